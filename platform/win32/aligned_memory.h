@@ -1,0 +1,19 @@
+#pragma once
+// Stand-in for the C runtime's aligned heap calls (_aligned_malloc, _aligned_realloc,
+// _aligned_free). Linux has no aligned realloc, so every block carries a small header with
+// the pointer malloc gave us and the usable size, which realloc needs to copy the content.
+#include <cstddef>
+
+namespace platform {
+
+// Returns a block of at least size bytes whose address is a multiple of alignment (a power
+// of two, at most 4096). Throws std::bad_alloc when the heap has no block.
+void* AlignedMalloc(std::size_t size, std::size_t alignment);
+
+// Resizes an aligned block, keeping the first min(old, new) bytes. A null block behaves as
+// AlignedMalloc; size 0 frees the block and returns null.
+void* AlignedRealloc(void* block, std::size_t size, std::size_t alignment);
+
+void AlignedFree(void* block);
+
+}  // namespace platform
