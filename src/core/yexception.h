@@ -7,6 +7,8 @@
 
 #include "core/ystring.h"
 
+class YFormatter;
+
 // Codes are category * 256 + detail.
 enum YErrorCode : int32_t {
   kErrorGeneral = 0,
@@ -22,6 +24,8 @@ class YException {
  public:
   YException(const YString& context, const YString& message, int32_t code)
       : context(context), message(message), code(code) {}
+  // The message is the formatter's result, kept after the formatter is gone.
+  YException(const YString& context, const YFormatter& message, int32_t code);
   YException(const YException&) = default;
   virtual ~YException();
 
