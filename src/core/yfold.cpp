@@ -93,6 +93,9 @@ int32_t CompareNaturalUnits(const A* a, const B* b, int32_t n) {
 template <bool CaseSensitive, typename T>
 int32_t SearchUnits(const uint8_t* pattern, int64_t m, const int32_t* skip, const T* text,
                     int64_t length, int64_t start) {
+  // Behind the pattern bytes lies one byte per position that is 1 where the pattern unit
+  // was 256 or above: its low byte stands for no text unit.
+  const uint8_t* never = pattern + m;
   if (start < 0) start = 0;
   if (length - m < start) return -1;
   if (m == 0) return static_cast<int32_t>(start);
@@ -100,7 +103,7 @@ int32_t SearchUnits(const uint8_t* pattern, int64_t m, const int32_t* skip, cons
     int64_t i = 0;
     while (i < m) {
       const char16_t t = Fold<!CaseSensitive>(Unit(text[start + i]));
-      if (t >= 256 || t != pattern[i]) break;
+      if (t >= 256 || t != pattern[i] || never[i] != 0) break;
       ++i;
     }
     if (i == m) return static_cast<int32_t>(start);
@@ -178,13 +181,14 @@ YStringSearch::YStringSearch(const YString& pattern, bool caseSensitive)
     : caseSensitive_(caseSensitive), pattern_(nullptr), patternLength_(0) {
   const int32_t length = pattern.GetLength();
   if (length > 0) {
-    pattern_ = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length)));
+    pattern_ = static_cast<uint8_t*>(std::malloc(2 * static_cast<size_t>(length)));
     if (pattern_ == nullptr) throw std::bad_alloc();
   }
   for (int32_t i = 0; i < length; ++i) {
     char16_t unit = FoldAccent(pattern.GetAt(i));
     if (!caseSensitive && unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + 32);
     pattern_[i] = static_cast<uint8_t>(unit & 0xFF);
+    pattern_[length + i] = unit >= 256 ? 1 : 0;
   }
   patternLength_ = static_cast<uint64_t>(length);
   for (int32_t& entry : skip_) entry = length + 1;

@@ -252,6 +252,11 @@ TEST(YStringSearch, UnitsAbove255NeverMatch) {
   YStringSearch cyrillic(U("дом"), false);
   EXPECT_EQ(cyrillic.Find(U("мой дом"), 0), -1);
   EXPECT_EQ(cyrillic.Find(U("дом"), 0), -1);
+  // Nor does the low byte of a pattern unit above 255 stand for a Latin-1 unit:
+  // 'д' is U+0434, whose low byte is '4'.
+  YStringSearch de(U("д"), false);
+  EXPECT_EQ(de.Find(YString("x4"), 0), -1);
+  EXPECT_EQ(de.Find(U("x4"), 0), -1);
   // A unit above 255 with a Latin base letter does match through its base.
   YStringSearch macron(U("ā"), false);
   EXPECT_EQ(macron.Find(YString("xa"), 0), 1);
@@ -314,7 +319,8 @@ TEST(YStringSearch, AgreesWithPlainScan) {
       bool match = true;
       for (size_t i = 0; i < p.size() && match; ++i) {
         const char16_t tu = fold(t[at + i], caseSensitive);
-        match = tu < 256 && tu == (fold(p[i], caseSensitive) & 0xFF);
+        const char16_t pu = fold(p[i], caseSensitive);
+        match = tu < 256 && pu < 256 && tu == pu;
       }
       if (match) expected = static_cast<int32_t>(at);
     }
