@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/yrecordpool.h"
+
 YMemoryBuffer::YMemoryBuffer(const YMemoryBuffer& other) : size(other.size), borrowed(false) {
   data = static_cast<uint8_t*>(std::malloc(other.size > 0 ? static_cast<size_t>(other.size) : 1));
   if (data == nullptr) throw std::bad_alloc();
@@ -47,3 +49,12 @@ void YMemoryBuffer::Resize(int64_t n) {
   data = static_cast<uint8_t*>(block);
   size = n;
 }
+
+// The pool hands out raw memory; every user starts from the empty buffer, so the record is
+// made one here, which also begins the record's life as an object.
+YMemoryBuffer* YMemoryBuffer::TakeFromPool() {
+  return new (GetBufferPool().Allocate()) YMemoryBuffer();
+}
+
+// The record has no destructor to run; its bytes are the caller's to release before.
+void YMemoryBuffer::ReturnToPool(YMemoryBuffer* record) { GetBufferPool().Free(record); }

@@ -31,4 +31,9 @@ struct YMemoryBuffer {
   void Attach(void* bytes, int64_t size);
   // Reallocates the owned block to n bytes, keeping the first min(size, n).
   void Resize(int64_t n);
+
+  // A record of the buffer pool, set to the empty buffer.
+  static YMemoryBuffer* TakeFromPool();
+  // Gives a record back to the buffer pool; the caller releases its bytes first (Free).
+  static void ReturnToPool(YMemoryBuffer* record);
 };

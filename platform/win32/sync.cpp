@@ -1,0 +1,40 @@
+#include "win32/sync.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace platform {
+
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  const int failed = pthread_mutex_init(&section->mutex, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+  // Windows cannot fail here either (since Vista); a mutex that does not exist is fatal.
+  if (failed != 0) std::abort();
+}
+
+void DeleteCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_destroy(&section->mutex); }
+
+void EnterCriticalSection(CRITICAL_SECTION* section) {
+  // A recursive mutex fails only when its recursion count overflows, far beyond any use.
+  if (pthread_mutex_lock(&section->mutex) != 0) std::abort();
+}
+
+bool TryEnterCriticalSection(CRITICAL_SECTION* section) {
+  return pthread_mutex_trylock(&section->mutex) == 0;
+}
+
+void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(&section->mutex); }
+
+bool SwitchToThread() { return sched_yield() == 0; }
+
+uint64_t GetCurrentThreadId() {
+  thread_local const uint64_t id = static_cast<uint64_t>(gettid());
+  return id;
+}
+
+}  // namespace platform

@@ -1,0 +1,239 @@
+#include "core/ylock.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/yexception.h"
+
+// ---------------------------------------------------------------------------------------
+// YCriticalSection
+
+YCriticalSection::YCriticalSection() { platform::InitializeCriticalSection(&section); }
+
+YCriticalSection::~YCriticalSection() { platform::DeleteCriticalSection(&section); }
+
+bool YCriticalSection::Lock(bool wait, bool, bool) {
+  if (wait) {
+    platform::EnterCriticalSection(&section);
+    return true;
+  }
+  return platform::TryEnterCriticalSection(&section);
+}
+
+void YCriticalSection::Unlock(bool) { platform::LeaveCriticalSection(&section); }
+
+// ---------------------------------------------------------------------------------------
+// YReaderTable
+
+YReaderTable::~YReaderTable() { delete[] heap; }
+
+YReaderEntry* YReaderTable::Find(uint64_t threadId) {
+  YReaderEntry* entries = Entries();
+  for (int32_t i = 0; i < count; ++i) {
+    if (entries[i].threadId == threadId) return &entries[i];
+  }
+  return nullptr;
+}
+
+void YReaderTable::Append(const YReaderEntry& entry) {
+  if (count == capacity) {
+    const int32_t grown = capacity * 2;
+    auto* block = new YReaderEntry[static_cast<size_t>(grown)];
+    std::memcpy(block, Entries(), sizeof(YReaderEntry) * static_cast<size_t>(count));
+    delete[] heap;
+    heap = block;
+    capacity = grown;
+  }
+  Entries()[count++] = entry;
+}
+
+void YReaderTable::Remove(YReaderEntry* entry) {
+  YReaderEntry* entries = Entries();
+  *entry = entries[--count];
+  // Half the inline room as the threshold, so that a reader count going up and down around
+  // 32 does not allocate and free a block each time.
+  if (heap != nullptr && count <= kInline / 2) {
+    std::memcpy(inlineEntries, heap, sizeof(YReaderEntry) * static_cast<size_t>(count));
+    delete[] heap;
+    heap = nullptr;
+    capacity = kInline;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// YReadWriteLock
+
+namespace {
+
+inline void Pause(int times) {
+  for (int i = 0; i < times; ++i) platform::YieldProcessor();
+}
+
+// The wait between two full attempts: checks that cost nothing at first, then checks spaced
+// by more and more pause instructions, and at the end either a last stretch of long pauses
+// (keepSpinning) or one yield of the time slice. A check that holds ends the wait at once.
+template <typename Check>
+void Spin(bool keepSpinning, Check&& check) {
+  for (int i = 0; i < 64; ++i) {
+    if (check()) return;
+  }
+  for (int i = 0; i < 256; ++i) {
+    Pause(1);
+    if (check()) return;
+  }
+  for (int i = 0; i < 256; ++i) {
+    Pause(4);
+    if (check()) return;
+  }
+  if (keepSpinning) {
+    for (int i = 0; i < 256; ++i) {
+      Pause(16);
+      if (check()) return;
+    }
+  } else {
+    platform::SwitchToThread();
+  }
+}
+
+}  // namespace
+
+bool YReadWriteLock::IsFreeForWriter(uint64_t thread) const {
+  if (owner.load(std::memory_order_relaxed) != 0) return false;
+  const int32_t n = readers.GetCount();
+  return n == 0 || (n == 1 && readers[0].threadId == thread);
+}
+
+bool YReadWriteLock::HasReadEntry(uint64_t thread) {
+  const YReaderEntry* entry = readers.Find(thread);
+  return entry != nullptr && entry->count > 0;
+}
+
+void YReadWriteLock::AddRead(uint64_t thread) {
+  if (YReaderEntry* entry = readers.Find(thread)) {
+    ++entry->count;
+  } else {
+    readers.Append({thread, 1});
+  }
+}
+
+bool YReadWriteLock::Lock(bool wait, bool exclusive, bool keepSpinning) {
+  return exclusive ? LockExclusive(wait, keepSpinning) : LockShared(wait, keepSpinning);
+}
+
+bool YReadWriteLock::LockExclusive(bool wait, bool keepSpinning) {
+  const uint64_t self = platform::GetCurrentThreadId();
+  // Only this thread sets owner to its own id, so this needs no guard.
+  if (owner.load(std::memory_order_relaxed) == self) {
+    exclusiveCount.fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
+  waitingWriters.fetch_add(1, std::memory_order_relaxed);
+  auto mayEnter = [this, self] {
+    if (owner.load(std::memory_order_relaxed) != 0) return false;
+    YSRWLockGuard scope(&guard);
+    return IsFreeForWriter(self);
+  };
+  for (;;) {
+    {
+      YSRWLockGuard scope(&guard);
+      if (IsFreeForWriter(self)) {
+        waitingWriters.fetch_sub(1, std::memory_order_relaxed);
+        exclusiveCount.store(1, std::memory_order_relaxed);
+        owner.store(self, std::memory_order_relaxed);
+        return true;
+      }
+      if (!wait) {
+        waitingWriters.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+      }
+    }
+    Spin(keepSpinning, mayEnter);
+  }
+}
+
+bool YReadWriteLock::LockShared(bool wait, bool keepSpinning) {
+  const uint64_t self = platform::GetCurrentThreadId();
+  if (owner.load(std::memory_order_relaxed) == self) {
+    YSRWLockGuard scope(&guard);
+    AddRead(self);
+    return true;
+  }
+  // The attempt number; unsigned, so that an endless wait wraps instead of overflowing (the
+  // wrap keeps the number's place in its group of 16).
+  uint32_t attempt = 0;
+  // While writers wait, a reader that does not read yet gets in only in 8 of every 16
+  // attempts, so that neither side starves the other.
+  auto mayEnter = [this, self, wait](uint32_t n) {
+    if (owner.load(std::memory_order_relaxed) != 0) return false;
+    if (waitingWriters.load(std::memory_order_relaxed) <= 0) return true;
+    if (wait && n % 16 >= 8) return true;
+    YSRWLockGuard scope(&guard);
+    return HasReadEntry(self);
+  };
+  for (;; ++attempt) {
+    {
+      YSRWLockGuard scope(&guard);
+      if (owner.load(std::memory_order_relaxed) == 0 &&
+          (waitingWriters.load(std::memory_order_relaxed) <= 0 || (wait && attempt % 16 >= 8) ||
+           HasReadEntry(self))) {
+        AddRead(self);
+        return true;
+      }
+    }
+    if (!wait) return false;
+    Spin(keepSpinning, [&] { return mayEnter(++attempt); });
+  }
+}
+
+void YReadWriteLock::Unlock(bool exclusive) {
+  YSRWLockGuard scope(&guard);
+  if (exclusive) {
+    if (exclusiveCount.fetch_sub(1, std::memory_order_relaxed) <= 1) {
+      owner.store(0, std::memory_order_relaxed);
+    }
+    return;
+  }
+  YReaderEntry* entry = readers.Find(platform::GetCurrentThreadId());
+  if (entry == nullptr) return;
+  if (entry->count < 2) {
+    readers.Remove(entry);
+  } else {
+    --entry->count;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// YLock
+
+YLock::YLock(YLockable* lockable, bool wait, bool exclusive)
+    : lock(lockable), mode(exclusive ? 1 : 0) {
+  if (lock != nullptr && !lock->Lock(wait, exclusive, false)) {
+    lock = nullptr;
+    ThrowYException("Could not acquire lock.", kErrorGeneral);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The global event lock
+
+void YGlobalLock::Enter() {
+  if (!IsLockingSwitchOn()) return;
+  eventLock.Lock(true, true, false);
+  holder.store(platform::GetCurrentThreadId(), std::memory_order_relaxed);
+  ++depth;
+}
+
+void YGlobalLock::Leave() {
+  if (holder.load(std::memory_order_relaxed) != platform::GetCurrentThreadId()) return;
+  if (--depth == 0) holder.store(0, std::memory_order_relaxed);
+  eventLock.Unlock(true);
+}
+
+YGlobalLock& GetGlobalLock() {
+  static YGlobalLock lock;
+  return lock;
+}
+
+void EnterGlobalLock() { GetGlobalLock().Enter(); }
+
+void LeaveGlobalLock() { GetGlobalLock().Leave(); }
