@@ -1,0 +1,9 @@
+#pragma once
+// Colour arithmetic on 32-bit colours 0xAARRGGBB (in memory: blue, green, red, alpha, as
+// bitmap pixels are). HSV values are bytes; hue runs once round the circle over 0 to 255.
+#include <cstdint>
+
+// Writes the blue, green and red of *color from hue, saturation and value with integer
+// arithmetic; the alpha byte stays. Saturation 0 gives the grey of the value; otherwise the
+// largest channel equals the value.
+void HSVToRGB(uint32_t* color, uint8_t hue, uint8_t saturation, uint8_t value);
