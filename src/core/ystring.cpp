@@ -228,8 +228,14 @@ bool operator==(const YString& a, const YString& b) {
   const int32_t n = a.GetLength();
   if (n != b.GetLength()) return false;
   if (a.IsNarrow() && b.IsNarrow()) return std::memcmp(a.GetNarrow(), b.GetNarrow(), n) == 0;
+  if (!a.IsNarrow() && !b.IsNarrow()) {
+    return std::memcmp(a.GetWide(), b.GetWide(), static_cast<size_t>(n) * 2) == 0;
+  }
+  const YString& narrow = a.IsNarrow() ? a : b;
+  const char* bytes = narrow.GetNarrow();
+  const char16_t* units = (a.IsNarrow() ? b : a).GetWide();
   for (int32_t i = 0; i < n; ++i) {
-    if (a.GetAt(i) != b.GetAt(i)) return false;
+    if (static_cast<unsigned char>(bytes[i]) != units[i]) return false;
   }
   return true;
 }

@@ -37,6 +37,9 @@ TEST(YStringRecord, LiteralsAreBorrowedAndWidenedWithoutSign) {
   EXPECT_EQ(s.GetNarrow(), text);
   EXPECT_EQ(s.GetLength(), 4);
   EXPECT_EQ(s.GetAt(3), 0x00E9);
+  EXPECT_TRUE(s == testutil::U("café"));
+  EXPECT_TRUE(testutil::U("café") == s);
+  EXPECT_FALSE(s == testutil::U("cafe"));
   s.MakeWritable();
   EXPECT_EQ(s.GetKind(), kInline);
   EXPECT_EQ(s.GetAt(3), 0x00E9);
