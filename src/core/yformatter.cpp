@@ -1,29 +1,9 @@
 #include "core/yformatter.h"
 
 #include "core/yexception.h"
+#include "core/ytextstage.h"
 
 namespace {
-
-// Collects literal units so that a long pattern grows the text only a few times.
-class LiteralBuffer {
- public:
-  explicit LiteralBuffer(YString& text) : text_(text) {}
-  void Put(char16_t unit) {
-    if (count_ == kSize) Flush();
-    units_[count_++] = unit;
-  }
-  void Flush() {
-    if (count_ == 0) return;
-    text_.Append(YString(units_, count_));
-    count_ = 0;
-  }
-
- private:
-  static constexpr int32_t kSize = 255;
-  YString& text_;
-  char16_t units_[kSize];
-  int32_t count_ = 0;
-};
 
 [[noreturn]] void ThrowUnterminated() {
   ThrowYException("Formatting string ends in an argument specification.");
@@ -62,7 +42,7 @@ void YFormatter::Compile(const YString& pattern) {
   slotCount_ = 0;
   nextArgument_ = 0;
 
-  LiteralBuffer literal(text_);
+  YTextStage literal(text_);
   const int32_t length = pattern.GetLength();
   int32_t i = 0;
   while (i < length) {

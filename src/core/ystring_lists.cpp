@@ -5,25 +5,9 @@
 
 #include "core/yarray.h"
 #include "core/ystring.h"
+#include "core/ytextstage.h"
 
 namespace {
-
-// The n units of text from start as a text of their own: inline up to 59 units, otherwise
-// a new block; the whole text is copied by the record copy rule (shared or borrowed).
-YString Field(const YString& text, int32_t start, int32_t n) {
-  if (start == 0 && n == text.GetLength()) return text;
-  YString field;
-  field.Reserve(n);
-  char16_t* to = field.GetBuffer();
-  if (text.IsNarrow()) {
-    const char* from = text.GetNarrow() + start;
-    for (int32_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(from[i]);
-  } else {
-    std::memcpy(to, text.GetWide() + start, static_cast<std::size_t>(n) * sizeof(char16_t));
-  }
-  field.SetLength(n);
-  return field;
-}
 
 template <typename IsSeparator>
 void SplitAt(const YString& source, YStringArray& out, const YString& fill,
@@ -36,57 +20,14 @@ void SplitAt(const YString& source, YStringArray& out, const YString& fill,
   for (int32_t i = 0; i < length; ++i) {
     if (!isSeparator(text.GetAt(i))) continue;
     if (i > start) {
-      out.Add(Field(text, start, i - start));
+      out.Add(text.Mid(start, i - start));
     } else {
       out.Add(filler);
     }
     start = i + 1;
   }
-  if (start < length) out.Add(Field(text, start, length - start));
+  if (start < length) out.Add(text.Mid(start, length - start));
 }
-
-// Gathers units in a small buffer and appends it to the result whenever it is full, so the
-// result is reserved (and its block grown) a few times instead of once per item.
-class JoinStage {
- public:
-  explicit JoinStage(YString& result) : result_(result) {}
-
-  void Put(const YString& text) {
-    const int32_t n = text.GetLength();
-    int32_t done = 0;
-    while (done < n) {
-      if (used_ == kUnits) Flush();
-      int32_t take = kUnits - used_;
-      if (take > n - done) take = n - done;
-      if (text.IsNarrow()) {
-        const char* from = text.GetNarrow() + done;
-        for (int32_t i = 0; i < take; ++i) buffer_[used_ + i] = static_cast<unsigned char>(from[i]);
-      } else {
-        std::memcpy(buffer_ + used_, text.GetWide() + done,
-                    static_cast<std::size_t>(take) * sizeof(char16_t));
-      }
-      used_ += take;
-      done += take;
-    }
-  }
-
-  void Flush() {
-    if (used_ == 0) return;
-    const int32_t old = result_.GetLength();
-    if (int64_t{old} + used_ > INT32_MAX) throw std::bad_alloc();
-    result_.Reserve(old + used_);
-    std::memcpy(result_.GetBuffer() + old, buffer_,
-                static_cast<std::size_t>(used_) * sizeof(char16_t));
-    result_.SetLength(old + used_);
-    used_ = 0;
-  }
-
- private:
-  static constexpr int32_t kUnits = 255;
-  YString& result_;
-  char16_t buffer_[kUnits];
-  int32_t used_ = 0;
-};
 
 }  // namespace
 
@@ -100,7 +41,7 @@ void YString::SplitWords(YStringArray& out, const YString& fill) const {
 
 YString YStringArray::Join() const {
   YString result;
-  JoinStage stage(result);
+  YTextStage stage(result);
   for (int32_t i = 0; i < count; ++i) stage.Put(data[i]);
   stage.Flush();
   return result;
@@ -109,7 +50,7 @@ YString YStringArray::Join() const {
 YString YStringArray::JoinWith(const YString& separator) const {
   YString result;
   if (count == 0) return result;
-  JoinStage stage(result);
+  YTextStage stage(result);
   stage.Put(data[0]);
   for (int32_t i = 1; i < count; ++i) {
     stage.Put(separator);
