@@ -235,6 +235,25 @@ class YStringArray : public YArray<YString> {
   // Makes the array a copy of other: the old items are released, the capacity becomes the
   // fitted capacity of the new count, every item is copied by the text copy rule.
   void Assign(const YStringArray& other);
+
+  // ---- order and likeness (case and accents folded) ----
+  // Below this count the sort needs no heap block of its own.
+  static constexpr int32_t kSortStackLimit = 1600;
+  // Stable: equal texts keep their order. Records are moved bitwise, so no reference
+  // count is touched.
+  void Sort();
+  // Inserts a copy of text into an array sorted by YString::CompareNoCase and returns its
+  // index: before the first equal item in an array of up to 7 items, after the last item
+  // when it equals the last, otherwise before the equal item that the bisection meets.
+  int32_t InsertSorted(const YString& text);
+  // Where text goes between low and high, given that the item at high compares greater
+  // than text.
+  int32_t FindInsertPosition(int32_t low, int32_t high, const YString& text) const;
+  // How alike two word lists are, larger for more alike: 2147483647 less the difference
+  // in length when every word of one list occurs in the other, else a sum that rewards
+  // runs of equal words and common beginnings. An empty list scores 0; a sum beyond
+  // 2147483647 stays there.
+  int32_t GetSimilarity(const YStringArray& other) const;
 };
 
 static_assert(sizeof(YStringArray) == 16, "data, capacity and count");

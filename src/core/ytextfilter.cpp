@@ -1,0 +1,79 @@
+#include "core/ytextfilter.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "core/yexception.h"
+
+// ---- YTextFilter ----
+
+void YTextFilter::Set(const YString& text) {
+  Clear();
+  YStringArray alternatives;
+  text.Split(u'|', alternatives, YString());
+  for (const YString& alternative : alternatives) {
+    YStringArray words;
+    alternative.Split(u'&', words, YString());
+    if (words.IsEmpty()) continue;
+    // Each new object is held until the array that owns it has taken it, so a failed
+    // allocation on the way leaks nothing.
+    std::unique_ptr<Group> group(new Group);
+    for (const YString& word : words) {
+      std::unique_ptr<YStringSearch> search(new YStringSearch(word, false));
+      group->Add(search.get());
+      search.release();
+    }
+    groups.Add(group.get());
+    group.release();
+  }
+}
+
+bool YTextFilter::Matches(const YString& text) const {
+  if (groups.IsEmpty()) return true;
+  for (const Group* group : groups) {
+    bool all = true;
+    for (const YStringSearch* word : *group) {
+      if (word->Find(text, 0) < 0) {
+        all = false;
+        break;
+      }
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+void YTextFilter::Clear() { groups.Clear(false, true); }
+
+// ---- YStringSet ----
+
+YStringSet::~YStringSet() {
+  for (char* block : blocks) std::free(block);
+}
+
+const char* YStringSet::AddText(const YString& text) {
+  if (text.IsNarrow()) return text.GetNarrow();
+  const int32_t length = text.GetLength();
+  if (length >= kBlockSize) ThrowYException("YStringSet failure", 0);
+  if (length + used + 1 > kBlockSize) {
+    char* block = static_cast<char*>(std::malloc(kBlockSize));
+    if (block == nullptr) throw std::bad_alloc();
+    try {
+      blocks.Add(block);
+    } catch (...) {
+      std::free(block);
+      throw;
+    }
+    used = 0;
+  }
+  char* copy = blocks[blocks.GetCount() - 1] + used;
+  const char16_t* units = text.GetWide();
+  for (int32_t i = 0; i < length; ++i) {
+    const char16_t unit = units[i];
+    copy[i] = static_cast<char>(unit < 256 ? unit : FoldAccent(unit) & 0xFF);
+  }
+  copy[length] = 0;
+  used += length + 1;
+  return copy;
+}
