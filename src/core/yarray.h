@@ -235,7 +235,16 @@ class YStringArray : public YArray<YString> {
   // Makes the array a copy of other: the old items are released, the capacity becomes the
   // fitted capacity of the new count, every item is copied by the text copy rule.
   void Assign(const YStringArray& other);
+
+  // Stable sort under compare (negative, zero, positive); records move bitwise.
+  void SortWith(int32_t (*compare)(const YString& a, const YString& b));
+  // Bisection for text among items first to last (inclusive) of an array sorted with the
+  // folded comparison: its index, or -1 (also when last is below first).
+  int32_t FindSorted(int32_t first, int32_t last, const YString& text) const;
 };
+
+// The natural order of two texts (CompareNatural over whole texts of any storage kinds).
+int32_t CompareTextsNatural(const YString& a, const YString& b);
 
 static_assert(sizeof(YStringArray) == 16, "data, capacity and count");
 
