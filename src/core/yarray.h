@@ -237,8 +237,6 @@ class YStringArray : public YArray<YString> {
   void Assign(const YStringArray& other);
 
   // ---- order and likeness (case and accents folded) ----
-  // Below this count the sort needs no heap block of its own.
-  static constexpr int32_t kSortStackLimit = 1600;
   // Stable: equal texts keep their order. Records are moved bitwise, so no reference
   // count is touched.
   void Sort();
@@ -254,7 +252,15 @@ class YStringArray : public YArray<YString> {
   // runs of equal words and common beginnings. An empty list scores 0; a sum beyond
   // 2147483647 stays there.
   int32_t GetSimilarity(const YStringArray& other) const;
+  // Stable sort under compare (negative, zero, positive); records move bitwise.
+  void SortWith(int32_t (*compare)(const YString& a, const YString& b));
+  // Bisection for text among items first to last (inclusive) of an array sorted with the
+  // folded comparison: its index, or -1 (also when last is below first).
+  int32_t FindSorted(int32_t first, int32_t last, const YString& text) const;
 };
+
+// The natural order of two texts (CompareNatural over whole texts of any storage kinds).
+int32_t CompareTextsNatural(const YString& a, const YString& b);
 
 static_assert(sizeof(YStringArray) == 16, "data, capacity and count");
 

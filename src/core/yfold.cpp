@@ -1,5 +1,7 @@
 #include "core/yfold.h"
 
+#include <climits>
+
 #include <cstdlib>
 #include <new>
 
@@ -173,6 +175,32 @@ int32_t CompareNatural(const char16_t* a, const char* b, int32_t n) {
 }
 int32_t CompareNatural(const char16_t* a, const char16_t* b, int32_t n) {
   return CompareNaturalUnits(a, b, n);
+}
+
+namespace {
+template <typename Compare>
+int32_t CompareWhole(const YString& a, const YString& b, Compare compare) {
+  constexpr int32_t kWhole = INT32_MAX;
+  if (a.IsNarrow()) {
+    return b.IsNarrow() ? compare(a.GetNarrow(), b.GetNarrow(), kWhole)
+                        : compare(a.GetNarrow(), b.GetWide(), kWhole);
+  }
+  return b.IsNarrow() ? compare(a.GetWide(), b.GetNarrow(), kWhole)
+                      : compare(a.GetWide(), b.GetWide(), kWhole);
+}
+}  // namespace
+
+int32_t CompareFoldedTexts(const YString& a, const YString& b) {
+  return CompareWhole(a, b, [](auto x, auto y, int32_t n) { return CompareFolded(x, y, n); });
+}
+
+int32_t CompareAccentFoldedTexts(const YString& a, const YString& b) {
+  return CompareWhole(a, b,
+                      [](auto x, auto y, int32_t n) { return CompareAccentFolded(x, y, n); });
+}
+
+int32_t CompareTextsNatural(const YString& a, const YString& b) {
+  return CompareWhole(a, b, [](auto x, auto y, int32_t n) { return CompareNatural(x, y, n); });
 }
 
 // ---- YStringSearch ----

@@ -42,6 +42,11 @@ int32_t CompareNatural(const char* a, const char16_t* b, int32_t n);
 int32_t CompareNatural(const char16_t* a, const char* b, int32_t n);
 int32_t CompareNatural(const char16_t* a, const char16_t* b, int32_t n);
 
+// The three compares over two whole texts, whatever their storage kinds.
+int32_t CompareFoldedTexts(const YString& a, const YString& b);
+int32_t CompareAccentFoldedTexts(const YString& a, const YString& b);
+int32_t CompareTextsNatural(const YString& a, const YString& b);
+
 // A prepared substring search that ignores accents and, unless caseSensitive, ASCII case.
 class YStringSearch {
  public:
