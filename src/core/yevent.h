@@ -1,0 +1,562 @@
+#pragma once
+// Events: lists of handlers (member functions of receiver objects) that an owner runs at once
+// or posts to an event queue, whose drain runs them later, on the draining thread.
+//
+// Every object that can own handlers derives from YEventReceiver, which remembers the events
+// that hold its handlers and leaves them all when it is destroyed, so an event never calls
+// into a dead receiver. Events are receivers themselves.
+//
+// Locking. Every change of handler lists, connection lists, pending arguments and queues
+// happens under the one process-wide event lock (EnterGlobalLock/LeaveGlobalLock, which
+// lock only while the library is started; before that the operations run unlocked).
+// Handlers always run with the lock released, so a handler may post, add handlers or destroy
+// receivers. Executing reads an event's handler list without the lock: the list is changed on
+// the thread that executes the event, or while no execution of it runs. Destroying an event
+// changes its list too, so an event that may sit in a queue is destroyed on the thread that
+// drains that queue, or while no drain runs; the drain hands an entry to its event after
+// releasing the lock.
+//
+// All posts of one event go to one queue: the event remembers only the queue of its last
+// post, and cancelling and destruction clean up that queue only. A queue outlives the events
+// posted to it.
+//
+// Member functions. A handler keeps its member-function pointer as the bytes of the pointer
+// (the null pointer as all zeros) and calls it through an invoker instantiated for the
+// method's type, together with the receiver seen as the method's class. Two handlers name the
+// same method when receiver, object, method bytes and invoker are equal.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <type_traits>
+
+#include "core/yarray.h"
+#include "core/yexception.h"
+#include "core/ylock.h"
+#include "core/yobject.h"
+
+class YEventBase;
+class YEventQueue;
+
+// Holds the event lock for a scope (or nothing, while the locking switch is off). Recursive.
+class YEventLock {
+ public:
+  YEventLock() { EnterGlobalLock(); }
+  ~YEventLock() { LeaveGlobalLock(); }
+  YEventLock(const YEventLock&) = delete;
+  YEventLock& operator=(const YEventLock&) = delete;
+};
+
+// ---- receivers ----
+
+class YEventReceiver {
+ public:
+  static constexpr int32_t kInlineConnections = 5;
+
+  YEventReceiver() noexcept = default;
+  // Leaves every connected event (DisconnectAll).
+  virtual ~YEventReceiver();
+  // A copy would hold handlers of no event, so there is none.
+  YEventReceiver(const YEventReceiver&) = delete;
+  YEventReceiver& operator=(const YEventReceiver&) = delete;
+
+  // Under the event lock appends event unless it is already listed.
+  void AddConnection(YEventBase* event);
+  // Under the event lock removes the first occurrence of event, shrinking the list.
+  void RemoveConnection(YEventBase* event);
+  // Removes this receiver's handlers from every connected event; the list ends empty.
+  void DisconnectAll();
+
+  // The events that hold at least one handler of this receiver. Read on the owning thread.
+  const YArray<YEventBase*, kInlineConnections>& GetConnections() const { return connections; }
+  bool IsConnectedTo(const YEventBase* event) const;
+
+ private:
+  YArray<YEventBase*, kInlineConnections> connections;
+};
+
+// ---- handlers ----
+
+// A member-function pointer as bytes, so handlers of any receiver class fit one record and
+// can be compared.
+struct YEventMethod {
+  static constexpr std::size_t kBytes = 2 * sizeof(void*);
+
+  template <typename M>
+  static YEventMethod From(M method) {
+    static_assert(std::is_member_function_pointer_v<M>);
+    static_assert(sizeof(M) <= kBytes, "member-function pointers of this class are too large");
+    YEventMethod stored;
+    if (method != nullptr) std::memcpy(stored.bytes, &method, sizeof(M));
+    return stored;
+  }
+  template <typename M>
+  M As() const {
+    M method;
+    std::memcpy(&method, bytes, sizeof(M));
+    return method;
+  }
+
+  bool operator==(const YEventMethod& other) const {
+    return std::memcmp(bytes, other.bytes, kBytes) == 0;
+  }
+
+  alignas(void*) unsigned char bytes[kBytes] = {};
+};
+
+// Calls method on object (the receiver as the method's class) with the argument record.
+using YEventInvoker = void (*)(void* object, const YEventMethod* method, void* arg);
+
+namespace yevent {
+
+template <typename M>
+struct MemberClass;
+template <typename F, typename C>
+struct MemberClass<F C::*> {
+  using Type = C;
+};
+
+// A method of R (or of a base of R) that takes a pointer to Arg; its result is ignored.
+template <typename Arg, typename R, typename M>
+concept HandlerMethod =
+    std::is_base_of_v<YEventReceiver, R> && std::is_member_function_pointer_v<M> &&
+    std::is_base_of_v<typename MemberClass<M>::Type, R> &&
+    std::is_invocable_v<M, typename MemberClass<M>::Type*, Arg*>;
+
+template <typename Arg, typename C, typename M>
+void Invoke(void* object, const YEventMethod* method, void* arg) {
+  static_cast<void>(std::invoke(method->As<M>(), static_cast<C*>(object), static_cast<Arg*>(arg)));
+}
+
+}  // namespace yevent
+
+struct YEventHandler {
+  // The receiver whose connection list names the event; null in an empty handler.
+  YEventReceiver* receiver = nullptr;
+  // The same object as the class of method (the receiver plus its adjustment).
+  void* object = nullptr;
+  YEventMethod method;
+  // Null when the method is null: such a handler is never added.
+  YEventInvoker invoker = nullptr;
+
+  // A handler that calls receiver->*method with an Arg*.
+  template <typename Arg, typename R, typename M>
+    requires yevent::HandlerMethod<Arg, R, M>
+  static YEventHandler Make(R* receiver, M method) {
+    using C = typename yevent::MemberClass<M>::Type;
+    YEventHandler handler;
+    if (receiver == nullptr || method == nullptr) return handler;
+    handler.receiver = static_cast<YEventReceiver*>(receiver);
+    handler.object = static_cast<C*>(receiver);
+    handler.method = YEventMethod::From(method);
+    handler.invoker = &yevent::Invoke<Arg, C, M>;
+    return handler;
+  }
+
+  bool IsSameAs(const YEventHandler& other) const {
+    return receiver == other.receiver && object == other.object && method == other.method &&
+           invoker == other.invoker;
+  }
+  void Call(void* arg) const { invoker(object, &method, arg); }
+};
+
+// How an event treats its entries. Plain events hold handlers and call each of them.
+template <typename Entry>
+struct YEventEntryTraits;
+
+template <>
+struct YEventEntryTraits<YEventHandler> {
+  static const YEventHandler& Handler(const YEventHandler& entry) { return entry; }
+  // Whether Post queues the argument (the event has at least one handler).
+  template <typename Arg, typename List>
+  static bool AcceptsPost(const List&, Arg*) {
+    return true;
+  }
+  // Whether this entry's handler is called with arg; may prepare arg for it.
+  template <typename Arg>
+  static bool Admits(const YEventHandler&, Arg*) {
+    return true;
+  }
+  // Frees what the entry owns; true when that ran foreign code (a destructor).
+  static bool Release(YEventHandler&) { return false; }
+};
+
+// ---- argument records ----
+
+// Argument records are plain data copied bitwise. The first word is the queue they were posted
+// to (written by Post), the second the sender.
+template <typename Arg>
+concept YEventArgRecord = std::is_trivially_copyable_v<Arg> && std::is_standard_layout_v<Arg> &&
+                          requires(Arg arg) {
+                            { arg.queue } -> std::same_as<YEventQueue*&>;
+                            arg.sender;
+                          };
+
+// The common record.
+struct YEventArgs {
+  YEventQueue* queue = nullptr;
+  void* sender = nullptr;
+  void* data = nullptr;
+
+  void* GetSender() const { return sender; }
+};
+
+// ---- events ----
+
+// What queues and receivers see of every event, in slot order after the destructor.
+class YEventBase : public YEventReceiver {
+ public:
+  ~YEventBase() override;
+
+  // Delivers the oldest pending argument to every handler.
+  virtual void ExecutePendingEvent() = 0;
+  // Drops every pending argument and removes the event's entries from its queue.
+  virtual void CancelPending() = 0;
+  // Removes every handler of receiver and, if any was removed, disconnects receiver.
+  virtual void RemoveHandlersOf(YEventReceiver* receiver) = 0;
+
+ protected:
+  YEventBase() noexcept = default;
+};
+
+// Entries of events posted to it, oldest first; an event is listed once per pending argument.
+class YEventQueue {
+ public:
+  static constexpr int32_t kInlineEntries = 32;
+
+  YEventQueue() noexcept = default;
+  // Only returns the storage.
+  virtual ~YEventQueue();
+  YEventQueue(const YEventQueue&) = delete;
+  YEventQueue& operator=(const YEventQueue&) = delete;
+
+  // Under the event lock appends event.
+  void Add(YEventBase* event);
+  // Under the event lock removes every entry equal to event (the storage stays).
+  void Remove(YEventBase* event);
+  // Delivers at most as many arguments as were queued when the call began, in posting order;
+  // arguments that handlers post meanwhile wait for the next call.
+  void ExecutePendingEvents();
+
+  int32_t GetCount() const;
+  // How many entries name event.
+  int32_t CountOf(const YEventBase* event) const;
+
+ private:
+  YArray<YEventBase*, kInlineEntries> entries;
+};
+
+// The process-wide queue, drained by the GUI timer.
+extern YEventQueue GlobalEventQueue;
+
+template <typename Arg = YEventArgs, typename Entry = YEventHandler>
+class YEvent : public YEventBase {
+  static_assert(YEventArgRecord<Arg>, "argument records are plain data with queue and sender");
+  static_assert(offsetof(Arg, queue) == 0, "the first word of an argument is its queue");
+  static_assert(offsetof(Arg, sender) == sizeof(void*), "the second word is the sender");
+  using Traits = YEventEntryTraits<Entry>;
+  static constexpr bool kPlainHandlers = std::is_same_v<Entry, YEventHandler>;
+
+ public:
+  using ArgType = Arg;
+  using EntryType = Entry;
+  static constexpr int32_t kInlineHandlers = 2;
+  static constexpr int32_t kInlinePending = 1;
+
+  YEvent() noexcept = default;
+  ~YEvent() override {
+    if (queue != nullptr || handlers.count > 0) {
+      YEventLock lock;
+      if (queue != nullptr) queue->Remove(this);
+      for (int32_t i = 0; i < handlers.count; ++i) {
+        Traits::Handler(handlers[i]).receiver->RemoveConnection(this);
+      }
+    }
+    pending.Free();
+    // An owned value's destructor may come back to remove entries: start over after each.
+    for (int32_t i = 0; i < handlers.count;) {
+      if (Traits::Release(handlers[i])) {
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    handlers.Free();
+  }
+
+  // Appends a handler that calls receiver->*method (duplicates allowed) and connects the
+  // receiver. A null receiver or method adds nothing.
+  template <typename R, typename M>
+    requires kPlainHandlers && yevent::HandlerMethod<Arg, R, M>
+  void AddHandler(R* receiver, M method) {
+    AddHandler(YEventHandler::Make<Arg>(receiver, method));
+  }
+
+  // Appends a ready-made entry and connects its receiver. An entry without receiver or
+  // invoker adds nothing. What the entry owns belongs to the event from here on, also when
+  // adding fails.
+  void AddHandler(const Entry& entry) {
+    Entry staged = entry;
+    const YEventHandler& handler = Traits::Handler(staged);
+    if (handler.receiver == nullptr || handler.invoker == nullptr) {
+      Traits::Release(staged);
+      return;
+    }
+    try {
+      YEventLock lock;
+      handlers.Add(staged);
+      try {
+        handler.receiver->AddConnection(this);
+      } catch (...) {
+        handlers.RemoveAt(handlers.count - 1, true, true);
+        throw;
+      }
+    } catch (...) {
+      Traits::Release(staged);
+      throw;
+    }
+  }
+
+  // As AddHandler, but nothing happens when the same receiver and method are already there.
+  template <typename R, typename M>
+    requires kPlainHandlers && yevent::HandlerMethod<Arg, R, M>
+  void AddUniqueHandler(R* receiver, M method) {
+    const YEventHandler handler = YEventHandler::Make<Arg>(receiver, method);
+    YEventLock lock;
+    for (int32_t i = 0; i < handlers.count; ++i) {
+      if (handlers[i].IsSameAs(handler)) return;
+    }
+    AddHandler(handler);
+  }
+
+  // Calls every handler now with arg itself (no copy, no lock); true when at least one
+  // returned normally.
+  bool ExecuteImmediately(Arg* arg) { return CallHandlers(arg, "YEvent::ExecuteImmediately"); }
+
+  // Queues a copy of arg (its queue word set to queue) for the next drain of queue. False,
+  // with nothing queued, when no handler would take it, or without a queue or argument.
+  bool Post(YEventQueue* target, Arg* arg) {
+    if (target == nullptr || arg == nullptr) return false;
+    YEventLock lock;
+    if (handlers.count == 0) return false;
+    queue = target;
+    arg->queue = target;
+    if (!Traits::AcceptsPost(handlers, arg)) return false;
+    pending.Add(*arg);
+    try {
+      target->Add(this);
+    } catch (...) {
+      pending.RemoveAt(pending.count - 1, true, false);
+      throw;
+    }
+    return true;
+  }
+
+  void ExecutePendingEvent() override {
+    Arg local;
+    {
+      YEventLock lock;
+      if (pending.count == 0) return;
+      local = pending[0];
+      pending.RemoveAt(0, true, false);
+    }
+    CallHandlers(&local, "YEvent::ExecutePendingEvent");
+  }
+
+  void CancelPending() override {
+    YEventLock lock;
+    if (pending.count == 0) return;
+    if (queue != nullptr) queue->Remove(this);
+    pending.Clear(true, false);
+  }
+
+  void RemoveHandlersOf(YEventReceiver* receiver) override {
+    YEventLock lock;
+    bool removed = false;
+    for (int32_t i = 0; i < handlers.count;) {
+      if (Traits::Handler(handlers[i]).receiver != receiver) {
+        ++i;
+        continue;
+      }
+      Entry entry = handlers[i];
+      handlers.RemoveAt(i, true, true);
+      removed = true;
+      // A destructor that ran may have changed the list: scan it again.
+      if (Traits::Release(entry)) i = 0;
+    }
+    if (removed && receiver != nullptr) receiver->RemoveConnection(this);
+  }
+
+  // The queue of the last post; null before.
+  YEventQueue* GetQueue() const { return queue; }
+  int32_t GetHandlerCount() const { return handlers.count; }
+  const Entry& GetHandler(int32_t i) const { return handlers[i]; }
+  int32_t GetPendingCount() const { return pending.count; }
+  int32_t GetPendingCapacity() const { return pending.capacity; }
+
+ protected:
+  // The number of entries is read once: entries added meanwhile wait for the next run, and
+  // entries removed meanwhile end the run early rather than be read past the list's end.
+  bool CallHandlers(Arg* arg, const char* operation) {
+    const int32_t n = handlers.count;
+    bool returned = false;
+    for (int32_t i = 0; i < n && i < handlers.count; ++i) {
+      // A copy: the handler may change the list, and with it the storage of the entry.
+      Entry entry = handlers[i];
+      if (!Traits::Admits(entry, arg)) continue;
+      const YEventHandler& handler = Traits::Handler(entry);
+      if (GuardedCall(operation, false, [&] {
+            handler.Call(arg);
+            return true;
+          })) {
+        returned = true;
+      }
+    }
+    return returned;
+  }
+
+  YEventQueue* queue = nullptr;
+  YArray<Entry, kInlineHandlers> handlers;
+  YArray<Arg, kInlinePending, YArrayHeap::kAligned32> pending;
+};
+
+// ---- keyboard shortcuts ----
+
+// Modifier bits of key events.
+enum : uint8_t {
+  kModifierMouseButtons = 0x07,
+  kModifierCtrl = 0x10,
+  kModifierAlt = 0x20,
+  kModifierShift = 0x40,
+  // Ctrl, Alt, Shift and the other bits a shortcut compares; the mouse-button bits never count.
+  kModifierShortcutBits = 0xF8,
+};
+
+// Value kinds of a shortcut entry.
+enum : int32_t {
+  // The value is an object (YObject) that the entry owns and deletes with itself.
+  kShortcutValueOwnedObject = 2,
+};
+
+union YShortcutValue {
+  int64_t number;
+  void* pointer;
+  YObject* object;
+};
+static_assert(sizeof(YShortcutValue) == 8);
+
+// The argument of a shortcut table: a key event of a control.
+struct YKeyEventArgs {
+  YEventQueue* queue = nullptr;
+  // The control whose table it is.
+  void* sender = nullptr;
+  // Reserved: 0.
+  void* data = nullptr;
+  int32_t keyCode = 0;
+  // Post drops the mouse-button bits.
+  uint8_t modifiers = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  // Compared with an entry's key kind (1: the window pre-processes the key; 0: normal routing).
+  uint8_t keyKind = 0;
+  // 0 when posted; the matching entry's value kind and value when delivered (two 64-bit
+  // words).
+  alignas(8) int32_t valueKind = 0;
+  YShortcutValue value = {0};
+
+  void* GetSender() const { return sender; }
+};
+static_assert(offsetof(YKeyEventArgs, keyCode) == 24);
+static_assert(offsetof(YKeyEventArgs, valueKind) == 48 && sizeof(YKeyEventArgs) == 64);
+
+// One handler of a shortcut table, with its filter and value in front.
+struct YShortcutEntry {
+  int32_t keyCode = 0;
+  uint8_t modifierMask = 0;
+  // Nonzero: other modifier bits may be down as well.
+  uint8_t extraModifiersAllowed = 0;
+  uint8_t keyKind = 0;
+  int32_t valueKind = 0;
+  YShortcutValue value = {0};
+  YEventHandler handler;
+
+  // Whether a key with these fields selects this entry: key kind and key code equal, and the
+  // modifier bits without the mouse buttons equal the mask (only the mask's bits counted when
+  // extra modifiers are allowed).
+  bool Matches(int32_t key, uint8_t modifiers, uint8_t kind) const {
+    if (kind != keyKind || key != keyCode) return false;
+    uint8_t down = modifiers & kModifierShortcutBits;
+    if (extraModifiersAllowed != 0) down &= modifierMask;
+    return down == modifierMask;
+  }
+  bool Matches(const YKeyEventArgs& arg) const {
+    return Matches(arg.keyCode, arg.modifiers, arg.keyKind);
+  }
+};
+
+template <>
+struct YEventEntryTraits<YShortcutEntry> {
+  static const YEventHandler& Handler(const YShortcutEntry& entry) { return entry.handler; }
+  // Queues only a key that some entry takes; the caller's record loses its mouse-button bits.
+  template <typename List>
+  static bool AcceptsPost(const List& entries, YKeyEventArgs* arg) {
+    arg->modifiers &= kModifierShortcutBits;
+    for (const YShortcutEntry& entry : entries) {
+      if (entry.Matches(*arg)) return true;
+    }
+    return false;
+  }
+  // Calls an entry only for a key it takes, handing it the entry's value.
+  static bool Admits(const YShortcutEntry& entry, YKeyEventArgs* arg) {
+    if (arg == nullptr) return false;
+    arg->modifiers &= kModifierShortcutBits;
+    if (!entry.Matches(*arg)) return false;
+    arg->valueKind = entry.valueKind;
+    arg->value = entry.value;
+    return true;
+  }
+  static bool Release(YShortcutEntry& entry) {
+    if (entry.valueKind != kShortcutValueOwnedObject) return false;
+    YObject* object = entry.value.object;
+    entry.valueKind = 0;
+    entry.value.object = nullptr;
+    if (object == nullptr) return false;
+    delete object;
+    return true;
+  }
+};
+
+// The keyboard-shortcut table of a control.
+class YShortcutTable : public YEvent<YKeyEventArgs, YShortcutEntry> {
+ public:
+  static constexpr int32_t kInlineEntries = kInlineHandlers;
+
+  YShortcutTable() noexcept = default;
+
+  // Appends an entry that calls receiver->*method for the key it describes, with the value
+  // handed over in the argument. With valueKind kShortcutValueOwnedObject the table owns
+  // value.object from here on (also when adding fails).
+  template <typename R, typename M>
+    requires yevent::HandlerMethod<YKeyEventArgs, R, M>
+  void AddShortcut(int32_t keyCode, uint8_t modifierMask, bool extraModifiersAllowed,
+                   uint8_t keyKind, R* receiver, M method, int32_t valueKind = 0,
+                   YShortcutValue value = {0}) {
+    YShortcutEntry entry;
+    entry.keyCode = keyCode;
+    entry.modifierMask = modifierMask;
+    entry.extraModifiersAllowed = extraModifiersAllowed ? 1 : 0;
+    entry.keyKind = keyKind;
+    entry.valueKind = valueKind;
+    entry.value = value;
+    entry.handler = YEventHandler::Make<YKeyEventArgs>(receiver, method);
+    AddHandler(entry);
+  }
+
+  // Whether some entry takes the key. Read on the thread that changes the table.
+  bool HasMatch(const YKeyEventArgs& arg) const {
+    for (const YShortcutEntry& entry : handlers) {
+      if (entry.Matches(arg)) return true;
+    }
+    return false;
+  }
+};

@@ -1,0 +1,700 @@
+#include "core/yevent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/ylock.h"
+#include "text_util.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::mutex g_reportMutex;
+std::vector<std::string> g_reports;
+
+void CaptureReport(const YString& text) {
+  std::lock_guard<std::mutex> hold(g_reportMutex);
+  g_reports.push_back(testutil::S(text));
+}
+
+void* Data(intptr_t n) { return reinterpret_cast<void*>(n); }
+intptr_t Number(const void* data) { return reinterpret_cast<intptr_t>(data); }
+
+YEventArgs Args(intptr_t n) {
+  YEventArgs args;
+  args.data = Data(n);
+  return args;
+}
+
+class Listener : public YEventReceiver {
+ public:
+  Listener(Log* log, std::string name) : log(log), name(std::move(name)) {}
+
+  void OnArgs(YEventArgs* args) {
+    last = args;
+    log->push_back(name + ":" + std::to_string(Number(args->data)));
+  }
+  void OnOther(YEventArgs* args) { log->push_back(name + ".other:" + std::to_string(Number(args->data))); }
+  // Results of handlers are ignored.
+  int OnCounted(YEventArgs*) {
+    log->push_back(name + ".counted");
+    return 42;
+  }
+  virtual void OnVirtual(YEventArgs*) { log->push_back(name + ".virtual"); }
+  void ThrowYException(YEventArgs*) {
+    log->push_back(name + ".throws");
+    ::ThrowYException("handler failed");
+  }
+  void ThrowForeign(YEventArgs*) {
+    log->push_back(name + ".throws");
+    throw std::runtime_error("foreign");
+  }
+
+  Log* log;
+  std::string name;
+  YEventArgs* last = nullptr;
+};
+
+using ListenerMethod = void (Listener::*)(YEventArgs*);
+
+class EventTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(GetGlobalLock().IsLockingSwitchOn());
+    {
+      std::lock_guard<std::mutex> hold(g_reportMutex);
+      g_reports.clear();
+    }
+    previous = SetSystemExceptionHook(&CaptureReport);
+  }
+  void TearDown() override {
+    SetSystemExceptionHook(previous);
+    GetGlobalLock().SetLockingSwitch(false);
+  }
+  static std::vector<std::string> Reports() {
+    std::lock_guard<std::mutex> hold(g_reportMutex);
+    return g_reports;
+  }
+
+  YSystemExceptionHook previous = nullptr;
+  // Declared first so that it outlives the events of each test.
+  YEventQueue queue;
+  Log log;
+};
+
+TEST_F(EventTest, ExecuteImmediatelyCallsEveryHandlerInOrderWithTheCallersRecord) {
+  YEvent<> event;
+  Listener a(&log, "a"), b(&log, "b");
+  YEventArgs args = Args(5);
+  EXPECT_FALSE(event.ExecuteImmediately(&args));  // no handler returned normally
+
+  event.AddHandler(&a, &Listener::OnArgs);
+  event.AddHandler(&b, &Listener::OnArgs);
+  event.AddHandler(&a, &Listener::OnCounted);
+  event.AddHandler(&b, &Listener::OnVirtual);
+  EXPECT_TRUE(event.ExecuteImmediately(&args));
+  EXPECT_EQ(log, (Log{"a:5", "b:5", "a.counted", "b.virtual"}));
+  EXPECT_EQ(a.last, &args);
+  EXPECT_EQ(args.queue, nullptr);  // executing writes nothing into the record
+  EXPECT_EQ(event.GetQueue(), nullptr);
+  EXPECT_EQ(event.GetPendingCount(), 0);
+
+  // A null receiver or method adds nothing.
+  event.AddHandler(static_cast<Listener*>(nullptr), &Listener::OnArgs);
+  event.AddHandler(&a, static_cast<ListenerMethod>(nullptr));
+  EXPECT_EQ(event.GetHandlerCount(), 4);
+}
+
+// The handler sits in a class whose receiver base does not start the object, so calling it
+// needs the receiver adjusted to the method's class.
+struct Padding {
+  virtual ~Padding() = default;
+  int64_t filler[3] = {1, 2, 3};
+};
+
+class Mixed : public Padding, public Listener {
+ public:
+  Mixed(Log* log) : Listener(log, "mixed") {}
+  void OnMixed(YEventArgs* args) { log->push_back(name + ".mixed:" + std::to_string(Number(args->data) + filler[2])); }
+};
+
+TEST_F(EventTest, HandlersOfDerivedAndBaseClassesReachTheirObject) {
+  YEvent<> event;
+  Mixed mixed(&log);
+  event.AddHandler(&mixed, &Mixed::OnMixed);
+  event.AddHandler(&mixed, &Listener::OnArgs);
+  event.AddHandler(&mixed, &Listener::OnVirtual);
+  YEventArgs args = Args(1);
+  EXPECT_TRUE(event.ExecuteImmediately(&args));
+  EXPECT_EQ(log, (Log{"mixed.mixed:4", "mixed:1", "mixed.virtual"}));
+  EXPECT_TRUE(mixed.IsConnectedTo(&event));
+  EXPECT_EQ(event.GetHandler(0).receiver, static_cast<YEventReceiver*>(&mixed));
+}
+
+TEST_F(EventTest, ThrowingHandlersDoNotStopTheOthers) {
+  struct Case {
+    std::vector<ListenerMethod> handlers;
+    bool result;
+    size_t foreign;
+  };
+  const Case cases[] = {
+      {{&Listener::ThrowYException, &Listener::OnArgs}, true, 0},
+      {{&Listener::ThrowForeign, &Listener::OnArgs}, true, 1},
+      {{&Listener::ThrowYException}, false, 0},
+      {{&Listener::ThrowForeign}, false, 1},
+      {{&Listener::OnArgs, &Listener::ThrowForeign, &Listener::ThrowYException, &Listener::OnArgs},
+       true, 1},
+  };
+  for (const Case& c : cases) {
+    for (bool posted : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.handlers.size()) + " handlers, posted " + std::to_string(posted));
+      log.clear();
+      {
+        std::lock_guard<std::mutex> hold(g_reportMutex);
+        g_reports.clear();
+      }
+      YEvent<> event;
+      Listener a(&log, "a");
+      Log expected;
+      for (ListenerMethod method : c.handlers) {
+        event.AddHandler(&a, method);
+        expected.push_back(method == &Listener::OnArgs ? "a:3" : "a.throws");
+      }
+      YEventArgs args = Args(3);
+      std::string operation;
+      if (posted) {
+        ASSERT_TRUE(event.Post(&queue, &args));
+        queue.ExecutePendingEvents();
+        operation = "YEvent::ExecutePendingEvent";
+      } else {
+        EXPECT_EQ(event.ExecuteImmediately(&args), c.result);
+        operation = "YEvent::ExecuteImmediately";
+      }
+      EXPECT_EQ(log, expected);
+      EXPECT_EQ(Reports(), std::vector<std::string>(c.foreign, "SYSTEM EXCEPTION! " + operation));
+    }
+  }
+}
+
+TEST_F(EventTest, PostWithoutHandlerQueuesNothing) {
+  YEvent<> event;
+  YEventArgs args = Args(1);
+  EXPECT_FALSE(event.Post(&queue, &args));
+  EXPECT_EQ(queue.GetCount(), 0);
+  EXPECT_EQ(event.GetPendingCount(), 0);
+  EXPECT_EQ(event.GetQueue(), nullptr);
+  EXPECT_EQ(args.queue, nullptr);
+
+  Listener a(&log, "a");
+  event.AddHandler(&a, &Listener::OnArgs);
+  EXPECT_FALSE(event.Post(nullptr, &args));
+  EXPECT_FALSE(event.Post(&queue, nullptr));
+  EXPECT_EQ(queue.GetCount(), 0);
+  event.ExecutePendingEvent();  // nothing pending: nothing called
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(EventTest, PostedArgumentsArriveInPostingOrderDuringOneDrain) {
+  YEvent<> first, second;
+  Listener a(&log, "a"), b(&log, "b");
+  first.AddHandler(&a, &Listener::OnArgs);
+  first.AddHandler(&b, &Listener::OnArgs);
+  second.AddHandler(&b, &Listener::OnOther);
+
+  YEventArgs args = Args(1);
+  ASSERT_TRUE(first.Post(&queue, &args));
+  EXPECT_EQ(args.queue, &queue);  // written into the caller's record
+  EXPECT_EQ(first.GetQueue(), &queue);
+  args.data = Data(2);
+  ASSERT_TRUE(second.Post(&queue, &args));
+  args.data = Data(3);
+  ASSERT_TRUE(first.Post(&queue, &args));
+  args.data = Data(4);
+  ASSERT_TRUE(first.Post(&queue, &args));
+  args.data = Data(99);  // the queued copies are not the caller's record
+  EXPECT_EQ(queue.GetCount(), 4);
+  EXPECT_EQ(queue.CountOf(&first), 3);
+  EXPECT_EQ(first.GetPendingCount(), 3);
+  EXPECT_EQ(first.GetPendingCapacity(), 4);  // 1 inline, then 2, 4
+
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"a:1", "b:1", "b.other:2", "a:3", "b:3", "a:4", "b:4"}));
+  EXPECT_NE(a.last, &args);
+  EXPECT_EQ(queue.GetCount(), 0);
+  EXPECT_EQ(first.GetPendingCount(), 0);
+
+  log.clear();
+  queue.ExecutePendingEvents();
+  EXPECT_TRUE(log.empty());
+}
+
+// Posts to another event (and once more to its own) from inside a handler.
+class Reposter : public YEventReceiver {
+ public:
+  void OnArgs(YEventArgs* args) {
+    log->push_back("reposter:" + std::to_string(Number(args->data)));
+    YEventArgs next = Args(Number(args->data) + 10);
+    if (Number(args->data) < 10) {
+      own->Post(args->queue, &next);
+      other->Post(args->queue, &next);
+    }
+  }
+  Log* log;
+  YEvent<>* own;
+  YEvent<>* other;
+};
+
+TEST_F(EventTest, ArgumentsPostedByHandlersWaitForTheNextDrain) {
+  YEvent<> own, other;
+  Listener a(&log, "a");
+  Reposter reposter;
+  reposter.log = &log;
+  reposter.own = &own;
+  reposter.other = &other;
+  own.AddHandler(&reposter, &Reposter::OnArgs);
+  other.AddHandler(&a, &Listener::OnArgs);
+
+  YEventArgs args = Args(1);
+  ASSERT_TRUE(own.Post(&queue, &args));
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"reposter:1"}));
+  EXPECT_EQ(queue.GetCount(), 2);
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"reposter:1", "reposter:11", "a:11"}));
+}
+
+TEST_F(EventTest, CancelPendingRemovesEveryEntryOfTheEvent) {
+  YEvent<> cancelled, kept;
+  Listener a(&log, "a");
+  cancelled.AddHandler(&a, &Listener::OnArgs);
+  kept.AddHandler(&a, &Listener::OnOther);
+  YEventArgs args = Args(1);
+  cancelled.CancelPending();  // nothing pending: nothing happens
+  ASSERT_TRUE(cancelled.Post(&queue, &args));
+  ASSERT_TRUE(kept.Post(&queue, &args));
+  ASSERT_TRUE(cancelled.Post(&queue, &args));
+
+  cancelled.CancelPending();
+  EXPECT_EQ(cancelled.GetPendingCount(), 0);
+  EXPECT_EQ(cancelled.GetPendingCapacity(), 2);  // the storage stays
+  EXPECT_EQ(queue.GetCount(), 1);
+  EXPECT_EQ(queue.CountOf(&cancelled), 0);
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"a.other:1"}));
+
+  // Posting again after a cancel delivers normally.
+  log.clear();
+  ASSERT_TRUE(cancelled.Post(&queue, &args));
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"a:1"}));
+}
+
+TEST_F(EventTest, DestroyingAReceiverLeavesEveryEventItWasConnectedTo) {
+  YEvent<> first, second;
+  auto doomed = std::make_unique<Listener>(&log, "doomed");
+  Listener kept(&log, "kept");
+  first.AddHandler(doomed.get(), &Listener::OnArgs);
+  first.AddHandler(&kept, &Listener::OnArgs);
+  first.AddHandler(doomed.get(), &Listener::OnOther);
+  second.AddHandler(doomed.get(), &Listener::OnArgs);
+  EXPECT_EQ(doomed->GetConnections().GetCount(), 2);  // each event once
+
+  YEventArgs args = Args(7);
+  ASSERT_TRUE(first.Post(&queue, &args));  // pending while the receiver goes
+  doomed.reset();
+  EXPECT_EQ(first.GetHandlerCount(), 1);
+  EXPECT_EQ(second.GetHandlerCount(), 0);
+  EXPECT_TRUE(kept.IsConnectedTo(&first));
+
+  queue.ExecutePendingEvents();
+  EXPECT_TRUE(first.ExecuteImmediately(&args));
+  EXPECT_FALSE(second.ExecuteImmediately(&args));
+  EXPECT_EQ(log, (Log{"kept:7", "kept:7"}));
+  EXPECT_FALSE(second.Post(&queue, &args));
+}
+
+TEST_F(EventTest, DisconnectAllEmptiesTheConnectionsEvenWithoutHandlersBehindThem) {
+  YEvent<> first, second;
+  Listener a(&log, "a"), b(&log, "b");
+  first.AddHandler(&a, &Listener::OnArgs);
+  first.AddHandler(&b, &Listener::OnArgs);
+  second.AddHandler(&a, &Listener::OnArgs);
+  // A connection with no handler behind it must not keep DisconnectAll going round.
+  YEvent<> stray;
+  a.AddConnection(&stray);
+  a.AddConnection(&stray);
+  EXPECT_EQ(a.GetConnections().GetCount(), 3);
+
+  a.DisconnectAll();
+  EXPECT_EQ(a.GetConnections().GetCount(), 0);
+  EXPECT_EQ(first.GetHandlerCount(), 1);
+  EXPECT_EQ(second.GetHandlerCount(), 0);
+  a.RemoveConnection(&first);  // not listed: nothing happens
+  EXPECT_TRUE(b.IsConnectedTo(&first));
+}
+
+// An event that is also the receiver of another event's handler.
+class RelayEvent : public YEvent<> {
+ public:
+  void Relay(YEventArgs* args) { ExecuteImmediately(args); }
+};
+
+TEST_F(EventTest, DestroyingAnEventRemovesItsQueueEntriesAndConnections) {
+  YEvent<> source, kept;
+  Listener a(&log, "a");
+  auto doomed = std::make_unique<YEvent<>>();
+  auto relay = std::make_unique<RelayEvent>();
+  doomed->AddHandler(&a, &Listener::OnArgs);
+  kept.AddHandler(&a, &Listener::OnOther);
+  relay->AddHandler(&a, &Listener::OnCounted);
+  source.AddHandler(relay.get(), &RelayEvent::Relay);
+
+  YEventArgs args = Args(2);
+  EXPECT_TRUE(source.ExecuteImmediately(&args));
+  EXPECT_EQ(log, (Log{"a.counted"}));
+
+  ASSERT_TRUE(doomed->Post(&queue, &args));
+  ASSERT_TRUE(kept.Post(&queue, &args));
+  ASSERT_TRUE(doomed->Post(&queue, &args));
+  ASSERT_TRUE(relay->Post(&queue, &args));
+  EXPECT_EQ(queue.GetCount(), 4);
+  doomed.reset();
+  relay.reset();
+  EXPECT_EQ(queue.GetCount(), 1);
+  EXPECT_EQ(a.GetConnections().GetCount(), 1);
+  EXPECT_TRUE(a.IsConnectedTo(&kept));
+  EXPECT_EQ(source.GetHandlerCount(), 0);  // the relay left as a receiver too
+
+  log.clear();
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"a.other:2"}));
+}
+
+TEST_F(EventTest, AddUniqueHandlerKeepsOneEntryPerReceiverAndMethod) {
+  YEvent<> event;
+  Listener a(&log, "a"), b(&log, "b");
+  event.AddUniqueHandler(&a, &Listener::OnArgs);
+  event.AddUniqueHandler(&a, &Listener::OnArgs);
+  event.AddUniqueHandler(&a, &Listener::OnOther);    // another method
+  event.AddUniqueHandler(&b, &Listener::OnArgs);     // another receiver
+  event.AddUniqueHandler(&a, &Listener::OnVirtual);  // virtual methods compare as well
+  event.AddUniqueHandler(&a, &Listener::OnVirtual);
+  event.AddUniqueHandler(&b, &Listener::OnVirtual);
+  EXPECT_EQ(event.GetHandlerCount(), 5);
+
+  YEvent<> plain;
+  plain.AddHandler(&a, &Listener::OnArgs);
+  plain.AddHandler(&a, &Listener::OnArgs);
+  plain.AddUniqueHandler(&a, &Listener::OnArgs);  // finds the entries AddHandler made
+  EXPECT_EQ(plain.GetHandlerCount(), 2);
+  EXPECT_EQ(a.GetConnections().GetCount(), 2);  // each event listed once
+  YEventArgs args = Args(1);
+  EXPECT_TRUE(plain.ExecuteImmediately(&args));
+  EXPECT_EQ(log, (Log{"a:1", "a:1"}));
+  EXPECT_TRUE(plain.GetHandler(0).IsSameAs(plain.GetHandler(1)));
+}
+
+// Changes its own event while the event runs.
+class Meddler : public YEventReceiver {
+ public:
+  void DestroyOthers(YEventArgs*) {
+    log->push_back("meddler");
+    others.clear();
+  }
+  void AddLate(YEventArgs*) {
+    log->push_back("adder");
+    event->AddHandler(this, &Meddler::Late);
+  }
+  void Late(YEventArgs*) { log->push_back("late"); }
+  Log* log;
+  YEvent<>* event;
+  std::vector<std::unique_ptr<Listener>> others;
+};
+
+TEST_F(EventTest, HandlersRemovedDuringARunAreNotCalledAndTheRunEndsAtTheListsEnd) {
+  YEvent<> event;
+  Meddler meddler;
+  meddler.log = &log;
+  meddler.event = &event;
+  Listener kept(&log, "kept");
+  event.AddHandler(&meddler, &Meddler::DestroyOthers);
+  for (int i = 0; i < 3; ++i) {
+    meddler.others.push_back(std::make_unique<Listener>(&log, "other"));
+    event.AddHandler(meddler.others.back().get(), &Listener::OnArgs);
+  }
+  event.AddHandler(&kept, &Listener::OnArgs);
+  YEventArgs args = Args(1);
+  // The run began with five entries; after the first the list holds two.
+  EXPECT_TRUE(event.ExecuteImmediately(&args));
+  EXPECT_EQ(log, (Log{"meddler", "kept:1"}));
+  EXPECT_EQ(event.GetHandlerCount(), 2);
+}
+
+TEST_F(EventTest, HandlersAddedDuringARunWaitForTheNextRun) {
+  YEvent<> event;
+  Meddler meddler;
+  meddler.log = &log;
+  meddler.event = &event;
+  event.AddHandler(&meddler, &Meddler::AddLate);
+  YEventArgs args = Args(1);
+  ASSERT_TRUE(event.Post(&queue, &args));
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"adder"}));
+  EXPECT_TRUE(event.ExecuteImmediately(&args));
+  EXPECT_EQ(log, (Log{"adder", "adder", "late"}));
+}
+
+TEST_F(EventTest, TheGlobalQueueDeliversLikeAnyOther) {
+  YEvent<> event;
+  Listener a(&log, "a");
+  event.AddHandler(&a, &Listener::OnArgs);
+  YEventArgs args = Args(8);
+  ASSERT_TRUE(event.Post(&GlobalEventQueue, &args));
+  EXPECT_EQ(GlobalEventQueue.CountOf(&event), 1);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"a:8"}));
+  EXPECT_EQ(GlobalEventQueue.CountOf(&event), 0);
+}
+
+// ---- keyboard shortcuts ----
+
+TEST(ShortcutEntryTest, MatchingRule) {
+  constexpr uint8_t kCtrl = kModifierCtrl, kShift = kModifierShift, kAlt = kModifierAlt;
+  struct Case {
+    const char* name;
+    uint8_t mask;
+    bool extra;
+    int32_t key;
+    uint8_t modifiers;
+    uint8_t kind;
+    bool matches;
+  };
+  // The entry is for key 'S' (83) of key kind 0.
+  const Case cases[] = {
+      {"exact Ctrl+S", kCtrl, false, 83, kCtrl, 0, true},
+      {"exact rejects Ctrl+Shift+S", kCtrl, false, 83, kCtrl | kShift, 0, false},
+      {"extra allows Ctrl+Shift+S", kCtrl, true, 83, kCtrl | kShift, 0, true},
+      {"extra still needs Ctrl", kCtrl, true, 83, kShift, 0, false},
+      {"extra with two bits needs both", kCtrl | kAlt, true, 83, kCtrl | kShift, 0, false},
+      {"mouse buttons never count", kCtrl, false, 83, kCtrl | 0x07, 0, true},
+      {"bit 0x08 counts", kCtrl, false, 83, kCtrl | 0x08, 0, false},
+      {"bit 0x80 counts", 0, false, 83, 0x80, 0, false},
+      {"no modifiers", 0, false, 83, 0x01, 0, true},
+      {"other key", kCtrl, false, 84, kCtrl, 0, false},
+      {"other key kind", kCtrl, false, 83, kCtrl, 1, false},
+      {"mouse bit in the mask never matches", 0x01, false, 83, 0x01, 0, false},
+  };
+  for (const Case& c : cases) {
+    YShortcutEntry entry;
+    entry.keyCode = 83;
+    entry.modifierMask = c.mask;
+    entry.extraModifiersAllowed = c.extra;
+    entry.keyKind = 0;
+    YKeyEventArgs arg;
+    arg.keyCode = c.key;
+    arg.modifiers = c.modifiers;
+    arg.keyKind = c.kind;
+    EXPECT_EQ(entry.Matches(arg), c.matches) << c.name;
+  }
+}
+
+// Counts its live instances, to see owned shortcut values deleted.
+struct Counted : YObject {
+  explicit Counted(int* live) : live(live) { ++*live; }
+  ~Counted() override { --*live; }
+  int* live;
+};
+
+class KeyListener : public YEventReceiver {
+ public:
+  KeyListener(Log* log, std::string name) : log(log), name(std::move(name)) {}
+  void OnKey(YKeyEventArgs* arg) {
+    log->push_back(name + ":" + std::to_string(arg->keyCode) + "/" + std::to_string(arg->modifiers) +
+                   " value " + std::to_string(arg->valueKind) + "," + std::to_string(arg->value.number));
+  }
+  Log* log;
+  std::string name;
+};
+
+class ShortcutTest : public EventTest {};
+
+TEST_F(ShortcutTest, PostQueuesOnlyKeysSomeEntryTakesAndDeliveryCallsEveryMatch) {
+  YShortcutTable table;
+  KeyListener a(&log, "a"), b(&log, "b");
+  YKeyEventArgs key;
+  key.keyCode = 83;
+  key.modifiers = kModifierCtrl;
+  EXPECT_FALSE(table.Post(&queue, &key));  // no entries
+
+  table.AddShortcut(83, kModifierCtrl, false, 0, &a, &KeyListener::OnKey, 1, {.number = 5});
+  table.AddShortcut(83, kModifierCtrl, true, 0, &b, &KeyListener::OnKey, 1, {.number = 6});
+  table.AddShortcut(83, kModifierCtrl, false, 1, &a, &KeyListener::OnKey);
+  EXPECT_EQ(table.GetHandlerCount(), 3);
+
+  // Ctrl+S with a mouse button held: both stage-0 entries, each with its own value.
+  key.modifiers = kModifierCtrl | 0x01;
+  key.x = 10;
+  ASSERT_TRUE(table.Post(&queue, &key));
+  EXPECT_EQ(key.modifiers, kModifierCtrl);  // the caller's record lost the button bit
+  EXPECT_EQ(key.queue, &queue);
+  EXPECT_EQ(queue.GetCount(), 1);
+  // Ctrl+Shift+S: only the entry that allows extra modifiers.
+  key.modifiers = kModifierCtrl | kModifierShift;
+  ASSERT_TRUE(table.Post(&queue, &key));
+  // Shift+S and Ctrl+Q: nothing takes them.
+  key.modifiers = kModifierShift;
+  EXPECT_FALSE(table.Post(&queue, &key));
+  key.modifiers = kModifierCtrl;
+  key.keyCode = 81;
+  EXPECT_FALSE(table.Post(&queue, &key));
+  EXPECT_EQ(queue.GetCount(), 2);
+  EXPECT_EQ(table.GetPendingCount(), 2);
+
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"a:83/16 value 1,5", "b:83/16 value 1,6", "b:83/80 value 1,6"}));
+
+  // A stage-1 key reaches only the stage-1 entry.
+  log.clear();
+  key.keyCode = 83;
+  key.keyKind = 1;
+  ASSERT_TRUE(table.Post(&queue, &key));
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"a:83/16 value 0,0"}));
+  EXPECT_TRUE(table.HasMatch(key));
+  key.keyKind = 2;
+  EXPECT_FALSE(table.HasMatch(key));
+}
+
+TEST_F(ShortcutTest, OwnedValuesAreDeletedWithTheirEntries) {
+  int live = 0;
+  KeyListener a(&log, "a");
+  {
+    YShortcutTable table;
+    auto doomed = std::make_unique<KeyListener>(&log, "doomed");
+    auto owned = [&live] { return YShortcutValue{.object = new Counted(&live)}; };
+    table.AddShortcut(1, 0, false, 0, doomed.get(), &KeyListener::OnKey, kShortcutValueOwnedObject,
+                      owned());
+    table.AddShortcut(2, 0, false, 0, &a, &KeyListener::OnKey, kShortcutValueOwnedObject, owned());
+    table.AddShortcut(3, 0, false, 0, doomed.get(), &KeyListener::OnKey, kShortcutValueOwnedObject,
+                      owned());
+    EXPECT_EQ(live, 3);
+    // An entry that cannot be added still takes its value.
+    table.AddShortcut(4, 0, false, 0, static_cast<KeyListener*>(nullptr), &KeyListener::OnKey,
+                      kShortcutValueOwnedObject, owned());
+    EXPECT_EQ(live, 3);
+
+    doomed.reset();  // removes entries 1 and 3 with their values
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(table.GetHandlerCount(), 1);
+
+    YKeyEventArgs key;
+    key.keyCode = 2;
+    ASSERT_TRUE(table.Post(&queue, &key));
+    queue.ExecutePendingEvents();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(live, 1);  // handing the value to a handler does not give it away
+    ASSERT_TRUE(table.Post(&queue, &key));
+  }
+  EXPECT_EQ(live, 0);
+  EXPECT_EQ(queue.GetCount(), 0);
+  EXPECT_TRUE(a.GetConnections().IsEmpty());
+}
+
+// ---- with the locking switch on ----
+
+TEST_F(EventTest, EventsWorkTheSameWithTheLockingSwitchOn) {
+  GetGlobalLock().SetLockingSwitch(true);
+  Listener a(&log, "a");
+  auto doomed = std::make_unique<YEvent<>>();
+  YEvent<> kept;
+  doomed->AddHandler(&a, &Listener::OnArgs);
+  kept.AddUniqueHandler(&a, &Listener::OnOther);
+  YEventArgs args = Args(1);
+  ASSERT_TRUE(doomed->Post(&queue, &args));
+  ASSERT_TRUE(kept.Post(&queue, &args));
+  ASSERT_TRUE(kept.Post(&queue, &args));
+  kept.CancelPending();
+  ASSERT_TRUE(kept.Post(&queue, &args));
+  doomed.reset();
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"a.other:1"}));
+  // Every lock taken was released: another thread can take the event lock now.
+  bool free = false;
+  std::thread([&free] {
+    free = GetGlobalLock().GetEventLock().TryLock(true);
+    if (free) GetGlobalLock().GetEventLock().Unlock(true);
+  }).join();
+  EXPECT_TRUE(free);
+}
+
+// Records what reaches it on the draining thread.
+class Collector : public YEventReceiver {
+ public:
+  void OnArgs(YEventArgs* args) {
+    seen.push_back(Number(args->data));
+    ++delivered;
+  }
+  std::vector<intptr_t> seen;
+  int delivered = 0;
+};
+
+TEST_F(EventTest, PostsFromSeveralThreadsArriveOnceEachInEveryThreadsOrder) {
+  GetGlobalLock().SetLockingSwitch(true);
+  constexpr int kThreads = 4;
+  constexpr int kPosts = 400;
+  YEvent<> shared;
+  YEvent<> own[kThreads];
+  Collector sharedCollector, ownCollector[kThreads];
+  auto extra = std::make_unique<Collector>();
+  shared.AddHandler(&sharedCollector, &Collector::OnArgs);
+  shared.AddHandler(extra.get(), &Collector::OnArgs);
+  for (int t = 0; t < kThreads; ++t) own[t].AddHandler(&ownCollector[t], &Collector::OnArgs);
+
+  std::atomic<int> running{kThreads};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kPosts; ++i) {
+        YEventArgs args = Args(t * 100000 + i);
+        shared.Post(&queue, &args);
+        own[t].Post(&queue, &args);
+      }
+      running.fetch_sub(1);
+    });
+  }
+  // Drain while the others post; halfway the draining thread drops one receiver, which is a
+  // change of the handler list on the thread that executes the event.
+  while (running.load() > 0) {
+    queue.ExecutePendingEvents();
+    if (extra != nullptr && sharedCollector.delivered >= kThreads * kPosts / 2) extra.reset();
+    std::this_thread::yield();
+  }
+  for (std::thread& thread : threads) thread.join();
+  queue.ExecutePendingEvents();  // everything still queued was queued before this call began
+
+  EXPECT_EQ(queue.GetCount(), 0);
+  ASSERT_EQ(sharedCollector.delivered, kThreads * kPosts);
+  std::vector<int> next(kThreads, 0);
+  for (intptr_t value : sharedCollector.seen) {
+    const int t = static_cast<int>(value / 100000);
+    ASSERT_TRUE(t >= 0 && t < kThreads);
+    EXPECT_EQ(value % 100000, next[t]) << "thread " << t;
+    ++next[t];
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(ownCollector[t].seen.size(), static_cast<size_t>(kPosts));
+    for (int i = 0; i < kPosts; ++i) ASSERT_EQ(ownCollector[t].seen[i], t * 100000 + i);
+  }
+  EXPECT_TRUE(Reports().empty());
+}
+
+}  // namespace
