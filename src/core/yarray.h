@@ -259,9 +259,6 @@ class YStringArray : public YArray<YString> {
   int32_t FindSorted(int32_t first, int32_t last, const YString& text) const;
 };
 
-// The natural order of two texts (CompareNatural over whole texts of any storage kinds).
-int32_t CompareTextsNatural(const YString& a, const YString& b);
-
 static_assert(sizeof(YStringArray) == 16, "data, capacity and count");
 
 // Objects owned by the array and deleted by it. T is the pointee; a polymorphic T needs a

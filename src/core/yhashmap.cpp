@@ -23,9 +23,6 @@ uint32_t HashUnits(const U* units, int32_t n) {
   return h;
 }
 
-  return b.IsNarrow() ? CompareFolded(a.GetWide(), b.GetNarrow(), INT32_MAX)
-                      : CompareFolded(a.GetWide(), b.GetWide(), INT32_MAX);
-}
 
 // Where a new key goes in a bucket sorted by key; order(entry) compares the entry's key
 // with the new key (<0, 0, >0). Large buckets bisect; small ones are scanned.

@@ -66,9 +66,6 @@ void Permute(YString* items, int32_t* order, int32_t n) {
   }
 }
 
-  return b.IsNarrow() ? CompareFolded(a.GetWide(), b.GetNarrow(), INT32_MAX)
-                      : CompareFolded(a.GetWide(), b.GetWide(), INT32_MAX);
-}
 
 }  // namespace
 
@@ -107,6 +104,3 @@ int32_t YStringArray::FindSorted(int32_t first, int32_t last, const YString& tex
   return -1;
 }
 
-  return b.IsNarrow() ? CompareNatural(a.GetWide(), b.GetNarrow(), INT32_MAX)
-                      : CompareNatural(a.GetWide(), b.GetWide(), INT32_MAX);
-}
