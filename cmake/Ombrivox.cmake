@@ -2,12 +2,15 @@
 # Globbing keeps the build lists out of the way of parallel work; CONFIGURE_DEPENDS makes a
 # new file reach the build without a manual re-configure.
 function(ombrivox_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;DEPS" ${ARGN})
   set(sources)
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/platform)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -28,4 +31,22 @@ function(ombrivox_tests name)
     OMBRIVOX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     OMBRIVOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# Kernel sources keep a multiply and an add as two roundings (results must match across
+# builds); the AVX2 and AVX-512 variants get their instruction sets per file, never for the
+# whole build, so the baseline never runs an instruction the processor may lack.
+function(ombrivox_kernel_flags target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    if(source MATCHES "/dsp/kernels/")
+      set(flags "-ffp-contract=off")
+      if(source MATCHES "_avx2\\.cpp$")
+        string(APPEND flags " -mavx2 -mfma -mbmi2")
+      elseif(source MATCHES "_avx512\\.cpp$")
+        string(APPEND flags " -mavx512f -mavx512dq -mavx512bw -mavx512vl -mfma -mbmi2")
+      endif()
+      set_source_files_properties(${source} PROPERTIES COMPILE_FLAGS "${flags}")
+    endif()
+  endforeach()
 endfunction()
