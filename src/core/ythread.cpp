@@ -6,31 +6,6 @@
 #include "win32/sync.h"
 
 // ---------------------------------------------------------------------------------------
-// YThreadEvent
-
-void YThreadEvent::AddHandler(Handler handler) { handlers.push_back(std::move(handler)); }
-
-bool YThreadEvent::ExecuteImmediately(YThreadEventArgs* arg) {
-  bool delivered = false;
-  for (const Handler& handler : handlers) {
-    delivered |= GuardedCall("YEvent::ExecuteImmediately", false, [&] {
-      handler(arg);
-      return true;
-    });
-  }
-  return delivered;
-}
-
-bool YThreadEvent::Post(YEventQueue* queue, YThreadEventArgs* arg) {
-  if (handlers.empty()) return false;
-  arg->queue = queue;
-  for (const Handler& handler : handlers) {
-    GuardedRun("YEvent::ExecutePendingEvent", [&] { handler(arg); });
-  }
-  return true;
-}
-
-// ---------------------------------------------------------------------------------------
 // YThread
 
 namespace {

@@ -5,12 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <vector>
 
+#include "core/yevent.h"
 #include "core/ylock.h"
 #include "win32/thread.h"
 
-class YEventQueue;
 class YThread;
 
 // The argument record of a thread's started and finished events.
@@ -19,29 +18,10 @@ struct YThreadEventArgs {
   YThread* sender;
 };
 
-// The started and finished reports of a thread, with the two calls a thread makes of an
-// event. Handlers run guarded, one after the other, as event handlers do: a YException
-// from one is ignored, anything else is reported, and the next handler still runs.
-// Handlers are added before the thread starts and not while it runs. Post has no queue to
-// go through yet: it stores the queue in the record and calls the handlers at once, on the
-// posting thread.
-class YThreadEvent {
- public:
-  using Handler = std::function<void(YThreadEventArgs*)>;
-
-  YThreadEvent() = default;
-  YThreadEvent(const YThreadEvent&) = delete;
-  YThreadEvent& operator=(const YThreadEvent&) = delete;
-
-  void AddHandler(Handler handler);
-  // Calls every handler with arg; true when at least one returned normally.
-  bool ExecuteImmediately(YThreadEventArgs* arg);
-  // False, with nothing delivered, when there is no handler.
-  bool Post(YEventQueue* queue, YThreadEventArgs* arg);
-
- private:
-  std::vector<Handler> handlers;
-};
+// The started and finished reports of a thread. Handlers are added before the thread starts
+// and not while it runs: the started event is executed on the new thread, which reads the
+// handler list without the event lock.
+using YThreadEvent = YEvent<YThreadEventArgs>;
 
 class YThread {
  public:
@@ -106,7 +86,10 @@ class YThread {
   YCriticalSection lock;
 
  public:
-  // Posted to the finish queue with {queue, thread} after Run and OnFinished.
+  // Posted to the finish queue with {queue, thread} after Run and OnFinished; its handlers
+  // run when that queue is drained, on the draining thread. A thread whose finished event
+  // may still wait in the queue is destroyed on that thread or while no drain runs, since
+  // the event takes itself out of the queue as it goes.
   YThreadEvent finished;
   // Executed on the new thread with {null, thread} before Run.
   YThreadEvent started;

@@ -71,12 +71,6 @@ class ReportCapture {
   YSystemExceptionHook previous;
 };
 
-// Stands for a queue of the event system; the thread only hands its address on.
-YEventQueue* FakeQueue() {
-  static int storage;
-  return reinterpret_cast<YEventQueue*>(&storage);
-}
-
 // A thread that logs the steps of its run.
 class LoggingThread : public YThread {
  public:
@@ -104,6 +98,45 @@ class LoggingThread : public YThread {
   int value;
   std::mutex mutex;
   std::vector<std::string> steps;
+};
+
+// Receives a thread's events. The started handler runs on the thread and the finished one on
+// the draining thread; tests read the fields once the thread has ended.
+class ThreadWatcher : public YEventReceiver {
+ public:
+  void Connect(YThread& thread) {
+    thread.started.AddHandler(this, &ThreadWatcher::OnStarted);
+    thread.finished.AddHandler(this, &ThreadWatcher::OnFinished);
+  }
+
+  void OnStarted(YThreadEventArgs* args) {
+    started = *args;
+    startedOn = std::this_thread::get_id();
+    ++startedCount;
+    if (log != nullptr) log->Log("started event");
+    if (startedSignal != nullptr) startedSignal->Raise();
+  }
+  void OnFinished(YThreadEventArgs* args) {
+    finished = *args;
+    finishedOn = std::this_thread::get_id();
+    ++finishedCount;
+    if (log != nullptr) {
+      log->Log("finished event");
+      finishedResult = log->GetResult();
+    }
+  }
+  void ThrowYExceptionHandler(YThreadEventArgs*) { ThrowYException("ignored"); }
+  void ThrowForeignHandler(YThreadEventArgs*) { throw std::logic_error("reported"); }
+
+  LoggingThread* log = nullptr;
+  Signal* startedSignal = nullptr;
+  YThreadEventArgs started{nullptr, nullptr};
+  YThreadEventArgs finished{nullptr, nullptr};
+  std::thread::id startedOn;
+  std::thread::id finishedOn;
+  int startedCount = 0;
+  int finishedCount = 0;
+  int32_t finishedResult = 0;
 };
 
 TEST(YThreadTest, NewThreadHasNothing) {
@@ -150,44 +183,68 @@ TEST(YThreadTest, RunsOnlyOnceStarted) {
 }
 
 TEST(YThreadTest, ReportsStartedBeforeRunAndFinishedAfterIt) {
+  YEventQueue queue;
+  ThreadWatcher watcher;
   LoggingThread thread(42);
-  Signal done;
-  YThreadEventArgs started{FakeQueue(), nullptr};
-  YThreadEventArgs finished{nullptr, nullptr};
-  std::thread::id startedOn;
-  thread.started.AddHandler([&](YThreadEventArgs* args) {
-    started = *args;
-    startedOn = std::this_thread::get_id();
-    thread.Log("started event");
-  });
-  thread.finished.AddHandler([&](YThreadEventArgs* args) {
-    finished = *args;
-    thread.Log("finished event");
-    EXPECT_EQ(thread.GetResult(), 42);
-    done.Raise();
-  });
-  thread.SetFinishQueue(FakeQueue());
+  watcher.log = &thread;
+  // The started record must come with its queue word cleared.
+  watcher.started = {&queue, nullptr};
+  watcher.Connect(thread);
+  thread.SetFinishQueue(&queue);
   thread.Start();
-  done.Wait();
+  thread.Close();
+
+  // Posted, not delivered: the thread has ended and its finished event waits in the queue.
+  EXPECT_EQ(thread.Steps(), (std::vector<std::string>{"started event", "run", "finished hook"}));
+  EXPECT_EQ(watcher.finishedCount, 0);
+  EXPECT_EQ(queue.GetCount(), 1);
+  EXPECT_EQ(thread.finished.GetPendingCount(), 1);
+  queue.ExecutePendingEvents();
 
   EXPECT_EQ(thread.Steps(), (std::vector<std::string>{"started event", "run", "finished hook",
                                                        "finished event"}));
-  EXPECT_EQ(started.queue, nullptr);
-  EXPECT_EQ(started.sender, &thread);
-  EXPECT_NE(startedOn, std::this_thread::get_id());
-  EXPECT_EQ(finished.queue, FakeQueue());
-  EXPECT_EQ(finished.sender, &thread);
+  EXPECT_EQ(watcher.startedCount, 1);
+  EXPECT_EQ(watcher.started.queue, nullptr);
+  EXPECT_EQ(watcher.started.sender, &thread);
+  EXPECT_NE(watcher.startedOn, std::this_thread::get_id());
+  EXPECT_EQ(watcher.finishedCount, 1);
+  EXPECT_EQ(watcher.finished.queue, &queue);
+  EXPECT_EQ(watcher.finished.sender, &thread);
+  EXPECT_EQ(watcher.finishedOn, std::this_thread::get_id());
+  EXPECT_EQ(watcher.finishedResult, 42);
   EXPECT_EQ(thread.GetResult(), 42);
+  EXPECT_EQ(queue.GetCount(), 0);
 }
 
 TEST(YThreadTest, FinishedIsNotPostedWithoutAQueue) {
-  std::atomic<int> posts{0};
+  ThreadWatcher watcher;
   {
     LoggingThread thread(1);
-    thread.finished.AddHandler([&](YThreadEventArgs*) { ++posts; });
+    watcher.Connect(thread);
     thread.Start();
+    thread.Close();
+    EXPECT_EQ(watcher.startedCount, 1);
+    EXPECT_EQ(thread.finished.GetPendingCount(), 0);
+    EXPECT_EQ(thread.finished.GetQueue(), nullptr);
   }
-  EXPECT_EQ(posts.load(), 0);
+  EXPECT_EQ(watcher.finishedCount, 0);
+}
+
+TEST(YThreadTest, DestroyingAThreadTakesItsFinishedEventOutOfTheQueue) {
+  YEventQueue queue;
+  ThreadWatcher watcher;
+  {
+    LoggingThread thread(3);
+    watcher.Connect(thread);
+    thread.SetFinishQueue(&queue);
+    thread.Start();
+    thread.Close();
+    EXPECT_EQ(queue.GetCount(), 1);
+  }
+  EXPECT_EQ(queue.GetCount(), 0);
+  EXPECT_TRUE(watcher.GetConnections().IsEmpty());
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(watcher.finishedCount, 0);
 }
 
 TEST(YThreadTest, DestructorWaitsForRunToReturn) {
@@ -247,50 +304,64 @@ TEST(YThreadTest, ThreadProcOutcomes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    YEventQueue queue;
+    ThreadWatcher watcher;
     YThread thread(c.callable);
-    int startedCount = 0;
-    int finishedCount = 0;
-    thread.started.AddHandler([&](YThreadEventArgs*) { ++startedCount; });
-    thread.finished.AddHandler([&](YThreadEventArgs*) { ++finishedCount; });
-    thread.SetFinishQueue(FakeQueue());
+    watcher.Connect(thread);
+    thread.SetFinishQueue(&queue);
     EXPECT_EQ(YThreadProc(&thread), c.exitCode);
     EXPECT_EQ(thread.GetResult(), c.result);
-    EXPECT_EQ(startedCount, 1);
-    EXPECT_EQ(finishedCount, c.finished ? 1 : 0);
+    EXPECT_EQ(watcher.startedCount, 1);
+    EXPECT_EQ(queue.GetCount(), c.finished ? 1 : 0);
+    queue.ExecutePendingEvents();
+    EXPECT_EQ(watcher.finishedCount, c.finished ? 1 : 0);
     EXPECT_EQ(ReportCapture::Take(), c.reports);
   }
 
   // No thread, or a thread asked to stop before it began: nothing runs and nothing is told.
   EXPECT_EQ(YThreadProc(nullptr), 0);
   int runs = 0;
-  int startedCount = 0;
+  YEventQueue queue;
+  ThreadWatcher watcher;
   YThread stopped([&] { return ++runs; });
-  stopped.started.AddHandler([&](YThreadEventArgs*) { ++startedCount; });
+  watcher.Connect(stopped);
+  stopped.SetFinishQueue(&queue);
   stopped.RequestStop();
   EXPECT_EQ(YThreadProc(&stopped), 0);
   EXPECT_EQ(runs, 0);
-  EXPECT_EQ(startedCount, 0);
+  EXPECT_EQ(watcher.startedCount, 0);
+  EXPECT_EQ(queue.GetCount(), 0);
 }
 
-TEST(YThreadTest, HandlerFailuresDoNotStopTheRun) {
+TEST(YThreadTest, ThrowingStartedHandlersDoNotStopTheRun) {
   ReportCapture capture;
   int runs = 0;
+  YEventQueue queue;
+  ThreadWatcher watcher;
   YThread thread([&] { return ++runs; });
-  int later = 0;
-  thread.started.AddHandler([](YThreadEventArgs*) { ThrowYException("ignored"); });
-  thread.started.AddHandler([](YThreadEventArgs*) { throw std::logic_error("reported"); });
-  thread.started.AddHandler([&](YThreadEventArgs*) { ++later; });
+  thread.started.AddHandler(&watcher, &ThreadWatcher::ThrowYExceptionHandler);
+  thread.started.AddHandler(&watcher, &ThreadWatcher::ThrowForeignHandler);
+  watcher.Connect(thread);
+  thread.SetFinishQueue(&queue);
   EXPECT_EQ(YThreadProc(&thread), 1);
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(later, 1);
+  EXPECT_EQ(thread.GetResult(), 1);
+  // The handler after the throwing ones still ran, and the run went on to its finished event.
+  EXPECT_EQ(watcher.startedCount, 1);
+  EXPECT_EQ(watcher.started.sender, &thread);
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(watcher.finishedCount, 1);
+  // Only the foreign exception is reported, by the event's guard and not by the thread's.
   EXPECT_EQ(ReportCapture::Take(),
             std::vector<std::string>{"SYSTEM EXCEPTION! YEvent::ExecuteImmediately"});
 }
 
 TEST(YThreadTest, CloseAfterAFailedRunMarksTheThreadNotRunning) {
   Signal entered;
+  ThreadWatcher watcher;
+  watcher.startedSignal = &entered;
   LoggingThread thread(-1);
-  thread.started.AddHandler([&](YThreadEventArgs*) { entered.Raise(); });
+  watcher.Connect(thread);
   thread.Start();
   entered.Wait();
   thread.Close();
