@@ -6,7 +6,8 @@
 #include <algorithm>
 
 #include "core/yexception.h"
-#include "io/yscramble.h"
+#include "dsp/kernels/ykernels.h"
+#include "dsp/kernels/yresample_kernels.h"
 
 namespace {
 
@@ -90,7 +91,9 @@ void YZlibStream::Close() {
 
 void YZlibStream::WriteOutput(int64_t count) {
   if (count <= 0) return;
-  if (scrambled_) ScrambleBytes(output_, static_cast<int32_t>(count), &scrambleState_);
+  if (scrambled_) {
+    YVectorKernels::ScrambleBytes(output_, static_cast<int32_t>(count), &scrambleState_);
+  }
   inner_->Write(output_, count);
 }
 
@@ -141,7 +144,9 @@ int64_t YZlibStream::Read(void* buffer, int64_t count) {
     if (z.avail_in == 0) {
       const int64_t got = inner_->Read(input_, kBlockSize);
       if (got <= 0) ThrowInvalidContent(kErrorGeneral);
-      if (scrambled_) ScrambleBytes(input_, static_cast<int32_t>(got), &scrambleState_);
+      if (scrambled_) {
+        YVectorKernels::ScrambleBytes(input_, static_cast<int32_t>(got), &scrambleState_);
+      }
       z.next_in = input_;
       z.avail_in = static_cast<uInt>(got);
     }

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "core/yexception.h"
-#include "io/yscramble.h"
+#include "dsp/kernels/ykernels.h"
+#include "dsp/kernels/yresample_kernels.h"
 #include "io/ystream.h"
 #include "reference_python.h"
 #include "text_util.h"
@@ -525,8 +526,8 @@ TEST(YZlibStreamTest, ScrambledDataDiffersAndReadsBack) {
   // the initial key, however the stream cut them into blocks.
   std::string unscrambled = scrambled;
   uint8_t key = kScrambleInitialKey;
-  ScrambleBytes(reinterpret_cast<uint8_t*>(unscrambled.data()),
-                static_cast<int32_t>(unscrambled.size()), &key);
+  YVectorKernels::ScrambleBytes(reinterpret_cast<uint8_t*>(unscrambled.data()),
+                                static_cast<int32_t>(unscrambled.size()), &key);
   EXPECT_EQ(unscrambled, plain);
 
   EXPECT_EQ(Decompress<ZlibKind>(scrambled, true), data);

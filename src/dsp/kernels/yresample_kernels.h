@@ -1,9 +1,9 @@
 #pragma once
-// The byte scrambler of stored data (scrambled zlib streams and resource blocks). It XORs
-// each byte with a one-byte running key and steps the key, so the same call with the same
-// starting key undoes itself. This is the portable build; the vector kernel table binds it
-// as the baseline of its scrambler slot.
+// Constants of the sample-position, resampling, spectral-tilt and byte-scrambler kernels.
 #include <cstdint>
+
+// One sample in the 32.32 fixed-point positions of FixedPositionRamp and ResampleCubic.
+inline constexpr int64_t kFixedPositionOne = int64_t{1} << 32;
 
 // The key every writer and reader of scrambled data starts from. Changing it, or the step
 // constants below, makes every scrambled file written before unreadable.
@@ -12,7 +12,3 @@ inline constexpr uint8_t kScrambleInitialKey = 0xC3;
 // key repeats, so the keystream has no period shorter than 256 bytes.
 inline constexpr uint8_t kScrambleStepAdd = 0x9D;
 inline constexpr uint8_t kScrambleStepXor = 0x5A;
-
-// Scrambles length bytes in place and leaves the advanced key in *key; a length of 0 or
-// less changes nothing.
-void ScrambleBytes(uint8_t* data, int32_t length, uint8_t* key);

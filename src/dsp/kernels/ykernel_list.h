@@ -1,0 +1,211 @@
+#pragma once
+// Every operation of the vector kernel table, in slot order, as
+//   X(slot, name, result, (parameters), (arguments))
+// The slot number is the operation's identity throughout the system; the parameter list is
+// the operation's exact signature (outputs first, then inputs, a signed 32-bit count and the
+// scalar parameters); the argument list repeats the parameter names so that the table's
+// forwarding calls and binders hand every argument on unchanged. Everything the table
+// declares (function types, slot numbers, the three builds' prototypes, the slots, the
+// binders) is generated from this one list, so a signature is written here and nowhere else.
+//
+// Notes on a few signatures:
+// - The wavetable reads and oscillators and the shape transforms take the address of the
+//   owner's pointer to t[0] (the owner may swap its table between calls).
+// - `MultiplyAdd` and `ModulateAdd` return nothing: the wide builds of `ModulateAdd` are
+//   those of `MultiplyAdd`, so the two share one signature.
+// - The biquad kernels take `YBiquad*` (not const) because the wide builds rebuild the
+//   record's block matrix when it is missing or dirty, and the cascades create combined
+//   sections through the first record of a pair.
+#include <cstdint>
+
+#include "dsp/kernels/ybiquad_kernels.h"
+#include "dsp/kernels/ywaveshaper_kernels.h"
+
+// clang-format off
+#define YKERNEL_LIST(X) \
+  /* wavetable reads and wavetable oscillators */ \
+  X(0, WavetableReadLinear, void, (const float* const* table, float* out, const float* phase, int32_t count), (table, out, phase, count)) \
+  X(1, WavetableReadCubic, void, (const float* const* table, float* out, const float* phase, int32_t count), (table, out, phase, count)) \
+  X(2, PhaseRamp, double, (float* out, double start, double increment, int32_t count), (out, start, increment, count)) \
+  X(3, WavetableOscillatorLinear, double, (const float* const* table, float* out, double start, double increment, int32_t count), (table, out, start, increment, count)) \
+  X(4, WavetableOscillatorCubic, double, (const float* const* table, float* out, double start, double increment, int32_t count), (table, out, start, increment, count)) \
+  /* phase-shape transforms of the signal generator */ \
+  X(5, ShapeSkew, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(6, ShapeBend, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(7, ShapeSqueeze, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(8, ShapeMultiply, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(9, ShapeMultiplyEdgeFade, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(10, ShapeMultiplyHann, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(11, ShapeSineRing, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(12, ShapeChirp, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(13, ShapeChirpEdgeFade, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(14, ShapeChirpHann, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(15, ShapeSymmetricBend, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(16, ShapePhaseOffset, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(17, ShapeDoubleSkew, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(18, ShapeMirrorSkew, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(19, ShapeMirrorBend, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(20, ShapeReverseAfter, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(21, ShapeReverseBlend, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(22, ShapeInvertAfter, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(23, ShapeFlipAbove, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(24, ShapeFloor, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(25, ShapeGate, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(26, ShapePower, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(27, ShapeQuantizePhase, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(28, ShapeRingOffset, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(29, ShapeRingReverse, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(30, ShapeSelfLookup, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(31, ShapeSelfLookupTwice, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(32, ShapeSelfModulate, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  X(33, ShapeSelfModulateTwice, void, (const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic), (table, out, phase, param, shift, count, cubic)) \
+  /* FIR filtering */ \
+  X(34, FirAccumulate, int32_t, (const float* x, float* y, int32_t n, const float* h, int32_t taps), (x, y, n, h, taps)) \
+  /* element-wise arithmetic */ \
+  X(35, AnyAbsAtLeast, bool, (const float* x, int32_t n, float threshold), (x, n, threshold)) \
+  X(36, Negate, int32_t, (float* x, int32_t n), (x, n)) \
+  X(37, FillRamp, double, (float* out, int32_t n, double start, double step), (out, n, start, step)) \
+  X(38, FractionalPart, int32_t, (float* out, const float* x, int32_t n), (out, x, n)) \
+  X(39, SubtractFromConstant, int32_t, (float* out, const float* x, int32_t n, float c), (out, x, n, c)) \
+  X(40, Clamp, int32_t, (float* out, const float* x, int32_t n, float lo, float hi), (out, x, n, lo, hi)) \
+  X(41, DeinterleavePair, int32_t, (float* out0, float* out1, const float* in, int32_t n), (out0, out1, in, n)) \
+  X(42, GatherStrided, int32_t, (float* out, const float* in, int32_t n, int32_t stride), (out, in, n, stride)) \
+  X(43, GatherStridedAdd, int32_t, (float* y, const float* in, int32_t n, int32_t stride), (y, in, n, stride)) \
+  X(44, MultiplyRamp, double, (float* out, const float* x, int32_t n, double start, double step), (out, x, n, start, step)) \
+  X(45, MultiplyAdd, void, (float* y, const float* x, int32_t n, float g), (y, x, n, g)) \
+  X(46, MultiplyRampAdd, int32_t, (float* y, const float* x, int32_t n, double start, double step), (y, x, n, start, step)) \
+  X(47, OffsetScale, int32_t, (float* out, const float* x, int32_t n, float offset, float scale), (out, x, n, offset, scale)) \
+  X(48, OffsetScaleClamp, int32_t, (float* out, const float* x, int32_t n, float offset, float scale, float lo, float hi), (out, x, n, offset, scale, lo, hi)) \
+  X(49, ScaleOffset, int32_t, (float* out, const float* x, int32_t n, float scale, float offset), (out, x, n, scale, offset)) \
+  /* mixing */ \
+  X(50, CopyScaledToPair, int32_t, (float* out0, float* out1, const float* x, int32_t n, float g), (out0, out1, x, n, g)) \
+  X(51, AddScaledToPair, int32_t, (float* y0, float* y1, const float* x, int32_t n, float g), (y0, y1, x, n, g)) \
+  X(52, CopyProductToPair, int32_t, (float* out0, float* out1, const float* x, const float* g, int32_t n), (out0, out1, x, g, n)) \
+  X(53, AddProductToPair, int32_t, (float* y0, float* y1, const float* x, const float* g, int32_t n), (y0, y1, x, g, n)) \
+  /* element-wise arithmetic */ \
+  X(54, MultiplyScaled, int32_t, (float* out, const float* a, const float* b, int32_t n, float g), (out, a, b, n, g)) \
+  X(55, MultiplyScaledAdd, int32_t, (float* y, const float* a, const float* b, int32_t n, float g), (y, a, b, n, g)) \
+  /* mixing */ \
+  X(56, MixTwo, int32_t, (float* out, const float* a, const float* b, int32_t n, float ga, float gb), (out, a, b, n, ga, gb)) \
+  X(57, MixInto, int32_t, (float* y, const float* x, int32_t n, float gy, float gx), (y, x, n, gy, gx)) \
+  X(58, MixTwoVarying, int32_t, (float* out, const float* a, const float* b, int32_t n, const float* ga, const float* gb), (out, a, b, n, ga, gb)) \
+  X(59, MixIntoVarying, int32_t, (float* y, const float* x, int32_t n, const float* gy, const float* gx), (y, x, n, gy, gx)) \
+  X(60, MixTwoRamp, int32_t, (float* out, const float* a, const float* b, int32_t n, double ga, double dga, double gb, double dgb), (out, a, b, n, ga, dga, gb, dgb)) \
+  X(61, CrossMix, int32_t, (float* out0, float* out1, const float* x0, const float* x1, int32_t n, double p, double q), (out0, out1, x0, x1, n, p, q)) \
+  X(62, Interpolate, int32_t, (float* out, const float* a, const float* b, int32_t n, const float* t), (out, a, b, n, t)) \
+  /* element-wise arithmetic */ \
+  X(63, MultiplyConjugate, int32_t, (float* out, const float* x, const float* y, int32_t n), (out, x, y, n)) \
+  X(64, PowerFour, int32_t, (float* out, const float* x, int32_t n), (out, x, n)) \
+  X(65, SumOfSquares, int32_t, (float* out, const float* const* channels, int32_t channelCount, int32_t n), (out, channels, channelCount, n)) \
+  X(66, SumOfSquaresScaled, int32_t, (float* out, const float* const* channels, int32_t channelCount, int32_t n, float g), (out, channels, channelCount, n, g)) \
+  X(67, Add, int32_t, (float* y, const float* x, int32_t n), (y, x, n)) \
+  /* mid/side */ \
+  X(68, EncodeMidSide, int32_t, (float* mid, float* side, const float* left, const float* right, int32_t n), (mid, side, left, right, n)) \
+  X(69, DecodeMidSide, int32_t, (float* left, float* right, const float* mid, const float* side, int32_t n), (left, right, mid, side, n)) \
+  /* stereo balance and width */ \
+  X(70, Balance, int32_t, (float* outL, float* outR, const float* inL, const float* inR, int32_t n, float g, float b, bool add, const float* v), (outL, outR, inL, inR, n, g, b, add, v)) \
+  X(71, BalanceRamp, int32_t, (float* outL, float* outR, const float* inL, const float* inR, int32_t n, float g0, float dg, float b0, float db, bool add, const float* v), (outL, outR, inL, inR, n, g0, dg, b0, db, add, v)) \
+  X(72, BalanceCompensated, int32_t, (float* outL, float* outR, const float* inL, const float* inR, int32_t n, float g, float b, float c, bool add, const float* v), (outL, outR, inL, inR, n, g, b, c, add, v)) \
+  X(73, BalanceCompensatedRamp, int32_t, (float* outL, float* outR, const float* inL, const float* inR, int32_t n, float g0, float dg, float b0, float db, float c0, float dc, bool add, const float* v), (outL, outR, inL, inR, n, g0, dg, b0, db, c0, dc, add, v)) \
+  X(74, WidthBalance, int32_t, (float* outL, float* outR, const float* inL, const float* inR, int32_t n, float g, float b, float w, bool add, const float* v), (outL, outR, inL, inR, n, g, b, w, add, v)) \
+  X(75, Width, int32_t, (float* outL, float* outR, const float* inL, const float* inR, int32_t n, float w, bool normalise), (outL, outR, inL, inR, n, w, normalise)) \
+  X(76, WidthRamp, int32_t, (float* outL, float* outR, const float* inL, const float* inR, int32_t n, double w0, double dw, bool normalise), (outL, outR, inL, inR, n, w0, dw, normalise)) \
+  /* element-wise arithmetic */ \
+  X(77, Swap, int32_t, (float* a, float* b, int32_t n), (a, b, n)) \
+  /* matrix product and moving average */ \
+  X(78, MatrixMultiply, int32_t, (float* C, const float* A, const float* B, int32_t n), (C, A, B, n)) \
+  X(79, MovingAverage, int32_t, (float* dst, const float* src, int32_t n, int32_t w, bool clipNegative), (dst, src, n, w, clipNegative)) \
+  /* element-wise arithmetic */ \
+  X(80, MultiplyGeometric, int32_t, (float* out, const float* x, int32_t n, double ratio), (out, x, n, ratio)) \
+  /* modulation combine */ \
+  X(81, ModulateAddConstant, int32_t, (float* y, int32_t n, float v, float d), (y, n, v, d)) \
+  X(82, ModulateSubtractConstant, int32_t, (float* y, int32_t n, float v, float d), (y, n, v, d)) \
+  X(83, ModulateMaxConstant, int32_t, (float* y, int32_t n, float v, float d), (y, n, v, d)) \
+  X(84, ModulateMinConstant, int32_t, (float* y, int32_t n, float v, float d), (y, n, v, d)) \
+  X(85, ModulateMultiply, int32_t, (float* y, const float* s, int32_t n, float d), (y, s, n, d)) \
+  X(86, ModulateAdd, void, (float* y, const float* s, int32_t n, float d), (y, s, n, d)) \
+  X(87, ModulateSubtract, int32_t, (float* y, const float* s, int32_t n, float d), (y, s, n, d)) \
+  X(88, ModulateMax, int32_t, (float* y, const float* s, int32_t n, float d), (y, s, n, d)) \
+  X(89, ModulateMin, int32_t, (float* y, const float* s, int32_t n, float d), (y, s, n, d)) \
+  /* single-precision envelope segments */ \
+  X(90, FillLinearSegment, void, (const double* parameters, float* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(91, MapLinearSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(92, FillQuadraticSegment, void, (const double* parameters, float* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(93, MapQuadraticSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(94, FillBezierSegment, void, (const double* parameters, float* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(95, MapBezierSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(96, FillCubicSegment, void, (const double* parameters, float* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(97, MapCubicSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(98, FillQuarticSegment, void, (const double* parameters, float* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(99, MapQuarticSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(100, MapQuarticPairSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(101, FillPowerSegment, void, (const double* parameters, float* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(102, MapPowerSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(103, MapPowerPairSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(104, FillStairsSegment, void, (const double* parameters, float* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(105, MapStairsSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(106, FillPulsesSegment, void, (const double* parameters, float* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(107, MapPulsesSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(108, FillSawSegment, void, (const double* parameters, float* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(109, MapSawSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(110, FillTrianglesSegment, void, (const double* parameters, float* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(111, MapTrianglesSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  X(112, FillSinesSegment, void, (const double* parameters, float* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(113, MapSinesSegment, void, (const double* parameters, float* out, const float* in, int32_t count), (parameters, out, in, count)) \
+  /* double-precision element-wise arithmetic */ \
+  X(114, NegateDouble, int32_t, (double* x, int32_t n), (x, n)) \
+  X(115, FillRampDouble, double, (double* out, int32_t n, double start, double step), (out, n, start, step)) \
+  X(116, ClampDouble, int32_t, (double* out, const double* x, int32_t n, double lo, double hi), (out, x, n, lo, hi)) \
+  X(117, OffsetScaleDouble, int32_t, (double* out, const double* x, int32_t n, double offset, double scale), (out, x, n, offset, scale)) \
+  X(118, ScaleOffsetDouble, int32_t, (double* out, const double* x, int32_t n, double scale, double offset), (out, x, n, scale, offset)) \
+  X(119, Normalize2D, int32_t, (double* out, const double* in, int32_t n), (out, in, n)) \
+  X(120, Perpendicular2D, int32_t, (double* out, const double* in, int32_t n), (out, in, n)) \
+  X(121, CubeDouble, int32_t, (double* out, const double* x, int32_t n), (out, x, n)) \
+  X(122, PowerFourDouble, int32_t, (double* out, const double* x, int32_t n), (out, x, n)) \
+  X(123, SwapDouble, int32_t, (double* a, double* b, int32_t n), (a, b, n)) \
+  /* double-precision envelope segments */ \
+  X(124, FillLinearSegmentDouble, void, (const double* parameters, double* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(125, MapLinearSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(126, FillQuadraticSegmentDouble, void, (const double* parameters, double* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(127, MapQuadraticSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(128, FillBezierSegmentDouble, void, (const double* parameters, double* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(129, MapBezierSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(130, FillCubicSegmentDouble, void, (const double* parameters, double* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(131, MapCubicSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(132, FillQuarticSegmentDouble, void, (const double* parameters, double* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(133, MapQuarticSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(134, MapQuarticPairSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(135, FillPowerSegmentDouble, void, (const double* parameters, double* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(136, MapPowerSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(137, MapPowerPairSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(138, FillStairsSegmentDouble, void, (const double* parameters, double* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(139, MapStairsSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(140, FillPulsesSegmentDouble, void, (const double* parameters, double* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(141, MapPulsesSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(142, FillSawSegmentDouble, void, (const double* parameters, double* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(143, MapSawSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(144, FillTrianglesSegmentDouble, void, (const double* parameters, double* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(145, MapTrianglesSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  X(146, FillSinesSegmentDouble, void, (const double* parameters, double* out, double x0, double dx, int32_t count), (parameters, out, x0, dx, count)) \
+  X(147, MapSinesSegmentDouble, void, (const double* parameters, double* out, const double* in, int32_t count), (parameters, out, in, count)) \
+  /* sample positions, resampling, spectral tilt, byte scrambler */ \
+  X(148, FixedPositionRamp, int64_t, (int64_t* positions, int32_t count, int64_t start, int64_t step, int64_t limit, int32_t* written), (positions, count, start, step, limit, written)) \
+  X(149, ResampleCubic, void, (float* out, int32_t count, const float* source, int32_t limit, double start, double step), (out, count, source, limit, start, step)) \
+  X(150, SpectralTilt, void, (float* out, const float* in, int32_t n, double tilt, double sampleRate), (out, in, n, tilt, sampleRate)) \
+  X(151, ScrambleBytes, void, (uint8_t* data, int32_t length, uint8_t* key), (data, length, key)) \
+  /* waveshaper kernel selection */ \
+  X(152, GetWaveshaperKernel, YWaveshaperKernel, (bool antiAliased, bool amountAboveEpsilon, bool folding, int32_t shape), (antiAliased, amountAboveEpsilon, folding, shape)) \
+  /* biquad and IIR filters */ \
+  X(153, ProcessBiquadDouble, void, (YBiquad* filter, YBiquadState* state, const double* in, double* out, int32_t count), (filter, state, in, out, count)) \
+  X(154, ProcessBiquadStage, void, (YBiquad* filter, YBiquadState* state, const double* in, double* out, int32_t count), (filter, state, in, out, count)) \
+  X(155, ProcessBiquad, void, (YBiquad* filter, YBiquadState* state, const float* in, float* out, int32_t count), (filter, state, in, out, count)) \
+  X(156, OnePoleSmooth, double, (float* out, const float* in, int32_t count, double gain, double coefficient, double state), (out, in, count, gain, coefficient, state)) \
+  X(157, ProcessBiquadPair, void, (YBiquadCombined* section, YBiquadPairState* state, double* buffer, int32_t count), (section, state, buffer, count)) \
+  X(158, CombineBiquads, void, (YBiquadCombined* section, const YBiquad* first, const YBiquad* second), (section, first, second)) \
+  X(159, ComputeBiquadMatrix, void, (YBiquad* filter), (filter)) \
+  X(160, ComputeCombinedMatrix, void, (YBiquadCombined* section), (section)) \
+  X(161, ProcessBiquadCascade, void, (YBiquad* filters, YBiquadState* states, int32_t stageCount, const float* in, float* out, int32_t count, bool allowPairing), (filters, states, stageCount, in, out, count, allowPairing)) \
+  X(162, ProcessBiquadCascadeIndirect, void, (YBiquad* const* filters, YBiquadState* const* states, int32_t stageCount, const float* in, float* out, int32_t count, bool allowPairing), (filters, states, stageCount, in, out, count, allowPairing)) \
+  X(163, ProcessBiquadCascadeDouble, void, (YBiquad* filters, YBiquadState* states, int32_t stageCount, const double* in, double* out, int32_t count, bool allowPairing), (filters, states, stageCount, in, out, count, allowPairing)) \
+  X(164, ProcessBiquadCascadeIndirectDouble, void, (YBiquad* const* filters, YBiquadState* const* states, int32_t stageCount, const double* in, double* out, int32_t count, bool allowPairing), (filters, states, stageCount, in, out, count, allowPairing))
+// clang-format on

@@ -1,0 +1,215 @@
+#pragma once
+// The vector kernel table: one process-wide record of 165 function pointers, one slot per
+// operation, through which every block operation of the system runs.
+//
+// A slot starts out holding its binder, a function with exactly the slot's signature, in the
+// table's static image (no constructor code), so the table works before any static
+// constructor has run. The first call through a slot reaches the binder, which asks
+// GetProcessorLevel, stores the address of the matching build into the slot and passes the
+// call on; later calls go straight to that build. A slot is bound once and never reset.
+//
+// Calling: YVectorKernels::MultiplyAdd(y, x, n, g) loads the slot and calls whatever it holds.
+// A caller that picks one of two neighbouring operations by a flag takes the slot's address,
+//   auto* slot = add ? &YVectorKernels::slots.GatherStridedAdd : &YVectorKernels::slots.GatherStrided;
+//   ykernels::CallSlot(slot, out, in, n, stride);
+// and the call goes to what the chosen slot holds at that moment, binder or build.
+//
+// Builds: ykernels::baseline::<name> (SSE2, every slot), ykernels::avx2::<name> and
+// ykernels::avx512::<name>, all with the slot's signature. Which wide builds exist is listed in
+// ykernel_builds.h. Build selection by level L: L > 8 the AVX-512 build, L = 8 the AVX2 build,
+// L < 8 the baseline build, except
+//   86  ModulateAdd             AVX2 and AVX-512 are the builds of slot 45 MultiplyAdd
+//   91  MapLinearSegment        level 9 takes the AVX2 build
+//   125 MapLinearSegmentDouble  level 9 takes the AVX2 build
+//   148 FixedPositionRamp       one build at every level
+//   151 ScrambleBytes           level 9 takes the baseline build
+//   159 ComputeBiquadMatrix     level 9 takes the AVX2 build
+// and a chosen build that does not exist yet falls back to the slot's baseline build.
+//
+// Everything here is internal to each translation unit or pure data, so that the wide-build
+// files, which include this header under their own instruction-set flags, never hand the
+// linker a copy of a shared inline function compiled for a wider processor.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+
+#include "dsp/kernels/ykernel_builds.h"
+#include "dsp/kernels/ykernel_list.h"
+
+namespace ykernels {
+
+inline constexpr int32_t kSlotCount = 165;
+
+// The function type of each slot: ykernels::MultiplyAddFn and so on.
+#define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;
+YKERNEL_LIST(YKERNEL_FUNCTION_TYPE)
+#undef YKERNEL_FUNCTION_TYPE
+
+// Slot numbers by name: ykernels::slot::MultiplyAdd == 45.
+namespace slot {
+#define YKERNEL_SLOT_NUMBER(slot, name, result, params, args) inline constexpr int32_t name = slot;
+YKERNEL_LIST(YKERNEL_SLOT_NUMBER)
+#undef YKERNEL_SLOT_NUMBER
+}  // namespace slot
+
+// The builds' prototypes. Only the baseline builds must all be defined.
+#define YKERNEL_PROTOTYPE(slot, name, result, params, args) result name params;
+namespace baseline {
+YKERNEL_LIST(YKERNEL_PROTOTYPE)
+}
+namespace avx2 {
+YKERNEL_LIST(YKERNEL_PROTOTYPE)
+}
+namespace avx512 {
+YKERNEL_LIST(YKERNEL_PROTOTYPE)
+}
+#undef YKERNEL_PROTOTYPE
+
+// The table record: the slots in slot order, each a pointer-sized atomic read and written
+// with relaxed ordering.
+struct YVectorKernelSlots {
+#define YKERNEL_SLOT_MEMBER(slot, name, result, params, args) std::atomic<name##Fn*> name;
+  YKERNEL_LIST(YKERNEL_SLOT_MEMBER)
+#undef YKERNEL_SLOT_MEMBER
+};
+static_assert(sizeof(YVectorKernelSlots) == kSlotCount * sizeof(void*));
+
+enum class YKernelBuild : int8_t { Baseline, Avx2, Avx512 };
+
+// A build of an operation: which kind, and whose (the slot's own, or slot 45's for slot 86).
+struct YKernelChoice {
+  YKernelBuild build = YKernelBuild::Baseline;
+  int32_t sourceSlot = 0;
+  bool operator==(const YKernelChoice&) const = default;
+};
+
+namespace detail {
+
+static constexpr std::array<bool, kSlotCount> MarkSlots(std::initializer_list<int32_t> listed) {
+  std::array<bool, kSlotCount> marks{};
+  for (const int32_t s : listed) marks[static_cast<size_t>(s)] = true;
+  return marks;
+}
+
+static constexpr bool IsInSlotOrder() {
+  constexpr int32_t numbers[] = {
+#define YKERNEL_LISTED_NUMBER(slot, name, result, params, args) slot,
+      YKERNEL_LIST(YKERNEL_LISTED_NUMBER)
+#undef YKERNEL_LISTED_NUMBER
+  };
+  if (sizeof(numbers) / sizeof(numbers[0]) != kSlotCount) return false;
+  for (int32_t i = 0; i < kSlotCount; ++i) {
+    if (numbers[i] != i) return false;
+  }
+  return true;
+}
+static_assert(IsInSlotOrder(), "the kernel list holds slots 0 to 164 in order");
+
+}  // namespace detail
+
+#define YKERNEL_BUILT_SLOT(name) slot::name,
+static constexpr std::array<bool, kSlotCount> kHasAvx2Build =
+    detail::MarkSlots({YKERNEL_AVX2_BUILDS(YKERNEL_BUILT_SLOT)});
+static constexpr std::array<bool, kSlotCount> kHasAvx512Build =
+    detail::MarkSlots({YKERNEL_AVX512_BUILDS(YKERNEL_BUILT_SLOT)});
+#undef YKERNEL_BUILT_SLOT
+
+static_assert(!kHasAvx2Build[slot::ModulateAdd] && !kHasAvx512Build[slot::ModulateAdd],
+              "ModulateAdd binds the wide builds of MultiplyAdd");
+static_assert(!kHasAvx2Build[slot::FixedPositionRamp] && !kHasAvx512Build[slot::FixedPositionRamp],
+              "FixedPositionRamp has one build for every level");
+static_assert(!kHasAvx512Build[slot::MapLinearSegment] &&
+                  !kHasAvx512Build[slot::MapLinearSegmentDouble] &&
+                  !kHasAvx512Build[slot::ComputeBiquadMatrix] &&
+                  !kHasAvx512Build[slot::ScrambleBytes],
+              "these slots have no AVX-512 build");
+
+// Whether the slot has a build of that kind of its own.
+static constexpr bool HasOwnBuild(int32_t slotIndex, YKernelBuild build) {
+  if (slotIndex < 0 || slotIndex >= kSlotCount) return false;
+  switch (build) {
+    case YKernelBuild::Baseline:
+      return true;
+    case YKernelBuild::Avx2:
+      return kHasAvx2Build[static_cast<size_t>(slotIndex)];
+    case YKernelBuild::Avx512:
+      return kHasAvx512Build[static_cast<size_t>(slotIndex)];
+  }
+  return false;
+}
+
+// The binding rule: the build that level L asks for, with the exceptions applied and before
+// any fallback for a build that does not exist yet.
+static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
+  YKernelBuild build = level > 8    ? YKernelBuild::Avx512
+                       : level == 8 ? YKernelBuild::Avx2
+                                    : YKernelBuild::Baseline;
+  switch (slotIndex) {
+    case slot::ModulateAdd:
+      if (build != YKernelBuild::Baseline) return {build, slot::MultiplyAdd};
+      break;
+    case slot::MapLinearSegment:
+    case slot::MapLinearSegmentDouble:
+    case slot::ComputeBiquadMatrix:
+      if (build == YKernelBuild::Avx512) build = YKernelBuild::Avx2;
+      break;
+    case slot::FixedPositionRamp:
+      build = YKernelBuild::Baseline;
+      break;
+    case slot::ScrambleBytes:
+      if (build == YKernelBuild::Avx512) build = YKernelBuild::Baseline;
+      break;
+    default:
+      break;
+  }
+  return {build, slotIndex};
+}
+
+// The build the binder stores at level L: the rule's choice when that build exists, else the
+// slot's own baseline build.
+static constexpr YKernelChoice ResolveBuild(int32_t slotIndex, int32_t level) {
+  const YKernelChoice choice = ChooseBuild(slotIndex, level);
+  if (HasOwnBuild(choice.sourceSlot, choice.build)) return choice;
+  return {YKernelBuild::Baseline, slotIndex};
+}
+
+// Calls through a slot whose address the caller holds.
+template <typename Fn, typename... Args>
+static inline auto CallSlot(const std::atomic<Fn*>* slotAddress, Args... args) {
+  return slotAddress->load(std::memory_order_relaxed)(args...);
+}
+
+}  // namespace ykernels
+
+namespace YVectorKernels {
+
+// The one table of the process.
+extern ykernels::YVectorKernelSlots slots;
+
+// YVectorKernels::<name>(...) calls through the slot of that name.
+#define YKERNEL_FORWARD(slot, name, result, params, args) \
+  static inline result name params { return slots.name.load(std::memory_order_relaxed) args; }
+YKERNEL_LIST(YKERNEL_FORWARD)
+#undef YKERNEL_FORWARD
+
+}  // namespace YVectorKernels
+
+// For tests only: the binding rule at any level and a way to put slots back to their binders.
+// Nothing in the product calls these; the product never resets a slot.
+namespace ykernels::testing {
+
+// The rule's choice for a slot at a level (ChooseBuild).
+YKernelChoice SelectBuild(int32_t slotIndex, int32_t level);
+// The build a slot holds now; empty while it holds its binder.
+std::optional<YKernelChoice> HeldBuild(int32_t slotIndex);
+// Stores what the slot's binder would store at that level, without calling anything. A build
+// the machine cannot run may end up in the slot: put the binder back before calling it.
+void BindAtLevel(int32_t slotIndex, int32_t level);
+// Puts the slot's binder back.
+void Unbind(int32_t slotIndex);
+// The operation's name, or null for a number outside 0 to 164.
+const char* SlotName(int32_t slotIndex);
+
+}  // namespace ykernels::testing
