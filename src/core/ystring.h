@@ -18,7 +18,9 @@ class YMediumString;
 class YShortString;
 class YStringArray;
 class YCharacterFilter;
+class YVariant;
 struct YMemoryBuffer;
+struct YTextChannel;
 
 namespace ytext {
 
@@ -119,6 +121,8 @@ class YTextRecord {
   void CopyBytes(const char* bytes, int32_t n);
 
   void ReserveRecord(int32_t n);
+  // Replace of YString, shared by the records that offer it.
+  int32_t ReplaceUnits(char16_t from, char16_t to);
 
   template <int M>
   friend class YTextRecord;
@@ -229,6 +233,12 @@ class YString : public YTextRecord<60> {
   YMemoryBuffer CopyToWideBuffer(bool terminate) const;
   // UTF-8; a lone surrogate becomes U+FFFD.
   static YMemoryBuffer ToUtf8(const YString& text, bool terminate);
+
+  // ---- variants and binary output (defined with YVariant) ----
+  // The text of YVariant::ToString.
+  void AssignVariantText(const YVariant& value);
+  // The bytes of ToAnsiBytes, with one NUL when terminate, appended to the channel.
+  void WriteAnsiToChannel(YTextChannel& channel, bool terminate) const;
 };
 
 static_assert(sizeof(YString) == 128, "YString is length, kind and 60 units");
@@ -249,6 +259,20 @@ class YMediumString : public YTextRecord<24> {
   YMediumString& operator=(const YMediumString& other);
   YMediumString& operator=(YMediumString&& other) noexcept;
   ~YMediumString() = default;
+
+  // The YString operations of the same names, with the same rules.
+  static YMediumString FromInteger(int64_t value, int8_t base = 10, int8_t width = 0,
+                                   char16_t pad = u' ');
+  static YMediumString FromDouble(double value, int8_t decimals);
+  double ToDouble() const;
+  int32_t Replace(char16_t from, char16_t to) { return ReplaceUnits(from, to); }
+  void Reserve(int32_t n) { ReserveRecord(n); }
+
+  // ---- variants and binary input and output (defined with YVariant) ----
+  // The text of count UTF-8 bytes (the UTF-8 codec's Decode).
+  void AssignUtf8(const void* bytes, int64_t count);
+  // An int32 byte count, then the text in UTF-8 without a terminator.
+  void WriteCountedUtf8(YTextChannel& channel) const;
 };
 
 static_assert(sizeof(YMediumString) == 56, "YMediumString is length, kind and 24 units");
@@ -280,6 +304,9 @@ class YShortString : public YTextRecord<4> {
     YTextRecord::CopyFrom(other);
   }
   void Reserve(int32_t n) { ReserveRecord(n); }
+
+  // The text of YVariant::ToString (defined with YVariant).
+  void AssignVariantText(const YVariant& value);
 };
 
 static_assert(sizeof(YShortString) == 16, "YShortString is length, kind and 4 units");

@@ -283,9 +283,13 @@ void YString::ReplaceRange(int32_t index, int32_t count, const YString& text) {
   length_ += n;
 }
 
-int32_t YString::Replace(char16_t from, char16_t to) {
+int32_t YString::Replace(char16_t from, char16_t to) { return ReplaceUnits(from, to); }
+
+// One body for every record that offers Replace (YString and YMediumString).
+template <int S>
+int32_t YTextRecord<S>::ReplaceUnits(char16_t from, char16_t to) {
   if (length_ == 0) return 0;
-  MakeWritable();
+  ReserveRecord(length_);
   char16_t* units = GetBuffer();
   int32_t count = 0;
   for (int32_t i = 0; i < length_; ++i) {
@@ -296,6 +300,9 @@ int32_t YString::Replace(char16_t from, char16_t to) {
   }
   return count;
 }
+
+template int32_t YTextRecord<60>::ReplaceUnits(char16_t, char16_t);
+template int32_t YTextRecord<24>::ReplaceUnits(char16_t, char16_t);
 
 // Unit 0 is an ordinary unit here: it matches NUL units inside the text, never its end.
 int32_t YString::ReplaceChar(char16_t unit, const YString& text) {

@@ -71,6 +71,8 @@ class YMemoryStream : public YStream {
 
   // Borrows bytes that the caller keeps alive while the stream reads them.
   void Attach(const void* bytes, int64_t count);
+  // Reads a buffer's bytes in place, as Attach does.
+  void AttachBuffer(const YMemoryBuffer& buffer) { Attach(buffer.data, buffer.size); }
   // Drops borrowed bytes or frees the owned block; the stream is empty and owning again.
   void ReleaseBlock();
   // Hands the bytes out as a buffer of exactly size bytes and leaves the stream empty.
