@@ -8,17 +8,25 @@
 
 namespace platform {
 
+uint32_t AttributesFromMode(uint32_t mode, bool linkTargetIsFolder) {
+  if (S_ISLNK(mode)) {
+    return FILE_ATTRIBUTE_REPARSE_POINT | (linkTargetIsFolder ? FILE_ATTRIBUTE_DIRECTORY : 0u);
+  }
+  if (S_ISDIR(mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  return S_ISREG(mode) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_DEVICE;
+}
+
 uint32_t GetFileAttributes(const char* path) {
   struct stat info;
   if (lstat(path, &info) != 0) return INVALID_FILE_ATTRIBUTES;
+  bool folder = false;
   if (S_ISLNK(info.st_mode)) {
     const int saved = errno;
     struct stat target;
-    const bool folder = stat(path, &target) == 0 && S_ISDIR(target.st_mode);
+    folder = stat(path, &target) == 0 && S_ISDIR(target.st_mode);
     errno = saved;
-    return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : 0u);
   }
-  return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  return AttributesFromMode(info.st_mode, folder);
 }
 
 bool GetCurrentDirectory(std::string& path) {

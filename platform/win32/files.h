@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the file-system calls of the path and data-folder services: the attribute
 // query of GetFileAttributesW, GetCurrentDirectoryW and CreateDirectoryW. Names are UTF-8
-// and NUL-terminated. Failures leave errno set, as the system calls leave it.
+// and NUL-terminated. Failures leave errno set, as the system calls leave it. The listing
+// of folders and the operations on files are in find_file.h and file_operations.h.
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,9 @@ namespace platform {
 
 constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10u;
+// A pipe, socket or device node: an entry whose bytes are not stored data, so that opening
+// it may block or have effects.
+constexpr uint32_t FILE_ATTRIBUTE_DEVICE = 0x40u;
 constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80u;
 constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400u;
 
@@ -16,6 +20,10 @@ constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400u;
 // Windows call, a symbolic link is reported as itself (REPARSE_POINT), so a link whose
 // target is gone still exists; it carries DIRECTORY when its target is a folder.
 uint32_t GetFileAttributes(const char* path);
+
+// The attributes of an entry from its lstat mode, for a link with whether its target is a
+// folder.
+uint32_t AttributesFromMode(uint32_t mode, bool linkTargetIsFolder);
 
 // The current directory of the process, as the system gives it. False when it cannot be
 // read (it was removed, or a folder above it may not be searched).

@@ -1,8 +1,8 @@
 #pragma once
 // The framework's file-system class. It has no instances: every operation is a static
 // function on texts. This header holds the path texts, the special and data folders, and the
-// opening of documents, folders, web pages and mail; the file operations and file lists
-// extend the same class.
+// opening of documents, folders, web pages and mail, the file lists (with yfilelist.h) and
+// the operations on files and folders.
 //
 // Paths follow POSIX: '/' is the only separator (a backslash belongs to a name), a path is
 // absolute when it starts with '/', and the root is "/". The canonical form, made by
@@ -12,6 +12,12 @@
 #include <cstdint>
 
 #include "core/ystring.h"
+
+class YFileFilters;
+class YFolderTest;
+class YStream;
+class YStringArray;
+struct YDateTime;
 
 // The name of the brand's folder inside the application-data folders; the host adapters
 // report the same text as the vendor name.
@@ -112,7 +118,80 @@ class YFile {
   static void ExecuteMail(const YString& address, const YString& subject);
   // The file dialogs' way of opening pages and folders: ExecuteWWW.
   static void OpenWithShell(const YString& text);
+
+  // ---- file lists (never throw for a folder that cannot be read) ----
+
+  // Appends the entries under path to list, each written relative to root (the canonical
+  // path is the base; an empty root gives full paths), and sorts the whole list naturally
+  // (CompareTextsNatural: case and accents folded, numbers by value). recursive enters
+  // every folder, but never through a symbolic link: a link is listed, its target not.
+  // filter (or null) is asked about files; folderTest (or null) about every folder before
+  // it is listed. A path that is a file gives that file alone, when wantFiles is set, the
+  // file exists and the filter accepts it (nothing is sorted then). The empty path lists
+  // the drives and the user's main folders. Whatever cannot be read adds nothing.
+  static void GetFileList(bool wantDirectories, bool wantFiles, const YString& root,
+                          const YString& path, bool recursive, YStringArray& list,
+                          const YFileFilters* filter, YFolderTest* folderTest);
+  // The step of GetFileList on one folder, whose entries are listed as prefix joined with
+  // their names; parents come before their contents. Unsorted.
+  static void GetFileListRecursed(bool wantDirectories, bool wantFiles, const YString& folder,
+                                  const YString& prefix, bool recursive, YStringArray& list,
+                                  const YFileFilters* filter, YFolderTest* folderTest);
+  // Appends the canonical path of every drive: "/" here.
+  static void GetDriveList(YStringArray& list);
+
+  // ---- attributes, times and operations ----
+  // A failing system call throws YException (code 0) with a message naming the path,
+  // followed by one space and the system's reason.
+
+  // Whether a folder entry is hidden: its name is empty or starts with '.'. Never at the
+  // drive level (a folder of fewer than two units other than the root "/"). Never throws.
+  static bool IsHiddenEntry(const YString& folder, const YString& name);
+  // The size of the file in bytes (a link followed), or -1 when it cannot be opened.
+  static int64_t GetFileSize(const YString& path);
+  // Fills each record given (null ones are skipped) with the creation, last-write and last-
+  // access time in UTC, whole seconds; creation is the birth time where the file system
+  // keeps one, else the time of the entry's last status change. Returns true. Throws
+  // "Cannot retrieve file time of  \"<path>\"." when the file cannot be opened or read.
+  static bool GetFileTimes(const YString& path, YDateTime* created, YDateTime* modified,
+                           YDateTime* accessed);
+  // Deletes a file or a symbolic link (a read-only file too). Throws "Could not delete file
+  // \"<path>\".".
+  static void Delete(const YString& path);
+  // Moves a file or folder to a new name; nothing when the two are the same text unit for
+  // unit (a change of case or accents alone is carried out). An existing target is never
+  // replaced. A file moves to another file system by copy and delete, a folder does not.
+  // Throws "Could not rename file \"<from>\" to \"<to>\".".
+  static void Rename(const YString& from, const YString& to);
+  // Removes an empty folder. Throws "Could not remove directory \"<path>\".".
+  static void RemoveDirectory(const YString& path);
+
+  // The function of the tree walk: an entry's full path, the walk's value, and whether the
+  // entry is a folder.
+  using TreeFunction = void (*)(const YString& path, int64_t value, bool isFolder);
+  // Calls function for every entry of the tree at path, each folder after all its contents
+  // and the root last (unless skipRoot). A symbolic link is an entry like a file and is
+  // never entered, also as the root; so is the empty path. Stops at the first exception
+  // (of the function, or "Could not access path ..." of the listing) and lets it through.
+  static void ForEachInTree(const YString& path, TreeFunction function, int64_t value,
+                            bool skipRoot);
+  // Deletes a file or link, or a folder with everything in it; a link inside is removed,
+  // never what it leads to. Stops at the first failure; what was deleted stays deleted.
+  static void DeleteRecursive(const YString& path);
+  // Copies the bytes of one file; an existing target is replaced once the copy is whole.
+  // Attributes and times are not copied. Throws the errors of the file streams.
+  static void CopyFile(const YString& from, const YString& to);
+  // Copies a file, or a folder with everything in it, creating the target folder and its
+  // missing parents. A symbolic link is copied as a link (also as the source itself); pipes,
+  // sockets and devices inside a folder are left out. A target inside the source folder is
+  // refused with "Could not copy folder \"<from>\" into \"<to>\", which lies inside it.".
+  // Stops at the first failure; what was copied stays.
+  static void CopyRecursive(const YString& from, const YString& to);
 };
+
+// The next text line of the stream (bytes as Latin-1, the line end removed). Throws
+// "Could not load a line from stream." (code 256) at the end of the stream.
+YString ReadLineOrThrow(YStream& stream);
 
 // The data folders of the brand. The module object's data-path operations are these; its
 // member forms pass the module's data folder name as the sub-folder. Sub-folder and file
