@@ -73,46 +73,17 @@ int32_t MultiplyRampAdd(float* y, const float* x, int32_t n, double start, doubl
 int32_t OffsetScale(float* out, const float* x, int32_t n, float offset, float scale) { NotBuilt("OffsetScale"); }
 int32_t OffsetScaleClamp(float* out, const float* x, int32_t n, float offset, float scale, float lo, float hi) { NotBuilt("OffsetScaleClamp"); }
 int32_t ScaleOffset(float* out, const float* x, int32_t n, float scale, float offset) { NotBuilt("ScaleOffset"); }
-int32_t CopyScaledToPair(float* out0, float* out1, const float* x, int32_t n, float g) { NotBuilt("CopyScaledToPair"); }
-int32_t AddScaledToPair(float* y0, float* y1, const float* x, int32_t n, float g) { NotBuilt("AddScaledToPair"); }
-int32_t CopyProductToPair(float* out0, float* out1, const float* x, const float* g, int32_t n) { NotBuilt("CopyProductToPair"); }
-int32_t AddProductToPair(float* y0, float* y1, const float* x, const float* g, int32_t n) { NotBuilt("AddProductToPair"); }
 int32_t MultiplyScaled(float* out, const float* a, const float* b, int32_t n, float g) { NotBuilt("MultiplyScaled"); }
 int32_t MultiplyScaledAdd(float* y, const float* a, const float* b, int32_t n, float g) { NotBuilt("MultiplyScaledAdd"); }
-int32_t MixTwo(float* out, const float* a, const float* b, int32_t n, float ga, float gb) { NotBuilt("MixTwo"); }
-int32_t MixInto(float* y, const float* x, int32_t n, float gy, float gx) { NotBuilt("MixInto"); }
-int32_t MixTwoVarying(float* out, const float* a, const float* b, int32_t n, const float* ga, const float* gb) { NotBuilt("MixTwoVarying"); }
-int32_t MixIntoVarying(float* y, const float* x, int32_t n, const float* gy, const float* gx) { NotBuilt("MixIntoVarying"); }
-int32_t MixTwoRamp(float* out, const float* a, const float* b, int32_t n, double ga, double dga, double gb, double dgb) { NotBuilt("MixTwoRamp"); }
-int32_t CrossMix(float* out0, float* out1, const float* x0, const float* x1, int32_t n, double p, double q) { NotBuilt("CrossMix"); }
-int32_t Interpolate(float* out, const float* a, const float* b, int32_t n, const float* t) { NotBuilt("Interpolate"); }
 int32_t MultiplyConjugate(float* out, const float* x, const float* y, int32_t n) { NotBuilt("MultiplyConjugate"); }
 int32_t PowerFour(float* out, const float* x, int32_t n) { NotBuilt("PowerFour"); }
 int32_t SumOfSquares(float* out, const float* const* channels, int32_t channelCount, int32_t n) { NotBuilt("SumOfSquares"); }
 int32_t SumOfSquaresScaled(float* out, const float* const* channels, int32_t channelCount, int32_t n, float g) { NotBuilt("SumOfSquaresScaled"); }
 int32_t Add(float* y, const float* x, int32_t n) { NotBuilt("Add"); }
-int32_t EncodeMidSide(float* mid, float* side, const float* left, const float* right, int32_t n) { NotBuilt("EncodeMidSide"); }
-int32_t DecodeMidSide(float* left, float* right, const float* mid, const float* side, int32_t n) { NotBuilt("DecodeMidSide"); }
-int32_t Balance(float* outL, float* outR, const float* inL, const float* inR, int32_t n, float g, float b, bool add, const float* v) { NotBuilt("Balance"); }
-int32_t BalanceRamp(float* outL, float* outR, const float* inL, const float* inR, int32_t n, float g0, float dg, float b0, float db, bool add, const float* v) { NotBuilt("BalanceRamp"); }
-int32_t BalanceCompensated(float* outL, float* outR, const float* inL, const float* inR, int32_t n, float g, float b, float c, bool add, const float* v) { NotBuilt("BalanceCompensated"); }
-int32_t BalanceCompensatedRamp(float* outL, float* outR, const float* inL, const float* inR, int32_t n, float g0, float dg, float b0, float db, float c0, float dc, bool add, const float* v) { NotBuilt("BalanceCompensatedRamp"); }
-int32_t WidthBalance(float* outL, float* outR, const float* inL, const float* inR, int32_t n, float g, float b, float w, bool add, const float* v) { NotBuilt("WidthBalance"); }
-int32_t Width(float* outL, float* outR, const float* inL, const float* inR, int32_t n, float w, bool normalise) { NotBuilt("Width"); }
-int32_t WidthRamp(float* outL, float* outR, const float* inL, const float* inR, int32_t n, double w0, double dw, bool normalise) { NotBuilt("WidthRamp"); }
 int32_t Swap(float* a, float* b, int32_t n) { NotBuilt("Swap"); }
 int32_t MatrixMultiply(float* C, const float* A, const float* B, int32_t n) { NotBuilt("MatrixMultiply"); }
 int32_t MovingAverage(float* dst, const float* src, int32_t n, int32_t w, bool clipNegative) { NotBuilt("MovingAverage"); }
 int32_t MultiplyGeometric(float* out, const float* x, int32_t n, double ratio) { NotBuilt("MultiplyGeometric"); }
-int32_t ModulateAddConstant(float* y, int32_t n, float v, float d) { NotBuilt("ModulateAddConstant"); }
-int32_t ModulateSubtractConstant(float* y, int32_t n, float v, float d) { NotBuilt("ModulateSubtractConstant"); }
-int32_t ModulateMaxConstant(float* y, int32_t n, float v, float d) { NotBuilt("ModulateMaxConstant"); }
-int32_t ModulateMinConstant(float* y, int32_t n, float v, float d) { NotBuilt("ModulateMinConstant"); }
-int32_t ModulateMultiply(float* y, const float* s, int32_t n, float d) { NotBuilt("ModulateMultiply"); }
-void ModulateAdd(float* y, const float* s, int32_t n, float d) { NotBuilt("ModulateAdd"); }
-int32_t ModulateSubtract(float* y, const float* s, int32_t n, float d) { NotBuilt("ModulateSubtract"); }
-int32_t ModulateMax(float* y, const float* s, int32_t n, float d) { NotBuilt("ModulateMax"); }
-int32_t ModulateMin(float* y, const float* s, int32_t n, float d) { NotBuilt("ModulateMin"); }
 void FillLinearSegment(const double* parameters, float* out, double x0, double dx, int32_t count) { NotBuilt("FillLinearSegment"); }
 void MapLinearSegment(const double* parameters, float* out, const float* in, int32_t count) { NotBuilt("MapLinearSegment"); }
 void FillQuadraticSegment(const double* parameters, float* out, double x0, double dx, int32_t count) { NotBuilt("FillQuadraticSegment"); }
