@@ -58,32 +58,8 @@ void ShapeSelfLookupTwice(const float* const* table, float* out, const float* ph
 void ShapeSelfModulate(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeSelfModulate"); }
 void ShapeSelfModulateTwice(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeSelfModulateTwice"); }
 int32_t FirAccumulate(const float* x, float* y, int32_t n, const float* h, int32_t taps) { NotBuilt("FirAccumulate"); }
-bool AnyAbsAtLeast(const float* x, int32_t n, float threshold) { NotBuilt("AnyAbsAtLeast"); }
-int32_t Negate(float* x, int32_t n) { NotBuilt("Negate"); }
-double FillRamp(float* out, int32_t n, double start, double step) { NotBuilt("FillRamp"); }
-int32_t FractionalPart(float* out, const float* x, int32_t n) { NotBuilt("FractionalPart"); }
-int32_t SubtractFromConstant(float* out, const float* x, int32_t n, float c) { NotBuilt("SubtractFromConstant"); }
-int32_t Clamp(float* out, const float* x, int32_t n, float lo, float hi) { NotBuilt("Clamp"); }
-int32_t DeinterleavePair(float* out0, float* out1, const float* in, int32_t n) { NotBuilt("DeinterleavePair"); }
-int32_t GatherStrided(float* out, const float* in, int32_t n, int32_t stride) { NotBuilt("GatherStrided"); }
-int32_t GatherStridedAdd(float* y, const float* in, int32_t n, int32_t stride) { NotBuilt("GatherStridedAdd"); }
-double MultiplyRamp(float* out, const float* x, int32_t n, double start, double step) { NotBuilt("MultiplyRamp"); }
-void MultiplyAdd(float* y, const float* x, int32_t n, float g) { NotBuilt("MultiplyAdd"); }
-int32_t MultiplyRampAdd(float* y, const float* x, int32_t n, double start, double step) { NotBuilt("MultiplyRampAdd"); }
-int32_t OffsetScale(float* out, const float* x, int32_t n, float offset, float scale) { NotBuilt("OffsetScale"); }
-int32_t OffsetScaleClamp(float* out, const float* x, int32_t n, float offset, float scale, float lo, float hi) { NotBuilt("OffsetScaleClamp"); }
-int32_t ScaleOffset(float* out, const float* x, int32_t n, float scale, float offset) { NotBuilt("ScaleOffset"); }
-int32_t MultiplyScaled(float* out, const float* a, const float* b, int32_t n, float g) { NotBuilt("MultiplyScaled"); }
-int32_t MultiplyScaledAdd(float* y, const float* a, const float* b, int32_t n, float g) { NotBuilt("MultiplyScaledAdd"); }
-int32_t MultiplyConjugate(float* out, const float* x, const float* y, int32_t n) { NotBuilt("MultiplyConjugate"); }
-int32_t PowerFour(float* out, const float* x, int32_t n) { NotBuilt("PowerFour"); }
-int32_t SumOfSquares(float* out, const float* const* channels, int32_t channelCount, int32_t n) { NotBuilt("SumOfSquares"); }
-int32_t SumOfSquaresScaled(float* out, const float* const* channels, int32_t channelCount, int32_t n, float g) { NotBuilt("SumOfSquaresScaled"); }
-int32_t Add(float* y, const float* x, int32_t n) { NotBuilt("Add"); }
-int32_t Swap(float* a, float* b, int32_t n) { NotBuilt("Swap"); }
 int32_t MatrixMultiply(float* C, const float* A, const float* B, int32_t n) { NotBuilt("MatrixMultiply"); }
 int32_t MovingAverage(float* dst, const float* src, int32_t n, int32_t w, bool clipNegative) { NotBuilt("MovingAverage"); }
-int32_t MultiplyGeometric(float* out, const float* x, int32_t n, double ratio) { NotBuilt("MultiplyGeometric"); }
 void FillLinearSegment(const double* parameters, float* out, double x0, double dx, int32_t count) { NotBuilt("FillLinearSegment"); }
 void MapLinearSegment(const double* parameters, float* out, const float* in, int32_t count) { NotBuilt("MapLinearSegment"); }
 void FillQuadraticSegment(const double* parameters, float* out, double x0, double dx, int32_t count) { NotBuilt("FillQuadraticSegment"); }
@@ -108,16 +84,6 @@ void FillTrianglesSegment(const double* parameters, float* out, double x0, doubl
 void MapTrianglesSegment(const double* parameters, float* out, const float* in, int32_t count) { NotBuilt("MapTrianglesSegment"); }
 void FillSinesSegment(const double* parameters, float* out, double x0, double dx, int32_t count) { NotBuilt("FillSinesSegment"); }
 void MapSinesSegment(const double* parameters, float* out, const float* in, int32_t count) { NotBuilt("MapSinesSegment"); }
-int32_t NegateDouble(double* x, int32_t n) { NotBuilt("NegateDouble"); }
-double FillRampDouble(double* out, int32_t n, double start, double step) { NotBuilt("FillRampDouble"); }
-int32_t ClampDouble(double* out, const double* x, int32_t n, double lo, double hi) { NotBuilt("ClampDouble"); }
-int32_t OffsetScaleDouble(double* out, const double* x, int32_t n, double offset, double scale) { NotBuilt("OffsetScaleDouble"); }
-int32_t ScaleOffsetDouble(double* out, const double* x, int32_t n, double scale, double offset) { NotBuilt("ScaleOffsetDouble"); }
-int32_t Normalize2D(double* out, const double* in, int32_t n) { NotBuilt("Normalize2D"); }
-int32_t Perpendicular2D(double* out, const double* in, int32_t n) { NotBuilt("Perpendicular2D"); }
-int32_t CubeDouble(double* out, const double* x, int32_t n) { NotBuilt("CubeDouble"); }
-int32_t PowerFourDouble(double* out, const double* x, int32_t n) { NotBuilt("PowerFourDouble"); }
-int32_t SwapDouble(double* a, double* b, int32_t n) { NotBuilt("SwapDouble"); }
 void FillLinearSegmentDouble(const double* parameters, double* out, double x0, double dx, int32_t count) { NotBuilt("FillLinearSegmentDouble"); }
 void MapLinearSegmentDouble(const double* parameters, double* out, const double* in, int32_t count) { NotBuilt("MapLinearSegmentDouble"); }
 void FillQuadraticSegmentDouble(const double* parameters, double* out, double x0, double dx, int32_t count) { NotBuilt("FillQuadraticSegmentDouble"); }
