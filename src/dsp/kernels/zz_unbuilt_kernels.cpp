@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "dsp/kernels/ykernels.h"
-#include "dsp/kernels/ywavetable_kernels.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -21,45 +20,6 @@ namespace {
 namespace ykernels::baseline {
 
 // clang-format off
-// wavetable family, not a slot
-void WavetableLookup(const float* const* table, float* out, const float* phase, int32_t count) { NotBuilt("WavetableLookup"); }
-void WavetableReadLinear(const float* const* table, float* out, const float* phase, int32_t count) { NotBuilt("WavetableReadLinear"); }
-void WavetableReadCubic(const float* const* table, float* out, const float* phase, int32_t count) { NotBuilt("WavetableReadCubic"); }
-double PhaseRamp(float* out, double start, double increment, int32_t count) { NotBuilt("PhaseRamp"); }
-double WavetableOscillatorLinear(const float* const* table, float* out, double start, double increment, int32_t count) { NotBuilt("WavetableOscillatorLinear"); }
-double WavetableOscillatorCubic(const float* const* table, float* out, double start, double increment, int32_t count) { NotBuilt("WavetableOscillatorCubic"); }
-void ShapeSkew(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeSkew"); }
-void ShapeBend(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeBend"); }
-void ShapeSqueeze(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeSqueeze"); }
-void ShapeMultiply(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeMultiply"); }
-void ShapeMultiplyEdgeFade(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeMultiplyEdgeFade"); }
-void ShapeMultiplyHann(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeMultiplyHann"); }
-void ShapeSineRing(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeSineRing"); }
-void ShapeChirp(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeChirp"); }
-void ShapeChirpEdgeFade(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeChirpEdgeFade"); }
-void ShapeChirpHann(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeChirpHann"); }
-void ShapeSymmetricBend(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeSymmetricBend"); }
-void ShapePhaseOffset(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapePhaseOffset"); }
-void ShapeDoubleSkew(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeDoubleSkew"); }
-void ShapeMirrorSkew(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeMirrorSkew"); }
-void ShapeMirrorBend(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeMirrorBend"); }
-void ShapeReverseAfter(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeReverseAfter"); }
-void ShapeReverseBlend(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeReverseBlend"); }
-void ShapeInvertAfter(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeInvertAfter"); }
-void ShapeFlipAbove(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeFlipAbove"); }
-void ShapeFloor(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeFloor"); }
-void ShapeGate(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeGate"); }
-void ShapePower(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapePower"); }
-void ShapeQuantizePhase(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeQuantizePhase"); }
-void ShapeRingOffset(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeRingOffset"); }
-void ShapeRingReverse(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeRingReverse"); }
-void ShapeSelfLookup(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeSelfLookup"); }
-void ShapeSelfLookupTwice(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeSelfLookupTwice"); }
-void ShapeSelfModulate(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeSelfModulate"); }
-void ShapeSelfModulateTwice(const float* const* table, float* out, const float* phase, const float* param, int32_t shift, int32_t count, uint8_t cubic) { NotBuilt("ShapeSelfModulateTwice"); }
-int32_t FirAccumulate(const float* x, float* y, int32_t n, const float* h, int32_t taps) { NotBuilt("FirAccumulate"); }
-int32_t MatrixMultiply(float* C, const float* A, const float* B, int32_t n) { NotBuilt("MatrixMultiply"); }
-int32_t MovingAverage(float* dst, const float* src, int32_t n, int32_t w, bool clipNegative) { NotBuilt("MovingAverage"); }
 void FillLinearSegment(const double* parameters, float* out, double x0, double dx, int32_t count) { NotBuilt("FillLinearSegment"); }
 void MapLinearSegment(const double* parameters, float* out, const float* in, int32_t count) { NotBuilt("MapLinearSegment"); }
 void FillQuadraticSegment(const double* parameters, float* out, double x0, double dx, int32_t count) { NotBuilt("FillQuadraticSegment"); }
