@@ -32,77 +32,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kSentinel = 12345.0f;
 
-// ---- the element-wise kernels the fills and linear maps call ----
-//
-// The power, stairs and sines fills ramp their x values with FillRamp / FillRampDouble, and
-// the linear maps are ScaleOffset / ScaleOffsetDouble. Those builds belong to the element-wise
-// family; while the table still holds the stand-ins that abort for them, these tests put plain
-// loops of the same formulas into the four slots (and the binders back afterwards). Once the
-// builds exist the probe finds them and the tests run through them.
-
-double RampLoop(float* out, int32_t n, double start, double step) {
-  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(start + i * step);
-  return n <= 0 ? start : start + n * step;
-}
-double RampLoopDouble(double* out, int32_t n, double start, double step) {
-  for (int32_t i = 0; i < n; ++i) out[i] = start + i * step;
-  return n <= 0 ? start : start + n * step;
-}
-int32_t ScaleOffsetLoop(float* out, const float* x, int32_t n, float scale, float offset) {
-  for (int32_t i = 0; i < n; ++i) out[i] = x[i] * scale + offset;
-  return 0;
-}
-int32_t ScaleOffsetLoopDouble(double* out, const double* x, int32_t n, double scale,
-                              double offset) {
-  for (int32_t i = 0; i < n; ++i) out[i] = x[i] * scale + offset;
-  return 0;
-}
-
-// Whether the call returns normally; it runs in a child process, so an abort stays there.
-template <typename Call>
-bool ReturnsInChild(Call call) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, STDERR_FILENO);
-    call();
-    _exit(0);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-class EnvelopeKernelsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    standIns_ = !ReturnsInChild([] {
-      float f[2] = {1, 2};
-      double d[2] = {1, 2};
-      YVectorKernels::FillRamp(f, 2, 0.0, 1.0);
-      YVectorKernels::FillRampDouble(d, 2, 0.0, 1.0);
-      YVectorKernels::ScaleOffset(f, f, 2, 1.0f, 0.0f);
-      YVectorKernels::ScaleOffsetDouble(d, d, 2, 1.0, 0.0);
-    });
-    if (!standIns_) return;
-    YVectorKernels::slots.FillRamp.store(&RampLoop, std::memory_order_relaxed);
-    YVectorKernels::slots.FillRampDouble.store(&RampLoopDouble, std::memory_order_relaxed);
-    YVectorKernels::slots.ScaleOffset.store(&ScaleOffsetLoop, std::memory_order_relaxed);
-    YVectorKernels::slots.ScaleOffsetDouble.store(&ScaleOffsetLoopDouble,
-                                                  std::memory_order_relaxed);
-  }
-  static void TearDownTestSuite() {
-    if (!standIns_) return;
-    for (const int32_t s : {slot::FillRamp, slot::FillRampDouble, slot::ScaleOffset,
-                            slot::ScaleOffsetDouble}) {
-      ykernels::testing::Unbind(s);
-    }
-  }
-
- private:
-  static inline bool standIns_ = false;
-};
+class EnvelopeKernelsTest : public ::testing::Test {};
 
 // ---- the shapes under test ----
 
