@@ -5,6 +5,8 @@
 
 #include "core/ystring.h"
 
+class YHashedName;
+
 class YFormatter {
  public:
   static constexpr int32_t kSlots = 32;
@@ -29,6 +31,8 @@ class YFormatter {
   YFormatter& ArgInt(int64_t value);
   YFormatter& ArgUnsigned(uint64_t value);
   YFormatter& ArgDouble(double value);
+  // The name of an attribute key (defined with the XML item tree).
+  YFormatter& ArgKey(const YHashedName& key);
 
   YString GetText() const { return text_; }
   int32_t GetSlotCount() const { return slotCount_; }
