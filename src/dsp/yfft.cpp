@@ -1,0 +1,151 @@
+#include "dsp/yfft.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ipp/memory.h"
+
+// ---------------------------------------------------------------------------------------
+// YFFT
+
+void YFFT::SetSize(int32_t n) {
+  if (n == size && specification != nullptr && builtDivideInverse == divideInverse) return;
+  workSize = 0;
+  platform::IppFree(specificationMemory);
+  platform::IppFree(workBuffer);
+  specificationMemory = nullptr;
+  workBuffer = nullptr;
+  specification = nullptr;
+  order = 0;
+  for (int32_t m = n; m >= 2; m >>= 1) ++order;
+  const platform::FftScaling scaling =
+      divideInverse ? platform::FftScaling::kDivideInverseByN : platform::FftScaling::kNoScaling;
+  int32_t specificationSize = 0;
+  int32_t initSize = 0;
+  int32_t bytes = 0;
+  // The sizes are asked with the fast hint and the specification built with the accurate one,
+  // as the kit's users do; status codes are not reported (a failure leaves no specification).
+  if (platform::FftGetSizeReal32(order, scaling, platform::FftHint::kFast, &specificationSize,
+                                 &initSize, &bytes) == platform::FftStatus::kOk) {
+    specificationMemory = static_cast<uint8_t*>(platform::IppMalloc(specificationSize));
+    auto* initBuffer = static_cast<uint8_t*>(platform::IppMalloc(initSize));
+    platform::FftInitReal32(&specification, order, scaling, platform::FftHint::kAccurate,
+                            specificationMemory, initBuffer);
+    platform::IppFree(initBuffer);
+    if (specification == nullptr) {
+      platform::IppFree(specificationMemory);
+      specificationMemory = nullptr;
+    } else {
+      workSize = bytes;
+    }
+  }
+  size = n;
+  builtDivideInverse = divideInverse;
+}
+
+void YFFT::Release() {
+  platform::IppFree(specificationMemory);
+  platform::IppFree(workBuffer);
+  specificationMemory = nullptr;
+  workBuffer = nullptr;
+  specification = nullptr;
+  workSize = 0;
+}
+
+bool YFFT::AllocateWorkBuffer() {
+  if (specification == nullptr) return false;
+  if (workBuffer == nullptr) workBuffer = static_cast<uint8_t*>(platform::IppMalloc(workSize));
+  return workBuffer != nullptr;
+}
+
+void YFFT::Forward(float* data) {
+  if (data == nullptr || !AllocateWorkBuffer()) return;
+  platform::FftForwardPacked(data, specification, workBuffer);
+}
+
+void YFFT::Inverse(float* data) {
+  if (data == nullptr || !AllocateWorkBuffer()) return;
+  platform::FftInversePacked(data, specification, workBuffer);
+}
+
+// ---------------------------------------------------------------------------------------
+// YOverlapFrame
+
+int32_t OverlapKeptSamples(int32_t frameSize, double overlap) {
+  const double wanted = overlap * static_cast<double>(frameSize);
+  const int32_t most = frameSize - 1;
+  if (most <= 0 || !(wanted > 0.0)) return 0;
+  if (wanted >= static_cast<double>(most)) return most;
+  return static_cast<int32_t>(wanted);
+}
+
+namespace {
+
+// Grows the count to n (never shrinks); new elements are zero.
+void GrowTo(YFloatArray& array, int32_t n) {
+  if (array.count < n) array.AppendFill(n - array.count, 0.0f);
+}
+
+}  // namespace
+
+YOverlapFrame::YOverlapFrame() = default;
+
+YOverlapFrame::~YOverlapFrame() { fft.Release(); }
+
+void YOverlapFrame::Setup() {
+  const int32_t n = frameSize;
+  fill = std::min(fill, n);
+  window.Ensure(n, kWindowHann, false);
+  keptSamples = OverlapKeptSamples(n, overlap);
+  overlapFraction = n > 0 ? static_cast<double>(keptSamples) / n : 0.0;
+  hopFraction = 1.0 - overlap;
+  GrowTo(inputFrame, n);
+  GrowTo(workFrame, n);
+  if (n > 0) {
+    fft.SetSize(n);
+    fft.AllocateWorkBuffer();
+  }
+}
+
+void YOverlapFrame::Reset() {
+  if (frameSize == 0) return;
+  fill = 0;
+  std::fill(inputFrame.begin(), inputFrame.end(), 0.0f);
+  std::fill(workFrame.begin(), workFrame.end(), 0.0f);
+}
+
+void YOverlapFrame::OnFrame(int32_t, float*) {}
+void YOverlapFrame::OnWindowed(int32_t, float*) {}
+void YOverlapFrame::OnSpectrum(int32_t, float*) {}
+
+void YOverlapFrame::AddSamples(const float* samples, int32_t count) {
+  const int32_t n = frameSize;
+  const int32_t kept = keptSamples;
+  if (n < 1 || samples == nullptr) return;
+  if (inputFrame.count < n || workFrame.count < n || window.coefficients.count < n || kept < 0 ||
+      kept >= n) {
+    return;
+  }
+  fft.SetSize(n);
+  fill = std::clamp(fill, 0, n);
+  while (count > 0) {
+    const int32_t take = std::min(count, n - fill);
+    std::memcpy(inputFrame.data + fill, samples, sizeof(float) * static_cast<size_t>(take));
+    fill += take;
+    if (fill == n) {
+      OnFrame(n, inputFrame.data);
+      const float* in = inputFrame.data;
+      const float* w = window.coefficients.data;
+      float* work = workFrame.data;
+      for (int32_t i = 0; i < n; ++i) work[i] = in[i] * w[i];
+      OnWindowed(n, workFrame.data);
+      fft.Forward(workFrame.data);
+      OnSpectrum(n, workFrame.data);
+      std::memmove(inputFrame.data, inputFrame.data + (n - kept),
+                   sizeof(float) * static_cast<size_t>(kept));
+      fill = kept;
+    }
+    count -= take;
+    samples += take;
+  }
+}

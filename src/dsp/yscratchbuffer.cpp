@@ -1,0 +1,175 @@
+#include "dsp/yscratchbuffer.h"
+
+#include <atomic>
+#include <bit>
+
+#include "win32/aligned_memory.h"
+
+namespace {
+
+constexpr size_t kBlockAlignment = 32;
+
+// Set once the pool has been destroyed at exit. From then on a release frees its node
+// outright, so a static object destroyed after the pool cannot reach the dead lists.
+constinit std::atomic<bool> poolGone{false};
+
+YScratchBuffer* NewNode(int32_t sizeClass, int32_t bytes) {
+  auto* node = new YScratchBuffer;
+  try {
+    node->data =
+        static_cast<float*>(platform::AlignedMalloc(static_cast<size_t>(bytes), kBlockAlignment));
+  } catch (...) {
+    delete node;
+    throw;
+  }
+  node->sizeClass = sizeClass;
+  node->capacity = bytes;
+  return node;
+}
+
+void DeleteNode(YScratchBuffer* node) {
+  platform::AlignedFree(node->data);
+  delete node;
+}
+
+// Built at load, so that the lists exist before any entry point runs.
+[[maybe_unused]] YScratchBufferPool& loadTimePool = GetScratchBufferPool();
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// YScratchBufferList
+
+void YScratchBufferList::PushFront(YScratchBuffer* node) {
+  node->previous = nullptr;
+  node->next = first;
+  if (first != nullptr) {
+    first->previous = node;
+  } else {
+    last = node;
+  }
+  first = node;
+  ++count;
+}
+
+void YScratchBufferList::Unlink(YScratchBuffer* node) {
+  if (node->previous != nullptr) {
+    node->previous->next = node->next;
+  } else {
+    first = node->next;
+  }
+  if (node->next != nullptr) {
+    node->next->previous = node->previous;
+  } else {
+    last = node->previous;
+  }
+  node->previous = nullptr;
+  node->next = nullptr;
+  --count;
+}
+
+void YScratchBufferList::FreeNodes() {
+  YScratchBuffer* node = first;
+  while (node != nullptr) {
+    YScratchBuffer* following = node->next;
+    DeleteNode(node);
+    node = following;
+  }
+  first = nullptr;
+  last = nullptr;
+  count = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// YScratchBufferPool
+
+YScratchBufferPool::YScratchBufferPool() { YScratchBuffer::InitLists(classes); }
+
+YScratchBufferPool::~YScratchBufferPool() {
+  for (int32_t c = YScratchBuffer::kClassCount - 1; c >= 0; --c) classes[c].FreeNodes();
+  large.FreeNodes();
+  poolGone.store(true, std::memory_order_release);
+}
+
+YScratchBufferPool& GetScratchBufferPool() {
+  static YScratchBufferPool pool;
+  return pool;
+}
+
+// ---------------------------------------------------------------------------------------
+// YScratchBuffer
+
+int32_t YScratchBuffer::ClassOf(int32_t bytes) {
+  const int32_t k =
+      bytes <= 1 ? 0 : static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(bytes - 1)));
+  const int32_t c = (k - 7) / 2;
+  return c < 0 ? 0 : c;
+}
+
+YScratchBuffer* YScratchBuffer::Acquire(int32_t bytes) {
+  if (bytes <= kLargestClassBytes) {
+    const int32_t c = ClassOf(bytes);
+    if (poolGone.load(std::memory_order_acquire)) return NewNode(c, ClassBytes(c));
+    YScratchBufferList& list = GetScratchBufferPool().classes[c];
+    YLock hold(&list.lock, true, true);
+    YScratchBuffer* node = list.first;
+    if (node == nullptr) return NewNode(c, ClassBytes(c));
+    list.Unlink(node);
+    return node;
+  }
+  if (poolGone.load(std::memory_order_acquire)) return NewNode(kLargeClass, bytes);
+  YScratchBufferList& list = GetScratchBufferPool().large;
+  YLock hold(&list.lock, true, true);
+  if (list.first == nullptr) return NewNode(kLargeClass, bytes);
+  YScratchBuffer* node = list.first;
+  if (node->capacity < bytes) {
+    node = node->next;
+    while (node != nullptr && node->capacity < bytes) node = node->next;
+    if (node == nullptr) {
+      YScratchBuffer* largest = list.first;
+      for (YScratchBuffer* p = largest->next; p != nullptr; p = p->next) {
+        if (p->capacity > largest->capacity) largest = p;
+      }
+      // Still linked while the block grows, so a failed reallocation loses nothing.
+      largest->data = static_cast<float*>(
+          platform::AlignedRealloc(largest->data, static_cast<size_t>(bytes), kBlockAlignment));
+      largest->capacity = bytes;
+      node = largest;
+    }
+  }
+  list.Unlink(node);
+  return node;
+}
+
+void YScratchBuffer::Release(YScratchBuffer*& node) {
+  if (node == nullptr) return;
+  const int32_t c = node->sizeClass;
+  // Only the classes the pool assigns have a list.
+  if (c >= kClassCount) return;
+  if (poolGone.load(std::memory_order_acquire)) {
+    DeleteNode(node);
+    return;
+  }
+  YScratchBufferList& list = GetScratchBufferPool().ListOf(c);
+  YLock hold(&list.lock, true, true);
+  list.PushFront(node);
+}
+
+void YScratchBuffer::InitLists(YScratchBufferList* lists) {
+  for (int32_t c = 0; c < kClassCount; ++c) {
+    lists[c].first = nullptr;
+    lists[c].last = nullptr;
+    lists[c].count = 0;
+  }
+}
+
+void YScratchBuffer::FreeAll() {
+  if (poolGone.load(std::memory_order_acquire)) return;
+  YScratchBufferPool& pool = GetScratchBufferPool();
+  for (int32_t c = kClassCount - 1; c >= 0; --c) {
+    YLock hold(&pool.classes[c].lock, true, true);
+    pool.classes[c].FreeNodes();
+  }
+  YLock hold(&pool.large.lock, true, true);
+  pool.large.FreeNodes();
+}

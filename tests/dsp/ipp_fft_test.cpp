@@ -1,0 +1,364 @@
+// The real FFTs of the platform layer against numpy.fft, in both precisions, both directions
+// and both scaling modes, on every power-of-two size from 1 to 2^20 (the sizes the frame
+// engines, the convolution stages, the FIR filters and the analysers use), with aligned and
+// misaligned data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "binary_reference.h"
+#include "ipp/fft.h"
+#include "ipp/memory.h"
+#include "reference_python.h"
+
+namespace {
+
+constexpr int32_t kLargestTestedOrder = 20;
+
+// For each order: the packed forward spectrum of the first input, then the inverse of the
+// second input (read as a packed spectrum) divided by N, then the same not divided.
+const char* const kReferenceScript = R"(
+import sys
+import numpy as np
+dtype, inpath, outpath = sys.argv[1], sys.argv[2], sys.argv[3]
+orders = [int(o) for o in sys.argv[4].split(',')]
+x = np.fromfile(inpath, dtype=dtype).astype(np.float64)
+out, pos = [], 0
+for o in orders:
+    n = 1 << o
+    a = x[pos:pos + n]; pos += n
+    s = np.fft.rfft(a)
+    packed = np.zeros(n)
+    packed[0] = s[0].real
+    if n > 1:
+        packed[1] = s[n // 2].real
+        packed[2::2] = s[1:n // 2].real
+        packed[3::2] = s[1:n // 2].imag
+    out.append(packed)
+    b = x[pos:pos + n]; pos += n
+    c = np.zeros(n // 2 + 1, dtype=complex)
+    c[0] = b[0]
+    if n > 1:
+        c[n // 2] = b[1]
+        c[1:n // 2] = b[2::2] + 1j * b[3::2]
+    r = np.fft.irfft(c, n)
+    out.append(r)
+    out.append(r * n)
+np.concatenate(out).astype(np.float64).tofile(outpath)
+)";
+
+// The platform calls of one precision.
+template <typename T>
+struct Api;
+
+template <>
+struct Api<float> {
+  using Specification = platform::FftSpecificationReal32;
+  static constexpr const char* kDtype = "float32";
+  // The largest error allowed, as a fraction of the RMS of the reference result; the worst
+  // seen up to 2^20 is about 1.2e-6 for float and 2.3e-15 for double.
+  static constexpr double kTolerance = 5e-6;
+  static platform::FftStatus GetSize(int32_t order, platform::FftScaling s, int32_t* a, int32_t* b,
+                                     int32_t* c) {
+    return platform::FftGetSizeReal32(order, s, platform::FftHint::kAccurate, a, b, c);
+  }
+  static platform::FftStatus Init(Specification** specification, int32_t order,
+                                  platform::FftScaling s, uint8_t* m) {
+    return platform::FftInitReal32(specification, order, s, platform::FftHint::kAccurate, m,
+                                   nullptr);
+  }
+};
+
+template <>
+struct Api<double> {
+  using Specification = platform::FftSpecificationReal64;
+  static constexpr const char* kDtype = "float64";
+  static constexpr double kTolerance = 2e-14;
+  static platform::FftStatus GetSize(int32_t order, platform::FftScaling s, int32_t* a, int32_t* b,
+                                     int32_t* c) {
+    return platform::FftGetSizeReal64(order, s, platform::FftHint::kAccurate, a, b, c);
+  }
+  static platform::FftStatus Init(Specification** specification, int32_t order,
+                                  platform::FftScaling s, uint8_t* m) {
+    return platform::FftInitReal64(specification, order, s, platform::FftHint::kAccurate, m,
+                                   nullptr);
+  }
+};
+
+// A specification with its memory and work buffer.
+template <typename T>
+class Transform {
+ public:
+  Transform(int32_t order, platform::FftScaling scaling) {
+    int32_t specificationSize = 0, initSize = 0;
+    EXPECT_EQ(Api<T>::GetSize(order, scaling, &specificationSize, &initSize, &workSize),
+              platform::FftStatus::kOk);
+    memory = static_cast<uint8_t*>(platform::IppMalloc(specificationSize));
+    work = static_cast<uint8_t*>(platform::IppMalloc(workSize));
+    EXPECT_EQ(Api<T>::Init(&specification, order, scaling, memory), platform::FftStatus::kOk);
+  }
+  ~Transform() {
+    platform::IppFree(memory);
+    platform::IppFree(work);
+  }
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  typename Api<T>::Specification* specification = nullptr;
+  uint8_t* memory = nullptr;
+  uint8_t* work = nullptr;
+  int32_t workSize = 0;
+};
+
+// An aligned block with room for one extra value, so data can also start one value off.
+template <typename T>
+class Block {
+ public:
+  explicit Block(size_t n) : base(static_cast<T*>(platform::IppMalloc(sizeof(T) * (n + 1)))) {}
+  ~Block() { platform::IppFree(base); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  T* At(bool misaligned) const { return base + (misaligned ? 1 : 0); }
+
+ private:
+  T* base;
+};
+
+// The largest difference relative to the RMS of the reference.
+template <typename T>
+double RelativeError(const T* ours, const double* reference, size_t n) {
+  double squares = 0.0;
+  double worst = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    squares += reference[i] * reference[i];
+    worst = std::max(worst, std::abs(static_cast<double>(ours[i]) - reference[i]));
+  }
+  const double rms = std::sqrt(squares / static_cast<double>(n));
+  return worst / std::max(rms, 1e-300);
+}
+
+template <typename T>
+void CheckAgainstNumpy() {
+  std::vector<int32_t> orders;
+  std::string orderText;
+  size_t total = 0;
+  for (int32_t o = 0; o <= kLargestTestedOrder; ++o) {
+    orders.push_back(o);
+    orderText += (o == 0 ? "" : ",") + std::to_string(o);
+    total += size_t{2} << o;
+  }
+  const std::vector<T> input = testutil::Noise<T>(total, 12345u);
+  testutil::TempFile in, out;
+  ASSERT_TRUE(in.Write(input));
+  bool ok = false;
+  testutil::RunPython(kReferenceScript, {Api<T>::kDtype, in.path, out.path, orderText}, ok);
+  ASSERT_TRUE(ok) << "numpy reference failed";
+  const std::vector<double> reference = out.Read<double>();
+  ASSERT_EQ(reference.size(), total / 2 * 3);
+
+  size_t inPos = 0, refPos = 0;
+  for (int32_t order : orders) {
+    const size_t n = size_t{1} << order;
+    const T* forwardIn = input.data() + inPos;
+    const T* inverseIn = forwardIn + n;
+    const double* forwardRef = reference.data() + refPos;
+    const double* dividedRef = forwardRef + n;
+    const double* undividedRef = dividedRef + n;
+    inPos += 2 * n;
+    refPos += 3 * n;
+    Transform<T> divided(order, platform::FftScaling::kDivideInverseByN);
+    Transform<T> undivided(order, platform::FftScaling::kNoScaling);
+    Block<T> block(n);
+    for (bool misaligned : {false, true}) {
+      SCOPED_TRACE("N = " + std::to_string(n) + (misaligned ? ", misaligned" : ", aligned"));
+      T* data = block.At(misaligned);
+      for (Transform<T>* t : {&divided, &undivided}) {
+        std::copy(forwardIn, forwardIn + n, data);
+        ASSERT_EQ(platform::FftForwardPacked(data, t->specification, t->work),
+                  platform::FftStatus::kOk);
+        EXPECT_LE(RelativeError(data, forwardRef, n), Api<T>::kTolerance) << "forward";
+      }
+      std::copy(inverseIn, inverseIn + n, data);
+      ASSERT_EQ(platform::FftInversePacked(data, divided.specification, divided.work),
+                platform::FftStatus::kOk);
+      EXPECT_LE(RelativeError(data, dividedRef, n), Api<T>::kTolerance) << "inverse / N";
+      std::copy(inverseIn, inverseIn + n, data);
+      ASSERT_EQ(platform::FftInversePacked(data, undivided.specification, undivided.work),
+                platform::FftStatus::kOk);
+      EXPECT_LE(RelativeError(data, undividedRef, n), Api<T>::kTolerance) << "inverse unscaled";
+    }
+  }
+}
+
+TEST(PlatformFftTest, SinglePrecisionAgreesWithNumpy) { CheckAgainstNumpy<float>(); }
+
+TEST(PlatformFftTest, DoublePrecisionAgreesWithNumpy) { CheckAgainstNumpy<double>(); }
+
+TEST(PlatformFftTest, SmallestSizesFollowThePackedLayout) {
+  // N = 1: the one value is its own spectrum; N = 2: DC and Nyquist; N = 4 shows where bin 1
+  // and the Nyquist value sit.
+  Transform<float> one(0, platform::FftScaling::kDivideInverseByN);
+  float x1[1] = {3.5f};
+  EXPECT_EQ(platform::FftForwardPacked(x1, one.specification, one.work), platform::FftStatus::kOk);
+  EXPECT_EQ(x1[0], 3.5f);
+  EXPECT_EQ(platform::FftInversePacked(x1, one.specification, one.work), platform::FftStatus::kOk);
+  EXPECT_EQ(x1[0], 3.5f);
+
+  Transform<float> two(1, platform::FftScaling::kNoScaling);
+  float x2[2] = {1.0f, 3.0f};
+  platform::FftForwardPacked(x2, two.specification, two.work);
+  EXPECT_EQ(x2[0], 4.0f);
+  EXPECT_EQ(x2[1], -2.0f);
+  platform::FftInversePacked(x2, two.specification, two.work);
+  EXPECT_EQ(x2[0], 2.0f);  // unscaled: N times the input
+  EXPECT_EQ(x2[1], 6.0f);
+
+  Transform<double> four(2, platform::FftScaling::kDivideInverseByN);
+  double x4[4] = {1.0, 2.0, 3.0, 4.0};
+  platform::FftForwardPacked(x4, four.specification, four.work);
+  // X0 = 10, X2 = -2, X1 = -2 + 2i.
+  EXPECT_DOUBLE_EQ(x4[0], 10.0);
+  EXPECT_DOUBLE_EQ(x4[1], -2.0);
+  EXPECT_DOUBLE_EQ(x4[2], -2.0);
+  EXPECT_DOUBLE_EQ(x4[3], 2.0);
+  platform::FftInversePacked(x4, four.specification, four.work);
+  EXPECT_DOUBLE_EQ(x4[0], 1.0);
+  EXPECT_DOUBLE_EQ(x4[3], 4.0);
+}
+
+TEST(PlatformFftTest, NullWorkBufferGivesTheSameResult) {
+  Transform<float> t(10, platform::FftScaling::kDivideInverseByN);
+  const std::vector<float> input = testutil::Noise<float>(1024, 7u);
+  std::vector<float> a = input, b = input;
+  platform::FftForwardPacked(a.data(), t.specification, t.work);
+  EXPECT_EQ(platform::FftForwardPacked(b.data(), t.specification, nullptr),
+            platform::FftStatus::kOk);
+  EXPECT_EQ(a, b);
+  platform::FftInversePacked(a.data(), t.specification, t.work);
+  platform::FftInversePacked(b.data(), t.specification, nullptr);
+  EXPECT_EQ(a, b);
+}
+
+TEST(PlatformFftTest, BadArgumentsAreReportedAndTouchNothing) {
+  using platform::FftScaling;
+  using platform::FftStatus;
+  int32_t a = -7, b = -7, c = -7;
+  EXPECT_EQ(
+      platform::FftGetSizeReal32(-1, FftScaling::kNoScaling, platform::FftHint::kFast, &a, &b, &c),
+      FftStatus::kOrderError);
+  EXPECT_EQ(platform::FftGetSizeReal64(platform::kFftMaxOrder + 1, FftScaling::kNoScaling,
+                                       platform::FftHint::kFast, &a, &b, &c),
+            FftStatus::kOrderError);
+  EXPECT_EQ(platform::FftGetSizeReal32(4, static_cast<FftScaling>(5), platform::FftHint::kFast, &a,
+                                       &b, &c),
+            FftStatus::kFlagError);
+  EXPECT_EQ(platform::FftGetSizeReal32(4, FftScaling::kNoScaling, platform::FftHint::kFast, nullptr,
+                                       &b, &c),
+            FftStatus::kNullPointer);
+  EXPECT_EQ(a, -7);
+
+  platform::FftSpecificationReal32* specification =
+      reinterpret_cast<platform::FftSpecificationReal32*>(&a);
+  EXPECT_EQ(platform::FftInitReal32(&specification, 4, FftScaling::kNoScaling,
+                                    platform::FftHint::kFast, nullptr, nullptr),
+            FftStatus::kNullPointer);
+  EXPECT_EQ(specification, nullptr);
+
+  // Memory that was never initialised as a specification is refused, and so is a double
+  // specification handed to the float transform's memory layout.
+  alignas(64) uint8_t zeros[256] = {};
+  float data[16] = {};
+  EXPECT_EQ(platform::FftForwardPacked(
+                data, reinterpret_cast<platform::FftSpecificationReal32*>(zeros), nullptr),
+            FftStatus::kBadSpecification);
+  Transform<double> twice(4, FftScaling::kNoScaling);
+  EXPECT_EQ(
+      platform::FftForwardPacked(
+          data, reinterpret_cast<const platform::FftSpecificationReal32*>(twice.specification),
+          twice.work),
+      FftStatus::kBadSpecification);
+  EXPECT_EQ(platform::FftInversePacked(
+                data, static_cast<platform::FftSpecificationReal32*>(nullptr), nullptr),
+            FftStatus::kNullPointer);
+  Transform<float> single(4, FftScaling::kNoScaling);
+  EXPECT_EQ(
+      platform::FftForwardPacked(static_cast<float*>(nullptr), single.specification, single.work),
+      FftStatus::kNullPointer);
+  EXPECT_EQ(platform::FftGetOrder(single.specification), 4);
+  EXPECT_EQ(platform::FftGetScaling(single.specification), FftScaling::kNoScaling);
+}
+
+TEST(PlatformFftTest, SpecificationsMadeAndUsedOnManyThreadsAtOnce) {
+  // Planning is serialised inside the layer and execution is shared, so threads that set up
+  // and run the same and different sizes at once get exactly the results of one thread.
+  constexpr int32_t kThreads = 8;
+  const std::vector<float> input = testutil::Noise<float>(size_t{1} << 14, 99u);
+  std::vector<std::vector<float>> expected(15);
+  for (int32_t order = 0; order <= 14; ++order) {
+    Transform<float> t(order, platform::FftScaling::kDivideInverseByN);
+    expected[order].assign(input.begin(), input.begin() + (int64_t{1} << order));
+    platform::FftForwardPacked(expected[order].data(), t.specification, t.work);
+  }
+  std::vector<int32_t> failures(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int32_t k = 0; k < kThreads; ++k) {
+    threads.emplace_back([&, k] {
+      for (int32_t round = 0; round < 30; ++round) {
+        const int32_t order = (k * 5 + round * 3) % 15;
+        const platform::FftScaling scaling = (round & 1) ? platform::FftScaling::kNoScaling
+                                                         : platform::FftScaling::kDivideInverseByN;
+        int32_t specificationSize = 0, initSize = 0, workSize = 0;
+        platform::FftGetSizeReal32(order, scaling, platform::FftHint::kFast, &specificationSize,
+                                   &initSize, &workSize);
+        auto* memory = static_cast<uint8_t*>(platform::IppMalloc(specificationSize));
+        auto* work = static_cast<uint8_t*>(platform::IppMalloc(workSize));
+        platform::FftSpecificationReal32* specification = nullptr;
+        platform::FftInitReal32(&specification, order, scaling, platform::FftHint::kAccurate,
+                                memory, nullptr);
+        std::vector<float> data(input.begin(), input.begin() + (int64_t{1} << order));
+        platform::FftForwardPacked(data.data(), specification, work);
+        if (data != expected[order]) ++failures[k];
+        platform::IppFree(memory);
+        platform::IppFree(work);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures, std::vector<int32_t>(kThreads, 0));
+}
+
+TEST(PlatformDenormalTest, SwitchesSetAndClearTheirBits) {
+  const uint32_t saved = _mm_getcsr();
+  platform::SetFlushToZero(true);
+  platform::SetDenormalsAreZero(true);
+  EXPECT_EQ(_mm_getcsr() & (platform::kMxcsrFlushToZero | platform::kMxcsrDenormalsAreZero),
+            platform::kMxcsrFlushToZero | platform::kMxcsrDenormalsAreZero);
+  volatile float tiny = 1e-30f;
+  volatile float scaled = tiny * 1e-10f;  // a denormal result, flushed
+  EXPECT_EQ(scaled, 0.0f);
+  platform::SetFlushToZero(false);
+  platform::SetDenormalsAreZero(false);
+  EXPECT_EQ(_mm_getcsr() & (platform::kMxcsrFlushToZero | platform::kMxcsrDenormalsAreZero), 0u);
+  scaled = tiny * 1e-10f;
+  EXPECT_GT(scaled, 0.0f);
+  _mm_setcsr(saved);
+}
+
+TEST(PlatformMemoryTest, BlocksAreAlignedAndEmptyRequestsGiveNull) {
+  for (int64_t bytes : {1, 3, 64, 1000, 1 << 20}) {
+    void* block = platform::IppMalloc(bytes);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % platform::kIppAlignment, 0u);
+    platform::IppFree(block);
+  }
+  EXPECT_EQ(platform::IppMalloc(0), nullptr);
+  EXPECT_EQ(platform::IppMalloc(-5), nullptr);
+  platform::IppFree(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include "dsp/ysignalwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/yexception.h"
+#include "reference_python.h"
+#include "text_util.h"
+
+namespace {
+
+// Every type against scipy.signal.windows (or numpy where scipy has no such window), one line
+// of values per "type,N" case. The kit windows (Hann, Blackman, Bartlett) leave N < 3 at 1.
+// The Kaiser window of even N is scipy's kaiser(N + 1)[:N]; for odd N its centre is the middle
+// sample N // 2.
+const char* const kWindowScript = R"(
+import sys
+import numpy as np
+from scipy.signal import windows as W
+from scipy.special import i0
+beta = float(sys.argv[2])
+for item in sys.argv[1].split(';'):
+    t, N = map(int, item.split(','))
+    n = np.arange(N, dtype=float)
+    if t == 0:
+        w = np.ones(N)
+    elif t == 1:
+        w = W.general_hamming(N, 0.53836, sym=True)
+    elif t in (2, 3, 6):
+        w = np.ones(N) if N < 3 else {2: W.hann, 3: W.blackman, 6: W.bartlett}[t](N, sym=True)
+    elif t == 4:
+        w = np.sin(np.pi * n / (N - 1))
+    elif t == 5:
+        w = np.sinc((2 * n / (N - 1) - 1) / np.pi)
+    elif t == 7:
+        w = W.gaussian(N, std=(N - 1) / 5)
+    elif N % 2 == 0:
+        w = W.kaiser(N + 1, beta, sym=True)[:N]
+    else:
+        r = 1 - 4 * (n - N // 2) ** 2 / N ** 2
+        w = i0(beta * np.sqrt(np.maximum(0, r))) / i0(beta)
+    print(' '.join(repr(float(v)) for v in w))
+)";
+
+std::vector<std::vector<double>> ParseLines(const std::string& text) {
+  std::vector<std::vector<double>> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream numbers(line);
+    std::vector<double> values;
+    double v;
+    while (numbers >> v) values.push_back(v);
+    lines.push_back(values);
+  }
+  return lines;
+}
+
+constexpr double kKaiserBeta = 0.1102 * 170.0 - 0.95874;
+
+TEST(YSignalWindowTest, EveryTypeAgreesWithScipy) {
+  // Values within 1e-6 (float storage of values computed in double); sums within 1e-6 of the
+  // reference relative to max(1, sum).
+  const int32_t lengths[] = {2, 3, 4, 5, 8, 17, 64, 255, 256, 1024, 4097};
+  std::string cases;
+  std::vector<std::pair<int32_t, int32_t>> list;
+  for (int32_t type = 0; type <= 8; ++type) {
+    for (int32_t n : lengths) {
+      cases += (cases.empty() ? "" : ";") + std::to_string(type) + "," + std::to_string(n);
+      list.emplace_back(type, n);
+    }
+  }
+  bool ok = false;
+  const std::string out = testutil::RunPython(kWindowScript, {cases, "17.77526"}, ok);
+  ASSERT_TRUE(ok) << "scipy reference failed";
+  const std::vector<std::vector<double>> reference = ParseLines(out);
+  ASSERT_EQ(reference.size(), list.size());
+  for (size_t c = 0; c < list.size(); ++c) {
+    const auto [type, n] = list[c];
+    SCOPED_TRACE("type " + std::to_string(type) + ", N " + std::to_string(n));
+    YSignalWindow window;
+    window.Create(n, type, false);
+    ASSERT_EQ(window.coefficients.count, n);
+    ASSERT_EQ(reference[c].size(), static_cast<size_t>(n));
+    double sum = 0.0, squares = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_NEAR(window.coefficients[i], reference[c][i], 1e-6) << i;
+      sum += reference[c][i];
+      squares += reference[c][i] * reference[c][i];
+    }
+    EXPECT_NEAR(window.sum, sum, 1e-6 * std::max(1.0, sum));
+    EXPECT_NEAR(window.sumOfSquares, squares, 1e-6 * std::max(1.0, squares));
+  }
+}
+
+TEST(YSignalWindowTest, ComplementaryHannHalvesAddToExactlyOne) {
+  YSignalWindow window;
+  window.Create(8, kWindowHann, true);
+  for (int32_t n = 0; n < 4; ++n)
+    EXPECT_EQ(window.coefficients[n] + window.coefficients[n + 4], 1.0f);
+  EXPECT_EQ(window.sum, 4.0f);
+  // The same holds for every length and the other types.
+  for (int32_t type : {kWindowHann, kWindowBlackman, kWindowKaiser, kWindowHamming}) {
+    for (int32_t n : {16, 255, 1024, 4096}) {
+      window.Create(n, type, true);
+      for (int32_t i = 0; i < n / 2; ++i) {
+        ASSERT_EQ(window.coefficients[i] + window.coefficients[i + n / 2], 1.0f)
+            << type << " " << n << " " << i;
+      }
+    }
+  }
+}
+
+TEST(YSignalWindowTest, KaiserBetaFollowsTheAttenuation) {
+  YSignalWindow window;
+  window.parameter = 10.0;  // below 20 dB: beta 0, a flat window
+  window.Create(64, kWindowKaiser, false);
+  for (float v : window.coefficients) EXPECT_EQ(v, 1.0f);
+  window.parameter = 170.0;
+  window.Create(64, kWindowKaiser, false);
+  EXPECT_NEAR(window.coefficients[0], 1.0 / BesselI0(17.77526), 1e-12);
+  EXPECT_EQ(window.coefficients[32], 1.0f);
+  // Odd lengths stay symmetric around the middle sample.
+  window.Create(1025, kWindowKaiser, false);
+  EXPECT_EQ(window.coefficients[512], 1.0f);
+  for (int32_t i = 0; i < 512; ++i)
+    ASSERT_EQ(window.coefficients[i], window.coefficients[1024 - i]);
+}
+
+TEST(YSignalWindowTest, LengthOneIsOneForEveryType) {
+  for (int32_t type = 0; type <= 8; ++type) {
+    YSignalWindow window;
+    window.Create(1, type, false);
+    ASSERT_EQ(window.coefficients.count, 1);
+    EXPECT_EQ(window.coefficients[0], 1.0f) << type;
+    EXPECT_EQ(window.sum, 1.0f);
+    EXPECT_EQ(window.sumOfSquares, 1.0f);
+  }
+}
+
+TEST(YSignalWindowTest, UnknownTypeThrowsAfterResizing) {
+  for (int32_t type : {9, -1, 1000}) {
+    YSignalWindow window;
+    try {
+      window.Create(16, type, false);
+      ADD_FAILURE() << "no exception for type " << type;
+    } catch (const YException& e) {
+      EXPECT_EQ(testutil::S(e.message), "Unknown signal window type.");
+      EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_EQ(window.coefficients.count, 16);
+    EXPECT_EQ(window.length, 16);
+    EXPECT_EQ(window.type, type);
+  }
+  // Nothing to fill: no exception.
+  YSignalWindow empty;
+  empty.Create(0, 9, false);
+  EXPECT_EQ(empty.coefficients.count, 0);
+}
+
+TEST(YSignalWindowTest, CapacityFollowsTheLengthBothWays) {
+  YSignalWindow window;
+  window.Create(100, kWindowHann, false);
+  EXPECT_EQ(window.coefficients.capacity, 128);
+  window.Create(10, kWindowHann, false);
+  EXPECT_EQ(window.coefficients.capacity, 16);
+  EXPECT_EQ(window.coefficients.count, 10);
+  window.Create(0, kWindowHann, false);
+  EXPECT_EQ(window.coefficients.capacity, 0);
+  EXPECT_EQ(window.sum, 0.0f);
+}
+
+TEST(YSignalWindowTest, EnsureRebuildsOnlyForANewTypeOrLength) {
+  YSignalWindow window;
+  window.Ensure(8, kWindowHann, true);
+  const float complementaryFirst = window.coefficients[0];
+  EXPECT_EQ(complementaryFirst, 1.0f - window.coefficients[4]);
+  window.Ensure(8, kWindowHann, false);  // the flag alone: kept
+  EXPECT_EQ(window.coefficients[0], complementaryFirst);
+  window.Ensure(8, kWindowBlackman, false);
+  EXPECT_EQ(window.type, kWindowBlackman);
+  EXPECT_NEAR(window.coefficients[0], 0.0f, 1e-7);
+  window.Ensure(16, kWindowBlackman, false);
+  EXPECT_EQ(window.length, 16);
+}
+
+TEST(BesselI0Test, AgreesWithScipy) {
+  // Relative 1e-7: the series stops once a term is below 1e-8 of the sum.
+  const double xs[] = {0.0, 0.1, 1.0, 2.5, -4.0, 5.0, 10.0, 15.0, 17.77526, 20.0};
+  std::string args;
+  for (double x : xs) args += (args.empty() ? "" : ",") + std::to_string(x);
+  bool ok = false;
+  const std::string out = testutil::RunPython(
+      "import sys\nfrom scipy.special import i0\n"
+      "print(' '.join(repr(float(i0(float(x)))) for x in sys.argv[1].split(',')))\n",
+      {args}, ok);
+  ASSERT_TRUE(ok);
+  const std::vector<std::vector<double>> reference = ParseLines(out);
+  ASSERT_EQ(reference.size(), 1u);
+  ASSERT_EQ(reference[0].size(), std::size(xs));
+  for (size_t i = 0; i < std::size(xs); ++i) {
+    const double x = std::stod(std::to_string(xs[i]));
+    EXPECT_NEAR(BesselI0(x), reference[0][i], 1e-7 * reference[0][i]) << x;
+  }
+  EXPECT_EQ(BesselI0(0.0), 1.0);
+}
+
+TEST(SamplesIn10msTest, RoundsUp) {
+  struct Case {
+    double rate;
+    int32_t samples;
+  };
+  for (const Case& c : {Case{44100, 441}, Case{44101, 442}, Case{48000, 480}, Case{22050, 221},
+                        Case{8000, 80}, Case{384000, 3840}, Case{0, 0}, Case{1, 1}}) {
+    EXPECT_EQ(SamplesIn10ms(c.rate), c.samples) << c.rate;
+  }
+  EXPECT_EQ(SamplesIn10ms(std::numeric_limits<double>::quiet_NaN()), INT32_MIN);
+  EXPECT_EQ(SamplesIn10ms(1e300), INT32_MIN);
+}
+
+}  // namespace
