@@ -171,7 +171,6 @@ void FillTrianglesSegmentDouble(const double* parameters, double* out, double x0
 void MapTrianglesSegmentDouble(const double* parameters, double* out, const double* in, int32_t count) { NotBuilt("MapTrianglesSegmentDouble"); }
 void FillSinesSegmentDouble(const double* parameters, double* out, double x0, double dx, int32_t count) { NotBuilt("FillSinesSegmentDouble"); }
 void MapSinesSegmentDouble(const double* parameters, double* out, const double* in, int32_t count) { NotBuilt("MapSinesSegmentDouble"); }
-YWaveshaperKernel GetWaveshaperKernel(bool antiAliased, bool amountAboveEpsilon, bool folding, int32_t shape) { NotBuilt("GetWaveshaperKernel"); }
 void ProcessBiquadDouble(YBiquad* filter, YBiquadState* state, const double* in, double* out, int32_t count) { NotBuilt("ProcessBiquadDouble"); }
 void ProcessBiquadStage(YBiquad* filter, YBiquadState* state, const double* in, double* out, int32_t count) { NotBuilt("ProcessBiquadStage"); }
 void ProcessBiquad(YBiquad* filter, YBiquadState* state, const float* in, float* out, int32_t count) { NotBuilt("ProcessBiquad"); }
