@@ -20,7 +20,6 @@ namespace {
 namespace ykernels::baseline {
 
 // clang-format off
-YWaveshaperKernel GetWaveshaperKernel(bool antiAliased, bool amountAboveEpsilon, bool folding, int32_t shape) { NotBuilt("GetWaveshaperKernel"); }
 void ProcessBiquadDouble(YBiquad* filter, YBiquadState* state, const double* in, double* out, int32_t count) { NotBuilt("ProcessBiquadDouble"); }
 void ProcessBiquadStage(YBiquad* filter, YBiquadState* state, const double* in, double* out, int32_t count) { NotBuilt("ProcessBiquadStage"); }
 void ProcessBiquad(YBiquad* filter, YBiquadState* state, const float* in, float* out, int32_t count) { NotBuilt("ProcessBiquad"); }

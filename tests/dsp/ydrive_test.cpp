@@ -1,0 +1,341 @@
+#include "dsp/ydrive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dsp/kernels/ykernels.h"
+#include "dsp/ywaveshaper_reference.h"
+#include "reference_python.h"
+
+namespace {
+
+// The element-wise clip's formula (the minimum with hi first; NaN gives hi).
+int32_t ClampFormula(float* out, const float* x, int32_t n, float lo, float hi) {
+  for (int32_t i = 0; i < n; ++i) {
+    const float upper = x[i] < hi ? x[i] : hi;
+    out[i] = upper > lo ? upper : lo;
+  }
+  return 0;
+}
+
+// Runs the clip of mode 2 through a stand-in with the element-wise kernel's formula, so that
+// these tests exercise the drive stage whatever state that family's build is in.
+class ClampStandIn {
+ public:
+  ClampStandIn() { YVectorKernels::slots.Clamp.store(&ClampFormula); }
+  ~ClampStandIn() { ykernels::testing::Unbind(ykernels::slot::Clamp); }
+};
+
+std::string Join(const std::vector<float>& values) {
+  std::string text;
+  for (const float v : values) text += testutil::FloatText(v) + " ";
+  return text;
+}
+
+std::vector<std::vector<double>> ParseLines(const std::string& text) {
+  std::vector<std::vector<double>> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(testutil::ParseNumbers(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<float> Noise(size_t count, uint32_t seed, float range) {
+  std::vector<float> values(count);
+  for (float& v : values) {
+    seed = seed * 1664525u + 1013904223u;
+    v = (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f) * range;
+  }
+  return values;
+}
+
+// ---- construction and SetDrive ----
+
+TEST(DriveStageTest, Construction) {
+  const YDriveStage d;
+  EXPECT_EQ(d.shaper.shape, YWaveshaper::Sine);
+  EXPECT_EQ(d.shaper.amount, 0.0f);
+  EXPECT_TRUE(d.shaper.normalize);
+  EXPECT_FALSE(d.shaper.antiAliased);
+  EXPECT_EQ(d.shaper.mix, 1.0f);
+  EXPECT_EQ(d.shaper.blockKernel, YVectorKernels::GetWaveshaperKernel(false, false, false, 0));
+  EXPECT_EQ(d.harmonics.scale, 1.0);
+  EXPECT_EQ(d.harmonics.c1, 1.0);
+  for (const double c : {d.harmonics.c2, d.harmonics.c3, d.harmonics.c4, d.harmonics.c5}) {
+    EXPECT_EQ(c, 0.0);
+  }
+  EXPECT_EQ(d.makeup, 0.0f);
+  EXPECT_EQ(d.sampleRate, 0.0);
+  EXPECT_EQ(d.mode, 0);
+  EXPECT_FALSE(d.oversample);
+}
+
+TEST(DriveStageTest, SetDriveConfiguresCurveSeriesAndMakeup) {
+  struct Case {
+    int32_t mode;
+    double drive, shape;
+    int32_t curve;
+    double c3, c5;
+    double makeup;  // 10^(-P (shape Q + 1 - shape) / 20)
+  };
+  const Case cases[] = {
+      {0, 0.0, 0.0, YWaveshaper::RationalTanh, 0.0, 0.0, 0.9925464247105146},
+      {1, 0.0, 1.0, YWaveshaper::Arctan, 0.0, 0.0, 0.9920059116592432},
+      {0, 0.5, 0.0, YWaveshaper::RationalTanh, 0.0, 0.25, 0.3473073710194629},
+      {1, 1.0, 0.5, YWaveshaper::Arctan, -0.5, 1.0, 0.11251617710463281},
+      {2, 0.8, 0.3, YWaveshaper::Arctan, -0.3 * 0.64, 1.2 * 0.64, 0.15633666591672385},
+      {3, 1.2, 1.0, YWaveshaper::Arctan, -1.44, 1.2 * 1.44, 0.04855962538493966},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.drive) + " " +
+                 std::to_string(c.shape));
+    YDriveStage d;
+    d.SetDrive(c.mode, c.drive, c.shape, c.mode == 3);
+    EXPECT_EQ(d.mode, c.mode);
+    EXPECT_EQ(d.oversample, c.mode == 3);
+    EXPECT_EQ(d.shaper.shape, c.curve);
+    EXPECT_EQ(d.shaper.amount, 0.0f);
+    EXPECT_TRUE(d.shaper.normalize);
+    EXPECT_FALSE(d.shaper.antiAliased);
+    EXPECT_EQ(d.shaper.mix, static_cast<float>(c.drive * c.drive));
+    EXPECT_EQ(d.shaper.asymmetry, static_cast<float>(2 * c.shape + 1));
+    EXPECT_NEAR(d.harmonics.c3, c.c3, 1e-15);
+    EXPECT_NEAR(d.harmonics.c5, c.c5, 1e-15);
+    EXPECT_EQ(d.harmonics.c1, 1.0);
+    EXPECT_FLOAT_EQ(d.makeup, static_cast<float>(c.makeup));
+  }
+}
+
+// ---- the harmonic series ----
+
+TEST(HarmonicSeriesTest, AgreesWithNumpyChebyshevSeries) {
+  struct Case {
+    double scale, c1, c2, c3, c4, c5;
+  };
+  const Case cases[] = {
+      {1.0, 1.0, 0.0, -0.3, 0.0, 0.64},   // the drive stage's form
+      {1.7, 0.5, 0.25, 0.0, 0.0, 0.0},    // highest order 2, the scale pushes X to the limit
+      {0.8, 1.0, -0.4, 0.3, 0.0, 0.0},    // order 3
+      {1.0, 0.0, 0.1, -0.2, 0.7, 0.0},    // order 4, no first-order term
+      {2.5, -1.2, 0.3, 0.9, -0.6, 1.1},   // order 5, everything
+      {1.0, 1.0, 0.0, 0.0, 0.0, 5e-9},    // c5 below 1e-8 counts as absent: order 1
+      {3.0, 0.0, 0.0, 0.0, 0.0, 0.0},     // order 0
+  };
+  std::vector<float> signal = {0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 1.3f, -2.0f};
+  const std::vector<float> noise = Noise(996, 3, 1.6f);
+  signal.insert(signal.end(), noise.begin(), noise.end());
+
+  // numpy's chebval evaluates each T_n directly; the shift subtracts T_n(0).
+  static constexpr const char kScript[] = R"(
+import sys
+import numpy as np
+from numpy.polynomial import chebyshev as C
+xs = np.array([float(v) for v in sys.argv[1].split()])
+for case in sys.argv[2].split(';'):
+    scale, *c = [float(v) for v in case.split()]
+    orders = [n for n in range(2, 6) if abs(c[n - 1]) > 1e-8]
+    N = max(orders) if orders else (1 if abs(c[0]) > 1e-8 else 0)
+    x = scale * xs
+    if N == 0: y = np.zeros_like(x)
+    elif N == 1: y = c[0] * x
+    else:
+        X = np.clip(x, -1, 1)
+        y = c[0] * x
+        for n in range(2, N + 1):
+            unit = [0] * n + [1]
+            y = y + c[n - 1] * (C.chebval(X, unit) - C.chebval(0.0, unit))
+    print(' '.join(repr(float(v)) for v in y))
+)";
+  std::string caseText;
+  for (const Case& c : cases) {
+    char buffer[200];
+    std::snprintf(buffer, sizeof(buffer), "%.17g %.17g %.17g %.17g %.17g %.17g;", c.scale, c.c1,
+                  c.c2, c.c3, c.c4, c.c5);
+    caseText += buffer;
+  }
+  caseText.pop_back();
+  bool ok = false;
+  const std::vector<std::vector<double>> expected =
+      ParseLines(testutil::RunPython(kScript, {Join(signal), caseText}, ok));
+  ASSERT_TRUE(ok) << "the python reference did not run";
+  ASSERT_EQ(expected.size(), std::size(cases));
+
+  // Tolerance: 4e-6 relative to max(1, |reference|): the series runs in single precision,
+  // the recurrence accumulating a few roundings per order.
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(k);
+    YHarmonicSeries series;
+    series.scale = c.scale;
+    series.c1 = c.c1;
+    series.c2 = c.c2;
+    series.c3 = c.c3;
+    series.c4 = c.c4;
+    series.c5 = c.c5;
+    for (const int32_t n : {1, 3, 5, 7, 17, static_cast<int32_t>(signal.size())}) {
+      std::vector<float> buffer(signal.begin(), signal.begin() + n);
+      series.Process(buffer.data(), n);
+      for (int32_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(testutil::AgreesWith(buffer[i], expected[k][i], 4e-6))
+            << "length " << n << " sample " << i << ": " << buffer[i] << ", reference "
+            << expected[k][i];
+      }
+    }
+  }
+}
+
+TEST(HarmonicSeriesTest, EdgeCases) {
+  YHarmonicSeries second;
+  second.c1 = 0;
+  second.c2 = 1;
+  float values[5] = {0.0f, 1.0f, -1.0f, 4.0f, 0.5f};
+  second.Process(values, 5);
+  EXPECT_EQ(values[0], 0.0f);
+  EXPECT_EQ(values[1], 2.0f);  // T2 + 1 at X = 1
+  EXPECT_EQ(values[2], 2.0f);
+  EXPECT_EQ(values[3], 2.0f);  // X is limited to 1
+  EXPECT_FLOAT_EQ(values[4], 0.5f);
+
+  // Order 1 multiplies by c1 scale without the limit; order 0 silences, NaN included.
+  YHarmonicSeries first;
+  first.scale = 2;
+  first.c1 = 0.75;
+  float linear[3] = {3.0f, -0.5f, 1e6f};
+  first.Process(linear, 3);
+  EXPECT_EQ(linear[0], 4.5f);
+  EXPECT_EQ(linear[1], -0.75f);
+  EXPECT_EQ(linear[2], 1.5e6f);
+  YHarmonicSeries none;
+  none.c1 = 1e-9;
+  float silenced[6] = {1.0f, std::nanf(""), INFINITY, -3.0f, 0.25f, 7.0f};
+  none.Process(silenced, 6);
+  for (const float v : silenced) EXPECT_EQ(v, 0.0f);
+
+  // Counts below 1 touch nothing.
+  float untouched[2] = {0.5f, 0.5f};
+  none.Process(untouched, 0);
+  none.Process(untouched, -4);
+  EXPECT_EQ(untouched[0], 0.5f);
+  EXPECT_EQ(untouched[1], 0.5f);
+}
+
+// ---- the chain at the work rate ----
+
+TEST(DriveStageTest, DriveZeroLeavesTheSignalAlone) {
+  const std::vector<float> signal = Noise(517, 11, 1.4f);
+  for (const int32_t mode : {0, 1}) {
+    YDriveStage d;
+    d.SetDrive(mode, 0.0, 0.7, false);
+    std::vector<float> work = signal;
+    YWaveshaperState state;
+    d.ProcessAtWorkRate(&state, work.data(), static_cast<int32_t>(work.size()));
+    EXPECT_EQ(work, signal) << mode;
+  }
+}
+
+TEST(DriveStageTest, ChainAgreesWithTheFloat64Model) {
+  ClampStandIn clamp;
+  struct Case {
+    int32_t mode;
+    double drive, shape;
+  };
+  const Case cases[] = {{0, 0.8, 0.3}, {1, 1.0, 0.0}, {2, 0.9, 0.6}, {2, 0.0, 0.0}, {3, 1.2, 1.0}};
+  std::vector<float> signal = {0.0f, 1.0f, -1.0f, 0.5f, -2.0f, 3.0f, 0.999f};
+  const std::vector<float> noise = Noise(1000, 29, 1.5f);
+  signal.insert(signal.end(), noise.begin(), noise.end());
+
+  // The normalised curve of the drive stage (mode 0 u (u^2 + 27) / (9 u^2 + 27) at K 3, else
+  // atan at K 2 pi), the kernel's output stage, the odd-harmonic series, the clip.
+  static constexpr const char kScript[] = R"(
+import sys
+import numpy as np
+from numpy.polynomial import chebyshev as C
+xs = np.array([float(v) for v in sys.argv[1].split()])
+for case in sys.argv[2].split(';'):
+    mode, drive, shape, mix, asym = case.split()
+    mode, drive, shape, mix, asym = int(mode), float(drive), float(shape), float(mix), float(asym)
+    if mode == 0:
+        f, K = (lambda u: u * (u * u + 27) / (9 * u * u + 27)), 3.0
+    else:
+        f, K = np.arctan, 2 * np.pi
+    v = np.abs(xs)
+    y = np.where(v >= 1, 1.0, f(np.minimum(v, 1) * K) / f(K))
+    s = np.copysign(y, xs)
+    m = np.minimum(np.abs(s - xs), np.abs(s))
+    w = xs * (1 - mix) + (s + asym * m * m) * mix if asym > 1e-8 else xs * (1 - mix) + s * mix
+    D = drive * drive
+    c = [1.0, 0.0, -shape * D, 0.0, D if mode < 2 else 1.2 * D]
+    orders = [n for n in range(2, 6) if abs(c[n - 1]) > 1e-8]
+    out = w.copy()
+    if orders:
+        X = np.clip(w, -1, 1)
+        for n in range(2, max(orders) + 1):
+            unit = [0] * n + [1]
+            out = out + c[n - 1] * (C.chebval(X, unit) - C.chebval(0.0, unit))
+    if mode >= 2: out = np.clip(out, -1, 1)
+    print(' '.join(repr(float(v)) for v in out))
+)";
+  std::string caseText;
+  for (const Case& c : cases) {
+    char buffer[200];
+    std::snprintf(buffer, sizeof(buffer), "%d %.17g %.17g %s %s;", c.mode, c.drive, c.shape,
+                  testutil::FloatText(static_cast<float>(c.drive * c.drive)).c_str(),
+                  testutil::FloatText(static_cast<float>(2 * c.shape + 1)).c_str());
+    caseText += buffer;
+  }
+  caseText.pop_back();
+  bool ok = false;
+  const std::vector<std::vector<double>> expected =
+      ParseLines(testutil::RunPython(kScript, {Join(signal), caseText}, ok));
+  ASSERT_TRUE(ok) << "the python reference did not run";
+  ASSERT_EQ(expected.size(), std::size(cases));
+
+  // Tolerance: 1e-5 relative to max(1, |reference|), curve and series both in single
+  // precision.
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(k);
+    YDriveStage d;
+    d.SetDrive(c.mode, c.drive, c.shape, false);
+    std::vector<float> work = signal;
+    YWaveshaperState state;
+    d.ProcessAtWorkRate(&state, work.data(), static_cast<int32_t>(work.size()));
+    for (size_t i = 0; i < signal.size(); ++i) {
+      ASSERT_TRUE(testutil::AgreesWith(work[i], expected[k][i], 1e-5))
+          << "sample " << i << " x " << signal[i] << ": " << work[i] << ", reference "
+          << expected[k][i];
+    }
+    if (c.mode >= 2) {
+      for (const float v : work) EXPECT_LE(std::fabs(v), 1.0f);
+    }
+  }
+}
+
+TEST(DriveStageTest, NaNAndInfinityStayInTheirOwnSamples) {
+  ClampStandIn clamp;
+  for (const int32_t mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    YDriveStage d;
+    d.SetDrive(mode, 0.9, 0.4, false);
+    float work[9] = {0.2f, std::nanf(""), 0.3f, INFINITY, -0.4f, -INFINITY, 0.5f, 0.0f, 0.0f};
+    YWaveshaperState state;
+    d.ProcessAtWorkRate(&state, work, 9);
+    for (const int i : {0, 2, 4, 6, 7, 8}) EXPECT_TRUE(std::isfinite(work[i])) << i;
+    EXPECT_EQ(work[7], 0.0f);
+    if (mode >= 2) {
+      for (const float v : work) EXPECT_LE(std::fabs(v), 1.0f);  // the clip gives NaN its hi
+    }
+  }
+}
+
+}  // namespace
