@@ -15,23 +15,6 @@
 
 namespace {
 
-// The element-wise clip's formula (the minimum with hi first; NaN gives hi).
-int32_t ClampFormula(float* out, const float* x, int32_t n, float lo, float hi) {
-  for (int32_t i = 0; i < n; ++i) {
-    const float upper = x[i] < hi ? x[i] : hi;
-    out[i] = upper > lo ? upper : lo;
-  }
-  return 0;
-}
-
-// Runs the clip of mode 2 through a stand-in with the element-wise kernel's formula, so that
-// these tests exercise the drive stage whatever state that family's build is in.
-class ClampStandIn {
- public:
-  ClampStandIn() { YVectorKernels::slots.Clamp.store(&ClampFormula); }
-  ~ClampStandIn() { ykernels::testing::Unbind(ykernels::slot::Clamp); }
-};
-
 std::string Join(const std::vector<float>& values) {
   std::string text;
   for (const float v : values) text += testutil::FloatText(v) + " ";
@@ -244,7 +227,6 @@ TEST(DriveStageTest, DriveZeroLeavesTheSignalAlone) {
 }
 
 TEST(DriveStageTest, ChainAgreesWithTheFloat64Model) {
-  ClampStandIn clamp;
   struct Case {
     int32_t mode;
     double drive, shape;
@@ -322,7 +304,6 @@ for case in sys.argv[2].split(';'):
 }
 
 TEST(DriveStageTest, NaNAndInfinityStayInTheirOwnSamples) {
-  ClampStandIn clamp;
   for (const int32_t mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
     YDriveStage d;
