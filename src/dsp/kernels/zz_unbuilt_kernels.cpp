@@ -20,18 +20,6 @@ namespace {
 namespace ykernels::baseline {
 
 // clang-format off
-void ProcessBiquadDouble(YBiquad* filter, YBiquadState* state, const double* in, double* out, int32_t count) { NotBuilt("ProcessBiquadDouble"); }
-void ProcessBiquadStage(YBiquad* filter, YBiquadState* state, const double* in, double* out, int32_t count) { NotBuilt("ProcessBiquadStage"); }
-void ProcessBiquad(YBiquad* filter, YBiquadState* state, const float* in, float* out, int32_t count) { NotBuilt("ProcessBiquad"); }
-double OnePoleSmooth(float* out, const float* in, int32_t count, double gain, double coefficient, double state) { NotBuilt("OnePoleSmooth"); }
-void ProcessBiquadPair(YBiquadCombined* section, YBiquadPairState* state, double* buffer, int32_t count) { NotBuilt("ProcessBiquadPair"); }
-void CombineBiquads(YBiquadCombined* section, const YBiquad* first, const YBiquad* second) { NotBuilt("CombineBiquads"); }
-void ComputeBiquadMatrix(YBiquad* filter) { NotBuilt("ComputeBiquadMatrix"); }
-void ComputeCombinedMatrix(YBiquadCombined* section) { NotBuilt("ComputeCombinedMatrix"); }
-void ProcessBiquadCascade(YBiquad* filters, YBiquadState* states, int32_t stageCount, const float* in, float* out, int32_t count, bool allowPairing) { NotBuilt("ProcessBiquadCascade"); }
-void ProcessBiquadCascadeIndirect(YBiquad* const* filters, YBiquadState* const* states, int32_t stageCount, const float* in, float* out, int32_t count, bool allowPairing) { NotBuilt("ProcessBiquadCascadeIndirect"); }
-void ProcessBiquadCascadeDouble(YBiquad* filters, YBiquadState* states, int32_t stageCount, const double* in, double* out, int32_t count, bool allowPairing) { NotBuilt("ProcessBiquadCascadeDouble"); }
-void ProcessBiquadCascadeIndirectDouble(YBiquad* const* filters, YBiquadState* const* states, int32_t stageCount, const double* in, double* out, int32_t count, bool allowPairing) { NotBuilt("ProcessBiquadCascadeIndirectDouble"); }
 // clang-format on
 
 }  // namespace ykernels::baseline
