@@ -1,0 +1,364 @@
+#include "dsp/yspectralsplitter.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "dsp/kernels/ykernels.h"
+#include "dsp/yscratchbuffer.h"
+
+namespace {
+
+// 20 / ln 10 rounded to float: natural logarithms of levels become dB.
+constexpr float kNepersToDb = 8.68588924407959f;
+// ln 10 / 20: dB become natural-logarithm gains.
+constexpr double kDbToNepers = 0.115129254758358;
+// Levels are clipped from below before they are taken to dB (about -300 dB).
+constexpr float kLevelFloor = 1e-15f;
+
+template <typename T, int N, YArrayHeap H>
+void SetCountUninitialised(YArray<T, N, H>& array, int64_t n) {
+  if (n > (int64_t{1} << 30)) yarray::ThrowCapacityOverflow();
+  const int32_t count = static_cast<int32_t>(std::max<int64_t>(n, 0));
+  array.count = 0;
+  array.SetCapacity(YArray<T, N, H>::FittedCapacity(count));
+  array.count = count;
+}
+
+// One term of a band gain: min(x, 0), where a NaN (0 x infinity at a slope of 0 or infinity)
+// takes the value the term tends to in both cases, -6 dB.
+inline double EdgeTerm(double x) {
+  if (std::isnan(x)) return -6.0;
+  return x < 0.0 ? x : 0.0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// YSpectralSplitterSettings
+
+YSpectralSplitterSettings::YSpectralSplitterSettings(const YSpectralSplitterSettings& other) {
+  *this = other;
+}
+
+YSpectralSplitterSettings& YSpectralSplitterSettings::operator=(
+    const YSpectralSplitterSettings& other) {
+  if (&other == this) return *this;
+  mode = other.mode;
+  channels = other.channels;
+  maximumChannels = other.maximumChannels;
+  fftSize = other.fftSize;
+  bandCount = other.bandCount;
+  sampleRate = other.sampleRate;
+  overlap = other.overlap;
+  SetCountUninitialised(splitLevels, other.splitLevels.count);
+  std::copy(other.splitLevels.begin(), other.splitLevels.end(), splitLevels.begin());
+  levelSlope = other.levelSlope;
+  tone = other.tone;
+  smoothing = other.smoothing;
+  transientTime = other.transientTime;
+  transientRelease = other.transientRelease;
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------
+// YBandTable
+
+void YBandTable::Setup(int32_t bands, const YArray<double, 8>& splitLevels, double levelSlope) {
+  bandCount = std::max(bands, 0);
+  slope = std::abs(levelSlope);
+  SetCountUninitialised(upperEdges, bandCount);
+  SetCountUninitialised(lowerEdges, bandCount);
+  std::fill(upperEdges.begin(), upperEdges.end(), 0.0);
+  std::fill(lowerEdges.begin(), lowerEdges.end(), 0.0);
+  for (int32_t j = 0; j < bandCount - 1; ++j) {
+    const double split = j < splitLevels.count ? splitLevels[j] : 0.0;
+    upperEdges[j] = split + 6.0 / slope;
+    lowerEdges[j] = split - 6.0 / slope;
+  }
+}
+
+double YBandTable::GainDb(int32_t band, double levelDb) const {
+  if (band < 0 || band >= bandCount) return 0.0;
+  double gain = 0.0;
+  for (int32_t j = 0; j < band; ++j) gain += EdgeTerm((levelDb - upperEdges[j]) * slope);
+  for (int32_t j = band; j < bandCount - 1; ++j)
+    gain += EdgeTerm((lowerEdges[j] - levelDb) * slope);
+  return gain;
+}
+
+// ---------------------------------------------------------------------------------------
+// YFrameHistory
+
+void YFrameHistory::SetLayout(int32_t groupCount, int32_t rowCount, int32_t rowStride,
+                              int32_t length) {
+  const int32_t g = std::max(groupCount, 0);
+  const int32_t r = std::max(rowCount, 0);
+  const int32_t s = std::max(rowStride, r);
+  const int32_t l = std::max(length, 0);
+  const int64_t total = int64_t{g} * r;
+  if (g == groups && r == rowsPerGroup && s == stride && l == rowLength && total == realRows &&
+      rows.count == int64_t{g} * s) {
+    return;
+  }
+  if (total > (int64_t{1} << 30) || total * l > (int64_t{1} << 30)) {
+    yarray::ThrowCapacityOverflow();
+  }
+  if (total != realRows || l > allocatedRowLength) {
+    yarray::HeapFree(block, true);
+    block = nullptr;
+    realRows = 0;
+    allocatedRowLength = 0;
+    const int64_t floats = total * l;
+    if (floats > 0) {
+      block = static_cast<float*>(
+          yarray::HeapReallocate(nullptr, static_cast<size_t>(floats) * sizeof(float), true));
+      std::fill(block, block + floats, 0.0f);
+    }
+    realRows = static_cast<int32_t>(total);
+    allocatedRowLength = l;
+  }
+  groups = g;
+  rowsPerGroup = r;
+  stride = s;
+  rowLength = l;
+  SetCountUninitialised(rows, int64_t{g} * s);
+  std::fill(rows.begin(), rows.end(), nullptr);
+  if (block == nullptr) return;
+  for (int32_t group = 0; group < g; ++group) {
+    for (int32_t row = 0; row < r; ++row) {
+      rows[group * s + row] = block + (int64_t{group} * r + row) * l;
+    }
+  }
+}
+
+void YFrameHistory::SetSize(int32_t count, int32_t step) { SetLayout(1, count, count, step); }
+
+void YFrameHistory::Free() {
+  realRows = 0;
+  rowLength = 0;
+  groups = 0;
+  rowsPerGroup = 0;
+  stride = 0;
+  allocatedRowLength = 0;
+  rows.Free();
+  yarray::HeapFree(block, true);
+  block = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// YBinTransientDetector
+
+double YBinTransientDetector::Threshold(double s) {
+  return ((((((6571.60321045 * s - 4340.17949486) * s + 1110.73858786) * s - 139.423931897) * s +
+            9.19609538838) *
+               s -
+           0.354776623542) *
+              s +
+          0.01040297688);
+}
+
+void YBinTransientDetector::Setup(double transientTime, double transientRelease, double frames) {
+  time = transientTime;
+  release = transientRelease;
+  frameRate = frames;
+  rateFactor = frames / 44100.0;
+  // Truncation as the processor converts: a product out of range (or NaN) gives the lowest
+  // int32, and so a length of 1.
+  const int32_t length = std::max(1, _mm_cvttsd_si32(_mm_set_sd(time * frames)));
+  if (length != window.count) {
+    SetCountUninitialised(window, length);
+    std::fill(window.begin(), window.end(), 0.0f);
+    sum = 0.0;
+    position = 0;
+  }
+  reciprocalLength = 1.0 / length;
+  threshold = Threshold(time);
+  const double releaseFrames = frames * release;
+  decay = std::abs(releaseFrames) < 1e-10 ? 0.0 : std::exp(-1.0 / releaseFrames);
+}
+
+void YBinTransientDetector::Clear() {
+  std::fill(window.begin(), window.end(), 0.0f);
+  sum = 0.0;
+  position = 0;
+  held = 0.0;
+}
+
+float YBinTransientDetector::Process(float level) {
+  const int32_t length = window.count;
+  if (length < 1) return level;
+  const float x = std::isfinite(level) ? level : 0.0f;
+  if (position < 0 || position >= length) position = 0;
+  const double oldMean = std::max(sum * reciprocalLength, 1e-8);
+  sum += static_cast<double>(x) - static_cast<double>(window[position]);
+  window[position] = x;
+  if (++position >= length) position = 0;
+  const double ratio = std::max(sum * reciprocalLength, 1e-8) / oldMean;
+  double rise = 0.0;
+  if (ratio > 1.0) rise = std::min((ratio - 1.0) * rateFactor, threshold) / threshold;
+  double h = held * decay;
+  if (rise > h) h = rise;
+  // Below the level floor a held value changes no output (the level is clipped to the floor
+  // either way, now and in every later frame), so it is dropped rather than decayed through
+  // the denormals; a NaN (from a threshold of 0) is dropped with it.
+  if (!(h >= static_cast<double>(kLevelFloor))) h = 0.0;
+  held = h;
+  return static_cast<float>(std::min(held, 1.0));
+}
+
+// ---------------------------------------------------------------------------------------
+// YSpectralSplitter
+
+YSpectralSplitter::YSpectralSplitter() = default;
+
+YSpectralSplitter::~YSpectralSplitter() {
+  detectors.Clear();
+  bandOutput.Free();
+  settings.splitLevels.Free();
+}
+
+void YSpectralSplitter::Configure(const YSpectralSplitterSettings& newSettings) {
+  settings = newSettings;
+  const int32_t channelCount = std::max(settings.channels, 0);
+  const int32_t bands = std::max(settings.bandCount, 0);
+  inputGroups = 1;
+  outputGroups = bands;
+  channels = channelCount;
+  stride = std::max(channelCount, settings.maximumChannels);
+  frameSize = settings.fftSize;
+  overlap = settings.overlap;
+  YSTFTProcessor::Recalculate();
+  bandTable.Setup(bands, settings.splitLevels, settings.levelSlope);
+  if (settings.mode == kSpectralSplitTransient) ConfigureDetectors();
+}
+
+void YSpectralSplitter::ConfigureDetectors() {
+  using DetectorList = YOwnedPointerArray<YBinTransientDetector>;
+  if (detectors.count > channels) detectors.SetCount(channels, false);
+  while (detectors.count < channels) {
+    auto list = std::make_unique<DetectorList>();
+    detectors.Add(list.get());
+    list.release();
+  }
+  const int32_t n = frameSize;
+  if (n < 2) {
+    for (DetectorList* list : detectors) list->SetCount(0, false);
+    return;
+  }
+  const double frames = settings.sampleRate / GetHop();
+  const int32_t bins = n / 2;
+  for (DetectorList* list : detectors) {
+    if (list->count > bins) list->SetCount(bins, false);
+    while (list->count < bins) {
+      auto detector = std::make_unique<YBinTransientDetector>();
+      list->Add(detector.get());
+      detector.release();
+    }
+    for (YBinTransientDetector* detector : *list) {
+      detector->Setup(settings.transientTime, settings.transientRelease, frames);
+    }
+  }
+}
+
+void YSpectralSplitter::ResetAll() {
+  Reset();
+  for (YOwnedPointerArray<YBinTransientDetector>* list : detectors) {
+    for (YBinTransientDetector* detector : *list) detector->Clear();
+  }
+}
+
+void YSpectralSplitter::Process(int32_t band, const float* const* inputs, float* const* outputs,
+                                int32_t count) {
+  if (band == 0) {
+    bandOutput.SetLayout(outputGroups, channels, stride, count);
+    YSTFTProcessor::Process(inputs, bandOutput.rows.count > 0 ? bandOutput.rows.data : nullptr,
+                            count);
+  }
+  if (outputs == nullptr || count < 1) return;
+  const bool known =
+      band >= 0 && band < outputGroups && band < bandOutput.groups && bandOutput.stride == stride;
+  const int32_t available = known ? std::min(count, bandOutput.rowLength) : 0;
+  for (int32_t c = 0; c < channels; ++c) {
+    float* out = outputs[c];
+    if (out == nullptr) continue;
+    const float* row = available > 0 ? bandOutput.GetRow(band * stride + c) : nullptr;
+    const int32_t copied = row != nullptr ? available : 0;
+    if (copied > 0) std::memcpy(out, row, sizeof(float) * static_cast<size_t>(copied));
+    std::fill(out + copied, out + count, 0.0f);
+  }
+}
+
+void YSpectralSplitter::OnFrame(float* const* inputSpectra, float* const* outputSpectra,
+                                int32_t n) {
+  const int32_t bands = std::min(outputGroups, bandTable.bandCount);
+  if (n < 2) {
+    for (int32_t d = 0; d < outputGroups; ++d) {
+      for (int32_t c = 0; c < channels; ++c) {
+        float* out = outputSpectra[d * stride + c];
+        if (out != nullptr) std::fill(out, out + n, 0.0f);
+      }
+    }
+    return;
+  }
+  const int32_t bins = n / 2;
+  YScratchBufferGuard scratch(8 * n);
+  float* magnitude = scratch.GetData();
+  float* phase = magnitude + bins;
+  float* level = phase + bins;
+  float* work = level + bins;
+  const float normalise = static_cast<float>(std::sqrt(1.0 / n));
+  const bool transient = settings.mode == kSpectralSplitTransient;
+  for (int32_t c = 0; c < channels; ++c) {
+    const float* spectrum = inputSpectra[c];
+    // Magnitude, phase and level of the N/2 values of the packed layout (DC and Nyquist
+    // form the first pair, so they share one level and one gain).
+    for (int32_t k = 0; k < bins; ++k) {
+      const float re = spectrum[2 * k];
+      const float im = spectrum[2 * k + 1];
+      magnitude[k] = std::sqrt(re * re + im * im);
+      phase[k] = std::atan2(im, re);
+      level[k] = magnitude[k] * normalise;
+    }
+    // The tone tilts the levels before they are measured.
+    if (std::abs(settings.tone) >= 1e-10) {
+      YVectorKernels::SpectralTilt(level, level, bins, settings.tone, settings.sampleRate);
+    }
+    // Smoothing across bins, into scratch and back (the boxcar reads and writes apart).
+    if (settings.smoothing > 0) {
+      YVectorKernels::MovingAverage(work, level, bins, settings.smoothing, true);
+      std::memcpy(level, work, sizeof(float) * static_cast<size_t>(bins));
+    }
+    // In transient mode a bin's level becomes its held rise.
+    if (transient && c < detectors.count && detectors[c]->count == bins) {
+      YBinTransientDetector* const* list = detectors[c]->data;
+      for (int32_t k = 0; k < bins; ++k) level[k] = list[k]->Process(level[k]);
+    }
+    // Clipped from below (about -300 dB), to dB.
+    for (int32_t k = 0; k < bins; ++k) {
+      level[k] = std::log(std::max(level[k], kLevelFloor)) * kNepersToDb;
+    }
+    // Each band's share, with the phase kept; the bands share the unit phasor.
+    float* cosine = phase;
+    float* sine = work;
+    for (int32_t k = 0; k < bins; ++k) {
+      const float p = phase[k];
+      sine[k] = std::sin(p);
+      cosine[k] = std::cos(p);
+    }
+    for (int32_t d = 0; d < outputGroups; ++d) {
+      float* out = outputSpectra[d * stride + c];
+      if (out == nullptr) continue;
+      for (int32_t k = 0; k < bins; ++k) {
+        const double gainDb = d < bands ? bandTable.GainDb(d, level[k]) : 0.0;
+        const float gain = static_cast<float>(std::exp(gainDb * kDbToNepers));
+        const float m = magnitude[k] * gain;
+        out[2 * k] = m * cosine[k];
+        out[2 * k + 1] = m * sine[k];
+      }
+    }
+  }
+}

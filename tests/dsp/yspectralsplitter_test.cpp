@@ -1,0 +1,597 @@
+#include "dsp/yspectralsplitter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "binary_reference.h"
+#include "reference_python.h"
+
+namespace {
+
+// The splitter in float64 from its formulas, with its own tilt (dB per octave above 20 Hz),
+// boxcar (h0 = w // 2 back, h1 - 1 forward, zero padding, divisor w) and detectors.
+//   frames <config> <in> <out>: in holds frames x channels x N packed spectra; out gets frames x
+//     bands x channels x N packed spectra of the bands.
+//   stream <config> <in> <out>: in holds channels x L samples; out gets bands x channels x L
+//     samples: the whole short-time process, with scipy's Hann window made complementary in
+//     float32 and the gain hop fraction / window sum.
+// config: n, overlap, rate, mode, bands, split, slope, tone, smoothing, time, release, channels.
+const char* const kSplitterScript = R"(
+import sys, json
+import numpy as np
+from scipy.signal import windows
+what, cfg, inpath, outpath = sys.argv[1], json.loads(sys.argv[2]), sys.argv[3], sys.argv[4]
+N, B, C, sr = cfg['n'], cfg['bands'], cfg['channels'], cfg['rate']
+slope = abs(cfg['slope'])
+K = max(0, min(N - 1, int(cfg['overlap'] * N)))
+H = N - K
+bins = N // 2
+up = [s + 6 / slope for s in cfg['split']]
+lo = [s - 6 / slope for s in cfg['split']]
+P = [6571.60321045, -4340.17949486, 1110.73858786, -139.423931897, 9.19609538838,
+     -0.354776623542, 0.01040297688]
+
+class Detectors:
+    def __init__(self):
+        F = sr / H
+        self.L = max(1, int(cfg['time'] * F))
+        self.ring = np.zeros((bins, self.L))
+        self.sum = np.zeros(bins)
+        self.pos = 0
+        self.held = np.zeros(bins)
+        self.rate = F / 44100
+        self.T = np.polyval(P, cfg['time'])
+        fr = F * cfg['release']
+        self.decay = 0.0 if abs(fr) < 1e-10 else np.exp(-1 / fr)
+    def step(self, level):
+        x = level.astype(np.float32).astype(np.float64)
+        old = np.maximum(self.sum / self.L, 1e-8)
+        self.sum += x - self.ring[:, self.pos]
+        self.ring[:, self.pos] = x
+        self.pos = (self.pos + 1) % self.L
+        ratio = np.maximum(self.sum / self.L, 1e-8) / old
+        rise = np.where(ratio > 1, np.minimum((ratio - 1) * self.rate, self.T) / self.T, 0.0)
+        self.held = np.maximum(self.held * self.decay, rise)
+        return np.minimum(self.held, 1.0)
+
+def split(packed, det):
+    z = packed[0::2] + 1j * packed[1::2]
+    mag, ph = np.abs(z), np.angle(z)
+    level = mag / np.sqrt(N)
+    if abs(cfg['tone']) >= 1e-10:
+        octaves = np.log2(np.maximum(np.arange(bins) * sr / N / 20.0, 1.0))
+        level = level * 10 ** (cfg['tone'] * octaves / 20)
+    w = cfg['smoothing']
+    if w > 0:
+        c = np.concatenate([[0.0], np.cumsum(level)])
+        j = np.arange(bins)
+        level = np.maximum((c[np.minimum(bins, j + (w + 1) // 2)] - c[np.maximum(0, j - w // 2)]) / w, 0)
+    if det is not None:
+        level = det.step(level)
+    db = 20 * np.log10(np.maximum(level, 1e-15))
+    bands = []
+    for d in range(B):
+        g = np.zeros(bins)
+        for j in range(d):
+            g += np.minimum((db - up[j]) * slope, 0)
+        for j in range(d, B - 1):
+            g += np.minimum((lo[j] - db) * slope, 0)
+        o = mag * 10 ** (g / 20) * np.exp(1j * ph)
+        p = np.empty(N)
+        p[0::2], p[1::2] = o.real, o.imag
+        bands.append(p)
+    return bands
+
+dets = [Detectors() if cfg['mode'] == 1 else None for _ in range(C)]
+data = np.fromfile(inpath, dtype=np.float32).astype(np.float64)
+if what == 'frames':
+    frames = data.reshape(-1, C, N)
+    out = np.zeros((len(frames), B, C, N))
+    for f in range(len(frames)):
+        for c in range(C):
+            for d, p in enumerate(split(frames[f, c], dets[c])):
+                out[f, d, c] = p
+else:
+    x = data.reshape(C, -1)
+    L = x.shape[1]
+    win = windows.hann(N, sym=True).astype(np.float32)
+    win[:N // 2] = np.float32(1) - win[N // 2:]
+    win = win.astype(np.float64)
+    gain = (1 - cfg['overlap']) / np.sum(win)
+    padded = np.concatenate([np.zeros((C, K)), x], axis=1)
+    out = np.zeros((B, C, L))
+    for f in range(L // H):
+        t0 = f * H + H
+        m = min(N, L - t0)
+        for c in range(C):
+            s = np.fft.rfft(padded[c, f * H:f * H + N] * win)
+            packed = np.empty(N)
+            packed[0], packed[1] = s[0].real, s[N // 2].real
+            packed[2::2], packed[3::2] = s[1:N // 2].real, s[1:N // 2].imag
+            for d, p in enumerate(split(packed, dets[c])):
+                full = np.concatenate([[p[0]], p[2::2] + 1j * p[3::2], [p[1]]])
+                y = np.fft.irfft(full, N) * N * gain
+                if m > 0:
+                    out[d, c, t0:t0 + m] += y[:m]
+out.tofile(outpath)
+)";
+
+struct SplitCase {
+  int32_t mode, n, channels, maximumChannels, bands;
+  double overlap, rate;
+  std::vector<double> split;
+  double slope, tone;
+  int32_t smoothing;
+  double time, release;
+};
+
+YSpectralSplitterSettings MakeSettings(const SplitCase& c) {
+  YSpectralSplitterSettings s;
+  s.mode = c.mode;
+  s.channels = c.channels;
+  s.maximumChannels = c.maximumChannels;
+  s.fftSize = c.n;
+  s.bandCount = c.bands;
+  s.sampleRate = c.rate;
+  s.overlap = c.overlap;
+  for (double level : c.split) s.splitLevels.Add(level);
+  s.levelSlope = c.slope;
+  s.tone = c.tone;
+  s.smoothing = c.smoothing;
+  s.transientTime = c.time;
+  s.transientRelease = c.release;
+  return s;
+}
+
+std::string ConfigText(const SplitCase& c) {
+  std::string split;
+  for (double level : c.split) split += (split.empty() ? "" : ",") + std::to_string(level);
+  return "{\"n\":" + std::to_string(c.n) + ",\"overlap\":" + std::to_string(c.overlap) +
+         ",\"rate\":" + std::to_string(c.rate) + ",\"mode\":" + std::to_string(c.mode) +
+         ",\"bands\":" + std::to_string(c.bands) + ",\"split\":[" + split +
+         "],\"slope\":" + std::to_string(c.slope) + ",\"tone\":" + std::to_string(c.tone) +
+         ",\"smoothing\":" + std::to_string(c.smoothing) + ",\"time\":" + std::to_string(c.time) +
+         ",\"release\":" + std::to_string(c.release) +
+         ",\"channels\":" + std::to_string(c.channels) + "}";
+}
+
+std::vector<double> RunReference(const char* what, const SplitCase& c,
+                                 const std::vector<float>& input) {
+  testutil::TempFile in, out;
+  if (!in.Write(input)) return {};
+  bool ok = false;
+  testutil::RunPython(kSplitterScript, {what, ConfigText(c), in.path, out.path}, ok);
+  return ok ? out.Read<double>() : std::vector<double>{};
+}
+
+// Packed spectra whose bins have levels spread evenly in dB over [lowDb, highDb] and random
+// phases.
+std::vector<float> RandomSpectrum(int32_t n, double lowDb, double highDb, std::mt19937& random) {
+  std::uniform_real_distribution<double> db(lowDb, highDb),
+      phase(-std::numbers::pi, std::numbers::pi);
+  std::vector<float> s(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n / 2; ++k) {
+    const double m = std::pow(10.0, db(random) / 20.0) * std::sqrt(static_cast<double>(n));
+    const double p = phase(random);
+    s[2 * k] = static_cast<float>(m * std::cos(p));
+    s[2 * k + 1] = static_cast<float>(m * std::sin(p));
+  }
+  return s;
+}
+
+// ---- band table ----
+
+TEST(YBandTableTest, BandGainsMeetAtMinusSixDbAtEverySplit) {
+  struct Case {
+    std::vector<double> split;
+    double slope, level;
+    std::vector<double> gains;  // per band
+  };
+  const Case cases[] = {
+      {{}, 1.0, -37.0, {0.0}},
+      {{-20.0}, 1.0, -20.0, {-6.0, -6.0}},
+      {{-20.0}, 1.0, 0.0, {-26.0, 0.0}},
+      {{-20.0}, 1.0, -14.0, {-12.0, 0.0}},
+      {{-20.0}, 1.0, -26.0, {0.0, -12.0}},
+      {{-20.0}, -2.0, -17.0, {-12.0, 0.0}},  // the slope's magnitude counts
+      {{-20.0}, 0.0, 55.0, {-6.0, -6.0}},    // no slope: every term at its limit
+      {{-40.0, -10.0}, 1.0, -25.0, {-21.0, 0.0, -21.0}},
+      {{-40.0, -10.0}, 1.0, -40.0, {-6.0, -6.0, -42.0}},
+      {{-40.0, -10.0}, 0.5, 10.0, {-47.0, -16.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    YArray<double, 8> split;
+    for (double level : c.split) split.Add(level);
+    const int32_t bands = static_cast<int32_t>(c.gains.size());
+    YBandTable table;
+    table.Setup(bands, split, c.slope);
+    SCOPED_TRACE("bands " + std::to_string(bands) + ", slope " + std::to_string(c.slope) +
+                 ", level " + std::to_string(c.level));
+    ASSERT_EQ(table.upperEdges.count, bands);
+    EXPECT_EQ(table.slope, std::abs(c.slope));
+    EXPECT_EQ(table.upperEdges[bands - 1], 0.0);
+    for (int32_t j = 0; j + 1 < bands && c.slope != 0.0; ++j) {
+      EXPECT_DOUBLE_EQ(table.upperEdges[j], c.split[j] + 6.0 / std::abs(c.slope));
+      EXPECT_DOUBLE_EQ(table.lowerEdges[j], c.split[j] - 6.0 / std::abs(c.slope));
+    }
+    for (int32_t d = 0; d < bands; ++d)
+      EXPECT_NEAR(table.GainDb(d, c.level), c.gains[d], 1e-12) << d;
+    EXPECT_EQ(table.GainDb(bands, c.level), 0.0);
+  }
+}
+
+TEST(YSpectralSplitterTest, BinsReachTheBandsWithTheirGains) {
+  // Two bands split at -20 dB with slope 1: a bin at -20 dB goes to both at -6 dB, one at 0 dB
+  // to band 1 unchanged and to band 0 at -26 dB, one at -50 dB to band 0 unchanged.
+  const int32_t n = 16;
+  YSpectralSplitter splitter;
+  splitter.Configure(
+      MakeSettings({0, n, 1, 1, 2, 0.75, 48000.0, {-20.0}, 1.0, 0.0, 0, 0.05, 0.01}));
+  const double levels[] = {-50.0, -20.0, 0.0, -20.0};
+  float* in = splitter.inputSpectra[0];
+  std::fill(in, in + n, 0.0f);
+  for (int32_t k = 0; k < 4; ++k) {
+    const double m = std::pow(10.0, levels[k] / 20.0) * std::sqrt(static_cast<double>(n));
+    in[2 * k] = static_cast<float>(m * 0.6);
+    in[2 * k + 1] = static_cast<float>(m * (k == 3 ? -0.8 : 0.8));
+  }
+  splitter.OnFrame(splitter.inputSpectra.data, splitter.outputSpectra.data, n);
+  const double expected[2][4] = {{0.0, -6.0, -26.0, -6.0}, {-36.0, -6.0, 0.0, -6.0}};
+  for (int32_t d = 0; d < 2; ++d) {
+    const float* out = splitter.outputSpectra[d * splitter.stride];
+    for (int32_t k = 0; k < 4; ++k) {
+      const double gainDb = 20.0 * std::log10(std::hypot(out[2 * k], out[2 * k + 1]) /
+                                              std::hypot(in[2 * k], in[2 * k + 1]));
+      EXPECT_NEAR(gainDb, expected[d][k], 1e-4) << "band " << d << ", bin " << k;
+      // The phase stays.
+      EXPECT_NEAR(std::atan2(out[2 * k + 1], out[2 * k]), std::atan2(in[2 * k + 1], in[2 * k]),
+                  1e-6);
+    }
+  }
+}
+
+// ---- frames against the reference ----
+
+TEST(YSpectralSplitterTest, FramesMatchTheFloat64Reference) {
+  // Output bins within 1e-5 of the input bin's magnitude. With smoothing the boxcar's running
+  // sums carry float rounding of the loudest bins into the quiet ones, so a bin 80 dB below
+  // its neighbours may be off by a few 1e-4 of its own magnitude; those cases bound the error
+  // by 1e-5 of the frame's loudest bin.
+  struct Case {
+    SplitCase split;
+    int32_t frames;
+    bool relativeToLoudest;
+  };
+  const Case cases[] = {
+      {{0, 256, 2, 3, 3, 0.75, 48000.0, {-40.0, -15.0}, 0.7, 3.0, 3, 0.05, 0.01}, 3, true},
+      {{0, 128, 1, 1, 4, 0.875, 44100.0, {-60.0, -30.0, -10.0}, 2.0, 0.0, 0, 0.05, 0.01}, 2, false},
+      {{0, 64, 1, 2, 2, 0.5, 96000.0, {-30.0}, 0.25, -4.5, 0, 0.05, 0.01}, 1, false},
+      {{0, 128, 1, 1, 2, 0.75, 8000.0, {-30.0}, 1.0, 0.0, 8, 0.05, 0.01}, 1, true},
+      // Transient mode: 12-frame rings (heap storage) and a release of 6 frames over a steady
+      // start, a step up in every third bin, a drop, and frames whose bins wander by +-2 dB,
+      // so that held levels decay through the split and small rises land between the bands.
+      {{1, 64, 2, 2, 2, 0.75, 48000.0, {-20.0}, 1.0, 0.0, 0, 0.004, 0.002}, 80, false},
+      // Rings of 7 frames inside the detector, a smoothed and tilted level, no release.
+      {{1, 32, 1, 1, 3, 0.5, 44100.0, {-30.0, -8.0}, 0.5, 2.0, 3, 0.0029, 0.0}, 30, true},
+  };
+  for (const Case& c : cases) {
+    const SplitCase& s = c.split;
+    SCOPED_TRACE(ConfigText(s));
+    const int32_t n = s.n;
+    std::mt19937 random(static_cast<uint32_t>(n + s.bands));
+    std::vector<std::vector<float>> steady;
+    for (int32_t ch = 0; ch < s.channels; ++ch)
+      steady.push_back(RandomSpectrum(n, -70.0, 0.0, random));
+    std::vector<float> input;
+    for (int32_t f = 0; f < c.frames; ++f) {
+      for (int32_t ch = 0; ch < s.channels; ++ch) {
+        std::vector<float> frame = steady[ch];
+        if (f >= 20 && f < 35) {
+          for (int32_t k = 0; k < n / 2; k += 3) frame[2 * k] *= 4.0f, frame[2 * k + 1] *= 4.0f;
+        } else if (f >= 35 && f < 50) {
+          for (float& v : frame) v *= 0.25f;
+        } else if (s.mode == 0) {
+          frame = RandomSpectrum(n, -80.0, 0.0, random);
+        } else if (f >= 50) {
+          std::uniform_real_distribution<float> wander(0.8f, 1.25f);
+          for (int32_t k = 0; k < n / 2; ++k) {
+            const float g = wander(random);
+            frame[2 * k] *= g, frame[2 * k + 1] *= g;
+          }
+        }
+        input.insert(input.end(), frame.begin(), frame.end());
+      }
+    }
+    const std::vector<double> reference = RunReference("frames", s, input);
+    ASSERT_EQ(reference.size(), static_cast<size_t>(c.frames) * s.bands * s.channels * n);
+
+    YSpectralSplitter splitter;
+    splitter.Configure(MakeSettings(s));
+    ASSERT_EQ(splitter.stride, s.bands == 1 ? s.channels : std::max(s.channels, s.maximumChannels));
+    std::vector<float*> spectra(static_cast<size_t>(s.channels));
+    for (int32_t f = 0; f < c.frames; ++f) {
+      std::vector<float> frame(input.begin() + static_cast<ptrdiff_t>(f) * s.channels * n,
+                               input.begin() + static_cast<ptrdiff_t>(f + 1) * s.channels * n);
+      for (int32_t ch = 0; ch < s.channels; ++ch) spectra[ch] = frame.data() + ch * n;
+      splitter.OnFrame(spectra.data(), splitter.outputSpectra.data, n);
+      for (int32_t ch = 0; ch < s.channels; ++ch) {
+        const float* in = spectra[ch];
+        float loudest = 0.0f;
+        for (int32_t k = 0; k < n / 2; ++k)
+          loudest = std::max(loudest, std::hypot(in[2 * k], in[2 * k + 1]));
+        for (int32_t d = 0; d < s.bands; ++d) {
+          const float* out = splitter.outputSpectra[d * splitter.stride + ch];
+          const double* ref =
+              reference.data() + ((static_cast<size_t>(f) * s.bands + d) * s.channels + ch) * n;
+          for (int32_t k = 0; k < n / 2; ++k) {
+            const double bound =
+                1e-5 * (c.relativeToLoudest ? loudest : std::hypot(in[2 * k], in[2 * k + 1]));
+            ASSERT_LE(std::hypot(out[2 * k] - ref[2 * k], out[2 * k + 1] - ref[2 * k + 1]), bound)
+                << "frame " << f << ", band " << d << ", channel " << ch << ", bin " << k;
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---- the whole stream ----
+
+struct StreamResult {
+  std::vector<std::vector<std::vector<float>>> bands;  // band, channel, sample
+};
+
+StreamResult RunStream(YSpectralSplitter& splitter, const std::vector<std::vector<float>>& input,
+                       const std::vector<int32_t>& blocks, int32_t bandCount) {
+  const int32_t channels = static_cast<int32_t>(input.size());
+  const size_t total = input[0].size();
+  StreamResult result;
+  result.bands.assign(static_cast<size_t>(bandCount),
+                      std::vector<std::vector<float>>(channels, std::vector<float>(total, -9.0f)));
+  std::vector<const float*> in(static_cast<size_t>(channels));
+  std::vector<float*> out(static_cast<size_t>(channels));
+  size_t at = 0;
+  for (int32_t block : blocks) {
+    for (int32_t c = 0; c < channels; ++c) in[c] = input[c].data() + at;
+    for (int32_t d = 0; d < bandCount; ++d) {
+      for (int32_t c = 0; c < channels; ++c) out[c] = result.bands[d][c].data() + at;
+      splitter.Process(d, in.data(), out.data(), block);
+    }
+    at += static_cast<size_t>(block);
+  }
+  return result;
+}
+
+std::vector<int32_t> RandomBlocks(size_t total, uint32_t seed, int32_t largest) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int32_t> size(1, largest);
+  std::vector<int32_t> blocks;
+  for (size_t done = 0; done < total;) {
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(size(random), total - done));
+    blocks.push_back(n);
+    done += static_cast<size_t>(n);
+  }
+  return blocks;
+}
+
+TEST(YSpectralSplitterTest, OneBandReproducesTheInputDelayedByN) {
+  const int32_t n = 512;
+  YSpectralSplitter splitter;
+  splitter.Configure(MakeSettings({0, n, 2, 3, 1, 0.875, 48000.0, {}, 1.0, 2.0, 5, 0.05, 0.01}));
+  std::vector<std::vector<float>> input = {testutil::Noise<float>(6000, 1u),
+                                           testutil::Noise<float>(6000, 2u)};
+  const StreamResult r = RunStream(splitter, input, RandomBlocks(6000, 3u, 2000), 1);
+  EXPECT_EQ(splitter.GetLatency(), n);
+  for (int32_t c = 0; c < 2; ++c) {
+    for (size_t t = 0; t < 6000; ++t) {
+      // The polar round trip adds a few float steps to the STFT's own error.
+      ASSERT_NEAR(r.bands[0][c][t], t < n ? 0.0f : input[c][t - n], 2e-6) << c << " " << t;
+    }
+  }
+}
+
+TEST(YSpectralSplitterTest, BandStreamsMatchTheFloat64Reference) {
+  // Every band of every channel within 1e-5 absolute (signals up to about 1) of numpy's whole
+  // process, block sizes uneven. Level mode over noise and tones; transient mode over a steady
+  // tone that meets a burst of noise and then a louder tone.
+  const SplitCase cases[] = {
+      {0, 256, 2, 3, 3, 0.75, 48000.0, {-45.0, -25.0}, 0.8, 1.5, 2, 0.05, 0.01},
+      {1, 256, 2, 2, 2, 0.875, 44100.0, {-30.0}, 1.0, 0.0, 0, 0.02, 0.005},
+  };
+  const size_t total = 12000;
+  for (const SplitCase& s : cases) {
+    SCOPED_TRACE(ConfigText(s));
+    std::vector<std::vector<float>> input(2, std::vector<float>(total));
+    const std::vector<float> noise = testutil::Noise<float>(total, 77u);
+    for (int32_t c = 0; c < 2; ++c) {
+      for (size_t t = 0; t < total; ++t) {
+        const double phase = 2.0 * std::numbers::pi * static_cast<double>(t) / s.rate;
+        double v = 0.3 * std::sin(phase * (700.0 + 300.0 * c));
+        if (t >= 5000 && t < 5600) v += 0.5 * noise[t];
+        if (t >= 8000) v += 0.6 * std::sin(phase * 3100.0);
+        if (s.mode == 0) v += 0.05 * noise[(t * 7 + c) % total];
+        input[c][t] = static_cast<float>(v);
+      }
+    }
+    std::vector<float> flat;
+    for (const auto& channel : input) flat.insert(flat.end(), channel.begin(), channel.end());
+    const std::vector<double> reference = RunReference("stream", s, flat);
+    ASSERT_EQ(reference.size(), static_cast<size_t>(s.bands) * 2 * total);
+
+    YSpectralSplitter splitter;
+    splitter.Configure(MakeSettings(s));
+    const StreamResult r = RunStream(splitter, input, RandomBlocks(total, 12u, 1500), s.bands);
+    for (int32_t d = 0; d < s.bands; ++d) {
+      for (int32_t c = 0; c < 2; ++c) {
+        const double* ref = reference.data() + (static_cast<size_t>(d) * 2 + c) * total;
+        for (size_t t = 0; t < total; ++t) {
+          ASSERT_NEAR(r.bands[d][c][t], ref[t], 1e-5)
+              << "band " << d << ", channel " << c << ", sample " << t;
+        }
+      }
+    }
+    if (s.mode == 1) {
+      // The steady tone lies in the lowest band; the burst's onset reaches the upper band.
+      double steadyUpper = 0.0, burstUpper = 0.0;
+      for (size_t t = 3000; t < 4500; ++t)
+        steadyUpper = std::max(steadyUpper, std::abs(double(r.bands[1][0][t])));
+      for (size_t t = 5000 + size_t(s.n); t < 5300 + size_t(s.n); ++t)
+        burstUpper = std::max(burstUpper, std::abs(double(r.bands[1][0][t])));
+      EXPECT_LT(steadyUpper, 1e-3);
+      EXPECT_GT(burstUpper, 0.05);
+    }
+  }
+}
+
+// ---- set-up ----
+
+TEST(YSpectralSplitterTest, ConfigureKeepsDetectorsAndHistoryWhileSizesHold) {
+  const SplitCase base{1, 64, 2, 2, 2, 0.75, 48000.0, {-20.0}, 1.0, 0.0, 0, 0.004, 0.01};
+  YSpectralSplitter splitter;
+  splitter.Configure(MakeSettings(base));
+  ASSERT_EQ(splitter.detectors.count, 2);
+  ASSERT_EQ(splitter.detectors[0]->count, 32);
+  YBinTransientDetector* first = (*splitter.detectors[1])[5];
+  EXPECT_DOUBLE_EQ(first->frameRate, 48000.0 / 16);
+  EXPECT_DOUBLE_EQ(first->rateFactor, 3000.0 / 44100.0);
+  EXPECT_EQ(first->window.count, 12);
+  EXPECT_DOUBLE_EQ(first->reciprocalLength, 1.0 / 12);
+  EXPECT_DOUBLE_EQ(first->decay, std::exp(-1.0 / 30.0));
+  EXPECT_NEAR(YBinTransientDetector::Threshold(0.05), 0.0039149, 1e-7);
+  EXPECT_DOUBLE_EQ(first->threshold, YBinTransientDetector::Threshold(0.004));
+
+  std::mt19937 random(1u);
+  std::vector<float> a = RandomSpectrum(64, -40.0, 0.0, random),
+                     b = RandomSpectrum(64, -40.0, 0.0, random);
+  float* spectra[2] = {a.data(), b.data()};
+  for (int32_t f = 0; f < 5; ++f) splitter.OnFrame(spectra, splitter.outputSpectra.data, 64);
+  const double sum = first->sum;
+  ASSERT_GT(sum, 0.0);
+  EXPECT_EQ(first->position, 5);
+
+  // A new release keeps the ring (same length); a new time that changes the length clears it.
+  SplitCase changed = base;
+  changed.release = 0.05;
+  splitter.Configure(MakeSettings(changed));
+  EXPECT_EQ((*splitter.detectors[1])[5], first);
+  EXPECT_EQ(first->sum, sum);
+  EXPECT_DOUBLE_EQ(first->decay, std::exp(-1.0 / 150.0));
+  changed.time = 0.01;
+  splitter.Configure(MakeSettings(changed));
+  EXPECT_EQ(first->window.count, 30);
+  EXPECT_EQ(first->sum, 0.0);
+  EXPECT_EQ(first->position, 0);
+
+  for (int32_t f = 0; f < 3; ++f) splitter.OnFrame(spectra, splitter.outputSpectra.data, 64);
+  ASSERT_GT(first->held, 0.0);
+  splitter.ResetAll();
+  EXPECT_EQ(first->sum, 0.0);
+  EXPECT_EQ(first->held, 0.0);
+  EXPECT_EQ(first->position, 0);
+  EXPECT_TRUE(
+      std::all_of(first->window.begin(), first->window.end(), [](float v) { return v == 0.0f; }));
+
+  // Fewer channels destroy lists, a larger N adds detectors, N < 2 leaves none.
+  changed.channels = 1;
+  changed.n = 128;
+  splitter.Configure(MakeSettings(changed));
+  EXPECT_EQ(splitter.detectors.count, 1);
+  EXPECT_EQ(splitter.detectors[0]->count, 64);
+  changed.n = 1;
+  splitter.Configure(MakeSettings(changed));
+  EXPECT_EQ(splitter.detectors[0]->count, 0);
+  changed.mode = 0;  // level mode leaves the lists alone
+  changed.n = 64;
+  splitter.Configure(MakeSettings(changed));
+  EXPECT_EQ(splitter.detectors[0]->count, 0);
+  EXPECT_EQ(splitter.settings.mode, 0);
+  EXPECT_EQ(splitter.settings.splitLevels.count, 1);
+}
+
+TEST(YFrameHistoryTest, RowsFollowTheLayout) {
+  YFrameHistory history;
+  history.SetLayout(3, 2, 4, 100);
+  ASSERT_EQ(history.rows.count, 12);
+  EXPECT_EQ(history.realRows, 6);
+  EXPECT_EQ(history.allocatedRowLength, 100);
+  for (int32_t g = 0; g < 3; ++g) {
+    for (int32_t r = 0; r < 4; ++r) {
+      EXPECT_EQ(history.GetRow(g * 4 + r), r < 2 ? history.block + (g * 2 + r) * 100 : nullptr);
+    }
+  }
+  float* block = history.block;
+  history.SetLayout(3, 2, 4, 60);  // shorter rows fit the block
+  EXPECT_EQ(history.block, block);
+  EXPECT_EQ(history.rowLength, 60);
+  EXPECT_EQ(history.GetRow(5), block + 3 * 60);
+  history.SetLayout(3, 2, 4, 101);  // longer rows do not
+  EXPECT_EQ(history.allocatedRowLength, 101);
+  EXPECT_EQ(history.GetRow(4), history.block + 2 * 101);
+  history.SetSize(5, 10);
+  EXPECT_EQ(history.groups, 1);
+  EXPECT_EQ(history.stride, 5);
+  EXPECT_EQ(history.realRows, 5);
+  EXPECT_EQ(history.GetRow(4), history.block + 40);
+  EXPECT_EQ(history.GetRow(5), nullptr);
+  history.SetLayout(2, 3, 1, 8);  // a stride below the rows is raised to them
+  EXPECT_EQ(history.stride, 3);
+  history.Free();
+  EXPECT_EQ(history.block, nullptr);
+  EXPECT_EQ(history.rows.count, 0);
+  EXPECT_EQ(history.realRows + history.rowLength + history.groups + history.rowsPerGroup +
+                history.stride + history.allocatedRowLength,
+            0);
+}
+
+TEST(YSpectralSplitterTest, BadInputAndOddCallsGiveSilenceNotNaNForGood) {
+  // A NaN and an infinity at the input of the transient splitter: the detectors stay finite
+  // and the bands are clean again once the frames have passed them.
+  const int32_t n = 128;
+  YSpectralSplitter splitter;
+  splitter.Configure(
+      MakeSettings({1, n, 1, 1, 2, 0.75, 48000.0, {-30.0}, 1.0, 0.0, 2, 0.02, 0.02}));
+  std::vector<std::vector<float>> input = {testutil::Noise<float>(8000, 4u)};
+  input[0][1000] = std::numeric_limits<float>::quiet_NaN();
+  input[0][1001] = std::numeric_limits<float>::infinity();
+  const StreamResult r = RunStream(splitter, input, RandomBlocks(8000, 1u, 500), 2);
+  for (const YBinTransientDetector* d : *splitter.detectors[0]) {
+    ASSERT_TRUE(std::isfinite(d->sum) && std::isfinite(d->held));
+  }
+  for (size_t t = 1001 + 2 * n; t < 8000; ++t) {
+    ASSERT_TRUE(std::isfinite(r.bands[0][0][t]) && std::isfinite(r.bands[1][0][t])) << t;
+  }
+  // The bands still add up to a signal of the input's size.
+  double peak = 0.0;
+  for (size_t t = 4000; t < 8000; ++t)
+    peak = std::max(peak, std::abs(double(r.bands[0][0][t]) + r.bands[1][0][t]));
+  EXPECT_GT(peak, 0.3);
+  EXPECT_LT(peak, 3.0);
+
+  // A band outside the table, samples beyond what band 0 produced, and no bands at all.
+  std::vector<float> out(300, 4.0f);
+  float* outs[1] = {out.data()};
+  const float* ins[1] = {input[0].data()};
+  splitter.Process(0, ins, outs, 100);
+  splitter.Process(2, ins, outs, 100);
+  EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 100, [](float v) { return v == 0.0f; }));
+  std::fill(out.begin(), out.end(), 4.0f);
+  splitter.Process(1, ins, outs, 300);
+  EXPECT_TRUE(std::all_of(out.begin() + 100, out.end(), [](float v) { return v == 0.0f; }));
+  splitter.Process(-1, ins, nullptr, 300);
+
+  YSpectralSplitter empty;  // the owners' defaults: no bands yet
+  empty.Configure(YSpectralSplitterSettings{});
+  std::fill(out.begin(), out.end(), 4.0f);
+  empty.Process(0, ins, outs, 300);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }));
+}
+
+}  // namespace
