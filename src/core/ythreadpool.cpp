@@ -53,6 +53,10 @@ int YThreadPoolWorker::Run() { return pool->WorkerProc(this); }
 
 YThreadPool::~YThreadPool() {
   Stop();
+  UnlinkQueuedTasks();
+}
+
+void YThreadPool::UnlinkQueuedTasks() {
   YLock hold(&lock, true, true);
   for (Queue& queue : queues) {
     while (queue.first != nullptr) {

@@ -124,6 +124,9 @@ class YThreadPool {
 
   // Stops and deletes every worker. Tasks stay queued.
   void Stop();
+  // Takes every queued task out of its queue; each becomes idle. Running tasks are left
+  // alone.
+  void UnlinkQueuedTasks();
 
   // The worker side.
   int WorkerProc(YThreadPoolWorker* worker);
