@@ -1,4 +1,5 @@
 #include "core/ymodule.h"
+#include "dsp/yscratchbuffer.h"
 
 #include <string>
 
@@ -23,8 +24,12 @@ constinit std::atomic<bool> g_messageBoxShowing{false};
 using Hook = void (*)();
 constinit std::atomic<Hook> g_fontStart{nullptr};
 constinit std::atomic<Hook> g_fontStop{nullptr};
-constinit std::atomic<Hook> g_scratchInitLists{nullptr};
-constinit std::atomic<Hook> g_scratchFreeAll{nullptr};
+// The DSP blocks' scratch lists: built at load, freed at each module destruction. Tests put
+// counting stand-ins here; null puts the real lists back.
+void InitRealScratchLists() { GetScratchBufferPool(); }
+void FreeRealScratchLists() { YScratchBuffer::FreeAll(); }
+constinit std::atomic<Hook> g_scratchInitLists{&InitRealScratchLists};
+constinit std::atomic<Hook> g_scratchFreeAll{&FreeRealScratchLists};
 // Set once the load-time code has reached the scratch lists.
 constinit std::atomic<bool> g_scratchListsDue{false};
 
@@ -86,6 +91,10 @@ void FontSystemStart() { CallHook(g_fontStart); }
 void FontSystemStop() { CallHook(g_fontStop); }
 
 void SetScratchBufferHooks(void (*initLists)(), void (*freeAll)()) {
+  if (initLists == nullptr && freeAll == nullptr) {
+    initLists = &InitRealScratchLists;
+    freeAll = &FreeRealScratchLists;
+  }
   g_scratchFreeAll.store(freeAll, std::memory_order_release);
   g_scratchInitLists.store(initLists, std::memory_order_release);
   // Registered after the load-time code has passed the lists: they are set up now.

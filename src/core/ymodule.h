@@ -85,5 +85,6 @@ void FontSystemStop();
 
 // The scratch-block lists of the DSP blocks: initLists sets them up empty (at load, or at
 // registration when that comes later), freeAll frees every free block of every list (at
-// each module destruction). The lists' owner registers them; either may be null.
+// each module destruction). The real lists are installed from the start; tests replace
+// them, and passing two nulls puts the real ones back.
 void SetScratchBufferHooks(void (*initLists)(), void (*freeAll)());

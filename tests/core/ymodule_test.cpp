@@ -1,4 +1,5 @@
 #include "core/ymodule.h"
+#include "dsp/yscratchbuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -466,3 +467,16 @@ TEST(WarningBoxTest, DllMainKeepsTheInstanceOnProcessAttachOnly) {
 }
 
 }  // namespace
+
+TEST_F(ModuleTest, DestroyingAModuleFreesTheRealScratchBlocks) {
+  YScratchBuffer* node = YScratchBuffer::Acquire(1000);
+  YScratchBuffer::Release(node);
+  int32_t pooled = GetScratchBufferPool().large.count;
+  for (const YScratchBufferList& list : GetScratchBufferPool().classes) pooled += list.count;
+  ASSERT_GT(pooled, 0);
+
+  YModuleDecRef(YModuleRegistry::GetOrCreateModule("Alpha"));
+  pooled = GetScratchBufferPool().large.count;
+  for (const YScratchBufferList& list : GetScratchBufferPool().classes) pooled += list.count;
+  EXPECT_EQ(pooled, 0);
+}
