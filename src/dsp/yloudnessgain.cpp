@@ -143,6 +143,7 @@ double MeasureImpulseLoudnessGain(double sampleRate, const float* response, int3
 
   const float wet = WeightedTailEnergy(weighting, a, c, n, span);
   const float r2 = std::sqrt(wet);
-  const double gain = static_cast<double>(r2) > 1e-10 ? std::sqrt(static_cast<double>(dry)) / r2 : 1.0;
+  const double gain =
+      static_cast<double>(r2) > 1e-10 ? std::sqrt(static_cast<double>(dry)) / r2 : 1.0;
   return std::isfinite(gain) ? gain : 1.0;
 }

@@ -23,9 +23,9 @@ void GetImpulseLoudnessSizes(double sampleRate, int32_t length, int32_t& fftSize
 // The gain by which response (length samples, read only) is to be multiplied so that a
 // convolution with it is as loud as the dry signal: fixed pink noise at -17 dB, K-weighted,
 // against the same noise convolved with the response, energies compared over the last span
-// samples. Depends on nothing but the arguments. 1 when the convolution is silent, and for a
-// sample rate below 1 Hz, not finite or too high to size the transform (3 rate at or above
-// kMaximumImpulseLoudnessFft), for a null response, for a response with a NaN or an infinity among the measured
-// samples and for a result that is not finite.
-// Allocates; never call it on the audio path. A failed allocation throws std::bad_alloc.
+// samples. Depends on nothing but the arguments. 1 when the convolution is silent; 1 also for
+// a sample rate below 1 Hz, not finite or too high to size the transform (3 rate at or above
+// kMaximumImpulseLoudnessFft), for a null response, for a NaN or an infinity among the
+// measured samples and for a result that is not finite. Allocates; never call it on the
+// audio path. A failed allocation throws std::bad_alloc.
 double MeasureImpulseLoudnessGain(double sampleRate, const float* response, int32_t length);

@@ -80,7 +80,8 @@ for line in sys.stdin:
 )";
 
 TEST(KWeighting, AgreesWithPublishedWeightingAtEveryRate) {
-  const double rates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 192000, 384000};
+  const double rates[] = {8000,  11025, 16000,  22050,  32000, 44100,
+                          48000, 88200, 96000, 192000, 384000};
   std::string input;
   for (double rate : rates) {
     YBiquad k[2];
@@ -155,7 +156,8 @@ TEST(ImpulseLoudnessGain, SimpleResponses) {
   };
   for (const Case& c : cases) {
     const double g =
-        MeasureImpulseLoudnessGain(48000, c.response.data(), static_cast<int32_t>(c.response.size()));
+        MeasureImpulseLoudnessGain(48000, c.response.data(),
+                                   static_cast<int32_t>(c.response.size()));
     EXPECT_NEAR(g, c.gain, c.tolerance) << c.name;
   }
   const float one = 1.0f;
@@ -250,12 +252,13 @@ TEST(ImpulseLoudnessGain, AgreesWithFloat64Measurement) {
   ASSERT_TRUE(written);
   ASSERT_TRUE(ok) << output;
   const double expected = std::stod(output);
-  const double g = MeasureImpulseLoudnessGain(rate, response.data(), static_cast<int32_t>(response.size()));
+  const int32_t length = static_cast<int32_t>(response.size());
+  const double g = MeasureImpulseLoudnessGain(rate, response.data(), length);
   // The weighting differs from the published one by well under 0.05 dB, and over broadband
   // noise much less; float rounding adds less still.
   EXPECT_NEAR(20 * std::log10(g / expected), 0.0, 0.005) << g << " " << expected;
   // Nothing but the arguments matters: a second measurement is the same to the bit.
-  EXPECT_EQ(MeasureImpulseLoudnessGain(rate, response.data(), static_cast<int32_t>(response.size())), g);
+  EXPECT_EQ(MeasureImpulseLoudnessGain(rate, response.data(), length), g);
 }
 
 }  // namespace
