@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/kernels/ykernels.h"
 
@@ -118,4 +119,50 @@ void YDriveStage::ProcessAtWorkRate(YWaveshaperState* state, float* work, int32_
   shaper.blockKernel(&shaper, state, work, work, count);
   harmonics.Process(work, count);
   if (mode >= 2) YVectorKernels::Clamp(work, work, count, -1.0f, 1.0f);
+}
+
+void YDriveStage::Reset(double newSampleRate) {
+  sampleRate = newSampleRate;
+  dcBlocker.Setup(YBiquadType::HighPass, 0.0, 10.0, newSampleRate, 0.7071067811865476);
+  const YButterworthQRow& row = ButterworthQTable[7];  // eight sections, 16th order
+  const int32_t n = static_cast<int32_t>(row.count);
+  const double cutoff = std::min(newSampleRate / 2.0, 20000.0);
+  for (int32_t k = 0; k < n; ++k) {
+    sections[k].Setup(YBiquadType::LowPass, 0.0, cutoff, kOversampling * newSampleRate,
+                      row.q[k]);
+  }
+  sectionCount = n;
+  sections[0].pairing = 1;
+}
+
+void YDriveStage::Process(YDriveChannelState& state, const float* input, float* output,
+                          int32_t count) {
+  if (count <= 0) return;
+  if (!oversample) {
+    if (input != output) std::memmove(output, input, static_cast<size_t>(count) * sizeof(float));
+    ProcessAtWorkRate(&state.shaper, output, count);
+  } else {
+    // The filters carry their state from stretch to stretch, so working through the block
+    // in pieces gives the same samples as one pass, with a bounded stack.
+    constexpr int32_t kChunk = 128;
+    alignas(32) float work[kChunk * kOversampling];
+    for (int32_t start = 0; start < count; start += kChunk) {
+      const int32_t n = std::min(kChunk, count - start);
+      const int32_t m = n * kOversampling;
+      std::fill(work, work + m, 0.0f);
+      // The zero-stuffing spreads each sample's energy over eight; the gain restores it.
+      for (int32_t i = 0; i < n; ++i) {
+        work[i * kOversampling] = static_cast<float>(kOversampling) * input[start + i];
+      }
+      YVectorKernels::ProcessBiquadCascade(sections, state.upsampling, sectionCount, work, work,
+                                           m, true);
+      ProcessAtWorkRate(&state.shaper, work, m);
+      YVectorKernels::ProcessBiquadCascade(sections, state.downsampling, sectionCount, work,
+                                           work, m, true);
+      for (int32_t i = 0; i < n; ++i) output[start + i] = work[i * kOversampling];
+    }
+  }
+  const float g = makeup;
+  for (int32_t i = 0; i < count; ++i) output[i] *= g;
+  YVectorKernels::ProcessBiquad(&dcBlocker, &state.dcBlocker, output, output, count);
 }

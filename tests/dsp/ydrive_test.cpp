@@ -42,6 +42,17 @@ std::vector<float> Noise(size_t count, uint32_t seed, float range) {
   return values;
 }
 
+// The amplitude of the sinusoid at frequency f (cycles per sample) in n samples holding whole
+// cycles of it.
+double Amplitude(const float* y, int32_t n, double f) {
+  double re = 0, im = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    re += y[i] * std::cos(2 * M_PI * f * i);
+    im += y[i] * std::sin(2 * M_PI * f * i);
+  }
+  return 2.0 * std::hypot(re, im) / n;
+}
+
 // ---- construction and SetDrive ----
 
 TEST(DriveStageTest, Construction) {
@@ -61,6 +72,7 @@ TEST(DriveStageTest, Construction) {
   EXPECT_EQ(d.sampleRate, 0.0);
   EXPECT_EQ(d.mode, 0);
   EXPECT_FALSE(d.oversample);
+  EXPECT_EQ(d.sectionCount, 10);
 }
 
 TEST(DriveStageTest, SetDriveConfiguresCurveSeriesAndMakeup) {
@@ -317,6 +329,205 @@ TEST(DriveStageTest, NaNAndInfinityStayInTheirOwnSamples) {
       for (const float v : work) EXPECT_LE(std::fabs(v), 1.0f);  // the clip gives NaN its hi
     }
   }
+}
+
+// ---- filters and the block ----
+
+TEST(DriveStageTest, ResetDesignsTheDCBlockerAndTheOversamplingLowPass) {
+  struct Case {
+    double rate, cutoff;
+  };
+  for (const Case& c : {Case{48000, 20000}, Case{32000, 16000}, Case{8000, 4000},
+                        Case{384000, 20000}}) {
+    SCOPED_TRACE(c.rate);
+    YDriveStage d;
+    d.Reset(c.rate);
+    EXPECT_EQ(d.sampleRate, c.rate);
+    EXPECT_EQ(d.dcBlocker.type, YBiquadType::HighPass);
+    EXPECT_EQ(d.dcBlocker.frequency, 10.0);
+    EXPECT_EQ(d.dcBlocker.sampleRate, c.rate);
+    EXPECT_EQ(d.dcBlocker.q, 0.7071067811865476);
+    EXPECT_EQ(d.dcBlocker.gain, 0.0);
+    EXPECT_EQ(d.sectionCount, 8);
+    EXPECT_EQ(d.sections[0].pairing, 1);
+    for (int32_t k = 0; k < 8; ++k) {
+      EXPECT_EQ(d.sections[k].type, YBiquadType::LowPass) << k;
+      EXPECT_EQ(d.sections[k].frequency, c.cutoff) << k;
+      EXPECT_EQ(d.sections[k].sampleRate, 8 * c.rate) << k;
+      EXPECT_EQ(d.sections[k].q, ButterworthQTable[7].q[k]) << k;
+      // Q_k = 1 / (2 sin((2k + 1) pi / 32)), the highest first.
+      EXPECT_NEAR(d.sections[k].q, 1.0 / (2.0 * std::sin((2 * k + 1) * M_PI / 32.0)), 1e-12);
+    }
+    for (int32_t k = 8; k < 10; ++k) EXPECT_EQ(d.sections[k].type, 0) << k;
+  }
+}
+
+TEST(DriveStageTest, WithoutOversamplingTheCascadesAreUntouched) {
+  YDriveStage d;
+  d.Reset(48000);
+  d.SetDrive(1, 0.9, 0.4, false);
+  YDriveChannelState state;
+  for (int32_t k = 0; k < YDriveChannelState::kSections; ++k) {
+    state.upsampling[k] = {0.5 + k, -1.0, 2.0, 3.0};
+    state.downsampling[k] = {-0.25 * k, 4.0, -5.0, 6.0};
+  }
+  const std::vector<float> signal = Noise(700, 5, 1.2f);
+  std::vector<float> out(signal.size());
+  d.Process(state, signal.data(), out.data(), static_cast<int32_t>(signal.size()));
+  for (int32_t k = 0; k < YDriveChannelState::kSections; ++k) {
+    EXPECT_EQ(state.upsampling[k].y1, 0.5 + k);
+    EXPECT_EQ(state.upsampling[k].x1, -1.0);
+    EXPECT_EQ(state.upsampling[k].y2, 2.0);
+    EXPECT_EQ(state.upsampling[k].x2, 3.0);
+    EXPECT_EQ(state.downsampling[k].y1, -0.25 * k);
+    EXPECT_EQ(state.downsampling[k].x1, 4.0);
+    EXPECT_EQ(state.downsampling[k].y2, -5.0);
+    EXPECT_EQ(state.downsampling[k].x2, 6.0);
+  }
+  // In place gives the same block.
+  YDriveChannelState again;
+  std::vector<float> inPlace = signal;
+  d.Process(again, inPlace.data(), inPlace.data(), static_cast<int32_t>(inPlace.size()));
+  EXPECT_EQ(inPlace, out);
+}
+
+// Drive 0 makes the non-linear chain the identity, so the whole stage is linear and scipy can
+// model it: (oversampled: zero-stuffing with gain 8, the 16th-order Butterworth low-pass at 8
+// times the rate twice, every eighth sample), the make-up gain, the 10 Hz Butterworth
+// high-pass.
+TEST(DriveStageTest, LinearStageAgreesWithScipy) {
+  static constexpr const char kScript[] = R"(
+import sys
+import numpy as np
+from scipy import signal
+x = np.array([float(v) for v in sys.argv[1].split()])
+rate, makeup = float(sys.argv[2]), float(sys.argv[3])
+for over in (0, 1):
+    y = x.copy()
+    if over:
+        up = np.zeros(8 * len(x)); up[::8] = 8 * x
+        sos = signal.butter(16, min(rate / 2, 20000), fs=8 * rate, output='sos')
+        y = signal.sosfilt(sos, signal.sosfilt(sos, up))[::8]
+    y = y * makeup
+    y = signal.sosfilt(signal.butter(2, 10, 'high', fs=rate, output='sos'), y)
+    print(' '.join(repr(float(v)) for v in y))
+)";
+  const double rate = 44100;
+  std::vector<float> input = Noise(1500, 17, 0.8f);
+  input[0] = 1.0f;
+  YDriveStage d;
+  d.Reset(rate);
+  d.SetDrive(0, 0.0, 0.0, false);
+  bool ok = false;
+  const std::vector<std::vector<double>> expected = ParseLines(testutil::RunPython(
+      kScript, {Join(input), "44100", testutil::FloatText(d.makeup)}, ok));
+  ASSERT_TRUE(ok) << "the python reference did not run";
+  ASSERT_EQ(expected.size(), 2u);
+  // Tolerance: 2e-5 absolute on signals near 1: single-precision sections at a pole radius
+  // close to 1 (10 Hz) and sixteen low-pass sections twice over.
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over);
+    d.SetDrive(0, 0.0, 0.0, over);
+    YDriveChannelState state;
+    std::vector<float> out(input.size());
+    d.Process(state, input.data(), out.data(), static_cast<int32_t>(input.size()));
+    for (size_t i = 0; i < input.size(); ++i) {
+      ASSERT_NEAR(out[i], expected[over][i], 2e-5) << "sample " << i;
+    }
+  }
+}
+
+TEST(DriveStageTest, MakeupGainAndDCBlocker) {
+  const double rate = 48000;
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over);
+    YDriveStage d;
+    d.Reset(rate);
+    d.SetDrive(0, 0.0, 0.0, over);
+    YDriveChannelState state;
+    // A 1 kHz sine comes out scaled by the make-up gain (10^(-0.065 / 20) at drive 0).
+    const int32_t n = 48000;
+    std::vector<float> sine(n), out(n);
+    for (int32_t i = 0; i < n; ++i) sine[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 1000.0 * i / rate));
+    d.Process(state, sine.data(), out.data(), n);
+    EXPECT_NEAR(Amplitude(out.data() + n / 2, n / 2, 1000.0 / rate),
+                0.5 * std::pow(10.0, -0.0649834137338 / 20.0), 1e-4);
+    // A step decays to nothing: the DC blocker removes the offset, oversampled or not.
+    YDriveChannelState fresh;
+    std::vector<float> dc(n, 0.7f);
+    for (int32_t block = 0; block < 4; ++block) d.Process(fresh, dc.data(), out.data(), n);
+    EXPECT_NEAR(out[n - 1], 0.0f, 1e-5);
+  }
+}
+
+TEST(DriveStageTest, OneBlockEqualsAnySplit) {
+  const std::vector<float> signal = Noise(2100, 41, 1.3f);
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over);
+    YDriveStage d;
+    d.Reset(48000);
+    d.SetDrive(2, 0.9, 0.5, over);
+    YDriveChannelState whole;
+    std::vector<float> expected(signal.size());
+    d.Process(whole, signal.data(), expected.data(), static_cast<int32_t>(signal.size()));
+    for (const int32_t step : {1, 7, 128, 129, 1000}) {
+      SCOPED_TRACE(step);
+      YDriveChannelState state;
+      std::vector<float> out = signal;
+      for (size_t start = 0; start < out.size(); start += step) {
+        const int32_t n = static_cast<int32_t>(std::min<size_t>(step, out.size() - start));
+        d.Process(state, out.data() + start, out.data() + start, n);
+      }
+      for (size_t i = 0; i < out.size(); ++i) {
+        ASSERT_NEAR(out[i], expected[i], 1e-6) << "sample " << i;
+      }
+    }
+  }
+}
+
+// The point of oversampling: the harmonics a 9 kHz tone makes above 24 kHz fold back at
+// 48 kHz (the fifth, 45 kHz, to 3 kHz), and the oversampled path keeps them far lower. A mild
+// drive keeps the curve smooth, so that the harmonics beyond what eight times the rate can
+// hold are negligible.
+TEST(DriveStageTest, OversamplingSuppressesAliases) {
+  const double rate = 48000;
+  const int32_t n = 9600;  // 0.2 s: whole cycles of 9 kHz and 3 kHz
+  std::vector<float> tone(2 * n);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 9000.0 * i / rate));
+  auto level = [&](const std::vector<float>& y, double f) {
+    return Amplitude(y.data() + n, n, f / rate);
+  };
+  double alias[2], fundamental[2];
+  for (const bool over : {false, true}) {
+    YDriveStage d;
+    d.Reset(rate);
+    d.SetDrive(0, 0.5, 0.0, over);
+    YDriveChannelState state;
+    std::vector<float> out(tone.size());
+    d.Process(state, tone.data(), out.data(), static_cast<int32_t>(tone.size()));
+    for (const float v : out) ASSERT_TRUE(std::isfinite(v));
+    alias[over] = level(out, 3000.0);
+    fundamental[over] = level(out, 9000.0);
+  }
+  EXPECT_GT(fundamental[0], 0.01);
+  EXPECT_GT(fundamental[1], 0.01);
+  EXPECT_GT(alias[0] / fundamental[0], 1e-2);  // plainly audible without
+  EXPECT_LT(alias[1] / fundamental[1], 1e-4);  // 80 dB below with
+}
+
+TEST(DriveStageTest, SilenceNaNAndTinyBlocks) {
+  YDriveStage d;
+  d.Reset(8000);
+  d.SetDrive(3, 1.5, 1.0, true);
+  YDriveChannelState state;
+  float zeros[5] = {};
+  d.Process(state, zeros, zeros, 5);
+  for (const float v : zeros) EXPECT_EQ(v, 0.0f);
+  float one = 0.3f;
+  d.Process(state, &one, &one, 1);
+  EXPECT_TRUE(std::isfinite(one));
+  d.Process(state, zeros, zeros, 0);
+  d.Process(state, zeros, zeros, -3);
 }
 
 }  // namespace
