@@ -18,6 +18,8 @@
 #include "core/ystring.h"
 #include "core/yvariant.h"
 
+class YBufferedWriter;
+struct YDataRange;
 class YStream;
 class YTextFilter;
 class YXmlItem;
@@ -331,6 +333,27 @@ class YXmlItem {
   // Mixes source into this item at random with the shared generator; source loses the
   // sub-items that were matched. The two trees must not share an item.
   void RandomMix(YXmlItem& source);
+
+  // ---- stored forms (yxmlbinary.cpp) ----
+
+  // The binary form, zlib-compressed with compress; XML text while DisableYBX is on.
+  static void WriteBinary(const YXmlItem& item, YStream& stream, bool compress);
+  // One element and its subtree; depth is 0 for the root.
+  static void WriteBinaryItem(const YXmlItem& item, YBufferedWriter& writer, int32_t depth);
+  // Clears item, then reads the magic and the rest of the stream as one binary form.
+  static void ReadBinary(YXmlItem& item, YStream& stream);
+  // Parses the command sequence from offset into item.
+  static void ParseBinary(YXmlItem& item, const YDataRange& range, int64_t offset);
+  // The compressed binary form, or else the plain one from the same start.
+  static void ReadBinaryAnyCompression(YXmlItem& item, YStream& stream);
+  static void SaveToFile(const YXmlItem& item, const YString& path, bool compress);
+  static void SaveXmlToFile(const YXmlItem& item, const YString& path, bool compress);
+  // "$" and the base64 text of the compressed binary form.
+  static YString SaveToText(const YXmlItem& item);
+  // Any stored form from the stream's position: binary (compressed or plain), XML text
+  // (compressed or plain) or a "$" base64 line of one of them.
+  static void Load(YXmlItem& item, YStream& stream);
+  static void LoadFromFile(YXmlItem& item, const YString& path);
 
   // ---- fields ----
 
