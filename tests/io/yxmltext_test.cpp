@@ -234,7 +234,6 @@ TEST(XmlReader, NestingIsLimited) {
   EXPECT_EQ(f.message, "XML tree is nested too deeply.");
   EXPECT_EQ(f.code, 0);
   // Far deeper input fails the same way without a deep stack.
-  EXPECT_EQ(ReadFailure(std::string(200000, '<') + "").thrown, true);
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<e>";
   EXPECT_EQ(ReadFailure(deep).message, "XML tree is nested too deeply.");
@@ -255,6 +254,7 @@ TEST(XmlReader, DamagedInputNeverCrashes) {
   ReadFromBytes(good, sample);
   EXPECT_EQ(S(good.value.ToString()), "raw");
   EXPECT_EQ(ChildNames(good), (std::vector<std::string>{"child", "empty"}));
+  EXPECT_EQ(ReadFailure(std::string(200000, '<')).message, "Error parsing a XML file.");
   const size_t complete = sample.find("</root>") + 7;
   // Every prefix that stops before the root's end tag is an error.
   for (size_t n = 0; n < complete; ++n) {
@@ -388,6 +388,15 @@ TEST(XmlWriter, EscapingKeepsContent) {
   ReadFromBytes(back, text);
   EXPECT_EQ(Attribute(back, "q"), "say \"hi\" 'there'");
   EXPECT_EQ(S(back.value.ToString()), "line\nfeed & <tag>");
+
+  // TAB and CR inside element text come back through their numeric references.
+  a.value.SetText(U("tab\there cr\rhere"));
+  for (bool compact : {false, true}) {
+    const std::string written = WriteToBytes(a, compact);
+    EXPECT_NE(written.find("tab&#9;here cr&#13;here"), std::string::npos) << written;
+    ReadFromBytes(back, written);
+    EXPECT_EQ(S(back.value.ToString()), "tab\there cr\rhere");
+  }
 }
 
 TEST(XmlWriter, VeryDeepTreesDoNotOverflow) {
