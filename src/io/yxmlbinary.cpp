@@ -16,8 +16,8 @@ std::atomic<bool> DisableYBX{false};
 
 namespace {
 
-std::atomic<YXmlTextReaderFunction> g_textReader{nullptr};
-std::atomic<YXmlTextWriterFunction> g_textWriter{nullptr};
+std::atomic<YXmlTextReaderFunction> g_textReader{&YXmlItem::ReadXmlAnyCompression};
+std::atomic<YXmlTextWriterFunction> g_textWriter{&YXmlItem::WriteXml};
 
 constexpr int64_t kCopyBlock = 65536;
 

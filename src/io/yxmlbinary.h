@@ -31,15 +31,16 @@ inline constexpr int64_t kMaxYbxUnpackedSize = YVariant::kMaxUnpackedSize;
 extern std::atomic<bool> DisableYBX;
 
 // The reader of the XML text forms (compressed XML text, then plain XML text, each from
-// the stream's position as it is when called), which the text reader registers. Without
-// one, the text forms fail with "XML text cannot be read in this build.".
+// the stream's position as it is when called): YXmlItem::ReadXmlAnyCompression unless a
+// test puts another in place. Null makes the text forms fail with "XML text cannot be read
+// in this build.".
 using YXmlTextReaderFunction = void (*)(YXmlItem& item, YStream& stream);
 void SetXmlTextReader(YXmlTextReaderFunction reader);
 YXmlTextReaderFunction GetXmlTextReader();
 
-// The writer of XML text (item, stream, compress, compact), which the text writer
-// registers. Without one, writing XML text fails with "XML text cannot be written in this
-// build.".
+// The writer of XML text (item, stream, compress, compact): YXmlItem::WriteXml unless a
+// test puts another in place. Null makes writing XML text fail with "XML text cannot be
+// written in this build.".
 using YXmlTextWriterFunction = void (*)(const YXmlItem& item, YStream& stream, bool compress,
                                         bool compact);
 void SetXmlTextWriter(YXmlTextWriterFunction writer);

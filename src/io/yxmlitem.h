@@ -21,6 +21,8 @@
 class YBufferedWriter;
 struct YDataRange;
 class YStream;
+class YXmlEscaper;
+struct YTextChannel;
 class YTextFilter;
 class YXmlItem;
 
@@ -354,6 +356,24 @@ class YXmlItem {
   // (compressed or plain) or a "$" base64 line of one of them.
   static void Load(YXmlItem& item, YStream& stream);
   static void LoadFromFile(YXmlItem& item, const YString& path);
+
+  // ---- XML text (yxmltext.cpp) ----
+
+  // Empties item (its name too) and parses the XML text of the stream into it; throws on
+  // any error, leaving item empty.
+  static void ReadXml(YXmlItem& item, YStream& stream);
+  // ReadXml through a zlib decompressor first; on an error, from the remembered position of
+  // the stream as plain text (whose error reaches the caller).
+  static void ReadXmlAnyCompression(YXmlItem& item, YStream& stream);
+  // Writes the declaration and the tree as UTF-8 text, indented or compact; compress writes
+  // the compact layout through zlib at level 9.
+  static void WriteXml(const YXmlItem& item, YStream& stream, bool compress, bool compact);
+  // One element and its subtree in either layout; depth 0 for the root. Trees of any depth
+  // are written without recursion.
+  static void WriteXmlIndented(const YXmlItem& item, YTextChannel& writer,
+                               const YXmlEscaper& entities, int32_t depth);
+  static void WriteXmlCompact(const YXmlItem& item, YTextChannel& writer,
+                              const YXmlEscaper& entities, int32_t depth);
 
   // ---- fields ----
 

@@ -658,3 +658,25 @@ TEST(YXmlBinary, BufferedWriterPassesLargeBlocksThrough) {
 }
 
 }  // namespace
+
+// Load reaches the real text reader: every stored form of one tree loads back equal.
+TEST(YXmlLoadForms, EveryFormOfATreeLoadsBack) {
+  YXmlItem tree;
+  tree.name = YString("settings");
+  YXmlItem* child = tree.AppendSubItem(YString("gain"));
+  YVariant half;
+  half.SetText(YString("0.5"));
+  child->SetAttribute(YHashedName("value"), half);
+  tree.AppendSubItem(YString("empty"));
+  for (int form = 0; form < 4; ++form) {
+    YMemoryStream stream;
+    if (form == 0) YXmlItem::WriteBinary(tree, stream, false);
+    if (form == 1) YXmlItem::WriteBinary(tree, stream, true);
+    if (form == 2) YXmlItem::WriteXml(tree, stream, false, false);
+    if (form == 3) YXmlItem::WriteXml(tree, stream, true, true);
+    stream.Seek(0, 0);
+    YXmlItem loaded;
+    YXmlItem::Load(loaded, stream);
+    EXPECT_EQ(loaded.Compare(tree), 0) << "form " << form;
+  }
+}

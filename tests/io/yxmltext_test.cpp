@@ -1,0 +1,558 @@
+#include "io/yxmltext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/yexception.h"
+#include "file_test_util.h"
+#include "io/ycompressedstream.h"
+#include "io/ystream.h"
+#include "io/yxmlitem.h"
+#include "text_util.h"
+
+namespace {
+
+using testutil::S;
+using testutil::U;
+
+void ReadFromBytes(YXmlItem& item, const std::string& bytes) {
+  YMemoryStream stream;
+  stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  stream.Seek(0, 0);
+  YXmlItem::ReadXml(item, stream);
+}
+
+std::string StreamBytes(YMemoryStream& stream) {
+  return std::string(reinterpret_cast<const char*>(stream.GetData()),
+                     static_cast<size_t>(stream.GetSize()));
+}
+
+std::string WriteToBytes(const YXmlItem& item, bool compact, bool compress = false) {
+  YMemoryStream stream;
+  YXmlItem::WriteXml(item, stream, compress, compact);
+  return StreamBytes(stream);
+}
+
+struct Failure {
+  bool thrown = false;
+  std::string message;
+  int32_t code = -1;
+};
+
+Failure ReadFailure(const std::string& bytes) {
+  Failure f;
+  YXmlItem item;
+  item.name = "old";
+  try {
+    ReadFromBytes(item, bytes);
+  } catch (const YException& e) {
+    f.thrown = true;
+    f.message = S(e.message);
+    f.code = e.code;
+    // Nothing half-built stays behind.
+    EXPECT_TRUE(item.name.IsEmpty()) << bytes;
+    EXPECT_EQ(item.subItems.first, nullptr) << bytes;
+    EXPECT_EQ(item.attributes.first, nullptr) << bytes;
+  }
+  return f;
+}
+
+std::string Attribute(const YXmlItem& item, const char* name) {
+  for (const YXmlAttribute* n = item.attributes.first; n != nullptr; n = n->next) {
+    if (S(YString(n->key.name)) == name) return S(n->value.ToString());
+  }
+  ADD_FAILURE() << "no attribute " << name;
+  return {};
+}
+
+std::vector<std::string> ChildNames(const YXmlItem& item) {
+  std::vector<std::string> names;
+  for (const YXmlItem* c = item.subItems.first; c != nullptr; c = c->next) names.push_back(S(c->name));
+  return names;
+}
+
+// ---- reader ----
+
+TEST(XmlReader, AttributesTextAndChildren) {
+  YXmlItem item;
+  ReadFromBytes(item, "<a x=1 y='2'/>");
+  EXPECT_EQ(S(item.name), "a");
+  EXPECT_EQ(item.attributes.count, 2);
+  EXPECT_EQ(Attribute(item, "x"), "1");
+  EXPECT_EQ(Attribute(item, "y"), "'2'");
+
+  ReadFromBytes(item, "<a>one  \n\ttwo</a>");
+  EXPECT_EQ(S(item.value.ToString()), "one two");
+  EXPECT_EQ(item.attributes.count, 0);
+
+  ReadFromBytes(item, "<a>x<b/>y</a>");
+  EXPECT_EQ(S(item.value.ToString()), "x y");
+  EXPECT_EQ(ChildNames(item), std::vector<std::string>{"b"});
+  EXPECT_EQ(item.subItems.first->parent, &item);
+
+  ReadFromBytes(item, "<a>&#10;x</a>");
+  EXPECT_EQ(S(item.value.ToString()), "x");
+  ReadFromBytes(item, "<a v=\"p&#10;q\"/>");
+  EXPECT_EQ(Attribute(item, "v"), "p\nq");
+
+  ReadFromBytes(item, "<a><![CDATA[ <b>   &amp; ]]></a>");
+  EXPECT_EQ(S(item.value.ToString()), "<b> &amp;");
+  ReadFromBytes(item, "<a><![other[ gone ]]>kept<!-- a <comment> -->too<!DOCTYPE x></a>");
+  EXPECT_EQ(S(item.value.ToString()), "kept too");
+
+  // Case and accents do not matter to end tags; the second root is never read.
+  ReadFromBytes(item, "<A></a>");
+  EXPECT_EQ(S(item.name), "A");
+  ReadFromBytes(item, "<a/><b/>");
+  EXPECT_EQ(S(item.name), "a");
+  EXPECT_EQ(item.subItems.count, 0);
+  ReadFromBytes(item, "<a/>this is never read <<");
+  EXPECT_EQ(S(item.name), "a");
+
+  // Entities: decoded once, so &amp;lt; stays a reference text; names fold.
+  ReadFromBytes(item, "<a v=\"&amp;lt; &LT; &#9;&#x41;\">&quot;&apos;&gt;</a>");
+  EXPECT_EQ(Attribute(item, "v"), "&lt; < \tA");
+  EXPECT_EQ(S(item.value.ToString()), "\"'>");
+
+  // Quoted values keep their spaces exactly; lines inside them join with nothing.
+  ReadFromBytes(item, "<?xml version=\"1.0\"?>\n<a\n  v=\"  two  spaces \"\n w=\"ab\ncd\"  >\n</a>");
+  EXPECT_EQ(Attribute(item, "v"), "  two  spaces ");
+  EXPECT_EQ(Attribute(item, "w"), "abcd");
+  EXPECT_TRUE(item.value.IsEmpty());
+
+  // A stray "<" before a delimiter is dropped with it.
+  ReadFromBytes(item, "<a>x << y</a>");
+  EXPECT_EQ(S(item.value.ToString()), "x y");
+}
+
+TEST(XmlReader, ReadReplacesOldContent) {
+  YXmlItem item;
+  ReadFromBytes(item, "<a k=\"1\"><b/></a>");
+  ReadFromBytes(item, "<c/>");
+  EXPECT_EQ(S(item.name), "c");
+  EXPECT_EQ(item.subItems.count, 0);
+  EXPECT_EQ(item.attributes.count, 0);
+  // An item that had a name before still learns that a document holds no element.
+  Failure f = ReadFailure("<?xml version=\"1.0\"?>");
+  EXPECT_EQ(f.message, "The XML does not contain any elements.");
+}
+
+TEST(XmlReader, EncodingDeclarationSwitchesCodec) {
+  std::string bytes = "<?xml version=\"1.0\" ENCODING=\"utf-16\"?>\n";
+  for (char16_t u : std::u16string(u"<a v=\"\u00e9\u20ac\">x</a>\n")) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  YXmlItem item;
+  ReadFromBytes(item, bytes);
+  EXPECT_EQ(S(item.name), "a");
+  EXPECT_EQ(Attribute(item, "v"), "é€");
+  EXPECT_EQ(S(item.value.ToString()), "x");
+
+  Failure f = ReadFailure("<?xml encoding=\"no-such-thing\"?><a/>");
+  EXPECT_TRUE(f.thrown);
+  EXPECT_EQ(f.message, "No codec found for encoding no-such-thing.");
+}
+
+TEST(XmlReader, ErrorsCarryTheirMessages) {
+  struct Case {
+    std::string input;
+    std::string message;
+    int32_t code;
+  };
+  const std::vector<Case> cases = {
+      {"", "Error parsing a XML file.", 0},
+      {"   \n  ", "Error parsing a XML file.", 0},
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", "The XML does not contain any elements.", 0},
+      {"<!-- only a comment -->", "The XML does not contain any elements.", 0},
+      {"word", "Text outside of any element. 'word'", 0},
+      {"abcdefghijklmnopqrstuvwxyz0123456789 <a/>",
+       "Text outside of any element. 'abcdefghijklmnopqrstuvwxyz012345'", 0},
+      {"<a></b>", "Invalid file contents. Invalid closing element name.", 256},
+      {"<a><b></a></b>", "Invalid file contents. Invalid closing element name.", 256},
+      {"<a></a x>", "Invalid file contents. Invalid closing element syntax. 'a'", 256},
+      {"<a></>", "Invalid file contents. Invalid closing element syntax. '>'", 256},
+      {"<a><", "Invalid file contents. No element name found. ' '", 256},
+      {"<a ? x>", "Invalid file contents. Invalid special element sequence. ' '", 256},
+      {"<a ?>", "Invalid file contents. Invalid special element sequence. '?'", 256},
+      {"<a x y=1/>", "Invalid file contents. Invalid character found where attribute was expected. ' '",
+       256},
+      {"<a x/>", "Invalid file contents. Invalid character found where attribute was expected. '/'",
+       256},
+      {"<a x=1 !>", "Invalid file contents. Special character found where attribute was expected. '!'",
+       256},
+      {"<a /x>", "Invalid file contents. Invalid element finishing sequence. 'x'", 256},
+      {"<a x=\"unended/>", "Invalid file contents. No ending delimiter found.", 256},
+      {"<a x=>", "Invalid file contents. No attribute value found. 'x'", 256},
+      {"<a><!-- never ended", "Invalid file contents. No ending delimiter found.", 256},
+      {"<a><![CDATA[ never ended", "Invalid file contents. No ending delimiter found.", 256},
+      {"<a><!DOCTYPE never ended", "Invalid file contents. No ending delimiter found.", 256},
+      {"</a>", "Invalid file contents. Closing element without an open element. 'a'", 256},
+      {"<a>Rock & Roll</a>", "Invalid file contents. Invalid entity reference. '& Roll'", 256},
+      {"<a v=\"&bogus;\"/>", "Invalid file contents. Invalid entity reference. '&bogus;'", 256},
+      {"<a>&#0;</a>", "Invalid file contents. Invalid entity reference. '&#0;'", 256},
+      {"<a>&#xD800;</a>", "Invalid file contents. Invalid entity reference. '&#xD800;'", 256},
+      {"<a>&amp</a>", "Invalid file contents. Invalid entity reference. '&amp'", 256},
+      // Cut off: the open elements are no document.
+      {"<a><b>", "Invalid file contents. Element is not closed. 'b'", 256},
+      {"<a>text", "Invalid file contents. Element is not closed. 'a'", 256},
+      {"<a", "Invalid file contents. No ending delimiter found.", 256},
+      {"<a x=\"1\"", "Invalid file contents. No ending delimiter found.", 256},
+      {"<a x=", "Invalid file contents. No ending delimiter found.", 256},
+      {"<a x", "Invalid file contents. Invalid character found where attribute was expected. ' '", 256},
+  };
+  for (const Case& c : cases) {
+    const Failure f = ReadFailure(c.input);
+    EXPECT_TRUE(f.thrown) << c.input;
+    EXPECT_EQ(f.message, c.message) << c.input;
+    EXPECT_EQ(f.code, c.code) << c.input;
+  }
+}
+
+std::string Nested(int levels) {
+  std::string s;
+  for (int i = 0; i <= levels; ++i) s += "<e>";
+  for (int i = 0; i <= levels; ++i) s += "</e>";
+  return s;
+}
+
+TEST(XmlReader, NestingIsLimited) {
+  YXmlItem item;
+  ReadFromBytes(item, Nested(kMaxXmlDepth));
+  int32_t depth = 0;
+  for (const YXmlItem* i = &item; i->subItems.first != nullptr; i = i->subItems.first) ++depth;
+  EXPECT_EQ(depth, kMaxXmlDepth);
+
+  const Failure f = ReadFailure(Nested(kMaxXmlDepth + 1));
+  EXPECT_EQ(f.message, "XML tree is nested too deeply.");
+  EXPECT_EQ(f.code, 0);
+  // Far deeper input fails the same way without a deep stack.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<e>";
+  EXPECT_EQ(ReadFailure(deep).message, "XML tree is nested too deeply.");
+}
+
+const char* kSample =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<root a=\"1\" b=\"two words\">\n"
+    "\t<child x=\"&lt;&amp;&gt;\">text &apos;here&apos;</child>\n"
+    "\t<!-- note -->\n"
+    "\t<empty/>\n"
+    "\t<![CDATA[ raw ]]>\n"
+    "</root>\n";
+
+TEST(XmlReader, DamagedInputNeverCrashes) {
+  const std::string sample = kSample;
+  YXmlItem good;
+  ReadFromBytes(good, sample);
+  EXPECT_EQ(S(good.value.ToString()), "raw");
+  EXPECT_EQ(ChildNames(good), (std::vector<std::string>{"child", "empty"}));
+  EXPECT_EQ(ReadFailure(std::string(200000, '<')).message, "Error parsing a XML file.");
+  const size_t complete = sample.find("</root>") + 7;
+  // Every prefix that stops before the root's end tag is an error.
+  for (size_t n = 0; n < complete; ++n) {
+    EXPECT_TRUE(ReadFailure(sample.substr(0, n)).thrown) << n;
+  }
+  // Random damage either fails cleanly or gives a tree.
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::string damaged = sample;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = random() % damaged.size();
+      switch (random() % 3) {
+        case 0: damaged[at] = "<>/!\"=?&;[]- \nax"[random() % 16]; break;
+        case 1: damaged.erase(at, 1 + random() % 8); break;
+        default: damaged.insert(at, 1, static_cast<char>(random() % 256)); break;
+      }
+      if (damaged.empty()) damaged = "<";
+    }
+    YXmlItem item;
+    try {
+      ReadFromBytes(item, damaged);
+      EXPECT_FALSE(item.name.IsEmpty());
+    } catch (const YException&) {
+    }
+  }
+}
+
+TEST(XmlReader, AnyCompression) {
+  YXmlItem source;
+  source.name = "r";
+  source.AppendSubItem("c")->value.SetText("hello");
+  for (bool compress : {true, false}) {
+    YMemoryStream stream;
+    stream.Write("xx", 2);
+    YXmlItem::WriteXml(source, stream, compress, false);
+    stream.Seek(2, 0);
+    YXmlItem item;
+    YXmlItem::ReadXmlAnyCompression(item, stream);
+    EXPECT_EQ(item.Compare(source), 0) << compress;
+  }
+  YMemoryStream bad;
+  bad.Write("<a>", 3);
+  bad.Seek(0, 0);
+  YXmlItem item;
+  EXPECT_THROW(YXmlItem::ReadXmlAnyCompression(item, bad), YException);
+}
+
+// ---- writer ----
+
+TEST(XmlWriter, Layouts) {
+  YXmlItem a;
+  a.name = "a";
+  a.SetAttribute("x", [] { YVariant v; v.SetInt32(1); return v; }());
+  EXPECT_EQ(WriteToBytes(a, false), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a x=\"1\"/>\n");
+  EXPECT_EQ(WriteToBytes(a, true), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a x=\"1\"/>\n");
+
+  YXmlItem r;
+  r.name = "r";
+  r.value.SetText("v");
+  YXmlItem* b = r.AppendSubItem("b");
+  b->AppendSubItem("c")->value.SetFloat(0.5f);
+  r.AppendSubItem("d");
+  EXPECT_EQ(WriteToBytes(r, false),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<r>\n\tv\n\t<b>\n\t\t<c>\n\t\t\t0.5\n\t\t</c>\n\t</b>\n\t<d/>\n</r>\n");
+  EXPECT_EQ(WriteToBytes(r, true),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<r>v<b><c>0.5</c></b>\n<d/>\n</r>\n");
+  YXmlItem back;
+  ReadFromBytes(back, WriteToBytes(r, false));
+  EXPECT_EQ(back.subItems.first->subItems.first->value.type, kVariantText);
+  EXPECT_EQ(S(back.subItems.first->subItems.first->value.ToString()), "0.5");
+
+  // The compressed form is the compact form through zlib.
+  const std::string packed = WriteToBytes(r, false, true);
+  YMemoryStream in;
+  in.Write(packed.data(), static_cast<int64_t>(packed.size()));
+  in.Seek(0, 0);
+  YZlibStream unpack;
+  unpack.Open(&in, false, 0);
+  std::string plain;
+  char buffer[256];
+  for (int64_t n; (n = unpack.Read(buffer, sizeof buffer)) > 0;) plain.append(buffer, static_cast<size_t>(n));
+  EXPECT_EQ(plain, WriteToBytes(r, true));
+
+  // Only the compact layout refuses an empty name.
+  YXmlItem unnamed;
+  EXPECT_EQ(WriteToBytes(unnamed, false), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n</>\n");
+  YMemoryStream sink;
+  try {
+    YXmlItem::WriteXml(unnamed, sink, false, true);
+    ADD_FAILURE() << "no error";
+  } catch (const YException& e) {
+    EXPECT_EQ(S(e.message), "XML entity cannot have empty name.");
+    EXPECT_EQ(e.code, 0);
+  }
+}
+
+TEST(XmlWriter, IndentAndWrapping) {
+  YXmlItem root;
+  root.name = "r";
+  YXmlItem* item = &root;
+  for (int d = 1; d <= 40; ++d) item = item->AppendSubItem("n");
+  std::string words;
+  for (int i = 0; i < 15; ++i) words += (i ? " " : "") + std::string("abcdefghi");
+  item->value.SetText(U(words));
+  std::istringstream lines(WriteToBytes(root, false));
+  std::vector<std::string> all;
+  for (std::string line; std::getline(lines, line);) all.push_back(line);
+  EXPECT_EQ(all[3], "\t\t<n>");
+  EXPECT_EQ(all[41], std::string(32, '\t') + "<n>");
+  EXPECT_EQ(all[42], std::string(33, '\t') + words.substr(0, 69));
+  EXPECT_EQ(all[43], std::string(33, '\t') + words.substr(70, 69));
+  EXPECT_EQ(all[44], std::string(33, '\t') + words.substr(140));
+  EXPECT_EQ(all[45], std::string(32, '\t') + "</n>");
+  YXmlItem back;
+  ReadFromBytes(back, WriteToBytes(root, false));
+  EXPECT_EQ(back.Compare(root), 0);
+}
+
+TEST(XmlWriter, EscapingKeepsContent) {
+  YXmlItem a;
+  a.name = "a";
+  a.SetAttribute("q", [] { YVariant v; v.SetText(U("say \"hi\" 'there'")); return v; }());
+  a.value.SetText(U("line\nfeed & <tag>"));
+  const std::string text = WriteToBytes(a, true);
+  EXPECT_NE(text.find("q=\"say &quot;hi&quot; &apos;there&apos;\""), std::string::npos) << text;
+  EXPECT_NE(text.find("line&#10;feed &amp; &lt;tag&gt;"), std::string::npos) << text;
+  YXmlItem back;
+  ReadFromBytes(back, text);
+  EXPECT_EQ(Attribute(back, "q"), "say \"hi\" 'there'");
+  EXPECT_EQ(S(back.value.ToString()), "line\nfeed & <tag>");
+
+  // TAB and CR inside element text come back through their numeric references.
+  a.value.SetText(U("tab\there cr\rhere"));
+  for (bool compact : {false, true}) {
+    const std::string written = WriteToBytes(a, compact);
+    EXPECT_NE(written.find("tab&#9;here cr&#13;here"), std::string::npos) << written;
+    ReadFromBytes(back, written);
+    EXPECT_EQ(S(back.value.ToString()), "tab\there cr\rhere");
+  }
+}
+
+TEST(XmlWriter, VeryDeepTreesDoNotOverflow) {
+  YXmlItem root;
+  root.name = "r";
+  YXmlItem* item = &root;
+  for (int d = 0; d < 200000; ++d) item = item->AppendSubItem("e");
+  item->value.SetText("leaf");
+  for (bool compact : {false, true}) {
+    const std::string text = WriteToBytes(root, compact);
+    EXPECT_NE(text.find("leaf"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 5), "</r>\n");
+    // The reader refuses what it may not nest.
+    EXPECT_EQ(ReadFailure(text).message, "XML tree is nested too deeply.");
+  }
+}
+
+// ---- round trips ----
+
+std::u16string RandomText(std::mt19937& random, bool forAttribute) {
+  static const std::u16string kUnits = u"abcxyz019 &<>\"'\u00e9\u20ac\u4e2d;#=/!?[]-";
+  std::u16string text;
+  const int length = static_cast<int>(random() % (random() % 8 == 0 ? 150 : 12));
+  for (int i = 0; i < length; ++i) {
+    const uint32_t pick = random() % 40;
+    if (forAttribute && pick == 0) {
+      text += u"\t\n\r"[random() % 3];
+    } else if (pick == 1) {
+      text += u"\U0001F600";
+    } else {
+      text += kUnits[random() % kUnits.size()];
+    }
+  }
+  if (forAttribute) return text;
+  // Element text is whitespace-collapsed by the format: single spaces between words.
+  std::u16string collapsed;
+  for (char16_t u : text) {
+    if (u == u' ' && (collapsed.empty() || collapsed.back() == u' ')) continue;
+    collapsed += u;
+  }
+  while (!collapsed.empty() && collapsed.back() == u' ') collapsed.pop_back();
+  return collapsed;
+}
+
+YString Name(std::mt19937& random) {
+  std::string name(1, static_cast<char>('a' + random() % 26));
+  const int extra = static_cast<int>(random() % 6);
+  for (int i = 0; i < extra; ++i) name += "abcdefghijklmnopqrstuvwxyz0123456789_-."[random() % 39];
+  return U(name);
+}
+
+void Fill(YXmlItem& item, std::mt19937& random, int depth) {
+  const int attributes = static_cast<int>(random() % 4);
+  for (int i = 0; i < attributes; ++i) {
+    YVariant v;
+    const std::u16string t = RandomText(random, true);
+    v.SetText(YString(t.data(), static_cast<int32_t>(t.size())));
+    // SetAttribute replaces a repeated name, so the names stay unique.
+    item.SetAttribute(YHashedName(U("k" + S(Name(random)))), v);
+  }
+  if (random() % 2) {
+    const std::u16string t = RandomText(random, false);
+    item.value.SetText(YString(t.data(), static_cast<int32_t>(t.size())));
+  }
+  const int children = depth > 5 ? 0 : static_cast<int>(random() % 4);
+  for (int i = 0; i < children; ++i) Fill(*item.AppendSubItem(Name(random)), random, depth + 1);
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* kDigits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+void Dump(const YXmlItem& item, int depth, std::string& out) {
+  out += "E " + std::to_string(depth) + " " + S(item.name) + "\n";
+  for (const YXmlAttribute* n = item.attributes.first; n != nullptr; n = n->next) {
+    out += "A " + S(YString(n->key.name)) + " " + Hex(S(n->value.ToString())) + "\n";
+  }
+  out += "T " + Hex(S(item.value.ToString())) + "\n";
+  for (const YXmlItem* c = item.subItems.first; c != nullptr; c = c->next) Dump(*c, depth + 1, out);
+}
+
+const char* kPythonDump = R"PY(
+import sys, xml.etree.ElementTree as ET
+def dump(e, d):
+    sys.stdout.write("E %d %s\n" % (d, e.tag))
+    for k, v in e.attrib.items():
+        sys.stdout.write("A %s %s\n" % (k, v.encode("utf-8").hex()))
+    parts = [e.text or ""] + [c.tail or "" for c in e]
+    words = " ".join(p for p in " ".join(parts).replace("\n", " ").replace("\t", " ").split(" ") if p)
+    sys.stdout.write("T %s\n" % words.encode("utf-8").hex())
+    for c in e:
+        dump(c, d + 1)
+dump(ET.parse(sys.argv[1]).getroot(), 0)
+)PY";
+
+std::string RunCommand(const std::string& command, int& status) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    status = -1;
+    return out;
+  }
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  status = pclose(pipe);
+  return out;
+}
+
+TEST(XmlRoundTrip, RandomTreesReadBackAndPassOtherParsers) {
+  testutil::TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  {
+    std::ofstream script(folder / "dump.py");
+    script << kPythonDump;
+  }
+  std::mt19937 random(12345);
+  for (int round = 0; round < 40; ++round) {
+    YXmlItem tree;
+    tree.name = Name(random);
+    Fill(tree, random, 0);
+    std::string expected;
+    Dump(tree, 0, expected);
+    for (int layout = 0; layout < 3; ++layout) {
+      const std::string text = WriteToBytes(tree, layout == 1, layout == 2);
+      YMemoryStream stream;
+      stream.Write(text.data(), static_cast<int64_t>(text.size()));
+      stream.Seek(0, 0);
+      YXmlItem back;
+      if (layout == 2) {
+        YXmlItem::ReadXmlAnyCompression(back, stream);
+      } else {
+        YXmlItem::ReadXml(back, stream);
+      }
+      std::string got;
+      Dump(back, 0, got);
+      ASSERT_EQ(got, expected) << "round " << round << " layout " << layout << "\n" << text;
+      if (layout == 2 || round % 4 != 0) continue;
+      const std::string path = folder / ("t" + std::to_string(round) + "_" + std::to_string(layout) + ".xml");
+      {
+        std::ofstream file(path, std::ios::binary);
+        file << text;
+      }
+      int status = 0;
+      const std::string lint = RunCommand("xmllint --noout '" + path + "' 2>&1", status);
+      EXPECT_EQ(status, 0) << lint << text;
+      const std::string python = RunCommand("/usr/bin/python3 '" + (folder / "dump.py") + "' '" + path + "'", status);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(python, expected) << text;
+    }
+  }
+}
+
+}  // namespace
