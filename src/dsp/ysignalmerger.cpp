@@ -23,7 +23,8 @@ std::array<double, YFloatDelayLine::kSincTableSize> MakeSincTable() {
     const double arg = std::numbers::pi * kCutoff * d;
     const double sinc = i == 0 ? 1.0 : std::sin(arg) / arg;
     const double r = d / kHalfWidth;
-    const double window = std::cyl_bessel_i(0.0, kBeta * std::sqrt(std::max(0.0, 1 - r * r))) / norm;
+    const double window =
+        std::cyl_bessel_i(0.0, kBeta * std::sqrt(std::max(0.0, 1 - r * r))) / norm;
     table[i] = kCutoff * sinc * window;
   }
   table[YFloatDelayLine::kSincTableSize - 1] = 0;
@@ -218,8 +219,8 @@ void YSignalMerger::MixChannel(const float* result, float* sum, int32_t count, d
     return;
   }
   const float keep = static_cast<float>(std::min(2 - std::fabs(volume), 1.0));
-  // NaN volumes fall through to the general form and make the sum NaN for this block only.
-  const float gain = static_cast<float>(std::isnan(volume) ? volume : std::clamp(volume, -1.0, 1.0));
+  // A NaN volume passes the clamp and makes the sum NaN for this block only.
+  const float gain = static_cast<float>(std::clamp(volume, -1.0, 1.0));
   if (keep != 1.0f) {
     for (int32_t i = 0; i < count; ++i) sum[i] *= keep;
   }

@@ -106,10 +106,13 @@ def chain(pairs, x):
 CUT, BETA, HALF = 0.8314723729548406, 10.1, 19.25
 def kern(d):
     d = np.abs(d)
-    return CUT * np.sinc(CUT * d) * np.i0(BETA * np.sqrt(np.maximum(0, 1 - (d / HALF) ** 2))) / np.i0(BETA)
+    window = np.i0(BETA * np.sqrt(np.maximum(0, 1 - (d / HALF) ** 2))) / np.i0(BETA)
+    return CUT * np.sinc(CUT * d) * window
 def cubic(ring, idx, t):
-    L = len(ring); e = ring[idx % L]; f1 = ring[(idx + 1) % L]; f2 = ring[(idx + 2) % L]; p = ring[(idx - 1) % L]
-    return e + t * ((f1 - p) / 2 + t * (2 * f1 + p + (-5 * e - f2 + t * (f2 - p + 3 * (e - f1))) / 2))
+    L = len(ring)
+    e, f1, f2, p = ring[idx % L], ring[(idx + 1) % L], ring[(idx + 2) % L], ring[(idx - 1) % L]
+    return e + t * ((f1 - p) / 2
+                    + t * (2 * f1 + p + (-5 * e - f2 + t * (f2 - p + 3 * (e - f1))) / 2))
 def sincread(ring, idx, t):
     L = len(ring); k = np.arange(-18, 19)
     return float(np.sum(ring[(idx + k) % L] * kern(k - t)))
