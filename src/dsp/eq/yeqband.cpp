@@ -1,0 +1,34 @@
+#include "dsp/eq/yeqband.h"
+
+#include <algorithm>
+#include <cmath>
+
+double EqWidthToQ(double width) { return 20 - 19.95 * std::pow(width, 0.25); }
+
+double EqQToWidth(double q) {
+  const double r = (20 - q) / 19.95;
+  const double w = r * r * r * r;
+  // NaN falls through both limits to the narrowest band rather than staying NaN.
+  return w >= 1 ? 1.0 : (w > 0 ? w : 0.0);
+}
+
+YEqBand::YEqBand() {
+  for (bool& flag : HarmonicEnabled) flag = true;
+  SetCurrentToTargets();
+}
+
+YEqBand::~YEqBand() = default;
+
+void YEqBand::SetCurrentToTargets() {
+  CurrentX = X;
+  CurrentY = Y;
+  CurrentWidth = Width;
+  CurrentDynamicGain = DynamicGain;
+}
+
+void YEqBandList::ClampToLimits() {
+  for (YEqBand* band : *this) {
+    band->X = std::max(XMin, std::min(XMax, band->X));
+    band->Y = std::max(YMin, std::min(YMax, band->Y));
+  }
+}

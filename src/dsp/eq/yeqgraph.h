@@ -1,0 +1,120 @@
+#pragma once
+// The model of the parametric EQ that a side-chain filter stage applies to its detection
+// signal and that the EQ display shows: the bands, the listen state, the optional high-pass
+// and low-pass cut stages, and the biquad sections designed from them for the current sample
+// rate. The processing side runs Filters and the cut stages; the display reads the same
+// section list (through YEqResponse) and builds its graphs on this object.
+#include <cstdint>
+#include <memory>
+
+#include "core/yarray.h"
+#include "core/yevent.h"
+#include "core/ylock.h"
+#include "dsp/eq/yeqband.h"
+#include "dsp/ybiquad.h"
+
+// An entry of the section list: the section, the designing band's Left and Right flags, and
+// the band (a YEqBand, null for a section no band designed).
+using YEqFilter = YBiquadEntry;
+
+inline constexpr int32_t kEqCutSections = 10;
+// The slope codes of the cut stages: 0 none, 1 first order, 2 to 11 Butterworth of order
+// 2 (code - 1).
+inline constexpr int32_t kEqCutCodeMax = 11;
+
+// One channel's filter memory: a state per entry of Filters, then one per cut section
+// (high-pass first).
+struct YEqChannelState {
+  YArray<YBiquadState> sections;
+  YBiquadState cut[2 * kEqCutSections];
+};
+
+// The cut stages' settings objects, attached by the owner when it has them.
+struct YEqCutFrequency {
+  double value = 0;  // log10 of the cut frequency in Hz
+};
+struct YEqCutType {
+  int32_t value = 0;  // slope code 0 to 11
+};
+
+// What NotifyRedesigned invalidates; the display's control implements it.
+class YEqView {
+ public:
+  virtual void Invalidate() = 0;
+
+ protected:
+  ~YEqView() = default;
+};
+
+class YEqGraph : public YEventReceiver {
+ public:
+  YEqGraph();
+  ~YEqGraph() override;
+  YEqGraph(const YEqGraph&) = delete;
+  YEqGraph& operator=(const YEqGraph&) = delete;
+
+  // Moves every band's Current values to its targets and marks the sections out of date.
+  virtual void SetSampleRate(int32_t channelCount, double rate);
+  // Rebuilds the cut stages and Filters under Lock (tried once: a lock held by another
+  // thread throws "Could not acquire lock."). Does nothing before a sample rate of 1 Hz.
+  virtual void UpdateFilters();
+  // Zeroes one channel's filter memory.
+  virtual void ResetChannelState(YEqChannelState& state);
+  // Clears Redesigned and invalidates View when a redesign happened since the last call.
+  virtual void NotifyRedesigned();
+
+  // The cut stages of UpdateFilters, then the FiltersChanged post.
+  void UpdateCutFilters();
+  // Appends the sections of one band at Filters[count] and advances count.
+  void DesignEqBandFilters(YEqBand* band, YBiquadArray& filters, int32_t& count);
+
+  // True while a single band is heard alone (the solo design).
+  bool IsSoloing() const { return (AutoListenEnabled || ListenHeld) && SelectedBand >= 0; }
+
+  int32_t BandCount = 0;
+  bool SumBands = false;
+  bool ParametersRegistered = false;
+  YEvent<> FiltersChanged;
+  YEqView* View = nullptr;
+  bool Redesigned = false;
+  // The bands; the band point graph of the display edits this list.
+  YEqBandList Bands;
+  bool AutoListenEnabled = false;
+  bool ListenHeld = false;
+  int32_t SelectedBand = -1;
+  bool Listening = false;
+  double ListenFrequency = 0;
+  double ListenWidth = 0;
+  double* GainRangeSource = nullptr;
+  bool GainRangeSymmetric = true;
+  int32_t GainRangeMin = -60;
+  int32_t GainRangeMax = 20;
+  YLockable* Lock = nullptr;
+  bool FilteringEnabled = true;
+  double SampleRate = 0;
+  int32_t ChannelCount = 1;
+  // Only grows: entries from FilterCount on are kept for the next redesign.
+  YBiquadArray Filters;
+  int32_t FilterCount = 0;
+  // Kept and cleared by the processing side.
+  YOwnedPointerArray<YEqChannelState> ChannelStates;
+  // 0 in series; with SumBands: 1 sum and average, 2 sum.
+  int32_t SumMode = 0;
+  bool HighPassActive = false;
+  bool LowPassActive = false;
+  YBiquad HighPassFilters[kEqCutSections];
+  int32_t HighPassSections = kEqCutSections;
+  YBiquad LowPassFilters[kEqCutSections];
+  int32_t LowPassSections = kEqCutSections;
+  void* Owner = nullptr;
+  bool Dirty = true;
+  std::unique_ptr<YEqCutFrequency> HighPassFrequency;
+  std::unique_ptr<YEqCutFrequency> LowPassFrequency;
+  std::unique_ptr<YEqCutType> HighPassType;
+  std::unique_ptr<YEqCutType> LowPassType;
+
+ private:
+  // Appends one section set up through YBiquad::Setup for band.
+  YEqFilter& AppendSection(YEqBand* band, YBiquadArray& filters, int32_t& count, int32_t type,
+                           double gain, double frequency, double q);
+};
