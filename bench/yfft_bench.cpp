@@ -84,22 +84,22 @@ template <bool kInverse>
 void DoubleTransform(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   const int32_t order = OrderOf(n);
-  int32_t specificationSize = 0, initSize = 0, workSize = 0;
+  int32_t setupSize = 0, initSize = 0, workSize = 0;
   platform::FftGetSizeReal64(order, platform::FftScaling::kDivideInverseByN,
-                             platform::FftHint::kFast, &specificationSize, &initSize, &workSize);
-  Aligned<uint8_t> memory(static_cast<size_t>(specificationSize));
+                             platform::FftHint::kFast, &setupSize, &initSize, &workSize);
+  Aligned<uint8_t> memory(static_cast<size_t>(setupSize));
   Aligned<uint8_t> work(static_cast<size_t>(workSize));
-  platform::FftSpecificationReal64* specification = nullptr;
-  platform::FftInitReal64(&specification, order, platform::FftScaling::kDivideInverseByN,
+  platform::FftSetupReal64* setup = nullptr;
+  platform::FftInitReal64(&setup, order, platform::FftScaling::kDivideInverseByN,
                           platform::FftHint::kAccurate, memory.data, nullptr);
   const std::vector<float> input = Noise(static_cast<size_t>(n));
   Aligned<double> data(static_cast<size_t>(n));
   std::copy(input.begin(), input.end(), data.data);
   for (auto _ : state) {
     if (kInverse) {
-      platform::FftInversePacked(data.data, specification, work.data);
+      platform::FftInversePacked(data.data, setup, work.data);
     } else {
-      platform::FftForwardPacked(data.data, specification, work.data);
+      platform::FftForwardPacked(data.data, setup, work.data);
     }
     benchmark::DoNotOptimize(data.data);
     benchmark::ClobberMemory();

@@ -136,11 +136,11 @@ Planner& GetPlanner() {
 }
 
 template <typename T>
-inline constexpr uint32_t kSpecificationMagic = sizeof(T) == sizeof(float) ? 0x34464659u
+inline constexpr uint32_t kSetupMagic = sizeof(T) == sizeof(float) ? 0x34464659u
                                                                            : 0x38464659u;
 
 template <typename T>
-struct SpecificationRecord {
+struct SetupRecord {
   uint32_t magic;
   int32_t order;
   int32_t n;
@@ -160,49 +160,49 @@ int32_t WorkBytes(int32_t order) {
 
 }  // namespace
 
-struct FftSpecificationReal32 {
-  SpecificationRecord<float> record;
+struct FftSetupReal32 {
+  SetupRecord<float> record;
 };
-struct FftSpecificationReal64 {
-  SpecificationRecord<double> record;
+struct FftSetupReal64 {
+  SetupRecord<double> record;
 };
 
 namespace {
 
 template <typename T>
-struct SpecificationOf;
+struct SetupOf;
 template <>
-struct SpecificationOf<float> {
-  using Type = FftSpecificationReal32;
+struct SetupOf<float> {
+  using Type = FftSetupReal32;
 };
 template <>
-struct SpecificationOf<double> {
-  using Type = FftSpecificationReal64;
+struct SetupOf<double> {
+  using Type = FftSetupReal64;
 };
 
 template <typename T>
-FftStatus GetSize(int32_t order, FftScaling scaling, int32_t* specificationSize,
+FftStatus GetSize(int32_t order, FftScaling scaling, int32_t* setupSize,
                   int32_t* initBufferSize, int32_t* workSize) {
-  if (specificationSize == nullptr || initBufferSize == nullptr || workSize == nullptr) {
+  if (setupSize == nullptr || initBufferSize == nullptr || workSize == nullptr) {
     return FftStatus::kNullPointer;
   }
   if (order < 0 || order > kFftMaxOrder) return FftStatus::kOrderError;
   if (!IsScaling(scaling)) return FftStatus::kFlagError;
-  using Specification = typename SpecificationOf<T>::Type;
+  using Setup = typename SetupOf<T>::Type;
   // Room to align the record inside memory of any alignment.
-  *specificationSize = static_cast<int32_t>(sizeof(Specification) + alignof(Specification));
+  *setupSize = static_cast<int32_t>(sizeof(Setup) + alignof(Setup));
   *initBufferSize = 0;
   *workSize = WorkBytes<T>(order);
   return FftStatus::kOk;
 }
 
 template <typename T>
-FftStatus Init(typename SpecificationOf<T>::Type** specification, int32_t order, FftScaling scaling,
-               FftHint hint, uint8_t* specificationMemory) {
-  using Specification = typename SpecificationOf<T>::Type;
-  if (specification == nullptr) return FftStatus::kNullPointer;
-  *specification = nullptr;
-  if (specificationMemory == nullptr) return FftStatus::kNullPointer;
+FftStatus Init(typename SetupOf<T>::Type** setup, int32_t order, FftScaling scaling,
+               FftHint hint, uint8_t* setupMemory) {
+  using Setup = typename SetupOf<T>::Type;
+  if (setup == nullptr) return FftStatus::kNullPointer;
+  *setup = nullptr;
+  if (setupMemory == nullptr) return FftStatus::kNullPointer;
   if (order < 0 || order > kFftMaxOrder) return FftStatus::kOrderError;
   if (!IsScaling(scaling)) return FftStatus::kFlagError;
   const PlanSet<T>* plans = nullptr;
@@ -212,27 +212,27 @@ FftStatus Init(typename SpecificationOf<T>::Type** specification, int32_t order,
     plans = planner.Cache<T>().Get(order);
     if (plans == nullptr) return FftStatus::kNoMemory;
   }
-  void* place = specificationMemory;
-  size_t room = sizeof(Specification) + alignof(Specification);
-  place = std::align(alignof(Specification), sizeof(Specification), place, room);
-  Specification* made = ::new (place) Specification{};
-  made->record = SpecificationRecord<T>{
-      kSpecificationMagic<T>, order, int32_t{1} << order, scaling, hint, plans};
-  *specification = made;
+  void* place = setupMemory;
+  size_t room = sizeof(Setup) + alignof(Setup);
+  place = std::align(alignof(Setup), sizeof(Setup), place, room);
+  Setup* made = ::new (place) Setup{};
+  made->record = SetupRecord<T>{
+      kSetupMagic<T>, order, int32_t{1} << order, scaling, hint, plans};
+  *setup = made;
   return FftStatus::kOk;
 }
 
 template <typename T>
-const SpecificationRecord<T>* Check(const typename SpecificationOf<T>::Type* specification,
+const SetupRecord<T>* Check(const typename SetupOf<T>::Type* setup,
                                     FftStatus* status) {
-  if (specification == nullptr) {
+  if (setup == nullptr) {
     *status = FftStatus::kNullPointer;
     return nullptr;
   }
-  const SpecificationRecord<T>* record = &specification->record;
-  if (record->magic != kSpecificationMagic<T> || record->order < 0 ||
+  const SetupRecord<T>* record = &setup->record;
+  if (record->magic != kSetupMagic<T> || record->order < 0 ||
       record->order > kFftMaxOrder || (record->order > 0 && record->plans == nullptr)) {
-    *status = FftStatus::kBadSpecification;
+    *status = FftStatus::kBadSetup;
     return nullptr;
   }
   *status = FftStatus::kOk;
@@ -264,9 +264,9 @@ bool BothAligned(T* data, T* work) {
 // packed layout only in where the Nyquist value sits and in the two zero imaginary parts of
 // DC and Nyquist, so packing moves two values and copies the rest as one block.
 template <typename T>
-FftStatus Forward(T* data, const typename SpecificationOf<T>::Type* specification, uint8_t* work) {
+FftStatus Forward(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work) {
   FftStatus status;
-  const SpecificationRecord<T>* record = Check<T>(specification, &status);
+  const SetupRecord<T>* record = Check<T>(setup, &status);
   if (record == nullptr) return status;
   if (data == nullptr) return FftStatus::kNullPointer;
   const int32_t n = record->n;
@@ -285,9 +285,9 @@ FftStatus Forward(T* data, const typename SpecificationOf<T>::Type* specificatio
 }
 
 template <typename T>
-FftStatus Inverse(T* data, const typename SpecificationOf<T>::Type* specification, uint8_t* work) {
+FftStatus Inverse(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work) {
   FftStatus status;
-  const SpecificationRecord<T>* record = Check<T>(specification, &status);
+  const SetupRecord<T>* record = Check<T>(setup, &status);
   if (record == nullptr) return status;
   if (data == nullptr) return FftStatus::kNullPointer;
   const int32_t n = record->n;
@@ -314,58 +314,58 @@ FftStatus Inverse(T* data, const typename SpecificationOf<T>::Type* specificatio
 
 }  // namespace
 
-FftStatus FftGetSizeReal32(int32_t order, FftScaling scaling, FftHint, int32_t* specificationSize,
+FftStatus FftGetSizeReal32(int32_t order, FftScaling scaling, FftHint, int32_t* setupSize,
                            int32_t* initBufferSize, int32_t* workSize) {
-  return GetSize<float>(order, scaling, specificationSize, initBufferSize, workSize);
+  return GetSize<float>(order, scaling, setupSize, initBufferSize, workSize);
 }
 
-FftStatus FftGetSizeReal64(int32_t order, FftScaling scaling, FftHint, int32_t* specificationSize,
+FftStatus FftGetSizeReal64(int32_t order, FftScaling scaling, FftHint, int32_t* setupSize,
                            int32_t* initBufferSize, int32_t* workSize) {
-  return GetSize<double>(order, scaling, specificationSize, initBufferSize, workSize);
+  return GetSize<double>(order, scaling, setupSize, initBufferSize, workSize);
 }
 
-FftStatus FftInitReal32(FftSpecificationReal32** specification, int32_t order, FftScaling scaling,
-                        FftHint hint, uint8_t* specificationMemory, uint8_t*) {
-  return Init<float>(specification, order, scaling, hint, specificationMemory);
+FftStatus FftInitReal32(FftSetupReal32** setup, int32_t order, FftScaling scaling,
+                        FftHint hint, uint8_t* setupMemory, uint8_t*) {
+  return Init<float>(setup, order, scaling, hint, setupMemory);
 }
 
-FftStatus FftInitReal64(FftSpecificationReal64** specification, int32_t order, FftScaling scaling,
-                        FftHint hint, uint8_t* specificationMemory, uint8_t*) {
-  return Init<double>(specification, order, scaling, hint, specificationMemory);
+FftStatus FftInitReal64(FftSetupReal64** setup, int32_t order, FftScaling scaling,
+                        FftHint hint, uint8_t* setupMemory, uint8_t*) {
+  return Init<double>(setup, order, scaling, hint, setupMemory);
 }
 
-FftStatus FftForwardPacked(float* data, const FftSpecificationReal32* specification,
+FftStatus FftForwardPacked(float* data, const FftSetupReal32* setup,
                            uint8_t* work) {
-  return Forward<float>(data, specification, work);
+  return Forward<float>(data, setup, work);
 }
 
-FftStatus FftInversePacked(float* data, const FftSpecificationReal32* specification,
+FftStatus FftInversePacked(float* data, const FftSetupReal32* setup,
                            uint8_t* work) {
-  return Inverse<float>(data, specification, work);
+  return Inverse<float>(data, setup, work);
 }
 
-FftStatus FftForwardPacked(double* data, const FftSpecificationReal64* specification,
+FftStatus FftForwardPacked(double* data, const FftSetupReal64* setup,
                            uint8_t* work) {
-  return Forward<double>(data, specification, work);
+  return Forward<double>(data, setup, work);
 }
 
-FftStatus FftInversePacked(double* data, const FftSpecificationReal64* specification,
+FftStatus FftInversePacked(double* data, const FftSetupReal64* setup,
                            uint8_t* work) {
-  return Inverse<double>(data, specification, work);
+  return Inverse<double>(data, setup, work);
 }
 
-int32_t FftGetOrder(const FftSpecificationReal32* specification) {
-  return specification != nullptr ? specification->record.order : -1;
+int32_t FftGetOrder(const FftSetupReal32* setup) {
+  return setup != nullptr ? setup->record.order : -1;
 }
-int32_t FftGetOrder(const FftSpecificationReal64* specification) {
-  return specification != nullptr ? specification->record.order : -1;
+int32_t FftGetOrder(const FftSetupReal64* setup) {
+  return setup != nullptr ? setup->record.order : -1;
 }
 
-FftScaling FftGetScaling(const FftSpecificationReal32* specification) {
-  return specification != nullptr ? specification->record.scaling : FftScaling::kNoScaling;
+FftScaling FftGetScaling(const FftSetupReal32* setup) {
+  return setup != nullptr ? setup->record.scaling : FftScaling::kNoScaling;
 }
-FftScaling FftGetScaling(const FftSpecificationReal64* specification) {
-  return specification != nullptr ? specification->record.scaling : FftScaling::kNoScaling;
+FftScaling FftGetScaling(const FftSetupReal64* setup) {
+  return setup != nullptr ? setup->record.scaling : FftScaling::kNoScaling;
 }
 
 }  // namespace platform

@@ -1,10 +1,10 @@
 #pragma once
 // Stand-in for the signal kit's real FFTs of single and double precision, served by FFTW3.
 //
-// The calls follow the kit's shape: ask for the sizes of the specification, of its
+// The calls follow the kit's shape: ask for the sizes of the setup, of its
 // initialisation buffer and of the work buffer for an order (N = 2^order points) and a scaling
-// mode; initialise a specification inside memory the caller allocated; transform in place
-// with a work buffer of the reported size. Specifications need no destruction: the caller
+// mode; initialise a setup inside memory the caller allocated; transform in place
+// with a work buffer of the reported size. Setups need no destruction: the caller
 // frees their memory with IppFree.
 //
 // Spectra are in the packed layout: for N real samples, N values in place, element 0 the real
@@ -16,7 +16,7 @@
 // Planning. FFTW's planner is not thread-safe, and it allocates, so plans are made only inside
 // FftInitReal32/64 (a set-up call, never for the audio thread), under one process-wide lock,
 // with FFTW_ESTIMATE. Plans are kept per precision and order for the life of the process
-// (released when the library unloads), so a specification never owns one and freeing its
+// (released when the library unloads), so a setup never owns one and freeing its
 // memory is all the release it needs. Transforms run the kept plans through FFTW's new-array
 // execute functions, which are safe to call from any number of threads at once: an FFTW plan
 // made for aligned arrays is used when the data and the work buffer are aligned as FFTW wants,
@@ -31,7 +31,7 @@ enum class FftStatus : int32_t {
   kOrderError = 2,        // order outside 0 .. kFftMaxOrder
   kFlagError = 3,         // not one of the two scaling modes
   kNoMemory = 4,          // FFTW could not make a plan
-  kBadSpecification = 5,  // not an initialised specification of this precision
+  kBadSetup = 5,  // not an initialised setup of this precision
 };
 
 enum class FftScaling : int32_t {
@@ -45,37 +45,37 @@ enum class FftHint : int32_t { kNone = 0, kFast = 1, kAccurate = 2 };
 // 2^27 points: the work buffer of a double transform still has an int32 byte count.
 inline constexpr int32_t kFftMaxOrder = 27;
 
-struct FftSpecificationReal32;
-struct FftSpecificationReal64;
+struct FftSetupReal32;
+struct FftSetupReal64;
 
-// Sizes in bytes of the specification memory, of the initialisation buffer (0: none is needed)
+// Sizes in bytes of the setup memory, of the initialisation buffer (0: none is needed)
 // and of the work buffer. Any null pointer gives kNullPointer and writes nothing.
 FftStatus FftGetSizeReal32(int32_t order, FftScaling scaling, FftHint hint,
-                           int32_t* specificationSize, int32_t* initBufferSize, int32_t* workSize);
+                           int32_t* setupSize, int32_t* initBufferSize, int32_t* workSize);
 FftStatus FftGetSizeReal64(int32_t order, FftScaling scaling, FftHint hint,
-                           int32_t* specificationSize, int32_t* initBufferSize, int32_t* workSize);
+                           int32_t* setupSize, int32_t* initBufferSize, int32_t* workSize);
 
-// Builds a specification inside specificationMemory (at least the reported specificationSize bytes,
-// any alignment) and stores its address in *specification; null on failure. initBuffer may be null.
-FftStatus FftInitReal32(FftSpecificationReal32** specification, int32_t order, FftScaling scaling,
-                        FftHint hint, uint8_t* specificationMemory, uint8_t* initBuffer);
-FftStatus FftInitReal64(FftSpecificationReal64** specification, int32_t order, FftScaling scaling,
-                        FftHint hint, uint8_t* specificationMemory, uint8_t* initBuffer);
+// Builds a setup inside setupMemory (at least the reported setupSize bytes,
+// any alignment) and stores its address in *setup; null on failure. initBuffer may be null.
+FftStatus FftInitReal32(FftSetupReal32** setup, int32_t order, FftScaling scaling,
+                        FftHint hint, uint8_t* setupMemory, uint8_t* initBuffer);
+FftStatus FftInitReal64(FftSetupReal64** setup, int32_t order, FftScaling scaling,
+                        FftHint hint, uint8_t* setupMemory, uint8_t* initBuffer);
 
 // In-place transforms of N = 2^order values between real samples and the packed layout. work
 // holds at least the reported workSize bytes; with a null work buffer a temporary one is
 // allocated for the call (as the kit does), which no real-time caller wants.
-FftStatus FftForwardPacked(float* data, const FftSpecificationReal32* specification, uint8_t* work);
-FftStatus FftInversePacked(float* data, const FftSpecificationReal32* specification, uint8_t* work);
-FftStatus FftForwardPacked(double* data, const FftSpecificationReal64* specification,
+FftStatus FftForwardPacked(float* data, const FftSetupReal32* setup, uint8_t* work);
+FftStatus FftInversePacked(float* data, const FftSetupReal32* setup, uint8_t* work);
+FftStatus FftForwardPacked(double* data, const FftSetupReal64* setup,
                            uint8_t* work);
-FftStatus FftInversePacked(double* data, const FftSpecificationReal64* specification,
+FftStatus FftInversePacked(double* data, const FftSetupReal64* setup,
                            uint8_t* work);
 
-// The order and the scaling mode of a specification (-1 / kNoScaling for null).
-int32_t FftGetOrder(const FftSpecificationReal32* specification);
-int32_t FftGetOrder(const FftSpecificationReal64* specification);
-FftScaling FftGetScaling(const FftSpecificationReal32* specification);
-FftScaling FftGetScaling(const FftSpecificationReal64* specification);
+// The order and the scaling mode of a setup (-1 / kNoScaling for null).
+int32_t FftGetOrder(const FftSetupReal32* setup);
+int32_t FftGetOrder(const FftSetupReal64* setup);
+FftScaling FftGetScaling(const FftSetupReal32* setup);
+FftScaling FftGetScaling(const FftSetupReal64* setup);
 
 }  // namespace platform

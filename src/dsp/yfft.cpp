@@ -9,32 +9,32 @@
 // YFFT
 
 void YFFT::SetSize(int32_t n) {
-  if (n == size && specification != nullptr && builtDivideInverse == divideInverse) return;
+  if (n == size && setup != nullptr && builtDivideInverse == divideInverse) return;
   workSize = 0;
-  platform::IppFree(specificationMemory);
+  platform::IppFree(setupMemory);
   platform::IppFree(workBuffer);
-  specificationMemory = nullptr;
+  setupMemory = nullptr;
   workBuffer = nullptr;
-  specification = nullptr;
+  setup = nullptr;
   order = 0;
   for (int32_t m = n; m >= 2; m >>= 1) ++order;
   const platform::FftScaling scaling =
       divideInverse ? platform::FftScaling::kDivideInverseByN : platform::FftScaling::kNoScaling;
-  int32_t specificationSize = 0;
+  int32_t setupSize = 0;
   int32_t initSize = 0;
   int32_t bytes = 0;
-  // The sizes are asked with the fast hint and the specification built with the accurate one,
-  // as the kit's users do; status codes are not reported (a failure leaves no specification).
-  if (platform::FftGetSizeReal32(order, scaling, platform::FftHint::kFast, &specificationSize,
+  // The sizes are asked with the fast hint and the setup built with the accurate one,
+  // as the kit's users do; status codes are not reported (a failure leaves no setup).
+  if (platform::FftGetSizeReal32(order, scaling, platform::FftHint::kFast, &setupSize,
                                  &initSize, &bytes) == platform::FftStatus::kOk) {
-    specificationMemory = static_cast<uint8_t*>(platform::IppMalloc(specificationSize));
+    setupMemory = static_cast<uint8_t*>(platform::IppMalloc(setupSize));
     auto* initBuffer = static_cast<uint8_t*>(platform::IppMalloc(initSize));
-    platform::FftInitReal32(&specification, order, scaling, platform::FftHint::kAccurate,
-                            specificationMemory, initBuffer);
+    platform::FftInitReal32(&setup, order, scaling, platform::FftHint::kAccurate,
+                            setupMemory, initBuffer);
     platform::IppFree(initBuffer);
-    if (specification == nullptr) {
-      platform::IppFree(specificationMemory);
-      specificationMemory = nullptr;
+    if (setup == nullptr) {
+      platform::IppFree(setupMemory);
+      setupMemory = nullptr;
     } else {
       workSize = bytes;
     }
@@ -44,28 +44,28 @@ void YFFT::SetSize(int32_t n) {
 }
 
 void YFFT::Release() {
-  platform::IppFree(specificationMemory);
+  platform::IppFree(setupMemory);
   platform::IppFree(workBuffer);
-  specificationMemory = nullptr;
+  setupMemory = nullptr;
   workBuffer = nullptr;
-  specification = nullptr;
+  setup = nullptr;
   workSize = 0;
 }
 
 bool YFFT::AllocateWorkBuffer() {
-  if (specification == nullptr) return false;
+  if (setup == nullptr) return false;
   if (workBuffer == nullptr) workBuffer = static_cast<uint8_t*>(platform::IppMalloc(workSize));
   return workBuffer != nullptr;
 }
 
 void YFFT::Forward(float* data) {
   if (data == nullptr || !AllocateWorkBuffer()) return;
-  platform::FftForwardPacked(data, specification, workBuffer);
+  platform::FftForwardPacked(data, setup, workBuffer);
 }
 
 void YFFT::Inverse(float* data) {
   if (data == nullptr || !AllocateWorkBuffer()) return;
-  platform::FftInversePacked(data, specification, workBuffer);
+  platform::FftInversePacked(data, setup, workBuffer);
 }
 
 // ---------------------------------------------------------------------------------------

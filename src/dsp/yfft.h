@@ -23,33 +23,33 @@ class YFFT {
   YFFT(const YFFT&) = delete;
   YFFT& operator=(const YFFT&) = delete;
 
-  // Nothing when N is the current size and the specification was built with the current
-  // divide-inverse mode. Otherwise frees the specification and the work buffer and builds the
-  // specification for 2^order points, order = floor(log2 N) (0 for N <= 1), with the inverse
+  // Nothing when N is the current size and the setup was built with the current
+  // divide-inverse mode. Otherwise frees the setup and the work buffer and builds the
+  // setup for 2^order points, order = floor(log2 N) (0 for N <= 1), with the inverse
   // divided by N when divideInverse is set and no scaling otherwise. The work buffer is made
   // on first use (or by AllocateWorkBuffer). Planning happens here, so set-up code calls it.
   void SetSize(int32_t n);
-  // Frees the specification memory and the work buffer; size keeps its value.
+  // Frees the setup memory and the work buffer; size keeps its value.
   void Release();
   // Allocates the work buffer of workSize bytes when there is none; false without a
-  // specification or without memory.
+  // setup or without memory.
   bool AllocateWorkBuffer();
 
   // Forward transform in place into the packed layout, and inverse from it (divided by N in
   // the divide-inverse mode). Each allocates the work buffer when it is null. Without a
-  // specification nothing happens.
+  // setup nothing happens.
   void Forward(float* data);
   void Inverse(float* data);
 
   int32_t size = 0;           // N; 0 = not set up
   int32_t order = 0;          // floor(log2 N)
-  bool divideInverse = true;  // read when the specification is (re)built
+  bool divideInverse = true;  // read when the setup is (re)built
   float scale = 1.0f;         // the owner's gain for inverse results
   uint8_t* workBuffer = nullptr;
   int32_t workSize = 0;                                       // bytes, as the platform reports them
-  platform::FftSpecificationReal32* specification = nullptr;  // inside specificationMemory
-  uint8_t* specificationMemory = nullptr;
-  // The divide-inverse mode the specification was built with.
+  platform::FftSetupReal32* setup = nullptr;  // inside setupMemory
+  uint8_t* setupMemory = nullptr;
+  // The divide-inverse mode the setup was built with.
   bool builtDivideInverse = true;
 };
 

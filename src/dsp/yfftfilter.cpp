@@ -261,7 +261,7 @@ void YFFTFilter::MultiplyByComplementOf(const YFFTFilter& other) {
   const int32_t n = fftSize;
   if (n < 2 || spectrum.count < n) return;
   fft.SetSize(n);
-  if (fft.specification == nullptr) return;
+  if (fft.setup == nullptr) return;
   YScratchBufferGuard scratch(n * static_cast<int32_t>(sizeof(float)));
   float* complement = scratch.GetData();
   std::fill(complement, complement + n, 0.0f);
@@ -308,7 +308,7 @@ void YFFTFilter::Process(YFFTFilterState& state, const float* input, float* outp
   const int32_t n = fftSize;
   const int32_t hop = n / 2;
   if (hop >= 1 && spectrum.count >= n) fft.SetSize(n);
-  if (hop < 1 || spectrum.count < n || fft.specification == nullptr) {
+  if (hop < 1 || spectrum.count < n || fft.setup == nullptr) {
     std::fill(output, output + count, 0.0f);
     return;
   }

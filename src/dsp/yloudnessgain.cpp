@@ -125,7 +125,7 @@ double MeasureImpulseLoudnessGain(double sampleRate, const float* response, int3
 
   YFFT fft;
   fft.SetSize(n);
-  if (fft.specification == nullptr) throw std::bad_alloc();
+  if (fft.setup == nullptr) throw std::bad_alloc();
   fft.Forward(a);
   fft.Forward(b);
   a[0] *= b[0];

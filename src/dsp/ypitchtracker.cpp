@@ -31,7 +31,7 @@ int32_t AutocorrelationPeriod(int32_t n, const float* samples, int32_t& outBins,
   std::memcpy(r, samples, sizeof(float) * static_cast<size_t>(n));
   std::fill(r + n, r + m, 0.0f);
   fft.SetSize(m);
-  if (fft.specification == nullptr) return -1;
+  if (fft.setup == nullptr) return -1;
   fft.Forward(r);
 
   // |X|^2; zero padding to twice the length keeps the lags below n free of wrap-around.

@@ -104,7 +104,7 @@ void YFFTFrameBase::PrepareTransform() {
 bool YFFTFrameBase::IsFrameReady() const {
   const int32_t n = frameSize;
   return n > 0 && window.length == n && window.coefficients.count == n && keptSamples >= 0 &&
-         keptSamples < n && fft.size == n && fft.specification != nullptr;
+         keptSamples < n && fft.size == n && fft.setup != nullptr;
 }
 
 void YFFTFrameBase::CheckPositions() {

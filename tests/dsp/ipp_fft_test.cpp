@@ -58,7 +58,7 @@ struct Api;
 
 template <>
 struct Api<float> {
-  using Specification = platform::FftSpecificationReal32;
+  using Setup = platform::FftSetupReal32;
   static constexpr const char* kDtype = "float32";
   // The largest error allowed, as a fraction of the RMS of the reference result; the worst
   // seen up to 2^20 is about 1.2e-6 for float and 2.3e-15 for double.
@@ -67,40 +67,40 @@ struct Api<float> {
                                      int32_t* c) {
     return platform::FftGetSizeReal32(order, s, platform::FftHint::kAccurate, a, b, c);
   }
-  static platform::FftStatus Init(Specification** specification, int32_t order,
+  static platform::FftStatus Init(Setup** setup, int32_t order,
                                   platform::FftScaling s, uint8_t* m) {
-    return platform::FftInitReal32(specification, order, s, platform::FftHint::kAccurate, m,
+    return platform::FftInitReal32(setup, order, s, platform::FftHint::kAccurate, m,
                                    nullptr);
   }
 };
 
 template <>
 struct Api<double> {
-  using Specification = platform::FftSpecificationReal64;
+  using Setup = platform::FftSetupReal64;
   static constexpr const char* kDtype = "float64";
   static constexpr double kTolerance = 2e-14;
   static platform::FftStatus GetSize(int32_t order, platform::FftScaling s, int32_t* a, int32_t* b,
                                      int32_t* c) {
     return platform::FftGetSizeReal64(order, s, platform::FftHint::kAccurate, a, b, c);
   }
-  static platform::FftStatus Init(Specification** specification, int32_t order,
+  static platform::FftStatus Init(Setup** setup, int32_t order,
                                   platform::FftScaling s, uint8_t* m) {
-    return platform::FftInitReal64(specification, order, s, platform::FftHint::kAccurate, m,
+    return platform::FftInitReal64(setup, order, s, platform::FftHint::kAccurate, m,
                                    nullptr);
   }
 };
 
-// A specification with its memory and work buffer.
+// A setup with its memory and work buffer.
 template <typename T>
 class Transform {
  public:
   Transform(int32_t order, platform::FftScaling scaling) {
-    int32_t specificationSize = 0, initSize = 0;
-    EXPECT_EQ(Api<T>::GetSize(order, scaling, &specificationSize, &initSize, &workSize),
+    int32_t setupSize = 0, initSize = 0;
+    EXPECT_EQ(Api<T>::GetSize(order, scaling, &setupSize, &initSize, &workSize),
               platform::FftStatus::kOk);
-    memory = static_cast<uint8_t*>(platform::IppMalloc(specificationSize));
+    memory = static_cast<uint8_t*>(platform::IppMalloc(setupSize));
     work = static_cast<uint8_t*>(platform::IppMalloc(workSize));
-    EXPECT_EQ(Api<T>::Init(&specification, order, scaling, memory), platform::FftStatus::kOk);
+    EXPECT_EQ(Api<T>::Init(&setup, order, scaling, memory), platform::FftStatus::kOk);
   }
   ~Transform() {
     platform::IppFree(memory);
@@ -109,7 +109,7 @@ class Transform {
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  typename Api<T>::Specification* specification = nullptr;
+  typename Api<T>::Setup* setup = nullptr;
   uint8_t* memory = nullptr;
   uint8_t* work = nullptr;
   int32_t workSize = 0;
@@ -179,16 +179,16 @@ void CheckAgainstNumpy() {
       T* data = block.At(misaligned);
       for (Transform<T>* t : {&divided, &undivided}) {
         std::copy(forwardIn, forwardIn + n, data);
-        ASSERT_EQ(platform::FftForwardPacked(data, t->specification, t->work),
+        ASSERT_EQ(platform::FftForwardPacked(data, t->setup, t->work),
                   platform::FftStatus::kOk);
         EXPECT_LE(RelativeError(data, forwardRef, n), Api<T>::kTolerance) << "forward";
       }
       std::copy(inverseIn, inverseIn + n, data);
-      ASSERT_EQ(platform::FftInversePacked(data, divided.specification, divided.work),
+      ASSERT_EQ(platform::FftInversePacked(data, divided.setup, divided.work),
                 platform::FftStatus::kOk);
       EXPECT_LE(RelativeError(data, dividedRef, n), Api<T>::kTolerance) << "inverse / N";
       std::copy(inverseIn, inverseIn + n, data);
-      ASSERT_EQ(platform::FftInversePacked(data, undivided.specification, undivided.work),
+      ASSERT_EQ(platform::FftInversePacked(data, undivided.setup, undivided.work),
                 platform::FftStatus::kOk);
       EXPECT_LE(RelativeError(data, undividedRef, n), Api<T>::kTolerance) << "inverse unscaled";
     }
@@ -204,29 +204,29 @@ TEST(PlatformFftTest, SmallestSizesFollowThePackedLayout) {
   // and the Nyquist value sit.
   Transform<float> one(0, platform::FftScaling::kDivideInverseByN);
   float x1[1] = {3.5f};
-  EXPECT_EQ(platform::FftForwardPacked(x1, one.specification, one.work), platform::FftStatus::kOk);
+  EXPECT_EQ(platform::FftForwardPacked(x1, one.setup, one.work), platform::FftStatus::kOk);
   EXPECT_EQ(x1[0], 3.5f);
-  EXPECT_EQ(platform::FftInversePacked(x1, one.specification, one.work), platform::FftStatus::kOk);
+  EXPECT_EQ(platform::FftInversePacked(x1, one.setup, one.work), platform::FftStatus::kOk);
   EXPECT_EQ(x1[0], 3.5f);
 
   Transform<float> two(1, platform::FftScaling::kNoScaling);
   float x2[2] = {1.0f, 3.0f};
-  platform::FftForwardPacked(x2, two.specification, two.work);
+  platform::FftForwardPacked(x2, two.setup, two.work);
   EXPECT_EQ(x2[0], 4.0f);
   EXPECT_EQ(x2[1], -2.0f);
-  platform::FftInversePacked(x2, two.specification, two.work);
+  platform::FftInversePacked(x2, two.setup, two.work);
   EXPECT_EQ(x2[0], 2.0f);  // unscaled: N times the input
   EXPECT_EQ(x2[1], 6.0f);
 
   Transform<double> four(2, platform::FftScaling::kDivideInverseByN);
   double x4[4] = {1.0, 2.0, 3.0, 4.0};
-  platform::FftForwardPacked(x4, four.specification, four.work);
+  platform::FftForwardPacked(x4, four.setup, four.work);
   // X0 = 10, X2 = -2, X1 = -2 + 2i.
   EXPECT_DOUBLE_EQ(x4[0], 10.0);
   EXPECT_DOUBLE_EQ(x4[1], -2.0);
   EXPECT_DOUBLE_EQ(x4[2], -2.0);
   EXPECT_DOUBLE_EQ(x4[3], 2.0);
-  platform::FftInversePacked(x4, four.specification, four.work);
+  platform::FftInversePacked(x4, four.setup, four.work);
   EXPECT_DOUBLE_EQ(x4[0], 1.0);
   EXPECT_DOUBLE_EQ(x4[3], 4.0);
 }
@@ -235,12 +235,12 @@ TEST(PlatformFftTest, NullWorkBufferGivesTheSameResult) {
   Transform<float> t(10, platform::FftScaling::kDivideInverseByN);
   const std::vector<float> input = testutil::Noise<float>(1024, 7u);
   std::vector<float> a = input, b = input;
-  platform::FftForwardPacked(a.data(), t.specification, t.work);
-  EXPECT_EQ(platform::FftForwardPacked(b.data(), t.specification, nullptr),
+  platform::FftForwardPacked(a.data(), t.setup, t.work);
+  EXPECT_EQ(platform::FftForwardPacked(b.data(), t.setup, nullptr),
             platform::FftStatus::kOk);
   EXPECT_EQ(a, b);
-  platform::FftInversePacked(a.data(), t.specification, t.work);
-  platform::FftInversePacked(b.data(), t.specification, nullptr);
+  platform::FftInversePacked(a.data(), t.setup, t.work);
+  platform::FftInversePacked(b.data(), t.setup, nullptr);
   EXPECT_EQ(a, b);
 }
 
@@ -262,38 +262,38 @@ TEST(PlatformFftTest, BadArgumentsAreReportedAndTouchNothing) {
             FftStatus::kNullPointer);
   EXPECT_EQ(a, -7);
 
-  platform::FftSpecificationReal32* specification =
-      reinterpret_cast<platform::FftSpecificationReal32*>(&a);
-  EXPECT_EQ(platform::FftInitReal32(&specification, 4, FftScaling::kNoScaling,
+  platform::FftSetupReal32* setup =
+      reinterpret_cast<platform::FftSetupReal32*>(&a);
+  EXPECT_EQ(platform::FftInitReal32(&setup, 4, FftScaling::kNoScaling,
                                     platform::FftHint::kFast, nullptr, nullptr),
             FftStatus::kNullPointer);
-  EXPECT_EQ(specification, nullptr);
+  EXPECT_EQ(setup, nullptr);
 
-  // Memory that was never initialised as a specification is refused, and so is a double
-  // specification handed to the float transform's memory layout.
+  // Memory that was never initialised as a setup is refused, and so is a double
+  // setup handed to the float transform's memory layout.
   alignas(64) uint8_t zeros[256] = {};
   float data[16] = {};
   EXPECT_EQ(platform::FftForwardPacked(
-                data, reinterpret_cast<platform::FftSpecificationReal32*>(zeros), nullptr),
-            FftStatus::kBadSpecification);
+                data, reinterpret_cast<platform::FftSetupReal32*>(zeros), nullptr),
+            FftStatus::kBadSetup);
   Transform<double> twice(4, FftScaling::kNoScaling);
   EXPECT_EQ(
       platform::FftForwardPacked(
-          data, reinterpret_cast<const platform::FftSpecificationReal32*>(twice.specification),
+          data, reinterpret_cast<const platform::FftSetupReal32*>(twice.setup),
           twice.work),
-      FftStatus::kBadSpecification);
+      FftStatus::kBadSetup);
   EXPECT_EQ(platform::FftInversePacked(
-                data, static_cast<platform::FftSpecificationReal32*>(nullptr), nullptr),
+                data, static_cast<platform::FftSetupReal32*>(nullptr), nullptr),
             FftStatus::kNullPointer);
   Transform<float> single(4, FftScaling::kNoScaling);
   EXPECT_EQ(
-      platform::FftForwardPacked(static_cast<float*>(nullptr), single.specification, single.work),
+      platform::FftForwardPacked(static_cast<float*>(nullptr), single.setup, single.work),
       FftStatus::kNullPointer);
-  EXPECT_EQ(platform::FftGetOrder(single.specification), 4);
-  EXPECT_EQ(platform::FftGetScaling(single.specification), FftScaling::kNoScaling);
+  EXPECT_EQ(platform::FftGetOrder(single.setup), 4);
+  EXPECT_EQ(platform::FftGetScaling(single.setup), FftScaling::kNoScaling);
 }
 
-TEST(PlatformFftTest, SpecificationsMadeAndUsedOnManyThreadsAtOnce) {
+TEST(PlatformFftTest, SetupsMadeAndUsedOnManyThreadsAtOnce) {
   // Planning is serialised inside the layer and execution is shared, so threads that set up
   // and run the same and different sizes at once get exactly the results of one thread.
   constexpr int32_t kThreads = 8;
@@ -302,7 +302,7 @@ TEST(PlatformFftTest, SpecificationsMadeAndUsedOnManyThreadsAtOnce) {
   for (int32_t order = 0; order <= 14; ++order) {
     Transform<float> t(order, platform::FftScaling::kDivideInverseByN);
     expected[order].assign(input.begin(), input.begin() + (int64_t{1} << order));
-    platform::FftForwardPacked(expected[order].data(), t.specification, t.work);
+    platform::FftForwardPacked(expected[order].data(), t.setup, t.work);
   }
   std::vector<int32_t> failures(kThreads, 0);
   std::vector<std::thread> threads;
@@ -312,16 +312,16 @@ TEST(PlatformFftTest, SpecificationsMadeAndUsedOnManyThreadsAtOnce) {
         const int32_t order = (k * 5 + round * 3) % 15;
         const platform::FftScaling scaling = (round & 1) ? platform::FftScaling::kNoScaling
                                                          : platform::FftScaling::kDivideInverseByN;
-        int32_t specificationSize = 0, initSize = 0, workSize = 0;
-        platform::FftGetSizeReal32(order, scaling, platform::FftHint::kFast, &specificationSize,
+        int32_t setupSize = 0, initSize = 0, workSize = 0;
+        platform::FftGetSizeReal32(order, scaling, platform::FftHint::kFast, &setupSize,
                                    &initSize, &workSize);
-        auto* memory = static_cast<uint8_t*>(platform::IppMalloc(specificationSize));
+        auto* memory = static_cast<uint8_t*>(platform::IppMalloc(setupSize));
         auto* work = static_cast<uint8_t*>(platform::IppMalloc(workSize));
-        platform::FftSpecificationReal32* specification = nullptr;
-        platform::FftInitReal32(&specification, order, scaling, platform::FftHint::kAccurate,
+        platform::FftSetupReal32* setup = nullptr;
+        platform::FftInitReal32(&setup, order, scaling, platform::FftHint::kAccurate,
                                 memory, nullptr);
         std::vector<float> data(input.begin(), input.begin() + (int64_t{1} << order));
-        platform::FftForwardPacked(data.data(), specification, work);
+        platform::FftForwardPacked(data.data(), setup, work);
         if (data != expected[order]) ++failures[k];
         platform::IppFree(memory);
         platform::IppFree(work);

@@ -26,32 +26,32 @@ TEST(YFFTTest, OrderIsTheFloorOfLog2) {
     fft.SetSize(c.n);
     EXPECT_EQ(fft.order, c.order) << c.n;
     EXPECT_EQ(fft.size, c.n);
-    EXPECT_EQ(platform::FftGetOrder(fft.specification), c.order) << c.n;
+    EXPECT_EQ(platform::FftGetOrder(fft.setup), c.order) << c.n;
   }
 }
 
-TEST(YFFTTest, SetSizeKeepsTheSpecificationUntilTheSizeOrTheModeChanges) {
+TEST(YFFTTest, SetSizeKeepsTheSetupUntilTheSizeOrTheModeChanges) {
   YFFT fft;
   fft.SetSize(1024);
-  ASSERT_NE(fft.specification, nullptr);
+  ASSERT_NE(fft.setup, nullptr);
   ASSERT_TRUE(fft.AllocateWorkBuffer());
-  platform::FftSpecificationReal32* specification = fft.specification;
+  platform::FftSetupReal32* setup = fft.setup;
   uint8_t* work = fft.workBuffer;
   fft.SetSize(1024);
-  EXPECT_EQ(fft.specification, specification);
+  EXPECT_EQ(fft.setup, setup);
   EXPECT_EQ(fft.workBuffer, work);
 
   // A new size frees the work buffer; it is made again on first use.
   fft.SetSize(512);
   EXPECT_EQ(fft.workBuffer, nullptr);
   EXPECT_EQ(fft.workSize, static_cast<int32_t>(sizeof(float)) * (512 + 2));
-  EXPECT_EQ(platform::FftGetScaling(fft.specification), platform::FftScaling::kDivideInverseByN);
+  EXPECT_EQ(platform::FftGetScaling(fft.setup), platform::FftScaling::kDivideInverseByN);
 
-  // Turning division off after the specification was built takes effect at the next
+  // Turning division off after the setup was built takes effect at the next
   // SetSize, even with the same size.
   fft.divideInverse = false;
   fft.SetSize(512);
-  EXPECT_EQ(platform::FftGetScaling(fft.specification), platform::FftScaling::kNoScaling);
+  EXPECT_EQ(platform::FftGetScaling(fft.setup), platform::FftScaling::kNoScaling);
 }
 
 TEST(YFFTTest, RoundTripInBothModes) {
@@ -76,18 +76,18 @@ TEST(YFFTTest, ReleaseFreesEverythingButKeepsTheSize) {
   fft.SetSize(64);
   fft.AllocateWorkBuffer();
   fft.Release();
-  EXPECT_EQ(fft.specification, nullptr);
-  EXPECT_EQ(fft.specificationMemory, nullptr);
+  EXPECT_EQ(fft.setup, nullptr);
+  EXPECT_EQ(fft.setupMemory, nullptr);
   EXPECT_EQ(fft.workBuffer, nullptr);
   EXPECT_EQ(fft.workSize, 0);
   EXPECT_EQ(fft.size, 64);
-  // Without a specification the transforms do nothing.
+  // Without a setup the transforms do nothing.
   std::vector<float> data(64, 1.0f);
   fft.Forward(data.data());
   EXPECT_EQ(data, std::vector<float>(64, 1.0f));
   // Setting the size again builds a new one.
   fft.SetSize(64);
-  EXPECT_NE(fft.specification, nullptr);
+  EXPECT_NE(fft.setup, nullptr);
 }
 
 // ---- YOverlapFrame ----

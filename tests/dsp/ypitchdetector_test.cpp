@@ -144,7 +144,7 @@ TEST(YPitchDetectorTest, ConfigureSizesArraysAndForgetsThePitch) {
   EXPECT_EQ(d.extraIntegers.data, nullptr);
   EXPECT_EQ(d.magnitude.data, nullptr);
   EXPECT_EQ(d.frequency.data, nullptr);
-  EXPECT_EQ(d.fft.specification, nullptr);
+  EXPECT_EQ(d.fft.setup, nullptr);
   // A freed detector ignores frames.
   std::vector<float> spectrum(1024, 1.0f);
   d.AnalyzeSpectrum(spectrum.data(), 0, 512);

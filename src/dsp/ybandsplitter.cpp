@@ -1,4 +1,4 @@
-#include "dsp/yspectralsplitter.h"
+#include "dsp/ybandsplitter.h"
 
 #include <emmintrin.h>
 
