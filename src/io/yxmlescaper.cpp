@@ -37,12 +37,8 @@ class Stage {
   // Appends what is gathered; run once at the end.
   void Flush() {
     if (used_ == 0) return;
-    const int32_t old = result_.GetLength();
-    if (int64_t{old} + used_ > INT32_MAX) throw std::bad_alloc();
-    result_.Reserve(old + used_);
-    std::memcpy(result_.GetBuffer() + old, buffer_,
-                static_cast<std::size_t>(used_) * sizeof(char16_t));
-    result_.SetLength(old + used_);
+    if (int64_t{result_.GetLength()} + used_ > INT32_MAX) throw std::bad_alloc();
+    result_.Append(YString(buffer_, used_));
     used_ = 0;
   }
 
