@@ -290,6 +290,10 @@ YFileStream* YLargeResourceLibrary::OpenSourceFile(const YString& base, const YX
 YLargeResourceLibrary::~YLargeResourceLibrary() { mapped.Close(); }
 
 void YLargeResourceLibrary::Open(const YString& path) {
+  // Opening closes the old view first, so nothing may point into it even when opening fails.
+  source = nullptr;
+  view = nullptr;
+  viewSize = 0;
   mapped.Open(path);
   Read(mapped);
 }

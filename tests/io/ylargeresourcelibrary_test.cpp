@@ -307,4 +307,13 @@ TEST(LargeResourceLibrary, EveryFileThatFailsIsReported) {
   }
 }
 
+TEST(LargeResourceLibrary, TaskIdentityIsItsAddressInSixteenHexDigits) {
+  Library::PackFileTask task(nullptr, nullptr, 0, nullptr, nullptr, 0);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%016llX",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&task)));
+  EXPECT_EQ(S(task.GetIdentity()), expected);
+  EXPECT_TRUE(task.IsReady());
+}
+
 }  // namespace
