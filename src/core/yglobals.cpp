@@ -25,7 +25,7 @@ constinit RegisteredBlock g_dataBlob;
 constinit const YNamedText* g_textTable = nullptr;
 
 constinit std::atomic<YGuiTypeRegistryFactory> g_guiTypeFactory{nullptr};
-constinit std::atomic<const YResourceLibraryAccess*> g_resourceAccess{nullptr};
+constinit std::atomic<const YResourceLibraryAccess*> g_resourceAccess{&g_realResourceLibraryAccess};
 
 // Table lengths are counted in int32, like every count of the framework.
 constexpr int32_t kMaxTextTablePairs = 2147483647;
@@ -57,6 +57,7 @@ YGuiTypeRegistryFactory SetGuiTypeRegistryFactory(YGuiTypeRegistryFactory factor
 }
 
 const YResourceLibraryAccess* SetResourceLibraryAccess(const YResourceLibraryAccess* access) {
+  if (access == nullptr) access = &g_realResourceLibraryAccess;
   return g_resourceAccess.exchange(access, std::memory_order_acq_rel);
 }
 

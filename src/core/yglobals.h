@@ -54,9 +54,8 @@ YGuiTypeRegistryFactory SetGuiTypeRegistryFactory(YGuiTypeRegistryFactory factor
 // ---- the resource library ----
 
 // What the global state, the module and YResourceLibrary::ReadFromMemory need of the
-// resource library, registered by the resource library's own code. While none is
-// registered, ReadFromMemory throws "Service \"read resource library\" is not implemented."
-// (code 1), a library file is passed over and the global library counts as empty.
+// resource library. The resource library's own functions are installed from the start;
+// a test may put stand-ins in their place.
 struct YResourceLibraryAccess {
   // Destroys the entries, empties the definition and releases the data block (freed unless
   // borrowed). Never throws.
@@ -72,8 +71,11 @@ struct YResourceLibraryAccess {
   void (*loadFromFile)(YResourceLibrary& library, const YString& path);
 };
 
-// Installs the access (null: none) and returns the previous one. The table must outlive its
-// use.
+// The resource library's own functions.
+extern const YResourceLibraryAccess g_realResourceLibraryAccess;
+
+// Installs the access (null: the resource library's own) and returns the previous one. The
+// table must outlive its use.
 const YResourceLibraryAccess* SetResourceLibraryAccess(const YResourceLibraryAccess* access);
 const YResourceLibraryAccess* GetResourceLibraryAccess();
 

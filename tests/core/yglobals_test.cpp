@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/yexception.h"
 #include "core/yobject.h"
+#include "io/yxmlitem.h"
 #include "module_test_util.h"
 #include "text_util.h"
 
@@ -161,17 +164,34 @@ TEST_F(GlobalsTest, MalformedEmbeddedLibraryThrowsAndLeavesTheLibraryEmptyAndSto
   globals.Shutdown();
 }
 
-TEST_F(GlobalsTest, EmbeddedLibraryWithoutAReaderIsAClearError) {
-  const std::vector<uint8_t> library = testutil::LibraryBytes("definition", "data");
-  RegisterEmbeddedLibrary(library.data(), static_cast<int32_t>(library.size()));
-  try {
-    globals.Start();
-    FAIL() << "read without a reader";
-  } catch (const YException& e) {
-    EXPECT_EQ(S(e.message), "Service \"read resource library\" is not implemented.");
-    EXPECT_EQ(e.code, kErrorNotImplemented);
+TEST_F(GlobalsTest, EmbeddedLibraryIsReadInPlaceByTheLibrarysOwnReader) {
+  std::vector<uint8_t> library;
+  {
+    YResourceLibrary source;
+    YXmlItem* item = source.AppendSubItem(U("resources"))->AppendSubItem(U("resource"));
+    YVariant value;
+    value.SetText(U("ystyle"));
+    item->SetAttribute("id", value);
+    value.SetInt32(0);
+    item->SetAttribute("offset", value);
+    value.SetInt32(4);
+    item->SetAttribute("size", value);
+    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(4));
+    std::memcpy(bytes, "data", 4);
+    source.SetData(bytes, 4, false);
+    YMemoryStream out;
+    source.Write(out);
+    library.assign(out.GetData(), out.GetData() + out.GetSize());
   }
-  EXPECT_FALSE(globals.IsStarted());
+  RegisterEmbeddedLibrary(library.data(), static_cast<int32_t>(library.size()));
+  globals.Start();
+  ASSERT_TRUE(globals.IsStarted());
+  YMemoryStream* raw = globals.resources.GetResource(U("YSTYLE"))->OpenRawStream();
+  EXPECT_EQ(raw->GetData(), library.data() + library.size() - 4);
+  EXPECT_EQ(raw->GetSize(), 4);
+  globals.Shutdown();
+  EXPECT_EQ(globals.resources.entryCount, 0);
+  EXPECT_FALSE(globals.resources.HasResource(U("ystyle")));
 }
 
 TEST_F(GlobalsTest, BlobBorrowsTheRegisteredDataWhileStarted) {

@@ -320,11 +320,12 @@ TEST_F(ModuleTest, ResourceFileBesideTheLibraryIsLoadedOnlyWithoutAnEmbeddedLibr
   YModuleDecRef(module);
 }
 
-TEST_F(ModuleTest, StartsWithoutAnyResourceLibraryReader) {
+TEST_F(ModuleTest, StartsWhenTheLibraryFileCannotBeRead) {
   testutil::TempFolder folder;
   testutil::LibraryCopy copy(folder / "Product.so");
   ASSERT_TRUE(copy.IsLoaded());
-  // Nothing to read: fine. A file that no reader could load is passed over.
+  // Nothing to read: fine. An empty library file, which the library's own reader cannot
+  // read, is passed over.
   for (bool withFile : {false, true}) {
     if (withFile) Touch(folder / "Product.yrf");
     YModule* module = YModuleRegistry::GetOrCreateModule("Ombrivox");
