@@ -261,6 +261,10 @@ class YStringArray : public YArray<YString> {
 
 static_assert(sizeof(YStringArray) == 16, "data, capacity and count");
 
+// array.FindSorted(first, last, text) for callers that hold the array by reference.
+int32_t FindSortedText(int32_t first, int32_t last, const YStringArray& array,
+                       const YString& text);
+
 // Objects owned by the array and deleted by it. T is the pointee; a polymorphic T needs a
 // virtual destructor, so that deleting through T* reaches the object's own destructor.
 // YOwnedPointerArray<> holds any YObject.

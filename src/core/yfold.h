@@ -46,6 +46,10 @@ int32_t CompareNatural(const char16_t* a, const char16_t* b, int32_t n);
 int32_t CompareFoldedTexts(const YString& a, const YString& b);
 int32_t CompareAccentFoldedTexts(const YString& a, const YString& b);
 int32_t CompareTextsNatural(const YString& a, const YString& b);
+// The same comparison under the name the file code uses.
+inline int32_t CompareNaturalTexts(const YString& a, const YString& b) {
+  return CompareTextsNatural(a, b);
+}
 
 // A prepared substring search that ignores accents and, unless caseSensitive, ASCII case.
 class YStringSearch {

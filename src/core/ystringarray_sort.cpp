@@ -104,3 +104,8 @@ int32_t YStringArray::FindSorted(int32_t first, int32_t last, const YString& tex
   return -1;
 }
 
+
+int32_t FindSortedText(int32_t first, int32_t last, const YStringArray& array,
+                       const YString& text) {
+  return array.FindSorted(first, last, text);
+}

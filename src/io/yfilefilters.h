@@ -9,6 +9,10 @@
 // One file type: its display name and its extensions (without the dot), sorted with the
 // folded comparison so that they can be searched by bisection.
 struct YFileFilter {
+  // The extensions come as one text with ';' between them ("wav;aif;aiff"); empty fields
+  // stay as empty extensions, and an empty text gives no extensions at all.
+  YFileFilter(const YString& name, const YString& extensions);
+
   YString name;
   YStringArray extensions;
 };
@@ -24,7 +28,7 @@ class YFileFilters {
   // True when the extension of the name is one of a filter's extensions (without regard to
   // case and accents), or when a filter of the list has no extensions at all (it stands for
   // every file). False otherwise, also for an empty list.
-  virtual bool Accepts(const YString& name) const;
+  virtual bool Matches(const YString& name) const;
 
   // Appends a filter made of the display name and the extensions, given as one text with
   // ';' between them ("wav;aif;aiff"). An empty text gives a filter with no extensions.

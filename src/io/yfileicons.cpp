@@ -24,8 +24,8 @@ const YFileFilters& GetTextFileFilters() {
 }
 
 YFileKind GetFileKind(const YString& name) {
-  if (GetAudioFileFilters().Accepts(name)) return YFileKind::kAudio;
-  if (GetImageFileFilters().Accepts(name)) return YFileKind::kImage;
-  if (GetTextFileFilters().Accepts(name)) return YFileKind::kText;
+  if (GetAudioFileFilters().Matches(name)) return YFileKind::kAudio;
+  if (GetImageFileFilters().Matches(name)) return YFileKind::kImage;
+  if (GetTextFileFilters().Matches(name)) return YFileKind::kText;
   return YFileKind::kOther;
 }

@@ -55,9 +55,10 @@ YString ReadDriveStrings(uint32_t room) {
 
 YFileFinderEntry::~YFileFinderEntry() = default;
 
-void YFileFinderEntry::SetFromFindData(const YFindData& findData) {
+bool YFileFinderEntry::SetFindData(const YFindData& findData) {
   isDirectory = (findData.attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
   isLink = (findData.attributes & platform::FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return isDirectory;
 }
 
 YFileItem::YFileItem(const YFileFinderEntry& entry)
@@ -163,11 +164,11 @@ bool YFileFinder::NextInFolder(YFileFinderEntry& entry) {
     bool taken = false;
     if (!dots) {
       entry.name = found;
-      entry.SetFromFindData(findData_);
+      entry.SetFindData(findData_);
       if (entry.isDirectory) {
         taken = wantDirectories_;
       } else {
-        taken = wantFiles_ && (filter_ == nullptr || filter_->Accepts(entry.name));
+        taken = wantFiles_ && (filter_ == nullptr || filter_->Matches(entry.name));
       }
     }
     Advance();
@@ -190,7 +191,7 @@ void YFile::GetFileList(bool wantDirectories, bool wantFiles, const YString& roo
     list.SortWith(CompareTextsNatural);
     return;
   }
-  if (wantFiles && Exists(canonical) && (filter == nullptr || filter->Accepts(canonical))) {
+  if (wantFiles && Exists(canonical) && (filter == nullptr || filter->Matches(canonical))) {
     list.Add(prefix);
   }
 }

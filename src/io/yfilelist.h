@@ -27,8 +27,9 @@ class YFileFinderEntry {
   virtual ~YFileFinderEntry();
 
   // Sets isDirectory from the DIRECTORY attribute and isLink from the link attribute; a
-  // link to a folder is a folder that the recursive walks list but never enter.
-  virtual void SetFromFindData(const YFindData& findData);
+  // link to a folder is a folder that the recursive walks list but never enter. Returns
+  // isDirectory.
+  virtual bool SetFindData(const YFindData& findData);
 
   // A bare entry name, a drive ("/") or, for a special folder, its full path.
   YString name;

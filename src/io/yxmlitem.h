@@ -12,6 +12,7 @@
 // Items of different trees may be created and destroyed in different threads at once.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/yobject.h"
 #include "core/yrecordpool.h"
@@ -305,6 +306,14 @@ class YXmlItem {
                                 const YString& secondAttribute, const YTextFilter& filter) const;
   // Sorts the direct sub-items by the text of the attribute, stably.
   void SortSubItemsByAttribute(const YString& attributeName);
+  // The same for parent's sub-items.
+  static void SortSubItems(YXmlItem& parent, const YString& attributeName);
+  // The folded comparison of the texts of the attribute of a and b; an item without it
+  // counts as the empty text.
+  static int32_t CompareByAttribute(const YHashedName& attributeName, const YXmlItem& a,
+                                    const YXmlItem& b);
+  // Unlinks child from parent's sub-items; unless keep, deletes it.
+  static void RemoveSubItem(YXmlItem& parent, YXmlItem* child, bool keep) noexcept;
 
   // ---- values ----
 
@@ -424,12 +433,42 @@ struct YXmlSubItemIterator {
   // Points the iterator at item's sub-items: the current sub-item is the first one (null
   // for none), the first flag is set and name is copied.
   void Start(const YXmlItem& item, const YString& name);
-  // Steps to the next sub-item whose name begins with the iterator's name (folded); false
-  // at the end. The first step looks at the first sub-item itself.
+  // Steps to the next sub-item whose name equals the iterator's name (folded); false at
+  // the end. The first step looks at the first sub-item itself.
+  bool Next();
+  // The same for names that begin with the iterator's name.
   bool NextWithPrefix();
 
   const YXmlItemList* list = nullptr;
   YXmlItem* current = nullptr;
   bool first = false;
   YString name;
+};
+
+// The depth-first walk over an item and its whole sub-tree: each item before its sub-items,
+// sub-items in document order. The tree must not change during the walk.
+class YXmlItemIterator {
+ public:
+  YXmlItemIterator() = default;
+  YXmlItemIterator(const YXmlItemIterator&) = delete;
+  YXmlItemIterator& operator=(const YXmlItemIterator&) = delete;
+  ~YXmlItemIterator() { Clear(); }
+
+  // The first Next returns root itself.
+  void Start(YXmlItem& root);
+  // Makes the next item current; false at the end, where the current item is null.
+  bool Next();
+  // Frees the cursors; the walk is over.
+  void Clear() noexcept;
+
+  YXmlItem* current = nullptr;
+
+ private:
+  struct Cursor {
+    const YXmlItemList* list;
+    YXmlItem* reached;
+    bool beforeFirst;
+  };
+  std::vector<Cursor> stack_;
+  bool startPending_ = false;
 };

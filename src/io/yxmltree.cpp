@@ -257,6 +257,20 @@ void YXmlItem::SortSubItemsByAttribute(const YString& attributeName) {
   subItems.SortByAttribute(attributeName);
 }
 
+void YXmlItem::SortSubItems(YXmlItem& parent, const YString& attributeName) {
+  parent.subItems.SortByAttribute(attributeName);
+}
+
+int32_t YXmlItem::CompareByAttribute(const YHashedName& attributeName, const YXmlItem& a,
+                                     const YXmlItem& b) {
+  return CompareFoldedTexts(a.GetAttributeText(attributeName, YString()),
+                            b.GetAttributeText(attributeName, YString()));
+}
+
+void YXmlItem::RemoveSubItem(YXmlItem& parent, YXmlItem* child, bool keep) noexcept {
+  parent.subItems.Remove(child, keep);
+}
+
 void YXmlItemList::SortByAttribute(const YString& attributeName) {
   if (count < 2 || first == nullptr || first == last) return;
   const YHashedName key(attributeName);
@@ -294,6 +308,19 @@ void YXmlSubItemIterator::Start(const YXmlItem& item, const YString& name) {
   this->name = name;
 }
 
+bool YXmlSubItemIterator::Next() {
+  for (;;) {
+    if (first) {
+      first = false;
+    } else {
+      if (current == nullptr) return false;
+      current = current->next;
+    }
+    if (current == nullptr) return false;
+    if (NameMatches(*current, name)) return true;
+  }
+}
+
 bool YXmlSubItemIterator::NextWithPrefix() {
   for (;;) {
     if (first) {
@@ -305,6 +332,44 @@ bool YXmlSubItemIterator::NextWithPrefix() {
     if (current == nullptr) return false;
     if (BeginsWithFolded(current->name, name)) return true;
   }
+}
+
+void YXmlItemIterator::Start(YXmlItem& root) {
+  stack_.clear();
+  stack_.push_back({&root.subItems, nullptr, true});
+  current = &root;
+  startPending_ = true;
+}
+
+bool YXmlItemIterator::Next() {
+  if (startPending_) {
+    startPending_ = false;
+    return current != nullptr;
+  }
+  while (!stack_.empty()) {
+    Cursor& top = stack_.back();
+    YXmlItem* child = top.beforeFirst ? top.list->first
+                      : top.reached != nullptr ? top.reached->next
+                                               : nullptr;
+    if (child == nullptr) {
+      stack_.pop_back();
+      continue;
+    }
+    top.beforeFirst = false;
+    top.reached = child;
+    current = child;
+    if (child->subItems.first != nullptr) stack_.push_back({&child->subItems, nullptr, true});
+    return true;
+  }
+  current = nullptr;
+  return false;
+}
+
+void YXmlItemIterator::Clear() noexcept {
+  stack_.clear();
+  stack_.shrink_to_fit();
+  current = nullptr;
+  startPending_ = false;
 }
 
 // ---- values ----

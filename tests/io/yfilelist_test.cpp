@@ -12,6 +12,7 @@
 
 #include "core/yarray.h"
 #include "core/yexception.h"
+#include "core/yfold.h"
 #include "core/yobject.h"
 #include "io/file_test_util.h"
 #include "io/yfile.h"
@@ -456,10 +457,10 @@ TEST_F(FileListTest, FolderTestKeepsAFolderOutWithEverythingBelow) {
   EXPECT_TRUE(Items(none).empty());
 }
 
-// Throws from Accepts for one name: a YException, or something else.
+// Throws from Matches for one name: a YException, or something else.
 struct ThrowingFilter : YFileFilters {
   explicit ThrowingFilter(bool foreign) : foreign(foreign) {}
-  bool Accepts(const YString& name) const override {
+  bool Matches(const YString& name) const override {
     if (S(name) == "bad.txt") {
       if (foreign) throw 42;
       ThrowYException(YString("filter failed"));
@@ -526,9 +527,9 @@ TEST_F(FileListTest, UnreadableFolderContributesNothing) {
   EXPECT_EQ(Items(list), (std::vector<std::string>{"locked", "open.txt"}));
 }
 
-TEST(FileFiltersTest, AcceptsByExtensionWithoutRegardToCaseAndAccents) {
+TEST(FileFiltersTest, MatchesByExtensionWithoutRegardToCaseAndAccents) {
   YFileFilters empty;
-  EXPECT_FALSE(empty.Accepts(YString("a.wav")));
+  EXPECT_FALSE(empty.Matches(YString("a.wav")));
 
   YFileFilters filters;
   filters.Add(YString("Audio"), YString("wav;aif;AIFF;mp3"));
@@ -549,20 +550,55 @@ TEST(FileFiltersTest, AcceptsByExtensionWithoutRegardToCaseAndAccents) {
       {"g.txt", false},    {"h.", false},          {"dir.wav/file", false},
       {"two.mp3.txt", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(filters.Accepts(U(c.name)), c.accepted) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(filters.Matches(U(c.name)), c.accepted) << c.name;
 
   // A filter without extensions stands for every file.
   filters.Add(YString("All files"), YString());
   EXPECT_TRUE(filters.filters[2]->extensions.IsEmpty());
-  EXPECT_TRUE(filters.Accepts(YString("g.txt")));
-  EXPECT_TRUE(filters.Accepts(YString("noextension")));
+  EXPECT_TRUE(filters.Matches(YString("g.txt")));
+  EXPECT_TRUE(filters.Matches(YString("noextension")));
 
   // An empty text between separators is an empty extension: names without one.
   YFileFilters plain;
   plain.Add(YString("Plain"), YString(";;txt;"));
-  EXPECT_TRUE(plain.Accepts(YString("README")));
-  EXPECT_TRUE(plain.Accepts(YString("a.txt")));
-  EXPECT_FALSE(plain.Accepts(YString("a.wav")));
+  EXPECT_TRUE(plain.Matches(YString("README")));
+  EXPECT_TRUE(plain.Matches(YString("a.txt")));
+  EXPECT_FALSE(plain.Matches(YString("a.wav")));
+}
+
+TEST(FileFiltersTest, AFilterSplitsAndSortsItsExtensionsAndFindSortedTextSearchesThem) {
+  const YFileFilter filter(YString("Audio"), YString("wav;MP3;aif"));
+  EXPECT_EQ(S(filter.name), "Audio");
+  EXPECT_EQ(Items(filter.extensions), (std::vector<std::string>{"aif", "MP3", "wav"}));
+  EXPECT_EQ(FindSortedText(0, 2, filter.extensions, YString("mp3")), 1);
+  EXPECT_EQ(FindSortedText(0, 2, filter.extensions, YString("ogg")), -1);
+  EXPECT_EQ(FindSortedText(1, 0, filter.extensions, YString("mp3")), -1) << "empty range";
+  EXPECT_TRUE(YFileFilter(YString("All"), YString()).extensions.IsEmpty());
+
+  YFileFilters list;
+  list.Add(YString("Audio"), YString("MP3;wav"));
+  EXPECT_TRUE(list.Matches(YString("track.WAV")));
+  EXPECT_TRUE(list.Matches(YString("track.mp3")));
+  EXPECT_FALSE(list.Matches(YString("track")));
+}
+
+TEST(FileFinderEntryTest, SetFindDataTakesTheDirectoryBitAndReturnsIt) {
+  YFileFinderEntry entry;
+  YFindData data;
+  data.attributes = 0x10;
+  EXPECT_TRUE(entry.SetFindData(data));
+  EXPECT_TRUE(entry.isDirectory);
+  data.attributes = 0x20;
+  EXPECT_FALSE(entry.SetFindData(data));
+  EXPECT_FALSE(entry.isDirectory);
+}
+
+TEST(FileFiltersTest, NaturalSortOfNamesIsStable) {
+  YStringArray names;
+  for (const char* n : {"file 10", "b", "FILE 2", "file 02", "a"}) names.Add(U(n));
+  names.SortWith(CompareNaturalTexts);
+  // 2 and 02 are the same number: their names compare equal and keep their order.
+  EXPECT_EQ(Items(names), (std::vector<std::string>{"a", "b", "FILE 2", "file 02", "file 10"}));
 }
 
 }  // namespace
