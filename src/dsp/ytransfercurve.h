@@ -26,7 +26,7 @@ struct YTransferCurveGate {
   double floor = 0.0;  // linear; at or below 1e-40 counts as 1e-40
 };
 
-// One straight piece of the curve in dB while it is designed.
+// One straight stretch of the curve in dB while it is designed.
 struct YTransferSegment {
   double x;          // input dB where the segment starts
   double a;          // expansion ratio of an expander row, -1 otherwise
