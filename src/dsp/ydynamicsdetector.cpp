@@ -1,0 +1,551 @@
+#include "dsp/ydynamicsdetector.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/ykeywordtable.h"
+#include "core/yvariant.h"
+#include "dsp/kernels/ykernels.h"
+#include "io/yarchive.h"
+#include "io/yxmlitem.h"
+
+const char* const kReleaseTimeModeNames[6] = {"Manual",   "Automatic", "Automatic fast",
+                                              "Linear 1", "Linear 2",  "Opto"};
+const char* const kDetectorCurveNames[8] = {"Slowest", "Slow",    "Medium", "Fast",
+                                            "Fastest", "Extreme", "Custom", "Custom (logarithmic)"};
+
+namespace {
+
+constexpr double kTiny = 1e-10;
+constexpr double kLogOffset = 1e-15;
+
+// exp(-1 / t), 0 for a time too short to smooth.
+double Coefficient(double t) { return std::fabs(t) < kTiny ? 0.0 : std::exp(-1.0 / t); }
+
+// ---- settings transfer ----
+
+const YXmlKey kKeyAttack("Attack");
+const YXmlKey kKeyRelease("Release");
+const YXmlKey kKeyReleaseMin("ReleaseMin");
+const YXmlKey kKeyAutoReleaseSpeed("AutoReleaseSpeed");
+const YXmlKey kKeyThreshold("Threshold");
+const YXmlKey kKeyRMSLength("RMSLength");
+const YXmlKey kKeyPeakHold("PeakHold");
+const YXmlKey kKeyTrueRMS("TrueRMS");
+const YXmlKey kKeyTrueHold("TrueHold");
+const YXmlKey kKeyLimitLevel("LimitLevel");
+const YXmlKey kKeyReleaseTimeMode("ReleaseTimeMode");
+const YXmlKey kKeyAttackMode("AttackMode");
+const YXmlKey kKeyReleaseMode("ReleaseMode");
+
+YKeywordTable<6> gReleaseTimeModeTable(kReleaseTimeModeNames);
+YKeywordTable<8> gCurveTable(kDetectorCurveNames);
+
+void StoreNumber(YArchive& archive, const YXmlKey& key, double& value, double fallback) {
+  YXmlItem& item = *archive.item;
+  if (archive.IsStoring()) {
+    if (std::fabs(value - fallback) >= kTiny) {
+      YVariant v;
+      v.SetDouble(value);
+      item.SetAttribute(key, v);
+    }
+  } else {
+    value = item.HasAttribute(key) ? item.GetAttribute().ToDouble() : fallback;
+  }
+}
+
+void StoreFlag(YArchive& archive, const YXmlKey& key, bool& value, bool fallback) {
+  YXmlItem& item = *archive.item;
+  if (archive.IsStoring()) {
+    if (value != fallback) {
+      YVariant v;
+      v.SetInt8(value ? 1 : 0);
+      item.SetAttribute(key, v);
+    }
+  } else {
+    value = item.HasAttribute(key) ? item.GetAttribute().ToBool() != 0 : fallback;
+  }
+}
+
+template <int N>
+void StoreMode(YArchive& archive, const YXmlKey& key, int32_t& value, int32_t fallback,
+               int32_t unknown, const char* const (&names)[N], YKeywordTable<N>& table) {
+  YXmlItem& item = *archive.item;
+  if (archive.IsStoring()) {
+    if (value != fallback && value >= 0 && value < N) {
+      YString text;
+      text.SetLiteral(names[value]);
+      YVariant v;
+      v.SetText(text);
+      item.SetAttribute(key, v);
+    }
+  } else if (!item.HasAttribute(key)) {
+    value = fallback;
+  } else {
+    const YString text = item.GetAttribute().ToString();
+    if (text.IsEmpty()) {
+      value = fallback;
+    } else {
+      const int32_t found = table.Find(text);
+      value = found >= 0 ? found : unknown;
+    }
+  }
+}
+
+// ---- curves ----
+// The same one-pole step in four domains (linear, square root, square, logarithm), and
+// adaptive steps whose factor depends on the distance between input and level.
+
+double CurveLinear(YDynamicsDetectorState&, double h, double x, double c, double, double&) {
+  return (h - x) * c + x;
+}
+double CurveSqrt(YDynamicsDetectorState&, double h, double x, double c, double, double&) {
+  const double sx = std::sqrt(x);
+  const double v = (std::sqrt(h) - sx) * c + sx;
+  return v * v;
+}
+double CurveSquare(YDynamicsDetectorState&, double h, double x, double c, double, double&) {
+  return std::sqrt((h * h - x * x) * c + x * x);
+}
+double CurveLog(YDynamicsDetectorState&, double, double, double c, double lx, double& L) {
+  L = (L - lx) * c + lx;
+  return std::exp(L);
+}
+double CurveMedium(YDynamicsDetectorState&, double h, double x, double c, double lx, double& L) {
+  const double k = std::min((0.9 - h + x) * (1.0 - c), 1.0);
+  L = L + k * (lx - L);
+  return std::exp(L);
+}
+double CurveExtreme(YDynamicsDetectorState&, double h, double x, double c, double lx,
+                    double& L) {
+  const double k = std::min((1.0 - c) * ((x - h) * 4.0 + 0.9), 1.0);
+  L = L + k * (lx - L);
+  return std::exp(L);
+}
+double CurveExtremeRelease(YDynamicsDetectorState&, double h, double x, double c, double lx,
+                           double& L) {
+  const double m = std::max((h - x) * 2.1 + 0.7, 0.9);
+  const double k = std::min((1.0 - c) * m * m, 1.0);
+  L = L + k * (lx - L);
+  return std::exp(L);
+}
+double CurveFastestRelease(YDynamicsDetectorState&, double h, double x, double c, double lx,
+                           double& L) {
+  const double k = std::min((1.0 - c) * (h + 0.9 - x), 1.0);
+  L = L + k * (lx - L);
+  return std::exp(L);
+}
+// The custom curves scale the step by the square of the user's shape at the distance.
+double CustomFactor(YEnvelopeEvaluator& shape, double d, double c) {
+  const double s = shape.GetValue(d);
+  return std::min((s * s + 1e-10) * (1.0 - c), 1.0);
+}
+double CurveCustom(YDynamicsDetectorState& st, double h, double x, double c, double, double&) {
+  const double d = x - h;
+  return h + CustomFactor(st.detector->attackShapeEvaluator, d, c) * d;
+}
+double CurveCustomRelease(YDynamicsDetectorState& st, double h, double x, double c, double,
+                          double&) {
+  const double d = h - x;
+  return h - CustomFactor(st.detector->releaseShapeEvaluator, d, c) * d;
+}
+double CurveCustomLog(YDynamicsDetectorState& st, double h, double x, double c, double lx,
+                      double& L) {
+  const double k = CustomFactor(st.detector->attackShapeEvaluator, x - h, c);
+  L = L + k * (lx - L);
+  return std::exp(L);
+}
+double CurveCustomLogRelease(YDynamicsDetectorState& st, double h, double x, double c,
+                             double lx, double& L) {
+  const double k = CustomFactor(st.detector->releaseShapeEvaluator, h - x, c);
+  L = L + k * (lx - L);
+  return std::exp(L);
+}
+
+struct CurveEntry {
+  YDetectorCurve attack;
+  bool attackLog;
+  YDetectorCurve release;
+  bool releaseLog;
+};
+const CurveEntry kCurves[8] = {
+    {CurveLog, true, CurveSquare, false},
+    {CurveSqrt, false, CurveLinear, false},
+    {CurveMedium, true, CurveSqrt, false},
+    {CurveLinear, false, CurveLog, true},
+    {CurveSquare, false, CurveFastestRelease, true},
+    {CurveExtreme, true, CurveExtremeRelease, true},
+    {CurveCustom, false, CurveCustomRelease, false},
+    {CurveCustomLog, true, CurveCustomLogRelease, true},
+};
+
+// ---- release-time functions ----
+
+double ReleaseTimeManual(const YReleaseTimeParameters&, YDynamicsDetectorState&, double u,
+                         double) {
+  return u;
+}
+// Counts the calls; true on every 16th, when the time is recomputed.
+bool DueForUpdate(YDynamicsDetectorState& s) {
+  if (++s.releaseUpdateCounter < 16) return false;
+  s.releaseUpdateCounter = 0;
+  return true;
+}
+double ReleaseTimeAutomatic(const YReleaseTimeParameters& p, YDynamicsDetectorState& s,
+                            double u, double h) {
+  if (!DueForUpdate(s)) return u;
+  double t = s.releaseTime + (h - p.threshold) * p.rise;
+  t = h > p.threshold ? std::min(t, p.longestTime) : std::max(t, p.shortestTime);
+  s.releaseTime = t;
+  return Coefficient(t);
+}
+double ReleaseTimeAutomaticFast(const YReleaseTimeParameters& p, YDynamicsDetectorState& s,
+                                double u, double h) {
+  if (!DueForUpdate(s)) return u;
+  const double t = h > p.threshold ? std::min(s.releaseTime + p.rise, p.longestTime)
+                                   : std::max(s.releaseTime + p.slope, p.shortestTime);
+  s.releaseTime = t;
+  return Coefficient(t);
+}
+double ReleaseTimeLinear1(const YReleaseTimeParameters& p, YDynamicsDetectorState& s, double u,
+                          double h) {
+  if (!DueForUpdate(s)) return u;
+  const double above = h > p.threshold ? std::sqrt((h - p.threshold) * p.slope) * p.rise : 0.0;
+  return Coefficient((p.shortestTime + above) * p.rate);
+}
+double ReleaseTimeLinearAbove(const YReleaseTimeParameters& p, YDynamicsDetectorState& s,
+                              double u, double h) {
+  if (!DueForUpdate(s)) return u;
+  double t = p.shortestTime + (h > p.threshold ? std::min(h - p.threshold, 1.0) * p.slope : 0.0);
+  t = std::max(t, 0.0001);
+  return Coefficient(t * p.rate);
+}
+double ReleaseTimeLinearFromZero(const YReleaseTimeParameters& p, YDynamicsDetectorState& s,
+                                 double u, double h) {
+  if (!DueForUpdate(s)) return u;
+  const double t = std::min(h, 1.0) * p.slope + p.shortestTime;
+  return Coefficient(t * p.rate);
+}
+
+int32_t HoldCapacity(int32_t n) {
+  if (n < 3) return n;
+  int32_t c = 1;
+  while (c < n && c < (int32_t{1} << 30)) c <<= 1;
+  return c;
+}
+
+void* AlignedBlock(int32_t count, size_t size) {
+  const size_t bytes = (static_cast<size_t>(count) * size + 31) & ~size_t{31};
+  return std::aligned_alloc(32, bytes);
+}
+
+}  // namespace
+
+// ---- settings ----
+
+void YDynamicsDetectorSettings::Store(YArchive& archive) {
+  if (archive.item == nullptr) return;
+  StoreNumber(archive, kKeyAttack, Attack, 0.001);
+  StoreNumber(archive, kKeyRelease, Release, 0.01);
+  StoreNumber(archive, kKeyReleaseMin, ReleaseMin, 0.0);
+  StoreNumber(archive, kKeyAutoReleaseSpeed, AutoReleaseSpeed, 0.1);
+  StoreNumber(archive, kKeyThreshold, Threshold, 0.3);
+  StoreNumber(archive, kKeyRMSLength, RMSLength, 0.0);
+  StoreNumber(archive, kKeyPeakHold, PeakHold, 0.0);
+  StoreFlag(archive, kKeyTrueRMS, TrueRMS, true);
+  StoreFlag(archive, kKeyTrueHold, TrueHold, false);
+  StoreFlag(archive, kKeyLimitLevel, LimitLevel, false);
+  StoreMode(archive, kKeyReleaseTimeMode, ReleaseTimeMode, 0, 0, kReleaseTimeModeNames,
+            gReleaseTimeModeTable);
+  StoreMode(archive, kKeyAttackMode, AttackMode, 3, 3, kDetectorCurveNames, gCurveTable);
+  StoreMode(archive, kKeyReleaseMode, ReleaseMode, 3, 3, kDetectorCurveNames, gCurveTable);
+}
+
+// ---- sliding maximum ----
+
+YSlidingMaximum::~YSlidingMaximum() {
+  std::free(deque);
+  std::free(values);
+}
+
+void YSlidingMaximum::SetLength(int32_t n, bool reset) {
+  const int32_t N = std::max(1, n);
+  if (N == length && !reset && values != nullptr) return;
+  const int32_t capacity = HoldCapacity(N);
+  if (capacity != valuesCapacity || values == nullptr) {
+    std::free(values);
+    std::free(deque);
+    values = static_cast<float*>(AlignedBlock(capacity, sizeof(float)));
+    deque = static_cast<int32_t*>(AlignedBlock(capacity, sizeof(int32_t)));
+    valuesCapacity = capacity;
+    dequeCapacity = capacity;
+  }
+  length = N;
+  valuesCount = N;
+  dequeModulus = N;
+  Reset();
+}
+
+void YSlidingMaximum::Reset() {
+  writePosition = 0;
+  if (values != nullptr) std::memset(values, 0, sizeof(float) * static_cast<size_t>(length));
+  dequeHead = 0;
+  dequeCount = 0;
+  if (deque != nullptr) {
+    deque[0] = 0;
+    dequeCount = 1;
+  }
+  backValue = kEmptyBack;
+}
+
+float YSlidingMaximum::Push(float v) {
+  if (values == nullptr) return v;
+  const int32_t N = length;
+  values[writePosition] = v;
+  const int32_t j = writePosition;
+  writePosition = writePosition + 1 == N ? 0 : writePosition + 1;
+  if (backValue > v) {
+    backValue = v;
+  } else {
+    if (dequeCount > 0) --dequeCount;
+    while (dequeCount > 0 && v >= values[deque[(dequeHead + dequeCount - 1) % N]]) --dequeCount;
+    backValue = v;
+  }
+  if (dequeCount > 0 && deque[dequeHead] == j) {
+    dequeHead = dequeHead + 1 == N ? 0 : dequeHead + 1;
+    --dequeCount;
+  }
+  if (dequeCount < N) {
+    deque[(dequeHead + dequeCount) % N] = j;
+    ++dequeCount;
+  }
+  return values[deque[dequeHead]];
+}
+
+// ---- state ----
+
+YDynamicsDetectorState::YDynamicsDetectorState() {
+  rmsAverage.SetLength(1);
+  windowMaximum.SetLength(1, true);
+  rmsAverage.Reset();
+  windowMaximum.Reset();
+}
+
+// ---- detector ----
+
+YDynamicsDetector::YDynamicsDetector() { ResetShapes(); }
+
+YDynamicsDetector::~YDynamicsDetector() {
+  attackShapeEvaluator.Clear();
+  releaseShapeEvaluator.Clear();
+}
+
+void YDynamicsDetector::ResetShapes() {
+  for (YEnvelope* shape : {&attackShape, &releaseShape}) {
+    shape->DeletePoints(true);
+    shape->BumpChangeCounter();
+    shape->MinY = 0.0;
+    shape->MaxY = 4.0;
+    shape->SetLine(1.0, 1.0);
+  }
+}
+
+void YDynamicsDetector::SetSettings(const YDynamicsDetectorSettings& settings) {
+  const double r = settings.SampleRate;
+  sampleRate = r;
+  attackCoefficient = Coefficient(settings.Attack * r);
+  minimumLevel = settings.MinimumLevel;
+
+  YReleaseTimeParameters& p = releaseTimeParameters;
+  p.shortestTime = std::max({settings.Attack, 0.001, settings.ReleaseMin});
+  p.longestTime = settings.Release;
+  p.threshold = settings.Threshold;
+  p.rate = r;
+
+  rmsLength = settings.RMSLength * r;
+  trueRms = settings.TrueRMS;
+  peakMode = !(std::fabs(rmsLength) >= kTiny);
+  if (!peakMode && !settings.TrueRMS) {
+    rmsCoefficient = std::exp(-1.0 / rmsLength);
+    rmsFeed = 1.0 - rmsCoefficient;
+  }
+
+  const double hold = settings.PeakHold * r;
+  holdCoefficient = Coefficient(hold);
+  // Held within what a window can be; a NaN counts as no hold.
+  const double rounded = std::nearbyint(hold);
+  holdLength = rounded >= 1.0 ? static_cast<int32_t>(std::min(rounded, 1073741823.0)) : 0;
+  windowHold = holdLength >= 2 && settings.TrueHold;
+  limitLevel = settings.LimitLevel;
+
+  const int32_t attackMode = std::clamp(settings.AttackMode, 0, 7);
+  const int32_t releaseMode = std::clamp(settings.ReleaseMode, 0, 7);
+  if (attackMode >= kDetectorCustom) attackShapeEvaluator.Update(attackShape, false, false);
+  if (releaseMode >= kDetectorCustom) releaseShapeEvaluator.Update(releaseShape, false, false);
+  attackCurve = kCurves[attackMode].attack;
+  attackInLogDomain = kCurves[attackMode].attackLog;
+  releaseCurve = kCurves[releaseMode].release;
+  releaseInLogDomain = kCurves[releaseMode].releaseLog;
+
+  releaseTimeMode = std::clamp(settings.ReleaseTimeMode, 0, 5);
+  const double span = std::max(1.0 - settings.Threshold, 1e-10);
+  switch (releaseTimeMode) {
+    case kReleaseManual:
+      releaseTimeFunction = ReleaseTimeManual;
+      manualReleaseCoefficient = Coefficient(settings.Release * r);
+      break;
+    case kReleaseAutomatic:
+    case kReleaseAutomaticFast:
+      releaseTimeFunction =
+          releaseTimeMode == kReleaseAutomatic ? ReleaseTimeAutomatic : ReleaseTimeAutomaticFast;
+      p.longestTime = settings.Release * r;
+      p.shortestTime = p.shortestTime * r;
+      p.rise = 16.0 * settings.AutoReleaseSpeed;
+      p.slope = -16.0 * settings.AutoReleaseSpeed;
+      break;
+    case kReleaseLinear1:
+      releaseTimeFunction = ReleaseTimeLinear1;
+      p.slope = 1.0 / span;
+      p.rise = std::max(0.0, settings.Release - p.shortestTime);
+      break;
+    case kReleaseLinear2:
+    case kReleaseOpto:
+      releaseTimeFunction = std::fabs(settings.Threshold) >= kTiny ? ReleaseTimeLinearAbove
+                                                                   : ReleaseTimeLinearFromZero;
+      if (releaseTimeMode == kReleaseLinear2) {
+        p.slope = (settings.Release - p.shortestTime) / span;
+      } else {
+        p.slope = (p.shortestTime - settings.Release) / span;
+        p.shortestTime = settings.Release;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void YDynamicsDetector::PrepareState(YDynamicsDetectorState& state) {
+  state.releaseUpdateCounter = 0;
+  state.detector = this;
+  state.attackCoefficient = attackCoefficient;
+  if (!peakMode && trueRms) state.rmsAverage.SetLength(rmsLength);
+  if (windowHold) state.windowMaximum.SetLength(holdLength + 1, false);
+  if (releaseTimeMode == kReleaseAutomatic || releaseTimeMode == kReleaseAutomaticFast) {
+    state.releaseTime = 0.0;
+  } else if (releaseTimeMode == kReleaseManual) {
+    state.releaseCoefficient = manualReleaseCoefficient;
+  }
+}
+
+void YDynamicsDetector::ResetState(YDynamicsDetectorState& state) {
+  state.tailLevel = -1.0;
+  state.smoothed = 0.0;
+  state.level = 0.0;
+  state.blockPeak = 0.0;
+  state.attackCoefficient = 0.0;
+  state.releaseCoefficient = 0.0;
+  state.releaseTime = 0.0;
+  state.releaseUpdateCounter = 0;
+  state.rmsAverage.Reset();
+  state.windowMaximum.Reset();
+}
+
+void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) {
+  if (n <= 0 || x == nullptr || releaseTimeFunction == nullptr) return;
+  // The custom curves reach their shapes through the state.
+  if (s.detector == nullptr) s.detector = this;
+  // A NaN or a negative infinity counts as silence and a positive infinity as the largest
+  // float, so that one bad sample cannot leave the running values stuck at NaN or infinity.
+  for (int32_t i = 0; i < n; ++i) {
+    if (!std::isfinite(x[i])) x[i] = x[i] > 0.0f ? FLT_MAX : 0.0f;
+  }
+
+  // 1. power averaging
+  const bool decaying = holdLength >= 1 && !windowHold;
+  if (peakMode) {
+    if (decaying) {
+      double y = s.smoothed;
+      for (int32_t i = 0; i < n; ++i) {
+        y = std::max(static_cast<double>(x[i]), y * holdCoefficient);
+        x[i] = static_cast<float>(y);
+      }
+      s.smoothed = y;
+    }
+  } else if (!decaying) {
+    if (trueRms) {
+      s.rmsAverage.Process(x, x, n);
+    } else {
+      s.smoothed = YVectorKernels::OnePoleSmooth(x, x, n, rmsFeed, rmsCoefficient, s.smoothed);
+    }
+  } else if (!trueRms) {
+    const float feed = static_cast<float>(rmsFeed);
+    double y = s.smoothed;
+    for (int32_t i = 0; i < n; ++i) {
+      const double in = static_cast<double>(x[i] * feed);
+      y = std::max(y * holdCoefficient, in + y * rmsCoefficient);
+      x[i] = static_cast<float>(y);
+    }
+    s.smoothed = y;
+  } else {
+    double y = s.smoothed;
+    YMovingAverage& avg = s.rmsAverage;
+    for (int32_t i = 0; i < n; ++i) {
+      avg.Push(&x[i], 1);
+      y = std::max({y * holdCoefficient, 0.0, avg.GetSum() * avg.inverseLength});
+      x[i] = static_cast<float>(y);
+    }
+    s.smoothed = y;
+  }
+
+  // 2. amplitudes
+  for (int32_t i = 0; i < n; ++i) x[i] = std::sqrt(std::max(x[i], 0.0f));
+
+  // 3. true hold
+  if (windowHold) {
+    for (int32_t i = 0; i < n; ++i) x[i] = s.windowMaximum.Push(x[i]);
+  }
+
+  // 4. ballistics, in chunks whose input logarithms fit a stack area
+  const bool anyLog = attackInLogDomain || releaseInLogDomain;
+  double h = s.level;
+  double u = s.releaseCoefficient;
+  double L = anyLog ? std::log(h + kLogOffset) : 0.0;
+  constexpr int32_t kChunk = 256;
+  float logInput[kChunk];
+  const bool useMinimum = minimumLevel > 0.00001;
+  for (int32_t start = 0; start < n; start += kChunk) {
+    const int32_t m = std::min(kChunk, n - start);
+    float* v = x + start;
+    if (anyLog) {
+      for (int32_t i = 0; i < m; ++i) logInput[i] = std::log(v[i] + 1e-15f);
+    } else {
+      std::fill(logInput, logInput + m, 0.0f);
+    }
+    for (int32_t i = 0; i < m; ++i) {
+      const double X = v[i];
+      const bool attack = h < X;
+      const double D = attack ? attackCurve(s, h, X, s.attackCoefficient, logInput[i], L)
+                              : releaseCurve(s, h, X, u, logInput[i], L);
+      if (!useMinimum) {
+        h = limitLevel ? std::min(D, 1.0) : D;
+      } else {
+        h = std::max(D, minimumLevel);
+      }
+      const bool usedLog = attack ? attackInLogDomain : releaseInLogDomain;
+      const bool otherLog = attack ? releaseInLogDomain : attackInLogDomain;
+      if (!usedLog && otherLog) L = std::log(h + kLogOffset);
+      u = releaseTimeFunction(releaseTimeParameters, s, u, h);
+      v[i] = static_cast<float>(h);
+    }
+  }
+
+  // 5.
+  s.level = h;
+  s.releaseCoefficient = u;
+  float peak = x[0];
+  for (int32_t i = 1; i < n; ++i) peak = std::max(peak, x[i]);
+  s.blockPeak = peak;
+}

@@ -1,0 +1,433 @@
+#include "dsp/ydynamicsdetector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "io/yarchive.h"
+#include "io/yxmlitem.h"
+#include "text_util.h"
+
+namespace {
+
+using testutil::S;
+using testutil::U;
+
+std::vector<std::string> Names(const YXmlItem& item) {
+  std::vector<std::string> names;
+  for (const YXmlAttribute* a = item.attributes.first; a != nullptr; a = a->next) {
+    names.push_back(S(YString(a->key.name)));
+  }
+  return names;
+}
+
+void Save(YDynamicsDetectorSettings& s, YXmlItem& item) {
+  YArchive archive{YArchive::Storing, &item};
+  s.Store(archive);
+}
+void Load(YDynamicsDetectorSettings& s, YXmlItem& item) {
+  YArchive archive{0, &item};
+  s.Store(archive);
+}
+void SetText(YXmlItem& item, const char* key, const char* text) {
+  YVariant v;
+  v.SetText(U(text));
+  item.SetAttribute(YXmlKey(U(key)), v);
+}
+
+YDynamicsDetectorSettings Plain(double rate) {
+  YDynamicsDetectorSettings s;
+  s.SampleRate = rate;
+  return s;
+}
+
+std::vector<float> Detect(YDynamicsDetector& d, YDynamicsDetectorState& st, std::vector<float> x) {
+  d.Process(st, x.data(), static_cast<int32_t>(x.size()));
+  return x;
+}
+
+TEST(DynamicsDetectorSettings, StoreDefaultsAndLoad) {
+  YDynamicsDetectorSettings fresh;
+  YXmlItem item;
+  Save(fresh, item);
+  EXPECT_EQ(Names(item), std::vector<std::string>{"TrueHold"});
+  EXPECT_TRUE(item.GetRequiredAttribute(YXmlKey("TrueHold")).ToBool());
+
+  YDynamicsDetectorSettings s;
+  s.Attack = 0.02;
+  s.Release = 0.5;
+  s.ReleaseMin = 0.05;
+  s.AutoReleaseSpeed = 0.4;
+  s.Threshold = 0.5;
+  s.RMSLength = 0.01;
+  s.PeakHold = 0.002;
+  s.TrueRMS = false;
+  s.TrueHold = false;
+  s.LimitLevel = true;
+  s.ReleaseTimeMode = kReleaseOpto;
+  s.AttackMode = kDetectorCustomLog;
+  s.ReleaseMode = kDetectorSlowest;
+  YXmlItem full;
+  Save(s, full);
+  EXPECT_EQ(Names(full), (std::vector<std::string>{"Attack", "Release", "ReleaseMin",
+                                                   "AutoReleaseSpeed", "Threshold", "RMSLength",
+                                                   "PeakHold", "TrueRMS", "LimitLevel",
+                                                   "ReleaseTimeMode", "AttackMode", "ReleaseMode"}));
+  EXPECT_EQ(S(full.GetRequiredAttribute(YXmlKey("ReleaseTimeMode")).ToString()), "Opto");
+  EXPECT_EQ(S(full.GetRequiredAttribute(YXmlKey("AttackMode")).ToString()),
+            "Custom (logarithmic)");
+  YDynamicsDetectorSettings back;
+  Load(back, full);
+  EXPECT_EQ(back.Attack, 0.02);
+  EXPECT_EQ(back.Release, 0.5);
+  EXPECT_EQ(back.ReleaseMin, 0.05);
+  EXPECT_EQ(back.AutoReleaseSpeed, 0.4);
+  EXPECT_EQ(back.Threshold, 0.5);
+  EXPECT_EQ(back.RMSLength, 0.01);
+  EXPECT_EQ(back.PeakHold, 0.002);
+  EXPECT_FALSE(back.TrueRMS);
+  EXPECT_FALSE(back.TrueHold);
+  EXPECT_TRUE(back.LimitLevel);
+  EXPECT_EQ(back.ReleaseTimeMode, kReleaseOpto);
+  EXPECT_EQ(back.AttackMode, kDetectorCustomLog);
+  EXPECT_EQ(back.ReleaseMode, kDetectorSlowest);
+
+  // The fresh record's element restores the defaults; TrueHold comes back true from the key.
+  Load(back, item);
+  EXPECT_EQ(back.Attack, 0.001);
+  EXPECT_TRUE(back.TrueRMS);
+  EXPECT_TRUE(back.TrueHold);
+  EXPECT_EQ(back.ReleaseTimeMode, 0);
+  EXPECT_EQ(back.AttackMode, 3);
+}
+
+TEST(DynamicsDetectorSettings, LoadModeTexts) {
+  YXmlItem item;
+  SetText(item, "ReleaseTimeMode", "oPTO");
+  SetText(item, "AttackMode", "Sluggish");
+  SetText(item, "ReleaseMode", "");
+  YDynamicsDetectorSettings s;
+  s.ReleaseMode = 0;
+  Load(s, item);
+  EXPECT_FALSE(s.TrueHold);
+  EXPECT_EQ(s.ReleaseTimeMode, kReleaseOpto);
+  EXPECT_EQ(s.AttackMode, kDetectorFast);
+  EXPECT_EQ(s.ReleaseMode, kDetectorFast);
+  YXmlItem other;
+  SetText(other, "ReleaseTimeMode", "Sometimes");
+  SetText(other, "ReleaseMode", "custom");
+  Load(s, other);
+  EXPECT_EQ(s.ReleaseTimeMode, kReleaseManual);
+  EXPECT_EQ(s.ReleaseMode, kDetectorCustom);
+}
+
+TEST(DynamicsDetector, HoldLengthRounding) {
+  struct Case {
+    double holdSamples;
+    bool trueHold;
+    int32_t length;
+    bool window;
+  };
+  const Case cases[] = {{0.5, true, 0, false}, {1.0, true, 1, false}, {1.5, true, 2, true},
+                        {2.5, true, 2, true},  {2.5, false, 2, false}};
+  for (const Case& c : cases) {
+    YDynamicsDetector d;
+    YDynamicsDetectorSettings s = Plain(1000.0);
+    s.PeakHold = c.holdSamples / 1000.0;
+    s.TrueHold = c.trueHold;
+    d.SetSettings(s);
+    EXPECT_EQ(d.holdLength, c.length) << c.holdSamples;
+    EXPECT_EQ(d.windowHold, c.window) << c.holdSamples;
+  }
+}
+
+// Zero times make the ballistics follow the input at once, so the output shows the stages
+// before them.
+TEST(DynamicsDetector, WindowHoldKeepsAnImpulseForTheWindow) {
+  YDynamicsDetector d;
+  YDynamicsDetectorSettings s = Plain(1000.0);
+  s.Attack = 0.0;
+  s.Release = 0.0;
+  s.ReleaseMode = kDetectorSlow;  // linear release
+  s.PeakHold = 0.003;
+  d.SetSettings(s);
+  ASSERT_TRUE(d.windowHold);
+  YDynamicsDetectorState st;
+  d.PrepareState(st);
+  std::vector<float> in(12, 0.0f);
+  in[2] = 4.0f;
+  const std::vector<float> out = Detect(d, st, in);
+  for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(out[i], (i >= 2 && i < 6) ? 2.0f : 0.0f) << i;
+  EXPECT_EQ(st.blockPeak, 2.0);
+}
+
+TEST(DynamicsDetector, SlidingMaximumAgainstBruteForce) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> dist(0.0f, 1.0f);
+  for (const int32_t n : {1, 2, 3, 5, 8, 17}) {
+    YSlidingMaximum m;
+    m.SetLength(n, true);
+    std::vector<float> seen;
+    for (int32_t i = 0; i < 300; ++i) {
+      const float v = (i % 11 == 0) ? 0.5f : dist(rng);
+      seen.push_back(v);
+      const float got = m.Push(v);
+      float want = 0.0f;  // the window starts out zeroed
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t at = i - k;
+        want = std::max(want, at >= 0 ? seen[at] : 0.0f);
+      }
+      ASSERT_EQ(got, want) << n << " at " << i;
+    }
+  }
+}
+
+TEST(DynamicsDetector, FastAttackReachesTimeConstant) {
+  YDynamicsDetector d;
+  YDynamicsDetectorSettings s = Plain(48000.0);
+  s.Attack = 0.001;  // 48 samples
+  d.SetSettings(s);
+  YDynamicsDetectorState st;
+  d.PrepareState(st);
+  const std::vector<float> out = Detect(d, st, std::vector<float>(200, 1.0f));
+  const double c = std::exp(-1.0 / 48.0);
+  for (int32_t i = 0; i < 200; ++i) {
+    EXPECT_NEAR(out[i], 1.0 - std::pow(c, i + 1), 1e-6) << i;
+  }
+  EXPECT_NEAR(out[47], 1.0 - std::exp(-1.0), 1e-6);
+  // Equal input is release: the log curve keeps the level.
+  const float level = out.back();
+  const std::vector<float> hold = Detect(d, st, std::vector<float>(4, level * level));
+  for (float v : hold) EXPECT_NEAR(v, level, 1e-6);
+}
+
+TEST(DynamicsDetector, EqualInputIsReleaseAndKeepsLevel) {
+  for (const int32_t mode : {kDetectorSlowest, kDetectorSlow, kDetectorMedium, kDetectorCustom}) {
+    YDynamicsDetector d;
+    YDynamicsDetectorSettings s = Plain(1000.0);
+    s.Attack = 0.0;
+    s.ReleaseMode = mode;
+    d.SetSettings(s);
+    YDynamicsDetectorState st;
+    d.PrepareState(st);
+    Detect(d, st, {0.25f});  // jumps to 0.5
+    ASSERT_NEAR(st.level, 0.5, 1e-7);
+    const std::vector<float> out = Detect(d, st, std::vector<float>(5, 0.25f));
+    for (float v : out) EXPECT_NEAR(v, 0.5f, 1e-7) << mode;
+  }
+}
+
+TEST(DynamicsDetector, TrueRmsAveragesPower) {
+  YDynamicsDetector d;
+  YDynamicsDetectorSettings s = Plain(1000.0);
+  s.Attack = 0.0;
+  s.Release = 0.0;
+  s.ReleaseMode = kDetectorSlow;
+  s.RMSLength = 0.004;  // 4 samples
+  d.SetSettings(s);
+  YDynamicsDetectorState st;
+  d.PrepareState(st);
+  const std::vector<float> out = Detect(d, st, {4, 4, 4, 4, 4, 0, 0, 0, 0});
+  const double want[] = {1, std::sqrt(2.0), std::sqrt(3.0), 2, 2, std::sqrt(3.0), std::sqrt(2.0),
+                         1, 0};
+  for (int32_t i = 0; i < 9; ++i) EXPECT_NEAR(out[i], want[i], 1e-6) << i;
+}
+
+TEST(DynamicsDetector, DecayingHoldForms) {
+  // Peak with a decaying hold of 1 sample: y = max(x, y e^-1).
+  for (const bool rms : {false, true}) {
+    for (const bool trueRms : {false, true}) {
+      YDynamicsDetector d;
+      YDynamicsDetectorSettings s = Plain(1000.0);
+      s.Attack = 0.0;
+      s.Release = 0.0;
+      s.ReleaseMode = kDetectorSlow;
+      s.PeakHold = 0.001;
+      s.RMSLength = rms ? 0.002 : 0.0;
+      s.TrueRMS = trueRms;
+      d.SetSettings(s);
+      ASSERT_FALSE(d.windowHold);
+      YDynamicsDetectorState st;
+      d.PrepareState(st);
+      const std::vector<float> in = {1, 0, 0, 0};
+      const std::vector<float> out = Detect(d, st, in);
+      const double e = std::exp(-1.0);
+      std::vector<double> want(4);
+      double y = 0.0;
+      double ring[2] = {0, 0};
+      for (int32_t i = 0; i < 4; ++i) {
+        if (!rms) {
+          y = std::max<double>(in[i], y * e);
+        } else if (!trueRms) {
+          const double c = std::exp(-0.5);
+          y = std::max(y * e, in[i] * (1 - c) + y * c);
+        } else {
+          ring[i % 2] = in[i];
+          y = std::max(y * e, (ring[0] + ring[1]) / 2);
+        }
+        want[i] = std::sqrt(y);
+      }
+      for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(out[i], want[i], 1e-6) << rms << trueRms << i;
+    }
+  }
+}
+
+TEST(DynamicsDetector, MinimumAndLimit) {
+  YDynamicsDetector d;
+  YDynamicsDetectorSettings s = Plain(1000.0);
+  s.LimitLevel = true;
+  s.Attack = 0.0;
+  s.Release = 0.002;
+  d.SetSettings(s);
+  YDynamicsDetectorState st;
+  d.PrepareState(st);
+  std::vector<float> in(40, 16.0f);
+  std::fill(in.begin() + 20, in.end(), 0.0f);
+  for (float v : Detect(d, st, in)) EXPECT_LE(v, 1.0f);
+  EXPECT_EQ(st.blockPeak, 1.0);
+
+  s.MinimumLevel = 0.001;
+  d.SetSettings(s);
+  YDynamicsDetectorState st2;
+  d.PrepareState(st2);
+  const std::vector<float> out = Detect(d, st2, in);
+  EXPECT_NEAR(out[0], 4.0f, 1e-5);
+  for (float v : out) EXPECT_GE(v, 0.001f);
+  EXPECT_NEAR(out.back(), 0.001f, 1e-7);
+}
+
+TEST(DynamicsDetector, ReleaseTimeModes) {
+  // Manual: the counter stays.
+  {
+    YDynamicsDetector d;
+    d.SetSettings(Plain(1000.0));
+    YDynamicsDetectorState st;
+    d.PrepareState(st);
+    Detect(d, st, std::vector<float>(100, 0.5f));
+    EXPECT_EQ(st.releaseUpdateCounter, 0);
+    EXPECT_NEAR(st.releaseCoefficient, std::exp(-1.0 / 10.0), 1e-15);
+  }
+  // Automatic: below the threshold down to the shortest time, above up to Release.
+  {
+    YDynamicsDetector d;
+    YDynamicsDetectorSettings s = Plain(1000.0);
+    s.ReleaseTimeMode = kReleaseAutomatic;
+    s.Attack = 0.0;
+    s.Release = 0.1;     // 100 samples
+    s.ReleaseMin = 0.02;  // 20 samples
+    s.AutoReleaseSpeed = 1.0;
+    d.SetSettings(s);
+    YDynamicsDetectorState st;
+    d.PrepareState(st);
+    Detect(d, st, std::vector<float>(16 * 40, 0.81f));  // 0.9 above 0.3: +9.6 per update
+    EXPECT_NEAR(st.releaseTime, 100.0, 1e-9);
+    double last = st.releaseTime;
+    for (int32_t k = 0; k < 40; ++k) {
+      Detect(d, st, std::vector<float>(16, 0.0f));
+      EXPECT_LE(st.releaseTime, last);
+      EXPECT_GE(st.releaseTime, 20.0);
+      last = st.releaseTime;
+    }
+    EXPECT_NEAR(st.releaseTime, 20.0, 1e-9);
+    EXPECT_NEAR(st.releaseCoefficient, std::exp(-1.0 / 20.0), 1e-12);
+  }
+  // Linear 2: threshold 0 has no 0.0001 s floor; threshold 0.3 and a level of 1.3 give
+  // shortestTime + slope.
+  {
+    YDynamicsDetector d;
+    YDynamicsDetectorSettings s = Plain(1000.0);
+    s.ReleaseTimeMode = kReleaseLinear2;
+    s.Attack = 0.0;
+    s.Release = 0.5;
+    s.Threshold = 0.3;
+    d.SetSettings(s);
+    YDynamicsDetectorState st;
+    d.PrepareState(st);
+    Detect(d, st, std::vector<float>(16, 1.69f));
+    const double slope = (0.5 - 0.001) / 0.7;
+    EXPECT_NEAR(st.releaseCoefficient, std::exp(-1.0 / ((0.001 + slope) * 1000.0)), 1e-12);
+    s.Threshold = 0.0;
+    s.Release = 0.001;
+    s.ReleaseMin = 0.0;
+    d.SetSettings(s);
+    EXPECT_EQ(d.releaseTimeParameters.slope, 0.0);
+    YDynamicsDetectorState st2;
+    d.PrepareState(st2);
+    Detect(d, st2, std::vector<float>(16, 0.0f));
+    EXPECT_NEAR(st2.releaseCoefficient, std::exp(-1.0), 1e-12);  // 0.001 s, 1 sample
+  }
+}
+
+TEST(DynamicsDetector, CountZeroAndBadInput) {
+  YDynamicsDetector d;
+  YDynamicsDetectorSettings s = Plain(44100.0);
+  s.RMSLength = 0.001;
+  d.SetSettings(s);
+  YDynamicsDetectorState st;
+  d.PrepareState(st);
+  float one = 3.0f;
+  d.Process(st, &one, 0);
+  EXPECT_EQ(one, 3.0f);
+  EXPECT_EQ(st.level, 0.0);
+  EXPECT_EQ(st.blockPeak, 0.0);
+
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (int32_t mode = 0; mode < 8; ++mode) {
+    for (const bool trueRms : {false, true}) {
+      YDynamicsDetectorSettings t = Plain(8000.0);
+      t.AttackMode = mode;
+      t.ReleaseMode = mode;
+      t.RMSLength = 0.001;
+      t.TrueRMS = trueRms;
+      d.SetSettings(t);
+      YDynamicsDetectorState bad;
+      d.PrepareState(bad);
+      Detect(d, bad, {kNaN, kInf, -kInf, 1.0f, kNaN});
+      const std::vector<float> after = Detect(d, bad, std::vector<float>(20000, 0.0f));
+      EXPECT_TRUE(std::isfinite(after.back())) << mode << trueRms;
+      EXPECT_LT(after.back(), 1e-3f) << mode;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Flat shapes of 1.0 make the custom curves the one-pole step; a drawn shape changes the
+// custom curve once SetSettings rebuilds its evaluator.
+TEST(DynamicsDetector, CustomCurvesFollowTheShapes) {
+  auto run = [](YDynamicsDetector& d, int32_t attackMode) {
+    YDynamicsDetectorSettings s = Plain(1000.0);
+    s.Attack = 0.005;
+    s.AttackMode = attackMode;
+    s.ReleaseMode = kDetectorSlow;
+    d.SetSettings(s);
+    YDynamicsDetectorState st;
+    d.PrepareState(st);
+    return Detect(d, st, std::vector<float>(30, 0.64f));
+  };
+  YDynamicsDetector fast;
+  YDynamicsDetector custom;
+  const std::vector<float> a = run(fast, kDetectorFast);
+  const std::vector<float> b = run(custom, kDetectorCustom);
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-7) << i;
+
+  custom.attackShape.SetLine(0.5, 0.5);
+  const std::vector<float> slower = run(custom, kDetectorCustom);
+  const double c = std::exp(-1.0 / 5.0);
+  const double k = (0.25 + 1e-10) * (1.0 - c);
+  EXPECT_NEAR(slower[0], 0.8 * k, 1e-7);
+  custom.ResetShapes();
+  const std::vector<float> again = run(custom, kDetectorCustom);
+  EXPECT_NEAR(again[0], b[0], 1e-7);
+}
+
+}  // namespace
