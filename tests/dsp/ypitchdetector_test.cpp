@@ -169,8 +169,8 @@ width = rate / n
 prev = np.zeros(half)
 freq = np.zeros(half)
 out = []
-for spec in frames:
-    x = spec[0::2] + 1j * spec[1::2]
+for frame in frames:
+    x = frame[0::2] + 1j * frame[1::2]
     ph = np.arctan2(x.imag, x.real)
     k = np.arange(first, min(end, half))
     d = ph[k] - (prev[k] + k * advance)

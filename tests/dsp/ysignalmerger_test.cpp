@@ -161,8 +161,8 @@ def result(mode, hq, md, d0, ds, x, s):
             li, ls = x[i], s[i]
     else: r = x
     return r
-for spec in sys.argv[3:]:
-    m, hq, md, d0, ds, v, vs = spec.split(',')
+for case_text in sys.argv[3:]:
+    m, hq, md, d0, ds, v, vs = case_text.split(',')
     for ch in range(C):
         r = result(int(m), hq == '1', int(md), float(d0), float(ds), X[ch], S[ch])
         print(' '.join('%.17g' % y for y in mix(r, S[ch], float(v), float(vs))))
@@ -193,11 +193,11 @@ TEST(SignalMerger, EveryModeMatchesFloat64Reference) {
   const std::string sumPath = WriteFloats(sum);
   std::vector<std::string> args = {inPath, sumPath};
   for (const Case& k : cases) {
-    std::ostringstream spec;
-    spec.precision(17);
-    spec << k.mode << ',' << (k.highQuality ? 1 : 0) << ',' << k.maxDelay << ',' << k.depth
+    std::ostringstream caseText;
+    caseText.precision(17);
+    caseText << k.mode << ',' << (k.highQuality ? 1 : 0) << ',' << k.maxDelay << ',' << k.depth
          << ',' << k.depthStep << ',' << k.volume << ',' << k.volumeStep;
-    args.push_back(spec.str());
+    args.push_back(caseText.str());
   }
   bool ok = false;
   const std::string output = testutil::RunPython(kReference, args, ok);
