@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/yexception.h"
+#include "exception_util.h"
+#include "io/file_test_util.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -26,39 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Thrown {
-  std::string message;
-  int32_t code = -1;
-};
-Thrown Catch(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const YException& e) {
-    EXPECT_TRUE(e.context.IsEmpty());
-    return {S(e.message), e.code};
-  }
-  return {};
-}
+using testutil::Catch;
+using testutil::Thrown;
 
-class TempFolder {
- public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/ombrivox_mapped_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testutil::TempFolder;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

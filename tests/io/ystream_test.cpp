@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/yexception.h"
+#include "exception_util.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -33,19 +34,8 @@ std::string Contents(YMemoryStream& stream) {
 }
 
 // Runs body and returns the YException it throws (message "" and code -1 when none).
-struct Thrown {
-  std::string message;
-  int32_t code = -1;
-};
-Thrown Catch(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const YException& e) {
-    EXPECT_TRUE(e.context.IsEmpty());
-    return {S(e.message), e.code};
-  }
-  return {};
-}
+using testutil::Catch;
+using testutil::Thrown;
 
 // A stream with nothing but the three operations that the base's defaults build on: it reads
 // its bytes one call at a time and never seeks on its own.
