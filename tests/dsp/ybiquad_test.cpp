@@ -12,6 +12,7 @@
 
 #include "core/yexception.h"
 #include "dsp/kernels/ykernels.h"
+#include "dsp/reference_io.h"
 #include "reference_python.h"
 #include "text_util.h"
 
@@ -19,44 +20,9 @@ namespace {
 
 // ---- helpers ----
 
-// A text file that lives as long as the object: inputs for the reference scripts.
-class TempFile {
- public:
-  explicit TempFile(const std::string& text) {
-    char name[] = "/tmp/ombrivox_biquad_XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) {
-      path = name;
-      ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-      close(fd);
-    }
-  }
-  ~TempFile() {
-    if (!path.empty()) unlink(path.c_str());
-  }
-  std::string path;
-  bool ok = false;
-};
-
-std::vector<std::vector<double>> ParseLines(const std::string& text) {
-  std::vector<std::vector<double>> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream numbers(line);
-    std::vector<double> values;
-    double v;
-    while (numbers >> v) values.push_back(v);
-    lines.push_back(values);
-  }
-  return lines;
-}
-
-std::string Number(double v) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof(buffer), "%.17g", v);
-  return buffer;
-}
+using testutil::Number;
+using testutil::ParseLines;
+using testutil::TempFile;
 
 std::string Coefficients(const YBiquad& f) {
   return Number(f.b0) + " " + Number(f.b1) + " " + Number(f.b2) + " " + Number(f.fa1) + " " +

@@ -20,49 +20,16 @@
 
 #include "dsp/kernels/ykernels.h"
 #include "dsp/ybiquad.h"
+#include "dsp/reference_io.h"
 #include "reference_python.h"
 
 namespace {
 
 // ---- helpers ----
 
-class TempFile {
- public:
-  explicit TempFile(const std::string& text) {
-    char name[] = "/tmp/ombrivox_biquad_XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) {
-      path = name;
-      ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-      close(fd);
-    }
-  }
-  ~TempFile() {
-    if (!path.empty()) unlink(path.c_str());
-  }
-  std::string path;
-  bool ok = false;
-};
-
-std::vector<std::vector<double>> ParseLines(const std::string& text) {
-  std::vector<std::vector<double>> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream numbers(line);
-    std::vector<double> values;
-    double v;
-    while (numbers >> v) values.push_back(v);
-    lines.push_back(values);
-  }
-  return lines;
-}
-
-std::string Number(double v) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof(buffer), "%.17g", v);
-  return buffer;
-}
+using testutil::Number;
+using testutil::ParseLines;
+using testutil::TempFile;
 
 std::vector<std::vector<double>> RunReference(const char* script, const std::string& input) {
   const TempFile file(input);
