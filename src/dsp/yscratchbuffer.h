@@ -104,3 +104,33 @@ class YScratchBufferGuard {
  private:
   YScratchBuffer* node;
 };
+
+// count floats for the length of one call: 32-byte aligned on the stack up to kStackFloats,
+// from the pool beyond, so that short blocks never touch the pool's locks.
+class YScratchFloats {
+ public:
+  static constexpr int32_t kStackFloats = 1024;
+
+  explicit YScratchFloats(int32_t count) {
+    if (count > kStackFloats) {
+      node = YScratchBuffer::Acquire(count * static_cast<int32_t>(sizeof(float)));
+      data = node->data;
+    } else {
+      data = stack;
+    }
+  }
+  ~YScratchFloats() {
+    if (node != nullptr) YScratchBuffer::Release(node);
+  }
+  YScratchFloats(const YScratchFloats&) = delete;
+  YScratchFloats& operator=(const YScratchFloats&) = delete;
+
+  float* Get() const { return data; }
+  // Whether the block came from the pool.
+  bool IsPooled() const { return node != nullptr; }
+
+ private:
+  YScratchBuffer* node = nullptr;
+  float* data = nullptr;
+  alignas(32) float stack[kStackFloats];
+};

@@ -223,9 +223,16 @@ void YEqGraph::DesignEqBandFilters(YEqBand* band, YBiquadArray& filters, int32_t
   }
 }
 
-void YEqGraph::ResetChannelState(YEqChannelState& state) {
-  for (YBiquadState& s : state.sections) s = YBiquadState{};
-  for (YBiquadState& s : state.cut) s = YBiquadState{};
+YDetectorChannel::~YDetectorChannel() {
+  for (YBiquadState& s : sectionStates) s = YBiquadState{};
+  for (YBiquadState& s : highPassStates) s = YBiquadState{};
+  for (YBiquadState& s : lowPassStates) s = YBiquadState{};
+}
+
+void YEqGraph::ResetChannelState(YDetectorChannel& state) {
+  for (YBiquadState& s : state.sectionStates) s = YBiquadState{};
+  for (YBiquadState& s : state.highPassStates) s = YBiquadState{};
+  for (YBiquadState& s : state.lowPassStates) s = YBiquadState{};
 }
 
 void YEqGraph::NotifyRedesigned() {

@@ -10,8 +10,12 @@
 #include "core/yarray.h"
 #include "core/yevent.h"
 #include "core/ylock.h"
+#include "dsp/eq/yarearows.h"
 #include "dsp/eq/yeqband.h"
+#include "dsp/eq/yeqbandparameters.h"
 #include "dsp/ybiquad.h"
+
+struct YArchive;
 
 // An entry of the section list: the section, the designing band's Left and Right flags, and
 // the band (a YEqBand, null for a section no band designed).
@@ -22,11 +26,20 @@ inline constexpr int32_t kEqCutSections = 10;
 // 2 (code - 1).
 inline constexpr int32_t kEqCutCodeMax = 11;
 
-// One channel's filter memory: a state per entry of Filters, then one per cut section
-// (high-pass first).
-struct YEqChannelState {
-  YArray<YBiquadState> sections;
-  YBiquadState cut[2 * kEqCutSections];
+// One channel's EQ memory: a running state per entry of Filters (four inline, a power-of-two
+// heap block beyond), the states of the two cut cascades and three work buffers. The side
+// chain creates one per channel the first time its EQ runs and keeps it with the channel.
+struct YDetectorChannel {
+  YDetectorChannel() = default;
+  // Zeroes every state and frees the buffers and a heap section-state block.
+  ~YDetectorChannel();
+  YDetectorChannel(const YDetectorChannel&) = delete;
+  YDetectorChannel& operator=(const YDetectorChannel&) = delete;
+
+  YArray<YBiquadState, 4> sectionStates;
+  YBiquadState highPassStates[kEqCutSections];
+  YBiquadState lowPassStates[kEqCutSections];
+  YFloatArray buffers[3];
 };
 
 // The cut stages' settings objects, attached by the owner when it has them.
@@ -59,12 +72,31 @@ class YEqGraph : public YEventReceiver {
   // thread throws "Could not acquire lock."). Does nothing before a sample rate of 1 Hz.
   virtual void UpdateFilters();
   // Zeroes one channel's filter memory.
-  virtual void ResetChannelState(YEqChannelState& state);
+  virtual void ResetChannelState(YDetectorChannel& state);
   // Clears Redesigned and invalidates View when a redesign happened since the last call.
   virtual void NotifyRedesigned();
 
   // The cut stages of UpdateFilters, then the FiltersChanged post.
   void UpdateCutFilters();
+  // Filters one channel's block through the band filters (activity set 0 or 1: the Left or
+  // Right flag of each entry), then the cut cascades; src may be dst. Never allocates except
+  // when the number of band filters grows past the channel's section-state capacity.
+  void ProcessChannel(int32_t activitySet, YDetectorChannel& channel, const float* src,
+                      float* dst, int32_t count);
+  // The side chain's stored form of the EQ ("Graph", "Areas", "AutoListenEnabled" and the
+  // cut settings) in the archive's current item.
+  void Store(YArchive& archive);
+  // Makes the band list hold BandCount bands: with force, or when the count differs, the
+  // bands are rebuilt and laid out with the defaults; then the Current values are set to
+  // the targets and the band parameters re-bound.
+  void ResetBands(bool force);
+  // The band list as "point" children of the archive's item (see TransferBandPoints); a
+  // load switches off the bands beyond the points read and clamps every band to the ranges.
+  void StoreBands(YArchive& archive);
+  // Store: replaces the item's children by one child per band; load: loads the bands in
+  // order from the children of that name. Returns the number of bands transferred.
+  int32_t TransferBandPoints(YArchive& archive, const char* name);
+
   // Appends the sections of one band at Filters[count] and advances count.
   void DesignEqBandFilters(YEqBand* band, YBiquadArray& filters, int32_t& count);
 
@@ -97,7 +129,7 @@ class YEqGraph : public YEventReceiver {
   YBiquadArray Filters;
   int32_t FilterCount = 0;
   // Kept and cleared by the processing side.
-  YOwnedPointerArray<YEqChannelState> ChannelStates;
+  YOwnedPointerArray<YDetectorChannel> ChannelStates;
   // 0 in series; with SumBands: 1 sum and average, 2 sum.
   int32_t SumMode = 0;
   bool HighPassActive = false;
@@ -112,6 +144,12 @@ class YEqGraph : public YEventReceiver {
   std::unique_ptr<YEqCutFrequency> LowPassFrequency;
   std::unique_ptr<YEqCutType> HighPassType;
   std::unique_ptr<YEqCutType> LowPassType;
+  // The area rows shown over the graph (stored under "Areas").
+  YAreaRows Areas;
+  // The host-facing parameters of the bands; they exist once the plug-in core creates them.
+  YEqBandParameterList Parameters;
+  // Set by SetSampleRate, for the displays.
+  bool RateChanged = false;
 
  private:
   // Appends one section set up through YBiquad::Setup for band.

@@ -552,12 +552,12 @@ TEST(EqGraphDesignTest, SampleRateChannelStateAndNotification) {
   EXPECT_EQ(view.count, 1);
   EXPECT_FALSE(eq.graph.Redesigned);
 
-  YEqChannelState state;
-  state.sections.Add(YBiquadState{1, 2, 3, 4});
-  state.cut[19] = YBiquadState{5, 6, 7, 8};
+  YDetectorChannel state;
+  state.sectionStates.Add(YBiquadState{1, 2, 3, 4});
+  state.lowPassStates[9] = YBiquadState{5, 6, 7, 8};
   eq.graph.ResetChannelState(state);
-  EXPECT_EQ(state.sections[0].x2, 0);
-  EXPECT_EQ(state.cut[19].y1, 0);
+  EXPECT_EQ(state.sectionStates[0].x2, 0);
+  EXPECT_EQ(state.lowPassStates[9].y1, 0);
 }
 
 TEST(EqGraphDesignTest, FiltersChangedIsPostedOnce) {

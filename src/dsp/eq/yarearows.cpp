@@ -1,0 +1,5 @@
+#include "dsp/eq/yarearows.h"
+
+YAreaRow::YAreaRow() : Name("Undefined") {}
+
+YAreaRow::~YAreaRow() = default;

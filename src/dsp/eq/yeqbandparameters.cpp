@@ -1,0 +1,1 @@
+#include "dsp/eq/yeqbandparameters.h"
