@@ -25,6 +25,14 @@ constexpr double kLogOffset = 1e-15;
 // exp(-1 / t), 0 for a time too short to smooth.
 double Coefficient(double t) { return std::fabs(t) < kTiny ? 0.0 : std::exp(-1.0 / t); }
 
+// The longest time the detector accepts, in seconds. The times come from stored settings:
+// a negative one would make a one-pole step diverge (exp(-1 / t) above 1), and a huge one
+// would size the averaging and hold windows in gigabytes.
+constexpr double kLongestTime = 60.0;
+
+// t held within 0 .. kLongestTime; a NaN counts as 0.
+double ClampTime(double t) { return t > 0.0 ? std::min(t, kLongestTime) : 0.0; }
+
 // ---- settings transfer ----
 
 const YXmlKey kKeyAttack("Attack");
@@ -355,17 +363,23 @@ void YDynamicsDetector::ResetShapes() {
 
 void YDynamicsDetector::SetSettings(const YDynamicsDetectorSettings& settings) {
   const double r = settings.SampleRate;
+  // Every time is held within range before it sets a coefficient or a window size.
+  const double attack = ClampTime(settings.Attack);
+  const double release = ClampTime(settings.Release);
+  const double releaseMin = ClampTime(settings.ReleaseMin);
+  const double rmsTime = ClampTime(settings.RMSLength);
+  const double holdTime = ClampTime(settings.PeakHold);
   sampleRate = r;
-  attackCoefficient = Coefficient(settings.Attack * r);
+  attackCoefficient = Coefficient(attack * r);
   minimumLevel = settings.MinimumLevel;
 
   YReleaseTimeParameters& p = releaseTimeParameters;
-  p.shortestTime = std::max({settings.Attack, 0.001, settings.ReleaseMin});
-  p.longestTime = settings.Release;
+  p.shortestTime = std::max({attack, 0.001, releaseMin});
+  p.longestTime = release;
   p.threshold = settings.Threshold;
   p.rate = r;
 
-  rmsLength = settings.RMSLength * r;
+  rmsLength = rmsTime * r;
   trueRms = settings.TrueRMS;
   peakMode = !(std::fabs(rmsLength) >= kTiny);
   if (!peakMode && !settings.TrueRMS) {
@@ -373,7 +387,7 @@ void YDynamicsDetector::SetSettings(const YDynamicsDetectorSettings& settings) {
     rmsFeed = 1.0 - rmsCoefficient;
   }
 
-  const double hold = settings.PeakHold * r;
+  const double hold = holdTime * r;
   holdCoefficient = Coefficient(hold);
   // Held within what a window can be; a NaN counts as no hold.
   const double rounded = std::nearbyint(hold);
@@ -395,13 +409,13 @@ void YDynamicsDetector::SetSettings(const YDynamicsDetectorSettings& settings) {
   switch (releaseTimeMode) {
     case kReleaseManual:
       releaseTimeFunction = ReleaseTimeManual;
-      manualReleaseCoefficient = Coefficient(settings.Release * r);
+      manualReleaseCoefficient = Coefficient(release * r);
       break;
     case kReleaseAutomatic:
     case kReleaseAutomaticFast:
       releaseTimeFunction =
           releaseTimeMode == kReleaseAutomatic ? ReleaseTimeAutomatic : ReleaseTimeAutomaticFast;
-      p.longestTime = settings.Release * r;
+      p.longestTime = release * r;
       p.shortestTime = p.shortestTime * r;
       p.rise = 16.0 * settings.AutoReleaseSpeed;
       p.slope = -16.0 * settings.AutoReleaseSpeed;
@@ -409,17 +423,17 @@ void YDynamicsDetector::SetSettings(const YDynamicsDetectorSettings& settings) {
     case kReleaseLinear1:
       releaseTimeFunction = ReleaseTimeLinear1;
       p.slope = 1.0 / span;
-      p.rise = std::max(0.0, settings.Release - p.shortestTime);
+      p.rise = std::max(0.0, release - p.shortestTime);
       break;
     case kReleaseLinear2:
     case kReleaseOpto:
       releaseTimeFunction = std::fabs(settings.Threshold) >= kTiny ? ReleaseTimeLinearAbove
                                                                    : ReleaseTimeLinearFromZero;
       if (releaseTimeMode == kReleaseLinear2) {
-        p.slope = (settings.Release - p.shortestTime) / span;
+        p.slope = (release - p.shortestTime) / span;
       } else {
-        p.slope = (p.shortestTime - settings.Release) / span;
-        p.shortestTime = settings.Release;
+        p.slope = (p.shortestTime - release) / span;
+        p.shortestTime = release;
       }
       break;
     default:

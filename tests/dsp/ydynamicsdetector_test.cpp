@@ -364,6 +364,49 @@ TEST(DynamicsDetector, ReleaseTimeModes) {
   }
 }
 
+// Stored times are held within 0 .. 60 s (a NaN as 0) before they set a coefficient or a
+// window size: a negative time would make a one-pole step diverge (a coefficient above 1) and
+// a huge one would size the averaging and hold windows in gigabytes.
+TEST(DynamicsDetector, TimesAreHeldWithinRange) {
+  constexpr double kRate = 1000.0;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double time;
+    double held;
+  };
+  const Case cases[] = {{-1.0, 0.0}, {-kInf, 0.0}, {kNaN, 0.0},
+                        {0.02, 0.02}, {1e6, 60.0},  {kInf, 60.0}};
+  for (const Case& c : cases) {
+    for (const bool trueRms : {false, true}) {
+      YDynamicsDetectorSettings s = Plain(kRate);
+      s.Attack = c.time;
+      s.Release = c.time;
+      s.ReleaseMin = c.time;
+      s.RMSLength = c.time;
+      s.PeakHold = c.time;
+      s.TrueRMS = trueRms;
+      YDynamicsDetector d;
+      d.SetSettings(s);
+      const double e = c.held > 0.0 ? std::exp(-1.0 / (c.held * kRate)) : 0.0;
+      EXPECT_DOUBLE_EQ(d.attackCoefficient, e) << c.time;
+      EXPECT_DOUBLE_EQ(d.manualReleaseCoefficient, e) << c.time;
+      EXPECT_DOUBLE_EQ(d.holdCoefficient, e) << c.time;
+      EXPECT_EQ(d.rmsLength, c.held * kRate) << c.time;
+      EXPECT_EQ(d.holdLength, static_cast<int32_t>(c.held * kRate)) << c.time;
+      EXPECT_EQ(d.releaseTimeParameters.shortestTime, std::max(c.held, 0.001)) << c.time;
+      EXPECT_EQ(d.releaseTimeParameters.longestTime, c.held) << c.time;
+
+      YDynamicsDetectorState st;
+      d.PrepareState(st);
+      EXPECT_LE(st.windowMaximum.length, 60001);
+      for (float v : Detect(d, st, std::vector<float>(3000, 1.0f))) {
+        ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << c.time << " " << trueRms << ": " << v;
+      }
+    }
+  }
+}
+
 TEST(DynamicsDetector, CountZeroAndBadInput) {
   YDynamicsDetector d;
   YDynamicsDetectorSettings s = Plain(44100.0);

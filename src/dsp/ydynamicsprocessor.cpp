@@ -1,0 +1,384 @@
+#include "dsp/ydynamicsprocessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dsp/kernels/ykernels.h"
+#include "dsp/yscratchbuffer.h"
+
+namespace {
+
+constexpr double kTiny = 1e-10;
+// Added to every level before the curve's division and logarithm, so silence stays finite.
+constexpr float kLevelFloor = 1e-15f;
+// Below this level a falling channel counts as silent.
+constexpr double kSilentLevel = 0.00001;
+
+void CopyFloats(float* to, const float* from, int32_t n) {
+  if (to != from && n > 0) std::memcpy(to, from, static_cast<size_t>(n) * sizeof(float));
+}
+
+void Scale(float* out, const float* x, int32_t n, float g) {
+  for (int32_t i = 0; i < n; ++i) out[i] = x[i] * g;
+}
+
+// Sizes a per-channel array to n values; the storage grows only when n passes its capacity
+// (to n below 3, else the next power of two), so steady block lengths never reallocate.
+float* SizeTo(YFloatArray& array, int32_t n) {
+  if (n > array.capacity) {
+    array.count = 0;
+    array.SetCapacity(YFloatArray::FittedCapacity(n));
+  }
+  array.count = n;
+  return array.data;
+}
+
+// The empty pass-through form of a delay, its storage returned.
+void ReleaseDelay(YDelayBuffer& delay) {
+  delay.samples.Free();
+  delay.length = 0;
+  delay.requested = 0;
+  delay.position = 0;
+}
+
+// The per-call list of key pointers: on the stack for the usual channel counts, from the
+// scratch pool beyond.
+class KeyPointers {
+ public:
+  static constexpr int32_t kStackChannels = 32;
+
+  explicit KeyPointers(int32_t channels) {
+    if (channels > kStackChannels) {
+      node = YScratchBuffer::Acquire(channels * static_cast<int32_t>(sizeof(float*)));
+      keys = reinterpret_cast<float**>(node->data);
+    }
+  }
+  ~KeyPointers() {
+    if (node != nullptr) YScratchBuffer::Release(node);
+  }
+  KeyPointers(const KeyPointers&) = delete;
+  KeyPointers& operator=(const KeyPointers&) = delete;
+
+  float** Get() { return keys; }
+
+ private:
+  YScratchBuffer* node = nullptr;
+  float* stack[kStackChannels];
+  float** keys = stack;
+};
+
+bool IsOneOf(const float* buffer, float* const* buffers, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (buffers[i] == buffer) return true;
+  }
+  return false;
+}
+
+// The gain functions of the owner: gain(x) = curve(x) / x, with the curve held in its domain.
+template <YEnvelopeEvaluator YDynamicsProcessor::*Curve>
+double GainLinear(YDynamicsProcessor& p, double x) {
+  return (p.*Curve).GetValue(x) / x;
+}
+template <YEnvelopeEvaluator YDynamicsProcessor::*Curve>
+double GainSquareRoot(YDynamicsProcessor& p, double x) {
+  const double y = (p.*Curve).GetValue(std::sqrt(x));
+  return y * y / x;
+}
+template <YEnvelopeEvaluator YDynamicsProcessor::*Curve>
+double GainLogarithmic(YDynamicsProcessor& p, double x) {
+  if (x <= kTiny) return 1.0;
+  return std::exp((p.*Curve).GetValue(std::log(x))) / x;
+}
+
+template <YEnvelopeEvaluator YDynamicsProcessor::*Curve>
+YCurveGainFunction GainFunction(int32_t domain) {
+  switch (domain) {
+    case 1:
+      return GainSquareRoot<Curve>;
+    case 2:
+      return GainLogarithmic<Curve>;
+    default:
+      return GainLinear<Curve>;
+  }
+}
+
+// The curve's points in the domain it is interpolated in.
+void ConvertCurve(YEnvelope& curve, int32_t domain) {
+  if (domain == 1) {
+    for (YEnvelopePoint* p : curve.Points) {
+      p->x = std::sqrt(std::max(p->x, 0.0));
+      p->y = std::sqrt(std::max(p->y, 0.0));
+    }
+    curve.RefreshModulatedPoints();
+    curve.BumpChangeCounter();
+  } else if (domain == 2) {
+    for (YEnvelopePoint* p : curve.Points) {
+      p->x = std::log(std::max(p->x, 1e-30));
+      p->y = std::log(std::max(p->y, 1e-30));
+    }
+    curve.MinX = -690.0;
+    curve.MaxX = 690.0;
+    curve.MinY = -690.0;
+    curve.MaxY = 690.0;
+    curve.Normalize();
+  }
+}
+
+}  // namespace
+
+YDynamicsProcessor::YDynamicsProcessor()
+    : curveGain(GainLinear<&YDynamicsProcessor::curveEvaluator>),
+      secondCurveGain(GainLinear<&YDynamicsProcessor::secondCurveEvaluator>) {}
+
+YDynamicsProcessor::~YDynamicsProcessor() {
+  curveEvaluator.Clear();
+  secondCurveEvaluator.Clear();
+}
+
+void YDynamicsProcessor::InitSideChain(void* owner) { sideChain.Init(owner); }
+
+void YDynamicsProcessor::SetSampleRate(double rate) { sideChain.SetSampleRate(rate); }
+
+void YDynamicsProcessor::SetSettings(YDynamicsProcessorSettings& s) {
+  YDynamicsDetector::SetSettings(s);
+  amount = s.Amount;
+  dryShare = 1.0 - amount;
+  inputGain = s.InputGain;
+  makeUp = s.OutputGain;
+  if (s.AutoMakeup > 1e-8 && s.Curve.GetPointCount() > 0) {
+    // Full automatic make-up restores a full-scale input to full scale.
+    const double atFullScale = std::max(s.Curve.Evaluate(1.0), 0.00001);
+    makeUp *= s.AutoMakeup / atFullScale + 1.0 - s.AutoMakeup;
+  }
+  const double e = inputGain * s.GainScale * makeUp;
+  gainScale = s.Invert ? -(amount * e) : amount * e;
+  inverseGain = 1.0 / e;
+
+  curveDomain = s.CurveDomain;
+  ConvertCurve(s.Curve, curveDomain);
+  if (s.UseSecondCurve) ConvertCurve(s.SecondCurve, curveDomain);
+  curveGain = GainFunction<&YDynamicsProcessor::curveEvaluator>(curveDomain);
+  secondCurveGain = GainFunction<&YDynamicsProcessor::secondCurveEvaluator>(curveDomain);
+
+  curveEvaluator.Update(s.Curve, false, true);
+  if (s.UseSecondCurve) {
+    if (s.SecondCurve.GetPointCount() == 0) s.SecondCurve.Assign(s.Curve);
+    secondCurveEvaluator.Update(s.SecondCurve, false, false);
+  }
+}
+
+void YDynamicsProcessor::Recalculate(YDynamicsProcessorSettings& s) {
+  s.TrueRMS = trueRmsChoice;
+  s.MinimumLevel = floorAtThreshold ? s.Threshold : 0.0;
+  SetSettings(s);
+  if (staticGain) {
+    delayActive = false;
+    return;
+  }
+  sideChain.eq.Lock = dataLock;
+  sideChain.UpdateBandLimits(s.SampleRate);
+  delayActive = delaySamples > 0;
+  externalKey = externalKeyChoice;
+}
+
+void YDynamicsProcessor::PrepareChannel(YDynamicsProcessorChannel& channel) {
+  PrepareState(channel.state);
+  if (staticGain) return;
+  if (delaySamples > 0) {
+    channel.delay.SetDelay(delaySamples);
+  } else {
+    ReleaseDelay(channel.delay);
+  }
+}
+
+void YDynamicsProcessor::ResetChannel(YDynamicsProcessorChannel& channel) {
+  ResetState(channel.state);
+  sideChain.ClearState(channel.sideChainChannel);
+  ReleaseDelay(channel.delay);
+}
+
+void YDynamicsProcessor::PrepareBuffers(YDynamicsProcessorChannel& channel, int32_t count) {
+  linkedChannels = 1;
+  if (keepLevel) {
+    float* levels = SizeTo(channel.levels, std::max(count, 0));
+    std::fill(levels, levels + channel.levels.count, 0.0f);
+  }
+  if (keepGain) {
+    float* gains = SizeTo(channel.gains, std::max(count, 0));
+    std::fill(gains, gains + channel.gains.count, 1.0f);
+  }
+}
+
+void YDynamicsProcessor::ComputeGain(YDynamicsProcessorChannel& channel, float* b, int32_t n) {
+  if (n <= 0) return;
+  if (detectorEnabled) {
+    YDynamicsDetector::Process(channel.state, b, n);
+  } else {
+    // Written so that a NaN key counts as silence.
+    for (int32_t i = 0; i < n; ++i) {
+      if (!(b[i] >= kLevelFloor)) b[i] = kLevelFloor;
+    }
+    channel.state.level = b[n - 1];
+  }
+  if (keepLevel) CopyFloats(SizeTo(channel.levels, n), b, n);
+
+  YScratchFloats scratch(n);
+  float* d = scratch.Get();
+  for (int32_t i = 0; i < n; ++i) b[i] += kLevelFloor;
+  switch (curveDomain) {
+    case 1:
+      for (int32_t i = 0; i < n; ++i) d[i] = std::sqrt(b[i]);
+      curveEvaluator.ProcessBlock(d, d, n);
+      for (int32_t i = 0; i < n; ++i) d[i] *= d[i];
+      break;
+    case 2:
+      for (int32_t i = 0; i < n; ++i) d[i] = std::log(b[i]);
+      curveEvaluator.ProcessBlock(d, d, n);
+      for (int32_t i = 0; i < n; ++i) d[i] = std::exp(d[i]);
+      break;
+    default:
+      curveEvaluator.ProcessBlock(d, b, n);
+      break;
+  }
+  // The gain that takes the input level to the curve's output level.
+  for (int32_t i = 0; i < n; ++i) b[i] = d[i] / b[i];
+
+  if (keepGain) {
+    YVectorKernels::ScaleOffset(SizeTo(channel.gains, n), b, n, static_cast<float>(amount),
+                                static_cast<float>(dryShare));
+  }
+  YVectorKernels::ScaleOffset(b, b, n, static_cast<float>(gainScale),
+                              static_cast<float>(dryShare));
+}
+
+void YDynamicsProcessor::ProcessChannels(float** keys, float** outputs, int32_t n, int32_t C,
+                                         YDynamicsProcessorChannel** states, double link,
+                                         bool replace) {
+  if (n <= 0 || C <= 0) return;
+  YScratchFloats scratch(n);
+  float* r = scratch.Get();
+  const double g = inputGain;
+  const auto apply = [&](int32_t ch) {
+    if (replace) {
+      CopyFloats(outputs[ch], r, n);
+    } else {
+      YVectorKernels::MultiplyScaled(outputs[ch], outputs[ch], r, n, 1.0f);
+    }
+  };
+
+  if (std::fabs(link - 1.0) < kTiny) {
+    // One key for all: the mean square (or mean amplitude) over the channels.
+    if (detectorEnabled) {
+      YVectorKernels::SumOfSquaresScaled(r, keys, C, n, static_cast<float>(g * g / C));
+    } else {
+      CopyFloats(r, keys[0], n);
+      for (int32_t ch = 1; ch < C; ++ch) YVectorKernels::Add(r, keys[ch], n);
+      Scale(r, r, n, static_cast<float>(g / C));
+    }
+    ComputeGain(*states[0], r, n);
+    linkedChannels = 1;
+    for (int32_t ch = 0; ch < C; ++ch) apply(ch);
+    return;
+  }
+
+  linkedChannels = C;
+  const bool partly = C != 1 && std::fabs(link) >= kTiny;
+  const double own = 1.0 - link + link / C;
+  const double other = link / C;
+  for (int32_t i = 0; i < C; ++i) {
+    if (partly) {
+      if (detectorEnabled) {
+        YVectorKernels::MultiplyScaled(r, keys[i], keys[i], n, static_cast<float>(own * g * g));
+        const float share = static_cast<float>(other * g * g);
+        for (int32_t j = 0; j < C; ++j) {
+          if (j != i) YVectorKernels::MultiplyScaledAdd(r, keys[j], keys[j], n, share);
+        }
+      } else {
+        Scale(r, keys[i], n, static_cast<float>(own * g));
+        const float share = static_cast<float>(other * g);
+        for (int32_t j = 0; j < C; ++j) {
+          if (j != i) YVectorKernels::MultiplyAdd(r, keys[j], n, share);
+        }
+      }
+    } else if (detectorEnabled) {
+      YVectorKernels::MultiplyScaled(r, keys[i], keys[i], n, static_cast<float>(g * g));
+    } else {
+      Scale(r, keys[i], n, static_cast<float>(g));
+    }
+    ComputeGain(*states[i], r, n);
+    apply(i);
+  }
+}
+
+void YDynamicsProcessor::Process(float** x, float** y, float** externalKeys, int32_t n,
+                                 int32_t C, YDynamicsProcessorChannel** s, bool replace) {
+  if (n <= 0 || C <= 0) return;
+  if (staticGain) {
+    const float gain = static_cast<float>(1.0 - amount + gainScale);
+    for (int32_t ch = 0; ch < C; ++ch) {
+      if (replace) {
+        std::fill(y[ch], y[ch] + n, gain);
+      } else {
+        Scale(y[ch], x[ch], n, gain);
+      }
+    }
+    delayActive = false;
+    PrepareBuffers(*s[0], n);
+    return;
+  }
+
+  KeyPointers keyList(C);
+  float** k = keyList.Get();
+  float** source = externalKey ? externalKeys : x;
+  for (int32_t ch = 0; ch < C; ++ch) k[ch] = source[ch];
+
+  if (sideChain.IsActive() || listen) {
+    for (int32_t ch = 0; ch < C; ++ch) {
+      float* key = SizeTo(s[ch]->key, n);
+      sideChain.Process(s[ch]->sideChainChannel, k[ch], key, n, !listen);
+      k[ch] = key;
+    }
+  }
+
+  // A key that is one of the outputs would be read after the outputs are written (by the
+  // delay, or by another channel's gain in the partly linked and unlinked forms): it moves
+  // to the channel's key buffer first.
+  for (int32_t ch = 0; ch < C; ++ch) {
+    if (!IsOneOf(k[ch], y, C)) continue;
+    const float* key = k[ch];
+    k[ch] = SizeTo(s[ch]->key, n);
+    CopyFloats(k[ch], key, n);
+  }
+
+  if (!replace) {
+    for (int32_t ch = 0; ch < C; ++ch) {
+      if (delayActive) {
+        s[ch]->delay.Process(x[ch], y[ch], n);
+      } else {
+        CopyFloats(y[ch], x[ch], n);
+      }
+    }
+  }
+
+  ProcessChannels(k, y, n, C, s, channelLink, replace);
+
+  if (!replace && sideChain.EnabledSideChain && listen) {
+    for (int32_t ch = 0; ch < C; ++ch) CopyFloats(y[ch], k[ch], n);
+  }
+}
+
+bool YDynamicsProcessor::IsSettled(int32_t channels, YDynamicsProcessorChannel** states) {
+  if (staticGain || channels <= 0) return true;
+  // Every channel records its level on every call, so the next call compares with this one.
+  bool settled = true;
+  for (int32_t ch = 0; ch < channels; ++ch) {
+    YDynamicsDetectorState& state = states[ch]->state;
+    const double level = state.level;
+    const double previous = state.tailLevel;
+    state.tailLevel = level;
+    if (!(level >= kSilentLevel)) continue;
+    if (previous < 0.0 || level < previous - 1e-8) settled = false;
+  }
+  return settled;
+}
