@@ -82,4 +82,10 @@ class YSideChain : public YEventReceiver {
   YBiquad kWeightingSections[2];
   int32_t kWeightingCount = 2;
   YBiquad phaseNetwork[8];
+
+ private:
+  // The rebuild of Process: one attempt at the EQ's lock, never waiting and never throwing.
+  // False (the filters kept, the EQ's Dirty flag still set) when the lock or the rebuild
+  // failed.
+  bool TryUpdateEqFilters();
 };

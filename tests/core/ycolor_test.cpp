@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ystring.h"
+#include "text_util.h"
+
 namespace {
 
 struct Rgb {
@@ -79,5 +82,32 @@ TEST(HSVToRGB, SectorBoundaries) {
     uint32_t color = 0xFF000000u;
     HSVToRGB(&color, c.h, 255, 255);
     EXPECT_EQ(color & 0xFFFFFFu, c.rgb) << int(c.h);
+  }
+}
+
+TEST(ColorTest, HexTextIsRedGreenBlueAlpha) {
+  const struct {
+    uint32_t color;
+    const char* text;
+  } cases[] = {{0x640000FFu, "0000FF64"}, {0x64FF0000u, "FF000064"}, {0x00000000u, "00000000"},
+               {0xFFFFFFFFu, "FFFFFFFF"}, {0x80123456u, "12345680"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(testutil::S(ColorToHexText(c.color)), c.text);
+    EXPECT_EQ(HexTextToColor(ColorToHexText(c.color)), c.color) << c.text;
+  }
+}
+
+TEST(ColorTest, HexTextParsingStopsAtTheFirstOtherCharacter) {
+  const struct {
+    const char* text;
+    uint32_t color;
+  } cases[] = {
+      {"FF0000", 0xFFFF0000u},   {"ff000064", 0x64FF0000u}, {"", 0xFF000000u},
+      {"12G45678", 0x12000000u}, {"-FF00000", 0x00000000u}, {"ABC", 0xFF000ABCu},
+      // More than eight characters: the last six digits as red, green, blue.
+      {"1234567890", 0xFF567890u},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HexTextToColor(YString::ConstructFromAscii(c.text)), c.color) << c.text;
   }
 }

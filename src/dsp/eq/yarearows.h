@@ -19,7 +19,7 @@ class YAreaRow {
   static constexpr double kDefaultEdge = 2.6434526764861874;
   static constexpr double kMinEdge = 1.3010299956639813;
   static constexpr double kMaxEdge = 4.301029995663981;
-  static constexpr uint32_t kDefaultColor = 0x640000FFu;  // red, alpha 0x64
+  static constexpr uint32_t kDefaultColor = 0x64FF0000u;  // red, alpha 0x64
 
   YAreaRow();
   virtual ~YAreaRow();

@@ -7,6 +7,8 @@
 
 #include "core/yarray.h"
 
+struct YArchive;
+
 // Band types, an index into kEqBandTypeNames; also the YBiquadType of the band's sections.
 namespace YEqBandType {
 inline constexpr int32_t Peak = 0;
@@ -34,6 +36,13 @@ inline constexpr int32_t kEqHarmonicFlags = 16;
 inline constexpr double kEqXMin = 1.3010299956639813;
 inline constexpr double kEqXMax = 4.301029995663981;
 
+// Moves flags[0..15] to or from the attributes prefix + (firstNumber + i) of the archive's
+// item. Storing writes only the flags that differ from fallback. Loading takes, per name, the
+// required "value" attribute of a child element of that name when there is one, else the
+// attribute, else fallback; a text is true unless it is empty or starts with "0".
+void StoreFlagArray(YArchive& archive, bool (&flags)[kEqHarmonicFlags], const char* prefix,
+                    int32_t firstNumber, bool fallback);
+
 // Width 0 is the narrowest band (Q 20), width 1 the widest (Q 0.05).
 double EqWidthToQ(double width);
 // The inverse, limited to 0 to 1.
@@ -49,6 +58,13 @@ class YEqBand {
   // The design follows the Current values; a load or a processing set-up makes them equal
   // to the targets so that a new setting is heard at once.
   void SetCurrentToTargets();
+
+  // The band's settings as attributes of the archive's item (each only away from its
+  // default) and its harmonic switches in a "Harmonics" child. A load also sets the Current
+  // values to the targets, so that a loaded band is heard without a glide.
+  void Store(YArchive& archive);
+  // "X", "Y" and "Enabled".
+  void StorePosition(YArchive& archive);
 
   bool Selected = false;
   double X = 0;
@@ -84,6 +100,9 @@ class YEqBandList : public YOwnedPointerArray<YEqBand> {
 
   // Limits every band's X to XMin..XMax and Y to YMin..YMax.
   void ClampToLimits();
+  // Storing appends one "point" child per band; loading replaces the bands by one per
+  // "point" child, in order, and then clamps them to the limits.
+  void Store(YArchive& archive);
 
   double XMin = kEqXMin;
   double XMax = kEqXMax;

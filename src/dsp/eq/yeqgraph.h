@@ -25,6 +25,18 @@ inline constexpr int32_t kEqCutSections = 10;
 // The slope codes of the cut stages: 0 none, 1 first order, 2 to 11 Butterworth of order
 // 2 (code - 1).
 inline constexpr int32_t kEqCutCodeMax = 11;
+// The stored names of the slope codes, and the code a present but unknown or empty name
+// loads as.
+inline constexpr const char* kEqHighPassSlopeNames[12] = {
+    "Off",   "HP 6",  "HP 12", "HP 24", "HP 36",  "HP 48",
+    "HP 60", "HP 72", "HP 84", "HP 96", "HP 108", "HP 120"};
+inline constexpr const char* kEqLowPassSlopeNames[12] = {
+    "Off",   "LP 6",  "LP 12", "LP 24", "LP 36",  "LP 48",
+    "LP 60", "LP 72", "LP 84", "LP 96", "LP 108", "LP 120"};
+inline constexpr int32_t kEqCutCodeFallback = 2;
+// The defaults of the stored cut frequencies: log10 of 20 Hz and of 20000 Hz.
+inline constexpr double kEqHighPassDefault = 1.3010299956639813;
+inline constexpr double kEqLowPassDefault = 4.301029995663981;
 
 // One channel's EQ memory: a running state per entry of Filters (four inline, a power-of-two
 // heap block beyond), the states of the two cut cascades and three work buffers. The side
@@ -152,6 +164,8 @@ class YEqGraph : public YEventReceiver {
   bool RateChanged = false;
 
  private:
+  // Lays out the bands of a fresh or forced reset with the defaults of their count.
+  void LayOutBands();
   // Appends one section set up through YBiquad::Setup for band.
   YEqFilter& AppendSection(YEqBand* band, YBiquadArray& filters, int32_t& count, int32_t type,
                            double gain, double frequency, double q);

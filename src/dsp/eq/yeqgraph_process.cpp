@@ -1,0 +1,100 @@
+// The audio side of the EQ: one channel's block through the band filters and the cut
+// cascades, with the per-channel memory kept in YDetectorChannel.
+#include <cstring>
+#include <new>
+
+#include "dsp/eq/yeqgraph.h"
+#include "dsp/kernels/ykernels.h"
+#include "dsp/yscratchbuffer.h"
+
+namespace {
+
+void Copy(float* dst, const float* src, int32_t count) {
+  if (dst != src) std::memmove(dst, src, static_cast<size_t>(count) * sizeof(float));
+}
+
+void Accumulate(float* sum, const float* x, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) sum[i] += x[i];
+}
+
+// Exactly n states: the dropped ones are zeroed before they go and the new ones start from
+// silence, so that a filter added after a redesign does not ring with an old filter's memory.
+// The storage follows the array's fitted capacity: inline up to four, then powers of two, so
+// that only a growth past the capacity allocates.
+void FitSectionStates(YArray<YBiquadState, 4>& states, int32_t n) {
+  if (n < 0) n = 0;
+  if (states.count > n) {
+    for (int32_t i = n; i < states.count; ++i) states.data[i] = YBiquadState{};
+    states.count = n;
+  }
+  const int32_t fitted = YArray<YBiquadState, 4>::FittedCapacity(n);
+  if (fitted != states.capacity) states.SetCapacity(fitted);
+  for (int32_t i = states.count; i < n; ++i) ::new (static_cast<void*>(states.data + i)) YBiquadState();
+  states.count = n;
+}
+
+}  // namespace
+
+void YEqGraph::ProcessChannel(int32_t activitySet, YDetectorChannel& channel, const float* src,
+                              float* dst, int32_t count) {
+  const int32_t n = FilterCount;
+  FitSectionStates(channel.sectionStates, n);
+  if (count <= 0) return;
+  const int32_t set = activitySet & 1;
+  auto active = [set](const YEqFilter& f) { return (set == 0 ? f.left : f.right) != 0; };
+  YBiquadState* states = channel.sectionStates.GetData();
+
+  const float* x = src;
+  if (n > 0 && FilteringEnabled) {
+    if (!SumBands || SumMode == 0) {
+      YEqFilter& first = *Filters[0];
+      if (active(first)) {
+        YVectorKernels::ProcessBiquad(&first, &states[0], src, dst, count);
+      } else {
+        Copy(dst, src, count);
+      }
+      for (int32_t i = 1; i < n; ++i) {
+        YEqFilter& f = *Filters[i];
+        if (active(f)) YVectorKernels::ProcessBiquad(&f, &states[i], dst, dst, count);
+      }
+    } else {
+      // Every band sees the input, so in place the sum needs a block of its own.
+      YScratchFloats scratch(count);
+      YScratchFloats ownSum(src == dst ? count : 0);
+      float* sum = src == dst ? ownSum.Get() : dst;
+      YEqFilter& first = *Filters[0];
+      if (active(first)) {
+        YVectorKernels::ProcessBiquad(&first, &states[0], src, sum, count);
+      } else {
+        Copy(sum, src, count);
+      }
+      for (int32_t i = 1; i < n; ++i) {
+        YEqFilter& f = *Filters[i];
+        if (active(f)) {
+          YVectorKernels::ProcessBiquad(&f, &states[i], src, scratch.Get(), count);
+          Accumulate(sum, scratch.Get(), count);
+        } else {
+          Accumulate(sum, src, count);
+        }
+      }
+      if (SumMode != 2) {
+        const float scale = static_cast<float>(1.0 / n);
+        for (int32_t i = 0; i < count; ++i) sum[i] *= scale;
+      }
+      Copy(dst, sum, count);
+    }
+    x = dst;
+  }
+
+  if (HighPassActive) {
+    YVectorKernels::ProcessBiquadCascade(HighPassFilters, channel.highPassStates,
+                                         HighPassSections, x, dst, count, true);
+    x = dst;
+  }
+  if (LowPassActive) {
+    YVectorKernels::ProcessBiquadCascade(LowPassFilters, channel.lowPassStates, LowPassSections,
+                                         x, dst, count, true);
+  } else {
+    Copy(dst, x, count);
+  }
+}

@@ -1,0 +1,327 @@
+#include "dsp/ysidechain.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "dsp/kernels/ykernels.h"
+#include "dsp/yloudnessgain.h"
+#include "dsp/yscratchbuffer.h"
+#include "dsp/ysignalmerger.h"
+#include "io/yarchive.h"
+#include "core/yvariant.h"
+#include "io/yxmlitem.h"
+
+namespace {
+
+constexpr double kDefaultMinF = 20;
+constexpr double kDefaultMaxF = 20000;
+constexpr double kDefaultResonance = 0.7071067811865476;
+constexpr double kDefaultMaxQ = 0.5;
+constexpr double kDefaultGain = 1.0;
+
+// A corner within this many Hz of its default means "no band limit".
+constexpr double kCornerSnap = 1.0;
+// Corners above this share of the rate would design an unstable section.
+constexpr double kCornerLimit = 0.499;
+
+// The weighting that approximates the ear's sensitivity, as {q, type, log10 of Hz, gain dB}.
+struct YWeightingRow {
+  double q;
+  int32_t type;
+  double logFrequency;
+  double gainDb;
+};
+constexpr YWeightingRow kPsychoAcousticRows[4] = {
+    {0.273167, YBiquadType::HighPass, 1.973123, 0},
+    {0.457839, YBiquadType::LowShelf, 1.347759, -17.494531},
+    {2.248291, YBiquadType::Peak, 3.137128, -3.0},
+    {0.41, YBiquadType::HighShelf, 3.805944, 13.152},
+};
+constexpr double kLn10 = 2.302585092994046;
+
+// The quadrature network is laid out for 44100 Hz whatever the running rate.
+constexpr int32_t kPhaseNetworkRow = 0;
+
+// The four phases 45 degrees apart: A, B and (A +- B) / sqrt 2; their magnitudes summed and
+// scaled by 1 / (2 sqrt 2) give an envelope close to the sine's amplitude.
+constexpr float kPhaseMix = 0.70710677f;
+constexpr float kPhaseSumScale = 0.35355338f;
+
+const YXmlKey kKeyEnabledSideChain("EnabledSideChain");
+const YXmlKey kKeyMinF("SideChainMinF");
+const YXmlKey kKeyMaxF("SideChainMaxF");
+const YXmlKey kKeyResonance("SideChainResonance");
+const YXmlKey kKeyMaxQ("SideChainMaxQ");
+const YXmlKey kKeyGain("SideChainGain");
+const YXmlKey kKeyPsychoAcoustic("DynamicsPsychoAcousticPrefiltering");
+const YXmlKey kKeyKWeighting("DynamicsPsychoAcousticPrefilteringITU1770");
+const YXmlKey kKeyThreePhase("ThreePhaseFiltering");
+const YXmlKey kKeyEqEnabled("SideChainEqEnabled");
+constexpr const char kEqElement[] = "SideChainEq";
+
+constexpr double kNumberTolerance = 1e-10;
+
+// A double written only when it differs from its default, an absent one loaded as it.
+void StoreSettingNumber(YArchive& archive, const YXmlKey& key, double& value, double fallback) {
+  YXmlItem& item = *archive.item;
+  if (archive.IsStoring()) {
+    if (std::fabs(value - fallback) >= kNumberTolerance) {
+      YVariant v;
+      v.SetDouble(value);
+      item.SetAttribute(key, v);
+    }
+  } else {
+    value = item.HasAttribute(key) ? item.GetAttribute().ToDouble() : fallback;
+  }
+}
+
+// A flag written only in its non-default state, an absent one loaded as its default.
+void StoreSettingFlag(YArchive& archive, const YXmlKey& key, bool& value, bool fallback) {
+  YXmlItem& item = *archive.item;
+  if (archive.IsStoring()) {
+    if (value != fallback) {
+      YVariant v;
+      v.SetInt8(value ? 1 : 0);
+      item.SetAttribute(key, v);
+    }
+  } else {
+    value = item.HasAttribute(key) ? item.GetAttribute().ToBool() != 0 : fallback;
+  }
+}
+
+void MakePassThrough(YBiquad& section) {
+  section.b0 = 1;
+  section.fa1 = 0;
+  section.b1 = 0;
+  section.fa2 = 0;
+  section.b2 = 0;
+  section.dirty = 1;
+}
+
+// Whether a band-limit section of corner f and quality q can be designed stably at rate:
+// 0 < f <= 0.499 rate and q finite and positive. The comparisons are false for NaN, so a
+// corrupt stored number leaves the section off.
+bool IsDesignable(double f, double q, double rate) {
+  return f > 0 && f <= kCornerLimit * rate && q > 0 && std::isfinite(q);
+}
+
+// Runs one chain of the phase network (sections first, first + 2, ...) from in into out.
+void RunPhaseChain(YBiquad* sections, YBiquadState* states, int32_t first, const float* in,
+                   float* out, int32_t count) {
+  YVectorKernels::ProcessBiquad(&sections[first], &states[first], in, out, count);
+  for (int32_t k = first + 2; k < 8; k += 2) {
+    YVectorKernels::ProcessBiquad(&sections[k], &states[k], out, out, count);
+  }
+}
+
+void ScaleInto(float* out, const float* x, int32_t count, float g) {
+  for (int32_t i = 0; i < count; ++i) out[i] = x[i] * g;
+}
+
+void AbsInto(float* out, const float* x, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) out[i] = std::fabs(x[i]);
+}
+
+void AddAbs(float* y, const float* x, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) y[i] += std::fabs(x[i]);
+}
+
+}  // namespace
+
+YSideChainChannel::~YSideChainChannel() { delete eq; }
+
+YSideChain::YSideChain() { ResetDefaults(); }
+
+YSideChain::~YSideChain() = default;
+
+void YSideChain::ResetDefaults() {
+  EnabledSideChain = false;
+  SideChainMinF = kDefaultMinF;
+  SideChainMaxF = kDefaultMaxF;
+  SideChainResonance = kDefaultResonance;
+  SideChainMaxQ = kDefaultMaxQ;
+  SideChainGain = kDefaultGain;
+  DynamicsPsychoAcousticPrefiltering = false;
+  DynamicsPsychoAcousticPrefilteringITU1770 = false;
+  ThreePhaseFiltering = false;
+  SideChainEqEnabled = false;
+}
+
+void YSideChain::Init(void* owner) {
+  ResetDefaults();
+  eq.Owner = owner;
+  eq.BandCount = 6;
+  eq.SumBands = false;
+  // Interim: the band parameters and bands come with the EQ's storage code.
+  for (YDetectorChannel* state : eq.ChannelStates) {
+    if (state != nullptr) eq.ResetChannelState(*state);
+  }
+  sampleRate = 0;
+}
+
+void YSideChain::Store(YArchive& archive, bool withBandLimits) {
+  StoreSettingFlag(archive, kKeyEnabledSideChain, EnabledSideChain, false);
+  if (withBandLimits) {
+    StoreSettingNumber(archive, kKeyMinF, SideChainMinF, kDefaultMinF);
+    StoreSettingNumber(archive, kKeyMaxF, SideChainMaxF, kDefaultMaxF);
+    StoreSettingNumber(archive, kKeyResonance, SideChainResonance, kDefaultResonance);
+    StoreSettingNumber(archive, kKeyMaxQ, SideChainMaxQ, kDefaultMaxQ);
+    StoreSettingNumber(archive, kKeyGain, SideChainGain, kDefaultGain);
+  }
+  StoreSettingFlag(archive, kKeyPsychoAcoustic, DynamicsPsychoAcousticPrefiltering, false);
+  StoreSettingFlag(archive, kKeyKWeighting, DynamicsPsychoAcousticPrefilteringITU1770, false);
+  StoreSettingFlag(archive, kKeyThreePhase, ThreePhaseFiltering, false);
+  StoreSettingFlag(archive, kKeyEqEnabled, SideChainEqEnabled, false);
+  if (SideChainEqEnabled) {
+    YString name;
+    name.SetLiteral(kEqElement);
+    // Interim: the EQ's stored form comes with the EQ's storage code.
+    archive.item->GetOrAddSubItem(name);
+  }
+}
+
+void YSideChain::SetSampleRate(double rate) {
+  sampleRate = rate;
+  // Also false for NaN.
+  if (!(rate >= 1.0)) return;
+
+  for (int32_t k = 0; k < 4; ++k) {
+    const YWeightingRow& row = kPsychoAcousticRows[k];
+    const double f = std::exp(row.logFrequency * kLn10);
+    if (f > 0.5 * rate) {
+      MakePassThrough(psychoAcousticSections[k]);
+    } else {
+      psychoAcousticSections[k].Setup(row.type, row.gainDb, f, rate, row.q);
+    }
+  }
+  DesignKWeighting(kWeightingSections, rate);
+  SetupAllPassPairs(phaseNetwork, kPhaseNetworkRow);
+
+  eq.SetSampleRate(1, rate);
+  eq.RateChanged = true;
+  eq.Dirty = true;
+
+  UpdateBandLimits(rate);
+}
+
+void YSideChain::UpdateBandLimits(double rate) {
+  sampleRate = rate;
+  if (!EnabledSideChain) {
+    lowPassActive = false;
+    highPassActive = false;
+    return;
+  }
+  // A NaN corner fails the distance test and counts as the default.
+  if (std::fabs(SideChainMaxF - kDefaultMaxF) >= kCornerSnap) {
+    lowPassActive = IsDesignable(SideChainMaxF, SideChainResonance, rate);
+    if (lowPassActive) {
+      lowPass.Setup(YBiquadType::LowPass, 0, SideChainMaxF, rate, SideChainResonance);
+    }
+  } else {
+    lowPassActive = false;
+  }
+  if (std::fabs(kDefaultMinF - SideChainMinF) >= kCornerSnap) {
+    highPassActive = IsDesignable(SideChainMinF, SideChainMaxQ, rate);
+    if (highPassActive) {
+      highPass.Setup(YBiquadType::HighPass, 0, SideChainMinF, rate, SideChainMaxQ);
+    }
+  } else {
+    highPassActive = false;
+  }
+}
+
+void YSideChain::ClearState(YSideChainChannel& channel) {
+  channel.lowPass = YBiquadState{};
+  channel.highPass = YBiquadState{};
+  for (YBiquadState& s : channel.psychoAcoustic) s = YBiquadState{};
+  for (YBiquadState& s : channel.kWeighting) s = YBiquadState{};
+  for (YBiquadState& s : channel.phaseNetwork) s = YBiquadState{};
+  if (channel.eq != nullptr) eq.ResetChannelState(*channel.eq);
+}
+
+void YSideChain::UpdateEqFilters() { eq.UpdateFilters(); }
+
+bool YSideChain::IsActive() const {
+  return DynamicsPsychoAcousticPrefiltering || DynamicsPsychoAcousticPrefilteringITU1770 ||
+         ThreePhaseFiltering || SideChainEqEnabled || lowPassActive || highPassActive ||
+         std::fabs(SideChainGain - 1.0) >= 1e-10;
+}
+
+bool YSideChain::TryUpdateEqFilters() {
+  // The audio thread never waits: one attempt at the owner's lock, and while another thread
+  // holds it the previous filters stay and the flag stays set for the next block. Both lock
+  // kinds are re-entrant, so the rebuild's own attempt then succeeds.
+  YLockable* lock = eq.Lock;
+  if (lock != nullptr && !lock->TryLock(true)) return false;
+  bool rebuilt = true;
+  eq.Dirty = false;
+  try {
+    eq.UpdateFilters();
+  } catch (...) {
+    rebuilt = false;
+  }
+  if (!rebuilt) eq.Dirty = true;
+  if (lock != nullptr) lock->Unlock(true);
+  return rebuilt;
+}
+
+void YSideChain::Process(YSideChainChannel& channel, const float* src, float* dst,
+                         int32_t count, bool allowThreePhase) {
+  if (count <= 0) return;
+  const float* x = src;
+
+  if (DynamicsPsychoAcousticPrefiltering) {
+    YVectorKernels::ProcessBiquadCascade(psychoAcousticSections, channel.psychoAcoustic,
+                                         psychoAcousticCount, x, dst, count, true);
+    x = dst;
+  }
+  if (DynamicsPsychoAcousticPrefilteringITU1770) {
+    YVectorKernels::ProcessBiquadCascade(kWeightingSections, channel.kWeighting,
+                                         kWeightingCount, x, dst, count, true);
+    x = dst;
+  }
+  if (lowPassActive) {
+    YVectorKernels::ProcessBiquad(&lowPass, &channel.lowPass, x, dst, count);
+    x = dst;
+  }
+  if (highPassActive) {
+    YVectorKernels::ProcessBiquad(&highPass, &channel.highPass, x, dst, count);
+    x = dst;
+  }
+  if (SideChainEqEnabled) {
+    if (channel.eq == nullptr) channel.eq = new (std::nothrow) YDetectorChannel();
+    // Without a state (no memory) the stage is skipped rather than throwing on the audio
+    // thread; the next block tries again.
+    if (channel.eq != nullptr) {
+      if (eq.Dirty) TryUpdateEqFilters();
+      // Interim: the EQ's processing comes with the EQ's processing code.
+    }
+  }
+  if (allowThreePhase && ThreePhaseFiltering) {
+    YScratchFloats blockA(count);
+    YScratchFloats blockB(count);
+    YScratchFloats blockC(count);
+    float* a = blockA.Get();
+    float* b = blockB.Get();
+    float* c = blockC.Get();
+    RunPhaseChain(phaseNetwork, channel.phaseNetwork, 0, x, a, count);
+    RunPhaseChain(phaseNetwork, channel.phaseNetwork, 1, x, b, count);
+    ScaleInto(c, a, count, kPhaseMix);
+    YVectorKernels::MultiplyAdd(c, b, count, kPhaseMix);
+    AbsInto(dst, c, count);
+    ScaleInto(c, a, count, kPhaseMix);
+    YVectorKernels::MultiplyAdd(c, b, count, -kPhaseMix);
+    AddAbs(dst, c, count);
+    AddAbs(dst, a, count);
+    AddAbs(dst, b, count);
+    ScaleInto(dst, dst, count, kPhaseSumScale);
+    x = dst;
+  }
+
+  if (std::fabs(SideChainGain - 1.0) >= 1e-10) {
+    ScaleInto(dst, x, count, static_cast<float>(SideChainGain));
+  } else if (x != dst) {
+    std::memmove(dst, x, static_cast<size_t>(count) * sizeof(float));
+  }
+}

@@ -1,0 +1,65 @@
+#include "io/yarchivefields.h"
+
+#include <cmath>
+
+#include "core/ystring.h"
+#include "core/yvariant.h"
+
+void StoreDoubleAttribute(YArchive& archive, const YXmlKey& key, double& value,
+                          double fallback) {
+  YXmlItem& item = *archive.item;
+  if (archive.IsStoring()) {
+    if (std::fabs(value - fallback) >= kArchiveDoubleTolerance) {
+      SetDoubleAttribute(item, key, value);
+    }
+  } else {
+    value = item.HasAttribute(key) ? item.GetAttribute().ToDouble() : fallback;
+  }
+}
+
+void StoreBoolAttribute(YArchive& archive, const YXmlKey& key, bool& value, bool fallback) {
+  YXmlItem& item = *archive.item;
+  if (archive.IsStoring()) {
+    if (value != fallback) SetBoolAttribute(item, key, value);
+  } else {
+    value = item.HasAttribute(key) ? item.GetAttribute().ToBool() != 0 : fallback;
+  }
+}
+
+void StoreIntAttribute(YArchive& archive, const YXmlKey& key, int32_t& value,
+                       int32_t fallback) {
+  YXmlItem& item = *archive.item;
+  if (archive.IsStoring()) {
+    if (value != fallback) SetIntAttribute(item, key, value);
+  } else {
+    value = item.HasAttribute(key) ? item.GetAttribute().ToInt() : fallback;
+  }
+}
+
+void SetDoubleAttribute(YXmlItem& item, const YXmlKey& key, double value) {
+  YVariant v;
+  v.SetDouble(value);
+  item.SetAttribute(key, v);
+}
+
+void SetIntAttribute(YXmlItem& item, const YXmlKey& key, int32_t value) {
+  YVariant v;
+  v.SetInt32(value);
+  item.SetAttribute(key, v);
+}
+
+void SetBoolAttribute(YXmlItem& item, const YXmlKey& key, bool value) {
+  YVariant v;
+  v.SetInt8(value ? 1 : 0);
+  item.SetAttribute(key, v);
+}
+
+void SetTextAttribute(YXmlItem& item, const YXmlKey& key, const YString& text) {
+  YVariant v;
+  v.SetText(text);
+  item.SetAttribute(key, v);
+}
+
+void SetTextAttribute(YXmlItem& item, const YXmlKey& key, const char* text) {
+  SetTextAttribute(item, key, YString::ConstructFromAscii(text));
+}
