@@ -77,8 +77,8 @@ void BM_DynamicsProcessor(benchmark::State& state) {
     benchmark::DoNotOptimize(outLeft.data());
     benchmark::DoNotOptimize(outRight.data());
   }
-  state.counters["realtime"] =
-      benchmark::Counter(static_cast<double>(kSeconds), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["realtime"] = benchmark::Counter(static_cast<double>(kSeconds),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
   state.SetItemsProcessed(state.iterations() * kLength * kChannels);
 }
 BENCHMARK(BM_DynamicsProcessor)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);

@@ -248,8 +248,7 @@ void YDynamicsProcessor::ComputeGain(YDynamicsProcessorChannel& channel, float* 
     YVectorKernels::ScaleOffset(SizeTo(channel.gains, n), b, n, static_cast<float>(amount),
                                 static_cast<float>(dryShare));
   }
-  YVectorKernels::ScaleOffset(b, b, n, static_cast<float>(gainScale),
-                              static_cast<float>(dryShare));
+  YVectorKernels::ScaleOffset(b, b, n, static_cast<float>(gainScale), static_cast<float>(dryShare));
 }
 
 void YDynamicsProcessor::ProcessChannels(float** keys, float** outputs, int32_t n, int32_t C,
@@ -283,11 +282,11 @@ void YDynamicsProcessor::ProcessChannels(float** keys, float** outputs, int32_t 
   }
 
   linkedChannels = C;
-  const bool partly = C != 1 && std::fabs(link) >= kTiny;
+  const bool mixed = C != 1 && std::fabs(link) >= kTiny;
   const double own = 1.0 - link + link / C;
   const double other = link / C;
   for (int32_t i = 0; i < C; ++i) {
-    if (partly) {
+    if (mixed) {
       if (detectorEnabled) {
         YVectorKernels::MultiplyScaled(r, keys[i], keys[i], n, static_cast<float>(own * g * g));
         const float share = static_cast<float>(other * g * g);
@@ -311,8 +310,8 @@ void YDynamicsProcessor::ProcessChannels(float** keys, float** outputs, int32_t 
   }
 }
 
-void YDynamicsProcessor::Process(float** x, float** y, float** externalKeys, int32_t n,
-                                 int32_t C, YDynamicsProcessorChannel** s, bool replace) {
+void YDynamicsProcessor::Process(float** x, float** y, float** externalKeys, int32_t n, int32_t C,
+                                 YDynamicsProcessorChannel** s, bool replace) {
   if (n <= 0 || C <= 0) return;
   if (staticGain) {
     const float gain = static_cast<float>(1.0 - amount + gainScale);
@@ -342,7 +341,7 @@ void YDynamicsProcessor::Process(float** x, float** y, float** externalKeys, int
   }
 
   // A key that is one of the outputs would be read after the outputs are written (by the
-  // delay, or by another channel's gain in the partly linked and unlinked forms): it moves
+  // delay, or by another channel's gain when the keys are mixed or unlinked): it moves
   // to the channel's key buffer first.
   for (int32_t ch = 0; ch < C; ++ch) {
     if (!IsOneOf(k[ch], y, C)) continue;

@@ -71,7 +71,8 @@ class YDynamicsProcessor : public YDynamicsDetector {
   // With replace the outputs receive the gain factors; otherwise the processed signal.
   void Process(float** inputs, float** outputs, float** externalKeys, int32_t count,
                int32_t channels, YDynamicsProcessorChannel** states, bool replace);
-  // False while some channel's level is still falling above the silence threshold.
+  // False while some channel's level is still falling above the silence threshold (or is
+  // seen above it for the first time since a reset); every call records each channel's level.
   bool IsSettled(int32_t channels, YDynamicsProcessorChannel** states);
 
   double amount = 1.0;

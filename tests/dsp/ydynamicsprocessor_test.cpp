@@ -24,8 +24,7 @@ using Signals = std::vector<std::vector<float>>;
 double Db(double amplitude) { return 20.0 * std::log10(amplitude); }
 double Amp(double db) { return std::pow(10.0, db / 20.0); }
 
-YTransferCurveRow Row(double thresholdDb, double ratio, double range = 96.0,
-                      bool compress = true) {
+YTransferCurveRow Row(double thresholdDb, double ratio, double range = 96.0, bool compress = true) {
   YTransferCurveRow row;
   row.threshold = Amp(thresholdDb);
   row.ratio = ratio;
@@ -116,7 +115,8 @@ struct Rig {
 
 double PeakOfTail(const std::vector<float>& x, int32_t tail) {
   double peak = 0.0;
-  for (size_t i = x.size() - tail; i < x.size(); ++i) peak = std::max(peak, std::fabs(double{x[i]}));
+  for (size_t i = x.size() - tail; i < x.size(); ++i)
+    peak = std::max(peak, std::fabs(double{x[i]}));
   return peak;
 }
 
@@ -157,7 +157,8 @@ TEST(DynamicsProcessor, StaticCurveOnSteadySines) {
       rig.gate = YTransferCurveGate{Amp(-60), 0.0, 10.0, Amp(-90)};
       rig.Apply();
       const Signals out = rig.Run({Sine(Amp(level.inDb), 12000)}, false);
-      EXPECT_NEAR(Db(PeakOfTail(out[0], 960)), level.outDb, 1e-3) << c.label << " at " << level.inDb;
+      EXPECT_NEAR(Db(PeakOfTail(out[0], 960)), level.outDb, 1e-3)
+          << c.label << " at " << level.inDb;
     }
   }
 }
@@ -369,7 +370,7 @@ TEST(DynamicsProcessor, ListenCarriesTheFilteredKey) {
   }
 }
 
-// The Part's own check of the logarithmic domain without a detector: a curve through
+// The logarithmic domain without a detector: a curve through
 // (0.001, 0.001) and (1, 0.5) halves a key of 1 and leaves a key of 0.001 alone.
 TEST(DynamicsProcessor, LogarithmicCurveWithoutDetector) {
   Rig rig;
@@ -402,7 +403,8 @@ TEST(DynamicsProcessor, CurveDomainsAgreeAtThePoints) {
     const double top = Amp(20);
     EXPECT_NEAR(rig.processor.curveGain(rig.processor, top), Amp(-10) / top, 1e-9) << domain;
     EXPECT_NEAR(rig.processor.secondCurveGain(rig.processor, 0.1), 1.0, 1e-9) << domain;
-    const std::vector<float> gains = rig.Run({std::vector<float>(64, static_cast<float>(top))}, true)[0];
+    const std::vector<float> gains =
+        rig.Run({std::vector<float>(64, static_cast<float>(top))}, true)[0];
     EXPECT_NEAR(gains.back(), Amp(-10) / top, 1e-6) << domain;
   }
 }
@@ -461,6 +463,19 @@ TEST(DynamicsProcessor, ExternalKeyDrivesTheGain) {
   }
 }
 
+// The side chain's gain scales the key before detection; a gain of 0 is a silent key.
+TEST(DynamicsProcessor, SideChainGainScalesTheKey) {
+  for (const double keyGain : {1.0, 0.5, 0.0}) {
+    Rig rig;
+    rig.rows = {Row(-20, 4)};
+    rig.processor.sideChain.SideChainGain = keyGain;
+    rig.Apply();
+    const Signals gains = rig.Run({std::vector<float>(64, 1.0f)}, true);
+    const double want = keyGain > 0.0 ? CompressorGain(Db(keyGain)) : 1.0;
+    EXPECT_NEAR(gains[0].back(), want, 1e-5) << keyGain;
+  }
+}
+
 TEST(DynamicsProcessor, KeptLevelsAndGains) {
   Rig rig;
   rig.rows = {Row(-20, 4)};
@@ -486,7 +501,8 @@ TEST(DynamicsProcessor, IsSettled) {
   rig.rows = {Row(-20, 4)};
   rig.processor.channelLink = 0.0;
   rig.settings.Release = 0.01;
-  rig.settings.ReleaseMode = kDetectorSlow;  // a linear release: the level falls by e per 480 samples
+  rig.settings.ReleaseMode =
+      kDetectorSlow;  // a linear release: the level falls by e per 480 samples
   rig.Apply();
   const auto restart = [&rig] {
     for (YDynamicsProcessorChannel* state : rig.states) {
@@ -528,7 +544,8 @@ TEST(DynamicsProcessor, SilenceAndBadKeysStayFinite) {
   bad[3] = std::numeric_limits<float>::quiet_NaN();
   bad[4] = std::numeric_limits<float>::infinity();
   rig.Run({bad, std::vector<float>(256, 0.0f)}, true);
-  const Signals after = rig.Run({std::vector<float>(48000, 0.0f), std::vector<float>(48000, 0.0f)}, true);
+  const Signals after =
+      rig.Run({std::vector<float>(48000, 0.0f), std::vector<float>(48000, 0.0f)}, true);
   for (const std::vector<float>& channel : after) {
     EXPECT_TRUE(std::isfinite(channel.back()));
     EXPECT_NEAR(channel.back(), 1.0f, 1e-6);
