@@ -50,13 +50,7 @@ void StoreMode(YArchive& archive, const YXmlKey& key, int32_t& value, int32_t fa
                int32_t unknown, const char* const (&names)[N], YKeywordTable<N>& table) {
   YXmlItem& item = *archive.item;
   if (archive.IsStoring()) {
-    if (value != fallback && value >= 0 && value < N) {
-      YString text;
-      text.SetLiteral(names[value]);
-      YVariant v;
-      v.SetText(text);
-      item.SetAttribute(key, v);
-    }
+    if (value != fallback && value >= 0 && value < N) SetTextAttribute(item, key, names[value]);
   } else if (!item.HasAttribute(key)) {
     value = fallback;
   } else {
