@@ -42,7 +42,9 @@ YString ColorToHexText(uint32_t color) {
   // Stored as 0xAARRGGBB; written as RRGGBBAA.
   const uint32_t rgba = (color << 8) | (color >> 24);
   char16_t units[8];
-  for (int32_t i = 0; i < 8; ++i) units[i] = static_cast<char16_t>(kDigits[(rgba >> (28 - 4 * i)) & 15u]);
+  for (int32_t i = 0; i < 8; ++i) {
+    units[i] = static_cast<char16_t>(kDigits[(rgba >> (28 - 4 * i)) & 15u]);
+  }
   return YString(units, 8);
 }
 

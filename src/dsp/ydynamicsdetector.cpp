@@ -10,6 +10,7 @@
 #include "core/yvariant.h"
 #include "dsp/kernels/ykernels.h"
 #include "io/yarchive.h"
+#include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 
 const char* const kReleaseTimeModeNames[6] = {"Manual",   "Automatic", "Automatic fast",
@@ -52,44 +53,12 @@ const YXmlKey kKeyReleaseMode("ReleaseMode");
 YKeywordTable<6> gReleaseTimeModeTable(kReleaseTimeModeNames);
 YKeywordTable<8> gCurveTable(kDetectorCurveNames);
 
-void StoreNumber(YArchive& archive, const YXmlKey& key, double& value, double fallback) {
-  YXmlItem& item = *archive.item;
-  if (archive.IsStoring()) {
-    if (std::fabs(value - fallback) >= kTiny) {
-      YVariant v;
-      v.SetDouble(value);
-      item.SetAttribute(key, v);
-    }
-  } else {
-    value = item.HasAttribute(key) ? item.GetAttribute().ToDouble() : fallback;
-  }
-}
-
-void StoreFlag(YArchive& archive, const YXmlKey& key, bool& value, bool fallback) {
-  YXmlItem& item = *archive.item;
-  if (archive.IsStoring()) {
-    if (value != fallback) {
-      YVariant v;
-      v.SetInt8(value ? 1 : 0);
-      item.SetAttribute(key, v);
-    }
-  } else {
-    value = item.HasAttribute(key) ? item.GetAttribute().ToBool() != 0 : fallback;
-  }
-}
-
 template <int N>
 void StoreMode(YArchive& archive, const YXmlKey& key, int32_t& value, int32_t fallback,
                int32_t unknown, const char* const (&names)[N], YKeywordTable<N>& table) {
   YXmlItem& item = *archive.item;
   if (archive.IsStoring()) {
-    if (value != fallback && value >= 0 && value < N) {
-      YString text;
-      text.SetLiteral(names[value]);
-      YVariant v;
-      v.SetText(text);
-      item.SetAttribute(key, v);
-    }
+    if (value != fallback && value >= 0 && value < N) SetTextAttribute(item, key, names[value]);
   } else if (!item.HasAttribute(key)) {
     value = fallback;
   } else {
@@ -256,16 +225,16 @@ void* AlignedBlock(int32_t count, size_t size) {
 
 void YDynamicsDetectorSettings::Store(YArchive& archive) {
   if (archive.item == nullptr) return;
-  StoreNumber(archive, kKeyAttack, Attack, 0.001);
-  StoreNumber(archive, kKeyRelease, Release, 0.01);
-  StoreNumber(archive, kKeyReleaseMin, ReleaseMin, 0.0);
-  StoreNumber(archive, kKeyAutoReleaseSpeed, AutoReleaseSpeed, 0.1);
-  StoreNumber(archive, kKeyThreshold, Threshold, 0.3);
-  StoreNumber(archive, kKeyRMSLength, RMSLength, 0.0);
-  StoreNumber(archive, kKeyPeakHold, PeakHold, 0.0);
-  StoreFlag(archive, kKeyTrueRMS, TrueRMS, true);
-  StoreFlag(archive, kKeyTrueHold, TrueHold, false);
-  StoreFlag(archive, kKeyLimitLevel, LimitLevel, false);
+  StoreDoubleAttribute(archive, kKeyAttack, Attack, 0.001);
+  StoreDoubleAttribute(archive, kKeyRelease, Release, 0.01);
+  StoreDoubleAttribute(archive, kKeyReleaseMin, ReleaseMin, 0.0);
+  StoreDoubleAttribute(archive, kKeyAutoReleaseSpeed, AutoReleaseSpeed, 0.1);
+  StoreDoubleAttribute(archive, kKeyThreshold, Threshold, 0.3);
+  StoreDoubleAttribute(archive, kKeyRMSLength, RMSLength, 0.0);
+  StoreDoubleAttribute(archive, kKeyPeakHold, PeakHold, 0.0);
+  StoreBoolAttribute(archive, kKeyTrueRMS, TrueRMS, true);
+  StoreBoolAttribute(archive, kKeyTrueHold, TrueHold, false);
+  StoreBoolAttribute(archive, kKeyLimitLevel, LimitLevel, false);
   StoreMode(archive, kKeyReleaseTimeMode, ReleaseTimeMode, 0, 0, kReleaseTimeModeNames,
             gReleaseTimeModeTable);
   StoreMode(archive, kKeyAttackMode, AttackMode, 3, 3, kDetectorCurveNames, gCurveTable);

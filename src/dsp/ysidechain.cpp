@@ -9,7 +9,7 @@
 #include "dsp/yscratchbuffer.h"
 #include "dsp/ysignalmerger.h"
 #include "io/yarchive.h"
-#include "core/yvariant.h"
+#include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -19,6 +19,8 @@ constexpr double kDefaultMaxF = 20000;
 constexpr double kDefaultResonance = 0.7071067811865476;
 constexpr double kDefaultMaxQ = 0.5;
 constexpr double kDefaultGain = 1.0;
+// A gain this close to unity changes nothing and is skipped.
+constexpr double kUnityGainTolerance = 1e-10;
 
 // A corner within this many Hz of its default means "no band limit".
 constexpr double kCornerSnap = 1.0;
@@ -59,36 +61,6 @@ const YXmlKey kKeyKWeighting("DynamicsPsychoAcousticPrefilteringITU1770");
 const YXmlKey kKeyThreePhase("ThreePhaseFiltering");
 const YXmlKey kKeyEqEnabled("SideChainEqEnabled");
 constexpr const char kEqElement[] = "SideChainEq";
-
-constexpr double kNumberTolerance = 1e-10;
-
-// A double written only when it differs from its default, an absent one loaded as it.
-void StoreSettingNumber(YArchive& archive, const YXmlKey& key, double& value, double fallback) {
-  YXmlItem& item = *archive.item;
-  if (archive.IsStoring()) {
-    if (std::fabs(value - fallback) >= kNumberTolerance) {
-      YVariant v;
-      v.SetDouble(value);
-      item.SetAttribute(key, v);
-    }
-  } else {
-    value = item.HasAttribute(key) ? item.GetAttribute().ToDouble() : fallback;
-  }
-}
-
-// A flag written only in its non-default state, an absent one loaded as its default.
-void StoreSettingFlag(YArchive& archive, const YXmlKey& key, bool& value, bool fallback) {
-  YXmlItem& item = *archive.item;
-  if (archive.IsStoring()) {
-    if (value != fallback) {
-      YVariant v;
-      v.SetInt8(value ? 1 : 0);
-      item.SetAttribute(key, v);
-    }
-  } else {
-    value = item.HasAttribute(key) ? item.GetAttribute().ToBool() != 0 : fallback;
-  }
-}
 
 void MakePassThrough(YBiquad& section) {
   section.b0 = 1;
@@ -153,7 +125,8 @@ void YSideChain::Init(void* owner) {
   eq.Owner = owner;
   eq.BandCount = 6;
   eq.SumBands = false;
-  // Interim: the band parameters and bands come with the EQ's storage code.
+  eq.Parameters.Create(eq, YString());
+  eq.ResetBands(false);
   for (YDetectorChannel* state : eq.ChannelStates) {
     if (state != nullptr) eq.ResetChannelState(*state);
   }
@@ -161,23 +134,22 @@ void YSideChain::Init(void* owner) {
 }
 
 void YSideChain::Store(YArchive& archive, bool withBandLimits) {
-  StoreSettingFlag(archive, kKeyEnabledSideChain, EnabledSideChain, false);
+  StoreBoolAttribute(archive, kKeyEnabledSideChain, EnabledSideChain, false);
   if (withBandLimits) {
-    StoreSettingNumber(archive, kKeyMinF, SideChainMinF, kDefaultMinF);
-    StoreSettingNumber(archive, kKeyMaxF, SideChainMaxF, kDefaultMaxF);
-    StoreSettingNumber(archive, kKeyResonance, SideChainResonance, kDefaultResonance);
-    StoreSettingNumber(archive, kKeyMaxQ, SideChainMaxQ, kDefaultMaxQ);
-    StoreSettingNumber(archive, kKeyGain, SideChainGain, kDefaultGain);
+    StoreDoubleAttribute(archive, kKeyMinF, SideChainMinF, kDefaultMinF);
+    StoreDoubleAttribute(archive, kKeyMaxF, SideChainMaxF, kDefaultMaxF);
+    StoreDoubleAttribute(archive, kKeyResonance, SideChainResonance, kDefaultResonance);
+    StoreDoubleAttribute(archive, kKeyMaxQ, SideChainMaxQ, kDefaultMaxQ);
+    StoreDoubleAttribute(archive, kKeyGain, SideChainGain, kDefaultGain);
   }
-  StoreSettingFlag(archive, kKeyPsychoAcoustic, DynamicsPsychoAcousticPrefiltering, false);
-  StoreSettingFlag(archive, kKeyKWeighting, DynamicsPsychoAcousticPrefilteringITU1770, false);
-  StoreSettingFlag(archive, kKeyThreePhase, ThreePhaseFiltering, false);
-  StoreSettingFlag(archive, kKeyEqEnabled, SideChainEqEnabled, false);
+  StoreBoolAttribute(archive, kKeyPsychoAcoustic, DynamicsPsychoAcousticPrefiltering, false);
+  StoreBoolAttribute(archive, kKeyKWeighting, DynamicsPsychoAcousticPrefilteringITU1770, false);
+  StoreBoolAttribute(archive, kKeyThreePhase, ThreePhaseFiltering, false);
+  StoreBoolAttribute(archive, kKeyEqEnabled, SideChainEqEnabled, false);
   if (SideChainEqEnabled) {
-    YString name;
-    name.SetLiteral(kEqElement);
-    // Interim: the EQ's stored form comes with the EQ's storage code.
-    archive.item->GetOrAddSubItem(name);
+    YArchive child =
+        archive.ForChild(archive.item->GetOrAddSubItem(YString::ConstructFromAscii(kEqElement)));
+    eq.Store(child);
   }
 }
 
@@ -243,9 +215,11 @@ void YSideChain::ClearState(YSideChainChannel& channel) {
 void YSideChain::UpdateEqFilters() { eq.UpdateFilters(); }
 
 bool YSideChain::IsActive() const {
+  // Owners use the raw key when this is false, so only a gain that changes the key counts:
+  // unity does not, and a gain of 0 does (a silent key, never the raw key at full level).
   return DynamicsPsychoAcousticPrefiltering || DynamicsPsychoAcousticPrefilteringITU1770 ||
          ThreePhaseFiltering || SideChainEqEnabled || lowPassActive || highPassActive ||
-         std::fabs(SideChainGain - 1.0) >= 1e-10;
+         std::fabs(SideChainGain - 1.0) >= kUnityGainTolerance;
 }
 
 bool YSideChain::TryUpdateEqFilters() {
@@ -295,7 +269,8 @@ void YSideChain::Process(YSideChainChannel& channel, const float* src, float* ds
     // thread; the next block tries again.
     if (channel.eq != nullptr) {
       if (eq.Dirty) TryUpdateEqFilters();
-      // Interim: the EQ's processing comes with the EQ's processing code.
+      eq.ProcessChannel(0, *channel.eq, x, dst, count);
+      x = dst;
     }
   }
   if (allowThreePhase && ThreePhaseFiltering) {
@@ -319,7 +294,7 @@ void YSideChain::Process(YSideChainChannel& channel, const float* src, float* ds
     x = dst;
   }
 
-  if (std::fabs(SideChainGain - 1.0) >= 1e-10) {
+  if (std::fabs(SideChainGain - 1.0) >= kUnityGainTolerance) {
     ScaleInto(dst, x, count, static_cast<float>(SideChainGain));
   } else if (x != dst) {
     std::memmove(dst, x, static_cast<size_t>(count) * sizeof(float));

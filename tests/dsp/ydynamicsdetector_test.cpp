@@ -13,14 +13,19 @@
 #include "io/yarchive.h"
 #include "io/yxmlitem.h"
 #include "text_util.h"
-#include "xml_util.h"
 
 namespace {
 
 using testutil::S;
 using testutil::U;
 
-std::vector<std::string> Names(const YXmlItem& item) { return testutil::AttributeNames(item); }
+std::vector<std::string> Names(const YXmlItem& item) {
+  std::vector<std::string> names;
+  for (const YXmlAttribute* a = item.attributes.first; a != nullptr; a = a->next) {
+    names.push_back(S(YString(a->key.name)));
+  }
+  return names;
+}
 
 void Save(YDynamicsDetectorSettings& s, YXmlItem& item) {
   YArchive archive{YArchive::Storing, &item};

@@ -5,23 +5,26 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <future>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/ylock.h"
+#include "core/yvariant.h"
+#include "dsp/eq/eq_xml_util.h"
 #include "dsp/reference_io.h"
 #include "dsp/yscratchbuffer.h"
 #include "io/yarchive.h"
-#include "core/yvariant.h"
 #include "io/yxmlitem.h"
 #include "reference_python.h"
 #include "text_util.h"
-#include "xml_util.h"
 
 namespace {
 
-using testutil::AttributeNames;
+using eqtest::AttributeNames;
 using testutil::Number;
 using testutil::U;
 
@@ -481,6 +484,9 @@ TEST(SideChain, GainScalesTheKey) {
 TEST(SideChain, InPlaceGivesTheSameKeyAsOutOfPlace) {
   const std::vector<float> x = Sine(700, 44100, 3000);
   YSideChain sc;
+  sc.Init(nullptr);
+  sc.SideChainEqEnabled = true;
+  sc.eq.Bands[3]->Y = 6;
   sc.EnabledSideChain = true;
   sc.SideChainMinF = 60;
   sc.SideChainMaxF = 9000;
@@ -627,6 +633,183 @@ TEST(SideChain, ClearStateZeroesEveryFilterState) {
   x = input;
   ProcessInBlocks(sc, channel, x, {2000});
   EXPECT_EQ(x, first);
+}
+
+// ---- the EQ stage ----
+
+constexpr int32_t kEqBand = 3;  // the one band of the six-band layout that starts enabled
+
+// A side chain set up as its owners set it up, with only the EQ stage on and the enabled band
+// boosting (or cutting) by gainDb at its centre frequency.
+void PrepareEq(YSideChain& sc, double gainDb) {
+  sc.Init(nullptr);
+  sc.SideChainEqEnabled = true;
+  sc.eq.Bands[kEqBand]->Y = gainDb;
+  sc.SetSampleRate(44100);
+}
+
+double EqBandFrequency(const YSideChain& sc) { return std::pow(10.0, sc.eq.Bands[kEqBand]->X); }
+
+// The steady amplitude of the key for a sine at the band's centre.
+double EqKeyAmplitude(YSideChain& sc, YSideChainChannel& channel) {
+  std::vector<float> x = Sine(EqBandFrequency(sc), 44100, 8192);
+  ProcessInBlocks(sc, channel, x, {512});
+  double peak = 0;
+  for (size_t i = 4096; i < x.size(); ++i) peak = std::max(peak, std::fabs(static_cast<double>(x[i])));
+  return peak;
+}
+
+TEST(SideChainEq, InitBuildsASixBandSerialEq) {
+  int owner = 0;
+  YSideChain sc;
+  SetAllSettings(sc);
+  sc.SetSampleRate(48000);
+  auto* state = new YDetectorChannel();
+  state->highPassStates[2].y1 = 1;
+  state->lowPassStates[9].x2 = -1;
+  sc.eq.ChannelStates.Add(state);
+
+  sc.Init(&owner);
+  ExpectSettings(sc, YSideChain(), true, "after Init");
+  EXPECT_EQ(sc.sampleRate, 0);
+  EXPECT_EQ(sc.eq.Owner, &owner);
+  EXPECT_EQ(sc.eq.BandCount, 6);
+  EXPECT_FALSE(sc.eq.SumBands);
+  ASSERT_EQ(sc.eq.Bands.GetCount(), 6);
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(sc.eq.Bands[i]->Enabled, i == kEqBand) << i;
+  EXPECT_EQ(state->highPassStates[2].y1, 0);
+  EXPECT_EQ(state->lowPassStates[9].x2, 0);
+}
+
+TEST(SideChainEq, ProcessRebuildsTheFiltersOnceAfterAChange) {
+  YSideChain sc;
+  PrepareEq(sc, 12);
+  EXPECT_TRUE(sc.IsActive());
+  EXPECT_TRUE(sc.eq.Dirty);
+  EXPECT_TRUE(sc.eq.RateChanged);
+  YSideChainChannel channel;
+  EXPECT_NEAR(EqKeyAmplitude(sc, channel), std::pow(10.0, 12.0 / 20), 0.02);
+  EXPECT_FALSE(sc.eq.Dirty);
+  ASSERT_NE(channel.eq, nullptr);
+  EXPECT_EQ(channel.eq->sectionStates.GetCount(), sc.eq.FilterCount);
+
+  // A change reaches the key through the flag alone.
+  sc.eq.Bands[kEqBand]->Y = -12;
+  sc.eq.Bands[kEqBand]->SetCurrentToTargets();
+  sc.eq.Dirty = true;
+  EXPECT_NEAR(EqKeyAmplitude(sc, channel), std::pow(10.0, -12.0 / 20), 0.005);
+
+  // Switched off, the stage leaves the key alone and keeps the channel's state.
+  sc.SideChainEqEnabled = false;
+  const std::vector<float> x = Sine(1000, 44100, 256);
+  std::vector<float> y(x.size());
+  sc.Process(channel, x.data(), y.data(), 256, true);
+  EXPECT_EQ(y, x);
+  EXPECT_NE(channel.eq, nullptr);
+}
+
+TEST(SideChainEq, AHeldLockKeepsThePreviousFiltersWithoutWaiting) {
+  YSideChain sc;
+  PrepareEq(sc, 12);
+  YCriticalSection lock;
+  sc.eq.Lock = &lock;
+  YSideChainChannel channel;
+  const double boosted = EqKeyAmplitude(sc, channel);
+  ASSERT_NEAR(boosted, std::pow(10.0, 12.0 / 20), 0.02);
+
+  sc.eq.Bands[kEqBand]->Y = -12;
+  sc.eq.Bands[kEqBand]->SetCurrentToTargets();
+  sc.eq.Dirty = true;
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread holder([&] {
+    lock.Lock(true, true, false);
+    held.set_value();
+    release.get_future().wait();
+    lock.Unlock(true);
+  });
+  held.get_future().wait();
+  EXPECT_NO_THROW(EXPECT_NEAR(EqKeyAmplitude(sc, channel), boosted, 1e-4));
+  EXPECT_TRUE(sc.eq.Dirty) << "the next block tries again";
+  release.set_value();
+  holder.join();
+
+  EXPECT_NEAR(EqKeyAmplitude(sc, channel), std::pow(10.0, -12.0 / 20), 0.005);
+  EXPECT_FALSE(sc.eq.Dirty);
+  // The lock was given back: another thread can take it.
+  bool taken = false;
+  std::thread([&] {
+    taken = lock.Lock(false, true, false);
+    if (taken) lock.Unlock(true);
+  }).join();
+  EXPECT_TRUE(taken);
+
+  // On the owner's own thread the lock is re-entrant: a holder there still rebuilds.
+  sc.eq.Bands[kEqBand]->Y = 6;
+  sc.eq.Bands[kEqBand]->SetCurrentToTargets();
+  sc.eq.Dirty = true;
+  lock.Lock(true, true, false);
+  EXPECT_NEAR(EqKeyAmplitude(sc, channel), std::pow(10.0, 6.0 / 20), 0.01);
+  lock.Unlock(true);
+  EXPECT_FALSE(sc.eq.Dirty);
+}
+
+TEST(SideChainEq, ClearStateZeroesTheEqState) {
+  YSideChain sc;
+  PrepareEq(sc, 12);
+  YSideChainChannel channel;
+  const double first = EqKeyAmplitude(sc, channel);
+  ASSERT_NE(channel.eq, nullptr);
+  ASSERT_GT(channel.eq->sectionStates.GetCount(), 0);
+  channel.eq->highPassStates[0].y1 = 1;
+  channel.eq->lowPassStates[5].x1 = 1;
+  sc.ClearState(channel);
+  auto zero = [](const YBiquadState& s) { return s.y1 == 0 && s.x1 == 0 && s.y2 == 0 && s.x2 == 0; };
+  for (const YBiquadState& s : channel.eq->sectionStates) EXPECT_TRUE(zero(s));
+  for (const YBiquadState& s : channel.eq->highPassStates) EXPECT_TRUE(zero(s));
+  for (const YBiquadState& s : channel.eq->lowPassStates) EXPECT_TRUE(zero(s));
+  EXPECT_EQ(EqKeyAmplitude(sc, channel), first);
+}
+
+TEST(SideChainEq, StoredOnlyWhileEnabled) {
+  YSideChain sc;
+  sc.Init(nullptr);
+  YXmlItem off;
+  Save(sc, off, true);
+  EXPECT_TRUE(eqtest::ChildNames(off).empty());
+
+  sc.SideChainEqEnabled = true;
+  sc.eq.Bands[kEqBand]->Y = 7.5;
+  sc.eq.AutoListenEnabled = true;
+  YXmlItem on;
+  Save(sc, on, true);
+  EXPECT_EQ(AttributeNames(on), std::vector<std::string>{"SideChainEqEnabled"});
+  ASSERT_EQ(eqtest::ChildNames(on), std::vector<std::string>{"SideChainEq"});
+  EXPECT_EQ(eqtest::Attr(eqtest::Child(on, "SideChainEq"), "AutoListenEnabled"), "1");
+
+  YSideChain loaded;
+  loaded.Init(nullptr);
+  Load(loaded, on, true);
+  EXPECT_TRUE(loaded.SideChainEqEnabled);
+  EXPECT_EQ(loaded.eq.Bands[kEqBand]->Y, 7.5);
+  EXPECT_TRUE(loaded.eq.AutoListenEnabled);
+
+  // The same element with the EQ switched off in the item is not read.
+  YXmlItem disabled;
+  Save(sc, disabled, true);
+  YVariant no;
+  no.SetInt8(0);
+  disabled.SetAttribute(YXmlKey(U("SideChainEqEnabled")), no);
+  YSideChain untouched;
+  untouched.Init(nullptr);
+  untouched.SideChainEqEnabled = true;
+  untouched.eq.Bands[0]->Y = -4;
+  untouched.eq.Bands[kEqBand]->Enabled = false;
+  Load(untouched, disabled, true);
+  EXPECT_FALSE(untouched.SideChainEqEnabled);
+  EXPECT_EQ(untouched.eq.Bands[0]->Y, -4);
+  EXPECT_FALSE(untouched.eq.Bands[kEqBand]->Enabled);
+  EXPECT_FALSE(untouched.eq.AutoListenEnabled);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/yvariant.h"
 #include "dsp/envelope/yenvelope.h"
 #include "io/yarchive.h"
+#include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -41,35 +42,15 @@ constexpr double kTiny = 1e-10;
 // How close a compact line's points must be to the range values.
 constexpr double kLevelTolerance = 1e-8;
 
-void WriteDouble(YXmlItem& item, const YXmlKey& key, double value) {
-  YVariant v;
-  v.SetDouble(value);
-  item.SetAttribute(key, v);
-}
-
 void WriteInt8(YXmlItem& item, const YXmlKey& key, int8_t value) {
   YVariant v;
   v.SetInt8(value);
   item.SetAttribute(key, v);
 }
 
-void WriteInt32(YXmlItem& item, const YXmlKey& key, int32_t value) {
-  YVariant v;
-  v.SetInt32(value);
-  item.SetAttribute(key, v);
-}
-
-void WriteText(YXmlItem& item, const YXmlKey& key, const char* text) {
-  YString s;
-  s.SetLiteral(text);
-  YVariant v;
-  v.SetText(s);
-  item.SetAttribute(key, v);
-}
-
 // Written only away from its default.
 void WriteIfApart(YXmlItem& item, const YXmlKey& key, double value, double fallback) {
-  if (std::fabs(value - fallback) >= kTiny) WriteDouble(item, key, value);
+  if (std::fabs(value - fallback) >= kTiny) SetDoubleAttribute(item, key, value);
 }
 
 // The attribute as a number, or fallback when it is missing or no finite number: a NaN or an
@@ -78,16 +59,6 @@ double ReadNumber(const YXmlItem& item, const YXmlKey& key, double fallback) {
   if (!item.HasAttribute(key)) return fallback;
   const double v = item.GetAttribute().ToDouble();
   return std::isfinite(v) ? v : fallback;
-}
-
-bool ReadBool(const YXmlItem& item, const YXmlKey& key, bool fallback) {
-  if (!item.HasAttribute(key)) return fallback;
-  return item.GetAttribute().ToBool() != 0;
-}
-
-int32_t ReadInt(const YXmlItem& item, const YXmlKey& key, int32_t fallback) {
-  if (!item.HasAttribute(key)) return fallback;
-  return item.GetAttribute().ToInt();
 }
 
 double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -150,10 +121,10 @@ void YEnvelopePoint::Store(YArchive& archive) {
     WriteIfApart(item, kKeyCx, cx, 0.0);
     // A type without a name is not written: it loads as the default of its curvature.
     if (Type != DefaultTypeFor(c) && Type >= 0 && Type < kCurveTypeCount) {
-      WriteText(item, kKeyType, kCurveTypeNames[Type]);
+      SetTextAttribute(item, kKeyType, kCurveTypeNames[Type]);
     }
     WriteInt8(item, kKeyFlagsB, static_cast<int8_t>(Flags));
-    if (SmoothingType != 0) WriteText(item, kKeySmoothingType, kSmoothingTypeNames[1]);
+    if (SmoothingType != 0) SetTextAttribute(item, kKeySmoothingType, kSmoothingTypeNames[1]);
     WriteIfApart(item, kKeySmoothX1, SmoothX1, 0.0);
     if (!Has(LockSides)) WriteIfApart(item, kKeySmoothX2, SmoothX2, 0.0);
     return;
@@ -261,14 +232,14 @@ void YEnvelope::Store(YArchive& archive, bool validate) {
     if (!Assignable) WriteInt8(item, kKeyAssignable, 0);
     const int32_t compact = CompactForm(*this);
     if (compact >= 0) {
-      WriteInt32(item, kKeyPreset, compact);
+      SetIntAttribute(item, kKeyPreset, compact);
       return;
     }
     if (DrawingMode) WriteInt8(item, kKeyDrawingMode, 1);
     if (SnapToGridX) WriteInt8(item, kKeySnapToGridX, 1);
     if (SnapToGridY) WriteInt8(item, kKeySnapToGridY, 1);
-    if (OverrideUnitsX != 0) WriteInt32(item, kKeyOverrideUnitsX, OverrideUnitsX);
-    if (OverrideUnitsY != 0) WriteInt32(item, kKeyOverrideUnitsY, OverrideUnitsY);
+    if (OverrideUnitsX != 0) SetIntAttribute(item, kKeyOverrideUnitsX, OverrideUnitsX);
+    if (OverrideUnitsY != 0) SetIntAttribute(item, kKeyOverrideUnitsY, OverrideUnitsY);
     if (StoreRanges) {
       WriteIfApart(item, kKeyMinX, MinX, 0.0);
       WriteIfApart(item, kKeyMinY, MinY, 0.0);
@@ -280,7 +251,7 @@ void YEnvelope::Store(YArchive& archive, bool validate) {
   }
 
   YLock lock(Lock, true, true);
-  Assignable = ReadBool(item, kKeyAssignable, true);
+  Assignable = GetBoolAttribute(item, kKeyAssignable, true);
   if (item.HasAttribute(kKeyPreset)) {
     const int32_t v = item.GetAttribute().ToInt();
     const double first = LevelValue(v & 3, MinY, MaxY);
@@ -294,11 +265,11 @@ void YEnvelope::Store(YArchive& archive, bool validate) {
     OverrideUnitsX = 0;
     OverrideUnitsY = 0;
   } else {
-    DrawingMode = ReadBool(item, kKeyDrawingMode, false);
-    SnapToGridX = ReadBool(item, kKeySnapToGridX, false);
-    SnapToGridY = ReadBool(item, kKeySnapToGridY, false);
-    OverrideUnitsX = ReadInt(item, kKeyOverrideUnitsX, 0);
-    OverrideUnitsY = ReadInt(item, kKeyOverrideUnitsY, 0);
+    DrawingMode = GetBoolAttribute(item, kKeyDrawingMode, false);
+    SnapToGridX = GetBoolAttribute(item, kKeySnapToGridX, false);
+    SnapToGridY = GetBoolAttribute(item, kKeySnapToGridY, false);
+    OverrideUnitsX = GetIntAttribute(item, kKeyOverrideUnitsX, 0);
+    OverrideUnitsY = GetIntAttribute(item, kKeyOverrideUnitsY, 0);
     if (StoreRanges) LoadRanges(archive);
     StorePoints(archive, YString("Point"), true);
     if (!StoreRanges && archive.HasPresetMark()) RescaleFromPreset(archive);

@@ -60,6 +60,7 @@ void YEqGraph::SetSampleRate(int32_t channelCount, double rate) {
   ChannelCount = channelCount;
   for (YEqBand* band : Bands) band->SetCurrentToTargets();
   Dirty = true;
+  RateChanged = true;
 }
 
 void YEqGraph::UpdateFilters() {

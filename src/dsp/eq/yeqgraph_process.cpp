@@ -29,7 +29,9 @@ void FitSectionStates(YArray<YBiquadState, 4>& states, int32_t n) {
   }
   const int32_t fitted = YArray<YBiquadState, 4>::FittedCapacity(n);
   if (fitted != states.capacity) states.SetCapacity(fitted);
-  for (int32_t i = states.count; i < n; ++i) ::new (static_cast<void*>(states.data + i)) YBiquadState();
+  for (int32_t i = states.count; i < n; ++i) {
+    ::new (static_cast<void*>(states.data + i)) YBiquadState();
+  }
   states.count = n;
 }
 
@@ -43,39 +45,30 @@ void YEqGraph::ProcessChannel(int32_t activitySet, YDetectorChannel& channel, co
   const int32_t set = activitySet & 1;
   auto active = [set](const YEqFilter& f) { return (set == 0 ? f.left : f.right) != 0; };
   YBiquadState* states = channel.sectionStates.GetData();
+  // An inactive filter passes its input unchanged.
+  auto filterOrCopy = [&](int32_t i, const float* in, float* out) {
+    YEqFilter& f = *Filters[i];
+    if (active(f)) {
+      YVectorKernels::ProcessBiquad(&f, &states[i], in, out, count);
+    } else {
+      Copy(out, in, count);
+    }
+  };
 
   const float* x = src;
   if (n > 0 && FilteringEnabled) {
     if (!SumBands || SumMode == 0) {
-      YEqFilter& first = *Filters[0];
-      if (active(first)) {
-        YVectorKernels::ProcessBiquad(&first, &states[0], src, dst, count);
-      } else {
-        Copy(dst, src, count);
-      }
-      for (int32_t i = 1; i < n; ++i) {
-        YEqFilter& f = *Filters[i];
-        if (active(f)) YVectorKernels::ProcessBiquad(&f, &states[i], dst, dst, count);
-      }
+      filterOrCopy(0, src, dst);
+      for (int32_t i = 1; i < n; ++i) filterOrCopy(i, dst, dst);
     } else {
       // Every band sees the input, so in place the sum needs a block of its own.
       YScratchFloats scratch(count);
       YScratchFloats ownSum(src == dst ? count : 0);
       float* sum = src == dst ? ownSum.Get() : dst;
-      YEqFilter& first = *Filters[0];
-      if (active(first)) {
-        YVectorKernels::ProcessBiquad(&first, &states[0], src, sum, count);
-      } else {
-        Copy(sum, src, count);
-      }
+      filterOrCopy(0, src, sum);
       for (int32_t i = 1; i < n; ++i) {
-        YEqFilter& f = *Filters[i];
-        if (active(f)) {
-          YVectorKernels::ProcessBiquad(&f, &states[i], src, scratch.Get(), count);
-          Accumulate(sum, scratch.Get(), count);
-        } else {
-          Accumulate(sum, src, count);
-        }
+        filterOrCopy(i, src, scratch.Get());
+        Accumulate(sum, scratch.Get(), count);
       }
       if (SumMode != 2) {
         const float scale = static_cast<float>(1.0 / n);

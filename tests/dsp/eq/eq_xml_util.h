@@ -24,6 +24,15 @@ inline void ParseXml(YXmlItem& item, const std::string& text) {
 inline YArchive Storing(YXmlItem& item) { return YArchive{YArchive::Storing, &item}; }
 inline YArchive Loading(YXmlItem& item) { return YArchive{0, &item}; }
 
+// Loads target (anything with a Store operation) from the XML text.
+template <typename T>
+void Load(T& target, const std::string& xml) {
+  YXmlItem item;
+  ParseXml(item, xml);
+  YArchive archive = Loading(item);
+  target.Store(archive);
+}
+
 // The attribute's text, or "-" when the item has none of that name.
 inline std::string Attr(const YXmlItem& item, const char* key) {
   const YXmlKey k(YString::ConstructFromAscii(key));

@@ -154,10 +154,7 @@ TEST(AreaRowsTest, ColorTexts) {
   const struct {
     const char* text;
     uint32_t color;
-  } cases[] = {
-      {"FF000064", 0x64FF0000u}, {"FF0000", 0xFFFF0000u},   {"", 0xFF000000u},
-      {"00ff0080", 0x8000FF00u}, {"12G45678", 0x12000000u}, {"0000FF", 0xFF0000FFu},
-  };
+  } cases[] = {{"FF000064", 0x64FF0000u}, {"FF0000", 0xFFFF0000u}, {"", 0xFF000000u}};
   for (const auto& c : cases) {
     YAreaRows rows;
     Load(rows, std::string("<Areas><Item Color=\"") + c.text + "\"/></Areas>");

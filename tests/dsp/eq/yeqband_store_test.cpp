@@ -13,17 +13,12 @@ namespace {
 using eqtest::Attr;
 using eqtest::AttributeNames;
 using eqtest::ChildNames;
+using eqtest::Load;
 using eqtest::Loading;
 using eqtest::ParseXml;
 using eqtest::Storing;
 
-YEqBand& Load(YEqBand& band, const std::string& xml) {
-  YXmlItem item;
-  ParseXml(item, xml);
-  YArchive archive = Loading(item);
-  band.Store(archive);
-  return band;
-}
+
 
 TEST(EqBandStoreTest, DefaultBandStoresNothing) {
   YEqBand band;
@@ -109,7 +104,8 @@ TEST(EqBandStoreTest, QLoadsAsWidthWithinZeroToOne) {
   const struct {
     const char* q;
     double width;
-  } cases[] = {{"20", 0}, {"0.05", 1}, {"40", 1}, {"-3", 1}, {"0.70710678118654757", kEqDefaultWidth}};
+  } cases[] = {
+      {"20", 0}, {"0.05", 1}, {"40", 1}, {"-3", 1}, {"0.70710678118654757", kEqDefaultWidth}};
   for (const auto& c : cases) {
     YEqBand band;
     Load(band, std::string("<point q=\"") + c.q + "\"/>");
@@ -192,20 +188,14 @@ TEST(EqBandStoreTest, ListRoundTripAndClampOnLoad) {
   ASSERT_EQ(back.GetCount(), 3);
   EXPECT_EQ(back[2]->X, 3.5);
 
-  YXmlItem wild;
-  ParseXml(wild, "<Graph><point X=\"10\" Y=\"-100\"/><other/><point X=\"-1\" Y=\"30\"/></Graph>");
-  YArchive loadWild = Loading(wild);
-  back.Store(loadWild);
+  Load(back, "<Graph><point X=\"10\" Y=\"-100\"/><other/><point X=\"-1\" Y=\"30\"/></Graph>");
   ASSERT_EQ(back.GetCount(), 2);
   EXPECT_EQ(back[0]->X, kEqXMax);
   EXPECT_EQ(back[0]->Y, -24);
   EXPECT_EQ(back[1]->X, kEqXMin);
   EXPECT_EQ(back[1]->Y, 24);
 
-  YXmlItem empty;
-  ParseXml(empty, "<Graph/>");
-  YArchive loadEmpty = Loading(empty);
-  back.Store(loadEmpty);
+  Load(back, "<Graph/>");
   EXPECT_EQ(back.GetCount(), 0);
 }
 

@@ -161,6 +161,25 @@ TEST(EqProcessTest, InPlaceEqualsOutOfPlace) {
   }
 }
 
+// A NaN or an infinity in the key signal must not stay in the filter memory.
+TEST(EqProcessTest, NonFiniteInputDoesNotStick) {
+  for (int32_t mode : {0, 1}) {
+    Eq eq({1, 3});
+    eq.graph.SumBands = mode != 0;
+    eq.graph.SumMode = mode;
+    eq.Cut(3, 50, 3, 10000);
+    YDetectorChannel channel;
+    std::vector<float> bad(64, std::nanf(""));
+    bad[10] = INFINITY;
+    eq.graph.ProcessChannel(0, channel, bad.data(), bad.data(), 64);
+    // One second of silence: the limited memory dies away.
+    std::vector<float> silence(48000, 0.0f);
+    eq.graph.ProcessChannel(0, channel, silence.data(), silence.data(), 48000);
+    for (float v : silence) ASSERT_TRUE(std::isfinite(v)) << "mode " << mode;
+    EXPECT_LT(std::fabs(silence.back()), 1e-3f) << "mode " << mode;
+  }
+}
+
 std::string Number(double v) {
   char buffer[40];
   std::snprintf(buffer, sizeof(buffer), "%.17g", v);

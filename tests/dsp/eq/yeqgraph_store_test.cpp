@@ -34,12 +34,7 @@ struct SideChainEq {
       graph.LowPassType->value = 2;
     }
   }
-  void Load(const std::string& xml) {
-    YXmlItem item;
-    ParseXml(item, xml);
-    YArchive archive = Loading(item);
-    graph.Store(archive);
-  }
+  void Load(const std::string& xml) { eqtest::Load(graph, xml); }
   void Save(YXmlItem& item) {
     YArchive archive = Storing(item);
     graph.Store(archive);
