@@ -162,6 +162,27 @@ class YLock {
   int32_t mode;
 };
 
+// One exclusive attempt at a lock for the length of a scope, for code that must never wait
+// (the audio thread): it neither waits nor throws, and no lock at all counts as held.
+class YTryLock {
+ public:
+  explicit YTryLock(YLockable* target)
+      : lock(target != nullptr && target->TryLock(true) ? target : nullptr),
+        held(target == nullptr || lock != nullptr) {}
+  ~YTryLock() {
+    if (lock != nullptr) lock->Unlock(true);
+  }
+
+  YTryLock(const YTryLock&) = delete;
+  YTryLock& operator=(const YTryLock&) = delete;
+
+  bool IsHeld() const { return held; }
+
+ private:
+  YLockable* lock;
+  bool held;
+};
+
 // The event lock and the locking switch of the global state. The event system takes the
 // lock only while the switch is on: from the end of library start-up to the beginning of
 // shutdown. The global state owns one of these; until it exists, GetGlobalLock gives the

@@ -223,21 +223,16 @@ bool YSideChain::IsActive() const {
 }
 
 bool YSideChain::TryUpdateEqFilters() {
-  // The audio thread never waits: one attempt at the owner's lock, and while another thread
-  // holds it the previous filters stay and the flag stays set for the next block. Both lock
-  // kinds are re-entrant, so the rebuild's own attempt then succeeds.
-  YLockable* lock = eq.Lock;
-  if (lock != nullptr && !lock->TryLock(true)) return false;
-  bool rebuilt = true;
+  // Runs under the EQ's lock (taken by the caller), so the rebuild's own attempt at it
+  // succeeds: both lock kinds are re-entrant.
   eq.Dirty = false;
   try {
     eq.UpdateFilters();
   } catch (...) {
-    rebuilt = false;
+    eq.Dirty = true;
+    return false;
   }
-  if (!rebuilt) eq.Dirty = true;
-  if (lock != nullptr) lock->Unlock(true);
-  return rebuilt;
+  return true;
 }
 
 void YSideChain::Process(YSideChainChannel& channel, const float* src, float* dst,
@@ -264,10 +259,14 @@ void YSideChain::Process(YSideChainChannel& channel, const float* src, float* ds
     x = dst;
   }
   if (SideChainEqEnabled) {
-    if (channel.eq == nullptr) channel.eq = new (std::nothrow) YDetectorChannel();
     // Without a state (no memory) the stage is skipped rather than throwing on the audio
     // thread; the next block tries again.
-    if (channel.eq != nullptr) {
+    if (channel.eq == nullptr) channel.eq = new (std::nothrow) YDetectorChannel();
+    // A graph refresh may rebuild the filters on another thread under the EQ's lock, so the
+    // pass holds it too. The audio thread never waits for it: while another thread holds
+    // it, the stage is skipped for this block and a pending rebuild stays pending.
+    YTryLock lock(eq.Lock);
+    if (channel.eq != nullptr && lock.IsHeld()) {
       if (eq.Dirty) TryUpdateEqFilters();
       eq.ProcessChannel(0, *channel.eq, x, dst, count);
       x = dst;

@@ -84,8 +84,7 @@ class YSideChain : public YEventReceiver {
   YBiquad phaseNetwork[8];
 
  private:
-  // The rebuild of Process: one attempt at the EQ's lock, never waiting and never throwing.
-  // False (the filters kept, the EQ's Dirty flag still set) when the lock or the rebuild
-  // failed.
+  // The rebuild of Process, with the EQ's lock held: never throws. False (the filters kept,
+  // the EQ's Dirty flag still set) when the rebuild failed.
   bool TryUpdateEqFilters();
 };

@@ -708,7 +708,7 @@ TEST(SideChainEq, ProcessRebuildsTheFiltersOnceAfterAChange) {
   EXPECT_NE(channel.eq, nullptr);
 }
 
-TEST(SideChainEq, AHeldLockKeepsThePreviousFiltersWithoutWaiting) {
+TEST(SideChainEq, AHeldLockSkipsTheEqStageWithoutWaiting) {
   YSideChain sc;
   PrepareEq(sc, 12);
   YCriticalSection lock;
@@ -729,7 +729,8 @@ TEST(SideChainEq, AHeldLockKeepsThePreviousFiltersWithoutWaiting) {
     lock.Unlock(true);
   });
   held.get_future().wait();
-  EXPECT_NO_THROW(EXPECT_NEAR(EqKeyAmplitude(sc, channel), boosted, 1e-4));
+  // Another thread may be rebuilding the filters: they are not read, the key passes as it is.
+  EXPECT_NO_THROW(EXPECT_NEAR(EqKeyAmplitude(sc, channel), 1.0, 1e-3));
   EXPECT_TRUE(sc.eq.Dirty) << "the next block tries again";
   release.set_value();
   holder.join();
