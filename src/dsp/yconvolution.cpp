@@ -1,0 +1,395 @@
+#include "dsp/yconvolution.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "core/yexception.h"
+#include "core/yglobals.h"
+#include "dsp/kernels/ykernels.h"
+#include "ipp/memory.h"
+
+namespace {
+
+int32_t PartitionLength(int32_t stage) { return YConvolution::kFirstPartition << (2 * stage); }
+
+// A zeroed block of n floats, aligned for the vector code; throws std::bad_alloc.
+float* NewBlock(int32_t n) {
+  auto* block = static_cast<float*>(platform::IppMalloc(int64_t{n} * 4));
+  if (block == nullptr) throw std::bad_alloc();
+  std::memset(block, 0, static_cast<size_t>(n) * 4);
+  return block;
+}
+
+void FreeBlocks(YArray<float*>& blocks) {
+  for (float* block : blocks) platform::IppFree(block);
+  blocks.Clear();
+}
+
+// The packed spectra's complex bins, two at a time: a * b with a = (ar, ai), b = (br, bi).
+inline __m128 ComplexProduct(__m128 a, __m128 b) {
+  const __m128 re = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m128 im = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
+  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+  return _mm_add_ps(_mm_mul_ps(re, b), _mm_xor_ps(_mm_mul_ps(im, swapped), negateReal));
+}
+
+// acc = a x b (accumulate false) or acc += a x b, over n packed values: DC and Nyquist real,
+// then complex bins.
+void MultiplyPacked(float* acc, const float* a, const float* b, int32_t n, bool accumulate) {
+  if (n < 2) {
+    if (n == 1) acc[0] = (accumulate ? acc[0] : 0.0f) + a[0] * b[0];
+    return;
+  }
+  if (accumulate) {
+    acc[0] += a[0] * b[0];
+    acc[1] += a[1] * b[1];
+  } else {
+    acc[0] = a[0] * b[0];
+    acc[1] = a[1] * b[1];
+  }
+  int32_t k = 2;
+  for (; k + 4 <= n; k += 4) {
+    const __m128 p = ComplexProduct(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k));
+    _mm_storeu_ps(acc + k, accumulate ? _mm_add_ps(_mm_loadu_ps(acc + k), p) : p);
+  }
+  for (; k < n; k += 2) {
+    const float re = a[k] * b[k] - a[k + 1] * b[k + 1];
+    const float im = a[k] * b[k + 1] + a[k + 1] * b[k];
+    acc[k] = (accumulate ? acc[k] : 0.0f) + re;
+    acc[k + 1] = (accumulate ? acc[k + 1] : 0.0f) + im;
+  }
+}
+
+void AddBlock(float* y, const float* x, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) y[i] += x[i];
+}
+
+// The pool priority of stage s >= 1: the nearest deadline first.
+int32_t StagePriority(int32_t stage) { return stage == 1 ? 4 : (stage == 2 ? 3 : 2); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Filter
+
+YConvolution::Filter::Filter(int32_t maxStages)
+    : maxStages(std::clamp(maxStages, int32_t{1}, kStageLimit)) {
+  EnsureWorkerPool();
+}
+
+YConvolution::Filter::~Filter() {
+  for (YFloatArray& stage : partitions) stage.Free();
+}
+
+YThreadPool& YConvolution::EnsureWorkerPool() {
+  YThreadPool& pool = GetGlobals().workerPool;
+  // A pool without workers cannot be running this call on one of them, so starting it
+  // here is safe from any thread; a running pool keeps its size.
+  if (pool.GetThreadCount() == 0) pool.SetThreadCount(-1);
+  return pool;
+}
+
+void YConvolution::ClearFilter(Filter& filter) {
+  filter.directLength = 0;
+  filter.stageCount = 0;
+  filter.largestPartition = 0;
+  for (int32_t s = 0; s < kStageLimit; ++s) {
+    filter.partitions[s].Free();
+    filter.partitionCount[s] = 0;
+  }
+}
+
+void YConvolution::Initialize(Filter& filter, const float* impulse, int32_t length,
+                              bool directHead) {
+  GuardedRun("YConvolution::Initialize", [&] {
+    const int32_t c = length;
+    const int32_t maxStages = filter.maxStages;
+    if (c < 1 || impulse == nullptr) {
+      filter.directLength = 0;
+      for (int32_t& d : filter.delayBlocks) d = 0;
+      ClearFilter(filter);
+      return;
+    }
+    int32_t counts[kStageLimit] = {};
+    for (int32_t s = 0; s < kStageLimit; ++s) {
+      filter.partitionSize[s] = PartitionLength(s);
+      filter.delayBlocks[s] = 0;
+    }
+    const int32_t head = directHead ? kDirectTaps : 0;
+    counts[0] = (c + kFirstPartition - 1) / kFirstPartition - (directHead ? 2 : 0);
+    int32_t stageCount = counts[0] > 0 ? 1 : 0;
+    int32_t largest = counts[0] > 0 ? kFirstPartition : 0;
+    for (int32_t s = 1; s < maxStages && c >= 3 * PartitionLength(s); ++s) {
+      const int32_t size = PartitionLength(s);
+      const int32_t previous = PartitionLength(s - 1);
+      counts[s] = (c - 2 * size) / size;
+      counts[s - 1] -= 4 * counts[s];
+      stageCount = s + 1;
+      largest = size;
+      int32_t covered = head;
+      for (int32_t k = 0; k < s; ++k) covered += counts[k] * PartitionLength(k);
+      filter.delayBlocks[s] = (covered - 2 * size) / previous;
+      // A delay of a whole partition is one more partition of this stage instead.
+      if (covered / previous * previous == 3 * size) {
+        filter.delayBlocks[s] = 0;
+        counts[s - 1] -= 4;
+        counts[s] += 1;
+      }
+    }
+    filter.stageCount = stageCount;
+    filter.largestPartition = largest;
+
+    int32_t position = 0;
+    if (directHead || stageCount == 0) {
+      const int32_t h = std::min(c, kDirectTaps);
+      if (impulse != filter.direct) std::memmove(filter.direct, impulse, size_t(h) * 4);
+      const int32_t padded = (h + 15) / 16 * 16;
+      std::fill(filter.direct + h, filter.direct + kDirectRoom, 0.0f);
+      filter.directLength = padded;
+      position = h;
+    } else {
+      filter.directLength = 0;
+    }
+
+    for (int32_t s = 0; s < stageCount; ++s) {
+      const int32_t size = PartitionLength(s);
+      const int32_t count = std::max(counts[s], int32_t{0});
+      YFloatArray& blocks = filter.partitions[s];
+      filter.partitionCount[s] = 0;
+      blocks.count = 0;
+      blocks.AppendFill(count * 2 * size, 0.0f);
+      YFFT fft;
+      fft.SetSize(2 * size);
+      for (int32_t p = 0; p < count; ++p) {
+        float* block = blocks.data + static_cast<int64_t>(p) * 2 * size;
+        const int32_t take = std::clamp(c - position, int32_t{0}, size);
+        std::memcpy(block, impulse + position, size_t(take) * 4);
+        fft.Forward(block);
+        position += take;
+        filter.partitionCount[s] = p + 1;
+      }
+    }
+    for (int32_t s = stageCount; s < kStageLimit; ++s) {
+      filter.partitions[s].Free();
+      filter.partitionCount[s] = 0;
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// State
+
+YConvolution::State::~State() { ClearState(*this); }
+
+void YConvolution::ClearState(State& state) {
+  for (FFTStage* stage : state.stages) stage->StopThread();
+  state.stages.Clear();
+}
+
+void YConvolution::InitializeState(const Filter& filter, State& state) {
+  GuardedRun("YConvolution::InitializeState", [&] {
+    ClearState(state);
+    std::memset(state.input, 0, sizeof(state.input));
+    state.fill = kDirectTaps;
+    for (int32_t s = 0; s < filter.stageCount; ++s) {
+      // Built completely before it joins the list, so a state whose build fails part-way
+      // holds only whole stages and processes with those.
+      auto* stage = new FFTStage(filter, s);
+      try {
+        state.stages.Add(stage);
+      } catch (...) {
+        delete stage;
+        throw;
+      }
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// FFTStage
+
+YConvolution::FFTStage::FFTStage(const Filter& filter, int32_t stage)
+    : length(PartitionLength(stage)), filter(&filter), stageIndex(stage) {
+  const int32_t n = 2 * length;
+  try {
+    fft.divideInverse = true;
+    fft.SetSize(n);
+    // Made here rather than on the first run, so that no run allocates.
+    fft.AllocateWorkBuffer();
+    collector = NewBlock(n);
+    accumulator = NewBlock(n);
+    outputRing = NewBlock(3 * length);
+    const int32_t partitions = filter.partitionCount[stage];
+    // One block even without partitions: the audio thread always has a block to fill.
+    const int32_t blocks = std::max(partitions, int32_t{1});
+    spectra.SetCapacity(blocks);
+    for (int32_t p = 0; p < blocks; ++p) spectra.Add(NewBlock(n));
+    if (stage >= 1) {
+      const int32_t delays = filter.delayBlocks[stage];
+      delayRing.SetCapacity(delays);
+      for (int32_t d = 0; d < delays; ++d) delayRing.Add(NewBlock(PartitionLength(stage - 1)));
+    }
+  } catch (...) {
+    ReleaseBuffers();
+    throw;
+  }
+  writePosition = 2 * length;
+}
+
+YConvolution::FFTStage::~FFTStage() { ReleaseBuffers(); }
+
+void YConvolution::FFTStage::ReleaseBuffers() {
+  platform::IppFree(collector);
+  platform::IppFree(accumulator);
+  platform::IppFree(outputRing);
+  collector = accumulator = outputRing = nullptr;
+  FreeBlocks(spectra);
+  FreeBlocks(delayRing);
+}
+
+void YConvolution::FFTStage::Run(YThreadPool*, YThreadPoolWorker*) { Run(); }
+
+void YConvolution::FFTStage::Run() {
+  const int32_t L = length;
+  const int32_t n = 2 * L;
+  const int32_t P = std::min(spectra.count, filter->partitionCount[stageIndex]);
+  if (P < 1) {
+    std::memset(accumulator, 0, size_t(n) * 4);
+  } else {
+    float* r = spectra[spectrumIndex];
+    std::memset(r + L, 0, size_t(L) * 4);
+    fft.Forward(r);
+    MultiplyPacked(accumulator, r, filter->GetPartition(stageIndex, 0), n, false);
+    for (int32_t j = 1; j < P; ++j) {
+      int32_t index = spectrumIndex + j;
+      if (index >= P) index -= P;
+      MultiplyPacked(accumulator, spectra[index], filter->GetPartition(stageIndex, j), n, true);
+    }
+    fft.Inverse(accumulator);
+  }
+  // Overlap-add into the ring; the write position cycles 2L, 0, L.
+  const int32_t w = writePosition;
+  if (w > L) {
+    std::memcpy(outputRing, accumulator + L, size_t(L) * 4);
+    AddBlock(outputRing + 2 * L, accumulator, L);
+    writePosition = 0;
+  } else {
+    AddBlock(outputRing + w, accumulator, L);
+    std::memcpy(outputRing + w + L, accumulator + L, size_t(L) * 4);
+    writePosition = w + L;
+  }
+  if (P >= 1) spectrumIndex = (spectrumIndex > 0 ? spectrumIndex : P) - 1;
+}
+
+void YConvolution::FFTStage::StopThread() {
+  try {
+    try {
+      GetGlobals().workerPool.RemoveTask(this, YThreadPool::kWaitForever);
+      // RemoveTask gives up only when called from this task's own run, which never
+      // happens; the wait keeps a destruction safe whatever it returned.
+      WaitUntilIdle(false);
+    } catch (const YException&) {
+    }
+  } catch (...) {
+    yguard::ReportForeign("YConvolution::FFTStage::StopThread");
+  }
+}
+
+void YConvolution::FFTStage::WaitForRun() {
+  if (GetState() == kIdle) return;
+  if (GetState() == kQueued && GetGlobals().workerPool.RemoveTask(this, 0) &&
+      GetState() == kIdle) {
+    // No worker has taken it yet: its output is due now, so it runs here.
+    Run();
+    return;
+  }
+  WaitUntilIdle(false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Processing
+
+void YConvolution::ProcessChannel(const Filter& filter, State& state, const float* in,
+                                  float* out, int32_t sampleCount) {
+  if (filter.directLength == 0) {
+    if (in != out && sampleCount > 0) std::memmove(out, in, size_t(sampleCount) * 4);
+    return;
+  }
+  // A state whose build stopped part-way runs with the stages it has.
+  const int32_t stageCount = std::min(filter.stageCount, state.stages.count);
+  FFTStage* const* stages = state.stages.data;
+  while (sampleCount > 0) {
+    const int32_t m = std::min(sampleCount, kInputLength - state.fill);
+    const int32_t start = state.fill;
+    std::memcpy(state.input + start, in, size_t(m) * 4);
+    state.fill += m;
+
+    if (stageCount > 0) {
+      for (int32_t s = 0; s < stageCount; ++s) {
+        FFTStage& stage = *stages[s];
+        const float* ring = stage.outputRing + stage.readPosition;
+        if (s == 0) {
+          std::memcpy(out, ring, size_t(m) * 4);
+        } else {
+          AddBlock(out, ring, m);
+        }
+        stage.readPosition += m;
+        if (stage.readPosition >= 3 * stage.length) stage.readPosition = 0;
+      }
+    } else {
+      std::memset(out, 0, size_t(m) * 4);
+    }
+    YVectorKernels::FirAccumulate(state.input + start, out, m, filter.direct,
+                                  filter.directLength);
+
+    if (state.fill == kInputLength) {
+      if (stageCount > 0) {
+        FFTStage& first = *stages[0];
+        first.WaitForRun();
+        std::memcpy(first.spectra[first.spectrumIndex], state.input + kDirectTaps,
+                    kFirstPartition * 4);
+        int32_t last = 0;
+        for (int32_t i = 0; i + 1 < stageCount; ++i) {
+          FFTStage& current = *stages[i];
+          FFTStage& next = *stages[i + 1];
+          const float* fresh = current.spectra[current.spectrumIndex];
+          const int32_t L = current.length;
+          const float* passed = fresh;
+          if (next.delayRing.count > 0) {
+            float* delayed = next.delayRing[next.delayIndex];
+            std::memcpy(next.collector + next.collected, delayed, size_t(L) * 4);
+            std::memcpy(delayed, fresh, size_t(L) * 4);
+            if (++next.delayIndex >= next.delayRing.count) next.delayIndex = 0;
+            passed = nullptr;
+          }
+          if (passed != nullptr) std::memcpy(next.collector + next.collected, passed, size_t(L) * 4);
+          next.collected += L;
+          if (next.collected < next.length) break;
+          next.WaitForRun();
+          std::swap(next.collector, next.spectra[next.spectrumIndex]);
+          next.collected = 0;
+          last = i + 1;
+        }
+        YThreadPool* pool = filter.runStagesOnPool ? &GetGlobals().workerPool : nullptr;
+        for (int32_t s = 0; s <= last; ++s) {
+          FFTStage& stage = *stages[s];
+          if (pool == nullptr || stage.length == kFirstPartition) {
+            stage.Run();
+          } else {
+            pool->Submit(&stage, StagePriority(s), true);
+          }
+        }
+      }
+      std::memmove(state.input, state.input + kFirstPartition, kDirectTaps * 4);
+      state.fill = kDirectTaps;
+    }
+    in += m;
+    out += m;
+    sampleCount -= m;
+  }
+}
