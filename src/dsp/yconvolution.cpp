@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "core/yexception.h"
 #include "core/yglobals.h"
 #include "dsp/kernels/ykernels.h"
+#include "dsp/yscratchbuffer.h"
 #include "ipp/memory.h"
 
 namespace {
@@ -284,6 +286,7 @@ void YConvolution::FFTStage::Run() {
     writePosition = w + L;
   }
   if (P >= 1) spectrumIndex = (spectrumIndex > 0 ? spectrumIndex : P) - 1;
+  completedRuns.fetch_add(1, std::memory_order_release);
 }
 
 void YConvolution::FFTStage::StopThread() {
@@ -301,14 +304,22 @@ void YConvolution::FFTStage::StopThread() {
 }
 
 void YConvolution::FFTStage::WaitForRun() {
-  if (GetState() == kIdle) return;
-  if (GetState() == kQueued && GetGlobals().workerPool.RemoveTask(this, 0) &&
-      GetState() == kIdle) {
-    // No worker has taken it yet: its output is due now, so it runs here.
-    Run();
-    return;
+  if (GetState() != kIdle) {
+    // Still queued when its output is due: waiting for a worker can only be slower than
+    // running it here. A run in progress is waited for.
+    if (GetState() == kQueued) GetGlobals().workerPool.RemoveTask(this, 0);
+    WaitUntilIdle(false);
   }
-  WaitUntilIdle(false);
+  if (completedRuns.load(std::memory_order_acquire) != handedRuns) Run();
+}
+
+void YConvolution::FFTStage::Start(YThreadPool* pool, int32_t priority) {
+  ++handedRuns;
+  if (pool == nullptr) {
+    Run();
+  } else {
+    pool->Submit(this, priority, true);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -378,11 +389,7 @@ void YConvolution::ProcessChannel(const Filter& filter, State& state, const floa
         YThreadPool* pool = filter.runStagesOnPool ? &GetGlobals().workerPool : nullptr;
         for (int32_t s = 0; s <= last; ++s) {
           FFTStage& stage = *stages[s];
-          if (pool == nullptr || stage.length == kFirstPartition) {
-            stage.Run();
-          } else {
-            pool->Submit(&stage, StagePriority(s), true);
-          }
+          stage.Start(stage.length == kFirstPartition ? nullptr : pool, StagePriority(s));
         }
       }
       std::memmove(state.input, state.input + kFirstPartition, kDirectTaps * 4);
@@ -391,5 +398,179 @@ void YConvolution::ProcessChannel(const Filter& filter, State& state, const floa
     in += m;
     out += m;
     sampleCount -= m;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The engine
+
+void YConvolution::StateSet::SetChannelCount(int32_t n) {
+  n = std::max(n, int32_t{0});
+  // States first: their stages refer to the filters.
+  states.SetCount(n, false);
+  filters.SetCount(n, false);
+  while (filters.count < n) {
+    auto* filter = new Filter(maxStages);
+    try {
+      filters.Add(filter);
+    } catch (...) {
+      delete filter;
+      throw;
+    }
+  }
+  while (states.count < n) {
+    auto* state = new State();
+    try {
+      states.Add(state);
+    } catch (...) {
+      delete state;
+      throw;
+    }
+  }
+}
+
+void YConvolution::ClearStages(StateSet& set) {
+  for (State* state : set.states) ClearState(*state);
+  set.states.Clear();
+  for (Filter* filter : set.filters) ClearFilter(*filter);
+  set.filters.Clear();
+}
+
+YConvolution::YConvolution(int32_t maxStages) : first(maxStages), second(maxStages) {
+  // Sized here, on the owner's thread, once: filters made later on a worker (by a rebuild)
+  // find it running and leave it alone.
+  GetGlobals().workerPool.SetThreadCount(-1);
+}
+
+YConvolution::~YConvolution() {
+  StopRebuild();
+  ClearStages(first);
+  ClearStages(second);
+}
+
+void YConvolution::StopRebuild() {
+  GetGlobals().workerPool.RemoveTask(this, YThreadPool::kWaitForever);
+  WaitUntilIdle(false);
+}
+
+int32_t YConvolution::CrossfadeLength(double rate) {
+  const double n = 0.05 * rate;
+  if (!(n >= 1.0)) return 0;
+  return n >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(n);
+}
+
+void YConvolution::Setup(int32_t channels, double rate, bool build) {
+  channelCount = std::max(channels, int32_t{0});
+  sampleRate = rate;
+  StopRebuild();
+  rebuildPending.store(false);
+  rebuildDone.store(false);
+  rebuildRequested.store(false);
+  crossfading = false;
+  fadeGain = 0.0f;
+  fadeStep = 0.0f;
+  fadeRemaining = 0;
+  fadeOutputs.Clear();
+  fadeOutputs.SetCapacity(channelCount);
+  for (int32_t c = 0; c < channelCount; ++c) fadeOutputs.Add(nullptr);
+  if (build) {
+    InitializeAllStates(*standby);
+    SwapSets();
+  }
+}
+
+void YConvolution::ProcessSet(StateSet& set, const float* const* inputs, float* const* outputs,
+                              int32_t sampleCount, int32_t channels) {
+  const int32_t built = std::min(set.filters.count, set.states.count);
+  for (int32_t i = 0; i < channels; ++i) {
+    if (i < built) {
+      ProcessChannel(*set.filters[i], *set.states[i], inputs[i], outputs[i], sampleCount);
+    } else if (inputs[i] != outputs[i] && sampleCount > 0) {
+      // A channel the set was not built for passes through, as an empty filter would.
+      std::memmove(outputs[i], inputs[i], size_t(sampleCount) * 4);
+    }
+  }
+}
+
+void YConvolution::InitializeSet(StateSet& set,
+                                 void (*build)(YConvolution& engine, StateSet& set)) {
+  // The set was last processed during a crossfade or before a swap; its stages may still be
+  // queued or running and reading the filters that the build rewrites.
+  for (State* state : set.states) ClearState(*state);
+  set.SetChannelCount(channelCount);
+  build(*this, set);
+  set.SetChannelCount(channelCount);
+  for (int32_t i = 0; i < channelCount; ++i) InitializeState(*set.filters[i], *set.states[i]);
+}
+
+void YConvolution::Run(YThreadPool*, YThreadPoolWorker*) { Run(); }
+
+void YConvolution::Run() {
+  InitializeAllStates(*standby);
+  rebuildDone.store(true, std::memory_order_release);
+}
+
+void YConvolution::Process(const float* const* inputs, float* const* outputs,
+                           int32_t sampleCount) {
+  if (channelCount <= 0 || sampleCount <= 0) return;
+  if (rebuildDone.load(std::memory_order_acquire)) {
+    const int32_t n = CrossfadeLength(sampleRate);
+    fadeGain = 1.0f;
+    fadeStep = static_cast<float>(1.0 / n);
+    fadeRemaining = n;
+    crossfading = true;
+    rebuildPending.store(false);
+    rebuildDone.store(false);
+  }
+  if (!crossfading && !rebuildPending.load(std::memory_order_acquire) &&
+      rebuildRequested.exchange(false)) {
+    rebuildPending.store(true);
+    GetGlobals().workerPool.Submit(this, YThreadPool::kFollowUpPriority, true);
+  }
+  ProcessChannels(*current, inputs, outputs, sampleCount, channelCount);
+  if (!crossfading) return;
+
+  // Samples left on the ramp, in float32 as the gain runs; bounded by what the crossfade has
+  // left, so rounding never mixes past its end.
+  const float left = std::ceil(fadeGain / fadeStep);
+  int32_t g = 0;
+  if (left >= 2147483647.0f) {
+    g = 2147483647;
+  } else if (left > 0.0f) {
+    g = static_cast<int32_t>(left);
+  }
+  const int32_t m = std::min({g, sampleCount, std::max(fadeRemaining, int32_t{0})});
+
+  const int32_t stride = (sampleCount + 7) & ~7;
+  YScratchFloats scratch(stride * channelCount);
+  for (int32_t c = 0; c < channelCount; ++c) fadeOutputs[c] = scratch.Get() + int64_t{c} * stride;
+
+  const bool constant = std::fabs(fadeStep) < 1e-10f;
+  for (int32_t c = 0; c < channelCount; ++c) {
+    if (!constant) {
+      YVectorKernels::MultiplyRamp(outputs[c], outputs[c], m, fadeGain, -double{fadeStep});
+    } else if (std::fabs(fadeGain - 1.0f) >= 1e-10f) {
+      YVectorKernels::MultiplyRamp(outputs[c], outputs[c], m, fadeGain, 0.0);
+    }
+  }
+  ProcessChannels(*standby, inputs, fadeOutputs.data, sampleCount, channelCount);
+  for (int32_t c = 0; c < channelCount; ++c) {
+    const float* fresh = fadeOutputs[c];
+    if (!constant) {
+      YVectorKernels::MultiplyRampAdd(outputs[c], fresh, m, 1.0 - double{fadeGain},
+                                      double{fadeStep});
+    } else if (std::fabs(1.0f - fadeGain) >= 1e-10f) {
+      YVectorKernels::MultiplyAdd(outputs[c], fresh, m, 1.0f - fadeGain);
+    }
+    if (m < sampleCount) std::memcpy(outputs[c] + m, fresh + m, size_t(sampleCount - m) * 4);
+  }
+  if (m > 0) fadeGain -= static_cast<float>(m) * fadeStep;
+  fadeRemaining -= m;
+  // Once the ramp has run out inside a block, the rest of the block was the new set alone:
+  // the crossfade is over even when float rounding left fadeRemaining above 0.
+  if (m < sampleCount) fadeRemaining = 0;
+  if (fadeRemaining <= 0) {
+    SwapSets();
+    crossfading = false;
   }
 }

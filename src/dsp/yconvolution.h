@@ -13,14 +13,21 @@
 // Spectra are in the packed layout of YFFT (DC, Nyquist, then re/im pairs); forward
 // transforms are unscaled and inverse ones divide by the size, so the output is the plain
 // convolution with the impulse that Initialize was given.
+//
+// The engine keeps one filter and one state per channel in a state set, and two sets: the
+// current one plays while the standby one is rebuilt on the worker pool for a new impulse;
+// the engine then crossfades to it over 50 ms and swaps the two. The engine is itself the
+// pool task of the rebuild. A concrete engine (YConvolutionEngine) fixes the number of
+// stages, and the user class derived from it supplies the impulses through BuildImpulse.
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "core/yarray.h"
 #include "core/ythreadpool.h"
 #include "dsp/yfft.h"
 
-class YConvolution {
+class YConvolution : public YThreadPoolTask {
  public:
   // The most FFT stages any engine has (partition sizes up to 131072).
   static constexpr int32_t kStageLimit = 6;
@@ -73,10 +80,13 @@ class YConvolution {
     void Run();
     // Takes the stage off the pool, waiting for a run in progress.
     void StopThread();
-    // Returns once the stage is idle. A stage still waiting in its queue is taken back and
-    // run here instead, so the wait never depends on a worker becoming free (nor on the pool
-    // having workers at all); a running one is waited for until its run ends.
+    // Returns once the stage is idle and has done every run it was handed. A stage still
+    // waiting in its queue is taken back and run here instead, so the wait never depends on
+    // a worker becoming free (nor on the pool having workers at all); a running one is
+    // waited for until its run ends.
     void WaitForRun();
+    // Runs the stage here, or hands it to the pool at a priority.
+    void Start(YThreadPool* pool, int32_t priority);
 
     int32_t length;  // L
     float* collector = nullptr;  // 2L values
@@ -97,6 +107,12 @@ class YConvolution {
     int32_t stageIndex;
 
    private:
+    // Runs handed to the stage (audio thread only) and runs completed (by whichever thread
+    // ran them). A run taken back from the pool at the moment a worker took it may never
+    // start there; the counts tell, and the caller then runs it itself.
+    uint32_t handedRuns = 0;
+    std::atomic<uint32_t> completedRuns{0};
+
     void ReleaseBuffers();
   };
 
@@ -127,4 +143,111 @@ class YConvolution {
   // The process-wide worker pool, given workers when it has none. Only the engine's
   // constructor resizes a running pool, because a resize from a worker would wait for itself.
   static YThreadPool& EnsureWorkerPool();
+
+  // ---- the engine ----
+
+  // One filter and one state per channel, owned.
+  struct StateSet {
+    explicit StateSet(int32_t maxStages) : maxStages(maxStages) {}
+    ~StateSet() { ClearStages(*this); }
+    StateSet(const StateSet&) = delete;
+    StateSet& operator=(const StateSet&) = delete;
+
+    // Both arrays to n entries: new filters are empty, new states have no stages; entries
+    // beyond n are stopped and destroyed.
+    void SetChannelCount(int32_t n);
+
+    int32_t maxStages;
+    YOwnedPointerArray<Filter> filters;
+    YOwnedPointerArray<State> states;
+  };
+
+  // Destroys every state and filter of the set (stages stopped first).
+  static void ClearStages(StateSet& set);
+
+  // Removes the rebuild task (waiting for a run), then destroys both sets. A user class
+  // whose BuildImpulse reads its own members calls StopRebuild in its own destructor, since
+  // those members are gone by the time this one runs.
+  ~YConvolution() override;
+
+  // Records the channel count and the rate and returns to the steady condition (the rebuild
+  // task removed, no crossfade, requests dropped). With build, builds the standby set here
+  // and makes it current. Set-up thread only; never during Process.
+  virtual void Setup(int32_t channels, double sampleRate, bool build);
+  virtual void ProcessChannels(StateSet& set, const float* const* inputs,
+                               float* const* outputs, int32_t sampleCount,
+                               int32_t channels) = 0;
+  virtual void InitializeAllStates(StateSet& set) = 0;
+  // One block of channelCount channels; outputs are overwritten and must not be the inputs.
+  virtual void Process(const float* const* inputs, float* const* outputs, int32_t sampleCount);
+
+  // The rebuild task: builds the standby set, then marks it done.
+  void Run(YThreadPool* pool, YThreadPoolWorker* worker) override;
+  void Run();
+  // Takes the rebuild task off the pool, waiting for a run in progress.
+  void StopRebuild();
+
+  // Samples of a crossfade at a rate: 50 ms, truncated.
+  static int32_t CrossfadeLength(double sampleRate);
+
+  StateSet* GetCurrent() const { return current; }
+  StateSet* GetStandby() const { return standby; }
+  bool IsCrossfading() const { return crossfading; }
+  int32_t GetChannelCount() const { return channelCount; }
+  double GetSampleRate() const { return sampleRate; }
+
+  // Set by the owner when the impulse must be rebuilt; any thread.
+  std::atomic<bool> rebuildRequested{false};
+  // The rebuild task has been submitted and has not finished / has built the standby set.
+  // Written by the audio thread and the task; the task's release store of rebuildDone
+  // publishes the set it built.
+  std::atomic<bool> rebuildPending{false};
+  std::atomic<bool> rebuildDone{false};
+
+ protected:
+  explicit YConvolution(int32_t maxStages);
+
+  // The engines' shared bodies of the two pure operations.
+  void ProcessSet(StateSet& set, const float* const* inputs, float* const* outputs,
+                  int32_t sampleCount, int32_t channels);
+  void InitializeSet(StateSet& set, void (*build)(YConvolution& engine, StateSet& set));
+
+ private:
+  void SwapSets() { std::swap(current, standby); }
+
+  StateSet first;
+  StateSet second;
+  StateSet* current = &first;
+  StateSet* standby = &second;
+  float fadeGain = 0.0f;
+  float fadeStep = 0.0f;
+  int32_t fadeRemaining = 0;
+  bool crossfading = false;
+  int32_t channelCount = 0;
+  double sampleRate = 0.0;
+  // The temporary outputs of a crossfade, one pointer per channel, sized by Setup.
+  YArray<float*> fadeOutputs;
+};
+
+// A concrete engine for a number of FFT stages: 3 (partitions up to 2048) or 6 (up to
+// 131072). The user class supplies the impulses.
+template <int32_t MaxStages>
+class YConvolutionEngine : public YConvolution {
+  static_assert(MaxStages >= 1 && MaxStages <= kStageLimit);
+
+ public:
+  YConvolutionEngine() : YConvolution(MaxStages) {}
+
+  void ProcessChannels(StateSet& set, const float* const* inputs, float* const* outputs,
+                       int32_t sampleCount, int32_t channels) override {
+    ProcessSet(set, inputs, outputs, sampleCount, channels);
+  }
+  void InitializeAllStates(StateSet& set) override {
+    InitializeSet(set, [](YConvolution& engine, StateSet& s) {
+      static_cast<YConvolutionEngine&>(engine).BuildImpulse(s);
+    });
+  }
+  // Calls Initialize with each channel's filter of the set and that channel's impulse.
+  // Runs on a pool worker during a rebuild, or in Setup.
+  virtual void BuildImpulse(StateSet& set) = 0;
 };

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "binary_reference.h"
+#include "core/yexception.h"
 #include "reference_python.h"
 
 namespace {
@@ -236,6 +241,380 @@ TEST(YConvolutionFilter, NewStateRestartsWithSilentHistory) {
   }
   const std::vector<float> steady = Convolve(filter, x, 256);
   for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(again[i], steady[i], 1e-4) << i;
+}
+
+}  // namespace
+
+// ---- the engine ----
+
+namespace {
+
+// Channel i convolves with impulses[i]. BuildImpulse can be held at a gate, counts its runs
+// and can fail.
+template <int32_t MaxStages>
+class TestEngine : public YConvolutionEngine<MaxStages> {
+ public:
+  using StateSet = YConvolution::StateSet;
+  ~TestEngine() override { this->StopRebuild(); }
+
+  void BuildImpulse(StateSet& set) override {
+    while (hold.load()) std::this_thread::yield();
+    builds.fetch_add(1);
+    if (fail.load()) throw YException("", "impulse missing", 0);
+    for (int32_t i = 0; i < set.filters.count; ++i) {
+      const std::vector<float>& h = impulses[size_t(i) % impulses.size()];
+      YConvolution::Initialize(*set.filters[i], h.data(), int32_t(h.size()), true);
+    }
+  }
+
+  std::vector<std::vector<float>> impulses;
+  std::atomic<bool> hold{false};
+  std::atomic<bool> fail{false};
+  std::atomic<int32_t> builds{0};
+};
+
+// Waits until the submitted rebuild has finished, for at most ten seconds.
+template <typename Engine>
+bool WaitForRebuild(const Engine& engine) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!engine.rebuildDone.load()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+// A stream of several channels fed to an engine block by block.
+struct Stream {
+  Stream(int32_t channels, size_t length) {
+    for (int32_t c = 0; c < channels; ++c) {
+      input.push_back(testutil::Noise<float>(length, uint32_t(40 + c)));
+      output.emplace_back(length, 0.0f);
+    }
+  }
+  template <typename Engine>
+  void Process(Engine& engine, size_t at, int32_t n) {
+    std::vector<const float*> in;
+    std::vector<float*> out;
+    for (size_t c = 0; c < input.size(); ++c) {
+      in.push_back(input[c].data() + at);
+      out.push_back(output[c].data() + at);
+    }
+    engine.Process(in.data(), out.data(), n);
+  }
+  std::vector<std::vector<float>> input;
+  std::vector<std::vector<float>> output;
+};
+
+// x convolved with h, starting from silence at sample start (zeros before it).
+std::vector<float> ConvolveFrom(const std::vector<float>& h, const std::vector<float>& x,
+                                size_t start) {
+  YConvolution::Filter filter(3);
+  YConvolution::Initialize(filter, h.data(), int32_t(h.size()), true);
+  std::vector<float> tail(x.begin() + ptrdiff_t(start), x.end());
+  std::vector<float> y(start, 0.0f);
+  const std::vector<float> part = Convolve(filter, tail, 512);
+  y.insert(y.end(), part.begin(), part.end());
+  return y;
+}
+
+// The engine's output over [from, to): old faded out and new (from the crossfade's first
+// sample) faded in over fade samples, the new one alone after that.
+void ExpectCrossfade(const std::vector<float>& y, const std::vector<float>& oldOut,
+                     const std::vector<float>& newOut, size_t from, size_t to, int32_t fade) {
+  const double step = double(float(1.0 / fade));
+  for (size_t i = from; i < to; ++i) {
+    const size_t k = i - from;
+    double expected = newOut[i];
+    if (k < size_t(fade)) {
+      const double g = float(1.0 - double(k) * step);
+      const double w = float(0.0 + double(k) * step);
+      expected = oldOut[i] * g + newOut[i] * w;
+    }
+    ASSERT_NEAR(y[i], expected, 2e-4) << "sample " << i << " (" << k << " into the fade)";
+  }
+}
+
+TEST(YConvolutionEngine, CrossfadeLengths) {
+  EXPECT_EQ(YConvolution::CrossfadeLength(48000.0), 2400);
+  EXPECT_EQ(YConvolution::CrossfadeLength(44100.0), 2205);
+  EXPECT_EQ(YConvolution::CrossfadeLength(19.0), 0);
+  EXPECT_EQ(YConvolution::CrossfadeLength(std::nan("")), 0);
+}
+
+TEST(YConvolutionEngine, ConvolvesEveryChannelWithoutLatency) {
+  TestEngine<3> engine;
+  engine.impulses = {testutil::Noise<float>(3000, 1), testutil::Noise<float>(700, 2)};
+  engine.Setup(3, 48000.0, true);
+  Stream stream(3, 9000);
+  for (size_t at = 0; at < 9000; at += 300) stream.Process(engine, at, 300);
+  for (size_t c = 0; c < 3; ++c) {
+    const std::vector<float> expected =
+        ConvolveFrom(engine.impulses[c % 2], stream.input[c], 0);
+    for (size_t i = 0; i < 9000; ++i) {
+      ASSERT_NEAR(stream.output[c][i], expected[i], 1e-4) << "channel " << c << " sample " << i;
+    }
+  }
+}
+
+// A rebuild at 48 kHz: the block of 4096 samples that starts the crossfade holds 2400 faded
+// samples and 1696 of the new impulse alone; later blocks are the new impulse's.
+TEST(YConvolutionEngine, RebuildCrossfadesToTheNewImpulseIn2400Samples) {
+  TestEngine<3> engine;
+  const std::vector<float> a = testutil::Noise<float>(5000, 3);
+  const std::vector<float> b = testutil::Noise<float>(2500, 4);
+  engine.impulses = {a};
+  engine.Setup(1, 48000.0, true);
+  Stream stream(1, 4096 * 5);
+  stream.Process(engine, 0, 4096);
+  engine.impulses = {b};
+  engine.rebuildRequested = true;
+  stream.Process(engine, 4096, 4096);
+  EXPECT_TRUE(engine.rebuildPending.load());
+  ASSERT_TRUE(WaitForRebuild(engine));
+  EXPECT_FALSE(engine.IsCrossfading());
+  stream.Process(engine, 8192, 4096);
+  EXPECT_FALSE(engine.IsCrossfading());
+  EXPECT_FALSE(engine.rebuildPending.load());
+  stream.Process(engine, 12288, 4096);
+  stream.Process(engine, 16384, 4096);
+  const std::vector<float>& x = stream.input[0];
+  const std::vector<float> oldOut = ConvolveFrom(a, x, 0);
+  const std::vector<float> newOut = ConvolveFrom(b, x, 8192);
+  for (size_t i = 0; i < 8192; ++i) ASSERT_NEAR(stream.output[0][i], oldOut[i], 1e-4) << i;
+  ExpectCrossfade(stream.output[0], oldOut, newOut, 8192, x.size(), 2400);
+  EXPECT_EQ(engine.builds.load(), 2);
+}
+
+// At 44100 Hz in blocks of 512 the crossfade of 2205 samples ends in its fifth block
+// (4 x 512 + 157), where the sets swap.
+TEST(YConvolutionEngine, CrossfadeOverSmallBlocksEndsInTheFifth) {
+  TestEngine<3> engine;
+  const std::vector<float> a = testutil::Noise<float>(2000, 5);
+  const std::vector<float> b = testutil::Noise<float>(4000, 6);
+  engine.impulses = {a};
+  engine.Setup(1, 44100.0, true);
+  Stream stream(1, 512 * 10);
+  YConvolution::StateSet* first = engine.GetCurrent();
+  engine.impulses = {b};
+  engine.rebuildRequested = true;
+  stream.Process(engine, 0, 512);
+  ASSERT_TRUE(WaitForRebuild(engine));
+  for (int32_t block = 1; block < 10; ++block) {
+    stream.Process(engine, size_t(block) * 512, 512);
+    EXPECT_EQ(engine.IsCrossfading(), block < 5) << "block " << block;
+    EXPECT_EQ(engine.GetCurrent() == first, block < 5) << "block " << block;
+  }
+  const std::vector<float>& x = stream.input[0];
+  const std::vector<float> oldOut = ConvolveFrom(a, x, 0);
+  const std::vector<float> newOut = ConvolveFrom(b, x, 512);
+  ExpectCrossfade(stream.output[0], oldOut, newOut, 512, x.size(), 2205);
+}
+
+// Requests made while a rebuild is pending or a crossfade runs are served once, after it.
+TEST(YConvolutionEngine, RequestsDuringARebuildLeadToOneMore) {
+  TestEngine<3> engine;
+  engine.impulses = {testutil::Noise<float>(1000, 7)};
+  engine.Setup(1, 48000.0, true);
+  EXPECT_EQ(engine.builds.load(), 1);
+  Stream stream(1, 512 * 40);
+  size_t at = 0;
+  auto block = [&] {
+    stream.Process(engine, at, 512);
+    at += 512;
+  };
+  engine.hold = true;
+  engine.rebuildRequested = true;
+  block();
+  EXPECT_TRUE(engine.rebuildPending.load());
+  engine.rebuildRequested = true;
+  block();
+  engine.rebuildRequested = true;
+  block();
+  EXPECT_FALSE(engine.IsCrossfading());
+  const std::vector<float> c = testutil::Noise<float>(1500, 8);
+  engine.impulses = {c};
+  engine.hold = false;
+  ASSERT_TRUE(WaitForRebuild(engine));
+  block();
+  EXPECT_TRUE(engine.IsCrossfading());
+  EXPECT_TRUE(engine.rebuildRequested.load());
+  // The crossfade runs to its end before the kept request is served.
+  while (engine.IsCrossfading()) {
+    EXPECT_TRUE(engine.rebuildRequested.load());
+    block();
+  }
+  EXPECT_EQ(engine.builds.load(), 2);
+  block();
+  EXPECT_FALSE(engine.rebuildRequested.load());
+  ASSERT_TRUE(WaitForRebuild(engine));
+  while (engine.rebuildDone.load() || engine.IsCrossfading()) block();
+  EXPECT_EQ(engine.builds.load(), 3);
+  for (int32_t i = 0; i < 4; ++i) block();
+  EXPECT_EQ(engine.builds.load(), 3);
+  // The last build holds the last impulse, played from the start of its crossfade.
+  EXPECT_FALSE(engine.rebuildPending.load());
+}
+
+// Setup in the middle of a crossfade ends it at once; with build the newest impulse plays at
+// once, from silent history.
+TEST(YConvolutionEngine, SetupDuringACrossfadeEndsIt) {
+  TestEngine<3> engine;
+  engine.impulses = {testutil::Noise<float>(3000, 9)};
+  engine.Setup(2, 48000.0, true);
+  Stream stream(2, 512 * 8);
+  engine.impulses = {testutil::Noise<float>(800, 10)};
+  engine.rebuildRequested = true;
+  stream.Process(engine, 0, 512);
+  ASSERT_TRUE(WaitForRebuild(engine));
+  stream.Process(engine, 512, 512);
+  ASSERT_TRUE(engine.IsCrossfading());
+  const std::vector<float> last = testutil::Noise<float>(2100, 11);
+  engine.impulses = {last};
+  engine.rebuildRequested = true;
+  engine.Setup(2, 48000.0, true);
+  EXPECT_FALSE(engine.IsCrossfading());
+  EXPECT_FALSE(engine.rebuildRequested.load());
+  EXPECT_FALSE(engine.rebuildPending.load());
+  for (size_t at = 1024; at < 512 * 8; at += 512) {
+    stream.Process(engine, at, 512);
+    EXPECT_FALSE(engine.IsCrossfading());
+  }
+  for (size_t ch = 0; ch < 2; ++ch) {
+    const std::vector<float> expected = ConvolveFrom(last, stream.input[ch], 1024);
+    for (size_t i = 1024; i < 512 * 8; ++i) {
+      ASSERT_NEAR(stream.output[ch][i], expected[i], 1e-4) << "channel " << ch << " " << i;
+    }
+  }
+}
+
+// A rebuild that throws leaves the engine playing the old impulse, with the message in the
+// task's error text and no further rebuild until the next Setup.
+TEST(YConvolutionEngine, FailedRebuildKeepsTheOldImpulse) {
+  TestEngine<3> engine;
+  const std::vector<float> a = testutil::Noise<float>(1200, 12);
+  engine.impulses = {a};
+  engine.Setup(1, 48000.0, true);
+  Stream stream(1, 512 * 12);
+  engine.fail = true;
+  engine.rebuildRequested = true;
+  stream.Process(engine, 0, 512);
+  engine.WaitUntilIdle(false);
+  EXPECT_NE(engine.GetError().FindNoCase("impulse missing", 0), -1);
+  engine.rebuildRequested = true;
+  for (size_t at = 512; at < 512 * 12; at += 512) stream.Process(engine, at, 512);
+  EXPECT_FALSE(engine.IsCrossfading());
+  EXPECT_TRUE(engine.rebuildPending.load());
+  EXPECT_EQ(engine.builds.load(), 2);
+  const std::vector<float> expected = ConvolveFrom(a, stream.input[0], 0);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_NEAR(stream.output[0][i], expected[i], 1e-4) << i;
+  }
+  engine.fail = false;
+  engine.Setup(1, 48000.0, true);
+  EXPECT_FALSE(engine.rebuildPending.load());
+}
+
+// Below 20 Hz the crossfade has no samples: the new set replaces the block that starts it.
+TEST(YConvolutionEngine, NoCrossfadeAtVeryLowRates) {
+  TestEngine<3> engine;
+  engine.impulses = {testutil::Noise<float>(600, 13)};
+  engine.Setup(1, 10.0, true);
+  Stream stream(1, 1024);
+  const std::vector<float> b = testutil::Noise<float>(400, 14);
+  engine.impulses = {b};
+  engine.rebuildRequested = true;
+  stream.Process(engine, 0, 512);
+  ASSERT_TRUE(WaitForRebuild(engine));
+  YConvolution::StateSet* before = engine.GetCurrent();
+  stream.Process(engine, 512, 512);
+  EXPECT_FALSE(engine.IsCrossfading());
+  EXPECT_NE(engine.GetCurrent(), before);
+  const std::vector<float> expected = ConvolveFrom(b, stream.input[0], 512);
+  for (size_t i = 512; i < 1024; ++i) ASSERT_NEAR(stream.output[0][i], expected[i], 1e-4) << i;
+}
+
+TEST(YConvolutionEngine, NoChannelsLeavesTheOutputsAlone) {
+  TestEngine<6> engine;
+  engine.impulses = {testutil::Noise<float>(600, 15)};
+  engine.Setup(0, 48000.0, true);
+  std::vector<float> in(256, 1.0f), out(256, 7.0f);
+  const float* inputs[] = {in.data()};
+  float* outputs[] = {out.data()};
+  engine.Process(inputs, outputs, 256);
+  EXPECT_EQ(out, std::vector<float>(256, 7.0f));
+}
+
+}  // namespace
+
+namespace {
+
+// At 384 kHz in one-sample blocks the float ramp may run out a little before the count of
+// samples does; the crossfade still ends, within a few samples of its length.
+TEST(YConvolutionEngine, CrossfadeEndsAtHighRatesInTinyBlocks) {
+  TestEngine<3> engine;
+  engine.impulses = {testutil::Noise<float>(300, 16)};
+  engine.Setup(1, 384000.0, true);
+  const int32_t fade = YConvolution::CrossfadeLength(384000.0);
+  ASSERT_EQ(fade, 19200);
+  Stream stream(1, size_t(fade) + 4000);
+  engine.impulses = {testutil::Noise<float>(200, 17)};
+  engine.rebuildRequested = true;
+  stream.Process(engine, 0, 1);
+  ASSERT_TRUE(WaitForRebuild(engine));
+  int32_t faded = 0;
+  for (size_t at = 1; at < stream.input[0].size(); ++at) {
+    stream.Process(engine, at, 1);
+    if (!engine.IsCrossfading()) break;
+    ++faded;
+  }
+  EXPECT_FALSE(engine.IsCrossfading());
+  EXPECT_LE(faded, fade);
+  EXPECT_GE(faded, fade - 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Holds a worker until released.
+class BusyTask : public YThreadPoolTask {
+ public:
+  void Run(YThreadPool*, YThreadPoolWorker*) override {
+    running.store(true);
+    while (!release.load()) std::this_thread::yield();
+  }
+  std::atomic<bool> running{false};
+  std::atomic<bool> release{false};
+};
+
+// With every worker busy, the stages that are due are taken back from the queue and run by
+// the caller: the output is the same as with the stages inline.
+TEST(YConvolutionFilter, StagesStillQueuedAtTheirDeadlineRunOnTheCaller) {
+  const std::vector<float> h = testutil::Noise<float>(8000, 21);
+  const std::vector<float> x = testutil::Noise<float>(20000, 22);
+  YConvolution::Filter filter(3);
+  YConvolution::Initialize(filter, h.data(), 8000, true);
+  filter.runStagesOnPool = false;
+  const std::vector<float> inline_ = Convolve(filter, x, 128);
+  filter.runStagesOnPool = true;
+
+  YThreadPool& pool = YConvolution::EnsureWorkerPool();
+  std::vector<std::unique_ptr<BusyTask>> busy;
+  for (int32_t i = 0; i < pool.GetThreadCount(); ++i) {
+    busy.push_back(std::make_unique<BusyTask>());
+    pool.Submit(busy.back().get(), 4, false);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (const auto& task : busy) {
+    while (!task->running.load() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
+  }
+  const std::vector<float> taken = Convolve(filter, x, 128);
+  for (const auto& task : busy) task->release.store(true);
+  for (const auto& task : busy) task->WaitUntilIdle(false);
+  for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(taken[i], inline_[i], 1e-6) << i;
 }
 
 }  // namespace
