@@ -52,7 +52,10 @@ void Merge(T* values, T* scratch, int32_t n, TakeRight&& takeRight) {
     }
     std::swap(source, target);
   }
-  if (source != values) std::memcpy(values, source, static_cast<std::size_t>(n) * sizeof(T));
+  if (source != values) {
+    std::memcpy(static_cast<void*>(values), static_cast<const void*>(source),
+                static_cast<std::size_t>(n) * sizeof(T));
+  }
 }
 
 // Sorts n values in place; from heapFrom values on the scratch room comes from the heap.
