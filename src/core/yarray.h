@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/ymergesort.h"
 #include "core/yobject.h"
 #include "core/ystring.h"
 
@@ -323,7 +324,16 @@ class YOwnedPointerArray : public YArray<T*> {
 // 32-bit floats in a 32-byte aligned block.
 class YFloatArray : public YArray<float, 0, YArrayHeap::kAligned32> {
  public:
+  // From this count on the sorts take a heap block for their scratch room.
+  static constexpr int32_t kSortHeapFrom = 51200;
+
   YFloatArray() noexcept = default;
+
+  // Stable merge sorts by magnitude. The right element goes first only when its magnitude
+  // is larger (descending) or smaller (ascending) by more than 1e-10, the difference taken
+  // in single precision: values that close, and values of opposite sign, keep their order.
+  void SortByMagnitudeDescending();
+  void SortByMagnitudeAscending();
 
   // Appends n copies of value; the capacity, when it must grow, becomes the fitted capacity
   // of the new count. n < 1 appends nothing.
@@ -334,6 +344,53 @@ class YFloatArray : public YArray<float, 0, YArrayHeap::kAligned32> {
     std::fill(data + count, data + total, value);
     count = static_cast<int32_t>(total);
   }
+};
+
+// 32-bit integers in a 32-byte aligned block.
+class YIntArray : public YArray<int32_t, 0, YArrayHeap::kAligned32> {
+ public:
+  // From this count on the sort takes a heap block for its scratch room.
+  static constexpr int32_t kSortHeapFrom = 51200;
+
+  YIntArray() noexcept = default;
+
+  // Stable merge sort: the right element goes first only when compare(left, right) is above
+  // 0. Without a compare function the array stays as it is.
+  void Sort(int32_t (*compare)(const int32_t* left, const int32_t* right));
+};
+
+// Records of 48 bytes whose first member is a double key, in a 32-byte aligned block.
+namespace yarray {
+
+inline constexpr int32_t kRecord48SortHeapFrom = 4267;
+
+// Stable merge sort of n records by their key, ascending: the right record goes first only
+// when left key - right key > 1e-10, so keys that close keep their order.
+template <typename Record>
+void SortRecords48ByKey(Record* records, int32_t n) {
+  static_assert(sizeof(Record) == 48 && std::is_standard_layout_v<Record>,
+                "a 48-byte record that starts with its key");
+  if (records == nullptr) return;
+  const auto key = [](const Record& r) {
+    double k;
+    std::memcpy(&k, static_cast<const void*>(&r), sizeof(double));
+    return k;
+  };
+  ymergesort::Sort(records, n, kRecord48SortHeapFrom, [&](const Record& left, const Record& right) {
+    return key(left) - key(right) > 1e-10;
+  });
+}
+
+}  // namespace yarray
+
+template <typename Record>
+class YRecordArray48 : public YArray<Record, 0, YArrayHeap::kAligned32> {
+ public:
+  static constexpr int32_t kSortHeapFrom = yarray::kRecord48SortHeapFrom;
+
+  YRecordArray48() noexcept = default;
+
+  void SortByKey() { yarray::SortRecords48ByKey(this->data, this->count); }
 };
 
 // 64-bit doubles in a 32-byte aligned block.

@@ -7,6 +7,7 @@
 
 #include "core/yarray.h"
 #include "core/yfold.h"
+#include "core/ymergesort.h"
 
 namespace {
 
@@ -19,29 +20,10 @@ constexpr int32_t kStackItems = 1599;
 // therefore leaves the array as it was.
 void MergeOrder(const YString* items, int32_t* order, int32_t* scratch, int32_t n,
                 int32_t (*compare)(const YString&, const YString&)) {
-  int32_t* source = order;
-  int32_t* target = scratch;
-  for (int64_t width = 1; width < n; width *= 2) {
-    for (int64_t low = 0; low < n; low += 2 * width) {
-      const int64_t middle = std::min<int64_t>(low + width, n);
-      const int64_t high = std::min<int64_t>(low + 2 * width, n);
-      int64_t left = low;
-      int64_t right = middle;
-      int64_t out = low;
-      while (left < middle && right < high) {
-        // Right first only when it is strictly smaller: equal texts keep their order.
-        if (compare(items[source[left]], items[source[right]]) > 0) {
-          target[out++] = source[right++];
-        } else {
-          target[out++] = source[left++];
-        }
-      }
-      while (left < middle) target[out++] = source[left++];
-      while (right < high) target[out++] = source[right++];
-    }
-    std::swap(source, target);
-  }
-  if (source != order) std::memcpy(order, source, static_cast<std::size_t>(n) * sizeof(int32_t));
+  // Right first only when it is strictly smaller: equal texts keep their order.
+  ymergesort::Merge(order, scratch, n, [&](int32_t left, int32_t right) {
+    return compare(items[left], items[right]) > 0;
+  });
 }
 
 // Puts items[order[k]] at position k for every k, following each cycle of the permutation

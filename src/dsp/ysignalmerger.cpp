@@ -96,10 +96,18 @@ void ResizeValues(Array& array, int32_t count, const T& value) {
 bool YFloatDelayLine::SetLength(int32_t newLength) {
   if (newLength == length) return false;
   requestedLength = newLength;
-  length = std::max(newLength, 1);
-  storage.Clear(false, false);
-  storage.SetCapacity(storage.FittedCapacity(length));
-  for (int32_t i = 0; i < length; ++i) storage.Add(0.0f);
+  const int32_t n = std::max(newLength, 1);
+  const int32_t fitted = YFloatArray::FittedCapacity(n);
+  if (n > storage.count) {
+    // Growing keeps a block that is already large enough.
+    if (storage.capacity < n) storage.SetCapacity(fitted);
+    storage.count = n;
+  } else {
+    // The count drops first, or the array would refuse to shrink below it.
+    storage.count = n;
+    storage.SetCapacity(fitted);
+  }
+  length = n;
   position = 0;
   return true;
 }

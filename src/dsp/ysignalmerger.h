@@ -26,8 +26,10 @@ struct YFloatDelayLine {
   YFloatDelayLine& operator=(const YFloatDelayLine&) = delete;
 
   // False when length equals the current length; otherwise stores it as requested, takes
-  // max(length, 1) as the length, sizes the storage to it, puts the position at 0 and
-  // returns true. The contents are not cleared.
+  // max(length, 1) as the length and the storage's count, puts the position at 0 and
+  // returns true. The block holds the next power of two at or above the length: a growing
+  // line reallocates only when the block is too small, a shrinking one is refitted. The
+  // samples that fit are kept, new ones are undefined: the caller zeroes the line.
   bool SetLength(int32_t newLength);
   // The band-limited value of the ring at index + fraction (fraction in [0, 1)): a windowed
   // sinc of 18 taps on each side. The length must be a power of two.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
 
 #include "core/yarray.h"
 
@@ -19,7 +17,7 @@ constexpr double kEps = 1e-10;
 double ToDb(double amplitude) { return std::log(amplitude) * kDbPerNeper; }
 double ToAmplitude(double db) { return std::exp(db * kNeperPerDb); }
 
-using SegmentArray = YArray<YTransferSegment, 0, YArrayHeap::kAligned32>;
+using SegmentArray = YRecordArray48<YTransferSegment>;
 
 YTransferSegment MakeSegment(double x, double a, double b, double smoothing, double range,
                              double y) {
@@ -33,33 +31,6 @@ void RemoveRange(SegmentArray& segments, int32_t first, int32_t last) {
 
 void AddToY(SegmentArray& segments, int32_t endExclusive, double shift) {
   for (int32_t k = 0; k < endExclusive; ++k) segments[k].y += shift;
-}
-
-void MergeSort(YTransferSegment* data, YTransferSegment* scratch, int32_t n) {
-  YTransferSegment* from = data;
-  YTransferSegment* to = scratch;
-  for (int64_t width = 1; width < n; width *= 2) {
-    for (int64_t lo = 0; lo < n; lo += 2 * width) {
-      const int64_t mid = std::min<int64_t>(lo + width, n);
-      const int64_t hi = std::min<int64_t>(lo + 2 * width, n);
-      int64_t i = lo;
-      int64_t j = mid;
-      int64_t k = lo;
-      while (i < mid && j < hi) {
-        // The right one goes first only when it is clearly smaller, which keeps equal x
-        // values in their given order.
-        if (from[i].x - from[j].x > kEps) {
-          to[k++] = from[j++];
-        } else {
-          to[k++] = from[i++];
-        }
-      }
-      while (i < mid) to[k++] = from[i++];
-      while (j < hi) to[k++] = from[j++];
-    }
-    std::swap(from, to);
-  }
-  if (from != data) std::memcpy(data, from, sizeof(YTransferSegment) * static_cast<size_t>(n));
 }
 
 // The walk that turns the sorted segment starts into a chain: each segment's y follows from
@@ -172,15 +143,7 @@ double PointCoordinate(double db) { return db <= -139.9999999999 ? 0.0 : ToAmpli
 }  // namespace
 
 void SortTransferSegments(YTransferSegment* segments, int32_t count) {
-  if (segments == nullptr || count < 2) return;
-  constexpr int32_t kStackRecords = 4266;
-  if (count <= kStackRecords) {
-    YTransferSegment scratch[kStackRecords];
-    MergeSort(segments, scratch, count);
-  } else {
-    std::unique_ptr<YTransferSegment[]> scratch(new YTransferSegment[count]);
-    MergeSort(segments, scratch.get(), count);
-  }
+  yarray::SortRecords48ByKey(segments, count);
 }
 
 double BuildTransferCurve(const YTransferCurveRow* rows, int32_t rowCount,
@@ -204,7 +167,7 @@ double BuildTransferCurve(const YTransferCurveRow* rows, int32_t rowCount,
     }
   }
   segments.Add(MakeSegment(topDb, -1.0, 1.0, 0.0, kUnlimitedRange, 0.0));
-  SortTransferSegments(segments.data, segments.count);
+  segments.SortByKey();
 
   ChainSegments(segments);
   ApplyFloor(segments);

@@ -36,7 +36,8 @@ struct YTransferSegment {
   double y;          // output dB at x
 };
 
-// Stable merge sort by x; x values within 1e-10 count as equal.
+// Stable merge sort by x; x values within 1e-10 count as equal (the 48-byte record sort of
+// the arrays).
 void SortTransferSegments(YTransferSegment* segments, int32_t count);
 
 // Appends the designed points to curve (which the caller passes empty) and returns the

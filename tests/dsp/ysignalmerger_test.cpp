@@ -439,3 +439,55 @@ TEST(SignalMerger, NonFiniteInputLeavesNoStuckState) {
 }
 
 }  // namespace
+
+TEST(FloatDelayLine, SetLengthRule) {
+  YFloatDelayLine line;
+  EXPECT_TRUE(line.SetLength(8));
+  EXPECT_EQ(line.storage.capacity, 8);
+  line.position = 5;
+  // The current length changes nothing, not even the position.
+  EXPECT_FALSE(line.SetLength(8));
+  EXPECT_EQ(line.position, 5);
+  for (int32_t i = 0; i < 8; ++i) line.storage[i] = static_cast<float>(i + 1);
+
+  EXPECT_TRUE(line.SetLength(1000));
+  EXPECT_EQ(line.length, 1000);
+  EXPECT_EQ(line.requestedLength, 1000);
+  EXPECT_EQ(line.position, 0);
+  EXPECT_EQ(line.storage.count, 1000);
+  EXPECT_EQ(line.storage.capacity, 1024);
+  // The samples that fit are kept.
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(line.storage[i], i + 1) << i;
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(line.storage.data) % 32, 0u);
+
+  const float* block = line.storage.data;
+  EXPECT_TRUE(line.SetLength(1020));
+  EXPECT_EQ(line.storage.capacity, 1024);
+  EXPECT_EQ(line.storage.data, block);
+
+  EXPECT_TRUE(line.SetLength(100));
+  EXPECT_EQ(line.length, 100);
+  EXPECT_EQ(line.storage.count, 100);
+  EXPECT_EQ(line.storage.capacity, 128);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(line.storage[i], i + 1) << i;
+
+  const struct {
+    int32_t request;
+    int32_t capacity;
+  } small[] = {{2, 2}, {1, 1}, {3, 4}};
+  for (const auto& c : small) {
+    EXPECT_TRUE(line.SetLength(c.request));
+    EXPECT_EQ(line.length, c.request);
+    EXPECT_EQ(line.storage.capacity, c.capacity) << c.request;
+  }
+  // Below 2 the length is 1, while the request is kept as given.
+  for (int32_t request : {0, -5}) {
+    line.position = 1;
+    EXPECT_TRUE(line.SetLength(request)) << request;
+    EXPECT_EQ(line.length, 1);
+    EXPECT_EQ(line.requestedLength, request);
+    EXPECT_EQ(line.position, 0);
+    EXPECT_EQ(line.storage.count, 1);
+    EXPECT_EQ(line.storage.capacity, 1);
+  }
+}

@@ -13,14 +13,9 @@ namespace {
 
 constexpr double kSame = 1e-10;
 
-// Below this count the sort's scratch array lives on the stack.
+// Below this count the sort takes no heap block.
 constexpr int32_t kSortStackLimit = 25600;
-
-// The scratch array is a large frame, so it is only reserved when a sort actually runs.
-[[gnu::noinline]] void SortOnStack(YEnvelopePoint** points, int32_t n) {
-  YEnvelopePoint* scratch[kSortStackLimit];
-  yenvelope::MergeSortPoints(points, scratch, n);
-}
+static_assert((kSortStackLimit - 1) * sizeof(YEnvelopePoint*) <= ymergesort::kThreadBlockBytes);
 
 // The order signature of the X positions: it changes when any x changes.
 uint64_t XSignature(const YEnvelopePointList& points) {
@@ -174,14 +169,7 @@ void YEnvelope::StretchY(bool keepFirst) {
 // ---- ordering and cleanup ----
 
 void YEnvelope::Sort() {
-  const int32_t n = Points.count;
-  if (n < 2) return;
-  if (n < kSortStackLimit) {
-    SortOnStack(Points.data, n);
-  } else {
-    auto scratch = std::make_unique<YEnvelopePoint*[]>(static_cast<size_t>(n));
-    yenvelope::MergeSortPoints(Points.data, scratch.get(), n);
-  }
+  yenvelope::SortPoints(Points.data, Points.count, kSortStackLimit);
 }
 
 void YEnvelope::Constrain() {

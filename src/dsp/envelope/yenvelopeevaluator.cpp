@@ -13,14 +13,9 @@
 
 namespace {
 
-// Below this count the point sort's scratch array lives on the stack.
+// Below this count the point sort takes no heap block.
 constexpr int32_t kSortStackLimit = 3200;
-
-// The scratch array is a large frame, so it is only reserved when a sort actually runs.
-[[gnu::noinline]] void SortOnStack(YEnvelopePoint* points, int32_t n) {
-  YEnvelopePoint scratch[kSortStackLimit];
-  yenvelope::MergeSortPoints(points, scratch, n);
-}
+static_assert((kSortStackLimit - 1) * sizeof(YEnvelopePoint) <= ymergesort::kThreadBlockBytes);
 
 YSegmentPoint At(const YEnvelopePoint& p) { return YSegmentPoint{p.x, p.y}; }
 
@@ -122,14 +117,7 @@ void YEnvelopeEvaluator::CopyPoints(const YEnvelope& envelope, bool ignoreModula
 }
 
 void YEnvelopeEvaluator::SortPoints() {
-  const int32_t n = PointCopies.count;
-  if (n < 2) return;
-  if (n < kSortStackLimit) {
-    SortOnStack(PointCopies.data, n);
-  } else {
-    auto scratch = std::make_unique<YEnvelopePoint[]>(static_cast<size_t>(n));
-    yenvelope::MergeSortPoints(PointCopies.data, scratch.get(), n);
-  }
+  yenvelope::SortPoints(PointCopies.data, PointCopies.count, kSortStackLimit);
 }
 
 void YEnvelopeEvaluator::BuildSegments() {

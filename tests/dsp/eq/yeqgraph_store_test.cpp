@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ykeywordtable.h"
+#include "core/ystring.h"
 #include "dsp/eq/yeqgraph.h"
 #include "eq_xml_util.h"
 
@@ -186,3 +188,21 @@ TEST(EqGraphStoreTest, StoreBandsReplacesTheChildrenAndCountsTheLoadedPoints) {
 }
 
 }  // namespace
+
+TEST(EqSlopeNames, TwelveNameTablesIgnoreCase) {
+  static YKeywordTable<12> highPass(kEqHighPassSlopeNames);
+  static YKeywordTable<12> lowPass(kEqLowPassSlopeNames);
+  const struct {
+    const char* text;
+    int32_t highPass;
+    int32_t lowPass;
+  } cases[] = {
+      {"hp 12", 2, -1}, {"HP 11", -1, -1}, {"Off", 0, 0},    {"lp 120", -1, 11},
+      {"HP 120", 11, -1}, {"LP 6", -1, 1}, {"HP 1200", -1, -1}, {"", -1, -1},
+  };
+  for (const auto& c : cases) {
+    const YString text = YString::ConstructFromAscii(c.text);
+    EXPECT_EQ(highPass.Find(text), c.highPass) << c.text;
+    EXPECT_EQ(lowPass.Find(text), c.lowPass) << c.text;
+  }
+}
