@@ -1,7 +1,5 @@
 #include "dsp/yconvolution.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,46 +27,6 @@ float* NewBlock(int32_t n) {
 void FreeBlocks(YArray<float*>& blocks) {
   for (float* block : blocks) platform::IppFree(block);
   blocks.Clear();
-}
-
-// The packed spectra's complex bins, two at a time: a * b with a = (ar, ai), b = (br, bi).
-inline __m128 ComplexProduct(__m128 a, __m128 b) {
-  const __m128 re = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
-  const __m128 im = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
-  const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
-  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-  return _mm_add_ps(_mm_mul_ps(re, b), _mm_xor_ps(_mm_mul_ps(im, swapped), negateReal));
-}
-
-// acc = a x b (accumulate false) or acc += a x b, over n packed values: DC and Nyquist real,
-// then complex bins.
-void MultiplyPacked(float* acc, const float* a, const float* b, int32_t n, bool accumulate) {
-  if (n < 2) {
-    if (n == 1) acc[0] = (accumulate ? acc[0] : 0.0f) + a[0] * b[0];
-    return;
-  }
-  if (accumulate) {
-    acc[0] += a[0] * b[0];
-    acc[1] += a[1] * b[1];
-  } else {
-    acc[0] = a[0] * b[0];
-    acc[1] = a[1] * b[1];
-  }
-  int32_t k = 2;
-  for (; k + 4 <= n; k += 4) {
-    const __m128 p = ComplexProduct(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k));
-    _mm_storeu_ps(acc + k, accumulate ? _mm_add_ps(_mm_loadu_ps(acc + k), p) : p);
-  }
-  for (; k < n; k += 2) {
-    const float re = a[k] * b[k] - a[k + 1] * b[k + 1];
-    const float im = a[k] * b[k + 1] + a[k + 1] * b[k];
-    acc[k] = (accumulate ? acc[k] : 0.0f) + re;
-    acc[k + 1] = (accumulate ? acc[k + 1] : 0.0f) + im;
-  }
-}
-
-void AddBlock(float* y, const float* x, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) y[i] += x[i];
 }
 
 // The pool priority of stage s >= 1: the nearest deadline first.
@@ -266,11 +224,11 @@ void YConvolution::FFTStage::Run() {
     float* r = spectra[spectrumIndex];
     std::memset(r + L, 0, size_t(L) * 4);
     fft.Forward(r);
-    MultiplyPacked(accumulator, r, filter->GetPartition(stageIndex, 0), n, false);
+    MultiplyPackedSpectra(accumulator, r, filter->GetPartition(stageIndex, 0), n, false);
     for (int32_t j = 1; j < P; ++j) {
       int32_t index = spectrumIndex + j;
       if (index >= P) index -= P;
-      MultiplyPacked(accumulator, spectra[index], filter->GetPartition(stageIndex, j), n, true);
+      MultiplyPackedSpectra(accumulator, spectra[index], filter->GetPartition(stageIndex, j), n, true);
     }
     fft.Inverse(accumulator);
   }
@@ -278,10 +236,10 @@ void YConvolution::FFTStage::Run() {
   const int32_t w = writePosition;
   if (w > L) {
     std::memcpy(outputRing, accumulator + L, size_t(L) * 4);
-    AddBlock(outputRing + 2 * L, accumulator, L);
+    YVectorKernels::Add(outputRing + 2 * L, accumulator, L);
     writePosition = 0;
   } else {
-    AddBlock(outputRing + w, accumulator, L);
+    YVectorKernels::Add(outputRing + w, accumulator, L);
     std::memcpy(outputRing + w + L, accumulator + L, size_t(L) * 4);
     writePosition = w + L;
   }
@@ -347,7 +305,7 @@ void YConvolution::ProcessChannel(const Filter& filter, State& state, const floa
         if (s == 0) {
           std::memcpy(out, ring, size_t(m) * 4);
         } else {
-          AddBlock(out, ring, m);
+          YVectorKernels::Add(out, ring, m);
         }
         stage.readPosition += m;
         if (stage.readPosition >= 3 * stage.length) stage.readPosition = 0;

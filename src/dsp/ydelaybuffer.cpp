@@ -1,13 +1,10 @@
 #include "dsp/ydelaybuffer.h"
+#include "dsp/yvectorprimitives.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-void CopyFloats(float* to, const float* from, int32_t n) {
-  if (n > 0) std::memcpy(to, from, static_cast<size_t>(n) * sizeof(float));
-}
 
 // a[j] + (a[j + 1] - a[j]) (x - j) at x = i (n - 1) / (m - 1), in double. j never passes
 // n - 2, so a[j + 1] stays inside the old values even where x rounds up to n - 1.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yscratchbuffer.h"
+#include "dsp/yvectorprimitives.h"
 
 namespace {
 
@@ -14,14 +14,6 @@ constexpr double kTiny = 1e-10;
 constexpr float kLevelFloor = 1e-15f;
 // Below this level a falling channel counts as silent.
 constexpr double kSilentLevel = 0.00001;
-
-void CopyFloats(float* to, const float* from, int32_t n) {
-  if (to != from && n > 0) std::memcpy(to, from, static_cast<size_t>(n) * sizeof(float));
-}
-
-void Scale(float* out, const float* x, int32_t n, float g) {
-  for (int32_t i = 0; i < n; ++i) out[i] = x[i] * g;
-}
 
 // Sizes a per-channel array to n values; the storage grows only when n passes its capacity
 // (to n below 3, else the next power of two), so steady block lengths never reallocate.
@@ -273,7 +265,7 @@ void YDynamicsProcessor::ProcessChannels(float** keys, float** outputs, int32_t 
     } else {
       CopyFloats(r, keys[0], n);
       for (int32_t ch = 1; ch < C; ++ch) YVectorKernels::Add(r, keys[ch], n);
-      Scale(r, r, n, static_cast<float>(g / C));
+      ScaleFloats(r, r, n, static_cast<float>(g / C));
     }
     ComputeGain(*states[0], r, n);
     linkedChannels = 1;
@@ -294,7 +286,7 @@ void YDynamicsProcessor::ProcessChannels(float** keys, float** outputs, int32_t 
           if (j != i) YVectorKernels::MultiplyScaledAdd(r, keys[j], keys[j], n, share);
         }
       } else {
-        Scale(r, keys[i], n, static_cast<float>(own * g));
+        ScaleFloats(r, keys[i], n, static_cast<float>(own * g));
         const float share = static_cast<float>(other * g);
         for (int32_t j = 0; j < C; ++j) {
           if (j != i) YVectorKernels::MultiplyAdd(r, keys[j], n, share);
@@ -303,7 +295,7 @@ void YDynamicsProcessor::ProcessChannels(float** keys, float** outputs, int32_t 
     } else if (detectorEnabled) {
       YVectorKernels::MultiplyScaled(r, keys[i], keys[i], n, static_cast<float>(g * g));
     } else {
-      Scale(r, keys[i], n, static_cast<float>(g));
+      ScaleFloats(r, keys[i], n, static_cast<float>(g));
     }
     ComputeGain(*states[i], r, n);
     apply(i);
@@ -319,7 +311,7 @@ void YDynamicsProcessor::Process(float** x, float** y, float** externalKeys, int
       if (replace) {
         std::fill(y[ch], y[ch] + n, gain);
       } else {
-        Scale(y[ch], x[ch], n, gain);
+        ScaleFloats(y[ch], x[ch], n, gain);
       }
     }
     delayActive = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "ipp/memory.h"
 
 // ---------------------------------------------------------------------------------------
@@ -147,5 +149,43 @@ void YOverlapFrame::AddSamples(const float* samples, int32_t count) {
     }
     count -= take;
     samples += take;
+  }
+}
+
+namespace {
+
+// The packed spectra's complex bins, two at a time: a * b with a = (ar, ai), b = (br, bi).
+inline __m128 ComplexProduct(__m128 a, __m128 b) {
+  const __m128 re = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m128 im = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
+  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+  return _mm_add_ps(_mm_mul_ps(re, b), _mm_xor_ps(_mm_mul_ps(im, swapped), negateReal));
+}
+
+}  // namespace
+
+void MultiplyPackedSpectra(float* acc, const float* a, const float* b, int32_t n, bool accumulate) {
+  if (n < 2) {
+    if (n == 1) acc[0] = (accumulate ? acc[0] : 0.0f) + a[0] * b[0];
+    return;
+  }
+  if (accumulate) {
+    acc[0] += a[0] * b[0];
+    acc[1] += a[1] * b[1];
+  } else {
+    acc[0] = a[0] * b[0];
+    acc[1] = a[1] * b[1];
+  }
+  int32_t k = 2;
+  for (; k + 4 <= n; k += 4) {
+    const __m128 p = ComplexProduct(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k));
+    _mm_storeu_ps(acc + k, accumulate ? _mm_add_ps(_mm_loadu_ps(acc + k), p) : p);
+  }
+  for (; k < n; k += 2) {
+    const float re = a[k] * b[k] - a[k + 1] * b[k + 1];
+    const float im = a[k] * b[k + 1] + a[k + 1] * b[k];
+    acc[k] = (accumulate ? acc[k] : 0.0f) + re;
+    acc[k + 1] = (accumulate ? acc[k + 1] : 0.0f) + im;
   }
 }

@@ -15,6 +15,11 @@
 // One real FFT of size N, single precision, in place. A plain value member of its owner,
 // never shared. The owner applies scale to an inverse result when it differs from 1 by 1e-10
 // or more.
+// out = a x b, or out += a x b with accumulate, over n values of the packed layout (DC and
+// Nyquist real, then complex bins); out may be a or b.
+void MultiplyPackedSpectra(float* out, const float* a, const float* b, int32_t n,
+                           bool accumulate);
+
 class YFFT {
  public:
   YFFT() = default;

@@ -161,22 +161,6 @@ void YFFTFilterStateArray::Resize(int32_t newCount, bool deleteExtra) {
 // ---------------------------------------------------------------------------------------
 // YFFTFilter
 
-namespace {
-
-// spectrum x factor, both packed: DC and Nyquist are real, the other bins complex.
-void MultiplyPacked(float* spectrum, const float* factor, int32_t n) {
-  spectrum[0] *= factor[0];
-  spectrum[1] *= factor[1];
-  for (int32_t k = 2; k < n; k += 2) {
-    const float re = spectrum[k];
-    const float im = spectrum[k + 1];
-    spectrum[k] = re * factor[k] - im * factor[k + 1];
-    spectrum[k + 1] = re * factor[k + 1] + im * factor[k];
-  }
-}
-
-}  // namespace
-
 YFFTFilter::~YFFTFilter() {
   fft.Release();
   spectrum.Free();
@@ -270,7 +254,7 @@ void YFFTFilter::MultiplyByComplementOf(const YFFTFilter& other) {
   for (int32_t i = 0; i < length; ++i) complement[i % n] -= other.kernel.data[i];
   complement[(length / 2) % n] += 1.0f;
   fft.Forward(complement);
-  MultiplyPacked(spectrum.data, complement, n);
+  MultiplyPackedSpectra(spectrum.data, spectrum.data, complement, n, false);
 }
 
 void YFFTFilter::ApplyWindow(int32_t windowType) {
@@ -339,7 +323,7 @@ void YFFTFilter::Process(YFFTFilterState& state, const float* input, float* outp
     state.input.Pop(x, hop);
     std::fill(x + hop, x + n, 0.0f);
     fft.Forward(x);
-    MultiplyPacked(x, spectrum.data, n);
+    MultiplyPackedSpectra(x, x, spectrum.data, n, false);
     fft.Inverse(x);
     if (scaled) {
       const float g = fft.scale;

@@ -2,17 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <new>
 
 #include "core/yvalueformat.h"
+#include "dsp/yvectorprimitives.h"
 
 namespace {
-
-void CopyFloats(float* to, const float* from, int32_t n) {
-  if (n > 0) std::memcpy(to, from, static_cast<size_t>(n) * sizeof(float));
-}
 
 // Brings a record array to n elements: new ones value-initialised (empty buffers, null
 // pointers, fresh meters), removed ones destroyed, the capacity refitted when shrinking.

@@ -1,7 +1,6 @@
 #include "dsp/ysidechain.h"
 
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "dsp/kernels/ykernels.h"
@@ -11,6 +10,7 @@
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
+#include "dsp/yvectorprimitives.h"
 
 namespace {
 
@@ -85,18 +85,6 @@ void RunPhaseChain(YBiquad* sections, YBiquadState* states, int32_t first, const
   for (int32_t k = first + 2; k < 8; k += 2) {
     YVectorKernels::ProcessBiquad(&sections[k], &states[k], out, out, count);
   }
-}
-
-void ScaleInto(float* out, const float* x, int32_t count, float g) {
-  for (int32_t i = 0; i < count; ++i) out[i] = x[i] * g;
-}
-
-void AbsInto(float* out, const float* x, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) out[i] = std::fabs(x[i]);
-}
-
-void AddAbs(float* y, const float* x, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) y[i] += std::fabs(x[i]);
 }
 
 }  // namespace
@@ -281,21 +269,21 @@ void YSideChain::Process(YSideChainChannel& channel, const float* src, float* ds
     float* c = blockC.Get();
     RunPhaseChain(phaseNetwork, channel.phaseNetwork, 0, x, a, count);
     RunPhaseChain(phaseNetwork, channel.phaseNetwork, 1, x, b, count);
-    ScaleInto(c, a, count, kPhaseMix);
+    ScaleFloats(c, a, count, kPhaseMix);
     YVectorKernels::MultiplyAdd(c, b, count, kPhaseMix);
-    AbsInto(dst, c, count);
-    ScaleInto(c, a, count, kPhaseMix);
+    AbsFloats(dst, c, count);
+    ScaleFloats(c, a, count, kPhaseMix);
     YVectorKernels::MultiplyAdd(c, b, count, -kPhaseMix);
-    AddAbs(dst, c, count);
-    AddAbs(dst, a, count);
-    AddAbs(dst, b, count);
-    ScaleInto(dst, dst, count, kPhaseSumScale);
+    AddAbsFloats(dst, c, count);
+    AddAbsFloats(dst, a, count);
+    AddAbsFloats(dst, b, count);
+    ScaleFloats(dst, dst, count, kPhaseSumScale);
     x = dst;
   }
 
   if (std::fabs(SideChainGain - 1.0) >= kUnityGainTolerance) {
-    ScaleInto(dst, x, count, static_cast<float>(SideChainGain));
-  } else if (x != dst) {
-    std::memmove(dst, x, static_cast<size_t>(count) * sizeof(float));
+    ScaleFloats(dst, x, count, static_cast<float>(SideChainGain));
+  } else {
+    CopyFloats(dst, x, count);
   }
 }

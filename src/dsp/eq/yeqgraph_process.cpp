@@ -1,21 +1,13 @@
 // The audio side of the EQ: one channel's block through the band filters and the cut
 // cascades, with the per-channel memory kept in YDetectorChannel.
-#include <cstring>
 #include <new>
 
 #include "dsp/eq/yeqgraph.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yscratchbuffer.h"
+#include "dsp/yvectorprimitives.h"
 
 namespace {
-
-void Copy(float* dst, const float* src, int32_t count) {
-  if (dst != src) std::memmove(dst, src, static_cast<size_t>(count) * sizeof(float));
-}
-
-void Accumulate(float* sum, const float* x, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) sum[i] += x[i];
-}
 
 // Exactly n states: the dropped ones are zeroed before they go and the new ones start from
 // silence, so that a filter added after a redesign does not ring with an old filter's memory.
@@ -51,7 +43,7 @@ void YEqGraph::ProcessChannel(int32_t activitySet, YDetectorChannel& channel, co
     if (active(f)) {
       YVectorKernels::ProcessBiquad(&f, &states[i], in, out, count);
     } else {
-      Copy(out, in, count);
+      CopyFloats(out, in, count);
     }
   };
 
@@ -68,13 +60,12 @@ void YEqGraph::ProcessChannel(int32_t activitySet, YDetectorChannel& channel, co
       filterOrCopy(0, src, sum);
       for (int32_t i = 1; i < n; ++i) {
         filterOrCopy(i, src, scratch.Get());
-        Accumulate(sum, scratch.Get(), count);
+        YVectorKernels::Add(sum, scratch.Get(), count);
       }
       if (SumMode != 2) {
-        const float scale = static_cast<float>(1.0 / n);
-        for (int32_t i = 0; i < count; ++i) sum[i] *= scale;
+        ScaleFloats(sum, sum, count, static_cast<float>(1.0 / n));
       }
-      Copy(dst, sum, count);
+      CopyFloats(dst, sum, count);
     }
     x = dst;
   }
@@ -88,6 +79,6 @@ void YEqGraph::ProcessChannel(int32_t activitySet, YDetectorChannel& channel, co
     YVectorKernels::ProcessBiquadCascade(LowPassFilters, channel.lowPassStates, LowPassSections,
                                          x, dst, count, true);
   } else {
-    Copy(dst, x, count);
+    CopyFloats(dst, x, count);
   }
 }

@@ -1,0 +1,27 @@
+#pragma once
+// The plain block operations that the DSP blocks run between their kernel calls: copy,
+// multiply by a constant and the absolute values of the rectifiers. Arrays follow the
+// kernels' rules (any alignment; an output may be its input, never partly overlap it).
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Copies n values unless the two blocks are the same.
+inline void CopyFloats(float* to, const float* from, int32_t n) {
+  if (to != from && n > 0) std::memcpy(to, from, static_cast<size_t>(n) * sizeof(float));
+}
+
+// out = x g.
+inline void ScaleFloats(float* out, const float* x, int32_t n, float g) {
+  for (int32_t i = 0; i < n; ++i) out[i] = x[i] * g;
+}
+
+// out = |x|.
+inline void AbsFloats(float* out, const float* x, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) out[i] = std::fabs(x[i]);
+}
+
+// y += |x|.
+inline void AddAbsFloats(float* y, const float* x, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) y[i] += std::fabs(x[i]);
+}
