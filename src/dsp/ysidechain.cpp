@@ -135,8 +135,7 @@ void YSideChain::Store(YArchive& archive, bool withBandLimits) {
   StoreBoolAttribute(archive, kKeyThreePhase, ThreePhaseFiltering, false);
   StoreBoolAttribute(archive, kKeyEqEnabled, SideChainEqEnabled, false);
   if (SideChainEqEnabled) {
-    YArchive child =
-        archive.ForChild(archive.item->GetOrAddSubItem(YString::ConstructFromAscii(kEqElement)));
+    YArchive child = archive.ForSubItem(kEqElement);
     eq.Store(child);
   }
 }

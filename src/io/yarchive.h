@@ -22,6 +22,12 @@ struct YArchive {
     return YArchive{static_cast<uint8_t>(flags & (Storing | HashKeys)), child};
   }
 
+  // The archive for the child of that name, which a store adds when it is missing (and a
+  // load too, so that a missing element loads as the defaults).
+  YArchive ForSubItem(const char* name) const {
+    return ForChild(item->GetOrAddSubItem(YString::ConstructFromAscii(name)));
+  }
+
   // Whether the root of the current item's tree carries the preset mark (every item knows its
   // parent, so the walk needs nothing else).
   bool HasPresetMark() const {

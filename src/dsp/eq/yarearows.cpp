@@ -62,9 +62,9 @@ YAreaRow::~YAreaRow() = default;
 void YAreaRow::Store(YArchive& archive) {
   YXmlItem& item = *archive.item;
   // A load adds a missing child empty, which takes the edge back to its default.
-  YArchive minArchive = archive.ForChild(item.GetOrAddSubItem(YString("Min")));
+  YArchive minArchive = archive.ForSubItem("Min");
   StoreEdge(minArchive, Min);
-  YArchive maxArchive = archive.ForChild(item.GetOrAddSubItem(YString("Max")));
+  YArchive maxArchive = archive.ForSubItem("Max");
   StoreEdge(maxArchive, Max);
 
   if (archive.IsStoring()) {

@@ -46,10 +46,6 @@ void StoreSlope(YArchive& archive, const YXmlKey& key, int32_t& code,
   code = found >= 0 ? found : kEqCutCodeFallback;
 }
 
-YXmlItem* SubItem(YArchive& archive, const char* name) {
-  return archive.item->GetOrAddSubItem(YString::ConstructFromAscii(name));
-}
-
 }  // namespace
 
 void YEqGraph::ResetBands(bool force) {
@@ -152,9 +148,9 @@ void YEqGraph::Store(YArchive& archive) {
     const int32_t n = std::min(BandCount, Bands.GetCount());
     for (int32_t i = 0; i < n; ++i) Bands[i]->Enabled = false;
   }
-  YArchive graph = archive.ForChild(SubItem(archive, "Graph"));
+  YArchive graph = archive.ForSubItem("Graph");
   StoreBands(graph);
-  YArchive areas = archive.ForChild(SubItem(archive, "Areas"));
+  YArchive areas = archive.ForSubItem("Areas");
   Areas.StoreAreas(areas);
   ResetBands(false);
 
