@@ -157,9 +157,8 @@ void YSideChain::SetSampleRate(double rate) {
   DesignKWeighting(kWeightingSections, rate);
   SetupAllPassPairs(phaseNetwork, kPhaseNetworkRow);
 
+  // Also snaps the bands to their targets and marks the filters for a rebuild.
   eq.SetSampleRate(1, rate);
-  eq.RateChanged = true;
-  eq.Dirty = true;
 
   UpdateBandLimits(rate);
 }
