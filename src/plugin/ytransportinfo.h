@@ -1,0 +1,31 @@
+#pragma once
+// The host's time information for one block. Adapters reset the record and fill in what their
+// host supplies; a negative value means the host gave none.
+#include <cstdint>
+
+struct YTransportInfo {
+  enum : uint8_t {
+    kPlaying = 1 << 0,
+    kPositionJumped = 1 << 1,
+    kTransportChanged = 1 << 2,
+    kAllFlags = kPlaying | kPositionJumped | kTransportChanged,
+  };
+
+  // Beats (quarter notes) per minute.
+  double tempo = -1;
+  // Musical position of the block's first sample, in quarter notes.
+  double position = -1;
+  // Musical position of the start of the current bar, in quarter notes.
+  double barStart = -1;
+  // Position of the block's first sample, in samples.
+  int64_t samplePosition = -1;
+  int32_t timeSigNumerator = 4;
+  int32_t timeSigDenominator = 4;
+  // The host's loop, in quarter notes.
+  double cycleStart = -1;
+  double cycleEnd = -1;
+  uint8_t flags = 0;
+
+  // Back to "nothing supplied"; bits of flags above the three transport bits stay.
+  void Reset();
+};
