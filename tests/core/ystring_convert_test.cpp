@@ -9,7 +9,7 @@
 
 #include "core/ymemorybuffer.h"
 #include "core/ystring.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 using testutil::U;
@@ -197,14 +197,7 @@ TEST(ToUtf8, MatchesPythonOnValidText) {
     for (char32_t cp : cps) arg << std::hex << static_cast<uint32_t>(cp) << ',';
     args.push_back(arg.str());
   }
-  bool ok = false;
-  const std::string out = testutil::RunPython(
-      "import sys\n"
-      "for arg in sys.argv[1:]:\n"
-      "    text = ''.join(chr(int(c, 16)) for c in arg.split(',') if c)\n"
-      "    print(text.encode('utf-8').hex())\n",
-      args, ok);
-  ASSERT_TRUE(ok) << "python did not run";
+  const std::string out = testutil::RunReference("utf8_encode.py", args);
   std::istringstream lines(out);
   for (const auto& cps : texts) {
     std::string expected;

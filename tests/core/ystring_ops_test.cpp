@@ -15,6 +15,7 @@
 
 #include "core/ycharfilter.h"
 #include "core/ystring.h"
+#include "temp_files.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -608,9 +609,7 @@ std::string SelectCommaLocale(std::filesystem::path& scratch) {
       !std::filesystem::exists("/usr/share/i18n/locales/de_DE")) {
     return {};
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") +
-                       "/ombrivox-locale-XXXXXX";
+  std::string folder = testutil::TempDirectory() + "/ombrivox-locale-XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) return {};
   scratch = folder;
   const std::string command =

@@ -13,35 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "binary_reference.h"
 #include "core/yexception.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
-// np.convolve(x, h)[:len(x)] in float64 (through the FFT for long impulses).
-const char kConvolveScript[] = R"(
-import sys
-import numpy as np
-from scipy import signal
-x = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)
-h = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64)
-if len(h) * len(x) > 4e8:
-    y = signal.fftconvolve(x, h)[:len(x)]
-else:
-    y = np.convolve(x, h)[:len(x)]
-y.astype(np.float64).tofile(sys.argv[3])
-)";
-
 std::vector<double> Reference(const std::vector<float>& x, const std::vector<float>& h) {
-  testutil::TempFile input, impulse, output;
-  EXPECT_TRUE(input.Write(x));
-  EXPECT_TRUE(impulse.Write(h));
-  bool ok = false;
-  const std::string text =
-      testutil::RunPython(kConvolveScript, {input.path, impulse.path, output.path}, ok);
-  EXPECT_TRUE(ok) << text;
-  return output.Read<double>();
+  return testutil::RunReferenceOnArrays<float>("convolve.py", {x, h});
 }
 
 // Runs x through a fresh state in blocks of blockSize samples; in place when asked.
@@ -232,10 +211,9 @@ TEST(YConvolutionFilter, NewStateRestartsWithSilentHistory) {
   YConvolution::InitializeState(filter, state);
   // Blocks of changing sizes give what one block size gives.
   std::vector<float> again(x.size());
-  uint32_t seed = 5;
+  testutil::Lcg sizes(5);
   for (size_t at = 0; at < x.size();) {
-    seed = seed * 1664525u + 1013904223u;
-    const size_t n = std::min(x.size() - at, size_t(1 + (seed >> 8) % 700));
+    const size_t n = std::min(x.size() - at, size_t(1 + sizes.Next24() % 700));
     YConvolution::ProcessChannel(filter, state, x.data() + at, again.data() + at, int32_t(n));
     at += n;
   }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "binary_reference.h"
+#include "noise.h"
 
 namespace {
 
