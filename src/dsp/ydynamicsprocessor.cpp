@@ -5,6 +5,7 @@
 
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yscratchbuffer.h"
+#include "dsp/ytransfercurve.h"
 #include "dsp/yvectorprimitives.h"
 
 namespace {
@@ -95,6 +96,39 @@ YCurveGainFunction GainFunction(int32_t domain) {
   }
 }
 
+// The logarithm of an amplitude of 0 is clamped here, so that silence stays finite.
+constexpr double kSilentAmplitude = 1e-30;
+constexpr double kNeperPerDb = 0.11512925464970228;  // ln(10) / 20
+
+// The points as natural logarithms. An amplitude of 0 has no logarithm; in a built curve it
+// stands for the curve's -140 dB floor, so an output of 0 is placed on that floor (never above
+// its own input), and the line towards it keeps its designed dB slope instead of running down
+// to the clamp at -600 dB. The silence point (0, 0) stays at the clamp, so that the curve is
+// 1:1 below the floor and a silent key is never raised; where its line to the next point
+// misses the floor at -140 dB input (expander and gate curves), a point there starts the
+// designed line. A compressor's 1:1 start already passes through it, and its points stay.
+void ConvertToLogarithms(YEnvelope& curve) {
+  const double silence = std::log(kSilentAmplitude);
+  const double floorLn = kTransferCurveFloorDb * kNeperPerDb;
+  for (YEnvelopePoint* p : curve.Points) {
+    p->x = std::log(std::max(p->x, kSilentAmplitude));
+    p->y = p->y <= 0.0 ? std::min(floorLn, p->x) : std::log(std::max(p->y, kSilentAmplitude));
+  }
+  if (curve.GetPointCount() < 2) return;
+  const YEnvelopePoint& first = curve.GetPoint(0);
+  const YEnvelopePoint& next = curve.GetPoint(1);
+  if (first.x != silence || first.y != silence) return;
+  if (!(next.x > floorLn + kTiny && next.y >= floorLn - kTiny)) return;
+  const double atFloor = first.y + (floorLn - first.x) * (next.y - first.y) / (next.x - first.x);
+  if (std::fabs(atFloor - floorLn) <= 1e-9) return;
+  YEnvelopePoint corner = first;
+  corner.x = floorLn;
+  corner.y = floorLn;
+  corner.Flags &= static_cast<uint8_t>(~(YEnvelopePoint::FixedX | YEnvelopePoint::FixedY));
+  curve.AddPoint(corner);
+  curve.Sort();
+}
+
 // The curve's points in the domain it is interpolated in.
 void ConvertCurve(YEnvelope& curve, int32_t domain) {
   if (domain == 1) {
@@ -105,10 +139,7 @@ void ConvertCurve(YEnvelope& curve, int32_t domain) {
     curve.RefreshModulatedPoints();
     curve.BumpChangeCounter();
   } else if (domain == 2) {
-    for (YEnvelopePoint* p : curve.Points) {
-      p->x = std::log(std::max(p->x, 1e-30));
-      p->y = std::log(std::max(p->y, 1e-30));
-    }
+    ConvertToLogarithms(curve);
     curve.MinX = -690.0;
     curve.MaxX = 690.0;
     curve.MinY = -690.0;

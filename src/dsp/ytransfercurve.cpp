@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kDbPerNeper = 8.685889638065037;
 constexpr double kNeperPerDb = 0.11512925464970228;
-constexpr double kFloorDb = -140.0;
+constexpr double kFloorDb = kTransferCurveFloorDb;
 constexpr double kUnlimitedRange = 96.0;
 constexpr double kInfiniteRatio = 1.7e308;
 constexpr double kEps = 1e-10;

@@ -7,6 +7,10 @@
 
 #include "dsp/envelope/yenvelope.h"
 
+// The lowest output level of a built curve, in dB: the designed lines end there, and the
+// points give amplitude 0 for it (and for every input at or below it).
+inline constexpr double kTransferCurveFloorDb = -140.0;
+
 struct YTransferCurveRow {
   double threshold = 1.0;  // linear amplitude
   // 20 (within 1e-10) means an infinite ratio.

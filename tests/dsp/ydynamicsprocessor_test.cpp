@@ -123,7 +123,9 @@ double PeakOfTail(const std::vector<float>& x, int32_t tail) {
 // Steady 1 kHz sines through the full processor with curves from BuildTransferCurve. The
 // detector follows the peaks at once (no attack) and holds them (a 1 s release droops 0.004 dB
 // between peaks), so each output peak is the curve's output at the input peak; the curve is
-// interpolated in dB (CurveDomain 2), so the designed dB lines hold exactly.
+// interpolated in dB (CurveDomain 2), so the designed dB lines hold exactly, down to the
+// curve's -140 dB floor: the expanders' lines from (-80, -140) and from (-140, -140), and the
+// gate's line from (-140, -140) up to (-70, -90).
 TEST(DynamicsProcessor, StaticCurveOnSteadySines) {
   struct Level {
     double inDb;
@@ -147,7 +149,20 @@ TEST(DynamicsProcessor, StaticCurveOnSteadySines) {
        false,
        {{-30, -30}, {-15, -18.75}, {-10, -17.5}, {0, -7.5}}},
       // Below -60 dB the output falls to -90 dB at -70 dB input.
-      {"gate", {}, true, {{-40, -40}, {-60, -60}, {-65, -75}, {-70, -90}}},
+      {"gate",
+       {},
+       true,
+       {{-40, -40}, {-60, -60}, {-65, -75}, {-70, -90}, {-100, -111.428571}, {-120, -125.714286}}},
+      // 2:1 below -20 dB reaches the floor at -80 dB input.
+      {"2:1 expander",
+       {Row(-20, 2, 96, false)},
+       false,
+       {{-10, -10}, {-20, -20}, {-30, -40}, {-50, -80}, {-70, -120}, {-80, -140}, {-100, -140}}},
+      // Over a 20 dB range: 2:1 from -20 to -40 dB, then a straight line down to the floor.
+      {"2:1 expander over a 20 dB range",
+       {Row(-20, 2, 20, false)},
+       false,
+       {{-30, -40}, {-40, -60}, {-45, -64}, {-60, -76}, {-100, -108}, {-120, -124}}},
   };
   for (const Case& c : cases) {
     for (const Level& level : c.levels) {
@@ -159,6 +174,88 @@ TEST(DynamicsProcessor, StaticCurveOnSteadySines) {
       const Signals out = rig.Run({Sine(Amp(level.inDb), 12000)}, false);
       EXPECT_NEAR(Db(PeakOfTail(out[0], 960)), level.outDb, 1e-3)
           << c.label << " at " << level.inDb;
+    }
+  }
+}
+
+// Expander and gate curves in the logarithmic domain, keyed by levels from the key floor
+// (-300 dB) to +20 dB without a detector: no level is ever raised, the output level never
+// falls as the input rises, and below the curve's -140 dB floor the gain is unity (the curve
+// runs 1:1 there, as a compressor's does). The slack is the single-precision logarithm and
+// exponential of levels down to 1e-15 (a few 1e-6 relative).
+TEST(DynamicsProcessor, CurvesOnTheFloorNeverRaiseALevel) {
+  struct Case {
+    const char* label;
+    std::vector<YTransferCurveRow> rows;
+    bool gate;
+    double gateFloor;
+  };
+  YTransferCurveRow smoothed = Row(-30, 4, 96, false);
+  smoothed.smoothing = 0.5;
+  const Case cases[] = {
+      {"2:1 expander", {Row(-20, 2, 96, false)}, false, 0.0},
+      {"2:1 expander over 20 dB", {Row(-20, 2, 20, false)}, false, 0.0},
+      {"smoothed 4:1 expander", {smoothed}, false, 0.0},
+      {"expander and compressor", {Row(-50, 3, 96, false), Row(-10, 4)}, false, 0.0},
+      {"gate", {}, true, Amp(-90)},
+      {"gate to silence", {}, true, 0.0},
+  };
+  std::vector<float> key;
+  for (double db = -300.0; db <= 20.0; db += 0.25) key.push_back(static_cast<float>(Amp(db)));
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.rows = c.rows;
+    rig.hasGate = c.gate;
+    rig.gate = YTransferCurveGate{Amp(-60), 0.0, 10.0, c.gateFloor};
+    rig.processor.detectorEnabled = false;
+    rig.Apply();
+    const std::vector<float> gains = rig.Run({key}, true)[0];
+    double previousOut = -1e300;
+    for (size_t i = 0; i < key.size(); ++i) {
+      const double inDb = Db(key[i]);
+      const double out = Db(key[i] * double{gains[i]});
+      ASSERT_LE(gains[i], 1.0f + 1e-5f) << c.label << " at " << inDb;
+      ASSERT_GE(out, previousOut - 1e-4) << c.label << " at " << inDb;
+      if (inDb < -140.5) {
+        ASSERT_NEAR(gains[i], 1.0f, 1e-5) << c.label << " at " << inDb;
+      }
+      previousOut = out;
+      const double direct = rig.processor.curveGain(rig.processor, key[i]);
+      ASSERT_NEAR(Db(direct), Db(gains[i]), 1e-3) << c.label << " at " << inDb;
+    }
+  }
+}
+
+// A compressor's curve starts 1:1 from the floor, so the logarithmic domain already follows
+// its designed line: its points are the plain logarithms of the built points, as before.
+TEST(DynamicsProcessor, CompressorCurvesKeepThePlainLogarithms) {
+  YTransferCurveRow smoothed = Row(-20, 4);
+  smoothed.smoothing = 0.5;
+  const std::vector<YTransferCurveRow> rowSets[] = {
+      {},
+      {Row(-20, 4)},
+      {Row(-60, 20)},
+      {Row(-20, 4, 10)},
+      {smoothed},
+      {Row(-40, 2), Row(-10, 8, 20)},
+  };
+  for (const std::vector<YTransferCurveRow>& rows : rowSets) {
+    for (const bool extend : {false, true}) {
+      YEnvelope built;
+      BuildTransferCurve(rows.data(), static_cast<int32_t>(rows.size()), nullptr, built, 20.0,
+                         extend);
+      Rig rig;
+      rig.buildCurve = [&](YEnvelope& curve) {
+        BuildTransferCurve(rows.data(), static_cast<int32_t>(rows.size()), nullptr, curve, 20.0,
+                           extend);
+      };
+      rig.Apply();
+      const YEnvelope& converted = rig.settings.Curve;
+      ASSERT_EQ(converted.GetPointCount(), built.GetPointCount()) << rows.size();
+      for (int32_t i = 0; i < built.GetPointCount(); ++i) {
+        EXPECT_EQ(converted.GetPoint(i).x, std::log(std::max(built.GetPoint(i).x, 1e-30))) << i;
+        EXPECT_EQ(converted.GetPoint(i).y, std::log(std::max(built.GetPoint(i).y, 1e-30))) << i;
+      }
     }
   }
 }
