@@ -1,0 +1,23 @@
+#pragma once
+// What the plug-in core calls of a multiparameter (a macro control that drives linked
+// parameters) on the audio road.
+#include <cstdint>
+
+class YMultiParameter {
+ public:
+  virtual ~YMultiParameter() = default;
+
+  // Advances the multiparameter's links by one block of sampleCount samples at the
+  // processing rate.
+  virtual void ProcessBlock(int32_t sampleCount) = 0;
+  // Refreshes the meter values that the editor shows.
+  virtual void ProcessMeter() = 0;
+  // Whether the value is moving (its links must be updated this block).
+  virtual bool IsMoving() = 0;
+  // The multiparameter's kind; kind kMeterKind drives meters only.
+  virtual int32_t GetKind() const = 0;
+  static constexpr int32_t kMeterKind = 4;
+
+ protected:
+  YMultiParameter() = default;
+};

@@ -1,0 +1,118 @@
+#pragma once
+// The class of the product's plug-in and of every processing module. This holds the channel,
+// latency and sleep state that the host road works on and the operations of that road:
+// the transport copy, silence detection and the deferred latency re-check.
+#include <cstdint>
+#include <memory>
+
+#include "control/ymultiparameter.h"
+#include "core/yarray.h"
+#include "dsp/yoversampler.h"
+#include "plugin/yaudiopluginbase.h"
+
+class YAudioPlugin : public YAudioPluginBase {
+ public:
+  // RuntimeFlags bits.
+  static constexpr uint8_t kShowReplacementLog = 1 << 1;
+  static constexpr uint8_t kSleepAllowed = 1 << 2;
+  static constexpr uint8_t kSleepActive = 1 << 3;
+  static constexpr uint8_t kSleepWhenNested = 1 << 4;
+  static constexpr uint8_t kClipAtCeiling = 1 << 5;
+  // ModeFlags bits.
+  static constexpr uint8_t kOffline = 1 << 0;
+  static constexpr uint8_t kWokeOrSlept = 1 << 1;
+  // SilenceFlags bits.
+  static constexpr uint8_t kTailWaitBegun = 1 << 0;
+  // StateFlags bits.
+  static constexpr uint8_t kInitialized = 1 << 0;
+  // SilenceCountdown while asleep.
+  static constexpr int32_t kAsleepCountdown = -100000000;
+  // Output samples are held within this after every processed block.
+  static constexpr float kOutputClip = 100000.0f;
+
+  explicit YAudioPlugin(const YPluginCreationContext& context);
+  ~YAudioPlugin() override;
+
+  // Own latency (oversampled samples) over the oversampling factor, plus the oversampler's.
+  int32_t GetTotalLatency();
+  // Copies a host transport record into the MIDI part, filling in what the host left out.
+  void UpdateTransport(const YTransportInfo& info);
+  // After a processed block of a plug-in that may sleep: true when it is (now) asleep.
+  bool DetectSilence(float** inputs, float** outputs, int32_t sampleCount);
+  // The latency re-check: with resetup, a changed latency sets the plug-in up again under
+  // its processing and data locks. False when it must be tried again later.
+  bool RecheckLatency(bool resetup, bool force);
+  // Whether sleeping on silence is possible for this plug-in now.
+  bool MaySleep() const;
+  // Wakes from sleep and restarts the two-second silence countdown.
+  void Wake();
+  // The top of the nesting chain.
+  YAudioPlugin* GetRoot();
+  // Registers and numbers the parameter table once, host-visible rows first.
+  void BuildParameterTable(bool resolveReferences);
+  void RebuildParameterTable() override { BuildParameterTable(true); }
+
+  // ---- virtual operations ----
+
+  virtual void CancelChannelCheck() { ChannelCheckCountdown = -1; }
+  // Raises a requested channel count to MinChannelCount.
+  virtual int32_t AdjustChannelCount(int32_t count) {
+    return count < MinChannelCount ? MinChannelCount : count;
+  }
+  // Takes the processing lock and then the data lock and sets up.
+  virtual void Setup();
+  virtual bool CanRecheckLatency() { return true; }
+  // Extra samples of silence to wait before sleeping.
+  virtual int32_t GetSilenceTail() { return 0; }
+  // False while a module still loads a resource.
+  virtual bool IsReady() { return true; }
+  // Refreshes the controller activity flags for a block of sampleCount processing samples.
+  virtual void CheckModulatorsActive(int32_t sampleCount);
+  // The block driver, under the processing and data locks.
+  virtual void ProcessAudio_Locked(float** inputs, float** outputs, int32_t sampleCount,
+                                   const YTransportInfo& transport);
+
+  // ---- members ----
+
+  int32_t MinChannelCount = 1;
+  int32_t MaxChannelCount = 8;
+  uint8_t PluginFlags = 0x08;
+  uint8_t StateFlags = 0x30;
+  uint8_t RuntimeFlags = 0x0E;
+  int32_t OversamplingFactor = 1;
+  bool EnableLatencyReporting = true;
+  bool SleepOnSilence = true;
+  // The host name of the attached interface; not owned.
+  const YString* HostInfo = nullptr;
+  YAudioPlugin* Parent = nullptr;
+  double SampleRate = 0;
+  int32_t BusChannelCount = 2;
+  int32_t ChannelMode = 0;
+  uint8_t ModeFlags = 0;
+  double OutputCeiling = -1.0;
+  int32_t OwnLatency = 0;
+  int32_t MaxSubBlockSize = 1024;
+  int32_t SubBlockSize = 1024;
+  int32_t ModulationSubBlockSize = 256;
+  std::unique_ptr<YOversampler> Oversampler;
+  int32_t TotalLatency = 0;
+  // The transport of the block before, for a host that leaves values out.
+  double previousPosition = -1;
+  int32_t previousBlockLength = 0;
+  int32_t ChannelCheckCountdown = -1;
+  int32_t SilenceCountdown = kAsleepCountdown;
+  uint8_t SilenceFlags = kTailWaitBegun;
+  YOwnedPointerArray<YMultiParameter> MultiParameters;
+  // Whether any multiparameter is active, whether their block updates run, whether their
+  // meters update.
+  bool multiParametersActivity = false;
+  bool multiParametersActive = false;
+  bool meterMultiParameters = false;
+  bool ModulatorsCreated = false;
+  bool modulatorActivity = false;
+  bool modulationRunning = false;
+};
+
+// The process-wide permission to sleep on silence (the "PluginSleepOnSilence" setting).
+bool IsPluginSleepEnabled();
+void SetPluginSleepEnabled(bool enabled);
