@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/yassert.h"
 #include "core/ymergesort.h"
 #include "core/yobject.h"
 #include "core/ystring.h"
@@ -93,8 +94,14 @@ class YArray {
   bool IsInline() const { return capacity >= 1 && capacity <= N; }
   T* GetData() { return data; }
   const T* GetData() const { return data; }
-  T& operator[](int32_t i) { return data[i]; }
-  const T& operator[](int32_t i) const { return data[i]; }
+  T& operator[](int32_t i) {
+    YASSERT(i >= 0 && i < count);
+    return data[i];
+  }
+  const T& operator[](int32_t i) const {
+    YASSERT(i >= 0 && i < count);
+    return data[i];
+  }
   T* begin() { return data; }
   T* end() { return data + count; }
   const T* begin() const { return data; }

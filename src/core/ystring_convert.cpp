@@ -55,7 +55,8 @@ inline bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 }  // namespace
 
 YMemoryBuffer YString::ToAnsiBuffer(bool terminate) const {
-  if (kind_ == 0) return BorrowedBuffer(narrow_, static_cast<int64_t>(length_) + (terminate ? 1 : 0));
+  if (kind_ == YTextKind::kBorrowed)
+    return BorrowedBuffer(narrow_, static_cast<int64_t>(length_) + (terminate ? 1 : 0));
   return CopyAnsi(*this, terminate);
 }
 
@@ -65,7 +66,7 @@ YMemoryBuffer YString::ToAnsiBytes(const YString& text, bool terminate) {
 
 YMemoryBuffer YString::CopyToWideBuffer(bool terminate) const {
   const int64_t units = static_cast<int64_t>(length_) + (terminate ? 1 : 0);
-  if (kind_ != 0) return BorrowedBuffer(GetWide(), 2 * units);
+  if (kind_ != YTextKind::kBorrowed) return BorrowedBuffer(GetWide(), 2 * units);
   YMemoryBuffer buffer = OwnedBuffer(2 * units);
   char16_t* to = reinterpret_cast<char16_t*>(buffer.data);
   for (int32_t i = 0; i < length_; ++i) to[i] = static_cast<unsigned char>(narrow_[i]);

@@ -33,7 +33,8 @@ void AppendUnits(YString& out, const char16_t* units, int32_t n) {
 
 // Empties a text, keeping a block that only it uses for the next line.
 void EmptyText(YString& text) {
-  if (text.GetKind() == 1 || (text.GetKind() == 2 && text.GetReferences() == 1)) {
+  if (text.GetKind() == YTextKind::kInline ||
+      (text.GetKind() == YTextKind::kHeap && text.GetReferences() == 1)) {
     text.SetLength(0);
   } else {
     text = YString();
