@@ -269,6 +269,23 @@ class YStringArray : public YArray<YString> {
 
 static_assert(sizeof(YStringArray) == 16, "data, capacity and count");
 
+// Brings an array of records to n elements: new ones value-initialised, removed ones
+// destroyed (so a record that holds storage gives it back), the capacity refitted when
+// shrinking.
+template <typename T, int N, YArrayHeap H>
+void ResizeRecords(YArray<T, N, H>& records, int32_t n) {
+  using Array = YArray<T, N, H>;
+  if (n < records.count) {
+    for (int32_t i = n; i < records.count; ++i) std::destroy_at(records.data + i);
+    records.count = n;
+    records.SetCapacity(Array::FittedCapacity(n));
+    return;
+  }
+  if (n > records.capacity) records.SetCapacity(Array::FittedCapacity(n));
+  for (int32_t i = records.count; i < n; ++i) ::new (static_cast<void*>(records.data + i)) T();
+  records.count = n;
+}
+
 // array.FindSorted(first, last, text) for callers that hold the array by reference.
 int32_t FindSortedText(int32_t first, int32_t last, const YStringArray& array,
                        const YString& text);
