@@ -87,8 +87,8 @@ void BM_BiquadCascade10(benchmark::State& state) {
   const std::vector<float> in = Noise<float>(kLength);
   std::vector<float> out(kLength);
   TimeBlock(state, kLength, out.data(), [&] {
-    YVectorKernels::ProcessBiquadCascade(o->filters, o->states, 10, in.data(), out.data(),
-                                         kLength, true);
+    YVectorKernels::ProcessBiquadCascade(o->filters, o->states, 10, in.data(), out.data(), kLength,
+                                         true);
   });
 }
 BENCHMARK_TEMPLATE(BM_BiquadCascade10, kBlock)->Name("BM_BiquadCascade10")->Arg(0)->Arg(1);

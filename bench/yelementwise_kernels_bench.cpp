@@ -28,9 +28,7 @@ void Finish(benchmark::State& state, int64_t perIteration) {
 void BM_ElementwiseMultiplyAdd(benchmark::State& state) {
   const std::vector<float> x = Noise(kBlock, 1);
   std::vector<float> y = Noise(kBlock, 2);
-  TimeBlock(state, kBlock, [&] {
-    YVectorKernels::MultiplyAdd(y.data(), x.data(), kBlock, 1e-3f);
-  });
+  TimeBlock(state, kBlock, [&] { YVectorKernels::MultiplyAdd(y.data(), x.data(), kBlock, 1e-3f); });
 }
 BENCHMARK(BM_ElementwiseMultiplyAdd);
 
@@ -79,9 +77,8 @@ BENCHMARK(BM_ElementwiseMultiplyRampScalar);
 void BM_ElementwiseClamp(benchmark::State& state) {
   const std::vector<float> x = Noise(kBlock, 4);
   std::vector<float> out(kBlock);
-  TimeBlock(state, kBlock, [&] {
-    YVectorKernels::Clamp(out.data(), x.data(), kBlock, -0.5f, 0.5f);
-  });
+  TimeBlock(state, kBlock,
+            [&] { YVectorKernels::Clamp(out.data(), x.data(), kBlock, -0.5f, 0.5f); });
 }
 BENCHMARK(BM_ElementwiseClamp);
 
@@ -106,9 +103,8 @@ void BM_ElementwiseGatherStrided(benchmark::State& state) {
   const int32_t stride = static_cast<int32_t>(state.range(0));
   const std::vector<float> in = Noise(static_cast<size_t>(kBlock * stride), 5);
   std::vector<float> out(kBlock);
-  TimeBlock(state, kBlock, [&] {
-    YVectorKernels::GatherStrided(out.data(), in.data(), kBlock, stride);
-  });
+  TimeBlock(state, kBlock,
+            [&] { YVectorKernels::GatherStrided(out.data(), in.data(), kBlock, stride); });
 }
 BENCHMARK(BM_ElementwiseGatherStrided)->Arg(2)->Arg(3)->Arg(4);
 
@@ -195,9 +191,8 @@ BENCHMARK(BM_ElementwiseSumOfSquaresScaledScalar)->Arg(2)->Arg(6);
 void BM_ElementwiseMultiplyConjugate(benchmark::State& state) {
   std::vector<float> z = Noise(2 * kBlock, 6);
   const std::vector<float> y = Noise(2 * kBlock, 7);
-  TimeBlock(state, kBlock, [&] {
-    YVectorKernels::MultiplyConjugate(z.data(), z.data(), y.data(), kBlock);
-  });
+  TimeBlock(state, kBlock,
+            [&] { YVectorKernels::MultiplyConjugate(z.data(), z.data(), y.data(), kBlock); });
 }
 BENCHMARK(BM_ElementwiseMultiplyConjugate);
 
@@ -225,9 +220,7 @@ void BM_ElementwiseNormalize2D(benchmark::State& state) {
   const std::vector<float> noise = Noise(2 * kBlock, 8);
   const std::vector<double> in(noise.begin(), noise.end());
   std::vector<double> out(2 * kBlock);
-  TimeBlock(state, kBlock, [&] {
-    YVectorKernels::Normalize2D(out.data(), in.data(), kBlock);
-  });
+  TimeBlock(state, kBlock, [&] { YVectorKernels::Normalize2D(out.data(), in.data(), kBlock); });
 }
 BENCHMARK(BM_ElementwiseNormalize2D);
 

@@ -118,9 +118,8 @@ BENCHMARK(BM_WavetableReadCubicScalar);
 void BM_WavetablePhaseRamp(benchmark::State& state) {
   std::vector<float> out(kBlock);
   double phase = 0.1;
-  TimeBlock(state, kBlock, out.data(), [&] {
-    phase = YVectorKernels::PhaseRamp(out.data(), phase, 0.00123, kBlock);
-  });
+  TimeBlock(state, kBlock, out.data(),
+            [&] { phase = YVectorKernels::PhaseRamp(out.data(), phase, 0.00123, kBlock); });
 }
 BENCHMARK(BM_WavetablePhaseRamp);
 

@@ -108,8 +108,7 @@ TEST(YMD5StreamTest, LargeFileInRandomSplitsAgreesWithMd5sum) {
   const testutil::TempFile file(std::string(bytes.begin(), bytes.end()));
   ASSERT_TRUE(file.ok);
   bool ok = false;
-  const std::string output =
-      testutil::RunCommand("md5sum " + testutil::ShellQuote(file.path), ok);
+  const std::string output = testutil::RunCommand("md5sum " + testutil::ShellQuote(file.path), ok);
   ASSERT_TRUE(ok);
   const std::string reference = output.substr(0, 32);
 

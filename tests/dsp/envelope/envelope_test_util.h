@@ -47,10 +47,9 @@ inline std::string EnvelopeJson(const YEnvelope& e) {
   for (int32_t i = 0; i < e.GetPointCount(); ++i) {
     const YEnvelopePoint& p = e.GetPoint(i);
     if (i > 0) json += ",";
-    json += "[" + Number(p.x) + "," + Number(p.y) + "," + Number(p.c) + "," + Number(p.cx) +
-            "," + std::to_string(p.Type) + "," + std::to_string(p.Flags) + "," +
-            Number(p.SmoothX1) + "," + Number(p.SmoothX2) + "," +
-            std::to_string(p.SmoothingType) + "]";
+    json += "[" + Number(p.x) + "," + Number(p.y) + "," + Number(p.c) + "," + Number(p.cx) + "," +
+            std::to_string(p.Type) + "," + std::to_string(p.Flags) + "," + Number(p.SmoothX1) +
+            "," + Number(p.SmoothX2) + "," + std::to_string(p.SmoothingType) + "]";
   }
   return json + "]}";
 }

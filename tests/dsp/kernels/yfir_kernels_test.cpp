@@ -44,9 +44,8 @@ TEST(FirAccumulateTest, AddsTheConvolutionOfBlockAndHistoryToTheOutput) {
     y.insert(y.end(), ys.begin(), ys.end());
     caseText += (caseText.empty() ? "" : ";") + std::to_string(c.taps) + ":" + std::to_string(c.n);
   }
-  const std::vector<double> expected =
-      kerneltest::RunReference("fir_accumulate.py", {x, h, y},
-                               {std::to_string(kHistory), caseText});
+  const std::vector<double> expected = kerneltest::RunReference(
+      "fir_accumulate.py", {x, h, y}, {std::to_string(kHistory), caseText});
   size_t xa = 0, ha = 0, ya = 0, at = 0;
   for (const FirCase& c : kFirCases) {
     SCOPED_TRACE(testing::Message() << "taps " << c.taps << " n " << c.n);

@@ -95,8 +95,7 @@ TEST(ShapeKernelTest, EveryTransformMatchesItsFormulaOverTheTable) {
   const std::vector<float> phases = ShapePhases(kCount);
   const std::vector<float> params = kerneltest::Uniform(kCount, 17, 0.0f, 1.0f);
   const std::vector<double> expected =
-      kerneltest::RunReference("shape_kernels.py",
-                               {table.Period(), phases, params});
+      kerneltest::RunReference("shape_kernels.py", {table.Period(), phases, params});
   ASSERT_EQ(expected.size(), 2 * 29 * kCount);
 
   size_t at = 0;

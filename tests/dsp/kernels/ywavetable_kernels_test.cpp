@@ -91,8 +91,8 @@ TEST(WavetableReadTest, LinearAndCubicReadsInterpolateThePeriodicTable) {
   const TestWavetable table;
   constexpr size_t kCount = 1003;  // groups of four and a remainder of three
   const std::vector<float> phases = TestPhases(kCount);
-  const std::vector<double> expected = kerneltest::RunReference(
-      "wavetable_read.py", {table.Period(), phases}, {});
+  const std::vector<double> expected =
+      kerneltest::RunReference("wavetable_read.py", {table.Period(), phases}, {});
   ASSERT_EQ(expected.size(), 2 * kCount);
 
   using ReadFn = void (*)(const float* const*, float*, const float*, int32_t);
@@ -208,8 +208,7 @@ std::string PhaseCaseText() {
 TEST(WavetableOscillatorTest, RampAndOscillatorsFollowTheFixedPointAccumulator) {
   const TestWavetable table;
   const std::vector<double> expected =
-      kerneltest::RunReference("wavetable_oscillator.py",
-                               {table.Period()}, {PhaseCaseText()});
+      kerneltest::RunReference("wavetable_oscillator.py", {table.Period()}, {PhaseCaseText()});
   size_t at = 0;
   for (const PhaseCase& c : kPhaseCases) {
     SCOPED_TRACE(testing::Message()
