@@ -44,25 +44,12 @@ void YAlgorithmAllpass::ProcessChannel(int32_t channel, const float* in, float* 
     return;
   }
   const float c = Coefficient[channel];
-  const int32_t length = ring->length;
-  float* line = ring->samples.data;
-  int32_t position = ring->position;
-  for (int32_t done = 0; done < samples;) {
-    const int32_t k = std::min(length - position, samples - done);
-    float* a = line + position;
-    const float* x = in + done;
-    float* y = out + done;
-    for (int32_t i = 0; i < k; ++i) {
-      const float delayed = a[i];
-      const float h = x[i] - c * delayed;
-      y[i] = c * h + delayed;
-      a[i] = h;
-    }
-    done += k;
-    position += k;
-    if (position >= length) position = 0;
-  }
-  ring->position = position;
+  RunThroughRing(*ring, in, out, samples, [c](float& stored, float x) {
+    const float delayed = stored;
+    const float h = x - c * delayed;
+    stored = h;
+    return c * h + delayed;
+  });
 }
 
 void YAlgorithmAllpass::ProcessChannels(const float* const* ins, float* const* outs,

@@ -66,33 +66,19 @@ void YAlgorithmComb::ProcessChannel(int32_t channel, const float* in, float* out
   }
   const float g = Feedback[channel];
   const float o = OutputGain[channel];
-  const int32_t length = ring->length;
-  float* line = ring->samples.data;
-  int32_t position = ring->position;
-  // Chunks end where the ring wraps, so the loop runs on the stored values in place.
-  for (int32_t done = 0; done < samples;) {
-    const int32_t k = std::min(length - position, samples - done);
-    float* a = line + position;
-    const float* x = in + done;
-    float* y = out + done;
-    if (summedTap) {
-      for (int32_t i = 0; i < k; ++i) {
-        const float v = a[i] * g + x[i];
-        y[i] = v * o;
-        a[i] = v;
-      }
-    } else {
-      for (int32_t i = 0; i < k; ++i) {
-        const float delayed = a[i];
-        a[i] = delayed * g + x[i];
-        y[i] = delayed * o;
-      }
-    }
-    done += k;
-    position += k;
-    if (position >= length) position = 0;
+  if (summedTap) {
+    RunThroughRing(*ring, in, out, samples, [g, o](float& stored, float x) {
+      const float v = stored * g + x;
+      stored = v;
+      return v * o;
+    });
+  } else {
+    RunThroughRing(*ring, in, out, samples, [g, o](float& stored, float x) {
+      const float delayed = stored;
+      stored = delayed * g + x;
+      return delayed * o;
+    });
   }
-  ring->position = position;
 }
 
 void YAlgorithmComb::ProcessChannels(const float* const* ins, float* const* outs,

@@ -44,6 +44,27 @@ float ReadDelayTime(const YString& item, bool& fixed);
 // rate 48000 with Fixed48k.
 int32_t FixedDelayLength(float seconds, const YAlgorithmChannelState& state);
 
+// Runs samples values through a delay buffer's ring in place: for each sample, step(stored,
+// x) receives the value written length samples earlier (to be replaced by the value to
+// store) and the input, and returns the output. The block is cut where the ring wraps; in
+// may equal out.
+template <typename Step>
+void RunThroughRing(YDelayBuffer& ring, const float* in, float* out, int32_t samples,
+                    Step&& step) {
+  const int32_t length = ring.length;
+  float* line = ring.samples.data;
+  int32_t position = ring.position;
+  for (int32_t done = 0; done < samples;) {
+    const int32_t k = length - position < samples - done ? length - position : samples - done;
+    float* stored = line + position;
+    for (int32_t i = 0; i < k; ++i) out[done + i] = step(stored[i], in[done + i]);
+    done += k;
+    position += k;
+    if (position >= length) position = 0;
+  }
+  ring.position = position;
+}
+
 class YAlgorithmDelay : public YAlgorithmProcessor {
  public:
   void SetParameters(YString text) override;

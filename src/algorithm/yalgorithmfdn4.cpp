@@ -73,38 +73,42 @@ void YAlgorithmFDN4::Update(int32_t channel, YAlgorithmChannelState& state) {
   }
 }
 
-void YAlgorithmFDN4::ApplyMatrix(int32_t channel, const float* in, float* d0, float* d1,
-                                 float* d2, float* d3, int32_t samples) {
-  const float* q = LineGains[channel].v;
-  const float* b = InputGains[channel].v;
+namespace {
+
+// Mixes the four weighted line values w_k = q_k d_k of every sample by rule(w, b x, d).
+template <typename Rule>
+void MixLines(const float* q, const float* b, const float* in, float* d0, float* d1, float* d2,
+              float* d3, int32_t samples, Rule&& rule) {
   for (int32_t i = 0; i < samples; ++i) {
     const float x = in[i];
-    const float w0 = q[0] * d0[i];
-    const float w1 = q[1] * d1[i];
-    const float w2 = q[2] * d2[i];
-    const float w3 = q[3] * d3[i];
-    d0[i] = w1 + w2 + b[0] * x;
-    d1[i] = -w0 - w3 + b[1] * x;
-    d2[i] = w0 - w3 + b[2] * x;
-    d3[i] = w1 - w2 + b[3] * x;
+    const float w[4] = {q[0] * d0[i], q[1] * d1[i], q[2] * d2[i], q[3] * d3[i]};
+    const float bx[4] = {b[0] * x, b[1] * x, b[2] * x, b[3] * x};
+    rule(w, bx, d0[i], d1[i], d2[i], d3[i]);
   }
+}
+
+}  // namespace
+
+void YAlgorithmFDN4::ApplyMatrix(int32_t channel, const float* in, float* d0, float* d1,
+                                 float* d2, float* d3, int32_t samples) {
+  MixLines(LineGains[channel].v, InputGains[channel].v, in, d0, d1, d2, d3, samples,
+           [](const float* w, const float* bx, float& e0, float& e1, float& e2, float& e3) {
+             e0 = w[1] + w[2] + bx[0];
+             e1 = -w[0] - w[3] + bx[1];
+             e2 = w[0] - w[3] + bx[2];
+             e3 = w[1] - w[2] + bx[3];
+           });
 }
 
 void YAlgorithmFDN4::ApplyDenseMatrix(int32_t channel, const float* in, float* d0, float* d1,
                                       float* d2, float* d3, int32_t samples) const {
-  const float* q = LineGains[channel].v;
-  const float* b = InputGains[channel].v;
-  for (int32_t i = 0; i < samples; ++i) {
-    const float x = in[i];
-    const float w0 = q[0] * d0[i];
-    const float w1 = q[1] * d1[i];
-    const float w2 = q[2] * d2[i];
-    const float w3 = q[3] * d3[i];
-    d0[i] = w1 - (w0 + w2 + w3) + b[0] * x;
-    d1[i] = w2 - (w0 + w1 + w3) + b[1] * x;
-    d2[i] = w3 - (w0 + w1 + w2) + b[2] * x;
-    d3[i] = w0 - (w1 + w2 + w3) + b[3] * x;
-  }
+  MixLines(LineGains[channel].v, InputGains[channel].v, in, d0, d1, d2, d3, samples,
+           [](const float* w, const float* bx, float& e0, float& e1, float& e2, float& e3) {
+             e0 = w[1] - (w[0] + w[2] + w[3]) + bx[0];
+             e1 = w[2] - (w[0] + w[1] + w[3]) + bx[1];
+             e2 = w[3] - (w[0] + w[1] + w[2]) + bx[2];
+             e3 = w[0] - (w[1] + w[2] + w[3]) + bx[3];
+           });
 }
 
 void YAlgorithmFDN4D::ApplyMatrix(int32_t channel, const float* in, float* d0, float* d1,
