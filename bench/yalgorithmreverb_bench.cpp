@@ -5,11 +5,9 @@
 // to another (BM_SoxCopy, the same process without an effect, shows what starting sox and
 // moving the files costs). "realtime" is seconds of audio per second of time.
 #include <benchmark/benchmark.h>
-#include <pmmintrin.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +19,8 @@
 #include "algorithm/yalgorithm.h"
 #include "algorithm/yalgorithmprocessor.h"
 #include "algorithm/yalgorithmsettings.h"
+#include "bench_util.h"
+#include "temp_files.h"
 
 extern char** environ;
 
@@ -34,9 +34,10 @@ constexpr int32_t kBlock = 480;
 // Noise bursts of 50 ms every half second, so the tails are heard between them.
 std::vector<float> Programme(uint32_t seed) {
   std::vector<float> x(kLength, 0.0f);
+  benchutil::Lcg lcg(seed);
   for (int32_t i = 0; i < kLength; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    if (i % 24000 < 2400) x[i] = (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f) * 0.5f;
+    const float v = static_cast<float>(lcg.Signed());
+    if (i % 24000 < 2400) x[i] = v * 0.5f;
   }
   return x;
 }
@@ -51,8 +52,7 @@ const std::vector<float>& Right() {
 }
 
 void BM_AlgorithmReverb(benchmark::State& state) {
-  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+  benchutil::FlushDenormals();
   YAlgorithmSettings settings;
   settings.SampleRate = kRate;
   settings.ChannelCount = 2;
@@ -92,23 +92,14 @@ BENCHMARK(BM_AlgorithmReverb)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 // The interleaved input as a raw file for sox; removed with the object.
 struct RawInput {
   RawInput() {
-    char name[] = "/tmp/ombrivox_sox_in_XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) return;
-    path = name;
     std::vector<float> interleaved(2 * static_cast<size_t>(kLength));
     for (int32_t i = 0; i < kLength; ++i) {
       interleaved[2 * i] = Left()[i];
       interleaved[2 * i + 1] = Right()[i];
     }
-    const size_t bytes = interleaved.size() * sizeof(float);
-    ok = write(fd, interleaved.data(), bytes) == static_cast<ssize_t>(bytes);
-    close(fd);
+    ok = !file.path.empty() && file.Write(interleaved);
   }
-  ~RawInput() {
-    if (!path.empty()) unlink(path.c_str());
-  }
-  std::string path;
+  testutil::TempFile file;
   bool ok = false;
 };
 
@@ -129,13 +120,13 @@ bool RunSox(const std::string& input, const std::string& output, bool reverb) {
 
 void SoxBenchmark(benchmark::State& state, bool reverb) {
   RawInput input;
-  const std::string output = input.path + ".out";
+  const std::string output = input.file.path + ".out";
   if (!input.ok) {
     state.SkipWithError("the raw input could not be written");
     return;
   }
   for (auto _ : state) {
-    if (!RunSox(input.path, output, reverb)) {
+    if (!RunSox(input.file.path, output, reverb)) {
       state.SkipWithError("sox did not run (is it installed?)");
       break;
     }

@@ -7,43 +7,19 @@
 #include <vector>
 
 #include "algorithm/algorithm_test_util.h"
-#include "dsp/reference_io.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
-std::vector<float> Noise(size_t n, uint32_t seed) {
-  std::vector<float> x(n);
-  for (float& v : x) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-  }
-  return x;
-}
-
-std::string Join(const std::vector<float>& x) {
-  std::string text;
-  for (float v : x) text += testutil::Number(v) + " ";
-  return text;
-}
+std::vector<float> Noise(size_t n, uint32_t seed) { return testutil::Noise<float>(n, seed); }
 
 // scipy.signal.lfilter(b, a, x) with b and a given as (index, value) pairs of sparse taps.
 std::vector<double> Lfilter(const std::string& b, const std::string& a, int32_t order,
                             const std::vector<float>& x) {
-  testutil::TempFile input(Join(x));
-  const std::string script =
-      "import sys, numpy as np\n"
-      "from scipy.signal import lfilter\n"
-      "n = int(sys.argv[1])\n"
-      "b = np.zeros(n + 1); a = np.zeros(n + 1)\n"
-      "for i, v in " + b + ": b[i] = v\n"
-      "for i, v in " + a + ": a[i] = v\n"
-      "x = np.loadtxt(sys.argv[2], ndmin=1)\n"
-      "print(' '.join(repr(v) for v in lfilter(b, a, x)))\n";
-  bool ok = false;
+  testutil::TempFile input(testutil::Join(x));
   const std::string out =
-      testutil::RunPython(script, {std::to_string(order), input.path}, ok);
-  EXPECT_TRUE(ok) << out;
+      testutil::RunReference("lfilter_sparse.py", {std::to_string(order), b, a, input.path});
   const auto lines = testutil::ParseLines(out);
   return lines.empty() ? std::vector<double>{} : lines[0];
 }

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "algorithm/algorithm_test_util.h"
-#include "dsp/reference_io.h"
-#include "reference_python.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -76,25 +75,10 @@ TEST(AlgorithmFDN4, SameOutputForAnyBlockSizeAndInPlace) {
 
 // T60 of an impulse response by Schroeder's backward integration, fitted from -5 to -35 dB.
 double MeasureT60(const std::vector<float>& h, double rate) {
-  char name[] = "/tmp/ombrivox_reverb_XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return 0;
-  FILE* file = fdopen(fd, "wb");
-  fwrite(h.data(), sizeof(float), h.size(), file);
-  fclose(file);
-  const std::string script =
-      "import sys, numpy as np\n"
-      "h = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)\n"
-      "rate = float(sys.argv[2])\n"
-      "e = np.cumsum((h * h)[::-1])[::-1]\n"
-      "db = 10 * np.log10(e / e[0] + 1e-300)\n"
-      "i = np.nonzero((db <= -5) & (db >= -35))[0]\n"
-      "slope = np.polyfit(i / rate, db[i], 1)[0]\n"
-      "print(-60.0 / slope)\n";
-  bool ok = false;
-  const std::string out = testutil::RunPython(script, {name, testutil::Number(rate)}, ok);
-  unlink(name);
-  EXPECT_TRUE(ok) << out;
+  const testutil::TempFile file;
+  if (!file.Write(h)) return 0;
+  const std::string out =
+      testutil::RunReference("schroeder_t60.py", {file.path, testutil::Number(rate)});
   return std::atof(out.c_str());
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "algorithm/algorithm_test_util.h"
-#include "reference_python.h"
+#include "reference_script.h"
 
 namespace {
 

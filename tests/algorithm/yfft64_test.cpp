@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/reference_io.h"
-#include "reference_python.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -31,18 +30,8 @@ TEST(FFT64, PackedSpectrumMatchesNumpy) {
   constexpr int32_t n = 64;
   std::vector<double> x(n);
   for (int32_t i = 0; i < n; ++i) x[i] = std::sin(0.3 * i * i) + 0.1 * i;
-  std::string text;
-  for (double v : x) text += testutil::Number(v) + " ";
-  testutil::TempFile input(text);
-  bool ok = false;
-  const std::string out = testutil::RunPython(
-      "import sys, numpy as np\n"
-      "X = np.fft.rfft(np.loadtxt(sys.argv[1]))\n"
-      "n = len(X) - 1\n"
-      "p = [X[0].real, X[n].real] + [v for k in range(1, n) for v in (X[k].real, X[k].imag)]\n"
-      "print(' '.join(repr(v) for v in p))\n",
-      {input.path}, ok);
-  ASSERT_TRUE(ok) << out;
+  const std::string out =
+      testutil::RunReference("rfft_packed.py", {testutil::Join(x, ","), std::to_string(n)});
   const std::vector<double> reference = testutil::ParseLines(out)[0];
   ASSERT_EQ(reference.size(), static_cast<size_t>(n));
   YFFT64 fft;

@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "binary_reference.h"
 #include "dsp/yfft_test_peer.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -111,36 +111,6 @@ struct Tracker {
 
 // ---- autocorrelation ----
 
-// The same estimate in float64: linear autocorrelation through an FFT of the padded length,
-// divided by that length like the inverse transform.
-const char kPeriodScript[] = R"(
-import sys
-import numpy as np
-x = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)
-pos = 0
-for n in (int(a) for a in sys.argv[2:]):
-    s = x[pos:pos + n]
-    pos += n
-    m = 2 * n
-    if n > 1:
-        m = 1 << (m - 1).bit_length()
-    r = np.fft.irfft(np.abs(np.fft.rfft(s, m)) ** 2, m)
-    if r[0] <= 1e-5:
-        print(-1, -1)
-        continue
-    f = 1
-    while f < n and not r[f] < 0: f += 1
-    while f < n and not r[f] > 0: f += 1
-    start = max(f, 3)
-    if start >= n:
-        p = start - 1
-    else:
-        seg = r[start:n]
-        lo, hi = int(np.argmin(seg)), int(np.argmax(seg))
-        p = start + (lo if abs(seg[lo]) >= abs(seg[hi]) else hi)
-    print(p, n // p)
-)";
-
 TEST(AutocorrelationPeriodTest, MatchesFloat64Reference) {
   std::vector<std::vector<float>> signals;
   signals.push_back(Tone(44100, 100, 1, 4096 / 44100.0 + 1e-9));  // the 100 Hz example
@@ -160,9 +130,7 @@ TEST(AutocorrelationPeriodTest, MatchesFloat64Reference) {
   testutil::TempFile in;
   ASSERT_TRUE(in.Write(all));
   args.insert(args.begin(), in.path);
-  bool ok = false;
-  const std::string out = testutil::RunPython(kPeriodScript, args, ok);
-  ASSERT_TRUE(ok) << "numpy reference failed";
+  const std::string out = testutil::RunReference("autocorrelation_period.py", args);
   std::istringstream lines(out);
   YFFT fft;
   for (const auto& s : signals) {

@@ -14,7 +14,7 @@
 #include "io/ycodec.h"
 #include "io/ystream.h"
 #include "io/ytokenizer.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -259,12 +259,9 @@ TEST(YXmlEscaperTest, EscapedValuesReadBackThroughXmllint) {
   }
   document += "</r>\n";
 
-  char path[] = "/tmp/ombrivox_xml_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, document.data(), document.size()), static_cast<ssize_t>(document.size()));
-  close(fd);
-  const std::string file = testutil::ShellQuote(path);
+  const testutil::TempFile written(document);
+  ASSERT_TRUE(written.ok);
+  const std::string file = testutil::ShellQuote(written.path);
 
   bool ok = false;
   const std::string complaints = testutil::RunCommand("xmllint --noout " + file + " 2>&1", ok);
@@ -282,7 +279,6 @@ TEST(YXmlEscaperTest, EscapedValuesReadBackThroughXmllint) {
       EXPECT_EQ(read, Utf8(values[i])) << expression;
     }
   }
-  unlink(path);
 }
 
 TEST(YXmlEscaperTest, EscapedAttributeValuesReadBackThroughTheTokenizer) {

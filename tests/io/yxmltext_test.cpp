@@ -15,6 +15,7 @@
 #include "io/ycompressedstream.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 namespace {
@@ -650,40 +651,9 @@ void Dump(const YXmlItem& item, int depth, std::string& out) {
   for (const YXmlItem* c = item.subItems.first; c != nullptr; c = c->next) Dump(*c, depth + 1, out);
 }
 
-const char* kPythonDump = R"PY(
-import sys, xml.etree.ElementTree as ET
-def dump(e, d):
-    sys.stdout.write("E %d %s\n" % (d, e.tag))
-    for k, v in e.attrib.items():
-        sys.stdout.write("A %s %s\n" % (k, v.encode("utf-8").hex()))
-    parts = [e.text or ""] + [c.tail or "" for c in e]
-    words = " ".join(p for p in " ".join(parts).replace("\n", " ").replace("\t", " ").split(" ") if p)
-    sys.stdout.write("T %s\n" % words.encode("utf-8").hex())
-    for c in e:
-        dump(c, d + 1)
-dump(ET.parse(sys.argv[1]).getroot(), 0)
-)PY";
-
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return out;
-  }
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  status = pclose(pipe);
-  return out;
-}
-
 TEST(XmlRoundTrip, RandomTreesReadBackAndPassOtherParsers) {
   testutil::TempFolder folder;
   ASSERT_FALSE(folder.Path().empty());
-  {
-    std::ofstream script(folder / "dump.py");
-    script << kPythonDump;
-  }
   std::mt19937 random(12345);
   for (int round = 0; round < 40; ++round) {
     YXmlItem tree;
@@ -707,16 +677,12 @@ TEST(XmlRoundTrip, RandomTreesReadBackAndPassOtherParsers) {
       ASSERT_EQ(got, expected) << "round " << round << " layout " << layout << "\n" << text;
       if (layout == 2 || round % 4 != 0) continue;
       const std::string path = folder / ("t" + std::to_string(round) + "_" + std::to_string(layout) + ".xml");
-      {
-        std::ofstream file(path, std::ios::binary);
-        file << text;
-      }
-      int status = 0;
-      const std::string lint = RunCommand("xmllint --noout '" + path + "' 2>&1", status);
-      EXPECT_EQ(status, 0) << lint << text;
-      const std::string python = RunCommand("/usr/bin/python3 '" + (folder / "dump.py") + "' '" + path + "'", status);
-      EXPECT_EQ(status, 0);
-      EXPECT_EQ(python, expected) << text;
+      testutil::WriteFile(path, text);
+      bool ok = false;
+      const std::string lint =
+          testutil::RunCommand("xmllint --noout " + testutil::ShellQuote(path) + " 2>&1", ok);
+      EXPECT_TRUE(ok) << lint << text;
+      EXPECT_EQ(testutil::RunReference("xml_dump.py", {path}), expected) << text;
     }
   }
 }
@@ -782,18 +748,8 @@ TEST(XmlRoundTrip, ElementTextWithBlankRunsReadsAlikeInPython) {
     expected += Hex(S(Units(t))) + "\n";
   }
   const std::string path = folder / "blanks.xml";
-  {
-    std::ofstream file(path, std::ios::binary);
-    file << WriteToBytes(tree, true);
-  }
-  int status = 0;
-  const std::string python = RunCommand(
-      "/usr/bin/python3 -c 'import sys, xml.etree.ElementTree as ET\n"
-      "for c in ET.parse(sys.argv[1]).getroot():\n"
-      "    print((c.text or \"\").encode(\"utf-8\").hex())' '" + path + "'",
-      status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(python, expected);
+  testutil::WriteFile(path, WriteToBytes(tree, true));
+  EXPECT_EQ(testutil::RunReference("xml_child_texts.py", {path}), expected);
 }
 
 }  // namespace
