@@ -21,7 +21,7 @@ void ResizeZeroed(Array& states, int32_t n) {
 
 // Designs a damping shelf; false (the filter stays off) when the values cannot give a
 // stable filter: a rate or Q that is not positive, or a value that is not finite.
-bool SetupShelf(YBiquad& filter, int32_t type, double gain, double frequency, double rate,
+bool SetupShelf(YBiquad& filter, YBiquadType type, double gain, double frequency, double rate,
                 double q) {
   if (!std::isfinite(gain) || !std::isfinite(frequency) || !std::isfinite(rate) ||
       !std::isfinite(q) || !(rate > 0) || !(q > 0)) {
