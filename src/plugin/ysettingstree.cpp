@@ -19,22 +19,15 @@ const char* const kChannelModeNames[13] = {
     "Mono + Stereo",      "Left + Right (neg)", "Left & zero Right", "Right & zero Left",
     "Mono & zero Stereo", "Stereo & zero Mono", "Surround", "Ambisonics"};
 
-const YXmlItem* RootOf(const YXmlItem* item) {
-  if (item == nullptr) return nullptr;
-  while (item->parent != nullptr) item = item->parent;
-  return item;
-}
-
 YXmlItem* RootOf(YXmlItem* item) {
   if (item == nullptr) return nullptr;
   while (item->parent != nullptr) item = item->parent;
   return item;
 }
 
-bool IsPresetTree(const YArchive& archive) {
-  const YXmlItem* root = RootOf(archive.item);
-  return root != nullptr && (root->flags & YAudioPlugin::kPresetTree) != 0;
-}
+// The archive's preset mark is the root's preset-tree bit.
+static_assert(YArchive::PresetMark == YAudioPlugin::kPresetTree);
+bool IsPresetTree(const YArchive& archive) { return archive.HasPresetMark(); }
 
 // Reads the "#" marker into HashKeys, or writes it.
 void TransferIndexFlag(YArchive& archive) {

@@ -159,7 +159,7 @@ TEST(SpectralTiltTest, MatchesAFloat64Reference) {
     args.push_back(arg);
     inputs.push_back(std::move(in));
   }
-  const std::string output = testutil::RunReference("spectral_tilt.py", args);
+  const std::string output = testutil::RunReference("tilt_reference.py", args);
   const std::vector<std::vector<double>> expected = ParseLines(output);
   ASSERT_EQ(expected.size(), std::size(cases));
 
