@@ -3,6 +3,8 @@
 // parameters) on the audio road.
 #include <cstdint>
 
+class YAudioPlugin;
+
 class YMultiParameter {
  public:
   virtual ~YMultiParameter() = default;
@@ -21,3 +23,10 @@ class YMultiParameter {
  protected:
   YMultiParameter() = default;
 };
+
+// Makes the multiparameter of an index for a plug-in. The multiparameter code installs it;
+// until it does, plug-ins are created without multiparameters.
+using YMultiParameterFactory = YMultiParameter* (*)(YAudioPlugin* owner, int32_t index);
+YMultiParameterFactory GetMultiParameterFactory();
+// Returns the previous factory; null removes it.
+YMultiParameterFactory SetMultiParameterFactory(YMultiParameterFactory factory);

@@ -22,6 +22,7 @@ void SetPluginSleepEnabled(bool enabled) {
 
 YAudioPlugin::YAudioPlugin(const YPluginCreationContext& context) : YAudioPluginBase(context) {
   ProcessChannelCount = 2;
+  ConstructBuiltIns();
 }
 
 YAudioPlugin::~YAudioPlugin() = default;
@@ -32,12 +33,6 @@ YAudioPlugin* YAudioPlugin::GetRoot() {
   return root;
 }
 
-int32_t YAudioPlugin::GetTotalLatency() {
-  const int32_t factor = OversamplingFactor > 0 ? OversamplingFactor : 1;
-  int32_t latency = OwnLatency / factor;
-  if (Oversampler != nullptr) latency += Oversampler->GetLatency();
-  return latency;
-}
 
 bool YAudioPlugin::MaySleep() const {
   return IsPluginSleepEnabled() && SleepOnSilence && (RuntimeFlags & kSleepActive) != 0 &&
@@ -151,18 +146,6 @@ bool YAudioPlugin::RecheckLatency(bool resetup, bool force) {
   return true;
 }
 
-void YAudioPlugin::Setup() {
-  YLock processing(processingLock, true, true);
-  YLock data(dataLock, true, true);
-  SilenceFlags |= 1 << 3;
-  try {
-    Setup_Locked();
-  } catch (...) {
-    SilenceFlags &= static_cast<uint8_t>(~(1 << 3));
-    throw;
-  }
-  SilenceFlags &= static_cast<uint8_t>(~(1 << 3));
-}
 
 void YAudioPlugin::CheckModulatorsActive(int32_t sampleCount) {
   static_cast<void>(sampleCount);

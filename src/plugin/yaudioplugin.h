@@ -7,7 +7,9 @@
 
 #include "control/ymultiparameter.h"
 #include "core/yarray.h"
+#include "dsp/ydelaybuffer.h"
 #include "dsp/yoversampler.h"
+#include "plugin/yparameterclasses.h"
 #include "plugin/yaudiopluginbase.h"
 
 class YAudioPlugin : public YAudioPluginBase {
@@ -79,6 +81,44 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual void ProcessAudio_Locked(float** inputs, float** outputs, int32_t sampleCount,
                                    const YTransportInfo& transport);
 
+  // ---- lifecycle ----
+
+  // Parameters and controllers, the table, the block size; undo for a top-level plug-in.
+  void Initialize() override;
+  void Deinitialize() override;
+  virtual void CreateParameters();
+  virtual void CreateControllers();
+  // The hook Initialize and AttachChild run after the parameter set-up; nothing here.
+  virtual void AfterCreate() {}
+  // Nests a child: shared settings, feature bits, initialization, event relays.
+  void AttachChild(YAudioPlugin* child, bool relayLatency);
+  // Destroys the editor's contents and root under the editor lock.
+  void DestroyPluginWindow();
+  virtual void DestroyEditorContents() {}
+  // Clears the processing state (not the MIDI counters, which are the MIDI part's Reset).
+  virtual void ResetProcessing() { ResetArp(); }
+  virtual void SetBypass(bool bypassed) { Bypass.SetNormalized(bypassed ? 1 : 0); }
+
+  // ---- set-up and latency ----
+
+  void Setup_Locked() override;
+  // Setup, then the latency computed and reported.
+  void SetupAndReportLatency();
+  void UpdateTimingAndLatency() override;
+  int32_t GetReportedLatency() { return EnableLatencyReporting ? GetTotalLatency() : 0; }
+  // The tail at the host rate; -1 for an endless one.
+  int32_t GetTotalTailLength();
+  void EnsureOversampler(bool configure);
+  void SetupLatencyBuffers();
+  virtual void UpdateOversampling();
+  // Selects the item of "Oversampling (normal)" for a factor.
+  void SetOversamplingFactor(int32_t factor);
+  virtual void ResetSilenceDetection();
+  virtual void UpdateMaxBlockSize();
+  // Copies the channel count, rate and offline state into a nested child.
+  bool PropagateSetupToChild(YAudioPlugin* child, bool runSetup);
+  virtual double GetOutputCeiling() { return (RuntimeFlags & kClipAtCeiling) != 0 ? OutputCeiling : -1; }
+
   // ---- members ----
 
   int32_t MinChannelCount = 1;
@@ -118,6 +158,64 @@ class YAudioPlugin : public YAudioPluginBase {
   bool ModulatorsCreated = false;
   bool modulatorActivity = false;
   bool modulationRunning = false;
+
+  // ---- the lifecycle's and set-up's members ----
+
+  static constexpr int32_t kOversamplingItems = 15;
+  // "1x" to "8x", then "16x" to "1024x".
+  static const char* const kOversamplingTexts[kOversamplingItems];
+  static const int32_t kOversamplingFactors[kOversamplingItems];
+
+  uint8_t ControllerLimits = 0x30;
+  uint8_t ControllerOptions = 0x05;
+  int32_t MultiParameterCount = 4;
+  int32_t ForcedMultiParameterCount = 0;
+  int32_t ModulatorCount = 0;
+  int32_t FirstLateModulator = 2147483647;
+  int32_t MIDIControllerCount = 32;
+  uint8_t FeatureBytes[7] = {0x14, 0x1E, 0x28, 0x15, 0x1E, 0x04, 0x00};
+  uint8_t OutputOptions = 0x78;
+  uint8_t ControllerFeatures = 0x9D;
+  uint8_t ParameterFeatures = 0x2B;
+  uint8_t HostFeatures = 0x37;
+  int32_t OversamplingOption = 1024;
+  YChoiceParameter OversamplingNormal;
+  YChoiceParameter OversamplingOffline;
+  YSwitchParameter HQOversampling;
+  bool AGC = false;
+  bool Limiter = false;
+  bool AuditionDifference = false;
+  bool SmartBypass = true;
+  bool RandomizerCompensation = true;
+  YSwitchParameter Bypass;
+  int32_t EnabledChannelCount = 0;
+  int32_t RequestedBlockSize = 1024;
+  int32_t EffectiveChannelMode = 0;
+  int32_t ModeChannelCount = 2;
+  // Reset by every set-up.
+  int32_t timingCount = 0;
+  double timingValue = -1.0;
+  YOwnedPointerArray<YDelayBuffer> BypassDelayLines;
+  YOwnedPointerArray<YDelayBuffer> DryDelayLines;
+  YOwnedPointerArray<YDelayBuffer> UnprocessedDelayLines;
+  YOwnedPointerArray<YDelayBuffer> AuditionDelayLines;
+  YOwnedPointerArray<YOversamplerState> OversamplerChannels;
+  bool AGCOn = false;
+  bool StereoForModulators = false;
+  // The surround enable flags; one entry per channel up to MaxChannelCount.
+  YArray<uint8_t> surroundEnabled;
+  // The ambisonics order index (0..7) and the custom channel count of index 7.
+  int32_t ambisonicsOrder = 0;
+  int32_t ambisonicsCustomChannels = 10;
+
+ private:
+  void ConstructBuiltIns();
+  void OnOversamplingChanged(YEventArgs* args);
+  void OnOfflineOversamplingChanged(YEventArgs* args);
+  void OnLatencyChanged(YPluginEventArgs* args);
+  void OnBlockSizeEvent(YPluginEventArgs* args);
+  // Sets the number of lines and every line's delay.
+  static void ResizeLines(YOwnedPointerArray<YDelayBuffer>& lines, int32_t count, int32_t length);
 };
 
 // The process-wide permission to sleep on silence (the "PluginSleepOnSilence" setting).

@@ -226,6 +226,11 @@ void YAudioPluginBase::RelayChildEvent(YPluginEventArgs* args) {
   events[1].ExecuteImmediately(&copy);
 }
 
+void YAudioPluginBase::RelayEvent(int32_t index, YPluginEventArgs* args) {
+  YPluginEventArgs copy = args != nullptr ? *args : YPluginEventArgs{};
+  events[index].ExecuteImmediately(&copy);
+}
+
 void YAudioPluginBase::OnSetupGUIEvent(YPluginEventArgs* args) {
   static_cast<void>(args);
   SetupGUI();

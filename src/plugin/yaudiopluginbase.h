@@ -260,6 +260,12 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   void OnParametersRebuilt(YPluginEventArgs* args);
   // The handler a parent puts on a nested child's E1.
   void RelayChildEvent(YPluginEventArgs* args);
+  // The handlers a parent puts on a nested child's E0, E2 and E3: the parent's own event
+  // runs at once with a copy of the argument.
+  void RelayEvent0(YPluginEventArgs* args) { RelayEvent(0, args); }
+  void RelayEvent2(YPluginEventArgs* args) { RelayEvent(2, args); }
+  void RelayEvent3(YPluginEventArgs* args) { RelayEvent(3, args); }
+  void RelayEvent(int32_t index, YPluginEventArgs* args);
   // Whether the plug-in has a host interface (nested modules have none).
   YAudioPluginInterface* GetHostInterface() const { return hostInterface; }
   YLockable* GetProcessingLock() const { return processingLock; }
@@ -337,6 +343,8 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YPluginEvent events[kEventCount];
   // Channels of each bus the processing uses.
   int32_t ProcessChannelCount = 1;
+  // The channels the block operations walk: the processed ones within the mode's limit.
+  int32_t InternalChannelCount = 1;
   double ProcessingRate = 0;
   YCriticalSection settingsLock;
   YParameterTable table;

@@ -84,7 +84,7 @@ TEST(ToAnsi, LiteralIsLentByTheBufferAndCopiedByTheBytes) {
   // A UTF-16 text always gets a block of its own, inline or in a heap block.
   const YString inlineText = U("inline");
   const YString heap = U(std::string(100, 'x'));
-  ASSERT_EQ(heap.GetKind(), 2u);
+  ASSERT_EQ(heap.GetKind(), YTextKind::kHeap);
   for (const YString* text : {&inlineText, &heap}) {
     YMemoryBuffer own = text->ToAnsiBuffer(false);
     EXPECT_FALSE(own.borrowed);
@@ -98,8 +98,8 @@ TEST(ToAnsi, LiteralIsLentByTheBufferAndCopiedByTheBytes) {
 TEST(CopyToWideBuffer, OwnedTextIsLent) {
   const YString inlineText = U("Ångström");
   const YString heap = U(std::string(100, 'y') + "é");
-  ASSERT_EQ(inlineText.GetKind(), 1u);
-  ASSERT_EQ(heap.GetKind(), 2u);
+  ASSERT_EQ(inlineText.GetKind(), YTextKind::kInline);
+  ASSERT_EQ(heap.GetKind(), YTextKind::kHeap);
   for (const YString* text : {&inlineText, &heap}) {
     for (bool terminate : {false, true}) {
       YMemoryBuffer lent = text->CopyToWideBuffer(terminate);

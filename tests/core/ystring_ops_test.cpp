@@ -154,21 +154,21 @@ TEST(YStringOps, Mid) {
     EXPECT_EQ(S(Wide(YString("abcdef")).Mid(c.start, c.count)), c.expected);
   }
   // A slice of a literal is widened; the whole of it stays borrowed.
-  EXPECT_EQ(YString("abcdef").Mid(1, 2).GetKind(), 1u);
-  EXPECT_EQ(YString("abcdef").Mid(0, 6).GetKind(), 0u);
+  EXPECT_EQ(YString("abcdef").Mid(1, 2).GetKind(), YTextKind::kInline);
+  EXPECT_EQ(YString("abcdef").Mid(0, 6).GetKind(), YTextKind::kBorrowed);
 
   // The whole of a heap text shares its block; a slice gets its own storage.
   const YString long_text = U(std::string(100, 'x') + "y");
-  ASSERT_EQ(long_text.GetKind(), 2u);
+  ASSERT_EQ(long_text.GetKind(), YTextKind::kHeap);
   const YString whole = long_text.Mid(-5, 1000);
   EXPECT_EQ(whole.GetWide(), long_text.GetWide());
   EXPECT_EQ(long_text.GetReferences(), 2);
   const YString tail = long_text.Mid(1, 100);
-  EXPECT_EQ(tail.GetKind(), 2u);
+  EXPECT_EQ(tail.GetKind(), YTextKind::kHeap);
   EXPECT_NE(tail.GetWide(), long_text.GetWide());
   EXPECT_EQ(S(tail), std::string(99, 'x') + "y");
-  EXPECT_EQ(long_text.Mid(41, 60).GetKind(), 2u);
-  EXPECT_EQ(long_text.Mid(42, 59).GetKind(), 1u);
+  EXPECT_EQ(long_text.Mid(41, 60).GetKind(), YTextKind::kHeap);
+  EXPECT_EQ(long_text.Mid(42, 59).GetKind(), YTextKind::kInline);
 }
 
 TEST(YStringOps, Delete) {
@@ -293,9 +293,9 @@ TEST(YStringOps, ChangingOperationsMakeLiteralsWritable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     YString s = Lit(c.text);
-    ASSERT_EQ(s.GetKind(), 0u);
+    ASSERT_EQ(s.GetKind(), YTextKind::kBorrowed);
     c.operation(s);
-    EXPECT_EQ(s.GetKind() != 0, c.writable);
+    EXPECT_EQ(s.GetKind() != YTextKind::kBorrowed, c.writable);
     EXPECT_EQ(S(s), S(Lit(c.text)));
   }
 }

@@ -329,7 +329,7 @@ TEST(SystemErrorText, TextOfTheLastError) {
   YString text = GetSystemErrorText();
   EXPECT_EQ(S(text), std::strerror(ENOENT));
   EXPECT_EQ(S(text), "No such file or directory");
-  EXPECT_EQ(text.GetKind(), 1u);  // short texts live in the record
+  EXPECT_EQ(text.GetKind(), YTextKind::kInline);  // short texts live in the record
 
   errno = EACCES;
   EXPECT_EQ(S(GetSystemErrorText()), "Permission denied");

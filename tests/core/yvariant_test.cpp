@@ -623,7 +623,7 @@ TEST(YVariantTest, AppendText) {
   const YString longer = U("a text long enough that a copy of it shares its heap block");
   v.AppendText(longer);
   EXPECT_EQ(S(v.ToString()), "ab€é" + S(longer));
-  EXPECT_EQ(v.text.GetKind(), 2u);
+  EXPECT_EQ(v.text.GetKind(), YTextKind::kHeap);
 
   // A shared heap block is copied before it is written.
   YString shared(v.text);
@@ -840,7 +840,7 @@ TEST(YVariantTest, MediumTextHelpersFollowTheTextRules) {
 
   YMediumString reserved("abc");
   reserved.Reserve(100);
-  EXPECT_EQ(reserved.GetKind(), 2u);
+  EXPECT_EQ(reserved.GetKind(), YTextKind::kHeap);
   EXPECT_GE(reserved.GetBlockCapacity(), 2 * 100 + 10);
   EXPECT_EQ(S(YString(reserved)), "abc");
   reserved.Reserve(2);

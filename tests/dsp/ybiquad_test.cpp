@@ -121,7 +121,7 @@ for line in open(sys.argv[1]):
 
 TEST(BiquadDesignTest, EveryTypeMatchesItsReferenceAcrossSampleRates) {
   struct Case {
-    int32_t type;
+    YBiquadType type;
     double gainDb, frequency, sampleRate, q;
   };
   std::vector<Case> cases;
@@ -129,8 +129,8 @@ TEST(BiquadDesignTest, EveryTypeMatchesItsReferenceAcrossSampleRates) {
     for (const double frequency : {20.0, 1000.0, 0.3 * rate, 0.45 * rate}) {
       for (const double q : {0.5, 0.7071067811865476, 3.0}) {
         for (const double gainDb : {-15.0, 9.0}) {
-          for (int32_t type = 0; type < YBiquadType::kCount; ++type) {
-            cases.push_back({type, gainDb, frequency, rate, q});
+          for (int32_t type = 0; type < kBiquadTypeCount; ++type) {
+            cases.push_back({static_cast<YBiquadType>(type), gainDb, frequency, rate, q});
           }
         }
       }
@@ -142,15 +142,18 @@ TEST(BiquadDesignTest, EveryTypeMatchesItsReferenceAcrossSampleRates) {
   for (const Case& c : cases) {
     YBiquad f;
     f.Setup(c.type, c.gainDb, c.frequency, c.sampleRate, c.q);
-    input += std::to_string(c.type) + " " + Number(c.gainDb) + " " + Number(c.frequency) + " " +
-             Number(c.sampleRate) + " " + Number(c.q) + " " + Coefficients(f) + "\n";
+    input += std::to_string(static_cast<int32_t>(c.type)) + " " + Number(c.gainDb) + " " +
+             Number(c.frequency) + " " + Number(c.sampleRate) + " " + Number(c.q) + " " +
+             Coefficients(f) + "\n";
   }
-  const std::vector<std::vector<double>> results = ParseLines(RunReference(kDesignReference, input));
+  const std::vector<std::vector<double>> results =
+      ParseLines(RunReference(kDesignReference, input));
   ASSERT_EQ(results.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
-    SCOPED_TRACE(testing::Message() << "type " << c.type << " gain " << c.gainDb << " f "
-                                    << c.frequency << " rate " << c.sampleRate << " q " << c.q);
+    SCOPED_TRACE(testing::Message()
+                 << "type " << static_cast<int32_t>(c.type) << " gain " << c.gainDb << " f "
+                 << c.frequency << " rate " << c.sampleRate << " q " << c.q);
     ASSERT_EQ(results[i].size(), 4u);
     EXPECT_LT(results[i][0], 0.01);  // dB
     EXPECT_LT(results[i][1], 0.01);  // degrees
@@ -246,8 +249,8 @@ TEST(BiquadDesignTest, ButterworthTableBuildsScipysButterworthFilters) {
 // ---- exact design rules ----
 
 TEST(BiquadDesignTest, ZeroGainGivesAnIdentityAndTheFallbackPeak) {
-  for (const int32_t type : {YBiquadType::Peak, YBiquadType::LowShelf, YBiquadType::HighShelf}) {
-    SCOPED_TRACE(type);
+  for (const YBiquadType type : {YBiquadType::Peak, YBiquadType::LowShelf, YBiquadType::HighShelf}) {
+    SCOPED_TRACE(static_cast<int32_t>(type));
     YBiquad f;
     f.Setup(type, 0, 1234, 44100, 0.9);
     EXPECT_EQ(f.b0, 1.0);
@@ -286,8 +289,8 @@ TEST(BiquadDesignTest, SetupStoresParametersAndFirstOrderTypesLeaveTheRestAlone)
   for (int32_t type : {6, 7, 11, 12, 13, 14, 15}) {
     SCOPED_TRACE(type);
     f.dirty = 0;
-    f.Setup(type, -20, 500, 44100, 3);
-    EXPECT_EQ(f.type, type);
+    f.Setup(static_cast<YBiquadType>(type), -20, 500, 44100, 3);
+    EXPECT_EQ(f.type, static_cast<YBiquadType>(type));
     EXPECT_EQ(f.frequency, 500.0);
     EXPECT_EQ(f.q, 3.0);
     EXPECT_EQ(f.w, 6.283185307179586 * 500 / 44100);
@@ -301,8 +304,8 @@ TEST(BiquadDesignTest, SetupStoresParametersAndFirstOrderTypesLeaveTheRestAlone)
   for (const int32_t pairType : {12, 14}) {
     YBiquad low;
     YBiquad high;
-    low.Setup(pairType, 0, 3000, 48000, 1);
-    high.Setup(pairType + 1, 0, 3000, 48000, 1);
+    low.Setup(static_cast<YBiquadType>(pairType), 0, 3000, 48000, 1);
+    high.Setup(static_cast<YBiquadType>(pairType + 1), 0, 3000, 48000, 1);
     EXPECT_EQ(low.fa1, high.fa1);
     EXPECT_NEAR(low.b0 + high.b0, 1.0, 1e-15);
     EXPECT_NEAR(low.b1 + high.b1, -low.fa1, 1e-15);
@@ -317,14 +320,14 @@ TEST(BiquadDesignTest, InvalidTypesThrowAfterStoringTheParameters) {
     const double b0 = f.b0, fa1 = f.fa1, b1 = f.b1, fa2 = f.fa2, b2 = f.b2;
     f.dirty = 0;
     try {
-      f.Setup(type, 3, 2000, 96000, 2);
+      f.Setup(static_cast<YBiquadType>(type), 3, 2000, 96000, 2);
       ADD_FAILURE() << "no exception";
     } catch (const YException& e) {
       EXPECT_EQ(testutil::S(e.message), "Invalid filter type.");
       EXPECT_EQ(testutil::S(e.context), "");
       EXPECT_EQ(e.code, 2);
     }
-    EXPECT_EQ(f.type, type);
+    EXPECT_EQ(f.type, static_cast<YBiquadType>(type));
     EXPECT_EQ(f.frequency, 2000.0);
     EXPECT_EQ(f.sampleRate, 96000.0);
     EXPECT_EQ(f.q, 2.0);
@@ -419,7 +422,7 @@ TEST(BiquadArrayTest, SetCountGrowsWithZeroedEntriesAndShrinksOnlyWhenAllowed) {
   EXPECT_EQ(filters.GetCapacity(), 2);
   filters.SetCount(6, true);  // grows again, new entries zeroed
   EXPECT_EQ(filters.GetCount(), 6);
-  EXPECT_EQ(filters[5]->type, 0);
+  EXPECT_EQ(filters[5]->type, YBiquadType::Peak);  // zeroed
 
   // Truncate: a larger count does nothing; detachOnly clears the slots and keeps the entries.
   filters.Truncate(9, false);

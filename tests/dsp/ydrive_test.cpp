@@ -358,7 +358,7 @@ TEST(DriveStageTest, ResetDesignsTheDCBlockerAndTheOversamplingLowPass) {
       // Q_k = 1 / (2 sin((2k + 1) pi / 32)), the highest first.
       EXPECT_NEAR(d.sections[k].q, 1.0 / (2.0 * std::sin((2 * k + 1) * M_PI / 32.0)), 1e-12);
     }
-    for (int32_t k = 8; k < 10; ++k) EXPECT_EQ(d.sections[k].type, 0) << k;
+    for (int32_t k = 8; k < 10; ++k) EXPECT_EQ(d.sections[k].type, YBiquadType::Peak) << k;
   }
 }
 

@@ -90,7 +90,7 @@ TEST(OversamplerTest, Construction) {
   EXPECT_EQ(o.fir.window.parameter, 170.0);
   EXPECT_TRUE(o.fir.fft.divideInverse);
   EXPECT_EQ(o.fir.fft.scale, 1.0f);
-  for (const YBiquad& s : o.sections) EXPECT_EQ(s.type, 0);
+  for (const YBiquad& s : o.sections) EXPECT_EQ(s.type, YBiquadType::Peak);
   EXPECT_EQ(o.GetLatency(), 0);
   EXPECT_EQ(o.GetTailLength(), 0);
 }

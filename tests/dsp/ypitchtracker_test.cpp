@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "binary_reference.h"
+#include "dsp/yfft_test_peer.h"
 #include "reference_python.h"
 
 namespace {
@@ -200,7 +201,7 @@ TEST(YPitchTrackerTest, ConstructionAndSetup) {
   EXPECT_EQ(t.detector.overlap, 0.5);
   EXPECT_EQ(t.fill, 0);
   EXPECT_EQ(t.detector.fft.size, 2048);  // the autocorrelation's transform is ready
-  EXPECT_NE(t.detector.fft.workBuffer, nullptr);
+  EXPECT_NE(YFFTTestPeer::WorkBuffer(t.detector.fft), nullptr);
   t.AddSamples(tone.data(), static_cast<int32_t>(tone.size()));
   EXPECT_NEAR(Cents(t.detector.pitch, 200), 0.0, 1.0);
 

@@ -220,8 +220,8 @@ TEST(SideChain, PsychoAcousticSectionsAboveNyquistPassThrough) {
   // The section frequencies: 94.0, 22.27, 1371.29 and 6396.52 Hz.
   const double frequency[4] = {std::pow(10.0, 1.973123), std::pow(10.0, 1.347759),
                                std::pow(10.0, 3.137128), std::pow(10.0, 3.805944)};
-  const int32_t type[4] = {YBiquadType::HighPass, YBiquadType::LowShelf, YBiquadType::Peak,
-                           YBiquadType::HighShelf};
+  const YBiquadType type[4] = {YBiquadType::HighPass, YBiquadType::LowShelf, YBiquadType::Peak,
+                               YBiquadType::HighShelf};
   const double q[4] = {0.273167, 0.457839, 2.248291, 0.41};
   const double gain[4] = {0, -17.494531, -3.0, 13.152};
   struct Case {

@@ -97,6 +97,7 @@ class GainPlugin : public YAudioPlugin {
     }
   }
   int32_t GetSilenceTail() override { return silenceTail; }
+  int32_t GetLatency() override { return latency; }
   bool IsReady() override { return ready; }
   int32_t AdjustChannelCount(int32_t count) override {
     return YAudioPlugin::AdjustChannelCount(count);
@@ -106,6 +107,7 @@ class GainPlugin : public YAudioPlugin {
   bool throwOnInitialize = false;
   bool* destroyed = nullptr;
   int32_t silenceTail = 0;
+  int32_t latency = 0;
   bool ready = true;
   int initializeCalls = 0;
   int deinitializeCalls = 0;

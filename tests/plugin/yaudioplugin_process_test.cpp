@@ -332,7 +332,7 @@ TEST(YAudioPluginProcess, AnExpiredChannelCheckRechecksOnTheTimerNotTheAudioThre
   Rig rig;
   rig.host.OnTimer();
   rig.host.calls.clear();
-  rig.plugin->OwnLatency = 64;
+  rig.plugin->latency = 64;
   rig.plugin->ChannelCheckCountdown = 10;
   const int setups = rig.plugin->setupCalls;
   rig.Run(16);

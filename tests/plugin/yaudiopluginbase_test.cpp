@@ -73,16 +73,17 @@ TEST(YAudioPluginBase, ConstructionDefaults) {
   EXPECT_EQ(p.sampleRate, 48000);
   for (const YString& name : p.nameTexts) EXPECT_TRUE(name == YString("Test"));
   for (const YPluginAttachment& slot : p.attachments) EXPECT_EQ(slot.key, -1);
-  // The handlers of E0, E1, E4, E5, E6 and E8 are the plug-in's own.
-  for (int e : {0, 1, 4, 5, 6, 8}) EXPECT_EQ(p.GetEvent(e).GetHandlerCount(), 1) << e;
-  for (int e : {2, 3, 7, 9}) EXPECT_EQ(p.GetEvent(e).GetHandlerCount(), 0) << e;
+  // The handlers of E0, E1, E4, E5, E6 and E8 are the base's own, those of E2 and E3 the
+  // plug-in's.
+  for (int e : {0, 1, 2, 3, 4, 5, 6, 8}) EXPECT_EQ(p.GetEvent(e).GetHandlerCount(), 1) << e;
+  for (int e : {7, 9}) EXPECT_EQ(p.GetEvent(e).GetHandlerCount(), 0) << e;
 }
 
 TEST(YAudioPluginBase, SetupResetsTheTransportAndTheMeterCoefficients) {
   GainPlugin p;
   p.transport.tempo = 133;
   p.transport.flags = 0xFF;
-  p.ProcessingRate = 48000;
+  p.SampleRate = 48000;
   p.Setup();
   EXPECT_EQ(p.transport.tempo, -1);
   EXPECT_EQ(p.transport.position, -1);
@@ -90,12 +91,13 @@ TEST(YAudioPluginBase, SetupResetsTheTransportAndTheMeterCoefficients) {
   EXPECT_EQ(p.transport.flags, 0xF8);
   EXPECT_DOUBLE_EQ(p.meterDecay, std::exp(-1.0 / 48000));
   EXPECT_DOUBLE_EQ(p.meterFall, 40.0 / 48000);
-  EXPECT_NE(p.flagsB & YAudioPluginBase::kParametersChanged, 0);
+  // The base's set-up marks the parameters changed; the plug-in's consumes the mark at once.
+  EXPECT_EQ(p.flagsB & YAudioPluginBase::kParametersChanged, 0);
   // E4 waits on the global queue for the GUI timer, once however often set-up runs.
   p.Setup();
   EXPECT_EQ(GlobalEventQueue.CountOf(&p.GetEvent(4)), 1);
   p.ProcessingRate = 0;
-  p.Setup();
+  p.YAudioPluginBase::Setup_Locked();
   EXPECT_EQ(p.meterDecay, 0);
   EXPECT_EQ(p.meterFall, 0);
   GlobalEventQueue.ExecutePendingEvents();
@@ -139,6 +141,7 @@ TEST(YAudioPluginBase, DestructionLeavesNoHandlerBehind) {
     Rebuilds p;
     outside.AddHandler(static_cast<YAudioPluginBase*>(&p), &YAudioPluginBase::OnParametersRebuilt);
     EXPECT_EQ(outside.GetHandlerCount(), 1);
+    p.SampleRate = 44100;
     p.Setup();
   }
   EXPECT_EQ(outside.GetHandlerCount(), 0);

@@ -148,6 +148,7 @@ TEST(YAudioPluginInterface, SetSampleRateChannelCountsAndOffline) {
 
 TEST(YAudioPluginInterface, UpdateChannelConfigurationSetsUpWhenAskedOrChanged) {
   Attached a;
+  a.host.SetSampleRate(48000);
   a.host.SetChannelCounts(2, 2);
   a.plugin->BusChannelCount = 2;
   a.host.UpdateChannelConfiguration(true);
@@ -163,7 +164,7 @@ TEST(YAudioPluginInterface, UpdateChannelConfigurationSetsUpWhenAskedOrChanged) 
 
 TEST(YAudioPluginInterface, LatencyRequestsReportOnlyChangesUnlessForced) {
   Attached a;
-  a.plugin->OwnLatency = 256;
+  a.plugin->latency = 256;
   a.host.RequestLatencyReport(YAudioPluginInterface::kReportIfChanged);
   a.host.OnTimer();
   EXPECT_EQ(a.host.calls, (std::vector<Call>{{"ReportLatency", 256, 0}}));
@@ -183,7 +184,11 @@ TEST(YAudioPluginInterface, LatencyRequestsReportOnlyChangesUnlessForced) {
   EXPECT_EQ(a.host.calls, (std::vector<Call>{{"ReportLatency", 0, 0}}));
   // The oversampling factor divides the own latency.
   a.plugin->OversamplingFactor = 4;
-  a.plugin->OwnLatency = 1000;
+  a.plugin->HQOversampling.SetOn(false);
+  a.plugin->SampleRate = 48000;
+  a.plugin->latency = 1000;
+  a.plugin->EnsureOversampler(true);
+  // The IIR oversampler adds no latency of its own.
   EXPECT_EQ(a.plugin->GetTotalLatency(), 250);
 }
 

@@ -285,8 +285,10 @@ TEST(EqGraphResponseTest, CutStagesAgreeWithScipyButterworth) {
   std::vector<Reference> refs;
   for (int32_t code = 1; code <= 11; ++code) {
     // The slope code goes in the place of the section count.
-    refs.push_back({"cut", YBiquadType::HighPass, 0, 100, 48000, 0.7071067811865476, code});
-    refs.push_back({"cut", YBiquadType::LowPass, 0, 5000, 44100, 0.7071067811865476, code});
+    refs.push_back({"cut", static_cast<int32_t>(YBiquadType::HighPass), 0, 100, 48000,
+                    0.7071067811865476, code});
+    refs.push_back({"cut", static_cast<int32_t>(YBiquadType::LowPass), 0, 5000, 44100,
+                    0.7071067811865476, code});
   }
   const std::vector<std::vector<double>> expected = RunReference(refs);
   ASSERT_EQ(expected.size(), refs.size());
@@ -540,7 +542,7 @@ TEST(EqGraphDesignTest, SampleRateChannelStateAndNotification) {
     EXPECT_EQ(eq.graph.FilterCount, 0);
   }
 
-  struct View : YEqView {
+  struct View final : YEqView {
     void Invalidate() override { ++count; }
     int count = 0;
   } view;

@@ -68,7 +68,7 @@ class FlushDenormals {
 };
 
 struct Design {
-  int32_t type;
+  YBiquadType type;
   double gainDb, frequency, sampleRate, q;
 };
 
