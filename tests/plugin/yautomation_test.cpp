@@ -266,6 +266,7 @@ TEST(YAutomation, MIDIMessagesAreQueuedWithScheduleTimesAndPassedThrough) {
   RecordingHost host;
   auto* p = new SchedulePlugin;
   host.AttachPlugin(p, YString("Host"));
+  p->SampleRate = 48000;
   p->Setup();
   p->eventTimeScale = 2;
   p->eventTimeOffset = 10;
@@ -285,6 +286,7 @@ TEST(YAutomation, MIDIMessagesAreQueuedWithScheduleTimesAndPassedThrough) {
 TEST(YAutomation, AFullMIDIQueueDropsNewMessagesButNeverQueuedOnesOrReleases) {
   SchedulePlugin p;
   p.Start();
+  p.SampleRate = 48000;
   p.Setup();
   GlobalEventQueue.ExecutePendingEvents();
   const int32_t capacity = p.midiEventQueue.GetCapacity();

@@ -155,6 +155,8 @@ TEST(YParameterSchedule, APointAt100EndsTheFirstSubBlock) {
   p.SetParameterEdited(100, 0, 0.8);
   YScheduledParameter* node = p.schedule.Find(0);
   ASSERT_NE(node, nullptr);
+  // Where the driver's MIDI dispatch must end a sub-block as well.
+  EXPECT_EQ(p.schedule.GetNextTime(), 100);
   const std::vector<SubBlock> blocks = RunBlock(p, 512, 0);
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[0].length, 100);
@@ -162,6 +164,7 @@ TEST(YParameterSchedule, APointAt100EndsTheFirstSubBlock) {
   EXPECT_EQ(blocks[1].length, 412);
   EXPECT_EQ(p.schedule.GetActive().count, 0);
   EXPECT_EQ(p.schedule.GetFree().first, node);
+  EXPECT_EQ(p.schedule.GetNextTime(), kEnd);
 }
 
 TEST(YParameterSchedule, TargetsFollowTheLineAtEverySubBlockEnd) {
