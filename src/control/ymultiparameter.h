@@ -3,6 +3,8 @@
 // parameters) on the audio road.
 #include <cstdint>
 
+#include "io/yarchive.h"
+
 class YAudioPlugin;
 
 class YMultiParameter {
@@ -19,6 +21,20 @@ class YMultiParameter {
   // The multiparameter's kind; kind kMeterKind drives meters only.
   virtual int32_t GetKind() const = 0;
   static constexpr int32_t kMeterKind = 4;
+
+  // ---- its stored form ----
+
+  // Whether it drives anything worth storing.
+  virtual bool IsInUse() = 0;
+  // The settings (links, modes), then the parameters, in the archive's item.
+  virtual void Store(YArchive& archive) = 0;
+  virtual void StoreParameters(YArchive& archive) = 0;
+  // Deletes the links and makes the parameters anew with their defaults.
+  virtual void CreateParameters() = 0;
+  // Forgets every link, before a load.
+  virtual void ClearLinks() = 0;
+  // Forgets which other multiparameters it drives.
+  virtual void ClearControlledList() = 0;
 
  protected:
   YMultiParameter() = default;

@@ -27,6 +27,12 @@ class YAudioPlugin : public YAudioPluginBase {
   static constexpr uint8_t kTailWaitBegun = 1 << 0;
   // StateFlags bits.
   static constexpr uint8_t kInitialized = 1 << 0;
+  static constexpr uint8_t kStoreInProgress = 1 << 1;
+  // Bits of the root item's flags.
+  static constexpr uint8_t kPresetTree = 1 << 0;
+  static constexpr uint8_t kRandomMix = 1 << 1;
+  // "Version" of every tree this system writes.
+  static constexpr int32_t kSettingsVersion = 133120;
   // SilenceCountdown while asleep.
   static constexpr int32_t kAsleepCountdown = -100000000;
   // Output samples are held within this after every processed block.
@@ -119,6 +125,34 @@ class YAudioPlugin : public YAudioPluginBase {
   bool PropagateSetupToChild(YAudioPlugin* child, bool runSetup);
   virtual double GetOutputCeiling() { return (RuntimeFlags & kClipAtCeiling) != 0 ? OutputCeiling : -1; }
 
+  // ---- settings tree and state ----
+
+  // The whole two-way transfer of the plug-in's settings (the state chunk, presets, undo,
+  // nested modules).
+  virtual void Store(YArchive& archive);
+  virtual void StoreSettings(YArchive& archive) { Store(archive); }
+  // The transfer the locked one calls.
+  virtual void StoreIfUnlocked(YArchive& archive) { Store(archive); }
+  // The instance's own settings (routing, bypass, oversampling, controller slots), never
+  // moved through a preset tree.
+  virtual void StoreGlobal(YArchive& archive);
+  void StoreMIDIControllerAssignments(YArchive& archive);
+  void StoreProcessingOptions(YArchive& archive);
+  // Empties the controllers before a load, so they hold only what the tree brings.
+  void ResetControllersForLoad(const YArchive& archive);
+  // Clears the table and refreshes the controllers; true when any controller changed its
+  // parameter set. The base has none.
+  virtual bool ClearParametersAndReport();
+  // The locked transfer: locks for a load, one deferred table rebuild, echo suppression, the
+  // after-load work once at the end of the outermost load. False when the transfer failed
+  // (a load may then be partly applied).
+  static bool StoreLock(YAudioPlugin* plugin, YArchive& archive);
+  // StoreLock of a plug-in nested in a preset or undo tree, which transfers its full
+  // settings all the same (except inside a randomizer mix).
+  static bool StoreNested(YAudioPlugin* plugin, YArchive& archive);
+  virtual void AfterLoad();
+  virtual void CheckEditorResize() {}
+
   // ---- members ----
 
   int32_t MinChannelCount = 1;
@@ -207,6 +241,11 @@ class YAudioPlugin : public YAudioPluginBase {
   // The ambisonics order index (0..7) and the custom channel count of index 7.
   int32_t ambisonicsOrder = 0;
   int32_t ambisonicsCustomChannels = 10;
+  // Controller numbers of the MIDI controller assignment slots; 135 marks an empty slot.
+  static constexpr int32_t kMIDIControllerSlots = 16;
+  int32_t MIDIControllerMap[kMIDIControllerSlots] = {1, 2, 11, 135, 135, 135, 135, 135,
+                                                     135, 135, 135, 135, 135, 135, 135, 135};
+  bool DoNotLoadFromPresets = false;
 
  private:
   void ConstructBuiltIns();

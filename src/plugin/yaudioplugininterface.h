@@ -112,6 +112,16 @@ class YAudioPluginInterface : public YEventReceiver {
   void MapHostChannels(float** channels, int32_t hostCount, int32_t busCount, bool isInput,
                        int32_t sampleCount);
 
+  // The state chunk: the settings tree as compressed binary XML. Nothing reaches the stream
+  // unless the whole tree was stored, so a failed save never hands a truncated state to the
+  // host; false (after the error box) when it failed.
+  bool SaveState(YStream& out);
+  // Any stored form of a tree; false (after the error box) when the block is no state or
+  // the transfer failed.
+  bool LoadState(const void* data, int64_t size);
+  // The plug-in's name with everything but ASCII letters and digits removed, + "settings".
+  YString GetSettingsRootName() const;
+
   // Asks the next timer tick for a latency report (from any thread).
   void RequestLatencyReport(LatencyRequest request) {
     latencyRequest.store(request, std::memory_order_release);

@@ -16,6 +16,12 @@ struct CountingMulti : YMultiParameter {
   void ProcessMeter() override {}
   bool IsMoving() override { return false; }
   int32_t GetKind() const override { return 0; }
+  bool IsInUse() override { return false; }
+  void Store(YArchive&) override {}
+  void StoreParameters(YArchive&) override {}
+  void CreateParameters() override {}
+  void ClearLinks() override {}
+  void ClearControlledList() override {}
   int32_t index;
 };
 
