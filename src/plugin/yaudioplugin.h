@@ -59,6 +59,13 @@ class YAudioPlugin : public YAudioPluginBase {
   // Registers and numbers the parameter table once, host-visible rows first.
   void BuildParameterTable(bool resolveReferences);
   void RebuildParameterTable() override { BuildParameterTable(true); }
+  // A host's normalized value for a row (times as SetParameterEdited's). Never waits: a
+  // change that finds the locks busy is kept and applied, in order, once they are free.
+  void SetParameterFromHost(int32_t time, int32_t index, double value);
+  // A MIDI controller's value: ramped in over 20 ms while audio runs, else set at once.
+  void SetParameterFromController(int32_t index, double value);
+  // Applies the kept host changes when the locks can be had without waiting.
+  void ApplyPendingHostChanges();
 
   // ---- virtual operations ----
 

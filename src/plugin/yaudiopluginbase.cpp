@@ -130,9 +130,15 @@ void YAudioPluginBase::Deinitialize() {
 }
 
 void YAudioPluginBase::ClearScheduledEvents() {
-  // The schedule's nodes live with the parameter schedule; the lock orders this after any
-  // block that still reads them.
+  // The settings lock makes this the only reader of the kept host changes.
+  YLock rows(&settingsLock, true, true);
   YLock data(dataLock, true, true);
+  schedule.Clear();
+  // Kept host changes name rows of the table as it was.
+  YHostParameterChange stale{};
+  while (pendingHostChanges.Pop(stale)) {
+  }
+  schedule.Reserve(table.GetCount());
 }
 
 YString YAudioPluginBase::GetInputBusName(int32_t index) const {
@@ -165,6 +171,10 @@ void YAudioPluginBase::Setup_Locked() {
   // A rate of 0 gives no meter fall rather than an infinite one.
   meterFall = hasRate ? 40.0 / ProcessingRate : 0;
   flagsB |= kParametersChanged;
+  // The audio thread never grows the MIDI queue.
+  if (midiEventQueue.GetCapacity() < kMIDIQueueCapacity) {
+    midiEventQueue.SetCapacity(kMIDIQueueCapacity);
+  }
   if (events[4].GetHandlerCount() > 0 && events[4].GetPendingCount() == 0) {
     YPluginEventArgs args;
     args.sender = this;
@@ -254,6 +264,8 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
   const int32_t busChannels =
       plugin->BusChannelCount > plugin->ProcessChannelCount ? plugin->BusChannelCount
                                                             : plugin->ProcessChannelCount;
+  // Host changes that found the locks busy land before the block.
+  plugin->ApplyPendingHostChanges();
   GuardedRun("YAudioPluginBase::ProcessCore", [&] {
     const bool maySleep = plugin->MaySleep();
     if (maySleep && plugin->asleep.load(std::memory_order_acquire) &&

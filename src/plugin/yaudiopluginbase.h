@@ -14,6 +14,8 @@
 #include "core/yobject.h"
 #include "core/ylock.h"
 #include "core/ystring.h"
+#include "plugin/yautomation.h"
+#include "plugin/yparameterschedule.h"
 #include "plugin/yparametertable.h"
 #include "plugin/ytransportinfo.h"
 
@@ -125,6 +127,10 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   static constexpr int32_t kEventCount = 10;
   static constexpr int32_t kAttachmentCount = 8;
   static constexpr int32_t kInitialMIDIQueueCapacity = 16;
+  // Room the set-up makes, and what the queue holds between two blocks at most (messages
+  // that release notes may use the rest of the room).
+  static constexpr int32_t kMIDIQueueCapacity = 2048;
+  static constexpr int32_t kMIDIQueueLimit = 1025;
 
   explicit YAudioPluginBase(const YPluginCreationContext& context);
   ~YAudioPluginBase() override;
@@ -211,10 +217,24 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YString GetModulePath() const;
   // The body of ParameterChanged without an override's additions.
   void ReportParameterChange(int32_t index, double value);
-  // Applies an edited value at once, or schedules it for the block driver.
+  // ---- automation into the plug-in and the parameter schedule ----
+
+  // Applies an edited value at once, or schedules it for the block driver: time 0 or less
+  // is now, YParameterSchedule::kEndOfBlock the end of the next block, other times are
+  // host-rate samples from the start of the next block.
   void SetParameterEdited(int32_t time, int32_t index, double value);
   // Drops what is scheduled for a row; the reached value stays.
   void CancelScheduledAutomation(int32_t index);
+  // Queues a MIDI message for the next block; time in host-rate samples from its start.
+  // Never allocates: the set-up makes the room.
+  void ScheduleMIDIEvent(int32_t time, const uint8_t message[4]);
+  // The block driver's steps around its sub-blocks, on the audio thread under the data lock:
+  // the first sub-block's length (limit may become shortLimit), the next one's, the end.
+  int32_t InterpolationPrepare(int32_t blockLength, int32_t& limit, int32_t shortLimit);
+  int32_t InterpolationProcess(int32_t processed, int32_t limit);
+  void InterpolationFinish();
+  // A host-rate time as a processing-rate schedule time, within 1 .. kEndOfBlock - 1.
+  int32_t ToScheduleTime(int32_t time) const;
   // Records the value a row had before a change, for undo.
   void UndoStore(int32_t index, double previous);
   // A control's mouse events on a row: host gestures, the changed report, the end of an
@@ -232,7 +252,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // ---- other operations ----
 
   void EnsureSharedBufferPool();
-  // Under the data lock, the scheduled automation is dropped.
+  // Under the data lock, the scheduled automation is dropped, and host changes kept for
+  // rows of the old table go. Outside the audio thread only: it also makes one schedule
+  // node per row, so that scheduling never allocates.
   void ClearScheduledEvents();
   void OnParametersCleared(YPluginEventArgs* args);
   void OnParametersRebuilt(YPluginEventArgs* args);
@@ -335,8 +357,11 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   bool sampleAccurateEvents = true;
   int32_t eventTimeScale = 1;
   int32_t eventTimeOffset = 0;
-  // 64-bit MIDI messages waiting for their sample offset.
-  YArray<uint64_t, 0, YArrayHeap::kAligned32> midiEventQueue;
+  // MIDI messages waiting for their sample offset.
+  YArray<YScheduledMIDIEvent, 0, YArrayHeap::kAligned32> midiEventQueue;
+  YParameterSchedule schedule;
+  // Host changes that found the settings or processing lock busy.
+  YHostChangeQueue pendingHostChanges;
   // Milliseconds; set at construction and at the start of every processing call.
   uint64_t lastProcessingTime = 0;
   std::atomic<int32_t> undoSuspension{1};

@@ -7,7 +7,6 @@
 #include "core/yexception.h"
 #include "core/yformatter.h"
 #include "core/ymodule.h"
-#include "core/ytimer.h"
 #include "gui/control/ycontrolevent.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
@@ -23,8 +22,6 @@ uint32_t BucketsFor(int32_t rows) {
   while (n < static_cast<uint32_t>(rows)) n <<= 1;
   return n;
 }
-
-constexpr int32_t kControllerWindowMs = 1024;
 
 }  // namespace
 
@@ -154,17 +151,8 @@ void YParameterRecord::OnHostUpdate(YEventArgs* args) {
 
 void YParameterRecord::OnApplyRequest(YEventArgs* args) {
   static_cast<void>(args);
-  const double value = parameter->GetNormalized();
-  const uint64_t now = GetMillisecondTime();
-  const uint64_t last = owner->lastProcessingTime;
-  const uint64_t distance = now > last ? now - last : last - now;
   // While blocks run, the audio thread ramps the value in; otherwise it applies now.
-  if (distance <= static_cast<uint64_t>(kControllerWindowMs)) {
-    owner->SetParameterEdited(owner->controllerRampLength, index, value);
-    return;
-  }
-  owner->CancelScheduledAutomation(index);
-  if (index >= 0 && index < owner->GetTable().GetCount()) parameter->SetTargetNormalized(value);
+  static_cast<YAudioPlugin*>(owner)->SetParameterFromController(index, parameter->GetNormalized());
 }
 
 // ---- registration ----
@@ -361,17 +349,32 @@ void YAudioPluginBase::ReportParameterChange(int32_t index, double value) {
 void YAudioPluginBase::SetParameterEdited(int32_t time, int32_t index, double value) {
   GuardedRun("YAudioPluginBase::SetParameterEdited", [&] {
     YLock lock(dataLock, true, true);
-    if (index < 0 || index >= table.GetCount()) return;
+    if (index < 0 || index >= table.GetCount() || !std::isfinite(value)) return;
     YParameter* parameter = table[index].parameter;
-    // Until the parameter schedule runs in the block driver, every edit applies at once.
-    static_cast<void>(time);
-    if (std::fabs(parameter->GetNormalizedTarget() - value) >= 1e-8) {
-      parameter->SetTargetNormalized(value);
+    const double current = parameter->GetNormalizedTarget();
+    if (time > 0 && sampleAccurateEvents && !asleep.load(std::memory_order_acquire)) {
+      int32_t at = YParameterSchedule::kEndOfBlock;
+      if (time == YParameterSchedule::kEndOfBlock) {
+        schedule.SetEndOfBlockMark();
+      } else {
+        at = ToScheduleTime(time);
+      }
+      const bool shortSteps = (parameter->optionsA & YValueEvent::kShortSteps) != 0;
+      // Without a free node (rows added since the last table build) the value applies now.
+      if (schedule.ScheduleAutomationEvent(index, at, value, current, shortSteps)) return;
     }
+    // A ramp still scheduled for the row would carry it back towards an older value.
+    schedule.Cancel(index);
+    if (std::fabs(current - value) >= 1e-8) parameter->SetTargetNormalized(value);
   });
 }
 
-void YAudioPluginBase::CancelScheduledAutomation(int32_t index) { static_cast<void>(index); }
+void YAudioPluginBase::CancelScheduledAutomation(int32_t index) {
+  GuardedRun("YAudioPluginBase::CancelScheduledAutomation", [&] {
+    YLock lock(dataLock, true, true);
+    schedule.Cancel(index);
+  });
+}
 
 void YAudioPluginBase::UndoStore(int32_t index, double previous) {
   static_cast<void>(index);

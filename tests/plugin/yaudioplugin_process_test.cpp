@@ -276,7 +276,7 @@ TEST(YAudioPluginProcess, AQueuedMIDIEventWakesAndANotReadyModuleKeepsItAwake) {
   rig.plugin->ready = true;
   RunLevel(rig, 0.0f, 1);
   EXPECT_TRUE(rig.plugin->asleep.load());
-  rig.plugin->midiEventQueue.Add(0x90u);
+  rig.plugin->midiEventQueue.Add(YScheduledMIDIEvent{0, {0x90, 60, 100, 0}});
   const int processed = rig.plugin->processCalls;
   RunLevel(rig, 0.0f, 1);
   EXPECT_EQ(rig.plugin->processCalls, processed + 1);
