@@ -55,6 +55,15 @@ double PanStep(double start, double target, double previous, int32_t n) {
   return limited / n;
 }
 
+// The gain parameter's ramp over the block, start and increment rounded to 32-bit floats.
+void RoundedGainRamp(YFormattedParameter& gain, int32_t n, double scale, double& s, double& d) {
+  double start = 0;
+  double increment = 0;
+  gain.GetGainRamp(n, start, increment, scale);
+  s = static_cast<float>(start);
+  d = static_cast<float>(increment);
+}
+
 }  // namespace
 
 // ---- meters ----
@@ -100,11 +109,9 @@ void YAudioPlugin::ClearChannels(float** channels, int32_t n) {
 void YAudioPlugin::ApplyGainRamp(YFormattedParameter& gain, float** channels, int32_t n,
                                  double scale) {
   if (channels == nullptr || n <= 0) return;
-  double start = 0;
-  double increment = 0;
-  gain.GetGainRamp(n, start, increment, scale);
-  const double s = static_cast<float>(start);
-  const double d = static_cast<float>(increment);
+  double s = 0;
+  double d = 0;
+  RoundedGainRamp(gain, n, scale, s, d);
   const int32_t count = GetInternalChannelCount();
   for (int32_t c = 0; c < count; ++c) {
     if (std::fabs(d) >= kEqual) {
@@ -139,11 +146,9 @@ void GainRampPair(const float* source, float* destination, int32_t n, double s, 
 void YAudioPlugin::ApplyGainRampTo(YFormattedParameter& gain, float** source, float** destination,
                                    int32_t n, double scale, bool add) {
   if (source == nullptr || destination == nullptr || n <= 0) return;
-  double start = 0;
-  double increment = 0;
-  gain.GetGainRamp(n, start, increment, scale);
-  const double s = static_cast<float>(start);
-  const double d = static_cast<float>(increment);
+  double s = 0;
+  double d = 0;
+  RoundedGainRamp(gain, n, scale, s, d);
   const int32_t count = GetInternalChannelCount();
   for (int32_t c = 0; c < count; ++c) GainRampPair(source[c], destination[c], n, s, d, add);
 }
@@ -151,11 +156,10 @@ void YAudioPlugin::ApplyGainRampTo(YFormattedParameter& gain, float** source, fl
 void YAudioPlugin::ApplyGainRampToBuffer(YFormattedParameter& gain, const float* source,
                                          float* destination, int32_t n, double scale, bool add) {
   if (source == nullptr || destination == nullptr || n <= 0) return;
-  double start = 0;
-  double increment = 0;
-  gain.GetGainRamp(n, start, increment, scale);
-  GainRampPair(source, destination, n, static_cast<float>(start), static_cast<float>(increment),
-               add);
+  double s = 0;
+  double d = 0;
+  RoundedGainRamp(gain, n, scale, s, d);
+  GainRampPair(source, destination, n, s, d, add);
 }
 
 // ---- pan ----

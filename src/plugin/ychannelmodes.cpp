@@ -143,7 +143,8 @@ void YAudioPlugin::ConvertChannelModeInput(YChannelModeBlock& block, float** inp
   const int32_t mode = EffectiveChannelMode;
   const bool stereo = ProcessChannelCount == 2 && stride >= 2 && mode >= kChannelModeLeft &&
                       mode <= kChannelModeStereoZeroMono;
-  const bool multichannel = mode >= kChannelModeSurround && EnabledChannelCount < stride;
+  // With every channel enabled the packing keeps the order; the volumes still apply.
+  const bool multichannel = mode >= kChannelModeSurround;
   const bool fits = inputSlots <= YChannelModeBlock::kMaximumPointers &&
                     outputSlots <= YChannelModeBlock::kMaximumPointers && n > 0;
   if (!fits || (!stereo && !multichannel)) {

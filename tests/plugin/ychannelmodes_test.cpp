@@ -186,6 +186,22 @@ TEST(ChannelModes, SurroundPacksTheEnabledChannelsAndAppliesVolumes) {
   }
 }
 
+TEST(ChannelModes, SurroundVolumesApplyWithEveryChannelEnabled) {
+  DoublingPlugin plugin;
+  plugin.SurroundSettings.Resize(8);
+  plugin.SurroundSettings.channelVolumes[1] = 0.5;
+  plugin.ChannelMode = kChannelModeSurround;
+  plugin.BusChannelCount = 2;
+  plugin.ResolveChannelMode();
+  EXPECT_EQ(plugin.EnabledChannelCount, 2);
+  std::vector<float> l(kN, 1.0f), r(kN, 1.0f), outL(kN), outR(kN);
+  float* in[2] = {l.data(), r.data()};
+  float* out[2] = {outL.data(), outR.data()};
+  plugin.Block(in, out, kN);
+  EXPECT_EQ(outL[4], 2.0f);
+  EXPECT_EQ(outR[4], 1.0f);
+}
+
 TEST(ChannelModes, SetUpResolvesAmbisonicsAndHoldsStoredCountsInRange) {
   struct Case {
     int32_t maxChannels, bus, order, custom;
