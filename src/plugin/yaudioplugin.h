@@ -2,6 +2,7 @@
 // The class of the product's plug-in and of every processing module. This holds the channel,
 // latency and sleep state that the host road works on and the operations of that road:
 // the transport copy, silence detection and the deferred latency re-check.
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "dsp/ydelaybuffer.h"
 #include "dsp/ygainmatcher.h"
 #include "dsp/yoversampler.h"
+#include "gui/analysis/yanalyzerset.h"
 #include "plugin/yparameterclasses.h"
 #include "plugin/yaudiopluginbase.h"
 #include "plugin/ychannelmodes.h"
@@ -235,6 +237,79 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t MIDIControllerMap[kMIDIControllerSlots] = {1, 2, 11, 135, 135, 135, 135, 135,
                                                      135, 135, 135, 135, 135, 135, 135, 135};
   bool DoNotLoadFromPresets = false;
+
+  // ---- the block driver (yblockdriver.cpp) ----
+
+  // Cuts a block at the processing rate into sub-blocks at queued MIDI events and schedule
+  // steps, with the channel mode converted around them.
+  void ProcessSubBlocks(float** inputs, float** outputs, int32_t sampleCount);
+  // The bypass crossfade of the processed output with the dry input, aligned through the
+  // dry delay lines when useDryDelay is set.
+  void MixBypass(float** inputs, float** outputs, int32_t sampleCount, bool useDryDelay);
+  // Dispatches the queued MIDI events that are due and returns the usable sub-block length.
+  int32_t DispatchDueMIDIEvents(int32_t length, bool limitByAutomation);
+  // Given the output buses after the first, the count and the channels to mix; empty here.
+  virtual void MixExtraOutputs(float** extraOutputs, int32_t sampleCount, int32_t channels) {
+    static_cast<void>(extraOutputs);
+    static_cast<void>(sampleCount);
+    static_cast<void>(channels);
+  }
+
+  // ---- one sub-block and the editor side (ysubblock.cpp) ----
+
+  // The controllers' block step, the settings update when a parameter changed, the DSP and
+  // the analyzer hand-over of one sub-block. Never throws.
+  void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
+  void ProcessAudio_Prepare(float** inputs, int32_t sampleCount);
+  void ProcessAudio_Finish(int32_t sampleCount);
+  void FeedAnalyzers();
+  void UpdateAnalyzerDisplays();
+  // On the user-interface thread: the modulator and analyzer displays, then the pending
+  // re-layout or repaint.
+  void ProcessUpdate() override;
+  virtual void ProcessUpdateIfEditorOpen();
+  virtual void InvalidateEditor() {}
+  virtual void RelayoutEditor() {}
+  // The running modulators' block and their displays; the modulators bring these.
+  virtual void ProcessModulators(float** inputs, int32_t sampleCount) {
+    static_cast<void>(inputs);
+    static_cast<void>(sampleCount);
+  }
+  virtual void UpdateModulatorDisplays() {}
+  // A module's block (input gain, processing, output gain, dry/wet); 3 means the state
+  // record is stale.
+  virtual int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs,
+                               int32_t sampleCount, bool ownBuffers) {
+    static_cast<void>(argument);
+    static_cast<void>(state);
+    static_cast<void>(inputs);
+    static_cast<void>(outputs);
+    static_cast<void>(sampleCount);
+    static_cast<void>(ownBuffers);
+    return 3;
+  }
+  // Runs a module's ProcessBlock under the module's locks; a module that is being set up
+  // outputs silence for the block instead of making the caller wait.
+  int32_t ProcessModuleBlock(YAudioPlugin* target, void* argument, void* state, float** inputs,
+                             float** outputs, int32_t sampleCount, bool countDataUse);
+  bool HasVisibleEditor() const { return EditorWindow != nullptr && EditorVisible; }
+
+  // Editor refresh requests from the audio side.
+  static constexpr uint8_t kRepaintEditor = 1 << 0;
+  static constexpr uint8_t kRelayoutEditor = 1 << 1;
+  std::atomic<uint8_t> editorRefresh{0};
+  // The open editor window (not owned here) and whether it shows.
+  void* EditorWindow = nullptr;
+  bool EditorVisible = false;
+  // The editor's analyzers; not owned.
+  YAnalyzerSet* Analyzers = nullptr;
+  // Blocks of this plug-in that a modular host runs with countDataUse.
+  std::atomic<int32_t> dataUseCount{0};
+  // The stored bypass state and the crossfade's progress since it changed (1 = complete).
+  bool bypassState = false;
+  float bypassRamp = 1.0f;
+  // Samples of the current host block already processed.
+  int32_t SubBlockOffset = 0;
 
   // ---- channel modes and surround channel selection (ychannelmodes.cpp) ----
 
