@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "automation_fixture.h"
 #include "test_host.h"
 
 using testhost::GainPlugin;
@@ -126,6 +127,30 @@ TEST(YBlockDriver, BypassFadesOver50MillisecondsAndRestartsMidFade) {
   for (size_t i = 0; i < 2600; ++i) ASSERT_NEAR(l[1200 + i], std::min(1.0, i * kFadeStep), 1e-6) << i;
 }
 
+TEST(YBlockDriver, ASineThroughTheSwitchHasNoClick) {
+  Rig rig(0.5f);
+  std::vector<float> x(12000);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = 0.8f * static_cast<float>(std::sin(2 * M_PI * 440 * i / kRate));
+  std::vector<float> l, r;
+  size_t done = 0;
+  for (const int32_t n : {1000, 700, 1300, 900, 4000, 4100}) {
+    if (done == 1000 || done == 3900) rig.plugin->Bypass.SetOn(!rig.plugin->Bypass.IsOn());
+    rig.Run(x, x, done, n, l, r);
+    done += static_cast<size_t>(n);
+  }
+  // The dry sine's own largest step, plus what the fade adds per sample to the difference of
+  // the processed and the dry signal (at most 0.4).
+  double sineStep = 0, outputStep = 0;
+  for (size_t i = 1; i < done; ++i) {
+    sineStep = std::max(sineStep, std::fabs(static_cast<double>(x[i]) - x[i - 1]));
+    outputStep = std::max(outputStep, std::fabs(static_cast<double>(l[i]) - l[i - 1]));
+  }
+  EXPECT_LE(outputStep, sineStep + 0.4 * kFadeStep + 1e-6);
+  // Back to fully processed at the end.
+  EXPECT_FALSE(rig.plugin->Bypass.IsOn());
+  for (size_t i = done - 100; i < done; ++i) ASSERT_FLOAT_EQ(l[i], 0.5f * x[i]);
+}
+
 TEST(YBlockDriver, WithoutSmartBypassTheSwitchActsAtABlockAndSkipsTheProcessing) {
   Rig rig(0.5f);
   rig.plugin->SmartBypass = false;
@@ -180,6 +205,46 @@ TEST(YBlockDriver, SubBlocksEndAtQueuedEvents) {
   EXPECT_EQ(rig.plugin->log, expected);
   for (int32_t i = 0; i < 512; ++i) ASSERT_EQ(l[i], x[i]);
   EXPECT_EQ(rig.plugin->midiEventQueue.count, 0);
+}
+
+TEST(YBlockDriver, SubBlocksEndAtScheduleStepsAndEventsAlike) {
+  struct LoggingPlugin : automationtest::SchedulePlugin {
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override {
+      lengths.push_back(n);
+      SchedulePlugin::ProcessBasicPlugin(inputs, outputs, n);
+    }
+    std::vector<int32_t> lengths;
+  };
+  struct Case {
+    std::vector<int32_t> points;
+    std::vector<int32_t> events;
+    std::vector<int32_t> lengths;
+  } cases[] = {
+      {{100}, {}, {100, 412}},
+      {{100}, {300}, {100, 200, 212}},
+      {{300}, {100}, {100, 200, 212}},
+      {{250}, {250}, {250, 262}},
+      {{}, {0, 511}, {511, 1}},
+  };
+  for (const Case& c : cases) {
+    LoggingPlugin p;
+    for (size_t k = 0; k < c.points.size(); ++k) p.AddValue("V" + std::to_string(k), 0.1);
+    p.SampleRate = kRate;
+    p.Start();
+    p.Setup();
+    p.processingFlags &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
+    for (size_t k = 0; k < c.points.size(); ++k) {
+      p.SetParameterEdited(c.points[k], static_cast<int32_t>(k), 0.9);
+    }
+    for (const int32_t t : c.events) NoteOn(&p, t, 60);
+    std::vector<float> l(512, 0.25f), r(512, 0.25f), ol(512), orr(512);
+    float* ins[2] = {l.data(), r.data()};
+    float* outs[2] = {ol.data(), orr.data()};
+    YTransportInfo transport;
+    p.ProcessAudio_Locked(ins, outs, 512, transport);
+    EXPECT_EQ(p.lengths, c.lengths) << testing::PrintToString(c.points) << " "
+                                    << testing::PrintToString(c.events);
+  }
 }
 
 TEST(YBlockDriver, DueEventsAreDispatchedAndTheRestMoveOn) {
