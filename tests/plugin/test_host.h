@@ -62,6 +62,15 @@ class RecordingHost : public YAudioPluginInterface {
 };
 
 // Multiplies every processed channel by gain, and counts what the core asks of it.
+// A host that records nothing, so that many threads may call into it.
+class QuietHost : public YAudioPluginInterface {
+ public:
+  void BeginEdit(int32_t) override {}
+  void AutomateParameter(int32_t, double) override {}
+  void EndEdit(int32_t) override {}
+  void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
+};
+
 class GainPlugin : public YAudioPlugin {
  public:
   explicit GainPlugin(float outputGain = 1.0f)
