@@ -260,6 +260,8 @@ class YStringArray : public YArray<YString> {
   // runs of equal words and common beginnings. An empty list scores 0; a sum beyond
   // 2147483647 stays there.
   int32_t GetSimilarity(const YStringArray& other) const;
+  // How many items of this list (duplicates counted) equal some item of other, exactly.
+  int32_t CountCommonWords(const YStringArray& other) const;
   // Stable sort under compare (negative, zero, positive); records move bitwise.
   void SortWith(int32_t (*compare)(const YString& a, const YString& b));
   // Bisection for text among items first to last (inclusive) of an array sorted with the

@@ -199,6 +199,11 @@ class YString : public YTextRecord<60> {
   void MakeWritable() { ReserveRecord(length_); }
 
   // ---- search and compare ----
+  // First exact occurrence at or after start, or -1.
+  int32_t Find(const YString& text, int32_t start = 0) const;
+  // Last exact occurrence that begins at or before start (held to length minus the text's
+  // length), or -1.
+  int32_t FindLast(const YString& text, int32_t start) const;
   int32_t FindNoCase(YString text, int32_t start = 0) const;
   int32_t FindLastNoCase(YString text, int32_t start) const;
   int32_t CompareNoCase(int32_t index, const YString& other, int32_t otherIndex,
@@ -211,6 +216,8 @@ class YString : public YTextRecord<60> {
   void Delete(int32_t index, int32_t count);
   void Append(const YString& text);
   void ReplaceRange(int32_t index, int32_t count, const YString& text);
+  // Inserts text before index (held to the length).
+  void Insert(int32_t index, const YString& text);
   int32_t Replace(char16_t from, char16_t to);
   int32_t ReplaceChar(char16_t unit, const YString& text);
 
@@ -244,6 +251,9 @@ class YString : public YTextRecord<60> {
   // ---- lists ----
   void Split(char16_t separator, YStringArray& out, const YString& fill) const;
   void SplitWords(YStringArray& out, const YString& fill) const;
+  // Appends the maximal runs of ASCII letters and digits. With joinNumbers a following
+  // number that is not the start of a word joins the word with one space ("Band 1").
+  void SplitAlphanumericWords(YStringArray& out, bool joinNumbers) const;
 
   // ---- conversions into byte buffers ----
   // One byte per character; a borrowed literal is lent, not copied.

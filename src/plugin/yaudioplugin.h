@@ -70,6 +70,10 @@ class YAudioPlugin : public YAudioPluginBase {
   void SetParameterFromHost(int32_t time, int32_t index, double value);
   // A MIDI controller's value: ramped in over 20 ms while audio runs, else set at once.
   void SetParameterFromController(int32_t index, double value);
+  // The row of a stored parameter name, accepting the names of earlier versions and falling
+  // back to the most alike row; a mapped name is logged and its row's name written to out.
+  // -1 only for an empty table.
+  int32_t FindParameterIndexByName(const YString& name, YString* out = nullptr);
   // Applies the kept host changes when the locks can be had without waiting.
   void ApplyPendingHostChanges();
 

@@ -122,6 +122,8 @@ YAudioPluginBase::~YAudioPluginBase() {
 void YAudioPluginBase::Initialize() {
   // Every plug-in object is a YAudioPlugin; the table build is that class's.
   static_cast<YAudioPlugin*>(this)->BuildParameterTable(true);
+  // The names the host sees now; later builds compare against them.
+  parameterNamesSignature = ComputeParameterNamesSignature();
 }
 
 void YAudioPluginBase::Deinitialize() {
@@ -183,7 +185,10 @@ void YAudioPluginBase::Setup_Locked() {
   setupCompletedEvent.Post(&GlobalEventQueue, &completed);
 }
 
-void YAudioPluginBase::SetupGUI() { SetupGUIExtra(); }
+void YAudioPluginBase::SetupGUI() {
+  SetupGUIExtra();
+  UpdateHostParameterNames(false);
+}
 
 void YAudioPluginBase::ProcessProgramChange(int32_t offset, double time, int32_t channel,
                                             int8_t program) {

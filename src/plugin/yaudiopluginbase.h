@@ -237,6 +237,21 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   void ClearParameters();
   // The row of a name, or -1 (also for an empty name).
   int32_t GetParameterIndex(const YString& name);
+  // The row of an exact name, without message or fallback; -1 when none.
+  int32_t FindRowByName(const YString& name);
+  // ---- names for hosts (yparameternames.cpp) ----
+  // The name hosts show for a row: full, the stored path; short, its last part first
+  // ("Gain (Band 1)"). Empty outside the table.
+  YString GetParameterName(int32_t row, bool full);
+  // MD5 over the full names of the host-visible rows, as 32 upper-case hex digits; empty
+  // for a nested child or without a host.
+  YString ComputeParameterNamesSignature();
+  // Asks the host to re-read the names when they changed (or with force).
+  void UpdateHostParameterNames(bool force);
+  // Each row's name split into words, for the similarity fallback of old names; filled on
+  // first use after a table build.
+  YOwnedPointerArray<YStringArray> parameterWordCache;
+  void ClearParameterWordCache();
   int32_t GetParameterRowIndex(const YParameter* parameter);
   // The plug-in's name, after its parent's path and " - " when nested.
   YString GetModulePath() const;

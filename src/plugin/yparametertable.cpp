@@ -283,6 +283,7 @@ void YAudioPluginBase::ClearParameters() {
     YLock lock(&settingsLock, true, true);
     publicParameterCount = 0;
     ClearScheduledEvents();
+    ClearParameterWordCache();
     for (YParameterRecord* row : table.rows) {
       row->parameter->optionsA &= static_cast<uint8_t>(~YValueEvent::kInTable);
     }
@@ -300,12 +301,11 @@ int32_t YAudioPluginBase::GetParameterIndex(const YString& name) {
     table.nameIndex.Size(table.GetCount());
     for (int32_t i = 0; i < table.GetCount(); ++i) table.nameIndex.Insert(table[i].name, i);
   }
-  YStringSet scratch;
-  const int32_t found = table.nameIndex.Find(scratch.AddText(name));
+  const int32_t found = FindRowByName(name);
   if (found >= 0) return found;
   YString translated = name;
   if (TranslateParameterName(translated)) {
-    const int32_t again = table.nameIndex.Find(scratch.AddText(translated));
+    const int32_t again = FindRowByName(translated);
     if (again >= 0) return again;
   }
   YFormatter message{YString("Parameter doesn't exist! Module '{0}', parameter '{1}'")};
@@ -313,7 +313,19 @@ int32_t YAudioPluginBase::GetParameterIndex(const YString& name) {
   ShowWarningBox(message.GetText());
   YString banded("Band 1 ");
   banded.Append(name);
-  return table.nameIndex.Find(scratch.AddText(banded));
+  return FindRowByName(banded);
+}
+
+int32_t YAudioPluginBase::FindRowByName(const YString& name) {
+  // Row names are pooled texts, which are shorter than this: a longer stored name names
+  // no row (and cannot be pooled for the search).
+  if (name.IsEmpty() || name.GetLength() >= YStringSet::kBlockSize) return -1;
+  if (table.nameIndex.GetCount() == 0) {
+    table.nameIndex.Size(table.GetCount());
+    for (int32_t i = 0; i < table.GetCount(); ++i) table.nameIndex.Insert(table[i].name, i);
+  }
+  YStringSet scratch;
+  return table.nameIndex.Find(scratch.AddText(name));
 }
 
 int32_t YAudioPluginBase::GetParameterRowIndex(const YParameter* parameter) {
