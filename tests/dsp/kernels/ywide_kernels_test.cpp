@@ -19,68 +19,44 @@ namespace {
 using ykernels::YKernelBuild;
 namespace kt = ykernels::testing;
 
+template <typename T>
+T At(const widetest::Arena::Stored& block, size_t byte) {
+  T value;
+  std::memcpy(&value, block.data + byte, sizeof(T));
+  return value;
+}
+
+// A float element as a double (the element type is float or double).
+double FloatAt(const widetest::Arena::Stored& block, size_t byte) {
+  return block.elementSize == sizeof(float) ? At<float>(block, byte) : At<double>(block, byte);
+}
+
+bool Within(double b, double w, const widetest::Tolerance& tolerance, double unit, int32_t n) {
+  if (std::isnan(b) || std::isnan(w)) return std::isnan(b) && std::isnan(w);
+  if (std::isinf(b) || std::isinf(w)) return b == w;
+  const double units = tolerance.ulps + tolerance.drift * std::fmax(n, 0);
+  return std::fabs(b - w) <=
+         units * unit * std::fmax(tolerance.scale, std::fmax(std::fabs(b), std::fabs(w)));
+}
+
 // The first element where two blocks differ beyond the tolerance, or an empty text.
 std::string Difference(const widetest::Arena::Stored& base, const widetest::Arena::Stored& wide,
                        const widetest::Tolerance& tolerance, int32_t n) {
   if (base.bytes != wide.bytes) return "block sizes differ";
-  if (tolerance.exact || !base.isFloat) {
-    for (size_t i = 0; i < base.bytes; i += base.elementSize) {
-      if (std::memcmp(base.data + i, wide.data + i, base.elementSize) != 0) {
-        std::ostringstream text;
-        text << "element " << i / base.elementSize << " differs in its bits";
-        if (base.isFloat && base.elementSize == sizeof(float)) {
-          float b;
-          float w;
-          std::memcpy(&b, base.data + i, sizeof(float));
-          std::memcpy(&w, wide.data + i, sizeof(float));
-          text.precision(9);
-          text << ": baseline " << b << ", wide " << w;
-        } else if (base.isFloat) {
-          double b;
-          double w;
-          std::memcpy(&b, base.data + i, sizeof(double));
-          std::memcpy(&w, wide.data + i, sizeof(double));
-          text.precision(17);
-          text << ": baseline " << b << ", wide " << w;
-        }
-        return text.str();
-      }
-    }
-    return {};
-  }
+  const bool bits = tolerance.exact || !base.isFloat;
   const bool single = base.elementSize == sizeof(float);
   const double unit = single ? 5.9604644775390625e-08 : 1.1102230246251565e-16;
   for (size_t i = 0; i < base.bytes; i += base.elementSize) {
-    double b;
-    double w;
-    if (single) {
-      float bf;
-      float wf;
-      std::memcpy(&bf, base.data + i, sizeof(float));
-      std::memcpy(&wf, wide.data + i, sizeof(float));
-      b = bf;
-      w = wf;
-    } else {
-      std::memcpy(&b, base.data + i, sizeof(double));
-      std::memcpy(&w, wide.data + i, sizeof(double));
-    }
-    bool same;
-    if (std::isnan(b) || std::isnan(w)) {
-      same = std::isnan(b) && std::isnan(w);
-    } else if (std::isinf(b) || std::isinf(w)) {
-      same = b == w;
-    } else {
-      const double units = tolerance.ulps + tolerance.drift * std::fmax(n, 0);
-      const double allowed =
-          units * unit * std::fmax(tolerance.scale, std::fmax(std::fabs(b), std::fabs(w)));
-      same = std::fabs(b - w) <= allowed;
-    }
-    if (!same) {
-      std::ostringstream text;
+    const bool same = bits ? std::memcmp(base.data + i, wide.data + i, base.elementSize) == 0
+                           : Within(FloatAt(base, i), FloatAt(wide, i), tolerance, unit, n);
+    if (same) continue;
+    std::ostringstream text;
+    text << "element " << i / base.elementSize << (bits ? " differs in its bits" : "");
+    if (base.isFloat) {
       text.precision(single ? 9 : 17);
-      text << "element " << i / base.elementSize << ": baseline " << b << ", wide " << w;
-      return text.str();
+      text << ": baseline " << FloatAt(base, i) << ", wide " << FloatAt(wide, i);
     }
+    return text.str();
   }
   return {};
 }
