@@ -1,14 +1,14 @@
 // Biquad and IIR filter kernels through the table, beside plain scalar loops of the same
 // recurrences (with the same limit), in samples per second.
 #include <benchmark/benchmark.h>
-#include <pmmintrin.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
+#include "bench_util.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/ybiquad.h"
 
@@ -16,20 +16,12 @@ namespace {
 
 constexpr int32_t kBlock = 1024;
 
-void FlushDenormals() {
-  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
-}
+using benchutil::FlushDenormals;
+using benchutil::TimeBlock;
 
 template <typename T>
 std::vector<T> Noise(size_t count) {
-  std::vector<T> values(count);
-  uint32_t seed = 12345;
-  for (T& v : values) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<T>(static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
-  }
-  return values;
+  return benchutil::Noise<T>(count, 12345);
 }
 
 inline double ScalarLimit(double y) { return std::max(std::min(y, 100000.0), -100000.0); }
@@ -61,81 +53,46 @@ struct Oversampler {
   YBiquadState states[10] = {};
 };
 
-void BM_BiquadSectionFloat(benchmark::State& state) {
+// One peak section over a block: the table kernel or the plain loop.
+template <typename Sample, bool kPlain>
+void BM_BiquadSection(benchmark::State& state) {
   FlushDenormals();
   YBiquad f;
   f.Setup(YBiquadType::Peak, 6, 1000, 48000, 1.5);
   YBiquadState s{};
-  const std::vector<float> in = Noise<float>(kBlock);
-  std::vector<float> out(kBlock);
-  for (auto _ : state) {
-    YVectorKernels::ProcessBiquad(&f, &s, in.data(), out.data(), kBlock);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  const std::vector<Sample> in = Noise<Sample>(kBlock);
+  std::vector<Sample> out(kBlock);
+  TimeBlock(state, kBlock, out.data(), [&] {
+    if constexpr (kPlain) {
+      ScalarSection(f, s, in.data(), out.data(), kBlock);
+    } else if constexpr (std::is_same_v<Sample, float>) {
+      YVectorKernels::ProcessBiquad(&f, &s, in.data(), out.data(), kBlock);
+    } else {
+      YVectorKernels::ProcessBiquadDouble(&f, &s, in.data(), out.data(), kBlock);
+    }
+  });
 }
-BENCHMARK(BM_BiquadSectionFloat);
+BENCHMARK_TEMPLATE(BM_BiquadSection, float, false)->Name("BM_BiquadSectionFloat");
+BENCHMARK_TEMPLATE(BM_BiquadSection, float, true)->Name("BM_BiquadScalarSectionFloat");
+BENCHMARK_TEMPLATE(BM_BiquadSection, double, false)->Name("BM_BiquadSectionDouble");
+BENCHMARK_TEMPLATE(BM_BiquadSection, double, true)->Name("BM_BiquadScalarSectionDouble");
 
-void BM_BiquadScalarSectionFloat(benchmark::State& state) {
-  FlushDenormals();
-  YBiquad f;
-  f.Setup(YBiquadType::Peak, 6, 1000, 48000, 1.5);
-  YBiquadState s{};
-  const std::vector<float> in = Noise<float>(kBlock);
-  std::vector<float> out(kBlock);
-  for (auto _ : state) {
-    ScalarSection(f, s, in.data(), out.data(), kBlock);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
-}
-BENCHMARK(BM_BiquadScalarSectionFloat);
-
-void BM_BiquadSectionDouble(benchmark::State& state) {
-  FlushDenormals();
-  YBiquad f;
-  f.Setup(YBiquadType::Peak, 6, 1000, 48000, 1.5);
-  YBiquadState s{};
-  const std::vector<double> in = Noise<double>(kBlock);
-  std::vector<double> out(kBlock);
-  for (auto _ : state) {
-    YVectorKernels::ProcessBiquadDouble(&f, &s, in.data(), out.data(), kBlock);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
-}
-BENCHMARK(BM_BiquadSectionDouble);
-
-void BM_BiquadScalarSectionDouble(benchmark::State& state) {
-  FlushDenormals();
-  YBiquad f;
-  f.Setup(YBiquadType::Peak, 6, 1000, 48000, 1.5);
-  YBiquadState s{};
-  const std::vector<double> in = Noise<double>(kBlock);
-  std::vector<double> out(kBlock);
-  for (auto _ : state) {
-    ScalarSection(f, s, in.data(), out.data(), kBlock);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
-}
-BENCHMARK(BM_BiquadScalarSectionDouble);
-
-// Argument: 0 runs every section singly, 1 merges them in pairs.
+// Argument: 0 runs every section singly, 1 merges them in pairs. Blocks of 7 take the short
+// path: each sample through four stages at once.
+template <int32_t kLength>
 void BM_BiquadCascade10(benchmark::State& state) {
   FlushDenormals();
   auto o = std::make_unique<Oversampler>();
   o->filters[0].pairing = static_cast<uint8_t>(state.range(0));
-  const std::vector<float> in = Noise<float>(kBlock);
-  std::vector<float> out(kBlock);
-  for (auto _ : state) {
-    YVectorKernels::ProcessBiquadCascade(o->filters, o->states, 10, in.data(), out.data(), kBlock,
+  const std::vector<float> in = Noise<float>(kLength);
+  std::vector<float> out(kLength);
+  TimeBlock(state, kLength, out.data(), [&] {
+    YVectorKernels::ProcessBiquadCascade(o->filters, o->states, 10, in.data(), out.data(), kLength,
                                          true);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
-BENCHMARK(BM_BiquadCascade10)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_BiquadCascade10, kBlock)->Name("BM_BiquadCascade10")->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_BiquadCascade10, 7)->Name("BM_BiquadCascade10Short")->Arg(0)->Arg(1);
 
 // The plain cascade: the block in double, stage after stage, one sample at a time.
 void BM_BiquadScalarCascade10(benchmark::State& state) {
@@ -144,33 +101,15 @@ void BM_BiquadScalarCascade10(benchmark::State& state) {
   const std::vector<float> in = Noise<float>(kBlock);
   std::vector<float> out(kBlock);
   std::vector<double> work(kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, out.data(), [&] {
     std::copy(in.begin(), in.end(), work.begin());
     for (int32_t k = 0; k < 10; ++k) {
       ScalarSection(o->filters[k], o->states[k], work.data(), work.data(), kBlock);
     }
     std::copy(work.begin(), work.end(), out.begin());
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 BENCHMARK(BM_BiquadScalarCascade10);
-
-// Blocks of 7 take the short path: each sample through four stages at once.
-void BM_BiquadCascade10Short(benchmark::State& state) {
-  FlushDenormals();
-  auto o = std::make_unique<Oversampler>();
-  o->filters[0].pairing = static_cast<uint8_t>(state.range(0));
-  const std::vector<float> in = Noise<float>(7);
-  std::vector<float> out(7);
-  for (auto _ : state) {
-    YVectorKernels::ProcessBiquadCascade(o->filters, o->states, 10, in.data(), out.data(), 7,
-                                         true);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * 7);
-}
-BENCHMARK(BM_BiquadCascade10Short)->Arg(0)->Arg(1);
 
 void BM_BiquadPair(benchmark::State& state) {
   FlushDenormals();
@@ -179,14 +118,12 @@ void BM_BiquadPair(benchmark::State& state) {
   YBiquadPairState s{};
   const std::vector<double> in = Noise<double>(kBlock);
   std::vector<double> buffer(kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, buffer.data(), [&] {
     // Fresh input each time: filtering the same buffer over and over would drive the
     // resonant sections into the limit.
     std::copy(in.begin(), in.end(), buffer.begin());
     YVectorKernels::ProcessBiquadPair(section, &s, buffer.data(), kBlock);
-    benchmark::DoNotOptimize(buffer.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 BENCHMARK(BM_BiquadPair);
 
@@ -198,7 +135,7 @@ void BM_BiquadScalarPair(benchmark::State& state) {
   double x1 = 0, x2 = 0, x3 = 0, x4 = 0, y1 = 0, y2 = 0, y3 = 0, y4 = 0;
   const std::vector<double> in = Noise<double>(kBlock);
   std::vector<double> buffer(kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, buffer.data(), [&] {
     std::copy(in.begin(), in.end(), buffer.begin());
     for (int32_t i = 0; i < kBlock; ++i) {
       const double x = buffer[static_cast<size_t>(i)];
@@ -214,9 +151,7 @@ void BM_BiquadScalarPair(benchmark::State& state) {
       y2 = y1;
       y1 = y;
     }
-    benchmark::DoNotOptimize(buffer.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 BENCHMARK(BM_BiquadScalarPair);
 
@@ -225,11 +160,9 @@ void BM_BiquadOnePoleSmooth(benchmark::State& state) {
   const std::vector<float> in = Noise<float>(kBlock);
   std::vector<float> out(kBlock);
   double s = 0;
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, out.data(), [&] {
     s = YVectorKernels::OnePoleSmooth(out.data(), in.data(), kBlock, 0.01, 0.99, s);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 BENCHMARK(BM_BiquadOnePoleSmooth);
 
@@ -238,14 +171,12 @@ void BM_BiquadScalarOnePoleSmooth(benchmark::State& state) {
   const std::vector<float> in = Noise<float>(kBlock);
   std::vector<float> out(kBlock);
   double s = 0;
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, out.data(), [&] {
     for (int32_t i = 0; i < kBlock; ++i) {
       s = 0.99 * s + 0.01 * in[static_cast<size_t>(i)];
       out[static_cast<size_t>(i)] = static_cast<float>(s);
     }
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 BENCHMARK(BM_BiquadScalarOnePoleSmooth);
 

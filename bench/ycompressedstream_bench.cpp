@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "io/ycompressedstream.h"
 #include "io/ystream.h"
 
@@ -21,10 +22,9 @@ const std::string& Data() {
                                         "gain",   "host",  "sample", "value", "and",
                                         "<item",  "name=", "/>",     "state", "band"};
     std::string out;
-    uint32_t r = 99;
+    benchutil::Lcg lcg(99);
     while (out.size() < kSize) {
-      r = r * 1664525u + 1013904223u;
-      const uint32_t pick = r >> 16;
+      const uint32_t pick = lcg.Next() >> 16;
       out += pick % 11 == 0 ? std::to_string(pick % 10007) : words[pick % 15];
       out += pick % 13 == 0 ? "\r\n" : " ";
     }

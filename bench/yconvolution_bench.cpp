@@ -9,19 +9,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_util.h"
 #include "dsp/yconvolution.h"
 
 namespace {
 
+using benchutil::TimeBlock;
+
 constexpr int32_t kRate = 48000;
 
-std::vector<float> Noise(size_t n, uint32_t seed) {
-  std::vector<float> v(n);
-  for (float& x : v) {
-    seed = seed * 1664525u + 1013904223u;
-    x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-  }
-  return v;
+std::vector<float> Noise(size_t count, uint32_t seed) {
+  return benchutil::Noise<float>(count, seed);
 }
 
 // Arguments: impulse seconds, block size, pool (1) or inline (0).
@@ -36,15 +34,13 @@ void BM_ConvolutionSecondOfAudio(benchmark::State& state) {
   YConvolution::InitializeState(filter, channel);
   const std::vector<float> input = Noise(size_t(kRate), 5);
   std::vector<float> output(static_cast<size_t>(kRate));
-  for (auto _ : state) {
+  TimeBlock(state, kRate, [&] {
     for (int32_t at = 0; at < kRate; at += block) {
       const int32_t n = std::min(block, kRate - at);
       YConvolution::ProcessChannel(filter, channel, input.data() + at, output.data() + at, n);
     }
     benchmark::DoNotOptimize(output.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kRate);
+  });
 }
 BENCHMARK(BM_ConvolutionSecondOfAudio)
     ->ArgsProduct({{1, 10}, {128, 1024}, {1, 0}})

@@ -3,14 +3,13 @@
 // interpolated in dB, 10 ms true RMS, 5 ms attack, 100 ms release, channels fully linked).
 // The time per iteration is the time per second of audio; "realtime" is the real-time factor.
 #include <benchmark/benchmark.h>
-#include <pmmintrin.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "bench_util.h"
 #include "dsp/ydynamicsprocessor.h"
 #include "dsp/ytransfercurve.h"
 
@@ -21,18 +20,15 @@ constexpr int32_t kSeconds = 1;
 constexpr int32_t kLength = static_cast<int32_t>(kRate) * kSeconds;
 constexpr int32_t kChannels = 2;
 
-void FlushDenormals() {
-  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
-}
+using benchutil::FlushDenormals;
 
 // Noise under a slow tremolo between about -40 and 0 dBFS, so the compressor works on both
 // sides of its threshold and in attack and release.
 std::vector<float> Programme(uint32_t seed) {
   std::vector<float> x(kLength);
+  benchutil::Lcg lcg(seed);
   for (int32_t i = 0; i < kLength; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+    const double noise = lcg.Signed();
     const double envelope = std::pow(10.0, -1.0 + std::sin(2.0 * 3.14159265 * 3.0 * i / kRate));
     x[i] = static_cast<float>(noise * envelope);
   }

@@ -6,19 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_util.h"
 #include "dsp/kernels/ykernels.h"
 
 namespace {
 
+using benchutil::TimeBlock;
+
 constexpr int32_t kBlock = 1024;
 
 std::vector<float> Noise(size_t count, uint32_t seed) {
-  std::vector<float> values(count);
-  for (float& v : values) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-  }
-  return values;
+  return benchutil::Noise<float>(count, seed);
 }
 
 void Finish(benchmark::State& state, int64_t perIteration) {
@@ -30,25 +28,19 @@ void Finish(benchmark::State& state, int64_t perIteration) {
 void BM_ElementwiseMultiplyAdd(benchmark::State& state) {
   const std::vector<float> x = Noise(kBlock, 1);
   std::vector<float> y = Noise(kBlock, 2);
-  for (auto _ : state) {
-    YVectorKernels::MultiplyAdd(y.data(), x.data(), kBlock, 1e-3f);
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  TimeBlock(state, kBlock, [&] { YVectorKernels::MultiplyAdd(y.data(), x.data(), kBlock, 1e-3f); });
 }
 BENCHMARK(BM_ElementwiseMultiplyAdd);
 
 void BM_ElementwiseMultiplyAddScalar(benchmark::State& state) {
   const std::vector<float> x = Noise(kBlock, 1);
   std::vector<float> y = Noise(kBlock, 2);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     float* const py = y.data();
     const float* const px = x.data();
     benchmark::DoNotOptimize(py);
     for (int32_t i = 0; i < kBlock; ++i) py[i] = px[i] * 1e-3f + py[i];
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  });
 }
 BENCHMARK(BM_ElementwiseMultiplyAddScalar);
 
@@ -57,19 +49,17 @@ BENCHMARK(BM_ElementwiseMultiplyAddScalar);
 void BM_ElementwiseMultiplyRamp(benchmark::State& state) {
   const std::vector<float> x = Noise(kBlock, 3);
   std::vector<float> out(kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     benchmark::DoNotOptimize(
         YVectorKernels::MultiplyRamp(out.data(), x.data(), kBlock, 0.25, 1e-4));
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  });
 }
 BENCHMARK(BM_ElementwiseMultiplyRamp);
 
 void BM_ElementwiseMultiplyRampScalar(benchmark::State& state) {
   const std::vector<float> x = Noise(kBlock, 3);
   std::vector<float> out(kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     float* const po = out.data();
     benchmark::DoNotOptimize(po);
     double g = 0.25;
@@ -78,9 +68,7 @@ void BM_ElementwiseMultiplyRampScalar(benchmark::State& state) {
       g += 1e-4;
     }
     benchmark::DoNotOptimize(g);
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  });
 }
 BENCHMARK(BM_ElementwiseMultiplyRampScalar);
 
@@ -89,18 +77,15 @@ BENCHMARK(BM_ElementwiseMultiplyRampScalar);
 void BM_ElementwiseClamp(benchmark::State& state) {
   const std::vector<float> x = Noise(kBlock, 4);
   std::vector<float> out(kBlock);
-  for (auto _ : state) {
-    YVectorKernels::Clamp(out.data(), x.data(), kBlock, -0.5f, 0.5f);
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  TimeBlock(state, kBlock,
+            [&] { YVectorKernels::Clamp(out.data(), x.data(), kBlock, -0.5f, 0.5f); });
 }
 BENCHMARK(BM_ElementwiseClamp);
 
 void BM_ElementwiseClampScalar(benchmark::State& state) {
   const std::vector<float> x = Noise(kBlock, 4);
   std::vector<float> out(kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     float* const po = out.data();
     benchmark::DoNotOptimize(po);
     for (int32_t i = 0; i < kBlock; ++i) {
@@ -108,9 +93,7 @@ void BM_ElementwiseClampScalar(benchmark::State& state) {
       const float m = v < 0.5f ? v : 0.5f;
       po[i] = m > -0.5f ? m : -0.5f;
     }
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  });
 }
 BENCHMARK(BM_ElementwiseClampScalar);
 
@@ -120,11 +103,8 @@ void BM_ElementwiseGatherStrided(benchmark::State& state) {
   const int32_t stride = static_cast<int32_t>(state.range(0));
   const std::vector<float> in = Noise(static_cast<size_t>(kBlock * stride), 5);
   std::vector<float> out(kBlock);
-  for (auto _ : state) {
-    YVectorKernels::GatherStrided(out.data(), in.data(), kBlock, stride);
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  TimeBlock(state, kBlock,
+            [&] { YVectorKernels::GatherStrided(out.data(), in.data(), kBlock, stride); });
 }
 BENCHMARK(BM_ElementwiseGatherStrided)->Arg(2)->Arg(3)->Arg(4);
 
@@ -132,14 +112,12 @@ void BM_ElementwiseGatherStridedScalar(benchmark::State& state) {
   int32_t stride = static_cast<int32_t>(state.range(0));
   const std::vector<float> in = Noise(static_cast<size_t>(kBlock * stride), 5);
   std::vector<float> out(kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     benchmark::DoNotOptimize(stride);
     float* const po = out.data();
     benchmark::DoNotOptimize(po);
     for (int32_t i = 0; i < kBlock; ++i) po[i] = in[static_cast<size_t>(i * stride)];
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  });
 }
 BENCHMARK(BM_ElementwiseGatherStridedScalar)->Arg(2)->Arg(3)->Arg(4);
 
@@ -174,7 +152,9 @@ BENCHMARK(BM_ElementwiseAnyAbsAtLeastScalar);
 
 // ---- SumOfSquaresScaled: the detectors' mean square over the channels ----
 
-void BM_ElementwiseSumOfSquaresScaled(benchmark::State& state) {
+// Argument: the channel count.
+template <bool kPlain>
+void SumOfSquaresScaled(benchmark::State& state) {
   const int32_t c = static_cast<int32_t>(state.range(0));
   std::vector<std::vector<float>> data;
   std::vector<const float*> channels;
@@ -182,34 +162,27 @@ void BM_ElementwiseSumOfSquaresScaled(benchmark::State& state) {
   for (const auto& d : data) channels.push_back(d.data());
   std::vector<float> out(kBlock);
   const float g = 1.0f / static_cast<float>(c);
-  for (auto _ : state) {
-    YVectorKernels::SumOfSquaresScaled(out.data(), channels.data(), c, kBlock, g);
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  TimeBlock(state, kBlock, [&] {
+    if constexpr (!kPlain) {
+      YVectorKernels::SumOfSquaresScaled(out.data(), channels.data(), c, kBlock, g);
+    } else {
+      float* const po = out.data();
+      benchmark::DoNotOptimize(po);
+      for (int32_t i = 0; i < kBlock; ++i) {
+        float s = channels[0][i] * channels[0][i];
+        for (int32_t k = 1; k < c; ++k)
+          s = s + channels[static_cast<size_t>(k)][i] * channels[static_cast<size_t>(k)][i];
+        po[i] = s * g;
+      }
+    }
+  });
 }
+
+void BM_ElementwiseSumOfSquaresScaled(benchmark::State& state) { SumOfSquaresScaled<false>(state); }
 BENCHMARK(BM_ElementwiseSumOfSquaresScaled)->Arg(2)->Arg(6);
 
 void BM_ElementwiseSumOfSquaresScaledScalar(benchmark::State& state) {
-  const int32_t c = static_cast<int32_t>(state.range(0));
-  std::vector<std::vector<float>> data;
-  std::vector<const float*> channels;
-  for (int32_t k = 0; k < c; ++k) data.push_back(Noise(kBlock, 10u + static_cast<uint32_t>(k)));
-  for (const auto& d : data) channels.push_back(d.data());
-  std::vector<float> out(kBlock);
-  const float g = 1.0f / static_cast<float>(c);
-  for (auto _ : state) {
-    float* const po = out.data();
-    benchmark::DoNotOptimize(po);
-    for (int32_t i = 0; i < kBlock; ++i) {
-      float s = channels[0][i] * channels[0][i];
-      for (int32_t k = 1; k < c; ++k)
-        s = s + channels[static_cast<size_t>(k)][i] * channels[static_cast<size_t>(k)][i];
-      po[i] = s * g;
-    }
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  SumOfSquaresScaled<true>(state);
 }
 BENCHMARK(BM_ElementwiseSumOfSquaresScaledScalar)->Arg(2)->Arg(6);
 
@@ -218,18 +191,15 @@ BENCHMARK(BM_ElementwiseSumOfSquaresScaledScalar)->Arg(2)->Arg(6);
 void BM_ElementwiseMultiplyConjugate(benchmark::State& state) {
   std::vector<float> z = Noise(2 * kBlock, 6);
   const std::vector<float> y = Noise(2 * kBlock, 7);
-  for (auto _ : state) {
-    YVectorKernels::MultiplyConjugate(z.data(), z.data(), y.data(), kBlock);
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  TimeBlock(state, kBlock,
+            [&] { YVectorKernels::MultiplyConjugate(z.data(), z.data(), y.data(), kBlock); });
 }
 BENCHMARK(BM_ElementwiseMultiplyConjugate);
 
 void BM_ElementwiseMultiplyConjugateScalar(benchmark::State& state) {
   std::vector<float> z = Noise(2 * kBlock, 6);
   const std::vector<float> y = Noise(2 * kBlock, 7);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     float* const out = z.data();
     benchmark::DoNotOptimize(out);
     for (int32_t k = 0; k < kBlock; ++k) {
@@ -240,9 +210,7 @@ void BM_ElementwiseMultiplyConjugateScalar(benchmark::State& state) {
       out[2 * k] = yi * xi + yr * xr;
       out[2 * k + 1] = yr * xi - yi * xr;
     }
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  });
 }
 BENCHMARK(BM_ElementwiseMultiplyConjugateScalar);
 
@@ -252,11 +220,7 @@ void BM_ElementwiseNormalize2D(benchmark::State& state) {
   const std::vector<float> noise = Noise(2 * kBlock, 8);
   const std::vector<double> in(noise.begin(), noise.end());
   std::vector<double> out(2 * kBlock);
-  for (auto _ : state) {
-    YVectorKernels::Normalize2D(out.data(), in.data(), kBlock);
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  TimeBlock(state, kBlock, [&] { YVectorKernels::Normalize2D(out.data(), in.data(), kBlock); });
 }
 BENCHMARK(BM_ElementwiseNormalize2D);
 
@@ -264,7 +228,7 @@ void BM_ElementwiseNormalize2DScalar(benchmark::State& state) {
   const std::vector<float> noise = Noise(2 * kBlock, 8);
   const std::vector<double> in(noise.begin(), noise.end());
   std::vector<double> out(2 * kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     double* const po = out.data();
     benchmark::DoNotOptimize(po);
     for (int32_t k = 0; k < kBlock; ++k) {
@@ -275,9 +239,7 @@ void BM_ElementwiseNormalize2DScalar(benchmark::State& state) {
       po[2 * k] = x * r;
       po[2 * k + 1] = y * r;
     }
-    benchmark::ClobberMemory();
-  }
-  Finish(state, kBlock);
+  });
 }
 BENCHMARK(BM_ElementwiseNormalize2DScalar);
 

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_util.h"
 #include "dsp/kernels/ykernels.h"
 
 namespace {
+
+using benchutil::TimeBlock;
 
 constexpr int32_t kBlock = 1024;
 
@@ -25,12 +28,10 @@ std::vector<T> Positions(double lo, double hi) {
 
 template <typename T, typename Body>
 void Run(benchmark::State& state, std::vector<T>& out, Body body) {
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     body();
     benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 
 // ---- fills ----

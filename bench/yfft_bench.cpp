@@ -10,25 +10,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_util.h"
 #include "dsp/yfft.h"
 #include "ipp/fft.h"
 #include "ipp/memory.h"
 
 namespace {
 
+using benchutil::TimeBlock;
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n = 128; n <= 262144; n *= 2) b->Arg(n);
 }
 
-std::vector<float> Noise(size_t n) {
-  std::vector<float> v(n);
-  uint32_t seed = 1;
-  for (float& x : v) {
-    seed = seed * 1664525u + 1013904223u;
-    x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-  }
-  return v;
-}
+std::vector<float> Noise(size_t n) { return benchutil::Noise<float>(n, 1); }
 
 template <typename T>
 class Aligned {
@@ -46,7 +41,8 @@ int32_t OrderOf(int64_t n) {
   return order;
 }
 
-void BM_FftForwardFloat(benchmark::State& state) {
+template <bool kInverse>
+void FloatTransform(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   YFFT fft;
   fft.SetSize(n);
@@ -54,30 +50,20 @@ void BM_FftForwardFloat(benchmark::State& state) {
   const std::vector<float> input = Noise(static_cast<size_t>(n));
   Aligned<float> data(static_cast<size_t>(n));
   std::copy(input.begin(), input.end(), data.data);
-  for (auto _ : state) {
-    fft.Forward(data.data);
+  TimeBlock(state, n, [&] {
+    if (kInverse) {
+      fft.Inverse(data.data);
+    } else {
+      fft.Forward(data.data);
+    }
     benchmark::DoNotOptimize(data.data);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  });
 }
+
+void BM_FftForwardFloat(benchmark::State& state) { FloatTransform<false>(state); }
 BENCHMARK(BM_FftForwardFloat)->Apply(Sizes);
 
-void BM_FftInverseFloat(benchmark::State& state) {
-  const int32_t n = static_cast<int32_t>(state.range(0));
-  YFFT fft;
-  fft.SetSize(n);
-  fft.AllocateWorkBuffer();
-  const std::vector<float> input = Noise(static_cast<size_t>(n));
-  Aligned<float> data(static_cast<size_t>(n));
-  std::copy(input.begin(), input.end(), data.data);
-  for (auto _ : state) {
-    fft.Inverse(data.data);
-    benchmark::DoNotOptimize(data.data);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
+void BM_FftInverseFloat(benchmark::State& state) { FloatTransform<true>(state); }
 BENCHMARK(BM_FftInverseFloat)->Apply(Sizes);
 
 template <bool kInverse>
@@ -95,16 +81,14 @@ void DoubleTransform(benchmark::State& state) {
   const std::vector<float> input = Noise(static_cast<size_t>(n));
   Aligned<double> data(static_cast<size_t>(n));
   std::copy(input.begin(), input.end(), data.data);
-  for (auto _ : state) {
+  TimeBlock(state, n, [&] {
     if (kInverse) {
       platform::FftInversePacked(data.data, setup, work.data);
     } else {
       platform::FftForwardPacked(data.data, setup, work.data);
     }
     benchmark::DoNotOptimize(data.data);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  });
 }
 
 void BM_FftForwardDouble(benchmark::State& state) { DoubleTransform<false>(state); }
@@ -157,11 +141,9 @@ void BM_FftOverlapFrame(benchmark::State& state) {
   frame.Setup();
   frame.Reset();
   const std::vector<float> input = Noise(48000);
-  for (auto _ : state) {
+  TimeBlock(state, 48000, [&] {
     for (int32_t pos = 0; pos < 48000; pos += 512) frame.AddSamples(input.data() + pos, 512);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * 48000);
+  });
 }
 BENCHMARK(BM_FftOverlapFrame);
 

@@ -9,10 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_util.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yfftfilter.h"
 
 namespace {
+
+using benchutil::TimeBlock;
 
 constexpr int32_t kBlock = 512;
 
@@ -20,15 +23,7 @@ void KernelLengths(benchmark::internal::Benchmark* b) {
   for (int64_t taps : {33, 129, 513, 2049, 4097}) b->Arg(taps);
 }
 
-std::vector<float> Noise(size_t n) {
-  std::vector<float> v(n);
-  uint32_t seed = 1;
-  for (float& x : v) {
-    seed = seed * 1664525u + 1013904223u;
-    x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-  }
-  return v;
-}
+std::vector<float> Noise(size_t n) { return benchutil::Noise<float>(n, 1); }
 
 // A low-pass of taps taps (taps odd), its spectrum computed.
 void Design(YFFTFilter& filter, int32_t taps) {
@@ -43,12 +38,10 @@ void BM_FftFilterProcess(benchmark::State& state) {
   YFFTFilterState channel;
   const std::vector<float> input = Noise(kBlock);
   std::vector<float> output(kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     filter.Process(channel, input.data(), output.data(), kBlock);
     benchmark::DoNotOptimize(output.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
   state.counters["latency"] = filter.GetLatency();
 }
 BENCHMARK(BM_FftFilterProcess)->Apply(KernelLengths);
@@ -64,15 +57,13 @@ void BM_FftFilterDirectConvolution(benchmark::State& state) {
   std::vector<float> history(static_cast<size_t>(taps - 1 + kBlock), 0.0f);
   std::vector<float> output(kBlock);
   float* const block = history.data() + (taps - 1);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     std::memmove(history.data(), history.data() + kBlock, sizeof(float) * (taps - 1));
     std::copy(input.begin(), input.end(), block);
     std::fill(output.begin(), output.end(), 0.0f);
     YVectorKernels::FirAccumulate(block, output.data(), kBlock, h.data(), taps);
     benchmark::DoNotOptimize(output.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 BENCHMARK(BM_FftFilterDirectConvolution)->Apply(KernelLengths);
 
@@ -83,12 +74,10 @@ void BM_FftFilterBlockSize(benchmark::State& state) {
   YFFTFilterState channel;
   const std::vector<float> input = Noise(static_cast<size_t>(n));
   std::vector<float> output(static_cast<size_t>(n));
-  for (auto _ : state) {
+  TimeBlock(state, n, [&] {
     filter.Process(channel, input.data(), output.data(), n);
     benchmark::DoNotOptimize(output.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  });
 }
 BENCHMARK(BM_FftFilterBlockSize)->Arg(1)->Arg(32)->Arg(512)->Arg(4096);
 

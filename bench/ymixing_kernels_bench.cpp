@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_util.h"
 #include "dsp/kernels/ykernels.h"
 
 namespace {
@@ -13,14 +14,7 @@ namespace {
 constexpr int32_t kBlock = 1024;
 
 // Values in -1..1, none of them denormal.
-std::vector<float> Signal(uint32_t seed) {
-  std::vector<float> values(kBlock);
-  for (float& v : values) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-  }
-  return values;
-}
+std::vector<float> Signal(uint32_t seed) { return benchutil::Noise<float>(kBlock, seed); }
 
 struct Buffers {
   std::vector<float> a = Signal(1), b = Signal(2), c = Signal(3), d = Signal(4);
@@ -119,154 +113,69 @@ void Finish(benchmark::State& state, Buffers& buffers) {
   }
 }
 
-// ---- mixing ----
+// Each call over the shared buffers, under its name: the table kernel and the plain loop of
+// each formula side by side.
+constexpr double kMixStep = 0.5 / kBlock;
+constexpr float kBalanceStep = 0.8f / kBlock;
+constexpr double kWidthStep = 0.5 / kBlock;
 
-void BM_MixingCopyScaledToPair_Table(benchmark::State& state) {
+const struct {
+  const char* name;
+  // The outputs, then the inputs.
+  void (*call)(float*, float*, const float*, const float*);
+} kCalls[] = {
+    // mixing
+    {"BM_MixingCopyScaledToPair_Table",
+     [](auto o0, auto o1, auto a, auto) { YVectorKernels::CopyScaledToPair(o0, o1, a, kBlock, 0.7f); }},
+    {"BM_MixingCopyScaledToPair_Plain",
+     [](auto o0, auto o1, auto a, auto) { PlainCopyScaledToPair(o0, o1, a, kBlock, 0.7f); }},
+    {"BM_MixingMixTwo_Table",
+     [](auto o0, auto, auto a, auto b) { YVectorKernels::MixTwo(o0, a, b, kBlock, 0.3f, 0.7f); }},
+    {"BM_MixingMixTwo_Plain", [](auto o0, auto, auto a, auto b) { PlainMixTwo(o0, a, b, kBlock, 0.3f, 0.7f); }},
+    {"BM_MixingMixTwoRamp_Table",
+     [](auto o0, auto, auto a, auto b) {
+       YVectorKernels::MixTwoRamp(o0, a, b, kBlock, 0.8, -kMixStep, 0.2, kMixStep);
+     }},
+    {"BM_MixingMixTwoRamp_Plain",
+     [](auto o0, auto, auto a, auto b) { PlainMixTwoRamp(o0, a, b, kBlock, 0.8, -kMixStep, 0.2, kMixStep); }},
+    {"BM_MixingEncodeMidSide_Table",
+     [](auto o0, auto o1, auto a, auto b) { YVectorKernels::EncodeMidSide(o0, o1, a, b, kBlock); }},
+    {"BM_MixingEncodeMidSide_Plain",
+     [](auto o0, auto o1, auto a, auto b) { PlainEncodeMidSide(o0, o1, a, b, kBlock); }},
+    {"BM_MixingModulateMax_Table",
+     [](auto o0, auto, auto a, auto) { YVectorKernels::ModulateMax(o0, a, kBlock, 0.5f); }},
+    {"BM_MixingModulateMax_Plain", [](auto o0, auto, auto a, auto) { PlainModulateMax(o0, a, kBlock, 0.5f); }},
+    // stereo
+    {"BM_StereoBalance_Table",
+     [](auto o0, auto o1, auto a, auto b) {
+       YVectorKernels::Balance(o0, o1, a, b, kBlock, 1.0f, 0.4f, false, nullptr);
+     }},
+    {"BM_StereoBalance_Plain",
+     [](auto o0, auto o1, auto a, auto b) { PlainBalance(o0, o1, a, b, kBlock, 1.0f, 0.4f); }},
+    {"BM_StereoBalanceRamp_Table",
+     [](auto o0, auto o1, auto a, auto b) {
+       YVectorKernels::BalanceRamp(o0, o1, a, b, kBlock, 1.0f, 0.0f, -0.4f, kBalanceStep, false, nullptr);
+     }},
+    {"BM_StereoBalanceRamp_Plain",
+     [](auto o0, auto o1, auto a, auto b) { PlainBalanceRamp(o0, o1, a, b, kBlock, 1.0f, 0.0f, -0.4f, kBalanceStep); }},
+    {"BM_StereoWidth_Table",
+     [](auto o0, auto o1, auto a, auto b) { YVectorKernels::Width(o0, o1, a, b, kBlock, 1.4f, true); }},
+    {"BM_StereoWidth_Plain", [](auto o0, auto o1, auto a, auto b) { PlainWidth(o0, o1, a, b, kBlock, 1.4f); }},
+    {"BM_StereoWidthRamp_Table",
+     [](auto o0, auto o1, auto a, auto b) { YVectorKernels::WidthRamp(o0, o1, a, b, kBlock, 1.0, kWidthStep, true); }},
+    {"BM_StereoWidthRamp_Plain",
+     [](auto o0, auto o1, auto a, auto b) { PlainWidthRamp(o0, o1, a, b, kBlock, 1.0, kWidthStep); }},
+};
+
+void TimeCall(benchmark::State& state, void (*call)(float*, float*, const float*, const float*)) {
   Buffers x;
-  for (auto _ : state) YVectorKernels::CopyScaledToPair(x.out0.data(), x.out1.data(), x.a.data(), kBlock, 0.7f);
+  for (auto _ : state) call(x.out0.data(), x.out1.data(), x.a.data(), x.b.data());
   Finish(state, x);
 }
-BENCHMARK(BM_MixingCopyScaledToPair_Table);
 
-void BM_MixingCopyScaledToPair_Plain(benchmark::State& state) {
-  Buffers x;
-  for (auto _ : state) PlainCopyScaledToPair(x.out0.data(), x.out1.data(), x.a.data(), kBlock, 0.7f);
-  Finish(state, x);
-}
-BENCHMARK(BM_MixingCopyScaledToPair_Plain);
-
-void BM_MixingMixTwo_Table(benchmark::State& state) {
-  Buffers x;
-  for (auto _ : state) YVectorKernels::MixTwo(x.out0.data(), x.a.data(), x.b.data(), kBlock, 0.3f, 0.7f);
-  Finish(state, x);
-}
-BENCHMARK(BM_MixingMixTwo_Table);
-
-void BM_MixingMixTwo_Plain(benchmark::State& state) {
-  Buffers x;
-  for (auto _ : state) PlainMixTwo(x.out0.data(), x.a.data(), x.b.data(), kBlock, 0.3f, 0.7f);
-  Finish(state, x);
-}
-BENCHMARK(BM_MixingMixTwo_Plain);
-
-void BM_MixingMixTwoRamp_Table(benchmark::State& state) {
-  Buffers x;
-  const double dm = 0.5 / kBlock;
-  for (auto _ : state) {
-    YVectorKernels::MixTwoRamp(x.out0.data(), x.a.data(), x.b.data(), kBlock, 0.8, -dm, 0.2, dm);
-  }
-  Finish(state, x);
-}
-BENCHMARK(BM_MixingMixTwoRamp_Table);
-
-void BM_MixingMixTwoRamp_Plain(benchmark::State& state) {
-  Buffers x;
-  const double dm = 0.5 / kBlock;
-  for (auto _ : state) PlainMixTwoRamp(x.out0.data(), x.a.data(), x.b.data(), kBlock, 0.8, -dm, 0.2, dm);
-  Finish(state, x);
-}
-BENCHMARK(BM_MixingMixTwoRamp_Plain);
-
-void BM_MixingEncodeMidSide_Table(benchmark::State& state) {
-  Buffers x;
-  for (auto _ : state) YVectorKernels::EncodeMidSide(x.out0.data(), x.out1.data(), x.a.data(), x.b.data(), kBlock);
-  Finish(state, x);
-}
-BENCHMARK(BM_MixingEncodeMidSide_Table);
-
-void BM_MixingEncodeMidSide_Plain(benchmark::State& state) {
-  Buffers x;
-  for (auto _ : state) PlainEncodeMidSide(x.out0.data(), x.out1.data(), x.a.data(), x.b.data(), kBlock);
-  Finish(state, x);
-}
-BENCHMARK(BM_MixingEncodeMidSide_Plain);
-
-void BM_MixingModulateMax_Table(benchmark::State& state) {
-  Buffers x;
-  for (auto _ : state) YVectorKernels::ModulateMax(x.out0.data(), x.a.data(), kBlock, 0.5f);
-  Finish(state, x);
-}
-BENCHMARK(BM_MixingModulateMax_Table);
-
-void BM_MixingModulateMax_Plain(benchmark::State& state) {
-  Buffers x;
-  for (auto _ : state) PlainModulateMax(x.out0.data(), x.a.data(), kBlock, 0.5f);
-  Finish(state, x);
-}
-BENCHMARK(BM_MixingModulateMax_Plain);
-
-// ---- stereo ----
-
-void BM_StereoBalance_Table(benchmark::State& state) {
-  Buffers x;
-  for (auto _ : state) {
-    YVectorKernels::Balance(x.out0.data(), x.out1.data(), x.a.data(), x.b.data(), kBlock, 1.0f, 0.4f, false,
-                            nullptr);
-  }
-  Finish(state, x);
-}
-BENCHMARK(BM_StereoBalance_Table);
-
-void BM_StereoBalance_Plain(benchmark::State& state) {
-  Buffers x;
-  for (auto _ : state) PlainBalance(x.out0.data(), x.out1.data(), x.a.data(), x.b.data(), kBlock, 1.0f, 0.4f);
-  Finish(state, x);
-}
-BENCHMARK(BM_StereoBalance_Plain);
-
-void BM_StereoBalanceRamp_Table(benchmark::State& state) {
-  Buffers x;
-  const float db = 0.8f / kBlock;
-  for (auto _ : state) {
-    YVectorKernels::BalanceRamp(x.out0.data(), x.out1.data(), x.a.data(), x.b.data(), kBlock, 1.0f, 0.0f, -0.4f,
-                                db, false, nullptr);
-  }
-  Finish(state, x);
-}
-BENCHMARK(BM_StereoBalanceRamp_Table);
-
-void BM_StereoBalanceRamp_Plain(benchmark::State& state) {
-  Buffers x;
-  const float db = 0.8f / kBlock;
-  for (auto _ : state) {
-    PlainBalanceRamp(x.out0.data(), x.out1.data(), x.a.data(), x.b.data(), kBlock, 1.0f, 0.0f, -0.4f, db);
-  }
-  Finish(state, x);
-}
-BENCHMARK(BM_StereoBalanceRamp_Plain);
-
-void BM_StereoWidth_Table(benchmark::State& state) {
-  Buffers x;
-  for (auto _ : state) {
-    YVectorKernels::Width(x.out0.data(), x.out1.data(), x.a.data(), x.b.data(), kBlock, 1.4f, true);
-  }
-  Finish(state, x);
-}
-BENCHMARK(BM_StereoWidth_Table);
-
-void BM_StereoWidth_Plain(benchmark::State& state) {
-  Buffers x;
-  for (auto _ : state) PlainWidth(x.out0.data(), x.out1.data(), x.a.data(), x.b.data(), kBlock, 1.4f);
-  Finish(state, x);
-}
-BENCHMARK(BM_StereoWidth_Plain);
-
-void BM_StereoWidthRamp_Table(benchmark::State& state) {
-  Buffers x;
-  const double dw = 0.5 / kBlock;
-  for (auto _ : state) {
-    YVectorKernels::WidthRamp(x.out0.data(), x.out1.data(), x.a.data(), x.b.data(), kBlock, 1.0, dw, true);
-  }
-  Finish(state, x);
-}
-BENCHMARK(BM_StereoWidthRamp_Table);
-
-void BM_StereoWidthRamp_Plain(benchmark::State& state) {
-  Buffers x;
-  const double dw = 0.5 / kBlock;
-  for (auto _ : state) PlainWidthRamp(x.out0.data(), x.out1.data(), x.a.data(), x.b.data(), kBlock, 1.0, dw);
-  Finish(state, x);
-}
-BENCHMARK(BM_StereoWidthRamp_Plain);
+const bool kRegistered = [] {
+  for (const auto& c : kCalls) benchmark::RegisterBenchmark(c.name, TimeCall, c.call);
+  return true;
+}();
 
 }  // namespace

@@ -10,21 +10,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_util.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/kernels/ywavetable_kernels.h"
 
 namespace {
 
+using benchutil::TimeBlock;
+
 constexpr int32_t kBlock = 1024;
 constexpr int32_t kMask = kWavetableSize - 1;
 
 std::vector<float> Uniform(size_t count, uint32_t seed, float lo, float hi) {
-  std::vector<float> values(count);
-  for (float& v : values) {
-    seed = seed * 1664525u + 1013904223u;
-    v = lo + (hi - lo) * (static_cast<float>(seed >> 8) / 16777216.0f);
-  }
-  return values;
+  return benchutil::Uniform<float>(count, seed, lo, hi);
 }
 
 struct Table {
@@ -81,12 +79,10 @@ template <typename Fn>
 void RunRead(benchmark::State& state, Fn read) {
   const std::vector<float> phase = Uniform(kBlock, 1, 0.0f, 1.0f);
   std::vector<float> out(kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     read(out.data(), phase.data());
     benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 
 void BM_WavetableReadLinear(benchmark::State& state) {
@@ -122,39 +118,32 @@ BENCHMARK(BM_WavetableReadCubicScalar);
 void BM_WavetablePhaseRamp(benchmark::State& state) {
   std::vector<float> out(kBlock);
   double phase = 0.1;
-  for (auto _ : state) {
-    phase = YVectorKernels::PhaseRamp(out.data(), phase, 0.00123, kBlock);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  TimeBlock(state, kBlock, out.data(),
+            [&] { phase = YVectorKernels::PhaseRamp(out.data(), phase, 0.00123, kBlock); });
 }
 BENCHMARK(BM_WavetablePhaseRamp);
 
 void BM_WavetablePhaseRampScalar(benchmark::State& state) {
   std::vector<float> out(kBlock);
   double phase = 0.1;
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, out.data(), [&] {
     const uint32_t a0 = Fixed(phase), d = Fixed(0.00123);
     for (int32_t k = 0; k < kBlock; ++k) {
       out[static_cast<size_t>(k)] = static_cast<float>(
           static_cast<double>(a0 + static_cast<uint32_t>(k) * d) * 2.3283064370807974e-10);
     }
     phase = static_cast<float>(a0 + kBlock * d) * 2.3283064365386963e-10f;
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 BENCHMARK(BM_WavetablePhaseRampScalar);
 
 void BM_WavetableOscillatorCubic(benchmark::State& state) {
   std::vector<float> out(kBlock);
   double phase = 0.1;
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, out.data(), [&] {
     phase = YVectorKernels::WavetableOscillatorCubic(TheTable().table(), out.data(), phase, 0.00123,
                                                      kBlock);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 BENCHMARK(BM_WavetableOscillatorCubic);
 
@@ -162,7 +151,7 @@ void BM_WavetableOscillatorCubicScalar(benchmark::State& state) {
   std::vector<float> out(kBlock);
   const float* t = TheTable().t;
   double phase = 0.1;
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, out.data(), [&] {
     uint32_t a = Fixed(phase);
     const uint32_t d = Fixed(0.00123);
     for (int32_t k = 0; k < kBlock; ++k, a += d) {
@@ -171,9 +160,7 @@ void BM_WavetableOscillatorCubicScalar(benchmark::State& state) {
           s[-1], s[0], s[1], s[2], static_cast<float>(a & 0x7FFFF) * 1.9073486328125e-06f);
     }
     phase = a * 2.3283064370807974e-10;
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 BENCHMARK(BM_WavetableOscillatorCubicScalar);
 
@@ -187,12 +174,10 @@ void RunShape(benchmark::State& state, Fn shape) {
   const std::vector<float> phase = Uniform(kBlock, 2, 0.0f, 1.0f);
   const std::vector<float> param = Uniform(kBlock, 3, 0.0f, 1.0f);
   std::vector<float> out(kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     shape(out.data(), phase.data(), param.data());
     benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 
 void RunShapeKernel(benchmark::State& state, ShapeFn kernel) {
@@ -294,12 +279,10 @@ void RunFir(benchmark::State& state, Fn fir) {
   const std::vector<float> x = Uniform(kTaps + kFirBlock, 4, -1.0f, 1.0f);
   const std::vector<float> h = Uniform(kTaps, 5, -0.1f, 0.1f);
   std::vector<float> y(kFirBlock, 0.0f);
-  for (auto _ : state) {
+  TimeBlock(state, kFirBlock, [&] {
     fir(x.data() + kTaps, y.data(), h.data());
     benchmark::DoNotOptimize(y.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kFirBlock);
+  });
 }
 
 void BM_FirAccumulate(benchmark::State& state) {
@@ -361,12 +344,10 @@ template <typename Fn>
 void RunAverage(benchmark::State& state, Fn average) {
   const std::vector<float> src = Uniform(kSpectrum, 8, 0.0f, 1.0f);
   std::vector<float> dst(kSpectrum);
-  for (auto _ : state) {
+  TimeBlock(state, kSpectrum, [&] {
     average(dst.data(), src.data());
     benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kSpectrum);
+  });
 }
 
 void BM_FirMovingAverage(benchmark::State& state) {

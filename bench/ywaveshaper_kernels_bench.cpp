@@ -7,21 +7,16 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_util.h"
 #include "dsp/ywaveshaper.h"
 
 namespace {
 
+using benchutil::TimeBlock;
+
 constexpr int kBlock = 1024;
 
-std::vector<float> Signal() {
-  std::vector<float> values(kBlock);
-  uint32_t seed = 7;
-  for (float& v : values) {
-    seed = seed * 1664525u + 1013904223u;
-    v = (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f) * 1.4f;
-  }
-  return values;
-}
+std::vector<float> Signal() { return benchutil::Noise<float>(kBlock, 7, 1.4f); }
 
 YWaveshaper Record(int32_t shape, double amount, bool antiAliased) {
   YWaveshaper w;
@@ -36,12 +31,10 @@ void RunKernel(benchmark::State& state, int32_t shape, double amount, bool antiA
   const std::vector<float> in = Signal();
   std::vector<float> out(kBlock);
   YWaveshaperState channel;
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     w.blockKernel(&w, &channel, in.data(), out.data(), kBlock);
     benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 
 // ---- the scalar loops ----
@@ -133,12 +126,10 @@ template <typename Loop>
 void RunScalar(benchmark::State& state, const YWaveshaper& w, Loop loop) {
   const std::vector<float> in = Signal();
   std::vector<float> out(kBlock);
-  for (auto _ : state) {
+  TimeBlock(state, kBlock, [&] {
     loop(w, in.data(), out.data(), kBlock);
     benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  });
 }
 
 // ---- cases ----

@@ -9,41 +9,13 @@
 
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
+#include "xml_state_tree.h"
 
 namespace {
 
-constexpr int kSections = 700;
-constexpr int kParameters = 99;
-constexpr int64_t kItems = kSections * (kParameters + 1);
-
-void Build(YXmlItem& root) {
-  root.name = "state";
-  YVariant number;
-  YVariant text;
-  for (int s = 0; s < kSections; ++s) {
-    YXmlItem* section = root.AppendSubItem("section");
-    text.SetText(YString::FromInteger(s));
-    section->SetAttribute("name", text);
-    for (int p = 0; p < kParameters; ++p) {
-      YXmlItem* param = section->AppendSubItem("param");
-      number.SetInt32(p);
-      param->SetAttribute("id", number);
-      number.SetDouble(p * 0.01);
-      param->SetAttribute("value", number);
-      param->SetAttribute("min", number);
-      param->SetAttribute("max", number);
-    }
-  }
-}
-
-const YXmlItem& Shared() {
-  static const YXmlItem* tree = [] {
-    auto* root = new YXmlItem;
-    Build(*root);
-    return root;
-  }();
-  return *tree;
-}
+using benchutil::kItems;
+using benchutil::kSections;
+using benchutil::Shared;
 
 enum Form { kBinary, kBinaryCompressed, kText, kTextCompressed };
 

@@ -29,7 +29,8 @@ function(ombrivox_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     OMBRIVOX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    OMBRIVOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    OMBRIVOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    OMBRIVOX_REFERENCE_DIR="${PROJECT_SOURCE_DIR}/tests/reference")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

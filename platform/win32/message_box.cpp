@@ -4,36 +4,19 @@
 #include <cstdio>
 #include <string>
 
+#include "win32/utf8.h"
+
 namespace platform {
 
 namespace {
 
 void AppendUtf8(std::string& out, const char16_t* units) {
   if (units == nullptr) return;
-  for (const char16_t* p = units; *p != 0; ++p) {
-    uint32_t cp = *p;
-    if (cp >= 0xD800 && cp <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (p[1] - 0xDC00);
-      ++p;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+  int64_t length = 0;
+  while (units[length] != 0) ++length;
+  utf8::EncodeUnits(
+      length, [units](int64_t i) { return units[i]; },
+      [&out](uint8_t byte) { out += static_cast<char>(byte); }, false);
 }
 
 int WriteToStandardError(const char16_t* text, const char16_t* caption, uint32_t type) {

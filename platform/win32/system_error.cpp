@@ -2,53 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "win32/utf8.h"
 
 namespace platform {
-namespace {
-
-// The message catalogue's texts are in the locale's encoding, which is UTF-8 on every
-// system this runs on; a byte that does not fit a well-formed sequence becomes U+FFFD.
-int32_t DecodeUtf8(const char* text, char16_t* out, int32_t capacity) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  int32_t n = 0;
-  std::size_t i = 0;
-  while (bytes[i] != 0 && n < capacity) {
-    const unsigned char lead = bytes[i];
-    int extra = 0;
-    char32_t cp = lead;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1;
-      cp = lead & 0x1F;
-      least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2;
-      cp = lead & 0x0F;
-      least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3;
-      cp = lead & 0x07;
-      least = 0x10000;
-    } else if (lead >= 0x80) {
-      cp = 0xFFFD;
-    }
-    ++i;
-    int k = 0;
-    for (; k < extra && (bytes[i] & 0xC0) == 0x80; ++k, ++i) cp = (cp << 6) | (bytes[i] & 0x3F);
-    if (k < extra || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp >= 0x10000) {
-      if (n + 2 > capacity) break;
-      cp -= 0x10000;
-      out[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
-      out[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out[n++] = static_cast<char16_t>(cp);
-    }
-  }
-  return n;
-}
-
-}  // namespace
 
 int GetLastSystemError() { return errno; }
 
@@ -67,7 +25,16 @@ int32_t FormatSystemError(int code, char16_t* out, int32_t capacity) {
   const char* text = strerror_r(code, buffer, sizeof buffer) == 0 ? buffer : nullptr;
 #endif
   if (text == nullptr || text[0] == 0) return -1;
-  return DecodeUtf8(text, out, capacity);
+  // The message catalogue's texts are in the locale's encoding, which is UTF-8 on every
+  // system this runs on; an ill-formed part becomes U+FFFD. A UTF-8 text never takes more
+  // units than bytes.
+  const int64_t bytes = static_cast<int64_t>(std::strlen(text));
+  std::u16string units(static_cast<std::size_t>(bytes), u'\0');
+  const int64_t n =
+      utf8::DecodeToUnits(reinterpret_cast<const uint8_t*>(text), bytes, units.data(), false);
+  const int32_t kept = n < capacity ? static_cast<int32_t>(n) : (capacity > 0 ? capacity : 0);
+  std::memcpy(out, units.data(), static_cast<std::size_t>(kept) * sizeof(char16_t));
+  return kept;
 }
 
 }  // namespace platform

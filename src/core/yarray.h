@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/yassert.h"
 #include "core/ymergesort.h"
 #include "core/yobject.h"
 #include "core/ystring.h"
@@ -93,8 +94,14 @@ class YArray {
   bool IsInline() const { return capacity >= 1 && capacity <= N; }
   T* GetData() { return data; }
   const T* GetData() const { return data; }
-  T& operator[](int32_t i) { return data[i]; }
-  const T& operator[](int32_t i) const { return data[i]; }
+  T& operator[](int32_t i) {
+    YASSERT(i >= 0 && i < count);
+    return data[i];
+  }
+  const T& operator[](int32_t i) const {
+    YASSERT(i >= 0 && i < count);
+    return data[i];
+  }
   T* begin() { return data; }
   T* end() { return data + count; }
   const T* begin() const { return data; }
@@ -261,6 +268,23 @@ class YStringArray : public YArray<YString> {
 };
 
 static_assert(sizeof(YStringArray) == 16, "data, capacity and count");
+
+// Brings an array of records to n elements: new ones value-initialised, removed ones
+// destroyed (so a record that holds storage gives it back), the capacity refitted when
+// shrinking.
+template <typename T, int N, YArrayHeap H>
+void ResizeRecords(YArray<T, N, H>& records, int32_t n) {
+  using Array = YArray<T, N, H>;
+  if (n < records.count) {
+    for (int32_t i = n; i < records.count; ++i) std::destroy_at(records.data + i);
+    records.count = n;
+    records.SetCapacity(Array::FittedCapacity(n));
+    return;
+  }
+  if (n > records.capacity) records.SetCapacity(Array::FittedCapacity(n));
+  for (int32_t i = records.count; i < n; ++i) ::new (static_cast<void*>(records.data + i)) T();
+  records.count = n;
+}
 
 // array.FindSorted(first, last, text) for callers that hold the array by reference.
 int32_t FindSortedText(int32_t first, int32_t last, const YStringArray& array,

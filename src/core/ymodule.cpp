@@ -1,5 +1,4 @@
 #include "core/ymodule.h"
-#include "dsp/yscratchbuffer.h"
 
 #include <string>
 
@@ -24,12 +23,15 @@ constinit std::atomic<bool> g_messageBoxShowing{false};
 using Hook = void (*)();
 constinit std::atomic<Hook> g_fontStart{nullptr};
 constinit std::atomic<Hook> g_fontStop{nullptr};
-// The DSP blocks' scratch lists: built at load, freed at each module destruction. Tests put
-// counting stand-ins here; null puts the real lists back.
-void InitRealScratchLists() { GetScratchBufferPool(); }
-void FreeRealScratchLists() { YScratchBuffer::FreeAll(); }
-constinit std::atomic<Hook> g_scratchInitLists{&InitRealScratchLists};
-constinit std::atomic<Hook> g_scratchFreeAll{&FreeRealScratchLists};
+// The DSP blocks' scratch lists: built at load, freed at each module destruction. The lists
+// register their own two steps (RegisterScratchBufferLists), so that this layer never
+// reaches up into the DSP blocks; tests put counting stand-ins in their place.
+constinit std::atomic<Hook> g_scratchRealInit{nullptr};
+constinit std::atomic<Hook> g_scratchRealFree{nullptr};
+constinit std::atomic<Hook> g_scratchInitLists{nullptr};
+constinit std::atomic<Hook> g_scratchFreeAll{nullptr};
+// Set while the stand-ins of a test are in place.
+constinit std::atomic<bool> g_scratchReplaced{false};
 // Set once the load-time code has reached the scratch lists.
 constinit std::atomic<bool> g_scratchListsDue{false};
 
@@ -90,15 +92,32 @@ void FontSystemStart() { CallHook(g_fontStart); }
 
 void FontSystemStop() { CallHook(g_fontStop); }
 
-void SetScratchBufferHooks(void (*initLists)(), void (*freeAll)()) {
-  if (initLists == nullptr && freeAll == nullptr) {
-    initLists = &InitRealScratchLists;
-    freeAll = &FreeRealScratchLists;
-  }
+namespace {
+
+void InstallScratchBufferHooks(Hook initLists, Hook freeAll) {
   g_scratchFreeAll.store(freeAll, std::memory_order_release);
   g_scratchInitLists.store(initLists, std::memory_order_release);
-  // Registered after the load-time code has passed the lists: they are set up now.
+  // Installed after the load-time code has passed the lists: they are set up now.
   if (initLists != nullptr && g_scratchListsDue.load(std::memory_order_acquire)) initLists();
+}
+
+}  // namespace
+
+void RegisterScratchBufferLists(void (*initLists)(), void (*freeAll)()) {
+  g_scratchRealInit.store(initLists, std::memory_order_release);
+  g_scratchRealFree.store(freeAll, std::memory_order_release);
+  if (!g_scratchReplaced.load(std::memory_order_acquire))
+    InstallScratchBufferHooks(initLists, freeAll);
+}
+
+void SetScratchBufferHooks(void (*initLists)(), void (*freeAll)()) {
+  const bool restore = initLists == nullptr && freeAll == nullptr;
+  g_scratchReplaced.store(!restore, std::memory_order_release);
+  if (restore) {
+    initLists = g_scratchRealInit.load(std::memory_order_acquire);
+    freeAll = g_scratchRealFree.load(std::memory_order_acquire);
+  }
+  InstallScratchBufferHooks(initLists, freeAll);
 }
 
 bool IsMessageBoxShowing() { return g_messageBoxShowing.load(std::memory_order_acquire); }

@@ -85,6 +85,8 @@ void FontSystemStop();
 
 // The scratch-block lists of the DSP blocks: initLists sets them up empty (at load, or at
 // registration when that comes later), freeAll frees every free block of every list (at
-// each module destruction). The real lists are installed from the start; tests replace
-// them, and passing two nulls puts the real ones back.
+// each module destruction). The lists register theirs from a static initialiser of their
+// own (RegisterScratchBufferLists); tests replace them with SetScratchBufferHooks, and
+// passing two nulls there puts the registered ones back. Either may be null.
+void RegisterScratchBufferLists(void (*initLists)(), void (*freeAll)());
 void SetScratchBufferHooks(void (*initLists)(), void (*freeAll)());

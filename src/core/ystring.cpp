@@ -47,26 +47,26 @@ template <int S>
 template <int M>
 void YTextRecord<S>::CopyFrom(const YTextRecord<M>& source) {
   const int32_t n = source.length_;
-  if (source.kind_ == 0) {
+  if (source.kind_ == YTextKind::kBorrowed) {
     SetBorrowed(source.narrow_, n);
   } else if (n <= kInlineMax) {
     const char16_t* from = source.GetWide();
     std::memcpy(units_, from, static_cast<size_t>(n) * 2);
     units_[n] = 0;
     length_ = n;
-    kind_ = 1;
-  } else if (source.kind_ == 2) {
+    kind_ = YTextKind::kInline;
+  } else if (source.kind_ == YTextKind::kHeap) {
     ytext::Retain(source.heap_);
     heap_ = source.heap_;
     length_ = n;
-    kind_ = 2;
+    kind_ = YTextKind::kHeap;
   } else {
     char16_t* block = ytext::AllocateBlock(n);
     std::memcpy(block, source.units_, static_cast<size_t>(n) * 2);
     block[n] = 0;
     heap_ = block;
     length_ = n;
-    kind_ = 2;
+    kind_ = YTextKind::kHeap;
   }
 }
 
@@ -76,10 +76,10 @@ void YTextRecord<S>::CopyUnits(const char16_t* units, int32_t n) {
   char16_t* to;
   if (n <= kInlineMax) {
     to = units_;
-    kind_ = 1;
+    kind_ = YTextKind::kInline;
   } else {
     to = heap_ = ytext::AllocateBlock(n);
-    kind_ = 2;
+    kind_ = YTextKind::kHeap;
   }
   if (n > 0) std::memcpy(to, units, static_cast<size_t>(n) * 2);
   to[n] = 0;
@@ -91,10 +91,10 @@ void YTextRecord<S>::CopyBytes(const char* bytes, int32_t n) {
   char16_t* to;
   if (n <= kInlineMax) {
     to = units_;
-    kind_ = 1;
+    kind_ = YTextKind::kInline;
   } else {
     to = heap_ = ytext::AllocateBlock(n);
-    kind_ = 2;
+    kind_ = YTextKind::kHeap;
   }
   for (int32_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(bytes[i]);
   to[n] = 0;
@@ -106,15 +106,15 @@ void YTextRecord<S>::ReserveRecord(int32_t n) {
   if (n < 0) n = 0;
   const int32_t kept = n < length_ ? n : length_;
   switch (kind_) {
-    case 1:
+    case YTextKind::kInline:
       if (n > kInlineMax) {
         char16_t* block = ytext::AllocateBlock(n);
         std::memcpy(block, units_, static_cast<size_t>(length_ + 1) * 2);
         heap_ = block;
-        kind_ = 2;
+        kind_ = YTextKind::kHeap;
       }
       return;
-    case 2: {
+    case YTextKind::kHeap: {
       ytext::BlockHeader* header = ytext::HeaderOf(heap_);
       if (header->references.load(std::memory_order_acquire) < 2) {
         const int32_t size = ytext::BlockSizeFor(n);
@@ -126,13 +126,13 @@ void YTextRecord<S>::ReserveRecord(int32_t n) {
       char16_t* to;
       if (n <= kInlineMax) {
         to = units_;
-        kind_ = 1;
+        kind_ = YTextKind::kInline;
       } else {
         to = ytext::AllocateBlock(n);
       }
       std::memcpy(to, shared, static_cast<size_t>(kept) * 2);
       to[kept] = 0;
-      if (kind_ == 2) heap_ = to;
+      if (kind_ == YTextKind::kHeap) heap_ = to;
       length_ = kept;
       ytext::Release(shared);
       return;
@@ -142,13 +142,13 @@ void YTextRecord<S>::ReserveRecord(int32_t n) {
       if (n <= kInlineMax) {
         for (int32_t i = 0; i < kept; ++i) units_[i] = static_cast<unsigned char>(bytes[i]);
         units_[kept] = 0;
-        kind_ = 1;
+        kind_ = YTextKind::kInline;
       } else {
         char16_t* block = ytext::AllocateBlock(n);
         for (int32_t i = 0; i < kept; ++i) block[i] = static_cast<unsigned char>(bytes[i]);
         block[kept] = 0;
         heap_ = block;
-        kind_ = 2;
+        kind_ = YTextKind::kHeap;
       }
       length_ = kept;
       return;
@@ -216,7 +216,7 @@ void YString::Append(const YString& text) {
   const int32_t old = length_;
   ReserveRecord(old + n);
   char16_t* to = GetBuffer() + old;
-  if (from.kind_ == 0) {
+  if (from.kind_ == YTextKind::kBorrowed) {
     for (int32_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(from.narrow_[i]);
   } else {
     std::memmove(to, from.GetWide(), static_cast<size_t>(n) * 2);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/yassert.h"
+
 class YString;
 class YMediumString;
 class YShortString;
@@ -53,6 +55,14 @@ void Release(const char16_t* units);
 
 }  // namespace ytext
 
+// The storage kind of a text record, stored as a 32-bit field.
+enum class YTextKind : uint32_t {
+  kBorrowed = 0,  // a borrowed 8-bit Latin-1 literal
+  kInline = 1,    // UTF-16 units inside the record
+  kHeap = 2,      // a shared, reference-counted heap block
+};
+static_assert(sizeof(YTextKind) == 4);
+
 // The storage design shared by YString (60 units), YMediumString (24) and YShortString (4).
 template <int StorageUnits>
 class YTextRecord {
@@ -60,50 +70,61 @@ class YTextRecord {
   static constexpr int32_t kInlineMax = StorageUnits - 1;
 
   int32_t GetLength() const { return length_; }
-  uint32_t GetKind() const { return kind_; }
+  YTextKind GetKind() const { return kind_; }
   bool IsEmpty() const { return length_ == 0; }
-  bool IsNarrow() const { return kind_ == 0; }
+  bool IsNarrow() const { return kind_ == YTextKind::kBorrowed; }
 
   // Unit i, a byte of a borrowed text widened without sign. i may equal the length (0).
   char16_t GetAt(int32_t i) const {
-    if (kind_ == 0) return static_cast<unsigned char>(narrow_[i]);
-    return kind_ == 1 ? units_[i] : heap_[i];
+    YASSERT(i >= 0 && i <= length_);
+    if (kind_ == YTextKind::kBorrowed) return static_cast<unsigned char>(narrow_[i]);
+    return kind_ == YTextKind::kInline ? units_[i] : heap_[i];
   }
   // The borrowed bytes (kind 0 only).
   const char* GetNarrow() const { return narrow_; }
   // The UTF-16 units and their NUL (kinds 1 and 2 only).
-  const char16_t* GetWide() const { return kind_ == 1 ? units_ : heap_; }
+  const char16_t* GetWide() const { return kind_ == YTextKind::kInline ? units_ : heap_; }
 
   // The block's size in bytes and its reference count (kind 2); 0 otherwise.
-  int32_t GetBlockCapacity() const { return kind_ == 2 ? ytext::HeaderOf(heap_)->capacity : 0; }
+  int32_t GetBlockCapacity() const {
+    return kind_ == YTextKind::kHeap ? ytext::HeaderOf(heap_)->capacity : 0;
+  }
   int32_t GetReferences() const {
-    return kind_ == 2 ? ytext::HeaderOf(heap_)->references.load(std::memory_order_relaxed) : 0;
+    return kind_ == YTextKind::kHeap
+               ? ytext::HeaderOf(heap_)->references.load(std::memory_order_relaxed)
+               : 0;
   }
 
   // Writable units; valid after Reserve or MakeWritable, until the next change of storage.
-  char16_t* GetBuffer() { return kind_ == 1 ? units_ : heap_; }
+  char16_t* GetBuffer() { return kind_ == YTextKind::kInline ? units_ : heap_; }
   // Ends the text after n units written through GetBuffer (the room must have been reserved).
   void SetLength(int32_t n) {
+    YASSERT(n >= 0 && kind_ != YTextKind::kBorrowed);
+    YASSERT(kind_ == YTextKind::kHeap
+                ? 2 * int64_t{n} + 2 + int64_t{sizeof(ytext::BlockHeader)} <= GetBlockCapacity()
+                : n <= kInlineMax);
     GetBuffer()[n] = 0;
     length_ = n;
   }
 
  protected:
-  YTextRecord() noexcept : length_(0), kind_(0) { narrow_ = ytext::kEmptyLiteral; }
+  YTextRecord() noexcept : length_(0), kind_(YTextKind::kBorrowed) {
+    narrow_ = ytext::kEmptyLiteral;
+  }
   ~YTextRecord() { ReleaseStorage(); }
 
   void SetEmpty() noexcept {
     length_ = 0;
-    kind_ = 0;
+    kind_ = YTextKind::kBorrowed;
     narrow_ = ytext::kEmptyLiteral;
   }
   void SetBorrowed(const char* text, int32_t length) noexcept {
     length_ = length;
-    kind_ = 0;
+    kind_ = YTextKind::kBorrowed;
     narrow_ = text;
   }
   void ReleaseStorage() noexcept {
-    if (kind_ == 2) ytext::Release(heap_);
+    if (kind_ == YTextKind::kHeap) ytext::Release(heap_);
   }
   // The copy rule: borrow a literal, inline what fits, share a longer heap block, otherwise
   // a new block. The record must hold nothing (fresh or released).
@@ -128,7 +149,7 @@ class YTextRecord {
   friend class YTextRecord;
 
   int32_t length_;
-  uint32_t kind_;
+  YTextKind kind_;
   union {
     char16_t units_[StorageUnits];
     const char* narrow_;

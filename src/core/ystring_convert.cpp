@@ -5,6 +5,7 @@
 #include "core/yfold.h"
 #include "core/ymemorybuffer.h"
 #include "core/ystring.h"
+#include "win32/utf8.h"
 
 namespace {
 
@@ -49,13 +50,11 @@ YMemoryBuffer CopyAnsi(const YString& text, bool terminate) {
   return buffer;
 }
 
-inline bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
 }  // namespace
 
 YMemoryBuffer YString::ToAnsiBuffer(bool terminate) const {
-  if (kind_ == 0) return BorrowedBuffer(narrow_, static_cast<int64_t>(length_) + (terminate ? 1 : 0));
+  if (kind_ == YTextKind::kBorrowed)
+    return BorrowedBuffer(narrow_, static_cast<int64_t>(length_) + (terminate ? 1 : 0));
   return CopyAnsi(*this, terminate);
 }
 
@@ -65,7 +64,7 @@ YMemoryBuffer YString::ToAnsiBytes(const YString& text, bool terminate) {
 
 YMemoryBuffer YString::CopyToWideBuffer(bool terminate) const {
   const int64_t units = static_cast<int64_t>(length_) + (terminate ? 1 : 0);
-  if (kind_ != 0) return BorrowedBuffer(GetWide(), 2 * units);
+  if (kind_ != YTextKind::kBorrowed) return BorrowedBuffer(GetWide(), 2 * units);
   YMemoryBuffer buffer = OwnedBuffer(2 * units);
   char16_t* to = reinterpret_cast<char16_t*>(buffer.data);
   for (int32_t i = 0; i < length_; ++i) to[i] = static_cast<unsigned char>(narrow_[i]);
@@ -79,39 +78,9 @@ YMemoryBuffer YString::ToUtf8(const YString& text, bool terminate) {
   YMemoryBuffer buffer = OwnedBuffer(3 * static_cast<int64_t>(length) + 1);
   uint8_t* out = buffer.data;
   int64_t n = 0;
-  auto put3 = [&](uint32_t cp) {
-    out[n++] = static_cast<uint8_t>(0xE0 | (cp >> 12));
-    out[n++] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-    out[n++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-  };
-  for (int32_t i = 0; i < length; ++i) {
-    const uint32_t unit = text.GetAt(i);
-    if (unit < 0x80) {
-      out[n++] = static_cast<uint8_t>(unit);
-    } else if (unit < 0x800) {
-      out[n++] = static_cast<uint8_t>(0xC0 | (unit >> 6));
-      out[n++] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
-    } else if (IsHighSurrogate(static_cast<char16_t>(unit)) && i + 1 < length &&
-               IsLowSurrogate(text.GetAt(i + 1))) {
-      const uint32_t cp = 0x10000 + ((unit - 0xD800) << 10) + (text.GetAt(i + 1) - 0xDC00u);
-      ++i;
-      if (cp >= 0x10FE01 && cp <= 0x10FEFF) {
-        // U+10FE01 to U+10FEFF carry a raw byte in their low 8 bits and give it back as is.
-        out[n++] = static_cast<uint8_t>(cp & 0xFF);
-      } else {
-        out[n++] = static_cast<uint8_t>(0xF0 | (cp >> 18));
-        out[n++] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F));
-        out[n++] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-        out[n++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-      }
-    } else if (IsHighSurrogate(static_cast<char16_t>(unit)) ||
-               IsLowSurrogate(static_cast<char16_t>(unit))) {
-      // A lone surrogate is marked, and the unit after it is kept.
-      put3(0xFFFD);
-    } else {
-      put3(unit);
-    }
-  }
+  platform::utf8::EncodeUnits(
+      length, [&text](int64_t i) { return text.GetAt(static_cast<int32_t>(i)); },
+      [out, &n](uint8_t byte) { out[n++] = byte; }, true);
   if (terminate) out[n++] = 0;
   buffer.Resize(n);
   return buffer;

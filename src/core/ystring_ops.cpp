@@ -184,7 +184,7 @@ int32_t YString::FindNoCase(YString text, int32_t start) const {
   if (n == 0) return start;
   const int32_t last = length_ - n;
   const char16_t* needle = text.GetWide();
-  if (kind_ == 0) return FindForward(narrow_, start, last, needle, n);
+  if (kind_ == YTextKind::kBorrowed) return FindForward(narrow_, start, last, needle, n);
   return FindForward(GetWide(), start, last, needle, n);
 }
 
@@ -195,7 +195,7 @@ int32_t YString::FindLastNoCase(YString text, int32_t start) const {
   if (start < 0) return -1;
   if (n == 0) return start;
   const char16_t* needle = text.GetWide();
-  if (kind_ == 0) return FindBackward(narrow_, start, needle, n);
+  if (kind_ == YTextKind::kBorrowed) return FindBackward(narrow_, start, needle, n);
   return FindBackward(GetWide(), start, needle, n);
 }
 
@@ -244,7 +244,7 @@ YString YString::Mid(int32_t start, int32_t count) const {
   // The whole text: a copy, which shares a heap block instead of copying it.
   if (start == 0 && n == length_) return YString(*this);
   YString result;
-  if (kind_ == 0) {
+  if (kind_ == YTextKind::kBorrowed) {
     result.CopyBytes(narrow_ + start, n);
   } else {
     result.CopyUnits(GetWide() + start, n);
@@ -275,7 +275,7 @@ void YString::ReplaceRange(int32_t index, int32_t count, const YString& text) {
   const int32_t at = index < length_ ? index : length_;
   char16_t* units = GetBuffer();
   std::memmove(units + at + n, units + at, static_cast<size_t>(length_ - at + 1) * 2);
-  if (from.kind_ == 0) {
+  if (from.kind_ == YTextKind::kBorrowed) {
     for (int32_t i = 0; i < n; ++i) units[at + i] = UnitOf(from.narrow_[i]);
   } else if (n > 0) {
     std::memcpy(units + at, from.GetWide(), static_cast<size_t>(n) * 2);

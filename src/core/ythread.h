@@ -118,7 +118,8 @@ class YSemaphoreBase : public YLockable {
   static constexpr int32_t kMaximumCount = 65535;
 
   YSemaphoreBase();
-  ~YSemaphoreBase();
+  // Virtual: YSemaphore derives from it, and either may be deleted through this type.
+  virtual ~YSemaphoreBase();
 
   bool Lock(bool wait, bool exclusive, bool keepSpinning) override;
   void Unlock(bool exclusive) override;

@@ -95,7 +95,7 @@ const YButterworthQRow ButterworthQTable[10] = {
 
 YBiquad::~YBiquad() { delete combined; }
 
-void YBiquad::Setup(int32_t filterType, double gainDb, double centreFrequency, double rate,
+void YBiquad::Setup(YBiquadType filterType, double gainDb, double centreFrequency, double rate,
                     double quality) {
   type = filterType;
   frequency = centreFrequency;

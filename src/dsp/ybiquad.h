@@ -13,25 +13,25 @@
 #include "dsp/kernels/ybiquad_kernels.h"
 
 // The filter types. 0 to 11 are the types the EQ stores by name (see kBiquadTypeNames).
-namespace YBiquadType {
-inline constexpr int32_t Peak = 0;
-inline constexpr int32_t PeakAnalog = 1;  // Nyquist gain of the analog prototype
-inline constexpr int32_t LowShelf = 2;
-inline constexpr int32_t HighShelf = 3;
-inline constexpr int32_t LowPass = 4;
-inline constexpr int32_t HighPass = 5;
-inline constexpr int32_t LowPass6 = 6;   // one pole, impulse-invariant
-inline constexpr int32_t HighPass6 = 7;  // one pole
-inline constexpr int32_t BandPass = 8;   // 0 dB at the centre
-inline constexpr int32_t Notch = 9;
-inline constexpr int32_t AllPass = 10;
-inline constexpr int32_t AllPass6 = 11;  // first order; stored under the name "AllPass" too
-inline constexpr int32_t LowPass6Fitted = 12;
-inline constexpr int32_t HighPass6Fitted = 13;  // 1 minus LowPass6Fitted
-inline constexpr int32_t LowPass6Bilinear = 14;
-inline constexpr int32_t HighPass6Bilinear = 15;  // 1 minus LowPass6Bilinear
-inline constexpr int32_t kCount = 16;
-}  // namespace YBiquadType
+enum class YBiquadType : int32_t {
+  Peak = 0,
+  PeakAnalog = 1,  // Nyquist gain of the analog prototype
+  LowShelf = 2,
+  HighShelf = 3,
+  LowPass = 4,
+  HighPass = 5,
+  LowPass6 = 6,   // one pole, impulse-invariant
+  HighPass6 = 7,  // one pole
+  BandPass = 8,   // 0 dB at the centre
+  Notch = 9,
+  AllPass = 10,
+  AllPass6 = 11,  // first order; stored under the name "AllPass" too
+  LowPass6Fitted = 12,
+  HighPass6Fitted = 13,  // 1 minus LowPass6Fitted
+  LowPass6Bilinear = 14,
+  HighPass6Bilinear = 15,  // 1 minus LowPass6Bilinear
+};
+inline constexpr int32_t kBiquadTypeCount = 16;
 
 // The names under which the EQ stores types 0 to 11, by type. Type 11 reuses "AllPass".
 inline constexpr const char* kBiquadTypeNames[12] = {
@@ -57,7 +57,7 @@ struct YBiquad {
   // throws "Invalid filter type." for a value outside 0 to 15 (the parameters are stored by
   // then, the coefficients kept). Always sets dirty. Nothing is validated: callers keep
   // 0 < frequency < sampleRate / 2 and q > 0.
-  void Setup(int32_t filterType, double gainDb, double centreFrequency, double rate,
+  void Setup(YBiquadType filterType, double gainDb, double centreFrequency, double rate,
              double quality);
   // The second-order designs (types 0 to 5 and 8 to 10) from cosW, alpha, w, q and the
   // amplitude A = 10^(dB/40). Sets dirty, then throws the YException "Invalid filter type."
@@ -85,7 +85,7 @@ struct YBiquad {
   // Set by owners on the first record of a cascade whose neighbouring sections should run
   // merged in pairs.
   uint8_t pairing = 0;
-  int32_t type = 0;
+  YBiquadType type = YBiquadType::Peak;
   double cosW = 0;
   double alpha = 0;  // sin w / (2 q)
   double w = 0;      // 2 pi frequency / sampleRate

@@ -198,11 +198,6 @@ class YConvolution : public YThreadPoolTask {
 
   // Set by the owner when the impulse must be rebuilt; any thread.
   std::atomic<bool> rebuildRequested{false};
-  // The rebuild task has been submitted and has not finished / has built the standby set.
-  // Written by the audio thread and the task; the task's release store of rebuildDone
-  // publishes the set it built.
-  std::atomic<bool> rebuildPending{false};
-  std::atomic<bool> rebuildDone{false};
 
  protected:
   explicit YConvolution(int32_t maxStages);
@@ -213,7 +208,16 @@ class YConvolution : public YThreadPoolTask {
   void InitializeSet(StateSet& set, void (*build)(YConvolution& engine, StateSet& set));
 
  private:
+  // Tests watch the rebuild's progress through YConvolutionTestPeer.
+  friend struct YConvolutionTestPeer;
+
   void SwapSets() { std::swap(current, standby); }
+
+  // The rebuild task has been submitted and has not finished / has built the standby set.
+  // Written by the audio thread and the task; the task's release store of rebuildDone
+  // publishes the set it built.
+  std::atomic<bool> rebuildPending{false};
+  std::atomic<bool> rebuildDone{false};
 
   StateSet first;
   StateSet second;

@@ -12,11 +12,11 @@
 
 void YFFT::SetSize(int32_t n) {
   if (n == size && setup != nullptr && builtDivideInverse == divideInverse) return;
-  workSize = 0;
+  workSize_ = 0;
   platform::IppFree(setupMemory);
-  platform::IppFree(workBuffer);
+  platform::IppFree(workBuffer_);
   setupMemory = nullptr;
-  workBuffer = nullptr;
+  workBuffer_ = nullptr;
   setup = nullptr;
   order = 0;
   for (int32_t m = n; m >= 2; m >>= 1) ++order;
@@ -38,7 +38,7 @@ void YFFT::SetSize(int32_t n) {
       platform::IppFree(setupMemory);
       setupMemory = nullptr;
     } else {
-      workSize = bytes;
+      workSize_ = bytes;
     }
   }
   size = n;
@@ -47,27 +47,27 @@ void YFFT::SetSize(int32_t n) {
 
 void YFFT::Release() {
   platform::IppFree(setupMemory);
-  platform::IppFree(workBuffer);
+  platform::IppFree(workBuffer_);
   setupMemory = nullptr;
-  workBuffer = nullptr;
+  workBuffer_ = nullptr;
   setup = nullptr;
-  workSize = 0;
+  workSize_ = 0;
 }
 
 bool YFFT::AllocateWorkBuffer() {
   if (setup == nullptr) return false;
-  if (workBuffer == nullptr) workBuffer = static_cast<uint8_t*>(platform::IppMalloc(workSize));
-  return workBuffer != nullptr;
+  if (workBuffer_ == nullptr) workBuffer_ = static_cast<uint8_t*>(platform::IppMalloc(workSize_));
+  return workBuffer_ != nullptr;
 }
 
 void YFFT::Forward(float* data) {
   if (data == nullptr || !AllocateWorkBuffer()) return;
-  platform::FftForwardPacked(data, setup, workBuffer);
+  platform::FftForwardPacked(data, setup, workBuffer_);
 }
 
 void YFFT::Inverse(float* data) {
   if (data == nullptr || !AllocateWorkBuffer()) return;
-  platform::FftInversePacked(data, setup, workBuffer);
+  platform::FftInversePacked(data, setup, workBuffer_);
 }
 
 // ---------------------------------------------------------------------------------------

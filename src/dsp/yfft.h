@@ -36,7 +36,7 @@ class YFFT {
   void SetSize(int32_t n);
   // Frees the setup memory and the work buffer; size keeps its value.
   void Release();
-  // Allocates the work buffer of workSize bytes when there is none; false without a
+  // Allocates the work buffer (of the size the platform asks for) when there is none; false without a
   // setup or without memory.
   bool AllocateWorkBuffer();
 
@@ -50,12 +50,17 @@ class YFFT {
   int32_t order = 0;          // floor(log2 N)
   bool divideInverse = true;  // read when the setup is (re)built
   float scale = 1.0f;         // the owner's gain for inverse results
-  uint8_t* workBuffer = nullptr;
-  int32_t workSize = 0;                                       // bytes, as the platform reports them
   platform::FftSetupReal32* setup = nullptr;  // inside setupMemory
   uint8_t* setupMemory = nullptr;
   // The divide-inverse mode the setup was built with.
   bool builtDivideInverse = true;
+
+ private:
+  // Tests look at the work buffer's life through YFFTTestPeer.
+  friend struct YFFTTestPeer;
+
+  uint8_t* workBuffer_ = nullptr;
+  int32_t workSize_ = 0;  // bytes, as the platform reports them
 };
 
 // Collects a stream into frames of N samples that overlap by a fixed fraction; for each full

@@ -10,35 +10,12 @@
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yloudnessgain.h"
 #include "dsp/yscratchbuffer.h"
+#include "dsp/yvectorprimitives.h"
 
 namespace {
 
 // Blocks up to this length take their scratch from the stack, longer ones from the pool.
 constexpr int32_t kStackSamples = 1024;
-
-// Brings a record array to n elements: new ones value-initialised, removed ones destroyed
-// (a delay buffer gives its storage back), the capacity refitted when shrinking.
-template <typename T, int N, YArrayHeap H>
-void ResizeRecords(YArray<T, N, H>& records, int32_t n) {
-  using Array = YArray<T, N, H>;
-  if (n < records.count) {
-    for (int32_t i = n; i < records.count; ++i) std::destroy_at(records.data + i);
-    records.count = n;
-    records.SetCapacity(Array::FittedCapacity(n));
-    return;
-  }
-  if (n > records.capacity) records.SetCapacity(Array::FittedCapacity(n));
-  for (int32_t i = records.count; i < n; ++i) ::new (static_cast<void*>(records.data + i)) T();
-  records.count = n;
-}
-
-// int(x) saturated to the int32 range, NaN as 0.
-int32_t SaturatedInt(double x) {
-  if (!(x == x)) return 0;
-  if (x >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-  if (x <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-  return static_cast<int32_t>(x);
-}
 
 // Two float work buffers of count samples for the length of one call.
 class GainMatcherScratch {

@@ -10,33 +10,9 @@
 
 namespace {
 
-// Brings a record array to n elements: new ones value-initialised (empty buffers, null
-// pointers, fresh meters), removed ones destroyed, the capacity refitted when shrinking.
-template <typename T, int N, YArrayHeap H>
-void ResizeRecords(YArray<T, N, H>& records, int32_t n) {
-  using Array = YArray<T, N, H>;
-  if (n < records.count) {
-    for (int32_t i = n; i < records.count; ++i) std::destroy_at(records.data + i);
-    records.count = n;
-    records.SetCapacity(Array::FittedCapacity(n));
-    return;
-  }
-  if (n > records.capacity) records.SetCapacity(Array::FittedCapacity(n));
-  for (int32_t i = records.count; i < n; ++i) ::new (static_cast<void*>(records.data + i)) T();
-  records.count = n;
-}
-
 // Room for at least n floats, grown to the fitted capacity; the count is left alone.
 void GrowBuffer(YFloatArray& buffer, int32_t n) {
   if (buffer.capacity < n) buffer.SetCapacity(YFloatArray::FittedCapacity(n));
-}
-
-// int(x) for a hold length: truncated, NaN as 0, saturated at the int32 range.
-int32_t SaturatedInt(double x) {
-  if (!(x == x)) return 0;
-  if (x >= 2147483647.0) return 2147483647;
-  if (x <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int32_t>(x);
 }
 
 void ResetMeter(YMeterChannel& meter, float floorValue) {

@@ -110,6 +110,7 @@ void YPitchDetector::Configure(double overlapValue, double rate, int32_t n) {
   SizeArray(previousPhase, half);
   peak = 0.0f;
 
+  analysedFrames = 0;
   acceptedBin = -1;
   pitch = -1.0;
   candidate = 0.0;
@@ -207,6 +208,7 @@ void YPitchDetector::AnalyzeSpectrum(const float* spectrum, int32_t firstBin, in
     previous[k] = ph[k];
     freq[k] = (WrapPhase(d) / advance + k) * binWidth;
   }
+  if (analysedFrames < 2) ++analysedFrames;
 
   float* m = magnitude.data;
   float largest = 0.0f;
@@ -243,6 +245,8 @@ void YPitchDetector::FindPitch() {
   const int32_t half = FrameBins(*this);
   if (half < 1) return;
   if (levelThreshold > 1e-20 && peak < levelThreshold * half) return;
+  // The first frame after Configure had no earlier phases to measure its frequencies from.
+  if (analysedFrames == 1) return;
 
   // A range left from another frame size is brought inside this one.
   const int32_t lo = ClampBin(lowBin, 0, half - 1);
@@ -264,6 +268,16 @@ void YPitchDetector::FindPitch() {
   if (b <= 0 || b >= half) return;
   const double f = frequency[b];
   if (!(minimumFrequency <= f && f <= maximumFrequency)) return;
+  // A tone with fewer than two periods in the frame sits within two bins of DC: its peak
+  // merges with its mirror image below DC and with its own second harmonic, and no bin's
+  // phase step tells its frequency. Such a candidate is no pitch rather than a wrong one.
+  if (f < 2.0 * binWidth) return;
+  // The two searches end on a peak (the walk climbs to one, the harmonic search moves its bin
+  // up to one), and the peak of a resolved partial is the bin nearest to it. A peak whose
+  // phase step puts its partial most of a bin away is made of partials that the frame does
+  // not resolve, or is the slope of a peak outside the range, read as an alias. The plain
+  // maximum takes the strongest bin as it finds it.
+  if (mode != kModePlainMaximum && std::fabs(f * binsPerHz - b) > 0.75) return;
 
   if (stabilityFrames < 1) {
     AcceptPitch(b);
@@ -360,6 +374,14 @@ int32_t YPitchDetector::HarmonicSearch(int32_t lo, int32_t hi) {
       if (r >= 6) result = test(r / 3, result);
       if (r >= 8) result = test(r / 4, result);
     }
+    // The products can crown a bin on the slope of a peak: for a pure tone a bin two below
+    // the peak still holds more than 1 % of it, and the bins at twice its index lie on the
+    // peak, so it outweighs the peak itself. A bin's phase step gives the frequency of its
+    // partial only within one bin of it (half a turn per hop of half a frame), and the slope
+    // bin reports the tone two bins low. The result moves to the top of the peak it lies on;
+    // that top may be outside the range, and the range check then rejects it instead of
+    // taking an alias read on the slope.
+    result = HillClimb(m, result, 0, half - 1);
   }
   seedBin = result;
   return result;

@@ -12,7 +12,9 @@
 // response, calls Configure (or Setup) whenever N, the overlap or the rate change, the three
 // Update operations whenever their setting changes, and per frame AnalyzeSpectrum and
 // FindPitch. Nothing is reported: "no pitch" is a pitch below 1 Hz (the initial -1.0), and a
-// frame that is gated out leaves the previous value.
+// frame that is gated out leaves the previous value. A tone needs two periods in the frame (a
+// frequency of two bin widths or more) to be found, and the first frame after Configure, with
+// no earlier phases to measure from, gives none.
 //
 // Everything is sized in Configure/Setup; the per-frame calls allocate nothing except the
 // median list of AcceptPitch beyond 8 harmonics.
@@ -83,6 +85,10 @@ struct YPitchDetector {
   YDoubleArray frequency;      // per-bin instantaneous frequency in Hz
   YDoubleArray previousPhase;  // per-bin phase of the previous frame
   float peak = 0.0f;           // largest magnitude of the current frame
+  // Frames analysed since Configure, counted up to 2. The first one's frequencies have no
+  // earlier phases behind them, so FindPitch takes no pitch from it; 0 means the owner fills
+  // the arrays itself.
+  int32_t analysedFrames = 0;
   double candidate = 0.0;      // last candidate frequency of the stability rule
   double stabilityTime = 0.0;  // seconds a candidate must persist
   int32_t stabilityFrames = 0;

@@ -11,6 +11,28 @@
 // ---------------------------------------------------------------------------------------
 // Autocorrelation period
 
+namespace {
+
+// Whether the correlation r of n samples at half or a third of the lag holds up to the lag's:
+// the tone then repeats at the shorter lag too, and the lag is a multiple of its period. The
+// lags are whole samples, so a period that falls between two of them loses against a
+// multiple that happens to land closer to a whole lag (an 880 Hz tone at 48 kHz: 54.5
+// samples, and 109 fits better). Compared per overlapped sample, since longer lags overlap
+// less; the best of the three lags nearest each fraction counts.
+bool HoldsShorterPeriod(const float* r, int32_t n, int32_t lag) {
+  const auto perSample = [&](int32_t l) { return static_cast<double>(r[l]) / (n - l); };
+  const double atLag = perSample(lag);
+  for (int32_t k = 2; k <= 3; ++k) {
+    const int32_t centre = (lag + k / 2) / k;
+    for (int32_t l = std::max(centre - 1, 1); l <= centre + 1 && l < n; ++l) {
+      if (perSample(l) >= 0.9 * atLag) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int32_t AutocorrelationLength(int32_t n) {
   if (n < 1) return 0;
   int64_t m = int64_t{2} * n;
@@ -22,8 +44,10 @@ int32_t AutocorrelationLength(int32_t n) {
   return m > (int64_t{1} << platform::kFftMaxOrder) ? 0 : static_cast<int32_t>(m);
 }
 
-int32_t AutocorrelationPeriod(int32_t n, const float* samples, int32_t& outBins, YFFT& fft) {
+int32_t AutocorrelationPeriod(int32_t n, const float* samples, int32_t& outBins, YFFT& fft,
+                              bool* mayBeMultiple) {
   outBins = -1;
+  if (mayBeMultiple != nullptr) *mayBeMultiple = false;
   const int32_t m = AutocorrelationLength(n);
   if (m == 0 || samples == nullptr) return -1;
   YScratchBufferGuard block(m * static_cast<int32_t>(sizeof(float)));
@@ -65,6 +89,9 @@ int32_t AutocorrelationPeriod(int32_t n, const float* samples, int32_t& outBins,
       if (r[lag] > r[highest]) highest = lag;
     }
     period = std::fabs(r[lowest]) >= std::fabs(r[highest]) ? lowest : highest;
+    if (mayBeMultiple != nullptr && period == highest && r[period] > 0.0f) {
+      *mayBeMultiple = HoldsShorterPeriod(r, n, period);
+    }
   }
   outBins = n / period;
   return period;
@@ -97,10 +124,15 @@ void YPitchTracker::OnFrame(int32_t n, float* frame) {
   YPitchDetector& d = detector;
   d.seedValid = d.maximumFrequency < 5001.0 ? 1 : 0;
   if (d.seedValid == 0) return;
-  const int32_t period = AutocorrelationPeriod(n, frame, d.seedBin, d.fft);
+  bool mayBeMultiple = false;
+  const int32_t period = AutocorrelationPeriod(n, frame, d.seedBin, d.fft, &mayBeMultiple);
   // The bin frequencies are those of the previous frame's analysis. High voices are left to
-  // the harmonic search, where the autocorrelation tends to lock on a multiple.
-  if (d.seedBin > 0 && d.seedBin < d.frequency.count && d.frequency[d.seedBin] >= 500.0) {
+  // the harmonic search, where the autocorrelation tends to lock on a multiple. A lock on a
+  // multiple puts the seed a whole factor below the voice, where the frequency check cannot
+  // see it (880 Hz seeded at 440 Hz), and the walk from there stops on whatever weak partial
+  // lies below the voice; such a seed is left out too.
+  if (mayBeMultiple ||
+      (d.seedBin > 0 && d.seedBin < d.frequency.count && d.frequency[d.seedBin] >= 500.0)) {
     d.seedValid = 0;
     d.seedBin = -1;
   } else {

@@ -23,7 +23,8 @@ class YPitchTracker : public YOverlapFrame {
   // block are made here too, so that the first frame does not plan or allocate.
   void Setup() override;
   // Seeds the spectral search from the autocorrelation period of the raw frame, unless the
-  // range reaches 5001 Hz or the seed lands on 500 Hz or more.
+  // range reaches 5001 Hz, the seed lands on 500 Hz or more, or the period may be a multiple
+  // of the tone's.
   void OnFrame(int32_t n, float* frame) override;
   // Analyses the spectrum and looks for the pitch.
   void OnSpectrum(int32_t n, float* spectrum) override;
@@ -34,8 +35,12 @@ class YPitchTracker : public YOverlapFrame {
 // The period in samples of n samples estimated from their autocorrelation (through an FFT of
 // twice the length, rounded up to a power of two), or -1 for silence. outBins receives the
 // fundamental in FFT bins of an n-point frame (n / period), or -1. Takes a scratch block from
-// the pool; sizes fft for the transform (a no-op once it has that size).
-int32_t AutocorrelationPeriod(int32_t n, const float* samples, int32_t& outBins, YFFT& fft);
+// the pool; sizes fft for the transform (a no-op once it has that size). When mayBeMultiple is
+// given, it is set when the period comes from a correlation peak and the correlation per
+// overlapped sample at half or a third of it (the best of the three nearest lags) reaches 0.9
+// of the peak's: the estimate may then have locked on a multiple of the tone's period.
+int32_t AutocorrelationPeriod(int32_t n, const float* samples, int32_t& outBins, YFFT& fft,
+                              bool* mayBeMultiple = nullptr);
 
 // The FFT length that AutocorrelationPeriod uses for n samples: 2n, rounded up to a power of
 // two when n > 1; 0 when n < 1 or the length is beyond what the FFT supports.

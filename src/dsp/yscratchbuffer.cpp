@@ -3,6 +3,7 @@
 #include <atomic>
 #include <bit>
 
+#include "core/ymodule.h"
 #include "win32/aligned_memory.h"
 
 namespace {
@@ -34,6 +35,13 @@ void DeleteNode(YScratchBuffer* node) {
 
 // Built at load, so that the lists exist before any entry point runs.
 [[maybe_unused]] YScratchBufferPool& loadTimePool = GetScratchBufferPool();
+
+// The library start-up sets the lists up and each module destruction frees their blocks.
+void InitLoadTimeLists() { GetScratchBufferPool(); }
+[[maybe_unused]] const bool listsRegistered = [] {
+  RegisterScratchBufferLists(&InitLoadTimeLists, &YScratchBuffer::FreeAll);
+  return true;
+}();
 
 }  // namespace
 

@@ -30,7 +30,7 @@ constexpr double kCornerLimit = 0.499;
 // The weighting that approximates the ear's sensitivity, as {q, type, log10 of Hz, gain dB}.
 struct YWeightingRow {
   double q;
-  int32_t type;
+  YBiquadType type;
   double logFrequency;
   double gainDb;
 };

@@ -6,6 +6,14 @@
 #include <cstdint>
 #include <cstring>
 
+// int(x) truncated and saturated at the int32 range, NaN as 0.
+inline int32_t SaturatedInt(double x) {
+  if (!(x == x)) return 0;
+  if (x >= 2147483647.0) return 2147483647;
+  if (x <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32_t>(x);
+}
+
 // Copies n values unless the two blocks are the same.
 inline void CopyFloats(float* to, const float* from, int32_t n) {
   if (to != from && n > 0) std::memcpy(to, from, static_cast<size_t>(n) * sizeof(float));

@@ -10,10 +10,11 @@
 #include "core/yfold.h"
 #include "core/yformatter.h"
 #include "core/yhashmap.h"
+#include "win32/utf8.h"
 
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
+using platform::utf8::kReplacement;
 constexpr char16_t kByteOrderMark = 0xFEFF;
 // Units collected before they are appended to the line, so a long line grows its text a
 // block at a time rather than by single units.
@@ -33,7 +34,8 @@ void AppendUnits(YString& out, const char16_t* units, int32_t n) {
 
 // Empties a text, keeping a block that only it uses for the next line.
 void EmptyText(YString& text) {
-  if (text.GetKind() == 1 || (text.GetKind() == 2 && text.GetReferences() == 1)) {
+  if (text.GetKind() == YTextKind::kInline ||
+      (text.GetKind() == YTextKind::kHeap && text.GetReferences() == 1)) {
     text.SetLength(0);
   } else {
     text = YString();
@@ -64,93 +66,6 @@ int64_t LengthBeforeNul(const uint8_t* bytes, int64_t size) {
   if (bytes == nullptr || size <= 0) return 0;
   const void* nul = std::memchr(bytes, 0, static_cast<size_t>(size));
   return nul == nullptr ? size : static_cast<const uint8_t*>(nul) - bytes;
-}
-
-inline bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-// ---- UTF-8 decoding ----
-
-// Decodes one byte at a time, so a sequence may be split across buffer refills. Only
-// well-formed sequences produce their code point: the second byte's range excludes overlong
-// forms (E0, F0), surrogates (ED) and code points beyond U+10FFFF (F4), as Unicode's table
-// of well-formed byte sequences does, and every maximal ill-formed part gives one U+FFFD.
-class Utf8Decoder {
- public:
-  enum Step { kTaken, kEmitted, kBroken };
-
-  // kTaken: the byte was used and nothing is ready. kEmitted: the byte completed a code
-  // point (code). kBroken: the byte does not continue the pending sequence; U+FFFD stands
-  // for the sequence, and the byte must be fed again.
-  Step Feed(uint8_t byte, uint32_t& code) {
-    if (pending_ > 0) {
-      if (byte < low_ || byte > high_) {
-        pending_ = 0;
-        code = kReplacement;
-        return kBroken;
-      }
-      code_ = (code_ << 6) | (byte & 0x3Fu);
-      low_ = 0x80;
-      high_ = 0xBF;
-      if (--pending_ > 0) return kTaken;
-      code = code_;
-      return kEmitted;
-    }
-    if (byte < 0x80) {
-      code = byte;
-      return kEmitted;
-    }
-    low_ = 0x80;
-    high_ = 0xBF;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      Start(byte & 0x1Fu, 1);
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      if (byte == 0xE0) low_ = 0xA0;
-      if (byte == 0xED) high_ = 0x9F;
-      Start(byte & 0x0Fu, 2);
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      if (byte == 0xF0) low_ = 0x90;
-      if (byte == 0xF4) high_ = 0x8F;
-      Start(byte & 0x07u, 3);
-    } else {
-      // A stray continuation byte, or a byte that never starts a well-formed sequence.
-      code = kReplacement;
-      return kEmitted;
-    }
-    return kTaken;
-  }
-
-  // At the end of the data: true when a sequence was cut off (it stands as U+FFFD).
-  bool Finish() {
-    const bool cut = pending_ > 0;
-    pending_ = 0;
-    return cut;
-  }
-
- private:
-  void Start(uint32_t bits, int32_t continuations) {
-    code_ = bits;
-    pending_ = continuations;
-  }
-
-  uint32_t code_ = 0;
-  int32_t pending_ = 0;
-  uint8_t low_ = 0x80;
-  uint8_t high_ = 0xBF;
-};
-
-// Puts a decoded code point as units (a pair beyond U+FFFF); the byte-order mark is dropped.
-// Returns the units written (0 to 2).
-inline int32_t PutCodePoint(uint32_t code, char16_t* to) {
-  if (code == kByteOrderMark) return 0;
-  if (code >= 0x10000) {
-    const uint32_t v = code - 0x10000;
-    to[0] = static_cast<char16_t>(0xD800 + (v >> 10));
-    to[1] = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-    return 2;
-  }
-  to[0] = static_cast<char16_t>(code);
-  return 1;
 }
 
 // ---- channels ----
@@ -236,42 +151,6 @@ inline void PutByte(YTextChannel& channel, uint8_t byte) {
     return;
   }
   channel.buffer.data[channel.count++] = byte;
-}
-
-// The UTF-8 bytes of one text, as YString::ToUtf8 writes them; put(byte) takes each.
-template <typename Put>
-void EncodeUtf8(const YString& text, Put&& put) {
-  const int32_t length = text.GetLength();
-  auto put3 = [&put](uint32_t cp) {
-    put(static_cast<uint8_t>(0xE0 | (cp >> 12)));
-    put(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-    put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-  };
-  for (int32_t i = 0; i < length; ++i) {
-    const uint32_t unit = text.GetAt(i);
-    if (unit < 0x80) {
-      put(static_cast<uint8_t>(unit));
-    } else if (unit < 0x800) {
-      put(static_cast<uint8_t>(0xC0 | (unit >> 6)));
-      put(static_cast<uint8_t>(0x80 | (unit & 0x3F)));
-    } else if (IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(text.GetAt(i + 1))) {
-      const uint32_t cp = 0x10000 + ((unit - 0xD800) << 10) + (text.GetAt(i + 1) - 0xDC00u);
-      ++i;
-      if (cp >= 0x10FE01 && cp <= 0x10FEFF) {
-        // The code points that carry a raw byte give it back as it was.
-        put(static_cast<uint8_t>(cp & 0xFF));
-      } else {
-        put(static_cast<uint8_t>(0xF0 | (cp >> 18)));
-        put(static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
-        put(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-        put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-      }
-    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      put3(kReplacement);
-    } else {
-      put3(unit);
-    }
-  }
 }
 
 // ---- the built-in codecs, the code pages and the name table ----
@@ -442,18 +321,8 @@ void YCodecAscii::Write(YTextChannel& channel, const YString& text) const {
 YString YCodecUtf8::Decode(const void* data, int64_t size) const {
   const auto* bytes = static_cast<const uint8_t*>(data);
   const int64_t n = LengthBeforeNul(bytes, size);
-  // Every byte gives at most one unit, and a pair of units takes four bytes.
   return BuildText(n, [&](char16_t* to) {
-    Utf8Decoder decoder;
-    int32_t written = 0;
-    for (int64_t i = 0; i < n;) {
-      uint32_t code;
-      const Utf8Decoder::Step step = decoder.Feed(bytes[i], code);
-      if (step != Utf8Decoder::kBroken) ++i;
-      if (step != Utf8Decoder::kTaken) written += PutCodePoint(code, to + written);
-    }
-    if (decoder.Finish()) to[written++] = kReplacement;
-    return written;
+    return static_cast<int32_t>(platform::utf8::DecodeToUnits(bytes, n, to, true));
   });
 }
 
@@ -462,19 +331,20 @@ YMemoryBuffer YCodecUtf8::Encode(const YString& text, bool terminate) const {
 }
 
 bool YCodecUtf8::ReadLine(YTextChannel& channel, YString& out) const {
+  using platform::utf8::Decoder;
   LineCollector line(out);
-  Utf8Decoder decoder;
+  Decoder decoder;
   for (;;) {
     if (channel.readPosition >= channel.count && !Refill(channel, 0)) {
       if (decoder.Finish()) line.Put(kReplacement);
       return line.End();
     }
     uint32_t code;
-    const Utf8Decoder::Step step = decoder.Feed(channel.buffer.data[channel.readPosition], code);
-    if (step != Utf8Decoder::kBroken) ++channel.readPosition;
-    if (step == Utf8Decoder::kTaken) continue;
+    const Decoder::Step step = decoder.Feed(channel.buffer.data[channel.readPosition], code);
+    if (step != Decoder::kBroken) ++channel.readPosition;
+    if (step == Decoder::kTaken || code == kByteOrderMark) continue;
     char16_t units[2];
-    const int32_t n = PutCodePoint(code, units);
+    const int32_t n = platform::utf8::PutUnits(code, units);
     for (int32_t i = 0; i < n; ++i) {
       if (line.Put(units[i])) return true;
     }
@@ -482,7 +352,9 @@ bool YCodecUtf8::ReadLine(YTextChannel& channel, YString& out) const {
 }
 
 void YCodecUtf8::Write(YTextChannel& channel, const YString& text) const {
-  EncodeUtf8(text, [&channel](uint8_t byte) { PutByte(channel, byte); });
+  platform::utf8::EncodeUnits(
+      text.GetLength(), [&text](int64_t i) { return text.GetAt(static_cast<int32_t>(i)); },
+      [&channel](uint8_t byte) { PutByte(channel, byte); }, true);
 }
 
 // ---- UTF-16 ----

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/yexception.h"
 #include "dsp/kernels/ykernels.h"
@@ -35,43 +36,36 @@ int LevelFromQuality(int quality, int low, int high) {
 
 YZlibStream::YZlibStream() : scrambleState_(kScrambleInitialKey) {}
 
-YZlibStream::~YZlibStream() {
-  EndState();
-  if (ownsInner_) delete inner_;
+YZlibStream::~YZlibStream() = default;
+
+void YZlibStream::StateEnd::operator()(z_stream_s* state) const noexcept {
+  if (compress) {
+    deflateEnd(state);
+  } else {
+    inflateEnd(state);
+  }
+  delete state;
 }
 
-void YZlibStream::EndState() noexcept {
-  if (state_ == nullptr) return;
-  if (compress_) {
-    deflateEnd(state_);
-  } else {
-    inflateEnd(state_);
-  }
-  delete state_;
-  state_ = nullptr;
-}
+void YZlibStream::EndState() noexcept { state_.reset(); }
 
 void YZlibStream::Open(YStream* inner, bool compress, int quality) {
   Close();
   compress_ = compress;
-  inner_ = inner;
+  inner_.reset(inner);
   total_ = 0;
   endReached_ = false;
   scrambleState_ = kScrambleInitialKey;
   if (inner == nullptr) return;
-  state_ = new z_stream{};
+  auto fresh = std::make_unique<z_stream>();
   if (compress) {
     const int level = LevelFromQuality(quality, 0, 9);
-    if (deflateInit2(state_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-      delete state_;
-      state_ = nullptr;
+    if (deflateInit2(fresh.get(), level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
       ThrowYException("Could not initialize deflating.", kErrorOpen);
-    }
-  } else if (inflateInit2(state_, 15) != Z_OK) {
-    delete state_;
-    state_ = nullptr;
+  } else if (inflateInit2(fresh.get(), 15) != Z_OK) {
     ThrowYException("Could not initialize inflating.", kErrorOpen);
   }
+  state_ = std::unique_ptr<z_stream_s, StateEnd>(fresh.release(), StateEnd{compress});
 }
 
 void YZlibStream::Close() {
@@ -82,11 +76,8 @@ void YZlibStream::Close() {
   EndState();
   // An owned inner stream is deleted when the stream lets go of it, not only on
   // destruction, so that closing or reopening never leaks it.
-  if (ownsInner_) {
-    delete inner_;
-    ownsInner_ = false;
-  }
-  inner_ = nullptr;
+  inner_.reset();
+  inner_.get_deleter().owns = false;
 }
 
 void YZlibStream::WriteOutput(int64_t count) {
@@ -179,18 +170,18 @@ struct YBzip2Stream::State {
   bz_stream stream;
 };
 
-YBzip2Stream::~YBzip2Stream() { EndState(); }
+YBzip2Stream::~YBzip2Stream() = default;
 
-void YBzip2Stream::EndState() noexcept {
-  if (state_ == nullptr) return;
-  if (compress_) {
-    BZ2_bzCompressEnd(&state_->stream);
+void YBzip2Stream::StateEnd::operator()(State* state) const noexcept {
+  if (compress) {
+    BZ2_bzCompressEnd(&state->stream);
   } else {
-    BZ2_bzDecompressEnd(&state_->stream);
+    BZ2_bzDecompressEnd(&state->stream);
   }
-  delete state_;
-  state_ = nullptr;
+  delete state;
 }
+
+void YBzip2Stream::EndState() noexcept { state_.reset(); }
 
 void YBzip2Stream::Open(YStream* inner, bool compress, int quality) {
   Close();
@@ -199,19 +190,15 @@ void YBzip2Stream::Open(YStream* inner, bool compress, int quality) {
   total_ = 0;
   endReached_ = false;
   if (inner == nullptr) return;
-  state_ = new State{};
+  auto fresh = std::make_unique<State>();
   if (compress) {
     const int blockSize = LevelFromQuality(quality, 1, 9);
-    if (BZ2_bzCompressInit(&state_->stream, blockSize, 0, 30) != BZ_OK) {
-      delete state_;
-      state_ = nullptr;
+    if (BZ2_bzCompressInit(&fresh->stream, blockSize, 0, 30) != BZ_OK)
       ThrowYException("Could not initialize deflating.", kErrorOpen);
-    }
-  } else if (BZ2_bzDecompressInit(&state_->stream, 0, 0) != BZ_OK) {
-    delete state_;
-    state_ = nullptr;
+  } else if (BZ2_bzDecompressInit(&fresh->stream, 0, 0) != BZ_OK) {
     ThrowYException("Could not initialize inflating.", kErrorOpen);
   }
+  state_ = std::unique_ptr<State, StateEnd>(fresh.release(), StateEnd{compress});
 }
 
 void YBzip2Stream::Close() {

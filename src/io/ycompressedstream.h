@@ -6,6 +6,7 @@
 // compression state that opening creates. A stream opened for compression is only written
 // and then finished; one opened for decompression is only read.
 #include <cstdint>
+#include <memory>
 
 #include "io/ystream.h"
 
@@ -21,7 +22,7 @@ class YZlibStream : public YStream {
   YZlibStream(const YZlibStream&) = delete;
   YZlibStream& operator=(const YZlibStream&) = delete;
 
-  YStream* ReturnSubstream() override { return inner_; }
+  YStream* ReturnSubstream() override { return inner_.get(); }
   void Write(const void* bytes, int64_t count) override;
   int64_t Read(void* buffer, int64_t count) override;
   // Uncompressed bytes written or read so far.
@@ -41,25 +42,31 @@ class YZlibStream : public YStream {
   void Close();
 
   // Set by an owner that hands the inner stream over.
-  bool OwnsInner() const { return ownsInner_; }
-  void SetOwnsInner(bool owns) { ownsInner_ = owns; }
+  bool OwnsInner() const { return inner_.get_deleter().owns; }
+  void SetOwnsInner(bool owns) { inner_.get_deleter().owns = owns; }
   // Set after Open and before the first byte passes; Open keeps it.
   bool IsScrambled() const { return scrambled_; }
   void SetScrambled(bool scrambled) { scrambled_ = scrambled; }
 
  private:
+  // Ends a zlib state the way it was started and frees it. (No member initialiser: the
+  // deleter must be default-constructible inside the class; unique_ptr value-initialises it.)
+  struct StateEnd {
+    bool compress;
+    void operator()(z_stream_s* state) const noexcept;
+  };
+
   void EndState() noexcept;
   void WriteOutput(int64_t count);
 
   bool compress_ = false;
-  YStream* inner_ = nullptr;
-  z_stream_s* state_ = nullptr;
+  YInnerStream inner_;
+  std::unique_ptr<z_stream_s, StateEnd> state_;
   int64_t total_ = 0;
   bool endReached_ = false;
   uint8_t scrambleState_;
   uint8_t input_[kBlockSize];
   uint8_t output_[kBlockSize];
-  bool ownsInner_ = false;
   bool scrambled_ = false;
 };
 
@@ -92,11 +99,16 @@ class YBzip2Stream : public YStream {
 
  private:
   struct State;
+  // Ends a bzip2 state the way it was started and frees it (no member initialiser, as above).
+  struct StateEnd {
+    bool compress;
+    void operator()(State* state) const noexcept;
+  };
   void EndState() noexcept;
 
   bool compress_ = false;
   YStream* inner_ = nullptr;
-  State* state_ = nullptr;
+  std::unique_ptr<State, StateEnd> state_;
   uint8_t input_[kInputSize];
   uint8_t output_[kOutputSize];
   int64_t total_ = 0;

@@ -98,14 +98,7 @@ void Fill(SpecialFolderTable& table) {
 }
 
 [[noreturn]] void ThrowCreateFailure(const YString& path, const YString& reason) {
-  YFormatter format(YString("Could not create path \"{0}\"."));
-  format.Arg(path);
-  YString message = format.GetText();
-  if (!reason.IsEmpty()) {
-    message.Append(YString(" "));
-    message.Append(reason);
-  }
-  throw YException(YString(), message, kErrorGeneral);
+  ysystempath::ThrowPathFailure(YString("Could not create path \"{0}\"."), path, reason);
 }
 
 YString DataPath(int32_t slot, const YString& subFolder, const char* operation,

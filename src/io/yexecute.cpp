@@ -47,16 +47,8 @@ int32_t YFile::Execute(const YString& path) {
     failed = platform::ShellOpen(name.Get()) != 0;
     if (failed) reason = GetSystemErrorText();
   }
-  if (failed) {
-    YFormatter format(YString("Could not execute file \"{0}\"."));
-    format.Arg(path);
-    YString message = format.GetText();
-    if (!reason.IsEmpty()) {
-      message.Append(YString(" "));
-      message.Append(reason);
-    }
-    throw YException(YString(), message, kErrorGeneral);
-  }
+  if (failed)
+    ysystempath::ThrowPathFailure(YString("Could not execute file \"{0}\"."), path, reason);
   return 0;
 }
 

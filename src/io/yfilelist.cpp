@@ -29,15 +29,8 @@ constexpr uint32_t kFinderDriveRoom = 520;
 constexpr uint32_t kDriveListRoom = 1023;
 
 [[noreturn]] void ThrowInaccessible(const YString& path) {
-  const YString reason = GetSystemErrorText();
-  YFormatter format(YString("Could not access path \"{0}\" to get file list."));
-  format.Arg(path);
-  YString message = format.GetText();
-  if (!reason.IsEmpty()) {
-    message.Append(YString(" "));
-    message.Append(reason);
-  }
-  throw YException(YString(), message, kErrorGeneral);
+  ysystempath::ThrowPathFailure(YString("Could not access path \"{0}\" to get file list."), path,
+                                GetSystemErrorText());
 }
 
 YString ReadDriveStrings(uint32_t room) {

@@ -266,12 +266,7 @@ int YConsoleStream::ReadLine(char* buffer, int64_t capacity) {
 
 void YConsoleStream::WriteString(const YString& text) {
   CheckOpen();
-  YMemoryBuffer utf8 = YString::ToUtf8(text, false);
-  struct Release {
-    YMemoryBuffer& buffer;
-    ~Release() { buffer.Clear(); }
-  } release{utf8};
-  Write(utf8.data, utf8.size);
+  WriteUtf8(*this, text);
 }
 
 void YConsoleStream::WriteLine(const YString& text) {
@@ -284,19 +279,20 @@ void YConsoleStream::WriteLine(const YString& text) {
 YSizeStream::~YSizeStream() { Detach(); }
 
 void YSizeStream::Attach(YStream* inner, int64_t limit, bool seekable, bool owns) {
-  if (inner != inner_) Detach();
-  inner_ = inner;
+  if (inner != inner_.get()) {
+    Detach();
+    inner_.reset(inner);
+  }
+  inner_.get_deleter().owns = owns;
   limit_ = limit;
   seekable_ = seekable;
-  ownsInner_ = owns;
   count_ = 0;
   start_ = seekable && inner != nullptr ? inner->GetPosition() : 0;
 }
 
 void YSizeStream::Detach() {
-  if (ownsInner_) delete inner_;
-  inner_ = nullptr;
-  ownsInner_ = false;
+  inner_.reset();
+  inner_.get_deleter().owns = false;
 }
 
 int64_t YSizeStream::Read(void* buffer, int64_t count) {
@@ -326,23 +322,8 @@ int64_t YSizeStream::Seek(int64_t offset, int origin) {
       ThrowYException("Seeking operation is forbidden for the size-stream.", kErrorStreamData);
     return count_;
   }
-  int64_t target;
-  switch (origin) {
-    case 0:
-      target = offset;
-      break;
-    case 1:
-      if (__builtin_add_overflow(count_, offset, &target)) target = offset < 0 ? 0 : limit_;
-      break;
-    case 2:
-      if (__builtin_add_overflow(limit_, offset, &target)) target = offset < 0 ? 0 : limit_;
-      break;
-    default:
-      ThrowYException("Invalid seek origin.", kErrorInvalidArgument);
-  }
-  if (target > limit_) target = limit_;
-  if (target < 0) target = 0;
-  if (inner_ != nullptr) inner_->Seek(start_ + target, 0);
+  const int64_t target = ClampedSeekTarget(offset, origin, count_, limit_);
+  if (inner_ != nullptr) inner_->Seek(start_ + target, kSeekFromStart);
   count_ = target;
   return count_;
 }

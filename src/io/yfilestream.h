@@ -116,7 +116,7 @@ class YSizeStream : public YStream {
   YSizeStream(const YSizeStream&) = delete;
   YSizeStream& operator=(const YSizeStream&) = delete;
 
-  YStream* ReturnSubstream() override { return inner_; }
+  YStream* ReturnSubstream() override { return inner_.get(); }
   void Write(const void* bytes, int64_t count) override;
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, int origin) override;
@@ -132,16 +132,15 @@ class YSizeStream : public YStream {
   // Deletes the inner stream when owned; inner becomes null either way.
   void Detach();
 
-  YStream* GetInner() const { return inner_; }
-  bool OwnsInner() const { return ownsInner_; }
+  YStream* GetInner() const { return inner_.get(); }
+  bool OwnsInner() const { return inner_.get_deleter().owns; }
   bool IsSeekable() const { return seekable_; }
   int64_t GetStart() const { return start_; }
 
  private:
   int64_t Room() const { return limit_ > count_ ? limit_ - count_ : 0; }
 
-  YStream* inner_ = nullptr;
-  bool ownsInner_ = false;
+  YInnerStream inner_;
   bool seekable_ = false;
   int64_t start_ = 0;
   int64_t count_ = 0;

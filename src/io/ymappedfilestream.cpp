@@ -74,22 +74,6 @@ int64_t YMappedFileStream::Read(void* buffer, int64_t count) {
 }
 
 int64_t YMappedFileStream::Seek(int64_t offset, int origin) {
-  int64_t target;
-  switch (origin) {
-    case 0:
-      target = offset;
-      break;
-    case 1:
-      if (__builtin_add_overflow(position_, offset, &target)) target = offset < 0 ? 0 : size_;
-      break;
-    case 2:
-      if (__builtin_add_overflow(size_, offset, &target)) target = offset < 0 ? 0 : size_;
-      break;
-    default:
-      ThrowYException("Invalid seek origin.", kErrorInvalidArgument);
-  }
-  if (target > size_) target = size_;
-  if (target < 0) target = 0;
-  position_ = target;
+  position_ = ClampedSeekTarget(offset, origin, position_, size_);
   return position_;
 }

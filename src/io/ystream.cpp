@@ -94,18 +94,22 @@ int YStream::ReadLine(char* buffer, int64_t capacity) {
   return kLineBufferFull;
 }
 
-void YStream::WriteString(const YString& text) {
-  if (text.IsNarrow()) {
-    Write(text.GetNarrow(), text.GetLength());
-    return;
-  }
+void WriteUtf8(YStream& stream, const YString& text) {
   YMemoryBuffer utf8 = YString::ToUtf8(text, false);
   // The buffer has no destructor: release it whatever Write does.
   struct Release {
     YMemoryBuffer& buffer;
     ~Release() { buffer.Clear(); }
   } release{utf8};
-  Write(utf8.data, utf8.size);
+  stream.Write(utf8.data, utf8.size);
+}
+
+void YStream::WriteString(const YString& text) {
+  if (text.IsNarrow()) {
+    Write(text.GetNarrow(), text.GetLength());
+    return;
+  }
+  WriteUtf8(*this, text);
 }
 
 void YStream::WriteLine(const YString& text) {
@@ -121,14 +125,14 @@ int64_t YStream::Seek(int64_t offset, int origin) {
   int64_t start = 0;
   int64_t distance;
   switch (origin) {
-    case 0:
+    case kSeekFromStart:
       start = GetPosition();
       distance = SaturatingDifference(offset, start);
       break;
-    case 1:
+    case kSeekFromPosition:
       distance = offset;
       break;
-    case 2:
+    case kSeekFromEnd:
       start = GetPosition();
       distance = SaturatingDifference(SaturatingSum(GetSize(), offset), start);
       break;
@@ -147,7 +151,7 @@ int64_t YStream::Seek(int64_t offset, int origin) {
     }
     if (got != want) break;
   }
-  return origin == 1 ? skipped : start + skipped;
+  return origin == kSeekFromPosition ? skipped : start + skipped;
 }
 
 int64_t YStream::GetPosition() { ThrowNotImplemented("get stream position"); }
@@ -300,27 +304,31 @@ int YMemoryStream::ReadLine(char* buffer, int64_t capacity) {
   return kLineComplete;
 }
 
-int64_t YMemoryStream::Seek(int64_t offset, int origin) {
+int64_t ClampedSeekTarget(int64_t offset, int origin, int64_t position, int64_t end) {
   int64_t base;
   switch (origin) {
-    case 0:
+    case kSeekFromStart:
       base = 0;
       break;
-    case 1:
-      base = position_;
+    case kSeekFromPosition:
+      base = position;
       break;
-    case 2:
-      base = size_;
+    case kSeekFromEnd:
+      base = end;
       break;
     default:
       ThrowYException("Invalid seek origin.", kErrorInvalidArgument);
   }
   int64_t target;
-  if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : size_;
+  if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : end;
   if (target < 0) target = 0;
-  if (target > size_) target = size_;
-  position_ = target;
+  if (target > end) target = end;
   return target;
+}
+
+int64_t YMemoryStream::Seek(int64_t offset, int origin) {
+  position_ = ClampedSeekTarget(offset, origin, position_, size_);
+  return position_;
 }
 
 void YMemoryStream::Attach(const void* bytes, int64_t count) {

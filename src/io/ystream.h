@@ -3,6 +3,7 @@
 // the defaults throw for what a stream does not support, and the line, zero-writing and
 // skipping defaults work on any stream that can Read, Write, GetPosition and GetSize.
 #include <cstdint>
+#include <memory>
 
 #include "core/ymemorybuffer.h"
 #include "core/ystring.h"
@@ -34,6 +35,27 @@ class YStream {
   virtual int64_t GetSize();
   virtual bool IsValid();
 };
+
+// The inner stream of a wrapping stream: lent by the caller, or handed over and then deleted
+// when the wrapper lets go of it (owns).
+struct YInnerStreamDeleter {
+  bool owns = false;
+  void operator()(YStream* stream) const {
+    if (owns) delete stream;
+  }
+};
+using YInnerStream = std::unique_ptr<YStream, YInnerStreamDeleter>;
+
+// The origins of Seek. Seek keeps its int parameter, so a caller may pass either.
+enum YSeekOrigin : int { kSeekFromStart = 0, kSeekFromPosition = 1, kSeekFromEnd = 2 };
+
+// The position Seek(offset, origin) reaches in a stream of `end` bytes that stands at
+// `position`, held to 0 .. end (a sum that overflows gives the bound it runs to). Any other
+// origin throws "Invalid seek origin." (code 2).
+int64_t ClampedSeekTarget(int64_t offset, int origin, int64_t position, int64_t end);
+
+// Writes the text's UTF-8 bytes (an 8-bit text widened first), without a terminator.
+void WriteUtf8(YStream& stream, const YString& text);
 
 // Line results of ReadLine.
 enum YLineResult : int { kLineComplete = 0, kLineBufferFull = 1, kLineEndOfStream = 2 };

@@ -4,75 +4,55 @@
 #include <cstring>
 #include <string>
 
+#include "core/yexception.h"
+#include "core/yformatter.h"
+#include "win32/utf8.h"
+
 namespace ysystempath {
-namespace {
 
-constexpr char32_t kRawByteBase = 0x10FE00;
-
-// The length of the well-formed sequence at bytes[i] and its code point; 0 when the byte
-// does not start one.
-int DecodeOne(const unsigned char* bytes, std::size_t count, std::size_t i, char32_t& cp) {
-  const unsigned char lead = bytes[i];
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
-  }
-  int extra;
-  char32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1;
-    cp = lead & 0x1F;
-    least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2;
-    cp = lead & 0x0F;
-    least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3;
-    cp = lead & 0x07;
-    least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (count - i - 1 < static_cast<std::size_t>(extra)) return 0;
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char next = bytes[i + k];
-    if ((next & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  // A real character from the range that marks raw bytes would come back from ToUtf8 as one
-  // byte; kept as its raw bytes it comes back whole.
-  if (cp > kRawByteBase && cp <= kRawByteBase + 0xFF) return 0;
-  return extra + 1;
-}
-
-}  // namespace
-
+// A byte that is not part of a well-formed sequence comes in as the code point that stands
+// for it, so that ToSystem gives the name back byte for byte; so does each byte of a
+// well-formed sequence that spells a code point of that range itself.
 YString FromSystem(const char* bytes, std::size_t count) {
+  using platform::utf8::Decoder;
   const auto* in = reinterpret_cast<const unsigned char*>(bytes);
   std::u16string units;
   units.reserve(count);
-  auto putPair = [&units](char32_t cp) {
-    cp -= 0x10000;
-    units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  auto put = [&units](uint32_t code) {
+    char16_t pair[2];
+    units.append(pair, static_cast<std::size_t>(platform::utf8::PutUnits(code, pair)));
   };
+  auto putRaw = [&put, in](std::size_t from, std::size_t to) {
+    for (; from < to; ++from) put(platform::utf8::kRawByteBase + in[from]);
+  };
+  Decoder decoder;
+  std::size_t start = 0;
   for (std::size_t i = 0; i < count;) {
-    char32_t cp = 0;
-    const int n = DecodeOne(in, count, i, cp);
-    if (n == 0) {
-      putPair(kRawByteBase + in[i]);
-      ++i;
-      continue;
+    if (decoder.IsIdle()) start = i;
+    uint32_t code;
+    switch (decoder.Feed(in[i], code)) {
+      case Decoder::kTaken:
+        ++i;
+        break;
+      case Decoder::kEmitted:
+        ++i;
+        if (platform::utf8::IsRawByte(code)) {
+          putRaw(start, i);
+        } else {
+          put(code);
+        }
+        break;
+      case Decoder::kStray:
+        putRaw(i, i + 1);
+        ++i;
+        break;
+      case Decoder::kBroken:
+        // The byte that broke the sequence starts the next one.
+        putRaw(start, i);
+        break;
     }
-    if (cp >= 0x10000) {
-      putPair(cp);
-    } else {
-      units.push_back(static_cast<char16_t>(cp));
-    }
-    i += static_cast<std::size_t>(n);
   }
+  if (decoder.Finish()) putRaw(start, count);
   return YString(units.data(), static_cast<int32_t>(units.size()));
 }
 
@@ -82,5 +62,16 @@ YString FromSystem(const char* name) {
 }
 
 YMemoryBuffer ToSystem(const YString& path) { return YString::ToUtf8(path, true); }
+
+void ThrowPathFailure(const YString& pattern, const YString& path, const YString& reason) {
+  YFormatter format(pattern);
+  format.Arg(path);
+  YString message = format.GetText();
+  if (!reason.IsEmpty()) {
+    message.Append(YString(" "));
+    message.Append(reason);
+  }
+  throw YException(YString(), message, kErrorGeneral);
+}
 
 }  // namespace ysystempath

@@ -19,6 +19,11 @@ YString FromSystem(const char* name);
 // holder form below does that at the end of the scope.
 YMemoryBuffer ToSystem(const YString& path);
 
+// Throws the general error (code 0) whose message is pattern with path for {0}, followed by
+// a space and reason when there is a reason (the system's text for the failure).
+[[noreturn]] void ThrowPathFailure(const YString& pattern, const YString& path,
+                                   const YString& reason);
+
 class SystemName {
  public:
   explicit SystemName(const YString& path) : buffer(ToSystem(path)) {}

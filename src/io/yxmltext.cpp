@@ -43,44 +43,6 @@ YString TrimBlanks(const YString& text) {
   return text.Mid(start, end - start);
 }
 
-int32_t DigitOf(char16_t unit, bool hex) {
-  if (unit >= u'0' && unit <= u'9') return unit - u'0';
-  if (hex && unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
-  if (hex && unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
-  return -1;
-}
-
-// The length of the reference behind the '&' at `at` (';' included), or 0 when it is none
-// that the escaper decodes.
-int32_t ReferenceLength(const YString& text, int32_t at, const YXmlEscaper& escaper) {
-  const int32_t n = text.GetLength();
-  int32_t i = at + 1;
-  if (i < n && text.GetAt(i) == u'#') {
-    ++i;
-    const bool hex = i < n && (text.GetAt(i) == u'x');
-    if (hex) ++i;
-    const int32_t digits = i;
-    uint32_t value = 0;
-    for (int32_t d; i < n && (d = DigitOf(text.GetAt(i), hex)) >= 0; ++i) {
-      if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + static_cast<uint32_t>(d);
-    }
-    if (i == digits || i >= n || text.GetAt(i) != u';') return 0;
-    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    return i + 1 - at;
-  }
-  for (int32_t e = 0; e < escaper.count; ++e) {
-    const YString& name = escaper.entities[e].name;
-    const int32_t length = name.GetLength();
-    if (at + 1 + length >= n || text.GetAt(at + 1 + length) != u';') continue;
-    bool same = true;
-    for (int32_t k = 0; k < length && same; ++k) {
-      same = FoldUnit(text.GetAt(at + 1 + k)) == FoldUnit(name.GetAt(k));
-    }
-    if (same) return length + 2;
-  }
-  return 0;
-}
-
 // Ends the tag that begins after "<" and the element name: reads the attributes into
 // `attributes` and returns the delimiter that ended them ('?' for "?>").
 char16_t ReadAttributes(YTextTokenizer& t, YXmlAttributeList& attributes,
@@ -114,7 +76,7 @@ char16_t ReadAttributes(YTextTokenizer& t, YXmlAttributeList& attributes,
       ThrowSyntax("Invalid file contents. No attribute value found. '{0}'", name);
     }
     YVariant value;
-    value.SetText(DecodeXmlEntities(raw, escaper));
+    value.SetText(escaper.UnescapeDocumentText(raw));
     attributes.Append(YHashedName(name), value);
   }
 }
@@ -141,10 +103,10 @@ void ReadDeclaration(YXmlParseHandler& handler, YTextTokenizer& t) {
 void WriteStartTag(const YXmlItem& item, YTextChannel& w, const YXmlEscaper& entities) {
   YCodec* codec = w.codec;
   codec->Write(w, "<");
-  codec->Write(w, item.name);
+  codec->Write(w, StorableXmlName(item.name));
   for (const YXmlAttribute* node = item.attributes.first; node != nullptr; node = node->next) {
     codec->Write(w, " ");
-    codec->Write(w, YString(node->key.name));
+    codec->Write(w, StorableXmlName(YString(node->key.name)));
     codec->Write(w, "=\"");
     codec->Write(w, entities.Escape(node->value.ToString()));
     codec->Write(w, "\"");
@@ -153,7 +115,7 @@ void WriteStartTag(const YXmlItem& item, YTextChannel& w, const YXmlEscaper& ent
 
 void WriteEndTag(const YXmlItem& item, YTextChannel& w) {
   w.codec->Write(w, "</");
-  w.codec->Write(w, item.name);
+  w.codec->Write(w, StorableXmlName(item.name));
   w.codec->Write(w, ">");
 }
 
@@ -183,22 +145,6 @@ YXmlTextReader::YXmlTextReader(YStream& stream, YCodec* codec) {
   tokenizer.SetXmlClasses();
 }
 
-YString DecodeXmlEntities(const YString& text, const YXmlEscaper& escaper) {
-  const int32_t n = text.GetLength();
-  bool any = false;
-  for (int32_t i = 0; i < n; ++i) {
-    if (text.GetAt(i) != u'&') continue;
-    const int32_t length = ReferenceLength(text, i, escaper);
-    if (length == 0) {
-      ThrowSyntax("Invalid file contents. Invalid entity reference. '{0}'",
-                  text.Mid(i, std::min(kQuotedUnits, n - i)));
-    }
-    any = true;
-    i += length - 1;
-  }
-  return any ? escaper.Unescape(text) : text;
-}
-
 bool ParseXml(YXmlParseHandler& handler, YXmlTextReader& reader) {
   YTextTokenizer& t = reader.tokenizer;
   const YXmlEscaper escaper;
@@ -206,7 +152,7 @@ bool ParseXml(YXmlParseHandler& handler, YXmlTextReader& reader) {
   bool markup = false;
   for (;;) {
     const YString text = t.ReadUntil(u'<');
-    if (!text.IsEmpty() && handler.OnText(DecodeXmlEntities(text, escaper))) return markup;
+    if (!text.IsEmpty() && handler.OnText(escaper.UnescapeDocumentText(text))) return markup;
     if (t.ended) return markup;
 
     const char16_t symbol = t.NextSymbol();
@@ -393,7 +339,10 @@ void YXmlItem::WriteXmlIndented(const YXmlItem& item, YTextChannel& w, const YXm
     WriteStartTag(*node, w, entities);
     if (HasContent(*node)) {
       codec->WriteLine(w, ">");
-      const YString text = node->value.IsEmpty() ? YString() : entities.Escape(node->value.ToString());
+      // Raw spaces stand alone between other units here, so a break at one never leaves a
+      // blank at the start of a line.
+      const YString text =
+          node->value.IsEmpty() ? YString() : entities.EscapeElementText(node->value.ToString());
       const int32_t length = text.GetLength();
       int32_t p = 0;
       while (p < length) {
@@ -413,10 +362,6 @@ void YXmlItem::WriteXmlIndented(const YXmlItem& item, YTextChannel& w, const YXm
         }
         codec->WriteLine(w, text.Mid(p, space - p));
         p = space + 1;
-        if (p == length) {
-          WriteTabs(w, level + 1);
-          codec->WriteLine(w, "");
-        }
       }
       if (node->subItems.first != nullptr) {
         open.push_back({node, level});
@@ -459,7 +404,7 @@ void YXmlItem::WriteXmlCompact(const YXmlItem& item, YTextChannel& w, const YXml
     bool finished = true;
     if (HasContent(*node)) {
       codec->Write(w, ">");
-      if (!node->value.IsEmpty()) codec->Write(w, entities.Escape(node->value.ToString()));
+      if (!node->value.IsEmpty()) codec->Write(w, entities.EscapeElementText(node->value.ToString()));
       if (node->subItems.first != nullptr) {
         open.push_back({node, level});
         node = node->subItems.first;

@@ -5,8 +5,9 @@
 //
 // The dialect read is smaller and more forgiving than XML 1.0 in what it leaves out (no
 // document type, no namespaces, collapsed whitespace in text), but a document that does not
-// end cleanly (an element left open, a tag cut off, unbalanced tags, an unknown reference)
-// is an error, never a partial tree.
+// end cleanly (an element left open, a tag cut off, unbalanced tags) is an error, never a
+// partial tree. An '&' that begins no reference is read as it stands, so hand-edited files
+// that say "R&D" still load; the writer escapes every '&'.
 #include <cstdint>
 
 #include "core/ystring.h"
@@ -51,12 +52,6 @@ struct YXmlTextReader {
 // errors throw (code 256, "Invalid file contents. ..."). A document whose last start tag
 // was opened without a handler stop is the handler's to judge.
 bool ParseXml(YXmlParseHandler& handler, YXmlTextReader& reader);
-
-// Decodes the references of a text read from a document. Every '&' must begin one of the
-// table's references or a numeric reference of a character, else "Invalid file contents.
-// Invalid entity reference. '{0}'" (code 256) with the text from the '&' on (at most 32
-// units).
-YString DecodeXmlEntities(const YString& text, const YXmlEscaper& escaper);
 
 // The handler of YXmlItem::ReadXml: fills the root, then appends each nested element below
 // the current item. Nesting deeper than kMaxXmlDepth levels below the root throws "XML tree

@@ -26,6 +26,11 @@ struct YTransportInfo {
   double cycleEnd = -1;
   uint8_t flags = 0;
 
+  // A bar lasts numerator x 4 / denominator quarter notes (4/4 for a signature below 1).
+  double GetBarLength() const;
+  // The start of the bar that holds a musical position (floor, also below 0).
+  double ComputeBarStart(double at) const;
+
   // Back to "nothing supplied"; bits of flags above the three transport bits stay.
   void Reset();
 };

@@ -11,28 +11,9 @@
 #include <vector>
 
 #include "core/yarray.h"
-#include "dsp/reference_io.h"
-#include "reference_python.h"
+#include "reference_script.h"
 
 namespace {
-
-// The order in which Python's stable sorted() puts the values of the file: float32
-// magnitudes (below 1e-10 counting as equal) descending or ascending, int32 descending, or
-// float64 keys that are equal when they round to the same 1e-6.
-constexpr const char kOrderReference[] = R"(
-import sys
-import numpy as np
-path, kind = sys.argv[1], sys.argv[2]
-if kind in ('desc', 'asc'):
-    v = [float(x) for x in np.fromfile(path, dtype=np.float32)]
-    key = [abs(x) if abs(x) >= 1e-10 else 0.0 for x in v]
-elif kind == 'int':
-    key = [int(x) for x in np.fromfile(path, dtype=np.int32)]
-else:
-    key = [round(float(x), 6) for x in np.fromfile(path, dtype=np.float64)]
-order = sorted(range(len(key)), key=lambda i: key[i], reverse=kind in ('desc', 'int'))
-print(' '.join(map(str, order)))
-)";
 
 template <typename T>
 std::vector<int32_t> ReferenceOrder(const std::vector<T>& values, const char* kind) {
@@ -40,9 +21,8 @@ std::vector<int32_t> ReferenceOrder(const std::vector<T>& values, const char* ki
                           values.size() * sizeof(T));
   testutil::TempFile file(bytes);
   EXPECT_TRUE(file.ok);
-  bool ok = false;
-  const std::string out = testutil::RunPython(kOrderReference, {file.path, kind}, ok);
-  EXPECT_TRUE(ok) << out;
+  // The order in which Python's stable sorted() puts the values.
+  const std::string out = testutil::RunReference("array_sort_order.py", {file.path, kind});
   std::vector<int32_t> order;
   std::istringstream in(out);
   int32_t i = 0;

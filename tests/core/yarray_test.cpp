@@ -262,7 +262,7 @@ TEST(YStringArray, AddCopiesAndRemoveReleasesUnlessKept) {
   a.Add("literal");
   a.Add(U("héllo"));
   EXPECT_EQ(longText.GetReferences(), 2);
-  EXPECT_EQ(a[1].GetKind(), 0u);
+  EXPECT_EQ(a[1].GetKind(), YTextKind::kBorrowed);
   EXPECT_EQ(S(a[2]), "héllo");
 
   a.RemoveAt(0, false, false);

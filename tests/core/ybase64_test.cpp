@@ -10,7 +10,7 @@
 
 #include "core/yexception.h"
 #include "io/ystream.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -81,10 +81,9 @@ TEST(Base64Test, DecodeTableClassesEveryUnit) {
 
 TEST(Base64Test, RandomDataMatchesCoreutils) {
   std::mt19937 random(20240611);
-  char path[] = "/tmp/ombrivox_base64_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const testutil::TempFile file;
+  ASSERT_FALSE(file.path.empty());
+  const char* const path = file.path.c_str();
   for (size_t size : {1u, 2u, 3u, 191u, 192u, 193u, 383u, 1000u, 65537u}) {
     std::string bytes(size, '\0');
     for (char& b : bytes) b = static_cast<char>(random());
@@ -109,7 +108,6 @@ TEST(Base64Test, RandomDataMatchesCoreutils) {
     EXPECT_EQ(Decode(YString::ConstructFromAscii(reference.c_str()), false), bytes);
     EXPECT_EQ(Decode(YString::ConstructFromAscii(("$" + reference).c_str()), true), bytes);
   }
-  unlink(path);
 }
 
 TEST(Base64Test, BufferToTextOfAnEmptyStream) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 using testutil::U;
@@ -19,10 +19,8 @@ namespace {
 // ---- accent table ----
 
 TEST(FoldAccent, TableMatchesTheUnicodeDataGeneration) {
-  bool ok = false;
-  const std::string out = testutil::RunCommand(
-      "/usr/bin/python3 " OMBRIVOX_SOURCE_DIR "/tools/gen_accent_table.py --print", ok);
-  ASSERT_TRUE(ok) << "the table generator did not run";
+  const std::string out =
+      testutil::RunPythonFile(OMBRIVOX_SOURCE_DIR "/tools/gen_accent_table.py", {"--print"});
   std::vector<YAccentPair> expected;
   std::istringstream lines(out);
   std::string a, b;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/yexception.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -157,11 +157,6 @@ TEST(YFormatter, AgreesWithPythonFormat) {
       {"{0.9}", "{:.9f}", 0.1},                  {"{0.12}", "{:.12g}", 1.0 / 3.0},
       {"{0.15}", "{:.15g}", 6.02214076e23},
   };
-  std::ostringstream script;
-  script << "import sys\nfor line in sys.stdin.read().splitlines():\n"
-            "    fmt, kind, value = line.split('\\t')\n"
-            "    v = float(value) if kind == 'd' else int(value)\n"
-            "    print(fmt.format(v))\n";
   std::ostringstream input;
   input.precision(17);
   for (const Case& c : cases) {
@@ -171,12 +166,7 @@ TEST(YFormatter, AgreesWithPythonFormat) {
     if (auto* u = std::get_if<uint64_t>(&c.value)) input << "i\t" << *u;
     input << '\n';
   }
-  // The cases travel on standard input through a here-document.
-  bool ok = false;
-  std::string command = "/usr/bin/python3 -c " + testutil::ShellQuote(script.str()) +
-                        " <<'EOF'\n" + input.str() + "EOF\n";
-  const std::string expected = testutil::RunCommand(command, ok);
-  ASSERT_TRUE(ok) << "Python reference could not run";
+  const std::string expected = testutil::RunReference("format_fields.py", {}, input.str());
   std::istringstream lines(expected);
   for (const Case& c : cases) {
     std::string line;

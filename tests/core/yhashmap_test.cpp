@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -64,29 +64,7 @@ TEST(YHashText, MatchesPython) {
       "",       "a",      "A",          "Alpha",   "module registry", "utf-8",
       "\xC3\x89" "clair",  "\xC3\xBC" "ber", "Se\xC3\xB1or", "\xC3\x85" "ngstr\xC3\xB6m",
       std::string(100, 'Q') + "tail"};
-  bool ok = false;
-  const std::string out = testutil::RunPython(
-      "import sys, unicodedata\n"
-      "def fold(c):\n"
-      "    if c >= 0xC0:\n"
-      "        c = ord(unicodedata.normalize('NFD', chr(c))[0])\n"
-      "    if 65 <= c <= 90:\n"
-      "        c += 32\n"
-      "    return c\n"
-      "def h(s):\n"
-      "    x = 0\n"
-      "    for ch in s:\n"
-      "        x = (x + fold(ord(ch))) & 0xFFFFFFFF\n"
-      "        x = (x + (x << 10)) & 0xFFFFFFFF\n"
-      "        x ^= x >> 6\n"
-      "    x = (x + (x << 3)) & 0xFFFFFFFF\n"
-      "    x ^= x >> 11\n"
-      "    x = (x + (x << 15)) & 0xFFFFFFFF\n"
-      "    return x\n"
-      "for a in sys.argv[1:]:\n"
-      "    print(h(a))\n",
-      keys, ok);
-  ASSERT_TRUE(ok) << "python did not run";
+  const std::string out = testutil::RunReference("hash_text.py", keys);
   std::istringstream lines(out);
   for (const std::string& key : keys) {
     std::string line;

@@ -213,10 +213,10 @@ TEST(KeywordTableTest, CaseAndAccentVariantsFindTheSameEntry) {
 TEST(KeywordTableTest, KeysOfEveryStorageKind) {
   YKeywordTable table(kModes);
   YString inlineKey = U("Trigger");
-  EXPECT_EQ(inlineKey.GetKind(), 1u);
+  EXPECT_EQ(inlineKey.GetKind(), YTextKind::kInline);
   EXPECT_EQ(table.Find(inlineKey), 2);
   YString heapKey = U(std::string(200, 'm'));
-  EXPECT_EQ(heapKey.GetKind(), 2u);
+  EXPECT_EQ(heapKey.GetKind(), YTextKind::kHeap);
   EXPECT_EQ(table.Find(heapKey), -1);
   YString borrowed = "Banks";
   EXPECT_EQ(table.Find(borrowed), 3);

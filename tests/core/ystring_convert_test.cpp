@@ -9,7 +9,7 @@
 
 #include "core/ymemorybuffer.h"
 #include "core/ystring.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 using testutil::U;
@@ -84,7 +84,7 @@ TEST(ToAnsi, LiteralIsLentByTheBufferAndCopiedByTheBytes) {
   // A UTF-16 text always gets a block of its own, inline or in a heap block.
   const YString inlineText = U("inline");
   const YString heap = U(std::string(100, 'x'));
-  ASSERT_EQ(heap.GetKind(), 2u);
+  ASSERT_EQ(heap.GetKind(), YTextKind::kHeap);
   for (const YString* text : {&inlineText, &heap}) {
     YMemoryBuffer own = text->ToAnsiBuffer(false);
     EXPECT_FALSE(own.borrowed);
@@ -98,8 +98,8 @@ TEST(ToAnsi, LiteralIsLentByTheBufferAndCopiedByTheBytes) {
 TEST(CopyToWideBuffer, OwnedTextIsLent) {
   const YString inlineText = U("Ångström");
   const YString heap = U(std::string(100, 'y') + "é");
-  ASSERT_EQ(inlineText.GetKind(), 1u);
-  ASSERT_EQ(heap.GetKind(), 2u);
+  ASSERT_EQ(inlineText.GetKind(), YTextKind::kInline);
+  ASSERT_EQ(heap.GetKind(), YTextKind::kHeap);
   for (const YString* text : {&inlineText, &heap}) {
     for (bool terminate : {false, true}) {
       YMemoryBuffer lent = text->CopyToWideBuffer(terminate);
@@ -197,14 +197,7 @@ TEST(ToUtf8, MatchesPythonOnValidText) {
     for (char32_t cp : cps) arg << std::hex << static_cast<uint32_t>(cp) << ',';
     args.push_back(arg.str());
   }
-  bool ok = false;
-  const std::string out = testutil::RunPython(
-      "import sys\n"
-      "for arg in sys.argv[1:]:\n"
-      "    text = ''.join(chr(int(c, 16)) for c in arg.split(',') if c)\n"
-      "    print(text.encode('utf-8').hex())\n",
-      args, ok);
-  ASSERT_TRUE(ok) << "python did not run";
+  const std::string out = testutil::RunReference("utf8_encode.py", args);
   std::istringstream lines(out);
   for (const auto& cps : texts) {
     std::string expected;

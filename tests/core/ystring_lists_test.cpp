@@ -61,7 +61,7 @@ TEST(YStringSplit, FieldsAtEverySeparator) {
       source.Split(u',', out, "<f>");
       std::vector<std::string> expected{"x"};
       expected.insert(expected.end(), c.fields.begin(), c.fields.end());
-      EXPECT_EQ(Texts(out), expected) << c.text << " kind " << source.GetKind();
+      EXPECT_EQ(Texts(out), expected) << c.text << " kind " << static_cast<uint32_t>(source.GetKind());
     }
   }
 }
@@ -71,7 +71,7 @@ TEST(YStringSplit, FieldsAreTextsOfTheirOwn) {
   YString("\xE9,b").Split(u',', out, "");
   ASSERT_EQ(out.count, 2);
   EXPECT_EQ(out[0].GetAt(0), u'\u00E9');
-  EXPECT_EQ(out[0].GetKind(), 1u);
+  EXPECT_EQ(out[0].GetKind(), YTextKind::kInline);
 
   YString mixed = LongText(u'a', 70);
   mixed.Append(U(",é€,"));
@@ -79,11 +79,11 @@ TEST(YStringSplit, FieldsAreTextsOfTheirOwn) {
   out.Clear();
   mixed.Split(u',', out, "");
   ASSERT_EQ(out.count, 3);
-  EXPECT_EQ(out[0].GetKind(), 2u);
+  EXPECT_EQ(out[0].GetKind(), YTextKind::kHeap);
   EXPECT_EQ(out[0].GetReferences(), 1);
   EXPECT_TRUE(out[0] == LongText(u'a', 70));
   EXPECT_EQ(S(out[1]), "é€");
-  EXPECT_EQ(out[2].GetKind(), 1u);
+  EXPECT_EQ(out[2].GetKind(), YTextKind::kInline);
   EXPECT_EQ(out[2].GetLength(), 59);
 
   // A text without separators is one field: a copy by the record copy rule.
@@ -94,7 +94,7 @@ TEST(YStringSplit, FieldsAreTextsOfTheirOwn) {
   EXPECT_EQ(whole.GetReferences(), 2);
   out.Clear();
   YString("plain").Split(u',', out, "");
-  EXPECT_EQ(out[0].GetKind(), 0u);
+  EXPECT_EQ(out[0].GetKind(), YTextKind::kBorrowed);
 }
 
 TEST(YStringSplit, SplitWordsCutsAtEveryUnitUpTo32) {

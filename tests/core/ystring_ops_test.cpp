@@ -15,6 +15,7 @@
 
 #include "core/ycharfilter.h"
 #include "core/ystring.h"
+#include "temp_files.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -154,21 +155,21 @@ TEST(YStringOps, Mid) {
     EXPECT_EQ(S(Wide(YString("abcdef")).Mid(c.start, c.count)), c.expected);
   }
   // A slice of a literal is widened; the whole of it stays borrowed.
-  EXPECT_EQ(YString("abcdef").Mid(1, 2).GetKind(), 1u);
-  EXPECT_EQ(YString("abcdef").Mid(0, 6).GetKind(), 0u);
+  EXPECT_EQ(YString("abcdef").Mid(1, 2).GetKind(), YTextKind::kInline);
+  EXPECT_EQ(YString("abcdef").Mid(0, 6).GetKind(), YTextKind::kBorrowed);
 
   // The whole of a heap text shares its block; a slice gets its own storage.
   const YString long_text = U(std::string(100, 'x') + "y");
-  ASSERT_EQ(long_text.GetKind(), 2u);
+  ASSERT_EQ(long_text.GetKind(), YTextKind::kHeap);
   const YString whole = long_text.Mid(-5, 1000);
   EXPECT_EQ(whole.GetWide(), long_text.GetWide());
   EXPECT_EQ(long_text.GetReferences(), 2);
   const YString tail = long_text.Mid(1, 100);
-  EXPECT_EQ(tail.GetKind(), 2u);
+  EXPECT_EQ(tail.GetKind(), YTextKind::kHeap);
   EXPECT_NE(tail.GetWide(), long_text.GetWide());
   EXPECT_EQ(S(tail), std::string(99, 'x') + "y");
-  EXPECT_EQ(long_text.Mid(41, 60).GetKind(), 2u);
-  EXPECT_EQ(long_text.Mid(42, 59).GetKind(), 1u);
+  EXPECT_EQ(long_text.Mid(41, 60).GetKind(), YTextKind::kHeap);
+  EXPECT_EQ(long_text.Mid(42, 59).GetKind(), YTextKind::kInline);
 }
 
 TEST(YStringOps, Delete) {
@@ -293,9 +294,9 @@ TEST(YStringOps, ChangingOperationsMakeLiteralsWritable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     YString s = Lit(c.text);
-    ASSERT_EQ(s.GetKind(), 0u);
+    ASSERT_EQ(s.GetKind(), YTextKind::kBorrowed);
     c.operation(s);
-    EXPECT_EQ(s.GetKind() != 0, c.writable);
+    EXPECT_EQ(s.GetKind() != YTextKind::kBorrowed, c.writable);
     EXPECT_EQ(S(s), S(Lit(c.text)));
   }
 }
@@ -608,9 +609,7 @@ std::string SelectCommaLocale(std::filesystem::path& scratch) {
       !std::filesystem::exists("/usr/share/i18n/locales/de_DE")) {
     return {};
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") +
-                       "/ombrivox-locale-XXXXXX";
+  std::string folder = testutil::TempDirectory() + "/ombrivox-locale-XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) return {};
   scratch = folder;
   const std::string command =

@@ -18,7 +18,8 @@ YString Units(int32_t n, char16_t first = u'a') {
   return YString(s.data(), n);
 }
 
-constexpr uint32_t kBorrowed = 0, kInline = 1, kHeap = 2;
+constexpr YTextKind kBorrowed = YTextKind::kBorrowed, kInline = YTextKind::kInline,
+                     kHeap = YTextKind::kHeap;
 
 }  // namespace
 
@@ -49,7 +50,7 @@ TEST(YStringRecord, LiteralsAreBorrowedAndWidenedWithoutSign) {
 TEST(YStringRecord, StorageKindAndBlockSizeFollowTheLength) {
   struct Case {
     int32_t length;
-    uint32_t kind;
+    YTextKind kind;
     int32_t capacity;
   } cases[] = {{0, kInline, 0},    {59, kInline, 0},    {60, kHeap, 256},
                {123, kHeap, 256},  {124, kHeap, 512},   {1000, kHeap, 2048}};

@@ -82,7 +82,7 @@ TEST(YStringArraySortWith, MatchesStableSortAtEverySize) {
     ASSERT_EQ(Items(a), texts) << n;
     EXPECT_EQ(shared.GetReferences(), 3);
     for (const YString& s : a) {
-      if (s.GetKind() == 2 && s.GetAt(0) != u's') {
+      if (s.GetKind() == YTextKind::kHeap && s.GetAt(0) != u's') {
         EXPECT_EQ(s.GetReferences(), 1);
       }
     }

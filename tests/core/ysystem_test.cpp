@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/yexception.h"
+#include "temp_files.h"
 #include "text_util.h"
 #include "win32/cpuid.h"
 
@@ -285,13 +286,13 @@ TEST(VirtualMemory, FailedCommitThrowsAndLeavesTheRangeAsItWas) {
   ASSERT_NE(base, nullptr);
   // Page 2 of the reservation becomes a read-only shared view of a file: making it writable
   // is refused after pages 0 and 1 were already made writable by the same call.
-  char path[] = "/tmp/ysystem_test_XXXXXX";
-  const int writer = mkstemp(path);
+  std::string path = testutil::TempDirectory() + "/ysystem_test_XXXXXX";
+  const int writer = mkstemp(path.data());
   ASSERT_GE(writer, 0);
   ASSERT_EQ(ftruncate(writer, static_cast<off_t>(kPage)), 0);
-  const int reader = open(path, O_RDONLY);
+  const int reader = open(path.c_str(), O_RDONLY);
   close(writer);
-  unlink(path);
+  unlink(path.c_str());
   ASSERT_GE(reader, 0);
   ASSERT_NE(mmap(PageOf(base, 2), kPage, PROT_READ, MAP_SHARED | MAP_FIXED, reader, 0), MAP_FAILED);
   close(reader);
@@ -329,7 +330,7 @@ TEST(SystemErrorText, TextOfTheLastError) {
   YString text = GetSystemErrorText();
   EXPECT_EQ(S(text), std::strerror(ENOENT));
   EXPECT_EQ(S(text), "No such file or directory");
-  EXPECT_EQ(text.GetKind(), 1u);  // short texts live in the record
+  EXPECT_EQ(text.GetKind(), YTextKind::kInline);  // short texts live in the record
 
   errno = EACCES;
   EXPECT_EQ(S(GetSystemErrorText()), "Permission denied");

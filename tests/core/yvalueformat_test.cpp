@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -20,17 +20,13 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-// Runs a Python script that reads one input per line on standard input and prints one
+// Runs a reference script that reads one input per line on standard input and prints one
 // answer per line.
 std::vector<std::string> PythonLines(const std::string& script, const std::vector<double>& inputs) {
   std::ostringstream input;
   input.precision(17);
   for (double v : inputs) input << v << '\n';
-  bool ok = false;
-  const std::string out = testutil::RunCommand(
-      "/usr/bin/python3 -c " + testutil::ShellQuote(script) + " <<'EOF'\n" + input.str() + "EOF\n",
-      ok);
-  EXPECT_TRUE(ok) << "Python reference could not run";
+  const std::string out = testutil::RunReference(script, {}, input.str());
   std::vector<std::string> lines;
   std::istringstream stream(out);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
@@ -207,13 +203,7 @@ TEST(ValueFormat, ExtremeInputs) {
 TEST(ValueFormat, AgreesWithPythonMath) {
   std::vector<double> gains;
   for (int k = 0; k <= 240; ++k) gains.push_back(std::pow(10.0, (k - 180) / 37.0));
-  const std::vector<std::string> decibels = PythonLines(
-      "import sys, math\n"
-      "for line in sys.stdin.read().split():\n"
-      "    d = 20 * math.log10(float(line))\n"
-      "    text = ('%.1f' if abs(d) >= 10 else '%.2f') % d\n"
-      "    print(repr(d), text + ' dB')\n",
-      gains);
+  const std::vector<std::string> decibels = PythonLines("value_format_decibels.py", gains);
   for (size_t i = 0; i < gains.size(); ++i) {
     std::istringstream line(decibels[i]);
     double reference = 0;
@@ -226,16 +216,7 @@ TEST(ValueFormat, AgreesWithPythonMath) {
 
   std::vector<double> frequencies;
   for (int k = 0; k <= 300; ++k) frequencies.push_back(16.0 * std::pow(1500.0, k / 300.0));
-  const std::vector<std::string> notes = PythonLines(
-      "import sys, math\n"
-      "names = ['C','C#','D','D#','E','F','F#','G','G#','A','A#','B']\n"
-      "for line in sys.stdin.read().split():\n"
-      "    a = 12 * math.log2(float(line) / 440) + 69\n"
-      "    n = round(a + 1200)\n"
-      "    cents = round((a + 1200 - n) * 100)\n"
-      "    sign = '%+d' % cents if cents else '0'\n"
-      "    print(repr(a), '%s%d' % (names[n % 12], n // 12 - 101), sign)\n",
-      frequencies);
+  const std::vector<std::string> notes = PythonLines("value_format_notes.py", frequencies);
   for (size_t i = 0; i < frequencies.size(); ++i) {
     std::istringstream line(notes[i]);
     double reference = 0;

@@ -17,7 +17,7 @@
 #include "io/ycodec.h"
 #include "io/ycompressedstream.h"
 #include "io/ystream.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 namespace {
@@ -416,29 +416,9 @@ TEST(YVariantTest, FloatingTextsReadBackExactly) {
     lines += S(text) + " " + hex + "\n";
     ++checked;
   }
-  const std::string script = R"(
-import struct, sys
-bad = 0
-for line in open(sys.argv[1]):
-    text, kind, bits = line.split()
-    if kind == 'f':
-        mine = struct.pack('>f', float(text)).hex()
-    else:
-        mine = struct.pack('>d', float(text)).hex()
-    if mine != bits:
-        bad += 1
-        print(text, bits, mine)
-print('bad', bad)
-)";
-  char path[] = "/tmp/ombrivox_variant_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-  close(fd);
-  bool ok = false;
-  const std::string out = testutil::RunPython(script, {path}, ok);
-  unlink(path);
-  ASSERT_TRUE(ok) << out;
+  testutil::TempFile file(lines);
+  ASSERT_TRUE(file.ok);
+  const std::string out = testutil::RunReference("variant_number_texts.py", {file.path});
   EXPECT_EQ(out, "bad 0\n");
 }
 
@@ -623,7 +603,7 @@ TEST(YVariantTest, AppendText) {
   const YString longer = U("a text long enough that a copy of it shares its heap block");
   v.AppendText(longer);
   EXPECT_EQ(S(v.ToString()), "ab€é" + S(longer));
-  EXPECT_EQ(v.text.GetKind(), 2u);
+  EXPECT_EQ(v.text.GetKind(), YTextKind::kHeap);
 
   // A shared heap block is copied before it is written.
   YString shared(v.text);
@@ -840,7 +820,7 @@ TEST(YVariantTest, MediumTextHelpersFollowTheTextRules) {
 
   YMediumString reserved("abc");
   reserved.Reserve(100);
-  EXPECT_EQ(reserved.GetKind(), 2u);
+  EXPECT_EQ(reserved.GetKind(), YTextKind::kHeap);
   EXPECT_GE(reserved.GetBlockCapacity(), 2 * 100 + 10);
   EXPECT_EQ(S(YString(reserved)), "abc");
   reserved.Reserve(2);

@@ -11,46 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "binary_reference.h"
 #include "ipp/fft.h"
 #include "ipp/memory.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
 constexpr int32_t kLargestTestedOrder = 20;
-
-// For each order: the packed forward spectrum of the first input, then the inverse of the
-// second input (read as a packed spectrum) divided by N, then the same not divided.
-const char* const kReferenceScript = R"(
-import sys
-import numpy as np
-dtype, inpath, outpath = sys.argv[1], sys.argv[2], sys.argv[3]
-orders = [int(o) for o in sys.argv[4].split(',')]
-x = np.fromfile(inpath, dtype=dtype).astype(np.float64)
-out, pos = [], 0
-for o in orders:
-    n = 1 << o
-    a = x[pos:pos + n]; pos += n
-    s = np.fft.rfft(a)
-    packed = np.zeros(n)
-    packed[0] = s[0].real
-    if n > 1:
-        packed[1] = s[n // 2].real
-        packed[2::2] = s[1:n // 2].real
-        packed[3::2] = s[1:n // 2].imag
-    out.append(packed)
-    b = x[pos:pos + n]; pos += n
-    c = np.zeros(n // 2 + 1, dtype=complex)
-    c[0] = b[0]
-    if n > 1:
-        c[n // 2] = b[1]
-        c[1:n // 2] = b[2::2] + 1j * b[3::2]
-    r = np.fft.irfft(c, n)
-    out.append(r)
-    out.append(r * n)
-np.concatenate(out).astype(np.float64).tofile(outpath)
-)";
 
 // The platform calls of one precision.
 template <typename T>
@@ -153,12 +121,8 @@ void CheckAgainstNumpy() {
     total += size_t{2} << o;
   }
   const std::vector<T> input = testutil::Noise<T>(total, 12345u);
-  testutil::TempFile in, out;
-  ASSERT_TRUE(in.Write(input));
-  bool ok = false;
-  testutil::RunPython(kReferenceScript, {Api<T>::kDtype, in.path, out.path, orderText}, ok);
-  ASSERT_TRUE(ok) << "numpy reference failed";
-  const std::vector<double> reference = out.Read<double>();
+  const std::vector<double> reference =
+      testutil::RunReferenceOnArrays<T>("fft_packed.py", {input}, {Api<T>::kDtype, orderText});
   ASSERT_EQ(reference.size(), total / 2 * 3);
 
   size_t inPos = 0, refPos = 0;

@@ -12,8 +12,7 @@
 
 #include "core/yexception.h"
 #include "dsp/kernels/ykernels.h"
-#include "dsp/reference_io.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 namespace {
@@ -22,106 +21,17 @@ namespace {
 
 using testutil::Number;
 using testutil::ParseLines;
-using testutil::TempFile;
 
 std::string Coefficients(const YBiquad& f) {
   return Number(f.b0) + " " + Number(f.b1) + " " + Number(f.b2) + " " + Number(f.fa1) + " " +
          Number(f.fa2);
 }
 
-std::string RunReference(const char* script, const std::string& input) {
-  const TempFile file(input);
-  EXPECT_TRUE(file.ok);
-  bool ok = false;
-  const std::string output = testutil::RunPython(script, {file.path}, ok);
-  EXPECT_TRUE(ok) << output;
-  return output;
-}
-
 // ---- designs against scipy.signal ----
-
-// For each design: the reference transfer function, and the worst magnitude error in dB and
-// phase error in degrees of ours against it over a grid from 10 Hz to just below the Nyquist
-// frequency (plus the design frequency). Where the reference is below -80 dB (around a
-// notch's centre, a low-pass near the Nyquist frequency, where a zero's position in double
-// precision decides the value) the responses are compared absolutely instead, and the phase
-// not at all.
-// - Second-order types: the analog prototypes of the cookbook (s-plane biquads) scaled to the
-//   pre-warped frequency and mapped by scipy's bilinear transform.
-// - PeakAnalog: the prescribed-Nyquist-gain design written out again, plus its defining
-//   properties from scipy: gain 1 at 0 Hz, the peak gain at w, and at the Nyquist frequency
-//   the analog prototype's gain (scipy.signal.freqs); the worst of those, in dB, is the
-//   third number.
-// - LowPass6: the zero-order-hold discretisation of the analog one-pole (same pole), one
-//   sample earlier. HighPass6, AllPass6, LowPass6Fitted: built from their poles and zeros
-//   with scipy.signal.zpk2tf, gains fixed by their unity points. The complements: 1 minus
-//   the reference of their partner. The bilinear first-order pair: scipy.signal.butter(1).
-constexpr const char kDesignReference[] = R"(
-import sys
-import numpy as np
-from scipy import signal as ss
-def sqz(v): return np.sqrt(v) if v > 0 else 0.0
-def peak_analog(A, w, q):
-    pi2 = 9.869604401089358
-    G = A * A
-    F = ((w*w - pi2)**2 + pi2*w*w*G/q**2) / ((w*w - pi2)**2 + pi2*w*w/(q**2*G))
-    G1 = sqz(F); GB2 = G1 * G; Fp = max(F, 0.0); GBp = max(GB2, 0.0); e = 1e-8; GG = G * G
-    G00 = abs(GG - 1) + e; G11 = abs(GG - Fp) + e; F00 = abs(GBp - 1) + e; F11 = abs(GBp - Fp) + e
-    F01 = abs(GBp - G1) + e; G01 = abs(GG - G1) + e; FB = abs(GG - GBp) + e
-    W2 = sqz(G11 / G00) * np.tan(w / 2)**2
-    DW = (1 + sqz(F00 / F11) * W2) * np.tan(sqz((GBp - GG) / (1 - GBp)) * w / (2 * q * A))
-    C = F11 * DW**2 - 2 * W2 * (F01 - sqz(F00 * F11)); D = 2 * W2 * (G01 - sqz(G00 * G11))
-    AA = sqz((C + D) / FB); BB = sqz((GG * C + GBp * D) / FB)
-    return [G1 + W2 + BB, -2 * (G1 - W2), G1 + W2 - BB], [1 + W2 + AA, -2 * (1 - W2), 1 + W2 - AA]
-def prototype(t, A, q):
-    r = np.sqrt(A)
-    return {0: ([1, A/q, 1], [1, 1/(A*q), 1]), 2: ([A, A*r/q, A*A], [A, r/q, 1]),
-            3: ([A*A, A*r/q, A], [1, r/q, A]), 4: ([1], [1, 1/q, 1]), 5: ([1, 0, 0], [1, 1/q, 1]),
-            8: ([1/q, 0], [1, 1/q, 1]), 9: ([1, 0, 1], [1, 1/q, 1]), 10: ([1, -1/q, 1], [1, 1/q, 1])}[t]
-K2 = 0.13015964383300485
-def db(h): return 20 * np.log10(np.abs(h))
-for line in open(sys.argv[1]):
-    v = line.split()
-    t = int(v[0]); gdb, f, fs, q = map(float, v[1:5]); b0, b1, b2, fa1, fa2 = map(float, v[5:10])
-    w = 2 * np.pi * f / fs; A = 10 ** (gdb / 40); x = np.exp(-w)
-    grid = np.append(np.geomspace(10, 0.4995 * fs, 96), f)
-    _, ours = ss.freqz([b0, b1, b2], [1, -fa1, -fa2], worN=grid, fs=fs)
-    om = 2 * np.pi * grid / fs
-    z = lambda bb, aa: ss.freqz(bb, aa, worN=grid, fs=fs)[1]
-    extra = 0.0
-    if t == 1 and abs(A - 1) <= 1e-5: t = 0
-    if t in (0, 2, 3, 4, 5, 8, 9, 10):
-        bp, ap = prototype(t, A, q)
-        bp, ap = ss.lp2lp(bp, ap, 2 * fs * np.tan(w / 2))
-        ref = z(*ss.bilinear(bp, ap, fs))
-    elif t == 1:
-        ref = z(*peak_analog(A, w, q))
-        _, edges = ss.freqz([b0, b1, b2], [1, -fa1, -fa2], worN=[0, w, np.pi])
-        _, nyq = ss.freqs([1, A * w / q, w * w], [1, w / (A * q), w * w], worN=[np.pi])
-        extra = max(abs(db(edges[0])), abs(db(edges[1]) - 40 * np.log10(A)), abs(db(edges[2]) - db(nyq[0])))
-    elif t == 6:
-        bz, az, _ = ss.cont2discrete(([2 * np.pi * f], [1, 2 * np.pi * f]), 1 / fs, method='zoh')
-        ref = z(bz[0], az) * np.exp(1j * om)
-    elif t == 7:
-        bb, aa = ss.zpk2tf([1], [x], 1.0)
-        ref = z(bb, aa) / ss.freqz(bb, aa, worN=[np.pi])[1][0]
-    elif t == 11:
-        ref = z(*ss.zpk2tf([1 / x], [x], x))
-    elif t in (12, 13):
-        ref = z(*ss.zpk2tf([-K2], [x], (1 - x) / (1 + K2)))
-        if t == 13: ref = 1 - ref
-    else:
-        ref = z(*ss.butter(1, f, 'low' if t == 14 else 'high', fs=fs))
-    loud = np.abs(ref) > 1e-4
-    err = np.max(np.abs(db(ours[loud]) - db(ref[loud]))) if loud.any() else 0.0
-    quiet = np.max(np.abs(ours[~loud] - ref[~loud])) if (~loud).any() else 0.0
-    ph = np.max(np.abs(np.angle(ours[loud] / ref[loud]))) * 180 / np.pi if loud.any() else 0.0
-    print(err, ph, quiet, extra)
-)";
 
 TEST(BiquadDesignTest, EveryTypeMatchesItsReferenceAcrossSampleRates) {
   struct Case {
-    int32_t type;
+    YBiquadType type;
     double gainDb, frequency, sampleRate, q;
   };
   std::vector<Case> cases;
@@ -129,8 +39,8 @@ TEST(BiquadDesignTest, EveryTypeMatchesItsReferenceAcrossSampleRates) {
     for (const double frequency : {20.0, 1000.0, 0.3 * rate, 0.45 * rate}) {
       for (const double q : {0.5, 0.7071067811865476, 3.0}) {
         for (const double gainDb : {-15.0, 9.0}) {
-          for (int32_t type = 0; type < YBiquadType::kCount; ++type) {
-            cases.push_back({type, gainDb, frequency, rate, q});
+          for (int32_t type = 0; type < kBiquadTypeCount; ++type) {
+            cases.push_back({static_cast<YBiquadType>(type), gainDb, frequency, rate, q});
           }
         }
       }
@@ -142,15 +52,18 @@ TEST(BiquadDesignTest, EveryTypeMatchesItsReferenceAcrossSampleRates) {
   for (const Case& c : cases) {
     YBiquad f;
     f.Setup(c.type, c.gainDb, c.frequency, c.sampleRate, c.q);
-    input += std::to_string(c.type) + " " + Number(c.gainDb) + " " + Number(c.frequency) + " " +
-             Number(c.sampleRate) + " " + Number(c.q) + " " + Coefficients(f) + "\n";
+    input += std::to_string(static_cast<int32_t>(c.type)) + " " + Number(c.gainDb) + " " +
+             Number(c.frequency) + " " + Number(c.sampleRate) + " " + Number(c.q) + " " +
+             Coefficients(f) + "\n";
   }
-  const std::vector<std::vector<double>> results = ParseLines(RunReference(kDesignReference, input));
+  const std::vector<std::vector<double>> results =
+      ParseLines(testutil::RunReferenceOnText("biquad_designs.py", input));
   ASSERT_EQ(results.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
-    SCOPED_TRACE(testing::Message() << "type " << c.type << " gain " << c.gainDb << " f "
-                                    << c.frequency << " rate " << c.sampleRate << " q " << c.q);
+    SCOPED_TRACE(testing::Message()
+                 << "type " << static_cast<int32_t>(c.type) << " gain " << c.gainDb << " f "
+                 << c.frequency << " rate " << c.sampleRate << " q " << c.q);
     ASSERT_EQ(results[i].size(), 4u);
     EXPECT_LT(results[i][0], 0.01);  // dB
     EXPECT_LT(results[i][1], 0.01);  // degrees
@@ -158,34 +71,6 @@ TEST(BiquadDesignTest, EveryTypeMatchesItsReferenceAcrossSampleRates) {
     EXPECT_LT(results[i][3], 0.01);  // dB, the PeakAnalog properties
   }
 }
-
-// Butterworth cascades from the Q table: section k of n as a low-pass or high-pass with the
-// row's k-th Q equals scipy.signal.butter of order 2n, and the table equals the Q values of
-// scipy.signal.buttap's poles, |p| / (2 |Re p|), highest first.
-constexpr const char kButterworthReference[] = R"(
-import sys
-import numpy as np
-from scipy import signal as ss
-for line in open(sys.argv[1]):
-    v = line.split()
-    if v[0] == 'table':
-        n = int(v[1]); table = np.array(list(map(float, v[2:])))
-        p = ss.buttap(2 * n)[1]; p = p[p.imag > 0]
-        qs = np.sort(np.abs(p) / (2 * np.abs(p.real)))[::-1]
-        print(np.max(np.abs(table[:n] - qs)), np.max(np.abs(table[n:])) if n < 10 else 0.0)
-        continue
-    n, high = int(v[0]), v[1] == 'high'; f, fs = float(v[2]), float(v[3])
-    c = np.array(list(map(float, v[4:]))).reshape(n, 5)
-    sos = np.column_stack([c[:, 0], c[:, 1], c[:, 2], np.ones(n), -c[:, 3], -c[:, 4]])
-    grid = np.append(np.geomspace(10, 0.4995 * fs, 96), f)
-    _, ours = ss.sosfreqz(sos, worN=grid, fs=fs)
-    _, ref = ss.sosfreqz(ss.butter(2 * n, f, 'high' if high else 'low', fs=fs, output='sos'), worN=grid, fs=fs)
-    loud = np.abs(ref) > 1e-4
-    err = np.max(np.abs(20 * np.log10(np.abs(ours[loud]) / np.abs(ref[loud]))))
-    quiet = np.max(np.abs(ours[~loud] - ref[~loud])) if (~loud).any() else 0.0
-    ph = np.max(np.abs(np.angle(ours[loud] / ref[loud]))) * 180 / np.pi
-    print(err, ph, quiet)
-)";
 
 TEST(BiquadDesignTest, ButterworthTableBuildsScipysButterworthFilters) {
   std::string input;
@@ -221,7 +106,8 @@ TEST(BiquadDesignTest, ButterworthTableBuildsScipysButterworthFilters) {
     }
     input += "\n";
   }
-  const std::vector<std::vector<double>> results = ParseLines(RunReference(kButterworthReference, input));
+  const std::vector<std::vector<double>> results =
+      ParseLines(testutil::RunReferenceOnText("biquad_butterworth.py", input));
   ASSERT_EQ(results.size(), 10 + cases.size());
   for (size_t n = 0; n < 10; ++n) {
     SCOPED_TRACE(testing::Message() << "row " << n + 1);
@@ -246,8 +132,8 @@ TEST(BiquadDesignTest, ButterworthTableBuildsScipysButterworthFilters) {
 // ---- exact design rules ----
 
 TEST(BiquadDesignTest, ZeroGainGivesAnIdentityAndTheFallbackPeak) {
-  for (const int32_t type : {YBiquadType::Peak, YBiquadType::LowShelf, YBiquadType::HighShelf}) {
-    SCOPED_TRACE(type);
+  for (const YBiquadType type : {YBiquadType::Peak, YBiquadType::LowShelf, YBiquadType::HighShelf}) {
+    SCOPED_TRACE(static_cast<int32_t>(type));
     YBiquad f;
     f.Setup(type, 0, 1234, 44100, 0.9);
     EXPECT_EQ(f.b0, 1.0);
@@ -286,8 +172,8 @@ TEST(BiquadDesignTest, SetupStoresParametersAndFirstOrderTypesLeaveTheRestAlone)
   for (int32_t type : {6, 7, 11, 12, 13, 14, 15}) {
     SCOPED_TRACE(type);
     f.dirty = 0;
-    f.Setup(type, -20, 500, 44100, 3);
-    EXPECT_EQ(f.type, type);
+    f.Setup(static_cast<YBiquadType>(type), -20, 500, 44100, 3);
+    EXPECT_EQ(f.type, static_cast<YBiquadType>(type));
     EXPECT_EQ(f.frequency, 500.0);
     EXPECT_EQ(f.q, 3.0);
     EXPECT_EQ(f.w, 6.283185307179586 * 500 / 44100);
@@ -301,8 +187,8 @@ TEST(BiquadDesignTest, SetupStoresParametersAndFirstOrderTypesLeaveTheRestAlone)
   for (const int32_t pairType : {12, 14}) {
     YBiquad low;
     YBiquad high;
-    low.Setup(pairType, 0, 3000, 48000, 1);
-    high.Setup(pairType + 1, 0, 3000, 48000, 1);
+    low.Setup(static_cast<YBiquadType>(pairType), 0, 3000, 48000, 1);
+    high.Setup(static_cast<YBiquadType>(pairType + 1), 0, 3000, 48000, 1);
     EXPECT_EQ(low.fa1, high.fa1);
     EXPECT_NEAR(low.b0 + high.b0, 1.0, 1e-15);
     EXPECT_NEAR(low.b1 + high.b1, -low.fa1, 1e-15);
@@ -317,14 +203,14 @@ TEST(BiquadDesignTest, InvalidTypesThrowAfterStoringTheParameters) {
     const double b0 = f.b0, fa1 = f.fa1, b1 = f.b1, fa2 = f.fa2, b2 = f.b2;
     f.dirty = 0;
     try {
-      f.Setup(type, 3, 2000, 96000, 2);
+      f.Setup(static_cast<YBiquadType>(type), 3, 2000, 96000, 2);
       ADD_FAILURE() << "no exception";
     } catch (const YException& e) {
       EXPECT_EQ(testutil::S(e.message), "Invalid filter type.");
       EXPECT_EQ(testutil::S(e.context), "");
       EXPECT_EQ(e.code, 2);
     }
-    EXPECT_EQ(f.type, type);
+    EXPECT_EQ(f.type, static_cast<YBiquadType>(type));
     EXPECT_EQ(f.frequency, 2000.0);
     EXPECT_EQ(f.sampleRate, 96000.0);
     EXPECT_EQ(f.q, 2.0);
@@ -419,7 +305,7 @@ TEST(BiquadArrayTest, SetCountGrowsWithZeroedEntriesAndShrinksOnlyWhenAllowed) {
   EXPECT_EQ(filters.GetCapacity(), 2);
   filters.SetCount(6, true);  // grows again, new entries zeroed
   EXPECT_EQ(filters.GetCount(), 6);
-  EXPECT_EQ(filters[5]->type, 0);
+  EXPECT_EQ(filters[5]->type, YBiquadType::Peak);  // zeroed
 
   // Truncate: a larger count does nothing; detachOnly clears the slots and keeps the entries.
   filters.Truncate(9, false);

@@ -13,35 +13,15 @@
 #include <thread>
 #include <vector>
 
-#include "binary_reference.h"
 #include "core/yexception.h"
-#include "reference_python.h"
+#include "dsp/yconvolution_test_peer.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
-// np.convolve(x, h)[:len(x)] in float64 (through the FFT for long impulses).
-const char kConvolveScript[] = R"(
-import sys
-import numpy as np
-from scipy import signal
-x = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)
-h = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64)
-if len(h) * len(x) > 4e8:
-    y = signal.fftconvolve(x, h)[:len(x)]
-else:
-    y = np.convolve(x, h)[:len(x)]
-y.astype(np.float64).tofile(sys.argv[3])
-)";
-
 std::vector<double> Reference(const std::vector<float>& x, const std::vector<float>& h) {
-  testutil::TempFile input, impulse, output;
-  EXPECT_TRUE(input.Write(x));
-  EXPECT_TRUE(impulse.Write(h));
-  bool ok = false;
-  const std::string text =
-      testutil::RunPython(kConvolveScript, {input.path, impulse.path, output.path}, ok);
-  EXPECT_TRUE(ok) << text;
-  return output.Read<double>();
+  return testutil::RunReferenceOnArrays<float>("convolve.py", {x, h});
 }
 
 // Runs x through a fresh state in blocks of blockSize samples; in place when asked.
@@ -232,10 +212,9 @@ TEST(YConvolutionFilter, NewStateRestartsWithSilentHistory) {
   YConvolution::InitializeState(filter, state);
   // Blocks of changing sizes give what one block size gives.
   std::vector<float> again(x.size());
-  uint32_t seed = 5;
+  testutil::Lcg sizes(5);
   for (size_t at = 0; at < x.size();) {
-    seed = seed * 1664525u + 1013904223u;
-    const size_t n = std::min(x.size() - at, size_t(1 + (seed >> 8) % 700));
+    const size_t n = std::min(x.size() - at, size_t(1 + sizes.Next24() % 700));
     YConvolution::ProcessChannel(filter, state, x.data() + at, again.data() + at, int32_t(n));
     at += n;
   }
@@ -277,7 +256,7 @@ class TestEngine : public YConvolutionEngine<MaxStages> {
 template <typename Engine>
 bool WaitForRebuild(const Engine& engine) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!engine.rebuildDone.load()) {
+  while (!YConvolutionTestPeer::RebuildDone(engine)) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
@@ -370,12 +349,12 @@ TEST(YConvolutionEngine, RebuildCrossfadesToTheNewImpulseIn2400Samples) {
   engine.impulses = {b};
   engine.rebuildRequested = true;
   stream.Process(engine, 4096, 4096);
-  EXPECT_TRUE(engine.rebuildPending.load());
+  EXPECT_TRUE(YConvolutionTestPeer::RebuildPending(engine));
   ASSERT_TRUE(WaitForRebuild(engine));
   EXPECT_FALSE(engine.IsCrossfading());
   stream.Process(engine, 8192, 4096);
   EXPECT_FALSE(engine.IsCrossfading());
-  EXPECT_FALSE(engine.rebuildPending.load());
+  EXPECT_FALSE(YConvolutionTestPeer::RebuildPending(engine));
   stream.Process(engine, 12288, 4096);
   stream.Process(engine, 16384, 4096);
   const std::vector<float>& x = stream.input[0];
@@ -426,7 +405,7 @@ TEST(YConvolutionEngine, RequestsDuringARebuildLeadToOneMore) {
   engine.hold = true;
   engine.rebuildRequested = true;
   block();
-  EXPECT_TRUE(engine.rebuildPending.load());
+  EXPECT_TRUE(YConvolutionTestPeer::RebuildPending(engine));
   engine.rebuildRequested = true;
   block();
   engine.rebuildRequested = true;
@@ -448,12 +427,12 @@ TEST(YConvolutionEngine, RequestsDuringARebuildLeadToOneMore) {
   block();
   EXPECT_FALSE(engine.rebuildRequested.load());
   ASSERT_TRUE(WaitForRebuild(engine));
-  while (engine.rebuildDone.load() || engine.IsCrossfading()) block();
+  while (YConvolutionTestPeer::RebuildDone(engine) || engine.IsCrossfading()) block();
   EXPECT_EQ(engine.builds.load(), 3);
   for (int32_t i = 0; i < 4; ++i) block();
   EXPECT_EQ(engine.builds.load(), 3);
   // The last build holds the last impulse, played from the start of its crossfade.
-  EXPECT_FALSE(engine.rebuildPending.load());
+  EXPECT_FALSE(YConvolutionTestPeer::RebuildPending(engine));
 }
 
 // Setup in the middle of a crossfade ends it at once; with build the newest impulse plays at
@@ -475,7 +454,7 @@ TEST(YConvolutionEngine, SetupDuringACrossfadeEndsIt) {
   engine.Setup(2, 48000.0, true);
   EXPECT_FALSE(engine.IsCrossfading());
   EXPECT_FALSE(engine.rebuildRequested.load());
-  EXPECT_FALSE(engine.rebuildPending.load());
+  EXPECT_FALSE(YConvolutionTestPeer::RebuildPending(engine));
   for (size_t at = 1024; at < 512 * 8; at += 512) {
     stream.Process(engine, at, 512);
     EXPECT_FALSE(engine.IsCrossfading());
@@ -504,7 +483,7 @@ TEST(YConvolutionEngine, FailedRebuildKeepsTheOldImpulse) {
   engine.rebuildRequested = true;
   for (size_t at = 512; at < 512 * 12; at += 512) stream.Process(engine, at, 512);
   EXPECT_FALSE(engine.IsCrossfading());
-  EXPECT_TRUE(engine.rebuildPending.load());
+  EXPECT_TRUE(YConvolutionTestPeer::RebuildPending(engine));
   EXPECT_EQ(engine.builds.load(), 2);
   const std::vector<float> expected = ConvolveFrom(a, stream.input[0], 0);
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -512,7 +491,7 @@ TEST(YConvolutionEngine, FailedRebuildKeepsTheOldImpulse) {
   }
   engine.fail = false;
   engine.Setup(1, 48000.0, true);
-  EXPECT_FALSE(engine.rebuildPending.load());
+  EXPECT_FALSE(YConvolutionTestPeer::RebuildPending(engine));
 }
 
 // Below 20 Hz the crossfade has no samples: the new set replaces the block that starts it.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "reference_python.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -64,30 +64,7 @@ TEST(CrossfadeGains, MatchTheFormulasInFloat32) {
   std::ostringstream list;
   list.precision(17);
   for (double x : positions) list << x << ' ';
-  bool ok = false;
-  const std::string out = testutil::RunPython(R"(
-import sys, math
-import numpy as np
-pi = math.pi
-s = math.sin
-curves = [
-    (lambda x: x * x, lambda x: (1 - x) * (1 - x)),
-    (lambda x: x, lambda x: 1 - x),
-    (lambda x: s(x * pi / 2), lambda x: math.cos(x * pi / 2)),
-    (lambda x: min(2 * x, 1.0), lambda x: min(2 - 2 * x, 1.0)),
-    (lambda x: s(min(pi * x, pi / 2)), lambda x: s(min(pi - pi * x, pi / 2))),
-    (lambda x: 0.5 + 0.5 * s(min(2 * pi * x - pi / 2, pi / 2)),
-     lambda x: 0.5 + 0.5 * s(min(3 * pi / 2 - 2 * pi * x, pi / 2))),
-    (lambda x: s(min(2 * pi * x, pi / 2)), lambda x: s(min(2 * pi - 2 * pi * x, pi / 2))),
-    (lambda x: 0.5 + 0.5 * s(min(4 * pi * x - pi / 2, pi / 2)),
-     lambda x: 0.5 + 0.5 * s(min(7 * pi / 2 - 4 * pi * x, pi / 2))),
-]
-for x in (float(v) for v in sys.argv[1].split()):
-    for gin, gout in curves:
-        print(repr(float(np.float32(gin(x)))), repr(float(np.float32(gout(x)))))
-)",
-                                              {list.str()}, ok);
-  ASSERT_TRUE(ok) << out;
+  const std::string out = testutil::RunReference("crossfade_gains.py", {list.str()});
   std::istringstream expected(out);
   for (double x : positions) {
     for (uint32_t type = 0; type < kCrossfadeCurveCount; ++type) {

@@ -38,20 +38,6 @@ std::vector<int32_t> RandomSplit(int32_t total, uint32_t seed) {
   return blocks;
 }
 
-// numpy: the input shifted right by each delay, zeros shifted in.
-constexpr const char kShiftReference[] = R"(
-import sys
-import numpy as np
-x = np.fromfile(sys.argv[1], dtype=np.float32)
-out = []
-for d in (int(v) for v in sys.argv[2].split(',')):
-    y = np.zeros_like(x)
-    if d < len(x):
-        y[d:] = x[:len(x) - d]
-    out.append(y.astype(np.float64))
-np.concatenate(out).tofile(sys.argv[-1])
-)";
-
 TEST(YDelayBufferTest, EqualsAShiftForEveryDelayAndBlockSplit) {
   constexpr int32_t kLength = 3000;
   std::vector<float> input = kerneltest::Uniform(kLength, 7);
@@ -66,7 +52,7 @@ TEST(YDelayBufferTest, EqualsAShiftForEveryDelayAndBlockSplit) {
     shiftText += (shiftText.empty() ? "" : ",") + std::to_string(d < 0 ? 0 : d);
   }
   const std::vector<double> expected =
-      kerneltest::RunReference(kShiftReference, {input}, {shiftText});
+      kerneltest::RunReference("delay_shift.py", {input}, {shiftText});
   ASSERT_EQ(expected.size(), delays.size() * kLength);
 
   for (size_t c = 0; c < delays.size(); ++c) {

@@ -11,35 +11,14 @@
 
 #include "dsp/kernels/ykernels.h"
 #include "dsp/ywaveshaper_reference.h"
-#include "reference_python.h"
+#include "reference_script.h"
 
 namespace {
 
-std::string Join(const std::vector<float>& values) {
-  std::string text;
-  for (const float v : values) text += testutil::FloatText(v) + " ";
-  return text;
-}
-
-std::vector<std::vector<double>> ParseLines(const std::string& text) {
-  std::vector<std::vector<double>> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(testutil::ParseNumbers(text.substr(start, end - start)));
-    start = end + 1;
-  }
-  return lines;
-}
+std::string Join(const std::vector<float>& values) { return testutil::Join(values, " ", 9); }
 
 std::vector<float> Noise(size_t count, uint32_t seed, float range) {
-  std::vector<float> values(count);
-  for (float& v : values) {
-    seed = seed * 1664525u + 1013904223u;
-    v = (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f) * range;
-  }
-  return values;
+  return testutil::Noise<float>(count, seed, range);
 }
 
 // The amplitude of the sinusoid at frequency f (cycles per sample) in n samples holding whole
@@ -130,27 +109,6 @@ TEST(HarmonicSeriesTest, AgreesWithNumpyChebyshevSeries) {
   const std::vector<float> noise = Noise(996, 3, 1.6f);
   signal.insert(signal.end(), noise.begin(), noise.end());
 
-  // numpy's chebval evaluates each T_n directly; the shift subtracts T_n(0).
-  static constexpr const char kScript[] = R"(
-import sys
-import numpy as np
-from numpy.polynomial import chebyshev as C
-xs = np.array([float(v) for v in sys.argv[1].split()])
-for case in sys.argv[2].split(';'):
-    scale, *c = [float(v) for v in case.split()]
-    orders = [n for n in range(2, 6) if abs(c[n - 1]) > 1e-8]
-    N = max(orders) if orders else (1 if abs(c[0]) > 1e-8 else 0)
-    x = scale * xs
-    if N == 0: y = np.zeros_like(x)
-    elif N == 1: y = c[0] * x
-    else:
-        X = np.clip(x, -1, 1)
-        y = c[0] * x
-        for n in range(2, N + 1):
-            unit = [0] * n + [1]
-            y = y + c[n - 1] * (C.chebval(X, unit) - C.chebval(0.0, unit))
-    print(' '.join(repr(float(v)) for v in y))
-)";
   std::string caseText;
   for (const Case& c : cases) {
     char buffer[200];
@@ -159,10 +117,8 @@ for case in sys.argv[2].split(';'):
     caseText += buffer;
   }
   caseText.pop_back();
-  bool ok = false;
   const std::vector<std::vector<double>> expected =
-      ParseLines(testutil::RunPython(kScript, {Join(signal), caseText}, ok));
-  ASSERT_TRUE(ok) << "the python reference did not run";
+      testutil::ReferenceLines("drive_harmonic_series.py", {Join(signal), caseText});
   ASSERT_EQ(expected.size(), std::size(cases));
 
   // Tolerance: 4e-6 relative to max(1, |reference|): the series runs in single precision,
@@ -248,50 +204,17 @@ TEST(DriveStageTest, ChainAgreesWithTheFloat64Model) {
   const std::vector<float> noise = Noise(1000, 29, 1.5f);
   signal.insert(signal.end(), noise.begin(), noise.end());
 
-  // The normalised curve of the drive stage (mode 0 u (u^2 + 27) / (9 u^2 + 27) at K 3, else
-  // atan at K 2 pi), the kernel's output stage, the odd-harmonic series, the clip.
-  static constexpr const char kScript[] = R"(
-import sys
-import numpy as np
-from numpy.polynomial import chebyshev as C
-xs = np.array([float(v) for v in sys.argv[1].split()])
-for case in sys.argv[2].split(';'):
-    mode, drive, shape, mix, asym = case.split()
-    mode, drive, shape, mix, asym = int(mode), float(drive), float(shape), float(mix), float(asym)
-    if mode == 0:
-        f, K = (lambda u: u * (u * u + 27) / (9 * u * u + 27)), 3.0
-    else:
-        f, K = np.arctan, 2 * np.pi
-    v = np.abs(xs)
-    y = np.where(v >= 1, 1.0, f(np.minimum(v, 1) * K) / f(K))
-    s = np.copysign(y, xs)
-    m = np.minimum(np.abs(s - xs), np.abs(s))
-    w = xs * (1 - mix) + (s + asym * m * m) * mix if asym > 1e-8 else xs * (1 - mix) + s * mix
-    D = drive * drive
-    c = [1.0, 0.0, -shape * D, 0.0, D if mode < 2 else 1.2 * D]
-    orders = [n for n in range(2, 6) if abs(c[n - 1]) > 1e-8]
-    out = w.copy()
-    if orders:
-        X = np.clip(w, -1, 1)
-        for n in range(2, max(orders) + 1):
-            unit = [0] * n + [1]
-            out = out + c[n - 1] * (C.chebval(X, unit) - C.chebval(0.0, unit))
-    if mode >= 2: out = np.clip(out, -1, 1)
-    print(' '.join(repr(float(v)) for v in out))
-)";
   std::string caseText;
   for (const Case& c : cases) {
     char buffer[200];
     std::snprintf(buffer, sizeof(buffer), "%d %.17g %.17g %s %s;", c.mode, c.drive, c.shape,
-                  testutil::FloatText(static_cast<float>(c.drive * c.drive)).c_str(),
-                  testutil::FloatText(static_cast<float>(2 * c.shape + 1)).c_str());
+                  testutil::Number(static_cast<float>(c.drive * c.drive), 9).c_str(),
+                  testutil::Number(static_cast<float>(2 * c.shape + 1), 9).c_str());
     caseText += buffer;
   }
   caseText.pop_back();
-  bool ok = false;
   const std::vector<std::vector<double>> expected =
-      ParseLines(testutil::RunPython(kScript, {Join(signal), caseText}, ok));
-  ASSERT_TRUE(ok) << "the python reference did not run";
+      testutil::ReferenceLines("drive_chain.py", {Join(signal), caseText});
   ASSERT_EQ(expected.size(), std::size(cases));
 
   // Tolerance: 1e-5 relative to max(1, |reference|), curve and series both in single
@@ -358,7 +281,7 @@ TEST(DriveStageTest, ResetDesignsTheDCBlockerAndTheOversamplingLowPass) {
       // Q_k = 1 / (2 sin((2k + 1) pi / 32)), the highest first.
       EXPECT_NEAR(d.sections[k].q, 1.0 / (2.0 * std::sin((2 * k + 1) * M_PI / 32.0)), 1e-12);
     }
-    for (int32_t k = 8; k < 10; ++k) EXPECT_EQ(d.sections[k].type, 0) << k;
+    for (int32_t k = 8; k < 10; ++k) EXPECT_EQ(d.sections[k].type, YBiquadType::Peak) << k;
   }
 }
 
@@ -396,32 +319,14 @@ TEST(DriveStageTest, WithoutOversamplingTheCascadesAreUntouched) {
 // times the rate twice, every eighth sample), the make-up gain, the 10 Hz Butterworth
 // high-pass.
 TEST(DriveStageTest, LinearStageAgreesWithScipy) {
-  static constexpr const char kScript[] = R"(
-import sys
-import numpy as np
-from scipy import signal
-x = np.array([float(v) for v in sys.argv[1].split()])
-rate, makeup = float(sys.argv[2]), float(sys.argv[3])
-for over in (0, 1):
-    y = x.copy()
-    if over:
-        up = np.zeros(8 * len(x)); up[::8] = 8 * x
-        sos = signal.butter(16, min(rate / 2, 20000), fs=8 * rate, output='sos')
-        y = signal.sosfilt(sos, signal.sosfilt(sos, up))[::8]
-    y = y * makeup
-    y = signal.sosfilt(signal.butter(2, 10, 'high', fs=rate, output='sos'), y)
-    print(' '.join(repr(float(v)) for v in y))
-)";
   const double rate = 44100;
   std::vector<float> input = Noise(1500, 17, 0.8f);
   input[0] = 1.0f;
   YDriveStage d;
   d.Reset(rate);
   d.SetDrive(0, 0.0, 0.0, false);
-  bool ok = false;
-  const std::vector<std::vector<double>> expected = ParseLines(testutil::RunPython(
-      kScript, {Join(input), "44100", testutil::FloatText(d.makeup)}, ok));
-  ASSERT_TRUE(ok) << "the python reference did not run";
+  const std::vector<std::vector<double>> expected = testutil::ReferenceLines(
+      "drive_linear_stage.py", {Join(input), "44100", testutil::Number(d.makeup, 9)});
   ASSERT_EQ(expected.size(), 2u);
   // Tolerance: 2e-5 absolute on signals near 1: single-precision sections at a pole radius
   // close to 1 (10 Hz) and sixteen low-pass sections twice over.

@@ -1,4 +1,5 @@
 #include "dsp/yfft.h"
+#include "dsp/yfft_test_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "binary_reference.h"
+#include "noise.h"
 
 namespace {
 
@@ -36,15 +37,15 @@ TEST(YFFTTest, SetSizeKeepsTheSetupUntilTheSizeOrTheModeChanges) {
   ASSERT_NE(fft.setup, nullptr);
   ASSERT_TRUE(fft.AllocateWorkBuffer());
   platform::FftSetupReal32* setup = fft.setup;
-  uint8_t* work = fft.workBuffer;
+  const uint8_t* work = YFFTTestPeer::WorkBuffer(fft);
   fft.SetSize(1024);
   EXPECT_EQ(fft.setup, setup);
-  EXPECT_EQ(fft.workBuffer, work);
+  EXPECT_EQ(YFFTTestPeer::WorkBuffer(fft), work);
 
   // A new size frees the work buffer; it is made again on first use.
   fft.SetSize(512);
-  EXPECT_EQ(fft.workBuffer, nullptr);
-  EXPECT_EQ(fft.workSize, static_cast<int32_t>(sizeof(float)) * (512 + 2));
+  EXPECT_EQ(YFFTTestPeer::WorkBuffer(fft), nullptr);
+  EXPECT_EQ(YFFTTestPeer::WorkSize(fft), static_cast<int32_t>(sizeof(float)) * (512 + 2));
   EXPECT_EQ(platform::FftGetScaling(fft.setup), platform::FftScaling::kDivideInverseByN);
 
   // Turning division off after the setup was built takes effect at the next
@@ -62,7 +63,7 @@ TEST(YFFTTest, RoundTripInBothModes) {
     fft.SetSize(256);
     std::vector<float> data = input;
     fft.Forward(data.data());
-    EXPECT_NE(fft.workBuffer, nullptr);  // made on first use
+    EXPECT_NE(YFFTTestPeer::WorkBuffer(fft), nullptr);  // made on first use
     fft.Inverse(data.data());
     const float gain = divide ? 1.0f : 256.0f;
     for (size_t i = 0; i < data.size(); ++i) {
@@ -78,8 +79,8 @@ TEST(YFFTTest, ReleaseFreesEverythingButKeepsTheSize) {
   fft.Release();
   EXPECT_EQ(fft.setup, nullptr);
   EXPECT_EQ(fft.setupMemory, nullptr);
-  EXPECT_EQ(fft.workBuffer, nullptr);
-  EXPECT_EQ(fft.workSize, 0);
+  EXPECT_EQ(YFFTTestPeer::WorkBuffer(fft), nullptr);
+  EXPECT_EQ(YFFTTestPeer::WorkSize(fft), 0);
   EXPECT_EQ(fft.size, 64);
   // Without a setup the transforms do nothing.
   std::vector<float> data(64, 1.0f);
@@ -145,7 +146,7 @@ TEST(YOverlapFrameTest, KeptSamplesAndHop) {
   EXPECT_GE(frame.workFrame.count, 1024);
   // Set-up makes the FFT ready, so the first frame does not plan.
   EXPECT_EQ(frame.fft.size, 1024);
-  EXPECT_NE(frame.fft.workBuffer, nullptr);
+  EXPECT_NE(YFFTTestPeer::WorkBuffer(frame.fft), nullptr);
 }
 
 // A direct DFT in double of the windowed frame, in the packed layout.

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "binary_reference.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -22,14 +22,13 @@ namespace {
 // Deterministic sizes 0 .. limit.
 class Sizes {
  public:
-  explicit Sizes(uint32_t seed) : seed(seed) {}
+  explicit Sizes(uint32_t seed) : lcg(seed) {}
   int32_t Next(int32_t limit) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(limit + 1));
+    return static_cast<int32_t>(lcg.Next24() % static_cast<uint32_t>(limit + 1));
   }
 
  private:
-  uint32_t seed;
+  testutil::Lcg lcg;
 };
 
 void SetKernel(YFFTFilter& filter, const std::vector<float>& taps) {
@@ -82,26 +81,6 @@ struct Segment {
   int32_t kernel, start, end;
 };
 
-// numpy.convolve in float64 of each segment, the full result (end - start + L - 1 values).
-const char* const kConvolveScript = R"(
-import sys
-import numpy as np
-data = np.fromfile(sys.argv[1], dtype=np.float64)
-n = int(sys.argv[2])
-lengths = [int(v) for v in sys.argv[3].split(',')]
-x = data[:n]
-kernels = []
-at = n
-for L in lengths:
-    kernels.append(data[at:at + L])
-    at += L
-out = []
-for item in sys.argv[4].split(';'):
-    k, s, e = map(int, item.split(','))
-    out.append(np.convolve(x[s:e], kernels[k]))
-np.concatenate(out).astype(np.float64).tofile(sys.argv[5])
-)";
-
 std::vector<std::vector<double>> NumpyConvolve(const std::vector<float>& x,
                                                const std::vector<std::vector<float>>& kernels,
                                                const std::vector<Segment>& segments) {
@@ -116,13 +95,8 @@ std::vector<std::vector<double>> NumpyConvolve(const std::vector<float>& x,
     items += (items.empty() ? "" : ";") + std::to_string(p.kernel) + "," + std::to_string(p.start) +
              "," + std::to_string(p.end);
   }
-  testutil::TempFile in, out;
-  EXPECT_TRUE(in.Write(data));
-  bool ok = false;
-  testutil::RunPython(kConvolveScript,
-                      {in.path, std::to_string(x.size()), lengths, items, out.path}, ok);
-  EXPECT_TRUE(ok) << "numpy reference failed";
-  const std::vector<double> all = out.Read<double>();
+  const std::vector<double> all = testutil::RunReferenceOnArrays<double>(
+      "fft_filter_convolve.py", {data}, {std::to_string(x.size()), lengths, items});
   std::vector<std::vector<double>> results;
   size_t at = 0;
   for (const Segment& p : segments) {
@@ -313,30 +287,8 @@ TEST(YFFTFilterTest, DesignLowPassLengths) {
   }
 }
 
-// The designs against numpy: sinc taps sin(pi w i) / (pi i) with w = 2 fc / fs, times the
-// Kaiser window of the effective length (I0 from numpy, centre E // 2, beta from 170 dB),
-// zero outside. Tolerance 2e-7: the taps are stored as floats of magnitude at most w.
-const char* const kDesignScript = R"(
-import sys
-import numpy as np
-beta = 0.1102 * 170.0 - 0.95874
-for item in sys.argv[1].split(';'):
-    fc, fs, L, E, win = item.split(',')
-    fc, fs, L, E, win = float(fc), float(fs), int(L), int(E), int(win)
-    w = 2 * fc / fs
-    h = np.zeros(L)
-    c = L // 2
-    i = np.arange(1, E // 2 + 1, dtype=float)
-    h[c] = w
-    h[c + 1:c + E // 2 + 1] = np.sin(np.pi * w * i) / (np.pi * i)
-    h[c - E // 2:c] = h[c + 1:c + E // 2 + 1][::-1]
-    if win:
-        n = np.arange(E, dtype=float)
-        r = 1 - 4 * (n - E // 2) ** 2 / E ** 2
-        h[c - E // 2:c + E // 2 + 1] *= np.i0(beta * np.sqrt(np.maximum(0, r))) / np.i0(beta)
-    print(' '.join(repr(float(v)) for v in h))
-)";
-
+// The designs against numpy's windowed sinc. Tolerance 2e-7: the taps are stored as floats
+// of magnitude at most w.
 TEST(YFFTFilterTest, DesignLowPassMatchesWindowedSinc) {
   struct Case {
     double cutoff, rate;
@@ -360,9 +312,7 @@ TEST(YFFTFilterTest, DesignLowPassMatchesWindowedSinc) {
          << filters[k].effectiveLength << "," << (c.window ? 1 : 0);
     items += (items.empty() ? "" : ";") + item.str();
   }
-  bool ok = false;
-  const std::string text = testutil::RunPython(kDesignScript, {items}, ok);
-  ASSERT_TRUE(ok) << text;
+  const std::string text = testutil::RunReference("low_pass_design.py", {items});
   std::istringstream lines(text);
   for (size_t k = 0; k < std::size(cases); ++k) {
     std::string line;
@@ -429,24 +379,12 @@ TEST(YFFTFilterTest, SpectrumIsThePackedTransformOfThePaddedKernel) {
   filter.DesignLowPass(3000, 48000, 256, -1.0, true);
   filter.ComputeSpectrum();
   ASSERT_EQ(filter.fftSize, 512);
-  const char* const script = R"(
-import sys
-import numpy as np
-h = np.array([float(v) for v in sys.argv[1].split(',')])
-X = np.fft.rfft(h, 512)
-packed = [X[0].real, X[256].real]
-for k in range(1, 256):
-    packed += [X[k].real, X[k].imag]
-print(' '.join(repr(float(v)) for v in packed))
-)";
   std::ostringstream taps;
   taps.precision(9);
   for (int32_t i = 0; i < filter.GetKernelLength(); ++i) {
     taps << (i == 0 ? "" : ",") << filter.kernel.data[i];
   }
-  bool ok = false;
-  std::istringstream values(testutil::RunPython(script, {taps.str()}, ok));
-  ASSERT_TRUE(ok);
+  std::istringstream values(testutil::RunReference("rfft_packed.py", {taps.str()}));
   for (int32_t i = 0; i < 512; ++i) {
     double expected = 0.0;
     ASSERT_TRUE(values >> expected);

@@ -18,20 +18,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // Unit roundoff of single precision.
 constexpr double kUnit = 5.9604644775390625e-08;
 
-// numpy: the mean of the last N values (zeros before the start) by convolution, set to 0
-// where negative, and the mean of the magnitudes over the same window (the error scale).
-constexpr const char kMeanReference[] = R"(
-import sys
-import numpy as np
-x = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)
-out = []
-for n in (int(v) for v in sys.argv[2].split(',')):
-    window = np.ones(n)
-    out.append(np.maximum(np.convolve(x, window)[:len(x)] / n, 0.0))
-    out.append(np.convolve(np.abs(x), window)[:len(x)] / n)
-np.concatenate(out).tofile(sys.argv[-1])
-)";
-
 TEST(YMovingAverageTest, MatchesConvolutionAcrossBlockSplitsPushesAndInPlaceBlocks) {
   constexpr int32_t kLength = 6000;
   // Signed values, so that the clamp at 0 acts, then a stretch of squares (power input).
@@ -41,7 +27,7 @@ TEST(YMovingAverageTest, MatchesConvolutionAcrossBlockSplitsPushesAndInPlaceBloc
   std::string lengthText;
   for (const int32_t n : lengths) lengthText += (lengthText.empty() ? "" : ",") + std::to_string(n);
   const std::vector<double> expected =
-      kerneltest::RunReference(kMeanReference, {input}, {lengthText});
+      kerneltest::RunReference("moving_average.py", {input}, {lengthText});
   ASSERT_EQ(expected.size(), std::size(lengths) * 2 * kLength);
 
   for (size_t c = 0; c < std::size(lengths); ++c) {

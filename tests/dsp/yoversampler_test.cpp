@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -46,35 +47,11 @@ std::vector<float> UpResponse(YOversampler& o, int32_t total) {
   return std::vector<float>(state.upsampled.begin(), state.upsampled.end());
 }
 
-std::string Join(const std::vector<float>& values) {
-  std::ostringstream text;
-  text.precision(9);
-  for (const float v : values) text << v << ' ';
-  return text.str();
-}
+std::string Join(const std::vector<float>& values) { return testutil::Join(values, " ", 9); }
 
 // Runs script with the path of a file holding data; the output lines as numbers.
 std::vector<std::vector<double>> RunWithData(const char* script, const std::string& data) {
-  char path[] = "/tmp/ombrivox_oversampler_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  const bool written = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-  close(fd);
-  bool ok = false;
-  const std::string output = written ? testutil::RunPython(script, {path}, ok) : std::string();
-  unlink(path);
-  if (!ok) return {};
-  std::vector<std::vector<double>> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<double> values;
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) values.push_back(std::strtod(word.c_str(), nullptr));
-    lines.push_back(values);
-  }
-  return lines;
+  return testutil::ParseLines(testutil::RunReferenceOnText(script, data));
 }
 
 TEST(OversamplerTest, Construction) {
@@ -90,7 +67,7 @@ TEST(OversamplerTest, Construction) {
   EXPECT_EQ(o.fir.window.parameter, 170.0);
   EXPECT_TRUE(o.fir.fft.divideInverse);
   EXPECT_EQ(o.fir.fft.scale, 1.0f);
-  for (const YBiquad& s : o.sections) EXPECT_EQ(s.type, 0);
+  for (const YBiquad& s : o.sections) EXPECT_EQ(s.type, YBiquadType::Peak);
   EXPECT_EQ(o.GetLatency(), 0);
   EXPECT_EQ(o.GetTailLength(), 0);
 }
@@ -196,49 +173,6 @@ TEST(OversamplerTest, LatencyIsTheDelayOfAnImpulse) {
 // dB and this length, the ripple up to the pass edge and the attenuation from the stop edge
 // to the oversampled Nyquist frequency (float arithmetic bounds what can show there).
 TEST(OversamplerTest, LinearPhasePassbandAndStopbandAgreeWithNumpy) {
-  static constexpr const char kScript[] = R"(
-import sys
-import numpy as np
-from scipy import signal
-lines = open(sys.argv[1]).read().split('\n')
-for i in range(0, len(lines) - 1, 3):
-    rate, factor, L, M, latency = [float(v) for v in lines[i].split()]
-    factor, L, M, latency = int(factor), int(L), int(M), int(latency)
-    up = np.array([float(v) for v in lines[i + 1].split()])
-    through = np.array([float(v) for v in lines[i + 2].split()])
-    fs = factor * rate
-    cutoff = 0.49 * rate
-    n = np.arange(L) - L // 2
-    w = 2 * cutoff / fs
-    beta = 0.1102 * 170 - 0.95874
-    window = np.i0(beta * np.sqrt(np.maximum(0, 1 - 4.0 * n * n / (L * L)))) / np.i0(beta)
-    h = w * np.sinc(w * n) * window
-    # The way up: factor x the kernel, after the convolution's block delay of M / 2.
-    measured = up[M // 2:M // 2 + L] / factor
-    kernel_error = np.max(np.abs(measured - h))
-    before = np.max(np.abs(up[:M // 2]))
-    after = np.max(np.abs(up[M // 2 + L:]))
-    # Kaiser: the transition width for 170 dB at this length, in Hz.
-    width = (170 - 7.95) / (2.285 * (L - 1)) / (2 * np.pi) * fs
-    pass_edge, stop_edge = cutoff - width / 2, cutoff + width / 2
-    f = np.linspace(0, fs / 2, 65537)
-    def response(taps, rate_):
-        return np.abs(signal.freqz(taps, worN=f, fs=rate_)[1])
-    design, real = response(h, fs), response(measured, fs)
-    band = f <= pass_edge
-    stop = f >= stop_edge
-    ripple = lambda H: np.max(np.abs(20 * np.log10(H[band])))
-    attenuation = lambda H: -20 * np.log10(np.max(H[stop]))
-    # Up and down at the base rate: the square of the response, delayed by the latency.
-    fb = f[f <= rate / 2]
-    resp = signal.freqz(through, worN=fb, fs=rate)[1]
-    inband = fb <= pass_edge
-    through_ripple = np.max(np.abs(20 * np.log10(np.abs(resp[inband]))))
-    aligned = resp[inband] * np.exp(2j * np.pi * fb[inband] * (L - 1 + M) / factor / rate)
-    phase = np.max(np.abs(np.angle(aligned)))
-    print(kernel_error, before, after, ripple(design), ripple(real), attenuation(design),
-          attenuation(real), through_ripple, phase, pass_edge)
-)";
   struct Case {
     double rate;
     int32_t factor;
@@ -255,7 +189,7 @@ for i in range(0, len(lines) - 1, 3):
     data += Join(UpResponse(o, (L + M + 64) / c.factor * c.factor)) + "\n";
     data += Join(ImpulseResponse(o, 2 * o.GetLatency() + 64, 256)) + "\n";
   }
-  const std::vector<std::vector<double>> results = RunWithData(kScript, data);
+  const std::vector<std::vector<double>> results = RunWithData("oversampler_linear_phase.py", data);
   ASSERT_EQ(results.size(), std::size(cases)) << "the python reference did not run";
   for (size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(std::to_string(cases[k].rate) + " x" + std::to_string(cases[k].factor));
@@ -283,35 +217,6 @@ for i in range(0, len(lines) - 1, 3):
 // front: its response matches scipy's to float precision, which also holds its promise (flat
 // to the cut-off, -3 dB there, 20 x 6 dB per octave beyond).
 TEST(OversamplerTest, IIRAgreesWithScipyButterworth) {
-  static constexpr const char kScript[] = R"(
-import sys
-import numpy as np
-from scipy import signal
-lines = open(sys.argv[1]).read().split('\n')
-for i in range(0, len(lines) - 1, 3):
-    rate, factor = [float(v) for v in lines[i].split()]
-    factor = int(factor)
-    up = np.array([float(v) for v in lines[i + 1].split()])
-    through = np.array([float(v) for v in lines[i + 2].split()])
-    fs = factor * rate
-    fc = 20000.0 / 44100.0 * rate
-    sos = signal.butter(20, fc, fs=fs, output='sos')
-    x = np.zeros(len(up)); x[0] = factor
-    ref_up = signal.sosfilt(sos, x)
-    stuffed = np.zeros(factor * len(through)); stuffed[0] = factor
-    ref_through = signal.sosfilt(sos, signal.sosfilt(sos, stuffed))[::factor]
-    f = np.linspace(0, fs / 2, 8193)[1:]
-    H = np.abs(signal.freqz(up / factor, worN=f, fs=fs)[1])
-    ideal = np.abs(signal.sosfreqz(sos, worN=f, fs=fs)[1])
-    band = f <= fc * 0.5
-    ripple = np.max(np.abs(20 * np.log10(H[band])))
-    at_cutoff = 20 * np.log10(np.abs(signal.freqz(up / factor, worN=[fc], fs=fs)[1][0]))
-    live = ideal > 1e-5
-    shape = np.max(np.abs(20 * np.log10(H[live] / ideal[live])))
-    octave = -20 * np.log10(np.abs(signal.freqz(up / factor, worN=[min(2 * fc, fs / 2 * 0.99)], fs=fs)[1][0]))
-    print(np.max(np.abs(up - ref_up)), np.max(np.abs(through - ref_through)), ripple, at_cutoff,
-          shape, octave)
-)";
   const int32_t factors[] = {2, 4, 8};
   std::string data;
   for (const int32_t factor : factors) {
@@ -325,7 +230,7 @@ for i in range(0, len(lines) - 1, 3):
     data += "44100 " + std::to_string(factor) + "\n" + Join(up) + "\n" +
             Join(ImpulseResponse(o, 2048, 100)) + "\n";
   }
-  const std::vector<std::vector<double>> results = RunWithData(kScript, data);
+  const std::vector<std::vector<double>> results = RunWithData("oversampler_iir.py", data);
   ASSERT_EQ(results.size(), std::size(factors)) << "the python reference did not run";
   for (size_t k = 0; k < std::size(factors); ++k) {
     SCOPED_TRACE(factors[k]);
@@ -342,12 +247,7 @@ for i in range(0, len(lines) - 1, 3):
 }
 
 TEST(OversamplerTest, AnySplitGivesTheSameSignal) {
-  std::vector<float> signal(3000);
-  uint32_t seed = 7;
-  for (float& v : signal) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-  }
+  const std::vector<float> signal = testutil::Noise<float>(3000, 7);
   for (const bool linear : {true, false}) {
     SCOPED_TRACE(linear);
     YOversampler o;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "binary_reference.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -154,42 +154,6 @@ TEST(YPitchDetectorTest, ConfigureSizesArraysAndForgetsThePitch) {
 
 // ---- analysis ----
 
-// Phases, instantaneous frequencies and harmonic-product magnitudes of two consecutive
-// frames, in float64 from the same packed spectra.
-const char kAnalyzeScript[] = R"(
-import sys
-import numpy as np
-src, dst = sys.argv[1], sys.argv[2]
-n, kept, first, end, passes, rate = (float(a) for a in sys.argv[3:9])
-n, kept, first, end, passes = int(n), int(kept), int(first), int(end), int(passes)
-half = n // 2
-frames = np.fromfile(src, dtype=np.float32).astype(np.float64).reshape(-1, n)
-advance = 2 * np.pi - 2 * np.pi * kept / n
-width = rate / n
-prev = np.zeros(half)
-freq = np.zeros(half)
-out = []
-for frame in frames:
-    x = frame[0::2] + 1j * frame[1::2]
-    ph = np.arctan2(x.imag, x.real)
-    k = np.arange(first, min(end, half))
-    d = ph[k] - (prev[k] + k * advance)
-    prev[k] = ph[k]
-    w = d - 2 * np.pi * np.round(d / (2 * np.pi))
-    margin = np.full(half, -1.0)
-    margin[k] = np.pi - np.abs(w)
-    freq[k] = (w / advance + k) * width
-    m = np.abs(x)
-    peak = m.max()
-    for i in range(1, passes + 1):
-        u = half >> i
-        prod = (m[0:2*u:2] + m[1:2*u:2]) * m[:u]
-        m[:u] = prod * peak / max(prod.max(), 1e-10)
-    m[half >> passes:] = 0
-    out += [ph, freq.copy(), margin, m, np.array([peak])]
-np.concatenate(out).astype(np.float64).tofile(dst)
-)";
-
 TEST(YPitchDetectorTest, AnalyzeSpectrumMatchesFloat64Reference) {
   const double rate = 44100.0;
   const int32_t n = 2048;
@@ -216,16 +180,10 @@ TEST(YPitchDetectorTest, AnalyzeSpectrumMatchesFloat64Reference) {
     fft.Forward(x.data());
     spectra.insert(spectra.end(), x.begin(), x.end());
   }
-  testutil::TempFile in, out;
-  ASSERT_TRUE(in.Write(spectra));
-  bool ok = false;
-  testutil::RunPython(
-      kAnalyzeScript,
-      {in.path, out.path, std::to_string(n), std::to_string(kept), std::to_string(first),
-       std::to_string(end), std::to_string(passes), std::to_string(rate)},
-      ok);
-  ASSERT_TRUE(ok) << "numpy reference failed";
-  const std::vector<double> ref = out.Read<double>();
+  const std::vector<double> ref = testutil::RunReferenceOnArrays<float>(
+      "pitch_analysis.py", {spectra},
+      {std::to_string(n), std::to_string(kept), std::to_string(first), std::to_string(end),
+       std::to_string(passes), std::to_string(rate)});
   const size_t block = 4 * static_cast<size_t>(half) + 1;
   ASSERT_EQ(ref.size(), 2 * block);
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reference_python.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -161,15 +161,7 @@ TEST(PitchQuantizer, FrequenciesSnapToEqualTemperament) {
   std::ostringstream list;
   list.precision(17);
   for (double f : frequencies) list << f << ' ';
-  bool ok = false;
-  const std::string out = testutil::RunPython(R"(
-import sys, math
-for f in (float(v) for v in sys.argv[1].split()):
-    note = 12 * math.log2(f / 440) + 69
-    print(repr(440 * 2 ** ((round(note) - 69) / 12)))
-)",
-                                              {list.str()}, ok);
-  ASSERT_TRUE(ok) << out;
+  const std::string out = testutil::RunReference("note_frequencies.py", {list.str()});
   std::istringstream expected(out);
   for (double f : frequencies) {
     double reference = 0;

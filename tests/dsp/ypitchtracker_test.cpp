@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "binary_reference.h"
-#include "reference_python.h"
+#include "dsp/yfft_test_peer.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -31,6 +34,48 @@ std::vector<float> Tone(double rate, double f0, int partials, double seconds, do
       v += 0.5 / h * std::sin(2 * kPi * h * f0 * static_cast<double>(i) / rate + h);
     }
     x[i] = static_cast<float>(amplitude * v + noise * r[i]);
+  }
+  return x;
+}
+
+// The sawtooth (pi - theta) / 4 over a phase theta in [0, 2 pi): a pure tone of its first
+// partial (0.5 sin theta), the band-limited sawtooth (its partials 0.5 sin(h theta) / h below
+// Nyquist), or the plain ramp, whose partials above Nyquist fold back, as simple synthesisers
+// and sox make it.
+enum class Wave { kSine, kSawtooth, kRamp };
+
+std::string WaveName(Wave wave) {
+  return wave == Wave::kSine ? "Sine" : wave == Wave::kSawtooth ? "Sawtooth" : "Ramp";
+}
+
+void PrintTo(Wave wave, std::ostream* os) { *os << WaveName(wave); }
+
+std::vector<float> Periodic(Wave wave, double rate, double f0, double seconds) {
+  const size_t count = static_cast<size_t>(rate * seconds);
+  std::vector<float> x(count);
+  const auto phase = [&](size_t i) {
+    return 2 * kPi * std::fmod(f0 * static_cast<double>(i) / rate, 1.0);
+  };
+  if (wave != Wave::kSawtooth) {
+    for (size_t i = 0; i < count; ++i) {
+      const double theta = phase(i);
+      x[i] = static_cast<float>(wave == Wave::kRamp ? (kPi - theta) / 4 : 0.5 * std::sin(theta));
+    }
+    return x;
+  }
+  // sin((h + 1) theta) = 2 cos theta sin(h theta) - sin((h - 1) theta)
+  const int32_t partials = static_cast<int32_t>(std::ceil(rate / 2 / f0)) - 1;
+  for (size_t i = 0; i < count; ++i) {
+    const double theta = phase(i);
+    const double twiceCos = 2 * std::cos(theta);
+    double previous = 0.0, current = std::sin(theta), sum = 0.0;
+    for (int32_t h = 1; h <= partials; ++h) {
+      sum += current / h;
+      const double next = twiceCos * current - previous;
+      previous = current;
+      current = next;
+    }
+    x[i] = static_cast<float>(0.5 * sum);
   }
   return x;
 }
@@ -66,36 +111,6 @@ struct Tracker {
 
 // ---- autocorrelation ----
 
-// The same estimate in float64: linear autocorrelation through an FFT of the padded length,
-// divided by that length like the inverse transform.
-const char kPeriodScript[] = R"(
-import sys
-import numpy as np
-x = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)
-pos = 0
-for n in (int(a) for a in sys.argv[2:]):
-    s = x[pos:pos + n]
-    pos += n
-    m = 2 * n
-    if n > 1:
-        m = 1 << (m - 1).bit_length()
-    r = np.fft.irfft(np.abs(np.fft.rfft(s, m)) ** 2, m)
-    if r[0] <= 1e-5:
-        print(-1, -1)
-        continue
-    f = 1
-    while f < n and not r[f] < 0: f += 1
-    while f < n and not r[f] > 0: f += 1
-    start = max(f, 3)
-    if start >= n:
-        p = start - 1
-    else:
-        seg = r[start:n]
-        lo, hi = int(np.argmin(seg)), int(np.argmax(seg))
-        p = start + (lo if abs(seg[lo]) >= abs(seg[hi]) else hi)
-    print(p, n // p)
-)";
-
 TEST(AutocorrelationPeriodTest, MatchesFloat64Reference) {
   std::vector<std::vector<float>> signals;
   signals.push_back(Tone(44100, 100, 1, 4096 / 44100.0 + 1e-9));  // the 100 Hz example
@@ -115,9 +130,7 @@ TEST(AutocorrelationPeriodTest, MatchesFloat64Reference) {
   testutil::TempFile in;
   ASSERT_TRUE(in.Write(all));
   args.insert(args.begin(), in.path);
-  bool ok = false;
-  const std::string out = testutil::RunPython(kPeriodScript, args, ok);
-  ASSERT_TRUE(ok) << "numpy reference failed";
+  const std::string out = testutil::RunReference("autocorrelation_period.py", args);
   std::istringstream lines(out);
   YFFT fft;
   for (const auto& s : signals) {
@@ -174,6 +187,42 @@ TEST(AutocorrelationPeriodTest, SilenceAndBadInputGiveNoPeriod) {
   EXPECT_EQ(bins, 9);
 }
 
+TEST(AutocorrelationPeriodTest, TellsWhenThePeriodMayBeAMultiple) {
+  YFFT fft;
+  int32_t bins = 0;
+  bool multiple = false;
+  // The ramp of 880 Hz at 48 kHz repeats every 54.5 samples; 109 lies closer to a whole lag.
+  const std::vector<float> ramp = Periodic(Wave::kRamp, 48000, 880, 0.05);
+  EXPECT_EQ(AutocorrelationPeriod(2048, ramp.data(), bins, fft, &multiple), 109);
+  EXPECT_TRUE(multiple);
+  EXPECT_EQ(bins, 18);
+  // Across tones the period is a whole multiple of the tone's, and it is flagged exactly when
+  // the multiple is two or more. The period itself is the same with or without the flag.
+  std::vector<double> tones = {100, 150, 220, 330};
+  for (double f0 = 400; f0 <= 1000; f0 += 9.7) tones.push_back(f0);
+  for (Wave wave : {Wave::kSine, Wave::kSawtooth, Wave::kRamp}) {
+    for (double rate : {44100.0, 48000.0}) {
+      for (double f0 : tones) {
+        const std::vector<float> x = Periodic(wave, rate, f0, 4096 / rate + 1e-9);
+        for (int32_t n : {2048, 4096}) {
+          SCOPED_TRACE(WaveName(wave) + ", rate " + std::to_string(rate) + ", f0 " +
+                       std::to_string(f0) + ", n " + std::to_string(n));
+          const int32_t period = AutocorrelationPeriod(n, x.data(), bins, fft, &multiple);
+          EXPECT_EQ(AutocorrelationPeriod(n, x.data(), bins, fft), period);
+          const double times = period * f0 / rate;
+          EXPECT_NEAR(times, std::round(times), 0.05);
+          EXPECT_EQ(multiple, std::round(times) >= 2) << period;
+        }
+      }
+    }
+  }
+  // Silence: no period and nothing flagged.
+  multiple = true;
+  const std::vector<float> zeros(2048, 0.0f);
+  EXPECT_EQ(AutocorrelationPeriod(2048, zeros.data(), bins, fft, &multiple), -1);
+  EXPECT_FALSE(multiple);
+}
+
 // ---- the tracker ----
 
 TEST(YPitchTrackerTest, ConstructionAndSetup) {
@@ -200,7 +249,7 @@ TEST(YPitchTrackerTest, ConstructionAndSetup) {
   EXPECT_EQ(t.detector.overlap, 0.5);
   EXPECT_EQ(t.fill, 0);
   EXPECT_EQ(t.detector.fft.size, 2048);  // the autocorrelation's transform is ready
-  EXPECT_NE(t.detector.fft.workBuffer, nullptr);
+  EXPECT_NE(YFFTTestPeer::WorkBuffer(t.detector.fft), nullptr);
   t.AddSamples(tone.data(), static_cast<int32_t>(tone.size()));
   EXPECT_NEAR(Cents(t.detector.pitch, 200), 0.0, 1.0);
 
@@ -245,6 +294,74 @@ TEST(YPitchTrackerTest, FindsTonesAcrossSampleRates) {
       k.t.AddSamples(x.data() + at, hop);
       ASSERT_NEAR(Cents(k.Pitch(), c.f0), 0.0, c.cents) << "at " << at;
     }
+  }
+}
+
+// Steady 2 s tones against the range 40 .. 1000 Hz, with the tracker's other settings at
+// their defaults (no stability wait, no harmonic confirmation, no slew), in both search
+// modes, at two frame sizes. From the second second on, every published pitch is within 10
+// cents of the tone; a tone outside the range gives no pitch at any time. So does a tone with
+// fewer than two periods in the frame (55 and 82.41 Hz at 96 kHz with 2048 points: bins of
+// 46.9 Hz), which the frame cannot resolve. The plain ramp's rows stay inside the range:
+// above it, its folded partials put real content inside.
+class SteadyToneTest : public ::testing::TestWithParam<std::tuple<Wave, double>> {};
+
+TEST_P(SteadyToneTest, ReportsTheFundamentalWithinTenCents) {
+  const auto [wave, rate] = GetParam();
+  std::vector<double> tones = {55, 82.41, 110, 196, 261.63, 440, 880};
+  if (wave != Wave::kRamp) tones.insert(tones.end(), {30, 1200});
+  for (double f0 : tones) {
+    const std::vector<float> x = Periodic(wave, rate, f0, 2.0);
+    for (int32_t n : {2048, 4096}) {
+      const bool resolved = f0 >= 2 * rate / n;
+      const bool expectPitch = f0 >= 40 && f0 <= 1000 && resolved;
+      for (int32_t mode : {YPitchDetector::kModePeakWalk, YPitchDetector::kModeHarmonicSearch}) {
+        YPitchTracker t;
+        t.frameSize = n;
+        t.detector.sampleRate = rate;
+        t.detector.mode = mode;
+        t.detector.minimumFrequency = 40;
+        t.detector.maximumFrequency = 1000;
+        t.Setup();
+        const int32_t hop = t.GetHop();
+        for (size_t at = 0; at + hop <= x.size(); at += hop) {
+          t.AddSamples(x.data() + at, hop);
+          const double p = t.detector.pitch;
+          const bool wrong = expectPitch ? at >= x.size() / 2 && !(std::fabs(Cents(p, f0)) <= 10.0)
+                                         : p != -1.0;
+          if (wrong) {
+            ADD_FAILURE() << f0 << " Hz, N " << n << ", mode " << mode << ": pitch " << p
+                          << " after " << at + hop << " samples";
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WavesAndRates, SteadyToneTest,
+    ::testing::Combine(::testing::Values(Wave::kSine, Wave::kSawtooth, Wave::kRamp),
+                       ::testing::Values(44100.0, 48000.0, 96000.0)),
+    [](const ::testing::TestParamInfo<SteadyToneTest::ParamType>& info) {
+      return WaveName(std::get<0>(info.param)) +
+             std::to_string(static_cast<int>(std::get<1>(info.param)));
+    });
+
+TEST(YPitchTrackerTest, TheFirstFrameGivesNoPitch) {
+  // Its phases have nothing before them to measure frequencies from; the next frame's do.
+  for (int32_t mode : {0, 1, 2}) {
+    YPitchTracker t;
+    t.frameSize = 2048;
+    t.detector.sampleRate = 44100;
+    t.detector.mode = mode;
+    t.Setup();
+    const std::vector<float> x = Periodic(Wave::kSawtooth, 44100, 300, 0.1);
+    t.AddSamples(x.data(), 2048);
+    EXPECT_EQ(t.detector.pitch, -1.0) << mode;
+    t.AddSamples(x.data() + 2048, t.GetHop());
+    EXPECT_NEAR(Cents(t.detector.pitch, 300), 0.0, 1.0) << mode;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "noise.h"
+
 namespace {
 
 // Walks a list both ways and checks the links against its count.
@@ -170,11 +172,10 @@ TEST_F(YScratchBufferTest, ThreadsNeverShareABlock) {
   std::vector<std::thread> threads;
   for (int32_t t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      uint32_t seed = 77u + static_cast<uint32_t>(t);
+      testutil::Lcg lcg(77u + static_cast<uint32_t>(t));
       for (int32_t round = 0; round < 2000; ++round) {
-        seed = seed * 1664525u + 1013904223u;
         const int32_t sizes[] = {100, 900, 4000, 16000, 60000, 70000, 150000};
-        const int32_t bytes = sizes[(seed >> 16) % 7];
+        const int32_t bytes = sizes[(lcg.Next() >> 16) % 7];
         YScratchBuffer* a = YScratchBuffer::Acquire(bytes);
         YScratchBuffer* b = YScratchBuffer::Acquire(bytes / 2 + 1);
         const int32_t words = bytes / 4;

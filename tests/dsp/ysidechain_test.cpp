@@ -15,11 +15,11 @@
 #include "core/ylock.h"
 #include "core/yvariant.h"
 #include "dsp/eq/eq_xml_util.h"
-#include "dsp/reference_io.h"
 #include "dsp/yscratchbuffer.h"
 #include "io/yarchive.h"
 #include "io/yxmlitem.h"
-#include "reference_python.h"
+#include "reference_script.h"
+#include "temp_files.h"
 #include "text_util.h"
 
 namespace {
@@ -220,8 +220,8 @@ TEST(SideChain, PsychoAcousticSectionsAboveNyquistPassThrough) {
   // The section frequencies: 94.0, 22.27, 1371.29 and 6396.52 Hz.
   const double frequency[4] = {std::pow(10.0, 1.973123), std::pow(10.0, 1.347759),
                                std::pow(10.0, 3.137128), std::pow(10.0, 3.805944)};
-  const int32_t type[4] = {YBiquadType::HighPass, YBiquadType::LowShelf, YBiquadType::Peak,
-                           YBiquadType::HighShelf};
+  const YBiquadType type[4] = {YBiquadType::HighPass, YBiquadType::LowShelf, YBiquadType::Peak,
+                               YBiquadType::HighShelf};
   const double q[4] = {0.273167, 0.457839, 2.248291, 0.41};
   const double gain[4] = {0, -17.494531, -3.0, 13.152};
   struct Case {
@@ -259,21 +259,6 @@ TEST(SideChain, PsychoAcousticSectionsAboveNyquistPassThrough) {
   }
 }
 
-// The ITU-R BS.1770 pre-filter as published for 48 kHz (shelf, then the RLB high-pass).
-constexpr const char kPublishedKWeighting[] = R"(
-import sys
-import numpy as np
-from scipy import signal
-f = np.array([float(a) for a in sys.argv[1:]])
-h = np.ones(len(f), dtype=complex)
-for b, a in (([1.53512485958697, -2.69169618940638, 1.19839281085285],
-              [1.0, -1.69065929318241, 0.73248077421585]),
-             ([1.0, -2.0, 1.0], [1.0, -1.99004745483398, 0.99007225036621])):
-    h *= signal.freqz(b, a, worN=f, fs=48000.0)[1]
-for v in 20 * np.log10(np.abs(h)):
-    print(repr(float(v)))
-)";
-
 TEST(SideChain, KWeightingMatchesThePublishedPreFilterAt48k) {
   YSideChain sc;
   sc.DynamicsPsychoAcousticPrefilteringITU1770 = true;
@@ -291,9 +276,7 @@ TEST(SideChain, KWeightingMatchesThePublishedPreFilterAt48k) {
     frequencies.push_back(f);
     args.push_back(Number(f));
   }
-  bool ok = false;
-  const std::string output = testutil::RunPython(kPublishedKWeighting, args, ok);
-  ASSERT_TRUE(ok) << output;
+  const std::string output = testutil::RunReference("k_weighting_published.py", args);
   const auto lines = testutil::ParseLines(output);
   ASSERT_GE(lines.size(), frequencies.size());
   for (size_t i = 0; i < frequencies.size(); ++i) {
@@ -314,37 +297,6 @@ std::vector<float> ThreePhaseEnvelope(const std::vector<int32_t>& blocks, int32_
   ProcessInBlocks(sc, channel, x, blocks);
   return std::vector<float>(x.begin() + settle, x.end());
 }
-
-// The rectifier built from the published network (second-order all-pass sections, two chains
-// of four, at 44100 Hz) in double precision with scipy; argv: the input length and the file of
-// our output over the last samples. Prints the largest difference, then the reference's
-// minimum and maximum over that span.
-constexpr const char kThreePhaseReference[] = R"(
-import sys
-import numpy as np
-from scipy import signal
-chains = ([(11629.519168, 0.089854), (13678.523730, 0.282245), (10391.091572, 0.365443),
-           (72.411621, 0.289566)],
-          [(14284.124297, 0.186869), (16529.744963, 0.106929), (15265.468762, 0.432385),
-           (222.787805, 0.342432)])
-n = int(sys.argv[1])
-ours = np.loadtxt(sys.argv[2])
-x = np.sin(2 * np.pi * 1000 * np.arange(n) / 44100.0)
-phases = []
-for chain in chains:
-    y = x
-    for f, q in chain:
-        w = 2 * np.pi * f / 44100.0
-        alpha = np.sin(w) / (2 * q)
-        y = signal.lfilter([1 - alpha, -2 * np.cos(w), 1 + alpha],
-                           [1 + alpha, -2 * np.cos(w), 1 - alpha], y)
-    phases.append(y)
-a, b = phases
-g = np.sqrt(0.5)
-env = (np.abs(g * (a + b)) + np.abs(g * (a - b)) + np.abs(a) + np.abs(b)) / (2 * np.sqrt(2))
-ref = env[n - len(ours):]
-print(np.max(np.abs(ref - ours)), ref.min(), ref.max())
-)";
 
 TEST(SideChain, ThreePhaseTurnsASineIntoASmoothEnvelope) {
   YSideChain sc;
@@ -372,10 +324,8 @@ TEST(SideChain, ThreePhaseTurnsASineIntoASmoothEnvelope) {
   for (float v : y) text += Number(v) + "\n";
   const testutil::TempFile file(text);
   ASSERT_TRUE(file.ok);
-  bool ok = false;
   const std::string output =
-      testutil::RunPython(kThreePhaseReference, {std::to_string(settle + span), file.path}, ok);
-  ASSERT_TRUE(ok) << output;
+      testutil::RunReference("three_phase_envelope.py", {std::to_string(settle + span), file.path});
   const auto lines = testutil::ParseLines(output);
   ASSERT_FALSE(lines.empty());
   ASSERT_EQ(lines[0].size(), 3u);

@@ -10,57 +10,12 @@
 #include <vector>
 
 #include "core/yexception.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 namespace {
 
-// Every type against scipy.signal.windows (or numpy where scipy has no such window), one line
-// of values per "type,N" case. The kit windows (Hann, Blackman, Bartlett) leave N < 3 at 1.
-// The Kaiser window of even N is scipy's kaiser(N + 1)[:N]; for odd N its centre is the middle
-// sample N // 2.
-const char* const kWindowScript = R"(
-import sys
-import numpy as np
-from scipy.signal import windows as W
-from scipy.special import i0
-beta = float(sys.argv[2])
-for item in sys.argv[1].split(';'):
-    t, N = map(int, item.split(','))
-    n = np.arange(N, dtype=float)
-    if t == 0:
-        w = np.ones(N)
-    elif t == 1:
-        w = W.general_hamming(N, 0.53836, sym=True)
-    elif t in (2, 3, 6):
-        w = np.ones(N) if N < 3 else {2: W.hann, 3: W.blackman, 6: W.bartlett}[t](N, sym=True)
-    elif t == 4:
-        w = np.sin(np.pi * n / (N - 1))
-    elif t == 5:
-        w = np.sinc((2 * n / (N - 1) - 1) / np.pi)
-    elif t == 7:
-        w = W.gaussian(N, std=(N - 1) / 5)
-    elif N % 2 == 0:
-        w = W.kaiser(N + 1, beta, sym=True)[:N]
-    else:
-        r = 1 - 4 * (n - N // 2) ** 2 / N ** 2
-        w = i0(beta * np.sqrt(np.maximum(0, r))) / i0(beta)
-    print(' '.join(repr(float(v)) for v in w))
-)";
-
-std::vector<std::vector<double>> ParseLines(const std::string& text) {
-  std::vector<std::vector<double>> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream numbers(line);
-    std::vector<double> values;
-    double v;
-    while (numbers >> v) values.push_back(v);
-    lines.push_back(values);
-  }
-  return lines;
-}
+using testutil::ParseLines;
 
 constexpr double kKaiserBeta = 0.1102 * 170.0 - 0.95874;
 
@@ -76,9 +31,7 @@ TEST(YSignalWindowTest, EveryTypeAgreesWithScipy) {
       list.emplace_back(type, n);
     }
   }
-  bool ok = false;
-  const std::string out = testutil::RunPython(kWindowScript, {cases, "17.77526"}, ok);
-  ASSERT_TRUE(ok) << "scipy reference failed";
+  const std::string out = testutil::RunReference("signal_windows.py", {cases, "17.77526"});
   const std::vector<std::vector<double>> reference = ParseLines(out);
   ASSERT_EQ(reference.size(), list.size());
   for (size_t c = 0; c < list.size(); ++c) {
@@ -195,12 +148,7 @@ TEST(BesselI0Test, AgreesWithScipy) {
   const double xs[] = {0.0, 0.1, 1.0, 2.5, -4.0, 5.0, 10.0, 15.0, 17.77526, 20.0};
   std::string args;
   for (double x : xs) args += (args.empty() ? "" : ",") + std::to_string(x);
-  bool ok = false;
-  const std::string out = testutil::RunPython(
-      "import sys\nfrom scipy.special import i0\n"
-      "print(' '.join(repr(float(i0(float(x)))) for x in sys.argv[1].split(',')))\n",
-      {args}, ok);
-  ASSERT_TRUE(ok);
+  const std::string out = testutil::RunReference("bessel_i0.py", {args});
   const std::vector<std::vector<double>> reference = ParseLines(out);
   ASSERT_EQ(reference.size(), 1u);
   ASSERT_EQ(reference[0].size(), std::size(xs));

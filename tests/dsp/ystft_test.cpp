@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "binary_reference.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -247,35 +247,6 @@ TEST(YSTFTProcessorTest, RecalculateResetsOnlyWhenTheFrameChanges) {
                     kIdentityTolerance);
 }
 
-// The same process in float64: the window is scipy's Hann with the complementary correction
-// made in float32 as ours is, and the hook halves the spectrum and clears every bin above N/8.
-const char* const kProcessScript = R"(
-import sys
-import numpy as np
-from scipy.signal import windows
-n, overlap, synth = int(sys.argv[3]), float(sys.argv[4]), sys.argv[5] == '1'
-x = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)
-k = max(0, min(n - 1, int(overlap * n)))
-h = n - k
-w = windows.hann(n, sym=True).astype(np.float32)
-w[:n // 2] = np.float32(1) - w[n // 2:]
-w = w.astype(np.float64)
-gain = (1.0 - overlap) / (np.sum(w * w) if synth else np.sum(w))
-padded = np.concatenate([np.zeros(k), x])
-out = np.zeros(len(x))
-for f in range(len(x) // h):
-    s = np.fft.rfft(padded[f * h:f * h + n] * w) * 0.5
-    s[n // 8 + 1:] = 0
-    y = np.fft.irfft(s, n) * n * gain
-    if synth:
-        y *= w
-    t0 = f * h + h
-    m = min(n, len(x) - t0)
-    if m > 0:
-        out[t0:t0 + m] += y[:m]
-out.tofile(sys.argv[2])
-)";
-
 class HalfLowPass : public YSTFTProcessor {
  public:
   void OnFrame(float* const* in, float* const* out, int32_t n) override {
@@ -290,15 +261,10 @@ TEST(YSTFTProcessorTest, AModifyingHookMatchesAFloat64OverlapAdd) {
   // window, whose gain uses the sum of squared coefficients.
   const int32_t n = 512, total = 6000;
   const std::vector<float> input = testutil::Noise<float>(total, 21u);
-  testutil::TempFile in, ref;
-  ASSERT_TRUE(in.Write(input));
   for (bool synth : {false, true}) {
     SCOPED_TRACE(synth ? "synthesis window" : "analysis window only");
-    bool ok = false;
-    testutil::RunPython(kProcessScript,
-                        {in.path, ref.path, std::to_string(n), "0.875", synth ? "1" : "0"}, ok);
-    ASSERT_TRUE(ok) << "numpy reference failed";
-    const std::vector<double> expected = ref.Read<double>();
+    const std::vector<double> expected = testutil::RunReferenceOnArrays<float>(
+        "stft_overlap_add.py", {input}, {std::to_string(n), "0.875", synth ? "1" : "0"});
     ASSERT_EQ(expected.size(), input.size());
     HalfLowPass p;
     p.synthesisWindow = synth;

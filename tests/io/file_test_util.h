@@ -1,6 +1,6 @@
 #pragma once
-// Test helpers for the file-system services: a temporary folder that is removed again, and
-// scopes that change an environment variable or the current directory and restore them.
+// Test helpers for the file-system services: scopes that change an environment variable or
+// the current directory and restore them, and file names as the system sees them.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,36 +13,9 @@
 #include "core/ymemorybuffer.h"
 #include "core/ystring.h"
 #include "io/ysystempath.h"
+#include "temp_files.h"
 
 namespace testutil {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/ombrivox_XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  // The names in the folder, sorted (to see that no temporary file is left behind).
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-      names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
 
 // Sets (or with no value, unsets) a variable for the scope.
 class ScopedEnv {

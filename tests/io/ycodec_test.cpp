@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/yexception.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -253,19 +253,7 @@ struct PythonPage {
 std::vector<PythonPage> PythonPages() {
   std::vector<std::string> args;
   for (const PageCase& page : Pages()) args.push_back(page.python);
-  bool ok = false;
-  const std::string out = testutil::RunPython(
-      "import sys\n"
-      "units = [u for u in range(0x80, 0x10000) if not 0xD800 <= u < 0xE000]\n"
-      "text = ''.join(map(chr, units))\n"
-      "for name in sys.argv[1:]:\n"
-      "    upper = bytes(range(0x80, 0x100)).decode(name, 'replace')\n"
-      "    print(''.join('%04x' % ord(c) for c in upper))\n"
-      "    encoded = text.encode(name, 'replace')\n"
-      "    assert len(encoded) == len(units)\n"
-      "    print(''.join('%04x%02x' % (u, b) for u, b in zip(units, encoded) if b != 0x3F))\n",
-      args, ok);
-  EXPECT_TRUE(ok) << "python did not run";
+  const std::string out = testutil::RunReference("code_pages.py", args);
   std::vector<PythonPage> pages;
   std::istringstream lines(out);
   std::string decoded, encoded;
@@ -478,14 +466,7 @@ TEST(FindByName, UnknownNameThrows) {
 std::vector<std::u16string> PythonUtf8(const std::vector<std::string>& inputs) {
   std::vector<std::string> args;
   for (const std::string& in : inputs) args.push_back(Hex(in));
-  bool ok = false;
-  const std::string out = testutil::RunPython(
-      "import sys\n"
-      "for arg in sys.argv[1:]:\n"
-      "    text = bytes.fromhex(arg).decode('utf-8', 'replace').replace('\\ufeff', '')\n"
-      "    print(text.encode('utf-16-be').hex())\n",
-      args, ok);
-  EXPECT_TRUE(ok) << "python did not run";
+  const std::string out = testutil::RunReference("utf8_decode.py", args);
   std::vector<std::u16string> results;
   std::istringstream lines(out);
   std::string line;

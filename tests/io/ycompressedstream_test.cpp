@@ -18,7 +18,9 @@
 #include "dsp/kernels/ykernels.h"
 #include "dsp/kernels/yresample_kernels.h"
 #include "io/ystream.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
+#include "temp_files.h"
 #include "text_util.h"
 
 namespace {
@@ -34,10 +36,9 @@ std::string MakeText(size_t size, uint32_t seed) {
                                       "<item",  "name=",  "/>",    "state",  "zlib",  "band"};
   std::string out;
   out.reserve(size + 16);
-  uint32_t r = seed;
+  testutil::Lcg lcg(seed);
   while (out.size() < size) {
-    r = r * 1664525u + 1013904223u;
-    const uint32_t pick = r >> 16;
+    const uint32_t pick = lcg.Next() >> 16;
     if (pick % 11 == 0) {
       out += std::to_string(pick % 10007);
     } else {
@@ -165,14 +166,8 @@ class RecordingStream : public YMemoryStream {
   int flushes = 0;
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testutil::ReadFile;
+using testutil::WriteFile;
 
 template <typename K>
 class CompressedStreamTest : public ::testing::Test {};
@@ -196,19 +191,9 @@ TYPED_TEST(CompressedStreamTest, AgreesWithPythonBothWays) {
   const std::vector<std::string> datasets = {"", "x", MakeText(300000, 7),
                                              MakeText(50000, 8) + MakeNoise(30000, 9)};
 
-  const std::string script = R"(
-import sys, zlib, bz2
-module, level, data_path, ours_path, theirs_path = sys.argv[1:]
-codec = zlib if module == 'zlib' else bz2
-data = open(data_path, 'rb').read()
-ours = open(ours_path, 'rb').read()
-theirs = codec.compress(data, int(level))
-open(theirs_path, 'wb').write(theirs)
-print(int(codec.decompress(ours) == data), int(theirs == ours))
-)";
-  char pattern[] = "/tmp/ombrivox_compressed_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir(pattern);
+  const testutil::TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::filesystem::path dir(folder.Path());
   for (const Case& c : cases) {
     for (size_t d = 0; d < datasets.size(); ++d) {
       SCOPED_TRACE("quality " + std::to_string(c.quality) + ", data set " + std::to_string(d));
@@ -216,13 +201,10 @@ print(int(codec.decompress(ours) == data), int(theirs == ours))
       const std::string ours = Compress<K>(data, c.quality);
       WriteFile(dir / "data", data);
       WriteFile(dir / "ours", ours);
-      bool ok = false;
-      const std::string out = testutil::RunPython(
-          script,
+      const std::string out = testutil::RunReference(
+          "compress_compare.py",
           {K::kPythonModule, std::to_string(c.level), (dir / "data").string(),
-           (dir / "ours").string(), (dir / "theirs").string()},
-          ok);
-      ASSERT_TRUE(ok) << out;
+           (dir / "ours").string(), (dir / "theirs").string()});
       // Python reads ours, and ours is byte for byte what the library's one-shot call makes
       // at the expected level (so the quality mapping and the parameters are the right ones).
       // Stored blocks (zlib level 0) are cut where the output buffer ends, so there only the
@@ -237,7 +219,6 @@ print(int(codec.decompress(ours) == data), int(theirs == ours))
       EXPECT_EQ(Decompress<K>(ReadFile(dir / "theirs")), data);
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 // ---- damaged input ----
@@ -405,17 +386,16 @@ TYPED_TEST(CompressedStreamTest, StreamsWithoutStateOrInOtherDirection) {
 // Generated text-like bytes, produced block by block so that no one holds them all.
 class Generator {
  public:
-  explicit Generator(uint32_t seed) : r_(seed) {}
+  explicit Generator(uint32_t seed) : lcg_(seed) {}
   void Next(char* out, size_t n) {
     for (size_t i = 0; i < n; ++i) {
-      r_ = r_ * 1664525u + 1013904223u;
-      const uint32_t v = r_ >> 24;
+      const uint32_t v = lcg_.Next() >> 24;
       out[i] = v < 200 ? static_cast<char>('a' + v % 16) : (v < 240 ? ' ' : '\n');
     }
   }
 
  private:
-  uint32_t r_;
+  testutil::Lcg lcg_;
 };
 
 // A first-in first-out byte stream of reused storage.

@@ -13,7 +13,7 @@
 #include "core/yexception.h"
 #include "io/file_test_util.h"
 #include "io/yfile.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 namespace {

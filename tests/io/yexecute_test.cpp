@@ -14,7 +14,7 @@
 #include "core/yexception.h"
 #include "io/file_test_util.h"
 #include "io/yfile.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 namespace {
@@ -137,13 +137,7 @@ TEST_F(ExecuteTest, MailSubjectIsPercentEncoded) {
   // Python's quote with no safe characters leaves the same unreserved set alone.
   const std::string subjects[] = {"Ombrivox", "a/b c&d=e?f#g%h+i", "Grüße, €5 ~ 𝄞 _.-!*'()"};
   for (const std::string& subject : subjects) {
-    bool ok = false;
-    const std::string expected = testutil::RunPython(
-        "import sys, urllib.parse\n"
-        "sys.stdout.write('mailto:' + sys.argv[1] + '?subject=' +"
-        " urllib.parse.quote(sys.argv[2], safe=''))\n",
-        {address, subject}, ok);
-    ASSERT_TRUE(ok);
+    const std::string expected = testutil::RunReference("mail_address.py", {address, subject});
     YFile::ExecuteMail(U(address), U(subject));
     EXPECT_EQ(TakeRecords(), (std::vector<std::vector<std::string>>{{expected}})) << subject;
   }

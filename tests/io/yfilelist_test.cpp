@@ -18,7 +18,7 @@
 #include "io/yfile.h"
 #include "io/yfilefilters.h"
 #include "io/yfilelist.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 namespace {

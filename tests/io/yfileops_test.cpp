@@ -17,7 +17,7 @@
 #include "io/file_test_util.h"
 #include "io/yfile.h"
 #include "io/ystream.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 #include "win32/file_operations.h"
 
@@ -31,12 +31,7 @@ void MakeFile(const std::string& path, const std::string& content = "x") {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testutil::ReadFile;
 
 void MakeFolder(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0777), 0) << path; }
 
@@ -140,14 +135,7 @@ TEST_F(FileOpsTest, FileSizeEqualsStat) {
 
 // The calendar fields of seconds since 1970, by Python's own conversion.
 std::vector<std::vector<int>> Calendar(const std::vector<std::string>& seconds) {
-  bool ok = false;
-  const std::string out = testutil::RunPython(
-      "import sys, datetime\n"
-      "for s in sys.argv[1:]:\n"
-      "    d = datetime.datetime.fromtimestamp(int(s), datetime.timezone.utc)\n"
-      "    print(d.year, d.month, d.day, d.hour, d.minute, d.second)\n",
-      seconds, ok);
-  EXPECT_TRUE(ok);
+  const std::string out = testutil::RunReference("utc_calendar.py", seconds);
   std::vector<std::vector<int>> result;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {

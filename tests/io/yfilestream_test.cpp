@@ -36,17 +36,9 @@ namespace fs = std::filesystem;
 using testutil::Catch;
 using testutil::Thrown;
 
+using testutil::ReadFile;
 using testutil::TempFolder;
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testutil::WriteFile;
 
 std::string ReadBytes(YStream& stream, int64_t count) {
   std::string bytes(static_cast<size_t>(count), '\0');

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/yexception.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -105,15 +105,10 @@ TEST(YMD5StreamTest, LargeFileInRandomSplitsAgreesWithMd5sum) {
     const uint64_t v = random();
     std::memcpy(bytes.data() + i, &v, std::min<size_t>(8, bytes.size() - i));
   }
-  char path[] = "/tmp/ombrivox_md5_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
+  const testutil::TempFile file(std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(file.ok);
   bool ok = false;
-  const std::string output =
-      testutil::RunCommand("md5sum " + testutil::ShellQuote(path), ok);
-  unlink(path);
+  const std::string output = testutil::RunCommand("md5sum " + testutil::ShellQuote(file.path), ok);
   ASSERT_TRUE(ok);
   const std::string reference = output.substr(0, 32);
 

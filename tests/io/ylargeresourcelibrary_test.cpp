@@ -19,6 +19,7 @@
 #include "io/yfilestream.h"
 #include "io/yhashstream.h"
 #include "io/yxmlitem.h"
+#include "noise.h"
 #include "text_util.h"
 
 namespace {
@@ -29,9 +30,9 @@ using Library = YLargeResourceLibrary;
 
 std::string Pattern(size_t n, uint32_t seed, bool compressible) {
   std::string out(n, '\0');
-  uint32_t x = 0x9E3779B9u * (seed + 1);
+  testutil::Lcg lcg(0x9E3779B9u * (seed + 1));
   for (size_t i = 0; i < n; ++i) {
-    x = x * 1664525u + 1013904223u;
+    const uint32_t x = lcg.Next();
     out[i] = compressible ? static_cast<char>('a' + (x >> 29)) : static_cast<char>(x >> 24);
   }
   return out;
@@ -39,7 +40,7 @@ std::string Pattern(size_t n, uint32_t seed, bool compressible) {
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  testutil::WriteFile(path, bytes);
 }
 
 std::string ReadAll(YStream& stream) {

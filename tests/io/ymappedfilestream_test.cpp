@@ -32,11 +32,7 @@ using testutil::Catch;
 using testutil::Thrown;
 
 using testutil::TempFolder;
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testutil::WriteFile;
 
 std::string ReadBytes(YStream& stream, int64_t count) {
   std::string bytes(static_cast<size_t>(count), '\0');

@@ -15,6 +15,7 @@
 #include "io/ycompressedstream.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
+#include "noise.h"
 #include "text_util.h"
 
 namespace {
@@ -104,11 +105,8 @@ void PutInt32(Bytes& bytes, size_t at, uint32_t value) {
 
 std::string Pattern(size_t n, int seed) {
   std::string out(n, '\0');
-  uint32_t x = 0x9E3779B9u * (seed + 1);
-  for (char& c : out) {
-    x = x * 1664525u + 1013904223u;
-    c = static_cast<char>(x >> 24);
-  }
+  testutil::Lcg lcg(0x9E3779B9u * (seed + 1));
+  for (char& c : out) c = static_cast<char>(lcg.Next() >> 24);
   return out;
 }
 

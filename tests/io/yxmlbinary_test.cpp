@@ -19,7 +19,7 @@
 #include "file_test_util.h"
 #include "io/ycompressedstream.h"
 #include "io/ystream.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 namespace {
@@ -237,11 +237,7 @@ TEST(YXmlBinary, CompressedFormIsZlibOfThePlainForm) {
   ASSERT_GE(packed.size(), 2u);
   EXPECT_EQ(packed[0], 0x78);
   EXPECT_EQ(packed[1], 0xDA);  // level 9
-  bool ok = false;
-  const std::string out = testutil::RunPython(
-      "import sys, zlib\nprint(zlib.decompress(bytes.fromhex(sys.argv[1])).hex())\n",
-      {Hex(packed)}, ok);
-  ASSERT_TRUE(ok);
+  const std::string out = testutil::RunReference("zlib_decompress.py", {Hex(packed)});
   EXPECT_EQ(FromHex(out), plain);
 
   const YString text = YXmlItem::SaveToText(root);
@@ -512,16 +508,7 @@ TEST(YXmlBinary, RandomTreesRoundTripThroughEveryForm) {
 TEST(YXmlBinary, LoadsFormsWrittenByPython) {
   YXmlItem root;
   const Bytes plain = Write(SmallTree(root), false);
-  bool ok = false;
-  const std::string out = testutil::RunPython(
-      "import sys, zlib, base64\n"
-      "d = bytes.fromhex(sys.argv[1])\n"
-      "z = zlib.compress(d, 6)\n"
-      "print(z.hex())\n"
-      "print('$' + base64.b64encode(z, altchars=b'+-').decode())\n"
-      "print('$' + base64.b64encode(d, altchars=b'+-').decode())\n",
-      {Hex(plain)}, ok);
-  ASSERT_TRUE(ok);
+  const std::string out = testutil::RunReference("xml_binary_forms.py", {Hex(plain)});
   std::istringstream lines(out);
   std::string compressed, text, plainText;
   std::getline(lines, compressed);

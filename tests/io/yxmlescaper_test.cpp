@@ -14,7 +14,7 @@
 #include "io/ycodec.h"
 #include "io/ystream.h"
 #include "io/ytokenizer.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 using testutil::S;
@@ -117,6 +117,10 @@ TEST(YXmlEscaperTest, Escape) {
       {u"&#10;", "&amp;#10;"},
       // Units above 255 and every other control unit are copied.
       {u"\u00E9\u0100\u0126\u2026\u20AC\U0001F600\uFFFF\u0001\u001F ", ""},
+      // What the UTF-8 form would not give back: U+FEFF (dropped when read) and U+10FE01 to
+      // U+10FEFF (written as the raw byte they carry). Their neighbours and halves are copied.
+      {u"a\uFEFFb\U0010FE01\U0010FE3C\U0010FEFF", "a&#65279;b&#1113601;&#1113660;&#1113855;"},
+      {u"\U0010FE00\U0010FF00\xDBFFx\xDE41\xDBFF", ""},
   };
   for (const Case& c : cases) {
     const YString text = Units(c.text);
@@ -255,12 +259,9 @@ TEST(YXmlEscaperTest, EscapedValuesReadBackThroughXmllint) {
   }
   document += "</r>\n";
 
-  char path[] = "/tmp/ombrivox_xml_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, document.data(), document.size()), static_cast<ssize_t>(document.size()));
-  close(fd);
-  const std::string file = testutil::ShellQuote(path);
+  const testutil::TempFile written(document);
+  ASSERT_TRUE(written.ok);
+  const std::string file = testutil::ShellQuote(written.path);
 
   bool ok = false;
   const std::string complaints = testutil::RunCommand("xmllint --noout " + file + " 2>&1", ok);
@@ -278,7 +279,6 @@ TEST(YXmlEscaperTest, EscapedValuesReadBackThroughXmllint) {
       EXPECT_EQ(read, Utf8(values[i])) << expression;
     }
   }
-  unlink(path);
 }
 
 TEST(YXmlEscaperTest, EscapedAttributeValuesReadBackThroughTheTokenizer) {

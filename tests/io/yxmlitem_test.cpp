@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/yexception.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 namespace {
@@ -123,24 +123,7 @@ TEST(YHashedNameTest, HashMatchesAnIndependentOneAtATimeHash) {
   const std::vector<std::string> names = {"value",  "Attribute_Name", "min",    "0123456789",
                                           "pré",    "Ωmega",          "a b\tc", "x",
                                           "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"};
-  const char* script = R"(
-import sys
-for name in sys.argv[1:]:
-    h = 0
-    for ch in name.encode('utf-16-le').decode('utf-16-le'):
-        u = ord(ch)
-        if 65 <= u <= 90: u += 32
-        h = (h + u) & 0xffffffff
-        h = (h + (h << 10)) & 0xffffffff
-        h ^= h >> 6
-    h = (h + (h << 3)) & 0xffffffff
-    h ^= h >> 11
-    h = (h + (h << 15)) & 0xffffffff
-    print(h)
-)";
-  bool ok = false;
-  const std::string out = testutil::RunPython(script, names, ok);
-  ASSERT_TRUE(ok) << out;
+  const std::string out = testutil::RunReference("hashed_name.py", names);
   std::istringstream lines(out);
   for (const std::string& name : names) {
     uint64_t expected = 0;

@@ -15,6 +15,7 @@
 #include "io/ycompressedstream.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
+#include "reference_script.h"
 #include "text_util.h"
 
 namespace {
@@ -195,11 +196,6 @@ TEST(XmlReader, ErrorsCarryTheirMessages) {
       {"<a><![CDATA[ never ended", "Invalid file contents. No ending delimiter found.", 256},
       {"<a><!DOCTYPE never ended", "Invalid file contents. No ending delimiter found.", 256},
       {"</a>", "Invalid file contents. Closing element without an open element. 'a'", 256},
-      {"<a>Rock & Roll</a>", "Invalid file contents. Invalid entity reference. '& Roll'", 256},
-      {"<a v=\"&bogus;\"/>", "Invalid file contents. Invalid entity reference. '&bogus;'", 256},
-      {"<a>&#0;</a>", "Invalid file contents. Invalid entity reference. '&#0;'", 256},
-      {"<a>&#xD800;</a>", "Invalid file contents. Invalid entity reference. '&#xD800;'", 256},
-      {"<a>&amp</a>", "Invalid file contents. Invalid entity reference. '&amp'", 256},
       // Cut off: the open elements are no document.
       {"<a><b>", "Invalid file contents. Element is not closed. 'b'", 256},
       {"<a>text", "Invalid file contents. Element is not closed. 'a'", 256},
@@ -213,6 +209,56 @@ TEST(XmlReader, ErrorsCarryTheirMessages) {
     EXPECT_TRUE(f.thrown) << c.input;
     EXPECT_EQ(f.message, c.message) << c.input;
     EXPECT_EQ(f.code, c.code) << c.input;
+  }
+}
+
+// Hand-edited files say "R&D" and "Rock & Roll": an '&' that begins no reference is text.
+TEST(XmlReader, AmpersandsThatBeginNoReferenceStay) {
+  struct Case {
+    std::string element;
+    std::u16string value;
+  };
+  const std::vector<Case> cases = {
+      {"R&D", u"R&D"},
+      {"Rock & Roll", u"Rock & Roll"},
+      {"&", u"&"},
+      {"&unknown;", u"&unknown;"},
+      {"&AMP; &unknown; &lt", u"& &unknown; <"},
+      // A name of the table counts without its ';', but the unit after it is not taken.
+      {"&amp &ampx &LTb &gt;;", u"& &x <b >;"},
+      {"&am; &l &#;", u"&am; &l &#;"},
+      // Numeric references of no character stay; a complete one is never read as "&#10".
+      {"&#0; &#xD800; &#x110000; &#65", u"&#0; &#xD800; &#x110000; &#65"},
+      {"&#100; &#10x", u"d \nx"},
+      // Earlier forms read as before.
+      {"x&#9;&#13;&#10;y &#x41;&amp;lt;", u"x\t\r\ny A&lt;"},
+  };
+  for (const Case& c : cases) {
+    YXmlItem item;
+    ReadFromBytes(item, "<a>" + c.element + "</a>");
+    EXPECT_EQ(item.value.ToString(), YString(c.value.data(), static_cast<int32_t>(c.value.size())))
+        << c.element;
+    // Attribute values follow the same rule, quoted or not.
+    ReadFromBytes(item, "<a v=\"" + c.element + "\"/>");
+    const YXmlAttribute* v = item.attributes.Find("v");
+    ASSERT_NE(v, nullptr) << c.element;
+    EXPECT_EQ(v->value.ToString(), YString(c.value.data(), static_cast<int32_t>(c.value.size())))
+        << c.element;
+  }
+  YXmlItem item;
+  ReadFromBytes(item, "<a v=R&D w=&bogus;/>");
+  EXPECT_EQ(Attribute(item, "v"), "R&D");
+  EXPECT_EQ(Attribute(item, "w"), "&bogus;");
+
+  // The writer escapes every '&', so what was read comes back as it was.
+  ReadFromBytes(item, "<a v=\"R&D &lt\">&AMP; &unknown; &lt R&D</a>");
+  for (bool compact : {false, true}) {
+    const std::string text = WriteToBytes(item, compact);
+    EXPECT_NE(text.find("v=\"R&amp;D &lt;\""), std::string::npos) << text;
+    EXPECT_NE(text.find("&amp; &amp;unknown; &lt; R&amp;D"), std::string::npos) << text;
+    YXmlItem back;
+    ReadFromBytes(back, text);
+    EXPECT_EQ(back.Compare(item), 0) << text;
   }
 }
 
@@ -399,6 +445,127 @@ TEST(XmlWriter, EscapingKeepsContent) {
   }
 }
 
+YString Units(const std::u16string& units) {
+  return YString(units.data(), static_cast<int32_t>(units.size()));
+}
+
+// The reader collapses blank runs in element text and trims its ends, so the writer gives
+// every blank that would not come back as a numeric reference.
+TEST(XmlWriter, ElementTextReadsBackUnchanged) {
+  struct Case {
+    std::u16string value;
+    std::string written;
+    // What the reader gives back when it is not the value: the ends are trimmed whatever
+    // is written there.
+    std::u16string read;
+  };
+  const std::vector<Case> cases = {
+      {u"one two", "one two", u""},
+      {u"y  x", "y &#32;x", u""},
+      {u"a   b", "a &#32;&#32;b", u""},
+      {u"a \t b", "a &#9;&#32;b", u""},
+      {u"a\t b", "a&#9;&#32;b", u""},
+      {u"x\r\ny", "x&#13;&#10;y", u""},
+      {u"a\u0011b \u0001\u001F\u000Bc", "a&#17;b &#1;&#31;&#11;c", u""},
+      {u" lead", "&#32;lead", u"lead"},
+      {u"trail \u0011", "trail &#17;", u"trail"},
+      // U+FEFF would be dropped by the line reading, and the UTF-8 writer gives U+10FE01 to
+      // U+10FEFF as the raw byte they carry ('<' and '>' here).
+      {u"a\uFEFFb", "a&#65279;b", u""},
+      {u"a\U0010FE3Cb/\U0010FE3E", "a&#1113660;b/&#1113662;", u""},
+      {u"\U0010FE00\U0010FF00\U0001F600", "\xF4\x8F\xB8\x80\xF4\x8F\xBC\x80\xF0\x9F\x98\x80", u""},
+  };
+  for (const Case& c : cases) {
+    YXmlItem a;
+    a.name = "a";
+    a.value.SetText(Units(c.value));
+    const YString expected = Units(c.read.empty() ? c.value : c.read);
+    for (bool compact : {true, false}) {
+      const std::string first = WriteToBytes(a, compact);
+      if (compact) {
+        EXPECT_NE(first.find("<a>" + c.written + "</a>"), std::string::npos) << first;
+      }
+      YXmlItem back;
+      ReadFromBytes(back, first);
+      EXPECT_EQ(back.value.ToString(), expected) << c.written;
+      if (c.read.empty()) {
+        EXPECT_EQ(WriteToBytes(back, compact), first);
+      }
+    }
+  }
+  // Attribute values keep blanks and control units as they are; only the units that the
+  // UTF-8 form cannot carry back become references there.
+  YXmlItem a;
+  a.name = "a";
+  a.SetAttribute("v", [] { YVariant v; v.SetText(Units(u"a  \u0011\uFEFF\U0010FE3C")); return v; }());
+  const std::string text = WriteToBytes(a, true);
+  EXPECT_NE(text.find("v=\"a  \x11&#65279;&#1113660;\""), std::string::npos) << text;
+  YXmlItem back;
+  ReadFromBytes(back, text);
+  EXPECT_EQ(back.attributes.Find("v")->value.ToString(), Units(u"a  \u0011\uFEFF\U0010FE3C"));
+
+  // The forms that were lost before: a reference among blanks and a control unit.
+  ReadFromBytes(back, "<r>y &#32;x &#17;.</r>");
+  EXPECT_EQ(back.value.ToString(), Units(u"y  x \u0011."));
+  EXPECT_EQ(WriteToBytes(back, true),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r>y &#32;x &#17;.</r>\n");
+  // Files written before read as they always did.
+  ReadFromBytes(back, "<r>\n\ty  x \t z\n</r>");
+  EXPECT_EQ(back.value.ToString(), Units(u"y x z"));
+}
+
+// Names have no references: a unit that the UTF-8 form cannot carry back in them is written
+// as U+FFFD, as a lone surrogate always is, never as the raw byte of U+10FE3C ('<').
+TEST(XmlWriter, NamesThatUtf8CannotCarryAreMarked) {
+  YXmlItem r;
+  r.name = Units(u"r\U0010FE3Cb");
+  r.SetAttribute(YHashedName(Units(u"k\U0010FE20\uFEFFv")), [] { YVariant v; v.SetText("1"); return v; }());
+  r.AppendSubItem(Units(u"c\xDC00\U0001F600"))->value.SetText("x");
+  for (bool compact : {true, false}) {
+    const std::string first = WriteToBytes(r, compact);
+    EXPECT_NE(first.find("<r\xEF\xBF\xBD" "b k\xEF\xBF\xBD\xEF\xBF\xBDv=\"1\">"), std::string::npos)
+        << first;
+    EXPECT_NE(first.find("</r\xEF\xBF\xBD" "b>"), std::string::npos) << first;
+    YXmlItem back;
+    ReadFromBytes(back, first);
+    EXPECT_EQ(back.name, Units(u"r\uFFFDb"));
+    EXPECT_EQ(YString(back.attributes.first->key.name), Units(u"k\uFFFD\uFFFDv"));
+    EXPECT_EQ(back.subItems.first->name, Units(u"c\uFFFD\U0001F600"));
+    EXPECT_EQ(WriteToBytes(back, compact), first);
+  }
+}
+
+TEST(XmlWriter, WrappingNeverBreaksInsideABlankRun) {
+  const std::string xs(60, 'x');
+  struct Case {
+    std::string value;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      // The first space at 60 or later is followed by a second one.
+      {xs + "  " + "yyy", {xs, "&#32;yyy"}},
+      {xs + "   y", {xs, "&#32;&#32;y"}},
+      // A space after an escaped unit above 32 is a place to break, after a blank it is not.
+      {xs.substr(1) + "< b", {xs.substr(1) + "&lt;", "b"}},
+      {xs.substr(1) + "\t b", {xs.substr(1) + "&#9;&#32;b"}},
+      {xs + "\t\tz", {xs + "&#9;&#9;z"}},
+  };
+  for (const Case& c : cases) {
+    YXmlItem r;
+    r.name = "r";
+    r.value.SetText(U(c.value));
+    const std::string first = WriteToBytes(r, false);
+    std::string expected = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r>\n";
+    for (const std::string& line : c.lines) expected += "\t" + line + "\n";
+    expected += "</r>\n";
+    EXPECT_EQ(first, expected);
+    YXmlItem back;
+    ReadFromBytes(back, first);
+    EXPECT_EQ(S(back.value.ToString()), c.value);
+    EXPECT_EQ(WriteToBytes(back, false), first);
+  }
+}
+
 TEST(XmlWriter, VeryDeepTreesDoNotOverflow) {
   YXmlItem root;
   root.name = "r";
@@ -484,40 +651,9 @@ void Dump(const YXmlItem& item, int depth, std::string& out) {
   for (const YXmlItem* c = item.subItems.first; c != nullptr; c = c->next) Dump(*c, depth + 1, out);
 }
 
-const char* kPythonDump = R"PY(
-import sys, xml.etree.ElementTree as ET
-def dump(e, d):
-    sys.stdout.write("E %d %s\n" % (d, e.tag))
-    for k, v in e.attrib.items():
-        sys.stdout.write("A %s %s\n" % (k, v.encode("utf-8").hex()))
-    parts = [e.text or ""] + [c.tail or "" for c in e]
-    words = " ".join(p for p in " ".join(parts).replace("\n", " ").replace("\t", " ").split(" ") if p)
-    sys.stdout.write("T %s\n" % words.encode("utf-8").hex())
-    for c in e:
-        dump(c, d + 1)
-dump(ET.parse(sys.argv[1]).getroot(), 0)
-)PY";
-
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return out;
-  }
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  status = pclose(pipe);
-  return out;
-}
-
 TEST(XmlRoundTrip, RandomTreesReadBackAndPassOtherParsers) {
   testutil::TempFolder folder;
   ASSERT_FALSE(folder.Path().empty());
-  {
-    std::ofstream script(folder / "dump.py");
-    script << kPythonDump;
-  }
   std::mt19937 random(12345);
   for (int round = 0; round < 40; ++round) {
     YXmlItem tree;
@@ -541,18 +677,79 @@ TEST(XmlRoundTrip, RandomTreesReadBackAndPassOtherParsers) {
       ASSERT_EQ(got, expected) << "round " << round << " layout " << layout << "\n" << text;
       if (layout == 2 || round % 4 != 0) continue;
       const std::string path = folder / ("t" + std::to_string(round) + "_" + std::to_string(layout) + ".xml");
-      {
-        std::ofstream file(path, std::ios::binary);
-        file << text;
-      }
-      int status = 0;
-      const std::string lint = RunCommand("xmllint --noout '" + path + "' 2>&1", status);
-      EXPECT_EQ(status, 0) << lint << text;
-      const std::string python = RunCommand("/usr/bin/python3 '" + (folder / "dump.py") + "' '" + path + "'", status);
-      EXPECT_EQ(status, 0);
-      EXPECT_EQ(python, expected) << text;
+      testutil::WriteFile(path, text);
+      bool ok = false;
+      const std::string lint =
+          testutil::RunCommand("xmllint --noout " + testutil::ShellQuote(path) + " 2>&1", ok);
+      EXPECT_TRUE(ok) << lint << text;
+      EXPECT_EQ(testutil::RunReference("xml_dump.py", {path}), expected) << text;
     }
   }
+}
+
+// Element texts over the units that the reader's whitespace rule and the UTF-8 form touch.
+std::u16string RandomElementText(std::mt19937& random, bool xml10) {
+  static const std::u16string kAll =
+      u"ab &;#<>  \t\r\n\u0001\u0011\u001F\u00A0\uFEFF\u20AC";
+  const size_t choices = xml10 ? kAll.size() - 6 : kAll.size();
+  std::u16string text;
+  for (int i = static_cast<int>(random() % 90); i > 0; --i) {
+    if (random() % 12 == 0) {
+      text += random() % 2 ? u"\U0010FE3C" : u"\U0001F600";
+    } else {
+      const char16_t unit = kAll[random() % choices];
+      // The XML 1.0 subset leaves out the control units (the last six are always allowed).
+      text += xml10 && unit > 0 && unit < 32 && unit != 9 && unit != 10 && unit != 13 ? u'x' : unit;
+    }
+  }
+  // The reader trims the ends of element text, whatever is written there.
+  while (!text.empty() && text.front() <= 32) text.erase(text.begin());
+  while (!text.empty() && text.back() <= 32) text.pop_back();
+  return text;
+}
+
+TEST(XmlRoundTrip, ElementTextSurvivesWriteReadWrite) {
+  std::mt19937 random(2203);
+  for (int round = 0; round < 200; ++round) {
+    YXmlItem tree;
+    tree.name = "r";
+    std::vector<YXmlItem*> items = {&tree};
+    for (int i = static_cast<int>(random() % 12); i > 0; --i) {
+      items.push_back(items[random() % items.size()]->AppendSubItem(Name(random)));
+    }
+    for (YXmlItem* item : items) {
+      const std::u16string t = RandomElementText(random, false);
+      if (!t.empty()) item->value.SetText(Units(t));
+    }
+    std::string expected;
+    Dump(tree, 0, expected);
+    for (bool compact : {false, true}) {
+      const std::string first = WriteToBytes(tree, compact);
+      YXmlItem back;
+      ReadFromBytes(back, first);
+      std::string got;
+      Dump(back, 0, got);
+      ASSERT_EQ(got, expected) << first;
+      ASSERT_EQ(WriteToBytes(back, compact), first);
+    }
+  }
+}
+
+TEST(XmlRoundTrip, ElementTextWithBlankRunsReadsAlikeInPython) {
+  testutil::TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  std::mt19937 random(32);
+  YXmlItem tree;
+  tree.name = "r";
+  std::string expected;
+  for (int i = 0; i < 60; ++i) {
+    const std::u16string t = RandomElementText(random, true);
+    tree.AppendSubItem("c")->value.SetText(Units(t));
+    expected += Hex(S(Units(t))) + "\n";
+  }
+  const std::string path = folder / "blanks.xml";
+  testutil::WriteFile(path, WriteToBytes(tree, true));
+  EXPECT_EQ(testutil::RunReference("xml_child_texts.py", {path}), expected);
 }
 
 }  // namespace

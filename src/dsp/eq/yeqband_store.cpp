@@ -1,4 +1,5 @@
 // The XML form of EQ bands and band lists.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -33,6 +34,8 @@ constexpr double kDefaultWidthTerm = 19.292893218813454;
 constexpr double kQTolerance = 1e-5;
 constexpr int32_t kDefaultMaxCount = 16;
 constexpr double kDefaultSemitones = 12;
+constexpr double kMinSemitones = 1;
+constexpr double kMaxSemitones = 48;
 
 // A band loads one of the first ten types by name: "AllPass" is not offered by the type
 // choice and reads as "Peak".
@@ -136,6 +139,13 @@ void YEqBand::Store(YArchive& archive) {
     if (child->attributes.count == 0 && child->subItems.count == 0) child->Delete();
     return;
   }
+  // The band's parameters keep the depth within -1 to 1 and the spacing within 1 to 48
+  // semitones; a stored value beyond them would grow the harmonic series' gain past any
+  // float or run its frequencies down to 0, and the detection signal would turn to NaN.
+  HarmonicsDepth = std::isfinite(HarmonicsDepth) ? std::clamp(HarmonicsDepth, -1.0, 1.0) : 0.0;
+  HarmonicsSemitones = std::isfinite(HarmonicsSemitones)
+                           ? std::clamp(HarmonicsSemitones, kMinSemitones, kMaxSemitones)
+                           : kDefaultSemitones;
   // Without the child the switches keep what they were.
   if (YXmlItem* child = item.FindSubItem(HarmonicsName())) {
     YArchive childArchive = archive.ForChild(child);

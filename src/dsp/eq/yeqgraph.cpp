@@ -29,7 +29,7 @@ int32_t ComplementaryType(int32_t type) {
 
 // Designs one cut stage: the number of sections code gives, all at frequency.
 int32_t DesignCutStage(YBiquad* sections, int32_t code, double frequency, double rate,
-                       int32_t firstOrderType, int32_t secondOrderType) {
+                       YBiquadType firstOrderType, YBiquadType secondOrderType) {
   if (code == 1) {
     sections[0].Setup(firstOrderType, 0, frequency, rate, kSqrtHalf);
     return 1;
@@ -137,7 +137,8 @@ YEqFilter& YEqGraph::AppendSection(YEqBand* band, YBiquadArray& filters, int32_t
                                    int32_t type, double gain, double frequency, double q) {
   filters.SetCount(std::max(count + 1, filters.GetCount()), false);
   YEqFilter& entry = *filters[count];
-  entry.Setup(type, gain, frequency, SampleRate, q);
+  // A band's type is also the type of its sections.
+  entry.Setup(static_cast<YBiquadType>(type), gain, frequency, SampleRate, q);
   entry.band = band;
   entry.left = band->Left ? 1 : 0;
   entry.right = band->Right ? 1 : 0;

@@ -42,13 +42,14 @@ inline void SetPoints(YEnvelope& e, const std::vector<PointRow>& points) {
 
 // The envelope as the reference model reads it.
 inline std::string EnvelopeJson(const YEnvelope& e) {
-  std::string json = "{\"miny\":" + Repr(e.MinY) + ",\"maxy\":" + Repr(e.MaxY) + ",\"points\":[";
+  std::string json =
+      "{\"miny\":" + Number(e.MinY) + ",\"maxy\":" + Number(e.MaxY) + ",\"points\":[";
   for (int32_t i = 0; i < e.GetPointCount(); ++i) {
     const YEnvelopePoint& p = e.GetPoint(i);
     if (i > 0) json += ",";
-    json += "[" + Repr(p.x) + "," + Repr(p.y) + "," + Repr(p.c) + "," + Repr(p.cx) + "," +
-            std::to_string(p.Type) + "," + std::to_string(p.Flags) + "," + Repr(p.SmoothX1) +
-            "," + Repr(p.SmoothX2) + "," + std::to_string(p.SmoothingType) + "]";
+    json += "[" + Number(p.x) + "," + Number(p.y) + "," + Number(p.c) + "," + Number(p.cx) + "," +
+            std::to_string(p.Type) + "," + std::to_string(p.Flags) + "," + Number(p.SmoothX1) +
+            "," + Number(p.SmoothX2) + "," + std::to_string(p.SmoothingType) + "]";
   }
   return json + "]}";
 }

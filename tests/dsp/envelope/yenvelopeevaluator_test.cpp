@@ -155,11 +155,9 @@ TEST(EnvelopeEvaluatorTest, EveryCurveMatchesTheReferenceModel) {
     json += (i > 0 ? "," : "") + testutil::EnvelopeJson(envelopes[i]);
   }
   json += "],\"grid\":[";
-  for (size_t j = 0; j < grid.size(); ++j) json += (j > 0 ? "," : "") + testutil::Repr(grid[j]);
+  for (size_t j = 0; j < grid.size(); ++j) json += (j > 0 ? "," : "") + testutil::Number(grid[j]);
   json += "]}";
-  bool ok = false;
-  const auto reference = testutil::RunEnvelopeReference(json, ok);
-  ASSERT_TRUE(ok);
+  const auto reference = testutil::RunEnvelopeReference(json);
   ASSERT_EQ(reference.size(), cases.size());
 
   for (size_t i = 0; i < cases.size(); ++i) {

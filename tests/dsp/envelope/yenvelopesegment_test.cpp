@@ -11,10 +11,11 @@
 
 #include "dsp/envelope/yenvelopepoint.h"
 #include "dsp/envelope/yenvelope_reference.h"
+#include "noise.h"
 
 namespace {
 
-using testutil::Repr;
+using testutil::Number;
 
 // One segment under test: the name the reference knows it by, its parameters and the C++
 // object built from them.
@@ -28,11 +29,8 @@ struct Case {
 
 // Deterministic parameters in [lo, hi).
 struct Draw {
-  uint32_t state;
-  double operator()(double lo, double hi) {
-    state = state * 1664525u + 1013904223u;
-    return lo + (hi - lo) * (state >> 8) / 16777216.0;
-  }
+  testutil::Lcg lcg;
+  double operator()(double lo, double hi) { return lo + (hi - lo) * lcg.Unit(); }
 };
 
 YEnvelopeSegment Build(const std::string& kind, YSegmentPoint a, YSegmentPoint b, double c,
@@ -57,7 +55,7 @@ std::vector<Case> MakeCases() {
                                "double2", "cubic", "stairs", "pulses", "saw", "triangles",
                                "sines"};
   std::vector<Case> cases;
-  Draw draw{12345u};
+  Draw draw{testutil::Lcg(12345u)};
   for (const char* kind : kinds) {
     const std::string k = kind;
     const bool repeated =
@@ -97,9 +95,10 @@ std::string ToJson(const std::vector<Case>& cases) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& cs = cases[i];
     if (i > 0) json += ",";
-    json += "[\"" + cs.kind + "\"," + Repr(cs.p0.x) + "," + Repr(cs.p0.y) + "," + Repr(cs.p1.x) +
-            "," + Repr(cs.p1.y) + "," + Repr(cs.c) + "," + Repr(cs.cx) + "," + Repr(cs.n) + ",[";
-    for (size_t j = 0; j < cs.xs.size(); ++j) json += (j > 0 ? "," : "") + Repr(cs.xs[j]);
+    json += "[\"" + cs.kind + "\"," + Number(cs.p0.x) + "," + Number(cs.p0.y) + "," +
+            Number(cs.p1.x) + "," + Number(cs.p1.y) + "," + Number(cs.c) + "," + Number(cs.cx) +
+            "," + Number(cs.n) + ",[";
+    for (size_t j = 0; j < cs.xs.size(); ++j) json += (j > 0 ? "," : "") + Number(cs.xs[j]);
     json += "]]";
   }
   return json + "]}";
@@ -112,9 +111,7 @@ double Scale(const Case& cs) { return 1.0 + std::fabs(cs.p0.y) + std::fabs(cs.p1
 // (2e-5 of the Y scale, plus how far the curve moves when x moves by a float rounding).
 TEST(EnvelopeSegmentTest, EveryShapeMatchesTheReferenceInAllForms) {
   const std::vector<Case> cases = MakeCases();
-  bool ok = false;
-  const auto reference = testutil::RunEnvelopeReference(ToJson(cases), ok);
-  ASSERT_TRUE(ok);
+  const auto reference = testutil::RunEnvelopeReference(ToJson(cases));
   ASSERT_EQ(reference.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& cs = cases[i];

@@ -169,6 +169,25 @@ TEST(EqBandStoreTest, LoadSetsTheCurrentValues) {
   EXPECT_EQ(band.CurrentDynamicGain, 3);
 }
 
+TEST(EqBandStoreTest, HarmonicsDepthAndSpacingLoadWithinTheirParameterRanges) {
+  const struct {
+    const char* depth;
+    const char* semitones;
+    double expectedDepth;
+    double expectedSemitones;
+  } cases[] = {
+      {"0.25", "7", 0.25, 7},   {"-0.5", "48", -0.5, 48}, {"5.5", "0", 1, 1},
+      {"-3", "100", -1, 48},    {"1e400", "-1e400", 0, 12},
+  };
+  for (const auto& c : cases) {
+    YEqBand band;
+    Load(band, std::string("<point Harmonics.Depth=\"") + c.depth + "\" Harmonics.Semitones=\"" +
+                   c.semitones + "\"/>");
+    EXPECT_EQ(band.HarmonicsDepth, c.expectedDepth) << c.depth;
+    EXPECT_EQ(band.HarmonicsSemitones, c.expectedSemitones) << c.semitones;
+  }
+}
+
 TEST(EqBandStoreTest, ListRoundTripAndClampOnLoad) {
   YEqBandList list;
   for (double x : {1.5, 2.5, 3.5}) {

@@ -12,7 +12,8 @@
 
 #include "dsp/eq/yeqgraph.h"
 #include "dsp/kernels/ykernels.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -47,12 +48,7 @@ struct Eq {
 };
 
 std::vector<float> Noise(int32_t n, uint32_t seed = 1) {
-  std::vector<float> x(n);
-  for (float& v : x) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / (1 << 23);
-  }
-  return x;
+  return testutil::Noise<float>(static_cast<size_t>(n), seed);
 }
 
 // One filter section from silence through the kernel, on its own.
@@ -180,11 +176,7 @@ TEST(EqProcessTest, NonFiniteInputDoesNotStick) {
   }
 }
 
-std::string Number(double v) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof(buffer), "%.17g", v);
-  return buffer;
-}
+using testutil::Number;
 
 void AppendSections(std::string& out, YBiquad* sections, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
@@ -214,28 +206,9 @@ TEST(EqProcessTest, SerialBandsAndCutCascadesAgreeWithScipy) {
   std::string input;
   for (float v : x) input += Number(v) + "\n";
 
-  const std::string script = R"(
-import sys, numpy as np
-from scipy.signal import sosfilt
-sos = np.array([[float(t) for t in l.split()] for l in open(sys.argv[1]) if l.strip()])
-x = np.array([float(l) for l in open(sys.argv[2]) if l.strip()])
-for v in sosfilt(sos, x):
-    print(repr(float(v)))
-)";
-  const std::string stem = testing::TempDir() + "eq_process_" + std::to_string(getpid());
-  const std::string sosPath = stem + "_sos.txt";
-  const std::string inPath = stem + "_in.txt";
-  std::FILE* f = std::fopen(sosPath.c_str(), "w");
-  std::fputs(sos.c_str(), f);
-  std::fclose(f);
-  f = std::fopen(inPath.c_str(), "w");
-  std::fputs(input.c_str(), f);
-  std::fclose(f);
-  bool ok = false;
-  const std::string output = testutil::RunPython(script, {sosPath, inPath}, ok);
-  std::remove(sosPath.c_str());
-  std::remove(inPath.c_str());
-  ASSERT_TRUE(ok) << output;
+  const testutil::TempFile sosFile(sos), inFile(input);
+  ASSERT_TRUE(sosFile.ok && inFile.ok);
+  const std::string output = testutil::RunReference("sos_filter.py", {sosFile.path, inFile.path});
   std::istringstream lines(output);
   std::vector<float> expected;
   double v;

@@ -189,6 +189,22 @@ TEST(EqGraphStoreTest, StoreBandsReplacesTheChildrenAndCountsTheLoadedPoints) {
 
 }  // namespace
 
+// A damaged state with a harmonics depth far beyond its parameter's range once grew the
+// harmonic series' gain past any float: the sections came out infinite and the detector
+// signal NaN.
+TEST(EqGraphStoreTest, AnOutOfRangeHarmonicsDepthStillDesignsFiniteSections) {
+  SideChainEq eq;
+  eq.Load("<SideChain><Graph><point X=\"2.2\" Y=\"24\" Harmonics.Depth=\"5.5\" "
+          "Harmonics.Semitones=\"0.01\"/></Graph></SideChain>");
+  eq.graph.SetSampleRate(1, 48000);
+  eq.graph.UpdateFilters();
+  ASSERT_GT(eq.graph.FilterCount, 1);
+  for (int32_t i = 0; i < eq.graph.FilterCount; ++i) {
+    const YEqFilter& f = *eq.graph.Filters[i];
+    for (double v : {f.b0, f.b1, f.b2, f.fa1, f.fa2}) EXPECT_TRUE(std::isfinite(v)) << i;
+  }
+}
+
 TEST(EqSlopeNames, TwelveNameTablesIgnoreCase) {
   static YKeywordTable<12> highPass(kEqHighPassSlopeNames);
   static YKeywordTable<12> lowPass(kEqLowPassSlopeNames);

@@ -20,34 +20,19 @@
 
 #include "dsp/kernels/ykernels.h"
 #include "dsp/ybiquad.h"
-#include "dsp/reference_io.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
 // ---- helpers ----
 
+using testutil::Noise;
 using testutil::Number;
 using testutil::ParseLines;
-using testutil::TempFile;
 
 std::vector<std::vector<double>> RunReference(const char* script, const std::string& input) {
-  const TempFile file(input);
-  EXPECT_TRUE(file.ok);
-  bool ok = false;
-  const std::string output = testutil::RunPython(script, {file.path}, ok);
-  EXPECT_TRUE(ok) << output;
-  return ParseLines(output);
-}
-
-// Deterministic values in -amplitude..amplitude, exact in float.
-std::vector<double> Noise(size_t count, uint32_t seed, double amplitude = 1.0) {
-  std::vector<double> values(count);
-  for (double& v : values) {
-    seed = seed * 1664525u + 1013904223u;
-    v = amplitude * static_cast<double>(static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
-  }
-  return values;
+  return ParseLines(testutil::RunReferenceOnText(script, input));
 }
 
 std::vector<float> ToFloat(const std::vector<double>& values) {
@@ -68,7 +53,7 @@ class FlushDenormals {
 };
 
 struct Design {
-  int32_t type;
+  YBiquadType type;
   double gainDb, frequency, sampleRate, q;
 };
 
@@ -195,24 +180,6 @@ bool WithinFloat(const double* ours, const std::vector<double>& reference, size_
   return true;
 }
 
-// The reference: scipy.signal.lfilter for one section, sosfilt for a cascade, float64, from
-// silence. A line is the section count, five numbers per section (b0 b1 b2 fa1 fa2), then
-// the input.
-constexpr const char kFilterReference[] = R"(
-import sys
-import numpy as np
-from scipy import signal as ss
-for line in open(sys.argv[1]):
-    v = [float(t) for t in line.split()]
-    n = int(v[0]); c = np.array(v[1:1 + 5 * n]).reshape(n, 5); x = np.array(v[1 + 5 * n:])
-    if n == 1:
-        y = ss.lfilter(c[0, :3], [1, -c[0, 3], -c[0, 4]], x)
-    else:
-        sos = np.column_stack([c[:, 0], c[:, 1], c[:, 2], np.ones(n), -c[:, 3], -c[:, 4]])
-        y = ss.sosfilt(sos, x)
-    print(' '.join(repr(t) for t in y))
-)";
-
 std::string SignalText(const std::vector<double>& x) {
   std::string text;
   for (const double v : x) text += " " + Number(v);
@@ -244,14 +211,14 @@ const std::vector<Design> kSections = {
 // ---- one section ----
 
 TEST(BiquadSectionKernelTest, FloatAndDoubleMatchLfilterForEveryLengthAndSplit) {
-  const std::vector<double> x = Noise(1001, 7);
+  const std::vector<double> x = Noise<double>(1001, 7);
   std::string input;
   for (const Design& d : kSections) {
     YBiquad f;
     f.Setup(d.type, d.gainDb, d.frequency, d.sampleRate, d.q);
     input += "1 " + SectionText(f) + SignalText(x) + "\n";
   }
-  const auto references = RunReference(kFilterReference, input);
+  const auto references = RunReference("biquad_cascade_filter.py", input);
   ASSERT_EQ(references.size(), kSections.size());
   const std::vector<float> xf = ToFloat(x);
   for (size_t d = 0; d < kSections.size(); ++d) {
@@ -348,11 +315,11 @@ const std::vector<Design> kOdd = {
 };
 
 TEST(BiquadCascadeKernelTest, EveryFormMatchesSosfiltWithAndWithoutPairing) {
-  const std::vector<double> x = Noise(1001, 11);
+  const std::vector<double> x = Noise<double>(1001, 11);
   const std::vector<std::vector<Design>> cascades = {kOversampler, kEqualiser, kOdd};
   std::string input;
   for (const auto& designs : cascades) input += Chain(designs).Text() + SignalText(x) + "\n";
-  const auto references = RunReference(kFilterReference, input);
+  const auto references = RunReference("biquad_cascade_filter.py", input);
   ASSERT_EQ(references.size(), cascades.size());
   for (size_t c = 0; c < cascades.size(); ++c) {
     const std::vector<double>& ref = references[c];
@@ -463,7 +430,7 @@ void ComposeExpected(Chain& chain, YBiquadState* states, int32_t stageCount, dou
 }
 
 TEST(BiquadCascadeKernelTest, ChunksGroupsAndPairsFollowTheCuttingRules) {
-  const std::vector<double> x = Noise(606, 5);
+  const std::vector<double> x = Noise<double>(606, 5);
   for (const int32_t stageCount : {1, 2, 3, 4, 5, 6}) {
     for (const bool pairing : {false, true}) {
       for (const int32_t count : {7, 8, 11, 12, 600, 606}) {
@@ -515,7 +482,7 @@ TEST(BiquadCascadeKernelTest, ChunksGroupsAndPairsFollowTheCuttingRules) {
 }
 
 TEST(BiquadCascadeKernelTest, PairingNeedsTheFirstRecordsByteAndThePermission) {
-  const std::vector<double> x = Noise(11, 3);
+  const std::vector<double> x = Noise<double>(11, 3);
   std::vector<double> y(11);
   {
     Chain chain(kEqualiser);  // pairing byte 0
@@ -538,7 +505,7 @@ TEST(BiquadCascadeKernelTest, PairingNeedsTheFirstRecordsByteAndThePermission) {
 // While merged, the first section's state holds the pair's newest history and the second
 // section's state the two samples before it, in both paths.
 TEST(BiquadCascadeKernelTest, MergedStatesHoldThePairsHistory) {
-  const std::vector<double> x = Noise(11, 9);
+  const std::vector<double> x = Noise<double>(11, 9);
   for (const int32_t count : {7, 8, 11}) {
     SCOPED_TRACE(count);
     Chain chain({kEqualiser[1], kEqualiser[2]});
@@ -598,7 +565,7 @@ TEST(BiquadKernelEdgeTest, CountsOfZeroOrLessAndNoStagesChangeNothing) {
   Chain chain(kEqualiser);
   for (const Form form : kForms) {
     SCOPED_TRACE(FormName(form));
-    const std::vector<double> x = Noise(13, 2);
+    const std::vector<double> x = Noise<double>(13, 2);
     std::vector<double> y(13, 0);
     CascadeCall(chain, form, x.data(), y.data(), 13, true, 0);
     EXPECT_EQ(y, x);
@@ -612,7 +579,7 @@ TEST(BiquadKernelEdgeTest, CountsOfZeroOrLessAndNoStagesChangeNothing) {
 
 TEST(BiquadKernelEdgeTest, AZeroRecordOutputsSilenceAndStillKeepsTheInputs) {
   YBiquad f;  // never designed
-  const std::vector<double> x = Noise(9, 4);
+  const std::vector<double> x = Noise<double>(9, 4);
   std::vector<double> y(9, 1);
   YBiquadState s{};
   YVectorKernels::ProcessBiquadDouble(&f, &s, x.data(), y.data(), 9);
@@ -725,7 +692,7 @@ TEST(BiquadKernelEdgeTest, NoPathOutputsOrKeepsMoreThanTheLimit) {
   wild.b2 = -200;
   wild.fa1 = 1.9;
   wild.fa2 = -0.5;
-  const std::vector<double> x = Noise(2000, 21, 1000);
+  const std::vector<double> x = Noise<double>(2000, 21, 1000);
   for (const PathRun& run : RunEveryPath(kEqualiser, &wild, x)) {
     SCOPED_TRACE(run.name);
     double peak = 0;
@@ -749,7 +716,7 @@ TEST(BiquadKernelEdgeTest, NaNInfinityAndOverloadLeaveNoTraceOnceTheFilterHasDec
     }
     return d;
   }();
-  std::vector<double> clean = Noise(6000, 17);
+  std::vector<double> clean = Noise<double>(6000, 17);
   clean[100] = 0;
   clean[700] = 0;
   clean[701] = 0;
@@ -794,35 +761,6 @@ TEST(BiquadKernelEdgeTest, DenormalsFlushedLetAnIdleFilterSettleToExactZero) {
 }
 
 // ---- the block matrices and the merged section ----
-
-// The section rows against the recursion's impulse response (lfilter([1], [1, -fa1, -fa2])),
-// the combined rows against scipy running the fourth-order filter from each unit history
-// (lfiltic) for four samples, and the merged coefficients against numpy's polynomial product.
-constexpr const char kMatrixReference[] = R"(
-import sys
-import numpy as np
-from scipy import signal as ss
-for line in open(sys.argv[1]):
-    v = line.split(); kind = v[0]; c = [float(t) for t in v[1:]]
-    if kind == 'section':
-        h = ss.lfilter([1.0], [1.0, -c[0], -c[1]], [1.0, 0, 0, 0, 0])
-        print(' '.join(repr(t) for t in h))
-    elif kind == 'combine':
-        p, q = c[:5], c[5:]
-        b = np.polymul(p[:3], q[:3]); a = np.polymul([1, -p[3], -p[4]], [1, -q[3], -q[4]])
-        print(' '.join(repr(t) for t in list(b) + list(-a[1:])))
-    else:
-        b = c[:5]; a = [1.0] + [-t for t in c[5:]]
-        rows = []
-        for r in range(12):
-            xp = np.zeros(4); yp = np.zeros(4); xn = np.zeros(4)
-            if r < 4: xp[r] = 1
-            elif r < 8: xn[r - 4] = 1
-            else: yp[r - 8] = 1
-            y, _ = ss.lfilter(b, a, xn, zi=ss.lfiltic(b, a, yp, xp))
-            rows += list(y)
-        print(' '.join(repr(t) for t in rows))
-)";
 
 bool InsideAndAligned(const double* matrix, const double* area, int32_t areaDoubles,
                       int32_t matrixDoubles) {
@@ -869,7 +807,7 @@ TEST(BiquadMatrixKernelTest, MatricesAndMergedCoefficientsMatchScipy) {
     }
     input += "\n";
   }
-  const auto references = RunReference(kMatrixReference, input);
+  const auto references = RunReference("biquad_matrix_filter.py", input);
   ASSERT_EQ(references.size(), 16u);
   for (int32_t i = 0; i < 8; ++i) {
     SCOPED_TRACE(testing::Message() << "section " << i);
@@ -940,7 +878,7 @@ TEST(BiquadMatrixKernelTest, APairFiltersLikeItsTwoSections) {
   Chain chain({kEqualiser[2], kEqualiser[3]});
   YBiquadCombined section{};
   YVectorKernels::CombineBiquads(&section, &chain.filters[0], &chain.filters[1]);
-  const std::vector<double> x = Noise(513, 8);
+  const std::vector<double> x = Noise<double>(513, 8);
   std::vector<double> two(x.size());
   YVectorKernels::ProcessBiquadDouble(&chain.filters[0], &chain.states[0], x.data(), two.data(), 513);
   YVectorKernels::ProcessBiquadDouble(&chain.filters[1], &chain.states[1], two.data(), two.data(), 513);
@@ -957,28 +895,17 @@ TEST(BiquadMatrixKernelTest, APairFiltersLikeItsTwoSections) {
 
 // ---- the one-pole smoother ----
 
-constexpr const char kSmootherReference[] = R"(
-import sys
-import numpy as np
-from scipy import signal as ss
-for line in open(sys.argv[1]):
-    v = [float(t) for t in line.split()]
-    g, c, s = v[:3]; x = np.array(v[3:])
-    y, _ = ss.lfilter([g], [1.0, -c], x, zi=[c * s])
-    print(' '.join(repr(t) for t in y))
-)";
-
 TEST(OnePoleSmoothKernelTest, MatchesLfilterAndReturnsTheLastValue) {
   struct Case {
     double gain, coefficient, state;
   };
   const Case cases[] = {{0.01, 0.99, 0.5}, {1.0, 0.0, 3.0}, {0.3, -0.5, 2.0}, {2.0, 0.9999, -1.0}};
-  const std::vector<double> x = Noise(1001, 13);
+  const std::vector<double> x = Noise<double>(1001, 13);
   std::string input;
   for (const Case& c : cases) {
     input += Number(c.gain) + " " + Number(c.coefficient) + " " + Number(c.state) + SignalText(x) + "\n";
   }
-  const auto references = RunReference(kSmootherReference, input);
+  const auto references = RunReference("biquad_smoother.py", input);
   ASSERT_EQ(references.size(), std::size(cases));
   const std::vector<float> xf = ToFloat(x);
   for (size_t i = 0; i < std::size(cases); ++i) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +15,8 @@
 #include <vector>
 
 #include "dsp/kernels/ykernels.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -138,21 +138,11 @@ bool Matches(double got, double want, double tolerance) {
   return std::fabs(got - want) <= tolerance * std::max(1.0, std::fabs(want));
 }
 
-// Deterministic values in [lo, hi] (a small linear congruential generator).
-std::vector<double> Uniform(size_t count, double lo, double hi, uint32_t seed) {
-  std::vector<double> values(count);
-  for (double& v : values) {
-    seed = seed * 1664525u + 1013904223u;
-    v = lo + (hi - lo) * (static_cast<double>(seed >> 8) / 16777216.0);
-  }
-  return values;
-}
-
 // 1001 random x values, the non-finite ones, signed zeros and the shape's corners, in T (an
 // odd count in all).
 template <typename T>
 std::vector<T> MapInputs(const Shape& s, uint32_t seed) {
-  std::vector<double> x = Uniform(1001, s.lo, s.hi, seed);
+  std::vector<double> x = testutil::Uniform<double>(1001, seed, s.lo, s.hi);
   for (const double v : {kNaN, kInf, -kInf, 0.0, -0.0}) x.push_back(v);
   x.insert(x.end(), s.corners.begin(), s.corners.end());
   if (x.size() % 2 == 0) x.push_back((s.lo + s.hi) / 2);
@@ -161,105 +151,7 @@ std::vector<T> MapInputs(const Shape& s, uint32_t seed) {
 
 // ---- the reference ----
 
-// The kernels' formulas in numpy float64. For the float kernels the reference applies the
-// roundings that define them: x (when it is a float sample) and, for the shapes evaluated in
-// single precision, the parameters and constants are rounded to float, and the argument of
-// the truncation, floor, power and sine is formed in float32 arithmetic (numpy's float32
-// operations round like the kernels'), so that steps fall where the kernels' do; the rest is
-// float64, rounded to float at the end.
-constexpr const char kReference[] = R"(
-import sys
-import numpy as np
-np.seterr(all='ignore')
-f32 = np.float32
-SINGLE = {'quadratic', 'power', 'stairs', 'pulses', 'saw', 'triangles', 'sines'}
-RAMPED = {'power', 'stairs', 'sines'}
-
-def trunc32(v):
-    # The x86 conversion: out of range and NaN give -2^31.
-    t = np.trunc(np.where(np.isfinite(v), v, 0.0))
-    ok = np.isfinite(v) & (t >= -2.0**31) & (t <= 2.0**31 - 1)
-    return np.where(ok, t, -2.0**31)
-
-def evaluate(shape, p, x, single):
-    if single:
-        p = [float(f32(v)) for v in p]
-    def arg(offset, rate, sub=None):
-        # (x - origin) * rate, or (x + offset) * rate for the power curves, then - sub
-        if single:
-            a = (x.astype(f32) + f32(offset)) * f32(rate)
-            if sub is not None:
-                a = a - f32(sub)
-            return a.astype(np.float64)
-        a = (x + offset) * rate
-        return a if sub is None else a - sub
-    def quartic(q):
-        u = x + q[0]
-        return q[1] * u**4 + q[2] * u**3 + q[3] * u**2 + q[4] * u + q[5]
-    def power(q):
-        t = arg(q[0], q[1])
-        return (1 - np.maximum(1 - t**q[4], 0.0)**q[5]) * q[3] + q[2]
-    if shape == 'linear':
-        return p[1] + p[2] * x
-    if shape == 'quadratic':
-        return (p[0] * x + p[1]) * x + p[2]
-    if shape == 'bezier':
-        t = np.sqrt(np.maximum(p[7] * x + p[6], 0.0)) * p[8] + p[5]
-        return (p[0] * t + p[1]) * t + p[2]
-    if shape == 'cubic':
-        return ((p[0] * x + p[1]) * x + p[2]) * x + p[3]
-    if shape == 'quartic':
-        return quartic(p[0:6])
-    if shape == 'quarticpair':
-        return np.where(x >= p[12], quartic(p[6:12]), quartic(p[0:6]))
-    if shape == 'power':
-        return power(p[0:6])
-    if shape == 'powerpair':
-        return np.where(x >= p[12], power(p[6:12]), power(p[0:6]))
-    if shape == 'stairs':
-        return trunc32(arg(-p[1], p[4])) * p[5] + p[2]
-    if shape == 'pulses':
-        return np.where(trunc32(arg(-p[1], p[5])) % 2 != 0, p[3], p[2])
-    if shape == 'saw':
-        a = arg(-p[1], p[4])
-        return (a - np.floor(a)) * p[3] + p[2]
-    if shape == 'triangles':
-        a = arg(-p[1], p[5])
-        return (1 - np.abs(2 * (a - np.floor(a)) - 1)) * p[3] + p[2]
-    if shape == 'sines':
-        return np.sin(arg(-p[1], p[5], 1.5707963267948966)) * p[3] + p[2]
-    raise ValueError(shape)
-
-for line in open(sys.argv[1]):
-    fields = line.split()
-    shape, prec, kind = fields[0], fields[1], fields[2]
-    p = [float(v) for v in fields[3].split(',')]
-    single = prec == 'f' and (shape in SINGLE or (shape == 'linear' and kind == 'map'))
-    if kind == 'fill':
-        x0, dx, n = float(fields[4]), float(fields[5]), int(fields[6])
-        if shape in RAMPED and not abs(dx) >= 1e-10:
-            x = np.full(n, x0)
-        else:
-            x = x0 + np.arange(n) * dx
-        if prec == 'f' and shape in SINGLE:
-            x = x.astype(f32).astype(np.float64)
-    else:
-        x = np.array([float(v) for v in fields[4].split(',')])
-    y = evaluate(shape, p, x, single)
-    if prec == 'f':
-        y = np.asarray(y).astype(f32)
-    print(' '.join(repr(float(v)) for v in y))
-)";
-
-std::string Numbers(const std::vector<double>& values) {
-  std::string text;
-  char buffer[40];
-  for (size_t i = 0; i < values.size(); ++i) {
-    std::snprintf(buffer, sizeof(buffer), i == 0 ? "%.17g" : ",%.17g", values[i]);
-    text += buffer;
-  }
-  return text;
-}
+std::string Numbers(const std::vector<double>& values) { return testutil::Join(values, ","); }
 
 // Collects reference requests and answers them with one run of the reference script.
 class ReferenceBatch {
@@ -272,48 +164,9 @@ class ReferenceBatch {
     return Add(s, precision, "map", Numbers(x));
   }
 
-  // Runs the script; false (with the reason in error) when it fails or answers oddly.
+  // Runs the script; false (with the reason in error) when it answers oddly.
   bool Run(std::string& error) {
-    char path[] = "/tmp/ombrivox_envelope_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-      error = "no temporary file";
-      return false;
-    }
-    const bool written =
-        write(fd, input_.data(), input_.size()) == static_cast<ssize_t>(input_.size());
-    close(fd);
-    bool ok = false;
-    const std::string output = written ? testutil::RunPython(kReference, {path}, ok) : "";
-    unlink(path);
-    if (!ok) {
-      error = "reference failed: " + output;
-      return false;
-    }
-    size_t begin = 0;
-    while (begin < output.size()) {
-      size_t end = output.find('\n', begin);
-      if (end == std::string::npos) end = output.size();
-      std::vector<double> values;
-      const char* p = output.data() + begin;
-      const char* const stop = output.data() + end;
-      while (p < stop) {
-        if (*p == ' ') {
-          ++p;
-          continue;
-        }
-        double v = 0;
-        const auto [next, ec] = std::from_chars(p, stop, v);
-        if (ec != std::errc()) {
-          error = "unreadable reference value";
-          return false;
-        }
-        values.push_back(v);
-        p = next;
-      }
-      results_.push_back(std::move(values));
-      begin = end + 1;
-    }
+    results_ = testutil::ParseLines(testutil::RunReferenceOnText("envelope_shapes.py", input_));
     if (results_.size() != lines_) {
       error = "reference answered " + std::to_string(results_.size()) + " of " +
               std::to_string(lines_) + " requests";

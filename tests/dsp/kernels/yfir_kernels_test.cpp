@@ -32,29 +32,6 @@ struct FirCase {
 const FirCase kFirCases[] = {{16, 1},  {16, 3},   {16, 7},     {16, 8}, {32, 5},
                              {48, 17}, {256, 64}, {256, 1001}, {64, 0}, {16, 1000}};
 
-// Per case: y0 + convolution of the history-and-block with the taps, then the sums of the
-// terms' magnitudes (the scale of the rounding error). Each case's data starts at the running
-// offset of its lengths in the three input files.
-constexpr const char kFirReference[] = R"(
-import sys
-import numpy as np
-x = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)
-h = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64)
-y = np.fromfile(sys.argv[3], dtype=np.float32).astype(np.float64)
-history = int(sys.argv[4])
-out = []
-xa = ha = ya = 0
-for case in sys.argv[5].split(';'):
-    taps, n = (int(v) for v in case.split(':'))
-    xs, hs, ys = x[xa:xa + history + n], h[ha:ha + taps], y[ya:ya + n]
-    full = np.convolve(xs, hs)[history:history + n]
-    scale = np.convolve(np.abs(xs), np.abs(hs))[history:history + n]
-    out.extend(ys + full)
-    out.extend(np.abs(ys) + scale)
-    xa, ha, ya = xa + history + n, ha + taps, ya + n
-np.array(out, dtype='<f8').tofile(sys.argv[-1])
-)";
-
 TEST(FirAccumulateTest, AddsTheConvolutionOfBlockAndHistoryToTheOutput) {
   std::vector<float> x, h, y;
   std::string caseText;
@@ -67,8 +44,8 @@ TEST(FirAccumulateTest, AddsTheConvolutionOfBlockAndHistoryToTheOutput) {
     y.insert(y.end(), ys.begin(), ys.end());
     caseText += (caseText.empty() ? "" : ";") + std::to_string(c.taps) + ":" + std::to_string(c.n);
   }
-  const std::vector<double> expected =
-      kerneltest::RunReference(kFirReference, {x, h, y}, {std::to_string(kHistory), caseText});
+  const std::vector<double> expected = kerneltest::RunReference(
+      "fir_accumulate.py", {x, h, y}, {std::to_string(kHistory), caseText});
   size_t xa = 0, ha = 0, ya = 0, at = 0;
   for (const FirCase& c : kFirCases) {
     SCOPED_TRACE(testing::Message() << "taps " << c.taps << " n " << c.n);
@@ -125,22 +102,6 @@ TEST(FirAccumulateTest, UnitTapsAddDelayedSamplesExactly) {
 
 // ---- MatrixMultiply ----
 
-constexpr const char kMatrixReference[] = R"(
-import sys
-import numpy as np
-a = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)
-b = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64)
-out = []
-at = 0
-for n in (int(v) for v in sys.argv[3].split(',')):
-    A = a[at:at + n * n].reshape(n, n)
-    B = b[at:at + n * n].reshape(n, n)
-    out.extend((A @ B).ravel())
-    out.extend((np.abs(A) @ np.abs(B)).ravel())
-    at += n * n
-np.array(out, dtype='<f8').tofile(sys.argv[-1])
-)";
-
 TEST(MatrixMultiplyTest, MatchesTheMatrixProduct) {
   const std::vector<int> sizes = {1, 2, 3, 4, 5, 7, 8, 16, 17, 33};
   std::vector<float> a, b;
@@ -151,7 +112,7 @@ TEST(MatrixMultiplyTest, MatchesTheMatrixProduct) {
     b.insert(b.end(), bs.begin(), bs.end());
   }
   const std::vector<double> expected =
-      kerneltest::RunReference(kMatrixReference, {a, b}, {Numbers(sizes)});
+      kerneltest::RunReference("matrix_multiply.py", {a, b}, {Numbers(sizes)});
   size_t in = 0, at = 0;
   for (const int n : sizes) {
     SCOPED_TRACE(testing::Message() << "n " << n);
@@ -194,27 +155,6 @@ TEST(MatrixMultiplyTest, IdentityAndSingleElement) {
 
 // ---- MovingAverage ----
 
-// The centred boxcar with zeros outside the block and the divisor w everywhere: w samples
-// from j - floor(w / 2) to j + ceil(w / 2) - 1. Per case the averages, then the mean of the
-// magnitudes in the window (the running sums' error scale).
-constexpr const char kAverageReference[] = R"(
-import sys
-import numpy as np
-src = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)
-out = []
-at = 0
-for case in sys.argv[2].split(';'):
-    n, w = (int(v) for v in case.split(':'))
-    s = src[at:at + n]
-    back, ahead = w // 2, (w + 1) // 2
-    padded = np.concatenate([np.zeros(back), s, np.zeros(ahead)])
-    kernel = np.ones(w)
-    out.extend(np.convolve(padded, kernel, 'valid')[:n] / w)
-    out.extend(np.convolve(np.abs(padded), kernel, 'valid')[:n] / w)
-    at += n
-np.array(out, dtype='<f8').tofile(sys.argv[-1])
-)";
-
 TEST(MovingAverageTest, MatchesTheCentredBoxcarWithTheFullDivisorAtTheEdges) {
   struct Case {
     int32_t n, w;
@@ -229,7 +169,7 @@ TEST(MovingAverageTest, MatchesTheCentredBoxcarWithTheFullDivisorAtTheEdges) {
     caseText += (caseText.empty() ? "" : ";") + std::to_string(c.n) + ":" + std::to_string(c.w);
   }
   const std::vector<double> expected =
-      kerneltest::RunReference(kAverageReference, {src}, {caseText});
+      kerneltest::RunReference("moving_average_centred.py", {src}, {caseText});
   size_t in = 0, at = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "n " << c.n << " w " << c.w);

@@ -22,7 +22,8 @@
 
 #include <unistd.h>
 
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace mixtest {
 
@@ -33,14 +34,9 @@ inline constexpr float kInf = std::numeric_limits<float>::infinity();
 // block.
 inline constexpr int32_t kLengths[] = {1, 3, 5, 7, 17, 1001};
 
-// Deterministic values in -1..1 (a small linear congruential generator).
+// Deterministic values in -1..1.
 inline std::vector<float> Noise(size_t count, uint32_t seed) {
-  std::vector<float> values(count);
-  for (float& v : values) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-  }
-  return values;
+  return testutil::Noise<float>(count, seed);
 }
 
 // Noise with a NaN, both infinities and a negative zero at places that vary with the seed,
@@ -69,59 +65,11 @@ struct Case {
 // Seventeen significant digits carry a double through text unchanged, nine a float.
 template <typename T>
 inline void AppendNumbers(std::string& text, const std::vector<T>& values) {
-  constexpr bool kFloat = sizeof(T) == sizeof(float);
-  char buffer[40];
-  for (size_t i = 0; i < values.size(); ++i) {
-    const char* format = kFloat ? (i == 0 ? "%.9g" : " %.9g") : (i == 0 ? "%.17g" : " %.17g");
-    std::snprintf(buffer, sizeof(buffer), format, static_cast<double>(values[i]));
-    text += buffer;
-  }
-  text += '\n';
-}
-
-// The reference script's frame: `ops` maps a name to a function of (scalars, arrays) that
-// returns the written arrays. The input file holds per case the name, the scalars, the number
-// of arrays and one line per array; the output is one line per written array.
-inline std::string ReferenceScript(const std::string& ops) {
-  return R"(
-import sys
-import numpy as np
-np.seterr(all='ignore')
-def f32(v):
-    return float(np.float32(v))
-def numbers(line):
-    return [float(t) for t in line.split()]
-)" + ops + R"(
-lines = open(sys.argv[1]).read().split('\n')
-at = 0
-out = []
-while at < len(lines) and lines[at]:
-    op = lines[at]
-    scalars = numbers(lines[at + 1])
-    count = int(lines[at + 2])
-    arrays = [np.array(numbers(lines[at + 3 + k]), dtype=np.float64) for k in range(count)]
-    at += 3 + count
-    for result in ops[op](scalars, arrays):
-        out.append(' '.join(repr(float(v)) for v in np.asarray(result, dtype=np.float64)))
-print('\n'.join(out))
-)";
-}
-
-inline std::vector<double> ParseNumbers(const std::string& line) {
-  std::vector<double> values;
-  const char* p = line.c_str();
-  while (true) {
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);  // takes "nan" and "inf" too
-    if (end == p) break;
-    values.push_back(v);
-    p = end;
-  }
-  return values;
+  text += testutil::Join(values, " ", sizeof(T) == sizeof(float) ? 9 : 17) + "\n";
 }
 
 // Runs every case and checks it against the reference.
-inline void CheckAgainstReference(const std::string& ops, const std::vector<Case>& cases) {
+inline void CheckAgainstReference(const std::string& script, const std::vector<Case>& cases) {
   std::string input;
   for (const Case& c : cases) {
     input += c.op + "\n";
@@ -129,21 +77,8 @@ inline void CheckAgainstReference(const std::string& ops, const std::vector<Case
     input += std::to_string(c.arrays.size()) + "\n";
     for (const std::vector<float>& a : c.arrays) AppendNumbers(input, a);
   }
-  char path[] = "/tmp/ombrivox_mix_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  const bool written = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
-  close(fd);
-  ASSERT_TRUE(written);
-  bool ok = false;
-  const std::string output = testutil::RunPython(ReferenceScript(ops), {path}, ok);
-  unlink(path);
-  ASSERT_TRUE(ok) << output;
-
-  std::vector<std::vector<double>> expected;
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) expected.push_back(ParseNumbers(line));
+  const std::vector<std::vector<double>> expected =
+      testutil::ParseLines(testutil::RunReferenceOnText(script, input));
 
   constexpr float kGuard = 12345.0f;
   constexpr size_t kGuardCount = 4;

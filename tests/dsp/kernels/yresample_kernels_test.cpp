@@ -12,49 +12,19 @@
 #include <vector>
 
 #include "dsp/kernels/ykernels.h"
-#include "reference_python.h"
+#include "noise.h"
+#include "reference_script.h"
 
 namespace {
+
+using testutil::Noise;
+using testutil::ParseLines;
 
 constexpr int64_t kOne = kFixedPositionOne;
 
 // ---- helpers ----
 
-// Deterministic values in -1..1 (a small linear congruential generator).
-std::vector<float> Noise(size_t count, uint32_t seed) {
-  std::vector<float> values(count);
-  for (float& v : values) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-  }
-  return values;
-}
-
-// Nine significant digits carry a float through decimal text unchanged.
-std::string Join(const std::vector<float>& values) {
-  std::string text;
-  char buffer[32];
-  for (size_t i = 0; i < values.size(); ++i) {
-    std::snprintf(buffer, sizeof(buffer), i == 0 ? "%.9g" : ",%.9g", static_cast<double>(values[i]));
-    text += buffer;
-  }
-  return text;
-}
-
-// One line of numbers per case.
-std::vector<std::vector<double>> ParseLines(const std::string& text) {
-  std::vector<std::vector<double>> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream numbers(line);
-    std::vector<double> values;
-    double v;
-    while (numbers >> v) values.push_back(v);
-    lines.push_back(values);
-  }
-  return lines;
-}
+std::string Join(const std::vector<float>& values) { return testutil::Join(values, ",", 9); }
 
 // ---- FixedPositionRamp ----
 
@@ -96,36 +66,9 @@ TEST(FixedPositionRampTest, StoresPositionsUntilTheNextOneWouldPassTheLimit) {
 
 // ---- ResampleCubic ----
 
-// The reference: scipy's cubic Hermite spline with the tangents (s[i+1] - s[i-1]) / 2 (the
-// Catmull-Rom spline) through the source, the guard sample in front at x = -1, read at the
-// 32.32 positions, zeros from the first uncounted position on.
-constexpr const char kResampleReference[] = R"(
-import sys
-import numpy as np
-from scipy.interpolate import CubicHermiteSpline
-s = np.array([float(v) for v in sys.argv[1].split(',')])
-x = np.arange(-1, len(s) - 1, dtype=float)
-tangents = np.zeros_like(s)
-tangents[1:-1] = (s[2:] - s[:-2]) / 2
-spline = CubicHermiteSpline(x, s, tangents)
-for case in sys.argv[2].split(';'):
-    count, start, step, limit = case.split(':')
-    count, start, step, limit = int(count), float(start), float(step), int(limit)
-    p, d, top = int(start * 2**32), int(step * 2**32), limit * 2**32
-    counted = []
-    for i in range(count):
-        q = p + d
-        if q > top:
-            break
-        counted.append(p)
-        p = q
-    out = [float(spline(v / 2**32)) for v in counted] + [0.0] * (count - len(counted))
-    print(' '.join(repr(v) for v in out))
-)";
-
 TEST(ResampleCubicTest, MatchesACatmullRomSplineAndZeroesPastTheLimit) {
   // 200 samples behind one guard sample, which positions below one sample read.
-  const std::vector<float> buffer = Noise(201, 7);
+  const std::vector<float> buffer = Noise<float>(201, 7);
   const float* source = buffer.data() + 1;
   const int32_t limit = 200 - 2;  // as the sample player passes it
   struct Case {
@@ -148,9 +91,7 @@ TEST(ResampleCubicTest, MatchesACatmullRomSplineAndZeroesPastTheLimit) {
                   c.count, c.start, c.step, limit);
     caseText += buffer;
   }
-  bool ok = false;
-  const std::string output = testutil::RunPython(kResampleReference, {Join(buffer), caseText}, ok);
-  ASSERT_TRUE(ok) << output;
+  const std::string output = testutil::RunReference("resample_cubic.py", {Join(buffer), caseText});
   const std::vector<std::vector<double>> expected = ParseLines(output);
   ASSERT_EQ(expected.size(), std::size(cases));
 
@@ -170,7 +111,7 @@ TEST(ResampleCubicTest, MatchesACatmullRomSplineAndZeroesPastTheLimit) {
 }
 
 TEST(ResampleCubicTest, NoOutputForCountZeroOrLess) {
-  const std::vector<float> buffer = Noise(16, 3);
+  const std::vector<float> buffer = Noise<float>(16, 3);
   for (const int32_t count : {0, -5}) {
     std::array<float, 4> out = {5, 5, 5, 5};
     YVectorKernels::ResampleCubic(out.data(), count, buffer.data() + 1, 12, 1.0, 1.0);
@@ -194,18 +135,6 @@ TEST(SpectralTiltTest, TwentyHertzBinsKeepTheirValueAndEachOctaveGainsTheTilt) {
   EXPECT_NEAR(cut[2] * bins[2], 1.0, 1e-6);
 }
 
-constexpr const char kTiltReference[] = R"(
-import sys
-import numpy as np
-for case in sys.argv[1:]:
-    tilt, rate, values = case.split(':')
-    x = np.array([float(v) for v in values.split(',')])
-    n = len(x)
-    ratio = np.maximum(np.arange(n) * float(rate) / (40.0 * n), 1.0)
-    y = x * ratio ** (float(tilt) * np.log2(10.0) / 20.0)
-    print(' '.join(repr(float(v)) for v in y))
-)";
-
 TEST(SpectralTiltTest, MatchesAFloat64Reference) {
   struct Case {
     int32_t n;
@@ -221,7 +150,8 @@ TEST(SpectralTiltTest, MatchesAFloat64Reference) {
   std::vector<std::vector<float>> inputs;
   std::vector<std::string> args;
   for (size_t i = 0; i < std::size(cases); ++i) {
-    std::vector<float> in = Noise(static_cast<size_t>(cases[i].n), 11 + static_cast<uint32_t>(i));
+    std::vector<float> in =
+        Noise<float>(static_cast<size_t>(cases[i].n), 11 + static_cast<uint32_t>(i));
     char head[64];
     std::snprintf(head, sizeof(head), "%.17g:%.17g:", cases[i].tilt, cases[i].sampleRate);
     std::string arg = head;
@@ -229,9 +159,7 @@ TEST(SpectralTiltTest, MatchesAFloat64Reference) {
     args.push_back(arg);
     inputs.push_back(std::move(in));
   }
-  bool ok = false;
-  const std::string output = testutil::RunPython(kTiltReference, args, ok);
-  ASSERT_TRUE(ok) << output;
+  const std::string output = testutil::RunReference("tilt_reference.py", args);
   const std::vector<std::vector<double>> expected = ParseLines(output);
   ASSERT_EQ(expected.size(), std::size(cases));
 

@@ -87,21 +87,12 @@ std::vector<float> TestPhases(size_t count) {
   return phases;
 }
 
-constexpr const char kReadReference[] = R"(
-import sys
-period = np.fromfile(sys.argv[1], dtype=np.float32)
-phase = np.fromfile(sys.argv[2], dtype=np.float32)
-table = Table(period)
-out = np.concatenate([table.read(phase, False), table.read(phase, True)])
-out.astype('<f8').tofile(sys.argv[-1])
-)";
-
 TEST(WavetableReadTest, LinearAndCubicReadsInterpolateThePeriodicTable) {
   const TestWavetable table;
   constexpr size_t kCount = 1003;  // groups of four and a remainder of three
   const std::vector<float> phases = TestPhases(kCount);
-  const std::vector<double> expected = kerneltest::RunReference(
-      std::string(kerneltest::kPythonTableReads) + kReadReference, {table.Period(), phases}, {});
+  const std::vector<double> expected =
+      kerneltest::RunReference("wavetable_read.py", {table.Period(), phases}, {});
   ASSERT_EQ(expected.size(), 2 * kCount);
 
   using ReadFn = void (*)(const float* const*, float*, const float*, int32_t);
@@ -214,37 +205,10 @@ std::string PhaseCaseText() {
   return text;
 }
 
-// The 32-bit accumulator in Python integers: the fractional part (sign kept) times
-// 4294967295, truncated, taken modulo 2^32. Per case: the ramp, its end value, then the
-// linear and cubic oscillator outputs and their end value.
-constexpr const char kOscillatorReference[] = R"(
-import sys, math
-period = np.fromfile(sys.argv[1], dtype=np.float32)
-table = Table(period)
-points = np.concatenate([period, period[:1]]).astype(np.float64)
-out = []
-def fixed(v):
-    return int(math.trunc((v - math.trunc(v)) * 4294967295.0)) % 2**32
-for case in sys.argv[2].split(';'):
-    start, inc, count = case.split(':')
-    a0, d, count = fixed(float(start)), fixed(float(inc)), int(count)
-    acc = np.array([(a0 + k * d) % 2**32 for k in range(count)], dtype=np.float64)
-    end = (a0 + count * d) % 2**32
-    out.extend(np.float32(acc / 4294967295.0).astype(np.float64))
-    out.append(float(np.float32(np.float32(end) * np.float32(2.0**-32))))
-    i = np.floor(acc / 2**19).astype(np.int64)
-    f = np.mod(acc, 2**19) / 2**19
-    out.extend(points[i] + (points[i + 1] - points[i]) * f)
-    out.extend(table.spline(i + f))
-    out.append(end / 4294967295.0)
-np.array(out, dtype='<f8').tofile(sys.argv[-1])
-)";
-
 TEST(WavetableOscillatorTest, RampAndOscillatorsFollowTheFixedPointAccumulator) {
   const TestWavetable table;
   const std::vector<double> expected =
-      kerneltest::RunReference(std::string(kerneltest::kPythonTableReads) + kOscillatorReference,
-                               {table.Period()}, {PhaseCaseText()});
+      kerneltest::RunReference("wavetable_oscillator.py", {table.Period()}, {PhaseCaseText()});
   size_t at = 0;
   for (const PhaseCase& c : kPhaseCases) {
     SCOPED_TRACE(testing::Message()

@@ -1,0 +1,205 @@
+#include "plugin/yaudioplugin.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "core/ytimer.h"
+#include "plugin/yaudioplugininterface.h"
+
+namespace {
+
+std::atomic<bool> g_sleepEnabled{true};
+
+constexpr double kJumpQuarterNotes = 2.0;
+
+}  // namespace
+
+bool IsPluginSleepEnabled() { return g_sleepEnabled.load(std::memory_order_relaxed); }
+void SetPluginSleepEnabled(bool enabled) {
+  g_sleepEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+YAudioPlugin::YAudioPlugin(const YPluginCreationContext& context) : YAudioPluginBase(context) {
+  ProcessChannelCount = 2;
+  ConstructBuiltIns();
+}
+
+YAudioPlugin::~YAudioPlugin() = default;
+
+YAudioPlugin* YAudioPlugin::GetRoot() {
+  YAudioPlugin* root = this;
+  while (root->Parent != nullptr) root = root->Parent;
+  return root;
+}
+
+
+bool YAudioPlugin::MaySleep() const {
+  return IsPluginSleepEnabled() && SleepOnSilence && (RuntimeFlags & kSleepActive) != 0 &&
+         ((RuntimeFlags & kSleepWhenNested) != 0 || Parent == nullptr);
+}
+
+void YAudioPlugin::Wake() {
+  asleep.store(false, std::memory_order_release);
+  ModeFlags |= kWokeOrSlept;
+  SilenceCountdown = 2 * static_cast<int32_t>(std::lround(SampleRate));
+  SilenceFlags &= static_cast<uint8_t>(~kTailWaitBegun);
+}
+
+void YAudioPlugin::UpdateTransport(const YTransportInfo& info) {
+  YTransportInfo& t = transport;
+  if (info.tempo >= 0) {
+    t.tempo = info.tempo;
+  } else if (t.tempo < 0) {
+    t.tempo = 120;
+  }
+  if (info.samplePosition >= 0) {
+    t.samplePosition = info.samplePosition;
+  } else {
+    t.samplePosition = (t.samplePosition > 0 ? t.samplePosition : 0) + previousBlockLength;
+  }
+  if (info.position >= 0) {
+    t.position = info.position;
+  } else {
+    const double advance =
+        SampleRate > 0 ? t.tempo * previousBlockLength / (SampleRate * 60.0) : 0.0;
+    t.position = advance + (previousPosition > 0 ? previousPosition : 0.0);
+  }
+  if (info.timeSigNumerator > 0) t.timeSigNumerator = info.timeSigNumerator;
+  if (info.timeSigDenominator > 0) t.timeSigDenominator = info.timeSigDenominator;
+  if (info.barStart >= 0) {
+    t.barStart = info.barStart;
+  } else {
+    if (t.timeSigNumerator < 1) t.timeSigNumerator = 4;
+    t.barStart = t.ComputeBarStart(t.position);
+  }
+  t.cycleStart = info.cycleStart;
+  t.cycleEnd = info.cycleEnd;
+  const bool wasPlaying = (t.flags & YTransportInfo::kPlaying) != 0;
+  const bool playing = (info.flags & YTransportInfo::kPlaying) != 0;
+  uint8_t flags = static_cast<uint8_t>(t.flags & ~YTransportInfo::kAllFlags);
+  if ((info.flags & YTransportInfo::kTransportChanged) != 0 || playing != wasPlaying) {
+    flags |= YTransportInfo::kTransportChanged;
+  }
+  if (playing) flags |= YTransportInfo::kPlaying;
+  if ((info.flags & YTransportInfo::kPositionJumped) != 0 ||
+      std::fabs(previousPosition - t.position) > kJumpQuarterNotes) {
+    flags |= YTransportInfo::kPositionJumped;
+  }
+  t.flags = flags;
+  previousPosition = t.position;
+}
+
+bool YAudioPlugin::DetectSilence(float** inputs, float** outputs, int32_t n) {
+  const int32_t stride = ChannelStride;
+  const int32_t busChannels = BusChannelCount > ProcessChannelCount ? BusChannelCount
+                                                                    : ProcessChannelCount;
+  auto anySignal = [&](float** channels, int32_t buses, int32_t perBus) {
+    if (channels == nullptr) return false;
+    if (perBus > stride) perBus = stride;
+    for (int32_t bus = 0; bus < buses; ++bus) {
+      for (int32_t k = 0; k < perBus; ++k) {
+        const float* c = channels[static_cast<std::ptrdiff_t>(bus) * stride + k];
+        if (c == nullptr) continue;
+        for (int32_t i = 0; i < n; ++i) {
+          if (std::fabs(c[i]) >= 1e-8f) return true;
+        }
+      }
+    }
+    return false;
+  };
+  // Inputs are tested on every channel the host supplies: the unprocessed ones pass
+  // through, and muting them while asleep would cut sound.
+  if (anySignal(outputs, OutputBusCount, ProcessChannelCount) ||
+      anySignal(inputs, InputBusCount, busChannels)) {
+    Wake();
+    return false;
+  }
+  if (SilenceCountdown > 0) SilenceCountdown -= n;
+  if ((SilenceFlags & kTailWaitBegun) == 0 && SilenceCountdown <= 0) {
+    SilenceFlags |= kTailWaitBegun;
+    SilenceCountdown = GetSilenceTail();
+  }
+  if ((SilenceFlags & kTailWaitBegun) != 0 && SilenceCountdown <= 0 && IsReady()) {
+    SilenceCountdown = kAsleepCountdown;
+  }
+  if (SilenceCountdown == kAsleepCountdown) {
+    if (!asleep.exchange(true, std::memory_order_acq_rel)) ModeFlags |= kWokeOrSlept;
+    return true;
+  }
+  return false;
+}
+
+bool YAudioPlugin::RecheckLatency(bool resetup, bool force) {
+  if (resetup && !CanRecheckLatency()) return false;
+  const int32_t latency = GetTotalLatency();
+  if (force || latency != TotalLatency) {
+    TotalLatency = latency;
+    if (hostInterface != nullptr) hostInterface->ReportLatency(EnableLatencyReporting ? latency : 0);
+    if (resetup) {
+      YLock processing(processingLock, true, true);
+      YLock data(dataLock, true, true);
+      Setup_Locked();
+    }
+  }
+  CancelChannelCheck();
+  return true;
+}
+
+
+void YAudioPlugin::CheckModulatorsActive(int32_t sampleCount) {
+  static_cast<void>(sampleCount);
+  modulationRunning = ModulatorsCreated && modulatorActivity;
+  multiParametersActive = false;
+  meterMultiParameters = false;
+  bool activity = false;
+  if (multiParametersActivity) {
+    for (int32_t i = 0; i < MultiParameters.count; ++i) {
+      YMultiParameter* multi = MultiParameters[i];
+      if (multi->IsMoving()) {
+        multiParametersActive = true;
+        meterMultiParameters = true;
+        activity = true;
+      }
+      if (multi->GetKind() == YMultiParameter::kMeterKind) meterMultiParameters = true;
+    }
+  }
+  int32_t limit = settings->MaxLFOBlockSize;
+  if ((ModeFlags & kOffline) != 0 && settings->MaxLFOBlockSizeOffline < limit) {
+    limit = settings->MaxLFOBlockSizeOffline;
+  }
+  const int32_t shortLimit = limit < MaxSubBlockSize ? limit : MaxSubBlockSize;
+  SubBlockSize = activity || modulationRunning ? shortLimit : MaxSubBlockSize;
+  ModulationSubBlockSize = shortLimit;
+}
+
+void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t sampleCount,
+                                       const YTransportInfo& info) {
+  // The whole block through the plug-in's own processing, at the host rate: bypass,
+  // oversampling, channel modes and sub-blocks are the block driver's.
+  lastProcessingTime = GetMillisecondTime();
+  processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
+  UpdateTransport(info);
+  previousBlockLength = sampleCount;
+  CheckModulatorsActive(sampleCount);
+  ProcessBasicPlugin(inputs, outputs, sampleCount);
+  // Bus channels beyond the processed ones pass through dry (zero without an input), so no
+  // output keeps what the host left in it.
+  if (outputs == nullptr) return;
+  const int32_t stride = ChannelStride;
+  for (int32_t bus = 0; bus < OutputBusCount; ++bus) {
+    for (int32_t k = ProcessChannelCount; k < BusChannelCount && k < stride; ++k) {
+      float* out = outputs[static_cast<std::ptrdiff_t>(bus) * stride + k];
+      if (out == nullptr || sampleCount <= 0) continue;
+      const float* in = inputs != nullptr && bus < InputBusCount
+                            ? inputs[static_cast<std::ptrdiff_t>(bus) * stride + k]
+                            : nullptr;
+      const std::size_t bytes = static_cast<std::size_t>(sampleCount) * sizeof(float);
+      if (in == nullptr) {
+        std::memset(out, 0, bytes);
+      } else if (in != out) {
+        std::memmove(out, in, bytes);
+      }
+    }
+  }
+}

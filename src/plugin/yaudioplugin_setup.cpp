@@ -1,0 +1,311 @@
+// Set-up for a rate, channel configuration and oversampling factor, the latency and tail
+// sums and the latency-compensation delay lines.
+#include <algorithm>
+#include <cmath>
+
+#include "core/yexception.h"
+#include "plugin/yaudioplugin.h"
+#include "plugin/yaudioplugininterface.h"
+
+namespace {
+
+struct ModeInfo {
+  int32_t channelLimit;
+  int32_t processedCap;
+  uint8_t midSide;
+};
+
+// By channel mode: the mode's channel limit, the cap on the processed channels and the
+// mid/side marker.
+constexpr ModeInfo kModes[13] = {
+    {2, 2, 0}, {1, 2, 0}, {1, 2, 0}, {1, 2, 1}, {1, 2, 1}, {2, 2, 1}, {2, 2, 0},
+    {1, 2, 0}, {1, 2, 0}, {1, 2, 1}, {1, 2, 1}, {8, 8, 0}, {64, 64, 0},
+};
+
+}  // namespace
+
+void YAudioPlugin::Setup() {
+  if (SampleRate < 1) return;
+  GuardedRun("YAudioPlugin::Setup", [&] {
+    YLock processing(processingLock, true, true);
+    YLock data(dataLock, true, true);
+    SilenceFlags |= 1 << 3;
+    try {
+      Setup_Locked();
+    } catch (...) {
+      SilenceFlags &= static_cast<uint8_t>(~(1 << 3));
+      throw;
+    }
+    SilenceFlags &= static_cast<uint8_t>(~(1 << 3));
+  });
+}
+
+void YAudioPlugin::ResizeLines(YOwnedPointerArray<YDelayBuffer>& lines, int32_t count,
+                               int32_t length) {
+  if (count < 0) count = 0;
+  while (lines.count > count) lines.RemoveAt(lines.count - 1, false, false);
+  while (lines.count < count) lines.Add(new YDelayBuffer);
+  for (YDelayBuffer* line : lines) line->SetDelay(length);
+}
+
+void YAudioPlugin::Setup_Locked() {
+  GuardedRun("YAudioPlugin::Setup_Locked", [&] {
+    // 1-2: the factor and the rates; a fresh transport and no block yet.
+    UpdateOversampling();
+    const double rate = OversamplingFactor * SampleRate;
+    sampleRate = rate;
+    lock = dataLock;
+    transport.tempo = 120.0;
+    transport.position = 0;
+    transport.barStart = 0;
+    transport.samplePosition = 0;
+    transport.timeSigNumerator = 4;
+    transport.timeSigDenominator = 4;
+    transport.cycleStart = -1.0;
+    transport.cycleEnd = -1.0;
+    transport.flags = static_cast<uint8_t>(transport.flags & ~YTransportInfo::kAllFlags);
+    ProcessingRate = rate;
+    processingFlags |= kNoBlockProcessed;
+    // 20 ms at the processing rate, computed wide so huge factors cannot overflow.
+    const double ramp = rate * 0.02;
+    controllerRampLength = ramp >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(ramp);
+    timingCount = 0;
+    timingValue = -1.0;
+
+    // 3: the channel configuration.
+    EffectiveChannelMode = ChannelMode < 0 || ChannelMode > 12 ? 0 : ChannelMode;
+    if (MaxChannelCount < 3 && EffectiveChannelMode > 10) EffectiveChannelMode = 0;
+    // The host never gets more channels per bus than the plug-in can hold.
+    if (BusChannelCount > MaxChannelCount) BusChannelCount = MaxChannelCount;
+    if (BusChannelCount < 1) BusChannelCount = 1;
+    const ModeInfo& mode = kModes[EffectiveChannelMode];
+    ModeChannelCount = mode.channelLimit;
+    ProcessChannelCount = std::min(BusChannelCount, mode.processedCap);
+    if ((flagsA & kNestedChild) != 0 && EffectiveChannelMode >= 11) {
+      ProcessChannelCount = ModeChannelCount = BusChannelCount;
+    } else {
+      if (EffectiveChannelMode == 12) {
+        // Index i is the ambisonic order i + 1, with (i + 2)^2 channels: 4, 9, ... 64; index
+        // 7 takes the custom count. Stored indexes and counts are held to what exists.
+        const int32_t index = std::clamp(ambisonicsOrder, 0, 7);
+        ModeChannelCount = index == 7 ? std::clamp(ambisonicsCustomChannels, 1, std::min(64, MaxChannelCount))
+                                      : (index + 2) * (index + 2);
+        ProcessChannelCount = std::min(BusChannelCount, ModeChannelCount);
+      } else if (EffectiveChannelMode == 11) {
+        ModeChannelCount = 8;
+        ProcessChannelCount = std::min(BusChannelCount, ModeChannelCount);
+      }
+      ChannelStride = BusChannelCount >= 3 ? BusChannelCount : 2;
+    }
+    if (EffectiveChannelMode >= 11) {
+      while (surroundEnabled.count < ProcessChannelCount) surroundEnabled.Add(1);
+      int32_t enabled = 0;
+      for (int32_t i = 0; i < ProcessChannelCount; ++i) enabled += surroundEnabled[i] != 0 ? 1 : 0;
+      if (enabled == 0 && surroundEnabled.count > 0) {
+        surroundEnabled[0] = 1;
+        enabled = 1;
+      }
+      EnabledChannelCount = enabled;
+      ModeChannelCount = std::min(ModeChannelCount, EnabledChannelCount);
+    }
+    InternalChannelCount = std::min(ProcessChannelCount, ModeChannelCount);
+    if (Parent == nullptr) settings->smallFields[0] = mode.midSide;
+
+    // 4: the oversampler.
+    EnsureOversampler(true);
+
+    // 5: the controllers.
+    multiParametersActivity = MultiParameters.count > 0;
+    modulatorActivity = false;
+
+    // 6: the limiter's state belongs to the output stage; only its switch is taken here.
+    // 7: MIDI starts over.
+    YMIDIProcessor::Reset();
+    midiEventQueue.count = 0;
+
+    // 8: the processing state and the parameters' effect.
+    ResetProcessing();
+    UpdateParameters();
+    flagsB &= static_cast<uint8_t>(~kParametersChanged);
+
+    // 9-11: latency lines and silence detection.
+    SetupLatencyBuffers();
+    if ((RuntimeFlags & kSleepWhenNested) != 0 || Parent == nullptr) ResetSilenceDetection();
+    SilenceCountdown = kAsleepCountdown;
+    SilenceFlags |= kTailWaitBegun;
+
+    // 13-15.
+    SilenceFlags &= static_cast<uint8_t>(~((1 << 1) | (1 << 2)));
+    UpdateMaxBlockSize();
+    YAudioPluginBase::Setup_Locked();
+    if ((flagsB & kParametersChanged) != 0) {
+      flagsB &= static_cast<uint8_t>(~kParametersChanged);
+      UpdateParameters();
+    }
+  });
+}
+
+void YAudioPlugin::EnsureOversampler(bool configure) {
+  if (OversamplingFactor <= 1) {
+    eventTimeScale = 1;
+    eventTimeOffset = 0;
+    return;
+  }
+  if (Oversampler == nullptr) Oversampler = std::make_unique<YOversampler>();
+  if (!configure) return;
+  YLock data(dataLock, true, true);
+  Oversampler->Set(SampleRate, OversamplingFactor, HQOversampling.IsOn());
+  eventTimeScale = OversamplingFactor;
+  eventTimeOffset = static_cast<int32_t>(
+      static_cast<int64_t>(OversamplingFactor) * Oversampler->GetLatency() / 2);
+  const int32_t needed = std::max(InputBusCount, OutputBusCount) * ProcessChannelCount;
+  while (OversamplerChannels.count > needed) {
+    OversamplerChannels.RemoveAt(OversamplerChannels.count - 1, false, false);
+  }
+  while (OversamplerChannels.count < needed) OversamplerChannels.Add(new YOversamplerState);
+  for (YOversamplerState* state : OversamplerChannels) Oversampler->ResetState(*state);
+}
+
+int32_t YAudioPlugin::GetTotalLatency() {
+  const int32_t factor = OversamplingFactor > 0 ? OversamplingFactor : 1;
+  const int32_t own = GetLatency();
+  if (factor < 2) return own / factor;
+  EnsureOversampler(false);
+  return own / factor + Oversampler->GetLatency();
+}
+
+int32_t YAudioPlugin::GetTotalTailLength() {
+  const int32_t tail = GetTailLength();
+  if (tail < 0) return -1;
+  const int32_t factor = OversamplingFactor > 0 ? OversamplingFactor : 1;
+  if (factor < 2) return tail;
+  EnsureOversampler(false);
+  return (tail == 0 ? 0 : tail / factor) + Oversampler->GetTailLength();
+}
+
+void YAudioPlugin::SetupLatencyBuffers() {
+  OwnLatency = GetLatency();
+  const int32_t total = GetTotalLatency();
+  const int32_t inBuses = InputBusCount;
+  const int32_t outBuses = OutputBusCount;
+  const int32_t minBuses = std::min(inBuses, outBuses);
+  const int32_t maxBuses = std::max(inBuses, outBuses);
+  if (total > 0) {
+    ResizeLines(BypassDelayLines, (BusChannelCount - ProcessChannelCount) * minBuses, total);
+  } else {
+    BypassDelayLines.Clear(false, true);
+  }
+  if (inBuses > 0 && ModeChannelCount <= 1 && OwnLatency > 0) {
+    ResizeLines(UnprocessedDelayLines, 1, OwnLatency);
+  } else if (EffectiveChannelMode > 10 && OwnLatency > 0 && ProcessChannelCount != EnabledChannelCount) {
+    ResizeLines(UnprocessedDelayLines, maxBuses * ProcessChannelCount, OwnLatency);
+  } else {
+    UnprocessedDelayLines.Clear(false, true);
+  }
+  if (AuditionDifference && OwnLatency > 0) {
+    ResizeLines(AuditionDelayLines, maxBuses * ProcessChannelCount, OwnLatency);
+  } else {
+    AuditionDelayLines.Clear(false, true);
+  }
+  if (total >= 1) {
+    ResizeLines(DryDelayLines, ProcessChannelCount * minBuses, total);
+  } else {
+    DryDelayLines.Clear(false, true);
+  }
+  AGCOn = AGC;
+}
+
+void YAudioPlugin::SetupAndReportLatency() {
+  Setup();
+  TotalLatency = GetTotalLatency();
+  if (hostInterface != nullptr) hostInterface->ReportLatency(EnableLatencyReporting ? TotalLatency : 0);
+  CancelChannelCheck();
+  if (hostInterface != nullptr) hostInterface->RequestLatencyReport(YAudioPluginInterface::kReportIfChanged);
+  if ((flagsA & kNestedChild) != 0) {
+    YPluginEventArgs args;
+    GetEvent(3).ExecuteImmediately(&args);
+  }
+}
+
+void YAudioPlugin::UpdateTimingAndLatency() {
+  {
+    YLock processing(processingLock, true, true);
+    YLock data(dataLock, true, true);
+    Setup();
+    TotalLatency = GetTotalLatency();
+    if (hostInterface != nullptr) hostInterface->ReportLatency(EnableLatencyReporting ? TotalLatency : 0);
+    CancelChannelCheck();
+  }
+  tableFlags |= kFlushScheduledAutomation;
+}
+
+void YAudioPlugin::UpdateOversampling() {
+  int32_t item = OversamplingNormal.value.Get();
+  if ((ModeFlags & kOffline) != 0) item = std::max(item, OversamplingOffline.value.Get());
+  OversamplingFactor = kOversamplingFactors[std::clamp(item, 0, kOversamplingItems - 1)];
+}
+
+void YAudioPlugin::SetOversamplingFactor(int32_t factor) {
+  int32_t item = 0;
+  if (factor < 2 || factor > 1024) {
+    item = 0;
+  } else if (factor <= 8) {
+    item = factor - 1;
+  } else {
+    // 9-16 -> 8, 17-32 -> 9, ... 513-1024 -> 14.
+    item = 8;
+    for (int32_t limit = 16; factor > limit; limit <<= 1) ++item;
+  }
+  OversamplingNormal.value.changed = 1;
+  if (item != OversamplingNormal.value.Get()) {
+    OversamplingNormal.value.SetStep(item);
+    OversamplingNormal.value.Clamp();
+    OversamplingNormal.SetValueAndNotify(true, false, true);
+  } else {
+    OversamplingNormal.value.Clamp();
+  }
+}
+
+void YAudioPlugin::ResetSilenceDetection() {
+  if ((RuntimeFlags & kSleepAllowed) != 0) {
+    RuntimeFlags |= kSleepActive;
+    return;
+  }
+  RuntimeFlags &= static_cast<uint8_t>(~kSleepActive);
+  Wake();
+}
+
+void YAudioPlugin::UpdateMaxBlockSize() {
+  int32_t size = std::max(RequestedBlockSize, 1);
+  // Many channels share the scratch space of one sub-block.
+  if (InternalChannelCount >= 32) {
+    size = std::min(size, 128);
+  } else if (InternalChannelCount >= 16) {
+    size = std::min(size, 256);
+  } else if (InternalChannelCount >= 8) {
+    size = std::min(size, 512);
+  }
+  MaxSubBlockSize = size;
+}
+
+bool YAudioPlugin::PropagateSetupToChild(YAudioPlugin* child, bool runSetup) {
+  if (child == nullptr) return false;
+  child->MaxChannelCount = std::min(child->MaxChannelCount, MaxChannelCount);
+  child->ChannelStride = ChannelStride;
+  const int32_t n = std::max(InternalChannelCount, child->MinChannelCount);
+  child->BusChannelCount = n;
+  child->InternalChannelCount = n;
+  child->ProcessChannelCount = n;
+  child->ProcessingRate = ProcessingRate;
+  child->SampleRate = ProcessingRate;
+  if ((ModeFlags & kOffline) != 0) {
+    child->ModeFlags |= kOffline;
+  } else {
+    child->ModeFlags &= static_cast<uint8_t>(~kOffline);
+  }
+  if (runSetup) {
+    child->Setup();
+    return true;
+  }
+  return (child->ModeFlags & kOffline) != 0;
+}

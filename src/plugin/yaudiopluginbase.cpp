@@ -1,0 +1,346 @@
+#include "plugin/yaudiopluginbase.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/yexception.h"
+#include "core/ytimer.h"
+#include "plugin/yaudioplugin.h"
+#include "plugin/yaudioplugininterface.h"
+
+namespace {
+
+constexpr float kSignalLevel = 1e-8f;
+
+// Whether any of the first sampleCount samples reaches the signal level; stops at the first.
+bool HasSignal(const float* channel, int32_t sampleCount) {
+  if (channel == nullptr) return false;
+  for (int32_t i = 0; i < sampleCount; ++i) {
+    if (std::fabs(channel[i]) >= kSignalLevel) return true;
+  }
+  return false;
+}
+
+bool BusesHaveSignal(float** channels, int32_t busCount, int32_t stride, int32_t channelCount,
+                     int32_t sampleCount) {
+  if (channels == nullptr) return false;
+  if (channelCount > stride) channelCount = stride;
+  for (int32_t bus = 0; bus < busCount; ++bus) {
+    for (int32_t k = 0; k < channelCount; ++k) {
+      if (HasSignal(channels[static_cast<std::ptrdiff_t>(bus) * stride + k], sampleCount)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void ClearChannel(float* channel, int32_t sampleCount) {
+  if (channel != nullptr && sampleCount > 0) {
+    std::memset(channel, 0, static_cast<std::size_t>(sampleCount) * sizeof(float));
+  }
+}
+
+void ClipChannel(float* channel, int32_t sampleCount) {
+  if (channel == nullptr) return;
+  for (int32_t i = 0; i < sampleCount; ++i) {
+    float& x = channel[i];
+    if (x > YAudioPlugin::kOutputClip) {
+      x = YAudioPlugin::kOutputClip;
+    } else if (x < -YAudioPlugin::kOutputClip) {
+      x = -YAudioPlugin::kOutputClip;
+    } else if (x != x) {
+      // Not a number: nothing the host may receive.
+      x = 0;
+    }
+  }
+}
+
+}  // namespace
+
+// ---- small records ----
+
+YSharedBufferPool::~YSharedBufferPool() {
+  for (YArray<float*>& list : lists) {
+    for (float* buffer : list) std::free(buffer);
+    list.Free();
+  }
+}
+
+void YPluginMIDIOutput::SendMIDIEvent(int32_t sampleOffset, const uint8_t message[4]) {
+  YAudioPluginInterface* host = plugin->GetHostInterface();
+  if (host != nullptr) host->GenerateMIDIEvent(sampleOffset, message);
+}
+
+// ---- construction and destruction ----
+
+YAudioPluginBase::YAudioPluginBase(const YPluginCreationContext& context)
+    : ownDataLock(new YCriticalSection),
+      dataLock(ownDataLock.get()),
+      ownProcessingLock(new YCriticalSection),
+      processingLock(ownProcessingLock.get()),
+      guiStateSettings(&ownSettings),
+      settings(&ownSettings),
+      module(context.module),
+      productName(context.productName),
+      secondName(context.secondName) {
+  flagsB = static_cast<uint8_t>((flagsB & ~0x07) | 0x02);
+  for (YString& text : nameTexts) text = context.productName;
+  secondaryName = context.secondName;
+  tableFlags = static_cast<uint8_t>((tableFlags & ~(kFlushScheduledAutomation | kRebuildDeferred)) |
+                                    kTableEnabled | 0x02);
+  lastProcessingTime = GetMillisecondTime();
+  midiEventQueue.SetCapacity(kInitialMIDIQueueCapacity);
+  undoSuspension.store(1, std::memory_order_release);
+  ownSettings.midiOutputSink = &pluginMIDIOutput;
+  midiOutput = &pluginMIDIOutput;
+  events[4].AddHandler(this, &YAudioPluginBase::OnSetupGUIEvent);
+  events[5].AddHandler(this, &YAudioPluginBase::OnEvent5);
+  events[6].AddHandler(this, &YAudioPluginBase::OnTimingEvent);
+  events[8].AddHandler(this, &YAudioPluginBase::OnProgramChangeEvent);
+  events[0].AddHandler(this, &YAudioPluginBase::OnParametersCleared);
+  events[1].AddHandler(this, &YAudioPluginBase::OnParametersRebuilt);
+}
+
+YAudioPluginBase::~YAudioPluginBase() {
+  midiEventQueue.Free();
+  // Queued deliveries of this plug-in's events must not reach it after it is gone.
+  for (YPluginEvent& event : events) event.CancelPending();
+  setupCompletedEvent.CancelPending();
+  for (YPluginAttachment& slot : attachments) {
+    if (slot.kind == YPluginAttachment::kOwned) delete slot.object;
+    slot.object = nullptr;
+    slot.key = -1;
+  }
+  ownParameters.Free();
+  DisconnectAll();
+}
+
+// ---- virtual operations ----
+
+void YAudioPluginBase::Initialize() {
+  // Every plug-in object is a YAudioPlugin; the table build is that class's.
+  static_cast<YAudioPlugin*>(this)->BuildParameterTable(true);
+}
+
+void YAudioPluginBase::Deinitialize() {
+  ownParameters.Free();
+  ClearParameters();
+}
+
+void YAudioPluginBase::ClearScheduledEvents() {
+  // The settings lock makes this the only reader of the kept host changes.
+  YLock rows(&settingsLock, true, true);
+  YLock data(dataLock, true, true);
+  schedule.Clear();
+  // Kept host changes name rows of the table as it was.
+  YHostParameterChange stale{};
+  while (pendingHostChanges.Pop(stale)) {
+  }
+  schedule.Reserve(table.GetCount());
+}
+
+YString YAudioPluginBase::GetInputBusName(int32_t index) const {
+  if (InputBusCount == 2) return index == 1 ? YString("Sidechain") : YString("In");
+  if (InputBusCount == 1) return YString("In");
+  YString name("In ");
+  name.Append(YString::FromInteger(int64_t{index} + 1));
+  return name;
+}
+
+YString YAudioPluginBase::GetOutputBusName(int32_t index) const {
+  if (OutputBusCount < 2) return YString("Out");
+  YString name("Out ");
+  name.Append(YString::FromInteger(int64_t{index} + 1));
+  return name;
+}
+
+void YAudioPluginBase::Setup_Locked() {
+  transport.tempo = -1.0;
+  transport.position = -1.0;
+  transport.barStart = -1.0;
+  transport.samplePosition = -1;
+  transport.timeSigNumerator = 4;
+  transport.timeSigDenominator = 4;
+  transport.cycleStart = -1.0;
+  transport.cycleEnd = -1.0;
+  transport.flags = static_cast<uint8_t>(transport.flags & ~YTransportInfo::kAllFlags);
+  const bool hasRate = std::fabs(ProcessingRate) >= 1e-10;
+  meterDecay = hasRate ? std::exp(-1.0 / ProcessingRate) : 0;
+  // A rate of 0 gives no meter fall rather than an infinite one.
+  meterFall = hasRate ? 40.0 / ProcessingRate : 0;
+  flagsB |= kParametersChanged;
+  // The audio thread never grows the MIDI queue.
+  if (midiEventQueue.GetCapacity() < kMIDIQueueCapacity) {
+    midiEventQueue.SetCapacity(kMIDIQueueCapacity);
+  }
+  if (events[4].GetHandlerCount() > 0 && events[4].GetPendingCount() == 0) {
+    YPluginEventArgs args;
+    args.sender = this;
+    events[4].Post(&GlobalEventQueue, &args);
+  }
+  YPluginEventArgs completed;
+  setupCompletedEvent.Post(&GlobalEventQueue, &completed);
+}
+
+void YAudioPluginBase::SetupGUI() { SetupGUIExtra(); }
+
+void YAudioPluginBase::ProcessProgramChange(int32_t offset, double time, int32_t channel,
+                                            int8_t program) {
+  YMIDIProcessor::ProcessProgramChange(offset, time, channel, program);
+  if (!programChangeEnabled) return;
+  YPluginEventArgs args;
+  args.sender = this;
+  args.value = static_cast<int32_t>(static_cast<uint8_t>(program)) | (channel << 8);
+  events[8].Post(&GlobalEventQueue, &args);
+}
+
+// ---- other operations ----
+
+void YAudioPluginBase::EnsureSharedBufferPool() {
+  if (settings->sharedBufferPool == nullptr) {
+    settings->sharedBufferPool = std::make_unique<YSharedBufferPool>();
+  }
+}
+
+void YAudioPluginBase::OnParametersCleared(YPluginEventArgs* args) {
+  static_cast<void>(args);
+  YLock processing(processingLock, true, true);
+  YLock data(dataLock, true, true);
+  ClearParameters();
+  ResetArp();
+}
+
+void YAudioPluginBase::OnParametersRebuilt(YPluginEventArgs* args) {
+  static_cast<void>(args);
+  if ((tableFlags & kRebuildDeferred) != 0) return;
+  YLock processing(processingLock, true, true);
+  YLock data(dataLock, true, true);
+  RebuildParameterTable();
+}
+
+void YAudioPluginBase::RelayChildEvent(YPluginEventArgs* args) {
+  if ((tableFlags & kRebuildDeferred) != 0) return;
+  YPluginEventArgs copy = args != nullptr ? *args : YPluginEventArgs{};
+  events[1].ExecuteImmediately(&copy);
+}
+
+void YAudioPluginBase::RelayEvent(int32_t index, YPluginEventArgs* args) {
+  YPluginEventArgs copy = args != nullptr ? *args : YPluginEventArgs{};
+  events[index].ExecuteImmediately(&copy);
+}
+
+void YAudioPluginBase::OnSetupGUIEvent(YPluginEventArgs* args) {
+  static_cast<void>(args);
+  SetupGUI();
+}
+
+void YAudioPluginBase::OnEvent5(YPluginEventArgs* args) {
+  static_cast<void>(args);
+  SetupGUIExtra();
+}
+
+void YAudioPluginBase::OnTimingEvent(YPluginEventArgs* args) {
+  static_cast<void>(args);
+  UpdateTimingAndLatency();
+}
+
+void YAudioPluginBase::OnProgramChangeEvent(YPluginEventArgs* args) {
+  if (args == nullptr) return;
+  OnProgramChange(args->value & 0xFF, args->value >> 8);
+}
+
+// ---- the core of one host block ----
+
+void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float** outputs,
+                                   int32_t n, const YTransportInfo& info) {
+  if (plugin == nullptr || n < 0) return;
+  const int32_t stride = plugin->ChannelStride;
+  const int32_t inputBuses = inputs != nullptr ? plugin->InputBusCount : 0;
+  const int32_t outputBuses = outputs != nullptr ? plugin->OutputBusCount : 0;
+  // Channels the plug-in passes through unprocessed count for silence too, so a plug-in
+  // never falls asleep, and never mutes, while they still carry sound.
+  const int32_t busChannels =
+      plugin->BusChannelCount > plugin->ProcessChannelCount ? plugin->BusChannelCount
+                                                            : plugin->ProcessChannelCount;
+  // Host changes that found the locks busy land before the block.
+  plugin->ApplyPendingHostChanges();
+  GuardedRun("YAudioPluginBase::ProcessCore", [&] {
+    const bool maySleep = plugin->MaySleep();
+    if (maySleep && plugin->asleep.load(std::memory_order_acquire) &&
+        plugin->midiEventQueue.count == 0 &&
+        !BusesHaveSignal(inputs, inputBuses, stride, busChannels, n)) {
+      const int32_t clearCount = stride > plugin->ProcessChannelCount ? stride
+                                                                       : plugin->ProcessChannelCount;
+      for (int32_t bus = 0; bus < outputBuses; ++bus) {
+        for (int32_t k = 0; k < clearCount && k < stride; ++k) {
+          ClearChannel(outputs[static_cast<std::ptrdiff_t>(bus) * stride + k], n);
+        }
+      }
+      YLockable* lock = plugin->processingLock;
+      if (lock == nullptr || lock->TryLock(false)) {
+        GuardedRun("YAudioPluginBase::ProcessCore", [&] {
+          plugin->UpdateTransport(info);
+          const int32_t scaled = plugin->OversamplingFactor * n;
+          plugin->CheckModulatorsActive(scaled);
+          YOwnedPointerArray<YMultiParameter>& list = plugin->MultiParameters;
+          if (plugin->meterMultiParameters) {
+            for (int32_t i = 0; i < list.count; ++i) list[i]->ProcessMeter();
+          }
+          if (plugin->multiParametersActive) {
+            for (int32_t i = 0; i < list.count; ++i) list[i]->ProcessBlock(scaled);
+          }
+        });
+        if (lock != nullptr) lock->Unlock(false);
+      }
+      return;
+    }
+    if (plugin->asleep.load(std::memory_order_acquire)) plugin->Wake();
+    YLockable* lock = plugin->processingLock;
+    if (lock == nullptr || lock->TryLock(false)) {
+      GuardedRun("YAudioPluginBase::ProcessCore", [&] {
+        YLock data(plugin->dataLock, true, false);
+        plugin->ProcessAudio_Locked(inputs, outputs, n, info);
+        for (int32_t bus = 0; bus < outputBuses; ++bus) {
+          for (int32_t k = 0; k < plugin->ProcessChannelCount && k < stride; ++k) {
+            ClipChannel(outputs[static_cast<std::ptrdiff_t>(bus) * stride + k], n);
+          }
+        }
+        if (maySleep) plugin->DetectSilence(inputs, outputs, n);
+      });
+      if (lock != nullptr) lock->Unlock(false);
+      return;
+    }
+    // A set-up or a load holds the lock: the block passes through dry on every channel of
+    // the bus (zero for a plug-in without inputs), so no output keeps what the host left in
+    // it.
+    if (outputs == nullptr || outputs[0] == nullptr) return;
+    for (int32_t bus = 0; bus < outputBuses; ++bus) {
+      for (int32_t k = 0; k < busChannels && k < stride; ++k) {
+        float* out = outputs[static_cast<std::ptrdiff_t>(bus) * stride + k];
+        if (out == nullptr) continue;
+        const float* in = bus < inputBuses
+                              ? inputs[static_cast<std::ptrdiff_t>(bus) * stride + k]
+                              : nullptr;
+        if (in == nullptr) {
+          ClearChannel(out, n);
+        } else if (in != out && n > 0) {
+          std::memmove(out, in, static_cast<std::size_t>(n) * sizeof(float));
+        }
+      }
+    }
+  });
+  // The deferred latency check.
+  if (plugin->ChannelCheckCountdown >= 0) {
+    plugin->ChannelCheckCountdown -= n;
+    if (plugin->ChannelCheckCountdown < 0) {
+      // A set-up waits for locks and allocates, so it never runs here: the check goes to
+      // the root's host interface, whose timer runs it on the user-interface thread.
+      YAudioPlugin* root = plugin->GetRoot();
+      YAudioPluginInterface* host = root->GetHostInterface();
+      plugin->CancelChannelCheck();
+      if (host != nullptr) host->RequestLatencyRecheck();
+    }
+  }
+}

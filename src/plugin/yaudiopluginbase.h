@@ -1,0 +1,375 @@
+#pragma once
+// The root of every plug-in object: the product's plug-in, every module of the modular host
+// and every nested plug-in. It holds the names, the three locks, the own parameters, the
+// notification events, the bus layout, the MIDI processor part (with the transport copy)
+// and the state that automation, scheduling and undo work on, and it runs the core of one
+// host block (ProcessCore).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "control/ymidiprocessor.h"
+#include "core/yarray.h"
+#include "core/yevent.h"
+#include "core/yobject.h"
+#include "core/ylock.h"
+#include "core/ystring.h"
+#include "plugin/yautomation.h"
+#include "plugin/yparameterschedule.h"
+#include "plugin/yparametertable.h"
+#include "plugin/ytransportinfo.h"
+
+class YAudioPlugin;
+class YAudioPluginBase;
+class YAudioPluginInterface;
+class YModule;
+class YParameter;
+struct YControlEvent;
+
+// What a plug-in is created from: the product's module and its two names.
+struct YPluginCreationContext {
+  YModule* module = nullptr;
+  YString productName;
+  YString secondName;
+};
+
+// The argument record of the plug-in's events: {queue, sender, data}, and a value that the
+// program-change event carries (program | channel << 8).
+struct YPluginEventArgs {
+  YEventQueue* queue = nullptr;
+  void* sender = nullptr;
+  void* data = nullptr;
+  int32_t value = 0;
+};
+using YPluginEvent = YEvent<YPluginEventArgs>;
+
+// Free lists of 32-byte-aligned buffers that a plug-in and its nested modules share.
+struct YSharedBufferPool {
+  static constexpr int32_t kListCount = 16;
+  YSharedBufferPool() = default;
+  ~YSharedBufferPool();
+  YSharedBufferPool(const YSharedBufferPool&) = delete;
+  YSharedBufferPool& operator=(const YSharedBufferPool&) = delete;
+
+  YArray<float*> lists[kListCount];
+};
+
+// A small settings record of the processing options.
+struct YPluginOptionRecord {
+  uint8_t flag = 0;
+  int32_t first = 0;
+  int32_t second = 0;
+  int64_t value = 0;
+  uint8_t bytes[16] = {};
+};
+
+// Settings that a plug-in shares with its nested modules.
+struct YPluginSettingsRecord {
+  YPluginSettingsRecord() = default;
+  YPluginSettingsRecord(const YPluginSettingsRecord&) = delete;
+  YPluginSettingsRecord& operator=(const YPluginSettingsRecord&) = delete;
+
+  bool Sinc = false;
+  YPluginOptionRecord options[4];
+  bool SynchronizePhase = false;
+  // Created by YAudioPluginBase::EnsureSharedBufferPool.
+  std::unique_ptr<YSharedBufferPool> sharedBufferPool;
+  uint8_t smallFields[3] = {};
+  int32_t loadedVersion = 0;
+  // Where the plug-in's MIDI output goes.
+  YMIDIOutput* midiOutputSink = nullptr;
+  YString texts[2];
+  YString parameterReplacementLog;
+  int32_t MaxLFOBlockSize = 32;
+  int32_t MaxLFOBlockSizeOffline = 2048;
+  uint8_t optionBytesA[4] = {1, 1, 1, 1};
+  uint8_t optionBytesB[2] = {1, 1};
+  int32_t optionValuesA[2] = {4, 32};
+  uint8_t optionBytesC[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  int32_t optionValuesB[2] = {8, 8};
+  uint8_t optionBytesD[2] = {1, 1};
+  uint8_t optionByteE = 1;
+};
+
+// One of the eight slots where other subsystems attach objects to a plug-in.
+struct YPluginAttachment {
+  static constexpr int32_t kOwned = 2;
+  int32_t key = -1;
+  int32_t kind = 0;
+  // Deleted with the plug-in when kind is kOwned.
+  YObject* object = nullptr;
+};
+
+// The MIDI output of a plug-in: forwards to the host interface's MIDI queue.
+class YPluginMIDIOutput : public YMIDIOutput {
+ public:
+  explicit YPluginMIDIOutput(YAudioPluginBase* owner) : plugin(owner) {}
+  void SendMIDIEvent(int32_t sampleOffset, const uint8_t message[4]) override;
+
+ private:
+  YAudioPluginBase* plugin;
+};
+
+class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
+ public:
+  // flagsA bits.
+  static constexpr uint8_t kNestedChild = 1 << 7;
+  static constexpr uint8_t kSharesRootLocks = 1 << 6;
+  // flagsB bits.
+  static constexpr uint8_t kSharesSettingsRecord = 1 << 1;
+  static constexpr uint8_t kParametersChanged = 1 << 2;
+  // tableFlags bits.
+  static constexpr uint8_t kTableEnabled = 1 << 0;
+  static constexpr uint8_t kFlushScheduledAutomation = 1 << 2;
+  static constexpr uint8_t kRebuildDeferred = 1 << 3;
+  // processingFlags bits.
+  static constexpr uint8_t kNoBlockProcessed = 1 << 1;
+  static constexpr int32_t kEventCount = 10;
+  static constexpr int32_t kAttachmentCount = 8;
+  static constexpr int32_t kInitialMIDIQueueCapacity = 16;
+  // Room the set-up makes, and what the queue holds between two blocks at most (messages
+  // that release notes may use the rest of the room).
+  static constexpr int32_t kMIDIQueueCapacity = 2048;
+  static constexpr int32_t kMIDIQueueLimit = 1025;
+
+  explicit YAudioPluginBase(const YPluginCreationContext& context);
+  ~YAudioPluginBase() override;
+
+  // ---- virtual operations of the base ----
+
+  virtual void Initialize();
+  virtual void Deinitialize();
+  virtual void UpdateParameters() {}
+  virtual int32_t GetOutputBusCount() const { return OutputBusCount; }
+  virtual YString GetInputBusName(int32_t index) const;
+  virtual YString GetOutputBusName(int32_t index) const;
+  // Called with the plug-in's locks held.
+  virtual void Setup_Locked();
+  // On the GUI thread, through event E4.
+  virtual void SetupGUI();
+  // The hook SetupGUI calls after the own parameters; empty in the base.
+  virtual void SetupGUIExtra() {}
+  // Sets the flush mark of the scheduled automation (event E6).
+  virtual void UpdateTimingAndLatency() { tableFlags |= kFlushScheduledAutomation; }
+  virtual void OnProgramChange(int32_t program, int32_t channel) {
+    static_cast<void>(program);
+    static_cast<void>(channel);
+  }
+  virtual void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) {
+    static_cast<void>(inputs);
+    static_cast<void>(outputs);
+    static_cast<void>(sampleCount);
+  }
+  virtual void ProcessUpdate() {}
+  virtual int32_t GetLatency() { return 0; }
+  virtual int32_t GetTailLength() { return -1; }
+  virtual void ProcessIdle() {}
+  virtual void ResetArp() {}
+  virtual void RebuildParameterTable() {}
+
+  // ---- the parameter table ----
+
+  // Adds the own parameters, then the parameter sets; plug-ins add their built-in ones.
+  virtual void RegisterParameters();
+  // May clear host-visible options before the table is ordered; nothing in the base.
+  virtual void ApplyHostVisibility() {}
+  // Re-resolves stored references by name after a build; nothing in the base.
+  virtual void ResolveParameterReferences() {}
+  virtual int32_t GetPublicParameterCount() { return publicParameterCount; }
+  // May rewrite a name that is not in the table; true to look it up again.
+  virtual bool TranslateParameterName(YString& name) {
+    static_cast<void>(name);
+    return false;
+  }
+  // A value changed: to the host (public rows) and to undo, once per real change.
+  virtual void ParameterChanged(int32_t index, double value);
+  virtual void FireParameterChanged(int32_t index, double value) {
+    static_cast<void>(index);
+    static_cast<void>(value);
+  }
+  // Ends the current undo step so that the next change opens a new one.
+  virtual void EndParameterGesture(int32_t index, double value) {
+    static_cast<void>(index);
+    static_cast<void>(value);
+  }
+  virtual bool ShowParameterMenu(int32_t index, void* senderControl) {
+    static_cast<void>(index);
+    static_cast<void>(senderControl);
+    return false;
+  }
+
+  // A row named prefix - the parameter's (alternate) name; the plug-in becomes the
+  // parameter's owner when it has none. The pointer stays valid until the table is cleared.
+  YParameterRecord* AddParameter(YParameter* parameter, const YString& prefix);
+  // visible: -1 keeps the host-visible option, 0 clears it, 1 sets it.
+  YParameterRecord* AddParameterWithOrder(YParameter* parameter, const YString& prefix,
+                                          int32_t order, int32_t visible, bool keepLarger);
+  // Re-exports a row of a nested plug-in under this plug-in.
+  YParameterRecord* AddChildRow(const YParameterRecord& source, const YString& prefix);
+  // Adds the registrable parameters of a list, grouped under their on/off heads.
+  void RegisterParameterList(const YArray<YParameter*>& list, const YString& prefix);
+  void RegisterParameterSets(const YArray<YParameterSet*>& sets, const YString& prefix);
+  void ClearParameters();
+  // The row of a name, or -1 (also for an empty name).
+  int32_t GetParameterIndex(const YString& name);
+  int32_t GetParameterRowIndex(const YParameter* parameter);
+  // The plug-in's name, after its parent's path and " - " when nested.
+  YString GetModulePath() const;
+  // The body of ParameterChanged without an override's additions.
+  void ReportParameterChange(int32_t index, double value);
+  // ---- automation into the plug-in and the parameter schedule ----
+
+  // Applies an edited value at once, or schedules it for the block driver: time 0 or less
+  // is now, YParameterSchedule::kEndOfBlock the end of the next block, other times are
+  // host-rate samples from the start of the next block.
+  void SetParameterEdited(int32_t time, int32_t index, double value);
+  // Drops what is scheduled for a row; the reached value stays.
+  void CancelScheduledAutomation(int32_t index);
+  // Queues a MIDI message for the next block; time in host-rate samples from its start.
+  // Never allocates: the set-up makes the room.
+  void ScheduleMIDIEvent(int32_t time, const uint8_t message[4]);
+  // The block driver's steps around its sub-blocks, on the audio thread under the data lock:
+  // the first sub-block's length (limit may become shortLimit), the next one's, the end.
+  int32_t InterpolationPrepare(int32_t blockLength, int32_t& limit, int32_t shortLimit);
+  int32_t InterpolationProcess(int32_t processed, int32_t limit);
+  void InterpolationFinish();
+  // A host-rate time as a processing-rate schedule time, within 1 .. kEndOfBlock - 1.
+  int32_t ToScheduleTime(int32_t time) const;
+  // Records the value a row had before a change, for undo.
+  void UndoStore(int32_t index, double previous);
+  // A control's mouse events on a row: host gestures, the changed report, the end of an
+  // undo step and the context menu.
+  void TouchAutomation(int32_t index, YControlEvent& event);
+  // Sets every public value the host does not have yet (after a load).
+  void SendAllAutomation();
+  YParameterTable& GetTable() { return table; }
+
+  // The MIDI part's program change: the receivers first, then (with the program-change flag)
+  // event E8 on the global queue, which reaches OnProgramChange on the GUI timer.
+  void ProcessProgramChange(int32_t offset, double time, int32_t channel,
+                            int8_t program) override;
+
+  // ---- other operations ----
+
+  void EnsureSharedBufferPool();
+  // Under the data lock, the scheduled automation is dropped, and host changes kept for
+  // rows of the old table go. Outside the audio thread only: it also makes one schedule
+  // node per row, so that scheduling never allocates.
+  void ClearScheduledEvents();
+  void OnParametersCleared(YPluginEventArgs* args);
+  void OnParametersRebuilt(YPluginEventArgs* args);
+  // The handler a parent puts on a nested child's E1.
+  void RelayChildEvent(YPluginEventArgs* args);
+  // The handlers a parent puts on a nested child's E0, E2 and E3: the parent's own event
+  // runs at once with a copy of the argument.
+  void RelayEvent0(YPluginEventArgs* args) { RelayEvent(0, args); }
+  void RelayEvent2(YPluginEventArgs* args) { RelayEvent(2, args); }
+  void RelayEvent3(YPluginEventArgs* args) { RelayEvent(3, args); }
+  void RelayEvent(int32_t index, YPluginEventArgs* args);
+  // Whether the plug-in has a host interface (nested modules have none).
+  YAudioPluginInterface* GetHostInterface() const { return hostInterface; }
+  YLockable* GetProcessingLock() const { return processingLock; }
+  YLockable* GetDataLock() const { return dataLock; }
+  YLockable* GetSettingsLock() { return &settingsLock; }
+  YPluginEvent& GetEvent(int32_t index) { return events[index]; }
+  int32_t GetAutomationSuppression() const {
+    return automationSuppression.load(std::memory_order_acquire);
+  }
+  // Raised while the plug-in itself talks to the host, so an echoed value is not sent again.
+  void SuppressAutomation() { automationSuppression.fetch_add(1, std::memory_order_acq_rel); }
+  // Never below 0, so an unbalanced release cannot mute the host for good.
+  void ReleaseAutomation() {
+    if (automationSuppression.fetch_sub(1, std::memory_order_acq_rel) <= 0) {
+      automationSuppression.store(0, std::memory_order_release);
+    }
+  }
+  int32_t GetUndoSuspension() const { return undoSuspension.load(std::memory_order_acquire); }
+
+  // ---- the core of one host block ----
+
+  // Decides whether the block is processed, passed through dry or skipped while asleep,
+  // holds the locks around the block driver, clips the outputs and runs the deferred latency
+  // check. The entry of the top-level plug-in and of every nested module.
+  static void ProcessCore(YAudioPlugin* plugin, float** inputs, float** outputs,
+                          int32_t sampleCount, const YTransportInfo& transport);
+
+  // ---- members ----
+
+  // Every parameter named with this plug-in as owner, in creation order; not owned.
+  YArray<YParameter*> ownParameters;
+  uint8_t flagsA = 16;
+  uint8_t flagsB = 2;
+  YPluginSettingsRecord ownSettings;
+
+ protected:
+  // Owned here; a nested child that shares its root's locks points these elsewhere.
+  std::unique_ptr<YCriticalSection> ownDataLock;
+  YLockable* dataLock = nullptr;
+
+ public:
+  YCriticalSection editorLock;
+
+ protected:
+  std::unique_ptr<YCriticalSection> ownProcessingLock;
+  YLockable* processingLock = nullptr;
+
+ public:
+  YPluginSettingsRecord* guiStateSettings = nullptr;
+  YPluginSettingsRecord* settings = nullptr;
+  YModule* module = nullptr;
+  YString productName;
+  YString secondName;
+  YPluginAttachment attachments[kAttachmentCount];
+  YPluginEvent setupCompletedEvent;
+  // Five display names (the second is the name of messages and module paths), a sixth
+  // text and the secondary name.
+  YString nameTexts[5];
+  YString sixthName;
+  YString secondaryName;
+  YPluginMIDIOutput pluginMIDIOutput{this};
+  YAudioPluginInterface* hostInterface = nullptr;
+  double meterDecay = 0;
+  double meterFall = 0;
+  uint8_t processingFlags = kNoBlockProcessed;
+  // Channels per bus slot in the channel pointer arrays.
+  int32_t ChannelStride = 2;
+  int32_t InputBusCount = 1;
+  int32_t busValue3 = 1;
+  int32_t OutputBusCount = 1;
+  int32_t busValue5 = 1;
+  int32_t busValue6 = -1;
+  bool programChangeEnabled = false;
+  bool midiThru = false;
+  YPluginEvent events[kEventCount];
+  // Channels of each bus the processing uses.
+  int32_t ProcessChannelCount = 1;
+  // The channels the block operations walk: the processed ones within the mode's limit.
+  int32_t InternalChannelCount = 1;
+  double ProcessingRate = 0;
+  YCriticalSection settingsLock;
+  YParameterTable table;
+  int32_t publicParameterCount = 0;
+  std::atomic<int32_t> automationSuppression{0};
+  int32_t controllerRampLength = 0;
+  YString parameterNamesSignature;
+  uint8_t tableFlags = 0;
+  std::atomic<bool> asleep{false};
+  bool sampleAccurateEvents = true;
+  int32_t eventTimeScale = 1;
+  int32_t eventTimeOffset = 0;
+  // MIDI messages waiting for their sample offset.
+  YArray<YScheduledMIDIEvent, 0, YArrayHeap::kAligned32> midiEventQueue;
+  YParameterSchedule schedule;
+  // Host changes that found the settings or processing lock busy.
+  YHostChangeQueue pendingHostChanges;
+  // Milliseconds; set at construction and at the start of every processing call.
+  uint64_t lastProcessingTime = 0;
+  std::atomic<int32_t> undoSuspension{1};
+
+ private:
+  // The handlers of E4, E5, E6 and E8.
+  void OnSetupGUIEvent(YPluginEventArgs* args);
+  void OnEvent5(YPluginEventArgs* args);
+  void OnTimingEvent(YPluginEventArgs* args);
+  void OnProgramChangeEvent(YPluginEventArgs* args);
+};

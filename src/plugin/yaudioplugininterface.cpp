@@ -1,0 +1,368 @@
+#include "plugin/yaudioplugininterface.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/yexception.h"
+#include "core/ymodule.h"
+#include "core/ymoduleregistry.h"
+#include "gui/control/ycontrolevent.h"
+#include "ipp/denormal.h"
+#include "plugin/yaudioplugin.h"
+
+namespace {
+
+std::atomic<bool> g_bitwigHost{false};
+
+constexpr int32_t kTouchPeriodMs = 100;
+constexpr uint64_t kTouchReleaseMs = 1000;
+constexpr float kGarbageLevel = 100000.0f;
+
+}  // namespace
+
+bool IsBitwigHost() { return g_bitwigHost.load(std::memory_order_acquire); }
+
+// ---- spare channel buffers ----
+
+YSpareChannelBuffer::~YSpareChannelBuffer() { Free(); }
+
+void YSpareChannelBuffer::Free() {
+  std::free(data);
+  data = nullptr;
+  capacity = 0;
+  length = 0;
+}
+
+bool YSpareChannelBuffer::Grow(int32_t n, bool zeroFill) {
+  if (n <= capacity) {
+    length = n > length ? n : length;
+    return true;
+  }
+  int64_t fitted = n;
+  if (n >= 3) {
+    fitted = 1;
+    while (fitted < n) fitted <<= 1;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(fitted) * sizeof(float);
+  void* block = std::aligned_alloc(32, (bytes + 31) & ~std::size_t{31});
+  if (block == nullptr) return false;
+  float* grown = static_cast<float*>(block);
+  if (data != nullptr) std::memcpy(grown, data, static_cast<std::size_t>(capacity) * sizeof(float));
+  if (zeroFill) {
+    std::memset(grown + capacity, 0, static_cast<std::size_t>(fitted - capacity) * sizeof(float));
+  }
+  std::free(data);
+  data = grown;
+  capacity = static_cast<int32_t>(fitted);
+  length = n;
+  return true;
+}
+
+// ---- construction and destruction ----
+
+YAudioPluginInterface::YAudioPluginInterface() : touchTimer(&TimerTick, this) {
+  touchTimer.Start(kTouchPeriodMs);
+}
+
+YAudioPluginInterface::~YAudioPluginInterface() {
+  touchTimer.Stop();
+  GuardedRun("YAudioPluginInterface::~YAudioPluginInterface", [&] {
+    if (plugin == nullptr) return;
+    plugin->Deinitialize();
+    YAudioPlugin* attached = plugin;
+    YModule* module = attached->module;
+    plugin = nullptr;
+    delete attached;
+    YModuleDecRef(module);
+  });
+  spareInput.Free();
+  spareOutput.Free();
+}
+
+// ---- host callbacks with a base behaviour ----
+
+void YAudioPluginInterface::TouchAutomation(int32_t row, const YControlEvent& event) {
+  if (event.type == YControlEvent::kEditStart) {
+    TouchParameter(row);
+  } else if (event.type == YControlEvent::kEditEnd) {
+    ReleaseParameter(row);
+  }
+}
+
+void YAudioPluginInterface::UpdateParameter(int32_t row, double normalized) {
+  AutomateParameter(row, normalized);
+}
+
+void YAudioPluginInterface::SendBypassAutomation(bool bypassed) { static_cast<void>(bypassed); }
+
+void YAudioPluginInterface::ReportLatency(int32_t samples) {
+  reportedLatency = samples;
+  if (samples != 0) latencyReported = true;
+}
+
+void YAudioPluginInterface::UpdateParameterNames() {}
+
+void YAudioPluginInterface::NotifyPresetChanged() {}
+
+bool YAudioPluginInterface::ChangeEditorSize(int32_t width, int32_t height) {
+  static_cast<void>(width);
+  static_cast<void>(height);
+  return false;
+}
+
+// ---- attaching ----
+
+void YAudioPluginInterface::AttachPlugin(YAudioPlugin* newPlugin, const YString& name) {
+  if (newPlugin == nullptr) return;
+  YModule* module = newPlugin->module;
+  if (module != nullptr) module->AddRef();
+  plugin = newPlugin;
+  newPlugin->hostInterface = this;
+  hostName = name;
+  newPlugin->HostInfo = &hostName;
+  try {
+    newPlugin->Initialize();
+  } catch (...) {
+    // A plug-in that could not initialize is not left to process half-built: it goes, with
+    // its module reference, and the creation fails.
+    plugin = nullptr;
+    GuardedRun("YAudioPluginInterface::AttachPlugin", [&] { newPlugin->Deinitialize(); });
+    GuardedRun("YAudioPluginInterface::AttachPlugin", [&] { delete newPlugin; });
+    YModuleDecRef(module);
+    throw;
+  }
+  hostInputCount = newPlugin->MaxChannelCount;
+  hostOutputCount = newPlugin->MaxChannelCount;
+  newPlugin->BusChannelCount = newPlugin->MaxChannelCount;
+}
+
+void YAudioPluginInterface::CheckHostName() {
+  // Only a real prefix counts: a host that reports no product text, or a short one, is not
+  // taken for the one host whose keyboard handling differs.
+  static const YString kBitwig("Bitwig");
+  constexpr int32_t kPrefix = 6;
+  if (hostProduct.GetLength() < kPrefix) return;
+  if (hostProduct.CompareNoCase(0, kBitwig, 0, kPrefix) == 0) {
+    g_bitwigHost.store(true, std::memory_order_release);
+  }
+}
+
+bool YAudioPluginInterface::SetSampleRate(double rate) {
+  if (plugin == nullptr || std::fabs(rate - plugin->SampleRate) < 1e-10) return false;
+  plugin->SampleRate = rate;
+  return true;
+}
+
+bool YAudioPluginInterface::SetChannelCounts(int32_t inputs, int32_t outputs) {
+  if (inputs == hostInputCount && outputs == hostOutputCount) return false;
+  hostInputCount = inputs;
+  hostOutputCount = outputs;
+  return true;
+}
+
+bool YAudioPluginInterface::SetOfflineFlag(bool offline) {
+  if (plugin == nullptr) return false;
+  const bool was = (plugin->ModeFlags & YAudioPlugin::kOffline) != 0;
+  if (was == offline) return false;
+  if (offline) {
+    plugin->ModeFlags |= YAudioPlugin::kOffline;
+  } else {
+    plugin->ModeFlags &= static_cast<uint8_t>(~YAudioPlugin::kOffline);
+  }
+  return true;
+}
+
+void YAudioPluginInterface::SetOffline(bool offline) {
+  if (SetOfflineFlag(offline)) UpdateChannelConfiguration(false);
+}
+
+int32_t YAudioPluginInterface::ReportableLatency() const {
+  return plugin->EnableLatencyReporting ? plugin->GetTotalLatency() : 0;
+}
+
+void YAudioPluginInterface::UpdateChannelConfiguration(bool onlyIfChanged) {
+  if (plugin == nullptr) return;
+  int32_t count = hostInputCount > hostOutputCount ? hostInputCount : hostOutputCount;
+  count = plugin->AdjustChannelCount(count);
+  if (onlyIfChanged && count == plugin->BusChannelCount) return;
+  plugin->BusChannelCount = count;
+  plugin->Setup();
+  plugin->TotalLatency = plugin->GetTotalLatency();
+  ReportLatency(plugin->EnableLatencyReporting ? plugin->TotalLatency : 0);
+  plugin->CancelChannelCheck();
+  RequestLatencyReport(kReportIfChanged);
+}
+
+// ---- touched parameters ----
+
+int32_t YAudioPluginInterface::FindTouched(int32_t row) const {
+  for (int32_t i = 0; i < touched.count; ++i) {
+    if (touched[i].row == row) return i;
+  }
+  return -1;
+}
+
+int32_t YAudioPluginInterface::GetTouchedCount() {
+  YLock lock(&touchLock, true, true);
+  return touched.count;
+}
+
+void YAudioPluginInterface::TouchParameter(int32_t row) {
+  YLock lock(&touchLock, true, true);
+  const uint64_t now = GetMillisecondTime();
+  const int32_t index = FindTouched(row);
+  if (index >= 0) {
+    touched[index].time = now;
+    return;
+  }
+  touched.Add(YTouchedParameter{row, now});
+  BeginEdit(row);
+}
+
+void YAudioPluginInterface::ReleaseParameter(int32_t row) {
+  YLock lock(&touchLock, true, true);
+  const int32_t index = FindTouched(row);
+  if (index < 0) return;
+  EndEdit(row);
+  touched.RemoveAt(index, true, false);
+}
+
+void YAudioPluginInterface::SendAutomation(int32_t row, double value) {
+  if (plugin == nullptr || row >= plugin->GetPublicParameterCount()) return;
+  plugin->SuppressAutomation();
+  GuardedRun("YAudioPluginInterface::SendAutomation", [&] {
+    TouchParameter(row);
+    AutomateParameter(row, value);
+  });
+  plugin->ReleaseAutomation();
+}
+
+void YAudioPluginInterface::ReleaseAllParameters() {
+  YLock lock(&touchLock, true, true);
+  for (const YTouchedParameter& entry : touched) EndEdit(entry.row);
+  touched.Free();
+}
+
+void YAudioPluginInterface::TimerTick(void* self) {
+  static_cast<YAudioPluginInterface*>(self)->OnTimer();
+}
+
+void YAudioPluginInterface::OnTimer() {
+  {
+    YLock lock(&touchLock, true, true);
+    if (touched.count > 0) {
+      const uint64_t now = GetMillisecondTime();
+      for (int32_t i = 0; i < touched.count;) {
+        const uint64_t time = touched[i].time;
+        const uint64_t age = now > time ? now - time : time - now;
+        if (age > kTouchReleaseMs) {
+          EndEdit(touched[i].row);
+          touched.RemoveAt(i, true, false);
+        } else {
+          ++i;
+        }
+      }
+    }
+  }
+  if (plugin == nullptr) return;
+  // A re-check that the audio road handed over runs here, off the audio thread; it may set
+  // the plug-in up again, and blocks pass through dry meanwhile.
+  if (recheckRequested.exchange(false, std::memory_order_acq_rel)) {
+    if (plugin->RecheckLatency(true, false)) {
+      RequestLatencyReport(kReportIfChanged);
+    } else {
+      RequestLatencyRecheck();
+    }
+  }
+  const uint8_t request = latencyRequest.load(std::memory_order_acquire);
+  if (request == kNoRequest) return;
+  const int32_t latency = ReportableLatency();
+  if (request == kReportIfChanged && latency == lastLatencySeen) {
+    latencyRequest.store(kNoRequest, std::memory_order_release);
+    return;
+  }
+  lastLatencySeen = latency;
+  plugin->TotalLatency = plugin->GetTotalLatency();
+  ReportLatency(plugin->EnableLatencyReporting ? plugin->TotalLatency : 0);
+  plugin->CancelChannelCheck();
+  latencyRequest.store(kNoRequest, std::memory_order_release);
+}
+
+// ---- the audio entry ----
+
+void YAudioPluginInterface::MapHostChannels(float** channels, int32_t hostCount,
+                                            int32_t busCount, bool isInput,
+                                            int32_t sampleCount) {
+  if (hostCount == 0 || plugin == nullptr || channels == nullptr) return;
+  YSpareChannelBuffer& spare = isInput ? spareInput : spareOutput;
+  // Growing is the one allocation of this road; it happens only for a block longer than
+  // any before. Without a block the spare channels stay null and the block is skipped.
+  if (!spare.Grow(sampleCount, isInput)) return;
+  float* const spareData = spare.data;
+  const int32_t n = plugin->BusChannelCount;
+  const int32_t stride = plugin->ChannelStride;
+  for (int32_t bus = 0; bus < busCount; ++bus) {
+    float** c = channels + static_cast<std::ptrdiff_t>(bus) * stride;
+    if (c[0] == nullptr) {
+      for (int32_t k = 0; k < n; ++k) c[k] = spareData;
+      continue;
+    }
+    const int32_t supplied = hostCount < n ? hostCount : n;
+    // A missing input channel repeats the one before it; a missing output channel gets the
+    // spare output, so two outputs never share one host buffer.
+    for (int32_t k = 1; k < supplied; ++k) {
+      if (c[k] == nullptr) c[k] = isInput ? c[k - 1] : spareData;
+    }
+    if (hostCount < n) {
+      for (int32_t k = hostCount; k < n; ++k) c[k] = spareData;
+      if (isInput && hostCount == 1 && n == 2) c[1] = c[0];
+    }
+  }
+}
+
+void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount) {
+  // Hosts may call from threads the library never saw, so the denormal controls are set on
+  // every block.
+  platform::SetDenormalsAreZero(true);
+  platform::SetFlushToZero(true, nullptr);
+  if (outputs == nullptr || outputs[0] == nullptr || plugin == nullptr || sampleCount < 0) return;
+  GuardedRun("YAudioPluginInterface::ProcessAudio", [&] {
+    YAudioPlugin* p = plugin;
+    const bool hasInputs = p->InputBusCount > 0 && inputs != nullptr;
+    if (hasInputs) MapHostChannels(inputs, hostInputCount, p->InputBusCount, true, sampleCount);
+    MapHostChannels(outputs, hostOutputCount, p->OutputBusCount, false, sampleCount);
+    if (outputs[0] == nullptr) return;
+    if (hasInputs) {
+      const int32_t channelsPerBus = hostInputCount < p->ChannelStride ? hostInputCount : p->ChannelStride;
+      for (int32_t bus = 0; bus < p->InputBusCount; ++bus) {
+        for (int32_t k = 0; k < channelsPerBus; ++k) {
+          float* channel = inputs[static_cast<std::ptrdiff_t>(bus) * p->ChannelStride + k];
+          if (channel != nullptr && sampleCount > 0 && std::fabs(channel[0]) > kGarbageLevel) {
+            std::memset(channel, 0, static_cast<std::size_t>(sampleCount) * sizeof(float));
+          }
+        }
+      }
+    }
+    if (reportedLatency >= 1 && transport.position >= 0 && transport.tempo > 0 &&
+        p->SampleRate > 0) {
+      // The plug-in sees the musical time of the sound it outputs.
+      transport.position -= reportedLatency * transport.tempo / (60.0 * p->SampleRate);
+      if (transport.timeSigNumerator < 1) transport.timeSigNumerator = 4;
+      if (transport.barStart >= 0) {
+        // The host's bar start stays unless the shift crossed back over a bar line.
+        if (transport.barStart > transport.position) {
+          const double length = transport.GetBarLength();
+          transport.barStart -=
+              std::ceil((transport.barStart - transport.position) / length) * length;
+        }
+      } else {
+        transport.barStart = transport.ComputeBarStart(transport.position);
+      }
+    }
+    YAudioPluginBase::ProcessCore(p, hasInputs ? inputs : nullptr, outputs, sampleCount,
+                                  transport);
+  });
+}

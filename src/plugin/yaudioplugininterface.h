@@ -1,0 +1,179 @@
+#pragma once
+// The host-facing half of a plug-in instance. Every host adapter derives from it and turns
+// its host's calls into the operations below; the plug-in talks back to the host only
+// through the virtual operations. The interface owns the plug-in it is attached to.
+#include <atomic>
+#include <cstdint>
+
+#include "core/yarray.h"
+#include "core/yevent.h"
+#include "core/ylock.h"
+#include "core/ystring.h"
+#include "core/ytimer.h"
+#include "plugin/ytransportinfo.h"
+
+class YAudioPlugin;
+class YStream;
+struct YControlEvent;
+
+// A 32-byte-aligned float block that only grows. MapHostChannels puts these in place of
+// the channels a host does not supply.
+struct YSpareChannelBuffer {
+  YSpareChannelBuffer() = default;
+  ~YSpareChannelBuffer();
+  YSpareChannelBuffer(const YSpareChannelBuffer&) = delete;
+  YSpareChannelBuffer& operator=(const YSpareChannelBuffer&) = delete;
+
+  // Room for n floats: the capacity becomes n when n < 3, else the next power of two not
+  // below n. With zeroFill, samples the block did not cover before read as 0. False when
+  // no block could be had (the old one stays).
+  bool Grow(int32_t n, bool zeroFill);
+  void Free();
+
+  float* data = nullptr;
+  int32_t capacity = 0;
+  int32_t length = 0;
+};
+
+// One parameter being edited, and when it was last touched.
+struct YTouchedParameter {
+  int32_t row;
+  uint64_t time;
+};
+
+// Whether a host whose product text names one particular workstation was seen; its
+// keyboard handling differs. Never cleared.
+bool IsBitwigHost();
+
+class YAudioPluginInterface : public YEventReceiver {
+ public:
+  enum LatencyRequest : uint8_t { kNoRequest = 0, kReportIfChanged = 1, kReportAlways = 2 };
+
+  YAudioPluginInterface();
+  // Deinitializes and deletes the plug-in and releases the module reference in one guarded
+  // step; the rest of the destruction always runs.
+  ~YAudioPluginInterface() override;
+
+  // ---- what the plug-in calls of its host ----
+
+  // Control event type 0 starts an edit (TouchParameter), type 3 ends it (ReleaseParameter).
+  virtual void TouchAutomation(int32_t row, const YControlEvent& event);
+  // A gesture on the row starts.
+  virtual void BeginEdit(int32_t row) = 0;
+  // The host receives the value as a user edit. Implementations raise the plug-in's
+  // automation-suppression count while they are inside the host.
+  virtual void AutomateParameter(int32_t row, double normalized) = 0;
+  // A value that changed without a gesture; calls AutomateParameter.
+  virtual void UpdateParameter(int32_t row, double normalized);
+  virtual void EndEdit(int32_t row) = 0;
+  // The host's own bypass control follows the plug-in's.
+  virtual void SendBypassAutomation(bool bypassed);
+  // Queues an event for the host's MIDI output at a sample offset of the current block.
+  virtual void GenerateMIDIEvent(int32_t sampleOffset, const uint8_t message[4]) = 0;
+  // Stores the value (and marks that a latency was reported when it is not 0);
+  // implementations call this first and then tell their host.
+  virtual void ReportLatency(int32_t samples);
+  virtual void UpdateParameterNames();
+  virtual void NotifyPresetChanged();
+  // True when the host resized the editor window. The base refuses.
+  virtual bool ChangeEditorSize(int32_t width, int32_t height);
+
+  // ---- what the adapter calls ----
+
+  // Takes over the plug-in: a module reference, the links both ways, the host name, the
+  // plug-in's Initialize, then the channel counts from its MaxChannelCount. When Initialize
+  // throws, the half-built plug-in is deinitialized and deleted, the reference given back
+  // and the exception passed on, so that the entry point reports the failed creation and
+  // returns no instance.
+  void AttachPlugin(YAudioPlugin* plugin, const YString& hostName);
+  // Sets the workaround flag of IsBitwigHost from the host product text.
+  void CheckHostName();
+  bool SetSampleRate(double rate);
+  bool SetChannelCounts(int32_t inputs, int32_t outputs);
+  bool SetOfflineFlag(bool offline);
+  void SetOffline(bool offline);
+  void UpdateChannelConfiguration(bool onlyIfChanged);
+
+  void TouchParameter(int32_t row);
+  void ReleaseParameter(int32_t row);
+  // A value edited in the plug-in, with the begin gesture the host needs; rows at or above
+  // the public count are not the host's.
+  void SendAutomation(int32_t row, double value);
+  // Ends every open gesture.
+  void ReleaseAllParameters();
+  // The 100 ms tick: releases parameters untouched for more than a second, answers a
+  // latency-report request and runs a latency re-check that the audio road deferred.
+  void OnTimer();
+
+  // The audio callback: denormal controls, channel mapping, garbage inputs cleared,
+  // latency-corrected position, then the plug-in's core of a block.
+  void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
+  // Completes a channel array in place (see the source for the rules).
+  void MapHostChannels(float** channels, int32_t hostCount, int32_t busCount, bool isInput,
+                       int32_t sampleCount);
+
+  // The state chunk: the settings tree as compressed binary XML. Nothing reaches the stream
+  // unless the whole tree was stored, so a failed save never hands a truncated state to the
+  // host; false (after the error box) when it failed.
+  bool SaveState(YStream& out);
+  // Any stored form of a tree; false (after the error box) when the block is no state or
+  // the transfer failed.
+  bool LoadState(const void* data, int64_t size);
+  // The plug-in's name with everything but ASCII letters and digits removed, + "settings".
+  YString GetSettingsRootName() const;
+
+  // Asks the next timer tick for a latency report (from any thread).
+  void RequestLatencyReport(LatencyRequest request) {
+    latencyRequest.store(request, std::memory_order_release);
+  }
+  // Asks the next timer tick to re-check the latency with a fresh set-up: the audio road
+  // never sets up on its own thread.
+  void RequestLatencyRecheck() { recheckRequested.store(true, std::memory_order_release); }
+
+  YAudioPlugin* GetPlugin() const { return plugin; }
+  YTransportInfo& GetTransport() { return transport; }
+  int32_t GetHostInputCount() const { return hostInputCount; }
+  int32_t GetHostOutputCount() const { return hostOutputCount; }
+  int32_t GetReportedLatency() const { return reportedLatency; }
+  bool WasLatencyReported() const { return latencyReported; }
+  uint8_t GetLatencyRequest() const { return latencyRequest.load(std::memory_order_acquire); }
+  const YString& GetHostName() const { return hostName; }
+  int32_t GetTouchedCount();
+  YTimer& GetTouchTimer() { return touchTimer; }
+
+  // Filled by an adapter whose host reports a product text; tested by CheckHostName.
+  YString hostProduct;
+
+ protected:
+  // Switched from 0 to 1 by an adapter's ChangeEditorSize for the duration of a host resize
+  // request, and back; a request that finds it at 1 is refused.
+  bool BeginEditorResize() {
+    int32_t expected = 0;
+    return editorResizeGuard.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+  }
+  void EndEditorResize() { editorResizeGuard.store(0, std::memory_order_release); }
+
+ private:
+  static void TimerTick(void* self);
+  // Total latency for the host (0 while latency reporting is off).
+  int32_t ReportableLatency() const;
+  // Index in the touched list, or -1. Needs touchLock.
+  int32_t FindTouched(int32_t row) const;
+
+  YTimer touchTimer;
+  YArray<YTouchedParameter> touched;
+  YCriticalSection touchLock;
+  YSpareChannelBuffer spareInput;
+  YSpareChannelBuffer spareOutput;
+  int32_t hostInputCount = 1;
+  int32_t hostOutputCount = 1;
+  int32_t reportedLatency = 0;
+  int32_t lastLatencySeen = 0;
+  std::atomic<uint8_t> latencyRequest{kNoRequest};
+  bool latencyReported = false;
+  std::atomic<bool> recheckRequested{false};
+  YString hostName;
+  YAudioPlugin* plugin = nullptr;
+  YTransportInfo transport;
+  std::atomic<int32_t> editorResizeGuard{0};
+};

@@ -1,0 +1,222 @@
+#include "plugin/yautomation.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/yexception.h"
+#include "core/ytimer.h"
+#include "plugin/yaudioplugin.h"
+#include "plugin/yaudioplugininterface.h"
+#include "plugin/yparameter.h"
+
+namespace {
+
+// While blocks ran this recently, controller values are ramped in by the audio thread.
+constexpr uint64_t kControllerWindowMs = 1024;
+
+int64_t ScaleTime(int32_t time, int32_t scale, int32_t offset) {
+  return int64_t{time} * (scale > 1 ? scale : 1) + offset;
+}
+
+int32_t ClampTime(int64_t t, int32_t low, int32_t high) {
+  if (t < low) return low;
+  if (t > high) return high;
+  return static_cast<int32_t>(t);
+}
+
+// The settings lock and the processing lock, each tried once; released in reverse order.
+class HostLocks {
+ public:
+  explicit HostLocks(YAudioPlugin& plugin)
+      : settings(plugin.GetSettingsLock()), processing(plugin.GetProcessingLock()) {
+    if (!settings->TryLock(true)) {
+      settings = nullptr;
+      return;
+    }
+    if (processing != nullptr && !processing->TryLock(false)) {
+      settings->Unlock(true);
+      settings = nullptr;
+      return;
+    }
+    held = true;
+  }
+  ~HostLocks() {
+    if (!held) return;
+    if (processing != nullptr) processing->Unlock(false);
+    settings->Unlock(true);
+  }
+  HostLocks(const HostLocks&) = delete;
+  HostLocks& operator=(const HostLocks&) = delete;
+
+  bool held = false;
+
+ private:
+  YLockable* settings;
+  YLockable* processing;
+};
+
+// The change itself, with both locks held.
+void ApplyHostChange(YAudioPlugin& plugin, int32_t time, int32_t index, double value) {
+  if (plugin.GetHostInterface() != nullptr &&
+      (index < 0 || index >= plugin.GetPublicParameterCount())) {
+    return;
+  }
+  // A nested plug-in has no host interface; a stale index still must not leave its table.
+  if (index < 0 || index >= plugin.GetTable().GetCount()) return;
+  YParameter* parameter = plugin.GetTable()[index].parameter;
+  if (parameter->owner != nullptr && parameter->owner != &plugin) {
+    parameter->owner->SetParameterFromHost(time, parameter->tableIndex, value);
+    return;
+  }
+  if (!parameter->SetNormalized(value)) return;
+  const bool immediate = (parameter->optionsA & YValueEvent::kImmediate) != 0;
+  if (immediate || (plugin.processingFlags & YAudioPluginBase::kNoBlockProcessed) != 0) {
+    parameter->SetTargetNormalized(parameter->GetNormalized());
+    parameter->PostChange(parameter->GetNormalized());
+    return;
+  }
+  plugin.SetParameterEdited(time, index, value);
+}
+
+void ApplyKeptChanges(YAudioPlugin& plugin) {
+  YHostParameterChange change{};
+  while (plugin.pendingHostChanges.Pop(change)) {
+    ApplyHostChange(plugin, change.time, change.row, change.value);
+  }
+}
+
+}  // namespace
+
+bool IsNoteReleasingMessage(const uint8_t message[4]) {
+  const uint8_t kind = message[0] & 0xF0;
+  if (kind == 0x80) return true;
+  if (kind == 0x90) return message[2] == 0;
+  if (kind != 0xB0) return false;
+  const uint8_t controller = message[1];
+  if (controller == 64 || controller == 66) return message[2] < 64;
+  return controller >= 120;
+}
+
+// ---- the ring of kept host changes ----
+
+YHostChangeQueue::YHostChangeQueue() {
+  for (uint32_t i = 0; i < kCapacity; ++i) {
+    cells[i].sequence.store(i, std::memory_order_relaxed);
+    cells[i].change = YHostParameterChange{};
+  }
+}
+
+bool YHostChangeQueue::Push(const YHostParameterChange& change) {
+  uint32_t position = tail.load(std::memory_order_relaxed);
+  for (;;) {
+    Cell& cell = cells[position & (kCapacity - 1)];
+    const uint32_t sequence = cell.sequence.load(std::memory_order_acquire);
+    const int32_t distance = static_cast<int32_t>(sequence - position);
+    if (distance == 0) {
+      if (tail.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+        cell.change = change;
+        cell.sequence.store(position + 1, std::memory_order_release);
+        return true;
+      }
+    } else if (distance < 0) {
+      return false;
+    } else {
+      position = tail.load(std::memory_order_relaxed);
+    }
+  }
+}
+
+bool YHostChangeQueue::Pop(YHostParameterChange& change) {
+  uint32_t position = head.load(std::memory_order_relaxed);
+  for (;;) {
+    Cell& cell = cells[position & (kCapacity - 1)];
+    const uint32_t sequence = cell.sequence.load(std::memory_order_acquire);
+    const int32_t distance = static_cast<int32_t>(sequence - (position + 1));
+    if (distance == 0) {
+      if (head.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+        change = cell.change;
+        cell.sequence.store(position + kCapacity, std::memory_order_release);
+        return true;
+      }
+    } else if (distance < 0) {
+      return false;
+    } else {
+      position = head.load(std::memory_order_relaxed);
+    }
+  }
+}
+
+// ---- host and controller values ----
+
+int32_t YAudioPluginBase::ToScheduleTime(int32_t time) const {
+  return ClampTime(ScaleTime(time, eventTimeScale, eventTimeOffset), 1,
+                   YParameterSchedule::kEndOfBlock - 1);
+}
+
+void YAudioPlugin::SetParameterFromHost(int32_t time, int32_t index, double value) {
+  // Adapters clamp already; a value that is not a number has no meaning to keep.
+  if (!(value >= 0)) {
+    if (value != value) return;
+    value = 0;
+  } else if (value > 1) {
+    value = 1;
+  }
+  GuardedRun("YAudioPlugin::SetParameterFromHost", [&] {
+    HostLocks locks(*this);
+    if (!locks.held) {
+      // The audio thread holds the processing lock for a whole block, and host threads
+      // must never wait: the change is kept and applied by the next caller that gets the
+      // locks, at the latest before the next block. Only a full ring drops it.
+      pendingHostChanges.Push({time, index, value});
+      return;
+    }
+    // Kept changes are older than this one and go first.
+    ApplyKeptChanges(*this);
+    ApplyHostChange(*this, time, index, value);
+  });
+}
+
+void YAudioPlugin::ApplyPendingHostChanges() {
+  if (pendingHostChanges.IsEmpty()) return;
+  GuardedRun("YAudioPlugin::SetParameterFromHost", [&] {
+    HostLocks locks(*this);
+    if (locks.held) ApplyKeptChanges(*this);
+  });
+}
+
+void YAudioPlugin::SetParameterFromController(int32_t index, double value) {
+  const uint64_t now = GetMillisecondTime();
+  const uint64_t last = lastProcessingTime;
+  const uint64_t distance = now > last ? now - last : last - now;
+  if (distance <= kControllerWindowMs) {
+    // The ramp length counts processing-rate samples and SetParameterEdited scales host
+    // times by the oversampling factor, so it goes in as host-rate samples.
+    SetParameterEdited(controllerRampLength / (eventTimeScale > 1 ? eventTimeScale : 1), index,
+                       value);
+    return;
+  }
+  CancelScheduledAutomation(index);
+  if (index >= 0 && index < table.GetCount()) table[index].parameter->SetTargetNormalized(value);
+}
+
+// ---- MIDI ----
+
+void YAudioPluginBase::ScheduleMIDIEvent(int32_t time, const uint8_t message[4]) {
+  GuardedRun("ScheduleMIDIEvent", [&] {
+    if (message == nullptr) return;
+    if (midiThru && midiOutput != nullptr) midiOutput->SendMIDIEvent(time, message);
+    // Between two blocks the queue takes kMIDIQueueLimit messages; past that a new message
+    // is dropped (never the queued ones, whose note-offs would leave notes hanging), except
+    // one that releases notes, which may use the rest of the room. The room itself is made
+    // by the set-up: the audio thread never grows the queue.
+    const int32_t count = midiEventQueue.GetCount();
+    if (count >= midiEventQueue.GetCapacity()) return;
+    if (count >= kMIDIQueueLimit && !IsNoteReleasingMessage(message)) return;
+    YScheduledMIDIEvent event{};
+    event.time = ClampTime(ScaleTime(time, eventTimeScale, eventTimeOffset),
+                           std::numeric_limits<int32_t>::min(),
+                           std::numeric_limits<int32_t>::max());
+    for (int32_t i = 0; i < 4; ++i) event.message[i] = message[i];
+    midiEventQueue.Add(event);
+  });
+}

@@ -1,0 +1,279 @@
+#include "plugin/yformattedparameter.h"
+
+#include <cmath>
+
+#include "core/yvalueformat.h"
+#include "io/yxmlitem.h"
+
+namespace {
+
+double ClampUnit(double x) {
+  if (!(x >= 0)) return 0;
+  return x > 1 ? 1 : x;
+}
+
+// ln 10 / 20 and 20 / ln 10: dB to the exponent of e and back.
+constexpr double kDecibelToExponent = 0.11512925464970228;
+constexpr double kLogToDecibel = 8.685889638065037;
+
+}  // namespace
+
+// ---- YFormattedParameter ----
+
+YFormattedParameter::~YFormattedParameter() = default;
+
+bool YFormattedParameter::GetGainRamp(int32_t n, double& start, double& increment, double scale) {
+  static_cast<void>(n);
+  static_cast<void>(scale);
+  start = 0;
+  increment = 0;
+  return false;
+}
+
+// ---- the common double behaviour ----
+
+template <class V>
+void YValueParameterOf<V>::SetTargetNormalized(double x) {
+  SetProcessing(value.min + value.InverseCurve(ClampUnit(x)) * (value.max - value.min));
+  NotifyChange();
+}
+
+template <class V>
+bool YValueParameterOf<V>::SetNormalized(double x) {
+  const double before = value.Get();
+  const double v = value.FromNormalized(x);
+  value.changed = 1;
+  if (v != before) value.Set(v);
+  value.Clamp();
+  PostChange(x);
+  return value.Get() != before;
+}
+
+template <class V>
+double YValueParameterOf<V>::GetNormalizedTarget() {
+  const double span = value.max - value.min;
+  if (span == 0) return 0;
+  return value.Curve(ClampUnit((*processing - value.min) / span));
+}
+
+template <class V>
+void YValueParameterOf<V>::SnapToTarget() {
+  previous = value.Get();
+  SetProcessing(value.Get());
+}
+
+template <class V>
+double YValueParameterOf<V>::GetDefaultNormalized() {
+  const double span = value.max - value.min;
+  if (span == 0) return 0;
+  return value.Curve(ClampUnit((value.def - value.min) / span));
+}
+
+template <class V>
+YString YValueParameterOf<V>::FormatPlain(double x) {
+  return FormatDoubleText(value.format, value.FromNormalized(x));
+}
+
+template <class V>
+YString YValueParameterOf<V>::FormatValue(double x) {
+  return FormatPlain(x);
+}
+
+template <class V>
+double YValueParameterOf<V>::ParseValue(const YString& text) {
+  double v = 0;
+  if (!ParseDoubleText(value.format, text, v)) return 0;
+  return value.ToNormalized(v);
+}
+
+template <class V>
+void YValueParameterOf<V>::Store(YArchive& archive, bool force) {
+  if (!MayStore(archive) || archive.item == nullptr) return;
+  const YString key = GetStoreKey(true, force);
+  if (archive.IsStoring()) {
+    if (force || std::fabs(value.Get() - value.def) >= 1e-10) {
+      YVariant v;
+      v.SetDouble(ToStored(value.Get()));
+      archive.item->SetAttribute(YHashedName(key), v);
+    }
+  } else {
+    const YHashedName loadKey(GetStoreKey((archive.flags & YArchive::HashKeys) != 0, force));
+    const double loaded = archive.item->HasAttribute(loadKey)
+                              ? FromStored(archive.item->GetAttribute().ToDouble())
+                              : value.def;
+    value.Set(loaded);
+    value.Clamp();
+  }
+  if (GetModulation() != nullptr) Transfer(archive, key);
+}
+
+template <class V>
+void YValueParameterOf<V>::InitializeFormatted(YAudioPlugin* newOwner, const YString& newName,
+                                               const YString& newShortName,
+                                               const YString& newHelpText) {
+  SetNames(newOwner, newName, newShortName, newHelpText);
+  optionsA &= static_cast<uint8_t>(~kImmediate);
+  previous = value.def;
+  SetProcessing(value.def);
+}
+
+template class YValueParameterOf<YDoubleValue>;
+template class YValueParameterOf<YPercentValue>;
+template class YValueParameterOf<YTimeValue>;
+template class YValueParameterOf<YTimeValueWithMinText>;
+template class YValueParameterOf<YLogValueWithMinText>;
+template class YValueParameterOf<YLogValueWithMaxText>;
+template class YValueParameterOf<YGainValue>;
+template class YValueParameterOf<YQValue>;
+template class YValueParameterOf<YLinkedPercentValue>;
+
+// ---- dB ----
+
+bool YDecibelParameter::ApplyGainFactor(double factor) {
+  double v = value.Get() + std::log(factor) * kLogToDecibel;
+  if (!(v <= value.max)) v = value.max;
+  if (!(v >= value.min)) v = value.min;
+  SetProcessing(v);
+  value.changed = 1;
+  if (v != value.Get()) value.Set(v);
+  return true;
+}
+
+bool YDecibelParameter::GetGainRamp(int32_t n, double& start, double& increment, double scale) {
+  const double target = *processing;
+  if (std::fabs(target - previous) >= 1e-10 && n > 0) {
+    start = std::exp(previous * kDecibelToExponent) * scale;
+    increment = (std::exp(target * kDecibelToExponent) * scale - start) / n;
+    previous = target;
+    return true;
+  }
+  start = std::exp(target * kDecibelToExponent) * scale;
+  increment = 0;
+  return false;
+}
+
+// ---- display classes ----
+
+YString YPercentParameter::FormatValue(double x) { return FormatPercent(value.FromNormalized(x)); }
+
+double YPercentParameter::ParseValue(const YString& text) {
+  return value.ToNormalized(text.ToDouble() * 0.01);
+}
+
+YString YTimeParameter::FormatValue(double x) { return FormatTimeMs(value.FromNormalized(x)); }
+
+double YTimeParameter::ParseValue(const YString& text) {
+  return value.ToNormalized(text.ToDouble() * 0.001);
+}
+
+YString YTimeParameterWithMinText::FormatValue(double x) {
+  if (x <= 1e-10) return value.fixedText;
+  return FormatTimeMs(value.FromNormalized(x));
+}
+
+double YTimeParameterWithMinText::ParseValue(const YString& text) {
+  return value.ToNormalized(text.ToDouble() * 0.001);
+}
+
+YString FormatFrequencyOfLog(double x) { return FormatFrequency(std::pow(10.0, x)); }
+
+YString YLogParameter::FormatValue(double x) { return FormatFrequencyOfLog(value.FromNormalized(x)); }
+
+double YLogParameter::ParseValue(const YString& text) {
+  const double f = ParseFrequency(text);
+  return f > 0 ? value.ToNormalized(std::log10(f)) : 0;
+}
+
+template <class V>
+double YLogParameterWithText<V>::LogNormalized(double v) const {
+  const double span = this->value.logMax - this->value.logMin;
+  if (span == 0) return 0;
+  const double held = v > this->value.min ? v : this->value.min;
+  return ClampUnit((std::log(held > 0 ? held : 1e-300) - this->value.logMin) / span);
+}
+
+template <class V>
+void YLogParameterWithText<V>::SetTargetNormalized(double x) {
+  this->SetProcessing(
+      std::exp(this->value.logMin + (this->value.logMax - this->value.logMin) * ClampUnit(x)));
+  this->NotifyChange();
+}
+
+template <class V>
+YString YLogParameterWithText<V>::FormatValue(double x) {
+  return this->value.FormatValue(x);
+}
+
+template <class V>
+double YLogParameterWithText<V>::ParseValue(const YString& text) {
+  return this->value.ToNormalized(ParseFrequency(text));
+}
+
+template class YLogParameterWithText<YLogValueWithMinText>;
+template class YLogParameterWithText<YLogValueWithMaxText>;
+
+template <class Base>
+double YLogStored<Base>::ToStored(double v) const {
+  return std::log10(v > 0 ? v : 1e-300);
+}
+
+template <class Base>
+double YLogStored<Base>::FromStored(double stored) const {
+  double v = std::pow(10.0, stored);
+  // Stored logarithms lose the last digits of the range ends; they snap back onto them.
+  if (v < this->value.min + 1e-4) v = this->value.min;
+  if (v > this->value.max - 1e-4) v = this->value.max;
+  return v;
+}
+
+template class YLogStored<YLogParameterWithMinText>;
+template class YLogStored<YLogParameterWithMaxText>;
+
+// ---- gain ----
+
+YString YGainParameter::FormatValue(double x) {
+  const double g = value.FromNormalized(x);
+  return FormatDecibels(g * g);
+}
+
+double YGainParameter::ParseValue(const YString& text) {
+  return value.ToNormalized(std::sqrt(std::pow(10.0, text.ToDouble() / 20.0)));
+}
+
+bool YGainRampParameter::ApplyGainFactor(double factor) {
+  double g = std::sqrt(factor) * std::fabs(value.Get());
+  if (!(g <= value.max)) g = value.max;
+  if (!(g >= value.min)) g = value.min;
+  SetProcessing(g);
+  value.changed = 1;
+  if (g != value.Get()) value.Set(g);
+  return true;
+}
+
+bool YGainRampParameter::GetGainRamp(int32_t n, double& start, double& increment, double scale) {
+  const double target = *processing;
+  if (std::fabs(target - previous) >= 1e-10 && n > 0) {
+    start = previous * previous * scale;
+    increment = (target * target * scale - start) / n;
+    previous = target;
+    return true;
+  }
+  start = target * target * scale;
+  increment = 0;
+  return false;
+}
+
+// ---- pan positions and gains with a text at the minimum ----
+
+YString YFloatParameter::FormatValue(double x) {
+  return FormatPanorama(static_cast<float>(value.FromNormalized(x)));
+}
+
+double YFloatParameter::ParseValue(const YString& text) {
+  return value.ToNormalized(text.ToDouble() * 0.01);
+}
+
+YString YGainParameterWithMinText::FormatValue(double x) {
+  if (x <= 1e-10 && !minText.IsEmpty()) return minText;
+  return FormatPlain(x);
+}

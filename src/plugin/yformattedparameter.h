@@ -1,0 +1,199 @@
+#pragma once
+// The parameter classes with a double value. Besides the value that hosts, controls and
+// storage see, each keeps a processing value that the audio thread reads and automation
+// moves sample-accurately, and the value at the start of the current ramp.
+#include <cstdint>
+#include <memory>
+
+#include "control/yparametermodulation.h"
+#include "plugin/yparameter.h"
+#include "plugin/yvalue.h"
+
+class YFormattedParameter : public YParameter {
+ public:
+  YFormattedParameter() = default;
+  ~YFormattedParameter() override;
+
+  double GetMaximum() override { return maximum; }
+  YParameterModulation* GetModulation() override { return modulation.get(); }
+  // Start gain and per-sample increment over a block of n samples, times scale; true while
+  // the gain moves. None in the base.
+  virtual bool GetGainRamp(int32_t n, double& start, double& increment, double scale);
+  // The number written to a settings tree for a value, and back.
+  virtual double ToStored(double value) const { return value; }
+  virtual double FromStored(double stored) const { return stored; }
+
+  void SetModulation(std::unique_ptr<YParameterModulation> newModulation) {
+    modulation = std::move(newModulation);
+  }
+
+  double maximum = 1.7e308;
+
+ private:
+  std::unique_ptr<YParameterModulation> modulation;
+};
+
+// The common double behaviour over a value object of class V.
+template <class V>
+class YValueParameterOf : public YFormattedParameter {
+ public:
+  template <typename... Args>
+  explicit YValueParameterOf(Args&&... args) : value(nullptr, 0, 0, 1, std::forward<Args>(args)...) {}
+
+  YValue* GetValueObject() override { return &value; }
+  void SetTargetNormalized(double x) override;
+  bool SetNormalized(double x) override;
+  double GetNormalizedTarget() override;
+  double GetNormalized() override { return value.max == value.min ? 0 : value.ToNormalized(value.Get()); }
+  void SnapToTarget() override;
+  void ResetPrevious() override { previous = value.Get(); }
+  double GetDefaultNormalized() override;
+  int32_t GetStepCount() override { return 0; }
+  void Validate() override { value.Clamp(); }
+  YString GetValueText() override { return value.GetFormattedText(); }
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
+  void Store(YArchive& archive, bool force) override;
+
+  // Names the parameter, clears immediate and starts the processing value at the default.
+  void InitializeFormatted(YAudioPlugin* newOwner, const YString& newName,
+                           const YString& newShortName, const YString& newHelpText);
+
+  double GetProcessing() const { return *processing; }
+  void SetProcessing(double v) {
+    *processing = v;
+    processingChanged = 1;
+  }
+  // Points the processing value at a variable of the owner.
+  void BindProcessing(double* variable) { processing = variable != nullptr ? variable : &processingStorage; }
+
+  V value;
+  double previous = 0;
+  double processingStorage = 0;
+  double* processing = &processingStorage;
+  uint8_t processingChanged = 0;
+
+ protected:
+  // The value rule: the value object's mapping with the plain double format.
+  YString FormatPlain(double x);
+};
+
+class YValueParameter : public YValueParameterOf<YDoubleValue> {};
+
+// A double value in dB whose gain ramps run on 10^(dB / 20).
+class YDecibelParameter : public YValueParameterOf<YDoubleValue> {
+ public:
+  bool ApplyGainFactor(double factor) override;
+  bool GetGainRamp(int32_t n, double& start, double& increment, double scale) override;
+};
+
+class YPercentParameter : public YValueParameterOf<YPercentValue> {
+ public:
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
+};
+
+class YTimeParameter : public YValueParameterOf<YTimeValue> {
+ public:
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
+};
+
+class YTimeParameterWithMinText : public YValueParameterOf<YTimeValueWithMinText> {
+ public:
+  explicit YTimeParameterWithMinText(const YString& text = YString())
+      : YValueParameterOf<YTimeValueWithMinText>(text) {}
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
+};
+
+// The value holds log10 of a frequency.
+class YLogParameter : public YValueParameterOf<YDoubleValue> {
+ public:
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
+};
+
+// FormatFrequency(10^x), the text of log-frequency values in displays.
+YString FormatFrequencyOfLog(double x);
+
+// A logarithmic value with a fixed text at one end, whose processing value moves on the
+// logarithmic scale.
+template <class V>
+class YLogParameterWithText : public YValueParameterOf<V> {
+ public:
+  explicit YLogParameterWithText(const YString& text = YString())
+      : YValueParameterOf<V>(text) {}
+  void SetTargetNormalized(double x) override;
+  double GetNormalizedTarget() override { return LogNormalized(*this->processing); }
+  double GetDefaultNormalized() override { return LogNormalized(this->value.def); }
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
+  void InitializeLog(YAudioPlugin* newOwner, const YString& newName, const YString& newShortName,
+                     const YString& newHelpText) {
+    this->InitializeFormatted(newOwner, newName, newShortName, newHelpText);
+  }
+
+ private:
+  double LogNormalized(double v) const;
+};
+
+using YLogParameterWithMinText = YLogParameterWithText<YLogValueWithMinText>;
+using YLogParameterWithMaxText = YLogParameterWithText<YLogValueWithMaxText>;
+
+// The twins that store log10 of the frequency.
+template <class Base>
+class YLogStored : public Base {
+ public:
+  using Base::Base;
+  double ToStored(double v) const override;
+  double FromStored(double stored) const override;
+};
+
+using YLogStoredParameterWithMinText = YLogStored<YLogParameterWithMinText>;
+using YLogStoredParameterWithMaxText = YLogStored<YLogParameterWithMaxText>;
+
+// The value holds g, the square root of a linear gain.
+class YGainParameter : public YValueParameterOf<YGainValue> {
+ public:
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
+};
+
+// The gain parameter whose ramps run on g^2.
+class YGainRampParameter : public YGainParameter {
+ public:
+  bool ApplyGainFactor(double factor) override;
+  bool GetGainRamp(int32_t n, double& start, double& increment, double scale) override;
+};
+
+// The value holds the normalized band width itself.
+class YQParameter : public YValueParameterOf<YQValue> {
+ public:
+  YString FormatValue(double x) override { return FormatQText(x); }
+  double ParseValue(const YString& text) override { return value.ParseNormalized(text); }
+
+  // The object whose Q this edits; not owned.
+  void* target = nullptr;
+};
+
+// The parameter of a parameter link: texts of the linked parameter.
+class YDoubleParameter : public YValueParameterOf<YLinkedPercentValue> {
+ public:
+  YString FormatValue(double x) override { return value.FormatValue(x); }
+  double ParseValue(const YString& text) override { return value.ParseNormalized(text); }
+};
+
+// Pan positions of effect modules: the position text of the value, parsed as a percent.
+class YFloatParameter : public YValueParameterOf<YDoubleValue> {
+ public:
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
+};
+
+// A gain in dB whose minimum shows a fixed text ("Off", "-inf").
+class YGainParameterWithMinText : public YDecibelParameter {
+ public:
+  YString FormatValue(double x) override;
+  YString minText;
+};

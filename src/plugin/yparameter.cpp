@@ -1,0 +1,167 @@
+#include "plugin/yparameter.h"
+
+#include "control/yparametermodulation.h"
+#include "core/yexception.h"
+#include "gui/control/ycontrol.h"
+#include "plugin/yaudioplugin.h"
+
+// ---- YValueEvent ----
+
+YValueEvent::~YValueEvent() = default;
+
+YString YValueEvent::GetHelpText() const { return YString(helpText); }
+
+void YValueEvent::SetTargetNormalized(double x) {
+  static_cast<void>(x);
+  NotifyChange();
+}
+
+bool YValueEvent::SetNormalized(double x) {
+  PostChange(x);
+  return true;
+}
+
+bool YValueEvent::ApplyGainFactor(double factor) {
+  static_cast<void>(factor);
+  return false;
+}
+
+YString YValueEvent::GetName(bool alternate) const {
+  static_cast<void>(alternate);
+  return YString();
+}
+
+YString YValueEvent::GetDisplayName(bool withPrefix) const {
+  static_cast<void>(withPrefix);
+  return YString();
+}
+
+YString YValueEvent::FormatValue(double x) {
+  static_cast<void>(x);
+  return YString();
+}
+
+double YValueEvent::ParseValue(const YString& text) { return text.ToDouble(); }
+
+void YValueEvent::Store(YArchive& archive, bool force) {
+  static_cast<void>(archive);
+  static_cast<void>(force);
+}
+
+bool YValueEvent::NotifyChange() {
+  if ((optionsA & kMarksOwner) != 0 && owner != nullptr) {
+    owner->flagsB |= YAudioPluginBase::kParametersChanged;
+  }
+  YEventArgs args;
+  args.sender = this;
+  return ChangedNow.ExecuteImmediately(&args);
+}
+
+bool YValueEvent::PostChange(double x) {
+  static_cast<void>(x);
+  // The handler and pending tests and the post are one step under the event lock.
+  YEventLock lock;
+  if (Changed.GetHandlerCount() > 0 && Changed.GetPendingCount() == 0) {
+    YEventArgs args;
+    args.sender = this;
+    Changed.Post(&GlobalEventQueue, &args);
+  }
+  return true;
+}
+
+// ---- YParameter ----
+
+YParameter::~YParameter() = default;
+
+YString YParameter::GetName(bool alternate) const {
+  if (alternate && (optionsC & kHasAlternateName) != 0) return YString(alternateName);
+  return YString(name);
+}
+
+void YParameter::UpdateControl() {
+  if (control == nullptr) return;
+  control->SetEnabled((optionsB & kEnabled) != 0);
+  control->SetVisible((optionsE & kVisible) != 0);
+}
+
+void YParameter::SetValueAndNotify(bool reportValue, bool applyDirectly, bool postChanged) {
+  const bool routed = (optionsA & kInTable) != 0 && (optionsA & kImmediate) == 0;
+  YEventArgs args;
+  args.sender = this;
+  if (applyDirectly || !routed) {
+    SetTargetNormalized(GetNormalized());
+  } else {
+    ApplyRequest.ExecuteImmediately(&args);
+  }
+  if (reportValue) ValueChanged.ExecuteImmediately(&args);
+  if (postChanged) PostChange(GetNormalized());
+}
+
+void YParameter::SetNames(YAudioPlugin* newOwner, const YString& newName,
+                          const YString& newShortName, const YString& newHelpText) {
+  const bool unstored = newShortName.GetLength() == 1 && newShortName.GetAt(0) == u'~';
+  if (unstored) {
+    name = newName;
+    optionsB &= static_cast<uint8_t>(~kStorable);
+  } else if (!newName.IsEmpty()) {
+    name = newName;
+    shortName = newShortName.IsEmpty() ? newName : newShortName;
+  }
+  helpText = newHelpText;
+  if (newOwner != nullptr) {
+    owner = newOwner;
+    newOwner->ownParameters.Add(this);
+  }
+}
+
+YString YParameter::GetStoreKey(bool newStyle, bool force) const {
+  YString key = newStyle ? YString("#") : YString("parameter");
+  key.Append(YString(shortName));
+  if (force && (optionsE & kStripDigits) != 0) {
+    const int32_t length = key.GetLength();
+    const bool keepLast = (optionsC & kKeepLastUnit) != 0 && length >= 1;
+    const bool keepBefore = (optionsD & kKeepUnitBeforeLast) != 0 && length >= 2;
+    const char16_t last = keepLast ? key.GetAt(length - 1) : u'\0';
+    const char16_t beforeLast = keepBefore ? key.GetAt(length - 2) : u'\0';
+    key.TrimLeftDigits();
+    key.TrimRightDigits();
+    if (keepBefore) key.Append(YString(&beforeLast, 1));
+    if (keepLast) key.Append(YString(&last, 1));
+  }
+  return key;
+}
+
+bool YParameter::MayStore(const YArchive& archive) const {
+  if ((optionsB & kStorable) == 0) return false;
+  if ((optionsC & kStoredInPresets) == 0 && archive.HasPresetMark()) return false;
+  return true;
+}
+
+void YParameter::Transfer(YArchive& archive, const YString& key) {
+  YParameterModulation* modulation = GetModulation();
+  if (modulation == nullptr || archive.item == nullptr) return;
+  YString subName("MOD");
+  subName.Append(key);
+  YXmlItem* sub = archive.item->GetOrAddSubItem(subName);
+  YArchive inner = archive.ForChild(sub);
+  modulation->Store(inner);
+  if (sub->attributes.count == 0 && sub->subItems.count == 0) sub->Delete();
+}
+
+// ---- DeferredUpdateScope ----
+
+DeferredUpdateScope::DeferredUpdateScope(YAudioPlugin* owner) : plugin(owner) {
+  if (plugin == nullptr) return;
+  saved = (plugin->tableFlags & YAudioPluginBase::kRebuildDeferred) != 0;
+  plugin->tableFlags |= YAudioPluginBase::kRebuildDeferred;
+}
+
+DeferredUpdateScope::~DeferredUpdateScope() {
+  if (plugin == nullptr) return;
+  if (saved) return;
+  plugin->tableFlags &= static_cast<uint8_t>(~YAudioPluginBase::kRebuildDeferred);
+  // A rebuild runs registration code of modules and hooks that may throw; leaving a
+  // destructor with it would end the host's process.
+  GuardedRun("DeferredUpdateScope::~DeferredUpdateScope",
+             [&] { plugin->BuildParameterTable(true); });
+}

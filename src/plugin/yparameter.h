@@ -1,0 +1,176 @@
+#pragma once
+// The parameter object model. Every setting that a host can automate, a control can show, a
+// modulator can move or a settings tree can store is a parameter: it shows its setting as a
+// normalized value in [0, 1] with a type code, names, a help text, value texts, a store key
+// and six events. The concrete classes bind that value to a typed value object.
+//
+// YValueEvent is the light interface (events, option bits, owner, short name, help text);
+// YParameter adds the display names, the attached control and the shared store protocol.
+#include <cstdint>
+
+#include "core/yevent.h"
+#include "core/ystring.h"
+#include "io/yarchive.h"
+
+class YAudioPlugin;
+class YControl;
+struct YControlEvent;
+class YParameterModulation;
+class YValue;
+
+// The argument of a parameter's Gesture event: the control's input event (its type tells
+// whether an edit begins or ends).
+struct YGestureArgs {
+  YEventQueue* queue = nullptr;
+  void* sender = nullptr;
+  YControlEvent* event = nullptr;
+};
+
+class YValueEvent : public YEventReceiver {
+ public:
+  // optionsA
+  static constexpr uint8_t kShortSteps = 1 << 0;
+  static constexpr uint8_t kImmediate = 1 << 1;
+  static constexpr uint8_t kMomentary = 1 << 2;
+  static constexpr uint8_t kRegistrable = 1 << 3;
+  static constexpr uint8_t kHostVisible = 1 << 4;
+  static constexpr uint8_t kInTable = 1 << 5;
+  static constexpr uint8_t kMarksOwner = 1 << 6;
+  // optionsB
+  static constexpr uint8_t kEnabled = 1 << 2;
+  static constexpr uint8_t kStorable = 1 << 7;
+  // optionsC
+  static constexpr uint8_t kStoredInPresets = 1 << 0;
+  static constexpr uint8_t kResendAfterLoad = 1 << 3;
+  static constexpr uint8_t kHasAlternateName = 1 << 5;
+  static constexpr uint8_t kForcedInGroups = 1 << 6;
+  static constexpr uint8_t kKeepLastUnit = 1 << 7;
+  // optionsD
+  static constexpr uint8_t kKeepUnitBeforeLast = 1 << 0;
+
+  // Type codes.
+  static constexpr int32_t kTypeContinuous = 1;
+  static constexpr int32_t kTypeInteger = 2;
+  static constexpr int32_t kTypeChoice = 3;
+  static constexpr int32_t kTypeSwitch = 4;
+  static constexpr int32_t kTypeOnOff = 7;
+
+  YValueEvent() = default;
+  ~YValueEvent() override;
+
+  // ---- the operations every parameter class implements ----
+
+  virtual int32_t GetType() const { return kTypeContinuous; }
+  virtual YValue* GetValueObject() { return nullptr; }
+  virtual YString GetHelpText() const;
+  // Classes with a processing value set it from x first; the base only notifies.
+  virtual void SetTargetNormalized(double x);
+  // Sets the value; true when it changed.
+  virtual bool SetNormalized(double x);
+  virtual double GetNormalizedTarget() { return GetNormalized(); }
+  virtual double GetNormalized() { return 0; }
+  virtual void SnapToTarget() {}
+  virtual void ResetPrevious() {}
+  virtual double GetDefaultNormalized() { return 0.5; }
+  // 0 for a continuous parameter.
+  virtual int32_t GetStepCount() { return 0; }
+  virtual void Validate() {}
+  virtual void Refresh() {}
+  virtual void Randomize() {}
+  virtual bool ApplyGainFactor(double factor);
+  virtual YParameterModulation* GetModulation() { return nullptr; }
+  virtual void* GetLinkedObject() { return nullptr; }
+  virtual YString GetName(bool alternate) const;
+  virtual bool HasDisplayName() const { return false; }
+  virtual YString GetDisplayName(bool withPrefix) const;
+  virtual YString GetValueText() { return FormatValue(GetNormalized()); }
+  virtual YString FormatValue(double x);
+  virtual double ParseValue(const YString& text);
+  virtual YString GetExtraText() const { return YString(); }
+  virtual void Store(YArchive& archive, bool force);
+
+  // ---- notifications ----
+
+  // Sets the owner's parameters-changed mark (with marks-owner), then runs ChangedNow at
+  // once; true when a handler ran.
+  bool NotifyChange();
+  // Posts Changed to the global queue when it has a handler and no delivery is pending.
+  bool PostChange(double x);
+
+  bool HasOption(uint8_t byte, uint8_t bit) const { return (byte & bit) != 0; }
+
+  int32_t order = 0;
+  uint8_t optionsA = kRegistrable | kHostVisible | kMarksOwner;
+  uint8_t optionsB = kEnabled | kStorable;
+  uint8_t optionsC = kStoredInPresets | kResendAfterLoad | kForcedInGroups;
+  uint8_t optionsD = 0;
+  YEvent<YEventArgs> Changed;
+  YEvent<YEventArgs> ChangedNow;
+  YEvent<YEventArgs> ValueChanged;
+  YEvent<YEventArgs> ApplyRequest;
+  YEvent<YEventArgs> HostUpdate;
+  YEvent<YGestureArgs> Gesture;
+  // Not owned.
+  YAudioPlugin* owner = nullptr;
+  // The next parameter of a ring that is reset together; null alone.
+  YValueEvent* linked = nullptr;
+  int32_t tableIndex = 0;
+  YShortString shortName;
+  YShortString helpText;
+};
+
+class YParameter : public YValueEvent {
+ public:
+  // optionsE
+  static constexpr uint8_t kVisible = 1 << 1;
+  static constexpr uint8_t kGroupHead = 1 << 3;
+  static constexpr uint8_t kStripDigits = 1 << 4;
+
+  YParameter() = default;
+  ~YParameter() override;
+
+  YString GetName(bool alternate) const override;
+
+  virtual void* GetExtraObject() { return nullptr; }
+  virtual void DetachControl() { control = nullptr; }
+  // Shows the enabled and visible options on the attached control.
+  virtual void UpdateControl();
+  virtual void UpdateControlLater() { UpdateControl(); }
+  virtual int32_t GetExtraValue() { return 0; }
+  virtual double GetMaximum() { return 1.7e308; }
+
+  // Runs the value into processing (or asks the table to), reports it and posts the change.
+  void SetValueAndNotify(bool reportValue, bool applyDirectly, bool postChanged);
+  // Names the parameter and, with an owner, adds it to the owner's own parameters. The
+  // short name "~" names a parameter that is never stored.
+  void SetNames(YAudioPlugin* newOwner, const YString& newName, const YString& newShortName,
+                const YString& newHelpText);
+  // "#" + short name (newStyle) or "parameter" + short name; a forced key with strip-digits
+  // loses leading and trailing digits and blanks.
+  YString GetStoreKey(bool newStyle, bool force) const;
+  // Moves the modulation object's settings through the sub-item "MOD" + key.
+  void Transfer(YArchive& archive, const YString& key);
+  // The common first steps of every class's Store: whether anything may be moved at all.
+  bool MayStore(const YArchive& archive) const;
+
+  uint8_t optionsE = kVisible | kGroupHead | kStripDigits;
+  YShortString name;
+  YShortString alternateName;
+  // Not owned.
+  YControl* control = nullptr;
+};
+
+// Opened around work that creates parameters: the owner's table is rebuilt once, when the
+// outermost scope ends.
+class DeferredUpdateScope {
+ public:
+  explicit DeferredUpdateScope(YAudioPlugin* owner);
+  // Never throws: a failing rebuild is reported through the exception guard.
+  ~DeferredUpdateScope();
+  DeferredUpdateScope(const DeferredUpdateScope&) = delete;
+  DeferredUpdateScope& operator=(const DeferredUpdateScope&) = delete;
+
+ private:
+  YAudioPlugin* plugin;
+  bool saved = false;
+};

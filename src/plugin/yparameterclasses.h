@@ -1,0 +1,160 @@
+#pragma once
+// The parameter classes with a discrete value: integers, list items and the two on/off
+// forms. Each binds the normalized interface of YParameter to its typed value and stores it
+// through the shared protocol.
+#include <cstdint>
+
+#include "plugin/yparameter.h"
+#include "plugin/yvalue.h"
+
+class YIntParameter : public YParameter {
+ public:
+  static constexpr uint8_t kRandomizable = 1 << 4;
+
+  YIntParameter() = default;
+
+  int32_t GetType() const override { return kTypeInteger; }
+  YValue* GetValueObject() override { return &value; }
+  bool SetNormalized(double x) override;
+  double GetNormalized() override;
+  double GetNormalizedTarget() override { return GetNormalized(); }
+  double GetDefaultNormalized() override;
+  int32_t GetStepCount() override { return value.max - value.min + 1; }
+  void Validate() override { value.Clamp(); }
+  // Only with the randomizable option: a draw of the library's generator in [min, max].
+  void Randomize() override;
+  YString GetValueText() override { return value.GetFormattedText(); }
+  YString FormatValue(double x) override { return value.FormatValue(x); }
+  double ParseValue(const YString& text) override { return value.ParseNormalized(text); }
+  void Store(YArchive& archive, bool force) override;
+
+  // Names the parameter, makes it immediate and sets value and default.
+  void InitializeInt(YAudioPlugin* newOwner, const YString& newName, const YString& newShortName,
+                     const YString& newHelpText, int32_t initial);
+
+  YIntValue value;
+  uint8_t options = 0;
+};
+
+// The integer parameter whose texts are power-of-two sizes of an exponent.
+class YIntTextParameter : public YIntParameter {
+ public:
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
+};
+
+class YChoiceParameter : public YParameter {
+ public:
+  static constexpr uint8_t kStoreItemText = 1 << 0;
+
+  YChoiceParameter() : value(nullptr, nullptr, 0, 0) {}
+
+  int32_t GetType() const override { return kTypeChoice; }
+  YValue* GetValueObject() override { return &value; }
+  bool SetNormalized(double x) override;
+  double GetNormalized() override { return value.GetNormalized(); }
+  double GetNormalizedTarget() override { return value.GetNormalized(); }
+  double GetDefaultNormalized() override;
+  int32_t GetStepCount() override { return value.count; }
+  void Validate() override { value.Clamp(); }
+  YString GetValueText() override { return value.GetText(); }
+  YString FormatValue(double x) override { return value.FormatValue(x); }
+  double ParseValue(const YString& text) override { return value.ParseNormalized(text); }
+  void Store(YArchive& archive, bool force) override;
+
+  void SetItems(const char* const* items, int32_t count) { value.SetItems(items, count); }
+  void InitializeChoice(YAudioPlugin* newOwner, const YString& newName,
+                        const YString& newShortName, const YString& newHelpText, int32_t index);
+
+  YChoiceValue value;
+  uint8_t options = 0;
+};
+
+// The common body of the switch and the on/off parameter: an 8-bit state, its changed flag
+// and its default.
+class YBinaryParameter : public YParameter {
+ public:
+  YBinaryParameter() = default;
+
+  bool IsOn() const { return *variable != 0; }
+  // Sets the state (no events); the changed flag is set when it moves.
+  void SetOn(bool on);
+  bool SetNormalized(double x) override;
+  double GetNormalized() override { return IsOn() ? 1 : 0; }
+  double GetNormalizedTarget() override { return GetNormalized(); }
+  double GetDefaultNormalized() override { return defaultOn != 0 ? 1 : 0; }
+  int32_t GetStepCount() override { return 2; }
+  YString GetValueText() override { return FormatValue(GetNormalized()); }
+  YString FormatValue(double x) override;
+  // "0", "off" (any case) and the empty text are off; "on" and any other text are on.
+  double ParseValue(const YString& text) override;
+  // Binds the state to a variable of the owner (null: the own storage).
+  void Bind(uint8_t* ownerVariable);
+
+  uint8_t own = 0;
+  uint8_t* variable = &own;
+  uint8_t changed = 0;
+  uint8_t defaultOn = 0;
+
+ protected:
+  // Whether SetNormalized also runs NotifyChange.
+  virtual bool NotifiesAtOnce() const = 0;
+  // The boolean attribute of the state under key: written unless it is the default (or
+  // forced), read back as the default when absent.
+  void StoreState(YArchive& archive, const YString& key, bool force);
+};
+
+class YSwitchParameter : public YBinaryParameter {
+ public:
+  int32_t GetType() const override { return kTypeSwitch; }
+  void Store(YArchive& archive, bool force) override;
+  void InitializeSwitch(YAudioPlugin* newOwner, const YString& newName,
+                        const YString& newShortName, const YString& newHelpText, bool on,
+                        int32_t extraNumber = 0, bool extraFlag = false);
+
+  int32_t extraNumber = 0;
+  bool extraFlag = false;
+
+ protected:
+  bool NotifiesAtOnce() const override { return true; }
+};
+
+class YOnOffParameter : public YBinaryParameter {
+ public:
+  // First option byte.
+  static constexpr uint8_t kStoresCollapsed = 1 << 2;
+  static constexpr uint8_t kCollapsedByDefault = 1 << 3;
+  // Second option byte.
+  static constexpr uint8_t kGroupEnd = 1 << 3;
+  static constexpr uint8_t kStoresState = 1 << 4;
+  static constexpr uint8_t kGroupFlag = 1 << 5;
+
+  ~YOnOffParameter() override;
+
+  int32_t GetType() const override { return kTypeOnOff; }
+  void Store(YArchive& archive, bool force) override;
+  void UpdateControl() override;
+  void DetachControl() override;
+
+  void InitializeOnOff(YAudioPlugin* newOwner, const YString& newName,
+                       const YString& newShortName, const YString& newHelpText, bool groupFlag,
+                       bool on);
+  // A push button: momentary, and its state is not stored.
+  void InitializeOnOffButton(YAudioPlugin* newOwner, const YString& newName,
+                             const YString& newShortName, const YString& newHelpText,
+                             bool groupFlag);
+  // A marker that ends a parameter group in the list registration.
+  void InitializeGroupEnd(YAudioPlugin* newOwner, const YString& newName);
+
+  bool IsGroupEnd() const { return (onOffOptions[1] & kGroupEnd) != 0; }
+
+  uint8_t onOffOptions[3] = {0x50, 0, 0};
+  // A second control that shows the state; not owned.
+  YControl* stateControl = nullptr;
+
+ protected:
+  bool NotifiesAtOnce() const override { return false; }
+
+ private:
+  void ResetOptions(bool groupFlag, bool storesState);
+};

@@ -1,0 +1,422 @@
+#include "plugin/yparametertable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/yexception.h"
+#include "core/yformatter.h"
+#include "core/ymodule.h"
+#include "gui/control/ycontrolevent.h"
+#include "plugin/yaudioplugin.h"
+#include "plugin/yaudioplugininterface.h"
+#include "plugin/yparameter.h"
+#include "plugin/yparameterclasses.h"
+
+namespace {
+
+// Bucket count for n rows: n below 3, else the next power of two not below n.
+uint32_t BucketsFor(int32_t rows) {
+  if (rows < 3) return static_cast<uint32_t>(rows < 1 ? 1 : rows);
+  uint32_t n = 1;
+  while (n < static_cast<uint32_t>(rows)) n <<= 1;
+  return n;
+}
+
+}  // namespace
+
+uint32_t HashParameterName(const char* name) {
+  uint32_t h = 0;
+  if (name == nullptr || *name == 0) return 0;
+  for (const char* p = name; *p != 0; ++p) {
+    int32_t c = static_cast<int8_t>(*p);
+    if (c >= 'A' && c <= 'Z') c += 32;
+    const uint32_t unit = static_cast<uint16_t>(static_cast<int16_t>(c));
+    h += unit;
+    h += h << 10;
+    h ^= h >> 6;
+  }
+  h += h << 3;
+  h ^= h >> 11;
+  h += h << 15;
+  return h;
+}
+
+// ---- the name index ----
+
+void YParameterNameIndex::Size(int32_t rows) {
+  const uint32_t n = BucketsFor(rows);
+  if (n > buckets.size() || n < buckets.size()) buckets.resize(n);
+  mask = n - 1;
+}
+
+void YParameterNameIndex::Insert(const char* key, int32_t row) {
+  // A bucket count that is not a power of two (1 or 2 rows) still masks safely.
+  if (buckets.empty()) Size(32);
+  const uint32_t hash = HashParameterName(key);
+  std::vector<Entry>& bucket = buckets[(hash & mask) % buckets.size()];
+  auto at = std::lower_bound(bucket.begin(), bucket.end(), key,
+                             [](const Entry& e, const char* k) { return std::strcmp(e.key, k) < 0; });
+  bucket.insert(at, Entry{key, hash, row});
+  ++count;
+}
+
+int32_t YParameterNameIndex::Find(const char* key) const {
+  if (buckets.empty() || key == nullptr) return -1;
+  const uint32_t hash = HashParameterName(key);
+  const std::vector<Entry>& bucket = buckets[(hash & mask) % buckets.size()];
+  auto at = std::lower_bound(bucket.begin(), bucket.end(), key,
+                             [](const Entry& e, const char* k) { return std::strcmp(e.key, k) < 0; });
+  if (at == bucket.end() || std::strcmp(at->key, key) != 0) return -1;
+  return at->row;
+}
+
+void YParameterNameIndex::Clear() {
+  buckets.clear();
+  buckets.shrink_to_fit();
+  mask = 0;
+  count = 0;
+}
+
+// ---- the object index ----
+
+uint32_t YParameterObjectIndex::BucketOf(const YParameter* key, uint32_t mask) {
+  const uint32_t k = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
+  return (k ^ (k >> 7)) & mask;
+}
+
+void YParameterObjectIndex::Size(int32_t rows) {
+  const uint32_t n = BucketsFor(rows);
+  if (n != buckets.size()) buckets.resize(n);
+  mask = n - 1;
+}
+
+void YParameterObjectIndex::Insert(const YParameter* key, int32_t row) {
+  if (buckets.empty()) Size(32);
+  std::vector<Entry>& bucket = buckets[BucketOf(key, mask) % buckets.size()];
+  auto at = std::lower_bound(bucket.begin(), bucket.end(), key,
+                             [](const Entry& e, const YParameter* k) { return e.key < k; });
+  bucket.insert(at, Entry{key, row});
+  ++count;
+}
+
+int32_t YParameterObjectIndex::Find(const YParameter* key) const {
+  if (buckets.empty()) return -1;
+  const std::vector<Entry>& bucket = buckets[BucketOf(key, mask) % buckets.size()];
+  auto at = std::lower_bound(bucket.begin(), bucket.end(), key,
+                             [](const Entry& e, const YParameter* k) { return e.key < k; });
+  if (at == bucket.end() || at->key != key) return -1;
+  return at->row;
+}
+
+void YParameterObjectIndex::Clear() {
+  buckets.clear();
+  buckets.shrink_to_fit();
+  mask = 0;
+  count = 0;
+}
+
+// ---- the table ----
+
+YParameterTable::YParameterTable() : namePool(std::make_unique<YStringSet>()) {}
+
+YParameterTable::~YParameterTable() { Clear(); }
+
+const char* YParameterTable::Pool(const YString& text) { return namePool->AddText(text); }
+
+void YParameterTable::Clear() {
+  nameIndex.Clear();
+  objectIndex.Clear();
+  for (YParameterRecord* row : rows) row->DisconnectAll();
+  rows.Clear(false, true);
+  namePool = std::make_unique<YStringSet>();
+}
+
+// ---- row handlers ----
+
+void YParameterRecord::OnEdited(YEventArgs* args) {
+  static_cast<void>(args);
+  owner->ParameterChanged(index, parameter->GetNormalized());
+}
+
+void YParameterRecord::OnGesture(YGestureArgs* args) {
+  if (args == nullptr || args->event == nullptr) return;
+  owner->TouchAutomation(index, *args->event);
+}
+
+void YParameterRecord::OnHostUpdate(YEventArgs* args) {
+  static_cast<void>(args);
+  owner->ReportParameterChange(index, parameter->GetNormalized());
+}
+
+void YParameterRecord::OnApplyRequest(YEventArgs* args) {
+  static_cast<void>(args);
+  // While blocks run, the audio thread ramps the value in; otherwise it applies now.
+  static_cast<YAudioPlugin*>(owner)->SetParameterFromController(index, parameter->GetNormalized());
+}
+
+// ---- registration ----
+
+YParameterRecord* YAudioPluginBase::AddParameter(YParameter* parameter, const YString& prefix) {
+  if (parameter == nullptr) return nullptr;
+  const char* name = table.Pool(JoinWithDash(prefix, parameter->GetName(true)));
+  auto* row = new YParameterRecord(parameter, this, name);
+  table.rows.Add(row);
+  if (parameter->owner == nullptr) parameter->owner = static_cast<YAudioPlugin*>(this);
+  return row;
+}
+
+YParameterRecord* YAudioPluginBase::AddParameterWithOrder(YParameter* parameter,
+                                                          const YString& prefix, int32_t order,
+                                                          int32_t visible, bool keepLarger) {
+  if (parameter == nullptr) return nullptr;
+  parameter->order = keepLarger ? std::max(order, parameter->order) : order;
+  if (visible >= 0) {
+    if (visible != 0) {
+      parameter->optionsA |= YValueEvent::kHostVisible;
+    } else {
+      parameter->optionsA &= static_cast<uint8_t>(~YValueEvent::kHostVisible);
+    }
+  }
+  return AddParameter(parameter, prefix);
+}
+
+YParameterRecord* YAudioPluginBase::AddChildRow(const YParameterRecord& source,
+                                                const YString& prefix) {
+  const char* name = table.Pool(JoinWithDash(prefix, YString::ConstructFromAscii(source.name)));
+  auto* row = new YParameterRecord(source.parameter, this, name);
+  row->isChildRow = true;
+  table.rows.Add(row);
+  return row;
+}
+
+void YAudioPluginBase::RegisterParameterList(const YArray<YParameter*>& list,
+                                             const YString& prefix) {
+  YString group;
+  YString path;
+  YString rowPrefix = prefix;
+  for (YParameter* parameter : list) {
+    if (parameter == nullptr) continue;
+    if (parameter->GetType() == YValueEvent::kTypeOnOff) {
+      const bool groupEnd = static_cast<YOnOffParameter*>(parameter)->IsGroupEnd();
+      const bool head = (parameter->optionsE & YParameter::kGroupHead) != 0;
+      const YString name(parameter->name);
+      if (!groupEnd && head) {
+        group = name;
+        path = name;
+      } else if (!groupEnd) {
+        path = JoinWithDash(group, name);
+      } else if (head) {
+        group = YString();
+        path = YString();
+      }
+      rowPrefix = JoinWithDash(prefix, path);
+    }
+    const bool registrable = (parameter->optionsA & YValueEvent::kRegistrable) != 0;
+    const bool momentary = (parameter->optionsA & YValueEvent::kMomentary) != 0;
+    if (registrable && !momentary) AddParameter(parameter, rowPrefix);
+  }
+}
+
+void YAudioPluginBase::RegisterParameterSets(const YArray<YParameterSet*>& sets,
+                                             const YString& prefix) {
+  for (YParameterSet* set : sets) {
+    if (set == nullptr) continue;
+    const int32_t before = table.GetCount();
+    set->Register(this);
+    if (prefix.IsEmpty()) continue;
+    for (int32_t i = before; i < table.GetCount(); ++i) {
+      YParameterRecord& row = table[i];
+      row.name = table.Pool(JoinWithDash(prefix, YString::ConstructFromAscii(row.name)));
+    }
+  }
+}
+
+void YAudioPluginBase::RegisterParameters() {
+  RegisterParameterList(ownParameters, YString());
+  RegisterParameterSets(table.parameterSets, YString());
+}
+
+// ---- build and clear ----
+
+void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
+  if ((tableFlags & kTableEnabled) == 0 || table.GetCount() != 0) return;
+  settings->parameterReplacementLog = YString();
+  YLock lock(&settingsLock, true, true);
+  RegisterParameters();
+  ApplyHostVisibility();
+  YOwnedPointerArray<YParameterRecord>& rows = table.rows;
+  auto visible = [](const YParameterRecord* row) {
+    return (row->parameter->optionsA & YValueEvent::kHostVisible) != 0;
+  };
+  if ((flagsA & kNestedChild) == 0) {
+    // One forward pass of whole-row swaps: the visible rows keep their order.
+    int32_t j = 0;
+    for (int32_t i = 0; i < rows.count; ++i) {
+      if (!visible(rows[i])) continue;
+      if (i > j) std::swap(rows[i], rows[j]);
+      ++j;
+    }
+  }
+  ClearScheduledEvents();
+  int32_t publicCount = 0;
+  for (int32_t i = 0; i < rows.count; ++i) {
+    YParameterRecord* row = rows[i];
+    YParameter* parameter = row->parameter;
+    row->index = i;
+    if (parameter->owner == this) parameter->tableIndex = i;
+    parameter->optionsA |= YValueEvent::kInTable;
+    parameter->ValueChanged.AddHandler(row, &YParameterRecord::OnEdited);
+    parameter->Gesture.AddHandler(row, &YParameterRecord::OnGesture);
+    if (hostInterface != nullptr) parameter->HostUpdate.AddHandler(row, &YParameterRecord::OnHostUpdate);
+    if (!row->isChildRow) parameter->ApplyRequest.AddHandler(row, &YParameterRecord::OnApplyRequest);
+    if (visible(row)) ++publicCount;
+  }
+  publicParameterCount = publicCount;
+  for (YParameterRecord* row : rows) row->cachedValue = row->parameter->GetNormalized();
+  if (resolveReferences) ResolveParameterReferences();
+  for (YParameterRecord* row : rows) row->parameter->SnapToTarget();
+}
+
+void YAudioPluginBase::ClearParameters() {
+  GuardedRun("YAudioPluginBase::ClearParameters", [&] {
+    YLock lock(&settingsLock, true, true);
+    publicParameterCount = 0;
+    ClearScheduledEvents();
+    for (YParameterRecord* row : table.rows) {
+      row->parameter->optionsA &= static_cast<uint8_t>(~YValueEvent::kInTable);
+    }
+    table.Clear();
+  });
+}
+
+// ---- lookup ----
+
+int32_t YAudioPluginBase::GetParameterIndex(const YString& name) {
+  // An empty or unknown name is "not found": taking row 0 for it would let a stale
+  // reference drive the first parameter of the table.
+  if (name.IsEmpty()) return -1;
+  if (table.nameIndex.GetCount() == 0) {
+    table.nameIndex.Size(table.GetCount());
+    for (int32_t i = 0; i < table.GetCount(); ++i) table.nameIndex.Insert(table[i].name, i);
+  }
+  YStringSet scratch;
+  const int32_t found = table.nameIndex.Find(scratch.AddText(name));
+  if (found >= 0) return found;
+  YString translated = name;
+  if (TranslateParameterName(translated)) {
+    const int32_t again = table.nameIndex.Find(scratch.AddText(translated));
+    if (again >= 0) return again;
+  }
+  YFormatter message{YString("Parameter doesn't exist! Module '{0}', parameter '{1}'")};
+  message.Arg(GetModulePath()).Arg(name);
+  ShowWarningBox(message.GetText());
+  YString banded("Band 1 ");
+  banded.Append(name);
+  return table.nameIndex.Find(scratch.AddText(banded));
+}
+
+int32_t YAudioPluginBase::GetParameterRowIndex(const YParameter* parameter) {
+  if (table.objectIndex.GetCount() == 0) {
+    table.objectIndex.Size(table.GetCount());
+    for (int32_t i = 0; i < table.GetCount(); ++i) table.objectIndex.Insert(table[i].parameter, i);
+  }
+  return table.objectIndex.Find(parameter);
+}
+
+YString YAudioPluginBase::GetModulePath() const {
+  const auto* self = static_cast<const YAudioPlugin*>(this);
+  if (self->Parent == nullptr) return nameTexts[1];
+  return JoinWithDash(self->Parent->GetModulePath(), nameTexts[1]);
+}
+
+// ---- changes ----
+
+void YAudioPluginBase::ParameterChanged(int32_t index, double value) {
+  ReportParameterChange(index, value);
+}
+
+void YAudioPluginBase::ReportParameterChange(int32_t index, double value) {
+  if (hostInterface == nullptr || GetAutomationSuppression() > 0) return;
+  if (index < 0 || index >= table.GetCount()) return;
+  YParameterRecord& row = table[index];
+  if (std::fabs(value - row.cachedValue) < 1e-8) return;
+  if (index < GetPublicParameterCount()) hostInterface->SendAutomation(index, value);
+  UndoStore(index, row.cachedValue);
+  row.cachedValue = value;
+}
+
+void YAudioPluginBase::SetParameterEdited(int32_t time, int32_t index, double value) {
+  GuardedRun("YAudioPluginBase::SetParameterEdited", [&] {
+    YLock lock(dataLock, true, true);
+    if (index < 0 || index >= table.GetCount() || !std::isfinite(value)) return;
+    YParameter* parameter = table[index].parameter;
+    const double current = parameter->GetNormalizedTarget();
+    if (time > 0 && sampleAccurateEvents && !asleep.load(std::memory_order_acquire)) {
+      int32_t at = YParameterSchedule::kEndOfBlock;
+      if (time == YParameterSchedule::kEndOfBlock) {
+        schedule.SetEndOfBlockMark();
+      } else {
+        at = ToScheduleTime(time);
+      }
+      const bool shortSteps = (parameter->optionsA & YValueEvent::kShortSteps) != 0;
+      // Without a free node (rows added since the last table build) the value applies now.
+      if (schedule.ScheduleAutomationEvent(index, at, value, current, shortSteps)) return;
+    }
+    // A ramp still scheduled for the row would carry it back towards an older value.
+    schedule.Cancel(index);
+    if (std::fabs(current - value) >= 1e-8) parameter->SetTargetNormalized(value);
+  });
+}
+
+void YAudioPluginBase::CancelScheduledAutomation(int32_t index) {
+  GuardedRun("YAudioPluginBase::CancelScheduledAutomation", [&] {
+    YLock lock(dataLock, true, true);
+    schedule.Cancel(index);
+  });
+}
+
+void YAudioPluginBase::UndoStore(int32_t index, double previous) {
+  static_cast<void>(index);
+  static_cast<void>(previous);
+}
+
+void YAudioPluginBase::TouchAutomation(int32_t index, YControlEvent& event) {
+  GuardedRun("YAudioPluginBase::Parameter::TouchAutomation", [&] {
+    if (hostInterface != nullptr) hostInterface->TouchAutomation(index, event);
+    const bool inside = index >= 0 && index < table.GetCount();
+    const double v = inside ? table[index].parameter->GetNormalized() : 0;
+    if (event.type == YControlEvent::kEditStart) {
+      FireParameterChanged(index, v);
+    } else if (event.type == YControlEvent::kEditEnd) {
+      EndParameterGesture(index, v);
+    } else if (event.type == YControlEvent::kContextRelease && !event.HasModifiers()) {
+      if (ShowParameterMenu(index, event.sender)) event.type = -1;
+    }
+  });
+}
+
+void YAudioPluginBase::SendAllAutomation() {
+  SuppressAutomation();
+  GuardedRun("YAudioPluginInterface::SendAllAutomation", [&] {
+    const int32_t n = std::min(GetPublicParameterCount(), table.GetCount());
+    if (hostInterface != nullptr) {
+      for (int32_t i = 0; i < n; ++i) {
+        YParameterRecord& row = table[i];
+        if ((row.parameter->optionsC & YValueEvent::kResendAfterLoad) == 0) continue;
+        const double v = row.parameter->GetNormalized();
+        if (std::fabs(v - row.cachedValue) < 1e-8) continue;
+        hostInterface->UpdateParameter(i, v);
+        row.cachedValue = v;
+      }
+      hostInterface->ReleaseAllParameters();
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        YEventArgs args;
+        args.sender = table[i].parameter;
+        table[i].parameter->HostUpdate.ExecuteImmediately(&args);
+      }
+    }
+  });
+  ReleaseAutomation();
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The parameter table of a plug-in: one row per parameter that can be automated, stored,
+// undone or addressed by name. A row's position is the parameter index everywhere else
+// (hosts, automation, undo, stored references). Host-visible rows come first.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/yarray.h"
+#include "core/yevent.h"
+#include "core/ystring.h"
+#include "core/ytextfilter.h"
+
+class YAudioPlugin;
+class YAudioPluginBase;
+class YParameter;
+struct YGestureArgs;
+
+// One row. The row is the receiver of its handlers on the parameter's events, so clearing
+// the table disconnects it in one call.
+class YParameterRecord : public YEventReceiver {
+ public:
+  YParameterRecord(YParameter* rowParameter, YAudioPluginBase* rowOwner, const char* rowName)
+      : parameter(rowParameter), owner(rowOwner), name(rowName) {}
+
+  void OnEdited(YEventArgs* args);
+  void OnGesture(YGestureArgs* args);
+  void OnHostUpdate(YEventArgs* args);
+  void OnApplyRequest(YEventArgs* args);
+
+  // Not owned.
+  YParameter* parameter;
+  // The plug-in whose table holds the row (for a child row, the parent).
+  YAudioPluginBase* owner;
+  // Held in the owner's name pool.
+  const char* name;
+  double cachedValue = 0;
+  int32_t index = -1;
+  bool isChildRow = false;
+};
+
+// The one-at-a-time hash over the bytes of an 8-bit name: each byte as a signed 8-bit
+// value widened to 16 bits, 'A' to 'Z' folded to small letters first.
+uint32_t HashParameterName(const char* name);
+
+// Row name to row index: power-of-two buckets of entries kept in ascending key order.
+class YParameterNameIndex {
+ public:
+  struct Entry {
+    const char* key;
+    uint32_t hash;
+    int32_t row;
+  };
+
+  // Buckets for n rows: n when n < 3, else the smallest power of two not below n.
+  void Size(int32_t rows);
+  void Insert(const char* key, int32_t row);
+  // -1 when absent.
+  int32_t Find(const char* key) const;
+  void Clear();
+  int32_t GetCount() const { return count; }
+  int32_t GetBucketCount() const { return static_cast<int32_t>(buckets.size()); }
+
+ private:
+  std::vector<std::vector<Entry>> buckets;
+  uint32_t mask = 0;
+  int32_t count = 0;
+};
+
+// Parameter object to row index.
+class YParameterObjectIndex {
+ public:
+  struct Entry {
+    const YParameter* key;
+    int32_t row;
+  };
+
+  void Size(int32_t rows);
+  void Insert(const YParameter* key, int32_t row);
+  int32_t Find(const YParameter* key) const;
+  void Clear();
+  int32_t GetCount() const { return count; }
+
+ private:
+  static uint32_t BucketOf(const YParameter* key, uint32_t mask);
+
+  std::vector<std::vector<Entry>> buckets;
+  uint32_t mask = 0;
+  int32_t count = 0;
+};
+
+// An object that registers a group of its parameters itself (an envelope's points, an
+// ADSR's stages, a shape's settings).
+class YParameterSet {
+ public:
+  virtual ~YParameterSet() = default;
+  virtual void Register(YAudioPluginBase* plugin) = 0;
+};
+
+struct YParameterTable {
+  YParameterTable();
+  ~YParameterTable();
+  YParameterTable(const YParameterTable&) = delete;
+  YParameterTable& operator=(const YParameterTable&) = delete;
+
+  int32_t GetCount() const { return rows.count; }
+  YParameterRecord& operator[](int32_t i) { return *rows[i]; }
+  // A name kept as long as the table (an 8-bit copy, units of 256 and above folded).
+  const char* Pool(const YString& text);
+  // Rows, indexes and names go; the storage is returned.
+  void Clear();
+
+  YOwnedPointerArray<YParameterRecord> rows;
+  std::unique_ptr<YStringSet> namePool;
+  YParameterNameIndex nameIndex;
+  YParameterObjectIndex objectIndex;
+  // Not owned.
+  YArray<YParameterSet*> parameterSets;
+};

@@ -1,0 +1,71 @@
+#include "core/ytimer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+uint64_t g_now = 5000;
+uint64_t ReadNow() { return g_now; }
+
+struct Clock {
+  Clock() { previous = SetMillisecondSource(&ReadNow); }
+  ~Clock() { SetMillisecondSource(previous); }
+  YMillisecondSource previous;
+};
+
+struct Counter {
+  static void Tick(void* self) { ++static_cast<Counter*>(self)->ticks; }
+  int ticks = 0;
+};
+
+}  // namespace
+
+TEST(YTimer, RunsDueTimersOncePerDriveAndNotWhenStopped) {
+  Clock clock;
+  Counter counter;
+  YTimer timer(&Counter::Tick, &counter);
+  EXPECT_FALSE(timer.IsRunning());
+  timer.Start(100);
+  YTimer::RunDueTimers(g_now + 99);
+  EXPECT_EQ(counter.ticks, 0);
+  // However late the drive is, the timer runs once and is next due a period later.
+  YTimer::RunDueTimers(g_now + 1000);
+  EXPECT_EQ(counter.ticks, 1);
+  YTimer::RunDueTimers(g_now + 1099);
+  EXPECT_EQ(counter.ticks, 1);
+  YTimer::RunDueTimers(g_now + 1100);
+  EXPECT_EQ(counter.ticks, 2);
+  timer.Stop();
+  YTimer::RunDueTimers(g_now + 5000);
+  EXPECT_EQ(counter.ticks, 2);
+}
+
+TEST(YTimer, ACallbackMayDestroyTimersAndAThrowingOneDoesNotStopTheDrive) {
+  Clock clock;
+  struct Killer {
+    static void Tick(void* self) {
+      Killer* k = static_cast<Killer*>(self);
+      delete k->victim;
+      k->victim = nullptr;
+      throw 42;
+    }
+    YTimer* victim = nullptr;
+  } killer;
+  Counter counter;
+  YTimer first(&Killer::Tick, &killer);
+  killer.victim = new YTimer(&Counter::Tick, &counter);
+  YTimer last(&Counter::Tick, &counter);
+  first.Start(10);
+  killer.victim->Start(10);
+  last.Start(10);
+  YTimer::RunDueTimers(g_now + 10);
+  EXPECT_EQ(killer.victim, nullptr);
+  EXPECT_EQ(counter.ticks, 1);
+}
+
+TEST(YTimer, TheClockIsMonotonicWithoutASource) {
+  const uint64_t a = GetMillisecondTime();
+  const uint64_t b = GetMillisecondTime();
+  EXPECT_LE(a, b);
+  EXPECT_GT(a, 0u);
+}

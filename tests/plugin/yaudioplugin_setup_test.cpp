@@ -1,0 +1,231 @@
+// Construction, initialization, nesting and set-up of a plug-in.
+#include <gtest/gtest.h>
+
+#include "control/ymultiparameter.h"
+#include "plugin/yconfiguration.h"
+#include "test_host.h"
+
+using testhost::GainPlugin;
+using testhost::RecordingHost;
+
+namespace {
+
+struct CountingMulti : YMultiParameter {
+  explicit CountingMulti(int32_t i) : index(i) {}
+  void ProcessBlock(int32_t) override {}
+  void ProcessMeter() override {}
+  bool IsMoving() override { return false; }
+  int32_t GetKind() const override { return 0; }
+  bool IsInUse() override { return false; }
+  void Store(YArchive&) override {}
+  void StoreParameters(YArchive&) override {}
+  void CreateParameters() override {}
+  void ClearLinks() override {}
+  void ClearControlledList() override {}
+  int32_t index;
+};
+
+YMultiParameter* MakeMulti(YAudioPlugin*, int32_t index) { return new CountingMulti(index); }
+
+}  // namespace
+
+TEST(YAudioPluginSetup, BuiltInParametersAndDefaults) {
+  GainPlugin p;
+  EXPECT_EQ(p.OversamplingNormal.value.count, 15);
+  EXPECT_TRUE(p.OversamplingNormal.GetValueText() == YString("1x"));
+  EXPECT_TRUE(YString(p.OversamplingNormal.name) == YString("Oversampling (normal)"));
+  EXPECT_EQ(p.OversamplingNormal.optionsA & YValueEvent::kHostVisible, 0);
+  EXPECT_EQ(p.OversamplingNormal.optionsB & YValueEvent::kStorable, 0);
+  EXPECT_TRUE(p.HQOversampling.IsOn());
+  EXPECT_FALSE(p.Bypass.IsOn());
+  EXPECT_EQ(p.Bypass.optionsA & YValueEvent::kMarksOwner, 0);
+  EXPECT_TRUE(p.SmartBypass);
+  EXPECT_FALSE(p.Limiter);
+  EXPECT_EQ(p.MultiParameterCount, 4);
+  EXPECT_EQ(p.MIDIControllerCount, 32);
+  EXPECT_TRUE(IsPluginConfigurationRead());
+}
+
+TEST(YAudioPluginSetup, OversamplingFactorsMapToItems) {
+  struct Case {
+    int32_t factor;
+    const char* text;
+    int32_t used;
+  } cases[] = {{1, "1x", 1}, {0, "1x", 1}, {2, "2x", 2}, {3, "3x", 3}, {8, "8x", 8},
+               {9, "16x", 16}, {12, "16x", 16}, {17, "32x", 32}, {1024, "1024x", 1024},
+               {2000, "1x", 1}};
+  for (const Case& c : cases) {
+    GainPlugin p;
+    p.SetOversamplingFactor(c.factor);
+    EXPECT_TRUE(p.OversamplingNormal.GetValueText() == YString::ConstructFromAscii(c.text)) << c.factor;
+    p.UpdateOversampling();
+    EXPECT_EQ(p.OversamplingFactor, c.used) << c.factor;
+    GlobalEventQueue.ExecutePendingEvents();
+  }
+  // Offline, the larger of the two choices holds.
+  GainPlugin p;
+  p.OversamplingOffline.value.SetStep(3);
+  p.UpdateOversampling();
+  EXPECT_EQ(p.OversamplingFactor, 1);
+  p.ModeFlags |= YAudioPlugin::kOffline;
+  p.UpdateOversampling();
+  EXPECT_EQ(p.OversamplingFactor, 4);
+}
+
+TEST(YAudioPluginSetup, ControllerLimitsAndMultiparametersFromTheFactory) {
+  const YMultiParameterFactory previous = SetMultiParameterFactory(&MakeMulti);
+  struct Case {
+    int32_t count;
+    uint8_t limits;
+  } cases[] = {{15, 0x30}, {16, 0x32}, {32, 0x33}, {4, 0x30}};
+  for (const Case& c : cases) {
+    GainPlugin p;
+    p.MultiParameterCount = c.count;
+    p.Initialize();
+    EXPECT_EQ(p.ControllerLimits, c.limits) << c.count;
+    ASSERT_EQ(p.MultiParameters.count, c.count);
+    EXPECT_EQ(static_cast<CountingMulti*>(p.MultiParameters[c.count - 1])->index, c.count - 1);
+    EXPECT_NE(p.FeatureBytes[3] & (1 << 1), 0);
+    EXPECT_NE(p.StateFlags & YAudioPlugin::kInitialized, 0);
+    EXPECT_EQ(p.GetUndoSuspension(), 0);
+  }
+  SetMultiParameterFactory(previous);
+  GainPlugin without;
+  without.Initialize();
+  EXPECT_EQ(without.MultiParameters.count, 0);
+}
+
+TEST(YAudioPluginSetup, ChannelResolutionPerModeAndCaps) {
+  struct Case {
+    int32_t mode, maxChannels, busChannels;
+    int32_t effective, modeChannels, processed, internal;
+  } cases[] = {
+      {0, 8, 2, 0, 2, 2, 2},   {1, 8, 2, 1, 1, 2, 1},  {5, 8, 2, 5, 2, 2, 2},
+      {11, 2, 2, 0, 2, 2, 2},  {11, 8, 8, 11, 8, 8, 8}, {11, 8, 6, 11, 6, 6, 6},
+      {12, 64, 64, 12, 4, 4, 4}, {0, 8, 20, 0, 2, 2, 2},
+  };
+  for (const Case& c : cases) {
+    GainPlugin p;
+    p.MaxChannelCount = c.maxChannels;
+    p.ChannelMode = c.mode;
+    p.BusChannelCount = c.busChannels;
+    p.CreateControllers();
+    p.SampleRate = 48000;
+    p.Setup();
+    EXPECT_EQ(p.EffectiveChannelMode, c.effective) << c.mode;
+    EXPECT_EQ(p.ModeChannelCount, c.modeChannels) << c.mode;
+    EXPECT_EQ(p.ProcessChannelCount, c.processed) << c.mode;
+    EXPECT_EQ(p.InternalChannelCount, c.internal) << c.mode;
+    EXPECT_LE(p.BusChannelCount, p.MaxChannelCount);
+  }
+  // A stored ambisonics order outside 0..7 and a custom count outside 1..64 are held to
+  // their ranges.
+  struct Order {
+    int32_t order, custom, channels;
+  } orders[] = {{0, 10, 4}, {3, 10, 25}, {6, 10, 64}, {7, 10, 10}, {8, 10, 10}, {-3, 10, 4},
+                {7, 0, 1}, {7, 500, 64}};
+  for (const Order& o : orders) {
+    GainPlugin p;
+    p.MaxChannelCount = 64;
+    p.ChannelMode = 12;
+    p.BusChannelCount = 64;
+    p.ambisonicsOrder = o.order;
+    p.ambisonicsCustomChannels = o.custom;
+    p.CreateControllers();
+    p.SampleRate = 48000;
+    p.Setup();
+    EXPECT_EQ(p.ProcessChannelCount, o.channels) << o.order << " " << o.custom;
+  }
+}
+
+TEST(YAudioPluginSetup, BlockSizeCapsAndDelayLines) {
+  struct Case {
+    int32_t internal, cap;
+  } caps[] = {{1, 1024}, {7, 1024}, {8, 512}, {15, 512}, {16, 256}, {31, 256}, {32, 128}, {64, 128}};
+  for (const Case& c : caps) {
+    GainPlugin p;
+    p.InternalChannelCount = c.internal;
+    p.UpdateMaxBlockSize();
+    EXPECT_EQ(p.MaxSubBlockSize, c.cap) << c.internal;
+  }
+  GainPlugin p;
+  p.MaxChannelCount = 8;
+  p.InputBusCount = 2;
+  p.OutputBusCount = 1;
+  p.BusChannelCount = 4;
+  p.latency = 100;
+  p.AuditionDifference = true;
+  p.SampleRate = 48000;
+  p.Setup();
+  EXPECT_EQ(p.OwnLatency, 100);
+  ASSERT_EQ(p.BypassDelayLines.count, (4 - 2) * 1);
+  EXPECT_EQ(p.BypassDelayLines[0]->GetRequested(), 100);
+  EXPECT_EQ(p.DryDelayLines.count, 2);
+  EXPECT_EQ(p.AuditionDelayLines.count, 2 * 2);
+  EXPECT_EQ(p.UnprocessedDelayLines.count, 0);
+  p.latency = 0;
+  p.Setup();
+  EXPECT_EQ(p.BypassDelayLines.count, 0);
+  EXPECT_EQ(p.DryDelayLines.count, 0);
+  // At 4x with the IIR filters the own latency is divided by the factor.
+  p.latency = 1000;
+  p.HQOversampling.SetOn(false);
+  p.SetOversamplingFactor(4);
+  p.Setup();
+  EXPECT_EQ(p.GetTotalLatency(), 250);
+  EXPECT_EQ(p.eventTimeScale, 4);
+  EXPECT_EQ(p.OversamplerChannels.count, 2 * 2);
+  EXPECT_EQ(p.controllerRampLength, static_cast<int32_t>(4 * 48000 * 0.02));
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+TEST(YAudioPluginSetup, NestedChildrenInheritRelayAndLeave) {
+  GainPlugin parent;
+  parent.Initialize();
+  auto* child = new GainPlugin;
+  child->InputBusCount = 2;
+  parent.FeatureBytes[1] &= static_cast<uint8_t>(~(1 << 4));
+  parent.AttachChild(child, true);
+  EXPECT_EQ(child->Parent, &parent);
+  EXPECT_NE(child->flagsA & YAudioPluginBase::kNestedChild, 0);
+  EXPECT_EQ(child->GetUndoSuspension(), 1);
+  EXPECT_EQ(child->InputBusCount, 1);
+  EXPECT_EQ(child->ChannelMode, 11);
+  EXPECT_EQ(child->MIDIControllerCount, 0);
+  EXPECT_EQ(child->settings, parent.settings);
+  EXPECT_NE(child->StateFlags & YAudioPlugin::kInitialized, 0);
+  ASSERT_EQ(parent.children.count, 1);
+  // A latency change deep in a chain makes the parent re-check after its next block.
+  parent.SampleRate = 48000;
+  child->SampleRate = 48000;
+  child->SetupAndReportLatency();
+  EXPECT_EQ(parent.ChannelCheckCountdown, 0);
+  // Setting up the child copies the parent's configuration.
+  parent.InternalChannelCount = 2;
+  parent.ProcessingRate = 96000;
+  parent.PropagateSetupToChild(child, true);
+  EXPECT_EQ(child->SampleRate, 96000);
+  EXPECT_EQ(child->BusChannelCount, 2);
+  child->Deinitialize();
+  EXPECT_EQ(parent.children.count, 0);
+  child->Deinitialize();
+  delete child;
+}
+
+TEST(YAudioPluginSetup, AHostSetUpReportsTheLatencyOnce) {
+  RecordingHost host;
+  auto* p = new GainPlugin;
+  p->MaxChannelCount = 2;
+  host.AttachPlugin(p, YString("Host"));
+  host.SetSampleRate(44100);
+  host.SetChannelCounts(2, 2);
+  p->latency = 300;
+  host.calls.clear();
+  p->SetupAndReportLatency();
+  EXPECT_EQ(host.Count("ReportLatency"), 1);
+  EXPECT_EQ(host.GetReportedLatency(), 300);
+  p->EnableLatencyReporting = false;
+  p->SetupAndReportLatency();
+  EXPECT_EQ(host.GetReportedLatency(), 0);
+  EXPECT_EQ(p->GetReportedLatency(), 0);
+}

@@ -1,0 +1,315 @@
+#include "plugin/yautomation.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "automation_fixture.h"
+
+using automationtest::Counter;
+using automationtest::SchedulePlugin;
+using automationtest::T;
+using testhost::ManualClock;
+using testhost::RecordingHost;
+
+namespace {
+
+constexpr int32_t kEnd = YParameterSchedule::kEndOfBlock;
+
+// Holds a lock on another thread for the life of the object.
+class LockHolder {
+ public:
+  LockHolder(YLockable* lock, bool exclusive) {
+    std::promise<void> taken;
+    std::future<void> isTaken = taken.get_future();
+    std::shared_future<void> mayRelease = release.get_future().share();
+    thread = std::thread([lock, exclusive, &taken, mayRelease] {
+      lock->Lock(true, exclusive, false);
+      taken.set_value();
+      mayRelease.wait();
+      lock->Unlock(exclusive);
+    });
+    isTaken.wait();
+  }
+  ~LockHolder() {
+    release.set_value();
+    thread.join();
+  }
+
+ private:
+  std::promise<void> release;
+  std::thread thread;
+};
+
+// One block through the plug-in's core, at silence.
+void ProcessSilence(SchedulePlugin& p) {
+  std::vector<float> in0(64), in1(64), out0(64), out1(64);
+  float* inputs[] = {in0.data(), in1.data()};
+  float* outputs[] = {out0.data(), out1.data()};
+  YAudioPluginBase::ProcessCore(&p, inputs, outputs, 64, YTransportInfo{});
+}
+
+const uint8_t kNoteOn[4] = {0x90, 60, 100, 0};
+
+}  // namespace
+
+TEST(YAutomation, HostTimesBecomeSchedulePointsOrApplyAtOnce) {
+  struct Case {
+    const char* what;
+    int32_t time, scale, offset;
+    bool sampleAccurate, asleep;
+    int32_t point;  // -1: applied at once
+  } cases[] = {
+      {"offset 0", 0, 1, 0, true, false, -1},
+      {"offset 100", 100, 1, 0, true, false, 100},
+      {"oversampling 2, oversampler latency 10", 100, 2, 10, true, false, 210},
+      {"end of the next block", kEnd, 2, 10, true, false, kEnd},
+      {"sample-accurate events off", 100, 1, 0, false, false, -1},
+      {"asleep", 100, 1, 0, true, true, -1},
+      {"negative", -5, 1, 0, true, false, -1},
+  };
+  for (const Case& c : cases) {
+    SchedulePlugin p;
+    p.AddValue("A", 0.2);
+    p.Start();
+    p.eventTimeScale = c.scale;
+    p.eventTimeOffset = c.offset;
+    p.sampleAccurateEvents = c.sampleAccurate;
+    p.asleep.store(c.asleep);
+    p.SetParameterFromHost(c.time, 0, 0.6);
+    EXPECT_DOUBLE_EQ(p.GetTable()[0].parameter->GetNormalized(), 0.6) << c.what;
+    const YScheduledParameter* node = p.schedule.Find(0);
+    if (c.point < 0) {
+      EXPECT_EQ(node, nullptr) << c.what;
+      EXPECT_DOUBLE_EQ(p.Target(0), 0.6) << c.what;
+    } else {
+      ASSERT_NE(node, nullptr) << c.what;
+      EXPECT_EQ(node->points[1].time, c.point) << c.what;
+      EXPECT_EQ(p.schedule.HasEndOfBlockMark(), c.point == kEnd) << c.what;
+      EXPECT_DOUBLE_EQ(p.Target(0), 0.2) << c.what;
+    }
+  }
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+TEST(YAutomation, ImmediateChangesApplyAtOnceAndPostChanged) {
+  SchedulePlugin p;
+  YIntParameter* steps = p.AddInt("Steps", 0);
+  YValueParameter* level = p.AddValue("Level", 0.2);
+  p.Start();
+  Counter now, posted;
+  steps->ChangedNow.AddHandler(&now, &Counter::On);
+  steps->Changed.AddHandler(&posted, &Counter::On);
+  p.SetParameterFromHost(100, 0, 0.5);
+  EXPECT_EQ(steps->value.Get(), 2);
+  EXPECT_EQ(p.schedule.Find(0), nullptr);
+  EXPECT_GE(now.calls, 1);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(posted.calls, 1);
+  // The same value again: nothing is applied, scheduled or posted.
+  now.calls = 0;
+  posted.calls = 0;
+  p.SetParameterFromHost(100, 0, 0.5);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(now.calls, 0);
+  EXPECT_EQ(posted.calls, 0);
+  p.SetParameterFromHost(100, 1, 0.2);
+  EXPECT_EQ(p.schedule.Find(1), nullptr);
+  // Until a block has been processed every change is immediate.
+  p.processingFlags |= YAudioPluginBase::kNoBlockProcessed;
+  p.SetParameterFromHost(100, 1, 0.9);
+  EXPECT_EQ(p.schedule.Find(1), nullptr);
+  EXPECT_DOUBLE_EQ(level->GetNormalizedTarget(), 0.9);
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+TEST(YAutomation, OnlyRowsTheHostSeesTakeHostValues) {
+  RecordingHost host;
+  auto* p = new SchedulePlugin;
+  YValueParameter* seen = p->AddValue("Seen", 0.1);
+  YValueParameter* hidden = p->AddValue("Hidden", 0.1);
+  hidden->optionsA &= static_cast<uint8_t>(~YValueEvent::kHostVisible);
+  host.AttachPlugin(p, YString("Host"));
+  ASSERT_EQ(p->GetPublicParameterCount(), 1);
+  for (int32_t row : {-1, 1, 2}) p->SetParameterFromHost(0, row, 0.9);
+  EXPECT_DOUBLE_EQ(hidden->GetNormalized(), 0.1);
+  p->SetParameterFromHost(0, 0, 0.9);
+  EXPECT_DOUBLE_EQ(seen->GetNormalizedTarget(), 0.9);
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+TEST(YAutomation, AChildRowPassesTheValueToItsOwnPlugin) {
+  struct Parent : SchedulePlugin {
+    void RegisterParameters() override {
+      YAudioPluginBase::RegisterParameters();
+      for (int32_t i = 0; i < child->GetTable().GetCount(); ++i) {
+        AddChildRow(child->GetTable()[i], T("Child"));
+      }
+    }
+    SchedulePlugin* child = nullptr;
+  };
+  SchedulePlugin child;
+  child.AddValue("X", 0.0);
+  YValueParameter* y = child.AddValue("Y", 0.0);
+  child.Start();
+  Parent parent;
+  parent.child = &child;
+  parent.AddValue("Own", 0.0);
+  parent.Start();
+  ASSERT_EQ(parent.GetTable().GetCount(), 3);
+  ASSERT_EQ(parent.GetTable()[2].parameter, y);
+  parent.SetParameterFromHost(100, 2, 0.5);
+  EXPECT_EQ(parent.schedule.GetActive().count, 0);
+  const YScheduledParameter* node = child.schedule.Find(1);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->points[1].time, 100);
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+TEST(YAutomation, ChangesThatFindTheLocksBusyAreKeptAndLandInOrder) {
+  struct Case {
+    const char* what;
+    bool settings;   // else the processing lock is busy
+    bool byProcess;  // else the next host change applies them
+  } cases[] = {
+      {"settings lock, next block", true, true},
+      {"processing lock, next block", false, true},
+      {"settings lock, next host change", true, false},
+      {"processing lock, next host change", false, false},
+  };
+  for (const Case& c : cases) {
+    SchedulePlugin p;
+    YValueParameter* a = p.AddValue("A", 0.2);
+    p.Start();
+    {
+      LockHolder busy(c.settings ? p.GetSettingsLock() : p.GetProcessingLock(), true);
+      p.SetParameterFromHost(0, 0, 0.3);
+      p.SetParameterFromHost(0, 0, 0.4);
+      EXPECT_DOUBLE_EQ(a->GetNormalized(), 0.2) << c.what;
+      // Whoever else tries while the lock is busy keeps them too.
+      p.ApplyPendingHostChanges();
+      EXPECT_DOUBLE_EQ(a->GetNormalized(), 0.2) << c.what;
+    }
+    if (c.byProcess) {
+      ProcessSilence(p);
+      EXPECT_DOUBLE_EQ(a->GetNormalizedTarget(), 0.4) << c.what;
+    } else {
+      p.SetParameterFromHost(0, 0, 0.7);
+      EXPECT_DOUBLE_EQ(a->GetNormalizedTarget(), 0.7) << c.what;
+      ProcessSilence(p);
+      EXPECT_DOUBLE_EQ(a->GetNormalizedTarget(), 0.7) << c.what;
+    }
+    EXPECT_TRUE(p.pendingHostChanges.IsEmpty()) << c.what;
+  }
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+TEST(YAutomation, KeptChangesForAnOldTableAreDroppedByItsRebuild) {
+  SchedulePlugin p;
+  YValueParameter* a = p.AddValue("A", 0.2);
+  p.Start();
+  {
+    LockHolder busy(p.GetProcessingLock(), true);
+    p.SetParameterFromHost(0, 0, 0.9);
+  }
+  p.ClearScheduledEvents();
+  ProcessSilence(p);
+  EXPECT_DOUBLE_EQ(a->GetNormalized(), 0.2);
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+TEST(YAutomation, ControllerValuesRampWhileBlocksRunAndApplyWhenTheyDoNot) {
+  struct Case {
+    const char* what;
+    int64_t sinceLastBlock;  // ms; negative: the clock reads earlier than the block start
+    int32_t ramp, scale, offset;
+    int32_t point;  // -1: applied at once, scheduled points dropped
+  } cases[] = {
+      {"1024 ms after the last block", 1024, 1920, 2, 10, 1930},
+      {"1024 ms before it", -1024, 1920, 2, 10, 1930},
+      {"1025 ms after it", 1025, 1920, 2, 10, -1},
+      {"20 ms at 384 kHz and 1024x", 0, 7864320, 1024, 10240, 7874560},
+      {"no set-up yet", 0, 0, 1, 0, -1},
+  };
+  for (const Case& c : cases) {
+    ManualClock clock;
+    SchedulePlugin p;
+    p.AddValue("A", 0.2);
+    p.Start();
+    p.controllerRampLength = c.ramp;
+    p.eventTimeScale = c.scale;
+    p.eventTimeOffset = c.offset;
+    p.SetParameterEdited(500, 0, 0.9);
+    p.lastProcessingTime = ManualClock::Now();
+    if (c.sinceLastBlock >= 0) {
+      clock.Advance(static_cast<uint64_t>(c.sinceLastBlock));
+    } else {
+      p.lastProcessingTime += static_cast<uint64_t>(-c.sinceLastBlock);
+    }
+    p.SetParameterFromController(0, 0.4);
+    const YScheduledParameter* node = p.schedule.Find(0);
+    if (c.point < 0) {
+      EXPECT_EQ(node, nullptr) << c.what;
+      EXPECT_DOUBLE_EQ(p.Target(0), 0.4) << c.what;
+    } else {
+      ASSERT_NE(node, nullptr) << c.what;
+      ASSERT_EQ(node->pointCount, 3) << c.what;
+      EXPECT_EQ(node->points[2].time, c.point) << c.what;
+      EXPECT_DOUBLE_EQ(node->points[2].value, 0.4) << c.what;
+    }
+  }
+}
+
+TEST(YAutomation, MIDIMessagesAreQueuedWithScheduleTimesAndPassedThrough) {
+  RecordingHost host;
+  auto* p = new SchedulePlugin;
+  host.AttachPlugin(p, YString("Host"));
+  p->SampleRate = 48000;
+  p->Setup();
+  p->eventTimeScale = 2;
+  p->eventTimeOffset = 10;
+  const uint8_t message[4] = {0x91, 64, 90, 1};
+  p->ScheduleMIDIEvent(100, message);
+  ASSERT_EQ(p->midiEventQueue.GetCount(), 1);
+  EXPECT_EQ(p->midiEventQueue[0].time, 210);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(p->midiEventQueue[0].message[i], message[i]);
+  EXPECT_EQ(host.Count("GenerateMIDIEvent"), 0);
+  p->midiThru = true;
+  p->ScheduleMIDIEvent(100, message);
+  ASSERT_EQ(host.Count("GenerateMIDIEvent"), 1);
+  EXPECT_EQ(host.calls.back(), (testhost::Call{"GenerateMIDIEvent", 100, 0x91}));
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+TEST(YAutomation, AFullMIDIQueueDropsNewMessagesButNeverQueuedOnesOrReleases) {
+  SchedulePlugin p;
+  p.Start();
+  p.SampleRate = 48000;
+  p.Setup();
+  GlobalEventQueue.ExecutePendingEvents();
+  const int32_t capacity = p.midiEventQueue.GetCapacity();
+  ASSERT_GE(capacity, 2048);
+  for (int32_t i = 0; i < 1025; ++i) p.ScheduleMIDIEvent(i, kNoteOn);
+  struct Case {
+    uint8_t message[4];
+    bool kept;
+  } cases[] = {
+      {{0x90, 61, 100, 0}, false}, {{0xB0, 7, 100, 0}, false}, {{0xE0, 0, 64, 0}, false},
+      {{0x80, 60, 0, 0}, true},    {{0x90, 60, 0, 0}, true},   {{0xB0, 64, 0, 0}, true},
+      {{0xB0, 123, 0, 0}, true},   {{0xB0, 64, 127, 0}, false},
+  };
+  for (const Case& c : cases) {
+    const int32_t before = p.midiEventQueue.GetCount();
+    p.ScheduleMIDIEvent(5000, c.message);
+    EXPECT_EQ(p.midiEventQueue.GetCount(), before + (c.kept ? 1 : 0)) << int(c.message[0]);
+  }
+  // The 1025 queued messages are all still there, first to last.
+  for (int32_t i = 0; i < 1025; ++i) ASSERT_EQ(p.midiEventQueue[i].time, i);
+  // Releases fill the rest of the room, and the queue never grows on its own.
+  const uint8_t off[4] = {0x80, 60, 0, 0};
+  for (int32_t i = 0; i < 2 * capacity; ++i) p.ScheduleMIDIEvent(6000, off);
+  EXPECT_EQ(p.midiEventQueue.GetCount(), capacity);
+  EXPECT_EQ(p.midiEventQueue.GetCapacity(), capacity);
+}

@@ -1,0 +1,270 @@
+#include "plugin/yparametertable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/control/ycontrolevent.h"
+#include "plugin/yformattedparameter.h"
+#include "plugin/yparameterclasses.h"
+#include "test_host.h"
+#include "win32/message_box.h"
+
+using testhost::GainPlugin;
+using testhost::ManualClock;
+using testhost::RecordingHost;
+
+namespace {
+
+YString T(const std::string& text) { return YString::ConstructFromAscii(text.c_str()); }
+
+std::string Text(const char* name) { return name == nullptr ? std::string() : std::string(name); }
+
+std::vector<std::u16string>& Boxes() {
+  static std::vector<std::u16string> boxes;
+  return boxes;
+}
+
+int RecordBox(const char16_t* text, const char16_t*, uint32_t) {
+  Boxes().push_back(text);
+  return platform::IDOK;
+}
+
+struct BoxCapture {
+  BoxCapture() {
+    Boxes().clear();
+    previous = platform::SetMessageBoxHook(&RecordBox);
+  }
+  ~BoxCapture() { platform::SetMessageBoxHook(previous); }
+  platform::MessageBoxHook previous;
+};
+
+// A plug-in with a list of value parameters; which ones hosts see is given per name.
+struct TablePlugin : GainPlugin {
+  void Add(const std::string& name, bool visible) {
+    auto p = std::make_unique<YValueParameter>();
+    p->InitializeFormatted(this, T(name), YString(), YString());
+    if (!visible) p->optionsA &= static_cast<uint8_t>(~YValueEvent::kHostVisible);
+    parameters.push_back(std::move(p));
+  }
+  std::vector<std::string> RowNames() {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < GetTable().GetCount(); ++i) names.push_back(Text(GetTable()[i].name));
+    return names;
+  }
+  std::vector<std::unique_ptr<YParameter>> parameters;
+};
+
+}  // namespace
+
+TEST(YParameterTable, HashOfNames) {
+  EXPECT_EQ(HashParameterName(""), 0u);
+  EXPECT_EQ(HashParameterName("a"), 0xCA2E9442u);
+  EXPECT_EQ(HashParameterName("A"), HashParameterName("a"));
+  EXPECT_NE(HashParameterName("\xE9"), HashParameterName("e"));
+}
+
+TEST(YParameterTable, VisibleRowsComeFirstByOneForwardPass) {
+  struct Case {
+    std::vector<std::pair<std::string, bool>> rows;
+    std::vector<std::string> order;
+  } cases[] = {
+      {{{"U1", false}, {"U2", false}, {"U3", false}, {"V1", true}}, {"V1", "U2", "U3", "U1"}},
+      {{{"V1", true}, {"U1", false}, {"V2", true}}, {"V1", "V2", "U1"}},
+      {{{"V1", true}, {"V2", true}, {"U1", false}}, {"V1", "V2", "U1"}},
+  };
+  for (const Case& c : cases) {
+    TablePlugin p;
+    for (const auto& [name, visible] : c.rows) p.Add(name, visible);
+    p.Initialize();
+    EXPECT_EQ(p.RowNames(), c.order);
+    EXPECT_EQ(p.GetPublicParameterCount(), static_cast<int32_t>(std::count_if(
+                                               c.rows.begin(), c.rows.end(),
+                                               [](const auto& r) { return r.second; })));
+    for (int32_t i = 0; i < p.GetTable().GetCount(); ++i) {
+      YParameterRecord& row = p.GetTable()[i];
+      EXPECT_EQ(row.index, i);
+      EXPECT_EQ(row.parameter->tableIndex, i);
+      EXPECT_NE(row.parameter->optionsA & YValueEvent::kInTable, 0);
+    }
+  }
+  // A nested child keeps its order but counts its visible rows.
+  TablePlugin child;
+  child.flagsA |= YAudioPluginBase::kNestedChild;
+  child.Add("U1", false);
+  child.Add("V1", true);
+  child.Initialize();
+  EXPECT_EQ(child.RowNames(), (std::vector<std::string>{"U1", "V1"}));
+  EXPECT_EQ(child.GetPublicParameterCount(), 1);
+}
+
+TEST(YParameterTable, ABuildRunsOnceAndNotWhileDisabled) {
+  TablePlugin p;
+  p.Add("A", true);
+  p.tableFlags &= static_cast<uint8_t>(~YAudioPluginBase::kTableEnabled);
+  p.Initialize();
+  EXPECT_EQ(p.GetTable().GetCount(), 0);
+  p.tableFlags |= YAudioPluginBase::kTableEnabled;
+  p.Initialize();
+  EXPECT_EQ(p.GetTable().GetCount(), 1);
+  p.Initialize();
+  EXPECT_EQ(p.GetTable().GetCount(), 1);
+  p.ClearParameters();
+  EXPECT_EQ(p.GetTable().GetCount(), 0);
+  EXPECT_EQ(p.GetPublicParameterCount(), 0);
+  p.Add("B", true);
+  p.Initialize();
+  EXPECT_EQ(p.GetParameterIndex(T("B")), 1);
+}
+
+TEST(YParameterTable, GroupsNameTheirRowsAndMarkersEndThem) {
+  TablePlugin p;
+  YOnOffParameter band, sub, end;
+  YValueParameter gain, q, after;
+  band.InitializeOnOff(&p, T("Band 1"), YString(), YString(), true, true);
+  gain.InitializeFormatted(&p, T("Gain"), YString(), YString());
+  sub.InitializeOnOff(&p, T("Shelf"), YString(), YString(), false, false);
+  sub.optionsE &= static_cast<uint8_t>(~YParameter::kGroupHead);
+  q.InitializeFormatted(&p, T("Q"), YString(), YString());
+  end.InitializeGroupEnd(&p, T("End"));
+  end.optionsE |= YParameter::kGroupHead;
+  after.InitializeFormatted(&p, T("Mix"), YString(), YString());
+  p.Initialize();
+  EXPECT_EQ(p.RowNames(), (std::vector<std::string>{"Band 1 - Band 1", "Band 1 - Gain",
+                                                    "Band 1 - Shelf - Shelf", "Band 1 - Shelf - Q",
+                                                    "Mix"}));
+  // A prefix that ends in "- " is joined without a second separator.
+  TablePlugin prefixed;
+  YValueParameter level;
+  level.InitializeFormatted(nullptr, T("Level"), YString(), YString());
+  prefixed.AddParameter(&level, T("Out - "));
+  EXPECT_EQ(Text(prefixed.GetTable()[0].name), "Out - Level");
+}
+
+TEST(YParameterTable, TwoThousandRowsLookUpByNameAndObjectAsALinearSearchDoes) {
+  TablePlugin p;
+  for (int g = 0; g < 40; ++g) {
+    auto head = std::make_unique<YOnOffParameter>();
+    head->InitializeOnOff(&p, T("Group " + std::to_string(g)), YString(), YString(), true, false);
+    p.parameters.push_back(std::move(head));
+    for (int i = 0; i < 49; ++i) p.Add("P" + std::to_string(i), (g + i) % 3 != 0);
+  }
+  p.Initialize();
+  ASSERT_EQ(p.GetTable().GetCount(), 2000);
+  // The visible rows keep their registration order.
+  int32_t lastVisible = -1;
+  for (int32_t i = 0; i < p.GetPublicParameterCount(); ++i) {
+    YParameter* parameter = p.GetTable()[i].parameter;
+    EXPECT_NE(parameter->optionsA & YValueEvent::kHostVisible, 0);
+    int32_t position = -1;
+    for (int32_t k = 0; k < p.ownParameters.count; ++k) {
+      if (p.ownParameters[k] == parameter) position = k;
+    }
+    EXPECT_GT(position, lastVisible);
+    lastVisible = position;
+  }
+  for (int32_t i = 0; i < p.GetTable().GetCount(); ++i) {
+    YParameterRecord& row = p.GetTable()[i];
+    int32_t linear = -1;
+    for (int32_t k = 0; k < p.GetTable().GetCount() && linear < 0; ++k) {
+      if (std::string(p.GetTable()[k].name) == row.name) linear = k;
+    }
+    ASSERT_EQ(p.GetParameterIndex(T(row.name)), linear) << row.name;
+    ASSERT_EQ(p.GetParameterRowIndex(row.parameter), i);
+  }
+  EXPECT_EQ(p.GetParameterRowIndex(nullptr), -1);
+}
+
+TEST(YParameterTable, MissingNamesAreNotFoundAfterOneWarning) {
+  TablePlugin p;
+  p.Add("Band 1 Gain", true);
+  p.Add("Mix", true);
+  p.Initialize();
+  BoxCapture boxes;
+  EXPECT_EQ(p.GetParameterIndex(YString()), -1);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(p.GetParameterIndex(T("Nothing")), -1);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], u"Parameter doesn't exist! Module 'Test', parameter 'Nothing'");
+  EXPECT_EQ(p.GetParameterIndex(T("Gain")), 0);
+  EXPECT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(p.GetParameterIndex(T("Mix")), 1);
+  EXPECT_EQ(p.GetParameterIndex(T("mix")), -1);
+}
+
+TEST(YParameterTable, ChangesReachTheHostOncePerRealChangeAndOnlyForPublicRows) {
+  ManualClock clock;
+  RecordingHost host;
+  auto* p = new TablePlugin;
+  p->Add("Visible", true);
+  p->Add("Hidden", false);
+  host.AttachPlugin(p, YString("Host"));
+  host.calls.clear();
+  ASSERT_EQ(p->GetPublicParameterCount(), 1);
+  YParameter* visible = p->GetTable()[0].parameter;
+  YParameter* hidden = p->GetTable()[1].parameter;
+  visible->SetNormalized(0.75);
+  visible->SetValueAndNotify(true, true, false);
+  EXPECT_EQ(host.Count("BeginEdit"), 1);
+  EXPECT_EQ(host.Count("AutomateParameter"), 1);
+  EXPECT_EQ(p->GetTable()[0].cachedValue, 0.75);
+  // Below 1e-8 against the cached value nothing goes out.
+  p->ParameterChanged(0, 0.75 + 5e-9);
+  EXPECT_EQ(host.Count("AutomateParameter"), 1);
+  hidden->SetNormalized(0.1);
+  hidden->SetValueAndNotify(true, true, false);
+  EXPECT_EQ(host.Count("AutomateParameter"), 1);
+  EXPECT_EQ(p->GetTable()[1].cachedValue, 0.1);
+  // While the plug-in itself talks to the host, changes are not echoed.
+  p->SuppressAutomation();
+  p->ParameterChanged(0, 0.2);
+  p->ReleaseAutomation();
+  p->ReleaseAutomation();
+  EXPECT_EQ(p->GetAutomationSuppression(), 0);
+  EXPECT_EQ(host.Count("AutomateParameter"), 1);
+  // A control gesture on a row becomes host gestures.
+  YControlEvent down;
+  down.type = YControlEvent::kEditStart;
+  YGestureArgs gesture;
+  gesture.event = &down;
+  host.calls.clear();
+  host.ReleaseAllParameters();
+  EXPECT_EQ(host.Count("EndEdit"), 1);
+  visible->Gesture.ExecuteImmediately(&gesture);
+  EXPECT_EQ(host.Count("BeginEdit"), 1);
+  // After a load every public value the host lacks is sent and every gesture ends.
+  visible->SetNormalized(0.3);
+  host.calls.clear();
+  p->SendAllAutomation();
+  EXPECT_EQ(host.Count("AutomateParameter"), 1);
+  EXPECT_EQ(host.Count("EndEdit"), 1);
+  EXPECT_EQ(host.GetTouchedCount(), 0);
+  host.calls.clear();
+  p->SendAllAutomation();
+  EXPECT_EQ(host.Count("AutomateParameter"), 0);
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+TEST(YParameterTable, WithoutAHostNothingIsSentOrCached) {
+  TablePlugin p;
+  p.Add("A", true);
+  p.Initialize();
+  p.ParameterChanged(0, 0.9);
+  EXPECT_EQ(p.GetTable()[0].cachedValue, 0);
+}
+
+TEST(YParameterTable, ApplyRequestsTakeEffectWhenNoBlocksRun) {
+  ManualClock clock;
+  TablePlugin p;
+  p.Add("A", true);
+  p.Initialize();
+  auto* parameter = static_cast<YValueParameter*>(p.GetTable()[0].parameter);
+  parameter->SetNormalized(0.6);
+  clock.Advance(5000);
+  parameter->SetValueAndNotify(false, false, false);
+  EXPECT_DOUBLE_EQ(parameter->GetProcessing(), 0.6);
+  GlobalEventQueue.ExecutePendingEvents();
+}
