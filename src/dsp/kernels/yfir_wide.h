@@ -108,31 +108,40 @@ int32_t Swap(float* a, float* b, int32_t n) {
 }
 
 int32_t MatrixMultiply(float* C, const float* A, const float* B, int32_t n) {
-  // One dot product per element of C, the column of B read with a stride of n. From 32 terms
-  // on, four vector accumulators take four vectors of k per pass, combined as
-  // a4 + (a3 + (a2 + a1)) and folded; the remaining terms follow in order of k, fused.
+  // Row by row, a vector of columns of C at a time: A[r][k] broadcast against the row k of B,
+  // so B is read along its rows and every lane is the dot product of one column, one fused
+  // multiply-add per k from k = 0, starting at 0. The columns the vectors leave run the same
+  // chain one at a time, so every element of C has the same rounding whatever its column.
   using F = FloatLanes;
   if (n <= 0) return 0;
   const ptrdiff_t size = n;
-  constexpr ptrdiff_t kPass = F::kLanes * 4;
-  const ptrdiff_t passed = size >= kPass ? size - size % kPass : 0;
+  constexpr ptrdiff_t kWide = F::kLanes * 2;
   for (ptrdiff_t r = 0; r < size; ++r) {
     const float* const a = A + r * size;
-    for (ptrdiff_t c = 0; c < size; ++c) {
-      const float* const b = B + c;
-      float sum = 0.0f;
-      if (passed > 0) {
-        F::V acc[4] = {F::Zero(), F::Zero(), F::Zero(), F::Zero()};
-        for (ptrdiff_t k = 0; k < passed; k += kPass) {
-          for (int32_t v = 0; v < 4; ++v) {
-            const ptrdiff_t kv = k + v * F::kLanes;
-            acc[v] = F::MulAdd(F::Load(a + kv), F::LoadStrided(b + kv * size, size), acc[v]);
-          }
-        }
-        sum = F::SumLanes(F::Add(acc[3], F::Add(acc[2], F::Add(acc[1], acc[0]))));
+    float* const c = C + r * size;
+    ptrdiff_t col = 0;
+    for (; col + kWide <= size; col += kWide) {
+      F::V acc0 = F::Zero();
+      F::V acc1 = F::Zero();
+      const float* b = B + col;
+      for (ptrdiff_t k = 0; k < size; ++k, b += size) {
+        const F::V ak = F::Set(a[k]);
+        acc0 = F::MulAdd(ak, F::Load(b), acc0);
+        acc1 = F::MulAdd(ak, F::Load(b + F::kLanes), acc1);
       }
-      for (ptrdiff_t k = passed; k < size; ++k) sum = Scalar::MulAdd(a[k], b[k * size], sum);
-      C[r * size + c] = sum;
+      F::Store(c + col, acc0);
+      F::Store(c + col + F::kLanes, acc1);
+    }
+    for (; col + F::kLanes <= size; col += F::kLanes) {
+      F::V acc = F::Zero();
+      const float* b = B + col;
+      for (ptrdiff_t k = 0; k < size; ++k, b += size) acc = F::MulAdd(F::Set(a[k]), F::Load(b), acc);
+      F::Store(c + col, acc);
+    }
+    for (; col < size; ++col) {
+      float sum = 0.0f;
+      for (ptrdiff_t k = 0; k < size; ++k) sum = Scalar::MulAdd(a[k], B[k * size + col], sum);
+      c[col] = sum;
     }
   }
   return 0;

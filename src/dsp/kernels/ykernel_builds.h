@@ -85,6 +85,9 @@
   X(ModulateSubtract) \
   X(ModulateMax) \
   X(ModulateMin) \
+  /* resampling and spectral tilt */ \
+  X(ResampleCubic) \
+  X(SpectralTilt) \
   /* byte scrambler */ \
   X(ScrambleBytes)
 

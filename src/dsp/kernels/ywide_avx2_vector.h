@@ -76,6 +76,45 @@ struct FloatLanes {
   }
   // Whether any lane holds a <= b (an ordered comparison: a NaN lane never counts).
   static bool AnyLessEqual(V a, V b) { return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_LE_OQ)) != 0; }
+
+  // Bit and integer lanes, for the vector approximations (ywide_math.h).
+  using I = __m256i;
+  static V And(V a, V b) { return _mm256_and_ps(a, b); }
+  static V Or(V a, V b) { return _mm256_or_ps(a, b); }
+  static I Bits(V a) { return _mm256_castps_si256(a); }
+  static V FromBits(I a) { return _mm256_castsi256_ps(a); }
+  static I IntSet(int32_t v) { return _mm256_set1_epi32(v); }
+  static I IntAnd(I a, I b) { return _mm256_and_si256(a, b); }
+  static I IntOr(I a, I b) { return _mm256_or_si256(a, b); }
+  static I IntAdd(I a, I b) { return _mm256_add_epi32(a, b); }
+  static I IntSub(I a, I b) { return _mm256_sub_epi32(a, b); }
+  template <int kBits>
+  static I ShiftLeft(I a) { return _mm256_slli_epi32(a, kBits); }
+  template <int kBits>
+  static I ShiftRight(I a) { return _mm256_srli_epi32(a, kBits); }
+  // All ones where a < b as signed integers.
+  static V IntLess(I a, I b) { return _mm256_castsi256_ps(_mm256_cmpgt_epi32(b, a)); }
+  static V IntToFloat(I a) { return _mm256_cvtepi32_ps(a); }
+  // Truncation toward zero; out of range and NaN give 0x80000000.
+  static I Truncate(V a) { return _mm256_cvttps_epi32(a); }
+  static V RoundEven(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+  static V Greater(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+  static V GreaterEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+  static V Unordered(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_UNORD_Q); }
+  static bool All(V mask) { return _mm256_movemask_ps(mask) == 0xFF; }
+  static bool Any(V mask) { return _mm256_movemask_ps(mask) != 0; }
+  static int32_t FirstLane(I a) { return _mm256_extract_epi32(a, 0); }
+  static int32_t LastLane(I a) { return _mm256_extract_epi32(a, 7); }
+  // base[index] lane by lane.
+  static V Gather(const float* base, I index) { return _mm256_i32gather_ps(base, index, 4); }
+  // The 32.32 fixed-point positions p[0] .. p[7] split into their signed sample indices and
+  // the bit patterns of their unsigned fractions (the low words).
+  static void SplitPositions(const int64_t* p, I& index, I& fraction) {
+    const V a = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    const V b = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4)));
+    fraction = _mm256_castps_si256(Evens(a, b));
+    index = _mm256_castps_si256(Odds(a, b));
+  }
 };
 
 // Half a register of float lanes, for the narrower steps that follow the full-width passes.
@@ -89,6 +128,50 @@ struct HalfFloatLanes {
   static V Add(V a, V b) { return _mm_add_ps(a, b); }
   static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
   static V MulAdd(V a, V b, V c) { return _mm_fmadd_ps(a, b, c); }
+  static V NegMulAdd(V a, V b, V c) { return _mm_fnmadd_ps(a, b, c); }
+  static V MulSub(V a, V b, V c) { return _mm_fmsub_ps(a, b, c); }
+  static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+  static V Zero() { return _mm_setzero_ps(); }
+  static V Min(V a, V b) { return _mm_min_ps(a, b); }
+  static V Max(V a, V b) { return _mm_max_ps(a, b); }
+  static V Xor(V a, V b) { return _mm_xor_ps(a, b); }
+  static V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }
+  static V SignBit() { return _mm_set1_ps(-0.0f); }
+  static V Less(V a, V b) { return _mm_cmp_ps(a, b, _CMP_LT_OQ); }
+  static V Select(V mask, V yes, V no) { return _mm_blendv_ps(no, yes, mask); }
+
+  using I = __m128i;
+  static V And(V a, V b) { return _mm_and_ps(a, b); }
+  static V Or(V a, V b) { return _mm_or_ps(a, b); }
+  static I Bits(V a) { return _mm_castps_si128(a); }
+  static V FromBits(I a) { return _mm_castsi128_ps(a); }
+  static I IntSet(int32_t v) { return _mm_set1_epi32(v); }
+  static I IntAnd(I a, I b) { return _mm_and_si128(a, b); }
+  static I IntOr(I a, I b) { return _mm_or_si128(a, b); }
+  static I IntAdd(I a, I b) { return _mm_add_epi32(a, b); }
+  static I IntSub(I a, I b) { return _mm_sub_epi32(a, b); }
+  template <int kBits>
+  static I ShiftLeft(I a) { return _mm_slli_epi32(a, kBits); }
+  template <int kBits>
+  static I ShiftRight(I a) { return _mm_srli_epi32(a, kBits); }
+  static V IntLess(I a, I b) { return _mm_castsi128_ps(_mm_cmpgt_epi32(b, a)); }
+  static V IntToFloat(I a) { return _mm_cvtepi32_ps(a); }
+  static I Truncate(V a) { return _mm_cvttps_epi32(a); }
+  static V RoundEven(V a) { return _mm_round_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+  static V Greater(V a, V b) { return _mm_cmp_ps(a, b, _CMP_GT_OQ); }
+  static V GreaterEqual(V a, V b) { return _mm_cmp_ps(a, b, _CMP_GE_OQ); }
+  static V Unordered(V a, V b) { return _mm_cmp_ps(a, b, _CMP_UNORD_Q); }
+  static bool All(V mask) { return _mm_movemask_ps(mask) == 0xF; }
+  static bool Any(V mask) { return _mm_movemask_ps(mask) != 0; }
+  static int32_t FirstLane(I a) { return _mm_extract_epi32(a, 0); }
+  static int32_t LastLane(I a) { return _mm_extract_epi32(a, 3); }
+  static V Gather(const float* base, I index) { return _mm_i32gather_ps(base, index, 4); }
+  static void SplitPositions(const int64_t* p, I& index, I& fraction) {
+    const __m256i words = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    fraction = _mm256_castsi256_si128(words);
+    index = _mm256_extracti128_si256(words, 1);
+  }
 };
 
 struct DoubleLanes {
@@ -111,6 +194,8 @@ struct DoubleLanes {
   // Each lane rounded to float and back.
   static V RoundToFloat(V a) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(a)); }
   // Lanes first, first + 1, ... as doubles.
+  // The lanes rounded to float and stored as kLanes floats.
+  static void StoreFloats(float* p, V v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
   static V Iota(int32_t first) {
     const double f = static_cast<double>(first);
     return _mm256_setr_pd(f, f + 1.0, f + 2.0, f + 3.0);
