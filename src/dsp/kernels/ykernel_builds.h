@@ -14,6 +14,12 @@
 
 // clang-format off
 #define YKERNEL_AVX2_BUILDS(X) \
+  /* wavetable reads and oscillators */ \
+  X(WavetableReadLinear) \
+  X(WavetableReadCubic) \
+  X(PhaseRamp) \
+  X(WavetableOscillatorLinear) \
+  X(WavetableOscillatorCubic) \
   /* element-wise float */ \
   X(AnyAbsAtLeast) \
   X(Negate) \

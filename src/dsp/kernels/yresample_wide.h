@@ -4,6 +4,8 @@
 // elements; the single elements use the runtime's logf and expf and the same fused steps.
 #pragma once
 
+#include "dsp/kernels/ywide_cubic.h"
+
 namespace {
 
 // Outputs whose read positions stay on the stack; longer blocks take them from the heap.
@@ -25,33 +27,6 @@ struct HeapPositions {
 // range and NaN give the integer indefinite instead of undefined behaviour).
 inline int64_t ToFixedPosition(double samples) {
   return _mm_cvttsd_si64(_mm_set_sd(samples * 4294967296.0));
-}
-
-// Catmull-Rom between y1 (t = 0) and y2 (t = 1), nested from the cubic term, which takes
-// half the fraction.
-template <typename L>
-inline __attribute__((always_inline)) typename L::V CatmullRom(typename L::V y0, typename L::V y1,
-                                                               typename L::V y2, typename L::V y3,
-                                                               typename L::V t,
-                                                               typename L::V halfT) {
-  using V = typename L::V;
-  const V cubic = L::MulAdd(L::Set(3.0f), L::Sub(y1, y2), L::Sub(y3, y0));
-  const V quadratic =
-      L::NegMulAdd(L::Set(0.5f), L::MulAdd(L::Set(5.0f), y1, y3), L::MulAdd(L::Set(2.0f), y2, y0));
-  const V linear = L::Mul(L::Set(0.5f), L::Sub(y2, y0));
-  V y = L::MulAdd(halfT, cubic, quadratic);
-  y = L::MulAdd(y, t, linear);
-  return L::MulAdd(y, t, y1);
-}
-
-inline float CatmullRomOne(float y0, float y1, float y2, float y3, float t, float halfT) {
-  const float cubic = Scalar::MulAdd(3.0f, y1 - y2, y3 - y0);
-  const float quadratic =
-      Scalar::NegMulAdd(0.5f, Scalar::MulAdd(5.0f, y1, y3), Scalar::MulAdd(2.0f, y2, y0));
-  const float linear = 0.5f * (y2 - y0);
-  float y = Scalar::MulAdd(halfT, cubic, quadratic);
-  y = Scalar::MulAdd(y, t, linear);
-  return Scalar::MulAdd(y, t, y1);
 }
 
 // One vector of outputs at positions p[0 ..]: consecutive sample indices load the four point

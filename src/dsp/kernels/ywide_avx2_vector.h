@@ -105,6 +105,23 @@ struct FloatLanes {
   static bool Any(V mask) { return _mm256_movemask_ps(mask) != 0; }
   static int32_t FirstLane(I a) { return _mm256_extract_epi32(a, 0); }
   static int32_t LastLane(I a) { return _mm256_extract_epi32(a, 7); }
+  // Words start, start + step, ... start + 7 step, wrapping modulo 2^32.
+  static I WordRamp(uint32_t start, uint32_t step) {
+    return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(start)),
+                            _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(step)),
+                                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+  }
+  // The unsigned words exactly in double, times scale in double, rounded to float.
+  static V WordsTimes(I words, double scale) {
+    const __m256i flipped = _mm256_xor_si256(words, _mm256_set1_epi32(INT32_MIN));
+    const __m256d bias = _mm256_set1_pd(2147483648.0);
+    const __m256d s = _mm256_set1_pd(scale);
+    const __m256d low = _mm256_mul_pd(
+        _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(flipped)), bias), s);
+    const __m256d high = _mm256_mul_pd(
+        _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(flipped, 1)), bias), s);
+    return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+  }
   // base[index] lane by lane.
   static V Gather(const float* base, I index) { return _mm256_i32gather_ps(base, index, 4); }
   // The 32.32 fixed-point positions p[0] .. p[7] split into their signed sample indices and
