@@ -115,4 +115,23 @@ class GainPlugin : public YAudioPlugin {
   int processCalls = 0;
 };
 
+// Two input and two output channels of n samples and the pointer arrays a block takes.
+struct StereoBlock {
+  StereoBlock(int32_t n, float left, float right, float outLeft, float outRight)
+      : l(n, left), r(n, right), outL(n, outLeft), outR(n, outRight) {}
+  float** Inputs() {
+    in[0] = l.data();
+    in[1] = r.data();
+    return in;
+  }
+  float** Outputs() {
+    out[0] = outL.data();
+    out[1] = outR.data();
+    return out;
+  }
+  std::vector<float> l, r, outL, outR;
+  float* in[2] = {nullptr, nullptr};
+  float* out[2] = {nullptr, nullptr};
+};
+
 }  // namespace testhost
