@@ -49,6 +49,31 @@
   X(Swap) \
   X(MatrixMultiply) \
   X(MovingAverage) \
+  /* single-precision envelope segments */ \
+  X(FillLinearSegment) \
+  X(MapLinearSegment) \
+  X(FillQuadraticSegment) \
+  X(MapQuadraticSegment) \
+  X(FillBezierSegment) \
+  X(MapBezierSegment) \
+  X(FillCubicSegment) \
+  X(MapCubicSegment) \
+  X(FillQuarticSegment) \
+  X(MapQuarticSegment) \
+  X(MapQuarticPairSegment) \
+  X(FillPowerSegment) \
+  X(MapPowerSegment) \
+  X(MapPowerPairSegment) \
+  X(FillStairsSegment) \
+  X(MapStairsSegment) \
+  X(FillPulsesSegment) \
+  X(MapPulsesSegment) \
+  X(FillSawSegment) \
+  X(MapSawSegment) \
+  X(FillTrianglesSegment) \
+  X(MapTrianglesSegment) \
+  X(FillSinesSegment) \
+  X(MapSinesSegment) \
   /* element-wise double */ \
   X(NegateDouble) \
   X(FillRampDouble) \

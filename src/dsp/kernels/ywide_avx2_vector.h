@@ -35,6 +35,7 @@ struct FloatLanes {
   static V AndNot(V a, V b) { return _mm256_andnot_ps(a, b); }
   static V SignBit() { return _mm256_set1_ps(-0.0f); }
   static V Floor(V a) { return _mm256_floor_ps(a); }
+  static V Abs(V a) { return _mm256_andnot_ps(SignBit(), a); }
   // All ones where a < b (ordered), and the lanes of yes there, of no elsewhere.
   static V Less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
   static V Select(V mask, V yes, V no) { return _mm256_blendv_ps(no, yes, mask); }
@@ -105,6 +106,12 @@ struct FloatLanes {
   static bool Any(V mask) { return _mm256_movemask_ps(mask) != 0; }
   static int32_t FirstLane(I a) { return _mm256_extract_epi32(a, 0); }
   static int32_t LastLane(I a) { return _mm256_extract_epi32(a, 7); }
+  // odd where the processor's truncation of a to a 32-bit integer is odd, else even.
+  static V SelectOdd(V a, V odd, V even) {
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i isOdd = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_cvttps_epi32(a), one), one);
+    return _mm256_blendv_ps(even, odd, _mm256_castsi256_ps(isOdd));
+  }
   // Words start, start + step, ... start + 7 step, wrapping modulo 2^32.
   static I WordRamp(uint32_t start, uint32_t step) {
     return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(start)),
@@ -203,6 +210,9 @@ struct DoubleLanes {
   static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
   static V Div(V a, V b) { return _mm256_div_pd(a, b); }
   static V Sqrt(V a) { return _mm256_sqrt_pd(a); }
+  static V Zero() { return _mm256_setzero_pd(); }
+  static V GreaterEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+  static V Select(V mask, V yes, V no) { return _mm256_blendv_pd(no, yes, mask); }
   static V MulAdd(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
   static V Min(V a, V b) { return _mm256_min_pd(a, b); }
   static V Max(V a, V b) { return _mm256_max_pd(a, b); }
