@@ -1,4 +1,5 @@
-// The AVX2 builds of the element-wise, mixing, stereo, modulation, FIR and scrambler kernels
+// The AVX2 builds of the wavetable, element-wise, mixing, stereo, modulation, FIR, envelope
+// segment, resampling, spectral-tilt and scrambler kernels
 // beside their baseline (SSE2) builds, called directly, in elements per second over one
 // block; the streaming kernels also beside a memcpy of the same bytes. A processor below the
 // AVX2 level skips the AVX2 runs.
@@ -36,6 +37,9 @@ struct Blocks {
   std::vector<float> out0 = std::vector<float>(kBlock), out1 = std::vector<float>(kBlock);
   std::vector<double> x = NoiseDouble(2 * kBlock, 6), y = std::vector<double>(2 * kBlock);
   std::vector<uint8_t> bytes = std::vector<uint8_t>(4 * kBlock, 0x5A);
+  // A wavetable of noise behind its guard entry, and a sample buffer to resample.
+  std::vector<float> table = Noise(8192 + 3, 7), samples = Noise(4 * kBlock, 8);
+  const float* t = table.data() + 1;
 };
 
 // Runs body(kernel, blocks) with the baseline or the AVX2 build.
@@ -58,16 +62,18 @@ Fn* Avx2OrNull(Fn* build) {
   return GetProcessorLevel() >= 8 ? build : nullptr;
 }
 
-// BM_Wide<name>/Baseline and BM_Wide<name>/Avx2, each over `items` elements per call.
-#define YWIDE_BENCH(name, items, ...)                                                          \
-  void BM_Wide##name##_Baseline(benchmark::State& state) {                                   \
+// BM_Wide<label>_Baseline and BM_Wide<label>_Avx2 of the kernel `name`, each over `items`
+// elements per call; YWIDE_BENCH labels them by the kernel's name.
+#define YWIDE_BENCH_AS(label, name, items, ...)                                                \
+  void BM_Wide##label##_Baseline(benchmark::State& state) {                                  \
     Run(state, &ykernels::baseline::name, items, __VA_ARGS__);                               \
   }                                                                                          \
-  BENCHMARK(BM_Wide##name##_Baseline);                                                        \
-  void BM_Wide##name##_Avx2(benchmark::State& state) {                                       \
+  BENCHMARK(BM_Wide##label##_Baseline);                                                       \
+  void BM_Wide##label##_Avx2(benchmark::State& state) {                                      \
     Run(state, Avx2OrNull(&ykernels::avx2::name), items, __VA_ARGS__);                       \
   }                                                                                          \
-  BENCHMARK(BM_Wide##name##_Avx2)
+  BENCHMARK(BM_Wide##label##_Avx2)
+#define YWIDE_BENCH(name, items, ...) YWIDE_BENCH_AS(name, name, items, __VA_ARGS__)
 
 // ---- memcpy: the bytes of one block in, one block out ----
 
@@ -80,6 +86,37 @@ void BM_WideMemcpyBlock(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_WideMemcpyBlock);
+
+// ---- wavetable reads and oscillators ----
+
+YWIDE_BENCH(WavetableReadLinear, kBlock, [](auto k, Blocks& x) {
+  k(&x.t, x.out0.data(), x.c.data(), kBlock);
+});
+YWIDE_BENCH(WavetableReadCubic, kBlock, [](auto k, Blocks& x) {
+  k(&x.t, x.out0.data(), x.c.data(), kBlock);
+});
+YWIDE_BENCH(PhaseRamp, kBlock, [](auto k, Blocks& x) {
+  benchmark::DoNotOptimize(k(x.out0.data(), 0.25, 0.0123, kBlock));
+});
+YWIDE_BENCH(WavetableOscillatorLinear, kBlock, [](auto k, Blocks& x) {
+  benchmark::DoNotOptimize(k(&x.t, x.out0.data(), 0.25, 0.0123, kBlock));
+});
+YWIDE_BENCH(WavetableOscillatorCubic, kBlock, [](auto k, Blocks& x) {
+  benchmark::DoNotOptimize(k(&x.t, x.out0.data(), 0.25, 0.0123, kBlock));
+});
+
+// ---- resampling and spectral tilt ----
+
+// Unit steps (every vector loads consecutive samples) and a rate change (gathered points).
+YWIDE_BENCH(ResampleCubic, kBlock, [](auto k, Blocks& x) {
+  k(x.out0.data(), kBlock, x.samples.data() + 1, 4 * kBlock - 3, 1.0, 1.0);
+});
+YWIDE_BENCH_AS(ResampleCubicRate, ResampleCubic, kBlock, [](auto k, Blocks& x) {
+  k(x.out0.data(), kBlock, x.samples.data() + 1, 4 * kBlock - 3, 1.0, 0.918367);
+});
+YWIDE_BENCH(SpectralTilt, kBlock, [](auto k, Blocks& x) {
+  k(x.out0.data(), x.a.data(), kBlock, 4.5, 48000.0);
+});
 
 // ---- element-wise float ----
 
@@ -194,6 +231,32 @@ YWIDE_BENCH(MovingAverage, kBlock, [](auto k, Blocks& x) {
   k(x.out0.data(), x.a.data(), kBlock, 9, true);
 });
 YWIDE_BENCH(Swap, kBlock, [](auto k, Blocks& x) { k(x.a.data(), x.b.data(), kBlock); });
+
+// ---- envelope segments (fills over 0 .. 1, maps of block a) ----
+
+// Parameter blocks of the segment layouts: a quadratic, a cubic, a power curve with e = 2.7,
+// stairs and sines from x0 = 0.1.
+constexpr double kQuadratic[] = {0.5, -0.25, 0.125};
+constexpr double kCubic[] = {0.3, -0.2, 0.7, 0.1};
+constexpr double kPower[] = {0.0, 1.0, 0.1, 0.8, 2.7, 1.0 / 2.7};
+constexpr double kStairs[] = {1.0, 0.1, 0.0, 0.125, 8.0, 0.1};
+constexpr double kSines[] = {1.0, 0.1, 0.5, 0.25, 0.0, 31.4};
+
+YWIDE_BENCH(FillQuadraticSegment, kBlock, [](auto k, Blocks& x) {
+  k(kQuadratic, x.out0.data(), 0.0, 1.0 / kBlock, kBlock);
+});
+YWIDE_BENCH(MapCubicSegment, kBlock, [](auto k, Blocks& x) {
+  k(kCubic, x.out0.data(), x.a.data(), kBlock);
+});
+YWIDE_BENCH(MapPowerSegment, kBlock, [](auto k, Blocks& x) {
+  k(kPower, x.out0.data(), x.a.data(), kBlock);
+});
+YWIDE_BENCH(FillStairsSegment, kBlock, [](auto k, Blocks& x) {
+  k(kStairs, x.out0.data(), 0.0, 1.0 / kBlock, kBlock);
+});
+YWIDE_BENCH(FillSinesSegment, kBlock, [](auto k, Blocks& x) {
+  k(kSines, x.out0.data(), 0.0, 1.0 / kBlock, kBlock);
+});
 
 // ---- byte scrambler ----
 

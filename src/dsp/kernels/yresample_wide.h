@@ -48,11 +48,7 @@ inline __attribute__((always_inline)) void ResampleVector(float* out, const int6
     y2 = L::Load(run + 1);
     y3 = L::Load(run + 2);
   } else {
-    const float* const back = source - 1;
-    y0 = L::Gather(back, index);
-    y1 = L::Gather(source, index);
-    y2 = L::Gather(source + 1, index);
-    y3 = L::Gather(source + 2, index);
+    L::GatherNeighbours(source, index, y0, y1, y2, y3);
   }
   // The unsigned fraction: its low 31 bits as a signed integer, 2^31 added where the top bit
   // is set.

@@ -1,8 +1,8 @@
 // The width-generic builds of the wavetable family: the block reads at floating phases, the
 // fixed-point phase ramp and the two oscillators, written over the vector-width policies and
 // included inside a wide build's namespace after them. Table entries are gathered lane by
-// lane; every index is reduced to the cycle with the mask 0x1FFF, or, where it already is in
-// the cycle, reads the guard entries beside it.
+// lane; every index is reduced to the cycle with the mask 0x1FFF and its neighbours are read
+// from the guard entries beside the cycle.
 #pragma once
 
 #include "dsp/kernels/ywide_cubic.h"
@@ -42,19 +42,15 @@ inline __attribute__((always_inline)) typename L::V TablePositions(typename L::V
   return L::Sub(y, L::IntToFloat(truncated));
 }
 
-template <typename L>
-inline __attribute__((always_inline)) typename L::V Neighbour(const float* t, typename L::I index,
-                                                              int32_t offset) {
-  return L::Gather(t, L::IntAnd(L::IntAdd(index, L::IntSet(offset)), L::IntSet(kIndexMask)));
-}
-
+// The vector reads take the neighbours of an index in the cycle from the guard entries
+// (t[-1] .. t[8193]), which repeat the cycle, as a reduction of every neighbour would.
 template <typename L>
 inline __attribute__((always_inline)) void LinearVector(const float* t, float* out,
                                                         const float* phase) {
   typename L::I index;
   const typename L::V f = TablePositions<L>(L::Load(phase), index);
   const typename L::V a = L::Gather(t, index);
-  const typename L::V b = Neighbour<L>(t, index, 1);
+  const typename L::V b = L::Gather(t + 1, index);
   L::Store(out, L::MulAdd(f, L::Sub(b, a), a));
 }
 
@@ -63,10 +59,8 @@ inline __attribute__((always_inline)) void CubicVector(const float* t, float* ou
                                                        const float* phase) {
   typename L::I index;
   const typename L::V f = TablePositions<L>(L::Load(phase), index);
-  const typename L::V y0 = Neighbour<L>(t, index, -1);
-  const typename L::V y1 = L::Gather(t, index);
-  const typename L::V y2 = Neighbour<L>(t, index, 1);
-  const typename L::V y3 = Neighbour<L>(t, index, 2);
+  typename L::V y0, y1, y2, y3;
+  L::GatherNeighbours(t, index, y0, y1, y2, y3);
   L::Store(out, CatmullRom<L>(y0, y1, y2, y3, f, L::Mul(f, L::Set(0.5f))));
 }
 
@@ -210,9 +204,9 @@ double WavetableOscillatorCubic(const float* const* table, float* out, double st
   int32_t k = 0;
   for (; k + F::kLanes <= count; k += F::kLanes, w += h * static_cast<uint32_t>(F::kLanes)) {
     const WordPositions p = OfWords(F::WordRamp(w, h));
-    F::Store(out + k, CatmullRom<F>(F::Gather(t - 1, p.index), F::Gather(t, p.index),
-                                    F::Gather(t + 1, p.index), F::Gather(t + 2, p.index),
-                                    p.fraction, p.halfFraction));
+    F::V y0, y1, y2, y3;
+    F::GatherNeighbours(t, p.index, y0, y1, y2, y3);
+    F::Store(out + k, CatmullRom<F>(y0, y1, y2, y3, p.fraction, p.halfFraction));
   }
   for (; k < count; ++k, w += h) {
     const float* const s = t + (w >> kFractionBits);

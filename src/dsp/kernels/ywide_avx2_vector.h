@@ -129,8 +129,25 @@ struct FloatLanes {
         _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(flipped, 1)), bias), s);
     return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
   }
-  // base[index] lane by lane.
-  static V Gather(const float* base, I index) { return _mm256_i32gather_ps(base, index, 4); }
+  // base[index] lane by lane: eight loads, faster here than the gather instruction, which
+  // runs as microcode on processors with the gather data sampling mitigation.
+  static V Gather(const float* base, I index) {
+    alignas(32) int32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
+    return _mm256_setr_ps(base[i[0]], base[i[1]], base[i[2]], base[i[3]], base[i[4]], base[i[5]],
+                          base[i[6]], base[i[7]]);
+  }
+  // base[index + k] for k = -1, 0, 1, 2, lane by lane, from one store of the indices.
+  static void GatherNeighbours(const float* base, I index, V& y0, V& y1, V& y2, V& y3) {
+    alignas(32) int32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
+    const float* const p[8] = {base + i[0], base + i[1], base + i[2], base + i[3],
+                               base + i[4], base + i[5], base + i[6], base + i[7]};
+    y0 = _mm256_setr_ps(p[0][-1], p[1][-1], p[2][-1], p[3][-1], p[4][-1], p[5][-1], p[6][-1], p[7][-1]);
+    y1 = _mm256_setr_ps(p[0][0], p[1][0], p[2][0], p[3][0], p[4][0], p[5][0], p[6][0], p[7][0]);
+    y2 = _mm256_setr_ps(p[0][1], p[1][1], p[2][1], p[3][1], p[4][1], p[5][1], p[6][1], p[7][1]);
+    y3 = _mm256_setr_ps(p[0][2], p[1][2], p[2][2], p[3][2], p[4][2], p[5][2], p[6][2], p[7][2]);
+  }
   // The 32.32 fixed-point positions p[0] .. p[7] split into their signed sample indices and
   // the bit patterns of their unsigned fractions (the low words).
   static void SplitPositions(const int64_t* p, I& index, I& fraction) {
@@ -189,7 +206,20 @@ struct HalfFloatLanes {
   static bool Any(V mask) { return _mm_movemask_ps(mask) != 0; }
   static int32_t FirstLane(I a) { return _mm_extract_epi32(a, 0); }
   static int32_t LastLane(I a) { return _mm_extract_epi32(a, 3); }
-  static V Gather(const float* base, I index) { return _mm_i32gather_ps(base, index, 4); }
+  static V Gather(const float* base, I index) {
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+    return _mm_setr_ps(base[i[0]], base[i[1]], base[i[2]], base[i[3]]);
+  }
+  static void GatherNeighbours(const float* base, I index, V& y0, V& y1, V& y2, V& y3) {
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+    const float* const p[4] = {base + i[0], base + i[1], base + i[2], base + i[3]};
+    y0 = _mm_setr_ps(p[0][-1], p[1][-1], p[2][-1], p[3][-1]);
+    y1 = _mm_setr_ps(p[0][0], p[1][0], p[2][0], p[3][0]);
+    y2 = _mm_setr_ps(p[0][1], p[1][1], p[2][1], p[3][1]);
+    y3 = _mm_setr_ps(p[0][2], p[1][2], p[2][2], p[3][2]);
+  }
   static void SplitPositions(const int64_t* p, I& index, I& fraction) {
     const __m256i words = _mm256_permutevar8x32_epi32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
