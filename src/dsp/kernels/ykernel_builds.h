@@ -13,7 +13,114 @@
 // this at compile time.
 
 // clang-format off
-#define YKERNEL_AVX2_BUILDS(X)
+#define YKERNEL_AVX2_BUILDS(X) \
+  /* wavetable reads and oscillators */ \
+  X(WavetableReadLinear) \
+  X(WavetableReadCubic) \
+  X(PhaseRamp) \
+  X(WavetableOscillatorLinear) \
+  X(WavetableOscillatorCubic) \
+  /* element-wise float */ \
+  X(AnyAbsAtLeast) \
+  X(Negate) \
+  X(FillRamp) \
+  X(FractionalPart) \
+  X(SubtractFromConstant) \
+  X(Clamp) \
+  X(DeinterleavePair) \
+  X(GatherStrided) \
+  X(GatherStridedAdd) \
+  X(MultiplyRamp) \
+  X(MultiplyAdd) \
+  X(MultiplyRampAdd) \
+  X(OffsetScale) \
+  X(OffsetScaleClamp) \
+  X(ScaleOffset) \
+  X(MultiplyScaled) \
+  X(MultiplyScaledAdd) \
+  X(MultiplyConjugate) \
+  X(PowerFour) \
+  X(SumOfSquares) \
+  X(SumOfSquaresScaled) \
+  X(Add) \
+  X(MultiplyGeometric) \
+  /* FIR, matrix product, moving average, swap */ \
+  X(FirAccumulate) \
+  X(Swap) \
+  X(MatrixMultiply) \
+  X(MovingAverage) \
+  /* single-precision envelope segments */ \
+  X(FillLinearSegment) \
+  X(MapLinearSegment) \
+  X(FillQuadraticSegment) \
+  X(MapQuadraticSegment) \
+  X(FillBezierSegment) \
+  X(MapBezierSegment) \
+  X(FillCubicSegment) \
+  X(MapCubicSegment) \
+  X(FillQuarticSegment) \
+  X(MapQuarticSegment) \
+  X(MapQuarticPairSegment) \
+  X(FillPowerSegment) \
+  X(MapPowerSegment) \
+  X(MapPowerPairSegment) \
+  X(FillStairsSegment) \
+  X(MapStairsSegment) \
+  X(FillPulsesSegment) \
+  X(MapPulsesSegment) \
+  X(FillSawSegment) \
+  X(MapSawSegment) \
+  X(FillTrianglesSegment) \
+  X(MapTrianglesSegment) \
+  X(FillSinesSegment) \
+  X(MapSinesSegment) \
+  /* element-wise double */ \
+  X(NegateDouble) \
+  X(FillRampDouble) \
+  X(ClampDouble) \
+  X(OffsetScaleDouble) \
+  X(ScaleOffsetDouble) \
+  X(Normalize2D) \
+  X(Perpendicular2D) \
+  X(CubeDouble) \
+  X(PowerFourDouble) \
+  X(SwapDouble) \
+  /* mixing and mid/side */ \
+  X(CopyScaledToPair) \
+  X(AddScaledToPair) \
+  X(CopyProductToPair) \
+  X(AddProductToPair) \
+  X(MixTwo) \
+  X(MixInto) \
+  X(MixTwoVarying) \
+  X(MixIntoVarying) \
+  X(MixTwoRamp) \
+  X(CrossMix) \
+  X(Interpolate) \
+  X(EncodeMidSide) \
+  X(DecodeMidSide) \
+  /* stereo pan and width */ \
+  X(Balance) \
+  X(BalanceRamp) \
+  X(BalanceCompensated) \
+  X(BalanceCompensatedRamp) \
+  X(WidthBalance) \
+  X(Width) \
+  X(WidthRamp) \
+  /* modulation combine */ \
+  X(ModulateAddConstant) \
+  X(ModulateSubtractConstant) \
+  X(ModulateMaxConstant) \
+  X(ModulateMinConstant) \
+  X(ModulateMultiply) \
+  X(ModulateSubtract) \
+  X(ModulateMax) \
+  X(ModulateMin) \
+  /* resampling and spectral tilt */ \
+  X(ResampleCubic) \
+  X(SpectralTilt) \
+  /* byte scrambler */ \
+  X(ScrambleBytes)
 
 #define YKERNEL_AVX512_BUILDS(X)
 // clang-format on

@@ -47,6 +47,15 @@ typename SlotTraits<S>::Fn* Resolve(int32_t level) {
   return SlotTraits<S>::Build(choice.build);
 }
 
+// The level the binders bind for: the processor's, or a lower one that a test forced.
+std::atomic<int32_t> g_forcedLevel{-1};
+
+int32_t LevelForBinding() {
+  const int32_t level = GetProcessorLevel();
+  const int32_t forced = g_forcedLevel.load(std::memory_order_relaxed);
+  return forced >= 0 && forced < level ? forced : level;
+}
+
 template <int32_t S, typename Fn = typename SlotTraits<S>::Fn>
 struct Binder;
 
@@ -55,7 +64,7 @@ struct Binder;
 template <int32_t S, typename Result, typename... Args>
 struct Binder<S, Result(Args...)> {
   static Result Bind(Args... args) {
-    auto* const build = Resolve<S>(GetProcessorLevel());
+    auto* const build = Resolve<S>(LevelForBinding());
     SlotTraits<S>::Cell().store(build, std::memory_order_relaxed);
     return build(args...);
   }
@@ -142,6 +151,14 @@ void BindAtLevel(int32_t slotIndex, int32_t level) {
 void Unbind(int32_t slotIndex) {
   if (const SlotHooks* hooks = HooksOf(slotIndex)) hooks->unbind();
 }
+
+int32_t ForceLevel(int32_t level) {
+  g_forcedLevel.store(level < 0 ? -1 : level, std::memory_order_relaxed);
+  for (int32_t s = 0; s < kSlotCount; ++s) kHooks[s].unbind();
+  return LevelForBinding();
+}
+
+int32_t BindingLevel() { return LevelForBinding(); }
 
 const char* SlotName(int32_t slotIndex) {
   const SlotHooks* hooks = HooksOf(slotIndex);

@@ -6,7 +6,8 @@
 // table's static image (no constructor code), so the table works before any static
 // constructor has run. The first call through a slot reaches the binder, which asks
 // GetProcessorLevel, stores the address of the matching build into the slot and passes the
-// call on; later calls go straight to that build. A slot is bound once and never reset.
+// call on; later calls go straight to that build. A slot is bound once and never reset (only
+// the test hooks at the end put binders back, or lower the level the binders bind for).
 //
 // Calling: YVectorKernels::MultiplyAdd(y, x, n, g) loads the slot and calls whatever it holds.
 // A caller that picks one of two neighbouring operations by a flag takes the slot's address,
@@ -196,7 +197,8 @@ YKERNEL_LIST(YKERNEL_FORWARD)
 
 }  // namespace YVectorKernels
 
-// For tests only: the binding rule at any level and a way to put slots back to their binders.
+// For tests only: the binding rule at any level, a way to put slots back to their binders and
+// a way to make them bind for a lower level than the processor's.
 // Nothing in the product calls these; the product never resets a slot.
 namespace ykernels::testing {
 
@@ -209,6 +211,14 @@ std::optional<YKernelChoice> HeldBuild(int32_t slotIndex);
 void BindAtLevel(int32_t slotIndex, int32_t level);
 // Puts the slot's binder back.
 void Unbind(int32_t slotIndex);
+// Makes the binders bind for the given level, or for the processor's own when that is lower
+// (so a forced level never installs a build the machine cannot run), and puts every slot's
+// binder back so that the next call through each slot binds again. A negative level returns
+// to the processor's level. Returns the level the binders now use. Not for use while other
+// threads call through the table.
+int32_t ForceLevel(int32_t level);
+// The level the binders bind for now: the processor's, or the lower one that was forced.
+int32_t BindingLevel();
 // The operation's name, or null for a number outside 0 to 164.
 const char* SlotName(int32_t slotIndex);
 

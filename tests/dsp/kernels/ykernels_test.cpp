@@ -156,7 +156,7 @@ std::array<uint8_t, 37> ScrambleThroughTheTable(uint8_t& key) {
 TEST(KernelBindingTest, TheFirstCallBindsAndEqualsTheSecond) {
   SlotRestorer restore({slot::FixedPositionRamp, slot::ResampleCubic, slot::SpectralTilt,
                         slot::ScrambleBytes});
-  const int32_t level = GetProcessorLevel();
+  const int32_t level = kt::BindingLevel();
 
   uint8_t firstKey = 0x11;
   const auto first = ScrambleThroughTheTable(firstKey);
@@ -217,7 +217,7 @@ TEST(KernelBindingTest, ConcurrentFirstCallsAllGetTheResultAndTheSlotEndsBound) 
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < kThreads; ++t) ASSERT_EQ(outs[t], expected) << "round " << round;
     EXPECT_EQ(kt::HeldBuild(slot::SpectralTilt),
-              ykernels::ResolveBuild(slot::SpectralTilt, GetProcessorLevel()));
+              ykernels::ResolveBuild(slot::SpectralTilt, kt::BindingLevel()));
   }
 }
 

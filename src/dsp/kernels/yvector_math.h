@@ -1,0 +1,13 @@
+#pragma once
+// Block forms of the wide builds' vector approximations of ln, e^x and sin (ywide_math.h),
+// for tests and benchmarks: every element, the last partial vector included, runs through
+// the vector lanes, so a block shows the approximation and never the runtime's function.
+#include <cstdint>
+
+namespace ykernels::avx2 {
+
+void VectorLogFloatBlock(float* out, const float* in, int32_t n);
+void VectorExpFloatBlock(float* out, const float* in, int32_t n);
+void VectorSinFloatBlock(float* out, const float* in, int32_t n);
+
+}  // namespace ykernels::avx2

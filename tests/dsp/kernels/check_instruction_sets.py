@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""Fails when a VEX- or EVEX-encoded instruction appears outside the AVX2 and AVX-512 kernel
+namespaces of the given libraries or objects.
+
+The baseline runs on any x86-64 processor, so AVX, AVX2, FMA, BMI2 and AVX-512 code may only
+sit in functions of ykernels::avx2 and ykernels::avx512 (including their anonymous
+namespaces, local lambdas and compiler clones). A copy of a shared inline function compiled
+in a wide-build file would show up here under its own (non-kernel) name, as would a static
+initialiser of a wide-build file, which runs at load time on every processor.
+
+The encoding is read from the instruction bytes, not the mnemonic, so BMI2's shlx or mulx
+count as well: after any segment or address-size prefix, C4 or C5 starts a VEX instruction
+and 62 an EVEX one (in 64-bit mode these bytes have no other meaning there).
+
+usage: check_instruction_sets.py OBJDUMP FILE...
+"""
+import re
+import subprocess
+import sys
+
+WIDE_OWNER = re.compile(r'^_ZZ?N8ykernels(4avx2|6avx512)')
+SYMBOL = re.compile(r'^[0-9a-f]+ <(.+)>:$')
+PREFIXES = {'26', '2e', '36', '3e', '64', '65', '67'}
+
+
+def is_vex(raw):
+    for byte in raw.split():
+        if byte in PREFIXES:
+            continue
+        return byte in ('c4', 'c5', '62')
+    return False
+
+
+def demangle(names):
+    try:
+        out = subprocess.run(['c++filt'], input='\n'.join(names), capture_output=True,
+                             text=True, check=True).stdout.splitlines()
+        return out if len(out) == len(names) else names
+    except (OSError, subprocess.CalledProcessError):
+        return names
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    objdump = sys.argv[1]
+    offenders = {}
+    wide_functions = set()
+    functions = 0
+    instructions = 0
+    wide_vex = 0
+    for path in sys.argv[2:]:
+        proc = subprocess.Popen([objdump, '-d', '-w', path], stdout=subprocess.PIPE, text=True)
+        owner = None
+        for line in proc.stdout:
+            line = line.rstrip('\n')
+            m = SYMBOL.match(line)
+            if m:
+                owner = m.group(1)
+                functions += 1
+                continue
+            fields = line.split('\t')
+            if len(fields) < 3 or not fields[0].strip().endswith(':'):
+                continue
+            instructions += 1
+            if not is_vex(fields[1]):
+                continue
+            if owner is not None and WIDE_OWNER.match(owner):
+                wide_functions.add(owner)
+                wide_vex += 1
+                continue
+            key = (path, owner or '?')
+            offenders.setdefault(key, fields[2].strip())
+        if proc.wait() != 0:
+            print(f'{objdump} failed on {path}')
+            return 2
+    # A disassembly that yields nothing means the tool or the parsing is broken, not that
+    # the code is clean.
+    if functions == 0 or instructions == 0:
+        print('no instructions found: cannot check')
+        return 2
+    print(f'{functions} functions, {instructions} instructions; '
+          f'{wide_vex} wide instructions in {len(wide_functions)} wide-build functions')
+    if offenders:
+        names = demangle([owner for (_, owner) in offenders])
+        for ((path, _), example), name in zip(offenders.items(), names):
+            print(f'wide instruction outside the wide builds: {name} in {path} (e.g. {example})')
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,244 @@
+// The wide builds of the element-wise float and double kernels against their baseline builds
+// (harness: ywide_kernel_harness.h). Exact where both builds run the same operations in the
+// same order; where the wide build fuses a multiply-add, or starts its ramp tail at another
+// element, a few units of the last place of the formula's terms.
+#include <cstdint>
+#include <vector>
+
+#include "dsp/kernels/ywide_kernel_harness.h"
+
+namespace {
+
+using widetest::Arena;
+using widetest::Call;
+using widetest::Exact;
+using widetest::Fill;
+using widetest::Ulps;
+
+// Clamp bounds by variant: an ordinary range, and lo above hi (lo wins).
+constexpr float kLo[] = {-0.5f, 0.25f};
+constexpr float kHi[] = {0.5f, -0.25f};
+
+// Sum-of-squares variants: channel count + 10 * gain code.
+constexpr int32_t kChannels[] = {1, 2, 3, 5, 11, 12, 13, 15, 21, 22, 23, 25};
+constexpr float kGains[] = {0.37f, 1.0f, 0.0f};
+
+template <typename Kernel>
+auto RunSumOfSquares(Kernel kernel, Arena& m, const Call& c) {
+  const int32_t channels = c.variant % 10;
+  std::vector<const float*> set;
+  float* first = nullptr;
+  for (int32_t k = 0; k < channels; ++k) {
+    float* const block = m.Floats(c.n);
+    if (k == 0) first = block;
+    set.push_back(block);
+  }
+  float* const out = c.inPlace ? first : m.Floats(c.n);
+  if constexpr (std::is_same_v<Kernel, ykernels::SumOfSquaresFn*>) {
+    return kernel(out, set.data(), channels, c.n);
+  } else {
+    return kernel(out, set.data(), channels, c.n, kGains[c.variant / 10]);
+  }
+}
+
+// The source block of a gather: exactly (n - 1) * stride + 1 floats, so a read beyond the
+// last addressed element leaves the allocation.
+int64_t GatherSource(int32_t n, int32_t stride) {
+  return n > 0 ? static_cast<int64_t>(n - 1) * stride + 1 : 0;
+}
+
+const widetest::WideCase kCases[] = {
+    YWIDE_CASE(AnyAbsAtLeast, Exact(), ({.variants = {0, 1, 2}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 constexpr float kThresholds[] = {0.999f, 1e31f, 0.0f};
+                 return kernel(m.Floats(c.n, Fill::Specials), c.n, kThresholds[c.variant]);
+               }),
+    YWIDE_CASE(Negate, Exact(), (),
+               [](auto kernel, Arena& m, const Call& c) {
+                 return kernel(m.Floats(c.n, Fill::Specials), c.n);
+               }),
+    YWIDE_CASE(FillRamp, Ulps(1, 16), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 const double start = c.variant == 0 ? m.Scalar(-2, 2) : 0.0;
+                 const double step = c.variant == 0 ? m.Scalar(-0.01, 0.01) : 1.0;
+                 return kernel(m.Floats(c.n), c.n, start, step);
+               }),
+    YWIDE_CASE(FractionalPart, Exact(), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const out = m.Floats(c.n, Fill::Specials, -1e4, 1e4);
+                 const float* const x = c.inPlace ? out : m.Floats(c.n, Fill::Specials, -1e4, 1e4);
+                 return kernel(out, x, c.n);
+               }),
+    YWIDE_CASE(SubtractFromConstant, Exact(), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const out = m.Floats(c.n);
+                 const float* const x = c.inPlace ? out : m.Floats(c.n, Fill::Specials);
+                 return kernel(out, x, c.n, 0.75f);
+               }),
+    YWIDE_CASE(Clamp, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const out = m.Floats(c.n, Fill::Specials);
+                 const float* const x = c.inPlace ? out : m.Floats(c.n, Fill::Specials);
+                 return kernel(out, x, c.n, kLo[c.variant], kHi[c.variant]);
+               }),
+    YWIDE_CASE(DeinterleavePair, Exact(), (),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const first = m.Floats(c.n / 2);
+                 float* const second = m.Floats(c.n / 2);
+                 return kernel(first, second, m.Floats(c.n, Fill::Specials), c.n);
+               }),
+    YWIDE_CASE(GatherStrided, Exact(), ({.variants = {1, 2, 3, 4, 8, 16, 32, 64, 128, 256, 7}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const out = m.Floats(c.n);
+                 const float* const in = m.Floats(GatherSource(c.n, c.variant), Fill::Specials);
+                 return kernel(out, in, c.n, c.variant);
+               }),
+    YWIDE_CASE(GatherStridedAdd, Exact(), ({.variants = {1, 2, 3, 4, 8, 16, 32, 64, 128, 256, 7}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const y = m.Floats(c.n);
+                 const float* const in = m.Floats(GatherSource(c.n, c.variant), Fill::Specials);
+                 return kernel(y, in, c.n, c.variant);
+               }),
+    YWIDE_CASE(MultiplyRamp, Ulps(2), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const out = m.Floats(c.n);
+                 const float* const x = c.inPlace ? out : m.Floats(c.n);
+                 return kernel(out, x, c.n, m.Scalar(0.5, 1.5), m.Scalar(-1e-3, 1e-3));
+               }),
+    YWIDE_CASE(MultiplyAdd, Ulps(2, 2), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const y = m.Floats(c.n);
+                 const float* const x = c.inPlace ? y : m.Floats(c.n);
+                 return kernel(y, x, c.n, -0.8125f);
+               }),
+    YWIDE_CASE(MultiplyRampAdd, Ulps(2, 4), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const y = m.Floats(c.n);
+                 const float* const x = c.inPlace ? y : m.Floats(c.n);
+                 return kernel(y, x, c.n, m.Scalar(-1, 1), m.Scalar(-2e-3, 2e-3));
+               }),
+    YWIDE_CASE(OffsetScale, Exact(), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const out = m.Floats(c.n);
+                 const float* const x = c.inPlace ? out : m.Floats(c.n, Fill::Specials);
+                 return kernel(out, x, c.n, 0.3f, -1.7f);
+               }),
+    YWIDE_CASE(OffsetScaleClamp, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const out = m.Floats(c.n);
+                 const float* const x = c.inPlace ? out : m.Floats(c.n, Fill::Specials);
+                 return kernel(out, x, c.n, 0.1f, 1.3f, kLo[c.variant], kHi[c.variant]);
+               }),
+    YWIDE_CASE(ScaleOffset, Ulps(2, 2), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const out = m.Floats(c.n);
+                 const float* const x = c.inPlace ? out : m.Floats(c.n);
+                 return kernel(out, x, c.n, 1.25f, -0.4f);
+               }),
+    YWIDE_CASE(MultiplyScaled, Exact(), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const out = m.Floats(c.n, Fill::Specials);
+                 const float* const a = c.inPlace ? out : m.Floats(c.n, Fill::Specials);
+                 return kernel(out, a, m.Floats(c.n, Fill::Specials), c.n, 0.6f);
+               }),
+    YWIDE_CASE(MultiplyScaledAdd, Ulps(2, 2), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const y = m.Floats(c.n);
+                 const float* const a = c.inPlace ? y : m.Floats(c.n);
+                 return kernel(y, a, m.Floats(c.n), c.n, 1.4f);
+               }),
+    YWIDE_CASE(MultiplyConjugate, Ulps(2, 2), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const out = m.Floats(2 * static_cast<int64_t>(c.n));
+                 const float* const x = c.inPlace ? out : m.Floats(2 * static_cast<int64_t>(c.n));
+                 return kernel(out, x, m.Floats(2 * static_cast<int64_t>(c.n)), c.n);
+               }),
+    YWIDE_CASE(PowerFour, Exact(), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* const out = m.Floats(c.n, Fill::Specials);
+                 const float* const x = c.inPlace ? out : m.Floats(c.n, Fill::Specials);
+                 return kernel(out, x, c.n);
+               }),
+    YWIDE_CASE(SumOfSquares, Ulps(2), ({.inPlace = true, .variants = {1, 2, 3, 5}}),
+               [](auto kernel, Arena& m, const Call& c) { return RunSumOfSquares(kernel, m, c); }),
+    YWIDE_CASE(SumOfSquaresScaled, Ulps(3),
+               ({.inPlace = true, .variants = std::vector<int32_t>(std::begin(kChannels),
+                                                                   std::end(kChannels))}),
+               [](auto kernel, Arena& m, const Call& c) { return RunSumOfSquares(kernel, m, c); }),
+    YWIDE_CASE(Add, Exact(), (),
+               [](auto kernel, Arena& m, const Call& c) {
+                 return kernel(m.Floats(c.n, Fill::Specials), m.Floats(c.n, Fill::Specials), c.n);
+               }),
+    YWIDE_CASE(MultiplyGeometric, Exact(), ({.inPlace = true, .variants = {0, 1, 2}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 constexpr double kRatios[] = {0.5, 0.999, -1.01};
+                 float* const out = m.Floats(c.n);
+                 const float* const x = c.inPlace ? out : m.Floats(c.n, Fill::Specials);
+                 return kernel(out, x, c.n, kRatios[c.variant]);
+               }),
+    YWIDE_CASE(NegateDouble, Exact(), (),
+               [](auto kernel, Arena& m, const Call& c) {
+                 return kernel(m.Doubles(c.n, Fill::Specials), c.n);
+               }),
+    YWIDE_CASE(FillRampDouble, widetest::Drift(2, 16, 1), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 const double start = c.variant == 0 ? m.Scalar(-2, 2) : 0.5;
+                 const double step = c.variant == 0 ? m.Scalar(-0.01, 0.01) : 0.25;
+                 return kernel(m.Doubles(c.n), c.n, start, step);
+               }),
+    YWIDE_CASE(ClampDouble, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* const out = m.Doubles(c.n, Fill::Specials);
+                 const double* const x = c.inPlace ? out : m.Doubles(c.n, Fill::Specials);
+                 return kernel(out, x, c.n, kLo[c.variant], kHi[c.variant]);
+               }),
+    YWIDE_CASE(OffsetScaleDouble, Exact(), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* const out = m.Doubles(c.n);
+                 const double* const x = c.inPlace ? out : m.Doubles(c.n, Fill::Specials);
+                 return kernel(out, x, c.n, 1.0, 0.5);
+               }),
+    YWIDE_CASE(ScaleOffsetDouble, Ulps(2, 2), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* const out = m.Doubles(c.n);
+                 const double* const x = c.inPlace ? out : m.Doubles(c.n);
+                 return kernel(out, x, c.n, 19.5, -0.25);
+               }),
+    YWIDE_CASE(Normalize2D, Ulps(4), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* const out = m.Doubles(2 * static_cast<int64_t>(c.n));
+                 const double* const in =
+                     c.inPlace ? out : m.Doubles(2 * static_cast<int64_t>(c.n), Fill::Specials);
+                 return kernel(out, in, c.n);
+               }),
+    YWIDE_CASE(Perpendicular2D, Exact(), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* const out = m.Doubles(2 * static_cast<int64_t>(c.n), Fill::Specials);
+                 const double* const in =
+                     c.inPlace ? out : m.Doubles(2 * static_cast<int64_t>(c.n), Fill::Specials);
+                 return kernel(out, in, c.n);
+               }),
+    YWIDE_CASE(CubeDouble, Exact(), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* const out = m.Doubles(c.n, Fill::Specials);
+                 const double* const x = c.inPlace ? out : m.Doubles(c.n, Fill::Specials);
+                 return kernel(out, x, c.n);
+               }),
+    YWIDE_CASE(PowerFourDouble, Exact(), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* const out = m.Doubles(c.n, Fill::Specials);
+                 const double* const x = c.inPlace ? out : m.Doubles(c.n, Fill::Specials);
+                 return kernel(out, x, c.n);
+               }),
+    YWIDE_CASE(SwapDouble, Exact(), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* const a = m.Doubles(c.n, Fill::Specials);
+                 double* const b = c.inPlace ? a : m.Doubles(c.n, Fill::Specials);
+                 return kernel(a, b, c.n);
+               }),
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Elementwise, WideKernelTest, ::testing::ValuesIn(kCases),
+                         widetest::CaseName);
