@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "control/yarp.h"
+#include "control/ymidicontroller.h"
+#include "control/ymidinotecontroller.h"
 #include "control/ymultiparameter.h"
 #include "core/yarray.h"
 #include "dsp/ydelaybuffer.h"
@@ -246,6 +249,69 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t MIDIControllerMap[kMIDIControllerSlots] = {1, 2, 11, 135, 135, 135, 135, 135,
                                                      135, 135, 135, 135, 135, 135, 135, 135};
   bool DoNotLoadFromPresets = false;
+
+  // ---- MIDI: controllers, note controllers, the arpeggiator and the entry points ----
+  // (yaudioplugin_midi.cpp)
+
+  // A modulator as the MIDI side sees it (control/ylfo.h).
+  class YLFO;
+
+  void CreateMIDIControllers();
+  // The row of a name, also under the names older versions gave controller rows; -1.
+  int32_t FindParameterIndexByName(const YString& name);
+  void ResolveParameterReferences() override;
+  void RegisterParameters() override;
+  void RegisterControllerParameters();
+  // One incoming value (0..1) on a controller whose source and channel matched.
+  void ApplyMIDIController(YMIDIController& controller, double value, int32_t channel,
+                           int32_t number);
+  void StoreControllers(YArchive& archive);
+  void TransferMIDIControllers(YArchive& archive, const YString& baseName, int32_t first);
+  void TransferMIDINoteControllers(YArchive& archive, const YString& baseName, int32_t first);
+  // Before a load: every controller empty (the MIDI ones kept for a preset when asked).
+  void ResetMIDIControllersForLoad(const YArchive& archive);
+  // The arpeggiator's settings in the sub-item "Arp".
+  void StoreArp(YArchive& archive);
+  void ResetArp() override;
+  // Hands the queued messages that are due to the processor (sorting the queue first when
+  // at the start of a host block) and returns the length of the sub-block that may follow:
+  // maxLength, cut at the next queued message.
+  int32_t ProcessScheduledMIDIEvents(int32_t maxLength, bool limitByAutomation);
+  // The block preparation's MIDI part: the arpeggiator's sub-block.
+  void ProcessAudio_Prepare(float** buffers, int32_t sampleCount);
+  // After a sub-block: the transport and the MIDI output's offset move on by its length.
+  void AdvanceMIDISubBlock(int32_t sampleCount);
+  // At the start of a host block: the queue in time order (equal times keep their order),
+  // the output offset at 0.
+  void BeginMIDIBlock();
+  // After the host block: what is sent between blocks (MIDI thru) is at the block's start.
+  void EndMIDIBlock() { midiOutputOffset = 0; }
+
+  void ProcessNote(YMIDINoteEvent& event) override;
+  void ProcessNotePerform(YMIDINoteEvent& event, bool dispatch) override;
+  void ProcessSustainPedal(int32_t offset, double time, int32_t channel, bool down,
+                           double value) override;
+  void ProcessAftertouch(YMIDINoteEvent& event) override;
+  void ProcessPitchBend(int32_t offset, double time, int32_t channel, double value) override;
+  bool ProcessMIDIController(int32_t offset, double time, int32_t channel, int8_t controller,
+                             double value) override;
+
+  YOwnedPointerArray<YMIDIController> MIDIControllers;
+  YOwnedPointerArray<YMIDINoteController> NoteControllers;
+  // Created by CreateControllers when ArpOption asks for one.
+  std::unique_ptr<YArp> Arp;
+  bool ArpOption = false;
+  // Filled, and owned, by the modulators' creation.
+  YPointerArray<YLFO> Modulators;
+  bool ControllersEnabled = false;
+  bool NoteControllersEnabled = false;
+  bool SingleChannel = true;
+  // Channel of the latest note-on, -1 before the first one after a set-up.
+  int32_t LastNoteOnChannel = -1;
+  // Note-ons minus note-offs while the note controllers are on; not held at 0.
+  int32_t HeldNoteCount = 0;
+  // The latest note a key-mapping note controller took.
+  int8_t LastNote = 0;
 
  private:
   void ConstructBuiltIns();

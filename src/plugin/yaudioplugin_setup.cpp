@@ -122,6 +122,8 @@ void YAudioPlugin::Setup_Locked() {
     // 7: MIDI starts over.
     YMIDIProcessor::Reset();
     midiEventQueue.count = 0;
+    LastNoteOnChannel = -1;
+    HeldNoteCount = 0;
 
     // 8: the processing state and the parameters' effect.
     ResetProcessing();

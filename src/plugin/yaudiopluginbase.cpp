@@ -70,7 +70,7 @@ YSharedBufferPool::~YSharedBufferPool() {
 
 void YPluginMIDIOutput::SendMIDIEvent(int32_t sampleOffset, const uint8_t message[4]) {
   YAudioPluginInterface* host = plugin->GetHostInterface();
-  if (host != nullptr) host->GenerateMIDIEvent(sampleOffset, message);
+  if (host != nullptr) host->GenerateMIDIEvent(sampleOffset + plugin->midiOutputOffset, message);
 }
 
 // ---- construction and destruction ----

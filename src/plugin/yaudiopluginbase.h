@@ -357,6 +357,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   bool sampleAccurateEvents = true;
   int32_t eventTimeScale = 1;
   int32_t eventTimeOffset = 0;
+  // Start of the current sub-block within the host block: the plug-in's MIDI output adds it
+  // to the offsets it hands to the host.
+  int32_t midiOutputOffset = 0;
   // MIDI messages waiting for their sample offset.
   YArray<YScheduledMIDIEvent, 0, YArrayHeap::kAligned32> midiEventQueue;
   YParameterSchedule schedule;

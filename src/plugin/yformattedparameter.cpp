@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "control/ycontrollervalueparameter.h"
+#include "control/ytempoparameter.h"
 #include "core/yvalueformat.h"
 #include "io/yxmlitem.h"
 
@@ -153,6 +154,7 @@ template class YValueParameterOf<YGainValue>;
 template class YValueParameterOf<YQValue>;
 template class YValueParameterOf<YLinkedPercentValue>;
 template class YValueParameterOf<YControllerValue>;
+template class YValueParameterOf<YTempoValue>;
 
 // ---- dB ----
 

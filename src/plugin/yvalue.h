@@ -295,6 +295,11 @@ class YChoiceValue : public YValue {
   int32_t IndexOf(double x) const;
   // The item the text names (ignoring case and accents), or -1.
   int32_t Find(const YString& text) const;
+  // The index as given, also outside the list: a stored number kept as it was stored.
+  void SetUnchecked(int32_t index) {
+    *pointer = index;
+    changed = 1;
+  }
 
   int32_t count;
   int32_t def;
