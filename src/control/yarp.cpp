@@ -143,12 +143,7 @@ void YArp::CreateParameters() {
   }
   Channel.order = 140000;
   Bank.order = 140300;
-  for (YParameter* p : {static_cast<YParameter*>(&Enabled), static_cast<YParameter*>(&Steps),
-                        static_cast<YParameter*>(&Rate), static_cast<YParameter*>(&Octaves),
-                        static_cast<YParameter*>(&NoteLength), static_cast<YParameter*>(&Shuffle),
-                        static_cast<YParameter*>(&SequenceLength), static_cast<YParameter*>(&Channel),
-                        static_cast<YParameter*>(&Bank), static_cast<YParameter*>(&Tempo),
-                        static_cast<YParameter*>(&Hold)}) {
+  for (YParameter* p : GetParameters()) {
     p->owner = owner;
   }
   Monophonic = false;
@@ -160,15 +155,14 @@ void YArp::CreateParameters() {
   ResetRuntime();
 }
 
+std::array<YParameter*, 11> YArp::GetParameters() {
+  return {&Enabled, &Steps, &Rate, &Octaves, &NoteLength, &Shuffle, &SequenceLength, &Channel, &Bank, &Tempo, &Hold};
+}
+
 void YArp::RegisterParameters(int32_t order) {
   if (owner == nullptr) return;
   const YString group("Arpeggiator");
-  for (YParameter* p : {static_cast<YParameter*>(&Enabled), static_cast<YParameter*>(&Steps),
-                        static_cast<YParameter*>(&Rate), static_cast<YParameter*>(&Octaves),
-                        static_cast<YParameter*>(&NoteLength), static_cast<YParameter*>(&Shuffle),
-                        static_cast<YParameter*>(&SequenceLength), static_cast<YParameter*>(&Channel),
-                        static_cast<YParameter*>(&Bank), static_cast<YParameter*>(&Tempo),
-                        static_cast<YParameter*>(&Hold)}) {
+  for (YParameter* p : GetParameters()) {
     owner->AddParameterWithOrder(p, group, order, -1, true);
   }
 }

@@ -7,6 +7,7 @@
 // step plays: which notes (25 rows: transposed lowest note, held notes by place, random and
 // the up/down generators, the chord), in which octaves, with what velocity, length and
 // probability.
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -62,6 +63,8 @@ class YArp : public YPresetable, public YMIDIProcessorBase, public YEventReceive
   // ---- model and settings ----
 
   void CreateParameters();
+  // The eleven parameters in the order of creation and registration.
+  std::array<YParameter*, 11> GetParameters();
   void RegisterParameters(int32_t order);
   void Store(YArchive& archive, bool withEnabled);
   static void TransferMatrices(YArpBank& bank, YArchive& archive);

@@ -212,15 +212,17 @@ void YArp::ProcessBlock(int32_t n) {
       NotesChanged = false;
       restarted = true;
     }
+    const double N = NextStepPosition;
+    const double ahead = std::trunc((N - b) * v + kSampleSlack);
+    const int32_t offset = ahead > 0 ? (ahead < n ? static_cast<int32_t>(ahead) : n) : 0;
+    if (offset >= n) break;
+    // The sequence starts when its first column is reached, not while it is waited for:
+    // the modulators would otherwise stand still at their phase for the whole wait.
     if (restarted || StepIndex == 0) {
       for (YAudioPlugin::YLFO* lfo : owner->Modulators) {
         if (lfo != nullptr && lfo->ArpReset) lfo->cyclePosition = lfo->Phase;
       }
     }
-    const double N = NextStepPosition;
-    const double ahead = std::trunc((N - b) * v + kSampleSlack);
-    const int32_t offset = ahead > 0 ? (ahead < n ? static_cast<int32_t>(ahead) : n) : 0;
-    if (offset >= n) break;
     double Q = (StepIndex & 1) != 0 ? std::nearbyint(N * d - c) + 1 : std::nearbyint(N * d) + 1 + c;
     if (!collected) {
       collected = true;

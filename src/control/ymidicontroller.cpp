@@ -9,14 +9,6 @@
 
 namespace {
 
-// "<index + 1> <word>": the controllers' settings are named by their place in the list.
-YString SettingName(int32_t listIndex, const char* word) {
-  YString text = YString::FromInteger(listIndex + 1);
-  text.Append(YString(" "));
-  text.Append(YString::ConstructFromAscii(word));
-  return text;
-}
-
 const char* GroupWord(int32_t n) {
   if (n <= 13) return "Global";
   if (n <= 31) return "User";
@@ -94,6 +86,29 @@ double Min3(double a, double b, double c) {
 
 }  // namespace
 
+YString ControllerSettingName(int32_t listIndex, const char* word) {
+  YString text = YString::FromInteger(listIndex + 1);
+  text.Append(YString(" "));
+  text.Append(YString::ConstructFromAscii(word));
+  return text;
+}
+
+bool TransferControllerTarget(YArchive& archive, YSwitchParameter& enabled, YString& name,
+                              int32_t& targetIndex, YAudioPlugin* owner) {
+  YXmlItem& item = *archive.item;
+  enabled.TransferBool(archive, YString("Enabled"), enabled.defaultOn != 0);
+  if (archive.IsStoring()) {
+    if (name.IsEmpty()) return false;
+    SetTextAttribute(item, "ParameterName", name);
+    return true;
+  }
+  const YString loaded = item.HasAttribute("ParameterName") ? item.GetAttribute().ToString() : YString();
+  if (loaded.IsEmpty()) return false;
+  name = loaded;
+  targetIndex = owner != nullptr ? owner->FindParameterIndexByName(loaded) : -1;
+  return true;
+}
+
 const char* const* YMIDIController::GetItemTexts() {
   static const ItemTable table;
   return table.pointers.data();
@@ -101,10 +116,10 @@ const char* const* YMIDIController::GetItemTexts() {
 
 YMIDIController::YMIDIController(YAudioPlugin* plugin, int32_t listIndex) : owner(plugin) {
   const YString unstored("~");
-  Enabled.InitializeSwitch(nullptr, SettingName(listIndex, "Enabled"), unstored, YString(), false);
-  Invert.InitializeSwitch(nullptr, SettingName(listIndex, "Invert"), unstored, YString(), false);
-  Value.InitializeController(SettingName(listIndex, "Value"), 0);
-  MaxValue.InitializeController(SettingName(listIndex, "MaxValue"), 1);
+  Enabled.InitializeSwitch(nullptr, ControllerSettingName(listIndex, "Enabled"), unstored, YString(), false);
+  Invert.InitializeSwitch(nullptr, ControllerSettingName(listIndex, "Invert"), unstored, YString(), false);
+  Value.InitializeController(ControllerSettingName(listIndex, "Value"), 0);
+  MaxValue.InitializeController(ControllerSettingName(listIndex, "MaxValue"), 1);
   Value.Bind(plugin, &targetIndex);
   MaxValue.Bind(plugin, &targetIndex);
   Range.value.min = 0;
@@ -113,9 +128,9 @@ YMIDIController::YMIDIController(YAudioPlugin* plugin, int32_t listIndex) : owne
   Range.value.inc = 0.00025;
   Range.value.maxinc = 0.0025;
   Range.value.Set(1);
-  Range.InitializeFormatted(nullptr, SettingName(listIndex, "Range"), unstored, YString());
+  Range.InitializeFormatted(nullptr, ControllerSettingName(listIndex, "Range"), unstored, YString());
   Controller.SetItems(GetItemTexts(), kItemCount);
-  Controller.InitializeChoice(nullptr, SettingName(listIndex, "Controller"), unstored, YString(), 1);
+  Controller.InitializeChoice(nullptr, ControllerSettingName(listIndex, "Controller"), unstored, YString(), 1);
   Controller.optionsA &= static_cast<uint8_t>(~YValueEvent::kHostVisible);
   // The settings count as the plug-in's for change notices, without being its own list.
   for (YValueEvent* p : {static_cast<YValueEvent*>(&Enabled), static_cast<YValueEvent*>(&Invert),
@@ -143,19 +158,9 @@ void YMIDIController::Reset() {
 
 void YMIDIController::Transfer(YArchive& archive) {
   if (archive.item == nullptr) return;
-  YXmlItem& item = *archive.item;
-  Enabled.TransferBool(archive, YString("Enabled"), Enabled.defaultOn != 0);
-  if (archive.IsStoring()) {
-    if (ParameterName.IsEmpty()) return;
-    SetTextAttribute(item, "ParameterName", ParameterName);
-  } else {
-    const YString name = item.HasAttribute("ParameterName") ? item.GetAttribute().ToString() : YString();
-    if (name.IsEmpty()) {
-      Reset();
-      return;
-    }
-    ParameterName = name;
-    targetIndex = owner != nullptr ? owner->FindParameterIndexByName(name) : -1;
+  if (!TransferControllerTarget(archive, Enabled, ParameterName, targetIndex, owner)) {
+    if (!archive.IsStoring()) Reset();
+    return;
   }
   Value.TransferDoubleValue(archive, YString("Value"), Value.value.def);
   MaxValue.TransferDoubleValue(archive, YString("MaxValue"), MaxValue.value.def);

@@ -14,6 +14,15 @@
 
 class YAudioPlugin;
 
+// A controller's settings are named by its place in the plug-in's list: "3 Value".
+YString ControllerSettingName(int32_t listIndex, const char* word);
+// The head that MIDI and note controllers share in their stored form: "Enabled", then the
+// target's name, which a load resolves to the target's row. False when the transfer ends
+// there: an unassigned controller stores nothing more, and one loaded without a name is to
+// be reset.
+bool TransferControllerTarget(YArchive& archive, YSwitchParameter& enabled, YString& name,
+                              int32_t& targetIndex, YAudioPlugin* owner);
+
 class YMIDIController {
  public:
   // Control source items.

@@ -2,19 +2,14 @@
 
 #include <cmath>
 
+#include "control/ymidicontroller.h"
+
 #include "core/ykeywordtable.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
 
 namespace {
-
-YString SettingName(int32_t listIndex, const char* word) {
-  YString text = YString::FromInteger(listIndex + 1);
-  text.Append(YString(" "));
-  text.Append(YString::ConstructFromAscii(word));
-  return text;
-}
 
 double Clamp01(double x) {
   if (!(x >= 0)) return 0;
@@ -34,16 +29,16 @@ const char* const YMIDINoteController::kModeNames[kModeCount] = {
 
 YMIDINoteController::YMIDINoteController(YAudioPlugin* plugin, int32_t listIndex) : owner(plugin) {
   const YString unstored("~");
-  Enabled.InitializeSwitch(nullptr, SettingName(listIndex, "Enabled"), unstored, YString(), false);
-  Value.InitializeController(SettingName(listIndex, "Value"), 0);
-  MaxValue.InitializeController(SettingName(listIndex, "MaxValue"), 1);
+  Enabled.InitializeSwitch(nullptr, ControllerSettingName(listIndex, "Enabled"), unstored, YString(), false);
+  Value.InitializeController(ControllerSettingName(listIndex, "Value"), 0);
+  MaxValue.InitializeController(ControllerSettingName(listIndex, "MaxValue"), 1);
   Value.Bind(plugin, &targetIndex);
   MaxValue.Bind(plugin, &targetIndex);
   Shift.value.min = -48;
   Shift.value.max = 48;
   Shift.value.inc = 1;
   Shift.value.maxinc = 10;
-  Shift.InitializeInt(nullptr, SettingName(listIndex, "Shift"), unstored, YString(), 0);
+  Shift.InitializeInt(nullptr, ControllerSettingName(listIndex, "Shift"), unstored, YString(), 0);
   for (YValueEvent* p : {static_cast<YValueEvent*>(&Enabled), static_cast<YValueEvent*>(&Value),
                          static_cast<YValueEvent*>(&MaxValue), static_cast<YValueEvent*>(&Shift)}) {
     p->owner = plugin;
@@ -70,18 +65,9 @@ void YMIDINoteController::Transfer(YArchive& archive) {
   if (archive.item == nullptr) return;
   YXmlItem& item = *archive.item;
   const bool storing = archive.IsStoring();
-  Enabled.TransferBool(archive, YString("Enabled"), Enabled.defaultOn != 0);
-  if (storing) {
-    if (ParameterName.IsEmpty()) return;
-    SetTextAttribute(item, "ParameterName", ParameterName);
-  } else {
-    const YString name = item.HasAttribute("ParameterName") ? item.GetAttribute().ToString() : YString();
-    if (name.IsEmpty()) {
-      Reset();
-      return;
-    }
-    ParameterName = name;
-    targetIndex = owner != nullptr ? owner->FindParameterIndexByName(name) : -1;
+  if (!TransferControllerTarget(archive, Enabled, ParameterName, targetIndex, owner)) {
+    if (!storing) Reset();
+    return;
   }
   Value.TransferDoubleValue(archive, YString("Value"), Value.value.def);
   MaxValue.TransferDoubleValue(archive, YString("MaxValue"), MaxValue.value.def);

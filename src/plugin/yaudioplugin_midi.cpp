@@ -43,6 +43,27 @@ void SortByTime(YScheduledMIDIEvent* q, int32_t count) {
   }
 }
 
+// A list of controllers as elements base name + (index + first): only assigned ones are
+// stored; a controller without its element is reset on load.
+template <class C>
+void TransferList(YArchive& archive, YOwnedPointerArray<C>& list, const YString& baseName, int32_t first) {
+  for (int32_t i = 0; i < list.count; ++i) {
+    C& c = *list[i];
+    YString key = baseName;
+    key.Append(YString::FromInteger(i + first));
+    if (archive.IsStoring()) {
+      if (c.ParameterName.IsEmpty()) continue;
+      YArchive child{YArchive::Storing, archive.item->GetOrAddSubItem(key)};
+      c.Transfer(child);
+    } else if (YXmlItem* found = archive.item->FindSubItem(key)) {
+      YArchive child = archive.ForChild(found);
+      c.Transfer(child);
+    } else {
+      c.Reset();
+    }
+  }
+}
+
 }  // namespace
 
 // ---- creation, table rows and references ----
@@ -158,40 +179,12 @@ void YAudioPlugin::ApplyMIDIController(YMIDIController& c, double value, int32_t
 // ---- storage ----
 
 void YAudioPlugin::TransferMIDIControllers(YArchive& archive, const YString& baseName, int32_t first) {
-  for (int32_t i = 0; i < MIDIControllers.count; ++i) {
-    YMIDIController& c = *MIDIControllers[i];
-    YString key = baseName;
-    key.Append(YString::FromInteger(i + first));
-    if (archive.IsStoring()) {
-      if (c.ParameterName.IsEmpty()) continue;
-      YArchive child{YArchive::Storing, archive.item->GetOrAddSubItem(key)};
-      c.Transfer(child);
-    } else if (YXmlItem* found = archive.item->FindSubItem(key)) {
-      YArchive child = archive.ForChild(found);
-      c.Transfer(child);
-    } else {
-      c.Reset();
-    }
-  }
+  TransferList(archive, MIDIControllers, baseName, first);
 }
 
 void YAudioPlugin::TransferMIDINoteControllers(YArchive& archive, const YString& baseName,
                                                int32_t first) {
-  for (int32_t i = 0; i < NoteControllers.count; ++i) {
-    YMIDINoteController& c = *NoteControllers[i];
-    YString key = baseName;
-    key.Append(YString::FromInteger(i + first));
-    if (archive.IsStoring()) {
-      if (c.ParameterName.IsEmpty()) continue;
-      YArchive child{YArchive::Storing, archive.item->GetOrAddSubItem(key)};
-      c.Transfer(child);
-    } else if (YXmlItem* found = archive.item->FindSubItem(key)) {
-      YArchive child = archive.ForChild(found);
-      c.Transfer(child);
-    } else {
-      c.Reset();
-    }
-  }
+  TransferList(archive, NoteControllers, baseName, first);
 }
 
 void YAudioPlugin::StoreControllers(YArchive& archive) {

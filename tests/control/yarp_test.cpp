@@ -73,6 +73,16 @@ int OpenNotes(const std::vector<NoteRecord>& notes) {
   return total;
 }
 
+// The C library's jrand48 from the arpeggiator's seed.
+std::vector<uint32_t> ReferenceDraws(int count) {
+  std::vector<uint32_t> draws;
+  const std::string text = testutil::RunReference("arp_random_draws.py", {std::to_string(count), "235342"});
+  for (const auto& line : testutil::ParseLines(text)) {
+    if (!line.empty()) draws.push_back(static_cast<uint32_t>(line[0]));
+  }
+  return draws;
+}
+
 }  // namespace
 
 // Two bars of 4/4 at 120 bpm and 48 kHz are 192000 samples: 32 steps of 1/16 (6000 samples),
@@ -162,10 +172,7 @@ TEST(YArp, GeneratorsAndChordRows) {
 }
 
 TEST(YArp, RandomDrawsAreTheCLibrarysAndRepeatAfterReset) {
-  std::vector<uint32_t> reference;
-  for (const auto& line : testutil::ParseLines(testutil::RunReference("arp_random_draws.py", {"6", "235342"}))) {
-    if (!line.empty()) reference.push_back(static_cast<uint32_t>(line[0]));
-  }
+  const std::vector<uint32_t> reference = ReferenceDraws(6);
   ASSERT_EQ(reference.size(), 6u);
   Rig rig;
   for (int round = 0; round < 2; ++round) {
@@ -189,10 +196,7 @@ TEST(YArp, RandomDrawsAreTheCLibrarysAndRepeatAfterReset) {
 }
 
 TEST(YArp, ProbabilityDrawsOncePerPickedNote) {
-  std::vector<uint32_t> draws;
-  for (const auto& line : testutil::ParseLines(testutil::RunReference("arp_random_draws.py", {"24", "235342"}))) {
-    if (!line.empty()) draws.push_back(static_cast<uint32_t>(line[0]));
-  }
+  const std::vector<uint32_t> draws = ReferenceDraws(24);
   ASSERT_EQ(draws.size(), 24u);
   // The chord row on every step at a chance of 2 in 5: a note sounds when its draw mod 5 is
   // at most 1.
@@ -360,6 +364,12 @@ TEST(YArp, ParametersAndRows) {
   EXPECT_NE(a.Steps.optionsA & YValueEvent::kHostVisible, 0);
   EXPECT_EQ(miditest::Text(a.Tempo.GetValueText()), "Off");
   EXPECT_EQ(miditest::Text(a.Channel.GetValueText()), "Off");
+  a.Tempo.value.Set(120);
+  // "{0} bpm" through the formatter, whose doubles have four decimals.
+  EXPECT_EQ(miditest::Text(a.Tempo.GetValueText()), "120.0000 bpm");
+  a.Tempo.value.SetFromPeriod(0.25);
+  EXPECT_DOUBLE_EQ(a.Tempo.value.Get(), 60);
+  EXPECT_EQ(miditest::Text(a.Tempo.FormatValue(0)), "Off");
   // The tempo's quartic taper: half way is 10 + (3200 - 10) / 16.
   EXPECT_NEAR(a.Tempo.value.FromNormalized(0.5), 10 + 3190.0 / 16, 1e-9);
   EXPECT_NEAR(a.Tempo.value.ToNormalized(10 + 3190.0 / 16), 0.5, 1e-12);
@@ -367,4 +377,51 @@ TEST(YArp, ParametersAndRows) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(YArp::StepsPerQuarter(i), steps[i]);
   EXPECT_DOUBLE_EQ(YArp::ShuffleOffset(1), 1.0 / 3);
   EXPECT_DOUBLE_EQ(YArp::ShuffleOffset(2), 0.5);
+}
+
+// With its Channel "Off" the arpeggiator takes the played notes and the pedal: the children
+// and the note controllers hear only what it plays. On a channel of its own it lets both
+// through as well.
+TEST(YArp, TakesThePlayedNotesUnlessOnAChannelOfItsOwn) {
+  for (int channel : {0, 1}) {
+    Rig rig;
+    rig.arp->Channel.value.Set(channel);
+    miditest::TestLFO lfo;
+    lfo.Enabled.SetOn(true);
+    lfo.Enabled.NotifyChange();
+    rig.p.AddChild(&lfo);
+    rig.p.Queue(0, 0xB0, 64, 127);
+    rig.p.Queue(0, 0x90, 50, 100);
+    rig.p.Run(1, 1, false);
+    const bool through = channel > 0;
+    // The played note 50, then the arpeggiator's first note (also 50) at once.
+    ASSERT_FALSE(rig.child.notes.empty());
+    EXPECT_EQ(rig.child.notes.size(), through ? 2u : 1u) << channel;
+    EXPECT_EQ(lfo.handled.size(), through ? 2u : 1u) << channel;
+    EXPECT_EQ(rig.child.sustainActive, through) << channel;
+    EXPECT_TRUE(rig.arp->sustainActive);
+    EXPECT_EQ(rig.arp->HeldNoteCounts[50], 1);
+  }
+}
+
+TEST(YArp, ASequenceStartRestartsTheModulatorsThatAskForIt) {
+  Rig rig;
+  miditest::TestLFO asks, ignores;
+  for (miditest::TestLFO* lfo : {&asks, &ignores}) {
+    lfo->Phase = 0.25;
+    lfo->cyclePosition = 0.9;
+    rig.p.Modulators.Add(lfo);
+  }
+  asks.ArpReset = true;
+  rig.arp->Steps.value.Set(2);
+  rig.Chord({60});
+  rig.p.Run(100, 100, false);
+  EXPECT_DOUBLE_EQ(asks.cyclePosition, 0.25);
+  EXPECT_DOUBLE_EQ(ignores.cyclePosition, 0.9);
+  // Step 1 is no sequence start; step 2 (column 0 again) is.
+  asks.cyclePosition = 0.5;
+  rig.p.Run(6000, 100, false);
+  EXPECT_DOUBLE_EQ(asks.cyclePosition, 0.5);
+  rig.p.Run(6000, 100, false);
+  EXPECT_DOUBLE_EQ(asks.cyclePosition, 0.25);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/yxmlitem.h"
+#include "midi_fixture.h"
 
 namespace {
 
@@ -124,4 +125,21 @@ TEST(YMIDIReset, TransferWritesOnlyWhatDiffersFromTheDefaults) {
   EXPECT_DOUBLE_EQ(loaded.MaxVelocity, 1);
   EXPECT_EQ(loaded.MaxNote, 127);
   EXPECT_TRUE(loaded.SingleShotReset);
+}
+
+TEST(YLFO, ASwitchedOnModulatorRestartsAtItsPhaseAndHandlesTheNote) {
+  YMIDIProcessor parent;
+  miditest::TestLFO lfo;
+  parent.AddChild(&lfo);
+  lfo.YMIDIReset::Enabled = true;
+  lfo.Phase = 0.25;
+  lfo.cyclePosition = 0.7;
+  const uint8_t on[3] = {0x90, 60, 100};
+  parent.ProcessMIDIEvent(0, on);
+  EXPECT_DOUBLE_EQ(lfo.cyclePosition, 0.7);
+  EXPECT_TRUE(lfo.handled.empty());
+  lfo.Enabled.SetOn(true);
+  parent.ProcessMIDIEvent(0, on);
+  EXPECT_DOUBLE_EQ(lfo.cyclePosition, 0.25);
+  EXPECT_EQ(lfo.handled, std::vector<int>{60});
 }
