@@ -72,7 +72,9 @@ void YArp::ProcessNote(YMIDINoteEvent& event) {
       NoteVelocities[n] = event.Value;
       ++HeldNoteCounts[n];
       NotesChanged = true;
-    } else if (HeldNoteCounts[n] > 0) {
+    } else if (!event.Held && HeldNoteCounts[n] > 0) {
+      // A release that a pedal holds back comes again, unheld, when the pedal lifts: the
+      // pedals, which the plug-in routes here, keep the note in the arpeggio until then.
       --HeldNoteCounts[n];
     }
   });

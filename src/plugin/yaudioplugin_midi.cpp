@@ -30,19 +30,6 @@ bool ListensOn(const YAudioPlugin& plugin, int32_t setting, int32_t c) {
   return !plugin.SingleChannel || plugin.LastNoteOnChannel < 0 || c == plugin.LastNoteOnChannel;
 }
 
-// A stable insertion sort in place: the queue is nearly always in order already.
-void SortByTime(YScheduledMIDIEvent* q, int32_t count) {
-  for (int32_t i = 1; i < count; ++i) {
-    const YScheduledMIDIEvent e = q[i];
-    int32_t j = i;
-    while (j > 0 && q[j - 1].time > e.time) {
-      q[j] = q[j - 1];
-      --j;
-    }
-    q[j] = e;
-  }
-}
-
 // A list of controllers as elements base name + (index + first): only assigned ones are
 // stored; a controller without its element is reset on load.
 template <class C>
@@ -238,28 +225,7 @@ void YAudioPlugin::ResetArp() {
 
 // ---- the block road ----
 
-void YAudioPlugin::BeginMIDIBlock() {
-  midiOutputOffset = 0;
-  SortByTime(midiEventQueue.GetData(), midiEventQueue.count);
-}
-
-int32_t YAudioPlugin::ProcessScheduledMIDIEvents(int32_t maxLength, bool limitByAutomation) {
-  static_cast<void>(limitByAutomation);
-  // Messages queued while these are handled (a trigger's release) come after them.
-  while (midiEventQueue.count > 0 && midiEventQueue[0].time <= 0) {
-    const YScheduledMIDIEvent e = midiEventQueue[0];
-    midiEventQueue.RemoveAt(0, true, false);
-    ProcessMIDIEvent(0, e.message);
-  }
-  SortByTime(midiEventQueue.GetData(), midiEventQueue.count);
-  int32_t length = maxLength;
-  if (midiEventQueue.count > 0 && midiEventQueue[0].time < length) length = midiEventQueue[0].time;
-  for (YScheduledMIDIEvent& e : midiEventQueue) e.time -= length;
-  return length;
-}
-
-void YAudioPlugin::ProcessAudio_Prepare(float** buffers, int32_t sampleCount) {
-  static_cast<void>(buffers);
+void YAudioPlugin::ProcessArp(int32_t sampleCount) {
   if (!Arp) return;
   // Bypassed, the arpeggiator starts nothing, and what it started ends now.
   if (Bypass.IsOn()) {
@@ -267,13 +233,6 @@ void YAudioPlugin::ProcessAudio_Prepare(float** buffers, int32_t sampleCount) {
     return;
   }
   Arp->Process(sampleCount);
-}
-
-void YAudioPlugin::AdvanceMIDISubBlock(int32_t sampleCount) {
-  YTransportInfo& t = transport;
-  t.samplePosition += sampleCount;
-  if (sampleRate > 0) t.position += sampleCount * t.tempo / (60.0 * sampleRate);
-  midiOutputOffset += sampleCount;
 }
 
 // ---- the processor's operations ----

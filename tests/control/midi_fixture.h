@@ -93,20 +93,21 @@ class MIDIPlugin : public testhost::GainPlugin {
     const uint8_t m[4] = {status, a, b, 0};
     ScheduleMIDIEvent(offset, m);
   }
-  // One host block as the driver runs it, with the host transport given.
+  // One host block through the plug-in core, silent input, with the host transport given.
   void RunBlock(int32_t n, const YTransportInfo& info) {
-    UpdateTransport(info);
-    host.blockStart = samplesRun;
-    BeginMIDIBlock();
-    for (int32_t done = 0; done < n;) {
-      const int32_t length = ProcessScheduledMIDIEvents(n - done, false);
-      ProcessAudio_Prepare(nullptr, length);
-      AdvanceMIDISubBlock(length);
-      done += length;
+    if (static_cast<int32_t>(buffers[0].size()) < n) {
+      for (std::vector<float>& b : buffers) b.assign(static_cast<size_t>(n), 0.0f);
     }
-    EndMIDIBlock();
-    previousBlockLength = n;
+    float* inputs[2] = {buffers[0].data(), buffers[1].data()};
+    float* outputs[2] = {buffers[2].data(), buffers[3].data()};
+    host.blockStart = samplesRun;
+    YAudioPluginBase::ProcessCore(this, inputs, outputs, n, info);
     samplesRun += n;
+  }
+  // What each sub-block found: its start in the host block and the value of A.
+  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override {
+    subBlocks.push_back({SubBlockOffset, targets[0].value.Get()});
+    GainPlugin::ProcessBasicPlugin(inputs, outputs, n);
   }
   // Blocks of blockSize (the last one shorter) over total samples, the host playing (or not)
   // at 120 bpm from song position 0 at the first sample.
@@ -142,6 +143,8 @@ class MIDIPlugin : public testhost::GainPlugin {
   MIDIHost host;
   YValueParameter targets[3];
   int64_t samplesRun = 0;
+  std::vector<float> buffers[4];
+  std::vector<std::pair<int32_t, double>> subBlocks;
   // Every change the MIDI side reported for the host and undo.
   std::vector<std::pair<int32_t, double>> changes;
 };

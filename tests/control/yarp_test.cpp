@@ -425,3 +425,29 @@ TEST(YArp, ASequenceStartRestartsTheModulatorsThatAskForIt) {
   rig.p.Run(6000, 100, false);
   EXPECT_DOUBLE_EQ(asks.cyclePosition, 0.25);
 }
+
+TEST(YArp, TheSustainPedalKeepsReleasedKeysInTheArpeggio) {
+  Rig rig;
+  rig.p.Queue(0, 0xB0, 64, 127);
+  rig.p.Queue(0, 0x90, 60, 100);
+  rig.p.Queue(10, 0x80, 60, 0);
+  rig.p.Run(6000 * 3, 256, false);
+  EXPECT_EQ(rig.NotesOn(), (std::vector<int>{60, 60, 60}));
+  rig.p.Queue(0, 0xB0, 64, 0);
+  rig.p.Run(6000 * 3, 256, false);
+  EXPECT_EQ(rig.arp->HeldNoteCounts[60], 0);
+  EXPECT_EQ(rig.NotesOn().size(), 3u);
+  EXPECT_EQ(OpenNotes(rig.p.host.sent), 0);
+}
+
+TEST(YArp, PlaysOnWhileThePlugInSleepsOnSilence) {
+  Rig rig;
+  rig.Chord({60});
+  rig.p.Run(48000 * 3, 512, false);
+  ASSERT_TRUE(rig.p.asleep.load());
+  const size_t before = rig.p.host.sent.size();
+  rig.p.Run(48000, 512, false);
+  // Eight steps a second at 1/16 and 120 bpm, each a note-on and its note-off.
+  EXPECT_EQ(rig.p.host.sent.size() - before, 16u);
+  EXPECT_EQ(OpenNotes(rig.p.host.sent), rig.arp->PendingNoteOffs.count);
+}

@@ -96,19 +96,13 @@ TEST(YAudioPluginMIDI, RawBytesMoveParametersAndReachTheChildren) {
 
 TEST(YAudioPluginMIDI, MessagesTakeEffectAtTheirOwnSample) {
   Rig rig;
-  std::vector<std::pair<int64_t, double>> seen;
   rig.p.Queue(300, 0xB0, 1, 127);
   rig.p.Queue(100, 0xB0, 1, 64);
   // A sub-block starts at every message, so the value changes exactly there.
-  rig.p.BeginMIDIBlock();
-  int64_t at = 0;
-  while (at < 512) {
-    const int32_t n = rig.p.ProcessScheduledMIDIEvents(static_cast<int32_t>(512 - at), false);
-    seen.push_back({at, rig.p.Value(0)});
-    at += n;
-  }
-  const std::vector<std::pair<int64_t, double>> expected = {{0, 0}, {100, 0.5}, {300, 0.8}};
-  EXPECT_EQ(seen, expected);
+  rig.p.subBlocks.clear();
+  rig.p.Run(512, 512, false);
+  const std::vector<std::pair<int32_t, double>> expected = {{0, 0}, {100, 0.5}, {300, 0.8}};
+  EXPECT_EQ(rig.p.subBlocks, expected);
 }
 
 TEST(YAudioPluginMIDI, ChannelsOfControllers) {
