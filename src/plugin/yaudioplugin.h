@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "control/yarp.h"
+#include "control/ymidicontroller.h"
+#include "control/ymidinotecontroller.h"
 #include "control/ymultiparameter.h"
 #include "core/yarray.h"
 #include "dsp/ydelaybuffer.h"
@@ -241,6 +244,61 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t MIDIControllerMap[kMIDIControllerSlots] = {1, 2, 11, 135, 135, 135, 135, 135,
                                                      135, 135, 135, 135, 135, 135, 135, 135};
   bool DoNotLoadFromPresets = false;
+
+  // ---- MIDI: controllers, note controllers, the arpeggiator and the entry points ----
+  // (yaudioplugin_midi.cpp)
+
+  // A modulator as the MIDI side sees it (control/ylfo.h).
+  class YLFO;
+
+  void CreateMIDIControllers();
+  // The row of a name, also under the names older versions gave controller rows; -1.
+  int32_t FindParameterIndexByName(const YString& name);
+  void ResolveParameterReferences() override;
+  void RegisterParameters() override;
+  void RegisterControllerParameters();
+  // One incoming value (0..1) on a controller whose source and channel matched.
+  void ApplyMIDIController(YMIDIController& controller, double value, int32_t channel,
+                           int32_t number);
+  void StoreControllers(YArchive& archive);
+  void TransferMIDIControllers(YArchive& archive, const YString& baseName, int32_t first);
+  void TransferMIDINoteControllers(YArchive& archive, const YString& baseName, int32_t first);
+  // Before a load: every controller empty (the MIDI ones kept for a preset when asked).
+  void ResetMIDIControllersForLoad(const YArchive& archive);
+  // The arpeggiator's settings in the sub-item "Arp".
+  void StoreArp(YArchive& archive);
+  void ResetArp() override;
+  // The arpeggiator's part of a sub-block: its steps, or while the plug-in is bypassed only
+  // the end of what it started.
+  void ProcessArp(int32_t sampleCount);
+  // The MIDI output's offset: the start of the current sub-block.
+  int32_t GetMIDIOutputOffset() const override { return SubBlockOffset; }
+
+  void ProcessNote(YMIDINoteEvent& event) override;
+  void ProcessNotePerform(YMIDINoteEvent& event, bool dispatch) override;
+  void ProcessSustainPedal(int32_t offset, double time, int32_t channel, bool down,
+                           double value) override;
+  void ProcessAftertouch(YMIDINoteEvent& event) override;
+  void ProcessPitchBend(int32_t offset, double time, int32_t channel, double value) override;
+  bool ProcessMIDIController(int32_t offset, double time, int32_t channel, int8_t controller,
+                             double value) override;
+
+  YOwnedPointerArray<YMIDIController> MIDIControllers;
+  YOwnedPointerArray<YMIDINoteController> NoteControllers;
+  // Created by CreateControllers when ArpOption asks for one.
+  std::unique_ptr<YArp> Arp;
+  bool ArpOption = false;
+  // Filled, and owned, by the modulators' creation.
+  YPointerArray<YLFO> Modulators;
+  bool ControllersEnabled = false;
+  bool NoteControllersEnabled = false;
+  bool SingleChannel = true;
+  // Channel of the latest note-on, -1 before the first one after a set-up.
+  int32_t LastNoteOnChannel = -1;
+  // Note-ons minus note-offs while the note controllers are on; not held at 0.
+  int32_t HeldNoteCount = 0;
+  // The latest note a key-mapping note controller took.
+  int8_t LastNote = 0;
 
   // ---- the block driver (yblockdriver.cpp) ----
 

@@ -140,6 +140,7 @@ void YAudioPlugin::CreateControllers() {
     FeatureBytes[3] |= 1 << 1;
   }
   if ((flagsA & kNestedChild) != 0) MIDIControllerCount = 0;
+  CreateMIDIControllers();
 }
 
 void YAudioPlugin::Deinitialize() {

@@ -81,6 +81,9 @@ void YAudioPlugin::Setup_Locked() {
 
     // 8: the processing state and the parameters' effect.
     ResetProcessing();
+    // After the arpeggiator's reset, whose last note-offs reach the note handling too.
+    LastNoteOnChannel = -1;
+    HeldNoteCount = 0;
     UpdateParameters();
     flagsB &= static_cast<uint8_t>(~kParametersChanged);
 

@@ -70,7 +70,7 @@ YSharedBufferPool::~YSharedBufferPool() {
 
 void YPluginMIDIOutput::SendMIDIEvent(int32_t sampleOffset, const uint8_t message[4]) {
   YAudioPluginInterface* host = plugin->GetHostInterface();
-  if (host != nullptr) host->GenerateMIDIEvent(sampleOffset, message);
+  if (host != nullptr) host->GenerateMIDIEvent(sampleOffset + plugin->GetMIDIOutputOffset(), message);
 }
 
 // ---- construction and destruction ----
@@ -295,6 +295,10 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
           if (plugin->multiParametersActive) {
             for (int32_t i = 0; i < list.count; ++i) list[i]->ProcessBlock(scaled);
           }
+          // The arpeggiator plays on while the audio sleeps; its notes reach the MIDI side
+          // under the data lock, which is only tried here.
+          YTryLock data(plugin->GetDataLock());
+          if (data.IsHeld()) plugin->ProcessArp(scaled);
         });
         if (lock != nullptr) lock->Unlock(false);
       }

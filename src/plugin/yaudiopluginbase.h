@@ -190,6 +190,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   virtual int32_t GetTailLength() { return -1; }
   virtual void ProcessIdle() {}
   virtual void ResetArp() {}
+  // What the plug-in's MIDI output adds to the offsets it hands to the host: the start of
+  // the current sub-block within the host block.
+  virtual int32_t GetMIDIOutputOffset() const { return 0; }
   virtual void RebuildParameterTable() {}
 
   // ---- the parameter table ----

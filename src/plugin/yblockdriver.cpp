@@ -114,6 +114,8 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
 
   if (bypassState && (!SmartBypass || (DryDelayLines.count == 0 && bypassRamp >= kRampComplete))) {
     MixBypass(inputs, outputs, n, true);
+    // No sub-block runs: the arpeggiator's notes that sound end here.
+    ProcessArp(n);
     return;
   }
 
@@ -337,6 +339,8 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
       }
     }
   }
+  // MIDI sent between blocks (MIDI thru) is at the start of the next one.
+  SubBlockOffset = 0;
   InterpolationFinish();
   ConvertChannelModeOutput(block, n);
   ApplyAuditionDifference(inputs, outputs, n);
@@ -351,11 +355,23 @@ int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomati
     ProcessMIDIEvent(0, queue[dispatched].message);
     ++dispatched;
   }
-  if (dispatched < count) length = std::min(length, queue[dispatched].time);
+  // A message handled here may queue another (a trigger's release, due later): it joins the
+  // waiting ones in time order instead of being cut off with the handled ones.
+  const int32_t total = midiEventQueue.count;
+  for (int32_t i = count; i < total; ++i) {
+    const YScheduledMIDIEvent e = queue[i];
+    int32_t j = i;
+    while (j > dispatched && queue[j - 1].time > e.time) {
+      queue[j] = queue[j - 1];
+      --j;
+    }
+    queue[j] = e;
+  }
+  if (dispatched < total) length = std::min(length, queue[dispatched].time);
   if (limitByAutomation) length = std::min(length, schedule.GetNextTime());
   if (length < 1) length = 1;
   // The queue keeps its room: the audio thread does not give memory back.
-  const int32_t left = count - dispatched;
+  const int32_t left = total - dispatched;
   if (dispatched > 0 && left > 0) {
     std::memmove(queue, queue + dispatched, static_cast<std::size_t>(left) * sizeof(YScheduledMIDIEvent));
   }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "control/ycontrollervalueparameter.h"
+#include "control/ytempoparameter.h"
 #include "core/yvalueformat.h"
 #include "io/yxmlitem.h"
 
@@ -151,6 +153,8 @@ template class YValueParameterOf<YLogValueWithMaxText>;
 template class YValueParameterOf<YGainValue>;
 template class YValueParameterOf<YQValue>;
 template class YValueParameterOf<YLinkedPercentValue>;
+template class YValueParameterOf<YControllerValue>;
+template class YValueParameterOf<YTempoValue>;
 
 // ---- dB ----
 

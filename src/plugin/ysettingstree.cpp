@@ -79,6 +79,7 @@ void YAudioPlugin::Store(YArchive& archive) {
     if ((parameter->optionsB & YValueEvent::kStorable) != 0) parameter->Store(archive, false);
   }
   ResetControllersForLoad(archive);
+  ResetMIDIControllersForLoad(archive);
   if (!isModule) {
     if (storing) {
       SetIntAttribute(*archive.item, "Version", kSettingsVersion);
@@ -132,6 +133,9 @@ void YAudioPlugin::Store(YArchive& archive) {
         for (YMultiParameter* multi : MultiParameters) multi->ClearControlledList();
       });
     }
+    // Once the table is there: the controllers find their targets by name.
+    StoreControllers(archive);
+    StoreArp(archive);
   }
   StoreProcessingOptions(archive);
   if (!storing) {

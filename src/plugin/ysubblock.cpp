@@ -38,6 +38,7 @@ void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n) {
     if (multiParametersActive) {
       for (YMultiParameter* multi : MultiParameters) multi->ProcessBlock(n);
     }
+    ProcessArp(n);
   });
 }
 

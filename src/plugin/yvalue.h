@@ -295,6 +295,11 @@ class YChoiceValue : public YValue {
   int32_t IndexOf(double x) const;
   // The item the text names (ignoring case and accents), or -1.
   int32_t Find(const YString& text) const;
+  // The index as given, also outside the list: a stored number kept as it was stored.
+  void SetUnchecked(int32_t index) {
+    *pointer = index;
+    changed = 1;
+  }
 
   int32_t count;
   int32_t def;
@@ -478,8 +483,10 @@ class YQValue : public YDoubleValue {
 class YLinkedPercentValue : public YDoubleValue {
  public:
   using YDoubleValue::YDoubleValue;
-  YParameter* GetLinkedParameter() const { return link; }
-  YLockable* GetLinkLock() const { return linkLock; }
+  // Whose texts the value shows, and the lock held while asking it; a class that finds its
+  // link anew each time replaces these.
+  virtual YParameter* GetLinkedParameter() const { return link; }
+  virtual YLockable* GetLinkLock() const { return linkLock; }
   void SetLink(YParameter* parameter, YLockable* lock) {
     link = parameter;
     linkLock = lock;

@@ -85,6 +85,18 @@ class GainPlugin : public YAudioPlugin {
     if (throwOnInitialize) throw YException("Test", "Initialize failed.", 0);
     YAudioPlugin::Initialize();
   }
+  // The tables of most tests hold only their own rows: MIDI controllers only when asked.
+  void CreateControllers() override {
+    if (withMIDIControllers) {
+      YAudioPlugin::CreateControllers();
+      return;
+    }
+    const int32_t count = MIDIControllerCount;
+    MIDIControllerCount = 0;
+    YAudioPlugin::CreateControllers();
+    // A nested child's count is the base's to set.
+    if ((flagsA & kNestedChild) == 0) MIDIControllerCount = count;
+  }
   void Deinitialize() override {
     ++deinitializeCalls;
     YAudioPlugin::Deinitialize();
@@ -114,6 +126,7 @@ class GainPlugin : public YAudioPlugin {
 
   float gain;
   bool throwOnInitialize = false;
+  bool withMIDIControllers = false;
   bool* destroyed = nullptr;
   int32_t silenceTail = 0;
   int32_t latency = 0;
