@@ -1,6 +1,8 @@
 #include "modular/yaudiopluginmodular.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "core/yexception.h"
 #include "core/yfold.h"
@@ -67,6 +69,29 @@ YAudioPluginModular::~YAudioPluginModular() {
 
 // ---- processors ----
 
+namespace {
+
+// Deferred table rebuilds of a plug-in and every plug-in above it, run innermost first, so
+// that each parent re-exports the rows its child has just built.
+class TableRebuild {
+ public:
+  explicit TableRebuild(YAudioPlugin* innermost) {
+    for (YAudioPlugin* plugin = innermost; plugin != nullptr; plugin = plugin->Parent) {
+      scopes.push_back(std::make_unique<DeferredUpdateScope>(plugin));
+    }
+  }
+  ~TableRebuild() {
+    for (auto& scope : scopes) scope.reset();
+  }
+  TableRebuild(const TableRebuild&) = delete;
+  TableRebuild& operator=(const TableRebuild&) = delete;
+
+ private:
+  std::vector<std::unique_ptr<DeferredUpdateScope>> scopes;
+};
+
+}  // namespace
+
 YAudioPluginModular::Processor* YAudioPluginModular::GetCell(int32_t row, int32_t column) const {
   if (row < 0 || row >= ProcessorGrid.count) return nullptr;
   const GridRow* cells = ProcessorGrid[row];
@@ -91,9 +116,10 @@ YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessor(
   YLock settingsLock(root->GetSettingsLock(), true, true);
   YLock processingLock(root->GetProcessingLock(), true, true);
   YLock dataLock(root->GetDataLock(), true, true);
-  // The table is rebuilt once when the outermost structural change ends.
-  DeferredUpdateScope rebuild(this);
-  if (table.GetCount() > 0) ClearParameters();
+  // The tables of this host and the plug-ins above it are rebuilt once, innermost first,
+  // when the outermost structural change ends.
+  TableRebuild rebuild(this);
+  ClearTablesUpward();
   Processor*& cell = ProcessorGrid[row]->cells[column];
   if (cell != nullptr) {
     Processor* old = cell;

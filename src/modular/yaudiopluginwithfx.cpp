@@ -59,7 +59,7 @@ YAudioPluginWithFX::Effect::Effect(YAudioPluginWithFX* host, const YString& type
 
 YAudioPluginWithFX::Effect::~Effect() {
   // The host's table rows point at the module's parameters and at the meters.
-  if (Host != nullptr && Host->table.GetCount() > 0) Host->ClearParameters();
+  if (Host != nullptr) Host->ClearTablesUpward();
   DestroyModule();
 }
 
@@ -156,9 +156,14 @@ YAudioPluginWithFX::YAudioPluginWithFX(const YPluginCreationContext& context)
 YAudioPluginWithFX::~YAudioPluginWithFX() { DeleteEffects(); }
 
 void YAudioPluginWithFX::DeleteEffects() {
-  // The rows of the table point at the modules' parameters and the effects' meters.
-  if (table.GetCount() > 0) ClearParameters();
+  if (Effects.count > 0) ClearTablesUpward();
   Effects.Clear();
+}
+
+void YAudioPluginWithFX::ClearTablesUpward() {
+  for (YAudioPlugin* plugin = this; plugin != nullptr; plugin = plugin->Parent) {
+    if (plugin->GetTable().GetCount() > 0) plugin->ClearParameters();
+  }
 }
 
 YString YAudioPluginWithFX::MakeUniqueEffectId(const YString& base) const {

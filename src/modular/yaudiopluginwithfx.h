@@ -74,6 +74,9 @@ class YAudioPluginWithFX : public YAudioPlugin {
   // folded. The number is appended also when base itself is free.
   YString MakeUniqueEffectId(const YString& base) const;
   const YPluginCreationContext& GetCreationContext() const { return creationContext; }
+  // Empties the tables of this host and of every plug-in above it: their rows point at the
+  // parameters of the modules below, which are about to go.
+  void ClearTablesUpward();
   // The effect at the module's index field, or null.
   Effect* EffectOfModule(YAudioPlugin* module) const;
 

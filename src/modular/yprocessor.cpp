@@ -53,7 +53,7 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular* host,
 
 YAudioPluginModular::Processor::~Processor() {
   // No table row, routing node or grid cell may outlive the processor they point at.
-  if (ModularHost->table.GetCount() > 0) ModularHost->ClearParameters();
+  ModularHost->ClearTablesUpward();
   ModularHost->ReleaseRouting();
   for (GridRow* row : ModularHost->ProcessorGrid) {
     for (Processor*& cell : row->cells) {

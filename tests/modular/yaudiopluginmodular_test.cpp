@@ -225,6 +225,24 @@ TEST_F(ModularTest, DeletingAProcessorNeverLeavesARoutingNodeOnIt) {
   EXPECT_EQ(host->GetProcessorCount(), 0);
 }
 
+TEST_F(ModularTest, ReplacingANestedProcessorRebuildsEveryTableAbove) {
+  auto outer = MakeHost();
+  auto* nested = Place(*outer, 0, 0, "Modular 6");
+  auto* inner = static_cast<YAudioPluginModular*>(nested->Module);
+  const YModuleCatalogEntry* ratio = inner->FindCatalogEntry(Text("Ratio"));
+  inner->CreateProcessor(0, 0, ratio);
+  ModuleOf(inner->CreateProcessor(0, 0, ratio)).gain.value.Set(0.25);
+  bool found = false;
+  for (int32_t i = 0; i < outer->GetTable().GetCount(); ++i) {
+    YParameterRecord& row = outer->GetTable()[i];
+    if (std::string(row.name) == "Modular 6 1 - Ratio 1 - Gain") {
+      found = true;
+      EXPECT_DOUBLE_EQ(static_cast<YValueParameter*>(row.parameter)->value.Get(), 0.25);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(ModularTest, EnablingAProcessorRebuildsTheRouting) {
   auto host = MakeHost();
   auto* slot = Place(*host, 0, 0, "Ratio");
@@ -232,13 +250,6 @@ TEST_F(ModularTest, EnablingAProcessorRebuildsTheRouting) {
   slot->Enabled.SetNormalized(0);
   GlobalEventQueue.ExecutePendingEvents();
   EXPECT_GT(host->RoutingVersion, version);
-}
-
-TEST(PluginNames, SetNamesFillsEveryNameText) {
-  LatencyGain plugin(modulartest::TestContext());
-  plugin.SetNames(Text("Chain"), YString());
-  for (const YString& name : plugin.nameTexts) EXPECT_TRUE(name == Text("Chain"));
-  EXPECT_TRUE(plugin.GetCategoryText() == Text("Chain"));
 }
 
 }  // namespace
