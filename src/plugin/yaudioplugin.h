@@ -485,6 +485,48 @@ class YAudioPlugin : public YAudioPluginBase {
   // Own-latency lines of the audition difference's dry signal; sized by the set-up.
   YOwnedPointerArray<YDelayBuffer> AuditionDelayLines;
 
+  // ---- what the chain classes build on (yaudioplugin_chain.cpp) ----
+
+  // All five name texts take name, the secondary name secondName.
+  void SetNames(const YString& name, const YString& secondName);
+  virtual YString GetEmptyText() { return YString(); }
+  virtual YString GetCategoryText() { return nameTexts[4]; }
+  // Appends the plug-in and the modules it holds.
+  virtual void CollectPlugins(YArray<YAudioPlugin*>& list) { list.Add(this); }
+  // Whether a modulator moves the parameter. Modulators answer through their plug-in; this
+  // base holds none.
+  virtual bool IsParameterModulated(YParameter* parameter) {
+    static_cast<void>(parameter);
+    return false;
+  }
+  // Samples the plug-in keeps processing after its silence countdown before it may sleep.
+  virtual int32_t GetSleepDelay() { return 0; }
+  // After a whole load: the log of replaced parameter names is shown and cleared.
+  virtual void OnLoadComplete() { ReportParameterReplacements(this, true); }
+  static void ReportParameterReplacements(YAudioPlugin* plugin, bool show);
+  // A module's per-sample gain factors or detector signal, reported to its host.
+  virtual void ReportGainReduction(YAudioPlugin* source, float** channels, int32_t n,
+                                   int32_t channelCount);
+  virtual void ReportDetectorLevel(YAudioPlugin* source, float** channels, int32_t n,
+                                   int32_t channelCount);
+  // UpdateParameters once when a parameter changed since the last call.
+  void UpdateIfParametersChanged();
+  // The child's rows under prefix in this plug-in's table, hidden from the host with hide.
+  void AddChildParameters(YAudioPlugin* child, const YString& prefix, bool hide);
+  // Fires the latency-changed event now, so that the core re-checks the latency at the next
+  // block. An event handler: modules connect their own events to it.
+  void FireLatencyChanged(YEventArgs* args);
+
+  // Rows of a modular host's processor grid.
+  int32_t RowCount = 1;
+  // The module's position in its host's chain, renumbered by every set-up of the host.
+  int32_t ModuleIndex = 0;
+  // The module reports a gain-reduction signal or a detector signal to its host.
+  bool ReportsGainReduction = false;
+  bool ReportsDetectorLevel = false;
+  // The module's synchronize-phase group; -1 for none.
+  int32_t SynchronizePhaseIndex = -1;
+
  private:
   void ConstructBuiltIns();
   void OnOversamplingChanged(YEventArgs* args);

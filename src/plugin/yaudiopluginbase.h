@@ -112,6 +112,10 @@ struct YPluginSettingsRecord {
   YSharedPhase sharedPhases[kSharedPhaseCount];
   // Modules of this tree run without taking their own locks.
   bool lockFree = false;
+  // Product options for nested modular chains that keep their own controllers: their
+  // numbers of modulators and multiparameters. The product's descriptor sets them.
+  int32_t ModularExMods = 4;
+  int32_t ModularExMPs = 32;
   // Filled by the analyzer taps during a block; none until a plug-in makes them.
   std::unique_ptr<YAnalyzerTaps> analyzerTaps;
 };

@@ -1,0 +1,253 @@
+#include "modular/yaudiopluginmodular.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/yexception.h"
+#include "core/yfold.h"
+#include "core/yformatter.h"
+#include "core/ylock.h"
+#include "modular/yprocessor.h"
+
+// ---- the catalogue part ----
+
+YAudioPluginModularBase::~YAudioPluginModularBase() {
+  ModuleAliases.Clear(false, true);
+  MultibandAliases.Clear(false, true);
+  Catalog.Clear();
+}
+
+const YModuleCatalogEntry* YAudioPluginModularBase::MatchCatalogEntry(const YString& name) const {
+  for (const YModuleCatalogEntry* entry : Catalog) {
+    if (CompareFoldedTexts(entry->LongName, name) == 0) return entry;
+  }
+  for (const YModuleCatalogEntry* entry : Catalog) {
+    if (CompareFoldedTexts(entry->ShortName, name) == 0 ||
+        CompareFoldedTexts(entry->DisplayName, name) == 0) {
+      return entry;
+    }
+  }
+  return nullptr;
+}
+
+const YModuleCatalogEntry* YAudioPluginModularBase::FindCatalogEntry(const YString& name) const {
+  if (const YModuleCatalogEntry* entry = MatchCatalogEntry(name)) return entry;
+  YString text = name;
+  for (int32_t step = 0; step < Catalog.count; ++step) {
+    const YString* value = ModuleAliases.Find(text);
+    if (value == nullptr) return nullptr;
+    text = *value;
+    if (CompareFoldedTexts(text, name) == 0) return nullptr;
+    if (const YModuleCatalogEntry* entry = MatchCatalogEntry(text)) return entry;
+  }
+  return nullptr;
+}
+
+// ---- construction ----
+
+YAudioPluginModular::YAudioPluginModular(const YPluginCreationContext& context)
+    : YAudioPluginModularBase(context) {
+  EffectOptions = HideChildParameters;
+  RowCount = kDefaultRowCount;
+  PluginFlags |= 0x02;
+  flagsA |= kSharesRootLocks;
+}
+
+YAudioPluginModular::YAudioPluginModular(const YPluginCreationContext& context,
+                                         bool nestedFactorySet)
+    : YAudioPluginModular(context) {
+  BuildModuleCatalog(Catalog, ModuleAliases, MultibandAliases, nestedFactorySet);
+}
+
+YAudioPluginModular::~YAudioPluginModular() {
+  ReleaseRouting();
+  // The processors go with the effects, before the grid that points at them.
+  DeleteEffects();
+  ProcessorGrid.Clear();
+}
+
+// ---- processors ----
+
+namespace {
+
+// Deferred table rebuilds of a plug-in and every plug-in above it, run innermost first, so
+// that each parent re-exports the rows its child has just built.
+class TableRebuild {
+ public:
+  explicit TableRebuild(YAudioPlugin* innermost) {
+    for (YAudioPlugin* plugin = innermost; plugin != nullptr; plugin = plugin->Parent) {
+      scopes.push_back(std::make_unique<DeferredUpdateScope>(plugin));
+    }
+  }
+  ~TableRebuild() {
+    for (auto& scope : scopes) scope.reset();
+  }
+  TableRebuild(const TableRebuild&) = delete;
+  TableRebuild& operator=(const TableRebuild&) = delete;
+
+ private:
+  std::vector<std::unique_ptr<DeferredUpdateScope>> scopes;
+};
+
+}  // namespace
+
+YAudioPluginModular::Processor* YAudioPluginModular::GetCell(int32_t row, int32_t column) const {
+  if (row < 0 || row >= ProcessorGrid.count) return nullptr;
+  const GridRow* cells = ProcessorGrid[row];
+  if (column < 0 || column >= cells->cells.count) return nullptr;
+  return cells->cells[column];
+}
+
+YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessor(
+    int32_t row, int32_t column, const YModuleCatalogEntry* entry) {
+  if (entry == nullptr) throw YException(YString(), YString("No module type given."), 0);
+  if (row < 0 || row >= ProcessorGrid.count || column < 0 || column >= ProcessorGrid[row]->cells.count) {
+    YFormatter text{YString("Cell {0}, {1} lies outside the processor grid.")};
+    text.Arg(YString::FromInteger(row)).Arg(YString::FromInteger(column));
+    throw YException(YString(), text.GetText(), 0);
+  }
+  YAudioPlugin* root = GetRoot();
+  root->SuppressAutomation();
+  struct Release {
+    YAudioPlugin* plugin;
+    ~Release() { plugin->ReleaseAutomation(); }
+  } release{root};
+  YLock settingsLock(root->GetSettingsLock(), true, true);
+  YLock processingLock(root->GetProcessingLock(), true, true);
+  YLock dataLock(root->GetDataLock(), true, true);
+  // The tables of this host and the plug-ins above it are rebuilt once, innermost first,
+  // when the outermost structural change ends.
+  TableRebuild rebuild(this);
+  ClearTablesUpward();
+  Processor*& cell = ProcessorGrid[row]->cells[column];
+  if (cell != nullptr) {
+    Processor* old = cell;
+    cell = nullptr;
+    for (int32_t i = 0; i < Effects.count; ++i) {
+      if (Effects[i] == old) {
+        Effects.RemoveAt(i, false, false);
+        break;
+      }
+    }
+  }
+  const YString id = MakeUniqueEffectId(entry->DisplayName);
+  const int32_t count = Effects.count;
+  try {
+    cell = new Processor(this, entry, id);
+  } catch (...) {
+    // The effect part may have joined the list before the rest failed.
+    if (Effects.count > count) Effects.SetCount(count, true);
+    ProcessorGrid[row]->cells[column] = nullptr;
+    throw;
+  }
+  return cell;
+}
+
+void YAudioPluginModular::ReleaseRouting() { RoutingNodes.Clear(); }
+
+void YAudioPluginModular::ClearProcessors() {
+  ReleaseRouting();
+  DeleteEffects();
+  for (GridRow* cells : ProcessorGrid) {
+    for (Processor*& cell : cells->cells) cell = nullptr;
+  }
+}
+
+YAudioPluginWithFX::Effect* YAudioPluginModular::FindModuleById(const YString& id) {
+  for (Effect* effect : Effects) {
+    if (CompareFoldedTexts(effect->FullName, id) == 0) return effect;
+  }
+  YFormatter text{YString("Module with id {0} has not been found.")};
+  text.Arg(id);
+  throw YException(YString(), text.GetText(), 0);
+}
+
+YAudioPluginWithFX::Effect* YAudioPluginModular::GetProcessor(int32_t index) {
+  if (index < 0 || index >= RoutingNodes.count) return nullptr;
+  return RoutingNodes[index]->processor;
+}
+
+// ---- routing ----
+
+void YAudioPluginModular::RebuildRouting(bool notify) {
+  static_cast<void>(notify);
+  // The routing builds its nodes, row buffers and output mixes here; without nodes the
+  // chain passes its input through.
+  ReleaseRouting();
+  ChainLatency = 0;
+  ++RoutingVersion;
+}
+
+void YAudioPluginModular::UpdateRouting() {
+  YAudioPlugin* root = GetRoot();
+  const int32_t before = ChainLatency;
+  {
+    YLock processing(root->GetProcessingLock(), true, true);
+    YLock data(root->GetDataLock(), true, true);
+    RebuildRouting(true);
+  }
+  if (ChainLatency != before) {
+    YPluginEventArgs args;
+    args.sender = this;
+    GetEvent(3).ExecuteImmediately(&args);
+  }
+}
+
+void YAudioPluginModular::OnProcessorEnabledChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  UpdateRouting();
+}
+
+// ---- lifecycle ----
+
+void YAudioPluginModular::Deinitialize() {
+  YAudioPlugin::Deinitialize();
+  ClearProcessors();
+}
+
+void YAudioPluginModular::CreateParameters() {
+  YAudioPluginModularBase::CreateParameters();
+  RowCount = std::clamp(RowCount, 1, kMaximumRowCount);
+  const int32_t before = OutputEnabled.count;
+  ResizeRecords(OutputEnabled, RowCount);
+  for (int32_t i = before; i < RowCount; ++i) OutputEnabled[i] = 1;
+  while (ProcessorGrid.count > RowCount) ProcessorGrid.RemoveAt(ProcessorGrid.count - 1, false, false);
+  while (ProcessorGrid.count < RowCount) ProcessorGrid.Add(new GridRow);
+  for (GridRow* cells : ProcessorGrid) {
+    const int32_t old = cells->cells.count;
+    ResizeRecords(cells->cells, ColumnCount);
+    for (int32_t i = old; i < ColumnCount; ++i) cells->cells[i] = nullptr;
+  }
+}
+
+void YAudioPluginModular::ResizeRowBuffers(YRowBufferTable& buffers, int32_t rows,
+                                           int32_t usedChannels, int32_t slotsPerRow,
+                                           int32_t length) {
+  const int32_t slots = std::max(slotsPerRow, usedChannels);
+  if (buffers.count < rows * slots) ResizeRecords(buffers, rows * slots);
+  auto lengthen = [length](YFloatArray& buffer) {
+    if (buffer.count < length) buffer.AppendFill(length - buffer.count, 0.0f);
+  };
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < slots; ++c) {
+      YRowBufferPair& pair = buffers[r * slots + c];
+      if (c < usedChannels) {
+        lengthen(pair.first);
+        lengthen(pair.second);
+      } else {
+        pair.first.Free();
+        pair.second.Free();
+      }
+    }
+  }
+}
+
+void YAudioPluginModular::Setup_Locked() {
+  YAudioPluginModularBase::Setup_Locked();
+  if (settings->analyzerTaps == nullptr) settings->analyzerTaps = std::make_unique<YAnalyzerTaps>();
+  ResizeRowBuffers(RowBuffers, RowCount, std::max(ProcessChannelCount, 2), ChannelStride,
+                   std::max(MaxSubBlockSize, 1024));
+  for (YAnalyzerTap& tap : settings->analyzerTaps->slots) tap.sampleCount = 0;
+  RebuildRouting(false);
+}

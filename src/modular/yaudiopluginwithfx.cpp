@@ -1,0 +1,334 @@
+#include "modular/yaudiopluginwithfx.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/yexception.h"
+#include "core/yfold.h"
+#include "core/yformatter.h"
+#include "io/yarchivefields.h"
+#include "io/yxmlitem.h"
+
+namespace {
+
+constexpr double kLogToDecibel = 8.685889638065037;
+
+void InitializeLinearMeter(YValueParameter& meter, const char* name) {
+  meter.value.min = 0;
+  meter.value.max = 1;
+  meter.value.inc = 0.00025;
+  meter.value.maxinc = 0.0025;
+  meter.value.Set(1.0);
+  meter.value.def = 1.0;
+  meter.InitializeFormatted(nullptr, YString::ConstructFromAscii(name), YString("~"), YString());
+}
+
+void InitializeDecibelMeter(YValueParameter& meter, const char* name, double minimum,
+                            double initial) {
+  YDoubleValue::ConstructGain(meter.value, -24, 24);
+  meter.InitializeFormatted(nullptr, YString::ConstructFromAscii(name), YString("~"), YString());
+  meter.value.min = minimum;
+  meter.value.max = 0;
+  meter.value.UpdateIncrements();
+  meter.value.def = initial;
+  meter.value.Set(initial);
+  meter.SetProcessing(initial);
+}
+
+// The largest magnitude over the non-null channels; 0 for an empty block.
+double PeakOf(float** channels, int32_t n, int32_t channelCount) {
+  double peak = 0;
+  for (int32_t c = 0; c < channelCount; ++c) {
+    const float* channel = channels[c];
+    if (channel == nullptr) continue;
+    for (int32_t i = 0; i < n; ++i) peak = std::max(peak, static_cast<double>(std::fabs(channel[i])));
+  }
+  return peak;
+}
+
+}  // namespace
+
+// ---- the effect ----
+
+YAudioPluginWithFX::Effect::Effect(YAudioPluginWithFX* host, const YString& typeName,
+                                   const YString& fullName, const YString& name,
+                                   YModuleFactory factory, bool addToList) {
+  Enabled.Bind(&enabledState);
+  Attach(host, typeName, fullName, name, factory, addToList);
+}
+
+YAudioPluginWithFX::Effect::~Effect() {
+  // The host's table rows point at the module's parameters and at the meters.
+  if (Host != nullptr) Host->ClearTablesUpward();
+  DestroyModule();
+}
+
+void YAudioPluginWithFX::Effect::DestroyModule() {
+  if (Module == nullptr) return;
+  YAudioPlugin* module = Module;
+  Module = nullptr;
+  GuardedRun("YAudioPluginWithFX::Effect::~Effect", [&] { module->Deinitialize(); });
+  delete module;
+}
+
+void YAudioPluginWithFX::Effect::Attach(YAudioPluginWithFX* host, const YString& typeName,
+                                        const YString& fullName, const YString& name,
+                                        YModuleFactory factory, bool addToList) {
+  Host = host;
+  TypeName = typeName;
+  FullName = fullName;
+  Name = name;
+  Renamed = false;
+  DestroyModule();
+  if (factory == nullptr) {
+    YFormatter text{YString("Module {0} is not available in this build.")};
+    text.Arg(name);
+    throw YException(YString(), text.GetText(), 0);
+  }
+  YAudioPlugin* module = factory(host->GetCreationContext());
+  if (module == nullptr) throw YException(YString(), YString("The module could not be created."), 0);
+  try {
+    host->AttachChild(module, (host->EffectOptions & LinkChildLatency) != 0);
+  } catch (...) {
+    delete module;
+    throw;
+  }
+  Module = module;
+  if (addToList) host->Effects.Add(this);
+  InitializeLinearMeter(MetersIn, "Meters - In");
+  InitializeDecibelMeter(MetersInDb, "Meters - In dB", -80, -80);
+  InitializeLinearMeter(MetersOut, "Meters - Out");
+  InitializeDecibelMeter(MetersOutDb, "Meters - Out dB", -80, -80);
+  InitializeDecibelMeter(MetersGainReduction, "Meters - Gain reduction", -40, 0);
+  InitializeLinearMeter(MetersLevelDetector, "Meters - Level detector");
+}
+
+void YAudioPluginWithFX::Effect::SetupModule() { Host->PropagateSetupToChild(Module, true); }
+
+void YAudioPluginWithFX::Effect::RegisterMeters(YAudioPluginWithFX* target, const YString& prefix) {
+  if ((target->EffectOptions & MetersEnabled) == 0) return;
+  target->AddParameter(&MetersIn, prefix);
+  target->AddParameter(&MetersInDb, prefix);
+  target->AddParameter(&MetersOut, prefix);
+  target->AddParameter(&MetersOutDb, prefix);
+  if (Module != nullptr && Module->ReportsGainReduction) target->AddParameter(&MetersGainReduction, prefix);
+  if (Module != nullptr && Module->ReportsDetectorLevel) target->AddParameter(&MetersLevelDetector, prefix);
+}
+
+void YAudioPluginWithFX::Effect::Store(YArchive& archive) {
+  YXmlItem& item = *archive.item;
+  if (archive.IsStoring()) {
+    if (Renamed) SetBoolAttribute(item, "Renamed", true);
+  } else {
+    Renamed = GetBoolAttribute(item, "Renamed", false);
+  }
+  YXmlItem* settings = item.GetOrAddSubItem(YString("PluginSettings"));
+  if (Module != nullptr) {
+    YArchive child{static_cast<uint8_t>(archive.flags & (YArchive::Storing | YArchive::HashKeys)), settings};
+    if (!YAudioPlugin::StoreNested(Module, child)) {
+      throw YException(YString(), YString("The module settings could not be transferred."), 0);
+    }
+  }
+  if (settings->attributes.count == 0 && settings->subItems.count == 0) settings->Delete();
+}
+
+void YAudioPluginWithFX::Effect::UpdateMeters(float** channels, int32_t n, int32_t channelCount,
+                                              YValueParameter& linear, YValueParameter& decibels) {
+  if ((Host->EffectOptions & MetersEnabled) == 0 || channels == nullptr || channels[0] == nullptr) return;
+  const double peak = PeakOf(channels, n, channelCount);
+  Module->SetMeterValueDecaying(linear, std::sqrt(std::max(peak, 0.0)), n);
+  Module->SetMeterValueFalling(decibels, kLogToDecibel * std::log(std::max(peak, 1e-10)), n);
+}
+
+void YAudioPluginWithFX::Effect::UpdateInputMeters(float** channels, int32_t n, int32_t channelCount) {
+  UpdateMeters(channels, n, channelCount, MetersIn, MetersInDb);
+}
+
+void YAudioPluginWithFX::Effect::UpdateOutputMeters(float** channels, int32_t n, int32_t channelCount) {
+  UpdateMeters(channels, n, channelCount, MetersOut, MetersOutDb);
+}
+
+// ---- the host ----
+
+YAudioPluginWithFX::YAudioPluginWithFX(const YPluginCreationContext& context)
+    : YAudioPlugin(context), creationContext(context) {}
+
+YAudioPluginWithFX::~YAudioPluginWithFX() { DeleteEffects(); }
+
+void YAudioPluginWithFX::DeleteEffects() {
+  if (Effects.count > 0) ClearTablesUpward();
+  Effects.Clear();
+}
+
+void YAudioPluginWithFX::ClearTablesUpward() {
+  for (YAudioPlugin* plugin = this; plugin != nullptr; plugin = plugin->Parent) {
+    if (plugin->GetTable().GetCount() > 0) plugin->ClearParameters();
+  }
+}
+
+YString YAudioPluginWithFX::MakeUniqueEffectId(const YString& base) const {
+  for (int32_t n = 1;; ++n) {
+    YString id = base;
+    id.Append(YString(" "));
+    id.Append(YString::FromInteger(n));
+    bool taken = false;
+    for (const Effect* effect : Effects) {
+      if (CompareFoldedTexts(effect->FullName, id) == 0) {
+        taken = true;
+        break;
+      }
+    }
+    if (!taken) return id;
+  }
+}
+
+YAudioPluginWithFX::Effect* YAudioPluginWithFX::EffectOfModule(YAudioPlugin* module) const {
+  if (module == nullptr) return nullptr;
+  const int32_t index = module->ModuleIndex;
+  if (index < 0 || index >= Effects.count || Effects[index]->Module != module) return nullptr;
+  return Effects[index];
+}
+
+void YAudioPluginWithFX::Deinitialize() {
+  YAudioPlugin::Deinitialize();
+  DeleteEffects();
+}
+
+void YAudioPluginWithFX::AfterLoad() {
+  for (Effect* effect : Effects) effect->Module->AfterLoad();
+  YAudioPlugin::AfterLoad();
+}
+
+void YAudioPluginWithFX::CheckEditorResize() {
+  for (Effect* effect : Effects) effect->Module->CheckEditorResize();
+  YAudioPlugin::CheckEditorResize();
+}
+
+void YAudioPluginWithFX::SetupModules() {
+  for (int32_t i = 0; i < Effects.count; ++i) {
+    Effects[i]->Module->ModuleIndex = i;
+    Effects[i]->SetupModule();
+  }
+}
+
+void YAudioPluginWithFX::Setup_Locked() {
+  YAudioPlugin::Setup_Locked();
+  SetupModules();
+  AfterModulesSetup();
+}
+
+void YAudioPluginWithFX::ProcessUpdate() {
+  GuardedRun("YAudioPluginWithFX::ProcessUpdate", [&] {
+    YAudioPlugin::ProcessUpdate();
+    for (Effect* effect : Effects) effect->Module->ProcessUpdate();
+  });
+}
+
+void YAudioPluginWithFX::ResetArp() {
+  for (Effect* effect : Effects) effect->Module->ResetArp();
+  YAudioPlugin::ResetArp();
+}
+
+void YAudioPluginWithFX::RegisterParameters() {
+  YAudioPlugin::RegisterParameters();
+  for (Effect* effect : Effects) {
+    const YString prefix = effect->FullName;
+    effect->RegisterMeters(this, prefix);
+    AddChildParameters(effect->Module, prefix, (EffectOptions & HideChildParameters) != 0);
+  }
+}
+
+bool YAudioPluginWithFX::ClearParametersAndReport() {
+  bool changed = YAudioPlugin::ClearParametersAndReport();
+  for (Effect* effect : Effects) changed = effect->Module->ClearParametersAndReport() || changed;
+  return changed;
+}
+
+bool YAudioPluginWithFX::IsParameterModulated(YParameter* parameter) {
+  if (YAudioPlugin::IsParameterModulated(parameter)) return true;
+  for (Effect* effect : Effects) {
+    if (effect->Module->IsParameterModulated(parameter)) return true;
+  }
+  return false;
+}
+
+void YAudioPluginWithFX::CollectPlugins(YArray<YAudioPlugin*>& list) {
+  list.Add(this);
+  for (Effect* effect : Effects) list.Add(effect->Module);
+}
+
+void YAudioPluginWithFX::CancelChannelCheck() {
+  ChannelCheckCountdown = -1;
+  for (Effect* effect : Effects) effect->Module->CancelChannelCheck();
+}
+
+void YAudioPluginWithFX::ResetSilenceDetection() {
+  YAudioPlugin::ResetSilenceDetection();
+  if ((RuntimeFlags & kSleepActive) == 0) return;
+  for (Effect* effect : Effects) {
+    if (!effect->IsActive()) continue;
+    YAudioPlugin* module = effect->Module;
+    module->ResetSilenceDetection();
+    if ((module->RuntimeFlags & kSleepActive) == 0) {
+      RuntimeFlags &= static_cast<uint8_t>(~kSleepActive);
+      return;
+    }
+  }
+}
+
+void YAudioPluginWithFX::UpdateMaxBlockSize() {
+  GuardedRun("YAudioPluginWithFX::UpdateMaxBlockSize", [&] {
+    YAudioPlugin::UpdateMaxBlockSize();
+    int32_t size = MaxSubBlockSize;
+    for (Effect* effect : Effects) size = std::min(size, effect->Module->RequestedBlockSize);
+    MaxSubBlockSize = std::max(size, 1);
+  });
+}
+
+int32_t YAudioPluginWithFX::GetSleepDelay() {
+  int32_t delay = 0;
+  for (Effect* effect : Effects) {
+    if (effect->IsActive()) delay = std::max(delay, effect->Module->GetSleepDelay());
+  }
+  return delay;
+}
+
+bool YAudioPluginWithFX::IsReady() {
+  for (Effect* effect : Effects) {
+    if (effect->IsActive() && effect->Enabled.IsOn() && !effect->Module->Bypass.IsOn() &&
+        !effect->Module->IsReady()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void YAudioPluginWithFX::OnLoadComplete() {
+  for (Effect* effect : Effects) ReportParameterReplacements(effect->Module, true);
+  ReportParameterReplacements(this, true);
+}
+
+void YAudioPluginWithFX::ReportGainReduction(YAudioPlugin* source, float** channels, int32_t n,
+                                             int32_t channelCount) {
+  Effect* effect = EffectOfModule(source);
+  if (effect == nullptr) return;
+  double g = 1.0;
+  if (channels != nullptr && channels[0] != nullptr) {
+    g = 1.7e308;
+    for (int32_t c = 0; c < channelCount; ++c) {
+      const float* channel = channels[c];
+      if (channel == nullptr) continue;
+      for (int32_t i = 0; i < n; ++i) g = std::min(g, static_cast<double>(channel[i]));
+    }
+    if (n < 1) g = 1.0;
+  }
+  effect->Module->SetReductionMeterValue(effect->MetersGainReduction, g, n);
+}
+
+void YAudioPluginWithFX::ReportDetectorLevel(YAudioPlugin* source, float** channels, int32_t n,
+                                             int32_t channelCount) {
+  Effect* effect = EffectOfModule(source);
+  if (effect == nullptr) return;
+  const double level = channels != nullptr && n >= 1 ? PeakOf(channels, n, channelCount) : 0.0;
+  effect->Module->SetMeterValueDecaying(effect->MetersLevelDetector, level, n);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The chain base of the modular host: a plug-in that owns an ordered list of effects, each
+// wrapping one nested module with its names, an on/off switch and six meters. The host
+// keeps its modules in step with itself (set-up, reset, load, editor updates), registers
+// their parameters under each effect's unique id and shows what they report on the meters.
+#include <cstdint>
+
+#include "core/yarray.h"
+#include "core/yevent.h"
+#include "core/ystring.h"
+#include "modular/ymodulecatalog.h"
+#include "plugin/yaudioplugin.h"
+
+class YAudioPluginWithFX : public YAudioPlugin {
+ public:
+  // EffectOptions bits.
+  static constexpr uint8_t HideChildParameters = 1 << 0;
+  static constexpr uint8_t LinkChildLatency = 1 << 1;
+  static constexpr uint8_t MetersEnabled = 1 << 2;
+
+  class Effect : public YEventReceiver {
+   public:
+    // Builds the members and attaches a module made by factory (see Attach).
+    Effect(YAudioPluginWithFX* host, const YString& typeName, const YString& fullName,
+           const YString& name, YModuleFactory factory, bool addToList);
+    // Deinitializes and deletes the module after the parameters and texts.
+    ~Effect() override;
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+
+    // The host's channels, rate and offline state into the module, then its Setup.
+    virtual void SetupModule();
+    // The meters in the host's table under prefix, when the host's meters are enabled.
+    virtual void RegisterMeters(YAudioPluginWithFX* target, const YString& prefix);
+    virtual bool IsActive() { return true; }
+
+    // A module made from the host's creation context becomes the host's nested child (one
+    // held before is deleted first).
+    void Attach(YAudioPluginWithFX* host, const YString& typeName, const YString& fullName,
+                const YString& name, YModuleFactory factory, bool addToList);
+    // "Renamed" and the module's settings in the child "PluginSettings" (left out when
+    // empty).
+    void Store(YArchive& archive);
+    // The block's peak on the linear meter (its square root, decaying) and the dB meter
+    // (falling 40 dB per second).
+    void UpdateInputMeters(float** channels, int32_t n, int32_t channelCount);
+    void UpdateOutputMeters(float** channels, int32_t n, int32_t channelCount);
+
+    YAudioPluginWithFX* Host = nullptr;
+    YAudioPlugin* Module = nullptr;
+    YString TypeName;
+    YString FullName;
+    YString Name;
+    bool Renamed = false;
+    uint8_t enabledState = 1;
+    YSwitchParameter Enabled;
+    YValueParameter MetersIn;
+    YValueParameter MetersOut;
+    YValueParameter MetersLevelDetector;
+    YValueParameter MetersInDb;
+    YValueParameter MetersOutDb;
+    YValueParameter MetersGainReduction;
+
+   private:
+    void UpdateMeters(float** channels, int32_t n, int32_t channelCount,
+                      YValueParameter& linear, YValueParameter& decibels);
+    void DestroyModule();
+  };
+
+  explicit YAudioPluginWithFX(const YPluginCreationContext& context);
+  ~YAudioPluginWithFX() override;
+
+  // The first "base n" (n = 1, 2, ...) that no effect's FullName equals, case and accents
+  // folded. The number is appended also when base itself is free.
+  YString MakeUniqueEffectId(const YString& base) const;
+  const YPluginCreationContext& GetCreationContext() const { return creationContext; }
+  // Empties the tables of this host and of every plug-in above it: their rows point at the
+  // parameters of the modules below, which are about to go.
+  void ClearTablesUpward();
+  // The effect at the module's index field, or null.
+  Effect* EffectOfModule(YAudioPlugin* module) const;
+
+  // ---- overrides ----
+
+  void Deinitialize() override;
+  void AfterLoad() override;
+  void CheckEditorResize() override;
+  void Setup_Locked() override;
+  void ProcessUpdate() override;
+  void ResetArp() override;
+  void RegisterParameters() override;
+  bool ClearParametersAndReport() override;
+  bool IsParameterModulated(YParameter* parameter) override;
+  void CollectPlugins(YArray<YAudioPlugin*>& list) override;
+  void CancelChannelCheck() override;
+  void ResetSilenceDetection() override;
+  void UpdateMaxBlockSize() override;
+  int32_t GetSleepDelay() override;
+  bool IsReady() override;
+  void OnLoadComplete() override;
+  void ReportGainReduction(YAudioPlugin* source, float** channels, int32_t n,
+                           int32_t channelCount) override;
+  void ReportDetectorLevel(YAudioPlugin* source, float** channels, int32_t n,
+                           int32_t channelCount) override;
+  // Runs last in Setup_Locked; nothing here.
+  virtual void AfterModulesSetup() {}
+
+  YOwnedPointerArray<Effect> Effects;
+  uint8_t EffectOptions = HideChildParameters | LinkChildLatency;
+
+ protected:
+  // Sets up every module in order after renumbering it; the set-up's middle steps.
+  void SetupModules();
+  void DeleteEffects();
+
+ private:
+  YPluginCreationContext creationContext;
+};

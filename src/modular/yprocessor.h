@@ -1,0 +1,103 @@
+#pragma once
+// One processor slot of the modular host: a module at a grid cell with its routing masks
+// (bit r = grid row r), MIDI filter and trigger settings, up to 64 bank snapshots of the
+// module's settings that the host-visible "Bank" parameter switches between, an "Enabled"
+// switch and the effect's meters.
+#include <cstdint>
+
+#include "control/ymidiprocessor.h"
+#include "core/yarray.h"
+#include "io/yxmlitem.h"
+#include "modular/yaudiopluginmodular.h"
+#include "modular/ybankparameter.h"
+
+// What a MIDI processor asks before it hands a message on to a nested plug-in.
+using YMIDIHook = YMIDIFilter;
+
+class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public YMIDIHook {
+ public:
+  static constexpr int32_t kMaximumBanks = 64;
+  using RowList = YArray<int32_t, 6, YArrayHeap::kAligned32>;
+  using FlagList = YArray<uint8_t, 6, YArrayHeap::kAligned32>;
+
+  // Makes the module through the row's factory and joins the host's effects.
+  Processor(YAudioPluginModular* host, const YModuleCatalogEntry* entry, const YString& id);
+  ~Processor() override;
+
+  void RegisterMeters(YAudioPluginWithFX* target, const YString& prefix) override;
+  bool IsActive() override { return Enabled.IsOn(); }
+
+  // The masks, the input list of a variable-input module and the output rows for the slot
+  // placed on row.
+  void UpdateMasks(int32_t row);
+  // The Bank range follows BankCount, CurrentBank is clamped and Banks gets BankCount
+  // snapshots; trim also deletes the snapshots beyond.
+  void UpdateBanks(bool trim);
+  // Loads the module from the snapshot of CurrentBank and re-applies the listed
+  // multiparameters.
+  void ApplyBank();
+  // The plug-in whose multiparameters a bank switch re-applies, and which of them: the
+  // walk BankUpdateLevel parents up, and the 1-based numbers of BankUpdateMP in range, as
+  // 0-based indexes.
+  YAudioPlugin* GetBankUpdateTarget(YIntegerList& indexes) const;
+  // The two-way transfer of the slot's settings.
+  void Store(YArchive& archive);
+  void OnBankChanged(YEventArgs* args);
+
+  bool IsVariableInput() const { return CatalogEntry->InputCount < 0; }
+  bool IsVariableOutput() const { return CatalogEntry->OutputCount < 0; }
+
+  YAudioPluginModular* ModularHost;
+  int32_t Latency = 0;
+  bool SustainState = false;
+  bool ControllerState = false;
+  const YModuleCatalogEntry* CatalogEntry;
+  int32_t InputCount;
+  int32_t RoutedInputCount;
+  RowList InputIndex;
+  FlagList InputSteal;
+  uint64_t MaskIn = 0;
+  int32_t OutputCount;
+  int32_t RoutedOutputCount;
+  RowList OutputIndex;
+  int32_t FeedbackChannel = -1;
+  double FeedbackGain = 1.0;
+  uint64_t MaskInSteal = 0;
+  uint64_t MaskOut = 0;
+  bool Active = false;
+  bool Mute = false;
+  bool DWB = false;
+  bool EnableMIDIInput;
+  int32_t MIDIChannel = 0;
+  int32_t NoteMin = 0;
+  int32_t NoteMax = 127;
+  bool TNoteOn = true;
+  bool TNoteOff = false;
+  bool TSustainOn = false;
+  bool TSustainOff = false;
+  bool TCCOn = false;
+  bool TCCOff = false;
+  bool TVOOverride = false;
+  int32_t TVOBy = 0;
+  int32_t TCC = 66;
+  double TProbability = 1.0;
+  double TVOIncPerSec = -0.1;
+  YString Notes;
+  int32_t BankCount = 1;
+  int32_t CurrentBank = 0;
+  YBankParameter Bank;
+  YOwnedPointerArray<YXmlItem> Banks;
+  YString BankUpdateMP;
+  int32_t BankUpdateLevel = 0;
+
+ private:
+  void StoreBanks(YArchive& archive);
+  void StoreRouting(YArchive& archive);
+  void StoreTriggers(YArchive& archive);
+  int32_t GridRows() const;
+};
+
+// Re-applies a multiparameter after a bank switch. The multiparameter code installs it;
+// until it does, a bank switch loads the module's settings only.
+using YBankMultiParameterHook = void (*)(YAudioPlugin* plugin, int32_t index);
+YBankMultiParameterHook SetBankMultiParameterHook(YBankMultiParameterHook hook);

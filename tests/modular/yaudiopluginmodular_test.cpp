@@ -1,0 +1,255 @@
+#include "modular/yaudiopluginmodular.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/yexception.h"
+#include "modular_fixture.h"
+
+namespace {
+
+using modulartest::LatencyGain;
+using modulartest::ModularTest;
+
+YString Text(const char* text) { return YString::ConstructFromAscii(text); }
+
+TEST_F(ModularTest, AFreshHostHasItsCatalogueButNoGridUntilItsParametersExist) {
+  YAudioPluginModular host(modulartest::TestContext(), false);
+  EXPECT_EQ(host.Catalog.count, 23);
+  EXPECT_EQ(host.Effects.count, 0);
+  EXPECT_EQ(host.ProcessorGrid.count, 0);
+  EXPECT_EQ(host.GetLatency(), 0);
+  EXPECT_EQ(host.RowCount, 6);
+  host.Initialize();
+  ASSERT_EQ(host.ProcessorGrid.count, 6);
+  EXPECT_EQ(host.ProcessorGrid[5]->cells.count, 16);
+  EXPECT_EQ(host.GetSleepDelay(), 0);
+  EXPECT_TRUE(host.IsReady());
+  YArray<YAudioPlugin*> plugins;
+  host.CollectPlugins(plugins);
+  ASSERT_EQ(plugins.count, 1);
+  EXPECT_EQ(plugins[0], &host);
+}
+
+TEST_F(ModularTest, IdsTakeTheFirstFreeNumberAmongTheEffectsThatRemain) {
+  auto host = MakeHost();
+  auto* first = Place(*host, 0, 0, "Ratio");
+  auto* second = Place(*host, 1, 0, "Ratio");
+  EXPECT_TRUE(first->FullName == Text("Ratio 1"));
+  EXPECT_TRUE(second->FullName == Text("Ratio 2"));
+  // Replacing the first frees its number for the next one of its type.
+  auto* mixer = Place(*host, 0, 0, "Mixer");
+  EXPECT_EQ(host->Effects.count, 2);
+  EXPECT_EQ(host->GetCell(0, 0), mixer);
+  EXPECT_TRUE(Place(*host, 2, 0, "Ratio")->FullName == Text("Ratio 1"));
+  first = nullptr;
+  // A taken id in other letter case counts as taken.
+  mixer->FullName = Text("RATIO 3");
+  EXPECT_TRUE(host->MakeUniqueEffectId(Text("Ratio")) == Text("Ratio 4"));
+}
+
+TEST_F(ModularTest, FindModuleByIdFoldsCaseAndNamesAMissingId) {
+  auto host = MakeHost();
+  auto* mixer = Place(*host, 3, 2, "Mixer");
+  EXPECT_EQ(host->FindModuleById(Text("mixer 1")), mixer);
+  try {
+    host->FindModuleById(Text("Mixer 7"));
+    FAIL() << "no exception";
+  } catch (const YException& e) {
+    EXPECT_TRUE(e.message == Text("Module with id Mixer 7 has not been found."));
+    EXPECT_EQ(e.code, 0);
+  }
+}
+
+TEST_F(ModularTest, CellsOutsideTheGridAreRefused) {
+  auto host = MakeHost();
+  const YModuleCatalogEntry* ratio = host->FindCatalogEntry(Text("Ratio"));
+  for (auto cell : {std::pair{-1, 0}, {6, 0}, {0, 16}, {0, -1}}) {
+    EXPECT_THROW(host->CreateProcessor(cell.first, cell.second, ratio), YException);
+  }
+  EXPECT_EQ(host->Effects.count, 0);
+}
+
+TEST_F(ModularTest, MoreRowsKeepTheOutputSwitchesOfTheRowsBefore) {
+  auto host = MakeHost();
+  host->OutputEnabled[2] = 0;
+  host->RowCount = 16;
+  host->CreateParameters();
+  ASSERT_EQ(host->OutputEnabled.count, 16);
+  ASSERT_EQ(host->ProcessorGrid.count, 16);
+  for (int32_t r = 0; r < 16; ++r) EXPECT_EQ(host->OutputEnabled[r], r == 2 ? 0 : 1) << r;
+}
+
+TEST_F(ModularTest, RowBuffersHoldTwoChannelsOfAtLeast1024SamplesPerRow) {
+  auto host = MakeHost();
+  host->ProcessChannelCount = 1;
+  host->RequestedBlockSize = 256;
+  host->Setup();
+  ASSERT_GE(host->RowBuffers.count, 12);
+  for (int32_t i = 0; i < 12; ++i) {
+    EXPECT_EQ(host->RowBuffers[i].first.count, 1024) << i;
+    EXPECT_EQ(host->RowBuffers[i].second.count, 1024) << i;
+  }
+}
+
+TEST(RowBuffers, LengthenKeepsContentAndFreesTheUnusedSlots) {
+  YRowBufferTable table;
+  YAudioPluginModular::ResizeRowBuffers(table, 2, 2, 2, 8);
+  table[1].first[3] = 5.0f;
+  YAudioPluginModular::ResizeRowBuffers(table, 2, 2, 2, 4);
+  EXPECT_EQ(table[1].first.count, 8);
+  EXPECT_EQ(table[1].first[3], 5.0f);
+  YAudioPluginModular::ResizeRowBuffers(table, 2, 1, 2, 16);
+  EXPECT_EQ(table[0].first.count, 16);
+  EXPECT_EQ(table[1].first.count, 0);
+  EXPECT_EQ(table[3].second.count, 0);
+  EXPECT_EQ(table[2].second.count, 16);
+}
+
+TEST_F(ModularTest, MetersRegisterInOrderOnlyWhenEnabled) {
+  for (bool enabled : {false, true}) {
+    auto host = MakeHost();
+    if (enabled) host->EffectOptions |= YAudioPluginWithFX::MetersEnabled;
+    Place(*host, 0, 0, "Ratio");
+    host->ClearParameters();
+    host->BuildParameterTable(true);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < host->GetTable().GetCount(); ++i) names.push_back(host->GetTable()[i].name);
+    std::vector<std::string> expected;
+    if (enabled) {
+      expected = {"Ratio 1 - Meters - In", "Ratio 1 - Meters - In dB", "Ratio 1 - Meters - Out",
+                  "Ratio 1 - Meters - Out dB"};
+    }
+    expected.insert(expected.end(), {"Ratio 1 - Enabled", "Ratio 1 - Bank", "Ratio 1 - Gain"});
+    auto tail = std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(expected.size()), names.end());
+    EXPECT_EQ(tail, expected);
+  }
+}
+
+TEST_F(ModularTest, InputAndOutputMetersShowTheBlockPeak) {
+  auto host = MakeHost();
+  host->EffectOptions |= YAudioPluginWithFX::MetersEnabled;
+  auto* slot = Place(*host, 0, 0, "Ratio");
+  host->Setup();
+  float left[4] = {0.1f, -0.25f, 0.0f, 0.2f};
+  float right[4] = {0.0f, 0.0f, 0.3f, 0.0f};
+  float* channels[2] = {left, right};
+  // The linear meter starts at full scale and only decays from there.
+  slot->MetersIn.value.Set(0);
+  slot->UpdateInputMeters(channels, 4, 2);
+  EXPECT_NEAR(slot->MetersIn.value.Get(), std::sqrt(0.3), 1e-6);
+  EXPECT_NEAR(slot->MetersInDb.value.Get(), 20 * std::log10(0.3), 1e-5);
+  EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), 1.0);
+  EXPECT_DOUBLE_EQ(slot->MetersOutDb.value.Get(), -80.0);
+  // An empty block measures nothing and lets nothing decay.
+  slot->UpdateOutputMeters(channels, 0, 2);
+  EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), 1.0);
+  EXPECT_DOUBLE_EQ(slot->MetersOutDb.value.Get(), -80.0);
+  host->EffectOptions &= static_cast<uint8_t>(~YAudioPluginWithFX::MetersEnabled);
+  slot->UpdateOutputMeters(channels, 4, 2);
+  EXPECT_DOUBLE_EQ(slot->MetersOutDb.value.Get(), -80.0);
+}
+
+TEST_F(ModularTest, ReportedGainReductionAndDetectorLevelReachTheModulesMeters) {
+  auto host = MakeHost();
+  Place(*host, 0, 0, "Ratio");
+  auto* slot = Place(*host, 1, 0, "Ratio");
+  host->Setup();
+  float gains[3] = {1.0f, 0.5f, 0.8f};
+  float* channels[2] = {gains, nullptr};
+  host->ReportGainReduction(slot->Module, channels, 3, 2);
+  EXPECT_NEAR(slot->MetersGainReduction.value.Get(), 20 * std::log10(0.5), 1e-5);
+  float detector[2] = {-0.6f, 0.2f};
+  float* detected[1] = {detector};
+  slot->MetersLevelDetector.value.Set(0);
+  host->ReportDetectorLevel(slot->Module, detected, 2, 1);
+  EXPECT_NEAR(slot->MetersLevelDetector.value.Get(), 0.6, 1e-6);
+  EXPECT_DOUBLE_EQ(host->Effects[0]->MetersGainReduction.value.Get(), 0.0);
+}
+
+TEST_F(ModularTest, BlockSizeSleepDelayAndReadinessCombineTheModules) {
+  auto host = MakeHost();
+  auto* a = Place(*host, 0, 0, "Ratio");
+  auto* b = Place(*host, 1, 0, "Ratio");
+  ModuleOf(a).RequestedBlockSize = 64;
+  host->RequestedBlockSize = 512;
+  host->UpdateMaxBlockSize();
+  EXPECT_EQ(host->MaxSubBlockSize, 64);
+  ModuleOf(b).RequestedBlockSize = 0;
+  host->UpdateMaxBlockSize();
+  EXPECT_EQ(host->MaxSubBlockSize, 1);
+  ModuleOf(a).sleepDelay = 300;
+  ModuleOf(b).sleepDelay = 900;
+  b->Enabled.SetOn(false);
+  EXPECT_EQ(host->GetSleepDelay(), 300);
+  ModuleOf(b).ready = false;
+  EXPECT_TRUE(host->IsReady());
+  b->Enabled.SetOn(true);
+  EXPECT_FALSE(host->IsReady());
+  ModuleOf(b).Bypass.SetOn(true);
+  EXPECT_TRUE(host->IsReady());
+}
+
+TEST_F(ModularTest, SetupNumbersTheModulesAndSetsThemUp) {
+  auto host = MakeHost();
+  auto* a = Place(*host, 4, 1, "Ratio");
+  auto* b = Place(*host, 0, 0, "Brumolt");
+  ModuleOf(a).latency = 3;
+  host->Setup();
+  EXPECT_EQ(a->Module->ModuleIndex, 0);
+  EXPECT_EQ(b->Module->ModuleIndex, 1);
+  EXPECT_EQ(ModuleOf(a).lines.front().size(), 4u);
+  EXPECT_DOUBLE_EQ(a->Module->SampleRate, 48000);
+}
+
+TEST_F(ModularTest, DeletingAProcessorNeverLeavesARoutingNodeOnIt) {
+  auto host = MakeHost();
+  auto node = [&](YAudioPluginWithFX::Effect* processor) {
+    auto* n = new YRoutingNode;
+    n->host = host.get();
+    n->processor = processor;
+    host->RoutingNodes.Add(n);
+  };
+  auto* a = Place(*host, 0, 0, "Ratio");
+  node(a);
+  Place(*host, 0, 0, "Mixer");
+  EXPECT_EQ(host->RoutingNodes.count, 0);
+  node(host->GetCell(0, 0));
+  host->Effects.RemoveAt(0, false, false);
+  EXPECT_EQ(host->RoutingNodes.count, 0);
+  EXPECT_EQ(host->GetCell(0, 0), nullptr);
+  node(Place(*host, 1, 1, "Ratio"));
+  host->ClearProcessors();
+  EXPECT_EQ(host->RoutingNodes.count, 0);
+  EXPECT_EQ(host->GetProcessorCount(), 0);
+}
+
+TEST_F(ModularTest, ReplacingANestedProcessorRebuildsEveryTableAbove) {
+  auto outer = MakeHost();
+  auto* nested = Place(*outer, 0, 0, "Modular 6");
+  auto* inner = static_cast<YAudioPluginModular*>(nested->Module);
+  const YModuleCatalogEntry* ratio = inner->FindCatalogEntry(Text("Ratio"));
+  inner->CreateProcessor(0, 0, ratio);
+  ModuleOf(inner->CreateProcessor(0, 0, ratio)).gain.value.Set(0.25);
+  bool found = false;
+  for (int32_t i = 0; i < outer->GetTable().GetCount(); ++i) {
+    YParameterRecord& row = outer->GetTable()[i];
+    if (std::string(row.name) == "Modular 6 1 - Ratio 1 - Gain") {
+      found = true;
+      EXPECT_DOUBLE_EQ(static_cast<YValueParameter*>(row.parameter)->value.Get(), 0.25);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(ModularTest, EnablingAProcessorRebuildsTheRouting) {
+  auto host = MakeHost();
+  auto* slot = Place(*host, 0, 0, "Ratio");
+  const int32_t version = host->RoutingVersion;
+  slot->Enabled.SetNormalized(0);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_GT(host->RoutingVersion, version);
+}
+
+}  // namespace

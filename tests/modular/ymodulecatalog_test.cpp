@@ -1,0 +1,180 @@
+#include "modular/ymodulecatalog.h"
+
+#include <gtest/gtest.h>
+
+#include "core/yexception.h"
+#include "core/yfold.h"
+#include "modular/yaudiopluginmodular.h"
+#include "modular/yvantor.h"
+#include "modular_fixture.h"
+
+namespace {
+
+using modulartest::ModularTest;
+using modulartest::TestContext;
+
+struct PinnedRow {
+  const char* shortName;
+  const char* longName;
+  const char* displayName;
+  const char* group;
+  int32_t inputs;
+  int32_t outputs;
+};
+
+// Stored chains name their modules by these texts: a change here breaks saved states.
+const PinnedRow kPinned[kModuleCatalogRows] = {
+    {"Brumolt", "Brumolt", "Brumolt", "Dynamics", 2, 1},
+    {"Band-pass", "Band-pass", "Band-pass", "EQ & filters", 1, 1},
+    {"EQ split", "EQ split", "EQ split", "EQ & filters", 1, 2},
+    {"Glimmerhall", "Glimmerhall", "Glimmerhall", "Reverb & delay", 1, 1},
+    {"Distortion", "Distortion", "Distortion", "Distortion", 1, 1},
+    {"Distortion MB", "Multiband distortion", "Multiband distortion", "Distortion", 2, 1},
+    {"LR to MS", "LR to MS", "LR to MS", "Stereo", 1, 2},
+    {"MS to LR", "MS to LR", "MS to LR", "Stereo", 2, 1},
+    {"LR to L and R", "LR to L and R", "LR to L and R", "Stereo", 1, 2},
+    {"L and R to LR", "L and R to LR", "L and R to LR", "Stereo", 2, 1},
+    {"Morph", "Morph", "Morph", "Spectral", 2, 1},
+    {"Morph extended", "Morph extended", "Morph extended", "Spectral", 2, 1},
+    {"Transformer", "Spectral transformer", "Spectral transformer", "Spectral", 1, 1},
+    {"Transformer SC", "Spectral transformer with side-chain",
+     "Spectral transformer with side-chain", "Spectral", 2, 1},
+    {"Crossover", "Band crossover", "Band crossover", "Building blocks", 1, -2},
+    {"Mixer", "Mixer", "Mixer", "Building blocks", -1, 1},
+    {"Ratio", "Ratio", "Ratio", "Building blocks", 2, 1},
+    {"Ratio MB", "Ratio MB", "Ratio MB", "Building blocks", 2, 1},
+    {"Modular 6", "Modular 6", "Modular 6", "Modular", 2, 1},
+    {"Modular 16", "Modular 16", "Modular 16", "Modular", 2, 1},
+    {"Modular 32", "Modular 32", "Modular 32", "Modular", 2, 1},
+    {"Modular extended", "Modular extended", "Modular extended", "Modular", 2, 1},
+    {"VolPan", "VolPan", "Volume & panorama", "Utility", 1, 1},
+};
+
+YString Text(const char* text) { return YString::ConstructFromAscii(text); }
+
+TEST(ModuleCatalog, StoredNamesAndCountsArePinned) {
+  YAudioPluginModular host(TestContext(), false);
+  ASSERT_EQ(host.Catalog.count, kModuleCatalogRows);
+  for (int32_t i = 0; i < kModuleCatalogRows; ++i) {
+    const YModuleCatalogEntry& row = *host.Catalog[i];
+    SCOPED_TRACE(kPinned[i].shortName);
+    EXPECT_TRUE(row.ShortName == Text(kPinned[i].shortName));
+    EXPECT_TRUE(row.LongName == Text(kPinned[i].longName));
+    EXPECT_TRUE(row.DisplayName == Text(kPinned[i].displayName));
+    EXPECT_TRUE(row.Group == Text(kPinned[i].group));
+    EXPECT_EQ(row.InputCount, kPinned[i].inputs);
+    EXPECT_EQ(row.OutputCount, kPinned[i].outputs);
+    EXPECT_FALSE(row.MidiInputDefault);
+  }
+}
+
+TEST(ModuleCatalog, NoTwoRowsShareAName) {
+  YAudioPluginModular host(TestContext(), false);
+  for (int32_t a = 0; a < host.Catalog.count; ++a) {
+    const YModuleCatalogEntry& x = *host.Catalog[a];
+    for (int32_t b = a + 1; b < host.Catalog.count; ++b) {
+      const YModuleCatalogEntry& y = *host.Catalog[b];
+      for (const YString* p : {&x.ShortName, &x.LongName, &x.DisplayName}) {
+        for (const YString* q : {&y.ShortName, &y.LongName, &y.DisplayName}) {
+          EXPECT_NE(CompareFoldedTexts(*p, *q), 0) << a << " and " << b;
+        }
+      }
+    }
+  }
+}
+
+TEST(ModuleCatalog, EveryNameResolvesToItsRowInAnyCase) {
+  YAudioPluginModular host(TestContext(), false);
+  for (int32_t i = 0; i < kModuleCatalogRows; ++i) {
+    for (const char* name : {kPinned[i].shortName, kPinned[i].longName, kPinned[i].displayName}) {
+      YString upper = Text(name);
+      upper.MakeUpper();
+      EXPECT_EQ(host.FindCatalogEntry(Text(name)), host.Catalog[i]) << name;
+      EXPECT_EQ(host.FindCatalogEntry(upper), host.Catalog[i]) << name;
+    }
+  }
+  EXPECT_EQ(host.FindCatalogEntry(YString(u"Glímmerhall")), host.Catalog[3]);
+  EXPECT_EQ(host.FindCatalogEntry(Text("Glimmer")), nullptr);
+  EXPECT_EQ(host.FindCatalogEntry(YString()), nullptr);
+}
+
+TEST(ModuleCatalog, NoAliasOfEitherTableLeadsToARow) {
+  YAudioPluginModular host(TestContext(), false);
+  int32_t keys = 0;
+  for (int32_t b = 0; b < host.ModuleAliases.GetBucketCount(); ++b) {
+    for (const YStringPair& pair : host.ModuleAliases.GetBucket(b)) {
+      ++keys;
+      EXPECT_EQ(host.FindCatalogEntry(pair.key), nullptr);
+      EXPECT_EQ(host.FindCatalogEntry(pair.value), nullptr);
+    }
+  }
+  EXPECT_EQ(keys, 9);
+}
+
+// A host without the built catalogue, with rows and aliases of the test's own.
+class Lookup : public ::testing::Test {
+ protected:
+  void Row(const char* shortName, const char* longName, const char* displayName) {
+    host.Catalog.Add(new YModuleCatalogEntry(Text(shortName), Text(longName), Text(displayName),
+                                             Text("G"), nullptr, 1, 1, false));
+  }
+  YAudioPluginModular host{TestContext()};
+};
+
+TEST_F(Lookup, LongNamesWinOverEarlierShortNames) {
+  Row("X", "Alpha", "");
+  Row("Y", "X", "");
+  EXPECT_EQ(host.FindCatalogEntry(Text("x")), host.Catalog[1]);
+  EXPECT_EQ(host.FindCatalogEntry(Text("alpha")), host.Catalog[0]);
+  EXPECT_TRUE(host.Catalog[1]->DisplayName == Text("X"));
+}
+
+TEST_F(Lookup, AliasChainsAreFollowedAndEveryLoopEnds) {
+  Row("Target", "", "");
+  Row("Other", "", "");
+  host.ModuleAliases.Insert(Text("A"), Text("B"));
+  host.ModuleAliases.Insert(Text("B"), Text("target"));
+  host.ModuleAliases.Insert(Text("Back"), Text("Back"));
+  host.ModuleAliases.Insert(Text("C"), Text("D"));
+  host.ModuleAliases.Insert(Text("D"), Text("E"));
+  host.ModuleAliases.Insert(Text("E"), Text("D"));
+  host.ModuleAliases.Insert(Text("Lost"), Text("Nowhere"));
+  EXPECT_EQ(host.FindCatalogEntry(Text("a")), host.Catalog[0]);
+  EXPECT_EQ(host.FindCatalogEntry(Text("Back")), nullptr);
+  EXPECT_EQ(host.FindCatalogEntry(Text("C")), nullptr);
+  EXPECT_EQ(host.FindCatalogEntry(Text("Lost")), nullptr);
+  EXPECT_EQ(host.MatchCatalogEntry(Text("A")), nullptr);
+}
+
+TEST_F(ModularTest, RowsOfModulesNotBuiltCreateNothingAndSaySo) {
+  auto host = MakeHost();
+  const YModuleCatalogEntry* reverb = host->FindCatalogEntry(YString("Glimmerhall"));
+  ASSERT_EQ(reverb->Factory, nullptr);
+  try {
+    host->CreateProcessor(0, 0, reverb);
+    FAIL() << "no exception";
+  } catch (const YException& e) {
+    EXPECT_TRUE(e.message == YString("Module Glimmerhall is not available in this build."));
+  }
+  EXPECT_EQ(host->GetCell(0, 0), nullptr);
+  EXPECT_EQ(host->Effects.count, 0);
+}
+
+TEST(ModuleCatalog, NestedRowsBuildTheHostFamilyOfTheirCatalogue) {
+  for (bool creative : {false, true}) {
+    YAudioPluginModular host(TestContext(), creative);
+    const int32_t rows[] = {6, 16, 32};
+    for (int32_t k = 0; k < 3; ++k) {
+      std::unique_ptr<YAudioPlugin> module(host.Catalog[kFirstNestedHostRow + k]->Factory(TestContext()));
+      EXPECT_EQ(module->RowCount, rows[k]);
+      EXPECT_EQ(dynamic_cast<YVantorCreative*>(module.get()) != nullptr, creative);
+      EXPECT_EQ(dynamic_cast<YVantor*>(module.get()) != nullptr, !creative);
+      EXPECT_NE(module->PluginFlags & 0x01, 0);
+    }
+    std::unique_ptr<YAudioPlugin> extended(host.Catalog[kExtendedHostRow]->Factory(TestContext()));
+    EXPECT_NE(dynamic_cast<YVantor*>(extended.get()), nullptr);
+    EXPECT_EQ(extended->PluginFlags & 0x01, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "plugin/yzerotextparameter.h"
+#include "test_host.h"
+
+namespace {
+
+using testhost::GainPlugin;
+
+YString Text(const char* text) { return YString::ConstructFromAscii(text); }
+
+class CountingPlugin : public GainPlugin {
+ public:
+  void UpdateParameters() override { ++updates; }
+  int updates = 0;
+};
+
+TEST(PluginChainOperations, SetNamesFillsEveryNameText) {
+  GainPlugin plugin;
+  plugin.SetNames(Text("Chain"), Text("Second"));
+  for (const YString& name : plugin.nameTexts) EXPECT_TRUE(name == Text("Chain"));
+  EXPECT_TRUE(plugin.GetCategoryText() == Text("Chain"));
+  EXPECT_TRUE(plugin.secondaryName == Text("Second"));
+}
+
+TEST(PluginChainOperations, ParametersAreUpdatedOncePerChange) {
+  CountingPlugin plugin;
+  plugin.flagsB |= YAudioPluginBase::kParametersChanged;
+  plugin.UpdateIfParametersChanged();
+  plugin.UpdateIfParametersChanged();
+  EXPECT_EQ(plugin.updates, 1);
+}
+
+TEST(PluginChainOperations, AFiredLatencyChangeIsCheckedAtTheNextBlock) {
+  GainPlugin plugin;
+  plugin.SampleRate = 48000;
+  plugin.ChannelCheckCountdown = -1;
+  plugin.FireLatencyChanged(nullptr);
+  EXPECT_EQ(plugin.ChannelCheckCountdown, 0);
+}
+
+TEST(PluginChainOperations, ChildRowsTakeThePrefixAndCanBeHidden) {
+  GainPlugin parent;
+  GainPlugin child;
+  YValueParameter gain;
+  gain.InitializeFormatted(&child, Text("Gain"), Text("Gain"), YString());
+  parent.AddChildParameters(&child, Text("Child 1"), true);
+  ASSERT_EQ(parent.GetTable().GetCount(), 1);
+  EXPECT_EQ(std::string(parent.GetTable()[0].name), "Child 1 - Gain");
+  EXPECT_TRUE(parent.GetTable()[0].isChildRow);
+  EXPECT_EQ(gain.optionsA & YValueEvent::kHostVisible, 0);
+  parent.ClearParameters();
+}
+
+TEST(ZeroTextParameter, ValuesTooSmallToShowReadZero) {
+  YZeroTextParameter parameter;
+  parameter.value.min = -1;
+  parameter.value.max = 1;
+  EXPECT_TRUE(parameter.FormatValue(0.5) == Text("0"));
+  EXPECT_TRUE(parameter.FormatValue(0.5 + 1e-12) == Text("0"));
+  EXPECT_FALSE(parameter.FormatValue(0.75) == Text("0"));
+}
+
+}  // namespace
