@@ -75,7 +75,7 @@ class YAudioPlugin : public YAudioPluginBase {
   void SetParameterFromController(int32_t index, double value);
   // The row of a stored parameter name, accepting the names of earlier versions and falling
   // back to the most alike row; a mapped name is logged and its row's name written to out.
-  // -1 only for an empty table.
+  // -1 only for an empty name or an empty table.
   int32_t FindParameterIndexByName(const YString& name, YString* out = nullptr);
   // Applies the kept host changes when the locks can be had without waiting.
   void ApplyPendingHostChanges();
@@ -252,8 +252,6 @@ class YAudioPlugin : public YAudioPluginBase {
   class YLFO;
 
   void CreateMIDIControllers();
-  // The row of a name, also under the names older versions gave controller rows; -1.
-  int32_t FindParameterIndexByName(const YString& name);
   void ResolveParameterReferences() override;
   void RegisterParameters() override;
   void RegisterControllerParameters();

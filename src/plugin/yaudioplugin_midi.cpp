@@ -66,24 +66,6 @@ void YAudioPlugin::CreateMIDIControllers() {
   if (ArpOption) Arp = std::make_unique<YArp>(this);
 }
 
-int32_t YAudioPlugin::FindParameterIndexByName(const YString& name) {
-  if (name.IsEmpty()) return -1;
-  const int32_t index = GetParameterIndex(name);
-  if (index >= 0) return index;
-  // Older versions named the rows "... - Controller 3 Value" and "... - Note controller 3 Value".
-  static const char* const kOld[][2] = {
-      {"MIDI controllers - Controller ", "MIDI controllers - "},
-      {"MIDI note controllers - Note controller ", "MIDI note controllers - "}};
-  for (const auto& [old, now] : kOld) {
-    if (!StartsWithFolded(name, old)) continue;
-    YString renamed = YString::ConstructFromAscii(now);
-    const int32_t skip = YString::ConstructFromAscii(old).GetLength();
-    renamed.Append(name.Mid(skip, name.GetLength() - skip));
-    return GetParameterIndex(renamed);
-  }
-  return -1;
-}
-
 void YAudioPlugin::ResolveParameterReferences() {
   for (YMIDIController* c : MIDIControllers) c->targetIndex = FindParameterIndexByName(c->ParameterName);
   for (YMIDINoteController* c : NoteControllers) {

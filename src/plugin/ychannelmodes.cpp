@@ -379,12 +379,17 @@ void YAudioPlugin::StoreSurroundSettings(YSurroundSettings& settings, YArchive& 
     // Orders and counts from a file are held within what the channel tables describe.
     const int32_t order = item->HasAttribute(orderKey) ? item->GetAttribute().ToInt() : 0;
     settings.ambisonicsOrder = ClampInt(order, 0, YSurroundSettings::kCustomOrder);
-    const int32_t custom = item->HasAttribute(customKey) ? item->GetAttribute().ToInt()
-                                                         : YSurroundSettings::kDefaultCustomChannels;
-    const int32_t most = MaxChannelCount < YSurroundSettings::kMaximumChannels
-                             ? MaxChannelCount
-                             : YSurroundSettings::kMaximumChannels;
-    settings.ambisonicsCustomChannels = ClampInt(custom, 1, most > 1 ? most : 1);
+    // An absent count is the default as it stands, so that a tree that did not write it
+    // reads back to the same settings; a stored one is held within the channels.
+    if (item->HasAttribute(customKey)) {
+      const int32_t custom = item->GetAttribute().ToInt();
+      const int32_t most = MaxChannelCount < YSurroundSettings::kMaximumChannels
+                               ? MaxChannelCount
+                               : YSurroundSettings::kMaximumChannels;
+      settings.ambisonicsCustomChannels = ClampInt(custom, 1, most > 1 ? most : 1);
+    } else {
+      settings.ambisonicsCustomChannels = YSurroundSettings::kDefaultCustomChannels;
+    }
   }
   const YString volumeName("SurroundVolume");
   YXmlItem* volumes = item->GetOrAddSubItem(volumeName);

@@ -157,7 +157,8 @@ void YAudioPluginBase::UpdateHostParameterNames(bool force) {
 void YAudioPluginBase::ClearParameterWordCache() { parameterWordCache.Clear(); }
 
 int32_t YAudioPlugin::FindParameterIndexByName(const YString& name, YString* out) {
-  if (table.GetCount() == 0) return -1;
+  // No name refers to no row; an empty table has none to give.
+  if (name.IsEmpty() || table.GetCount() == 0) return -1;
   int32_t found = GetParameterIndex(name);
   if (found >= 0) return found;
   {

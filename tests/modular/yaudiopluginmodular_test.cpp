@@ -114,16 +114,19 @@ TEST_F(ModularTest, MetersRegisterInOrderOnlyWhenEnabled) {
     Place(*host, 0, 0, "Ratio");
     host->ClearParameters();
     host->BuildParameterTable(true);
+    // The module's rows, in table order (the host's own rows and its controllers' stand apart).
     std::vector<std::string> names;
-    for (int32_t i = 0; i < host->GetTable().GetCount(); ++i) names.push_back(host->GetTable()[i].name);
+    for (int32_t i = 0; i < host->GetTable().GetCount(); ++i) {
+      const std::string name = host->GetTable()[i].name;
+      if (name.rfind("Ratio 1 - ", 0) == 0) names.push_back(name);
+    }
     std::vector<std::string> expected;
     if (enabled) {
       expected = {"Ratio 1 - Meters - In", "Ratio 1 - Meters - In dB", "Ratio 1 - Meters - Out",
                   "Ratio 1 - Meters - Out dB"};
     }
     expected.insert(expected.end(), {"Ratio 1 - Enabled", "Ratio 1 - Bank", "Ratio 1 - Gain"});
-    auto tail = std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(expected.size()), names.end());
-    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(names, expected);
   }
 }
 
