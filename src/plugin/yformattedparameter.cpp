@@ -4,6 +4,7 @@
 
 #include "core/yvalueformat.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycentreweightedvalue.h"
 
 namespace {
 
@@ -151,6 +152,8 @@ template class YValueParameterOf<YLogValueWithMaxText>;
 template class YValueParameterOf<YGainValue>;
 template class YValueParameterOf<YQValue>;
 template class YValueParameterOf<YLinkedPercentValue>;
+template class YValueParameterOf<YCentreWeightedValue>;
+template class YValueParameterOf<YBipolarPercentValue>;
 
 // ---- dB ----
 
