@@ -164,6 +164,11 @@ class YAudioPlugin : public YAudioPluginBase {
   static bool StoreNested(YAudioPlugin* plugin, YArchive& archive);
   virtual void AfterLoad();
   virtual void CheckEditorResize() {}
+  // Phase lock of one synchronisation group (ysyncsettings.cpp): the first caller whose rate
+  // differs leads; the others take its rate and start phase. True when a follower's rate was
+  // replaced by the leader's.
+  static bool FollowSharedPhase(YSharedPhase* groups, int32_t group, double& phase,
+                                double& increment, int32_t length);
 
   // ---- members ----
 

@@ -260,6 +260,7 @@ void YAudioPluginBase::OnProgramChangeEvent(YPluginEventArgs* args) {
 void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float** outputs,
                                    int32_t n, const YTransportInfo& info) {
   if (plugin == nullptr || n < 0) return;
+  const YAudioThreadScope audioThread;
   const int32_t stride = plugin->ChannelStride;
   const int32_t inputBuses = inputs != nullptr ? plugin->InputBusCount : 0;
   const int32_t outputBuses = outputs != nullptr ? plugin->OutputBusCount : 0;

@@ -19,6 +19,7 @@
 #include "plugin/yparameterschedule.h"
 #include "plugin/yparametertable.h"
 #include "plugin/ytransportinfo.h"
+#include "plugin/yundo.h"
 
 class YAudioPlugin;
 class YAudioPluginBase;
@@ -223,6 +224,7 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   virtual void EndParameterGesture(int32_t index, double value) {
     static_cast<void>(index);
     static_cast<void>(value);
+    undoCurrentStep = nullptr;
   }
   virtual bool ShowParameterMenu(int32_t index, void* senderControl) {
     static_cast<void>(index);
@@ -284,6 +286,17 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   int32_t ToScheduleTime(int32_t time) const;
   // Records the value a row had before a change, for undo.
   void UndoStore(int32_t index, double previous);
+  // ---- undo and redo (yundo.cpp) ----
+  // Records the whole settings tree as a step; unless forced, not when it equals the last.
+  void UndoStoreSettings(bool force);
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return undoHistory.CanUndo(); }
+  bool CanRedo() const { return undoHistory.CanRedo(); }
+  // Returns the plug-in to the state of a step without recording anything.
+  void ApplyUndoStep(YUndoStep& step);
+  // After a load: nothing to undo or redo.
+  void ClearUndoHistory();
   // A control's mouse events on a row: host gestures, the changed report, the end of an
   // undo step and the context menu.
   void TouchAutomation(int32_t index, YControlEvent& event);
@@ -412,6 +425,11 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // Milliseconds; set at construction and at the start of every processing call.
   uint64_t lastProcessingTime = 0;
   std::atomic<int32_t> undoSuspension{1};
+  YUndoHistory undoHistory;
+  // The parameter step that quick changes merge into; null when the next starts a new one.
+  YUndoStep* undoCurrentStep = nullptr;
+  // Milliseconds at the last parameter change recorded, 0 after any other history operation.
+  uint64_t undoLastRecordTime = 0;
 
  private:
   // The handlers of E4, E5, E6 and E8.

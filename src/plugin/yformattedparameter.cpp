@@ -6,6 +6,7 @@
 #include "control/ytempoparameter.h"
 #include "core/yvalueformat.h"
 #include "io/yxmlitem.h"
+#include "plugin/ycentreweightedvalue.h"
 
 namespace {
 
@@ -155,6 +156,8 @@ template class YValueParameterOf<YQValue>;
 template class YValueParameterOf<YLinkedPercentValue>;
 template class YValueParameterOf<YControllerValue>;
 template class YValueParameterOf<YTempoValue>;
+template class YValueParameterOf<YCentreWeightedValue>;
+template class YValueParameterOf<YBipolarPercentValue>;
 
 // ---- dB ----
 

@@ -388,11 +388,6 @@ void YAudioPluginBase::CancelScheduledAutomation(int32_t index) {
   });
 }
 
-void YAudioPluginBase::UndoStore(int32_t index, double previous) {
-  static_cast<void>(index);
-  static_cast<void>(previous);
-}
-
 void YAudioPluginBase::TouchAutomation(int32_t index, YControlEvent& event) {
   GuardedRun("YAudioPluginBase::Parameter::TouchAutomation", [&] {
     if (hostInterface != nullptr) hostInterface->TouchAutomation(index, event);

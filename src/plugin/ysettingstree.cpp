@@ -280,6 +280,8 @@ bool YAudioPlugin::StoreLock(YAudioPlugin* p, YArchive& archive) {
     });
     p->ReleaseAutomation();
     scope.reset();
+    // The history describes states of what was there before the load.
+    if (loading) p->ClearUndoHistory();
   }
   p->StateFlags = static_cast<uint8_t>((p->StateFlags & ~kStoreInProgress) | (savedState & kStoreInProgress));
   return ok;

@@ -154,6 +154,13 @@ class YNumericValue : public YValue {
     changed = 1;
   }
   T* GetVariable() const { return pointer; }
+  // Points the value at another variable (null: the own storage); true when it moved.
+  bool BindVariable(T* variable) {
+    T* next = variable != nullptr ? variable : &own;
+    if (next == pointer) return false;
+    pointer = next;
+    return true;
+  }
 
   bool ResetToDefault() override;
   void Clamp() override;
@@ -269,6 +276,14 @@ class YChoiceValue : public YValue {
   YChoiceValue(int32_t* variable, const char* const* items, int32_t count, int32_t defaultIndex);
 
   int32_t Get() const { return *pointer; }
+  int32_t* GetVariable() const { return pointer; }
+  // Points the value at another variable (null: the own storage); true when it moved.
+  bool BindVariable(int32_t* variable) {
+    int32_t* next = variable != nullptr ? variable : &own;
+    if (next == pointer) return false;
+    pointer = next;
+    return true;
+  }
   void SetItems(const char* const* newItems, int32_t newCount);
   YString GetItemText(int32_t index) const;
 

@@ -30,5 +30,9 @@ void YEqBandList::ClampToLimits() {
   for (YEqBand* band : *this) {
     band->X = std::max(XMin, std::min(XMax, band->X));
     band->Y = std::max(YMin, std::min(YMax, band->Y));
+    band->Width = std::isfinite(band->Width) ? std::clamp(band->Width, 0.0, 1.0) : kEqDefaultWidth;
+    band->Type = std::clamp(band->Type, 0, YEqBandType::kCount - 1);
+    band->Order = std::clamp(band->Order, 0, kEqHarmonicFlags);
+    band->HarmonicsMaxCount = std::clamp(band->HarmonicsMaxCount, 0, kEqHarmonicFlags);
   }
 }

@@ -98,7 +98,9 @@ class YEqBandList : public YOwnedPointerArray<YEqBand> {
  public:
   YEqBandList() noexcept = default;
 
-  // Limits every band's X to XMin..XMax and Y to YMin..YMax.
+  // Limits every band's X to XMin..XMax and Y to YMin..YMax, and the values a stored band
+  // may bring from outside what the parameters and the design offer (width, type, order and
+  // harmonic count) to their ranges.
   void ClampToLimits();
   // Storing appends one "point" child per band; loading replaces the bands by one per
   // "point" child, in order, and then clamps them to the limits.

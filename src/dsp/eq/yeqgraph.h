@@ -160,6 +160,10 @@ class YEqGraph : public YEventReceiver {
   YAreaRows Areas;
   // The host-facing parameters of the bands; they exist once the plug-in core creates them.
   YEqBandParameterList Parameters;
+  // Set to 1 and posted (once while a delivery is pending) by the band parameters on every
+  // change they make.
+  uint8_t ParametersChanged = 0;
+  YEvent<YEventArgs> ParametersChangedEvent;
   // Set by SetSampleRate, for the displays.
   bool RateChanged = false;
 

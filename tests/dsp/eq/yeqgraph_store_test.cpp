@@ -125,6 +125,20 @@ TEST(EqGraphStoreTest, TwoStoredPointsLeaveTheOtherBandsOff) {
   for (int32_t i = 0; i < 6; ++i) EXPECT_FALSE(g.Bands[i]->Enabled) << i;
 }
 
+TEST(EqGraphStoreTest, LoadedCountsBeyondTheDesignAreClamped) {
+  // Stored files are user data: section and harmonic counts come back within 0 to 16.
+  SideChainEq eq;
+  eq.Load("<SideChainEq><Graph>"
+          "<point X=\"2\" Order=\"100000\" Harmonics.MaxCount=\"-5\"/>"
+          "<point X=\"3\" Order=\"-2\" Harmonics.MaxCount=\"2147483647\"/>"
+          "</Graph></SideChainEq>");
+  const YEqGraph& g = eq.graph;
+  EXPECT_EQ(g.Bands[0]->Order, kEqHarmonicFlags);
+  EXPECT_EQ(g.Bands[0]->HarmonicsMaxCount, 0);
+  EXPECT_EQ(g.Bands[1]->Order, 0);
+  EXPECT_EQ(g.Bands[1]->HarmonicsMaxCount, kEqHarmonicFlags);
+}
+
 TEST(EqGraphStoreTest, CutSettingsLoad) {
   const struct {
     const char* attributes;
