@@ -20,6 +20,25 @@ int32_t ChannelCapacity(int32_t channel) {
   return capacity;
 }
 
+void EnsureScratch(YFloatArray& room, int32_t floats) {
+  if (room.count < floats) room.AppendFill(floats - room.count, 0.0f);
+}
+
+int32_t ReadNumberList(const YString& text, double* values, int32_t limit) {
+  if (text.IsEmpty()) return 0;
+  int32_t n = 0;
+  int32_t start = 0;
+  const int32_t length = text.GetLength();
+  while (n < limit && start <= length) {
+    int32_t end = start;
+    while (end < length && text.GetAt(end) != u';') ++end;
+    if (end == start && end == length && n > 0) break;
+    values[n++] = ReadNumber(text.Mid(start, end - start));
+    start = end + 1;
+  }
+  return n;
+}
+
 // ---- YAlgorithmProcessor ----
 
 YAlgorithmProcessor::~YAlgorithmProcessor() = default;

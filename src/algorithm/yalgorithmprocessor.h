@@ -71,6 +71,17 @@ void CopyBlock(const float* in, float* out, int32_t samples);
 // Capacity of a per-channel array that must hold channel c.
 int32_t ChannelCapacity(int32_t channel);
 
+// Kinds that need scratch room cut their blocks into pieces of at most this many samples, so
+// the room is sized once in Update and no host block length ever reaches the stack.
+inline constexpr int32_t kAlgorithmChunk = 1024;
+
+// Grows room to hold at least floats values (new ones 0); set-up code only.
+void EnsureScratch(YFloatArray& room, int32_t floats);
+
+// The values of a ";"-separated parameter text in order, each read as by ReadNumber; at
+// most limit of them.
+int32_t ReadNumberList(const YString& text, double* values, int32_t limit);
+
 // A per-channel array of plain values; new entries are value-initialised.
 template <typename T>
 class YChannelArray {
