@@ -9,6 +9,7 @@
 #include "algorithm/yalgorithmcontainers.h"
 #include "algorithm/yalgorithmdelay.h"
 #include "algorithm/yalgorithmfdn4.h"
+#include "algorithm/yalgorithmfilter.h"
 #include "algorithm/yalgorithmprocessor.h"
 #include "algorithm/yalgorithmreverb.h"
 #include "core/yexception.h"
@@ -68,11 +69,11 @@ const Keyword kKeywords[] = {
     {"xfdn4d", nullptr, Make<YAlgorithmXFDN4D>},
     {"fdn", nullptr, nullptr},
     {"xfdn", nullptr, nullptr},
-    {"filter", "f", nullptr},
-    {"filterl", "fl", nullptr},
-    {"filterh", "fh", nullptr},
-    {"filtera", "fa", nullptr},
-    {"filteramod", "fam", nullptr},
+    {"filter", "f", Make<YAlgorithmFilter>},
+    {"filterl", "fl", Make<YAlgorithmDampLowFilter>},
+    {"filterh", "fh", Make<YAlgorithmDampHighFilter>},
+    {"filtera", "fa", Make<YAlgorithmRandomAllpass>},
+    {"filteramod", "fam", Make<YAlgorithmModulatedAllpass>},
     {"swap", nullptr, Make<YAlgorithmSwap>},
     {"mono", nullptr, Make<YAlgorithmMono>},
     {"saturation", "sat", Make<YAlgorithmSaturation>},
@@ -81,7 +82,7 @@ const Keyword kKeywords[] = {
     {"tremolo", nullptr, Make<YAlgorithmTremolo>},
     {"autopan", nullptr, Make<YAlgorithmAutopan>},
     {"pitch", nullptr, nullptr},
-    {"freqshift", nullptr, nullptr},
+    {"freqshift", nullptr, Make<YAlgorithmFreqShift>},
     {"widening", nullptr, Make<YAlgorithmWidening>},
     {"lrtoms", nullptr, Make<YAlgorithmLRToMS>},
     {"mstolr", nullptr, Make<YAlgorithmMSToLR>},
