@@ -8,6 +8,7 @@
 #include "algorithm/yalgorithmcomb.h"
 #include "algorithm/yalgorithmcontainers.h"
 #include "algorithm/yalgorithmdelay.h"
+#include "algorithm/yalgorithmfdn.h"
 #include "algorithm/yalgorithmfdn4.h"
 #include "algorithm/yalgorithmfilter.h"
 #include "algorithm/yalgorithmprocessor.h"
@@ -67,8 +68,8 @@ const Keyword kKeywords[] = {
     {"fdn4d", nullptr, Make<YAlgorithmFDN4D>},
     {"xfdn4", nullptr, Make<YAlgorithmXFDN4>},
     {"xfdn4d", nullptr, Make<YAlgorithmXFDN4D>},
-    {"fdn", nullptr, nullptr},
-    {"xfdn", nullptr, nullptr},
+    {"fdn", nullptr, Make<YAlgorithmFDN>},
+    {"xfdn", nullptr, Make<YAlgorithmXFDN>},
     {"filter", "f", Make<YAlgorithmFilter>},
     {"filterl", "fl", Make<YAlgorithmDampLowFilter>},
     {"filterh", "fh", Make<YAlgorithmDampHighFilter>},
