@@ -11,6 +11,7 @@
 #include "algorithm/yalgorithmfdn.h"
 #include "algorithm/yalgorithmfdn4.h"
 #include "algorithm/yalgorithmfilter.h"
+#include "algorithm/yalgorithmpitch.h"
 #include "algorithm/yalgorithmprocessor.h"
 #include "algorithm/yalgorithmreverb.h"
 #include "core/yexception.h"
@@ -82,7 +83,7 @@ const Keyword kKeywords[] = {
     {"crossoverlp", "crosslp", nullptr},
     {"tremolo", nullptr, Make<YAlgorithmTremolo>},
     {"autopan", nullptr, Make<YAlgorithmAutopan>},
-    {"pitch", nullptr, nullptr},
+    {"pitch", nullptr, Make<YAlgorithmPitch>},
     {"freqshift", nullptr, Make<YAlgorithmFreqShift>},
     {"widening", nullptr, Make<YAlgorithmWidening>},
     {"lrtoms", nullptr, Make<YAlgorithmLRToMS>},
