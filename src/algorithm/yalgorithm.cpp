@@ -7,6 +7,7 @@
 #include "algorithm/yalgorithmchannels.h"
 #include "algorithm/yalgorithmcomb.h"
 #include "algorithm/yalgorithmcontainers.h"
+#include "algorithm/yalgorithmcrossover.h"
 #include "algorithm/yalgorithmdelay.h"
 #include "algorithm/yalgorithmfdn.h"
 #include "algorithm/yalgorithmfdn4.h"
@@ -79,8 +80,8 @@ const Keyword kKeywords[] = {
     {"swap", nullptr, Make<YAlgorithmSwap>},
     {"mono", nullptr, Make<YAlgorithmMono>},
     {"saturation", "sat", Make<YAlgorithmSaturation>},
-    {"crossover", "cross", nullptr},
-    {"crossoverlp", "crosslp", nullptr},
+    {"crossover", "cross", Make<YAlgorithmCrossover>},
+    {"crossoverlp", "crosslp", Make<YAlgorithmCrossoverLP>},
     {"tremolo", nullptr, Make<YAlgorithmTremolo>},
     {"autopan", nullptr, Make<YAlgorithmAutopan>},
     {"pitch", nullptr, Make<YAlgorithmPitch>},
