@@ -12,6 +12,7 @@
 #include "algorithm/yalgorithmfdn.h"
 #include "algorithm/yalgorithmfdn4.h"
 #include "algorithm/yalgorithmfilter.h"
+#include "algorithm/yalgorithmnoise.h"
 #include "algorithm/yalgorithmpitch.h"
 #include "algorithm/yalgorithmprocessor.h"
 #include "algorithm/yalgorithmreverb.h"
@@ -90,8 +91,8 @@ const Keyword kKeywords[] = {
     {"lrtoms", nullptr, Make<YAlgorithmLRToMS>},
     {"mstolr", nullptr, Make<YAlgorithmMSToLR>},
     {"mul", nullptr, Make<YAlgorithmMul>},
-    {"noise", nullptr, nullptr},
-    {"convonoise", nullptr, nullptr},
+    {"noise", nullptr, Make<YAlgorithmNoise>},
+    {"convonoise", nullptr, Make<YAlgorithmConvoNoise>},
     {"spectral", nullptr, nullptr},
     {"transient", nullptr, nullptr},
 };
