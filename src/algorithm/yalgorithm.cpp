@@ -5,6 +5,7 @@
 
 #include "algorithm/yalgorithmallpass.h"
 #include "algorithm/yalgorithmchannels.h"
+#include "algorithm/yalgorithmcircular.h"
 #include "algorithm/yalgorithmcomb.h"
 #include "algorithm/yalgorithmcontainers.h"
 #include "algorithm/yalgorithmcrossover.h"
@@ -60,9 +61,9 @@ const Keyword kKeywords[] = {
     {"allpassn", "an", Make<YAlgorithmNestedAllpass>},
     {"delay", "d", Make<YAlgorithmDelay>},
     {"vibrato", "v", Make<YAlgorithmVibrato>},
-    {"circularcomb", "cc", nullptr},
-    {"xcircularcomb", "xc", nullptr},
-    {"circularallpass", "ca", nullptr},
+    {"circularcomb", "cc", Make<YAlgorithmCircularComb>},
+    {"xcircularcomb", "xc", Make<YAlgorithmCircularCombX>},
+    {"circularallpass", "ca", Make<YAlgorithmCircularAllpass>},
     {"reverb", "r", Make<YAlgorithmReverb>},
     {"reverbd", "rd", Make<YAlgorithmReverbD>},
     {"reverbp", "rp", nullptr},
