@@ -17,6 +17,7 @@
 #include "algorithm/yalgorithmpitch.h"
 #include "algorithm/yalgorithmprocessor.h"
 #include "algorithm/yalgorithmreverb.h"
+#include "algorithm/yalgorithmreverbp.h"
 #include "core/yexception.h"
 #include "core/yfold.h"
 #include "core/yformatter.h"
@@ -66,8 +67,8 @@ const Keyword kKeywords[] = {
     {"circularallpass", "ca", Make<YAlgorithmCircularAllpass>},
     {"reverb", "r", Make<YAlgorithmReverb>},
     {"reverbd", "rd", Make<YAlgorithmReverbD>},
-    {"reverbp", "rp", nullptr},
-    {"reverbpd", "rpd", nullptr},
+    {"reverbp", "rp", Make<YAlgorithmReverbP>},
+    {"reverbpd", "rpd", Make<YAlgorithmReverbPD>},
     {"fdn4", nullptr, Make<YAlgorithmFDN4>},
     {"fdn4d", nullptr, Make<YAlgorithmFDN4D>},
     {"xfdn4", nullptr, Make<YAlgorithmXFDN4>},
