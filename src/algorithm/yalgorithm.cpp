@@ -18,6 +18,7 @@
 #include "algorithm/yalgorithmprocessor.h"
 #include "algorithm/yalgorithmreverb.h"
 #include "algorithm/yalgorithmreverbp.h"
+#include "algorithm/yalgorithmspectral.h"
 #include "core/yexception.h"
 #include "core/yfold.h"
 #include "core/yformatter.h"
@@ -95,8 +96,8 @@ const Keyword kKeywords[] = {
     {"mul", nullptr, Make<YAlgorithmMul>},
     {"noise", nullptr, Make<YAlgorithmNoise>},
     {"convonoise", nullptr, Make<YAlgorithmConvoNoise>},
-    {"spectral", nullptr, nullptr},
-    {"transient", nullptr, nullptr},
+    {"spectral", nullptr, Make<YAlgorithmSpectral>},
+    {"transient", nullptr, Make<YAlgorithmTransient>},
 };
 
 constexpr int32_t kWhole = std::numeric_limits<int32_t>::max();
