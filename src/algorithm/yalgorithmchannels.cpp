@@ -106,15 +106,7 @@ YAlgorithmSaturation::YAlgorithmSaturation() {
 
 void YAlgorithmSaturation::SetParameters(YString text) {
   Mix = ReadNumber(text);
-  const YString rest = TextAfterSeparator(text);
-  int32_t i = 0;
-  const bool negative = i < rest.GetLength() && rest.GetAt(i) == u'-';
-  if (negative) ++i;
-  int32_t value = 0;
-  for (; i < rest.GetLength() && rest.GetAt(i) >= u'0' && rest.GetAt(i) <= u'9'; ++i) {
-    if (value <= 8) value = value * 10 + (rest.GetAt(i) - u'0');
-  }
-  ShapeIndex = negative ? 0 : std::min(value, 8);
+  ShapeIndex = std::clamp(ReadInteger(TextAfterSeparator(text), 8), 0, 8);
 }
 
 void YAlgorithmSaturation::Reset() {

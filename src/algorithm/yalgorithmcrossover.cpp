@@ -20,25 +20,6 @@ constexpr double kQ[5][5] = {{0.707107},
                              {2.562915, 0.899976, 0.601345, 0.509796},
                              {3.196227, 1.101345, 0.707107, 0.561163, 0.506233}};
 
-// An optional "-" and digits, saturated.
-int32_t ReadInteger(const YString& text) {
-  int32_t i = 0;
-  const bool negative = i < text.GetLength() && text.GetAt(i) == u'-';
-  if (negative) ++i;
-  int32_t value = 0;
-  for (; i < text.GetLength() && text.GetAt(i) >= u'0' && text.GetAt(i) <= u'9'; ++i) {
-    if (value < (1 << 20)) value = value * 10 + (text.GetAt(i) - u'0');
-  }
-  return negative ? -value : value;
-}
-
-int32_t PowerOfTwoNear(double e) {
-  if (e < 3) return static_cast<int32_t>(std::max(e, 1.0));
-  int32_t p = 1;
-  while (p < e) p <<= 1;
-  return std::fabs(p - e) < std::fabs(p / 2 - e) ? p : p / 2;
-}
-
 void ToDouble(const float* in, double* out, int32_t n) {
   for (int32_t i = 0; i < n; ++i) out[i] = in[i];
 }
@@ -347,12 +328,12 @@ void YAlgorithmCrossover::SetParameters(YString text) {
   };
   YString field;
   bool more = next(field);
-  const int32_t slope = std::min(ReadInteger(field), 120);
+  const int32_t slope = std::min(ReadInteger(field, 120), 120);
   Slope = linearPhase ? (slope < 13 ? 12 : slope) : (slope < 7 ? 6 : slope);
   if (!more) return;
   if (linearPhase) {
     more = next(field);
-    const int32_t length = std::min(ReadInteger(field), 8192);
+    const int32_t length = std::min(ReadInteger(field, 8192), 8192);
     FilterLength = length <= 64 ? 64 : length;
     if (!more) return;
   }
@@ -425,7 +406,7 @@ void YAlgorithmCrossover::Update(int32_t channel, YAlgorithmChannelState& state)
     }
     return;
   }
-  const int32_t k = PowerOfTwoNear(std::nearbyint(rate / 48000.0 * FilterLength));
+  const int32_t k = NearestPowerOfTwo(std::nearbyint(rate / 48000.0 * FilterLength));
   const bool same = designedBands == b && designedRate == rate && designedLength == k &&
                     designedOrder == code &&
                     std::equal(SplitFrequencies, SplitFrequencies + b - 1, designedSplits);

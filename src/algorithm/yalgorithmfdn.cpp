@@ -83,14 +83,7 @@ void YAlgorithmFDN::GenerateMixingMatrix(float* matrix, int32_t n, YAlgorithmCha
 }
 
 void YAlgorithmFDN::SetParameters(YString text) {
-  int32_t i = 0;
-  const bool negative = i < text.GetLength() && text.GetAt(i) == u'-';
-  if (negative) ++i;
-  int32_t value = 0;
-  for (; i < text.GetLength() && text.GetAt(i) >= u'0' && text.GetAt(i) <= u'9'; ++i) {
-    if (value <= kMaxLines) value = value * 10 + (text.GetAt(i) - u'0');
-  }
-  if (negative) value = -value;
+  const int32_t value = ReadInteger(text, kMaxLines);
   LineCount = value < 2 ? 1 : std::min(value, kMaxLines);
   LineCountGiven = true;
 }

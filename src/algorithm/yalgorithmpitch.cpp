@@ -18,24 +18,6 @@ double WrapToPi(double theta) {
   return theta + kTwoPi * std::trunc((-theta / kPi + 1) / 2);
 }
 
-// An optional "-" and decimal digits, saturated far above every limit that follows.
-int32_t ReadInteger(const YString& text) {
-  int32_t i = 0;
-  const bool negative = i < text.GetLength() && text.GetAt(i) == u'-';
-  if (negative) ++i;
-  int32_t value = 0;
-  for (; i < text.GetLength() && text.GetAt(i) >= u'0' && text.GetAt(i) <= u'9'; ++i) {
-    if (value < (1 << 24)) value = value * 10 + (text.GetAt(i) - u'0');
-  }
-  return negative ? -value : value;
-}
-
-int32_t PowerOfTwoAtOrAbove(int32_t n) {
-  int32_t p = 1;
-  while (p < n) p <<= 1;
-  return p;
-}
-
 }  // namespace
 
 int32_t FindSpectralPeaks(const float* m, int32_t bins, int32_t* peaks, int32_t* bounds,
@@ -212,18 +194,10 @@ void YSpectralPitchShifter::ShiftSpectrum(float* frame) {
 // ---- YAlgorithmPitch ----
 
 void YAlgorithmPitch::SetParameters(YString text) {
-  // The shift field may be the letter "c"; it is read apart.
   YString fields[4];
-  int32_t count = 0;
-  int32_t start = 0;
-  for (int32_t i = 0; i <= text.GetLength() && count < 4; ++i) {
-    if (i == text.GetLength() || text.GetAt(i) == u';') {
-      fields[count++] = text.Mid(start, i - start);
-      start = i + 1;
-    }
-  }
+  const int32_t count = SplitFields(text, fields, 4);
   // Clamped before the rounding up, so that no text can overflow the doubling.
-  int32_t size = std::clamp(ReadInteger(fields[0]), -1, 16384);
+  int32_t size = std::clamp(ReadInteger(fields[0], 16384), -1, 16384);
   if (size > 2) size = PowerOfTwoAtOrAbove(size);
   FrameSize = std::clamp(size, 64, 16384);
   if (count > 1 && !(fields[1].GetLength() > 0 && (fields[1].GetAt(0) == u'c' || fields[1].GetAt(0) == u'C'))) {
@@ -238,10 +212,7 @@ void YAlgorithmPitch::SetParameters(YString text) {
 }
 
 int32_t YAlgorithmPitch::FrameSizeAt(double rate) const {
-  const double b = std::nearbyint(rate * FrameSize / 48000.0);
-  if (b < 3) return static_cast<int32_t>(std::max(b, 1.0));
-  const double p = PowerOfTwoAtOrAbove(static_cast<int32_t>(std::min(b, 1048576.0)));
-  return static_cast<int32_t>(std::fabs(p - b) < std::fabs(p / 2 - b) ? p : p / 2);
+  return NearestPowerOfTwo(std::nearbyint(rate * FrameSize / 48000.0));
 }
 
 void YAlgorithmPitch::Reset() {

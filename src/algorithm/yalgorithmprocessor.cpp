@@ -1,5 +1,7 @@
 #include "algorithm/yalgorithmprocessor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "algorithm/yalgorithmsettings.h"
@@ -37,6 +39,42 @@ int32_t ReadNumberList(const YString& text, double* values, int32_t limit) {
     start = end + 1;
   }
   return n;
+}
+
+int32_t ReadInteger(const YString& text, int32_t limit) {
+  int32_t i = 0;
+  const bool negative = i < text.GetLength() && text.GetAt(i) == u'-';
+  if (negative) ++i;
+  int32_t value = 0;
+  for (; i < text.GetLength() && text.GetAt(i) >= u'0' && text.GetAt(i) <= u'9'; ++i) {
+    if (value <= limit) value = value * 10 + (text.GetAt(i) - u'0');
+  }
+  value = value > limit ? limit + 1 : value;
+  return negative ? -value : value;
+}
+
+int32_t SplitFields(const YString& text, YString* fields, int32_t limit) {
+  int32_t count = 0;
+  int32_t start = 0;
+  for (int32_t i = 0; i <= text.GetLength() && count < limit; ++i) {
+    if (i == text.GetLength() || text.GetAt(i) == u';') {
+      fields[count++] = text.Mid(start, i - start);
+      start = i + 1;
+    }
+  }
+  return count;
+}
+
+int32_t PowerOfTwoAtOrAbove(int32_t n) {
+  int32_t p = 1;
+  while (p < n && p < (1 << 30)) p <<= 1;
+  return p;
+}
+
+int32_t NearestPowerOfTwo(double b) {
+  if (!(b >= 3)) return b >= 1 ? static_cast<int32_t>(b) : 1;
+  const int32_t p = PowerOfTwoAtOrAbove(static_cast<int32_t>(std::min(std::ceil(b), 1073741824.0)));
+  return std::fabs(p - b) < std::fabs(p / 2 - b) ? p : p / 2;
 }
 
 // ---- YAlgorithmProcessor ----

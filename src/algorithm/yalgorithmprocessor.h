@@ -78,6 +78,16 @@ inline constexpr int32_t kAlgorithmChunk = 1024;
 // Grows room to hold at least floats values (new ones 0); set-up code only.
 void EnsureScratch(YFloatArray& room, int32_t floats);
 
+// An optional "-" and the decimal digits that follow, up to the first other character (0
+// without digits), saturated at +-(limit + 1) so that no run of digits overflows.
+int32_t ReadInteger(const YString& text, int32_t limit);
+// The fields of a ";"-separated text, at most limit of them; returns their count.
+int32_t SplitFields(const YString& text, YString* fields, int32_t limit);
+// The smallest power of two at or above n (1 for n below 2), at most 2^30.
+int32_t PowerOfTwoAtOrAbove(int32_t n);
+// The power of two nearest to b (a tie takes the smaller); b itself below 3.
+int32_t NearestPowerOfTwo(double b);
+
 // The values of a ";"-separated parameter text in order, each read as by ReadNumber; at
 // most limit of them.
 int32_t ReadNumberList(const YString& text, double* values, int32_t limit);

@@ -14,37 +14,9 @@ namespace {
 
 constexpr double kLn0001 = -6.907755278982137;
 
-int32_t ReadInteger(const YString& text) {
-  int32_t i = 0;
-  const bool negative = i < text.GetLength() && text.GetAt(i) == u'-';
-  if (negative) ++i;
-  int32_t value = 0;
-  for (; i < text.GetLength() && text.GetAt(i) >= u'0' && text.GetAt(i) <= u'9'; ++i) {
-    if (value < (1 << 24)) value = value * 10 + (text.GetAt(i) - u'0');
-  }
-  return negative ? -value : value;
-}
-
-// The fields of a ";"-separated text, at most limit of them.
-int32_t SplitFields(const YString& text, YString* fields, int32_t limit) {
-  int32_t count = 0;
-  int32_t start = 0;
-  for (int32_t i = 0; i <= text.GetLength() && count < limit; ++i) {
-    if (i == text.GetLength() || text.GetAt(i) == u';') {
-      fields[count++] = text.Mid(start, i - start);
-      start = i + 1;
-    }
-  }
-  return count;
-}
-
+// Frames below 64 samples carry no spectrum worth the name.
 int32_t FrameFor(int32_t frameSize, double rate) {
-  const double b = std::nearbyint(rate * frameSize / 48000.0);
-  if (b < 3) return 64;
-  int32_t p = 1;
-  while (p < b && p < (1 << 20)) p <<= 1;
-  const int32_t f = std::fabs(p - b) < std::fabs(p / 2 - b) ? p : p / 2;
-  return std::max(f, 64);
+  return std::max(NearestPowerOfTwo(std::nearbyint(rate * frameSize / 48000.0)), 64);
 }
 
 // |H(e^jw)| of a designed section.
@@ -111,12 +83,8 @@ void YSpectralDecayFilter::OnSpectrum(int32_t n, float* x) {
 void YAlgorithmSpectral::SetParameters(YString text) {
   YString fields[3];
   const int32_t count = SplitFields(text, fields, 3);
-  int32_t size = std::clamp(ReadInteger(fields[0]), -1, 16384);
-  if (size > 2) {
-    int32_t p = 1;
-    while (p < size) p <<= 1;
-    size = p;
-  }
+  int32_t size = std::clamp(ReadInteger(fields[0], 16384), -1, 16384);
+  if (size > 2) size = PowerOfTwoAtOrAbove(size);
   FrameSize = std::clamp(size, 64, 16384);
   if (count > 1) AttackTime = std::clamp(ReadNumber(fields[1]), 0.0, 10.0) * 10.0;
   if (count > 2) HoldTime = std::clamp(ReadNumber(fields[2]), 0.0, 10.0) * 10.0;
