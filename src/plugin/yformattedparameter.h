@@ -64,6 +64,11 @@ class YValueParameterOf : public YFormattedParameter {
     *processing = v;
     processingChanged = 1;
   }
+  // The value as one attribute under key in its stored form, written only when it differs
+  // from def by 1e-10 or more; a load (or def when absent) is clamped to the range and sets
+  // value and processing value with both change flags.
+  void TransferDouble(YArchive& archive, YString key, double def);
+
   // Points the processing value at a variable of the owner.
   void BindProcessing(double* variable) { processing = variable != nullptr ? variable : &processingStorage; }
 

@@ -83,6 +83,38 @@ void YIntParameter::InitializeInt(YAudioPlugin* newOwner, const YString& newName
   value.Set(initial);
 }
 
+void YIntParameter::TransferInt(YArchive& archive, YString key, int32_t def) {
+  if (archive.item == nullptr) return;
+  const YHashedName name(key);
+  if (archive.IsStoring()) {
+    if (value.Get() != def) archive.item->SetAttribute(name, IntVariant(value.Get()));
+    return;
+  }
+  value.Set(archive.item->HasAttribute(name) ? archive.item->GetAttribute().ToInt() : def);
+}
+
+namespace {
+const char kOffText[] = "Off";
+}  // namespace
+
+YString YOffIntParameter::GetValueText() {
+  return value.Get() == value.min ? YString(kOffText) : YIntParameter::GetValueText();
+}
+
+YString YOffIntParameter::FormatValue(double x) {
+  const double span = static_cast<double>(value.max) - value.min;
+  const auto v = static_cast<int32_t>(std::nearbyint(value.min + span * ClampUnit(x)));
+  return v <= value.min ? YString(kOffText) : YIntParameter::FormatValue(x);
+}
+
+double YOffIntParameter::ParseValue(const YString& text) {
+  YString trimmed = text;
+  trimmed.TrimLeft();
+  trimmed.TrimRight();
+  if (CompareFoldedTexts(trimmed, YString(kOffText)) == 0) return 0;
+  return YIntParameter::ParseValue(text);
+}
+
 YString YIntTextParameter::FormatValue(double x) {
   YPowerOfTwoValue sizes(nullptr, 0, value.min, value.max);
   sizes.format = value.format;
@@ -225,6 +257,20 @@ void YBinaryParameter::StoreState(YArchive& archive, const YString& keyText, boo
                                                   : defaultOn != 0;
   *variable = on ? 1 : 0;
   changed = 1;
+}
+
+void YBinaryParameter::TransferBool(YArchive& archive, YString key, bool def) {
+  if (archive.item == nullptr) return;
+  const YHashedName name(key);
+  if (archive.IsStoring()) {
+    if (IsOn() == def) return;
+    YVariant v;
+    v.SetInt8(IsOn() ? 1 : 0);
+    archive.item->SetAttribute(name, v);
+    return;
+  }
+  const bool on = archive.item->HasAttribute(name) ? archive.item->GetAttribute().ToBool() != 0 : def;
+  *variable = on ? 1 : 0;
 }
 
 void YSwitchParameter::Store(YArchive& archive, bool force) {

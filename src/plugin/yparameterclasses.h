@@ -32,8 +32,20 @@ class YIntParameter : public YParameter {
   void InitializeInt(YAudioPlugin* newOwner, const YString& newName, const YString& newShortName,
                      const YString& newHelpText, int32_t initial);
 
+  // The bound int as one attribute under key, written only when it differs from def; an
+  // absent attribute loads def. A loaded value is taken as it stands, outside the range too.
+  void TransferInt(YArchive& archive, YString key, int32_t def);
+
   YIntValue value;
   uint8_t options = 0;
+};
+
+// An integer parameter whose minimum reads "Off".
+class YOffIntParameter : public YIntParameter {
+ public:
+  YString GetValueText() override;
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
 };
 
 // The integer parameter whose texts are power-of-two sizes of an exponent.
@@ -90,6 +102,9 @@ class YBinaryParameter : public YParameter {
   double ParseValue(const YString& text) override;
   // Binds the state to a variable of the owner (null: the own storage).
   void Bind(uint8_t* ownerVariable);
+  // The bound state as one attribute under key, written only when it differs from def; an
+  // absent attribute loads def. No flag is touched.
+  void TransferBool(YArchive& archive, YString key, bool def);
 
   uint8_t own = 0;
   uint8_t* variable = &own;

@@ -11,7 +11,7 @@
 
 #include "automation_fixture.h"
 #include "core/yexception.h"
-#include "reference_python.h"
+#include "reference_script.h"
 #include "thread_util.h"
 
 using automationtest::RunBlock;
@@ -44,14 +44,8 @@ std::vector<double> NumpyInterp(double start, const std::vector<std::pair<int32_
     fp << "," << point.second;
   }
   for (size_t i = 0; i < positions.size(); ++i) x << (i ? "," : "") << positions[i];
-  const char* script =
-      "import sys, numpy as np\n"
-      "f = lambda s: np.array([float(v) for v in s.split(',')])\n"
-      "for v in np.interp(f(sys.argv[3]), f(sys.argv[1]), f(sys.argv[2])):\n"
-      "    print(repr(float(v)))\n";
-  bool ok = false;
-  const std::string out = testutil::RunPython(script, {xp.str(), fp.str(), x.str()}, ok);
-  EXPECT_TRUE(ok) << "numpy reference failed";
+  const std::string out =
+      testutil::RunReference("schedule_interp.py", {xp.str(), fp.str(), x.str()});
   std::vector<double> values;
   std::istringstream in(out);
   for (double v; in >> v;) values.push_back(v);
