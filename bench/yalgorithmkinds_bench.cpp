@@ -40,7 +40,7 @@ void RunKind(benchmark::State& state, const std::string& definition) {
   settings.SampleRate = kRate;
   settings.ChannelCount = 2;
   settings.Length = 2.0;
-  std::unique_ptr<YAlgorithmProcessor> root(YAlgorithm::Parse(definition.c_str(), 1));
+  std::unique_ptr<YAlgorithmProcessor> root(YAlgorithm::Parse(YString::ConstructFromAscii(definition.c_str()), 1));
   YAlgorithmChannelState channels[2];
   root->Reset();
   for (int32_t c = 0; c < 2; ++c) {
