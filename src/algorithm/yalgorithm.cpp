@@ -4,11 +4,21 @@
 #include <memory>
 
 #include "algorithm/yalgorithmallpass.h"
+#include "algorithm/yalgorithmchannels.h"
+#include "algorithm/yalgorithmcircular.h"
 #include "algorithm/yalgorithmcomb.h"
+#include "algorithm/yalgorithmcontainers.h"
+#include "algorithm/yalgorithmcrossover.h"
 #include "algorithm/yalgorithmdelay.h"
+#include "algorithm/yalgorithmfdn.h"
 #include "algorithm/yalgorithmfdn4.h"
+#include "algorithm/yalgorithmfilter.h"
+#include "algorithm/yalgorithmnoise.h"
+#include "algorithm/yalgorithmpitch.h"
 #include "algorithm/yalgorithmprocessor.h"
 #include "algorithm/yalgorithmreverb.h"
+#include "algorithm/yalgorithmreverbp.h"
+#include "algorithm/yalgorithmspectral.h"
 #include "core/yexception.h"
 #include "core/yfold.h"
 #include "core/yformatter.h"
@@ -31,63 +41,63 @@ struct Keyword {
 // In the order in which the rows are tried.
 const Keyword kKeywords[] = {
     {"serial", "s", Make<YAlgorithmSerial>},
-    {"parallel", "p", nullptr},
-    {"parallelw", "pw", nullptr},
+    {"parallel", "p", Make<YAlgorithmParallel>},
+    {"parallelw", "pw", Make<YAlgorithmParallelW>},
     {"bypass", "b", Make<YAlgorithmBypass>},
-    {"serialtap", "st", nullptr},
-    {"serialtapw", "stw", nullptr},
-    {"serialtapfb", "stfb", nullptr},
+    {"serialtap", "st", Make<YAlgorithmSerialTap>},
+    {"serialtapw", "stw", Make<YAlgorithmSerialTapW>},
+    {"serialtapfb", "stfb", Make<YAlgorithmFeedbackTaps>},
     {"level", "l", Make<YAlgorithmLevel>},
     {"levelc", "lc", Make<YAlgorithmLevelC>},
     {"comb", "c", Make<YAlgorithmComb>},
     {"combb", "cb", Make<YAlgorithmCombB>},
     {"xcomba", "x", Make<YAlgorithmXCombA>},
     {"xcombb", "xb", Make<YAlgorithmXCombB>},
-    {"combn", "cn", nullptr},
-    {"combnb", "cnb", nullptr},
-    {"xcombn", "xn", nullptr},
-    {"xcombnb", "xnb", nullptr},
-    {"combni", "cni", nullptr},
-    {"xcombni", "xni", nullptr},
+    {"combn", "cn", Make<YAlgorithmCombN>},
+    {"combnb", "cnb", Make<YAlgorithmCombNB>},
+    {"xcombn", "xn", Make<YAlgorithmXCombN>},
+    {"xcombnb", "xnb", Make<YAlgorithmXCombNB>},
+    {"combni", "cni", Make<YAlgorithmCombNI>},
+    {"xcombni", "xni", Make<YAlgorithmXCombNI>},
     {"allpass", "a", Make<YAlgorithmAllpass>},
-    {"allpassn", "an", nullptr},
+    {"allpassn", "an", Make<YAlgorithmNestedAllpass>},
     {"delay", "d", Make<YAlgorithmDelay>},
     {"vibrato", "v", Make<YAlgorithmVibrato>},
-    {"circularcomb", "cc", nullptr},
-    {"xcircularcomb", "xc", nullptr},
-    {"circularallpass", "ca", nullptr},
+    {"circularcomb", "cc", Make<YAlgorithmCircularComb>},
+    {"xcircularcomb", "xc", Make<YAlgorithmCircularCombX>},
+    {"circularallpass", "ca", Make<YAlgorithmCircularAllpass>},
     {"reverb", "r", Make<YAlgorithmReverb>},
     {"reverbd", "rd", Make<YAlgorithmReverbD>},
-    {"reverbp", "rp", nullptr},
-    {"reverbpd", "rpd", nullptr},
+    {"reverbp", "rp", Make<YAlgorithmReverbP>},
+    {"reverbpd", "rpd", Make<YAlgorithmReverbPD>},
     {"fdn4", nullptr, Make<YAlgorithmFDN4>},
     {"fdn4d", nullptr, Make<YAlgorithmFDN4D>},
     {"xfdn4", nullptr, Make<YAlgorithmXFDN4>},
     {"xfdn4d", nullptr, Make<YAlgorithmXFDN4D>},
-    {"fdn", nullptr, nullptr},
-    {"xfdn", nullptr, nullptr},
-    {"filter", "f", nullptr},
-    {"filterl", "fl", nullptr},
-    {"filterh", "fh", nullptr},
-    {"filtera", "fa", nullptr},
-    {"filteramod", "fam", nullptr},
-    {"swap", nullptr, nullptr},
-    {"mono", nullptr, nullptr},
-    {"saturation", "sat", nullptr},
-    {"crossover", "cross", nullptr},
-    {"crossoverlp", "crosslp", nullptr},
-    {"tremolo", nullptr, nullptr},
-    {"autopan", nullptr, nullptr},
-    {"pitch", nullptr, nullptr},
-    {"freqshift", nullptr, nullptr},
-    {"widening", nullptr, nullptr},
-    {"lrtoms", nullptr, nullptr},
-    {"mstolr", nullptr, nullptr},
-    {"mul", nullptr, nullptr},
-    {"noise", nullptr, nullptr},
-    {"convonoise", nullptr, nullptr},
-    {"spectral", nullptr, nullptr},
-    {"transient", nullptr, nullptr},
+    {"fdn", nullptr, Make<YAlgorithmFDN>},
+    {"xfdn", nullptr, Make<YAlgorithmXFDN>},
+    {"filter", "f", Make<YAlgorithmFilter>},
+    {"filterl", "fl", Make<YAlgorithmDampLowFilter>},
+    {"filterh", "fh", Make<YAlgorithmDampHighFilter>},
+    {"filtera", "fa", Make<YAlgorithmRandomAllpass>},
+    {"filteramod", "fam", Make<YAlgorithmModulatedAllpass>},
+    {"swap", nullptr, Make<YAlgorithmSwap>},
+    {"mono", nullptr, Make<YAlgorithmMono>},
+    {"saturation", "sat", Make<YAlgorithmSaturation>},
+    {"crossover", "cross", Make<YAlgorithmCrossover>},
+    {"crossoverlp", "crosslp", Make<YAlgorithmCrossoverLP>},
+    {"tremolo", nullptr, Make<YAlgorithmTremolo>},
+    {"autopan", nullptr, Make<YAlgorithmAutopan>},
+    {"pitch", nullptr, Make<YAlgorithmPitch>},
+    {"freqshift", nullptr, Make<YAlgorithmFreqShift>},
+    {"widening", nullptr, Make<YAlgorithmWidening>},
+    {"lrtoms", nullptr, Make<YAlgorithmLRToMS>},
+    {"mstolr", nullptr, Make<YAlgorithmMSToLR>},
+    {"mul", nullptr, Make<YAlgorithmMul>},
+    {"noise", nullptr, Make<YAlgorithmNoise>},
+    {"convonoise", nullptr, Make<YAlgorithmConvoNoise>},
+    {"spectral", nullptr, Make<YAlgorithmSpectral>},
+    {"transient", nullptr, Make<YAlgorithmTransient>},
 };
 
 constexpr int32_t kWhole = std::numeric_limits<int32_t>::max();

@@ -32,8 +32,13 @@ int32_t YAlgorithmAllpass::GetLatency(int32_t) { return 0; }
 void YAlgorithmAllpass::Update(int32_t channel, YAlgorithmChannelState& state) {
   YAlgorithmDelay::Update(channel, state);
   Coefficient.Ensure(channel);
-  const float d = DecayFactor(rings.Ensure(channel).length, state);
-  Coefficient[channel] = GainNonZero ? Gain * d : state.TakeInputGain() * 0.6666667f * d;
+  Coefficient[channel] = AllpassCoefficient(rings.Ensure(channel).length, state, GainNonZero, Gain);
+}
+
+float AllpassCoefficient(int32_t length, YAlgorithmChannelState& state, bool gainNonZero,
+                         float gain) {
+  const float d = DecayFactor(length, state);
+  return gainNonZero ? gain * d : state.TakeInputGain() * 0.6666667f * d;
 }
 
 void YAlgorithmAllpass::ProcessChannel(int32_t channel, const float* in, float* out,

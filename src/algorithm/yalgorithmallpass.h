@@ -48,3 +48,8 @@ class YAlgorithmVibrato : public YAlgorithmProcessor {
   double Rate = 0.0;
   double Depth = 0.001;
 };
+
+// The all-pass coefficient for a ring of length samples: the given one, or two thirds of an
+// input gain, times the decay of one pass.
+float AllpassCoefficient(int32_t length, YAlgorithmChannelState& state, bool gainNonZero,
+                         float gain);

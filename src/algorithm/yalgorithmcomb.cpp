@@ -36,15 +36,13 @@ void YAlgorithmComb::Prepare(const YAlgorithmSettings& settings, YAlgorithmCount
   if (ParametersGiven && !GainNonZero) counts.inputGains += 1;
 }
 
-void YAlgorithmComb::Update(int32_t channel, YAlgorithmChannelState& state) {
-  YAlgorithmDelay::Update(channel, state);
-  const int32_t length = GetLatency(channel);
-  Feedback.Ensure(channel);
-  OutputGain.Ensure(channel);
+void CombCoefficients(int32_t length, YAlgorithmChannelState& state, bool parametersGiven,
+                      bool gainNonZero, float gain, bool peakNormalised, float& feedback,
+                      float& output) {
   float g = DecayFactor(std::max(length, 1), state);
   if (state.RandomNegative()) g = -g;
-  if (ParametersGiven) g *= GainNonZero ? Gain : state.TakeInputGain();
-  Feedback[channel] = g;
+  if (parametersGiven) g *= gainNonZero ? gain : state.TakeInputGain();
+  feedback = g;
   float o;
   if (peakNormalised) {
     o = 1.0f - std::fabs(g);
@@ -54,7 +52,15 @@ void YAlgorithmComb::Update(int32_t channel, YAlgorithmChannelState& state) {
     o = static_cast<float>(1.0 / std::sqrt(std::max(1.0 / rest, 1e-10)));
   }
   if (state.RandomNegative()) o = -o;
-  OutputGain[channel] = o;
+  output = o;
+}
+
+void YAlgorithmComb::Update(int32_t channel, YAlgorithmChannelState& state) {
+  YAlgorithmDelay::Update(channel, state);
+  Feedback.Ensure(channel);
+  OutputGain.Ensure(channel);
+  CombCoefficients(GetLatency(channel), state, ParametersGiven, GainNonZero, Gain,
+                   peakNormalised, Feedback[channel], OutputGain[channel]);
 }
 
 void YAlgorithmComb::ProcessChannel(int32_t channel, const float* in, float* out,

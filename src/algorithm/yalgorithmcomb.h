@@ -58,3 +58,9 @@ float ReadGainParameter(const YString& text, bool& nonZero);
 // exp(length x DecayPerSample) in single precision, at most 1: the loss of one pass through
 // a loop of length samples.
 float DecayFactor(int32_t length, const YAlgorithmChannelState& state);
+// The comb's feedback and output coefficients for a loop of length samples: the decay with
+// a random sign, scaled by the given gain or an input gain when parameters were given, and
+// the power (or peak) normalisation with its own random sign.
+void CombCoefficients(int32_t length, YAlgorithmChannelState& state, bool parametersGiven,
+                      bool gainNonZero, float gain, bool peakNormalised, float& feedback,
+                      float& output);

@@ -1,5 +1,7 @@
 #include "algorithm/yalgorithmprocessor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "algorithm/yalgorithmsettings.h"
@@ -18,6 +20,61 @@ int32_t ChannelCapacity(int32_t channel) {
   int32_t capacity = 1;
   while (capacity <= channel) capacity <<= 1;
   return capacity;
+}
+
+void EnsureScratch(YFloatArray& room, int32_t floats) {
+  if (room.count < floats) room.AppendFill(floats - room.count, 0.0f);
+}
+
+int32_t ReadNumberList(const YString& text, double* values, int32_t limit) {
+  if (text.IsEmpty()) return 0;
+  int32_t n = 0;
+  int32_t start = 0;
+  const int32_t length = text.GetLength();
+  while (n < limit && start <= length) {
+    int32_t end = start;
+    while (end < length && text.GetAt(end) != u';') ++end;
+    if (end == start && end == length && n > 0) break;
+    values[n++] = ReadNumber(text.Mid(start, end - start));
+    start = end + 1;
+  }
+  return n;
+}
+
+int32_t ReadInteger(const YString& text, int32_t limit) {
+  int32_t i = 0;
+  const bool negative = i < text.GetLength() && text.GetAt(i) == u'-';
+  if (negative) ++i;
+  int32_t value = 0;
+  for (; i < text.GetLength() && text.GetAt(i) >= u'0' && text.GetAt(i) <= u'9'; ++i) {
+    if (value <= limit) value = value * 10 + (text.GetAt(i) - u'0');
+  }
+  value = value > limit ? limit + 1 : value;
+  return negative ? -value : value;
+}
+
+int32_t SplitFields(const YString& text, YString* fields, int32_t limit) {
+  int32_t count = 0;
+  int32_t start = 0;
+  for (int32_t i = 0; i <= text.GetLength() && count < limit; ++i) {
+    if (i == text.GetLength() || text.GetAt(i) == u';') {
+      fields[count++] = text.Mid(start, i - start);
+      start = i + 1;
+    }
+  }
+  return count;
+}
+
+int32_t PowerOfTwoAtOrAbove(int32_t n) {
+  int32_t p = 1;
+  while (p < n && p < (1 << 30)) p <<= 1;
+  return p;
+}
+
+int32_t NearestPowerOfTwo(double b) {
+  if (!(b >= 3)) return b >= 1 ? static_cast<int32_t>(b) : 1;
+  const int32_t p = PowerOfTwoAtOrAbove(static_cast<int32_t>(std::min(std::ceil(b), 1073741824.0)));
+  return std::fabs(p - b) < std::fabs(p / 2 - b) ? p : p / 2;
 }
 
 // ---- YAlgorithmProcessor ----

@@ -71,6 +71,27 @@ void CopyBlock(const float* in, float* out, int32_t samples);
 // Capacity of a per-channel array that must hold channel c.
 int32_t ChannelCapacity(int32_t channel);
 
+// Kinds that need scratch room cut their blocks into pieces of at most this many samples, so
+// the room is sized once in Update and no host block length ever reaches the stack.
+inline constexpr int32_t kAlgorithmChunk = 1024;
+
+// Grows room to hold at least floats values (new ones 0); set-up code only.
+void EnsureScratch(YFloatArray& room, int32_t floats);
+
+// An optional "-" and the decimal digits that follow, up to the first other character (0
+// without digits), saturated at +-(limit + 1) so that no run of digits overflows.
+int32_t ReadInteger(const YString& text, int32_t limit);
+// The fields of a ";"-separated text, at most limit of them; returns their count.
+int32_t SplitFields(const YString& text, YString* fields, int32_t limit);
+// The smallest power of two at or above n (1 for n below 2), at most 2^30.
+int32_t PowerOfTwoAtOrAbove(int32_t n);
+// The power of two nearest to b (a tie takes the smaller); b itself below 3.
+int32_t NearestPowerOfTwo(double b);
+
+// The values of a ";"-separated parameter text in order, each read as by ReadNumber; at
+// most limit of them.
+int32_t ReadNumberList(const YString& text, double* values, int32_t limit);
+
 // A per-channel array of plain values; new entries are value-initialised.
 template <typename T>
 class YChannelArray {

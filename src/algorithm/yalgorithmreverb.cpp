@@ -74,9 +74,41 @@ void YAlgorithmReverbBase::Flush(int32_t channel) {
 }
 
 void YAlgorithmReverbBase::FlushAll() {
+  if (Mode == 0) {
+    FlushJoint();
+    return;
+  }
   // Every channel that has a pending block, whatever the channel count is now, so that no
   // line is left read ahead of what was written into it.
   for (int32_t c = 0; c < Fill.GetCount(); ++c) Flush(c);
+}
+
+void YAlgorithmReverbBase::FlushJoint() {
+  const int32_t n = Units.GetCount();
+  if (Fill.GetCount() < 1 || Fill[0] < 1 || n < 1) return;
+  const int32_t pending = Fill[0];
+  // The channels whose lines ran jointly: every one that has its segment blocks.
+  int32_t count = 0;
+  while (count < channels.GetCount() && count < segments.GetCount() &&
+         channels.Get(count) != nullptr && count < BlockLen.GetCount() &&
+         channels.Get(count)->buffer.count == 4 * n * BlockLen[count]) {
+    ++count;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t j = (i + 1) % n;
+    for (int32_t k = 0; k < 4; ++k) {
+      for (int32_t c = 0; c < count; ++c) {
+        segments[c] = channels.Get(c)->buffer.data + static_cast<int64_t>(4 * j + k) * BlockLen[c];
+      }
+      ProcessLineChannels(4 * j + k, &segments[0], pending, count);
+    }
+    for (int32_t c = 0; c < count; ++c) {
+      float* base = channels.Get(c)->buffer.data + static_cast<int64_t>(4 * j) * BlockLen[c];
+      const int32_t stride = BlockLen[c];
+      Units[i]->WriteBack(c, base, base + stride, base + 2 * stride, base + 3 * stride, pending);
+    }
+  }
+  Fill[0] = 0;
 }
 
 void YAlgorithmReverbBase::Update(int32_t channel, YAlgorithmChannelState& state) {
@@ -87,6 +119,7 @@ void YAlgorithmReverbBase::Update(int32_t channel, YAlgorithmChannelState& state
   }
   Channel& data = channels.Ensure(channel);
   Fill.Ensure(channel);
+  segments.Ensure(channel);
   BlockLen.Ensure(channel);
   ChannelCount = state.settings.ChannelCount;
   const int32_t n = UnitsFor(state.settings);

@@ -59,8 +59,13 @@ class YAlgorithmReverbBase : public YAlgorithmProcessor {
 
   // Writes channel c's pending segment block back into the lines.
   void Flush(int32_t channel);
-  // Every channel's pending block.
+  // Every channel's pending block (in joint mode, the one block all channels share).
   void FlushAll();
+  // The joint mode's pending block of every channel, line by line across the channels.
+  void FlushJoint();
+
+  // Per channel: a segment pointer of the joint flush.
+  YChannelArray<float*> segments;
 
  private:
   void ResizeUnits(int32_t n);

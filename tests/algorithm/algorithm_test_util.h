@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the algorithm engine tests: a tree as a short text, and the owner's
 // calling order (parse, Reset, channel-state updates with a forced tree Update, blocks).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,27 @@ struct Owner {
       const int32_t n = static_cast<int32_t>(std::min<size_t>(block, in.size() - start));
       root->ProcessChannel(c, inPlace ? out.data() + start : in.data() + start,
                            out.data() + start, n);
+    }
+    return out;
+  }
+
+  // Runs every channel through the root's ProcessChannels in blocks of block samples.
+  std::vector<std::vector<float>> RunAll(const std::vector<std::vector<float>>& in,
+                                         int32_t block, bool inPlace = false) {
+    std::vector<std::vector<float>> out = in;
+    if (!inPlace) {
+      for (auto& channel : out) std::fill(channel.begin(), channel.end(), 0.0f);
+    }
+    const size_t n = in[0].size();
+    std::vector<const float*> ins(in.size());
+    std::vector<float*> outs(in.size());
+    for (size_t start = 0; start < n; start += block) {
+      const int32_t k = static_cast<int32_t>(std::min<size_t>(block, n - start));
+      for (size_t c = 0; c < in.size(); ++c) {
+        outs[c] = out[c].data() + start;
+        ins[c] = inPlace ? outs[c] : in[c].data() + start;
+      }
+      root->ProcessChannels(ins.data(), outs.data(), k, static_cast<int32_t>(in.size()));
     }
     return out;
   }

@@ -92,7 +92,6 @@ TEST(AlgorithmParse, MalformedTextsAreRefusedWithTheirMessage) {
       {"s[r[c]]", 1, "Could not add 'c', parent doesn't accept subprocessors."},
       {"c[[d]]", 1, "Could not add '', parent doesn't accept subprocessors."},
       {"100[100[100c]]", 1, "More than 100000 processors cannot be accepted."},
-      {"p[c;c]", 1, "Service \"parallel\" is not implemented."},
   };
   for (const auto& c : cases) {
     const testutil::Thrown thrown = testutil::Catch(

@@ -1,0 +1,505 @@
+#include "algorithm/yalgorithmcrossover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "algorithm/yalgorithmsettings.h"
+#include "dsp/kernels/ykernels.h"
+
+namespace {
+
+constexpr double kLog20 = 1.3010299956639813;
+constexpr double kLog20000 = 4.301029995663981;
+
+// Butterworth Q of section i of s sections.
+constexpr double kQ[5][5] = {{0.707107},
+                             {1.306563, 0.541196},
+                             {1.931852, 0.707107, 0.517638},
+                             {2.562915, 0.899976, 0.601345, 0.509796},
+                             {3.196227, 1.101345, 0.707107, 0.561163, 0.506233}};
+
+void ToDouble(const float* in, double* out, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) out[i] = in[i];
+}
+
+void ToFloat(const double* in, float* out, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(in[i]);
+}
+
+void AddTo(float* y, const float* x, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) y[i] += x[i];
+}
+
+}  // namespace
+
+// ---- YCrossoverBand ----
+
+void YCrossoverBand::SetBandCount(int32_t n) {
+  if (n == bandCount) return;
+  states.assign(static_cast<size_t>(4 * n * n), CascadeState{});
+  bandCount = n;
+}
+
+void YCrossoverBand::Clear() {
+  states.clear();
+  states.shrink_to_fit();
+  bandCount = 0;
+}
+
+// ---- YCrossoverFilterBank ----
+
+void YCrossoverFilterBank::Setup(int32_t n, const double* f, double rate, int32_t code) {
+  n = std::clamp(n, 2, kMaxBands);
+  if (n != bandCount || HP == nullptr) {
+    HP = std::make_unique<YBiquadCascade[]>(n - 1);
+    LP = std::make_unique<YBiquadCascade[]>(n - 1);
+    AP = std::make_unique<YBiquadCascade[]>(n - 1);
+  }
+  bandCount = n;
+  orderCode = std::clamp(code, 0, 7);
+  for (int32_t j = 0; j < n - 1; ++j) {
+    // A split at or above the Nyquist frequency would give unstable sections.
+    const double fj = std::min(f[j], 0.49 * rate);
+    YBiquadCascade& hp = HP[j];
+    YBiquadCascade& lp = LP[j];
+    YBiquadCascade& ap = AP[j];
+    if (orderCode <= 1) {
+      const bool fitted = orderCode == 1;
+      hp.stages[0].Setup(fitted ? YBiquadType::HighPass6Fitted : YBiquadType::HighPass6Bilinear,
+                         0.0, fj, rate, 0.7071067811865476);
+      lp.stages[0].Setup(fitted ? YBiquadType::LowPass6Fitted : YBiquadType::LowPass6Bilinear, 0.0,
+                         fj, rate, 0.7071067811865476);
+      hp.count = lp.count = 1;
+      ap.count = 0;
+    } else if (orderCode == 2) {
+      hp.stages[0].Setup(YBiquadType::HighPass, 0.0, fj, rate, 0.5);
+      lp.stages[0].Setup(YBiquadType::LowPass, 0.0, fj, rate, 0.5);
+      ap.stages[0].Setup(YBiquadType::AllPass6, 0.0, fj, rate, 0.5);
+      hp.count = lp.count = ap.count = 1;
+    } else {
+      const int32_t s = orderCode - 2;
+      for (int32_t i = 0; i < s; ++i) {
+        hp.stages[i].Setup(YBiquadType::HighPass, 0.0, fj, rate, kQ[s - 1][i]);
+        lp.stages[i].Setup(YBiquadType::LowPass, 0.0, fj, rate, kQ[s - 1][i]);
+        ap.stages[i].Setup(YBiquadType::AllPass, 0.0, fj, rate, kQ[s - 1][i]);
+      }
+      hp.count = lp.count = ap.count = s;
+    }
+  }
+}
+
+void YCrossoverFilterBank::RunList(YCrossoverBand& record, int32_t v, const double* source,
+                                   double* out, int32_t n) {
+  const int32_t bands = bandCount;
+  const int32_t passes = orderCode >= 3 ? 2 : 1;
+  bool first = true;
+  const auto run = [&](YBiquadCascade& cascade, int32_t stateIndex) {
+    YVectorKernels::ProcessBiquadCascadeDouble(cascade.stages, record.State(stateIndex)->stage,
+                                               cascade.count, first ? source : out, out, n, false);
+    first = false;
+  };
+  if (v >= 1) {
+    for (int32_t p = 0; p < passes; ++p) run(HP[v - 1], (4 * v + 0) * bands + p);
+  }
+  for (int32_t k = v; k <= bands - 2; ++k) {
+    for (int32_t p = 0; p < passes; ++p) run(LP[k], (4 * v + 2 + p) * bands + k);
+  }
+  if (first) std::memcpy(out, source, static_cast<size_t>(n) * sizeof(double));
+  if (orderCode == 2 && v % 2 == 1) YVectorKernels::NegateDouble(out, n);
+}
+
+void YCrossoverFilterBank::ProcessBand(YCrossoverBand& record, int32_t v, const double* in,
+                                       double* out, int32_t n) {
+  record.SetBandCount(bandCount);
+  if (record.carry.count < n) {
+    record.carry.SetCapacity(n);
+    record.carry.count = n;
+  }
+  double* carry = record.carry.data;
+  const int32_t bands = bandCount;
+  if (orderCode <= 1) {
+    if (v == 0) {
+      YVectorKernels::ProcessBiquadCascadeDouble(LP[0].stages, record.State(2 * bands)->stage,
+                                                 LP[0].count, in, out, n, false);
+      return;
+    }
+    YVectorKernels::ProcessBiquadCascadeDouble(HP[v - 1].stages,
+                                               record.State(4 * (v - 1) * bands)->stage,
+                                               HP[v - 1].count, v == 1 ? in : carry, carry, n, false);
+    if (v < bands - 1) {
+      YVectorKernels::ProcessBiquadCascadeDouble(LP[v].stages, record.State((4 * v + 2) * bands)->stage,
+                                                 LP[v].count, carry, out, n, false);
+    } else {
+      std::memcpy(out, carry, static_cast<size_t>(n) * sizeof(double));
+    }
+    return;
+  }
+  const double* source = in;
+  if (v >= 2) {
+    YVectorKernels::ProcessBiquadCascadeDouble(AP[v - 2].stages,
+                                               record.State((4 * v + 1) * bands + v - 2)->stage,
+                                               AP[v - 2].count, v == 2 ? in : carry, carry, n, false);
+    source = carry;
+  }
+  RunList(record, v, source, out, n);
+}
+
+void YCrossoverFilterBank::ProcessBandMagnitude(YCrossoverBand& record, int32_t v,
+                                                const double* in, double* out, int32_t n) {
+  record.SetBandCount(bandCount);
+  RunList(record, v, in, out, n);
+}
+
+// ---- YDoubleFifo ----
+
+void YDoubleFifo::Reserve(int32_t n) {
+  if (storage.capacity < n) {
+    YDoubleArray grown;
+    grown.SetCapacity(n);
+    if (fill > 0) std::memcpy(grown.data, storage.data + start, static_cast<size_t>(fill) * sizeof(double));
+    storage.Free();
+    std::swap(storage.data, grown.data);
+    std::swap(storage.capacity, grown.capacity);
+    start = 0;
+  }
+}
+
+double* YDoubleFifo::MakeRoom(int32_t n) {
+  if (start + fill + n > storage.capacity) {
+    if (start > 0) {
+      std::memmove(storage.data, storage.data + start, static_cast<size_t>(fill) * sizeof(double));
+      start = 0;
+    }
+    if (fill + n > storage.capacity) {
+      int32_t capacity = 1;
+      while (capacity < fill + n) capacity <<= 1;
+      Reserve(capacity);
+    }
+  }
+  double* at = storage.data + start + fill;
+  fill += n;
+  return at;
+}
+
+void YDoubleFifo::Append(const double* values, int32_t n) {
+  if (n > 0) std::memcpy(MakeRoom(n), values, static_cast<size_t>(n) * sizeof(double));
+}
+
+void YDoubleFifo::AppendValue(double value, int32_t n) {
+  if (n > 0) std::fill_n(MakeRoom(n), n, value);
+}
+
+void YDoubleFifo::Read(double* destination, int32_t n) {
+  n = std::min(n, fill);
+  if (n > 0) std::memcpy(destination, storage.data + start, static_cast<size_t>(n) * sizeof(double));
+  start += n;
+  fill -= n;
+  if (fill == 0) start = 0;
+}
+
+// ---- YDoubleFFTFilter ----
+
+void YDoubleFFTFilter::SetKernelLength(int32_t k) {
+  k = std::max(k, 1);
+  kernel.SetCapacity(k);
+  for (int32_t i = kernel.count; i < k; ++i) kernel.data[i] = 0.0;
+  kernel.count = k;
+  kernelLength = k;
+}
+
+void YDoubleFFTFilter::PrepareKernel() {
+  const int32_t k = kernelLength;
+  int32_t f = 2 * k - 2;
+  if (f >= 3) {
+    int32_t p = 1;
+    while (p < f) p <<= 1;
+    f = p;
+  }
+  fftSize = std::max(f, 2);
+  for (YDoubleArray* a : {&spectrum, &work}) {
+    a->SetCapacity(fftSize);
+    a->count = fftSize;
+  }
+  std::fill(spectrum.data, spectrum.data + fftSize, 0.0);
+  std::memcpy(spectrum.data, kernel.data, static_cast<size_t>(std::min(k, fftSize)) * sizeof(double));
+  fft.SetSize(fftSize);
+  fft.Forward(spectrum.data);
+}
+
+void YDoubleFFTFilter::PrepareState(YFFTFilterState& state) const {
+  const int32_t hop = fftSize / 2;
+  for (int32_t i = state.tail.count; i < hop; ++i) {
+    if (state.tail.capacity <= i) state.tail.SetCapacity(std::max(hop, 2 * state.tail.capacity));
+    state.tail.data[i] = 0.0;
+  }
+  state.tail.count = std::max(state.tail.count, hop);
+  state.input.Reserve(2 * (hop + kAlgorithmChunk));
+  state.output.Reserve(2 * (2 * hop + kAlgorithmChunk));
+}
+
+void YDoubleFFTFilter::Process(YFFTFilterState& state, const double* in, double* out, int32_t n) {
+  const int32_t f = fftSize;
+  const int32_t hop = f / 2;
+  if (state.tail.count < hop) PrepareState(state);
+  if (state.reset) {
+    state.reset = false;
+    state.output.AppendValue(0.0, hop);
+  }
+  state.input.Append(in, n);
+  double* block = work.data;
+  const double* s = spectrum.data;
+  while (state.input.GetCount() >= hop) {
+    state.input.Read(block, hop);
+    std::fill(block + hop, block + f, 0.0);
+    fft.Forward(block);
+    block[0] *= s[0];
+    block[1] *= s[1];
+    for (int32_t k = 1; k < hop; ++k) {
+      const double re = block[2 * k] * s[2 * k] - block[2 * k + 1] * s[2 * k + 1];
+      const double im = block[2 * k] * s[2 * k + 1] + block[2 * k + 1] * s[2 * k];
+      block[2 * k] = re;
+      block[2 * k + 1] = im;
+    }
+    fft.Inverse(block);
+    double* tail = state.tail.data;
+    for (int32_t i = 0; i < hop; ++i) block[i] += tail[i];
+    state.output.Append(block, hop);
+    std::memcpy(tail, block + hop, static_cast<size_t>(hop) * sizeof(double));
+  }
+  state.output.Read(out, n);
+}
+
+// ---- YLinearPhaseFilterBank ----
+
+void YLinearPhaseFilterBank::Design(int32_t bands, YCrossoverFilterBank& bank, int32_t k) {
+  bandCount = bands;
+  if (bands < 2) return;
+  if (k >= 3) {
+    int32_t p = 1;
+    while (p < k) p <<= 1;
+    k = p;
+  }
+  while (static_cast<int32_t>(filters.size()) < bands) {
+    filters.push_back(std::make_unique<YDoubleFFTFilter>());
+  }
+  filters.resize(static_cast<size_t>(bands));
+  YCrossoverBand record;
+  YDoubleArray impulse;
+  impulse.SetCapacity(k);
+  impulse.count = k;
+  designFFT.SetSize(k);
+  for (int32_t i = 0; i < bands; ++i) {
+    YDoubleFFTFilter& filter = *filters[i];
+    filter.SetKernelLength(k);
+    double* h = filter.kernel.data;
+    std::fill(impulse.data, impulse.data + k, 0.0);
+    impulse.data[0] = 1.0;
+    bank.ProcessBandMagnitude(record, i, impulse.data, h, k);
+    if (k >= 4) {
+      designFFT.Forward(h);
+      for (int32_t b = 1; b < k / 2; ++b) {
+        h[2 * b] = std::hypot(h[2 * b], h[2 * b + 1]);
+        h[2 * b + 1] = 0.0;
+      }
+      designFFT.Inverse(h);
+      YVectorKernels::SwapDouble(h, h + k / 2, k / 2);
+    }
+    filter.PrepareKernel();
+  }
+}
+
+// ---- YAlgorithmCrossover ----
+
+void YAlgorithmCrossover::SetParameters(YString text) {
+  constexpr int32_t kWhole = std::numeric_limits<int32_t>::max();
+  const auto next = [&](YString& field) {
+    for (int32_t i = 0; i < text.GetLength(); ++i) {
+      if (text.GetAt(i) == u';') {
+        field = text.Mid(0, i);
+        text = text.Mid(i + 1, kWhole);
+        return true;
+      }
+    }
+    field = text;
+    text = YString();
+    return false;
+  };
+  YString field;
+  bool more = next(field);
+  const int32_t slope = std::min(ReadInteger(field, 120), 120);
+  Slope = linearPhase ? (slope < 13 ? 12 : slope) : (slope < 7 ? 6 : slope);
+  if (!more) return;
+  if (linearPhase) {
+    more = next(field);
+    const int32_t length = std::min(ReadInteger(field, 8192), 8192);
+    FilterLength = length <= 64 ? 64 : length;
+    if (!more) return;
+  }
+  for (int32_t i = 0; i < kMaxSplits; ++i) {
+    more = next(field);
+    if (field.IsEmpty() && !more) return;
+    SplitFrequencies[i] = std::clamp(ReadNumber(field), 20.0, 20000.0);
+    if (!more) return;
+  }
+}
+
+int32_t YAlgorithmCrossover::BandCount() const { return std::min(children.count, 32); }
+
+void YAlgorithmCrossover::Reset() {
+  ResetChildren();
+  for (int32_t c = 0; c < bands.GetCount(); ++c) {
+    if (YCrossoverBand* record = bands.Get(c)) {
+      const int32_t n = record->bandCount;
+      record->bandCount = 0;
+      record->SetBandCount(n);
+    }
+  }
+  for (int32_t c = 0; c < firStates.GetCount(); ++c) {
+    if (auto* states = firStates.Get(c)) {
+      for (auto& state : *states) {
+        YFFTFilterState& s = *state;
+        s.input.Clear();
+        s.output.Clear();
+        std::fill(s.tail.data, s.tail.data + s.tail.count, 0.0);
+        s.reset = true;
+      }
+    }
+  }
+}
+
+int32_t YAlgorithmCrossover::GetLatency(int32_t) {
+  if (!linearPhase || firBank.filters.empty()) return 0;
+  return firBank.filters[0]->GetLatency();
+}
+
+void YAlgorithmCrossover::Update(int32_t channel, YAlgorithmChannelState& state) {
+  YAlgorithmSerial::Update(channel, state);
+  const int32_t b = BandCount();
+  EnsureScratch(scratch, (channel + 1) * 2 * kAlgorithmChunk);
+  bandBlocks.Ensure(channel);
+  sums.Ensure(channel);
+  inputs.Ensure(channel);
+  for (int32_t c = 0; c <= channel; ++c) {
+    bandBlocks[c] = scratch.data + c * 2 * kAlgorithmChunk;
+    sums[c] = bandBlocks[c] + kAlgorithmChunk;
+  }
+  if (b < 2) return;
+  for (int32_t i = 0; i <= b - 2; ++i) {
+    if (SplitFrequencies[i] >= 0) continue;
+    const double c0 = i > 0 ? std::log10(SplitFrequencies[i - 1]) : kLog20;
+    for (int32_t j = i; j <= b - 2; ++j) {
+      SplitFrequencies[j] = std::pow(10.0, c0 + (j - i + 1) * (kLog20000 - c0) / (b - i));
+    }
+    break;
+  }
+  const int32_t code = Slope < 12 ? 0 : Slope < 24 ? 2 : Slope / 24 + 2;
+  const double rate = state.settings.SampleRate;
+  bank.Setup(b, SplitFrequencies, rate, code);
+  if (!linearPhase) {
+    YCrossoverBand& record = bands.Ensure(channel);
+    record.SetBandCount(b);
+    if (record.carry.count < kAlgorithmChunk) {
+      record.carry.SetCapacity(kAlgorithmChunk);
+      record.carry.count = kAlgorithmChunk;
+    }
+    return;
+  }
+  const int32_t k = NearestPowerOfTwo(std::nearbyint(rate / 48000.0 * FilterLength));
+  const bool same = designedBands == b && designedRate == rate && designedLength == k &&
+                    designedOrder == code &&
+                    std::equal(SplitFrequencies, SplitFrequencies + b - 1, designedSplits);
+  if (!same) {
+    firBank.Design(b, bank, k);
+    designedBands = b;
+    designedRate = rate;
+    designedLength = k;
+    designedOrder = code;
+    std::copy(SplitFrequencies, SplitFrequencies + b - 1, designedSplits);
+  }
+  auto& states = firStates.Ensure(channel);
+  while (static_cast<int32_t>(states.size()) < b) states.push_back(std::make_unique<YFFTFilterState>());
+  states.resize(static_cast<size_t>(b));
+  for (int32_t i = 0; i < b; ++i) firBank.filters[i]->PrepareState(*states[i]);
+}
+
+void YAlgorithmCrossover::Band(int32_t channel, int32_t i, const double* x, double* y,
+                               float* band, int32_t k) {
+  if (linearPhase) {
+    firBank.filters[i]->Process(*(*firStates.Get(channel))[i], x, y, k);
+  } else {
+    bank.ProcessBand(*bands.Get(channel), i, x, y, k);
+  }
+  ToFloat(y, band, k);
+}
+
+void YAlgorithmCrossover::ProcessChannel(int32_t channel, const float* in, float* out,
+                                         int32_t samples) {
+  const int32_t e = children.count;
+  if (e == 0) {
+    CopyBlock(in, out, samples);
+    return;
+  }
+  const int32_t b = BandCount();
+  const bool ready = linearPhase ? firStates.Get(channel) != nullptr &&
+                                       static_cast<int32_t>(firStates.Get(channel)->size()) == b &&
+                                       firBank.bandCount == b
+                                 : bands.Get(channel) != nullptr && bank.bandCount == b;
+  if (e == 1 || !ready) {
+    children[0]->ProcessChannel(channel, in, out, samples);
+    return;
+  }
+  alignas(32) double x[kAlgorithmChunk];
+  alignas(32) double y[kAlgorithmChunk];
+  alignas(32) float band[kAlgorithmChunk];
+  alignas(32) float sum[kAlgorithmChunk];
+  for (int32_t done = 0; done < samples;) {
+    const int32_t k = std::min(kAlgorithmChunk, samples - done);
+    ToDouble(in + done, x, k);
+    for (int32_t i = 0; i < b; ++i) {
+      Band(channel, i, x, y, band, k);
+      if (i == 0) {
+        children[0]->ProcessChannel(channel, band, sum, k);
+      } else {
+        children[i]->ProcessChannel(channel, band, band, k);
+        AddTo(sum, band, k);
+      }
+    }
+    CopyBlock(sum, out + done, k);
+    done += k;
+  }
+}
+
+void YAlgorithmCrossover::ProcessChannels(const float* const* ins, float* const* outs,
+                                          int32_t samples, int32_t channels) {
+  const int32_t e = children.count;
+  if (!AllChannels || e == 0 || channels > bandBlocks.GetCount()) {
+    ProcessChannelsPerChannel(ins, outs, samples, channels);
+    return;
+  }
+  if (e == 1) {
+    children[0]->ProcessChannels(ins, outs, samples, channels);
+    return;
+  }
+  const int32_t b = BandCount();
+  alignas(32) double x[kAlgorithmChunk];
+  alignas(32) double y[kAlgorithmChunk];
+  for (int32_t done = 0; done < samples;) {
+    const int32_t k = std::min(kAlgorithmChunk, samples - done);
+    for (int32_t i = 0; i < b; ++i) {
+      for (int32_t c = 0; c < channels; ++c) {
+        ToDouble(ins[c] + done, x, k);
+        Band(c, i, x, y, bandBlocks[c], k);
+      }
+      if (i == 0) {
+        children[0]->ProcessChannels(&bandBlocks[0], &sums[0], k, channels);
+      } else {
+        children[i]->ProcessChannels(&bandBlocks[0], &bandBlocks[0], k, channels);
+        for (int32_t c = 0; c < channels; ++c) AddTo(sums[c], bandBlocks[c], k);
+      }
+    }
+    for (int32_t c = 0; c < channels; ++c) CopyBlock(sums[c], outs[c] + done, k);
+    done += k;
+  }
+}

@@ -1,0 +1,162 @@
+#pragma once
+// Band-splitting containers: "crossover" ("cross") splits with IIR band paths (first-order
+// trees or Linkwitz-Riley cascades with an all-pass chain), "crossoverlp" ("crosslp") with
+// linear-phase FIR filters designed from the same paths' magnitudes. Band i runs through
+// child i and the processed bands are summed; split frequencies that the text leaves out are
+// spread logarithmically up to 20 kHz, and every split stays below the Nyquist frequency.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "algorithm/yfft64.h"
+#include "algorithm/yalgorithmprocessor.h"
+#include "dsp/ybiquad.h"
+
+struct YBiquadCascade {
+  YBiquad stages[5];
+  int32_t count = 0;
+};
+
+// The states of one channel's band paths and the carry between bands of one block.
+struct YCrossoverBand {
+  struct CascadeState {
+    YBiquadState stage[5];
+  };
+  // Lays the states out for n bands, zeroed, when n differs from the current count.
+  void SetBandCount(int32_t n);
+  void Clear();
+  CascadeState* State(int32_t index) { return states.data() + index; }
+
+  std::vector<CascadeState> states;
+  int32_t bandCount = 0;
+  YDoubleArray carry;
+};
+
+class YCrossoverFilterBank {
+ public:
+  static constexpr int32_t kMaxBands = 32;
+
+  // n bands split at f[0 .. n-2]; order code 0/1 first order, 2 second order with a
+  // first-order all-pass, 3 to 7 Butterworth cascades of code - 2 sections.
+  void Setup(int32_t n, const double* f, double rate, int32_t orderCode);
+  // Band v of n <= chunk doubles (bands of one block in order 0, 1, ...); in != out.
+  void ProcessBand(YCrossoverBand& record, int32_t v, const double* in, double* out, int32_t n);
+  // Band v's path without the all-pass chain (for the FIR design).
+  void ProcessBandMagnitude(YCrossoverBand& record, int32_t v, const double* in, double* out,
+                            int32_t n);
+
+  int32_t bandCount = 0;
+  int32_t orderCode = 0;
+  std::unique_ptr<YBiquadCascade[]> HP;
+  std::unique_ptr<YBiquadCascade[]> LP;
+  std::unique_ptr<YBiquadCascade[]> AP;
+
+ private:
+  void RunList(YCrossoverBand& record, int32_t v, const double* source, double* out, int32_t n);
+};
+
+// A queue of doubles, kept linear: appended at the end, read from the front.
+class YDoubleFifo {
+ public:
+  // Makes room for n values without growing later; set-up code.
+  void Reserve(int32_t n);
+  void Append(const double* values, int32_t n);
+  void AppendValue(double value, int32_t n);
+  void Read(double* destination, int32_t n);
+  int32_t GetCount() const { return fill; }
+  void Clear() { fill = 0; start = 0; }
+
+ private:
+  double* MakeRoom(int32_t n);
+  YDoubleArray storage;
+  int32_t start = 0;
+  int32_t fill = 0;
+};
+
+// One channel's state of one band filter.
+struct YFFTFilterState {
+  YDoubleFifo input;
+  YDoubleFifo output;
+  YDoubleArray tail;
+  bool reset = true;
+};
+
+// A linear-phase FIR filter of K taps applied by overlap-add FFT convolution in double.
+class YDoubleFFTFilter {
+ public:
+  YDoubleFFTFilter() { fft.normalise = true; }
+  void SetKernelLength(int32_t k);
+  void PrepareKernel();
+  // Sizes a state's queues and tail for blocks of up to chunk samples; set-up code.
+  void PrepareState(YFFTFilterState& state) const;
+  void Process(YFFTFilterState& state, const double* in, double* out, int32_t n);
+  int32_t GetLatency() const { return (kernelLength + fftSize) / 2; }
+
+  YDoubleArray kernel;
+  int32_t kernelLength = 0;
+  int32_t fftSize = 0;
+  YDoubleArray spectrum;
+  YDoubleArray work;
+  YFFT64 fft;
+};
+
+class YLinearPhaseFilterBank {
+ public:
+  YLinearPhaseFilterBank() { designFFT.normalise = true; }
+  void Design(int32_t bands, YCrossoverFilterBank& bank, int32_t k);
+
+  int32_t bandCount = 0;
+  std::vector<std::unique_ptr<YDoubleFFTFilter>> filters;
+  YFFT64 designFFT;
+};
+
+class YAlgorithmCrossover : public YAlgorithmSerial {
+ public:
+  YAlgorithmCrossover() { std::fill(SplitFrequencies, SplitFrequencies + 32, -1.0); }
+  void SetParameters(YString text) override;
+  void Reset() override;
+  int32_t GetLatency(int32_t channel) override;
+  void Update(int32_t channel, YAlgorithmChannelState& state) override;
+  void ProcessChannel(int32_t channel, const float* in, float* out, int32_t samples) override;
+  void ProcessChannels(const float* const* ins, float* const* outs, int32_t samples,
+                       int32_t channels) override;
+
+  // The number of split frequencies a text may give.
+  static constexpr int32_t kMaxSplits = 32;
+
+  int32_t Slope = 24;
+  int32_t FilterLength = 512;
+  double SplitFrequencies[kMaxSplits];
+  YCrossoverFilterBank bank;
+  YChannelObjects<YCrossoverBand> bands;
+  YLinearPhaseFilterBank firBank;
+  YChannelObjects<std::vector<std::unique_ptr<YFFTFilterState>>> firStates;
+
+ protected:
+  explicit YAlgorithmCrossover(bool linearPhase) : linearPhase(linearPhase) {
+    std::fill(SplitFrequencies, SplitFrequencies + 32, -1.0);
+  }
+
+ private:
+  // Band i of the channel's chunk of k samples, into a float block.
+  void Band(int32_t channel, int32_t i, const double* x, double* y, float* band, int32_t k);
+  int32_t BandCount() const;
+
+  const bool linearPhase = false;
+  // The design the FIR bank was made for, so that an unchanged update keeps it.
+  double designedRate = 0.0;
+  int32_t designedLength = 0;
+  int32_t designedOrder = -1;
+  double designedSplits[kMaxSplits] = {};
+  int32_t designedBands = 0;
+  // Per channel: a band block and an accumulator, for the joint path.
+  YFloatArray scratch;
+  YChannelArray<float*> bandBlocks;
+  YChannelArray<float*> sums;
+  YChannelArray<const float*> inputs;
+};
+
+class YAlgorithmCrossoverLP : public YAlgorithmCrossover {
+ public:
+  YAlgorithmCrossoverLP() : YAlgorithmCrossover(true) {}
+};

@@ -1,0 +1,72 @@
+#pragma once
+// "pitch": a peak-locked phase vocoder per channel. Every spectral peak of a frame moves to
+// its shifted frequency with the bins it owns, keeping their phase relations to the peak; the
+// spectral envelope can stay in place (Amount) and be moved on its own (FormantRatio). The
+// frame size follows the sample rate.
+#include <cstdint>
+
+#include "algorithm/yalgorithmprocessor.h"
+#include "dsp/ypitchdetector.h"
+#include "dsp/ystft.h"
+
+// The local maxima of magnitudes[0 .. bins-1] above both neighbours at distance 1 and 2, in
+// ascending order, at most limit of them, with count + 1 region bounds: peak i owns bins
+// bounds[i] .. bounds[i+1]-1, the regions meeting at the lowest bin between two peaks and
+// ending where the outer slopes stop falling. Returns the count.
+int32_t FindSpectralPeaks(const float* magnitudes, int32_t bins, int32_t* peaks, int32_t* bounds,
+                          int32_t limit);
+// A smoothed copy of a magnitude spectrum: a forward and a backward one-pole pass over the
+// bins, about 200 Hz wide at the given rate.
+void SmoothSpectrum(const float* magnitudes, float* output, int32_t bins, double rate);
+
+class YSpectralPitchShifter : public YSpectralFilter {
+ public:
+  YSpectralPitchShifter();
+  // The frame processor's set-up for the frame size, then the detector's for the rate.
+  void SetSampleRate(double rate);
+  void Reset() override;
+  // N / 2 phases of 0, both flags cleared, and the frame's work arrays sized.
+  void ResizePhases(int32_t n);
+  void ClearSpectrum(float* frame) const;
+  void ShiftSpectrum(float* frame);
+  void OnSpectrum(int32_t n, float* frame) override;
+
+  YPitchDetector detector;
+  YDoubleArray OutputPhases;
+  bool ResetPending = false;
+  bool ShiftDown = false;
+  double PitchRatio = 1.0;
+  double Amount = 1.0;
+  double FormantRatio = 1.0;
+
+ private:
+  double rate = 48000.0;
+  YFloatArray newMagnitude;
+  YFloatArray envelope;
+  YDoubleArray phaseScratch;
+  YArray<int32_t, 0, YArrayHeap::kAligned32> peaks;
+  YArray<int32_t, 0, YArrayHeap::kAligned32> bounds;
+  int32_t peakCount = 0;
+};
+
+class YAlgorithmPitch : public YAlgorithmProcessor {
+ public:
+  // "frame size at 48 kHz;shift semitones (c: the settings');formant semitones;amount".
+  void SetParameters(YString text) override;
+  void Reset() override;
+  void Update(int32_t channel, YAlgorithmChannelState& state) override;
+  void ProcessChannel(int32_t channel, const float* in, float* out, int32_t samples) override;
+  void ProcessChannels(const float* const* ins, float* const* outs, int32_t samples,
+                       int32_t channels) override;
+
+  // The frame size for a rate: FrameSize scaled from 48 kHz, to the nearest power of two.
+  int32_t FrameSizeAt(double rate) const;
+
+  YChannelObjects<YSpectralPitchShifter> Shifters;
+  bool ShiftGiven = false;
+  double Shift = 0.0;
+  bool FormantGiven = false;
+  double FormantShift = 0.0;
+  double Amount = 1.0;
+  int32_t FrameSize = 1024;
+};

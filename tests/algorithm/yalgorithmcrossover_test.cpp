@@ -1,0 +1,148 @@
+#include "algorithm/yalgorithmcrossover.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "algorithm/algorithm_test_util.h"
+#include "noise.h"
+#include "reference_script.h"
+
+namespace {
+
+YAlgorithmSettings AtRate(double rate) {
+  YAlgorithmSettings s;
+  s.SampleRate = rate;
+  return s;
+}
+
+std::string Bands(const std::string& kind, int32_t n, bool onlyFirst = false) {
+  std::string text = kind + "[s";
+  for (int32_t i = 1; i < n; ++i) text += onlyFirst ? ";lc(0)" : ";s";
+  return text + "]";
+}
+
+TEST(AlgorithmCrossover, BandsSumFlatAndMatchLinkwitzRiley) {
+  const struct {
+    const char* parameters;
+    int32_t sections;  // Butterworth sections of the band paths; 0: not Linkwitz-Riley
+    double flatWithin;
+  } cases[] = {{"6;1000", 0, 1e-4},  {"24;1000", 1, 1e-4},  {"48;1000", 2, 1e-4},
+               {"120;1000", 5, 1e-4}, {"12;1000", 0, 0.5}};
+  for (double rate : {44100.0, 48000.0, 96000.0}) {
+    for (const auto& c : cases) {
+      // The sum of five bands, and the lowest of two bands alone.
+      {
+        const int32_t n = 5;
+        const std::string kind = std::string("cross(") + c.parameters + ")";
+        testutil::Owner all(Bands(kind, n).c_str(), AtRate(rate));
+        testutil::Owner low(Bands(kind, 2, true).c_str(), AtRate(rate));
+        const std::vector<float> x = testutil::Impulse(1 << 14);
+        const std::vector<float> sum = all.Run(x, 1000);
+        const std::vector<float> band0 = low.Run(x, 1000);
+        const std::vector<double> r = testutil::RunReferenceOnArrays<float>(
+            "crossover_bands.py", {sum, band0},
+            {testutil::Number(rate), "1000", std::to_string(c.sections)});
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_LT(r[0], c.flatWithin) << kind << " " << n << " bands at " << rate;
+        EXPECT_LT(r[1], 0.01) << kind << " at " << rate;
+      }
+    }
+  }
+}
+
+TEST(AlgorithmCrossover, SplitsStayBelowNyquistAtLowRates) {
+  // 32 bands filled up to 20 kHz, and a split given at 20 kHz, at rates below 40 kHz.
+  std::string many = "cross(48)[s";
+  for (int32_t i = 1; i < 32; ++i) many += ";s";
+  many += "]";
+  for (double rate : {8000.0, 22050.0, 32000.0}) {
+    for (const std::string& text : {many, std::string("cross(24;20000)[s;s]"),
+                                    std::string("crosslp(24;64;20000)[s;s]")}) {
+      testutil::Owner owner(text.c_str(), AtRate(rate));
+      const std::vector<float> y = owner.Run(testutil::Noise<float>(20000, 3), 1024);
+      double energy = 0;
+      for (float v : y) energy += double{v} * v;
+      EXPECT_TRUE(std::isfinite(energy) && energy < 1e6) << text << " at " << rate;
+    }
+  }
+}
+
+TEST(AlgorithmCrossover, ParametersAndFilledFrequencies) {
+  const struct {
+    const char* text;
+    int32_t slope;
+    double split0, split1;
+  } cases[] = {{"cross[s;s]", 24, 632.4555320336759, -1},
+               {"cross(24;100)[s;s;s]", 24, 100, 1414.213562373095},
+               {"cross(5;10;30000)[s;s;s]", 6, 20, 20000},
+               {"cross(200)[s;s]", 120, 632.4555320336759, -1},
+               {"crosslp(5)[s;s]", 12, 632.4555320336759, -1}};
+  for (const auto& c : cases) {
+    testutil::Owner owner(c.text, AtRate(48000));
+    auto* cross = dynamic_cast<YAlgorithmCrossover*>(owner.root.get());
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->Slope, c.slope) << c.text;
+    EXPECT_NEAR(cross->SplitFrequencies[0], c.split0, 1e-9) << c.text;
+    EXPECT_NEAR(cross->SplitFrequencies[1], c.split1, 1e-9) << c.text;
+  }
+  // One child runs unfiltered, none copies.
+  const std::vector<float> x = testutil::Noise<float>(100, 2);
+  testutil::Owner one("cross[d(1)]", AtRate(1000));
+  EXPECT_EQ(one.Run(x, 100)[1], x[0]);
+  testutil::Owner none("cross", AtRate(1000));
+  EXPECT_EQ(none.Run(x, 100), x);
+}
+
+TEST(AlgorithmCrossoverLP, LatencyAndBandsAsDelayedConvolutions) {
+  const struct {
+    double rate;
+    int32_t kernel;
+  } rates[] = {{48000, 512}, {44100, 512}, {96000, 1024}};
+  for (const auto& r : rates) {
+    testutil::Owner owner("crosslp[s;lc(0)]", AtRate(r.rate));
+    auto* cross = dynamic_cast<YAlgorithmCrossover*>(owner.root.get());
+    ASSERT_EQ(cross->firBank.filters[0]->kernelLength, r.kernel);
+    EXPECT_EQ(cross->GetLatency(0), r.kernel * 3 / 2) << r.rate;
+  }
+  testutil::Owner owner("crosslp[s;lc(0)]", AtRate(48000));
+  auto* cross = dynamic_cast<YAlgorithmCrossover*>(owner.root.get());
+  const YDoubleFFTFilter& filter = *cross->firBank.filters[0];
+  // A symmetric kernel around K/2.
+  for (int32_t k = 1; k < 256; ++k) {
+    ASSERT_NEAR(filter.kernel[256 + k], filter.kernel[256 - k], 1e-12) << k;
+  }
+  const std::vector<float> x = testutil::Noise<float>(6000, 4);
+  std::vector<float> h(filter.kernel.data, filter.kernel.data + 512);
+  const std::vector<double> reference = testutil::RunReferenceOnArrays<float>("convolve.py", {x, h});
+  for (int32_t block : {100, 6000}) {
+    owner.root->Reset();
+    owner.Configure(true);
+    const std::vector<float> y = owner.Run(x, block, 0, block == 100);
+    for (int32_t i = 0; i < 512; ++i) ASSERT_EQ(y[i], 0.0f) << i;
+    for (size_t i = 512; i < y.size(); ++i) {
+      ASSERT_NEAR(y[i], reference[i - 512], 1e-5) << i;
+    }
+  }
+  // The kernels of the bands sum to about a unit impulse at K/2.
+  testutil::Owner both("crosslp(48)[s;s;s]", AtRate(48000));
+  const std::vector<float> sum = both.Run(testutil::Impulse(2048), 2048);
+  for (size_t i = 0; i < sum.size(); ++i) EXPECT_NEAR(sum[i], i == 768 ? 1.0f : 0.0f, 2e-3) << i;
+}
+
+TEST(AlgorithmCrossover, JointPathEqualsThePerChannelPath) {
+  const std::vector<std::vector<float>> x = {testutil::Noise<float>(3000, 1),
+                                             testutil::Noise<float>(3000, 2)};
+  for (const char* kind : {"cross", "crosslp"}) {
+    const std::string joint = std::string(kind) + "(24;700)[d(1);s[swap;swap]]";
+    const std::string plain = std::string(kind) + "(24;700)[d(1);s]";
+    testutil::Owner a(joint.c_str(), AtRate(48000), 2);
+    testutil::Owner b(plain.c_str(), AtRate(48000), 2);
+    ASSERT_TRUE(a.root->AllChannels);
+    EXPECT_EQ(a.RunAll(x, 333), b.RunAll(x, 3000)) << kind;
+  }
+}
+
+}  // namespace
