@@ -124,6 +124,7 @@ void YAudioPlugin::CreateControllers() {
   const int32_t channels = MaxChannelCount > 0 ? MaxChannelCount : 1;
   surroundEnabled.Clear();
   for (int32_t i = 0; i < channels; ++i) surroundEnabled.Add(1);
+  if (ParamLock == nullptr) ParamLock = std::make_unique<YParamLock>(this);
   if ((PluginFlags & 0x01) != 0) {
     if ((flagsA & kNestedChild) != 0 && Parent != nullptr && (Parent->FeatureBytes[1] & (1 << 2)) == 0) {
       tableFlags &= static_cast<uint8_t>(~kTableEnabled);

@@ -115,7 +115,8 @@ void YAudioPlugin::Setup_Locked() {
     EnsureOversampler(true);
 
     // 5: the controllers.
-    multiParametersActivity = MultiParameters.count > 0;
+    UpdateMultiParameterActivity(this);
+    for (YMultiParameter* multi : MultiParameters) multi->Setup();
     modulatorActivity = false;
 
     // 6: the limiter's state belongs to the output stage; only its switch is taken here.

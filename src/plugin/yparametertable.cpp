@@ -239,6 +239,16 @@ void YAudioPluginBase::RegisterParameters() {
 
 // ---- build and clear ----
 
+void YAudioPlugin::RegisterParameters() {
+  YAudioPluginBase::RegisterParameters();
+  for (YMultiParameter* multi : MultiParameters) multi->RegisterParameters();
+}
+
+void YAudioPlugin::ResolveParameterReferences() {
+  for (YMultiParameter* multi : MultiParameters) multi->ResolveTargets();
+  if (ParamLock != nullptr) ParamLock->ResolveTargets();
+}
+
 void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   if ((tableFlags & kTableEnabled) == 0 || table.GetCount() != 0) return;
   settings->parameterReplacementLog = YString();
