@@ -51,8 +51,8 @@ class LinkHostPlugin : public testhost::GainPlugin {
       switch (i % kKindCount) {
         case kDouble: {
           auto* p = new YValueParameter;
-          p->value.min = -5;
-          p->value.max = 5;
+          p->value.min = 0;
+          p->value.max = 1;
           p->value.def = 0;
           p->InitializeFormatted(this, name, YString(), YString());
           owned.emplace_back(p);
@@ -98,8 +98,12 @@ class LinkHostPlugin : public testhost::GainPlugin {
   std::vector<std::unique_ptr<YParameter>> owned;
 };
 
+inline void SetNumber(YXmlItem& item, const char* key, double number);
+
 // A "MultiParameter" element loaded into a multiparameter: attributes first, then the links.
+// An element without "Speed" glides at 0.2 s, so one without it moves at once here.
 inline void LoadMulti(YMultiParameter& multi, YXmlItem& element) {
+  if (!element.HasAttribute(YHashedName(T("Speed")))) SetNumber(element, "Speed", 0);
   YArchive load{0, &element};
   multi.Store(load);
   multi.StoreLinks(load);
