@@ -12,19 +12,17 @@
 
 int32_t FindParameterIndexByName(YAudioPlugin* plugin, const YString& name, YString* rename) {
   if (plugin == nullptr || name.IsEmpty()) return -1;
-  int32_t row = plugin->GetParameterIndex(name);
-  if (row >= 0) return row;
-  YString current = name;
-  if (!plugin->TranslateParameterName(current)) return -1;
-  row = plugin->GetParameterIndex(current);
-  if (row >= 0 && rename != nullptr && !(current == name)) {
-    YString& log = plugin->settings->parameterReplacementLog;
-    if (!log.IsEmpty()) log.Append(YString("\n"));
-    log.Append(name);
-    log.Append(YString(" -> "));
-    log.Append(current);
-    *rename = current;
-  }
+  // The table's look-up also tries the names of older versions.
+  const int32_t row = plugin->GetParameterIndex(name);
+  if (row < 0 || rename == nullptr) return row;
+  const YString current = YString::ConstructFromAscii(plugin->GetTable()[row].name);
+  if (current.GetLength() == name.GetLength() && current.CompareNoCase(0, name, 0, 2147483647) == 0) return row;
+  YString& log = plugin->settings->parameterReplacementLog;
+  if (!log.IsEmpty()) log.Append(YString("\n"));
+  log.Append(name);
+  log.Append(YString(" -> "));
+  log.Append(current);
+  *rename = current;
   return row;
 }
 

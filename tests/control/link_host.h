@@ -91,6 +91,19 @@ class LinkHostPlugin : public testhost::GainPlugin {
     }
   }
 
+  // Older versions named T<i> "Old<i>"; a name "Broken" stands for an element that cannot
+  // be read.
+  bool TranslateParameterName(YString& name) override {
+    if (name == T("Broken")) throw YException("", "Unreadable link.", 0);
+    if (name.GetLength() > 3 && name.Mid(0, 3) == T("Old")) {
+      YString current = T("T");
+      current.Append(name.Mid(3, name.GetLength() - 3));
+      name = current;
+      return true;
+    }
+    return false;
+  }
+
   YParameter* Target(int i) { return owned[static_cast<size_t>(i)].get(); }
   YMultiParameter* Multi(int i) { return MultiParameters[i]; }
 

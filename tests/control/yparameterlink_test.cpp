@@ -213,3 +213,21 @@ TEST(YParameterLink, BankValuesTravelAsDoublesAndOldFloatsLoad) {
   EXPECT_FALSE(Has(normal, "ExtRes"));
   EXPECT_EQ(link.BankValues[0], 0.5);
 }
+
+TEST(YParameterLink, OlderNamesLoadAsTheCurrentNameAndAreLogged) {
+  Host host;
+  host.plugin.settings->parameterReplacementLog = YString();
+  YParameterLink link(&host.plugin);
+  YXmlItem item;
+  SetText(item, "ParameterName", "Old7");
+  YArchive load{0, &item};
+  link.Transfer(load);
+  EXPECT_EQ(link.ParameterName, T("T7"));
+  EXPECT_EQ(link.TargetIndex, host.plugin.GetParameterIndex(T("T7")));
+  EXPECT_GE(host.plugin.settings->parameterReplacementLog.FindNoCase(T("Old7")), 0);
+  YXmlItem stored;
+  YArchive store{YArchive::Storing, &stored};
+  link.Transfer(store);
+  ASSERT_TRUE(stored.HasAttribute(YHashedName(T("ParameterName"))));
+  EXPECT_EQ(stored.GetAttribute().ToString(), T("T7"));
+}
