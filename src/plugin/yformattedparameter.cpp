@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "control/ycontrollervalueparameter.h"
 #include "core/yvalueformat.h"
 #include "io/yxmlitem.h"
 
@@ -151,6 +152,7 @@ template class YValueParameterOf<YLogValueWithMaxText>;
 template class YValueParameterOf<YGainValue>;
 template class YValueParameterOf<YQValue>;
 template class YValueParameterOf<YLinkedPercentValue>;
+template class YValueParameterOf<YControllerValue>;
 
 // ---- dB ----
 

@@ -765,13 +765,14 @@ double YQValue::ParseNormalized(const YString& text) { return NormalizedOfQ(text
 // ---- linked percent ----
 
 YString YLinkedPercentValue::FormatValue(double x) {
-  if (link == nullptr) return FormatPercent(FromNormalized(x));
+  YParameter* target = GetLinkedParameter();
+  if (target == nullptr) return FormatPercent(FromNormalized(x));
   bool expected = false;
   if (!busy.compare_exchange_strong(expected, true)) return YString();
   YString text;
   try {
-    YLock lock(linkLock, true, true);
-    text = link->FormatValue(x);
+    YLock lock(GetLinkLock(), true, true);
+    text = target->FormatValue(x);
   } catch (...) {
     busy.store(false);
     throw;
@@ -781,13 +782,14 @@ YString YLinkedPercentValue::FormatValue(double x) {
 }
 
 double YLinkedPercentValue::ParseNormalized(const YString& text) {
-  if (link == nullptr) return ToNormalized(text.ToDouble() * 0.01);
+  YParameter* target = GetLinkedParameter();
+  if (target == nullptr) return ToNormalized(text.ToDouble() * 0.01);
   bool expected = false;
   if (!busy.compare_exchange_strong(expected, true)) return 0;
   double x = 0;
   try {
-    YLock lock(linkLock, true, true);
-    x = link->ParseValue(text);
+    YLock lock(GetLinkLock(), true, true);
+    x = target->ParseValue(text);
   } catch (...) {
     busy.store(false);
     throw;

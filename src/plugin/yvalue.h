@@ -478,8 +478,10 @@ class YQValue : public YDoubleValue {
 class YLinkedPercentValue : public YDoubleValue {
  public:
   using YDoubleValue::YDoubleValue;
-  YParameter* GetLinkedParameter() const { return link; }
-  YLockable* GetLinkLock() const { return linkLock; }
+  // Whose texts the value shows, and the lock held while asking it; a class that finds its
+  // link anew each time replaces these.
+  virtual YParameter* GetLinkedParameter() const { return link; }
+  virtual YLockable* GetLinkLock() const { return linkLock; }
   void SetLink(YParameter* parameter, YLockable* lock) {
     link = parameter;
     linkLock = lock;
