@@ -210,9 +210,8 @@ void YParameterController::RefreshLinkOwners() {
   YLock lock(&ListLock, true, true);
   for (YParameterLink* link : Links) {
     link->Owner = Owner;
-    link->Value.SetTarget(Owner, &link->TargetIndex);
-    link->MaxValue.SetTarget(Owner, &link->TargetIndex);
-    link->Value.SetTextLock(&ListLock);
+    link->Value.Bind(Owner, &link->TargetIndex, &ListLock);
+    link->MaxValue.Bind(Owner, &link->TargetIndex);
   }
 }
 

@@ -26,41 +26,6 @@ int32_t FindParameterIndexByName(YAudioPlugin* plugin, const YString& name, YStr
   return row;
 }
 
-// ---- the link's value parameters ----
-
-YParameter* YLinkValueParameter::GetTargetParameter() const {
-  if (targetPlugin == nullptr || targetRow == nullptr) return nullptr;
-  const int32_t row = *targetRow;
-  YParameterTable& table = targetPlugin->GetTable();
-  return row >= 0 && row < table.GetCount() ? table[row].parameter : nullptr;
-}
-
-YString YLinkValueParameter::FormatValue(double x) {
-  bool expected = false;
-  if (!busy.compare_exchange_strong(expected, true)) return YValueParameter::FormatValue(x);
-  YString text;
-  GuardedRun("YLinkValueParameter::FormatValue", [&] {
-    YLock lock(textLock, true, true);
-    YParameter* target = GetTargetParameter();
-    text = target != nullptr ? target->FormatValue(x) : YValueParameter::FormatValue(x);
-  });
-  busy.store(false);
-  return text;
-}
-
-double YLinkValueParameter::ParseValue(const YString& text) {
-  bool expected = false;
-  if (!busy.compare_exchange_strong(expected, true)) return YValueParameter::ParseValue(text);
-  double v = 0;
-  GuardedRun("YLinkValueParameter::ParseValue", [&] {
-    YLock lock(textLock, true, true);
-    YParameter* target = GetTargetParameter();
-    v = target != nullptr ? target->ParseValue(text) : YValueParameter::ParseValue(text);
-  });
-  busy.store(false);
-  return v;
-}
-
 // ---- the link ----
 
 namespace {
@@ -92,11 +57,11 @@ bool SameNoCase(const YString& a, const YString& b) {
 }  // namespace
 
 YParameterLink::YParameterLink(YAudioPlugin* owner) : Owner(owner) {
-  SetupUnitParameter(Value, "Value", 0);
-  SetupUnitParameter(MaxValue, "MaxValue", 1);
+  Value.InitializeController(YString("Value"), 0);
+  MaxValue.InitializeController(YString("MaxValue"), 1);
   SetupUnitParameter(Range, "Range", 1);
-  Value.SetTarget(owner, &TargetIndex);
-  MaxValue.SetTarget(owner, &TargetIndex);
+  Value.Bind(owner, &TargetIndex);
+  MaxValue.Bind(owner, &TargetIndex);
   Shape.SetLine(0, 1);
   ShapeEvaluator.Update(Shape, false, true);
   ResetBankValues();

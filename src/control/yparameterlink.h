@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "control/ycontrollervalueparameter.h"
 #include "control/ylinkexpression.h"
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
@@ -30,29 +31,8 @@ inline double ClampUnitInterval(double x) {
 }
 
 // The normalized value of a link's Value or MaxValue, shown and typed in the units of the
-// link's target parameter (its own format when the target is missing), under the lock it
-// was given.
-class YLinkValueParameter : public YValueParameter {
- public:
-  YString FormatValue(double x) override;
-  double ParseValue(const YString& text) override;
-  YString GetValueText() override { return FormatValue(GetNormalized()); }
-
-  // The plug-in and the variable that hold the target row; not owned.
-  void SetTarget(YAudioPlugin* plugin, const int32_t* row) {
-    targetPlugin = plugin;
-    targetRow = row;
-  }
-  void SetTextLock(YLockable* lock) { textLock = lock; }
-
- private:
-  YParameter* GetTargetParameter() const;
-
-  YAudioPlugin* targetPlugin = nullptr;
-  const int32_t* targetRow = nullptr;
-  YLockable* textLock = nullptr;
-  std::atomic<bool> busy{false};
-};
+// link's target parameter.
+class YLinkValueParameter : public YControllerValueParameter {};
 
 class YParameterLink {
  public:
