@@ -1,7 +1,10 @@
 // Per-block glide and ramps, and the propagation rules of the modes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <future>
+#include <thread>
 
 #include "control/link_host.h"
 #include "control/ymultiparameter.h"
@@ -180,4 +183,53 @@ TEST(YMultiParameterBlocks, XYPadCornerGivesTheLastBank) {
   EXPECT_NEAR(plugin.Target(0)->GetNormalized(), 0.45, 1e-12);
   Move(*plugin.Multi(1), 1.0);
   EXPECT_NEAR(plugin.Target(0)->GetNormalized(), 0.2, 1e-12) << "the Y axis drives the pad too";
+}
+
+namespace {
+
+// A target whose first write waits until the test lets it go, so that a second thread can
+// move the multiparameter while the first propagation is under way.
+class GateParameter : public YValueParameter {
+ public:
+  bool SetNormalized(double x) override {
+    if (armed.exchange(false)) {
+      entered.set_value();
+      release.get_future().wait();
+    }
+    return YValueParameter::SetNormalized(x);
+  }
+  std::atomic<bool> armed{false};
+  std::promise<void> entered;
+  std::promise<void> release;
+};
+
+class GatePlugin : public LinkHostPlugin {
+ public:
+  GatePlugin() : LinkHostPlugin(0, 1) {}
+  void CreateParameters() override {
+    LinkHostPlugin::CreateParameters();
+    gate.InitializeFormatted(this, T("Gate"), YString(), YString());
+  }
+  ~GatePlugin() override { ClearParameters(); }
+  GateParameter gate;
+};
+
+}  // namespace
+
+TEST(YMultiParameterBlocks, AMoveFromAnotherThreadDuringAPropagationIsNotLost) {
+  MultiParameterScope scope;
+  GatePlugin plugin;
+  plugin.Initialize();
+  YMultiParameter& multi = *plugin.Multi(0);
+  YXmlItem element;
+  AddLink(element, "Gate");
+  LoadMulti(multi, element);
+  plugin.gate.armed = true;
+  std::thread first([&] { Move(multi, 0.3); });
+  plugin.gate.entered.get_future().wait();
+  Move(multi, 0.9);
+  plugin.gate.release.set_value();
+  first.join();
+  EXPECT_NEAR(plugin.gate.GetNormalized(), 0.9, 1e-12);
+  EXPECT_EQ(multi.PropagationGuard.load(), 0);
 }
