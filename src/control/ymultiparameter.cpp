@@ -115,7 +115,8 @@ YMultiParameter::YMultiParameter(YAudioPlugin* owner, int32_t index) : YParamete
   Enabled.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
   Speed.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
   SwitchTime.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
-  UpdateRangeParameters();
+  // The base made the block already when the "ACM" option is on.
+  if (!UpdateRangeParameters()) SubscribeRangeParameters();
 }
 
 YMultiParameter::~YMultiParameter() {
@@ -301,12 +302,15 @@ void YMultiParameter::RefreshLinkOwners() {
 
 bool YMultiParameter::UpdateRangeParameters() {
   const bool changed = YParameterController::UpdateRangeParameters();
-  if (changed && RangeParameters != nullptr) {
-    for (YLinkRangeParameter& parameter : RangeParameters->parameters) {
-      parameter.ChangedNow.AddUniqueHandler(this, &YMultiParameter::OnRangeChanged);
-    }
-  }
+  if (changed) SubscribeRangeParameters();
   return changed;
+}
+
+void YMultiParameter::SubscribeRangeParameters() {
+  if (RangeParameters == nullptr) return;
+  for (YLinkRangeParameter& parameter : RangeParameters->parameters) {
+    parameter.ChangedNow.AddUniqueHandler(this, &YMultiParameter::OnRangeChanged);
+  }
 }
 
 void YMultiParameter::ClearLinks() {

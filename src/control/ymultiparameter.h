@@ -209,6 +209,8 @@ class YMultiParameter : public YParameterController {
   void OnValueChanged(YEventArgs* args);
   void OnActivityChanged(YEventArgs* args);
   void OnRangeChanged(YEventArgs* args);
+  // A change of any range parameter propagates again, so the new range takes effect at once.
+  void SubscribeRangeParameters();
   void RecomputeIncrements();
   // Target and current value at v, clamped, with the changed flags and no events.
   void SetValueQuietly(double v);

@@ -73,22 +73,11 @@ void TransferKeyword(YArchive& archive, const char* key, YKeywordTable<N>& table
 
 // Trimmed after the transfer in both directions; a store writes the text as it was.
 void TransferTrimmedText(YArchive& archive, const char* key, YString& text) {
-  if (archive.IsStoring()) {
-    if (!text.IsEmpty()) SetTextAttribute(*archive.item, Key(key), text);
-  } else {
-    text = archive.item->GetAttributeText(Key(key), YString());
-  }
+  TransferText(archive, Key(key), text);
   text.TrimLeft();
   text.TrimRight();
 }
 
-void TransferText(YArchive& archive, const YString& key, YString& text) {
-  if (archive.IsStoring()) {
-    if (!text.IsEmpty()) SetTextAttribute(*archive.item, YHashedName(key), text);
-  } else {
-    text = archive.item->GetAttributeText(YHashedName(key), YString());
-  }
-}
 
 void TransferColor(YArchive& archive, const char* key, uint32_t& color) {
   if (archive.IsStoring()) {
@@ -152,8 +141,8 @@ void YMultiParameter::Store(YArchive& archive) {
   StoreBoolAttribute(archive, "MaxIsOff", MaxIsOff, false);
   StoreBoolAttribute(archive, "OriginIsOff", OriginIsOff, false);
   if (ValueMode == kValueModeExpression) {
-    TransferText(archive, YString("VMExpression"), VMExpression);
-    TransferText(archive, YString("VMExpressionToValue"), VMExpressionToValue);
+    TransferText(archive, Key("VMExpression"), VMExpression);
+    TransferText(archive, Key("VMExpressionToValue"), VMExpressionToValue);
   } else {
     VMExpression = VMExpressionToValue = YString();
   }
@@ -232,10 +221,10 @@ void YMultiParameter::Store(YArchive& archive) {
     for (int32_t i = 0; i < BankCount; ++i) {
       YString key("BankName");
       key.Append(YString::FromInteger(i));
-      TransferText(archive, key, BankNames[i]);
+      TransferText(archive, YHashedName(key), BankNames[i]);
       YString check("BankNameCheck");
       check.Append(YString::FromInteger(i));
-      TransferText(archive, check, BankCheckNames[i]);
+      TransferText(archive, YHashedName(check), BankCheckNames[i]);
     }
   } else if (!storing) {
     ClearBanks();

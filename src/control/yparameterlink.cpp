@@ -16,7 +16,7 @@ int32_t FindParameterIndexByName(YAudioPlugin* plugin, const YString& name, YStr
   const int32_t row = plugin->GetParameterIndex(name);
   if (row < 0 || rename == nullptr) return row;
   const YString current = YString::ConstructFromAscii(plugin->GetTable()[row].name);
-  if (current.GetLength() == name.GetLength() && current.CompareNoCase(0, name, 0, 2147483647) == 0) return row;
+  if (SameTextNoCase(current, name)) return row;
   YString& log = plugin->settings->parameterReplacementLog;
   if (!log.IsEmpty()) log.Append(YString("\n"));
   log.Append(name);
@@ -41,20 +41,31 @@ void SetupUnitParameter(YValueParameter& parameter, const char* name, double ini
   parameter.InitializeFormatted(nullptr, YString::ConstructFromAscii(name), YString(), YString());
 }
 
-// The two-way text attribute: written when not empty, empty when absent.
-void TransferText(YArchive& archive, const char* key, YString& text) {
-  if (archive.IsStoring()) {
-    if (!text.IsEmpty()) SetTextAttribute(*archive.item, YHashedName(YString::ConstructFromAscii(key)), text);
-  } else {
-    text = archive.item->GetAttributeText(YHashedName(YString::ConstructFromAscii(key)), YString());
+// Lenient: what the value lacks reads as zeros, and a value that cannot be read as all zeros.
+template <typename Stored>
+void ReadBankValues(const YXmlItem& item, double* values, int32_t count) {
+  Stored loaded[YParameterLink::kBankValueCount] = {};
+  try {
+    item.GetBinaryValue(loaded, static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(Stored)), false, 2);
+  } catch (const YException&) {
+    std::memset(loaded, 0, sizeof(loaded));
   }
-}
-
-bool SameNoCase(const YString& a, const YString& b) {
-  return a.GetLength() == b.GetLength() && a.CompareNoCase(0, b, 0, 2147483647) == 0;
+  for (int32_t i = 0; i < count; ++i) values[i] = loaded[i];
 }
 
 }  // namespace
+
+bool SameTextNoCase(const YString& a, const YString& b) {
+  return a.GetLength() == b.GetLength() && a.CompareNoCase(0, b, 0, 2147483647) == 0;
+}
+
+void TransferText(YArchive& archive, const YHashedName& key, YString& text) {
+  if (archive.IsStoring()) {
+    if (!text.IsEmpty()) SetTextAttribute(*archive.item, key, text);
+  } else {
+    text = archive.item->GetAttributeText(key, YString());
+  }
+}
 
 YParameterLink::YParameterLink(YAudioPlugin* owner) : Owner(owner) {
   Value.InitializeController(YString("Value"), 0);
@@ -79,7 +90,7 @@ void YParameterLink::Transfer(YArchive& archive) {
   if (archive.IsStoring()) {
     StoreBoolAttribute(archive, "ParameterEnabled", ParameterEnabled, true);
     SetTextAttribute(item, "ParameterName", ParameterName);
-    TransferText(archive, "Name", Name);
+    TransferText(archive, YHashedName(YString("Name")), Name);
     Value.TransferDouble(archive, YString("Value"), 0.5);
     MaxValue.TransferDouble(archive, YString("MaxValue"), 1);
     Range.TransferDouble(archive, YString("Range"), 1);
@@ -88,7 +99,7 @@ void YParameterLink::Transfer(YArchive& archive) {
     StoreBoolAttribute(archive, "UseFirstRange", UseFirstRange, false);
     StoreBoolAttribute(archive, "ParameterExpressionEnabled", ParameterExpressionEnabled, false);
     StoreBoolAttribute(archive, "ParameterExpressionPostProcess", ParameterExpressionPostProcess, false);
-    if (!SameNoCase(ParameterExpression, YString("x"))) {
+    if (!SameTextNoCase(ParameterExpression, YString("x"))) {
       SetTextAttribute(item, "ParameterExpression", ParameterExpression);
     }
     StoreBoolAttribute(archive, "ShapeEnabled", ShapeEnabled, false);
@@ -106,7 +117,7 @@ void YParameterLink::Transfer(YArchive& archive) {
     return;
   }
   TargetIndex = FindParameterIndexByName(Owner, ParameterName, &ParameterName);
-  TransferText(archive, "Name", Name);
+  TransferText(archive, YHashedName(YString("Name")), Name);
   Value.TransferDouble(archive, YString("Value"), 0.5);
   MaxValue.TransferDouble(archive, YString("MaxValue"), 1);
   Range.TransferDouble(archive, YString("Range"), 1);
@@ -144,23 +155,10 @@ void YParameterLink::TransferInterpolation(YArchive& archive, YMultiParameter* c
     return;
   }
   const bool extended = GetBoolAttribute(item, "ExtRes", false);
-  // Lenient: what the value lacks reads as zeros, and a value that cannot be read as all zeros.
   if (extended) {
-    double loaded[kBankValueCount] = {};
-    try {
-      item.GetBinaryValue(loaded, static_cast<int64_t>(count) * 8, false, 2);
-    } catch (const YException&) {
-      std::memset(loaded, 0, sizeof(loaded));
-    }
-    for (int32_t i = 0; i < count; ++i) BankValues[i] = loaded[i];
+    ReadBankValues<double>(item, BankValues, count);
   } else {
-    float loaded[kBankValueCount] = {};
-    try {
-      item.GetBinaryValue(loaded, static_cast<int64_t>(count) * 4, false, 2);
-    } catch (const YException&) {
-      std::memset(loaded, 0, sizeof(loaded));
-    }
-    for (int32_t i = 0; i < count; ++i) BankValues[i] = loaded[i];
+    ReadBankValues<float>(item, BankValues, count);
   }
   for (double& v : BankValues) v = ClampUnitInterval(v);
 }
@@ -182,7 +180,7 @@ void YParameterLink::CompileExpression(bool alreadyLocked) {
     auto compiled = std::make_unique<YLinkExpression>();
     compiled->Compile(ParameterExpression);
     Expression = std::move(compiled);
-  } else if (!SameNoCase(ParameterExpression, Expression->SourceText)) {
+  } else if (!SameTextNoCase(ParameterExpression, Expression->SourceText)) {
     Expression->Compile(ParameterExpression);
   }
 }

@@ -12,6 +12,7 @@
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
 #include "io/yarchive.h"
+#include "io/yxmlitem.h"
 #include "plugin/yformattedparameter.h"
 
 class YAudioPlugin;
@@ -23,6 +24,12 @@ class YParameterController;
 // TranslateParameterName). When found and rename is given, rename becomes the current name
 // and the change goes into the plug-in's replacement log. -1 when not found.
 int32_t FindParameterIndexByName(YAudioPlugin* plugin, const YString& name, YString* rename);
+
+// Equal texts without regard to case and accents.
+bool SameTextNoCase(const YString& a, const YString& b);
+
+// The two-way text attribute: written when not empty, the empty text when absent.
+void TransferText(YArchive& archive, const YHashedName& key, YString& text);
 
 // min with 1 first, then max with 0: a result that is no number becomes 1.
 inline double ClampUnitInterval(double x) {

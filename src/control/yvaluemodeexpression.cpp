@@ -15,10 +15,6 @@ const char* const kFormatKinds[10] = {"",      "percents",  "volume", "panorama"
                                       "phase", "frequency", "note",   "cents",    "noteandcents"};
 YKeywordTable<10> g_formatKinds(kFormatKinds);
 
-bool SameText(const YString& a, const YString& b) {
-  return a.GetLength() == b.GetLength() && a.CompareNoCase(0, b, 0, 2147483647) == 0;
-}
-
 YString FormatKind(int32_t kind, int32_t decimals, double w) {
   switch (kind) {
     case 1:
@@ -122,7 +118,7 @@ void YValueModeExpression::SetVariables(YMultiParameter& multi, double x) {
 }
 
 YString YValueModeExpression::Format(YMultiParameter& multi, double x) {
-  if (!parsed || !SameText(multi.VMExpression, TemplateSource)) Parse(multi.VMExpression);
+  if (!parsed || !SameTextNoCase(multi.VMExpression, TemplateSource)) Parse(multi.VMExpression);
   if (Placeholders.empty()) return Template;
   SetVariables(multi, x);
   YString text = Template;
@@ -136,7 +132,7 @@ YString YValueModeExpression::Format(YMultiParameter& multi, double x) {
 }
 
 double YValueModeExpression::ToValue(YMultiParameter& multi, const YString& text) {
-  if (!compiled || !SameText(multi.VMExpressionToValue, ToValueSource)) {
+  if (!compiled || !SameTextNoCase(multi.VMExpressionToValue, ToValueSource)) {
     compiled = true;
     ToValueSource = multi.VMExpressionToValue;
     ToValueExpression.reset();

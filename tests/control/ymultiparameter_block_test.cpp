@@ -69,7 +69,9 @@ TEST(YMultiParameterBlocks, SwitchAndTriggerRampOverTheSwitchTime) {
     while (f.multi().CheckActive()) {
       f.multi().ProcessBlock(480);
       ++blocks;
-      if (blocks == 10) EXPECT_NEAR(f.multi().RampPosition, 0.2, 1e-12);
+      if (blocks == 10) {
+        EXPECT_NEAR(f.multi().RampPosition, 0.2, 1e-12);
+      }
     }
     EXPECT_EQ(blocks, 50);
     EXPECT_EQ(f.multi().RampPosition, 1.0);

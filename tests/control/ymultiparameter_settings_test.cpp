@@ -81,8 +81,12 @@ TEST(YMultiParameterSettings, LoadingRules) {
     YXmlItem element;
     SetText(element, c.key, c.text);
     LoadMulti(multi, element);
-    if (c.mode >= 0) EXPECT_EQ(multi.Mode, c.mode) << c.text;
-    if (c.editorKind >= 0) EXPECT_EQ(multi.EditorKind, c.editorKind) << c.text;
+    if (c.mode >= 0) {
+      EXPECT_EQ(multi.Mode, c.mode) << c.text;
+    }
+    if (c.editorKind >= 0) {
+      EXPECT_EQ(multi.EditorKind, c.editorKind) << c.text;
+    }
   }
   YXmlItem colors;
   SetText(colors, "GUIColor", "FF0000");
