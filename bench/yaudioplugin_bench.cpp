@@ -2,6 +2,7 @@
 // must cost no more than one fed with normal signal, since every block flushes denormals.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -98,8 +99,56 @@ void BM_DenormalStateWithoutFlush(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// A plug-in that copies its input: what the driver costs around the plainest processing.
+class PassPlugin : public YAudioPlugin {
+ public:
+  PassPlugin() : YAudioPlugin(YPluginCreationContext{nullptr, YString("Pass"), YString()}) {}
+  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override {
+    for (int32_t c = 0; c < ProcessChannelCount; ++c) {
+      std::copy(inputs[c], inputs[c] + n, outputs[c]);
+    }
+  }
+};
+
+// One stereo host block through the whole host road and block driver.
+void BM_DriverPassThrough(benchmark::State& state) {
+  NullHost host;
+  auto* plugin = new PassPlugin;
+  plugin->InputBusCount = 1;
+  plugin->MaxChannelCount = 2;
+  plugin->SleepOnSilence = false;
+  host.AttachPlugin(plugin, YString("Bench"));
+  host.SetSampleRate(48000);
+  host.SetChannelCounts(2, 2);
+  host.UpdateChannelConfiguration(false);
+  const auto n = static_cast<int32_t>(state.range(0));
+  std::vector<float> l(n, 0.25f), r(n, -0.25f), o0(n), o1(n);
+  for (auto _ : state) {
+    float* ins[2] = {l.data(), r.data()};
+    float* outs[2] = {o0.data(), o1.data()};
+    host.ProcessAudio(ins, outs, n);
+    benchmark::DoNotOptimize(o0.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The plain copy of the same buffers, for the driver's overhead per block.
+void BM_DriverPlainCopy(benchmark::State& state) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  std::vector<float> l(n, 0.25f), r(n, -0.25f), o0(n), o1(n);
+  for (auto _ : state) {
+    std::copy(l.begin(), l.end(), o0.begin());
+    std::copy(r.begin(), r.end(), o1.begin());
+    benchmark::DoNotOptimize(o0.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 }  // namespace
 
+BENCHMARK(BM_DriverPassThrough)->Arg(64)->Arg(512);
+BENCHMARK(BM_DriverPlainCopy)->Arg(64)->Arg(512);
 BENCHMARK(BM_HostBlockNormalSignal);
 BENCHMARK(BM_HostBlockDecayIntoDenormals);
 BENCHMARK(BM_DenormalStateWithoutFlush);

@@ -172,34 +172,3 @@ void YAudioPlugin::CheckModulatorsActive(int32_t sampleCount) {
   SubBlockSize = activity || modulationRunning ? shortLimit : MaxSubBlockSize;
   ModulationSubBlockSize = shortLimit;
 }
-
-void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t sampleCount,
-                                       const YTransportInfo& info) {
-  // The whole block through the plug-in's own processing, at the host rate: bypass,
-  // oversampling, channel modes and sub-blocks are the block driver's.
-  lastProcessingTime = GetMillisecondTime();
-  processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
-  UpdateTransport(info);
-  previousBlockLength = sampleCount;
-  CheckModulatorsActive(sampleCount);
-  ProcessBasicPlugin(inputs, outputs, sampleCount);
-  // Bus channels beyond the processed ones pass through dry (zero without an input), so no
-  // output keeps what the host left in it.
-  if (outputs == nullptr) return;
-  const int32_t stride = ChannelStride;
-  for (int32_t bus = 0; bus < OutputBusCount; ++bus) {
-    for (int32_t k = ProcessChannelCount; k < BusChannelCount && k < stride; ++k) {
-      float* out = outputs[static_cast<std::ptrdiff_t>(bus) * stride + k];
-      if (out == nullptr || sampleCount <= 0) continue;
-      const float* in = inputs != nullptr && bus < InputBusCount
-                            ? inputs[static_cast<std::ptrdiff_t>(bus) * stride + k]
-                            : nullptr;
-      const std::size_t bytes = static_cast<std::size_t>(sampleCount) * sizeof(float);
-      if (in == nullptr) {
-        std::memset(out, 0, bytes);
-      } else if (in != out) {
-        std::memmove(out, in, bytes);
-      }
-    }
-  }
-}

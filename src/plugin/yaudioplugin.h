@@ -2,15 +2,21 @@
 // The class of the product's plug-in and of every processing module. This holds the channel,
 // latency and sleep state that the host road works on and the operations of that road:
 // the transport copy, silence detection and the deferred latency re-check.
+#include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "control/ymultiparameter.h"
 #include "core/yarray.h"
 #include "dsp/ydelaybuffer.h"
+#include "dsp/ygainmatcher.h"
 #include "dsp/yoversampler.h"
+#include "gui/analysis/yanalyzerset.h"
 #include "plugin/yparameterclasses.h"
 #include "plugin/yaudiopluginbase.h"
+#include "plugin/ychannelmodes.h"
+#include "plugin/yformattedparameter.h"
 
 class YAudioPlugin : public YAudioPluginBase {
  public:
@@ -126,7 +132,6 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual void UpdateMaxBlockSize();
   // Copies the channel count, rate and offline state into a nested child.
   bool PropagateSetupToChild(YAudioPlugin* child, bool runSetup);
-  virtual double GetOutputCeiling() { return (RuntimeFlags & kClipAtCeiling) != 0 ? OutputCeiling : -1; }
 
   // ---- settings tree and state ----
 
@@ -222,36 +227,207 @@ class YAudioPlugin : public YAudioPluginBase {
   YChoiceParameter OversamplingNormal;
   YChoiceParameter OversamplingOffline;
   YSwitchParameter HQOversampling;
-  bool AGC = false;
-  bool Limiter = false;
-  bool AuditionDifference = false;
   bool SmartBypass = true;
   bool RandomizerCompensation = true;
   YSwitchParameter Bypass;
-  int32_t EnabledChannelCount = 0;
   int32_t RequestedBlockSize = 1024;
-  int32_t EffectiveChannelMode = 0;
-  int32_t ModeChannelCount = 2;
   // Reset by every set-up.
   int32_t timingCount = 0;
   double timingValue = -1.0;
   YOwnedPointerArray<YDelayBuffer> BypassDelayLines;
   YOwnedPointerArray<YDelayBuffer> DryDelayLines;
-  YOwnedPointerArray<YDelayBuffer> UnprocessedDelayLines;
-  YOwnedPointerArray<YDelayBuffer> AuditionDelayLines;
   YOwnedPointerArray<YOversamplerState> OversamplerChannels;
-  bool AGCOn = false;
   bool StereoForModulators = false;
-  // The surround enable flags; one entry per channel up to MaxChannelCount.
-  YArray<uint8_t> surroundEnabled;
-  // The ambisonics order index (0..7) and the custom channel count of index 7.
-  int32_t ambisonicsOrder = 0;
-  int32_t ambisonicsCustomChannels = 10;
   // Controller numbers of the MIDI controller assignment slots; 135 marks an empty slot.
   static constexpr int32_t kMIDIControllerSlots = 16;
   int32_t MIDIControllerMap[kMIDIControllerSlots] = {1, 2, 11, 135, 135, 135, 135, 135,
                                                      135, 135, 135, 135, 135, 135, 135, 135};
   bool DoNotLoadFromPresets = false;
+
+  // ---- the block driver (yblockdriver.cpp) ----
+
+  // Cuts a block at the processing rate into sub-blocks at queued MIDI events and schedule
+  // steps, with the channel mode converted around them.
+  void ProcessSubBlocks(float** inputs, float** outputs, int32_t sampleCount);
+  // The bypass crossfade of the processed output with the dry input, aligned through the
+  // dry delay lines when useDryDelay is set.
+  void MixBypass(float** inputs, float** outputs, int32_t sampleCount, bool useDryDelay);
+  // Dispatches the queued MIDI events that are due and returns the usable sub-block length.
+  int32_t DispatchDueMIDIEvents(int32_t length, bool limitByAutomation);
+  // Given the output buses after the first, the count and the channels to mix; empty here.
+  virtual void MixExtraOutputs(float** extraOutputs, int32_t sampleCount, int32_t channels) {
+    static_cast<void>(extraOutputs);
+    static_cast<void>(sampleCount);
+    static_cast<void>(channels);
+  }
+
+  // ---- one sub-block and the editor side (ysubblock.cpp) ----
+
+  // The controllers' block step, the settings update when a parameter changed, the DSP and
+  // the analyzer hand-over of one sub-block. Never throws.
+  void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
+  void ProcessAudio_Prepare(float** inputs, int32_t sampleCount);
+  void ProcessAudio_Finish(int32_t sampleCount);
+  void FeedAnalyzers();
+  void UpdateAnalyzerDisplays();
+  // On the user-interface thread: the modulator and analyzer displays, then the pending
+  // re-layout or repaint.
+  void ProcessUpdate() override;
+  virtual void ProcessUpdateIfEditorOpen();
+  virtual void InvalidateEditor() {}
+  virtual void RelayoutEditor() {}
+  // The running modulators' block and their displays; the modulators bring these.
+  virtual void ProcessModulators(float** inputs, int32_t sampleCount) {
+    static_cast<void>(inputs);
+    static_cast<void>(sampleCount);
+  }
+  virtual void UpdateModulatorDisplays() {}
+  // A module's block (input gain, processing, output gain, dry/wet); 3 means the state
+  // record is stale.
+  virtual int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs,
+                               int32_t sampleCount, bool ownBuffers) {
+    static_cast<void>(argument);
+    static_cast<void>(state);
+    static_cast<void>(inputs);
+    static_cast<void>(outputs);
+    static_cast<void>(sampleCount);
+    static_cast<void>(ownBuffers);
+    return 3;
+  }
+  // Runs a module's ProcessBlock under the module's locks; a module that is being set up
+  // outputs silence for the block instead of making the caller wait.
+  int32_t ProcessModuleBlock(YAudioPlugin* target, void* argument, void* state, float** inputs,
+                             float** outputs, int32_t sampleCount, bool countDataUse);
+  bool HasVisibleEditor() const { return EditorWindow != nullptr && EditorVisible; }
+
+  // Editor refresh requests from the audio side.
+  static constexpr uint8_t kRepaintEditor = 1 << 0;
+  static constexpr uint8_t kRelayoutEditor = 1 << 1;
+  std::atomic<uint8_t> editorRefresh{0};
+  // The open editor window (not owned here) and whether it shows.
+  void* EditorWindow = nullptr;
+  bool EditorVisible = false;
+  // The editor's analyzers; not owned.
+  YAnalyzerSet* Analyzers = nullptr;
+  // Blocks of this plug-in that a modular host runs with countDataUse.
+  std::atomic<int32_t> dataUseCount{0};
+  // The stored bypass state and the crossfade's progress since it changed (1 = complete).
+  bool bypassState = false;
+  float bypassRamp = 1.0f;
+  // Samples of the current host block already processed.
+  int32_t SubBlockOffset = 0;
+
+  // ---- channel modes and surround channel selection (ychannelmodes.cpp) ----
+
+  // The set-up's channel step: EffectiveChannelMode, ProcessChannelCount, ModeChannelCount
+  // and the enabled surround channels from ChannelMode; BusChannelCount is held at
+  // MaxChannelCount.
+  void ResolveChannelMode();
+  // min(ProcessChannelCount, ModeChannelCount): the channels the DSP and the module
+  // operations walk.
+  int32_t GetInternalChannelCount() const;
+  // Before the processing of a block: PrepareBlock, then the mode's conversion into the
+  // block's own pointer arrays (the driver's arrays stay as they are).
+  void ConvertChannelModeInput(YChannelModeBlock& block, float** inputs, float** outputs,
+                               int32_t n);
+  // After the processing: the dry, silenced or decoded channels and the surround volumes.
+  void ConvertChannelModeOutput(YChannelModeBlock& block, int32_t n);
+  // Given the block's arrays before the channel-mode conversion; empty here.
+  virtual void PrepareBlock(float** inputs, float** outputs, int32_t n) {
+    static_cast<void>(inputs);
+    static_cast<void>(outputs);
+    static_cast<void>(n);
+  }
+  // The channel the mode left unprocessed, after it was written; empty here.
+  virtual void ProcessBypassed(float* output, int32_t n, int32_t channel) {
+    static_cast<void>(output);
+    static_cast<void>(n);
+    static_cast<void>(channel);
+  }
+  void StoreSurroundSettings(YSurroundSettings& settings, YArchive& archive);
+  static void StoreChannelVolumes(YArchive& archive, YArray<double, 8>& values,
+                                  const YString& prefix, int32_t first, double defaultValue);
+
+  YSurroundSettings SurroundSettings;
+  int32_t EnabledChannelCount = 0;
+  int32_t EffectiveChannelMode = 0;
+  int32_t ModeChannelCount = 2;
+  // Own-latency lines of the channels the mode leaves unprocessed; sized by the set-up.
+  YOwnedPointerArray<YDelayBuffer> UnprocessedDelayLines;
+
+  // ---- buffer, meter and ramp helpers of the modules (ybufferhelpers.cpp) ----
+
+  void SetMeterValueDecaying(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
+  void SetMeterValueFalling(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
+  void SetReductionMeterValue(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
+  void CopyChannelsIfDistinct(float** source, float** destination, int32_t n);
+  void ClearChannels(float** channels, int32_t n);
+  void ApplyGainRamp(YFormattedParameter& gain, float** channels, int32_t n, double scale);
+  void ApplyGainRampTo(YFormattedParameter& gain, float** source, float** destination,
+                       int32_t n, double scale, bool add);
+  void ApplyGainRampToBuffer(YFormattedParameter& gain, const float* source,
+                             float* destination, int32_t n, double scale, bool add);
+  template <class V>
+  void ApplyGainPanRamp(YFormattedParameter& gain, YValueParameterOf<V>& pan, float** source,
+                        float** destination, int32_t n, double scale, double panOffset,
+                        bool add);
+  template <class V>
+  void ApplyPanRamp(YValueParameterOf<V>& pan, const float* sourceLeft,
+                    const float* sourceRight, float* destinationLeft, float* destinationRight,
+                    int32_t n, bool add);
+  template <class V, class L>
+  void ApplyPanLawRamp(YValueParameterOf<V>& pan, YValueParameterOf<L>& level,
+                       const float* sourceLeft, const float* sourceRight,
+                       float* destinationLeft, float* destinationRight, int32_t n, bool add);
+  template <class V>
+  void MixDryWetRamp(YValueParameterOf<V>& mix, float** dry, float** wet, int32_t n,
+                     bool equalPower);
+  template <class V>
+  void ApplyStereoRamp(YValueParameterOf<V>& width, float** channels, int32_t n,
+                       bool compensate);
+
+  // ---- output stage and module mix operations (youtputstage.cpp) ----
+
+  // The block driver's calls around the processing of a host block.
+  void ProcessOutputStageInput(float** inputs, int32_t n);
+  void ApplyOutputCeiling(float** outputs, int32_t n);
+  void ProcessOutputStageOutput(float** outputs, int32_t n);
+  // dryInputs: the inputs as the sub-block stage received them.
+  void ApplyAuditionDifference(float** dryInputs, float** outputs, int32_t n);
+  // The ceiling, or -1 for none.
+  virtual double GetOutputCeiling() {
+    return (RuntimeFlags & kClipAtCeiling) != 0 ? OutputCeiling : -1.0;
+  }
+  // The set-up's limiter step: LimiterOn from Limiter, the release factor and one zeroed
+  // channel state per processed channel. Allocates.
+  void SetupLimiter();
+
+  void ApplyOutputGainAndMix(YParameter* gain, void* context, float** in, float** out,
+                             int32_t n, float factor, int32_t channelCount);
+  void ApplyVolume(YParameter* volume, void* context, float** in, float** out, int32_t n,
+                   bool add);
+  void MixDryWetStereo(YParameter* volume, YParameter* pan, void* context, float** in,
+                       float** out, int32_t n, bool add);
+  void ApplyPanorama(YParameter* pan, YParameter* level, void* context, float** in,
+                     float** out, int32_t n, bool add);
+  void ApplyStereoWidth(YParameter* width, void* context, float** channels, int32_t n);
+  void MixDryWet(YParameter* mix, void* context, float** dry, float** wet, int32_t n,
+                 bool equalPower);
+
+  struct YLimiterChannel {
+    double envelope = 0;
+    double gain = 0;
+  };
+  YGainMatcher OutputStage;
+  bool AGC = false;
+  bool AGCOn = false;
+  bool Limiter = false;
+  bool LimiterOn = false;
+  bool AuditionDifference = false;
+  double LimiterRelease = std::exp(-100.0 / 44100.0);
+  YArray<YLimiterChannel, 2, YArrayHeap::kAligned32> LimiterChannels;
+  // Own-latency lines of the audition difference's dry signal; sized by the set-up.
+  YOwnedPointerArray<YDelayBuffer> AuditionDelayLines;
 
  private:
   void ConstructBuiltIns();
@@ -261,6 +437,8 @@ class YAudioPlugin : public YAudioPluginBase {
   void OnBlockSizeEvent(YPluginEventArgs* args);
   // Sets the number of lines and every line's delay.
   static void ResizeLines(YOwnedPointerArray<YDelayBuffer>& lines, int32_t count, int32_t length);
+  void PackEnabledChannels(YChannelModeBlock& block, int32_t n);
+  void PassSecondChannel(YChannelModeBlock& block, int32_t bus, int32_t n);
 };
 
 // The process-wide permission to sleep on silence (the "PluginSleepOnSilence" setting).

@@ -122,8 +122,7 @@ void YAudioPlugin::CreateParameters() {
 
 void YAudioPlugin::CreateControllers() {
   const int32_t channels = MaxChannelCount > 0 ? MaxChannelCount : 1;
-  surroundEnabled.Clear();
-  for (int32_t i = 0; i < channels; ++i) surroundEnabled.Add(1);
+  SurroundSettings.Resize(channels);
   if (ParamLock == nullptr) ParamLock = std::make_unique<YParamLock>(this);
   if ((PluginFlags & 0x01) != 0) {
     if ((flagsA & kNestedChild) != 0 && Parent != nullptr && (Parent->FeatureBytes[1] & (1 << 2)) == 0) {

@@ -7,22 +7,6 @@
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
 
-namespace {
-
-struct ModeInfo {
-  int32_t channelLimit;
-  int32_t processedCap;
-  uint8_t midSide;
-};
-
-// By channel mode: the mode's channel limit, the cap on the processed channels and the
-// mid/side marker.
-constexpr ModeInfo kModes[13] = {
-    {2, 2, 0}, {1, 2, 0}, {1, 2, 0}, {1, 2, 1}, {1, 2, 1}, {2, 2, 1}, {2, 2, 0},
-    {1, 2, 0}, {1, 2, 0}, {1, 2, 1}, {1, 2, 1}, {8, 8, 0}, {64, 64, 0},
-};
-
-}  // namespace
 
 void YAudioPlugin::Setup() {
   if (SampleRate < 1) return;
@@ -73,43 +57,14 @@ void YAudioPlugin::Setup_Locked() {
     timingValue = -1.0;
 
     // 3: the channel configuration.
-    EffectiveChannelMode = ChannelMode < 0 || ChannelMode > 12 ? 0 : ChannelMode;
-    if (MaxChannelCount < 3 && EffectiveChannelMode > 10) EffectiveChannelMode = 0;
-    // The host never gets more channels per bus than the plug-in can hold.
-    if (BusChannelCount > MaxChannelCount) BusChannelCount = MaxChannelCount;
-    if (BusChannelCount < 1) BusChannelCount = 1;
-    const ModeInfo& mode = kModes[EffectiveChannelMode];
-    ModeChannelCount = mode.channelLimit;
-    ProcessChannelCount = std::min(BusChannelCount, mode.processedCap);
-    if ((flagsA & kNestedChild) != 0 && EffectiveChannelMode >= 11) {
-      ProcessChannelCount = ModeChannelCount = BusChannelCount;
-    } else {
-      if (EffectiveChannelMode == 12) {
-        // Index i is the ambisonic order i + 1, with (i + 2)^2 channels: 4, 9, ... 64; index
-        // 7 takes the custom count. Stored indexes and counts are held to what exists.
-        const int32_t index = std::clamp(ambisonicsOrder, 0, 7);
-        ModeChannelCount = index == 7 ? std::clamp(ambisonicsCustomChannels, 1, std::min(64, MaxChannelCount))
-                                      : (index + 2) * (index + 2);
-        ProcessChannelCount = std::min(BusChannelCount, ModeChannelCount);
-      } else if (EffectiveChannelMode == 11) {
-        ModeChannelCount = 8;
-        ProcessChannelCount = std::min(BusChannelCount, ModeChannelCount);
-      }
-      ChannelStride = BusChannelCount >= 3 ? BusChannelCount : 2;
+    ResolveChannelMode();
+    const bool nestedMultichannel =
+        (flagsA & kNestedChild) != 0 && EffectiveChannelMode >= kChannelModeSurround;
+    if (!nestedMultichannel) ChannelStride = BusChannelCount >= 3 ? BusChannelCount : 2;
+    InternalChannelCount = GetInternalChannelCount();
+    if (Parent == nullptr) {
+      settings->smallFields[0] = static_cast<uint8_t>(GetChannelModeMidSideMarker(EffectiveChannelMode));
     }
-    if (EffectiveChannelMode >= 11) {
-      while (surroundEnabled.count < ProcessChannelCount) surroundEnabled.Add(1);
-      int32_t enabled = 0;
-      for (int32_t i = 0; i < ProcessChannelCount; ++i) enabled += surroundEnabled[i] != 0 ? 1 : 0;
-      if (enabled == 0 && surroundEnabled.count > 0) {
-        surroundEnabled[0] = 1;
-        enabled = 1;
-      }
-      EnabledChannelCount = enabled;
-      ModeChannelCount = std::min(ModeChannelCount, EnabledChannelCount);
-    }
-    InternalChannelCount = std::min(ProcessChannelCount, ModeChannelCount);
-    if (Parent == nullptr) settings->smallFields[0] = mode.midSide;
 
     // 4: the oversampler.
     EnsureOversampler(true);
@@ -119,7 +74,8 @@ void YAudioPlugin::Setup_Locked() {
     for (YMultiParameter* multi : MultiParameters) multi->Setup();
     modulatorActivity = false;
 
-    // 6: the limiter's state belongs to the output stage; only its switch is taken here.
+    // 6: the limiter.
+    SetupLimiter();
     // 7: MIDI starts over.
     YMIDIProcessor::Reset();
     midiEventQueue.count = 0;

@@ -135,9 +135,8 @@ void YAudioPluginBase::ClearScheduledEvents() {
   YLock data(dataLock, true, true);
   schedule.Clear();
   // Kept host changes name rows of the table as it was.
-  YHostParameterChange stale{};
-  while (pendingHostChanges.Pop(stale)) {
-  }
+  pendingHostChanges.Clear();
+  pendingHostChanges.SetRowCount(table.GetCount());
   schedule.Reserve(table.GetCount());
 }
 

@@ -14,6 +14,7 @@
 #include "core/yobject.h"
 #include "core/ylock.h"
 #include "core/ystring.h"
+#include "gui/analysis/yanalyzerset.h"
 #include "plugin/yautomation.h"
 #include "plugin/yparameterschedule.h"
 #include "plugin/yparametertable.h"
@@ -63,6 +64,24 @@ struct YPluginOptionRecord {
   uint8_t bytes[16] = {};
 };
 
+// The phase that the modulators of one synchronisation group share within a block.
+struct YSharedPhase {
+  bool claimed = false;
+  int32_t counter = 0;
+  int32_t claimCounter = 0;
+  double startPhase = 0;
+  double nextPhase = 0;
+  double increment = 0;
+  // The start of a block: a claim that was not renewed lapses.
+  void BeginBlock() {
+    if (counter < claimCounter) claimed = false;
+    startPhase = nextPhase;
+    increment = 0;
+    counter = 0;
+  }
+};
+inline constexpr int32_t kSharedPhaseCount = 4;
+
 // Settings that a plug-in shares with its nested modules.
 struct YPluginSettingsRecord {
   YPluginSettingsRecord() = default;
@@ -89,6 +108,12 @@ struct YPluginSettingsRecord {
   int32_t optionValuesB[2] = {8, 8};
   uint8_t optionBytesD[2] = {1, 1};
   uint8_t optionByteE = 1;
+  // The phase records of the modulators' four synchronisation groups.
+  YSharedPhase sharedPhases[kSharedPhaseCount];
+  // Modules of this tree run without taking their own locks.
+  bool lockFree = false;
+  // Filled by the analyzer taps during a block; none until a plug-in makes them.
+  std::unique_ptr<YAnalyzerTaps> analyzerTaps;
 };
 
 // One of the eight slots where other subsystems attach objects to a plug-in.

@@ -1,5 +1,6 @@
 #include "plugin/yautomation.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -79,9 +80,17 @@ void ApplyHostChange(YAudioPlugin& plugin, int32_t time, int32_t index, double v
 }
 
 void ApplyKeptChanges(YAudioPlugin& plugin) {
+  YHostChangeQueue& kept = plugin.pendingHostChanges;
   YHostParameterChange change{};
-  while (plugin.pendingHostChanges.Pop(change)) {
-    ApplyHostChange(plugin, change.time, change.row, change.value);
+  while (kept.Pop(change)) ApplyHostChange(plugin, change.time, change.row, change.value);
+  // The overflow of a full ring: each row's latest value, after everything older.
+  if (!kept.HasLatest()) return;
+  kept.ClearLatestMark();
+  int32_t row = 0;
+  double value = 0;
+  while (kept.TakeLatest(row, value)) {
+    ApplyHostChange(plugin, 0, row, value);
+    ++row;
   }
 }
 
@@ -106,7 +115,65 @@ YHostChangeQueue::YHostChangeQueue() {
   }
 }
 
+YHostChangeQueue::~YHostChangeQueue() = default;
+
+void YHostChangeQueue::SetRowCount(int32_t rows) {
+  Slots* current = slots.load(std::memory_order_acquire);
+  if (current != nullptr && current->count >= rows) return;
+  auto grown = std::make_unique<Slots>();
+  grown->count = rows;
+  grown->values = std::make_unique<std::atomic<uint64_t>[]>(static_cast<size_t>(rows));
+  for (int32_t i = 0; i < rows; ++i) {
+    const uint64_t kept = current != nullptr && i < current->count
+                              ? current->values[i].exchange(kEmptySlot, std::memory_order_acq_rel)
+                              : kEmptySlot;
+    grown->values[i].store(kept, std::memory_order_relaxed);
+  }
+  slots.store(grown.get(), std::memory_order_release);
+  allSlots.push_back(std::move(grown));
+}
+
 bool YHostChangeQueue::Push(const YHostParameterChange& change) {
+  Slots* s = slots.load(std::memory_order_acquire);
+  const bool hasSlot = s != nullptr && change.row >= 0 && change.row < s->count;
+  // Once a row has a value waiting in its slot, its later values follow it there, so that
+  // an older value in the ring can never be applied after a newer one.
+  if (hasSlot && s->values[change.row].load(std::memory_order_acquire) != kEmptySlot) {
+    s->values[change.row].store(std::bit_cast<uint64_t>(change.value), std::memory_order_release);
+    latestPending.store(true, std::memory_order_release);
+    return true;
+  }
+  if (PushRing(change)) return true;
+  if (!hasSlot) return false;
+  s->values[change.row].store(std::bit_cast<uint64_t>(change.value), std::memory_order_release);
+  latestPending.store(true, std::memory_order_release);
+  return true;
+}
+
+bool YHostChangeQueue::TakeLatest(int32_t& row, double& value) {
+  Slots* s = slots.load(std::memory_order_acquire);
+  if (s == nullptr) return false;
+  for (; row < s->count; ++row) {
+    const uint64_t bits = s->values[row].exchange(kEmptySlot, std::memory_order_acq_rel);
+    if (bits != kEmptySlot) {
+      value = std::bit_cast<double>(bits);
+      return true;
+    }
+  }
+  return false;
+}
+
+void YHostChangeQueue::Clear() {
+  YHostParameterChange stale{};
+  while (Pop(stale)) {
+  }
+  latestPending.store(false, std::memory_order_release);
+  int32_t row = 0;
+  double value = 0;
+  while (TakeLatest(row, value)) ++row;
+}
+
+bool YHostChangeQueue::PushRing(const YHostParameterChange& change) {
   uint32_t position = tail.load(std::memory_order_relaxed);
   for (;;) {
     Cell& cell = cells[position & (kCapacity - 1)];

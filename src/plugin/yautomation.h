@@ -3,6 +3,8 @@
 // parameter changes that found the plug-in's locks busy.
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // One MIDI message for the next block.
 struct YScheduledMIDIEvent {
@@ -26,22 +28,38 @@ struct YHostParameterChange {
 };
 
 // A fixed ring of host parameter changes: any thread adds without waiting; whoever holds
-// the plug-in's settings lock takes them out in order. Nothing is allocated after
-// construction.
+// the plug-in's settings lock takes them out in order. When the ring is full, a row's
+// change goes to that row's latest-value slot instead, and so do its later ones until the
+// slot is taken: a host that outruns the audio thread loses intermediate values, never the
+// last one, and each row keeps its order. Nothing is allocated but by SetRowCount.
 class YHostChangeQueue {
  public:
   static constexpr uint32_t kCapacity = 256;
 
   YHostChangeQueue();
+  ~YHostChangeQueue();
   YHostChangeQueue(const YHostChangeQueue&) = delete;
   YHostChangeQueue& operator=(const YHostChangeQueue&) = delete;
 
-  // False when the ring is full.
+  // Makes a latest-value slot for each of rows rows (never fewer than before). Called with
+  // the table's build, outside the audio thread; adders may run meanwhile.
+  void SetRowCount(int32_t rows);
+  // False only when the ring is full and the row has no slot.
   bool Push(const YHostParameterChange& change);
   // False when the ring is empty.
   bool Pop(YHostParameterChange& change);
+  // After the ring is empty: the next row whose slot holds a value, from row on; false when
+  // none is left. The slot is emptied.
+  bool TakeLatest(int32_t& row, double& value);
+  // Empties the ring and every slot.
+  void Clear();
+  // Whether a slot may hold a value; the mark is cleared before the slots are taken, so a
+  // value stored meanwhile sets it again.
+  bool HasLatest() const { return latestPending.load(std::memory_order_acquire); }
+  void ClearLatestMark() { latestPending.store(false, std::memory_order_release); }
   bool IsEmpty() const {
-    return tail.load(std::memory_order_acquire) == head.load(std::memory_order_acquire);
+    return tail.load(std::memory_order_acquire) == head.load(std::memory_order_acquire) &&
+           !latestPending.load(std::memory_order_acquire);
   }
 
  private:
@@ -49,9 +67,22 @@ class YHostChangeQueue {
     std::atomic<uint32_t> sequence;
     YHostParameterChange change;
   };
+  struct Slots {
+    int32_t count = 0;
+    std::unique_ptr<std::atomic<uint64_t>[]> values;
+  };
   static_assert((kCapacity & (kCapacity - 1)) == 0, "the ring size is a power of two");
+  // The bits of an empty slot: a NaN that no host value becomes.
+  static constexpr uint64_t kEmptySlot = 0x7FF8DEADBEEF0001ull;
+
+  bool PushRing(const YHostParameterChange& change);
 
   Cell cells[kCapacity];
   std::atomic<uint32_t> tail{0};
   std::atomic<uint32_t> head{0};
+  // The slots in use; earlier, smaller ones stay until the queue goes, since an adder may
+  // still be writing to them.
+  std::atomic<Slots*> slots{nullptr};
+  std::vector<std::unique_ptr<Slots>> allSlots;
+  std::atomic<bool> latestPending{false};
 };

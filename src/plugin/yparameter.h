@@ -153,6 +153,19 @@ class YParameter : public YValueEvent {
   // The common first steps of every class's Store: whether anything may be moved at all.
   bool MayStore(const YArchive& archive) const;
 
+  // ---- block values for the processing (yparameterblockvalues.cpp) ----
+  // Whether the parameter needs one value per sample in the coming block: it has a
+  // modulation that moves within the block.
+  static bool IsModulatedWithinBlock(YParameter* parameter);
+  // One value per sample, in value units: a ramp from the current to the target value with
+  // the modulation applied. context is handed on to the modulation.
+  static void FillBlockValues(YParameter* parameter, void* context, int32_t n, float* buffer);
+  // One value for the block: the target value with the modulation applied, in value units.
+  static double GetModulatedValue(YParameter* parameter, void* context, int32_t n);
+  // The same for the width of a block of channels.
+  static double GetModulatedValueForBlock(YParameter* parameter, void* context, int32_t n,
+                                          float** channels);
+
   uint8_t optionsE = kVisible | kGroupHead | kStripDigits;
   YShortString name;
   YShortString alternateName;

@@ -14,11 +14,6 @@
 
 namespace {
 
-const char* const kChannelModeNames[13] = {
-    "Left + Right",       "Left",         "Right",      "Mono",     "Stereo",
-    "Mono + Stereo",      "Left + Right (neg)", "Left & zero Right", "Right & zero Left",
-    "Mono & zero Stereo", "Stereo & zero Mono", "Surround", "Ambisonics"};
-
 YXmlItem* RootOf(YXmlItem* item) {
   if (item == nullptr) return nullptr;
   while (item->parent != nullptr) item = item->parent;
@@ -187,7 +182,7 @@ void YAudioPlugin::StoreGlobal(YArchive& archive) {
     } else if (item.HasAttribute("ChannelMode")) {
       const YString text = item.GetAttribute().ToString();
       ChannelMode = 0;
-      for (int32_t mode = 0; mode < 13 && !text.IsEmpty(); ++mode) {
+      for (int32_t mode = 0; mode < kChannelModeCount && !text.IsEmpty(); ++mode) {
         if (CompareFoldedTexts(YString::ConstructFromAscii(kChannelModeNames[mode]), text) == 0) {
           ChannelMode = mode;
           break;
@@ -195,6 +190,9 @@ void YAudioPlugin::StoreGlobal(YArchive& archive) {
       }
     } else {
       ChannelMode = fallbackMode;
+    }
+    if (ChannelMode == kChannelModeSurround || ChannelMode == kChannelModeAmbisonics) {
+      StoreSurroundSettings(SurroundSettings, archive);
     }
     if (!storing && item.HasAttribute("EnableSurroundProcessing")) {
       ChannelMode = item.GetAttribute().ToInt() != 0 ? 11 : 0;

@@ -62,6 +62,15 @@ class RecordingHost : public YAudioPluginInterface {
 };
 
 // Multiplies every processed channel by gain, and counts what the core asks of it.
+// A host that records nothing, so that many threads may call into it.
+class QuietHost : public YAudioPluginInterface {
+ public:
+  void BeginEdit(int32_t) override {}
+  void AutomateParameter(int32_t, double) override {}
+  void EndEdit(int32_t) override {}
+  void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
+};
+
 class GainPlugin : public YAudioPlugin {
  public:
   explicit GainPlugin(float outputGain = 1.0f)
@@ -113,6 +122,25 @@ class GainPlugin : public YAudioPlugin {
   int deinitializeCalls = 0;
   int setupCalls = 0;
   int processCalls = 0;
+};
+
+// Two input and two output channels of n samples and the pointer arrays a block takes.
+struct StereoBlock {
+  StereoBlock(int32_t n, float left, float right, float outLeft, float outRight)
+      : l(n, left), r(n, right), outL(n, outLeft), outR(n, outRight) {}
+  float** Inputs() {
+    in[0] = l.data();
+    in[1] = r.data();
+    return in;
+  }
+  float** Outputs() {
+    out[0] = outL.data();
+    out[1] = outR.data();
+    return out;
+  }
+  std::vector<float> l, r, outL, outR;
+  float* in[2] = {nullptr, nullptr};
+  float* out[2] = {nullptr, nullptr};
 };
 
 }  // namespace testhost

@@ -119,8 +119,8 @@ TEST(YAudioPluginSetup, ChannelResolutionPerModeAndCaps) {
     p.MaxChannelCount = 64;
     p.ChannelMode = 12;
     p.BusChannelCount = 64;
-    p.ambisonicsOrder = o.order;
-    p.ambisonicsCustomChannels = o.custom;
+    p.SurroundSettings.ambisonicsOrder = o.order;
+    p.SurroundSettings.ambisonicsCustomChannels = o.custom;
     p.CreateControllers();
     p.SampleRate = 48000;
     p.Setup();

@@ -196,6 +196,32 @@ TEST(YSettingsTree, GlobalKeysLoadByTheirRules) {
   EXPECT_TRUE(written.GetAttributeText("ChannelMode", YString()) == T("Left + Right"));
 }
 
+TEST(YSettingsTree, TheSurroundSelectionTravelsWithAMultichannelMode) {
+  GainPlugin p;
+  p.MaxChannelCount = 8;
+  p.CreateControllers();
+  p.ChannelMode = 11;
+  p.SurroundSettings.channelsEnabled[2] = 0;
+  YXmlItem written;
+  YArchive store{YArchive::Storing, &written};
+  p.StoreGlobal(store);
+  EXPECT_TRUE(written.HasAttribute("SurroundChannelsEnable"));
+  GainPlugin q;
+  q.MaxChannelCount = 8;
+  q.CreateControllers();
+  YArchive load{0, &written};
+  q.StoreGlobal(load);
+  EXPECT_EQ(q.ChannelMode, 11);
+  EXPECT_EQ(q.SurroundSettings.channelsEnabled[2], 0);
+  EXPECT_EQ(q.SurroundSettings.channelsEnabled[1], 1);
+  // A stereo mode leaves the selection out of the tree.
+  p.ChannelMode = 0;
+  YXmlItem stereo;
+  YArchive storeStereo{YArchive::Storing, &stereo};
+  p.StoreGlobal(storeStereo);
+  EXPECT_FALSE(stereo.HasAttribute("SurroundChannelsEnable"));
+}
+
 TEST(YSettingsTree, PresetTreesKeepTheInstanceSettings) {
   GainPlugin p;
   p.Initialize();

@@ -1,0 +1,51 @@
+#pragma once
+// What the plug-in core calls of the analysis displays: the taps that the processing fills
+// during a block, and the analyzers and waveform displays of the editor that read them.
+#include <atomic>
+#include <cstdint>
+
+#include "core/ylock.h"
+
+// One tap: samples captured this block and one buffer per channel.
+struct YAnalyzerTap {
+  static constexpr int32_t kMaximumChannels = 64;
+  int32_t sampleCount = 0;
+  int32_t secondCount = 0;
+  int32_t channelCount = 0;
+  float* channels[kMaximumChannels] = {};
+};
+
+// The taps a plug-in tree shares.
+struct YAnalyzerTaps {
+  static constexpr int32_t kSlots = 16;
+  YAnalyzerTap slots[kSlots];
+};
+
+class YAnalyzerDisplay {
+ public:
+  virtual ~YAnalyzerDisplay() = default;
+  // Takes count samples of channels channels; the three sources may be the same array.
+  virtual void Process(float** first, float** second, float** third, int32_t count,
+                       int32_t channels) = 0;
+  // Whether either of its displays shows something.
+  virtual bool IsShowing() const = 0;
+  // Refreshes every display of the analyzer.
+  virtual void RefreshDisplays() = 0;
+};
+
+class YWaveformDisplay {
+ public:
+  virtual ~YWaveformDisplay() = default;
+  virtual void Process(const float* samples, int32_t count) = 0;
+  virtual void Refresh() = 0;
+};
+
+// The editor's analyzers and waveform displays, one of each per tap slot (either may be
+// absent), held by the editor's description; the lock separates the audio thread's feed from
+// the editor's refresh.
+struct YAnalyzerSet {
+  std::atomic<bool> active{false};
+  YCriticalSection lock;
+  YAnalyzerDisplay* analyzers[YAnalyzerTaps::kSlots] = {};
+  YWaveformDisplay* waveforms[YAnalyzerTaps::kSlots] = {};
+};

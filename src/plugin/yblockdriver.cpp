@@ -1,0 +1,365 @@
+// The block driver: one locked host block becomes the plug-in's sub-blocks, with the bypass
+// crossfade, the channels the plug-in does not process, oversampling and the output stage
+// around them.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "core/ytimer.h"
+#include "dsp/yscratchbuffer.h"
+#include "plugin/yaudioplugin.h"
+
+namespace {
+
+// A crossfade this close to its end counts as complete.
+constexpr double kRampComplete = 0.9999999999;
+// Pointer slots the stack arrays of one block hold; bigger layouts are processed without the
+// local copies that need them.
+constexpr int32_t kMaximumSlots = YChannelModeBlock::kMaximumPointers;
+
+void CopyOrClear(const float* in, float* out, int32_t n) {
+  if (out == nullptr || n <= 0) return;
+  const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(float);
+  if (in == nullptr) {
+    std::memset(out, 0, bytes);
+  } else if (in != out) {
+    std::memmove(out, in, bytes);
+  }
+}
+
+// The dry sample of a delay line: the oldest sample comes out, the input takes its place.
+inline float DelayStep(YDelayBuffer* line, float x) {
+  if (line == nullptr || line->IsPassThrough() || line->length <= 0) return x;
+  float* ring = line->samples.GetData();
+  const float d = ring[line->position];
+  ring[line->position] = x;
+  if (++line->position >= line->length) line->position = 0;
+  return d;
+}
+
+// Writes n input samples into a line's ring so that it stays current while its output is
+// not needed.
+void FeedLine(YDelayBuffer* line, const float* in, int32_t n) {
+  if (line == nullptr || line->IsPassThrough() || line->length <= 0 || n <= 0) return;
+  float* ring = line->samples.GetData();
+  const int32_t length = line->length;
+  if (length <= n) {
+    if (in == nullptr) {
+      std::memset(ring, 0, static_cast<std::size_t>(length) * sizeof(float));
+    } else {
+      std::memcpy(ring, in + (n - length), static_cast<std::size_t>(length) * sizeof(float));
+    }
+    line->position = 0;
+    return;
+  }
+  int32_t position = line->position;
+  int32_t done = 0;
+  while (done < n) {
+    const int32_t k = std::min(n - done, length - position);
+    if (in == nullptr) {
+      std::memset(ring + position, 0, static_cast<std::size_t>(k) * sizeof(float));
+    } else {
+      std::memcpy(ring + position, in + done, static_cast<std::size_t>(k) * sizeof(float));
+    }
+    done += k;
+    position += k;
+    if (position >= length) position = 0;
+  }
+  line->position = position;
+}
+
+}  // namespace
+
+void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t n,
+                                       const YTransportInfo& info) {
+  UpdateTransport(info);
+  previousBlockLength = n;
+  if (outputs == nullptr || n <= 0) return;
+  const int32_t stride = ChannelStride;
+  const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
+  const int32_t shared = std::min(inBuses, OutputBusCount);
+  const int32_t processed = std::min(ProcessChannelCount, stride);
+
+  // The bypass state follows the switch; every change restarts the crossfade.
+  const bool bypassed = Bypass.IsOn();
+  if (bypassed != bypassState) {
+    bypassState = bypassed;
+    bypassRamp = 0.0f;
+  }
+  if (!SmartBypass) bypassRamp = 1.0f;
+
+  // The bus channels beyond the processed ones pass through, as late as the processed ones.
+  int32_t line = 0;
+  for (int32_t bus = 0; bus < OutputBusCount; ++bus) {
+    for (int32_t k = processed; k < BusChannelCount && k < stride; ++k) {
+      const std::ptrdiff_t slot = static_cast<std::ptrdiff_t>(bus) * stride + k;
+      float* out = outputs[slot];
+      if (bus >= shared) {
+        CopyOrClear(nullptr, out, n);
+        continue;
+      }
+      const float* in = inputs[slot];
+      YDelayBuffer* delay = line < BypassDelayLines.count ? BypassDelayLines[line] : nullptr;
+      ++line;
+      if (out == nullptr) {
+        if (delay != nullptr) FeedLine(delay, in, n);
+      } else if (delay != nullptr && in != nullptr) {
+        delay->Process(in, out, n);
+      } else {
+        CopyOrClear(in, out, n);
+      }
+    }
+  }
+
+  if (bypassState && (!SmartBypass || (DryDelayLines.count == 0 && bypassRamp >= kRampComplete))) {
+    MixBypass(inputs, outputs, n, true);
+    return;
+  }
+
+  CheckModulatorsActive(n);
+  ProcessOutputStageInput(inputs, n);
+
+  // The dry signal must survive a host that processes in place and the channel modes, which
+  // convert the inputs where they are.
+  float* inputCopies[kMaximumSlots];
+  YScratchBuffer* scratch = nullptr;
+  float** in = inputs;
+  const int32_t inputSlots = inBuses * stride;
+  if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0 &&
+      (inputs[0] == outputs[0] || EffectiveChannelMode != 0)) {
+    const int64_t floats = static_cast<int64_t>(n) * processed * inBuses;
+    if (floats * static_cast<int64_t>(sizeof(float)) <= INT_MAX) {
+      scratch = YScratchBuffer::Acquire(static_cast<int32_t>(floats * sizeof(float)));
+      float* next = scratch->data;
+      for (int32_t i = 0; i < inputSlots; ++i) inputCopies[i] = inputs[i];
+      for (int32_t bus = 0; bus < inBuses; ++bus) {
+        for (int32_t c = 0; c < processed; ++c) {
+          const std::ptrdiff_t slot = static_cast<std::ptrdiff_t>(bus) * stride + c;
+          CopyOrClear(inputs[slot], next, n);
+          inputCopies[slot] = next;
+          next += n;
+        }
+      }
+      in = inputCopies;
+    }
+  }
+
+  const int32_t factor = OversamplingFactor;
+  const int32_t buses = std::max(InputBusCount, OutputBusCount);
+  const bool oversample = factor >= 2 && Oversampler != nullptr && Oversampler->IsActive() &&
+                          OversamplerChannels.count >= buses * processed &&
+                          buses * stride <= kMaximumSlots &&
+                          static_cast<int64_t>(n) * factor <= INT_MAX;
+  if (oversample) {
+    float* upInputs[kMaximumSlots] = {};
+    float* upOutputs[kMaximumSlots] = {};
+    int32_t state = 0;
+    for (int32_t bus = 0; bus < buses; ++bus) {
+      for (int32_t c = 0; c < processed; ++c) {
+        YOversamplerState& s = *OversamplerChannels[state++];
+        const std::ptrdiff_t slot = static_cast<std::ptrdiff_t>(bus) * stride + c;
+        if (InputBusCount > 0) {
+          Oversampler->Upsample(s, bus < inBuses ? in[slot] : nullptr, n);
+          upInputs[slot] = s.upsampled.GetData();
+        } else {
+          Oversampler->ClearOutput(s, n);
+        }
+        upOutputs[slot] = s.output.GetData();
+      }
+    }
+    ProcessSubBlocks(InputBusCount > 0 ? upInputs : nullptr, upOutputs, factor * n);
+    state = 0;
+    for (int32_t bus = 0; bus < buses; ++bus) {
+      for (int32_t c = 0; c < processed; ++c) {
+        YOversamplerState& s = *OversamplerChannels[state++];
+        float* out = bus < OutputBusCount ? outputs[static_cast<std::ptrdiff_t>(bus) * stride + c]
+                                          : nullptr;
+        if (out != nullptr) Oversampler->Downsample(s, out, n, false);
+      }
+    }
+    ApplyOutputCeiling(outputs, n);
+  } else {
+    ProcessSubBlocks(in, outputs, n);
+  }
+
+  ProcessOutputStageOutput(outputs, n);
+
+  if (!bypassState && bypassRamp >= kRampComplete) {
+    // The dry lines keep the latest input, so a later bypass is aligned from its start.
+    for (int32_t bus = 0; bus < shared && DryDelayLines.count > 0; ++bus) {
+      for (int32_t c = 0; c < processed; ++c) {
+        const int32_t index = bus * processed + c;
+        if (index < DryDelayLines.count) {
+          FeedLine(DryDelayLines[index], in[static_cast<std::ptrdiff_t>(bus) * stride + c], n);
+        }
+      }
+    }
+  } else {
+    MixBypass(in, outputs, n, true);
+  }
+  YScratchBuffer::Release(scratch);
+}
+
+void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool useDryDelay) {
+  if (outputs == nullptr || n <= 0) return;
+  const int32_t stride = ChannelStride;
+  const int32_t processed = std::min(ProcessChannelCount, stride);
+  const int32_t shared = std::min(inputs != nullptr ? InputBusCount : 0, OutputBusCount);
+  const bool delayed = useDryDelay && DryDelayLines.count > 0;
+  const double r = bypassRamp;
+  if (r >= kRampComplete) {
+    for (int32_t bus = 0; bus < shared; ++bus) {
+      for (int32_t c = 0; c < processed; ++c) {
+        const std::ptrdiff_t slot = static_cast<std::ptrdiff_t>(bus) * stride + c;
+        const int32_t index = bus * processed + c;
+        float* out = outputs[slot];
+        const float* in = inputs[slot];
+        if (delayed && index < DryDelayLines.count) {
+          if (out != nullptr && in != nullptr) {
+            DryDelayLines[index]->Process(in, out, n);
+          } else {
+            FeedLine(DryDelayLines[index], in, n);
+            CopyOrClear(nullptr, out, n);
+          }
+        } else {
+          CopyOrClear(in, out, n);
+        }
+      }
+    }
+  } else {
+    // A 50 ms linear crossfade; the processed weight rises while not bypassed.
+    double step = 20.0 / SampleRate;
+    if (!(step > 0) || step > 1) step = 1;
+    double start = r;
+    if (bypassState) {
+      start = 1.0 - r;
+      step = -step;
+    }
+    double w = start;
+    for (int32_t bus = 0; bus < shared; ++bus) {
+      for (int32_t c = 0; c < processed; ++c) {
+        const std::ptrdiff_t slot = static_cast<std::ptrdiff_t>(bus) * stride + c;
+        const int32_t index = bus * processed + c;
+        float* out = outputs[slot];
+        const float* in = inputs[slot];
+        YDelayBuffer* line = delayed && index < DryDelayLines.count ? DryDelayLines[index] : nullptr;
+        w = start;
+        for (int32_t i = 0; i < n; ++i) {
+          const float x = in != nullptr ? in[i] : 0.0f;
+          const float d = DelayStep(line, x);
+          if (out != nullptr) out[i] = static_cast<float>((out[i] - d) * w + d);
+          w = std::min(1.0, std::max(0.0, w + step));
+        }
+      }
+    }
+    if (shared > 0 && processed > 0) {
+      bypassRamp = static_cast<float>(bypassState ? 1.0 - w : w);
+    } else {
+      // Nothing to fade: the crossfade still ends on time.
+      const double moved = std::min(1.0, r + std::fabs(step) * n);
+      bypassRamp = static_cast<float>(moved);
+    }
+  }
+  for (int32_t bus = shared; bus < OutputBusCount; ++bus) {
+    for (int32_t c = 0; c < processed; ++c) {
+      CopyOrClear(nullptr, outputs[static_cast<std::ptrdiff_t>(bus) * stride + c], n);
+    }
+  }
+  if ((FeatureBytes[5] & 0x30) != 0 && OutputBusCount > 1) {
+    MixExtraOutputs(outputs + stride, n, std::min(processed, InternalChannelCount));
+  }
+}
+
+void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) {
+  lastProcessingTime = GetMillisecondTime();
+  processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
+  if (n <= 0) return;
+  YChannelModeBlock block;
+  ConvertChannelModeInput(block, inputs, outputs, n);
+  float** in = InputBusCount > 0 ? block.inputs : nullptr;
+  float** out = block.outputs;
+
+  int32_t limitVariable = SubBlockSize;
+  const int32_t step = std::max(1, InterpolationPrepare(n, limitVariable, ModulationSubBlockSize));
+  // Equal times keep their order: a stable insertion sort.
+  YScheduledMIDIEvent* queue = midiEventQueue.GetData();
+  for (int32_t i = 1; i < midiEventQueue.count; ++i) {
+    const YScheduledMIDIEvent e = queue[i];
+    int32_t j = i;
+    while (j > 0 && queue[j - 1].time > e.time) {
+      queue[j] = queue[j - 1];
+      --j;
+    }
+    queue[j] = e;
+  }
+  int32_t firstEvent = INT_MAX;
+  for (int32_t i = 0; i < midiEventQueue.count; ++i) {
+    if (queue[i].time > 0) {
+      firstEvent = queue[i].time;
+      break;
+    }
+  }
+  int32_t limit = std::min(step, firstEvent);
+  SubBlockOffset = 0;
+
+  const int32_t stride = ChannelStride;
+  const int32_t inputSlots = in != nullptr ? InputBusCount * stride : 0;
+  const int32_t outputSlots = OutputBusCount * stride;
+  if (limit >= n || inputSlots > kMaximumSlots || outputSlots > kMaximumSlots) {
+    DispatchDueMIDIEvents(n, false);
+    InterpolationProcess(n, n);
+    ProcessAudio(in, out, n);
+  } else {
+    float* localIn[kMaximumSlots];
+    float* localOut[kMaximumSlots];
+    for (int32_t i = 0; i < inputSlots; ++i) localIn[i] = in[i];
+    for (int32_t i = 0; i < outputSlots; ++i) localOut[i] = out[i];
+    int32_t remaining = n;
+    while (remaining > 0) {
+      int32_t len = std::max(1, std::min(limit, remaining));
+      len = DispatchDueMIDIEvents(len, true);
+      // An event or point at the current position cannot make an empty sub-block.
+      len = std::max(1, std::min(len, remaining));
+      limit = InterpolationProcess(len, limitVariable);
+      ProcessAudio(in != nullptr ? localIn : nullptr, localOut, len);
+      remaining -= len;
+      if (remaining > 0) {
+        transport.samplePosition += len;
+        SubBlockOffset += len;
+        if (ProcessingRate > 0) transport.position += len * transport.tempo / 60.0 / ProcessingRate;
+        for (int32_t i = 0; i < inputSlots; ++i) {
+          if (localIn[i] != nullptr) localIn[i] += len;
+        }
+        for (int32_t i = 0; i < outputSlots; ++i) {
+          if (localOut[i] != nullptr) localOut[i] += len;
+        }
+      }
+    }
+  }
+  InterpolationFinish();
+  ConvertChannelModeOutput(block, n);
+  ApplyAuditionDifference(inputs, outputs, n);
+}
+
+int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomation) {
+  const int32_t count = midiEventQueue.count;
+  if (count == 0) return length;
+  YScheduledMIDIEvent* queue = midiEventQueue.GetData();
+  int32_t dispatched = 0;
+  while (dispatched < count && queue[dispatched].time <= 0) {
+    ProcessMIDIEvent(0, queue[dispatched].message);
+    ++dispatched;
+  }
+  if (dispatched < count) length = std::min(length, queue[dispatched].time);
+  if (limitByAutomation) length = std::min(length, schedule.GetNextTime());
+  if (length < 1) length = 1;
+  // The queue keeps its room: the audio thread does not give memory back.
+  const int32_t left = count - dispatched;
+  if (dispatched > 0 && left > 0) {
+    std::memmove(queue, queue + dispatched, static_cast<std::size_t>(left) * sizeof(YScheduledMIDIEvent));
+  }
+  midiEventQueue.count = left;
+  for (int32_t i = 0; i < left; ++i) queue[i].time -= length;
+  return length;
+}

@@ -1,0 +1,378 @@
+// The block driver and the sub-block stage: bypass crossfades and their alignment, sub-block
+// cuts at MIDI events, in-place hosts, oversampling, the settings update, the locked module
+// run and the editor-side refresh.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "automation_fixture.h"
+#include "test_host.h"
+
+using testhost::GainPlugin;
+using testhost::RecordingHost;
+
+namespace {
+
+constexpr double kRate = 48000;
+// One sample's step of the 50 ms crossfade at 48 kHz.
+constexpr double kFadeStep = 20.0 / kRate;
+
+// A gain plug-in that logs its sub-blocks, notes and settings updates, and can run as a pure
+// delay of its reported latency.
+class ProbePlugin : public GainPlugin {
+ public:
+  explicit ProbePlugin(float g = 1.0f) : GainPlugin(g) {}
+
+  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override {
+    log.push_back("P" + std::to_string(n));
+    lengths.push_back(n);
+    if (!delayProcessing) {
+      GainPlugin::ProcessBasicPlugin(inputs, outputs, n);
+      return;
+    }
+    for (int32_t k = 0; k < ProcessChannelCount; ++k) {
+      std::vector<float>& ring = rings[k];
+      if (ring.size() != static_cast<size_t>(latency)) ring.assign(static_cast<size_t>(latency), 0.0f);
+      for (int32_t i = 0; i < n; ++i) {
+        const float x = inputs[k][i];
+        outputs[k][i] = ring[positions[k]];
+        ring[positions[k]] = x;
+        positions[k] = (positions[k] + 1) % latency;
+      }
+    }
+  }
+  void UpdateParameters() override { log.push_back("U"); }
+  void ProcessNote(YMIDINoteEvent& event) override {
+    log.push_back("N" + std::to_string(event.Note));
+    if (event.Note == 99) flagsB |= kParametersChanged;
+  }
+
+  bool delayProcessing = false;
+  std::vector<float> rings[2];
+  int32_t positions[2] = {0, 0};
+  std::vector<std::string> log;
+  std::vector<int32_t> lengths;
+};
+
+struct Rig {
+  explicit Rig(float gain = 1.0f, int32_t latency = 0, int32_t mode = 0) {
+    plugin = new ProbePlugin(gain);
+    plugin->latency = latency;
+    plugin->MaxChannelCount = 2;
+    plugin->ChannelMode = mode;
+    host.AttachPlugin(plugin, YString("Host"));
+    host.SetSampleRate(kRate);
+    host.SetChannelCounts(2, 2);
+    host.UpdateChannelConfiguration(false);
+    plugin->Setup();
+  }
+
+  // One block straight into the driver; output channels start as garbage.
+  void Run(const std::vector<float>& left, const std::vector<float>& right, size_t start,
+           int32_t n, std::vector<float>& outLeft, std::vector<float>& outRight) {
+    std::vector<float> l(left.begin() + static_cast<long>(start), left.begin() + static_cast<long>(start) + n);
+    std::vector<float> r(right.begin() + static_cast<long>(start), right.begin() + static_cast<long>(start) + n);
+    std::vector<float> ol(static_cast<size_t>(n), 777.0f), orr(static_cast<size_t>(n), 777.0f);
+    float* ins[2] = {l.data(), r.data()};
+    float* outs[2] = {ol.data(), orr.data()};
+    plugin->ProcessAudio_Locked(ins, outs, n, host.GetTransport());
+    outLeft.insert(outLeft.end(), ol.begin(), ol.end());
+    outRight.insert(outRight.end(), orr.begin(), orr.end());
+  }
+
+  RecordingHost host;
+  ProbePlugin* plugin;
+};
+
+std::vector<float> Ramp(size_t n, float scale) {
+  std::vector<float> x(n);
+  for (size_t i = 0; i < n; ++i) x[i] = scale * static_cast<float>((i % 1000) + 1);
+  return x;
+}
+
+void NoteOn(YAudioPlugin* p, int32_t time, uint8_t note) {
+  const uint8_t message[4] = {0x90, note, 100, 0};
+  p->ScheduleMIDIEvent(time, message);
+}
+
+}  // namespace
+
+TEST(YBlockDriver, BypassFadesOver50MillisecondsAndRestartsMidFade) {
+  // The processing is silence and the input a constant 1, so the output is the dry weight.
+  Rig rig(0.0f);
+  const std::vector<float> one(20000, 1.0f);
+  std::vector<float> l, r;
+  rig.Run(one, one, 0, 512, l, r);
+  EXPECT_EQ(l[511], 0.0f);
+  rig.plugin->Bypass.SetOn(true);
+  l.clear();
+  r.clear();
+  for (size_t done = 0; done < 3072; done += 512) rig.Run(one, one, done, 512, l, r);
+  for (size_t i = 0; i < l.size(); ++i) {
+    ASSERT_NEAR(l[i], std::min(1.0, i * kFadeStep), 1e-6) << i;
+    ASSERT_EQ(l[i], r[i]) << i;
+  }
+  // Back half-way through the fade in: the new fade starts from the processed weight 0.
+  rig.plugin->Bypass.SetOn(false);
+  l.clear();
+  r.clear();
+  rig.Run(one, one, 0, 1200, l, r);
+  rig.plugin->Bypass.SetOn(true);
+  rig.Run(one, one, 0, 2600, l, r);
+  for (size_t i = 0; i < 1200; ++i) ASSERT_NEAR(l[i], 1.0 - i * kFadeStep, 1e-6) << i;
+  for (size_t i = 0; i < 2600; ++i) ASSERT_NEAR(l[1200 + i], std::min(1.0, i * kFadeStep), 1e-6) << i;
+}
+
+TEST(YBlockDriver, ASineThroughTheSwitchHasNoClick) {
+  Rig rig(0.5f);
+  std::vector<float> x(12000);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = 0.8f * static_cast<float>(std::sin(2 * M_PI * 440 * i / kRate));
+  std::vector<float> l, r;
+  size_t done = 0;
+  for (const int32_t n : {1000, 700, 1300, 900, 4000, 4100}) {
+    if (done == 1000 || done == 3900) rig.plugin->Bypass.SetOn(!rig.plugin->Bypass.IsOn());
+    rig.Run(x, x, done, n, l, r);
+    done += static_cast<size_t>(n);
+  }
+  // The dry sine's own largest step, plus what the fade adds per sample to the difference of
+  // the processed and the dry signal (at most 0.4).
+  double sineStep = 0, outputStep = 0;
+  for (size_t i = 1; i < done; ++i) {
+    sineStep = std::max(sineStep, std::fabs(static_cast<double>(x[i]) - x[i - 1]));
+    outputStep = std::max(outputStep, std::fabs(static_cast<double>(l[i]) - l[i - 1]));
+  }
+  EXPECT_LE(outputStep, sineStep + 0.4 * kFadeStep + 1e-6);
+  // Back to fully processed at the end.
+  EXPECT_FALSE(rig.plugin->Bypass.IsOn());
+  for (size_t i = done - 100; i < done; ++i) ASSERT_FLOAT_EQ(l[i], 0.5f * x[i]);
+}
+
+TEST(YBlockDriver, WithoutSmartBypassTheSwitchActsAtABlockAndSkipsTheProcessing) {
+  Rig rig(0.5f);
+  rig.plugin->SmartBypass = false;
+  const std::vector<float> x = Ramp(4096, 0.001f);
+  std::vector<float> l, r;
+  rig.plugin->Bypass.SetOn(true);
+  const int calls = rig.plugin->processCalls;
+  rig.Run(x, x, 0, 256, l, r);
+  EXPECT_EQ(rig.plugin->processCalls, calls);
+  for (int32_t i = 0; i < 256; ++i) ASSERT_EQ(l[i], x[i]);
+  rig.plugin->Bypass.SetOn(false);
+  rig.Run(x, x, 256, 256, l, r);
+  EXPECT_EQ(rig.plugin->processCalls, calls + 1);
+  for (int32_t i = 0; i < 256; ++i) ASSERT_FLOAT_EQ(l[256 + i], 0.5f * x[256 + i]);
+}
+
+TEST(YBlockDriver, WithLatencyTheDryPathStaysAlignedThroughTheWholeFade) {
+  // A plug-in that is a pure delay of its latency: any misalignment of the dry path shows.
+  constexpr int32_t kLatency = 100;
+  Rig rig(1.0f, kLatency);
+  rig.plugin->delayProcessing = true;
+  ASSERT_GT(rig.plugin->DryDelayLines.count, 0);
+  const std::vector<float> x = Ramp(12000, 0.0005f);
+  std::vector<float> l, r;
+  size_t done = 0;
+  auto run = [&](int32_t n) {
+    rig.Run(x, x, done, n, l, r);
+    done += static_cast<size_t>(n);
+  };
+  run(1000);
+  rig.plugin->Bypass.SetOn(true);
+  for (int k = 0; k < 7; ++k) run(441);
+  rig.plugin->Bypass.SetOn(false);
+  run(1500);
+  rig.plugin->Bypass.SetOn(true);
+  run(4000);
+  for (size_t i = kLatency; i < done; ++i) ASSERT_NEAR(l[i], x[i - kLatency], 1e-6) << i;
+  // Fully bypassed, the plug-in still runs so that its dry path stays current.
+  EXPECT_GT(rig.plugin->lengths.size(), 10u);
+}
+
+TEST(YBlockDriver, SubBlocksEndAtQueuedEvents) {
+  Rig rig;
+  const std::vector<float> x = Ramp(512, 0.001f);
+  NoteOn(rig.plugin, 300, 62);
+  NoteOn(rig.plugin, 0, 60);
+  NoteOn(rig.plugin, 100, 61);
+  rig.plugin->log.clear();
+  std::vector<float> l, r;
+  rig.Run(x, x, 0, 512, l, r);
+  const std::vector<std::string> expected = {"N60", "P100", "N61", "P200", "N62", "P212"};
+  EXPECT_EQ(rig.plugin->log, expected);
+  for (int32_t i = 0; i < 512; ++i) ASSERT_EQ(l[i], x[i]);
+  EXPECT_EQ(rig.plugin->midiEventQueue.count, 0);
+}
+
+TEST(YBlockDriver, SubBlocksEndAtScheduleStepsAndEventsAlike) {
+  struct LoggingPlugin : automationtest::SchedulePlugin {
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override {
+      lengths.push_back(n);
+      SchedulePlugin::ProcessBasicPlugin(inputs, outputs, n);
+    }
+    std::vector<int32_t> lengths;
+  };
+  struct Case {
+    std::vector<int32_t> points;
+    std::vector<int32_t> events;
+    std::vector<int32_t> lengths;
+  } cases[] = {
+      {{100}, {}, {100, 412}},
+      {{100}, {300}, {100, 200, 212}},
+      {{300}, {100}, {100, 200, 212}},
+      {{250}, {250}, {250, 262}},
+      {{}, {0, 511}, {511, 1}},
+  };
+  for (const Case& c : cases) {
+    LoggingPlugin p;
+    for (size_t k = 0; k < c.points.size(); ++k) p.AddValue("V" + std::to_string(k), 0.1);
+    p.SampleRate = kRate;
+    p.Start();
+    p.Setup();
+    p.processingFlags &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
+    for (size_t k = 0; k < c.points.size(); ++k) {
+      p.SetParameterEdited(c.points[k], static_cast<int32_t>(k), 0.9);
+    }
+    for (const int32_t t : c.events) NoteOn(&p, t, 60);
+    std::vector<float> l(512, 0.25f), r(512, 0.25f), ol(512), orr(512);
+    float* ins[2] = {l.data(), r.data()};
+    float* outs[2] = {ol.data(), orr.data()};
+    YTransportInfo transport;
+    p.ProcessAudio_Locked(ins, outs, 512, transport);
+    EXPECT_EQ(p.lengths, c.lengths) << testing::PrintToString(c.points) << " "
+                                    << testing::PrintToString(c.events);
+  }
+}
+
+TEST(YBlockDriver, DueEventsAreDispatchedAndTheRestMoveOn) {
+  Rig rig;
+  rig.plugin->midiEventQueue.count = 0;
+  NoteOn(rig.plugin, 0, 60);
+  NoteOn(rig.plugin, 0, 61);
+  NoteOn(rig.plugin, 100, 62);
+  rig.plugin->log.clear();
+  EXPECT_EQ(rig.plugin->DispatchDueMIDIEvents(256, false), 100);
+  EXPECT_EQ(rig.plugin->log, (std::vector<std::string>{"N60", "N61"}));
+  ASSERT_EQ(rig.plugin->midiEventQueue.count, 1);
+  EXPECT_EQ(rig.plugin->midiEventQueue[0].time, 0);
+  // Events beyond the block wait for the next one.
+  rig.plugin->midiEventQueue.count = 0;
+  NoteOn(rig.plugin, 700, 63);
+  std::vector<float> l, r;
+  const std::vector<float> x = Ramp(512, 0.001f);
+  rig.Run(x, x, 0, 512, l, r);
+  ASSERT_EQ(rig.plugin->midiEventQueue.count, 1);
+  EXPECT_EQ(rig.plugin->midiEventQueue[0].time, 188);
+}
+
+TEST(YBlockDriver, AChangeBetweenSubBlocksUpdatesTheSettingsOnceBeforeTheNextOne) {
+  Rig rig;
+  const std::vector<float> x = Ramp(512, 0.001f);
+  NoteOn(rig.plugin, 200, 99);
+  rig.plugin->log.clear();
+  std::vector<float> l, r;
+  rig.Run(x, x, 0, 512, l, r);
+  EXPECT_EQ(rig.plugin->log, (std::vector<std::string>{"P200", "N99", "U", "P312"}));
+}
+
+TEST(YBlockDriver, AnInPlaceHostWithAChannelModeKeepsTheDrySignal) {
+  for (const int32_t mode : {0, 2, 3, 6, 8, 9}) {
+    SCOPED_TRACE(mode);
+    const std::vector<float> dryLeft = Ramp(1024, 0.001f), dryRight = Ramp(1024, -0.0007f);
+    // What the mode makes of the input while not bypassed, with separate buffers.
+    Rig reference(0.5f, 0, mode);
+    ASSERT_EQ(reference.plugin->EffectiveChannelMode, mode);
+    std::vector<float> processedLeft, processedRight;
+    reference.Run(dryLeft, dryRight, 0, 1024, processedLeft, processedRight);
+    // The same block in place while the bypass fades in.
+    Rig rig(0.5f, 0, mode);
+    rig.plugin->Bypass.SetOn(true);
+    std::vector<float> left = dryLeft, right = dryRight;
+    float* buffers[2] = {left.data(), right.data()};
+    rig.plugin->ProcessAudio_Locked(buffers, buffers, 1024, rig.host.GetTransport());
+    for (int32_t i = 0; i < 1024; ++i) {
+      const double w = i * kFadeStep;
+      ASSERT_NEAR(left[i], processedLeft[i] * (1 - w) + dryLeft[i] * w, 1e-6) << i;
+      ASSERT_NEAR(right[i], processedRight[i] * (1 - w) + dryRight[i] * w, 1e-6) << i;
+    }
+  }
+}
+
+TEST(YBlockDriver, OversampledBlocksRunAtTheHigherRate) {
+  Rig rig;
+  rig.plugin->SetOversamplingFactor(2);
+  rig.plugin->Setup();
+  ASSERT_EQ(rig.plugin->OversamplingFactor, 2);
+  std::vector<float> x(4096);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 1000 * i / kRate));
+  std::vector<float> l, r;
+  rig.plugin->lengths.clear();
+  for (size_t done = 0; done < x.size(); done += 512) rig.Run(x, x, done, 512, l, r);
+  int64_t total = 0;
+  for (const int32_t n : rig.plugin->lengths) total += n;
+  EXPECT_EQ(total, 2 * 4096);
+  // A 1 kHz tone comes back at its level once the filters have settled.
+  double peak = 0;
+  for (size_t i = 2048; i < l.size(); ++i) peak = std::max(peak, std::fabs(static_cast<double>(l[i])));
+  EXPECT_NEAR(peak, 0.5, 0.01);
+}
+
+TEST(YBlockDriver, AModuleBeingSetUpOutputsSilenceInsteadOfWaiting) {
+  struct Module : GainPlugin {
+    int32_t ProcessBlock(void*, void*, float**, float** outputs, int32_t n, bool) override {
+      for (int32_t i = 0; i < n; ++i) outputs[0][i] = 1.0f;
+      return 1;
+    }
+  };
+  Rig rig;
+  Module module;
+  std::vector<float> out(64, 5.0f), spare(64, 5.0f);
+  float* outs[2] = {out.data(), spare.data()};
+  EXPECT_EQ(rig.plugin->ProcessModuleBlock(&module, nullptr, nullptr, nullptr, outs, 64, true), 1);
+  EXPECT_EQ(out[0], 1.0f);
+  EXPECT_EQ(module.dataUseCount.load(), 0);
+  std::atomic<bool> held{false}, release{false};
+  std::thread setup([&] {
+    module.GetProcessingLock()->Lock(true, true, false);
+    held = true;
+    while (!release) std::this_thread::yield();
+    module.GetProcessingLock()->Unlock(true);
+  });
+  while (!held) std::this_thread::yield();
+  EXPECT_EQ(rig.plugin->ProcessModuleBlock(&module, nullptr, nullptr, nullptr, outs, 64, true), 0);
+  release = true;
+  setup.join();
+  for (int32_t i = 0; i < 64; ++i) {
+    ASSERT_EQ(out[i], 0.0f);
+    ASSERT_EQ(spare[i], 0.0f);
+  }
+}
+
+TEST(YBlockDriver, EditorRefreshWaitsForAVisibleEditor) {
+  struct Editor : GainPlugin {
+    void RelayoutEditor() override { ++relayouts; }
+    void InvalidateEditor() override { ++repaints; }
+    int relayouts = 0;
+    int repaints = 0;
+  };
+  Editor p;
+  p.editorRefresh = YAudioPlugin::kRepaintEditor;
+  p.ProcessUpdateIfEditorOpen();
+  EXPECT_EQ(p.repaints, 0);
+  EXPECT_EQ(p.editorRefresh.load(), YAudioPlugin::kRepaintEditor);
+  int window = 0;
+  p.EditorWindow = &window;
+  p.EditorVisible = true;
+  p.ProcessUpdateIfEditorOpen();
+  EXPECT_EQ(p.repaints, 1);
+  EXPECT_EQ(p.editorRefresh.load(), 0);
+  // A re-layout takes the repaint with it.
+  p.editorRefresh = YAudioPlugin::kRepaintEditor | YAudioPlugin::kRelayoutEditor;
+  p.ProcessUpdate();
+  EXPECT_EQ(p.relayouts, 1);
+  EXPECT_EQ(p.repaints, 1);
+  EXPECT_EQ(p.editorRefresh.load(), 0);
+}
