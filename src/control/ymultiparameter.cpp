@@ -117,9 +117,19 @@ YMultiParameter::YMultiParameter(YAudioPlugin* owner, int32_t index) : YParamete
   SwitchTime.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
   // The base made the block already when the "ACM" option is on.
   if (!UpdateRangeParameters()) SubscribeRangeParameters();
+  if (owner != nullptr) owner->GetTable().parameterSets.Add(this);
 }
 
 YMultiParameter::~YMultiParameter() {
+  if (Owner != nullptr) {
+    YArray<YParameterSet*>& sets = Owner->GetTable().parameterSets;
+    for (int32_t i = 0; i < sets.count; ++i) {
+      if (sets[i] == this) {
+        sets.RemoveAt(i, false, false);
+        break;
+      }
+    }
+  }
   DisconnectAll();
   ClearDependents();
 }

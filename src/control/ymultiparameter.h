@@ -14,6 +14,7 @@
 #include "io/yarchive.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameterclasses.h"
+#include "plugin/yparametertable.h"
 
 class YAudioPlugin;
 class YMultiParameter;
@@ -62,7 +63,9 @@ class YIntParameterWithMinText : public YIntParameter {
   YString MinText;
 };
 
-class YMultiParameter : public YParameterController {
+// The multiparameter adds its rows itself, as one of the plug-in's parameter sets, after the
+// plug-in's own parameters.
+class YMultiParameter : public YParameterController, public YParameterSet {
  public:
   enum MultiParameterMode : int32_t { kNormal = 0, kSwitch = 1, kTrigger = 2, kBanks = 3, kMeter = 4 };
   // What the plug-in core's meter test compares with.
@@ -133,6 +136,10 @@ class YMultiParameter : public YParameterController {
   void ClearLinks();
   void ClearControlledList() { ClearDependents(); }
   void RegisterParameters();
+  void Register(YAudioPluginBase* plugin) override {
+    static_cast<void>(plugin);
+    RegisterParameters();
+  }
   void SaveValueToPreset(YXmlItem& item, bool preset);
   void LoadValueFromPreset(YXmlItem& item, double* values, bool preset);
   void RandomizeValue(bool variation);

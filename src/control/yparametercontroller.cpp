@@ -216,19 +216,19 @@ void YParameterController::RefreshLinkOwners() {
 }
 
 bool YParameterController::SavePreset(YXmlItem& item) {
-  if (!YPresetable::SavePreset(item)) return false;
   YArchive archive{YArchive::Storing, &item};
   TransferLinks(archive);
   return true;
 }
 
-bool YParameterController::LoadPreset(YXmlItem& item) {
+bool YParameterController::LoadPreset(const YXmlItem& item) {
   bool loaded = false;
   GuardedRun("LoadPreset", [&] {
     try {
       YLock lock(Owner != nullptr ? Owner->GetDataLock() : nullptr, true, true);
       if (Owner != nullptr) Owner->settings->parameterReplacementLog = YString();
-      YArchive archive{0, &item};
+      // A load only reads the item (its look-up caches aside).
+      YArchive archive{0, const_cast<YXmlItem*>(&item)};
       TransferLinks(archive);
       loaded = true;
     } catch (const YException&) {

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "control/yparameterlink.h"
-#include "control/ypresetable.h"
 #include "core/yarray.h"
 #include "core/ylock.h"
 #include "io/yarchive.h"
 #include "plugin/yparameter.h"
+#include "plugin/ypresetable.h"
 
 class YAudioPlugin;
 class YMultiParameter;
@@ -84,16 +84,18 @@ struct YParameterLinkList {
                        bool clearFirst, YAudioPlugin* owner, YMultiParameter* controller);
 };
 
-class YParameterController : public YPresetable {
+class YParameterController : public YPresetable, public YEventReceiver {
  public:
   explicit YParameterController(YAudioPlugin* owner);
   ~YParameterController() override;
   YParameterController(const YParameterController&) = delete;
   YParameterController& operator=(const YParameterController&) = delete;
 
+  bool HasOwnPresets() const override { return true; }
+  // The links; naming the preset and asking the user belong to the preset manager.
   bool SavePreset(YXmlItem& item) override;
   // Replaces the links by the preset's; false (and the old links kept) when it fails.
-  bool LoadPreset(YXmlItem& item) override;
+  bool LoadPreset(const YXmlItem& item) override;
   // True when the block of range parameters was made or removed.
   virtual bool UpdateRangeParameters();
   virtual void ReleaseRangeParameters();

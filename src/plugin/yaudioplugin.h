@@ -65,8 +65,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // Registers and numbers the parameter table once, host-visible rows first.
   void BuildParameterTable(bool resolveReferences);
   void RebuildParameterTable() override { BuildParameterTable(true); }
-  // The own parameters, then every multiparameter's; and the controllers' targets by name.
-  void RegisterParameters() override;
+  // The controllers' link targets by name, after the table changed.
   void ResolveParameterReferences() override;
   // A host's normalized value for a row (times as SetParameterEdited's). Never waits: a
   // change that finds the locks busy is kept and applied, in order, once they are free.

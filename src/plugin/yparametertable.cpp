@@ -239,11 +239,6 @@ void YAudioPluginBase::RegisterParameters() {
 
 // ---- build and clear ----
 
-void YAudioPlugin::RegisterParameters() {
-  YAudioPluginBase::RegisterParameters();
-  for (YMultiParameter* multi : MultiParameters) multi->RegisterParameters();
-}
-
 void YAudioPlugin::ResolveParameterReferences() {
   for (YMultiParameter* multi : MultiParameters) multi->ResolveTargets();
   if (ParamLock != nullptr) ParamLock->ResolveTargets();
