@@ -83,12 +83,24 @@ YString YMultiParameterValue::GetDisplayName(bool withPrefix) const {
   return Multi != nullptr ? Multi->GetDisplayName(withPrefix) : YString();
 }
 
-YString YMultiParameterValue::FormatValue(double x) {
-  return Multi != nullptr ? Multi->FormatValueText(x) : YValueParameter::FormatValue(x);
+YString YMultiParameterValue::FormatValue(double x) { return value.FormatValue(x); }
+
+double YMultiParameterValue::ParseValue(const YString& text) { return value.ParseNormalized(text); }
+
+YString YMultiParameterDoubleValue::FormatValue(double x) {
+  return Multi != nullptr ? Multi->FormatValueText(x) : YDoubleValue::FormatValue(x);
 }
 
-double YMultiParameterValue::ParseValue(const YString& text) {
-  return Multi != nullptr ? Multi->ParseValueText(text) : YValueParameter::ParseValue(text);
+double YMultiParameterDoubleValue::ParseNormalized(const YString& text) {
+  return Multi != nullptr ? Multi->ParseValueText(text) : YDoubleValue::ParseNormalized(text);
+}
+
+bool YMultiParameterDoubleValue::ParseText(const YString& text) {
+  const double d = ParseNormalized(text);
+  if (!(std::fabs(Get() - d) >= 1e-10)) return false;
+  Set(d);
+  Clamp();
+  return true;
 }
 
 YString YIntParameterWithMinText::GetValueText() {
@@ -109,7 +121,7 @@ void YIntParameterWithMinText::Randomize() {
 // ---- the object ----
 
 YMultiParameter::YMultiParameter(YAudioPlugin* owner, int32_t index) : YParameterController(owner), Index(index) {
-  Value.Multi = this;
+  Value.SetMulti(this);
   CreateParameters();
   Value.ChangedNow.AddHandler(this, &YMultiParameter::OnValueChanged);
   Enabled.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "control/ymultiparametervalue.h"
 #include "control/yparametercontroller.h"
 #include "core/yarray.h"
 #include "core/ystring.h"
@@ -37,7 +38,7 @@ struct YMultiParameterOptions {
 };
 
 // The value parameter that hosts see: its texts, steps and names come from its multiparameter.
-class YMultiParameterValue : public YValueParameter {
+class YMultiParameterValue : public YValueParameterOf<YMultiParameterDoubleValue> {
  public:
   bool SetNormalized(double x) override;
   double GetNormalized() override;
@@ -48,6 +49,11 @@ class YMultiParameterValue : public YValueParameter {
   YString GetValueText() override { return FormatValue(GetNormalized()); }
   YString FormatValue(double x) override;
   double ParseValue(const YString& text) override;
+
+  void SetMulti(YMultiParameter* multi) {
+    Multi = multi;
+    value.Multi = multi;
+  }
 
   // Not owned.
   YMultiParameter* Multi = nullptr;

@@ -4,6 +4,7 @@
 
 #include "control/ycontrollervalueparameter.h"
 #include "core/yvalueformat.h"
+#include "control/ymultiparametervalue.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -152,6 +153,7 @@ template class YValueParameterOf<YLogValueWithMaxText>;
 template class YValueParameterOf<YGainValue>;
 template class YValueParameterOf<YQValue>;
 template class YValueParameterOf<YLinkedPercentValue>;
+template class YValueParameterOf<YMultiParameterDoubleValue>;
 template class YValueParameterOf<YControllerValue>;
 
 // ---- dB ----

@@ -75,6 +75,13 @@ TEST(YMultiParameterText, OffTextsAndTheFirstLinksUnits) {
 TEST(YMultiParameterText, TypedTexts) {
   Host host;
   YMultiParameter& multi = *host.plugin.Multi(0);
+  // A control that edits the value object sees the same texts.
+  EXPECT_TRUE(multi.Value.value.ParseText(T("25")));
+  EXPECT_DOUBLE_EQ(multi.Value.value.Get(), 0.25);
+  EXPECT_FALSE(multi.Value.value.ParseText(T("25")));
+  EXPECT_TRUE(multi.Value.value.ParseText(T("400")));
+  EXPECT_DOUBLE_EQ(multi.Value.value.Get(), 1.0);
+  EXPECT_EQ(multi.Value.value.GetValueText(), T("100%"));
   EXPECT_DOUBLE_EQ(multi.ParseValueText(T("50")), 0.5);
   EXPECT_DOUBLE_EQ(multi.ParseValueText(T("150")), 1.5) << "the caller clamps";
   multi.ValueMode = 1;
