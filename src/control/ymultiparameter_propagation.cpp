@@ -131,7 +131,7 @@ void YMultiParameter::DriveLinks(double v) {
       if (!link->ParameterEnabled) continue;
       double s = 0;
       for (int32_t k = 0; k < n; ++k) s += link->BankValues[k] * weights[k];
-      if (BankValuePower != 1.0) s = std::pow(s, BankValuePower);
+      if (BankValuePower != 1.0) s = ClampUnitInterval(std::pow(s, BankValuePower));
       if (link->ShapeEnabled) s = link->EvaluateShape(s);
       link->ApplyToTarget(s);
     }
@@ -182,7 +182,8 @@ double YMultiParameter::GetBankValue(YParameterLink* link, int32_t i, double f, 
   } else {
     s = at(r);
   }
-  if (BankValuePower != 1.0) s = std::pow(s, BankValuePower);
+  // A stored power of 0 or below must not send an infinite value to the target.
+  if (BankValuePower != 1.0) s = ClampUnitInterval(std::pow(s, BankValuePower));
   if (link->ShapeEnabled) s = link->EvaluateShape(s);
   return s;
 }

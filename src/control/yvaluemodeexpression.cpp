@@ -118,6 +118,7 @@ void YValueModeExpression::SetVariables(YMultiParameter& multi, double x) {
 }
 
 YString YValueModeExpression::Format(YMultiParameter& multi, double x) {
+  const std::lock_guard<std::mutex> guard(lock);
   if (!parsed || !SameTextNoCase(multi.VMExpression, TemplateSource)) Parse(multi.VMExpression);
   if (Placeholders.empty()) return Template;
   SetVariables(multi, x);
@@ -132,6 +133,7 @@ YString YValueModeExpression::Format(YMultiParameter& multi, double x) {
 }
 
 double YValueModeExpression::ToValue(YMultiParameter& multi, const YString& text) {
+  const std::lock_guard<std::mutex> guard(lock);
   if (!compiled || !SameTextNoCase(multi.VMExpressionToValue, ToValueSource)) {
     compiled = true;
     ToValueSource = multi.VMExpressionToValue;

@@ -4,6 +4,7 @@
 // number format, and a formula that turns a typed number back into a value.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/yarray.h"
@@ -39,4 +40,7 @@ class YValueModeExpression {
   void SetVariables(YMultiParameter& multi, double x);
   bool parsed = false;
   bool compiled = false;
+  // Text and parse requests come from different threads under different guards of the
+  // multiparameter and share the variables.
+  std::mutex lock;
 };

@@ -227,3 +227,16 @@ TEST(YMultiParameterLinks, AbsurdBankAndStepCountsLoadClampedWithAMessage) {
     }
   }
 }
+
+TEST(YMultiParameterLinks, ABankPowerBelowZeroSendsNoInfiniteValue) {
+  MultiParameterScope scope;
+  LinkHostPlugin plugin(5);
+  plugin.Initialize();
+  YMultiParameter& multi = *plugin.Multi(0);
+  LoadBanks(multi, 2, false, {{0.0, 0.25}});
+  multi.BankValuePower = -2;
+  Move(multi, 0.0);
+  EXPECT_EQ(plugin.Target(0)->GetNormalized(), 1.0);
+  Move(multi, 1.0);
+  EXPECT_EQ(plugin.Target(0)->GetNormalized(), 1.0) << "0.25 to the power -2 is 16";
+}
