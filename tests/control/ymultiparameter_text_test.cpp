@@ -81,7 +81,7 @@ TEST(YMultiParameterText, TypedTexts) {
   EXPECT_FALSE(multi.Value.value.ParseText(T("25")));
   EXPECT_TRUE(multi.Value.value.ParseText(T("400")));
   EXPECT_DOUBLE_EQ(multi.Value.value.Get(), 1.0);
-  EXPECT_EQ(multi.Value.value.GetValueText(), T("100%"));
+  EXPECT_EQ(multi.Value.value.GetValueText(), T("100.0%"));
   EXPECT_DOUBLE_EQ(multi.ParseValueText(T("50")), 0.5);
   EXPECT_DOUBLE_EQ(multi.ParseValueText(T("150")), 1.5) << "the caller clamps";
   multi.ValueMode = 1;
