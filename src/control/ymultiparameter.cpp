@@ -1,6 +1,28 @@
 #include "control/ymultiparameter.h"
 
-#include <atomic>
+#include <algorithm>
+#include <cmath>
+
+#include "control/yvaluemodeexpression.h"
+#include "core/ycolor.h"
+#include "core/yexception.h"
+#include "core/ykeywordtable.h"
+#include "core/yrandom.h"
+#include "io/yarchivefields.h"
+#include "io/yxmlitem.h"
+#include "plugin/yaudioplugin.h"
+
+double StepQuantize(double x, int32_t n) {
+  if (n < 2) return x;
+  return std::nearbyint(x * (n - 1)) / (n - 1);
+}
+
+std::atomic<int32_t>& UndoRestoreCount() {
+  static std::atomic<int32_t> count{0};
+  return count;
+}
+
+// ---- the factory ----
 
 namespace {
 std::atomic<YMultiParameterFactory> g_factory{nullptr};
@@ -10,4 +32,479 @@ YMultiParameterFactory GetMultiParameterFactory() { return g_factory.load(std::m
 
 YMultiParameterFactory SetMultiParameterFactory(YMultiParameterFactory factory) {
   return g_factory.exchange(factory, std::memory_order_acq_rel);
+}
+
+YMultiParameter* CreateMultiParameter(YAudioPlugin* owner, int32_t index) {
+  return new YMultiParameter(owner, index);
+}
+
+void CreateMultiParameters(YAudioPlugin* plugin, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) plugin->MultiParameters.Add(new YMultiParameter(plugin, i));
+}
+
+// ---- the parameter classes ----
+
+bool YMultiParameterValue::SetNormalized(double x) {
+  if (std::fabs(value.Get() - x) < 1e-8) return false;
+  if (Multi != nullptr && !(Multi->SwitchTime.value.Get() > 1e-10)) Multi->RampPosition = x;
+  const double c = value.FromNormalized(x);
+  value.changed = 1;
+  bool moved = false;
+  if (c != value.Get()) {
+    value.Set(c);
+    moved = true;
+  }
+  PostChange(x);
+  return moved;
+}
+
+double YMultiParameterValue::GetNormalized() {
+  double n = value.max == value.min ? 0 : value.ToNormalized(value.Get());
+  const int32_t s = GetStepCount();
+  if (s >= 3) n = StepQuantize(n, s);
+  return n;
+}
+
+int32_t YMultiParameterValue::GetStepCount() {
+  if (Multi == nullptr) return 0;
+  if (Multi->Mode == YMultiParameter::kSwitch || Multi->Mode == YMultiParameter::kTrigger) return 2;
+  if (Multi->Mode == YMultiParameter::kBanks && Multi->EditorKind >= 9 && Multi->EditorKind <= 15) {
+    return Multi->CyclicMode ? Multi->BankCount + 1 : Multi->BankCount;
+  }
+  const int32_t steps = Multi->StepCount.value.Get();
+  return steps >= 3 ? steps : 0;
+}
+
+void* YMultiParameterValue::GetLinkedObject() { return Multi; }
+
+bool YMultiParameterValue::HasDisplayName() const { return Multi != nullptr && !Multi->Name.IsEmpty(); }
+
+YString YMultiParameterValue::GetDisplayName(bool withPrefix) const {
+  return Multi != nullptr ? Multi->GetDisplayName(withPrefix) : YString();
+}
+
+YString YMultiParameterValue::FormatValue(double x) { return value.FormatValue(x); }
+
+double YMultiParameterValue::ParseValue(const YString& text) { return value.ParseNormalized(text); }
+
+YString YMultiParameterDoubleValue::FormatValue(double x) {
+  return Multi != nullptr ? Multi->FormatValueText(x) : YDoubleValue::FormatValue(x);
+}
+
+double YMultiParameterDoubleValue::ParseNormalized(const YString& text) {
+  return Multi != nullptr ? Multi->ParseValueText(text) : YDoubleValue::ParseNormalized(text);
+}
+
+bool YMultiParameterDoubleValue::ParseText(const YString& text) {
+  const double d = ParseNormalized(text);
+  if (!(std::fabs(Get() - d) >= 1e-10)) return false;
+  Set(d);
+  Clamp();
+  return true;
+}
+
+YString YIntParameterWithMinText::GetValueText() {
+  return value.Get() > value.min ? value.GetText() : MinText;
+}
+
+YString YIntParameterWithMinText::FormatValue(double x) {
+  return x > 1e-10 ? value.FormatValue(x) : MinText;
+}
+
+void YIntParameterWithMinText::Randomize() {
+  if ((options & kRandomizable) == 0) return;
+  const uint32_t draw = YRandom::Next();
+  const uint32_t span = static_cast<uint32_t>(value.max) - static_cast<uint32_t>(value.min) + 1u;
+  value.Set(static_cast<int32_t>(static_cast<uint32_t>(value.min) + (span == 0 ? draw : draw % span)));
+}
+
+// ---- the object ----
+
+YMultiParameter::YMultiParameter(YAudioPlugin* owner, int32_t index) : YParameterController(owner), Index(index) {
+  Value.SetMulti(this);
+  CreateParameters();
+  Value.ChangedNow.AddHandler(this, &YMultiParameter::OnValueChanged);
+  Enabled.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
+  Speed.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
+  SwitchTime.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
+  // The base made the block already when the "ACM" option is on.
+  if (!UpdateRangeParameters()) SubscribeRangeParameters();
+  if (owner != nullptr) owner->GetTable().parameterSets.Add(this);
+}
+
+YMultiParameter::~YMultiParameter() {
+  if (Owner != nullptr) {
+    YArray<YParameterSet*>& sets = Owner->GetTable().parameterSets;
+    for (int32_t i = 0; i < sets.count; ++i) {
+      if (sets[i] == this) {
+        sets.RemoveAt(i, false, false);
+        break;
+      }
+    }
+  }
+  DisconnectAll();
+  ClearDependents();
+}
+
+void YMultiParameter::OnValueChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  PropagateValue(false, false);
+}
+
+void YMultiParameter::OnActivityChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  UpdateMultiParameterActivity(Owner);
+}
+
+void YMultiParameter::OnRangeChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  PropagateValue(false, false);
+}
+
+void YMultiParameter::CreateParameters() {
+  YParameterController::Reset();
+  Enabled.InitializeSwitch(nullptr, YString("Enabled"), YString(), YString(), true);
+  Enabled.defaultOn = 1;
+  Enabled.SetOn(true);
+  Visible.InitializeSwitch(nullptr, YString("Visible"), YString(), YString(), true);
+  Visible.defaultOn = 1;
+  Visible.SetOn(true);
+  CurrentValue = 0.5;
+  Value.value.min = 0;
+  Value.value.max = 1;
+  Value.value.def = 0.5;
+  Value.value.Set(0.5);
+  DefaultValue = 0.5;
+  Origin = 0;
+  Value.value.origin = 0;
+  Value.InitializeFormatted(nullptr, YString("Value"), YString("~"), YString());
+  Value.SetProcessing(0.5);
+  // Host changes of the value reach the links at once.
+  Value.optionsA |= YValueEvent::kImmediate;
+  SetDefaultName();
+  Speed.value.min = 0;
+  Speed.value.max = 10;
+  Speed.value.def = 0;
+  Speed.value.Set(0);
+  Speed.InitializeFormatted(nullptr, YString("Speed"), YString(), YString());
+  SwitchTime.value.min = 0;
+  SwitchTime.value.max = 60;
+  SwitchTime.value.def = 0;
+  SwitchTime.value.Set(0);
+  SwitchTime.InitializeFormatted(nullptr, YString("Switch time"), YString(), YString());
+  StepCount.value.min = 1;
+  StepCount.value.max = 1000;
+  StepCount.MinText = YString("Off");
+  StepCount.InitializeInt(nullptr, YString("Step count"), YString(), YString(), 1);
+  StepCount.options &= static_cast<uint8_t>(~YIntParameter::kRandomizable);
+  Mode = kNormal;
+  Randomizer = ActLikeRandomizer = XYPad4Banks = false;
+  XYRatioPower = 3.0;
+  BankValuePower = 1.0;
+  RampRunning = false;
+  ValueMode = 0;
+  MinIsOff = MaxIsOff = OriginIsOff = false;
+  RampPosition = RampDirection = LastTriggerValue = 0;
+  ClearBanks();
+  Name = Group = Info = YString();
+  EditorKind = PanelType = 0;
+  SameRow = SeparateCollapse = Collapsed = false;
+  Resizable = true;
+  ResizableY = false;
+  ShowName = true;
+  AllowSteppedContinuous = FineControl = Advanced = false;
+  RecomputeIncrements();
+  Randomizable = MachineLearningEnable = true;
+  FuncDisabled = false;
+  Storable = StorableInPresets = true;
+  ControlsMPs = false;
+  GenerateDoc = true;
+  Color = GroupColor = 0x808080;
+  SelectedTab = 0;
+}
+
+void YMultiParameter::SetDefaultName() {
+  YString name("Param ");
+  name.Append(YString::FromInteger(Index + 1));
+  Value.name = name;
+  Value.shortName = name;
+}
+
+void YMultiParameter::RecomputeIncrements() {
+  double inc = (Value.value.max - Value.value.min) * (FineControl ? 2.5e-5 : 2.5e-4);
+  if (!(inc > 0)) inc = 1.0;
+  Value.value.inc = inc;
+  Value.value.maxinc = 10 * inc;
+  const bool continuous = AllowSteppedContinuous && Owner != nullptr && Owner->MultiParameterOptions.SteppedAsContinuous;
+  Value.value.steps = continuous ? 0 : StepCount.value.Get();
+}
+
+void YMultiParameter::Setup() {
+  CurrentValue = GetTarget();
+  RampRunning = false;
+  RampPosition = CurrentValue >= 0.5 ? 1 : 0;
+  RecomputeIncrements();
+}
+
+bool YMultiParameter::IsInUse() {
+  if (EditorKind == 22 || Mode == kMeter || !Name.IsEmpty() || GetDependentCount() > 0) return true;
+  for (YParameterLink* link : Links) {
+    if (link->ParameterEnabled) return true;
+  }
+  return false;
+}
+
+void YMultiParameter::ClearBanks() {
+  BankNames.Clear();
+  BankCheckNames.Clear();
+  BankCount = 4;
+  ResizeBanks();
+  CyclicMode = false;
+}
+
+void YMultiParameter::ResizeBanks() {
+  if (BankCount < kMinBankCount) BankCount = kMinBankCount;
+  if (BankCount > kMaxBankCount) BankCount = kMaxBankCount;
+  for (YStringArray* names : {&BankNames, &BankCheckNames}) {
+    while (names->count > BankCount) names->RemoveAt(names->count - 1, false, false);
+    while (names->count < BankCount) names->Add(YString());
+  }
+}
+
+YString YMultiParameter::GetGroupDisplayName() const {
+  YString group = Group;
+  for (int32_t i = 0; i < group.GetLength(); ++i) {
+    if (group.GetAt(i) == u'#') {
+      group.Delete(0, i + 1);
+      break;
+    }
+  }
+  return group;
+}
+
+YString YMultiParameter::GetDisplayName(bool longForm) const {
+  if (Name.IsEmpty()) return YString();
+  YString text;
+  if (longForm) {
+    if (Group.IsEmpty()) return Name;
+    text = Group;
+    text.Append(YString(" -> "));
+    text.Append(Name);
+    return text;
+  }
+  if (Name.GetAt(0) == u'*') return YString();
+  if (Group.IsEmpty()) return Name;
+  text = Name;
+  text.Append(YString(" ("));
+  text.Append(Group);
+  text.Append(YString(")"));
+  return text;
+}
+
+YString YMultiParameter::GetHelpText() const {
+  YString text = Info;
+  if (text.GetLength() > 0 && (text.FindNoCase(YString("<")) >= 0 && text.FindNoCase(YString(">")) >= 0)) return text;
+  text.ReplaceChar(u'\n', YString("<p>"));
+  return text;
+}
+
+void YMultiParameter::RefreshLinkOwners() {
+  YLock lock(&ListLock, true, true);
+  YParameterController::RefreshLinkOwners();
+  uint8_t bits = 0;
+  for (YParameterLink* link : Links) {
+    if (!link->ParameterEnabled) continue;
+    if (YParameter* target = link->GetTarget()) {
+      bits |= target->optionsA & (YValueEvent::kShortSteps | YValueEvent::kImmediate);
+    }
+  }
+  if (Mode == kTrigger && Randomizer) bits = YValueEvent::kImmediate;
+  Value.optionsA = static_cast<uint8_t>((Value.optionsA & ~(YValueEvent::kShortSteps | YValueEvent::kImmediate)) | bits);
+}
+
+bool YMultiParameter::UpdateRangeParameters() {
+  const bool changed = YParameterController::UpdateRangeParameters();
+  if (changed) SubscribeRangeParameters();
+  return changed;
+}
+
+void YMultiParameter::SubscribeRangeParameters() {
+  if (RangeParameters == nullptr) return;
+  for (YLinkRangeParameter& parameter : RangeParameters->parameters) {
+    parameter.ChangedNow.AddUniqueHandler(this, &YMultiParameter::OnRangeChanged);
+  }
+}
+
+void YMultiParameter::ClearLinks() {
+  if (Links.count == 0) return;
+  YParameterController::Reset();
+}
+
+void YMultiParameter::SetValueQuietly(double v) {
+  double x = v;
+  if (!(x >= Value.value.min)) x = Value.value.min;
+  if (x > Value.value.max) x = Value.value.max;
+  Value.SetProcessing(x);
+  Value.value.Set(x);
+}
+
+void YMultiParameter::PostDisplay() {
+  YEventLock lock;
+  if (Value.Changed.GetHandlerCount() > 0 && Value.Changed.GetPendingCount() == 0) {
+    YEventArgs args;
+    args.sender = &Value;
+    Value.Changed.Post(&GlobalEventQueue, &args);
+  }
+}
+
+// ---- the plug-in's operations on its multiparameters ----
+
+void UpdateMultiParameterActivity(YAudioPlugin* plugin) {
+  if (plugin == nullptr) return;
+  bool active = false;
+  for (YMultiParameter* multi : plugin->MultiParameters) {
+    if (multi->Links.count == 0) continue;
+    switch (multi->Mode) {
+      case YMultiParameter::kNormal:
+      case YMultiParameter::kBanks:
+        active = active || multi->Speed.value.Get() > 1e-10;
+        break;
+      case YMultiParameter::kSwitch:
+        active = active || multi->SwitchTime.value.Get() > 1e-10;
+        break;
+      case YMultiParameter::kTrigger:
+      case YMultiParameter::kMeter:
+        active = true;
+        break;
+      default:
+        break;
+    }
+  }
+  plugin->multiParametersActivity = active;
+}
+
+bool IsParameterModulated(YAudioPlugin* plugin, const YParameter* parameter) {
+  if (plugin == nullptr || parameter == nullptr) return false;
+  auto drives = [&](YParameterController* controller) {
+    YLock lock(&controller->ListLock, true, true);
+    for (YParameterLink* link : controller->Links) {
+      if (link->GetTarget() == parameter) return true;
+    }
+    return false;
+  };
+  for (YMultiParameter* multi : plugin->MultiParameters) {
+    if (drives(multi)) return true;
+  }
+  return plugin->ParamLock != nullptr && drives(plugin->ParamLock.get());
+}
+
+void RebuildMultiParameterDependents(YAudioPlugin* plugin) {
+  for (YMultiParameter* multi : plugin->MultiParameters) multi->ClearDependents();
+  for (YMultiParameter* multi : plugin->MultiParameters) {
+    YLock lock(&multi->ListLock, true, true);
+    for (YParameterLink* link : multi->Links) {
+      if (link->ParameterExpressionEnabled) link->RegisterDependencies(multi->Index);
+    }
+  }
+}
+
+void ApplyLoadedMultiParameterValues(YAudioPlugin* plugin) {
+  YArray<YMultiParameter*> propagated;
+  for (YMultiParameter* multi : plugin->MultiParameters) {
+    if (!multi->Storable || (multi->Mode == YMultiParameter::kTrigger && multi->Randomizer)) continue;
+    multi->ApplyLoadedValue();
+    if (!multi->ControlsMPs) propagated.Add(multi);
+  }
+  for (YMultiParameter* multi : propagated) {
+    multi->Value.SetValueAndNotify(true, true, true);
+    multi->PropagateValue(false, true);
+  }
+  for (YMultiParameter* multi : propagated) multi->PropagateValue(false, true);
+}
+
+void StoreParamLock(YAudioPlugin* plugin, YArchive& archive) {
+  YParamLock* lock = plugin->ParamLock.get();
+  if (lock == nullptr || archive.item == nullptr) return;
+  const YString name("ParamLock");
+  if (archive.IsStoring()) {
+    if (!lock->Enabled && lock->Links.count == 0) return;
+    YArchive child = archive.ForChild(archive.item->GetOrAddSubItem(name));
+    lock->Store(child);
+  } else if (YXmlItem* found = archive.item->FindSubItem(name)) {
+    YArchive child = archive.ForChild(found);
+    lock->Store(child);
+  } else {
+    lock->Reset();
+  }
+}
+
+// ---- preset values and randomisation ----
+
+void YMultiParameter::SaveValueToPreset(YXmlItem& item, bool preset) {
+  if (!(preset ? StorableInPresets : Storable)) return;
+  YVariant text;
+  text.SetText(YString::FromDouble(Value.GetNormalized(), 10));
+  item.SetAttribute(YHashedName(YString::FromInteger(Index + 1)), text);
+}
+
+void YMultiParameter::LoadValueFromPreset(YXmlItem& item, double* values, bool preset) {
+  if (!(preset ? StorableInPresets : Storable)) return;
+  if (PresetLock != nullptr && *PresetLock) return;
+  const YHashedName key(YString::FromInteger(Index + 1));
+  if (item.HasAttribute(key)) {
+    const double v = item.GetAttribute().ToDouble();
+    Value.SetTargetNormalized(v);
+    Value.SetNormalized(v);
+  } else {
+    SetValueQuietly(DefaultValue);
+  }
+  if (values != nullptr) values[Index] = Value.GetNormalized();
+  if (!(Mode == kTrigger && Randomizer)) PropagateValue(false, true);
+}
+
+void YMultiParameter::RandomizeValue(bool variation) {
+  if (!Randomizable) return;
+  const double u = YRandom::ToUniform(YRandom::Next(), 1.0);
+  const double v = variation ? ClampUnitInterval(GetTarget() + 0.2 * u - 0.1) : u;
+  SetValueQuietly(v);
+  CurrentValue = v;
+  RampRunning = false;
+  RampPosition = v >= 0.5 ? 1 : 0;
+  RecomputeIncrements();
+  Value.SetValueAndNotify(true, true, true);
+  PropagateValue(true, true);
+}
+
+// ---- registration ----
+
+void YMultiParameter::RegisterParameters() {
+  if (Owner == nullptr) return;
+  const YMultiParameterOptions& options = Owner->MultiParameterOptions;
+  const int32_t i = Index;
+  const int32_t base =
+      options.MultiParameterOrderBase > 0 && i >= options.MultiParameterOrderBaseStart ? options.MultiParameterOrderBase : 0;
+  SetDefaultName();
+  if (i < options.PublishedMultiParameterCount) {
+    Value.order = Owner->Parent != nullptr ? -1 : -2;
+  } else {
+    Value.order = std::max(base, options.LargeMultiParameterOrder ? 30 : 0);
+  }
+  Owner->AddParameter(&Value, YString());
+  const YString group = JoinWithDash(YString("MultiParameters"), Value.GetName(false));
+  const int32_t order = std::max(base, options.LargeMultiParameterOrder ? 30 : 3);
+  Owner->AddParameterWithOrder(&Enabled, group, std::max(order, 100500), 0, true);
+  Owner->AddParameterWithOrder(&Visible, group, 0, -1, true);
+  if (!options.RegisterControllerDetails) return;
+  YLinkRangeParameter* ranges = RangeParameters != nullptr ? RangeParameters->parameters : nullptr;
+  if (ranges != nullptr) {
+    for (int32_t k = 0; k < 3; ++k) Owner->AddParameterWithOrder(&ranges[k], group, order, 0, true);
+  }
+  Owner->AddParameterWithOrder(&SwitchTime, group, order, 0, true);
+  Owner->AddParameterWithOrder(&Speed, group, std::max(base, 80501), 0, true);
+  Owner->AddParameterWithOrder(&StepCount, group, std::max(base, 100400), 0, true);
+  if (ranges != nullptr) {
+    for (int32_t k = 3; k < LinkRangeBlock::kCount; ++k) {
+      Owner->AddParameterWithOrder(&ranges[k], group, std::max(base, 71), 0, true);
+    }
+  }
 }

@@ -1,47 +1,270 @@
 #pragma once
-// What the plug-in core calls of a multiparameter (a macro control that drives linked
-// parameters) on the audio road.
+// A multiparameter is a macro control of the plug-in: one value from 0 to 1 that hosts see
+// and automate, driving a list of parameter links. It propagates every change at once, glides
+// and ramps once per block on the audio thread, keeps per-bank target values, shows and
+// parses its value in ten display modes, and is stored with the plug-in's state and presets.
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
+#include "control/ymultiparametervalue.h"
+#include "control/yparametercontroller.h"
+#include "core/yarray.h"
+#include "core/ystring.h"
 #include "io/yarchive.h"
+#include "plugin/yformattedparameter.h"
+#include "plugin/yparameterclasses.h"
+#include "plugin/yparametertable.h"
 
 class YAudioPlugin;
+class YMultiParameter;
+class YValueModeExpression;
+class YXmlItem;
 
-class YMultiParameter {
- public:
-  virtual ~YMultiParameter() = default;
+// x on n positions: k / (n - 1) with k the integer nearest to x (n - 1), halves to even.
+double StepQuantize(double x, int32_t n);
 
-  // Advances the multiparameter's links by one block of sampleCount samples at the
-  // processing rate.
-  virtual void ProcessBlock(int32_t sampleCount) = 0;
-  // Refreshes the meter values that the editor shows.
-  virtual void ProcessMeter() = 0;
-  // Whether the value is moving (its links must be updated this block).
-  virtual bool IsMoving() = 0;
-  // The multiparameter's kind; kind kMeterKind drives meters only.
-  virtual int32_t GetKind() const = 0;
-  static constexpr int32_t kMeterKind = 4;
-
-  // ---- its stored form ----
-
-  // Whether it drives anything worth storing.
-  virtual bool IsInUse() = 0;
-  // The settings (links, modes), then the parameters, in the archive's item.
-  virtual void Store(YArchive& archive) = 0;
-  virtual void StoreParameters(YArchive& archive) = 0;
-  // Deletes the links and makes the parameters anew with their defaults.
-  virtual void CreateParameters() = 0;
-  // Forgets every link, before a load.
-  virtual void ClearLinks() = 0;
-  // Forgets which other multiparameters it drives.
-  virtual void ClearControlledList() = 0;
-
- protected:
-  YMultiParameter() = default;
+// The plug-in's settings that decide how its multiparameters register and load.
+struct YMultiParameterOptions {
+  int32_t PublishedMultiParameterCount = 0;
+  int32_t MultiParameterOrderBase = 0;
+  int32_t MultiParameterOrderBaseStart = 0;
+  bool LargeMultiParameterOrder = false;
+  bool RegisterControllerDetails = true;
+  bool MultiParameterSameRowDefault = false;
+  bool ShowAdvancedControls = false;
+  bool SteppedAsContinuous = false;
 };
 
-// Makes the multiparameter of an index for a plug-in. The multiparameter code installs it;
-// until it does, plug-ins are created without multiparameters.
+// The value parameter that hosts see: its texts, steps and names come from its multiparameter.
+class YMultiParameterValue : public YValueParameterOf<YMultiParameterDoubleValue> {
+ public:
+  bool SetNormalized(double x) override;
+  double GetNormalized() override;
+  int32_t GetStepCount() override;
+  void* GetLinkedObject() override;
+  bool HasDisplayName() const override;
+  YString GetDisplayName(bool withPrefix) const override;
+  YString GetValueText() override { return FormatValue(GetNormalized()); }
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
+
+  void SetMulti(YMultiParameter* multi) {
+    Multi = multi;
+    value.Multi = multi;
+  }
+
+  // Not owned.
+  YMultiParameter* Multi = nullptr;
+};
+
+// An integer parameter that shows a fixed text at its minimum ("Off" for the step count).
+class YIntParameterWithMinText : public YIntParameter {
+ public:
+  YString GetValueText() override;
+  YString FormatValue(double x) override;
+  void Randomize() override;
+
+  YString MinText;
+};
+
+// The multiparameter adds its rows itself, as one of the plug-in's parameter sets, after the
+// plug-in's own parameters.
+class YMultiParameter : public YParameterController, public YParameterSet {
+ public:
+  enum MultiParameterMode : int32_t { kNormal = 0, kSwitch = 1, kTrigger = 2, kBanks = 3, kMeter = 4 };
+  // What the plug-in core's meter test compares with.
+  static constexpr int32_t kMeterKind = kMeter;
+  static constexpr int32_t kMaxBankCount = 128;
+  static constexpr int32_t kMinBankCount = 2;
+  static constexpr int32_t kValueModeFirstParameter = 2;
+  static constexpr int32_t kValueModeExpression = 9;
+
+  YMultiParameter(YAudioPlugin* owner, int32_t index);
+  ~YMultiParameter() override;
+
+  // ---- object ----
+
+  // The Reset of the controller: no links, every parameter and member at its default.
+  void Reset() override { CreateParameters(); }
+  void CreateParameters();
+  void SetDefaultName();
+  void Setup();
+  void ApplyLoadedValue() { Setup(); }
+  bool IsInUse();
+  void ClearBanks();
+  // Bounds BankCount first, so that every bank index stays inside the links' bank values.
+  void ResizeBanks();
+  YString GetGroupDisplayName() const;
+  YString GetDisplayName(bool longForm) const;
+  YString GetHelpText() const;
+  void RefreshLinkOwners() override;
+  bool UpdateRangeParameters() override;
+  YMultiParameterValue& GetValueParameter() { return Value; }
+  double GetTarget() { return Value.GetProcessing(); }
+
+  // ---- propagation ----
+
+  bool PropagateValue(bool notify, bool force);
+  double GetBankValue(YParameterLink* link, int32_t i, double f, int32_t r);
+  double GetBankValueAt(YParameterLink* link, double x);
+  bool AddDependent(int32_t index);
+  void ClearDependents();
+  int32_t GetDependentCount();
+
+  // ---- per block, on the audio thread ----
+
+  bool CheckActive();
+  void ProcessBlock(int32_t sampleCount);
+  void ProcessMeter();
+  // The names the plug-in core's block hook uses.
+  bool IsMoving() { return CheckActive(); }
+  int32_t GetKind() const { return Mode; }
+
+  // ---- texts ----
+
+  YString FormatValueText(double x);
+  double ParseValueText(const YString& text);
+  double MapThroughFirstLink(double x);
+  static double InvertShape(double y, double lo, double hi, YParameterLink* shapeLink, double tolerance,
+                            double minimalWidth);
+  static int32_t BankNameMatchScore(const YString& name, const YString& text);
+  static int32_t LongestPrefixMatch(const YString& word, const YString& text);
+
+  // ---- stored forms ----
+
+  // The "MultiParameter" element's attributes.
+  void Store(YArchive& archive);
+  // Its "Parameter" children; loading refreshes the value as Setup does.
+  void StoreLinks(YArchive& archive);
+  void StoreParameters(YArchive& archive) { StoreLinks(archive); }
+  void ClearLinks();
+  void ClearControlledList() { ClearDependents(); }
+  void RegisterParameters();
+  void Register(YAudioPluginBase* plugin) override {
+    static_cast<void>(plugin);
+    RegisterParameters();
+  }
+  void SaveValueToPreset(YXmlItem& item, bool preset);
+  void LoadValueFromPreset(YXmlItem& item, double* values, bool preset);
+  void RandomizeValue(bool variation);
+
+  // ---- members ----
+
+  YString Name;
+  YString Group;
+  YString Info;
+  int32_t EditorKind = 0;
+  int32_t PanelType = 0;
+  bool SameRow = false;
+  bool SeparateCollapse = false;
+  bool Collapsed = false;
+  bool Resizable = true;
+  bool ResizableY = false;
+  bool ShowName = true;
+  bool AllowSteppedContinuous = false;
+  bool FineControl = false;
+  bool Advanced = false;
+  // Not owned; while it points to true, preset values leave this multiparameter alone.
+  bool* PresetLock = nullptr;
+  bool Randomizable = true;
+  bool MachineLearningEnable = true;
+  bool FuncDisabled = false;
+  bool Storable = true;
+  bool StorableInPresets = true;
+  bool ControlsMPs = false;
+  bool GenerateDoc = true;
+  uint32_t Color = 0x808080;
+  uint32_t GroupColor = 0x808080;
+  int32_t SelectedTab = 0;
+  double CurrentValue = 0.5;
+  YSwitchParameter Enabled;
+  YSwitchParameter Visible;
+  YMultiParameterValue Value;
+  double DefaultValue = 0.5;
+  double Origin = 0;
+  int32_t ValueMode = 0;
+  bool MinIsOff = false;
+  bool MaxIsOff = false;
+  bool OriginIsOff = false;
+  YString VMExpression;
+  YString VMExpressionToValue;
+  std::unique_ptr<YValueModeExpression> ValueExpression;
+  int32_t Mode = kNormal;
+  bool Randomizer = false;
+  bool ActLikeRandomizer = false;
+  bool XYPad4Banks = false;
+  double XYRatioPower = 3.0;
+  double BankValuePower = 1.0;
+  bool RampRunning = false;
+  double RampPosition = 0;
+  double RampDirection = 0;
+  double LastTriggerValue = 0;
+  YTimeParameter Speed;
+  YTimeParameter SwitchTime;
+  YIntParameterWithMinText StepCount;
+  int32_t Index = 0;
+  std::atomic<int32_t> TextGuard{0};
+  std::atomic<int32_t> ParseGuard{0};
+  std::atomic<int32_t> PropagationGuard{0};
+  bool CyclicMode = false;
+  int32_t BankCount = 4;
+  YStringArray BankNames;
+  YStringArray BankCheckNames;
+  YArray<int32_t, 0, YArrayHeap::kAligned32> Dependents;
+  std::mutex DependentsLock;
+
+ protected:
+  YMultiParameter* GetBankOwner() override { return this; }
+
+ private:
+  void OnValueChanged(YEventArgs* args);
+  void OnActivityChanged(YEventArgs* args);
+  void OnRangeChanged(YEventArgs* args);
+  // A change of any range parameter propagates again, so the new range takes effect at once.
+  void SubscribeRangeParameters();
+  void RecomputeIncrements();
+  // Target and current value at v, clamped, with the changed flags and no events.
+  void SetValueQuietly(double v);
+  void PostDisplay();
+  // Steps 2 to 12 of a propagation; the caller holds the guard.
+  bool PropagateGuarded(bool notify, bool force);
+  void DriveLinks(double v);
+  int32_t GetSpan() const { return CyclicMode ? BankCount : BankCount - 1; }
+  YString FormatGuarded(double x);
+  double ParseGuarded(const YString& text);
+  YString FormatByFirstParameter(double h);
+  YString BankName(int32_t k) const;
+
+  // The thread whose propagation holds the guard; a call refused from another thread asks
+  // that one to go round once more, so that its value is not lost.
+  std::atomic<const void*> propagationThread{nullptr};
+  std::atomic<bool> propagationPending{false};
+};
+
+// Not 0 while the plug-in core restores an undo step; the random trigger sends nothing then.
+std::atomic<int32_t>& UndoRestoreCount();
+inline int32_t GetUndoRestoreCount() { return UndoRestoreCount().load(std::memory_order_acquire); }
+
+// The multiparameters of a plug-in: made in index order by the controller creation.
+void CreateMultiParameters(YAudioPlugin* plugin, int32_t count);
+// The plug-in's flag that its multiparameters need per-block processing: some multiparameter
+// has links and glides, ramps, triggers or meters. Run by the set-up and by every change of
+// an Enabled, Speed or Switch time.
+void UpdateMultiParameterActivity(YAudioPlugin* plugin);
+// The standard factory.
+YMultiParameter* CreateMultiParameter(YAudioPlugin* owner, int32_t index);
+// True when the parameter is the target of a link of a multiparameter or the parameter lock.
+bool IsParameterModulated(YAudioPlugin* plugin, const YParameter* parameter);
+// After a load of the link lists: every dependents list built anew.
+void RebuildMultiParameterDependents(YAudioPlugin* plugin);
+// After a state load: each storable multiparameter applies its loaded value and propagates it.
+void ApplyLoadedMultiParameterValues(YAudioPlugin* plugin);
+// The "ParamLock" element of a plug-in's settings.
+void StoreParamLock(YAudioPlugin* plugin, YArchive& archive);
+
+// The factory the plug-in core creates its multiparameters through.
 using YMultiParameterFactory = YMultiParameter* (*)(YAudioPlugin* owner, int32_t index);
 YMultiParameterFactory GetMultiParameterFactory();
 // Returns the previous factory; null removes it.

@@ -68,6 +68,8 @@ class YAudioPlugin : public YAudioPluginBase {
   // Registers and numbers the parameter table once, host-visible rows first.
   void BuildParameterTable(bool resolveReferences);
   void RebuildParameterTable() override { BuildParameterTable(true); }
+  // The controllers' link targets by name, after the table changed.
+  void ResolveParameterReferences() override;
   // A host's normalized value for a row (times as SetParameterEdited's). Never waits: a
   // change that finds the locks busy is kept and applied, in order, once they are free.
   void SetParameterFromHost(int32_t time, int32_t index, double value);
@@ -201,6 +203,9 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t SilenceCountdown = kAsleepCountdown;
   uint8_t SilenceFlags = kTailWaitBegun;
   YOwnedPointerArray<YMultiParameter> MultiParameters;
+  YMultiParameterOptions MultiParameterOptions;
+  // Keeps the parameters it names across state and preset loads.
+  std::unique_ptr<YParamLock> ParamLock;
   // Whether any multiparameter is active, whether their block updates run, whether their
   // meters update.
   bool multiParametersActivity = false;

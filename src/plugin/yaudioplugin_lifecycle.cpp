@@ -123,6 +123,7 @@ void YAudioPlugin::CreateParameters() {
 void YAudioPlugin::CreateControllers() {
   const int32_t channels = MaxChannelCount > 0 ? MaxChannelCount : 1;
   SurroundSettings.Resize(channels);
+  if (ParamLock == nullptr) ParamLock = std::make_unique<YParamLock>(this);
   if ((PluginFlags & 0x01) != 0) {
     if ((flagsA & kNestedChild) != 0 && Parent != nullptr && (Parent->FeatureBytes[1] & (1 << 2)) == 0) {
       tableFlags &= static_cast<uint8_t>(~kTableEnabled);

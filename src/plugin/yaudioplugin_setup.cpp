@@ -70,7 +70,8 @@ void YAudioPlugin::Setup_Locked() {
     EnsureOversampler(true);
 
     // 5: the controllers.
-    multiParametersActivity = MultiParameters.count > 0;
+    UpdateMultiParameterActivity(this);
+    for (YMultiParameter* multi : MultiParameters) multi->Setup();
     modulatorActivity = false;
 
     // 6: the limiter.

@@ -5,6 +5,7 @@
 #include "control/ycontrollervalueparameter.h"
 #include "control/ytempoparameter.h"
 #include "core/yvalueformat.h"
+#include "control/ymultiparametervalue.h"
 #include "io/yxmlitem.h"
 #include "plugin/ycentreweightedvalue.h"
 
@@ -154,6 +155,7 @@ template class YValueParameterOf<YLogValueWithMaxText>;
 template class YValueParameterOf<YGainValue>;
 template class YValueParameterOf<YQValue>;
 template class YValueParameterOf<YLinkedPercentValue>;
+template class YValueParameterOf<YMultiParameterDoubleValue>;
 template class YValueParameterOf<YControllerValue>;
 template class YValueParameterOf<YTempoValue>;
 template class YValueParameterOf<YCentreWeightedValue>;

@@ -66,7 +66,9 @@ void YAudioPlugin::ResetControllersForLoad(const YArchive& archive) {
 
 bool YAudioPlugin::ClearParametersAndReport() {
   ClearParameters();
-  return false;
+  bool changed = false;
+  for (YMultiParameter* multi : MultiParameters) changed = multi->UpdateRangeParameters() || changed;
+  return changed;
 }
 
 void YAudioPlugin::Store(YArchive& archive) {
@@ -130,13 +132,17 @@ void YAudioPlugin::Store(YArchive& archive) {
       GuardedRun("YAudioPlugin::StoreMultiParameters parameters", [&] {
         pass(true);
         if (container != nullptr && IsEmptyItem(container)) container->Delete();
-        for (YMultiParameter* multi : MultiParameters) multi->ClearControlledList();
+        if (!storing) {
+          RebuildMultiParameterDependents(this);
+          ApplyLoadedMultiParameterValues(this);
+        }
       });
     }
     // Once the table is there: the controllers find their targets by name.
     StoreControllers(archive);
     StoreArp(archive);
   }
+  GuardedRun("YAudioPlugin::StoreParamLock", [&] { StoreParamLock(this, archive); });
   StoreProcessingOptions(archive);
   if (!storing) {
     tableFlags |= kFlushScheduledAutomation;
@@ -258,6 +264,14 @@ bool YAudioPlugin::StoreLock(YAudioPlugin* p, YArchive& archive) {
     if (loading) scope = std::make_unique<DeferredUpdateScope>(p);
     p->SuppressAutomation();
     p->flagsB |= kParametersChanged;
+    // The locked parameters keep the values they had before the outermost load.
+    YAudioPlugin* root = p->GetRoot();
+    auto locks = [&](auto&& step) {
+      if (!loading) return;
+      if (p->ParamLock != nullptr) step(*p->ParamLock);
+      if (root != p && root->ParamLock != nullptr) step(*root->ParamLock);
+    };
+    locks([](YParamLock& lock) { lock.Capture(); });
     ok = GuardedCall("StoreLock", false, [&] {
       p->StoreIfUnlocked(archive);
       if (loading) {
@@ -278,6 +292,7 @@ bool YAudioPlugin::StoreLock(YAudioPlugin* p, YArchive& archive) {
       }
       return true;
     });
+    GuardedRun("YParamLock::Restore", [&] { locks([](YParamLock& lock) { lock.Restore(); }); });
     p->ReleaseAutomation();
     scope.reset();
     // The history describes states of what was there before the load.

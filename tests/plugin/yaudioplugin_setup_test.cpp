@@ -11,21 +11,11 @@ using testhost::RecordingHost;
 namespace {
 
 struct CountingMulti : YMultiParameter {
-  explicit CountingMulti(int32_t i) : index(i) {}
-  void ProcessBlock(int32_t) override {}
-  void ProcessMeter() override {}
-  bool IsMoving() override { return false; }
-  int32_t GetKind() const override { return 0; }
-  bool IsInUse() override { return false; }
-  void Store(YArchive&) override {}
-  void StoreParameters(YArchive&) override {}
-  void CreateParameters() override {}
-  void ClearLinks() override {}
-  void ClearControlledList() override {}
+  CountingMulti(YAudioPlugin* owner, int32_t i) : YMultiParameter(owner, i), index(i) {}
   int32_t index;
 };
 
-YMultiParameter* MakeMulti(YAudioPlugin*, int32_t index) { return new CountingMulti(index); }
+YMultiParameter* MakeMulti(YAudioPlugin* owner, int32_t index) { return new CountingMulti(owner, index); }
 
 }  // namespace
 

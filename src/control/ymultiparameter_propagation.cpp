@@ -1,0 +1,290 @@
+// Propagation of a multiparameter's value to its links, the bank values, the XY pad, the
+// random trigger and the dependents; and the per-block glide, ramps and meters.
+#include <cmath>
+
+#include "control/ymultiparameter.h"
+#include "core/yrandom.h"
+#include "plugin/yaudioplugin.h"
+
+namespace {
+
+// The token of the calling thread, compared by address only.
+const void* ThreadToken() {
+  static thread_local char token;
+  return &token;
+}
+
+// Bank weights of the XY pad: bilinear for four banks at the corners, else inverse distances
+// to points on a circle.
+void ComputeXYWeights(int32_t n, double x, double y, double* weights, double power) {
+  if (n == 4) {
+    weights[0] = (1 - y) * (1 - x);
+    weights[1] = (1 - y) * x;
+    weights[2] = (1 - x) * y;
+    weights[3] = x * y;
+    return;
+  }
+  constexpr double kDegree = 3.14159265358979323846 / 180.0;
+  const double a0 = n == 3 ? -90.0 : 0.0;
+  const double d = n == 3 ? -360.0 / n : 360.0 / n;
+  double sum = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const double angle = (a0 + k * d) * kDegree;
+    const double px = 0.5 + 0.5 * std::cos(angle);
+    const double py = 0.5 + 0.5 * std::sin(angle);
+    const double distance = std::hypot(x - px, y - py);
+    const double raised = std::pow(distance, power);
+    weights[k] = 1.0 / (raised > 1e-10 ? raised : 1e-10);
+    sum += weights[k];
+  }
+  const double scale = 1.0 / (sum > 1e-10 ? sum : 1e-10);
+  for (int32_t k = 0; k < n; ++k) weights[k] *= scale;
+}
+
+}  // namespace
+
+bool YMultiParameter::PropagateValue(bool notify, bool force) {
+  int32_t expected = 0;
+  if (!PropagationGuard.compare_exchange_strong(expected, 1)) {
+    // Re-entered on the same thread (a cycle of multiparameters) it stops here; from another
+    // thread the propagation under way repeats with the newer value.
+    if (propagationThread.load() != ThreadToken()) propagationPending.store(true);
+    return false;
+  }
+  propagationThread.store(ThreadToken());
+  struct Release {
+    YMultiParameter* self;
+    ~Release() {
+      self->propagationThread.store(nullptr);
+      self->PropagationGuard.store(0);
+    }
+  } release{this};
+  bool result = false;
+  // Bounded, so that a host that keeps changing the value cannot hold this thread for good.
+  for (int32_t round = 0; round < 8; ++round) {
+    propagationPending.store(false);
+    result = PropagateGuarded(notify, force);
+    if (!propagationPending.load()) break;
+  }
+  return result;
+}
+
+bool YMultiParameter::PropagateGuarded(bool notify, bool force) {
+  if (Mode == kMeter) return false;
+  if (!FuncDisabled && !Enabled.IsOn()) return false;
+  YOwnedPointerArray<YMultiParameter>& multis = Owner->MultiParameters;
+  bool yAxis = false;
+  if (Index >= 1 && Index - 1 < multis.count) {
+    YMultiParameter* partner = multis[Index - 1];
+    if (partner->Mode == kBanks && partner->BankCount >= 3 && partner->XYPad4Banks && partner->Index + 1 < multis.count) {
+      partner->PropagateValue(false, force);
+      CurrentValue = GetTarget();
+      yAxis = true;
+    }
+  }
+  if (!yAxis) {
+    double v;
+    if (Mode == kSwitch) {
+      v = SwitchTime.value.Get() > 1e-10 ? RampPosition : Value.value.Get();
+    } else if (Mode == kTrigger) {
+      v = RampPosition;
+    } else {
+      const double t = GetTarget();
+      if (!force && std::fabs(CurrentValue - t) >= 1e-10 && Speed.value.Get() > 1e-10) {
+        // The glide belongs to ProcessBlock.
+      } else {
+        CurrentValue = t;
+      }
+      v = CurrentValue;
+    }
+    if (StepCount.value.Get() >= 2) v = StepQuantize(v, StepCount.value.Get());
+    YLock data(Owner->GetDataLock(), true, true);
+    YLock list(&ListLock, true, true);
+    DriveLinks(v);
+  }
+  if (notify) Value.SetValueAndNotify(true, true, true);
+  PostDisplay();
+  // From copies taken under the lock, so that no lock is held while the dependents take
+  // the data lock.
+  int32_t copy[32];
+  for (int32_t start = 0;; start += 32) {
+    int32_t n = 0;
+    {
+      std::lock_guard<std::mutex> lock(DependentsLock);
+      for (int32_t i = start; i < Dependents.count && n < 32; ++i) copy[n++] = Dependents[i];
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      if (copy[i] >= 0 && copy[i] < multis.count) multis[copy[i]]->PropagateValue(false, false);
+    }
+    if (n < 32) break;
+  }
+  return true;
+}
+
+void YMultiParameter::DriveLinks(double v) {
+  YOwnedPointerArray<YMultiParameter>& multis = Owner->MultiParameters;
+  const int32_t n = BankCount;
+  if (Mode == kBanks && XYPad4Banks && n >= 3 && Index + 1 < multis.count) {
+    double weights[kMaxBankCount];
+    ComputeXYWeights(n, GetTarget(), 1 - multis[Index + 1]->GetTarget(), weights, XYRatioPower);
+    for (YParameterLink* link : Links) {
+      if (!link->ParameterEnabled) continue;
+      double s = 0;
+      for (int32_t k = 0; k < n; ++k) s += link->BankValues[k] * weights[k];
+      if (BankValuePower != 1.0) s = ClampUnitInterval(std::pow(s, BankValuePower));
+      if (link->ShapeEnabled) s = link->EvaluateShape(s);
+      link->ApplyToTarget(s);
+    }
+    return;
+  }
+  if (Mode == kBanks) {
+    const double p = v * GetSpan();
+    const int32_t i = static_cast<int32_t>(p);
+    const int32_t r = static_cast<int32_t>(std::nearbyint(p));
+    for (YParameterLink* link : Links) {
+      if (link->ParameterEnabled) link->ApplyToTarget(GetBankValue(link, i, p - i, r));
+    }
+    return;
+  }
+  bool random = false;
+  if (Mode == kTrigger && Randomizer) {
+    const double old = LastTriggerValue;
+    LastTriggerValue = v;
+    if (GetUndoRestoreCount() != 0 || old > 0.5 || !(v > 0.5)) return;
+    random = true;
+  }
+  for (YParameterLink* link : Links) {
+    if (link->ParameterEnabled && link->ParameterExpressionEnabled) link->RefreshExpressionVariables(this);
+  }
+  YParameterLink* first = Links.count > 0 ? Links[0] : nullptr;
+  for (int32_t i = 0; i < Links.count; ++i) {
+    YParameterLink* link = Links[i];
+    if (!link->ParameterEnabled) continue;
+    const double x = random ? YRandom::ToUniform(YRandom::Next(), 1.0) : v;
+    link->ApplyToTarget(link->MapValue(x, i, first));
+  }
+}
+
+double YMultiParameter::GetBankValue(YParameterLink* link, int32_t i, double f, int32_t r) {
+  const int32_t n = BankCount;
+  const bool interpolate = link->Interpolate && !(AllowSteppedContinuous && StepCount.value.Get() < 2);
+  auto at = [&](int32_t k) {
+    if (CyclicMode) k %= n;
+    if (k < 0) k = 0;
+    if (k >= n) k = n - 1;
+    return link->BankValues[k];
+  };
+  double s;
+  if (interpolate) {
+    const double a = at(i);
+    // The neighbour is read only when it counts, so the last bank never reads past the list.
+    s = f != 0 ? a + (at(i + 1) - a) * f : a;
+  } else {
+    s = at(r);
+  }
+  // A stored power of 0 or below must not send an infinite value to the target.
+  if (BankValuePower != 1.0) s = ClampUnitInterval(std::pow(s, BankValuePower));
+  if (link->ShapeEnabled) s = link->EvaluateShape(s);
+  return s;
+}
+
+double YMultiParameter::GetBankValueAt(YParameterLink* link, double x) {
+  const double p = x * GetSpan();
+  const int32_t i = static_cast<int32_t>(p);
+  return GetBankValue(link, i, p - i, static_cast<int32_t>(std::nearbyint(p)));
+}
+
+bool YMultiParameter::AddDependent(int32_t index) {
+  std::lock_guard<std::mutex> lock(DependentsLock);
+  for (int32_t d : Dependents) {
+    if (d == index) return false;
+  }
+  Dependents.Add(index);
+  return true;
+}
+
+void YMultiParameter::ClearDependents() {
+  std::lock_guard<std::mutex> lock(DependentsLock);
+  Dependents.Clear();
+}
+
+int32_t YMultiParameter::GetDependentCount() {
+  std::lock_guard<std::mutex> lock(DependentsLock);
+  return Dependents.count;
+}
+
+// ---- per block ----
+
+bool YMultiParameter::CheckActive() {
+  if (Mode == kSwitch || Mode == kTrigger) {
+    const bool high = RampRunning ? RampDirection > 0 : RampPosition >= 0.5;
+    const double target = GetTarget();
+    if ((target < 0.5) == high) {
+      RampRunning = true;
+      const double b = Value.value.Get();
+      RampDirection = b >= 0.5 ? 1 : -1;
+      SetValueQuietly(b >= 0.5 ? 1 : 0);
+    }
+    return RampRunning;
+  }
+  if (Mode == kNormal || Mode == kBanks) return std::fabs(CurrentValue - GetTarget()) >= 1e-10;
+  return false;
+}
+
+void YMultiParameter::ProcessBlock(int32_t sampleCount) {
+  if (Mode == kMeter) return;
+  const double sampleRate = Owner->ProcessingRate > 0 ? Owner->ProcessingRate : Owner->SampleRate;
+  if (RampRunning) {
+    YLock lock(&ListLock, true, true);
+    double rate = sampleRate * SwitchTime.value.Get();
+    if (!(rate >= 1e-10)) rate = 1e-10;
+    RampPosition += sampleCount * RampDirection / rate;
+    if (RampPosition < 0) {
+      RampPosition = 0;
+      RampRunning = false;
+    } else if (RampPosition > 1) {
+      RampPosition = 1;
+      if (Mode == kTrigger) {
+        RampDirection = -RampDirection;
+        SetValueQuietly(0);
+      } else {
+        RampRunning = false;
+      }
+    }
+  } else {
+    if (Mode != kNormal && Mode != kBanks) return;
+    const double target = GetTarget();
+    if (std::fabs(CurrentValue - target) < 1e-10) return;
+    const double speed = Speed.value.Get();
+    if (speed > 1e-10 && sampleRate > 0) {
+      const double step = sampleCount / (speed * sampleRate);
+      double move = target - CurrentValue;
+      if (move > step) move = step;
+      if (move < -step) move = -step;
+      CurrentValue += move;
+    }
+  }
+  if (!PropagateValue(false, false)) PostDisplay();
+}
+
+void YMultiParameter::ProcessMeter() {
+  if (Mode != kMeter) return;
+  YParameterLink* link = nullptr;
+  {
+    YLock lock(&ListLock, true, true);
+    for (YParameterLink* candidate : Links) {
+      if (candidate->ParameterEnabled) {
+        link = candidate;
+        break;
+      }
+    }
+    if (link == nullptr) return;
+    double d;
+    {
+      std::lock_guard<std::mutex> expression(link->ExpressionLock);
+      d = link->MapValueBack(this);
+    }
+    SetValueQuietly(d);
+  }
+  PostDisplay();
+}

@@ -1,0 +1,237 @@
+// Per-block glide and ramps, and the propagation rules of the modes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <future>
+#include <thread>
+
+#include "control/link_host.h"
+#include "control/ymultiparameter.h"
+
+using namespace linkhost;
+
+namespace {
+
+struct Fixture {
+  explicit Fixture(const char* mode = "Normal", double speed = 0, double switchTime = 0) : plugin(10) {
+    plugin.Initialize();
+    plugin.ProcessingRate = 48000;
+    YXmlItem element;
+    SetText(element, "Mode", mode);
+    SetNumber(element, "Speed", speed);
+    SetNumber(element, "SwitchTime", switchTime);
+    SetNumber(element, "Value", 0);
+    AddLink(element, "T0");
+    LoadMulti(multi(), element);
+    multi().Setup();
+  }
+  YMultiParameter& multi() { return *plugin.Multi(0); }
+  double target() { return plugin.Target(0)->GetNormalized(); }
+  // One block as the plug-in core runs it.
+  void Block(int32_t n) {
+    if (multi().CheckActive()) multi().ProcessBlock(n);
+  }
+  MultiParameterScope scope;
+  LinkHostPlugin plugin;
+};
+
+}  // namespace
+
+TEST(YMultiParameterBlocks, GlideReachesItsTargetInTheSpeedsTimeAtBlockSizesOneAnd4096) {
+  for (int32_t n : {1, 4096, 480}) {
+    Fixture f("Normal", 1.0);
+    Move(f.multi(), 1.0);
+    EXPECT_EQ(f.target(), 0.0) << "a move of a gliding multiparameter sends no jump";
+    int64_t samples = 0;
+    bool halfway = false;
+    while (f.multi().CheckActive() && samples < 200000) {
+      f.multi().ProcessBlock(n);
+      samples += n;
+      if (!halfway && samples >= 24000) {
+        halfway = true;
+        EXPECT_NEAR(f.target(), std::min(1.0, samples / 48000.0), 1e-9) << n;
+      }
+    }
+    // One second at 48 kHz, to the block.
+    EXPECT_GE(samples, 48000 - 1) << n;
+    EXPECT_LT(samples, 48000 + n) << n;
+    EXPECT_EQ(f.multi().CurrentValue, 1.0);
+    EXPECT_EQ(f.target(), 1.0);
+  }
+}
+
+TEST(YMultiParameterBlocks, SwitchAndTriggerRampOverTheSwitchTime) {
+  {
+    Fixture f("Switch", 0, 0.5);
+    Move(f.multi(), 1.0);
+    int blocks = 0;
+    while (f.multi().CheckActive()) {
+      f.multi().ProcessBlock(480);
+      ++blocks;
+      if (blocks == 10) {
+        EXPECT_NEAR(f.multi().RampPosition, 0.2, 1e-12);
+      }
+    }
+    EXPECT_EQ(blocks, 50);
+    EXPECT_EQ(f.multi().RampPosition, 1.0);
+    EXPECT_NEAR(f.target(), 1.0, 1e-12);
+  }
+  {
+    Fixture f("Trigger", 0, 0.5);
+    Move(f.multi(), 1.0);
+    int up = 0;
+    while (f.multi().CheckActive() && f.multi().RampDirection > 0) {
+      f.multi().ProcessBlock(480);
+      ++up;
+    }
+    EXPECT_EQ(up, 50);
+    EXPECT_EQ(f.multi().GetTarget(), 0.0) << "the trigger releases at the top";
+    int down = 0;
+    while (f.multi().CheckActive()) {
+      f.multi().ProcessBlock(480);
+      ++down;
+    }
+    EXPECT_EQ(down, 50);
+    EXPECT_EQ(f.multi().RampPosition, 0.0);
+    EXPECT_EQ(f.target(), 0.0);
+  }
+}
+
+TEST(YMultiParameterBlocks, ActivityAndMeters) {
+  Fixture idle("Normal", 0);
+  UpdateMultiParameterActivity(&idle.plugin);
+  EXPECT_FALSE(idle.plugin.multiParametersActivity) << "Speed 0 needs no blocks";
+  Move(idle.multi(), 0.7);
+  EXPECT_FALSE(idle.multi().CheckActive());
+  EXPECT_NEAR(idle.target(), 0.7, 1e-12);
+
+  Fixture meter("Meter");
+  UpdateMultiParameterActivity(&meter.plugin);
+  EXPECT_TRUE(meter.plugin.multiParametersActivity);
+  YParameterLink& link = *meter.multi().Links[0];
+  link.Value.SetTargetNormalized(0.2);
+  link.MaxValue.SetTargetNormalized(0.6);
+  for (const auto& [t, shown] : {std::pair{0.4, 0.5}, {0.1, 0.0}, {0.9, 1.0}}) {
+    meter.plugin.Target(0)->SetNormalized(t);
+    meter.multi().ProcessMeter();
+    EXPECT_NEAR(meter.multi().Value.GetNormalized(), shown, 1e-12) << t;
+  }
+}
+
+TEST(YMultiParameterBlocks, PropagationRulesOfTheModes) {
+  // Steps: 5 positions and 0.6 give 0.5; 2 positions and 0.5 give 0 (halves to even).
+  for (const auto& [steps, x, sent] : {std::tuple{5, 0.6, 0.5}, {2, 0.5, 0.0}}) {
+    Fixture f;
+    f.multi().StepCount.value.Set(steps);
+    Move(f.multi(), x);
+    EXPECT_EQ(f.target(), sent) << steps;
+  }
+  // Disabled sends nothing unless FuncDisabled; Meter never sends.
+  Fixture f;
+  f.multi().Enabled.SetOn(false);
+  EXPECT_FALSE(f.multi().PropagateValue(false, true));
+  Move(f.multi(), 0.8);
+  EXPECT_EQ(f.target(), 0.0);
+  f.multi().FuncDisabled = true;
+  EXPECT_TRUE(f.multi().PropagateValue(false, true));
+  EXPECT_NEAR(f.target(), 0.8, 1e-12);
+  f.multi().Mode = YMultiParameter::kMeter;
+  EXPECT_FALSE(f.multi().PropagateValue(false, true));
+}
+
+TEST(YMultiParameterBlocks, RandomTriggerFiresOnRisesThroughTheMiddleOnly) {
+  Fixture f("Trigger");
+  f.multi().Randomizer = true;
+  double last = f.target();
+  for (const auto& [v, fires] : {std::pair{0.0, false}, {0.7, true}, {0.8, false}, {0.3, false}, {0.9, true}}) {
+    f.multi().RampPosition = v;
+    f.multi().PropagateValue(false, false);
+    EXPECT_EQ(f.target() != last, fires) << v;
+    last = f.target();
+  }
+}
+
+TEST(YMultiParameterBlocks, MultiparametersThatDriveEachOtherStop) {
+  MultiParameterScope scope;
+  LinkHostPlugin plugin(0, 2);
+  plugin.Initialize();
+  for (int k = 0; k < 2; ++k) {
+    YXmlItem element;
+    AddLink(element, k == 0 ? "Param 2" : "Param 1");
+    LoadMulti(*plugin.Multi(k), element);
+  }
+  RebuildMultiParameterDependents(&plugin);
+  Move(*plugin.Multi(0), 0.25);
+  EXPECT_NEAR(plugin.Multi(1)->Value.GetNormalized(), 0.25, 1e-12);
+  EXPECT_EQ(plugin.Multi(0)->PropagationGuard.load(), 0);
+  EXPECT_EQ(plugin.Multi(1)->PropagationGuard.load(), 0);
+}
+
+TEST(YMultiParameterBlocks, XYPadCornerGivesTheLastBank) {
+  MultiParameterScope scope;
+  LinkHostPlugin plugin(5, 2);
+  plugin.Initialize();
+  YXmlItem element;
+  SetText(element, "Mode", "Banks");
+  SetNumber(element, "XYPad4Banks", 1);
+  YXmlItem* link = AddLink(element, "T0");
+  SetNumber(*link, "ExtRes", 1);
+  const double banks[4] = {0.1, 0.2, 0.3, 0.45};
+  link->SetBinaryValue(banks, sizeof(banks), false);
+  LoadMulti(*plugin.Multi(0), element);
+  Move(*plugin.Multi(1), 0.0);
+  Move(*plugin.Multi(0), 1.0);
+  EXPECT_NEAR(plugin.Target(0)->GetNormalized(), 0.45, 1e-12);
+  Move(*plugin.Multi(1), 1.0);
+  EXPECT_NEAR(plugin.Target(0)->GetNormalized(), 0.2, 1e-12) << "the Y axis drives the pad too";
+}
+
+namespace {
+
+// A target whose first write waits until the test lets it go, so that a second thread can
+// move the multiparameter while the first propagation is under way.
+class GateParameter : public YValueParameter {
+ public:
+  bool SetNormalized(double x) override {
+    if (armed.exchange(false)) {
+      entered.set_value();
+      release.get_future().wait();
+    }
+    return YValueParameter::SetNormalized(x);
+  }
+  std::atomic<bool> armed{false};
+  std::promise<void> entered;
+  std::promise<void> release;
+};
+
+class GatePlugin : public LinkHostPlugin {
+ public:
+  GatePlugin() : LinkHostPlugin(0, 1) {}
+  void CreateParameters() override {
+    LinkHostPlugin::CreateParameters();
+    gate.InitializeFormatted(this, T("Gate"), YString(), YString());
+  }
+  ~GatePlugin() override { ClearParameters(); }
+  GateParameter gate;
+};
+
+}  // namespace
+
+TEST(YMultiParameterBlocks, AMoveFromAnotherThreadDuringAPropagationIsNotLost) {
+  MultiParameterScope scope;
+  GatePlugin plugin;
+  plugin.Initialize();
+  YMultiParameter& multi = *plugin.Multi(0);
+  YXmlItem element;
+  AddLink(element, "Gate");
+  LoadMulti(multi, element);
+  plugin.gate.armed = true;
+  std::thread first([&] { Move(multi, 0.3); });
+  plugin.gate.entered.get_future().wait();
+  Move(multi, 0.9);
+  plugin.gate.release.set_value();
+  first.join();
+  EXPECT_NEAR(plugin.gate.GetNormalized(), 0.9, 1e-12);
+  EXPECT_EQ(multi.PropagationGuard.load(), 0);
+}

@@ -1,0 +1,153 @@
+// The value texts of a multiparameter in its display modes, typed texts back, and the
+// value-mode templates.
+#include <gtest/gtest.h>
+
+#include "control/link_host.h"
+#include "control/ymultiparameter.h"
+
+using namespace linkhost;
+
+namespace {
+
+struct Host {
+  Host() : plugin(10) { plugin.Initialize(); }
+  YMultiParameter& Banks(std::initializer_list<const char*> names, const char* valueMode, bool cyclic = false) {
+    YXmlItem element;
+    SetText(element, "Mode", "Banks");
+    SetText(element, "ValueMode", valueMode);
+    SetNumber(element, "BankCount", static_cast<double>(names.size()));
+    SetNumber(element, "CyclicMode", cyclic);
+    int i = 0;
+    for (const char* name : names) SetText(element, ("BankName" + std::to_string(i++)).c_str(), name);
+    YMultiParameter& multi = *plugin.Multi(0);
+    LoadMulti(multi, element);
+    return multi;
+  }
+  MultiParameterScope scope;
+  LinkHostPlugin plugin;
+};
+
+}  // namespace
+
+TEST(YMultiParameterText, BankTexts) {
+  Host host;
+  struct Case {
+    std::initializer_list<const char*> names;
+    const char* valueMode;
+    double x;
+    const char* text;
+  } cases[] = {
+      {{"A", "B", "C"}, "By bank names with percents", 0.25, "50% A, 50% B"},
+      {{"A", "B", "C"}, "By bank names with percents", 0.5, "B"},
+      {{"A", "B", "C"}, "By bank names with percents", 0.9996, "C"},
+      {{"100 Hz", "1000 Hz"}, "By bank name interpolated log", 0.5, "316.2 Hz"},
+      {{"100 Hz", "1000 Hz"}, "By bank name interpolated", 0.5, "550.0 Hz"},
+      {{"100 Hz", "3000 Hz"}, "By bank name interpolated", 0.5, "1550 Hz"},
+      {{"+0 dB", "+12 dB"}, "By bank name interpolated", 0.5, "+6.00 dB"},
+      {{"a", "b", "c", "d", "e"}, "By bank number", 0.5, "3.00"},
+      {{"a", "b", "c", "d", "e"}, "By bank number and name", 0.5, "3.00 c"},
+      {{"Low", "High"}, "By bank name", 0.4, "Low"},
+      {{"Low", "High"}, "Percents (-100% to 100%)", 0.25, "-50.0%"},
+  };
+  for (const Case& c : cases) {
+    YMultiParameter& multi = host.Banks(c.names, c.valueMode);
+    EXPECT_EQ(multi.FormatValueText(c.x), T(c.text)) << c.valueMode << " " << c.x;
+  }
+}
+
+TEST(YMultiParameterText, OffTextsAndTheFirstLinksUnits) {
+  Host host;
+  YMultiParameter& multi = *host.plugin.Multi(0);
+  multi.MinIsOff = true;
+  EXPECT_EQ(multi.FormatValueText(0), T("Off"));
+  EXPECT_EQ(multi.FormatValueText(0.001), T("0.10%"));
+  EXPECT_EQ(multi.FormatValueText(0.5), T("50.0%"));
+  // By first parameter: the 7-item list T3 shows its item through the link's range.
+  YXmlItem element;
+  SetText(element, "ValueMode", "By first parameter");
+  AddLink(element, "T3");
+  LoadMulti(multi, element);
+  EXPECT_EQ(multi.FormatValueText(1.0), T("g"));
+  EXPECT_EQ(multi.FormatValueText(0.0), T("a"));
+  EXPECT_NEAR(multi.ParseValueText(T("g")), 1.0, 1e-9);
+}
+
+TEST(YMultiParameterText, TypedTexts) {
+  Host host;
+  YMultiParameter& multi = *host.plugin.Multi(0);
+  // A control that edits the value object sees the same texts.
+  EXPECT_TRUE(multi.Value.value.ParseText(T("25")));
+  EXPECT_DOUBLE_EQ(multi.Value.value.Get(), 0.25);
+  EXPECT_FALSE(multi.Value.value.ParseText(T("25")));
+  EXPECT_TRUE(multi.Value.value.ParseText(T("400")));
+  EXPECT_DOUBLE_EQ(multi.Value.value.Get(), 1.0);
+  EXPECT_EQ(multi.Value.value.GetValueText(), T("100.0%"));
+  EXPECT_DOUBLE_EQ(multi.ParseValueText(T("50")), 0.5);
+  EXPECT_DOUBLE_EQ(multi.ParseValueText(T("150")), 1.5) << "the caller clamps";
+  multi.ValueMode = 1;
+  EXPECT_DOUBLE_EQ(multi.ParseValueText(T("-100")), 0.0);
+  EXPECT_DOUBLE_EQ(multi.ParseValueText(T("0")), 0.5);
+  YMultiParameter& banks = host.Banks({"Low Cut", "Bright", "Dark"}, "By bank name");
+  EXPECT_DOUBLE_EQ(banks.ParseValueText(T("bri")), 0.5);
+  EXPECT_DOUBLE_EQ(banks.ParseValueText(T("xyz")), 0.0);
+  EXPECT_EQ(YMultiParameter::BankNameMatchScore(T("Bright"), T("bri")), 3000 - 3 - 6);
+  YMultiParameter& numbers = host.Banks({"100 Hz", "1000 Hz", "1000 Hz", "5000 Hz"}, "By bank name interpolated");
+  EXPECT_NEAR(numbers.ParseValueText(T("550")), 0.5 / 3, 1e-12);
+  EXPECT_NEAR(numbers.ParseValueText(T("3000")), 2.5 / 3, 1e-12) << "equal neighbours capture only their number";
+}
+
+TEST(YMultiParameterText, ValueModeTemplates) {
+  Host host;
+  YMultiParameter& multi = *host.plugin.Multi(0);
+  multi.ValueMode = YMultiParameter::kValueModeExpression;
+  struct Case {
+    const char* source;
+    double x;
+    const char* text;
+  } cases[] = {
+      {"{x*100;0} %", 0.5, "50 %"},     {"{x;1}/{1-x;1}", 0.5, "0.5/0.5"}, {"plain", 0.3, "plain"},
+      {"", 0.3, ""},                     {"{x*2", 0.3, "Missing '}'"},       {"{x*100;percents}", 0.5, "5000.0%"},
+      {"{x;3} and {x*2;0} end", 0.3, "0.300 and 1 end"},
+  };
+  for (const Case& c : cases) {
+    multi.VMExpression = T(c.source);
+    EXPECT_EQ(multi.FormatValueText(c.x), T(c.text)) << c.source;
+  }
+  multi.VMExpressionToValue = T("x/100");
+  EXPECT_DOUBLE_EQ(multi.ParseValueText(T("50")), 0.5);
+  EXPECT_DOUBLE_EQ(multi.ParseValueText(T("500")), 1.0);
+  multi.VMExpressionToValue = T("x/(");
+  EXPECT_DOUBLE_EQ(multi.ParseValueText(T("0,25")), 0.25);
+}
+
+TEST(YMultiParameterText, ValueParameterStepsAndNames) {
+  Host host;
+  YMultiParameter& multi = *host.plugin.Multi(0);
+  YMultiParameterValue& value = multi.Value;
+  EXPECT_EQ(value.GetName(false), T("Param 1"));
+  EXPECT_EQ(host.plugin.Multi(8)->Value.GetName(false), T("Param 9"));
+  EXPECT_EQ(multi.StepCount.GetValueText(), T("Off"));
+  multi.StepCount.value.Set(2);
+  EXPECT_EQ(multi.StepCount.GetValueText(), T("2"));
+  multi.StepCount.value.Set(4);
+  value.value.Set(0.4);
+  EXPECT_NEAR(value.GetNormalized(), 1.0 / 3, 1e-12);
+  multi.Mode = YMultiParameter::kSwitch;
+  value.value.Set(0.7);
+  EXPECT_EQ(value.GetStepCount(), 2);
+  EXPECT_EQ(value.GetNormalized(), 0.7);
+  multi.Mode = YMultiParameter::kBanks;
+  multi.BankCount = 5;
+  multi.EditorKind = 14;
+  EXPECT_EQ(value.GetStepCount(), 5);
+  multi.CyclicMode = true;
+  EXPECT_EQ(value.GetStepCount(), 6);
+  multi.Name = T("Cutoff");
+  multi.Group = T("Filter");
+  EXPECT_EQ(multi.GetDisplayName(true), T("Filter -> Cutoff"));
+  EXPECT_EQ(multi.GetDisplayName(false), T("Cutoff (Filter)"));
+  multi.Name = T("*Hidden");
+  EXPECT_EQ(multi.GetDisplayName(false), YString());
+  multi.Group = T("Main#Filters#A");
+  EXPECT_EQ(multi.GetGroupDisplayName(), T("Filters#A"));
+}
