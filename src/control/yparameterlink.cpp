@@ -11,19 +11,9 @@
 #include "plugin/yaudioplugin.h"
 
 int32_t FindParameterIndexByName(YAudioPlugin* plugin, const YString& name, YString* rename) {
-  if (plugin == nullptr || name.IsEmpty()) return -1;
-  // The table's look-up also tries the names of older versions.
-  const int32_t row = plugin->GetParameterIndex(name);
-  if (row < 0 || rename == nullptr) return row;
-  const YString current = YString::ConstructFromAscii(plugin->GetTable()[row].name);
-  if (SameTextNoCase(current, name)) return row;
-  YString& log = plugin->settings->parameterReplacementLog;
-  if (!log.IsEmpty()) log.Append(YString("\n"));
-  log.Append(name);
-  log.Append(YString(" -> "));
-  log.Append(current);
-  *rename = current;
-  return row;
+  if (plugin == nullptr) return -1;
+  // The plug-in's look-up also maps the names of older versions and logs what it mapped.
+  return plugin->FindParameterIndexByName(name, rename);
 }
 
 // ---- the link ----

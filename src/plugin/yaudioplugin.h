@@ -262,7 +262,9 @@ class YAudioPlugin : public YAudioPluginBase {
   class YLFO;
 
   void CreateMIDIControllers();
-  void ResolveParameterReferences() override;
+  // The MIDI and note controllers' targets by their stored names; a controller without a
+  // name gets -1.
+  void ResolveMIDIControllerTargets();
   void RegisterParameters() override;
   void RegisterControllerParameters();
   // One incoming value (0..1) on a controller whose source and channel matched.

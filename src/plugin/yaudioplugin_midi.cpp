@@ -66,7 +66,7 @@ void YAudioPlugin::CreateMIDIControllers() {
   if (ArpOption) Arp = std::make_unique<YArp>(this);
 }
 
-void YAudioPlugin::ResolveParameterReferences() {
+void YAudioPlugin::ResolveMIDIControllerTargets() {
   for (YMIDIController* c : MIDIControllers) c->targetIndex = FindParameterIndexByName(c->ParameterName);
   for (YMIDINoteController* c : NoteControllers) {
     c->targetIndex = FindParameterIndexByName(c->ParameterName);

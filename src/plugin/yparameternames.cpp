@@ -268,12 +268,13 @@ int32_t YAudioPlugin::FindParameterIndexByName(const YString& name, YString* out
     similar = true;
   }
   const YString rowName = RowName(table[found]);
-  if (out != nullptr) *out = rowName;
+  // The caller may pass its own stored name as out: the line is made first.
   YString line = name;
   line.Append(YString("   >>>>   "));
   line.Append(rowName);
   if (similar) line.Append(YString("   (similarity!)"));
   line.Append(YString("\n"));
   settings->parameterReplacementLog.Append(line);
+  if (out != nullptr) *out = rowName;
   return found;
 }

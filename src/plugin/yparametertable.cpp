@@ -242,6 +242,7 @@ void YAudioPluginBase::RegisterParameters() {
 void YAudioPlugin::ResolveParameterReferences() {
   for (YMultiParameter* multi : MultiParameters) multi->ResolveTargets();
   if (ParamLock != nullptr) ParamLock->ResolveTargets();
+  ResolveMIDIControllerTargets();
 }
 
 void YAudioPlugin::BuildParameterTable(bool resolveReferences) {

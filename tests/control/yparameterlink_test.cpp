@@ -216,15 +216,28 @@ TEST(YParameterLink, BankValuesTravelAsDoublesAndOldFloatsLoad) {
 
 TEST(YParameterLink, OlderNamesLoadAsTheCurrentNameAndAreLogged) {
   Host host;
+  // A name the plug-in translates itself resolves as it stands: nothing to log or rename.
+  {
+    host.plugin.settings->parameterReplacementLog = YString();
+    YParameterLink link(&host.plugin);
+    YXmlItem item;
+    SetText(item, "ParameterName", "Old7");
+    YArchive load{0, &item};
+    link.Transfer(load);
+    EXPECT_EQ(link.ParameterName, T("Old7"));
+    EXPECT_EQ(link.TargetIndex, host.plugin.GetParameterIndex(T("T7")));
+    EXPECT_TRUE(host.plugin.settings->parameterReplacementLog.IsEmpty());
+  }
+  // A name that only the fallbacks place is replaced by the row's name and logged.
   host.plugin.settings->parameterReplacementLog = YString();
   YParameterLink link(&host.plugin);
   YXmlItem item;
-  SetText(item, "ParameterName", "Old7");
+  SetText(item, "ParameterName", "7");
   YArchive load{0, &item};
   link.Transfer(load);
   EXPECT_EQ(link.ParameterName, T("T7"));
   EXPECT_EQ(link.TargetIndex, host.plugin.GetParameterIndex(T("T7")));
-  EXPECT_GE(host.plugin.settings->parameterReplacementLog.FindNoCase(T("Old7")), 0);
+  EXPECT_GE(host.plugin.settings->parameterReplacementLog.FindNoCase(T("7   >>>>   T7")), 0);
   YXmlItem stored;
   YArchive store{YArchive::Storing, &stored};
   link.Transfer(store);
