@@ -18,7 +18,7 @@
 #include "algorithm/yalgorithmprocessor.h"
 #include "algorithm/yalgorithmreverb.h"
 #include "algorithm/yalgorithmreverbp.h"
-#include "algorithm/yalgorithmspectral.h"
+#include "algorithm/yalgorithmbins.h"
 #include "core/yexception.h"
 #include "core/yfold.h"
 #include "core/yformatter.h"

@@ -194,7 +194,6 @@ int32_t YAudioPlugin::FindParameterIndexByName(const YString& name, YString* out
     working.ReplaceRange(0, 40, YString("MIDI note controllers - "));
   }
   bool similar = false;
-  auto lookup = [&](const YString& candidate) { return FindRowByName(candidate); };
   found = GetParameterIndex(working);
   if (found < 0) {
     const int32_t multiAt = working.FindNoCase(YString("MultiParameter "), 0);
@@ -212,7 +211,7 @@ int32_t YAudioPlugin::FindParameterIndexByName(const YString& name, YString* out
       f.Arg(YString::FromInteger(number)).Arg(working);
       working = f.GetText();
     }
-    found = lookup(working);
+    found = FindRowByName(working);
   }
   if (found < 0) {
     const YString param("MultiParameters - Param ");
@@ -227,14 +226,14 @@ int32_t YAudioPlugin::FindParameterIndexByName(const YString& name, YString* out
         working.Append(rest);
       }
     }
-    found = lookup(working);
+    found = FindRowByName(working);
   }
   if (found < 0) {
     YString banded("Band 1 - ");
     banded.Append(working);
-    found = lookup(banded);
+    found = FindRowByName(banded);
     if (found < 0 && StartsWith(working, "Band 1 - ") && working.GetLength() >= 9) {
-      found = lookup(working.Mid(9, working.GetLength()));
+      found = FindRowByName(working.Mid(9, working.GetLength()));
     }
   }
   if (found < 0) {

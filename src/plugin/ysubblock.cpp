@@ -129,22 +129,25 @@ int32_t YAudioPlugin::ProcessModuleBlock(YAudioPlugin* target, void* argument, v
     }
     return 0;
   }
-  const bool counted = countDataUse && data != nullptr;
-  if (counted) target->dataUseCount.fetch_add(1, std::memory_order_acq_rel);
-  const bool dataLocked = !lockFree && data != nullptr && data->Lock(true, false, false);
-  int32_t result = 0;
-  try {
-    result = target->ProcessBlock(argument, state, inputs, outputs, n, countDataUse);
-  } catch (const YException&) {
-    result = 0;
-  } catch (...) {
-    if (dataLocked) data->Unlock(false);
-    if (counted) target->dataUseCount.fetch_sub(1, std::memory_order_acq_rel);
-    if (!lockFree && processing != nullptr) processing->Unlock(false);
-    throw;
+  // Released in reverse order however the block ends.
+  struct Held {
+    YLockable* processing;
+    YLockable* data;
+    std::atomic<int32_t>* uses;
+    ~Held() {
+      if (data != nullptr) data->Unlock(false);
+      if (uses != nullptr) uses->fetch_sub(1, std::memory_order_acq_rel);
+      if (processing != nullptr) processing->Unlock(false);
+    }
+  } held{lockFree ? nullptr : processing, nullptr, nullptr};
+  if (countDataUse && data != nullptr) {
+    target->dataUseCount.fetch_add(1, std::memory_order_acq_rel);
+    held.uses = &target->dataUseCount;
   }
-  if (dataLocked) data->Unlock(false);
-  if (counted) target->dataUseCount.fetch_sub(1, std::memory_order_acq_rel);
-  if (!lockFree && processing != nullptr) processing->Unlock(false);
-  return result;
+  if (!lockFree && data != nullptr && data->Lock(true, false, false)) held.data = data;
+  try {
+    return target->ProcessBlock(argument, state, inputs, outputs, n, countDataUse);
+  } catch (const YException&) {
+    return 0;
+  }
 }

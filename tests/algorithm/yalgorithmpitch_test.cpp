@@ -32,7 +32,7 @@ TEST(AlgorithmPitch, MovesASinesPeakByTheShift) {
     testutil::Owner owner(c.text, s);
     const std::vector<float> y = owner.Run(Sine(c.frequency, c.rate, 1 << 15), 512);
     const std::vector<double> peak = testutil::RunReferenceOnArrays<float>(
-        "spectrum_peak.py", {y}, {testutil::Number(c.rate)});
+        "peak_bin.py", {y}, {testutil::Number(c.rate)});
     ASSERT_EQ(peak.size(), 2u);
     EXPECT_NEAR(peak[0], c.expected, peak[1] * 1.01) << c.text;
   }

@@ -1,4 +1,4 @@
-# usage: spectrum_peak.py SIGNAL RATE OUT
+# usage: peak_bin.py SIGNAL RATE OUT
 # SIGNAL: raw float32. Writes, as float64, the frequency in Hz of the largest bin of
 # numpy.fft.rfft over the signal's second half (Hann-windowed) and the bin width.
 import sys

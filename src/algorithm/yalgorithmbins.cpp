@@ -1,4 +1,4 @@
-#include "algorithm/yalgorithmspectral.h"
+#include "algorithm/yalgorithmbins.h"
 
 #include <algorithm>
 #include <chrono>
