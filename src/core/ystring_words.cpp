@@ -1,5 +1,8 @@
-// Exact searches, insertion and the alphanumeric word split of texts, and the count of
-// shared words that the parameter-name fallback ranks rows by.
+// Exact searches, insertion and the alphanumeric word split of texts, the count of shared
+// words that the parameter-name fallback ranks rows by, and the word-wise abbreviation of
+// names for short host fields.
+#include <algorithm>
+
 #include "core/yarray.h"
 #include "core/ystring.h"
 
@@ -82,4 +85,44 @@ int32_t YStringArray::CountCommonWords(const YStringArray& other) const {
     }
   }
   return common;
+}
+
+YString YString::Abbreviate(const YString& text, int32_t maximalLength) {
+  const int32_t n = maximalLength < 0 ? 0 : maximalLength;
+  if (text.GetLength() <= n) return text;
+  YStringArray words;
+  text.SplitWords(words, YString());
+  int64_t sum = 0;
+  int32_t longest = 0;
+  for (int32_t i = 0; i < words.count; ++i) {
+    YString& word = words[i];
+    const int32_t length = word.GetLength();
+    if (length > 0 && word.GetAt(0) >= u'a' && word.GetAt(0) <= u'z') {
+      const char16_t upper = static_cast<char16_t>(word.GetAt(0) - u'a' + u'A');
+      word.ReplaceRange(0, 1, YString(&upper, 1));
+    }
+    sum += length;
+    if (length > longest) longest = length;
+  }
+  if (words.count == 0) return YString();
+  if (sum <= n) return words.Join();
+  int32_t w = longest;
+  bool fits = false;
+  while (w > 1) {
+    --w;
+    int64_t cut = 0;
+    for (int32_t i = 0; i < words.count; ++i) cut += std::min(w, words[i].GetLength());
+    if (cut <= n) {
+      fits = true;
+      break;
+    }
+  }
+  if (!fits) w = 1;
+  for (int32_t i = 0; i < words.count; ++i) {
+    if (words[i].GetLength() > w) words[i] = words[i].Mid(0, w);
+  }
+  YString joined = words.Join();
+  // Even one unit per word can be too long: then the initials are cut to the field.
+  if (joined.GetLength() > n) joined = joined.Mid(0, n);
+  return joined;
 }

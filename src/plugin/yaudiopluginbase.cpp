@@ -6,6 +6,7 @@
 
 #include "core/yexception.h"
 #include "core/ytimer.h"
+#include "gui/description/yguidescription.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
 

@@ -24,6 +24,7 @@
 class YAudioPlugin;
 class YAudioPluginBase;
 class YAudioPluginInterface;
+class YGuiDescription;
 class YModule;
 class YParameter;
 struct YControlEvent;
@@ -386,6 +387,8 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YString nameTexts[5];
   YString sixthName;
   YString secondaryName;
+  // The GUI description document, empty for most plug-ins; replacing it destroys the old one.
+  std::unique_ptr<YGuiDescription> guiDescription;
   YPluginMIDIOutput pluginMIDIOutput{this};
   YAudioPluginInterface* hostInterface = nullptr;
   double meterDecay = 0;

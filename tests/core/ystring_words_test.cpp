@@ -56,3 +56,30 @@ TEST(YStringWords, ExactSearchesInsertAndCommonWords) {
   EXPECT_EQ(Common("Mix Mix Amount", "Dry Wet Mix"), 2);
   EXPECT_EQ(Common("mix", "Mix"), 0);
 }
+
+TEST(YStringWords, AbbreviateKeepsAPieceOfEveryWord) {
+  struct Case {
+    const char* text;
+    int32_t length;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"output gain", 10, "OutputGain"},   // the words fit once the spaces go
+      {"Master Bypass", 8, "MastBypa"},
+      {"Output gain", 8, "OutpGain"},
+      {"a b c d e", 3, "ABC"},             // one unit per word is still too long
+      {"a b c d e", 9, "a b c d e"},       // exactly the length: unchanged, spaces and case
+      {"Gain", 4, "Gain"},
+      {"Gain", 2, "Ga"},
+      {"   ", 1, ""},                      // no words at all
+      {"x\ty\nz", 2, "XY"},                // every unit up to 32 separates
+      {"Filter Cutoff Frequency", 6, "FiCuFr"},
+      {"Band 12 Gain", 5, "B1G"},          // w = 1 gives 3 units, which fit
+      {"Mix", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const YString text = T(c.text);
+    EXPECT_EQ(YString::Abbreviate(text, c.length), T(c.expected)) << c.text << " to " << c.length;
+    EXPECT_EQ(text, T(c.text));
+  }
+}
