@@ -35,8 +35,8 @@ YVantor::YVantor(const YPluginCreationContext& context, int32_t rowCount)
 
 void YVantor::CreateParameters() {
   if ((flagsA & kNestedChild) != 0 && settings != nullptr) {
-    ModulatorCount = settings->ModularExMods;
-    MultiParameterCount = settings->ModularExMPs;
+    ModulatorCount = settings->automation.ModularExMods;
+    MultiParameterCount = settings->automation.ModularExMPs;
   }
   YAudioPluginModular::CreateParameters();
 }

@@ -84,6 +84,35 @@ struct YSharedPhase {
 };
 inline constexpr int32_t kSharedPhaseCount = 4;
 
+// Which inner shapes and tables of the modules the host may automate, and the controller
+// counts of nested chains. The product's descriptor replaces these defaults; each module
+// family reads its own options when it creates its parameters.
+struct YAutomationOptions {
+  uint8_t OscAutomateStepSequencer = 1;
+  uint8_t OscAutomateCustomShape = 1;
+  uint8_t OscAutomateTransform = 1;
+  uint8_t OscAutomateShapeHarmonics = 1;
+  uint8_t OscAutomateHarmonics = 1;
+  uint8_t ModulatorAutomateShape = 1;
+  // Nested modular chains that keep their own controllers: their numbers of modulators and
+  // multiparameters.
+  int32_t ModularExMods = 4;
+  int32_t ModularExMPs = 32;
+  uint8_t FreeformEqAutomateShape = 1;
+  uint8_t DynamicsAutomateCustomShape = 1;
+  uint8_t DynamicsAutomateEq = 1;
+  uint8_t HalvastoAutomateTaps = 1;
+  uint8_t HalvastoAutomateMPRanges = 1;
+  uint8_t VorkaneAutomateMPRanges = 1;
+  uint8_t VorkaneAutomateFollowerEq = 1;
+  uint8_t VorkaneAutomateFollowerTransform = 1;
+  int32_t VorkaneModulators = 8;
+  int32_t HalvastoModulators = 8;
+  uint8_t SpectralDynamicsAutomateShapes = 1;
+  uint8_t TransientAutomateShapes = 1;
+  uint8_t TransformerAutomateShapes = 1;
+};
+
 // Settings that a plug-in shares with its nested modules.
 struct YPluginSettingsRecord {
   YPluginSettingsRecord() = default;
@@ -103,21 +132,11 @@ struct YPluginSettingsRecord {
   YString parameterReplacementLog;
   int32_t MaxLFOBlockSize = 32;
   int32_t MaxLFOBlockSizeOffline = 2048;
-  uint8_t optionBytesA[4] = {1, 1, 1, 1};
-  uint8_t optionBytesB[2] = {1, 1};
-  int32_t optionValuesA[2] = {4, 32};
-  uint8_t optionBytesC[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-  int32_t optionValuesB[2] = {8, 8};
-  uint8_t optionBytesD[2] = {1, 1};
-  uint8_t optionByteE = 1;
+  YAutomationOptions automation;
   // The phase records of the modulators' four synchronisation groups.
   YSharedPhase sharedPhases[kSharedPhaseCount];
   // Modules of this tree run without taking their own locks.
   bool lockFree = false;
-  // Product options for nested modular chains that keep their own controllers: their
-  // numbers of modulators and multiparameters. The product's descriptor sets them.
-  int32_t ModularExMods = 4;
-  int32_t ModularExMPs = 32;
   // Filled by the analyzer taps during a block; none until a plug-in makes them.
   std::unique_ptr<YAnalyzerTaps> analyzerTaps;
 };

@@ -46,8 +46,8 @@ TEST(Vantor, InputNamesFollowTheInputBuses) {
 
 TEST_F(ModularTest, NestedChainsTakeTheirControllerCountsFromTheProduct) {
   auto host = MakeHost();
-  host->settings->ModularExMPs = 4;
-  host->settings->ModularExMods = 1;
+  host->settings->automation.ModularExMPs = 4;
+  host->settings->automation.ModularExMods = 1;
   auto* extended = Place(*host, 0, 0, "Modular extended");
   auto* nested = Place(*host, 1, 0, "Modular 16");
   EXPECT_EQ(extended->Module->MultiParameterCount, 4);
