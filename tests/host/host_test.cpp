@@ -269,27 +269,43 @@ TEST(ThirdPartySideChain, TheSideChainInputReachesThePlugin) {
 
 // --- The VST3 path, through the test module ---
 
-class Vst3Gain : public ::testing::Test {
+struct GainModule {
+  const char* name;
+  const char* bundle;
+  const char* className;
+  const char* classId;
+  const char* controller;
+};
+
+// The module as one object (the product's shape) and with a separate controller class.
+const GainModule kGainModules[] = {
+    {"OneObject", OMBRIVOX_TEST_GAIN_BUNDLE, "Test Gain", "4F4D4258544553544741494E00000001", "same object"},
+    {"SeparateController", OMBRIVOX_TEST_GAIN_SPLIT_BUNDLE, "Test Gain Split", "4F4D4258544553544741494E00000002",
+     "separate"},
+};
+
+class Vst3Gain : public ::testing::TestWithParam<GainModule> {
  protected:
   Result Run(std::vector<std::string> args) {
-    args.insert(args.begin(), OMBRIVOX_TEST_GAIN_BUNDLE);
+    args.insert(args.begin(), GetParam().bundle);
     return RunHost(args, /*foreign=*/false);
   }
 
   testutil::TempFolder folder_;
 };
 
-TEST_F(Vst3Gain, ReportsItsClassBusesParametersAndLatency) {
+TEST_P(Vst3Gain, ReportsItsClassBusesParametersAndLatency) {
   const Result result = Run({"--info", "--list"});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(Field(result.output, "interface"), "VST3");
-  EXPECT_EQ(Field(result.output, "name"), "Test Gain");
+  EXPECT_EQ(Field(result.output, "name"), GetParam().className);
+  EXPECT_EQ(Field(result.output, "controller"), GetParam().controller);
   EXPECT_EQ(Field(result.output, "vendor"), "Brisvane");
   EXPECT_EQ(Field(result.output, "main inputs"), "2");
   EXPECT_EQ(Field(result.output, "side-chain inputs"), "2");
   EXPECT_EQ(Field(result.output, "outputs"), "2");
   EXPECT_EQ(Field(result.output, "latency"), "16");
-  EXPECT_EQ(Field(result.output, "class id"), "4F4D4258544553544741494E00000001");
+  EXPECT_EQ(Field(result.output, "class id"), GetParam().classId);
   const auto rows = ParameterRows(result.output);
   ASSERT_EQ(rows.size(), 3u) << result.output;
   EXPECT_EQ(rows[0], (std::vector<std::string>{"0", "Gain", "0.500000", "0.00", "dB"}));
@@ -299,7 +315,7 @@ TEST_F(Vst3Gain, ReportsItsClassBusesParametersAndLatency) {
 
 // The module's output is exact: (input × 2·gain + side-chain × mix) delayed by 16 samples, so
 // every sample can be compared, whatever the block size.
-TEST_F(Vst3Gain, RendersExactlyTheExpectedSamplesAtAnyBlockSize) {
+TEST_P(Vst3Gain, RendersExactlyTheExpectedSamplesAtAnyBlockSize) {
   const Wav main = MakeWav(2, 44100, 5000, 0.0, 3);
   const Wav side = MakeWav(2, 44100, 4000, 330.0, 0);  // shorter: the rest is silence
   WriteWav(folder_ / "main.wav", main);
@@ -324,7 +340,7 @@ TEST_F(Vst3Gain, RendersExactlyTheExpectedSamplesAtAnyBlockSize) {
   }
 }
 
-TEST_F(Vst3Gain, AMonoFileFeedsBothChannelsAndBypassPassesItDelayed) {
+TEST_P(Vst3Gain, AMonoFileFeedsBothChannelsAndBypassPassesItDelayed) {
   const Wav mono = MakeWav(1, 48000, 1000, 0.0, 11);
   WriteWav(folder_ / "mono.wav", mono);
   const Result result = Run({"--input", folder_ / "mono.wav", "--param", "BYPASS=1", "--param", "0=0", "--output", folder_ / "out.wav"});
@@ -338,7 +354,7 @@ TEST_F(Vst3Gain, AMonoFileFeedsBothChannelsAndBypassPassesItDelayed) {
   }
 }
 
-TEST_F(Vst3Gain, ItsStateLoadsIntoAFreshInstance) {
+TEST_P(Vst3Gain, ItsStateLoadsIntoAFreshInstance) {
   const std::string state = folder_ / "state.bin";
   const Result saved = Run({"--param", "Gain=0.1", "--param", "Side-chain=0.75", "--save-state", state,
                             "--signal", "noise", "--sidechain-signal", "sine:100", "--output", folder_ / "a.wav"});
@@ -354,6 +370,9 @@ TEST_F(Vst3Gain, ItsStateLoadsIntoAFreshInstance) {
   EXPECT_EQ(MaxDifference(ReadWav(folder_ / "a.wav"), ReadWav(folder_ / "b.wav")), 0.0);
   EXPECT_GT(Rms(ReadWav(folder_ / "b.wav")), 1e-2);
 }
+
+INSTANTIATE_TEST_SUITE_P(OurLayer, Vst3Gain, ::testing::ValuesIn(kGainModules),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Bad input: a clear message and a failing exit status, never a crash ---
 
