@@ -56,6 +56,9 @@ class HostedPlugin {
 
 // A .so file is loaded as a VST2 plug-in; a .vst3 bundle folder (or the library inside one)
 // as a VST3 module, whose first audio effect class is created.
+// The message for a library dlopen refused, with the loader's reason.
+std::string LoadFailure(const std::string& path);
+
 std::unique_ptr<HostedPlugin> LoadVst2(const std::string& path);
 std::unique_ptr<HostedPlugin> LoadVst3(const std::string& path);
 std::unique_ptr<HostedPlugin> LoadPlugin(const std::string& path);

@@ -48,8 +48,7 @@ class Vst2Plugin final : public HostedPlugin {
   explicit Vst2Plugin(const std::string& path) : path_(path) {
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library_ == nullptr) {
-      const char* why = dlerror();
-      throw HostError("Could not load \"" + path + "\": " + (why ? why : "unknown error") + ".");
+      throw HostError(LoadFailure(path));
     }
     auto entry = reinterpret_cast<EntryProc>(dlsym(library_, kEntryName));
     if (entry == nullptr) entry = reinterpret_cast<EntryProc>(dlsym(library_, kLegacyEntryName));

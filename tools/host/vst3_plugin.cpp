@@ -75,8 +75,7 @@ class Vst3Plugin final : public HostedPlugin {
     const std::string library = LibraryOf(path);
     library_ = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (library_ == nullptr) {
-      const char* why = dlerror();
-      throw HostError("Could not load \"" + library + "\": " + (why ? why : "unknown error") + ".");
+      throw HostError(LoadFailure(library));
     }
     try {
       Open(library);
@@ -454,6 +453,11 @@ class Vst3Plugin final : public HostedPlugin {
 
 }  // namespace
 
+std::string LoadFailure(const std::string& path) {
+  const char* why = dlerror();
+  return "Could not load \"" + path + "\": " + (why != nullptr ? why : "unknown error") + ".";
+}
+
 std::unique_ptr<HostedPlugin> LoadVst3(const std::string& path) {
   return std::make_unique<Vst3Plugin>(path);
 }
@@ -466,8 +470,7 @@ std::unique_ptr<HostedPlugin> LoadPlugin(const std::string& path) {
   // A library that exports the VST3 factory is a VST3 module, whatever its folder.
   void* probe = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (probe == nullptr) {
-    const char* why = dlerror();
-    throw HostError("Could not load \"" + path + "\": " + (why ? why : "unknown error") + ".");
+    throw HostError(LoadFailure(path));
   }
   // The probe's handle stays open: unloading a plug-in that has started threads from its
   // static initialisers can crash, and the loader below gets the same library again.
