@@ -18,8 +18,8 @@ struct AEffect;
 
 // One signature serves the plug-in's dispatcher and the host's callback; the callback may be
 // called with a null effect (a plug-in asks the host's version from inside its entry point).
-using DispatcherProc = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index,
-                                    intptr_t value, void* ptr, float opt);
+using DispatcherProc = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                    void* ptr, float opt);
 using HostCallback = DispatcherProc;
 using ProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs,
                              int32_t sampleFrames);
@@ -291,7 +291,7 @@ static_assert(offsetof(VstEvent, flags) == 12 && offsetof(VstEvent, data) == 16)
 enum : int32_t { kVstMidiEventIsRealtime = 1 };
 
 struct VstMidiEvent {
-  int32_t type;  // kVstMidiType
+  int32_t type;      // kVstMidiType
   int32_t byteSize;  // 32
   int32_t deltaFrames;
   int32_t flags;
@@ -306,7 +306,8 @@ struct VstMidiEvent {
 static_assert(sizeof(VstMidiEvent) == 32);
 static_assert(offsetof(VstMidiEvent, noteLength) == 16 && offsetof(VstMidiEvent, noteOffset) == 20);
 static_assert(offsetof(VstMidiEvent, midiData) == 24 && offsetof(VstMidiEvent, detune) == 28);
-static_assert(offsetof(VstMidiEvent, noteOffVelocity) == 29 && offsetof(VstMidiEvent, reserved2) == 31);
+static_assert(offsetof(VstMidiEvent, noteOffVelocity) == 29 &&
+              offsetof(VstMidiEvent, reserved2) == 31);
 
 struct VstMidiSysexEvent {
   int32_t type;  // kVstSysExType
@@ -319,7 +320,8 @@ struct VstMidiSysexEvent {
   intptr_t resvd2;
 };
 static_assert(sizeof(VstMidiSysexEvent) == 48 && offsetof(VstMidiSysexEvent, dumpBytes) == 16);
-static_assert(offsetof(VstMidiSysexEvent, resvd1) == 24 && offsetof(VstMidiSysexEvent, sysexDump) == 32);
+static_assert(offsetof(VstMidiSysexEvent, resvd1) == 24 &&
+              offsetof(VstMidiSysexEvent, sysexDump) == 32);
 static_assert(offsetof(VstMidiSysexEvent, resvd2) == 40);
 
 // The array is declared with two entries but is as long as numEvents says; a sender allocates
@@ -333,7 +335,8 @@ static_assert(sizeof(VstEvents) == 32 && offsetof(VstEvents, reserved) == 8);
 static_assert(offsetof(VstEvents, events) == 16);
 
 constexpr std::size_t VstEventsSize(int32_t count) {
-  return offsetof(VstEvents, events) + sizeof(VstEvent*) * static_cast<std::size_t>(count < 2 ? 2 : count);
+  return offsetof(VstEvents, events) +
+         sizeof(VstEvent*) * static_cast<std::size_t>(count < 2 ? 2 : count);
 }
 
 // Transport, answered to audioMasterGetTime. samplePos and sampleRate are always valid; the
@@ -356,11 +359,14 @@ struct VstTimeInfo {
 };
 static_assert(sizeof(VstTimeInfo) == 88 && offsetof(VstTimeInfo, ppqPos) == 24);
 static_assert(offsetof(VstTimeInfo, tempo) == 32 && offsetof(VstTimeInfo, barStartPos) == 40);
-static_assert(offsetof(VstTimeInfo, cycleStartPos) == 48 && offsetof(VstTimeInfo, cycleEndPos) == 56);
+static_assert(offsetof(VstTimeInfo, cycleStartPos) == 48 &&
+              offsetof(VstTimeInfo, cycleEndPos) == 56);
 static_assert(offsetof(VstTimeInfo, timeSigNumerator) == 64);
 static_assert(offsetof(VstTimeInfo, timeSigDenominator) == 68);
-static_assert(offsetof(VstTimeInfo, smpteOffset) == 72 && offsetof(VstTimeInfo, smpteFrameRate) == 76);
-static_assert(offsetof(VstTimeInfo, samplesToNextClock) == 80 && offsetof(VstTimeInfo, flags) == 84);
+static_assert(offsetof(VstTimeInfo, smpteOffset) == 72 &&
+              offsetof(VstTimeInfo, smpteFrameRate) == 76);
+static_assert(offsetof(VstTimeInfo, samplesToNextClock) == 80 &&
+              offsetof(VstTimeInfo, flags) == 84);
 
 // VstTimeInfo::flags, also the request mask of audioMasterGetTime.
 enum : int32_t {
@@ -406,11 +412,12 @@ struct VstPinProperties {
 };
 static_assert(sizeof(VstPinProperties) == 128 && offsetof(VstPinProperties, flags) == 64);
 static_assert(offsetof(VstPinProperties, arrangementType) == 68);
-static_assert(offsetof(VstPinProperties, shortLabel) == 72 && offsetof(VstPinProperties, future) == 80);
+static_assert(offsetof(VstPinProperties, shortLabel) == 72 &&
+              offsetof(VstPinProperties, future) == 80);
 
 enum : int32_t {
   kVstPinIsActive = 1 << 0,
-  kVstPinIsStereo = 1 << 1,  // the first of a stereo pair
+  kVstPinIsStereo = 1 << 1,    // the first of a stereo pair
   kVstPinUseSpeaker = 1 << 2,  // arrangementType is valid
 };
 
@@ -424,7 +431,8 @@ struct VstSpeakerProperties {
   char future[28];
 };
 static_assert(sizeof(VstSpeakerProperties) == 112 && offsetof(VstSpeakerProperties, name) == 16);
-static_assert(offsetof(VstSpeakerProperties, type) == 80 && offsetof(VstSpeakerProperties, future) == 84);
+static_assert(offsetof(VstSpeakerProperties, type) == 80 &&
+              offsetof(VstSpeakerProperties, future) == 84);
 
 // The speaker array is as long as numChannels says; eight entries are declared, the usual
 // size of a record a plug-in keeps for itself.

@@ -61,7 +61,8 @@ inline constexpr SpeakerArrangement k50 = k40Music | speaker::kC;
 inline constexpr SpeakerArrangement k51 = k50 | speaker::kLfe;
 inline constexpr SpeakerArrangement k70Music = k50 | kStereoSide;
 inline constexpr SpeakerArrangement k71Music = k70Music | speaker::kLfe;
-inline constexpr SpeakerArrangement k80Cine = k30Cine | kStereoSurround | kStereoCenter | speaker::kS;
+inline constexpr SpeakerArrangement k80Cine =
+    k30Cine | kStereoSurround | kStereoCenter | speaker::kS;
 inline constexpr SpeakerArrangement k80Music = k70Music | speaker::kS;
 }  // namespace arrangement
 static_assert(arrangement::kMono == 0x80000 && arrangement::k30Music == 0x103);
@@ -119,7 +120,8 @@ struct ProcessSetup {
   SampleRate sampleRate;
 };
 static_assert(sizeof(ProcessSetup) == 24 && alignof(ProcessSetup) == 8);
-static_assert(offsetof(ProcessSetup, maxSamplesPerBlock) == 8 && offsetof(ProcessSetup, sampleRate) == 16);
+static_assert(offsetof(ProcessSetup, maxSamplesPerBlock) == 8 &&
+              offsetof(ProcessSetup, sampleRate) == 16);
 
 struct AudioBusBuffers {
   int32 numChannels;
@@ -188,7 +190,8 @@ static_assert(offsetof(ProcessContext, continousTimeSamples) == 32);
 static_assert(offsetof(ProcessContext, projectTimeMusic) == 40);
 static_assert(offsetof(ProcessContext, barPositionMusic) == 48);
 static_assert(offsetof(ProcessContext, cycleStartMusic) == 56);
-static_assert(offsetof(ProcessContext, cycleEndMusic) == 64 && offsetof(ProcessContext, tempo) == 72);
+static_assert(offsetof(ProcessContext, cycleEndMusic) == 64 &&
+              offsetof(ProcessContext, tempo) == 72);
 static_assert(offsetof(ProcessContext, timeSigNumerator) == 80);
 static_assert(offsetof(ProcessContext, timeSigDenominator) == 84);
 static_assert(offsetof(ProcessContext, chord) == 88);
@@ -201,7 +204,7 @@ static_assert(offsetof(ProcessContext, samplesToNextClock) == 104);
 struct NoteOnEvent {
   int16 channel;
   int16 pitch;
-  float tuning;  // cents
+  float tuning;    // cents
   float velocity;  // 0..1
   int32 length;
   int32 noteId;  // -1 when unused
@@ -241,7 +244,8 @@ struct NoteExpressionValueEvent {
   int32 noteId;
   double value;
 };
-static_assert(sizeof(NoteExpressionValueEvent) == 16 && offsetof(NoteExpressionValueEvent, value) == 8);
+static_assert(sizeof(NoteExpressionValueEvent) == 16 &&
+              offsetof(NoteExpressionValueEvent, value) == 8);
 
 struct NoteExpressionTextEvent {
   uint32 typeId;
@@ -249,7 +253,8 @@ struct NoteExpressionTextEvent {
   uint32 textLen;
   const TChar* text;
 };
-static_assert(sizeof(NoteExpressionTextEvent) == 24 && offsetof(NoteExpressionTextEvent, text) == 16);
+static_assert(sizeof(NoteExpressionTextEvent) == 24 &&
+              offsetof(NoteExpressionTextEvent, text) == 16);
 
 struct ChordEvent {
   int16 root;
@@ -378,7 +383,8 @@ static_assert(offsetof(ProcessData, numSamples) == 8 && offsetof(ProcessData, nu
 static_assert(offsetof(ProcessData, inputs) == 24 && offsetof(ProcessData, outputs) == 32);
 static_assert(offsetof(ProcessData, inputParameterChanges) == 40);
 static_assert(offsetof(ProcessData, outputParameterChanges) == 48);
-static_assert(offsetof(ProcessData, inputEvents) == 56 && offsetof(ProcessData, outputEvents) == 64);
+static_assert(offsetof(ProcessData, inputEvents) == 56 &&
+              offsetof(ProcessData, outputEvents) == 64);
 static_assert(offsetof(ProcessData, processContext) == 72);
 
 class IAudioProcessor : public FUnknown {

@@ -156,7 +156,7 @@ struct PClassInfo2 {
   char name[64];
   uint32 classFlags;
   char subCategories[128];  // '|'-separated, the first entry is the main type
-  char vendor[64];  // empty: the factory's vendor applies
+  char vendor[64];          // empty: the factory's vendor applies
   char version[64];
   char sdkVersion[64];
 };

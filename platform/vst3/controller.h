@@ -104,8 +104,7 @@ class IEditController : public IPluginBase {
   virtual tresult getParameterInfo(int32 paramIndex, ParameterInfo& info) = 0;
   virtual tresult getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                         String128 string) = 0;
-  virtual tresult getParamValueByString(ParamID id, TChar* string,
-                                        ParamValue& valueNormalized) = 0;
+  virtual tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) = 0;
   virtual ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) = 0;
   virtual ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) = 0;
   virtual ParamValue getParamNormalized(ParamID id) = 0;
@@ -166,15 +165,15 @@ class IUnitInfo : public FUnknown {
   virtual int32 getProgramListCount() = 0;
   virtual tresult getProgramListInfo(int32 listIndex, ProgramListInfo& info) = 0;
   virtual tresult getProgramName(ProgramListID listId, int32 programIndex, String128 name) = 0;
-  virtual tresult getProgramInfo(ProgramListID listId, int32 programIndex,
-                                 CString attributeId, String128 attributeValue) = 0;
+  virtual tresult getProgramInfo(ProgramListID listId, int32 programIndex, CString attributeId,
+                                 String128 attributeValue) = 0;
   virtual tresult hasProgramPitchNames(ProgramListID listId, int32 programIndex) = 0;
-  virtual tresult getProgramPitchName(ProgramListID listId, int32 programIndex,
-                                      int16 midiPitch, String128 name) = 0;
+  virtual tresult getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
+                                      String128 name) = 0;
   virtual UnitID getSelectedUnit() = 0;
   virtual tresult selectUnit(UnitID unitId) = 0;
-  virtual tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex,
-                               int32 channel, UnitID& unitId) = 0;
+  virtual tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
+                               UnitID& unitId) = 0;
   virtual tresult setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) = 0;
   static constexpr Uid iid = MakeUid(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
 

@@ -20,7 +20,8 @@
 namespace {
 
 // Third-party plug-ins are not ours to check for leaks or for mismatched allocation calls.
-constexpr const char* kForeignSanitizerOptions = "ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 ";
+constexpr const char* kForeignSanitizerOptions =
+    "ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 ";
 
 struct Result {
   int status = -1;  // the exit status; -1 when the host did not exit normally (a crash)
@@ -87,7 +88,8 @@ Wav MakeWav(int channels, int rate, long frames, double frequency, uint32_t seed
     for (int c = 0; c < channels; ++c) {
       float v;
       if (frequency > 0.0) {
-        v = static_cast<float>(0.4 * std::sin(2.0 * M_PI * frequency * static_cast<double>(f) / rate + c));
+        v = static_cast<float>(
+            0.4 * std::sin(2.0 * M_PI * frequency * static_cast<double>(f) / rate + c));
       } else {
         seed = seed * 1664525u + 1013904223u;
         v = static_cast<float>(static_cast<double>(seed >> 8) / 16777216.0 - 0.5);
@@ -107,13 +109,15 @@ double Rms(const Wav& wav) {
 double MaxDifference(const Wav& a, const Wav& b) {
   if (a.samples.size() != b.samples.size()) return INFINITY;
   double worst = 0.0;
-  for (std::size_t i = 0; i < a.samples.size(); ++i) worst = std::max(worst, std::fabs(double(a.samples[i]) - b.samples[i]));
+  for (std::size_t i = 0; i < a.samples.size(); ++i)
+    worst = std::max(worst, std::fabs(double(a.samples[i]) - b.samples[i]));
   return worst;
 }
 
 std::string Field(const std::string& output, const std::string& key) {
-  const std::size_t at = output.find("\n" + key + ": ") != std::string::npos ? output.find("\n" + key + ": ") + 1
-                                                                           : (output.rfind(key + ": ", 0) == 0 ? 0 : std::string::npos);
+  const std::size_t at = output.find("\n" + key + ": ") != std::string::npos
+                             ? output.find("\n" + key + ": ") + 1
+                             : (output.rfind(key + ": ", 0) == 0 ? 0 : std::string::npos);
   if (at == std::string::npos) return "";
   const std::size_t start = at + key.size() + 2;
   return output.substr(start, output.find('\n', start) - start);
@@ -128,7 +132,8 @@ std::vector<std::vector<std::string>> ParameterRows(const std::string& output) {
     if (end == std::string::npos) end = output.size();
     const std::string line = output.substr(start, end - start);
     start = end + 1;
-    if (line.empty() || line[0] < '0' || line[0] > '9' || line.find('\t') == std::string::npos) continue;
+    if (line.empty() || line[0] < '0' || line[0] > '9' || line.find('\t') == std::string::npos)
+      continue;
     std::vector<std::string> fields;
     std::size_t from = 0;
     for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1) {
@@ -163,14 +168,16 @@ const ThirdParty kThirdParty[] = {
 class ThirdPartyVst2 : public ::testing::TestWithParam<ThirdParty> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(GetParam().path)) << GetParam().path << " is missing: run scripts/setup";
+    ASSERT_TRUE(std::filesystem::exists(GetParam().path))
+        << GetParam().path << " is missing: run scripts/setup";
     input_ = folder_ / "in.wav";
     WriteWav(input_, MakeWav(2, 48000, 24000, 0.0, 7));
   }
 
   // Renders the input through the plug-in with extra options and returns the output.
   Wav Render(const std::string& name, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {GetParam().path, "--input", input_, "--output", folder_ / name, "--block", "256"};
+    std::vector<std::string> args = {GetParam().path, "--input", input_, "--output",
+                                     folder_ / name,  "--block", "256"};
     args.insert(args.end(), extra.begin(), extra.end());
     const Result result = RunHost(args);
     EXPECT_EQ(result.status, 0) << result.output;
@@ -254,7 +261,8 @@ TEST(ThirdPartySideChain, TheSideChainInputReachesThePlugin) {
     testutil::TempFolder folder;
     const Result info = RunHost({c.path, "--info"});
     EXPECT_EQ(Field(info.output, "side-chain inputs"), "2") << info.output;
-    std::vector<std::string> quiet = {c.path, "--signal", "sine:220", "--output", folder / "quiet.wav"};
+    std::vector<std::string> quiet = {c.path, "--signal", "sine:220", "--output",
+                                      folder / "quiet.wav"};
     quiet.insert(quiet.end(), c.settings.begin(), c.settings.end());
     std::vector<std::string> loud = quiet;
     loud[4] = folder / "loud.wav";
@@ -279,9 +287,10 @@ struct GainModule {
 
 // The module as one object (the product's shape) and with a separate controller class.
 const GainModule kGainModules[] = {
-    {"OneObject", OMBRIVOX_TEST_GAIN_BUNDLE, "Test Gain", "4F4D4258544553544741494E00000001", "same object"},
-    {"SeparateController", OMBRIVOX_TEST_GAIN_SPLIT_BUNDLE, "Test Gain Split", "4F4D4258544553544741494E00000002",
-     "separate"},
+    {"OneObject", OMBRIVOX_TEST_GAIN_BUNDLE, "Test Gain", "4F4D4258544553544741494E00000001",
+     "same object"},
+    {"SeparateController", OMBRIVOX_TEST_GAIN_SPLIT_BUNDLE, "Test Gain Split",
+     "4F4D4258544553544741494E00000002", "separate"},
 };
 
 class Vst3Gain : public ::testing::TestWithParam<GainModule> {
@@ -324,15 +333,18 @@ TEST_P(Vst3Gain, RendersExactlyTheExpectedSamplesAtAnyBlockSize) {
   for (long f = 16; f < main.frames(); ++f) {
     for (int c = 0; c < 2; ++c) {
       const long from = f - 16;
-      const float aux = from < side.frames() ? side.samples[static_cast<std::size_t>(from * 2 + c)] : 0.0f;
-      expected.samples[static_cast<std::size_t>(f * 2 + c)] = main.samples[static_cast<std::size_t>(from * 2 + c)] * 0.5f + aux * 0.25f;
+      const float aux =
+          from < side.frames() ? side.samples[static_cast<std::size_t>(from * 2 + c)] : 0.0f;
+      expected.samples[static_cast<std::size_t>(f * 2 + c)] =
+          main.samples[static_cast<std::size_t>(from * 2 + c)] * 0.5f + aux * 0.25f;
     }
   }
   for (const char* block : {"1", "7", "512", "4096"}) {
     SCOPED_TRACE(block);
     const std::string out = folder_ / (std::string("out") + block + ".wav");
-    const Result result = Run({"--input", folder_ / "main.wav", "--sidechain", folder_ / "side.wav", "--param",
-                               "gain=0.25", "--param", "Side-chain=0.25", "--block", block, "--output", out});
+    const Result result =
+        Run({"--input", folder_ / "main.wav", "--sidechain", folder_ / "side.wav", "--param",
+             "gain=0.25", "--param", "Side-chain=0.25", "--block", block, "--output", out});
     ASSERT_EQ(result.status, 0) << result.output;
     const Wav got = ReadWav(out);
     EXPECT_EQ(got.rate, 44100);
@@ -343,7 +355,8 @@ TEST_P(Vst3Gain, RendersExactlyTheExpectedSamplesAtAnyBlockSize) {
 TEST_P(Vst3Gain, AMonoFileFeedsBothChannelsAndBypassPassesItDelayed) {
   const Wav mono = MakeWav(1, 48000, 1000, 0.0, 11);
   WriteWav(folder_ / "mono.wav", mono);
-  const Result result = Run({"--input", folder_ / "mono.wav", "--param", "BYPASS=1", "--param", "0=0", "--output", folder_ / "out.wav"});
+  const Result result = Run({"--input", folder_ / "mono.wav", "--param", "BYPASS=1", "--param",
+                             "0=0", "--output", folder_ / "out.wav"});
   ASSERT_EQ(result.status, 0) << result.output;
   const Wav got = ReadWav(folder_ / "out.wav");
   ASSERT_EQ(got.frames(), 1000);
@@ -356,11 +369,12 @@ TEST_P(Vst3Gain, AMonoFileFeedsBothChannelsAndBypassPassesItDelayed) {
 
 TEST_P(Vst3Gain, ItsStateLoadsIntoAFreshInstance) {
   const std::string state = folder_ / "state.bin";
-  const Result saved = Run({"--param", "Gain=0.1", "--param", "Side-chain=0.75", "--save-state", state,
-                            "--signal", "noise", "--sidechain-signal", "sine:100", "--output", folder_ / "a.wav"});
+  const Result saved =
+      Run({"--param", "Gain=0.1", "--param", "Side-chain=0.75", "--save-state", state, "--signal",
+           "noise", "--sidechain-signal", "sine:100", "--output", folder_ / "a.wav"});
   ASSERT_EQ(saved.status, 0) << saved.output;
-  const Result loaded = Run({"--load-state", state, "--list", "--signal", "noise", "--sidechain-signal", "sine:100",
-                             "--output", folder_ / "b.wav"});
+  const Result loaded = Run({"--load-state", state, "--list", "--signal", "noise",
+                             "--sidechain-signal", "sine:100", "--output", folder_ / "b.wav"});
   ASSERT_EQ(loaded.status, 0) << loaded.output;
   const auto rows = ParameterRows(loaded.output);
   ASSERT_EQ(rows.size(), 3u);
@@ -404,7 +418,9 @@ TEST(HostErrors, BadPluginsFilesAndOptionsGiveAClearError) {
       {{gain, "--load-state", empty}, 1, "empty"},
       {{gain, "--load-state", folder / "missing.bin"}, 1, "Could not open"},
       {{gain, "--input", text, "--output", folder / "o.wav"}, 1, "Could not read the audio file"},
-      {{gain, "--signal", "noise", "--output", folder / "no/o.wav"}, 1, "Could not write the audio file"},
+      {{gain, "--signal", "noise", "--output", folder / "no/o.wav"},
+       1,
+       "Could not write the audio file"},
       {{gain, "--signal", "chirp", "--output", folder / "o.wav"}, 2, "Unknown signal"},
       {{gain, "--signal", "noise"}, 2, "--output"},
       {{gain, "--block", "0"}, 2, "block size"},
@@ -426,9 +442,9 @@ TEST(HostErrors, BadPluginsFilesAndOptionsGiveAClearError) {
 TEST(HostErrors, HelpDocumentsEveryOption) {
   const Result result = RunHost({"--help"});
   ASSERT_EQ(result.status, 0);
-  for (const char* option : {"--info", "--list", "--param", "--input", "--sidechain", "--signal", "--sidechain-signal",
-                             "--seconds", "--channels", "--output", "--rate", "--block", "--offline", "--load-state",
-                             "--save-state"}) {
+  for (const char* option : {"--info", "--list", "--param", "--input", "--sidechain", "--signal",
+                             "--sidechain-signal", "--seconds", "--channels", "--output", "--rate",
+                             "--block", "--offline", "--load-state", "--save-state"}) {
     EXPECT_NE(result.output.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
 }

@@ -80,7 +80,8 @@ void WriteAudio(const std::string& path, const Audio& audio) {
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw HostError("Could not open \"" + path + "\": " + std::strerror(errno) + ".");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   if (in.bad()) throw HostError("Could not read \"" + path + "\".");
   return bytes;
 }
@@ -90,7 +91,8 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) throw HostError("Could not write \"" + path + "\": " + std::strerror(errno) + ".");
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) {
       out.close();

@@ -87,8 +87,8 @@ int ParseCount(const std::string& text, const std::string& what, int low, int hi
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end || value < low || value > high) {
-    throw UsageError("The " + what + " must be a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not \"" + text + "\".");
+    throw UsageError("The " + what + " must be a whole number from " + std::to_string(low) +
+                     " to " + std::to_string(high) + ", not \"" + text + "\".");
   }
   return value;
 }
@@ -120,14 +120,16 @@ Options Parse(int argc, char** argv) {
       o.sidechainSignal = value();
     } else if (arg == "--seconds") {
       o.seconds = ParseNumber(value(), "length in seconds");
-      if (o.seconds <= 0.0 || o.seconds > 3600.0) throw UsageError("The length must be above 0 and at most 3600 seconds.");
+      if (o.seconds <= 0.0 || o.seconds > 3600.0)
+        throw UsageError("The length must be above 0 and at most 3600 seconds.");
     } else if (arg == "--channels") {
       o.channels = ParseCount(value(), "channel count", 1, 256);
     } else if (arg == "--output") {
       o.output = value();
     } else if (arg == "--rate") {
       o.rate = ParseNumber(value(), "sample rate");
-      if (o.rate < 1000.0 || o.rate > 1536000.0) throw UsageError("The sample rate must be from 1000 to 1536000 Hz.");
+      if (o.rate < 1000.0 || o.rate > 1536000.0)
+        throw UsageError("The sample rate must be from 1000 to 1536000 Hz.");
     } else if (arg == "--block") {
       o.block = ParseCount(value(), "block size", 1, 65536);
     } else if (arg == "--offline") {
@@ -145,7 +147,8 @@ Options Parse(int argc, char** argv) {
     }
   }
   if (o.plugin.empty()) throw UsageError("Name the plug-in to load (see --help).");
-  if (!o.input.empty() && !o.signal.empty()) throw UsageError("Give --input or --signal, not both.");
+  if (!o.input.empty() && !o.signal.empty())
+    throw UsageError("Give --input or --signal, not both.");
   if (!o.sidechain.empty() && !o.sidechainSignal.empty()) {
     throw UsageError("Give --sidechain or --sidechain-signal, not both.");
   }
@@ -179,7 +182,8 @@ Audio MakeSignal(const std::string& kind, int channels, double rate, double seco
     for (int c = 0; c < channels; ++c) {
       float v = 0.0f;
       if (name == "sine") {
-        v = static_cast<float>(0.5 * std::sin(2.0 * M_PI * frequency * static_cast<double>(f) / rate));
+        v = static_cast<float>(0.5 *
+                               std::sin(2.0 * M_PI * frequency * static_cast<double>(f) / rate));
       } else if (name == "noise") {
         seed = seed * 1664525u + 1013904223u;
         v = static_cast<float>(static_cast<double>(seed >> 8) / 16777216.0 - 0.5);
@@ -188,7 +192,8 @@ Audio MakeSignal(const std::string& kind, int channels, double rate, double seco
       } else if (name != "silence") {
         throw UsageError("Unknown signal \"" + kind + "\" (sine[:HZ], noise, impulse or silence).");
       }
-      audio.samples[static_cast<std::size_t>(f) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
+      audio.samples[static_cast<std::size_t>(f) * static_cast<std::size_t>(channels) +
+                    static_cast<std::size_t>(c)] = v;
     }
   }
   return audio;
@@ -208,7 +213,8 @@ std::string Trim(const std::string& text) {
 
 int FindParameter(HostedPlugin& plugin, const std::string& key) {
   const int count = plugin.ParameterCount();
-  const bool digits = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digits = !key.empty() && std::all_of(key.begin(), key.end(),
+                                                  [](char c) { return c >= '0' && c <= '9'; });
   if (digits) return ParseCount(key, "parameter index", 0, std::max(0, count - 1));
   const std::string wanted = Lower(Trim(key));
   for (int i = 0; i < count; ++i) {
@@ -220,16 +226,19 @@ int FindParameter(HostedPlugin& plugin, const std::string& key) {
 void SetParameters(HostedPlugin& plugin, const std::vector<std::string>& settings) {
   for (const std::string& setting : settings) {
     const std::size_t equals = setting.rfind('=');
-    if (equals == std::string::npos) throw UsageError("--param wants NAME=VALUE, not \"" + setting + "\".");
+    if (equals == std::string::npos)
+      throw UsageError("--param wants NAME=VALUE, not \"" + setting + "\".");
     const double value = ParseNumber(Trim(setting.substr(equals + 1)), "parameter value");
-    if (value < 0.0 || value > 1.0) throw UsageError("A parameter value must be from 0 to 1, not \"" + setting + "\".");
+    if (value < 0.0 || value > 1.0)
+      throw UsageError("A parameter value must be from 0 to 1, not \"" + setting + "\".");
     plugin.SetParameter(FindParameter(plugin, setting.substr(0, equals)), value);
   }
 }
 
 std::string Number(double value) {
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
   return ec == std::errc() ? std::string(buffer, end) : "?";
 }
 
@@ -243,21 +252,23 @@ void PrintInfo(HostedPlugin& plugin) {
   std::printf("interface: %s\nname: %s\nvendor: %s\n", plugin.Kind().c_str(), plugin.Name().c_str(),
               plugin.Vendor().c_str());
   std::printf("main inputs: %d\nside-chain inputs: %d\noutputs: %d\nparameters: %d\nlatency: %d\n",
-              plugin.MainInputs(), plugin.SideChainInputs(), plugin.Outputs(), plugin.ParameterCount(),
-              plugin.LatencySamples());
+              plugin.MainInputs(), plugin.SideChainInputs(), plugin.Outputs(),
+              plugin.ParameterCount(), plugin.LatencySamples());
   std::fputs(plugin.Details().c_str(), stdout);
 }
 
 void PrintParameters(HostedPlugin& plugin) {
   for (int i = 0; i < plugin.ParameterCount(); ++i) {
-    std::printf("%d\t%s\t%s\t%s\t%s\n", i, plugin.ParameterName(i).c_str(), Number(plugin.ParameterValue(i)).c_str(),
-                plugin.ParameterDisplay(i).c_str(), plugin.ParameterLabel(i).c_str());
+    std::printf("%d\t%s\t%s\t%s\t%s\n", i, plugin.ParameterName(i).c_str(),
+                Number(plugin.ParameterValue(i)).c_str(), plugin.ParameterDisplay(i).c_str(),
+                plugin.ParameterLabel(i).c_str());
   }
 }
 
 // Copies frames [start, start + n) of the source into the plug-in's channel buffers; a source
 // with fewer channels repeats its last one, a missing or shorter source gives silence.
-void Fill(const Audio* source, long start, int n, std::vector<std::vector<float>>& channels, int first, int count) {
+void Fill(const Audio* source, long start, int n, std::vector<std::vector<float>>& channels,
+          int first, int count) {
   for (int c = 0; c < count; ++c) {
     std::vector<float>& buffer = channels[static_cast<std::size_t>(first + c)];
     for (int i = 0; i < n; ++i) {
@@ -270,20 +281,23 @@ void Fill(const Audio* source, long start, int n, std::vector<std::vector<float>
   }
 }
 
-void Render(HostedPlugin& plugin, const Audio& main, const Audio* side, int block, const std::string& output) {
+void Render(HostedPlugin& plugin, const Audio& main, const Audio* side, int block,
+            const std::string& output) {
   const int mainChannels = plugin.MainInputs();
   const int sideChannels = plugin.SideChainInputs();
   const int outputs = plugin.Outputs();
   std::vector<std::vector<float>> in(static_cast<std::size_t>(mainChannels + sideChannels),
                                      std::vector<float>(static_cast<std::size_t>(block)));
-  std::vector<std::vector<float>> out(static_cast<std::size_t>(outputs), std::vector<float>(static_cast<std::size_t>(block)));
+  std::vector<std::vector<float>> out(static_cast<std::size_t>(outputs),
+                                      std::vector<float>(static_cast<std::size_t>(block)));
   std::vector<float*> inPointers, outPointers;
   for (auto& b : in) inPointers.push_back(b.data());
   for (auto& b : out) outPointers.push_back(b.data());
   Audio result;
   result.channels = outputs;
   result.sampleRate = main.sampleRate;
-  result.samples.resize(static_cast<std::size_t>(main.frames()) * static_cast<std::size_t>(outputs));
+  result.samples.resize(static_cast<std::size_t>(main.frames()) *
+                        static_cast<std::size_t>(outputs));
   for (long start = 0; start < main.frames(); start += block) {
     const int n = static_cast<int>(std::min<long>(block, main.frames() - start));
     Fill(&main, start, n, in, 0, mainChannels);
@@ -292,7 +306,8 @@ void Render(HostedPlugin& plugin, const Audio& main, const Audio* side, int bloc
     plugin.Process(inPointers.data(), outPointers.data(), n);
     for (int i = 0; i < n; ++i) {
       for (int c = 0; c < outputs; ++c) {
-        result.samples[static_cast<std::size_t>(start + i) * static_cast<std::size_t>(outputs) + static_cast<std::size_t>(c)] =
+        result.samples[static_cast<std::size_t>(start + i) * static_cast<std::size_t>(outputs) +
+                       static_cast<std::size_t>(c)] =
             out[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
       }
     }
@@ -308,11 +323,12 @@ int Run(const Options& o) {
   double rate = o.rate > 0.0 ? o.rate : (!o.input.empty() ? main.sampleRate : 48000.0);
   for (const auto* file : {&main, &side}) {
     if (file->channels > 0 && file->sampleRate != rate) {
-      throw HostError("An input file has a sample rate of " + Shortest(file->sampleRate) + " Hz, not the " +
-                      Shortest(rate) + " Hz asked for; nothing is resampled.");
+      throw HostError("An input file has a sample rate of " + Shortest(file->sampleRate) +
+                      " Hz, not the " + Shortest(rate) + " Hz asked for; nothing is resampled.");
     }
   }
-  if (rate < 1000.0 || rate > 1536000.0) throw HostError("The input's sample rate is outside 1000 to 1536000 Hz.");
+  if (rate < 1000.0 || rate > 1536000.0)
+    throw HostError("The input's sample rate is outside 1000 to 1536000 Hz.");
 
   auto plugin = LoadPlugin(o.plugin);
   ProcessSettings settings;
@@ -331,7 +347,8 @@ int Run(const Options& o) {
       side = MakeSignal(o.sidechainSignal, std::max(1, plugin->SideChainInputs()), rate, o.seconds);
     }
     if (side.channels > 0 && plugin->SideChainInputs() == 0) {
-      std::fprintf(stderr, "warning: the plug-in has no side-chain input; the side-chain is ignored\n");
+      std::fprintf(stderr,
+                   "warning: the plug-in has no side-chain input; the side-chain is ignored\n");
     }
     Render(*plugin, main, side.channels > 0 ? &side : nullptr, o.block, o.output);
   }

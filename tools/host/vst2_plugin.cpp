@@ -53,8 +53,8 @@ class Vst2Plugin final : public HostedPlugin {
     auto entry = reinterpret_cast<EntryProc>(dlsym(library_, kEntryName));
     if (entry == nullptr) entry = reinterpret_cast<EntryProc>(dlsym(library_, kLegacyEntryName));
     if (entry == nullptr) {
-      throw HostError("\"" + path + "\" is not a VST2 plug-in: it exports neither " +
-                      kEntryName + " nor " + kLegacyEntryName + ".");
+      throw HostError("\"" + path + "\" is not a VST2 plug-in: it exports neither " + kEntryName +
+                      " nor " + kLegacyEntryName + ".");
     }
     creating = this;
     effect_ = entry(&HostCallback);
@@ -68,7 +68,8 @@ class Vst2Plugin final : public HostedPlugin {
         effect_->numOutputs > kMaxChannels || effect_->numParams < 0 ||
         effect_->numParams > kMaxParameters) {
       Close();
-      throw HostError("The plug-in \"" + path + "\" reports impossible channel or parameter counts.");
+      throw HostError("The plug-in \"" + path +
+                      "\" reports impossible channel or parameter counts.");
     }
     if (effect_->processReplacing == nullptr && effect_->process == nullptr) {
       Close();
@@ -94,9 +95,11 @@ class Vst2Plugin final : public HostedPlugin {
   std::string Vendor() override { return Text(effGetVendorString, 0); }
   std::string Details() override {
     char text[256];
-    std::snprintf(text, sizeof text, "unique id: 0x%08X\nversion: %d\nflags: 0x%X\nprograms: %d\ncategory: %ld\n",
-                  static_cast<uint32_t>(effect_->uniqueID), effect_->version, static_cast<uint32_t>(effect_->flags),
-                  effect_->numPrograms, static_cast<long>(Dispatch(effGetPlugCategory)));
+    std::snprintf(text, sizeof text,
+                  "unique id: 0x%08X\nversion: %d\nflags: 0x%X\nprograms: %d\ncategory: %ld\n",
+                  static_cast<uint32_t>(effect_->uniqueID), effect_->version,
+                  static_cast<uint32_t>(effect_->flags), effect_->numPrograms,
+                  static_cast<long>(Dispatch(effGetPlugCategory)));
     return text;
   }
 
@@ -138,7 +141,8 @@ class Vst2Plugin final : public HostedPlugin {
                                 frames);
     } else {
       // The old accumulating form adds to what the outputs hold.
-      for (int c = 0; c < effect_->numOutputs; ++c) std::fill(outputs[c], outputs[c] + frames, 0.0f);
+      for (int c = 0; c < effect_->numOutputs; ++c)
+        std::fill(outputs[c], outputs[c] + frames, 0.0f);
       effect_->process(effect_, const_cast<float**>(inputs), const_cast<float**>(outputs), frames);
     }
     samplePosition_ += frames;
@@ -169,7 +173,8 @@ class Vst2Plugin final : public HostedPlugin {
     // read their chunk as a zero-terminated text (DPF's do) against a file that is not one.
     std::vector<uint8_t> copy(state.size() + kChunkGuard, 0);
     std::copy(state.begin(), state.end(), copy.begin());
-    intptr_t accepted = Dispatch(effSetChunk, kChunkBank, static_cast<intptr_t>(state.size()), copy.data());
+    intptr_t accepted =
+        Dispatch(effSetChunk, kChunkBank, static_cast<intptr_t>(state.size()), copy.data());
     // Plug-ins answer 0 or 1 on success alike; only a negative answer is a refusal.
     if (accepted < 0) throw HostError("The plug-in refused the state chunk.");
   }
@@ -207,10 +212,11 @@ class Vst2Plugin final : public HostedPlugin {
         return 1;  // English
       case audioMasterCanDo: {
         if (ptr == nullptr) return 0;
-        static const char* const kCan[] = {"sendVstTimeInfo", "sendVstEvents", "sendVstMidiEvent",
-                                           "receiveVstEvents", "receiveVstMidiEvent",
-                                           "startStopProcess"};
-        std::string feature(static_cast<const char*>(ptr), strnlen(static_cast<const char*>(ptr), 256));
+        static const char* const kCan[] = {"sendVstTimeInfo",     "sendVstEvents",
+                                           "sendVstMidiEvent",    "receiveVstEvents",
+                                           "receiveVstMidiEvent", "startStopProcess"};
+        std::string feature(static_cast<const char*>(ptr),
+                            strnlen(static_cast<const char*>(ptr), 256));
         for (const char* can : kCan) {
           if (feature == can) return 1;
         }
@@ -240,8 +246,9 @@ class Vst2Plugin final : public HostedPlugin {
 
   void CheckIndex(int index) const {
     if (index < 0 || index >= effect_->numParams) {
-      throw HostError("Parameter index " + std::to_string(index) + " is out of range (the plug-in has " +
-                      std::to_string(effect_->numParams) + " parameters).");
+      throw HostError("Parameter index " + std::to_string(index) +
+                      " is out of range (the plug-in has " + std::to_string(effect_->numParams) +
+                      " parameters).");
     }
   }
 
@@ -252,7 +259,8 @@ class Vst2Plugin final : public HostedPlugin {
   static constexpr std::size_t kProgramHeader = 56;
 
   static void PutWord(std::vector<uint8_t>& out, std::size_t at, uint32_t word) {
-    for (int b = 0; b < 4; ++b) out[at + static_cast<std::size_t>(b)] = static_cast<uint8_t>(word >> (24 - 8 * b));
+    for (int b = 0; b < 4; ++b)
+      out[at + static_cast<std::size_t>(b)] = static_cast<uint8_t>(word >> (24 - 8 * b));
   }
   static uint32_t GetWord(const std::vector<uint8_t>& in, std::size_t at) {
     uint32_t word = 0;
@@ -274,7 +282,8 @@ class Vst2Plugin final : public HostedPlugin {
     Dispatch(effGetProgramName, 0, 0, name);
     std::memcpy(out.data() + 28, name, std::min<std::size_t>(strnlen(name, 27), 27));
     for (std::size_t i = 0; i < count; ++i) {
-      float value = effect_->getParameter ? effect_->getParameter(effect_, static_cast<int32_t>(i)) : 0.0f;
+      float value =
+          effect_->getParameter ? effect_->getParameter(effect_, static_cast<int32_t>(i)) : 0.0f;
       uint32_t bits = 0;
       std::memcpy(&bits, &value, 4);
       PutWord(out, kProgramHeader + 4 * i, bits);
@@ -285,15 +294,17 @@ class Vst2Plugin final : public HostedPlugin {
   void LoadParameterProgram(const std::vector<uint8_t>& in) {
     if (in.size() < kProgramHeader || GetWord(in, 0) != static_cast<uint32_t>(cMagic) ||
         GetWord(in, 8) != static_cast<uint32_t>(fMagic)) {
-      throw HostError("The state file is not a parameter program, which is how this plug-in keeps its state.");
+      throw HostError(
+          "The state file is not a parameter program, which is how this plug-in keeps its state.");
     }
     if (GetWord(in, 16) != static_cast<uint32_t>(effect_->uniqueID)) {
       throw HostError("The state file belongs to another plug-in (its id differs).");
     }
     const std::size_t count = GetWord(in, 24);
-    if (count != static_cast<std::size_t>(effect_->numParams) || in.size() < kProgramHeader + 4 * count) {
-      throw HostError("The state file holds " + std::to_string(count) + " parameters; the plug-in has " +
-                      std::to_string(effect_->numParams) + ".");
+    if (count != static_cast<std::size_t>(effect_->numParams) ||
+        in.size() < kProgramHeader + 4 * count) {
+      throw HostError("The state file holds " + std::to_string(count) +
+                      " parameters; the plug-in has " + std::to_string(effect_->numParams) + ".");
     }
     if (effect_->setParameter == nullptr) throw HostError("The plug-in takes no parameter values.");
     for (std::size_t i = 0; i < count; ++i) {
@@ -319,7 +330,8 @@ class Vst2Plugin final : public HostedPlugin {
     time_.timeSigDenominator = 4;
     time_.samplesToNextClock = 0;
     time_.flags = kVstTransportPlaying | kVstNanosValid | kVstPpqPosValid | kVstTempoValid |
-                  kVstBarsValid | kVstTimeSigValid | (samplePosition_ == 0 ? kVstTransportChanged : 0);
+                  kVstBarsValid | kVstTimeSigValid |
+                  (samplePosition_ == 0 ? kVstTransportChanged : 0);
     (void)frames;
   }
 

@@ -33,7 +33,8 @@ tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten
   if (numBytes < 0 || (buffer == nullptr && numBytes > 0)) return kInvalidArgument;
   const auto end = static_cast<std::size_t>(position_) + static_cast<std::size_t>(numBytes);
   if (end > bytes_.size()) bytes_.resize(end);
-  if (numBytes > 0) std::memcpy(bytes_.data() + position_, buffer, static_cast<std::size_t>(numBytes));
+  if (numBytes > 0)
+    std::memcpy(bytes_.data() + position_, buffer, static_cast<std::size_t>(numBytes));
   position_ += numBytes;
   if (numBytesWritten != nullptr) *numBytesWritten = numBytes;
   return kResultOk;
@@ -129,7 +130,8 @@ std::string ToUtf8(const char16* text, std::size_t capacity) {
   if (text == nullptr) return out;
   for (std::size_t i = 0; i < capacity && text[i] != 0; ++i) {
     uint32 c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < capacity && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < capacity && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32>(text[i + 1]) - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c < 0xE000) {

@@ -44,7 +44,8 @@ std::string LibraryOf(const std::string& path) {
   std::string bundle = path;
   while (bundle.size() > 1 && bundle.back() == '/') bundle.pop_back();
   if (!EndsWith(bundle, kBundleExtension)) {
-    throw HostError("\"" + path + "\" is a folder but not a VST3 bundle (its name does not end in .vst3).");
+    throw HostError("\"" + path +
+                    "\" is a folder but not a VST3 bundle (its name does not end in .vst3).");
   }
   const std::size_t slash = bundle.find_last_of('/');
   std::string stem = bundle.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -100,20 +101,29 @@ class Vst3Plugin final : public HostedPlugin {
       id += kHex[(static_cast<uint8>(byte) >> 4) & 0xF];
       id += kHex[static_cast<uint8>(byte) & 0xF];
     }
-    return "class id: " + id + "\ncontroller: " + (controller_ == nullptr ? "none" : separateController_ ? "separate" : "same object") + "\n";
+    return "class id: " + id + "\ncontroller: " +
+           (controller_ == nullptr ? "none"
+            : separateController_  ? "separate"
+                                   : "same object") +
+           "\n";
   }
   int MainInputs() override { return BusChannels(inputBuses_, 0); }
-  int SideChainInputs() override { return sideChainBus_ < 0 ? 0 : BusChannels(inputBuses_, sideChainBus_); }
+  int SideChainInputs() override {
+    return sideChainBus_ < 0 ? 0 : BusChannels(inputBuses_, sideChainBus_);
+  }
   int Outputs() override { return BusChannels(outputBuses_, 0); }
 
   int ParameterCount() override { return static_cast<int>(parameters_.size()); }
   std::string ParameterName(int index) override { return ToUtf8(Info(index).title, 128); }
   std::string ParameterLabel(int index) override { return ToUtf8(Info(index).units, 128); }
-  double ParameterValue(int index) override { return controller_->getParamNormalized(Info(index).id); }
+  double ParameterValue(int index) override {
+    return controller_->getParamNormalized(Info(index).id);
+  }
   std::string ParameterDisplay(int index) override {
     const ParamID id = Info(index).id;
     String128 text = {};
-    if (controller_->getParamStringByValue(id, controller_->getParamNormalized(id), text) != kResultOk) {
+    if (controller_->getParamStringByValue(id, controller_->getParamNormalized(id), text) !=
+        kResultOk) {
       return "";
     }
     return ToUtf8(text, 128);
@@ -134,10 +144,12 @@ class Vst3Plugin final : public HostedPlugin {
     ProcessSetup setup{settings.offline ? kOffline : kRealtime, kSample32, settings.maxBlockSize,
                        settings.sampleRate};
     if (processor_->setupProcessing(setup) != kResultOk) {
-      throw HostError("The plug-in refused a sample rate of " + std::to_string(settings.sampleRate) +
-                      " Hz with blocks of " + std::to_string(settings.maxBlockSize) + " samples.");
+      throw HostError("The plug-in refused a sample rate of " +
+                      std::to_string(settings.sampleRate) + " Hz with blocks of " +
+                      std::to_string(settings.maxBlockSize) + " samples.");
     }
-    if (component_->setActive(1) != kResultOk) throw HostError("The plug-in could not be activated.");
+    if (component_->setActive(1) != kResultOk)
+      throw HostError("The plug-in could not be activated.");
     processor_->setProcessing(1);  // kNotImplemented is a valid answer here
     running_ = true;
     scratch_.assign(static_cast<std::size_t>(settings.maxBlockSize), 0.0f);
@@ -172,14 +184,16 @@ class Vst3Plugin final : public HostedPlugin {
     // Values set since the last block reach the processor through a call without audio.
     if (running_ && !pending_.empty()) Call(0);
     MemoryStream stream;
-    if (component_->getState(&stream) != kResultOk) throw HostError("The plug-in could not save its state.");
+    if (component_->getState(&stream) != kResultOk)
+      throw HostError("The plug-in could not save its state.");
     return stream.bytes();
   }
 
   void LoadState(const std::vector<uint8_t>& state) override {
     if (state.empty()) throw HostError("The state file is empty.");
     MemoryStream stream(state);
-    if (component_->setState(&stream) != kResultOk) throw HostError("The plug-in refused the state.");
+    if (component_->setState(&stream) != kResultOk)
+      throw HostError("The plug-in refused the state.");
     if (separateController_) {
       stream.Rewind();
       controller_->setComponentState(&stream);
@@ -202,8 +216,8 @@ class Vst3Plugin final : public HostedPlugin {
     exit_ = reinterpret_cast<ModuleExitProc>(dlsym(library_, kModuleExitName));
     auto getFactory = reinterpret_cast<GetFactoryProc>(dlsym(library_, kGetFactoryName));
     if (entry == nullptr || exit_ == nullptr || getFactory == nullptr) {
-      throw HostError("\"" + library + "\" is not a VST3 module: it must export " + kModuleEntryName +
-                      ", " + kModuleExitName + " and " + kGetFactoryName + ".");
+      throw HostError("\"" + library + "\" is not a VST3 module: it must export " +
+                      kModuleEntryName + ", " + kModuleExitName + " and " + kGetFactoryName + ".");
     }
     if (!entry(library_)) {
       exit_ = nullptr;
@@ -216,14 +230,16 @@ class Vst3Plugin final : public HostedPlugin {
       factory3->release();
     }
     PFactoryInfo factoryInfo{};
-    if (factory_->getFactoryInfo(&factoryInfo) == kResultOk) vendor_ = FixedText(factoryInfo.vendor, 64);
+    if (factory_->getFactoryInfo(&factoryInfo) == kResultOk)
+      vendor_ = FixedText(factoryInfo.vendor, 64);
 
     TUID cid = {};
     if (!FindEffectClass(cid)) {
       throw HostError("The VST3 module \"" + library + "\" offers no audio effect class.");
     }
     void* object = nullptr;
-    if (factory_->createInstance(cid, IComponent::iid.bytes(), &object) != kResultOk || object == nullptr) {
+    if (factory_->createInstance(cid, IComponent::iid.bytes(), &object) != kResultOk ||
+        object == nullptr) {
       throw HostError("The plug-in \"" + name_ + "\" could not be created.");
     }
     component_ = static_cast<IComponent*>(object);
@@ -232,7 +248,8 @@ class Vst3Plugin final : public HostedPlugin {
     }
     initialized_ = true;
     processor_ = Query<IAudioProcessor>(component_);
-    if (processor_ == nullptr) throw HostError("The plug-in \"" + name_ + "\" is not an audio processor.");
+    if (processor_ == nullptr)
+      throw HostError("The plug-in \"" + name_ + "\" is not an audio processor.");
     OpenController();
     ReadBuses();
   }
@@ -249,7 +266,8 @@ class Vst3Plugin final : public HostedPlugin {
       std::memcpy(classId_, info.cid, 16);
       name_ = FixedText(info.name, 64);
       PClassInfo2 info2{};
-      if (factory2 != nullptr && factory2->getClassInfo2(i, &info2) == kResultOk && info2.vendor[0] != 0) {
+      if (factory2 != nullptr && factory2->getClassInfo2(i, &info2) == kResultOk &&
+          info2.vendor[0] != 0) {
         vendor_ = FixedText(info2.vendor, 64);
       }
       found = true;
@@ -266,7 +284,8 @@ class Vst3Plugin final : public HostedPlugin {
       void* object = nullptr;
       if (component_->getControllerClassId(controllerId) == kResultOk &&
           std::memcmp(controllerId, kNone, 16) != 0 &&
-          factory_->createInstance(controllerId, IEditController::iid.bytes(), &object) == kResultOk &&
+          factory_->createInstance(controllerId, IEditController::iid.bytes(), &object) ==
+              kResultOk &&
           object != nullptr) {
         controller_ = static_cast<IEditController*>(object);
         separateController_ = true;
@@ -304,25 +323,30 @@ class Vst3Plugin final : public HostedPlugin {
         Bus bus;
         if (component_->getBusInfo(kAudio, direction, b, info) == kResultOk) {
           bus.channels = std::clamp(info.channelCount, 0, 64);
-          if (direction == kInput && b > 0 && info.busType == kAux && sideChainBus_ < 0) sideChainBus_ = b;
+          if (direction == kInput && b > 0 && info.busType == kAux && sideChainBus_ < 0)
+            sideChainBus_ = b;
         }
         component_->activateBus(kAudio, direction, b, 1);
         buses.push_back(std::move(bus));
       }
     }
-    if (outputBuses_.empty() || Outputs() == 0) throw HostError("The plug-in \"" + name_ + "\" has no audio output.");
+    if (outputBuses_.empty() || Outputs() == 0)
+      throw HostError("The plug-in \"" + name_ + "\" has no audio output.");
   }
 
   const ParameterInfo& Info(int index) const {
     if (index < 0 || index >= static_cast<int>(parameters_.size())) {
-      throw HostError("Parameter index " + std::to_string(index) + " is out of range (the plug-in has " +
-                      std::to_string(parameters_.size()) + " parameters).");
+      throw HostError("Parameter index " + std::to_string(index) +
+                      " is out of range (the plug-in has " + std::to_string(parameters_.size()) +
+                      " parameters).");
     }
     return parameters_[static_cast<std::size_t>(index)];
   }
 
   static int BusChannels(const std::vector<Bus>& buses, int index) {
-    return index >= 0 && index < static_cast<int>(buses.size()) ? buses[static_cast<std::size_t>(index)].channels : 0;
+    return index >= 0 && index < static_cast<int>(buses.size())
+               ? buses[static_cast<std::size_t>(index)].channels
+               : 0;
   }
 
   // Input buses the caller gives no audio for read silence; such output buses write into a
@@ -371,7 +395,8 @@ class Vst3Plugin final : public HostedPlugin {
     data.inputEvents = &inputEvents_;
     data.outputEvents = &outputEvents_;
     data.processContext = &context_;
-    if (processor_->process(data) != kResultOk) throw HostError("The plug-in failed to process a block.");
+    if (processor_->process(data) != kResultOk)
+      throw HostError("The plug-in failed to process a block.");
   }
 
   void FillContext() {
@@ -466,7 +491,8 @@ std::unique_ptr<HostedPlugin> LoadPlugin(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) throw HostError("Could not find \"" + path + "\".");
   if (S_ISDIR(info.st_mode)) return LoadVst3(path);
-  if (!S_ISREG(info.st_mode)) throw HostError("\"" + path + "\" is neither a file nor a VST3 bundle.");
+  if (!S_ISREG(info.st_mode))
+    throw HostError("\"" + path + "\" is neither a file nor a VST3 bundle.");
   // A library that exports the VST3 factory is a VST3 module, whatever its folder.
   void* probe = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (probe == nullptr) {
