@@ -1,0 +1,452 @@
+// End-to-end tests of the command-line host: each test runs the host as its own process, the
+// way the README's run command does, and reads back the WAV files and state files it wrote.
+// Third-party VST2 plug-ins prove our VST2 definitions against code we did not write; the
+// VST3 path runs against a small module built from our own VST3 layer, whose output the tests
+// compute exactly.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "temp_files.h"
+
+namespace {
+
+// Third-party plug-ins are not ours to check for leaks or for mismatched allocation calls.
+constexpr const char* kForeignSanitizerOptions =
+    "ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0 ";
+
+struct Result {
+  int status = -1;  // the exit status; -1 when the host did not exit normally (a crash)
+  std::string output;
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+Result RunHost(const std::vector<std::string>& args, bool foreign = true) {
+  std::string command = foreign ? kForeignSanitizerOptions : "";
+  command += Quote(OMBRIVOX_HOST);
+  for (const std::string& arg : args) command += " " + Quote(arg);
+  command += " 2>&1";
+  Result result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+struct Wav {
+  int channels = 0;
+  int rate = 0;
+  std::vector<float> samples;  // interleaved
+  long frames() const { return channels ? static_cast<long>(samples.size()) / channels : 0; }
+};
+
+Wav ReadWav(const std::string& path) {
+  Wav wav;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return wav;
+  wav.channels = info.channels;
+  wav.rate = info.samplerate;
+  wav.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+  sf_readf_float(file, wav.samples.data(), info.frames);
+  sf_close(file);
+  return wav;
+}
+
+void WriteWav(const std::string& path, const Wav& wav) {
+  SF_INFO info{};
+  info.channels = wav.channels;
+  info.samplerate = wav.rate;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  sf_writef_float(file, wav.samples.data(), wav.frames());
+  sf_close(file);
+}
+
+// Deterministic test audio of our own: noise, or a sine of the given frequency.
+Wav MakeWav(int channels, int rate, long frames, double frequency, uint32_t seed) {
+  Wav wav{channels, rate, std::vector<float>(static_cast<std::size_t>(frames * channels))};
+  for (long f = 0; f < frames; ++f) {
+    for (int c = 0; c < channels; ++c) {
+      float v;
+      if (frequency > 0.0) {
+        v = static_cast<float>(
+            0.4 * std::sin(2.0 * M_PI * frequency * static_cast<double>(f) / rate + c));
+      } else {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(static_cast<double>(seed >> 8) / 16777216.0 - 0.5);
+      }
+      wav.samples[static_cast<std::size_t>(f * channels + c)] = v;
+    }
+  }
+  return wav;
+}
+
+double Rms(const Wav& wav) {
+  double sum = 0.0;
+  for (float v : wav.samples) sum += static_cast<double>(v) * v;
+  return wav.samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(wav.samples.size()));
+}
+
+double MaxDifference(const Wav& a, const Wav& b) {
+  if (a.samples.size() != b.samples.size()) return INFINITY;
+  double worst = 0.0;
+  for (std::size_t i = 0; i < a.samples.size(); ++i)
+    worst = std::max(worst, std::fabs(double(a.samples[i]) - b.samples[i]));
+  return worst;
+}
+
+std::string Field(const std::string& output, const std::string& key) {
+  const std::size_t at = output.find("\n" + key + ": ") != std::string::npos
+                             ? output.find("\n" + key + ": ") + 1
+                             : (output.rfind(key + ": ", 0) == 0 ? 0 : std::string::npos);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + key.size() + 2;
+  return output.substr(start, output.find('\n', start) - start);
+}
+
+// The lines of --list whose first field is a parameter index.
+std::vector<std::vector<std::string>> ParameterRows(const std::string& output) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(start, end - start);
+    start = end + 1;
+    if (line.empty() || line[0] < '0' || line[0] > '9' || line.find('\t') == std::string::npos)
+      continue;
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1) {
+      fields.push_back(line.substr(from, tab - from));
+    }
+    fields.push_back(line.substr(from));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+// --- Third-party VST2 plug-ins ---
+
+struct ThirdParty {
+  const char* name;
+  const char* path;
+  const char* parameter;  // set by name; the value must change the sound
+  const char* value;
+  // A plug-in without chunks comes back through its parameters, whose normalized values may
+  // not survive their own conversions bit for bit.
+  double restoreTolerance;
+};
+
+// lsp-plugins-vst (LSP framework, chunk state), dragonfly-reverb-vst (DPF, chunk state) and
+// dpf-plugins-vst (DPF without chunks: its state travels as a parameter program).
+const ThirdParty kThirdParty[] = {
+    {"LspCompressorStereo", "/usr/lib/vst/lsp-plugins/compressor-stereo.so", "g_out", "0.9", 0.0},
+    {"DragonflyRoomReverb", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "dry level", "0.1", 0.0},
+    {"DpfThreeBandEq", "/usr/lib/vst/3BandEQ-vst.so", "Master", "0.8", 1e-5},
+};
+
+class ThirdPartyVst2 : public ::testing::TestWithParam<ThirdParty> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(GetParam().path))
+        << GetParam().path << " is missing: run scripts/setup";
+    input_ = folder_ / "in.wav";
+    WriteWav(input_, MakeWav(2, 48000, 24000, 0.0, 7));
+  }
+
+  // Renders the input through the plug-in with extra options and returns the output.
+  Wav Render(const std::string& name, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {GetParam().path, "--input", input_, "--output",
+                                     folder_ / name,  "--block", "256"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const Result result = RunHost(args);
+    EXPECT_EQ(result.status, 0) << result.output;
+    return ReadWav(folder_ / name);
+  }
+
+  std::string Setting() const { return std::string(GetParam().parameter) + "=" + GetParam().value; }
+
+  testutil::TempFolder folder_;
+  std::string input_;
+};
+
+TEST_P(ThirdPartyVst2, ListsEveryParameterWithItsTexts) {
+  const Result result = RunHost({GetParam().path, "--info", "--list"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(Field(result.output, "interface"), "VST2");
+  EXPECT_FALSE(Field(result.output, "name").empty());
+  const auto rows = ParameterRows(result.output);
+  ASSERT_EQ(std::to_string(rows.size()), Field(result.output, "parameters")) << result.output;
+  bool named = false;
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 5u) << "index, name, value, text and label for every parameter";
+    EXPECT_FALSE(row[1].empty());
+    const double value = std::stod(row[2]);
+    EXPECT_GE(value, 0.0);
+    EXPECT_LE(value, 1.0);
+    named = named || strcasecmp(row[1].c_str(), GetParam().parameter) == 0;
+  }
+  EXPECT_TRUE(named) << GetParam().parameter << " is not listed";
+}
+
+TEST_P(ThirdPartyVst2, RendersTheSameNonSilentOutputTwice) {
+  const Wav first = Render("a.wav");
+  const Wav second = Render("b.wav");
+  EXPECT_EQ(first.channels, 2);
+  EXPECT_EQ(first.rate, 48000);
+  EXPECT_EQ(first.frames(), 24000);
+  EXPECT_GT(Rms(first), 1e-3);
+  EXPECT_EQ(MaxDifference(first, second), 0.0);
+}
+
+TEST_P(ThirdPartyVst2, AParameterSetByNameChangesTheOutput) {
+  const Wav plain = Render("plain.wav");
+  const Wav changed = Render("changed.wav", {"--param", Setting()});
+  EXPECT_GT(MaxDifference(plain, changed), 1e-3);
+  const Result listed = RunHost({GetParam().path, "--param", Setting(), "--list"});
+  ASSERT_EQ(listed.status, 0) << listed.output;
+  for (const auto& row : ParameterRows(listed.output)) {
+    if (strcasecmp(row[1].c_str(), GetParam().parameter) == 0) {
+      EXPECT_NEAR(std::stod(row[2]), std::stod(GetParam().value), 1e-6);
+    }
+  }
+}
+
+TEST_P(ThirdPartyVst2, ItsStateLoadsIntoAFreshInstance) {
+  const std::string state = folder_ / "state.bin";
+  const Wav changed = Render("changed.wav", {"--param", Setting(), "--save-state", state});
+  ASSERT_GT(std::filesystem::file_size(state), 0u);
+  const Wav restored = Render("restored.wav", {"--load-state", state});
+  const Wav plain = Render("plain.wav");
+  EXPECT_LE(MaxDifference(changed, restored), GetParam().restoreTolerance);
+  EXPECT_GT(MaxDifference(plain, restored), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, ThirdPartyVst2, ::testing::ValuesIn(kThirdParty),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Plug-ins with more than two inputs take the side-chain on the inputs after the first two.
+// LSP's side-chain compressor listens to it once its "sct" switch says "External".
+TEST(ThirdPartySideChain, TheSideChainInputReachesThePlugin) {
+  const struct {
+    const char* path;
+    std::vector<std::string> settings;
+  } cases[] = {
+      {"/usr/lib/vst/lsp-plugins/sc-compressor-stereo.so", {"--param", "sct=1"}},
+      {"/usr/lib/vst/AmplitudeImposer-vst.so", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(std::filesystem::exists(c.path)) << "run scripts/setup";
+    testutil::TempFolder folder;
+    const Result info = RunHost({c.path, "--info"});
+    EXPECT_EQ(Field(info.output, "side-chain inputs"), "2") << info.output;
+    std::vector<std::string> quiet = {c.path, "--signal", "sine:220", "--output",
+                                      folder / "quiet.wav"};
+    quiet.insert(quiet.end(), c.settings.begin(), c.settings.end());
+    std::vector<std::string> loud = quiet;
+    loud[4] = folder / "loud.wav";
+    loud.insert(loud.end(), {"--sidechain-signal", "noise"});
+    const Result quietRun = RunHost(quiet);
+    const Result loudRun = RunHost(loud);
+    ASSERT_EQ(quietRun.status, 0) << quietRun.output;
+    ASSERT_EQ(loudRun.status, 0) << loudRun.output;
+    EXPECT_GT(MaxDifference(ReadWav(folder / "quiet.wav"), ReadWav(folder / "loud.wav")), 1e-3);
+  }
+}
+
+// --- The VST3 path, through the test module ---
+
+struct GainModule {
+  const char* name;
+  const char* bundle;
+  const char* className;
+  const char* classId;
+  const char* controller;
+};
+
+// The module as one object (the product's shape) and with a separate controller class.
+const GainModule kGainModules[] = {
+    {"OneObject", OMBRIVOX_TEST_GAIN_BUNDLE, "Test Gain", "4F4D4258544553544741494E00000001",
+     "same object"},
+    {"SeparateController", OMBRIVOX_TEST_GAIN_SPLIT_BUNDLE, "Test Gain Split",
+     "4F4D4258544553544741494E00000002", "separate"},
+};
+
+class Vst3Gain : public ::testing::TestWithParam<GainModule> {
+ protected:
+  Result Run(std::vector<std::string> args) {
+    args.insert(args.begin(), GetParam().bundle);
+    return RunHost(args, /*foreign=*/false);
+  }
+
+  testutil::TempFolder folder_;
+};
+
+TEST_P(Vst3Gain, ReportsItsClassBusesParametersAndLatency) {
+  const Result result = Run({"--info", "--list"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(Field(result.output, "interface"), "VST3");
+  EXPECT_EQ(Field(result.output, "name"), GetParam().className);
+  EXPECT_EQ(Field(result.output, "controller"), GetParam().controller);
+  EXPECT_EQ(Field(result.output, "vendor"), "Brisvane");
+  EXPECT_EQ(Field(result.output, "main inputs"), "2");
+  EXPECT_EQ(Field(result.output, "side-chain inputs"), "2");
+  EXPECT_EQ(Field(result.output, "outputs"), "2");
+  EXPECT_EQ(Field(result.output, "latency"), "16");
+  EXPECT_EQ(Field(result.output, "class id"), GetParam().classId);
+  const auto rows = ParameterRows(result.output);
+  ASSERT_EQ(rows.size(), 3u) << result.output;
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"0", "Gain", "0.500000", "0.00", "dB"}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "Side-chain", "0.000000", "0.0", "%"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"2", "Bypass", "0.000000", "Off", ""}));
+}
+
+// The module's output is exact: (input × 2·gain + side-chain × mix) delayed by 16 samples, so
+// every sample can be compared, whatever the block size.
+TEST_P(Vst3Gain, RendersExactlyTheExpectedSamplesAtAnyBlockSize) {
+  const Wav main = MakeWav(2, 44100, 5000, 0.0, 3);
+  const Wav side = MakeWav(2, 44100, 4000, 330.0, 0);  // shorter: the rest is silence
+  WriteWav(folder_ / "main.wav", main);
+  WriteWav(folder_ / "side.wav", side);
+  Wav expected{2, 44100, std::vector<float>(main.samples.size(), 0.0f)};
+  for (long f = 16; f < main.frames(); ++f) {
+    for (int c = 0; c < 2; ++c) {
+      const long from = f - 16;
+      const float aux =
+          from < side.frames() ? side.samples[static_cast<std::size_t>(from * 2 + c)] : 0.0f;
+      expected.samples[static_cast<std::size_t>(f * 2 + c)] =
+          main.samples[static_cast<std::size_t>(from * 2 + c)] * 0.5f + aux * 0.25f;
+    }
+  }
+  for (const char* block : {"1", "7", "512", "4096"}) {
+    SCOPED_TRACE(block);
+    const std::string out = folder_ / (std::string("out") + block + ".wav");
+    const Result result =
+        Run({"--input", folder_ / "main.wav", "--sidechain", folder_ / "side.wav", "--param",
+             "gain=0.25", "--param", "Side-chain=0.25", "--block", block, "--output", out});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const Wav got = ReadWav(out);
+    EXPECT_EQ(got.rate, 44100);
+    EXPECT_EQ(MaxDifference(got, expected), 0.0);
+  }
+}
+
+TEST_P(Vst3Gain, AMonoFileFeedsBothChannelsAndBypassPassesItDelayed) {
+  const Wav mono = MakeWav(1, 48000, 1000, 0.0, 11);
+  WriteWav(folder_ / "mono.wav", mono);
+  const Result result = Run({"--input", folder_ / "mono.wav", "--param", "BYPASS=1", "--param",
+                             "0=0", "--output", folder_ / "out.wav"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  const Wav got = ReadWav(folder_ / "out.wav");
+  ASSERT_EQ(got.frames(), 1000);
+  for (long f = 0; f < got.frames(); ++f) {
+    const float want = f < 16 ? 0.0f : mono.samples[static_cast<std::size_t>(f - 16)];
+    ASSERT_EQ(got.samples[static_cast<std::size_t>(f * 2)], want) << f;
+    ASSERT_EQ(got.samples[static_cast<std::size_t>(f * 2 + 1)], want) << f;
+  }
+}
+
+TEST_P(Vst3Gain, ItsStateLoadsIntoAFreshInstance) {
+  const std::string state = folder_ / "state.bin";
+  const Result saved =
+      Run({"--param", "Gain=0.1", "--param", "Side-chain=0.75", "--save-state", state, "--signal",
+           "noise", "--sidechain-signal", "sine:100", "--output", folder_ / "a.wav"});
+  ASSERT_EQ(saved.status, 0) << saved.output;
+  const Result loaded = Run({"--load-state", state, "--list", "--signal", "noise",
+                             "--sidechain-signal", "sine:100", "--output", folder_ / "b.wav"});
+  ASSERT_EQ(loaded.status, 0) << loaded.output;
+  const auto rows = ParameterRows(loaded.output);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][2], "0.100000");
+  EXPECT_EQ(rows[0][3], "-13.98");
+  EXPECT_EQ(rows[1][2], "0.750000");
+  EXPECT_EQ(MaxDifference(ReadWav(folder_ / "a.wav"), ReadWav(folder_ / "b.wav")), 0.0);
+  EXPECT_GT(Rms(ReadWav(folder_ / "b.wav")), 1e-2);
+}
+
+INSTANTIATE_TEST_SUITE_P(OurLayer, Vst3Gain, ::testing::ValuesIn(kGainModules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Bad input: a clear message and a failing exit status, never a crash ---
+
+TEST(HostErrors, BadPluginsFilesAndOptionsGiveAClearError) {
+  testutil::TempFolder folder;
+  const std::string text = folder / "text.txt";
+  std::ofstream(text) << "not audio, not a plug-in\n";
+  const std::string empty = folder / "empty.bin";
+  std::ofstream(empty).flush();
+  std::filesystem::create_directory(folder / "Hollow.vst3");
+  const std::string gain = OMBRIVOX_TEST_GAIN_BUNDLE;
+  const std::string eq = "/usr/lib/vst/3BandEQ-vst.so";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{folder / "missing.so"}, 1, "Could not find"},
+      {{"/usr/lib/x86_64-linux-gnu/libsndfile.so.1", "--info"}, 1, "is not a VST2 plug-in"},
+      {{text, "--info"}, 1, "Could not load"},
+      {{folder / "Hollow.vst3"}, 1, "has no library Contents/x86_64-linux/Hollow.so"},
+      {{folder.Path()}, 1, "not a VST3 bundle"},
+      {{gain, "--param", "Volume=0.5"}, 1, "no parameter named \"Volume\""},
+      {{gain, "--param", "Gain=1.5"}, 2, "from 0 to 1"},
+      {{gain, "--param", "7=0.5"}, 2, "parameter index"},
+      {{gain, "--param", "Gain"}, 2, "NAME=VALUE"},
+      {{gain, "--load-state", text}, 1, "refused the state"},
+      {{gain, "--load-state", empty}, 1, "empty"},
+      {{gain, "--load-state", folder / "missing.bin"}, 1, "Could not open"},
+      {{gain, "--input", text, "--output", folder / "o.wav"}, 1, "Could not read the audio file"},
+      {{gain, "--signal", "noise", "--output", folder / "no/o.wav"},
+       1,
+       "Could not write the audio file"},
+      {{gain, "--signal", "chirp", "--output", folder / "o.wav"}, 2, "Unknown signal"},
+      {{gain, "--signal", "noise"}, 2, "--output"},
+      {{gain, "--block", "0"}, 2, "block size"},
+      {{gain, "--rate", "fast"}, 2, "not a number"},
+      {{gain, "--frobnicate"}, 2, "Unknown option"},
+      {{}, 2, "Name the plug-in"},
+      {{eq, "--load-state", text}, 1, "not a parameter program"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const Result result = RunHost(c.args);
+    EXPECT_EQ(result.status, c.status) << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+  }
+}
+
+TEST(HostErrors, HelpDocumentsEveryOption) {
+  const Result result = RunHost({"--help"});
+  ASSERT_EQ(result.status, 0);
+  for (const char* option : {"--info", "--list", "--param", "--input", "--sidechain", "--signal",
+                             "--sidechain-signal", "--seconds", "--channels", "--output", "--rate",
+                             "--block", "--offline", "--load-state", "--save-state"}) {
+    EXPECT_NE(result.output.find(std::string("  ") + option + " "), std::string::npos) << option;
+  }
+}
+
+}  // namespace
