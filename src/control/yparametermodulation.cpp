@@ -577,7 +577,7 @@ double YParameterModulation::GetModulatedValue(double position, YModulationConte
 void YParameterModulation::ApplyBlock(YModulationContext* context, float* positions, int32_t n) {
   if (!enabled || positions == nullptr || n <= 0) return;
   if (count == 0 && !IsDriftActive()) return;
-  // Sub-blocks are at most 1024 samples long; a longer block is evaluated a piece at a time.
+  // Sub-blocks are at most 1024 samples long; a longer block is evaluated a stretch at a time.
   alignas(16) float offsets[kMaxOffsets];
   for (int32_t start = 0; start < n; start += kMaxOffsets) {
     const int32_t m = std::min(kMaxOffsets, n - start);
