@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "control/ycontrollervalueparameter.h"
+#include "control/ymodulationentries.h"
+#include "control/ymodulatorvalues.h"
 #include "control/ytempoparameter.h"
 #include "core/yvalueformat.h"
 #include "control/ymultiparametervalue.h"
@@ -160,6 +162,13 @@ template class YValueParameterOf<YControllerValue>;
 template class YValueParameterOf<YTempoValue>;
 template class YValueParameterOf<YCentreWeightedValue>;
 template class YValueParameterOf<YBipolarPercentValue>;
+template class YValueParameterOf<YPhaseValue>;
+template class YValueParameterOf<YLevelValue>;
+template class YValueParameterOf<YLogFrequencyValue>;
+template class YValueParameterOf<YSquareLawPercentValue>;
+template class YValueParameterOf<YStepDoubleValue>;
+template class YValueParameterOf<YQuarticFrequencyValue>;
+template class YValueParameterOf<YModulationDepthValue>;
 
 // ---- dB ----
 

@@ -54,6 +54,13 @@ class YValueParameterOf : public YFormattedParameter {
   YString FormatValue(double x) override;
   double ParseValue(const YString& text) override;
   void Store(YArchive& archive, bool force) override;
+  bool GetBlockRange(double& minimum, double& maximum, double& start, double& target) override {
+    minimum = value.min;
+    maximum = value.max;
+    start = previous;
+    target = *processing;
+    return true;
+  }
 
   // Names the parameter, clears immediate and starts the processing value at the default.
   void InitializeFormatted(YAudioPlugin* newOwner, const YString& newName,

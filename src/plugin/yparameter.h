@@ -138,6 +138,15 @@ class YParameter : public YValueEvent {
   virtual void UpdateControlLater() { UpdateControl(); }
   virtual int32_t GetExtraValue() { return 0; }
   virtual double GetMaximum() { return 1.7e308; }
+  // What the block road reads of a parameter with a double value: its range, the value at
+  // the start of the block and the processing value. False for the other classes.
+  virtual bool GetBlockRange(double& minimum, double& maximum, double& start, double& target) {
+    static_cast<void>(minimum);
+    static_cast<void>(maximum);
+    static_cast<void>(start);
+    static_cast<void>(target);
+    return false;
+  }
 
   // Runs the value into processing (or asks the table to), reports it and posts the change.
   void SetValueAndNotify(bool reportValue, bool applyDirectly, bool postChanged);

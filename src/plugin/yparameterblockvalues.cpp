@@ -1,20 +1,26 @@
 #include <cmath>
 
 #include "control/yparametermodulation.h"
+#include "dsp/kernels/ykernels.h"
 #include "plugin/yparameter.h"
 #include "plugin/yvalue.h"
 
 namespace {
 
-float ClampUnitFloat(float x) {
-  if (!(x >= 0.0f)) return 0.0f;
-  return x > 1.0f ? 1.0f : x;
-}
-
 double ClampUnit(double x) {
   if (!(x >= 0)) return 0;
   return x > 1 ? 1 : x;
 }
+
+// The control position of a value: its fraction of the range through the value's curve; a
+// range without width has position 0.
+double PositionOf(const YValue& value, double v, double minimum, double maximum) {
+  const double span = maximum - minimum;
+  if (span == 0) return value.Curve(0);
+  return value.Curve(ClampUnit((v - minimum) / span));
+}
+
+YModulationContext* ContextOf(void* context) { return static_cast<YModulationContext*>(context); }
 
 }  // namespace
 
@@ -25,31 +31,47 @@ bool YParameter::IsModulatedWithinBlock(YParameter* parameter) {
 }
 
 void YParameter::FillBlockValues(YParameter* parameter, void* context, int32_t n, float* buffer) {
-  static_cast<void>(context);
   if (parameter == nullptr || buffer == nullptr || n <= 0) return;
-  const double from = ClampUnit(parameter->GetNormalized());
-  const double to = ClampUnit(parameter->GetNormalizedTarget());
-  const double step = (to - from) / n;
-  for (int32_t i = 0; i < n; ++i) buffer[i] = static_cast<float>(from + i * step);
-  if (YParameterModulation* modulation = parameter->GetModulation()) {
-    modulation->ApplyToBlock(buffer, n);
-    for (int32_t i = 0; i < n; ++i) buffer[i] = ClampUnitFloat(buffer[i]);
+  const YValue* value = parameter->GetValueObject();
+  double minimum = 0, maximum = 1, start = 0, target = 0;
+  if (value == nullptr || !parameter->GetBlockRange(minimum, maximum, start, target)) {
+    // A parameter without a double value holds its value over the block.
+    const double x = ClampUnit(parameter->GetNormalizedTarget());
+    const float v = static_cast<float>(value != nullptr ? value->FromNormalized(x) : x);
+    for (int32_t i = 0; i < n; ++i) buffer[i] = v;
+    return;
   }
-  if (const YValue* value = parameter->GetValueObject()) {
-    for (int32_t i = 0; i < n; ++i) buffer[i] = static_cast<float>(value->FromNormalized(buffer[i]));
+  const double p0 = PositionOf(*value, start, minimum, maximum);
+  const double p1 = PositionOf(*value, target, minimum, maximum);
+  const double step = (p1 - p0) / n;
+  YParameterModulation* modulation = parameter->GetModulation();
+  const bool active = modulation != nullptr && modulation->modulationActive;
+  const bool ramp = std::fabs(step) >= 1e-10 && (!active || modulation->valueChanged);
+  if (ramp) {
+    YVectorKernels::FillRamp(buffer, n, p0, step);
+  } else {
+    const float c = static_cast<float>(p0);
+    for (int32_t i = 0; i < n; ++i) buffer[i] = c;
   }
+  if (active) modulation->ApplyBlock(ContextOf(context), buffer, n);
+  value->InverseCurveBlockFloat(buffer, n);
+  YVectorKernels::ScaleOffset(buffer, buffer, n, static_cast<float>(maximum - minimum),
+                              static_cast<float>(minimum));
 }
 
 double YParameter::GetModulatedValue(YParameter* parameter, void* context, int32_t n) {
-  static_cast<void>(context);
-  static_cast<void>(n);
   if (parameter == nullptr) return 0;
-  double x = ClampUnit(parameter->GetNormalizedTarget());
-  if (const YParameterModulation* modulation = parameter->GetModulation()) {
-    x = ClampUnit(modulation->GetModulatedValue(x));
-  }
   const YValue* value = parameter->GetValueObject();
-  return value != nullptr ? value->FromNormalized(x) : x;
+  double minimum = 0, maximum = 1, start = 0, target = 0;
+  if (value == nullptr || !parameter->GetBlockRange(minimum, maximum, start, target)) {
+    const double x = ClampUnit(parameter->GetNormalizedTarget());
+    return value != nullptr ? value->FromNormalized(x) : x;
+  }
+  YParameterModulation* modulation = parameter->GetModulation();
+  if (modulation == nullptr || !modulation->modulationActive) return target;
+  const double p = PositionOf(*value, start, minimum, maximum);
+  const double q = modulation->GetModulatedValue(p, ContextOf(context), n);
+  return minimum + (maximum - minimum) * value->InverseCurve(q);
 }
 
 double YParameter::GetModulatedValueForBlock(YParameter* parameter, void* context, int32_t n,

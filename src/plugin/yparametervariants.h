@@ -163,7 +163,7 @@ class YSourcedModulation : public YParameterModulation {
   // Adds the signal to count normalized values in place: on the frequency scale (20 Hz to
   // 20 kHz, the signal in units of 10 kHz) in frequency mode, else directly; the results
   // wrap into [0, 1) when the modulation is cyclic and are held within [0, 1] otherwise.
-  void ApplyToBlock(float* values, int32_t count) override;
+  void ApplyToBlock(float* values, int32_t count);
 
   bool enabled = true;
   bool frequencyMode = false;

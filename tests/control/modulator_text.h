@@ -1,0 +1,19 @@
+#pragma once
+// Text helpers of the modulator tests: an ASCII literal as a YString, and a YString as UTF-8
+// for readable comparisons.
+#include <string>
+
+#include "core/ystring.h"
+
+namespace modtext {
+
+inline YString T(const char* text) { return YString::ConstructFromAscii(text); }
+
+inline std::string S(const YString& text) {
+  YMemoryBuffer bytes = YString::ToUtf8(text, false);
+  std::string out(reinterpret_cast<const char*>(bytes.data), static_cast<size_t>(bytes.size));
+  bytes.Free();
+  return out;
+}
+
+}  // namespace modtext
