@@ -2,7 +2,7 @@
 // special values exactly, and their error against the long-double runtime over sampled
 // arguments, pinned at the largest error measured (in units in the last place of the double
 // result).
-#include "dsp/kernels/yvector_math_double.h"
+#include "dsp/kernels/yvector_math.h"
 
 #include <gtest/gtest.h>
 
