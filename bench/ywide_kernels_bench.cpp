@@ -1,5 +1,5 @@
-// The AVX2 builds of the wavetable, element-wise, mixing, stereo, modulation, FIR, envelope
-// segment, resampling, spectral-tilt and scrambler kernels
+// The AVX2 builds of the wavetable, shape-transform, element-wise, mixing, stereo, modulation,
+// FIR, envelope segment (float and double), resampling, spectral-tilt and scrambler kernels
 // beside their baseline (SSE2) builds, called directly, in elements per second over one
 // block; the streaming kernels also beside a memcpy of the same bytes. A processor below the
 // AVX2 level skips the AVX2 runs.
@@ -25,6 +25,12 @@ std::vector<float> Noise(size_t count, uint32_t seed) {
   return values;
 }
 
+std::vector<float> Unit(size_t count, uint32_t seed) {
+  std::vector<float> values = Noise(count, seed);
+  for (float& v : values) v = 0.5f * v + 0.5f;
+  return values;
+}
+
 std::vector<double> NoiseDouble(size_t count, uint32_t seed) {
   const std::vector<float> f = Noise(count, seed);
   return std::vector<double>(f.begin(), f.end());
@@ -40,6 +46,8 @@ struct Blocks {
   // A wavetable of noise behind its guard entry, and a sample buffer to resample.
   std::vector<float> table = Noise(8192 + 3, 7), samples = Noise(4 * kBlock, 8);
   const float* t = table.data() + 1;
+  // Phases within the cycle and shape parameters within 0 .. 1.
+  std::vector<float> phase = Unit(kBlock, 9), param = Unit(kBlock, 10);
 };
 
 // Runs body(kernel, blocks) with the baseline or the AVX2 build.
@@ -257,6 +265,69 @@ YWIDE_BENCH(FillStairsSegment, kBlock, [](auto k, Blocks& x) {
 YWIDE_BENCH(FillSinesSegment, kBlock, [](auto k, Blocks& x) {
   k(kSines, x.out0.data(), 0.0, 1.0 / kBlock, kBlock);
 });
+
+// ---- shape transforms (linear reads, one parameter per sample) ----
+
+#define YWIDE_SHAPE(name)                                                              \
+  YWIDE_BENCH(name, kBlock, [](auto k, Blocks& x) {                                    \
+    k(&x.t, x.out0.data(), x.phase.data(), x.param.data(), 0, kBlock, uint8_t{0});     \
+  })
+
+YWIDE_SHAPE(ShapeSkew);
+YWIDE_SHAPE(ShapeBend);
+YWIDE_SHAPE(ShapeSqueeze);
+YWIDE_SHAPE(ShapeMultiply);
+YWIDE_SHAPE(ShapeMultiplyEdgeFade);
+YWIDE_SHAPE(ShapeMultiplyHann);
+YWIDE_SHAPE(ShapeSineRing);
+YWIDE_SHAPE(ShapeChirp);
+YWIDE_SHAPE(ShapeChirpEdgeFade);
+YWIDE_SHAPE(ShapeChirpHann);
+YWIDE_SHAPE(ShapeSymmetricBend);
+YWIDE_SHAPE(ShapePhaseOffset);
+YWIDE_SHAPE(ShapeDoubleSkew);
+YWIDE_SHAPE(ShapeMirrorSkew);
+YWIDE_SHAPE(ShapeMirrorBend);
+YWIDE_SHAPE(ShapeReverseAfter);
+YWIDE_SHAPE(ShapeReverseBlend);
+YWIDE_SHAPE(ShapeInvertAfter);
+YWIDE_SHAPE(ShapeFlipAbove);
+YWIDE_SHAPE(ShapeFloor);
+YWIDE_SHAPE(ShapeGate);
+YWIDE_SHAPE(ShapePower);
+YWIDE_SHAPE(ShapeQuantizePhase);
+YWIDE_SHAPE(ShapeRingOffset);
+YWIDE_SHAPE(ShapeRingReverse);
+YWIDE_SHAPE(ShapeSelfLookup);
+YWIDE_SHAPE(ShapeSelfLookupTwice);
+YWIDE_SHAPE(ShapeSelfModulate);
+YWIDE_SHAPE(ShapeSelfModulateTwice);
+
+// ---- double-precision envelope segments (fills over 0 .. 1, maps of block x) ----
+
+constexpr double kBezier[] = {0.4, 0.3, 0.1, 0.0, 0.0, 0.0, 0.2, 0.8, 0.9};
+constexpr double kQuartic[] = {0.0, 0.3, -0.2, 0.5, 0.1, 0.2};
+constexpr double kPulses[] = {1.0, 0.1, 0.2, 0.9, 0.05, 20.0};
+constexpr double kSaw[] = {1.0, 0.1, 0.0, 1.0, 7.0};
+
+#define YWIDE_FILL_DOUBLE(name, parameters)                                            \
+  YWIDE_BENCH(name, kBlock, [](auto k, Blocks& x) {                                    \
+    k(parameters, x.y.data(), 0.0, 1.0 / kBlock, kBlock);                              \
+  })
+#define YWIDE_MAP_DOUBLE(name, parameters) \
+  YWIDE_BENCH(name, kBlock, [](auto k, Blocks& x) { k(parameters, x.y.data(), x.x.data(), kBlock); })
+
+YWIDE_FILL_DOUBLE(FillQuadraticSegmentDouble, kQuadratic);
+YWIDE_MAP_DOUBLE(MapBezierSegmentDouble, kBezier);
+YWIDE_MAP_DOUBLE(MapCubicSegmentDouble, kCubic);
+YWIDE_FILL_DOUBLE(FillQuarticSegmentDouble, kQuartic);
+YWIDE_FILL_DOUBLE(FillPowerSegmentDouble, kPower);
+YWIDE_MAP_DOUBLE(MapPowerSegmentDouble, kPower);
+YWIDE_FILL_DOUBLE(FillStairsSegmentDouble, kStairs);
+YWIDE_FILL_DOUBLE(FillPulsesSegmentDouble, kPulses);
+YWIDE_MAP_DOUBLE(MapSawSegmentDouble, kSaw);
+YWIDE_FILL_DOUBLE(FillSinesSegmentDouble, kSines);
+YWIDE_MAP_DOUBLE(MapSinesSegmentDouble, kSines);
 
 // ---- byte scrambler ----
 

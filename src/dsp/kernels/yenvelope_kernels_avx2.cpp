@@ -1,5 +1,5 @@
-// AVX2 builds of the single-precision envelope segment kernels: the width-generic source over
-// 256-bit registers.
+// AVX2 builds of the single- and double-precision envelope segment kernels: the width-generic
+// sources over 256-bit registers.
 #include <immintrin.h>
 #include <math.h>
 
@@ -12,5 +12,7 @@
 namespace ykernels::avx2 {
 #include "dsp/kernels/ywide_avx2_vector.h"
 #include "dsp/kernels/ywide_math.h"
+#include "dsp/kernels/ywide_math_double.h"
 #include "dsp/kernels/yenvelope_wide.h"
+#include "dsp/kernels/yenvelope_double_wide.h"
 }  // namespace ykernels::avx2

@@ -1,7 +1,8 @@
 // The width-generic builds of the single-precision envelope segment kernels, written over the
 // vector-width policies (and the one-element policies below, so that a shape's formula is
 // written once for its lanes and its remainder) and included inside a wide build's namespace
-// after the policies and the vector approximations (ywide_math.h).
+// after the policies and the vector approximations (ywide_math.h, ywide_math_double.h). The
+// shapes serve the double-precision kernels too (yenvelope_double_wide.h).
 //
 // Every product that is added is fused. Fills compute their positions in double: the lanes of
 // the first vector start at start + lane * step (fused), every later vector adds its width of
@@ -11,48 +12,9 @@
 #pragma once
 
 #include "dsp/kernels/ywide_loops.h"
+#include "dsp/kernels/ywide_one.h"
 
 namespace {
-
-// One element, float or double, with the operations the shapes use on lanes.
-template <typename T>
-struct One {
-  using V = T;
-  static V Set(double v) { return static_cast<T>(v); }
-  static V Zero() { return T(0); }
-  static V Add(V a, V b) { return a + b; }
-  static V Sub(V a, V b) { return a - b; }
-  static V Mul(V a, V b) { return a * b; }
-  static V MulAdd(V a, V b, V c) { return Scalar::MulAdd(a, b, c); }
-  static V MulSub(V a, V b, V c) { return Scalar::MulAdd(a, b, -c); }
-  // The SSE maximum: b unless a > b, so a NaN in a gives b and a NaN in b gives b.
-  static V Max(V a, V b) { return Scalar::Max(a, b); }
-  static V Sqrt(V a) { return static_cast<T>(Scalar::Sqrt(a)); }
-  static V Abs(V a) { return Scalar::Abs(a); }
-  static V Floor(V a) {
-    if constexpr (sizeof(T) == sizeof(float)) {
-      return Scalar::Floor(a);
-    } else {
-      const __m128d v = _mm_set_sd(a);
-      return _mm_cvtsd_f64(_mm_floor_sd(v, v));
-    }
-  }
-  // Toward zero in floating point.
-  static V TruncateToward(V a) {
-    const __m128 v = _mm_set_ss(a);
-    return _mm_cvtss_f32(_mm_round_ss(v, v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-  }
-  // odd where the processor's truncation of a to a 32-bit integer is odd, else even.
-  static V SelectOdd(V a, V odd, V even) { return (_mm_cvttss_si32(_mm_set_ss(a)) & 1) != 0 ? odd : even; }
-  static V Load(const T* p) { return *p; }
-  static void Store(T* p, V v) { *p = v; }
-};
-
-// Whether a policy is one element (the shapes' remainder form).
-template <typename L>
-constexpr bool kIsOne = false;
-template <typename T>
-constexpr bool kIsOne<One<T>> = true;
 
 // ---- shapes, over a lane policy L (float lanes or double lanes, or One) ----
 // Each reads its values from the segment's block, rounded to the lane type.
@@ -168,7 +130,22 @@ struct Triangles {
 };
 
 // The power curve y0 + dy (1 - max(0, 1 - t^e)^(1/e)), t = (x + offset) scale: the powers as
-// exp(log(base) e) in the lanes, powf for one element. t = 0 gives y0, t >= 1 gives y0 + dy.
+// exp(log(base) e) in the lanes, powf (pow in double) for one element. t = 0 gives y0, t >= 1
+// gives y0 + dy.
+// a^b: the runtime's pow (powf) for one element, exp(log(a) b) in the lanes.
+template <typename L>
+inline __attribute__((always_inline)) typename L::V SegmentPower(typename L::V a, typename L::V b) {
+  if constexpr (kIsOne<L> && kDoubleLanes<L>) {
+    return ::pow(a, b);
+  } else if constexpr (kIsOne<L>) {
+    return ::powf(a, b);
+  } else if constexpr (kDoubleLanes<L>) {
+    return VectorExpDouble<L>(L::Mul(VectorLogDouble<L>(a), b));
+  } else {
+    return VectorExp<L>(L::Mul(VectorLog<L>(a), b));
+  }
+}
+
 template <typename L>
 struct Power {
   typename L::V offset, scale, y0, dy, e, inverse;
@@ -179,19 +156,22 @@ struct Power {
     using V = typename L::V;
     const V t = L::Mul(L::Add(x, offset), scale);
     const V one = L::Set(1.0);
-    if constexpr (kIsOne<L>) {
-      const float u = ::powf(t, e);
-      const float v = ::powf(L::Max(0.0f, one - u), inverse);
-      return L::MulAdd(one - v, dy, y0);
-    } else {
-      const V u = VectorExp<L>(L::Mul(VectorLog<L>(t), e));
-      // A NaN in 1 - u stays NaN.
-      const V w = L::Max(L::Zero(), L::Sub(one, u));
-      const V v = VectorExp<L>(L::Mul(VectorLog<L>(w), inverse));
-      return L::MulAdd(L::Sub(one, v), dy, y0);
-    }
+    const V u = SegmentPower<L>(t, e);
+    // A NaN in 1 - u stays NaN.
+    const V w = L::Max(L::Zero(), L::Sub(one, u));
+    const V v = SegmentPower<L>(w, inverse);
+    return L::MulAdd(L::Sub(one, v), dy, y0);
   }
 };
+
+// The power pair at x, double throughout, with the runtime's pow for both powers.
+inline double PowerPairAt(const double* p, double x) {
+  const double* const piece = x >= p[kPairSplit] ? p + kPairSecondHalf : p;
+  const double t = (x + piece[0]) * piece[1];
+  const double u = ::pow(t, piece[4]);
+  const double v = ::pow(Scalar::Max(0.0, 1.0 - u), piece[5]);
+  return Scalar::MulAdd(1.0 - v, piece[3], piece[2]);
+}
 
 // mid + half amplitude sin((x - x0) omega - pi/2): the vector sine in the lanes, sinf for one
 // element.
@@ -203,8 +183,12 @@ struct Sines {
   typename L::V operator()(typename L::V x) const {
     using V = typename L::V;
     const V phase = L::MulAdd(L::Sub(x, origin), rate, L::Set(-1.5707963267948966));
-    if constexpr (kIsOne<L>) {
+    if constexpr (kIsOne<L> && kDoubleLanes<L>) {
+      return L::MulAdd(::sin(phase), amplitude, centre);
+    } else if constexpr (kIsOne<L>) {
       return L::MulAdd(::sinf(phase), amplitude, centre);
+    } else if constexpr (kDoubleLanes<L>) {
+      return L::MulAdd(VectorSinDouble<L>(phase), amplitude, centre);
     } else {
       return L::MulAdd(VectorSin<L>(phase), amplitude, centre);
     }
@@ -404,15 +388,7 @@ void MapPowerSegment(const double* p, float* out, const float* in, int32_t count
 }
 
 void MapPowerPairSegment(const double* p, float* out, const float* in, int32_t count) {
-  // Double throughout, with the runtime's pow for both powers of every element.
-  for (int32_t i = 0; i < count; ++i) {
-    const double x = in[i];
-    const double* const piece = x >= p[kPairSplit] ? p + kPairSecondHalf : p;
-    const double t = (x + piece[0]) * piece[1];
-    const double u = ::pow(t, piece[4]);
-    const double v = ::pow(Scalar::Max(0.0, 1.0 - u), piece[5]);
-    out[i] = Scalar::ToFloat(Scalar::MulAdd(1.0 - v, piece[3], piece[2]));
-  }
+  for (int32_t i = 0; i < count; ++i) out[i] = Scalar::ToFloat(PowerPairAt(p, in[i]));
 }
 
 void FillStairsSegment(const double* p, float* out, double start, double step, int32_t count) {

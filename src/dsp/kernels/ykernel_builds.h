@@ -20,6 +20,36 @@
   X(PhaseRamp) \
   X(WavetableOscillatorLinear) \
   X(WavetableOscillatorCubic) \
+  /* shape transforms of the signal generator */ \
+  X(ShapeSkew) \
+  X(ShapeBend) \
+  X(ShapeSqueeze) \
+  X(ShapeMultiply) \
+  X(ShapeMultiplyEdgeFade) \
+  X(ShapeMultiplyHann) \
+  X(ShapeSineRing) \
+  X(ShapeChirp) \
+  X(ShapeChirpEdgeFade) \
+  X(ShapeChirpHann) \
+  X(ShapeSymmetricBend) \
+  X(ShapePhaseOffset) \
+  X(ShapeDoubleSkew) \
+  X(ShapeMirrorSkew) \
+  X(ShapeMirrorBend) \
+  X(ShapeReverseAfter) \
+  X(ShapeReverseBlend) \
+  X(ShapeInvertAfter) \
+  X(ShapeFlipAbove) \
+  X(ShapeFloor) \
+  X(ShapeGate) \
+  X(ShapePower) \
+  X(ShapeQuantizePhase) \
+  X(ShapeRingOffset) \
+  X(ShapeRingReverse) \
+  X(ShapeSelfLookup) \
+  X(ShapeSelfLookupTwice) \
+  X(ShapeSelfModulate) \
+  X(ShapeSelfModulateTwice) \
   /* element-wise float */ \
   X(AnyAbsAtLeast) \
   X(Negate) \
@@ -74,6 +104,31 @@
   X(MapTrianglesSegment) \
   X(FillSinesSegment) \
   X(MapSinesSegment) \
+  /* double-precision envelope segments */ \
+  X(FillLinearSegmentDouble) \
+  X(MapLinearSegmentDouble) \
+  X(FillQuadraticSegmentDouble) \
+  X(MapQuadraticSegmentDouble) \
+  X(FillBezierSegmentDouble) \
+  X(MapBezierSegmentDouble) \
+  X(FillCubicSegmentDouble) \
+  X(MapCubicSegmentDouble) \
+  X(FillQuarticSegmentDouble) \
+  X(MapQuarticSegmentDouble) \
+  X(MapQuarticPairSegmentDouble) \
+  X(FillPowerSegmentDouble) \
+  X(MapPowerSegmentDouble) \
+  X(MapPowerPairSegmentDouble) \
+  X(FillStairsSegmentDouble) \
+  X(MapStairsSegmentDouble) \
+  X(FillPulsesSegmentDouble) \
+  X(MapPulsesSegmentDouble) \
+  X(FillSawSegmentDouble) \
+  X(MapSawSegmentDouble) \
+  X(FillTrianglesSegmentDouble) \
+  X(MapTrianglesSegmentDouble) \
+  X(FillSinesSegmentDouble) \
+  X(MapSinesSegmentDouble) \
   /* element-wise double */ \
   X(NegateDouble) \
   X(FillRampDouble) \

@@ -1,4 +1,4 @@
-// The block forms of the AVX2 vector approximations.
+// The block forms of the AVX2 vector approximations, single and double precision.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -9,34 +9,46 @@
 namespace ykernels::avx2 {
 #include "dsp/kernels/ywide_avx2_vector.h"
 #include "dsp/kernels/ywide_math.h"
+#include "dsp/kernels/ywide_math_double.h"
 
 namespace {
 
 // Whole vectors, then the rest padded with ones into one more vector.
-template <typename Approximation>
-void Block(float* out, const float* in, int32_t n, Approximation approximation) {
-  using F = FloatLanes;
+template <typename L, typename T, typename Approximation>
+void Block(T* out, const T* in, int32_t n, Approximation approximation) {
   int32_t i = 0;
-  for (; i + F::kLanes <= n; i += F::kLanes) F::Store(out + i, approximation(F::Load(in + i)));
+  for (; i + L::kLanes <= n; i += L::kLanes) L::Store(out + i, approximation(L::Load(in + i)));
   if (i >= n) return;
-  alignas(32) float lanes[F::kLanes];
-  for (int32_t j = 0; j < F::kLanes; ++j) lanes[j] = i + j < n ? in[i + j] : 1.0f;
-  F::Store(lanes, approximation(F::Load(lanes)));
+  alignas(32) T lanes[L::kLanes];
+  for (int32_t j = 0; j < L::kLanes; ++j) lanes[j] = i + j < n ? in[i + j] : T(1);
+  L::Store(lanes, approximation(L::Load(lanes)));
   for (int32_t j = 0; i + j < n; ++j) out[i + j] = lanes[j];
 }
 
 }  // namespace
 
 void VectorLogFloatBlock(float* out, const float* in, int32_t n) {
-  Block(out, in, n, [](FloatLanes::V v) { return VectorLog<FloatLanes>(v); });
+  Block<FloatLanes>(out, in, n, [](FloatLanes::V v) { return VectorLog<FloatLanes>(v); });
 }
 
 void VectorExpFloatBlock(float* out, const float* in, int32_t n) {
-  Block(out, in, n, [](FloatLanes::V v) { return VectorExp<FloatLanes>(v); });
+  Block<FloatLanes>(out, in, n, [](FloatLanes::V v) { return VectorExp<FloatLanes>(v); });
 }
 
 void VectorSinFloatBlock(float* out, const float* in, int32_t n) {
-  Block(out, in, n, [](FloatLanes::V v) { return VectorSin<FloatLanes>(v); });
+  Block<FloatLanes>(out, in, n, [](FloatLanes::V v) { return VectorSin<FloatLanes>(v); });
+}
+
+void VectorLogDoubleBlock(double* out, const double* in, int32_t n) {
+  Block<DoubleLanes>(out, in, n, [](DoubleLanes::V v) { return VectorLogDouble<DoubleLanes>(v); });
+}
+
+void VectorExpDoubleBlock(double* out, const double* in, int32_t n) {
+  Block<DoubleLanes>(out, in, n, [](DoubleLanes::V v) { return VectorExpDouble<DoubleLanes>(v); });
+}
+
+void VectorSinDoubleBlock(double* out, const double* in, int32_t n) {
+  Block<DoubleLanes>(out, in, n, [](DoubleLanes::V v) { return VectorSinDouble<DoubleLanes>(v); });
 }
 
 }  // namespace ykernels::avx2

@@ -36,6 +36,8 @@ struct FloatLanes {
   static V SignBit() { return _mm256_set1_ps(-0.0f); }
   static V Floor(V a) { return _mm256_floor_ps(a); }
   static V Abs(V a) { return _mm256_andnot_ps(SignBit(), a); }
+  // The reciprocal estimate (about 12 bits), for divisions refined by one Newton step.
+  static V Reciprocal(V a) { return _mm256_rcp_ps(a); }
   // All ones where a < b (ordered), and the lanes of yes there, of no elsewhere.
   static V Less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
   static V Select(V mask, V yes, V no) { return _mm256_blendv_ps(no, yes, mask); }
@@ -178,6 +180,9 @@ struct HalfFloatLanes {
   static V Xor(V a, V b) { return _mm_xor_ps(a, b); }
   static V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }
   static V SignBit() { return _mm_set1_ps(-0.0f); }
+  static V Abs(V a) { return _mm_andnot_ps(SignBit(), a); }
+  static V Floor(V a) { return _mm_floor_ps(a); }
+  static V Reciprocal(V a) { return _mm_rcp_ps(a); }
   static V Less(V a, V b) { return _mm_cmp_ps(a, b, _CMP_LT_OQ); }
   static V Select(V mask, V yes, V no) { return _mm_blendv_ps(no, yes, mask); }
 
@@ -271,6 +276,108 @@ struct DoubleLanes {
   static V Perpendicular(V v) {
     return _mm256_xor_pd(_mm256_permute_pd(v, 0b0101), _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0));
   }
+
+  // Bit, integer and rounding lanes, for the double vector approximations
+  // (ywide_math_double.h) and the repeated envelope shapes. I holds one 64-bit integer per
+  // lane, N one 32-bit integer per lane.
+  static constexpr bool kDouble = true;
+  using I = __m256i;
+  using N = __m128i;
+  static V NegMulAdd(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
+  static V MulSub(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
+  static V And(V a, V b) { return _mm256_and_pd(a, b); }
+  static V Or(V a, V b) { return _mm256_or_pd(a, b); }
+  static V AndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
+  static V Abs(V a) { return _mm256_andnot_pd(SignBit(), a); }
+  static V Floor(V a) { return _mm256_floor_pd(a); }
+  static V RoundEven(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+  static V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  static V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  static V Unordered(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_UNORD_Q); }
+  static bool All(V mask) { return _mm256_movemask_pd(mask) == 0xF; }
+  static bool Any(V mask) { return _mm256_movemask_pd(mask) != 0; }
+  static I Bits(V a) { return _mm256_castpd_si256(a); }
+  static V FromBits(I a) { return _mm256_castsi256_pd(a); }
+  static I IntSet(int64_t v) { return _mm256_set1_epi64x(v); }
+  static I IntAnd(I a, I b) { return _mm256_and_si256(a, b); }
+  static I IntOr(I a, I b) { return _mm256_or_si256(a, b); }
+  template <int kBits>
+  static I ShiftLeft(I a) { return _mm256_slli_epi64(a, kBits); }
+  template <int kBits>
+  static I ShiftRight(I a) { return _mm256_srli_epi64(a, kBits); }
+  // Truncation toward zero to 32 bits (out of range and NaN give 0x80000000), and back; the
+  // names are those of the float policies, so the shapes read the same at every width.
+  static N Truncate(V a) { return _mm256_cvttpd_epi32(a); }
+  static V IntToFloat(N a) { return _mm256_cvtepi32_pd(a); }
+  static N NarrowSet(int32_t v) { return _mm_set1_epi32(v); }
+  static N NarrowAnd(N a, N b) { return _mm_and_si128(a, b); }
+  static N NarrowAdd(N a, N b) { return _mm_add_epi32(a, b); }
+  // All ones in the lanes whose 32-bit integer is negative, or has all of `bits` set.
+  static V NarrowNegative(N a) { return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_srai_epi32(a, 31))); }
+  static V NarrowHas(N a, int32_t bits) {
+    const N b = _mm_set1_epi32(bits);
+    return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(_mm_and_si128(a, b), b)));
+  }
+  // odd where the processor's truncation of a to a 32-bit integer is odd, else even.
+  static V SelectOdd(V a, V odd, V even) { return Select(NarrowHas(Truncate(a), 1), odd, even); }
+};
+
+// Half a register of double lanes, for the two-lane step that follows the full-width passes.
+struct HalfDoubleLanes {
+  using V = __m128d;
+  static constexpr int32_t kLanes = 2;
+  static constexpr bool kDouble = true;
+  using I = __m128i;
+  using N = __m128i;
+
+  static V Load(const double* p) { return _mm_loadu_pd(p); }
+  static void Store(double* p, V v) { _mm_storeu_pd(p, v); }
+  static V Set(double v) { return _mm_set1_pd(v); }
+  static V Zero() { return _mm_setzero_pd(); }
+  static V Add(V a, V b) { return _mm_add_pd(a, b); }
+  static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
+  static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+  static V Div(V a, V b) { return _mm_div_pd(a, b); }
+  static V MulAdd(V a, V b, V c) { return _mm_fmadd_pd(a, b, c); }
+  static V NegMulAdd(V a, V b, V c) { return _mm_fnmadd_pd(a, b, c); }
+  static V MulSub(V a, V b, V c) { return _mm_fmsub_pd(a, b, c); }
+  static V Min(V a, V b) { return _mm_min_pd(a, b); }
+  static V Max(V a, V b) { return _mm_max_pd(a, b); }
+  static V Xor(V a, V b) { return _mm_xor_pd(a, b); }
+  static V And(V a, V b) { return _mm_and_pd(a, b); }
+  static V Or(V a, V b) { return _mm_or_pd(a, b); }
+  static V AndNot(V a, V b) { return _mm_andnot_pd(a, b); }
+  static V SignBit() { return _mm_set1_pd(-0.0); }
+  static V Abs(V a) { return _mm_andnot_pd(SignBit(), a); }
+  static V Floor(V a) { return _mm_floor_pd(a); }
+  static V RoundEven(V a) { return _mm_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+  static V Less(V a, V b) { return _mm_cmp_pd(a, b, _CMP_LT_OQ); }
+  static V Greater(V a, V b) { return _mm_cmp_pd(a, b, _CMP_GT_OQ); }
+  static V GreaterEqual(V a, V b) { return _mm_cmp_pd(a, b, _CMP_GE_OQ); }
+  static V Unordered(V a, V b) { return _mm_cmp_pd(a, b, _CMP_UNORD_Q); }
+  static V Select(V mask, V yes, V no) { return _mm_blendv_pd(no, yes, mask); }
+  static bool All(V mask) { return _mm_movemask_pd(mask) == 0x3; }
+  static bool Any(V mask) { return _mm_movemask_pd(mask) != 0; }
+  static I Bits(V a) { return _mm_castpd_si128(a); }
+  static V FromBits(I a) { return _mm_castsi128_pd(a); }
+  static I IntSet(int64_t v) { return _mm_set1_epi64x(v); }
+  static I IntAnd(I a, I b) { return _mm_and_si128(a, b); }
+  static I IntOr(I a, I b) { return _mm_or_si128(a, b); }
+  template <int kBits>
+  static I ShiftLeft(I a) { return _mm_slli_epi64(a, kBits); }
+  template <int kBits>
+  static I ShiftRight(I a) { return _mm_srli_epi64(a, kBits); }
+  static N Truncate(V a) { return _mm_cvttpd_epi32(a); }
+  static V IntToFloat(N a) { return _mm_cvtepi32_pd(a); }
+  static N NarrowSet(int32_t v) { return _mm_set1_epi32(v); }
+  static N NarrowAnd(N a, N b) { return _mm_and_si128(a, b); }
+  static N NarrowAdd(N a, N b) { return _mm_add_epi32(a, b); }
+  static V NarrowNegative(N a) { return _mm_castsi128_pd(_mm_cvtepi32_epi64(_mm_srai_epi32(a, 31))); }
+  static V NarrowHas(N a, int32_t bits) {
+    const N b = _mm_set1_epi32(bits);
+    return _mm_castsi128_pd(_mm_cvtepi32_epi64(_mm_cmpeq_epi32(_mm_and_si128(a, b), b)));
+  }
+  static V SelectOdd(V a, V odd, V even) { return Select(NarrowHas(Truncate(a), 1), odd, even); }
 };
 
 // Float lanes fed from a double ramp: the float vector of kLanes doubles held in two double

@@ -90,44 +90,80 @@ inline __attribute__((always_inline)) typename L::V VectorExp(typename L::V y) {
   return result;
 }
 
-// sin v: |v| reduced by the even multiple j of pi/4 nearest above (pi/4 in three parts), the
-// sine or cosine polynomial of the remainder by bit 1 of j, the sign by bit 2 of j and the
-// sign of v. A phase too large for the 32-bit multiple gives ±0; infinity and NaN give NaN.
+// The reduction that the sine and the cosine share: |v| reduced by the even multiple j of
+// pi/4 nearest above (pi/4 in three parts), and the sine and cosine polynomials S and C of the
+// remainder. A phase too large for the 32-bit multiple takes S = 0 and C = 1 (`overflow`).
+template <typename L>
+struct SineReduction {
+  using V = typename L::V;
+  using I = typename L::I;
+  V a, s, c, overflow;
+  I j;
+  bool special;
+
+  inline __attribute__((always_inline)) explicit SineReduction(V v) {
+    a = L::AndNot(L::SignBit(), v);
+    j = L::Truncate(L::Mul(a, L::Set(1.2732395f)));
+    j = L::IntAnd(L::IntAdd(j, L::IntSet(1)), L::IntSet(~1));
+    const V y = L::IntToFloat(j);
+    const V q1 = L::MulSub(y, L::Set(0.78515625f), a);
+    const V q2 = L::MulAdd(y, L::Set(0.00024187565f), q1);
+    const V r = L::MulSub(y, L::Set(-3.774895e-8f), q2);
+    const V z = L::Mul(r, r);
+    const V sinPoly =
+        L::MulAdd(L::MulAdd(L::Set(-0.00019515296f), z, L::Set(0.008332161f)), z, L::Set(-0.16666655f));
+    s = L::MulAdd(L::Mul(z, r), sinPoly, r);
+    const V cosPoly =
+        L::MulAdd(L::MulAdd(L::Set(0.000024433157f), z, L::Set(-0.0013887316f)), z, L::Set(0.041666646f));
+    c = L::MulAdd(L::Mul(z, z), cosPoly, L::NegMulAdd(L::Set(0.5f), z, L::Set(1.0f)));
+    overflow = L::IntLess(j, L::IntSet(0));
+    special = L::Any(overflow);
+    if (special) {
+      s = L::Select(overflow, L::Zero(), s);
+      c = L::Select(overflow, L::Set(1.0f), c);
+    }
+  }
+
+  // All ones where bit `kBit` of j is set.
+  template <int kBit>
+  inline __attribute__((always_inline)) V Bit() const {
+    return L::FromBits(L::IntSub(L::IntSet(0), L::template ShiftRight<kBit>(L::IntAnd(j, L::IntSet(1 << kBit)))));
+  }
+
+  // Infinity and NaN give NaN (they overflow the multiple, so only a special vector has them).
+  inline __attribute__((always_inline)) V FinishSpecial(V v, V result) const {
+    if (!special) return result;
+    const V notFinite = L::Or(L::Unordered(v, v), L::GreaterEqual(a, L::Set(__builtin_inff())));
+    return L::Select(notFinite, L::Set(__builtin_nanf("")), result);
+  }
+};
+
+// sin v: the sine or cosine polynomial of the remainder by bit 1 of j, the sign by bit 2 of j
+// and the sign of v. A phase too large for the 32-bit multiple gives ±0; infinity and NaN give
+// NaN.
 template <typename L>
 inline __attribute__((always_inline)) typename L::V VectorSin(typename L::V v) {
   using V = typename L::V;
-  using I = typename L::I;
+  const SineReduction<L> k(v);
+  V result = L::Select(k.template Bit<1>(), k.c, k.s);
   const V sign = L::SignBit();
-  const V a = L::AndNot(sign, v);
-  I j = L::Truncate(L::Mul(a, L::Set(1.2732395f)));
-  j = L::IntAnd(L::IntAdd(j, L::IntSet(1)), L::IntSet(~1));
-  const V y = L::IntToFloat(j);
-  const V q1 = L::MulSub(y, L::Set(0.78515625f), a);
-  const V q2 = L::MulAdd(y, L::Set(0.00024187565f), q1);
-  const V r = L::MulSub(y, L::Set(-3.774895e-8f), q2);
-  const V z = L::Mul(r, r);
-  const V sinPoly =
-      L::MulAdd(L::MulAdd(L::Set(-0.00019515296f), z, L::Set(0.008332161f)), z, L::Set(-0.16666655f));
-  V s = L::MulAdd(L::Mul(z, r), sinPoly, r);
-  const V cosPoly =
-      L::MulAdd(L::MulAdd(L::Set(0.000024433157f), z, L::Set(-0.0013887316f)), z, L::Set(0.041666646f));
-  V c = L::MulAdd(L::Mul(z, z), cosPoly, L::NegMulAdd(L::Set(0.5f), z, L::Set(1.0f)));
-
-  const V overflow = L::IntLess(j, L::IntSet(0));
-  const bool special = L::Any(overflow);
-  if (special) {
-    s = L::Select(overflow, L::Zero(), s);
-    c = L::Select(overflow, L::Set(1.0f), c);
-  }
-  const V useCosine = L::FromBits(L::IntSub(L::IntSet(0), L::template ShiftRight<1>(L::IntAnd(j, L::IntSet(2)))));
-  V result = L::Select(useCosine, c, s);
-  const V flip = L::Xor(L::And(v, sign), L::FromBits(L::template ShiftLeft<29>(L::IntAnd(j, L::IntSet(4)))));
+  const V flip = L::Xor(L::And(v, sign), L::FromBits(L::template ShiftLeft<29>(L::IntAnd(k.j, L::IntSet(4)))));
   result = L::Xor(result, flip);
-  if (special) {
-    const V notFinite = L::Or(L::Unordered(v, v), L::GreaterEqual(a, L::Set(__builtin_inff())));
-    result = L::Select(notFinite, L::Set(__builtin_nanf("")), result);
-  }
-  return result;
+  return k.FinishSpecial(v, result);
+}
+
+// cos v: C where bit 1 of j is clear and S where it is set, negated where (j / 2) mod 4 is 1
+// or 2 (bits 1 and 2 of j differ); the sign of v does not matter. A phase too large for the
+// 32-bit multiple gives ±1; infinity and NaN give NaN.
+template <typename L>
+inline __attribute__((always_inline)) typename L::V VectorCos(typename L::V v) {
+  using V = typename L::V;
+  const SineReduction<L> k(v);
+  const V odd = k.template Bit<1>();
+  V result = L::Select(odd, k.s, k.c);
+  const V negate = L::Xor(odd, k.template Bit<2>());
+  result = L::Xor(result, L::And(negate, L::SignBit()));
+  return k.FinishSpecial(v, result);
 }
 
 }  // namespace

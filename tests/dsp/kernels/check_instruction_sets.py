@@ -18,7 +18,8 @@ import re
 import subprocess
 import sys
 
-WIDE_OWNER = re.compile(r'^_ZZ?N8ykernels(4avx2|6avx512)')
+# A const member function's name carries K after the N (and a local name inside one _ZZNK).
+WIDE_OWNER = re.compile(r'^_ZZ?NK?8ykernels(4avx2|6avx512)')
 SYMBOL = re.compile(r'^[0-9a-f]+ <(.+)>:$')
 PREFIXES = {'26', '2e', '36', '3e', '64', '65', '67'}
 

@@ -1,6 +1,6 @@
-// The wide builds of the single-precision envelope segment kernels against their baseline
-// builds (harness: ywide_kernel_harness.h), on parameter blocks of the layouts the segment
-// objects hand over. The builds fuse their multiply-adds and run the fill positions in chains
+// The wide builds of the single- and double-precision envelope segment kernels against their
+// baseline builds (harness: ywide_kernel_harness.h), on parameter blocks of the layouts the
+// segment objects hand over. The builds fuse their multiply-adds and run the fill positions in chains
 // of different lengths, so the polynomial shapes may differ by a few units of their terms'
 // size; the power curve and the sines take the vector approximations in the wide lanes.
 #include <cstdint>
@@ -13,6 +13,7 @@ namespace {
 
 using widetest::Arena;
 using widetest::Call;
+using widetest::Drift;
 using widetest::Exact;
 using widetest::Fill;
 using widetest::Ulps;
@@ -107,7 +108,60 @@ const widetest::WideCase kCases[] = {
     YENVELOPE_MAP(MapSinesSegment, Ulps(64, 2), Repeated(m, kSinesSegmentParameters, 5, 17.0)),
 };
 
+// The double kernels run their fill positions in double throughout, as running sums in the
+// wide lanes and from the direct formula in the baseline's tails, so a fill may drift by a
+// unit of the position per element.
+double* DoublePositions(Arena& m, int32_t n) { return m.Doubles(n, Fill::Noise, -0.1, 1.1); }
+
+#define YENVELOPE_FILL_DOUBLE(name, tolerance, parameters)                                    \
+  YWIDE_CASE(name, tolerance, ({.variants = kRampVariants}),                                  \
+             [](auto kernel, Arena& m, const Call& c) {                                       \
+               const double* const p = parameters;                                            \
+               kernel(p, m.Doubles(c.n), kRamps[c.variant].start, kRamps[c.variant].step,     \
+                      c.n);                                                                   \
+             })
+#define YENVELOPE_MAP_DOUBLE(name, tolerance, parameters)                                     \
+  YWIDE_CASE(name, tolerance, ({.inPlace = true, .variants = {0, 1}}),                        \
+             [](auto kernel, Arena& m, const Call& c) {                                       \
+               const double* const p = parameters;                                            \
+               double* const out = DoublePositions(m, c.n);                                   \
+               kernel(p, out, c.inPlace ? out : DoublePositions(m, c.n), c.n);                \
+             })
+
+const widetest::WideCase kDoubleCases[] = {
+    YENVELOPE_FILL_DOUBLE(FillLinearSegmentDouble, Drift(4, 2, 1), Block(m, kLinearSegmentParameters)),
+    YENVELOPE_MAP_DOUBLE(MapLinearSegmentDouble, Exact(), Block(m, kLinearSegmentParameters)),
+    YENVELOPE_FILL_DOUBLE(FillQuadraticSegmentDouble, Drift(4, 4, 1),
+                          Block(m, kQuadraticSegmentParameters)),
+    YENVELOPE_MAP_DOUBLE(MapQuadraticSegmentDouble, Ulps(4, 4), Block(m, kQuadraticSegmentParameters)),
+    YENVELOPE_FILL_DOUBLE(FillBezierSegmentDouble, Drift(4, 4, 1), Block(m, kBezierSegmentParameters)),
+    YENVELOPE_MAP_DOUBLE(MapBezierSegmentDouble, Ulps(4, 4), Block(m, kBezierSegmentParameters)),
+    YENVELOPE_FILL_DOUBLE(FillCubicSegmentDouble, Drift(4, 4, 1), Block(m, kCubicSegmentParameters)),
+    YENVELOPE_MAP_DOUBLE(MapCubicSegmentDouble, Ulps(4, 4), Block(m, kCubicSegmentParameters)),
+    YENVELOPE_FILL_DOUBLE(FillQuarticSegmentDouble, Drift(4, 8, 1), Block(m, kQuarticSegmentParameters)),
+    YENVELOPE_MAP_DOUBLE(MapQuarticSegmentDouble, Ulps(4, 8), Block(m, kQuarticSegmentParameters)),
+    YENVELOPE_MAP_DOUBLE(MapQuarticPairSegmentDouble, Ulps(4, 8),
+                         Block(m, kPairSegmentParameters, {{kPairSplit, 0.5}})),
+    YENVELOPE_FILL_DOUBLE(FillPowerSegmentDouble, Ulps(64, 1), PowerBlock(m, c)),
+    YENVELOPE_MAP_DOUBLE(MapPowerSegmentDouble, Ulps(64, 1), PowerBlock(m, c)),
+    YENVELOPE_MAP_DOUBLE(MapPowerPairSegmentDouble, Ulps(2, 1), PowerPairBlock(m, c)),
+    YENVELOPE_FILL_DOUBLE(FillStairsSegmentDouble, Ulps(2, 2), Repeated(m, kStairsSegmentParameters, 4, 7.3)),
+    YENVELOPE_MAP_DOUBLE(MapStairsSegmentDouble, Ulps(2, 2), Repeated(m, kStairsSegmentParameters, 4, 7.3)),
+    YENVELOPE_FILL_DOUBLE(FillPulsesSegmentDouble, Exact(), Repeated(m, kPulsesSegmentParameters, 5, 9.7)),
+    YENVELOPE_MAP_DOUBLE(MapPulsesSegmentDouble, Exact(), Repeated(m, kPulsesSegmentParameters, 5, 9.7)),
+    YENVELOPE_FILL_DOUBLE(FillSawSegmentDouble, Drift(4, 16, 1), Repeated(m, kSawSegmentParameters, 4, 5.3)),
+    YENVELOPE_MAP_DOUBLE(MapSawSegmentDouble, Ulps(4, 2), Repeated(m, kSawSegmentParameters, 4, 5.3)),
+    YENVELOPE_FILL_DOUBLE(FillTrianglesSegmentDouble, Drift(4, 16, 1),
+                          Repeated(m, kTrianglesSegmentParameters, 5, 5.3)),
+    YENVELOPE_MAP_DOUBLE(MapTrianglesSegmentDouble, Ulps(4, 2),
+                         Repeated(m, kTrianglesSegmentParameters, 5, 5.3)),
+    YENVELOPE_FILL_DOUBLE(FillSinesSegmentDouble, Ulps(16, 2), Repeated(m, kSinesSegmentParameters, 5, 17.0)),
+    YENVELOPE_MAP_DOUBLE(MapSinesSegmentDouble, Ulps(16, 2), Repeated(m, kSinesSegmentParameters, 5, 17.0)),
+};
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Envelope, WideKernelTest, ::testing::ValuesIn(kCases),
+                         widetest::CaseName);
+INSTANTIATE_TEST_SUITE_P(EnvelopeDouble, WideKernelTest, ::testing::ValuesIn(kDoubleCases),
                          widetest::CaseName);
