@@ -1,0 +1,159 @@
+// The dynamics processor as a stereo RMS compressor (4:1 above -20 dB with a rounded knee,
+// curve interpolated in dB, 10 ms RMS, 5 ms attack, 100 ms release, channels linked) in blocks
+// of 512 at 48 kHz, beside the SC4 compressor of swh-plugins with the same settings, loaded
+// in process through its LADSPA descriptor.
+#ifdef OMBRIVOX_BENCH_LADSPA
+#include <dlfcn.h>
+#include <ladspa.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_util.h"
+#include "dsp/ydynamicsprocessor.h"
+#include "dsp/ytransfercurve.h"
+#include "peer_compare.h"
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int32_t kLength = 48000;
+constexpr int32_t kChannels = 2;
+constexpr int32_t kBlock = 512;
+
+std::vector<float> Programme(uint32_t seed) {
+  std::vector<float> x(kLength);
+  benchutil::Lcg lcg(seed);
+  for (int32_t i = 0; i < kLength; ++i) {
+    const double envelope = std::pow(10.0, -1.0 + std::sin(2.0 * 3.14159265 * 3.0 * i / kRate));
+    x[i] = static_cast<float>(lcg.Signed() * envelope);
+  }
+  return x;
+}
+
+// The SC4 plug-in from the LADSPA path (or the Debian folder), its control ports set.
+struct Sc4 {
+  void* library = nullptr;
+  const LADSPA_Descriptor* descriptor = nullptr;
+  LADSPA_Handle handle = nullptr;
+  LADSPA_Data controls[16] = {};
+
+  bool Open() {
+    std::string folders = std::getenv("LADSPA_PATH") != nullptr ? std::getenv("LADSPA_PATH") : "";
+    folders += ":/usr/lib/ladspa:/usr/local/lib/ladspa";
+    size_t start = 0;
+    while (library == nullptr && start <= folders.size()) {
+      const size_t end = std::min(folders.find(':', start), folders.size());
+      const std::string folder = folders.substr(start, end - start);
+      if (!folder.empty()) library = dlopen((folder + "/sc4_1882.so").c_str(), RTLD_NOW);
+      start = end + 1;
+    }
+    if (library == nullptr) return false;
+    auto entry = reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(library, "ladspa_descriptor"));
+    if (entry == nullptr || (descriptor = entry(0)) == nullptr) return false;
+    handle = descriptor->instantiate(descriptor, static_cast<unsigned long>(kRate));
+    return handle != nullptr && descriptor->PortCount <= 16;
+  }
+  ~Sc4() {
+    if (handle != nullptr) descriptor->cleanup(handle);
+    if (library != nullptr) dlclose(library);
+  }
+  unsigned long audioPorts[4] = {};  // left in, right in, left out, right out
+
+  // Finds the audio ports in order (inputs, outputs) and connects each control port by its
+  // name.
+  void Configure() {
+    int32_t in = 0;
+    int32_t out = 0;
+    for (unsigned long p = 0; p < descriptor->PortCount; ++p) {
+      const LADSPA_PortDescriptor kind = descriptor->PortDescriptors[p];
+      if (LADSPA_IS_PORT_AUDIO(kind)) {
+        if (LADSPA_IS_PORT_INPUT(kind)) {
+          audioPorts[std::min(in++, 1)] = p;
+        } else {
+          audioPorts[2 + std::min(out++, 1)] = p;
+        }
+        continue;
+      }
+      const std::string name = descriptor->PortNames[p];
+      float value = 0.0f;
+      if (name.rfind("RMS", 0) == 0) value = 0.0f;  // 0 is RMS, 1 peak
+      if (name.rfind("Attack", 0) == 0) value = 5.0f;
+      if (name.rfind("Release", 0) == 0) value = 100.0f;
+      if (name.rfind("Threshold", 0) == 0) value = -20.0f;
+      if (name.rfind("Ratio", 0) == 0) value = 4.0f;
+      if (name.rfind("Knee", 0) == 0) value = 6.0f;
+      controls[p] = value;
+      descriptor->connect_port(handle, p, &controls[p]);
+    }
+    if (descriptor->activate != nullptr) descriptor->activate(handle);
+  }
+  // As a host does it: the block's own buffers, connected before each run.
+  void Run(float* left, float* right, float* outLeft, float* outRight, unsigned long n) {
+    float* buffers[4] = {left, right, outLeft, outRight};
+    for (int32_t i = 0; i < 4; ++i) descriptor->connect_port(handle, audioPorts[i], buffers[i]);
+    descriptor->run(handle, n);
+  }
+};
+
+void BM_DynamicsVsSc4(benchmark::State& state) {
+  benchutil::FlushDenormals();
+  YDynamicsProcessor processor;
+  processor.InitSideChain(nullptr);
+  processor.SetSampleRate(kRate);
+  YDynamicsProcessorSettings settings;
+  settings.SampleRate = kRate;
+  settings.Attack = 0.005;
+  settings.Release = 0.1;
+  settings.RMSLength = 0.01;
+  settings.CurveDomain = 2;
+  YTransferCurveRow row;
+  row.threshold = 0.1;
+  row.ratio = 4.0;
+  row.smoothing = 0.5;
+  BuildTransferCurve(&row, 1, nullptr, settings.Curve, 20.0, false);
+  processor.Recalculate(settings);
+  YDynamicsProcessorChannel channels[kChannels];
+  YDynamicsProcessorChannel* states[kChannels] = {&channels[0], &channels[1]};
+  for (YDynamicsProcessorChannel& channel : channels) processor.PrepareChannel(channel);
+
+  std::vector<float> left = Programme(1);
+  std::vector<float> right = Programme(2);
+  std::vector<float> outLeft(kLength);
+  std::vector<float> outRight(kLength);
+
+  Sc4 sc4;
+  if (!sc4.Open()) {
+    state.SkipWithError("the SC4 LADSPA plug-in (swh-plugins) is not installed");
+    return;
+  }
+  sc4.Configure();
+
+  const int32_t blocks = kLength / kBlock;
+  const auto ours = [&] {
+    for (int32_t b = 0; b < blocks; ++b) {
+      const int32_t at = b * kBlock;
+      float* in[kChannels] = {left.data() + at, right.data() + at};
+      float* out[kChannels] = {outLeft.data() + at, outRight.data() + at};
+      processor.Process(in, out, nullptr, kBlock, kChannels, states, false);
+    }
+    benchmark::DoNotOptimize(outLeft.data());
+  };
+  const auto peer = [&] {
+    for (int32_t b = 0; b < blocks; ++b) {
+      const int32_t at = b * kBlock;
+      sc4.Run(left.data() + at, right.data() + at, outLeft.data() + at, outRight.data() + at,
+              kBlock);
+    }
+    benchmark::DoNotOptimize(outLeft.data());
+  };
+  benchutil::CompareWithPeer(state, double(blocks * kBlock) / kRate, ours, peer);
+}
+BENCHMARK(BM_DynamicsVsSc4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+#endif
