@@ -9,6 +9,7 @@
 #include "core/ykeywordtable.h"
 #include "core/yvariant.h"
 #include "dsp/kernels/ykernels.h"
+#include "dsp/yblockmath.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
@@ -503,7 +504,8 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
     const int32_t m = std::min(kChunk, n - start);
     float* v = x + start;
     if (anyLog) {
-      for (int32_t i = 0; i < m; ++i) logInput[i] = std::log(v[i] + 1e-15f);
+      for (int32_t i = 0; i < m; ++i) logInput[i] = v[i] + 1e-15f;
+      LogFloats(logInput, logInput, m);
     } else {
       std::fill(logInput, logInput + m, 0.0f);
     }
