@@ -287,28 +287,18 @@ FftStatus Forward(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work
 
 // The packed spectrum into FFTW's half spectrum (Nyquist moved to the end, the zero
 // imaginary part of DC written), every value times factor. n >= 2.
-inline void CopyScaled(float* half, const float* data, int32_t n, float factor) {
+template <typename T>
+void CopyScaled(T* half, const T* data, int32_t n, T factor) {
   half[0] = data[0] * factor;
-  half[1] = 0.0f;
+  half[1] = 0;
   half[n] = data[1] * factor;
-  const __m128 f = _mm_set1_ps(factor);
   int32_t i = 2;
-  for (; i + 8 <= n; i += 8) {
-    _mm_storeu_ps(half + i, _mm_mul_ps(_mm_loadu_ps(data + i), f));
-    _mm_storeu_ps(half + i + 4, _mm_mul_ps(_mm_loadu_ps(data + i + 4), f));
-  }
-  for (; i < n; ++i) half[i] = data[i] * factor;
-}
-
-inline void CopyScaled(double* half, const double* data, int32_t n, double factor) {
-  half[0] = data[0] * factor;
-  half[1] = 0.0;
-  half[n] = data[1] * factor;
-  const __m128d f = _mm_set1_pd(factor);
-  int32_t i = 2;
-  for (; i + 4 <= n; i += 4) {
-    _mm_storeu_pd(half + i, _mm_mul_pd(_mm_loadu_pd(data + i), f));
-    _mm_storeu_pd(half + i + 2, _mm_mul_pd(_mm_loadu_pd(data + i + 2), f));
+  if constexpr (sizeof(T) == sizeof(float)) {
+    const __m128 f = _mm_set1_ps(factor);
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(half + i, _mm_mul_ps(_mm_loadu_ps(data + i), f));
+  } else {
+    const __m128d f = _mm_set1_pd(factor);
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(half + i, _mm_mul_pd(_mm_loadu_pd(data + i), f));
   }
   for (; i < n; ++i) half[i] = data[i] * factor;
 }
