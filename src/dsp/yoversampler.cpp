@@ -216,6 +216,13 @@ void YOversampler::ResetState(YOversamplerState& state) const {
     state.firUp.Reset();
     state.firDown.Reset();
     state.polyphase.Reset();
+    if (UsesPhases()) {
+      // Sized here, in set-up, rather than by the first block.
+      const int32_t hop = phaseFFT.size / 2;
+      ZeroTo(state.polyphase.upTails, factor * hop);
+      ZeroTo(state.polyphase.downTail, hop);
+      ZeroTo(state.polyphase.carry, factor);
+    }
   } else {
     std::fill(std::begin(state.up), std::end(state.up), YBiquadState{});
     std::fill(std::begin(state.down), std::end(state.down), YBiquadState{});
