@@ -1,5 +1,6 @@
 #include "ipp/fft.h"
 
+#include <emmintrin.h>
 #include <fftw3.h>
 
 #include <cstddef>
@@ -284,6 +285,24 @@ FftStatus Forward(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work
   return FftStatus::kOk;
 }
 
+// The packed spectrum into FFTW's half spectrum (Nyquist moved to the end, the zero
+// imaginary part of DC written), every value times factor. n >= 2.
+template <typename T>
+void CopyScaled(T* half, const T* data, int32_t n, T factor) {
+  half[0] = data[0] * factor;
+  half[1] = 0;
+  half[n] = data[1] * factor;
+  int32_t i = 2;
+  if constexpr (sizeof(T) == sizeof(float)) {
+    const __m128 f = _mm_set1_ps(factor);
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(half + i, _mm_mul_ps(_mm_loadu_ps(data + i), f));
+  } else {
+    const __m128d f = _mm_set1_pd(factor);
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(half + i, _mm_mul_pd(_mm_loadu_pd(data + i), f));
+  }
+  for (; i < n; ++i) half[i] = data[i] * factor;
+}
+
 template <typename T>
 FftStatus Inverse(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work) {
   FftStatus status;
@@ -296,19 +315,22 @@ FftStatus Inverse(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work
   if (area.Get() == nullptr) return FftStatus::kNoMemory;
   T* half = reinterpret_cast<T*>(area.Get());
   auto* complex = reinterpret_cast<typename Fftw<T>::Complex*>(half);
-  half[0] = data[0];
-  half[1] = 0;
-  std::memcpy(half + 2, data + 2, sizeof(T) * static_cast<size_t>(n - 2));
-  half[n] = data[1];
+  // The division by N is folded into the copy of the spectrum: N is a power of two, so
+  // scaling the transform's input instead of its output changes no rounding, and the
+  // result is not passed over a second time.
+  if (record->scaling == FftScaling::kDivideInverseByN) {
+    CopyScaled(half, data, n, T(1) / static_cast<T>(n));
+  } else {
+    half[0] = data[0];
+    half[1] = 0;
+    std::memcpy(half + 2, data + 2, sizeof(T) * static_cast<size_t>(n - 2));
+    half[n] = data[1];
+  }
   half[n + 1] = 0;
   const PlanSet<T>* plans = record->plans;
   // c2r overwrites its input, which is only the work buffer here.
   Fftw<T>::Inverse(BothAligned(data, half) ? plans->inverse : plans->inverseUnaligned, complex,
                    data);
-  if (record->scaling == FftScaling::kDivideInverseByN) {
-    const T factor = T(1) / static_cast<T>(n);  // exact: n is a power of two
-    for (int32_t i = 0; i < n; ++i) data[i] *= factor;
-  }
   return FftStatus::kOk;
 }
 

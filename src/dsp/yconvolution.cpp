@@ -345,9 +345,14 @@ void YConvolution::ProcessChannel(const Filter& filter, State& state, const floa
           last = i + 1;
         }
         YThreadPool* pool = filter.runStagesOnPool ? &GetGlobals().workerPool : nullptr;
+        // A stage is next waited for one partition from now. When the rest of this block
+        // reaches that point, the wait would come inside this call: the run is done here at
+        // once, without the hand-off to a worker and the wait for it.
+        const int32_t ahead = sampleCount - m;
         for (int32_t s = 0; s <= last; ++s) {
           FFTStage& stage = *stages[s];
-          stage.Start(stage.length == kFirstPartition ? nullptr : pool, StagePriority(s));
+          const bool here = stage.length == kFirstPartition || stage.length <= ahead;
+          stage.Start(here ? nullptr : pool, StagePriority(s));
         }
       }
       std::memmove(state.input, state.input + kFirstPartition, kDirectTaps * 4);

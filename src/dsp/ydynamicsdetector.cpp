@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "core/ykeywordtable.h"
 #include "core/yvariant.h"
 #include "dsp/kernels/ykernels.h"
+#include "dsp/yblockmath.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
@@ -483,8 +486,16 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
     s.smoothed = y;
   }
 
-  // 2. amplitudes
-  for (int32_t i = 0; i < n; ++i) x[i] = std::sqrt(std::max(x[i], 0.0f));
+  // 2. amplitudes, four at a time: the vector square root rounds as std::sqrt does, and the
+  // maximum with its operands in this order keeps NaN and -0 as std::max does
+  {
+    int32_t i = 0;
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4) {
+      _mm_storeu_ps(x + i, _mm_sqrt_ps(_mm_max_ps(zero, _mm_loadu_ps(x + i))));
+    }
+    for (; i < n; ++i) x[i] = std::sqrt(std::max(x[i], 0.0f));
+  }
 
   // 3. true hold
   if (windowHold) {
@@ -495,7 +506,11 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
   const bool anyLog = attackInLogDomain || releaseInLogDomain;
   double h = s.level;
   double u = s.releaseCoefficient;
-  double L = anyLog ? std::log(h + kLogOffset) : 0.0;
+  // The logarithm of the level, taken only when a curve in the log domain next needs it: a
+  // run of steps in the other domain would otherwise take one per sample, of which only the
+  // last is read. It is the same logarithm of the same level either way.
+  double L = 0.0;
+  bool stale = anyLog;
   constexpr int32_t kChunk = 256;
   float logInput[kChunk];
   const bool useMinimum = minimumLevel > 0.00001;
@@ -503,13 +518,19 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
     const int32_t m = std::min(kChunk, n - start);
     float* v = x + start;
     if (anyLog) {
-      for (int32_t i = 0; i < m; ++i) logInput[i] = std::log(v[i] + 1e-15f);
+      for (int32_t i = 0; i < m; ++i) logInput[i] = v[i] + 1e-15f;
+      LogFloats(logInput, logInput, m);
     } else {
       std::fill(logInput, logInput + m, 0.0f);
     }
     for (int32_t i = 0; i < m; ++i) {
       const double X = v[i];
       const bool attack = h < X;
+      const bool usedLog = attack ? attackInLogDomain : releaseInLogDomain;
+      if (usedLog && stale) {
+        L = std::log(h + kLogOffset);
+        stale = false;
+      }
       const double D = attack ? attackCurve(s, h, X, s.attackCoefficient, logInput[i], L)
                               : releaseCurve(s, h, X, u, logInput[i], L);
       if (!useMinimum) {
@@ -517,9 +538,8 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
       } else {
         h = std::max(D, minimumLevel);
       }
-      const bool usedLog = attack ? attackInLogDomain : releaseInLogDomain;
       const bool otherLog = attack ? releaseInLogDomain : attackInLogDomain;
-      if (!usedLog && otherLog) L = std::log(h + kLogOffset);
+      if (!usedLog && otherLog) stale = true;
       u = releaseTimeFunction(releaseTimeParameters, s, u, h);
       v[i] = static_cast<float>(h);
     }

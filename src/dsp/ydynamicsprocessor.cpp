@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "dsp/kernels/ykernels.h"
+#include "dsp/yblockmath.h"
 #include "dsp/yscratchbuffer.h"
 #include "dsp/ytransfercurve.h"
 #include "dsp/yvectorprimitives.h"
@@ -60,6 +63,23 @@ class KeyPointers {
   float* stack[kStackChannels];
   float** keys = stack;
 };
+
+// b += the level floor, four at a time.
+void AddFloor(float* b, int32_t n) {
+  const __m128 f = _mm_set1_ps(kLevelFloor);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) _mm_storeu_ps(b + i, _mm_add_ps(_mm_loadu_ps(b + i), f));
+  for (; i < n; ++i) b[i] += kLevelFloor;
+}
+
+// b = d / b, four at a time.
+void DivideInto(float* b, const float* d, int32_t n) {
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    _mm_storeu_ps(b + i, _mm_div_ps(_mm_loadu_ps(d + i), _mm_loadu_ps(b + i)));
+  }
+  for (; i < n; ++i) b[i] = d[i] / b[i];
+}
 
 bool IsOneOf(const float* buffer, float* const* buffers, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
@@ -248,7 +268,7 @@ void YDynamicsProcessor::ComputeGain(YDynamicsProcessorChannel& channel, float* 
 
   YScratchFloats scratch(n);
   float* d = scratch.Get();
-  for (int32_t i = 0; i < n; ++i) b[i] += kLevelFloor;
+  AddFloor(b, n);
   switch (curveDomain) {
     case 1:
       for (int32_t i = 0; i < n; ++i) d[i] = std::sqrt(b[i]);
@@ -256,16 +276,16 @@ void YDynamicsProcessor::ComputeGain(YDynamicsProcessorChannel& channel, float* 
       for (int32_t i = 0; i < n; ++i) d[i] *= d[i];
       break;
     case 2:
-      for (int32_t i = 0; i < n; ++i) d[i] = std::log(b[i]);
+      LogFloats(d, b, n);
       curveEvaluator.ProcessBlock(d, d, n);
-      for (int32_t i = 0; i < n; ++i) d[i] = std::exp(d[i]);
+      ExpFloats(d, d, n);
       break;
     default:
       curveEvaluator.ProcessBlock(d, b, n);
       break;
   }
   // The gain that takes the input level to the curve's output level.
-  for (int32_t i = 0; i < n; ++i) b[i] = d[i] / b[i];
+  DivideInto(b, d, n);
 
   if (keepGain) {
     YVectorKernels::ScaleOffset(SizeTo(channel.gains, n), b, n, static_cast<float>(amount),

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "dsp/kernels/ykernels.h"
+#include "dsp/yscratchbuffer.h"
+#include "dsp/yvectorprimitives.h"
 
 namespace {
 
@@ -14,7 +16,25 @@ void SizeTo(YFloatArray& buffer, int32_t n) {
   buffer.count = n;
 }
 
+// Grows an array to n zeros when it is shorter, and zeroes it.
+void ZeroTo(YFloatArray& array, int32_t n) {
+  if (array.count < n) array.AppendFill(n - array.count, 0.0f);
+  std::fill(array.begin(), array.end(), 0.0f);
+}
+
 }  // namespace
+
+void YPolyphaseState::Reset() {
+  upReset = 1;
+  downReset = 1;
+  upInput.Free();
+  upOutput.Free();
+  downInput.Free();
+  downOutput.Free();
+  std::fill(upTails.begin(), upTails.end(), 0.0f);
+  std::fill(downTail.begin(), downTail.end(), 0.0f);
+  std::fill(carry.begin(), carry.end(), 0.0f);
+}
 
 void YOversamplerState::Reserve(int32_t samples) {
   if (samples <= 0) return;
@@ -51,6 +71,7 @@ bool YOversampler::IsActive() const {
 }
 
 void YOversampler::Design() {
+  phaseSpectra.count = 0;
   if (!IsActive()) return;
   const double rate = static_cast<double>(factor) * baseRate;
   if (IsLinearPhase()) {
@@ -67,6 +88,7 @@ void YOversampler::Design() {
     const int32_t length = std::abs(a - c) < std::abs(a / 2 - c) ? a : a / 2;
     fir.DesignLowPass(kFIRCutoff * baseRate, rate, length, -1.0, true);
     fir.PrepareKernel();
+    DesignPhases();
   } else {
     const YButterworthQRow& row = ButterworthQTable[YOversamplerState::kSections - 1];
     for (int32_t k = 0; k < YOversamplerState::kSections; ++k) {
@@ -77,11 +99,130 @@ void YOversampler::Design() {
   }
 }
 
+void YOversampler::DesignPhases() {
+  const int32_t n = fir.GetFFTSize();
+  const int32_t hop = n / 2;
+  const int32_t f = factor;
+  if (f < 2 || (f & (f - 1)) != 0 || hop % f != 0 || fir.spectrum.count < n) return;
+  // Phase p holds taps p, p + f, ...: at most hop / f + 1 of them (the kernel has at most
+  // hop + 1 taps), so one hop of hop / f base-rate samples convolves with it without wrapping
+  // around the phases' FFT size of twice that.
+  const int32_t size = n / f;
+  phaseFFT.divideInverse = true;
+  phaseFFT.SetSize(size);
+  if (!phaseFFT.AllocateWorkBuffer()) return;
+  phaseSpectra.AppendFill(f * size, 0.0f);
+  const float* taps = fir.kernel.data;
+  const int32_t length = fir.GetKernelLength();
+  for (int32_t p = 0; p < f; ++p) {
+    float* spectrum = phaseSpectra.data + p * size;
+    for (int32_t q = 0; p + q * f < length; ++q) spectrum[q] = taps[p + q * f];
+    phaseFFT.Forward(spectrum);
+  }
+}
+
+void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, float* output,
+                                  int32_t n) {
+  const int32_t f = factor;
+  const int32_t size = phaseFFT.size;
+  const int32_t hop = size / 2;     // base-rate samples per hop
+  const int32_t wide = hop * f;     // the same hop at the oversampled rate
+  if (state.upReset != 0) {
+    state.upReset = 0;
+    state.upInput.Clear();
+    state.upOutput.Clear();
+    ZeroTo(state.upTails, f * hop);
+    // The high-rate FIR's first hop of silence.
+    state.upOutput.PushValue(0.0f, wide);
+  }
+  state.upInput.Push(input, n);
+  if (state.upInput.GetFill() >= hop) {
+    YScratchFloats scratch(2 * size + wide);
+    float* x = scratch.Get();
+    float* y = x + size;
+    float* stuffed = y + size;
+    while (state.upInput.GetFill() >= hop) {
+      state.upInput.Pop(x, hop);
+      // The zero-stuffing's gain (exact: the factor is a power of two).
+      ScaleFloats(x, x, hop, static_cast<float>(f));
+      std::fill(x + hop, x + size, 0.0f);
+      phaseFFT.Forward(x);
+      for (int32_t p = 0; p < f; ++p) {
+        MultiplyPackedSpectra(y, x, phaseSpectra.data + p * size, size, false);
+        phaseFFT.Inverse(y);
+        float* tail = state.upTails.data + p * hop;
+        for (int32_t q = 0; q < hop; ++q) stuffed[q * f + p] = y[q] + tail[q];
+        CopyFloats(tail, y + hop, hop);
+      }
+      state.upOutput.Push(stuffed, wide);
+    }
+  }
+  state.upOutput.Pop(output, n * f);
+}
+
+void YOversampler::DownsamplePhases(YPolyphaseState& state, const float* input, float* output,
+                                    int32_t n, bool add) {
+  const int32_t f = factor;
+  const int32_t size = phaseFFT.size;
+  const int32_t hop = size / 2;
+  const int32_t wide = hop * f;
+  if (state.downReset != 0) {
+    state.downReset = 0;
+    state.downInput.Clear();
+    state.downOutput.Clear();
+    ZeroTo(state.downTail, hop);
+    ZeroTo(state.carry, f);
+    state.downOutput.PushValue(0.0f, hop);
+  }
+  state.downInput.Push(input, n * f);
+  YScratchFloats scratch(2 * size + std::max(wide, n));
+  float* sum = scratch.Get();
+  float* w = sum + size;
+  float* block = w + size;
+  while (state.downInput.GetFill() >= wide) {
+    state.downInput.Pop(block, wide);
+    // Output sample i is the sum over the phases p of tap phase p applied to the input
+    // samples i f - p: phase 0 takes every f-th sample of the hop, phase p > 0 the samples
+    // p before those, the first of which is the previous hop's last of that phase.
+    for (int32_t p = 0; p < f; ++p) {
+      if (p == 0) {
+        for (int32_t q = 0; q < hop; ++q) w[q] = block[q * f];
+      } else {
+        w[0] = state.carry.data[p];
+        for (int32_t q = 1; q < hop; ++q) w[q] = block[(q - 1) * f + (f - p)];
+      }
+      std::fill(w + hop, w + size, 0.0f);
+      phaseFFT.Forward(w);
+      MultiplyPackedSpectra(sum, w, phaseSpectra.data + p * size, size, p > 0);
+    }
+    for (int32_t p = 1; p < f; ++p) state.carry.data[p] = block[(hop - 1) * f + (f - p)];
+    phaseFFT.Inverse(sum);
+    const float* tail = state.downTail.data;
+    for (int32_t q = 0; q < hop; ++q) sum[q] += tail[q];
+    state.downOutput.Push(sum, hop);
+    CopyFloats(state.downTail.data, sum + hop, hop);
+  }
+  if (add) {
+    state.downOutput.Pop(block, n);
+    YVectorKernels::Add(output, block, n);
+  } else {
+    state.downOutput.Pop(output, n);
+  }
+}
+
 void YOversampler::ResetState(YOversamplerState& state) const {
   if (factor < 2) return;
   if (IsLinearPhase()) {
     state.firUp.Reset();
     state.firDown.Reset();
+    state.polyphase.Reset();
+    if (UsesPhases()) {
+      // Sized here, in set-up, rather than by the first block.
+      const int32_t hop = phaseFFT.size / 2;
+      ZeroTo(state.polyphase.upTails, factor * hop);
+      ZeroTo(state.polyphase.downTail, hop);
+      ZeroTo(state.polyphase.carry, factor);
+    }
   } else {
     std::fill(std::begin(state.up), std::end(state.up), YBiquadState{});
     std::fill(std::begin(state.down), std::end(state.down), YBiquadState{});
@@ -119,8 +260,12 @@ void YOversampler::Upsample(YOversamplerState& state, const float* input, int32_
     // Stuffing with zeros spreads each sample's energy over factor samples; the gain
     // restores the level before the filter rather than after.
     const float gain = static_cast<float>(step);
-    for (int32_t i = 0; i < n; ++i) up[i * step] = input[i] * gain;
-    if (IsActive()) {
+    if (IsActive() && UsesPhases()) {
+      UpsamplePhases(state.polyphase, input, up, n);
+    } else {
+      for (int32_t i = 0; i < n; ++i) up[i * step] = input[i] * gain;
+    }
+    if (IsActive() && !UsesPhases()) {
       if (IsLinearPhase()) {
         fir.Process(state.firUp, up, up, m);
       } else {
@@ -143,6 +288,10 @@ void YOversampler::Downsample(YOversamplerState& state, float* output, int32_t n
   // A caller that skipped Upsample or ClearOutput gets silence for what it did not write.
   if (state.output.count < m) state.output.AppendFill(m - state.output.count, 0.0f);
   float* buffer = state.output.data;
+  if (IsActive() && UsesPhases()) {
+    DownsamplePhases(state.polyphase, buffer, output, n, add);
+    return;
+  }
   if (IsActive()) {
     if (IsLinearPhase()) {
       fir.Process(state.firDown, buffer, buffer, m);

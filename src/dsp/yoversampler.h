@@ -5,6 +5,11 @@
 // fast convolution (the default; it delays the signal by GetLatency samples) or a
 // minimum-phase 20th-order Butterworth made of ten biquad sections (no latency reported).
 //
+// When the factor is a power of two, the FIR runs in its polyphase form: each phase of the
+// kernel filters the base-rate signal, so the transforms are a factor smaller and no zeros
+// are transformed on the way up, and no discarded samples are computed on the way down. The
+// output is the same up to rounding, with the same latency.
+//
 // One oversampler serves every channel; each channel keeps a YOversamplerState. Set and
 // Design plan FFTs and allocate: they run in set-up or under the owner's processing lock.
 // A factor below 2 leaves only the buffer handling, so the signal passes through unchanged.
@@ -15,12 +20,31 @@
 #include "dsp/ybiquad.h"
 #include "dsp/yfftfilter.h"
 
+// One channel's progress through the polyphase form of the FIR (see YOversampler): the
+// queues at both rates, each phase's overlap, and the last sample of each phase that goes
+// down, which the next hop's later phases start from.
+struct YPolyphaseState {
+  YFloatFifo upInput;     // base rate, times the factor
+  YFloatFifo upOutput;    // oversampled
+  YFloatFifo downInput;   // oversampled
+  YFloatFifo downOutput;  // base rate
+  YFloatArray upTails;    // one hop per phase
+  YFloatArray downTail;   // one hop
+  YFloatArray carry;      // one sample per phase
+  // The next Upsample / Downsample starts its stream from silence.
+  uint8_t upReset = 1;
+  uint8_t downReset = 1;
+
+  void Reset();
+};
+
 // One channel's filter memory and its buffers at the oversampled rate.
 struct YOversamplerState {
   static constexpr int32_t kSections = 10;
 
   YFFTFilterState firUp;
   YFFTFilterState firDown;
+  YPolyphaseState polyphase;
   YBiquadState up[kSections];
   YBiquadState down[kSections];
   YFloatArray upsampled;  // the input at factor x rate, filtered
@@ -80,6 +104,11 @@ class YOversampler {
   bool IsActive() const;  // factor 2 or more at a usable rate
 
   YFFTFilter fir;
+  // The FIR split into its factor phases (tap p, p + factor, ...), each transformed at a
+  // factor-th of the FIR's FFT size: the spectra one after the other, and their FFT.
+  // Empty unless the polyphase form serves the current design.
+  YFloatArray phaseSpectra;
+  YFFT phaseFFT;
   YBiquad sections[YOversamplerState::kSections];
   int32_t sectionCount = YOversamplerState::kSections;
   double baseRate = 0;
@@ -89,4 +118,11 @@ class YOversampler {
  private:
   // The oversampled length of n base-rate samples (at least n, never negative).
   int32_t Oversampled(int32_t n) const;
+  // Splits the designed FIR into its phases, when the factor is a power of two that divides
+  // the FIR's hop; otherwise leaves the phases empty, and the FIR runs at the high rate.
+  void DesignPhases();
+  bool UsesPhases() const { return phaseSpectra.count > 0; }
+  void UpsamplePhases(YPolyphaseState& state, const float* input, float* output, int32_t n);
+  void DownsamplePhases(YPolyphaseState& state, const float* input, float* output, int32_t n,
+                        bool add);
 };

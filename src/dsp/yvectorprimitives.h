@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dsp/kernels/ykernels.h"
+
 // int(x) truncated and saturated at the int32 range, NaN as 0.
 inline int32_t SaturatedInt(double x) {
   if (!(x == x)) return 0;
@@ -19,9 +21,11 @@ inline void CopyFloats(float* to, const float* from, int32_t n) {
   if (to != from && n > 0) std::memcpy(to, from, static_cast<size_t>(n) * sizeof(float));
 }
 
-// out = x g.
+// out = x g, through the kernel table's widest build: a plain loop stays scalar, because the
+// compiler cannot rule out a partial overlap of the two blocks. Adding -0 leaves every
+// product as it is (signed zeros and NaN included), so this is exactly x g.
 inline void ScaleFloats(float* out, const float* x, int32_t n, float g) {
-  for (int32_t i = 0; i < n; ++i) out[i] = x[i] * g;
+  if (n > 0) YVectorKernels::ScaleOffset(out, x, n, g, -0.0f);
 }
 
 // out = |x|.

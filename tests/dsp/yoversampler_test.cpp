@@ -276,6 +276,55 @@ TEST(OversamplerTest, AnySplitGivesTheSameSignal) {
   }
 }
 
+// The FIR written out as the plain convolution it stands for, in double: the zero-stuffed
+// input (times the factor) through the kernel, delayed by half the FFT size, and the same on
+// the way down, of which every factor-th sample is kept. The power-of-two factors run the
+// polyphase form, 3 the FIR at the oversampled rate; every block split must agree.
+TEST(OversamplerTest, LinearPhaseIsTheDelayedConvolutionWithTheKernel) {
+  const std::vector<float> signal = testutil::Noise<float>(2500, 11);
+  const int32_t total = static_cast<int32_t>(signal.size());
+  for (const int32_t factor : {2, 3, 4, 8}) {
+    YOversampler o;
+    o.Set(48000, factor, true);
+    const std::vector<float> h(o.fir.kernel.begin(), o.fir.kernel.end());
+    const int32_t delay = o.fir.GetFFTSize() / 2;
+    const int32_t m = total * factor;
+    std::vector<double> stuffed(m, 0.0), up(m, 0.0), down(total, 0.0);
+    for (int32_t i = 0; i < total; ++i) stuffed[i * factor] = double{signal[i]} * factor;
+    for (int32_t t = delay; t < m; ++t) {
+      double sum = 0.0;
+      for (int32_t k = 0; k < static_cast<int32_t>(h.size()) && t - delay - k >= 0; ++k) {
+        sum += h[k] * stuffed[t - delay - k];
+      }
+      up[t] = sum;
+    }
+    for (int32_t i = 0; i < total; ++i) {
+      double sum = 0.0;
+      const int32_t t = i * factor - delay;
+      for (int32_t k = 0; k < static_cast<int32_t>(h.size()) && t - k >= 0; ++k) {
+        sum += h[k] * up[t - k];
+      }
+      down[i] = sum;
+    }
+    for (const int32_t block : {1, 100, 256, 2500}) {
+      SCOPED_TRACE("factor " + std::to_string(factor) + " block " + std::to_string(block));
+      YOversamplerState state;
+      o.ResetState(state);
+      std::vector<float> gotUp, gotDown(total, 0.0f);
+      for (int32_t start = 0; start < total; start += block) {
+        const int32_t n = std::min(block, total - start);
+        o.Upsample(state, signal.data() + start, n);
+        gotUp.insert(gotUp.end(), state.upsampled.begin(), state.upsampled.end());
+        PassThrough(state);
+        o.Downsample(state, gotDown.data() + start, n, false);
+      }
+      ASSERT_EQ(static_cast<int32_t>(gotUp.size()), m);
+      for (int32_t t = 0; t < m; ++t) ASSERT_NEAR(gotUp[t], up[t], 2e-5) << "up " << t;
+      for (int32_t i = 0; i < total; ++i) ASSERT_NEAR(gotDown[i], down[i], 2e-5) << "down " << i;
+    }
+  }
+}
+
 TEST(OversamplerTest, BufferHandlingAddAndSilence) {
   for (const bool linear : {true, false}) {
     SCOPED_TRACE(linear);

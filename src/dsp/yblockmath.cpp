@@ -1,0 +1,104 @@
+#include "dsp/yblockmath.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+
+namespace {
+
+// The range reductions and polynomials are the classic single-precision ones: ln(x) =
+// e ln 2 + ln(1 + f) with f in [sqrt(1/2) - 1, sqrt(2) - 1) and a degree-9 polynomial for
+// ln(1 + f); e^x = 2^k e^r with |r| <= ln(2) / 2 and a degree-7 polynomial for e^r. ln 2 is
+// split into a part exact in float and a small rest, so that k ln 2 costs no precision.
+constexpr float kLn2High = 0.693359375f;
+constexpr float kLn2Low = -2.12194440e-4f;
+
+inline __m128 Polynomial(__m128 x, const float* c, int32_t count) {
+  __m128 y = _mm_set1_ps(c[0]);
+  for (int32_t i = 1; i < count; ++i) y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(c[i]));
+  return y;
+}
+
+inline __m128 LogLanes(__m128 x) {
+  static constexpr float kLog[9] = {7.0376836292e-2f,  -1.1514610310e-1f, 1.1676998740e-1f,
+                                    -1.2420140846e-1f, 1.4249322787e-1f,  -1.6668057665e-1f,
+                                    2.0000714765e-1f,  -2.4999993993e-1f, 3.3333331174e-1f};
+  const __m128i bits = _mm_castps_si128(x);
+  // The mantissa in [0.5, 1) and the exponent that goes with it.
+  __m128 e = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(126)));
+  __m128 m = _mm_castsi128_ps(
+      _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)), _mm_set1_epi32(0x3f000000)));
+  // Below sqrt(1/2) the mantissa doubles and the exponent drops by one: f = 2m - 1, else m - 1.
+  const __m128 low = _mm_cmplt_ps(m, _mm_set1_ps(0.707106781186547524f));
+  const __m128 one = _mm_set1_ps(1.0f);
+  e = _mm_sub_ps(e, _mm_and_ps(low, one));
+  const __m128 f = _mm_sub_ps(_mm_add_ps(m, _mm_and_ps(low, m)), one);
+  const __m128 z = _mm_mul_ps(f, f);
+  __m128 y = _mm_mul_ps(_mm_mul_ps(Polynomial(f, kLog, 9), z), f);
+  y = _mm_add_ps(y, _mm_mul_ps(e, _mm_set1_ps(kLn2Low)));
+  y = _mm_sub_ps(y, _mm_mul_ps(z, _mm_set1_ps(0.5f)));
+  return _mm_add_ps(_mm_add_ps(f, y), _mm_mul_ps(e, _mm_set1_ps(kLn2High)));
+}
+
+inline __m128 ExpLanes(__m128 x) {
+  static constexpr float kExp[6] = {1.9875691500e-4f, 1.3981999507e-3f, 8.3334519073e-3f,
+                                    4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f};
+  // k = round(x / ln 2) in the default rounding mode.
+  const __m128i k = _mm_cvtps_epi32(_mm_mul_ps(x, _mm_set1_ps(1.44269504088896341f)));
+  const __m128 kf = _mm_cvtepi32_ps(k);
+  __m128 r = _mm_sub_ps(x, _mm_mul_ps(kf, _mm_set1_ps(kLn2High)));
+  r = _mm_sub_ps(r, _mm_mul_ps(kf, _mm_set1_ps(kLn2Low)));
+  const __m128 z = _mm_mul_ps(r, r);
+  const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Polynomial(r, kExp, 6), z), r),
+                              _mm_set1_ps(1.0f));
+  const __m128 scale =
+      _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(k, _mm_set1_epi32(127)), 23));
+  return _mm_mul_ps(y, scale);
+}
+
+// Runs lanes over every group of four whose inputs all pass inRange and the runtime's function
+// over the rest. A block without such inputs (the usual case) runs a loop without calls, in
+// which the compiler keeps the lanes' constants in registers.
+template <typename InRange, typename Lanes>
+inline void Apply(float* out, const float* x, int32_t n, InRange inRange, Lanes lanes,
+                  float (*scalar)(float)) {
+  const int32_t whole = n & ~3;
+  bool clean = true;
+  for (int32_t i = 0; i < whole; i += 4) {
+    clean &= _mm_movemask_ps(inRange(_mm_loadu_ps(x + i))) == 0xf;
+  }
+  if (clean) {
+    for (int32_t i = 0; i < whole; i += 4) _mm_storeu_ps(out + i, lanes(_mm_loadu_ps(x + i)));
+  } else {
+    for (int32_t i = 0; i < whole; i += 4) {
+      const __m128 v = _mm_loadu_ps(x + i);
+      if (_mm_movemask_ps(inRange(v)) == 0xf) {
+        _mm_storeu_ps(out + i, lanes(v));
+      } else {
+        for (int32_t k = i; k < i + 4; ++k) out[k] = scalar(x[k]);
+      }
+    }
+  }
+  for (int32_t i = whole; i < n; ++i) out[i] = scalar(x[i]);
+}
+
+float ScalarLog(float x) { return std::log(x); }
+float ScalarExp(float x) { return std::exp(x); }
+
+}  // namespace
+
+void LogFloats(float* out, const float* x, int32_t n) {
+  // Positive normal floats (NaN fails both tests).
+  const auto normal = [](__m128 v) {
+    return _mm_and_ps(_mm_cmpge_ps(v, _mm_set1_ps(1.17549435e-38f)),
+                      _mm_cmple_ps(v, _mm_set1_ps(3.40282347e+38f)));
+  };
+  Apply(out, x, n, normal, LogLanes, ScalarLog);
+}
+
+void ExpFloats(float* out, const float* x, int32_t n) {
+  const auto inside = [](__m128 v) {
+    return _mm_and_ps(_mm_cmpge_ps(v, _mm_set1_ps(-87.0f)), _mm_cmple_ps(v, _mm_set1_ps(88.0f)));
+  };
+  Apply(out, x, n, inside, ExpLanes, ScalarExp);
+}
