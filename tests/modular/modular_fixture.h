@@ -55,6 +55,16 @@ class LatencyGain : public YAudioPlugin {
     position = (position + n) % (latency + 1);
   }
 
+  // The block on a state record: the same processing.
+  int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs, int32_t n,
+                       bool ownBuffers) override {
+    static_cast<void>(argument);
+    static_cast<void>(state);
+    static_cast<void>(ownBuffers);
+    ProcessBasicPlugin(inputs, outputs, n);
+    return 0;
+  }
+
   YValueParameter gain;
   int32_t latency = 0;
   int32_t sleepDelay = 0;
