@@ -289,5 +289,7 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   int32_t declickPosition = kDeclickLength;
   void ProcessChunk(float** inputs, float** outputs, int32_t n, int32_t inputBuses);
   void Declick(float** outputs, int32_t n);
+  // Adds every output mix from the row buffers of table.
+  void AddOutputMixes(const YRowBufferTable& table, float** outputs, int32_t n) const;
   void LoadChain(YArchive& archive);
 };

@@ -408,17 +408,7 @@ int32_t YAudioPluginModular::ProcessBlock(void* argument, void* state, float** i
   if (ClearOutputBeforeMix != 0) {
     for (int32_t b = 0; b < O; ++b) clearBus(b);
   }
-  for (const YOutputMix& mix : OutputMixes) {
-    if (O < 1) break;
-    const int32_t bus = mix.OutputRow % O;
-    for (int32_t j = 0; j < ch; ++j) {
-      float* out = outputs[bus * S + j];
-      const YRowBufferPair& pair = (*table)[mix.Row * RowSlots + j];
-      const float* from = mix.Side == 0 ? pair.first.GetData() : pair.second.GetData();
-      if (out == nullptr || from == nullptr) continue;
-      for (int32_t k = 0; k < n; ++k) out[k] += from[k];
-    }
-  }
+  AddOutputMixes(*table, outputs, n);
   return 0;
 }
 

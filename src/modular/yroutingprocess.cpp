@@ -289,12 +289,19 @@ void YAudioPluginModular::ProcessChunk(float** inputs, float** outputs, int32_t 
       for (int32_t j = 0; j < ch; ++j) Clear(outputs[b * S + j], n);
     }
   }
+  AddOutputMixes(RowBuffers, outputs, n);
+}
+
+void YAudioPluginModular::AddOutputMixes(const YRowBufferTable& table, float** outputs, int32_t n) const {
+  const int32_t S = std::max(ChannelStride, 1);
+  const int32_t O = OutputBusCount;
+  const int32_t ch = std::clamp(InternalChannelCount, 1, S);
   if (O < 1) return;
   for (const YOutputMix& mix : OutputMixes) {
     const int32_t bus = mix.OutputRow % O;
     for (int32_t j = 0; j < ch; ++j) {
       float* out = outputs[bus * S + j];
-      const YRowBufferPair& pair = RowBuffers[mix.Row * RowSlots + j];
+      const YRowBufferPair& pair = table[mix.Row * RowSlots + j];
       const float* from = mix.Side == 0 ? pair.first.GetData() : pair.second.GetData();
       if (out == nullptr || from == nullptr) continue;
       for (int32_t i = 0; i < n; ++i) out[i] += from[i];

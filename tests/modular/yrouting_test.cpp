@@ -200,6 +200,35 @@ TEST_F(ModularTest, BlockSizesFromOneTo4096GiveTheSameOutput) {
   }
 }
 
+// Hosts hand the same buffers as input and output: a module writing straight to the output
+// must not change what later modules read, and a mix must not add onto the input.
+TEST_F(ModularTest, InPlaceBuffersGiveWhatSeparateBuffersGive) {
+  for (int32_t latency : {0, 32}) {
+    SCOPED_TRACE(latency);
+    auto make = [&] {
+      auto host = MakeHost();
+      Gain(*host, 0, 0, 0.5, latency);
+      Gain(*host, 1, 2, 0.75, 0, 0);
+      Gain(*host, 2, 3, 2.0, 0, 1);
+      host->Setup();
+      return host;
+    };
+    const Signal input = Noise(1, 2000, 21);
+    const Signal separate = RunBlocks(*make(), input, 256);
+    auto host = make();
+    Signal buffers = input;
+    float* channels[2];
+    YTransportInfo transport;
+    for (int32_t done = 0; done < 2000; done += 256) {
+      channels[0] = buffers[0].data() + done;
+      channels[1] = buffers[1].data() + done;
+      YAudioPluginBase::ProcessCore(host.get(), channels, channels, std::min(256, 2000 - done), transport);
+    }
+    EXPECT_EQ(buffers[0], separate[0]);
+    EXPECT_EQ(buffers[1], separate[1]);
+  }
+}
+
 TEST_F(ModularTest, AFailedRebuildLeavesThePassThroughState) {
   auto host = MakeHost();
   auto* slot = Gain(*host, 0, 0, 0.5, 64);
@@ -356,7 +385,9 @@ TEST_F(ModularTest, ProcessingAllocatesNothing) {
   host->EffectOptions |= YAudioPluginWithFX::MetersEnabled;
   host->Setup();
   const Signal input = Noise(1, 4096, 4);
-  RunBlocks(*host, input, 256);
+  // One pass first: the process-wide scratch pool that the modules' block drivers share grows
+  // once per block size.
+  for (int32_t block : {1, 7, 480, 1024, 4096}) RunBlocks(*host, input, block);
   allocations = 0;
   watchBlocks = true;
   for (int32_t block : {1, 7, 480, 1024, 4096}) RunBlocks(*host, input, block);
