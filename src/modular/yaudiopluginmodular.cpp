@@ -144,10 +144,9 @@ YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessor(
   return cell;
 }
 
-void YAudioPluginModular::ReleaseRouting() { RoutingNodes.Clear(); }
-
 void YAudioPluginModular::ClearProcessors() {
   ReleaseRouting();
+  UnresolvedPlugins.Clear();
   DeleteEffects();
   for (GridRow* cells : ProcessorGrid) {
     for (Processor*& cell : cells->cells) cell = nullptr;
@@ -165,19 +164,10 @@ YAudioPluginWithFX::Effect* YAudioPluginModular::FindModuleById(const YString& i
 
 YAudioPluginWithFX::Effect* YAudioPluginModular::GetProcessor(int32_t index) {
   if (index < 0 || index >= RoutingNodes.count) return nullptr;
-  return RoutingNodes[index]->processor;
+  return RoutingNodes[index]->Processor;
 }
 
 // ---- routing ----
-
-void YAudioPluginModular::RebuildRouting(bool notify) {
-  static_cast<void>(notify);
-  // The routing builds its nodes, row buffers and output mixes here; without nodes the
-  // chain passes its input through.
-  ReleaseRouting();
-  ChainLatency = 0;
-  ++RoutingVersion;
-}
 
 void YAudioPluginModular::UpdateRouting() {
   YAudioPlugin* root = GetRoot();
@@ -246,8 +236,30 @@ void YAudioPluginModular::ResizeRowBuffers(YRowBufferTable& buffers, int32_t row
 void YAudioPluginModular::Setup_Locked() {
   YAudioPluginModularBase::Setup_Locked();
   if (settings->analyzerTaps == nullptr) settings->analyzerTaps = std::make_unique<YAnalyzerTaps>();
-  ResizeRowBuffers(RowBuffers, RowCount, std::max(ProcessChannelCount, 2), ChannelStride,
-                   std::max(MaxSubBlockSize, 1024));
+  const int32_t used = std::max(ProcessChannelCount, 2);
+  // The buffers never shrink: every used channel gets the longest length made so far.
+  const int32_t length = std::max({MaxSubBlockSize, 1024, RowLength});
+  const YRowBufferPair* before = RowBuffers.GetData();
+  const int32_t beforeCount = RowBuffers.count;
+  ResizeRowBuffers(RowBuffers, RowCount, used, ChannelStride, length);
+  const int32_t slots = std::max(ChannelStride, used);
+  if (before != RowBuffers.GetData() || beforeCount != RowBuffers.count || slots != RowSlots ||
+      length > RowLength) {
+    ++rowBufferGeneration;
+  }
+  RowSlots = slots;
+  RowLength = std::max(RowLength, length);
+  // What the blocks need besides the row buffers is made here, never on the audio thread.
+  auto fit = [](YFloatArray& buffer, int64_t samples) {
+    if (buffer.count < samples) buffer.AppendFill(static_cast<int32_t>(samples - buffer.count), 0.0f);
+  };
+  fit(ScratchBuffer, RowLength);
+  fit(SilentBuffer, RowLength);
+  std::fill(SilentBuffer.begin(), SilentBuffer.end(), 0.0f);
+  fit(InputCopies, static_cast<int64_t>(std::max(InputBusCount, 1)) * slots * RowLength);
+  const int32_t outputSlots = std::max(OutputBusCount, 1) * std::max(ChannelStride, 1);
+  fit(lastOutputs, outputSlots);
+  fit(declickOffsets, outputSlots);
   for (YAnalyzerTap& tap : settings->analyzerTaps->slots) tap.sampleCount = 0;
   RebuildRouting(false);
 }

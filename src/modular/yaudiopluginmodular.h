@@ -1,14 +1,24 @@
 #pragma once
 // The modular host: a chain base whose effects are processor slots in a grid of rows and
 // columns, each slot holding one module made from the host's own module catalogue.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/yarray.h"
 #include "core/yhashmap.h"
+#include "dsp/ydelaybuffer.h"
 #include "modular/yaudiopluginwithfx.h"
 #include "modular/ymodulecatalog.h"
 
 class YAudioPluginModular;
+
+// Two float buffers of one row and channel.
+struct YRowBufferPair {
+  YFloatArray first;
+  YFloatArray second;
+};
+using YRowBufferTable = YArray<YRowBufferPair, 12>;
 
 // The part of the host that owns the catalogue, its lookups and the processor walk.
 class YAudioPluginModularBase : public YAudioPluginWithFX {
@@ -31,25 +41,126 @@ class YAudioPluginModularBase : public YAudioPluginWithFX {
     return true;
   }
 
+  // ---- operations on a state record kept outside the host (ychainstate.cpp) ----
+
+  int32_t ConstructState(void* memory) override {
+    static_cast<void>(memory);
+    return 0;
+  }
+  bool PrepareState(const YMIDINoteEvent& event, void* state) override;
+  void FirstStateHook(int64_t value, void* state) override;
+  void SecondStateHook(int64_t value, void* state) override;
+  void ThirdStateHook(int64_t value, void* state) override;
+  void FourthStateHook(int64_t value, void* state) override;
+  void UpdateIfParametersChanged(int32_t sampleCount) override;
+
   YOwnedPointerArray<YModuleCatalogEntry> Catalog;
   YStringMap ModuleAliases;
   YStringMap MultibandAliases;
-  int32_t RoutingVersion = 0;
+  // Raised by every routing rebuild; state records compare it without the locks.
+  std::atomic<int32_t> RoutingVersion{0};
+
+ private:
+  template <typename Call>
+  void ForwardStateHook(void* state, Call&& call);
 };
 
-// One routed processor of the processing order. The routing rebuild fills its buffers.
+// The smallest state record, and the one the chain builds for a module that builds none.
+class YModuleState {
+ public:
+  explicit YModuleState(YAudioPlugin* module) : Module(module) {}
+  virtual ~YModuleState() = default;
+  YModuleState(const YModuleState&) = delete;
+  YModuleState& operator=(const YModuleState&) = delete;
+  virtual void Refresh() {}
+
+  YAudioPlugin* Module;
+  uint8_t Accepted = 0;
+};
+
+// The chain's state record: the module part, then one sub-record per processor, placed
+// after the offset array in the same memory.
+class YChainState : public YModuleState {
+ public:
+  YChainState(YAudioPlugin* host, int32_t version, int32_t* offsets)
+      : YModuleState(host), RoutingVersion(version), Offsets(offsets) {}
+  // Destroys the sub-records in place, in offset order; the memory stays the caller's.
+  ~YChainState() override;
+  void Refresh() override;
+  YModuleState* SubRecord(int32_t index) {
+    return reinterpret_cast<YModuleState*>(reinterpret_cast<char*>(Offsets) + Offsets[index]);
+  }
+
+  int32_t RoutingVersion;
+  // The sub-records actually built, so that a record whose building stopped early destroys
+  // only those.
+  int32_t ProcessorCount = 0;
+  int32_t* Offsets;
+  YRowBufferTable* RowBuffers = nullptr;
+};
+
+// The record a modular host builds; it owns the row buffers its processing made.
+class YModularChainState : public YChainState {
+ public:
+  using YChainState::YChainState;
+  ~YModularChainState() override;
+};
+
+// The per-block record handed to every routing node.
+struct YRoutingBlock {
+  YAudioPluginModular* Host = nullptr;
+  float** Inputs = nullptr;
+  float** Outputs = nullptr;
+  int32_t SampleCount = 0;
+  int32_t ChannelCount = 0;
+  int32_t Stride = 0;
+  // Entries of Inputs and Outputs (buses times Stride), for the bounds of the indexes.
+  int32_t InputSlots = 0;
+  int32_t OutputSlots = 0;
+  // Only when a state record brings its own row buffers.
+  YRowBufferTable* RowBuffers = nullptr;
+};
+
+// The row delays after a column whose modules have latency.
+class YLatencyCompensation {
+ public:
+  void Apply(const YRoutingBlock& block);
+
+  int32_t ChannelCount = 0;
+  YIntArray Delays;
+  // Row l channel j at l * ChannelCount + j; each line already holds its delay.
+  YOwnedPointerArray<YDelayBuffer> DelayLines;
+  YArray<float*, 0> RowPointers;
+  YIntArray InputBuses;
+  YIntArray RowBases;
+  YIntArray Sides;
+};
+
+// One routed processor of the processing order. The routing rebuild fills its lists.
 struct YRoutingNode {
-  YAudioPluginModular* host = nullptr;
-  // Not owned.
-  YAudioPluginWithFX::Effect* processor = nullptr;
+  YAudioPluginModular* Host = nullptr;
+  // The processor slot (a YAudioPluginModular::Processor); not owned.
+  YAudioPluginWithFX::Effect* Processor = nullptr;
+  YArray<float*, 0> InputPointers;
+  YArray<float*, 0> OutputPointers;
+  YIntArray InputRowBases;
+  YIntArray InputSides;
+  YIntArray OutputRowBases;
+  YIntArray OutputSides;
+  YIntArray InputSources;
+  YIntArray OutputTargets;
+  std::unique_ptr<YLatencyCompensation> LatencyCompensation;
+  // The grid column, so that a rebuild can keep the delay lines of an unchanged column.
+  int32_t Column = 0;
 };
 
-// Two float buffers of one row and channel.
-struct YRowBufferPair {
-  YFloatArray first;
-  YFloatArray second;
+// After the nodes have run, the row buffer (Row, Side) is added to output bus OutputRow mod O.
+struct YOutputMix {
+  int32_t Row = 0;
+  int32_t Side = 0;
+  int32_t OutputRow = 0;
 };
-using YRowBufferTable = YArray<YRowBufferPair, 12>;
+
 
 class YAudioPluginModular : public YAudioPluginModularBase {
  public:
@@ -72,7 +183,10 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // Rebuilds the routing under the root's processing and data locks; a changed latency is
   // reported. Throws "Could not acquire lock." when a lock cannot be had.
   void UpdateRouting();
-  // The routing rebuild; notify reports the change.
+  // The routing rebuild (yrouting.cpp): the grid into routing nodes, output mixes and
+  // latency compensation, under the root's processing and data locks. With notify the routed
+  // modules and the host are set up afterwards. A rebuild that fails leaves the pass-through
+  // state and passes the exception on.
   virtual void RebuildRouting(bool notify);
   // The first effect whose FullName equals id (case and accents folded); throws "Module
   // with id {0} has not been found." when none does.
@@ -85,6 +199,10 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // The processor at a cell, or null (also outside the grid).
   Processor* GetCell(int32_t row, int32_t column) const;
   void OnProcessorEnabledChanged(YEventArgs* args);
+  // Appends a load message (two line feeds between messages); the first one sets the caption.
+  void AddLoadMessage(const YString& message, const YString& caption);
+  // One "Output" element's switch: stored only when off, loaded as on when absent.
+  static void StoreOutputEnabled(uint8_t& flag, YArchive& archive);
 
   // Both buffers of the used channels of every row lengthened to length samples (new
   // samples 0, longer ones kept); the entries beyond up to slotsPerRow freed.
@@ -99,18 +217,79 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   void CreateParameters() override;
   int32_t GetProcessorCount() override { return RoutingNodes.count; }
   Effect* GetProcessor(int32_t index) override;
+  // The routed processor's MIDI filter: its channel, its note range, its module not bypassed.
+  bool AcceptsMIDIEvent(int32_t index, const YMIDINoteEvent& event) override;
+  // Runs the routing nodes (yroutingprocess.cpp).
+  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
+  void ProcessUpdate() override;
+  // The latency re-check's preparation: the routing measured again when the processing lock
+  // can be had at once; false to try later.
+  bool CanRecheckLatency() override;
+  // The chain in the settings tree, then the core's transfer (ychainstate.cpp).
+  void Store(YArchive& archive) override;
+  // Runs after a chain load, before the core's transfer: subclasses re-resolve what they
+  // keep of the chain (parameters, modules by id). Nothing here.
+  virtual void AfterChainLoad() {}
+  int32_t ConstructState(void* memory) override;
+  int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs,
+                       int32_t sampleCount, bool ownBuffers) override;
+  void PassStateArgument(void* argument) override;
+
+  // Samples over which the output glides from the old routing's last value after a change.
+  static constexpr int32_t kDeclickLength = 256;
 
   int32_t ChainLatency = 0;
   int32_t ColumnCount = kColumnCount;
   YOwnedPointerArray<YRoutingNode> RoutingNodes;
-  uint8_t RebuildBusy = 0;
+  YArray<YOutputMix, 0> OutputMixes;
+  YArray<uint8_t, 6> DirectInputRows;
+  uint8_t ClearOutputBeforeMix = 0;
+  // Output buses that a node or the direct input copy writes (bit b = bus b); the others are
+  // cleared before the nodes run, so that no output keeps what the host left in it.
+  uint64_t DirectOutputBuses = 1;
+  uint64_t LiveRows[kColumnCount + 1] = {};
+  uint64_t StolenRows[kColumnCount + 1] = {};
+  uint64_t WrittenRows[kColumnCount + 1] = {};
+  std::atomic<int32_t> RebuildBusy{0};
   uint8_t routingOptionA = 0;
   uint8_t routingOptionB = 1;
   YRowBufferTable RowBuffers;
+  // Slots per row of RowBuffers and samples per buffer, as the set-up sized them.
+  int32_t RowSlots = 0;
+  int32_t RowLength = 0;
+  // Raised whenever the set-up may have moved the row buffers.
+  uint64_t rowBufferGeneration = 0;
+  // Copies of host inputs that share their buffer with an output; RowLength samples each.
+  YFloatArray InputCopies;
+  // The second channel of a mono host's stereo module that writes straight to the output,
+  // and the silence an input without a source reads; both RowLength samples.
+  YFloatArray ScratchBuffer;
+  YFloatArray SilentBuffer;
+  // Shared by the processors' note-off triggers, by note number.
+  float NoteOnVelocities[128] = {};
+  uint64_t NoteOnTimes[128] = {};
+  // "Plugin" elements of a loaded chain whose module this build cannot make, kept so that a
+  // store writes them back unchanged while their cells stay empty.
+  YOwnedPointerArray<YXmlItem> UnresolvedPlugins;
   struct GridRow {
     YArray<Processor*, 16> cells;
   };
   YOwnedPointerArray<GridRow> ProcessorGrid;
   YArray<uint8_t, 6> OutputEnabled;
   YStringArray InputNames;
+
+ private:
+  void BuildRouting(bool notify);
+  void SetPassThroughRouting();
+  // The output's last samples of the block before, the version they came from and the glide
+  // in progress; the set-up sizes them.
+  YFloatArray lastOutputs;
+  YFloatArray declickOffsets;
+  int32_t processedVersion = -1;
+  int32_t declickPosition = kDeclickLength;
+  void ProcessChunk(float** inputs, float** outputs, int32_t n, int32_t inputBuses);
+  void Declick(float** outputs, int32_t n);
+  // Adds every output mix from the row buffers of table.
+  void AddOutputMixes(const YRowBufferTable& table, float** outputs, int32_t n) const;
+  void LoadChain(YArchive& archive);
 };

@@ -44,6 +44,21 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   void Store(YArchive& archive);
   void OnBankChanged(YEventArgs* args);
 
+  // ---- while audio and MIDI run (yroutingprocess.cpp) ----
+
+  // Runs the module of one routing node for one block, feeds the analyzer tap and applies
+  // the latency compensation the node carries.
+  void Process(YRoutingNode& node, const YRoutingBlock& block);
+  // The same on a state sub-record: 0, the module's result, 1 (nothing done) or 3 (failure).
+  int32_t ProcessWithState(YRoutingNode& node, void* argument, YModuleState* state,
+                           const YRoutingBlock& block, bool ownBuffers);
+  // The triggers: note-on and note-off, a controller crossing the middle, the pedal.
+  bool AcceptNote(YMIDINoteEvent& event) override;
+  bool AcceptController(int32_t offset, double time, int32_t channel, int8_t controller,
+                        double value) override;
+  bool AcceptSustain(int32_t offset, double time, int32_t channel, bool down,
+                     double value) override;
+
   bool IsVariableInput() const { return CatalogEntry->InputCount < 0; }
   bool IsVariableOutput() const { return CatalogEntry->OutputCount < 0; }
 
@@ -95,6 +110,7 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   void StoreRouting(YArchive& archive);
   void StoreTriggers(YArchive& archive);
   int32_t GridRows() const;
+  void PlayTriggerNote(int32_t offset, double time, int32_t channel, bool on);
 };
 
 // Re-applies a multiparameter after a bank switch. The multiparameter code installs it;

@@ -360,6 +360,36 @@ class YAudioPlugin : public YAudioPluginBase {
     static_cast<void>(ownBuffers);
     return 3;
   }
+  // ---- operations on a state record kept outside the plug-in ----
+  // The record's size, built in memory when given; 0 for a plug-in that keeps none.
+  virtual int32_t ConstructState(void* memory) {
+    static_cast<void>(memory);
+    return 0;
+  }
+  // Readies the record for an incoming note; false when the plug-in cannot take it now.
+  virtual bool PrepareState(const YMIDINoteEvent& event, void* state) {
+    static_cast<void>(event);
+    static_cast<void>(state);
+    return true;
+  }
+  virtual void FirstStateHook(int64_t value, void* state) {
+    static_cast<void>(value);
+    static_cast<void>(state);
+  }
+  virtual void SecondStateHook(int64_t value, void* state) {
+    static_cast<void>(value);
+    static_cast<void>(state);
+  }
+  virtual void ThirdStateHook(int64_t value, void* state) {
+    static_cast<void>(value);
+    static_cast<void>(state);
+  }
+  virtual void FourthStateHook(int64_t value, void* state) {
+    static_cast<void>(value);
+    static_cast<void>(state);
+  }
+  // The state operation a modular host hands on to its modules; empty everywhere.
+  virtual void PassStateArgument(void* argument) { static_cast<void>(argument); }
   // Runs a module's ProcessBlock under the module's locks; a module that is being set up
   // outputs silence for the block instead of making the caller wait.
   int32_t ProcessModuleBlock(YAudioPlugin* target, void* argument, void* state, float** inputs,
@@ -519,8 +549,9 @@ class YAudioPlugin : public YAudioPluginBase {
                                    int32_t channelCount);
   virtual void ReportDetectorLevel(YAudioPlugin* source, float** channels, int32_t n,
                                    int32_t channelCount);
-  // UpdateParameters once when a parameter changed since the last call.
-  void UpdateIfParametersChanged();
+  // UpdateParameters once when a parameter changed since the last call; a chain also
+  // refreshes its modulators' activity for sampleCount samples and updates its modules.
+  virtual void UpdateIfParametersChanged(int32_t sampleCount = 0);
   // The child's rows under prefix in this plug-in's table, hidden from the host with hide.
   void AddChildParameters(YAudioPlugin* child, const YString& prefix, bool hide);
   // Fires the latency-changed event now, so that the core re-checks the latency at the next

@@ -35,7 +35,8 @@ void YAudioPlugin::ReportDetectorLevel(YAudioPlugin* source, float** channels, i
   static_cast<void>(channelCount);
 }
 
-void YAudioPlugin::UpdateIfParametersChanged() {
+void YAudioPlugin::UpdateIfParametersChanged(int32_t sampleCount) {
+  static_cast<void>(sampleCount);
   if ((flagsB & kParametersChanged) == 0) return;
   flagsB &= static_cast<uint8_t>(~kParametersChanged);
   UpdateParameters();

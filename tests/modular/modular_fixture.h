@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/yexception.h"
 #include "io/yxmlitem.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
@@ -24,7 +25,10 @@ class LatencyGain : public YAudioPlugin {
     gain.value.Set(1);
     gain.InitializeFormatted(this, YString("Gain"), YString("Gain"), YString());
   }
-  int32_t GetLatency() override { return latency; }
+  int32_t GetLatency() override {
+    if (throwOnLatency) throw YException(YString(), YString("Latency unknown."), 0);
+    return latency;
+  }
   int32_t GetSleepDelay() override { return sleepDelay; }
   bool IsReady() override { return ready; }
   void Setup_Locked() override {
@@ -51,10 +55,21 @@ class LatencyGain : public YAudioPlugin {
     position = (position + n) % (latency + 1);
   }
 
+  // The block on a state record: the same processing.
+  int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs, int32_t n,
+                       bool ownBuffers) override {
+    static_cast<void>(argument);
+    static_cast<void>(state);
+    static_cast<void>(ownBuffers);
+    ProcessBasicPlugin(inputs, outputs, n);
+    return 0;
+  }
+
   YValueParameter gain;
   int32_t latency = 0;
   int32_t sleepDelay = 0;
   bool ready = true;
+  bool throwOnLatency = false;
   std::vector<std::vector<float>> lines;
   int32_t position = 0;
 };
@@ -71,7 +86,7 @@ inline YPluginCreationContext TestContext() { return YPluginCreationContext{null
 
 // Installs the test module behind a few rows, and restores what was there.
 class ModularTest : public ::testing::Test {
- protected:
+ public:
   ModularTest() {
     for (const char* row : kTestRows) saved.push_back(SetModuleFactory(row, &MakeLatencyGain));
   }

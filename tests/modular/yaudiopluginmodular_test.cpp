@@ -210,8 +210,8 @@ TEST_F(ModularTest, DeletingAProcessorNeverLeavesARoutingNodeOnIt) {
   auto host = MakeHost();
   auto node = [&](YAudioPluginWithFX::Effect* processor) {
     auto* n = new YRoutingNode;
-    n->host = host.get();
-    n->processor = processor;
+    n->Host = host.get();
+    n->Processor = processor;
     host->RoutingNodes.Add(n);
   };
   auto* a = Place(*host, 0, 0, "Ratio");

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/yarray.h"
 #include "core/ylock.h"
 
 // One tap: samples captured this block and one buffer per channel.
@@ -13,6 +14,42 @@ struct YAnalyzerTap {
   int32_t secondCount = 0;
   int32_t channelCount = 0;
   float* channels[kMaximumChannels] = {};
+
+  // Off the audio thread: room for n samples on c channels (capacity n, rounded up to a
+  // power of two above 2), kept when it is already there.
+  void Reserve(int32_t n, int32_t c) {
+    if (c > kMaximumChannels) c = kMaximumChannels;
+    int32_t room = n;
+    if (room > 2) {
+      room = 4;
+      while (room < n && room < (1 << 30)) room <<= 1;
+    }
+    if (room > capacity) capacity = room;
+    if (c > reservedChannels) reservedChannels = c;
+    for (int32_t j = 0; j < reservedChannels; ++j) {
+      if (storage[j].count < capacity) storage[j].AppendFill(capacity - storage[j].count, 0.0f);
+      channels[j] = storage[j].GetData();
+    }
+  }
+  // Before a write of n samples on c channels: true when the tap is (re)sized for it and
+  // must be overwritten, false when the write adds to what it holds (it already holds more
+  // samples on the same channels). Never allocates: the counts stay within the reserved
+  // room, which Writable tells.
+  bool Prepare(int32_t n, int32_t c) {
+    if (c > reservedChannels) c = reservedChannels;
+    if (n < sampleCount && c == channelCount) return false;
+    sampleCount = Writable(n);
+    for (int32_t j = c; j < channelCount; ++j) channels[j] = nullptr;
+    for (int32_t j = 0; j < c; ++j) channels[j] = storage[j].GetData();
+    channelCount = c;
+    return true;
+  }
+  int32_t Writable(int32_t n) const { return n < capacity ? n : capacity; }
+
+  // The buffers channels[] point at, owned here.
+  YFloatArray storage[kMaximumChannels];
+  int32_t capacity = 0;
+  int32_t reservedChannels = 0;
 };
 
 // The taps a plug-in tree shares.

@@ -1,0 +1,415 @@
+// The routing rebuild: the processor grid turned into the processing order, the buffers that
+// each module input reads and each output writes, the row delays after every column whose
+// modules have latency, and the way the rows reach the host's outputs. It runs when the
+// chain, the set-up or the set of enabled processors changes, never per block.
+#include <algorithm>
+
+#include "core/ylock.h"
+#include "modular/yaudiopluginmodular.h"
+#include "modular/yprocessor.h"
+
+namespace {
+
+constexpr uint64_t Bit(int32_t row) { return uint64_t{1} << row; }
+
+// The host input bus that input row X carries.
+int32_t InputBusOf(int32_t row, int32_t inputBuses) {
+  if (inputBuses < 2) return 0;
+  if (inputBuses == 2) return row == 3 ? 1 : 0;
+  return row < 0 ? 0 : row % inputBuses;
+}
+
+// What one row carries while the columns are walked.
+struct RowState {
+  int32_t side = 0;
+  // The row whose signal this row carries, and the column that left it in the row buffer;
+  // column -1: the row still carries that input row's host bus directly.
+  int32_t sourceRow = -1;
+  int32_t sourceColumn = -1;
+  int32_t writtenAt = -1;
+  YRoutingNode* writerNode = nullptr;
+  int32_t writerOutput = 0;
+  int32_t writerLatency = 0;
+  bool readAfterWrite = false;
+};
+
+template <typename List, typename T>
+void Fill(List& list, int32_t n, T value) {
+  ResizeRecords(list, n);
+  for (int32_t i = 0; i < n; ++i) list[i] = value;
+}
+
+// Releases what the rebuild holds however it ends.
+struct BusyFlag {
+  std::atomic<int32_t>& flag;
+  ~BusyFlag() { flag.store(0, std::memory_order_release); }
+};
+
+}  // namespace
+
+void YAudioPluginModular::SetPassThroughRouting() {
+  RoutingNodes.Clear();
+  OutputMixes.Clear();
+  Fill(DirectInputRows, std::max(ProcessorGrid.count, 1), uint8_t{1});
+  ClearOutputBeforeMix = 0;
+  DirectOutputBuses = 1;
+}
+
+void YAudioPluginModular::ReleaseRouting() { SetPassThroughRouting(); }
+
+void YAudioPluginModular::RebuildRouting(bool notify) {
+  if (RowBuffers.count == 0) return;
+  int32_t idle = 0;
+  if (!RebuildBusy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) return;
+  BusyFlag busy{RebuildBusy};
+  YLock processing(GetProcessingLock(), true, true);
+  YLock data(GetDataLock(), true, true);
+  try {
+    const uint64_t generation = rowBufferGeneration;
+    BuildRouting(notify);
+    if (notify) {
+      YAudioPlugin::Setup();
+      // A set-up that moved the row buffers would leave the nodes pointing at the old ones;
+      // its own rebuild was refused while this one ran.
+      if (rowBufferGeneration != generation) BuildRouting(false);
+    }
+  } catch (...) {
+    // Never half-built nodes: the chain passes its input through until the next rebuild.
+    SetPassThroughRouting();
+    ChainLatency = 0;
+    RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
+    throw;
+  }
+}
+
+void YAudioPluginModular::BuildRouting(bool notify) {
+  const int32_t R = std::min(ProcessorGrid.count, kMaximumRowCount);
+  const int32_t C = std::min(ColumnCount, kColumnCount);
+  const int32_t S = ChannelStride;
+  const int32_t ch = std::clamp(InternalChannelCount, 1, std::max(S, 1));
+  const int32_t I = InputBusCount;
+  const int32_t O = std::max(OutputBusCount, 1);
+  const uint64_t grid = R >= 64 ? ~uint64_t{0} : Bit(R) - 1;
+
+  // The delay lines of the columns before, so that an unchanged row keeps its delayed signal.
+  YLatencyCompensation* previous[kColumnCount] = {};
+  YOwnedPointerArray<YLatencyCompensation> kept;
+  for (YRoutingNode* node : RoutingNodes) {
+    if (node->LatencyCompensation != nullptr && node->Column >= 0 && node->Column < kColumnCount) {
+      previous[node->Column] = node->LatencyCompensation.get();
+      kept.Add(node->LatencyCompensation.release());
+    }
+  }
+  RoutingNodes.Clear();
+  OutputMixes.Clear();
+  Fill(DirectInputRows, std::max(R, 1), uint8_t{0});
+  DirectOutputBuses = 0;
+
+  for (Effect* effect : Effects) {
+    auto* p = static_cast<Processor*>(effect);
+    p->Active = p->Enabled.IsOn();
+  }
+  auto cell = [&](int32_t r, int32_t c) -> Processor* {
+    Processor* p = GetCell(r, c);
+    return p != nullptr && p->Active ? p : nullptr;
+  };
+  bool anyActive = false;
+  for (int32_t r = 0; r < R && !anyActive; ++r) {
+    for (int32_t c = 0; c < C && !anyActive; ++c) anyActive = cell(r, c) != nullptr;
+  }
+  if (!anyActive) {
+    Fill(DirectInputRows, std::max(R, 1), uint8_t{1});
+    DirectOutputBuses = 1;
+    ChainLatency = 0;
+    ClearOutputBeforeMix = 0;
+    RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
+    return;
+  }
+
+  // The rows each column boundary still needs, from the outputs backwards.
+  auto neededRows = [&](uint64_t bits) {
+    LiveRows[C] = bits;
+    StolenRows[C] = 0;
+    WrittenRows[C] = 0;
+    for (int32_t c = C - 1; c >= 0; --c) {
+      uint64_t needed = 0;
+      uint64_t steal = 0;
+      uint64_t out = 0;
+      for (int32_t r = 0; r < R; ++r) {
+        if (Processor* p = cell(r, c)) {
+          p->UpdateMasks(r);
+          if ((p->MaskOut & grid & bits) != 0) {
+            needed |= p->MaskIn & grid;
+            steal |= p->MaskInSteal & grid;
+            out |= p->MaskOut & grid;
+          }
+        } else {
+          needed |= bits & Bit(r);
+        }
+      }
+      LiveRows[c] = needed;
+      StolenRows[c] = steal;
+      WrittenRows[c] = out;
+      bits = needed;
+    }
+  };
+  uint64_t enabled = 0;
+  for (int32_t r = 0; r < R && r < OutputEnabled.count; ++r) {
+    if (OutputEnabled[r] != 0) enabled |= Bit(r);
+  }
+  neededRows(enabled);
+
+  // Without input buses a row carries a signal only once a processor has written it.
+  if (I < 1) {
+    uint64_t signal = 0;
+    for (int32_t c = 0; c < C; ++c) {
+      uint64_t written = 0;
+      for (int32_t r = 0; r < R; ++r) {
+        Processor* p = cell(r, c);
+        if (p == nullptr) continue;
+        const uint64_t in = p->MaskIn & grid;
+        if ((in & ~signal) != 0 || (in == 0 && p->CatalogEntry->InputCount != 0)) {
+          p->Active = false;
+          written &= ~p->MaskOut;
+        } else {
+          written |= p->MaskOut & grid;
+        }
+      }
+      LiveRows[c + 1] &= written;
+      signal = written;
+    }
+    neededRows(LiveRows[C]);
+  }
+
+  RowState rows[kMaximumRowCount];
+  const int32_t inputNames = std::max(InputNames.count, 1);
+  for (int32_t l = 0; l < inputNames; ++l) {
+    int32_t row = 0;
+    if (l >= 1) {
+      if (I >= 3) {
+        row = l < I ? l : 0;
+      } else if (I == 2) {
+        row = 3;
+      }
+    }
+    if (row < R) rows[row].sourceRow = row;
+  }
+  for (int32_t r = 1; r < R; ++r) {
+    if (rows[r].sourceRow < 0) rows[r].sourceRow = rows[r - 1].sourceRow;
+  }
+
+  auto buffer = [&](int32_t row, int32_t channel, int32_t side) -> float* {
+    YRowBufferPair& pair = RowBuffers[row * RowSlots + channel];
+    return side == 0 ? pair.first.GetData() : pair.second.GetData();
+  };
+  YAnalyzerTaps* taps = settings != nullptr ? settings->analyzerTaps.get() : nullptr;
+  int32_t latency = 0;
+  for (int32_t c = 0; c < C; ++c) {
+    WrittenRows[c] = 0;
+    int32_t L = 0;
+    uint64_t written = 0;
+    for (RowState& row : rows) row.writerLatency = 0;
+    for (int32_t r = 0; r < R; ++r) {
+      Processor* p = cell(r, c);
+      if (p == nullptr) continue;
+      const uint64_t out = p->MaskOut & grid;
+      if ((out & LiveRows[c + 1]) == 0) continue;
+      if ((p->MaskIn & grid & LiveRows[c]) == 0 && p->CatalogEntry->InputCount != 0) continue;
+      WrittenRows[c] |= out;
+      auto* node = new YRoutingNode;
+      node->Host = this;
+      node->Processor = p;
+      node->Column = c;
+      RoutingNodes.Add(node);
+      if (notify) p->SetupModule();
+      YAudioPlugin* module = p->Module;
+      const int32_t lat = module->GetTotalLatency();
+      p->Latency = lat;
+      L = std::max(L, lat);
+
+      // Every pointer slot the module may read or write points somewhere: slots beyond the
+      // routed channels read silence and write to scratch.
+      const int32_t inputs = std::clamp(p->InputCount, 0, p->InputIndex.count);
+      const int32_t inputSlots = std::max(inputs, module->InputBusCount) * S;
+      Fill(node->InputPointers, inputSlots, SilentBuffer.GetData());
+      Fill(node->InputSources, inputSlots, int32_t{-1});
+      Fill(node->InputRowBases, inputs, int32_t{0});
+      Fill(node->InputSides, inputs, int32_t{0});
+      int32_t previousRow = r;
+      for (int32_t i = 0; i < inputs; ++i) {
+        const int32_t entry = p->InputIndex[i];
+        int32_t q = entry;
+        if (entry == -1 && i > 0 && p->CatalogEntry->InputCount == 2) {
+          q = previousRow;
+        } else if (entry < 0 || entry >= R) {
+          q = r;
+        }
+        previousRow = q;
+        const RowState& source = rows[q];
+        const int32_t X = source.sourceRow;
+        if (source.sourceColumn >= 0) {
+          rows[X].readAfterWrite = true;
+          const int32_t side = rows[X].side;
+          for (int32_t j = 0; j < ch; ++j) node->InputPointers[i * S + j] = buffer(X, j, side);
+          node->InputRowBases[i] = X * RowSlots;
+          node->InputSides[i] = side;
+        } else {
+          for (int32_t j = 0; j < ch; ++j) node->InputSources[i * S + j] = InputBusOf(X, I) * S + j;
+        }
+      }
+      p->RoutedInputCount = inputs;
+
+      const int32_t outputs = std::clamp(p->OutputCount, 0, p->OutputIndex.count);
+      const int32_t outputSlots = std::max(outputs, module->OutputBusCount) * S;
+      Fill(node->OutputPointers, outputSlots, ScratchBuffer.GetData());
+      Fill(node->OutputTargets, outputSlots, int32_t{-1});
+      Fill(node->OutputRowBases, outputs, int32_t{0});
+      Fill(node->OutputSides, outputs, int32_t{0});
+      for (int32_t o = 0; o < outputs; ++o) {
+        int32_t w = p->OutputIndex[o];
+        if (w < 0 || w >= R) w = r;
+        RowState& target = rows[w];
+        target.writerLatency = lat;
+        target.writerNode = node;
+        target.writerOutput = o;
+        target.readAfterWrite = false;
+        const int32_t side = 1 - target.side;
+        for (int32_t j = 0; j < ch; ++j) node->OutputPointers[o * S + j] = buffer(w, j, side);
+        node->OutputRowBases[o] = w * RowSlots;
+        node->OutputSides[o] = side;
+      }
+      p->RoutedOutputCount = outputs;
+
+      if (module->enabledFlag != nullptr) *module->enabledFlag = p->EnableMIDIInput;
+      if (p->EnableMIDIInput) {
+        module->channelMask = p->MIDIChannel >= 1 && p->MIDIChannel <= 16
+                                  ? static_cast<uint32_t>(Bit(p->MIDIChannel - 1))
+                                  : 0xFFFFFFFFu;
+        module->lowestNote = static_cast<int8_t>(std::clamp(p->NoteMin, 0, 127));
+        module->highestNote = static_cast<int8_t>(std::clamp(p->NoteMax, 0, 127));
+      }
+      if (taps != nullptr && p->FeedbackChannel >= 0 && p->FeedbackChannel < YAnalyzerTaps::kSlots) {
+        taps->slots[p->FeedbackChannel].Reserve(RowLength, ch);
+      }
+      written |= out;
+    }
+
+    // The processors of the column read the rows as they were before it.
+    for (int32_t k = 0; k < R; ++k) {
+      if ((written & Bit(k)) != 0) {
+        rows[k].writtenAt = c;
+        rows[k].sourceRow = k;
+        rows[k].sourceColumn = c;
+      }
+      if ((WrittenRows[c] & Bit(k)) != 0) rows[k].side = 1 - rows[k].side;
+    }
+
+    if (L > 0) {
+      auto compensation = std::make_unique<YLatencyCompensation>();
+      compensation->ChannelCount = ch;
+      Fill(compensation->Delays, R, int32_t{0});
+      Fill(compensation->RowPointers, R * ch, static_cast<float*>(nullptr));
+      Fill(compensation->InputBuses, R, int32_t{-1});
+      Fill(compensation->RowBases, R, int32_t{0});
+      Fill(compensation->Sides, R, int32_t{0});
+      YLatencyCompensation* old = previous[c];
+      const bool reuse = old != nullptr && old->ChannelCount == ch && old->Delays.count == R;
+      for (int32_t l = 0; l < R; ++l) {
+        RowState& row = rows[l];
+        const int32_t delay = L - row.writerLatency;
+        compensation->Delays[l] = delay;
+        for (int32_t j = 0; j < ch; ++j) compensation->RowPointers[l * ch + j] = buffer(l, j, row.side);
+        compensation->RowBases[l] = l * RowSlots;
+        compensation->Sides[l] = row.side;
+        compensation->InputBuses[l] = row.sourceColumn >= 0 ? -1 : InputBusOf(row.sourceRow, I);
+        row.sourceRow = l;
+        row.sourceColumn = c;
+        for (int32_t j = 0; j < ch; ++j) {
+          YDelayBuffer* line = nullptr;
+          if (reuse && old->Delays[l] == delay && old->DelayLines.count == R * ch) {
+            line = old->DelayLines[l * ch + j];
+            old->DelayLines[l * ch + j] = nullptr;
+          }
+          if (line == nullptr) {
+            line = new YDelayBuffer;
+            line->SetDelay(delay);
+          }
+          compensation->DelayLines.Add(line);
+        }
+      }
+      RoutingNodes[RoutingNodes.count - 1]->LatencyCompensation = std::move(compensation);
+      latency += L;
+    }
+    LiveRows[c + 1] &= (LiveRows[c] & ~StolenRows[c]) | WrittenRows[c];
+  }
+  ChainLatency = latency;
+
+  // How the needed rows reach the outputs: written straight by their last writer where
+  // nothing reads them later and nothing is delayed, else added from their row buffers.
+  bool claimed = false;
+  auto mix = [&](int32_t r) {
+    const int32_t X = rows[r].sourceRow;
+    OutputMixes.Add(YOutputMix{X, rows[X].side, r});
+  };
+  for (int32_t r = 0; r < R; ++r) {
+    if ((LiveRows[C] & Bit(r)) == 0) continue;
+    const RowState& row = rows[r];
+    if (O == 1) {
+      if (r != 0 && row.writtenAt == -1) continue;
+      if (ChainLatency > 0 || claimed || row.readAfterWrite) {
+        mix(r);
+        continue;
+      }
+      claimed = true;
+      if (row.writerNode == nullptr) {
+        if (I > 0) {
+          DirectInputRows[0] = 1;
+          DirectOutputBuses |= 1;
+        }
+      } else {
+        for (int32_t j = 0; j < ch; ++j) row.writerNode->OutputTargets[row.writerOutput * S + j] = j;
+        DirectOutputBuses |= 1;
+      }
+    } else {
+      if (row.writtenAt == -1) continue;
+      // A row without an output bus of its own is folded onto bus r mod O.
+      if (ChainLatency > 0 || row.readAfterWrite || r >= O || row.writerNode == nullptr ||
+          (DirectOutputBuses & Bit(r)) != 0) {
+        mix(r);
+        continue;
+      }
+      for (int32_t j = 0; j < ch; ++j) {
+        row.writerNode->OutputTargets[row.writerOutput * S + j] = r * S + j;
+      }
+      DirectOutputBuses |= Bit(r);
+    }
+  }
+  ClearOutputBeforeMix = ChainLatency > 0 ? 1 : 0;
+  RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void YLatencyCompensation::Apply(const YRoutingBlock& block) {
+  YAudioPluginModular* host = block.Host;
+  const int32_t rows = std::min(host->RowCount, Delays.count);
+  const int32_t ch = std::min(block.ChannelCount, ChannelCount);
+  const int32_t n = block.SampleCount;
+  if (n <= 0 || DelayLines.count < rows * ChannelCount) return;
+  for (int32_t l = 0; l < rows; ++l) {
+    if (Delays[l] <= 0) continue;
+    const int32_t bus = InputBuses[l];
+    for (int32_t j = 0; j < ch; ++j) {
+      float* row = RowPointers[l * ChannelCount + j];
+      if (row == nullptr) continue;
+      if (bus >= 0) {
+        const int32_t index = bus * block.Stride + j;
+        const float* input = block.Inputs != nullptr && index < block.InputSlots ? block.Inputs[index] : nullptr;
+        if (input == nullptr) {
+          std::fill(row, row + n, 0.0f);
+        } else if (input != row) {
+          std::copy(input, input + n, row);
+        }
+      }
+      if (YDelayBuffer* line = DelayLines[l * ChannelCount + j]) line->ProcessInPlace(row, n);
+    }
+  }
+}

@@ -1,0 +1,377 @@
+// The modular host's block processing: every routing node's module on the block in the order
+// the rebuild made, the output mixes after them, the processor slots' analyzer taps, latency
+// compensation and MIDI triggers. Per block only pointers are filled in and whole channel
+// blocks copied, cleared and added; nothing here allocates, waits or touches a file.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/yexception.h"
+#include "core/ylock.h"
+#include "core/yrandom.h"
+#include "core/ytimer.h"
+#include "modular/yaudiopluginmodular.h"
+#include "modular/yprocessor.h"
+
+namespace {
+
+// Pointer lists of a chunk of a longer block live on the stack.
+constexpr int32_t kMaximumChunkSlots = 64;
+
+void Clear(float* channel, int32_t n) {
+  if (channel != nullptr && n > 0) std::memset(channel, 0, static_cast<std::size_t>(n) * sizeof(float));
+}
+
+void Copy(const float* from, float* to, int32_t n) {
+  if (from == nullptr) {
+    Clear(to, n);
+  } else if (to != nullptr && from != to && n > 0) {
+    std::memmove(to, from, static_cast<std::size_t>(n) * sizeof(float));
+  }
+}
+
+}  // namespace
+
+// ---- one processor slot ----
+
+void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingBlock& block) {
+  YAudioPlugin* m = Module;
+  if (m == nullptr) return;
+  const bool bypassed = m->Bypass.IsOn();
+  if (bypassed && DWB) return;
+  const int32_t n = block.SampleCount;
+  const int32_t ch = block.ChannelCount;
+  const int32_t S = block.Stride;
+  float* silent = ModularHost->SilentBuffer.GetData();
+  float* scratch = ModularHost->ScratchBuffer.GetData();
+  auto hostInput = [&](int32_t index) -> float* {
+    if (block.Inputs == nullptr || index < 0 || index >= block.InputSlots) return silent;
+    float* input = block.Inputs[index];
+    return input != nullptr ? input : silent;
+  };
+  auto hostOutput = [&](int32_t index) -> float* {
+    if (index < 0 || index >= block.OutputSlots || block.Outputs[index] == nullptr) return scratch;
+    return block.Outputs[index];
+  };
+  float** inputs = node.InputPointers.GetData();
+  float** outputs = node.OutputPointers.GetData();
+  const int32_t routedInputs = std::min(RoutedInputCount, node.InputSources.count / std::max(S, 1));
+  const int32_t routedOutputs = std::min(RoutedOutputCount, node.OutputTargets.count / std::max(S, 1));
+  for (int32_t i = 0; i < routedInputs; ++i) {
+    const int32_t base = i * S;
+    const int32_t source = node.InputSources[base];
+    if (ch == 1) {
+      if (S < 2) {
+        if (source >= 0) inputs[base] = hostInput(source);
+      } else if (source < 0) {
+        inputs[base + 1] = inputs[base];
+      } else {
+        inputs[base] = inputs[base + 1] = hostInput(source);
+      }
+    } else if (source >= 0) {
+      for (int32_t j = 0; j < ch; ++j) inputs[base + j] = hostInput(node.InputSources[base + j]);
+    }
+  }
+  for (int32_t o = 0; o < routedOutputs; ++o) {
+    const int32_t base = o * S;
+    const int32_t target = node.OutputTargets[base];
+    if (target < 0) {
+      if (ch == 1 && S >= 2) outputs[base + 1] = outputs[base];
+    } else if (ch == 1) {
+      outputs[base] = hostOutput(target);
+      // The module's second channel has nowhere to go: its content is discarded.
+      if (m->MinChannelCount >= 2 && S >= 2) outputs[base + 1] = scratch;
+    } else {
+      for (int32_t j = 0; j < ch; ++j) outputs[base + j] = hostOutput(node.OutputTargets[base + j]);
+    }
+  }
+
+  const bool hasInputs = routedInputs > 0 && node.InputPointers.count > 0;
+  GuardedRun("YAudioPluginModular::Processor::Process plugin", [&] {
+    if (!bypassed && hasInputs) UpdateInputMeters(inputs, n, ch);
+    const YTransportInfo& transport = m->Parent != nullptr ? m->Parent->transport : ModularHost->transport;
+    YAudioPluginBase::ProcessCore(m, hasInputs ? inputs : nullptr, outputs, n, transport);
+    if (Mute) {
+      for (int32_t o = 0; o < routedOutputs; ++o) {
+        for (int32_t j = 0; j < ch; ++j) Clear(outputs[o * S + j], n);
+      }
+    }
+    if (!bypassed && routedOutputs > 0) UpdateOutputMeters(outputs, n, ch);
+  });
+
+  YAnalyzerTaps* taps = ModularHost->settings != nullptr ? ModularHost->settings->analyzerTaps.get() : nullptr;
+  if (FeedbackChannel >= 0 && FeedbackChannel < YAnalyzerTaps::kSlots && taps != nullptr &&
+      routedOutputs > 0) {
+    YAnalyzerTap& tap = taps->slots[FeedbackChannel];
+    const float g = static_cast<float>(FeedbackGain);
+    const bool overwrite = tap.Prepare(n, ch);
+    const int32_t count = overwrite ? tap.sampleCount : tap.Writable(n);
+    const int32_t channels = std::min(ch, tap.channelCount);
+    for (int32_t j = 0; j < channels; ++j) {
+      const float* from = outputs[j];
+      float* to = tap.channels[j];
+      if (from == nullptr || to == nullptr) continue;
+      if (overwrite) {
+        for (int32_t i = 0; i < count; ++i) to[i] = g * from[i];
+      } else {
+        for (int32_t i = 0; i < count; ++i) to[i] += g * from[i];
+      }
+    }
+  }
+  if (node.LatencyCompensation != nullptr) node.LatencyCompensation->Apply(block);
+}
+
+// ---- MIDI triggers ----
+
+void YAudioPluginModular::Processor::PlayTriggerNote(int32_t offset, double time, int32_t channel,
+                                                     bool on) {
+  YMIDINoteEvent note;
+  note.SampleOffset = offset;
+  note.Time = time;
+  note.Channel = static_cast<int8_t>(channel);
+  note.Note = 60;
+  note.Kind = on ? YMIDINoteEvent::kNoteOn : YMIDINoteEvent::kNoteOff;
+  note.Value = 1.0;
+  Module->ProcessNotePerformCore(note, true);
+}
+
+bool YAudioPluginModular::Processor::AcceptNote(YMIDINoteEvent& event) {
+  if (TProbability < 0.9999999999) {
+    const uint32_t draw = YRandom::Next();
+    const double r = draw == YRandom::kLargestDraw ? 0.0 : draw * (4294967297.0 / 18446744073709551616.0);
+    if (TProbability < r) return false;
+  }
+  const int32_t k = event.Note;
+  // A note number from outside the MIDI range indexes nothing.
+  if (k < 0 || k >= 128) return event.Kind != YMIDINoteEvent::kNoteOn || TNoteOn;
+  if (event.Kind == YMIDINoteEvent::kNoteOn) {
+    ModularHost->NoteOnVelocities[k] = static_cast<float>(event.Value);
+    ModularHost->NoteOnTimes[k] = GetMillisecondTime();
+    return TNoteOn;
+  }
+  if (event.Kind != YMIDINoteEvent::kNoteOff || !TNoteOff) return true;
+  double v = event.Value;
+  if (TVOOverride || v < 1e-5) {
+    if (TVOBy == 2) {
+      const double held = static_cast<double>(GetMillisecondTime() - ModularHost->NoteOnTimes[k]);
+      v = TVOIncPerSec * 0.001 * held;
+      if (v < 0) v += 1;
+    } else if (TVOBy == 1) {
+      v = 1;
+    } else {
+      v = ModularHost->NoteOnVelocities[k];
+    }
+    v = std::clamp(v, 0.0, 1.0);
+  }
+  YMIDINoteEvent on = event;
+  on.Kind = YMIDINoteEvent::kNoteOn;
+  on.Value = v;
+  Module->ProcessNotePerformCore(on, true);
+  const uint8_t message[4] = {static_cast<uint8_t>(0x80 + (event.Channel & 0x0F)), static_cast<uint8_t>(k),
+                              static_cast<uint8_t>(std::lround(v * 127)), 1};
+  Module->ScheduleMIDIEvent(static_cast<int32_t>(std::lround(Module->SampleRate)), message);
+  return false;
+}
+
+bool YAudioPluginModular::Processor::AcceptController(int32_t offset, double time, int32_t channel,
+                                                      int8_t controller, double value) {
+  if (controller != TCC) return true;
+  const bool on = value >= 0.5;
+  if (on == ControllerState) return true;
+  ControllerState = on;
+  if (TCCOn) PlayTriggerNote(offset, time, channel, on);
+  if (TCCOff) PlayTriggerNote(offset, time, channel, !on);
+  return true;
+}
+
+bool YAudioPluginModular::Processor::AcceptSustain(int32_t offset, double time, int32_t channel,
+                                                   bool down, double value) {
+  static_cast<void>(value);
+  if (down == SustainState) return true;
+  SustainState = down;
+  if (TSustainOn) PlayTriggerNote(offset, time, channel, down);
+  if (TSustainOff) PlayTriggerNote(offset, time, channel, !down);
+  return true;
+}
+
+// ---- the host's block ----
+
+void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
+  if (outputs == nullptr || n <= 0) return;
+  const int32_t S = std::max(ChannelStride, 1);
+  const int32_t inputBuses = inputs != nullptr ? InputBusCount : 0;
+  const int32_t O = OutputBusCount;
+  const int32_t ch = std::clamp(InternalChannelCount, 1, S);
+  if (Effects.count == 0) {
+    for (int32_t b = 0; b < O; ++b) {
+      for (int32_t j = 0; j < ch; ++j) {
+        float* out = outputs[b * S + j];
+        if (b < inputBuses) {
+          Copy(inputs[b * S + j], out, n);
+        } else {
+          Clear(out, n);
+        }
+      }
+    }
+    Declick(outputs, n);
+    return;
+  }
+  const int32_t inputSlots = inputBuses * S;
+  const int32_t outputSlots = O * S;
+  if (n <= RowLength || RowLength <= 0) {
+    ProcessChunk(inputs, outputs, n, inputBuses);
+  } else if (inputSlots <= kMaximumChunkSlots && outputSlots <= kMaximumChunkSlots) {
+    // A block longer than the row buffers runs in pieces that fit them.
+    float* in[kMaximumChunkSlots];
+    float* out[kMaximumChunkSlots];
+    for (int32_t done = 0; done < n; done += RowLength) {
+      for (int32_t k = 0; k < inputSlots; ++k) in[k] = inputs[k] != nullptr ? inputs[k] + done : nullptr;
+      for (int32_t k = 0; k < outputSlots; ++k) out[k] = outputs[k] != nullptr ? outputs[k] + done : nullptr;
+      ProcessChunk(inputBuses > 0 ? in : nullptr, out, std::min(RowLength, n - done), inputBuses);
+    }
+  } else {
+    for (int32_t k = 0; k < outputSlots; ++k) Clear(outputs[k], n);
+  }
+  Declick(outputs, n);
+}
+
+void YAudioPluginModular::ProcessChunk(float** inputs, float** outputs, int32_t n, int32_t inputBuses) {
+  const int32_t S = std::max(ChannelStride, 1);
+  const int32_t O = OutputBusCount;
+  const int32_t ch = std::clamp(InternalChannelCount, 1, S);
+  const bool direct = DirectInputRows.count == 0 || DirectInputRows[0] != 0;
+  if (!direct && RoutingNodes.count == 0) {
+    for (int32_t b = 0; b < O; ++b) {
+      for (int32_t j = 0; j < ch; ++j) Clear(outputs[b * S + j], n);
+    }
+    return;
+  }
+  // An input that shares its buffer with an output would be overwritten by a module that
+  // writes straight to that output while later modules still read it.
+  float* in[kMaximumChunkSlots];
+  const int32_t inputSlots = std::min(inputBuses * S, kMaximumChunkSlots);
+  int32_t copies = 0;
+  for (int32_t k = 0; k < inputSlots; ++k) {
+    in[k] = inputs[k];
+    if (in[k] == nullptr || RoutingNodes.count == 0) continue;
+    bool shared = false;
+    for (int32_t o = 0; o < O * S && !shared; ++o) shared = outputs[o] == in[k];
+    const int64_t room = static_cast<int64_t>(copies + 1) * RowLength;
+    if (shared && room <= InputCopies.count) {
+      float* copy = InputCopies.GetData() + static_cast<int64_t>(copies) * RowLength;
+      std::memcpy(copy, in[k], static_cast<std::size_t>(n) * sizeof(float));
+      in[k] = copy;
+      ++copies;
+    }
+  }
+  float** blockInputs = inputBuses > 0 ? in : nullptr;
+  if (direct) {
+    for (int32_t j = 0; j < ch; ++j) Copy(inputBuses > 0 ? in[j] : nullptr, outputs[j], n);
+  }
+  if (ClearOutputBeforeMix == 0) {
+    for (int32_t b = 0; b < O; ++b) {
+      if (b < 64 && (DirectOutputBuses & (uint64_t{1} << b)) != 0) continue;
+      for (int32_t j = 0; j < ch; ++j) Clear(outputs[b * S + j], n);
+    }
+  }
+  YRoutingBlock block;
+  block.Host = this;
+  block.Inputs = blockInputs;
+  block.Outputs = outputs;
+  block.SampleCount = n;
+  block.ChannelCount = ch;
+  block.Stride = S;
+  block.InputSlots = blockInputs != nullptr ? inputSlots : 0;
+  block.OutputSlots = O * S;
+  for (YRoutingNode* node : RoutingNodes) static_cast<Processor*>(node->Processor)->Process(*node, block);
+  if (ClearOutputBeforeMix != 0) {
+    for (int32_t b = 0; b < O; ++b) {
+      for (int32_t j = 0; j < ch; ++j) Clear(outputs[b * S + j], n);
+    }
+  }
+  AddOutputMixes(RowBuffers, outputs, n);
+}
+
+void YAudioPluginModular::AddOutputMixes(const YRowBufferTable& table, float** outputs, int32_t n) const {
+  const int32_t S = std::max(ChannelStride, 1);
+  const int32_t O = OutputBusCount;
+  const int32_t ch = std::clamp(InternalChannelCount, 1, S);
+  if (O < 1) return;
+  for (const YOutputMix& mix : OutputMixes) {
+    const int32_t bus = mix.OutputRow % O;
+    for (int32_t j = 0; j < ch; ++j) {
+      float* out = outputs[bus * S + j];
+      const YRowBufferPair& pair = table[mix.Row * RowSlots + j];
+      const float* from = mix.Side == 0 ? pair.first.GetData() : pair.second.GetData();
+      if (out == nullptr || from == nullptr) continue;
+      for (int32_t i = 0; i < n; ++i) out[i] += from[i];
+    }
+  }
+}
+
+void YAudioPluginModular::Declick(float** outputs, int32_t n) {
+  const int32_t S = std::max(ChannelStride, 1);
+  const int32_t slots = std::min(OutputBusCount * S, lastOutputs.count);
+  const int32_t ch = std::clamp(InternalChannelCount, 1, S);
+  const int32_t version = RoutingVersion.load(std::memory_order_acquire);
+  auto used = [&](int32_t k) { return k % S < ch && outputs[k] != nullptr; };
+  if (version != processedVersion) {
+    // A new routing starts where the old one's output ended and glides to its own signal.
+    if (processedVersion >= 0) {
+      for (int32_t k = 0; k < slots; ++k) declickOffsets[k] = used(k) ? lastOutputs[k] - outputs[k][0] : 0.0f;
+      declickPosition = 0;
+    }
+    processedVersion = version;
+  }
+  if (declickPosition < kDeclickLength) {
+    const int32_t count = std::min(n, kDeclickLength - declickPosition);
+    for (int32_t k = 0; k < slots; ++k) {
+      if (!used(k)) continue;
+      const float offset = declickOffsets[k];
+      float* out = outputs[k];
+      for (int32_t i = 0; i < count; ++i) {
+        const float weight = static_cast<float>(kDeclickLength - declickPosition - i) / kDeclickLength;
+        out[i] += offset * weight;
+      }
+    }
+    declickPosition += count;
+  }
+  for (int32_t k = 0; k < slots; ++k) {
+    if (used(k)) lastOutputs[k] = outputs[k][n - 1];
+  }
+}
+
+void YAudioPluginModular::ProcessUpdate() {
+  GuardedRun("YAudioPluginModular::ProcessUpdate", [&] { YAudioPlugin::ProcessUpdate(); });
+}
+
+bool YAudioPluginModular::CanRecheckLatency() {
+  YLockable* lock = GetProcessingLock();
+  if (lock != nullptr && !lock->TryLock(true)) return false;
+  struct Release {
+    YLockable* lock;
+    ~Release() {
+      if (lock != nullptr) lock->Unlock(true);
+    }
+  } release{lock};
+  const int32_t before = ChainLatency;
+  {
+    YLock processing(lock, true, true);
+    YLock data(GetDataLock(), true, true);
+    RebuildRouting(false);
+  }
+  if (ChainLatency != before) {
+    YPluginEventArgs args;
+    args.sender = this;
+    GetEvent(3).ExecuteImmediately(&args);
+  }
+  return true;
+}
+
+bool YAudioPluginModular::AcceptsMIDIEvent(int32_t index, const YMIDINoteEvent& event) {
+  if (index < 0 || index >= RoutingNodes.count) return false;
+  const auto* p = static_cast<const Processor*>(RoutingNodes[index]->Processor);
+  if (p->MIDIChannel != 0 && p->MIDIChannel != event.Channel + 1) return false;
+  if (event.Note < p->NoteMin || event.Note > p->NoteMax) return false;
+  return p->Module != nullptr && !p->Module->Bypass.IsOn();
+}

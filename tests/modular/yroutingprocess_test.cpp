@@ -1,0 +1,262 @@
+// One processor slot while audio and MIDI run: bypass, mute, a mono host, analyzer taps,
+// the MIDI filter and the note, controller and pedal triggers; and the host's block and
+// latency re-check around them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "core/ylock.h"
+#include "core/yrandom.h"
+#include "modular/yaudiopluginmodular.h"
+#include "modular/yprocessor.h"
+#include "modular_fixture.h"
+#include "plugin/test_host.h"
+
+namespace {
+
+using modulartest::ModularTest;
+
+// One block of n samples on every bus of the host: input bus b channel j holds b + 1 + j / 10.
+struct Block {
+  Block(YAudioPluginModular& host, int32_t n) : samples(n) {
+    const int32_t S = host.ChannelStride;
+    inputs.resize(static_cast<std::size_t>(std::max(host.InputBusCount, 1) * S));
+    outputs.resize(static_cast<std::size_t>(std::max(host.OutputBusCount, 1) * S));
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+      inputs[k].assign(static_cast<std::size_t>(n), static_cast<float>(1 + k / S) + 0.1f * (k % S));
+    }
+    for (auto& out : outputs) out.assign(static_cast<std::size_t>(n), 7.0f);
+  }
+  void Process(YAudioPluginModular& host) {
+    std::vector<float*> in;
+    std::vector<float*> out;
+    for (auto& v : inputs) in.push_back(v.data());
+    for (auto& v : outputs) out.push_back(v.data());
+    YAudioPluginBase::ProcessCore(&host, in.data(), out.data(), samples, YTransportInfo());
+  }
+  int32_t samples;
+  std::vector<std::vector<float>> inputs;
+  std::vector<std::vector<float>> outputs;
+};
+
+YAudioPluginModular::Processor* Slot(YAudioPluginModular& host, int32_t row, int32_t column, double gain) {
+  auto* slot = ModularTest::Place(host, row, column, "Band-pass");
+  ModularTest::ModuleOf(slot).gain.value.Set(gain);
+  return slot;
+}
+
+TEST_F(ModularTest, AnEmptyHostPassesBusZeroAndSilencesTheBusesWithoutInput) {
+  auto host = std::make_unique<YAudioPluginModular>(modulartest::TestContext(), false);
+  host->OutputBusCount = 2;
+  host->Initialize();
+  host->SampleRate = 48000;
+  host->Setup();
+  Block block(*host, 64);
+  block.Process(*host);
+  EXPECT_EQ(block.outputs[0], block.inputs[0]);
+  EXPECT_EQ(block.outputs[1], block.inputs[1]);
+  for (int32_t k = 2; k < 4; ++k) {
+    for (float x : block.outputs[k]) ASSERT_EQ(x, 0.0f);
+  }
+}
+
+TEST_F(ModularTest, BypassMuteAndTheDWBSwitchDecideWhatAProcessorLeaves) {
+  struct Case {
+    bool bypass, dwb, mute;
+    float expected;  // on output channel 0, input 1.0
+  };
+  // The processor writes row 1, which is added to the output with row 0's dry input.
+  const Case cases[] = {
+      {false, false, false, 1.0f + 0.5f},
+      {false, false, true, 1.0f},
+      // The core's own bypass passes the module's input through.
+      {true, false, false, 1.0f + 1.0f},
+      // Not processed at all: the row buffer keeps what it held, which was silence.
+      {true, true, false, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.bypass << c.dwb << c.mute);
+    auto host = MakeHost();
+    auto* slot = Slot(*host, 1, 0, 0.5);
+    slot->InputIndex[0] = 0;
+    slot->Mute = c.mute;
+    slot->DWB = c.dwb;
+    ModuleOf(slot).Bypass.SetOn(c.bypass);
+    host->Setup();
+    // The core's bypass fades in over its own time.
+    Block block(*host, 256);
+    for (int32_t i = 0; i < 40; ++i) block.Process(*host);
+    EXPECT_NEAR(block.outputs[0][255], c.expected, 1e-6);
+  }
+}
+
+TEST_F(ModularTest, AMonoHostHandsAStereoModuleItsOneChannelTwice) {
+  auto host = MakeHost();
+  host->ChannelMode = 0;
+  auto* slot = Slot(*host, 0, 0, 2.0);
+  ModuleOf(slot).MinChannelCount = 2;
+  host->MaxChannelCount = 1;
+  host->BusChannelCount = 1;
+  host->Setup();
+  if (host->InternalChannelCount != 1) GTEST_SKIP() << "the core gave this host " << host->InternalChannelCount << " channels";
+  Block block(*host, 16);
+  block.Process(*host);
+  for (float x : block.outputs[0]) ASSERT_NEAR(x, 2.0f, 1e-6);
+  // The module's second channel went to scratch, not over the host's buffers.
+  for (float x : block.inputs[1]) ASSERT_NEAR(x, 1.1f, 1e-6);
+}
+
+TEST_F(ModularTest, TapsTakeTheScaledFirstOutputAndASecondWriterOfTheSameLengthReplacesIt) {
+  auto host = MakeHost();
+  auto* a = Slot(*host, 0, 0, 0.5);
+  a->FeedbackChannel = 2;
+  a->FeedbackGain = 2.0;
+  auto* b = Slot(*host, 1, 0, 0.25);
+  b->InputIndex[0] = 0;
+  b->FeedbackChannel = 2;
+  host->Setup();
+  Block block(*host, 40);
+  block.Process(*host);
+  YAnalyzerTap& tap = host->settings->analyzerTaps->slots[2];
+  ASSERT_EQ(tap.sampleCount, 40);
+  ASSERT_EQ(tap.channelCount, 2);
+  for (int32_t i = 0; i < 40; ++i) ASSERT_NEAR(tap.channels[0][i], 0.25f, 1e-6) << i;
+  // A shorter block adds to what the tap holds, as long as nobody took it.
+  Block shorter(*host, 20);
+  b->FeedbackChannel = -1;
+  shorter.Process(*host);
+  EXPECT_EQ(tap.sampleCount, 40);
+  EXPECT_NEAR(tap.channels[1][0], 0.25f * 1.1f + 1.0f * 1.1f, 1e-5);
+}
+
+TEST_F(ModularTest, TheMIDIFilterTakesTheChannelTheNoteRangeAndBypass) {
+  auto host = MakeHost();
+  auto* slot = Slot(*host, 0, 0, 1.0);
+  slot->MIDIChannel = 10;
+  slot->EnableMIDIInput = true;
+  slot->NoteMin = 40;
+  slot->NoteMax = 80;
+  host->Setup();
+  ASSERT_EQ(host->RoutingNodes.count, 1);
+  auto accepts = [&](int8_t channel, int8_t note) {
+    YMIDINoteEvent event;
+    event.Channel = channel;
+    event.Note = note;
+    return host->AcceptsMIDIEvent(0, event);
+  };
+  EXPECT_TRUE(accepts(9, 60));
+  EXPECT_FALSE(accepts(10, 60));
+  EXPECT_FALSE(accepts(9, 39));
+  EXPECT_TRUE(accepts(9, 80));
+  EXPECT_FALSE(accepts(9, 81));
+  ModuleOf(slot).Bypass.SetOn(true);
+  EXPECT_FALSE(accepts(9, 60));
+  EXPECT_FALSE(host->AcceptsMIDIEvent(1, YMIDINoteEvent()));
+  // The rebuild gives the module's MIDI part the slot's filter.
+  EXPECT_EQ(slot->Module->channelMask, 1u << 9);
+  EXPECT_EQ(slot->Module->lowestNote, 40);
+}
+
+TEST_F(ModularTest, ANoteOffTriggerPlaysANoteWhoseVelocityFollowsTheHeldTime) {
+  testhost::ManualClock clock;
+  struct Case {
+    uint64_t heldMs;
+    int32_t velocity;  // of the scheduled release, 0..127
+  };
+  for (const Case& c : {Case{2000, 102}, Case{12000, 0}}) {
+    auto host = MakeHost();
+    auto* slot = Slot(*host, 0, 0, 1.0);
+    slot->TNoteOff = true;
+    slot->TVOBy = 2;
+    host->Setup();
+    YMIDINoteEvent on;
+    on.Note = 64;
+    on.Kind = YMIDINoteEvent::kNoteOn;
+    on.Value = 0.7;
+    EXPECT_TRUE(slot->AcceptNote(on));
+    EXPECT_FLOAT_EQ(host->NoteOnVelocities[64], 0.7f);
+    clock.Advance(c.heldMs);
+    YMIDINoteEvent off = on;
+    off.Kind = YMIDINoteEvent::kNoteOff;
+    off.Value = 0;
+    EXPECT_FALSE(slot->AcceptNote(off));
+    YAudioPlugin& module = *slot->Module;
+    ASSERT_EQ(module.midiEventQueue.count, 1);
+    const YScheduledMIDIEvent& release = module.midiEventQueue[0];
+    EXPECT_EQ(release.message[0], 0x80);
+    EXPECT_EQ(release.message[1], 64);
+    EXPECT_EQ(release.message[2], c.velocity);
+    EXPECT_EQ(module.soundingCounts[0][64], 1);
+  }
+}
+
+TEST_F(ModularTest, ControllerAndPedalTriggersPlayNote60OnEachCrossing) {
+  auto host = MakeHost();
+  auto* slot = Slot(*host, 0, 0, 1.0);
+  slot->TCCOn = true;
+  slot->TSustainOff = true;
+  host->Setup();
+  auto sounding = [&] { return slot->Module->HasNoteCounters(0) ? slot->Module->soundingCounts[0][60] : 0; };
+  EXPECT_TRUE(slot->AcceptController(0, 0, 0, 65, 0.9));
+  EXPECT_EQ(sounding(), 0) << "another controller";
+  EXPECT_TRUE(slot->AcceptController(0, 0, 0, 66, 0.4));
+  EXPECT_EQ(sounding(), 0);
+  EXPECT_TRUE(slot->AcceptController(0, 0, 0, 66, 0.6));
+  EXPECT_EQ(sounding(), 1);
+  EXPECT_TRUE(slot->AcceptController(0, 0, 0, 66, 0.9));
+  EXPECT_EQ(sounding(), 1);
+  EXPECT_TRUE(slot->AcceptController(0, 0, 0, 66, 0.3));
+  EXPECT_EQ(sounding(), 0);
+  // The pedal with TSustainOff: a note while the pedal is up.
+  EXPECT_TRUE(slot->AcceptSustain(0, 0, 0, true, 1.0));
+  EXPECT_EQ(sounding(), 0);
+  EXPECT_TRUE(slot->AcceptSustain(0, 0, 0, false, 0.0));
+  EXPECT_EQ(sounding(), 1);
+}
+
+TEST_F(ModularTest, TheTriggerProbabilityDecidesEveryMessageOnItsOwn) {
+  auto host = MakeHost();
+  auto* slot = Slot(*host, 0, 0, 1.0);
+  YMIDINoteEvent on;
+  on.Note = 50;
+  on.Kind = YMIDINoteEvent::kNoteOn;
+  // 1.0 makes no draw.
+  const uint64_t state = YRandom::GetSharedState();
+  EXPECT_TRUE(slot->AcceptNote(on));
+  EXPECT_EQ(YRandom::GetSharedState(), state);
+  slot->TProbability = 0.5;
+  int passed = 0;
+  for (int i = 0; i < 2000; ++i) passed += slot->AcceptNote(on) ? 1 : 0;
+  EXPECT_NEAR(passed, 1000, 120);
+  // A note number outside the MIDI range indexes nothing.
+  slot->TProbability = 1.0;
+  on.Note = -3;
+  EXPECT_TRUE(slot->AcceptNote(on));
+}
+
+TEST_F(ModularTest, TheLatencyRecheckMeasuresAgainAndReportsAChange) {
+  auto host = MakeHost();
+  auto* slot = Slot(*host, 0, 0, 1.0);
+  host->Setup();
+  EXPECT_EQ(host->ChainLatency, 0);
+  ModuleOf(slot).latency = 96;
+  EXPECT_TRUE(host->CanRecheckLatency());
+  EXPECT_EQ(host->ChainLatency, 96);
+  EXPECT_EQ(host->GetTotalLatency(), 96);
+  // Only tried: a lock held elsewhere makes it give up for now.
+  std::atomic<bool> busy{true};
+  std::thread holder([&] {
+    YLock lock(host->GetProcessingLock(), true, true);
+    while (busy) std::this_thread::yield();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(host->CanRecheckLatency());
+  busy = false;
+  holder.join();
+}
+
+}  // namespace
