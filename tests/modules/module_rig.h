@@ -90,7 +90,7 @@ inline void StoreRoundTrip(YAudioPlugin& from, YAudioPlugin& to) {
   YXmlItem item;
   YArchive save{YArchive::Storing, &item};
   from.Store(save);
-  YArchive load{0, &item};
+  YArchive load{YArchive::HashKeys, &item};
   to.Store(load);
 }
 
