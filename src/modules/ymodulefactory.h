@@ -16,3 +16,25 @@ YAudioPlugin* MakeModule(const YPluginCreationContext& context) {
   module->PluginFlags |= kNestedModuleFlag;
   return module;
 }
+
+inline YString Text(const char* ascii) { return YString::ConstructFromAscii(ascii); }
+
+// Range, steps (range x 2.5e-4 and ten times that), default and value of a numeric
+// parameter, then its naming with the processing value and the ramp start at the default.
+template <class P>
+void InitializeNumber(P& parameter, YAudioPlugin* owner, const char* name, const char* shortName,
+                      const char* help, double minimum, double maximum, double defaultValue) {
+  parameter.value.min = minimum;
+  parameter.value.max = maximum;
+  parameter.value.UpdateIncrements();
+  parameter.value.def = defaultValue;
+  parameter.value.Set(defaultValue);
+  parameter.value.Clamp();
+  parameter.InitializeFormatted(owner, Text(name), Text(shortName), Text(help));
+}
+
+// The processing value of a numeric parameter: what the block reads.
+template <class P>
+double Processing(const P& parameter) {
+  return parameter.GetProcessing();
+}
