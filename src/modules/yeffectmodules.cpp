@@ -2,6 +2,7 @@
 
 #include "modular/ymodulecatalog.h"
 #include "modules/ybandpass.h"
+#include "modules/ymixer.h"
 #include "modules/yratio.h"
 #include "modules/ystereotools.h"
 #include "modules/yvolumepanorama.h"
@@ -14,4 +15,5 @@ void RegisterEffectModules() {
   SetModuleFactory("Ratio", &CreateRatio);
   SetModuleFactory("VolPan", &CreateVolumePanorama);
   SetModuleFactory("Band-pass", &CreateBandPass);
+  SetModuleFactory("Mixer", &CreateMixer);
 }
