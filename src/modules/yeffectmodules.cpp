@@ -2,6 +2,7 @@
 
 #include "modular/ymodulecatalog.h"
 #include "modules/ybandpass.h"
+#include "modules/ycrossover.h"
 #include "modules/ymixer.h"
 #include "modules/yratio.h"
 #include "modules/ystereotools.h"
@@ -16,4 +17,5 @@ void RegisterEffectModules() {
   SetModuleFactory("VolPan", &CreateVolumePanorama);
   SetModuleFactory("Band-pass", &CreateBandPass);
   SetModuleFactory("Mixer", &CreateMixer);
+  SetModuleFactory("Crossover", &CreateCrossover);
 }
