@@ -3,6 +3,7 @@
 #include "modular/ymodulecatalog.h"
 #include "modules/ybandpass.h"
 #include "modules/ycrossover.h"
+#include "modules/yeqsplit.h"
 #include "modules/ymixer.h"
 #include "modules/yratio.h"
 #include "modules/ystereotools.h"
@@ -18,4 +19,5 @@ void RegisterEffectModules() {
   SetModuleFactory("Band-pass", &CreateBandPass);
   SetModuleFactory("Mixer", &CreateMixer);
   SetModuleFactory("Crossover", &CreateCrossover);
+  SetModuleFactory("EQ split", &CreateEqSplit);
 }
