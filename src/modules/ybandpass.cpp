@@ -62,6 +62,7 @@ void YBandPass::CreateParameters() {
   Gain.value.format = YShortString("{+0.2} dB");
   Gain.alternateName = YShortString("Output");
   Gain.optionsC |= YValueEvent::kHasAlternateName;
+  Gain.optionsA &= static_cast<uint8_t>(~kFirstOptionHighBit);
   DryWet.order = 62;
   Gain.order = 62;
   // The mix is read by the processing itself: moving it needs no redesign.

@@ -213,6 +213,10 @@ void YCrossover::CreateParameters() {
                      12, 0);
     BandGains[k - 1].value.format = YShortString("{+0.2} dB");
   }
+  // The band gains and the level value are read by the block itself: moving them needs no
+  // rebuild, which for the linear-phase types would redesign every FIR on the audio thread.
+  for (YDecibelParameter& gain : BandGains) gain.optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner);
+  LevelValue.optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner);
 }
 
 int32_t YCrossover::GetTailLength() {

@@ -113,6 +113,15 @@ void YMixer::CreateParameters() {
   }
   // Nothing is recalculated on a change: the block reads every value itself.
   for (YParameter* p : ownParameters) p->optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner);
+  for (auto& input : Inputs) {
+    for (YParameter* p : {static_cast<YParameter*>(&input->Panel), static_cast<YParameter*>(&input->Mute),
+                          static_cast<YParameter*>(&input->Solo), static_cast<YParameter*>(&input->Volume),
+                          static_cast<YParameter*>(&input->SlotVolume), static_cast<YParameter*>(&input->Gain),
+                          static_cast<YParameter*>(&input->Panorama), static_cast<YParameter*>(&input->Mode)}) {
+      p->optionsA &= static_cast<uint8_t>(~kFirstOptionHighBit);
+    }
+    input->Depth.optionsA |= kFirstOptionHighBit;
+  }
   previousWet.assign(static_cast<size_t>(count), 1.0);
   previousDepth.assign(static_cast<size_t>(count), 0.5);
 }

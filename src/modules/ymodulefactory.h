@@ -7,6 +7,9 @@
 inline constexpr uint8_t kNestedModuleFlag = 0x01;
 // The per-slot bit of PluginFlags: the module serves the processor slots of a modular parent.
 inline constexpr uint8_t kPerSlotFlag = 0x80;
+// The high bit of a parameter's first option byte, which the parameter base sets by default;
+// the modules clear it where their parameters do without it.
+inline constexpr uint8_t kFirstOptionHighBit = 0x80;
 
 template <class T>
 YAudioPlugin* MakeModule(const YPluginCreationContext& context) {

@@ -23,6 +23,15 @@ YStereoTool::YStereoTool(const YPluginCreationContext& context, const char* type
   }
 }
 
+void YStereoTool::CopyToBothBuses(float** inputs, float** outputs, int32_t n) {
+  const int32_t buses = OutputBusCount < 2 ? OutputBusCount : 2;
+  const int32_t channels = GetInternalChannelCount();
+  // Bus 2 first: bus 1 may be the input's own buffer.
+  for (int32_t c = 0; c < channels; ++c) {
+    for (int32_t bus = buses - 1; bus >= 0; --bus) Copy(outputs[bus * ChannelStride + c], inputs[c], n);
+  }
+}
+
 int32_t YStereoTool::ProcessBlock(void* argument, void* state, float** inputs, float** outputs,
                                   int32_t sampleCount, bool ownBuffers) {
   static_cast<void>(argument);
@@ -57,10 +66,7 @@ void YLR2LandR::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
     }
     return;
   }
-  const int32_t buses = OutputBusCount < 2 ? OutputBusCount : 2;
-  for (int32_t c = 0; c < channels; ++c) {
-    for (int32_t bus = buses - 1; bus >= 0; --bus) Copy(outputs[bus * s + c], inputs[c], n);
-  }
+  CopyToBothBuses(inputs, outputs, n);
 }
 
 YLandR2LR::YLandR2LR(const YPluginCreationContext& context) : YStereoTool(context, "YLandR2LR", false) {}
@@ -110,10 +116,7 @@ void YLR2MS::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
     }
     return;
   }
-  const int32_t buses = OutputBusCount < 2 ? OutputBusCount : 2;
-  for (int32_t c = 0; c < channels; ++c) {
-    for (int32_t bus = buses - 1; bus >= 0; --bus) Copy(outputs[bus * s + c], inputs[c], n);
-  }
+  CopyToBothBuses(inputs, outputs, n);
 }
 
 YMS2LR::YMS2LR(const YPluginCreationContext& context) : YStereoTool(context, "YMS2LR", false) {}

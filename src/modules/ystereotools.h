@@ -14,6 +14,10 @@ class YStereoTool : public YAudioPlugin {
   int32_t GetTailLength() override { return 0; }
   int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs,
                        int32_t sampleCount, bool ownBuffers) override;
+
+ protected:
+  // Mono, or fewer buses than the split makes: every channel unchanged to both buses.
+  void CopyToBothBuses(float** inputs, float** outputs, int32_t n);
 };
 
 // Left to both channels of output bus 1, right to both channels of output bus 2.

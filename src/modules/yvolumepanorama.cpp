@@ -34,14 +34,17 @@ void YSFVolumePanorama::CreateParameters() {
   InitializeNumber(Widening, this, "Widening", "", "", -1, 2, 0);
   Widening.helpText = YShortString(GetGlobals().GetText(YString("P_Widening")));
   for (YDecibelParameter* p : {&Gain, &PanoramaLaw, &GainLeft, &GainRight}) p->value.format = YShortString("{+0.2} dB");
-  Panorama.value.origin = 0;
-  Widening.value.origin = 0;
+  // The rest points the controls show: the centre, 0 dB and no widening.
+  for (YDecibelParameter* p : {&Gain, &PanoramaLaw, &GainLeft, &GainRight}) p->value.origin = 0.5;
+  Panorama.value.origin = 0.5;
+  Widening.value.origin = 1.0 / 3;
   // Nothing here is recalculated: no change marks the module.
   for (YParameter* p : {static_cast<YParameter*>(&Volume), static_cast<YParameter*>(&Gain),
                         static_cast<YParameter*>(&Panorama), static_cast<YParameter*>(&PanoramaLaw),
                         static_cast<YParameter*>(&GainLeft), static_cast<YParameter*>(&GainRight),
                         static_cast<YParameter*>(&Widening)}) {
     p->optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner);
+    if (p != &Widening) p->optionsA &= static_cast<uint8_t>(~kFirstOptionHighBit);
   }
 }
 
