@@ -12,7 +12,7 @@
 #include "plugin/yparameterclasses.h"
 
 // log10 of a frequency with frequency texts.
-class YLogFrequencyValueParameter : public YValueParameterOf<YLogFrequencyValue> {
+class YLogFrequencyValueParameter : public YValueParameterOf<YLog10FrequencyValue> {
  public:
   YString FormatValue(double x) override { return value.FormatValue(x); }
   double ParseValue(const YString& text) override { return value.ParseNormalized(text); }

@@ -26,7 +26,7 @@ class YPanoramaValue : public YDoubleValue {
 
 // A split point: log10 of a frequency, shown as the frequency, or, while a display value is
 // set, as that value's text of the same position.
-class YBandLimitParameter : public YValueParameterOf<YLogFrequencyValue> {
+class YBandLimitParameter : public YValueParameterOf<YLog10FrequencyValue> {
  public:
   YString FormatValue(double x) override;
   double ParseValue(const YString& text) override;

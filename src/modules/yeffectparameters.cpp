@@ -135,20 +135,20 @@ void YQuarticValue::InverseCurveBlockFloat(float* values, int32_t count) const {
   }
 }
 
-bool YLogFrequencyValue::ParseText(const YString& text) {
+bool YLog10FrequencyValue::ParseText(const YString& text) {
   const double hertz = ParseFrequency(text);
   // The logarithm of a frequency that is not positive has no value: the text is refused.
   if (!(hertz > 0)) return false;
   return SetClamped(std::log10(hertz));
 }
 
-double YLogFrequencyValue::ParseNormalized(const YString& text) {
+double YLog10FrequencyValue::ParseNormalized(const YString& text) {
   const double hertz = ParseFrequency(text);
   if (!(hertz > 0)) return GetNormalized();
   return ToNormalized(std::log10(hertz));
 }
 
-YString YLogFrequencyValue::FormatNumber(double v) const { return FormatFrequency(std::pow(10.0, v)); }
+YString YLog10FrequencyValue::FormatNumber(double v) const { return FormatFrequency(std::pow(10.0, v)); }
 
 // ---- width ----
 
@@ -290,5 +290,5 @@ template class YValueParameterOf<YSignedPercentValue>;
 template class YValueParameterOf<YLogValue>;
 template class YValueParameterOf<YSquareLawGainValue>;
 template class YValueParameterOf<YQuarticValue>;
-template class YValueParameterOf<YLogFrequencyValue>;
+template class YValueParameterOf<YLog10FrequencyValue>;
 template class YValueParameterOf<YWidthValue>;

@@ -106,7 +106,7 @@ class YQuarticValue : public YDoubleValue {
 };
 
 // A value that stores log10 of a frequency with a linear travel: texts are frequencies.
-class YLogFrequencyValue : public YDoubleValue {
+class YLog10FrequencyValue : public YDoubleValue {
  public:
   using YDoubleValue::YDoubleValue;
   bool ParseText(const YString& text) override;
