@@ -228,7 +228,7 @@ void YDoubleFFTFilter::PrepareKernel() {
   fft.Forward(spectrum.data);
 }
 
-void YDoubleFFTFilter::PrepareState(YFFTFilterState& state) const {
+void YDoubleFFTFilter::PrepareState(YDoubleFFTFilterState& state) const {
   const int32_t hop = fftSize / 2;
   for (int32_t i = state.tail.count; i < hop; ++i) {
     if (state.tail.capacity <= i) state.tail.SetCapacity(std::max(hop, 2 * state.tail.capacity));
@@ -239,7 +239,7 @@ void YDoubleFFTFilter::PrepareState(YFFTFilterState& state) const {
   state.output.Reserve(2 * (2 * hop + kAlgorithmChunk));
 }
 
-void YDoubleFFTFilter::Process(YFFTFilterState& state, const double* in, double* out, int32_t n) {
+void YDoubleFFTFilter::Process(YDoubleFFTFilterState& state, const double* in, double* out, int32_t n) {
   const int32_t f = fftSize;
   const int32_t hop = f / 2;
   if (state.tail.count < hop) PrepareState(state);
@@ -359,7 +359,7 @@ void YAlgorithmCrossover::Reset() {
   for (int32_t c = 0; c < firStates.GetCount(); ++c) {
     if (auto* states = firStates.Get(c)) {
       for (auto& state : *states) {
-        YFFTFilterState& s = *state;
+        YDoubleFFTFilterState& s = *state;
         s.input.Clear();
         s.output.Clear();
         std::fill(s.tail.data, s.tail.data + s.tail.count, 0.0);
@@ -419,7 +419,7 @@ void YAlgorithmCrossover::Update(int32_t channel, YAlgorithmChannelState& state)
     std::copy(SplitFrequencies, SplitFrequencies + b - 1, designedSplits);
   }
   auto& states = firStates.Ensure(channel);
-  while (static_cast<int32_t>(states.size()) < b) states.push_back(std::make_unique<YFFTFilterState>());
+  while (static_cast<int32_t>(states.size()) < b) states.push_back(std::make_unique<YDoubleFFTFilterState>());
   states.resize(static_cast<size_t>(b));
   for (int32_t i = 0; i < b; ++i) firBank.filters[i]->PrepareState(*states[i]);
 }

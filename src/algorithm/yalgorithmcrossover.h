@@ -74,7 +74,7 @@ class YDoubleFifo {
 };
 
 // One channel's state of one band filter.
-struct YFFTFilterState {
+struct YDoubleFFTFilterState {
   YDoubleFifo input;
   YDoubleFifo output;
   YDoubleArray tail;
@@ -88,8 +88,8 @@ class YDoubleFFTFilter {
   void SetKernelLength(int32_t k);
   void PrepareKernel();
   // Sizes a state's queues and tail for blocks of up to chunk samples; set-up code.
-  void PrepareState(YFFTFilterState& state) const;
-  void Process(YFFTFilterState& state, const double* in, double* out, int32_t n);
+  void PrepareState(YDoubleFFTFilterState& state) const;
+  void Process(YDoubleFFTFilterState& state, const double* in, double* out, int32_t n);
   int32_t GetLatency() const { return (kernelLength + fftSize) / 2; }
 
   YDoubleArray kernel;
@@ -130,7 +130,7 @@ class YAlgorithmCrossover : public YAlgorithmSerial {
   YCrossoverFilterBank bank;
   YChannelObjects<YCrossoverBand> bands;
   YLinearPhaseFilterBank firBank;
-  YChannelObjects<std::vector<std::unique_ptr<YFFTFilterState>>> firStates;
+  YChannelObjects<std::vector<std::unique_ptr<YDoubleFFTFilterState>>> firStates;
 
  protected:
   explicit YAlgorithmCrossover(bool linearPhase) : linearPhase(linearPhase) {

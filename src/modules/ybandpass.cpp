@@ -1,0 +1,237 @@
+#include "modules/ybandpass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/kernels/ykernels.h"
+#include "modules/ymodulefactory.h"
+
+namespace {
+
+constexpr double kEqual = 1e-10;
+constexpr double kLn10 = 2.302585092994046;
+constexpr double kSqrt2 = 1.4142135623730951;
+constexpr double kLogMin = 1.3010299956639813;
+constexpr double kLogMax = 4.301029995663981;
+
+const char* const kHighPassSlopes[12] = {"Off",   "HP 6",  "HP 12", "HP 24",  "HP 36",  "HP 48",
+                                         "HP 60", "HP 72", "HP 84", "HP 96", "HP 108", "HP 120"};
+const char* const kLowPassSlopes[12] = {"Off",   "LP 6",  "LP 12", "LP 24",  "LP 36",  "LP 48",
+                                        "LP 60", "LP 72", "LP 84", "LP 96", "LP 108", "LP 120"};
+
+int32_t SlopeOf(const YChoiceParameter& slope) {
+  const int32_t s = slope.value.Get();
+  return s < 0 ? 0 : (s > 11 ? 11 : s);
+}
+
+// One sample through the active sections, direct form I in double, each output held within
+// +-100000.
+double RunSample(const YBiquad* sections, YBiquadState* states, int32_t count, double x) {
+  for (int32_t k = 0; k < count; ++k) {
+    const YBiquad& f = sections[k];
+    YBiquadState& s = states[k];
+    double y = f.b0 * x + f.b1 * s.x1 + f.b2 * s.x2 + f.fa1 * s.y1 + f.fa2 * s.y2;
+    y = std::clamp(y, -100000.0, 100000.0);
+    s.y2 = s.y1;
+    s.x2 = s.x1;
+    s.y1 = y;
+    s.x1 = x;
+    x = y;
+  }
+  return x;
+}
+
+}  // namespace
+
+YBandPass::YBandPass(const YPluginCreationContext& context) : YAudioPlugin(context) {
+  SetNames(Text("YBandPass"), Text("Filter"));
+  MultiParameterCount = 2;
+  ModulatorCount = 2;
+  HighPassSlope.SetItems(kHighPassSlopes, 12);
+  LowPassSlope.SetItems(kLowPassSlopes, 12);
+}
+
+void YBandPass::CreateParameters() {
+  YAudioPlugin::CreateParameters();
+  InitializeNumber(DryWet, this, "Dry/Wet", "depth",
+                   "<name>Dry/Wet</name> defines ratio between dry and wet signals. 100% means fully processed, 0% "
+                   "means no processing at all. Please note that values in between may causes some phase shifting "
+                   "effects.",
+                   0, 1, 1);
+  InitializeNumber(Gain, this, "Gain", "gain", "<name>Output gain</name> defines output gain.", -24, 24, 0);
+  Gain.value.format = YShortString("{+0.2} dB");
+  Gain.alternateName = YShortString("Output");
+  Gain.optionsC |= YValueEvent::kHasAlternateName;
+  Gain.optionsA &= static_cast<uint8_t>(~kFirstOptionHighBit);
+  DryWet.order = 62;
+  Gain.order = 62;
+  // The mix is read by the processing itself: moving it needs no redesign.
+  DryWet.optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner);
+  struct Filter {
+    YOnOffParameter& enable;
+    YLogFrequencyValueParameter& frequency;
+    YQuarticParameter& q;
+    YChoiceParameter& slope;
+    const char* panel;
+    const char* prefix;
+    double defaultLog;
+  } filters[2] = {{HighPassEnable, HighPassFrequency, HighPassQ, HighPassSlope, "High-pass filter", "HP", kLogMin},
+                  {LowPassEnable, LowPassFrequency, LowPassQ, LowPassSlope, "Low-pass filter", "LP", kLogMax}};
+  for (Filter& f : filters) {
+    const std::string prefix(f.prefix);
+    f.enable.InitializeOnOff(this, Text(f.panel), Text((prefix + "Enable").c_str()),
+                             Text(prefix == "HP" ? "<name>High-pass filter panel</name> contains high-pass filter parameters."
+                                                 : "<name>Low-pass filter panel</name> contains low-pass filter parameters."),
+                             true, false);
+    InitializeNumber(f.frequency, this, "Frequency", (prefix + "F").c_str(),
+                     "<name>Frequency</name> defines filter cut-off frequency.", kLogMin, kLogMax, f.defaultLog);
+    InitializeNumber(f.q, this, "Q", (prefix + "Q").c_str(), "<name>Q</name> defines resonance of the filter.", 0.05, 100,
+                     kDefaultQ);
+    f.q.value.format = YShortString("{0.2}");
+    f.slope.InitializeChoice(this, Text("Slope"), Text((prefix + "Slope").c_str()),
+                             Text("<name>Slope</name> defines slope of the filter."), 2);
+  }
+}
+
+double YBandPass::CutOff(double logFrequency) const {
+  return std::fmin(std::exp(logFrequency * kLn10), 0.499 * SampleRate);
+}
+
+void YBandPass::Design(Cascade& cascade, int32_t slope, double f, double rate, double q, bool isHighPass,
+                       bool tableQ) {
+  if (slope <= 0) {
+    cascade.stageCount = 0;
+    return;
+  }
+  if (slope == 1) {
+    cascade.sections[0].Setup(isHighPass ? YBiquadType::HighPass6 : YBiquadType::LowPass6, 0, f, rate, kDefaultQ);
+    cascade.stageCount = 1;
+    return;
+  }
+  const YBiquadType type = isHighPass ? YBiquadType::HighPass : YBiquadType::LowPass;
+  if (slope == 2) {
+    cascade.sections[0].Setup(type, 0, f, rate, q);
+    cascade.stageCount = 1;
+    return;
+  }
+  const int32_t n = slope - 1;
+  const YButterworthQRow& row = ButterworthQTable[n - 1];
+  cascade.sections[0].Setup(type, 0, f, rate, tableQ ? row.q[0] : q * kSqrt2 * row.q[0]);
+  for (int32_t k = 1; k < n; ++k) cascade.sections[k].Setup(type, 0, f, rate, row.q[k]);
+  cascade.stageCount = n;
+}
+
+void YBandPass::UpdateParameters() {
+  highPass.enabled = HighPassEnable.IsOn();
+  lowPass.enabled = LowPassEnable.IsOn();
+  if (!(SampleRate > 0)) return;
+  if (highPass.enabled) {
+    Design(highPass, SlopeOf(HighPassSlope), CutOff(HighPassFrequency.GetProcessing()), SampleRate,
+           HighPassQ.GetProcessing(), true, false);
+  }
+  if (lowPass.enabled) {
+    Design(lowPass, SlopeOf(LowPassSlope), CutOff(LowPassFrequency.GetProcessing()), SampleRate,
+           LowPassQ.GetProcessing(), false, false);
+  }
+}
+
+void YBandPass::ResetProcessing() {
+  YAudioPlugin::ResetProcessing();
+  const size_t channels = static_cast<size_t>(std::max(ProcessChannelCount, 1));
+  highPassStates.assign(channels, ChannelStates{});
+  lowPassStates.assign(channels, ChannelStates{});
+  dryCopy.assign(channels, std::vector<float>(static_cast<size_t>(std::max(MaxSubBlockSize, 1)), 0.0f));
+}
+
+void YBandPass::RunCascade(Cascade& cascade, std::vector<ChannelStates>& states,
+                           YLogFrequencyValueParameter& frequency, YQuarticParameter& quality,
+                           YChoiceParameter& slopeParameter, bool isHighPass, float** in, float** out, int32_t n) {
+  const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(states.size()));
+  const double v = frequency.GetProcessing();
+  const double vp = frequency.previous;
+  const bool frequencyMoves = std::fabs(v - vp) >= kEqual;
+  const double q = quality.GetProcessing();
+  const double qp = quality.previous;
+  const bool qMoves = std::fabs(q - qp) >= kEqual;
+  if (!frequencyMoves && !qMoves) {
+    for (int32_t c = 0; c < channels; ++c) {
+      YVectorKernels::ProcessBiquadCascade(cascade.sections, states[c].stage, cascade.stageCount, in[c], out[c], n,
+                                           false);
+    }
+    return;
+  }
+  frequency.previous = v;
+  quality.previous = q;
+  const int32_t slope = SlopeOf(slopeParameter);
+  const double frequencyStep = frequencyMoves ? (v - vp) / n : 0;
+  const double qStep = qMoves ? (q - qp) / n : 0;
+  // An unchanged Q at the Butterworth value takes the table's Q unscaled.
+  const bool tableQ = !qMoves && std::fabs(q - kDefaultQ) < 0.001;
+  double logFrequency = frequencyMoves ? vp : v;
+  double currentQ = qMoves ? qp : q;
+  for (int32_t i = 0; i < n; ++i) {
+    Design(cascade, slope, CutOff(logFrequency), SampleRate, currentQ, isHighPass, tableQ);
+    for (int32_t c = 0; c < channels; ++c) {
+      const double x = in[c][i];
+      out[c][i] = cascade.stageCount > 0 ? static_cast<float>(RunSample(cascade.sections, states[c].stage,
+                                                                         cascade.stageCount, x))
+                                         : in[c][i];
+    }
+    logFrequency += frequencyStep;
+    currentQ += qStep;
+  }
+}
+
+void YBandPass::MixDry(float** dry, float** wet, int32_t n) {
+  const int32_t channels = GetInternalChannelCount();
+  const double m = DryWet.GetProcessing();
+  const double mp = DryWet.previous;
+  if (std::fabs(m - mp) >= kEqual) {
+    DryWet.previous = m;
+    const double step = (m - mp) / n;
+    for (int32_t c = 0; c < channels; ++c) {
+      for (int32_t i = 0; i < n; ++i) {
+        const float w = static_cast<float>(mp + i * step);
+        wet[c][i] = wet[c][i] * w + dry[c][i] * (1.0f - w);
+      }
+    }
+    return;
+  }
+  if (std::fabs(m - 1) < kEqual) return;
+  const float w = static_cast<float>(m);
+  for (int32_t c = 0; c < channels; ++c) {
+    for (int32_t i = 0; i < n; ++i) wet[c][i] = wet[c][i] * w + dry[c][i] * (1.0f - w);
+  }
+}
+
+void YBandPass::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
+  if (inputs == nullptr || outputs == nullptr || n <= 0) return;
+  if (!highPass.enabled && !lowPass.enabled) {
+    ApplyGainRampTo(Gain, inputs, outputs, n, 1.0, false);
+    return;
+  }
+  const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(dryCopy.size()));
+  // The dry signal is mixed back after the filters wrote the outputs: a block run in place
+  // keeps a copy of its input first.
+  float* dry[16];
+  const bool needsDry = std::fabs(DryWet.GetProcessing() - 1) >= kEqual || std::fabs(DryWet.previous - 1) >= kEqual;
+  for (int32_t c = 0; c < channels && c < 16; ++c) {
+    dry[c] = inputs[c];
+    if (needsDry && inputs[c] == outputs[c] && n <= static_cast<int32_t>(dryCopy[c].size())) {
+      std::copy(inputs[c], inputs[c] + n, dryCopy[c].begin());
+      dry[c] = dryCopy[c].data();
+    }
+  }
+  float** source = inputs;
+  if (highPass.enabled) {
+    RunCascade(highPass, highPassStates, HighPassFrequency, HighPassQ, HighPassSlope, true, source, outputs, n);
+    source = outputs;
+  }
+  if (lowPass.enabled) {
+    RunCascade(lowPass, lowPassStates, LowPassFrequency, LowPassQ, LowPassSlope, false, source, outputs, n);
+  }
+  ApplyGainRamp(Gain, outputs, n, 1.0);
+  if (needsDry) MixDry(dry, outputs, n);
+}
+
+YAudioPlugin* CreateBandPass(const YPluginCreationContext& context) { return MakeModule<YBandPass>(context); }

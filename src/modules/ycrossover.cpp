@@ -1,0 +1,583 @@
+#include "modules/ycrossover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/yglobals.h"
+#include "core/yvalueformat.h"
+#include "core/yvariant.h"
+#include "dsp/ysignalwindow.h"
+#include "io/yxmlitem.h"
+#include "modules/ymodulefactory.h"
+
+namespace {
+
+constexpr double kEqual = 1e-10;
+constexpr double kLogMin = 1.3010299956639813;
+constexpr double kLogMax = 4.301029995663981;
+constexpr double kDecibelToExponent = 0.11512925464970228;
+constexpr double kLogToDecibel = 8.685889638065037;
+
+const char* const kTypes[13] = {"Analog",   "Analog LP",      "Linear-phase", "Hybrid",     "Level",
+                                "Panorama", "Mid/Side",       "Spectrum",     "Tonal/Transient",
+                                "Reserved 1", "Reserved 2", "Reserved 3", "Reserved 4"};
+const char* const kSlopes[8] = {"6dB/oct A", "6dB/oct B", "12dB/oct",  "24dB/oct",
+                                "48dB/oct",  "72dB/oct",  "96dB/oct", "120dB/oct"};
+
+YString HelpText(const char* key) { return GetGlobals().GetText(Text(key)); }
+
+// 20 log10(max(v^2, 0.0001)): a level of the "Level value" travel in dB, at least -80 dB.
+double LevelDecibels(double v) { return kLogToDecibel * std::log(std::fmax(v * v, 0.0001)); }
+
+// The Kaiser-windowed sinc low-pass at f of `effective` taps (odd), centred at index
+// length / 2 of a kernel of length + 1 taps.
+std::vector<double> SincLowPass(double f, double rate, int32_t length, int32_t effective) {
+  std::vector<double> h(static_cast<size_t>(length) + 1, 0.0);
+  const int32_t centre = length / 2;
+  const double w = 2.0 * f / rate;
+  YSignalWindow window(kWindowKaiser, 170.0);
+  window.Create(effective, kWindowKaiser, false);
+  const float* wv = window.GetData();
+  const int32_t half = effective / 2;
+  for (int32_t i = -half; i <= half; ++i) {
+    const double x = M_PI * i;
+    const double tap = i == 0 ? w : std::sin(x * w) / x;
+    h[static_cast<size_t>(centre + i)] = tap * wv[i + half];
+  }
+  return h;
+}
+
+// The complement of a kernel: its negation with 1 added at the centre.
+std::vector<double> Complement(std::vector<double> h) {
+  for (double& v : h) v = -v;
+  h[h.size() / 2] += 1.0;
+  return h;
+}
+
+// The product of two kernels' responses, as the linear convolution of their taps around
+// the centre: both are centred at index size / 2 and their taps lie within a quarter of the
+// size on each side, so the result keeps that centre and the same length.
+std::vector<double> Cascade(const std::vector<double>& a, const std::vector<double>& b) {
+  const int32_t n = static_cast<int32_t>(a.size());
+  const int32_t centre = n / 2;
+  std::vector<double> out(a.size(), 0.0);
+  int32_t firstA = 0, firstB = 0;
+  while (firstA < n && a[firstA] == 0) ++firstA;
+  while (firstB < n && b[firstB] == 0) ++firstB;
+  for (int32_t i = firstA; i < n - firstA; ++i) {
+    if (a[i] == 0) continue;
+    for (int32_t j = firstB; j < n - firstB; ++j) {
+      const int32_t k = i + j - centre;
+      if (k >= 0 && k < n) out[static_cast<size_t>(k)] += a[i] * b[j];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+YString YPanoramaValue::FormatNumber(double v) const { return FormatPanorama(v); }
+
+// ---- band limits ----
+
+void YBandLimitParameter::SetDisplay(YValue* newDisplay) {
+  YLock lock(&displayLock, true, true);
+  display = newDisplay;
+}
+
+YString YBandLimitParameter::FormatValue(double x) {
+  YLock lock(&displayLock, true, true);
+  if (display != nullptr) return display->FormatValue(x);
+  return value.FormatValue(x);
+}
+
+double YBandLimitParameter::ParseValue(const YString& text) {
+  YLock lock(&displayLock, true, true);
+  if (display != nullptr) return display->ParseNormalized(text);
+  return value.ParseNormalized(text);
+}
+
+YString YBandLimitParameter::GetValueText() {
+  const double span = value.max - value.min;
+  const double x = span == 0 ? 0 : (value.Get() - value.min) / span;
+  return FormatValue(x);
+}
+
+// ---- stereo weights ----
+
+void YCrossoverWeights::Setup(int32_t bands, const std::vector<double>& positions, bool isMidSide) {
+  std::vector<double> a(static_cast<size_t>(bands)), b(static_cast<size_t>(bands));
+  a[0] = 1;
+  for (int32_t k = 0; k + 1 < bands; ++k) a[static_cast<size_t>(k) + 1] = 1 - positions[static_cast<size_t>(k)];
+  for (int32_t k = 0; k + 1 < bands; ++k) b[static_cast<size_t>(k)] = positions[static_cast<size_t>(k)];
+  b[static_cast<size_t>(bands) - 1] = 1;
+  double sumA = 0, sumB = 0;
+  for (int32_t k = 0; k < bands; ++k) {
+    sumA += a[static_cast<size_t>(k)];
+    sumB += b[static_cast<size_t>(k)];
+  }
+  const double scale = isMidSide ? 0.5 : 1.0;
+  for (int32_t k = 0; k < bands; ++k) {
+    a[static_cast<size_t>(k)] = sumA > 0 ? a[static_cast<size_t>(k)] / sumA * scale : 0;
+    b[static_cast<size_t>(k)] = sumB > 0 ? b[static_cast<size_t>(k)] / sumB * scale : 0;
+  }
+  const bool keep = bands == bandCount && isMidSide == midSide;
+  previousFirst = keep ? first : a;
+  previousSecond = keep ? second : b;
+  ramp.assign(static_cast<size_t>(bands), keep ? 1 : 0);
+  first = a;
+  second = b;
+  bandCount = bands;
+  midSide = isMidSide;
+}
+
+void YCrossoverWeights::ProcessBand(int32_t band, const float* inL, const float* inR, float* outL, float* outR,
+                                    int32_t n) {
+  const size_t k = static_cast<size_t>(band);
+  const double a1 = first[k], b1 = second[k];
+  const double a0 = ramp[k] ? previousFirst[k] : a1;
+  const double b0 = ramp[k] ? previousSecond[k] : b1;
+  ramp[k] = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / n;
+    const float a = static_cast<float>(a0 + (a1 - a0) * t);
+    const float b = static_cast<float>(b0 + (b1 - b0) * t);
+    const float l = inL[i];
+    const float r = inR[i];
+    if (midSide) {
+      const float m = l + r;
+      const float s = l - r;
+      outL[i] = m * a + s * b;
+      outR[i] = m * a - s * b;
+    } else {
+      outL[i] = l * a;
+      outR[i] = r * b;
+    }
+  }
+}
+
+// ---- the module ----
+
+YCrossover::YCrossover(const YPluginCreationContext& context) : YAudioPlugin(context) {
+  SetNames(Text("YCrossover"), Text("Filter"));
+  Crossover.SetItems(kTypes, 13);
+  Slope.SetItems(kSlopes, 8);
+  for (YBandLimitParameter& limit : BandLimits) {
+    limit.value.min = kLogMin;
+    limit.value.max = kLogMax;
+    limit.value.Set(std::log10(440.0));
+  }
+  chunkIn.resize(kAlgorithmChunk);
+  chunkOut.resize(kAlgorithmChunk);
+}
+
+int32_t YCrossover::NearestPowerOfTwo(double n) {
+  if (n < 3) return static_cast<int32_t>(n);
+  int64_t p = 1;
+  while (p < n) p <<= 1;
+  return std::fabs(p - n) < std::fabs(p / 2.0 - n) ? static_cast<int32_t>(p) : static_cast<int32_t>(p / 2);
+}
+
+void YCrossover::CreateParameters() {
+  YAudioPlugin::CreateParameters();
+  Crossover.InitializeChoice(this, Text("Crossover"), Text("Crossover"), HelpText("F_BandMenuCrossover"), 0);
+  Slope.InitializeChoice(this, Text("Slope"), Text("Slope"), HelpText("Cross_Slope"), 3);
+  InitializeNumber(LevelValue, this, "Level value", "LevelValue", "", 0, 1, 0.5);
+  LevelValue.helpText = YShortString(HelpText("Cross_Level"));
+  InitializeNumber(LevelSlope, this, "Level slope", "LevelSlope", "", 0, 1, 0.5);
+  LevelSlope.helpText = YShortString(HelpText("Cross_LevelSlope"));
+  InitializeNumber(TransientRelease, this, "Transient release", "TransientRelease", "", 0, 1, 0.05);
+  TransientRelease.helpText = YShortString(HelpText("Cross_TransientRelease"));
+  InitializeNumber(TransientResolution, this, "Transient resolution", "TransientResolution", "", 0, 0.2, 0.05);
+  TransientResolution.helpText = YShortString(HelpText("Cross_TransientResolution"));
+  InitializeNumber(Smoothing, this, "Smoothing", "Smoothing", "", 0, 1, 0);
+  Smoothing.helpText = YShortString(HelpText("Cross_Smoothing"));
+  InitializeNumber(SpectralResolution, this, "Spectral resolution", "SpectralResolution", "", 0, 1, 0.5);
+  SpectralResolution.helpText = YShortString(HelpText("Cross_SpectralResolution"));
+  YDoubleValue::ConstructGain(Tone.value, -12, 12);
+  Tone.value.def = 0;
+  Tone.value.Set(0);
+  Tone.InitializeFormatted(this, Text("Tone"), Text("Tone"), HelpText("Cross_Tone"));
+  for (int32_t k = 1; k < kMaxBands; ++k) {
+    YBandLimitParameter& limit = BandLimits[k - 1];
+    const std::string number = std::to_string(k);
+    InitializeNumber(limit, this, ("Band limit " + number).c_str(), ("BandLimit" + number).c_str(), "", kLogMin,
+                     kLogMax, kLogMin + 3.0 * k / kMaxBands);
+    limit.value.inc = 0.00075;
+    limit.value.maxinc = 0.0075;
+  }
+  for (int32_t k = 1; k <= kMaxBands; ++k) {
+    const std::string number = std::to_string(k);
+    InitializeNumber(BandGains[k - 1], this, ("Band gain " + number).c_str(), ("BandGain" + number).c_str(), "", -12,
+                     12, 0);
+    BandGains[k - 1].value.format = YShortString("{+0.2} dB");
+  }
+  // The band gains and the level value are read by the block itself: moving them needs no
+  // rebuild, which for the linear-phase types would redesign every FIR on the audio thread.
+  for (YDecibelParameter& gain : BandGains) gain.optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner);
+  LevelValue.optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner);
+}
+
+int32_t YCrossover::GetTailLength() {
+  switch (mode) {
+    case 0:
+      return 4096;
+    case 1:
+    case 2:
+    case 3:
+    case 7:
+    case 8:
+      return 2 * latency;
+    default:
+      return 0;
+  }
+}
+
+void YCrossover::BuildCrossover(int32_t type) {
+  const int32_t bands = bandCount;
+  const double rate = SampleRate > 0 ? SampleRate : 48000;
+  if (bands > 1) {
+    std::vector<double> values(static_cast<size_t>(bands) - 1);
+    for (int32_t k = 0; k + 1 < bands; ++k) values[static_cast<size_t>(k)] = BandLimits[k].GetProcessing();
+    const int32_t slope = std::clamp(Slope.value.Get(), 0, 7);
+    if (type <= 3) {
+      // Every split stays below Nyquist as well: a section designed above it is unstable.
+      std::vector<double> f(values.size());
+      for (size_t k = 0; k < values.size(); ++k) {
+        f[k] = std::fmin(std::clamp(std::pow(10.0, values[k]), 20.0, 20000.0), 0.499 * rate);
+      }
+      const int32_t effective = type == 1 && slope < 2 ? 0 : type;
+      latency = 0;
+      if (effective <= 1) iirBank.Setup(bands, f.data(), rate, slope);
+      if (effective == 1) {
+        const int32_t length = NearestPowerOfTwo(std::nearbyint((std::max(slope, 4) * 2048 - 6144) * rate / 48000));
+        analogFir.Design(bands, iirBank, length);
+        latency = analogFir.filters[0]->GetLatency();
+      } else if (effective >= 2) {
+        const int32_t length = NearestPowerOfTwo(std::nearbyint(0.042666666666666665 * rate));
+        std::vector<std::vector<double>> lowPasses;
+        for (int32_t k = 0; k + 1 < bands; ++k) {
+          int32_t taps = length / 2 + 1;
+          if (effective == 3) {
+            const double estimate = 180.0 * rate / (f[static_cast<size_t>(k)] * 14.357078426905355);
+            taps = std::min(taps, static_cast<int32_t>(estimate) | 1);
+          }
+          lowPasses.push_back(SincLowPass(f[static_cast<size_t>(k)], rate, length, taps));
+        }
+        while (static_cast<int32_t>(sincFir.size()) < bands) sincFir.push_back(std::make_unique<YDoubleFFTFilter>());
+        sincFir.resize(static_cast<size_t>(bands));
+        for (int32_t k = 0; k < bands; ++k) {
+          std::vector<double> h;
+          if (k == 0) {
+            h = lowPasses[0];
+          } else if (k == bands - 1) {
+            h = Complement(lowPasses[static_cast<size_t>(k) - 1]);
+          } else {
+            h = Cascade(lowPasses[static_cast<size_t>(k)], Complement(lowPasses[static_cast<size_t>(k) - 1]));
+          }
+          YDoubleFFTFilter& filter = *sincFir[static_cast<size_t>(k)];
+          filter.SetKernelLength(static_cast<int32_t>(h.size()));
+          std::copy(h.begin(), h.end(), filter.kernel.data);
+          filter.PrepareKernel();
+        }
+        latency = sincFir[0]->GetLatency();
+      }
+      mode = effective;
+    } else {
+      std::vector<double> x(values.size());
+      for (size_t k = 0; k < values.size(); ++k) x[k] = (values[k] - kLogMin) / 3;
+      std::vector<double> thresholds;
+      for (double p : x) thresholds.push_back(LevelDecibels(p));
+      const double s = LevelSlope.GetProcessing();
+      const double m = 10 * s * s * s + 0.1;
+      latency = 0;
+      if (type == 4) {
+        levelThresholds = thresholds;
+        levelSlope = m;
+      } else if (type <= 6) {
+        weights.Setup(bands, x, type == 6);
+      } else {
+        YSpectralSplitterSettings settings;
+        const double q = SpectralResolution.GetProcessing();
+        settings.mode = type - 7;
+        settings.channels = std::max(GetInternalChannelCount(), 1);
+        settings.maximumChannels = ChannelStride;
+        settings.bandCount = bands;
+        settings.sampleRate = rate;
+        settings.fftSize = NearestPowerOfTwo(std::nearbyint(rate / 48000 * std::pow(2.0, std::nearbyint(4 * q) + 9)));
+        settings.overlap = 0.6 + 0.3 * q;
+        for (double t : thresholds) settings.splitLevels.Add(t);
+        settings.levelSlope = m;
+        settings.tone = Tone.GetProcessing();
+        const double g = Smoothing.GetProcessing();
+        settings.smoothing = static_cast<int32_t>(std::nearbyint(g * g * 0.25 * settings.fftSize));
+        settings.transientTime = TransientResolution.GetProcessing();
+        settings.transientRelease = TransientRelease.GetProcessing();
+        splitter.Configure(settings);
+        latency = splitter.GetLatency();
+      }
+      mode = type;
+    }
+  } else {
+    latency = 0;
+  }
+  YValue* display = nullptr;
+  if (mode == 4 || mode == 7) {
+    display = &levelDisplay;
+  } else if (mode == 5) {
+    display = &panoramaDisplay;
+  } else if (mode == 6 || mode == 8) {
+    display = &percentDisplay;
+  }
+  for (YBandLimitParameter& limit : BandLimits) limit.SetDisplay(display);
+}
+
+void YCrossover::ResetFirStates() {
+  for (auto& channel : firStates) {
+    for (auto& state : channel) {
+      // Started again from silence; the queues keep their storage, so the next blocks
+      // allocate nothing.
+      state->reset = true;
+      state->input.Clear();
+      state->output.Clear();
+      for (int32_t i = 0; i < state->tail.count; ++i) state->tail.data[i] = 0.0;
+    }
+  }
+}
+
+void YCrossover::UpdateParameters() {
+  YLockable* lock = GetDataLock();
+  auto build = [&] {
+    BuildCrossover(std::min(Crossover.value.Get(), 8));
+    const int32_t filters = mode == 1 ? static_cast<int32_t>(analogFir.filters.size())
+                                      : (mode == 2 || mode == 3 ? static_cast<int32_t>(sincFir.size()) : 0);
+    for (auto& channel : firStates) {
+      while (static_cast<int32_t>(channel.size()) < filters) channel.push_back(std::make_unique<YDoubleFFTFilterState>());
+      for (int32_t k = 0; k < filters; ++k) {
+        const YDoubleFFTFilter& filter = mode == 1 ? *analogFir.filters[static_cast<size_t>(k)] : *sincFir[static_cast<size_t>(k)];
+        filter.PrepareState(*channel[static_cast<size_t>(k)]);
+      }
+    }
+    for (auto& pointer : iirStates) {
+      YCrossoverBand& record = *pointer;
+      record.SetBandCount(std::max(bandCount, 1));
+      if (record.carry.count < kAlgorithmChunk) {
+        record.carry.SetCapacity(kAlgorithmChunk);
+        record.carry.count = kAlgorithmChunk;
+      }
+    }
+    if (latency != reportedLatency) {
+      reportedLatency = latency;
+      ResetFirStates();
+      for (auto& channel : firStates) {
+        for (size_t k = 0; k < channel.size() && static_cast<int32_t>(k) < filters; ++k) {
+          const YDoubleFFTFilter& filter = mode == 1 ? *analogFir.filters[k] : *sincFir[k];
+          filter.PrepareState(*channel[k]);
+        }
+      }
+      FireLatencyChanged(nullptr);
+    }
+  };
+  if (lock != nullptr) {
+    YLock guard(lock, true, true);
+    build();
+  } else {
+    build();
+  }
+}
+
+void YCrossover::ResetProcessing() {
+  YAudioPlugin::ResetProcessing();
+  const size_t channels = static_cast<size_t>(std::max(ProcessChannelCount, 1));
+  while (iirStates.size() > channels) iirStates.pop_back();
+  while (iirStates.size() < channels) iirStates.push_back(std::make_unique<YCrossoverBand>());
+  for (auto& record : iirStates) {
+    record->Clear();
+    record->SetBandCount(std::max(std::min(OutputBusCount, kMaxBands), 1));
+    record->carry.SetCapacity(kAlgorithmChunk);
+    record->carry.count = kAlgorithmChunk;
+  }
+  firStates.resize(channels);
+  ResetFirStates();
+  weights.bandCount = 0;
+  splitter.ResetAll();
+  const int32_t bands = std::min(OutputBusCount, kMaxBands);
+  if (bands != bandCount) bandCount = bands;
+  levelPrevious = LevelValue.GetProcessing();
+}
+
+void YCrossover::DeriveSolo() {
+  const int32_t bands = std::clamp(bandCount, 0, kMaxBands);
+  for (int32_t i = 0; i < kMaxBands; ++i) {
+    bool solo = bands > 1 && i < bands && Mute[i] == 0;
+    for (int32_t j = 0; j < bands && solo; ++j) solo = j == i || Mute[j] != 0;
+    Solo[i] = solo ? 1 : 0;
+  }
+}
+
+void YCrossover::Store(YArchive& archive) {
+  YAudioPlugin::Store(archive);
+  if (archive.item == nullptr) return;
+  const int32_t bands = std::clamp(bandCount < 0 ? kMaxBands : bandCount, 0, kMaxBands);
+  for (int32_t i = 0; i < bands; ++i) {
+    const YString name = Text(("Mute" + std::to_string(i)).c_str());
+    if (archive.IsStoring()) {
+      if (Mute[i] != 0) {
+        YVariant v;
+        v.SetInt32(1);
+        archive.item->SetAttribute(YHashedName(name), v);
+      }
+      continue;
+    }
+    YString text;
+    if (const YXmlItem* sub = archive.item->FindSubItem(name)) {
+      YXmlItem& item = const_cast<YXmlItem&>(*sub);
+      if (item.HasAttribute(YHashedName(YString("value")))) text = item.GetAttribute().ToString();
+    } else if (archive.item->HasAttribute(YHashedName(name))) {
+      text = archive.item->GetAttribute().ToString();
+    }
+    Mute[i] = !text.IsEmpty() && text.GetAt(0) != u'0' ? 1 : 0;
+  }
+  DeriveSolo();
+}
+
+void YCrossover::ApplyBandGain(int32_t band, float** outputs, int32_t n) {
+  const int32_t channels = GetInternalChannelCount();
+  float** bus = outputs + band * ChannelStride;
+  if (Mute[band] != 0) {
+    for (int32_t c = 0; c < channels; ++c) std::fill(bus[c], bus[c] + n, 0.0f);
+    return;
+  }
+  const double g = BandGains[band].GetProcessing();
+  if (std::fabs(g) < kEqual) return;
+  const float factor = static_cast<float>(std::exp(g * kDecibelToExponent));
+  for (int32_t c = 0; c < channels; ++c) {
+    for (int32_t i = 0; i < n; ++i) bus[c][i] *= factor;
+  }
+}
+
+void YCrossover::ProcessFrequencyBands(float** inputs, float** outputs, int32_t n) {
+  const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(iirStates.size()));
+  for (int32_t c = 0; c < channels; ++c) {
+    for (int32_t first = 0; first < n; first += kAlgorithmChunk) {
+      const int32_t count = std::min(kAlgorithmChunk, n - first);
+      // The input is taken before any band is written: band 0 may be the input's buffer.
+      for (int32_t i = 0; i < count; ++i) chunkIn[static_cast<size_t>(i)] = inputs[c][first + i];
+      for (int32_t k = 0; k < bandCount; ++k) {
+        if (mode == 0) {
+          iirBank.ProcessBand(*iirStates[static_cast<size_t>(c)], k, chunkIn.data(), chunkOut.data(), count);
+        } else {
+          auto& states = firStates[static_cast<size_t>(c)];
+          YDoubleFFTFilter* filter = mode == 1 ? (k < static_cast<int32_t>(analogFir.filters.size()) ? analogFir.filters[static_cast<size_t>(k)].get() : nullptr)
+                                               : (k < static_cast<int32_t>(sincFir.size()) ? sincFir[static_cast<size_t>(k)].get() : nullptr);
+          if (filter == nullptr || k >= static_cast<int32_t>(states.size())) {
+            std::fill(chunkOut.begin(), chunkOut.begin() + count, 0.0);
+          } else {
+            filter->Process(*states[static_cast<size_t>(k)], chunkIn.data(), chunkOut.data(), count);
+          }
+        }
+        float* out = outputs[k * ChannelStride + c] + first;
+        for (int32_t i = 0; i < count; ++i) out[i] = static_cast<float>(chunkOut[static_cast<size_t>(i)]);
+      }
+    }
+  }
+  for (int32_t k = 0; k < bandCount; ++k) ApplyBandGain(k, outputs, n);
+}
+
+double YCrossover::LevelGainDb(int32_t band, double level) const {
+  double gain = 0;
+  const double edge = 6 / levelSlope;
+  for (int32_t i = 0; i < static_cast<int32_t>(levelThresholds.size()); ++i) {
+    const double t = levelThresholds[static_cast<size_t>(i)];
+    gain += i < band ? std::fmin((level - (t + edge)) * levelSlope, 0.0) : std::fmin(((t - edge) - level) * levelSlope, 0.0);
+  }
+  return gain;
+}
+
+void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
+  const int32_t channels = GetInternalChannelCount();
+  const double current = LevelValue.GetProcessing();
+  const double previous = levelPrevious;
+  const bool moves = std::fabs(current - previous) >= kEqual;
+  levelPrevious = current;
+  const double level = LevelDecibels(current);
+  // Bands from the last down: band 0 may be written into the input's own buffer.
+  for (int32_t k = bandCount - 1; k >= 0; --k) {
+    float** bus = outputs + k * ChannelStride;
+    if (Mute[k] == 0) {
+      if (moves) {
+        float gains[kAlgorithmChunk];
+        for (int32_t first = 0; first < n; first += kAlgorithmChunk) {
+          const int32_t count = std::min(kAlgorithmChunk, n - first);
+          for (int32_t j = 0; j < count; ++j) {
+            const double l = previous + (current - previous) * (first + j) / n;
+            gains[j] = static_cast<float>(std::exp(LevelGainDb(k, LevelDecibels(l)) * kDecibelToExponent));
+          }
+          for (int32_t c = 0; c < channels; ++c) {
+            for (int32_t j = 0; j < count; ++j) bus[c][first + j] = inputs[c][first + j] * gains[j];
+          }
+        }
+      } else {
+        const float g = static_cast<float>(std::exp(LevelGainDb(k, level) * kDecibelToExponent));
+        for (int32_t c = 0; c < channels; ++c) {
+          for (int32_t i = 0; i < n; ++i) bus[c][i] = inputs[c][i] * g;
+        }
+      }
+    }
+    ApplyBandGain(k, outputs, n);
+  }
+}
+
+void YCrossover::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
+  if (inputs == nullptr || outputs == nullptr || n <= 0) return;
+  // Buses beyond the bands this module can split into stay silent.
+  for (int32_t bus = std::max(bandCount, 1); bus < OutputBusCount; ++bus) {
+    for (int32_t c = 0; c < GetInternalChannelCount(); ++c) {
+      std::fill(outputs[bus * ChannelStride + c], outputs[bus * ChannelStride + c] + n, 0.0f);
+    }
+  }
+  const int32_t channels = GetInternalChannelCount();
+  if (bandCount <= 1 || ((mode == 5 || mode == 6) && channels < 2)) {
+    CopyChannelsIfDistinct(inputs, outputs, n);
+    return;
+  }
+  switch (mode) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+      ProcessFrequencyBands(inputs, outputs, n);
+      return;
+    case 4:
+      ProcessLevelBands(inputs, outputs, n);
+      return;
+    case 5:
+    case 6:
+      for (int32_t k = bandCount - 1; k >= 0; --k) {
+        float** bus = outputs + k * ChannelStride;
+        if (Mute[k] == 0) {
+          weights.ProcessBand(k, inputs[0], inputs[1], bus[0], bus[1], n);
+          for (int32_t c = 2; c < channels; ++c) {
+            for (int32_t i = 0; i < n; ++i) bus[c][i] = inputs[c][i] * (1.0f / bandCount);
+          }
+        }
+        ApplyBandGain(k, outputs, n);
+      }
+      return;
+    default: {
+      float* bandOutputs[8];
+      for (int32_t k = 0; k < bandCount; ++k) {
+        // Band 0 runs the frames; a muted band 0 still drives the split of the others.
+        if (k == 0 || Mute[k] == 0) {
+          for (int32_t c = 0; c < channels && c < 8; ++c) bandOutputs[c] = outputs[k * ChannelStride + c];
+          splitter.Process(k, inputs, bandOutputs, n);
+        }
+        ApplyBandGain(k, outputs, n);
+      }
+      return;
+    }
+  }
+}
+
+YAudioPlugin* CreateCrossover(const YPluginCreationContext& context) { return MakeModule<YCrossover>(context); }

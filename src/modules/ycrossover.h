@@ -1,0 +1,123 @@
+#pragma once
+// The crossover module: splits its input into bands, one output bus per band, by frequency
+// (IIR, IIR-derived linear phase, windowed-sinc linear phase and its hybrid), by a control
+// level, by stereo position, or spectrally by magnitude or transient content. Every band has
+// a gain and a mute flag.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "algorithm/yalgorithmcrossover.h"
+#include "core/ylock.h"
+#include "dsp/ybandsplitter.h"
+#include "modules/yeffectparameters.h"
+#include "plugin/yaudioplugin.h"
+#include "plugin/yformattedparameter.h"
+#include "plugin/yparameterclasses.h"
+
+// Pan positions: FormatPanorama of the value.
+class YPanoramaValue : public YDoubleValue {
+ public:
+  using YDoubleValue::YDoubleValue;
+
+ protected:
+  YString FormatNumber(double value) const override;
+};
+
+// A split point: log10 of a frequency, shown as the frequency, or, while a display value is
+// set, as that value's text of the same position.
+class YBandLimitParameter : public YValueParameterOf<YLog10FrequencyValue> {
+ public:
+  YString FormatValue(double x) override;
+  double ParseValue(const YString& text) override;
+  YString GetValueText() override;
+  void SetDisplay(YValue* display);
+
+ private:
+  YCriticalSection displayLock;
+  YValue* display = nullptr;
+};
+
+// The stereo weights of the panorama and mid/side types, ramped when they change.
+struct YCrossoverWeights {
+  void Setup(int32_t bands, const std::vector<double>& positions, bool midSide);
+  void ProcessBand(int32_t band, const float* inL, const float* inR, float* outL, float* outR, int32_t n);
+
+  int32_t bandCount = 0;
+  bool midSide = false;
+  std::vector<double> first, second, previousFirst, previousSecond;
+  std::vector<uint8_t> ramp;
+};
+
+class YCrossover : public YAudioPlugin {
+ public:
+  // Band limits, band gains and mute flags exist for this many bands.
+  static constexpr int32_t kMaxBands = 6;
+
+  explicit YCrossover(const YPluginCreationContext& context);
+
+  void CreateParameters() override;
+  // Rebuilds the crossover under the data lock and reports a latency change.
+  void UpdateParameters() override;
+  void ResetProcessing() override;
+  void Store(YArchive& archive) override;
+  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
+  int32_t GetLatency() override { return latency; }
+  int32_t GetTailLength() override;
+
+  // The type t (0 to 8) for the current band count, rate and parameters.
+  void BuildCrossover(int32_t type);
+  // The power of two nearest n (n below 3 as it is; a tie takes the lower one).
+  static int32_t NearestPowerOfTwo(double n);
+  int32_t GetBandCount() const { return bandCount; }
+  int32_t GetMode() const { return mode; }
+
+  YChoiceParameter Crossover;
+  YChoiceParameter Slope;
+  YGainRampParameter LevelValue;
+  YPercentParameter LevelSlope;
+  YTimeParameter TransientRelease;
+  YTimeParameter TransientResolution;
+  YPercentParameter Smoothing;
+  YPercentParameter SpectralResolution;
+  YDecibelParameter Tone;
+  YBandLimitParameter BandLimits[kMaxBands - 1];
+  YDecibelParameter BandGains[kMaxBands];
+  uint8_t Mute[kMaxBands] = {};
+  uint8_t Solo[kMaxBands] = {};
+
+ private:
+  void DeriveSolo();
+  void ApplyBandGain(int32_t band, float** outputs, int32_t n);
+  void ProcessFrequencyBands(float** inputs, float** outputs, int32_t n);
+  void ProcessLevelBands(float** inputs, float** outputs, int32_t n);
+  void ResetFirStates();
+
+  YGainValue levelDisplay{nullptr, 0, 0, 1};
+  YPercentValue percentDisplay{nullptr, 0, 0, 1};
+  YPanoramaValue panoramaDisplay{nullptr, 0, -1, 1};
+
+  int32_t latency = 0;
+  int32_t reportedLatency = -1;
+  int32_t mode = 0;
+  int32_t bandCount = -1;
+
+  YCrossoverFilterBank iirBank;
+  std::vector<std::unique_ptr<YCrossoverBand>> iirStates;
+  YLinearPhaseFilterBank analogFir;
+  std::vector<std::unique_ptr<YDoubleFFTFilter>> sincFir;
+  // Per channel, one state per FIR filter.
+  std::vector<std::vector<std::unique_ptr<YDoubleFFTFilterState>>> firStates;
+  // The level type: split levels and their slope.
+  std::vector<double> levelThresholds;
+  double levelSlope = 1;
+  double LevelGainDb(int32_t band, double level) const;
+  double levelPrevious = 0.5;
+  YCrossoverWeights weights;
+  YSpectralSplitter splitter;
+  // Double work blocks of one chunk for the filter banks.
+  std::vector<double> chunkIn, chunkOut;
+  std::vector<float> levelTrack;
+};
+
+YAudioPlugin* CreateCrossover(const YPluginCreationContext& context);

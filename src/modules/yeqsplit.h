@@ -1,0 +1,75 @@
+#pragma once
+// The EQ split module: a drawn gain curve over 20 Hz to 20 kHz applied as a zero-phase gain
+// per bin of an overlap-add FFT filter. Output bus 1 is the filtered signal, output bus 2 the
+// input delayed by the filter's latency minus output 1, so the two add up to the delayed
+// input.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/ylock.h"
+#include "dsp/ydelaybuffer.h"
+#include "dsp/envelope/yenvelope.h"
+#include "dsp/envelope/yenvelopeevaluator.h"
+#include "dsp/ystft.h"
+#include "io/yxmlitem.h"
+#include "plugin/yaudioplugin.h"
+#include "plugin/yparameterclasses.h"
+
+class YEqSplit;
+
+// A channel's spectral filter: every frame's spectrum times the module's bin gains.
+class YEqSplitFilter : public YSpectralFilter {
+ public:
+  void OnSpectrum(int32_t n, float* spectrum) override;
+  YEqSplit* owner = nullptr;
+};
+
+class YEqSplit : public YAudioPlugin {
+ public:
+  static constexpr double kLogMin = 1.3010299956639813;
+  static constexpr double kLogMax = 4.301029995663981;
+
+  explicit YEqSplit(const YPluginCreationContext& context);
+  ~YEqSplit() override;
+
+  void CreateParameters() override;
+  // Rebuilds the kernel: sizes from Quality and the rate, bin gains from the shape.
+  void UpdateParameters() override;
+  void ResetProcessing() override;
+  void Store(YArchive& archive) override;
+  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
+  int32_t GetLatency() override;
+  int32_t GetTailLength() override { return 0; }
+
+  // FFT size and overlap of a Quality index at a rate.
+  static void FrameFor(int32_t quality, double rate, int32_t& size, double& overlap);
+  // The flat 0 dB shape, the default and what a stored shape of fewer than two points becomes.
+  void ResetShape();
+  // "Frequency : ...\nGain : ..." of a shape point.
+  static YString GetPointHint(double x, double y);
+
+  YChoiceParameter Quality;
+  YEnvelope Shape;
+  // Bin gains in the packed layout: DC, Nyquist, then bins 1 to N/2 - 1 as pairs.
+  std::vector<float> BinGains;
+  int32_t FFTSize = 0;
+
+ private:
+  friend class YEqSplitFilter;
+  void OnShapeChanged(YEnvelopeChangeArgs* args);
+  void OnQualityChanged(YEventArgs* args);
+
+  YCriticalSection kernelLock;
+  std::vector<double> binFrequencies;
+  bool binFrequenciesValid = false;
+  YEnvelopeEvaluator evaluator;
+  std::vector<std::unique_ptr<YEqSplitFilter>> filters;
+  std::vector<std::unique_ptr<YDelayBuffer>> delays;
+  // The editor's areas graph and the analyzer's settings, kept as they were loaded until
+  // their owners are built, so that a save never drops them.
+  YXmlItem areas;
+  YXmlItem analyzer;
+};
+
+YAudioPlugin* CreateEqSplit(const YPluginCreationContext& context);

@@ -1,0 +1,210 @@
+#include "modules/yratio.h"
+
+#include <cmath>
+
+#include "dsp/ycrossfade.h"
+#include "dsp/yscratchbuffer.h"
+#include "modules/ymodulefactory.h"
+
+namespace {
+
+constexpr double kEqual = 1e-10;
+constexpr float kPi = 3.14159265358979f;
+constexpr float kHalfPi = 1.57079632679490f;
+// Gains of a ramped ratio are made in runs of this many samples, on the stack.
+constexpr int32_t kRun = 1024;
+
+}  // namespace
+
+YRatio::YRatio(const YPluginCreationContext& context) : YAudioPlugin(context) {
+  SetNames(Text("YRatio"), Text("Tools"));
+  InputBusCount = 2;
+  busValue3 = 2;
+  MultiParameterCount = 2;
+  ModulatorCount = 2;
+  FeatureBytes[0] &= static_cast<uint8_t>(~(1 << 3));
+  Mode.SetItems(kCrossfadeCurveNames, static_cast<int32_t>(kCrossfadeCurveCount));
+}
+
+void YRatio::CreateParameters() {
+  YAudioPlugin::CreateParameters();
+  InitializeNumber(Ratio, this, "Ratio", "Ratio",
+                   "<name>Ratio</name> defines ratio between the 2 inputs, the main one and side-chain.", 0, 1, 0.5);
+  Ratio.value.inc = 0.00025;
+  Ratio.value.maxinc = 0.0025;
+  if (InputControls) {
+    YDoubleValue::ConstructGain(Gain.value, -24, 24);
+    Gain.value.def = 0;
+    Gain.value.Set(0);
+    Gain.InitializeFormatted(this, Text("Gain"), Text("Gain"),
+                             Text("<name>Input gain</name> defines the input gain applied to the input only, not the "
+                                  "side-chain. It serves as compensation for volume differences between input and "
+                                  "side-chain."));
+    Gain.alternateName = YShortString("Input");
+    Gain.optionsC |= YValueEvent::kHasAlternateName;
+    InitializeNumber(Volume, this, "Volume", "Volume",
+                     "<name>Volume</name> defines the input volume adjustment applied to the input only, not the "
+                     "side-chain. It is basically only alternative to gain with different range.",
+                     0, 1, 1);
+    Volume.value.inc = 0.00025;
+    Volume.value.maxinc = 0.0025;
+    InitializeNumber(Panorama, this, "Panorama", "panorama",
+                     "<name>Panorama</name> defines the panorama applied to the input.", -1, 1, 0);
+    Panorama.value.inc = 0.0005;
+    Panorama.value.maxinc = 0.005;
+  } else {
+    // Their construction values leave the main input unchanged.
+    Volume.value.min = 0;
+    Volume.value.max = 1;
+    Volume.value.Set(1);
+    Volume.SetProcessing(1);
+    Volume.previous = 1;
+  }
+  Mode.InitializeChoice(this, Text("Mode"), Text("Mode"),
+                        Text("<name>Mode</name> defines how the 2 signals are merged. You can see the profile in the "
+                             "bottom of the plugin."),
+                        2);
+  lastRatio = Processing(Ratio);
+}
+
+int32_t YRatio::CurrentMode() const {
+  const int32_t m = Mode.value.Get();
+  return m < 0 ? 0 : (m > 7 ? 7 : m);
+}
+
+float** YRatio::SideChain(float** inputs) const {
+  if (inputs == nullptr || InputBusCount < 2) return nullptr;
+  float** side = inputs + ChannelStride;
+  if (side[0] == nullptr || side[0] == inputs[0]) return nullptr;
+  return side;
+}
+
+void YRatio::FillMergeGains(int32_t mode, const float* x, float* side, float* main, int32_t n) {
+  auto clampHalfPi = [](float a) { return a < kHalfPi ? a : kHalfPi; };
+  for (int32_t i = 0; i < n; ++i) {
+    const float r = x[i];
+    float s = 0;
+    float m = 0;
+    switch (mode) {
+      case 0:
+        s = r * r;
+        m = (1 - r) * (1 - r);
+        break;
+      case 1:
+        s = r;
+        m = 1 - r;
+        break;
+      case 2:
+        s = std::sin(r * kHalfPi);
+        m = std::cos(r * kHalfPi);
+        break;
+      case 3:
+        s = std::fmin(2 * r, 1.0f);
+        m = std::fmin(2 - 2 * r, 1.0f);
+        break;
+      case 4:
+        s = std::sin(clampHalfPi(kPi * r));
+        m = std::sin(clampHalfPi(kPi - kPi * r));
+        break;
+      case 5:
+        s = 0.5f + 0.5f * std::sin(clampHalfPi(2 * kPi * r - kHalfPi));
+        m = 0.5f + 0.5f * std::sin(clampHalfPi(2 * kPi - 2 * kPi * r - kHalfPi));
+        break;
+      case 6:
+        s = std::sin(clampHalfPi(2 * kPi * r));
+        m = std::sin(clampHalfPi(2 * kPi - 2 * kPi * r));
+        break;
+      default:
+        s = 0.5f + 0.5f * std::sin(clampHalfPi(4 * kPi * r - kHalfPi));
+        m = 0.5f + 0.5f * std::sin(clampHalfPi(4 * kPi - 4 * kPi * r - kHalfPi));
+        break;
+    }
+    side[i] = s;
+    main[i] = m;
+  }
+}
+
+void YRatio::Merge(float** outputs, float** side, int32_t n, const float* gainSide, const float* gainMain) {
+  const int32_t channels = GetInternalChannelCount();
+  for (int32_t c = 0; c < channels; ++c) {
+    float* out = outputs[c];
+    const float* s = side[c];
+    for (int32_t i = 0; i < n; ++i) out[i] = out[i] * gainMain[i] + s[i] * gainSide[i];
+  }
+}
+
+void YRatio::MergeConstant(float** outputs, float** side, int32_t n, double ratio) {
+  float gainSide = 0;
+  float gainMain = 1;
+  const uint32_t mode = static_cast<uint32_t>(CurrentMode());
+  GetCrossfadeGains(mode, ratio, gainSide, gainMain);
+  const int32_t channels = GetInternalChannelCount();
+  for (int32_t c = 0; c < channels; ++c) {
+    float* out = outputs[c];
+    const float* s = side[c];
+    for (int32_t i = 0; i < n; ++i) out[i] = out[i] * gainMain + s[i] * gainSide;
+  }
+}
+
+void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
+  if (inputs == nullptr || outputs == nullptr || n <= 0) return;
+  // The side-chain is read after the main input's stages wrote the outputs: it must not be
+  // one of the output buffers, which the modular host never makes it.
+  float** side = SideChain(inputs);
+  ApplyGainPanRamp(Volume, Panorama, inputs, outputs, n, 1.0, 0.0, false);
+  ApplyGainRamp(Gain, outputs, n, 1.0);
+  if (side == nullptr) return;
+  MergeMode = CurrentMode();
+  const double ratio = Processing(Ratio);
+  const double previous = lastRatio;
+  lastRatio = ratio;
+  if (std::fabs(ratio - previous) < kEqual) {
+    MergeConstant(outputs, side, n, ratio);
+    return;
+  }
+  const double step = (ratio - previous) / n;
+  float x[kRun];
+  float gainSide[kRun];
+  float gainMain[kRun];
+  for (int32_t first = 0; first < n; first += kRun) {
+    const int32_t count = n - first < kRun ? n - first : kRun;
+    for (int32_t j = 0; j < count; ++j) x[j] = static_cast<float>(previous + (first + j) * step);
+    FillMergeGains(MergeMode, x, gainSide, gainMain, count);
+    float* outs[16];
+    float* sides[16];
+    const int32_t channels = GetInternalChannelCount() < 16 ? GetInternalChannelCount() : 16;
+    for (int32_t c = 0; c < channels; ++c) {
+      outs[c] = outputs[c] + first;
+      sides[c] = side[c] + first;
+    }
+    Merge(outs, sides, count, gainSide, gainMain);
+  }
+}
+
+int32_t YRatio::ProcessBlock(void* argument, void* state, float** inputs, float** outputs, int32_t n,
+                             bool ownBuffers) {
+  static_cast<void>(state);
+  static_cast<void>(ownBuffers);
+  if (inputs == nullptr || outputs == nullptr || n <= 0) return 0;
+  float** side = SideChain(inputs);
+  MixDryWetStereo(&Volume, &Panorama, argument, inputs, outputs, n, false);
+  ApplyOutputGainAndMix(&Gain, argument, outputs, outputs, n, 1.0f, GetInternalChannelCount());
+  if (side == nullptr) return 0;
+  MergeMode = CurrentMode();
+  if (YParameter::IsModulatedWithinBlock(&Ratio)) {
+    YScratchFloats x(n);
+    YScratchFloats gainSide(n);
+    YScratchFloats gainMain(n);
+    YParameter::FillBlockValues(&Ratio, argument, n, x.Get());
+    FillMergeGains(MergeMode, x.Get(), gainSide.Get(), gainMain.Get(), n);
+    Merge(outputs, side, n, gainSide.Get(), gainMain.Get());
+    lastRatio = Processing(Ratio);
+    return 0;
+  }
+  const double ratio = YParameter::GetModulatedValue(&Ratio, argument, n);
+  lastRatio = Processing(Ratio);
+  MergeConstant(outputs, side, n, ratio);
+  return 0;
+}
+
+YAudioPlugin* CreateRatio(const YPluginCreationContext& context) { return MakeModule<YRatio>(context); }

@@ -1,0 +1,175 @@
+// The parameter classes of the effect modules: their texts, parse rules and travels, and
+// the file parameter over a folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "io/yfile.h"
+#include "modules/yeffectparameters.h"
+#include <filesystem>
+
+#include "io/yxmlitem.h"
+#include "temp_files.h"
+#include "text_util.h"
+
+namespace {
+
+std::string Text(const YString& s) { return testutil::S(s); }
+
+// A fresh folder under the temporary folder, removed with everything in it.
+struct Folder {
+  Folder() {
+    path = testutil::TempDirectory() + "/ombrivox_fileparam_" + std::to_string(::getpid());
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+}  // namespace
+
+TEST(YEffectParameters, WholePercentsRoundHalvesToEven) {
+  YIntPercentParameter p;
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {{0.125, "12%"}, {0.375, "38%"}, {1.0, "100%"}, {0.0, "0%"}, {0.005, "0%"}, {0.015, "2%"}};
+  for (const Case& c : cases) {
+    p.value.Set(c.v);
+    EXPECT_EQ(Text(p.GetValueText()), c.text) << c.v;
+    EXPECT_EQ(Text(p.FormatValue(c.v)), c.text) << c.v;
+  }
+}
+
+TEST(YEffectParameters, DryWetShowsTheMixerWeights) {
+  YDryWetParameter p;
+  p.value.min = -2;
+  p.value.max = 2;
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {{1, "100% wet, 100% dry"},  {-1.5, "-100% wet, 50% dry"}, {1.5, "100% wet, 50% dry"},
+               {0, "0% wet, 100% dry"},    {2, "100% wet, 0% dry"},     {-1, "-100% wet, 100% dry"},
+               {-2, "-100% wet, 0% dry"},  {0.125, "12% wet, 100% dry"}};
+  for (const Case& c : cases) {
+    p.value.Set(c.v);
+    EXPECT_EQ(Text(p.GetValueText()), c.text) << c.v;
+    EXPECT_EQ(Text(p.FormatValue(p.value.ToNormalized(c.v))), c.text) << c.v;
+  }
+  YDryWetValue clamped(nullptr, 5, -2, 2);
+  EXPECT_EQ(clamped.Get(), 2);
+  EXPECT_EQ(clamped.def, 5);
+  EXPECT_EQ(clamped.changed, 1);
+  EXPECT_DOUBLE_EQ(clamped.inc, 0.001);
+  EXPECT_DOUBLE_EQ(clamped.maxinc, 0.01);
+}
+
+TEST(YEffectParameters, PercentParseAndSignedPercentTexts) {
+  YIntPercentParameter a;
+  YSignedPercentParameter b;
+  b.value.min = -1;
+  b.value.max = 1;
+  EXPECT_DOUBLE_EQ(a.ParseValue(YString("75")), 0.75);
+  EXPECT_DOUBLE_EQ(a.ParseValue(YString("7,5")), 0.075);
+  EXPECT_DOUBLE_EQ(a.ParseValue(YString("250")), 1.0);
+  EXPECT_DOUBLE_EQ(b.value.FromNormalized(b.ParseValue(YString("75"))), 0.75);
+  b.value.Set(0.005);
+  EXPECT_EQ(Text(b.GetValueText()), "+0.50%");
+  b.value.Set(-0.25);
+  EXPECT_EQ(Text(b.GetValueText()), "-25.0%");
+}
+
+TEST(YEffectParameters, LogFrequencyTargetsOnTheLogScale) {
+  YLogFrequencyParameter p;
+  p.SetRange(20, 20000, 440);
+  p.SetTargetNormalized(0.5);
+  EXPECT_NEAR(p.GetProcessing(), 632.455532, 1e-5);
+  EXPECT_NEAR(p.GetNormalizedTarget(), 0.5, 1e-12);
+  p.SetProcessing(5);
+  EXPECT_EQ(p.GetNormalizedTarget(), 0);
+  EXPECT_NEAR(p.GetDefaultNormalized(), std::log(22.0) / std::log(1000.0), 1e-12);
+  EXPECT_NEAR(p.value.FromNormalized(p.ParseValue(YString("2 kHz"))), 2000, 1e-9);
+  EXPECT_EQ(Text(p.FormatValue(1)), Text(FormatFrequency(20000)));
+}
+
+TEST(YEffectParameters, SquareLawAndQuarticTravels) {
+  YSquareLawGainValue g(nullptr, 1, 0, 2);
+  EXPECT_DOUBLE_EQ(g.ToNormalized(0.5), 0.5);
+  EXPECT_DOUBLE_EQ(g.FromNormalized(0.5), 0.5);
+  EXPECT_DOUBLE_EQ(g.ToNormalized(1), std::sqrt(0.5));
+  g.Set(0);
+  EXPECT_TRUE(g.Step(4));
+  EXPECT_NEAR(g.GetNormalized(), 4 * 2.5e-4, 1e-12);
+  EXPECT_EQ(Text(g.GetFormattedText()), Text(FormatDecibels(g.Get() * g.Get())));
+  YQuarticValue q(nullptr, 0.7071067811865476, 0.05, 100);
+  EXPECT_NEAR(q.GetNormalized(), 0.2847, 5e-5);
+  EXPECT_NEAR(q.FromNormalized(q.GetNormalized()), 0.7071067811865476, 1e-12);
+  YWidthValue w(nullptr, -1, -1, 2);
+  EXPECT_EQ(Text(w.GetFormattedText()), "Mono");
+  w.Set(0.5);
+  EXPECT_EQ(Text(w.GetFormattedText()), "50.0%");
+}
+
+TEST(YEffectParameters, FileParameterWalksTheFilesOfItsFolder) {
+  Folder dir;
+  YFileParameter p;
+  p.InitializeFile(nullptr, YString("File"), YString("File"), YString(), YString("Plate/Medium 01.flac"), 2,
+                   nullptr);
+  p.rootFolder = testutil::U(dir.path);
+  const std::string folder = dir.path + "/Plate";
+  std::filesystem::create_directories(folder);
+  // No files: every position shows "Undefined" and setting one keeps the path.
+  for (double x : {0.0, 0.5, 0.75, 1.0}) {
+    EXPECT_EQ(Text(p.FormatValue(x)), "Undefined") << x;
+    EXPECT_FALSE(p.SetNormalized(x)) << x;
+    EXPECT_EQ(Text(p.path), "Plate/Medium 01.flac");
+  }
+  std::ofstream(folder + "/Only.wav") << "x";
+  // A new file is seen once the list is read again, which a changed path makes happen.
+  p.path = YString("Plate/Only.wav");
+  for (double x : {0.0, 0.5, 1.0}) {
+    EXPECT_EQ(Text(p.FormatValue(x)), "Only") << x;
+    p.SetNormalized(x);
+    EXPECT_EQ(Text(p.path), "Plate/Only.wav");
+  }
+  std::ofstream(folder + "/Big.wav") << "x";
+  std::ofstream(folder + "/Small.flac") << "x";
+  p.path = YString("Plate/Big.wav");
+  EXPECT_EQ(p.GetListCount(), 3);
+  EXPECT_EQ(p.GetNormalized(), 0);
+  EXPECT_TRUE(p.SetNormalized(1));
+  EXPECT_EQ(Text(p.path), "Plate/Small.flac");
+  EXPECT_EQ(Text(p.GetValueText()), "Small");
+  EXPECT_DOUBLE_EQ(p.GetNormalized(), 1);
+  EXPECT_EQ(Text(p.GetFullPath()), folder + "/Small.flac");
+}
+
+TEST(YEffectParameters, FileParameterStoresPathAndCustomFlag) {
+  YFileParameter a;
+  a.InitializeFile(nullptr, YString("File"), YString("File"), YString(), YString("Plate/Medium 01.flac"), 2,
+                   nullptr);
+  a.path = YString("/elsewhere/x.wav");
+  a.customPath = true;
+  YXmlItem item;
+  YArchive save{YArchive::Storing, &item};
+  a.Store(save, false);
+  YFileParameter b;
+  b.InitializeFile(nullptr, YString("File"), YString("File"), YString(), YString("Plate/Medium 01.flac"), 2,
+                   nullptr);
+  YArchive load{YArchive::HashKeys, &item};
+  b.Store(load, false);
+  EXPECT_EQ(Text(b.path), "/elsewhere/x.wav");
+  EXPECT_TRUE(b.customPath);
+  EXPECT_EQ(Text(b.GetFullPath()), "/elsewhere/x.wav");
+  YXmlItem plain;
+  a.customPath = false;
+  YArchive save2{YArchive::Storing, &plain};
+  a.Store(save2, false);
+  YArchive load2{YArchive::HashKeys, &plain};
+  b.Store(load2, false);
+  EXPECT_FALSE(b.customPath);
+}

@@ -1,0 +1,171 @@
+// The EQ split module: its sizes and latency by Quality and rate, the complementary outputs,
+// drawn shapes against the bin gains, and its stored shape.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "module_rig.h"
+#include "core/yvalueformat.h"
+#include "modules/yeqsplit.h"
+
+using moduletest::ModuleRig;
+
+namespace {
+
+struct EqSplitRig : ModuleRig {
+  explicit EqSplitRig(double rate = 48000, int32_t channels = 2, const char* product = "Test")
+      : ModuleRig("EQ split", rate, channels, 1, 2, product) {}
+  YEqSplit& E() { return As<YEqSplit>(); }
+  void SetQuality(int32_t q) {
+    E().Quality.value.SetStep(q);
+    E().UpdateParameters();
+  }
+  // Noise through the module in blocks of 1000; both output buses of channel 0.
+  void Run(int32_t total, std::vector<float>& input, std::vector<float>& first, std::vector<float>& second) {
+    uint32_t s = 12345;
+    for (int32_t done = 0; done < total; done += 1000) {
+      Buses in(1, 1000), out(2, 1000);
+      for (int32_t i = 0; i < 1000; ++i) {
+        s = s * 1664525u + 1013904223u;
+        in[0][i] = in[1][i] = static_cast<float>(static_cast<int32_t>(s >> 9) - (1 << 22)) / (1 << 22);
+      }
+      Process(in.Get(), out.Get(), 1000);
+      input.insert(input.end(), in[0].begin(), in[0].end());
+      first.insert(first.end(), out[0].begin(), out[0].end());
+      second.insert(second.end(), out[2].begin(), out[2].end());
+    }
+  }
+};
+
+}  // namespace
+
+TEST(YEqSplit, SizesAndLatencyFollowQualityAndRate) {
+  struct Case {
+    double rate;
+    int32_t quality;
+    int32_t size;
+  } cases[] = {{48000, 0, 2048}, {48000, 1, 4096}, {48000, 2, 8192}, {48000, 3, 8192}, {48000, 4, 8192},
+               {44100, 2, 8192}, {96000, 2, 16384}, {22050, 0, 1024}, {8000, 0, 256},  {192000, 4, 32768}};
+  for (const Case& c : cases) {
+    int32_t size = 0;
+    double overlap = 0;
+    YEqSplit::FrameFor(c.quality, c.rate, size, overlap);
+    EXPECT_EQ(size, c.size) << c.rate << " " << c.quality;
+    EqSplitRig rig(c.rate);
+    rig.SetQuality(c.quality);
+    EXPECT_EQ(rig.E().GetLatency(), c.size) << c.rate << " " << c.quality;
+    EXPECT_EQ(rig.E().FFTSize, c.size);
+  }
+  EqSplitRig rig;
+  EXPECT_EQ(rig.E().Quality.value.Get(), 2);
+  EXPECT_EQ(rig.E().OutputBusCount, 2);
+  EqSplitRig skandor(48000, 2, "yskandor pro");
+  EXPECT_EQ(skandor.E().Quality.value.Get(), 1);
+}
+
+TEST(YEqSplit, OutputsAddUpToTheDelayedInput) {
+  for (int32_t quality : {0, 2}) {
+    EqSplitRig rig;
+    rig.SetQuality(quality);
+    // A dip in the middle of the band.
+    YEnvelope& shape = rig.E().Shape;
+    YEnvelopePoint point;
+    point.x = 3.0;
+    point.y = 0.3;
+    shape.AddPoint(point);
+    shape.Sort();
+    rig.E().UpdateParameters();
+    std::vector<float> in, first, second;
+    rig.Run(30000, in, first, second);
+    const int32_t n = rig.E().GetLatency();
+    for (size_t i = static_cast<size_t>(n); i < in.size(); ++i) {
+      ASSERT_NEAR(first[i] + second[i], in[i - static_cast<size_t>(n)], 2e-6) << quality << " " << i;
+    }
+  }
+}
+
+TEST(YEqSplit, FlatAndSilentShapes) {
+  struct Case {
+    double y;
+    double firstGain;  // of output 1 against the delayed input
+  } cases[] = {{1.0, 1.0}, {0.0, 0.0}, {0.5, 0.25}};
+  for (const Case& c : cases) {
+    EqSplitRig rig;
+    rig.SetQuality(0);
+    rig.E().Shape.SetLine(c.y, c.y);
+    rig.E().UpdateParameters();
+    for (float g : rig.E().BinGains) ASSERT_FLOAT_EQ(g, static_cast<float>(c.firstGain));
+    std::vector<float> in, first, second;
+    rig.Run(20000, in, first, second);
+    const size_t n = 2048;
+    double error = 0, rest = 0;
+    for (size_t i = 3 * n; i < in.size(); ++i) {
+      error = std::max(error, std::fabs(first[i] - c.firstGain * in[i - n]));
+      rest = std::max(rest, std::fabs(second[i] - (1 - c.firstGain) * in[i - n]));
+    }
+    // The windowed overlap-add reproduces a constant gain up to its small ripple (measured
+    // 1.6e-4 of full scale at "Low").
+    EXPECT_LT(error, 3e-4) << c.y;
+    EXPECT_LT(rest, 3e-4) << c.y;
+  }
+}
+
+TEST(YEqSplit, BinGainsFollowTheShapeSquared) {
+  EqSplitRig rig;
+  rig.SetQuality(0);
+  YEnvelope& shape = rig.E().Shape;
+  shape.SetLine(0.2, 1.0);
+  // SetLine makes points of the default type, a straight segment at curvature 0.
+  for (int32_t i = 0; i < shape.GetPointCount(); ++i) shape.GetPoint(i).c = 0;
+  rig.E().UpdateParameters();
+  const int32_t n = rig.E().FFTSize;
+  for (int32_t k : {50, 100, 400, 800}) {
+    const double f = std::log10(k * 48000.0 / n);
+    const double y = 0.2 + 0.8 * (f - YEqSplit::kLogMin) / 3;
+    EXPECT_NEAR(rig.E().BinGains[static_cast<size_t>(2 * k)], y * y, 1e-5) << k;
+    EXPECT_EQ(rig.E().BinGains[static_cast<size_t>(2 * k)], rig.E().BinGains[static_cast<size_t>(2 * k + 1)]);
+  }
+  EXPECT_EQ(rig.E().BinGains[0], rig.E().BinGains[2]);
+  EXPECT_EQ(rig.E().BinGains[1], rig.E().BinGains[static_cast<size_t>(n) - 1]);
+  YString hint("Frequency : ");
+  hint.Append(FormatFrequency(1000));
+  hint.Append(YString("\nGain : "));
+  hint.Append(FormatDecibels(0.25));
+  EXPECT_TRUE(YEqSplit::GetPointHint(3, 0.5) == hint);
+}
+
+TEST(YEqSplit, StoresTheShapeAndRestoresTheDefaultForAShortOne) {
+  EqSplitRig a, b;
+  a.E().Quality.value.SetStep(0);
+  YEnvelopePoint point;
+  point.x = 2.5;
+  point.y = 0.4;
+  a.E().Shape.AddPoint(point);
+  a.E().Shape.Sort();
+  moduletest::StoreRoundTrip(*a.plugin, *b.plugin);
+  EXPECT_EQ(b.E().Quality.value.Get(), 0);
+  ASSERT_EQ(b.E().Shape.GetPointCount(), 3);
+  EXPECT_NEAR(b.E().Shape.GetPoint(1).y, 0.4, 1e-9);
+  b.E().Shape.DeletePoints(false);
+  EqSplitRig c;
+  moduletest::StoreRoundTrip(*b.plugin, *c.plugin);
+  EXPECT_EQ(c.E().Shape.GetPointCount(), 2);
+  EXPECT_DOUBLE_EQ(c.E().Shape.GetPoint(0).y, 1.0);
+}
+
+TEST(YEqSplit, InPlaceEqualsOutOfPlace) {
+  const int32_t n = 3000;
+  EqSplitRig a, b;
+  for (EqSplitRig* rig : {&a, &b}) {
+    rig->SetQuality(0);
+    rig->E().Shape.SetLine(0.3, 0.9);
+    rig->E().UpdateParameters();
+  }
+  ModuleRig::Buses in(1, n), out(2, n), shared(2, n);
+  for (int32_t i = 0; i < n; ++i) in[0][i] = in[1][i] = std::sin(0.02f * i) + 0.3f * std::sin(0.7f * i);
+  shared[0] = in[0];
+  shared[1] = in[1];
+  a.Process(in.Get(), out.Get(), n);
+  b.Process(shared.Get(), shared.Get(), n);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(shared[c], out[c]) << c;
+}

@@ -1,0 +1,156 @@
+// The ratio module: its curves against an independent evaluation, the merge at the ends and
+// the middle, the missing side-chain, volume and ramps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "module_rig.h"
+#include "modules/yratio.h"
+#include "reference_script.h"
+
+using moduletest::ModuleRig;
+using moduletest::SetValue;
+
+namespace {
+
+struct RatioRig : ModuleRig {
+  RatioRig() : ModuleRig("Ratio") {}
+  YRatio& R() { return As<YRatio>(); }
+  // Main input 1 on the left and 2 on the right, side-chain 10 and 20; returns the outputs.
+  std::vector<std::vector<float>> Run(int32_t n) {
+    Buses in(2, n), out(1, n);
+    std::fill(in[0].begin(), in[0].end(), 1.0f);
+    std::fill(in[1].begin(), in[1].end(), 2.0f);
+    std::fill(in[2].begin(), in[2].end(), 10.0f);
+    std::fill(in[3].begin(), in[3].end(), 20.0f);
+    Process(in.Get(), out.Get(), n);
+    return out.data;
+  }
+};
+
+}  // namespace
+
+TEST(YRatio, ParametersAndLayout) {
+  RatioRig rig;
+  YRatio& r = rig.R();
+  EXPECT_TRUE(r.nameTexts[0] == YString("YRatio"));
+  EXPECT_TRUE(r.secondaryName == YString("Tools"));
+  EXPECT_EQ(r.InputBusCount, 2);
+  EXPECT_EQ(r.Mode.value.Get(), 2);
+  EXPECT_EQ(r.Mode.value.count, 8);
+  EXPECT_TRUE(r.Mode.value.GetItemText(2) == YString("Constant power"));
+  EXPECT_TRUE(YString(r.Panorama.shortName) == YString("panorama"));
+  EXPECT_DOUBLE_EQ(r.Ratio.value.Get(), 0.5);
+  EXPECT_DOUBLE_EQ(r.Ratio.value.inc, 0.00025);
+  EXPECT_DOUBLE_EQ(r.Panorama.value.maxinc, 0.005);
+  EXPECT_EQ(r.GetLatency(), 0);
+  EXPECT_EQ(r.GetTailLength(), 0);
+  EXPECT_TRUE(r.Volume.GetValueText() == FormatDecibels(1));
+}
+
+TEST(YRatio, MergeGainsMatchAnIndependentEvaluation) {
+  std::vector<float> x;
+  for (int i = 0; i <= 40; ++i) x.push_back(static_cast<float>(i) / 40.0f);
+  const auto reference = testutil::ReferenceLines("crossfade_gains.py", {testutil::Join(x, " ", 9)});
+  for (int32_t mode = 0; mode < 8; ++mode) {
+    std::vector<float> side(x.size()), main(x.size());
+    YRatio::FillMergeGains(mode, x.data(), side.data(), main.data(), static_cast<int32_t>(x.size()));
+    for (size_t i = 0; i < x.size(); ++i) {
+      const auto& row = reference[i * 8 + static_cast<size_t>(mode)];
+      ASSERT_NEAR(side[i], row[0], 2e-6) << mode << " " << x[i];
+      ASSERT_NEAR(main[i], row[1], 2e-6) << mode << " " << x[i];
+    }
+  }
+}
+
+TEST(YRatio, EndsPassOneInputAndCurvesMeetInTheMiddle) {
+  const int32_t n = 32;
+  for (int32_t mode = 0; mode < 8; ++mode) {
+    for (double ratio : {0.0, 1.0}) {
+      RatioRig rig;
+      rig.R().Mode.value.SetStep(mode);
+      SetValue(rig.R().Ratio, ratio);
+      rig.Run(n);
+      const auto out = rig.Run(n);
+      ASSERT_NEAR(out[0][n - 1], ratio == 0 ? 1.0f : 10.0f, 1e-6) << mode;
+      ASSERT_NEAR(out[1][n - 1], ratio == 0 ? 2.0f : 20.0f, 1e-5) << mode;
+    }
+  }
+  struct Case {
+    int32_t mode;
+    double ratio;
+    double gainMain;
+    double gainSide;
+  } cases[] = {{2, 0.5, std::sqrt(0.5), std::sqrt(0.5)}, {1, 0.5, 0.5, 0.5}, {0, 0.5, 0.25, 0.25},
+               {6, 0.25, 1, 1},  {6, 0.6, 1, 1},  {6, 0.75, 1, 1}, {4, 0.5, 1, 1}, {7, 0.3, 1, 1}};
+  for (const Case& c : cases) {
+    RatioRig rig;
+    rig.R().Mode.value.SetStep(c.mode);
+    SetValue(rig.R().Ratio, c.ratio);
+    rig.Run(n);
+    const auto out = rig.Run(n);
+    EXPECT_NEAR(out[0][0], c.gainMain + 10 * c.gainSide, 1e-5) << c.mode << " " << c.ratio;
+  }
+}
+
+TEST(YRatio, WithoutADistinctSideChainTheMainInputIsProcessedOnly) {
+  const int32_t n = 16;
+  RatioRig rig;
+  SetValue(rig.R().Ratio, 1);
+  SetValue(rig.R().Volume, 0.5);
+  SetValue(rig.R().Gain, 6);
+  ModuleRig::Buses in(1, n), out(1, n);
+  std::fill(in[0].begin(), in[0].end(), 1.0f);
+  std::vector<float*> pointers = {in[0].data(), in[1].data(), in[0].data(), in[1].data()};
+  rig.Process(pointers.data(), out.Get(), n);
+  rig.Process(pointers.data(), out.Get(), n);
+  EXPECT_NEAR(out[0][n - 1], 0.25 * std::pow(10.0, 6.0 / 20), 1e-6);
+}
+
+TEST(YRatio, VolumeZeroSilencesTheMainInputOnly) {
+  const int32_t n = 16;
+  RatioRig rig;
+  SetValue(rig.R().Volume, 0);
+  rig.R().Mode.value.SetStep(1);
+  SetValue(rig.R().Ratio, 0.5);
+  rig.Run(n);
+  const auto out = rig.Run(n);
+  EXPECT_NEAR(out[0][n - 1], 5.0f, 1e-6);
+  EXPECT_TRUE(rig.R().Volume.GetValueText() == YString("silence"));
+}
+
+TEST(YRatio, AMovingRatioRampsAcrossTheBlock) {
+  for (int32_t n : {64, 1500}) {
+    RatioRig rig;
+    rig.R().Mode.value.SetStep(1);
+    SetValue(rig.R().Ratio, 0);
+    rig.Run(n);
+    SetValue(rig.R().Ratio, 1);
+    const auto out = rig.Run(n);
+    for (int32_t i = 0; i < n; i += 7) {
+      const double x = static_cast<double>(i) / n;
+      ASSERT_NEAR(out[0][i], (1 - x) * 1 + x * 10, 2e-5) << n << " " << i;
+    }
+    const auto steady = rig.Run(n);
+    EXPECT_NEAR(steady[0][0], 10.0f, 1e-6);
+  }
+}
+
+TEST(YRatio, InPlaceEqualsOutOfPlace) {
+  const int32_t n = 100;
+  RatioRig a, b;
+  for (RatioRig* rig : {&a, &b}) {
+    rig->R().Mode.value.SetStep(4);
+    SetValue(rig->R().Panorama, 0.3);
+    SetValue(rig->R().Ratio, 0.7);
+  }
+  ModuleRig::Buses in(2, n), out(1, n);
+  for (int c = 0; c < 4; ++c) {
+    for (int32_t i = 0; i < n; ++i) in[c][i] = std::sin(0.1f * i * (c + 1));
+  }
+  ModuleRig::Buses shared = in;
+  a.Process(in.Get(), out.Get(), n);
+  b.Process(shared.Get(), shared.Get(), n);
+  EXPECT_EQ(shared[0], out[0]);
+  EXPECT_EQ(shared[1], out[1]);
+}

@@ -1,0 +1,146 @@
+// The bus split and join modules: their mappings, the mono road, in-place buffers and the
+// round trip through mid/side.
+#include <gtest/gtest.h>
+
+#include "module_rig.h"
+#include "modules/ystereotools.h"
+
+using moduletest::ModuleRig;
+
+namespace {
+
+std::vector<float> Noise(int32_t n, uint32_t seed) {
+  std::vector<float> v(n);
+  uint32_t s = seed;
+  for (float& x : v) {
+    s = s * 1664525u + 1013904223u;
+    x = static_cast<float>(static_cast<int32_t>(s >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(YStereoTools, TheCatalogueMakesEachWithItsNamesAndBuses) {
+  struct Case {
+    const char* row;
+    const char* type;
+    int32_t inputs;
+    int32_t outputs;
+  } cases[] = {{"LR to MS", "YLR2MS", 1, 2},
+               {"MS to LR", "YMS2LR", 2, 1},
+               {"LR to L and R", "YLR2LandR", 1, 2},
+               {"L and R to LR", "YLandR2LR", 2, 1}};
+  for (const Case& c : cases) {
+    ModuleRig rig(c.row);
+    EXPECT_TRUE(rig.plugin->nameTexts[0] == YString::ConstructFromAscii(c.type)) << c.row;
+    EXPECT_TRUE(rig.plugin->secondaryName == YString("Tools")) << c.row;
+    EXPECT_EQ(rig.plugin->InputBusCount, c.inputs) << c.row;
+    EXPECT_EQ(rig.plugin->OutputBusCount, c.outputs) << c.row;
+    EXPECT_EQ(rig.plugin->GetTailLength(), 0) << c.row;
+    EXPECT_EQ(rig.plugin->GetLatency(), 0) << c.row;
+    EXPECT_NE(rig.plugin->PluginFlags & 0x01, 0) << c.row;
+    EXPECT_EQ(rig.plugin->ProcessBlock(nullptr, nullptr, nullptr, nullptr, 0, false), 0) << c.row;
+  }
+}
+
+TEST(YStereoTools, MidSideOfOneSidedStereoAndBack) {
+  const int32_t n = 37;
+  ModuleRig split("LR to MS");
+  ModuleRig join("MS to LR");
+  ModuleRig::Buses in(1, n), mid(2, n), out(1, n);
+  std::fill(in[0].begin(), in[0].end(), 1.0f);
+  split.Process(in.Get(), mid.Get(), n);
+  for (int32_t i = 0; i < n; ++i) {
+    for (int c = 0; c < 4; ++c) ASSERT_EQ(mid[c][i], 0.5f) << c;
+  }
+  join.Process(mid.Get(), out.Get(), n);
+  for (int32_t i = 0; i < n; ++i) {
+    ASSERT_EQ(out[0][i], 1.0f);
+    ASSERT_EQ(out[1][i], 0.0f);
+  }
+}
+
+TEST(YStereoTools, MidSideRoundTripAndEqualChannels) {
+  const int32_t n = 4096;
+  ModuleRig split("LR to MS");
+  ModuleRig join("MS to LR");
+  ModuleRig::Buses in(1, n), mid(2, n), out(1, n);
+  in[0] = Noise(n, 1);
+  in[1] = Noise(n, 2);
+  split.Process(in.Get(), mid.Get(), n);
+  join.Process(mid.Get(), out.Get(), n);
+  for (int32_t i = 0; i < n; ++i) {
+    // (L + R) / 2 + (L - R) / 2: two roundings of a half each, so within one unit in the
+    // last place of the larger input.
+    const float scale = std::max(std::fabs(in[0][i]), std::fabs(in[1][i]));
+    ASSERT_NEAR(out[0][i], in[0][i], scale * 1.2e-7f) << i;
+    ASSERT_NEAR(out[1][i], in[1][i], scale * 1.2e-7f) << i;
+  }
+  in[1] = in[0];
+  split.Process(in.Get(), mid.Get(), n);
+  for (int32_t i = 0; i < n; ++i) {
+    ASSERT_EQ(mid[2][i], 0.0f);
+    ASSERT_EQ(mid[3][i], 0.0f);
+  }
+}
+
+TEST(YStereoTools, SplitsAndJoinsLeftAndRight) {
+  const int32_t n = 16;
+  ModuleRig split("LR to L and R");
+  ModuleRig join("L and R to LR");
+  ModuleRig::Buses in(1, n), buses(2, n), out(1, n);
+  in[0] = Noise(n, 3);
+  in[1] = Noise(n, 4);
+  split.Process(in.Get(), buses.Get(), n);
+  EXPECT_EQ(buses[0], in[0]);
+  EXPECT_EQ(buses[1], in[0]);
+  EXPECT_EQ(buses[2], in[1]);
+  EXPECT_EQ(buses[3], in[1]);
+  // The right channel of input bus 2 never reaches the output.
+  buses[3] = Noise(n, 5);
+  join.Process(buses.Get(), out.Get(), n);
+  EXPECT_EQ(out[0], in[0]);
+  EXPECT_EQ(out[1], in[1]);
+}
+
+TEST(YStereoTools, InPlaceEqualsOutOfPlace) {
+  const int32_t n = 64;
+  for (const char* row : {"LR to MS", "LR to L and R", "MS to LR", "L and R to LR"}) {
+    ModuleRig a(row);
+    ModuleRig b(row);
+    const bool split = a.plugin->OutputBusCount == 2;
+    ModuleRig::Buses in(2, n), out(2, n), shared(2, n);
+    for (int c = 0; c < 4; ++c) in[c] = Noise(n, 10 + c);
+    shared.data = in.data;
+    a.Process(in.Get(), out.Get(), n);
+    // The modular host hands a module the same buffers as input and output.
+    b.Process(shared.Get(), shared.Get(), n);
+    const int channels = split ? 4 : 2;
+    for (int c = 0; c < channels; ++c) EXPECT_EQ(shared[c], out[c]) << row << " " << c;
+  }
+}
+
+TEST(YStereoTools, MonoPassesUnchangedToBothBusesAndEmptyBlocksWriteNothing) {
+  const int32_t n = 8;
+  for (const char* row : {"LR to MS", "LR to L and R"}) {
+    ModuleRig rig(row, 48000, 1);
+    ModuleRig::Buses in(1, n), out(2, n);
+    in[0] = Noise(n, 7);
+    rig.Process(in.Get(), out.Get(), n);
+    EXPECT_EQ(out[0], in[0]) << row;
+    EXPECT_EQ(out[2], in[0]) << row;
+    std::vector<float> before = out[0];
+    in[0] = Noise(n, 8);
+    rig.Process(in.Get(), out.Get(), 0);
+    EXPECT_EQ(out[0], before) << row;
+  }
+  for (const char* row : {"MS to LR", "L and R to LR"}) {
+    ModuleRig rig(row, 48000, 1);
+    ModuleRig::Buses in(2, n), out(1, n);
+    in[0] = Noise(n, 9);
+    in[2] = Noise(n, 10);
+    rig.Process(in.Get(), out.Get(), n);
+    EXPECT_EQ(out[0], in[0]) << row;
+  }
+}

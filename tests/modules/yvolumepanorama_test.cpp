@@ -1,0 +1,147 @@
+// The volume and panorama module: gains, pan with its law, widening, channel counts and the
+// glide of a moving width.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "module_rig.h"
+#include "modules/yvolumepanorama.h"
+
+using moduletest::ModuleRig;
+using moduletest::SetValue;
+
+namespace {
+
+struct VolPanRig : ModuleRig {
+  explicit VolPanRig(int32_t channels = 2) : ModuleRig("VolPan", 48000, channels) {}
+  YSFVolumePanorama& V() { return As<YSFVolumePanorama>(); }
+  // Two blocks of constant L and R, so that every ramp has settled; the second block.
+  std::vector<std::vector<float>> Run(float l, float r, int32_t n = 16) {
+    Buses in(1, n), out(1, n);
+    std::fill(in[0].begin(), in[0].end(), l);
+    std::fill(in[1].begin(), in[1].end(), r);
+    Process(in.Get(), out.Get(), n);
+    Process(in.Get(), out.Get(), n);
+    return out.data;
+  }
+};
+
+}  // namespace
+
+TEST(YSFVolumePanorama, ParametersAndStoredKeys) {
+  VolPanRig rig;
+  const char* keys[] = {"Volume", "Gain", "Panorama", "PanoramaLaw", "GainLeft", "GainRight", "Widening"};
+  ASSERT_EQ(rig.V().ownParameters.count, 7);
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(YString(rig.V().ownParameters[i]->shortName) == YString::ConstructFromAscii(keys[i])) << keys[i];
+  EXPECT_TRUE(rig.V().nameTexts[0] == YString("YSFVolumePanorama"));
+  EXPECT_TRUE(rig.V().secondaryName == YString("Filter"));
+  EXPECT_DOUBLE_EQ(rig.V().PanoramaLaw.value.Get(), 6);
+  EXPECT_TRUE(rig.V().Widening.GetValueText() == YString("0.00%"));
+  for (YParameter* p : rig.V().ownParameters) EXPECT_EQ(p->optionsA & YValueEvent::kMarksOwner, 0);
+}
+
+TEST(YSFVolumePanorama, PanAndLawValues) {
+  struct Case {
+    double pan;
+    double law;
+    float l;
+    float r;
+    float outL;
+    float outR;
+  } cases[] = {{1, 6, 0.3f, 0.5f, 0.0f, 0.8f},
+               {1, 0, 0.3f, 0.5f, 0.0f, static_cast<float>(0.8 * std::pow(10.0, -6.0 / 20))},
+               {-0.5, 6, 0.3f, 0.5f, 0.55f, 0.25f},
+               {0.5, 0, 1.0f, 0.0f, static_cast<float>(0.5 * (1 + (std::pow(10.0, -0.3) - 1) * 0.5)),
+                static_cast<float>(0.5 * (1 + (std::pow(10.0, -0.3) - 1) * 0.5))}};
+  for (const Case& c : cases) {
+    VolPanRig rig;
+    SetValue(rig.V().Panorama, c.pan);
+    SetValue(rig.V().PanoramaLaw, c.law);
+    const auto out = rig.Run(c.l, c.r);
+    EXPECT_NEAR(out[0][5], c.outL, 1e-6) << c.pan << " " << c.law;
+    EXPECT_NEAR(out[1][5], c.outR, 1e-6) << c.pan << " " << c.law;
+  }
+  // Law 0 dB at the right extreme: 0.501 (L + R).
+  EXPECT_NEAR(std::pow(10.0, -6.0 / 20), 0.501, 5e-4);
+}
+
+TEST(YSFVolumePanorama, WideningNormalisedInTheBasicRoad) {
+  struct Case {
+    double w;
+    double outL;
+    double outR;
+  } cases[] = {{-1, (0.3 + 0.5) / std::sqrt(2.0), (0.3 + 0.5) / std::sqrt(2.0)},
+               {2, (4 * 0.3 - 2 * 0.5) * 0.5 / std::sqrt(5.0), (4 * 0.5 - 2 * 0.3) * 0.5 / std::sqrt(5.0)},
+               {0, 0.3, 0.5}};
+  for (const Case& c : cases) {
+    VolPanRig rig;
+    SetValue(rig.V().Widening, c.w);
+    const auto out = rig.Run(0.3f, 0.5f);
+    EXPECT_NEAR(out[0][3], c.outL, 1e-6) << c.w;
+    EXPECT_NEAR(out[1][3], c.outR, 1e-6) << c.w;
+  }
+  VolPanRig rig;
+  SetValue(rig.V().Widening, -1);
+  EXPECT_TRUE(rig.V().Widening.GetValueText() == YString("Mono"));
+}
+
+TEST(YSFVolumePanorama, GainsVolumeAndChannelCounts) {
+  VolPanRig rig;
+  SetValue(rig.V().Gain, 6);
+  SetValue(rig.V().Volume, 0.5);
+  SetValue(rig.V().GainLeft, -6);
+  SetValue(rig.V().GainRight, 12);
+  const auto out = rig.Run(1, 1);
+  const double g = std::pow(10.0, 6.0 / 20) * 0.25;
+  EXPECT_NEAR(out[0][0], g * std::pow(10.0, -6.0 / 20), 1e-6);
+  EXPECT_NEAR(out[1][0], g * std::pow(10.0, 12.0 / 20), 1e-5);
+  // One channel: gain, volume and left gain apply; right gain, pan and width do nothing.
+  VolPanRig mono(1);
+  SetValue(mono.V().Gain, 6);
+  SetValue(mono.V().Volume, 0.5);
+  SetValue(mono.V().GainLeft, -6);
+  SetValue(mono.V().GainRight, 12);
+  SetValue(mono.V().Panorama, 1);
+  SetValue(mono.V().Widening, -1);
+  const auto m = mono.Run(1, 1);
+  EXPECT_NEAR(m[0][0], g * std::pow(10.0, -6.0 / 20), 1e-6);
+  VolPanRig silent;
+  SetValue(silent.V().Volume, 0);
+  EXPECT_EQ(silent.Run(1, 1)[0][3], 0.0f);
+  EXPECT_TRUE(silent.V().Volume.GetValueText() == YString("silence"));
+}
+
+TEST(YSFVolumePanorama, AWidthChangeGlidesPerSample) {
+  const int32_t n = 64;
+  VolPanRig rig;
+  rig.Run(1, 0, n);
+  SetValue(rig.V().Widening, 1);
+  ModuleRig::Buses in(1, n), out(1, n);
+  std::fill(in[0].begin(), in[0].end(), 1.0f);
+  rig.Process(in.Get(), out.Get(), n);
+  for (int32_t i = 0; i < n; i += 9) {
+    const double k = 1 + static_cast<double>(i) / n;
+    const double scale = 0.5 / std::sqrt((1 + k * k) / 2);
+    ASSERT_NEAR(out[0][i], scale * (1 + k), 1e-5) << i;
+    ASSERT_NEAR(out[1][i], scale * (1 - k), 1e-5) << i;
+  }
+}
+
+TEST(YSFVolumePanorama, InPlaceEqualsOutOfPlace) {
+  const int32_t n = 50;
+  VolPanRig a, b;
+  for (VolPanRig* rig : {&a, &b}) {
+    SetValue(rig->V().Panorama, -0.4);
+    SetValue(rig->V().Widening, 0.7);
+    SetValue(rig->V().PanoramaLaw, 2);
+  }
+  ModuleRig::Buses in(1, n), out(1, n);
+  for (int c = 0; c < 2; ++c) {
+    for (int32_t i = 0; i < n; ++i) in[c][i] = std::cos(0.2f * i * (c + 1));
+  }
+  ModuleRig::Buses shared = in;
+  a.Process(in.Get(), out.Get(), n);
+  b.Process(shared.Get(), shared.Get(), n);
+  EXPECT_EQ(shared[0], out[0]);
+  EXPECT_EQ(shared[1], out[1]);
+}
