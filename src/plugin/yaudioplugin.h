@@ -88,7 +88,7 @@ class YAudioPlugin : public YAudioPluginBase {
   void SetParameterFromController(int32_t index, double value);
   // The row of a stored parameter name, accepting the names of earlier versions and falling
   // back to the most alike row; a mapped name is logged and its row's name written to out.
-  // -1 only for an empty name or an empty table.
+  // -1 for an empty name, an empty table or a name that shares no word with any row.
   int32_t FindParameterIndexByName(const YString& name, YString* out = nullptr);
   // Applies the kept host changes when the locks can be had without waiting.
   void ApplyPendingHostChanges();
@@ -350,8 +350,10 @@ class YAudioPlugin : public YAudioPluginBase {
   // re-layout or repaint.
   void ProcessUpdate() override;
   virtual void ProcessUpdateIfEditorOpen();
-  virtual void InvalidateEditor() {}
-  virtual void RelayoutEditor() {}
+  // Repaints, re-lays out, or both, an open and visible editor.
+  virtual void InvalidateEditor();
+  virtual void RelayoutEditor();
+  virtual void RefreshEditor();
   // The running modulators' block and their displays; the modulators bring these.
   virtual void ProcessModulators(float** inputs, int32_t sampleCount) {
     static_cast<void>(inputs);

@@ -145,6 +145,20 @@ void YAudioPlugin::CheckEditorResize() {
   EditorResizePending = false;
 }
 
+void YAudioPlugin::InvalidateEditor() {
+  if (HasVisibleEditor()) GetEditorOwner()->Invalidate();
+}
+
+void YAudioPlugin::RelayoutEditor() {
+  if (HasVisibleEditor()) GetEditorOwner()->Relayout();
+}
+
+void YAudioPlugin::RefreshEditor() {
+  if (!HasVisibleEditor()) return;
+  GetEditorOwner()->Relayout();
+  GetEditorOwner()->Invalidate();
+}
+
 void YAudioPlugin::SetupGUI() {
   YWindowControl* owner = GetEditorOwner();
   bool suppressed = false;

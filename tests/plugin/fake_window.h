@@ -68,8 +68,8 @@ class FakeWindowSystem : public YWindowSystem {
     controls[control].repaintSuppressed = suppressed;
     Record(suppressed ? "SuppressRepaint" : "AllowRepaint");
   }
-  void SetEnabled(YWindowControl*, bool) override {}
-  void SetVisible(YWindowControl*, bool) override {}
+  void SetEnabled(YWindowControl*, bool enabled) override { Record(enabled ? "Enable" : "Disable"); }
+  void SetVisible(YWindowControl*, bool visible) override { Record(visible ? "Show" : "Hide"); }
   void SetValue(YWindowControl*, double) override {}
   int32_t CreateNativeWindow(YWindowControl* control, int32_t mode, bool popup) override {
     controls[control].nativeWindow = true;

@@ -6,6 +6,7 @@
 #include "fake_window.h"
 #include "plugin/yaudioplugineditor.h"
 #include "plugin/yconfiguration.h"
+#include "plugin/yformattedparameter.h"
 #include "test_host.h"
 
 namespace {
@@ -167,20 +168,45 @@ TEST(PluginEditor, OnlyARealPrefixOfTheHostNameTurnsKeyboardInputOff) {
   }
 }
 
+TEST(PluginEditor, RefreshesReachOnlyAVisibleEditor) {
+  FakeWindowSystem windows;
+  EditorPlugin p;
+  ASSERT_TRUE(p.CreateEditor());
+  windows.calls.clear();
+  p.InvalidateEditor();
+  p.RelayoutEditor();
+  p.RefreshEditor();
+  EXPECT_TRUE(windows.calls.empty());
+  p.SetEditorVisible(true);
+  p.InvalidateEditor();
+  p.RelayoutEditor();
+  p.RefreshEditor();
+  EXPECT_EQ(windows.calls, (Calls{"Invalidate", "Relayout", "Relayout", "Invalidate"}));
+  p.DestroyPluginWindow();
+}
+
 TEST(PluginEditor, SetupGUIKeepsTheRepaintFlagAndRelaysAVisibleEditor) {
   FakeWindowSystem windows;
   EditorPlugin p;
+  // An own parameter's control shows the parameter's enabled and visible options.
+  testhost::FakeControl knob("Knob");
+  YValueParameter level;
+  level.InitializeFormatted(&p, T("Level"), YString(), YString());
+  level.control = &knob;
+  level.optionsB &= static_cast<uint8_t>(~YValueEvent::kEnabled);
   ASSERT_TRUE(p.CreateEditor());
   windows.controls[p.EditorRoot.get()].repaintSuppressed = true;
   windows.calls.clear();
   p.SetupGUI();
-  EXPECT_EQ(windows.calls, (Calls{"AllowRepaint", "SuppressRepaint"}));
+  EXPECT_EQ(windows.calls, (Calls{"AllowRepaint", "Disable", "Show", "SuppressRepaint"}));
   p.SetEditorVisible(true);
+  level.control = nullptr;
   windows.calls.clear();
   p.SetupGUI();
   EXPECT_EQ(windows.calls, (Calls{"AllowRepaint", "Relayout", "SuppressRepaint"}));
   EXPECT_TRUE(windows.controls[p.EditorRoot.get()].repaintSuppressed);
   p.DestroyPluginWindow();
+  p.ownParameters.Clear();
 }
 
 struct Log {

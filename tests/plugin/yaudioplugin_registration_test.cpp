@@ -163,7 +163,7 @@ TEST(PluginRegistration, ARebuildReportsEachReplacementOnceUnderTheLocks) {
   auto* plugin = new RowPlugin({"Gain", "Depth", "knob size", "Mix", "Old knob"});
   RowPlugin& p = *plugin;
   p.withMIDIControllers = true;
-  p.MIDIControllerCount = 2;
+  p.MIDIControllerCount = 3;
   host.AttachPlugin(plugin, T("Host"));
   const int32_t gain = p.FindRowByName(T("Gain"));
   const int32_t mix = p.FindRowByName(T("Mix"));
@@ -176,6 +176,8 @@ TEST(PluginRegistration, ARebuildReportsEachReplacementOnceUnderTheLocks) {
   p.Own(4)->optionsA &= static_cast<uint8_t>(~YValueEvent::kRegistrable);
   p.MIDIControllers[0]->ParameterName = T("Depth");
   p.MIDIControllers[1]->ParameterName = T("Old knob");
+  // A name that shares no word with any row stays unresolved.
+  p.MIDIControllers[2]->ParameterName = T("Zzz");
 
   bool lockedElsewhere = true;
   int32_t suppression = 0;
@@ -203,6 +205,7 @@ TEST(PluginRegistration, ARebuildReportsEachReplacementOnceUnderTheLocks) {
   EXPECT_TRUE(p.settings->parameterReplacementLog.IsEmpty());
   EXPECT_EQ(p.MIDIControllers[0]->targetIndex, p.FindRowByName(T("Depth amount")));
   EXPECT_EQ(p.MIDIControllers[1]->targetIndex, p.FindRowByName(T("knob size")));
+  EXPECT_EQ(p.MIDIControllers[2]->targetIndex, -1);
   EXPECT_EQ(p.FindRowByName(T("Gain")), gain);
   EXPECT_EQ(p.FindRowByName(T("Mix")), mix);
   EXPECT_EQ(p.FindRowByName(T("knob size")), knob);
