@@ -100,7 +100,7 @@ void YAudioPlugin::LogParameterReplacement(bool show, const YString* text) {
   if (text != nullptr) log.Append(*text);
   if (log.IsEmpty()) return;
   YWindowControl* owner = GetEditorOwner();
-  if (show && owner != nullptr && settings->editorVisible && (RuntimeFlags & kShowReplacementLog) != 0) {
+  if (show && owner != nullptr && IsEditorVisible() && (RuntimeFlags & kShowReplacementLog) != 0) {
     GuardedRun("YAudioPlugin::LogParameterReplacement", [&] {
       owner->GetSystem()->ViewTextDialog(owner, YString("Parameter replacement log"), log);
     });
