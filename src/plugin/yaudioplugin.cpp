@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/ytimer.h"
+#include "plugin/yaudioplugineditor.h"
 #include "plugin/yaudioplugininterface.h"
 
 namespace {

@@ -16,10 +16,21 @@
 #include "dsp/ygainmatcher.h"
 #include "dsp/yoversampler.h"
 #include "gui/analysis/yanalyzerset.h"
+#include "gui/window/ywindowsystem.h"
 #include "plugin/yparameterclasses.h"
 #include "plugin/yaudiopluginbase.h"
 #include "plugin/ychannelmodes.h"
 #include "plugin/yformattedparameter.h"
+
+class YAudioPluginEditor;
+
+// The argument of a plug-in's parameter-changed event: the row and its normalized value.
+struct YParameterChangedArgs {
+  YEventQueue* queue = nullptr;
+  void* sender = nullptr;
+  int32_t index = 0;
+  double value = 0;
+};
 
 class YAudioPlugin : public YAudioPluginBase {
  public:
@@ -77,7 +88,7 @@ class YAudioPlugin : public YAudioPluginBase {
   void SetParameterFromController(int32_t index, double value);
   // The row of a stored parameter name, accepting the names of earlier versions and falling
   // back to the most alike row; a mapped name is logged and its row's name written to out.
-  // -1 only for an empty name or an empty table.
+  // -1 for an empty name, an empty table or a name that shares no word with any row.
   int32_t FindParameterIndexByName(const YString& name, YString* out = nullptr);
   // Applies the kept host changes when the locks can be had without waiting.
   void ApplyPendingHostChanges();
@@ -115,10 +126,10 @@ class YAudioPlugin : public YAudioPluginBase {
   void AttachChild(YAudioPlugin* child, bool relayLatency);
   // Destroys the editor's contents and root under the editor lock.
   void DestroyPluginWindow();
-  virtual void DestroyEditorContents() {}
   // Clears the processing state (not the MIDI counters, which are the MIDI part's Reset).
   virtual void ResetProcessing() { ResetArp(); }
-  virtual void SetBypass(bool bypassed) { Bypass.SetNormalized(bypassed ? 1 : 0); }
+  // True when the bypass state changed.
+  virtual bool SetBypass(bool on);
 
   // ---- set-up and latency ----
 
@@ -165,7 +176,6 @@ class YAudioPlugin : public YAudioPluginBase {
   // settings all the same (except inside a randomizer mix).
   static bool StoreNested(YAudioPlugin* plugin, YArchive& archive);
   virtual void AfterLoad();
-  virtual void CheckEditorResize() {}
   // Phase lock of one synchronisation group (ysyncsettings.cpp): the first caller whose rate
   // differs leads; the others take its rate and start phase. True when a follower's rate was
   // replaced by the leader's.
@@ -340,8 +350,10 @@ class YAudioPlugin : public YAudioPluginBase {
   // re-layout or repaint.
   void ProcessUpdate() override;
   virtual void ProcessUpdateIfEditorOpen();
-  virtual void InvalidateEditor() {}
-  virtual void RelayoutEditor() {}
+  // Repaints, re-lays out, or both, an open and visible editor.
+  virtual void InvalidateEditor();
+  virtual void RelayoutEditor();
+  virtual void RefreshEditor();
   // The running modulators' block and their displays; the modulators bring these.
   virtual void ProcessModulators(float** inputs, int32_t sampleCount) {
     static_cast<void>(inputs);
@@ -394,16 +406,13 @@ class YAudioPlugin : public YAudioPluginBase {
   // outputs silence for the block instead of making the caller wait.
   int32_t ProcessModuleBlock(YAudioPlugin* target, void* argument, void* state, float** inputs,
                              float** outputs, int32_t sampleCount, bool countDataUse);
-  bool HasVisibleEditor() const { return EditorWindow != nullptr && EditorVisible; }
+  bool HasVisibleEditor() const { return HasEditor() && IsEditorVisible(); }
 
   // Editor refresh requests from the audio side.
   static constexpr uint8_t kRepaintEditor = 1 << 0;
   static constexpr uint8_t kRelayoutEditor = 1 << 1;
   std::atomic<uint8_t> editorRefresh{0};
-  // The open editor window (not owned here) and whether it shows.
-  void* EditorWindow = nullptr;
-  bool EditorVisible = false;
-  // The editor's analyzers; not owned.
+  // The analyzers and tuners of the editor's description; not owned.
   YAnalyzerSet* Analyzers = nullptr;
   // Blocks of this plug-in that a modular host runs with countDataUse.
   std::atomic<int32_t> dataUseCount{0};
@@ -533,17 +542,20 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual YString GetCategoryText() { return nameTexts[4]; }
   // Appends the plug-in and the modules it holds.
   virtual void CollectPlugins(YArray<YAudioPlugin*>& list) { list.Add(this); }
-  // Whether a modulator moves the parameter. Modulators answer through their plug-in; this
-  // base holds none.
-  virtual bool IsParameterModulated(YParameter* parameter) {
-    static_cast<void>(parameter);
-    return false;
-  }
+  // Whether a controller drives the parameter: a link of a multiparameter, a modulator or
+  // the parameter lock, or the target row of a MIDI or note controller.
+  virtual bool IsParameterModulated(YParameter* parameter);
   // Samples the plug-in keeps processing after its silence countdown before it may sleep.
   virtual int32_t GetSleepDelay() { return 0; }
-  // After a whole load: the log of replaced parameter names is shown and cleared.
-  virtual void OnLoadComplete() { ReportParameterReplacements(this, true); }
-  static void ReportParameterReplacements(YAudioPlugin* plugin, bool show);
+  // After a whole load: the table rebuilt with the replacements logged, the log kept.
+  virtual void OnLoadComplete() { ReportParameterReplacements(false); }
+  // Rebuilds the table under the root's three locks with host automation muted; with show
+  // the log of the names replaced meanwhile is shown and emptied. The result is the root's
+  // automation-suppression count afterwards.
+  int32_t ReportParameterReplacements(bool show);
+  static int32_t ReportParameterReplacements(YAudioPlugin* plugin, bool show) {
+    return plugin != nullptr ? plugin->ReportParameterReplacements(show) : 0;
+  }
   // A module's per-sample gain factors or detector signal, reported to its host.
   virtual void ReportGainReduction(YAudioPlugin* source, float** channels, int32_t n,
                                    int32_t channelCount);
@@ -567,6 +579,74 @@ class YAudioPlugin : public YAudioPluginBase {
   bool ReportsDetectorLevel = false;
   // The module's synchronize-phase group; -1 for none.
   int32_t SynchronizePhaseIndex = -1;
+
+  // ---- registration, host visibility, the replacement log and the parameter menu ----
+  // (yaudioplugin_registration.cpp, yparametermenu.cpp)
+
+  // Bypass and oversampling, the modulators' parameters (all hidden from hosts), then the
+  // multiparameters' and the MIDI controllers'.
+  void RegisterBuiltInParameters();
+  // With HostFeatures bit 3 the host sees exactly the multiparameters.
+  void ApplyHostVisibility() override;
+  // Appends text (when given) to the log; shows the log over an open, visible editor when
+  // asked and allowed; empties it either way.
+  void LogParameterReplacement(bool show, const YString* text = nullptr);
+  void ParameterChanged(int32_t index, double value) override;
+  void FireParameterChanged(int32_t index, double value) override;
+  bool ShowParameterMenu(int32_t index, void* senderControl) override;
+  void BuildParameterMenuItems(int32_t index, YArray<YMenuEntry>& items);
+  void ExecuteParameterMenuCommand(int32_t index, int32_t command);
+  // The tag sets that help texts are written with, put before every text the help shows.
+  static YString GetHelpPrelude();
+  static constexpr int32_t kMenuDefaultValue = 1;
+  static constexpr int32_t kMenuHelp = 4;
+
+  // The modulators' share of the controller operations; the modulators bring these.
+  virtual void RegisterModulatorParameters() {}
+  virtual bool ModulatorsDriveParameter(const YParameter* parameter) {
+    static_cast<void>(parameter);
+    return false;
+  }
+  virtual void ResolveModulatorTargets() {}
+  // The modulators' link refresh after the table was cleared; true when one changed its
+  // parameter set.
+  virtual bool RefreshModulatorLinks() { return false; }
+
+  YEvent<YParameterChangedArgs> ParameterChangedEvent;
+
+  // ---- the editor (yaudioplugin_editor.cpp) ----
+
+  // Creates the root control once; false when the plug-in has no editor.
+  bool CreateEditor();
+  void FinishEditorSetup();
+  // Opens the root's native window; the result is the window system's, -1 without a root.
+  int32_t ShowEditor(int32_t mode);
+  void SetEditorVisible(bool visible);
+  void RestoreEditorSize(bool notSmaller);
+  virtual void CheckEditorResize();
+  void SetupGUI() override;
+  virtual void DestroyEditorContents();
+  // Subclasses that have an editor load their description here.
+  virtual bool CanCreateEditor() { return false; }
+  virtual YAudioPluginEditor* CreateEditorWindow(YWindowControl* parent, const YString& name);
+  // Called while the editor closes; empty here.
+  virtual void OnEditorClosing() {}
+  // The analyzers and tuners of the description for the processing rate.
+  void SetupAnalyzers(bool force);
+  bool HasEditor() const { return EditorRoot != nullptr || EditorControl != nullptr; }
+  bool IsEditorVisible() const {
+    return guiStateSettings != nullptr && guiStateSettings->editorVisible;
+  }
+  // The root, or the subclass's control when there is none.
+  YWindowControl* GetEditorOwner() const;
+
+  std::unique_ptr<YAudioPluginEditor> EditorRoot;
+  // Width and height to restore, written by the product's settings.
+  int32_t StoredEditorSize[2] = {0, 0};
+  bool EditorResizePending = false;
+  // A second editor control of subclasses; not owned.
+  YWindowControl* EditorControl = nullptr;
+  uint8_t ProcessFlags = 0;
 
  private:
   void ConstructBuiltIns();

@@ -159,13 +159,6 @@ void YAudioPlugin::Deinitialize() {
   }
 }
 
-void YAudioPlugin::DestroyPluginWindow() {
-  GuardedRun("YAudioPlugin::DestroyPluginWindow", [&] {
-    YLock lock(&editorLock, true, true);
-    DestroyEditorContents();
-  });
-}
-
 void YAudioPlugin::AttachChild(YAudioPlugin* child, bool relayLatency) {
   if (child == nullptr) return;
   child->Parent = this;

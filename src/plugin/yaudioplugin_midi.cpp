@@ -73,12 +73,6 @@ void YAudioPlugin::ResolveMIDIControllerTargets() {
   }
 }
 
-void YAudioPlugin::RegisterParameters() {
-  YAudioPluginBase::RegisterParameters();
-  RegisterControllerParameters();
-  if (Arp) Arp->RegisterParameters(StartsWithFolded(nameTexts[0], "YVantor") ? 91100 : 0);
-}
-
 void YAudioPlugin::RegisterControllerParameters() {
   static constexpr int32_t kRows = 32;
   const YString midi("MIDI controllers");
@@ -100,6 +94,7 @@ void YAudioPlugin::RegisterControllerParameters() {
     }
     AddParameterWithOrder(&c.Shift, notes, 110000, 0, true);
   }
+  if (Arp) Arp->RegisterParameters(StartsWithFolded(nameTexts[0], "YVantor") ? 91100 : 0);
 }
 
 // ---- a controller's value onto its target ----

@@ -93,6 +93,7 @@ void YAudioPlugin::Setup_Locked() {
     if ((RuntimeFlags & kSleepWhenNested) != 0 || Parent == nullptr) ResetSilenceDetection();
     SilenceCountdown = kAsleepCountdown;
     SilenceFlags |= kTailWaitBegun;
+    SetupAnalyzers(false);
 
     // 13-15.
     SilenceFlags &= static_cast<uint8_t>(~((1 << 1) | (1 << 2)));

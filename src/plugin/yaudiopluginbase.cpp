@@ -187,6 +187,7 @@ void YAudioPluginBase::Setup_Locked() {
 }
 
 void YAudioPluginBase::SetupGUI() {
+  for (YParameter* parameter : ownParameters) parameter->UpdateControlLater();
   SetupGUIExtra();
   UpdateHostParameterNames(false);
 }

@@ -139,6 +139,8 @@ struct YPluginSettingsRecord {
   bool lockFree = false;
   // Filled by the analyzer taps during a block; none until a plug-in makes them.
   std::unique_ptr<YAnalyzerTaps> analyzerTaps;
+  // The editor shows; written through the settings pointer, read through the GUI state's.
+  bool editorVisible = false;
 };
 
 // One of the eight slots where other subsystems attach objects to a plug-in.

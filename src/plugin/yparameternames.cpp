@@ -263,6 +263,9 @@ int32_t YAudioPlugin::FindParameterIndexByName(const YString& name, YString* out
         best = i;
       }
     }
+    // A name that shares no word with any row names none of them: the reference stays
+    // unresolved rather than driving the first row.
+    if (bestScore == 0) return -1;
     found = best;
     similar = true;
   }

@@ -239,12 +239,6 @@ void YAudioPluginBase::RegisterParameters() {
 
 // ---- build and clear ----
 
-void YAudioPlugin::ResolveParameterReferences() {
-  for (YMultiParameter* multi : MultiParameters) multi->ResolveTargets();
-  if (ParamLock != nullptr) ParamLock->ResolveTargets();
-  ResolveMIDIControllerTargets();
-}
-
 void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   if ((tableFlags & kTableEnabled) == 0 || table.GetCount() != 0) return;
   settings->parameterReplacementLog = YString();

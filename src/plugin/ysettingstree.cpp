@@ -64,13 +64,6 @@ void YAudioPlugin::ResetControllersForLoad(const YArchive& archive) {
   for (YMultiParameter* multi : MultiParameters) multi->ClearLinks();
 }
 
-bool YAudioPlugin::ClearParametersAndReport() {
-  ClearParameters();
-  bool changed = false;
-  for (YMultiParameter* multi : MultiParameters) changed = multi->UpdateRangeParameters() || changed;
-  return changed;
-}
-
 void YAudioPlugin::Store(YArchive& archive) {
   if (archive.item == nullptr) return;
   const bool storing = archive.IsStoring();

@@ -125,7 +125,10 @@ TEST_F(ModularTest, MetersRegisterInOrderOnlyWhenEnabled) {
       expected = {"Ratio 1 - Meters - In", "Ratio 1 - Meters - In dB", "Ratio 1 - Meters - Out",
                   "Ratio 1 - Meters - Out dB"};
     }
-    expected.insert(expected.end(), {"Ratio 1 - Enabled", "Ratio 1 - Bank", "Ratio 1 - Gain"});
+    // Then the module's built-in parameters, which its own table registers after its own.
+    expected.insert(expected.end(), {"Ratio 1 - Enabled", "Ratio 1 - Bank", "Ratio 1 - Gain", "Ratio 1 - Bypass",
+                                     "Ratio 1 - Oversampling (normal)", "Ratio 1 - Oversampling (offline)",
+                                     "Ratio 1 - HQ oversampling"});
     EXPECT_EQ(names, expected);
   }
 }

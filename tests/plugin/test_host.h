@@ -97,6 +97,16 @@ class GainPlugin : public YAudioPlugin {
     // A nested child's count is the base's to set.
     if ((flagsA & kNestedChild) == 0) MIDIControllerCount = count;
   }
+  // The tables of most tests hold only their own rows: the built-in parameters only when
+  // asked, too.
+  void RegisterParameters() override {
+    if (withBuiltIns) {
+      YAudioPlugin::RegisterParameters();
+      return;
+    }
+    YAudioPluginBase::RegisterParameters();
+    RegisterControllerParameters();
+  }
   void Deinitialize() override {
     ++deinitializeCalls;
     YAudioPlugin::Deinitialize();
@@ -127,6 +137,7 @@ class GainPlugin : public YAudioPlugin {
   float gain;
   bool throwOnInitialize = false;
   bool withMIDIControllers = false;
+  bool withBuiltIns = false;
   bool* destroyed = nullptr;
   int32_t silenceTail = 0;
   int32_t latency = 0;

@@ -42,14 +42,19 @@ TEST(PluginChainOperations, AFiredLatencyChangeIsCheckedAtTheNextBlock) {
 TEST(PluginChainOperations, ChildRowsTakeThePrefixAndCanBeHidden) {
   GainPlugin parent;
   GainPlugin child;
+  child.withBuiltIns = true;
   YValueParameter gain;
   gain.InitializeFormatted(&child, Text("Gain"), Text("Gain"), YString());
   parent.AddChildParameters(&child, Text("Child 1"), true);
-  ASSERT_EQ(parent.GetTable().GetCount(), 1);
+  // The child's table holds its own row first, then its built-in parameters.
+  ASSERT_EQ(parent.GetTable().GetCount(), child.GetTable().GetCount());
   EXPECT_EQ(std::string(parent.GetTable()[0].name), "Child 1 - Gain");
-  EXPECT_TRUE(parent.GetTable()[0].isChildRow);
-  EXPECT_EQ(gain.optionsA & YValueEvent::kHostVisible, 0);
+  for (int32_t i = 0; i < parent.GetTable().GetCount(); ++i) {
+    EXPECT_TRUE(parent.GetTable()[i].isChildRow);
+    EXPECT_EQ(parent.GetTable()[i].parameter->optionsA & YValueEvent::kHostVisible, 0);
+  }
   parent.ClearParameters();
+  child.ClearParameters();
 }
 
 TEST(ZeroTextParameter, ValuesTooSmallToShowReadZero) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "automation_fixture.h"
+#include "fake_window.h"
 #include "test_host.h"
 
 using testhost::GainPlugin;
@@ -363,9 +364,10 @@ TEST(YBlockDriver, EditorRefreshWaitsForAVisibleEditor) {
   p.ProcessUpdateIfEditorOpen();
   EXPECT_EQ(p.repaints, 0);
   EXPECT_EQ(p.editorRefresh.load(), YAudioPlugin::kRepaintEditor);
-  int window = 0;
-  p.EditorWindow = &window;
-  p.EditorVisible = true;
+  testhost::FakeWindowSystem system;
+  testhost::FakeControl window("Editor");
+  p.EditorControl = &window;
+  p.settings->editorVisible = true;
   p.ProcessUpdateIfEditorOpen();
   EXPECT_EQ(p.repaints, 1);
   EXPECT_EQ(p.editorRefresh.load(), 0);

@@ -120,7 +120,6 @@ TEST(YParameterNames, OlderNamesMapOntoTodaysRows) {
       {"Gain", "Band 1 - Gain", true, false},
       {"Wet Mix", "Dry Wet Mix", true, false},
       {"Mix Amount", "Dry Wet Mix", true, true},
-      {"Zzz", "Band 1 - Gain", true, true},
       {"(Left) Zzz", "Output Left Gain", true, true},
   };
   for (const Case& c : cases) {
@@ -143,6 +142,13 @@ TEST(YParameterNames, OlderNamesMapOntoTodaysRows) {
     expected += "\n";
     EXPECT_EQ(log, T(expected)) << c.stored;
   }
+  // A name that shares no word with any row resolves to none, and nothing is logged.
+  Fixture f;
+  f.plugin->settings->parameterReplacementLog = YString();
+  YString out;
+  EXPECT_EQ(f.plugin->FindParameterIndexByName(T("Zzz"), &out), -1);
+  EXPECT_TRUE(out.IsEmpty());
+  EXPECT_TRUE(f.plugin->settings->parameterReplacementLog.IsEmpty());
 }
 
 TEST(YParameterNames, HostileNamesEndQuicklyAndAnEmptyTableGivesNoRow) {
@@ -156,7 +162,8 @@ TEST(YParameterNames, HostileNamesEndQuicklyAndAnEmptyTableGivesNoRow) {
   const auto start = std::chrono::steady_clock::now();
   for (const std::string& name : {deep, many, std::string(65536, 'x')}) {
     const int32_t row = p.FindParameterIndexByName(T(name));
-    EXPECT_GE(row, 0);
+    // A row, or none for a name that shares no word with any row.
+    EXPECT_GE(row, -1);
     EXPECT_LT(row, p.GetTable().GetCount());
   }
   // Generous: a quadratic rewrite of these names takes minutes.

@@ -68,6 +68,19 @@ class YAnalyzerDisplay {
   virtual bool IsShowing() const = 0;
   // Refreshes every display of the analyzer.
   virtual void RefreshDisplays() = 0;
+  // Prepares the analysis for a processing rate; lock guards the analyzer's buffers against
+  // the audio thread's feed from then on.
+  virtual void Setup(double rate, bool flag) = 0;
+  virtual void SetLock(YLockable* lock) = 0;
+};
+
+// A tuner of the editor: a pitch detector with its note display.
+class YTunerDisplay {
+ public:
+  virtual ~YTunerDisplay() = default;
+  // The frequencies of the notes it shows, after the tuning changed.
+  virtual void RefreshNoteFrequencies() = 0;
+  virtual void SetupDetector(double rate) = 0;
 };
 
 class YWaveformDisplay {
@@ -77,12 +90,16 @@ class YWaveformDisplay {
   virtual void Refresh() = 0;
 };
 
-// The editor's analyzers and waveform displays, one of each per tap slot (either may be
-// absent), held by the editor's description; the lock separates the audio thread's feed from
-// the editor's refresh.
+// The editor's analyzers, tuners and waveform displays, one of each per tap slot (any may
+// be absent), held by the editor's description; the lock separates the audio thread's feed
+// from the editor's refresh. The analyzers and tuners are owned here; the plug-in deletes
+// them when the editor's contents go.
 struct YAnalyzerSet {
+  static constexpr int32_t kTunerSlots = 16;
   std::atomic<bool> active{false};
   YCriticalSection lock;
   YAnalyzerDisplay* analyzers[YAnalyzerTaps::kSlots] = {};
+  YTunerDisplay* tuners[kTunerSlots] = {};
+  // Not owned.
   YWaveformDisplay* waveforms[YAnalyzerTaps::kSlots] = {};
 };

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "fake_window.h"
+#include "gui/control/ycontrolevent.h"
+#include "plugin/yformattedparameter.h"
+#include "test_host.h"
+
+namespace {
+
+YString T(const char* text) { return YString::ConstructFromAscii(text); }
+
+// Two value parameters with defaults 0.25 and 0.75; the first has a help text.
+class MenuPlugin : public testhost::GainPlugin {
+ public:
+  void CreateParameters() override {
+    for (int i = 0; i < 2; ++i) {
+      YValueParameter& p = values[i];
+      p.value.min = 0;
+      p.value.max = 1;
+      p.value.def = i == 0 ? 0.25 : 0.75;
+      p.InitializeFormatted(this, T(i == 0 ? "Level" : "Plain"), YString(),
+                            i == 0 ? T("<name>Level</name> sets the level.") : YString());
+    }
+    GainPlugin::CreateParameters();
+  }
+  ~MenuPlugin() override {
+    ClearParameters();
+    ownParameters.Clear();
+  }
+  YValueParameter values[2];
+};
+
+std::string Text(const YString& text) {
+  std::string out;
+  for (int32_t i = 0; i < text.GetLength(); ++i) out.push_back(static_cast<char>(text.GetAt(i)));
+  return out;
+}
+
+TEST(ParameterMenu, EntriesFollowTheRowAndItsHelpText) {
+  MenuPlugin p;
+  p.Initialize();
+  struct Case {
+    int32_t row;
+    size_t entries;
+  };
+  for (const Case& c : {Case{0, 2}, Case{1, 1}, Case{-1, 1}, Case{99, 1}}) {
+    YArray<YMenuEntry> items;
+    p.BuildParameterMenuItems(c.row, items);
+    ASSERT_EQ(static_cast<size_t>(items.count), c.entries) << c.row;
+    EXPECT_EQ(Text(items[0].caption), "Default value");
+    EXPECT_EQ(Text(items[0].tooltip), "Resets the parameter to its default value.");
+    EXPECT_EQ(items[0].icon, 116);
+    EXPECT_EQ(items[0].command, 1);
+    if (c.entries == 2) {
+      EXPECT_EQ(Text(items[1].caption), "Help");
+      EXPECT_EQ(Text(items[1].tooltip), "Displays information about the parameter.");
+      EXPECT_EQ(items[1].icon, 30);
+      EXPECT_EQ(items[1].command, 4);
+    }
+  }
+}
+
+TEST(ParameterMenu, DefaultValueRestoresTheRingAndTellsTheHostOnce) {
+  testhost::RecordingHost host;
+  auto* plugin = new MenuPlugin;
+  host.AttachPlugin(plugin, T("Host"));
+  MenuPlugin& p = *plugin;
+  // A ring member outside the table resets with the row too, to its own default.
+  YValueParameter outside;
+  outside.value.min = 0;
+  outside.value.max = 1;
+  outside.value.def = 0.5;
+  outside.SetNormalized(0.9);
+  p.values[0].linked = &outside;
+  outside.linked = &p.values[0];
+  p.values[0].SetNormalized(0.9);
+  p.values[0].SetValueAndNotify(true, true, false);
+  ASSERT_EQ(host.Count("AutomateParameter"), 1);
+
+  p.ExecuteParameterMenuCommand(0, YAudioPlugin::kMenuDefaultValue);
+  EXPECT_DOUBLE_EQ(p.values[0].GetNormalized(), 0.25);
+  EXPECT_DOUBLE_EQ(p.values[0].GetNormalizedTarget(), 0.25);
+  EXPECT_DOUBLE_EQ(outside.GetNormalized(), 0.5);
+  EXPECT_EQ(host.Count("AutomateParameter"), 2);
+  EXPECT_EQ(host.calls.back().row, 0);
+  EXPECT_DOUBLE_EQ(host.calls.back().value, 0.25);
+  // At its default already: nothing new for the host. Unknown commands and rows do nothing.
+  p.ExecuteParameterMenuCommand(0, YAudioPlugin::kMenuDefaultValue);
+  p.ExecuteParameterMenuCommand(7, YAudioPlugin::kMenuDefaultValue);
+  p.values[1].SetNormalized(0.1);
+  p.ExecuteParameterMenuCommand(1, 2);
+  EXPECT_EQ(host.Count("AutomateParameter"), 2);
+  EXPECT_DOUBLE_EQ(p.values[1].GetNormalized(), 0.1);
+  p.values[0].linked = nullptr;
+}
+
+TEST(ParameterMenu, HelpShowsTheTextAfterTheTagSets) {
+  testhost::FakeWindowSystem windows;
+  MenuPlugin p;
+  p.Initialize();
+  const std::string prelude =
+      "<tagset name=\"name\"><l1><cred></tagset><tagset name=\"shortcut\"><p><cgreen></tagset>"
+      "<tagset name=\"shortcutnop\"><cgreen></tagset><tagset name=\"control\"><cgreen></tagset>"
+      "<tagset name=\"value\"><cgreen></tagset><tagset name=\"reference\"><cred><i></tagset>"
+      "<tagset name=\"symbol\"><cgreen></tagset><tagset name=\"example\"><i></tagset>"
+      "<tagset name=\"range\"><cgreen></tagset><tagset name=\"module\"><b><cred></tagset>";
+  EXPECT_EQ(Text(YAudioPlugin::GetHelpPrelude()), prelude);
+  p.ExecuteParameterMenuCommand(0, YAudioPlugin::kMenuHelp);
+  p.ExecuteParameterMenuCommand(-1, YAudioPlugin::kMenuHelp);
+  ASSERT_EQ(windows.boxes.size(), 2u);
+  EXPECT_EQ(Text(windows.boxes[0].title), "Help");
+  EXPECT_EQ(Text(windows.boxes[0].text), prelude + "<name>Level</name> sets the level.");
+  EXPECT_EQ(Text(windows.boxes[1].text), prelude + "0");
+}
+
+// A right-button release without modifiers opens the menu over the control and runs the
+// chosen command; the event is consumed. Without a window system the control keeps it.
+TEST(ParameterMenu, TheContextButtonOpensTheMenu) {
+  MenuPlugin p;
+  p.Initialize();
+  int control = 0;
+  YControlEvent event;
+  event.type = YControlEvent::kContextRelease;
+  event.sender = &control;
+  p.TouchAutomation(0, event);
+  EXPECT_EQ(event.type, YControlEvent::kContextRelease);
+
+  testhost::FakeWindowSystem windows;
+  windows.chosenCommand = YAudioPlugin::kMenuDefaultValue;
+  p.values[0].SetNormalized(1.0);
+  p.TouchAutomation(0, event);
+  EXPECT_EQ(event.type, -1);
+  EXPECT_EQ(windows.menuParent, &control);
+  ASSERT_EQ(windows.menu.size(), 2u);
+  EXPECT_DOUBLE_EQ(p.values[0].GetNormalized(), 0.25);
+
+  YControlEvent shifted;
+  shifted.type = YControlEvent::kContextRelease;
+  shifted.modifiers = YControlEvent::kShift;
+  windows.menu.clear();
+  p.TouchAutomation(0, shifted);
+  EXPECT_TRUE(windows.menu.empty());
+}
+
+}  // namespace
