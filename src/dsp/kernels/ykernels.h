@@ -168,18 +168,11 @@ static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
   return {build, slotIndex};
 }
 
-// The build the binder stores at level L: the rule's choice when that build exists; for an
-// AVX-512 choice without one, the slot's level-8 choice when that is an AVX2 build that exists
-// (every level-9 processor runs AVX2); else the slot's own baseline build.
+// The build the binder stores at level L: the rule's choice when that build exists, else the
+// slot's own baseline build.
 static constexpr YKernelChoice ResolveBuild(int32_t slotIndex, int32_t level) {
   const YKernelChoice choice = ChooseBuild(slotIndex, level);
   if (HasOwnBuild(choice.sourceSlot, choice.build)) return choice;
-  if (choice.build == YKernelBuild::Avx512) {
-    const YKernelChoice narrower = ChooseBuild(slotIndex, 8);
-    if (narrower.build == YKernelBuild::Avx2 && HasOwnBuild(narrower.sourceSlot, narrower.build)) {
-      return narrower;
-    }
-  }
   return {YKernelBuild::Baseline, slotIndex};
 }
 

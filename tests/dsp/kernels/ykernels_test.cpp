@@ -199,11 +199,10 @@ TEST(KernelBindingTest, ConcurrentFirstCallsAllGetTheResultAndTheSlotEndsBound) 
   constexpr int kThreads = 16;
   std::vector<float> in(300);
   for (size_t i = 0; i < in.size(); ++i) in[i] = 1.0f + static_cast<float>(i % 17) * 0.25f;
-  SlotRestorer restore({slot::SpectralTilt});
-  // What the build that this machine's level binds computes.
   std::vector<float> expected(in.size());
-  kt::BindAtLevel(slot::SpectralTilt, kt::BindingLevel());
-  YVectorKernels::SpectralTilt(expected.data(), in.data(), 300, -3.0, 44100.0);
+  ykernels::baseline::SpectralTilt(expected.data(), in.data(), 300, -3.0, 44100.0);
+
+  SlotRestorer restore({slot::SpectralTilt});
   for (int round = 0; round < 20; ++round) {
     kt::Unbind(slot::SpectralTilt);
     std::vector<std::vector<float>> outs(kThreads, std::vector<float>(in.size()));
