@@ -198,7 +198,9 @@ struct ArctanCurve {
   template <typename L>
   static typename L::V Lanes(const LaneParams<L>& p, typename L::V t) {
     using V = typename L::V;
-    const V u = L::Mul(t, p.drive);
+    // An infinite argument is held at 1e30 (whose arctangent is pi / 2 in float), where the
+    // refined reciprocal would turn 1 / infinity into a NaN; a NaN stays a NaN.
+    const V u = L::Min(L::Set(1e30f), L::Mul(t, p.drive));
     const V one = L::Set(1.0f);
     const V high = L::Greater(u, L::Set(2.4142137f));
     const V middle = L::AndNot(high, L::GreaterEqual(u, L::Set(0.41421357f)));
