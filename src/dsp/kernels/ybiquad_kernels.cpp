@@ -27,9 +27,10 @@
 #include "dsp/ybiquad.h"
 
 namespace ykernels::baseline {
+#include "dsp/kernels/ybiquad_common.h"
+
 namespace {
 
-constexpr double kLimit = 100000.0;
 // The cascades' chunk: scratch buffers of this many doubles, with room in front.
 constexpr int32_t kChunk = 256;
 constexpr int32_t kFront = 4;  // 32 bytes, so the buffer proper stays aligned
@@ -45,50 +46,6 @@ inline __m128d Limited2(__m128d y) {
   if (__builtin_expect(_mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(kLimit))) != 3, 0)) {
     return Limit2(y);
   }
-  return y;
-}
-
-inline double Limit(double y) {
-  return _mm_cvtsd_f64(
-      _mm_max_sd(_mm_min_sd(_mm_set_sd(y), _mm_set_sd(kLimit)), _mm_set_sd(-kLimit)));
-}
-
-inline bool IsWithinLimit(double y) { return __builtin_expect(std::fabs(y) <= kLimit, 1); }
-
-inline double Limited(double y) { return IsWithinLimit(y) ? y : Limit(y); }
-
-// The plain section recurrence for one sample, limited. Every sample-by-sample form (the lone
-// last sample of a block, the stages of the short-block path) computes it in this order.
-inline double SectionOutput(double b0, double fa1, double b1, double fa2, double b2, double x,
-                            double y1, double x1, double y2, double x2) {
-  return Limited(b0 * x + fa1 * y1 + b1 * x1 + fa2 * y2 + b2 * x2);
-}
-
-// The fourth-order recurrence for one sample, before the limit: k holds b0 .. b4, fa1 .. fa4.
-// The terms of the newest outputs are added last (y1 waits for the previous step, y2 for the
-// one before).
-inline double PairSum(const double* k, double x, double x1, double x2, double x3, double x4,
-                      double y1, double y2, double y3, double y4) {
-  const double rest =
-      ((k[0] * x + k[1] * x1) + (k[2] * x2 + k[3] * x3)) + ((k[4] * x4 + k[8] * y4) + k[7] * y3);
-  return (rest + k[6] * y2) + k[5] * y1;
-}
-
-// One step on a history array x1 .. x4, y1 .. y4, which moves on by one sample.
-inline double PairStep(const double* k, double x, double* h) {
-  const double y = PairSum(k, x, h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]);
-  if (!IsWithinLimit(y)) {
-    for (int32_t i = 0; i < 8; ++i) h[i] = 0.0;
-    return Limit(y);
-  }
-  h[3] = h[2];
-  h[2] = h[1];
-  h[1] = h[0];
-  h[0] = x;
-  h[7] = h[6];
-  h[6] = h[5];
-  h[5] = h[4];
-  h[4] = y;
   return y;
 }
 
@@ -178,45 +135,7 @@ void RunPair(const YBiquadCombined* section, YBiquadPairState* state, double* bu
   *state = YBiquadPairState{h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]};
 }
 
-// While a pair runs merged, the first section's state holds the newest two samples of the
-// pair's history and the second section's state the two before them.
-YBiquadPairState GatherPair(const YBiquadState& first, const YBiquadState& second) {
-  return {first.x1, first.x2, second.x1, second.x2, first.y1, first.y2, second.y1, second.y2};
-}
-
-void ScatterPair(const YBiquadPairState& pair, YBiquadState* first, YBiquadState* second) {
-  first->x1 = pair.x1;
-  first->x2 = pair.x2;
-  second->x1 = pair.x3;
-  second->x2 = pair.x4;
-  first->y1 = pair.y1;
-  first->y2 = pair.y2;
-  second->y1 = pair.y3;
-  second->y2 = pair.y4;
-}
-
-// ---- the aligned matrices ----
-
-double* AlignedBlock(double* area) {
-  const uintptr_t address = reinterpret_cast<uintptr_t>(area);
-  return reinterpret_cast<double*>((address + 31) & ~uintptr_t{31});
-}
-
 // ---- cascades ----
-
-struct DirectStages {
-  YBiquad* filters;
-  YBiquadState* states;
-  YBiquad* Filter(int32_t k) const { return filters + k; }
-  YBiquadState* State(int32_t k) const { return states + k; }
-};
-
-struct IndirectStages {
-  YBiquad* const* filters;
-  YBiquadState* const* states;
-  YBiquad* Filter(int32_t k) const { return filters[k]; }
-  YBiquadState* State(int32_t k) const { return states[k]; }
-};
 
 void ToDouble(const double* in, double* out, int32_t count) {
   std::memcpy(out, in, static_cast<size_t>(count) * sizeof(double));
@@ -426,63 +345,19 @@ void ProcessBiquadPair(YBiquadCombined* section, YBiquadPairState* state, double
 }
 
 void CombineBiquads(YBiquadCombined* section, const YBiquad* first, const YBiquad* second) {
-  const YBiquad& p = *first;
-  const YBiquad& q = *second;
-  section->b0 = p.b0 * q.b0;
-  section->b1 = p.b0 * q.b1 + q.b0 * p.b1;
-  section->b2 = p.b0 * q.b2 + q.b0 * p.b2 + p.b1 * q.b1;
-  section->b3 = p.b1 * q.b2 + q.b1 * p.b2;
-  section->b4 = p.b2 * q.b2;
-  section->fa1 = p.fa1 + q.fa1;
-  section->fa2 = p.fa2 + q.fa2 - p.fa1 * q.fa1;
-  section->fa3 = -(p.fa1 * q.fa2 + q.fa1 * p.fa2);
-  section->fa4 = -(p.fa2 * q.fa2);
-  section->changed = 1;
+  CombineSections(section, *first, *second);
 }
 
 void ComputeBiquadMatrix(YBiquad* filter) {
-  const double c1 = filter->fa1;
-  const double c2 = filter->fa2;
-  const double h1 = c1;
-  const double h2 = c1 * c1 + c2;
-  const double h3 = c1 * c1 * c1 + 2 * c1 * c2;
-  const double h4 = c1 * c1 * c1 * c1 + 3 * c1 * c1 * c2 + c2 * c2;
-  const double rows[YBiquad::kMatrixDoubles] = {
-      c2, c2 * h1, c2 * h2, c2 * h3,  // y[n-2]
-      h1, h2,      h3,      h4,       // y[n-1]
-      1,  h1,      h2,      h3,       // w[n]
-      0,  1,       h1,      h2,       // w[n+1]
-      0,  0,       1,       h1,       // w[n+2]
-      0,  0,       0,       1,        // w[n+3]
-  };
-  double* const matrix = AlignedBlock(filter->matrixArea);
-  std::memcpy(matrix, rows, sizeof(rows));
+  double* const matrix = AlignedMatrix(filter->matrixArea);
+  BuildSectionMatrix(filter->fa1, filter->fa2, matrix);
   filter->matrix = matrix;
   filter->dirty = 0;
 }
 
 void ComputeCombinedMatrix(YBiquadCombined* section) {
-  // Rows: x[n-1] .. x[n-4], x[n] .. x[n+3], y[n-1] .. y[n-4]; column k is y[n+k], found by
-  // unrolling y[n+k] = sum b_j x[n+k-j] + sum fa_i y[n+k-i] over the earlier columns.
-  const double b[5] = {section->b0, section->b1, section->b2, section->b3, section->b4};
-  const double fa[5] = {0.0, section->fa1, section->fa2, section->fa3, section->fa4};
-  double m[12][4] = {};
-  for (int32_t k = 0; k < 4; ++k) {
-    for (int32_t j = 0; j <= 4; ++j) {
-      const int32_t d = k - j;
-      m[d >= 0 ? 4 + d : -d - 1][k] += b[j];
-    }
-    for (int32_t i = 1; i <= 4; ++i) {
-      const int32_t d = k - i;
-      if (d < 0) {
-        m[8 - d - 1][k] += fa[i];
-      } else {
-        for (int32_t r = 0; r < 12; ++r) m[r][k] += fa[i] * m[r][d];
-      }
-    }
-  }
-  double* const matrix = AlignedBlock(section->matrixArea);
-  std::memcpy(matrix, m, sizeof(m));
+  double* const matrix = AlignedMatrix(section->matrixArea);
+  BuildPairMatrix(*section, matrix);
   section->matrix = matrix;
   section->changed = 0;
 }
@@ -510,3 +385,18 @@ void ProcessBiquadCascadeIndirectDouble(YBiquad* const* filters, YBiquadState* c
 }
 
 }  // namespace ykernels::baseline
+
+// The pair lock for the wide builds, which must not expand the lock's inline code under their
+// own instruction sets: one attempt, never a wait (the filters run on the audio thread).
+namespace ykernels {
+
+bool TryLockCombined(YBiquadCombined* section) {
+  return platform::TryAcquireSRWLockExclusive(&section->lock);
+}
+
+void UnlockCombined(YBiquadCombined* section) {
+  YSRWLock* slot = &section->lock;
+  ReleaseSRWLockGuard(&slot);
+}
+
+}  // namespace ykernels

@@ -61,3 +61,12 @@ struct YBiquadCombined {
   // Held exclusively while the matrix is tested and rebuilt.
   YSRWLock lock;
 };
+
+namespace ykernels {
+
+// One attempt at the merged section's lock (true: now held) and its release. Compiled in the
+// baseline build, for every build of the pair kernel.
+bool TryLockCombined(YBiquadCombined* section);
+void UnlockCombined(YBiquadCombined* section);
+
+}  // namespace ykernels

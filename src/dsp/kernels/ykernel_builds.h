@@ -175,7 +175,22 @@
   X(ResampleCubic) \
   X(SpectralTilt) \
   /* byte scrambler */ \
-  X(ScrambleBytes)
+  X(ScrambleBytes) \
+  /* waveshaper kernel selection */ \
+  X(GetWaveshaperKernel) \
+  /* biquad sections, pairs, smoother and cascades */ \
+  X(ProcessBiquadDouble) \
+  X(ProcessBiquadStage) \
+  X(ProcessBiquad) \
+  X(OnePoleSmooth) \
+  X(ProcessBiquadPair) \
+  X(CombineBiquads) \
+  X(ComputeBiquadMatrix) \
+  X(ComputeCombinedMatrix) \
+  X(ProcessBiquadCascade) \
+  X(ProcessBiquadCascadeIndirect) \
+  X(ProcessBiquadCascadeDouble) \
+  X(ProcessBiquadCascadeIndirectDouble)
 
 #define YKERNEL_AVX512_BUILDS(X)
 // clang-format on

@@ -16,6 +16,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dsp/kernels/ykernels.h"
@@ -451,12 +452,34 @@ TEST(BiquadCascadeKernelTest, ChunksGroupsAndPairsFollowTheCuttingRules) {
         std::vector<double> expected = x;
         ComposeExpected(chain, expectedStates.data(), stageCount, expected.data(), count,
                         pairing);
-        EXPECT_TRUE(std::equal(y.begin(), y.begin() + count, expected.begin()));
-        for (int32_t k = 0; k < stageCount; ++k) {
-          EXPECT_EQ(std::memcmp(&chain.states[k], &expectedStates[static_cast<size_t>(k)],
-                                sizeof(YBiquadState)),
-                    0)
-              << "state " << k;
+        // The baseline cascade is exactly this composition of its section kernels. The wide
+        // builds run three or more units side by side (one unit per lane) instead, which
+        // sums the same recurrences in another order: equal up to rounding (merged pairs, direct
+        // fourth-order forms, lose a few more digits).
+        const bool composed = ykernels::testing::HeldBuild(ykernels::slot::ProcessBiquadCascadeDouble) ==
+                              ykernels::YKernelChoice{ykernels::YKernelBuild::Baseline,
+                                                      ykernels::slot::ProcessBiquadCascadeDouble};
+        if (composed) {
+          EXPECT_TRUE(std::equal(y.begin(), y.begin() + count, expected.begin()));
+          for (int32_t k = 0; k < stageCount; ++k) {
+            EXPECT_EQ(std::memcmp(&chain.states[k], &expectedStates[static_cast<size_t>(k)],
+                                  sizeof(YBiquadState)),
+                      0)
+                << "state " << k;
+          }
+        } else {
+          for (int32_t i = 0; i < count; ++i) {
+            ASSERT_NEAR(y[static_cast<size_t>(i)], expected[static_cast<size_t>(i)],
+                        1e-7 * (1 + std::fabs(expected[static_cast<size_t>(i)])))
+                << i;
+          }
+          for (int32_t k = 0; k < stageCount; ++k) {
+            const YBiquadState& a = chain.states[k];
+            const YBiquadState& b = expectedStates[static_cast<size_t>(k)];
+            for (const auto& [u, v] : {std::pair{a.y1, b.y1}, {a.x1, b.x1}, {a.y2, b.y2}, {a.x2, b.x2}}) {
+              EXPECT_NEAR(u, v, 1e-7 * (1 + std::fabs(v))) << "state " << k;
+            }
+          }
         }
         // Merged blocks exist exactly for the first record of each pair.
         for (int32_t k = 0; k < chain.count; ++k) {
@@ -470,7 +493,7 @@ TEST(BiquadCascadeKernelTest, ChunksGroupsAndPairsFollowTheCuttingRules) {
         CascadeCall(chain, Form::Float, x.data(), yf.data(), count, true, stageCount);
         for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
           const float rounded = static_cast<float>(expected[i]);
-          if (stageCount <= 4) {
+          if (stageCount <= 4 && composed) {
             EXPECT_EQ(yf[i], static_cast<double>(rounded)) << i;
           } else {
             EXPECT_NEAR(yf[i], expected[i], 1e-6) << i;

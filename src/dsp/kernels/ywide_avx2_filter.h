@@ -1,0 +1,94 @@
+// The AVX2 lane policy of the width-generic filter source (ybiquad_wide.h): four doubles per
+// 256-bit register, the unit of one group of four samples and of four sections side by side.
+// The AVX-512 level runs the same four-lane code (its filters gain nothing from wider
+// registers: the recurrences run four samples or four sections per step either way).
+//
+// Included only by files ending in _avx2.cpp, after <immintrin.h>, inside the build's
+// namespace; everything here has internal linkage there.
+#pragma once
+
+namespace {
+
+struct FilterLanes {
+  using V = __m256d;
+  static constexpr int32_t kLanes = 4;
+
+  static V Load(const double* p) { return _mm256_loadu_pd(p); }
+  static V Load(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+  static void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
+  static void Store(float* p, V v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
+  static V Set(double v) { return _mm256_set1_pd(v); }
+  static V Set(double a, double b, double c, double d) { return _mm256_setr_pd(a, b, c, d); }
+  static V Zero() { return _mm256_setzero_pd(); }
+  static V Add(V a, V b) { return _mm256_add_pd(a, b); }
+  static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  static V MulAdd(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+  static V Min(V a, V b) { return _mm256_min_pd(a, b); }
+  static V Max(V a, V b) { return _mm256_max_pd(a, b); }
+  static V And(V a, V b) { return _mm256_and_pd(a, b); }
+  static V Or(V a, V b) { return _mm256_or_pd(a, b); }
+  static bool Any(V mask) { return _mm256_movemask_pd(mask) != 0; }
+  static V AndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
+  static V Select(V mask, V yes, V no) { return _mm256_blendv_pd(no, yes, mask); }
+  // Lane k of v in every lane.
+  template <int kLane>
+  static V Broadcast(V v) {
+    return _mm256_permute4x64_pd(v, kLane * 0x55);
+  }
+  // (p[3], c[0], c[1], c[2]) and (p[2], p[3], c[0], c[1]): a block of four samples c seen one
+  // and two samples back, p being the block before it.
+  static V Back1(V p, V c) { return _mm256_shuffle_pd(_mm256_permute2f128_pd(p, c, 0x21), c, 5); }
+  static V Back2(V p, V c) { return _mm256_permute2f128_pd(p, c, 0x21); }
+  // (first, v[0], v[1], v[2]): lanes moved up by one, `first` coming in at lane 0, where
+  // `first` is lane 3 of `below` or a sample broadcast to every lane.
+  static V UpFrom(V v, V below) {
+    const V rotated = _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3));
+    return _mm256_blend_pd(rotated, below, 1);
+  }
+  static V UpFromTop(V v, V below) {
+    return UpFrom(v, _mm256_permute4x64_pd(below, _MM_SHUFFLE(2, 1, 0, 3)));
+  }
+  // The limit: at most top first, then at least bottom, so a NaN becomes top.
+  static V Limit(V v, V top, V bottom) { return _mm256_max_pd(_mm256_min_pd(v, top), bottom); }
+  // Whether every lane's magnitude is at most bound (a NaN lane is not).
+  static bool AllWithin(V v, V bound) {
+    const V magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+    return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, bound, _CMP_LE_OQ)) == 0xF;
+  }
+  // All ones in the lanes whose magnitude is above bound or which hold a NaN.
+  static V Beyond(V v, V bound) {
+    const V magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+    return _mm256_cmp_pd(magnitude, bound, _CMP_NLE_UQ);
+  }
+  // All ones in the lanes k with lo <= first - k < hi.
+  static V LanesWithin(int64_t first, int64_t lo, int64_t hi) {
+    const __m256i k = _mm256_add_epi64(_mm256_set1_epi64x(first), _mm256_setr_epi64x(0, -1, -2, -3));
+    const __m256i started = _mm256_cmpgt_epi64(k, _mm256_set1_epi64x(lo - 1));
+    const __m256i running = _mm256_cmpgt_epi64(_mm256_set1_epi64x(hi), k);
+    return _mm256_castsi256_pd(_mm256_and_si256(started, running));
+  }
+  static void ToArray(double* p, V v) { _mm256_storeu_pd(p, v); }
+  // Lane `lane` (0 to 3) of v stored as one sample.
+  static void StoreLane(double* p, V v, int32_t lane) {
+    const __m128d half = (lane & 2) != 0 ? _mm256_extractf128_pd(v, 1) : _mm256_castpd256_pd128(v);
+    if ((lane & 1) != 0) {
+      _mm_storeh_pd(p, half);
+    } else {
+      _mm_storel_pd(p, half);
+    }
+  }
+  static void StoreLane(float* p, V v, int32_t lane) {
+    __m128d half = (lane & 2) != 0 ? _mm256_extractf128_pd(v, 1) : _mm256_castpd256_pd128(v);
+    if ((lane & 1) != 0) half = _mm_unpackhi_pd(half, half);
+    _mm_store_ss(p, _mm_cvtsd_ss(_mm_setzero_ps(), half));
+  }
+  static V Broadcast(const double* p) { return _mm256_broadcast_sd(p); }
+  static V Broadcast(const float* p) { return _mm256_set1_pd(static_cast<double>(*p)); }
+  static double Lane(V v, int32_t k) {
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, v);
+    return lanes[k & 3];
+  }
+};
+
+}  // namespace

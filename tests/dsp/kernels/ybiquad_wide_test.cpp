@@ -1,0 +1,314 @@
+// The wide builds of the biquad and IIR filter family against their baseline builds (harness:
+// ywide_kernel_harness.h), and the behaviours the wide builds reach by paths of their own:
+// the block-matrix groups of a section and a pair, and the cascades' units side by side.
+// The wide builds sum the recurrences in other orders and fuse them, so outputs and states
+// agree up to rounding amplified by the filters' gains (relative 1e-9 in double, a few float
+// units in float); the coefficient kernels are exact.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/ysystem.h"
+#include "dsp/kernels/ywide_kernel_harness.h"
+#include "dsp/ybiquad.h"
+
+namespace {
+
+using widetest::Arena;
+using widetest::Call;
+using widetest::Exact;
+using widetest::Fill;
+using widetest::Ulps;
+
+// Designs by variant: a peak, the oversampler's stiff low-pass, a high-pass, a resonant
+// band-pass and an unstable section that runs into the limit.
+void Design(YBiquad& f, int32_t variant) {
+  switch (variant % 5) {
+    case 0:
+      f.Setup(YBiquadType::Peak, 6, 1000, 48000, 1.5);
+      break;
+    case 1:
+      f.Setup(YBiquadType::LowPass, 0, 20000, 384000, 2.5);
+      break;
+    case 2:
+      f.Setup(YBiquadType::HighPass, 0, 100, 48000, 0.7);
+      break;
+    case 3:
+      f.Setup(YBiquadType::BandPass, 0, 3000, 44100, 12);
+      break;
+    default:
+      f.b0 = 0.5;
+      f.b1 = 0.25;
+      f.b2 = 0.0;
+      f.fa1 = 2.2;
+      f.fa2 = -1.0;
+      f.dirty = 1;
+      break;
+  }
+}
+
+// The states of n sections, from the arena as doubles. A float kernel keeps its states in
+// doubles as well but is compared at float precision, so its states are compared as floats:
+// they start from the arena's seeded doubles and are copied into a float block after the
+// call (Keep).
+template <typename T>
+struct States {
+  States(Arena& m, int32_t n) : count(n), values(m.Doubles(4 * n, Fill::Noise, -0.5, 0.5)) {
+    if constexpr (sizeof(T) == sizeof(float)) {
+      local.assign(values, values + 4 * n);
+      kept = m.Floats(4 * n, Fill::Zero);
+    }
+  }
+  YBiquadState* get() {
+    double* const p = sizeof(T) == sizeof(float) ? local.data() : values;
+    return reinterpret_cast<YBiquadState*>(p);
+  }
+  void Keep() {
+    for (size_t i = 0; i < local.size(); ++i) kept[i] = static_cast<float>(local[i]);
+  }
+  int32_t count;
+  double* values;
+  std::vector<double> local;
+  float* kept = nullptr;
+};
+
+// The designs that stay within the limit on noise within -1 to 1. Where the limit is met
+// the builds differ by design (this one feeds every limited output back, the baseline's
+// two-sample steps the unlimited first one); the limit has tests of its own below.
+const std::vector<int32_t> kDesigns = {0, 1, 2, 3};
+
+// A cascade by variant: the stage count, whether the chain may pair, and the designs. The
+// oversampler's ten Butterworth sections at 384 kHz, and mixed designs of 1 to 21 stages
+// (one or two units run unit by unit, more side by side, more than sixteen in two groups).
+struct Chain {
+  int32_t stages;
+  bool pairing;
+  bool butterworth;
+};
+constexpr Chain kChains[] = {
+    {10, false, true}, {10, true, true}, {1, false, false}, {1, true, false}, {2, false, false},
+    {2, true, false},  {3, false, false}, {3, true, false},  {4, true, false},  {5, true, false},
+    {7, false, false}, {9, true, false},  {17, false, false}, {21, true, false}, {0, false, false},
+};
+std::vector<int32_t> ChainVariants() {
+  std::vector<int32_t> v;
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(kChains)); ++i) v.push_back(i);
+  return v;
+}
+
+struct Sections {
+  explicit Sections(const Chain& chain) : count(chain.stages), filters(new YBiquad[21]) {
+    for (int32_t k = 0; k < count; ++k) {
+      if (chain.butterworth) {
+        filters[k].Setup(YBiquadType::LowPass, 0, 20000, 384000, ButterworthQTable[9].q[k]);
+      } else {
+        Design(filters[k], k % 4);
+      }
+    }
+    filters[0].pairing = chain.pairing ? 1 : 0;
+    for (int32_t k = 0; k < 21; ++k) pointers[k] = &filters[k];
+  }
+  int32_t count;
+  std::unique_ptr<YBiquad[]> filters;
+  YBiquad* pointers[21];
+};
+
+template <typename T, typename Kernel>
+void RunChain(Kernel kernel, Arena& m, const Call& c) {
+  const Chain& chain = kChains[c.variant];
+  Sections sections(chain);
+  States<T> s(m, 21);
+  YBiquadState* const states = s.get();
+  YBiquadState* statePointers[21];
+  for (int32_t k = 0; k < 21; ++k) statePointers[k] = states + k;
+  T* const out = m.Block<T>(c.n);
+  const T* const in = c.inPlace ? out : m.Block<T>(c.n);
+  if constexpr (requires { kernel(sections.pointers, statePointers, 0, in, out, 0, false); }) {
+    kernel(sections.pointers, statePointers, sections.count, in, out, c.n, true);
+  } else {
+    kernel(sections.filters.get(), states, sections.count, in, out, c.n, true);
+  }
+  s.Keep();
+}
+
+// The counts of the harness, and a few more that cross the cascades' chunks of 256.
+const std::vector<int32_t> kChainCounts = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 300, 1023};
+
+const widetest::WideCase kCases[] = {
+    YWIDE_CASE(ProcessBiquad, Ulps(8, 1), ({.inPlace = true, .variants = kDesigns}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 YBiquad f;
+                 Design(f, c.variant);
+                 States<float> s(m, 1);
+                 float* const out = m.Floats(c.n);
+                 const float* const in = c.inPlace ? out : m.Floats(c.n);
+                 kernel(&f, s.get(), in, out, c.n);
+                 s.Keep();
+               }),
+    YWIDE_CASE(ProcessBiquadDouble, Ulps(4e7, 1), ({.inPlace = true, .variants = kDesigns}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 YBiquad f;
+                 Design(f, c.variant);
+                 double* const out = m.Doubles(c.n);
+                 const double* const in = c.inPlace ? out : m.Doubles(c.n);
+                 kernel(&f, States<double>(m, 1).get(), in, out, c.n);
+               }),
+    YWIDE_CASE(ProcessBiquadStage, Ulps(4e7, 1), ({.variants = kDesigns}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 YBiquad f;
+                 Design(f, c.variant);
+                 kernel(&f, States<double>(m, 1).get(), m.Doubles(c.n), m.Doubles(c.n), c.n);
+               }),
+    YWIDE_CASE(OnePoleSmooth, Ulps(8, 1), ({.inPlace = true, .variants = {0, 1, 2, 3}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 constexpr double kCoefficients[] = {0.99, 0.0, 0.5};
+                 const double a = kCoefficients[c.variant % 3];
+                 float* const out = m.Floats(c.n);
+                 // Variant 3: NaN and infinities, which restart the smoother from 0.
+                 const float* const in = c.inPlace ? out : m.Floats(c.n, c.variant == 3 ? Fill::Specials : Fill::Noise);
+                 return kernel(out, in, c.n, 1.0 - a, a, m.Scalar(-1.0, 1.0));
+               }),
+    // The merged stiff low-pass (variant 1) is ill-conditioned: its direct form loses about
+    // seven digits.
+    YWIDE_CASE(ProcessBiquadPair, Ulps(1e9, 1), ({.variants = {0, 1, 2, 3}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 YBiquad p, q;
+                 Design(p, c.variant);
+                 Design(q, c.variant + 1);
+                 YBiquadCombined* const section = p.GetCombined(&q, nullptr, nullptr);
+                 double* const buffer = m.Doubles(c.n);
+                 kernel(section, reinterpret_cast<YBiquadPairState*>(m.Doubles(8, Fill::Noise, -0.5, 0.5)),
+                        buffer, c.n);
+               }),
+    YWIDE_CASE(CombineBiquads, Exact(), ({.variants = {0, 1, 2, 3}, .counts = {1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 YBiquad p, q;
+                 Design(p, c.variant);
+                 Design(q, c.variant + 1);
+                 YBiquadCombined section;
+                 kernel(&section, &p, &q);
+                 double* const out = m.Doubles(9, Fill::Zero);
+                 const double k[9] = {section.b0,  section.b1,  section.b2,  section.b3, section.b4,
+                                      section.fa1, section.fa2, section.fa3, section.fa4};
+                 for (int32_t i = 0; i < 9; ++i) out[i] = k[i];
+                 return section.changed;
+               }),
+    YWIDE_CASE(ComputeBiquadMatrix, Exact(), ({.variants = {0, 1, 2, 3, 4}, .counts = {1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 YBiquad f;
+                 Design(f, c.variant);
+                 kernel(&f);
+                 double* const out = m.Doubles(YBiquad::kMatrixDoubles, Fill::Zero);
+                 for (int32_t i = 0; i < YBiquad::kMatrixDoubles; ++i) out[i] = f.matrix[i];
+                 return f.dirty;
+               }),
+    YWIDE_CASE(ComputeCombinedMatrix, Exact(), ({.variants = {0, 1, 2, 3}, .counts = {1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 YBiquad p, q;
+                 Design(p, c.variant);
+                 Design(q, c.variant + 2);
+                 YBiquadCombined section;
+                 ykernels::baseline::CombineBiquads(&section, &p, &q);
+                 kernel(&section);
+                 double* const out = m.Doubles(YBiquadCombined::kMatrixDoubles, Fill::Zero);
+                 for (int32_t i = 0; i < YBiquadCombined::kMatrixDoubles; ++i) out[i] = section.matrix[i];
+                 return section.changed;
+               }),
+    YWIDE_CASE(ProcessBiquadCascade, Ulps(16, 1),
+               ({.inPlace = true, .variants = ChainVariants(), .counts = kChainCounts}),
+               [](auto kernel, Arena& m, const Call& c) { RunChain<float>(kernel, m, c); }),
+    YWIDE_CASE(ProcessBiquadCascadeIndirect, Ulps(16, 1),
+               ({.inPlace = true, .variants = ChainVariants(), .counts = kChainCounts}),
+               [](auto kernel, Arena& m, const Call& c) { RunChain<float>(kernel, m, c); }),
+    YWIDE_CASE(ProcessBiquadCascadeDouble, Ulps(4e7, 1),
+               ({.inPlace = true, .variants = ChainVariants(), .counts = kChainCounts}),
+               [](auto kernel, Arena& m, const Call& c) { RunChain<double>(kernel, m, c); }),
+    YWIDE_CASE(ProcessBiquadCascadeIndirectDouble, Ulps(4e7, 1),
+               ({.inPlace = true, .variants = ChainVariants(), .counts = kChainCounts}),
+               [](auto kernel, Arena& m, const Call& c) { RunChain<double>(kernel, m, c); }),
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Biquad, WideKernelTest, ::testing::ValuesIn(kCases), widetest::CaseName);
+
+namespace {
+
+// The plain recurrence with every output limited and fed back, sample by sample.
+std::vector<double> LimitedReference(const YBiquad& f, const std::vector<double>& in) {
+  std::vector<double> out(in.size());
+  double y1 = 0, y2 = 0, x1 = 0, x2 = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    double y = f.b0 * in[i] + f.fa1 * y1 + f.b1 * x1 + f.fa2 * y2 + f.b2 * x2;
+    y = std::fmax(std::fmin(y, 100000.0), -100000.0);
+    out[i] = y;
+    x2 = x1;
+    x1 = in[i];
+    y2 = y1;
+    y1 = y;
+  }
+  return out;
+}
+
+// An unstable section runs into the limit and stays there, alone (four-sample groups) and in
+// the middle of cascades (units side by side, merged or not): every output and state finite
+// and within +-100000, and the lone section's held value the one the plain limited
+// recurrence holds.
+TEST(WideBiquadLimitTest, AnUnstableSectionHoldsAtTheLimitOnEveryPath) {
+  if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+  std::vector<double> in(1023);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = std::sin(0.01 * static_cast<double>(i)) * 0.5;
+  YBiquad unstable;
+  Design(unstable, 4);
+  const std::vector<double> reference = LimitedReference(unstable, in);
+  {
+    YBiquadState s{};
+    std::vector<double> out(in.size());
+    ykernels::avx2::ProcessBiquadDouble(&unstable, &s, in.data(), out.data(), 1023);
+    for (size_t i = 100; i < out.size(); ++i) ASSERT_EQ(out[i], reference[i]) << i;
+    EXPECT_LE(std::fabs(s.y1), 100000.0);
+  }
+  for (const bool pairing : {false, true}) {
+    for (const int32_t stages : {3, 10}) {
+      SCOPED_TRACE(::testing::Message() << stages << " stages" << (pairing ? ", paired" : ""));
+      std::unique_ptr<YBiquad[]> filters(new YBiquad[stages]);
+      for (int32_t k = 0; k < stages; ++k) Design(filters[k], k == 1 ? 4 : k % 4);
+      filters[0].pairing = pairing ? 1 : 0;
+      std::vector<YBiquadState> states(static_cast<size_t>(stages));
+      std::vector<double> out(in.size());
+      ykernels::avx2::ProcessBiquadCascadeDouble(filters.get(), states.data(), stages, in.data(), out.data(),
+                                                 1023, true);
+      for (const double y : out) ASSERT_TRUE(std::fabs(y) <= 100000.0) << y;
+      for (const YBiquadState& s : states) {
+        for (const double v : {s.y1, s.x1, s.y2, s.x2}) ASSERT_TRUE(std::fabs(v) <= 100000.0) << v;
+      }
+    }
+  }
+}
+
+// Any split of a block into calls gives the block's outputs and states, whichever paths the
+// pieces take (the per-sample start, groups, units side by side).
+TEST(WideBiquadLimitTest, SplitCallsGiveTheWholeBlock) {
+  if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+  for (const Chain& chain : {kChains[1], kChains[0], kChains[11], kChains[2]}) {
+    Sections whole(chain), split(chain);
+    std::vector<YBiquadState> a(21), b(21);
+    std::vector<float> in(1000), one(1000), pieces(1000);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i)));
+    ykernels::avx2::ProcessBiquadCascade(whole.filters.get(), a.data(), chain.stages, in.data(), one.data(), 1000, true);
+    int32_t done = 0;
+    for (const int32_t length : {3, 8, 1, 17, 256, 5, 300, 410}) {
+      ykernels::avx2::ProcessBiquadCascade(split.filters.get(), b.data(), chain.stages, in.data() + done,
+                                           pieces.data() + done, length, true);
+      done += length;
+    }
+    ASSERT_EQ(done, 1000);
+    for (size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(one[i], pieces[i], 2e-6 * (1 + std::fabs(one[i]))) << i;
+    for (int32_t k = 0; k < chain.stages; ++k) EXPECT_NEAR(a[k].y1, b[k].y1, 1e-6 * (1 + std::fabs(a[k].y1)));
+  }
+}
+
+}  // namespace
