@@ -41,7 +41,9 @@ constexpr AAX_CTypeID AAX_FourCC(const char (&text)[5]) {
          static_cast<AAX_CTypeID>(static_cast<uint8_t>(text[3]));
 }
 
-// Host notifications (the names are ours, the codes are the hosts').
+// Host notifications (the names are ours, the codes are the hosts'). The two offline ones
+// carry no data; for the track name and the session path the data pointer is the
+// `const AAX_IString*` that holds the new text (our own convention with tools/host).
 enum : AAX_CTypeID {
   AAX_eNotificationEvent_EnteringOfflineMode = AAX_FourCC("AXof"),
   AAX_eNotificationEvent_ExitingOfflineMode = AAX_FourCC("AXox"),
