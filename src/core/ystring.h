@@ -255,7 +255,7 @@ class YString : public YTextRecord<60> {
   // number that is not the start of a word joins the word with one space ("Band 1").
   void SplitAlphanumericWords(YStringArray& out, bool joinNumbers) const;
   // Shortens text to at most maximalLength units word by word, keeping the same-length start
-  // of every word, so that a host's short field still shows a piece of each word
+  // of every word, so that a host's short field still shows something of each word
   // ("Master Bypass" to 8 gives "MastBypa"). A text that fits comes back unchanged.
   static YString Abbreviate(const YString& text, int32_t maximalLength);
 

@@ -62,8 +62,8 @@ struct Quartic {
   }
 };
 
-// Both pieces in the lanes, chosen per lane; one element computes only its own piece. x at
-// or above the split (not a NaN) belongs to the second piece.
+// Both halves in the lanes, chosen per lane; one element computes only its own half. x at
+// or above the split (not a NaN) belongs to the second half.
 template <typename L>
 struct QuarticPair {
   Quartic<L> first, second;
@@ -166,11 +166,11 @@ struct Power {
 
 // The power pair at x, double throughout, with the runtime's pow for both powers.
 inline double PowerPairAt(const double* p, double x) {
-  const double* const piece = x >= p[kPairSplit] ? p + kPairSecondHalf : p;
-  const double t = (x + piece[0]) * piece[1];
-  const double u = ::pow(t, piece[4]);
-  const double v = ::pow(Scalar::Max(0.0, 1.0 - u), piece[5]);
-  return Scalar::MulAdd(1.0 - v, piece[3], piece[2]);
+  const double* const half = x >= p[kPairSplit] ? p + kPairSecondHalf : p;
+  const double t = (x + half[0]) * half[1];
+  const double u = ::pow(t, half[4]);
+  const double v = ::pow(Scalar::Max(0.0, 1.0 - u), half[5]);
+  return Scalar::MulAdd(1.0 - v, half[3], half[2]);
 }
 
 // mid + half amplitude sin((x - x0) omega - pi/2): the vector sine in the lanes, sinf for one
