@@ -173,6 +173,8 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   bool FuncDisabled = false;
   bool Storable = true;
   bool StorableInPresets = true;
+  // A member of the product's A/B preset slots.
+  bool InPresetSlots = true;
   bool ControlsMPs = false;
   bool GenerateDoc = true;
   uint32_t Color = 0x808080;

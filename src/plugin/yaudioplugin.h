@@ -643,6 +643,10 @@ class YAudioPlugin : public YAudioPluginBase {
   std::unique_ptr<YAudioPluginEditor> EditorRoot;
   // Width and height to restore, written by the product's settings.
   int32_t StoredEditorSize[2] = {0, 0};
+  // The product's descriptor sets these: the editor may be resized (and its size is stored),
+  // and loading a preset resets the processing.
+  bool ResizableEditor = true;
+  bool ResetOnPreset = false;
   bool EditorResizePending = false;
   // A second editor control of subclasses; not owned.
   YWindowControl* EditorControl = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/yexception.h"
+#include "core/ymoduleregistry.h"
 #include "core/ytimer.h"
 #include "gui/description/yguidescription.h"
 #include "plugin/yaudioplugin.h"
@@ -75,6 +76,11 @@ void YPluginMIDIOutput::SendMIDIEvent(int32_t sampleOffset, const uint8_t messag
 }
 
 // ---- construction and destruction ----
+
+YPluginCreationContext::YPluginCreationContext(YString product, YString second)
+    : productName(std::move(product)), secondName(std::move(second)) {
+  module = YModuleRegistry::FindModule(productName);
+}
 
 YAudioPluginBase::YAudioPluginBase(const YPluginCreationContext& context)
     : ownDataLock(new YCriticalSection),

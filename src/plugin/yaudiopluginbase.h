@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "control/ymidiprocessor.h"
 #include "core/yarray.h"
@@ -31,6 +32,13 @@ struct YControlEvent;
 
 // What a plug-in is created from: the product's module and its two names.
 struct YPluginCreationContext {
+  YPluginCreationContext() = default;
+  // The module is the one the module registry holds under the product name, or null when
+  // none is registered.
+  YPluginCreationContext(YString product, YString second);
+  YPluginCreationContext(YModule* productModule, YString product, YString second)
+      : module(productModule), productName(std::move(product)), secondName(std::move(second)) {}
+
   YModule* module = nullptr;
   YString productName;
   YString secondName;

@@ -1,0 +1,67 @@
+#pragma once
+// The product's plug-in: a modular host in the YVantor1 configuration whose options, editor
+// and module chain come from two documents, the plug-in descriptor (read at construction into
+// the GUI description document) and the modular state (loaded by Initialize).
+#include <cstdint>
+
+#include "core/ydatarange.h"
+#include "modular/yvantor.h"
+
+class YGuiDescription;
+class YParameter;
+class YXmlItem;
+
+class CustomPlugin : public YVantor1 {
+ public:
+  // From the documents the library carries.
+  explicit CustomPlugin(const YPluginCreationContext& context);
+  // From the given documents; the bytes must stay alive until Initialize has run.
+  CustomPlugin(const YPluginCreationContext& context, YDataRange descriptor,
+               YDataRange modularState);
+
+  void Initialize() override;
+  void Store(YArchive& archive) override;
+  // The whole module chain, for callers of the base's settings transfer.
+  void StoreSettings(YArchive& archive) override;
+  void ApplyHostVisibility() override;
+  void CreateParameters() override;
+  void CreateControllers() override;
+  double GetOutputCeiling() override;
+
+  // "publicmulti" (default 0) and "presetfolders" (default 1) of a description.
+  static int32_t GetPublicMultiParameterCount(const YGuiDescription& description);
+  static int32_t GetPresetFolderCount(const YGuiDescription& description);
+
+  // The preset-slot operations on the document.
+  void SyncPresetSlotSwitches();
+  void SetupPresetSlots();
+  void SetupPresetTargets();
+  void CapturePresetSlot();
+  void ApplyPresetSlot();
+  void StoreModules(YArchive& archive);
+  void ApplyOversampling();
+  void StorePresetSlot(YArchive& archive, const char* childName, int32_t slot);
+
+  // The element "D" with "MainColor0" .. "MainColor3" from the descriptor's "color0" ..
+  // "color3", which the GUI start-up merges into the default style.
+  void BuildEditorColours(YXmlItem& colours) const;
+
+  // Owned by its module; null without a "CeilingParam".
+  YParameter* CeilingParameter = nullptr;
+
+ private:
+  YXmlItem& Descriptor();
+  const YXmlItem& Descriptor() const;
+  int32_t GetPublicMultiParameterCount() const;
+  // The public multiparameters that exist: the first min("publicmulti", count).
+  int32_t GetPublicMultiParameterLimit() const;
+  void LoadDescriptor(YDataRange descriptor);
+  // The descriptor's "ignoremultiparameters": those leave the A/B slots and presets.
+  void ApplyIgnoredMultiParameters();
+
+  YDataRange modularStateBytes;
+};
+
+// The one factory of every entry point: a new CustomPlugin, owned by the caller, not yet
+// initialised. A YException from the construction is shown in one warning box and passed on.
+CustomPlugin* CreateProductPlugin(const YPluginCreationContext& context);

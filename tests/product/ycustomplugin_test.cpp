@@ -1,0 +1,459 @@
+#include "product/ycustomplugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/ymultiparameter.h"
+#include "core/ymemorybuffer.h"
+#include "core/yexception.h"
+#include "gui/description/yguidescription.h"
+#include "io/yarchive.h"
+#include "io/ystream.h"
+#include "io/yxmlitem.h"
+#include "modular/yaudiopluginmodular.h"
+#include "modules/yeffectmodules.h"
+#include "plugin/yformattedparameter.h"
+#include "product/yproductdata.h"
+#include "win32/message_box.h"
+
+namespace {
+
+std::string ToUtf8(const YString& text) {
+  YMemoryBuffer bytes = YString::ToUtf8(text, false);
+  std::string out(reinterpret_cast<const char*>(bytes.data), static_cast<std::size_t>(bytes.size));
+  bytes.Clear();
+  return out;
+}
+
+// The library's own documents are the product data build's; this executable links its own.
+std::string gEmbeddedDescriptor = "<plugin/>";
+std::vector<uint8_t> gEmbeddedState;
+
+YPluginCreationContext Context() { return YPluginCreationContext(nullptr, YString("Ombrivox"), YString()); }
+
+// A chain of one volume/panorama module in the first cell, in the compressed binary form the
+// product carries.
+const std::vector<uint8_t>& ModularState() {
+  static const std::vector<uint8_t> bytes = [] {
+    RegisterEffectModules();
+    YAudioPluginModular host(Context(), false);
+    host.RowCount = 6;
+    host.Initialize();
+    host.CreateProcessor(0, 0, host.FindCatalogEntry(YString("VolPan")));
+    YXmlItem state;
+    state.name = YString("YVantorsettings");
+    YArchive store{YArchive::Storing, &state};
+    host.Store(store);
+    YMemoryStream stream;
+    YXmlItem::WriteBinary(state, stream, true);
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+  }();
+  return bytes;
+}
+
+struct Product {
+  explicit Product(const std::string& descriptorText) : descriptor(descriptorText) {
+    plugin = std::make_unique<CustomPlugin>(
+        Context(), YDataRange(descriptor.data(), static_cast<int64_t>(descriptor.size())),
+        YDataRange(ModularState().data(), static_cast<int64_t>(ModularState().size())));
+  }
+  CustomPlugin& operator*() { return *plugin; }
+  CustomPlugin* operator->() { return plugin.get(); }
+  YGuiDescription& Document() { return *plugin->guiDescription; }
+
+  std::string descriptor;
+  std::unique_ptr<CustomPlugin> plugin;
+};
+
+std::string Plugin(const std::string& attributes, const std::string& children = "") {
+  return "<plugin name=\"Ombrivox\" " + attributes + ">" + children + "</plugin>";
+}
+
+std::vector<std::string> gBoxes;
+int RecordBox(const char16_t* text, const char16_t*, uint32_t) {
+  std::string s;
+  for (const char16_t* p = text; *p != 0; ++p) s.push_back(static_cast<char>(*p));
+  gBoxes.push_back(s);
+  return 1;
+}
+
+class ProductTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousHook = platform::SetMessageBoxHook(&RecordBox);
+    gBoxes.clear();
+  }
+  void TearDown() override { platform::SetMessageBoxHook(previousHook); }
+  platform::MessageBoxHook previousHook = nullptr;
+};
+
+// One settings transfer of the plug-in's own settings with the item.
+void Transfer(CustomPlugin& plugin, YXmlItem& item, bool storing) {
+  YArchive archive{storing ? YArchive::Storing : uint8_t{0}, &item};
+  plugin.Store(archive);
+}
+
+bool HostVisible(YMultiParameter* multi) {
+  return (multi->GetValueParameter().optionsA & YValueEvent::kHostVisible) != 0;
+}
+
+}  // namespace
+
+YDataRange GetEmbeddedDescriptor() {
+  return YDataRange(gEmbeddedDescriptor.data(), static_cast<int64_t>(gEmbeddedDescriptor.size()));
+}
+YDataRange GetEmbeddedModularState() {
+  return YDataRange(ModularState().data(), static_cast<int64_t>(ModularState().size()));
+}
+
+// ---- creation ----
+
+TEST_F(ProductTest, FactoryShowsOneWarningAndRethrowsAConstructionFailure) {
+  gEmbeddedDescriptor = "<plugin";
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    EXPECT_THROW(delete CreateProductPlugin(Context()), YException);
+    ASSERT_EQ(gBoxes.size(), static_cast<std::size_t>(attempt));
+    EXPECT_EQ(gBoxes.back().rfind("Could not create plugin Ombrivox.\n\nError: ", 0), 0u) << gBoxes.back();
+  }
+  gEmbeddedDescriptor = "<plugin multi=\"3\"/>";
+  std::unique_ptr<CustomPlugin> plugin(CreateProductPlugin(Context()));
+  EXPECT_TRUE(gBoxes.size() == 2);
+  plugin->Initialize();
+  EXPECT_EQ(plugin->MultiParameters.count, 3);
+  EXPECT_EQ(ToUtf8(plugin->nameTexts[0]), "Ombrivox");
+}
+
+TEST_F(ProductTest, ContextLooksUpAnUnregisteredProductAsNoModule) {
+  const YPluginCreationContext context(YString("No such product"), YString());
+  EXPECT_EQ(context.module, nullptr);
+  EXPECT_EQ(ToUtf8(context.productName), "No such product");
+  EXPECT_TRUE(context.secondName.IsEmpty());
+}
+
+// ---- options of the descriptor ----
+
+TEST_F(ProductTest, DescriptorWithoutCountsHasNoControllersOfItsOwn) {
+  Product p(Plugin(""));
+  p->Initialize();
+  EXPECT_EQ(p->MultiParameters.count, 0);
+  EXPECT_EQ(p->ModulatorCount, 0);
+  EXPECT_EQ(p->MIDIControllerCount, 0);
+  EXPECT_EQ(p->InputBusCount, 1);
+  EXPECT_EQ(p->OutputBusCount, 1);
+  EXPECT_EQ(p->EnableLatencyReporting, true);
+  // Absent automation options are off, "ModularExMods" is 1.
+  EXPECT_EQ(p->settings->automation.OscAutomateHarmonics, 0);
+  EXPECT_EQ(p->settings->automation.ModularExMods, 1);
+  EXPECT_EQ(p->settings->automation.ModularExMPs, 0);
+}
+
+TEST_F(ProductTest, SidechainSwitchSetsTheInputBuses) {
+  Product p(Plugin("sidechain=\"1\" multi=\"2\" mod=\"1\" midi=\"3\" smartinterpolation=\"256\" "
+                   "ModularExMPs=\"4\" TransformerAutomateShapes=\"1\""));
+  p->Initialize();
+  EXPECT_EQ(p->InputBusCount, 2);
+  EXPECT_EQ(p->busValue3, 2);
+  EXPECT_EQ(p->OutputBusCount, 1);
+  ASSERT_EQ(p->InputNames.count, 2);
+  EXPECT_EQ(ToUtf8(p->InputNames[1]), "Sidechain");
+  EXPECT_EQ(p->MultiParameters.count, 2);
+  EXPECT_EQ(p->ModulatorCount, 1);
+  EXPECT_EQ(p->MIDIControllerCount, 3);
+  EXPECT_EQ(p->settings->automation.ModularExMPs, 4);
+  EXPECT_EQ(p->settings->automation.TransformerAutomateShapes, 1);
+}
+
+TEST_F(ProductTest, PublicMultiDecidesHostVisibilityAndSlotSize) {
+  struct Case {
+    int publicMulti;
+    int visible;
+  } cases[] = {{0, 0}, {2, 2}, {7, 4}};
+  for (const Case& c : cases) {
+    Product p(Plugin("multi=\"4\" publicmulti=\"" + std::to_string(c.publicMulti) + "\""));
+    p->Initialize();
+    int visible = 0;
+    for (int32_t i = 0; i < p->MultiParameters.count; ++i) {
+      EXPECT_EQ(HostVisible(p->MultiParameters[i]), i < c.publicMulti) << c.publicMulti << " " << i;
+      visible += HostVisible(p->MultiParameters[i]) ? 1 : 0;
+    }
+    EXPECT_EQ(visible, c.visible);
+    EXPECT_EQ(p.Document().slotValuesA.count, c.publicMulti);
+    EXPECT_EQ(p.Document().slotValuesB.count, c.publicMulti);
+  }
+}
+
+TEST_F(ProductTest, IgnoreMultiparametersValidatesAndUnmarks) {
+  for (const char* bad : {"0", "5", "1,-2", ""}) {
+    Product p(Plugin("multi=\"4\"", std::string("<ignoremultiparameters>") + bad + "</ignoremultiparameters>"));
+    try {
+      p->Initialize();
+      ADD_FAILURE() << "accepted \"" << bad << "\"";
+    } catch (const YException& e) {
+      EXPECT_EQ(ToUtf8(e.message), "Incorrect ignore multiparameters settings.") << bad;
+      EXPECT_TRUE(e.context.IsEmpty());
+    }
+  }
+  Product p(Plugin("multi=\"4\"", "<ignoremultiparameters>2,2</ignoremultiparameters>"));
+  p->Initialize();
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(p->MultiParameters[i]->InPresetSlots, i != 1) << i;
+    EXPECT_EQ(p->MultiParameters[i]->StorableInPresets, i != 1) << i;
+  }
+}
+
+TEST_F(ProductTest, MaxOversamplingNarrowsTheChoice) {
+  struct Case {
+    const char* value;
+    int maxIndex;
+  } cases[] = {{"1", 0}, {"2", 1}, {"5", 2}, {"16", 4}, {"0", 0}, {"-3", 0}};
+  for (const Case& c : cases) {
+    Product p(Plugin(std::string("maxoversampling=\"") + c.value + "\""));
+    p->Initialize();
+    EXPECT_EQ(p.Document().oversampling.max, c.maxIndex) << c.value;
+  }
+  Product absent(Plugin(""));
+  absent->Initialize();
+  EXPECT_EQ(absent.Document().oversampling.max, 3);
+}
+
+TEST_F(ProductTest, LatencyReportingAndResizableFollowTheDescriptor) {
+  Product off(Plugin("latencyreporting=\"0\" resizable=\"0\" resetonpreset=\"1\""));
+  off->Initialize();
+  EXPECT_FALSE(off->EnableLatencyReporting);
+  EXPECT_FALSE(off->ResizableEditor);
+  EXPECT_TRUE(off->ResetOnPreset);
+  Product on(Plugin(""));
+  on->Initialize();
+  EXPECT_TRUE(on->ResizableEditor);
+  EXPECT_FALSE(on->ResetOnPreset);
+}
+
+TEST_F(ProductTest, CeilingFollowsTheNamedParameter) {
+  Product without(Plugin(""));
+  without->Initialize();
+  EXPECT_EQ(without->GetOutputCeiling(), without->YVantor1::GetOutputCeiling());
+
+  Product probe(Plugin(""));
+  probe->Initialize();
+  // The first numeric row of the module chain whose gain ramp yields a level.
+  std::string name;
+  for (int32_t i = 0; i < probe->GetTable().GetCount() && name.empty(); ++i) {
+    auto* numeric = dynamic_cast<YFormattedParameter*>(probe->GetTable()[i].parameter);
+    double start = 0, increment = 0;
+    if (numeric == nullptr) continue;
+    numeric->GetGainRamp(1, start, increment, 1.0);
+    if (start > 0) {
+      name = ToUtf8(probe->GetParameterName(i, true));
+    }
+  }
+  ASSERT_FALSE(name.empty());
+  Product with(Plugin("CeilingParam=\"" + name + "\""));
+  with->Initialize();
+  ASSERT_NE(with->CeilingParameter, nullptr);
+  double start = 0, increment = 0;
+  static_cast<YFormattedParameter*>(with->CeilingParameter)->GetGainRamp(1, start, increment, 1.0);
+  EXPECT_EQ(with->GetOutputCeiling(), start);
+
+  Product missing(Plugin("CeilingParam=\"No such parameter\""));
+  try {
+    missing->Initialize();
+    ADD_FAILURE() << "missing ceiling accepted";
+  } catch (const YException& e) {
+    EXPECT_EQ(ToUtf8(e.message), "Ceiling parameter has not been found.");
+    EXPECT_EQ(ToUtf8(e.context), "No such parameter");
+  }
+  // The table is not left frozen.
+  EXPECT_EQ(missing->tableFlags & YAudioPluginBase::kRebuildDeferred, 0);
+}
+
+TEST_F(ProductTest, StoreModulesAndPresetTargetsComeFromTheDescriptor) {
+  Product probe(Plugin(""));
+  probe->Initialize();
+  const YString moduleId = probe->Effects[0]->FullName;
+  Product p(Plugin("", "<storemodule id=\"Vol\" presets=\"0\">" + ToUtf8(moduleId) +
+                           "</storemodule><presetid name=\"Left\">1,3</presetid>"));
+  p->Initialize();
+  ASSERT_EQ(p.Document().storeModules.count, 1);
+  EXPECT_EQ(ToUtf8(p.Document().storeModules[0]->id), "Vol");
+  EXPECT_EQ(p.Document().storeModules[0]->module, p->Effects[0]->Module);
+  EXPECT_FALSE(p.Document().storeModules[0]->presets);
+  ASSERT_EQ(p.Document().GetPresetTargetCount(), 2);
+  EXPECT_EQ(ToUtf8(p.Document().presetTargetNames[1]), "Left");
+  ASSERT_EQ(p.Document().presetTargetMembers.count, 1);
+  ASSERT_EQ(p.Document().presetTargetMembers[0]->count, 2);
+  EXPECT_EQ((*p.Document().presetTargetMembers[0])[1], 3);
+
+  YXmlItem state;
+  Transfer(*p, state, true);
+  EXPECT_NE(state.FindSubItem(YString("Vol")), nullptr);
+  YXmlItem preset;
+  preset.flags |= YArchive::PresetMark;
+  Transfer(*p, preset, true);
+  EXPECT_EQ(preset.FindSubItem(YString("Vol")), nullptr);
+
+  Product unknown(Plugin("", "<storemodule>Nothing</storemodule>"));
+  EXPECT_THROW(unknown->Initialize(), YException);
+}
+
+// ---- settings ----
+
+TEST_F(ProductTest, FreshSaveWritesOnlyWhatDiffersAndAlwaysTheSlots) {
+  Product p(Plugin("multi=\"3\" publicmulti=\"3\" presetfolders=\"0\" resizable=\"0\""));
+  p->Initialize();
+  YXmlItem state;
+  Transfer(*p, state, true);
+  for (const char* key : {"Bypass", "Oversampling", "AB", "EditorSize2", "PresetFolderA", "PresetFolderB"}) {
+    EXPECT_FALSE(state.HasAttribute(YHashedName(YString::ConstructFromAscii(key)))) << key;
+  }
+  // The fresh names are "INIT", so only they are written.
+  EXPECT_EQ(state.attributes.count, 2);
+  EXPECT_EQ(ToUtf8(state.GetAttributeText(YHashedName(YString("PresetNameA")), YString())), "INIT");
+  const YXmlItem* a = state.FindSubItem(YString("a"));
+  const YXmlItem* b = state.FindSubItem(YString("b"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  double values[3] = {};
+  EXPECT_EQ(b->GetBinaryValue(values, sizeof(values), true, 0), static_cast<int64_t>(sizeof(values)));
+}
+
+TEST_F(ProductTest, OnlyTheFirstTransferCopiesTheActiveSlotAcross) {
+  const std::string descriptor = Plugin("multi=\"2\" publicmulti=\"2\"");
+  auto setValues = [](CustomPlugin& plugin, double first, double second) {
+    plugin.MultiParameters[0]->GetValueParameter().value.Set(first);
+    plugin.MultiParameters[1]->GetValueParameter().value.Set(second);
+  };
+  Product fresh(descriptor);
+  fresh->Initialize();
+  setValues(*fresh, 0.25, 0.75);
+  YXmlItem first;
+  Transfer(*fresh, first, true);
+  EXPECT_EQ(fresh.Document().slotValuesB[0], 0.25);
+  EXPECT_EQ(fresh.Document().slotValuesB[1], 0.75);
+  setValues(*fresh, 0.5, 0.5);
+  YXmlItem second;
+  Transfer(*fresh, second, true);
+  EXPECT_EQ(fresh.Document().slotValuesA[0], 0.5);
+  EXPECT_EQ(fresh.Document().slotValuesB[0], 0.25);
+
+  // A host that restores first: the next save copies nothing across.
+  Product restored(descriptor);
+  restored->Initialize();
+  YXmlItem empty;
+  Transfer(*restored, empty, false);
+  const double slotB = restored.Document().slotValuesB[0];
+  setValues(*restored, 0.125, 0.875);
+  YXmlItem after;
+  Transfer(*restored, after, true);
+  EXPECT_EQ(restored.Document().slotValuesA[0], 0.125);
+  EXPECT_EQ(restored.Document().slotValuesB[0], slotB);
+}
+
+TEST_F(ProductTest, EditorSizeReadsBothSeparatorsAndMissingNumbersAsZero) {
+  struct Case {
+    const char* text;
+    int width;
+    int height;
+  } cases[] = {{"800,600", 800, 600}, {"800;600", 800, 600}, {"800", 800, 0}, {"x", 0, 0}};
+  for (const Case& c : cases) {
+    Product p(Plugin(""));
+    p->Initialize();
+    YXmlItem state;
+    YVariant text;
+    text.SetText(YString::ConstructFromAscii(c.text));
+    state.SetAttribute(YHashedName(YString("EditorSize2")), text);
+    Transfer(*p, state, false);
+    EXPECT_EQ(p->StoredEditorSize[0], c.width) << c.text;
+    EXPECT_EQ(p->StoredEditorSize[1], c.height) << c.text;
+  }
+}
+
+TEST_F(ProductTest, PresetFoldersZeroKeepsNamesOnly) {
+  for (int folders : {0, 1}) {
+    Product p(Plugin("presetfolders=\"" + std::to_string(folders) + "\""));
+    p->Initialize();
+    p.Document().presetFoldersA[0] = YString("Drums");
+    p.Document().presetNamesB[0] = YString("Wide");
+    YXmlItem state;
+    Transfer(*p, state, true);
+    EXPECT_EQ(state.HasAttribute(YHashedName(YString("PresetFolderA"))), folders != 0);
+    EXPECT_FALSE(state.HasAttribute(YHashedName(YString("PresetFolderB"))));
+    EXPECT_TRUE(state.HasAttribute(YHashedName(YString("PresetNameA"))));
+    ASSERT_TRUE(state.HasAttribute(YHashedName(YString("PresetNameB"))));
+    EXPECT_EQ(ToUtf8(state.GetAttribute().ToString()), "Wide");
+
+    Product other(Plugin("presetfolders=\"" + std::to_string(folders) + "\""));
+    other->Initialize();
+    other.Document().presetFoldersA[0] = YString("Kept");
+    Transfer(*other, state, false);
+    EXPECT_EQ(ToUtf8(other.Document().presetFoldersA[0]), folders != 0 ? "Drums" : "Kept");
+    EXPECT_EQ(ToUtf8(other.Document().presetNamesB[0]), "Wide");
+  }
+}
+
+TEST_F(ProductTest, StateRoundTrip) {
+  const std::string descriptor = Plugin("multi=\"3\" publicmulti=\"3\" maxoversampling=\"4\"");
+  Product source(descriptor);
+  source->Initialize();
+  source->SetBypass(true);
+  source.Document().oversampling.Set(2);
+  source.Document().activeSlot = 1;
+  source->StoredEditorSize[0] = 640;
+  source->StoredEditorSize[1] = 480;
+  for (int32_t i = 0; i < 3; ++i) source->MultiParameters[i]->GetValueParameter().value.Set(0.1 * (i + 1));
+  YXmlItem state;
+  Transfer(*source, state, true);
+  EXPECT_EQ(ToUtf8(state.GetAttributeText(YHashedName(YString("EditorSize2")), YString())), "640,480");
+
+  YMemoryStream bytes;
+  YXmlItem::WriteBinary(state, bytes, true);
+  bytes.Seek(0, 0);
+  YXmlItem reread;
+  YXmlItem::Load(reread, bytes);
+
+  Product target(descriptor);
+  target->Initialize();
+  Transfer(*target, reread, false);
+  EXPECT_TRUE(target->Bypass.IsOn());
+  EXPECT_EQ(target.Document().oversampling.Get(), 2);
+  // Factor 4 is the fourth item of the oversampling choice.
+  EXPECT_EQ(target->OversamplingNormal.value.Get(), 3);
+  EXPECT_EQ(target.Document().activeSlot, 1);
+  EXPECT_EQ(target.Document().slotBSwitch.Get(), 1);
+  EXPECT_EQ(target.Document().slotASwitch.Get(), 0);
+  EXPECT_EQ(target->StoredEditorSize[0], 640);
+  EXPECT_EQ(target->StoredEditorSize[1], 480);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(target->MultiParameters[i]->GetValueParameter().value.Get(), 0.1 * (i + 1)) << i;
+    EXPECT_DOUBLE_EQ(target.Document().slotValuesA[i], 0.1 * (i + 1)) << i;
+  }
+}
+
+TEST_F(ProductTest, ShortSlotValuesAreCompletedFromTheMultiparameters) {
+  Product p(Plugin("multi=\"3\" publicmulti=\"3\""));
+  p->Initialize();
+  for (int32_t i = 0; i < 3; ++i) p->MultiParameters[i]->GetValueParameter().value.Set(0.5 + 0.1 * i);
+  YXmlItem state;
+  const double one = 0.125;
+  state.GetOrAddSubItem(YString("a"))->SetBinaryValue(&one, sizeof(one), true);
+  Transfer(*p, state, false);
+  EXPECT_EQ(p.Document().slotValuesA[0], 0.125);
+  EXPECT_DOUBLE_EQ(p.Document().slotValuesA[1], 0.6);
+  EXPECT_DOUBLE_EQ(p.Document().slotValuesA[2], 0.7);
+  EXPECT_DOUBLE_EQ(p.Document().slotValuesB[0], 0.5);
+  EXPECT_EQ(p->MultiParameters[0]->GetValueParameter().value.Get(), 0.125);
+}
+
+TEST_F(ProductTest, EditorColoursBecomeMainColours) {
+  Product p(Plugin("color0=\"FF0000FF\" color2=\"00FF00FF\""));
+  YXmlItem colours;
+  p->BuildEditorColours(colours);
+  EXPECT_EQ(ToUtf8(colours.name), "D");
+  EXPECT_EQ(colours.attributes.count, 2);
+  EXPECT_EQ(ToUtf8(colours.GetAttributeText(YHashedName(YString("MainColor0")), YString())), "FF0000FF");
+  EXPECT_EQ(ToUtf8(colours.GetAttributeText(YHashedName(YString("MainColor2")), YString())), "00FF00FF");
+}
