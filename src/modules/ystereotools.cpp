@@ -10,6 +10,44 @@ void Copy(float* destination, const float* source, int32_t n) {
   if (destination != source) std::memmove(destination, source, static_cast<size_t>(n) * sizeof(float));
 }
 
+// Two channels into both channels of two buses. Per sample both inputs are read before any
+// output is written, so any output buffer may be an input buffer (the modular host runs
+// modules in place).
+template <typename Split>
+void SplitPair(float** inputs, float** outputs, int32_t stride, int32_t n, Split split) {
+  const float* a = inputs[0];
+  const float* b = inputs[1];
+  float* a0 = outputs[0];
+  float* a1 = outputs[1];
+  float* b0 = outputs[stride];
+  float* b1 = outputs[stride + 1];
+  for (int32_t i = 0; i < n; ++i) {
+    float x = a[i];
+    float y = b[i];
+    split(x, y);
+    a0[i] = x;
+    a1[i] = x;
+    b0[i] = y;
+    b1[i] = y;
+  }
+}
+
+// The first channel of two buses into one stereo pair, read before written as above.
+template <typename Join>
+void JoinPair(float** inputs, float** outputs, int32_t stride, int32_t n, Join join) {
+  const float* a = inputs[0];
+  const float* b = inputs[stride];
+  float* left = outputs[0];
+  float* right = outputs[1];
+  for (int32_t i = 0; i < n; ++i) {
+    float x = a[i];
+    float y = b[i];
+    join(x, y);
+    left[i] = x;
+    right[i] = y;
+  }
+}
+
 }  // namespace
 
 YStereoTool::YStereoTool(const YPluginCreationContext& context, const char* typeName, bool split)
@@ -45,25 +83,8 @@ YLR2LandR::YLR2LandR(const YPluginCreationContext& context) : YStereoTool(contex
 
 void YLR2LandR::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (n <= 0) return;
-  const int32_t channels = GetInternalChannelCount();
-  const int32_t s = ChannelStride;
-  if (channels == 2 && OutputBusCount >= 2) {
-    // Per sample, both inputs read before any output is written: any output buffer may be
-    // an input buffer (the modular host runs modules in place).
-    const float* left = inputs[0];
-    const float* right = inputs[1];
-    float* l0 = outputs[0];
-    float* l1 = outputs[1];
-    float* r0 = outputs[s];
-    float* r1 = outputs[s + 1];
-    for (int32_t i = 0; i < n; ++i) {
-      const float l = left[i];
-      const float r = right[i];
-      l0[i] = l;
-      l1[i] = l;
-      r0[i] = r;
-      r1[i] = r;
-    }
+  if (GetInternalChannelCount() == 2 && OutputBusCount >= 2) {
+    SplitPair(inputs, outputs, ChannelStride, n, [](float&, float&) {});
     return;
   }
   CopyToBothBuses(inputs, outputs, n);
@@ -74,16 +95,7 @@ YLandR2LR::YLandR2LR(const YPluginCreationContext& context) : YStereoTool(contex
 void YLandR2LR::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (n <= 0) return;
   if (GetInternalChannelCount() == 2) {
-    const float* left = inputs[0];
-    const float* right = inputs[ChannelStride];
-    float* outLeft = outputs[0];
-    float* outRight = outputs[1];
-    for (int32_t i = 0; i < n; ++i) {
-      const float l = left[i];
-      const float r = right[i];
-      outLeft[i] = l;
-      outRight[i] = r;
-    }
+    JoinPair(inputs, outputs, ChannelStride, n, [](float&, float&) {});
     return;
   }
   CopyChannelsIfDistinct(inputs, outputs, n);
@@ -93,27 +105,13 @@ YLR2MS::YLR2MS(const YPluginCreationContext& context) : YStereoTool(context, "YL
 
 void YLR2MS::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (n <= 0) return;
-  const int32_t channels = GetInternalChannelCount();
-  const int32_t s = ChannelStride;
-  if (channels == 2 && OutputBusCount >= 2) {
-    const float* left = inputs[0];
-    const float* right = inputs[1];
-    float* m0 = outputs[0];
-    float* m1 = outputs[1];
-    float* s0 = outputs[s];
-    float* s1 = outputs[s + 1];
-    // Both inputs are read before any output of the same index is written, so every output
-    // may be an input buffer.
-    for (int32_t i = 0; i < n; ++i) {
-      const float l = left[i];
-      const float r = right[i];
+  if (GetInternalChannelCount() == 2 && OutputBusCount >= 2) {
+    SplitPair(inputs, outputs, ChannelStride, n, [](float& l, float& r) {
       const float mid = (l + r) * 0.5f;
       const float side = (l - r) * 0.5f;
-      m0[i] = mid;
-      m1[i] = mid;
-      s0[i] = side;
-      s1[i] = side;
-    }
+      l = mid;
+      r = side;
+    });
     return;
   }
   CopyToBothBuses(inputs, outputs, n);
@@ -124,16 +122,12 @@ YMS2LR::YMS2LR(const YPluginCreationContext& context) : YStereoTool(context, "YM
 void YMS2LR::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (n <= 0) return;
   if (GetInternalChannelCount() == 2) {
-    const float* mid = inputs[0];
-    const float* side = inputs[ChannelStride];
-    float* left = outputs[0];
-    float* right = outputs[1];
-    for (int32_t i = 0; i < n; ++i) {
-      const float m = mid[i];
-      const float d = side[i];
-      left[i] = m + d;
-      right[i] = m - d;
-    }
+    JoinPair(inputs, outputs, ChannelStride, n, [](float& m, float& d) {
+      const float left = m + d;
+      const float right = m - d;
+      m = left;
+      d = right;
+    });
     return;
   }
   CopyChannelsIfDistinct(inputs, outputs, n);
