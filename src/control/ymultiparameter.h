@@ -135,7 +135,7 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   // ---- stored forms ----
 
   // The "MultiParameter" element's attributes.
-  void Store(YArchive& archive);
+  void Store(YArchive& archive) override;
   // Its "Parameter" children; loading refreshes the value as Setup does.
   void StoreLinks(YArchive& archive);
   void StoreParameters(YArchive& archive) { StoreLinks(archive); }

@@ -133,7 +133,7 @@ class YParamLock : public YParameterController {
 
   void Reset() override;
   // The element "ParamLock": "Enabled", then the links.
-  void Store(YArchive& archive);
+  void Store(YArchive& archive) override;
   // The snapshot pair around a load; only the outermost request takes and writes it.
   void Capture();
   void Restore();

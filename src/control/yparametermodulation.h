@@ -137,7 +137,7 @@ class YParameterModulation : public YPresetable {
   YParameterModulation& operator=(const YParameterModulation&) = delete;
 
   // Moves the record's settings through the archive's item ("MOD" + the store key).
-  virtual void Store(YArchive& archive);
+  void Store(YArchive& archive) override;
 
   bool IsDriftActive() const;
   bool IsIdle() const;

@@ -17,6 +17,12 @@ struct YArchive {
 
   bool IsStoring() const { return (flags & Storing) != 0; }
 
+  // The "#" marker that tells which form of parameter keys an item holds. Storing writes
+  // "#" = true, since every parameter store writes the "#" form. Loading takes the form from
+  // the lowest bit of "#" read as an integer: "#" = 0 and an item without "#" (written before
+  // the marker existed) hold the "parameter" form.
+  void TransferIndexFlag();
+
   // The archive for a child element: the same direction and "#" marker, nothing else.
   YArchive ForChild(YXmlItem* child) const {
     return YArchive{static_cast<uint8_t>(flags & (Storing | HashKeys)), child};

@@ -75,3 +75,14 @@ void SetTextAttribute(YXmlItem& item, const YXmlKey& key, const YString& text) {
 void SetTextAttribute(YXmlItem& item, const YXmlKey& key, const char* text) {
   SetTextAttribute(item, key, YString::ConstructFromAscii(text));
 }
+
+void YArchive::TransferIndexFlag() {
+  if (IsStoring()) {
+    if (item == nullptr) return;
+    SetBoolAttribute(*item, "#", true);
+    flags |= HashKeys;
+    return;
+  }
+  const bool marked = item != nullptr && (GetIntAttribute(*item, "#", 0) & 1) != 0;
+  flags = static_cast<uint8_t>(marked ? flags | HashKeys : flags & ~HashKeys);
+}

@@ -112,7 +112,7 @@ void YMixer::CreateParameters() {
     }
   }
   // Nothing is recalculated on a change: the block reads every value itself.
-  for (YParameter* p : ownParameters) p->optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner);
+  SetParametersNotifyPlugin(false);
   for (auto& input : Inputs) {
     for (YParameter* p : {static_cast<YParameter*>(&input->Panel), static_cast<YParameter*>(&input->Mute),
                           static_cast<YParameter*>(&input->Solo), static_cast<YParameter*>(&input->Volume),

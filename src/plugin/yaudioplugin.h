@@ -154,7 +154,7 @@ class YAudioPlugin : public YAudioPluginBase {
 
   // The whole two-way transfer of the plug-in's settings (the state chunk, presets, undo,
   // nested modules).
-  virtual void Store(YArchive& archive);
+  void Store(YArchive& archive) override;
   virtual void StoreSettings(YArchive& archive) { Store(archive); }
   // The transfer the locked one calls.
   virtual void StoreIfUnlocked(YArchive& archive) { Store(archive); }

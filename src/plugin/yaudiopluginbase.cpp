@@ -10,6 +10,7 @@
 #include "gui/description/yguidescription.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
+#include "plugin/yparameterclasses.h"
 
 namespace {
 
@@ -190,6 +191,63 @@ void YAudioPluginBase::Setup_Locked() {
   }
   YPluginEventArgs completed;
   setupCompletedEvent.Post(&GlobalEventQueue, &completed);
+}
+
+// ---- own parameters in settings ----
+
+namespace {
+
+// The on/off parameter that opens the next group of the own-parameter list.
+bool StartsParameterGroup(YParameter* parameter) {
+  if (parameter->GetType() != YValueEvent::kTypeOnOff) return false;
+  const bool head = (parameter->optionsE & YParameter::kGroupHead) != 0;
+  return head && !static_cast<YOnOffParameter*>(parameter)->IsGroupEnd();
+}
+
+bool IsForcedInGroups(const YParameter* parameter) {
+  return (parameter->optionsC & YValueEvent::kForcedInGroups) != 0;
+}
+
+}  // namespace
+
+void YAudioPluginBase::Store(YArchive& archive) {
+  archive.TransferIndexFlag();
+  // By index: a parameter's store may name further parameters of this plug-in.
+  for (int32_t i = 0; i < ownParameters.count; ++i) {
+    YParameter* parameter = ownParameters[i];
+    if (parameter != nullptr && (parameter->optionsB & YValueEvent::kStorable) != 0) {
+      parameter->Store(archive, false);
+    }
+  }
+}
+
+bool YAudioPluginBase::StoreParameterGroup(YParameter* parameter, YArchive& archive) {
+  archive.TransferIndexFlag();
+  int32_t first = -1;
+  for (int32_t i = 0; i < ownParameters.count && first < 0; ++i) {
+    if (parameter != nullptr && ownParameters[i] == parameter) first = i;
+  }
+  if (first < 0) return false;
+  const bool forceMode = IsForcedInGroups(parameter);
+  parameter->Store(archive, forceMode);
+  for (int32_t i = first + 1; i < ownParameters.count; ++i) {
+    YParameter* member = ownParameters[i];
+    if (member == nullptr) continue;
+    if (StartsParameterGroup(member)) break;
+    member->Store(archive, forceMode && IsForcedInGroups(member));
+  }
+  return true;
+}
+
+void YAudioPluginBase::SetParametersNotifyPlugin(bool on) {
+  for (YParameter* parameter : ownParameters) {
+    if (parameter == nullptr) continue;
+    if (on) {
+      parameter->optionsA |= YValueEvent::kMarksOwner;
+    } else {
+      parameter->optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner);
+    }
+  }
 }
 
 void YAudioPluginBase::SetupGUI() {

@@ -16,6 +16,7 @@
 #include "core/ylock.h"
 #include "core/ystring.h"
 #include "gui/analysis/yanalyzerset.h"
+#include "io/yarchive.h"
 #include "plugin/yautomation.h"
 #include "plugin/yparameterschedule.h"
 #include "plugin/yparametertable.h"
@@ -229,6 +230,19 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // the current sub-block within the host block.
   virtual int32_t GetMIDIOutputOffset() const { return 0; }
   virtual void RebuildParameterTable() {}
+
+  // ---- own parameters in settings (yaudiopluginbase.cpp) ----
+
+  // The "#" marker, then every own parameter with the storable option, unforced.
+  virtual void Store(YArchive& archive);
+  // The group that starts at parameter: it and the own parameters after it, up to the next
+  // on/off parameter that heads a group (group-head option set, not a group-end marker).
+  // When parameter has the forced-in-groups option, each member passes its own option as
+  // the force argument. False, with nothing but the marker moved, when parameter is not an
+  // own parameter.
+  virtual bool StoreParameterGroup(YParameter* parameter, YArchive& archive);
+  // Sets or clears the marks-owner option of every own parameter.
+  void SetParametersNotifyPlugin(bool on);
 
   // ---- the parameter table ----
 

@@ -24,18 +24,6 @@ YXmlItem* RootOf(YXmlItem* item) {
 static_assert(YArchive::PresetMark == YAudioPlugin::kPresetTree);
 bool IsPresetTree(const YArchive& archive) { return archive.HasPresetMark(); }
 
-// Reads the "#" marker into HashKeys, or writes it.
-void TransferIndexFlag(YArchive& archive) {
-  if (archive.IsStoring()) {
-    SetBoolAttribute(*archive.item, "#", true);
-    archive.flags |= YArchive::HashKeys;
-  } else if (archive.item->HasAttribute("#")) {
-    archive.flags |= YArchive::HashKeys;
-  } else {
-    archive.flags &= static_cast<uint8_t>(~YArchive::HashKeys);
-  }
-}
-
 bool IsEmptyItem(const YXmlItem* item) {
   return item->attributes.count == 0 && item->subItems.count == 0;
 }
@@ -69,10 +57,7 @@ void YAudioPlugin::Store(YArchive& archive) {
   const bool storing = archive.IsStoring();
   const bool preset = IsPresetTree(archive);
   const bool isModule = (PluginFlags & 0x01) != 0;
-  TransferIndexFlag(archive);
-  for (YParameter* parameter : ownParameters) {
-    if ((parameter->optionsB & YValueEvent::kStorable) != 0) parameter->Store(archive, false);
-  }
+  YAudioPluginBase::Store(archive);
   ResetControllersForLoad(archive);
   ResetMIDIControllersForLoad(archive);
   if (!isModule) {
