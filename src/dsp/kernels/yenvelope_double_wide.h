@@ -4,7 +4,7 @@
 // approximations (ywide_math_double.h).
 //
 // Fills run their positions in double as the float kernels do (lane k of the first vector at
-// start + k step, fused, each later vector adding its width of steps, the rest restarting at
+// start + k step, fused, each later vector adding its width of steps, each remaining element at
 // start + i step); the pulses compute every vector's positions afresh. The power-curve and
 // sine shapes take the double vector approximations in vectors of four and one of two, and
 // the runtime's pow and sin for a last single element.
@@ -46,8 +46,7 @@ void FillDoubleShape(const double* p, double* out, double start, double step, in
     });
   }
   const Shape<One<double>> one(p);
-  double x = Scalar::MulAdd(static_cast<double>(i), step, start);
-  for (; i < count; ++i, x += step) out[i] = one(x);
+  for (; i < count; ++i) out[i] = one(Scalar::MulAdd(static_cast<double>(i), step, start));
 }
 
 // Vectors of four, then one of two, then a last element.
@@ -177,8 +176,7 @@ void FillPulsesSegmentDouble(const double* p, double* out, double start, double 
     D::Store(out + j, shape(D::Add(D::Set(first), offsets)));
   });
   const Pulses<One<double>> one(p);
-  double x = Scalar::MulAdd(static_cast<double>(i), step, start);
-  for (; i < count; ++i, x += step) out[i] = one(x);
+  for (; i < count; ++i) out[i] = one(Scalar::MulAdd(static_cast<double>(i), step, start));
 }
 
 void MapPulsesSegmentDouble(const double* p, double* out, const double* in, int32_t count) {

@@ -6,8 +6,7 @@
 //
 // Every product that is added is fused. Fills compute their positions in double: the lanes of
 // the first vector start at start + lane * step (fused), every later vector adds its width of
-// steps, and the elements that the vectors leave restart at start + i * step (fused) and add
-// step. The power-curve and sine shapes take the vector approximations in their vector passes
+// steps, and each element that the vectors leave takes start + i * step (fused). The power-curve and sine shapes take the vector approximations in their vector passes
 // and the runtime's powf and sinf for the last one to three elements.
 #pragma once
 
@@ -89,7 +88,7 @@ struct Stairs {
   typename L::V operator()(typename L::V x) const {
     const typename L::V k = L::Mul(L::Sub(x, origin), rate);
     if constexpr (kIsOne<L>) {
-      return L::MulAdd(L::TruncateToward(k), height, y0);
+      return L::MulAdd(L::TruncateTo32(k), height, y0);
     } else {
       return L::MulAdd(L::IntToFloat(L::Truncate(k)), height, y0);
     }
@@ -279,13 +278,15 @@ void FillShape(const double* p, float* out, double start, double step, int32_t c
       });
     }
   }
-  double x = Scalar::MulAdd(static_cast<double>(i), step, start);
+  // Each remaining position afresh: a running sum would lose steps below half a unit of the
+  // position's last place.
+  const auto at = [&](int32_t k) { return Scalar::MulAdd(static_cast<double>(k), step, start); };
   if constexpr (kDouble) {
     const Shape<One<double>> one(p);
-    for (; i < count; ++i, x += step) out[i] = Scalar::ToFloat(one(x));
+    for (; i < count; ++i) out[i] = Scalar::ToFloat(one(at(i)));
   } else {
     const Shape<One<float>> one(p);
-    for (; i < count; ++i, x += step) out[i] = one(Scalar::ToFloat(x));
+    for (; i < count; ++i) out[i] = one(Scalar::ToFloat(at(i)));
   }
 }
 

@@ -25,7 +25,8 @@
 //   148 FixedPositionRamp       one build at every level
 //   151 ScrambleBytes           level 9 takes the baseline build
 //   159 ComputeBiquadMatrix     level 9 takes the AVX2 build
-// and a chosen build that does not exist yet falls back to the slot's baseline build.
+// and a chosen AVX-512 build that does not exist yet falls back to the slot's level-8 choice when
+// that is an AVX2 build that exists; any other missing build falls back to the baseline build.
 //
 // Everything here is internal to each translation unit or pure data, so that the wide-build
 // files, which include this header under their own instruction-set flags, never hand the
@@ -168,11 +169,18 @@ static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
   return {build, slotIndex};
 }
 
-// The build the binder stores at level L: the rule's choice when that build exists, else the
-// slot's own baseline build.
+// The build the binder stores at level L: the rule's choice when that build exists; for an
+// AVX-512 choice without one, the slot's level-8 choice when that is an AVX2 build that exists
+// (every level-9 processor runs AVX2); else the slot's own baseline build.
 static constexpr YKernelChoice ResolveBuild(int32_t slotIndex, int32_t level) {
   const YKernelChoice choice = ChooseBuild(slotIndex, level);
   if (HasOwnBuild(choice.sourceSlot, choice.build)) return choice;
+  if (choice.build == YKernelBuild::Avx512) {
+    const YKernelChoice narrower = ChooseBuild(slotIndex, 8);
+    if (narrower.build == YKernelBuild::Avx2 && HasOwnBuild(narrower.sourceSlot, narrower.build)) {
+      return narrower;
+    }
+  }
   return {YKernelBuild::Baseline, slotIndex};
 }
 

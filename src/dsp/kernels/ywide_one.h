@@ -39,14 +39,13 @@ struct One {
       return _mm_cvtsd_f64(_mm_floor_sd(v, v));
     }
   }
-  // Toward zero in floating point.
-  static V TruncateToward(V a) {
+  // The processor's truncation to a 32-bit integer, back in T: out of range and NaN give
+  // -2^31, as the lanes' conversion does.
+  static V TruncateTo32(V a) {
     if constexpr (sizeof(T) == sizeof(float)) {
-      const __m128 v = _mm_set_ss(a);
-      return _mm_cvtss_f32(_mm_round_ss(v, v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+      return static_cast<T>(_mm_cvttss_si32(_mm_set_ss(a)));
     } else {
-      const __m128d v = _mm_set_sd(a);
-      return _mm_cvtsd_f64(_mm_round_sd(v, v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+      return static_cast<T>(_mm_cvttsd_si32(_mm_set_sd(a)));
     }
   }
   // odd where the processor's truncation of a to a 32-bit integer is odd, else even.

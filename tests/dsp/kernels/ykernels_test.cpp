@@ -99,7 +99,9 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
 
 TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   // Every slot's binder machinery, without calling any build: the slot stores what the rule
-  // picks when that build exists, else its own baseline build, and takes its binder back.
+  // picks when that build exists; an AVX-512 pick without its build takes the slot's level-8
+  // pick when that is an AVX2 build that exists; anything else takes the slot's own baseline
+  // build. The slot then takes its binder back.
   std::vector<int32_t> all;
   for (int32_t s = 0; s < ykernels::kSlotCount; ++s) all.push_back(s);
   SlotRestorer restore(all);
@@ -110,9 +112,14 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
     for (int32_t level = 0; level <= 9; ++level) {
       kt::BindAtLevel(s, level);
       const YKernelChoice rule = kt::SelectBuild(s, level);
-      const YKernelChoice expected = ykernels::HasOwnBuild(rule.sourceSlot, rule.build)
-                                         ? rule
-                                         : YKernelChoice{kBase, s};
+      const YKernelChoice narrower = kt::SelectBuild(s, 8);
+      YKernelChoice expected{kBase, s};
+      if (ykernels::HasOwnBuild(rule.sourceSlot, rule.build)) {
+        expected = rule;
+      } else if (rule.build == kAvx512 && narrower.build == kAvx2 &&
+                 ykernels::HasOwnBuild(narrower.sourceSlot, kAvx2)) {
+        expected = narrower;
+      }
       EXPECT_EQ(kt::HeldBuild(s), expected) << "level " << level;
     }
     kt::Unbind(s);
@@ -133,10 +140,23 @@ TEST(KernelBindingRuleTest, AMissingWideBuildFallsBackToTheBaseline) {
     }
     kt::BindAtLevel(slot::ModulateAdd, level);
     const YKernelChoice rule = kt::SelectBuild(slot::ModulateAdd, level);
-    if (!ykernels::HasOwnBuild(slot::MultiplyAdd, rule.build)) {
+    if (ykernels::HasOwnBuild(slot::MultiplyAdd, rule.build)) {
+      EXPECT_EQ(kt::HeldBuild(slot::ModulateAdd), rule);
+    } else if (ykernels::HasOwnBuild(slot::MultiplyAdd, kAvx2)) {
+      // A missing AVX-512 build of slot 45 leaves slot 86 on slot 45's AVX2 build.
+      EXPECT_EQ(kt::HeldBuild(slot::ModulateAdd), (YKernelChoice{kAvx2, slot::MultiplyAdd}));
+    } else {
       // Its own baseline build, not slot 45's.
       EXPECT_EQ(YVectorKernels::slots.ModulateAdd.load(), &ykernels::baseline::ModulateAdd);
     }
+  }
+  // Level 9 on a slot with an AVX2 build and no AVX-512 build yet runs the AVX2 build: the
+  // processor that reports level 9 runs AVX2 as well.
+  for (int32_t s = 0; s < ykernels::kSlotCount; ++s) {
+    if (s == slot::ScrambleBytes || s == slot::FixedPositionRamp) continue;
+    if (!ykernels::HasOwnBuild(s, kAvx2) || ykernels::HasOwnBuild(s, kAvx512)) continue;
+    SCOPED_TRACE(kt::SlotName(s));
+    EXPECT_EQ(ykernels::ResolveBuild(s, 9), (YKernelChoice{kAvx2, s}));
   }
   // Level 9 on slot 151 is the baseline build whatever exists.
   kt::BindAtLevel(slot::ScrambleBytes, 9);
@@ -199,10 +219,11 @@ TEST(KernelBindingTest, ConcurrentFirstCallsAllGetTheResultAndTheSlotEndsBound) 
   constexpr int kThreads = 16;
   std::vector<float> in(300);
   for (size_t i = 0; i < in.size(); ++i) in[i] = 1.0f + static_cast<float>(i % 17) * 0.25f;
-  std::vector<float> expected(in.size());
-  ykernels::baseline::SpectralTilt(expected.data(), in.data(), 300, -3.0, 44100.0);
-
   SlotRestorer restore({slot::SpectralTilt});
+  // What the build that this machine's level binds computes.
+  std::vector<float> expected(in.size());
+  kt::BindAtLevel(slot::SpectralTilt, kt::BindingLevel());
+  YVectorKernels::SpectralTilt(expected.data(), in.data(), 300, -3.0, 44100.0);
   for (int round = 0; round < 20; ++round) {
     kt::Unbind(slot::SpectralTilt);
     std::vector<std::vector<float>> outs(kThreads, std::vector<float>(in.size()));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,8 +177,24 @@ TEST(ShapeKernelTest, NeutralParametersGiveThePlainReadExactly) {
                     {3, 1.0f}};                         // w = 1
   for (const auto& id : identities) {
     SCOPED_TRACE(testing::Message() << ShapeName(id.type) << " p " << id.p);
-    EXPECT_EQ(RunShape(table, id.type, phases, {id.p}, 30, false), linear);
-    EXPECT_EQ(RunShape(table, id.type, phases, {id.p}, 30, true), cubic);
+    const std::vector<float> gotLinear = RunShape(table, id.type, phases, {id.p}, 30, false);
+    const std::vector<float> gotCubic = RunShape(table, id.type, phases, {id.p}, 30, true);
+    const std::optional<ykernels::YKernelChoice> bound = ykernels::testing::HeldBuild(id.type + 4);
+    ASSERT_TRUE(bound.has_value());
+    if (bound->build == ykernels::YKernelBuild::Baseline) {
+      EXPECT_EQ(gotLinear, linear);
+      EXPECT_EQ(gotCubic, cubic);
+      continue;
+    }
+    // The wide builds divide by a refined reciprocal estimate and take powers from vector
+    // approximations, so the neutral warp keeps the phase to within a few units in the last
+    // place, and the value read moves by that times the table's slope.
+    for (size_t i = 0; i < phases.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "phase " << phases[i]);
+      const double tolerance = Tolerance(id.type);
+      EXPECT_NEAR(gotLinear[i], linear[i], tolerance * std::max(1.0f, std::fabs(linear[i])));
+      EXPECT_NEAR(gotCubic[i], cubic[i], tolerance * std::max(1.0f, std::fabs(cubic[i])));
+    }
   }
 }
 

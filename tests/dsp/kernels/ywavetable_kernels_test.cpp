@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,14 +128,33 @@ TEST(WavetableReadTest, LinearAndCubicReadsInterpolateThePeriodicTable) {
 TEST(WavetableReadTest, GroupsOfFourAndSingleSamplesReadTheSameValues) {
   const TestWavetable table;
   const std::vector<float> phases = TestPhases(64);
-  for (const auto read :
-       {&YVectorKernels::WavetableReadLinear, &YVectorKernels::WavetableReadCubic}) {
+  const struct {
+    const char* name;
+    void (*read)(const float* const*, float*, const float*, int32_t);
+    int32_t slot;
+  } reads[] = {
+      {"linear", &YVectorKernels::WavetableReadLinear, ykernels::slot::WavetableReadLinear},
+      {"cubic", &YVectorKernels::WavetableReadCubic, ykernels::slot::WavetableReadCubic}};
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.name);
     std::vector<float> grouped(phases.size());
-    read(table.table(), grouped.data(), phases.data(), static_cast<int32_t>(phases.size()));
+    r.read(table.table(), grouped.data(), phases.data(), static_cast<int32_t>(phases.size()));
+    const std::optional<ykernels::YKernelChoice> bound = ykernels::testing::HeldBuild(r.slot);
+    ASSERT_TRUE(bound.has_value());
+    // The wide cubic groups its polynomial differently one sample at a time than in the
+    // lanes, which may change the last bit; every other path reads the same value.
+    const bool lastBitMayDiffer = r.slot == ykernels::slot::WavetableReadCubic &&
+                                  bound->build != ykernels::YKernelBuild::Baseline;
     for (size_t k = 0; k < phases.size(); ++k) {
       float single = 0;
-      read(table.table(), &single, &phases[k], 1);
-      EXPECT_EQ(single, grouped[k]) << "phase " << phases[k];
+      r.read(table.table(), &single, &phases[k], 1);
+      if (lastBitMayDiffer) {
+        EXPECT_LE(std::fabs(single - grouped[k]),
+                  2 * std::numeric_limits<float>::epsilon() * std::max(1.0f, std::fabs(grouped[k])))
+            << "phase " << phases[k];
+      } else {
+        EXPECT_EQ(single, grouped[k]) << "phase " << phases[k];
+      }
     }
   }
   // Table points read exactly, and phase 1.0 reads index 0.
