@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/ysystem.h"
@@ -103,10 +106,12 @@ class ShapeWarpTest : public ::testing::TestWithParam<Mapping> {
   }
 };
 
+// The routines with a whole-block form: the rows before the first without one.
+class WholeBlockWarpTest : public ShapeWarpTest {};
+
 // Whole blocks of every length: every sample its mapping, nothing past the block.
-TEST_P(ShapeWarpTest, WholeBlocksMapEverySample) {
+TEST_P(WholeBlockWarpTest, WholeBlocksMapEverySample) {
   const Mapping& m = GetParam();
-  if (m.whole == nullptr) GTEST_SKIP() << "only a vector part";
   for (const int32_t n : {0, 1, 3, 7, 8, 9, 12, 13, 15, 16, 17, 31, 33, 1023}) {
     SCOPED_TRACE(n);
     const Block b = MakeBlock(n + 1);
@@ -147,8 +152,15 @@ TEST_P(ShapeWarpTest, VectorPartsComputeWholeGroupsFromDone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Avx2, ShapeWarpTest, ::testing::ValuesIn(kMappings),
-                         [](const ::testing::TestParamInfo<Mapping>& info) { return info.param.name; });
+const auto kMappingName = [](const ::testing::TestParamInfo<Mapping>& info) {
+  return std::string(info.param.name);
+};
+INSTANTIATE_TEST_SUITE_P(Avx2, ShapeWarpTest, ::testing::ValuesIn(kMappings), kMappingName);
+INSTANTIATE_TEST_SUITE_P(Avx2, WholeBlockWarpTest,
+                         ::testing::ValuesIn(std::begin(kMappings),
+                                             std::find_if(std::begin(kMappings), std::end(kMappings),
+                                                          [](const Mapping& m) { return m.whole == nullptr; })),
+                         kMappingName);
 
 // The identities of a parameter of 0.5 (and 0 for the ring): the phase itself, the value
 // itself, sin(2 pi p) times the value.
