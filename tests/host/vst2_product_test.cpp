@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,41 @@ TEST_F(ProductVst2, ABrokenStateIsRefusedAndTheInstanceKeepsItsOwn) {
   const auto rows = ParameterRows(result.output);
   ASSERT_EQ(rows.size(), fresh.size());
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][2], fresh[i][2]) << rows[i][1];
+}
+
+// Hosts find the entry points by name; nothing else of the library is visible to them.
+TEST(ProductLibrary, ExportsTheVst2EntryPointsAndNothingButEntryPoints) {
+  FILE* pipe = popen(("nm -D --defined-only " + Quote(kLibrary) + " 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string listing;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) listing.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0) << listing;
+  std::vector<std::string> names;
+  std::istringstream lines(listing);
+  for (std::string address, kind, name; lines >> address >> kind >> name;) names.push_back(name);
+  const auto has = [&](const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  for (const char* entry : {"VSTPluginMain", "main", "MAIN", "YVST2DispatchCreateInstance"}) {
+    EXPECT_TRUE(has(entry)) << entry << " is not exported:\n" << listing;
+  }
+  const std::vector<std::string> entryPoints = {"VSTPluginMain",
+                                                "main",
+                                                "MAIN",
+                                                "YVST2DispatchCreateInstance",
+                                                "GetPluginFactory",
+                                                "InitDll",
+                                                "ExitDll",
+                                                "ModuleEntry",
+                                                "ModuleExit",
+                                                "YVST3DispatchCreateInstance"};
+  for (const std::string& name : names) {
+    const bool entry =
+        std::find(entryPoints.begin(), entryPoints.end(), name) != entryPoints.end() ||
+        name.rfind("ACF", 0) == 0 || name.rfind("YAAX", 0) == 0;
+    EXPECT_TRUE(entry) << name << " leaves the library";
+  }
 }
 
 // The contents of a file, or empty when it cannot be read.
