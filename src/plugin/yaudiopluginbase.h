@@ -204,6 +204,15 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   virtual int32_t GetOutputBusCount() const { return OutputBusCount; }
   virtual YString GetInputBusName(int32_t index) const;
   virtual YString GetOutputBusName(int32_t index) const;
+  // The current program's name for hosts that show one; empty in the built-in classes.
+  virtual YString GetProgramName() { return YString(); }
+  // A name for a key of a MIDI channel; the built-in classes name none (false).
+  virtual bool GetMidiNoteName(int32_t channel, int32_t key, YString& name) {
+    static_cast<void>(channel);
+    static_cast<void>(key);
+    static_cast<void>(name);
+    return false;
+  }
   // Called with the plug-in's locks held.
   virtual void Setup_Locked();
   // On the GUI thread, through event E4.
@@ -445,6 +454,10 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   int32_t busValue5 = 1;
   int32_t busValue6 = -1;
   bool programChangeEnabled = false;
+  // What the plug-in exchanges with a host's MIDI ports (kTakesMIDIInput, kProducesMIDIOutput).
+  static constexpr uint8_t kTakesMIDIInput = 1 << 1;
+  static constexpr uint8_t kProducesMIDIOutput = 1 << 2;
+  uint8_t MIDIFlags = 0;
   bool midiThru = false;
   YPluginEvent events[kEventCount];
   // Channels of each bus the processing uses.

@@ -84,6 +84,8 @@ class YValueEvent : public YEventReceiver {
   virtual bool HasDisplayName() const { return false; }
   virtual YString GetDisplayName(bool withPrefix) const;
   virtual YString GetValueText() { return FormatValue(GetNormalized()); }
+  // The unit a host shows beside the value text; the built-in classes have none.
+  virtual YString GetLabel() { return YString(); }
   virtual YString FormatValue(double x);
   virtual double ParseValue(const YString& text);
   virtual YString GetExtraText() const { return YString(); }
