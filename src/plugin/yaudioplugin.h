@@ -236,6 +236,10 @@ class YAudioPlugin : public YAudioPluginBase {
   uint8_t ControllerOptions = 0x05;
   int32_t MultiParameterCount = 4;
   int32_t ForcedMultiParameterCount = 0;
+  // Multiparameters at or beyond this index are transferred differently by the multiparameter
+  // settings; until that other transfer exists no index reaches it. The product sets it to
+  // the largest value explicitly.
+  int32_t MultiParameterLimit = 2147483647;
   int32_t ModulatorCount = 0;
   int32_t FirstLateModulator = 2147483647;
   int32_t MIDIControllerCount = 32;

@@ -142,6 +142,9 @@ struct YPluginSettingsRecord {
   int32_t MaxLFOBlockSize = 32;
   int32_t MaxLFOBlockSizeOffline = 2048;
   YAutomationOptions automation;
+  // The two lengths of the modules' smart parameter interpolation, in samples; the product's
+  // descriptor sets both ("smartinterpolation").
+  int32_t InterpolationLengths[2] = {32, 32};
   // The phase records of the modulators' four synchronisation groups.
   YSharedPhase sharedPhases[kSharedPhaseCount];
   // Modules of this tree run without taking their own locks.

@@ -16,6 +16,7 @@
 namespace {
 
 std::atomic<bool> g_bitwigHost{false};
+std::atomic<YOfflineBlockHook> g_offlineBlockHook{nullptr};
 
 constexpr int32_t kTouchPeriodMs = 100;
 constexpr uint64_t kTouchReleaseMs = 1000;
@@ -24,6 +25,10 @@ constexpr float kGarbageLevel = 100000.0f;
 }  // namespace
 
 bool IsBitwigHost() { return g_bitwigHost.load(std::memory_order_acquire); }
+
+YOfflineBlockHook SetOfflineBlockHook(YOfflineBlockHook hook) {
+  return g_offlineBlockHook.exchange(hook, std::memory_order_acq_rel);
+}
 
 // ---- spare channel buffers ----
 
@@ -331,6 +336,9 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
   if (outputs == nullptr || outputs[0] == nullptr || plugin == nullptr || sampleCount < 0) return;
   GuardedRun("YAudioPluginInterface::ProcessAudio", [&] {
     YAudioPlugin* p = plugin;
+    if ((p->ModeFlags & YAudioPlugin::kOffline) != 0) {
+      if (const YOfflineBlockHook hook = g_offlineBlockHook.load(std::memory_order_acquire)) hook(p);
+    }
     const bool hasInputs = p->InputBusCount > 0 && inputs != nullptr;
     if (hasInputs) MapHostChannels(inputs, hostInputCount, p->InputBusCount, true, sampleCount);
     MapHostChannels(outputs, hostOutputCount, p->OutputBusCount, false, sampleCount);

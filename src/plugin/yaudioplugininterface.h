@@ -45,6 +45,13 @@ struct YTouchedParameter {
 // keyboard handling differs. Never cleared.
 bool IsBitwigHost();
 
+// Runs on the rendering thread at the start of every offline block of an attached plug-in,
+// before any of its locks is tried. The product installs its event drive here, so that what
+// was posted before an offline block has taken effect when the block runs; a real-time block
+// never calls it. Returns the hook installed before; null removes it.
+using YOfflineBlockHook = void (*)(YAudioPlugin* plugin);
+YOfflineBlockHook SetOfflineBlockHook(YOfflineBlockHook hook);
+
 class YAudioPluginInterface : public YEventReceiver {
  public:
   enum LatencyRequest : uint8_t { kNoRequest = 0, kReportIfChanged = 1, kReportAlways = 2 };

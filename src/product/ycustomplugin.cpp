@@ -1,6 +1,7 @@
 #include "product/ycustomplugin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -14,12 +15,14 @@
 #include "core/ymodule.h"
 #include "core/ymoduleregistry.h"
 #include "gui/description/yguidescription.h"
+#include "gui/window/ywindowsystem.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "modules/yeffectmodules.h"
 #include "plugin/yformattedparameter.h"
+#include "product/yeventpump.h"
 #include "product/yproductdata.h"
 #include "product/yproductmodule.h"
 
@@ -79,6 +82,13 @@ void RegisterProductServices() {
     RegisterEffectModules();
     if (GetMultiParameterFactory() == nullptr) SetMultiParameterFactory(&CreateMultiParameter);
   });
+}
+
+// The base constructor builds the instance's module catalogue from the installed factories,
+// so they are installed before it runs: the first instance of a process gets them too.
+const YPluginCreationContext& WithProductServices(const YPluginCreationContext& context) {
+  RegisterProductServices();
+  return context;
 }
 
 YHashedName Key(const char* name) { return YHashedName(YString::ConstructFromAscii(name)); }
@@ -155,12 +165,65 @@ CustomPlugin::CustomPlugin(const YPluginCreationContext& context)
 
 CustomPlugin::CustomPlugin(const YPluginCreationContext& context, YDataRange descriptor,
                            YDataRange modularState)
-    : YVantor1(context), modularStateBytes(modularState) {
-  RegisterProductServices();
+    : YVantor1(WithProductServices(context)), modularStateBytes(modularState) {
   SetNames(YString("Ombrivox"), YString());
   guiDescription = std::make_unique<YGuiDescription>();
   SyncPresetSlotSwitches();
   LoadDescriptor(descriptor);
+  // The chain is loaded by Initialize, but a state that could only give an empty chain is
+  // refused here, where the factory shows why: the product never passes audio through as a
+  // stand-in for itself.
+  YXmlItem state;
+  LoadModularState(state);
+  CheckModularState(state);
+}
+
+void CustomPlugin::LoadModularState(YXmlItem& state) const {
+  try {
+    LoadDocument(state, modularStateBytes);
+  } catch (const YException& e) {
+    throw BrokenModularState(e.message);
+  }
+}
+
+YException CustomPlugin::BrokenModularState(const YString& reason) {
+  YFormatter text{YString("The modular state in the library is broken: {0}")};
+  text.Arg(reason);
+  return YException(YString("CustomPlugin"), text.GetText(), 0);
+}
+
+void CustomPlugin::CheckModularState(const YXmlItem& state) const {
+  if (!IsNamed(state, "YVantorsettings")) {
+    YFormatter text{YString("its root element is \"{0}\", not \"YVantorsettings\".")};
+    text.Arg(state.name);
+    throw BrokenModularState(text.GetText());
+  }
+  const YXmlItem* plugins = state.FindSubItem(YString("Plugins"));
+  if (plugins == nullptr) throw BrokenModularState(YString("it has no \"Plugins\" element."));
+  for (const YXmlItem* element = plugins->subItems.first; element != nullptr; element = element->next) {
+    if (!IsNamed(*element, "Plugin")) continue;
+    for (const char* key : {"X", "Y", "Name"}) {
+      if (!element->HasAttribute(Key(key))) {
+        YFormatter text{YString("a module has no \"{0}\".")};
+        text.Arg(YString::ConstructFromAscii(key));
+        throw BrokenModularState(text.GetText());
+      }
+    }
+    const YString name = element->GetAttributeText(Key("Name"), YString());
+    const int32_t x = ReadInt(*element, "X", -1);
+    const int32_t y = ReadInt(*element, "Y", -1);
+    if (x < 0 || x >= RowCount || y < 0 || y >= ColumnCount) {
+      YFormatter text{YString("module {0} lies outside the processor grid, at {1}, {2}.")};
+      text.Arg(name).Arg(YString::FromInteger(x)).Arg(YString::FromInteger(y));
+      throw BrokenModularState(text.GetText());
+    }
+    const YModuleCatalogEntry* entry = FindCatalogEntry(name);
+    if (entry == nullptr || entry->Factory == nullptr) {
+      YFormatter text{YString("module {0} is not available in this build.")};
+      text.Arg(name);
+      throw BrokenModularState(text.GetText());
+    }
+  }
 }
 
 void CustomPlugin::LoadDescriptor(YDataRange descriptor) {
@@ -216,9 +279,14 @@ void CustomPlugin::Initialize() {
 
   {
     YXmlItem state;
-    LoadDocument(state, modularStateBytes);
+    LoadModularState(state);
+    CheckModularState(state);
+    // What the chain's loader could not load it keeps as a load message instead of failing;
+    // for the library's own state that is a broken product, not a smaller one.
+    settings->texts[0] = YString();
     YArchive load{0, &state};
     YAudioPluginModular::Store(load);
+    if (!settings->texts[0].IsEmpty()) throw BrokenModularState(settings->texts[0]);
   }
   // The chain's multiparameter settings carry their own preset switches; the descriptor's
   // list has the last word.
@@ -230,6 +298,21 @@ void CustomPlugin::Initialize() {
     EnableLatencyReporting = root.GetAttribute().ToInt() != 0;
   }
 
+  ResolveChainReferences();
+
+  SetupPresetTargets();
+  scope.Close();
+  // An instance that a host created (through the product's module) has its posted changes
+  // taken up while no editor is open; instances made without the module (a test's) drain the
+  // queue themselves.
+  if (module != nullptr) yeventpump::Register(this);
+}
+
+CustomPlugin::~CustomPlugin() { yeventpump::Withdraw(this); }
+
+void CustomPlugin::ResolveChainReferences() {
+  YXmlItem& root = Descriptor();
+  CeilingParameter = nullptr;
   YOwnedPointerArray<YStoreModuleEntry>& entries = guiDescription->storeModules;
   entries.Clear();
   for (YXmlItem* child = root.subItems.first; child != nullptr; child = child->next) {
@@ -248,9 +331,6 @@ void CustomPlugin::Initialize() {
     if (index < 0) throw YException(name, YString("Ceiling parameter has not been found."), 0);
     CeilingParameter = table[index].parameter;
   }
-
-  SetupPresetTargets();
-  scope.Close();
 }
 
 void CustomPlugin::CreateParameters() {
@@ -259,6 +339,7 @@ void CustomPlugin::CreateParameters() {
   BusChannelCount = 2;
   // The host sees only the multiparameters.
   HostFeatures |= 1 << 3;
+  MultiParameterLimit = std::numeric_limits<int32_t>::max();
   if (module != nullptr) module->SetName(nameTexts[0]);
 
   const YXmlItem& root = Descriptor();
@@ -270,6 +351,8 @@ void CustomPlugin::CreateParameters() {
   InputBusCount = buses;
   busValue3 = buses;
   SetupPresetSlots();
+  const int32_t interpolation = ReadInt(root, "smartinterpolation", 32);
+  for (int32_t& length : settings->InterpolationLengths) length = interpolation;
 }
 
 void CustomPlugin::CreateControllers() {
@@ -388,12 +471,14 @@ void CustomPlugin::CapturePresetSlot() {
 
 void CustomPlugin::ApplyPresetSlot() {
   YGuiDescription& d = *guiDescription;
-  const YDoubleArray& active = d.activeSlot == 0 ? d.slotValuesA : d.slotValuesB;
+  YDoubleArray& active = d.activeSlot == 0 ? d.slotValuesA : d.slotValuesB;
   const int32_t n = GetPublicMultiParameterLimit();
   for (int32_t i = 0; i < n; ++i) {
     YMultiParameter* multi = MultiParameters[i];
     if (!multi->InPresetSlots) continue;
     YMultiParameterValue& value = multi->GetValueParameter();
+    // A stored value that is no number keeps the multiparameter where it is.
+    if (!std::isfinite(active[i])) active[i] = value.value.Get();
     const double x = std::clamp(active[i], value.value.min, value.value.max);
     value.SetProcessing(x);
     value.value.Set(x);
@@ -434,7 +519,19 @@ void CustomPlugin::ApplyOversampling() {
 
 void CustomPlugin::Store(YArchive& archive) {
   if (archive.item == nullptr) return;
-  GuardedRun("CustomPlugin::Store", [&] {
+  // A YException goes on to the state code, which reports it and hands no partial state to
+  // the host; any other exception is reported here and ends the transfer.
+  try {
+    TransferOwnSettings(archive);
+  } catch (const YException&) {
+    throw;
+  } catch (...) {
+    GuardedRun("CustomPlugin::Store", [] { throw; });
+  }
+}
+
+void CustomPlugin::TransferOwnSettings(YArchive& archive) {
+  {
     YGuiDescription& d = *guiDescription;
     YXmlItem& item = *archive.item;
     const bool storing = archive.IsStoring();
@@ -502,10 +599,21 @@ void CustomPlugin::Store(YArchive& archive) {
     StorePresetSlot(archive, "b", 1);
     if (!storing) ApplyPresetSlot();
     d.slotsInitialised = true;
-  });
+  }
 }
 
-void CustomPlugin::StoreSettings(YArchive& archive) { YAudioPluginModular::Store(archive); }
+void CustomPlugin::StoreSettings(YArchive& archive) {
+  if (archive.IsStoring()) {
+    YAudioPluginModular::Store(archive);
+    return;
+  }
+  // A loaded chain replaces the modules that the ceiling parameter and the store-module
+  // entries point into: neither may keep pointing at the old ones.
+  CeilingParameter = nullptr;
+  for (YStoreModuleEntry* entry : guiDescription->storeModules) entry->module = nullptr;
+  YAudioPluginModular::Store(archive);
+  ResolveChainReferences();
+}
 
 // ---- editor ----
 
@@ -521,5 +629,23 @@ void CustomPlugin::BuildEditorColours(YXmlItem& colours) const {
     YString target("MainColor");
     target.Append(YString::FromInteger(n));
     colours.SetAttribute(YHashedName(target), text);
+  }
+}
+
+bool CustomPlugin::CanCreateEditor() {
+  // Without a window system no editor can open at all (the base makes none either); that is
+  // no broken installation to warn about.
+  YWindowSystem* system = GetWindowSystem();
+  if (system == nullptr) return false;
+  try {
+    YXmlItem colours;
+    BuildEditorColours(colours);
+    system->InitializeGUI(module, colours);
+    return true;
+  } catch (const YException&) {
+    ShowWarningBox(YString(
+        "Could not load the required resources. The software hasn't been installed correctly. Please "
+        "reinstall the software and contact our support if that doesn't help."));
+    return false;
   }
 }

@@ -9,6 +9,7 @@
 
 class YGuiDescription;
 class YParameter;
+class YException;
 class YXmlItem;
 
 class CustomPlugin : public YVantor1 {
@@ -19,6 +20,9 @@ class CustomPlugin : public YVantor1 {
   CustomPlugin(const YPluginCreationContext& context, YDataRange descriptor,
                YDataRange modularState);
 
+  // Leaves the library's event drive before anything of the instance goes.
+  ~CustomPlugin() override;
+
   void Initialize() override;
   void Store(YArchive& archive) override;
   // The whole module chain, for callers of the base's settings transfer.
@@ -27,6 +31,10 @@ class CustomPlugin : public YVantor1 {
   void CreateParameters() override;
   void CreateControllers() override;
   double GetOutputCeiling() override;
+  // The descriptor's colours into the default style and the GUI of the product's module
+  // started; false without a window system, and false after a warning when the GUI's
+  // start-up failed.
+  bool CanCreateEditor() override;
 
   // "publicmulti" (default 0) and "presetfolders" (default 1) of a description.
   static int32_t GetPublicMultiParameterCount(const YGuiDescription& description);
@@ -56,8 +64,21 @@ class CustomPlugin : public YVantor1 {
   // The public multiparameters that exist: the first min("publicmulti", count).
   int32_t GetPublicMultiParameterLimit() const;
   void LoadDescriptor(YDataRange descriptor);
+  // The modular state's tree; a state that does not read throws BrokenModularState.
+  void LoadModularState(YXmlItem& state) const;
+  // Throws BrokenModularState unless the tree is a chain that this build can load whole: the
+  // root "YVantorsettings" with a "Plugins" element whose every module has its cell inside
+  // the grid, its name and a catalogue row with a factory.
+  void CheckModularState(const YXmlItem& state) const;
+  // "The modular state in the library is broken: " and the reason.
+  static YException BrokenModularState(const YString& reason);
   // The descriptor's "ignoremultiparameters": those leave the A/B slots and presets.
   void ApplyIgnoredMultiParameters();
+  // The store-module entries and the ceiling parameter, found again in the chain as it is
+  // now (after Initialize's load and after every chain load of StoreSettings).
+  void ResolveChainReferences();
+  // The body of Store.
+  void TransferOwnSettings(YArchive& archive);
 
   YDataRange modularStateBytes;
 };

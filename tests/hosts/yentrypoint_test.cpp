@@ -1,19 +1,33 @@
-// The creation sequence of every entry point on the library's own embedded documents.
+// The creation sequence of every entry point on the library's own embedded documents, and the
+// library's drive of posted changes while no editor is open.
 #include "hosts/yentrypoint.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/ymultiparameter.h"
 #include "core/ymemorybuffer.h"
 #include "gui/description/yguidescription.h"
+#include "modular/yprocessor.h"
+#include "modules/yvolumepanorama.h"
 #include "plugin/test_host.h"
+#include "product/yeventpump.h"
 #include "product/ycustomplugin.h"
 
 namespace {
+
+// Half volume on the square-law volume.
+constexpr double kQuiet = 0.25;
+// A routing change glides from the old output to the new one over the first samples of the
+// block that follows it; from there on the block is the new routing's alone.
+constexpr size_t kGlide = YAudioPluginModular::kDeclickLength;
+constexpr int32_t kBlock = 2 * YAudioPluginModular::kDeclickLength;
 
 std::string ToUtf8(const YString& text) {
   YMemoryBuffer bytes = YString::ToUtf8(text, false);
@@ -22,14 +36,77 @@ std::string ToUtf8(const YString& text) {
   return out;
 }
 
+// A product instance as an entry point makes it, attached to a host with stereo main and
+// side-chain inputs and a stereo output at 48 kHz.
+struct Instance {
+  Instance() {
+    plugin = dynamic_cast<CustomPlugin*>(CreatePluginForEntryPoint());
+    if (plugin == nullptr) return;
+    host.AttachPlugin(plugin, YString("Host"));
+    host.SetSampleRate(48000);
+    host.SetChannelCounts(2, 2);
+    host.UpdateChannelConfiguration(false);
+  }
+
+  // One block; the inputs are a fixed pattern per channel, the outputs start as garbage.
+  void Run(int32_t n) {
+    in.assign(4, std::vector<float>(static_cast<size_t>(n)));
+    out.assign(2, std::vector<float>(static_cast<size_t>(n), 7.0f));
+    for (int c = 0; c < 4; ++c) {
+      for (int32_t i = 0; i < n; ++i) in[c][i] = 0.01f * static_cast<float>((i * (c + 3)) % 41) - 0.2f;
+    }
+    float* ins[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+    float* outs[2] = {out[0].data(), out[1].data()};
+    host.GetTransport().Reset();
+    host.ProcessAudio(ins, outs, n);
+  }
+
+  // From sample `from` on.
+  bool OutputEqualsInput(size_t from = 0) const {
+    for (int c = 0; c < 2; ++c) {
+      for (size_t i = from; i < out[c].size(); ++i) {
+        if (out[c][i] != in[c][i]) return false;
+      }
+    }
+    return true;
+  }
+
+  // The output level against the input's, over both channels, from sample `from` on.
+  double Gain(size_t from = 0) const {
+    double o = 0, x = 0;
+    for (int c = 0; c < 2; ++c) {
+      for (size_t i = from; i < out[c].size(); ++i) {
+        o += static_cast<double>(out[c][i]) * out[c][i];
+        x += static_cast<double>(in[c][i]) * in[c][i];
+      }
+    }
+    return std::sqrt(o / x);
+  }
+
+  testhost::RecordingHost host;
+  CustomPlugin* plugin = nullptr;
+  std::vector<std::vector<float>> in, out;
+};
+
+// A volume module at the first cell of the chain at half volume (a quarter of the level), so
+// that whether its slot is enabled shows in the output.
+YAudioPluginModular::Processor* PlaceQuietVolume(CustomPlugin& plugin) {
+  YAudioPluginModular::Processor* slot = plugin.CreateProcessor(0, 0, plugin.FindCatalogEntry(YString("VolPan")));
+  auto* volume = static_cast<YSFVolumePanorama*>(slot->Module);
+  const double half = volume->Volume.value.ToNormalized(0.5);
+  volume->Volume.SetNormalized(half);
+  volume->Volume.SetTargetNormalized(half);
+  plugin.UpdateRouting();
+  return slot;
+}
+
 }  // namespace
 
 TEST(EntryPoint, EmbeddedDocumentsMakeTheProductAndPassAudioThrough) {
-  auto* plugin = dynamic_cast<CustomPlugin*>(CreatePluginForEntryPoint());
+  Instance instance;
+  CustomPlugin* plugin = instance.plugin;
   ASSERT_NE(plugin, nullptr);
-  testhost::RecordingHost host;
-  host.AttachPlugin(plugin, YString("Host"));
-  ASSERT_EQ(host.GetPlugin(), plugin);
+  ASSERT_EQ(instance.host.GetPlugin(), plugin);
 
   // The descriptor's options: main and side-chain input, nine multiparameters of which the
   // host sees the first seven, named as the modular state names them.
@@ -43,21 +120,63 @@ TEST(EntryPoint, EmbeddedDocumentsMakeTheProductAndPassAudioThrough) {
   }
   EXPECT_EQ(plugin->guiDescription->oversampling.max, 1);
 
-  host.SetSampleRate(48000);
-  host.SetChannelCounts(2, 2);
-  host.UpdateChannelConfiguration(false);
   for (int32_t n : {1, 64, 512}) {
-    std::vector<std::vector<float>> in(4, std::vector<float>(static_cast<size_t>(n)));
-    std::vector<std::vector<float>> out(2, std::vector<float>(static_cast<size_t>(n), 7.0f));
-    for (int c = 0; c < 4; ++c) {
-      for (int32_t i = 0; i < n; ++i) in[c][i] = 0.01f * static_cast<float>((i * (c + 3)) % 41) - 0.2f;
-    }
-    float* ins[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
-    float* outs[2] = {out[0].data(), out[1].data()};
-    host.GetTransport().Reset();
-    host.ProcessAudio(ins, outs, n);
-    for (int c = 0; c < 2; ++c) {
-      for (int32_t i = 0; i < n; ++i) ASSERT_FLOAT_EQ(out[c][i], in[c][i]) << n << " " << c << " " << i;
+    instance.Run(n);
+    EXPECT_TRUE(instance.OutputEqualsInput()) << n;
+  }
+}
+
+TEST(EntryPoint, PostedSwitchTakesEffectInTheNextOfflineBlockWithoutAnEditor) {
+  Instance instance;
+  ASSERT_NE(instance.plugin, nullptr);
+  ASSERT_TRUE(yeventpump::IsRunning());
+  instance.host.SetOffline(true);
+  YAudioPluginModular::Processor* slot = PlaceQuietVolume(*instance.plugin);
+  // The volume glides to its new value within the first block.
+  instance.Run(kBlock);
+  instance.Run(kBlock);
+  EXPECT_NEAR(instance.Gain(), kQuiet, 1e-6);
+
+  // Each change is posted (its handler rebuilds the routing) and must show in the very next
+  // block, however soon the render asks for it.
+  for (int round = 0; round < 20; ++round) {
+    const bool enable = round % 2 == 1;
+    // As a host's parameter change or a multiparameter's bank sets it.
+    slot->Enabled.SetNormalized(enable ? 1 : 0);
+    instance.Run(kBlock);
+    if (enable) {
+      ASSERT_NEAR(instance.Gain(kGlide), kQuiet, 1e-6) << round;
+    } else {
+      ASSERT_TRUE(instance.OutputEqualsInput(kGlide)) << round;
     }
   }
+}
+
+TEST(EntryPoint, PostedSwitchTakesEffectWithinATickInRealTime) {
+  Instance instance;
+  ASSERT_NE(instance.plugin, nullptr);
+  YAudioPluginModular::Processor* slot = PlaceQuietVolume(*instance.plugin);
+  slot->Enabled.SetNormalized(0);
+  // A real-time block never waits for the drive; the drive's tick takes the change up.
+  bool passed = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!passed && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(yeventpump::kTickMilliseconds));
+    instance.Run(kBlock);
+    passed = instance.OutputEqualsInput(kGlide);
+  }
+  EXPECT_TRUE(passed);
+}
+
+TEST(EntryPoint, TheDriveRunsWhileAnInstanceExists) {
+  {
+    Instance first;
+    ASSERT_NE(first.plugin, nullptr);
+    {
+      Instance second;
+      EXPECT_TRUE(yeventpump::IsRunning());
+    }
+    EXPECT_TRUE(yeventpump::IsRunning());
+  }
+  EXPECT_FALSE(yeventpump::IsRunning());
 }

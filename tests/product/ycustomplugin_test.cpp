@@ -18,6 +18,7 @@
 #include "modular/yaudiopluginmodular.h"
 #include "modules/yeffectmodules.h"
 #include "plugin/yformattedparameter.h"
+#include "plugin/fake_window.h"
 #include "product/yproductdata.h"
 #include "win32/message_box.h"
 
@@ -62,11 +63,19 @@ struct Product {
         Context(), YDataRange(descriptor.data(), static_cast<int64_t>(descriptor.size())),
         YDataRange(ModularState().data(), static_cast<int64_t>(ModularState().size())));
   }
+  // With a modular state of its own, given as XML text.
+  Product(const std::string& descriptorText, const std::string& stateText)
+      : descriptor(descriptorText), state(stateText) {
+    plugin = std::make_unique<CustomPlugin>(
+        Context(), YDataRange(descriptor.data(), static_cast<int64_t>(descriptor.size())),
+        YDataRange(state.data(), static_cast<int64_t>(state.size())));
+  }
   CustomPlugin& operator*() { return *plugin; }
   CustomPlugin* operator->() { return plugin.get(); }
   YGuiDescription& Document() { return *plugin->guiDescription; }
 
   std::string descriptor;
+  std::string state;
   std::unique_ptr<CustomPlugin> plugin;
 };
 
@@ -108,6 +117,7 @@ YDataRange GetEmbeddedDescriptor() {
   return YDataRange(gEmbeddedDescriptor.data(), static_cast<int64_t>(gEmbeddedDescriptor.size()));
 }
 YDataRange GetEmbeddedModularState() {
+  if (!gEmbeddedState.empty()) return YDataRange(gEmbeddedState.data(), static_cast<int64_t>(gEmbeddedState.size()));
   return YDataRange(ModularState().data(), static_cast<int64_t>(ModularState().size()));
 }
 
@@ -150,6 +160,8 @@ TEST_F(ProductTest, DescriptorWithoutCountsHasNoControllersOfItsOwn) {
   EXPECT_EQ(p->settings->automation.OscAutomateHarmonics, 0);
   EXPECT_EQ(p->settings->automation.ModularExMods, 1);
   EXPECT_EQ(p->settings->automation.ModularExMPs, 0);
+  EXPECT_EQ(p->settings->InterpolationLengths[0], 32);
+  EXPECT_EQ(p->settings->InterpolationLengths[1], 32);
 }
 
 TEST_F(ProductTest, SidechainSwitchSetsTheInputBuses) {
@@ -166,6 +178,9 @@ TEST_F(ProductTest, SidechainSwitchSetsTheInputBuses) {
   EXPECT_EQ(p->MIDIControllerCount, 3);
   EXPECT_EQ(p->settings->automation.ModularExMPs, 4);
   EXPECT_EQ(p->settings->automation.TransformerAutomateShapes, 1);
+  EXPECT_EQ(p->settings->InterpolationLengths[0], 256);
+  EXPECT_EQ(p->settings->InterpolationLengths[1], 256);
+  EXPECT_EQ(p->MultiParameterLimit, 2147483647);
 }
 
 TEST_F(ProductTest, PublicMultiDecidesHostVisibilityAndSlotSize) {
@@ -456,4 +471,135 @@ TEST_F(ProductTest, EditorColoursBecomeMainColours) {
   EXPECT_EQ(colours.attributes.count, 2);
   EXPECT_EQ(ToUtf8(colours.GetAttributeText(YHashedName(YString("MainColor0")), YString())), "FF0000FF");
   EXPECT_EQ(ToUtf8(colours.GetAttributeText(YHashedName(YString("MainColor2")), YString())), "00FF00FF");
+}
+
+// ---- the modular state, the chain references and the editor set-up ----
+
+TEST_F(ProductTest, BrokenModularStateFailsCreationWithItsReason) {
+  struct Case {
+    const char* state;
+    const char* reason;
+  } cases[] = {
+      {"<YVantorsettings><Plugins>", nullptr},
+      {"<plugin><Plugins/></plugin>", "its root element is \"plugin\", not \"YVantorsettings\"."},
+      {"<YVantorsettings/>", "it has no \"Plugins\" element."},
+      {"<YVantorsettings><Plugins><Plugin X=\"0\" Y=\"0\" Name=\"No such module\"/></Plugins></YVantorsettings>",
+       "module No such module is not available in this build."},
+      {"<YVantorsettings><Plugins><Plugin X=\"6\" Y=\"0\" Name=\"VolPan\"/></Plugins></YVantorsettings>",
+       "module VolPan lies outside the processor grid, at 6, 0."},
+      {"<YVantorsettings><Plugins><Plugin X=\"0\" Name=\"VolPan\"/></Plugins></YVantorsettings>",
+       "a module has no \"Y\"."},
+  };
+  const std::string prefix = "The modular state in the library is broken: ";
+  for (const Case& c : cases) {
+    try {
+      Product p(Plugin(""), c.state);
+      ADD_FAILURE() << "accepted " << c.state;
+    } catch (const YException& e) {
+      const std::string message = ToUtf8(e.message);
+      EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+      if (c.reason != nullptr) {
+        EXPECT_EQ(message.substr(prefix.size()), c.reason) << c.state;
+      }
+    }
+  }
+  // A good state in text form loads its module.
+  Product good(Plugin(""), "<YVantorsettings><Plugins><Plugin X=\"0\" Y=\"1\" Name=\"VolPan\"/></Plugins></YVantorsettings>");
+  good->Initialize();
+  EXPECT_EQ(good->Effects.count, 1);
+  EXPECT_TRUE(gBoxes.empty());
+}
+
+TEST_F(ProductTest, FactoryReportsABrokenEmbeddedModularState) {
+  gEmbeddedDescriptor = "<plugin multi=\"3\"/>";
+  const std::vector<uint8_t> saved = gEmbeddedState;
+  static const std::string broken = "<YVantorsettings/>";
+  // This executable's embedded state is ModularState() unless a test replaces it here.
+  gEmbeddedState.assign(broken.begin(), broken.end());
+  EXPECT_THROW(delete CreateProductPlugin(Context()), YException);
+  gEmbeddedState = saved;
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0],
+            "Could not create plugin Ombrivox.\n\nError: The modular state in the library is broken: it has no "
+            "\"Plugins\" element.");
+}
+
+TEST_F(ProductTest, ChainReloadFindsTheCeilingAndStoreModulesAgain) {
+  Product probe(Plugin(""));
+  probe->Initialize();
+  const YString moduleId = probe->Effects[0]->FullName;
+  std::string ceiling;
+  for (int32_t i = 0; i < probe->GetTable().GetCount() && ceiling.empty(); ++i) {
+    if (dynamic_cast<YFormattedParameter*>(probe->GetTable()[i].parameter) != nullptr) {
+      ceiling = ToUtf8(probe->GetParameterName(i, true));
+    }
+  }
+  ASSERT_FALSE(ceiling.empty());
+  Product p(Plugin("CeilingParam=\"" + ceiling + "\"", "<storemodule>" + ToUtf8(moduleId) + "</storemodule>"));
+  p->Initialize();
+  YXmlItem chain;
+  chain.name = YString("YVantorsettings");
+  YArchive store{YArchive::Storing, &chain};
+  p->StoreSettings(store);
+  YArchive load{0, &chain};
+  p->StoreSettings(load);
+  // The old chain is gone; both references point into the new one.
+  ASSERT_NE(p->CeilingParameter, nullptr);
+  EXPECT_EQ(p->CeilingParameter, p->GetTable()[p->GetParameterIndex(YString::ConstructFromAscii(ceiling.c_str()))].parameter);
+  double start = 0, increment = 0;
+  static_cast<YFormattedParameter*>(p->CeilingParameter)->GetGainRamp(1, start, increment, 1.0);
+  EXPECT_EQ(p->GetOutputCeiling(), start);
+  ASSERT_EQ(p.Document().storeModules.count, 1);
+  EXPECT_EQ(p.Document().storeModules[0]->module, p->Effects[0]->Module);
+}
+
+TEST_F(ProductTest, SlotValuesThatAreNoNumbersKeepTheMultiparameters) {
+  Product p(Plugin("multi=\"2\" publicmulti=\"2\""));
+  p->Initialize();
+  p->MultiParameters[0]->GetValueParameter().value.Set(0.375);
+  const double stored[2] = {std::nan(""), 0.25};
+  YXmlItem state;
+  state.GetOrAddSubItem(YString("a"))->SetBinaryValue(stored, sizeof(stored), true);
+  Transfer(*p, state, false);
+  EXPECT_EQ(p->MultiParameters[0]->GetValueParameter().value.Get(), 0.375);
+  EXPECT_EQ(p.Document().slotValuesA[0], 0.375);
+  EXPECT_EQ(p->MultiParameters[1]->GetValueParameter().value.Get(), 0.25);
+}
+
+namespace {
+
+// A window system whose GUI start-up records the style colours it is given, or fails.
+class GuiStartWindowSystem : public testhost::FakeWindowSystem {
+ public:
+  void InitializeGUI(YModule*, const YXmlItem& colours) override {
+    if (fail) throw YException(YString(), YString("No style."), 0);
+    received = colours;
+  }
+  bool fail = false;
+  YXmlItem received;
+};
+
+}  // namespace
+
+TEST_F(ProductTest, EditorSetUpStartsTheGuiWithTheDescriptorColours) {
+  Product p(Plugin("color1=\"CCCCCCFF\" color3=\"999999FF\""));
+  p->Initialize();
+  // No window system: no editor, and nothing to warn about.
+  EXPECT_FALSE(p->CanCreateEditor());
+  EXPECT_TRUE(gBoxes.empty());
+
+  GuiStartWindowSystem system;
+  EXPECT_TRUE(p->CanCreateEditor());
+  EXPECT_EQ(ToUtf8(system.received.name), "D");
+  EXPECT_EQ(system.received.attributes.count, 2);
+  EXPECT_EQ(ToUtf8(system.received.GetAttributeText(YHashedName(YString("MainColor1")), YString())), "CCCCCCFF");
+  EXPECT_EQ(ToUtf8(system.received.GetAttributeText(YHashedName(YString("MainColor3")), YString())), "999999FF");
+  EXPECT_TRUE(gBoxes.empty());
+
+  system.fail = true;
+  EXPECT_FALSE(p->CanCreateEditor());
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0],
+            "Could not load the required resources. The software hasn't been installed correctly. Please reinstall "
+            "the software and contact our support if that doesn't help.");
 }

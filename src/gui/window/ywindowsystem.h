@@ -12,7 +12,9 @@
 #include "core/ystring.h"
 #include "gui/control/ycontrol.h"
 
+class YModule;
 class YWindowControl;
+class YXmlItem;
 
 // A screen rectangle whose right and bottom edges are inside it.
 struct YWorkArea {
@@ -35,6 +37,16 @@ class YWindowSystem {
   virtual ~YWindowSystem() = default;
 
   // ---- the GUI module ----
+
+  // Starts the GUI of the product's module: styleColours (an element "D" with the attributes
+  // "MainColor0" to "MainColor3" that are set) is merged into the root element of the default
+  // style before the style loads. A failure shows the window system's own warning and throws
+  // the YException on. A window system without a GUI start-up of its own has none to offer.
+  virtual void InitializeGUI(YModule* module, const YXmlItem& styleColours) {
+    static_cast<void>(module);
+    static_cast<void>(styleColours);
+    ThrowNotImplemented("initialize GUI");
+  }
 
   // The control that editors' root controls are made in.
   virtual YWindowControl* GetModuleParent() = 0;

@@ -1,0 +1,203 @@
+#include "product/yeventpump.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/yevent.h"
+#include "core/yexception.h"
+#include "core/ylock.h"
+#include "core/ythread.h"
+#include "plugin/yaudioplugin.h"
+#include "plugin/yaudioplugininterface.h"
+
+namespace yeventpump {
+namespace {
+
+// How soon a pass that found a settings lock taken is tried again.
+constexpr int32_t kRetryMilliseconds = 1;
+// The rounds of one drain: the pending events, then what their handlers posted, and so on.
+constexpr int32_t kPassesPerDrain = 8;
+
+struct Drive {
+  // Guards everything below; never held while handlers run.
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable drained;
+  std::vector<YAudioPlugin*> instances;
+  int32_t guiTimers = 0;
+  // Raised by a request, reached by the drive when a drain that began after it has ended.
+  uint64_t requested = 0;
+  uint64_t completed = 0;
+  bool stopping = false;
+  std::thread::id threadId;
+  std::unique_ptr<YThread> thread;
+  // Serialises starting and stopping, which wait for the thread outside the mutex.
+  std::mutex lifecycle;
+  // Held for the whole of a drain: an instance leaves only between drains.
+  std::mutex draining;
+};
+
+Drive& GetDrive() {
+  static Drive drive;
+  return drive;
+}
+
+// One pass over the queue with the settings lock of every instance held. The locks are only
+// tried: a thread that holds one of them (a state load, an instance on its way out) never
+// waits for the drive, which lets go of all it took and tries again a moment later. False
+// when the pass did not run for that reason.
+bool DrainOnce(Drive& drive) {
+  std::lock_guard<std::mutex> hold(drive.draining);
+  std::vector<YAudioPlugin*> instances;
+  {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    if (drive.guiTimers > 0) return true;
+    instances = drive.instances;
+  }
+  std::vector<YLockable*> held;
+  held.reserve(instances.size());
+  bool all = true;
+  for (YAudioPlugin* plugin : instances) {
+    YLockable* settings = plugin->GetSettingsLock();
+    if (!settings->TryLock(true)) {
+      all = false;
+      break;
+    }
+    held.push_back(settings);
+  }
+  // What the handlers post in turn (a set-up after a routing rebuild) belongs to the same
+  // change: it runs in the same pass, up to a bound that a handler posting itself forever
+  // cannot defeat.
+  if (all) {
+    GuardedRun("YEventPump::Drain", [] {
+      for (int32_t pass = 0; pass < kPassesPerDrain && GlobalEventQueue.GetCount() > 0; ++pass) {
+        GlobalEventQueue.ExecutePendingEvents();
+      }
+    });
+  }
+  for (auto it = held.rbegin(); it != held.rend(); ++it) (*it)->Unlock(true);
+  return all;
+}
+
+int Run() {
+  Drive& drive = GetDrive();
+  {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    drive.threadId = std::this_thread::get_id();
+  }
+  bool retry = false;
+  while (true) {
+    uint64_t target;
+    {
+      std::unique_lock<std::mutex> lock(drive.mutex);
+      const auto period = std::chrono::milliseconds(retry ? kRetryMilliseconds : kTickMilliseconds);
+      // A pass that must be tried again waits out its short pause even with a request open.
+      drive.wake.wait_for(lock, period,
+                          [&] { return drive.stopping || (!retry && drive.requested > drive.completed); });
+      if (drive.stopping) break;
+      target = drive.requested;
+    }
+    retry = !DrainOnce(drive);
+    if (retry) continue;
+    {
+      std::lock_guard<std::mutex> lock(drive.mutex);
+      drive.completed = std::max(drive.completed, target);
+    }
+    drive.drained.notify_all();
+  }
+  return 0;
+}
+
+bool IsRegistered(const Drive& drive, const YAudioPlugin* plugin) {
+  return std::find(drive.instances.begin(), drive.instances.end(), plugin) != drive.instances.end();
+}
+
+}  // namespace
+
+void Register(YAudioPlugin* plugin) {
+  if (plugin == nullptr) return;
+  Drive& drive = GetDrive();
+  std::lock_guard<std::mutex> life(drive.lifecycle);
+  {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    if (IsRegistered(drive, plugin)) return;
+    drive.instances.push_back(plugin);
+    if (drive.thread != nullptr) return;
+    drive.stopping = false;
+  }
+  SetOfflineBlockHook(&DrainBeforeOfflineBlock);
+  auto thread = std::make_unique<YThread>(&Run);
+  try {
+    thread->Start();
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    drive.instances.erase(std::find(drive.instances.begin(), drive.instances.end(), plugin));
+    throw;
+  }
+  std::lock_guard<std::mutex> lock(drive.mutex);
+  drive.thread = std::move(thread);
+}
+
+void Withdraw(YAudioPlugin* plugin) {
+  if (plugin == nullptr) return;
+  Drive& drive = GetDrive();
+  std::lock_guard<std::mutex> life(drive.lifecycle);
+  // Waits for a drain in progress, which may hold this instance's settings lock.
+  std::unique_ptr<YThread> stopped;
+  {
+    std::lock_guard<std::mutex> hold(drive.draining);
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    auto it = std::find(drive.instances.begin(), drive.instances.end(), plugin);
+    if (it == drive.instances.end()) return;
+    drive.instances.erase(it);
+    if (!drive.instances.empty()) return;
+    drive.stopping = true;
+    stopped = std::move(drive.thread);
+  }
+  drive.wake.notify_all();
+  // Waiters of a drain that will not come give up now rather than at their time limit.
+  drive.drained.notify_all();
+  stopped.reset();
+  std::lock_guard<std::mutex> lock(drive.mutex);
+  drive.threadId = std::thread::id();
+}
+
+void GuiTimerStarted() {
+  Drive& drive = GetDrive();
+  std::lock_guard<std::mutex> lock(drive.mutex);
+  ++drive.guiTimers;
+}
+
+void GuiTimerStopped() {
+  Drive& drive = GetDrive();
+  std::lock_guard<std::mutex> lock(drive.mutex);
+  if (drive.guiTimers > 0) --drive.guiTimers;
+}
+
+void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
+  Drive& drive = GetDrive();
+  {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    if (drive.thread == nullptr || drive.stopping || drive.guiTimers > 0) return;
+    if (std::this_thread::get_id() == drive.threadId || !IsRegistered(drive, plugin)) return;
+  }
+  if (GlobalEventQueue.GetCount() == 0) return;
+  std::unique_lock<std::mutex> lock(drive.mutex);
+  const uint64_t ticket = ++drive.requested;
+  drive.wake.notify_all();
+  drive.drained.wait_for(lock, std::chrono::milliseconds(kOfflineWaitMilliseconds),
+                         [&] { return drive.completed >= ticket || drive.stopping; });
+}
+
+bool IsRunning() {
+  Drive& drive = GetDrive();
+  std::lock_guard<std::mutex> lock(drive.mutex);
+  return drive.thread != nullptr;
+}
+
+}  // namespace yeventpump

@@ -1,0 +1,49 @@
+#pragma once
+// The library's own drive of the global event queue while no editor is open.
+//
+// Posted handlers (a processor slot's "Enabled" and "Bank" switches among them) run when the
+// global event queue is drained. The editor's GUI timer drains it while an editor is open;
+// with none open (a host that never shows the editor, an offline render) nothing else would,
+// and a mode change would never reach the chain. Hosts give no idle call to rely on then
+// (VST3 has no run loop without a view), so the library drains the queue on a thread of its
+// own, at the GUI timer's rate, for as long as a product instance exists.
+//
+// An offline render has no deadline and must not depend on the thread's timing: before each
+// offline block of an instance, the rendering thread asks for a drain and waits for it, so
+// a change posted before the block has taken effect when the block runs. A real-time block
+// never waits and never locks here; its changes land with the next tick.
+//
+// Handlers run on the drive's thread with the settings lock of every product instance held,
+// so they never interleave with a host's parameter change, a state load or an instance's
+// destruction on the host's threads.
+#include <cstdint>
+
+class YAudioPlugin;
+
+namespace yeventpump {
+
+// The period of the drive, the GUI timer's default rate of 40 ticks per second.
+constexpr int32_t kTickMilliseconds = 25;
+// The longest an offline block waits for a drain before it runs anyway.
+constexpr int32_t kOfflineWaitMilliseconds = 2000;
+
+// An instance whose settings lock the drive takes while it drains. The first registration
+// starts the thread, the last withdrawal stops it (joined before the call returns).
+void Register(YAudioPlugin* plugin);
+void Withdraw(YAudioPlugin* plugin);
+
+// While at least one editor's GUI timer is running, the timer drains the queue on the
+// user-interface thread and the drive stands by. The window system calls these as timers
+// start and stop.
+void GuiTimerStarted();
+void GuiTimerStopped();
+
+// The hook of every offline block (installed by the first registration): a drain of what
+// is pending, waited for. Does nothing for an unregistered plug-in, while a GUI timer runs,
+// on the drive's own thread, or when nothing is pending.
+void DrainBeforeOfflineBlock(YAudioPlugin* plugin);
+
+// Whether the drive's thread is running (tests).
+bool IsRunning();
+
+}  // namespace yeventpump
