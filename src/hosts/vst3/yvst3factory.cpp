@@ -4,11 +4,9 @@
 #include <mutex>
 
 #include "core/yexception.h"
-#include "core/ymoduleregistry.h"
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
 #include "hosts/yentrypoint.h"
-#include "plugin/yaudiopluginbase.h"
-#include "product/ycustomplugin.h"
+#include "plugin/yaudioplugin.h"
 
 namespace yvst3 {
 
@@ -53,23 +51,24 @@ const PClassInfo2& ClassInfo() {
   return info;
 }
 
-YString Widened(const char* text) {
-  return text != nullptr ? YString::ConstructFromAscii(text) : YString();
-}
-
 }  // namespace
 
 FUnknown* CreateInstanceNamed(const char* productName, const char* secondName) {
   try {
-    const YString product = Widened(productName);
-    GetModuleByName(product);
-    const YPluginCreationContext context(product, Widened(secondName));
-    CustomPlugin* plugin = CreateProductPlugin(context);
+    // The library holds one product: other names create nothing rather than a plug-in the
+    // caller did not ask for.
+    const YString product = ProductName();
+    if (productName != nullptr && *productName != 0) {
+      const YString asked = YString::ConstructFromAscii(productName);
+      if (asked.GetLength() != product.GetLength() || asked.Find(product) != 0) return nullptr;
+    }
+    if (secondName != nullptr && *secondName != 0) return nullptr;
+    YAudioPlugin* plugin = CreatePluginForEntryPoint();
     if (plugin == nullptr) return nullptr;
     auto* adapter = new YAudioPluginVST3Adapter(plugin);
     return static_cast<IAudioProcessor*>(adapter);
   } catch (const YException&) {
-    // The product factory has already shown the user why.
+    // The plug-in could not initialize; the user has been told why.
     return nullptr;
   } catch (...) {
     yguard::ReportForeign("VST3 Plugin main");
@@ -77,7 +76,7 @@ FUnknown* CreateInstanceNamed(const char* productName, const char* secondName) {
   }
 }
 
-FUnknown* CreateInstance() { return CreateInstanceNamed("Ombrivox", ""); }
+FUnknown* CreateInstance() { return CreateInstanceNamed(nullptr, nullptr); }
 
 YPluginFactory* YPluginFactory::Get() {
   static std::mutex creation;
