@@ -152,18 +152,13 @@ tresult YAudioPluginVST3Adapter::queryInterface(const TUID iid, void** obj) {
   return kResultOk;
 }
 
-uint32 YAudioPluginVST3Adapter::addRef() {
-  return static_cast<uint32>(references.fetch_add(1, std::memory_order_acq_rel) + 1);
-}
+uint32 YAudioPluginVST3Adapter::addRef() { return AddReference(references); }
 
 uint32 YAudioPluginVST3Adapter::release() {
-  const int32 count = references.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (count == 0) {
-    references.store(-1000, std::memory_order_release);
-    delete this;
-    return 0;
-  }
-  return static_cast<uint32>(count);
+  bool last = false;
+  const uint32 count = DropReference(references, last);
+  if (last) delete this;
+  return count;
 }
 
 bool YAudioPluginVST3Adapter::IsTypeOf(const char* name, bool baseClasses) const {
@@ -185,6 +180,8 @@ tresult YAudioPluginVST3Adapter::initialize(FUnknown* context) {
     context->addRef();
     hostContext = context;
   }
+  // A half-built instance is not handed on as ready: a step that throws fails the call.
+  bool built = false;
   GuardedRun("YAudioPluginVST3Adapter::initialize", [&] {
     if (context != nullptr) {
       void* application = nullptr;
@@ -199,6 +196,8 @@ tresult YAudioPluginVST3Adapter::initialize(FUnknown* context) {
       }
     }
     resizingNow = false;
+    eventInputs.clear();
+    eventOutputs.clear();
     inputArrangement = arrangement::kStereo;
     outputArrangement = arrangement::kStereo;
     SetChannelCounts(2, 2);
@@ -219,8 +218,13 @@ tresult YAudioPluginVST3Adapter::initialize(FUnknown* context) {
     }
     BuildParameterList();
     Reconfigure(false);
+    built = true;
   });
   CheckHostName();
+  if (!built) {
+    initialized = false;
+    return kInternalError;
+  }
   ConnectRunLoop(context);
   return kResultOk;
 }
@@ -1003,18 +1007,13 @@ tresult YPluginContextMenuTarget::queryInterface(const TUID iid, void** obj) {
   return kNoInterface;
 }
 
-uint32 YPluginContextMenuTarget::addRef() {
-  return static_cast<uint32>(references.fetch_add(1, std::memory_order_acq_rel) + 1);
-}
+uint32 YPluginContextMenuTarget::addRef() { return AddReference(references); }
 
 uint32 YPluginContextMenuTarget::release() {
-  const int32 count = references.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (count == 0) {
-    references.store(-1000, std::memory_order_release);
-    delete this;
-    return 0;
-  }
-  return static_cast<uint32>(count);
+  bool last = false;
+  const uint32 count = DropReference(references, last);
+  if (last) delete this;
+  return count;
 }
 
 tresult YPluginContextMenuTarget::executeMenuItem(int32 tag) {

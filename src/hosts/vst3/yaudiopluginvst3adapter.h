@@ -29,6 +29,18 @@ inline constexpr int32 kMidiControllerCount = 130;  // 0..127, aftertouch 128, p
 // the newest events are dropped, so the audio thread never allocates.
 inline constexpr int32 kMidiOutCapacity = 1024;
 
+// The reference counts of our objects: one more reference, and one less; when the last goes
+// the count is set to -1000 (so a late release cannot free twice) and last says to delete.
+inline uint32 AddReference(std::atomic<int32>& count) {
+  return static_cast<uint32>(count.fetch_add(1, std::memory_order_acq_rel) + 1);
+}
+inline uint32 DropReference(std::atomic<int32>& count, bool& last) {
+  const int32 left = count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  last = left == 0;
+  if (last) count.store(-1000, std::memory_order_release);
+  return static_cast<uint32>(left < 0 ? 0 : left);
+}
+
 // One bus of a bus list: what getBusInfo reports, the activation state and, for an audio
 // bus, its speaker arrangement.
 struct YBus {

@@ -108,20 +108,18 @@ tresult YPluginFactory::queryInterface(const TUID iid, void** obj) {
   return kNoInterface;
 }
 
-uint32 YPluginFactory::addRef() {
-  return static_cast<uint32>(references.fetch_add(1, std::memory_order_acq_rel) + 1);
-}
+uint32 YPluginFactory::addRef() { return AddReference(references); }
 
 uint32 YPluginFactory::release() {
-  const int32 count = references.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (count == 0) {
+  bool last = false;
+  const uint32 count = DropReference(references, last);
+  if (last) {
     // The next GetPluginFactory makes a new one.
     YPluginFactory* self = this;
     g_factory.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     delete this;
-    return 0;
   }
-  return static_cast<uint32>(count);
+  return count;
 }
 
 tresult YPluginFactory::getFactoryInfo(PFactoryInfo* info) {
@@ -130,15 +128,22 @@ tresult YPluginFactory::getFactoryInfo(PFactoryInfo* info) {
   return kResultOk;
 }
 
-tresult YPluginFactory::getClassInfo(int32 index, PClassInfo* info) {
-  if (info == nullptr) return kInvalidArgument;
-  if (index != 0) return kInvalidArgument;
+// The fields every form of the class record starts with: id, cardinality and category.
+template <class Record>
+const PClassInfo2* StartClassRecord(int32 index, Record* info) {
+  if (info == nullptr || index != 0) return nullptr;
   const PClassInfo2& full = ClassInfo();
   std::memset(info, 0, sizeof(*info));
   std::memcpy(info->cid, full.cid, 16);
   info->cardinality = full.cardinality;
   std::memcpy(info->category, full.category, sizeof(info->category));
-  std::memcpy(info->name, full.name, sizeof(info->name));
+  return &full;
+}
+
+tresult YPluginFactory::getClassInfo(int32 index, PClassInfo* info) {
+  const PClassInfo2* full = StartClassRecord(index, info);
+  if (full == nullptr) return kInvalidArgument;
+  std::memcpy(info->name, full->name, sizeof(info->name));
   return kResultOk;
 }
 
@@ -150,19 +155,14 @@ tresult YPluginFactory::getClassInfo2(int32 index, PClassInfo2* info) {
 }
 
 tresult YPluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info) {
-  if (info == nullptr) return kInvalidArgument;
-  if (index != 0) return kInvalidArgument;
-  const PClassInfo2& full = ClassInfo();
-  std::memset(info, 0, sizeof(*info));
-  std::memcpy(info->cid, full.cid, 16);
-  info->cardinality = full.cardinality;
-  std::memcpy(info->category, full.category, sizeof(info->category));
-  CopyWide(full.name, info->name, 64);
-  info->classFlags = full.classFlags;
-  std::memcpy(info->subCategories, full.subCategories, sizeof(info->subCategories));
-  CopyWide(full.vendor, info->vendor, 64);
-  CopyWide(full.version, info->version, 64);
-  CopyWide(full.sdkVersion, info->sdkVersion, 64);
+  const PClassInfo2* full = StartClassRecord(index, info);
+  if (full == nullptr) return kInvalidArgument;
+  CopyWide(full->name, info->name, 64);
+  info->classFlags = full->classFlags;
+  std::memcpy(info->subCategories, full->subCategories, sizeof(info->subCategories));
+  CopyWide(full->vendor, info->vendor, 64);
+  CopyWide(full->version, info->version, 64);
+  CopyWide(full->sdkVersion, info->sdkVersion, 64);
   return kResultOk;
 }
 

@@ -2,6 +2,7 @@
 // What an in-process VST 3 host hands the adapter, each object recording what the adapter
 // does with it, and a small plug-in with a switch and a four-way choice whose processing is a
 // gain (main input plus half the side-chain).
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -262,6 +263,65 @@ struct AdapterHolder {
   }
   yvst3::YAudioPluginVST3Adapter* operator->() const { return adapter; }
   yvst3::YAudioPluginVST3Adapter* adapter;
+};
+
+}  // namespace vst3test
+
+namespace vst3test {
+
+// A host handler that also offers context menus; the menu records its items and its popup.
+class Menu final : public Counted<IContextMenu> {
+ public:
+  int32 getItemCount() override { return static_cast<int32>(items.size()); }
+  tresult getItem(int32, IContextMenuItem&, IContextMenuTarget**) override { return kResultFalse; }
+  tresult addItem(const IContextMenuItem& item, IContextMenuTarget* target) override {
+    items.push_back(item);
+    target->addRef();
+    targets.push_back(target);
+    return kResultOk;
+  }
+  tresult removeItem(const IContextMenuItem&, IContextMenuTarget*) override { return kResultFalse; }
+  tresult popup(int32 x, int32 y) override {
+    popups.emplace_back(x, y);
+    return kResultOk;
+  }
+  void ReleaseTargets() {
+    for (IContextMenuTarget* t : targets) t->release();
+    targets.clear();
+  }
+  std::vector<IContextMenuItem> items;
+  std::vector<IContextMenuTarget*> targets;
+  std::vector<std::pair<int32, int32>> popups;
+};
+
+class MenuHandler final : public IComponentHandler, public IComponentHandler3 {
+ public:
+  tresult queryInterface(const TUID iid, void** obj) override {
+    if (IsUid(iid, IComponentHandler3::iid)) {
+      *obj = static_cast<IComponentHandler3*>(this);
+      return kResultOk;
+    }
+    if (IsUid(iid, FUnknown::iid) || IsUid(iid, IComponentHandler::iid)) {
+      *obj = static_cast<IComponentHandler*>(this);
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  uint32 addRef() override { return 1; }
+  uint32 release() override { return 1; }
+  tresult beginEdit(ParamID) override { return kResultOk; }
+  tresult performEdit(ParamID, ParamValue) override { return kResultOk; }
+  tresult endEdit(ParamID) override { return kResultOk; }
+  tresult restartComponent(int32) override { return kResultOk; }
+  IContextMenu* createContextMenu(IPlugView* view, const ParamID* id) override {
+    menuView = view;
+    menuParameter = id != nullptr ? *id : kNoParamId;
+    return &menu;
+  }
+  Menu menu;
+  IPlugView* menuView = nullptr;
+  ParamID menuParameter = kNoParamId;
 };
 
 }  // namespace vst3test

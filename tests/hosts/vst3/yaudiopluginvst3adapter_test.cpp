@@ -601,3 +601,35 @@ TEST(Vst3Adapter, TakesTheHostNameFromItsApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Vst3Adapter, AParameterMenuOfTheHostCarriesThePluginsCommands) {
+  TestPlugin* plugin = nullptr;
+  AdapterHolder a(MakeAdapter(2, &plugin));
+  MenuHandler handler;
+  a->setComponentHandler(&handler);
+  // Without an open view there is nothing to put a menu on.
+  EXPECT_FALSE(a->ShowHostParameterMenu(1, 10, 20));
+  auto* view = reinterpret_cast<IPlugView*>(&handler);  // only compared, never called
+  a->SetView(view, nullptr);
+  EXPECT_FALSE(a->ShowHostParameterMenu(2, 10, 20));  // not a host-visible row
+  ASSERT_TRUE(a->ShowHostParameterMenu(1, 10, 20));
+  EXPECT_EQ(handler.menuView, view);
+  EXPECT_EQ(handler.menuParameter, 1u);
+  YArray<YMenuEntry> expected;
+  plugin->BuildParameterMenuItems(1, expected);
+  ASSERT_EQ(handler.menu.items.size(), static_cast<size_t>(expected.count));
+  EXPECT_EQ(Utf8(handler.menu.items[0].name), Utf8(expected[0].caption));
+  EXPECT_EQ(handler.menu.items[0].tag, expected[0].command);
+  EXPECT_EQ(handler.menu.popups, (std::vector<std::pair<int32, int32>>{{10, 20}}));
+  // The command chosen later reaches the plug-in: "Default value" resets the row.
+  plugin->mode.SetNormalized(1.0);
+  ASSERT_EQ(handler.menu.targets[0]->executeMenuItem(handler.menu.items[0].tag), kResultOk);
+  EXPECT_DOUBLE_EQ(plugin->mode.GetNormalized(), plugin->mode.GetDefaultNormalized());
+  handler.menu.ReleaseTargets();
+  a->SetView(nullptr, nullptr);
+  a->setComponentHandler(nullptr);
+}
+
+}  // namespace
