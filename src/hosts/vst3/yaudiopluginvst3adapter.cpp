@@ -613,7 +613,6 @@ tresult YAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value
     }
     if (!replaced) hostValues.push_back(HostValue{id, value});
   }
-  RunUserInterfaceWork();
   return result;
 }
 

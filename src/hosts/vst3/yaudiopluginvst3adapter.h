@@ -208,7 +208,9 @@ class YAudioPluginVST3Adapter final : public IEditController,
   bool ShowHostParameterMenu(int32 row, int32 x, int32 y);
   // The work that must run on the host's user-interface thread: due timers, the global event
   // queue and the restart requests that were made elsewhere. The host's run loop calls it;
-  // without one the adapter calls it from its user-interface entry points.
+  // without one the adapter calls it after a state load, and sends waiting restarts after
+  // the other set-up calls of the host (never from inside a parameter call, where the host
+  // does not expect to be called back).
   void RunUserInterfaceWork();
   // Restart flags waiting for the user-interface thread.
   int32 GetPendingRestartFlags() const { return pendingRestart.load(std::memory_order_acquire); }

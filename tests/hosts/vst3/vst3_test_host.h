@@ -325,3 +325,28 @@ class MenuHandler final : public IComponentHandler, public IComponentHandler3 {
 };
 
 }  // namespace vst3test
+
+namespace vst3test {
+
+// A host context that offers its run loop; the test fires the timers by hand.
+class RunLoop final : public Counted<Linux::IRunLoop> {
+ public:
+  tresult registerEventHandler(Linux::IEventHandler*, int) override { return kResultOk; }
+  tresult unregisterEventHandler(Linux::IEventHandler*) override { return kResultOk; }
+  tresult registerTimer(Linux::ITimerHandler* handler, uint64 ms) override {
+    timers.push_back(handler);
+    period = ms;
+    return kResultOk;
+  }
+  tresult unregisterTimer(Linux::ITimerHandler* handler) override {
+    std::erase(timers, handler);
+    return kResultOk;
+  }
+  void Fire() {
+    for (Linux::ITimerHandler* t : std::vector<Linux::ITimerHandler*>(timers)) t->onTimer();
+  }
+  std::vector<Linux::ITimerHandler*> timers;
+  uint64 period = 0;
+};
+
+}  // namespace vst3test

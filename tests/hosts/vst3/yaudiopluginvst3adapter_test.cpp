@@ -633,3 +633,26 @@ TEST(Vst3Adapter, AParameterMenuOfTheHostCarriesThePluginsCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Vst3Adapter, TheHostsRunLoopDrivesTheUserInterfaceWork) {
+  auto* adapter = new YAudioPluginVST3Adapter(new TestPlugin());
+  AdapterHolder a(adapter);
+  RunLoop loop;
+  ASSERT_EQ(a->initialize(&loop), kResultOk);
+  ASSERT_EQ(loop.timers.size(), 1u);
+  EXPECT_GT(loop.period, 0u);
+  Handler handler;
+  a->setComponentHandler(&handler);
+  std::thread audio([&] { a->ReportLatency(32); });
+  audio.join();
+  EXPECT_TRUE(handler.restarts.empty());
+  loop.Fire();
+  EXPECT_EQ(handler.restarts, (std::vector<int32>{kLatencyChanged}));
+  a->terminate();
+  EXPECT_TRUE(loop.timers.empty());
+  EXPECT_EQ(loop.references.load(), 1u);
+}
+
+}  // namespace
