@@ -47,15 +47,7 @@ void YAudioPluginVST3Adapter::ApplyParameterChanges(ProcessData& data) {
 
 void YAudioPluginVST3Adapter::FillTransport(const ProcessContext* context) {
   YTransportInfo& t = GetTransport();
-  t.tempo = -1.0;
-  t.position = -1.0;
-  t.barStart = -1.0;
-  t.samplePosition = -1;
-  t.timeSigNumerator = 4;
-  t.timeSigDenominator = 4;
-  t.cycleStart = -1.0;
-  t.cycleEnd = -1.0;
-  t.flags &= static_cast<uint8_t>(~YTransportInfo::kAllFlags);
+  t.Reset();
   if (context == nullptr) return;
   const uint32 state = context->state;
   if ((state & ProcessContext::kTempoValid) != 0 && context->tempo > 1.0) t.tempo = context->tempo;

@@ -248,8 +248,13 @@ class TestPlugin : public testhost::GainPlugin {
       }
     }
   }
+  void ProcessProgramChange(int32_t offset, double time, int32_t channel, int8_t program) override {
+    programs.push_back(program);
+    GainPlugin::ProcessProgramChange(offset, time, channel, program);
+  }
   YSwitchParameter enabled;
   YChoiceParameter mode;
+  std::vector<int> programs;
 };
 
 // Releases an adapter at the end of a scope.

@@ -465,6 +465,14 @@ TEST(Vst3Adapter, MidiControllerIdsAndProgramChangesReachThePlugin) {
     ASSERT_EQ(plugin->midiEventQueue.GetCount(), 1) << c.id;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(plugin->midiEventQueue[0].message[i], c.message[i]) << c.id;
   }
+  // The program-change id is not listed, but the host's queues reach the plug-in with it.
+  Changes programs;
+  programs.Add(yvst3::kProgramChangeParameterId, 0, 1.0);
+  programs.Add(yvst3::kProgramChangeParameterId, 1, 0.5);
+  ProcessData d{};
+  d.inputParameterChanges = &programs;
+  ASSERT_EQ(a->process(d), kResultOk);
+  EXPECT_EQ(plugin->programs, (std::vector<int>{127, 64}));
 }
 
 TEST(Vst3Adapter, StateRoundTripsAcrossInstancesThroughPiecesOf4096Bytes) {
