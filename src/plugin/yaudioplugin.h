@@ -130,6 +130,8 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual void ResetProcessing() { ResetArp(); }
   // True when the bypass state changed.
   virtual bool SetBypass(bool on);
+  // The host renamed the track or moved the session (the adapter keeps the texts); nothing here.
+  virtual void TrackInfoChanged() {}
 
   // ---- set-up and latency ----
 
