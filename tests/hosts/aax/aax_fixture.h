@@ -26,6 +26,8 @@ struct SideChainPlugin : automationtest::SchedulePlugin {
     busValue3 = 2;
     PluginFlags |= 0x02 | 0x04;
     SleepOnSilence = false;
+    // Only the rows a test adds, whatever multiparameter factory the process has.
+    MultiParameterCount = 0;
   }
   // An integer row from 0 to maximum.
   YIntParameter* AddRange(const std::string& name, int32_t maximum, int32_t initial) {
