@@ -12,6 +12,7 @@
 #include "core/yformatscanner.h"
 #include "core/yformatter.h"
 #include "core/ymodule.h"
+#include "core/ymoduleregistry.h"
 #include "gui/description/yguidescription.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
@@ -20,6 +21,7 @@
 #include "modules/yeffectmodules.h"
 #include "plugin/yformattedparameter.h"
 #include "product/yproductdata.h"
+#include "product/yproductmodule.h"
 
 namespace {
 
@@ -60,6 +62,14 @@ constexpr CountOption kCountOptions[] = {
     {"VorkaneModulators", &YAutomationOptions::VorkaneModulators, 0},
     {"HalvastoModulators", &YAutomationOptions::HalvastoModulators, 0},
 };
+
+// The registry makes the product's module object with the product's factory; installed at
+// load, before any entry point asks for the module. This file holds the factory every entry
+// point calls, so no link that can create an instance leaves the registration out.
+const bool kProductModuleFactoryInstalled = [] {
+  SetProductModuleFactory(&CreateProductModuleObject);
+  return true;
+}();
 
 // The module factories of the catalogue and the standard multiparameters, which the chain of
 // the modular state is built from; installed once, before the first instance reads it.

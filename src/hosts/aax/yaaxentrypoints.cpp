@@ -7,10 +7,8 @@
 #include <string>
 
 #include "core/yexception.h"
-#include "core/ymoduleregistry.h"
 #include "hosts/aax/yaudiopluginaaxadapter.h"
 #include "plugin/yaudioplugin.h"
-#include "product/ycustomplugin.h"
 
 using namespace platform::aax;
 
@@ -28,13 +26,17 @@ YString TextOf(const char* text) {
   return result;
 }
 
-// The creation sequence every entry point shares, with the names the caller gives. The
-// factory shows its one warning itself; its exception passes on.
+// The creation sequence every entry point shares. The library holds one product, so a name
+// other than its own creates nothing. The factory shows its one warning itself.
 YAudioPlugin* CreatePlugin(const char* productName, const char* secondName) {
   const YString product = productName != nullptr ? TextOf(productName) : ProductName();
-  GetModuleByName(product);
-  const YPluginCreationContext context(product, TextOf(secondName));
-  return CreateProductPlugin(context);
+  const YString second = TextOf(secondName);
+  const YString own = ProductName();
+  if (product.GetLength() != own.GetLength() ||
+      product.CompareNoCase(0, own, 0, own.GetLength()) != 0 || second.GetLength() != 0) {
+    return nullptr;
+  }
+  return CreatePluginForEntryPoint();
 }
 
 // One processing component: inputs -> outputs channels, the identifier offset of its native

@@ -6,7 +6,7 @@
 
 YString ProductName() { return YString("Ombrivox"); }
 
-CustomPlugin* CreatePluginForEntryPoint() {
+YAudioPlugin* CreatePluginForEntryPoint() {
   try {
     GetModuleByName(ProductName());
     const YPluginCreationContext context(ProductName(), YString());
