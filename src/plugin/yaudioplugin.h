@@ -130,8 +130,6 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual void ResetProcessing() { ResetArp(); }
   // True when the bypass state changed.
   virtual bool SetBypass(bool on);
-  // The host renamed the track or moved the session (the adapter keeps the texts); nothing here.
-  virtual void TrackInfoChanged() {}
 
   // ---- set-up and latency ----
 
@@ -653,6 +651,23 @@ class YAudioPlugin : public YAudioPluginBase {
   // A second editor control of subclasses; not owned.
   YWindowControl* EditorControl = nullptr;
   uint8_t ProcessFlags = 0;
+
+  // ---- what host adapters ask of every plug-in class ----
+
+  // MIDIFlags bits: the plug-in takes MIDI input, or produces MIDI output, through its host.
+  static constexpr uint8_t kTakesMIDIInput = 1 << 1;
+  static constexpr uint8_t kProducesMIDIOutput = 1 << 2;
+  uint8_t MIDIFlags = 0;
+  // The name of a MIDI note on a channel; (-1, -1) asks whether the plug-in names any note.
+  // No plug-in class of this system names notes.
+  virtual bool GetMidiNoteName(int32_t channel, int32_t note, YString& text) {
+    static_cast<void>(channel);
+    static_cast<void>(note);
+    static_cast<void>(text);
+    return false;
+  }
+  // The host's track name or colour changed; nothing in this system reacts.
+  virtual void TrackInfoChanged() {}
 
  private:
   void ConstructBuiltIns();

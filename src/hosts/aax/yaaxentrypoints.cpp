@@ -147,8 +147,8 @@ AAX_Result YAAXDispatchGetPluginInformation(const char* productName, const char*
         filled.outputBusCount = plugin->OutputBusCount;
         filled.minimalChannelCount = plugin->MinChannelCount;
         filled.maximalChannelCount = plugin->MaxChannelCount;
-        filled.takesMIDIInput = (plugin->PluginFlags & 0x02) != 0 ? 1 : 0;
-        filled.producesMIDIOutput = (plugin->PluginFlags & 0x04) != 0 ? 1 : 0;
+        filled.takesMIDIInput = (plugin->MIDIFlags & YAudioPlugin::kTakesMIDIInput) != 0 ? 1 : 0;
+        filled.producesMIDIOutput = (plugin->MIDIFlags & YAudioPlugin::kProducesMIDIOutput) != 0 ? 1 : 0;
         *info = filled;
         return AAX_SUCCESS;
       },

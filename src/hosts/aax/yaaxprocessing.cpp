@@ -106,7 +106,7 @@ void YAudioPluginAAXAdapter::Process(void* const* context) {
     if (length < 0) return;
     GetPlaybackInfo();
 
-    if ((plugin->PluginFlags & 0x02) != 0) {
+    if ((plugin->MIDIFlags & YAudioPlugin::kTakesMIDIInput) != 0) {
       auto* node = static_cast<AAX_IMIDINode*>(context[kFieldMIDIIn]);
       const AAX_CMidiStream* stream = node != nullptr ? node->GetNodeBuffer() : nullptr;
       if (stream != nullptr && stream->mBuffer != nullptr) {
@@ -159,7 +159,7 @@ void YAudioPluginAAXAdapter::Process(void* const* context) {
     }
     ProcessAudio(buses > 0 ? inputs : nullptr, outputs, length);
 
-    if ((plugin->PluginFlags & 0x04) != 0) {
+    if ((plugin->MIDIFlags & YAudioPlugin::kProducesMIDIOutput) != 0) {
       PostMIDIOutput(static_cast<AAX_IMIDINode*>(context[kFieldMIDIOut]));
     }
   });

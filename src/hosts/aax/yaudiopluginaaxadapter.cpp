@@ -62,6 +62,8 @@ YAudioPluginAAXAdapter::YAudioPluginAAXAdapter(YAudioPlugin* plugin) {
 }
 
 YAudioPluginAAXAdapter::~YAudioPluginAAXAdapter() {
+  // The interface's timer calls this object's overrides; it stops before they are gone.
+  GetTouchTimer().Stop();
   // A bound editor must not reach this adapter once it is gone.
   if (gui != nullptr) {
     YAAXEditorBinding* editor = gui;

@@ -24,7 +24,7 @@ struct SideChainPlugin : automationtest::SchedulePlugin {
   SideChainPlugin() {
     InputBusCount = 2;
     busValue3 = 2;
-    PluginFlags |= 0x02 | 0x04;
+    MIDIFlags = kTakesMIDIInput | kProducesMIDIOutput;
     SleepOnSilence = false;
     // Only the rows a test adds, whatever multiparameter factory the process has.
     MultiParameterCount = 0;
