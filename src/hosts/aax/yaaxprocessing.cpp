@@ -157,7 +157,8 @@ void YAudioPluginAAXAdapter::Process(void* const* context) {
         outputs[bus * stride + k] = hostOutputs[hostOutputChannels + (bus - 1) * kAuxStemChannels + k];
       }
     }
-    ProcessAudio(buses > 0 ? inputs : nullptr, outputs, length);
+    // A host that gave no input stem gives no input array the core could complete.
+    ProcessAudio(buses > 0 && mainChannels > 0 ? inputs : nullptr, outputs, length);
 
     if ((plugin->MIDIFlags & YAudioPlugin::kProducesMIDIOutput) != 0) {
       PostMIDIOutput(static_cast<AAX_IMIDINode*>(context[kFieldMIDIOut]));

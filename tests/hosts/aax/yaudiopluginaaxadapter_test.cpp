@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -106,6 +107,14 @@ TEST(YAudioPluginAAXAdapter, StemFormatsBecomeTheHostChannelCounts) {
     EXPECT_EQ(p->SampleRate, 96000);
     // PreparePlugin reports the latency once the adapter is built.
     EXPECT_FALSE(instance.controller.latencies.empty());
+    // A block runs on what the stems declared; without stems nothing is written.
+    AlgorithmContext context(c.inputs, 1, std::max(c.outputs, 1), 32);
+    context.Bind(*instance.adapter);
+    for (auto& channel : context.main) std::fill(channel.begin(), channel.end(), 0.25f);
+    for (auto& channel : context.out) std::fill(channel.begin(), channel.end(), -1.0f);
+    void* contexts[] = {context.Context()};
+    YAudioPluginAAXAdapter::ProcessContexts(contexts, contexts + 1);
+    EXPECT_EQ(context.out[0][31], c.outputs > 0 ? 0.25f : -1.0f);
   }
 }
 
