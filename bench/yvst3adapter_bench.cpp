@@ -1,0 +1,82 @@
+// One stereo block with a side-chain through the VST3 adapter's process call, beside the same
+// block handed to the plug-in core directly: the difference is the adapter's own cost (the
+// parameter, transport and event steps and the channel mapping). Both run the product's
+// embedded chain.
+#ifdef OMBRIVOX_BENCH_PRODUCT
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench_util.h"
+#include "hosts/vst3/yaudiopluginvst3adapter.h"
+#include "hosts/vst3/yvst3factory.h"
+
+namespace {
+
+using namespace platform::vst3;
+
+struct ProductInstance {
+  explicit ProductInstance(int32 n) {
+    adapter = static_cast<yvst3::YAudioPluginVST3Adapter*>(
+        static_cast<IAudioProcessor*>(yvst3::CreateInstance()));
+    adapter->initialize(nullptr);
+    ProcessSetup setup{kRealtime, kSample32, n, 48000.0};
+    adapter->setupProcessing(setup);
+    adapter->setActive(1);
+    adapter->setProcessing(1);
+    testutil::Lcg random(7);
+    for (int k = 0; k < 6; ++k) {
+      channels[k].resize(static_cast<std::size_t>(n));
+      for (float& v : channels[k]) v = k < 4 ? static_cast<float>(0.5 * random.Signed()) : 0.0f;
+      pointers[k] = channels[k].data();
+    }
+    buses[0] = AudioBusBuffers{2, 0, {pointers}};
+    buses[1] = AudioBusBuffers{2, 0, {pointers + 2}};
+    buses[2] = AudioBusBuffers{2, 0, {pointers + 4}};
+    data.numSamples = n;
+    data.numInputs = 2;
+    data.numOutputs = 1;
+    data.inputs = buses;
+    data.outputs = buses + 2;
+  }
+  ~ProductInstance() {
+    adapter->setProcessing(0);
+    adapter->setActive(0);
+    adapter->terminate();
+    adapter->release();
+  }
+  yvst3::YAudioPluginVST3Adapter* adapter;
+  std::vector<float> channels[6];
+  float* pointers[6];
+  AudioBusBuffers buses[3];
+  ProcessData data{};
+};
+
+void BM_Vst3AdapterProcess(benchmark::State& state) {
+  const int32 n = static_cast<int32>(state.range(0));
+  ProductInstance product(n);
+  for (auto _ : state) {
+    product.adapter->process(product.data);
+    benchmark::DoNotOptimize(product.channels[4].data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Vst3PluginCoreProcess(benchmark::State& state) {
+  const int32 n = static_cast<int32>(state.range(0));
+  ProductInstance product(n);
+  for (auto _ : state) {
+    float* inputs[4] = {product.pointers[0], product.pointers[1], product.pointers[2],
+                        product.pointers[3]};
+    float* outputs[2] = {product.pointers[4], product.pointers[5]};
+    product.adapter->ProcessAudio(inputs, outputs, n);
+    benchmark::DoNotOptimize(product.channels[4].data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+BENCHMARK(BM_Vst3AdapterProcess)->Arg(64)->Arg(512);
+BENCHMARK(BM_Vst3PluginCoreProcess)->Arg(64)->Arg(512);
+
+}  // namespace
+#endif

@@ -1,0 +1,219 @@
+// The audio-thread side of the VST 3 adapter: one process call turned into the framework's
+// block call, and the plug-in's MIDI output handed to the host.
+#include <cmath>
+#include <cstring>
+
+#include "core/yexception.h"
+#include "hosts/vst3/yaudiopluginvst3adapter.h"
+#include "plugin/yaudioplugin.h"
+
+namespace yvst3 {
+
+namespace {
+
+// The most channels of all buses together that one process call maps.
+constexpr int32 kMaxChannelSlots = 64;
+
+uint8_t ScaledByte(double value) {
+  // NaN and values outside 0..1 are held to the range, so the byte stays a MIDI data byte.
+  const double held = value >= 0.0 ? (value <= 1.0 ? value : 1.0) : 0.0;
+  return static_cast<uint8_t>(std::nearbyint(held * 127.0));
+}
+
+bool IsNoteInRange(int16 channel, int16 pitch) {
+  return channel >= 0 && channel <= 15 && pitch >= 0 && pitch <= 127;
+}
+
+}  // namespace
+
+void YAudioPluginVST3Adapter::ApplyParameterChanges(ProcessData& data) {
+  IParameterChanges* changes = data.inputParameterChanges;
+  if (changes == nullptr) return;
+  const int32 queues = changes->getParameterCount();
+  for (int32 q = 0; q < queues; ++q) {
+    IParamValueQueue* queue = changes->getParameterData(q);
+    if (queue == nullptr) continue;
+    const ParamID id = queue->getParameterId();
+    const int32 points = queue->getPointCount();
+    for (int32 p = 0; p < points; ++p) {
+      int32 offset = 0;
+      double value = 0.0;
+      if (queue->getPoint(p, offset, value) != kResultOk) continue;
+      if (data.numSamples > 0 && offset == data.numSamples - 1) offset = data.numSamples;
+      ApplyHostValue(id, offset, value);
+    }
+  }
+}
+
+void YAudioPluginVST3Adapter::FillTransport(const ProcessContext* context) {
+  YTransportInfo& t = GetTransport();
+  t.Reset();
+  if (context == nullptr) return;
+  const uint32 state = context->state;
+  if ((state & ProcessContext::kTempoValid) != 0 && context->tempo > 1.0) t.tempo = context->tempo;
+  if ((state & ProcessContext::kProjectTimeMusicValid) != 0) t.position = context->projectTimeMusic;
+  t.samplePosition = context->projectTimeSamples;
+  if ((state & ProcessContext::kTimeSigValid) != 0) {
+    t.timeSigNumerator = context->timeSigNumerator < 1 ? 1 : context->timeSigNumerator;
+    t.timeSigDenominator = context->timeSigDenominator < 1 ? 1 : context->timeSigDenominator;
+  }
+  if ((state & ProcessContext::kBarPositionValid) != 0) {
+    int32 q = t.timeSigDenominator / 4;
+    if (q < 1) q = 1;
+    t.barStart = std::nearbyint(context->barPositionMusic * q) / q;
+  }
+  if ((state & ProcessContext::kCycleActive) != 0 &&
+      context->cycleStartMusic < context->cycleEndMusic - 1e-10) {
+    t.cycleStart = context->cycleStartMusic;
+    t.cycleEnd = context->cycleEndMusic;
+  }
+  if ((state & ProcessContext::kPlaying) != 0) t.flags |= YTransportInfo::kPlaying;
+}
+
+void YAudioPluginVST3Adapter::ScheduleInputEvents(IEventList* list) {
+  YAudioPlugin* plugin = GetPlugin();
+  if (list == nullptr || plugin == nullptr) return;
+  const int32 count = list->getEventCount();
+  for (int32 i = 0; i < count; ++i) {
+    Event e{};
+    if (list->getEvent(i, e) != kResultOk) continue;
+    uint8_t message[4] = {0, 0, 0, 1};
+    // Fields outside MIDI's ranges are dropped rather than folded into another message (a
+    // channel of 32 would turn a note into a controller).
+    switch (e.type) {
+      case Event::kNoteOnEvent:
+        if (!IsNoteInRange(e.noteOn.channel, e.noteOn.pitch)) continue;
+        message[0] = static_cast<uint8_t>((e.noteOn.velocity != 0.0f ? 0x90 : 0x80) | e.noteOn.channel);
+        message[1] = static_cast<uint8_t>(e.noteOn.pitch);
+        message[2] = ScaledByte(e.noteOn.velocity);
+        break;
+      case Event::kNoteOffEvent:
+        if (!IsNoteInRange(e.noteOff.channel, e.noteOff.pitch)) continue;
+        message[0] = static_cast<uint8_t>(0x80 | e.noteOff.channel);
+        message[1] = static_cast<uint8_t>(e.noteOff.pitch);
+        message[2] = ScaledByte(e.noteOff.velocity);
+        break;
+      case Event::kPolyPressureEvent:
+        if (!IsNoteInRange(e.polyPressure.channel, e.polyPressure.pitch)) continue;
+        message[0] = static_cast<uint8_t>(0xA0 | e.polyPressure.channel);
+        message[1] = static_cast<uint8_t>(e.polyPressure.pitch);
+        message[2] = ScaledByte(e.polyPressure.pressure);
+        break;
+      case Event::kDataEvent: {
+        const uint32 size = e.data.bytes != nullptr ? e.data.size : 0;
+        for (uint32 b = 0; b < 4; ++b) message[b] = b < size ? e.data.bytes[b] : 0;
+        break;
+      }
+      default:
+        continue;
+    }
+    plugin->ScheduleMIDIEvent(e.sampleOffset, message);
+  }
+}
+
+void YAudioPluginVST3Adapter::DeliverMidiOutput(IEventList* list) {
+  YTryLock lock(&midiOutLock);
+  if (!lock.IsHeld()) return;
+  for (int32 i = 0; i < midiOutCount; ++i) {
+    Event& e = midiOutEvents[i];
+    if (e.type == Event::kDataEvent) e.data.bytes = midiOutBytes[i];
+    list->addEvent(e);
+  }
+  midiOutCount = 0;
+}
+
+tresult YAudioPluginVST3Adapter::process(ProcessData& data) {
+  GuardedRun("YAudioPluginVST3Adapter::process", [&] {
+    // A call without samples flushes parameters: hosts send the changes made while the
+    // transport is stopped this way, and they would be lost otherwise.
+    ApplyParameterChanges(data);
+    hostValuesStale.store(true, std::memory_order_release);
+    if (data.numSamples < 1) {
+      ScheduleInputEvents(data.inputEvents);
+      return;
+    }
+    FillTransport(data.processContext);
+    ScheduleInputEvents(data.inputEvents);
+    if (data.numInputs == 0 && data.numOutputs == 0) return;
+    YAudioPlugin* plugin = GetPlugin();
+    if (plugin == nullptr) return;
+    const int32 stride = plugin->ChannelStride;
+    const int32 inBuses = plugin->InputBusCount;
+    const int32 outBuses = plugin->GetOutputBusCount();
+    if (stride < 1 || inBuses * stride > kMaxChannelSlots || outBuses * stride > kMaxChannelSlots) {
+      return;
+    }
+    float* inputs[kMaxChannelSlots] = {};
+    float* outputs[kMaxChannelSlots] = {};
+    const auto map = [stride](float** slots, int32 buses, const AudioBusBuffers* host,
+                              int32 hostBuses) {
+      for (int32 b = 0; b < buses && b < hostBuses && host != nullptr; ++b) {
+        if (host[b].channelBuffers32 == nullptr || host[b].numChannels < 1) continue;
+        const int32 n = host[b].numChannels < stride ? host[b].numChannels : stride;
+        for (int32 k = 0; k < n; ++k) slots[b * stride + k] = host[b].channelBuffers32[k];
+      }
+    };
+    map(inputs, inBuses, data.inputs, data.numInputs);
+    map(outputs, outBuses, data.outputs, data.numOutputs);
+    ProcessAudio(inputs, outputs, data.numSamples);
+    if (data.outputEvents != nullptr) DeliverMidiOutput(data.outputEvents);
+  });
+  return kResultOk;
+}
+
+void YAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t sampleOffset, const uint8_t message[4]) {
+  Event e{};
+  e.sampleOffset = sampleOffset;
+  const uint8_t status = message[0];
+  const int16 channel = static_cast<int16>(status & 0x0F);
+  const uint8_t data1 = message[1] & 0x7F;
+  const uint8_t data2 = message[2] & 0x7F;
+  constexpr float kOne127th = 0.007874016f;
+  bool dataEvent = false;
+  switch (status & 0xF0) {
+    case 0x80:
+      e.type = Event::kNoteOffEvent;
+      e.noteOff = NoteOffEvent{channel, data1, data2 * kOne127th, -1, 0.0f};
+      break;
+    case 0x90:
+      e.type = Event::kNoteOnEvent;
+      e.noteOn = NoteOnEvent{channel, data1, 0.0f, data2 * kOne127th, 0, -1};
+      break;
+    case 0xA0:
+      e.type = Event::kPolyPressureEvent;
+      e.polyPressure = PolyPressureEvent{channel, data1, data2 * kOne127th, -1};
+      break;
+    case 0xB0:
+      e.type = Event::kLegacyMIDICCOutEvent;
+      e.midiCCOut = LegacyMIDICCOutEvent{data1, static_cast<int8>(channel), static_cast<int8>(data2),
+                                         static_cast<int8>(message[3] & 0x7F)};
+      break;
+    case 0xC0:
+      e.type = Event::kLegacyMIDICCOutEvent;
+      e.midiCCOut = LegacyMIDICCOutEvent{static_cast<uint8>(kCtrlProgramChange),
+                                         static_cast<int8>(channel), static_cast<int8>(data1), 0};
+      break;
+    case 0xD0:
+      e.type = Event::kLegacyMIDICCOutEvent;
+      e.midiCCOut = LegacyMIDICCOutEvent{static_cast<uint8>(kAfterTouch), static_cast<int8>(channel),
+                                         static_cast<int8>(data1), 0};
+      break;
+    case 0xE0:
+      e.type = Event::kLegacyMIDICCOutEvent;
+      e.midiCCOut = LegacyMIDICCOutEvent{static_cast<uint8>(kPitchBend), static_cast<int8>(channel),
+                                         static_cast<int8>(data1), static_cast<int8>(data2)};
+      break;
+    default:
+      e.type = Event::kDataEvent;
+      e.data.size = 4;
+      e.data.type = DataEvent::kMidiSysEx;
+      dataEvent = true;
+      break;
+  }
+  YTryLock lock(&midiOutLock);
+  if (!lock.IsHeld() || midiOutCount >= kMidiOutCapacity) return;
+  if (dataEvent) std::memcpy(midiOutBytes[midiOutCount], message, 4);
+  midiOutEvents[midiOutCount++] = e;
+}
+
+}  // namespace yvst3
