@@ -225,6 +225,9 @@ class TestPlugin : public testhost::GainPlugin {
     InputBusCount = inputBuses;
     busValue3 = inputBuses;
     MaxChannelCount = 2;
+    // Only its own rows, also once a product instance has installed the multiparameter
+    // factory in this process.
+    MultiParameterCount = 0;
   }
   ~TestPlugin() override {
     ClearParameters();
