@@ -7,6 +7,7 @@
 #include "modules/ymixer.h"
 #include "modules/yratio.h"
 #include "modules/ystereotools.h"
+#include "modules/ytransformer.h"
 #include "modules/yvolumepanorama.h"
 
 void RegisterEffectModules() {
@@ -20,4 +21,5 @@ void RegisterEffectModules() {
   SetModuleFactory("Mixer", &CreateMixer);
   SetModuleFactory("Crossover", &CreateCrossover);
   SetModuleFactory("EQ split", &CreateEqSplit);
+  SetModuleFactory("Transformer", &CreateTransformer);
 }
