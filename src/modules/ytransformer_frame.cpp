@@ -28,6 +28,28 @@ double WrapToPi(double p) {
   return p + 2 * kPi * static_cast<double>((k + 1) / 2);
 }
 
+// The smoothed magnitudes that the envelope ratios read: three pairs of one-pole passes whose
+// width in Hz is the same at every frame size and rate, a backward pass of unit gain and a
+// forward pass of gain d / (1 - d), which together leave a constant spectrum as it is.
+void SmoothMagnitudes(const float* source, float* destination, int32_t n, double rate) {
+  if (n < 1) return;
+  std::memcpy(destination, source, sizeof(float) * n);
+  const double b = rate * 0.021333333333333333 / n;
+  for (double scale : {0.5145731728297583, 1.0, 1.7369655941662063}) {
+    const double d = std::exp2(-scale * b);
+    double y = 0;
+    for (int32_t i = n - 1; i >= 0; --i) {
+      y = destination[i] + d * (y - destination[i]);
+      destination[i] = static_cast<float>(y);
+    }
+    y = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      y = d * (y + destination[i]);
+      destination[i] = static_cast<float>(y);
+    }
+  }
+}
+
 }  // namespace
 
 struct YTransformer::FrameValues {
@@ -174,7 +196,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     bounds[peakCount] = half;
   }
   float* smoothed = detector.extraFloats[0].data;
-  SmoothSpectrum(magnitude, smoothed, half, v.rate);
+  SmoothMagnitudes(magnitude, smoothed, half, v.rate);
   float largest = 1e-10f;
   for (int32_t k = 0; k < half; ++k) largest = std::max(largest, magnitude[k]);
   std::fill(detector.extraDoubles[0].data, detector.extraDoubles[0].data + half, 0.0);
@@ -246,12 +268,15 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
       T = f;
     }
 
-    // The region moves by d bins to the bin U nearest its target.
-    const double r = K * T / f;
+    // The region moves by d bins to the bin U nearest its target. The target bin is the
+    // target frequency over the bin width: scaling the peak bin by T / f instead would put a
+    // frequency-shifted low partial several bins off its target (100 Hz moved by 1000 Hz
+    // would land near 1030 Hz while its phase advances at 1100 Hz).
+    const double r = T * binsPerHz;
     if (!(r >= 1)) continue;
     const int32_t U = static_cast<int32_t>(std::nearbyint(std::min(r, 1e9)));
     const int32_t d = U - K;
-    if (hi + d > half || hi + d <= 0) continue;
+    if (hi + d <= 0 || U >= half) continue;
     int32_t W = lo + d;
     int32_t V = lo;
     int32_t S = hi;
@@ -264,7 +289,10 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     }
     const int32_t t0 = W >= 2 ? W : 1;
     const int32_t s0 = W > 0 ? V : V - W + 1;
-    if (U >= half) continue;
+    // The bins that would land at N/2 or above are dropped, as those below bin 1 are. The
+    // last partial owns every bin up to N/2, so skipping a region whose moved end passes N/2
+    // would drop the top partial of a sparse sound (a lone sine) at any upward shift.
+    S = std::min(S, half - d);
     const double P = WrapToPi((U + (T - U * binWidth) * binsPerHz) * theta + previous[U]);
     if (s0 >= S) continue;
     const double delta = P - phase[K];

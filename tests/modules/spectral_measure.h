@@ -42,7 +42,7 @@ inline double AmplitudeAt(const std::vector<float>& x, size_t begin, size_t leng
 // golden-section search of the peak.
 inline double PeakFrequency(const std::vector<float>& x, size_t begin, size_t length, double lo, double hi,
                             double rate) {
-  const double step = rate / length / 4;
+  const double step = rate / length;
   double best = lo, bestAmplitude = -1;
   for (double f = lo; f <= hi; f += step) {
     const double a = AmplitudeAt(x, begin, length, f, rate);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/yvalueformat.h"
 #include "module_rig.h"
 #include "spectral_measure.h"
 
@@ -125,4 +126,149 @@ TEST(YTransformer, FrameSizeOverlapAndLatencyFollowRateBufferSizeAndResolution) 
       EXPECT_LT(std::fabs(correlation(lag)), 0.1) << c.rate << " " << c.exponent << " lag " << lag;
     }
   }
+}
+
+TEST(YTransformer, FrequencyShiftAddsTheOffsetToEveryPartial) {
+  const double rate = 48000;
+  struct Case {
+    double input;
+    double x;  // the stored shift: 1000 x^3 Hz
+    double target;
+  } cases[] = {{100, 1, 1100}, {300, 0.5, 425}, {1000, -0.5, 875}, {2000, -1, 1000}};
+  for (const Case& c : cases) {
+    TransformerRig rig(rate);
+    SetValue(rig.T().FrequencyShift, c.x);
+    const std::vector<float> in = Sine(c.input, 0.5, 72000, rate);
+    const std::vector<float> out = RunModule(rig, in, 1024);
+    const double f = PeakFrequency(out, 16000, 32768, c.target - 200, c.target + 200, rate);
+    EXPECT_NEAR(f, c.target, 0.05) << c.input << " + " << c.x;
+    // The partial moved whole (within the level ripple of a shift by whole bins), and
+    // nothing of it is left where it was.
+    EXPECT_NEAR(20 * std::log10(AmplitudeAt(out, 16000, 32768, c.target, rate) / 0.5), 0.0, 2.0) << c.input;
+    EXPECT_LT(AmplitudeAt(out, 16000, 32768, c.input, rate), 0.005) << c.input;
+  }
+  // Below 1 Hz a partial is dropped.
+  TransformerRig rig(rate);
+  SetValue(rig.T().FrequencyShift, -1.0);
+  const std::vector<float> out = RunModule(rig, Sine(500, 0.5, 48000, rate), 1024);
+  double peak = 0;
+  for (size_t i = 8000; i < out.size(); ++i) peak = std::max(peak, std::fabs(static_cast<double>(out[i])));
+  EXPECT_LT(peak, 1e-3);
+}
+
+// A vowel: harmonics of 150 Hz under three formants of known shape.
+double VowelEnvelope(double f) {
+  const double formants[3][3] = {{700, 250, 1.0}, {1200, 300, 0.6}, {2600, 400, 0.3}};
+  double e = 0.02;
+  for (const auto& p : formants) e += p[2] / (1 + std::pow((f - p[0]) / p[1], 2));
+  return e;
+}
+
+TEST(YTransformer, KeepFormantsHoldsTheSpectralEnvelopeWhileThePitchMoves) {
+  const double rate = 48000, f0 = 150;
+  const size_t length = 96000;
+  std::vector<float> vowel(length, 0.0f);
+  for (int32_t h = 1; h * f0 < 6000; ++h) {
+    const double a = 0.4 * VowelEnvelope(h * f0);
+    for (size_t i = 0; i < length; ++i) vowel[i] += static_cast<float>(a * std::sin(2 * kPi * h * f0 * i / rate + h * h));
+  }
+  for (double semitones : {5.0, -4.0}) {
+    double worstKept = 0, worstMoved = 0;
+    for (bool keep : {true, false}) {
+      TransformerRig rig(rate);
+      SetValue(rig.T().PitchShift, semitones);
+      SetValue(rig.T().KeepFormants, keep ? 1.0 : 0.0);
+      const std::vector<float> out = RunModule(rig, vowel, 1000);
+      const double ratio = std::exp2(semitones / 12);
+      double& worst = keep ? worstKept : worstMoved;
+      for (int32_t h = 1; h * f0 * ratio < 4000; ++h) {
+        const double f = h * f0 * ratio;
+        if (f < 300) continue;
+        const double measured = AmplitudeAt(out, 24000, 65536, f, rate);
+        const double error = 20 * std::log10(measured / (0.4 * VowelEnvelope(f)));
+        worst = std::max(worst, std::fabs(error));
+      }
+    }
+    EXPECT_LT(worstKept, 3.0) << semitones;
+    // Without the preservation the envelope moves with the partials, well beyond that.
+    EXPECT_GT(worstMoved, 6.0) << semitones;
+  }
+}
+
+TEST(YTransformer, ContentAbove20kHzAndBelowThePitchFollowsItsSwitches) {
+  const double rate = 48000;
+  // Above 20 kHz: dropped, or kept untransformed; a partial moved above it drops too.
+  struct Case {
+    double input;
+    double semitones;
+    bool keep;
+    double measured;
+    bool present;
+  } cases[] = {{21000, 0, false, 21000, false}, {21000, 0, true, 21000, true},
+               {19000, 2, false, 19000 * 1.122462048309373, false}, {19000, 2, true, 19000 * 1.122462048309373, true}};
+  for (const Case& c : cases) {
+    TransformerRig rig(rate);
+    SetValue(rig.T().PitchShift, c.semitones);
+    rig.T().KeepAbove20k.SetOn(c.keep);
+    const std::vector<float> out = RunModule(rig, Sine(c.input, 0.5, 48000, rate), 1000);
+    const double a = AmplitudeAt(out, 12000, 32768, c.measured, rate);
+    if (c.present) {
+      EXPECT_GT(a, 0.3) << c.input << " " << c.keep << " " << c.semitones;
+    } else {
+      EXPECT_LT(a, 0.005) << c.input << " " << c.keep;
+    }
+  }
+  // A 200 Hz harmonic tone over a 90 Hz hum, an octave up: Kill below pitch removes the hum,
+  // Keep below pitch leaves it where it was.
+  std::vector<float> tone = Sawtooth(200, 0.3, 96000, rate);
+  const std::vector<float> hum = Sine(90, 0.05, 96000, rate);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] += hum[i];
+  for (bool kill : {true, false}) {
+    TransformerRig rig(rate);
+    SetValue(rig.T().PitchShift, 12.0);
+    (kill ? rig.T().KillBelowPitch : rig.T().KeepBelowPitch).SetOn(true);
+    const std::vector<float> out = RunModule(rig, tone, 1000);
+    EXPECT_GT(AmplitudeAt(out, 48000, 32768, 400, rate), 0.15) << kill;
+    EXPECT_LT(AmplitudeAt(out, 48000, 32768, 180, rate), 0.01) << kill;
+    const double at90 = AmplitudeAt(out, 48000, 32768, 90, rate);
+    if (kill) {
+      EXPECT_LT(at90, 0.01);
+    } else {
+      EXPECT_GT(at90, 0.03);
+    }
+  }
+}
+
+TEST(YTransformer, TheTwoBelowPitchSwitchesExcludeEachOther) {
+  TransformerRig rig;
+  YTransformer& t = rig.T();
+  struct Step {
+    YSwitchParameter* which;
+    double value;
+    bool keep;
+    bool kill;
+  } steps[] = {{&t.KillBelowPitch, 1, false, true}, {&t.KeepBelowPitch, 1, true, false},
+               {&t.KillBelowPitch, 1, false, true}, {&t.KillBelowPitch, 0, false, false},
+               {&t.KeepBelowPitch, 1, true, false}, {&t.KeepBelowPitch, 0, false, false}};
+  for (const Step& s : steps) {
+    s.which->SetNormalized(s.value);
+    EXPECT_EQ(t.KeepBelowPitch.IsOn(), s.keep);
+    EXPECT_EQ(t.KillBelowPitch.IsOn(), s.kill);
+  }
+}
+
+TEST(YTransformer, FrequencyShiftTextsAreHertzOfTheCube) {
+  TransformerRig rig;
+  YFrequencyShiftParameter& p = rig.T().FrequencyShift;
+  struct Case {
+    const char* typed;
+    double x;
+  } cases[] = {{"-125", -0.5}, {"125", 0.5}, {"8000", 1}, {"0", 0}, {"1000", 1}, {"-8", -0.2}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(p.value.FromNormalized(p.ParseValue(YString::ConstructFromAscii(c.typed))), c.x, 1e-12) << c.typed;
+  }
+  EXPECT_TRUE(p.FormatValue(p.value.ToNormalized(-0.5)) == FormatFrequency(-125.0));
+  EXPECT_TRUE(p.FormatValue(p.value.ToNormalized(1.0)) == FormatFrequency(1000.0));
+  EXPECT_TRUE(p.value.ParseText(YString("8000")));
+  EXPECT_DOUBLE_EQ(p.value.Get(), 1.0);
 }
