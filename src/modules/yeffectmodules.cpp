@@ -5,6 +5,7 @@
 #include "modules/ycrossover.h"
 #include "modules/yeqsplit.h"
 #include "modules/ymixer.h"
+#include "modules/ymorph.h"
 #include "modules/yratio.h"
 #include "modules/ystereotools.h"
 #include "modules/ytransformer.h"
@@ -22,4 +23,5 @@ void RegisterEffectModules() {
   SetModuleFactory("Crossover", &CreateCrossover);
   SetModuleFactory("EQ split", &CreateEqSplit);
   SetModuleFactory("Transformer", &CreateTransformer);
+  SetModuleFactory("Morph", &CreateMorph);
 }

@@ -272,3 +272,111 @@ TEST(YTransformer, FrequencyShiftTextsAreHertzOfTheCube) {
   EXPECT_TRUE(p.value.ParseText(YString("8000")));
   EXPECT_DOUBLE_EQ(p.value.Get(), 1.0);
 }
+
+TEST(YTransformer, SettingsGraphsAndEditorStateTravelThroughTheStoredTree) {
+  TransformerRig rig;
+  YTransformerSTFT& t = rig.T();
+  SetValue(t.PitchShift, -7.5);
+  SetValue(t.FrequencyShift, 0.25);
+  SetValue(t.Length, 0.3);
+  t.KeepPhase.SetOn(false);
+  t.Frame.BufferSize.value.Set(12);
+  YEnvelopePoint point;
+  point.x = 3.0;
+  point.y = 3.5;
+  t.TransformGraph.AddPoint(point);
+  t.TransformGraph.Sort();
+  t.SpectralEnvelopeEnabled = true;
+  t.SelectedTab = 2;
+  TransformerRig other;
+  moduletest::StoreRoundTrip(t, other.T());
+  YTransformerSTFT& u = other.T();
+  EXPECT_NEAR(u.PitchShift.value.Get(), -7.5, 1e-12);
+  EXPECT_NEAR(u.FrequencyShift.value.Get(), 0.25, 1e-12);
+  EXPECT_NEAR(u.Length.value.Get(), 0.3, 1e-12);
+  EXPECT_FALSE(u.KeepPhase.IsOn());
+  EXPECT_EQ(u.Frame.BufferSize.value.Get(), 12);
+  EXPECT_NEAR(YEnvelopeEvaluator::EvaluateOnce(u.TransformGraph, 3.0), 3.5, 1e-9);
+  EXPECT_TRUE(u.SpectralEnvelopeEnabled);
+  EXPECT_EQ(u.SelectedTab, 2);
+
+  // A tree without the envelope graph and the editor attributes gives the flat envelope, off,
+  // on the first tab; a graph of one point gives the default shape.
+  YXmlItem item;
+  YArchive save{YArchive::Storing, &item};
+  t.Store(save);
+  item.RemoveSubItems(YString("SpectralEnvelope"));
+  item.RemoveAttribute(YHashedName(YString("SpectralEnvelopeEnabled")));
+  item.RemoveAttribute(YHashedName(YString("SelectedTab")));
+  YXmlItem* graph = item.FindSubItem(YString("Transform"));
+  ASSERT_NE(graph, nullptr);
+  YXmlItem::DeleteSubItems(graph->subItems);
+  YArchive load{YArchive::HashKeys, &item};
+  YEnvelopePoint bump;
+  bump.x = 2.0;
+  bump.y = 0.7;
+  u.EnvelopeGraph.AddPoint(bump);
+  u.EnvelopeGraph.Sort();
+  u.Store(load);
+  EXPECT_NEAR(YEnvelopeEvaluator::EvaluateOnce(u.EnvelopeGraph, 2.0), 0.0, 1e-9);
+  EXPECT_FALSE(u.SpectralEnvelopeEnabled);
+  EXPECT_EQ(u.SelectedTab, 0);
+  EXPECT_NEAR(YEnvelopeEvaluator::EvaluateOnce(u.TransformGraph, 3.0), 3.0, 1e-9);
+}
+
+TEST(YTransformer, OutputDoesNotDependOnTheBlockSizeAndRepeatsAfterAReset) {
+  // Smearing, variation and feedback draw on the generator and carry state across frames.
+  const std::vector<float> left = Sawtooth(180, 0.3, 30000, 48000);
+  const std::vector<float> right = Noise(0.2, 30000);
+  std::vector<float> reference, referenceRight;
+  for (int32_t block : {4096, 1, 7, 64, 1000}) {
+    TransformerRig rig;
+    YTransformerSTFT& t = rig.T();
+    SetValue(t.PitchShift, 5.0);
+    SetValue(t.Smearing, 0.6);
+    SetValue(t.Variate, 0.4);
+    SetValue(t.Feedback, 0.3);
+    std::vector<float> outRight;
+    const std::vector<float> out = RunModule(rig, left, block, &right, nullptr, &outRight);
+    if (reference.empty()) {
+      reference = out;
+      referenceRight = outRight;
+      // After a reset the same input gives the same output again.
+      t.Setup();
+      std::vector<float> againRight;
+      EXPECT_EQ(RunModule(rig, left, block, &right, nullptr, &againRight), reference);
+      EXPECT_EQ(againRight, referenceRight);
+      continue;
+    }
+    EXPECT_EQ(out, reference) << block;
+    EXPECT_EQ(outRight, referenceRight) << block;
+  }
+}
+
+TEST(YTransformer, MidSideCodingIsUndoneAroundTheFramesAndMonoRunsWithout) {
+  const std::vector<float> left = Noise(0.4, 20000, 5), right = Noise(0.4, 20000, 11);
+  for (bool midSide : {true, false}) {
+    TransformerRig rig;
+    YTransformerSTFT& t = rig.T();
+    t.Frame.MidSide.SetOn(midSide);
+    // Dry/Wet 0: the frame routine copies its input, so the output is the delayed input.
+    SetValue(t.DryWet, 0.0);
+    std::vector<float> outRight;
+    const std::vector<float> out = RunModule(rig, left, 500, &right, nullptr, &outRight);
+    const size_t n = static_cast<size_t>(t.GetLatency());
+    for (size_t i = 3 * n; i < left.size(); ++i) {
+      ASSERT_NEAR(out[i], left[i - n], 2e-4) << midSide << " " << i;
+      ASSERT_NEAR(outRight[i], right[i - n], 2e-4) << midSide << " " << i;
+    }
+  }
+  // Identical channels give a zero side: the wet output stays identical on both sides.
+  TransformerRig rig;
+  SetValue(rig.T().PitchShift, 3.0);
+  std::vector<float> outRight;
+  const std::vector<float> out = RunModule(rig, left, 500, &left, nullptr, &outRight);
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], outRight[i], 1e-6) << i;
+  TransformerRig mono(48000, 1);
+  SetValue(mono.T().PitchShift, 12.0);
+  const std::vector<float> monoOut = RunModule(mono, Sine(500, 0.5, 30000, 48000), 512);
+  EXPECT_NEAR(PeakFrequency(monoOut, 8000, 16384, 950, 1050, 48000), 1000, 0.05);
+}
