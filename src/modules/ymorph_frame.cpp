@@ -207,6 +207,18 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
     double reference = 0;
     for (int32_t i = 0; i < M; ++i) reference += std::max(mA[i], mB[i]);
     reference = std::max(reference, static_cast<double>(lambda));
+    if (!std::isfinite(reference)) {
+      // A NaN or an infinity in an input would stay in the followers and the whitening for
+      // good: this channel's states start again from silence and the frame is silent.
+      for (YMorphFollowerState* state : {&FollowerA, &FollowerB, &FollowerOut}) {
+        std::vector<float>& v = state->smoothed[static_cast<size_t>(c)];
+        std::fill(v.begin(), v.end(), 0.0f);
+      }
+      std::vector<double>& q = Whitening.averages[static_cast<size_t>(c)];
+      std::fill(q.begin(), q.end(), 0.0);
+      std::fill(out, out + n, 0.0f);
+      continue;
+    }
 
     // Side A: tilt, compression, flattening, octaves, follower.
     if (std::fabs(tA) >= 1e-10) YVectorKernels::SpectralTilt(mA, mA, M, tA, rate);

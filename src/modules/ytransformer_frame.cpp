@@ -184,6 +184,19 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   }
 
   detector.AnalyzeSpectrum(w, 1, half);
+  if (!std::isfinite(detector.peak)) {
+    // A NaN or an infinity in the input would stay in the feedback, the history and the
+    // phases for good: this channel's state starts again from silence and the frame has no
+    // wet part.
+    std::fill(feedback.begin() + static_cast<std::ptrdiff_t>(offset),
+              feedback.begin() + static_cast<std::ptrdiff_t>(offset + n), 0.0f);
+    for (auto& set : history) {
+      std::fill(set.begin() + static_cast<std::ptrdiff_t>(offset), set.begin() + static_cast<std::ptrdiff_t>(offset + n), 0.0f);
+    }
+    channel.phases.Reset(n);
+    std::fill(detector.previousPhase.begin(), detector.previousPhase.end(), 0.0);
+    return;
+  }
   if (v.pitchGate) detector.FindPitch();
   int32_t* peaks = channel.peaks.data();
   int32_t* bounds = channel.bounds.data();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -84,4 +85,34 @@ TEST(SpectralChain, AChainWithAMorphProcessesAndDelaysByItsFrame) {
   const std::vector<float> main = Noise(0.3, 20000, 3), side = Noise(0.3, 20000, 8);
   const std::vector<float> out = chain.Run(main, side, 480);
   for (size_t i = 6000; i < out.size(); ++i) ASSERT_NEAR(out[i], main[i - 2048], 2e-4) << i;
+}
+
+TEST(SpectralChain, EveryRateBlockSizeAndSettingGivesFiniteOutputAndANaNPasses) {
+  struct Row {
+    const char* row;
+    int32_t inputs;
+  } rows[] = {{"Transformer", 1}, {"Morph", 2}};
+  for (double rate : {8000.0, 22050.0, 44100.0, 96000.0, 192000.0}) {
+    for (const Row& r : rows) {
+      moduletest::ModuleRig rig(r.row, rate, 2, r.inputs, 1);
+      // Every number at three quarters of its travel and every switch on, then the two Solo
+      // switches of the morph off again so that its whole chain runs.
+      for (YParameter* p : rig.plugin->ownParameters) p->SetNormalized(p->GetStepCount() > 0 ? 1.0 : 0.75);
+      if (auto* morph = dynamic_cast<YMorphSTFT*>(rig.plugin)) {
+        morph->A.solo.SetOn(false);
+        morph->B.solo.SetOn(false);
+      }
+      rig.plugin->Setup();
+      const size_t length = 20000;
+      std::vector<float> in = Noise(0.5, length, 17), side = Sine(300, 0.5, length, rate);
+      // A NaN and an infinity part of the way in: the module recovers once they leave its frames.
+      in[3000] = std::numeric_limits<float>::quiet_NaN();
+      in[3001] = std::numeric_limits<float>::infinity();
+      std::vector<float> right;
+      const std::vector<float> out = RunModule(rig, in, 777, &side, &side, &right);
+      const size_t settled = 3002 + 3 * static_cast<size_t>(rig.plugin->GetLatency());
+      for (size_t i = 0; i < 2900; ++i) ASSERT_TRUE(std::isfinite(out[i])) << r.row << " " << rate << " " << i;
+      for (size_t i = settled; i < length; ++i) ASSERT_TRUE(std::isfinite(out[i])) << r.row << " " << rate << " " << i;
+    }
+  }
 }

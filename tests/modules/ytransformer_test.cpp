@@ -380,3 +380,40 @@ TEST(YTransformer, MidSideCodingIsUndoneAroundTheFramesAndMonoRunsWithout) {
   const std::vector<float> monoOut = RunModule(mono, Sine(500, 0.5, 30000, 48000), 512);
   EXPECT_NEAR(PeakFrequency(monoOut, 8000, 16384, 950, 1050, 48000), 1000, 0.05);
 }
+
+TEST(YTransformer, TheSmearingHistoryIsMadeAtSetUpAndFreezesTheSpectrumAtFullSmearing) {
+  struct Case {
+    double rate;
+    int32_t exponent;
+    double resolution;
+    int32_t frames;  // for "Length" 1 s
+  } cases[] = {{48000, 11, 0.025, 93}, {96000, 11, 0.025, 93}, {48000, 11, 0.001, 1000},
+               // 1000 frames of 2 x 16384 floats would be 125 MiB: the budget holds 512.
+               {48000, 14, 0.001, 512}};
+  for (const Case& c : cases) {
+    TransformerRig rig(c.rate);
+    YTransformerSTFT& t = rig.T();
+    t.Frame.BufferSize.value.Set(c.exponent);
+    t.Frame.Resolution.value.Set(c.resolution);
+    t.Setup();
+    EXPECT_EQ(t.HistoryCapacity(), c.frames) << c.rate << " " << c.exponent;
+    if (c.exponent > 11) continue;
+    SetValue(t.Length, 1.0);
+    SetValue(t.Smearing, 0.5);
+    RunModule(rig, Noise(0.3, 4 * static_cast<size_t>(t.FrameSize)), 1024);
+    EXPECT_EQ(t.HistoryFrames, c.frames);
+    EXPECT_EQ(t.HistoryCapacity(), c.frames);
+  }
+  // The defaults at 48 kHz hold truncate(4800) / 512 = 9 frames; at 100 % smearing the
+  // history is no longer written and a tone goes on after its input stopped.
+  TransformerRig rig;
+  YTransformerSTFT& t = rig.T();
+  EXPECT_EQ(t.HistoryFramesFor(0.1), 9);
+  EXPECT_EQ(t.HistoryFramesFor(0.015), 1);
+  std::vector<float> in = Sine(1000, 0.5, 48000, 48000);
+  std::fill(in.begin() + 24000, in.end(), 0.0f);
+  RunModule(rig, std::vector<float>(in.begin(), in.begin() + 24000), 512);
+  SetValue(t.Smearing, 1.0);
+  const std::vector<float> out = RunModule(rig, std::vector<float>(in.begin() + 24000, in.end()), 512);
+  EXPECT_GT(AmplitudeAt(out, 12000, 8192, 1000, 48000), 0.1);
+}
