@@ -265,22 +265,4 @@ void YMorph::BoxMean(float* dst, const float* src, int32_t n, int32_t w, bool cl
   }
 }
 
-// ---- YMorphSTFT ----
-
-YMorphSTFT::YMorphSTFT(const YPluginCreationContext& context) : YMorph(context) { Frame.processor.owner = this; }
-
-void YMorphSTFT::CreateParameters() {
-  YMorph::CreateParameters();
-  Frame.CreateParameters(*this);
-}
-
-void YMorphSTFT::ResetProcessing() {
-  Frame.Reset(*this);
-  YMorph::ResetProcessing();
-}
-
-void YMorphSTFT::ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) {
-  Frame.Process(*this, inputs, outputs, sampleCount);
-}
-
 YAudioPlugin* CreateMorph(const YPluginCreationContext& context) { return MakeModule<YMorphSTFT>(context); }

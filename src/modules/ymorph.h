@@ -143,19 +143,9 @@ class YMorph : public YSpectralModule {
   std::vector<float> scratch;
 };
 
-class YMorphSTFT : public YMorph {
+class YMorphSTFT : public YSpectralWrapper<YMorph> {
  public:
-  explicit YMorphSTFT(const YPluginCreationContext& context);
-
-  void CreateParameters() override;
-  void ResetProcessing() override;
-  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
-  int32_t GetLatency() override { return FrameSize; }
-  void ProcessSpectrum(float* const* inputSpectra, float* const* outputSpectra, int32_t n) override {
-    YMorph::ProcessSpectrum(inputSpectra, outputSpectra, n);
-  }
-
-  YSpectralFrame Frame{false};
+  explicit YMorphSTFT(const YPluginCreationContext& context) : YSpectralWrapper<YMorph>(context, false) {}
 };
 
 YAudioPlugin* CreateMorph(const YPluginCreationContext& context);

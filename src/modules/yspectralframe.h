@@ -82,3 +82,28 @@ class YSpectralFrame {
   YPointerArray<float> chunkInputs;
   YPointerArray<float> chunkOutputs;
 };
+
+// What both wrappers add to their core: the frame, its parameters after the core's, the FFT
+// set-up before the core's own reset, the block through the frames, and the latency N.
+template <class Core>
+class YSpectralWrapper : public Core {
+ public:
+  YSpectralWrapper(const YPluginCreationContext& context, bool midSideOn) : Core(context), Frame(midSideOn) {
+    Frame.processor.owner = this;
+  }
+
+  void CreateParameters() override {
+    Core::CreateParameters();
+    Frame.CreateParameters(*this);
+  }
+  void ResetProcessing() override {
+    Frame.Reset(*this);
+    Core::ResetProcessing();
+  }
+  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override {
+    Frame.Process(*this, inputs, outputs, sampleCount);
+  }
+  int32_t GetLatency() override { return this->FrameSize; }
+
+  YSpectralFrame Frame;
+};

@@ -307,26 +307,6 @@ double YTransformer::SignedDraw() {
   return r == 4294967295u ? -1.0 : r * (1.0 / 2147483648.0) - 1.0;
 }
 
-// ---- YTransformerSTFT ----
-
-YTransformerSTFT::YTransformerSTFT(const YPluginCreationContext& context) : YTransformer(context) {
-  Frame.processor.owner = this;
-}
-
-void YTransformerSTFT::CreateParameters() {
-  YTransformer::CreateParameters();
-  Frame.CreateParameters(*this);
-}
-
-void YTransformerSTFT::ResetProcessing() {
-  Frame.Reset(*this);
-  YTransformer::ResetProcessing();
-}
-
-void YTransformerSTFT::ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) {
-  Frame.Process(*this, inputs, outputs, sampleCount);
-}
-
 YAudioPlugin* CreateTransformer(const YPluginCreationContext& context) {
   return MakeModule<YTransformerSTFT>(context);
 }

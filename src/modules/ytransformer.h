@@ -146,19 +146,9 @@ class YTransformer : public YSpectralModule {
   std::atomic<int32_t> switchGuard{0};
 };
 
-class YTransformerSTFT : public YTransformer {
+class YTransformerSTFT : public YSpectralWrapper<YTransformer> {
  public:
-  explicit YTransformerSTFT(const YPluginCreationContext& context);
-
-  void CreateParameters() override;
-  void ResetProcessing() override;
-  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
-  int32_t GetLatency() override { return FrameSize; }
-  void ProcessSpectrum(float* const* inputSpectra, float* const* outputSpectra, int32_t n) override {
-    YTransformer::ProcessSpectrum(inputSpectra, outputSpectra, n);
-  }
-
-  YSpectralFrame Frame{true};
+  explicit YTransformerSTFT(const YPluginCreationContext& context) : YSpectralWrapper<YTransformer>(context, true) {}
 };
 
 YAudioPlugin* CreateTransformer(const YPluginCreationContext& context);
