@@ -32,7 +32,7 @@ class YMorphRatioParameter : public YValueParameterOf<YMorphRatioValue> {
   double ParseValue(const YString& text) override;
 };
 
-// One piece of a compression curve: a4 t^4 + a3 t^3 + a2 t^2 + a1 t + a0 with t = x + shift.
+// One section of a compression curve: a4 t^4 + a3 t^3 + a2 t^2 + a1 t + a0 with t = x + shift.
 struct YQuarticPiece {
   double shift = 0, a4 = 0, a3 = 0, a2 = 0, a1 = 0, a0 = 0;
   double operator()(double x) const {
@@ -42,7 +42,7 @@ struct YQuarticPiece {
 };
 
 // The curve that a side's Compression bends the square roots of its normalised magnitudes
-// through: two quartic pieces meeting at (0.5, 0.5).
+// through: two quartic sections meeting at (0.5, 0.5).
 struct YMorphCompressionCurve {
   YQuarticPiece first;
   YQuarticPiece second;

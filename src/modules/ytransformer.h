@@ -4,7 +4,7 @@
 // moves the spectral envelope (formant preservation, formant shift and an envelope graph), and
 // adds random variation, time smearing and spectral feedback. Every frame is analysed into
 // partials (spectral peaks, each owning the bins down to the valleys beside it), each partial's
-// region is moved to its target with phases locked to the peak, and the wet part is added to
+// region is moved to its target with phases locked to the peak, and the wet signal is added to
 // the dry one: a peak-locked phase vocoder.
 //
 // YTransformer is the core (parameters, graphs, state and the frame routine); the catalogue

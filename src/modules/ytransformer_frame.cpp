@@ -1,4 +1,4 @@
-// The transformer's frame routine: the working spectrum (smearing, dry part, feedback), its
+// The transformer's frame routine: the working spectrum (smearing, dry share, feedback), its
 // analysis into partials, and the peak-locked move of every partial to its target.
 #include <algorithm>
 #include <cmath>
@@ -165,7 +165,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     for (int32_t i = 0; i < n; ++i) w[i] = input[i] * (1 - s) + w[i] * s;
   }
 
-  // The dry part; the input may be the output array itself, and W is read from its own copy.
+  // The dry share; the input may be the output array itself, and W is read from its own copy.
   for (int32_t i = 0; i < n; ++i) output[i] = input[i] * v.dryScale;
 
   if (v.feedback > 1e-10f) {
@@ -187,7 +187,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   if (!std::isfinite(detector.peak)) {
     // A NaN or an infinity in the input would stay in the feedback, the history and the
     // phases for good: this channel's state starts again from silence and the frame has no
-    // wet part.
+    // wet signal.
     std::fill(feedback.begin() + static_cast<std::ptrdiff_t>(offset),
               feedback.begin() + static_cast<std::ptrdiff_t>(offset + n), 0.0f);
     for (auto& set : history) {

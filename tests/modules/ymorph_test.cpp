@@ -91,7 +91,7 @@ TEST(YMorph, AFreshModuleShowsItsDefaultsAndRatioTexts) {
 }
 
 TEST(YMorph, CompressionCurvesAndTheBoxMeanMatchNumpy) {
-  // C at 0.1, 0.25, 0.4, 0.6, 0.75, 0.9 for k = -c f, from numpy's evaluation of the pieces.
+  // C at 0.1, 0.25, 0.4, 0.6, 0.75, 0.9 for k = -c f, from numpy's evaluation of the two sections.
   struct Curve {
     double compression;
     double values[6];
@@ -146,7 +146,7 @@ TEST(YMorph, SoloSwapAndTheInputSwitchesChooseASAndBsSources) {
   m.LREncoding.SetOn(false);
   m.SwapAB.SetOn(false);
 
-  // With the wet part off, Dry A and Dry B show which signals are A and B.
+  // With the wet signal off, Dry A and Dry B show which signals are A and B.
   SetValue(m.Wet, 0.0);
   SetValue(m.DryRange, 0.0);
   struct Case {

@@ -105,7 +105,7 @@ TEST(SpectralChain, EveryRateBlockSizeAndSettingGivesFiniteOutputAndANaNPasses) 
       rig.plugin->Setup();
       const size_t length = 20000;
       std::vector<float> in = Noise(0.5, length, 17), side = Sine(300, 0.5, length, rate);
-      // A NaN and an infinity part of the way in: the module recovers once they leave its frames.
+      // A NaN and an infinity early on: the module recovers once they leave its frames.
       in[3000] = std::numeric_limits<float>::quiet_NaN();
       in[3001] = std::numeric_limits<float>::infinity();
       std::vector<float> right;

@@ -58,12 +58,12 @@ TEST(YTransformer, PitchShiftMovesTheFundamentalByTheRatio) {
       const size_t latency = static_cast<size_t>(rig.T().GetLatency());
       // The output at b is the input at b - N moved: the input's own fundamental there is
       // the reference. A steady tone is measured over a third of a second; the chirp moves
-      // too fast for that and is measured in 85 ms pieces, whose errors are averaged.
+      // too fast for that and is measured in 85 ms segments, whose errors are averaged.
       const size_t segment = s.f0 > 0 ? 16384 : 8192;
       const size_t step = s.f0 > 0 ? 36000 : 4096;
       double error = 0;
-      int32_t pieces = 0;
-      for (size_t b = 12000; b + segment <= length; b += step, ++pieces) {
+      int32_t segments = 0;
+      for (size_t b = 12000; b + segment <= length; b += step, ++segments) {
         const size_t a = b - latency;
         const double expected = s.f0 > 0 ? s.f0 : ChirpFrequency((a + segment / 2.0) / rate);
         const double in = PeakFrequency(s.x, a, segment, expected * 0.95, expected * 1.05, rate);
@@ -71,7 +71,7 @@ TEST(YTransformer, PitchShiftMovesTheFundamentalByTheRatio) {
         const double f = PeakFrequency(out, b, segment, target * 0.97, target * 1.03, rate);
         error += Cents(f, target);
       }
-      EXPECT_LT(std::fabs(error / pieces), 1.0) << s.name << " " << semitones;
+      EXPECT_LT(std::fabs(error / segments), 1.0) << s.name << " " << semitones;
     }
   }
 }
