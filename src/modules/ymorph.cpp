@@ -32,14 +32,7 @@ YMorph::~YMorph() {
   CurveB.Changed.DisconnectAll();
 }
 
-void YMorph::ResetCurve(YEnvelope& curve) {
-  curve.DeletePoints(false);
-  curve.MinX = 0;
-  curve.MaxX = 1;
-  curve.MinY = 0;
-  curve.MaxY = 1;
-  curve.SetLine(0, 1);
-}
+void YMorph::ResetCurve(YEnvelope& curve) { ResetGraphToLine(curve, 0, 1, 0, 1, 0, 1); }
 
 void YMorph::CreateSide(Side& side, bool isA) {
   const std::string s = isA ? "A" : "B";

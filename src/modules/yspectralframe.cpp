@@ -6,6 +6,15 @@
 #include "dsp/kernels/ykernels.h"
 #include "modules/ymodulefactory.h"
 
+void ResetGraphToLine(YEnvelope& graph, double minX, double maxX, double minY, double maxY, double a, double b) {
+  graph.DeletePoints(false);
+  graph.MinX = minX;
+  graph.MaxX = maxX;
+  graph.MinY = minY;
+  graph.MaxY = maxY;
+  graph.SetLine(a, b);
+}
+
 void YModuleSTFTProcessor::OnFrame(float* const* inputSpectra, float* const* outputSpectra, int32_t n) {
   if (owner != nullptr) owner->ProcessSpectrum(inputSpectra, outputSpectra, n);
 }

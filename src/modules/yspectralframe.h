@@ -10,10 +10,14 @@
 #include <cstdint>
 
 #include "core/yarray.h"
+#include "dsp/envelope/yenvelope.h"
 #include "dsp/ystft.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameterclasses.h"
+
+// A graph reset to its ranges and the straight line from (minX, a) to (maxX, b).
+void ResetGraphToLine(YEnvelope& graph, double minX, double maxX, double minY, double maxY, double a, double b);
 
 // The base of both core classes: the frame routine and the frame figures that the set-up
 // writes and the routines read.

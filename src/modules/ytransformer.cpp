@@ -65,31 +65,12 @@ YTransformer::~YTransformer() {
 }
 
 void YTransformer::ResetTransformGraph() {
-  TransformGraph.DeletePoints(false);
-  TransformGraph.MinX = kLogMin;
-  TransformGraph.MaxX = kLogMax;
-  TransformGraph.MinY = kLogMin;
-  TransformGraph.MaxY = kLogMax;
-  TransformGraph.SetLine(kLogMin, kLogMax);
+  ResetGraphToLine(TransformGraph, kLogMin, kLogMax, kLogMin, kLogMax, kLogMin, kLogMax);
 }
 
-void YTransformer::ResetLevelGraph() {
-  LevelGraph.DeletePoints(false);
-  LevelGraph.MinX = 0;
-  LevelGraph.MaxX = 1;
-  LevelGraph.MinY = 0;
-  LevelGraph.MaxY = 1;
-  LevelGraph.SetLine(0, 1);
-}
+void YTransformer::ResetLevelGraph() { ResetGraphToLine(LevelGraph, 0, 1, 0, 1, 0, 1); }
 
-void YTransformer::ResetEnvelopeGraph() {
-  EnvelopeGraph.DeletePoints(false);
-  EnvelopeGraph.MinX = kLogMin;
-  EnvelopeGraph.MaxX = kLogMax;
-  EnvelopeGraph.MinY = -1;
-  EnvelopeGraph.MaxY = 1;
-  EnvelopeGraph.SetLine(0, 0);
-}
+void YTransformer::ResetEnvelopeGraph() { ResetGraphToLine(EnvelopeGraph, kLogMin, kLogMax, -1, 1, 0, 0); }
 
 void YTransformer::CreateParameters() {
   YAudioPlugin::CreateParameters();
