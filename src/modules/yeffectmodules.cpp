@@ -5,8 +5,10 @@
 #include "modules/ycrossover.h"
 #include "modules/yeqsplit.h"
 #include "modules/ymixer.h"
+#include "modules/ymorph.h"
 #include "modules/yratio.h"
 #include "modules/ystereotools.h"
+#include "modules/ytransformer.h"
 #include "modules/yvolumepanorama.h"
 
 void RegisterEffectModules() {
@@ -20,4 +22,6 @@ void RegisterEffectModules() {
   SetModuleFactory("Mixer", &CreateMixer);
   SetModuleFactory("Crossover", &CreateCrossover);
   SetModuleFactory("EQ split", &CreateEqSplit);
+  SetModuleFactory("Transformer", &CreateTransformer);
+  SetModuleFactory("Morph", &CreateMorph);
 }

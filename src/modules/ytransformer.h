@@ -1,0 +1,154 @@
+#pragma once
+// The transformer: a spectral module that moves the partials of its input in frequency (pitch
+// shift, frequency shift and a drawn frequency map), reshapes their levels (a level graph),
+// moves the spectral envelope (formant preservation, formant shift and an envelope graph), and
+// adds random variation, time smearing and spectral feedback. Every frame is analysed into
+// partials (spectral peaks, each owning the bins down to the valleys beside it), each partial's
+// region is moved to its target with phases locked to the peak, and the wet signal is added to
+// the dry one: a peak-locked phase vocoder.
+//
+// YTransformer is the core (parameters, graphs, state and the frame routine); the catalogue
+// builds YTransformerSTFT, which adds the framing of YSpectralFrame.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "control/ymodulatorvalues.h"
+#include "dsp/envelope/yenvelope.h"
+#include "dsp/envelope/yenvelopeevaluator.h"
+#include "dsp/ypitchdetector.h"
+#include "io/yxmlitem.h"
+#include "modules/yspectralframe.h"
+#include "plugin/yzerotextparameter.h"
+
+// One channel's output phases with the two flags of the resynthesis.
+struct YPhaseArray {
+  // N/2 phases of 0 and both flags cleared.
+  void Reset(int32_t n);
+  std::vector<double> phases;
+  bool silent = false;
+  bool doubleBuffered = false;
+};
+
+// The frequency shift x in [-1, 1], 1000 x^3 Hz, shown and typed in Hz.
+class YFrequencyShiftValue : public YDoubleValue {
+ public:
+  using YDoubleValue::YDoubleValue;
+  static double ToHertz(double x) { return 1000.0 * x * x * x; }
+  // The cube root of a shift in Hz over 1000, keeping the sign.
+  static double FromHertz(double hz);
+  bool ParseText(const YString& text) override;
+  double ParseNormalized(const YString& text) override;
+
+ protected:
+  YString FormatNumber(double value) const override;
+};
+
+class YFrequencyShiftParameter : public YValueParameterOf<YFrequencyShiftValue> {
+ public:
+  YString FormatValue(double x) override { return value.FormatValue(x); }
+  double ParseValue(const YString& text) override { return value.ParseNormalized(text); }
+};
+
+class YTransformer : public YSpectralModule {
+ public:
+  static constexpr double kLogMin = 1.3010299956639813;
+  static constexpr double kLogMax = 4.301029995663981;
+  // The smearing history never holds more than this many bytes, whatever the length, rate
+  // and hop ask for: it is sized once at set-up, never on the audio thread.
+  static constexpr int64_t kHistoryBytes = int64_t{64} << 20;
+
+  explicit YTransformer(const YPluginCreationContext& context);
+  ~YTransformer() override;
+
+  void CreateParameters() override;
+  void Store(YArchive& archive) override;
+  void ResetProcessing() override;
+  void ProcessSpectrum(float* const* inputSpectra, float* const* outputSpectra, int32_t n) override;
+
+  // Switching one of the two below-pitch switches leaves the other off.
+  void OnKeepBelowPitchChanged(YEventArgs* args);
+  void OnKillBelowPitchChanged(YEventArgs* args);
+
+  // The default shapes: the identity map, the identity level curve, the flat envelope at 0.
+  void ResetTransformGraph();
+  void ResetLevelGraph();
+  void ResetEnvelopeGraph();
+
+  // One step of the 48-bit generator and its two draws.
+  uint32_t NextRandom();
+  double UnitDraw();
+  double SignedDraw();
+
+  // The history frames for a "Length" at the current rate and hop (1 below two hops), and
+  // the most the set-up made room for.
+  int32_t HistoryFramesFor(double length) const;
+  int32_t HistoryCapacity() const { return static_cast<int32_t>(history.size()); }
+
+  YPercentParameter DryWet;
+  YDecibelParameter Gain;
+  YOnOffParameter Globals;
+  YSwitchParameter KeepBelowPitch;
+  YSwitchParameter KillBelowPitch;
+  YSwitchParameter KeepAbove20k;
+  YPercentParameter Transform;
+  YPercentParameter TransformLevel;
+  YPercentParameter Variate;
+  YPercentParameter Smearing;
+  YPercentParameter Feedback;
+  YZeroTextParameter PitchShift;
+  YFrequencyShiftParameter FrequencyShift;
+  YPercentParameter KeepFormants;
+  YZeroTextParameter FormantShift;
+  YPercentParameter SpectralEnvelope;
+  YOnOffParameter SmearingSettings;
+  YTimeParameter Length;
+  YPercentParameter Blur;
+  YSwitchParameter KeepPhase;
+
+  int32_t SelectedTab = 0;
+  YEnvelope TransformGraph;
+  YEnvelope LevelGraph;
+  YEnvelope EnvelopeGraph;
+  bool SpectralEnvelopeEnabled = false;
+
+  // Smearing state: frames used by the last frame, the write index, the generator.
+  int32_t HistoryFrames = 0;
+  int32_t HistoryIndex = 0;
+  uint64_t RandomState = 0;
+
+ private:
+  struct Channel {
+    YPitchDetector detector;
+    YPhaseArray phases;
+    std::vector<int32_t> peaks;
+    std::vector<int32_t> bounds;
+  };
+  struct FrameValues;
+
+  void ProcessChannel(int32_t c, const float* input, float* output, int32_t n, const FrameValues& v);
+  void MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, float largest,
+                   const FrameValues& v);
+  void ResetSwitchPartner(YSwitchParameter& other);
+
+  YEnvelopeEvaluator transformEvaluator;
+  YEnvelopeEvaluator levelEvaluator;
+  YEnvelopeEvaluator envelopeEvaluator;
+  std::vector<std::unique_ptr<Channel>> channels;
+  // Channel c's N floats at c x N.
+  std::vector<float> feedback;
+  std::vector<float> working;
+  std::vector<std::vector<float>> history;
+  int32_t channelCount = 0;
+  // The analyzer's settings, kept as they were loaded so that a save never drops them.
+  YXmlItem analyzer;
+  std::atomic<int32_t> switchGuard{0};
+};
+
+class YTransformerSTFT : public YSpectralWrapper<YTransformer> {
+ public:
+  explicit YTransformerSTFT(const YPluginCreationContext& context) : YSpectralWrapper<YTransformer>(context, true) {}
+};
+
+YAudioPlugin* CreateTransformer(const YPluginCreationContext& context);

@@ -1,0 +1,340 @@
+// The transformer's frame routine: the working spectrum (smearing, dry share, feedback), its
+// analysis into partials, and the peak-locked move of every partial to its target.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "algorithm/yalgorithmpitch.h"
+#include "modules/ymodulefactory.h"
+#include "modules/ytransformer.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+float LargestAbsolute(const float* x, int32_t n) {
+  float most = 0.0f;
+  for (int32_t i = 0; i < n; ++i) most = std::max(most, std::fabs(x[i]));
+  return most;
+}
+
+// Into the range -pi to pi by whole turns.
+double WrapToPi(double p) {
+  if (p > 0) {
+    const int64_t k = static_cast<int64_t>(p / kPi);
+    return p - 2 * kPi * static_cast<double>((k + 1) / 2);
+  }
+  const int64_t k = static_cast<int64_t>(-p / kPi);
+  return p + 2 * kPi * static_cast<double>((k + 1) / 2);
+}
+
+// The smoothed magnitudes that the envelope ratios read: three pairs of one-pole passes whose
+// width in Hz is the same at every frame size and rate, a backward pass of unit gain and a
+// forward pass of gain d / (1 - d), which together leave a constant spectrum as it is.
+void SmoothMagnitudes(const float* source, float* destination, int32_t n, double rate) {
+  if (n < 1) return;
+  std::memcpy(destination, source, sizeof(float) * n);
+  const double b = rate * 0.021333333333333333 / n;
+  for (double scale : {0.5145731728297583, 1.0, 1.7369655941662063}) {
+    const double d = std::exp2(-scale * b);
+    double y = 0;
+    for (int32_t i = n - 1; i >= 0; --i) {
+      y = destination[i] + d * (y - destination[i]);
+      destination[i] = static_cast<float>(y);
+    }
+    y = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      y = d * (y + destination[i]);
+      destination[i] = static_cast<float>(y);
+    }
+  }
+}
+
+}  // namespace
+
+struct YTransformer::FrameValues {
+  float smear;
+  float wetScale;
+  float dryScale;
+  double pitchRatio;
+  double offset;
+  double formantFactor;
+  double keepFormants;
+  double transformAmount;
+  double levelAmount;
+  double variation;
+  float feedback;
+  bool envelopeOn;
+  double envelopeDepth;
+  int32_t frames;
+  double blurExponent;
+  bool keepPhase;
+  bool pitchGate;
+  bool kill;
+  bool keepAbove;
+  double rate;
+};
+
+void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpectra, int32_t n) {
+  const int32_t count = std::min(ProcessChannelCount, channelCount);
+  const size_t frame = static_cast<size_t>(channelCount) * static_cast<size_t>(std::max(n, 0));
+  if (n != FrameSize || n < 8 || working.size() < frame || history.empty()) {
+    // Not set up for this frame size: the frame passes unchanged.
+    for (int32_t c = 0; c < count; ++c) {
+      if (inputSpectra[c] != outputSpectra[c]) std::memcpy(outputSpectra[c], inputSpectra[c], sizeof(float) * n);
+    }
+    return;
+  }
+  transformEvaluator.Update(TransformGraph, false, false);
+  levelEvaluator.Update(LevelGraph, false, false);
+  envelopeEvaluator.Update(EnvelopeGraph, false, false);
+
+  FrameValues v{};
+  const float s = static_cast<float>(std::sqrt(std::clamp(Processing(Smearing), 0.0, 1.0)));
+  v.smear = s;
+  const double gain = std::pow(10.0, (Processing(Gain) + 6.0 * s) / 20.0);
+  const double dryWet = Processing(DryWet);
+  v.wetScale = static_cast<float>(dryWet * gain);
+  v.dryScale = static_cast<float>(1.0 - dryWet);
+  v.pitchRatio = std::exp2(Processing(PitchShift) / 12.0);
+  const double shift = Processing(FrequencyShift);
+  v.offset = 1000.0 * shift * shift * shift;
+  v.formantFactor = std::exp2(-Processing(FormantShift) / 12.0);
+  v.keepFormants = Processing(KeepFormants);
+  v.transformAmount = Processing(Transform) * Processing(Transform);
+  v.levelAmount = Processing(TransformLevel) * Processing(TransformLevel);
+  const double variate = Processing(Variate);
+  v.variation = variate * variate * variate;
+  v.feedback = static_cast<float>(Processing(Feedback) * Processing(Feedback));
+  const double depth = Processing(SpectralEnvelope);
+  v.envelopeOn = SpectralEnvelopeEnabled && std::fabs(depth) > 1e-8;
+  v.envelopeDepth = -depth;
+  v.blurExponent = std::exp2(std::log2(50.0) * (1.0 - Processing(Blur)));
+  v.keepPhase = KeepPhase.IsOn();
+  v.kill = KillBelowPitch.IsOn();
+  v.pitchGate = KeepBelowPitch.IsOn() || v.kill;
+  v.keepAbove = KeepAbove20k.IsOn();
+  v.rate = SampleRate > 0 ? SampleRate : 48000;
+
+  // The history was made at set-up for the longest "Length": a longer one than its memory
+  // budget allows uses what is there.
+  const int32_t h = std::clamp(HistoryFramesFor(Processing(Length)), 1, HistoryCapacity());
+  if (h > HistoryFrames) {
+    for (int32_t i = std::max(HistoryFrames, 0); i < h; ++i) std::fill(history[i].begin(), history[i].end(), 0.0f);
+  }
+  HistoryFrames = h;
+  v.frames = h;
+  HistoryIndex = HistoryIndex % h;
+  if (HistoryIndex < 0) HistoryIndex = 0;
+
+  for (int32_t c = 0; c < count; ++c) {
+    if (inputSpectra[c] == nullptr || outputSpectra[c] == nullptr) continue;
+    ProcessChannel(c, inputSpectra[c], outputSpectra[c], n, v);
+  }
+  HistoryIndex = HistoryIndex + 1;
+}
+
+void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, int32_t n, const FrameValues& v) {
+  Channel& channel = *channels[static_cast<size_t>(c)];
+  YPitchDetector& detector = channel.detector;
+  const int32_t half = n / 2;
+  const size_t offset = static_cast<size_t>(c) * static_cast<size_t>(n);
+  float* w = working.data() + offset;
+  const float s = v.smear;
+
+  if (s <= 1e-8f) {
+    std::memcpy(w, input, sizeof(float) * n);
+  } else if (v.frames <= 1) {
+    const float* past = history[0].data() + offset;
+    for (int32_t i = 0; i < n; ++i) w[i] = input[i] * (1 - s) + past[i] * s;
+  } else {
+    const double top = v.frames - 1;
+    if (v.keepPhase) {
+      for (int32_t k = 0; k < half; ++k) {
+        const int32_t slot = static_cast<int32_t>(std::nearbyint(std::pow(UnitDraw(), v.blurExponent) * top));
+        const float* past = history[static_cast<size_t>(std::clamp(slot, 0, v.frames - 1))].data() + offset;
+        w[2 * k] = past[2 * k];
+        w[2 * k + 1] = past[2 * k + 1];
+      }
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t slot = static_cast<int32_t>(std::nearbyint(std::pow(UnitDraw(), v.blurExponent) * top));
+        w[i] = history[static_cast<size_t>(std::clamp(slot, 0, v.frames - 1))][offset + static_cast<size_t>(i)];
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) w[i] = input[i] * (1 - s) + w[i] * s;
+  }
+
+  // The dry share; the input may be the output array itself, and W is read from its own copy.
+  for (int32_t i = 0; i < n; ++i) output[i] = input[i] * v.dryScale;
+
+  if (v.feedback > 1e-10f) {
+    const float before = LargestAbsolute(w, n);
+    const float* back = feedback.data() + offset;
+    for (int32_t i = 0; i < n; ++i) w[i] += back[i] * v.feedback;
+    const float after = LargestAbsolute(w, n);
+    if (after > before && before > 1e-10f) {
+      const float scale = before / after;
+      for (int32_t i = 0; i < n; ++i) w[i] *= scale;
+    }
+  }
+
+  if (1 - s > 1e-8f) {
+    std::memcpy(history[static_cast<size_t>(HistoryIndex)].data() + offset, w, sizeof(float) * n);
+  }
+
+  detector.AnalyzeSpectrum(w, 1, half);
+  if (!std::isfinite(detector.peak)) {
+    // A NaN or an infinity in the input would stay in the feedback, the history and the
+    // phases for good: this channel's state starts again from silence and the frame has no
+    // wet signal.
+    std::fill(feedback.begin() + static_cast<std::ptrdiff_t>(offset),
+              feedback.begin() + static_cast<std::ptrdiff_t>(offset + n), 0.0f);
+    for (auto& set : history) {
+      std::fill(set.begin() + static_cast<std::ptrdiff_t>(offset), set.begin() + static_cast<std::ptrdiff_t>(offset + n), 0.0f);
+    }
+    channel.phases.Reset(n);
+    std::fill(detector.previousPhase.begin(), detector.previousPhase.end(), 0.0);
+    return;
+  }
+  if (v.pitchGate) detector.FindPitch();
+  int32_t* peaks = channel.peaks.data();
+  int32_t* bounds = channel.bounds.data();
+  const float* magnitude = detector.magnitude.data;
+  const int32_t peakCount = FindSpectralPeaks(magnitude, half, peaks, bounds, half);
+  // Every bin belongs to a partial: the first owns everything from bin 1 on, the last
+  // everything up to N/2.
+  if (peakCount > 0) {
+    bounds[0] = 1;
+    bounds[peakCount] = half;
+  }
+  float* smoothed = detector.extraFloats[0].data;
+  SmoothMagnitudes(magnitude, smoothed, half, v.rate);
+  float largest = 1e-10f;
+  for (int32_t k = 0; k < half; ++k) largest = std::max(largest, magnitude[k]);
+  std::fill(detector.extraDoubles[0].data, detector.extraDoubles[0].data + half, 0.0);
+  YPhaseArray& phases = channel.phases;
+  phases.doubleBuffered = true;
+  std::memcpy(detector.extraDoubles[3].data, phases.phases.data(), sizeof(double) * half);
+  if (detector.peak < 1.0f) {
+    phases.silent = true;
+  } else if (phases.silent) {
+    phases.silent = false;
+    std::fill(phases.phases.begin(), phases.phases.end(), 0.0);
+  }
+  MapPartials(channel, output, n, peakCount, largest, v);
+  std::memcpy(feedback.data() + offset, output, sizeof(float) * n);
+}
+
+void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, float largest,
+                               const FrameValues& v) {
+  YPitchDetector& detector = channel.detector;
+  const int32_t half = n / 2;
+  const float* magnitude = detector.magnitude.data;
+  const float* phase = detector.phase.data;
+  const double* frequency = detector.frequency.data;
+  const float* smoothed = detector.extraFloats[0].data;
+  double* outMagnitude = detector.extraDoubles[0].data;
+  double* cosines = detector.extraDoubles[1].data;
+  double* sines = detector.extraDoubles[2].data;
+  double* newPhase = detector.extraDoubles[3].data;
+  double* previous = channel.phases.phases.data();
+  const double binWidth = detector.binWidth;
+  const double binsPerHz = detector.binsPerHz;
+  const double theta = detector.phaseAdvance;
+  const bool pitchKnown = detector.pitch > 0;
+  const int32_t pitchBin = detector.acceptedBin;
+  const int32_t* peaks = channel.peaks.data();
+  const int32_t* bounds = channel.bounds.data();
+  const double m = largest;
+
+  for (int32_t i = 0; i < peakCount; ++i) {
+    const int32_t K = peaks[i];
+    const int32_t lo = bounds[i];
+    const int32_t hi = bounds[i + 1];
+    const double f = frequency[K];
+    if (!(f >= 10)) continue;
+    double F = f;
+    if (f > 20000) {
+      if (!v.keepAbove) continue;
+    } else if (v.transformAmount > 1e-10) {
+      const double g = std::pow(10.0, transformEvaluator.GetValue(std::log10(f)));
+      F = f + (g - f) * v.transformAmount;
+    }
+    if (v.variation > 1e-10) F *= 1 + SignedDraw() * v.variation;
+    double T = F * v.pitchRatio + v.offset;
+    if (!(T >= 1) || (T > 20000 && !v.keepAbove)) continue;
+
+    const double x = std::max(magnitude[K] / m, 1e-10);
+    const double y = levelEvaluator.GetValue(std::sqrt(x));
+    double level = (x + v.levelAmount * (y * y - x)) * v.wetScale / x;
+    if (v.envelopeOn) {
+      const double u = envelopeEvaluator.GetValue(std::log10(f));
+      const double X = std::exp2(u * v.envelopeDepth);
+      const double bin = std::clamp(std::nearbyint(f * n * X / v.rate), 0.0, static_cast<double>(half - 1));
+      const float here = std::max(smoothed[static_cast<int32_t>(bin)], 1e-10f);
+      const float there = std::max(smoothed[K], 1e-10f);
+      level *= std::min(10.0, std::max(0.1, static_cast<double>(here / there)));
+    }
+    if (v.pitchGate && pitchKnown && pitchBin > K) {
+      if (v.kill) continue;
+      T = f;
+    }
+
+    // The region moves by d bins to the bin U nearest its target. The target bin is the
+    // target frequency over the bin width: scaling the peak bin by T / f instead would put a
+    // frequency-shifted low partial several bins off its target (100 Hz moved by 1000 Hz
+    // would land near 1030 Hz while its phase advances at 1100 Hz).
+    const double r = T * binsPerHz;
+    if (!(r >= 1)) continue;
+    const int32_t U = static_cast<int32_t>(std::nearbyint(std::min(r, 1e9)));
+    const int32_t d = U - K;
+    if (hi + d <= 0 || U >= half) continue;
+    int32_t W = lo + d;
+    int32_t V = lo;
+    int32_t S = hi;
+    if (f > T) {
+      // Downwards the region narrows with the ratio, so that it still ends below N/2.
+      const double rho = T / std::max(f, 1.0);
+      W = U + static_cast<int32_t>(std::nearbyint((lo - K) * rho));
+      S = K + static_cast<int32_t>(std::nearbyint((hi - K) * rho));
+      V = W - d;
+    }
+    const int32_t t0 = W >= 2 ? W : 1;
+    const int32_t s0 = W > 0 ? V : V - W + 1;
+    // The bins that would land at N/2 or above are dropped, as those below bin 1 are. The
+    // last partial owns every bin up to N/2, so skipping a region whose moved end passes N/2
+    // would drop the top partial of a sparse sound (a lone sine) at any upward shift.
+    S = std::min(S, half - d);
+    const double P = WrapToPi((U + (T - U * binWidth) * binsPerHz) * theta + previous[U]);
+    if (s0 >= S) continue;
+    const double delta = P - phase[K];
+    const int32_t length = S - s0;
+    for (int32_t j = 0; j < length; ++j) {
+      const int32_t s = s0 + j;
+      const int32_t t = t0 + j;
+      if (s < 1 || s >= half || t < 1 || t >= half) continue;
+      const int32_t q = std::clamp(
+          static_cast<int32_t>(((t - s) * v.keepFormants + s) * v.formantFactor), 0, half - 1);
+      // A zero envelope at the source gives the limit rather than a NaN that no comparison
+      // would let through.
+      const float source = smoothed[s];
+      const double ratio = source > 0 ? std::min(static_cast<double>(smoothed[q] / source), 100.0) : 100.0;
+      const double a = magnitude[s] * level * ratio;
+      if (a > outMagnitude[t]) {
+        outMagnitude[t] = a;
+        newPhase[t] = phase[s] + delta;
+      }
+    }
+  }
+
+  std::memcpy(previous, newPhase, sizeof(double) * half);
+  for (int32_t k = 0; k < half; ++k) {
+    cosines[k] = std::cos(newPhase[k]);
+    sines[k] = std::sin(newPhase[k]);
+  }
+  for (int32_t k = 1; k < half; ++k) {
+    output[2 * k] += static_cast<float>(outMagnitude[k] * cosines[k]);
+    output[2 * k + 1] += static_cast<float>(outMagnitude[k] * sines[k]);
+  }
+}

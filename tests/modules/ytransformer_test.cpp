@@ -1,0 +1,419 @@
+// The transformer: its frame set-up and latency, pitch and frequency shifts measured on the
+// output, formant preservation, the switches and graphs, its stored settings, blocks of any
+// size, and a chain of the modular host that holds it.
+#include "modules/ytransformer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/yvalueformat.h"
+#include "module_rig.h"
+#include "spectral_measure.h"
+
+using moduletest::ModuleRig;
+using moduletest::SetValue;
+using namespace spectraltest;
+
+namespace {
+
+struct TransformerRig : ModuleRig {
+  explicit TransformerRig(double rate = 48000, int32_t channels = 2) : ModuleRig("Transformer", rate, channels) {}
+  YTransformerSTFT& T() { return As<YTransformerSTFT>(); }
+};
+
+}  // namespace
+
+// A chirp from 300 Hz up by a quarter octave per second, with noise 30 dB below it: the
+// fundamental moves all the time, as in a recording.
+std::vector<float> ChirpWithNoise(size_t length, double rate) {
+  std::vector<float> x = Noise(0.0158, length);
+  const double k = std::log(2.0) / 4;
+  for (size_t i = 0; i < length; ++i) {
+    const double t = i / rate;
+    x[i] += static_cast<float>(0.5 * std::sin(2 * kPi * 300 * (std::exp(k * t) - 1) / k));
+  }
+  return x;
+}
+
+double ChirpFrequency(double t) { return 300 * std::exp2(t / 4); }
+
+TEST(YTransformer, PitchShiftMovesTheFundamentalByTheRatio) {
+  const double rate = 48000;
+  const size_t length = 2 * 48000;
+  struct Signal {
+    const char* name;
+    std::vector<float> x;
+    double f0;  // 0: the chirp
+  } signals[] = {{"sine", Sine(440, 0.5, length, rate), 440},
+                 {"sawtooth", Sawtooth(220, 0.3, length, rate), 220},
+                 {"chirp and noise", ChirpWithNoise(length, rate), 0}};
+  for (const Signal& s : signals) {
+    for (double semitones : {12.0, 7.0, -5.0, -12.0}) {
+      TransformerRig rig(rate);
+      SetValue(rig.T().PitchShift, semitones);
+      const std::vector<float> out = RunModule(rig, s.x, 1000);
+      const double ratio = std::exp2(semitones / 12);
+      const size_t latency = static_cast<size_t>(rig.T().GetLatency());
+      // The output at b is the input at b - N moved: the input's own fundamental there is
+      // the reference. A steady tone is measured over a third of a second; the chirp moves
+      // too fast for that and is measured in 85 ms segments, whose errors are averaged.
+      const size_t segment = s.f0 > 0 ? 16384 : 8192;
+      const size_t step = s.f0 > 0 ? 36000 : 4096;
+      double error = 0;
+      int32_t segments = 0;
+      for (size_t b = 12000; b + segment <= length; b += step, ++segments) {
+        const size_t a = b - latency;
+        const double expected = s.f0 > 0 ? s.f0 : ChirpFrequency((a + segment / 2.0) / rate);
+        const double in = PeakFrequency(s.x, a, segment, expected * 0.95, expected * 1.05, rate);
+        const double target = in * ratio;
+        const double f = PeakFrequency(out, b, segment, target * 0.97, target * 1.03, rate);
+        error += Cents(f, target);
+      }
+      EXPECT_LT(std::fabs(error / segments), 1.0) << s.name << " " << semitones;
+    }
+  }
+}
+
+TEST(YTransformer, FrameSizeOverlapAndLatencyFollowRateBufferSizeAndResolution) {
+  // Expected figures from an independent rewrite of the mapping in numpy.
+  struct Case {
+    double rate;
+    int32_t exponent;
+    double resolution;
+    int32_t size;
+    double overlap;
+    int32_t hop;
+    double fps;
+  } cases[] = {{44100, 8, 0.025, 256, 0.75, 64, 689},       {44100, 11, 0.025, 2048, 0.75, 512, 86},
+               {48000, 11, 0.025, 2048, 0.75, 512, 94},      {96000, 11, 0.025, 4096, 0.75, 1024, 94},
+               {32000, 11, 0.025, 1024, 0.75, 256, 125},     {36000, 11, 0.025, 1024, 0.75, 256, 141},
+               {48000, 14, 0.025, 16384, 0.9267578125, 1200, 40}, {22050, 11, 0.025, 1024, 0.75, 256, 86},
+               {192000, 11, 0.025, 8192, 0.75, 2048, 94},    {48000, 11, 0.001, 2048, 0.9765625, 48, 1000},
+               {48000, 14, 0.1, 16384, 0.75, 4096, 12},      {8000, 8, 0.025, 32, 0.75, 8, 1000}};
+  for (const Case& c : cases) {
+    TransformerRig rig(c.rate);
+    YTransformerSTFT& t = rig.T();
+    t.Frame.BufferSize.value.Set(c.exponent);
+    t.Frame.Resolution.value.Set(c.resolution);
+    t.Setup();
+    EXPECT_EQ(YSpectralFrame::FrameSizeFor(c.rate, c.exponent), c.size);
+    EXPECT_EQ(t.FrameSize, c.size) << c.rate << " " << c.exponent;
+    EXPECT_EQ(t.GetLatency(), c.size);
+    EXPECT_NEAR(t.FrameOverlap, c.overlap, 1e-12);
+    EXPECT_EQ(t.FrameHop, c.hop) << c.rate << " " << c.exponent << " " << c.resolution;
+    EXPECT_EQ(t.FramesPerSecond, c.fps);
+    // Measured: the dry path (Dry/Wet 0) is the input delayed by the latency.
+    SetValue(t.DryWet, 0.0);
+    const size_t length = static_cast<size_t>(4 * c.size + 3000);
+    const std::vector<float> in = Noise(0.5, length);
+    const std::vector<float> out = RunModule(rig, in, 333);
+    // White noise correlates with itself at one lag only: the output matches the input at
+    // the latency and at no lag next to it.
+    auto correlation = [&](size_t lag) {
+      double xy = 0, xx = 0, yy = 0;
+      for (size_t i = static_cast<size_t>(2 * c.size); i < length; ++i) {
+        xy += out[i] * in[i - lag];
+        xx += in[i - lag] * in[i - lag];
+        yy += out[i] * out[i];
+      }
+      return xy / std::sqrt(xx * yy + 1e-30);
+    };
+    const size_t n = static_cast<size_t>(c.size);
+    EXPECT_GT(correlation(n), 0.99) << c.rate << " " << c.exponent << " " << c.resolution;
+    for (size_t lag : {size_t{0}, n - 1, n + 1, n - static_cast<size_t>(c.hop)}) {
+      EXPECT_LT(std::fabs(correlation(lag)), 0.1) << c.rate << " " << c.exponent << " lag " << lag;
+    }
+  }
+}
+
+TEST(YTransformer, FrequencyShiftAddsTheOffsetToEveryPartial) {
+  const double rate = 48000;
+  struct Case {
+    double input;
+    double x;  // the stored shift: 1000 x^3 Hz
+    double target;
+  } cases[] = {{100, 1, 1100}, {300, 0.5, 425}, {1000, -0.5, 875}, {2000, -1, 1000}};
+  for (const Case& c : cases) {
+    TransformerRig rig(rate);
+    SetValue(rig.T().FrequencyShift, c.x);
+    const std::vector<float> in = Sine(c.input, 0.5, 72000, rate);
+    const std::vector<float> out = RunModule(rig, in, 1024);
+    const double f = PeakFrequency(out, 16000, 32768, c.target - 200, c.target + 200, rate);
+    EXPECT_NEAR(f, c.target, 0.05) << c.input << " + " << c.x;
+    // The partial moved whole (within the level ripple of a shift by whole bins), and
+    // nothing of it is left where it was.
+    EXPECT_NEAR(20 * std::log10(AmplitudeAt(out, 16000, 32768, c.target, rate) / 0.5), 0.0, 2.0) << c.input;
+    EXPECT_LT(AmplitudeAt(out, 16000, 32768, c.input, rate), 0.005) << c.input;
+  }
+  // Below 1 Hz a partial is dropped.
+  TransformerRig rig(rate);
+  SetValue(rig.T().FrequencyShift, -1.0);
+  const std::vector<float> out = RunModule(rig, Sine(500, 0.5, 48000, rate), 1024);
+  double peak = 0;
+  for (size_t i = 8000; i < out.size(); ++i) peak = std::max(peak, std::fabs(static_cast<double>(out[i])));
+  EXPECT_LT(peak, 1e-3);
+}
+
+// A vowel: harmonics of 150 Hz under three formants of known shape.
+double VowelEnvelope(double f) {
+  const double formants[3][3] = {{700, 250, 1.0}, {1200, 300, 0.6}, {2600, 400, 0.3}};
+  double e = 0.02;
+  for (const auto& p : formants) e += p[2] / (1 + std::pow((f - p[0]) / p[1], 2));
+  return e;
+}
+
+TEST(YTransformer, KeepFormantsHoldsTheSpectralEnvelopeWhileThePitchMoves) {
+  const double rate = 48000, f0 = 150;
+  const size_t length = 96000;
+  std::vector<float> vowel(length, 0.0f);
+  for (int32_t h = 1; h * f0 < 6000; ++h) {
+    const double a = 0.4 * VowelEnvelope(h * f0);
+    for (size_t i = 0; i < length; ++i) vowel[i] += static_cast<float>(a * std::sin(2 * kPi * h * f0 * i / rate + h * h));
+  }
+  for (double semitones : {5.0, -4.0}) {
+    double worstKept = 0, worstMoved = 0;
+    for (bool keep : {true, false}) {
+      TransformerRig rig(rate);
+      SetValue(rig.T().PitchShift, semitones);
+      SetValue(rig.T().KeepFormants, keep ? 1.0 : 0.0);
+      const std::vector<float> out = RunModule(rig, vowel, 1000);
+      const double ratio = std::exp2(semitones / 12);
+      double& worst = keep ? worstKept : worstMoved;
+      for (int32_t h = 1; h * f0 * ratio < 4000; ++h) {
+        const double f = h * f0 * ratio;
+        if (f < 300) continue;
+        const double measured = AmplitudeAt(out, 24000, 65536, f, rate);
+        const double error = 20 * std::log10(measured / (0.4 * VowelEnvelope(f)));
+        worst = std::max(worst, std::fabs(error));
+      }
+    }
+    EXPECT_LT(worstKept, 3.0) << semitones;
+    // Without the preservation the envelope moves with the partials, well beyond that.
+    EXPECT_GT(worstMoved, 6.0) << semitones;
+  }
+}
+
+TEST(YTransformer, ContentAbove20kHzAndBelowThePitchFollowsItsSwitches) {
+  const double rate = 48000;
+  // Above 20 kHz: dropped, or kept untransformed; a partial moved above it drops too.
+  struct Case {
+    double input;
+    double semitones;
+    bool keep;
+    double measured;
+    bool present;
+  } cases[] = {{21000, 0, false, 21000, false}, {21000, 0, true, 21000, true},
+               {19000, 2, false, 19000 * 1.122462048309373, false}, {19000, 2, true, 19000 * 1.122462048309373, true}};
+  for (const Case& c : cases) {
+    TransformerRig rig(rate);
+    SetValue(rig.T().PitchShift, c.semitones);
+    rig.T().KeepAbove20k.SetOn(c.keep);
+    const std::vector<float> out = RunModule(rig, Sine(c.input, 0.5, 48000, rate), 1000);
+    const double a = AmplitudeAt(out, 12000, 32768, c.measured, rate);
+    if (c.present) {
+      EXPECT_GT(a, 0.3) << c.input << " " << c.keep << " " << c.semitones;
+    } else {
+      EXPECT_LT(a, 0.005) << c.input << " " << c.keep;
+    }
+  }
+  // A 200 Hz harmonic tone over a 90 Hz hum, an octave up: Kill below pitch removes the hum,
+  // Keep below pitch leaves it where it was.
+  std::vector<float> tone = Sawtooth(200, 0.3, 96000, rate);
+  const std::vector<float> hum = Sine(90, 0.05, 96000, rate);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] += hum[i];
+  for (bool kill : {true, false}) {
+    TransformerRig rig(rate);
+    SetValue(rig.T().PitchShift, 12.0);
+    (kill ? rig.T().KillBelowPitch : rig.T().KeepBelowPitch).SetOn(true);
+    const std::vector<float> out = RunModule(rig, tone, 1000);
+    EXPECT_GT(AmplitudeAt(out, 48000, 32768, 400, rate), 0.15) << kill;
+    EXPECT_LT(AmplitudeAt(out, 48000, 32768, 180, rate), 0.01) << kill;
+    const double at90 = AmplitudeAt(out, 48000, 32768, 90, rate);
+    if (kill) {
+      EXPECT_LT(at90, 0.01);
+    } else {
+      EXPECT_GT(at90, 0.03);
+    }
+  }
+}
+
+TEST(YTransformer, TheTwoBelowPitchSwitchesExcludeEachOther) {
+  TransformerRig rig;
+  YTransformer& t = rig.T();
+  struct Step {
+    YSwitchParameter* which;
+    double value;
+    bool keep;
+    bool kill;
+  } steps[] = {{&t.KillBelowPitch, 1, false, true}, {&t.KeepBelowPitch, 1, true, false},
+               {&t.KillBelowPitch, 1, false, true}, {&t.KillBelowPitch, 0, false, false},
+               {&t.KeepBelowPitch, 1, true, false}, {&t.KeepBelowPitch, 0, false, false}};
+  for (const Step& s : steps) {
+    s.which->SetNormalized(s.value);
+    EXPECT_EQ(t.KeepBelowPitch.IsOn(), s.keep);
+    EXPECT_EQ(t.KillBelowPitch.IsOn(), s.kill);
+  }
+}
+
+TEST(YTransformer, FrequencyShiftTextsAreHertzOfTheCube) {
+  TransformerRig rig;
+  YFrequencyShiftParameter& p = rig.T().FrequencyShift;
+  struct Case {
+    const char* typed;
+    double x;
+  } cases[] = {{"-125", -0.5}, {"125", 0.5}, {"8000", 1}, {"0", 0}, {"1000", 1}, {"-8", -0.2}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(p.value.FromNormalized(p.ParseValue(YString::ConstructFromAscii(c.typed))), c.x, 1e-12) << c.typed;
+  }
+  EXPECT_TRUE(p.FormatValue(p.value.ToNormalized(-0.5)) == FormatFrequency(-125.0));
+  EXPECT_TRUE(p.FormatValue(p.value.ToNormalized(1.0)) == FormatFrequency(1000.0));
+  EXPECT_TRUE(p.value.ParseText(YString("8000")));
+  EXPECT_DOUBLE_EQ(p.value.Get(), 1.0);
+}
+
+TEST(YTransformer, SettingsGraphsAndEditorStateTravelThroughTheStoredTree) {
+  TransformerRig rig;
+  YTransformerSTFT& t = rig.T();
+  SetValue(t.PitchShift, -7.5);
+  SetValue(t.FrequencyShift, 0.25);
+  SetValue(t.Length, 0.3);
+  t.KeepPhase.SetOn(false);
+  t.Frame.BufferSize.value.Set(12);
+  YEnvelopePoint point;
+  point.x = 3.0;
+  point.y = 3.5;
+  t.TransformGraph.AddPoint(point);
+  t.TransformGraph.Sort();
+  t.SpectralEnvelopeEnabled = true;
+  t.SelectedTab = 2;
+  TransformerRig other;
+  moduletest::StoreRoundTrip(t, other.T());
+  YTransformerSTFT& u = other.T();
+  EXPECT_NEAR(u.PitchShift.value.Get(), -7.5, 1e-12);
+  EXPECT_NEAR(u.FrequencyShift.value.Get(), 0.25, 1e-12);
+  EXPECT_NEAR(u.Length.value.Get(), 0.3, 1e-12);
+  EXPECT_FALSE(u.KeepPhase.IsOn());
+  EXPECT_EQ(u.Frame.BufferSize.value.Get(), 12);
+  EXPECT_NEAR(YEnvelopeEvaluator::EvaluateOnce(u.TransformGraph, 3.0), 3.5, 1e-9);
+  EXPECT_TRUE(u.SpectralEnvelopeEnabled);
+  EXPECT_EQ(u.SelectedTab, 2);
+
+  // A tree without the envelope graph and the editor attributes gives the flat envelope, off,
+  // on the first tab; a graph of one point gives the default shape.
+  YXmlItem item;
+  YArchive save{YArchive::Storing, &item};
+  t.Store(save);
+  item.RemoveSubItems(YString("SpectralEnvelope"));
+  item.RemoveAttribute(YHashedName(YString("SpectralEnvelopeEnabled")));
+  item.RemoveAttribute(YHashedName(YString("SelectedTab")));
+  YXmlItem* graph = item.FindSubItem(YString("Transform"));
+  ASSERT_NE(graph, nullptr);
+  YXmlItem::DeleteSubItems(graph->subItems);
+  YArchive load{YArchive::HashKeys, &item};
+  YEnvelopePoint bump;
+  bump.x = 2.0;
+  bump.y = 0.7;
+  u.EnvelopeGraph.AddPoint(bump);
+  u.EnvelopeGraph.Sort();
+  u.Store(load);
+  EXPECT_NEAR(YEnvelopeEvaluator::EvaluateOnce(u.EnvelopeGraph, 2.0), 0.0, 1e-9);
+  EXPECT_FALSE(u.SpectralEnvelopeEnabled);
+  EXPECT_EQ(u.SelectedTab, 0);
+  EXPECT_NEAR(YEnvelopeEvaluator::EvaluateOnce(u.TransformGraph, 3.0), 3.0, 1e-9);
+}
+
+TEST(YTransformer, OutputDoesNotDependOnTheBlockSizeAndRepeatsAfterAReset) {
+  // Smearing, variation and feedback draw on the generator and carry state across frames.
+  const std::vector<float> left = Sawtooth(180, 0.3, 30000, 48000);
+  const std::vector<float> right = Noise(0.2, 30000);
+  std::vector<float> reference, referenceRight;
+  for (int32_t block : {4096, 1, 7, 64, 1000}) {
+    TransformerRig rig;
+    YTransformerSTFT& t = rig.T();
+    SetValue(t.PitchShift, 5.0);
+    SetValue(t.Smearing, 0.6);
+    SetValue(t.Variate, 0.4);
+    SetValue(t.Feedback, 0.3);
+    std::vector<float> outRight;
+    const std::vector<float> out = RunModule(rig, left, block, &right, nullptr, &outRight);
+    if (reference.empty()) {
+      reference = out;
+      referenceRight = outRight;
+      // After a reset the same input gives the same output again.
+      t.Setup();
+      std::vector<float> againRight;
+      EXPECT_EQ(RunModule(rig, left, block, &right, nullptr, &againRight), reference);
+      EXPECT_EQ(againRight, referenceRight);
+      continue;
+    }
+    EXPECT_EQ(out, reference) << block;
+    EXPECT_EQ(outRight, referenceRight) << block;
+  }
+}
+
+TEST(YTransformer, MidSideCodingIsUndoneAroundTheFramesAndMonoRunsWithout) {
+  const std::vector<float> left = Noise(0.4, 20000, 5), right = Noise(0.4, 20000, 11);
+  for (bool midSide : {true, false}) {
+    TransformerRig rig;
+    YTransformerSTFT& t = rig.T();
+    t.Frame.MidSide.SetOn(midSide);
+    // Dry/Wet 0: the frame routine copies its input, so the output is the delayed input.
+    SetValue(t.DryWet, 0.0);
+    std::vector<float> outRight;
+    const std::vector<float> out = RunModule(rig, left, 500, &right, nullptr, &outRight);
+    const size_t n = static_cast<size_t>(t.GetLatency());
+    for (size_t i = 3 * n; i < left.size(); ++i) {
+      ASSERT_NEAR(out[i], left[i - n], 2e-4) << midSide << " " << i;
+      ASSERT_NEAR(outRight[i], right[i - n], 2e-4) << midSide << " " << i;
+    }
+  }
+  // Identical channels give a zero side: the wet output stays identical on both sides.
+  TransformerRig rig;
+  SetValue(rig.T().PitchShift, 3.0);
+  std::vector<float> outRight;
+  const std::vector<float> out = RunModule(rig, left, 500, &left, nullptr, &outRight);
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], outRight[i], 1e-6) << i;
+  TransformerRig mono(48000, 1);
+  SetValue(mono.T().PitchShift, 12.0);
+  const std::vector<float> monoOut = RunModule(mono, Sine(500, 0.5, 30000, 48000), 512);
+  EXPECT_NEAR(PeakFrequency(monoOut, 8000, 16384, 950, 1050, 48000), 1000, 0.05);
+}
+
+TEST(YTransformer, TheSmearingHistoryIsMadeAtSetUpAndFreezesTheSpectrumAtFullSmearing) {
+  struct Case {
+    double rate;
+    int32_t exponent;
+    double resolution;
+    int32_t frames;  // for "Length" 1 s
+  } cases[] = {{48000, 11, 0.025, 93}, {96000, 11, 0.025, 93}, {48000, 11, 0.001, 1000},
+               // 1000 frames of 2 x 16384 floats would be 125 MiB: the budget holds 512.
+               {48000, 14, 0.001, 512}};
+  for (const Case& c : cases) {
+    TransformerRig rig(c.rate);
+    YTransformerSTFT& t = rig.T();
+    t.Frame.BufferSize.value.Set(c.exponent);
+    t.Frame.Resolution.value.Set(c.resolution);
+    t.Setup();
+    EXPECT_EQ(t.HistoryCapacity(), c.frames) << c.rate << " " << c.exponent;
+    if (c.exponent > 11) continue;
+    SetValue(t.Length, 1.0);
+    SetValue(t.Smearing, 0.5);
+    RunModule(rig, Noise(0.3, 4 * static_cast<size_t>(t.FrameSize)), 1024);
+    EXPECT_EQ(t.HistoryFrames, c.frames);
+    EXPECT_EQ(t.HistoryCapacity(), c.frames);
+  }
+  // The defaults at 48 kHz hold truncate(4800) / 512 = 9 frames; at 100 % smearing the
+  // history is no longer written and a tone goes on after its input stopped.
+  TransformerRig rig;
+  YTransformerSTFT& t = rig.T();
+  EXPECT_EQ(t.HistoryFramesFor(0.1), 9);
+  EXPECT_EQ(t.HistoryFramesFor(0.015), 1);
+  std::vector<float> in = Sine(1000, 0.5, 48000, 48000);
+  std::fill(in.begin() + 24000, in.end(), 0.0f);
+  RunModule(rig, std::vector<float>(in.begin(), in.begin() + 24000), 512);
+  SetValue(t.Smearing, 1.0);
+  const std::vector<float> out = RunModule(rig, std::vector<float>(in.begin() + 24000, in.end()), 512);
+  EXPECT_GT(AmplitudeAt(out, 12000, 8192, 1000, 48000), 0.1);
+}
