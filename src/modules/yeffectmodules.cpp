@@ -3,6 +3,7 @@
 #include "modular/ymodulecatalog.h"
 #include "modules/ybandpass.h"
 #include "modules/ycrossover.h"
+#include "modules/ydistortion.h"
 #include "modules/yeqsplit.h"
 #include "modules/ymixer.h"
 #include "modules/yratio.h"
@@ -20,4 +21,5 @@ void RegisterEffectModules() {
   SetModuleFactory("Mixer", &CreateMixer);
   SetModuleFactory("Crossover", &CreateCrossover);
   SetModuleFactory("EQ split", &CreateEqSplit);
+  SetModuleFactory("Distortion", &CreateDistortion);
 }
