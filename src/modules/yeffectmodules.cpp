@@ -5,6 +5,7 @@
 #include "modules/ycrossover.h"
 #include "modules/ydistortion.h"
 #include "modules/yeqsplit.h"
+#include "modules/yglimmerhall.h"
 #include "modules/ymixer.h"
 #include "modules/yratio.h"
 #include "modules/ystereotools.h"
@@ -22,4 +23,5 @@ void RegisterEffectModules() {
   SetModuleFactory("Crossover", &CreateCrossover);
   SetModuleFactory("EQ split", &CreateEqSplit);
   SetModuleFactory("Distortion", &CreateDistortion);
+  SetModuleFactory("Glimmerhall", &CreateGlimmerhall);
 }
