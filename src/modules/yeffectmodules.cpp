@@ -2,6 +2,7 @@
 
 #include "modular/ymodulecatalog.h"
 #include "modules/ybandpass.h"
+#include "modules/ybrumolt.h"
 #include "modules/ycrossover.h"
 #include "modules/ydistortion.h"
 #include "modules/yeqsplit.h"
@@ -24,4 +25,5 @@ void RegisterEffectModules() {
   SetModuleFactory("EQ split", &CreateEqSplit);
   SetModuleFactory("Distortion", &CreateDistortion);
   SetModuleFactory("Glimmerhall", &CreateGlimmerhall);
+  SetModuleFactory("Brumolt", &CreateBrumolt);
 }
