@@ -13,6 +13,7 @@
 #include "io/yarchive.h"
 #include "io/yxmlitem.h"
 #include "modules/ymodulefactory.h"
+#include "modules/ymodulestate.h"
 #include "plugin/yformattedparameter_impl.h"
 
 namespace {
@@ -147,11 +148,7 @@ void YBrumolt::CreateParameters() {
   auto quiet = [](YParameter& p) { p.optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner); };
   auto decibels = [this](YDecibelParameter& p, const char* name, const char* key, const char* help, double minimum,
                          double maximum, double def) {
-    YDoubleValue::ConstructGain(p.value, minimum, maximum);
-    p.value.def = def;
-    p.value.Set(def);
-    p.value.Clamp();
-    p.InitializeFormatted(this, Text(name), Text(key), Text(help));
+    modulestate::InitializeDecibels(p, this, name, key, help, minimum, maximum, def);
   };
   Globals.InitializeOnOffButton(this, Text("Globals"), Text("Globals"),
                                 Text("<name>Globals panel</name> contains the global parameters of the dynamics "
@@ -257,26 +254,12 @@ void YBrumolt::CreateParameters() {
     InitializeNumber(ConvolutionWidth, this, "Widening", "ConvolutionWidth", "", -1, 2, 0);
     ConvolutionWidth.helpText = YShortString(Named("P_Widening"));
     quiet(ConvolutionWidth);
-    HighPass.value.min = 20;
-    HighPass.value.max = 20000;
-    HighPass.value.logMin = std::log(20.0);
-    HighPass.value.logMax = std::log(20000.0);
-    HighPass.value.fixedText = Text("Off");
-    HighPass.value.UpdateIncrements();
-    HighPass.value.def = 20;
-    HighPass.value.Set(20);
+    modulestate::SetLogRange(HighPass, 20, 20000, 20, Text("Off"));
     HighPass.InitializeLog(this, Text("High-pass"), Text("HP"),
                            Text("<name>High-pass</name> removes the low part of the convolution spectrum."));
     HighPass.order = 100500;
     quiet(HighPass);
-    LowPass.value.min = 20;
-    LowPass.value.max = 20000;
-    LowPass.value.logMin = std::log(20.0);
-    LowPass.value.logMax = std::log(20000.0);
-    LowPass.value.fixedText = Text("Off");
-    LowPass.value.UpdateIncrements();
-    LowPass.value.def = 20000;
-    LowPass.value.Set(20000);
+    modulestate::SetLogRange(LowPass, 20, 20000, 20000, Text("Off"));
     LowPass.InitializeLog(this, Text("Low-pass"), Text("LP"),
                           Text("<name>Low-pass</name> removes the high part of the convolution spectrum."));
     LowPass.order = 100500;
@@ -400,30 +383,14 @@ void YBrumolt::ResetProcessing() {
 
 void YBrumolt::UpdateIfParametersChanged(int32_t sampleCount) {
   YAudioPlugin::UpdateIfParametersChanged(sampleCount);
-  struct Tracked {
-    YFormattedParameter& parameter;
-    double& recorded;
-    double target;
-  } tracked[3] = {{Drive, recordedDrive, Drive.GetProcessing()},
-                  {GainOut, recordedGainOut, GainOut.GetProcessing()},
-                  {DryWet, recordedDryWet, DryWet.GetProcessing()}};
-  for (Tracked& t : tracked) {
-    YParameterModulation* modulation = t.parameter.GetModulation();
-    if (modulation == nullptr) continue;
-    modulation->UpdateBlockFlags(t.recorded, t.target);
-    t.recorded = t.target;
-  }
+  modulestate::UpdateBlockFlags({{Drive, recordedDrive}, {GainOut, recordedGainOut}, {DryWet, recordedDryWet}});
 }
 
-int32_t YBrumolt::ConstructState(void* memory) {
-  if (memory != nullptr) new (memory) YBrumoltState(this);
-  return static_cast<int32_t>(sizeof(YBrumoltState));
-}
+int32_t YBrumolt::ConstructState(void* memory) { return modulestate::Construct<YBrumoltState>(memory, this); }
 
 bool YBrumolt::PrepareState(const YMIDINoteEvent& event, void* state) {
   static_cast<void>(event);
-  if (state != nullptr) static_cast<YBrumoltState*>(static_cast<YModuleState*>(state))->Prepare(*this);
-  return true;
+  return modulestate::Prepare<YBrumoltState>(state, *this);
 }
 
 float** YBrumolt::KeepInputs(YBrumoltState& state, float** in, float** out, int32_t n, float** room) {
@@ -457,8 +424,7 @@ void YBrumolt::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
 int32_t YBrumolt::ProcessBlock(void* argument, void* state, float** inputs, float** outputs, int32_t n,
                                bool ownBuffers) {
   static_cast<void>(ownBuffers);
-  auto* record = state != nullptr ? dynamic_cast<YBrumoltState*>(static_cast<YModuleState*>(state)) : nullptr;
-  YBrumoltState& s = record != nullptr ? *record : ownState;
+  YBrumoltState& s = modulestate::Find(state, ownState);
   if (inputs == nullptr || outputs == nullptr || n <= 0 || s.filtered.empty()) return 0;
   float* room[64];
   float** in = KeepInputs(s, inputs, outputs, n, room);
@@ -498,16 +464,7 @@ void YBrumolt::RunConvolution(YBrumoltState& state, float** out, int32_t n) {
     std::memcpy(dry[c], out[c], static_cast<size_t>(n) * sizeof(float));
   }
   convolution.Process(dry, out, n);
-  if (channels >= 2) {
-    const double q = ConvolutionWidth.GetProcessing();
-    const double o = ConvolutionWidth.previous;
-    if (std::fabs(q - o) >= kEqual) {
-      ConvolutionWidth.previous = q;
-      YVectorKernels::WidthRamp(out[0], out[1], out[0], out[1], n, o + 1, (q - o) / n, false);
-    } else if (std::fabs(q) >= kEqual) {
-      YVectorKernels::Width(out[0], out[1], out[0], out[1], n, static_cast<float>(q + 1), false);
-    }
-  }
+  if (channels >= 2) modulestate::ApplyWidth(ConvolutionWidth, out, n, false);
   const double limit = 0.499 * SampleRate;
   YBiquad filter;
   const double high = HighPass.GetProcessing();

@@ -9,6 +9,7 @@
 #include "dsp/envelope/yenvelopesegment.h"
 #include "dsp/kernels/ykernels.h"
 #include "modules/ymodulefactory.h"
+#include "modules/ymodulestate.h"
 #include "plugin/yformattedparameter_impl.h"
 
 namespace {
@@ -250,11 +251,7 @@ void YDistortion::CreateParameters() {
   auto quiet = [](YParameter& p) { p.optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner); };
   auto decibels = [this](YDecibelParameter& p, const char* name, const char* key, const char* help, double minimum,
                          double maximum, double def) {
-    YDoubleValue::ConstructGain(p.value, minimum, maximum);
-    p.value.def = def;
-    p.value.Set(def);
-    p.value.Clamp();
-    p.InitializeFormatted(this, Text(name), Text(key), Text(help));
+    modulestate::InitializeDecibels(p, this, name, key, help, minimum, maximum, def);
   };
   auto percent = [this](YIntPercentParameter& p, const char* name, const char* key, const char* help, double def) {
     InitializeNumber(p, this, name, key, help, 0, 1, def);
@@ -328,14 +325,7 @@ void YDistortion::CreateParameters() {
                         static_cast<YParameter*>(&Annihilator), static_cast<YParameter*>(&Demolisher)}) {
     quiet(*p);
   }
-  Reducer.value.min = 20;
-  Reducer.value.max = 20000;
-  Reducer.value.logMin = std::log(20.0);
-  Reducer.value.logMax = std::log(20000.0);
-  Reducer.value.fixedText = Text("Off");
-  Reducer.value.UpdateIncrements();
-  Reducer.value.def = 20000;
-  Reducer.value.Set(20000);
+  modulestate::SetLogRange(Reducer, 20, 20000, 20000, Text("Off"));
   Reducer.InitializeLog(this, Text("Reducer"), YString(), YString());
   quiet(Reducer);
   Reducer.order = 110000;
@@ -431,30 +421,15 @@ void YDistortion::UpdateParameters() {
 
 void YDistortion::UpdateIfParametersChanged(int32_t sampleCount) {
   YAudioPlugin::UpdateIfParametersChanged(sampleCount);
-  struct Tracked {
-    YFormattedParameter& parameter;
-    double& recorded;
-    double target;
-  } tracked[3] = {{DryWet, recordedDryWet, DryWet.GetProcessing()},
-                  {OutputGain, recordedOutputGain, OutputGain.GetProcessing()},
-                  {Drive, recordedDrive, Drive.GetProcessing()}};
-  for (Tracked& t : tracked) {
-    YParameterModulation* modulation = t.parameter.GetModulation();
-    if (modulation == nullptr) continue;
-    modulation->UpdateBlockFlags(t.recorded, t.target);
-    t.recorded = t.target;
-  }
+  modulestate::UpdateBlockFlags(
+      {{DryWet, recordedDryWet}, {OutputGain, recordedOutputGain}, {Drive, recordedDrive}});
 }
 
-int32_t YDistortion::ConstructState(void* memory) {
-  if (memory != nullptr) new (memory) YDistortionState(this);
-  return static_cast<int32_t>(sizeof(YDistortionState));
-}
+int32_t YDistortion::ConstructState(void* memory) { return modulestate::Construct<YDistortionState>(memory, this); }
 
 bool YDistortion::PrepareState(const YMIDINoteEvent& event, void* state) {
   static_cast<void>(event);
-  if (state != nullptr) static_cast<YDistortionState*>(static_cast<YModuleState*>(state))->Prepare(*this);
-  return true;
+  return modulestate::Prepare<YDistortionState>(state, *this);
 }
 
 void YDistortion::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
@@ -464,8 +439,7 @@ void YDistortion::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 int32_t YDistortion::ProcessBlock(void* argument, void* state, float** inputs, float** outputs, int32_t n,
                                   bool ownBuffers) {
   static_cast<void>(ownBuffers);
-  auto* record = state != nullptr ? dynamic_cast<YDistortionState*>(static_cast<YModuleState*>(state)) : nullptr;
-  Process(argument, record != nullptr ? *record : ownState, inputs, outputs, n);
+  Process(argument, modulestate::Find(state, ownState), inputs, outputs, n);
   return 0;
 }
 

@@ -28,6 +28,10 @@ void YGlidingDelayLine::Reserve(int32_t n) {
 void YGlidingDelayLine::Clear() {
   buffer.count = 0;
   buffer.SetCapacity(0);
+  Forget();
+}
+
+void YGlidingDelayLine::Forget() {
   delay = 0;
   requested = 0;
   size = 0;
@@ -41,15 +45,7 @@ void YGlidingDelayLine::Clear() {
 
 bool YGlidingDelayLine::SetDelay(int32_t b) {
   if (b <= 0) {
-    delay = 0;
-    requested = 0;
-    size = 0;
-    writeIndex = 0;
-    readIndex = 0;
-    glidePosition = 0;
-    glideIncrement = 0;
-    glideRemaining = 0;
-    resetRequest = 0;
+    Forget();
     return true;
   }
   if (resetRequest != 0) {

@@ -49,6 +49,8 @@ class YGlidingDelayLine {
   int32_t resetRequest = 0;
 
  private:
+  // Every field but the buffer back to a line without a delay.
+  void Forget();
   // Makes the buffer hold at least n samples; new room is zeroed.
   void Reserve(int32_t n);
 };

@@ -10,6 +10,7 @@
 #include "core/yvalueformat.h"
 #include "dsp/kernels/ykernels.h"
 #include "modules/ymodulefactory.h"
+#include "modules/ymodulestate.h"
 #include "plugin/yformattedparameter_impl.h"
 
 namespace {
@@ -148,11 +149,7 @@ void YGlimmerhall::CreateParameters() {
   auto immediate = [](YParameter& p) { p.optionsA |= YValueEvent::kImmediate; };
   auto decibels = [this](YDecibelParameter& p, const char* name, const char* key, const char* help, double minimum,
                          double maximum, double def) {
-    YDoubleValue::ConstructGain(p.value, minimum, maximum);
-    p.value.def = def;
-    p.value.Set(def);
-    p.value.Clamp();
-    p.InitializeFormatted(this, Text(name), Text(key), Text(help));
+    modulestate::InitializeDecibels(p, this, name, key, help, minimum, maximum, def);
   };
   auto frequency = [this](YLogFrequencyParameter& p, const char* name, const char* key, const char* help,
                           double minimum, double maximum, double def) {
@@ -354,28 +351,14 @@ void YGlimmerhall::ResetProcessing() {
 
 void YGlimmerhall::UpdateIfParametersChanged(int32_t sampleCount) {
   YAudioPlugin::UpdateIfParametersChanged(sampleCount);
-  struct Tracked {
-    YFormattedParameter& parameter;
-    double& recorded;
-    double target;
-  } tracked[2] = {{Gain, recordedGain, Gain.GetProcessing()}, {DryWet, recordedDryWet, DryWet.GetProcessing()}};
-  for (Tracked& t : tracked) {
-    YParameterModulation* modulation = t.parameter.GetModulation();
-    if (modulation == nullptr) continue;
-    modulation->UpdateBlockFlags(t.recorded, t.target);
-    t.recorded = t.target;
-  }
+  modulestate::UpdateBlockFlags({{Gain, recordedGain}, {DryWet, recordedDryWet}});
 }
 
-int32_t YGlimmerhall::ConstructState(void* memory) {
-  if (memory != nullptr) new (memory) YGlimmerhallState(this);
-  return static_cast<int32_t>(sizeof(YGlimmerhallState));
-}
+int32_t YGlimmerhall::ConstructState(void* memory) { return modulestate::Construct<YGlimmerhallState>(memory, this); }
 
 bool YGlimmerhall::PrepareState(const YMIDINoteEvent& event, void* state) {
   static_cast<void>(event);
-  if (state != nullptr) static_cast<YGlimmerhallState*>(static_cast<YModuleState*>(state))->Prepare(*this);
-  return true;
+  return modulestate::Prepare<YGlimmerhallState>(state, *this);
 }
 
 void YGlimmerhall::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
@@ -385,8 +368,7 @@ void YGlimmerhall::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n
 int32_t YGlimmerhall::ProcessBlock(void* argument, void* state, float** inputs, float** outputs, int32_t n,
                                    bool ownBuffers) {
   static_cast<void>(ownBuffers);
-  auto* record = state != nullptr ? dynamic_cast<YGlimmerhallState*>(static_cast<YModuleState*>(state)) : nullptr;
-  Process(argument, record != nullptr ? *record : ownState, inputs, outputs, n);
+  Process(argument, modulestate::Find(state, ownState), inputs, outputs, n);
   return 0;
 }
 
@@ -515,7 +497,7 @@ void YGlimmerhall::ProcessReverb(YGlimmerhallState& state, float** inputs, float
   } else {
     for (int32_t c = 0; c < kept; ++c) processor.ProcessChannel(c, reverbIn[c], outputs[c], n);
   }
-  if (kept >= 2) ApplyWidening(outputs, n);
+  if (kept >= 2) modulestate::ApplyWidth(Widening, outputs, n, true);
   if (LowCut.IsActive()) ProcessCutFilter(LowCut, YBiquadType::HighPass, outputs, n, state.lowCut);
   if (HighCut.IsActive()) ProcessCutFilter(HighCut, YBiquadType::LowPass, outputs, n, state.highCut);
   const int32_t d = static_cast<int32_t>(std::nearbyint(SampleRate * Predelay.GetProcessing()));
@@ -529,17 +511,6 @@ void YGlimmerhall::ProcessReverb(YGlimmerhallState& state, float** inputs, float
       // that a later predelay starts from silence instead of replaying old reverb.
       line.SetDelay(0);
     }
-  }
-}
-
-void YGlimmerhall::ApplyWidening(float** outputs, int32_t n) {
-  const double q = Widening.GetProcessing();
-  const double o = Widening.previous;
-  if (std::fabs(q - o) >= kEqual) {
-    Widening.previous = q;
-    YVectorKernels::WidthRamp(outputs[0], outputs[1], outputs[0], outputs[1], n, o + 1, (q - o) / n, true);
-  } else if (std::fabs(q) >= kEqual) {
-    YVectorKernels::Width(outputs[0], outputs[1], outputs[0], outputs[1], n, static_cast<float>(q + 1), true);
   }
 }
 

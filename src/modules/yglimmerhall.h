@@ -166,7 +166,6 @@ class YGlimmerhall : public YAudioPlugin {
   void Modulate(YGlimmerhallState& state, float** source, int32_t n);
   void ProcessCutFilter(YCutFrequencyParameter& parameter, YBiquadType type, float** outputs, int32_t n,
                         std::vector<YBiquadState>& states);
-  void ApplyWidening(float** outputs, int32_t n);
 
   double recordedGain = 0;
   double recordedDryWet = 0.25;

@@ -18,21 +18,15 @@
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
 #include "module_rig.h"
+#include "module_state_rig.h"
 #include "reference_script.h"
 #include "temp_files.h"
 #include "text_util.h"
 
 using moduletest::ModuleRig;
+using moduletest::SetByValue;
 
 namespace {
-
-void SetValue(YParameter& parameter, double v) {
-  YValue* value = parameter.GetValueObject();
-  double x = value != nullptr ? value->ToNormalized(v) : v;
-  if (auto* choice = dynamic_cast<YChoiceParameter*>(&parameter)) x = (v + 0.5) / choice->value.count;
-  parameter.SetNormalized(x);
-  parameter.SetTargetNormalized(x);
-}
 
 // A mono 32-bit float WAV file of the samples.
 std::string WavBytes(const std::vector<float>& samples, uint32_t rate) {
@@ -66,10 +60,10 @@ struct Rig : ModuleRig {
   YBrumolt& B() { return As<YBrumolt>(); }
   // Everything but the stage under test off, the dynamics out of the way.
   void OnlyConvolution(const std::string& file) {
-    SetValue(B().Amp, 0);
-    SetValue(B().Compressor, 0);
-    SetValue(B().Dynamics, 0);
-    SetValue(B().ConvolutionDryWet, 1);
+    SetByValue(B().Amp, 0);
+    SetByValue(B().Compressor, 0);
+    SetByValue(B().Dynamics, 0);
+    SetByValue(B().ConvolutionDryWet, 1);
     B().File.customPath = true;
     B().File.path = testutil::U(file);
     Settle();
@@ -194,7 +188,7 @@ TEST(YBrumolt, ANewResponseFadesInOverFiftyMilliseconds) {
   const std::vector<float> dc(480, 0.5f);
   EXPECT_NEAR(rig.Run(dc, 480)[479], 0.5f, 1e-6);
   rig.B().File.path = testutil::U(b.path + ".wav");
-  SetValue(rig.B().Resampling, 0);  // marks the module, as a change of the file does
+  SetByValue(rig.B().Resampling, 0);  // marks the module, as a change of the file does
   rig.B().File.NotifyChange();
   std::vector<float> y;
   for (int32_t block = 0; block < 400 && (y.empty() || y.back() > -0.5f + 1e-6f); ++block) {
@@ -218,10 +212,10 @@ TEST(YBrumolt, GainRules) {
   {
     // Nothing processes: both followers see the same signal, and g = 1.
     Rig rig;
-    SetValue(rig.B().Amp, 0);
-    SetValue(rig.B().Compressor, 0);
-    SetValue(rig.B().Convolution, 0);
-    SetValue(rig.B().Mode, 0);
+    SetByValue(rig.B().Amp, 0);
+    SetByValue(rig.B().Compressor, 0);
+    SetByValue(rig.B().Convolution, 0);
+    SetByValue(rig.B().Mode, 0);
     rig.Settle();
     const std::vector<float> y = rig.Run(x, 512);
     for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], x[i], 1e-5 * (1 + std::fabs(x[i]))) << i;
@@ -229,12 +223,12 @@ TEST(YBrumolt, GainRules) {
   {
     // Ducking under a loud side-chain: the gain falls to -Range / the reference level.
     Rig rig;
-    SetValue(rig.B().Amp, 0);
-    SetValue(rig.B().Compressor, 0);
-    SetValue(rig.B().Convolution, 0);
-    SetValue(rig.B().Mode, 2);
-    SetValue(rig.B().SideChain, 1);
-    SetValue(rig.B().Range, 20);
+    SetByValue(rig.B().Amp, 0);
+    SetByValue(rig.B().Compressor, 0);
+    SetByValue(rig.B().Convolution, 0);
+    SetByValue(rig.B().Mode, 2);
+    SetByValue(rig.B().SideChain, 1);
+    SetByValue(rig.B().Range, 20);
     rig.Settle();
     const std::vector<float> loud(x.size(), 0.9f);
     const std::vector<float> y = rig.Run(x, 512, &loud);
@@ -245,11 +239,11 @@ TEST(YBrumolt, GainRules) {
     // in "Matching" and stays at 1 without boost.
     for (int32_t mode : {0, 1}) {
       Rig rig;
-      SetValue(rig.B().Amp, 0);
-      SetValue(rig.B().Compressor, 0);
-      SetValue(rig.B().Convolution, 0);
-      SetValue(rig.B().Mode, mode);
-      SetValue(rig.B().SideChain, 1);
+      SetByValue(rig.B().Amp, 0);
+      SetByValue(rig.B().Compressor, 0);
+      SetByValue(rig.B().Convolution, 0);
+      SetByValue(rig.B().Mode, mode);
+      SetByValue(rig.B().SideChain, 1);
       rig.Settle();
       const std::vector<float> quiet(x.size(), 1e-4f);
       const std::vector<float> live(x.size(), 0.5f);
@@ -262,39 +256,13 @@ TEST(YBrumolt, GainRules) {
 
 TEST(YBrumolt, RunsInTheModularHostAndItsSettingsRoundTrip) {
   Rig from, to;
-  SetValue(from.B().Range, 12);
-  SetValue(from.B().Mode, 2);
+  SetByValue(from.B().Range, 12);
+  SetByValue(from.B().Mode, 2);
   from.B().sideChain.SideChainMinF = 80;
   moduletest::StoreRoundTrip(*from.plugin, *to.plugin);
   EXPECT_EQ(to.B().Mode.value.Get(), 2);
   EXPECT_NEAR(to.B().Range.value.Get(), 12, 1e-9);
   EXPECT_EQ(to.B().sideChain.SideChainMinF, 80);
 
-  RegisterEffectModules();
-  auto host = std::make_unique<YAudioPluginModular>(moduletest::Context(), false);
-  host->RowCount = 6;
-  host->Initialize();
-  host->SampleRate = 48000;
-  host->Setup();
-  auto* slot = host->CreateProcessor(0, 0, host->FindCatalogEntry(YString("Brumolt")));
-  ASSERT_NE(slot, nullptr);
-  ASSERT_NE(dynamic_cast<YBrumolt*>(slot->Module), nullptr);
-  host->Setup();
-  const int32_t n = 512;
-  std::vector<std::vector<float>> inputs(static_cast<size_t>(host->InputBusCount * host->ChannelStride),
-                                         Noise(n, 3));
-  std::vector<std::vector<float>> outputs(static_cast<size_t>(host->OutputBusCount * host->ChannelStride),
-                                          std::vector<float>(n, 0.0f));
-  double energy = 0;
-  for (int32_t block = 0; block < 8; ++block) {
-    std::vector<float*> in, out;
-    for (auto& v : inputs) in.push_back(v.data());
-    for (auto& v : outputs) out.push_back(v.data());
-    YAudioPluginBase::ProcessCore(host.get(), in.data(), out.data(), n, YTransportInfo());
-    for (float v : outputs[0]) {
-      ASSERT_TRUE(std::isfinite(v));
-      energy += static_cast<double>(v) * v;
-    }
-  }
-  EXPECT_GT(energy, 0.0);
+  EXPECT_GT(moduletest::EnergyThroughModularHost<YBrumolt>("Brumolt", Noise(512, 3), 8, 0, false), 0.0);
 }

@@ -14,33 +14,26 @@
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
 #include "module_rig.h"
+#include "module_state_rig.h"
 #include "reference_script.h"
 #include "text_util.h"
 
 using moduletest::ModuleRig;
+using moduletest::SetByValue;
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-// A parameter moved the way a host moves it, by its value (a switch by 0 or 1).
-void SetValue(YParameter& parameter, double v) {
-  YValue* value = parameter.GetValueObject();
-  double x = value != nullptr ? value->ToNormalized(v) : v;
-  if (auto* choice = dynamic_cast<YChoiceParameter*>(&parameter)) x = (v + 0.5) / choice->value.count;
-  parameter.SetNormalized(x);
-  parameter.SetTargetNormalized(x);
-}
 
 // A rig whose distortion passes everything but the stage a test switches on: gate Off, amp
 // simulator, destroyer and equaliser off.
 struct Rig : ModuleRig {
   explicit Rig(double rate = 48000, int32_t channels = 2, const char* product = "Test")
       : ModuleRig("Distortion", rate, channels, 1, 1, product) {
-    SetValue(D().GateThreshold, -120);
-    SetValue(D().AmpSimulator, 0);
-    SetValue(D().Destroyer, 0);
-    SetValue(D().Equalizer, 0);
+    SetByValue(D().GateThreshold, -120);
+    SetByValue(D().AmpSimulator, 0);
+    SetByValue(D().Destroyer, 0);
+    SetByValue(D().Equalizer, 0);
     plugin->UpdateIfParametersChanged();
   }
   YDistortion& D() { return As<YDistortion>(); }
@@ -120,12 +113,12 @@ TEST(YDistortion, TheAmpMakesOnlyOddHarmonicsUntilBiasMakesItAsymmetric) {
   const std::vector<float> x = Sine(1000, rate, 48000 + 24000, 0.05);
   for (double bias : {0.0, 0.4}) {
     Rig rig(rate);
-    SetValue(rig.D().AmpSimulator, 1);
-    SetValue(rig.D().Imperfection, 0);
-    SetValue(rig.D().Feedback, 0);
-    SetValue(rig.D().Harshness, 0.6);
-    SetValue(rig.D().Drive, 0);
-    SetValue(rig.D().Bias, bias);
+    SetByValue(rig.D().AmpSimulator, 1);
+    SetByValue(rig.D().Imperfection, 0);
+    SetByValue(rig.D().Feedback, 0);
+    SetByValue(rig.D().Harshness, 0.6);
+    SetByValue(rig.D().Drive, 0);
+    SetByValue(rig.D().Bias, bias);
     rig.plugin->UpdateIfParametersChanged();
     rig.plugin->ResetProcessing();
     const std::vector<float> y = rig.Run(x);
@@ -175,7 +168,7 @@ TEST(YDistortion, TheGateSeesTheMeanPowerOfTheChannels) {
   const double level = std::pow(10.0, threshold / 20);
   for (int32_t channels : {1, 2}) {
     Rig rig(48000, channels);
-    SetValue(rig.D().GateThreshold, threshold);
+    SetByValue(rig.D().GateThreshold, threshold);
     rig.plugin->UpdateIfParametersChanged();
     const int32_t n = 4800;
     double gain = 0;
@@ -205,15 +198,15 @@ TEST(YDistortion, EveryDestroyerStageGivesItsShape) {
   for (const Case& c : cases) {
     Rig rig;
     YDistortion& d = rig.D();
-    SetValue(d.Destroyer, 1);
-    SetValue(d.CrusherBits, c.bits);
+    SetByValue(d.Destroyer, 1);
+    SetByValue(d.CrusherBits, c.bits);
     const std::string stage = c.stage;
     YIntPercentParameter& amount = stage == "Fatalizer"     ? d.Fatalizer
                                    : stage == "Devastator"  ? d.Devastator
                                    : stage == "Annihilator" ? d.Annihilator
                                    : stage == "Demolisher"  ? d.Demolisher
                                                             : d.Crusher;
-    SetValue(amount, 1);
+    SetByValue(amount, 1);
     // The first block fades the stage in from 0; the second has it whole.
     const std::vector<float> y = rig.Run(std::vector<float>(64, c.in), 32);
     EXPECT_NEAR(y[40], c.out, 1e-6) << c.stage << " " << c.in;
@@ -235,8 +228,8 @@ TEST(YDistortion, ReducerAndSampleAndHoldLatchAtTheirIntervals) {
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 1000.0f;
   {
     Rig rig(44100);
-    SetValue(rig.D().Destroyer, 1);
-    SetValue(rig.D().Reducer, 4410);
+    SetByValue(rig.D().Destroyer, 1);
+    SetByValue(rig.D().Reducer, 4410);
     const std::vector<float> y = rig.Run(ramp, 100);
     // Linear interpolation between latched samples, one period late: the slope is the
     // ramp's own, and latches come every 10 samples.
@@ -245,9 +238,9 @@ TEST(YDistortion, ReducerAndSampleAndHoldLatchAtTheirIntervals) {
   }
   {
     Rig rig(48000);
-    SetValue(rig.D().Destroyer, 1);
-    SetValue(rig.D().SampleAndHold, 1);
-    SetValue(rig.D().SampleAndHoldCharacter, 0.5);
+    SetByValue(rig.D().Destroyer, 1);
+    SetByValue(rig.D().SampleAndHold, 1);
+    SetByValue(rig.D().SampleAndHoldCharacter, 0.5);
     const std::vector<float> y = rig.Run(ramp, 100);
     const std::vector<size_t> at = steps(y, 1);
     ASSERT_GE(at.size(), 10u);
@@ -255,10 +248,10 @@ TEST(YDistortion, ReducerAndSampleAndHoldLatchAtTheirIntervals) {
   }
   {
     Rig rig(44100);
-    SetValue(rig.D().Destroyer, 1);
-    SetValue(rig.D().Reducer, 20000);
-    SetValue(rig.D().SampleAndHoldCharacter, 0);
-    SetValue(rig.D().SampleAndHold, 1);
+    SetByValue(rig.D().Destroyer, 1);
+    SetByValue(rig.D().Reducer, 20000);
+    SetByValue(rig.D().SampleAndHoldCharacter, 0);
+    SetByValue(rig.D().SampleAndHold, 1);
     EXPECT_EQ(rig.Run(ramp, 100), ramp) << "Reducer Off and a hold of 0 samples change nothing";
   }
 }
@@ -273,12 +266,12 @@ TEST(YDistortion, TheChainPassesWithinFullScaleAndAppliesTheStyleGainWithTheAmpO
   const std::vector<float> clamped = rig.Run(loud);
   EXPECT_EQ(clamped[100], 1.0f);
   EXPECT_EQ(clamped[200], -1.0f);
-  SetValue(rig.D().Style, 10);  // "Pop", -3 dB
+  SetByValue(rig.D().Style, 10);  // "Pop", -3 dB
   rig.plugin->UpdateIfParametersChanged();
   EXPECT_EQ(rig.D().styleSectionCount, 6);
   const std::vector<float> pop = rig.Run(x);
   for (size_t i = 0; i < x.size(); i += 37) EXPECT_NEAR(pop[i], x[i] * std::pow(10.0, -3 / 20.0), 1e-6);
-  SetValue(rig.D().Style, 0);
+  SetByValue(rig.D().Style, 0);
   rig.plugin->UpdateIfParametersChanged();
   EXPECT_EQ(rig.D().styleSectionCount, 0);
   EXPECT_EQ(rig.D().styleGain, 1.0f);
@@ -287,13 +280,13 @@ TEST(YDistortion, TheChainPassesWithinFullScaleAndAppliesTheStyleGainWithTheAmpO
 TEST(YDistortion, FilterDesignsStayBelowNyquistAtEveryRate) {
   for (double rate : {22050.0, 32000.0, 44100.0}) {
     Rig rig(rate);
-    SetValue(rig.D().AmpSimulator, 1);
-    SetValue(rig.D().Equalizer, 1);
-    SetValue(rig.D().Treble, 12);
+    SetByValue(rig.D().AmpSimulator, 1);
+    SetByValue(rig.D().Equalizer, 1);
+    SetByValue(rig.D().Treble, 12);
     rig.plugin->UpdateIfParametersChanged();
     EXPECT_NEAR(rig.D().filters[0].frequency, std::min(0.499 * rate, 15000.0), 1e-9);
     for (int32_t style = 1; style < kDistortionStyleCount; ++style) {
-      SetValue(rig.D().Style, style);
+      SetByValue(rig.D().Style, style);
       rig.plugin->UpdateIfParametersChanged();
       for (int32_t k = 0; k < rig.D().styleSectionCount; ++k) EXPECT_LT(rig.D().styleSections[k].frequency, rate / 2);
       for (int32_t k = 0; k < rig.D().styleSectionCount; ++k) {
@@ -314,13 +307,13 @@ TEST(YDistortion, ANaNOrInfiniteSampleLeavesNoTraceAfterItsBlock) {
     Rig hit;
     Rig clean;
     for (Rig* r : {&hit, &clean}) {
-      SetValue(r->D().GateThreshold, -60);
-      SetValue(r->D().AmpSimulator, 1);
-      SetValue(r->D().Destroyer, 1);
-      SetValue(r->D().Equalizer, 1);
-      SetValue(r->D().Devastator, 0.5);
-      SetValue(r->D().Reducer, 3000);
-      SetValue(r->D().Crusher, 0.5);
+      SetByValue(r->D().GateThreshold, -60);
+      SetByValue(r->D().AmpSimulator, 1);
+      SetByValue(r->D().Destroyer, 1);
+      SetByValue(r->D().Equalizer, 1);
+      SetByValue(r->D().Devastator, 0.5);
+      SetByValue(r->D().Reducer, 3000);
+      SetByValue(r->D().Crusher, 0.5);
       r->plugin->UpdateIfParametersChanged();
     }
     std::vector<float> spoiled = x;
@@ -385,7 +378,7 @@ TEST(YDistortion, OnlyTheDesignParametersAskForARedesign) {
                {d.GateThreshold, -40, true}, {d.Treble, -3, true}};
   for (const Case& c : cases) {
     rig.plugin->UpdateIfParametersChanged();
-    SetValue(c.parameter, c.value);
+    SetByValue(c.parameter, c.value);
     EXPECT_EQ((rig.plugin->flagsB & YAudioPlugin::kParametersChanged) != 0, c.marks)
         << testutil::S(YString(c.parameter.name));
   }
@@ -394,10 +387,10 @@ TEST(YDistortion, OnlyTheDesignParametersAskForARedesign) {
 TEST(YDistortion, StatesOfOneModuleKeepTheirContextsApartAndTheSettingsRoundTrip) {
   Rig rig;
   YDistortion& d = rig.D();
-  SetValue(d.AmpSimulator, 1);
-  SetValue(d.Destroyer, 1);
-  SetValue(d.Equalizer, 1);
-  SetValue(d.Fatalizer, 0.3);
+  SetByValue(d.AmpSimulator, 1);
+  SetByValue(d.Destroyer, 1);
+  SetByValue(d.Equalizer, 1);
+  SetByValue(d.Fatalizer, 0.3);
   // A silent block brings every ramp of the module to its target and leaves the memory at
   // rest, so that each context below starts where a fresh module would after such a block.
   rig.Run(std::vector<float>(256, 0.0f), 256);
@@ -444,32 +437,6 @@ TEST(YDistortion, StatesOfOneModuleKeepTheirContextsApartAndTheSettingsRoundTrip
 }
 
 TEST(YDistortion, RunsInTheModularHost) {
-  RegisterEffectModules();
-  auto host = std::make_unique<YAudioPluginModular>(moduletest::Context(), false);
-  host->RowCount = 6;
-  host->Initialize();
-  host->SampleRate = 48000;
-  host->Setup();
-  auto* slot = host->CreateProcessor(0, 0, host->FindCatalogEntry(YString("Distortion")));
-  ASSERT_NE(slot, nullptr);
-  auto* module = dynamic_cast<YDistortion*>(slot->Module);
-  ASSERT_NE(module, nullptr);
-  host->Setup();
-  const int32_t n = 512;
-  std::vector<std::vector<float>> inputs(static_cast<size_t>(host->InputBusCount * host->ChannelStride),
-                                         Sine(440, 48000, n, 0.3));
-  std::vector<std::vector<float>> outputs(static_cast<size_t>(host->OutputBusCount * host->ChannelStride),
-                                          std::vector<float>(n, 0.0f));
-  double energy = 0;
-  for (int32_t block = 0; block < 8; ++block) {
-    std::vector<float*> in, out;
-    for (auto& v : inputs) in.push_back(v.data());
-    for (auto& v : outputs) out.push_back(v.data());
-    YAudioPluginBase::ProcessCore(host.get(), in.data(), out.data(), n, YTransportInfo());
-    for (float v : outputs[0]) {
-      ASSERT_TRUE(std::isfinite(v));
-      energy += static_cast<double>(v) * v;
-    }
-  }
+  const double energy = moduletest::EnergyThroughModularHost<YDistortion>("Distortion", Sine(440, 48000, 512, 0.3), 8, 0, false);
   EXPECT_GT(energy, 1.0) << "the amp's drive is heard through the host";
 }

@@ -16,21 +16,15 @@
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
 #include "module_rig.h"
+#include "module_state_rig.h"
 #include "reference_script.h"
 #include "temp_files.h"
 #include "text_util.h"
 
 using moduletest::ModuleRig;
+using moduletest::SetByValue;
 
 namespace {
-
-void SetValue(YParameter& parameter, double v) {
-  YValue* value = parameter.GetValueObject();
-  double x = value != nullptr ? value->ToNormalized(v) : v;
-  if (auto* choice = dynamic_cast<YChoiceParameter*>(&parameter)) x = (v + 0.5) / choice->value.count;
-  parameter.SetNormalized(x);
-  parameter.SetTargetNormalized(x);
-}
 
 struct Rig : ModuleRig {
   explicit Rig(double rate = 48000, int32_t channels = 2) : ModuleRig("Glimmerhall", rate, channels, 1, 1) {}
@@ -72,10 +66,10 @@ TEST(YGlimmerhall, DecaysSixtyDecibelsInItsLengthAtEveryRate) {
   for (double rate : {44100.0, 48000.0, 96000.0}) {
     for (double length : {0.8, 2.0}) {
       Rig rig(rate);
-      SetValue(rig.R().DryWet, 1);
-      SetValue(rig.R().DampLow, 0);
-      SetValue(rig.R().DampHigh, 0);
-      SetValue(rig.R().Length, length);
+      SetByValue(rig.R().DryWet, 1);
+      SetByValue(rig.R().DampLow, 0);
+      SetByValue(rig.R().DampHigh, 0);
+      SetByValue(rig.R().Length, length);
       rig.plugin->UpdateIfParametersChanged();
       const auto y = rig.Run(Impulse(static_cast<size_t>(rate * length * 2.5)), 1024);
       const double t60 = MeasureT60(y[0], rate);
@@ -94,12 +88,12 @@ TEST(YGlimmerhall, EveryBlockSizeGivesTheSameOutput) {
   for (const Setting& s : settings) {
     auto run = [&s](int32_t block) {
       Rig rig;
-      SetValue(rig.R().Predelay, s.predelay);
-      SetValue(rig.R().LowCut, s.lowCut);
-      SetValue(rig.R().HighCut, s.highCut);
-      SetValue(rig.R().Widening, s.widening);
-      SetValue(rig.R().Modulation, s.modulation);
-      SetValue(rig.R().Complexity, 4);
+      SetByValue(rig.R().Predelay, s.predelay);
+      SetByValue(rig.R().LowCut, s.lowCut);
+      SetByValue(rig.R().HighCut, s.highCut);
+      SetByValue(rig.R().Widening, s.widening);
+      SetByValue(rig.R().Modulation, s.modulation);
+      SetByValue(rig.R().Complexity, 4);
       rig.plugin->UpdateIfParametersChanged();
       // The stages' ramps from their defaults run in one first block of the same length.
       rig.Run(std::vector<float>(64, 0.0f), 64);
@@ -123,9 +117,9 @@ TEST(YGlimmerhall, EveryBlockSizeGivesTheSameOutput) {
 TEST(YGlimmerhall, PredelayDelaysTheReverbAndStartsSilentAfterItWasOff) {
   const int32_t d = 4800;
   Rig plain, delayed;
-  SetValue(plain.R().DryWet, 1);
-  SetValue(delayed.R().DryWet, 1);
-  SetValue(delayed.R().Predelay, 0.1);
+  SetByValue(plain.R().DryWet, 1);
+  SetByValue(delayed.R().DryWet, 1);
+  SetByValue(delayed.R().Predelay, 0.1);
   // The mix ramps to fully wet in a first silent block.
   plain.Run(std::vector<float>(512, 0.0f), 512);
   delayed.Run(std::vector<float>(512, 0.0f), 512);
@@ -134,10 +128,10 @@ TEST(YGlimmerhall, PredelayDelaysTheReverbAndStartsSilentAfterItWasOff) {
   const auto b = delayed.Run(x, 512);
   for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(b[0][i], i < static_cast<size_t>(d) ? 0.0f : a[0][i - d]) << i;
   // Off for a while and back: what the line held before is not heard again.
-  SetValue(delayed.R().Predelay, 0);
+  SetByValue(delayed.R().Predelay, 0);
   delayed.Run(std::vector<float>(2048, 0.0f), 512);
-  SetValue(delayed.R().Predelay, 0.1);
-  SetValue(delayed.R().DryWet, 1);
+  SetByValue(delayed.R().Predelay, 0.1);
+  SetByValue(delayed.R().DryWet, 1);
   const auto c = delayed.Run(std::vector<float>(d, 0.0f), 512);
   double energy = 0;
   for (float v : c[0]) energy += static_cast<double>(v) * v;
@@ -171,13 +165,13 @@ TEST(YGlimmerhall, FreshTextsAndWhatRebuildsTheNetwork) {
                {r.DelayFocus, 0.5, true}, {r.DampLowGain, -6, true}, {r.DelayOrder, 2, true}};
   for (const Case& c : cases) {
     rig.plugin->UpdateIfParametersChanged();
-    SetValue(c.parameter, c.value);
+    SetByValue(c.parameter, c.value);
     EXPECT_EQ((rig.plugin->flagsB & YAudioPlugin::kParametersChanged) != 0, c.rebuilds)
         << testutil::S(YString(c.parameter.name));
   }
   // A rebuild regenerates the channels whose settings changed: a new seed gives a new sound.
   Rig before, after;
-  SetValue(after.R().Seed, 99);
+  SetByValue(after.R().Seed, 99);
   after.plugin->UpdateIfParametersChanged();
   EXPECT_NE(before.Run(Impulse(4000), 512)[0], after.Run(Impulse(4000), 512)[0]);
 }
@@ -209,35 +203,8 @@ TEST(YGlimmerhall, SettingsRoundTripAndTheModuleRunsInTheModularHost) {
     EXPECT_NEAR(from.plugin->ownParameters[i]->GetNormalized(), to.plugin->ownParameters[i]->GetNormalized(), 1e-9) << i;
   }
 
-  RegisterEffectModules();
-  auto host = std::make_unique<YAudioPluginModular>(moduletest::Context(), false);
-  host->RowCount = 6;
-  host->Initialize();
-  host->SampleRate = 48000;
-  host->Setup();
-  auto* slot = host->CreateProcessor(0, 0, host->FindCatalogEntry(YString("Glimmerhall")));
-  ASSERT_NE(slot, nullptr);
-  ASSERT_NE(dynamic_cast<YGlimmerhall*>(slot->Module), nullptr);
-  host->Setup();
-  const int32_t n = 512;
-  std::vector<std::vector<float>> inputs(static_cast<size_t>(host->InputBusCount * host->ChannelStride),
-                                         std::vector<float>(n, 0.0f));
-  std::vector<std::vector<float>> outputs(static_cast<size_t>(host->OutputBusCount * host->ChannelStride),
-                                          std::vector<float>(n, 0.0f));
-  double late = 0;
-  for (int32_t block = 0; block < 20; ++block) {
-    for (auto& v : inputs) std::fill(v.begin(), v.end(), 0.0f);
-    if (block == 0) {
-      for (auto& v : inputs) v[0] = 1.0f;
-    }
-    std::vector<float*> in, out;
-    for (auto& v : inputs) in.push_back(v.data());
-    for (auto& v : outputs) out.push_back(v.data());
-    YAudioPluginBase::ProcessCore(host.get(), in.data(), out.data(), n, YTransportInfo());
-    for (float v : outputs[0]) {
-      ASSERT_TRUE(std::isfinite(v));
-      if (block >= 10) late += static_cast<double>(v) * v;
-    }
-  }
+  std::vector<float> impulse(512, 0.0f);
+  impulse[0] = 1.0f;
+  const double late = moduletest::EnergyThroughModularHost<YGlimmerhall>("Glimmerhall", impulse, 20, 10, true);
   EXPECT_GT(late, 0.0) << "the reverb tail is heard through the host";
 }
