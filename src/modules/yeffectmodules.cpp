@@ -2,8 +2,11 @@
 
 #include "modular/ymodulecatalog.h"
 #include "modules/ybandpass.h"
+#include "modules/ybrumolt.h"
 #include "modules/ycrossover.h"
+#include "modules/ydistortion.h"
 #include "modules/yeqsplit.h"
+#include "modules/yglimmerhall.h"
 #include "modules/ymixer.h"
 #include "modules/ymorph.h"
 #include "modules/yratio.h"
@@ -24,4 +27,7 @@ void RegisterEffectModules() {
   SetModuleFactory("EQ split", &CreateEqSplit);
   SetModuleFactory("Transformer", &CreateTransformer);
   SetModuleFactory("Morph", &CreateMorph);
+  SetModuleFactory("Distortion", &CreateDistortion);
+  SetModuleFactory("Glimmerhall", &CreateGlimmerhall);
+  SetModuleFactory("Brumolt", &CreateBrumolt);
 }
