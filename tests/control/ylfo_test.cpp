@@ -402,6 +402,54 @@ TEST(YLFO, AStoredStateRestoresRunningModulators) {
   EXPECT_TRUE(b.modulatorActivity);
 }
 
+TEST(YLFO, SingleShotHoldsTheShapeAtItsEnd) {
+  const struct {
+    bool singleShot;
+    bool reset;
+    double position;
+  } kCases[] = {{true, true, 1.0}, {true, false, 8191.0 / 8192.0}, {false, false, 0.7}};
+  for (const auto& c : kCases) {
+    ModPlugin p(1);
+    YLFO& lfo = p.Mod(0);
+    lfo.signal.EditedSettings.Shape = 13;  // the falling saw tells every position apart
+    lfo.signal.CommitSettings();
+    lfo.signal.UpdateTable();
+    lfo.YMIDIReset::Enabled = c.singleShot;
+    lfo.SingleShot = c.singleShot;
+    lfo.SingleShotReset = c.reset;
+    lfo.phase = 3.7;
+    lfo.Process(nullptr, 0, 0);
+    EXPECT_DOUBLE_EQ(lfo.signal.HighlightPosition, c.position) << c.singleShot << c.reset;
+    EXPECT_NEAR(lfo.value, lfo.ReadShape(c.position), 1e-12);
+  }
+  // At the end position 1 the table reads its first point again.
+  YSignalGenerator g;
+  EXPECT_DOUBLE_EQ(g.Read(1.0), g.Table[0]);
+}
+
+TEST(YLFO, SingleActionsStartOnTheFirstNoteAndStopOnTheLast) {
+  ModPlugin p(1, 0);
+  YLFO& lfo = p.Mod(0);
+  lfo.mode = kModulatorEnvelope;
+  lfo.enabled.SetOn(true);
+  auto note = [&](int key, bool on, int sounding) {
+    YMIDINoteEvent e;
+    e.Note = static_cast<int8_t>(key);
+    e.Kind = on ? YMIDINoteEvent::kNoteOn : YMIDINoteEvent::kNoteOff;
+    e.ChannelNoteCount = sounding;
+    lfo.HandleNote(e);
+    lfo.Process(nullptr, 64, 0);
+  };
+  note(60, true, 1);
+  EXPECT_GE(lfo.envelope.voice.time, 0);
+  EXPECT_FALSE(lfo.envelope.voice.released);
+  note(64, true, 2);
+  note(60, false, 1);
+  EXPECT_FALSE(lfo.envelope.voice.released);
+  note(64, false, 0);
+  EXPECT_TRUE(lfo.envelope.voice.released);
+}
+
 TEST(YLFO, TheAudioPathNeverAllocates) {
 #ifndef OMBRIVOX_ALLOCATION_HOOKS
   GTEST_SKIP() << "allocations are watched in the sanitizer build";
