@@ -197,12 +197,14 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
   int32_t analysed = 0;
   int32_t count = n;
   if (hasInputs && plugin != nullptr && inputs != nullptr && n >= 1) {
-    const int32_t main = std::min(std::max(plugin->InternalChannelCount, 0), channelCount);
+    // The buses lie ChannelStride pointers apart, each with the plug-in's channels.
+    const int32_t own = std::max(plugin->InternalChannelCount, 0);
+    const int32_t stride = std::max(plugin->ChannelStride, own);
     if (sideChain.IsOn() && plugin->InputBusCount >= 2) {
-      channels = inputs + main;
-      analysed = channelCount - main;
+      channels = inputs + stride;
+      analysed = std::min(own, channelCount - stride);
     } else {
-      analysed = main;
+      analysed = std::min(own, channelCount);
     }
   }
   if (analysed <= 0 || analyzer == nullptr) count = 0;

@@ -59,7 +59,8 @@ void YAudioPlugin::SetupModulators() {
 }
 
 void YAudioPlugin::ProcessModulators(float** inputs, int32_t sampleCount) {
-  const int32_t channels = InternalChannelCount * std::max(InputBusCount, 1);
+  // Every input bus's channels, the buses ChannelStride pointers apart.
+  const int32_t channels = inputs == nullptr ? 0 : std::max(ChannelStride, InternalChannelCount) * InputBusCount;
   for (YLFO* lfo : Modulators) {
     if (!lfo->enabled.IsOn()) continue;
     GuardedRun("YAudioPlugin::YLFO::Process", [&] { lfo->Process(inputs, sampleCount, channels); });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/link_host.h"
+#include "control/midi_fixture.h"
 #include "control/ylfo.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
@@ -448,6 +449,43 @@ TEST(YLFO, SingleActionsStartOnTheFirstNoteAndStopOnTheLast) {
   EXPECT_FALSE(lfo.envelope.voice.released);
   note(64, false, 0);
   EXPECT_TRUE(lfo.envelope.voice.released);
+}
+
+// Through the plug-in's block road: set-up places the target, and every sub-block moves it.
+TEST(YLFO, ThePlugInRunsItsModulatorsBeforeEverySubBlock) {
+  miditest::MIDIPlugin p;
+  p.ModulatorCount = 1;
+  // The input is silent: a plug-in that slept on it would run nothing.
+  p.SleepOnSilence = false;
+  p.Start();
+  YLFO& lfo = *p.Modulators[0];
+  auto* link = new YParameterLink(&p);
+  link->ParameterName = T("A");
+  link->ResolveTarget();
+  link->Value.value.Set(0);
+  link->MaxValue.value.Set(1);
+  lfo.Links.Add(link);
+  lfo.RefreshLinkOwners();
+  lfo.frequency.value.Set(5);
+  lfo.enabled.SetOn(true);
+  lfo.enabled.NotifyChange();
+  p.Setup();
+  // Phase 1 reads the sine's zero: the middle of the range.
+  EXPECT_NEAR(p.Value(0), 0.5, 1e-6);
+  const int setups = p.setupCalls;
+  p.Run(4800, 512, false);
+  EXPECT_EQ(p.setupCalls, setups);
+  std::vector<double> seen;
+  for (const auto& block : p.subBlocks) seen.push_back(block.second);
+  ASSERT_GT(seen.size(), 10u);
+  double lo = 1, hi = 0;
+  for (double v : seen) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  // Half a cycle at 5 Hz in 0.1 s: from the middle up to the top and back.
+  EXPECT_GT(hi, 0.99);
+  EXPECT_GT(lo, 0.45);
 }
 
 TEST(YLFO, TheAudioPathNeverAllocates) {
