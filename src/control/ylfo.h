@@ -18,6 +18,7 @@
 #include "dsp/ypitchquantizer.h"
 #include "generator/yadsr.h"
 #include "generator/ysignalgenerator.h"
+#include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yparameterclasses.h"
 
@@ -253,6 +254,10 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   // Each link's target value when the modulator was switched on; -1 for none. Stored as
   // "ValueBackup" with the link.
   YArray<double> savedTargetValues;
+  // The "Meters2" elements of the follower and of the audio-triggered envelope, kept as
+  // loaded and written back unchanged: no display of this system edits them.
+  YXmlItem followerMeters;
+  YXmlItem envelopeMeters;
 
  private:
   void AdvancePhase(int32_t n);

@@ -488,6 +488,24 @@ TEST(YLFO, ThePlugInRunsItsModulatorsBeforeEverySubBlock) {
   EXPECT_GT(lo, 0.45);
 }
 
+TEST(YLFO, MeterSettingsComeBackAsTheyWereLoaded) {
+  ModPlugin p(1);
+  YLFO& lfo = p.Mod(0);
+  YXmlItem tree;
+  YXmlItem* e = tree.GetOrAddSubItem(T("LFO0"));
+  SetTextAttribute(*e, "Mode", "Envelope");
+  YXmlItem* meters = e->GetOrAddSubItem(T("Envelope"))->GetOrAddSubItem(T("Meters2"));
+  SetTextAttribute(*meters, "Unknown", "kept");
+  meters->GetOrAddSubItem(T("Layer"));
+  Load(lfo, e);
+  YXmlItem out;
+  YXmlItem* stored = Stored(lfo, out);
+  const YXmlItem* back = stored->FindSubItem(T("Envelope"))->FindSubItem(T("Meters2"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Text(back->GetAttributeText(YHashedName("Unknown"), YString())), "kept");
+  EXPECT_TRUE(back->HasSubItem(T("Layer")));
+}
+
 TEST(YLFO, TheAudioPathNeverAllocates) {
 #ifndef OMBRIVOX_ALLOCATION_HOOKS
   GTEST_SKIP() << "allocations are watched in the sanitizer build";
