@@ -222,7 +222,7 @@ void YArp::ProcessBlock(int32_t n) {
     // the modulators would otherwise stand still at their phase for the whole wait.
     if (restarted || StepIndex == 0) {
       for (YAudioPlugin::YLFO* lfo : owner->Modulators) {
-        if (lfo != nullptr && lfo->ArpReset) lfo->cyclePosition = lfo->Phase;
+        if (lfo != nullptr && lfo->arpReset) lfo->phase = lfo->Phase;
       }
     }
     double Q = (StepIndex & 1) != 0 ? std::nearbyint(N * d - c) + 1 : std::nearbyint(N * d) + 1 + c;

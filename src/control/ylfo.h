@@ -1,31 +1,285 @@
 #pragma once
-// A modulator (LFO, follower, envelope, random, pitch) as the MIDI side and the arpeggiator
-// see it. Its MIDI processor is its retrigger settings, which the plug-in's processor
-// reaches as a child. The shapes, the processing and the settings of the modulators are
-// their own; a modulator class supplies its note handling.
+// A modulator: one of the plug-in's control sources. Every block it computes one value in
+// -1..1 from its kind (a shape oscillator over its signal generator's table, a follower of
+// the input level, an envelope started by MIDI notes, the input level or a switch, a
+// random generator, or the detected pitch of the input) and writes that value through its
+// link list into the normalized values of its target parameters.
+//
+// Its MIDI processor is its retrigger settings, which the plug-in's processor reaches as a
+// child; its links are the controller base's. The plug-in creates, sets up, runs, registers
+// and stores its modulators through the hooks of yaudioplugin_modulators.cpp.
+#include <cstdint>
+#include <memory>
+
 #include "control/ymidireset.h"
+#include "control/ymodulatorparameters.h"
+#include "control/yparametercontroller.h"
+#include "control/ytemposync.h"
+#include "dsp/ypitchquantizer.h"
+#include "generator/yadsr.h"
+#include "generator/ysignalgenerator.h"
+#include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yparameterclasses.h"
 
-class YAudioPlugin::YLFO : public YMIDIReset {
+class YModulatorAnalyzer;
+
+// Sets the plug-in's modulators-active flag: on while at least one modulator is switched on
+// and has a link.
+void UpdateModulatorsActive(YAudioPlugin* plugin);
+class YPitchTracker;
+
+// The kinds, by their stored names.
+enum YModulatorKind : int32_t {
+  kModulatorNormal = 0,
+  kModulatorFollower = 1,
+  kModulatorEnvelope = 2,
+  kModulatorRandom = 3,
+  kModulatorPitch = 4,
+};
+
+// The follower's level curves.
+enum YFollowerCurve : int32_t {
+  kFollowerLinear = 0,
+  kFollowerSquared = 1,
+  kFollowerLogarithmic = 2,
+  kFollowerDirect = 3,
+};
+
+// The envelope's actions on a gate, a note or the trigger switch.
+enum YEnvelopeAction : int32_t {
+  kActionStartSingle = 0,
+  kActionStart = 1,
+  kActionStartForced = 2,
+  kActionStartLegato = 3,
+  kActionStopSingle = 4,
+  kActionStop = 5,
+  kActionIgnore = 6,
+};
+
+// The random kinds.
+enum YRandomKind : int32_t {
+  kRandomSmooth = 0,
+  kRandomSteps = 1,
+  kRandomOnNote = 2,
+};
+
+// The shape parameter set: the shape position, custom morph, step sequencer and smoothness,
+// each bound to the signal generator's edited setting, rendered at the next block.
+class YModulatorShape {
  public:
-  // Nothing while switched off; otherwise the retrigger test, then the own handling.
+  YModulatorShape();
+  // Binds the four parameters to the generator and names them.
+  void Attach(YSignalGenerator* generator);
+  // The four rows under prefix.
+  void Register(YAudioPluginBase* table);
+  // After a change from the host or a link: the active copy follows and the table is
+  // rendered at the next block.
+  void Apply();
+
+  int32_t order = 5;
+  YString prefix;
+  YSignalGenerator* signal = nullptr;
+  YGeneratorStepParameter shapePosition;
+  YGeneratorPercentParameter customMorph;
+  YGeneratorPercentParameter stepSequencer;
+  YGeneratorPercentParameter smoothness;
+  YGeneratorBinding binding;
+};
+
+class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
+ public:
+  // The random kind's stream count with "EachTargetDifferent".
+  static constexpr int32_t kRandomStreams = 64;
+
+  struct YLFOFollower {
+    YPercentParameter lfoModulation;
+    YTimeParameter attack, release, hold, rmsLength, delay;
+    int32_t releaseTimeMode = 0;
+    bool projectOnInterval = false;
+    YPhaseParameter phaseShift;
+    YPhaseParameter intervalSize;
+    bool maximize = false;
+    int32_t followerMode = kFollowerLogarithmic;
+    YValueParameter levelMin, levelMax;
+    YRampedLevelParameter threshold;
+    YLogStoredParameterWithMinText bandPassMin;
+    YLogStoredParameterWithMaxText bandPassMax;
+    YQParameter bandPassQ;
+  };
+
+  struct YLFOEnvelope {
+    YPercentParameter lfoModulation;
+    YADSR adsr;
+    YADSRParameters adsrParameters;
+    YADSRVoice voice;
+    int32_t gateState = 0;
+    bool projectOnInterval = false;
+    YPhaseParameter phaseShift, intervalSize;
+    // 0 MIDI, 1 audio.
+    int32_t triggerSource = 0;
+    int32_t actionOn = kActionStartSingle;
+    int32_t actionOff = kActionStopSingle;
+    YSwitchParameter trigger;
+    bool previousTrigger = false;
+    int32_t midiChannel = 0, midiNoteMin = 0, midiNoteMax = 127;
+    YValueParameter thresholdOn, thresholdOff;
+    YTimeParameter detectorAttack, detectorRelease, detectorHold, rmsLength;
+    int32_t releaseTimeMode = 0;
+    YLogStoredParameterWithMinText bandPassMin;
+    YLogStoredParameterWithMaxText bandPassMax;
+    YQParameter bandPassQ;
+  };
+
+  struct YLFORandom {
+    YPercentParameter lfoModulation, speed, smoothness;
+    int32_t randomMode = kRandomSmooth;
+    bool eachTargetDifferent = false;
+    bool syncToLFO = false;
+    bool projectOnInterval = false;
+    YPhaseParameter phaseShift, intervalSize;
+    double randomClock = 0;
+    bool trueRandom = false;
+    uint64_t randomStep = 0;
+    uint64_t randomSeeds[4] = {};
+    double randomValue = 0;
+  };
+
+  struct YLFOPitch {
+    YPercentParameter lfoModulation;
+    YLogParameter minFrequency, maxFrequency, minRecognizedFrequency, maxRecognizedFrequency;
+    YChoiceParameter pitchDetectionMode;
+    YTimeParameter stabilization;
+    YPercentParameter speed;
+    YRampedLevelParameter threshold;
+    YPercentParameter accuracy;
+    YIntTextParameter fftSize;
+    bool autoTuneEnable = false;
+    YPercentParameter autoTuneSpeed, autoTuneDepth;
+    YPitchShiftParameters shift;
+    std::unique_ptr<YPitchTracker> pitchTracker;
+    YPitchQuantizer pitchQuantizer;
+    // The last pitch value of each use, held while no pitch is found.
+    double previousValue = 0;
+    double previousFollowerValue = 0;
+  };
+
+  explicit YLFO(YAudioPlugin* owner);
+  ~YLFO() override;
+
+  // ---- parameters (ylfo.cpp) ----
+
+  // Names, ranges and defaults of every parameter, and the reset of the own settings; also
+  // drops the links and switches the modulator off.
+  void CreateParameters();
+  // The rows of every parameter in the plug-in's table, under "Modulators - Mod n".
+  void RegisterParameters();
+  // Binds the shape and envelope parameter sets; run once after the plug-in attached it.
+  void SetupShapeParameters();
+  // Whether the plug-in has an audio input bus.
+  bool HasAudioInputs() const;
+  // "Modulators - Mod n".
+  YString GetGroupName() const;
+
+  // ---- processing (ylfo_process.cpp) ----
+
+  void Setup();
+  // One block: inputs are the main channels followed by the side-chain ones.
+  void Process(float** inputs, int32_t sampleCount, int32_t channelCount);
+  // Switched off: nothing; otherwise the retrigger test, then the kind's own note handling.
   void ProcessNote(YMIDINoteEvent& event) override {
-    if (!Enabled.IsOn()) return;
+    if (!enabled.IsOn()) return;
     YMIDIReset::ProcessNote(event);
     HandleNote(event);
   }
-  // Switched on, the cycle starts over at the retrigger phase.
+  // The retrigger: the cycle starts over at the retrigger phase while switched on.
   void Retrigger() override {
-    if (Enabled.IsOn()) cyclePosition = Phase;
+    if (enabled.IsOn()) phase = Phase;
   }
-  // The modulator's own reaction to a note it was given.
-  virtual void HandleNote(YMIDINoteEvent& event) = 0;
+  // The kind's reaction to a note that reached it: a new random value, the envelope.
+  virtual void HandleNote(YMIDINoteEvent& event);
+  void OnGateChanged(bool open);
+  void OnEnabledChanged(YEventArgs* args);
+  void OnDetectorTimingChanged(YEventArgs*) { detectorDirty = true; }
+  void OnEnvelopeTimingChanged(YEventArgs*) { envelopeDirty = true; }
+  // The shape table read at a position in [0, 1].
+  double ReadShape(double position) const { return signal.Read(position); }
 
-  YSwitchParameter Enabled;
-  // Analyzes the side-chain input instead of the main input.
-  YSwitchParameter SideChain;
-  // The arpeggiator's sequence start restarts the cycle.
-  bool ArpReset = false;
-  double cyclePosition = 0;
+  // ---- settings and links (ylfo_settings.cpp) ----
+
+  // The modulator's own settings on its element, in the archive's direction.
+  void StoreSettings(YArchive& archive);
+  // "Enabled" and the link list on the same element.
+  void StoreParameters(YArchive& archive);
+  bool UpdateExposedParameters();
+  void ReleaseUnusedExposedParameters();
+
+  // ---- members ----
+
+  YSwitchParameter enabled;
+  bool previousEnabled = false;
+  YSignalGenerator signal;
+  YModulatorShape shape;
+  YFrequencyParameter frequency;
+  YSwitchParameter sideChain;
+  int32_t feedbackChannel = 0;
+  int32_t mode = kModulatorNormal;
+  YLFOFollower follower;
+  YLFOEnvelope envelope;
+  YLFORandom random;
+  YLFOPitch pitch;
+  YPercentParameter pitchModulation;
+  YPercentParameter transientModulation;
+  int32_t transientMode = 0;
+  std::unique_ptr<YModulatorAnalyzer> analyzer;
+  bool restoreWhenDisabled = false;
+  // In cycles; grows without bound and is wrapped only when read. phaseCarry keeps what
+  // each advance lost to rounding, so that hours of small steps stay exact.
+  double phase = 1.0;
+  double phaseCarry = 0;
+  double followerValue = 0;
+  double envelopeValue = 0;
+  int32_t phaseSyncGroup = 0;
+  YTempoSync sync;
+  double phaseIncrement = 0;
+  YSwitchParameter midiResetParameter;
+  bool previousResetParameter = false;
+  bool arpReset = false;
+  int32_t index = 0;
+  int32_t orderBase = 0;
+  bool detectorDirty = false;
+  bool envelopeDirty = false;
+  // The value of the last block, in -1..1.
+  double value = 0;
+  // Each link's target value when the modulator was switched on; -1 for none. Stored as
+  // "ValueBackup" with the link.
+  YArray<double> savedTargetValues;
+  // The "Meters2" elements of the follower and of the audio-triggered envelope, kept as
+  // loaded and written back unchanged: no display of this system edits them.
+  YXmlItem followerMeters;
+  YXmlItem envelopeMeters;
+
+ private:
+  void AdvancePhase(int32_t n);
+  // The kinds' values of a block; n is the analysed sample count.
+  double ProcessFollower(float** channels, int32_t n, int32_t channelCount, double L);
+  double ProcessEnvelope(float** channels, int32_t n, int32_t channelCount, double L);
+  double ProcessRandom(int32_t n, double L, double* streams, int32_t& streamCount);
+  void ApplyAction(int32_t action, int32_t offset);
+  void ApplyToTargets(double v, const double* streams, int32_t streamCount);
+  void EnsureAnalyzer();
+  // The detector settings of the kind (the envelope's in "MIDI Envelope", else the
+  // follower's) into the analyzer.
+  void ApplyDetectorSettings();
+  // The level of n samples of C channels; the block's last level stays in followerValue.
+  // Null when nothing was analysed (and for "Direct", which only sets followerValue).
+  const float* AnalyzeLevel(float** channels, int32_t n, int32_t C, bool direct, double bandMin, double bandMax,
+                            double bandQ, bool maximize);
+  // Blends the pitch and transient measurements into the levels; true when the transient
+  // blend ran (the caller squares the result).
+  bool BlendPitchAndTransients(float** channels, int32_t n, float* levels);
+  double MapFollowerLevel(double x) const;
+  // The pitch value of the block (analysis, ylfo_analysis.cpp).
+  double ProcessPitch(float** channels, int32_t n, bool forFollower);
+  void ConfigurePitchTracker(int32_t frameSize);
 };

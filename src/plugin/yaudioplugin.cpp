@@ -26,7 +26,7 @@ YAudioPlugin::YAudioPlugin(const YPluginCreationContext& context) : YAudioPlugin
   ConstructBuiltIns();
 }
 
-YAudioPlugin::~YAudioPlugin() = default;
+YAudioPlugin::~YAudioPlugin() { DestroyModulators(); }
 
 YAudioPlugin* YAudioPlugin::GetRoot() {
   YAudioPlugin* root = this;

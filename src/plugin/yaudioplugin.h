@@ -312,8 +312,9 @@ class YAudioPlugin : public YAudioPluginBase {
   // Created by CreateControllers when ArpOption asks for one.
   std::unique_ptr<YArp> Arp;
   bool ArpOption = false;
-  // Filled, and owned, by the modulators' creation.
+  // Filled by the modulators' creation, which owns the first ownedModulatorCount entries.
   YPointerArray<YLFO> Modulators;
+  int32_t ownedModulatorCount = 0;
   bool ControllersEnabled = false;
   bool NoteControllersEnabled = false;
   bool SingleChannel = true;
@@ -358,11 +359,8 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual void InvalidateEditor();
   virtual void RelayoutEditor();
   virtual void RefreshEditor();
-  // The running modulators' block and their displays; the modulators bring these.
-  virtual void ProcessModulators(float** inputs, int32_t sampleCount) {
-    static_cast<void>(inputs);
-    static_cast<void>(sampleCount);
-  }
+  // The running modulators' block and their displays (yaudioplugin_modulators.cpp).
+  virtual void ProcessModulators(float** inputs, int32_t sampleCount);
   virtual void UpdateModulatorDisplays() {}
   // A module's block (input gain, processing, output gain, dry/wet); 3 means the state
   // record is stale.
@@ -605,16 +603,19 @@ class YAudioPlugin : public YAudioPluginBase {
   static constexpr int32_t kMenuDefaultValue = 1;
   static constexpr int32_t kMenuHelp = 4;
 
-  // The modulators' share of the controller operations; the modulators bring these.
-  virtual void RegisterModulatorParameters() {}
-  virtual bool ModulatorsDriveParameter(const YParameter* parameter) {
-    static_cast<void>(parameter);
-    return false;
-  }
-  virtual void ResolveModulatorTargets() {}
+  // The modulators' share of the controller operations (yaudioplugin_modulators.cpp).
+  virtual void RegisterModulatorParameters();
+  virtual bool ModulatorsDriveParameter(const YParameter* parameter);
+  virtual void ResolveModulatorTargets();
   // The modulators' link refresh after the table was cleared; true when one changed its
   // parameter set.
-  virtual bool RefreshModulatorLinks() { return false; }
+  virtual bool RefreshModulatorLinks();
+  // ModulatorCount modulators, attached and bound; their set-up; their "LFOs" element (the
+  // settings pass before the table is rebuilt, the link pass after it); their end.
+  void CreateModulators();
+  void SetupModulators();
+  void StoreModulators(YArchive& archive, bool links);
+  void DestroyModulators();
 
   YEvent<YParameterChangedArgs> ParameterChangedEvent;
 

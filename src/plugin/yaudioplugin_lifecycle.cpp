@@ -142,6 +142,7 @@ void YAudioPlugin::CreateControllers() {
   }
   if ((flagsA & kNestedChild) != 0) MIDIControllerCount = 0;
   CreateMIDIControllers();
+  CreateModulators();
 }
 
 void YAudioPlugin::Deinitialize() {

@@ -73,6 +73,7 @@ void YAudioPlugin::Setup_Locked() {
     UpdateMultiParameterActivity(this);
     for (YMultiParameter* multi : MultiParameters) multi->Setup();
     modulatorActivity = false;
+    SetupModulators();
 
     // 6: the limiter.
     SetupLimiter();

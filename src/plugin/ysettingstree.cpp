@@ -95,6 +95,7 @@ void YAudioPlugin::Store(YArchive& archive) {
     if (hasMultis) {
       GuardedRun("YAudioPlugin::StoreMultiParameters settings", [&] { pass(false); });
     }
+    StoreModulators(archive, false);
     // Between the passes the table is rebuilt, so the parameters pass reads its values
     // into the parameters that now exist.
     if (!storing) {
@@ -116,6 +117,7 @@ void YAudioPlugin::Store(YArchive& archive) {
         }
       });
     }
+    StoreModulators(archive, true);
     // Once the table is there: the controllers find their targets by name.
     StoreControllers(archive);
     StoreArp(archive);

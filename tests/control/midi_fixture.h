@@ -65,6 +65,7 @@ class RecordingChild : public YMIDIProcessorBase {
 // A modulator that only records what the MIDI side does to it.
 class TestLFO : public YAudioPlugin::YLFO {
  public:
+  TestLFO() : YAudioPlugin::YLFO(nullptr) {}
   void HandleNote(YMIDINoteEvent& event) override { handled.push_back(event.Note); }
   std::vector<int> handled;
 };

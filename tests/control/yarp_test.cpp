@@ -387,8 +387,8 @@ TEST(YArp, TakesThePlayedNotesUnlessOnAChannelOfItsOwn) {
     Rig rig;
     rig.arp->Channel.value.Set(channel);
     miditest::TestLFO lfo;
-    lfo.Enabled.SetOn(true);
-    lfo.Enabled.NotifyChange();
+    lfo.enabled.SetOn(true);
+    lfo.enabled.NotifyChange();
     rig.p.AddChild(&lfo);
     rig.p.Queue(0, 0xB0, 64, 127);
     rig.p.Queue(0, 0x90, 50, 100);
@@ -409,21 +409,21 @@ TEST(YArp, ASequenceStartRestartsTheModulatorsThatAskForIt) {
   miditest::TestLFO asks, ignores;
   for (miditest::TestLFO* lfo : {&asks, &ignores}) {
     lfo->Phase = 0.25;
-    lfo->cyclePosition = 0.9;
+    lfo->phase = 0.9;
     rig.p.Modulators.Add(lfo);
   }
-  asks.ArpReset = true;
+  asks.arpReset = true;
   rig.arp->Steps.value.Set(2);
   rig.Chord({60});
   rig.p.Run(100, 100, false);
-  EXPECT_DOUBLE_EQ(asks.cyclePosition, 0.25);
-  EXPECT_DOUBLE_EQ(ignores.cyclePosition, 0.9);
+  EXPECT_DOUBLE_EQ(asks.phase, 0.25);
+  EXPECT_DOUBLE_EQ(ignores.phase, 0.9);
   // Step 1 is no sequence start; step 2 (column 0 again) is.
-  asks.cyclePosition = 0.5;
+  asks.phase = 0.5;
   rig.p.Run(6000, 100, false);
-  EXPECT_DOUBLE_EQ(asks.cyclePosition, 0.5);
+  EXPECT_DOUBLE_EQ(asks.phase, 0.5);
   rig.p.Run(6000, 100, false);
-  EXPECT_DOUBLE_EQ(asks.cyclePosition, 0.25);
+  EXPECT_DOUBLE_EQ(asks.phase, 0.25);
 }
 
 TEST(YArp, TheSustainPedalKeepsReleasedKeysInTheArpeggio) {

@@ -133,13 +133,13 @@ TEST(YLFO, ASwitchedOnModulatorRestartsAtItsPhaseAndHandlesTheNote) {
   parent.AddChild(&lfo);
   lfo.YMIDIReset::Enabled = true;
   lfo.Phase = 0.25;
-  lfo.cyclePosition = 0.7;
+  lfo.phase = 0.7;
   const uint8_t on[3] = {0x90, 60, 100};
   parent.ProcessMIDIEvent(0, on);
-  EXPECT_DOUBLE_EQ(lfo.cyclePosition, 0.7);
+  EXPECT_DOUBLE_EQ(lfo.phase, 0.7);
   EXPECT_TRUE(lfo.handled.empty());
-  lfo.Enabled.SetOn(true);
+  lfo.enabled.SetOn(true);
   parent.ProcessMIDIEvent(0, on);
-  EXPECT_DOUBLE_EQ(lfo.cyclePosition, 0.25);
+  EXPECT_DOUBLE_EQ(lfo.phase, 0.25);
   EXPECT_EQ(lfo.handled, std::vector<int>{60});
 }

@@ -1,0 +1,356 @@
+#include "generator/ysignalgenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ykeywordtable.h"
+#include "generator/yshapecatalogue.h"
+#include "io/yarchive.h"
+#include "io/yarchivefields.h"
+#include "io/yxmlitem.h"
+
+namespace {
+
+constexpr int32_t kN = YSignalGenerator::kTableSize;
+const char* const kModeNames[2] = {"Normal", "Harmonics"};
+
+// lerp over a periodic table: k and k + 1 taken modulo the period.
+inline double Lerp(const float* x, double p) {
+  double k = std::floor(p);
+  const double f = p - k;
+  int32_t i = static_cast<int32_t>(k) % kN;
+  if (i < 0) i += kN;
+  const int32_t j = (i + 1) % kN;
+  return x[i] + f * (x[j] - x[i]);
+}
+
+bool IsDefaultPattern(const double* values) {
+  for (int32_t i = 0; i < YShapeSettings::kSteps; ++i) {
+    const double d = (i & 1) == 0 ? 1.0 : -1.0;
+    if (std::fabs(values[i] - d) >= 1e-10) return false;
+  }
+  return true;
+}
+
+bool IsDefaultShape(const YEnvelope& e) {
+  static const double kPoints[4][2] = {{0, 0}, {0.25, 1}, {0.75, -1}, {1, 0}};
+  if (e.GetPointCount() != 4) return false;
+  for (int32_t i = 0; i < 4; ++i) {
+    if (std::fabs(e.GetPoint(i).x - kPoints[i][0]) >= 1e-10) return false;
+    if (std::fabs(e.GetPoint(i).y - kPoints[i][1]) >= 1e-10) return false;
+  }
+  return true;
+}
+
+bool Empty(const YXmlItem* item) {
+  return item->attributes.count == 0 && item->subItems.count == 0;
+}
+
+YString Numbered(const char* prefix, int32_t n) {
+  YString name = YString::ConstructFromAscii(prefix);
+  name.Append(YString::FromInteger(n));
+  return name;
+}
+
+}  // namespace
+
+YShapeSettings::YShapeSettings() {
+  for (int32_t i = 0; i < kSteps; ++i) StepValues[i] = (i & 1) == 0 ? 1.0 : -1.0;
+}
+
+void SetDefaultShapeEnvelope(YEnvelope& envelope) {
+  envelope.DeletePoints(false);
+  envelope.BumpChangeCounter();
+  envelope.MinY = -1;
+  const double xs[4] = {envelope.MinX, 0.25, 0.75, envelope.MaxX};
+  const double ys[4] = {0, 1, -1, 0};
+  for (int32_t i = 0; i < 4; ++i) {
+    YEnvelopePoint* p = envelope.AddPoint(YEnvelopePoint(xs[i], ys[i], 0));
+    if (p != nullptr && (i == 0 || i == 3)) p->Flags |= YEnvelopePoint::FixedY;
+  }
+  envelope.RefreshModulatedPoints();
+  envelope.BumpChangeCounter();
+}
+
+YSignalGenerator::YSignalGenerator() : Table(storage_ + 1) {
+  ResetSettings(true);
+  Lock = &OwnLock;
+}
+
+void YSignalGenerator::ResetSettings(bool render) {
+  Mode = 0;
+  SetDefaultShapeEnvelope(CustomShape);
+  StepItemCount = 8;
+  StepBaseLowest = true;
+  StepQuantization = 1;
+  std::fill(StepTypes, StepTypes + YShapeSettings::kSteps, 0);
+  Fundamental = 1.0;
+  ActiveSettings = YShapeSettings();
+  EditedSettings = YShapeSettings();
+  if (render) {
+    CommitSettings();
+    UpdateTable();
+  }
+}
+
+void YSignalGenerator::UpdateTable() {
+  YLock guard(Lock, true, true);
+  HarmonicsPending.store(0, std::memory_order_relaxed);
+  RenderShape(Table, ActiveSettings);
+  if (Interpolate10) {
+    Table[-1] = Table[kN - 1];
+    Table[kN] = Table[0];
+    Table[kN + 1] = Table[1];
+  } else {
+    Table[-1] = Table[0];
+    Table[kN] = Table[kN - 1];
+    Table[kN + 1] = Table[kN - 1];
+  }
+}
+
+void YSignalGenerator::RenderSteps(const YShapeSettings& settings, float* out, double depth) const {
+  const int32_t count = std::clamp(StepItemCount, 1, YShapeSettings::kSteps);
+  int32_t start = 0;
+  for (int32_t n = 0; n < count; ++n) {
+    const int32_t end = static_cast<int32_t>(static_cast<int64_t>(kN) * (n + 1) / count);
+    const int32_t length = end - start;
+    const double v = settings.StepValues[n] * depth;
+    const int32_t type = std::clamp(StepTypes[n], 0, shapecatalogue::kStepCount - 1);
+    const float* curve = shapecatalogue::GetStepCurve(type);
+    for (int32_t j = 0; j < length; ++j) {
+      if (type == 0) {
+        out[start + j] = static_cast<float>(v);
+        continue;
+      }
+      const double c = curve[(static_cast<int64_t>(shapecatalogue::kStepLength) * j) / length];
+      out[start + j] = static_cast<float>(StepBaseLowest ? c * (v + 1) - 1 : c * v);
+    }
+    start = end;
+  }
+}
+
+void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
+  float* B = work_;
+  float* C = copy_;
+  // 1: the two neighbouring catalogue waves.
+  const double s = std::isnan(settings.Shape) ? 0.0 : std::clamp(settings.Shape, 0.0, 15.0);
+  settings.Shape = s;
+  int32_t w;
+  double f;
+  if (s >= 15.0) {
+    w = 14;
+    f = 1.0;
+  } else {
+    w = static_cast<int32_t>(std::floor(s));
+    f = s - w;
+  }
+  ShapeFraction = f;
+  const float* lower = shapecatalogue::GetWave(w);
+  const float* upper = shapecatalogue::GetWave(w + 1);
+  const float fu = static_cast<float>(f);
+  const float fl = static_cast<float>(1.0 - f);
+  // 2: the sources mixed by their depths. No custom sample is ever loaded here.
+  settings.CustomSampleDepth = 0;
+  const double E = settings.EnvelopeDepth;
+  const double S = settings.StepDepth;
+  float* X = third_;
+  const bool needsShape = E >= 0.00001;
+  if (needsShape) {
+    YLock shapeGuard(CustomShape.Lock, true, false);
+    customShapeEvaluator_.Update(CustomShape, false, false);
+    customShapeEvaluator_.RenderBlock(X, 0.0, 1.0 / kN, kN);
+  }
+  if (S >= 0.99999) {
+    RenderSteps(settings, B, S);
+  } else if (E >= 0.99999) {
+    if (S < 0.00001) {
+      std::copy(X, X + kN, B);
+    } else {
+      RenderSteps(settings, C, S);
+      for (int32_t i = 0; i < kN; ++i) B[i] = static_cast<float>(S * C[i] + (1 - S) * X[i]);
+    }
+  } else {
+    for (int32_t i = 0; i < kN; ++i) B[i] = fl * lower[i] + fu * upper[i];
+    if (needsShape) {
+      for (int32_t i = 0; i < kN; ++i) B[i] = static_cast<float>((1 - E) * B[i] + E * X[i]);
+    }
+    if (S >= 0.00001) {
+      RenderSteps(settings, C, S);
+      for (int32_t i = 0; i < kN; ++i) B[i] = static_cast<float>((1 - S) * B[i] + S * C[i]);
+    }
+  }
+  // 3: rotation.
+  int64_t u = std::llround(kN * (std::isfinite(settings.Phase) ? settings.Phase : 0.0));
+  if (u < 0) u += kN;
+  if (u >= 1 && u <= kN - 1) {
+    std::copy(B, B + kN, C);
+    for (int32_t i = 0; i < kN; ++i) B[i] = C[(i - u + kN) % kN];
+  }
+  // 4: the cubic time warp.
+  const double skew = std::clamp(settings.Skew, -1.0, 1.0);
+  if (std::fabs(skew) >= 1e-10) {
+    const double m = std::exp2(skew * 1.584962500721156);
+    std::copy(B, B + kN, C);
+    for (int32_t i = 0; i < kN; ++i) {
+      const double x = i / 8191.0;
+      const double y = ((2 * m - 2) * x + (3 - 3 * m)) * x * x + m * x;
+      B[i] = static_cast<float>(Lerp(C, static_cast<float>(8191 * y)));
+    }
+  }
+  // 5: the power-law time warp.
+  const double full = std::clamp(settings.FullSkew, -1.0, 1.0);
+  if (std::fabs(full) >= 1e-10) {
+    std::copy(B, B + kN, C);
+    const double e = std::exp2(std::fabs(full) * 3.321928094887362);
+    for (int32_t i = 0; i < kN; ++i) {
+      const double x = i / 8191.0;
+      const double p = full > 0 ? 8191 * std::pow(x, e) : 8191 - 8191 * std::pow(1 - x, e);
+      B[i] = static_cast<float>(Lerp(C, p));
+    }
+  }
+  // 6: the movable middle.
+  const double halve = std::clamp(settings.Halve, -1.0, 1.0);
+  const int32_t hw = static_cast<int32_t>(std::trunc(4094 * halve));
+  if (std::fabs(halve) >= 1e-10 && hw != 0) {
+    std::copy(B, B + kN, C);
+    auto resample = [&](const float* in, float* outPart, int32_t L) {
+      outPart[0] = in[0];
+      outPart[L - 1] = in[4095];
+      const float step = static_cast<float>(4095.0 / (L - 1));
+      float pos = step;
+      for (int32_t j = 1; j < L - 1; ++j, pos += step) {
+        const int32_t k = std::min(static_cast<int32_t>(pos), 4094);
+        outPart[j] = static_cast<float>(in[k] + (pos - k) * (in[k + 1] - in[k]));
+      }
+    };
+    resample(C, B, 4096 + hw);
+    resample(C + 4096, B + 4096 + hw, 4096 - hw);
+  }
+  // 7: added harmonics 2 to 8.
+  bool anyHarmonic = false;
+  for (double a : settings.HarmonicLevel) anyHarmonic = anyHarmonic || std::fabs(a) >= 1e-10;
+  if (anyHarmonic) {
+    std::copy(B, B + kN, C);
+    if (std::fabs(Fundamental - 1) >= 1e-10) {
+      for (int32_t i = 0; i < kN; ++i) B[i] = static_cast<float>(B[i] * Fundamental);
+    }
+    for (int32_t h = 2; h <= 8; ++h) {
+      const double a = settings.HarmonicLevel[h - 2];
+      if (std::fabs(a) < 1e-10) continue;
+      const double q = std::fmod(settings.HarmonicPhase[h - 2], 1.0);
+      for (int32_t i = 0; i < kN; ++i) {
+        const double v = std::fabs(q) < 1e-10 ? C[(static_cast<int64_t>(h) * i) % kN]
+                                               : Lerp(C, std::fmod(kN * q + h * i, kN));
+        B[i] = static_cast<float>(B[i] + a * v);
+      }
+    }
+  }
+  // 9: Gaussian smoothing over the period.
+  const double smooth = settings.Smoothness;
+  if (smooth - 1e-10 > 0) {
+    double width = std::min(256 * smooth, 256.0);
+    if (width <= 1) width = 0;
+    const int32_t d = static_cast<int32_t>(std::ceil(width));
+    if (d > 1) {
+      double weights[513];
+      double sum = 0;
+      for (int32_t k = -d; k <= d; ++k) {
+        const double t = 2.0 * k / width;
+        weights[k + d] = std::exp(-t * t);
+        sum += weights[k + d];
+      }
+      std::copy(B, B + kN, C);
+      for (int32_t i = 0; i < kN; ++i) {
+        double acc = 0;
+        for (int32_t k = 0; k <= 2 * d; ++k) acc += weights[k] * C[(i + k - d + kN) % kN];
+        B[i] = static_cast<float>(acc / sum);
+      }
+    }
+  }
+  // 10: normalisation.
+  double g = 1.0;
+  if (Normalize) {
+    double peak = 0;
+    for (int32_t i = 0; i < kN; ++i) peak = std::max(peak, static_cast<double>(std::fabs(B[i])));
+    g = std::max(peak, 0.1);
+  }
+  for (int32_t i = 0; i < kN; ++i) out[i] = Normalize ? static_cast<float>(B[i] / g) : B[i];
+  // 12: post scale and offset.
+  if (settings.PostEnable) {
+    const float scale = static_cast<float>(settings.PostScale);
+    const float add = static_cast<float>((settings.PostScale + 1) * settings.PostAdd);
+    for (int32_t i = 0; i < kN; ++i) {
+      float v = scale * out[i] + add;
+      v = settings.PostWrap ? v - 2.0f * std::nearbyint(v / 2.0f) : std::clamp(v, -1.0f, 1.0f);
+      out[i] = v;
+    }
+  }
+  // 13: inversion.
+  if (Invert) {
+    for (int32_t i = 0; i < kN; ++i) out[i] = -out[i];
+  }
+}
+
+void YSignalGenerator::Store(YArchive& archive) {
+  if (archive.item == nullptr) return;
+  YXmlItem& item = *archive.item;
+  const bool storing = archive.IsStoring();
+  if (!storing) ResetSettings(false);
+  if (storing) {
+    if (Mode == 1) SetTextAttribute(item, "Mode", "Harmonics");
+  } else {
+    const YString text = item.GetAttributeText(YHashedName("Mode"), YString());
+    static YKeywordTable<2> modes(kModeNames);
+    Mode = modes.Find(text) == 1 ? 1 : 0;
+  }
+  StoreBoolAttribute(archive, "Normalize", Normalize, true);
+  StoreBoolAttribute(archive, "Invert", Invert, false);
+  StoreBoolAttribute(archive, "InterpolateShapeChanges", InterpolateShapeChanges, true);
+  StoreBoolAttribute(archive, "Interpolate10", Interpolate10, true);
+  StoreBoolAttribute(archive, "Assignable", Assignable, true);
+  if (Mode == 0) {
+    YShapeSettings& e = EditedSettings;
+    StoreDoubleAttribute(archive, "value", e.Shape, 5.0);
+    StoreDoubleAttribute(archive, "Smoothness", e.Smoothness, 0.0);
+    if (!storing) e.Smoothness = std::isnan(e.Smoothness) ? 0.0 : std::clamp(e.Smoothness, 0.0, 1.0);
+    StoreDoubleAttribute(archive, "EnvelopeDepth", e.EnvelopeDepth, 0.0);
+    if (storing) {
+      if (!IsDefaultShape(CustomShape)) {
+        YArchive child = archive.ForSubItem("Envelope");
+        CustomShape.Store(child, true);
+      }
+    } else if (YXmlItem* found = item.FindSubItem(YString("Envelope"))) {
+      YArchive child = archive.ForChild(found);
+      CustomShape.Store(child, true);
+    } else {
+      SetDefaultShapeEnvelope(CustomShape);
+    }
+    YArchive step = archive.ForSubItem("Step");
+    StoreIntAttribute(step, "StepItemCount", StepItemCount, 8);
+    // The sequence has 32 slots; a stored count beyond them is held to them.
+    if (!storing) StepItemCount = std::clamp(StepItemCount, 1, YShapeSettings::kSteps);
+    StoreDoubleAttribute(step, "StepDepth", e.StepDepth, 0.0);
+    StoreBoolAttribute(step, "StepBaseLowest", StepBaseLowest, true);
+    StoreIntAttribute(step, "StepQuantization", StepQuantization, 1);
+    const bool preset = storing ? IsDefaultPattern(e.StepValues) : item.HasAttribute(YHashedName("STEPPRESET"));
+    if (preset) {
+      if (storing) SetIntAttribute(item, "STEPPRESET", 0);
+      if (!storing) e.StepValues[0] = 1.0;
+    } else {
+      for (int32_t n = 0; n < StepItemCount; ++n) {
+        StoreDoubleAttribute(step, YHashedName(Numbered("Item", n)), e.StepValues[n], 1.0);
+      }
+    }
+    for (int32_t n = 0; n < StepItemCount; ++n) {
+      StoreIntAttribute(step, YHashedName(Numbered("Types", n)), StepTypes[n], 0);
+      if (!storing) StepTypes[n] = std::clamp(StepTypes[n], 0, shapecatalogue::kStepCount - 1);
+    }
+    if (Empty(step.item)) step.item->Delete();
+  }
+  if (!storing) {
+    UpdatePending.store(0, std::memory_order_relaxed);
+    HarmonicsPending.store(0, std::memory_order_relaxed);
+    CommitSettings();
+    UpdateTable();
+  }
+}

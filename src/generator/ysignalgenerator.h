@@ -1,0 +1,117 @@
+#pragma once
+// The periodic shape source of the modulators: one period of 8192 single-precision samples
+// rendered from a set of shape settings. The settings exist twice, edited (changed by
+// parameters, editors and loading) and active (rendered from); CommitSettings publishes the
+// edited ones and UpdateTable renders the active ones into the table.
+//
+// The table lives inside the object with one guard sample before it and two after it, so a
+// reader may index it from -1 to 8193 and interpolate without wrapping. Its address never
+// changes and readers read it without a lock; a render takes the generator's lock.
+//
+// Rendering covers the Normal mode: the catalogue waves crossfaded by the shape position,
+// the custom shape envelope, the step sequence, rotation, the two time warps, the movable
+// middle, added harmonics 2 to 8, smoothing, normalisation, post scale and offset and
+// inversion. The Harmonics mode, the custom sample and the phase and value maps are not
+// built yet: a generator loaded in the Harmonics mode keeps its Normal-mode render.
+#include <atomic>
+#include <cstdint>
+
+#include "core/ylock.h"
+#include "dsp/envelope/yenvelope.h"
+#include "dsp/envelope/yenvelopeevaluator.h"
+
+struct YArchive;
+
+struct YShapeSettings {
+  static constexpr int32_t kSteps = 32;
+  static constexpr int32_t kHarmonics = 7;
+
+  YShapeSettings();
+
+  double Shape = 5.0;
+  double EnvelopeDepth = 0;
+  double StepDepth = 0;
+  double Smoothness = 0;
+  double CustomSampleDepth = 0;
+  double Phase = 0;
+  double Skew = 0;
+  double FullSkew = 0;
+  double Halve = 0;
+  double HarmonicLevel[kHarmonics] = {};
+  double HarmonicPhase[kHarmonics] = {};
+  double StepValues[kSteps];
+  bool PostEnable = false;
+  bool PostWrap = false;
+  double PostScale = 1.0;
+  double PostAdd = 0;
+};
+
+class YSignalGenerator {
+ public:
+  static constexpr int32_t kTableSize = 8192;
+
+  YSignalGenerator();
+  YSignalGenerator(const YSignalGenerator&) = delete;
+  YSignalGenerator& operator=(const YSignalGenerator&) = delete;
+
+  // Every setting back to its default; with render, committed and rendered.
+  void ResetSettings(bool render);
+  void CommitSettings() { ActiveSettings = EditedSettings; }
+  // Renders the active settings under Lock and sets the guard samples.
+  void UpdateTable();
+  // Renders a settings block into out (kTableSize floats); writes back the clamped Shape.
+  void RenderShape(float* out, YShapeSettings& settings);
+  // The step sequence of a block with every step value scaled by depth.
+  void RenderSteps(const YShapeSettings& settings, float* out, double depth) const;
+  // The two-way transfer of the settings ("Signal" of a modulator); a load renders.
+  void Store(YArchive& archive);
+
+  // The linear reading of the table at a position in [0, 1] as the modulators read it: the
+  // index truncated, the fraction and the difference in single precision.
+  double Read(double position) const {
+    const double x = position * kTableSize;
+    int32_t i = static_cast<int32_t>(x);
+    const float f = static_cast<float>(x - i);
+    i &= kTableSize - 1;
+    return Table[i] + f * (Table[i + 1] - Table[i]);
+  }
+
+  // Sample 0 of the table; indices -1 to 8193 are readable.
+  float* const Table;
+  double ShapeFraction = 0;
+  bool Normalize = true;
+  bool Invert = false;
+  // The lock a render takes; OwnLock unless the owner points it at a shared one.
+  YLockable* Lock = nullptr;
+  YCriticalSection OwnLock;
+  YEnvelope CustomShape;
+  int32_t StepItemCount = 8;
+  int32_t StepTypes[YShapeSettings::kSteps] = {};
+  bool StepBaseLowest = true;
+  int32_t StepQuantization = 1;
+  double Fundamental = 1.0;
+  YShapeSettings ActiveSettings;
+  YShapeSettings EditedSettings;
+  // 0 Normal, 1 Harmonics.
+  int32_t Mode = 0;
+  bool InterpolateShapeChanges = true;
+  // The owner's current shape position, for displays; -1 for none.
+  double HighlightPosition = -1;
+  bool Interpolate10 = true;
+  bool Assignable = true;
+  // Set by whoever changes a setting; the owner renders before its next read and clears it.
+  std::atomic<uint8_t> UpdatePending{0};
+  std::atomic<uint8_t> HarmonicsPending{0};
+
+ private:
+  YEnvelopeEvaluator customShapeEvaluator_;
+  float storage_[kTableSize + 3];
+  // The render's work buffers, kept with the generator so that a render on the audio
+  // thread takes nothing from the heap.
+  float work_[kTableSize];
+  float copy_[kTableSize];
+  float third_[kTableSize];
+};
+
+// The four-point default custom shape (0, 0), (0.25, 1), (0.75, -1), (1, 0) with MinY -1.
+void SetDefaultShapeEnvelope(YEnvelope& envelope);

@@ -1,0 +1,547 @@
+// The modulators in a plug-in: their parameters and rows, the shape oscillator's phase over
+// long runs, the random kind's dependence on the song position, the follower and envelope
+// on audio, the targets of their links, their settings element and the audio path's
+// freedom from allocations.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/link_host.h"
+#include "control/midi_fixture.h"
+#include "control/ylfo.h"
+#include "io/yarchive.h"
+#include "io/yarchivefields.h"
+#include "io/yxmlitem.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+#define OMBRIVOX_ALLOCATION_HOOKS 1
+#endif
+
+namespace {
+
+using linkhost::T;
+using YLFO = YAudioPlugin::YLFO;
+
+constexpr double kTwoPi = 6.283185307179586;
+
+std::string Text(const YString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.GetLength(); ++i) out.push_back(static_cast<char>(s.GetAt(i)));
+  return out;
+}
+
+// A plug-in with target parameters T0.. and modulators, set up at 48 kHz.
+class ModPlugin : public linkhost::LinkHostPlugin {
+ public:
+  explicit ModPlugin(int modulators = 2, int inputs = 1) : LinkHostPlugin(4, 0) {
+    ModulatorCount = modulators;
+    InputBusCount = inputs;
+    withBuiltIns = true;
+    Initialize();
+    SampleRate = 48000;
+    Setup();
+  }
+  YLFO& Mod(int i) { return *Modulators[i]; }
+  // A link from the modulator to Tn over the whole range (Value 0 to MaxValue 1).
+  YParameterLink& Link(YLFO& lfo, int target) {
+    auto* link = new YParameterLink(this);
+    link->ParameterName = T("T" + std::to_string(target));
+    link->ResolveTarget();
+    link->Value.value.Set(0);
+    link->MaxValue.value.Set(1);
+    lfo.Links.Add(link);
+    lfo.RefreshLinkOwners();
+    return *link;
+  }
+  YParameter& Target(int n) { return *GetTable()[FindParameterIndexByName(T("T" + std::to_string(n)))].parameter; }
+};
+
+YXmlItem* Stored(YLFO& lfo, YXmlItem& root) {
+  YXmlItem* element = root.GetOrAddSubItem(YString("LFO0"));
+  YArchive archive{YArchive::Storing, element};
+  lfo.StoreSettings(archive);
+  lfo.StoreParameters(archive);
+  return element;
+}
+
+void Load(YLFO& lfo, YXmlItem* element) {
+  YArchive archive{0, element};
+  lfo.StoreSettings(archive);
+  lfo.StoreParameters(archive);
+}
+
+TEST(YLFO, ASineModulatorFollowsItsClosedFormForTenMinutes) {
+  for (int32_t block : {1, 64, 4096}) {
+    ModPlugin p(1);
+    YLFO& lfo = p.Mod(0);
+    lfo.frequency.value.Set(1.0);
+    const int64_t total = int64_t{48000} * 600;
+    double worst = 0;
+    for (int64_t at = 0; at < total; at += block) {
+      lfo.Process(nullptr, block, 0);
+      // The value of a block is the shape at the block's start: phase 1 + at / 48000.
+      const double expected = std::sin(kTwoPi * std::fmod(static_cast<double>(at) / 48000.0, 1.0));
+      worst = std::max(worst, std::fabs(lfo.value - expected));
+    }
+    EXPECT_LT(worst, 1e-6) << block;
+  }
+}
+
+TEST(YLFO, ARandomModulatorIsAFunctionOfTheSongPosition) {
+  // Catmull-Rom through the hashed steps, from a numpy model of the random kind.
+  const struct {
+    double position;
+    double value;
+  } kCases[] = {{0.0, 0.9228503852903029},
+                {0.3, 1.0},
+                {1.75, 0.7806401159685663},
+                {10.5, -0.11175516899366744},
+                {123.25, -0.3219882505531395}};
+  ModPlugin p(1);
+  YLFO& lfo = p.Mod(0);
+  lfo.mode = kModulatorRandom;
+  std::vector<double> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : kCases) {
+      p.transport.position = c.position;
+      p.transport.tempo = 120;
+      lfo.Process(nullptr, 64, 0);
+      EXPECT_NEAR(lfo.value, c.value, 1e-12) << c.position;
+      if (pass == 0) {
+        first.push_back(lfo.value);
+      } else {
+        EXPECT_EQ(lfo.value, first[&c - kCases]) << c.position;
+      }
+    }
+  }
+  // With true randomness the same positions give new values.
+  lfo.random.trueRandom = true;
+  int differ = 0;
+  for (const auto& c : kCases) {
+    p.transport.position = c.position + 1000;
+    lfo.Process(nullptr, 64, 0);
+    p.transport.position = c.position + 2000;
+    lfo.Process(nullptr, 64, 0);
+    if (std::fabs(lfo.value - c.value) > 1e-9) ++differ;
+  }
+  EXPECT_GT(differ, 0);
+}
+
+TEST(YLFO, LinksMoveTheirTargetsByRangeMode) {
+  // M = -1 ... 1 at the shape's zero, peak and trough; Value 0.4, Range 0.5, MaxValue 0.9.
+  const struct {
+    int mode;
+    double phase;
+    double expected;
+  } kCases[] = {
+      {0, 0.25, 0.4 + 0.25}, {0, 0.75, 0.4 - 0.25}, {1, 0.25, 0.65}, {2, 0.0, 0.4 + 0.5 * 0.5},
+      {3, 0.25, 0.4 - 0.4},  {4, 0.75, 0.4},        {4, 0.25, 0.9},
+  };
+  for (const auto& c : kCases) {
+    ModPlugin p(1);
+    YLFO& lfo = p.Mod(0);
+    YParameterLink& link = p.Link(lfo, 0);
+    link.FullRange = c.mode;
+    link.Value.value.Set(0.4);
+    link.MaxValue.value.Set(0.9);
+    link.Range.value.Set(0.5);
+    lfo.phase = 1.0 + c.phase;
+    lfo.Process(nullptr, 0, 0);
+    EXPECT_NEAR(p.Target(0).GetNormalized(), c.expected, 1e-6) << c.mode << " " << c.phase;
+  }
+}
+
+TEST(YLFO, AZeroLengthBlockWritesTheTargetsAndKeepsThePhase) {
+  ModPlugin p(1);
+  YLFO& lfo = p.Mod(0);
+  p.Link(lfo, 0);
+  lfo.phase = 1.25;
+  lfo.Process(nullptr, 0, 0);
+  EXPECT_DOUBLE_EQ(lfo.phase, 1.25);
+  EXPECT_NEAR(p.Target(0).GetNormalized(), 1.0, 1e-6);
+}
+
+TEST(YLFO, TheFollowerTrailsItsInputByOneBlockAndMapsLevels) {
+  ModPlugin p(1);
+  YLFO& lfo = p.Mod(0);
+  lfo.mode = kModulatorFollower;
+  lfo.follower.followerMode = kFollowerLogarithmic;
+  lfo.Setup();
+  std::vector<float> silent(256, 0.0f), loud(256, 0.5f);
+  float* in[2];
+  in[0] = silent.data();
+  in[1] = silent.data();
+  lfo.Process(in, 256, 2);
+  EXPECT_DOUBLE_EQ(lfo.value, -1.0);
+  in[0] = loud.data();
+  in[1] = loud.data();
+  lfo.Process(in, 256, 2);
+  // The step shows in the block after it.
+  EXPECT_DOUBLE_EQ(lfo.value, -1.0);
+  for (int i = 0; i < 40; ++i) lfo.Process(in, 256, 2);
+  // A settled level of 0.5 on the -50..0 dB scale.
+  const double expected = 2 * (20 * std::log10(0.5) + 50) / 50 - 1;
+  EXPECT_NEAR(lfo.value, expected, 0.02);
+}
+
+TEST(YLFO, AudioGatesStartAndReleaseTheEnvelope) {
+  ModPlugin p(1);
+  YLFO& lfo = p.Mod(0);
+  lfo.mode = kModulatorEnvelope;
+  lfo.Setup();
+  std::vector<float> silent(512, 0.0f), loud(512, 0.5f);
+  float* quiet[2] = {silent.data(), silent.data()};
+  float* noisy[2] = {loud.data(), loud.data()};
+  for (int i = 0; i < 4; ++i) lfo.Process(quiet, 512, 2);
+  EXPECT_EQ(lfo.envelope.gateState, 0);
+  EXPECT_DOUBLE_EQ(lfo.envelopeValue, 0.0);
+  for (int i = 0; i < 20; ++i) lfo.Process(noisy, 512, 2);
+  EXPECT_EQ(lfo.envelope.gateState, 1);
+  EXPECT_NEAR(lfo.envelopeValue, 1.0, 1e-9);
+  for (int i = 0; i < 200; ++i) lfo.Process(quiet, 512, 2);
+  EXPECT_EQ(lfo.envelope.gateState, 0);
+  EXPECT_NEAR(lfo.envelopeValue, 0.0, 1e-9);
+}
+
+TEST(YLFO, AnEmptySideChainLeavesTheFollowerWhereItWas) {
+  ModPlugin p(1, 2);
+  YLFO& lfo = p.Mod(0);
+  lfo.mode = kModulatorFollower;
+  lfo.sideChain.SetOn(true);
+  lfo.Setup();
+  std::vector<float> loud(128, 0.9f);
+  float* in[2] = {loud.data(), loud.data()};
+  // Main channels only: the side-chain bus brings none.
+  lfo.Process(in, 128, p.InternalChannelCount);
+  lfo.Process(in, 128, p.InternalChannelCount);
+  EXPECT_TRUE(std::isfinite(lfo.value));
+  EXPECT_DOUBLE_EQ(lfo.followerValue, 0.0);
+}
+
+TEST(YLFO, ParametersAndResetWithAndWithoutInputs) {
+  for (int inputs : {0, 1}) {
+    ModPlugin p(2, inputs);
+    YLFO& lfo = p.Mod(1);
+    EXPECT_EQ(lfo.envelope.triggerSource, inputs) << inputs;
+    EXPECT_EQ(Text(lfo.GetGroupName()), "Modulators - Mod 2");
+    EXPECT_EQ(Text(lfo.random.phaseShift.GetValueText()).find("270"), 0u);
+    EXPECT_NEAR(lfo.frequency.value.FromNormalized(0.5), 0.001 + 99.999 * 0.0625, 1e-9);
+    const bool named = !lfo.pitch.fftSize.GetName(false).IsEmpty();
+    EXPECT_EQ(named, inputs == 1);
+    p.Link(lfo, 0);
+    lfo.enabled.SetOn(true);
+    lfo.CreateParameters();
+    EXPECT_EQ(lfo.GetLinkCount(), 0);
+    EXPECT_FALSE(lfo.enabled.IsOn());
+  }
+}
+
+TEST(YLFO, RowsCarryTheGroupNamesAndOrderValues) {
+  ModPlugin p(2);
+  const struct {
+    const char* name;
+    int order;
+  } kRows[] = {{"Modulators - Mod 2 - Enabled", 0},
+               {"Modulators - Mod 1 - Frequency", 0},
+               {"Modulators - Mod 1 - MIDI reset parameter", 120000},
+               {"Modulators - Mod 1 - Follower - Delay", 100300},
+               {"Modulators - Mod 1 - Pitch - FFT size", 150000},
+               {"Modulators - Mod 1 - Pitch - Pitch detection mode", 160500},
+               {"Modulators - Mod 1 - Envelope - Trigger", 140000},
+               {"Modulators - Mod 1 - Randomizer - Speed", 10},
+               {"Modulators - Mod 1 - Shape - Shape", 5}};
+  for (const auto& r : kRows) {
+    const int32_t row = p.FindParameterIndexByName(YString::ConstructFromAscii(r.name));
+    ASSERT_GE(row, 0) << r.name;
+    EXPECT_EQ(Text(p.GetTable()[row].parameter->GetName(false)).empty(), false);
+    EXPECT_EQ(p.GetTable()[row].parameter->order, r.order) << r.name;
+    EXPECT_FALSE(p.GetTable()[row].parameter->HasOption(p.GetTable()[row].parameter->optionsA,
+                                                       YParameter::kHostVisible))
+        << r.name;
+  }
+}
+
+TEST(YLFO, EachKindsSettingsRoundTrip) {
+  for (int kind = 0; kind < 5; ++kind) {
+    ModPlugin a(1), b(1);
+    YLFO& lfo = a.Mod(0);
+    lfo.mode = kind;
+    lfo.frequency.value.Set(3.5);
+    lfo.phaseSyncGroup = 2;
+    lfo.restoreWhenDisabled = true;
+    lfo.follower.levelMin.value.Set(-70);
+    lfo.follower.followerMode = kFollowerSquared;
+    lfo.follower.maximize = true;
+    lfo.envelope.thresholdOn.value.Set(-30);
+    lfo.envelope.actionOff = kActionIgnore;
+    lfo.envelope.midiNoteMax = 90;
+    lfo.envelope.adsr.EditedSettings[YADSR::kDecay] = 0.3;
+    lfo.random.randomMode = kRandomSteps;
+    lfo.random.speed.value.Set(2.5);
+    lfo.random.trueRandom = true;
+    lfo.pitch.fftSize.value.Set(10);
+    lfo.pitch.maxFrequency.value.Set(3.5);
+    lfo.pitch.pitchDetectionMode.value.SetUnchecked(1);
+    lfo.signal.EditedSettings.Shape = 7.25;
+    lfo.sync.Switch.SetOn(true);
+    lfo.Phase = 0.5;
+    lfo.enabled.SetOn(true);
+    a.Link(lfo, 1);
+    YXmlItem root;
+    YXmlItem* element = Stored(lfo, root);
+    YLFO& back = b.Mod(0);
+    Load(back, element);
+    EXPECT_EQ(back.mode, kind);
+    EXPECT_DOUBLE_EQ(back.frequency.value.Get(), 3.5);
+    EXPECT_EQ(back.phaseSyncGroup, 2);
+    EXPECT_TRUE(back.restoreWhenDisabled);
+    EXPECT_TRUE(back.enabled.IsOn());
+    EXPECT_EQ(back.GetLinkCount(), 1);
+    EXPECT_DOUBLE_EQ(back.signal.EditedSettings.Shape, 7.25);
+    EXPECT_TRUE(back.sync.Switch.IsOn());
+    EXPECT_DOUBLE_EQ(back.Phase, 0.5);
+    // Only the stored kind keeps its settings; the others load their reset values.
+    EXPECT_EQ(back.follower.followerMode, kind == 1 ? kFollowerSquared : kFollowerLinear) << kind;
+    EXPECT_DOUBLE_EQ(back.follower.levelMin.value.Get(), kind == 1 ? -70.0 : -50.0) << kind;
+    EXPECT_EQ(back.follower.maximize, kind == 1) << kind;
+    EXPECT_DOUBLE_EQ(back.envelope.thresholdOn.value.Get(), kind == 2 ? -30.0 : -40.0) << kind;
+    EXPECT_EQ(back.envelope.actionOff, kind == 2 ? kActionIgnore : kActionStopSingle) << kind;
+    if (kind == 2) {
+      EXPECT_EQ(back.envelope.midiNoteMax, 90);
+      EXPECT_DOUBLE_EQ(back.envelope.adsr.Settings[YADSR::kDecay], 0.3);
+    }
+    EXPECT_EQ(back.random.randomMode, kind == 3 ? kRandomSteps : kRandomSmooth) << kind;
+    EXPECT_DOUBLE_EQ(back.random.speed.value.Get(), kind == 3 ? 2.5 : 0.0) << kind;
+    EXPECT_EQ(back.random.trueRandom, kind == 3) << kind;
+    EXPECT_DOUBLE_EQ(back.pitch.maxFrequency.value.Get(), kind == 4 ? 3.5 : 4.301029995663981) << kind;
+    EXPECT_EQ(back.pitch.pitchDetectionMode.value.Get(), kind == 4 ? 1 : 0) << kind;
+    if (kind == 4) {
+      EXPECT_EQ(back.pitch.fftSize.value.Get(), 10);
+    }
+    // The elements of the other kinds are not written.
+    EXPECT_EQ(element->HasSubItem(YString("MIDIEnvelope")), kind == 2) << kind;
+    EXPECT_EQ(element->HasSubItem(YString("Random")), kind == 3) << kind;
+    EXPECT_EQ(element->HasSubItem(YString("Pitch")), kind == 4) << kind;
+    EXPECT_FALSE(element->HasSubItem(YString("ParameterListPreset")));
+  }
+}
+
+TEST(YLFO, AbsentKeysLoadTheirAbsentValues) {
+  ModPlugin p(1);
+  YLFO& lfo = p.Mod(0);
+  const struct {
+    const char* attribute;
+    const char* value;
+  } kElement[] = {{"Mode", "random"}};
+  YXmlItem root;
+  YXmlItem* element = root.GetOrAddSubItem(YString("LFO0"));
+  for (const auto& a : kElement) SetTextAttribute(*element, YHashedName(T(a.attribute)), a.value);
+  lfo.follower.followerMode = kFollowerLogarithmic;
+  lfo.frequency.value.Set(7);
+  Load(lfo, element);
+  EXPECT_EQ(lfo.mode, kModulatorRandom);
+  EXPECT_DOUBLE_EQ(lfo.frequency.value.Get(), 0.1);
+  EXPECT_DOUBLE_EQ(lfo.random.smoothness.value.Get(), 1.0);
+  EXPECT_TRUE(lfo.random.projectOnInterval);
+  EXPECT_EQ(lfo.follower.followerMode, kFollowerLinear);
+  EXPECT_TRUE(lfo.follower.projectOnInterval);
+  EXPECT_EQ(lfo.envelope.actionOff, kActionStopSingle);
+  EXPECT_FALSE(lfo.ParameterRangesEnabled);
+  EXPECT_FALSE(lfo.enabled.IsOn());
+
+  // Names: an absent one and an empty one differ; a number out of range is held to it.
+  const struct {
+    const char* key;
+    const char* text;
+    int32_t actionOff;
+    double levelMin;
+  } kNames[] = {{nullptr, nullptr, kActionStopSingle, -50}, {"ActionOff", "", kActionStartSingle, -50},
+                {"ActionOff", "stop", kActionStop, -50},     {"LevelMin", "-500", kActionStopSingle, -120}};
+  for (const auto& c : kNames) {
+    YXmlItem tree;
+    YXmlItem* e = tree.GetOrAddSubItem(YString("LFO0"));
+    const bool follower = c.key != nullptr && std::string(c.key) == "LevelMin";
+    SetTextAttribute(*e, "Mode", follower ? "Envelope" : "MIDI Envelope");
+    if (c.key != nullptr) {
+      YXmlItem* child = e->GetOrAddSubItem(T(follower ? "Envelope" : "MIDIEnvelope"));
+      SetTextAttribute(*child, YHashedName(T(c.key)), c.text);
+    }
+    Load(lfo, e);
+    EXPECT_EQ(lfo.envelope.actionOff, follower ? kActionStopSingle : c.actionOff) << (c.key ? c.key : "-");
+    EXPECT_DOUBLE_EQ(lfo.follower.levelMin.value.Get(), c.levelMin) << (c.key ? c.key : "-");
+  }
+}
+
+TEST(YLFO, AStoredStateRestoresRunningModulators) {
+  ModPlugin a(1);
+  YLFO& lfo = a.Mod(0);
+  a.Link(lfo, 0);
+  lfo.enabled.SetOn(true);
+  lfo.enabled.NotifyChange();
+  EXPECT_TRUE(a.modulatorActivity);
+  YXmlItem root;
+  YArchive store{YArchive::Storing, &root};
+  a.Store(store);
+  YXmlItem* lfos = root.FindSubItem(YString("LFOs"));
+  ASSERT_NE(lfos, nullptr);
+  YXmlItem* element = lfos->FindSubItem(YString("LFO0"));
+  ASSERT_NE(element, nullptr);
+  EXPECT_TRUE(element->HasSubItem(YString("Parameter")));
+  ModPlugin b(1);
+  YArchive load{0, &root};
+  b.Store(load);
+  EXPECT_TRUE(b.Mod(0).enabled.IsOn());
+  EXPECT_EQ(b.Mod(0).GetLinkCount(), 1);
+  // Loading the switch runs no handler, yet the plug-in knows its modulators run.
+  EXPECT_TRUE(b.modulatorActivity);
+}
+
+TEST(YLFO, SingleShotHoldsTheShapeAtItsEnd) {
+  const struct {
+    bool singleShot;
+    bool reset;
+    double position;
+  } kCases[] = {{true, true, 1.0}, {true, false, 8191.0 / 8192.0}, {false, false, 0.7}};
+  for (const auto& c : kCases) {
+    ModPlugin p(1);
+    YLFO& lfo = p.Mod(0);
+    lfo.signal.EditedSettings.Shape = 13;  // the falling saw tells every position apart
+    lfo.signal.CommitSettings();
+    lfo.signal.UpdateTable();
+    lfo.YMIDIReset::Enabled = c.singleShot;
+    lfo.SingleShot = c.singleShot;
+    lfo.SingleShotReset = c.reset;
+    lfo.phase = 3.7;
+    lfo.Process(nullptr, 0, 0);
+    EXPECT_DOUBLE_EQ(lfo.signal.HighlightPosition, c.position) << c.singleShot << c.reset;
+    EXPECT_NEAR(lfo.value, lfo.ReadShape(c.position), 1e-12);
+  }
+  // At the end position 1 the table reads its first point again.
+  YSignalGenerator g;
+  EXPECT_DOUBLE_EQ(g.Read(1.0), g.Table[0]);
+}
+
+TEST(YLFO, SingleActionsStartOnTheFirstNoteAndStopOnTheLast) {
+  ModPlugin p(1, 0);
+  YLFO& lfo = p.Mod(0);
+  lfo.mode = kModulatorEnvelope;
+  lfo.enabled.SetOn(true);
+  auto note = [&](int key, bool on, int sounding) {
+    YMIDINoteEvent e;
+    e.Note = static_cast<int8_t>(key);
+    e.Kind = on ? YMIDINoteEvent::kNoteOn : YMIDINoteEvent::kNoteOff;
+    e.ChannelNoteCount = sounding;
+    lfo.HandleNote(e);
+    lfo.Process(nullptr, 64, 0);
+  };
+  note(60, true, 1);
+  EXPECT_GE(lfo.envelope.voice.time, 0);
+  EXPECT_FALSE(lfo.envelope.voice.released);
+  note(64, true, 2);
+  note(60, false, 1);
+  EXPECT_FALSE(lfo.envelope.voice.released);
+  note(64, false, 0);
+  EXPECT_TRUE(lfo.envelope.voice.released);
+}
+
+// Through the plug-in's block road: set-up places the target, and every sub-block moves it.
+TEST(YLFO, ThePlugInRunsItsModulatorsBeforeEverySubBlock) {
+  miditest::MIDIPlugin p;
+  p.ModulatorCount = 1;
+  // The input is silent: a plug-in that slept on it would run nothing.
+  p.SleepOnSilence = false;
+  p.Start();
+  YLFO& lfo = *p.Modulators[0];
+  auto* link = new YParameterLink(&p);
+  link->ParameterName = T("A");
+  link->ResolveTarget();
+  link->Value.value.Set(0);
+  link->MaxValue.value.Set(1);
+  lfo.Links.Add(link);
+  lfo.RefreshLinkOwners();
+  lfo.frequency.value.Set(5);
+  lfo.enabled.SetOn(true);
+  lfo.enabled.NotifyChange();
+  p.Setup();
+  // Phase 1 reads the sine's zero: the middle of the range.
+  EXPECT_NEAR(p.Value(0), 0.5, 1e-6);
+  const int setups = p.setupCalls;
+  p.Run(4800, 512, false);
+  EXPECT_EQ(p.setupCalls, setups);
+  std::vector<double> seen;
+  for (const auto& block : p.subBlocks) seen.push_back(block.second);
+  ASSERT_GT(seen.size(), 10u);
+  double lo = 1, hi = 0;
+  for (double v : seen) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  // Half a cycle at 5 Hz in 0.1 s: from the middle up to the top and back.
+  EXPECT_GT(hi, 0.99);
+  EXPECT_GT(lo, 0.45);
+}
+
+TEST(YLFO, MeterSettingsComeBackAsTheyWereLoaded) {
+  ModPlugin p(1);
+  YLFO& lfo = p.Mod(0);
+  YXmlItem tree;
+  YXmlItem* e = tree.GetOrAddSubItem(T("LFO0"));
+  SetTextAttribute(*e, "Mode", "Envelope");
+  YXmlItem* meters = e->GetOrAddSubItem(T("Envelope"))->GetOrAddSubItem(T("Meters2"));
+  SetTextAttribute(*meters, "Unknown", "kept");
+  meters->GetOrAddSubItem(T("Layer"));
+  Load(lfo, e);
+  YXmlItem out;
+  YXmlItem* stored = Stored(lfo, out);
+  const YXmlItem* back = stored->FindSubItem(T("Envelope"))->FindSubItem(T("Meters2"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Text(back->GetAttributeText(YHashedName("Unknown"), YString())), "kept");
+  EXPECT_TRUE(back->HasSubItem(T("Layer")));
+}
+
+TEST(YLFO, TheAudioPathNeverAllocates) {
+#ifndef OMBRIVOX_ALLOCATION_HOOKS
+  GTEST_SKIP() << "allocations are watched in the sanitizer build";
+#else
+  static thread_local bool watching = false;
+  static std::atomic<int64_t> allocations{0};
+  struct Hooks {
+    static void OnMalloc(const volatile void*, size_t) {
+      if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void OnFree(const volatile void*) {}
+  };
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(Hooks::OnMalloc, Hooks::OnFree) != 0;
+  ASSERT_TRUE(installed);
+  std::vector<float> tone(512);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(0.05 * i));
+  float* in[2] = {tone.data(), tone.data()};
+  for (int kind = 0; kind < 5; ++kind) {
+    ModPlugin p(1);
+    YLFO& lfo = p.Mod(0);
+    lfo.mode = kind;
+    lfo.random.eachTargetDifferent = true;
+    for (int t = 0; t < 4; ++t) p.Link(lfo, t);
+    lfo.Setup();
+    lfo.Process(in, 512, 2);
+    allocations = 0;
+    watching = true;
+    for (int block = 0; block < 50; ++block) {
+      lfo.signal.UpdatePending.store(block % 10 == 0 ? 1 : 0);
+      p.transport.position = block * 0.1;
+      lfo.Process(in, 512, 2);
+    }
+    watching = false;
+    EXPECT_EQ(allocations.load(), 0) << kind;
+  }
+#endif
+}
+
+}  // namespace

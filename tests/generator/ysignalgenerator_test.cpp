@@ -1,0 +1,157 @@
+// The shape catalogue, the generator's table and its settings element, and the envelope
+// generator's curve and voices.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "generator/yadsr.h"
+#include "generator/yshapecatalogue.h"
+#include "generator/ysignalgenerator.h"
+#include "io/yarchive.h"
+#include "io/yarchivefields.h"
+#include "io/yxmlitem.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// The normalisation divisor of a catalogue wave.
+double Peak(int wave) {
+  double peak = 0;
+  for (int i = 0; i < shapecatalogue::kWaveLength; ++i) {
+    peak = std::max(peak, std::fabs(static_cast<double>(shapecatalogue::GetWave(wave)[i])));
+  }
+  return peak;
+}
+
+TEST(YShapeCatalogue, WavesAndStepCurvesAtTheirKnownPoints) {
+  using namespace shapecatalogue;
+  const struct {
+    int wave;
+    int index;
+    float value;
+  } kWaves[] = {{5, 2048, 1.0f},  {5, 4096, 0.0f},         {5, 6144, -1.0f},       {1, 2048, 1.0f},
+                {11, 0, 0.0f},    {11, 1, 1.0f / 15},      {11, 15, 1.0f},         {11, 4095, 0.0f},
+                {11, 8191, 0.0f}, {12, 4096, 0.0f},        {13, 0, 1.0f},          {13, 4096, 0.0f},
+                {14, 0, 2.0f * 38 / 32767 - 1}};
+  for (const auto& c : kWaves) EXPECT_FLOAT_EQ(GetWave(c.wave)[c.index], c.value) << c.wave << " " << c.index;
+  for (int i = 0; i < kStepLength; ++i) {
+    EXPECT_EQ(GetStepCurve(13)[i], GetStepCurve(14)[i]);
+    EXPECT_FLOAT_EQ(GetStepCurve(18)[i], 1.0f - GetStepCurve(17)[i]);
+  }
+  EXPECT_EQ(GetStepCurve(15)[511], 0.0f);
+  EXPECT_EQ(GetStepCurve(15)[512], 1.0f);
+  EXPECT_STREQ(GetShapeName(5), "Sine");
+  EXPECT_STREQ(GetShapeName(16), "Default");
+  EXPECT_STREQ(GetShapeName(52), "Wobble 4 mirror");
+}
+
+TEST(YSignalGenerator, ANewTableIsOneSinePeriodWithItsGuards) {
+  for (bool periodic : {true, false}) {
+    YSignalGenerator g;
+    g.Interpolate10 = periodic;
+    g.UpdateTable();
+    double worst = 0;
+    for (int i = 0; i < YSignalGenerator::kTableSize; ++i) {
+      worst = std::max(worst, std::fabs(g.Table[i] - std::sin(kTwoPi * i / 8192.0)));
+    }
+    EXPECT_LT(worst, 1e-7);
+    EXPECT_EQ(g.Table[-1], periodic ? g.Table[8191] : g.Table[0]);
+    EXPECT_EQ(g.Table[8192], periodic ? g.Table[0] : g.Table[8191]);
+    EXPECT_EQ(g.Table[8193], periodic ? g.Table[1] : g.Table[8191]);
+  }
+}
+
+TEST(YSignalGenerator, ShapeOperationsMoveTheWave) {
+  const struct {
+    const char* what;
+    void (*set)(YShapeSettings&);
+    int index;
+    double expected;
+  } kCases[] = {
+      {"shape 15", [](YShapeSettings& s) { s.Shape = 15; }, 100, shapecatalogue::GetWave(15)[100] / Peak(15)},
+      {"clamped", [](YShapeSettings& s) { s.Shape = -3; }, 4096 + 512, -std::pow(0.25, 4.0)},
+      {"phase", [](YShapeSettings& s) { s.Phase = 0.25; }, 4096, 1.0},
+      {"post wrap", [](YShapeSettings& s) { s.PostEnable = s.PostWrap = true; s.PostScale = 1.5; }, 2048, -0.5},
+      {"post clamp", [](YShapeSettings& s) { s.PostEnable = true; s.PostScale = 1.5; }, 2048, 1.0},
+  };
+  for (const auto& c : kCases) {
+    YSignalGenerator g;
+    c.set(g.EditedSettings);
+    g.CommitSettings();
+    g.UpdateTable();
+    EXPECT_NEAR(g.Table[c.index], c.expected, 1e-6) << c.what;
+  }
+  // One step of value 1 at half depth, before normalisation 0.5 x sine + 0.25.
+  YSignalGenerator g;
+  g.Normalize = false;
+  g.StepItemCount = 1;
+  g.EditedSettings.StepDepth = 0.5;
+  g.EditedSettings.StepValues[0] = 1;
+  g.CommitSettings();
+  g.UpdateTable();
+  EXPECT_NEAR(g.Table[2048], 0.75, 1e-6);
+  EXPECT_NEAR(g.Table[6144], -0.25, 1e-6);
+}
+
+TEST(YSignalGenerator, SettingsElementRoundTripsAndKeepsItsDefaultsOut) {
+  YSignalGenerator a;
+  YXmlItem root;
+  {
+    YArchive store{YArchive::Storing, root.GetOrAddSubItem(YString("Signal"))};
+    a.Store(store);
+    EXPECT_FALSE(store.item->HasAttribute(YHashedName("value")));
+    EXPECT_FALSE(store.item->HasSubItem(YString("Step")));
+    EXPECT_FALSE(store.item->HasSubItem(YString("Envelope")));
+    EXPECT_TRUE(store.item->HasAttribute(YHashedName("STEPPRESET")));
+  }
+  a.EditedSettings.Shape = 11.5;
+  a.EditedSettings.Smoothness = 0.25;
+  a.StepItemCount = 4;
+  a.EditedSettings.StepValues[3] = 0.5;
+  a.StepTypes[2] = 9;
+  YXmlItem* element = root.GetOrAddSubItem(YString("Changed"));
+  YArchive store{YArchive::Storing, element};
+  a.Store(store);
+  YSignalGenerator b;
+  YArchive load{0, element};
+  b.Store(load);
+  EXPECT_DOUBLE_EQ(b.EditedSettings.Shape, 11.5);
+  EXPECT_DOUBLE_EQ(b.ActiveSettings.Smoothness, 0.25);
+  EXPECT_EQ(b.StepItemCount, 4);
+  EXPECT_DOUBLE_EQ(b.EditedSettings.StepValues[3], 0.5);
+  EXPECT_DOUBLE_EQ(b.EditedSettings.StepValues[4], 1.0);
+  EXPECT_EQ(b.StepTypes[2], 9);
+  // A stored count beyond the 32 steps is held to them; a smoothness beyond 1 to 1.
+  SetIntAttribute(*element->FindSubItem(YString("Step")), "StepItemCount", 500);
+  SetDoubleAttribute(*element, "Smoothness", 3);
+  b.Store(load);
+  EXPECT_EQ(b.StepItemCount, 32);
+  EXPECT_DOUBLE_EQ(b.EditedSettings.Smoothness, 1.0);
+}
+
+TEST(YADSR, TheDefaultCurveAndAVoiceThroughIt) {
+  YADSR adsr;
+  adsr.SampleRate = 48000;
+  adsr.Rebuild();
+  const double kPositions[6] = {0, 480, 480, 960, 3360, 5760};
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(adsr.positions[i], kPositions[i]) << i;
+  const struct {
+    double time;
+    double level;
+  } kLevels[] = {{0, 0}, {240, 0.5}, {480, 1}, {720, 0.75}, {960, 0.5}, {2000, 0.5}, {4560, 0.25}, {6000, 0}};
+  for (const auto& c : kLevels) EXPECT_NEAR(adsr.Evaluate(c.time), c.level, 1e-12) << c.time;
+  YADSRVoice voice;
+  YADSR::ResetVoice(voice);
+  EXPECT_DOUBLE_EQ(adsr.AdvanceVoice(voice, 64), 0.0);
+  adsr.Trigger(voice, 0);
+  for (int i = 0; i < 100; ++i) adsr.AdvanceVoice(voice, 64);
+  EXPECT_NEAR(adsr.AdvanceVoice(voice, 64), 0.5, 1e-12);
+  // The release continues from the level reached, here the sustain level.
+  adsr.Release(voice, 0);
+  EXPECT_NEAR(adsr.AdvanceVoice(voice, 1200), 0.5, 1e-12);
+  EXPECT_NEAR(adsr.AdvanceVoice(voice, 1200), 0.25, 1e-12);
+}
+
+}  // namespace
