@@ -574,6 +574,10 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t RowCount = 1;
   // The module's position in its host's chain, renumbered by every set-up of the host.
   int32_t ModuleIndex = 0;
+  // The band of a multiband parent this module runs in (-1 for its master module), and the
+  // bands it serves as bits.
+  int32_t BandIndex = 0;
+  uint32_t BandMask = 0xFFFFFFFFu;
   // The module reports a gain-reduction signal or a detector signal to its host.
   bool ReportsGainReduction = false;
   bool ReportsDetectorLevel = false;
