@@ -290,15 +290,16 @@ void YAudioPluginMB::ConnectCrossoverHandlers() {
   CrossoverType.Changed.AddHandler(this, &YAudioPluginMB::RebuildAndReport);
   Slope.Changed.AddHandler(this, &YAudioPluginMB::RebuildAndReport);
   LevelSlope.ChangedNow.AddHandler(this, &YAudioPluginMB::MarkDirtyUnlessLevel);
+  LevelSlope.Changed.AddHandler(this, &YAudioPluginMB::RebuildHeavy);
   for (YParameter* p : std::initializer_list<YParameter*>{&Tone, &Smoothing, &TransientRelease, &TransientResolution}) {
     p->ChangedNow.AddHandler(this, &YAudioPluginMB::MarkDirty);
-    p->Changed.AddHandler(this, &YAudioPluginMB::RebuildAndReport);
+    p->Changed.AddHandler(this, &YAudioPluginMB::RebuildHeavy);
   }
   SpectralResolution.ChangedNow.AddHandler(this, &YAudioPluginMB::MarkDirtyAndReportLater);
-  SpectralResolution.Changed.AddHandler(this, &YAudioPluginMB::RebuildAndReport);
+  SpectralResolution.Changed.AddHandler(this, &YAudioPluginMB::RebuildHeavy);
   for (YCrossoverSplitParameter* split : SplitParameters) {
     split->ChangedNow.AddHandler(this, &YAudioPluginMB::MarkDirty);
-    split->Changed.AddHandler(this, &YAudioPluginMB::RebuildAndReport);
+    split->Changed.AddHandler(this, &YAudioPluginMB::RebuildHeavy);
   }
 }
 
@@ -314,6 +315,19 @@ void YAudioPluginMB::MarkDirtyUnlessLevel(YEventArgs* args) {
 void YAudioPluginMB::MarkDirtyAndReportLater(YEventArgs* args) {
   MarkDirty(args);
   ChannelCheckCountdown = static_cast<int32_t>(std::nearbyint(SampleRate * 0.25));
+}
+
+bool YAudioPluginMB::IsHeavyType(int32_t type) {
+  return type == kAnalogLP || type == kLinearPhase || type == kHybrid || type == kSpectrum || type == kTonalTransient;
+}
+
+void YAudioPluginMB::RebuildHeavy(YEventArgs* args) {
+  static_cast<void>(args);
+  // The light types follow their settings at the next block on the processing thread.
+  if (!IsHeavyType(std::min(CrossoverType.value.Get(), static_cast<int32_t>(kSerial)))) return;
+  const int32_t before = crossoverLatency;
+  ReInitializeCrossover(false);
+  if (crossoverLatency != before) FireLatencyChanged(nullptr);
 }
 
 void YAudioPluginMB::RebuildAndReport(YEventArgs* args) {

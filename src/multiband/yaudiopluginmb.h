@@ -203,6 +203,10 @@ class YAudioPluginMB : public YAudioPlugin {
   void SetSplitDisplays(int32_t type);
   // The rebuild that the posted change events run, then the latency reported.
   void RebuildAndReport(YEventArgs* args);
+  // The rebuild of the posted change events of the crossover settings: only for the types
+  // whose rebuild designs kernels or configures splitters, which the block leaves alone.
+  void RebuildHeavy(YEventArgs* args);
+  static bool IsHeavyType(int32_t type);
   void MarkDirty(YEventArgs* args);
   void MarkDirtyUnlessLevel(YEventArgs* args);
   void MarkDirtyAndReportLater(YEventArgs* args);

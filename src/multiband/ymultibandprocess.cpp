@@ -391,8 +391,7 @@ void YAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n) {
   if (crossoverDirty.load(std::memory_order_acquire)) {
     const int32_t type = std::min(CrossoverType.value.Get(), static_cast<int32_t>(kSerial));
     const bool changed = builtBandCount != activeBandCount || builtType != type;
-    const bool heavy = type == kAnalogLP || type == kLinearPhase || type == kHybrid || type == kSpectrum ||
-                       type == kTonalTransient;
+    const bool heavy = IsHeavyType(type);
     crossoverDirty.store(false, std::memory_order_release);
     // A heavy redesign with unchanged objects is left to the posted change event; a changed
     // band count or type must be built before the bands can be cut.

@@ -176,3 +176,62 @@ TEST(MultibandProcessing, AnUnsplitChannelKeepsThePhaseOfTheRecombinedBands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultibandProcessing, EveryTypeAndBandCountRunsAnyBlockSizeWithFiniteOutput) {
+  const int32_t sizes[] = {1, 7, 64, 1000, 1500};
+  for (int32_t type = 0; type < YAudioPluginMB::kTypeCount; ++type) {
+    for (int32_t bands = 1; bands <= 6; ++bands) {
+      Rig rig(44100, 6);
+      rig.Configure(type, (type + bands) % YAudioPluginMB::kSlopeCount, bands);
+      const std::vector<float> x = Sine(3000, 997, 44100, 0.9);
+      for (int32_t size : sizes) {
+        const auto out = rig.Run(x, x, size);
+        for (float v : out[0]) ASSERT_TRUE(std::isfinite(v)) << type << " " << bands << " " << size;
+      }
+    }
+  }
+}
+
+TEST(MultibandCrossover, SplitParametersShowTheUnitOfTheirType) {
+  struct Case {
+    int32_t type;
+    std::vector<const char*> anyOf;
+  };
+  const Case cases[] = {{0, {"Hz"}},  {2, {"Hz"}},       {4, {"dB"}}, {8, {"dB"}},
+                        {5, {"right", "left", "center"}}, {6, {"%"}},  {7, {"%"}},
+                        {9, {"%"}},   {10, {"%"}},       {12, {"%"}}};
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.Configure(c.type, 3, 3);
+    const YString text = rig.plugin->SplitParameters[0]->GetValueText();
+    bool found = false;
+    for (const char* unit : c.anyOf) found = found || text.Find(YString::ConstructFromAscii(unit)) >= 0;
+    EXPECT_TRUE(found) << c.type;
+  }
+}
+
+TEST(MultibandCrossover, ASplitChangeReachesTheAnalogBankAtTheNextBlock) {
+  Rig rig(48000, 2, {}, {1.0f, 0.0f});
+  rig.Configure(YAudioPluginMB::kAnalog, 3, 2);
+  const std::vector<float> x = Sine(4096, 1000);
+  const auto before = rig.Run(x, x);
+  // Moving the split from 1000 Hz to 10 kHz through the processing target lets band 0 pass
+  // the 1 kHz tone almost whole.
+  YCrossoverSplitParameter& split = *rig.plugin->SplitParameters[0];
+  split.value.Set(4.0);
+  split.SetTargetNormalized(split.value.ToNormalized(4.0));
+  EXPECT_TRUE(rig.plugin->IsCrossoverDirty());
+  const auto after = rig.Run(x, x);
+  float peakBefore = 0, peakAfter = 0;
+  for (size_t i = 2048; i < x.size(); ++i) {
+    peakBefore = std::max(peakBefore, std::fabs(before[0][i]));
+    peakAfter = std::max(peakAfter, std::fabs(after[0][i]));
+  }
+  EXPECT_NEAR(peakBefore, 0.25f, 0.01f);  // -6 dB at the split
+  EXPECT_NEAR(peakAfter, 0.5f, 0.01f);
+  EXPECT_FALSE(rig.plugin->IsCrossoverDirty());
+}
+
+}  // namespace
