@@ -272,7 +272,8 @@ void YAudioPluginMB::CreateParameters() {
 void YAudioPluginMB::ResetBands(int32_t count) {
   if (count >= 2) {
     const int32_t row = std::min(count, kMaxDefaultBands) - 1;
-    for (int32_t s = 0; s + 1 < count && s < SplitParameters.count; ++s) {
+    // The table has rows for up to six bands; splits beyond its columns keep their values.
+    for (int32_t s = 0; s + 1 < count && s < SplitParameters.count && s < kMaxDefaultBands - 1; ++s) {
       const double f = kDefaultSplits[row][s];
       SetAll(*SplitParameters[s], f > 0 ? std::clamp(std::log10(f), kLog20, kLog20000) : kLog440);
     }
@@ -284,6 +285,7 @@ void YAudioPluginMB::ResetBands(int32_t count) {
     BandBypasses[b]->SetOn(false);
   }
   activeBandCount = std::max(count, 1);
+  crossoverDirty.store(true, std::memory_order_release);
 }
 
 void YAudioPluginMB::ConnectCrossoverHandlers() {

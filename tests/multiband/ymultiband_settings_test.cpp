@@ -275,3 +275,27 @@ TEST(MultibandParameters, OneBandSlotHasNoSplit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultibandParameters, TheMomentaryButtonAndThePrefixedName) {
+  for (bool second : {false, true}) {
+    YOnOffParameter plain;
+    plain.InitializeOnOffButton(nullptr, YString("Ratio"), YString("~"), YString(), false);
+    YOnOffParameter button;
+    button.InitializeMomentaryButton(nullptr, YString("Ratio"), false, second);
+    EXPECT_EQ(YString(button.name), YString("Ratio"));
+    EXPECT_TRUE(button.shortName.IsEmpty());
+    EXPECT_NE(button.optionsA & YValueEvent::kMomentary, 0);
+    EXPECT_EQ(button.onOffOptions[0] & 0x10, 0);
+    EXPECT_EQ(button.optionsE & 0x08, 0);
+    EXPECT_EQ(button.onOffOptions[1], (plain.onOffOptions[1] & ~0x0C) | (second ? 0x0C : 0x08));
+  }
+  YSwitchParameter p;
+  p.InitializeSwitch(nullptr, YString("Rate"), YString("Rate"), YString(), false);
+  p.PrefixName(YString("LFO 1"));
+  EXPECT_EQ(YString(p.name), YString("LFO 1 - Rate"));
+  EXPECT_EQ(YString(p.alternateName), YString("Rate"));
+}
+
+}  // namespace
