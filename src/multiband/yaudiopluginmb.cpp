@@ -341,7 +341,7 @@ void YAudioPluginMB::RebuildAndReport(YEventArgs* args) {
 // ---- the parameter table ----
 
 void YAudioPluginMB::RegisterParameters() {
-  YAudioPluginBase::RegisterParameters();
+  RegisterOwnParameters();
   if ((OptionsA & kHasDryWet) != 0) AddParameter(&DryWet, YString());
   if ((OptionsA & kHasSecondDryWet) != 0) AddParameter(&DryWet2, YString());
   if ((OptionsA & kHasInputGain) != 0) AddParameter(&InputGain, YString());

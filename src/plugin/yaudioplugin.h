@@ -590,6 +590,9 @@ class YAudioPlugin : public YAudioPluginBase {
   // Bypass and oversampling, the modulators' parameters (all hidden from hosts), then the
   // multiparameters' and the MIDI controllers'.
   void RegisterBuiltInParameters();
+  // The plug-in's own parameters and parameter sets, without the multiparameters, which
+  // register with the built-in parameters.
+  void RegisterOwnParameters();
   // With HostFeatures bit 3 the host sees exactly the multiparameters.
   void ApplyHostVisibility() override;
   // Appends text (when given) to the log; shows the log over an open, visible editor when
