@@ -2,8 +2,11 @@
 
 #include "modular/ymodulecatalog.h"
 #include "modules/ybandpass.h"
+#include "modules/ybrumolt.h"
 #include "modules/ycrossover.h"
+#include "modules/ydistortion.h"
 #include "modules/yeqsplit.h"
+#include "modules/yglimmerhall.h"
 #include "modules/ymixer.h"
 #include "modules/yratio.h"
 #include "modules/ystereotools.h"
@@ -20,4 +23,7 @@ void RegisterEffectModules() {
   SetModuleFactory("Mixer", &CreateMixer);
   SetModuleFactory("Crossover", &CreateCrossover);
   SetModuleFactory("EQ split", &CreateEqSplit);
+  SetModuleFactory("Distortion", &CreateDistortion);
+  SetModuleFactory("Glimmerhall", &CreateGlimmerhall);
+  SetModuleFactory("Brumolt", &CreateBrumolt);
 }

@@ -1,0 +1,660 @@
+#include "modules/ydistortion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "core/yformatter.h"
+#include "dsp/envelope/yenvelopesegment.h"
+#include "dsp/kernels/ykernels.h"
+#include "modules/ymodulefactory.h"
+#include "modules/ymodulestate.h"
+#include "plugin/yformattedparameter_impl.h"
+
+namespace {
+
+constexpr double kEqual = 1e-10;
+constexpr double kLn10 = 2.302585092994046;
+constexpr double kLn2 = 0.6931471805599453;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kDriftStep1 = 25.6;
+constexpr double kDriftStep2 = 19.692307692307693;
+// Designs above this share of the rate would put a section's poles outside the unit circle.
+constexpr double kNyquistShare = 0.499;
+constexpr int32_t kDriftHoldBlocks = 256;
+
+const char* const kSkandor = "YSkandor";
+
+double Power10(double exponent) { return std::exp(exponent * kLn10); }
+
+// The amount of a blended stage for this block: ramped from the last block's value when it
+// moved, else constant; false when the stage does nothing.
+bool BlendAmount(double current, double& last, int32_t n, double& start, double& step) {
+  if (std::fabs(current - last) >= kEqual) {
+    start = last;
+    step = (current - last) / n;
+    last = current;
+    return true;
+  }
+  start = current;
+  step = 0;
+  return std::fabs(current) >= kEqual;
+}
+
+}  // namespace
+
+// ---- the amp style table ----
+
+const YDistortionStyle kDistortionStyles[kDistortionStyleCount] = {
+    {"Default", 0, 0, {}},
+    {"Deep 1", 5, 5, {{1.109306, 3, 3.807378, -24}, {1.109306, 3, 2.278081, -6.820524}, {6.868528, 0, 4.287846, -24}, {2.760307, 0, 3.625737, 11.142857}, {2.760307, 0, 3.025151, -9.795162}}},
+    {"Deep 2", 6, 2, {{0.179159, 2, 2.448003, -24}, {1.109306, 2, 1.53101, -24}, {1.91688, 0, 2.073003, 19.531059}, {2.760307, 0, 4.076909, -19.585537}, {3.312369, 0, 2.629643, -12.15286}, {3.974842, 0, 3.608159, 8.319465}}},
+    {"Metal 1", 5, 0, {{1.109306, 2, 1.867925, -24}, {3.312369, 0, 3.719487, 11.142857}, {0.704994, 4, 4.05103, -24}, {1.109306, 2, 1.545659, -7.198227}, {5.723773, 0, 3.256596, -8.626063}}},
+    {"Metal 2", 6, -1.67, {{1.109306, 2, 1.72144, -20.811151}, {1.109306, 3, 4.032964, -19.453022}, {3.393034, 0, 3.605229, 11.142857}, {9.89068, 0, 3.865971, -12.37217}, {6.868528, 0, 3.180425, -9.717313}, {6.868528, 0, 2.831792, 7.38515}}},
+    {"Metal 3", 6, 4, {{0.534966, 0, 4.261479, -24}, {3.312369, 0, 4.279057, -24}, {1.109306, 2, 3.479253, -5.35557}, {1.109306, 3, 4.299565, -24}, {1.109306, 2, 1.384526, -12.759366}, {1.554652, 0, 3.877953, 4.707022}}},
+    {"Metal Bright 1", 6, 1.5, {{1.109306, 2, 1.841557, -24}, {1.109306, 3, 4.132573, -23.472854}, {3.312369, 0, 3.209721, -16.053974}, {4.769811, 0, 3.69312, 6.857143}, {2.300256, 0, 2.638432, -8.524951}, {1.109306, 2, 1.551518, -6.726797}}},
+    {"Metal Bright 2", 6, -2, {{1.109306, 2, 1.882573, -24}, {2.760307, 0, 3.710698, 16.203049}, {9.89068, 0, 4.15894, 19.337365}, {1.109306, 2, 1.595464, -7.677461}, {9.89068, 0, 3.898198, -12.105015}, {1.5974, 0, 2.612065, -4.575653}}},
+    {"Rock 1", 6, -1, {{1.109306, 2, 1.686284, -18.296695}, {4.769811, 0, 3.622807, 12.403198}, {6.868528, 0, 4.103276, -11.499479}, {4.769811, 0, 3.183354, -9.407073}, {9.89068, 0, 2.840581, 8.282744}, {6.868528, 0, 3.863042, 6.8341}}},
+    {"Rock 2", 6, 1, {{1.109306, 2, 1.859135, -24}, {0.445805, 0, 4.287846, -24}, {1.109306, 2, 1.554448, -18.636905}, {4.769811, 0, 3.215581, -14.742268}, {5.723773, 0, 3.657964, 9.959796}, {6.868528, 0, 3.901128, -8.05652}}},
+    {"Pop", 6, -3, {{0.05, 0, 4.299565, -24}, {1.109306, 2, 1.938237, -24}, {1.109306, 3, 3.842534, -24}, {1.109306, 3, 4.06519, -22.374108}, {0.445805, 0, 3.397221, 10.376613}, {0.924421, 2, 1.475346, -21.931327}}},
+    {"Country", 6, 3, {{0.05, 2, 3.089604, -17.342604}, {1.109306, 2, 1.610112, -12.726744}, {5.723773, 0, 4.120854, -23.932879}, {1.331167, 0, 2.213628, 11.879379}, {3.312369, 0, 3.681401, 15.087682}, {9.89068, 0, 2.831792, 13.102349}}},
+    {"Alternative", 5, 1, {{0.05, 0, 4.299565, -21.68049}, {1.109306, 2, 1.90894, -24}, {1.109306, 3, 4.185307, -18.820501}, {0.371504, 0, 3.359135, 5.09516}, {1.109306, 2, 1.683354, -4.544441}}},
+    {"Bass 1", 6, 4, {{0.05, 0, 4.032964, -24}, {0.124416, 0, 4.299565, -24}, {1.109306, 2, 1.81226, -24}, {1.109306, 3, 4.097417, -24}, {1.109306, 2, 1.569096, -16.919482}, {0.257989, 0, 3.247807, 5.707731}}},
+    {"Bass 2", 6, 4, {{0.05, 0, 4.141362, -24}, {1.109306, 2, 1.859135, -24}, {1.109306, 3, 3.810307, -24}, {1.109306, 2, 1.580815, -20.064015}, {1.109306, 3, 4.112065, -24}, {3.974842, 0, 3.385503, -14.261518}}},
+};
+
+// ---- the transfer curve ----
+
+int32_t YDistortionCurve::SegmentOf(double u) {
+  if (u <= -1) return 0;
+  if (u >= 1) return 7;
+  if (!(u == u)) return 4;
+  const int32_t k = static_cast<int32_t>(3 * u + 4);
+  return k < 1 ? 1 : (k > 6 ? 6 : k);
+}
+
+void YDistortionCurve::Build(YDistortionCurve& curve, double harshness, double bias, double imperfection,
+                             double s1, double s2) {
+  const double a = harshness * harshness;
+  const double h = 1.5707963266948965 * a + 1e-10;
+  // Knots at -1, -2/3, -1/3, 0, 1/3, 2/3, 1.
+  double y[7];
+  double s[7];
+  for (int32_t i = 0; i < 7; ++i) {
+    const double u = (i - 3) / 3.0;
+    y[i] = std::sin(h * u) / h;
+    s[i] = std::cos(h * u);
+  }
+  y[3] = 0;
+  s[3] = 1;
+  if (std::fabs(bias) >= kEqual) {
+    const double f = 0.1 + 0.9 * std::max(1 - std::fabs(bias), 0.0);
+    const int32_t first = bias > 0 ? 0 : 4;
+    for (int32_t i = first; i < first + 3; ++i) {
+      y[i] *= f;
+      s[i] *= f;
+    }
+  }
+  curve.gain = std::exp((4 * a + 6 * std::fabs(bias)) * (kLn10 / 20));
+  if (std::fabs(imperfection) >= kEqual) {
+    const double k = 0.1 * imperfection;
+    const double in = 0.05 * imperfection;
+    const double l = in * s1;
+    const double j = in * s2;
+    y[2] += k;
+    y[1] -= k;
+    y[4] -= k;
+    y[5] += k;
+    s[0] += 0.01 * l;
+    s[1] += j;
+    s[2] -= l;
+    s[3] = 1 + l - j;
+    s[4] -= j;
+    s[5] += l;
+    s[6] += 0.01 * j;
+  }
+  for (int32_t k = 0; k < 6; ++k) {
+    const double u0 = (k - 3) / 3.0;
+    const double u1 = (k - 2) / 3.0;
+    FitCubicSegment(curve.coefficients[k + 1], YSegmentPoint{u0, y[k]}, s[k], YSegmentPoint{u1, y[k + 1]}, s[k + 1]);
+  }
+  FitLineSegment(curve.coefficients[0], YSegmentPoint{-1, y[0]}, s[0]);
+  FitLineSegment(curve.coefficients[7], YSegmentPoint{1, y[6]}, s[6]);
+}
+
+// ---- the gate ----
+
+void YDistortionGate::SetThreshold(double low, double high, double smoothing) {
+  envelope.DeletePoints(false);
+  envelope.BumpChangeCounter();
+  const double xs[4] = {0, low, high, 1};
+  const double ys[4] = {0, 0, high, 1};
+  for (int32_t i = 0; i < 4; ++i) {
+    YEnvelopePoint point(xs[i], ys[i], 0.0);
+    if (i == 1 || i == 2) {
+      point.SmoothX1 = smoothing;
+      point.SmoothX2 = smoothing;
+    }
+    envelope.AddPoint(point);
+  }
+  evaluator.Update(envelope, false, false);
+}
+
+double YDistortionGate::Gain(double v) { return v > kEqual ? evaluator.GetValue(v) / v : 0.0; }
+
+float YDistortionGate::ProcessSample(double& meanSquare, double& level, float sample) {
+  const double x = sample;
+  meanSquare = weightOld * meanSquare + weightNew * (x * x);
+  const double r = std::sqrt(meanSquare);
+  level = r + (level - r) * (r > level ? attack : release);
+  return static_cast<float>(x * Gain(level));
+}
+
+void YDistortionGate::Process(double& meanSquare, double& level, float** in, float** out, int32_t n,
+                              int32_t channels) {
+  if (channels <= 0) return;
+  if (channels == 1) {
+    for (int32_t i = 0; i < n; ++i) out[0][i] = ProcessSample(meanSquare, level, in[0][i]);
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    double p = 0;
+    if (channels == 2) {
+      const float l = in[0][i];
+      const float r = in[1][i];
+      p = 0.5 * static_cast<double>(l * l + r * r);
+    } else {
+      for (int32_t c = 0; c < channels; ++c) p += static_cast<double>(in[c][i] * in[c][i]);
+      p /= channels;
+    }
+    meanSquare = weightOld * meanSquare + weightNew * p;
+    const double r = std::sqrt(meanSquare);
+    level = r + (level - r) * (r > level ? attack : release);
+    const double g = Gain(level);
+    for (int32_t c = 0; c < channels; ++c) out[c][i] = static_cast<float>(in[c][i] * g);
+  }
+}
+
+// ---- bias texts ----
+
+YString YDistortionBiasValue::FormatNumber(double v) const {
+  const double a = std::fabs(v);
+  const char* word = a < 0.25 ? "transistor" : (a < 0.5 ? "tube" : "extreme");
+  return YFormatter(YString("{0}% ({1})"))
+      .ArgInt(static_cast<int64_t>(std::nearbyint(v * 100)))
+      .Arg(YString::ConstructFromAscii(word))
+      .GetText();
+}
+
+template class YValueParameterOf<YDistortionBiasValue>;
+
+// ---- state ----
+
+void YDistortionState::Prepare(YDistortion& module) {
+  const int32_t channels = std::max(module.GetInternalChannelCount(), 0);
+  const size_t c = static_cast<size_t>(channels);
+  for (auto& f : inputFilters) f.assign(c, YBiquadState{});
+  for (auto& f : toneFilters) f.assign(c, YBiquadState{});
+  for (auto& f : styleFilters) f.assign(c, YBiquadState{});
+  feedback.assign(c, 0.0);
+  if (delayCount != channels) {
+    delays.reset(channels > 0 ? new YDelayBuffer[c] : nullptr);
+    delayCount = channels;
+  }
+  const int32_t delay = static_cast<int32_t>(0.01 * module.SampleRate);
+  for (int32_t k = 0; k < delayCount; ++k) {
+    YDelayBuffer& line = delays[static_cast<size_t>(k)];
+    line.SetDelay(delay);
+    if (line.samples.data != nullptr && line.length > 0) {
+      std::memset(line.samples.data, 0, static_cast<size_t>(line.length) * sizeof(float));
+    }
+    line.position = 0;
+  }
+  curves.assign(c, YDistortionCurve{});
+  held.assign(c, 0.0f);
+  reducers.assign(c, Reducer{});
+  const size_t room = static_cast<size_t>(std::max(module.MaxSubBlockSize, 1));
+  dry.assign(c, std::vector<float>(room, 0.0f));
+  phase1 = 0;
+  phase2 = 0;
+  blockCounter = 0;
+  holdCountdown = 0;
+  meanSquare = 0;
+  level = 0;
+  const double rate = module.SampleRate > 0 ? module.SampleRate : 44100.0;
+  phase1 += kDriftStep1 / rate;
+  phase2 += kDriftStep2 / rate;
+  const double harshness = module.Harshness.GetProcessing();
+  const double bias = module.Bias.GetProcessing();
+  const double imperfection = module.Imperfection.GetProcessing();
+  for (int32_t k = 0; k < channels; ++k) {
+    YDistortionCurve::Build(curves[static_cast<size_t>(k)], harshness, bias, imperfection, std::sin(phase1 + k),
+                            std::sin(phase2 + k));
+  }
+}
+
+// ---- the module ----
+
+YDistortion::YDistortion(const YPluginCreationContext& context) : YAudioPlugin(context) {
+  SetNames(Text("YDistortion"), Text("Distortion"));
+  const char* names[kDistortionStyleCount];
+  for (int32_t i = 0; i < kDistortionStyleCount; ++i) names[i] = kDistortionStyles[i].name;
+  Style.SetItems(names, kDistortionStyleCount);
+  styleSectionCount = 0;
+  styleGain = 1.0f;
+}
+
+void YDistortion::CreateParameters() {
+  YAudioPlugin::CreateParameters();
+  const bool skandor = productName.FindNoCase(YString::ConstructFromAscii(kSkandor), 0) >= 0;
+  auto quiet = [](YParameter& p) { p.optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner); };
+  auto decibels = [this](YDecibelParameter& p, const char* name, const char* key, const char* help, double minimum,
+                         double maximum, double def) {
+    modulestate::InitializeDecibels(p, this, name, key, help, minimum, maximum, def);
+  };
+  auto percent = [this](YIntPercentParameter& p, const char* name, const char* key, const char* help, double def) {
+    InitializeNumber(p, this, name, key, help, 0, 1, def);
+  };
+
+  InitializeNumber(DryWet, this, "Dry/Wet", "depth",
+                   "<name>Dry/Wet</name> defines ratio between dry and wet signals. 100% means fully processed, 0% "
+                   "means no processing at all.",
+                   0, 1, 1);
+  quiet(DryWet);
+  DryWet.order = 11;
+  decibels(OutputGain, "Output gain", "OutputGain",
+           "<name>Output gain</name> defines the power modification applied to the output signal.", -24, 24, 0);
+  quiet(OutputGain);
+  OutputGain.alternateName = YShortString("Output");
+  OutputGain.optionsC |= YValueEvent::kHasAlternateName;
+  OutputGain.optionsA &= static_cast<uint8_t>(~kFirstOptionHighBit);
+  YDoubleValue::ConstructGain(GateThreshold.value, -120, 0);
+  GateThreshold.value.def = -70;
+  GateThreshold.value.Set(-70);
+  GateThreshold.minText = Text("Off");
+  GateThreshold.InitializeFormatted(this, Text("Gate threshold"), Text("GateThreshold"),
+                                    Text("<name>Gate threshold</name> defines the minimum level accepted by the "
+                                         "processor."));
+  GateThreshold.optionsA &= static_cast<uint8_t>(~kFirstOptionHighBit);
+  AmpSimulator.InitializeOnOff(this, Text("Amp simulator"), Text("Distortion"),
+                               Text("<name>Amp simulator panel</name> contains the parameters of the distortion amp "
+                                    "simulator."),
+                               true, !skandor);
+  Style.InitializeChoice(this, Text("Style"), Text("Style"),
+                         Text("<name>Style</name> provides simulations of typical amp characteristics listed by "
+                              "style."),
+                         0);
+  decibels(Drive, "Drive", "Drive",
+           "<name>Drive</name> defines the input gain, the power modification applied to the incoming signal.", -6,
+           48, 30);
+  quiet(Drive);
+  percent(DistortionDryWet, "Dry/Wet", "DistortionDryWet",
+          "<name>Dry/Wet</name> defines how powerful the distortion is, thus this is the ratio between dry and wet "
+          "signals.",
+          1);
+  percent(Color, "Color", "DistortionColor",
+          "<name>Color</name> affects the frequency range being distorted and the harmonics being generated, thus "
+          "the color of the resulting sound.",
+          0.3);
+  percent(Feedback, "Feedback", "DistortionFeedback",
+          "<name>Feedback</name> controls the amount of signal getting back into the amp heavily affecting its "
+          "color.",
+          0.8);
+  percent(Character, "Character", "DistortionCharacter",
+          "<name>Character</name> defines the colorization of the feedback sound.", 1);
+  InitializeNumber(Bias, this, "Bias", "DistortionBias",
+                   "<name>Bias</name> defines the sound color. Zero simulates a transistor sound, nonzero a tube.", -1,
+                   1, 0);
+  percent(Harshness, "Harshness", "DistortionDepth",
+          "<name>Harshness</name> defines the sound character of the distortion.", 0.2);
+  percent(Imperfection, "Imperfection", "DistortionImperfection",
+          "<name>Imperfection</name> defines how far the plugin emulates imperfect analog circuits, rather than "
+          "perfect digital distortions.",
+          0.2);
+  Destroyer.InitializeOnOff(this, Text("Destroyer"), YString(),
+                            Text("<name>Destroyer panel</name> contains parameters of specific proprietary distortion "
+                                 "algorithms."),
+                            true, skandor);
+  quiet(Destroyer);
+  percent(Devastator, "Devastator", "Destroyer3", "", 0);
+  percent(Fatalizer, "Fatalizer", "Destroyer4", "", 0);
+  percent(Annihilator, "Annihilator", "Destroyer1", "", 0);
+  percent(Demolisher, "Demolisher", "Destroyer2", "", 0);
+  for (YParameter* p : {static_cast<YParameter*>(&Devastator), static_cast<YParameter*>(&Fatalizer),
+                        static_cast<YParameter*>(&Annihilator), static_cast<YParameter*>(&Demolisher)}) {
+    quiet(*p);
+  }
+  modulestate::SetLogRange(Reducer, 20, 20000, 20000, Text("Off"));
+  Reducer.InitializeLog(this, Text("Reducer"), YString(), YString());
+  quiet(Reducer);
+  Reducer.order = 110000;
+  percent(SampleAndHold, "S&H", "DestroyerSH", "", 0);
+  percent(SampleAndHoldCharacter, "S&H character", "PDestroyerSHLength", "", 0.1);
+  quiet(SampleAndHold);
+  quiet(SampleAndHoldCharacter);
+  SampleAndHold.order = 55;
+  SampleAndHoldCharacter.order = 55;
+  percent(Crusher, "Crusher", "CrusherDryWet",
+          "<name>Crusher</name> defines how powerful the bit crusher effect is, thus this is the ratio between dry "
+          "and wet signals.",
+          0);
+  quiet(Crusher);
+  InitializeNumber(CrusherBits, this, "Crusher bits", "CrusherBits",
+                   "<name>Crusher bits</name> defines number of bits the result is smashed to by the bit crusher. The "
+                   "lower the number, the higher the distortion.",
+                   1, 5, 2);
+  CrusherBits.value.format = YShortString("{0.2}");
+  quiet(CrusherBits);
+  Equalizer.InitializeOnOff(this, Text("Equalizer"), Text("EqEnabled"),
+                            Text("<name>Equalizer panel</name> contains the parameters of the equalizer processing the "
+                                 "distorted signal. You can use it to emulate specific cabinets as well."),
+                            true, !skandor);
+  decibels(Bass, "Bass", "EqBass", "", -12, 12, 3);
+  decibels(Middle, "Middle", "EqMiddle", "", -12, 12, -3);
+  decibels(Presence, "Presence", "EqPresence", "", -12, 12, 3);
+  decibels(Treble, "Treble", "EqTreble", "", -12, 12, 0);
+  if ((PluginFlags & kPerSlotFlag) != 0) {
+    EnsureModulation(&DryWet);
+    EnsureModulation(&OutputGain);
+    EnsureModulation(&Drive);
+  }
+  lastAmpWet = DistortionDryWet.GetProcessing();
+  recordedDryWet = DryWet.GetProcessing();
+  recordedOutputGain = OutputGain.GetProcessing();
+  recordedDrive = Drive.GetProcessing();
+}
+
+void YDistortion::ResetProcessing() {
+  YAudioPlugin::ResetProcessing();
+  ownState.Prepare(*this);
+  styleIndex = -1;
+  const double r = SampleRate;
+  const double e = std::fabs(0.0001 * r) >= kEqual ? std::exp(-10000 / r) : 0.0;
+  gate.weightNew = 1 - e;
+  gate.weightOld = e;
+  gate.attack = std::fabs(0.001 * r) >= kEqual ? std::exp(-1000 / r) : 0.0;
+  gate.release = std::fabs(0.02 * r) >= kEqual ? std::exp(-50 / r) : 0.0;
+  // The style is redesigned for the new rate at once.
+  UpdateParameters();
+}
+
+void YDistortion::UpdateParameters() {
+  const double rate = SampleRate > 0 ? SampleRate : 44100.0;
+  const double limit = kNyquistShare * rate;
+  auto limited = [limit](double f) { return std::min(f, limit); };
+  const double t = GateThreshold.GetProcessing();
+  gateActive = t - kEqual > -120;
+  if (gateActive) gate.SetThreshold(std::exp(t * (kLn10 / 20) - kLn10), std::exp(t * (kLn10 / 20)), 1.0);
+  const double color = Color.GetProcessing();
+  const double treble = Treble.GetProcessing();
+  struct Design {
+    YBiquadType type;
+    double gain;
+    double frequency;
+    double q;
+  } designs[9] = {{YBiquadType::LowPass, 0, std::min(0.499 * rate, 15000.0), 0.7},
+                  {YBiquadType::HighPass, 0, 1000 * color + 20, 0.7},
+                  {YBiquadType::HighPass, 0, 1000 * color + 20, 0.7},
+                  {YBiquadType::LowShelf, Bass.GetProcessing(), 200, 0.7},
+                  {YBiquadType::Peak, Middle.GetProcessing() - 6, 750, 1.0},
+                  {YBiquadType::Peak, Presence.GetProcessing(), 2500, 0.6},
+                  {YBiquadType::HighShelf, treble - 21, 4000, 0.9},
+                  {YBiquadType::HighPass, 0, 50, 0.7},
+                  {YBiquadType::LowPass, 0, 166.66666666666666 * treble + 8000, 1.0}};
+  for (int32_t i = 0; i < 9; ++i) {
+    filters[i].Setup(designs[i].type, designs[i].gain, limited(designs[i].frequency), rate, designs[i].q);
+  }
+  const int32_t s = std::clamp(Style.value.Get(), 0, kDistortionStyleCount - 1);
+  if (s == styleIndex) return;
+  styleIndex = s;
+  const YDistortionStyle& row = kDistortionStyles[s];
+  styleSectionCount = row.count;
+  styleGain = static_cast<float>(Power10(row.gain / 20));
+  if (s == 0) return;
+  for (int32_t k = 0; k < std::max(row.count, 1); ++k) {
+    const YDistortionStyle::Section& section = row.sections[k];
+    styleSections[k].Setup(static_cast<YBiquadType>(section.type), section.gain,
+                           limited(std::exp(section.logFrequency * kLn10)), rate, section.q);
+  }
+}
+
+void YDistortion::UpdateIfParametersChanged(int32_t sampleCount) {
+  YAudioPlugin::UpdateIfParametersChanged(sampleCount);
+  modulestate::UpdateBlockFlags(
+      {{DryWet, recordedDryWet}, {OutputGain, recordedOutputGain}, {Drive, recordedDrive}});
+}
+
+int32_t YDistortion::ConstructState(void* memory) { return modulestate::Construct<YDistortionState>(memory, this); }
+
+bool YDistortion::PrepareState(const YMIDINoteEvent& event, void* state) {
+  static_cast<void>(event);
+  return modulestate::Prepare<YDistortionState>(state, *this);
+}
+
+void YDistortion::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
+  Process(nullptr, ownState, inputs, outputs, n);
+}
+
+int32_t YDistortion::ProcessBlock(void* argument, void* state, float** inputs, float** outputs, int32_t n,
+                                  bool ownBuffers) {
+  static_cast<void>(ownBuffers);
+  Process(argument, modulestate::Find(state, ownState), inputs, outputs, n);
+  return 0;
+}
+
+void YDistortion::RunFilter(YBiquad& filter, std::vector<YBiquadState>& states, float** buffers, int32_t n) {
+  const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(states.size()));
+  for (int32_t c = 0; c < channels; ++c) {
+    YVectorKernels::ProcessBiquad(&filter, &states[static_cast<size_t>(c)], buffers[c], buffers[c], n);
+  }
+}
+
+float** YDistortion::DryInputs(YDistortionState& state, float** in, float** out, int32_t n, float** room) {
+  const int32_t channels = GetInternalChannelCount();
+  bool aliased = false;
+  for (int32_t c = 0; c < channels; ++c) aliased = aliased || in[c] == out[c];
+  if (!aliased) return in;
+  for (int32_t c = 0; c < channels && c < 16; ++c) {
+    room[c] = in[c];
+    if (in[c] == out[c] && c < static_cast<int32_t>(state.dry.size()) &&
+        n <= static_cast<int32_t>(state.dry[static_cast<size_t>(c)].size())) {
+      room[c] = state.dry[static_cast<size_t>(c)].data();
+      std::memcpy(room[c], in[c], static_cast<size_t>(n) * sizeof(float));
+    }
+  }
+  return room;
+}
+
+void YDistortion::Process(void* context, YDistortionState& state, float** in, float** out, int32_t n) {
+  const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(state.curves.size()));
+  if (in == nullptr || out == nullptr || n <= 0 || channels <= 0) return;
+  const double rate = SampleRate;
+  float* dryRoom[16];
+  float** dry = DryInputs(state, in, out, n, dryRoom);
+  // Every channel's line keeps 10 ms; it already has that length unless the rate changed
+  // without a reset.
+  const int32_t delay = static_cast<int32_t>(0.01 * rate);
+  for (int32_t c = 0; c < channels && c < state.delayCount; ++c) {
+    if (state.delays[static_cast<size_t>(c)].GetRequested() != delay) state.delays[static_cast<size_t>(c)].SetDelay(delay);
+  }
+  // A NaN or infinite sample would stay in every filter, detector and feedback memory of the
+  // chain: it enters as silence.
+  for (int32_t c = 0; c < channels; ++c) {
+    const float* src = in[c];
+    float* dst = out[c];
+    for (int32_t i = 0; i < n; ++i) {
+      const float x = src[i];
+      dst[i] = std::isfinite(x) ? x : 0.0f;
+    }
+  }
+  if (gateActive) gate.Process(state.meanSquare, state.level, out, out, n, channels);
+  const bool amp = AmpSimulator.IsOn();
+  if (amp) {
+    if (context != nullptr) {
+      ApplyOutputGainAndMix(&Drive, context, out, out, n, 14.0f, channels);
+    } else {
+      ApplyGainRamp(Drive, out, n, 14.0);
+    }
+    UpdateCurves(state);
+    RunFilter(filters[1], state.inputFilters[1], out, n);
+    RunFilter(filters[0], state.inputFilters[0], out, n);
+    ProcessAmp(state, out, n);
+  }
+  if (Destroyer.IsOn()) ProcessDestroyer(state, out, n);
+  for (int32_t c = 0; c < channels; ++c) YVectorKernels::Clamp(out[c], out[c], n, -1.0f, 1.0f);
+  if (amp) {
+    for (int32_t k = 0; k < styleSectionCount && k < 6; ++k) RunFilter(styleSections[k], state.styleFilters[k], out, n);
+  }
+  if (Equalizer.IsOn()) {
+    for (int32_t k = 0; k < 6; ++k) RunFilter(filters[3 + k], state.toneFilters[k], out, n);
+  }
+  const double scale = amp ? styleGain * 0.5 : styleGain;
+  if (context != nullptr) {
+    ApplyOutputGainAndMix(&OutputGain, context, out, out, n, static_cast<float>(scale), channels);
+    MixDryWet(&DryWet, context, dry, out, n, false);
+  } else {
+    ApplyGainRamp(OutputGain, out, n, scale);
+    MixDryWetRamp(DryWet, dry, out, n, false);
+  }
+}
+
+void YDistortion::UpdateCurves(YDistortionState& state) {
+  const int32_t seen = state.blockCounter;
+  if (state.blockCounter < INT32_MAX) ++state.blockCounter;
+  if (seen < kDriftHoldBlocks) return;
+  const double rate = SampleRate > 0 ? SampleRate : 44100.0;
+  state.phase1 += kDriftStep1 / rate;
+  state.phase2 += kDriftStep2 / rate;
+  const double harshness = Harshness.GetProcessing();
+  const double bias = Bias.GetProcessing();
+  const double imperfection = Imperfection.GetProcessing();
+  for (size_t c = 0; c < state.curves.size(); ++c) {
+    const double k = static_cast<double>(c);
+    YDistortionCurve::Build(state.curves[c], harshness, bias, imperfection, std::sin(state.phase1 + k),
+                            std::sin(state.phase2 + k));
+  }
+}
+
+void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n) {
+  const double harshness = Harshness.GetProcessing();
+  const double o = std::sqrt(std::max(Feedback.GetProcessing(), 0.0)) * (0.8 - 0.3 * harshness) *
+                   (1 - 0.4 * std::fabs(Bias.GetProcessing()));
+  const double t = Character.GetProcessing() * o;
+  const double delayed = o - t;
+  double wet = 0;
+  double step = 0;
+  if (!BlendAmount(DistortionDryWet.GetProcessing(), lastAmpWet, n, wet, step)) return;
+  const YBiquad& f = filters[2];
+  const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(state.curves.size()));
+  for (int32_t c = 0; c < channels; ++c) {
+    const size_t k = static_cast<size_t>(c);
+    const YDistortionCurve& curve = state.curves[k];
+    YBiquadState& s = state.inputFilters[2][k];
+    double fb = state.feedback[k];
+    YDelayBuffer& line = state.delays[k];
+    float* ring = line.samples.data;
+    const int32_t length = line.length;
+    int32_t position = line.position;
+    float* x = buffers[c];
+    for (int32_t i = 0; i < n; ++i) {
+      const double in = x[i];
+      const double d = length > 0 ? ring[position] : 0.0;
+      const double u = in + t * fb + delayed * d;
+      const double y = curve.Evaluate(u);
+      double w = f.b0 * y + f.b1 * s.x1 + f.b2 * s.x2 + f.fa1 * s.y1 + f.fa2 * s.y2;
+      s.x2 = s.x1;
+      s.x1 = y;
+      s.y2 = s.y1;
+      s.y1 = std::clamp(w, -100000.0, 100000.0);
+      fb = std::clamp(s.y1, -1000.0, 1000.0);
+      if (length > 0) {
+        ring[position] = static_cast<float>(fb);
+        if (++position >= length) position = 0;
+      }
+      x[i] = static_cast<float>(in + (wet + step * i) * (y - in));
+    }
+    state.feedback[k] = fb;
+    line.position = position;
+  }
+}
+
+template <class Shape>
+void YDistortion::ProcessBlended(YIntPercentParameter& amount, double& last, float** buffers, int32_t n,
+                                 Shape shape) {
+  double start = 0;
+  double step = 0;
+  if (!BlendAmount(amount.GetProcessing(), last, n, start, step)) return;
+  const int32_t channels = GetInternalChannelCount();
+  for (int32_t c = 0; c < channels; ++c) {
+    float* x = buffers[c];
+    for (int32_t i = 0; i < n; ++i) {
+      const double v = x[i];
+      x[i] = static_cast<float>(v + (start + step * i) * (shape(v) - v));
+    }
+  }
+}
+
+void YDistortion::ProcessDestroyer(YDistortionState& state, float** buffers, int32_t n) {
+  ProcessBlended(Devastator, lastStage[kDevastator], buffers, n,
+                 [](double x) { return x >= 0 ? std::sqrt(x) : -std::sqrt(-x); });
+  ProcessBlended(Fatalizer, lastStage[kFatalizer], buffers, n, [](double x) { return x * x; });
+  ProcessBlended(Annihilator, lastStage[kAnnihilator], buffers, n, [](double x) {
+    const double k = x > 0 ? 2.0 / 3.0 : -2.0 / 3.0;
+    const double c = x > 0 ? 1.5 : -1.5;
+    return k * x * (c - k * x * x / 3);
+  });
+  ProcessBlended(Demolisher, lastStage[kDemolisher], buffers, n, [](double x) { return std::sin(x * kHalfPi); });
+  ProcessReducer(state, buffers, n);
+  ProcessSampleAndHold(state, buffers, n);
+  const double q = std::exp(CrusherBits.GetProcessing() * kLn2);
+  ProcessBlended(Crusher, lastStage[kCrusher], buffers, n, [q](double x) {
+    // Beyond the 32-bit range the step count saturates.
+    const double steps = std::clamp(std::nearbyint(q * x), -2147483648.0, 2147483647.0);
+    return steps / q;
+  });
+}
+
+void YDistortion::ProcessReducer(YDistortionState& state, float** buffers, int32_t n) {
+  const double f = Reducer.GetProcessing();
+  const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(state.reducers.size()));
+  if (!(f < 19999.9999999999) || channels <= 0 || !(SampleRate > 0)) return;
+  const float r = static_cast<float>(std::min(f / SampleRate, 1.0));
+  if (!(r < 0.9999999999)) return;
+  for (int32_t c = 0; c < channels; ++c) {
+    YDistortionState::Reducer& s = state.reducers[static_cast<size_t>(c)];
+    s.step = r;
+    float* x = buffers[c];
+    for (int32_t i = 0; i < n; ++i) {
+      if (s.phase >= 1) {
+        s.previous = s.latched;
+        s.latched = x[i];
+        s.phase -= 1;
+      }
+      x[i] = s.previous + (s.latched - s.previous) * s.phase;
+      s.phase += r;
+    }
+  }
+}
+
+void YDistortion::ProcessSampleAndHold(YDistortionState& state, float** buffers, int32_t n) {
+  const float amount = static_cast<float>(SampleAndHold.GetProcessing());
+  if (!(std::fabs(amount) >= kEqual) || n <= 0) return;
+  const int32_t length =
+      static_cast<int32_t>(std::nearbyint(SampleAndHoldCharacter.GetProcessing() * 0.001 * SampleRate));
+  const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(state.held.size()));
+  for (int32_t i = 0; i < n; ++i) {
+    if (state.holdCountdown <= 0) {
+      for (int32_t c = 0; c < channels; ++c) state.held[static_cast<size_t>(c)] = buffers[c][i];
+      state.holdCountdown = length;
+    } else {
+      for (int32_t c = 0; c < channels; ++c) {
+        const float x = buffers[c][i];
+        buffers[c][i] = x + amount * (state.held[static_cast<size_t>(c)] - x);
+      }
+      --state.holdCountdown;
+    }
+  }
+}
+
+YAudioPlugin* CreateDistortion(const YPluginCreationContext& context) { return MakeModule<YDistortion>(context); }

@@ -1,0 +1,219 @@
+#pragma once
+// The distortion module: a noise gate, an amp simulator (drive, input filters and a drifting
+// waveshaper inside a feedback loop, with amp styles), a chain of destroyer stages, a clamp to
+// full scale, the style's filters, a four-band tone equaliser, output gain and dry/wet.
+//
+// Coefficients, the gate curve and the style filters live in the module; the signal memory
+// lives in a YDistortionState, so that one module can serve several bands or voices. The
+// module's own state serves ProcessBasicPlugin.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/envelope/yenvelope.h"
+#include "dsp/envelope/yenvelopeevaluator.h"
+#include "dsp/kernels/ybiquad_kernels.h"
+#include "dsp/ybiquad.h"
+#include "dsp/ydelaybuffer.h"
+#include "modular/yaudiopluginmodular.h"
+#include "modules/yeffectparameters.h"
+#include "plugin/yaudioplugin.h"
+#include "plugin/yformattedparameter.h"
+#include "plugin/yparameterclasses.h"
+
+class YDistortion;
+
+// The amp's transfer curve of one channel: eight cubics c3, c2, c1, c0 in the input u
+// (segment 0 for u <= -1, 1 to 6 for the thirds of (-1, 1), 7 for u >= 1) and a makeup gain.
+struct YDistortionCurve {
+  // Harshness, bias and imperfection, with the channel's two drift sines.
+  static void Build(YDistortionCurve& curve, double harshness, double bias, double imperfection, double s1,
+                    double s2);
+  // The segment of u; a NaN input takes the middle segment, so no input ever reads outside
+  // the eight.
+  static int32_t SegmentOf(double u);
+  double Evaluate(double u) const {
+    const double* c = coefficients[SegmentOf(u)];
+    return gain * (((c[0] * u + c[1]) * u + c[2]) * u + c[3]);
+  }
+
+  double coefficients[8][4] = {};
+  double gain = 1;
+};
+
+// The signal memory of one processing context.
+class YDistortionState : public YModuleState {
+ public:
+  struct Reducer {
+    float previous = 0;
+    float latched = 0;
+    float phase = 0;
+    float step = 0;
+  };
+
+  explicit YDistortionState(YAudioPlugin* module = nullptr) : YModuleState(module) {}
+
+  // Sizes every per-channel array for the module's channel count, clears the memory and builds
+  // the curves. Allocates: never called from the audio thread.
+  void Prepare(YDistortion& module);
+
+  double meanSquare = 0;
+  double level = 0;
+  std::vector<YBiquadState> inputFilters[3];  // B1, B2, B3
+  std::vector<double> feedback;
+  std::unique_ptr<YDelayBuffer[]> delays;
+  int32_t delayCount = 0;
+  std::vector<YBiquadState> toneFilters[6];   // B4 to B9
+  std::vector<YBiquadState> styleFilters[6];  // the style's sections
+  std::vector<YDistortionCurve> curves;
+  double phase1 = 0;
+  double phase2 = 0;
+  int32_t blockCounter = 0;
+  int32_t holdCountdown = 0;
+  std::vector<float> held;
+  std::vector<Reducer> reducers;
+  // The dry input of a block run in place, kept before the chain overwrites it.
+  std::vector<std::vector<float>> dry;
+};
+
+// The level-dependent gate: a mean-square detector with attack and release on its root, and a
+// gain curve over the smoothed level.
+class YDistortionGate {
+ public:
+  void SetThreshold(double low, double high, double smoothing);
+  // Every channel times curve(v) / v, v the smoothed level of the channels' mean power.
+  void Process(double& meanSquare, double& level, float** in, float** out, int32_t n, int32_t channels);
+  // The one-channel form of a step.
+  float ProcessSample(double& meanSquare, double& level, float sample);
+  double Gain(double level);
+
+  double weightNew = 1;  // 1 - e
+  double weightOld = 0;  // e
+  double attack = 0.9977349953069204;
+  double release = 0.9997732683378947;
+  double unused = 0;
+  YEnvelopeEvaluator evaluator;
+  YEnvelope envelope;
+};
+
+// One row of the amp style table.
+struct YDistortionStyle {
+  struct Section {
+    double q;
+    int32_t type;
+    double logFrequency;
+    double gain;
+  };
+  const char* name;
+  int32_t count;
+  double gain;
+  Section sections[6];
+};
+inline constexpr int32_t kDistortionStyleCount = 15;
+extern const YDistortionStyle kDistortionStyles[kDistortionStyleCount];
+
+class YDistortionBiasValue : public YDoubleValue {
+ public:
+  using YDoubleValue::YDoubleValue;
+  YString GetText() const override { return FormatNumber(Get()); }
+
+ protected:
+  // "{0}% ({1})": the whole percent and "transistor", "tube" or "extreme".
+  YString FormatNumber(double value) const override;
+};
+
+class YDistortionBiasParameter : public YValueParameterOf<YDistortionBiasValue> {
+ public:
+  YString FormatValue(double x) override { return value.FormatValue(x); }
+  double ParseValue(const YString& text) override { return ParsePercentPosition(value, text); }
+};
+
+class YDistortion : public YAudioPlugin {
+ public:
+  static constexpr int32_t kTailLength = 6144;
+
+  explicit YDistortion(const YPluginCreationContext& context);
+
+  void CreateParameters() override;
+  // Gate curve, filters and style sections from the parameters.
+  void UpdateParameters() override;
+  void ResetProcessing() override;
+  void UpdateIfParametersChanged(int32_t sampleCount = 0) override;
+  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
+  int32_t ProcessBlock(void* argument, void* state, float** inputs, float** outputs, int32_t sampleCount,
+                       bool ownBuffers) override;
+  int32_t ConstructState(void* memory) override;
+  bool PrepareState(const YMIDINoteEvent& event, void* state) override;
+  int32_t GetTailLength() override { return kTailLength; }
+  int32_t GetLatency() override { return 0; }
+
+  // The whole chain on a state; context is the modular host's modulation context or null.
+  void Process(void* context, YDistortionState& state, float** in, float** out, int32_t n);
+
+  // Parameters, in memory order.
+  YPercentParameter DryWet;
+  YDecibelParameter OutputGain;
+  YGainParameterWithMinText GateThreshold;
+  YOnOffParameter AmpSimulator;
+  YChoiceParameter Style;
+  YDecibelParameter Drive;
+  YIntPercentParameter DistortionDryWet;
+  YIntPercentParameter Harshness;
+  YIntPercentParameter Color;
+  YIntPercentParameter Character;
+  YIntPercentParameter Feedback;
+  YDistortionBiasParameter Bias;
+  YIntPercentParameter Imperfection;
+  YOnOffParameter Destroyer;
+  YIntPercentParameter Devastator;
+  YIntPercentParameter Fatalizer;
+  YIntPercentParameter Annihilator;
+  YIntPercentParameter Demolisher;
+  YLogStoredParameterWithMaxText Reducer;
+  YIntPercentParameter SampleAndHold;
+  YIntPercentParameter SampleAndHoldCharacter;
+  YIntPercentParameter Crusher;
+  YValueParameter CrusherBits;
+  YOnOffParameter Equalizer;
+  YDecibelParameter Bass;
+  YDecibelParameter Middle;
+  YDecibelParameter Presence;
+  YDecibelParameter Treble;
+
+  bool gateActive = false;
+  YDistortionGate gate;
+  // B1 input low-pass, B2 input high-pass, B3 feedback high-pass, B4 to B7 the tone bands,
+  // B8 and B9 the equaliser's high-pass and low-pass.
+  YBiquad filters[9];
+  int32_t styleSectionCount = 0;
+  int32_t styleIndex = -1;
+  YBiquad styleSections[6];
+  float styleGain = 1.0f;
+  YDistortionState ownState;
+
+ private:
+  friend class YDistortionState;
+  enum Stage { kDevastator, kFatalizer, kAnnihilator, kDemolisher, kCrusher, kStageCount };
+
+  void UpdateCurves(YDistortionState& state);
+  void ProcessAmp(YDistortionState& state, float** buffers, int32_t n);
+  void ProcessDestroyer(YDistortionState& state, float** buffers, int32_t n);
+  void ProcessReducer(YDistortionState& state, float** buffers, int32_t n);
+  void ProcessSampleAndHold(YDistortionState& state, float** buffers, int32_t n);
+  // The blended stage of amount parameter p: x + g (S(x) - x) with g ramped from the last
+  // block's amount.
+  template <class Shape>
+  void ProcessBlended(YIntPercentParameter& amount, double& last, float** buffers, int32_t n, Shape shape);
+  void RunFilter(YBiquad& filter, std::vector<YBiquadState>& states, float** buffers, int32_t n);
+  // The dry input for the final mix: the input itself, or a copy when run in place.
+  float** DryInputs(YDistortionState& state, float** in, float** out, int32_t n, float** room);
+
+  double lastStage[kStageCount] = {};
+  double lastAmpWet = 1;
+  // The block values of the modulated gains and mix, for their per-block change flags.
+  double recordedDryWet = 1;
+  double recordedOutputGain = 0;
+  double recordedDrive = 30;
+};
+
+YAudioPlugin* CreateDistortion(const YPluginCreationContext& context);

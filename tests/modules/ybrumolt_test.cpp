@@ -1,0 +1,268 @@
+// The dynamics module: parameters with and without the per-slot flag, the convolution stage
+// against numpy's convolution, a missing or unusable response, the crossfade to a new
+// response, the gain rules (unity when nothing processes, ducking's floor) and the module
+// inside the modular host.
+#include "modules/ybrumolt.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dsp/yloudnessgain.h"
+#include "modular/yaudiopluginmodular.h"
+#include "modular/yprocessor.h"
+#include "module_rig.h"
+#include "module_state_rig.h"
+#include "reference_script.h"
+#include "temp_files.h"
+#include "text_util.h"
+
+using moduletest::ModuleRig;
+using moduletest::SetByValue;
+
+namespace {
+
+// A mono 32-bit float WAV file of the samples.
+std::string WavBytes(const std::vector<float>& samples, uint32_t rate) {
+  std::string out;
+  auto u32 = [&out](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&out](uint16_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+  };
+  const uint32_t bytes = static_cast<uint32_t>(samples.size() * 4);
+  out += "RIFF";
+  u32(36 + bytes);
+  out += "WAVEfmt ";
+  u32(16);
+  u16(3);
+  u16(1);
+  u32(rate);
+  u32(rate * 4);
+  u16(4);
+  u16(32);
+  out += "data";
+  u32(bytes);
+  out.append(reinterpret_cast<const char*>(samples.data()), bytes);
+  return out;
+}
+
+struct Rig : ModuleRig {
+  explicit Rig(double rate = 48000) : ModuleRig("Brumolt", rate, 2, 2, 1) {}
+  YBrumolt& B() { return As<YBrumolt>(); }
+  // Everything but the stage under test off, the dynamics out of the way.
+  void OnlyConvolution(const std::string& file) {
+    SetByValue(B().Amp, 0);
+    SetByValue(B().Compressor, 0);
+    SetByValue(B().Dynamics, 0);
+    SetByValue(B().ConvolutionDryWet, 1);
+    B().File.customPath = true;
+    B().File.path = testutil::U(file);
+    Settle();
+  }
+  // Every ramp at its target, the settings applied and the module reset: no block fades.
+  void Settle() {
+    for (YParameter* p : plugin->ownParameters) p->SnapToTarget();
+    B().ConvolutionWidth.previous = B().ConvolutionWidth.GetProcessing();
+    plugin->UpdateIfParametersChanged();
+    plugin->ResetProcessing();
+  }
+  // Both main channels carry x, the side-chain sc; channel 0 of the output back.
+  std::vector<float> Run(const std::vector<float>& x, int32_t block, const std::vector<float>* sc = nullptr) {
+    std::vector<float> y(x.size());
+    for (size_t at = 0; at < x.size(); at += static_cast<size_t>(block)) {
+      const int32_t n = static_cast<int32_t>(std::min(x.size() - at, static_cast<size_t>(block)));
+      Buses in(2, n), out(1, n);
+      for (int32_t i = 0; i < n; ++i) {
+        in[0][i] = in[1][i] = x[at + static_cast<size_t>(i)];
+        if (sc != nullptr) in[2][i] = in[3][i] = (*sc)[at + static_cast<size_t>(i)];
+      }
+      Process(in.Get(), out.Get(), n);
+      std::copy(out[0].begin(), out[0].end(), y.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return y;
+  }
+};
+
+std::vector<float> Noise(size_t n, uint32_t seed) {
+  std::vector<float> x(n);
+  for (float& v : x) {
+    seed = seed * 1664525u + 1013904223u;
+    v = 0.5f * static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / (1 << 23);
+  }
+  return x;
+}
+
+}  // namespace
+
+TEST(YBrumolt, ParametersTextsAndThePerSlotForm) {
+  Rig rig;
+  YBrumolt& b = rig.B();
+  EXPECT_EQ(b.ownParameters.count, 31);
+  EXPECT_TRUE(b.Amp.IsOn() && b.Compressor.IsOn() && b.Convolution.IsOn());
+  struct Text {
+    YParameter& parameter;
+    double value;
+    const char* text;
+  } texts[] = {{b.Mode, 1, "Matching (no boost)"}, {b.CompRatio, 20, "Infinity"}, {b.HighPass, 20, "Off"},
+               {b.LowPass, 20000, "Off"},          {b.ConvolutionWidth, -1, "Mono"}};
+  for (const Text& t : texts) {
+    YValue* v = t.parameter.GetValueObject();
+    const double x = dynamic_cast<YChoiceParameter*>(&t.parameter) ? (t.value + 0.5) / 3 : v->ToNormalized(t.value);
+    EXPECT_EQ(testutil::S(t.parameter.FormatValue(x)), t.text);
+  }
+  EXPECT_NEAR(20 * std::log10(b.CompThreshold.value.Get() * b.CompThreshold.value.Get()), -40, 1e-9);
+
+  YBrumolt slot(moduletest::Context());
+  slot.PluginFlags |= YBrumolt::kPerSlotFlagBit;
+  slot.CreateParameters();
+  EXPECT_EQ(slot.ownParameters.count, 24);
+  EXPECT_NE(slot.DryWet.GetModulation(), nullptr);
+  EXPECT_NE(slot.Drive.GetModulation(), nullptr);
+  EXPECT_NE(slot.GainOut.GetModulation(), nullptr);
+  YXmlItem item;
+  YArchive save{YArchive::Storing, &item};
+  slot.Store(save);
+  EXPECT_FALSE(item.HasAttribute(YHashedName(YString("ConvolutionFile"))));
+  EXPECT_TRUE(item.HasSubItem(YString("Preprocessor")));
+}
+
+TEST(YBrumolt, TheConvolutionStageIsTheLoudnessNormalisedConvolutionWithoutLatency) {
+  std::vector<float> ir(3000);
+  for (size_t i = 0; i < ir.size(); ++i) ir[i] = static_cast<float>(std::exp(-static_cast<double>(i) / 400) * std::cos(0.05 * i));
+  const testutil::TempFile wav(WavBytes(ir, 48000));
+  // The temporary file has no extension: give it the one the reader accepts.
+  ASSERT_EQ(std::rename(wav.path.c_str(), (wav.path + ".wav").c_str()), 0);
+  Rig rig;
+  rig.OnlyConvolution(wav.path + ".wav");
+  EXPECT_TRUE(rig.B().convolution.lastError.IsEmpty()) << testutil::S(rig.B().convolution.lastError);
+  const std::vector<float> x = Noise(8192, 4);
+  const std::vector<float> y = rig.Run(x, 480);
+  const float gain = static_cast<float>(MeasureImpulseLoudnessGain(48000, ir.data(), static_cast<int32_t>(ir.size())));
+  std::vector<float> scaled = ir;
+  for (float& v : scaled) v *= gain;
+  const std::vector<double> expected = testutil::RunReferenceOnArrays<float>("convolve.py", {x, scaled});
+  ASSERT_EQ(expected.size(), y.size());
+  for (size_t i = 0; i < y.size(); ++i) ASSERT_NEAR(y[i], expected[i], 1e-4) << i;
+  std::remove((wav.path + ".wav").c_str());
+}
+
+TEST(YBrumolt, AResponseThatCannotBeUsedPassesTheDrySignal) {
+  const testutil::TempFile bad(std::string("RIFF\x10\0\0\0WAVEjunk", 16));
+  const std::string cases[] = {"/nonexistent/Plate/Medium 01.wav", "/nonexistent/response.flac", bad.path};
+  for (const std::string& path : cases) {
+    Rig rig;
+    rig.OnlyConvolution(path);
+    EXPECT_FALSE(rig.B().convolution.lastError.IsEmpty()) << path;
+    const std::vector<float> x = Noise(2048, 2);
+    const std::vector<float> y = rig.Run(x, 256);
+    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], x[i], 1e-6) << path << " " << i;
+  }
+  Rig rig;
+  rig.OnlyConvolution("/nonexistent/response.flac");
+  EXPECT_EQ(testutil::S(rig.B().convolution.lastError), "Unknown audio format /nonexistent/response.flac.");
+  // A library path that climbs out of the library is refused before any file is opened.
+  rig.B().File.customPath = false;
+  rig.B().File.path = YString("../../etc/passwd.wav");
+  rig.plugin->ResetProcessing();
+  EXPECT_EQ(testutil::S(rig.B().convolution.lastError), "The impulse response path leaves the impulse library.");
+}
+
+TEST(YBrumolt, ANewResponseFadesInOverFiftyMilliseconds) {
+  std::vector<float> plus(64, 0.0f), minus(64, 0.0f);
+  plus[0] = 1.0f;
+  minus[0] = -1.0f;
+  const testutil::TempFile a(WavBytes(plus, 48000)), b(WavBytes(minus, 48000));
+  ASSERT_EQ(std::rename(a.path.c_str(), (a.path + ".wav").c_str()), 0);
+  ASSERT_EQ(std::rename(b.path.c_str(), (b.path + ".wav").c_str()), 0);
+  Rig rig;
+  rig.OnlyConvolution(a.path + ".wav");
+  const std::vector<float> dc(480, 0.5f);
+  EXPECT_NEAR(rig.Run(dc, 480)[479], 0.5f, 1e-6);
+  rig.B().File.path = testutil::U(b.path + ".wav");
+  SetByValue(rig.B().Resampling, 0);  // marks the module, as a change of the file does
+  rig.B().File.NotifyChange();
+  std::vector<float> y;
+  for (int32_t block = 0; block < 400 && (y.empty() || y.back() > -0.5f + 1e-6f); ++block) {
+    const std::vector<float> part = rig.Run(dc, 480);
+    y.insert(y.end(), part.begin(), part.end());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_NEAR(y.back(), -0.5f, 1e-6) << "the new response took over";
+  size_t start = 0;
+  while (start < y.size() && y[start] > 0.5f - 1e-6f) ++start;
+  size_t end = start;
+  while (end < y.size() && y[end] > -0.5f + 1e-6f) ++end;
+  EXPECT_NEAR(static_cast<double>(end - start), 2400, 2) << "a 50 ms fade, no gap";
+  for (size_t i = start + 1; i < end; ++i) ASSERT_LT(y[i], y[i - 1]);
+  std::remove((a.path + ".wav").c_str());
+  std::remove((b.path + ".wav").c_str());
+}
+
+TEST(YBrumolt, GainRules) {
+  const std::vector<float> x = Noise(24000, 11);
+  {
+    // Nothing processes: both followers see the same signal, and g = 1.
+    Rig rig;
+    SetByValue(rig.B().Amp, 0);
+    SetByValue(rig.B().Compressor, 0);
+    SetByValue(rig.B().Convolution, 0);
+    SetByValue(rig.B().Mode, 0);
+    rig.Settle();
+    const std::vector<float> y = rig.Run(x, 512);
+    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], x[i], 1e-5 * (1 + std::fabs(x[i]))) << i;
+  }
+  {
+    // Ducking under a loud side-chain: the gain falls to -Range / the reference level.
+    Rig rig;
+    SetByValue(rig.B().Amp, 0);
+    SetByValue(rig.B().Compressor, 0);
+    SetByValue(rig.B().Convolution, 0);
+    SetByValue(rig.B().Mode, 2);
+    SetByValue(rig.B().SideChain, 1);
+    SetByValue(rig.B().Range, 20);
+    rig.Settle();
+    const std::vector<float> loud(x.size(), 0.9f);
+    const std::vector<float> y = rig.Run(x, 512, &loud);
+    for (size_t i = 12000; i < x.size(); ++i) ASSERT_NEAR(y[i], 0.1 / 0.9 * x[i], 2e-3 * std::fabs(x[i]) + 1e-7) << i;
+  }
+  {
+    // A live side-chain over a nearly silent main input: the gain reaches its ceiling, +Range,
+    // in "Matching" and stays at 1 without boost.
+    for (int32_t mode : {0, 1}) {
+      Rig rig;
+      SetByValue(rig.B().Amp, 0);
+      SetByValue(rig.B().Compressor, 0);
+      SetByValue(rig.B().Convolution, 0);
+      SetByValue(rig.B().Mode, mode);
+      SetByValue(rig.B().SideChain, 1);
+      rig.Settle();
+      const std::vector<float> quiet(x.size(), 1e-4f);
+      const std::vector<float> live(x.size(), 0.5f);
+      const std::vector<float> y = rig.Run(quiet, 512, &live);
+      const double g = y.back() / 1e-4;
+      EXPECT_NEAR(g, mode == 0 ? 100.0 : 1.0, mode == 0 ? 1.0 : 1e-4) << mode;
+    }
+  }
+}
+
+TEST(YBrumolt, RunsInTheModularHostAndItsSettingsRoundTrip) {
+  Rig from, to;
+  SetByValue(from.B().Range, 12);
+  SetByValue(from.B().Mode, 2);
+  from.B().sideChain.SideChainMinF = 80;
+  moduletest::StoreRoundTrip(*from.plugin, *to.plugin);
+  EXPECT_EQ(to.B().Mode.value.Get(), 2);
+  EXPECT_NEAR(to.B().Range.value.Get(), 12, 1e-9);
+  EXPECT_EQ(to.B().sideChain.SideChainMinF, 80);
+
+  EXPECT_GT(moduletest::EnergyThroughModularHost<YBrumolt>("Brumolt", Noise(512, 3), 8, 0, false), 0.0);
+}

@@ -1,0 +1,442 @@
+// The distortion module: its parameters and texts, the amp's transfer curve against an
+// independent Hermite spline, the gate curve, every destroyer stage, the chain's order and
+// gains, a NaN or infinite input, per-context states and the module inside the modular host.
+#include "modules/ydistortion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "modular/yaudiopluginmodular.h"
+#include "modular/yprocessor.h"
+#include "module_rig.h"
+#include "module_state_rig.h"
+#include "reference_script.h"
+#include "text_util.h"
+
+using moduletest::ModuleRig;
+using moduletest::SetByValue;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// A rig whose distortion passes everything but the stage a test switches on: gate Off, amp
+// simulator, destroyer and equaliser off.
+struct Rig : ModuleRig {
+  explicit Rig(double rate = 48000, int32_t channels = 2, const char* product = "Test")
+      : ModuleRig("Distortion", rate, channels, 1, 1, product) {
+    SetByValue(D().GateThreshold, -120);
+    SetByValue(D().AmpSimulator, 0);
+    SetByValue(D().Destroyer, 0);
+    SetByValue(D().Equalizer, 0);
+    plugin->UpdateIfParametersChanged();
+  }
+  YDistortion& D() { return As<YDistortion>(); }
+  // Runs both channels of x (the same signal) in blocks of `block` samples; channel 0 back.
+  std::vector<float> Run(const std::vector<float>& x, int32_t block = 512) {
+    std::vector<float> y(x.size());
+    for (size_t at = 0; at < x.size(); at += static_cast<size_t>(block)) {
+      const int32_t n = static_cast<int32_t>(std::min(x.size() - at, static_cast<size_t>(block)));
+      Buses in(1, n), out(1, n);
+      for (int32_t i = 0; i < n; ++i) in[0][i] = in[1][i] = x[at + static_cast<size_t>(i)];
+      Process(in.Get(), out.Get(), n);
+      std::copy(out[0].begin(), out[0].end(), y.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return y;
+  }
+};
+
+std::vector<float> Sine(double frequency, double rate, int32_t n, double amplitude) {
+  std::vector<float> x(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) x[static_cast<size_t>(i)] = static_cast<float>(amplitude * std::sin(2 * kPi * frequency * i / rate));
+  return x;
+}
+
+// The magnitude of harmonic k of a signal that holds a whole number of periods.
+double Harmonic(const std::vector<float>& x, size_t first, double cycles, int32_t k) {
+  std::complex<double> sum = 0;
+  const size_t n = x.size() - first;
+  for (size_t i = 0; i < n; ++i) sum += static_cast<double>(x[first + i]) * std::polar(1.0, -2 * kPi * k * cycles * i / n);
+  return std::abs(sum) * 2 / n;
+}
+
+// Both poles of a section inside the unit circle: |a2| < 1 and |a1| < 1 + a2.
+bool Stable(const YBiquad& f) {
+  const double a1 = -f.fa1;
+  const double a2 = -f.fa2;
+  return std::fabs(a2) < 1 && std::fabs(a1) < 1 + a2;
+}
+
+}  // namespace
+
+TEST(YDistortion, TheCurveMatchesAnIndependentHermiteSplineInsideAndBeyondFullScale) {
+  std::vector<double> u;
+  for (int32_t i = -150; i <= 150; ++i) u.push_back(i / 60.0);
+  struct Case {
+    double harshness, bias, imperfection, s1, s2;
+  } cases[] = {{0.2, 0, 0.2, 0.3, -0.7}, {1, 0, 0, 0, 0}, {0.7, 0.6, 0, 0, 0}, {0.5, -0.3, 1, -0.9, 0.4},
+               {0, 1, 0.5, 1, 1}};
+  for (const Case& c : cases) {
+    YDistortionCurve curve;
+    YDistortionCurve::Build(curve, c.harshness, c.bias, c.imperfection, c.s1, c.s2);
+    const std::vector<double> expected = testutil::RunReferenceOnArrays<double>(
+        "distortion_curve.py", {u},
+        {std::to_string(c.harshness), std::to_string(c.bias), std::to_string(c.imperfection), std::to_string(c.s1),
+         std::to_string(c.s2)});
+    ASSERT_EQ(expected.size(), u.size());
+    for (size_t i = 0; i < u.size(); ++i) EXPECT_NEAR(curve.Evaluate(u[i]), expected[i], 1e-9) << u[i];
+  }
+  // The edges: the identity at rest, the saturation at full harshness, and a NaN that stays
+  // within the eight segments.
+  YDistortionCurve identity;
+  YDistortionCurve::Build(identity, 0, 0, 0, 0, 0);
+  for (double x : {-3.0, -1.0, -0.4, 0.0, 0.25, 0.9, 1.0, 2.5}) EXPECT_NEAR(identity.Evaluate(x), x, 1e-12);
+  YDistortionCurve hard;
+  YDistortionCurve::Build(hard, 1, 0, 0, 0, 0);
+  EXPECT_NEAR(hard.Evaluate(1.0), 1.00897, 1e-5);
+  EXPECT_NEAR(hard.Evaluate(5.0), 1.00897, 1e-5);
+  EXPECT_NEAR(hard.Evaluate(-5.0), -1.00897, 1e-5);
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()}) {
+    const int32_t k = YDistortionCurve::SegmentOf(bad);
+    EXPECT_TRUE(k >= 0 && k <= 7);
+  }
+}
+
+TEST(YDistortion, TheAmpMakesOnlyOddHarmonicsUntilBiasMakesItAsymmetric) {
+  const double rate = 48000;
+  const std::vector<float> x = Sine(1000, rate, 48000 + 24000, 0.05);
+  for (double bias : {0.0, 0.4}) {
+    Rig rig(rate);
+    SetByValue(rig.D().AmpSimulator, 1);
+    SetByValue(rig.D().Imperfection, 0);
+    SetByValue(rig.D().Feedback, 0);
+    SetByValue(rig.D().Harshness, 0.6);
+    SetByValue(rig.D().Drive, 0);
+    SetByValue(rig.D().Bias, bias);
+    rig.plugin->UpdateIfParametersChanged();
+    rig.plugin->ResetProcessing();
+    const std::vector<float> y = rig.Run(x);
+    // One second after the filters settled: 1000 whole periods.
+    const double fundamental = Harmonic(y, 24000, 1000, 1);
+    ASSERT_GT(fundamental, 0.01);
+    double even = 0;
+    for (int32_t k : {2, 4, 6}) even = std::max(even, Harmonic(y, 24000, 1000, k));
+    const double odd = Harmonic(y, 24000, 1000, 3);
+    const double evenDb = 20 * std::log10(even / fundamental + 1e-300);
+    if (bias == 0) {
+      EXPECT_LT(evenDb, -100) << "even harmonics of a symmetric curve";
+      EXPECT_GT(20 * std::log10(odd / fundamental), -60) << "the curve does distort";
+    } else {
+      EXPECT_GT(evenDb, -60) << "bias makes even harmonics";
+    }
+  }
+}
+
+TEST(YDistortion, TheGateCurveFollowsItsClosedFormAroundTheThreshold) {
+  YDistortionGate gate;
+  const double T = std::pow(10.0, -30 / 20.0);
+  gate.SetThreshold(T / 10, T, 1.0);
+  auto expected = [T](double x) {
+    if (x <= T / 20) return 0.0;
+    if (x <= 3 * T / 20) {
+      const double s = (x - T / 20) / (T / 10);
+      return T / 18 * s * s;
+    }
+    if (x <= 0.55 * T) return 10.0 / 9.0 * (x - T / 10);
+    if (x <= 1.45 * T) {
+      const double s = (x - 0.55 * T) / (0.9 * T);
+      return 0.5 * T * (1 - s) * (1 - s) + 2 * T * s * (1 - s) + 1.45 * T * s * s;
+    }
+    return x <= 1 ? x : 1.0;
+  };
+  for (double f : {0.01, 0.05, 0.08, 0.12, 0.15, 0.3, 0.55, 0.8, 1.0, 1.2, 1.45, 2.0, 10.0}) {
+    EXPECT_NEAR(gate.evaluator.GetValue(f * T), expected(f * T), 1e-12) << f;
+  }
+  EXPECT_NEAR(gate.evaluator.GetValue(T) / T, 0.9875, 1e-12);
+  EXPECT_NEAR(gate.evaluator.GetValue(3.0), 1.0, 1e-12);
+}
+
+TEST(YDistortion, TheGateSeesTheMeanPowerOfTheChannels) {
+  // A steady tone at the threshold on one channel of two is 3 dB below it for the gate.
+  const double threshold = -20;
+  const double level = std::pow(10.0, threshold / 20);
+  for (int32_t channels : {1, 2}) {
+    Rig rig(48000, channels);
+    SetByValue(rig.D().GateThreshold, threshold);
+    rig.plugin->UpdateIfParametersChanged();
+    const int32_t n = 4800;
+    double gain = 0;
+    for (int32_t b = 0; b < 10; ++b) {
+      ModuleRig::Buses in(1, n), out(1, n);
+      for (int32_t i = 0; i < n; ++i) in[0][i] = static_cast<float>(level);
+      rig.Process(in.Get(), out.Get(), n);
+      gain = out[0][n - 1] / level;
+    }
+    const double v = channels == 1 ? level : level / std::sqrt(2.0);
+    EXPECT_NEAR(gain, rig.D().gate.evaluator.GetValue(v) / v, 1e-6) << channels;
+  }
+}
+
+TEST(YDistortion, EveryDestroyerStageGivesItsShape) {
+  struct Case {
+    const char* stage;
+    double bits;
+    float in;
+    float out;
+  } cases[] = {{"Fatalizer", 2, -0.5f, 0.25f},         {"Devastator", 2, 0.25f, 0.5f},
+               {"Devastator", 2, -0.25f, -0.5f},        {"Annihilator", 2, 1.5f, 1.0f},
+               {"Annihilator", 2, 3.0f, -1.0f},         {"Demolisher", 2, 1.0f, 1.0f},
+               {"Demolisher", 2, 0.5f, 0.70710678f},    {"Crusher", 1, 0.3f, 0.5f},
+               {"Crusher", 1, 0.2f, 0.0f},              {"Crusher", 5, 0.3f, 0.3125f},
+               {"Crusher", 2.5, 0.3f, static_cast<float>(std::nearbyint(0.3 * std::pow(2, 2.5)) / std::pow(2, 2.5))}};
+  for (const Case& c : cases) {
+    Rig rig;
+    YDistortion& d = rig.D();
+    SetByValue(d.Destroyer, 1);
+    SetByValue(d.CrusherBits, c.bits);
+    const std::string stage = c.stage;
+    YIntPercentParameter& amount = stage == "Fatalizer"     ? d.Fatalizer
+                                   : stage == "Devastator"  ? d.Devastator
+                                   : stage == "Annihilator" ? d.Annihilator
+                                   : stage == "Demolisher"  ? d.Demolisher
+                                                            : d.Crusher;
+    SetByValue(amount, 1);
+    // The first block fades the stage in from 0; the second has it whole.
+    const std::vector<float> y = rig.Run(std::vector<float>(64, c.in), 32);
+    EXPECT_NEAR(y[40], c.out, 1e-6) << c.stage << " " << c.in;
+    const double half = std::clamp(c.in + 0.5 * (c.out - c.in), -1.0, 1.0);
+    EXPECT_NEAR(y[16], half, std::fabs(c.out - c.in) / 31 + 1e-6) << "fade " << c.stage;
+  }
+}
+
+TEST(YDistortion, ReducerAndSampleAndHoldLatchAtTheirIntervals) {
+  // A ramp shows every latch as a step of the output.
+  auto steps = [](const std::vector<float>& y, size_t from) {
+    std::vector<size_t> at;
+    for (size_t i = from; i < y.size(); ++i) {
+      if (y[i] != y[i - 1]) at.push_back(i);
+    }
+    return at;
+  };
+  std::vector<float> ramp(400);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 1000.0f;
+  {
+    Rig rig(44100);
+    SetByValue(rig.D().Destroyer, 1);
+    SetByValue(rig.D().Reducer, 4410);
+    const std::vector<float> y = rig.Run(ramp, 100);
+    // Linear interpolation between latched samples, one period late: the slope is the
+    // ramp's own, and latches come every 10 samples.
+    for (size_t i = 40; i < y.size(); ++i) EXPECT_NEAR(y[i] - y[i - 1], 0.001, 2e-6) << i;
+    EXPECT_NEAR(y[200], ramp[200 - 10], 1e-3);
+  }
+  {
+    Rig rig(48000);
+    SetByValue(rig.D().Destroyer, 1);
+    SetByValue(rig.D().SampleAndHold, 1);
+    SetByValue(rig.D().SampleAndHoldCharacter, 0.5);
+    const std::vector<float> y = rig.Run(ramp, 100);
+    const std::vector<size_t> at = steps(y, 1);
+    ASSERT_GE(at.size(), 10u);
+    for (size_t k = 1; k < at.size(); ++k) EXPECT_EQ(at[k] - at[k - 1], 25u);
+  }
+  {
+    Rig rig(44100);
+    SetByValue(rig.D().Destroyer, 1);
+    SetByValue(rig.D().Reducer, 20000);
+    SetByValue(rig.D().SampleAndHoldCharacter, 0);
+    SetByValue(rig.D().SampleAndHold, 1);
+    EXPECT_EQ(rig.Run(ramp, 100), ramp) << "Reducer Off and a hold of 0 samples change nothing";
+  }
+}
+
+TEST(YDistortion, TheChainPassesWithinFullScaleAndAppliesTheStyleGainWithTheAmpOff) {
+  const std::vector<float> x = Sine(440, 48000, 2000, 0.9);
+  Rig rig;
+  EXPECT_EQ(rig.Run(x), x);
+  std::vector<float> loud = x;
+  loud[100] = 3.0f;
+  loud[200] = -7.0f;
+  const std::vector<float> clamped = rig.Run(loud);
+  EXPECT_EQ(clamped[100], 1.0f);
+  EXPECT_EQ(clamped[200], -1.0f);
+  SetByValue(rig.D().Style, 10);  // "Pop", -3 dB
+  rig.plugin->UpdateIfParametersChanged();
+  EXPECT_EQ(rig.D().styleSectionCount, 6);
+  const std::vector<float> pop = rig.Run(x);
+  for (size_t i = 0; i < x.size(); i += 37) EXPECT_NEAR(pop[i], x[i] * std::pow(10.0, -3 / 20.0), 1e-6);
+  SetByValue(rig.D().Style, 0);
+  rig.plugin->UpdateIfParametersChanged();
+  EXPECT_EQ(rig.D().styleSectionCount, 0);
+  EXPECT_EQ(rig.D().styleGain, 1.0f);
+}
+
+TEST(YDistortion, FilterDesignsStayBelowNyquistAtEveryRate) {
+  for (double rate : {22050.0, 32000.0, 44100.0}) {
+    Rig rig(rate);
+    SetByValue(rig.D().AmpSimulator, 1);
+    SetByValue(rig.D().Equalizer, 1);
+    SetByValue(rig.D().Treble, 12);
+    rig.plugin->UpdateIfParametersChanged();
+    EXPECT_NEAR(rig.D().filters[0].frequency, std::min(0.499 * rate, 15000.0), 1e-9);
+    for (int32_t style = 1; style < kDistortionStyleCount; ++style) {
+      SetByValue(rig.D().Style, style);
+      rig.plugin->UpdateIfParametersChanged();
+      for (int32_t k = 0; k < rig.D().styleSectionCount; ++k) EXPECT_LT(rig.D().styleSections[k].frequency, rate / 2);
+      for (int32_t k = 0; k < rig.D().styleSectionCount; ++k) {
+        EXPECT_TRUE(Stable(rig.D().styleSections[k])) << rate << " " << kDistortionStyles[style].name << " " << k;
+      }
+    }
+    for (const YBiquad& f : rig.D().filters) EXPECT_TRUE(Stable(f)) << rate << " " << f.frequency;
+    EXPECT_LT(rig.D().filters[8].frequency, rate / 2);
+  }
+  Rig low(22050);
+  EXPECT_NEAR(low.D().filters[0].frequency, 11002.95, 1e-9);
+}
+
+TEST(YDistortion, ANaNOrInfiniteSampleLeavesNoTraceAfterItsBlock) {
+  const std::vector<float> x = Sine(220, 48000, 4096, 0.5);
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    Rig hit;
+    Rig clean;
+    for (Rig* r : {&hit, &clean}) {
+      SetByValue(r->D().GateThreshold, -60);
+      SetByValue(r->D().AmpSimulator, 1);
+      SetByValue(r->D().Destroyer, 1);
+      SetByValue(r->D().Equalizer, 1);
+      SetByValue(r->D().Devastator, 0.5);
+      SetByValue(r->D().Reducer, 3000);
+      SetByValue(r->D().Crusher, 0.5);
+      r->plugin->UpdateIfParametersChanged();
+    }
+    std::vector<float> spoiled = x;
+    std::vector<float> silenced = x;
+    spoiled[700] = bad;
+    silenced[700] = 0;
+    const std::vector<float> y = hit.Run(spoiled);
+    const std::vector<float> reference = clean.Run(silenced);
+    for (float v : y) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_EQ(std::vector<float>(y.begin() + 1024, y.end()), std::vector<float>(reference.begin() + 1024, reference.end()));
+  }
+}
+
+TEST(YDistortion, TextsDefaultsAndStoredFormsFollowTheProduct) {
+  struct Case {
+    const char* product;
+    bool amp, destroyer, equalizer;
+  } cases[] = {{"Test", true, false, true}, {"YSkandor", false, true, false}, {"My ySKANDOR 2", false, true, false}};
+  for (const Case& c : cases) {
+    Rig rig(48000, 2, c.product);
+    YDistortion fresh(moduletest::Context(c.product));
+    fresh.CreateParameters();
+    EXPECT_EQ(fresh.AmpSimulator.IsOn(), c.amp) << c.product;
+    EXPECT_EQ(fresh.Destroyer.IsOn(), c.destroyer) << c.product;
+    EXPECT_EQ(fresh.Equalizer.IsOn(), c.equalizer) << c.product;
+  }
+  Rig rig;
+  YDistortion& d = rig.D();
+  struct Text {
+    YParameter& parameter;
+    double value;
+    const char* text;
+  } texts[] = {{d.Bias, 0, "0% (transistor)"},   {d.Bias, -0.3, "-30% (tube)"},    {d.Bias, 0.5, "50% (extreme)"},
+               {d.Bias, -0.25, "-25% (tube)"},   {d.Bias, 0.249, "25% (transistor)"}, {d.Bias, -1, "-100% (extreme)"},
+               {d.Reducer, 20000, "Off"},        {d.GateThreshold, -120, "Off"},   {d.GateThreshold, -70, "-70.00 dB"},
+               {d.Color, 0.3, "30%"}};
+  for (const Text& t : texts) {
+    const double x = t.parameter.GetValueObject()->ToNormalized(t.value);
+    EXPECT_TRUE(t.parameter.FormatValue(x) == YString::ConstructFromAscii(t.text))
+        << t.text << " got " << testutil::S(t.parameter.FormatValue(x));
+  }
+  EXPECT_NEAR(d.Bias.ParseValue(YString("-30")), d.Bias.value.ToNormalized(-0.3), 1e-12);
+  // Reducer is stored as log10 of its frequency and snaps onto its ends.
+  EXPECT_NEAR(d.Reducer.ToStored(1000), 3, 1e-12);
+  EXPECT_EQ(d.Reducer.FromStored(std::log10(19999.99995)), 20000);
+  EXPECT_EQ(d.Reducer.FromStored(std::log10(20.00005)), 20);
+  EXPECT_EQ(d.GetTailLength(), 6144);
+  EXPECT_EQ(d.ownParameters.count, 28);
+}
+
+TEST(YDistortion, OnlyTheDesignParametersAskForARedesign) {
+  Rig rig;
+  YDistortion& d = rig.D();
+  struct Case {
+    YParameter& parameter;
+    double value;
+    bool marks;
+  } cases[] = {{d.Drive, 12, false},       {d.OutputGain, 3, false},   {d.DryWet, 0.5, false},
+               {d.Destroyer, 1, false},    {d.Fatalizer, 0.4, false},  {d.Reducer, 1000, false},
+               {d.SampleAndHold, 0.3, false}, {d.Crusher, 0.2, false}, {d.CrusherBits, 3, false},
+               {d.Style, 4, true},         {d.Bass, 6, true},          {d.Color, 0.8, true},
+               {d.GateThreshold, -40, true}, {d.Treble, -3, true}};
+  for (const Case& c : cases) {
+    rig.plugin->UpdateIfParametersChanged();
+    SetByValue(c.parameter, c.value);
+    EXPECT_EQ((rig.plugin->flagsB & YAudioPlugin::kParametersChanged) != 0, c.marks)
+        << testutil::S(YString(c.parameter.name));
+  }
+}
+
+TEST(YDistortion, StatesOfOneModuleKeepTheirContextsApartAndTheSettingsRoundTrip) {
+  Rig rig;
+  YDistortion& d = rig.D();
+  SetByValue(d.AmpSimulator, 1);
+  SetByValue(d.Destroyer, 1);
+  SetByValue(d.Equalizer, 1);
+  SetByValue(d.Fatalizer, 0.3);
+  // A silent block brings every ramp of the module to its target and leaves the memory at
+  // rest, so that each context below starts where a fresh module would after such a block.
+  rig.Run(std::vector<float>(256, 0.0f), 256);
+  const int32_t size = d.ConstructState(nullptr);
+  ASSERT_GE(size, static_cast<int32_t>(sizeof(YDistortionState)));
+  std::vector<std::unique_ptr<char[]>> memory;
+  YDistortionState* states[2];
+  for (auto*& s : states) {
+    memory.emplace_back(new char[static_cast<size_t>(size)]);
+    EXPECT_EQ(d.ConstructState(memory.back().get()), size);
+    s = reinterpret_cast<YDistortionState*>(memory.back().get());
+    EXPECT_TRUE(d.PrepareState(YMIDINoteEvent{}, s));
+  }
+  // Two contexts interleaved on one module give what two modules give each on its own.
+  const std::vector<float> a = Sine(300, 48000, 2048, 0.2);
+  const std::vector<float> b = Sine(1700, 48000, 2048, 0.6);
+  Rig soloA, soloB;
+  for (Rig* r : {&soloA, &soloB}) {
+    moduletest::StoreRoundTrip(*rig.plugin, *r->plugin);
+    // As after a load: every processing value at its loaded value, the design redone.
+    for (YParameter* p : r->plugin->ownParameters) p->SnapToTarget();
+    r->plugin->UpdateParameters();
+    r->Run(std::vector<float>(256, 0.0f), 256);
+    EXPECT_EQ(r->D().Fatalizer.GetProcessing(), 0.3);
+    EXPECT_TRUE(r->D().AmpSimulator.IsOn());
+  }
+  const std::vector<float> expectA = soloA.Run(a, 256);
+  const std::vector<float> expectB = soloB.Run(b, 256);
+  std::vector<float> gotA(a.size()), gotB(b.size());
+  for (size_t at = 0; at < a.size(); at += 256) {
+    for (int32_t k = 0; k < 2; ++k) {
+      const std::vector<float>& x = k == 0 ? a : b;
+      std::vector<float>& y = k == 0 ? gotA : gotB;
+      ModuleRig::Buses in(1, 256), out(1, 256);
+      for (int32_t i = 0; i < 256; ++i) in[0][i] = in[1][i] = x[at + static_cast<size_t>(i)];
+      d.UpdateIfParametersChanged();
+      EXPECT_EQ(d.ProcessBlock(nullptr, states[k], in.Get(), out.Get(), 256, false), 0);
+      std::copy(out[0].begin(), out[0].end(), y.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+  }
+  EXPECT_EQ(gotA, expectA);
+  EXPECT_EQ(gotB, expectB);
+  for (auto* s : states) s->~YDistortionState();
+}
+
+TEST(YDistortion, RunsInTheModularHost) {
+  const double energy = moduletest::EnergyThroughModularHost<YDistortion>("Distortion", Sine(440, 48000, 512, 0.3), 8, 0, false);
+  EXPECT_GT(energy, 1.0) << "the amp's drive is heard through the host";
+}

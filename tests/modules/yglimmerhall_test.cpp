@@ -1,0 +1,210 @@
+// The reverb module: decay time against Length by Schroeder integration at three rates, the
+// same output for every block size, the predelay as a pure delay (and silent after it was
+// off), texts, which parameters rebuild the network, a NaN input, the settings round trip and
+// the module inside the modular host.
+#include "modules/yglimmerhall.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modular/yaudiopluginmodular.h"
+#include "modular/yprocessor.h"
+#include "module_rig.h"
+#include "module_state_rig.h"
+#include "reference_script.h"
+#include "temp_files.h"
+#include "text_util.h"
+
+using moduletest::ModuleRig;
+using moduletest::SetByValue;
+
+namespace {
+
+struct Rig : ModuleRig {
+  explicit Rig(double rate = 48000, int32_t channels = 2) : ModuleRig("Glimmerhall", rate, channels, 1, 1) {}
+  YGlimmerhall& R() { return As<YGlimmerhall>(); }
+  // Applies the parameter changes as a block would, then every block of x through both
+  // channels (x on channel 0, x delayed by one sample on channel 1); both outputs back.
+  std::vector<std::vector<float>> Run(const std::vector<float>& x, int32_t block) {
+    std::vector<std::vector<float>> y(2, std::vector<float>(x.size()));
+    for (size_t at = 0; at < x.size(); at += static_cast<size_t>(block)) {
+      const int32_t n = static_cast<int32_t>(std::min(x.size() - at, static_cast<size_t>(block)));
+      Buses in(1, n), out(1, n);
+      for (int32_t i = 0; i < n; ++i) {
+        const size_t k = at + static_cast<size_t>(i);
+        in[0][i] = x[k];
+        in[1][i] = k > 0 ? x[k - 1] : 0.0f;
+      }
+      Process(in.Get(), out.Get(), n);
+      for (int32_t c = 0; c < 2; ++c) std::copy(out[c].begin(), out[c].end(), y[c].begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return y;
+  }
+};
+
+std::vector<float> Impulse(size_t n) {
+  std::vector<float> x(n, 0.0f);
+  x[0] = 1.0f;
+  return x;
+}
+
+double MeasureT60(const std::vector<float>& h, double rate) {
+  const testutil::TempFile file;
+  if (!file.Write(h)) return 0;
+  return std::atof(testutil::RunReference("schroeder_t60.py", {file.path, testutil::Number(rate)}).c_str());
+}
+
+}  // namespace
+
+TEST(YGlimmerhall, DecaysSixtyDecibelsInItsLengthAtEveryRate) {
+  for (double rate : {44100.0, 48000.0, 96000.0}) {
+    for (double length : {0.8, 2.0}) {
+      Rig rig(rate);
+      SetByValue(rig.R().DryWet, 1);
+      SetByValue(rig.R().DampLow, 0);
+      SetByValue(rig.R().DampHigh, 0);
+      SetByValue(rig.R().Length, length);
+      rig.plugin->UpdateIfParametersChanged();
+      const auto y = rig.Run(Impulse(static_cast<size_t>(rate * length * 2.5)), 1024);
+      const double t60 = MeasureT60(y[0], rate);
+      std::printf("rate %.0f Length %.2f s: T60 %.4f s (%+.1f %%)\n", rate, length, t60, 100 * (t60 / length - 1));
+      EXPECT_NEAR(t60, length, 0.15 * length) << rate;
+    }
+  }
+}
+
+TEST(YGlimmerhall, EveryBlockSizeGivesTheSameOutput) {
+  struct Setting {
+    const char* what;
+    double predelay, lowCut, highCut, widening, modulation;
+  } settings[] = {{"defaults", 0, 1.3010299956639813, 4.301029995663981, 0, 0},
+                  {"every stage", 0.01, 2.3, 3.7, 0.6, 0}};
+  for (const Setting& s : settings) {
+    auto run = [&s](int32_t block) {
+      Rig rig;
+      SetByValue(rig.R().Predelay, s.predelay);
+      SetByValue(rig.R().LowCut, s.lowCut);
+      SetByValue(rig.R().HighCut, s.highCut);
+      SetByValue(rig.R().Widening, s.widening);
+      SetByValue(rig.R().Modulation, s.modulation);
+      SetByValue(rig.R().Complexity, 4);
+      rig.plugin->UpdateIfParametersChanged();
+      // The stages' ramps from their defaults run in one first block of the same length.
+      rig.Run(std::vector<float>(64, 0.0f), 64);
+      std::vector<float> x(20000, 0.0f);
+      uint32_t seed = 9;
+      for (size_t i = 0; i < 3000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        x[i] = static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / (1 << 23);
+      }
+      return rig.Run(x, block);
+    };
+    const auto whole = run(4096);
+    for (int32_t block : {1, 7, 480}) {
+      const auto y = run(block);
+      EXPECT_EQ(y[0], whole[0]) << s.what << " " << block;
+      EXPECT_EQ(y[1], whole[1]) << s.what << " " << block;
+    }
+  }
+}
+
+TEST(YGlimmerhall, PredelayDelaysTheReverbAndStartsSilentAfterItWasOff) {
+  const int32_t d = 4800;
+  Rig plain, delayed;
+  SetByValue(plain.R().DryWet, 1);
+  SetByValue(delayed.R().DryWet, 1);
+  SetByValue(delayed.R().Predelay, 0.1);
+  // The mix ramps to fully wet in a first silent block.
+  plain.Run(std::vector<float>(512, 0.0f), 512);
+  delayed.Run(std::vector<float>(512, 0.0f), 512);
+  const std::vector<float> x = Impulse(20000);
+  const auto a = plain.Run(x, 512);
+  const auto b = delayed.Run(x, 512);
+  for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(b[0][i], i < static_cast<size_t>(d) ? 0.0f : a[0][i - d]) << i;
+  // Off for a while and back: what the line held before is not heard again.
+  SetByValue(delayed.R().Predelay, 0);
+  delayed.Run(std::vector<float>(2048, 0.0f), 512);
+  SetByValue(delayed.R().Predelay, 0.1);
+  SetByValue(delayed.R().DryWet, 1);
+  const auto c = delayed.Run(std::vector<float>(d, 0.0f), 512);
+  double energy = 0;
+  for (float v : c[0]) energy += static_cast<double>(v) * v;
+  EXPECT_EQ(energy, 0.0) << "the ring restarted from silence";
+}
+
+TEST(YGlimmerhall, FreshTextsAndWhatRebuildsTheNetwork) {
+  Rig rig;
+  YGlimmerhall& r = rig.R();
+  struct Text {
+    YParameter& parameter;
+    const char* text;
+  } texts[] = {{r.DryWet, "25.0%"}, {r.Length, "2000 ms"}, {r.Size, "50.0%"},     {r.LowCut, "Off"},
+               {r.HighCut, "Off"},  {r.Predelay, "0 ms"},  {r.Modulation, "Off"}, {r.Seed, "12345678"},
+               {r.Complexity, "8"}, {r.DelayOrder, "Random"}};
+  for (const Text& t : texts) {
+    EXPECT_EQ(testutil::S(t.parameter.FormatValue(t.parameter.GetNormalized())), t.text);
+  }
+  EXPECT_EQ(testutil::S(r.Widening.FormatValue(0)), "Mono");
+  EXPECT_EQ(testutil::S(r.LowCut.FormatValue(1e-3)), testutil::S(FormatFrequency(std::pow(10.0, r.LowCut.value.FromNormalized(1e-3)))));
+  EXPECT_EQ(testutil::S(r.HighCut.FormatValue(1 - 1e-3)),
+            testutil::S(FormatFrequency(std::pow(10.0, r.HighCut.value.FromNormalized(1 - 1e-3)))));
+  EXPECT_EQ(r.modulationSpan, 240);
+  struct Case {
+    YParameter& parameter;
+    double value;
+    bool rebuilds;
+  } cases[] = {{r.DryWet, 0.5, false},  {r.Gain, 3, false},       {r.Widening, 1, false},  {r.LowCut, 2, false},
+               {r.HighCut, 3.5, false}, {r.Predelay, 0.2, false}, {r.Modulation, 0.5, false},
+               {r.ModulationRate, 2, false}, {r.Seed, 7, true},   {r.Complexity, 3, true}, {r.Length, 1, true},
+               {r.DelayFocus, 0.5, true}, {r.DampLowGain, -6, true}, {r.DelayOrder, 2, true}};
+  for (const Case& c : cases) {
+    rig.plugin->UpdateIfParametersChanged();
+    SetByValue(c.parameter, c.value);
+    EXPECT_EQ((rig.plugin->flagsB & YAudioPlugin::kParametersChanged) != 0, c.rebuilds)
+        << testutil::S(YString(c.parameter.name));
+  }
+  // A rebuild regenerates the channels whose settings changed: a new seed gives a new sound.
+  Rig before, after;
+  SetByValue(after.R().Seed, 99);
+  after.plugin->UpdateIfParametersChanged();
+  EXPECT_NE(before.Run(Impulse(4000), 512)[0], after.Run(Impulse(4000), 512)[0]);
+}
+
+TEST(YGlimmerhall, ANaNOrInfiniteSampleLeavesNoTraceAfterItsBlock) {
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    Rig hit, clean;
+    std::vector<float> x(8192, 0.0f);
+    x[10] = 0.5f;
+    std::vector<float> spoiled = x;
+    spoiled[300] = bad;
+    const auto y = hit.Run(spoiled, 512);
+    const auto reference = clean.Run(x, 512);
+    for (size_t i = 512; i < x.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(y[0][i]) && std::isfinite(y[1][i])) << i;
+      ASSERT_EQ(y[0][i], reference[0][i]) << i;
+    }
+  }
+}
+
+TEST(YGlimmerhall, SettingsRoundTripAndTheModuleRunsInTheModularHost) {
+  Rig from, to;
+  for (YParameter* p : from.plugin->ownParameters) {
+    if (p->GetStepCount() == 0) p->SetNormalized(0.3);
+  }
+  moduletest::StoreRoundTrip(*from.plugin, *to.plugin);
+  ASSERT_EQ(from.plugin->ownParameters.count, 27);
+  for (int32_t i = 0; i < from.plugin->ownParameters.count; ++i) {
+    EXPECT_NEAR(from.plugin->ownParameters[i]->GetNormalized(), to.plugin->ownParameters[i]->GetNormalized(), 1e-9) << i;
+  }
+
+  std::vector<float> impulse(512, 0.0f);
+  impulse[0] = 1.0f;
+  const double late = moduletest::EnergyThroughModularHost<YGlimmerhall>("Glimmerhall", impulse, 20, 10, true);
+  EXPECT_GT(late, 0.0) << "the reverb tail is heard through the host";
+}
