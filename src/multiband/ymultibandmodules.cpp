@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "modular/ymodulecatalog.h"
+#include "modules/ydistortion.h"
 #include "modules/ymodulefactory.h"
 #include "modules/yratio.h"
 
@@ -37,4 +38,23 @@ void YRatioMB::CreateBandModules(int32_t n) { AppendBandModules<YRatio>(*this, c
 
 YAudioPlugin* CreateRatioMB(const YPluginCreationContext& context) { return new YRatioMB(context); }
 
-void RegisterMultibandModules() { SetModuleFactory("Ratio MB", &CreateRatioMB); }
+YDistortionMB::YDistortionMB(const YPluginCreationContext& creation)
+    : YAudioPluginMB(creation), context(creation) {
+  SetNames(Text("YDistortionMB"), Text("Distortion"));
+  CreateBandModules(6);
+  DefaultBandCount = 1;
+  ModulatorCount = 4;
+  OutputGainTag = 1;
+  nameTexts[1] = Text("YMultiBandDistortion");
+  nameTexts[2] = Text("YMultiBandDistortion");
+  ForcedMultiParameterCount = 64;
+}
+
+void YDistortionMB::CreateBandModules(int32_t n) { AppendBandModules<YDistortion>(*this, context, n); }
+
+YAudioPlugin* CreateDistortionMB(const YPluginCreationContext& context) { return new YDistortionMB(context); }
+
+void RegisterMultibandModules() {
+  SetModuleFactory("Ratio MB", &CreateRatioMB);
+  SetModuleFactory("Distortion MB", &CreateDistortionMB);
+}

@@ -17,6 +17,20 @@ class YRatioMB : public YAudioPluginMB {
 
 YAudioPlugin* CreateRatioMB(const YPluginCreationContext& context);
 
+// Six distortion modules, one per band, starting with one band in use.
+class YDistortionMB : public YAudioPluginMB {
+ public:
+  explicit YDistortionMB(const YPluginCreationContext& context);
+
+  // Appends n distortion modules made from this plug-in's creation context.
+  void CreateBandModules(int32_t n);
+
+ private:
+  YPluginCreationContext context;
+};
+
+YAudioPlugin* CreateDistortionMB(const YPluginCreationContext& context);
+
 // Installs the factories of the multiband forms behind their catalogue rows. Safe to call any
 // number of times.
 void RegisterMultibandModules();

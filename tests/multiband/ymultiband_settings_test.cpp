@@ -7,6 +7,7 @@
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 #include "modular/ymodulecatalog.h"
+#include "modules/ydistortion.h"
 #include "modules/yratio.h"
 #include "multiband/ymultibandmodules.h"
 #include "multiband_rig.h"
@@ -145,7 +146,7 @@ TEST(MultibandSettings, SlopeNamesLoadWithoutRegardToCase) {
 }
 
 TEST(MultibandSettings, TheLoadedBandCountStaysWithinTheBandSlots) {
-  const std::pair<const char*, int32_t> cases[] = {{"9", 6}, {"4", 4}, {"0", 1}, {"-3", 1}, {nullptr, 1}};
+  const std::pair<const char*, int32_t> cases[] = {{"9", 6}, {"4", 4}, {"0", 1}, {"-3", 1}, {"many", 1}, {"99999999999", 6}, {nullptr, 1}};
   for (const auto& [count, expected] : cases) {
     Rig rig;
     YXmlItem item;
@@ -156,6 +157,22 @@ TEST(MultibandSettings, TheLoadedBandCountStaysWithinTheBandSlots) {
     // A block after the load cuts exactly that many bands.
     rig.Run(rig.Impulse(512), rig.Impulse(512));
   }
+}
+
+TEST(MultibandSettings, NumbersThatAreNoneLoadWithinTheirRanges) {
+  Rig rig;
+  YXmlItem item;
+  SetTextAttribute(item, Key("DryWet"), "nan");
+  SetTextAttribute(item, Key("InputGain"), "1e300");
+  SetTextAttribute(item, Key("CSSmoothing"), "-inf");
+  item.GetOrAddSubItem(YString("band0"));
+  Load(*rig.plugin, item);
+  for (YFormattedParameter* p : std::initializer_list<YFormattedParameter*>{&rig.plugin->DryWet, &rig.plugin->InputGain,
+                                                                            &rig.plugin->Smoothing}) {
+    const double v = p->GetValueObject()->GetNormalized();
+    EXPECT_TRUE(v >= 0.0 && v <= 1.0);
+  }
+  rig.Run(rig.Impulse(256), rig.Impulse(256));
 }
 
 TEST(MultibandSettings, AbsentSwitchesLoadTheirStoredDefaultsAndAbsentLinkKeepsItsState) {
@@ -296,6 +313,39 @@ TEST(MultibandParameters, TheMomentaryButtonAndThePrefixedName) {
   p.PrefixName(YString("LFO 1"));
   EXPECT_EQ(YString(p.name), YString("LFO 1 - Rate"));
   EXPECT_EQ(YString(p.alternateName), YString("Rate"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MultibandDistortion, SixDistortionModulesStartingWithOneBand) {
+  RegisterMultibandModules();
+  EXPECT_EQ(GetModuleFactory("Distortion MB"), &CreateDistortionMB);
+  testhost::QuietHost host;
+  auto* plugin = static_cast<YDistortionMB*>(CreateDistortionMB(mbtest::Context()));
+  plugin->MaxChannelCount = 2;
+  host.AttachPlugin(plugin, YString("Host"));
+  host.SetSampleRate(48000);
+  host.SetChannelCounts(2, 2);
+  host.UpdateChannelConfiguration(false);
+  plugin->BuildParameterTable(true);
+  ASSERT_EQ(plugin->BandModules.count, 6);
+  for (int32_t b = 0; b < 6; ++b) {
+    EXPECT_NE(dynamic_cast<YDistortion*>(plugin->BandModules[b]), nullptr);
+    EXPECT_EQ(plugin->BandModules[b]->BandIndex, b);
+  }
+  EXPECT_EQ(plugin->GetActiveBandCount(), 1);
+  EXPECT_EQ(plugin->InputBusCount, 1);
+  EXPECT_EQ(plugin->OutputGain.order, 1);
+  // The second band's distortion shows its parameters under "Band 2".
+  EXPECT_GE(plugin->GetParameterIndex(YString("Band 2 - Amp simulator - Drive")), 0);
+  const std::vector<float> x(512, 0.25f);
+  std::vector<float> l(512), r(512);
+  float* in[2] = {const_cast<float*>(x.data()), const_cast<float*>(x.data())};
+  float* out[2] = {l.data(), r.data()};
+  plugin->ProcessBasicPlugin(in, out, 512);
+  for (float v : l) ASSERT_TRUE(std::isfinite(v));
 }
 
 }  // namespace
