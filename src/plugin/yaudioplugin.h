@@ -576,6 +576,10 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t RowCount = 1;
   // The module's position in its host's chain, renumbered by every set-up of the host.
   int32_t ModuleIndex = 0;
+  // The band of a multiband parent this module runs in (-1 for its master module), and the
+  // bands it serves as bits.
+  int32_t BandIndex = 0;
+  uint32_t BandMask = 0xFFFFFFFFu;
   // The module reports a gain-reduction signal or a detector signal to its host.
   bool ReportsGainReduction = false;
   bool ReportsDetectorLevel = false;
@@ -588,6 +592,9 @@ class YAudioPlugin : public YAudioPluginBase {
   // Bypass and oversampling, the modulators' parameters (all hidden from hosts), then the
   // multiparameters' and the MIDI controllers'.
   void RegisterBuiltInParameters();
+  // The plug-in's own parameters and parameter sets, without the multiparameters, which
+  // register with the built-in parameters.
+  void RegisterOwnParameters();
   // With HostFeatures bit 3 the host sees exactly the multiparameters.
   void ApplyHostVisibility() override;
   // Appends text (when given) to the log; shows the log over an open, visible editor when

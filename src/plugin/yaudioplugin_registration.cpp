@@ -28,6 +28,11 @@ bool LinksDrive(YParameterController& controller, const YParameter* parameter) {
 // ---- registration ----
 
 void YAudioPlugin::RegisterParameters() {
+  RegisterOwnParameters();
+  RegisterBuiltInParameters();
+}
+
+void YAudioPlugin::RegisterOwnParameters() {
   RegisterParameterList(ownParameters, YString());
   // The multiparameters join the list of parameter sets when they are made; they register
   // after the built-in parameters.
@@ -38,7 +43,6 @@ void YAudioPlugin::RegisterParameters() {
     if (!isMulti) sets.Add(set);
   }
   RegisterParameterSets(sets, YString());
-  RegisterBuiltInParameters();
 }
 
 void YAudioPlugin::RegisterBuiltInParameters() {

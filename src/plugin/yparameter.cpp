@@ -114,6 +114,11 @@ void YParameter::SetNames(YAudioPlugin* newOwner, const YString& newName,
   }
 }
 
+void YParameter::PrefixName(const YString& prefix) {
+  if (alternateName.IsEmpty()) alternateName = name;
+  name = YShortString(JoinWithDash(prefix, YString(name)));
+}
+
 YString YParameter::GetStoreKey(bool newStyle, bool force) const {
   YString key = newStyle ? YString("#") : YString("parameter");
   key.Append(YString(shortName));

@@ -151,6 +151,9 @@ class YParameter : public YValueEvent {
   }
 
   // Runs the value into processing (or asks the table to), reports it and posts the change.
+  // The name under a prefix (modulation sub-parameters): an empty display name takes the name
+  // first, then the name becomes prefix joined to it by JoinWithDash.
+  void PrefixName(const YString& prefix);
   void SetValueAndNotify(bool reportValue, bool applyDirectly, bool postChanged);
   // Names the parameter and, with an owner, adds it to the owner's own parameters. The
   // short name "~" names a parameter that is never stored.

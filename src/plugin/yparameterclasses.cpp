@@ -325,6 +325,17 @@ void YOnOffParameter::InitializeOnOffButton(YAudioPlugin* newOwner, const YStrin
   optionsA |= kImmediate | kMomentary;
 }
 
+void YOnOffParameter::InitializeMomentaryButton(YAudioPlugin* newOwner, const YString& newName,
+                                                bool groupFlag, bool secondFlag) {
+  InitializeOnOffButton(newOwner, newName, YString("~"), YString(), groupFlag);
+  onOffOptions[0] &= static_cast<uint8_t>(~0x10);
+  optionsE &= static_cast<uint8_t>(~kGroupHead);
+  uint8_t second = static_cast<uint8_t>(onOffOptions[1] & ~(0x04 | 0x08));
+  second |= 0x08;
+  if (secondFlag) second |= 0x04;
+  onOffOptions[1] = second;
+}
+
 void YOnOffParameter::InitializeGroupEnd(YAudioPlugin* newOwner, const YString& newName) {
   InitializeOnOffButton(newOwner, newName, YString("~"), YString(), false);
   optionsA &= static_cast<uint8_t>(~kHostVisible);

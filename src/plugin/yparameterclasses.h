@@ -160,6 +160,11 @@ class YOnOffParameter : public YBinaryParameter {
                              bool groupFlag);
   // A marker that ends a parameter group in the list registration.
   void InitializeGroupEnd(YAudioPlugin* newOwner, const YString& newName);
+  // A momentary push button without a short name or help (the morph module's "Ratio" and
+  // "Settings" buttons): the button with groupFlag, then the option bits of its kind, the
+  // second byte's 0x04 following secondFlag.
+  void InitializeMomentaryButton(YAudioPlugin* newOwner, const YString& newName, bool groupFlag,
+                                 bool secondFlag);
 
   bool IsGroupEnd() const { return (onOffOptions[1] & kGroupEnd) != 0; }
 

@@ -21,6 +21,7 @@
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "modules/yeffectmodules.h"
+#include "multiband/ymultibandmodules.h"
 #include "plugin/yformattedparameter.h"
 #include "product/yeventpump.h"
 #include "product/yproductdata.h"
@@ -80,6 +81,7 @@ void RegisterProductServices() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterEffectModules();
+    RegisterMultibandModules();
     if (GetMultiParameterFactory() == nullptr) SetMultiParameterFactory(&CreateMultiParameter);
   });
 }

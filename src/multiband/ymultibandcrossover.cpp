@@ -1,0 +1,274 @@
+// The multiband crossover: the objects of each crossover type built from the split
+// parameters and the rate, with the latency they add and the split parameters' display.
+#include <algorithm>
+#include <cmath>
+
+#include "core/yexception.h"
+#include "core/ylock.h"
+#include "dsp/yfftfilter.h"
+#include "multiband/yaudiopluginmb.h"
+
+namespace {
+
+constexpr double kLog20 = 1.3010299956639813;
+// Filter designs at or above the Nyquist frequency are unstable (IIR) or aliased (sinc).
+constexpr double kHighestSplit = 0.45;
+
+// 20 log10(max(p^2, 0.0001)): a split position as a level threshold, at least -80 dB.
+double PositionDecibels(double p) { return 8.685889638065037 * std::log(std::fmax(p * p, 0.0001)); }
+
+// The taps of a designed low-pass as doubles, L of them.
+void Taps(const YFFTFilter& filter, std::vector<double>& taps) {
+  taps.assign(static_cast<size_t>(filter.kernel.count), 0.0);
+  for (int32_t i = 0; i < filter.kernel.count; ++i) taps[static_cast<size_t>(i)] = filter.kernel.data[i];
+}
+
+// The design keeps the DC and Nyquist values of each band's spectrum with their signs; the
+// 12 dB/oct bank negates its odd bands, so their Nyquist value comes out negative while every
+// other bin is a positive magnitude, which leaves a ripple of 1 / c on the sum. Both values
+// become their magnitudes here, as the other bins are.
+void MakeZeroPhase(YLinearPhaseFilterBank& bank) {
+  for (auto& filter : bank.filters) {
+    const int32_t c = filter->kernelLength;
+    if (c < 4) continue;
+    double* h = filter->kernel.data;
+    double dc = 0.0, nyquist = 0.0;
+    for (int32_t i = 0; i < c; ++i) {
+      dc += h[i];
+      nyquist += (i % 2 == 0) ? h[i] : -h[i];
+    }
+    const double dcStep = (std::fabs(dc) - dc) / c;
+    const double nyquistStep = (std::fabs(nyquist) - nyquist) / c;
+    if (dcStep == 0.0 && nyquistStep == 0.0) continue;
+    for (int32_t i = 0; i < c; ++i) h[i] += dcStep + ((i % 2 == 0) ? nyquistStep : -nyquistStep);
+    filter->PrepareKernel();
+  }
+}
+
+}  // namespace
+
+int32_t YAudioPluginMB::NearestPowerOfTwo(double x) {
+  const double n = std::nearbyint(x);
+  if (!(n >= 3)) return static_cast<int32_t>(std::fmax(n, 0.0));
+  double up = 1;
+  while (up < n) up *= 2;
+  const double half = up / 2;
+  return static_cast<int32_t>(std::fabs(up - n) < std::fabs(half - n) ? up : half);
+}
+
+void YAudioPluginMB::ReInitializeCrossover(bool reset) {
+  GuardedRun("YAudioPluginMB::ReInitializeCrossover", [&] {
+    const int32_t type = std::min(CrossoverType.value.Get(), static_cast<int32_t>(kSerial));
+    YLockable* data = GetDataLock();
+    if (data == nullptr) {
+      crossoverDirty.store(false, std::memory_order_release);
+      CreateCrossover(type, reset);
+      return;
+    }
+    YLock lock(data, true, true);
+    crossoverDirty.store(false, std::memory_order_release);
+    CreateCrossover(type, reset);
+  });
+}
+
+void YAudioPluginMB::SplitFrequencies(double* f, int32_t count) const {
+  const double rate = SampleRate > 0 ? SampleRate : 48000.0;
+  for (int32_t j = 0; j < count; ++j) {
+    const double hertz = std::clamp(std::pow(10.0, SplitParameters[j]->GetProcessing()), 20.0, 20000.0);
+    f[j] = std::fmin(hertz, kHighestSplit * rate);
+  }
+}
+
+void YAudioPluginMB::ResizeChannelStates() {
+  const size_t channels = static_cast<size_t>(std::max(InputBusCount, 1) * std::max(ChannelStride, 1));
+  const int32_t filters = FirFilterCount();
+  if (filters == 0) {
+    firStates.clear();
+    return;
+  }
+  firStates.resize(channels);
+  for (auto& states : firStates) {
+    while (static_cast<int32_t>(states.size()) < filters) states.push_back(std::make_unique<YDoubleFFTFilterState>());
+    states.resize(static_cast<size_t>(filters));
+    for (int32_t k = 0; k < filters; ++k) FirFilter(k)->PrepareState(*states[static_cast<size_t>(k)]);
+  }
+}
+
+int32_t YAudioPluginMB::FirFilterCount() const {
+  if (effectiveType == kAnalogLP) return static_cast<int32_t>(analogFir.filters.size());
+  if (effectiveType == kLinearPhase || effectiveType == kHybrid) return static_cast<int32_t>(sincFir.size());
+  return 0;
+}
+
+YDoubleFFTFilter* YAudioPluginMB::FirFilter(int32_t band) {
+  if (band < 0) return nullptr;
+  if (effectiveType == kAnalogLP) {
+    return band < static_cast<int32_t>(analogFir.filters.size()) ? analogFir.filters[static_cast<size_t>(band)].get()
+                                                                  : nullptr;
+  }
+  return band < static_cast<int32_t>(sincFir.size()) ? sincFir[static_cast<size_t>(band)].get() : nullptr;
+}
+
+void YAudioPluginMB::DesignSincFilters(const double* f, double rate, int32_t a, bool hybrid) {
+  const int32_t bands = activeBandCount;
+  const int32_t taps = a / 2 + 1;
+  const int32_t centre = taps / 2;
+  // The low-pass of every split, L taps centred at L / 2.
+  std::vector<std::vector<double>> lowPasses(static_cast<size_t>(bands - 1));
+  YFFTFilter design;
+  for (int32_t s = 0; s + 1 < bands; ++s) {
+    design.DesignLowPass(f[s], rate, taps, hybrid ? f[s] : -1.0, true);
+    Taps(design, lowPasses[static_cast<size_t>(s)]);
+  }
+  while (static_cast<int32_t>(sincFir.size()) < bands) sincFir.push_back(std::make_unique<YDoubleFFTFilter>());
+  sincFir.resize(static_cast<size_t>(bands));
+  // Every band a + 1 taps centred at a / 2: the outer bands moved right by a / 4, the inner
+  // ones the product of a low-pass and the complement of the split below, which is the
+  // linear convolution of the two.
+  std::vector<double> complement(static_cast<size_t>(taps));
+  for (int32_t b = 0; b < bands; ++b) {
+    YDoubleFFTFilter& filter = *sincFir[static_cast<size_t>(b)];
+    filter.SetKernelLength(a + 1);
+    double* h = filter.kernel.data;
+    std::fill(h, h + a + 1, 0.0);
+    if (b > 0) {
+      const std::vector<double>& below = lowPasses[static_cast<size_t>(b) - 1];
+      for (int32_t i = 0; i < taps; ++i) complement[static_cast<size_t>(i)] = -below[static_cast<size_t>(i)];
+      complement[static_cast<size_t>(centre)] += 1.0;
+    }
+    if (b == 0) {
+      const std::vector<double>& low = lowPasses[0];
+      for (int32_t i = 0; i < taps; ++i) h[i + a / 4] = low[static_cast<size_t>(i)];
+    } else if (b == bands - 1) {
+      for (int32_t i = 0; i < taps; ++i) h[i + a / 4] = complement[static_cast<size_t>(i)];
+    } else {
+      const std::vector<double>& low = lowPasses[static_cast<size_t>(b)];
+      for (int32_t i = 0; i < taps; ++i) {
+        const double x = low[static_cast<size_t>(i)];
+        if (x == 0.0) continue;
+        for (int32_t j = 0; j < taps; ++j) h[i + j] += x * complement[static_cast<size_t>(j)];
+      }
+    }
+    filter.PrepareKernel();
+  }
+}
+
+void YAudioPluginMB::SetSplitDisplays(int32_t type) {
+  YValue* display = nullptr;
+  if (type == kLevel || type == kSpectrum) {
+    display = &LevelDisplayValue;
+  } else if (type == kPanorama) {
+    display = &PanoramaDisplayValue;
+  } else if (type >= kMidSide) {
+    display = &ProportionDisplayValue;
+  }
+  for (YCrossoverSplitParameter* split : SplitParameters) split->SetDisplay(display);
+}
+
+void YAudioPluginMB::CreateCrossover(int32_t type, bool reset) {
+  type = std::clamp(type, 0, static_cast<int32_t>(kSerial));
+  const int32_t bands = std::clamp(activeBandCount, 1, std::max(BandModules.count, 1));
+  const double rate = SampleRate > 0 ? SampleRate : 48000.0;
+  const size_t channels = static_cast<size_t>(std::max(InputBusCount, 1) * std::max(ChannelStride, 1));
+  if (bands < 2) {
+    if (BandModules.count > 0) BandModules[0]->BandMask = 0xFFFFFFFFu;
+    iirStates.clear();
+    firStates.clear();
+    spectralSplitters.clear();
+    crossoverLatency = 0;
+    effectiveType = type;
+  } else {
+    const int32_t slots = BandModules.count;
+    const uint32_t upper = slots >= 32 ? 0u : ~((1u << slots) - 1u);
+    for (int32_t i = 0; i < bands; ++i) BandModules[i]->BandMask = (1u << std::min(i, 31)) | upper;
+    double values[32];
+    for (int32_t j = 0; j + 1 < bands; ++j) values[j] = SplitParameters[j]->GetProcessing();
+    if (type >= kLevel) {
+      iirStates.clear();
+      firStates.clear();
+      if (type <= kParallel) spectralSplitters.clear();
+      crossoverLatency = 0;
+      double positions[32];
+      for (int32_t j = 0; j + 1 < bands; ++j) positions[j] = values[j] * 0.3333333333333333 - 0.4336766652213271;
+      const double s = LevelSlope.GetProcessing();
+      const double slope = 10.0 * s * s * s + 0.1;
+      if (type == kLevel) {
+        YArray<double, 8> thresholds;
+        for (int32_t j = 0; j + 1 < bands; ++j) thresholds.Add(PositionDecibels(positions[j]));
+        levelTable.Setup(bands, thresholds, slope);
+      } else if (type == kPanorama || type == kMidSide) {
+        if (reset) {
+          stereoWeights.bandCount = 0;
+          std::fill(stereoWeights.ramp.begin(), stereoWeights.ramp.end(), 0);
+        }
+        std::vector<double> p(positions, positions + bands - 1);
+        stereoWeights.Setup(bands, p, type == kMidSide);
+      } else if (type == kSpectrum || type == kTonalTransient) {
+        YSpectralSplitterSettings settings;
+        const double r = SpectralResolution.GetProcessing();
+        settings.mode = type - kSpectrum;
+        settings.channels = std::max(GetInternalChannelCount(), 1);
+        settings.maximumChannels = ChannelStride;
+        settings.fftSize = NearestPowerOfTwo(rate / 48000.0 * std::pow(2.0, 9.0 + std::nearbyint(4.0 * r)));
+        settings.overlap = 0.6 + 0.3 * r;
+        settings.bandCount = bands;
+        settings.sampleRate = rate;
+        for (int32_t j = 0; j + 1 < bands; ++j) settings.splitLevels.Add(PositionDecibels(positions[j]));
+        settings.levelSlope = slope;
+        settings.tone = Tone.GetProcessing();
+        const double m = Smoothing.GetProcessing();
+        settings.smoothing = static_cast<int32_t>(std::nearbyint(m * m * 0.25 * settings.fftSize));
+        settings.transientTime = TransientResolution.GetProcessing();
+        settings.transientRelease = TransientRelease.GetProcessing();
+        const size_t buses = static_cast<size_t>(std::max(InputBusCount, 1));
+        while (spectralSplitters.size() < buses) spectralSplitters.push_back(std::make_unique<YSpectralSplitter>());
+        spectralSplitters.resize(buses);
+        for (auto& splitter : spectralSplitters) {
+          splitter->Configure(settings);
+          if (reset) splitter->ResetAll();
+        }
+        crossoverLatency = spectralSplitters[0]->GetLatency();
+      }
+      effectiveType = type;
+    } else {
+      spectralSplitters.clear();
+      double f[32];
+      SplitFrequencies(f, bands - 1);
+      const int32_t slope = std::clamp(Slope.value.Get(), 0, kSlopeCount - 1);
+      const int32_t effective = type == kAnalogLP && slope < 2 ? kAnalog : type;
+      if (effective <= kAnalogLP) iirBank.Setup(bands, f, rate, slope);
+      if (effective == kAnalog) {
+        while (iirStates.size() < channels) iirStates.push_back(std::make_unique<YCrossoverBand>());
+        iirStates.resize(channels);
+        for (auto& state : iirStates) {
+          if (reset) state->Clear();
+          state->SetBandCount(bands);
+          if (state->carry.count < kPiece) {
+            state->carry.SetCapacity(kPiece);
+            state->carry.count = kPiece;
+          }
+        }
+        firStates.clear();
+        crossoverLatency = 0;
+        effectiveType = effective;
+      } else {
+        if (effective == kAnalogLP) {
+          const int32_t c = NearestPowerOfTwo((std::max(slope, 4) * 2048.0 - 6144.0) * rate / 48000.0);
+          analogFir.Design(bands, iirBank, c);
+          MakeZeroPhase(analogFir);
+        } else {
+          const int32_t a = NearestPowerOfTwo(0.042666666666666665 * rate);
+          DesignSincFilters(f, rate, a, effective == kHybrid);
+        }
+        iirStates.clear();
+        effectiveType = effective;
+        if (reset) firStates.clear();
+        ResizeChannelStates();
+        crossoverLatency = FirFilter(0)->GetLatency();
+      }
+    }
+  }
+  builtBandCount = bands;
+  builtType = type;
+  SetSplitDisplays(effectiveType);
+}

@@ -1,0 +1,68 @@
+// The crossover types with unity band modules: the bands sum back to the input delayed by
+// the reported latency, flat within the crossover's own tolerance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "multiband_rig.h"
+
+namespace {
+
+using mbtest::Rig;
+
+struct SumCase {
+  int32_t type;
+  int32_t slope;
+  double toleranceDb;  // largest |H| deviation from 1, 20 Hz to 20 kHz
+  // The largest sample error of the sum against the input delayed by the latency; negative
+  // where the sum is an all-pass, which only the magnitude bounds.
+  double sampleError;
+};
+
+void PrintTo(const SumCase& c, std::ostream* os) {
+  *os << YAudioPluginMB::kTypeNames[c.type] << " " << YAudioPluginMB::kSlopeNames[c.slope];
+}
+
+class SumOfBands : public ::testing::TestWithParam<SumCase> {};
+
+TEST_P(SumOfBands, EqualsTheInputDelayedByTheLatencyAtEveryRateAndBandCount) {
+  const SumCase c = GetParam();
+  double worst = 0.0;
+  double worstError = 0.0;
+  for (double rate : {44100.0, 48000.0, 96000.0}) {
+    Rig rig(rate);
+    for (int32_t bands = 2; bands <= 6; ++bands) {
+      rig.Configure(c.type, c.slope, bands);
+      const int32_t latency = rig.plugin->GetLatency();
+      const int32_t length = 32768;
+      const auto out = rig.Run(rig.Impulse(length), rig.Impulse(length));
+      std::vector<float> h(out[0].begin() + latency, out[0].end());
+      const double deviation = mbtest::MagnitudeDeviationDb(h, rate);
+      worst = std::max(worst, deviation);
+      EXPECT_LT(deviation, c.toleranceDb) << rate << " Hz, " << bands << " bands";
+      EXPECT_EQ(out[0], out[1]);
+      if (c.sampleError >= 0) {
+        double error = 0.0;
+        for (int32_t i = 0; i < length; ++i) {
+          error = std::max(error, std::fabs(out[0][static_cast<size_t>(i)] - (i == latency ? 1.0 : 0.0)));
+        }
+        worstError = std::max(worstError, error);
+        EXPECT_LT(error, c.sampleError) << rate << " Hz, " << bands << " bands";
+      }
+    }
+  }
+  std::printf("%s %s: %.3g dB, sample error %.3g\n", YAudioPluginMB::kTypeNames[c.type],
+              YAudioPluginMB::kSlopeNames[c.slope], worst, worstError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, SumOfBands,
+    ::testing::Values(SumCase{0, 0, 1e-4, 1e-5}, SumCase{0, 1, 1e-4, 1e-5}, SumCase{0, 2, 0.01, -1},
+                      SumCase{0, 3, 0.01, -1}, SumCase{0, 4, 0.01, -1}, SumCase{0, 5, 0.01, -1},
+                      SumCase{0, 6, 0.01, -1}, SumCase{0, 7, 0.01, -1}, SumCase{1, 0, 1e-4, 1e-5},
+                      SumCase{1, 2, 0.001, 1e-5}, SumCase{1, 3, 0.001, 1e-5}, SumCase{1, 5, 0.001, 1e-5},
+                      SumCase{1, 7, 0.001, 1e-5}, SumCase{2, 3, 0.02, 5e-5}, SumCase{3, 3, 0.02, 5e-5}));
+
+}  // namespace
