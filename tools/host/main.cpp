@@ -18,7 +18,8 @@ namespace {
 constexpr const char* kUsage = R"(Usage: ombrivox-host PLUGIN [options]
 
 Loads PLUGIN through its public entry points, as a host does, and runs audio through it.
-PLUGIN is a VST2 library (Name.so) or a VST3 bundle (Name.vst3, or the .so inside it).
+PLUGIN is a VST2 library (Name.so) or a VST3 bundle (Name.vst3, or the .so inside it); a
+library by itself that exports both interfaces is taken as VST2.
 
 The steps run in this order: load, start at the sample rate and block size, --load-state,
 every --param, --info, --list, render --input or --signal to --output, --save-state.

@@ -493,14 +493,18 @@ std::unique_ptr<HostedPlugin> LoadPlugin(const std::string& path) {
   if (S_ISDIR(info.st_mode)) return LoadVst3(path);
   if (!S_ISREG(info.st_mode))
     throw HostError("\"" + path + "\" is neither a file nor a VST3 bundle.");
-  // A library that exports the VST3 factory is a VST3 module, whatever its folder.
+  // The library inside a bundle is a VST3 module; by itself it is a VST2 plug-in when it
+  // exports the VST2 entry point (one library may carry both, as a VST2 host in ~/.vst and
+  // a VST3 host in ~/.vst3 each see it), else a VST3 module when it exports the factory.
   void* probe = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (probe == nullptr) {
     throw HostError(LoadFailure(path));
   }
   // The probe's handle stays open: unloading a plug-in that has started threads from its
   // static initialisers can crash, and the loader below gets the same library again.
-  const bool isVst3 = dlsym(probe, kGetFactoryName) != nullptr;
+  const bool inBundle = path.find(".vst3/Contents/") != std::string::npos;
+  const bool hasVst2 = dlsym(probe, "VSTPluginMain") != nullptr;
+  const bool isVst3 = dlsym(probe, kGetFactoryName) != nullptr && (inBundle || !hasVst2);
   return isVst3 ? LoadVst3(path) : LoadVst2(path);
 }
 
