@@ -1,8 +1,9 @@
-// The AVX2 builds of the wavetable, shape-transform, element-wise, mixing, stereo, modulation,
+// The AVX2 and AVX-512 builds of the wavetable, shape-transform, element-wise, mixing, stereo, modulation,
 // FIR, envelope segment (float and double), resampling, spectral-tilt and scrambler kernels
 // beside their baseline (SSE2) builds, called directly, in elements per second over one
 // block; the streaming kernels also beside a memcpy of the same bytes. A processor below the
-// AVX2 level skips the AVX2 runs.
+// AVX2 (AVX-512) level skips the AVX2 (AVX-512) runs, as does a slot without a build of that
+// width.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -50,11 +51,12 @@ struct Blocks {
   std::vector<float> phase = Unit(kBlock, 9), param = Unit(kBlock, 10);
 };
 
-// Runs body(kernel, blocks) with the baseline or the AVX2 build.
+// Runs body(kernel, blocks) with the baseline or a wide build (null: the processor cannot
+// run it).
 template <typename Body, typename Kernel>
 void Run(benchmark::State& state, Kernel* kernel, int64_t items, Body body) {
   if (kernel == nullptr) {
-    state.SkipWithError("this processor cannot run the AVX2 builds");
+    state.SkipWithError("this processor cannot run this build");
     return;
   }
   Blocks blocks;
@@ -70,8 +72,13 @@ Fn* Avx2OrNull(Fn* build) {
   return GetProcessorLevel() >= 8 ? build : nullptr;
 }
 
-// BM_Wide<label>_Baseline and BM_Wide<label>_Avx2 of the kernel `name`, each over `items`
-// elements per call; YWIDE_BENCH labels them by the kernel's name.
+template <typename Fn>
+Fn* Avx512OrNull(Fn* build) {
+  return GetProcessorLevel() >= 9 ? build : nullptr;
+}
+
+// BM_Wide<label>_Baseline, BM_Wide<label>_Avx2 and BM_Wide<label>_Avx512 of the kernel
+// `name`, each over `items` elements per call; YWIDE_BENCH labels them by the kernel's name.
 #define YWIDE_BENCH_AS(label, name, items, ...)                                                \
   void BM_Wide##label##_Baseline(benchmark::State& state) {                                  \
     Run(state, &ykernels::baseline::name, items, __VA_ARGS__);                               \
@@ -80,7 +87,15 @@ Fn* Avx2OrNull(Fn* build) {
   void BM_Wide##label##_Avx2(benchmark::State& state) {                                      \
     Run(state, Avx2OrNull(&ykernels::avx2::name), items, __VA_ARGS__);                       \
   }                                                                                          \
-  BENCHMARK(BM_Wide##label##_Avx2)
+  BENCHMARK(BM_Wide##label##_Avx2);                                                           \
+  void BM_Wide##label##_Avx512(benchmark::State& state) {                                    \
+    if constexpr (ykernels::kHasAvx512Build[ykernels::slot::name]) {                         \
+      Run(state, Avx512OrNull(&ykernels::avx512::name), items, __VA_ARGS__);                 \
+    } else {                                                                                 \
+      state.SkipWithError("level 9 runs another build of this slot");                        \
+    }                                                                                        \
+  }                                                                                          \
+  BENCHMARK(BM_Wide##label##_Avx512)
 #define YWIDE_BENCH(name, items, ...) YWIDE_BENCH_AS(name, name, items, __VA_ARGS__)
 
 // ---- memcpy: the bytes of one block in, one block out ----

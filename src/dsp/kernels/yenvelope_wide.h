@@ -200,11 +200,8 @@ using F = FloatLanes;
 using H = HalfFloatLanes;
 using D = DoubleLanes;
 
-// Eight floats as two vectors of four doubles (exact), and back with one rounding each.
-inline void Widen(F::V x, D::V& low, D::V& high) {
-  low = _mm256_cvtps_pd(_mm256_castps256_ps128(x));
-  high = _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1));
-}
+// A float vector as two double vectors (exact), and back with one rounding each.
+inline void Widen(F::V x, D::V& low, D::V& high) { FloatRampLanes::Widen(x, low, high); }
 
 // The positions of a fill, a vector of eight at a time, in two double vectors.
 class Positions {

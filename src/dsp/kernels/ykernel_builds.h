@@ -13,7 +13,7 @@
 // this at compile time.
 
 // clang-format off
-#define YKERNEL_AVX2_BUILDS(X) \
+#define YKERNEL_WIDE_BUILDS(X) \
   /* wavetable reads and oscillators */ \
   X(WavetableReadLinear) \
   X(WavetableReadCubic) \
@@ -81,7 +81,6 @@
   X(MovingAverage) \
   /* single-precision envelope segments */ \
   X(FillLinearSegment) \
-  X(MapLinearSegment) \
   X(FillQuadraticSegment) \
   X(MapQuadraticSegment) \
   X(FillBezierSegment) \
@@ -106,7 +105,6 @@
   X(MapSinesSegment) \
   /* double-precision envelope segments */ \
   X(FillLinearSegmentDouble) \
-  X(MapLinearSegmentDouble) \
   X(FillQuadraticSegmentDouble) \
   X(MapQuadraticSegmentDouble) \
   X(FillBezierSegmentDouble) \
@@ -175,7 +173,6 @@
   X(ResampleCubic) \
   X(SpectralTilt) \
   /* byte scrambler */ \
-  X(ScrambleBytes) \
   /* waveshaper kernel selection */ \
   X(GetWaveshaperKernel) \
   /* biquad sections, pairs, smoother and cascades */ \
@@ -185,12 +182,20 @@
   X(OnePoleSmooth) \
   X(ProcessBiquadPair) \
   X(CombineBiquads) \
-  X(ComputeBiquadMatrix) \
   X(ComputeCombinedMatrix) \
   X(ProcessBiquadCascade) \
   X(ProcessBiquadCascadeIndirect) \
   X(ProcessBiquadCascadeDouble) \
   X(ProcessBiquadCascadeIndirectDouble)
 
-#define YKERNEL_AVX512_BUILDS(X)
+// Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
+// (or, for the scrambler, passes over).
+#define YKERNEL_AVX2_BUILDS(X) \
+  YKERNEL_WIDE_BUILDS(X) \
+  X(MapLinearSegment) \
+  X(MapLinearSegmentDouble) \
+  X(ScrambleBytes) \
+  X(ComputeBiquadMatrix)
+
+#define YKERNEL_AVX512_BUILDS(X) YKERNEL_WIDE_BUILDS(X)
 // clang-format on

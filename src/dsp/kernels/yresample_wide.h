@@ -93,6 +93,10 @@ void ResampleCubic(float* out, int32_t count, const float* source, int32_t limit
     ResampleVector<HalfFloatLanes>(out + k, positions + k, source);
     k += HalfFloatLanes::kLanes;
   }
+  if (k + QuarterFloatLanes::kLanes <= n) {
+    ResampleVector<QuarterFloatLanes>(out + k, positions + k, source);
+    k += QuarterFloatLanes::kLanes;
+  }
   for (; k < n; ++k) out[k] = ResampleOne(positions[k], source);
   // Past the limit the block ends in silence.
   for (int32_t i = n; i < count; ++i) out[i] = 0.0f;
@@ -102,6 +106,7 @@ void SpectralTilt(float* out, const float* in, int32_t n, double tilt, double sa
   if (n <= 0) return;
   using F = FloatLanes;
   using H = HalfFloatLanes;
+  using Q = QuarterFloatLanes;
   using D = DoubleLanes;
   // tilt dB per octave as a power of the ratio to 20 Hz: log2(10) / 20.
   const float k = static_cast<float>(tilt * 0.16609640474436813);
@@ -131,6 +136,11 @@ void SpectralTilt(float* out, const float* in, int32_t n, double tilt, double sa
       const H::V m = H::Max(H::Load(ratio + j), H::Set(1.0f));
       H::Store(y + j, H::Mul(H::Load(x + j), VectorExp<H>(H::Mul(H::Set(k), VectorLog<H>(m)))));
       j += H::kLanes;
+    }
+    if (j + Q::kLanes <= length) {
+      const Q::V m = Q::Max(Q::Load(ratio + j), Q::Set(1.0f));
+      Q::Store(y + j, Q::Mul(Q::Load(x + j), VectorExp<Q>(Q::Mul(Q::Set(k), VectorLog<Q>(m)))));
+      j += Q::kLanes;
     }
     for (; j < length; ++j) {
       const float m = ratio[j] > 1.0f ? ratio[j] : 1.0f;

@@ -169,6 +169,14 @@ void MapGroups(float* out, const float* phases, const float* params, int32_t fir
   *done = i;
 }
 
+// The groups narrower than the full width, down to four lanes.
+template <class Map, bool kReadsPhases>
+void NarrowGroups(float* out, const float* phases, const float* params, int32_t firstIndex, int32_t paramShift,
+                  int32_t* done, int32_t count) {
+  MapGroups<Map, kReadsPhases, HalfFloatLanes>(out, phases, params, firstIndex, paramShift, done, count);
+  MapGroups<Map, kReadsPhases, QuarterFloatLanes>(out, phases, params, firstIndex, paramShift, done, count);
+}
+
 }  // namespace
 
 void BendPhaseMap(float* out, const float* phases, const float* params, int32_t count) {
@@ -183,13 +191,13 @@ void BendPhaseMapVectorPart(float* out, const float* phases, const float* params
 
 void BendPhaseMapVectorPart4(float* out, const float* phases, const float* params, int32_t firstIndex,
                              int32_t paramShift, int32_t* done, int32_t count) {
-  MapGroups<BendMap, true, HalfFloatLanes>(out, phases, params, firstIndex, paramShift, done, count);
+  NarrowGroups<BendMap, true>(out, phases, params, firstIndex, paramShift, done, count);
 }
 
 void SineRingMultiplyVectorPart(float* out, const float* phases, const float* params, int32_t firstIndex,
                                 int32_t paramShift, int32_t* done, int32_t count) {
   MapGroups<SineRingMap, true, FloatLanes>(out, phases, params, firstIndex, paramShift, done, count);
-  MapGroups<SineRingMap, true, HalfFloatLanes>(out, phases, params, firstIndex, paramShift, done, count);
+  NarrowGroups<SineRingMap, true>(out, phases, params, firstIndex, paramShift, done, count);
 }
 
 void SCurvePhaseMap(float* out, const float* phases, const float* params, int32_t count) {
@@ -204,13 +212,13 @@ void SCurvePhaseMapVectorPart(float* out, const float* phases, const float* para
 
 void SCurvePhaseMapVectorPart4(float* out, const float* phases, const float* params, int32_t firstIndex,
                                int32_t paramShift, int32_t* done, int32_t count) {
-  MapGroups<SCurveMap, true, HalfFloatLanes>(out, phases, params, firstIndex, paramShift, done, count);
+  NarrowGroups<SCurveMap, true>(out, phases, params, firstIndex, paramShift, done, count);
 }
 
 void MirrorSkewPhaseMapVectorPart(float* out, const float* phases, const float* params, int32_t firstIndex,
                                   int32_t paramShift, int32_t* done, int32_t count) {
   MapGroups<MirrorSkewMap, true, FloatLanes>(out, phases, params, firstIndex, paramShift, done, count);
-  MapGroups<MirrorSkewMap, true, HalfFloatLanes>(out, phases, params, firstIndex, paramShift, done, count);
+  NarrowGroups<MirrorSkewMap, true>(out, phases, params, firstIndex, paramShift, done, count);
 }
 
 void MirrorBendPhaseMap(float* out, const float* phases, const float* params, int32_t count) {
@@ -225,7 +233,7 @@ void MirrorBendPhaseMapVectorPart(float* out, const float* phases, const float* 
 
 void MirrorBendPhaseMapVectorPart4(float* out, const float* phases, const float* params, int32_t firstIndex,
                                    int32_t paramShift, int32_t* done, int32_t count) {
-  MapGroups<MirrorBendMap, true, HalfFloatLanes>(out, phases, params, firstIndex, paramShift, done, count);
+  NarrowGroups<MirrorBendMap, true>(out, phases, params, firstIndex, paramShift, done, count);
 }
 
 void AmplitudeBendMap(float* out, const float* /*phases*/, const float* params, int32_t count) {
@@ -240,6 +248,5 @@ void AmplitudeBendMapVectorPart(float* out, const float* /*phases*/, const float
 
 void AmplitudeBendMapVectorPart4(float* out, const float* /*phases*/, const float* params, int32_t firstIndex,
                                  int32_t paramShift, int32_t* done, int32_t count) {
-  MapGroups<AmplitudeBendMapping, false, HalfFloatLanes>(out, nullptr, params, firstIndex, paramShift, done,
-                                                          count);
+  NarrowGroups<AmplitudeBendMapping, false>(out, nullptr, params, firstIndex, paramShift, done, count);
 }

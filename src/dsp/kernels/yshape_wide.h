@@ -70,7 +70,8 @@ struct Params {
   }
 };
 
-// body(L, i) over the samples [0, count): full vectors, one half vector, then one at a time.
+// body(L, i) over the samples [0, count): full vectors, one half vector (at AVX-512 then one
+// quarter vector), then one at a time.
 template <typename Body>
 inline __attribute__((always_inline)) void ForLanes(int32_t count, Body body) {
   int32_t i = 0;
@@ -78,6 +79,11 @@ inline __attribute__((always_inline)) void ForLanes(int32_t count, Body body) {
   if (i + HalfFloatLanes::kLanes <= count) {
     body(HalfFloatLanes{}, i);
     i += HalfFloatLanes::kLanes;
+  }
+  // At AVX-512 one quarter vector of four (AVX2's half already is four lanes).
+  if (i + QuarterFloatLanes::kLanes <= count) {
+    body(QuarterFloatLanes{}, i);
+    i += QuarterFloatLanes::kLanes;
   }
   for (; i < count; ++i) body(F1{}, i);
 }

@@ -5,12 +5,9 @@
 #include <cstdint>
 
 namespace ykernels::avx2 {
-
-void VectorLogFloatBlock(float* out, const float* in, int32_t n);
-void VectorExpFloatBlock(float* out, const float* in, int32_t n);
-void VectorSinFloatBlock(float* out, const float* in, int32_t n);
-void VectorLogDoubleBlock(double* out, const double* in, int32_t n);
-void VectorExpDoubleBlock(double* out, const double* in, int32_t n);
-void VectorSinDoubleBlock(double* out, const double* in, int32_t n);
-
+#include "dsp/kernels/yvector_math_declarations.h"
 }  // namespace ykernels::avx2
+
+namespace ykernels::avx512 {
+#include "dsp/kernels/yvector_math_declarations.h"
+}  // namespace ykernels::avx512

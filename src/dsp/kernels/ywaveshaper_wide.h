@@ -1,10 +1,10 @@
 // The width-generic builds of the waveshaper block kernels and their selection, written over
-// the float vector-width policies (FloatLanes, HalfFloatLanes), the vector approximations
-// (ywide_math.h) and the shaper operations of the width (Reciprocal), included inside a wide
-// build's namespace after them.
+// the float vector-width policies (FloatLanes, HalfFloatLanes, QuarterFloatLanes), the
+// vector approximations (ywide_math.h) and the shaper operations of the width (Reciprocal),
+// included inside a wide build's namespace after them.
 //
-// One loop per curve, mode and even term: full vectors, then one half vector, then single
-// samples. Every branch of the transfer (the clip, knee, fold and sign decisions) is a lane
+// One loop per curve, mode and even term: full vectors, then one half vector (and at AVX-512
+// one quarter vector), then single samples. Every branch of the transfer (the clip, knee, fold and sign decisions) is a lane
 // mask in the vector steps. The vector steps evaluate sine, tanh and arctangent by polynomial
 // approximations in registers and divide by the refined reciprocal; the single samples call
 // the runtime's sinf, tanhf and atanf and divide exactly, so a block's last samples can differ
@@ -318,6 +318,13 @@ void RunShaper(const ShaperParams& p, const float* in, float* out, int32_t count
   if (i + H::kLanes <= count) {
     ShapeLanes<C, M, kEven, H>(LaneParams<H>(p), in + i, out + i);
     i += H::kLanes;
+  }
+  // A quarter vector where the width has one narrower than its half (AVX-512: 16, 8, then
+  // 4); at AVX2, whose half already is four lanes, fewer than four samples are left here.
+  using Q = QuarterFloatLanes;
+  if (i + Q::kLanes <= count) {
+    ShapeLanes<C, M, kEven, Q>(LaneParams<Q>(p), in + i, out + i);
+    i += Q::kLanes;
   }
   for (; i < count; ++i) {
     const float x = in[i];

@@ -138,6 +138,10 @@ void WavetableReadLinear(const float* const* table, float* out, const float* pha
     LinearVector<H>(t, out + k, phase + k);
     k += H::kLanes;
   }
+  if (k + QuarterFloatLanes::kLanes <= count) {
+    LinearVector<QuarterFloatLanes>(t, out + k, phase + k);
+    k += QuarterFloatLanes::kLanes;
+  }
   for (; k < count; ++k) out[k] = LinearOne(t, phase[k]);
 }
 
@@ -151,6 +155,10 @@ void WavetableReadCubic(const float* const* table, float* out, const float* phas
   if (k + H::kLanes <= count) {
     CubicVector<H>(t, out + k, phase + k);
     k += H::kLanes;
+  }
+  if (k + QuarterFloatLanes::kLanes <= count) {
+    CubicVector<QuarterFloatLanes>(t, out + k, phase + k);
+    k += QuarterFloatLanes::kLanes;
   }
   for (; k < count; ++k) out[k] = CubicOne(t, phase[k]);
 }

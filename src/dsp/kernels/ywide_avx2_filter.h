@@ -3,7 +3,7 @@
 // The AVX-512 level runs the same four-lane code (its filters gain nothing from wider
 // registers: the recurrences run four samples or four sections per step either way).
 //
-// Included only by files ending in _avx2.cpp, after <immintrin.h>, inside the build's
+// Included only by files ending in _avx2.cpp or _avx512.cpp, after <immintrin.h>, inside the build's
 // namespace; everything here has internal linkage there.
 #pragma once
 

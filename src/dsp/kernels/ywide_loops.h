@@ -72,8 +72,9 @@ inline __attribute__((always_inline)) double RampTail(int32_t done, int32_t n, d
   return v;
 }
 
-// A float ramp over n elements: apply(i, gains) per vector, apply1(i, gain) per element.
-template <int32_t kVectors = kVectorsPerPass, typename Apply, typename Apply1>
+// A float ramp over n elements: apply(i, gains) per vector, apply1(i, gain) per element, in
+// passes of the width's kRampVectorsPerPass vectors.
+template <int32_t kVectors = kRampVectorsPerPass, typename Apply, typename Apply1>
 inline __attribute__((always_inline)) double RunRamp(int32_t n, double start, double step,
                                                      Apply apply, Apply1 apply1) {
   if (n <= 0) return start;

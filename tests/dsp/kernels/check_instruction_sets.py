@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Fails when a VEX- or EVEX-encoded instruction appears outside the AVX2 and AVX-512 kernel
-namespaces of the given libraries or objects.
+"""Fails when a VEX-encoded instruction appears outside the AVX2 and AVX-512 kernel namespaces
+of the given libraries or objects, or an EVEX-encoded one outside the AVX-512 namespace.
 
 The baseline runs on any x86-64 processor, so AVX, AVX2, FMA, BMI2 and AVX-512 code may only
 sit in functions of ykernels::avx2 and ykernels::avx512 (including their anonymous
-namespaces, local lambdas and compiler clones). A copy of a shared inline function compiled
+namespaces, local lambdas and compiler clones), and AVX-512 code only in ykernels::avx512,
+since level 8 runs the AVX2 builds on processors without it. A copy of a shared inline function compiled
 in a wide-build file would show up here under its own (non-kernel) name, as would a static
 initialiser of a wide-build file, which runs at load time on every processor.
 
@@ -20,16 +21,20 @@ import sys
 
 # A const member function's name carries K after the N (and a local name inside one _ZZNK).
 WIDE_OWNER = re.compile(r'^_ZZ?NK?8ykernels(4avx2|6avx512)')
+AVX512_OWNER = re.compile(r'^_ZZ?NK?8ykernels6avx512')
 SYMBOL = re.compile(r'^[0-9a-f]+ <(.+)>:$')
 PREFIXES = {'26', '2e', '36', '3e', '64', '65', '67'}
 
 
-def is_vex(raw):
+def encoding(raw):
+    """'vex', 'evex' or None for a plain instruction."""
     for byte in raw.split():
         if byte in PREFIXES:
             continue
-        return byte in ('c4', 'c5', '62')
-    return False
+        if byte in ('c4', 'c5'):
+            return 'vex'
+        return 'evex' if byte == '62' else None
+    return None
 
 
 def demangle(names):
@@ -65,14 +70,16 @@ def main():
             if len(fields) < 3 or not fields[0].strip().endswith(':'):
                 continue
             instructions += 1
-            if not is_vex(fields[1]):
+            kind = encoding(fields[1])
+            if kind is None:
                 continue
-            if owner is not None and WIDE_OWNER.match(owner):
+            allowed = AVX512_OWNER if kind == 'evex' else WIDE_OWNER
+            if owner is not None and allowed.match(owner):
                 wide_functions.add(owner)
                 wide_vex += 1
                 continue
             key = (path, owner or '?')
-            offenders.setdefault(key, fields[2].strip())
+            offenders.setdefault(key, (kind, fields[2].strip()))
         if proc.wait() != 0:
             print(f'{objdump} failed on {path}')
             return 2
@@ -85,8 +92,9 @@ def main():
           f'{wide_vex} wide instructions in {len(wide_functions)} wide-build functions')
     if offenders:
         names = demangle([owner for (_, owner) in offenders])
-        for ((path, _), example), name in zip(offenders.items(), names):
-            print(f'wide instruction outside the wide builds: {name} in {path} (e.g. {example})')
+        for ((path, _), (kind, example)), name in zip(offenders.items(), names):
+            where = 'the AVX-512 builds' if kind == 'evex' else 'the wide builds'
+            print(f'{kind.upper()} instruction outside {where}: {name} in {path} (e.g. {example})')
         return 1
     return 0
 

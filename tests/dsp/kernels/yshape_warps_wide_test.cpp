@@ -1,6 +1,6 @@
-// The AVX2 inner routines of the generator's operators against the mappings computed in double
-// precision: every sample of a block, whether a group of eight, of four or a single sample
-// computes it, within the vector approximations' error; and the vector parts' protocol (where
+// The AVX2 and AVX-512 inner routines of the generator's operators against the mappings
+// computed in double precision: every sample of a block, whichever group width or the single
+// sample path computes it, within the vector approximations' error; and the vector parts' protocol (where
 // they start, what they leave for the caller, which parameter a sample takes).
 #include "dsp/kernels/yshape_warps.h"
 
@@ -77,6 +77,7 @@ using VectorPart = void (*)(float*, const float*, const float*, int32_t, int32_t
 
 struct Mapping {
   const char* name;
+  int32_t level;  // the processor level the routines need
   WholeBlock whole;  // null for the routines that have only a vector part
   VectorPart part;
   bool inPlace;      // transforms out (values) instead of mapping the phases
@@ -84,25 +85,30 @@ struct Mapping {
   double tolerance;  // absolute, on results within -1 to 1
 };
 
-const Mapping kMappings[] = {
-    {"Bend", avx2::BendPhaseMap, avx2::BendPhaseMapVectorPart, false,
-     [](double p, double m, double) { return Bend(p, m, false); }, 2e-5},
-    {"SCurve", avx2::SCurvePhaseMap, avx2::SCurvePhaseMapVectorPart, false,
-     [](double p, double m, double) { return SCurve(p, m); }, 2e-5},
-    {"MirrorBend", avx2::MirrorBendPhaseMap, avx2::MirrorBendPhaseMapVectorPart, false,
-     [](double p, double m, double) { return Bend(std::fabs(2.0 * p - 1.0), m, true); }, 2e-5},
-    {"AmplitudeBend", avx2::AmplitudeBendMap, avx2::AmplitudeBendMapVectorPart, true,
-     [](double, double m, double v) { return AmplitudeBend(v, m); }, 2e-5},
-    {"MirrorSkew", nullptr, avx2::MirrorSkewPhaseMapVectorPart, false,
-     [](double p, double m, double) { return MirrorSkew(p, m); }, 2e-6},
-    {"SineRing", nullptr, avx2::SineRingMultiplyVectorPart, true,
+// One width's routines, the processor level they need given.
+#define YWARP_MAPPINGS(ns, level) \
+    {"Bend", level, ns::BendPhaseMap, ns::BendPhaseMapVectorPart, false, \
+     [](double p, double m, double) { return Bend(p, m, false); }, 2e-5}, \
+    {"SCurve", level, ns::SCurvePhaseMap, ns::SCurvePhaseMapVectorPart, false, \
+     [](double p, double m, double) { return SCurve(p, m); }, 2e-5}, \
+    {"MirrorBend", level, ns::MirrorBendPhaseMap, ns::MirrorBendPhaseMapVectorPart, false, \
+     [](double p, double m, double) { return Bend(std::fabs(2.0 * p - 1.0), m, true); }, 2e-5}, \
+    {"AmplitudeBend", level, ns::AmplitudeBendMap, ns::AmplitudeBendMapVectorPart, true, \
+     [](double, double m, double v) { return AmplitudeBend(v, m); }, 2e-5}, \
+    {"MirrorSkew", level, nullptr, ns::MirrorSkewPhaseMapVectorPart, false, \
+     [](double p, double m, double) { return MirrorSkew(p, m); }, 2e-6}, \
+    {"SineRing", level, nullptr, ns::SineRingMultiplyVectorPart, true, \
      [](double p, double m, double v) { return SineRing(v, p, m); }, 2e-5},
-};
+
+const Mapping kMappings[] = {YWARP_MAPPINGS(ykernels::avx2, 8)};
+const Mapping kAvx512Mappings[] = {YWARP_MAPPINGS(ykernels::avx512, 9)};
 
 class ShapeWarpTest : public ::testing::TestWithParam<Mapping> {
  protected:
   void SetUp() override {
-    if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+    if (GetProcessorLevel() < GetParam().level) {
+      GTEST_SKIP() << "this processor cannot run the " << (GetParam().level > 8 ? "AVX-512" : "AVX2") << " builds";
+    }
   }
 };
 
@@ -124,7 +130,7 @@ TEST_P(WholeBlockWarpTest, WholeBlocksMapEverySample) {
   }
 }
 
-// Vector parts: groups of eight, then four, from *done; the last zero to three samples are
+// Vector parts: groups of the full width, then of each narrower one down to four, from *done; the last zero to three samples are
 // left to the caller; shift 30 gives every sample params[0].
 TEST_P(ShapeWarpTest, VectorPartsComputeWholeGroupsFromDone) {
   const Mapping& m = GetParam();
@@ -132,7 +138,7 @@ TEST_P(ShapeWarpTest, VectorPartsComputeWholeGroupsFromDone) {
     int32_t done, count, shift, expectedDone;
   };
   for (const Case c : {Case{0, 13, 0, 12}, Case{0, 3, 0, 0}, Case{10, 13, 0, 10}, Case{0, 1023, 0, 1020},
-                       Case{5, 20, 30, 17}, Case{0, 64, 3, 64}}) {
+                       Case{5, 20, 30, 17}, Case{0, 64, 3, 64}, Case{0, 31, 0, 28}, Case{1, 30, 2, 29}}) {
     SCOPED_TRACE(::testing::Message() << "done " << c.done << ", count " << c.count << ", shift " << c.shift);
     const Block b = MakeBlock(c.count);
     std::vector<float> out = m.inPlace ? b.values : std::vector<float>(static_cast<size_t>(c.count), -7.0f);
@@ -155,12 +161,16 @@ TEST_P(ShapeWarpTest, VectorPartsComputeWholeGroupsFromDone) {
 const auto kMappingName = [](const ::testing::TestParamInfo<Mapping>& info) {
   return std::string(info.param.name);
 };
+// The rows before the first without a whole-block form.
+template <size_t kSize>
+auto WholeBlockRows(const Mapping (&rows)[kSize]) {
+  return ::testing::ValuesIn(std::begin(rows), std::find_if(std::begin(rows), std::end(rows),
+                                                            [](const Mapping& m) { return m.whole == nullptr; }));
+}
 INSTANTIATE_TEST_SUITE_P(Avx2, ShapeWarpTest, ::testing::ValuesIn(kMappings), kMappingName);
-INSTANTIATE_TEST_SUITE_P(Avx2, WholeBlockWarpTest,
-                         ::testing::ValuesIn(std::begin(kMappings),
-                                             std::find_if(std::begin(kMappings), std::end(kMappings),
-                                                          [](const Mapping& m) { return m.whole == nullptr; })),
-                         kMappingName);
+INSTANTIATE_TEST_SUITE_P(Avx2, WholeBlockWarpTest, WholeBlockRows(kMappings), kMappingName);
+INSTANTIATE_TEST_SUITE_P(Avx512, ShapeWarpTest, ::testing::ValuesIn(kAvx512Mappings), kMappingName);
+INSTANTIATE_TEST_SUITE_P(Avx512, WholeBlockWarpTest, WholeBlockRows(kAvx512Mappings), kMappingName);
 
 // The identities of a parameter of 0.5 (and 0 for the ring): the phase itself, the value
 // itself, sin(2 pi p) times the value.

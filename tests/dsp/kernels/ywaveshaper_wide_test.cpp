@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "core/ysystem.h"
 #include "dsp/kernels/ywide_kernel_harness.h"
 #include "dsp/ywaveshaper.h"
 
@@ -55,42 +57,63 @@ INSTANTIATE_TEST_SUITE_P(Waveshaper, WideKernelTest, ::testing::ValuesIn(kCases)
 
 namespace {
 
+// One wide build's selection, and the processor level its kernels need.
+struct Selection {
+  const char* name;
+  int32_t level;
+  ykernels::GetWaveshaperKernelFn* select;
+};
+
+const Selection kSelections[] = {{"Avx2", 8, ykernels::avx2::GetWaveshaperKernel},
+                                 {"Avx512", 9, ykernels::avx512::GetWaveshaperKernel}};
+
+class WideWaveshaperTest : public ::testing::TestWithParam<Selection> {};
+
 // The selection of the wide build: null for codes outside 0 to 8 (negative ones included),
 // codes 7 and 8 the folded kernels of 1 and 6, the anti-aliased kernel whatever the knee and
 // fold flags say.
-TEST(WideWaveshaperTest, SelectionFollowsTheShapeCodes) {
-  namespace avx2 = ykernels::avx2;
-  EXPECT_EQ(avx2::GetWaveshaperKernel(false, false, false, 9), nullptr);
-  EXPECT_EQ(avx2::GetWaveshaperKernel(true, false, false, -1), nullptr);
-  EXPECT_EQ(avx2::GetWaveshaperKernel(false, false, false, 7), avx2::GetWaveshaperKernel(false, false, false, 1));
-  EXPECT_EQ(avx2::GetWaveshaperKernel(false, false, true, 8), avx2::GetWaveshaperKernel(false, false, true, 6));
+TEST_P(WideWaveshaperTest, SelectionFollowsTheShapeCodes) {
+  const auto select = GetParam().select;
+  EXPECT_EQ(select(false, false, false, 9), nullptr);
+  EXPECT_EQ(select(true, false, false, -1), nullptr);
+  EXPECT_EQ(select(false, false, false, 7), select(false, false, false, 1));
+  EXPECT_EQ(select(false, false, true, 8), select(false, false, true, 6));
   for (int32_t shape = 0; shape < ywaveshaper::kShapeCount; ++shape) {
-    const YWaveshaperKernel antiAliased = avx2::GetWaveshaperKernel(true, false, false, shape);
+    const YWaveshaperKernel antiAliased = select(true, false, false, shape);
     ASSERT_NE(antiAliased, nullptr);
-    EXPECT_EQ(avx2::GetWaveshaperKernel(true, true, true, shape), antiAliased);
-    EXPECT_EQ(avx2::GetWaveshaperKernel(true, true, false, shape), antiAliased);
-    EXPECT_NE(avx2::GetWaveshaperKernel(false, false, false, shape), antiAliased);
+    EXPECT_EQ(select(true, true, true, shape), antiAliased);
+    EXPECT_EQ(select(true, true, false, shape), antiAliased);
+    EXPECT_NE(select(false, false, false, shape), antiAliased);
   }
 }
 
-// A block of 13 samples runs one vector, one half vector and one single sample: each sample
-// gets the value it gets alone, up to the approximations' rounding.
-TEST(WideWaveshaperTest, EverySampleOfABlockGetsItsOwnValue) {
+// Blocks of 13 and 29 samples run full vectors, a half vector, (at the widest build) a
+// quarter vector and single samples: each sample gets the value it gets alone, up to the
+// approximations' rounding.
+TEST_P(WideWaveshaperTest, EverySampleOfABlockGetsItsOwnValue) {
+  if (GetProcessorLevel() < GetParam().level) {
+    GTEST_SKIP() << "this processor cannot run the " << (GetParam().level > 8 ? "AVX-512" : "AVX2") << " builds";
+  }
   for (int32_t shape = 0; shape < ywaveshaper::kShapeCount; ++shape) {
     YWaveshaper w;
     w.SetShape(shape, 0.0, true, false);
     w.asymmetry = 0.25f;
-    const YWaveshaperKernel kernel = ykernels::avx2::GetWaveshaperKernel(false, false, shape >= 7, shape);
-    float in[13], block[13];
-    for (int32_t i = 0; i < 13; ++i) in[i] = -1.2f + 0.2f * static_cast<float>(i);
-    YWaveshaperState state;
-    kernel(&w, &state, in, block, 13);
-    for (int32_t i = 0; i < 13; ++i) {
-      float one = 0;
-      kernel(&w, &state, in + i, &one, 1);
-      EXPECT_NEAR(block[i], one, 2e-6) << "shape " << shape << ", sample " << i;
+    const YWaveshaperKernel kernel = GetParam().select(false, false, shape >= 7, shape);
+    for (const int32_t n : {13, 29}) {
+      float in[29], block[29];
+      for (int32_t i = 0; i < n; ++i) in[i] = -1.2f + 2.4f * static_cast<float>(i) / static_cast<float>(n - 1);
+      YWaveshaperState state;
+      kernel(&w, &state, in, block, n);
+      for (int32_t i = 0; i < n; ++i) {
+        float one = 0;
+        kernel(&w, &state, in + i, &one, 1);
+        EXPECT_NEAR(block[i], one, 2e-6) << "shape " << shape << ", count " << n << ", sample " << i;
+      }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, WideWaveshaperTest, ::testing::ValuesIn(kSelections),
+                         [](const ::testing::TestParamInfo<Selection>& info) { return std::string(info.param.name); });
 
 }  // namespace

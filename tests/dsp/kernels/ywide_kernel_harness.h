@@ -1,7 +1,9 @@
 #pragma once
 // Differential tests of the wide kernel builds: every wide build of a slot runs against the
-// slot's baseline build on the same inputs, called directly (ykernels::baseline::<name> and
-// ykernels::avx2::<name>, not through the table), so both run side by side on one machine.
+// slot's baseline build on the same inputs, called directly (ykernels::baseline::<name>,
+// ykernels::avx2::<name> and ykernels::avx512::<name>, not through the table), so the builds
+// run side by side on one machine. A slot without an AVX-512 build of its own (level 9 runs
+// its AVX2 or baseline build) is compared at the AVX2 width only.
 //
 // A family adds one table entry per slot,
 //   YWIDE_CASE(Clamp, widetest::Exact(), ({.inPlace = true}),
@@ -207,6 +209,11 @@ class WideKernelTest : public ::testing::TestWithParam<widetest::WideCase> {};
           const auto body = __VA_ARGS__;                                                      \
           if (build == ::ykernels::YKernelBuild::Avx2) {                                      \
             return ::widetest::Record(body, &::ykernels::avx2::kernelName, arena, call);      \
+          }                                                                                   \
+          if constexpr (::ykernels::kHasAvx512Build[::ykernels::slot::kernelName]) {          \
+            if (build == ::ykernels::YKernelBuild::Avx512) {                                  \
+              return ::widetest::Record(body, &::ykernels::avx512::kernelName, arena, call);  \
+            }                                                                                 \
           }                                                                                   \
           return ::widetest::Record(body, &::ykernels::baseline::kernelName, arena, call);    \
         }                                                                                     \

@@ -72,12 +72,8 @@ bool SameResult(double base, double wide, const widetest::Tolerance& tolerance, 
   return std::fabs(base - wide) <= allowed;
 }
 
-}  // namespace
-
-TEST_P(WideKernelTest, MatchesTheBaselineBuild) {
-  if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
-  const widetest::WideCase& c = GetParam();
-  ASSERT_TRUE(ykernels::HasOwnBuild(c.slot, YKernelBuild::Avx2)) << c.name << " is not listed";
+// Every count, alignment and aliasing of the case, the wide build against the baseline build.
+void CompareWithTheBaseline(const widetest::WideCase& c, YKernelBuild build) {
   std::vector<int32_t> counts(c.options.counts);
   if (counts.empty()) counts.assign(std::begin(widetest::kCounts), std::end(widetest::kCounts));
   uint32_t seed = 12345u + static_cast<uint32_t>(c.slot) * 7919u;
@@ -91,7 +87,7 @@ TEST_P(WideKernelTest, MatchesTheBaselineBuild) {
           widetest::Arena base(seed, misaligned);
           widetest::Arena wide(seed, misaligned);
           const double baseResult = c.run(YKernelBuild::Baseline, base, call);
-          const double wideResult = c.run(YKernelBuild::Avx2, wide, call);
+          const double wideResult = c.run(build, wide, call);
           SCOPED_TRACE(::testing::Message() << "count " << n << (misaligned ? ", misaligned" : "")
                                             << (inPlace ? ", in place" : "") << ", variant "
                                             << variant);
@@ -107,6 +103,25 @@ TEST_P(WideKernelTest, MatchesTheBaselineBuild) {
       }
     }
   }
+}
+
+}  // namespace
+
+TEST_P(WideKernelTest, MatchesTheBaselineBuild) {
+  if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+  const widetest::WideCase& c = GetParam();
+  ASSERT_TRUE(ykernels::HasOwnBuild(c.slot, YKernelBuild::Avx2)) << c.name << " is not listed";
+  CompareWithTheBaseline(c, YKernelBuild::Avx2);
+}
+
+TEST_P(WideKernelTest, Avx512MatchesTheBaselineBuild) {
+  if (GetProcessorLevel() < 9) GTEST_SKIP() << "this processor cannot run the AVX-512 builds";
+  const widetest::WideCase& c = GetParam();
+  if (!ykernels::HasOwnBuild(c.slot, YKernelBuild::Avx512)) {
+    GTEST_SKIP() << c.name << " has no AVX-512 build: level 9 runs its "
+                 << (ykernels::HasOwnBuild(c.slot, YKernelBuild::Avx2) ? "AVX2" : "baseline") << " build";
+  }
+  CompareWithTheBaseline(c, YKernelBuild::Avx512);
 }
 
 namespace {
@@ -135,13 +150,19 @@ TEST(WideKernelBindingTest, AForcedLevelRebindsEverySlot) {
   EXPECT_EQ(kt::BindingLevel(), before);
 }
 
-TEST(WideKernelBindingTest, Level8BindsTheAvx2BuildOfEveryListedSlot) {
-  for (int32_t s = 0; s < ykernels::kSlotCount; ++s) {
-    if (!ykernels::HasOwnBuild(s, YKernelBuild::Avx2)) continue;
-    SCOPED_TRACE(kt::SlotName(s));
-    kt::BindAtLevel(s, 8);
-    EXPECT_EQ(kt::HeldBuild(s), (ykernels::YKernelChoice{YKernelBuild::Avx2, s}));
-    kt::Unbind(s);
+TEST(WideKernelBindingTest, EachWideLevelBindsTheListedBuildOfItsWidth) {
+  const struct {
+    int32_t level;
+    YKernelBuild build;
+  } levels[] = {{8, YKernelBuild::Avx2}, {9, YKernelBuild::Avx512}};
+  for (const auto& l : levels) {
+    for (int32_t s = 0; s < ykernels::kSlotCount; ++s) {
+      if (!ykernels::HasOwnBuild(s, l.build)) continue;
+      SCOPED_TRACE(::testing::Message() << kt::SlotName(s) << " at level " << l.level);
+      kt::BindAtLevel(s, l.level);
+      EXPECT_EQ(kt::HeldBuild(s), (ykernels::YKernelChoice{l.build, s}));
+      kt::Unbind(s);
+    }
   }
 }
 

@@ -37,14 +37,31 @@ double UlpError(double got, long double want) {
   return static_cast<double>(std::fabs(static_cast<long double>(got) - want) / spacing);
 }
 
-class VectorMathDoubleTest : public ::testing::Test {
+// The block forms of one width, and the processor level they need.
+struct Width {
+  const char* name;
+  int32_t level;
+  Block log, exp, sin;
+};
+
+const Width kWidths[] = {
+    {"Avx2", 8, ykernels::avx2::VectorLogDoubleBlock, ykernels::avx2::VectorExpDoubleBlock,
+     ykernels::avx2::VectorSinDoubleBlock},
+    {"Avx512", 9, ykernels::avx512::VectorLogDoubleBlock, ykernels::avx512::VectorExpDoubleBlock,
+     ykernels::avx512::VectorSinDoubleBlock},
+};
+
+class VectorMathDoubleTest : public ::testing::TestWithParam<Width> {
  protected:
   void SetUp() override {
-    if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+    if (GetProcessorLevel() < GetParam().level) {
+      GTEST_SKIP() << "this processor cannot run the " << (GetParam().level > 8 ? "AVX-512" : "AVX2") << " builds";
+    }
   }
 };
 
-TEST_F(VectorMathDoubleTest, SpecialValues) {
+TEST_P(VectorMathDoubleTest, SpecialValues) {
+  const Width& w = GetParam();
   struct Case {
     Block block;
     double in, want;
@@ -52,30 +69,30 @@ TEST_F(VectorMathDoubleTest, SpecialValues) {
   const double denormal = std::numeric_limits<double>::denorm_min() * 5.0;
   const double overflowingPhase = 2147483648.0 * 0.7853981633974483;
   const Case cases[] = {
-      {ykernels::avx2::VectorLogDoubleBlock, 1.0, 0.0},
-      {ykernels::avx2::VectorLogDoubleBlock, 0.0, -kInf},
-      {ykernels::avx2::VectorLogDoubleBlock, -0.0, -kInf},
-      {ykernels::avx2::VectorLogDoubleBlock, denormal, -kInf},
-      {ykernels::avx2::VectorLogDoubleBlock, -denormal, -kInf},
-      {ykernels::avx2::VectorLogDoubleBlock, -1.0, kNaN},
-      {ykernels::avx2::VectorLogDoubleBlock, kInf, kInf},
-      {ykernels::avx2::VectorLogDoubleBlock, -kInf, kNaN},
-      {ykernels::avx2::VectorLogDoubleBlock, kNaN, kNaN},
-      {ykernels::avx2::VectorExpDoubleBlock, 0.0, 1.0},
-      {ykernels::avx2::VectorExpDoubleBlock, -708.39, 0.0},
-      {ykernels::avx2::VectorExpDoubleBlock, -1e5, 0.0},
-      {ykernels::avx2::VectorExpDoubleBlock, 708.39, kInf},
-      {ykernels::avx2::VectorExpDoubleBlock, 709.0, kInf},  // below the true overflow
-      {ykernels::avx2::VectorExpDoubleBlock, -kInf, 0.0},
-      {ykernels::avx2::VectorExpDoubleBlock, kInf, kInf},
-      {ykernels::avx2::VectorExpDoubleBlock, kNaN, kNaN},
-      {ykernels::avx2::VectorSinDoubleBlock, 0.0, 0.0},
-      {ykernels::avx2::VectorSinDoubleBlock, -1.5707963267948966, -1.0},
-      {ykernels::avx2::VectorSinDoubleBlock, overflowingPhase, 0.0},
-      {ykernels::avx2::VectorSinDoubleBlock, -1e300, -0.0},
-      {ykernels::avx2::VectorSinDoubleBlock, kInf, kNaN},
-      {ykernels::avx2::VectorSinDoubleBlock, -kInf, kNaN},
-      {ykernels::avx2::VectorSinDoubleBlock, kNaN, kNaN},
+      {w.log, 1.0, 0.0},
+      {w.log, 0.0, -kInf},
+      {w.log, -0.0, -kInf},
+      {w.log, denormal, -kInf},
+      {w.log, -denormal, -kInf},
+      {w.log, -1.0, kNaN},
+      {w.log, kInf, kInf},
+      {w.log, -kInf, kNaN},
+      {w.log, kNaN, kNaN},
+      {w.exp, 0.0, 1.0},
+      {w.exp, -708.39, 0.0},
+      {w.exp, -1e5, 0.0},
+      {w.exp, 708.39, kInf},
+      {w.exp, 709.0, kInf},  // below the true overflow
+      {w.exp, -kInf, 0.0},
+      {w.exp, kInf, kInf},
+      {w.exp, kNaN, kNaN},
+      {w.sin, 0.0, 0.0},
+      {w.sin, -1.5707963267948966, -1.0},
+      {w.sin, overflowingPhase, 0.0},
+      {w.sin, -1e300, -0.0},
+      {w.sin, kInf, kNaN},
+      {w.sin, -kInf, kNaN},
+      {w.sin, kNaN, kNaN},
   };
   for (const Case& c : cases) {
     // Each value alone among ordinary ones, so the special path is taken for one lane only.
@@ -94,7 +111,8 @@ TEST_F(VectorMathDoubleTest, SpecialValues) {
   }
 }
 
-TEST_F(VectorMathDoubleTest, ErrorAgainstTheLongDoubleRuntime) {
+TEST_P(VectorMathDoubleTest, ErrorAgainstTheLongDoubleRuntime) {
+  const Width& w = GetParam();
   struct Case {
     const char* name;
     Block block;
@@ -102,9 +120,9 @@ TEST_F(VectorMathDoubleTest, ErrorAgainstTheLongDoubleRuntime) {
     double maxUlps;
   };
   const Case cases[] = {
-      {"log", ykernels::avx2::VectorLogDoubleBlock, [](long double x) { return std::log(x); }, 1.1},
-      {"exp", ykernels::avx2::VectorExpDoubleBlock, [](long double x) { return std::exp(x); }, 1.1},
-      {"sin", ykernels::avx2::VectorSinDoubleBlock, [](long double x) { return std::sin(x); }, 1.6},
+      {"log", w.log, [](long double x) { return std::log(x); }, 1.1},
+      {"exp", w.exp, [](long double x) { return std::exp(x); }, 1.1},
+      {"sin", w.sin, [](long double x) { return std::sin(x); }, 1.6},
   };
   for (const Case& c : cases) {
     std::vector<double> in;
@@ -143,5 +161,8 @@ TEST_F(VectorMathDoubleTest, ErrorAgainstTheLongDoubleRuntime) {
     EXPECT_LE(worst, c.maxUlps) << c.name << " at " << worstAt;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, VectorMathDoubleTest, ::testing::ValuesIn(kWidths),
+                         [](const ::testing::TestParamInfo<Width>& info) { return std::string(info.param.name); });
 
 }  // namespace

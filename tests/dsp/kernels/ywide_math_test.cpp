@@ -37,14 +37,31 @@ double UlpError(float got, double want) {
   return std::fabs(static_cast<double>(got) - want) / spacing;
 }
 
-class VectorMathTest : public ::testing::Test {
+// The block forms of one width, and the processor level they need.
+struct Width {
+  const char* name;
+  int32_t level;
+  Block log, exp, sin;
+};
+
+const Width kWidths[] = {
+    {"Avx2", 8, ykernels::avx2::VectorLogFloatBlock, ykernels::avx2::VectorExpFloatBlock,
+     ykernels::avx2::VectorSinFloatBlock},
+    {"Avx512", 9, ykernels::avx512::VectorLogFloatBlock, ykernels::avx512::VectorExpFloatBlock,
+     ykernels::avx512::VectorSinFloatBlock},
+};
+
+class VectorMathTest : public ::testing::TestWithParam<Width> {
  protected:
   void SetUp() override {
-    if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+    if (GetProcessorLevel() < GetParam().level) {
+      GTEST_SKIP() << "this processor cannot run the " << (GetParam().level > 8 ? "AVX-512" : "AVX2") << " builds";
+    }
   }
 };
 
-TEST_F(VectorMathTest, SpecialValues) {
+TEST_P(VectorMathTest, SpecialValues) {
+  const Width& w = GetParam();
   struct Case {
     Block block;
     float in, want;
@@ -53,30 +70,30 @@ TEST_F(VectorMathTest, SpecialValues) {
   // The phase -pi/2 rounded to float, where a sines segment starts.
   const float quarterTurnBack = static_cast<float>(-1.5707963267948966);
   const Case cases[] = {
-      {ykernels::avx2::VectorLogFloatBlock, 1.0f, 0.0f},
-      {ykernels::avx2::VectorLogFloatBlock, 0.0f, -kInf},
-      {ykernels::avx2::VectorLogFloatBlock, -0.0f, -kInf},
-      {ykernels::avx2::VectorLogFloatBlock, denormal, -kInf},
-      {ykernels::avx2::VectorLogFloatBlock, -denormal, -kInf},
-      {ykernels::avx2::VectorLogFloatBlock, -1.0f, kNaN},
-      {ykernels::avx2::VectorLogFloatBlock, kInf, kInf},
-      {ykernels::avx2::VectorLogFloatBlock, -kInf, kNaN},
-      {ykernels::avx2::VectorLogFloatBlock, kNaN, kNaN},
-      {ykernels::avx2::VectorExpFloatBlock, 0.0f, 1.0f},
-      {ykernels::avx2::VectorExpFloatBlock, -87.3f, 0.0f},
-      {ykernels::avx2::VectorExpFloatBlock, -1000.0f, 0.0f},
-      {ykernels::avx2::VectorExpFloatBlock, 87.3f, kInf},
-      {ykernels::avx2::VectorExpFloatBlock, 88.0f, kInf},  // below the true overflow
-      {ykernels::avx2::VectorExpFloatBlock, -kInf, 0.0f},
-      {ykernels::avx2::VectorExpFloatBlock, kInf, kInf},
-      {ykernels::avx2::VectorExpFloatBlock, kNaN, kNaN},
-      {ykernels::avx2::VectorSinFloatBlock, 0.0f, 0.0f},
-      {ykernels::avx2::VectorSinFloatBlock, quarterTurnBack, -1.0f},
-      {ykernels::avx2::VectorSinFloatBlock, 2147483648.0f * 0.78539816f, 0.0f},
-      {ykernels::avx2::VectorSinFloatBlock, -1e30f, -0.0f},
-      {ykernels::avx2::VectorSinFloatBlock, kInf, kNaN},
-      {ykernels::avx2::VectorSinFloatBlock, -kInf, kNaN},
-      {ykernels::avx2::VectorSinFloatBlock, kNaN, kNaN},
+      {w.log, 1.0f, 0.0f},
+      {w.log, 0.0f, -kInf},
+      {w.log, -0.0f, -kInf},
+      {w.log, denormal, -kInf},
+      {w.log, -denormal, -kInf},
+      {w.log, -1.0f, kNaN},
+      {w.log, kInf, kInf},
+      {w.log, -kInf, kNaN},
+      {w.log, kNaN, kNaN},
+      {w.exp, 0.0f, 1.0f},
+      {w.exp, -87.3f, 0.0f},
+      {w.exp, -1000.0f, 0.0f},
+      {w.exp, 87.3f, kInf},
+      {w.exp, 88.0f, kInf},  // below the true overflow
+      {w.exp, -kInf, 0.0f},
+      {w.exp, kInf, kInf},
+      {w.exp, kNaN, kNaN},
+      {w.sin, 0.0f, 0.0f},
+      {w.sin, quarterTurnBack, -1.0f},
+      {w.sin, 2147483648.0f * 0.78539816f, 0.0f},
+      {w.sin, -1e30f, -0.0f},
+      {w.sin, kInf, kNaN},
+      {w.sin, -kInf, kNaN},
+      {w.sin, kNaN, kNaN},
   };
   for (const Case& c : cases) {
     // Each value alone among ordinary ones, so the special path is taken for one lane only.
@@ -95,7 +112,8 @@ TEST_F(VectorMathTest, SpecialValues) {
   }
 }
 
-TEST_F(VectorMathTest, ErrorAgainstTheDoubleRuntime) {
+TEST_P(VectorMathTest, ErrorAgainstTheDoubleRuntime) {
+  const Width& w = GetParam();
   struct Case {
     const char* name;
     Block block;
@@ -103,9 +121,9 @@ TEST_F(VectorMathTest, ErrorAgainstTheDoubleRuntime) {
     double maxUlps;
   };
   const Case cases[] = {
-      {"log", ykernels::avx2::VectorLogFloatBlock, [](double x) { return std::log(x); }, 1.2},
-      {"exp", ykernels::avx2::VectorExpFloatBlock, [](double x) { return std::exp(x); }, 1.1},
-      {"sin", ykernels::avx2::VectorSinFloatBlock, [](double x) { return std::sin(x); }, 1.6},
+      {"log", w.log, [](double x) { return std::log(x); }, 1.2},
+      {"exp", w.exp, [](double x) { return std::exp(x); }, 1.1},
+      {"sin", w.sin, [](double x) { return std::sin(x); }, 1.6},
   };
   for (const Case& c : cases) {
     std::vector<float> in;
@@ -140,5 +158,8 @@ TEST_F(VectorMathTest, ErrorAgainstTheDoubleRuntime) {
     EXPECT_LE(worst, c.maxUlps) << c.name << " at " << worstAt;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, VectorMathTest, ::testing::ValuesIn(kWidths),
+                         [](const ::testing::TestParamInfo<Width>& info) { return std::string(info.param.name); });
 
 }  // namespace
