@@ -356,7 +356,10 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
   // 12.
   StoreBoolAttribute(archive, "ParameterRangesEnabled", ParameterRangesEnabled, true);
   if (!storing && ParameterRangesEnabled && !item.HasSubItem(YString("Parameter"))) ParameterRangesEnabled = false;
-  if (!storing) detectorDirty = envelopeDirty = true;
+  if (!storing) {
+    detectorDirty = envelopeDirty = true;
+    ApplyPendingDetectorSettings();
+  }
 }
 
 void YAudioPlugin::YLFO::StoreParameters(YArchive& archive) {
