@@ -153,11 +153,12 @@ bool YAudioPlugin::YLFO::ApplyDetectorSettings(bool mayAllocate) {
   const int32_t delay = static_cast<int32_t>(env ? 0.0 : Clamp(follower.delay.value.Get(), 0, 10) * a.rate);
   a.detector.SetSettings(s);
   if (!mayAllocate && (a.detector.PrepareStateNeedsStorage(a.detectorState) || a.delayLine.SetDelayNeedsStorage(delay))) {
-    // Setting the old settings again restores every derived value of the detector.
-    a.detector.SetSettings(a.detectorSettings);
+    // The prepared settings again restore every derived value the state was sized for.
+    a.detector.SetSettings(a.preparedSettings);
     return false;
   }
   a.detectorSettings = s;
+  a.preparedSettings = s;
   a.detector.PrepareState(a.detectorState);
   a.delayLine.SetDelay(delay);
   a.EnabledSideChain = true;

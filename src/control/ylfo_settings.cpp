@@ -201,6 +201,9 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
       f.followerMode = kFollowerLinear;
     }
     if (mode == kModulatorFollower || mode == kModulatorEnvelope) {
+      // A block that finds the analyzer taken skips its analysis rather than read settings
+      // half loaded.
+      const YLock analysis(&analyzerLock, true, true);
       EnsureAnalyzer();
       Real(archive, pitchModulation, "PitchModulation", 0);
       Real(archive, transientModulation, "TransientModulation", 0);

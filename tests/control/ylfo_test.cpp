@@ -32,6 +32,25 @@ namespace {
 using linkhost::T;
 using YLFO = YAudioPlugin::YLFO;
 
+#ifdef OMBRIVOX_ALLOCATION_HOOKS
+// The heap calls of the watching thread, allocations and releases apart.
+struct HeapWatch {
+  static inline thread_local bool watching = false;
+  static inline std::atomic<int64_t> allocations{0};
+  static inline std::atomic<int64_t> releases{0};
+  static void OnMalloc(const volatile void*, size_t) {
+    if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
+  }
+  static void OnFree(const volatile void*) {
+    if (watching) releases.fetch_add(1, std::memory_order_relaxed);
+  }
+  static bool Install() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    return installed;
+  }
+};
+#endif
+
 constexpr double kTwoPi = 6.283185307179586;
 
 std::string Text(const YString& s) {
@@ -513,16 +532,9 @@ TEST(YLFO, TheAudioPathNeverAllocates) {
 #ifndef OMBRIVOX_ALLOCATION_HOOKS
   GTEST_SKIP() << "allocations are watched in the sanitizer build";
 #else
-  static thread_local bool watching = false;
-  static std::atomic<int64_t> allocations{0};
-  struct Hooks {
-    static void OnMalloc(const volatile void*, size_t) {
-      if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    static void OnFree(const volatile void*) {}
-  };
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(Hooks::OnMalloc, Hooks::OnFree) != 0;
-  ASSERT_TRUE(installed);
+  ASSERT_TRUE(HeapWatch::Install());
+  std::atomic<int64_t>& allocations = HeapWatch::allocations;
+  bool& watching = HeapWatch::watching;
   std::vector<float> tone(512);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(0.05 * i));
   float* in[2] = {tone.data(), tone.data()};
@@ -547,7 +559,6 @@ TEST(YLFO, TheAudioPathNeverAllocates) {
 #endif
 }
 
-
 // Changes of the detector's timing made inside a block apply at once when they fit the
 // storage the detector has; those that need more stay pending, allocate nothing there and
 // are applied by the next change off the audio thread.
@@ -555,18 +566,7 @@ TEST(YLFO, DetectorChangesInsideABlockNeverAllocate) {
 #ifndef OMBRIVOX_ALLOCATION_HOOKS
   GTEST_SKIP() << "allocations are watched in the sanitizer build";
 #else
-  static thread_local bool watching = false;
-  static std::atomic<int64_t> allocations{0};
-  struct Hooks {
-    static void OnMalloc(const volatile void*, size_t) {
-      if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    static void OnFree(const volatile void*) {
-      if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-  };
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(Hooks::OnMalloc, Hooks::OnFree) != 0;
-  ASSERT_TRUE(installed);
+  ASSERT_TRUE(HeapWatch::Install());
   std::vector<float> tone(512, 0.25f);
   float* in[2] = {tone.data(), tone.data()};
   struct Case {
@@ -589,14 +589,15 @@ TEST(YLFO, DetectorChangesInsideABlockNeverAllocate) {
     YTimeParameter& parameter = lfo.follower.*c.parameter;
     {
       const YAudioThreadScope audio;
-      allocations = 0;
-      watching = true;
+      HeapWatch::allocations = 0;
+      HeapWatch::releases = 0;
+      HeapWatch::watching = true;
       parameter.value.Set(c.seconds);
       parameter.NotifyChange();
       lfo.Process(in, 512, 2);
-      watching = false;
+      HeapWatch::watching = false;
     }
-    EXPECT_EQ(allocations.load(), 0) << c.name;
+    EXPECT_EQ(HeapWatch::allocations.load() + HeapWatch::releases.load(), 0) << c.name;
     const double stored = lfo.analyzer->detectorSettings.Attack + lfo.analyzer->detectorSettings.PeakHold +
                           lfo.analyzer->delayLine.GetRequested() / 48000.0;
     EXPECT_EQ(lfo.detectorDirty.load(), !c.appliedInBlock) << c.name;
