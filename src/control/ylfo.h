@@ -8,6 +8,7 @@
 // Its MIDI processor is its retrigger settings, which the plug-in's processor reaches as a
 // child; its links are the controller base's. The plug-in creates, sets up, runs, registers
 // and stores its modulators through the hooks of yaudioplugin_modulators.cpp.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -200,8 +201,11 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   virtual void HandleNote(YMIDINoteEvent& event);
   void OnGateChanged(bool open);
   void OnEnabledChanged(YEventArgs* args);
-  void OnDetectorTimingChanged(YEventArgs*) { detectorDirty = true; }
-  void OnEnvelopeTimingChanged(YEventArgs*) { envelopeDirty = true; }
+  void OnDetectorTimingChanged(YEventArgs*);
+  void OnEnvelopeTimingChanged(YEventArgs*);
+  // Off the audio thread: pending detector settings are applied now, waiting for the block
+  // that may be analysing and growing the detector's storage as they need.
+  void ApplyPendingDetectorSettings();
   // The shape table read at a position in [0, 1].
   double ReadShape(double position) const { return signal.Read(position); }
 
@@ -247,8 +251,13 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   bool arpReset = false;
   int32_t index = 0;
   int32_t orderBase = 0;
-  bool detectorDirty = false;
-  bool envelopeDirty = false;
+  // Set by the timing parameters on any thread. detectorDirty: the detector settings are to
+  // be applied; envelopeDirty: the envelope generator is to be rebuilt as well.
+  std::atomic<bool> detectorDirty{false};
+  std::atomic<bool> envelopeDirty{false};
+  // Held by a block while it analyses and by whoever re-applies the detector settings off the
+  // audio thread; the block only tries it and skips its analysis when it is taken.
+  YCriticalSection analyzerLock;
   // The value of the last block, in -1..1.
   double value = 0;
   // Each link's target value when the modulator was switched on; -1 for none. Stored as
@@ -270,7 +279,9 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   void EnsureAnalyzer();
   // The detector settings of the kind (the envelope's in "MIDI Envelope", else the
   // follower's) into the analyzer.
-  void ApplyDetectorSettings();
+  // With mayAllocate false (the audio thread) settings that need new storage are not applied
+  // and the result is false.
+  bool ApplyDetectorSettings(bool mayAllocate);
   // The level of n samples of C channels; the block's last level stays in followerValue.
   // Null when nothing was analysed (and for "Direct", which only sets followerValue).
   const float* AnalyzeLevel(float** channels, int32_t n, int32_t C, bool direct, double bandMin, double bandMax,

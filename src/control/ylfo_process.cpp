@@ -9,6 +9,7 @@
 #include "control/ymodulatoranalyzer.h"
 #include "core/yrandom.h"
 #include "dsp/ypitchtracker.h"
+#include "plugin/yundo.h"
 
 namespace {
 
@@ -91,7 +92,10 @@ void YAudioPlugin::YLFO::Setup() {
   envelope.gateState = 0;
   envelope.previousTrigger = envelope.trigger.IsOn();
   envelope.adsr.Rebuild();
-  if (inputs) ApplyDetectorSettings();
+  if (inputs) {
+    const YLock guard(&analyzerLock, true, true);
+    ApplyDetectorSettings(true);
+  }
   detectorDirty = false;
   envelopeDirty = false;
   random.randomClock = 0;
@@ -117,23 +121,49 @@ void YAudioPlugin::YLFO::Setup() {
   pitch.pitchQuantizer.deviation = 0;
 }
 
-void YAudioPlugin::YLFO::ApplyDetectorSettings() {
-  if (!HasAudioInputs() || analyzer == nullptr) return;
+void YAudioPlugin::YLFO::OnDetectorTimingChanged(YEventArgs*) {
+  detectorDirty = true;
+  ApplyPendingDetectorSettings();
+}
+
+void YAudioPlugin::YLFO::OnEnvelopeTimingChanged(YEventArgs*) {
+  envelopeDirty = true;
+  detectorDirty = true;
+  ApplyPendingDetectorSettings();
+}
+
+void YAudioPlugin::YLFO::ApplyPendingDetectorSettings() {
+  // On the audio thread the next block applies what fits into the storage it has.
+  if (YAudioThreadScope::IsAudioThread()) return;
+  const YLock guard(&analyzerLock, true, true);
+  if (detectorDirty.exchange(false)) ApplyDetectorSettings(true);
+}
+
+bool YAudioPlugin::YLFO::ApplyDetectorSettings(bool mayAllocate) {
+  if (!HasAudioInputs() || analyzer == nullptr) return true;
   YModulatorAnalyzer& a = *analyzer;
   const bool env = mode == kModulatorEnvelope;
-  YDynamicsDetectorSettings& s = a.detectorSettings;
+  YDynamicsDetectorSettings s = a.detectorSettings;
   s.SampleRate = a.rate;
   s.Attack = env ? envelope.detectorAttack.value.Get() : follower.attack.value.Get();
   s.Release = env ? envelope.detectorRelease.value.Get() : follower.release.value.Get();
   s.RMSLength = env ? envelope.rmsLength.value.Get() : follower.rmsLength.value.Get();
   s.PeakHold = env ? envelope.detectorHold.value.Get() : follower.hold.value.Get();
   s.ReleaseTimeMode = std::clamp(env ? envelope.releaseTimeMode : follower.releaseTimeMode, 0, 5);
+  const int32_t delay = static_cast<int32_t>(env ? 0.0 : Clamp(follower.delay.value.Get(), 0, 10) * a.rate);
   a.detector.SetSettings(s);
+  if (!mayAllocate && (a.detector.PrepareStateNeedsStorage(a.detectorState) || a.delayLine.SetDelayNeedsStorage(delay))) {
+    // The prepared settings again restore every derived value the state was sized for.
+    a.detector.SetSettings(a.preparedSettings);
+    return false;
+  }
+  a.detectorSettings = s;
+  a.preparedSettings = s;
   a.detector.PrepareState(a.detectorState);
-  const double delay = env ? 0.0 : Clamp(follower.delay.value.Get(), 0, 10) * a.rate;
-  a.delayLine.SetDelay(static_cast<int32_t>(delay));
+  a.delayLine.SetDelay(delay);
   a.EnabledSideChain = true;
   a.UpdateBandLimits(a.rate);
+  return true;
 }
 
 // ---- the block ----
@@ -178,7 +208,11 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
     previousResetParameter = on;
   }
   // 5: a pending render of the shape.
-  if (signal.UpdatePending.exchange(0, std::memory_order_relaxed) != 0) signal.UpdateTable();
+  // An editor or a load that holds the generator's lock keeps the old table for this block;
+  // the render stays pending for the next one.
+  if (signal.UpdatePending.exchange(0, std::memory_order_relaxed) != 0 && !signal.TryUpdateTable()) {
+    signal.UpdatePending.store(1, std::memory_order_relaxed);
+  }
   // 6: the shape position.
   double position;
   if (Enabled && SingleShot) {
@@ -208,6 +242,17 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
     }
   }
   if (analysed <= 0 || analyzer == nullptr) count = 0;
+  // A thread that re-applies the detector settings holds the analyzer: this block then
+  // analyses nothing and the kinds keep their last levels. Settings changed on the audio
+  // thread itself are applied here when they fit the detector's storage; otherwise they stay
+  // pending for the next change, load or set-up off the audio thread.
+  const YTryLock analysisGuard(&analyzerLock);
+  if (!analysisGuard.IsHeld()) {
+    count = 0;
+  } else if ((mode == kModulatorFollower || mode == kModulatorEnvelope) && detectorDirty.exchange(false) &&
+             !ApplyDetectorSettings(false)) {
+    detectorDirty = true;
+  }
   double streams[kRandomStreams];
   int32_t streamCount = 0;
   double V;
@@ -269,10 +314,6 @@ double YAudioPlugin::YLFO::ProcessFollower(float** channels, int32_t n, int32_t 
   const double F = followerValue;
   const double S = f.projectOnInterval ? ReadShape(F * f.intervalSize.value.Get() + f.phaseShift.value.Get())
                                        : Clamp(2 * F - 1, -1, 1);
-  if (detectorDirty) {
-    detectorDirty = false;
-    ApplyDetectorSettings();
-  }
   const double V = S + (L - S) * f.lfoModulation.value.Get();
   if (n >= 1) {
     AnalyzeLevel(channels, n, channelCount, f.followerMode == kFollowerDirect, f.bandPassMin.value.Get(),
@@ -288,11 +329,7 @@ double YAudioPlugin::YLFO::ProcessEnvelope(float** channels, int32_t n, int32_t 
     e.adsr.NeedsRebuild = 0;
     e.adsr.Rebuild();
   }
-  if (envelopeDirty) {
-    envelopeDirty = false;
-    e.adsr.Rebuild();
-    ApplyDetectorSettings();
-  }
+  if (envelopeDirty.exchange(false)) e.adsr.Rebuild();
   if (n >= 1 && e.triggerSource == 1) {
     const float* levels = AnalyzeLevel(channels, n, channelCount, false, e.bandPassMin.value.Get(),
                                        e.bandPassMax.value.Get(), e.bandPassQ.value.Get(), false);

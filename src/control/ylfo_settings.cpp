@@ -201,6 +201,9 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
       f.followerMode = kFollowerLinear;
     }
     if (mode == kModulatorFollower || mode == kModulatorEnvelope) {
+      // A block that finds the analyzer taken skips its analysis rather than read settings
+      // half loaded.
+      const YLock analysis(&analyzerLock, true, true);
       EnsureAnalyzer();
       Real(archive, pitchModulation, "PitchModulation", 0);
       Real(archive, transientModulation, "TransientModulation", 0);
@@ -356,7 +359,10 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
   // 12.
   StoreBoolAttribute(archive, "ParameterRangesEnabled", ParameterRangesEnabled, true);
   if (!storing && ParameterRangesEnabled && !item.HasSubItem(YString("Parameter"))) ParameterRangesEnabled = false;
-  if (!storing) detectorDirty = envelopeDirty = true;
+  if (!storing) {
+    detectorDirty = envelopeDirty = true;
+    ApplyPendingDetectorSettings();
+  }
 }
 
 void YAudioPlugin::YLFO::StoreParameters(YArchive& archive) {

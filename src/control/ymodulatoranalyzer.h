@@ -53,6 +53,9 @@ class YModulatorAnalyzer : public YSideChain {
   void Reserve(int32_t n, int32_t channels);
 
   YDynamicsDetectorSettings detectorSettings;
+  // The settings the detector's state was last prepared for: what a change that cannot be
+  // prepared inside a block goes back to.
+  YDynamicsDetectorSettings preparedSettings;
   YDynamicsDetector detector;
   YDynamicsDetectorState detectorState;
   YDelayBuffer delayLine;

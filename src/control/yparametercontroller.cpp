@@ -215,7 +215,8 @@ void YParameterController::RefreshLinkOwners() {
   }
 }
 
-bool YParameterController::SavePreset(YXmlItem& item) {
+bool YParameterController::SavePreset(YXmlItem& item, bool askName) {
+  if (!YPresetable::SavePreset(item, askName)) return false;
   YArchive archive{YArchive::Storing, &item};
   TransferLinks(archive);
   return true;
@@ -235,7 +236,8 @@ bool YParameterController::LoadPreset(const YXmlItem& item) {
       loaded = false;
     }
   });
-  if (Owner != nullptr) Owner->settings->parameterReplacementLog = YString();
+  // The stored names that were mapped to present parameters while the links loaded.
+  if (Owner != nullptr) Owner->LogParameterReplacement(true);
   return loaded;
 }
 

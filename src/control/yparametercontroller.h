@@ -93,7 +93,7 @@ class YParameterController : public YPresetable, public YEventReceiver {
 
   bool HasOwnPresets() const override { return true; }
   // The links; naming the preset and asking the user belong to the preset manager.
-  bool SavePreset(YXmlItem& item) override;
+  bool SavePreset(YXmlItem& item, bool askName = true) override;
   // Replaces the links by the preset's; false (and the old links kept) when it fails.
   bool LoadPreset(const YXmlItem& item) override;
   // True when the block of range parameters was made or removed.

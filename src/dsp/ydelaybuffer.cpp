@@ -54,6 +54,14 @@ bool YDelayBuffer::SetDelay(int32_t delay) {
   return true;
 }
 
+bool YDelayBuffer::SetDelayNeedsStorage(int32_t delay) const {
+  const int32_t newLength = delay < 2 ? 1 : delay;
+  if (newLength == length) return false;
+  if (position > 0 && samples.count < position + length) return true;
+  if (newLength > length) return samples.count < newLength;
+  return newLength >= kShrinkStorageLength;
+}
+
 void YDelayBuffer::Linearize() {
   const int32_t p = position;
   if (p <= 0) return;

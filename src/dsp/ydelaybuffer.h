@@ -36,6 +36,8 @@ class YDelayBuffer {
   // The stored signal is stretched or squeezed to the new length. Returns whether the length
   // changed; `requested` takes delay either way. May allocate: call it between blocks.
   bool SetDelay(int32_t delay);
+  // Whether SetDelay(delay) would grow or refit the storage.
+  bool SetDelayNeedsStorage(int32_t delay) const;
 
   // Writes count samples of input, delayed by `length` samples, to output. The same buffer
   // for both is processed in place; pass-through copies.

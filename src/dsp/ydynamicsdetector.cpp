@@ -269,6 +269,12 @@ void YSlidingMaximum::SetLength(int32_t n, bool reset) {
   Reset();
 }
 
+bool YSlidingMaximum::SetLengthNeedsStorage(int32_t n) const {
+  const int32_t N = std::max(1, n);
+  if (N == length && values != nullptr) return false;
+  return HoldCapacity(N) != valuesCapacity || values == nullptr;
+}
+
 void YSlidingMaximum::Reset() {
   writePosition = 0;
   if (values != nullptr) std::memset(values, 0, sizeof(float) * static_cast<size_t>(length));
@@ -424,6 +430,11 @@ void YDynamicsDetector::PrepareState(YDynamicsDetectorState& state) {
   } else if (releaseTimeMode == kReleaseManual) {
     state.releaseCoefficient = manualReleaseCoefficient;
   }
+}
+
+bool YDynamicsDetector::PrepareStateNeedsStorage(const YDynamicsDetectorState& state) const {
+  if (!peakMode && trueRms && state.rmsAverage.SetLengthNeedsStorage(rmsLength)) return true;
+  return windowHold && state.windowMaximum.SetLengthNeedsStorage(holdLength + 1);
 }
 
 void YDynamicsDetector::ResetState(YDynamicsDetectorState& state) {

@@ -92,6 +92,8 @@ class YSlidingMaximum {
   // (N below 3: N, else the next power of two at or above N) and the window emptied.
   // Allocates: call it in set-up.
   void SetLength(int32_t n, bool reset);
+  // Whether SetLength(n, false) would free and allocate the storage.
+  bool SetLengthNeedsStorage(int32_t n) const;
   // Write position 0, the values zeroed, the deque holding ring index 0.
   void Reset();
   // Takes v and returns the maximum of the window.
@@ -155,6 +157,8 @@ class YDynamicsDetector {
   // Binds a state to this detector after SetSettings (may allocate the averaging and hold
   // windows: set-up only).
   void PrepareState(YDynamicsDetectorState& state);
+  // Whether PrepareState(state) would allocate for the present settings.
+  bool PrepareStateNeedsStorage(const YDynamicsDetectorState& state) const;
   // Back to silence; also clears the two coefficients, so PrepareState follows.
   void ResetState(YDynamicsDetectorState& state);
   // Replaces count power values by the output levels.

@@ -49,6 +49,20 @@ void YMovingAverage::SetLength(double requestedLength) {
   Reset();
 }
 
+bool YMovingAverage::SetLengthNeedsStorage(double requestedLength) const {
+  int32_t n = 1;
+  if (requestedLength >= kMaximumLength) {
+    n = kMaximumLength;
+  } else if (requestedLength >= 2) {
+    n = static_cast<int32_t>(requestedLength);
+  }
+  if (n == length) return false;
+  const int32_t fitted = RuleCapacity(n);
+  const bool change = n > length ? capacity < n : capacity != fitted;
+  // Moves between the record's own storage and none take nothing from the heap.
+  return change && (fitted > kInlineLength || capacity > kInlineLength);
+}
+
 void YMovingAverage::Reset() {
   sum = 0;
   position = 0;

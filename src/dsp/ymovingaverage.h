@@ -34,6 +34,8 @@ class YMovingAverage {
   // values 0. The same N changes nothing. Allocates when the ring moves to a larger heap
   // block: call it in set-up.
   void SetLength(double length);
+  // Whether SetLength(length) would take or give back heap storage.
+  bool SetLengthNeedsStorage(double length) const;
   // Empties the window: sum 0, position 0, the ring values 0.
   void Reset();
   // Gives the storage back; the record must get SetLength before it is used again.

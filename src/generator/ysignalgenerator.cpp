@@ -95,6 +95,17 @@ void YSignalGenerator::ResetSettings(bool render) {
 
 void YSignalGenerator::UpdateTable() {
   YLock guard(Lock, true, true);
+  RenderTable();
+}
+
+bool YSignalGenerator::TryUpdateTable() {
+  const YTryLock guard(Lock);
+  if (!guard.IsHeld()) return false;
+  RenderTable();
+  return true;
+}
+
+void YSignalGenerator::RenderTable() {
   HarmonicsPending.store(0, std::memory_order_relaxed);
   RenderShape(Table, ActiveSettings);
   if (Interpolate10) {

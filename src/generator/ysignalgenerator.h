@@ -59,6 +59,9 @@ class YSignalGenerator {
   void CommitSettings() { ActiveSettings = EditedSettings; }
   // Renders the active settings under Lock and sets the guard samples.
   void UpdateTable();
+  // The same for the audio thread: when another thread holds Lock nothing is rendered and
+  // the result is false, so the caller keeps reading the old table and tries again later.
+  bool TryUpdateTable();
   // Renders a settings block into out (kTableSize floats); writes back the clamped Shape.
   void RenderShape(float* out, YShapeSettings& settings);
   // The step sequence of a block with every step value scaled by depth.
@@ -104,6 +107,9 @@ class YSignalGenerator {
   std::atomic<uint8_t> HarmonicsPending{0};
 
  private:
+  // The render itself; the caller holds Lock.
+  void RenderTable();
+
   YEnvelopeEvaluator customShapeEvaluator_;
   float storage_[kTableSize + 3];
   // The render's work buffers, kept with the generator so that a render on the audio

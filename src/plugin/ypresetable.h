@@ -6,16 +6,29 @@
 
 class YXmlItem;
 
+// The question that names a new preset: the preset code shows it with its default name and
+// an information field. Installed by the editor side; while none is installed no preset can
+// be named.
+class YPresetNamePrompt {
+ public:
+  virtual ~YPresetNamePrompt() = default;
+  // Fills in the accepted name and information text; false when the user declines.
+  virtual bool AskPresetName(YString& name, YString& info) = 0;
+};
+
+// The prompt the preset saves use; null for none.
+YPresetNamePrompt*& PresetNamePrompt();
+
 class YPresetable {
  public:
   virtual ~YPresetable() = default;
   // Whether the object offers presets of its own.
   virtual bool HasOwnPresets() const { return false; }
   virtual YString GetPresetCaption() const { return YString(); }
-  virtual bool SavePreset(YXmlItem& item) {
-    static_cast<void>(item);
-    return false;
-  }
+  // Unless askName is false (the item is written without a name), asks for the preset's
+  // name and information text and writes them as "name" and "info"; false when nothing can
+  // ask or the user declines.
+  virtual bool SavePreset(YXmlItem& item, bool askName = true);
   virtual bool LoadPreset(const YXmlItem& item) {
     static_cast<void>(item);
     return false;

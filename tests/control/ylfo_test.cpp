@@ -9,14 +9,17 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/link_host.h"
 #include "control/midi_fixture.h"
 #include "control/ylfo.h"
+#include "control/ymodulatoranalyzer.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
+#include "plugin/yundo.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(
@@ -28,6 +31,25 @@ namespace {
 
 using linkhost::T;
 using YLFO = YAudioPlugin::YLFO;
+
+#ifdef OMBRIVOX_ALLOCATION_HOOKS
+// The heap calls of the watching thread, allocations and releases apart.
+struct HeapWatch {
+  static inline thread_local bool watching = false;
+  static inline std::atomic<int64_t> allocations{0};
+  static inline std::atomic<int64_t> releases{0};
+  static void OnMalloc(const volatile void*, size_t) {
+    if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
+  }
+  static void OnFree(const volatile void*) {
+    if (watching) releases.fetch_add(1, std::memory_order_relaxed);
+  }
+  static bool Install() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    return installed;
+  }
+};
+#endif
 
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -510,16 +532,9 @@ TEST(YLFO, TheAudioPathNeverAllocates) {
 #ifndef OMBRIVOX_ALLOCATION_HOOKS
   GTEST_SKIP() << "allocations are watched in the sanitizer build";
 #else
-  static thread_local bool watching = false;
-  static std::atomic<int64_t> allocations{0};
-  struct Hooks {
-    static void OnMalloc(const volatile void*, size_t) {
-      if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    static void OnFree(const volatile void*) {}
-  };
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(Hooks::OnMalloc, Hooks::OnFree) != 0;
-  ASSERT_TRUE(installed);
+  ASSERT_TRUE(HeapWatch::Install());
+  std::atomic<int64_t>& allocations = HeapWatch::allocations;
+  bool& watching = HeapWatch::watching;
   std::vector<float> tone(512);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(0.05 * i));
   float* in[2] = {tone.data(), tone.data()};
@@ -542,6 +557,138 @@ TEST(YLFO, TheAudioPathNeverAllocates) {
     EXPECT_EQ(allocations.load(), 0) << kind;
   }
 #endif
+}
+
+// Changes of the detector's timing made inside a block apply at once when they fit the
+// storage the detector has; those that need more stay pending, allocate nothing there and
+// are applied by the next change off the audio thread.
+TEST(YLFO, DetectorChangesInsideABlockNeverAllocate) {
+#ifndef OMBRIVOX_ALLOCATION_HOOKS
+  GTEST_SKIP() << "allocations are watched in the sanitizer build";
+#else
+  ASSERT_TRUE(HeapWatch::Install());
+  std::vector<float> tone(512, 0.25f);
+  float* in[2] = {tone.data(), tone.data()};
+  struct Case {
+    const char* name;
+    YTimeParameter YLFO::YLFOFollower::*parameter;
+    double seconds;
+    bool appliedInBlock;
+  };
+  const Case cases[] = {
+      {"attack", &YLFO::YLFOFollower::attack, 0.2, true},
+      {"delay of 5 s", &YLFO::YLFOFollower::delay, 5.0, false},
+      {"hold of 8 s", &YLFO::YLFOFollower::hold, 8.0, false},
+  };
+  for (const Case& c : cases) {
+    ModPlugin p(1);
+    YLFO& lfo = p.Mod(0);
+    lfo.mode = kModulatorFollower;
+    lfo.Setup();
+    lfo.Process(in, 512, 2);
+    YTimeParameter& parameter = lfo.follower.*c.parameter;
+    {
+      const YAudioThreadScope audio;
+      HeapWatch::allocations = 0;
+      HeapWatch::releases = 0;
+      HeapWatch::watching = true;
+      parameter.value.Set(c.seconds);
+      parameter.NotifyChange();
+      lfo.Process(in, 512, 2);
+      HeapWatch::watching = false;
+    }
+    EXPECT_EQ(HeapWatch::allocations.load() + HeapWatch::releases.load(), 0) << c.name;
+    const double stored = lfo.analyzer->detectorSettings.Attack + lfo.analyzer->detectorSettings.PeakHold +
+                          lfo.analyzer->delayLine.GetRequested() / 48000.0;
+    EXPECT_EQ(lfo.detectorDirty.load(), !c.appliedInBlock) << c.name;
+    EXPECT_EQ(std::fabs(stored - c.seconds) < 0.011, c.appliedInBlock) << c.name << " " << stored;
+    // The same change off the audio thread takes the storage it needs.
+    parameter.NotifyChange();
+    EXPECT_FALSE(lfo.detectorDirty.load()) << c.name;
+    if (c.parameter == &YLFO::YLFOFollower::delay) {
+      EXPECT_EQ(lfo.analyzer->delayLine.GetRequested(), 240000) << c.name;
+    } else if (c.parameter == &YLFO::YLFOFollower::hold) {
+      EXPECT_DOUBLE_EQ(lfo.analyzer->detectorSettings.PeakHold, 8.0) << c.name;
+    }
+  }
+#endif
+}
+
+// A block never waits for a thread that holds the analyzer or the generator: it keeps its
+// last level and its old table and catches up once they are free.
+TEST(YLFO, ABlockSkipsWhatAnotherThreadHolds) {
+  std::vector<float> tone(512, 0.5f);
+  float* in[2] = {tone.data(), tone.data()};
+  ModPlugin p(1);
+  YLFO& lfo = p.Mod(0);
+  lfo.mode = kModulatorFollower;
+  lfo.Setup();
+  lfo.Process(in, 512, 2);
+  const float before = lfo.signal.Table[100];
+  std::atomic<int> stage{0};
+  std::thread holder([&] {
+    const YLock analysis(&lfo.analyzerLock, true, true);
+    const YLock render(lfo.signal.Lock, true, true);
+    stage = 1;
+    while (stage.load() != 2) std::this_thread::yield();
+  });
+  while (stage.load() != 1) std::this_thread::yield();
+  const double level = lfo.followerValue;
+  lfo.signal.EditedSettings.Shape = 0;
+  lfo.signal.CommitSettings();
+  lfo.signal.UpdatePending = 1;
+  std::fill(tone.begin(), tone.end(), 0.0f);
+  for (int block = 0; block < 4; ++block) lfo.Process(in, 512, 2);
+  EXPECT_EQ(lfo.followerValue, level);
+  EXPECT_EQ(lfo.signal.Table[100], before);
+  EXPECT_EQ(lfo.signal.UpdatePending.load(), 1);
+  stage = 2;
+  holder.join();
+  for (int block = 0; block < 40; ++block) lfo.Process(in, 512, 2);
+  EXPECT_LT(lfo.followerValue, level);
+  EXPECT_NE(lfo.signal.Table[100], before);
+  EXPECT_EQ(lfo.signal.UpdatePending.load(), 0);
+}
+
+
+// A link preset is named through the preset prompt and holds the links in order; loading it
+// replaces the whole list. A declined name writes nothing.
+TEST(YLFO, LinkPresetsAreNamedAndReplaceTheList) {
+  struct Prompt : YPresetNamePrompt {
+    bool accept = true;
+    bool AskPresetName(YString& name, YString& info) override {
+      name = T("Wobble");
+      info = T("Three targets");
+      return accept;
+    }
+  } prompt;
+  YPresetNamePrompt* const previous = PresetNamePrompt();
+  PresetNamePrompt() = &prompt;
+  ModPlugin p(2);
+  YLFO& source = p.Mod(0);
+  for (int t : {2, 0, 3}) p.Link(source, t);
+  YXmlItem preset;
+  ASSERT_TRUE(source.SavePreset(preset));
+  EXPECT_EQ(Text(preset.GetAttributeText(YHashedName("name"), YString())), "Wobble");
+  EXPECT_EQ(Text(preset.GetAttributeText(YHashedName("info"), YString())), "Three targets");
+  EXPECT_FALSE(preset.HasSubItem(T("Enabled")));
+  std::vector<std::string> stored;
+  for (YXmlItem* item = preset.subItems.first; item != nullptr; item = item->next) stored.push_back(Text(item->name));
+  EXPECT_EQ(stored, (std::vector<std::string>{"Parameter", "Parameter", "Parameter"}));
+  YLFO& other = p.Mod(1);
+  for (int t = 0; t < 5; ++t) p.Link(other, t);
+  p.settings->parameterReplacementLog = T("T9 -> T0");
+  ASSERT_TRUE(other.LoadPreset(preset));
+  std::vector<std::string> targets;
+  for (YParameterLink* link : other.Links) targets.push_back(Text(link->ParameterName));
+  EXPECT_EQ(targets, (std::vector<std::string>{"T2", "T0", "T3"}));
+  EXPECT_TRUE(p.settings->parameterReplacementLog.IsEmpty()) << "the log is reported and emptied";
+  prompt.accept = false;
+  YXmlItem declined;
+  EXPECT_FALSE(source.SavePreset(declined));
+  EXPECT_EQ(declined.subItems.count, 0);
+  EXPECT_FALSE(declined.HasAttribute(YHashedName("name")));
+  PresetNamePrompt() = previous;
 }
 
 }  // namespace

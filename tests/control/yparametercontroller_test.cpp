@@ -45,7 +45,7 @@ TEST(YParameterController, PresetCarriesOnlyTheLinks) {
   LoadMulti(multi, element);
   multi.Name = T("Kept");
   YXmlItem preset;
-  ASSERT_TRUE(multi.SavePreset(preset));
+  ASSERT_TRUE(multi.SavePreset(preset, false));
   YXmlItem other;
   AddLink(other, "T5");
   ASSERT_TRUE(multi.LoadPreset(other));
