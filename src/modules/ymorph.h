@@ -14,7 +14,7 @@
 #include "control/ymodulatorvalues.h"
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
-#include "modules/yspectralframe.h"
+#include "modules/ystftframe.h"
 #include "plugin/yzerotextparameter.h"
 
 // The Ratio r shown as "A {100 - c}% , B {c}%" with c = rint(100 r).

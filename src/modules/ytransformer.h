@@ -19,7 +19,7 @@
 #include "dsp/envelope/yenvelopeevaluator.h"
 #include "dsp/ypitchdetector.h"
 #include "io/yxmlitem.h"
-#include "modules/yspectralframe.h"
+#include "modules/ystftframe.h"
 #include "plugin/yzerotextparameter.h"
 
 // One channel's output phases with the two flags of the resynthesis.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "module_rig.h"
-#include "spectral_measure.h"
+#include "stft_measure.h"
 
 using moduletest::ModuleRig;
 using moduletest::SetValue;

@@ -10,7 +10,7 @@
 
 #include "core/yvalueformat.h"
 #include "module_rig.h"
-#include "spectral_measure.h"
+#include "stft_measure.h"
 
 using moduletest::ModuleRig;
 using moduletest::SetValue;

@@ -12,7 +12,7 @@
 #include "modules/yeffectmodules.h"
 #include "modules/ymorph.h"
 #include "modules/ytransformer.h"
-#include "spectral_measure.h"
+#include "stft_measure.h"
 
 using namespace spectraltest;
 

@@ -1,4 +1,4 @@
-#include "modules/yspectralframe.h"
+#include "modules/ystftframe.h"
 
 #include <algorithm>
 #include <cmath>
