@@ -1,6 +1,7 @@
 #include "modules/ydistortion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -238,9 +239,13 @@ void YDistortionState::Prepare(YDistortion& module) {
 
 YDistortion::YDistortion(const YPluginCreationContext& context) : YAudioPlugin(context) {
   SetNames(Text("YDistortion"), Text("Distortion"));
-  const char* names[kDistortionStyleCount];
-  for (int32_t i = 0; i < kDistortionStyleCount; ++i) names[i] = kDistortionStyles[i].name;
-  Style.SetItems(names, kDistortionStyleCount);
+  // The choice keeps the pointer to its item list, so the list outlives every module.
+  static const auto names = [] {
+    std::array<const char*, kDistortionStyleCount> list{};
+    for (int32_t i = 0; i < kDistortionStyleCount; ++i) list[i] = kDistortionStyles[i].name;
+    return list;
+  }();
+  Style.SetItems(names.data(), kDistortionStyleCount);
   styleSectionCount = 0;
   styleGain = 1.0f;
 }

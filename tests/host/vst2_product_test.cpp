@@ -111,10 +111,7 @@ TEST_F(ProductVst2, AParameterSetByNameChangesTheOutputAndItsListing) {
       changedSound = MaxDifference(plain, Render("changed.wav", {"--param", setting})) > 1e-3;
     }
   }
-  if (!changedSound) {
-    GTEST_SKIP() << "every parameter reached the plug-in, but the embedded modular state links "
-                    "none of them to the sound yet";
-  }
+  EXPECT_TRUE(changedSound) << "no parameter of the product changes its sound";
 }
 
 TEST_F(ProductVst2, ItsStateLoadsIntoAFreshInstance) {

@@ -1,0 +1,333 @@
+#include "modes.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "dsp/envelope/yenvelopepoint.h"
+#include "modules/yeqsplit.h"
+#include "multiband/yaudiopluginmb.h"
+
+namespace author {
+
+namespace {
+
+// The chain's multiparameters: 0 "A/B", 1 "Invert", 2 and 3 the mode's own two.
+YMultiParameter* M(Chain& chain, int32_t index) { return chain.host->MultiParameters[index]; }
+
+// The A/B position as the chain uses it: with "Invert" (the second multiparameter) on, B
+// takes A's place and A B's.
+const char* const kCrossing = "(x+mp2-2*x*mp2)";
+// Split modes cross their two parts one after the other: the first in the first half of the
+// A/B travel, the second in the second half, so the middle holds the first part of one input
+// and the second of the other.
+const std::string kFirstHalf = std::string("min(1,2*") + kCrossing + ")";
+const std::string kSecondHalf = std::string("max(0,2*") + kCrossing + "-1)";
+
+YParameterLink* Cross(Chain& chain, Slot* slot, const char* parameter, double from, double to,
+                      const std::string& formula = kCrossing) {
+  YParameterLink* link = Link(M(chain, 0), Find(slot, parameter), from, to);
+  Formula(link, formula);
+  return link;
+}
+
+// A ratio's input gain from -12 dB to +12 dB over the multiparameter's travel.
+void Level(YMultiParameter* multi, Slot* slot, const char* parameter = "Input") {
+  Link(multi, Find(slot, parameter), 0.25, 0.75);
+}
+
+void Own(Chain& chain, int32_t index, double value, const char* info) {
+  YMultiParameter* multi = M(chain, index);
+  SetValue(multi, value);
+  multi->Info = Text(info);
+}
+
+// ---- modes of one module per input and a ratio ----
+
+// A module on A (row 0) and the same on B (row 3), crossfaded by A/B.
+struct Pair {
+  Slot* a;
+  Slot* b;
+  Slot* ratio;
+};
+Pair MakePair(Chain& chain, const char* type) {
+  Pair pair;
+  pair.a = chain.Place(0, 0, type, "A");
+  pair.b = chain.Place(3, 0, type, "B");
+  pair.ratio = chain.Place(0, 1, "Ratio", "A/B", {0, 3});
+  Cross(chain, pair.ratio, "Ratio", 0, 1);
+  chain.OnlyFirstRowOut();
+  return pair;
+}
+
+void Filter(Chain& chain) {
+  // A keeps the band below a split point and B the band above it; the split falls from
+  // 20 kHz to 20 Hz as A/B moves from A to B, so B rises into the spectrum from the top.
+  Pair p = MakePair(chain, "Band-pass");
+  for (Slot* s : {p.a, p.b}) Set(s, "Low-pass filter - Slope", "LP 24"), Set(s, "High-pass filter - Slope", "HP 24");
+  Set(p.a, "Low-pass filter - Low-pass filter", "On");
+  Set(p.b, "High-pass filter - High-pass filter", "On");
+  Cross(chain, p.a, "Low-pass filter - Frequency", 1, 0);
+  Cross(chain, p.b, "High-pass filter - Frequency", 1, 0);
+  Set(p.ratio, "Mode", "Linear");
+}
+
+void Transformed(Chain& chain, void (*voice)(Slot*)) {
+  Pair p = MakePair(chain, "Transformer");
+  voice(p.a);
+  voice(p.b);
+}
+
+void Diffuser(Chain& chain) {
+  // Short spectral smearing with random phases: transients and tones dissolve into a cloud
+  // that keeps each input's colour.
+  Transformed(chain, [](Slot* s) {
+    Set(s, "Globals - Smearing", "70");
+    Set(s, "Smearing settings - Length", "60");
+    Set(s, "Smearing settings - Blur", "60");
+    Set(s, "Smearing settings - Keep phase", "Off");
+    Set(s, "Globals - Variate", "20");
+    // Smearing spreads the energy thin; this brings the cloud back to the input's level.
+    Set(s, "Gain", "9");
+  });
+}
+
+void Blur(Chain& chain) {
+  // Long smearing: notes run into each other over a third of a second.
+  Transformed(chain, [](Slot* s) {
+    Set(s, "Globals - Smearing", "85");
+    Set(s, "Smearing settings - Length", "300");
+    Set(s, "Smearing settings - Blur", "100");
+    Set(s, "Smearing settings - Keep phase", "Off");
+    Set(s, "Gain", "9");
+  });
+}
+
+void Pitch(Chain& chain) {
+  // "Up" raises A by up to an octave, "Down" lowers B by up to one.
+  Pair p = MakePair(chain, "Transformer");
+  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3");
+  Link(M(chain, 3), Find(p.a, "Globals - Pitch shift"), 0.5, 0.75);
+  Link(M(chain, 2), Find(p.b, "Globals - Pitch shift"), 0.5, 0.25);
+  Own(chain, 2, 1, "<name>Down</name> lowers input B by up to an octave.");
+  Own(chain, 3, 1, "<name>Up</name> raises input A by up to an octave.");
+}
+
+void Shift(Chain& chain) {
+  // Frequency shifting: "Up" moves every partial of A up by up to 1000 Hz, "Down" moves those
+  // of B down; harmonic sounds turn inharmonic and metallic.
+  Pair p = MakePair(chain, "Transformer");
+  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3");
+  Link(M(chain, 3), Find(p.a, "Globals - Frequency shift"), 0.5, 1);
+  Link(M(chain, 2), Find(p.b, "Globals - Frequency shift"), 0.5, 0);
+  Own(chain, 2, 0.3, "<name>Down</name> shifts the frequencies of input B down by up to 1000 Hz.");
+  Own(chain, 3, 0.3, "<name>Up</name> shifts the frequencies of input A up by up to 1000 Hz.");
+}
+
+void Wash(Chain& chain) {
+  // A long, modulated hall with most of its level in the tail: both inputs wash out.
+  Pair p = MakePair(chain, "Glimmerhall");
+  for (Slot* s : {p.a, p.b}) {
+    Set(s, "Globals - Dry/Wet", "70");
+    Set(s, "Globals - Length", "6000");
+    Set(s, "Globals - Size", "80");
+    Set(s, "Globals - Predelay", "20");
+    Set(s, "Globals - Low-cut", "120");
+    Set(s, "Designer - Modulation", "30");
+    Set(s, "Globals - Gain", "6");
+  }
+}
+
+void Redux(Chain& chain) {
+  // The destroyer's rate reducer and bit crusher after a driven amp, trimmed back in level.
+  Pair p = MakePair(chain, "Distortion");
+  for (Slot* s : {p.a, p.b}) {
+    Set(s, "Amp simulator - Drive", "18");
+    Set(s, "Destroyer - Destroyer", "On");
+    Set(s, "Destroyer - Reducer", "4000");
+    Set(s, "Destroyer - Crusher", "70");
+    Set(s, "Destroyer - Crusher bits", "2.5");
+    Set(s, "Destroyer - S&H", "30");
+    Set(s, "Output", "-4");
+  }
+}
+
+void Morph(Chain& chain) {
+  // One spectral morph: A/B moves the morph from A's spectrum to B's; "Invert" swaps which
+  // input gives the spectral envelope.
+  Slot* morph = chain.Place(0, 0, "Morph", "Morph", {0, 3});
+  Link(M(chain, 0), Find(morph, "Ratio - Ratio"), 0, 1);
+  Link(M(chain, 1), Find(morph, "Settings - Swap A and B"), 0, 1);
+  // Halfway, the morph's spectra hold the energy of both inputs and more: trimmed back so the
+  // middle of the travel sits at the level of its ends.
+  Set(morph, "Settings - Gain Out", "-5");
+  chain.OnlyFirstRowOut();
+}
+
+// ---- modes that split both inputs in two and cross the parts ----
+
+// Splitters on A (rows 0, 1) and B (rows 3, 4), a ratio per part (rows 0 and 1), both rows out.
+struct Split {
+  Slot* a;
+  Slot* b;
+  Slot* first;
+  Slot* second;
+};
+Split MakeSplit(Chain& chain, const char* type, int32_t column = 0) {
+  Split s;
+  s.a = chain.Place(0, column, type, "A");
+  s.b = chain.Place(3, column, type, "B");
+  s.first = chain.Place(0, column + 1, "Ratio", std::string(M(chain, 2)->Name.IsEmpty() ? "First" : Utf8(M(chain, 2)->Name)), {0, 3});
+  s.second = chain.Place(1, column + 1, "Ratio", std::string(Utf8(M(chain, 3)->Name)), {1, 4});
+  Cross(chain, s.first, "Ratio", 0, 1, kFirstHalf);
+  Cross(chain, s.second, "Ratio", 0, 1, kSecondHalf);
+  Level(M(chain, 2), s.first);
+  Level(M(chain, 3), s.second);
+  for (int32_t r = 2; r < chain.host->OutputEnabled.count; ++r) chain.host->OutputEnabled[r] = 0;
+  return s;
+}
+
+void Crossed(Chain& chain, const char* crossover, const char* first, const char* second) {
+  Split s = MakeSplit(chain, "Crossover");
+  for (Slot* x : {s.a, s.b}) Set(x, "Crossover", crossover);
+  Own(chain, 2, 0.5, first);
+  Own(chain, 3, 0.5, second);
+}
+
+void Spectrum(Chain& chain) {
+  Crossed(chain, "Spectrum", "<name>Noise</name> sets the level of the noisy, weak part of the spectra.",
+          "<name>Tone</name> sets the level of the tonal, strong part of the spectra.");
+}
+
+void Transients(Chain& chain) {
+  Crossed(chain, "Tonal/Transient", "<name>Sustain</name> sets the level of the sustained part of the sounds.",
+          "<name>Attack</name> sets the level of the transients.");
+}
+
+void Dynamics(Chain& chain) {
+  Split s = MakeSplit(chain, "Crossover");
+  for (Slot* x : {s.a, s.b}) {
+    Set(x, "Crossover", "Level");
+    Set(x, "Level value", "-24");
+  }
+  Own(chain, 2, 0.5, "<name>Quiet</name> sets the level of the parts below -24 dB.");
+  Own(chain, 3, 0.5, "<name>Loud</name> sets the level of the parts above -24 dB.");
+}
+
+void Liquid(Chain& chain) {
+  Split s = MakeSplit(chain, "EQ split");
+  // A comb of third-octave bands over 20 Hz to 20 kHz: the odd bands leave on the first
+  // output, the even ones (the rest) on the second, so A and B interleave in frequency.
+  for (Slot* x : {s.a, s.b}) {
+    auto* eq = dynamic_cast<YEqSplit*>(x->Module);
+    if (eq == nullptr) throw std::runtime_error("EQ split is not a YEqSplit");
+    YEnvelope& shape = eq->Shape;
+    shape.DeletePoints(false);
+    const double first = shape.MinX;
+    const double last = shape.MaxX;
+    const int32_t bands = 30;
+    for (int32_t i = 0; i <= bands; ++i) {
+      YEnvelopePoint point;
+      point.x = first + (last - first) * i / bands;
+      point.y = i % 2 == 0 ? 1 : 0;
+      point.Type = kCurveSmooth1;
+      shape.AddPoint(point);
+    }
+    shape.BumpChangeCounter();
+  }
+  Own(chain, 2, 0.5, "<name>Odd</name> sets the level of the odd third-octave bands.");
+  Own(chain, 3, 0.5, "<name>Even</name> sets the level of the even third-octave bands.");
+}
+
+void StereoLike(Chain& chain, const char* split, const char* join, const char* first, const char* second) {
+  MakeSplit(chain, split);
+  chain.Place(0, 2, join, "Join", {0, 1});
+  chain.OnlyFirstRowOut();
+  Own(chain, 2, 0.5, first);
+  Own(chain, 3, 0.5, second);
+}
+
+void Stereo(Chain& chain) {
+  StereoLike(chain, "LR to MS", "MS to LR", "<name>Mid</name> sets the level of the mid signal.",
+             "<name>Side</name> sets the level of the side signal.");
+}
+
+void Pan(Chain& chain) {
+  StereoLike(chain, "LR to L and R", "L and R to LR", "<name>Left</name> sets the level of the left channel.",
+             "<name>Right</name> sets the level of the right channel.");
+}
+
+void Multi(Chain& chain) {
+  // One multiband ratio of six bands: the odd bands cross from A to B in the first half of
+  // the A/B travel, the even ones in the second.
+  Slot* ratio = chain.Place(0, 0, "Ratio MB", "Bands", {0, 3});
+  YXmlItem bands;
+  YVariant six;
+  six.SetInt32(6);
+  bands.SetAttribute("BandCount", six);
+  // Without a first band's element the settings count as those of a plug-in of one band.
+  for (int32_t band = 0; band < 6; ++band) bands.AppendSubItem(Text("band" + std::to_string(band)));
+  YArchive load{0, &bands};
+  ratio->Module->Store(load);
+  auto* mb = dynamic_cast<YAudioPluginMB*>(ratio->Module);
+  if (mb == nullptr || mb->GetActiveBandCount() != 6) throw std::runtime_error("Ratio MB did not take six bands");
+  const char* limits[5] = {"120", "400", "1200", "3500", "9000"};
+  for (int32_t i = 0; i < 5; ++i) Set(ratio, "Band limit " + std::to_string(i + 1), limits[i]);
+  for (int32_t band = 1; band <= 6; ++band) {
+    const bool odd = band % 2 == 1;
+    Cross(chain, ratio, ("Band " + std::to_string(band) + " - Ratio").c_str(), 0, 1, odd ? kFirstHalf : kSecondHalf);
+    Link(M(chain, odd ? 2 : 3), Find(ratio, "Band gain " + std::to_string(band)), 0.25, 0.75);
+  }
+  chain.OnlyFirstRowOut();
+  Own(chain, 2, 0.5, "<name>Odd</name> sets the level of bands 1, 3 and 5.");
+  Own(chain, 3, 0.5, "<name>Even</name> sets the level of bands 2, 4 and 6.");
+}
+
+void Follower(Chain& chain) {
+  // Each input takes the other's dynamics: A follows B's level, B follows A's. "Steal" is how
+  // much of the other's dynamics is imposed, "Keep" how much of the untouched input is mixed
+  // back; A/B crossfades the two results.
+  chain.Place(1, 0, "VolPan", "A kept", {0});
+  Slot* aFollows = chain.Place(0, 0, "Brumolt", "A follows B", {0, 3});
+  Slot* bFollows = chain.Place(4, 0, "Brumolt", "B follows A", {3, 0});
+  for (Slot* s : {aFollows, bFollows}) {
+    Set(s, "Globals - Side-chain", "On");
+    Set(s, "Globals - Speed", "20");
+    Set(s, "Amp - Amp", "Off");
+    Set(s, "Compressor - Compressor", "Off");
+    Set(s, "Convolution - Convolution", "Off");
+    Link(M(chain, 2), Find(s, "Globals - Dynamics"), 0, 1);
+  }
+  Slot* keepA = chain.Place(0, 1, "Ratio", "Keep A", {0, 1});
+  Slot* keepB = chain.Place(3, 1, "Ratio", "Keep B", {4, 3});
+  for (Slot* s : {keepA, keepB}) Link(M(chain, 3), Find(s, "Ratio"), 0, 1);
+  Slot* mixer = chain.Place(0, 2, "Mixer", "A/B", {0, 3});
+  // Equal power across the travel (the volume's travel is the square root of its gain).
+  Cross(chain, mixer, "Input 1 - Volume", 0, 0.7071, std::string("sqrt(sqrt(1-") + kCrossing + "))");
+  Cross(chain, mixer, "Input 2 - Volume", 0, 0.7071, std::string("sqrt(sqrt(") + kCrossing + "))");
+  chain.OnlyFirstRowOut();
+  Own(chain, 2, 1, "<name>Steal</name> sets how much of the other input's dynamics each input takes.");
+  Own(chain, 3, 0, "<name>Keep</name> mixes the untouched inputs back in.");
+}
+
+}  // namespace
+
+const ModeBuilder kModes[16] = {
+    {"Filter", {}, Filter},
+    {"Spectrum", {"Noise", "Tone"}, Spectrum},
+    {"Morph", {}, Morph},
+    {"Stereo", {"Mid", "Side"}, Stereo},
+    {"Pan", {"Left", "Right"}, Pan},
+    {"Transients", {"Sustain", "Attack"}, Transients},
+    {"Dynamics", {"Quiet", "Loud"}, Dynamics},
+    {"Follower", {"Steal", "Keep"}, Follower},
+    {"Liquid", {"Odd", "Even"}, Liquid},
+    {"Multi", {"Odd", "Even"}, Multi},
+    {"Diffuser", {}, Diffuser},
+    {"Wash", {}, Wash},
+    {"Blur", {}, Blur},
+    {"Pitch", {"Down", "Up"}, Pitch},
+    {"Shift", {"Down", "Up"}, Shift},
+    {"Redux", {}, Redux},
+};
+
+}  // namespace author
