@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 #include <new>
 #include <utility>
 
@@ -32,60 +31,6 @@ void FreeBlocks(YArray<float*>& blocks) {
 
 // The pool priority of stage s >= 1: the nearest deadline first.
 int32_t StagePriority(int32_t stage) { return stage == 1 ? 4 : (stage == 2 ? 3 : 2); }
-
-// The frequency-domain multiply-accumulate of one stage run:
-//   acc = scale x sum over j < count of spectra[(first + j) mod count] x partitions[j]
-// over n values of the packed layout (n a multiple of 16, at least 16), with the partitions
-// one after the other, n values each. Each stretch of bins is summed over every partition in
-// registers and stored once, instead of the accumulator making a round trip through memory
-// per partition. The complex products are split: one sum collects (ar br, ai bi) and the
-// other (ar bi, ai br), both combined only at the end, so a term costs one shuffle. DC and
-// Nyquist, the real pair in front, are exactly the first sum's two lanes. The scale is a
-// power of two here, so folding it in changes no bit of the result.
-void AccumulateProducts(float* acc, float* const* spectra, int32_t first, int32_t count,
-                        const float* partitions, int32_t n, float scale) {
-  const __m128 negateLow = _mm_castsi128_ps(_mm_set_epi32(0, 0, INT32_MIN, INT32_MIN));
-  const __m128 gain = _mm_set1_ps(scale);
-  // Named sums rather than arrays, so that they stay in registers.
-  const auto term = [](const float* a, const float* b, __m128& same, __m128& cross) {
-    const __m128 x = _mm_load_ps(a);
-    const __m128 y = _mm_load_ps(b);
-    same = _mm_add_ps(same, _mm_mul_ps(x, y));
-    cross = _mm_add_ps(cross, _mm_mul_ps(x, _mm_shuffle_ps(y, y, _MM_SHUFFLE(2, 3, 0, 1))));
-  };
-  // (re0 re1 im0 im1) = (s0 s2 c0 c2) -+ (s1 s3 c1 c3), then back into pairs.
-  const auto store = [&](float* out, __m128 same, __m128 cross) {
-    const __m128 even = _mm_shuffle_ps(same, cross, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 odd = _mm_shuffle_ps(same, cross, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m128 sum = _mm_add_ps(even, _mm_xor_ps(odd, negateLow));
-    _mm_store_ps(out, _mm_mul_ps(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 1, 2, 0)), gain));
-  };
-  for (int32_t k = 0; k < n; k += 16) {
-    __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
-    __m128 c0 = s0, c1 = s0, c2 = s0, c3 = s0;
-    int32_t index = first;
-    const float* b = partitions + k;
-    for (int32_t j = 0; j < count; ++j) {
-      const float* a = spectra[index] + k;
-      term(a, b, s0, c0);
-      term(a + 4, b + 4, s1, c1);
-      term(a + 8, b + 8, s2, c2);
-      term(a + 12, b + 12, s3, c3);
-      if (++index == count) index = 0;
-      b += n;
-    }
-    store(acc + k, s0, c0);
-    store(acc + k + 4, s1, c1);
-    store(acc + k + 8, s2, c2);
-    store(acc + k + 12, s3, c3);
-    if (k == 0) {
-      alignas(16) float real[4];
-      _mm_store_ps(real, _mm_mul_ps(s0, gain));
-      acc[0] = real[0];
-      acc[1] = real[1];
-    }
-  }
-}
 
 }  // namespace
 
@@ -229,7 +174,10 @@ void YConvolution::InitializeState(const Filter& filter, State& state) {
 // FFTStage
 
 YConvolution::FFTStage::FFTStage(const Filter& filter, int32_t stage)
-    : length(PartitionLength(stage)), filter(&filter), stageIndex(stage) {
+    : length(PartitionLength(stage)),
+      filter(&filter),
+      stageIndex(stage),
+      accumulate(ykernels::SelectAccumulatePartitionProducts()) {
   const int32_t n = 2 * length;
   try {
     // Unscaled: the multiply-accumulate divides by n on the way.
@@ -282,8 +230,8 @@ void YConvolution::FFTStage::Run() {
     fft.Forward(r);
     // The inverse transform's division by 2L happens here, at no cost: the transform is
     // built unscaled.
-    AccumulateProducts(accumulator, spectra.data, spectrumIndex, P,
-                       filter->GetPartition(stageIndex, 0), n, 1.0f / float(n));
+    accumulate(accumulator, spectra.data, spectrumIndex, P, filter->GetPartition(stageIndex, 0),
+               n, 1.0f / float(n));
     fft.Inverse(accumulator);
   }
   // Overlap-add into the ring; the write position cycles 2L, 0, L.
@@ -412,12 +360,14 @@ void YConvolution::ProcessChannel(const Filter& filter, State& state, const floa
         }
         YThreadPool* pool = filter.runStagesOnPool ? &GetGlobals().workerPool : nullptr;
         // A stage is next waited for one partition from now. When the host's blocks are at
-        // least that long, the wait comes inside this call or the next one, so the caller
-        // would sit out the run anyway: it is done here at once, without the hand-off to a
-        // worker and the wait for it.
+        // least half that long, the wait comes within the next two calls, and the hand-off
+        // (a worker woken through the pool's semaphore, then put back to sleep) costs more
+        // CPU than such a short stage's run, while the worker could overlap the run with
+        // little more than the host's time between two calls. Such a run is done here at
+        // once. The longer stages, whose runs are worth a worker, still go to the pool.
         for (int32_t s = 0; s <= last; ++s) {
           FFTStage& stage = *stages[s];
-          const bool here = stage.length == kFirstPartition || stage.length <= hostBlock;
+          const bool here = stage.length == kFirstPartition || stage.length / 2 <= hostBlock;
           stage.Start(here ? nullptr : pool, StagePriority(s));
         }
       }
