@@ -174,10 +174,14 @@ void YConvolution::InitializeState(const Filter& filter, State& state) {
 // FFTStage
 
 YConvolution::FFTStage::FFTStage(const Filter& filter, int32_t stage)
-    : length(PartitionLength(stage)), filter(&filter), stageIndex(stage) {
+    : length(PartitionLength(stage)),
+      filter(&filter),
+      stageIndex(stage),
+      accumulate(ykernels::SelectAccumulatePartitionProducts()) {
   const int32_t n = 2 * length;
   try {
-    fft.divideInverse = true;
+    // Unscaled: the multiply-accumulate divides by n on the way.
+    fft.divideInverse = false;
     fft.SetSize(n);
     // Made here rather than on the first run, so that no run allocates.
     fft.AllocateWorkBuffer();
@@ -224,12 +228,10 @@ void YConvolution::FFTStage::Run() {
     float* r = spectra[spectrumIndex];
     std::memset(r + L, 0, size_t(L) * 4);
     fft.Forward(r);
-    MultiplyPackedSpectra(accumulator, r, filter->GetPartition(stageIndex, 0), n, false);
-    for (int32_t j = 1; j < P; ++j) {
-      int32_t index = spectrumIndex + j;
-      if (index >= P) index -= P;
-      MultiplyPackedSpectra(accumulator, spectra[index], filter->GetPartition(stageIndex, j), n, true);
-    }
+    // The inverse transform's division by 2L happens here, at no cost: the transform is
+    // built unscaled.
+    accumulate(accumulator, spectra.data, spectrumIndex, P, filter->GetPartition(stageIndex, 0),
+               n, 1.0f / float(n));
     fft.Inverse(accumulator);
   }
   // Overlap-add into the ring; the write position cycles 2L, 0, L.
@@ -245,6 +247,8 @@ void YConvolution::FFTStage::Run() {
   }
   if (P >= 1) spectrumIndex = (spectrumIndex > 0 ? spectrumIndex : P) - 1;
   completedRuns.fetch_add(1, std::memory_order_release);
+  // Costs no system call while nobody waits.
+  completedRuns.notify_all();
 }
 
 void YConvolution::FFTStage::StopThread() {
@@ -264,8 +268,17 @@ void YConvolution::FFTStage::StopThread() {
 void YConvolution::FFTStage::WaitForRun() {
   if (GetState() != kIdle) {
     // Still queued when its output is due: waiting for a worker can only be slower than
-    // running it here. A run in progress is waited for.
+    // running it here. A run in progress is waited for asleep, since a large stage may have
+    // much of its work left; only the worker's last steps after the run are spun out.
     if (GetState() == kQueued) GetGlobals().workerPool.RemoveTask(this, 0);
+    // A removal that met a worker taking the stage cancels the run, which then never
+    // completes: that case is left to the spin, which sees the stage go idle.
+    if (!IsCancelled()) {
+      for (uint32_t done = completedRuns.load(std::memory_order_acquire); done != handedRuns;
+           done = completedRuns.load(std::memory_order_acquire)) {
+        completedRuns.wait(done, std::memory_order_acquire);
+      }
+    }
     WaitUntilIdle(false);
   }
   if (completedRuns.load(std::memory_order_acquire) != handedRuns) Run();
@@ -292,6 +305,7 @@ void YConvolution::ProcessChannel(const Filter& filter, State& state, const floa
   // A state whose build stopped part-way runs with the stages it has.
   const int32_t stageCount = std::min(filter.stageCount, state.stages.count);
   FFTStage* const* stages = state.stages.data;
+  const int32_t hostBlock = sampleCount;
   while (sampleCount > 0) {
     const int32_t m = std::min(sampleCount, kInputLength - state.fill);
     const int32_t start = state.fill;
@@ -345,13 +359,15 @@ void YConvolution::ProcessChannel(const Filter& filter, State& state, const floa
           last = i + 1;
         }
         YThreadPool* pool = filter.runStagesOnPool ? &GetGlobals().workerPool : nullptr;
-        // A stage is next waited for one partition from now. When the rest of this block
-        // reaches that point, the wait would come inside this call: the run is done here at
-        // once, without the hand-off to a worker and the wait for it.
-        const int32_t ahead = sampleCount - m;
+        // A stage is next waited for one partition from now. When the host's blocks are at
+        // least half that long, the wait comes within the next two calls, and the hand-off
+        // (a worker woken through the pool's semaphore, then put back to sleep) costs more
+        // CPU than such a short stage's run, while the worker could overlap the run with
+        // little more than the host's time between two calls. Such a run is done here at
+        // once. The longer stages, whose runs are worth a worker, still go to the pool.
         for (int32_t s = 0; s <= last; ++s) {
           FFTStage& stage = *stages[s];
-          const bool here = stage.length == kFirstPartition || stage.length <= ahead;
+          const bool here = stage.length == kFirstPartition || stage.length / 2 <= hostBlock;
           stage.Start(here ? nullptr : pool, StagePriority(s));
         }
       }

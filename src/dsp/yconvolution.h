@@ -25,6 +25,7 @@
 
 #include "core/yarray.h"
 #include "core/ythreadpool.h"
+#include "dsp/kernels/ypartition_kernels.h"
 #include "dsp/yfft.h"
 
 class YConvolution : public YThreadPoolTask {
@@ -112,6 +113,8 @@ class YConvolution : public YThreadPoolTask {
     // start there; the counts tell, and the caller then runs it itself.
     uint32_t handedRuns = 0;
     std::atomic<uint32_t> completedRuns{0};
+    // The multiply-accumulate build for this processor, chosen off the audio thread.
+    ykernels::AccumulatePartitionProductsFn* accumulate;
 
     void ReleaseBuffers();
   };

@@ -200,6 +200,52 @@ TEST(YConvolutionFilter, MatchesNumpyForLongEngines) {
   CheckAgainstReference({400000, 6, {128, 4096}});
 }
 
+// Blocks of varying sizes, 1 to 5000 samples.
+std::vector<int32_t> VaryingBlocks(size_t total, uint32_t seed) {
+  std::vector<int32_t> sizes;
+  testutil::Lcg lcg(seed);
+  for (size_t at = 0; at < total;) {
+    const size_t n = std::min(total - at, size_t(1 + lcg.Next24() % 5000));
+    sizes.push_back(int32_t(n));
+    at += n;
+  }
+  return sizes;
+}
+
+// Which stages run on the caller depends on the host's block: at 1 and 64 samples every stage
+// above 128 goes to the pool, at 1000 those up to 2048 stay on the caller, at 4096 those up to
+// 8192, and only the 32768 stage goes to the pool. Whatever the mix, and with the blocks
+// changing size from call to call, the output is that of every stage on the caller.
+TEST(YConvolutionFilter, PooledStagesGiveTheOutputOfStagesOnTheCaller) {
+  const int32_t length = 100000;  // five stages, up to 32768
+  const std::vector<float> h = testutil::Noise<float>(size_t(length), 31);
+  const std::vector<float> x = testutil::Noise<float>(140000, 32);
+  YConvolution::Filter filter(6);
+  YConvolution::Initialize(filter, h.data(), length, true);
+  ASSERT_EQ(filter.stageCount, 5);
+  filter.runStagesOnPool = false;
+  const std::vector<float> inline_ = Convolve(filter, x, 4096);
+  filter.runStagesOnPool = true;
+  float peak = 0.0f;
+  for (float v : inline_) peak = std::max(peak, std::fabs(v));
+
+  const std::vector<std::vector<int32_t>> runs = {{1}, {64}, {1000}, {4096},
+                                                  VaryingBlocks(x.size(), 33)};
+  for (const std::vector<int32_t>& blocks : runs) {
+    SCOPED_TRACE(blocks.size() == 1 ? "block " + std::to_string(blocks[0]) : "varying blocks");
+    YConvolution::State state;
+    YConvolution::InitializeState(filter, state);
+    std::vector<float> y(x.size());
+    size_t at = 0;
+    for (size_t b = 0; at < x.size(); ++b) {
+      const size_t n = std::min(x.size() - at, size_t(blocks[b % blocks.size()]));
+      YConvolution::ProcessChannel(filter, state, x.data() + at, y.data() + at, int32_t(n));
+      at += n;
+    }
+    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], inline_[i], 1e-6 * peak) << i;
+  }
+}
+
 TEST(YConvolutionFilter, NewStateRestartsWithSilentHistory) {
   const std::vector<float> h = testutil::Noise<float>(3000, 11);
   YConvolution::Filter filter(3);
