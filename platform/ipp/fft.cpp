@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <fftw3.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -15,7 +16,11 @@
 namespace platform {
 namespace {
 
-// The two FFTW libraries behind one interface.
+// The two FFTW libraries behind one interface. A real transform of N points runs as a complex
+// one of N/2 points over the even and odd samples, with one pass that splits or merges the
+// two halves' spectra: this build of FFTW has vector code for complex transforms that its
+// real ones lack, and the pass that splits the halves writes the packed layout (and folds in
+// the division by N) on the way, so no copy of the data is left.
 template <typename T>
 struct Fftw;
 
@@ -23,14 +28,10 @@ template <>
 struct Fftw<float> {
   using Plan = fftwf_plan;
   using Complex = fftwf_complex;
-  static Plan PlanForward(int n, float* in, Complex* out, unsigned flags) {
-    return fftwf_plan_dft_r2c_1d(n, in, out, flags);
+  static Plan PlanComplex(int n, Complex* in, Complex* out, int sign, unsigned flags) {
+    return fftwf_plan_dft_1d(n, in, out, sign, flags);
   }
-  static Plan PlanInverse(int n, Complex* in, float* out, unsigned flags) {
-    return fftwf_plan_dft_c2r_1d(n, in, out, flags);
-  }
-  static void Forward(Plan plan, float* in, Complex* out) { fftwf_execute_dft_r2c(plan, in, out); }
-  static void Inverse(Plan plan, Complex* in, float* out) { fftwf_execute_dft_c2r(plan, in, out); }
+  static void Execute(Plan plan, Complex* in, Complex* out) { fftwf_execute_dft(plan, in, out); }
   static void Destroy(Plan plan) { fftwf_destroy_plan(plan); }
   static void* Malloc(size_t bytes) { return fftwf_malloc(bytes); }
   static void Free(void* block) { fftwf_free(block); }
@@ -41,28 +42,27 @@ template <>
 struct Fftw<double> {
   using Plan = fftw_plan;
   using Complex = fftw_complex;
-  static Plan PlanForward(int n, double* in, Complex* out, unsigned flags) {
-    return fftw_plan_dft_r2c_1d(n, in, out, flags);
+  static Plan PlanComplex(int n, Complex* in, Complex* out, int sign, unsigned flags) {
+    return fftw_plan_dft_1d(n, in, out, sign, flags);
   }
-  static Plan PlanInverse(int n, Complex* in, double* out, unsigned flags) {
-    return fftw_plan_dft_c2r_1d(n, in, out, flags);
-  }
-  static void Forward(Plan plan, double* in, Complex* out) { fftw_execute_dft_r2c(plan, in, out); }
-  static void Inverse(Plan plan, Complex* in, double* out) { fftw_execute_dft_c2r(plan, in, out); }
+  static void Execute(Plan plan, Complex* in, Complex* out) { fftw_execute_dft(plan, in, out); }
   static void Destroy(Plan plan) { fftw_destroy_plan(plan); }
   static void* Malloc(size_t bytes) { return fftw_malloc(bytes); }
   static void Free(void* block) { fftw_free(block); }
   static int AlignmentOf(double* p) { return fftw_alignment_of(p); }
 };
 
-// The plans of one precision and order: each direction for arrays aligned as FFTW's SIMD code
-// wants them, and for any alignment.
+// The plans of one precision and order: the complex transform of N/2 points each way, for
+// arrays aligned as FFTW's SIMD code wants them and for any alignment, and the twiddle
+// factors exp(-2 pi i k / N), k = 0 .. N/4, of the pass between the halves. Order 1 needs no
+// FFTW plan.
 template <typename T>
 struct PlanSet {
   typename Fftw<T>::Plan forward = nullptr;
   typename Fftw<T>::Plan forwardUnaligned = nullptr;
   typename Fftw<T>::Plan inverse = nullptr;
   typename Fftw<T>::Plan inverseUnaligned = nullptr;
+  std::unique_ptr<T[]> twiddles;  // real and imaginary parts, interleaved
 
   ~PlanSet() {
     for (auto plan : {forward, forwardUnaligned, inverse, inverseUnaligned}) {
@@ -70,6 +70,25 @@ struct PlanSet {
     }
   }
 };
+
+// exp(-2 pi i k / n) for k = 0 .. n/4, in long double so that both precisions get them
+// correctly rounded; the quarter turn is exact.
+template <typename T>
+std::unique_ptr<T[]> MakeTwiddles(int32_t n) {
+  const int32_t count = n / 4 + 1;
+  std::unique_ptr<T[]> table(new (std::nothrow) T[2 * static_cast<size_t>(count)]);
+  if (table == nullptr) return table;
+  const long double step = -2.0L * 3.14159265358979323846264338327950288L / n;
+  for (int32_t k = 0; k < count; ++k) {
+    table[2 * k] = static_cast<T>(std::cos(step * k));
+    table[2 * k + 1] = static_cast<T>(std::sin(step * k));
+  }
+  if (4 * (count - 1) == n) {
+    table[2 * (count - 1)] = T(0);
+    table[2 * (count - 1) + 1] = T(-1);
+  }
+  return table;
+}
 
 // Made once per order, never changed afterwards, so transforms read a set without the lock.
 template <typename T>
@@ -86,32 +105,34 @@ struct PlanCache {
   // Needs the planner lock. Null when FFTW cannot plan (or the heap is exhausted).
   const PlanSet<T>* Get(int32_t order) {
     if (sets[order] != nullptr) return sets[order];
-    const int n = 1 << order;
-    T* real = static_cast<T*>(Fftw<T>::Malloc(sizeof(T) * static_cast<size_t>(n)));
-    auto* complex = static_cast<typename Fftw<T>::Complex*>(
-        Fftw<T>::Malloc(sizeof(typename Fftw<T>::Complex) * static_cast<size_t>(n / 2 + 1)));
-    PlanSet<T>* set = nullptr;
-    if (real != nullptr && complex != nullptr) {
-      set = new (std::nothrow) PlanSet<T>;
-      if (set != nullptr) {
+    std::unique_ptr<PlanSet<T>> set(new (std::nothrow) PlanSet<T>);
+    if (set == nullptr) return nullptr;
+    const int32_t n = int32_t{1} << order;
+    set->twiddles = MakeTwiddles<T>(n);
+    if (set->twiddles == nullptr) return nullptr;
+    if (order >= 2) {
+      const int half = n / 2;
+      using Complex = typename Fftw<T>::Complex;
+      auto* in = static_cast<Complex*>(Fftw<T>::Malloc(sizeof(Complex) * size_t(half)));
+      auto* out = static_cast<Complex*>(Fftw<T>::Malloc(sizeof(Complex) * size_t(half)));
+      if (in != nullptr && out != nullptr) {
         // FFTW_ESTIMATE never touches the arrays, so they need no content.
-        set->forward = Fftw<T>::PlanForward(n, real, complex, FFTW_ESTIMATE);
-        set->forwardUnaligned =
-            Fftw<T>::PlanForward(n, real, complex, FFTW_ESTIMATE | FFTW_UNALIGNED);
-        set->inverse = Fftw<T>::PlanInverse(n, complex, real, FFTW_ESTIMATE);
-        set->inverseUnaligned =
-            Fftw<T>::PlanInverse(n, complex, real, FFTW_ESTIMATE | FFTW_UNALIGNED);
-        if (set->forward == nullptr || set->forwardUnaligned == nullptr ||
-            set->inverse == nullptr || set->inverseUnaligned == nullptr) {
-          delete set;
-          set = nullptr;
-        }
+        set->forward = Fftw<T>::PlanComplex(half, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+        set->forwardUnaligned = Fftw<T>::PlanComplex(half, in, out, FFTW_FORWARD,
+                                                     FFTW_ESTIMATE | FFTW_UNALIGNED);
+        set->inverse = Fftw<T>::PlanComplex(half, in, out, FFTW_BACKWARD, FFTW_ESTIMATE);
+        set->inverseUnaligned = Fftw<T>::PlanComplex(half, in, out, FFTW_BACKWARD,
+                                                     FFTW_ESTIMATE | FFTW_UNALIGNED);
+      }
+      Fftw<T>::Free(in);
+      Fftw<T>::Free(out);
+      if (set->forward == nullptr || set->forwardUnaligned == nullptr ||
+          set->inverse == nullptr || set->inverseUnaligned == nullptr) {
+        return nullptr;
       }
     }
-    Fftw<T>::Free(real);
-    Fftw<T>::Free(complex);
-    sets[order] = set;
-    return set;
+    sets[order] = set.release();
+    return sets[order];
   }
 };
 
@@ -261,9 +282,122 @@ bool BothAligned(T* data, T* work) {
   return Fftw<T>::AlignmentOf(data) == 0 && Fftw<T>::AlignmentOf(work) == 0;
 }
 
-// FFTW's half spectrum of N + 2 values (bins 0 .. N/2, each real and imaginary) differs from the
-// packed layout only in where the Nyquist value sits and in the two zero imaginary parts of
-// DC and Nyquist, so packing moves two values and copies the rest as one block.
+// From z, the spectrum of the N/2 complex points x[2m] + i x[2m+1], to the packed spectrum of
+// x in out: with Zc = conj(z[N/2 - k]), E = (z[k] + Zc) / 2 and O = (z[k] - Zc) / 2i are the
+// spectra of the even and the odd samples, and bin k is E + w^k O, bin N/2 - k the conjugate
+// of E - w^k O. Bins k and N/2 - k come from the same pair, so each step writes both.
+template <typename T>
+void SplitSpectrum(T* out, const T* z, const T* w, int32_t half) {
+  const T zr0 = z[0];
+  const T zi0 = z[1];
+  out[0] = zr0 + zi0;
+  out[1] = zr0 - zi0;
+  int32_t k = 1;
+  if constexpr (sizeof(T) == sizeof(float)) {
+    // Two bins from the front and their two partners from the back at a time.
+    const __m128 halfOf = _mm_set1_ps(0.5f);
+    const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+    for (; 2 * k + 2 < half; k += 2) {
+      const int32_t j = half - k - 1;  // partners of k + 1 and k
+      const __m128 a = _mm_loadu_ps(z + 2 * k);
+      const __m128 back = _mm_loadu_ps(z + 2 * j);
+      const __m128 b = _mm_xor_ps(_mm_shuffle_ps(back, back, _MM_SHUFFLE(1, 0, 3, 2)), conjugate);
+      // b = conj z[N/2 - k], conj z[N/2 - k - 1]
+      const __m128 e = _mm_mul_ps(_mm_add_ps(a, b), halfOf);
+      const __m128 d = _mm_mul_ps(_mm_sub_ps(a, b), halfOf);
+      // o = d / i = (d.im, -d.re)
+      const __m128 o = _mm_xor_ps(_mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 3, 0, 1)), conjugate);
+      const __m128 tw = _mm_loadu_ps(w + 2 * k);
+      const __m128 re = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(2, 2, 0, 0));
+      const __m128 im = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(3, 3, 1, 1));
+      const __m128 swapped = _mm_shuffle_ps(o, o, _MM_SHUFFLE(2, 3, 0, 1));
+      const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+      const __m128 t = _mm_add_ps(_mm_mul_ps(re, o), _mm_xor_ps(_mm_mul_ps(im, swapped), negateReal));
+      _mm_storeu_ps(out + 2 * k, _mm_add_ps(e, t));
+      const __m128 r = _mm_xor_ps(_mm_sub_ps(e, t), conjugate);
+      _mm_storeu_ps(out + 2 * j, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 3, 2)));
+    }
+  }
+  for (; 2 * k <= half; ++k) {
+    const int32_t j = half - k;
+    const T ar = z[2 * k];
+    const T ai = z[2 * k + 1];
+    const T br = z[2 * j];
+    const T bi = -z[2 * j + 1];
+    const T er = (ar + br) * T(0.5);
+    const T ei = (ai + bi) * T(0.5);
+    const T orr = (ai - bi) * T(0.5);
+    const T oi = (br - ar) * T(0.5);
+    const T wr = w[2 * k];
+    const T wi = w[2 * k + 1];
+    const T tr = wr * orr - wi * oi;
+    const T ti = wr * oi + wi * orr;
+    out[2 * j] = er - tr;
+    out[2 * j + 1] = ti - ei;
+    out[2 * k] = er + tr;
+    out[2 * k + 1] = ei + ti;
+  }
+}
+
+// The way back: from the packed spectrum x to the spectrum z of the N/2 complex points, every
+// value times scale. E + i O with 2E = x[k] + conj x[N/2 - k] and
+// 2O = (x[k] - conj x[N/2 - k]) conj(w^k); the halves' factor 2 is left in, as the complex
+// inverse of N/2 points gives N/2 times its input and the real one wants N times.
+template <typename T>
+void MergeSpectrum(T* z, const T* x, const T* w, int32_t half, T scale) {
+  const T dc = x[0];
+  const T nyquist = x[1];
+  z[0] = (dc + nyquist) * scale;
+  z[1] = (dc - nyquist) * scale;
+  int32_t k = 1;
+  if constexpr (sizeof(T) == sizeof(float)) {
+    const __m128 s = _mm_set1_ps(scale);
+    const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+    for (; 2 * k + 2 < half; k += 2) {
+      const int32_t j = half - k - 1;
+      const __m128 a = _mm_loadu_ps(x + 2 * k);
+      const __m128 back = _mm_loadu_ps(x + 2 * j);
+      const __m128 b = _mm_xor_ps(_mm_shuffle_ps(back, back, _MM_SHUFFLE(1, 0, 3, 2)), conjugate);
+      const __m128 sum = _mm_add_ps(a, b);   // 2E
+      const __m128 diff = _mm_sub_ps(a, b);  // times conj(w^k): 2O
+      const __m128 tw = _mm_loadu_ps(w + 2 * k);
+      const __m128 re = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(2, 2, 0, 0));
+      const __m128 im = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(3, 3, 1, 1));
+      const __m128 swapped = _mm_shuffle_ps(diff, diff, _MM_SHUFFLE(2, 3, 0, 1));
+      const __m128 negateImag = conjugate;
+      // (dr + i di)(wr - i wi) = (dr wr + di wi) + i (di wr - dr wi)
+      const __m128 o = _mm_add_ps(_mm_mul_ps(re, diff),
+                                  _mm_xor_ps(_mm_mul_ps(im, swapped), negateImag));
+      // i O = (-O.im, O.re)
+      const __m128 io = _mm_xor_ps(_mm_shuffle_ps(o, o, _MM_SHUFFLE(2, 3, 0, 1)),
+                                   _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN)));
+      _mm_storeu_ps(z + 2 * k, _mm_mul_ps(_mm_add_ps(sum, io), s));
+      // z[N/2 - k] = conj(2E) + i conj(2O) = conj(2E - i 2O)
+      const __m128 r = _mm_mul_ps(_mm_xor_ps(_mm_sub_ps(sum, io), conjugate), s);
+      _mm_storeu_ps(z + 2 * j, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 3, 2)));
+    }
+  }
+  for (; 2 * k <= half; ++k) {
+    const int32_t j = half - k;
+    const T ar = x[2 * k];
+    const T ai = x[2 * k + 1];
+    const T br = x[2 * j];
+    const T bi = -x[2 * j + 1];
+    const T sr = ar + br;
+    const T si = ai + bi;
+    const T dr = ar - br;
+    const T di = ai - bi;
+    const T wr = w[2 * k];
+    const T wi = w[2 * k + 1];
+    const T orr = dr * wr + di * wi;
+    const T oi = di * wr - dr * wi;
+    z[2 * j] = (sr + oi) * scale;
+    z[2 * j + 1] = (orr - si) * scale;
+    z[2 * k] = (sr - oi) * scale;
+    z[2 * k + 1] = (si + orr) * scale;
+  }
+}
+
 template <typename T>
 FftStatus Forward(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work) {
   FftStatus status;
@@ -272,35 +406,22 @@ FftStatus Forward(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work
   if (data == nullptr) return FftStatus::kNullPointer;
   const int32_t n = record->n;
   if (n == 1) return FftStatus::kOk;
+  if (n == 2) {
+    const T a = data[0];
+    const T b = data[1];
+    data[0] = a + b;
+    data[1] = a - b;
+    return FftStatus::kOk;
+  }
   WorkArea area(work, WorkBytes<T>(record->order));
   if (area.Get() == nullptr) return FftStatus::kNoMemory;
-  T* half = reinterpret_cast<T*>(area.Get());
-  auto* complex = reinterpret_cast<typename Fftw<T>::Complex*>(half);
+  T* z = reinterpret_cast<T*>(area.Get());
+  using Complex = typename Fftw<T>::Complex;
   const PlanSet<T>* plans = record->plans;
-  Fftw<T>::Forward(BothAligned(data, half) ? plans->forward : plans->forwardUnaligned, data,
-                   complex);
-  data[0] = half[0];
-  data[1] = half[n];
-  std::memcpy(data + 2, half + 2, sizeof(T) * static_cast<size_t>(n - 2));
+  Fftw<T>::Execute(BothAligned(data, z) ? plans->forward : plans->forwardUnaligned,
+                   reinterpret_cast<Complex*>(data), reinterpret_cast<Complex*>(z));
+  SplitSpectrum(data, z, plans->twiddles.get(), n / 2);
   return FftStatus::kOk;
-}
-
-// The packed spectrum into FFTW's half spectrum (Nyquist moved to the end, the zero
-// imaginary part of DC written), every value times factor. n >= 2.
-template <typename T>
-void CopyScaled(T* half, const T* data, int32_t n, T factor) {
-  half[0] = data[0] * factor;
-  half[1] = 0;
-  half[n] = data[1] * factor;
-  int32_t i = 2;
-  if constexpr (sizeof(T) == sizeof(float)) {
-    const __m128 f = _mm_set1_ps(factor);
-    for (; i + 4 <= n; i += 4) _mm_storeu_ps(half + i, _mm_mul_ps(_mm_loadu_ps(data + i), f));
-  } else {
-    const __m128d f = _mm_set1_pd(factor);
-    for (; i + 2 <= n; i += 2) _mm_storeu_pd(half + i, _mm_mul_pd(_mm_loadu_pd(data + i), f));
-  }
-  for (; i < n; ++i) half[i] = data[i] * factor;
 }
 
 template <typename T>
@@ -311,26 +432,25 @@ FftStatus Inverse(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work
   if (data == nullptr) return FftStatus::kNullPointer;
   const int32_t n = record->n;
   if (n == 1) return FftStatus::kOk;
+  // N is a power of two, so dividing the transform's input by N instead of its output
+  // changes no rounding; the division rides on the pass that merges the halves.
+  const T scale =
+      record->scaling == FftScaling::kDivideInverseByN ? T(1) / static_cast<T>(n) : T(1);
+  if (n == 2) {
+    const T dc = data[0];
+    const T nyquist = data[1];
+    data[0] = (dc + nyquist) * scale;
+    data[1] = (dc - nyquist) * scale;
+    return FftStatus::kOk;
+  }
   WorkArea area(work, WorkBytes<T>(record->order));
   if (area.Get() == nullptr) return FftStatus::kNoMemory;
-  T* half = reinterpret_cast<T*>(area.Get());
-  auto* complex = reinterpret_cast<typename Fftw<T>::Complex*>(half);
-  // The division by N is folded into the copy of the spectrum: N is a power of two, so
-  // scaling the transform's input instead of its output changes no rounding, and the
-  // result is not passed over a second time.
-  if (record->scaling == FftScaling::kDivideInverseByN) {
-    CopyScaled(half, data, n, T(1) / static_cast<T>(n));
-  } else {
-    half[0] = data[0];
-    half[1] = 0;
-    std::memcpy(half + 2, data + 2, sizeof(T) * static_cast<size_t>(n - 2));
-    half[n] = data[1];
-  }
-  half[n + 1] = 0;
+  T* z = reinterpret_cast<T*>(area.Get());
   const PlanSet<T>* plans = record->plans;
-  // c2r overwrites its input, which is only the work buffer here.
-  Fftw<T>::Inverse(BothAligned(data, half) ? plans->inverse : plans->inverseUnaligned, complex,
-                   data);
+  MergeSpectrum(z, data, plans->twiddles.get(), n / 2, scale);
+  using Complex = typename Fftw<T>::Complex;
+  Fftw<T>::Execute(BothAligned(data, z) ? plans->inverse : plans->inverseUnaligned,
+                   reinterpret_cast<Complex*>(z), reinterpret_cast<Complex*>(data));
   return FftStatus::kOk;
 }
 
