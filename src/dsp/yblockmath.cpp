@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -13,13 +14,17 @@ namespace {
 constexpr float kLn2High = 0.693359375f;
 constexpr float kLn2Low = -2.12194440e-4f;
 
-inline __m128 Polynomial(__m128 x, const float* c, int32_t count) {
+// Horner's scheme, unrolled: as a loop over the coefficients every lane group would wait on a
+// load and a branch per coefficient.
+template <size_t kCount>
+inline __attribute__((always_inline)) __m128 Polynomial(__m128 x, const float (&c)[kCount]) {
   __m128 y = _mm_set1_ps(c[0]);
-  for (int32_t i = 1; i < count; ++i) y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(c[i]));
+#pragma GCC unroll 16
+  for (size_t i = 1; i < kCount; ++i) y = _mm_add_ps(_mm_mul_ps(y, x), _mm_set1_ps(c[i]));
   return y;
 }
 
-inline __m128 LogLanes(__m128 x) {
+inline __attribute__((always_inline)) __m128 LogLanes(__m128 x) {
   static constexpr float kLog[9] = {7.0376836292e-2f,  -1.1514610310e-1f, 1.1676998740e-1f,
                                     -1.2420140846e-1f, 1.4249322787e-1f,  -1.6668057665e-1f,
                                     2.0000714765e-1f,  -2.4999993993e-1f, 3.3333331174e-1f};
@@ -34,13 +39,13 @@ inline __m128 LogLanes(__m128 x) {
   e = _mm_sub_ps(e, _mm_and_ps(low, one));
   const __m128 f = _mm_sub_ps(_mm_add_ps(m, _mm_and_ps(low, m)), one);
   const __m128 z = _mm_mul_ps(f, f);
-  __m128 y = _mm_mul_ps(_mm_mul_ps(Polynomial(f, kLog, 9), z), f);
+  __m128 y = _mm_mul_ps(_mm_mul_ps(Polynomial(f, kLog), z), f);
   y = _mm_add_ps(y, _mm_mul_ps(e, _mm_set1_ps(kLn2Low)));
   y = _mm_sub_ps(y, _mm_mul_ps(z, _mm_set1_ps(0.5f)));
   return _mm_add_ps(_mm_add_ps(f, y), _mm_mul_ps(e, _mm_set1_ps(kLn2High)));
 }
 
-inline __m128 ExpLanes(__m128 x) {
+inline __attribute__((always_inline)) __m128 ExpLanes(__m128 x) {
   static constexpr float kExp[6] = {1.9875691500e-4f, 1.3981999507e-3f, 8.3334519073e-3f,
                                     4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f};
   // k = round(x / ln 2) in the default rounding mode.
@@ -49,12 +54,51 @@ inline __m128 ExpLanes(__m128 x) {
   __m128 r = _mm_sub_ps(x, _mm_mul_ps(kf, _mm_set1_ps(kLn2High)));
   r = _mm_sub_ps(r, _mm_mul_ps(kf, _mm_set1_ps(kLn2Low)));
   const __m128 z = _mm_mul_ps(r, r);
-  const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Polynomial(r, kExp, 6), z), r),
+  const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Polynomial(r, kExp), z), r),
                               _mm_set1_ps(1.0f));
   const __m128 scale =
       _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(k, _mm_set1_epi32(127)), 23));
   return _mm_mul_ps(y, scale);
 }
+
+// e^x in double precision, two lanes: x = k ln 2 + r with |r| <= ln(2) / 2 (ln 2 split so that
+// k ln 2 is exact for every k of the range), e^r = 1 + (r + r^2 P(r)) with P the Taylor series
+// to degree 13 (truncation below 2e-17 relative) in Estrin's scheme, whose few dependent steps
+// keep the lanes from waiting on one another, and 2^k built in the exponent field.
+inline __attribute__((always_inline)) __m128d ExpDoubleLanes(__m128d x) {
+  constexpr double kLn2HighD = 6.93147180369123816490e-01;
+  constexpr double kLn2LowD = 1.90821492927058770002e-10;
+  const __m128i k = _mm_cvtpd_epi32(_mm_mul_pd(x, _mm_set1_pd(1.4426950408889634074)));
+  const __m128d kf = _mm_cvtepi32_pd(k);
+  __m128d r = _mm_sub_pd(x, _mm_mul_pd(kf, _mm_set1_pd(kLn2HighD)));
+  r = _mm_sub_pd(r, _mm_mul_pd(kf, _mm_set1_pd(kLn2LowD)));
+  // a + b r for the Taylor coefficients 1 / j! and 1 / (j + 1)!.
+  const auto pair = [r](double a, double b) {
+    return _mm_add_pd(_mm_set1_pd(a), _mm_mul_pd(_mm_set1_pd(b), r));
+  };
+  const __m128d r2 = _mm_mul_pd(r, r);
+  const __m128d r4 = _mm_mul_pd(r2, r2);
+  const __m128d t0 = _mm_add_pd(pair(1.0 / 2, 1.0 / 6), _mm_mul_pd(r2, pair(1.0 / 24, 1.0 / 120)));
+  const __m128d t1 =
+      _mm_add_pd(pair(1.0 / 720, 1.0 / 5040), _mm_mul_pd(r2, pair(1.0 / 40320, 1.0 / 362880)));
+  const __m128d t2 = _mm_add_pd(pair(1.0 / 3628800, 1.0 / 39916800),
+                                _mm_mul_pd(r2, pair(1.0 / 479001600, 1.0 / 6227020800)));
+  const __m128d p = _mm_add_pd(t0, _mm_mul_pd(r4, _mm_add_pd(t1, _mm_mul_pd(r4, t2))));
+  const __m128d y = _mm_add_pd(_mm_set1_pd(1.0), _mm_add_pd(r, _mm_mul_pd(r2, p)));
+  // The two exponents (lanes 0 and 1 of k) as 64-bit lanes.
+  const __m128i biased = _mm_add_epi32(k, _mm_set1_epi32(1023));
+  const __m128i wide = _mm_unpacklo_epi32(biased, _mm_setzero_si128());
+  return _mm_mul_pd(y, _mm_castsi128_pd(_mm_slli_epi64(wide, 52)));
+}
+
+// The lanes as function objects that always inline, so that the four groups of a step
+// interleave in one body.
+struct LogFunction {
+  __attribute__((always_inline)) __m128 operator()(__m128 x) const { return LogLanes(x); }
+};
+struct ExpFunction {
+  __attribute__((always_inline)) __m128 operator()(__m128 x) const { return ExpLanes(x); }
+};
 
 // Runs lanes over every group of four whose inputs all pass inRange and the runtime's function
 // over the rest. A block without such inputs (the usual case) runs a loop without calls, in
@@ -68,7 +112,20 @@ inline void Apply(float* out, const float* x, int32_t n, InRange inRange, Lanes 
     clean &= _mm_movemask_ps(inRange(_mm_loadu_ps(x + i))) == 0xf;
   }
   if (clean) {
-    for (int32_t i = 0; i < whole; i += 4) _mm_storeu_ps(out + i, lanes(_mm_loadu_ps(x + i)));
+    // Four groups side by side: each group is one long chain of dependent steps (the
+    // polynomial), which alone would leave the processor waiting on every step.
+    int32_t i = 0;
+    for (; i + 16 <= whole; i += 16) {
+      const __m128 y0 = lanes(_mm_loadu_ps(x + i));
+      const __m128 y1 = lanes(_mm_loadu_ps(x + i + 4));
+      const __m128 y2 = lanes(_mm_loadu_ps(x + i + 8));
+      const __m128 y3 = lanes(_mm_loadu_ps(x + i + 12));
+      _mm_storeu_ps(out + i, y0);
+      _mm_storeu_ps(out + i + 4, y1);
+      _mm_storeu_ps(out + i + 8, y2);
+      _mm_storeu_ps(out + i + 12, y3);
+    }
+    for (; i < whole; i += 4) _mm_storeu_ps(out + i, lanes(_mm_loadu_ps(x + i)));
   } else {
     for (int32_t i = 0; i < whole; i += 4) {
       const __m128 v = _mm_loadu_ps(x + i);
@@ -93,12 +150,32 @@ void LogFloats(float* out, const float* x, int32_t n) {
     return _mm_and_ps(_mm_cmpge_ps(v, _mm_set1_ps(1.17549435e-38f)),
                       _mm_cmple_ps(v, _mm_set1_ps(3.40282347e+38f)));
   };
-  Apply(out, x, n, normal, LogLanes, ScalarLog);
+  Apply(out, x, n, normal, LogFunction{}, ScalarLog);
 }
 
 void ExpFloats(float* out, const float* x, int32_t n) {
   const auto inside = [](__m128 v) {
     return _mm_and_ps(_mm_cmpge_ps(v, _mm_set1_ps(-87.0f)), _mm_cmple_ps(v, _mm_set1_ps(88.0f)));
   };
-  Apply(out, x, n, inside, ExpLanes, ScalarExp);
+  Apply(out, x, n, inside, ExpFunction{}, ScalarExp);
+}
+
+void ExpDoubles(double* out, const double* x, int32_t n) {
+  // 2^k stays a normal double for |x| <= 700; NaN fails both tests.
+  const __m128d low = _mm_set1_pd(-700.0);
+  const __m128d high = _mm_set1_pd(700.0);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128d a = _mm_loadu_pd(x + i);
+    const __m128d b = _mm_loadu_pd(x + i + 2);
+    const __m128d inside = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(a, low), _mm_cmple_pd(a, high)),
+                                      _mm_and_pd(_mm_cmpge_pd(b, low), _mm_cmple_pd(b, high)));
+    if (_mm_movemask_pd(inside) == 3) {
+      _mm_storeu_pd(out + i, ExpDoubleLanes(a));
+      _mm_storeu_pd(out + i + 2, ExpDoubleLanes(b));
+    } else {
+      for (int32_t k = i; k < i + 4; ++k) out[k] = std::exp(x[k]);
+    }
+  }
+  for (; i < n; ++i) out[i] = std::exp(x[i]);
 }

@@ -9,3 +9,6 @@
 
 void LogFloats(float* out, const float* x, int32_t n);
 void ExpFloats(float* out, const float* x, int32_t n);
+// e^x in double precision, two lanes at a time, within 2 ulp of std::exp; outside -700 .. 700
+// (and for NaN) std::exp itself. out may be x.
+void ExpDoubles(double* out, const double* x, int32_t n);

@@ -25,6 +25,8 @@ namespace {
 
 constexpr double kTiny = 1e-10;
 constexpr double kLogOffset = 1e-15;
+// The ballistics run in chunks of this many samples, whose logarithms fit a stack area.
+constexpr int32_t kLogChunk = 256;
 
 // exp(-1 / t), 0 for a time too short to smooth.
 double Coefficient(double t) { return std::fabs(t) < kTiny ? 0.0 : std::exp(-1.0 / t); }
@@ -208,6 +210,77 @@ double ReleaseTimeLinearFromZero(const YReleaseTimeParameters& p, YDynamicsDetec
   if (!DueForUpdate(s)) return u;
   const double t = std::min(h, 1.0) * p.slope + p.shortestTime;
   return Coefficient(t * p.rate);
+}
+
+// The ballistics of CurveLinear attacks and CurveLog releases with a fixed release
+// coefficient, as the general loop runs them, except that a release step leaves its level e^L
+// to one vector pass over the chunk: the level of every release step is the same e^L, and the
+// next step's choice between attack and release (e^L < X) is taken from L beside ln X where
+// the two are clearly apart; only where they are close, and before an attack, is e^L taken
+// exactly. The levels the steps hand on are therefore the general loop's; the outputs of
+// release steps differ from std::exp's only in the last bit of a double.
+// levelKnown: whether h holds the level (else it is e^L); stale as in the general loop.
+void LogReleaseSteps(float* v, const float* logInput, int32_t m, double attackCoefficient,
+                     double u, double& levelInOut, double& logInOut, bool& staleInOut,
+                     bool& knownInOut) {
+  // Locals, so that the chain of steps on L never goes through memory.
+  double h = levelInOut;
+  double L = logInOut;
+  bool stale = staleInOut;
+  bool levelKnown = knownInOut;
+  // ln X from the float logarithms is within 1e-5 of the true one for inputs of at least
+  // 1e-9 (the offset of 1e-15 included); below, the choice is always taken exactly.
+  constexpr double kMargin = 1e-4;
+  constexpr float kSmallestCompared = 1e-9f;
+  double levels[kLogChunk];
+  uint8_t released[kLogChunk];
+  int32_t releases = 0;
+  for (int32_t i = 0; i < m; ++i) {
+    const double X = v[i];
+    bool attack;
+    if (levelKnown) {
+      attack = h < X;
+    } else if (v[i] >= kSmallestCompared && L < logInput[i] - kMargin) {
+      attack = true;
+    } else if (v[i] >= kSmallestCompared && L > logInput[i] + kMargin) {
+      attack = false;
+    } else {
+      h = std::exp(L);
+      levelKnown = true;
+      attack = h < X;
+    }
+    if (attack) {
+      if (!levelKnown) {
+        h = std::exp(L);
+        levelKnown = true;
+      }
+      h = (h - X) * attackCoefficient + X;  // CurveLinear
+      stale = true;
+      v[i] = static_cast<float>(h);
+      released[i] = 0;
+      levels[i] = 0.0;
+    } else {
+      if (stale) {
+        L = std::log(h + kLogOffset);
+        stale = false;
+      }
+      const double lx = logInput[i];
+      L = (L - lx) * u + lx;
+      levelKnown = false;
+      released[i] = 1;
+      levels[i] = L;
+      ++releases;
+    }
+  }
+  levelInOut = h;
+  logInOut = L;
+  staleInOut = stale;
+  knownInOut = levelKnown;
+  if (releases == 0) return;
+  ExpDoubles(levels, levels, m);
+  for (int32_t i = 0; i < m; ++i) {
+    if (released[i] != 0) v[i] = static_cast<float>(levels[i]);
+  }
 }
 
 int32_t HoldCapacity(int32_t n) {
@@ -456,8 +529,19 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
   if (s.detector == nullptr) s.detector = this;
   // A NaN or a negative infinity counts as silence and a positive infinity as the largest
   // float, so that one bad sample cannot leave the running values stuck at NaN or infinity.
-  for (int32_t i = 0; i < n; ++i) {
-    if (!std::isfinite(x[i])) x[i] = x[i] > 0.0f ? FLT_MAX : 0.0f;
+  {
+    const __m128 largest = _mm_set1_ps(FLT_MAX);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const __m128 v = _mm_loadu_ps(x + i);
+      const __m128 finite = _mm_cmple_ps(_mm_and_ps(v, magnitude), largest);
+      const __m128 replaced = _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), largest);
+      _mm_storeu_ps(x + i, _mm_or_ps(_mm_and_ps(finite, v), _mm_andnot_ps(finite, replaced)));
+    }
+    for (; i < n; ++i) {
+      if (!std::isfinite(x[i])) x[i] = x[i] > 0.0f ? FLT_MAX : 0.0f;
+    }
   }
 
   // 1. power averaging
@@ -522,9 +606,17 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
   // last is read. It is the same logarithm of the same level either way.
   double L = 0.0;
   bool stale = anyLog;
-  constexpr int32_t kChunk = 256;
+  constexpr int32_t kChunk = kLogChunk;
   float logInput[kChunk];
   const bool useMinimum = minimumLevel > 0.00001;
+  // The manual release keeps its coefficient; the call per sample would be the loop's only
+  // work besides the curves.
+  const bool manualRelease = releaseTimeFunction == ReleaseTimeManual;
+  // The usual compressor ("Fast" both ways, manual release, no floor or limit) releases in
+  // the log domain, where the level is e^L: see LogReleaseSteps.
+  const bool logRelease = attackCurve == CurveLinear && releaseCurve == CurveLog &&
+                          manualRelease && !useMinimum && !limitLevel;
+  bool levelKnown = true;
   for (int32_t start = 0; start < n; start += kChunk) {
     const int32_t m = std::min(kChunk, n - start);
     float* v = x + start;
@@ -533,6 +625,10 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
       LogFloats(logInput, logInput, m);
     } else {
       std::fill(logInput, logInput + m, 0.0f);
+    }
+    if (logRelease) {
+      LogReleaseSteps(v, logInput, m, s.attackCoefficient, u, h, L, stale, levelKnown);
+      continue;
     }
     for (int32_t i = 0; i < m; ++i) {
       const double X = v[i];
@@ -551,15 +647,26 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
       }
       const bool otherLog = attack ? releaseInLogDomain : attackInLogDomain;
       if (!usedLog && otherLog) stale = true;
-      u = releaseTimeFunction(releaseTimeParameters, s, u, h);
+      if (!manualRelease) u = releaseTimeFunction(releaseTimeParameters, s, u, h);
       v[i] = static_cast<float>(h);
     }
   }
 
   // 5.
+  if (!levelKnown) h = std::exp(L);
   s.level = h;
   s.releaseCoefficient = u;
+  // The maximum in four lanes: with the new value first, a NaN is passed over as std::max
+  // passes it over (only a NaN at the start stays).
   float peak = x[0];
-  for (int32_t i = 1; i < n; ++i) peak = std::max(peak, x[i]);
+  int32_t i = 1;
+  if (n >= 5) {
+    __m128 lanes = _mm_set1_ps(peak);
+    for (; i + 4 <= n; i += 4) lanes = _mm_max_ps(_mm_loadu_ps(x + i), lanes);
+    alignas(16) float four[4];
+    _mm_store_ps(four, lanes);
+    for (const float f : four) peak = std::max(peak, f);
+  }
+  for (; i < n; ++i) peak = std::max(peak, x[i]);
   s.blockPeak = peak;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "core/yarray.h"
 
 YMovingAverage::~YMovingAverage() { Free(); }
@@ -100,16 +102,35 @@ void YMovingAverage::Push(const float* src, int32_t count) {
 
 void YMovingAverage::Process(const float* src, float* dst, int32_t count) {
   if (count <= 0 || length < 1) return;
+  // The running values live in locals here: the ring may be the record's own storage, so
+  // through the members every store to the ring would send the sum and the position through
+  // memory, in the one chain of dependent steps that this loop is.
+  float* const values = ring;
+  double s = sum;
+  int32_t p = position;
   for (int32_t i = 0; i < count; ++i) {
     const float v = src[i];
-    const double old = ring[position];
-    ring[position] = v;
-    sum = v + (sum - old);
-    dst[i] = static_cast<float>(sum);
-    Advance();
+    const double old = values[p];
+    values[p] = v;
+    s = v + (s - old);
+    dst[i] = static_cast<float>(s);
+    if (++p == length) {
+      p = 0;
+      if (!std::isfinite(s)) s = RingSum();
+    }
+  }
+  sum = s;
+  position = p;
+  // mean < 0 ? 0 : mean, four at a time: the maximum with 0 first keeps NaN and -0 as the
+  // comparison does.
+  const __m128 scale4 = _mm_set1_ps(static_cast<float>(inverseLength));
+  const __m128 zero = _mm_setzero_ps();
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    _mm_storeu_ps(dst + i, _mm_max_ps(zero, _mm_mul_ps(_mm_loadu_ps(dst + i), scale4)));
   }
   const float scale = static_cast<float>(inverseLength);
-  for (int32_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     const float mean = dst[i] * scale;
     dst[i] = mean < 0.0f ? 0.0f : mean;
   }

@@ -76,4 +76,45 @@ TEST(YBlockMath, ExpMatchesTheRuntimeOverTheFloatRange) {
   CheckBlocks(inputs, ExpFloats, [](float x) { return std::exp(x); });
 }
 
+// The double e^x against the runtime's over the range the lanes take and beyond (where the
+// runtime's function answers), in place and out of place, every length to a few vectors.
+TEST(YBlockMath, ExpDoublesMatchesTheRuntime) {
+  std::vector<double> inputs;
+  for (double x = -745.0; x <= 710.0; x += 0.731) inputs.push_back(x);
+  for (double x = -1.0; x <= 1.0; x += 0.000173) inputs.push_back(x);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double special : {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(), 700.0,
+                         -700.0, 700.5, -700.5, 1e-300, 0.34657359027997264, -0.34657359027997264}) {
+    inputs.insert(inputs.begin() + long(inputs.size() / 2), special);
+    inputs.push_back(special);
+  }
+  const auto ulps = [](double a, double b) {
+    int64_t ia, ib;
+    std::memcpy(&ia, &a, 8);
+    std::memcpy(&ib, &b, 8);
+    return ia > ib ? ia - ib : ib - ia;
+  };
+  for (size_t length : {size_t{1}, size_t{3}, size_t{4}, size_t{7}, inputs.size()}) {
+    for (size_t start = 0; start + length <= inputs.size(); start += length) {
+      std::vector<double> x(inputs.begin() + long(start), inputs.begin() + long(start + length));
+      std::vector<double> out(length);
+      ExpDoubles(out.data(), x.data(), int32_t(length));
+      ExpDoubles(x.data(), x.data(), int32_t(length));
+      for (size_t i = 0; i < length; ++i) {
+        const double input = inputs[start + i];
+        const double want = std::exp(input);
+        for (const double got : {out[i], x[i]}) {
+          if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(got)) << input;
+          } else if (!std::isfinite(want) || want == 0.0) {
+            EXPECT_EQ(got, want) << input;
+          } else {
+            EXPECT_LE(ulps(got, want), 2) << input << " gives " << got << ", runtime " << want;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/yblockmath.h"
 #include "io/yarchive.h"
 #include "io/yxmlitem.h"
 #include "text_util.h"
@@ -205,6 +206,70 @@ TEST(DynamicsDetector, FastAttackReachesTimeConstant) {
   const float level = out.back();
   const std::vector<float> hold = Detect(d, st, std::vector<float>(4, level * level));
   for (float v : hold) EXPECT_NEAR(v, level, 1e-6);
+}
+
+// The usual compressor's ballistics (linear attack, release in the log domain) against the
+// step-by-step form with the runtime's e^x on every sample: the levels handed from block to
+// block agree exactly, every output to within one float ulp. The programme crosses the level
+// often and also stays on it, runs down to silence and uses blocks across the chunk size.
+TEST(DynamicsDetector, LogReleaseMatchesStepByStepForm) {
+  YDynamicsDetector d;
+  YDynamicsDetectorSettings s = Plain(48000.0);
+  s.Attack = 0.002;
+  s.Release = 0.05;
+  d.SetSettings(s);
+  YDynamicsDetectorState st;
+  d.PrepareState(st);
+
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<float> power;
+  for (int32_t i = 0; i < 6000; ++i) {
+    const int32_t part = (i / 500) % 4;
+    const float a = part == 0 ? unit(rng) : part == 1 ? 0.25f : part == 2 ? 1e-7f * unit(rng) : 0.0f;
+    power.push_back(a * a);
+  }
+
+  double h = 0.0;
+  double L = 0.0;
+  bool stale = true;
+  const double ca = std::exp(-1.0 / (0.002 * 48000.0));
+  const double cr = std::exp(-1.0 / (0.05 * 48000.0));
+  size_t at = 0;
+  for (const int32_t block : {1, 7, 300, 256, 1000, 2, 513, 4096}) {
+    const int32_t n = std::min<int32_t>(block, int32_t(power.size() - at));
+    if (n <= 0) break;
+    std::vector<float> x(power.begin() + long(at), power.begin() + long(at + size_t(n)));
+    at += size_t(n);
+    std::vector<float> amplitude(x.size());
+    for (size_t i = 0; i < x.size(); ++i) amplitude[i] = std::sqrt(std::max(x[i], 0.0f));
+    // The detector's input logarithms, in its chunks.
+    std::vector<float> logs(x.size());
+    for (int32_t start = 0; start < n; start += 256) {
+      const int32_t m = std::min(256, n - start);
+      for (int32_t i = 0; i < m; ++i) logs[size_t(start + i)] = amplitude[size_t(start + i)] + 1e-15f;
+      LogFloats(logs.data() + start, logs.data() + start, m);
+    }
+    const std::vector<float> out = Detect(d, st, x);
+    stale = true;  // every block takes the logarithm of its starting level afresh
+    for (int32_t i = 0; i < n; ++i) {
+      const double X = amplitude[size_t(i)];
+      if (h < X) {
+        h = (h - X) * ca + X;
+        stale = true;
+      } else {
+        if (stale) L = std::log(h + 1e-15);
+        stale = false;
+        const double lx = logs[size_t(i)];
+        L = (L - lx) * cr + lx;
+        h = std::exp(L);
+      }
+      const float want = static_cast<float>(h);
+      ASSERT_LE(std::fabs(out[size_t(i)] - want), std::nextafter(want, 2.0f * want + 1.0f) - want)
+          << "block " << block << " sample " << i;
+    }
+    ASSERT_EQ(st.level, h) << "after the block of " << block;
+  }
 }
 
 TEST(DynamicsDetector, EqualInputIsReleaseAndKeepsLevel) {
