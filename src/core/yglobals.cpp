@@ -26,6 +26,7 @@ constinit const YNamedText* g_textTable = nullptr;
 
 constinit std::atomic<YGuiTypeRegistryFactory> g_guiTypeFactory{nullptr};
 constinit std::atomic<const YResourceLibraryAccess*> g_resourceAccess{&g_realResourceLibraryAccess};
+constinit std::atomic<YEmbeddedImageFiler> g_imageFiler{nullptr};
 
 // Table lengths are counted in int32, like every count of the framework.
 constexpr int32_t kMaxTextTablePairs = 2147483647;
@@ -54,6 +55,10 @@ YGuiTypeRegistryBase::~YGuiTypeRegistryBase() = default;
 
 YGuiTypeRegistryFactory SetGuiTypeRegistryFactory(YGuiTypeRegistryFactory factory) {
   return g_guiTypeFactory.exchange(factory, std::memory_order_acq_rel);
+}
+
+YEmbeddedImageFiler SetEmbeddedImageFiler(YEmbeddedImageFiler filer) {
+  return g_imageFiler.exchange(filer, std::memory_order_acq_rel);
 }
 
 const YResourceLibraryAccess* SetResourceLibraryAccess(const YResourceLibraryAccess* access) {
@@ -160,6 +165,12 @@ void YGlobals::EnsureGuiTypes() {
   const YGuiTypeRegistryFactory factory = g_guiTypeFactory.load(std::memory_order_acquire);
   if (factory == nullptr) ThrowNotImplemented("GUI type registry");
   guiTypes = factory();
+}
+
+void YGlobals::AddEmbeddedImage(const YString& id, const void* data, int32_t size) {
+  const YEmbeddedImageFiler filer = g_imageFiler.load(std::memory_order_acquire);
+  if (filer == nullptr) ThrowNotImplemented("embedded images");
+  filer(*this, id, static_cast<const uint8_t*>(data), size);
 }
 
 // ---- named texts ----

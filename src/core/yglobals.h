@@ -51,6 +51,17 @@ class YGuiTypeRegistryBase {
 using YGuiTypeRegistryFactory = YGuiTypeRegistryBase* (*)();
 YGuiTypeRegistryFactory SetGuiTypeRegistryFactory(YGuiTypeRegistryFactory factory);
 
+// ---- the named-image registry ----
+
+class YGlobals;
+
+// Files embedded image data (the framework's image format, living as long as the library)
+// under an id in the global state's named images. The image system installs it; returns the
+// previous one.
+using YEmbeddedImageFiler = void (*)(YGlobals& globals, const YString& id, const uint8_t* data,
+                                     int32_t size);
+YEmbeddedImageFiler SetEmbeddedImageFiler(YEmbeddedImageFiler filer);
+
 // ---- the resource library ----
 
 // What the global state, the module and YResourceLibrary::ReadFromMemory need of the
@@ -114,6 +125,11 @@ class YGlobals {
   // an exception of the factory passes on and guiTypes stays null.
   void EnsureGuiTypes();
   YGuiTypeRegistryBase* GetGuiTypes() const { return guiTypes; }
+
+  // Files the image under id in images, reading only its header (width and height) now and
+  // its pixels on first use, through the filer of the image system. Throws "Service
+  // \"embedded images\" is not implemented." (code 1) while none is installed.
+  void AddEmbeddedImage(const YString& id, const void* data, int32_t size);
 
   // ---- members, in order ----
 
