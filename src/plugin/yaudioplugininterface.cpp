@@ -272,6 +272,10 @@ void YAudioPluginInterface::OnTimer() {
       }
     }
   }
+  RunLatencyWork();
+}
+
+void YAudioPluginInterface::RunLatencyWork() {
   if (plugin == nullptr) return;
   // A re-check that the audio road handed over runs here, off the audio thread; it may set
   // the plug-in up again, and blocks pass through dry meanwhile.

@@ -136,6 +136,11 @@ class YAudioPluginInterface : public YEventReceiver {
   // Asks the next timer tick to re-check the latency with a fresh set-up: the audio road
   // never sets up on its own thread.
   void RequestLatencyRecheck() { recheckRequested.store(true, std::memory_order_release); }
+  bool IsLatencyRecheckRequested() const { return recheckRequested.load(std::memory_order_acquire); }
+  // The timer tick's latency part: a requested re-check, then a requested report. An offline
+  // render runs it before its next block, where waiting for the user-interface loop would
+  // leave the chain uncompensated for as long as the render is faster than the loop.
+  void RunLatencyWork();
 
   YAudioPlugin* GetPlugin() const { return plugin; }
   YTransportInfo& GetTransport() { return transport; }

@@ -265,7 +265,9 @@ int32_t Lag(const std::vector<float>& out, const std::vector<float>& a, const st
 
 struct Take {
   std::vector<std::vector<float>> a, b, out;
+  // Measured, and as the plug-in reports it.
   int32_t latency = 0;
+  int32_t reported = 0;
 };
 
 // The mode at an A/B position (and the chain's own multiparameters set as given), rendered
@@ -280,9 +282,12 @@ Take RenderMode(int32_t mode, double ab, std::vector<std::pair<int32_t, double>>
   p.Set(2, dryWet);
   p.Set(0, ab);
   for (auto [index, value] : own) p.SetRow(&p.ModeHost(mode)->MultiParameters[index]->GetValueParameter(), value);
+  // What a host's timer does after a change of the chain's latency.
+  p.plugin->RecheckLatency(true, false);
   Take t{Chord(kLength), Pad(kLength), {}, 0};
   t.out = p.Render(t.a, t.b);
   t.latency = Lag(t.out[0], t.a[0], t.b[0], ab);
+  t.reported = p.plugin->GetLatency();
   return t;
 }
 
@@ -325,9 +330,12 @@ TEST(ProductData, EveryModeSoundsCleanAndTheSameEachTime) {
 }
 
 TEST(ProductData, DryWetZeroGivesTheDryMixExactly) {
-  // Once the ratios have glided to their new values (the first blocks after the change).
+  // Delayed by the latency that the plug-in reports, which the dry path takes on from the
+  // mode's chain, once the ratios have glided to their new values.
   for (double ab : {0.0, 0.3, 1.0}) {
     const Take t = RenderMode(13, ab, {}, 0);
+    EXPECT_EQ(t.reported, 2048);
+    EXPECT_EQ(t.latency, t.reported);
     for (int32_t c = 0; c < 2; ++c) {
       for (std::size_t i = static_cast<std::size_t>(t.latency) + 1024; i < kLength; ++i) {
         const std::size_t j = i - static_cast<std::size_t>(t.latency);
@@ -393,3 +401,4 @@ TEST(ProductData, EachModeDoesWhatItsNameSays) {
     EXPECT_GT(std::sqrt(difference / (kLength - kSettled)), 0.1 * Rms(t.a[0], kSettled));
   }
 }
+
