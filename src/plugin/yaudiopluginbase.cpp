@@ -45,18 +45,18 @@ void ClearChannel(float* channel, int32_t sampleCount) {
   }
 }
 
+// Every module of a chain clips its outputs each block, so this runs as selects without
+// branches, which the compiler turns into vector code.
 void ClipChannel(float* channel, int32_t sampleCount) {
   if (channel == nullptr) return;
+  const float c = static_cast<float>(YAudioPlugin::kOutputClip);
   for (int32_t i = 0; i < sampleCount; ++i) {
-    float& x = channel[i];
-    if (x > YAudioPlugin::kOutputClip) {
-      x = YAudioPlugin::kOutputClip;
-    } else if (x < -YAudioPlugin::kOutputClip) {
-      x = -YAudioPlugin::kOutputClip;
-    } else if (x != x) {
-      // Not a number: nothing the host may receive.
-      x = 0;
-    }
+    float x = channel[i];
+    x = x > c ? c : x;
+    x = x < -c ? -c : x;
+    // Not a number (no comparison above held for it): nothing the host may receive.
+    x = x == x ? x : 0.0f;
+    channel[i] = x;
   }
 }
 

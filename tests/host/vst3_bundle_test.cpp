@@ -102,6 +102,27 @@ TEST_F(Vst3Bundle, RendersTheSameFiniteSoundTwiceWithASideChain) {
   EXPECT_LT(worst, 1e-4);
 }
 
+TEST_F(Vst3Bundle, AnOfflineRenderCompensatesTheDryPathOfAModeWithLatency) {
+  // "Pitch" (bank 13 of 16) has the latency of its spectral frame; with "Dry/Wet" at 0 only
+  // the dry path sounds, and it must come out delayed by just that latency, from the first
+  // blocks on, although no host loop runs during the render.
+  const std::string args = "--offline --signal sine:220 --sidechain-signal noise --seconds 1 --rate 48000 "
+                           "--param Mode=0.8667 --param Dry/Wet=0 --output '" + Path("dry.wav") + "'";
+  const Result result = RunCommand(Host(args));
+  ASSERT_EQ(result.status, 0) << result.output;
+  int channels = 0;
+  const std::vector<float> out = Samples(Path("dry.wav"), channels);
+  ASSERT_EQ(channels, 2);
+  const std::size_t frames = out.size() / 2;
+  const int32_t latency = 2048;
+  double worst = 0;
+  for (std::size_t f = 4096 + latency; f < frames; ++f) {
+    const double input = 0.5 * std::sin(2 * M_PI * 220 * static_cast<double>(f - latency) / 48000);
+    worst = std::max(worst, std::fabs(out[2 * f] - input));
+  }
+  EXPECT_LT(worst, 1e-3);
+}
+
 TEST_F(Vst3Bundle, ItsStateLoadsIntoAFreshInstanceAndSavesTheSameBytes) {
   const Result listed = RunCommand(Host("--list"));
   ASSERT_EQ(listed.status, 0) << listed.output;

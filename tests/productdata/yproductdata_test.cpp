@@ -225,7 +225,7 @@ TEST(ProductData, HostsSeeTheParametersByNameRangeAndText) {
     const char* text;
   } rows[] = {
       {0, 0, "A"}, {1, 0, "Filter"}, {1, 1, "Redux"}, {1, 13 / 15.0, "Pitch"}, {2, 1, "100.0%"}, {2, 0.5, "50.0%"},
-      {3, 0, "Off"}, {4, 0.5, "0.00 dB"}, {4, 1, "+24.00 dB"}, {5, 0, "-24.00 dB"}, {6, 0.5, "0.00 dB"},
+      {3, 0, "Off"}, {3, 1, "On"}, {0, 1, "B"}, {0, 0.5, "50% A, 50% B"}, {4, 0.5, "0.00 dB"}, {4, 1, "+24.00 dB"}, {5, 0, "-24.00 dB"}, {6, 0.5, "0.00 dB"},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(Utf8(p.Multi(r.index)->GetValueParameter().FormatValue(r.value)), r.text) << r.index << " " << r.value;
@@ -401,4 +401,3 @@ TEST(ProductData, EachModeDoesWhatItsNameSays) {
     EXPECT_GT(std::sqrt(difference / (kLength - kSettled)), 0.1 * Rms(t.a[0], kSettled));
   }
 }
-

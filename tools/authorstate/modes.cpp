@@ -157,6 +157,8 @@ void Morph(Chain& chain) {
   Slot* morph = chain.Place(0, 0, "Morph", "Morph", {0, 3});
   Link(M(chain, 0), Find(morph, "Ratio - Ratio"), 0, 1);
   Link(M(chain, 1), Find(morph, "Settings - Swap A and B"), 0, 1);
+  // The switch shows the morph's own "Off" and "On" (the product's "Invert" shows this one).
+  M(chain, 1)->ValueMode = 2;
   // Halfway, the morph's spectra hold the energy of both inputs and more: trimmed back so the
   // middle of the travel sits at the level of its ends.
   Set(morph, "Settings - Gain Out", "-5");

@@ -89,7 +89,13 @@ void BuildProduct(CustomPlugin& plugin) {
   SetValue(invert, 0);
   invert->MinIsOff = true;
   Help(invert, "<name>Invert</name> swaps the roles of A and B in the effect.");
-  for (Slot* chain : chains) Link(invert, &Nested(chain)->MultiParameters[1]->GetValueParameter(), 0, 1);
+  // Its text is that of its first link's target: the morph chain's switch, which shows the
+  // morph's "Off"/"On"; then every other chain's.
+  invert->ValueMode = 2;
+  Link(invert, &Nested(chains[2])->MultiParameters[1]->GetValueParameter(), 0, 1);
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    if (c != 2) Link(invert, &Nested(chains[c])->MultiParameters[1]->GetValueParameter(), 0, 1);
+  }
 
   struct Gain {
     int32_t index;
