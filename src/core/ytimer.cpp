@@ -37,8 +37,6 @@ YArray<YTimer*>& RunningTimers() {
 // The timer whose callback runs now, so that a timer destroyed from its own callback is
 // not touched again; with the generation, the drive notices list changes.
 uint64_t g_generation = 0;
-// When the user-interface loop last drove the timers (0: never).
-std::atomic<uint64_t> g_lastDrive{0};
 
 }  // namespace
 
@@ -87,18 +85,6 @@ bool YTimer::IsRunning() const {
 }
 
 void YTimer::RunDueTimers(uint64_t now) {
-  g_lastDrive.store(GetMillisecondTime(), std::memory_order_relaxed);
-  Drive(now);
-}
-
-void YTimer::RunDueTimersIfUndriven(uint64_t idleMs) {
-  const uint64_t now = GetMillisecondTime();
-  const uint64_t last = g_lastDrive.load(std::memory_order_relaxed);
-  if (last != 0 && now - last < idleMs) return;
-  Drive(now);
-}
-
-void YTimer::Drive(uint64_t now) {
   std::lock_guard<std::recursive_mutex> lock(TimerMutex());
   YArray<YTimer*>& timers = RunningTimers();
   // Each timer is called at most once per drive: a list change restarts the scan, and the

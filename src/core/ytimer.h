@@ -39,14 +39,8 @@ class YTimer {
   static void RunDueTimers(uint64_t now);
   // The same with the clock's time.
   static void RunDueTimers() { RunDueTimers(GetMillisecondTime()); }
-  // RunDueTimers, but only when nobody has driven the timers for idleMs milliseconds: for a
-  // library that must keep its timers going where a host gives it no loop (a VST2 host without
-  // an open editor, an offline render). Its own drives do not count as someone's.
-  static void RunDueTimersIfUndriven(uint64_t idleMs);
 
  private:
-  static void Drive(uint64_t now);
-
   Callback callback;
   void* context;
   int32_t period = 0;

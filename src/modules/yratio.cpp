@@ -67,6 +67,11 @@ void YRatio::CreateParameters() {
   lastRatio = Processing(Ratio);
 }
 
+void YRatio::Setup_Locked() {
+  YAudioPlugin::Setup_Locked();
+  lastRatio = Processing(Ratio);
+}
+
 int32_t YRatio::CurrentMode() const {
   const int32_t m = Mode.value.Get();
   return m < 0 ? 0 : (m > 7 ? 7 : m);

@@ -304,6 +304,10 @@ void CustomPlugin::Initialize() {
 
   SetupPresetTargets();
   scope.Close();
+  // A new instance starts at the values its chain was stored with: nothing glides there from
+  // the modules' construction defaults in its first blocks (a glide whose course would also
+  // depend on the host's block size).
+  SnapParametersToTargets();
   // An instance that a host created (through the product's module) has its posted changes
   // taken up while no editor is open; instances made without the module (a test's) drain the
   // queue themselves.
@@ -311,6 +315,21 @@ void CustomPlugin::Initialize() {
 }
 
 CustomPlugin::~CustomPlugin() { yeventpump::Withdraw(this); }
+
+void CustomPlugin::Deinitialize() {
+  yeventpump::Withdraw(this);
+  YVantor1::Deinitialize();
+}
+
+void CustomPlugin::SnapParametersToTargets() {
+  BuildParameterTable(true);
+  YParameterTable& rows = GetTable();
+  for (int32_t i = 0; i < rows.GetCount(); ++i) {
+    YParameter* parameter = rows[i].parameter;
+    parameter->SnapToTarget();
+    parameter->ResetPrevious();
+  }
+}
 
 void CustomPlugin::ResolveChainReferences() {
   YXmlItem& root = Descriptor();

@@ -24,6 +24,9 @@ class CustomPlugin : public YVantor1 {
   ~CustomPlugin() override;
 
   void Initialize() override;
+  // Leaves the library's event drive before the chain goes: a drain that ran the chain's
+  // posted changes while the modules were deleted would find half a chain.
+  void Deinitialize() override;
   void Store(YArchive& archive) override;
   // The whole module chain, for callers of the base's settings transfer.
   void StoreSettings(YArchive& archive) override;
@@ -77,6 +80,8 @@ class CustomPlugin : public YVantor1 {
   // The store-module entries and the ceiling parameter, found again in the chain as it is
   // now (after Initialize's load and after every chain load of StoreSettings).
   void ResolveChainReferences();
+  // Every parameter of the table at its target value, with nothing left to glide.
+  void SnapParametersToTargets();
   // The body of Store.
   void TransferOwnSettings(YArchive& archive);
 

@@ -12,7 +12,6 @@
 #include "core/yexception.h"
 #include "core/ylock.h"
 #include "core/ythread.h"
-#include "core/ytimer.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
 
@@ -23,8 +22,6 @@ namespace {
 constexpr int32_t kRetryMilliseconds = 1;
 // The rounds of one drain: the pending events, then what their handlers posted, and so on.
 constexpr int32_t kPassesPerDrain = 8;
-// How long the host may leave the timers alone before the drive runs them itself.
-constexpr uint64_t kUndrivenTimerMilliseconds = 200;
 
 struct Drive {
   // Guards everything below; never held while handlers run.
@@ -77,26 +74,13 @@ bool DrainOnce(Drive& drive) {
   // change: it runs in the same pass, up to a bound that a handler posting itself forever
   // cannot defeat.
   if (all) {
-    GuardedRun("YEventPump::Drain", [&] {
+    GuardedRun("YEventPump::Drain", [] {
       for (int32_t pass = 0; pass < kPassesPerDrain && GlobalEventQueue.GetCount() > 0; ++pass) {
         GlobalEventQueue.ExecutePendingEvents();
-      }
-      // An offline render waits for this drive before each block: a latency re-check that a
-      // change asked for (a mode whose chain has latency) is done before the block, so the
-      // render's dry path is compensated from the block after the change on.
-      for (YAudioPlugin* plugin : instances) {
-        YAudioPluginInterface* host = plugin->GetHostInterface();
-        if ((plugin->ModeFlags & YAudioPlugin::kOffline) != 0 && host != nullptr && host->IsLatencyRecheckRequested()) {
-          host->RunLatencyWork();
-        }
       }
     });
   }
   for (auto it = held.rbegin(); it != held.rend(); ++it) (*it)->Unlock(true);
-  // The instances' own timers (a latency re-check after a mode change, the release of the
-  // host's edit gestures) need a user-interface loop; where the host drives none, this one
-  // does, with no instance lock held, as a loop would.
-  if (all) YTimer::RunDueTimersIfUndriven(kUndrivenTimerMilliseconds);
   return all;
 }
 
@@ -202,13 +186,21 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
     if (drive.thread == nullptr || drive.stopping || drive.guiTimers > 0) return;
     if (std::this_thread::get_id() == drive.threadId || !IsRegistered(drive, plugin)) return;
   }
+  if (GlobalEventQueue.GetCount() > 0) {
+    std::unique_lock<std::mutex> lock(drive.mutex);
+    const uint64_t ticket = ++drive.requested;
+    drive.wake.notify_all();
+    drive.drained.wait_for(lock, std::chrono::milliseconds(kOfflineWaitMilliseconds),
+                           [&] { return drive.completed >= ticket || drive.stopping; });
+  }
+  // A change of the chain's latency (a mode whose chain has latency switched on by the drain)
+  // is re-checked here, before the block and on the rendering thread, where a real-time block
+  // hands it to the host's user-interface loop: an offline render is faster than that loop, and
+  // would run uncompensated until it came round.
   YAudioPluginInterface* host = plugin->GetHostInterface();
-  if (GlobalEventQueue.GetCount() == 0 && (host == nullptr || !host->IsLatencyRecheckRequested())) return;
-  std::unique_lock<std::mutex> lock(drive.mutex);
-  const uint64_t ticket = ++drive.requested;
-  drive.wake.notify_all();
-  drive.drained.wait_for(lock, std::chrono::milliseconds(kOfflineWaitMilliseconds),
-                         [&] { return drive.completed >= ticket || drive.stopping; });
+  if (host == nullptr) return;
+  if (plugin->ChannelCheckCountdown == 0) host->RequestLatencyRecheck();
+  if (host->IsLatencyRecheckRequested()) host->RunLatencyWork();
 }
 
 bool IsRunning() {

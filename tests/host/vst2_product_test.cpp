@@ -32,10 +32,12 @@ class ProductVst2 : public ::testing::Test {
     WriteWav(side_, MakeWav(2, 48000, 24000, 0.0, 5));
   }
 
-  // Renders the main input (and the side-chain unless told not to) with extra options.
+  // Renders the main input (and the side-chain unless told not to) with extra options,
+  // offline: the product takes some changes up off the audio thread (a mode switched by a
+  // multiparameter), and only an offline render has them in place at a fixed block.
   Wav Render(const std::string& name, std::vector<std::string> extra = {}, bool withSide = true) {
     std::vector<std::string> args = {kLibrary,       "--input", main_, "--output",
-                                     folder_ / name, "--block", "256"};
+                                     folder_ / name, "--block", "256", "--offline"};
     if (withSide) args.insert(args.end(), {"--sidechain", side_});
     args.insert(args.end(), extra.begin(), extra.end());
     const Result result = RunHost(args, /*foreign=*/false);

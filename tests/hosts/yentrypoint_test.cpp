@@ -88,10 +88,22 @@ struct Instance {
   std::vector<std::vector<float>> in, out;
 };
 
-// A volume module at the first cell of the chain at half volume (a quarter of the level), so
-// that whether its slot is enabled shows in the output.
+// Only the product's dry path sounds: with A/B at A it is the main input unchanged.
+void DryOnly(Instance& instance) {
+  // As the host sets it, by its row.
+  YParameter* dryWet = &instance.plugin->MultiParameters[2]->GetValueParameter();
+  YParameterTable& table = instance.plugin->GetTable();
+  for (int32_t row = 0; row < table.GetCount(); ++row) {
+    if (table[row].parameter == dryWet) instance.plugin->SetParameterFromHost(0, row, 0.0);
+  }
+  // The mix glides to its new value.
+  for (int32_t k = 0; k < 8; ++k) instance.Run(kBlock);
+}
+
+// A volume module after the product's chain (in the first free cell of its first row) at half
+// volume (a quarter of the level), so that whether its slot is enabled shows in the output.
 YAudioPluginModular::Processor* PlaceQuietVolume(CustomPlugin& plugin) {
-  YAudioPluginModular::Processor* slot = plugin.CreateProcessor(0, 0, plugin.FindCatalogEntry(YString("VolPan")));
+  YAudioPluginModular::Processor* slot = plugin.CreateProcessor(0, 4, plugin.FindCatalogEntry(YString("VolPan")));
   auto* volume = static_cast<YSFVolumePanorama*>(slot->Module);
   const double half = volume->Volume.value.ToNormalized(0.5);
   volume->Volume.SetNormalized(half);
@@ -102,7 +114,7 @@ YAudioPluginModular::Processor* PlaceQuietVolume(CustomPlugin& plugin) {
 
 }  // namespace
 
-TEST(EntryPoint, EmbeddedDocumentsMakeTheProductAndPassAudioThrough) {
+TEST(EntryPoint, EmbeddedDocumentsMakeTheProductWhoseDryPathPassesAudioThrough) {
   Instance instance;
   CustomPlugin* plugin = instance.plugin;
   ASSERT_NE(plugin, nullptr);
@@ -120,8 +132,10 @@ TEST(EntryPoint, EmbeddedDocumentsMakeTheProductAndPassAudioThrough) {
   }
   EXPECT_EQ(plugin->guiDescription->oversampling.max, 1);
 
+  DryOnly(instance);
   for (int32_t n : {1, 64, 512}) {
     instance.Run(n);
+
     EXPECT_TRUE(instance.OutputEqualsInput()) << n;
   }
 }
@@ -131,6 +145,7 @@ TEST(EntryPoint, PostedSwitchTakesEffectInTheNextOfflineBlockWithoutAnEditor) {
   ASSERT_NE(instance.plugin, nullptr);
   ASSERT_TRUE(yeventpump::IsRunning());
   instance.host.SetOffline(true);
+  DryOnly(instance);
   YAudioPluginModular::Processor* slot = PlaceQuietVolume(*instance.plugin);
   // The volume glides to its new value within the first block.
   instance.Run(kBlock);
@@ -155,6 +170,7 @@ TEST(EntryPoint, PostedSwitchTakesEffectInTheNextOfflineBlockWithoutAnEditor) {
 TEST(EntryPoint, PostedSwitchTakesEffectWithinATickInRealTime) {
   Instance instance;
   ASSERT_NE(instance.plugin, nullptr);
+  DryOnly(instance);
   YAudioPluginModular::Processor* slot = PlaceQuietVolume(*instance.plugin);
   slot->Enabled.SetNormalized(0);
   // A real-time block never waits for the drive; the drive's tick takes the change up.

@@ -401,3 +401,19 @@ TEST(ProductData, EachModeDoesWhatItsNameSays) {
     EXPECT_GT(std::sqrt(difference / (kLength - kSettled)), 0.1 * Rms(t.a[0], kSettled));
   }
 }
+TEST(ProductData, AFreshInstanceLetsNothingOfBThroughAtA) {
+  // From its first sample: nothing glides in from the modules' construction values (a ratio
+  // that started halfway would let half of B through and fade it out over the first block).
+  for (double dryWet : {1.0, 0.0}) {
+    Product p;
+    if (dryWet == 0.0) {
+      p.Multi(2)->GetValueParameter().SetNormalized(0);
+      p.Multi(2)->PropagateValue(false, true);
+    }
+    const std::vector<std::vector<float>> a(2, std::vector<float>(kBlock, 0.0f)), b(2, std::vector<float>(kBlock, 0.5f));
+    const auto out = p.Render(a, b);
+    for (int32_t c = 0; c < 2; ++c) {
+      for (float v : out[static_cast<std::size_t>(c)]) ASSERT_EQ(v, 0.0f) << dryWet;
+    }
+  }
+}
