@@ -5,7 +5,9 @@
 // calling thread, and uniform partitions whose size grows by four from stage to stage
 // (128, 512, 2048, ...). Each stage convolves in the frequency domain against a delay line of
 // input spectra; the 128-sample stage runs on the calling thread, the larger ones as tasks of
-// the process-wide worker pool, each with one partition length of stream time to finish.
+// the process-wide worker pool, each with one partition length of stream time to finish
+// (those no longer than two host blocks run on the calling thread too: for them the hand-off
+// to a worker costs more than the run).
 // A stage of partition size L has a latency of 2L, which the partition layout hides: stage 0
 // starts at impulse offset 256, right behind the direct head, and every later stage starts
 // where the one before it ends, with up to three blocks of extra input delay to make it fit.
