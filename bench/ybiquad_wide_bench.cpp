@@ -8,8 +8,10 @@
 // multiply-adds per sample, four doubles per instruction, with every sum independent of the
 // others. BM_WideBiquadCascade10Bound_* reports ratio_to_bound: the cascade's time per sample
 // over the bound kernel's, both timed in alternating runs of the thread's CPU time (median of
-// five). A processor below
-// the AVX2 level skips the AVX2 runs.
+// five). The bound is measured on this processor in the same run, never assumed. The goal is a
+// ratio within 1.5. The AVX-512 runs show the build a level-9 processor runs (the same
+// four-lane source with twice the registers). A processor below the AVX2 level skips the AVX2
+// runs, one below level 9 the AVX-512 runs.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
@@ -35,6 +37,10 @@ constexpr int32_t kBlock = 1024;
 constexpr int32_t kSections = 10;
 
 bool HasAvx2() { return GetProcessorLevel() >= 8; }
+bool HasAvx512() { return GetProcessorLevel() > 8; }
+
+// The cascade's builds: baseline, AVX2 and AVX-512 (the build a level-9 processor runs).
+enum class Build { Baseline, Avx2, Avx512 };
 
 // The oversampler's cascade: ten Butterworth low-pass sections at 20 kHz, 384 kHz.
 struct Oversampler {
@@ -50,8 +56,28 @@ struct Oversampler {
 
 using CascadeFn = decltype(&ykernels::baseline::ProcessBiquadCascade);
 
-CascadeFn Cascade(bool avx2) {
-  return avx2 ? &ykernels::avx2::ProcessBiquadCascade : &ykernels::baseline::ProcessBiquadCascade;
+CascadeFn Cascade(Build build) {
+  switch (build) {
+    case Build::Avx2:
+      return &ykernels::avx2::ProcessBiquadCascade;
+    case Build::Avx512:
+      return &ykernels::avx512::ProcessBiquadCascade;
+    default:
+      return &ykernels::baseline::ProcessBiquadCascade;
+  }
+}
+
+// Whether this processor runs the build; if not, the benchmark says so and skips.
+bool CanRun(benchmark::State& state, Build build) {
+  if (build == Build::Avx2 && !HasAvx2()) {
+    state.SkipWithError("this processor cannot run the AVX2 builds");
+    return false;
+  }
+  if (build == Build::Avx512 && !HasAvx512()) {
+    state.SkipWithError("this processor cannot run the AVX-512 builds");
+    return false;
+  }
+  return true;
 }
 
 // Ten independent five-term sums per sample: out[k][n] = sum over j of c[k][j] x[n - j]. The
@@ -103,26 +129,25 @@ double SecondsPerCall(Body body, int32_t calls) {
 }
 
 // The cascade over one block, in place (as the oversampler runs it); argument 1 pairs.
-void RunCascade10(benchmark::State& state, bool avx2) {
-  if (avx2 && !HasAvx2()) {
-    state.SkipWithError("this processor cannot run the AVX2 builds");
-    return;
-  }
+void RunCascade10(benchmark::State& state, Build build) {
+  if (!CanRun(state, build)) return;
   FlushDenormals();
   auto o = std::make_unique<Oversampler>(state.range(0) != 0);
   const std::vector<float> in = benchutil::Noise<float>(kBlock, 12345);
   std::vector<float> buffer(kBlock);
-  const CascadeFn cascade = Cascade(avx2);
+  const CascadeFn cascade = Cascade(build);
   TimeBlock(state, kBlock, [&] {
     std::copy(in.begin(), in.end(), buffer.begin());
     cascade(o->filters, o->states, kSections, buffer.data(), buffer.data(), kBlock, true);
   });
 }
 
-void BM_WideBiquadCascade10_Baseline(benchmark::State& state) { RunCascade10(state, false); }
-void BM_WideBiquadCascade10_Avx2(benchmark::State& state) { RunCascade10(state, true); }
+void BM_WideBiquadCascade10_Baseline(benchmark::State& state) { RunCascade10(state, Build::Baseline); }
+void BM_WideBiquadCascade10_Avx2(benchmark::State& state) { RunCascade10(state, Build::Avx2); }
+void BM_WideBiquadCascade10_Avx512(benchmark::State& state) { RunCascade10(state, Build::Avx512); }
 BENCHMARK(BM_WideBiquadCascade10_Baseline)->Arg(0)->Arg(1);
 BENCHMARK(BM_WideBiquadCascade10_Avx2)->Arg(0)->Arg(1);
+BENCHMARK(BM_WideBiquadCascade10_Avx512)->Arg(0)->Arg(1);
 
 // The bound kernel alone, in samples per second.
 void BM_WideBiquadBound(benchmark::State& state) {
@@ -136,16 +161,17 @@ void BM_WideBiquadBound(benchmark::State& state) {
 BENCHMARK(BM_WideBiquadBound);
 
 // The cascade's time beside the bound's, alternating, median of five ratios.
-void RunRatio(benchmark::State& state, bool avx2) {
+void RunRatio(benchmark::State& state, Build build) {
   if (!HasAvx2()) {
     state.SkipWithError("this processor cannot run the AVX2 bound kernel");
     return;
   }
+  if (!CanRun(state, build)) return;
   FlushDenormals();
   auto o = std::make_unique<Oversampler>(state.range(0) != 0);
   const std::vector<float> in = benchutil::Noise<float>(kBlock, 12345);
   std::vector<float> buffer(kBlock);
-  const CascadeFn cascade = Cascade(avx2);
+  const CascadeFn cascade = Cascade(build);
   BoundData bound;
   const auto runCascade = [&] {
     std::copy(in.begin(), in.end(), buffer.begin());
@@ -165,10 +191,12 @@ void RunRatio(benchmark::State& state, bool avx2) {
   state.counters["ratio_to_bound"] = ratios[2];
 }
 
-void BM_WideBiquadCascade10Bound_Baseline(benchmark::State& state) { RunRatio(state, false); }
-void BM_WideBiquadCascade10Bound_Avx2(benchmark::State& state) { RunRatio(state, true); }
+void BM_WideBiquadCascade10Bound_Baseline(benchmark::State& state) { RunRatio(state, Build::Baseline); }
+void BM_WideBiquadCascade10Bound_Avx2(benchmark::State& state) { RunRatio(state, Build::Avx2); }
+void BM_WideBiquadCascade10Bound_Avx512(benchmark::State& state) { RunRatio(state, Build::Avx512); }
 BENCHMARK(BM_WideBiquadCascade10Bound_Baseline)->Arg(0)->Arg(1)->Iterations(3);
 BENCHMARK(BM_WideBiquadCascade10Bound_Avx2)->Arg(0)->Arg(1)->Iterations(3);
+BENCHMARK(BM_WideBiquadCascade10Bound_Avx512)->Arg(0)->Arg(1)->Iterations(3);
 
 // ---- one section, a merged pair, the smoother ----
 

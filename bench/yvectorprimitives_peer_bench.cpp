@@ -11,6 +11,9 @@
 
 namespace {
 
+// The scale beside memcpy on blocks in the first-level cache. At 4096 samples the two blocks
+// fill that cache: there memcpy's string copy, which writes whole lines without reading them
+// first, has the edge over any loop of loads and stores.
 void BM_ScaleVsMemcpy(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   const std::vector<float> x = benchutil::Noise<float>(size_t(n), 9);
@@ -32,6 +35,6 @@ void BM_ScaleVsMemcpy(benchmark::State& state) {
   // Seconds of audio: the samples scaled, at 48 kHz.
   benchutil::CompareWithPeer(state, double(repeats) * n / 48000.0, ours, peer);
 }
-BENCHMARK(BM_ScaleVsMemcpy)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleVsMemcpy)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,9 +5,9 @@
 // four outputs of a group come from the history before the group through the block matrix
 // (ybiquad_common.h), one chain of fused multiply-adds per group instead of four dependent
 // steps. A cascade of three or more units (sections, or merged pairs) runs its units side by
-// side instead, one unit per lane: at step t lane j filters sample t - j, whose input lane
-// j - 1 produced one step before, so every step advances every unit by one sample and no unit
-// waits on its own recurrence for more than one step. Short blocks and the samples that do
+// side instead, one unit per lane: at step t lane j filters sample t - 2j (merged pairs:
+// t - j), whose input lane j - 1 produced two steps (one step) before, so every step advances
+// every unit by one sample and no unit waits on its own recurrence for more than one step. Short blocks and the samples that do
 // not fill a group run the baseline build's plain recurrences.
 //
 // The limit is the baseline build's: every output of a section is held to +-100000 (a NaN
@@ -252,14 +252,26 @@ struct Unit {
 // Units side by side, R registers of four lanes, each unit a recurrence of kOrder (2: single
 // sections; 4: merged pairs, with a last single section as a fourth-order unit whose third
 // and fourth coefficients are 0).
+//
+// Sections run two steps apart (lane j filters sample t - 2j at step t, from the output that
+// lane j - 1 produced two steps before): a unit's input is then ready long before the step,
+// and the only dependence from step to step is the unit's own newest output, one multiply-add.
+// One step apart, each step would wait on the lane below as well (a lane move and a
+// multiply-add more). Merged pairs stay one step apart, as their restart after a limited
+// output is timed to the lane above taking that output one step later.
 template <int32_t kOrder, int32_t R>
 struct LaneCascade {
+  static constexpr int32_t kLag = kOrder == 2 ? 2 : 1;
+
   FV b[R][kOrder + 1];
   FV fa[R][kOrder + 1];  // fa[r][0] is not used
   FV x[R][kOrder];       // x[r][j]: input j + 1 samples back
   FV y[R][kOrder];
   FV restarts[R];        // lanes of merged pairs: a limited output restarts them from silence
   FV restartLanes[R];    // the lanes whose restart is due before the next step
+  // Two steps apart: the outputs of the last two steps, every lane shifted on every step
+  // (idle lanes hold their history, but the lane above still takes what they produced).
+  FV feed[R][2];
   bool restartPending;
   int32_t last;          // the lane of the last unit
 
@@ -308,6 +320,8 @@ struct LaneCascade {
       }
       restarts[r] = FL::Load(&merged[4 * r]);
       restartLanes[r] = FL::Zero();
+      feed[r][0] = y[r][0];
+      feed[r][1] = y[r][1];
     }
     restartPending = false;
     last = count - 1;
@@ -364,24 +378,41 @@ struct LaneCascade {
   // the step before. kMasked keeps the history of the lanes outside `active`.
   template <bool kMasked>
   inline __attribute__((always_inline)) void Step(FV input, const FV* active, FV* outputs) {
-    FV in[R];
-    in[0] = FL::UpFrom(y[0][0], input);
+    // Each lane's input: the output of the lane below kLag steps back (lane 0: the sample).
+    FV rotated[R];
     #pragma GCC unroll 4
-    for (int32_t r = 1; r < R; ++r) in[r] = FL::UpFromTop(y[r][0], y[r - 1][0]);
+    for (int32_t r = 0; r < R; ++r) {
+      const FV below = kLag == 1 ? y[r][0] : kMasked ? feed[r][1] : y[r][1];
+      rotated[r] = FL::Rotated(below);
+    }
+    FV in[R];
+    in[0] = FL::Blend0(rotated[0], input);
+    #pragma GCC unroll 4
+    for (int32_t r = 1; r < R; ++r) in[r] = FL::Blend0(rotated[r], rotated[r - 1]);
     ApplyRestarts();
     const FV limit = FL::Set(kLimit);
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
-      // The oldest terms first; the newest output and the input, which the step before has
-      // just produced, last.
-      FV acc = FL::Mul(fa[r][kOrder], y[r][kOrder - 1]);
-      acc = FL::MulAdd(b[r][kOrder], x[r][kOrder - 1], acc);
-      #pragma GCC unroll 4
-      for (int32_t j = kOrder - 1; j >= 1; --j) {
-        acc = FL::MulAdd(b[r][j], x[r][j - 1], acc);
-        acc = FL::MulAdd(fa[r][j], y[r][j - 1], acc);
+      if constexpr (kLag == 2) {
+        // The input and the older history first; the unit's newest output, which the step
+        // before has just produced, last.
+        FV acc = FL::Mul(b[r][0], in[r]);
+        acc = FL::MulAdd(b[r][2], x[r][1], acc);
+        acc = FL::MulAdd(fa[r][2], y[r][1], acc);
+        acc = FL::MulAdd(b[r][1], x[r][0], acc);
+        outputs[r] = FL::MulAdd(fa[r][1], y[r][0], acc);
+      } else {
+        // The oldest terms first; the newest output and the input, which the step before has
+        // just produced, last.
+        FV acc = FL::Mul(fa[r][kOrder], y[r][kOrder - 1]);
+        acc = FL::MulAdd(b[r][kOrder], x[r][kOrder - 1], acc);
+        #pragma GCC unroll 4
+        for (int32_t j = kOrder - 1; j >= 1; --j) {
+          acc = FL::MulAdd(b[r][j], x[r][j - 1], acc);
+          acc = FL::MulAdd(fa[r][j], y[r][j - 1], acc);
+        }
+        outputs[r] = FL::MulAdd(b[r][0], in[r], acc);
       }
-      outputs[r] = FL::MulAdd(b[r][0], in[r], acc);
     }
     // One test for all registers: the bit patterns of non-negative doubles order like the
     // numbers, so the OR of the lanes' patterns is at least the largest of them (and NaN or
@@ -402,6 +433,13 @@ struct LaneCascade {
         }
       }
     }
+    if constexpr (kLag == 2 && kMasked) {
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        feed[r][1] = feed[r][0];
+        feed[r][0] = outputs[r];
+      }
+    }
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
       #pragma GCC unroll 4
@@ -419,40 +457,121 @@ struct LaneCascade {
     }
   }
 
-  // n samples from in to out (they may be the same block): n + last steps, the first and
-  // last `last` of them with some lanes idle.
+  // One busy step of single sections from the history (x0, x1, y0, y1: one and two steps
+  // back) into the lanes' new input and output, as Step<false> computes them.
+  static inline __attribute__((always_inline)) void SectionStep(
+      const LaneCascade& c, FV input, const FV (&x0)[R], const FV (&x1)[R], const FV (&y0)[R],
+      const FV (&y1)[R], FV (&in)[R], FV (&out)[R]) {
+    FV rotated[R];
+    #pragma GCC unroll 4
+    for (int32_t r = 0; r < R; ++r) rotated[r] = FL::Rotated(y1[r]);
+    in[0] = FL::Blend0(rotated[0], input);
+    #pragma GCC unroll 4
+    for (int32_t r = 1; r < R; ++r) in[r] = FL::Blend0(rotated[r], rotated[r - 1]);
+    #pragma GCC unroll 4
+    for (int32_t r = 0; r < R; ++r) {
+      FV acc = FL::Mul(c.b[r][0], in[r]);
+      acc = FL::MulAdd(c.b[r][2], x1[r], acc);
+      acc = FL::MulAdd(c.fa[r][2], y1[r], acc);
+      acc = FL::MulAdd(c.b[r][1], x0[r], acc);
+      out[r] = FL::MulAdd(c.fa[r][1], y0[r], acc);
+    }
+    FV any = out[0];
+    #pragma GCC unroll 4
+    for (int32_t r = 1; r < R; ++r) any = FL::Or(any, out[r]);
+    const FV limit = FL::Set(kLimit);
+    if (__builtin_expect(FL::Any(FL::Beyond(any, limit)), 0)) {
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) out[r] = FL::Limit(out[r], limit, FL::Set(-kLimit));
+    }
+  }
+
+  // The busy steps of single sections three at a time, the history in three sets of
+  // registers whose roles rotate (each step writes the set that has just fallen two steps
+  // back), so that no step moves a register: at two steps per pass every step would copy the
+  // history on. The last register's outputs go to ring. Returns the steps done.
+  template <typename In>
+  inline int32_t BusySections(const In* samples, double* ring, int32_t run) {
+    // Float samples become doubles first, four at a time, so that a step reads its sample
+    // with one broadcast.
+    alignas(32) double converted[kChunk];
+    const double* in = converted;
+    if constexpr (sizeof(In) == sizeof(double)) {
+      in = samples;
+    } else {
+      int32_t i = 0;
+      for (; i + 4 <= run; i += 4) FL::Store(converted + i, FL::Load(samples + i));
+      for (; i < run; ++i) converted[i] = static_cast<double>(samples[i]);
+    }
+    FV xa[R], xb[R], xc[R], ya[R], yb[R], yc[R];
+    #pragma GCC unroll 4
+    for (int32_t r = 0; r < R; ++r) {
+      xa[r] = x[r][0];
+      xb[r] = x[r][1];
+      ya[r] = y[r][0];
+      yb[r] = y[r][1];
+    }
+    int32_t k = 0;
+    for (; k + 3 <= run; k += 3) {
+      SectionStep(*this, FL::Broadcast(in + k), xa, xb, ya, yb, xc, yc);
+      FL::ToArray(ring + 4 * k, yc[R - 1]);
+      SectionStep(*this, FL::Broadcast(in + k + 1), xc, xa, yc, ya, xb, yb);
+      FL::ToArray(ring + 4 * (k + 1), yb[R - 1]);
+      SectionStep(*this, FL::Broadcast(in + k + 2), xb, xc, yb, yc, xa, ya);
+      FL::ToArray(ring + 4 * (k + 2), ya[R - 1]);
+    }
+    #pragma GCC unroll 4
+    for (int32_t r = 0; r < R; ++r) {
+      x[r][0] = xa[r];
+      x[r][1] = xb[r];
+      y[r][0] = ya[r];
+      y[r][1] = yb[r];
+    }
+    return k;
+  }
+
+  // n samples from in to out (they may be the same block): n + kLag last steps, the first
+  // and last kLag last of them with some lanes idle.
   template <typename In, typename Out>
   void Run(const In* in, Out* out, int32_t n) {
     const int32_t outputRegister = last / 4;
     const int32_t outputLane = last % 4;
-    const int64_t steps = int64_t{n} + last;
+    const int32_t delay = kLag * last;
+    const int64_t steps = int64_t{n} + delay;
     FV outputs[R];
     alignas(32) double ring[4 * kChunk];
     int64_t t = 0;
     while (t < steps) {
-      if (t >= last && t < n) {
+      if (t >= delay && t < n) {
         // Every lane busy: on a copy whose address never escapes, so that the compiler can
         // keep the history in registers. The last register's outputs go to a ring, whose
         // lane of the last unit is copied out after each run of steps.
         LaneCascade busy = *this;
         while (t < n) {
           const int32_t run = n - t < kChunk ? static_cast<int32_t>(n - t) : kChunk;
+          int32_t k = 0;
+          if constexpr (kOrder == 2) k = busy.BusySections(in + t, ring, run);
           #pragma GCC unroll 2
-          for (int32_t k = 0; k < run; ++k) {
+          for (; k < run; ++k) {
             busy.template Step<false>(FL::Broadcast(in + t + k), nullptr, outputs);
             FL::ToArray(ring + 4 * k, outputs[R - 1]);
           }
-          Out* const target = out + (t - last);
+          Out* const target = out + (t - delay);
           for (int32_t k = 0; k < run; ++k) target[k] = static_cast<Out>(ring[4 * k + outputLane]);
           t += run;
         }
         *this = busy;
+        // Every lane ran the last two steps, so its history holds what it produced.
+        for (int32_t r = 0; r < R; ++r) {
+          feed[r][0] = y[r][0];
+          feed[r][1] = y[r][1];
+        }
         continue;
       }
       FV active[R];
-      for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - 4 * r, 0, n);
+      for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - kLag * 4 * r, 0, n, kLag);
       Step<true>(t < n ? FL::Broadcast(in + t) : FL::Zero(), active, outputs);
-      if (t >= last) FL::StoreLane(out + (t - last), outputs[outputRegister], outputLane);
+      if (t >= delay) FL::StoreLane(out + (t - delay), outputs[outputRegister], outputLane);
       ++t;
     }
   }

@@ -45,6 +45,9 @@ struct FilterLanes {
     const V rotated = _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3));
     return _mm256_blend_pd(rotated, below, 1);
   }
+  // Lanes 3, 0, 1, 2 of v: UpFrom(v, below) is Blend0(Rotated(v), below).
+  static V Rotated(V v) { return _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3)); }
+  static V Blend0(V v, V lane0) { return _mm256_blend_pd(v, lane0, 1); }
   static V UpFromTop(V v, V below) {
     return UpFrom(v, _mm256_permute4x64_pd(below, _MM_SHUFFLE(2, 1, 0, 3)));
   }
@@ -61,8 +64,10 @@ struct FilterLanes {
     return _mm256_cmp_pd(magnitude, bound, _CMP_NLE_UQ);
   }
   // All ones in the lanes k with lo <= first - k < hi.
-  static V LanesWithin(int64_t first, int64_t lo, int64_t hi) {
-    const __m256i k = _mm256_add_epi64(_mm256_set1_epi64x(first), _mm256_setr_epi64x(0, -1, -2, -3));
+  // The lanes whose index first - spacing * lane lies in lo .. hi - 1.
+  static V LanesWithin(int64_t first, int64_t lo, int64_t hi, int64_t spacing = 1) {
+    const __m256i k = _mm256_add_epi64(_mm256_set1_epi64x(first),
+                                       _mm256_setr_epi64x(0, -spacing, -2 * spacing, -3 * spacing));
     const __m256i started = _mm256_cmpgt_epi64(k, _mm256_set1_epi64x(lo - 1));
     const __m256i running = _mm256_cmpgt_epi64(_mm256_set1_epi64x(hi), k);
     return _mm256_castsi256_pd(_mm256_and_si256(started, running));

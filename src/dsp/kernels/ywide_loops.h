@@ -18,6 +18,9 @@ inline __attribute__((always_inline)) int32_t Passes(int32_t n, Vector vector, O
   constexpr int32_t kPass = kLanes * kVectors;
   int32_t i = 0;
   for (; i + kPass <= n; i += kPass) {
+    // Unrolled: left as a loop (as -O2 leaves it), the pass's own counter and branch cost a
+    // plain block operation such as the scale nearly as much as its loads and stores.
+#pragma GCC unroll 8
     for (int32_t v = 0; v < kVectors; ++v) vector(i + v * kLanes);
   }
   for (; i < n; ++i) one(i);

@@ -135,7 +135,7 @@ void RunChain(Kernel kernel, Arena& m, const Call& c) {
 }
 
 // The counts of the harness, and a few more that cross the cascades' chunks of 256.
-const std::vector<int32_t> kChainCounts = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 300, 1023};
+const std::vector<int32_t> kChainCounts = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 300, 1023, 4096};
 
 const widetest::WideCase kCases[] = {
     YWIDE_CASE(ProcessBiquad, Ulps(8, 1), ({.inPlace = true, .variants = kDesigns}),
