@@ -281,6 +281,15 @@ int Integer(const std::string& text, const char* what) {
   return static_cast<int>(v);
 }
 
+double Number(const std::string& text, const char* what) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != 0 || !(v >= 0 && v < 180)) {
+    throw Failure(std::string("bad ") + what + ": \"" + text + "\"");
+  }
+  return v;
+}
+
 void Pair(const std::string& text, const char* what, int& a, int& b) {
   const std::size_t comma = text.find(',');
   if (comma == std::string::npos) throw Failure(std::string("bad ") + what + ": \"" + text + "\"");
@@ -323,7 +332,7 @@ Layout ReadLayout(const std::string& path) {
     if (!Attribute(*item, "arrowwidth").empty())
       c.arrowWidth = Integer(Attribute(*item, "arrowwidth"), "arrowwidth");
     if (!Attribute(*item, "baseangle").empty())
-      c.baseAngle = Integer(Attribute(*item, "baseangle"), "baseangle");
+      c.baseAngle = Number(Attribute(*item, "baseangle"), "baseangle");
     layout.controls.push_back(c);
   }
   return layout;
