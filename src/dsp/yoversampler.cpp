@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <emmintrin.h>
+
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yscratchbuffer.h"
 #include "dsp/yvectorprimitives.h"
@@ -33,7 +35,6 @@ void YPolyphaseState::Reset() {
   downOutput.Free();
   std::fill(upTails.begin(), upTails.end(), 0.0f);
   std::fill(downTail.begin(), downTail.end(), 0.0f);
-  std::fill(carry.begin(), carry.end(), 0.0f);
 }
 
 void YOversamplerState::Reserve(int32_t samples) {
@@ -71,7 +72,8 @@ bool YOversampler::IsActive() const {
 }
 
 void YOversampler::Design() {
-  phaseSpectra.count = 0;
+  upSpectra.count = 0;
+  downSpectra.count = 0;
   if (!IsActive()) return;
   const double rate = static_cast<double>(factor) * baseRate;
   if (IsLinearPhase()) {
@@ -104,26 +106,123 @@ void YOversampler::DesignPhases() {
   const int32_t hop = n / 2;
   const int32_t f = factor;
   if (f < 2 || (f & (f - 1)) != 0 || hop % f != 0 || fir.spectrum.count < n) return;
-  // Phase p holds taps p, p + f, ...: at most hop / f + 1 of them (the kernel has at most
-  // hop + 1 taps), so one hop of hop / f base-rate samples convolves with it without wrapping
-  // around the phases' FFT size of twice that.
+  // Each phase holds at most hop / f + 1 taps (the kernel has at most hop + 1, and the phases
+  // going down start one sample late), so one hop of hop / f base-rate samples convolves
+  // with it without wrapping around the phases' size of twice that.
   const int32_t size = n / f;
+  const int32_t bins = size / 2 + 1;
+  const int32_t pairs = f / 2;
   phaseFFT.divideInverse = true;
   phaseFFT.SetSize(size);
-  if (!phaseFFT.AllocateWorkBuffer()) return;
-  phaseSpectra.AppendFill(f * size, 0.0f);
+  if (!phaseFFT.AllocateWorkBuffer() || !pairFFT.SetSize(size)) return;
   const float* taps = fir.kernel.data;
   const int32_t length = fir.GetKernelLength();
-  for (int32_t p = 0; p < f; ++p) {
-    float* spectrum = phaseSpectra.data + p * size;
-    for (int32_t q = 0; p + q * f < length; ++q) spectrum[q] = taps[p + q * f];
-    phaseFFT.Forward(spectrum);
+  // The up spectra carry the stuffing's gain and the unscaled inverse's 1 / S; both are
+  // powers of two, so folding them in changes no rounding.
+  const float gain = static_cast<float>(f) / static_cast<float>(size);
+  YFloatArray pair;
+  pair.AppendFill(2 * size, 0.0f);
+  YFloatArray phase;
+  phase.AppendFill(2 * size, 0.0f);
+  // Design emptied both; the up spectra are filled last, as they mark the form in use.
+  YFloatArray& up = upSpectra;
+  YFloatArray& down = downSpectra;
+  down.AppendFill(pairs * 4 * bins, 0.0f);
+  up.AppendFill(pairs * 2 * size, 0.0f);
+  for (int32_t r = 0; r < pairs; ++r) {
+    std::fill(pair.begin(), pair.end(), 0.0f);
+    for (int32_t e = 0; e < 2; ++e) {
+      for (int32_t q = 0; 2 * r + e + q * f < length; ++q) {
+        pair.data[2 * q + e] = taps[2 * r + e + q * f] * gain;
+      }
+    }
+    pairFFT.Forward(pair.data, up.data + r * 2 * size);
+    // Down: the real spectra of phases 2r and 2r + 1 as complex bins 0 .. S/2 ...
+    float* spectra[2] = {phase.data, phase.data + size};
+    for (int32_t e = 0; e < 2; ++e) {
+      const int32_t p = 2 * r + e;
+      float* spectrum = spectra[e];
+      std::fill(spectrum, spectrum + size, 0.0f);
+      for (int32_t q = p == 0 ? 0 : 1; q * f - p < length; ++q) spectrum[q] = taps[q * f - p];
+      phaseFFT.Forward(spectrum);
+    }
+    // ... combined as (P - iQ) / 2 and (P + iQ) / 2, which take the complex spectrum U of
+    // the two inputs to P X + Q Y as U(k) (P - iQ) / 2 + conj U(S - k) (P + iQ) / 2.
+    float* minus = down.data + r * 4 * bins;
+    float* plus = minus + 2 * bins;
+    for (int32_t k = 0; k < bins; ++k) {
+      const auto bin = [&](const float* packed, float* re, float* im) {
+        if (k == 0 || k == size / 2) {
+          *re = packed[k == 0 ? 0 : 1];
+          *im = 0.0f;
+        } else {
+          *re = packed[2 * k];
+          *im = packed[2 * k + 1];
+        }
+      };
+      float pr, pi, qr, qi;
+      bin(spectra[0], &pr, &pi);
+      bin(spectra[1], &qr, &qi);
+      minus[2 * k] = 0.5f * (pr + qi);
+      minus[2 * k + 1] = 0.5f * (pi - qr);
+      plus[2 * k] = 0.5f * (pr - qi);
+      plus[2 * k + 1] = 0.5f * (pi + qr);
+    }
   }
 }
+
+namespace {
+
+// sum (packed, S values) = or += the real part of U(k) minus(k) + conj U(S - k) plus(k) for
+// k = 0 .. S/2, U being S complex values (see YOversampler::downSpectra).
+void AccumulatePair(float* sum, const float* u, const float* minus, const float* plus,
+                    int32_t size, bool accumulate) {
+  const auto term = [&](int32_t k, float* re, float* im) {
+    const int32_t j = k == 0 ? 0 : size - k;
+    const float ur = u[2 * k];
+    const float ui = u[2 * k + 1];
+    const float vr = u[2 * j];
+    const float vi = -u[2 * j + 1];
+    *re = ur * minus[2 * k] - ui * minus[2 * k + 1] + vr * plus[2 * k] - vi * plus[2 * k + 1];
+    *im = ur * minus[2 * k + 1] + ui * minus[2 * k] + vr * plus[2 * k + 1] + vi * plus[2 * k];
+  };
+  float re, im;
+  term(0, &re, &im);
+  sum[0] = (accumulate ? sum[0] : 0.0f) + re;
+  term(size / 2, &re, &im);
+  sum[1] = (accumulate ? sum[1] : 0.0f) + re;
+  const int32_t half = size / 2;
+  int32_t k = 1;
+  const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+  const auto product = [&](__m128 a, __m128 b) {
+    const __m128 re2 = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 im2 = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm_add_ps(_mm_mul_ps(re2, b), _mm_xor_ps(_mm_mul_ps(im2, swapped), negateReal));
+  };
+  // Bins k and k + 1 with their partners S - k and S - k - 1, loaded backwards.
+  for (; k + 2 <= half; k += 2) {
+    const __m128 a = _mm_loadu_ps(u + 2 * k);
+    const __m128 back = _mm_loadu_ps(u + 2 * (size - k - 1));
+    const __m128 b = _mm_xor_ps(_mm_shuffle_ps(back, back, _MM_SHUFFLE(1, 0, 3, 2)), conjugate);
+    const __m128 p = _mm_add_ps(product(a, _mm_loadu_ps(minus + 2 * k)),
+                                product(b, _mm_loadu_ps(plus + 2 * k)));
+    _mm_storeu_ps(sum + 2 * k, accumulate ? _mm_add_ps(_mm_loadu_ps(sum + 2 * k), p) : p);
+  }
+  for (; k < half; ++k) {
+    term(k, &re, &im);
+    sum[2 * k] = (accumulate ? sum[2 * k] : 0.0f) + re;
+    sum[2 * k + 1] = (accumulate ? sum[2 * k + 1] : 0.0f) + im;
+  }
+}
+
+}  // namespace
 
 void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, float* output,
                                   int32_t n) {
   const int32_t f = factor;
+  const int32_t pairs = f / 2;
   const int32_t size = phaseFFT.size;
   const int32_t hop = size / 2;     // base-rate samples per hop
   const int32_t wide = hop * f;     // the same hop at the oversampled rate
@@ -137,22 +236,38 @@ void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, fl
   }
   state.upInput.Push(input, n);
   if (state.upInput.GetFill() >= hop) {
-    YScratchFloats scratch(2 * size + wide);
+    YScratchFloats scratch(size + 6 * size + wide);
     float* x = scratch.Get();
-    float* y = x + size;
-    float* stuffed = y + size;
+    float* full = x + size;        // x's whole spectrum, S complex values
+    float* z = full + 2 * size;    // one pair's spectrum
+    float* y = z + 2 * size;       // and its signal
+    float* stuffed = y + 2 * size;
     while (state.upInput.GetFill() >= hop) {
       state.upInput.Pop(x, hop);
-      // The zero-stuffing's gain (exact: the factor is a power of two).
-      ScaleFloats(x, x, hop, static_cast<float>(f));
       std::fill(x + hop, x + size, 0.0f);
       phaseFFT.Forward(x);
-      for (int32_t p = 0; p < f; ++p) {
-        MultiplyPackedSpectra(y, x, phaseSpectra.data + p * size, size, false);
-        phaseFFT.Inverse(y);
-        float* tail = state.upTails.data + p * hop;
-        for (int32_t q = 0; q < hop; ++q) stuffed[q * f + p] = y[q] + tail[q];
-        CopyFloats(tail, y + hop, hop);
+      // The packed half spectrum unfolded: bins S/2 .. S-1 are the conjugates of S/2 .. 1.
+      full[0] = x[0];
+      full[1] = 0.0f;
+      full[size] = x[1];
+      full[size + 1] = 0.0f;
+      for (int32_t k = 1; k < hop; ++k) {
+        full[2 * k] = x[2 * k];
+        full[2 * k + 1] = x[2 * k + 1];
+        full[2 * (size - k)] = x[2 * k];
+        full[2 * (size - k) + 1] = -x[2 * k + 1];
+      }
+      for (int32_t r = 0; r < pairs; ++r) {
+        MultiplyComplexSpectra(z, full, upSpectra.data + r * 2 * size, size, false);
+        pairFFT.Inverse(z, y);
+        // y holds phases 2r and 2r + 1 side by side, as the oversampled stream has them.
+        float* tail = state.upTails.data + r * 2 * hop;
+        float* to = stuffed + 2 * r;
+        for (int32_t q = 0; q < hop; ++q, to += f) {
+          to[0] = y[2 * q] + tail[2 * q];
+          to[1] = y[2 * q + 1] + tail[2 * q + 1];
+        }
+        CopyFloats(tail, y + 2 * hop, 2 * hop);
       }
       state.upOutput.Push(stuffed, wide);
     }
@@ -163,7 +278,9 @@ void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, fl
 void YOversampler::DownsamplePhases(YPolyphaseState& state, const float* input, float* output,
                                     int32_t n, bool add) {
   const int32_t f = factor;
+  const int32_t pairs = f / 2;
   const int32_t size = phaseFFT.size;
+  const int32_t bins = size / 2 + 1;
   const int32_t hop = size / 2;
   const int32_t wide = hop * f;
   if (state.downReset != 0) {
@@ -171,31 +288,29 @@ void YOversampler::DownsamplePhases(YPolyphaseState& state, const float* input, 
     state.downInput.Clear();
     state.downOutput.Clear();
     ZeroTo(state.downTail, hop);
-    ZeroTo(state.carry, f);
     state.downOutput.PushValue(0.0f, hop);
   }
   state.downInput.Push(input, n * f);
-  YScratchFloats scratch(2 * size + std::max(wide, n));
+  YScratchFloats scratch(5 * size + std::max(wide, n));
   float* sum = scratch.Get();
-  float* w = sum + size;
-  float* block = w + size;
+  float* w = sum + size;        // one pair's inputs, S complex values
+  float* spectrum = w + 2 * size;
+  float* block = spectrum + 2 * size;
   while (state.downInput.GetFill() >= wide) {
     state.downInput.Pop(block, wide);
-    // Output sample i is the sum over the phases p of tap phase p applied to the input
-    // samples i f - p: phase 0 takes every f-th sample of the hop, phase p > 0 the samples
-    // p before those, the first of which is the previous hop's last of that phase.
-    for (int32_t p = 0; p < f; ++p) {
-      if (p == 0) {
-        for (int32_t q = 0; q < hop; ++q) w[q] = block[q * f];
-      } else {
-        w[0] = state.carry.data[p];
-        for (int32_t q = 1; q < hop; ++q) w[q] = block[(q - 1) * f + (f - p)];
+    // Output sample i sums, over the phases p, phase p's taps against the input samples
+    // i f + p, ...: pair r takes samples 2r and 2r + 1 of every factor as one complex input.
+    for (int32_t r = 0; r < pairs; ++r) {
+      const float* from = block + 2 * r;
+      for (int32_t q = 0; q < hop; ++q, from += f) {
+        w[2 * q] = from[0];
+        w[2 * q + 1] = from[1];
       }
-      std::fill(w + hop, w + size, 0.0f);
-      phaseFFT.Forward(w);
-      MultiplyPackedSpectra(sum, w, phaseSpectra.data + p * size, size, p > 0);
+      std::fill(w + 2 * hop, w + 2 * size, 0.0f);
+      pairFFT.Forward(w, spectrum);
+      const float* minus = downSpectra.data + r * 4 * bins;
+      AccumulatePair(sum, spectrum, minus, minus + 2 * bins, size, r > 0);
     }
-    for (int32_t p = 1; p < f; ++p) state.carry.data[p] = block[(hop - 1) * f + (f - p)];
     phaseFFT.Inverse(sum);
     const float* tail = state.downTail.data;
     for (int32_t q = 0; q < hop; ++q) sum[q] += tail[q];
@@ -221,7 +336,6 @@ void YOversampler::ResetState(YOversamplerState& state) const {
       const int32_t hop = phaseFFT.size / 2;
       ZeroTo(state.polyphase.upTails, factor * hop);
       ZeroTo(state.polyphase.downTail, hop);
-      ZeroTo(state.polyphase.carry, factor);
     }
   } else {
     std::fill(std::begin(state.up), std::end(state.up), YBiquadState{});
