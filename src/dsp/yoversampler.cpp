@@ -173,6 +173,68 @@ void YOversampler::DesignPhases() {
 
 namespace {
 
+// The next hop of length samples into to: what the queue holds (less than a hop), then the
+// rest from the stream, which advances; false, and nothing taken, while the two together
+// hold less than a hop. Whole hops of the stream never pass through the queue.
+bool NextHop(YFloatFifo& queue, const float*& stream, int32_t& left, float* to,
+             int32_t length) {
+  const int32_t queued = queue.GetFill();
+  if (queued + left < length) return false;
+  if (queued > 0) queue.Pop(to, queued);
+  const int32_t take = length - queued;
+  CopyFloats(to + queued, stream, take);
+  stream += take;
+  left -= take;
+  return true;
+}
+
+// count pairs of floats from every fromStride-th float to every toStride-th one.
+void CopyPairs(float* to, int32_t toStride, const float* from, int32_t fromStride,
+               int32_t count) {
+  if (toStride == 2 && fromStride == 2) {
+    CopyFloats(to, from, 2 * count);
+    return;
+  }
+  for (int32_t q = 0; q < count; ++q, to += toStride, from += fromStride) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(to),
+                  _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(from)));
+  }
+}
+
+// z = X G over all size complex bins, X given as the packed half spectrum of size real
+// values: bins size/2 + 1 .. size - 1 of X are the conjugates of size/2 - 1 .. 1.
+void MultiplyUnfolded(float* z, const float* packed, const float* g, int32_t size) {
+  const int32_t half = size / 2;
+  z[0] = packed[0] * g[0];
+  z[1] = packed[0] * g[1];
+  z[size] = packed[1] * g[size];
+  z[size + 1] = packed[1] * g[size + 1];
+  MultiplyComplexSpectra(z + 2, packed + 2, g + 2, half - 1, false);
+  const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+  int32_t k = 1;
+  // Bins size - k - 1 and size - k from the conjugates of k + 1 and k.
+  for (; k + 2 <= half; k += 2) {
+    const __m128 v = _mm_xor_ps(_mm_loadu_ps(packed + 2 * k), conjugate);
+    const __m128 a = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128 b = _mm_loadu_ps(g + 2 * (size - k - 1));
+    const __m128 re = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 im = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
+    _mm_storeu_ps(z + 2 * (size - k - 1),
+                  _mm_add_ps(_mm_mul_ps(re, b), _mm_xor_ps(_mm_mul_ps(im, swapped), negateReal)));
+  }
+  for (; k < half; ++k) {
+    const float xr = packed[2 * k];
+    const float xi = -packed[2 * k + 1];
+    const int32_t j = size - k;
+    const float gr = g[2 * j];
+    const float gi = g[2 * j + 1];
+    z[2 * j] = xr * gr - xi * gi;
+    z[2 * j + 1] = xr * gi + xi * gr;
+  }
+}
+
 // sum (packed, S values) = or += the real part of U(k) minus(k) + conj U(S - k) plus(k) for
 // k = 0 .. S/2, U being S complex values (see YOversampler::downSpectra).
 void AccumulatePair(float* sum, const float* u, const float* minus, const float* plus,
@@ -221,6 +283,7 @@ void AccumulatePair(float* sum, const float* u, const float* minus, const float*
 
 void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, float* output,
                                   int32_t n) {
+  const int32_t m = n * factor;
   const int32_t f = factor;
   const int32_t pairs = f / 2;
   const int32_t size = phaseFFT.size;
@@ -234,45 +297,30 @@ void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, fl
     // The high-rate FIR's first hop of silence.
     state.upOutput.PushValue(0.0f, wide);
   }
-  state.upInput.Push(input, n);
-  if (state.upInput.GetFill() >= hop) {
-    YScratchFloats scratch(size + 6 * size + wide);
+  if (state.upInput.GetFill() + n >= hop) {
+    YScratchFloats scratch(size + 4 * size + wide);
     float* x = scratch.Get();
-    float* full = x + size;        // x's whole spectrum, S complex values
-    float* z = full + 2 * size;    // one pair's spectrum
+    float* z = x + size;           // one pair's spectrum, S complex values
     float* y = z + 2 * size;       // and its signal
     float* stuffed = y + 2 * size;
-    while (state.upInput.GetFill() >= hop) {
-      state.upInput.Pop(x, hop);
+    while (NextHop(state.upInput, input, n, x, hop)) {
       std::fill(x + hop, x + size, 0.0f);
       phaseFFT.Forward(x);
-      // The packed half spectrum unfolded: bins S/2 .. S-1 are the conjugates of S/2 .. 1.
-      full[0] = x[0];
-      full[1] = 0.0f;
-      full[size] = x[1];
-      full[size + 1] = 0.0f;
-      for (int32_t k = 1; k < hop; ++k) {
-        full[2 * k] = x[2 * k];
-        full[2 * k + 1] = x[2 * k + 1];
-        full[2 * (size - k)] = x[2 * k];
-        full[2 * (size - k) + 1] = -x[2 * k + 1];
-      }
       for (int32_t r = 0; r < pairs; ++r) {
-        MultiplyComplexSpectra(z, full, upSpectra.data + r * 2 * size, size, false);
+        MultiplyUnfolded(z, x, upSpectra.data + r * 2 * size, size);
         pairFFT.Inverse(z, y);
         // y holds phases 2r and 2r + 1 side by side, as the oversampled stream has them.
         float* tail = state.upTails.data + r * 2 * hop;
-        float* to = stuffed + 2 * r;
-        for (int32_t q = 0; q < hop; ++q, to += f) {
-          to[0] = y[2 * q] + tail[2 * q];
-          to[1] = y[2 * q + 1] + tail[2 * q + 1];
-        }
+        YVectorKernels::Add(y, tail, 2 * hop);
         CopyFloats(tail, y + 2 * hop, 2 * hop);
+        // At factor 2 the pair is the whole hop already.
+        if (pairs > 1) CopyPairs(stuffed + 2 * r, f, y, 2, hop);
       }
-      state.upOutput.Push(stuffed, wide);
+      state.upOutput.Push(pairs > 1 ? stuffed : y, wide);
     }
   }
-  state.upOutput.Pop(output, n * f);
+  state.upInput.Push(input, n);
+  state.upOutput.Pop(output, m);
 }
 
 void YOversampler::DownsamplePhases(YPolyphaseState& state, const float* input, float* output,
@@ -290,33 +338,30 @@ void YOversampler::DownsamplePhases(YPolyphaseState& state, const float* input, 
     ZeroTo(state.downTail, hop);
     state.downOutput.PushValue(0.0f, hop);
   }
-  state.downInput.Push(input, n * f);
   YScratchFloats scratch(5 * size + std::max(wide, n));
   float* sum = scratch.Get();
   float* w = sum + size;        // one pair's inputs, S complex values
   float* spectrum = w + 2 * size;
   float* block = spectrum + 2 * size;
-  while (state.downInput.GetFill() >= wide) {
-    state.downInput.Pop(block, wide);
-    // Output sample i sums, over the phases p, phase p's taps against the input samples
-    // i f + p, ...: pair r takes samples 2r and 2r + 1 of every factor as one complex input.
+  const float* stream = input;
+  int32_t left = n * f;
+  // Output sample i sums, over the phases p, phase p's taps against the input samples
+  // i f + p, ...: pair r takes samples 2r and 2r + 1 of every factor as one complex input,
+  // which at factor 2 is the hop as it comes.
+  while (NextHop(state.downInput, stream, left, pairs > 1 ? block : w, wide)) {
     for (int32_t r = 0; r < pairs; ++r) {
-      const float* from = block + 2 * r;
-      for (int32_t q = 0; q < hop; ++q, from += f) {
-        w[2 * q] = from[0];
-        w[2 * q + 1] = from[1];
-      }
+      if (pairs > 1) CopyPairs(w, 2, block + 2 * r, f, hop);
       std::fill(w + 2 * hop, w + 2 * size, 0.0f);
       pairFFT.Forward(w, spectrum);
       const float* minus = downSpectra.data + r * 4 * bins;
       AccumulatePair(sum, spectrum, minus, minus + 2 * bins, size, r > 0);
     }
     phaseFFT.Inverse(sum);
-    const float* tail = state.downTail.data;
-    for (int32_t q = 0; q < hop; ++q) sum[q] += tail[q];
+    YVectorKernels::Add(sum, state.downTail.data, hop);
     state.downOutput.Push(sum, hop);
     CopyFloats(state.downTail.data, sum + hop, hop);
   }
+  state.downInput.Push(stream, left);
   if (add) {
     state.downOutput.Pop(block, n);
     YVectorKernels::Add(output, block, n);
@@ -368,13 +413,15 @@ void YOversampler::Upsample(YOversamplerState& state, const float* input, int32_
   SizeTo(state.upsampled, m);
   SizeTo(state.output, m);
   float* up = state.upsampled.data;
-  std::fill(up, up + m, 0.0f);
+  // The polyphase form writes every sample; everything else starts from zeros.
+  const bool phases = input != nullptr && m > 0 && IsActive() && UsesPhases();
+  if (!phases) std::fill(up, up + m, 0.0f);
   if (input != nullptr && m > 0) {
     const int32_t step = std::max(factor, 1);
     // Stuffing with zeros spreads each sample's energy over factor samples; the gain
     // restores the level before the filter rather than after.
     const float gain = static_cast<float>(step);
-    if (IsActive() && UsesPhases()) {
+    if (phases) {
       UpsamplePhases(state.polyphase, input, up, n);
     } else {
       for (int32_t i = 0; i < n; ++i) up[i * step] = input[i] * gain;
