@@ -101,6 +101,33 @@ void YOversampler::Design() {
   }
 }
 
+namespace {
+
+// A constant spectrum of points complex values laid out for Times: each real part twice in
+// real, each imaginary part negated and as it is in imaginary.
+void Spread(float* real, float* imaginary, const float* spectrum, int32_t points) {
+  for (int32_t k = 0; k < points; ++k) {
+    real[2 * k] = spectrum[2 * k];
+    real[2 * k + 1] = spectrum[2 * k];
+    imaginary[2 * k] = -spectrum[2 * k + 1];
+    imaginary[2 * k + 1] = spectrum[2 * k + 1];
+  }
+}
+
+// Two complex values a times two of a spread spectrum: a (re, re) + swap(a) (-im, im).
+inline __m128 Times(__m128 a, const float* real, const float* imaginary) {
+  const __m128 swapped = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_add_ps(_mm_mul_ps(a, _mm_loadu_ps(real)), _mm_mul_ps(swapped, _mm_loadu_ps(imaginary)));
+}
+
+// The same for one complex value (ar, ai), written to out.
+inline void TimesOne(float ar, float ai, const float* real, const float* imaginary, float* out) {
+  out[0] = ar * real[0] + ai * imaginary[0];
+  out[1] = ai * real[1] + ar * imaginary[1];
+}
+
+}  // namespace
+
 void YOversampler::DesignPhases() {
   const int32_t n = fir.GetFFTSize();
   const int32_t hop = n / 2;
@@ -121,14 +148,14 @@ void YOversampler::DesignPhases() {
   // powers of two, so folding them in changes no rounding.
   const float gain = static_cast<float>(f) / static_cast<float>(size);
   YFloatArray pair;
-  pair.AppendFill(2 * size, 0.0f);
+  pair.AppendFill(2 * size + 4, 0.0f);  // also the two combined spectra of S/2 + 1 bins
   YFloatArray phase;
   phase.AppendFill(2 * size, 0.0f);
   // Design emptied both; the up spectra are filled last, as they mark the form in use.
   YFloatArray& up = upSpectra;
   YFloatArray& down = downSpectra;
-  down.AppendFill(pairs * 4 * bins, 0.0f);
-  up.AppendFill(pairs * 2 * size, 0.0f);
+  down.AppendFill(pairs * 8 * bins, 0.0f);
+  up.AppendFill(pairs * 4 * size, 0.0f);
   for (int32_t r = 0; r < pairs; ++r) {
     std::fill(pair.begin(), pair.end(), 0.0f);
     for (int32_t e = 0; e < 2; ++e) {
@@ -136,7 +163,9 @@ void YOversampler::DesignPhases() {
         pair.data[2 * q + e] = taps[2 * r + e + q * f] * gain;
       }
     }
-    pairFFT.Forward(pair.data, up.data + r * 2 * size);
+    pairFFT.Forward(pair.data, phase.data);
+    float* upSpread = up.data + r * 4 * size;
+    Spread(upSpread, upSpread + 2 * size, phase.data, size);
     // Down: the real spectra of phases 2r and 2r + 1 as complex bins 0 .. S/2 ...
     float* spectra[2] = {phase.data, phase.data + size};
     for (int32_t e = 0; e < 2; ++e) {
@@ -148,7 +177,7 @@ void YOversampler::DesignPhases() {
     }
     // ... combined as (P - iQ) / 2 and (P + iQ) / 2, which take the complex spectrum U of
     // the two inputs to P X + Q Y as U(k) (P - iQ) / 2 + conj U(S - k) (P + iQ) / 2.
-    float* minus = down.data + r * 4 * bins;
+    float* minus = pair.data;
     float* plus = minus + 2 * bins;
     for (int32_t k = 0; k < bins; ++k) {
       const auto bin = [&](const float* packed, float* re, float* im) {
@@ -168,6 +197,9 @@ void YOversampler::DesignPhases() {
       plus[2 * k] = 0.5f * (pr - qi);
       plus[2 * k + 1] = 0.5f * (pi + qr);
     }
+    float* downSpread = down.data + r * 8 * bins;
+    Spread(downSpread, downSpread + 2 * bins, minus, bins);
+    Spread(downSpread + 4 * bins, downSpread + 6 * bins, plus, bins);
   }
 }
 
@@ -202,80 +234,73 @@ void CopyPairs(float* to, int32_t toStride, const float* from, int32_t fromStrid
 }
 
 // z = X G over all size complex bins, X given as the packed half spectrum of size real
-// values: bins size/2 + 1 .. size - 1 of X are the conjugates of size/2 - 1 .. 1.
-void MultiplyUnfolded(float* z, const float* packed, const float* g, int32_t size) {
+// values (bins size/2 + 1 .. size - 1 are the conjugates of size/2 - 1 .. 1), G spread (see
+// Spread) into real and imaginary.
+void MultiplyUnfolded(float* z, const float* packed, const float* real, const float* imaginary,
+                      int32_t size) {
   const int32_t half = size / 2;
-  z[0] = packed[0] * g[0];
-  z[1] = packed[0] * g[1];
-  z[size] = packed[1] * g[size];
-  z[size + 1] = packed[1] * g[size + 1];
-  MultiplyComplexSpectra(z + 2, packed + 2, g + 2, half - 1, false);
+  TimesOne(packed[0], 0.0f, real, imaginary, z);
+  TimesOne(packed[1], 0.0f, real + size, imaginary + size, z + size);
   const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
-  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
   int32_t k = 1;
-  // Bins size - k - 1 and size - k from the conjugates of k + 1 and k.
+  // Bins k, k + 1 as they are, and size - k - 1, size - k from the conjugates of k + 1, k.
   for (; k + 2 <= half; k += 2) {
-    const __m128 v = _mm_xor_ps(_mm_loadu_ps(packed + 2 * k), conjugate);
-    const __m128 a = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2));
-    const __m128 b = _mm_loadu_ps(g + 2 * (size - k - 1));
-    const __m128 re = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m128 im = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
-    const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
-    _mm_storeu_ps(z + 2 * (size - k - 1),
-                  _mm_add_ps(_mm_mul_ps(re, b), _mm_xor_ps(_mm_mul_ps(im, swapped), negateReal)));
+    const __m128 x = _mm_loadu_ps(packed + 2 * k);
+    _mm_storeu_ps(z + 2 * k, Times(x, real + 2 * k, imaginary + 2 * k));
+    const __m128 v = _mm_xor_ps(x, conjugate);
+    const int32_t j = 2 * (size - k - 1);
+    _mm_storeu_ps(z + j, Times(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)), real + j,
+                               imaginary + j));
   }
   for (; k < half; ++k) {
     const float xr = packed[2 * k];
-    const float xi = -packed[2 * k + 1];
-    const int32_t j = size - k;
-    const float gr = g[2 * j];
-    const float gi = g[2 * j + 1];
-    z[2 * j] = xr * gr - xi * gi;
-    z[2 * j + 1] = xr * gi + xi * gr;
+    const float xi = packed[2 * k + 1];
+    TimesOne(xr, xi, real + 2 * k, imaginary + 2 * k, z + 2 * k);
+    const int32_t j = 2 * (size - k);
+    TimesOne(xr, -xi, real + j, imaginary + j, z + j);
   }
 }
 
 // sum (packed, S values) = or += the real part of U(k) minus(k) + conj U(S - k) plus(k) for
-// k = 0 .. S/2, U being S complex values (see YOversampler::downSpectra).
-void AccumulatePair(float* sum, const float* u, const float* minus, const float* plus,
-                    int32_t size, bool accumulate) {
-  const auto term = [&](int32_t k, float* re, float* im) {
-    const int32_t j = k == 0 ? 0 : size - k;
-    const float ur = u[2 * k];
-    const float ui = u[2 * k + 1];
-    const float vr = u[2 * j];
-    const float vi = -u[2 * j + 1];
-    *re = ur * minus[2 * k] - ui * minus[2 * k + 1] + vr * plus[2 * k] - vi * plus[2 * k + 1];
-    *im = ur * minus[2 * k + 1] + ui * minus[2 * k] + vr * plus[2 * k + 1] + vi * plus[2 * k];
-  };
-  float re, im;
-  term(0, &re, &im);
-  sum[0] = (accumulate ? sum[0] : 0.0f) + re;
-  term(size / 2, &re, &im);
-  sum[1] = (accumulate ? sum[1] : 0.0f) + re;
+// k = 0 .. S/2, U being S complex values and minus and plus spread (see Spread) one after the
+// other, real and imaginary, S/2 + 1 values each (see YOversampler::downSpectra).
+void AccumulatePair(float* sum, const float* u, const float* spread, int32_t size,
+                    bool accumulate) {
   const int32_t half = size / 2;
-  int32_t k = 1;
-  const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
-  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-  const auto product = [&](__m128 a, __m128 b) {
-    const __m128 re2 = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m128 im2 = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
-    const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
-    return _mm_add_ps(_mm_mul_ps(re2, b), _mm_xor_ps(_mm_mul_ps(im2, swapped), negateReal));
+  const int32_t bins = half + 1;
+  const float* minusReal = spread;
+  const float* minusImaginary = spread + 2 * bins;
+  const float* plusReal = spread + 4 * bins;
+  const float* plusImaginary = spread + 6 * bins;
+  const auto term = [&](int32_t k, float* out) {
+    const int32_t j = k == 0 ? 0 : size - k;
+    float a[2];
+    float b[2];
+    TimesOne(u[2 * k], u[2 * k + 1], minusReal + 2 * k, minusImaginary + 2 * k, a);
+    TimesOne(u[2 * j], -u[2 * j + 1], plusReal + 2 * k, plusImaginary + 2 * k, b);
+    out[0] = a[0] + b[0];
+    out[1] = a[1] + b[1];
   };
+  float value[2];
+  term(0, value);
+  sum[0] = (accumulate ? sum[0] : 0.0f) + value[0];
+  term(half, value);
+  sum[1] = (accumulate ? sum[1] : 0.0f) + value[0];
+  const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+  int32_t k = 1;
   // Bins k and k + 1 with their partners S - k and S - k - 1, loaded backwards.
   for (; k + 2 <= half; k += 2) {
     const __m128 a = _mm_loadu_ps(u + 2 * k);
     const __m128 back = _mm_loadu_ps(u + 2 * (size - k - 1));
     const __m128 b = _mm_xor_ps(_mm_shuffle_ps(back, back, _MM_SHUFFLE(1, 0, 3, 2)), conjugate);
-    const __m128 p = _mm_add_ps(product(a, _mm_loadu_ps(minus + 2 * k)),
-                                product(b, _mm_loadu_ps(plus + 2 * k)));
+    const __m128 p = _mm_add_ps(Times(a, minusReal + 2 * k, minusImaginary + 2 * k),
+                                Times(b, plusReal + 2 * k, plusImaginary + 2 * k));
     _mm_storeu_ps(sum + 2 * k, accumulate ? _mm_add_ps(_mm_loadu_ps(sum + 2 * k), p) : p);
   }
   for (; k < half; ++k) {
-    term(k, &re, &im);
-    sum[2 * k] = (accumulate ? sum[2 * k] : 0.0f) + re;
-    sum[2 * k + 1] = (accumulate ? sum[2 * k + 1] : 0.0f) + im;
+    term(k, value);
+    sum[2 * k] = (accumulate ? sum[2 * k] : 0.0f) + value[0];
+    sum[2 * k + 1] = (accumulate ? sum[2 * k + 1] : 0.0f) + value[1];
   }
 }
 
@@ -307,7 +332,8 @@ void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, fl
       std::fill(x + hop, x + size, 0.0f);
       phaseFFT.Forward(x);
       for (int32_t r = 0; r < pairs; ++r) {
-        MultiplyUnfolded(z, x, upSpectra.data + r * 2 * size, size);
+        const float* spectrum = upSpectra.data + r * 4 * size;
+        MultiplyUnfolded(z, x, spectrum, spectrum + 2 * size, size);
         pairFFT.Inverse(z, y);
         // y holds phases 2r and 2r + 1 side by side, as the oversampled stream has them.
         float* tail = state.upTails.data + r * 2 * hop;
@@ -353,8 +379,7 @@ void YOversampler::DownsamplePhases(YPolyphaseState& state, const float* input, 
       if (pairs > 1) CopyPairs(w, 2, block + 2 * r, f, hop);
       std::fill(w + 2 * hop, w + 2 * size, 0.0f);
       pairFFT.Forward(w, spectrum);
-      const float* minus = downSpectra.data + r * 4 * bins;
-      AccumulatePair(sum, spectrum, minus, minus + 2 * bins, size, r > 0);
+      AccumulatePair(sum, spectrum, downSpectra.data + r * 8 * bins, size, r > 0);
     }
     phaseFFT.Inverse(sum);
     YVectorKernels::Add(sum, state.downTail.data, hop);
