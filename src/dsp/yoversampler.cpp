@@ -7,7 +7,6 @@
 #include <emmintrin.h>
 
 #include "dsp/kernels/ykernels.h"
-#include "dsp/yscratchbuffer.h"
 #include "dsp/yvectorprimitives.h"
 
 namespace {
@@ -205,6 +204,14 @@ void YOversampler::DesignPhases() {
 
 namespace {
 
+// The polyphase hops' work space, for either way (5 S + one oversampled hop): sized by
+// ResetState, so a block only grows it when the channel was never reset.
+float* WorkFor(YPolyphaseState& state, int32_t size, int32_t wide) {
+  const int32_t n = 5 * size + wide;
+  if (state.work.count < n) state.work.AppendFill(n - state.work.count, 0.0f);
+  return state.work.data;
+}
+
 // The next hop of length samples into to: what the queue holds (less than a hop), then the
 // rest from the stream, which advances; false, and nothing taken, while the two together
 // hold less than a hop. Whole hops of the stream never pass through the queue.
@@ -323,8 +330,7 @@ void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, fl
     state.upOutput.PushValue(0.0f, wide);
   }
   if (state.upInput.GetFill() + n >= hop) {
-    YScratchFloats scratch(size + 4 * size + wide);
-    float* x = scratch.Get();
+    float* x = WorkFor(state, size, wide);
     float* z = x + size;           // one pair's spectrum, S complex values
     float* y = z + 2 * size;       // and its signal
     float* stuffed = y + 2 * size;
@@ -364,8 +370,7 @@ void YOversampler::DownsamplePhases(YPolyphaseState& state, const float* input, 
     ZeroTo(state.downTail, hop);
     state.downOutput.PushValue(0.0f, hop);
   }
-  YScratchFloats scratch(5 * size + std::max(wide, n));
-  float* sum = scratch.Get();
+  float* sum = WorkFor(state, size, wide);
   float* w = sum + size;        // one pair's inputs, S complex values
   float* spectrum = w + 2 * size;
   float* block = spectrum + 2 * size;
@@ -388,8 +393,11 @@ void YOversampler::DownsamplePhases(YPolyphaseState& state, const float* input, 
   }
   state.downInput.Push(stream, left);
   if (add) {
-    state.downOutput.Pop(block, n);
-    YVectorKernels::Add(output, block, n);
+    for (int32_t done = 0; done < n; done += wide) {
+      const int32_t piece = std::min(wide, n - done);
+      state.downOutput.Pop(block, piece);
+      YVectorKernels::Add(output + done, block, piece);
+    }
   } else {
     state.downOutput.Pop(output, n);
   }
@@ -406,6 +414,7 @@ void YOversampler::ResetState(YOversamplerState& state) const {
       const int32_t hop = phaseFFT.size / 2;
       ZeroTo(state.polyphase.upTails, factor * hop);
       ZeroTo(state.polyphase.downTail, hop);
+      WorkFor(state.polyphase, phaseFFT.size, hop * factor);
     }
   } else {
     std::fill(std::begin(state.up), std::end(state.up), YBiquadState{});

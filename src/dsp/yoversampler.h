@@ -31,6 +31,7 @@ struct YPolyphaseState {
   YFloatFifo downOutput;  // base rate
   YFloatArray upTails;    // one hop per phase
   YFloatArray downTail;   // one hop
+  YFloatArray work;       // what a hop works in, either way
   // The next Upsample / Downsample starts its stream from silence.
   uint8_t upReset = 1;
   uint8_t downReset = 1;
