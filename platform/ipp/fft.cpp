@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 
 #include "ipp/memory.h"
 
@@ -158,10 +159,6 @@ Planner& GetPlanner() {
 }
 
 template <typename T>
-inline constexpr uint32_t kSetupMagic = sizeof(T) == sizeof(float) ? 0x34464659u
-                                                                           : 0x38464659u;
-
-template <typename T>
 struct SetupRecord {
   uint32_t magic;
   int32_t order;
@@ -175,11 +172,6 @@ bool IsScaling(FftScaling scaling) {
   return scaling == FftScaling::kDivideInverseByN || scaling == FftScaling::kNoScaling;
 }
 
-template <typename T>
-int32_t WorkBytes(int32_t order) {
-  return static_cast<int32_t>(sizeof(T)) * ((int32_t{1} << order) + 2);
-}
-
 }  // namespace
 
 struct FftSetupReal32 {
@@ -188,8 +180,40 @@ struct FftSetupReal32 {
 struct FftSetupReal64 {
   SetupRecord<double> record;
 };
+struct FftSetupComplex32 {
+  SetupRecord<float> record;
+};
 
 namespace {
+
+// What tells the kinds of setup apart. A complex transform of 2^order points runs the plans
+// that the real one of twice as many points uses for its halves.
+template <typename Setup>
+struct SetupTraits;
+template <>
+struct SetupTraits<FftSetupReal32> {
+  using T = float;
+  static constexpr uint32_t kMagic = 0x34464659u;
+  static constexpr int32_t kPlanOrder = 0;
+  static constexpr int32_t kMaxOrder = kFftMaxOrder;
+  static constexpr int32_t kValuesPerPoint = 1;
+};
+template <>
+struct SetupTraits<FftSetupReal64> {
+  using T = double;
+  static constexpr uint32_t kMagic = 0x38464659u;
+  static constexpr int32_t kPlanOrder = 0;
+  static constexpr int32_t kMaxOrder = kFftMaxOrder;
+  static constexpr int32_t kValuesPerPoint = 1;
+};
+template <>
+struct SetupTraits<FftSetupComplex32> {
+  using T = float;
+  static constexpr uint32_t kMagic = 0x43464659u;
+  static constexpr int32_t kPlanOrder = 1;
+  static constexpr int32_t kMaxOrder = kFftMaxOrder - 1;
+  static constexpr int32_t kValuesPerPoint = 2;
+};
 
 template <typename T>
 struct SetupOf;
@@ -202,58 +226,65 @@ struct SetupOf<double> {
   using Type = FftSetupReal64;
 };
 
-template <typename T>
+template <typename Setup>
+int32_t WorkBytes(int32_t order) {
+  using Traits = SetupTraits<Setup>;
+  return static_cast<int32_t>(sizeof(typename Traits::T)) *
+         (Traits::kValuesPerPoint * (int32_t{1} << order) + 2);
+}
+
+template <typename Setup>
 FftStatus GetSize(int32_t order, FftScaling scaling, int32_t* setupSize,
                   int32_t* initBufferSize, int32_t* workSize) {
   if (setupSize == nullptr || initBufferSize == nullptr || workSize == nullptr) {
     return FftStatus::kNullPointer;
   }
-  if (order < 0 || order > kFftMaxOrder) return FftStatus::kOrderError;
+  if (order < 0 || order > SetupTraits<Setup>::kMaxOrder) return FftStatus::kOrderError;
   if (!IsScaling(scaling)) return FftStatus::kFlagError;
-  using Setup = typename SetupOf<T>::Type;
   // Room to align the record inside memory of any alignment.
   *setupSize = static_cast<int32_t>(sizeof(Setup) + alignof(Setup));
   *initBufferSize = 0;
-  *workSize = WorkBytes<T>(order);
+  *workSize = WorkBytes<Setup>(order);
   return FftStatus::kOk;
 }
 
-template <typename T>
-FftStatus Init(typename SetupOf<T>::Type** setup, int32_t order, FftScaling scaling,
-               FftHint hint, uint8_t* setupMemory) {
-  using Setup = typename SetupOf<T>::Type;
+template <typename Setup>
+FftStatus Init(Setup** setup, int32_t order, FftScaling scaling, FftHint hint,
+               uint8_t* setupMemory) {
+  using Traits = SetupTraits<Setup>;
+  using T = typename Traits::T;
   if (setup == nullptr) return FftStatus::kNullPointer;
   *setup = nullptr;
   if (setupMemory == nullptr) return FftStatus::kNullPointer;
-  if (order < 0 || order > kFftMaxOrder) return FftStatus::kOrderError;
+  if (order < 0 || order > Traits::kMaxOrder) return FftStatus::kOrderError;
   if (!IsScaling(scaling)) return FftStatus::kFlagError;
   const PlanSet<T>* plans = nullptr;
-  if (order > 0) {
+  const int32_t planOrder = order + Traits::kPlanOrder;
+  if (planOrder > 0) {
     Planner& planner = GetPlanner();
     std::lock_guard<std::mutex> hold(planner.lock);
-    plans = planner.Cache<T>().Get(order);
+    plans = planner.Cache<T>().Get(planOrder);
     if (plans == nullptr) return FftStatus::kNoMemory;
   }
   void* place = setupMemory;
   size_t room = sizeof(Setup) + alignof(Setup);
   place = std::align(alignof(Setup), sizeof(Setup), place, room);
   Setup* made = ::new (place) Setup{};
-  made->record = SetupRecord<T>{
-      kSetupMagic<T>, order, int32_t{1} << order, scaling, hint, plans};
+  made->record = SetupRecord<T>{Traits::kMagic, order, int32_t{1} << order, scaling, hint, plans};
   *setup = made;
   return FftStatus::kOk;
 }
 
-template <typename T>
-const SetupRecord<T>* Check(const typename SetupOf<T>::Type* setup,
-                                    FftStatus* status) {
+template <typename Setup>
+const SetupRecord<typename SetupTraits<Setup>::T>* Check(const Setup* setup, FftStatus* status) {
+  using Traits = SetupTraits<Setup>;
   if (setup == nullptr) {
     *status = FftStatus::kNullPointer;
     return nullptr;
   }
-  const SetupRecord<T>* record = &setup->record;
-  if (record->magic != kSetupMagic<T> || record->order < 0 ||
-      record->order > kFftMaxOrder || (record->order > 0 && record->plans == nullptr)) {
+  const auto* record = &setup->record;
+  if (record->magic != Traits::kMagic || record->order < 0 || record->order > Traits::kMaxOrder ||
+      (record->order + Traits::kPlanOrder > 0 && record->plans == nullptr)) {
     *status = FftStatus::kBadSetup;
     return nullptr;
   }
@@ -401,7 +432,7 @@ void MergeSpectrum(T* z, const T* x, const T* w, int32_t half, T scale) {
 template <typename T>
 FftStatus Forward(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work) {
   FftStatus status;
-  const SetupRecord<T>* record = Check<T>(setup, &status);
+  const SetupRecord<T>* record = Check(setup, &status);
   if (record == nullptr) return status;
   if (data == nullptr) return FftStatus::kNullPointer;
   const int32_t n = record->n;
@@ -413,7 +444,7 @@ FftStatus Forward(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work
     data[1] = a - b;
     return FftStatus::kOk;
   }
-  WorkArea area(work, WorkBytes<T>(record->order));
+  WorkArea area(work, WorkBytes<typename SetupOf<T>::Type>(record->order));
   if (area.Get() == nullptr) return FftStatus::kNoMemory;
   T* z = reinterpret_cast<T*>(area.Get());
   using Complex = typename Fftw<T>::Complex;
@@ -427,7 +458,7 @@ FftStatus Forward(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work
 template <typename T>
 FftStatus Inverse(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work) {
   FftStatus status;
-  const SetupRecord<T>* record = Check<T>(setup, &status);
+  const SetupRecord<T>* record = Check(setup, &status);
   if (record == nullptr) return status;
   if (data == nullptr) return FftStatus::kNullPointer;
   const int32_t n = record->n;
@@ -443,7 +474,7 @@ FftStatus Inverse(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work
     data[1] = (dc - nyquist) * scale;
     return FftStatus::kOk;
   }
-  WorkArea area(work, WorkBytes<T>(record->order));
+  WorkArea area(work, WorkBytes<typename SetupOf<T>::Type>(record->order));
   if (area.Get() == nullptr) return FftStatus::kNoMemory;
   T* z = reinterpret_cast<T*>(area.Get());
   const PlanSet<T>* plans = record->plans;
@@ -454,26 +485,64 @@ FftStatus Inverse(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work
   return FftStatus::kOk;
 }
 
+// The complex transforms: FFTW's out-of-place plans straight from src to dst, or through the
+// work buffer when they are the same array.
+FftStatus Complex(const float* src, float* dst, const FftSetupComplex32* setup, uint8_t* work,
+                  bool inverse) {
+  FftStatus status;
+  const SetupRecord<float>* record = Check(setup, &status);
+  if (record == nullptr) return status;
+  if (src == nullptr || dst == nullptr) return FftStatus::kNullPointer;
+  const int32_t n = record->n;
+  const size_t values = 2 * static_cast<size_t>(n);
+  auto* in = const_cast<float*>(src);
+  float* out = dst;
+  std::optional<WorkArea> area;
+  if (src == dst) {
+    area.emplace(work, WorkBytes<FftSetupComplex32>(record->order));
+    if (area->Get() == nullptr) return FftStatus::kNoMemory;
+    out = reinterpret_cast<float*>(area->Get());
+  }
+  if (n == 1) {
+    out[0] = in[0];
+    out[1] = in[1];
+  } else {
+    // Out of place, FFTW leaves the input of a complex transform as it was.
+    const PlanSet<float>* plans = record->plans;
+    const bool aligned = BothAligned(in, out);
+    fftwf_plan plan = inverse ? (aligned ? plans->inverse : plans->inverseUnaligned)
+                              : (aligned ? plans->forward : plans->forwardUnaligned);
+    Fftw<float>::Execute(plan, reinterpret_cast<fftwf_complex*>(in),
+                         reinterpret_cast<fftwf_complex*>(out));
+  }
+  if (out != dst) std::memcpy(dst, out, sizeof(float) * values);
+  if (inverse && record->scaling == FftScaling::kDivideInverseByN) {
+    const float scale = 1.0f / static_cast<float>(n);
+    for (size_t i = 0; i < values; ++i) dst[i] *= scale;
+  }
+  return FftStatus::kOk;
+}
+
 }  // namespace
 
 FftStatus FftGetSizeReal32(int32_t order, FftScaling scaling, FftHint, int32_t* setupSize,
                            int32_t* initBufferSize, int32_t* workSize) {
-  return GetSize<float>(order, scaling, setupSize, initBufferSize, workSize);
+  return GetSize<FftSetupReal32>(order, scaling, setupSize, initBufferSize, workSize);
 }
 
 FftStatus FftGetSizeReal64(int32_t order, FftScaling scaling, FftHint, int32_t* setupSize,
                            int32_t* initBufferSize, int32_t* workSize) {
-  return GetSize<double>(order, scaling, setupSize, initBufferSize, workSize);
+  return GetSize<FftSetupReal64>(order, scaling, setupSize, initBufferSize, workSize);
 }
 
 FftStatus FftInitReal32(FftSetupReal32** setup, int32_t order, FftScaling scaling,
                         FftHint hint, uint8_t* setupMemory, uint8_t*) {
-  return Init<float>(setup, order, scaling, hint, setupMemory);
+  return Init(setup, order, scaling, hint, setupMemory);
 }
 
 FftStatus FftInitReal64(FftSetupReal64** setup, int32_t order, FftScaling scaling,
                         FftHint hint, uint8_t* setupMemory, uint8_t*) {
-  return Init<double>(setup, order, scaling, hint, setupMemory);
+  return Init(setup, order, scaling, hint, setupMemory);
 }
 
 FftStatus FftForwardPacked(float* data, const FftSetupReal32* setup,
@@ -508,6 +577,26 @@ FftScaling FftGetScaling(const FftSetupReal32* setup) {
 }
 FftScaling FftGetScaling(const FftSetupReal64* setup) {
   return setup != nullptr ? setup->record.scaling : FftScaling::kNoScaling;
+}
+
+FftStatus FftGetSizeComplex32(int32_t order, FftScaling scaling, FftHint, int32_t* setupSize,
+                              int32_t* initBufferSize, int32_t* workSize) {
+  return GetSize<FftSetupComplex32>(order, scaling, setupSize, initBufferSize, workSize);
+}
+
+FftStatus FftInitComplex32(FftSetupComplex32** setup, int32_t order, FftScaling scaling,
+                           FftHint hint, uint8_t* setupMemory, uint8_t*) {
+  return Init(setup, order, scaling, hint, setupMemory);
+}
+
+FftStatus FftForwardComplex(const float* src, float* dst, const FftSetupComplex32* setup,
+                            uint8_t* work) {
+  return Complex(src, dst, setup, work, false);
+}
+
+FftStatus FftInverseComplex(const float* src, float* dst, const FftSetupComplex32* setup,
+                            uint8_t* work) {
+  return Complex(src, dst, setup, work, true);
 }
 
 }  // namespace platform

@@ -72,6 +72,21 @@ FftStatus FftForwardPacked(double* data, const FftSetupReal64* setup,
 FftStatus FftInversePacked(double* data, const FftSetupReal64* setup,
                            uint8_t* work);
 
+// Complex transforms of N = 2^order points (order up to kFftMaxOrder - 1), each point its
+// real and imaginary part one after the other, from src to dst, which may be the same array.
+// The forward transform is never scaled; the inverse is divided by N in the divide-inverse
+// mode. The work buffer (of the reported size) is used only when src is dst; a null one is
+// then allocated for the call. They share the real transforms' plans and their lock.
+struct FftSetupComplex32;
+FftStatus FftGetSizeComplex32(int32_t order, FftScaling scaling, FftHint hint,
+                              int32_t* setupSize, int32_t* initBufferSize, int32_t* workSize);
+FftStatus FftInitComplex32(FftSetupComplex32** setup, int32_t order, FftScaling scaling,
+                           FftHint hint, uint8_t* setupMemory, uint8_t* initBuffer);
+FftStatus FftForwardComplex(const float* src, float* dst, const FftSetupComplex32* setup,
+                            uint8_t* work);
+FftStatus FftInverseComplex(const float* src, float* dst, const FftSetupComplex32* setup,
+                            uint8_t* work);
+
 // The order and the scaling mode of a setup (-1 / kNoScaling for null).
 int32_t FftGetOrder(const FftSetupReal32* setup);
 int32_t FftGetOrder(const FftSetupReal64* setup);

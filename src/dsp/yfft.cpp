@@ -71,6 +71,51 @@ void YFFT::Inverse(float* data) {
 }
 
 // ---------------------------------------------------------------------------------------
+// YComplexFFT
+
+bool YComplexFFT::SetSize(int32_t n) {
+  int32_t order = 0;
+  for (int32_t m = n; m >= 2; m >>= 1) ++order;
+  if (setup_ != nullptr && size == (int32_t{1} << order)) return true;
+  Release();
+  size = 0;
+  int32_t setupSize = 0;
+  int32_t initSize = 0;
+  int32_t workSize = 0;
+  if (platform::FftGetSizeComplex32(order, platform::FftScaling::kNoScaling,
+                                    platform::FftHint::kAccurate, &setupSize, &initSize,
+                                    &workSize) != platform::FftStatus::kOk) {
+    return false;
+  }
+  setupMemory_ = static_cast<uint8_t*>(platform::IppMalloc(setupSize));
+  if (setupMemory_ == nullptr) return false;
+  platform::FftInitComplex32(&setup_, order, platform::FftScaling::kNoScaling,
+                             platform::FftHint::kAccurate, setupMemory_, nullptr);
+  if (setup_ == nullptr) {
+    Release();
+    return false;
+  }
+  size = int32_t{1} << order;
+  return true;
+}
+
+void YComplexFFT::Release() {
+  platform::IppFree(setupMemory_);
+  setupMemory_ = nullptr;
+  setup_ = nullptr;
+}
+
+void YComplexFFT::Forward(const float* in, float* out) const {
+  if (setup_ == nullptr || in == nullptr || out == nullptr) return;
+  platform::FftForwardComplex(in, out, setup_, nullptr);
+}
+
+void YComplexFFT::Inverse(const float* in, float* out) const {
+  if (setup_ == nullptr || in == nullptr || out == nullptr) return;
+  platform::FftInverseComplex(in, out, setup_, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
 // YOverlapFrame
 
 int32_t OverlapKeptSamples(int32_t frameSize, double overlap) {
@@ -165,6 +210,22 @@ inline __m128 ComplexProduct(__m128 a, __m128 b) {
 
 }  // namespace
 
+void MultiplyComplexSpectra(float* out, const float* a, const float* b, int32_t points,
+                            bool accumulate) {
+  const int32_t n = 2 * points;
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m128 p = ComplexProduct(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k));
+    _mm_storeu_ps(out + k, accumulate ? _mm_add_ps(_mm_loadu_ps(out + k), p) : p);
+  }
+  for (; k < n; k += 2) {
+    const float re = a[k] * b[k] - a[k + 1] * b[k + 1];
+    const float im = a[k] * b[k + 1] + a[k + 1] * b[k];
+    out[k] = (accumulate ? out[k] : 0.0f) + re;
+    out[k + 1] = (accumulate ? out[k + 1] : 0.0f) + im;
+  }
+}
+
 void MultiplyPackedSpectra(float* acc, const float* a, const float* b, int32_t n, bool accumulate) {
   if (n < 2) {
     if (n == 1) acc[0] = (accumulate ? acc[0] : 0.0f) + a[0] * b[0];
@@ -177,15 +238,5 @@ void MultiplyPackedSpectra(float* acc, const float* a, const float* b, int32_t n
     acc[0] = a[0] * b[0];
     acc[1] = a[1] * b[1];
   }
-  int32_t k = 2;
-  for (; k + 4 <= n; k += 4) {
-    const __m128 p = ComplexProduct(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k));
-    _mm_storeu_ps(acc + k, accumulate ? _mm_add_ps(_mm_loadu_ps(acc + k), p) : p);
-  }
-  for (; k < n; k += 2) {
-    const float re = a[k] * b[k] - a[k + 1] * b[k + 1];
-    const float im = a[k] * b[k + 1] + a[k + 1] * b[k];
-    acc[k] = (accumulate ? acc[k] : 0.0f) + re;
-    acc[k + 1] = (accumulate ? acc[k + 1] : 0.0f) + im;
-  }
+  MultiplyComplexSpectra(acc + 2, a + 2, b + 2, (n - 2) / 2, accumulate);
 }

@@ -19,6 +19,38 @@
 // Nyquist real, then complex bins); out may be a or b.
 void MultiplyPackedSpectra(float* out, const float* a, const float* b, int32_t n,
                            bool accumulate);
+// The same over points complex values (real and imaginary parts interleaved), none of them
+// special.
+void MultiplyComplexSpectra(float* out, const float* a, const float* b, int32_t points,
+                            bool accumulate);
+
+// One complex FFT of N points (N a power of two), single precision, neither direction
+// scaled, from one array to another (each 2N floats, real and imaginary parts interleaved).
+// For owners that transform two real signals as one complex one. SetSize plans and
+// allocates: set-up code calls it.
+class YComplexFFT {
+ public:
+  YComplexFFT() = default;
+  ~YComplexFFT() { Release(); }
+  YComplexFFT(const YComplexFFT&) = delete;
+  YComplexFFT& operator=(const YComplexFFT&) = delete;
+
+  // Builds the setup for 2^order points, order = floor(log2 n) (0 for n <= 1); false, and no
+  // setup, when the platform has none to give. Nothing when that size is built already.
+  bool SetSize(int32_t n);
+  void Release();
+  bool IsReady() const { return setup_ != nullptr; }
+
+  // in and out are different arrays; without a setup nothing happens.
+  void Forward(const float* in, float* out) const;
+  void Inverse(const float* in, float* out) const;
+
+  int32_t size = 0;  // N; 0 = not set up
+
+ private:
+  platform::FftSetupComplex32* setup_ = nullptr;
+  uint8_t* setupMemory_ = nullptr;
+};
 
 class YFFT {
  public:

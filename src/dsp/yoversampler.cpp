@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <emmintrin.h>
+
 #include "dsp/kernels/ykernels.h"
-#include "dsp/yscratchbuffer.h"
 #include "dsp/yvectorprimitives.h"
 
 namespace {
@@ -33,7 +34,6 @@ void YPolyphaseState::Reset() {
   downOutput.Free();
   std::fill(upTails.begin(), upTails.end(), 0.0f);
   std::fill(downTail.begin(), downTail.end(), 0.0f);
-  std::fill(carry.begin(), carry.end(), 0.0f);
 }
 
 void YOversamplerState::Reserve(int32_t samples) {
@@ -71,7 +71,8 @@ bool YOversampler::IsActive() const {
 }
 
 void YOversampler::Design() {
-  phaseSpectra.count = 0;
+  upSpectra.count = 0;
+  downSpectra.count = 0;
   if (!IsActive()) return;
   const double rate = static_cast<double>(factor) * baseRate;
   if (IsLinearPhase()) {
@@ -99,31 +100,224 @@ void YOversampler::Design() {
   }
 }
 
+namespace {
+
+// A constant spectrum of points complex values laid out for Times: each real part twice in
+// real, each imaginary part negated and as it is in imaginary.
+void Spread(float* real, float* imaginary, const float* spectrum, int32_t points) {
+  for (int32_t k = 0; k < points; ++k) {
+    real[2 * k] = spectrum[2 * k];
+    real[2 * k + 1] = spectrum[2 * k];
+    imaginary[2 * k] = -spectrum[2 * k + 1];
+    imaginary[2 * k + 1] = spectrum[2 * k + 1];
+  }
+}
+
+// Two complex values a times two of a spread spectrum: a (re, re) + swap(a) (-im, im).
+inline __m128 Times(__m128 a, const float* real, const float* imaginary) {
+  const __m128 swapped = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_add_ps(_mm_mul_ps(a, _mm_loadu_ps(real)), _mm_mul_ps(swapped, _mm_loadu_ps(imaginary)));
+}
+
+// The same for one complex value (ar, ai), written to out.
+inline void TimesOne(float ar, float ai, const float* real, const float* imaginary, float* out) {
+  out[0] = ar * real[0] + ai * imaginary[0];
+  out[1] = ai * real[1] + ar * imaginary[1];
+}
+
+}  // namespace
+
 void YOversampler::DesignPhases() {
   const int32_t n = fir.GetFFTSize();
   const int32_t hop = n / 2;
   const int32_t f = factor;
   if (f < 2 || (f & (f - 1)) != 0 || hop % f != 0 || fir.spectrum.count < n) return;
-  // Phase p holds taps p, p + f, ...: at most hop / f + 1 of them (the kernel has at most
-  // hop + 1 taps), so one hop of hop / f base-rate samples convolves with it without wrapping
-  // around the phases' FFT size of twice that.
+  // Each phase holds at most hop / f + 1 taps (the kernel has at most hop + 1, and the phases
+  // going down start one sample late), so one hop of hop / f base-rate samples convolves
+  // with it without wrapping around the phases' size of twice that.
   const int32_t size = n / f;
+  const int32_t bins = size / 2 + 1;
+  const int32_t pairs = f / 2;
   phaseFFT.divideInverse = true;
   phaseFFT.SetSize(size);
-  if (!phaseFFT.AllocateWorkBuffer()) return;
-  phaseSpectra.AppendFill(f * size, 0.0f);
+  if (!phaseFFT.AllocateWorkBuffer() || !pairFFT.SetSize(size)) return;
   const float* taps = fir.kernel.data;
   const int32_t length = fir.GetKernelLength();
-  for (int32_t p = 0; p < f; ++p) {
-    float* spectrum = phaseSpectra.data + p * size;
-    for (int32_t q = 0; p + q * f < length; ++q) spectrum[q] = taps[p + q * f];
-    phaseFFT.Forward(spectrum);
+  // The up spectra carry the stuffing's gain and the unscaled inverse's 1 / S; both are
+  // powers of two, so folding them in changes no rounding.
+  const float gain = static_cast<float>(f) / static_cast<float>(size);
+  YFloatArray pair;
+  pair.AppendFill(2 * size + 4, 0.0f);  // also the two combined spectra of S/2 + 1 bins
+  YFloatArray phase;
+  phase.AppendFill(2 * size, 0.0f);
+  // Design emptied both; the up spectra are filled last, as they mark the form in use.
+  YFloatArray& up = upSpectra;
+  YFloatArray& down = downSpectra;
+  down.AppendFill(pairs * 8 * bins, 0.0f);
+  up.AppendFill(pairs * 4 * size, 0.0f);
+  for (int32_t r = 0; r < pairs; ++r) {
+    std::fill(pair.begin(), pair.end(), 0.0f);
+    for (int32_t e = 0; e < 2; ++e) {
+      for (int32_t q = 0; 2 * r + e + q * f < length; ++q) {
+        pair.data[2 * q + e] = taps[2 * r + e + q * f] * gain;
+      }
+    }
+    pairFFT.Forward(pair.data, phase.data);
+    float* upSpread = up.data + r * 4 * size;
+    Spread(upSpread, upSpread + 2 * size, phase.data, size);
+    // Down: the real spectra of phases 2r and 2r + 1 as complex bins 0 .. S/2 ...
+    float* spectra[2] = {phase.data, phase.data + size};
+    for (int32_t e = 0; e < 2; ++e) {
+      const int32_t p = 2 * r + e;
+      float* spectrum = spectra[e];
+      std::fill(spectrum, spectrum + size, 0.0f);
+      for (int32_t q = p == 0 ? 0 : 1; q * f - p < length; ++q) spectrum[q] = taps[q * f - p];
+      phaseFFT.Forward(spectrum);
+    }
+    // ... combined as (P - iQ) / 2 and (P + iQ) / 2, which take the complex spectrum U of
+    // the two inputs to P X + Q Y as U(k) (P - iQ) / 2 + conj U(S - k) (P + iQ) / 2.
+    float* minus = pair.data;
+    float* plus = minus + 2 * bins;
+    for (int32_t k = 0; k < bins; ++k) {
+      const auto bin = [&](const float* packed, float* re, float* im) {
+        if (k == 0 || k == size / 2) {
+          *re = packed[k == 0 ? 0 : 1];
+          *im = 0.0f;
+        } else {
+          *re = packed[2 * k];
+          *im = packed[2 * k + 1];
+        }
+      };
+      float pr, pi, qr, qi;
+      bin(spectra[0], &pr, &pi);
+      bin(spectra[1], &qr, &qi);
+      minus[2 * k] = 0.5f * (pr + qi);
+      minus[2 * k + 1] = 0.5f * (pi - qr);
+      plus[2 * k] = 0.5f * (pr - qi);
+      plus[2 * k + 1] = 0.5f * (pi + qr);
+    }
+    float* downSpread = down.data + r * 8 * bins;
+    Spread(downSpread, downSpread + 2 * bins, minus, bins);
+    Spread(downSpread + 4 * bins, downSpread + 6 * bins, plus, bins);
   }
 }
 
+namespace {
+
+// The polyphase hops' work space, for either way (5 S + one oversampled hop): sized by
+// ResetState, so a block only grows it when the channel was never reset.
+float* WorkFor(YPolyphaseState& state, int32_t size, int32_t wide) {
+  const int32_t n = 5 * size + wide;
+  if (state.work.count < n) state.work.AppendFill(n - state.work.count, 0.0f);
+  return state.work.data;
+}
+
+// The next hop of length samples into to: what the queue holds (less than a hop), then the
+// rest from the stream, which advances; false, and nothing taken, while the two together
+// hold less than a hop. Whole hops of the stream never pass through the queue.
+bool NextHop(YFloatFifo& queue, const float*& stream, int32_t& left, float* to,
+             int32_t length) {
+  const int32_t queued = queue.GetFill();
+  if (queued + left < length) return false;
+  if (queued > 0) queue.Pop(to, queued);
+  const int32_t take = length - queued;
+  CopyFloats(to + queued, stream, take);
+  stream += take;
+  left -= take;
+  return true;
+}
+
+// count pairs of floats from every fromStride-th float to every toStride-th one.
+void CopyPairs(float* to, int32_t toStride, const float* from, int32_t fromStride,
+               int32_t count) {
+  if (toStride == 2 && fromStride == 2) {
+    CopyFloats(to, from, 2 * count);
+    return;
+  }
+  for (int32_t q = 0; q < count; ++q, to += toStride, from += fromStride) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(to),
+                  _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(from)));
+  }
+}
+
+// z = X G over all size complex bins, X given as the packed half spectrum of size real
+// values (bins size/2 + 1 .. size - 1 are the conjugates of size/2 - 1 .. 1), G spread (see
+// Spread) into real and imaginary.
+void MultiplyUnfolded(float* z, const float* packed, const float* real, const float* imaginary,
+                      int32_t size) {
+  const int32_t half = size / 2;
+  TimesOne(packed[0], 0.0f, real, imaginary, z);
+  TimesOne(packed[1], 0.0f, real + size, imaginary + size, z + size);
+  const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+  int32_t k = 1;
+  // Bins k, k + 1 as they are, and size - k - 1, size - k from the conjugates of k + 1, k.
+  for (; k + 2 <= half; k += 2) {
+    const __m128 x = _mm_loadu_ps(packed + 2 * k);
+    _mm_storeu_ps(z + 2 * k, Times(x, real + 2 * k, imaginary + 2 * k));
+    const __m128 v = _mm_xor_ps(x, conjugate);
+    const int32_t j = 2 * (size - k - 1);
+    _mm_storeu_ps(z + j, Times(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)), real + j,
+                               imaginary + j));
+  }
+  for (; k < half; ++k) {
+    const float xr = packed[2 * k];
+    const float xi = packed[2 * k + 1];
+    TimesOne(xr, xi, real + 2 * k, imaginary + 2 * k, z + 2 * k);
+    const int32_t j = 2 * (size - k);
+    TimesOne(xr, -xi, real + j, imaginary + j, z + j);
+  }
+}
+
+// sum (packed, S values) = or += the real part of U(k) minus(k) + conj U(S - k) plus(k) for
+// k = 0 .. S/2, U being S complex values and minus and plus spread (see Spread) one after the
+// other, real and imaginary, S/2 + 1 values each (see YOversampler::downSpectra).
+void AccumulatePair(float* sum, const float* u, const float* spread, int32_t size,
+                    bool accumulate) {
+  const int32_t half = size / 2;
+  const int32_t bins = half + 1;
+  const float* minusReal = spread;
+  const float* minusImaginary = spread + 2 * bins;
+  const float* plusReal = spread + 4 * bins;
+  const float* plusImaginary = spread + 6 * bins;
+  const auto term = [&](int32_t k, float* out) {
+    const int32_t j = k == 0 ? 0 : size - k;
+    float a[2];
+    float b[2];
+    TimesOne(u[2 * k], u[2 * k + 1], minusReal + 2 * k, minusImaginary + 2 * k, a);
+    TimesOne(u[2 * j], -u[2 * j + 1], plusReal + 2 * k, plusImaginary + 2 * k, b);
+    out[0] = a[0] + b[0];
+    out[1] = a[1] + b[1];
+  };
+  float value[2];
+  term(0, value);
+  sum[0] = (accumulate ? sum[0] : 0.0f) + value[0];
+  term(half, value);
+  sum[1] = (accumulate ? sum[1] : 0.0f) + value[0];
+  const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+  int32_t k = 1;
+  // Bins k and k + 1 with their partners S - k and S - k - 1, loaded backwards.
+  for (; k + 2 <= half; k += 2) {
+    const __m128 a = _mm_loadu_ps(u + 2 * k);
+    const __m128 back = _mm_loadu_ps(u + 2 * (size - k - 1));
+    const __m128 b = _mm_xor_ps(_mm_shuffle_ps(back, back, _MM_SHUFFLE(1, 0, 3, 2)), conjugate);
+    const __m128 p = _mm_add_ps(Times(a, minusReal + 2 * k, minusImaginary + 2 * k),
+                                Times(b, plusReal + 2 * k, plusImaginary + 2 * k));
+    _mm_storeu_ps(sum + 2 * k, accumulate ? _mm_add_ps(_mm_loadu_ps(sum + 2 * k), p) : p);
+  }
+  for (; k < half; ++k) {
+    term(k, value);
+    sum[2 * k] = (accumulate ? sum[2 * k] : 0.0f) + value[0];
+    sum[2 * k + 1] = (accumulate ? sum[2 * k + 1] : 0.0f) + value[1];
+  }
+}
+
+}  // namespace
+
 void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, float* output,
                                   int32_t n) {
+  const int32_t m = n * factor;
   const int32_t f = factor;
+  const int32_t pairs = f / 2;
   const int32_t size = phaseFFT.size;
   const int32_t hop = size / 2;     // base-rate samples per hop
   const int32_t wide = hop * f;     // the same hop at the oversampled rate
@@ -135,35 +329,38 @@ void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, fl
     // The high-rate FIR's first hop of silence.
     state.upOutput.PushValue(0.0f, wide);
   }
-  state.upInput.Push(input, n);
-  if (state.upInput.GetFill() >= hop) {
-    YScratchFloats scratch(2 * size + wide);
-    float* x = scratch.Get();
-    float* y = x + size;
-    float* stuffed = y + size;
-    while (state.upInput.GetFill() >= hop) {
-      state.upInput.Pop(x, hop);
-      // The zero-stuffing's gain (exact: the factor is a power of two).
-      ScaleFloats(x, x, hop, static_cast<float>(f));
+  if (state.upInput.GetFill() + n >= hop) {
+    float* x = WorkFor(state, size, wide);
+    float* z = x + size;           // one pair's spectrum, S complex values
+    float* y = z + 2 * size;       // and its signal
+    float* stuffed = y + 2 * size;
+    while (NextHop(state.upInput, input, n, x, hop)) {
       std::fill(x + hop, x + size, 0.0f);
       phaseFFT.Forward(x);
-      for (int32_t p = 0; p < f; ++p) {
-        MultiplyPackedSpectra(y, x, phaseSpectra.data + p * size, size, false);
-        phaseFFT.Inverse(y);
-        float* tail = state.upTails.data + p * hop;
-        for (int32_t q = 0; q < hop; ++q) stuffed[q * f + p] = y[q] + tail[q];
-        CopyFloats(tail, y + hop, hop);
+      for (int32_t r = 0; r < pairs; ++r) {
+        const float* spectrum = upSpectra.data + r * 4 * size;
+        MultiplyUnfolded(z, x, spectrum, spectrum + 2 * size, size);
+        pairFFT.Inverse(z, y);
+        // y holds phases 2r and 2r + 1 side by side, as the oversampled stream has them.
+        float* tail = state.upTails.data + r * 2 * hop;
+        YVectorKernels::Add(y, tail, 2 * hop);
+        CopyFloats(tail, y + 2 * hop, 2 * hop);
+        // At factor 2 the pair is the whole hop already.
+        if (pairs > 1) CopyPairs(stuffed + 2 * r, f, y, 2, hop);
       }
-      state.upOutput.Push(stuffed, wide);
+      state.upOutput.Push(pairs > 1 ? stuffed : y, wide);
     }
   }
-  state.upOutput.Pop(output, n * f);
+  state.upInput.Push(input, n);
+  state.upOutput.Pop(output, m);
 }
 
 void YOversampler::DownsamplePhases(YPolyphaseState& state, const float* input, float* output,
                                     int32_t n, bool add) {
   const int32_t f = factor;
+  const int32_t pairs = f / 2;
   const int32_t size = phaseFFT.size;
+  const int32_t bins = size / 2 + 1;
   const int32_t hop = size / 2;
   const int32_t wide = hop * f;
   if (state.downReset != 0) {
@@ -171,40 +368,36 @@ void YOversampler::DownsamplePhases(YPolyphaseState& state, const float* input, 
     state.downInput.Clear();
     state.downOutput.Clear();
     ZeroTo(state.downTail, hop);
-    ZeroTo(state.carry, f);
     state.downOutput.PushValue(0.0f, hop);
   }
-  state.downInput.Push(input, n * f);
-  YScratchFloats scratch(2 * size + std::max(wide, n));
-  float* sum = scratch.Get();
-  float* w = sum + size;
-  float* block = w + size;
-  while (state.downInput.GetFill() >= wide) {
-    state.downInput.Pop(block, wide);
-    // Output sample i is the sum over the phases p of tap phase p applied to the input
-    // samples i f - p: phase 0 takes every f-th sample of the hop, phase p > 0 the samples
-    // p before those, the first of which is the previous hop's last of that phase.
-    for (int32_t p = 0; p < f; ++p) {
-      if (p == 0) {
-        for (int32_t q = 0; q < hop; ++q) w[q] = block[q * f];
-      } else {
-        w[0] = state.carry.data[p];
-        for (int32_t q = 1; q < hop; ++q) w[q] = block[(q - 1) * f + (f - p)];
-      }
-      std::fill(w + hop, w + size, 0.0f);
-      phaseFFT.Forward(w);
-      MultiplyPackedSpectra(sum, w, phaseSpectra.data + p * size, size, p > 0);
+  float* sum = WorkFor(state, size, wide);
+  float* w = sum + size;        // one pair's inputs, S complex values
+  float* spectrum = w + 2 * size;
+  float* block = spectrum + 2 * size;
+  const float* stream = input;
+  int32_t left = n * f;
+  // Output sample i sums, over the phases p, phase p's taps against the input samples
+  // i f + p, ...: pair r takes samples 2r and 2r + 1 of every factor as one complex input,
+  // which at factor 2 is the hop as it comes.
+  while (NextHop(state.downInput, stream, left, pairs > 1 ? block : w, wide)) {
+    for (int32_t r = 0; r < pairs; ++r) {
+      if (pairs > 1) CopyPairs(w, 2, block + 2 * r, f, hop);
+      std::fill(w + 2 * hop, w + 2 * size, 0.0f);
+      pairFFT.Forward(w, spectrum);
+      AccumulatePair(sum, spectrum, downSpectra.data + r * 8 * bins, size, r > 0);
     }
-    for (int32_t p = 1; p < f; ++p) state.carry.data[p] = block[(hop - 1) * f + (f - p)];
     phaseFFT.Inverse(sum);
-    const float* tail = state.downTail.data;
-    for (int32_t q = 0; q < hop; ++q) sum[q] += tail[q];
+    YVectorKernels::Add(sum, state.downTail.data, hop);
     state.downOutput.Push(sum, hop);
     CopyFloats(state.downTail.data, sum + hop, hop);
   }
+  state.downInput.Push(stream, left);
   if (add) {
-    state.downOutput.Pop(block, n);
-    YVectorKernels::Add(output, block, n);
+    for (int32_t done = 0; done < n; done += wide) {
+      const int32_t piece = std::min(wide, n - done);
+      state.downOutput.Pop(block, piece);
+      YVectorKernels::Add(output + done, block, piece);
+    }
   } else {
     state.downOutput.Pop(output, n);
   }
@@ -221,7 +414,7 @@ void YOversampler::ResetState(YOversamplerState& state) const {
       const int32_t hop = phaseFFT.size / 2;
       ZeroTo(state.polyphase.upTails, factor * hop);
       ZeroTo(state.polyphase.downTail, hop);
-      ZeroTo(state.polyphase.carry, factor);
+      WorkFor(state.polyphase, phaseFFT.size, hop * factor);
     }
   } else {
     std::fill(std::begin(state.up), std::end(state.up), YBiquadState{});
@@ -254,13 +447,15 @@ void YOversampler::Upsample(YOversamplerState& state, const float* input, int32_
   SizeTo(state.upsampled, m);
   SizeTo(state.output, m);
   float* up = state.upsampled.data;
-  std::fill(up, up + m, 0.0f);
+  // The polyphase form writes every sample; everything else starts from zeros.
+  const bool phases = input != nullptr && m > 0 && IsActive() && UsesPhases();
+  if (!phases) std::fill(up, up + m, 0.0f);
   if (input != nullptr && m > 0) {
     const int32_t step = std::max(factor, 1);
     // Stuffing with zeros spreads each sample's energy over factor samples; the gain
     // restores the level before the filter rather than after.
     const float gain = static_cast<float>(step);
-    if (IsActive() && UsesPhases()) {
+    if (phases) {
       UpsamplePhases(state.polyphase, input, up, n);
     } else {
       for (int32_t i = 0; i < n; ++i) up[i * step] = input[i] * gain;

@@ -8,7 +8,9 @@
 // When the factor is a power of two, the FIR runs in its polyphase form: each phase of the
 // kernel filters the base-rate signal, so the transforms are a factor smaller and no zeros
 // are transformed on the way up, and no discarded samples are computed on the way down. The
-// output is the same up to rounding, with the same latency.
+// phases go two at a time through one complex transform (one as its real, the other as its
+// imaginary part), which also leaves them interleaved as the oversampled stream has them.
+// The output is the same up to rounding, with the same latency.
 //
 // One oversampler serves every channel; each channel keeps a YOversamplerState. Set and
 // Design plan FFTs and allocate: they run in set-up or under the owner's processing lock.
@@ -21,8 +23,7 @@
 #include "dsp/yfftfilter.h"
 
 // One channel's progress through the polyphase form of the FIR (see YOversampler): the
-// queues at both rates, each phase's overlap, and the last sample of each phase that goes
-// down, which the next hop's later phases start from.
+// queues at both rates and the overlaps of the phases going up and of their sum going down.
 struct YPolyphaseState {
   YFloatFifo upInput;     // base rate, times the factor
   YFloatFifo upOutput;    // oversampled
@@ -30,7 +31,7 @@ struct YPolyphaseState {
   YFloatFifo downOutput;  // base rate
   YFloatArray upTails;    // one hop per phase
   YFloatArray downTail;   // one hop
-  YFloatArray carry;      // one sample per phase
+  YFloatArray work;       // what a hop works in, either way
   // The next Upsample / Downsample starts its stream from silence.
   uint8_t upReset = 1;
   uint8_t downReset = 1;
@@ -104,11 +105,17 @@ class YOversampler {
   bool IsActive() const;  // factor 2 or more at a usable rate
 
   YFFTFilter fir;
-  // The FIR split into its factor phases (tap p, p + factor, ...), each transformed at a
-  // factor-th of the FIR's FFT size: the spectra one after the other, and their FFT.
-  // Empty unless the polyphase form serves the current design.
-  YFloatArray phaseSpectra;
-  YFFT phaseFFT;
+  // The FIR split into its factor phases, transformed at a factor-th of the FIR's FFT size
+  // (the phase size S), in pairs. Going up, phase p holds taps p, p + factor, ..., and pair r
+  // the complex spectrum of phases 2r and 2r + 1 (S complex values), scaled by factor / S.
+  // Going down, phase p holds the taps that meet the input samples p, p + factor, ... (taps
+  // -p, factor - p, ...), and pair r the two spectra (bins 0 .. S/2) that give the sum of
+  // its phases' products from the complex spectrum of their inputs. Empty unless the
+  // polyphase form serves the current design.
+  YFloatArray upSpectra;
+  YFloatArray downSpectra;
+  YFFT phaseFFT;         // real, S points, inverse divided by S
+  YComplexFFT pairFFT;   // S complex points
   YBiquad sections[YOversamplerState::kSections];
   int32_t sectionCount = YOversamplerState::kSections;
   double baseRate = 0;
@@ -121,7 +128,7 @@ class YOversampler {
   // Splits the designed FIR into its phases, when the factor is a power of two that divides
   // the FIR's hop; otherwise leaves the phases empty, and the FIR runs at the high rate.
   void DesignPhases();
-  bool UsesPhases() const { return phaseSpectra.count > 0; }
+  bool UsesPhases() const { return upSpectra.count > 0; }
   void UpsamplePhases(YPolyphaseState& state, const float* input, float* output, int32_t n);
   void DownsamplePhases(YPolyphaseState& state, const float* input, float* output, int32_t n,
                         bool add);

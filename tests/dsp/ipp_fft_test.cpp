@@ -163,6 +163,88 @@ TEST(PlatformFftTest, SinglePrecisionAgreesWithNumpy) { CheckAgainstNumpy<float>
 
 TEST(PlatformFftTest, DoublePrecisionAgreesWithNumpy) { CheckAgainstNumpy<double>(); }
 
+// The complex transforms against numpy.fft on every size up to 2^16 points: out of place on
+// aligned and misaligned arrays (the input left as it was), in place through the work buffer
+// or, without one, through a temporary one; the inverse divided by N or not.
+TEST(PlatformFftTest, ComplexTransformsAgreeWithNumpy) {
+  constexpr int32_t kLargestOrder = 16;
+  std::string orderText;
+  size_t total = 0;
+  for (int32_t o = 0; o <= kLargestOrder; ++o) {
+    orderText += (o == 0 ? "" : ",") + std::to_string(o);
+    total += size_t{4} << o;  // two transforms of 2^o points, two floats each
+  }
+  const std::vector<float> input = testutil::Noise<float>(total, 4321u);
+  const std::vector<double> reference =
+      testutil::RunReferenceOnArrays<float>("fft_complex.py", {input}, {orderText});
+  ASSERT_EQ(reference.size(), total);
+  using platform::FftScaling;
+  using platform::FftStatus;
+  size_t pos = 0;
+  for (int32_t order = 0; order <= kLargestOrder; ++order) {
+    const size_t values = size_t{2} << order;
+    const float* forwardIn = input.data() + pos;
+    const float* inverseIn = forwardIn + values;
+    const double* forwardRef = reference.data() + pos;
+    const double* inverseRef = forwardRef + values;
+    pos += 2 * values;
+    platform::FftSetupComplex32* setups[2] = {};
+    uint8_t* memory[2] = {};
+    int32_t workSize = 0;
+    for (int32_t s = 0; s < 2; ++s) {
+      const FftScaling scaling = s == 0 ? FftScaling::kDivideInverseByN : FftScaling::kNoScaling;
+      int32_t setupSize = 0, initSize = 0;
+      ASSERT_EQ(platform::FftGetSizeComplex32(order, scaling, platform::FftHint::kAccurate,
+                                              &setupSize, &initSize, &workSize),
+                FftStatus::kOk);
+      memory[s] = static_cast<uint8_t*>(platform::IppMalloc(setupSize));
+      ASSERT_EQ(platform::FftInitComplex32(&setups[s], order, scaling,
+                                           platform::FftHint::kAccurate, memory[s], nullptr),
+                FftStatus::kOk);
+    }
+    Block<float> source(values);
+    Block<float> target(values);
+    uint8_t* work = static_cast<uint8_t*>(platform::IppMalloc(workSize));
+    // The unscaled inverse is N times the divided one.
+    std::vector<double> undividedRef(inverseRef, inverseRef + values);
+    for (double& v : undividedRef) v *= static_cast<double>(values / 2);
+    enum Where { kAligned, kMisaligned, kInPlace, kInPlaceNoWork };
+    for (Where where : {kAligned, kMisaligned, kInPlace, kInPlaceNoWork}) {
+      SCOPED_TRACE("N = " + std::to_string(values / 2) + ", case " + std::to_string(where));
+      const bool misaligned = where == kMisaligned;
+      float* src = source.At(misaligned);
+      float* dst = where >= kInPlace ? src : target.At(misaligned);
+      uint8_t* buffer = where == kInPlaceNoWork ? nullptr : work;
+      std::copy(forwardIn, forwardIn + values, src);
+      ASSERT_EQ(platform::FftForwardComplex(src, dst, setups[0], buffer), FftStatus::kOk);
+      EXPECT_LE(RelativeError(dst, forwardRef, values), Api<float>::kTolerance) << "forward";
+      if (dst != src) {
+        EXPECT_TRUE(std::equal(src, src + values, forwardIn));
+      }
+      for (int32_t s = 0; s < 2; ++s) {
+        std::copy(inverseIn, inverseIn + values, src);
+        ASSERT_EQ(platform::FftInverseComplex(src, dst, setups[s], buffer), FftStatus::kOk);
+        EXPECT_LE(RelativeError(dst, s == 0 ? inverseRef : undividedRef.data(), values),
+                  Api<float>::kTolerance)
+            << (s == 0 ? "inverse / N" : "inverse unscaled");
+      }
+    }
+    platform::IppFree(work);
+    for (uint8_t* m : memory) platform::IppFree(m);
+  }
+  // A real setup is not a complex one, and the complex sizes stop an order short.
+  Transform<float> real(4, FftScaling::kNoScaling);
+  float data[32] = {};
+  EXPECT_EQ(platform::FftForwardComplex(
+                data, data, reinterpret_cast<const platform::FftSetupComplex32*>(real.setup),
+                real.work),
+            FftStatus::kBadSetup);
+  int32_t a = 0, b = 0, c = 0;
+  EXPECT_EQ(platform::FftGetSizeComplex32(platform::kFftMaxOrder, FftScaling::kNoScaling,
+                                          platform::FftHint::kFast, &a, &b, &c),
+            FftStatus::kOrderError);
+}
+
 TEST(PlatformFftTest, SmallestSizesFollowThePackedLayout) {
   // N = 1: the one value is its own spectrum; N = 2: DC and Nyquist; N = 4 shows where bin 1
   // and the Nyquist value sit.

@@ -279,11 +279,12 @@ TEST(OversamplerTest, AnySplitGivesTheSameSignal) {
 // The FIR written out as the plain convolution it stands for, in double: the zero-stuffed
 // input (times the factor) through the kernel, delayed by half the FFT size, and the same on
 // the way down, of which every factor-th sample is kept. The power-of-two factors run the
-// polyphase form, 3 the FIR at the oversampled rate; every block split must agree.
+// polyphase form (factor 2 one pair of phases, the others several), 3 the FIR at the
+// oversampled rate; every block split must agree, odd ones and single samples too.
 TEST(OversamplerTest, LinearPhaseIsTheDelayedConvolutionWithTheKernel) {
   const std::vector<float> signal = testutil::Noise<float>(2500, 11);
   const int32_t total = static_cast<int32_t>(signal.size());
-  for (const int32_t factor : {2, 3, 4, 8}) {
+  for (const int32_t factor : {2, 3, 4, 8, 16}) {
     YOversampler o;
     o.Set(48000, factor, true);
     const std::vector<float> h(o.fir.kernel.begin(), o.fir.kernel.end());
@@ -306,7 +307,7 @@ TEST(OversamplerTest, LinearPhaseIsTheDelayedConvolutionWithTheKernel) {
       }
       down[i] = sum;
     }
-    for (const int32_t block : {1, 100, 256, 2500}) {
+    for (const int32_t block : {1, 37, 100, 256, 2500}) {
       SCOPED_TRACE("factor " + std::to_string(factor) + " block " + std::to_string(block));
       YOversamplerState state;
       o.ResetState(state);
