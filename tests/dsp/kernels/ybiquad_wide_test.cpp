@@ -9,9 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
-#include "core/ysystem.h"
 #include "dsp/kernels/ywide_kernel_harness.h"
 #include "dsp/ybiquad.h"
 
@@ -253,12 +254,35 @@ std::vector<double> LimitedReference(const YBiquad& f, const std::vector<double>
   return out;
 }
 
+// The section and cascade kernels of one wide build, and the processor level they need.
+struct LimitBuild {
+  const char* name;
+  int32_t level;
+  ykernels::ProcessBiquadDoubleFn* section;
+  ykernels::ProcessBiquadCascadeFn* cascade;
+  ykernels::ProcessBiquadCascadeDoubleFn* cascadeDouble;
+};
+
+const LimitBuild kLimitBuilds[] = {
+    {"Avx2", 8, ykernels::avx2::ProcessBiquadDouble, ykernels::avx2::ProcessBiquadCascade,
+     ykernels::avx2::ProcessBiquadCascadeDouble},
+    {"Avx512", 9, ykernels::avx512::ProcessBiquadDouble, ykernels::avx512::ProcessBiquadCascade,
+     ykernels::avx512::ProcessBiquadCascadeDouble},
+};
+
+void PrintTo(const LimitBuild& build, std::ostream* os) { *os << build.name; }
+
+class WideBiquadLimitTest : public ::testing::TestWithParam<LimitBuild> {
+ protected:
+  void SetUp() override { YWIDE_SKIP_BELOW_LEVEL(GetParam().level); }
+};
+
 // An unstable section runs into the limit and stays there, alone (four-sample groups) and in
 // the middle of cascades (units side by side, merged or not): every output and state finite
 // and within +-100000, and the lone section's held value the one the plain limited
 // recurrence holds.
-TEST(WideBiquadLimitTest, AnUnstableSectionHoldsAtTheLimitOnEveryPath) {
-  if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+TEST_P(WideBiquadLimitTest, AnUnstableSectionHoldsAtTheLimitOnEveryPath) {
+  const LimitBuild& build = GetParam();
   std::vector<double> in(1023);
   for (size_t i = 0; i < in.size(); ++i) in[i] = std::sin(0.01 * static_cast<double>(i)) * 0.5;
   YBiquad unstable;
@@ -267,7 +291,7 @@ TEST(WideBiquadLimitTest, AnUnstableSectionHoldsAtTheLimitOnEveryPath) {
   {
     YBiquadState s{};
     std::vector<double> out(in.size());
-    ykernels::avx2::ProcessBiquadDouble(&unstable, &s, in.data(), out.data(), 1023);
+    build.section(&unstable, &s, in.data(), out.data(), 1023);
     for (size_t i = 100; i < out.size(); ++i) ASSERT_EQ(out[i], reference[i]) << i;
     EXPECT_LE(std::fabs(s.y1), 100000.0);
   }
@@ -279,8 +303,7 @@ TEST(WideBiquadLimitTest, AnUnstableSectionHoldsAtTheLimitOnEveryPath) {
       filters[0].pairing = pairing ? 1 : 0;
       std::vector<YBiquadState> states(static_cast<size_t>(stages));
       std::vector<double> out(in.size());
-      ykernels::avx2::ProcessBiquadCascadeDouble(filters.get(), states.data(), stages, in.data(), out.data(),
-                                                 1023, true);
+      build.cascadeDouble(filters.get(), states.data(), stages, in.data(), out.data(), 1023, true);
       for (const double y : out) ASSERT_TRUE(std::fabs(y) <= 100000.0) << y;
       for (const YBiquadState& s : states) {
         for (const double v : {s.y1, s.x1, s.y2, s.x2}) ASSERT_TRUE(std::fabs(v) <= 100000.0) << v;
@@ -291,18 +314,18 @@ TEST(WideBiquadLimitTest, AnUnstableSectionHoldsAtTheLimitOnEveryPath) {
 
 // Any split of a block into calls gives the block's outputs and states, whichever paths the
 // pieces take (the per-sample start, groups, units side by side).
-TEST(WideBiquadLimitTest, SplitCallsGiveTheWholeBlock) {
-  if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+TEST_P(WideBiquadLimitTest, SplitCallsGiveTheWholeBlock) {
+  const LimitBuild& build = GetParam();
   for (const Chain& chain : {kChains[1], kChains[0], kChains[11], kChains[2]}) {
     Sections whole(chain), split(chain);
     std::vector<YBiquadState> a(21), b(21);
     std::vector<float> in(1000), one(1000), pieces(1000);
     for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i)));
-    ykernels::avx2::ProcessBiquadCascade(whole.filters.get(), a.data(), chain.stages, in.data(), one.data(), 1000, true);
+    build.cascade(whole.filters.get(), a.data(), chain.stages, in.data(), one.data(), 1000, true);
     int32_t done = 0;
     for (const int32_t length : {3, 8, 1, 17, 256, 5, 300, 410}) {
-      ykernels::avx2::ProcessBiquadCascade(split.filters.get(), b.data(), chain.stages, in.data() + done,
-                                           pieces.data() + done, length, true);
+      build.cascade(split.filters.get(), b.data(), chain.stages, in.data() + done, pieces.data() + done, length,
+                    true);
       done += length;
     }
     ASSERT_EQ(done, 1000);
@@ -310,5 +333,8 @@ TEST(WideBiquadLimitTest, SplitCallsGiveTheWholeBlock) {
     for (int32_t k = 0; k < chain.stages; ++k) EXPECT_NEAR(a[k].y1, b[k].y1, 1e-6 * (1 + std::fabs(a[k].y1)));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, WideBiquadLimitTest, ::testing::ValuesIn(kLimitBuilds),
+                         [](const ::testing::TestParamInfo<LimitBuild>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ysystem.h"
+#include "dsp/kernels/ywide_kernel_harness.h"
 
 namespace {
 
@@ -106,9 +106,7 @@ const Mapping kAvx512Mappings[] = {YWARP_MAPPINGS(ykernels::avx512, 9)};
 class ShapeWarpTest : public ::testing::TestWithParam<Mapping> {
  protected:
   void SetUp() override {
-    if (GetProcessorLevel() < GetParam().level) {
-      GTEST_SKIP() << "this processor cannot run the " << (GetParam().level > 8 ? "AVX-512" : "AVX2") << " builds";
-    }
+    YWIDE_SKIP_BELOW_LEVEL(GetParam().level);
   }
 };
 
@@ -175,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Avx512, WholeBlockWarpTest, WholeBlockRows(kAvx512Mappi
 // The identities of a parameter of 0.5 (and 0 for the ring): the phase itself, the value
 // itself, sin(2 pi p) times the value.
 TEST(ShapeWarpIdentityTest, TheNeutralParametersGiveTheirIdentities) {
-  if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+  YWIDE_SKIP_BELOW_LEVEL(8);
   std::vector<float> phases(13), half(13, 0.5f), zero(13, 0.0f), out(13), values(13);
   for (int32_t i = 0; i < 13; ++i) {
     phases[i] = static_cast<float>(i) / 12.0f;

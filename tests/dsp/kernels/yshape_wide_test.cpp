@@ -9,9 +9,10 @@
 // transform stretches the phase (up to 17 periods in the self-drive).
 #include <cmath>
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
-#include "core/ysystem.h"
 #include "dsp/kernels/ywavetable_kernels.h"
 #include "dsp/kernels/ywide_kernel_harness.h"
 
@@ -92,56 +93,88 @@ const widetest::WideCase kCases[] = {
     YSHAPE_CASE(ShapeSelfModulateTwice, kDrivenTwice),
 };
 
-// The points the transforms keep exactly, taken through the AVX2 build's vector lanes (a
-// block of eight equal samples, then one of four): the window's zero at the period's start,
+// The kernels of one wide build that the exact points below go through, and the processor
+// level they need.
+using ShapeKernel = void (*)(const float* const*, float*, const float*, const float*, int32_t,
+                             int32_t, uint8_t);
+struct ExactPointBuild {
+  const char* name;
+  int32_t level;
+  ykernels::WavetableReadLinearFn* readLinear;
+  ykernels::WavetableReadCubicFn* readCubic;
+  ShapeKernel multiplyHann, chirpHann, multiplyEdgeFade, squeeze, multiply, chirp, ringReverse,
+      selfLookup, selfLookupTwice, invertAfter, power;
+};
+
+#define YSHAPE_EXACT_POINT_BUILD(name, ns, level)                                                    \
+  ExactPointBuild {                                                                               \
+    name, level, ns::WavetableReadLinear, ns::WavetableReadCubic, ns::ShapeMultiplyHann,           \
+        ns::ShapeChirpHann, ns::ShapeMultiplyEdgeFade, ns::ShapeSqueeze, ns::ShapeMultiply,       \
+        ns::ShapeChirp, ns::ShapeRingReverse, ns::ShapeSelfLookup, ns::ShapeSelfLookupTwice,      \
+        ns::ShapeInvertAfter, ns::ShapePower                                                      \
+  }
+const ExactPointBuild kExactPointBuilds[] = {YSHAPE_EXACT_POINT_BUILD("Avx2", ykernels::avx2, 8),
+                                             YSHAPE_EXACT_POINT_BUILD("Avx512", ykernels::avx512, 9)};
+#undef YSHAPE_EXACT_POINT_BUILD
+
+void PrintTo(const ExactPointBuild& build, std::ostream* os) { *os << build.name; }
+
+class WideShapeTest : public ::testing::TestWithParam<ExactPointBuild> {};
+
+// The points the transforms keep exactly, taken through the wide build's vector lanes (a
+// block of 28 equal samples: three groups of eight and one of four at the AVX2 width, one of
+// sixteen, eight and four at the AVX-512 width): the window's zero at the period's start,
 // the untouched middle of the edge fades, the held table entry 0 beyond the compressed
 // cycle, the sign flip of a zero, and the parameters that leave the wave unchanged.
-TEST(WideShapeTest, VectorLanesKeepTheTransformsExactPoints) {
-  if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+TEST_P(WideShapeTest, VectorLanesKeepTheTransformsExactPoints) {
+  YWIDE_SKIP_BELOW_LEVEL(GetParam().level);
+  const ExactPointBuild& a = GetParam();
+  constexpr int32_t kCount = 28;
   Arena m(7u, false);
   const float* t = SmoothTable(m);
-  using Kernel = void (*)(const float* const*, float*, const float*, const float*, int32_t,
-                          int32_t, uint8_t);
-  const auto run = [&](Kernel kernel, float phase, float p, uint8_t cubic = 0) {
-    std::vector<float> phases(12, phase), out(12);
-    kernel(&t, out.data(), phases.data(), &p, 30, 12, cubic);
+  const auto run = [&](ShapeKernel kernel, float phase, float p, uint8_t cubic = 0) {
+    std::vector<float> phases(kCount, phase), out(kCount);
+    kernel(&t, out.data(), phases.data(), &p, 30, kCount, cubic);
     return out;
   };
   const auto plain = [&](float phase, uint8_t cubic = 0) {
-    std::vector<float> phases(12, phase), out(12);
-    (cubic != 0 ? ykernels::avx2::WavetableReadCubic : ykernels::avx2::WavetableReadLinear)(
-        &t, out.data(), phases.data(), 12);
+    std::vector<float> phases(kCount, phase), out(kCount);
+    (cubic != 0 ? a.readCubic : a.readLinear)(&t, out.data(), phases.data(), kCount);
     return out;
   };
-  namespace a = ykernels::avx2;
   for (const uint8_t cubic : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(cubic != 0 ? "cubic" : "linear");
-    EXPECT_EQ(run(a::ShapeMultiplyHann, 0.0f, 0.3f, cubic), std::vector<float>(12, 0.0f));
-    EXPECT_EQ(run(a::ShapeChirpHann, 0.0f, 0.7f, cubic), std::vector<float>(12, 0.0f));
-    EXPECT_EQ(run(a::ShapeMultiplyEdgeFade, 0.0f, 0.3f, cubic), std::vector<float>(12, 0.0f));
+    EXPECT_EQ(run(a.multiplyHann, 0.0f, 0.3f, cubic), std::vector<float>(kCount, 0.0f));
+    EXPECT_EQ(run(a.chirpHann, 0.0f, 0.7f, cubic), std::vector<float>(kCount, 0.0f));
+    EXPECT_EQ(run(a.multiplyEdgeFade, 0.0f, 0.3f, cubic), std::vector<float>(kCount, 0.0f));
     for (const float x : {0.25f, 0.5f, 0.75f}) {
-      EXPECT_EQ(run(a::ShapeMultiplyEdgeFade, x, 0.0f, cubic), plain(x, cubic)) << x;
+      EXPECT_EQ(run(a.multiplyEdgeFade, x, 0.0f, cubic), plain(x, cubic)) << x;
     }
-    EXPECT_EQ(run(a::ShapeSqueeze, 0.6f, 0.5f, cubic), plain(0.0f, cubic));
-    EXPECT_EQ(run(a::ShapeMultiply, 0.3f, 0.0f, cubic), plain(0.3f, cubic));
-    EXPECT_EQ(run(a::ShapeChirp, 0.3f, 0.0f, cubic), plain(0.3f, cubic));
-    EXPECT_EQ(run(a::ShapeRingReverse, 0.3f, 0.0f, cubic), plain(0.3f, cubic));
-    EXPECT_EQ(run(a::ShapeSelfLookup, 0.3f, 0.0f, cubic), plain(0.3f, cubic));
-    EXPECT_EQ(run(a::ShapeSelfLookupTwice, 0.3f, 0.0f, cubic), plain(0.3f, cubic));
+    EXPECT_EQ(run(a.squeeze, 0.6f, 0.5f, cubic), plain(0.0f, cubic));
+    EXPECT_EQ(run(a.multiply, 0.3f, 0.0f, cubic), plain(0.3f, cubic));
+    EXPECT_EQ(run(a.chirp, 0.3f, 0.0f, cubic), plain(0.3f, cubic));
+    EXPECT_EQ(run(a.ringReverse, 0.3f, 0.0f, cubic), plain(0.3f, cubic));
+    EXPECT_EQ(run(a.selfLookup, 0.3f, 0.0f, cubic), plain(0.3f, cubic));
+    EXPECT_EQ(run(a.selfLookupTwice, 0.3f, 0.0f, cubic), plain(0.3f, cubic));
   }
   // Inversion after p = 0.5 turns the table's +0 at phase 0 into -0 only beyond the middle;
   // the power keeps a zero.
   float* const zero = m.Floats(kWavetableSize + 3, Fill::Zero) + 1;
   const float* z = zero;
   for (const float x : {0.25f, 0.75f}) {
-    std::vector<float> phases(12, x), out(12, 1.0f);
+    std::vector<float> phases(kCount, x), out(kCount, 1.0f);
     const float p = 0.5f;
-    a::ShapeInvertAfter(&z, out.data(), phases.data(), &p, 30, 12, 0);
+    a.invertAfter(&z, out.data(), phases.data(), &p, 30, kCount, 0);
     for (const float v : out) EXPECT_TRUE(v == 0.0f && std::signbit(v) == (x > 0.5f)) << x;
-    a::ShapePower(&z, out.data(), phases.data(), &p, 30, 12, 0);
+    a.power(&z, out.data(), phases.data(), &p, 30, kCount, 0);
     for (const float v : out) EXPECT_EQ(v, 0.0f);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, WideShapeTest, ::testing::ValuesIn(kExactPointBuilds),
+                         [](const ::testing::TestParamInfo<ExactPointBuild>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 

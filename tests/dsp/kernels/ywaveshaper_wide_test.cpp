@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/ysystem.h"
 #include "dsp/kernels/ywide_kernel_harness.h"
 #include "dsp/ywaveshaper.h"
 
@@ -73,6 +72,7 @@ class WideWaveshaperTest : public ::testing::TestWithParam<Selection> {};
 // codes 7 and 8 the folded kernels of 1 and 6, the anti-aliased kernel whatever the knee and
 // fold flags say.
 TEST_P(WideWaveshaperTest, SelectionFollowsTheShapeCodes) {
+  YWIDE_SKIP_BELOW_LEVEL(GetParam().level);
   const auto select = GetParam().select;
   EXPECT_EQ(select(false, false, false, 9), nullptr);
   EXPECT_EQ(select(true, false, false, -1), nullptr);
@@ -91,9 +91,7 @@ TEST_P(WideWaveshaperTest, SelectionFollowsTheShapeCodes) {
 // quarter vector and single samples: each sample gets the value it gets alone, up to the
 // approximations' rounding.
 TEST_P(WideWaveshaperTest, EverySampleOfABlockGetsItsOwnValue) {
-  if (GetProcessorLevel() < GetParam().level) {
-    GTEST_SKIP() << "this processor cannot run the " << (GetParam().level > 8 ? "AVX-512" : "AVX2") << " builds";
-  }
+  YWIDE_SKIP_BELOW_LEVEL(GetParam().level);
   for (int32_t shape = 0; shape < ywaveshaper::kShapeCount; ++shape) {
     YWaveshaper w;
     w.SetShape(shape, 0.0, true, false);

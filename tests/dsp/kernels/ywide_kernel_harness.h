@@ -25,6 +25,10 @@
 // offset, so that vector loads meet every alignment. Every block is its own heap allocation
 // of exactly the elements it holds, so under AddressSanitizer any read or write past a
 // block's end fails the test.
+//
+// The same sources also build the emulated test program (OMBRIVOX_EMULATED_AVX512), where
+// ykernels::avx512 names the AVX-512 builds compiled against SIMDe's portable intrinsics, which
+// run on any processor.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,7 +42,39 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/ysystem.h"
 #include "dsp/kernels/ykernels.h"
+
+namespace widetest {
+
+// Why this program cannot run the builds of a width (level 8 the AVX2 builds, 9 the AVX-512
+// ones), or an empty text when it can. Natively the processor must reach the level, and so
+// must a level that OMBRIVOX_KERNEL_LEVEL forces, which stands for a processor of that level:
+// the runs at a forced level show the skips of a processor without the width. The emulated
+// AVX-512 builds run anywhere.
+inline std::string WhyNotRunnable(int32_t level) {
+  const std::string width = level > 8 ? "AVX-512" : "AVX2";
+#if defined(OMBRIVOX_EMULATED_AVX512)
+  if (level > 8) return {};
+#endif
+  const int32_t processor = GetProcessorLevel();
+  if (processor < level) {
+    return "this processor (level " + std::to_string(processor) + ") cannot run the " + width + " builds";
+  }
+  const int32_t forced = ykernels::testing::BindingLevel();
+  if (forced < level) {
+    return "OMBRIVOX_KERNEL_LEVEL=" + std::to_string(forced) + " stands for a processor that cannot run the " +
+           width + " builds";
+  }
+  return {};
+}
+
+}  // namespace widetest
+
+// Skips the test, with the reason, where the builds of the level cannot run.
+#define YWIDE_SKIP_BELOW_LEVEL(level)                                                   \
+  if (const std::string whyNot = ::widetest::WhyNotRunnable(level); !whyNot.empty()) \
+  GTEST_SKIP() << whyNot
 
 namespace widetest {
 

@@ -108,14 +108,14 @@ void CompareWithTheBaseline(const widetest::WideCase& c, YKernelBuild build) {
 }  // namespace
 
 TEST_P(WideKernelTest, MatchesTheBaselineBuild) {
-  if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+  YWIDE_SKIP_BELOW_LEVEL(8);
   const widetest::WideCase& c = GetParam();
   ASSERT_TRUE(ykernels::HasOwnBuild(c.slot, YKernelBuild::Avx2)) << c.name << " is not listed";
   CompareWithTheBaseline(c, YKernelBuild::Avx2);
 }
 
 TEST_P(WideKernelTest, Avx512MatchesTheBaselineBuild) {
-  if (GetProcessorLevel() < 9) GTEST_SKIP() << "this processor cannot run the AVX-512 builds";
+  YWIDE_SKIP_BELOW_LEVEL(9);
   const widetest::WideCase& c = GetParam();
   if (!ykernels::HasOwnBuild(c.slot, YKernelBuild::Avx512)) {
     GTEST_SKIP() << c.name << " has no AVX-512 build: level 9 runs its "

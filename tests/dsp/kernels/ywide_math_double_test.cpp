@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ysystem.h"
+#include "dsp/kernels/ywide_kernel_harness.h"
 
 namespace {
 
@@ -54,9 +54,7 @@ const Width kWidths[] = {
 class VectorMathDoubleTest : public ::testing::TestWithParam<Width> {
  protected:
   void SetUp() override {
-    if (GetProcessorLevel() < GetParam().level) {
-      GTEST_SKIP() << "this processor cannot run the " << (GetParam().level > 8 ? "AVX-512" : "AVX2") << " builds";
-    }
+    YWIDE_SKIP_BELOW_LEVEL(GetParam().level);
   }
 };
 
