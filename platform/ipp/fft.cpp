@@ -188,32 +188,22 @@ namespace {
 
 // What tells the kinds of setup apart. A complex transform of 2^order points runs the plans
 // that the real one of twice as many points uses for its halves.
+template <typename Value, uint32_t magic, int32_t planOrder>
+struct TraitsOf {
+  using T = Value;
+  static constexpr uint32_t kMagic = magic;
+  static constexpr int32_t kPlanOrder = planOrder;  // the plans' order above the setup's
+  static constexpr int32_t kMaxOrder = kFftMaxOrder - planOrder;
+  static constexpr int32_t kValuesPerPoint = planOrder + 1;
+};
 template <typename Setup>
 struct SetupTraits;
 template <>
-struct SetupTraits<FftSetupReal32> {
-  using T = float;
-  static constexpr uint32_t kMagic = 0x34464659u;
-  static constexpr int32_t kPlanOrder = 0;
-  static constexpr int32_t kMaxOrder = kFftMaxOrder;
-  static constexpr int32_t kValuesPerPoint = 1;
-};
+struct SetupTraits<FftSetupReal32> : TraitsOf<float, 0x34464659u, 0> {};
 template <>
-struct SetupTraits<FftSetupReal64> {
-  using T = double;
-  static constexpr uint32_t kMagic = 0x38464659u;
-  static constexpr int32_t kPlanOrder = 0;
-  static constexpr int32_t kMaxOrder = kFftMaxOrder;
-  static constexpr int32_t kValuesPerPoint = 1;
-};
+struct SetupTraits<FftSetupReal64> : TraitsOf<double, 0x38464659u, 0> {};
 template <>
-struct SetupTraits<FftSetupComplex32> {
-  using T = float;
-  static constexpr uint32_t kMagic = 0x43464659u;
-  static constexpr int32_t kPlanOrder = 1;
-  static constexpr int32_t kMaxOrder = kFftMaxOrder - 1;
-  static constexpr int32_t kValuesPerPoint = 2;
-};
+struct SetupTraits<FftSetupComplex32> : TraitsOf<float, 0x43464659u, 1> {};
 
 template <typename T>
 struct SetupOf;
