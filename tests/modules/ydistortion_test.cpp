@@ -356,6 +356,11 @@ TEST(YDistortion, TextsDefaultsAndStoredFormsFollowTheProduct) {
         << t.text << " got " << testutil::S(t.parameter.FormatValue(x));
   }
   EXPECT_NEAR(d.Bias.ParseValue(YString("-30")), d.Bias.value.ToNormalized(-0.3), 1e-12);
+  // The style names are read long after the constructor that listed them has returned.
+  for (int32_t style = 0; style < kDistortionStyleCount; ++style) {
+    const double x = static_cast<double>(style) / (kDistortionStyleCount - 1);
+    EXPECT_TRUE(d.Style.FormatValue(x) == YString::ConstructFromAscii(kDistortionStyles[style].name)) << style;
+  }
   // Reducer is stored as log10 of its frequency and snaps onto its ends.
   EXPECT_NEAR(d.Reducer.ToStored(1000), 3, 1e-12);
   EXPECT_EQ(d.Reducer.FromStored(std::log10(19999.99995)), 20000);
