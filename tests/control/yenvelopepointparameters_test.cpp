@@ -267,12 +267,17 @@ TEST(YEnvelopePointParameters, TheACMOptionKeepsEverythingExposed) {
   const char* old = getenv("OMBRIVOX_DATA_HOME");
   const std::string previous = old != nullptr ? old : "";
   setenv("OMBRIVOX_DATA_HOME", root.Path().c_str(), 1);
+  // Earlier tests of this process may have found the folders already.
+  ydatafolders::ResetSpecialFolders();
+  const YString path = YDataFolders::GetDataPath_File_User(YString("YPluginConfiguration.xml"));
+  // Never a configuration outside the test's own folder.
+  ASSERT_EQ(Text(path).rfind(root.Path(), 0), 0u) << Text(path);
   YXmlItem file;
   file.name = YString("Configuration");
   YVariant on;
   on.SetInt32(1);
   file.SetAttribute("ACM", on);
-  YXmlItem::SaveToFile(file, YDataFolders::GetDataPath_File_User(YString("YPluginConfiguration.xml")), true);
+  YXmlItem::SaveToFile(file, path, true);
   ForgetPluginConfiguration();
   ReadPluginConfiguration();
   ASSERT_TRUE(IsPluginSwitchOn(YPluginSwitch::kACM));
@@ -295,6 +300,7 @@ TEST(YEnvelopePointParameters, TheACMOptionKeepsEverythingExposed) {
   } else {
     unsetenv("OMBRIVOX_DATA_HOME");
   }
+  ydatafolders::ResetSpecialFolders();
   ForgetPluginConfiguration();
 }
 
