@@ -71,70 +71,9 @@ void ConfigureDecibels(YValueParameter& p, double lo, double hi, double def, con
 
 }  // namespace
 
-// ---- the shape parameter set ----
-
-YModulatorShape::YModulatorShape() {
-  shapePosition.value.min = 0;
-  shapePosition.value.max = 15;
-  shapePosition.value.SetStepSize(0.01);
-  shapePosition.value.inc = 0.01;
-  shapePosition.value.maxinc = 0.1;
-  for (YGeneratorPercentParameter* p : {&customMorph, &stepSequencer, &smoothness}) {
-    p->value.min = 0;
-    p->value.max = 1;
-    p->value.inc = 0.00025;
-    p->value.maxinc = 0.0025;
-  }
-  binding.commitSettings = [](void* g) { static_cast<YSignalGenerator*>(g)->CommitSettings(); };
-}
-
-void YModulatorShape::Attach(YSignalGenerator* generator) {
-  signal = generator;
-  binding.generator = generator;
-  binding.needsUpdate = nullptr;
-  YShapeSettings& e = generator->EditedSettings;
-  shapePosition.value.BindVariable(&e.Shape);
-  customMorph.value.BindVariable(&e.EnvelopeDepth);
-  stepSequencer.value.BindVariable(&e.StepDepth);
-  smoothness.value.BindVariable(&e.Smoothness);
-  shapePosition.value.def = 5;
-  for (YGeneratorPercentParameter* p : {&customMorph, &stepSequencer, &smoothness}) p->value.def = 0;
-  const char* const names[4] = {"Shape", "Custom morph", "Step sequencer", "Smoothness"};
-  YFormattedParameter* const parameters[4] = {&shapePosition, &customMorph, &stepSequencer, &smoothness};
-  for (int32_t i = 0; i < 4; ++i) {
-    YFormattedParameter& p = *parameters[i];
-    p.SetNames(nullptr, YString::ConstructFromAscii(names[i]), YString("~"), YString());
-    p.optionsA &= static_cast<uint8_t>(~YParameter::kHostVisible);
-    p.order = order;
-  }
-  shapePosition.SnapToTarget();
-  for (YGeneratorPercentParameter* p : {&customMorph, &stepSequencer, &smoothness}) p->SnapToTarget();
-  shapePosition.generator = &binding;
-  customMorph.generator = &binding;
-  stepSequencer.generator = &binding;
-  smoothness.generator = &binding;
-}
-
-void YModulatorShape::Register(YAudioPluginBase* table) {
-  if (table == nullptr) return;
-  for (YParameter* p : {static_cast<YParameter*>(&shapePosition), static_cast<YParameter*>(&customMorph),
-                        static_cast<YParameter*>(&stepSequencer), static_cast<YParameter*>(&smoothness)}) {
-    table->AddParameterWithOrder(p, prefix, order, 0, true);
-  }
-}
-
-void YModulatorShape::Apply() {
-  if (signal == nullptr) return;
-  // The parameters write the edited block; the next block renders it.
-  signal->CommitSettings();
-  signal->UpdatePending.store(1, std::memory_order_relaxed);
-}
-
 // ---- construction ----
 
 YAudioPlugin::YLFO::YLFO(YAudioPlugin* owner) : YParameterController(owner) {
-  // The shape generator of a modulator is not itself exposed.
-  signal.Assignable = false;
   sync.options |= YTempoSync::kCount;
   // Subscribed once here: the resets that CreateParameters also serves must not add the
   // handlers again.
@@ -293,8 +232,9 @@ void YAudioPlugin::YLFO::CreateParameters() {
 }
 
 void YAudioPlugin::YLFO::SetupShapeParameters() {
-  shape.order = std::max(5, orderBase);
-  shape.Attach(&signal);
+  shape.order = orderBase >= 6 ? orderBase : 5;
+  shape.groupFlags &= static_cast<uint8_t>(~0x0D);
+  shape.Attach(Owner, &signal, YString(), false);
   YADSRParameters& set = envelope.adsrParameters;
   YADSR& adsr = envelope.adsr;
   set.hostVisible = 1;
@@ -353,6 +293,11 @@ void YAudioPlugin::YLFO::RegisterParameters() {
   plugin->AddParameterWithOrder(&sync.syncCount, P, std::max(v, 100200), 0, false);
   add(midiResetParameter, P, 120000);
   shape.prefix = JoinWithDash(P, YString("Shape"));
+  if (plugin->settings != nullptr && plugin->settings->automation.ModulatorAutomateShape != 0) {
+    shape.groupFlags |= YModulatorShape::kPointGroups;
+  } else {
+    shape.groupFlags &= static_cast<uint8_t>(~YModulatorShape::kPointGroups);
+  }
   shape.Register(plugin);
   const bool inputs = HasAudioInputs();
   const YString F = JoinWithDash(P, YString("Follower"));

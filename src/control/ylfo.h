@@ -65,27 +65,73 @@ enum YRandomKind : int32_t {
   kRandomOnNote = 2,
 };
 
+class YExposedShapeParameters;
+
 // The shape parameter set: the shape position, custom morph, step sequencer and smoothness,
-// each bound to the signal generator's edited setting, rendered at the next block.
-class YModulatorShape {
+// each bound to the signal generator's edited setting, rendered at the next block; and, while
+// the generator's settings are assignable (or "ACM" is on), the block of its further settings
+// and curve points as parameters.
+class YModulatorShape : public YEventReceiver, public YParameterSet {
  public:
+  // Bit of groupFlags: the curve points may be registered.
+  static constexpr uint8_t kPointGroups = 1 << 1;
+
   YModulatorShape();
-  // Binds the four parameters to the generator and names them.
-  void Attach(YSignalGenerator* generator);
-  // The four rows under prefix.
-  void Register(YAudioPluginBase* table);
+  ~YModulatorShape() override;
+  YModulatorShape(const YModulatorShape&) = delete;
+  YModulatorShape& operator=(const YModulatorShape&) = delete;
+
+  // Binds the four parameters to the generator and names them, takes the plug-in's
+  // automation options, then makes the block when the settings are assignable.
+  void Attach(YAudioPlugin* owner, YSignalGenerator* generator, const YString& namePrefix, bool registerSet);
+  // Makes or drops the block; true when it made or dropped it (the plug-in then rebuilds its
+  // parameter table).
+  bool UpdateExposedParameters();
+  // Switches the generator's settings off as assignable when no controller of root drives a
+  // parameter of the block; the next update drops it.
+  void ReleaseUnusedExposedParameters(YAudioPlugin* root);
+  // The rows of the four and of the block under prefix, in their groups.
+  void Register(YAudioPluginBase* table) override;
+  // After a load of the generator: every bound parameter starts its block from the setting.
+  void SnapParameters();
   // After a change from the host or a link: the active copy follows and the table is
   // rendered at the next block.
   void Apply();
 
+  // The generator's indexed change events: the parameter of that step or harmonic reads its
+  // setting again.
+  void ReloadStepValue(YGeneratorIndexArgs* args);
+  void ReloadStepShape(YGeneratorIndexArgs* args);
+  void ReloadHarmonicLevel(YGeneratorIndexArgs* args);
+  void ReloadHarmonicPhase(YGeneratorIndexArgs* args);
+  // The parameters' change events, relayed to the generator's group events: posted to the
+  // queue the argument names, otherwise run at once.
+  void RelayMainChange(YEventArgs* args);
+  void RelayOperationsChange(YEventArgs* args);
+  void RelayStepChange(YEventArgs* args);
+
+  YExposedShapeParameters* GetExposed() const { return exposed.get(); }
+
   int32_t order = 5;
-  YString prefix;
+  YAudioPlugin* plugin = nullptr;
   YSignalGenerator* signal = nullptr;
+  uint8_t stepSequencerOption = 0;
+  uint8_t customShapeOption = 0;
+  uint8_t transformOption = 0;
+  uint8_t shapeHarmonicsOption = 0;
+  YString prefix;
+  uint8_t groupFlags = 0x0F;
+  // Before the parameters, which point at it.
+  YGeneratorBinding binding;
   YGeneratorStepParameter shapePosition;
   YGeneratorPercentParameter customMorph;
   YGeneratorPercentParameter stepSequencer;
   YGeneratorPercentParameter smoothness;
-  YGeneratorBinding binding;
+
+ private:
+  void CreateExposedParameters();
+
+  std::unique_ptr<YExposedShapeParameters> exposed;
 };
 
 class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {

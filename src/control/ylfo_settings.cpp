@@ -345,12 +345,7 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
   {
     YArchive sig = archive.ForSubItem("Signal");
     signal.Store(sig);
-    if (!storing) {
-      shape.shapePosition.SnapToTarget();
-      shape.customMorph.SnapToTarget();
-      shape.stepSequencer.SnapToTarget();
-      shape.smoothness.SnapToTarget();
-    }
+    if (!storing) shape.SnapParameters();
   }
   {
     YArchive syn = archive.ForSubItem("Sync");
@@ -409,6 +404,13 @@ void YAudioPlugin::YLFO::StoreParameters(YArchive& archive) {
   }
 }
 
-bool YAudioPlugin::YLFO::UpdateExposedParameters() { return UpdateRangeParameters(); }
+bool YAudioPlugin::YLFO::UpdateExposedParameters() {
+  const bool ranges = UpdateRangeParameters();
+  const bool shapes = shape.UpdateExposedParameters();
+  return ranges || shapes;
+}
 
-void YAudioPlugin::YLFO::ReleaseUnusedExposedParameters() { ReleaseRangeParameters(); }
+void YAudioPlugin::YLFO::ReleaseUnusedExposedParameters() {
+  ReleaseRangeParameters();
+  shape.ReleaseUnusedExposedParameters(Owner != nullptr ? Owner->GetRoot() : nullptr);
+}

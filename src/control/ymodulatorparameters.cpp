@@ -82,14 +82,16 @@ void YStepParameter::Validate() {
 // ---- owners ----
 
 void YGeneratorBinding::Report() const {
-  if (needsUpdate != nullptr) *needsUpdate = 1;
-  if (regenerateHarmonics != nullptr) *regenerateHarmonics = 0;
-  if (changeEvent == nullptr) return;
+  if (needsUpdate != nullptr) needsUpdate->store(1, std::memory_order_relaxed);
+  if (regenerateHarmonics != nullptr) regenerateHarmonics->store(0, std::memory_order_relaxed);
+  // Without a handler (no editor watches the generator) there is nothing to post, and the
+  // processing thread takes no lock for it.
+  if (generatorEvent == nullptr || generatorEvent->GetHandlerCount() == 0) return;
   YEventLock lock;
-  if (changeEvent->GetHandlerCount() > 0 && changeEvent->GetPendingCount() == 0) {
+  if (generatorEvent->GetHandlerCount() > 0 && generatorEvent->GetPendingCount() == 0) {
     YEventArgs args;
     args.sender = generator;
-    changeEvent->Post(&GlobalEventQueue, &args);
+    generatorEvent->Post(&GlobalEventQueue, &args);
   }
 }
 

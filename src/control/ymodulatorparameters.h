@@ -4,11 +4,13 @@
 // percentages, and the parameters bound to a signal generator or an envelope generator,
 // which tell their owner to re-render or rebuild. Also the two sets built only from them:
 // the envelope generator's parameters and the pitch kind's shift trio.
+#include <atomic>
 #include <cstdint>
 
 #include "control/ymodulatorvalues.h"
 #include "core/yevent.h"
 #include "plugin/yformattedparameter.h"
+#include "plugin/ygeneratorparameters.h"
 #include "plugin/yparameterclasses.h"
 #include "plugin/yparametertable.h"
 #include "plugin/yzerotextparameter.h"
@@ -61,14 +63,16 @@ class YStepParameter : public YValueParameterOf<YStepDoubleValue> {
   YString FormatValue(double x) override { return FormatShapeMix(15.0 * x); }
 };
 
-// What a parameter bound to a signal generator uses of it. The generator fills it in.
-struct YGeneratorBinding {
+// What a parameter bound to a signal generator uses of it. The generator's owner fills it
+// in; the choice and switch parameters over the generator's settings reach it through its
+// settings interface.
+struct YGeneratorBinding : public YGeneratorSettings {
   // Set when the table must be rendered again.
-  uint8_t* needsUpdate = nullptr;
+  std::atomic<uint8_t>* needsUpdate = nullptr;
   // Cleared, so that the next render keeps the harmonic spectrum.
-  uint8_t* regenerateHarmonics = nullptr;
+  std::atomic<uint8_t>* regenerateHarmonics = nullptr;
   // Posted with the generator as argument (once while a delivery is pending).
-  YEvent<YEventArgs>* changeEvent = nullptr;
+  YEvent<YEventArgs>* generatorEvent = nullptr;
   // Makes the edited settings the active ones.
   void (*commitSettings)(void* generator) = nullptr;
   void* generator = nullptr;
@@ -78,12 +82,30 @@ struct YGeneratorBinding {
   void Commit() const {
     if (commitSettings != nullptr) commitSettings(generator);
   }
+  void CommitSettings() override { Commit(); }
+  // The modulators' generators render no harmonics description.
+  void GenerateHarmonics() override {}
+  void ReportChange(uint8_t harmonicsFlag) override {
+    static_cast<void>(harmonicsFlag);
+    Report();
+  }
+};
+
+// A parameter that reads its setting again when an editor changed it: subscribed to the
+// setting's change event, it applies the edited value, fires its edited event and posts its
+// change.
+template <class Base>
+class YReloadable : public Base {
+ public:
+  void ReloadParameter(YEventArgs* args) {
+    static_cast<void>(args);
+    this->SetValueAndNotify(true, false, true);
+  }
 };
 
 template <class Base>
-class YGeneratorBound : public Base {
+class YGeneratorBound : public YReloadable<Base> {
  public:
-  using Base::Base;
   void SetTargetNormalized(double x) override {
     Base::SetTargetNormalized(x);
     if (generator != nullptr) generator->Report();

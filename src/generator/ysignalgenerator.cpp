@@ -42,6 +42,12 @@ bool IsDefaultShape(const YEnvelope& e) {
   return true;
 }
 
+// A curve of the operations, transferred only while its switch is on.
+void StoreCurve(YArchive& operations, const char* name, YEnvelope& curve) {
+  YArchive child = operations.ForSubItem(name);
+  curve.Store(child, true);
+}
+
 bool Empty(const YXmlItem* item) {
   return item->attributes.count == 0 && item->subItems.count == 0;
 }
@@ -75,6 +81,10 @@ void SetDefaultShapeEnvelope(YEnvelope& envelope) {
 YSignalGenerator::YSignalGenerator() : Table(storage_ + 1) {
   ResetSettings(true);
   Lock = &OwnLock;
+  // Renders and edits of the three curves exclude each other through the render's lock.
+  CustomShape.Lock = &OwnLock;
+  Transform.Lock = &OwnLock;
+  AmplitudeTransform.Lock = &OwnLock;
 }
 
 void YSignalGenerator::ResetSettings(bool render) {
@@ -85,6 +95,20 @@ void YSignalGenerator::ResetSettings(bool render) {
   StepQuantization = 1;
   std::fill(StepTypes, StepTypes + YShapeSettings::kSteps, 0);
   Fundamental = 1.0;
+  TransformEnable = false;
+  AmplitudeTransformEnable = false;
+  {
+    const YLock guard(Transform.Lock, true, true);
+    Transform.DeletePoints(false);
+    Transform.SetLine(0, 1);
+  }
+  {
+    const YLock guard(AmplitudeTransform.Lock, true, true);
+    AmplitudeTransform.DeletePoints(false);
+    AmplitudeTransform.MinX = -1;
+    AmplitudeTransform.MinY = -1;
+    AmplitudeTransform.SetLine(-1, 1);
+  }
   ActiveSettings = YShapeSettings();
   EditedSettings = YShapeSettings();
   if (render) {
@@ -256,6 +280,19 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
       }
     }
   }
+  // 8: the phase map, read from the period's start to its last sample.
+  if (TransformEnable) {
+    {
+      YLock guard(Transform.Lock, true, false);
+      transformEvaluator_.Update(Transform, false, false);
+    }
+    transformEvaluator_.RenderBlock(X, 0.0, 1.0 / (kN - 1), kN);
+    std::copy(B, B + kN, C);
+    for (int32_t i = 0; i < kN; ++i) {
+      const double m = std::isnan(X[i]) ? 0.0 : std::clamp(static_cast<double>(X[i]), 0.0, 1.0);
+      B[i] = static_cast<float>(Lerp(C, kN * m));
+    }
+  }
   // 9: Gaussian smoothing over the period.
   const double smooth = settings.Smoothness;
   if (smooth - 1e-10 > 0) {
@@ -286,6 +323,14 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
     g = std::max(peak, 0.1);
   }
   for (int32_t i = 0; i < kN; ++i) out[i] = Normalize ? static_cast<float>(B[i] / g) : B[i];
+  // 11: the value map.
+  if (AmplitudeTransformEnable) {
+    {
+      YLock guard(AmplitudeTransform.Lock, true, false);
+      amplitudeEvaluator_.Update(AmplitudeTransform, false, false);
+    }
+    amplitudeEvaluator_.ProcessBlock(out, out, kN);
+  }
   // 12: post scale and offset.
   if (settings.PostEnable) {
     const float scale = static_cast<float>(settings.PostScale);
@@ -357,6 +402,7 @@ void YSignalGenerator::Store(YArchive& archive) {
       if (!storing) StepTypes[n] = std::clamp(StepTypes[n], 0, shapecatalogue::kStepCount - 1);
     }
     if (Empty(step.item)) step.item->Delete();
+    StoreShape(archive);
   }
   if (!storing) {
     UpdatePending.store(0, std::memory_order_relaxed);
@@ -364,4 +410,35 @@ void YSignalGenerator::Store(YArchive& archive) {
     CommitSettings();
     UpdateTable();
   }
+}
+
+void YSignalGenerator::StoreShape(YArchive& archive) {
+  if (archive.item == nullptr) return;
+  YArchive operations = archive.ForSubItem("Operations");
+  YShapeSettings& e = EditedSettings;
+  StoreDoubleAttribute(operations, "Phase", e.Phase, 0.0);
+  StoreDoubleAttribute(operations, "Skew", e.Skew, 0.0);
+  StoreDoubleAttribute(operations, "FullSkew", e.FullSkew, 0.0);
+  StoreDoubleAttribute(operations, "Halve", e.Halve, 0.0);
+  StoreBoolAttribute(operations, "PostEnable", e.PostEnable, false);
+  StoreBoolAttribute(operations, "PostWrap", e.PostWrap, false);
+  StoreDoubleAttribute(operations, "PostScale", e.PostScale, 1.0);
+  StoreDoubleAttribute(operations, "PostAdd", e.PostAdd, 0.0);
+  StoreBoolAttribute(operations, "TransformEnable", TransformEnable, false);
+  StoreBoolAttribute(operations, "AmplitudeTransformEnable", AmplitudeTransformEnable, false);
+  for (int32_t n = 2; n <= 8; ++n) {
+    StoreDoubleAttribute(operations, YHashedName(Numbered("Harmonic", n)), e.HarmonicLevel[n - 2], 0.0);
+    StoreDoubleAttribute(operations, YHashedName(Numbered("HarmonicPhase", n)), e.HarmonicPhase[n - 2], 0.0);
+  }
+  StoreDoubleAttribute(operations, "Fundamental", Fundamental, 1.0);
+  if (!archive.IsStoring()) {
+    // The render's domain; a stored value outside it is held to it.
+    for (double* v : {&e.Phase, &e.Skew, &e.FullSkew, &e.Halve}) *v = std::isnan(*v) ? 0.0 : std::clamp(*v, -1.0, 1.0);
+  }
+  if (TransformEnable) StoreCurve(operations, "Transform", Transform);
+  if (AmplitudeTransformEnable) StoreCurve(operations, "AmplitudeTransform", AmplitudeTransform);
+  // No custom sample is ever loaded here, so its depth has nothing to weigh.
+  e.CustomSampleDepth = 0;
+  ActiveSettings = EditedSettings;
+  if (Empty(operations.item)) operations.item->Delete();
 }

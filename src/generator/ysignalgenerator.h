@@ -10,17 +10,49 @@
 //
 // Rendering covers the Normal mode: the catalogue waves crossfaded by the shape position,
 // the custom shape envelope, the step sequence, rotation, the two time warps, the movable
-// middle, added harmonics 2 to 8, smoothing, normalisation, post scale and offset and
-// inversion. The Harmonics mode, the custom sample and the phase and value maps are not
+// middle, added harmonics 2 to 8, the phase map, smoothing, normalisation, the value map,
+// post scale and offset and inversion. The Harmonics mode and the custom sample are not
 // built yet: a generator loaded in the Harmonics mode keeps its Normal-mode render.
+//
+// The generator owns the change events of its settings but never fires them itself: editors
+// fire a setting's event when they change it, the parameters bound to the settings listen to
+// them and relay their own changes to the group events, which editors watch.
 #include <atomic>
 #include <cstdint>
 
+#include "core/yevent.h"
 #include "core/ylock.h"
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
 
 struct YArchive;
+
+// The argument of the generator's indexed change events: the step or harmonic that changed.
+struct YGeneratorIndexArgs {
+  YEventQueue* queue = nullptr;
+  void* sender = nullptr;
+  void* data = nullptr;
+  int32_t index = 0;
+
+  void* GetSender() const { return sender; }
+};
+
+// The single settings that have a change event of their own, in the order of the events.
+enum YGeneratorSetting : int32_t {
+  kSettingShape = 0,
+  kSettingEnvelopeDepth,
+  kSettingStepDepth,
+  kSettingSmoothness,
+  kSettingPhase,
+  kSettingSkew,
+  kSettingFullSkew,
+  kSettingHalve,
+  kSettingInvert,
+  kSettingCustomSampleDepth,
+  kSettingPostScale,
+  kSettingPostAdd,
+  kGeneratorSettingCount,
+};
 
 struct YShapeSettings {
   static constexpr int32_t kSteps = 32;
@@ -68,6 +100,10 @@ class YSignalGenerator {
   void RenderSteps(const YShapeSettings& settings, float* out, double depth) const;
   // The two-way transfer of the settings ("Signal" of a modulator); a load renders.
   void Store(YArchive& archive);
+  // The shape operations ("Operations": phase, skews, halving, post-processing, harmonics
+  // and the two transformation curves) in the archive's direction; both directions leave
+  // the active settings equal to the edited ones.
+  void StoreShape(YArchive& archive);
 
   // The linear reading of the table at a position in [0, 1] as the modulators read it: the
   // index truncated, the fraction and the difference in single precision.
@@ -102,6 +138,30 @@ class YSignalGenerator {
   double HighlightPosition = -1;
   bool Interpolate10 = true;
   bool Assignable = true;
+  // The phase map (x and y 0..1) and the value map (x and y -1..1), each applied only while
+  // its switch is on.
+  bool TransformEnable = false;
+  bool AmplitudeTransformEnable = false;
+  YEnvelope Transform;
+  YEnvelope AmplitudeTransform;
+  // The object that exposes the settings as parameters (the modulator's shape set); set at
+  // registration, not owned.
+  void* ParameterOwner = nullptr;
+  // The change events of the single settings, by YGeneratorSetting.
+  YEvent<YEventArgs> SettingChanged[kGeneratorSettingCount];
+  // Changes of one element of the step values, the step types, the harmonic levels and the
+  // harmonic phases.
+  YEvent<YGeneratorIndexArgs> StepValueChanged;
+  YEvent<YGeneratorIndexArgs> StepTypeChanged;
+  YEvent<YGeneratorIndexArgs> HarmonicLevelChanged;
+  YEvent<YGeneratorIndexArgs> HarmonicPhaseChanged;
+  // The group events the parameters relay their changes to: the four main settings, the
+  // operations (with the harmonics), the steps.
+  YEvent<YEventArgs> MainParametersChanged;
+  YEvent<YEventArgs> OperationsParametersChanged;
+  YEvent<YEventArgs> StepParametersChanged;
+  // Posted by whoever changed a setting without rendering the table.
+  YEvent<YEventArgs> SettingsChanged;
   // Set by whoever changes a setting; the owner renders before its next read and clears it.
   std::atomic<uint8_t> UpdatePending{0};
   std::atomic<uint8_t> HarmonicsPending{0};
@@ -111,6 +171,8 @@ class YSignalGenerator {
   void RenderTable();
 
   YEnvelopeEvaluator customShapeEvaluator_;
+  YEnvelopeEvaluator transformEvaluator_;
+  YEnvelopeEvaluator amplitudeEvaluator_;
   float storage_[kTableSize + 3];
   // The render's work buffers, kept with the generator so that a render on the audio
   // thread takes nothing from the heap.

@@ -12,40 +12,8 @@
 #include "core/yobject.h"
 #include "plugin/ycentreweightedvalue.h"
 #include "plugin/yformattedparameter.h"
+#include "plugin/ygeneratorparameters.h"
 #include "plugin/yparameterclasses.h"
-
-// What the generator parameters use of the signal generator whose settings they edit. The
-// generator derives from it.
-class YGeneratorSettings {
- public:
-  virtual ~YGeneratorSettings() = default;
-  // Takes the edited settings into the generator.
-  virtual void CommitSettings() = 0;
-  // Rebuilds the generator's table from its harmonics description.
-  virtual void GenerateHarmonics() = 0;
-
-  // Sets the two change flags and posts the change event (once while one is pending).
-  void ReportChange(uint8_t harmonicsFlag);
-
-  uint8_t settingsChanged = 0;
-  uint8_t harmonicsChanged = 0;
-  YEvent<YEventArgs> changeEvent;
-};
-
-class YGeneratorChoiceParameter : public YChoiceParameter {
- public:
-  bool SetNormalized(double x) override;
-  void SnapToTarget() override;
-  // Not owned; set by the owner.
-  YGeneratorSettings* generator = nullptr;
-};
-
-class YGeneratorSwitchParameter : public YSwitchParameter {
- public:
-  void SetTargetNormalized(double x) override;
-  void SnapToTarget() override;
-  YGeneratorSettings* generator = nullptr;
-};
 
 class YGeneratorPercentParameter : public YPercentParameter {
  public:

@@ -15,6 +15,7 @@
 #include "control/link_host.h"
 #include "control/midi_fixture.h"
 #include "control/ylfo.h"
+#include "control/yexposedshapeparameters.h"
 #include "control/ymodulatoranalyzer.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
@@ -62,7 +63,9 @@ std::string Text(const YString& s) {
 // A plug-in with target parameters T0.. and modulators, set up at 48 kHz.
 class ModPlugin : public linkhost::LinkHostPlugin {
  public:
-  explicit ModPlugin(int modulators = 2, int inputs = 1) : LinkHostPlugin(4, 0) {
+  explicit ModPlugin(int modulators = 2, int inputs = 1, const YAutomationOptions* options = nullptr)
+      : LinkHostPlugin(4, 0) {
+    if (options != nullptr) settings->automation = *options;
     ModulatorCount = modulators;
     InputBusCount = inputs;
     withBuiltIns = true;
@@ -83,6 +86,25 @@ class ModPlugin : public linkhost::LinkHostPlugin {
     return *link;
   }
   YParameter& Target(int n) { return *GetTable()[FindParameterIndexByName(T("T" + std::to_string(n)))].parameter; }
+  // A link from the modulator to the row of that name.
+  YParameterLink& LinkTo(YLFO& lfo, const std::string& row) {
+    auto* link = new YParameterLink(this);
+    link->ParameterName = T(row);
+    link->ResolveTarget();
+    link->Value.value.Set(0);
+    link->MaxValue.value.Set(1);
+    lfo.Links.Add(link);
+    lfo.RefreshLinkOwners();
+    return *link;
+  }
+  int32_t Row(const std::string& name) { return GetParameterIndex(T(name)); }
+  // The table built again, as after a load.
+  bool Rebuild() {
+    const bool changed = ClearParametersAndReport();
+    RegisterParameters();
+    ResolveParameterReferences();
+    return changed;
+  }
 };
 
 YXmlItem* Stored(YLFO& lfo, YXmlItem& root) {
@@ -689,6 +711,280 @@ TEST(YLFO, LinkPresetsAreNamedAndReplaceTheList) {
   EXPECT_EQ(declined.subItems.count, 0);
   EXPECT_FALSE(declined.HasAttribute(YHashedName("name")));
   PresetNamePrompt() = previous;
+}
+
+// ---- the exposed shape parameters ----
+
+constexpr const char* kShape = "Modulators - Mod 1 - Shape - ";
+
+YAutomationOptions NoShapeOptions() {
+  YAutomationOptions o;
+  o.OscAutomateStepSequencer = o.OscAutomateCustomShape = o.OscAutomateTransform = 0;
+  o.OscAutomateShapeHarmonics = o.ModulatorAutomateShape = 0;
+  return o;
+}
+
+// Without automation options the block holds the eight single settings and the rows come in
+// the listed order; with them the steps, harmonics and curve points follow in their groups,
+// the points only while the descriptor lets the modulators automate their shape.
+TEST(YLFO, TheShapeBlockRowsFollowTheAutomationOptions) {
+  const YAutomationOptions none = NoShapeOptions();
+  ModPlugin bare(1, 1, &none);
+  const char* const kBareRows[] = {"Shape", "Custom morph", "Step sequencer", "Smoothness", "Custom sample",
+                                   "Transformations - Phase", "Transformations - Skew",
+                                   "Transformations - Full skew", "Transformations - Halve",
+                                   "Transformations - Invert", "Shape post-processing - Scale",
+                                   "Shape post-processing - Offset"};
+  std::vector<int32_t> rows;
+  for (const char* name : kBareRows) rows.push_back(bare.Row(std::string(kShape) + name));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_GE(rows[i], 0) << kBareRows[i];
+    if (i > 0) {
+      EXPECT_EQ(rows[i], rows[i - 1] + 1) << kBareRows[i];
+    }
+  }
+  EXPECT_EQ(std::string(bare.GetTable()[rows.back() + 1].name).find(kShape), std::string::npos);
+  EXPECT_LT(bare.Row(std::string(kShape) + "Step sequencer - Value 1"), 0);
+  EXPECT_EQ(bare.Mod(0).shape.GetExposed()->customShapePoints.envelope, nullptr);
+
+  YAutomationOptions unpointed;
+  unpointed.ModulatorAutomateShape = 0;
+  ModPlugin all(2, 1, &unpointed);
+  const struct {
+    const char* row;
+    int order;
+  } kRows[] = {{"Custom sample", 130300},
+               {"Step sequencer - Value 1", 78},
+               {"Step sequencer - Shape 32", 78},
+               {"Transformations - Invert", 150000},
+               {"Shape harmonics - Level 7", 78},
+               {"Shape harmonics - Phase 1", 78},
+               {"Shape post-processing - Scale", 110500}};
+  for (const auto& r : kRows) {
+    const int32_t row = all.Row(std::string(kShape) + r.row);
+    ASSERT_GE(row, 0) << r.row;
+    YParameter& p = *all.GetTable()[row].parameter;
+    EXPECT_EQ(p.order, r.order) << r.row;
+    EXPECT_FALSE(p.HasOption(p.optionsA, YParameter::kHostVisible)) << r.row;
+  }
+  // Steps first, values before shapes; harmonics interleaved.
+  EXPECT_EQ(all.Row(std::string(kShape) + "Step sequencer - Shape 1"),
+            all.Row(std::string(kShape) + "Step sequencer - Value 32") + 1);
+  EXPECT_EQ(all.Row(std::string(kShape) + "Shape harmonics - Level 2"),
+            all.Row(std::string(kShape) + "Shape harmonics - Phase 1") + 1);
+  // The point sets follow their curves but have no rows.
+  YExposedShapeParameters& block = *all.Mod(0).shape.GetExposed();
+  EXPECT_EQ(block.customShapePoints.envelope, &all.Mod(0).signal.CustomShape);
+  EXPECT_EQ(block.transformPoints.GetParameterCount(), 128);
+  EXPECT_LT(all.Row(std::string(kShape) + "Custom shape - Point 1 X"), 0);
+  EXPECT_FALSE(all.Mod(0).signal.CustomShape.UseModulatedPoints);
+
+  ModPlugin pointed(1);
+  const char* const kPointRows[] = {"Custom shape - Point 3 Y", "Shape transformation - Point 32 smoothness",
+                                    "Shape amplitude transformation - Point 1 X"};
+  for (const char* name : kPointRows) {
+    const int32_t row = pointed.Row(std::string(kShape) + name);
+    ASSERT_GE(row, 0) << name;
+    EXPECT_EQ(pointed.GetTable()[row].parameter->order, 90000) << name;
+  }
+  EXPECT_TRUE(pointed.Mod(0).signal.Transform.UseModulatedPoints);
+  // A modulator beyond the plug-in's first ones lifts every lower order value.
+  EXPECT_EQ(pointed.Mod(0).shape.GetExposed()->phase.order, 78);
+  EXPECT_EQ(all.Mod(1).shape.order, 5);
+}
+
+// A refresh reports a change only when it made or dropped the block, so a load that changes
+// nothing announces no new parameter list. The block stays while a link drives one of its
+// parameters or points.
+TEST(YLFO, TheShapeBlockGoesWhenNothingDrivesIt) {
+  ModPlugin p(2);
+  YLFO& lfo = p.Mod(0);
+  ASSERT_NE(lfo.shape.GetExposed(), nullptr);
+  EXPECT_FALSE(lfo.UpdateExposedParameters());
+  EXPECT_FALSE(p.Rebuild());
+  const char* const kDriven[] = {"Transformations - Skew", "Shape transformation - Point 2 Y",
+                                 "Step sequencer - Shape 4", "Shape harmonics - Level 1"};
+  for (const char* row : kDriven) {
+    YParameterLink& link = p.LinkTo(p.Mod(1), std::string(kShape) + row);
+    ASSERT_NE(link.GetTarget(), nullptr) << row;
+    lfo.ReleaseUnusedExposedParameters();
+    EXPECT_TRUE(lfo.signal.Assignable) << row;
+    p.Mod(1).CreateParameters();
+  }
+  // A harmonic phase alone keeps nothing.
+  p.LinkTo(p.Mod(1), std::string(kShape) + "Shape harmonics - Phase 1");
+  lfo.ReleaseUnusedExposedParameters();
+  EXPECT_FALSE(lfo.signal.Assignable);
+  p.Mod(1).CreateParameters();
+  EXPECT_NE(lfo.shape.GetExposed(), nullptr) << "the block stays until the next refresh";
+  EXPECT_TRUE(p.Rebuild());
+  EXPECT_EQ(lfo.shape.GetExposed(), nullptr);
+  EXPECT_LT(p.Row(std::string(kShape) + "Custom sample"), 0);
+  EXPECT_GE(p.Row(std::string(kShape) + "Shape"), 0);
+  EXPECT_FALSE(p.Rebuild());
+  lfo.signal.Assignable = true;
+  EXPECT_TRUE(p.Rebuild());
+  EXPECT_GE(p.Row(std::string(kShape) + "Transformations - Halve"), 0);
+}
+
+// Values set on the block's parameters and applied by the processing reach the generator's
+// active settings and show in the table from the modulator's next block on, as a generator
+// rendered with the same settings shows them.
+TEST(YLFO, TheShapeBlockDrivesTheTable) {
+  ModPlugin p(1);
+  YLFO& lfo = p.Mod(0);
+  YExposedShapeParameters& x = *lfo.shape.GetExposed();
+  lfo.signal.TransformEnable = true;
+  auto set = [](YParameter& q, double v) {
+    if (q.SetNormalized(v)) q.SetTargetNormalized(v);
+  };
+  const float before = lfo.signal.Table[1000];
+  set(x.skew, 0.75);
+  set(x.invert, 1);
+  set(x.stepTypes[0], x.stepTypes[0].ParseValue(T("Saw")));
+  set(lfo.shape.stepSequencer, 0.5);
+  set(lfo.shape.shapePosition, 11.0 / 15);
+  // The curve's point moves in the cached copy only.
+  x.transformPoints.GetParameter(5)->SetTargetNormalized(0.8);
+  EXPECT_EQ(lfo.signal.Table[1000], before);
+  EXPECT_EQ(lfo.signal.UpdatePending.load(), 1);
+  lfo.Process(nullptr, 64, 0);
+  EXPECT_EQ(lfo.signal.UpdatePending.load(), 0);
+  YSignalGenerator reference;
+  reference.EditedSettings.Skew = 0.5;
+  reference.EditedSettings.StepDepth = 0.5;
+  reference.EditedSettings.Shape = 11;
+  reference.Invert = true;
+  reference.StepTypes[0] = 17;
+  reference.TransformEnable = true;
+  reference.Transform.GetPoint(1).y = 0.8;
+  reference.Transform.RefreshModulatedPoints();
+  reference.Transform.BumpChangeCounter();
+  reference.CommitSettings();
+  reference.UpdateTable();
+  EXPECT_EQ(lfo.signal.StepTypes[0], 17);
+  EXPECT_DOUBLE_EQ(lfo.signal.ActiveSettings.Skew, 0.5);
+  EXPECT_EQ(lfo.signal.Transform.GetPoint(1).y, 1.0);
+  for (int i = 0; i < YSignalGenerator::kTableSize; i += 31) ASSERT_EQ(lfo.signal.Table[i], reference.Table[i]) << i;
+  EXPECT_NE(lfo.signal.Table[1000], before);
+}
+
+// The generator's indexed events reload only the parameter of that index; the step shapes
+// name the generator's step shapes.
+TEST(YLFO, IndexedEventsReloadTheirParameter) {
+  struct Counter : YEventReceiver {
+    void On(YEventArgs*) { ++calls; }
+    int calls = 0;
+  } sixth, seventh;
+  ModPlugin p(1);
+  YLFO& lfo = p.Mod(0);
+  YExposedShapeParameters& x = *lfo.shape.GetExposed();
+  x.stepValues[5].ValueChanged.AddHandler(&sixth, &Counter::On);
+  x.stepValues[6].ValueChanged.AddHandler(&seventh, &Counter::On);
+  lfo.signal.EditedSettings.StepValues[5] = 0.25;
+  lfo.signal.EditedSettings.StepValues[6] = 0.75;
+  for (int index : {5, 40, -1}) {
+    YGeneratorIndexArgs args;
+    args.index = index;
+    lfo.signal.StepValueChanged.ExecuteImmediately(&args);
+  }
+  EXPECT_EQ(sixth.calls, 1);
+  EXPECT_EQ(seventh.calls, 0);
+  EXPECT_DOUBLE_EQ(x.stepValues[5].GetNormalized(), 0.625);
+  // An editor's change of a single setting reaches its parameter the same way.
+  Counter scale;
+  x.scale.ValueChanged.AddHandler(&scale, &Counter::On);
+  lfo.signal.EditedSettings.PostScale = 4;
+  YEventArgs args;
+  lfo.signal.SettingChanged[kSettingPostScale].ExecuteImmediately(&args);
+  EXPECT_EQ(scale.calls, 1);
+  EXPECT_DOUBLE_EQ(x.scale.GetNormalized(), 0.4);
+  EXPECT_EQ(Text(x.stepTypes[0].GetValueText()), "Default");
+  EXPECT_EQ(x.stepTypes[0].GetStepCount(), 37);
+  EXPECT_EQ(Text(x.stepTypes[0].value.GetItemText(21)), "Wobble 1");
+  EXPECT_EQ(Text(x.stepTypes[0].value.GetItemText(25)), "Wobble 1");
+  EXPECT_EQ(Text(x.stepTypes[0].value.GetItemText(36)), "Wobble 4 mirror");
+  // The block's defaults are the settings' values when it was made: Scale 1, steps 0.
+  EXPECT_DOUBLE_EQ(x.scale.value.def, 1);
+  EXPECT_DOUBLE_EQ(x.stepValues[0].value.def, 0);
+  EXPECT_DOUBLE_EQ(x.stepValues[0].value.Get(), 1);
+}
+
+// What the block's parameters set is kept with the modulator's settings and comes back in a
+// new instance, table and parameters alike.
+TEST(YLFO, TheShapeBlockSettingsAreStoredAndLoaded) {
+  ModPlugin a(1), b(1);
+  YLFO& lfo = a.Mod(0);
+  YExposedShapeParameters& x = *lfo.shape.GetExposed();
+  lfo.signal.TransformEnable = true;
+  lfo.signal.AmplitudeTransformEnable = true;
+  auto set = [](YParameter& q, double v) {
+    if (q.SetNormalized(v)) q.SetTargetNormalized(v);
+  };
+  set(x.halve, 0.25);
+  set(x.scale, 0.3);
+  set(x.harmonicLevels[2], 0.9);
+  set(x.stepValues[3], 0.2);
+  set(*x.amplitudeTransformPoints.GetParameter(1), 0.25);
+  lfo.Process(nullptr, 64, 0);
+  YXmlItem root;
+  YXmlItem* element = Stored(lfo, root);
+  YLFO& other = b.Mod(0);
+  Load(other, element);
+  YExposedShapeParameters& y = *other.shape.GetExposed();
+  const struct {
+    YParameter* loaded;
+    double normalized;
+  } kValues[] = {{&y.halve, 0.25},
+                 {&y.scale, 0.3},
+                 {&y.harmonicLevels[2], 0.9},
+                 {&y.stepValues[3], 0.2},
+                 {y.amplitudeTransformPoints.GetParameter(1), 0.25}};
+  for (const auto& v : kValues) EXPECT_NEAR(v.loaded->GetNormalized(), v.normalized, 1e-12) << Text(v.loaded->GetName(true));
+  for (int i = -1; i <= YSignalGenerator::kTableSize + 1; i += 41) ASSERT_EQ(other.signal.Table[i], lfo.signal.Table[i]) << i;
+}
+
+// A modulator whose links drive another modulator's shape settings and curve points renders
+// that shape again in its blocks without taking anything from the heap.
+TEST(YLFO, DrivingTheShapeBlockNeverAllocates) {
+#ifndef OMBRIVOX_ALLOCATION_HOOKS
+  GTEST_SKIP() << "allocations are watched in the sanitizer build";
+#else
+  ASSERT_TRUE(HeapWatch::Install());
+  ModPlugin p(2);
+  YLFO& shaped = p.Mod(0);
+  YLFO& driver = p.Mod(1);
+  shaped.signal.TransformEnable = true;
+  shaped.signal.AmplitudeTransformEnable = true;
+  shaped.signal.EditedSettings.StepDepth = 0.5;
+  shaped.signal.CommitSettings();
+  for (const char* row : {"Transformations - Skew", "Step sequencer - Value 3", "Shape transformation - Point 2 Y",
+                          "Shape amplitude transformation - Point 1 Y", "Transformations - Invert"}) {
+    ASSERT_NE(p.LinkTo(driver, std::string(kShape) + row).GetTarget(), nullptr) << row;
+  }
+  driver.frequency.value.Set(20);
+  driver.enabled.SetOn(true);
+  shaped.enabled.SetOn(true);
+  for (int block = 0; block < 4; ++block) {
+    driver.Process(nullptr, 256, 0);
+    shaped.Process(nullptr, 256, 0);
+  }
+  GlobalEventQueue.ExecutePendingEvents();
+  const float before = shaped.signal.Table[3000];
+  HeapWatch::allocations = 0;
+  {
+    const YAudioThreadScope audio;
+    HeapWatch::watching = true;
+    for (int block = 0; block < 50; ++block) {
+      driver.Process(nullptr, 256, 0);
+      shaped.Process(nullptr, 256, 0);
+    }
+    HeapWatch::watching = false;
+  }
+  EXPECT_EQ(HeapWatch::allocations.load(), 0);
+  EXPECT_NE(shaped.signal.Table[3000], before);
+  GlobalEventQueue.ExecutePendingEvents();
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -194,7 +195,7 @@ TEST(YModulatorParameters, FloatPercentRunsOnTheFloatMembers) {
 }
 
 TEST(YModulatorParameters, BoundParametersTellTheirOwners) {
-  uint8_t needsUpdate = 0, harmonics = 1;
+  std::atomic<uint8_t> needsUpdate{0}, harmonics{1};
   int commits = 0;
   YGeneratorBinding generator;
   generator.needsUpdate = &needsUpdate;

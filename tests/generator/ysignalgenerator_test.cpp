@@ -131,6 +131,94 @@ TEST(YSignalGenerator, SettingsElementRoundTripsAndKeepsItsDefaultsOut) {
   EXPECT_DOUBLE_EQ(b.EditedSettings.Smoothness, 1.0);
 }
 
+// The phase map reads the wave at the map's value of each position (a map value of 1 reads
+// sample 0); the value map replaces every sample by the map's value at it. Both are off by
+// default and leave the wave as it is then.
+TEST(YSignalGenerator, ThePhaseAndValueMapsReshapeTheWave) {
+  YSignalGenerator plain;
+  YSignalGenerator g;
+  g.TransformEnable = true;
+  g.Transform.SetLine(0, 0.5);
+  g.UpdateTable();
+  // Half the period stretched over the whole one: sin(pi i / 8191).
+  double worst = 0;
+  for (int i = 0; i < YSignalGenerator::kTableSize; ++i) {
+    worst = std::max(worst, std::fabs(g.Table[i] - std::sin(kTwoPi * 0.5 * i / 8191.0)));
+  }
+  EXPECT_LT(worst, 1e-6);
+  // A map at 1 everywhere reads sample 0 throughout.
+  g.Transform.SetLine(1, 1);
+  g.Normalize = false;
+  g.UpdateTable();
+  EXPECT_EQ(g.Table[100], plain.Table[0]);
+  g.TransformEnable = false;
+  g.AmplitudeTransformEnable = true;
+  g.AmplitudeTransform.SetLine(1, -1);
+  g.UpdateTable();
+  for (int i : {0, 1000, 2048, 5000, 8191}) EXPECT_NEAR(g.Table[i], -plain.Table[i], 1e-7) << i;
+  // The defaults are identity lines; the phase map reads position i at 8192 i / 8191, so it
+  // stretches the period by one sample.
+  YSignalGenerator identity;
+  identity.TransformEnable = identity.AmplitudeTransformEnable = true;
+  identity.UpdateTable();
+  for (int i = 0; i < YSignalGenerator::kTableSize; i += 97) {
+    EXPECT_NEAR(identity.Table[i], std::sin(kTwoPi * i / 8191.0), 1e-6) << i;
+  }
+}
+
+TEST(YSignalGenerator, ShapeOperationsRoundTripUnderOperations) {
+  YSignalGenerator a;
+  YXmlItem root;
+  {
+    YArchive store{YArchive::Storing, root.GetOrAddSubItem(YString("Default"))};
+    a.Store(store);
+    EXPECT_FALSE(store.item->HasSubItem(YString("Operations")));
+  }
+  YShapeSettings& e = a.EditedSettings;
+  e.Phase = 0.25;
+  e.Skew = -0.5;
+  e.PostEnable = true;
+  e.PostScale = 2;
+  e.HarmonicLevel[3] = 0.3;
+  e.HarmonicPhase[0] = 0.125;
+  a.TransformEnable = true;
+  a.Transform.GetPoint(1).y = 0.75;
+  a.Transform.RefreshModulatedPoints();
+  a.Transform.BumpChangeCounter();
+  YXmlItem* element = root.GetOrAddSubItem(YString("Changed"));
+  {
+    YArchive store{YArchive::Storing, element};
+    a.Store(store);
+  }
+  a.CommitSettings();
+  a.UpdateTable();
+  const YXmlItem* operations = element->FindSubItem(YString("Operations"));
+  ASSERT_NE(operations, nullptr);
+  EXPECT_DOUBLE_EQ(GetDoubleAttribute(*operations, "Harmonic5", 0), 0.3);
+  EXPECT_DOUBLE_EQ(GetDoubleAttribute(*operations, "HarmonicPhase2", 0), 0.125);
+  EXPECT_TRUE(operations->HasSubItem(YString("Transform")));
+  EXPECT_FALSE(operations->HasSubItem(YString("AmplitudeTransform")));
+  EXPECT_FALSE(operations->HasAttribute(YHashedName("FullSkew")));
+  YSignalGenerator b;
+  YArchive load{0, element};
+  b.Store(load);
+  EXPECT_DOUBLE_EQ(b.ActiveSettings.Phase, 0.25);
+  EXPECT_DOUBLE_EQ(b.EditedSettings.Skew, -0.5);
+  EXPECT_TRUE(b.EditedSettings.PostEnable);
+  EXPECT_DOUBLE_EQ(b.EditedSettings.PostScale, 2);
+  EXPECT_DOUBLE_EQ(b.EditedSettings.HarmonicLevel[3], 0.3);
+  EXPECT_TRUE(b.TransformEnable);
+  EXPECT_DOUBLE_EQ(b.Transform.GetPoint(1).y, 0.75);
+  for (int i = -1; i <= YSignalGenerator::kTableSize + 1; i += 64) EXPECT_EQ(b.Table[i], a.Table[i]) << i;
+  // A load without "Operations" (an element stored before they were kept) takes the defaults.
+  element->FindSubItem(YString("Operations"))->Delete();
+  b.Store(load);
+  EXPECT_EQ(b.EditedSettings.Phase, 0);
+  EXPECT_FALSE(b.TransformEnable);
+  EXPECT_EQ(b.Transform.GetPointCount(), 2);
+  EXPECT_FALSE(element->HasSubItem(YString("Operations")));
+}
+
 TEST(YADSR, TheDefaultCurveAndAVoiceThroughIt) {
   YADSR adsr;
   adsr.SampleRate = 48000;

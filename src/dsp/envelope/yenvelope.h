@@ -163,9 +163,13 @@ class YEnvelope {
   bool SnapToGridY = false;
   bool DrawingMode = false;
   bool Assignable = true;
-  // Options.
+  // Options. None of them is stored with the curve: each owner sets them for its use.
+  // UseModulatedPoints: the curve has point parameters, and its evaluators read the cached
+  // copies that the parameters' applied values move.
   bool UseModulatedPoints : 1 = false;
   bool StoreRanges : 1 = false;
+  // Writers of the points leave the cached copies alone (the point parameters' writes and the
+  // curve's change notices then refresh nothing themselves).
   bool KeepModulatedPoints : 1 = true;
 
  private:
