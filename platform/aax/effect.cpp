@@ -256,9 +256,10 @@ AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChun
   // Parameters this instance does not have are skipped: a chunk of an older version of the
   // effect still restores the parameters both share.
   for (const SavedValue& saved : values) {
-    const std::string id(saved.id);
-    if (parameters_.GetParameterByID(id.c_str()) == nullptr || std::isnan(saved.value)) continue;
-    UpdateParameterNormalizedValue(id.c_str(), saved.value, AAX_eUpdateSource_Chunk);
+    const std::string parameterId(saved.id);
+    if (parameters_.GetParameterByID(parameterId.c_str()) == nullptr || std::isnan(saved.value))
+      continue;
+    UpdateParameterNormalizedValue(parameterId.c_str(), saved.value, AAX_eUpdateSource_Chunk);
   }
   return AAX_SUCCESS;
 }

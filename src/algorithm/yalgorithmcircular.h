@@ -38,7 +38,7 @@ class YAlgorithmCircularComb : public YAlgorithmSerial {
   int32_t JointBlockLimit = 0;
 
  protected:
-  explicit YAlgorithmCircularComb(Kind kind) : kind(kind) {}
+  explicit YAlgorithmCircularComb(Kind newKind) : kind(newKind) {}
 
  private:
   bool Ready(int32_t channel) const;

@@ -28,8 +28,8 @@ class YAlgorithmComb : public YAlgorithmDelay {
   YChannelArray<float> OutputGain;
 
  protected:
-  YAlgorithmComb(bool peakNormalised, bool summedTap)
-      : peakNormalised(peakNormalised), summedTap(summedTap) {}
+  YAlgorithmComb(bool newPeakNormalised, bool newSummedTap)
+      : peakNormalised(newPeakNormalised), summedTap(newSummedTap) {}
 
  private:
   const bool peakNormalised = false;

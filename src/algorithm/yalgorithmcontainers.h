@@ -59,7 +59,8 @@ class YAlgorithmTapContainer : public YAlgorithmSerial {
   YAlgorithmTapWeights taps;
 
  protected:
-  YAlgorithmTapContainer(bool parallel, bool weighted) : parallel(parallel), weighted(weighted) {}
+  YAlgorithmTapContainer(bool newParallel, bool newWeighted)
+      : parallel(newParallel), weighted(newWeighted) {}
 
  private:
   const bool parallel;
@@ -124,8 +125,8 @@ class YAlgorithmNestedComb : public YAlgorithmSerial {
   YChannelObjects<YDelayRing> rings;
 
  protected:
-  YAlgorithmNestedComb(Wiring wiring, bool peakNormalised)
-      : wiring(wiring), peakNormalised(peakNormalised) {}
+  YAlgorithmNestedComb(Wiring newWiring, bool newPeakNormalised)
+      : wiring(newWiring), peakNormalised(newPeakNormalised) {}
   // The ring length from the delay rule and the scratch of the channel; set-up.
   void UpdateRing(int32_t channel, YAlgorithmChannelState& state);
   // The chunk length of the joint path: at most a chunk and every channel's ring.

@@ -133,7 +133,7 @@ class YAlgorithmCrossover : public YAlgorithmSerial {
   YChannelObjects<std::vector<std::unique_ptr<YDoubleFFTFilterState>>> firStates;
 
  protected:
-  explicit YAlgorithmCrossover(bool linearPhase) : linearPhase(linearPhase) {
+  explicit YAlgorithmCrossover(bool newLinearPhase) : linearPhase(newLinearPhase) {
     std::fill(SplitFrequencies, SplitFrequencies + 32, -1.0);
   }
 

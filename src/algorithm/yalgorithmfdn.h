@@ -49,7 +49,7 @@ class YAlgorithmFDN : public YAlgorithmSerial {
   bool LineCountGiven = false;
 
  protected:
-  explicit YAlgorithmFDN(bool peakNormalised) : peakNormalised(peakNormalised) {}
+  explicit YAlgorithmFDN(bool newPeakNormalised) : peakNormalised(newPeakNormalised) {}
 
  private:
   // Steps 1 to 4 of a sub-block: the delayed rows, the input copy and the output taps.

@@ -50,8 +50,8 @@ class YAlgorithmFDN4 : public YAlgorithmProcessor {
   YChannelArray<YFourFloats> LineGains;
 
  protected:
-  YAlgorithmFDN4(float scale, bool peakNormalised)
-      : scale(scale), peakNormalised(peakNormalised) {}
+  YAlgorithmFDN4(float newScale, bool newPeakNormalised)
+      : scale(newScale), peakNormalised(newPeakNormalised) {}
   // The dense mix, shared by the two dense kinds.
   void ApplyDenseMatrix(int32_t channel, const float* in, float* line0, float* line1,
                         float* line2, float* line3, int32_t samples) const;

@@ -50,7 +50,7 @@ class YAlgorithmDampFilter : public YAlgorithmFilterBase {
   double QSpread = 0.0;
 
  protected:
-  explicit YAlgorithmDampFilter(bool high) : high(high) {}
+  explicit YAlgorithmDampFilter(bool newHigh) : high(newHigh) {}
 
  private:
   const bool high;

@@ -55,7 +55,7 @@ class YAlgorithmReverbBase : public YAlgorithmProcessor {
   int32_t UnitCount = 0;
 
  protected:
-  explicit YAlgorithmReverbBase(bool denseUnits) : denseUnits(denseUnits) {}
+  explicit YAlgorithmReverbBase(bool newDenseUnits) : denseUnits(newDenseUnits) {}
 
   // Writes channel c's pending segment block back into the lines.
   void Flush(int32_t channel);
@@ -89,7 +89,7 @@ class YAlgorithmReverb : public YAlgorithmReverbBase {
   YBiquad HighFilter;
 
  protected:
-  explicit YAlgorithmReverb(bool denseUnits) : YAlgorithmReverbBase(denseUnits) {}
+  explicit YAlgorithmReverb(bool newDenseUnits) : YAlgorithmReverbBase(newDenseUnits) {}
 };
 
 class YAlgorithmReverbD : public YAlgorithmReverb {

@@ -25,7 +25,7 @@ class YAlgorithmReverbP : public YAlgorithmReverb {
   int32_t GetLineProcessorCount() const { return lineProcessors.GetCount(); }
 
  protected:
-  explicit YAlgorithmReverbP(bool denseUnits) : YAlgorithmReverb(denseUnits) {}
+  explicit YAlgorithmReverbP(bool newDenseUnits) : YAlgorithmReverb(newDenseUnits) {}
 
  private:
   YArray<YAlgorithmProcessor*> lineProcessors;

@@ -29,7 +29,7 @@ bool IsChannel(int32_t channel) {
 // audio path already holds it when MIDI arrives) and exclusively.
 class YMIDILock : public YLock {
  public:
-  explicit YMIDILock(YLockable* lock) : YLock(lock, true, true) {}
+  explicit YMIDILock(YLockable* lockable) : YLock(lockable, true, true) {}
 };
 
 YMIDINoteEvent MakeEvent(int32_t offset, double time, int32_t channel, int32_t note,

@@ -45,7 +45,7 @@ class YModulationEntry {
   // Chain position 0 reaches -1..1 with its origin in the middle; later positions 0..1.
   void SetChainPosition(int32_t position);
   double Transform(double x);
-  void TransformBlock(float* destination, const float* source, int32_t n);
+  void TransformBlock(float* destination, const float* input, int32_t n);
   void EnsureTransformation();
   void Reset();
   // Exchanges everything but the lock and the depth's range.

@@ -95,8 +95,8 @@ void YModulatorAnalyzer::Reserve(int32_t n, int32_t channels) {
   if (filtered.size() < all) filtered.resize(all);
 }
 
-void YModulatorAnalyzer::Setup(double sampleRate, int32_t channels) {
-  rate = sampleRate;
+void YModulatorAnalyzer::Setup(double newRate, int32_t channels) {
+  rate = newRate;
   detector.ResetState(detectorState);
   EnabledSideChain = true;
   SetSampleRate(rate);

@@ -44,7 +44,7 @@ class YModulatorAnalyzer : public YSideChain {
   YModulatorAnalyzer();
 
   // The rate and channel count of the plug-in; every state cleared.
-  void Setup(double rate, int32_t channels);
+  void Setup(double newRate, int32_t channels);
   // Detector, curves and side chain back to their defaults.
   void ResetSettings();
   // The channel states for a count (new ones zeroed); with clear, every state's filters too.

@@ -140,9 +140,10 @@ class YFloatPercentParameter : public YFormattedParameter {
   YString FormatValue(double x) override { return FormatPercent(value.FromNormalized(x)); }
   double ParseValue(const YString& text) override { return value.ToNormalized(text.ToDouble() * 0.01); }
   void Store(YArchive& archive, bool force) override;
-  bool GetBlockRange(double& minimum, double& maximum, double& start, double& target) override {
+  bool GetBlockRange(double& minimum, double& rangeMaximum, double& start,
+                     double& target) override {
     minimum = value.min;
-    maximum = value.max;
+    rangeMaximum = value.max;
     start = previous;
     target = *processing;
     return true;

@@ -180,11 +180,11 @@ void YFloatValue::Clamp() {
   if (v != *pointer) Set(v);
 }
 
-bool YFloatValue::Increment(int32_t steps, int32_t shift) {
+bool YFloatValue::Increment(int32_t stepCount, int32_t shift) {
   const float before = Get();
   double d = static_cast<double>(inc) * std::ldexp(1.0, shift < 0 ? 0 : (shift > 30 ? 30 : shift));
   if (d > static_cast<double>(maxinc)) d = static_cast<double>(maxinc);
-  double next = static_cast<double>(before) + steps * d;
+  double next = static_cast<double>(before) + stepCount * d;
   if (next > max) next = max;
   if (next < min) next = min;
   Set(static_cast<float>(next));

@@ -106,7 +106,7 @@ class YFloatValue : public YValue {
   bool ParseText(const YString& text) override;
   double ParseNormalized(const YString& text) override;
   void Clamp() override;
-  bool Increment(int32_t steps, int32_t shift) override;
+  bool Increment(int32_t stepCount, int32_t shift) override;
   bool Step(int32_t delta) override;
   double ToNormalized(double value) const override;
   double GetNormalized() const override;

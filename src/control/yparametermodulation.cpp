@@ -233,11 +233,11 @@ double YModulationEntry::Transform(double x) {
   return x;
 }
 
-void YModulationEntry::TransformBlock(float* destination, const float* source, int32_t n) {
+void YModulationEntry::TransformBlock(float* destination, const float* input, int32_t n) {
   if (invert) {
-    YVectorKernels::SubtractFromConstant(destination, source, n, 1.0f);
-  } else if (destination != source) {
-    std::memcpy(destination, source, sizeof(float) * static_cast<size_t>(n));
+    YVectorKernels::SubtractFromConstant(destination, input, n, 1.0f);
+  } else if (destination != input) {
+    std::memcpy(destination, input, sizeof(float) * static_cast<size_t>(n));
   }
   if (!transformationEnabled) return;
   YLock guard(&lock, true, true);

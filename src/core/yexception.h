@@ -22,10 +22,10 @@ enum YErrorCode : int32_t {
 
 class YException {
  public:
-  YException(const YString& context, const YString& message, int32_t code)
-      : context(context), message(message), code(code) {}
+  YException(const YString& newContext, const YString& newMessage, int32_t newCode)
+      : context(newContext), message(newMessage), code(newCode) {}
   // The message is the formatter's result, kept after the formatter is gone.
-  YException(const YString& context, const YFormatter& message, int32_t code);
+  YException(const YString& newContext, const YFormatter& newMessage, int32_t newCode);
   YException(const YException&) = default;
   virtual ~YException();
 

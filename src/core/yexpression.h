@@ -49,7 +49,7 @@ class ExpressionNode : public YObject {
 
 class ExpressionConstantNode : public ExpressionNode {
  public:
-  explicit ExpressionConstantNode(double value) : value(value) {}
+  explicit ExpressionConstantNode(double newValue) : value(newValue) {}
   double Evaluate(const ExpressionVariables& variables) const override;
 
   double value;
@@ -57,7 +57,7 @@ class ExpressionConstantNode : public ExpressionNode {
 
 class ExpressionVariableNode : public ExpressionNode {
  public:
-  explicit ExpressionVariableNode(int32_t index) : index(index) {}
+  explicit ExpressionVariableNode(int32_t newIndex) : index(newIndex) {}
   // A variable the caller's list does not hold (the list changed since parsing) reads 0.
   double Evaluate(const ExpressionVariables& variables) const override;
 
@@ -68,7 +68,7 @@ class ExpressionVariableNode : public ExpressionNode {
 // operands; once reduced they own their operands.
 class ExpressionOperatorNode : public ExpressionNode {
  public:
-  explicit ExpressionOperatorNode(const ExpressionOperator* row) : row(row) {}
+  explicit ExpressionOperatorNode(const ExpressionOperator* newRow) : row(newRow) {}
 
   const ExpressionOperator* row;
 };

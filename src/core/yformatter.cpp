@@ -173,5 +173,5 @@ YFormatter& YFormatter::ArgDouble(double value) {
   return Arg(number);
 }
 
-YException::YException(const YString& context, const YFormatter& message, int32_t code)
-    : context(context), message(message.GetText()), code(code) {}
+YException::YException(const YString& newContext, const YFormatter& newMessage, int32_t newCode)
+    : context(newContext), message(newMessage.GetText()), code(newCode) {}

@@ -24,13 +24,13 @@ void StoreLink(void* where, void* link) { std::memcpy(where, &link, sizeof(link)
 
 }  // namespace
 
-YRecordPool::YRecordPool(int64_t recordSize, int64_t blockSize)
-    : recordSize(recordSize), blockSize(blockSize) {
+YRecordPool::YRecordPool(int64_t newRecordSize, int64_t newBlockSize)
+    : recordSize(newRecordSize), blockSize(newBlockSize) {
   constexpr int64_t word = static_cast<int64_t>(sizeof(void*));
-  if (recordSize < word || recordSize % word != 0) {
+  if (newRecordSize < word || newRecordSize % word != 0) {
     throw std::invalid_argument("record size must be a positive multiple of the pointer size");
   }
-  if (blockSize / recordSize < kHeaderRecords + 1) {
+  if (newBlockSize / newRecordSize < kHeaderRecords + 1) {
     throw std::invalid_argument("block too small for its header area and one record");
   }
 }

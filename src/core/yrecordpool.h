@@ -12,7 +12,7 @@ class YRecordPool {
   // recordSize must be a multiple of the pointer size (a free record keeps its link in its
   // first word) and a block must hold its header area of eight records and at least one
   // record; otherwise std::invalid_argument.
-  YRecordPool(int64_t recordSize, int64_t blockSize);
+  YRecordPool(int64_t newRecordSize, int64_t newBlockSize);
   // Frees every block, records still handed out included.
   ~YRecordPool();
   YRecordPool(const YRecordPool&) = delete;

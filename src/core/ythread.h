@@ -33,7 +33,7 @@ class YThread {
   static constexpr int32_t kPriorityNormal = 3;
 
   YThread() = default;
-  explicit YThread(std::function<int()> callable) : callable(std::move(callable)) {}
+  explicit YThread(std::function<int()> newCallable) : callable(std::move(newCallable)) {}
   YThread(const YThread&) = delete;
   YThread& operator=(const YThread&) = delete;
 

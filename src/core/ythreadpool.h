@@ -62,7 +62,7 @@ class YThreadPoolTask {
 class YThreadPoolWorker final : public YThread {
  public:
   // The pool stops and closes the thread before it deletes the worker.
-  explicit YThreadPoolWorker(YThreadPool* pool) : pool(pool) {}
+  explicit YThreadPoolWorker(YThreadPool* newPool) : pool(newPool) {}
 
   int Run() override;
 

@@ -292,13 +292,12 @@ void YSpectralSplitter::Process(int32_t band, const float* const* inputs, float*
   }
 }
 
-void YSpectralSplitter::OnFrame(float* const* inputSpectra, float* const* outputSpectra,
-                                int32_t n) {
+void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectra, int32_t n) {
   const int32_t bands = std::min(outputGroups, bandTable.bandCount);
   if (n < 2) {
     for (int32_t d = 0; d < outputGroups; ++d) {
       for (int32_t c = 0; c < channels; ++c) {
-        float* out = outputSpectra[d * stride + c];
+        float* out = outSpectra[d * stride + c];
         if (out != nullptr) std::fill(out, out + n, 0.0f);
       }
     }
@@ -313,7 +312,7 @@ void YSpectralSplitter::OnFrame(float* const* inputSpectra, float* const* output
   const float normalise = static_cast<float>(std::sqrt(1.0 / n));
   const bool transient = settings.mode == kSpectralSplitTransient;
   for (int32_t c = 0; c < channels; ++c) {
-    const float* spectrum = inputSpectra[c];
+    const float* spectrum = inSpectra[c];
     // Magnitude, phase and level of the N/2 values of the packed layout (DC and Nyquist
     // form the first pair, so they share one level and one gain).
     for (int32_t k = 0; k < bins; ++k) {
@@ -350,7 +349,7 @@ void YSpectralSplitter::OnFrame(float* const* inputSpectra, float* const* output
       cosine[k] = std::cos(p);
     }
     for (int32_t d = 0; d < outputGroups; ++d) {
-      float* out = outputSpectra[d * stride + c];
+      float* out = outSpectra[d * stride + c];
       if (out == nullptr) continue;
       for (int32_t k = 0; k < bins; ++k) {
         const double gainDb = d < bands ? bandTable.GainDb(d, level[k]) : 0.0;

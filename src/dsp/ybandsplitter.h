@@ -141,7 +141,7 @@ class YSpectralSplitter : public YSTFTProcessor {
   // outside 0 .. B-1, or samples beyond what band 0 produced, come out as silence.
   void Process(int32_t band, const float* const* inputs, float* const* outputs, int32_t count);
 
-  void OnFrame(float* const* inputSpectra, float* const* outputSpectra, int32_t n) override;
+  void OnFrame(float* const* inSpectra, float* const* outSpectra, int32_t n) override;
 
   YSpectralSplitterSettings settings{};
   YBandTable bandTable;

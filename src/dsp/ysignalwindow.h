@@ -22,7 +22,7 @@ enum YSignalWindowType : int32_t {
 class YSignalWindow {
  public:
   YSignalWindow() = default;
-  YSignalWindow(int32_t type, double parameter) : type(type), parameter(parameter) {}
+  YSignalWindow(int32_t newType, double newParameter) : type(newType), parameter(newParameter) {}
   YSignalWindow(const YSignalWindow&) = delete;
   YSignalWindow& operator=(const YSignalWindow&) = delete;
 

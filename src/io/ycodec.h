@@ -147,7 +147,7 @@ struct YCodePage {
 
 class YCodecCodePage final : public YCodec {
  public:
-  explicit constexpr YCodecCodePage(YCodePage* page) : page(page) {}
+  explicit constexpr YCodecCodePage(YCodePage* newPage) : page(newPage) {}
   YString GetName() const override;
   YString Decode(const void* data, int64_t size) const override;
   YMemoryBuffer Encode(const YString& text, bool terminate) const override;

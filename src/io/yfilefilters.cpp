@@ -4,9 +4,9 @@
 
 YFileFilters::~YFileFilters() { filters.Clear(false, true); }
 
-YFileFilter::YFileFilter(const YString& name, const YString& extensions) : name(name) {
-  if (extensions.IsEmpty()) return;
-  extensions.Split(u';', this->extensions, YString());
+YFileFilter::YFileFilter(const YString& newName, const YString& newExtensions) : name(newName) {
+  if (newExtensions.IsEmpty()) return;
+  newExtensions.Split(u';', this->extensions, YString());
   this->extensions.Sort();
 }
 

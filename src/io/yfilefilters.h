@@ -11,7 +11,7 @@
 struct YFileFilter {
   // The extensions come as one text with ';' between them ("wav;aif;aiff"); empty fields
   // stay as empty extensions, and an empty text gives no extensions at all.
-  YFileFilter(const YString& name, const YString& extensions);
+  YFileFilter(const YString& newName, const YString& newExtensions);
 
   YString name;
   YStringArray extensions;

@@ -113,10 +113,14 @@ class YLargeResourceLibrary : public YXmlItem {
 
   class PackFileTask : public YThreadPoolTask {
    public:
-    PackFileTask(YXmlItem* element, YStream* source, int32_t flags, YStream* output,
-                 YCriticalSection* lock, int64_t dataStart)
-        : element(element), source(source), flags(flags), output(output), lock(lock),
-          dataStart(dataStart) {}
+    PackFileTask(YXmlItem* newElement, YStream* newSource, int32_t newFlags, YStream* newOutput,
+                 YCriticalSection* newLock, int64_t newDataStart)
+        : element(newElement),
+          source(newSource),
+          flags(newFlags),
+          output(newOutput),
+          lock(newLock),
+          dataStart(newDataStart) {}
     ~PackFileTask() override;
     void Run(YThreadPool* pool, YThreadPoolWorker* worker) override;
     bool IsReady() override { return true; }

@@ -14,13 +14,12 @@ void YResourceLibrary::ReadFromMemory(YMemoryStream& stream) {
 
   access->clear(*this);
   int32_t header[3];
-  for (int32_t& value : header) {
+  for (int32_t& word : header) {
     uint8_t bytes[4];
     if (stream.Read(bytes, 4) < 4) ThrowStreamReadError();
-    value = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) |
-                                 static_cast<uint32_t>(bytes[1]) << 8 |
-                                 static_cast<uint32_t>(bytes[2]) << 16 |
-                                 static_cast<uint32_t>(bytes[3]) << 24);
+    word = static_cast<int32_t>(
+        static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+        static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
   }
   const int64_t definitionSize = header[1];
   const int64_t dataSize = header[2];

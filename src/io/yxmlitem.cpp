@@ -294,10 +294,11 @@ void YXmlItem::operator delete(void* record, std::size_t size) noexcept {
   GetItemPool().Free(record);
 }
 
-YXmlItem::YXmlItem(YXmlItem* parent, const YString& name) : parent(parent), name(name) {}
+YXmlItem::YXmlItem(YXmlItem* newParent, const YString& newName)
+    : parent(newParent), name(newName) {}
 
-YXmlItem::YXmlItem(YXmlItem* parent, const YXmlItem& source)
-    : parent(parent), name(source.name), value(source.value), attributes(source.attributes) {}
+YXmlItem::YXmlItem(YXmlItem* newParent, const YXmlItem& source)
+    : parent(newParent), name(source.name), value(source.value), attributes(source.attributes) {}
 
 void YXmlItem::LinkSubItem(YXmlItem* item) noexcept {
   item->previous = subItems.last;
@@ -311,8 +312,8 @@ void YXmlItem::LinkSubItem(YXmlItem* item) noexcept {
   ++subItems.count;
 }
 
-YXmlItem* YXmlItem::AppendSubItem(const YString& name) {
-  YXmlItem* item = new YXmlItem(this, name);
+YXmlItem* YXmlItem::AppendSubItem(const YString& itemName) {
+  YXmlItem* item = new YXmlItem(this, itemName);
   LinkSubItem(item);
   return item;
 }

@@ -124,10 +124,10 @@ struct YObjectHolder {
 // attribute list of one item.
 struct YXmlAttribute {
   // A new node with a copy of the key (its hash taken over) and of the value.
-  YXmlAttribute(const YHashedName& key, const YVariant& value) : key(key), value(value) {}
+  YXmlAttribute(const YHashedName& newKey, const YVariant& newValue)
+      : key(newKey), value(newValue) {}
   // A new node whose key is made from keyName (the hash computed here).
-  YXmlAttribute(const YMediumString& keyName, const YVariant& value)
-      : key(), value(value) {
+  YXmlAttribute(const YMediumString& keyName, const YVariant& newValue) : key(), value(newValue) {
     key.Set(keyName);
   }
   // Releases the value (its buffer back to the buffer pool) and the key's name; the node
@@ -227,7 +227,7 @@ class YXmlItem {
   // ---- records (creation and destruction) ----
 
   // Creates a sub-item from the item pool and appends it at the end of the sub-items.
-  YXmlItem* AppendSubItem(const YString& name);
+  YXmlItem* AppendSubItem(const YString& itemName);
   // Releases the holder, the attributes, the value, the name and every sub-item; the item
   // is left empty and may be destroyed again. Frees trees of any depth.
   void Destroy() noexcept;
@@ -262,47 +262,47 @@ class YXmlItem {
   YString GetAttributeText(const YHashedName& key, const YString& fallback) const;
   // Assigns the value of the node with the key, or appends a new node; returns the stored
   // value.
-  YVariant& SetAttribute(const YHashedName& key, const YVariant& value);
+  YVariant& SetAttribute(const YHashedName& key, const YVariant& newValue);
   // Removes and destroys the first node with the key, if any.
   void RemoveAttribute(const YHashedName& key) noexcept;
 
   // ---- sub-items ----
 
   // Finds the first direct sub-item with the name and keeps it in the sub-item cache.
-  bool HasSubItem(const YString& name) const noexcept;
+  bool HasSubItem(const YString& itemName) const noexcept;
   // The same through the whole sub-tree, depth first in document order; the items passed on
   // the way keep what the search below them found.
-  bool HasSubItemRecursive(const YString& name) const;
+  bool HasSubItemRecursive(const YString& itemName) const;
   // The cached sub-item; throws when the last HasSubItem found nothing.
   YXmlItem& GetSubItem();
   const YXmlItem& GetSubItem() const;
   // The first direct sub-item with the name, or null; no cache.
-  YXmlItem* FindSubItem(const YString& name) noexcept;
-  const YXmlItem* FindSubItem(const YString& name) const noexcept;
+  YXmlItem* FindSubItem(const YString& itemName) noexcept;
+  const YXmlItem* FindSubItem(const YString& itemName) const noexcept;
   // The first direct sub-item with the name, or "Could not find required subitem ({0}).".
-  YXmlItem& GetRequiredSubItem(const YString& name);
-  const YXmlItem& GetRequiredSubItem(const YString& name) const;
+  YXmlItem& GetRequiredSubItem(const YString& itemName);
+  const YXmlItem& GetRequiredSubItem(const YString& itemName) const;
   // The first direct sub-item with the name, or a new one appended.
-  YXmlItem* GetOrAddSubItem(const YString& name);
+  YXmlItem* GetOrAddSubItem(const YString& itemName);
   // The first direct sub-item with the name whose attribute attributeName compares equal
   // to value (numbers by value, texts without accents), or null. Each sub-item with the
   // name keeps its node of that attribute in its attribute cache.
-  YXmlItem* FindSubItemWithAttribute(const YString& name, const YString& attributeName,
-                                     const YVariant& value);
+  YXmlItem* FindSubItemWithAttribute(const YString& itemName, const YString& attributeName,
+                                     const YVariant& attributeValue);
   // The same; when none qualifies, a new sub-item with that attribute is appended.
-  YXmlItem* GetOrAddSubItemWithAttribute(const YString& name, const YString& attributeName,
-                                         const YVariant& value);
+  YXmlItem* GetOrAddSubItemWithAttribute(const YString& itemName, const YString& attributeName,
+                                         const YVariant& attributeValue);
   // The first direct sub-item with the name whose value compares equal to the text, or null.
-  YXmlItem* FindSubItemWithValueText(const YString& name, const YString& text);
+  YXmlItem* FindSubItemWithValueText(const YString& itemName, const YString& text);
   // Removes and deletes every direct sub-item with the name; the rest keep their order.
-  void RemoveSubItems(const YString& name) noexcept;
+  void RemoveSubItems(const YString& itemName) noexcept;
   // Deletes every sub-item.
   void ClearSubItems() noexcept;
   // The number of items with the name in the whole sub-tree, this item not counted.
-  int32_t CountSubItemsRecursive(const YString& name) const;
+  int32_t CountSubItemsRecursive(const YString& itemName) const;
   // The number of items with the name in the whole sub-tree, this item not counted, whose
   // text "<firstAttribute> <secondAttribute>" matches the filter.
-  int32_t CountMatchingSubItems(const YString& name, const YString& firstAttribute,
+  int32_t CountMatchingSubItems(const YString& itemName, const YString& firstAttribute,
                                 const YString& secondAttribute, const YTextFilter& filter) const;
   // Sorts the direct sub-items by the text of the attribute, stably.
   void SortSubItemsByAttribute(const YString& attributeName);
@@ -406,8 +406,8 @@ class YXmlItem {
   friend class YXmlItemList;
 
   // A new item below parent with copies of source's name, value and attributes.
-  YXmlItem(YXmlItem* parent, const YString& name);
-  YXmlItem(YXmlItem* parent, const YXmlItem& source);
+  YXmlItem(YXmlItem* newParent, const YString& newName);
+  YXmlItem(YXmlItem* newParent, const YXmlItem& source);
 
   // Throws when this item, depth levels below the start of a walk, has sub-items that lie
   // deeper than the walk may go.
@@ -419,9 +419,9 @@ class YXmlItem {
   static void CopyBranches(YXmlItem& target, const YXmlItem& source, int32_t depth);
   // operator= for trees known not to overlap.
   void AssignFrom(const YXmlItem& other, int32_t depth);
-  bool HasSubItemBelow(const YString& name, int32_t depth) const;
-  int32_t CountBelow(const YString& name, int32_t depth) const;
-  int32_t CountMatchingBelow(const YString& name, const YHashedName& first,
+  bool HasSubItemBelow(const YString& itemName, int32_t depth) const;
+  int32_t CountBelow(const YString& itemName, int32_t depth) const;
+  int32_t CountMatchingBelow(const YString& itemName, const YHashedName& first,
                              const YHashedName& second, const YTextFilter& filter,
                              int32_t depth) const;
   int32_t CompareAt(const YXmlItem& other, int32_t depth) const;
@@ -432,7 +432,7 @@ class YXmlItem {
 struct YXmlSubItemIterator {
   // Points the iterator at item's sub-items: the current sub-item is the first one (null
   // for none), the first flag is set and name is copied.
-  void Start(const YXmlItem& item, const YString& name);
+  void Start(const YXmlItem& item, const YString& itemName);
   // Steps to the next sub-item whose name equals the iterator's name (folded); false at
   // the end. The first step looks at the first sub-item itself.
   bool Next();

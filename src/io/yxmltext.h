@@ -58,7 +58,7 @@ bool ParseXml(YXmlParseHandler& handler, YXmlTextReader& reader);
 // is nested too deeply." (code 0).
 class YXmlTreeBuilder final : public YXmlParseHandler {
  public:
-  explicit YXmlTreeBuilder(YXmlItem& root) : root(&root) {}
+  explicit YXmlTreeBuilder(YXmlItem& newRoot) : root(&newRoot) {}
 
   bool OnElement(const YString& name, YXmlAttributeList& attributes, bool closing) override;
   bool OnText(const YString& text) override;

@@ -89,12 +89,12 @@ YString YXmlItem::GetAttributeText(const YHashedName& key, const YString& fallba
   return node != nullptr ? node->value.ToString() : fallback;
 }
 
-YVariant& YXmlItem::SetAttribute(const YHashedName& key, const YVariant& value) {
+YVariant& YXmlItem::SetAttribute(const YHashedName& key, const YVariant& newValue) {
   if (YXmlAttribute* node = attributes.Find(key)) {
-    node->value = value;
+    node->value = newValue;
     return node->value;
   }
-  return attributes.Append(key, value)->value;
+  return attributes.Append(key, newValue)->value;
 }
 
 void YXmlItem::RemoveAttribute(const YHashedName& key) noexcept {
@@ -106,21 +106,23 @@ void YXmlItem::RemoveAttribute(const YHashedName& key) noexcept {
 
 // ---- sub-items ----
 
-bool YXmlItem::HasSubItem(const YString& name) const noexcept {
-  subItemCache = FindNamed(subItems, name);
+bool YXmlItem::HasSubItem(const YString& itemName) const noexcept {
+  subItemCache = FindNamed(subItems, itemName);
   return subItemCache != nullptr;
 }
 
-bool YXmlItem::HasSubItemRecursive(const YString& name) const { return HasSubItemBelow(name, 0); }
+bool YXmlItem::HasSubItemRecursive(const YString& itemName) const {
+  return HasSubItemBelow(itemName, 0);
+}
 
-bool YXmlItem::HasSubItemBelow(const YString& name, int32_t depth) const {
+bool YXmlItem::HasSubItemBelow(const YString& itemName, int32_t depth) const {
   CheckDepth(depth);
   for (YXmlItem* item = subItems.first; item != nullptr; item = item->next) {
-    if (NameMatches(*item, name)) {
+    if (NameMatches(*item, itemName)) {
       subItemCache = item;
       return true;
     }
-    if (item->HasSubItemBelow(name, depth + 1)) {
+    if (item->HasSubItemBelow(itemName, depth + 1)) {
       subItemCache = item->subItemCache;
       return true;
     }
@@ -140,28 +142,30 @@ YXmlItem& YXmlItem::GetSubItem() {
 
 const YXmlItem& YXmlItem::GetSubItem() const { return const_cast<YXmlItem*>(this)->GetSubItem(); }
 
-YXmlItem* YXmlItem::FindSubItem(const YString& name) noexcept { return FindNamed(subItems, name); }
-
-const YXmlItem* YXmlItem::FindSubItem(const YString& name) const noexcept {
-  return FindNamed(subItems, name);
+YXmlItem* YXmlItem::FindSubItem(const YString& itemName) noexcept {
+  return FindNamed(subItems, itemName);
 }
 
-YXmlItem& YXmlItem::GetRequiredSubItem(const YString& name) {
-  YXmlItem* item = FindNamed(subItems, name);
+const YXmlItem* YXmlItem::FindSubItem(const YString& itemName) const noexcept {
+  return FindNamed(subItems, itemName);
+}
+
+YXmlItem& YXmlItem::GetRequiredSubItem(const YString& itemName) {
+  YXmlItem* item = FindNamed(subItems, itemName);
   if (item == nullptr) {
-    throw YException(YString(), YFormatter("Could not find required subitem ({0}).").Arg(name),
+    throw YException(YString(), YFormatter("Could not find required subitem ({0}).").Arg(itemName),
                      kErrorGeneral);
   }
   return *item;
 }
 
-const YXmlItem& YXmlItem::GetRequiredSubItem(const YString& name) const {
-  return const_cast<YXmlItem*>(this)->GetRequiredSubItem(name);
+const YXmlItem& YXmlItem::GetRequiredSubItem(const YString& itemName) const {
+  return const_cast<YXmlItem*>(this)->GetRequiredSubItem(itemName);
 }
 
-YXmlItem* YXmlItem::GetOrAddSubItem(const YString& name) {
-  if (YXmlItem* item = FindNamed(subItems, name)) return item;
-  return AppendSubItem(name);
+YXmlItem* YXmlItem::GetOrAddSubItem(const YString& itemName) {
+  if (YXmlItem* item = FindNamed(subItems, itemName)) return item;
+  return AppendSubItem(itemName);
 }
 
 namespace {
@@ -177,37 +181,37 @@ YXmlItem* FindWithAttribute(const YXmlItemList& list, const YString& name,
 
 }  // namespace
 
-YXmlItem* YXmlItem::FindSubItemWithAttribute(const YString& name, const YString& attributeName,
-                                             const YVariant& value) {
+YXmlItem* YXmlItem::FindSubItemWithAttribute(const YString& itemName, const YString& attributeName,
+                                             const YVariant& attributeValue) {
   const YHashedName key(attributeName);
-  return FindWithAttribute(subItems, name, key, value);
+  return FindWithAttribute(subItems, itemName, key, attributeValue);
 }
 
-YXmlItem* YXmlItem::GetOrAddSubItemWithAttribute(const YString& name,
+YXmlItem* YXmlItem::GetOrAddSubItemWithAttribute(const YString& itemName,
                                                  const YString& attributeName,
-                                                 const YVariant& value) {
+                                                 const YVariant& attributeValue) {
   const YHashedName key(attributeName);
-  if (YXmlItem* item = FindWithAttribute(subItems, name, key, value)) return item;
-  YXmlItem* item = AppendSubItem(name);
-  item->SetAttribute(key, value);
+  if (YXmlItem* item = FindWithAttribute(subItems, itemName, key, attributeValue)) return item;
+  YXmlItem* item = AppendSubItem(itemName);
+  item->SetAttribute(key, attributeValue);
   return item;
 }
 
-YXmlItem* YXmlItem::FindSubItemWithValueText(const YString& name, const YString& text) {
+YXmlItem* YXmlItem::FindSubItemWithValueText(const YString& itemName, const YString& text) {
   YVariant wanted;
   wanted.SetText(text);
   for (YXmlItem* item = subItems.first; item != nullptr; item = item->next) {
-    if (NameMatches(*item, name) && item->value.Compare(wanted) == 0) return item;
+    if (NameMatches(*item, itemName) && item->value.Compare(wanted) == 0) return item;
   }
   return nullptr;
 }
 
-void YXmlItem::RemoveSubItems(const YString& name) noexcept {
+void YXmlItem::RemoveSubItems(const YString& itemName) noexcept {
   YXmlItem* item = subItems.first;
   while (item != nullptr) {
-    YXmlItem* next = item->next;
-    if (NameMatches(*item, name)) subItems.Remove(item, false);
-    item = next;
+    YXmlItem* following = item->next;
+    if (NameMatches(*item, itemName)) subItems.Remove(item, false);
+    item = following;
   }
 }
 
@@ -216,39 +220,41 @@ void YXmlItem::ClearSubItems() noexcept {
   subItemCache = nullptr;
 }
 
-int32_t YXmlItem::CountSubItemsRecursive(const YString& name) const { return CountBelow(name, 0); }
+int32_t YXmlItem::CountSubItemsRecursive(const YString& itemName) const {
+  return CountBelow(itemName, 0);
+}
 
-int32_t YXmlItem::CountBelow(const YString& name, int32_t depth) const {
+int32_t YXmlItem::CountBelow(const YString& itemName, int32_t depth) const {
   CheckDepth(depth);
   int32_t count = 0;
   for (const YXmlItem* item = subItems.first; item != nullptr; item = item->next) {
-    if (NameMatches(*item, name)) ++count;
-    count += item->CountBelow(name, depth + 1);
+    if (NameMatches(*item, itemName)) ++count;
+    count += item->CountBelow(itemName, depth + 1);
   }
   return count;
 }
 
-int32_t YXmlItem::CountMatchingSubItems(const YString& name, const YString& firstAttribute,
+int32_t YXmlItem::CountMatchingSubItems(const YString& itemName, const YString& firstAttribute,
                                         const YString& secondAttribute,
                                         const YTextFilter& filter) const {
   const YHashedName first(firstAttribute);
   const YHashedName second(secondAttribute);
-  return CountMatchingBelow(name, first, second, filter, 0);
+  return CountMatchingBelow(itemName, first, second, filter, 0);
 }
 
-int32_t YXmlItem::CountMatchingBelow(const YString& name, const YHashedName& first,
+int32_t YXmlItem::CountMatchingBelow(const YString& itemName, const YHashedName& first,
                                      const YHashedName& second, const YTextFilter& filter,
                                      int32_t depth) const {
   CheckDepth(depth);
   int32_t count = 0;
   for (const YXmlItem* item = subItems.first; item != nullptr; item = item->next) {
-    if (NameMatches(*item, name)) {
+    if (NameMatches(*item, itemName)) {
       YString text = item->GetAttributeText(first, YString());
       text.Append(" ");
       text.Append(item->GetAttributeText(second, YString()));
       if (filter.Matches(text)) ++count;
     }
-    count += item->CountMatchingBelow(name, first, second, filter, depth + 1);
+    count += item->CountMatchingBelow(itemName, first, second, filter, depth + 1);
   }
   return count;
 }
@@ -301,11 +307,11 @@ void YXmlItemList::SortByAttribute(const YString& attributeName) {
 
 // ---- iterator ----
 
-void YXmlSubItemIterator::Start(const YXmlItem& item, const YString& name) {
+void YXmlSubItemIterator::Start(const YXmlItem& item, const YString& itemName) {
   list = &item.subItems;
   current = list->first;
   first = true;
-  this->name = name;
+  this->name = itemName;
 }
 
 bool YXmlSubItemIterator::Next() {

@@ -18,27 +18,29 @@ YAudioPluginModularBase::~YAudioPluginModularBase() {
   Catalog.Clear();
 }
 
-const YModuleCatalogEntry* YAudioPluginModularBase::MatchCatalogEntry(const YString& name) const {
+const YModuleCatalogEntry* YAudioPluginModularBase::MatchCatalogEntry(
+    const YString& moduleName) const {
   for (const YModuleCatalogEntry* entry : Catalog) {
-    if (CompareFoldedTexts(entry->LongName, name) == 0) return entry;
+    if (CompareFoldedTexts(entry->LongName, moduleName) == 0) return entry;
   }
   for (const YModuleCatalogEntry* entry : Catalog) {
-    if (CompareFoldedTexts(entry->ShortName, name) == 0 ||
-        CompareFoldedTexts(entry->DisplayName, name) == 0) {
+    if (CompareFoldedTexts(entry->ShortName, moduleName) == 0 ||
+        CompareFoldedTexts(entry->DisplayName, moduleName) == 0) {
       return entry;
     }
   }
   return nullptr;
 }
 
-const YModuleCatalogEntry* YAudioPluginModularBase::FindCatalogEntry(const YString& name) const {
-  if (const YModuleCatalogEntry* entry = MatchCatalogEntry(name)) return entry;
-  YString text = name;
+const YModuleCatalogEntry* YAudioPluginModularBase::FindCatalogEntry(
+    const YString& moduleName) const {
+  if (const YModuleCatalogEntry* entry = MatchCatalogEntry(moduleName)) return entry;
+  YString text = moduleName;
   for (int32_t step = 0; step < Catalog.count; ++step) {
     const YString* value = ModuleAliases.Find(text);
     if (value == nullptr) return nullptr;
     text = *value;
-    if (CompareFoldedTexts(text, name) == 0) return nullptr;
+    if (CompareFoldedTexts(text, moduleName) == 0) return nullptr;
     if (const YModuleCatalogEntry* entry = MatchCatalogEntry(text)) return entry;
   }
   return nullptr;
@@ -113,9 +115,9 @@ YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessor(
     YAudioPlugin* plugin;
     ~Release() { plugin->ReleaseAutomation(); }
   } release{root};
-  YLock settingsLock(root->GetSettingsLock(), true, true);
-  YLock processingLock(root->GetProcessingLock(), true, true);
-  YLock dataLock(root->GetDataLock(), true, true);
+  YLock settingsGuard(root->GetSettingsLock(), true, true);
+  YLock processingGuard(root->GetProcessingLock(), true, true);
+  YLock dataGuard(root->GetDataLock(), true, true);
   // The tables of this host and the plug-ins above it are rebuilt once, innermost first,
   // when the outermost structural change ends.
   TableRebuild rebuild(this);

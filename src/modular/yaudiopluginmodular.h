@@ -29,9 +29,9 @@ class YAudioPluginModularBase : public YAudioPluginWithFX {
 
   // The row whose LongName equals name, else the first whose ShortName or DisplayName does
   // (case and accents folded); null when none.
-  const YModuleCatalogEntry* MatchCatalogEntry(const YString& name) const;
+  const YModuleCatalogEntry* MatchCatalogEntry(const YString& moduleName) const;
   // MatchCatalogEntry, then the alias table, at most one step per catalogue row.
-  const YModuleCatalogEntry* FindCatalogEntry(const YString& name) const;
+  const YModuleCatalogEntry* FindCatalogEntry(const YString& moduleName) const;
 
   virtual int32_t GetProcessorCount() { return Effects.count; }
   virtual Effect* GetProcessor(int32_t index) { return Effects[index]; }
@@ -290,6 +290,6 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   void ProcessChunk(float** inputs, float** outputs, int32_t n, int32_t inputBuses);
   void Declick(float** outputs, int32_t n);
   // Adds every output mix from the row buffers of table.
-  void AddOutputMixes(const YRowBufferTable& table, float** outputs, int32_t n) const;
+  void AddOutputMixes(const YRowBufferTable& rows, float** outputs, int32_t n) const;
   void LoadChain(YArchive& archive);
 };

@@ -199,10 +199,10 @@ YString YAudioPluginWithFX::MakeUniqueEffectId(const YString& base) const {
   }
 }
 
-YAudioPluginWithFX::Effect* YAudioPluginWithFX::EffectOfModule(YAudioPlugin* module) const {
-  if (module == nullptr) return nullptr;
-  const int32_t index = module->ModuleIndex;
-  if (index < 0 || index >= Effects.count || Effects[index]->Module != module) return nullptr;
+YAudioPluginWithFX::Effect* YAudioPluginWithFX::EffectOfModule(YAudioPlugin* target) const {
+  if (target == nullptr) return nullptr;
+  const int32_t index = target->ModuleIndex;
+  if (index < 0 || index >= Effects.count || Effects[index]->Module != target) return nullptr;
   return Effects[index];
 }
 
@@ -284,9 +284,9 @@ void YAudioPluginWithFX::ResetSilenceDetection() {
   if ((RuntimeFlags & kSleepActive) == 0) return;
   for (Effect* effect : Effects) {
     if (!effect->IsActive()) continue;
-    YAudioPlugin* module = effect->Module;
-    module->ResetSilenceDetection();
-    if ((module->RuntimeFlags & kSleepActive) == 0) {
+    YAudioPlugin* effectModule = effect->Module;
+    effectModule->ResetSilenceDetection();
+    if ((effectModule->RuntimeFlags & kSleepActive) == 0) {
       RuntimeFlags &= static_cast<uint8_t>(~kSleepActive);
       return;
     }

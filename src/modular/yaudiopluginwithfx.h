@@ -78,7 +78,7 @@ class YAudioPluginWithFX : public YAudioPlugin {
   // parameters of the modules below, which are about to go.
   void ClearTablesUpward();
   // The effect at the module's index field, or null.
-  Effect* EffectOfModule(YAudioPlugin* module) const;
+  Effect* EffectOfModule(YAudioPlugin* target) const;
 
   // ---- overrides ----
 

@@ -164,23 +164,23 @@ void YAudioPluginModular::LoadChain(YArchive& archive) {
         YXmlItem* element = it.current;
         const int32_t x = element->GetRequiredAttribute("X").ToInt();
         const int32_t y = element->GetRequiredAttribute("Y").ToInt();
-        const YString name = element->GetRequiredAttribute("Name").ToString();
+        const YString entryName = element->GetRequiredAttribute("Name").ToString();
         const bool inGrid = x >= 0 && x < ProcessorGrid.count && y >= 0 && y < ColumnCount;
         if (!inGrid) {
           YFormatter text{YString("Module {0} at cell {1}, {2} lies outside the processor grid.")};
-          text.Arg(name).Arg(YString::FromInteger(x)).Arg(YString::FromInteger(y));
+          text.Arg(entryName).Arg(YString::FromInteger(x)).Arg(YString::FromInteger(y));
           ShowWarningBox(text.GetText());
           continue;
         }
-        const YModuleCatalogEntry* entry = FindCatalogEntry(name);
+        const YModuleCatalogEntry* entry = FindCatalogEntry(entryName);
         if (entry == nullptr || entry->Factory == nullptr) {
           if (entry == nullptr) {
             YString text("Module not found: ");
-            text.Append(name);
+            text.Append(entryName);
             ShowWarningBox(text);
           } else {
             YFormatter text{YString("Module {0} is not available in this build.")};
-            text.Arg(name);
+            text.Arg(entryName);
             ShowWarningBox(text.GetText());
             AddLoadMessage(text.GetText(), YString());
           }
@@ -198,19 +198,20 @@ void YAudioPluginModular::LoadChain(YArchive& archive) {
       for (uint8_t& flag : OutputEnabled) flag = 1;
       const YXmlItem* root = archive.item;
       while (root->parent != nullptr) root = root->parent;
-      YString name = root->name;
-      if (!name.IsEmpty() && name.GetAt(0) == u'Y') name.Delete(0, 1);
+      YString rootName = root->name;
+      if (!rootName.IsEmpty() && rootName.GetAt(0) == u'Y') rootName.Delete(0, 1);
       const YString category = GetCategoryText();
       const YString own = category.GetLength() < 2 ? YString() : category.Mid(1, category.GetLength() - 1);
-      if (!name.IsEmpty() && !EqualNoCase(name, own)) {
-        RemoveAllNoCase(name, YString("MultiBand"));
-        RemoveAllNoCase(name, YString("settings"));
-        const int32_t length = name.GetLength();
-        if (length >= 3 && name.GetAt(length - 2) == u'M' && name.GetAt(length - 1) == u'B') {
-          name.Delete(length - 2, 2);
+      if (!rootName.IsEmpty() && !EqualNoCase(rootName, own)) {
+        RemoveAllNoCase(rootName, YString("MultiBand"));
+        RemoveAllNoCase(rootName, YString("settings"));
+        const int32_t length = rootName.GetLength();
+        if (length >= 3 && rootName.GetAt(length - 2) == u'M' &&
+            rootName.GetAt(length - 1) == u'B') {
+          rootName.Delete(length - 2, 2);
         }
-        if (const YString* alias = MultibandAliases.Find(name)) name = *alias;
-        const YModuleCatalogEntry* entry = FindCatalogEntry(name);
+        if (const YString* alias = MultibandAliases.Find(rootName)) rootName = *alias;
+        const YModuleCatalogEntry* entry = FindCatalogEntry(rootName);
         if (entry != nullptr && ProcessorGrid.count > 0 && ColumnCount > 1) {
           Processor* slot = CreateProcessor(0, 1, entry);
           YArchive load{0, source};
@@ -265,32 +266,32 @@ YModularChainState::~YModularChainState() {
 int32_t YAudioPluginModular::ConstructState(void* memory) {
   const int32_t n = GetProcessorCount();
   const int32_t header = Aligned(static_cast<int32_t>(sizeof(YModularChainState)));
-  const int32_t table = Aligned(4 * n);
+  const int32_t tableBytes = Aligned(4 * n);
   auto recordSize = [](int32_t size) {
     return Aligned(std::max(size, static_cast<int32_t>(sizeof(YModuleState))));
   };
-  int32_t size = header + table;
+  int32_t size = header + tableBytes;
   for (int32_t i = 0; i < n; ++i) size += recordSize(GetProcessor(i)->Module->ConstructState(nullptr));
   if (memory == nullptr) return size;
   auto* base = static_cast<char*>(memory);
   auto* offsets = reinterpret_cast<int32_t*>(base + header);
   auto* record = new (memory) YModularChainState(this, RoutingVersion.load(std::memory_order_acquire), offsets);
-  int32_t at = table;
+  int32_t at = tableBytes;
   for (int32_t i = 0; i < n; ++i) {
-    YAudioPlugin* module = GetProcessor(i)->Module;
-    ModuleLocks locks(module);
+    YAudioPlugin* processorModule = GetProcessor(i)->Module;
+    ModuleLocks locks(processorModule);
     if (!locks.IsHeld()) {
       --record->RoutingVersion;
       break;
     }
     offsets[i] = at;
     char* place = reinterpret_cast<char*>(offsets) + at;
-    int32_t built = module->ConstructState(place);
+    int32_t built = processorModule->ConstructState(place);
     if (built < static_cast<int32_t>(sizeof(YModuleState))) {
-      new (place) YModuleState(module);
+      new (place) YModuleState(processorModule);
       built = static_cast<int32_t>(sizeof(YModuleState));
     }
-    reinterpret_cast<YModuleState*>(place)->Module = module;
+    reinterpret_cast<YModuleState*>(place)->Module = processorModule;
     record->ProcessorCount = i + 1;
     at += recordSize(built);
   }
@@ -304,12 +305,12 @@ bool YAudioPluginModularBase::PrepareState(const YMIDINoteEvent& event, void* st
   if (n < 1) return true;
   if (record->ProcessorCount < n) return false;
   for (int32_t i = 0; i < n; ++i) {
-    YAudioPlugin* module = GetProcessor(i)->Module;
-    ModuleLocks locks(module);
+    YAudioPlugin* processorModule = GetProcessor(i)->Module;
+    ModuleLocks locks(processorModule);
     if (!locks.IsHeld()) return false;
     YModuleState* sub = record->SubRecord(i);
     sub->Accepted = AcceptsMIDIEvent(i, event) ? 1 : 0;
-    if (sub->Accepted != 0 && !module->PrepareState(event, sub)) sub->Accepted = 0;
+    if (sub->Accepted != 0 && !processorModule->PrepareState(event, sub)) sub->Accepted = 0;
   }
   return true;
 }
@@ -320,11 +321,11 @@ void YAudioPluginModularBase::ForwardStateHook(void* state, Call&& call) {
   if (record == nullptr || record->RoutingVersion != RoutingVersion.load(std::memory_order_acquire)) return;
   const int32_t n = std::min(GetProcessorCount(), record->ProcessorCount);
   for (int32_t i = 0; i < n; ++i) {
-    YAudioPlugin* module = GetProcessor(i)->Module;
-    ModuleLocks locks(module);
+    YAudioPlugin* processorModule = GetProcessor(i)->Module;
+    ModuleLocks locks(processorModule);
     if (!locks.IsHeld()) continue;
     YModuleState* sub = record->SubRecord(i);
-    if (sub->Accepted == 1) call(module, sub);
+    if (sub->Accepted == 1) call(processorModule, sub);
   }
 }
 
@@ -365,12 +366,12 @@ int32_t YAudioPluginModular::ProcessBlock(void* argument, void* state, float** i
   const int32_t ch = std::clamp(InternalChannelCount, 1, S);
   const int32_t I = inputs != nullptr ? InputBusCount : 0;
   const int32_t O = OutputBusCount;
-  YRowBufferTable* table = &RowBuffers;
+  YRowBufferTable* rowTable = &RowBuffers;
   if (ownBuffers) {
     if (record->RowBuffers == nullptr) record->RowBuffers = new YRowBufferTable;
     ResizeRowBuffers(*record->RowBuffers, RowCount, std::max(2, ch), RowSlots,
                      std::max({MaxSubBlockSize, 1024, RowLength}));
-    table = record->RowBuffers;
+    rowTable = record->RowBuffers;
   }
   auto copyBus = [&](int32_t b) {
     for (int32_t j = 0; j < ch; ++j) {
@@ -399,7 +400,7 @@ int32_t YAudioPluginModular::ProcessBlock(void* argument, void* state, float** i
   block.Stride = S;
   block.InputSlots = I * S;
   block.OutputSlots = O * S;
-  block.RowBuffers = table;
+  block.RowBuffers = rowTable;
   for (int32_t i = 0; i < RoutingNodes.count; ++i) {
     YRoutingNode* node = RoutingNodes[i];
     auto* slot = static_cast<Processor*>(node->Processor);
@@ -408,7 +409,7 @@ int32_t YAudioPluginModular::ProcessBlock(void* argument, void* state, float** i
   if (ClearOutputBeforeMix != 0) {
     for (int32_t b = 0; b < O; ++b) clearBus(b);
   }
-  AddOutputMixes(*table, outputs, n);
+  AddOutputMixes(*rowTable, outputs, n);
   return 0;
 }
 

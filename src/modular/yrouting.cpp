@@ -222,15 +222,15 @@ void YAudioPluginModular::BuildRouting(bool notify) {
       node->Column = c;
       RoutingNodes.Add(node);
       if (notify) p->SetupModule();
-      YAudioPlugin* module = p->Module;
-      const int32_t lat = module->GetTotalLatency();
+      YAudioPlugin* processorModule = p->Module;
+      const int32_t lat = processorModule->GetTotalLatency();
       p->Latency = lat;
       L = std::max(L, lat);
 
       // Every pointer slot the module may read or write points somewhere: slots beyond the
       // routed channels read silence and write to scratch.
       const int32_t inputs = std::clamp(p->InputCount, 0, p->InputIndex.count);
-      const int32_t inputSlots = std::max(inputs, module->InputBusCount) * S;
+      const int32_t inputSlots = std::max(inputs, processorModule->InputBusCount) * S;
       Fill(node->InputPointers, inputSlots, SilentBuffer.GetData());
       Fill(node->InputSources, inputSlots, int32_t{-1});
       Fill(node->InputRowBases, inputs, int32_t{0});
@@ -260,7 +260,7 @@ void YAudioPluginModular::BuildRouting(bool notify) {
       p->RoutedInputCount = inputs;
 
       const int32_t outputs = std::clamp(p->OutputCount, 0, p->OutputIndex.count);
-      const int32_t outputSlots = std::max(outputs, module->OutputBusCount) * S;
+      const int32_t outputSlots = std::max(outputs, processorModule->OutputBusCount) * S;
       Fill(node->OutputPointers, outputSlots, ScratchBuffer.GetData());
       Fill(node->OutputTargets, outputSlots, int32_t{-1});
       Fill(node->OutputRowBases, outputs, int32_t{0});
@@ -280,13 +280,14 @@ void YAudioPluginModular::BuildRouting(bool notify) {
       }
       p->RoutedOutputCount = outputs;
 
-      if (module->enabledFlag != nullptr) *module->enabledFlag = p->EnableMIDIInput;
+      if (processorModule->enabledFlag != nullptr)
+        *processorModule->enabledFlag = p->EnableMIDIInput;
       if (p->EnableMIDIInput) {
-        module->channelMask = p->MIDIChannel >= 1 && p->MIDIChannel <= 16
-                                  ? static_cast<uint32_t>(Bit(p->MIDIChannel - 1))
-                                  : 0xFFFFFFFFu;
-        module->lowestNote = static_cast<int8_t>(std::clamp(p->NoteMin, 0, 127));
-        module->highestNote = static_cast<int8_t>(std::clamp(p->NoteMax, 0, 127));
+        processorModule->channelMask = p->MIDIChannel >= 1 && p->MIDIChannel <= 16
+                                           ? static_cast<uint32_t>(Bit(p->MIDIChannel - 1))
+                                           : 0xFFFFFFFFu;
+        processorModule->lowestNote = static_cast<int8_t>(std::clamp(p->NoteMin, 0, 127));
+        processorModule->highestNote = static_cast<int8_t>(std::clamp(p->NoteMax, 0, 127));
       }
       if (taps != nullptr && p->FeedbackChannel >= 0 && p->FeedbackChannel < YAnalyzerTaps::kSlots) {
         taps->slots[p->FeedbackChannel].Reserve(RowLength, ch);

@@ -292,7 +292,8 @@ void YAudioPluginModular::ProcessChunk(float** inputs, float** outputs, int32_t 
   AddOutputMixes(RowBuffers, outputs, n);
 }
 
-void YAudioPluginModular::AddOutputMixes(const YRowBufferTable& table, float** outputs, int32_t n) const {
+void YAudioPluginModular::AddOutputMixes(const YRowBufferTable& rows, float** outputs,
+                                         int32_t n) const {
   const int32_t S = std::max(ChannelStride, 1);
   const int32_t O = OutputBusCount;
   const int32_t ch = std::clamp(InternalChannelCount, 1, S);
@@ -301,7 +302,7 @@ void YAudioPluginModular::AddOutputMixes(const YRowBufferTable& table, float** o
     const int32_t bus = mix.OutputRow % O;
     for (int32_t j = 0; j < ch; ++j) {
       float* out = outputs[bus * S + j];
-      const YRowBufferPair& pair = table[mix.Row * RowSlots + j];
+      const YRowBufferPair& pair = rows[mix.Row * RowSlots + j];
       const float* from = mix.Side == 0 ? pair.first.GetData() : pair.second.GetData();
       if (out == nullptr || from == nullptr) continue;
       for (int32_t i = 0; i < n; ++i) out[i] += from[i];
@@ -346,17 +347,17 @@ void YAudioPluginModular::ProcessUpdate() {
 }
 
 bool YAudioPluginModular::CanRecheckLatency() {
-  YLockable* lock = GetProcessingLock();
-  if (lock != nullptr && !lock->TryLock(true)) return false;
+  YLockable* lockable = GetProcessingLock();
+  if (lockable != nullptr && !lockable->TryLock(true)) return false;
   struct Release {
     YLockable* lock;
     ~Release() {
       if (lock != nullptr) lock->Unlock(true);
     }
-  } release{lock};
+  } release{lockable};
   const int32_t before = ChainLatency;
   {
-    YLock processing(lock, true, true);
+    YLock processing(lockable, true, true);
     YLock data(GetDataLock(), true, true);
     RebuildRouting(false);
   }

@@ -146,9 +146,9 @@ void YBrumolt::CreateParameters() {
   sideChain.Init(this);
   compressor.InitSideChain(this);
   auto quiet = [](YParameter& p) { p.optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner); };
-  auto decibels = [this](YDecibelParameter& p, const char* name, const char* key, const char* help, double minimum,
-                         double maximum, double def) {
-    modulestate::InitializeDecibels(p, this, name, key, help, minimum, maximum, def);
+  auto decibels = [this](YDecibelParameter& p, const char* label, const char* key, const char* help,
+                         double minimum, double maximum, double def) {
+    modulestate::InitializeDecibels(p, this, label, key, help, minimum, maximum, def);
   };
   Globals.InitializeOnOffButton(this, Text("Globals"), Text("Globals"),
                                 Text("<name>Globals panel</name> contains the global parameters of the dynamics "
@@ -466,19 +466,21 @@ void YBrumolt::RunConvolution(YBrumoltState& state, float** out, int32_t n) {
   convolution.Process(dry, out, n);
   if (channels >= 2) modulestate::ApplyWidth(ConvolutionWidth, out, n, false);
   const double limit = 0.499 * SampleRate;
-  YBiquad filter;
+  YBiquad section;
   const double high = HighPass.GetProcessing();
   if (high >= 21 && high <= limit) {
-    filter.Setup(YBiquadType::HighPass, 0, high, SampleRate, kSqrtHalf);
+    section.Setup(YBiquadType::HighPass, 0, high, SampleRate, kSqrtHalf);
     for (int32_t c = 0; c < channels && c < static_cast<int32_t>(highPassStates.size()); ++c) {
-      YVectorKernels::ProcessBiquad(&filter, &highPassStates[static_cast<size_t>(c)], out[c], out[c], n);
+      YVectorKernels::ProcessBiquad(&section, &highPassStates[static_cast<size_t>(c)], out[c],
+                                    out[c], n);
     }
   }
   const double low = LowPass.GetProcessing();
   if (low <= 19999 && low <= limit) {
-    filter.Setup(YBiquadType::LowPass, 0, low, SampleRate, kSqrtHalf);
+    section.Setup(YBiquadType::LowPass, 0, low, SampleRate, kSqrtHalf);
     for (int32_t c = 0; c < channels && c < static_cast<int32_t>(lowPassStates.size()); ++c) {
-      YVectorKernels::ProcessBiquad(&filter, &lowPassStates[static_cast<size_t>(c)], out[c], out[c], n);
+      YVectorKernels::ProcessBiquad(&section, &lowPassStates[static_cast<size_t>(c)], out[c],
+                                    out[c], n);
     }
   }
   MixDryWetRamp(ConvolutionDryWet, dry, out, n, true);

@@ -37,7 +37,7 @@ class YCompressorRatioParameter : public YValueParameterOf<YRatioValue> {
 // The convolution engine of the module, which loads its responses from the "File" parameter.
 class YBrumoltConvolution : public YConvolutionEngine<6> {
  public:
-  explicit YBrumoltConvolution(YBrumolt& owner) : owner(owner) {}
+  explicit YBrumoltConvolution(YBrumolt& newOwner) : owner(newOwner) {}
   ~YBrumoltConvolution() override { StopRebuild(); }
 
   // Loads the response when its source changed (file, resampling, or the engine rate while

@@ -276,10 +276,10 @@ void YCrossover::BuildCrossover(int32_t type) {
           } else {
             h = Cascade(lowPasses[static_cast<size_t>(k)], Complement(lowPasses[static_cast<size_t>(k) - 1]));
           }
-          YDoubleFFTFilter& filter = *sincFir[static_cast<size_t>(k)];
-          filter.SetKernelLength(static_cast<int32_t>(h.size()));
-          std::copy(h.begin(), h.end(), filter.kernel.data);
-          filter.PrepareKernel();
+          YDoubleFFTFilter& fir = *sincFir[static_cast<size_t>(k)];
+          fir.SetKernelLength(static_cast<int32_t>(h.size()));
+          std::copy(h.begin(), h.end(), fir.kernel.data);
+          fir.PrepareKernel();
         }
         latency = sincFir[0]->GetLatency();
       }
@@ -298,23 +298,25 @@ void YCrossover::BuildCrossover(int32_t type) {
       } else if (type <= 6) {
         weights.Setup(bands, x, type == 6);
       } else {
-        YSpectralSplitterSettings settings;
+        YSpectralSplitterSettings splitSettings;
         const double q = SpectralResolution.GetProcessing();
-        settings.mode = type - 7;
-        settings.channels = std::max(GetInternalChannelCount(), 1);
-        settings.maximumChannels = ChannelStride;
-        settings.bandCount = bands;
-        settings.sampleRate = rate;
-        settings.fftSize = NearestPowerOfTwo(std::nearbyint(rate / 48000 * std::pow(2.0, std::nearbyint(4 * q) + 9)));
-        settings.overlap = 0.6 + 0.3 * q;
-        for (double t : thresholds) settings.splitLevels.Add(t);
-        settings.levelSlope = m;
-        settings.tone = Tone.GetProcessing();
+        splitSettings.mode = type - 7;
+        splitSettings.channels = std::max(GetInternalChannelCount(), 1);
+        splitSettings.maximumChannels = ChannelStride;
+        splitSettings.bandCount = bands;
+        splitSettings.sampleRate = rate;
+        splitSettings.fftSize = NearestPowerOfTwo(
+            std::nearbyint(rate / 48000 * std::pow(2.0, std::nearbyint(4 * q) + 9)));
+        splitSettings.overlap = 0.6 + 0.3 * q;
+        for (double t : thresholds) splitSettings.splitLevels.Add(t);
+        splitSettings.levelSlope = m;
+        splitSettings.tone = Tone.GetProcessing();
         const double g = Smoothing.GetProcessing();
-        settings.smoothing = static_cast<int32_t>(std::nearbyint(g * g * 0.25 * settings.fftSize));
-        settings.transientTime = TransientResolution.GetProcessing();
-        settings.transientRelease = TransientRelease.GetProcessing();
-        splitter.Configure(settings);
+        splitSettings.smoothing =
+            static_cast<int32_t>(std::nearbyint(g * g * 0.25 * splitSettings.fftSize));
+        splitSettings.transientTime = TransientResolution.GetProcessing();
+        splitSettings.transientRelease = TransientRelease.GetProcessing();
+        splitter.Configure(splitSettings);
         latency = splitter.GetLatency();
       }
       mode = type;
@@ -347,7 +349,7 @@ void YCrossover::ResetFirStates() {
 }
 
 void YCrossover::UpdateParameters() {
-  YLockable* lock = GetDataLock();
+  YLockable* lockable = GetDataLock();
   auto build = [&] {
     BuildCrossover(std::min(Crossover.value.Get(), 8));
     const int32_t filters = mode == 1 ? static_cast<int32_t>(analogFir.filters.size())
@@ -355,8 +357,9 @@ void YCrossover::UpdateParameters() {
     for (auto& channel : firStates) {
       while (static_cast<int32_t>(channel.size()) < filters) channel.push_back(std::make_unique<YDoubleFFTFilterState>());
       for (int32_t k = 0; k < filters; ++k) {
-        const YDoubleFFTFilter& filter = mode == 1 ? *analogFir.filters[static_cast<size_t>(k)] : *sincFir[static_cast<size_t>(k)];
-        filter.PrepareState(*channel[static_cast<size_t>(k)]);
+        const YDoubleFFTFilter& fir = mode == 1 ? *analogFir.filters[static_cast<size_t>(k)]
+                                                : *sincFir[static_cast<size_t>(k)];
+        fir.PrepareState(*channel[static_cast<size_t>(k)]);
       }
     }
     for (auto& pointer : iirStates) {
@@ -372,15 +375,15 @@ void YCrossover::UpdateParameters() {
       ResetFirStates();
       for (auto& channel : firStates) {
         for (size_t k = 0; k < channel.size() && static_cast<int32_t>(k) < filters; ++k) {
-          const YDoubleFFTFilter& filter = mode == 1 ? *analogFir.filters[k] : *sincFir[k];
-          filter.PrepareState(*channel[k]);
+          const YDoubleFFTFilter& fir = mode == 1 ? *analogFir.filters[k] : *sincFir[k];
+          fir.PrepareState(*channel[k]);
         }
       }
       FireLatencyChanged(nullptr);
     }
   };
-  if (lock != nullptr) {
-    YLock guard(lock, true, true);
+  if (lockable != nullptr) {
+    YLock guard(lockable, true, true);
     build();
   } else {
     build();
@@ -421,20 +424,20 @@ void YCrossover::Store(YArchive& archive) {
   if (archive.item == nullptr) return;
   const int32_t bands = std::clamp(bandCount < 0 ? kMaxBands : bandCount, 0, kMaxBands);
   for (int32_t i = 0; i < bands; ++i) {
-    const YString name = Text(("Mute" + std::to_string(i)).c_str());
+    const YString muteName = Text(("Mute" + std::to_string(i)).c_str());
     if (archive.IsStoring()) {
       if (Mute[i] != 0) {
         YVariant v;
         v.SetInt32(1);
-        archive.item->SetAttribute(YHashedName(name), v);
+        archive.item->SetAttribute(YHashedName(muteName), v);
       }
       continue;
     }
     YString text;
-    if (const YXmlItem* sub = archive.item->FindSubItem(name)) {
+    if (const YXmlItem* sub = archive.item->FindSubItem(muteName)) {
       YXmlItem& item = const_cast<YXmlItem&>(*sub);
       if (item.HasAttribute(YHashedName(YString("value")))) text = item.GetAttribute().ToString();
-    } else if (archive.item->HasAttribute(YHashedName(name))) {
+    } else if (archive.item->HasAttribute(YHashedName(muteName))) {
       text = archive.item->GetAttribute().ToString();
     }
     Mute[i] = !text.IsEmpty() && text.GetAt(0) != u'0' ? 1 : 0;
@@ -469,12 +472,16 @@ void YCrossover::ProcessFrequencyBands(float** inputs, float** outputs, int32_t 
           iirBank.ProcessBand(*iirStates[static_cast<size_t>(c)], k, chunkIn.data(), chunkOut.data(), count);
         } else {
           auto& states = firStates[static_cast<size_t>(c)];
-          YDoubleFFTFilter* filter = mode == 1 ? (k < static_cast<int32_t>(analogFir.filters.size()) ? analogFir.filters[static_cast<size_t>(k)].get() : nullptr)
-                                               : (k < static_cast<int32_t>(sincFir.size()) ? sincFir[static_cast<size_t>(k)].get() : nullptr);
-          if (filter == nullptr || k >= static_cast<int32_t>(states.size())) {
+          YDoubleFFTFilter* fir = mode == 1 ? (k < static_cast<int32_t>(analogFir.filters.size())
+                                                   ? analogFir.filters[static_cast<size_t>(k)].get()
+                                                   : nullptr)
+                                            : (k < static_cast<int32_t>(sincFir.size())
+                                                   ? sincFir[static_cast<size_t>(k)].get()
+                                                   : nullptr);
+          if (fir == nullptr || k >= static_cast<int32_t>(states.size())) {
             std::fill(chunkOut.begin(), chunkOut.begin() + count, 0.0);
           } else {
-            filter->Process(*states[static_cast<size_t>(k)], chunkIn.data(), chunkOut.data(), count);
+            fir->Process(*states[static_cast<size_t>(k)], chunkIn.data(), chunkOut.data(), count);
           }
         }
         float* out = outputs[k * ChannelStride + c] + first;

@@ -254,13 +254,13 @@ void YDistortion::CreateParameters() {
   YAudioPlugin::CreateParameters();
   const bool skandor = productName.FindNoCase(YString::ConstructFromAscii(kSkandor), 0) >= 0;
   auto quiet = [](YParameter& p) { p.optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner); };
-  auto decibels = [this](YDecibelParameter& p, const char* name, const char* key, const char* help, double minimum,
-                         double maximum, double def) {
-    modulestate::InitializeDecibels(p, this, name, key, help, minimum, maximum, def);
+  auto decibels = [this](YDecibelParameter& p, const char* label, const char* key, const char* help,
+                         double minimum, double maximum, double def) {
+    modulestate::InitializeDecibels(p, this, label, key, help, minimum, maximum, def);
   };
-  auto percent = [this](YIntPercentParameter& p, const char* name, const char* key, const char* help, double def) {
-    InitializeNumber(p, this, name, key, help, 0, 1, def);
-  };
+  auto percent = [this](YIntPercentParameter& p, const char* label, const char* key,
+                        const char* help,
+                        double def) { InitializeNumber(p, this, label, key, help, 0, 1, def); };
 
   InitializeNumber(DryWet, this, "Dry/Wet", "depth",
                    "<name>Dry/Wet</name> defines ratio between dry and wet signals. 100% means fully processed, 0% "
@@ -448,10 +448,12 @@ int32_t YDistortion::ProcessBlock(void* argument, void* state, float** inputs, f
   return 0;
 }
 
-void YDistortion::RunFilter(YBiquad& filter, std::vector<YBiquadState>& states, float** buffers, int32_t n) {
+void YDistortion::RunFilter(YBiquad& biquad, std::vector<YBiquadState>& states, float** buffers,
+                            int32_t n) {
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(states.size()));
   for (int32_t c = 0; c < channels; ++c) {
-    YVectorKernels::ProcessBiquad(&filter, &states[static_cast<size_t>(c)], buffers[c], buffers[c], n);
+    YVectorKernels::ProcessBiquad(&biquad, &states[static_cast<size_t>(c)], buffers[c], buffers[c],
+                                  n);
   }
 }
 

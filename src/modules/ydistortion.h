@@ -204,7 +204,7 @@ class YDistortion : public YAudioPlugin {
   // block's amount.
   template <class Shape>
   void ProcessBlended(YIntPercentParameter& amount, double& last, float** buffers, int32_t n, Shape shape);
-  void RunFilter(YBiquad& filter, std::vector<YBiquadState>& states, float** buffers, int32_t n);
+  void RunFilter(YBiquad& biquad, std::vector<YBiquadState>& states, float** buffers, int32_t n);
   // The dry input for the final mix: the input itself, or a copy when run in place.
   float** DryInputs(YDistortionState& state, float** in, float** out, int32_t n, float** room);
 

@@ -75,9 +75,9 @@ YString YSignedPercentValue::FormatNumber(double v) const { return FormatPercent
 
 // ---- log frequency ----
 
-void YLogFrequencyParameter::SetRange(double minimum, double maximum, double defaultValue) {
+void YLogFrequencyParameter::SetRange(double minimum, double newMaximum, double defaultValue) {
   value.min = minimum;
-  value.max = maximum;
+  value.max = newMaximum;
   value.UpdateIncrements();
   value.def = defaultValue;
   value.Set(defaultValue);
@@ -191,10 +191,10 @@ void YFileParameter::RefreshList() {
   YFile::GetFileList(false, true, YString(), YFile::GetDirectory(full), false, listed, listFilter,
                      nullptr);
   for (const YString& entry : listed) files.Add(YFile::GetFileName(entry));
-  const YString name = YFile::GetFileName(full);
+  const YString fileName = YFile::GetFileName(full);
   currentIndex = 0;
   for (int32_t i = 0; i < files.count; ++i) {
-    if (files[i] == name) {
+    if (files[i] == fileName) {
       currentIndex = i;
       break;
     }

@@ -71,7 +71,7 @@ class YSignedPercentParameter : public YValueParameterOf<YSignedPercentValue> {
 class YLogFrequencyParameter : public YValueParameterOf<YLogValue> {
  public:
   // Range, default and value at once, with the logarithms the travel needs.
-  void SetRange(double minimum, double maximum, double defaultValue);
+  void SetRange(double minimum, double newMaximum, double defaultValue);
   void SetTargetNormalized(double x) override;
   double GetNormalizedTarget() override;
   double GetDefaultNormalized() override;

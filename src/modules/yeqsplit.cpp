@@ -22,10 +22,10 @@ void CopyItem(YXmlItem& target, const YXmlItem& source) {
 
 }  // namespace
 
-void YEqSplitFilter::OnSpectrum(int32_t n, float* spectrum) {
+void YEqSplitFilter::OnSpectrum(int32_t n, float* values) {
   if (owner == nullptr || static_cast<int32_t>(owner->BinGains.size()) < n) return;
   const float* g = owner->BinGains.data();
-  for (int32_t i = 0; i < n; ++i) spectrum[i] *= g[i];
+  for (int32_t i = 0; i < n; ++i) values[i] *= g[i];
 }
 
 YEqSplit::YEqSplit(const YPluginCreationContext& context) : YAudioPlugin(context) {
@@ -71,9 +71,9 @@ void YEqSplit::ResetShape() {
     Shape.SetLine(1, 1);
     for (int32_t i = 0; i < Shape.GetPointCount(); ++i) Shape.GetPoint(i).Type = kCurveSmooth1;
   };
-  YLockable* lock = GetDataLock();
-  if (lock != nullptr) {
-    YLock guard(lock, true, true);
+  YLockable* lockable = GetDataLock();
+  if (lockable != nullptr) {
+    YLock guard(lockable, true, true);
     reset();
   } else {
     reset();
@@ -118,20 +118,20 @@ void YEqSplit::UpdateParameters() {
   FrameFor(Quality.value.Get(), rate, size, overlap);
   // The overlap follows Quality even when the size stays ("Very high" and "Extreme" share
   // 8192 at 48 kHz): the choice is heard at once rather than after the next reset.
-  for (auto& filter : filters) {
-    if (std::fabs(filter->overlap - overlap) >= 1e-10) {
-      filter->overlap = overlap;
-      filter->Recalculate();
-      filter->Reset();
+  for (auto& bandFilter : filters) {
+    if (std::fabs(bandFilter->overlap - overlap) >= 1e-10) {
+      bandFilter->overlap = overlap;
+      bandFilter->Recalculate();
+      bandFilter->Reset();
     }
   }
   if (size != FFTSize) {
     binFrequenciesValid = false;
-    for (auto& filter : filters) {
-      if (filter->frameSize != size) {
-        filter->frameSize = size;
-        filter->Recalculate();
-        filter->Reset();
+    for (auto& bandFilter : filters) {
+      if (bandFilter->frameSize != size) {
+        bandFilter->frameSize = size;
+        bandFilter->Recalculate();
+        bandFilter->Reset();
       }
     }
     FFTSize = size;
@@ -167,11 +167,11 @@ void YEqSplit::ResetProcessing() {
   while (delays.size() > channels) delays.pop_back();
   while (delays.size() < channels) delays.push_back(std::make_unique<YDelayBuffer>());
   for (size_t c = 0; c < channels; ++c) {
-    YEqSplitFilter& filter = *filters[c];
-    filter.owner = this;
-    filter.overlap = 0.9375;
-    filter.synthesisWindow = true;
-    filter.Reset();
+    YEqSplitFilter& bandFilter = *filters[c];
+    bandFilter.owner = this;
+    bandFilter.overlap = 0.9375;
+    bandFilter.synthesisWindow = true;
+    bandFilter.Reset();
     delays[c]->SetDelay(0);
   }
   FFTSize = 0;

@@ -21,7 +21,7 @@ class YEqSplit;
 // A channel's spectral filter: every frame's spectrum times the module's bin gains.
 class YEqSplitFilter : public YSpectralFilter {
  public:
-  void OnSpectrum(int32_t n, float* spectrum) override;
+  void OnSpectrum(int32_t n, float* values) override;
   YEqSplit* owner = nullptr;
 };
 

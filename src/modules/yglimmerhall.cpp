@@ -147,25 +147,25 @@ void YGlimmerhall::CreateParameters() {
   YAudioPlugin::CreateParameters();
   auto quiet = [](YParameter& p) { p.optionsA &= static_cast<uint8_t>(~YValueEvent::kMarksOwner); };
   auto immediate = [](YParameter& p) { p.optionsA |= YValueEvent::kImmediate; };
-  auto decibels = [this](YDecibelParameter& p, const char* name, const char* key, const char* help, double minimum,
-                         double maximum, double def) {
-    modulestate::InitializeDecibels(p, this, name, key, help, minimum, maximum, def);
+  auto decibels = [this](YDecibelParameter& p, const char* label, const char* key, const char* help,
+                         double minimum, double maximum, double def) {
+    modulestate::InitializeDecibels(p, this, label, key, help, minimum, maximum, def);
   };
-  auto frequency = [this](YLogFrequencyParameter& p, const char* name, const char* key, const char* help,
-                          double minimum, double maximum, double def) {
+  auto frequency = [this](YLogFrequencyParameter& p, const char* label, const char* key,
+                          const char* help, double minimum, double maximum, double def) {
     p.SetRange(minimum, maximum, def);
-    p.InitializeFormatted(this, Text(name), Text(key), Text(help));
+    p.InitializeFormatted(this, Text(label), Text(key), Text(help));
   };
-  auto cut = [this](YCutFrequencyParameter& p, const char* name, const char* key, const char* help, double minimum,
-                    double maximum, double def) {
-    InitializeNumber(p, this, name, key, help, minimum, maximum, def);
+  auto cut = [this](YCutFrequencyParameter& p, const char* label, const char* key, const char* help,
+                    double minimum, double maximum, double def) {
+    InitializeNumber(p, this, label, key, help, minimum, maximum, def);
   };
-  auto whole = [this](YIntParameter& p, const char* name, const char* key, const char* help, int32_t minimum,
-                      int32_t maximum, int32_t def) {
+  auto whole = [this](YIntParameter& p, const char* label, const char* key, const char* help,
+                      int32_t minimum, int32_t maximum, int32_t def) {
     p.value.min = minimum;
     p.value.max = maximum;
     p.value.UpdateIncrements();
-    p.InitializeInt(this, Text(name), Text(key), Text(help), def);
+    p.InitializeInt(this, Text(label), Text(key), Text(help), def);
   };
 
   Globals.InitializeOnOffButton(this, Text("Globals"), Text("Globals"),
@@ -520,11 +520,11 @@ void YGlimmerhall::ProcessCutFilter(YCutFrequencyParameter& parameter, YBiquadTy
   const double v = parameter.GetProcessing();
   const double p = parameter.previous;
   const double limit = 0.499 * SampleRate;
-  YBiquad filter;
+  YBiquad section;
   auto run = [&](int32_t first, int32_t count) {
     for (int32_t c = 0; c < channels; ++c) {
-      YVectorKernels::ProcessBiquad(&filter, &states[static_cast<size_t>(c)], outputs[c] + first, outputs[c] + first,
-                                    count);
+      YVectorKernels::ProcessBiquad(&section, &states[static_cast<size_t>(c)], outputs[c] + first,
+                                    outputs[c] + first, count);
     }
   };
   if (std::fabs(v - p) >= kEqual) {
@@ -533,12 +533,12 @@ void YGlimmerhall::ProcessCutFilter(YCutFrequencyParameter& parameter, YBiquadTy
     int32_t k = 0;
     for (int32_t first = 0; first < n; first += kCutPiece, ++k) {
       const double f = std::min(std::pow(10.0, p + k * step), limit);
-      filter.Setup(type, 0, f, SampleRate, 0.6);
+      section.Setup(type, 0, f, SampleRate, 0.6);
       run(first, std::min(kCutPiece, n - first));
     }
     return;
   }
-  filter.Setup(type, 0, std::min(std::pow(10.0, v), limit), SampleRate, 0.6);
+  section.Setup(type, 0, std::min(std::pow(10.0, v), limit), SampleRate, 0.6);
   run(0, n);
 }
 

@@ -88,13 +88,13 @@ void YMixer::CreateParameters() {
                                 Text("<name>Mute</name> button mutes this input."), false);
     input.Solo.InitializeSwitch(this, Text("Solo"), Numbered("Solo", number),
                                 Text("<name>Solo</name> button solos this input."), false);
-    const std::string volume = "Volume" + std::to_string(number);
+    const std::string volumeKey = "Volume" + std::to_string(number);
     if (perSlot) {
-      InitializeNumber(input.SlotVolume, this, "Volume", volume.c_str(), "<name>Volume</name> defines the volume of the input.",
-                       0, 2, 1);
+      InitializeNumber(input.SlotVolume, this, "Volume", volumeKey.c_str(),
+                       "<name>Volume</name> defines the volume of the input.", 0, 2, 1);
     } else {
-      InitializeNumber(input.Volume, this, "Volume", volume.c_str(), "<name>Volume</name> defines the volume of the input.", 0,
-                       2, 1);
+      InitializeNumber(input.Volume, this, "Volume", volumeKey.c_str(),
+                       "<name>Volume</name> defines the volume of the input.", 0, 2, 1);
     }
     InitializeNumber(input.Gain, this, "Gain", ("Gain" + std::to_string(number)).c_str(),
                      "<name>Gain</name> defines the power amplification performed on the input.", -48, 48, 0);

@@ -15,8 +15,8 @@ void ResetGraphToLine(YEnvelope& graph, double minX, double maxX, double minY, d
   graph.SetLine(a, b);
 }
 
-void YModuleSTFTProcessor::OnFrame(float* const* inputSpectra, float* const* outputSpectra, int32_t n) {
-  if (owner != nullptr) owner->ProcessSpectrum(inputSpectra, outputSpectra, n);
+void YModuleSTFTProcessor::OnFrame(float* const* inSpectra, float* const* outSpectra, int32_t n) {
+  if (owner != nullptr) owner->ProcessSpectrum(inSpectra, outSpectra, n);
 }
 
 void YSpectralModule::OnFrameSizeChanged(YEventArgs* args) {

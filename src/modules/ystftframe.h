@@ -47,7 +47,7 @@ class YSpectralModule : public YAudioPlugin {
 // The STFT processor whose frames go to the owner's frame routine.
 class YModuleSTFTProcessor : public YSTFTProcessor {
  public:
-  void OnFrame(float* const* inputSpectra, float* const* outputSpectra, int32_t n) override;
+  void OnFrame(float* const* inSpectra, float* const* outSpectra, int32_t n) override;
   YSpectralModule* owner = nullptr;
 };
 

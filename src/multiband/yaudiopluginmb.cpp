@@ -129,13 +129,13 @@ void YAudioPluginMB::DeleteModules() {
 void YAudioPluginMB::Deinitialize() {
   YAudioPlugin::Deinitialize();
   if (MasterModule != nullptr) MasterModule->Deinitialize();
-  for (YAudioPlugin* module : BandModules) module->Deinitialize();
+  for (YAudioPlugin* band : BandModules) band->Deinitialize();
 }
 
 void YAudioPluginMB::CollectPlugins(YArray<YAudioPlugin*>& list) {
   list.Add(this);
   if (MasterModule != nullptr) list.Add(MasterModule.get());
-  for (YAudioPlugin* module : BandModules) list.Add(module);
+  for (YAudioPlugin* band : BandModules) list.Add(band);
 }
 
 YString YAudioPluginMB::BandPrefix(int32_t band) { return Numbered("Band ", band + 1); }
@@ -375,9 +375,9 @@ void YAudioPluginMB::RegisterParameters() {
 
 bool YAudioPluginMB::IsParameterActive(int32_t index) {
   if (index < 0 || index >= table.GetCount()) return false;
-  const char* name = table[index].name;
-  if (!HasBandPrefix(name)) return true;
-  const char* p = name + 5;
+  const char* entryName = table[index].name;
+  if (!HasBandPrefix(entryName)) return true;
+  const char* p = entryName + 5;
   const bool negative = *p == '-';
   if (negative) ++p;
   int64_t k = 0;
@@ -400,12 +400,12 @@ void YAudioPluginMB::ParameterChanged(int32_t index, double value) {
   // stored switch does.
   if (!Link) return;
   if (index < 0 || index >= table.GetCount()) return;
-  const char* name = table[index].name;
-  if (!HasBandPrefix(name) || std::strlen(name) < 6) return;
-  const char digit = name[5];
+  const char* entryName = table[index].name;
+  if (!HasBandPrefix(entryName) || std::strlen(entryName) < 6) return;
+  const char digit = entryName[5];
   if (digit < '1' || digit - '0' > activeBandCount) return;
   const int32_t changed = digit - '1';
-  std::string row(name);
+  std::string row(entryName);
   for (int32_t i = 0; i < activeBandCount && i < 9; ++i) {
     if (i == changed) continue;
     row[5] = static_cast<char>('1' + i);
@@ -431,8 +431,9 @@ void YAudioPluginMB::StoreBandCount(YArchive& archive) {
   }
   for (int32_t s = 0; s + 1 < activeBandCount && s < SplitParameters.count; ++s) {
     YCrossoverSplitParameter& split = *SplitParameters[s];
-    const YString name = split.shortName.IsEmpty() ? YString(split.name) : YString(split.shortName);
-    split.TransferDouble(archive, name, split.value.def);
+    const YString splitName =
+        split.shortName.IsEmpty() ? YString(split.name) : YString(split.shortName);
+    split.TransferDouble(archive, splitName, split.value.def);
   }
   for (int32_t b = 0; b < activeBandCount && b < BandGains.count; ++b) {
     BandGains[b]->TransferDouble(archive, YString(BandGains[b]->shortName), BandGains[b]->value.def);

@@ -65,7 +65,7 @@ void YAudioPluginMB::ReInitializeCrossover(bool reset) {
       CreateCrossover(type, reset);
       return;
     }
-    YLock lock(data, true, true);
+    YLock guard(data, true, true);
     crossoverDirty.store(false, std::memory_order_release);
     CreateCrossover(type, reset);
   });
@@ -127,9 +127,9 @@ void YAudioPluginMB::DesignSincFilters(const double* f, double rate, int32_t a, 
   // linear convolution of the two.
   std::vector<double> complement(static_cast<size_t>(taps));
   for (int32_t b = 0; b < bands; ++b) {
-    YDoubleFFTFilter& filter = *sincFir[static_cast<size_t>(b)];
-    filter.SetKernelLength(a + 1);
-    double* h = filter.kernel.data;
+    YDoubleFFTFilter& fir = *sincFir[static_cast<size_t>(b)];
+    fir.SetKernelLength(a + 1);
+    double* h = fir.kernel.data;
     std::fill(h, h + a + 1, 0.0);
     if (b > 0) {
       const std::vector<double>& below = lowPasses[static_cast<size_t>(b) - 1];
@@ -149,7 +149,7 @@ void YAudioPluginMB::DesignSincFilters(const double* f, double rate, int32_t a, 
         for (int32_t j = 0; j < taps; ++j) h[i + j] += x * complement[static_cast<size_t>(j)];
       }
     }
-    filter.PrepareKernel();
+    fir.PrepareKernel();
   }
 }
 
@@ -204,27 +204,30 @@ void YAudioPluginMB::CreateCrossover(int32_t type, bool reset) {
         std::vector<double> p(positions, positions + bands - 1);
         stereoWeights.Setup(bands, p, type == kMidSide);
       } else if (type == kSpectrum || type == kTonalTransient) {
-        YSpectralSplitterSettings settings;
+        YSpectralSplitterSettings splitSettings;
         const double r = SpectralResolution.GetProcessing();
-        settings.mode = type - kSpectrum;
-        settings.channels = std::max(GetInternalChannelCount(), 1);
-        settings.maximumChannels = ChannelStride;
-        settings.fftSize = NearestPowerOfTwo(rate / 48000.0 * std::pow(2.0, 9.0 + std::nearbyint(4.0 * r)));
-        settings.overlap = 0.6 + 0.3 * r;
-        settings.bandCount = bands;
-        settings.sampleRate = rate;
-        for (int32_t j = 0; j + 1 < bands; ++j) settings.splitLevels.Add(PositionDecibels(positions[j]));
-        settings.levelSlope = slope;
-        settings.tone = Tone.GetProcessing();
+        splitSettings.mode = type - kSpectrum;
+        splitSettings.channels = std::max(GetInternalChannelCount(), 1);
+        splitSettings.maximumChannels = ChannelStride;
+        splitSettings.fftSize =
+            NearestPowerOfTwo(rate / 48000.0 * std::pow(2.0, 9.0 + std::nearbyint(4.0 * r)));
+        splitSettings.overlap = 0.6 + 0.3 * r;
+        splitSettings.bandCount = bands;
+        splitSettings.sampleRate = rate;
+        for (int32_t j = 0; j + 1 < bands; ++j)
+          splitSettings.splitLevels.Add(PositionDecibels(positions[j]));
+        splitSettings.levelSlope = slope;
+        splitSettings.tone = Tone.GetProcessing();
         const double m = Smoothing.GetProcessing();
-        settings.smoothing = static_cast<int32_t>(std::nearbyint(m * m * 0.25 * settings.fftSize));
-        settings.transientTime = TransientResolution.GetProcessing();
-        settings.transientRelease = TransientRelease.GetProcessing();
+        splitSettings.smoothing =
+            static_cast<int32_t>(std::nearbyint(m * m * 0.25 * splitSettings.fftSize));
+        splitSettings.transientTime = TransientResolution.GetProcessing();
+        splitSettings.transientRelease = TransientRelease.GetProcessing();
         const size_t buses = static_cast<size_t>(std::max(InputBusCount, 1));
         while (spectralSplitters.size() < buses) spectralSplitters.push_back(std::make_unique<YSpectralSplitter>());
         spectralSplitters.resize(buses);
         for (auto& splitter : spectralSplitters) {
-          splitter->Configure(settings);
+          splitter->Configure(splitSettings);
           if (reset) splitter->ResetAll();
         }
         crossoverLatency = spectralSplitters[0]->GetLatency();

@@ -69,7 +69,7 @@ void YAudioPluginMB::Setup_Locked() {
   GuardedRun("YAudioPluginMB::Setup_Locked", [&] {
     YAudioPlugin::Setup_Locked();
     sideChainInUse = false;
-    for (YAudioPlugin* module : BandModules) PropagateSetupToChild(module, true);
+    for (YAudioPlugin* band : BandModules) PropagateSetupToChild(band, true);
     if (MasterModule != nullptr) PropagateSetupToChild(MasterModule.get(), true);
     ReInitializeCrossover(true);
     for (auto* set : {&alignmentDelays, &dryDelays}) {
@@ -521,15 +521,15 @@ void YAudioPluginMB::FilterBandChannel(int32_t b, int32_t channelIndex, const fl
     for (int32_t i = 0; i < n; ++i) destination[i] = static_cast<float>(pieceOut[static_cast<size_t>(i)]);
     return;
   }
-  YDoubleFFTFilter* filter = FirFilter(b);
-  if (filter == nullptr || channelIndex >= static_cast<int32_t>(firStates.size()) ||
+  YDoubleFFTFilter* fir = FirFilter(b);
+  if (fir == nullptr || channelIndex >= static_cast<int32_t>(firStates.size()) ||
       b >= static_cast<int32_t>(firStates[static_cast<size_t>(channelIndex)].size())) {
     Zero(destination, n);
     return;
   }
   for (int32_t i = 0; i < n; ++i) pieceIn[static_cast<size_t>(i)] = source[i];
-  filter->Process(*firStates[static_cast<size_t>(channelIndex)][static_cast<size_t>(b)], pieceIn.data(),
-                  pieceOut.data(), n);
+  fir->Process(*firStates[static_cast<size_t>(channelIndex)][static_cast<size_t>(b)],
+               pieceIn.data(), pieceOut.data(), n);
   for (int32_t i = 0; i < n; ++i) destination[i] = static_cast<float>(pieceOut[static_cast<size_t>(i)]);
 }
 

@@ -89,7 +89,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // The row of a stored parameter name, accepting the names of earlier versions and falling
   // back to the most alike row; a mapped name is logged and its row's name written to out.
   // -1 for an empty name, an empty table or a name that shares no word with any row.
-  int32_t FindParameterIndexByName(const YString& name, YString* out = nullptr);
+  int32_t FindParameterIndexByName(const YString& parameterName, YString* out = nullptr);
   // Applies the kept host changes when the locks can be had without waiting.
   void ApplyPendingHostChanges();
 
@@ -451,7 +451,7 @@ class YAudioPlugin : public YAudioPluginBase {
     static_cast<void>(n);
     static_cast<void>(channel);
   }
-  void StoreSurroundSettings(YSurroundSettings& settings, YArchive& archive);
+  void StoreSurroundSettings(YSurroundSettings& surround, YArchive& archive);
   static void StoreChannelVolumes(YArchive& archive, YArray<double, 8>& values,
                                   const YString& prefix, int32_t first, double defaultValue);
 
@@ -511,9 +511,9 @@ class YAudioPlugin : public YAudioPluginBase {
 
   void ApplyOutputGainAndMix(YParameter* gain, void* context, float** in, float** out,
                              int32_t n, float factor, int32_t channelCount);
-  void ApplyVolume(YParameter* volume, void* context, float** in, float** out, int32_t n,
+  void ApplyVolume(YParameter* volumeParameter, void* context, float** in, float** out, int32_t n,
                    bool add);
-  void MixDryWetStereo(YParameter* volume, YParameter* pan, void* context, float** in,
+  void MixDryWetStereo(YParameter* volumeParameter, YParameter* pan, void* context, float** in,
                        float** out, int32_t n, bool add);
   void ApplyPanorama(YParameter* pan, YParameter* level, void* context, float** in,
                      float** out, int32_t n, bool add);
@@ -539,7 +539,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // ---- what the chain classes build on (yaudioplugin_chain.cpp) ----
 
   // All five name texts take name, the secondary name secondName.
-  void SetNames(const YString& name, const YString& secondName);
+  void SetNames(const YString& newName, const YString& newSecondName);
   virtual YString GetEmptyText() { return YString(); }
   virtual YString GetCategoryText() { return nameTexts[4]; }
   // Appends the plug-in and the modules it holds.
@@ -640,7 +640,7 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual void DestroyEditorContents();
   // Subclasses that have an editor load their description here.
   virtual bool CanCreateEditor() { return false; }
-  virtual YAudioPluginEditor* CreateEditorWindow(YWindowControl* parent, const YString& name);
+  virtual YAudioPluginEditor* CreateEditorWindow(YWindowControl* parent, const YString& editorName);
   // Called while the editor closes; empty here.
   virtual void OnEditorClosing() {}
   // The analyzers and tuners of the description for the processing rate.

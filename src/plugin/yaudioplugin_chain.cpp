@@ -2,10 +2,10 @@
 // reports to a host and the latency event relay.
 #include "plugin/yaudioplugin.h"
 
-void YAudioPlugin::SetNames(const YString& name, const YString& secondName) {
-  nameTexts[0] = name;
+void YAudioPlugin::SetNames(const YString& newName, const YString& newSecondName) {
+  nameTexts[0] = newName;
   for (int32_t i = 1; i < 5; ++i) nameTexts[i] = nameTexts[i - 1];
-  secondaryName = secondName;
+  secondaryName = newSecondName;
 }
 
 void YAudioPlugin::ReportGainReduction(YAudioPlugin* source, float** channels, int32_t n,

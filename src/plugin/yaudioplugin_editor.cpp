@@ -22,14 +22,14 @@ bool IsKeyboardGrabbingHost(const YString& hostName) {
 YAudioPluginEditor::YAudioPluginEditor(YWindowControl* parent, const YString& name,
                                        YAudioPlugin* owner)
     : YWindowControl(parent, name), plugin(owner) {
-  YWindowSystem* system = GetSystem();
-  system->MarkAsEditorRoot(this);
+  YWindowSystem* windowSystem = GetSystem();
+  windowSystem->MarkAsEditorRoot(this);
   if (plugin != nullptr && plugin->GetHostInterface() != nullptr) {
     const YAudioPlugin* root = plugin->GetRoot();
     const YString hostName = root->HostInfo != nullptr ? *root->HostInfo : YString();
-    if (IsKeyboardGrabbingHost(hostName)) system->SetPluginKeyboardInput(false);
+    if (IsKeyboardGrabbingHost(hostName)) windowSystem->SetPluginKeyboardInput(false);
   }
-  timerEvent = &system->GetTimerEvent();
+  timerEvent = &windowSystem->GetTimerEvent();
   timerEvent->AddHandler(this, &YAudioPluginEditor::OnTimer);
 }
 
@@ -54,8 +54,9 @@ void YAudioPluginEditor::OnTimer(YEventArgs* args) {
 
 // ---- creation ----
 
-YAudioPluginEditor* YAudioPlugin::CreateEditorWindow(YWindowControl* parent, const YString& name) {
-  return new YAudioPluginEditor(parent, name, this);
+YAudioPluginEditor* YAudioPlugin::CreateEditorWindow(YWindowControl* parent,
+                                                     const YString& editorName) {
+  return new YAudioPluginEditor(parent, editorName, this);
 }
 
 YWindowControl* YAudioPlugin::GetEditorOwner() const {
@@ -73,7 +74,7 @@ bool YAudioPlugin::CreateEditor() {
     if (root == nullptr) return false;
     {
       // The audio side's editor updates take this lock: they see the old root or the new.
-      YLock lock(&editorLock, true, true);
+      YLock guard(&editorLock, true, true);
       EditorRoot = std::move(root);
     }
     FinishEditorSetup();
@@ -83,7 +84,7 @@ bool YAudioPlugin::CreateEditor() {
 }
 
 void YAudioPlugin::FinishEditorSetup() {
-  YLock lock(&editorLock, true, true);
+  YLock guard(&editorLock, true, true);
   YAudioPluginEditor* root = EditorRoot.get();
   if (root == nullptr) return;
   YWindowSystem* system = root->GetSystem();
@@ -182,7 +183,7 @@ void YAudioPlugin::SetupGUI() {
 
 void YAudioPlugin::DestroyEditorContents() {
   GuardedRun("YAudioPlugin::DestroyEditorContents", [&] {
-    YLock lock(&editorLock, true, true);
+    YLock guard(&editorLock, true, true);
     OnEditorClosing();
     if (YAnalyzerSet* set = Analyzers) {
       YLock held(&set->lock, true, true);
@@ -202,7 +203,7 @@ void YAudioPlugin::DestroyEditorContents() {
 
 void YAudioPlugin::DestroyPluginWindow() {
   GuardedRun("YAudioPlugin::DestroyPluginWindow", [&] {
-    YLock lock(&editorLock, true, true);
+    YLock guard(&editorLock, true, true);
     DestroyEditorContents();
     EditorRoot.reset();
   });
@@ -213,7 +214,7 @@ void YAudioPlugin::DestroyPluginWindow() {
 void YAudioPlugin::SetupAnalyzers(bool force) {
   YAnalyzerSet* set = Analyzers;
   if (set == nullptr || (!force && !set->active.load(std::memory_order_acquire))) return;
-  YLock lock(&set->lock, true, true);
+  YLock guard(&set->lock, true, true);
   for (YAnalyzerDisplay* analyzer : set->analyzers) {
     if (analyzer == nullptr) continue;
     analyzer->SetLock(dataLock);

@@ -156,9 +156,10 @@ void YAudioPlugin::StoreControllers(YArchive& archive) {
   GuardedRun("YAudioPlugin::StoreControllers", [&] {
     YXmlItem& item = *archive.item;
     const bool storing = archive.IsStoring();
-    auto container = [&](const char* name, bool hasList, auto&& transfer, auto&& attributes) {
+    auto container = [&](const char* containerName, bool hasList, auto&& transfer,
+                         auto&& attributes) {
       if (!hasList) return;
-      YXmlItem* element = item.GetOrAddSubItem(YString::ConstructFromAscii(name));
+      YXmlItem* element = item.GetOrAddSubItem(YString::ConstructFromAscii(containerName));
       YArchive sub = archive.ForChild(element);
       transfer(sub);
       attributes(sub);

@@ -153,16 +153,16 @@ void YAudioPluginBase::ClearScheduledEvents() {
 YString YAudioPluginBase::GetInputBusName(int32_t index) const {
   if (InputBusCount == 2) return index == 1 ? YString("Sidechain") : YString("In");
   if (InputBusCount == 1) return YString("In");
-  YString name("In ");
-  name.Append(YString::FromInteger(int64_t{index} + 1));
-  return name;
+  YString busName("In ");
+  busName.Append(YString::FromInteger(int64_t{index} + 1));
+  return busName;
 }
 
 YString YAudioPluginBase::GetOutputBusName(int32_t index) const {
   if (OutputBusCount < 2) return YString("Out");
-  YString name("Out ");
-  name.Append(YString::FromInteger(int64_t{index} + 1));
-  return name;
+  YString busName("Out ");
+  busName.Append(YString::FromInteger(int64_t{index} + 1));
+  return busName;
 }
 
 void YAudioPluginBase::Setup_Locked() {

@@ -210,10 +210,10 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // The current program's name for hosts that show one; empty in the built-in classes.
   virtual YString GetProgramName() { return YString(); }
   // A name for a key of a MIDI channel; the built-in classes name none (false).
-  virtual bool GetMidiNoteName(int32_t channel, int32_t key, YString& name) {
+  virtual bool GetMidiNoteName(int32_t channel, int32_t key, YString& noteName) {
     static_cast<void>(channel);
     static_cast<void>(key);
-    static_cast<void>(name);
+    static_cast<void>(noteName);
     return false;
   }
   // Called with the plug-in's locks held.
@@ -266,8 +266,8 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   virtual void ResolveParameterReferences() {}
   virtual int32_t GetPublicParameterCount() { return publicParameterCount; }
   // May rewrite a name that is not in the table; true to look it up again.
-  virtual bool TranslateParameterName(YString& name) {
-    static_cast<void>(name);
+  virtual bool TranslateParameterName(YString& parameterName) {
+    static_cast<void>(parameterName);
     return false;
   }
   // A value changed: to the host (public rows) and to undo, once per real change.
@@ -301,9 +301,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   void RegisterParameterSets(const YArray<YParameterSet*>& sets, const YString& prefix);
   void ClearParameters();
   // The row of a name, or -1 (also for an empty name).
-  int32_t GetParameterIndex(const YString& name);
+  int32_t GetParameterIndex(const YString& parameterName);
   // The row of an exact name, without message or fallback; -1 when none.
-  int32_t FindRowByName(const YString& name);
+  int32_t FindRowByName(const YString& rowName);
   // ---- names for hosts (yparameternames.cpp) ----
   // The name hosts show for a row: full, the stored path; short, its last part first
   // ("Gain (Band 1)"). Empty outside the table.

@@ -276,8 +276,8 @@ void YAudioPlugin::ConvertChannelModeOutput(YChannelModeBlock& block, int32_t n)
     for (int32_t bus = 0; bus < OutputBusCount; ++bus) {
       float** out = block.sourceOutputs + static_cast<std::ptrdiff_t>(bus) * stride;
       for (int32_t c = 0; c < processed; ++c) {
-        const float volume = static_cast<float>(SurroundSettings.GetVolume(c));
-        if (volume != 1.0f && out[c] != nullptr) ScaleFloats(out[c], out[c], n, volume);
+        const float gain = static_cast<float>(SurroundSettings.GetVolume(c));
+        if (gain != 1.0f && out[c] != nullptr) ScaleFloats(out[c], out[c], n, gain);
       }
     }
     return;
@@ -341,13 +341,13 @@ void YAudioPlugin::StoreChannelVolumes(YArchive& archive, YArray<double, 8>& val
   }
 }
 
-void YAudioPlugin::StoreSurroundSettings(YSurroundSettings& settings, YArchive& archive) {
+void YAudioPlugin::StoreSurroundSettings(YSurroundSettings& surround, YArchive& archive) {
   YXmlItem* item = archive.item;
   if (item == nullptr) return;
   const YHashedName enableKey("SurroundChannelsEnable");
   const YHashedName orderKey("AmbisonicsOrder");
   const YHashedName customKey("AmbisonicsCustomChannels");
-  YArray<uint8_t, 8>& mask = settings.channelsEnabled;
+  YArray<uint8_t, 8>& mask = surround.channelsEnabled;
   if (archive.IsStoring()) {
     bool allEnabled = true;
     for (int32_t c = 0; c < mask.GetCount(); ++c) allEnabled = allEnabled && mask[c] != 0;
@@ -358,14 +358,14 @@ void YAudioPlugin::StoreSurroundSettings(YSurroundSettings& settings, YArchive& 
       v.SetText(text);
       item->SetAttribute(enableKey, v);
     }
-    if (settings.ambisonicsOrder != 0) {
+    if (surround.ambisonicsOrder != 0) {
       YVariant v;
-      v.SetInt32(settings.ambisonicsOrder);
+      v.SetInt32(surround.ambisonicsOrder);
       item->SetAttribute(orderKey, v);
     }
-    if (settings.ambisonicsCustomChannels != YSurroundSettings::kDefaultCustomChannels) {
+    if (surround.ambisonicsCustomChannels != YSurroundSettings::kDefaultCustomChannels) {
       YVariant v;
-      v.SetInt32(settings.ambisonicsCustomChannels);
+      v.SetInt32(surround.ambisonicsCustomChannels);
       item->SetAttribute(customKey, v);
     }
   } else {
@@ -378,7 +378,7 @@ void YAudioPlugin::StoreSurroundSettings(YSurroundSettings& settings, YArchive& 
     }
     // Orders and counts from a file are held within what the channel tables describe.
     const int32_t order = item->HasAttribute(orderKey) ? item->GetAttribute().ToInt() : 0;
-    settings.ambisonicsOrder = ClampInt(order, 0, YSurroundSettings::kCustomOrder);
+    surround.ambisonicsOrder = ClampInt(order, 0, YSurroundSettings::kCustomOrder);
     // An absent count is the default as it stands, so that a tree that did not write it
     // reads back to the same settings; a stored one is held within the channels.
     if (item->HasAttribute(customKey)) {
@@ -386,16 +386,16 @@ void YAudioPlugin::StoreSurroundSettings(YSurroundSettings& settings, YArchive& 
       const int32_t most = MaxChannelCount < YSurroundSettings::kMaximumChannels
                                ? MaxChannelCount
                                : YSurroundSettings::kMaximumChannels;
-      settings.ambisonicsCustomChannels = ClampInt(custom, 1, most > 1 ? most : 1);
+      surround.ambisonicsCustomChannels = ClampInt(custom, 1, most > 1 ? most : 1);
     } else {
-      settings.ambisonicsCustomChannels = YSurroundSettings::kDefaultCustomChannels;
+      surround.ambisonicsCustomChannels = YSurroundSettings::kDefaultCustomChannels;
     }
   }
   const YString volumeName("SurroundVolume");
   YXmlItem* volumes = item->GetOrAddSubItem(volumeName);
   YArchive child = archive.ForChild(volumes);
   try {
-    StoreChannelVolumes(child, settings.channelVolumes, YString("Channel"), 0, 1.0);
+    StoreChannelVolumes(child, surround.channelVolumes, YString("Channel"), 0, 1.0);
   } catch (...) {
     if (volumes->attributes.count == 0 && volumes->subItems.count == 0) volumes->Delete();
     throw;

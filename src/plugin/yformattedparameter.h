@@ -54,9 +54,10 @@ class YValueParameterOf : public YFormattedParameter {
   YString FormatValue(double x) override;
   double ParseValue(const YString& text) override;
   void Store(YArchive& archive, bool force) override;
-  bool GetBlockRange(double& minimum, double& maximum, double& start, double& target) override {
+  bool GetBlockRange(double& minimum, double& rangeMaximum, double& start,
+                     double& target) override {
     minimum = value.min;
-    maximum = value.max;
+    rangeMaximum = value.max;
     start = previous;
     target = *processing;
     return true;

@@ -104,19 +104,20 @@ void YValueParameterOf<V>::InitializeFormatted(YAudioPlugin* newOwner, const YSt
 template <class V>
 void YValueParameterOf<V>::TransferDouble(YArchive& archive, YString key, double def) {
   if (archive.item == nullptr) return;
-  const YHashedName name(key);
+  const YHashedName hashedKey(key);
   if (archive.IsStoring()) {
     // The test is made on the value, before the stored-form conversion; NaN never differs.
     const double v = value.Get();
     if (std::fabs(v - def) >= 1e-10) {
       YVariant stored;
       stored.SetDouble(ToStored(v));
-      archive.item->SetAttribute(name, stored);
+      archive.item->SetAttribute(hashedKey, stored);
     }
     return;
   }
-  double x = archive.item->HasAttribute(name) ? FromStored(archive.item->GetAttribute().ToDouble())
-                                              : def;
+  double x = archive.item->HasAttribute(hashedKey)
+                 ? FromStored(archive.item->GetAttribute().ToDouble())
+                 : def;
   // With a minimum above the maximum the minimum wins, and so does a number that is none.
   if (std::isnan(x)) x = value.min;
   if (x > value.max) x = value.max;

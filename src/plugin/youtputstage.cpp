@@ -176,14 +176,14 @@ void YAudioPlugin::ApplyOutputGainAndMix(YParameter* gain, void* context, float*
   for (int32_t c = 0; c < channels; ++c) ScaleFloats(out[c], in[c], n, g);
 }
 
-void YAudioPlugin::ApplyVolume(YParameter* volume, void* context, float** in, float** out,
+void YAudioPlugin::ApplyVolume(YParameter* volumeParameter, void* context, float** in, float** out,
                                int32_t n, bool add) {
-  if (volume == nullptr || in == nullptr || out == nullptr || n <= 0) return;
+  if (volumeParameter == nullptr || in == nullptr || out == nullptr || n <= 0) return;
   const int32_t channels = GetInternalChannelCount();
-  if (YParameter::IsModulatedWithinBlock(volume)) {
+  if (YParameter::IsModulatedWithinBlock(volumeParameter)) {
     YScratchFloats values(n);
     float* v = values.Get();
-    YParameter::FillBlockValues(volume, context, n, v);
+    YParameter::FillBlockValues(volumeParameter, context, n, v);
     for (int32_t i = 0; i < n; ++i) v[i] = v[i] * v[i];
     for (int32_t c = 0; c < channels; ++c) {
       if (add) {
@@ -194,7 +194,7 @@ void YAudioPlugin::ApplyVolume(YParameter* volume, void* context, float** in, fl
     }
     return;
   }
-  const double v = YParameter::GetModulatedValue(volume, context, n);
+  const double v = YParameter::GetModulatedValue(volumeParameter, context, n);
   if (std::fabs(v - 1) < kEqual) {
     for (int32_t c = 0; c < channels; ++c) PassChannel(in[c], out[c], n, add);
     return;
@@ -209,18 +209,18 @@ void YAudioPlugin::ApplyVolume(YParameter* volume, void* context, float** in, fl
   }
 }
 
-void YAudioPlugin::MixDryWetStereo(YParameter* volume, YParameter* pan, void* context, float** in,
-                                   float** out, int32_t n, bool add) {
+void YAudioPlugin::MixDryWetStereo(YParameter* volumeParameter, YParameter* pan, void* context,
+                                   float** in, float** out, int32_t n, bool add) {
   if (GetInternalChannelCount() != 2 || pan == nullptr) {
-    ApplyVolume(volume, context, in, out, n, add);
+    ApplyVolume(volumeParameter, context, in, out, n, add);
     return;
   }
-  if (volume == nullptr || in == nullptr || out == nullptr || n <= 0) return;
-  const bool volumeMoves = YParameter::IsModulatedWithinBlock(volume);
+  if (volumeParameter == nullptr || in == nullptr || out == nullptr || n <= 0) return;
+  const bool volumeMoves = YParameter::IsModulatedWithinBlock(volumeParameter);
   const bool panMoves = YParameter::IsModulatedWithinBlock(pan);
   const double p = panMoves ? 0.0 : YParameter::GetModulatedValue(pan, context, n);
   if (!volumeMoves && !panMoves && std::fabs(p) < kEqual) {
-    ApplyVolume(volume, context, in, out, n, add);
+    ApplyVolume(volumeParameter, context, in, out, n, add);
     return;
   }
   YScratchFloats gains(volumeMoves ? n : 0);
@@ -229,10 +229,10 @@ void YAudioPlugin::MixDryWetStereo(YParameter* volume, YParameter* pan, void* co
   float gain = 0;
   if (volumeMoves) {
     c = gains.Get();
-    YParameter::FillBlockValues(volume, context, n, c);
+    YParameter::FillBlockValues(volumeParameter, context, n, c);
     for (int32_t i = 0; i < n; ++i) c[i] = c[i] * c[i];
   } else {
-    const double v = YParameter::GetModulatedValue(volume, context, n);
+    const double v = YParameter::GetModulatedValue(volumeParameter, context, n);
     gain = static_cast<float>(v * v);
   }
   if (panMoves) {

@@ -85,12 +85,12 @@ void YIntParameter::InitializeInt(YAudioPlugin* newOwner, const YString& newName
 
 void YIntParameter::TransferInt(YArchive& archive, YString key, int32_t def) {
   if (archive.item == nullptr) return;
-  const YHashedName name(key);
+  const YHashedName hashedKey(key);
   if (archive.IsStoring()) {
-    if (value.Get() != def) archive.item->SetAttribute(name, IntVariant(value.Get()));
+    if (value.Get() != def) archive.item->SetAttribute(hashedKey, IntVariant(value.Get()));
     return;
   }
-  value.Set(archive.item->HasAttribute(name) ? archive.item->GetAttribute().ToInt() : def);
+  value.Set(archive.item->HasAttribute(hashedKey) ? archive.item->GetAttribute().ToInt() : def);
 }
 
 namespace {
@@ -261,15 +261,16 @@ void YBinaryParameter::StoreState(YArchive& archive, const YString& keyText, boo
 
 void YBinaryParameter::TransferBool(YArchive& archive, YString key, bool def) {
   if (archive.item == nullptr) return;
-  const YHashedName name(key);
+  const YHashedName hashedKey(key);
   if (archive.IsStoring()) {
     if (IsOn() == def) return;
     YVariant v;
     v.SetInt8(IsOn() ? 1 : 0);
-    archive.item->SetAttribute(name, v);
+    archive.item->SetAttribute(hashedKey, v);
     return;
   }
-  const bool on = archive.item->HasAttribute(name) ? archive.item->GetAttribute().ToBool() != 0 : def;
+  const bool on =
+      archive.item->HasAttribute(hashedKey) ? archive.item->GetAttribute().ToBool() != 0 : def;
   *variable = on ? 1 : 0;
 }
 
@@ -351,16 +352,16 @@ void YOnOffParameter::Store(YArchive& archive, bool force) {
   if ((onOffOptions[0] & kStoresCollapsed) != 0 && !archive.HasPresetMark()) {
     YString collapsedKey = key;
     collapsedKey.Append(YString("Collapsed"));
-    const YHashedName name(collapsedKey);
+    const YHashedName hashedKey(collapsedKey);
     const bool byDefault = (onOffOptions[0] & kCollapsedByDefault) != 0;
     if (archive.IsStoring()) {
       if (onOffOptions[2] != 0 || byDefault) {
         YVariant v;
         v.SetInt8(static_cast<int8_t>(onOffOptions[2]));
-        archive.item->SetAttribute(name, v);
+        archive.item->SetAttribute(hashedKey, v);
       }
     } else {
-      onOffOptions[2] = archive.item->HasAttribute(name)
+      onOffOptions[2] = archive.item->HasAttribute(hashedKey)
                             ? static_cast<uint8_t>(archive.item->GetAttribute().ToInt() != 0)
                             : static_cast<uint8_t>(byDefault);
     }

@@ -121,10 +121,10 @@ YString YAudioPluginBase::ComputeParameterNamesSignature() {
   YMD5Stream md5;
   const int32_t count = GetPublicParameterCount();
   for (int32_t i = 0; i < count; ++i) {
-    const YString name = GetParameterName(i, true);
-    const int32_t n = name.GetLength();
+    const YString parameterName = GetParameterName(i, true);
+    const int32_t n = parameterName.GetLength();
     for (int32_t k = 0; k < n; ++k) {
-      char16_t u = name.GetAt(k);
+      char16_t u = parameterName.GetAt(k);
       if (u >= 256) u = FoldAccent(u);
       // A unit with no base letter in Latin-1 stands as '?'.
       const auto byte = static_cast<uint8_t>(u < 256 ? u : u'?');
@@ -156,28 +156,28 @@ void YAudioPluginBase::UpdateHostParameterNames(bool force) {
 
 void YAudioPluginBase::ClearParameterWordCache() { parameterWordCache.Clear(); }
 
-int32_t YAudioPlugin::FindParameterIndexByName(const YString& name, YString* out) {
+int32_t YAudioPlugin::FindParameterIndexByName(const YString& parameterName, YString* out) {
   // No name refers to no row; an empty table has none to give.
-  if (name.IsEmpty() || table.GetCount() == 0) return -1;
-  int32_t found = GetParameterIndex(name);
+  if (parameterName.IsEmpty() || table.GetCount() == 0) return -1;
+  int32_t found = GetParameterIndex(parameterName);
   if (found >= 0) return found;
   {
-    YString copy = name;
+    YString copy = parameterName;
     if (TranslateParameterName(copy)) {
       found = GetParameterIndex(copy);
       if (found >= 0) return found;
     }
   }
   const YString region("Region selection - ");
-  const int32_t regionAt = name.Find(region);
+  const int32_t regionAt = parameterName.Find(region);
   if (regionAt >= 0) {
-    YString copy = name;
+    YString copy = parameterName;
     copy.ReplaceRange(regionAt, region.GetLength(), YString("Legato - "));
     found = GetParameterIndex(copy);
     if (found >= 0) return found;
   }
   // Older naming schemes, rewritten step by step.
-  YString working = name;
+  YString working = parameterName;
   ReplaceAllNoCase(working, YString("Equalizer band"), YString("EQ"));
   const YString velocity(" - Velocity max");
   if (working.GetLength() >= velocity.GetLength() &&
@@ -271,7 +271,7 @@ int32_t YAudioPlugin::FindParameterIndexByName(const YString& name, YString* out
   }
   const YString rowName = RowName(table[found]);
   // The caller may pass its own stored name as out: the line is made first.
-  YString line = name;
+  YString line = parameterName;
   line.Append(YString("   >>>>   "));
   line.Append(rowName);
   if (similar) line.Append(YString("   (similarity!)"));

@@ -159,8 +159,8 @@ void YParameterRecord::OnApplyRequest(YEventArgs* args) {
 
 YParameterRecord* YAudioPluginBase::AddParameter(YParameter* parameter, const YString& prefix) {
   if (parameter == nullptr) return nullptr;
-  const char* name = table.Pool(JoinWithDash(prefix, parameter->GetName(true)));
-  auto* row = new YParameterRecord(parameter, this, name);
+  const char* pooledName = table.Pool(JoinWithDash(prefix, parameter->GetName(true)));
+  auto* row = new YParameterRecord(parameter, this, pooledName);
   table.rows.Add(row);
   if (parameter->owner == nullptr) parameter->owner = static_cast<YAudioPlugin*>(this);
   return row;
@@ -183,8 +183,9 @@ YParameterRecord* YAudioPluginBase::AddParameterWithOrder(YParameter* parameter,
 
 YParameterRecord* YAudioPluginBase::AddChildRow(const YParameterRecord& source,
                                                 const YString& prefix) {
-  const char* name = table.Pool(JoinWithDash(prefix, YString::ConstructFromAscii(source.name)));
-  auto* row = new YParameterRecord(source.parameter, this, name);
+  const char* pooledName =
+      table.Pool(JoinWithDash(prefix, YString::ConstructFromAscii(source.name)));
+  auto* row = new YParameterRecord(source.parameter, this, pooledName);
   row->isChildRow = true;
   table.rows.Add(row);
   return row;
@@ -200,12 +201,12 @@ void YAudioPluginBase::RegisterParameterList(const YArray<YParameter*>& list,
     if (parameter->GetType() == YValueEvent::kTypeOnOff) {
       const bool groupEnd = static_cast<YOnOffParameter*>(parameter)->IsGroupEnd();
       const bool head = (parameter->optionsE & YParameter::kGroupHead) != 0;
-      const YString name(parameter->name);
+      const YString parameterName(parameter->name);
       if (!groupEnd && head) {
-        group = name;
-        path = name;
+        group = parameterName;
+        path = parameterName;
       } else if (!groupEnd) {
-        path = JoinWithDash(group, name);
+        path = JoinWithDash(group, parameterName);
       } else if (head) {
         group = YString();
         path = YString();
@@ -242,7 +243,7 @@ void YAudioPluginBase::RegisterParameters() {
 void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   if ((tableFlags & kTableEnabled) == 0 || table.GetCount() != 0) return;
   settings->parameterReplacementLog = YString();
-  YLock lock(&settingsLock, true, true);
+  YLock guard(&settingsLock, true, true);
   RegisterParameters();
   ApplyHostVisibility();
   YOwnedPointerArray<YParameterRecord>& rows = table.rows;
@@ -280,7 +281,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
 
 void YAudioPluginBase::ClearParameters() {
   GuardedRun("YAudioPluginBase::ClearParameters", [&] {
-    YLock lock(&settingsLock, true, true);
+    YLock guard(&settingsLock, true, true);
     publicParameterCount = 0;
     ClearScheduledEvents();
     ClearParameterWordCache();
@@ -293,39 +294,39 @@ void YAudioPluginBase::ClearParameters() {
 
 // ---- lookup ----
 
-int32_t YAudioPluginBase::GetParameterIndex(const YString& name) {
+int32_t YAudioPluginBase::GetParameterIndex(const YString& parameterName) {
   // An empty or unknown name is "not found": taking row 0 for it would let a stale
   // reference drive the first parameter of the table.
-  if (name.IsEmpty()) return -1;
+  if (parameterName.IsEmpty()) return -1;
   if (table.nameIndex.GetCount() == 0) {
     table.nameIndex.Size(table.GetCount());
     for (int32_t i = 0; i < table.GetCount(); ++i) table.nameIndex.Insert(table[i].name, i);
   }
-  const int32_t found = FindRowByName(name);
+  const int32_t found = FindRowByName(parameterName);
   if (found >= 0) return found;
-  YString translated = name;
+  YString translated = parameterName;
   if (TranslateParameterName(translated)) {
     const int32_t again = FindRowByName(translated);
     if (again >= 0) return again;
   }
   YFormatter message{YString("Parameter doesn't exist! Module '{0}', parameter '{1}'")};
-  message.Arg(GetModulePath()).Arg(name);
+  message.Arg(GetModulePath()).Arg(parameterName);
   ShowWarningBox(message.GetText());
   YString banded("Band 1 ");
-  banded.Append(name);
+  banded.Append(parameterName);
   return FindRowByName(banded);
 }
 
-int32_t YAudioPluginBase::FindRowByName(const YString& name) {
+int32_t YAudioPluginBase::FindRowByName(const YString& rowName) {
   // Row names are pooled texts, which are shorter than this: a longer stored name names
   // no row (and cannot be pooled for the search).
-  if (name.IsEmpty() || name.GetLength() >= YStringSet::kBlockSize) return -1;
+  if (rowName.IsEmpty() || rowName.GetLength() >= YStringSet::kBlockSize) return -1;
   if (table.nameIndex.GetCount() == 0) {
     table.nameIndex.Size(table.GetCount());
     for (int32_t i = 0; i < table.GetCount(); ++i) table.nameIndex.Insert(table[i].name, i);
   }
   YStringSet scratch;
-  return table.nameIndex.Find(scratch.AddText(name));
+  return table.nameIndex.Find(scratch.AddText(rowName));
 }
 
 int32_t YAudioPluginBase::GetParameterRowIndex(const YParameter* parameter) {
@@ -360,7 +361,7 @@ void YAudioPluginBase::ReportParameterChange(int32_t index, double value) {
 
 void YAudioPluginBase::SetParameterEdited(int32_t time, int32_t index, double value) {
   GuardedRun("YAudioPluginBase::SetParameterEdited", [&] {
-    YLock lock(dataLock, true, true);
+    YLock guard(dataLock, true, true);
     if (index < 0 || index >= table.GetCount() || !std::isfinite(value)) return;
     YParameter* parameter = table[index].parameter;
     const double current = parameter->GetNormalizedTarget();
@@ -383,7 +384,7 @@ void YAudioPluginBase::SetParameterEdited(int32_t time, int32_t index, double va
 
 void YAudioPluginBase::CancelScheduledAutomation(int32_t index) {
   GuardedRun("YAudioPluginBase::CancelScheduledAutomation", [&] {
-    YLock lock(dataLock, true, true);
+    YLock guard(dataLock, true, true);
     schedule.Cancel(index);
   });
 }

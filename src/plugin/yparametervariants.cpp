@@ -141,8 +141,8 @@ bool YSourcedModulation::HasActiveSource() const {
   return false;
 }
 
-void YSourcedModulation::ApplyToBlock(float* values, int32_t count) {
-  if (!enabled || values == nullptr || count <= 0) return;
+void YSourcedModulation::ApplyToBlock(float* values, int32_t sampleCount) {
+  if (!enabled || values == nullptr || sampleCount <= 0) return;
   if (!HasActiveSource() && !IsDriftActive()) return;
   // 20 Hz * 1000^v and back: ln 1000, ln 20, 1 / ln 1000 and ln 20 / ln 1000.
   constexpr double kLnRange = 6.907755278982137;
@@ -150,8 +150,8 @@ void YSourcedModulation::ApplyToBlock(float* values, int32_t count) {
   constexpr double kInvLnRange = 0.14476482730108395;
   constexpr double kLowOverRange = 0.4336766652213271;
   float signal[kSignalChunk];
-  for (int32_t start = 0; start < count; start += kSignalChunk) {
-    const int32_t n = std::min(kSignalChunk, count - start);
+  for (int32_t start = 0; start < sampleCount; start += kSignalChunk) {
+    const int32_t n = std::min(kSignalChunk, sampleCount - start);
     FillSignal(signal, n);
     float* v = values + start;
     for (int32_t i = 0; i < n; ++i) {

@@ -43,7 +43,8 @@ class YProxyProvider {
 
 class YProxyParameter : public YValueEvent {
  public:
-  YProxyParameter(YProxyProvider* owner, int32_t proxyIndex) : provider(owner), index(proxyIndex) {}
+  YProxyParameter(YProxyProvider* newProvider, int32_t proxyIndex)
+      : provider(newProvider), index(proxyIndex) {}
 
   int32_t GetType() const override { return provider->GetProxyType(index); }
   void SetTargetNormalized(double x) override;
@@ -131,7 +132,7 @@ class YSourcedModulation : public YParameterModulation {
   // Adds the signal to count normalized values in place: on the frequency scale (20 Hz to
   // 20 kHz, the signal in units of 10 kHz) in frequency mode, else directly; the results
   // wrap into [0, 1) when the modulation is cyclic and are held within [0, 1] otherwise.
-  void ApplyToBlock(float* values, int32_t count);
+  void ApplyToBlock(float* values, int32_t sampleCount);
 
   bool enabled = true;
   bool frequencyMode = false;

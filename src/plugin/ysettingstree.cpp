@@ -72,9 +72,9 @@ void YAudioPlugin::Store(YArchive& archive) {
     YXmlItem* container = nullptr;
     const bool hasMultis = MultiParameters.count > 0;
     auto childName = [](int32_t k) {
-      YString name("MultiParameter");
-      name.Append(YString::FromInteger(k));
-      return name;
+      YString itemName("MultiParameter");
+      itemName.Append(YString::FromInteger(k));
+      return itemName;
     };
     auto pass = [&](bool parameters) {
       container = archive.item->GetOrAddSubItem(YString("MultiParameters"));

@@ -211,18 +211,18 @@ void CustomPlugin::CheckModularState(const YXmlItem& state) const {
         throw BrokenModularState(text.GetText());
       }
     }
-    const YString name = element->GetAttributeText(Key("Name"), YString());
+    const YString entryName = element->GetAttributeText(Key("Name"), YString());
     const int32_t x = ReadInt(*element, "X", -1);
     const int32_t y = ReadInt(*element, "Y", -1);
     if (x < 0 || x >= RowCount || y < 0 || y >= ColumnCount) {
       YFormatter text{YString("module {0} lies outside the processor grid, at {1}, {2}.")};
-      text.Arg(name).Arg(YString::FromInteger(x)).Arg(YString::FromInteger(y));
+      text.Arg(entryName).Arg(YString::FromInteger(x)).Arg(YString::FromInteger(y));
       throw BrokenModularState(text.GetText());
     }
-    const YModuleCatalogEntry* entry = FindCatalogEntry(name);
+    const YModuleCatalogEntry* entry = FindCatalogEntry(entryName);
     if (entry == nullptr || entry->Factory == nullptr) {
       YFormatter text{YString("module {0} is not available in this build.")};
-      text.Arg(name);
+      text.Arg(entryName);
       throw BrokenModularState(text.GetText());
     }
   }
@@ -347,9 +347,9 @@ void CustomPlugin::ResolveChainReferences() {
   }
 
   if (root.HasAttribute(Key("CeilingParam"))) {
-    const YString name = root.GetAttribute().ToString();
-    const int32_t index = GetParameterIndex(name);
-    if (index < 0) throw YException(name, YString("Ceiling parameter has not been found."), 0);
+    const YString entryName = root.GetAttribute().ToString();
+    const int32_t index = GetParameterIndex(entryName);
+    if (index < 0) throw YException(entryName, YString("Ceiling parameter has not been found."), 0);
     CeilingParameter = table[index].parameter;
   }
 }
@@ -468,10 +468,10 @@ void CustomPlugin::SetupPresetTargets() {
   YGuiDescription& d = *guiDescription;
   for (YXmlItem* child = d.root.subItems.first; child != nullptr; child = child->next) {
     if (!IsNamed(*child, "presetid")) continue;
-    const YString name = child->GetRequiredAttribute(Key("name")).ToString();
+    const YString entryName = child->GetRequiredAttribute(Key("name")).ToString();
     auto members = std::make_unique<YIntArray>();
     ReadIntegerList(child->value.ToString(), *members);
-    d.AddPresetTarget(name);
+    d.AddPresetTarget(entryName);
     d.presetTargetMembers.Add(members.release());
     d.presetTargetTexts.Add(new YStringArray);
   }

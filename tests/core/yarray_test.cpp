@@ -308,7 +308,7 @@ TEST(YStringArray, AddingItsOwnItemsAcrossGrowth) {
 namespace {
 
 struct Tracked : YObject {
-  Tracked(std::vector<int>* log, int id) : log(log), id(id) {}
+  Tracked(std::vector<int>* newLog, int newId) : log(newLog), id(newId) {}
   ~Tracked() override { log->push_back(id); }
   std::vector<int>* log;
   int id;
@@ -425,9 +425,9 @@ TEST(YOwnedPointerArray, OwnsNestedArrays) {
 namespace {
 
 struct Slotted : YObject {
-  Slotted(YOwnedObjectArray16<>* owner, int index, std::vector<int>* log,
-          std::vector<bool>* nulled)
-      : owner(owner), index(index), log(log), nulled(nulled) {}
+  Slotted(YOwnedObjectArray16<>* newOwner, int newIndex, std::vector<int>* newLog,
+          std::vector<bool>* newNulled)
+      : owner(newOwner), index(newIndex), log(newLog), nulled(newNulled) {}
   ~Slotted() override {
     log->push_back(index);
     nulled->push_back(owner->slots[index] == nullptr);

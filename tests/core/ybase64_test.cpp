@@ -87,10 +87,10 @@ TEST(Base64Test, RandomDataMatchesCoreutils) {
   for (size_t size : {1u, 2u, 3u, 191u, 192u, 193u, 383u, 1000u, 65537u}) {
     std::string bytes(size, '\0');
     for (char& b : bytes) b = static_cast<char>(random());
-    FILE* file = std::fopen(path, "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, size, file), size);
-    std::fclose(file);
+    FILE* written = std::fopen(path, "wb");
+    ASSERT_NE(written, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, size, written), size);
+    std::fclose(written);
     bool ok = false;
     const std::string reference = testutil::RunCommand(
         "base64 -w0 " + testutil::ShellQuote(path) + " | tr '/' '-'", ok);

@@ -37,7 +37,7 @@ YEventArgs Args(intptr_t n) {
 
 class Listener : public YEventReceiver {
  public:
-  Listener(Log* log, std::string name) : log(log), name(std::move(name)) {}
+  Listener(Log* newLog, std::string newName) : log(newLog), name(std::move(newName)) {}
 
   void OnArgs(YEventArgs* args) {
     last = args;
@@ -123,7 +123,7 @@ struct Padding {
 
 class Mixed : public Padding, public Listener {
  public:
-  Mixed(Log* log) : Listener(log, "mixed") {}
+  Mixed(Log* newLog) : Listener(newLog, "mixed") {}
   void OnMixed(YEventArgs* args) { log->push_back(name + ".mixed:" + std::to_string(Number(args->data) + filler[2])); }
 };
 
@@ -509,14 +509,14 @@ TEST(ShortcutEntryTest, MatchingRule) {
 
 // Counts its live instances, to see owned shortcut values deleted.
 struct Counted : YObject {
-  explicit Counted(int* live) : live(live) { ++*live; }
+  explicit Counted(int* newLive) : live(newLive) { ++*newLive; }
   ~Counted() override { --*live; }
   int* live;
 };
 
 class KeyListener : public YEventReceiver {
  public:
-  KeyListener(Log* log, std::string name) : log(log), name(std::move(name)) {}
+  KeyListener(Log* newLog, std::string newName) : log(newLog), name(std::move(newName)) {}
   void OnKey(YKeyEventArgs* arg) {
     log->push_back(name + ":" + std::to_string(arg->keyCode) + "/" + std::to_string(arg->modifiers) +
                    " value " + std::to_string(arg->valueKind) + "," + std::to_string(arg->value.number));

@@ -209,7 +209,7 @@ TEST_F(GlobalsTest, BlobBorrowsTheRegisteredDataWhileStarted) {
 
 class CountedObject : public YObject {
  public:
-  explicit CountedObject(std::atomic<int>& deleted) : deleted(deleted) {}
+  explicit CountedObject(std::atomic<int>& newDeleted) : deleted(newDeleted) {}
   ~CountedObject() override { deleted.fetch_add(1); }
 
  private:

@@ -20,7 +20,7 @@ namespace {
 
 // An object that counts its own destruction.
 struct Tracked : YObject {
-  Tracked(int* deaths, int id) : deaths(deaths), id(id) {}
+  Tracked(int* newDeaths, int newId) : deaths(newDeaths), id(newId) {}
   ~Tracked() override { ++*deaths; }
   int* deaths;
   int id;

@@ -28,7 +28,7 @@ using testutil::Signal;
 // A thread that logs the steps of its run.
 class LoggingThread : public YThread {
  public:
-  explicit LoggingThread(int value) : value(value) {}
+  explicit LoggingThread(int newValue) : value(newValue) {}
   // Run and OnFinished use this class's members, so the thread ends before they go.
   ~LoggingThread() override { Close(); }
 

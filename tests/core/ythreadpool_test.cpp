@@ -48,7 +48,7 @@ class FunctionTask : public YThreadPoolTask {
  public:
   using Body = std::function<void(FunctionTask&, YThreadPool*)>;
   FunctionTask() = default;
-  explicit FunctionTask(Body body) : body(std::move(body)) {}
+  explicit FunctionTask(Body newBody) : body(std::move(newBody)) {}
 
   void Run(YThreadPool* pool, YThreadPoolWorker* worker) override {
     EXPECT_EQ(worker->GetCurrentTask(), this);

@@ -120,7 +120,7 @@ TEST_P(ThirdPartyVst2, ItsStateLoadsIntoAFreshInstance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, ThirdPartyVst2, ::testing::ValuesIn(kThirdParty),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Plug-ins with more than two inputs take the side-chain on the inputs after the first two.
 // LSP's side-chain compressor listens to it once its "sct" switch says "External".
@@ -263,7 +263,7 @@ TEST_P(Vst3Gain, ItsStateLoadsIntoAFreshInstance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OurLayer, Vst3Gain, ::testing::ValuesIn(kGainModules),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // --- Bad input: a clear message and a failing exit status, never a crash ---
 

@@ -429,7 +429,7 @@ TEST_F(FileListTest, RecursiveWithoutFoldersEntersThemButListsFilesOnly) {
 }
 
 struct RefuseNamed : YFolderTest {
-  explicit RefuseNamed(std::string refused) : refused(std::move(refused)) {}
+  explicit RefuseNamed(std::string newRefused) : refused(std::move(newRefused)) {}
   bool MayList(const YString& folder) override {
     asked.push_back(S(folder));
     return S(folder) != refused;
@@ -459,7 +459,7 @@ TEST_F(FileListTest, FolderTestKeepsAFolderOutWithEverythingBelow) {
 
 // Throws from Matches for one name: a YException, or something else.
 struct ThrowingFilter : YFileFilters {
-  explicit ThrowingFilter(bool foreign) : foreign(foreign) {}
+  explicit ThrowingFilter(bool newForeign) : foreign(newForeign) {}
   bool Matches(const YString& name) const override {
     if (S(name) == "bad.txt") {
       if (foreign) throw 42;
@@ -496,7 +496,7 @@ TEST_F(FileListTest, FailureInsideAFolderEndsOnlyThatFolder) {
 
 // Removes a folder when it is asked about it, so that the listing finds it gone.
 struct RemoveWhenAsked : YFolderTest {
-  explicit RemoveWhenAsked(std::string folder) : folder(std::move(folder)) {}
+  explicit RemoveWhenAsked(std::string newFolder) : folder(std::move(newFolder)) {}
   bool MayList(const YString& asked) override {
     if (S(asked) == folder) std::filesystem::remove_all(folder);
     return true;

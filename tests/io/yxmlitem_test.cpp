@@ -300,7 +300,7 @@ TEST(YXmlItemTest, DestroysTreesOfAnyDepth) {
 }
 
 struct Counted : YObject {
-  explicit Counted(int* deaths) : deaths(deaths) {}
+  explicit Counted(int* newDeaths) : deaths(newDeaths) {}
   ~Counted() override { ++*deaths; }
   int* deaths;
 };

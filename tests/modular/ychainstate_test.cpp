@@ -151,9 +151,9 @@ TEST_F(ModularTest, AModuleThisBuildCannotMakeIsReportedKeptAndStoredBackUnchang
     SCOPED_TRACE(c.what);
     YXmlItem tree;
     tree = stored;
-    YModuleFactory saved = nullptr;
+    YModuleFactory savedFactory = nullptr;
     if (c.inLoadMessages) {
-      saved = SetModuleFactory("Band-pass", nullptr);
+      savedFactory = SetModuleFactory("Band-pass", nullptr);
     } else {
       YXmlItem* plugin = tree.GetRequiredSubItem(Text("Plugins")).subItems.first->next;
       YVariant name;
@@ -176,7 +176,7 @@ TEST_F(ModularTest, AModuleThisBuildCannotMakeIsReportedKeptAndStoredBackUnchang
     YXmlItem again;
     Save(*fresh, again);
     EXPECT_EQ(XmlText(again), c.inLoadMessages ? text : expected);
-    if (c.inLoadMessages) SetModuleFactory("Band-pass", saved);
+    if (c.inLoadMessages) SetModuleFactory("Band-pass", savedFactory);
   }
 }
 

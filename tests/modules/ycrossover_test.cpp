@@ -14,8 +14,8 @@ using moduletest::SetValue;
 namespace {
 
 struct CrossoverRig : ModuleRig {
-  explicit CrossoverRig(int32_t bands = 6, double rate = 48000, int32_t channels = 2)
-      : ModuleRig("Crossover", rate, channels, 1, bands), bands(bands) {}
+  explicit CrossoverRig(int32_t newBands = 6, double rate = 48000, int32_t channels = 2)
+      : ModuleRig("Crossover", rate, channels, 1, newBands), bands(newBands) {}
   YCrossover& X() { return As<YCrossover>(); }
   void Type(int32_t type, int32_t slope = 3) {
     X().Crossover.value.SetStep(type);

@@ -17,8 +17,8 @@ namespace mbtest {
 
 class DelayModule : public YAudioPlugin {
  public:
-  DelayModule(const YPluginCreationContext& context, int32_t latency, float factor)
-      : YAudioPlugin(context), latency(latency), factor(factor) {}
+  DelayModule(const YPluginCreationContext& context, int32_t newLatency, float newFactor)
+      : YAudioPlugin(context), latency(newLatency), factor(newFactor) {}
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override {
     for (int32_t k = 0; k < 2; ++k) {
       std::vector<float>& ring = rings[k];
@@ -49,9 +49,9 @@ class TestMB : public YAudioPluginMB {
     for (int32_t i = 0; i < slots; ++i) {
       const int32_t latency = i < static_cast<int32_t>(latencies.size()) ? latencies[static_cast<size_t>(i)] : 0;
       const float factor = i < static_cast<int32_t>(factors.size()) ? factors[static_cast<size_t>(i)] : 1.0f;
-      auto* module = new DelayModule(context, latency, factor);
-      module->PluginFlags |= 0x01;
-      BandModules.Add(module);
+      auto* delay = new DelayModule(context, latency, factor);
+      delay->PluginFlags |= 0x01;
+      BandModules.Add(delay);
     }
   }
   DelayModule& Band(int32_t b) { return *static_cast<DelayModule*>(BandModules[b]); }

@@ -21,9 +21,10 @@ struct Counter : YEventReceiver {
 
 struct SchedulePlugin : testhost::GainPlugin {
   // A continuous parameter in [0, 1] whose processing target starts at start.
-  YValueParameter* AddValue(const std::string& name, double start = 0, bool shortSteps = false) {
+  YValueParameter* AddValue(const std::string& parameterName, double start = 0,
+                            bool shortSteps = false) {
     auto p = std::make_unique<YValueParameter>();
-    p->InitializeFormatted(this, T(name), YString(), YString());
+    p->InitializeFormatted(this, T(parameterName), YString(), YString());
     if (shortSteps) p->optionsA |= YValueEvent::kShortSteps;
     p->SetNormalized(start);
     p->SetTargetNormalized(start);
@@ -32,12 +33,12 @@ struct SchedulePlugin : testhost::GainPlugin {
     return raw;
   }
   // An integer parameter 0..4 (immediate).
-  YIntParameter* AddInt(const std::string& name, int32_t initial) {
+  YIntParameter* AddInt(const std::string& parameterName, int32_t initial) {
     auto p = std::make_unique<YIntParameter>();
     p->value.min = 0;
     p->value.max = 4;
     p->value.UpdateIncrements();
-    p->InitializeInt(this, T(name), YString(), YString(), initial);
+    p->InitializeInt(this, T(parameterName), YString(), YString(), initial);
     YIntParameter* raw = p.get();
     parameters.push_back(std::move(p));
     return raw;

@@ -215,7 +215,7 @@ struct Log {
 
 class Analyzer : public YAnalyzerDisplay {
  public:
-  explicit Analyzer(Log& log) : log(log) {}
+  explicit Analyzer(Log& newLog) : log(newLog) {}
   ~Analyzer() override { log.entries.push_back("delete analyzer"); }
   void Process(float**, float**, float**, int32_t, int32_t) override {}
   bool IsShowing() const override { return false; }
@@ -223,8 +223,8 @@ class Analyzer : public YAnalyzerDisplay {
   void Setup(double rate, bool flag) override {
     log.entries.push_back("setup " + std::to_string(static_cast<int>(rate)) + (flag ? " on" : " off"));
   }
-  void SetLock(YLockable* lock) override {
-    this->lock = lock;
+  void SetLock(YLockable* newLock) override {
+    this->lock = newLock;
     log.entries.push_back("lock");
   }
   Log& log;
@@ -233,7 +233,7 @@ class Analyzer : public YAnalyzerDisplay {
 
 class Tuner : public YTunerDisplay {
  public:
-  explicit Tuner(Log& log) : log(log) {}
+  explicit Tuner(Log& newLog) : log(newLog) {}
   ~Tuner() override { log.entries.push_back("delete tuner"); }
   void RefreshNoteFrequencies() override { log.entries.push_back("notes"); }
   void SetupDetector(double rate) override { log.entries.push_back("detector " + std::to_string(static_cast<int>(rate))); }

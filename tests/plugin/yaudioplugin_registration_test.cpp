@@ -33,7 +33,8 @@ struct QuietBoxes {
 // the order they were registered, before the build moves the host-visible ones first.
 class RowPlugin : public GainPlugin {
  public:
-  explicit RowPlugin(std::vector<std::string> names, int32_t multis = 0) : names(std::move(names)) {
+  explicit RowPlugin(std::vector<std::string> newNames, int32_t multis = 0)
+      : names(std::move(newNames)) {
     MultiParameterCount = multis;
     withBuiltIns = true;
   }
@@ -42,10 +43,10 @@ class RowPlugin : public GainPlugin {
     ownParameters.Clear();
   }
   void CreateParameters() override {
-    for (const std::string& name : names) {
-      const bool hidden = name[0] == '-';
+    for (const std::string& rowName : names) {
+      const bool hidden = rowName[0] == '-';
       auto p = std::make_unique<YValueParameter>();
-      p->InitializeFormatted(this, T(hidden ? name.substr(1) : name), YString(), YString());
+      p->InitializeFormatted(this, T(hidden ? rowName.substr(1) : rowName), YString(), YString());
       if (hidden) p->optionsA &= static_cast<uint8_t>(~YValueEvent::kHostVisible);
       owned.push_back(std::move(p));
     }

@@ -51,20 +51,20 @@ struct GroupPlugin : GainPlugin {
     Switch(mid, "Mid");
     Number(f, "F");
   }
-  void Number(Logged<YValueParameter>& p, const char* name) {
+  void Number(Logged<YValueParameter>& p, const char* label) {
     p.log = &log;
-    p.tag = name;
-    p.InitializeFormatted(this, T(name), YString(), YString());
+    p.tag = label;
+    p.InitializeFormatted(this, T(label), YString(), YString());
   }
-  void Switch(Logged<YOnOffParameter>& p, const char* name) {
+  void Switch(Logged<YOnOffParameter>& p, const char* label) {
     p.log = &log;
-    p.tag = name;
-    p.InitializeOnOff(this, T(name), YString(), YString(), false, false);
+    p.tag = label;
+    p.InitializeOnOff(this, T(label), YString(), YString(), false, false);
   }
-  void Marker(Logged<YOnOffParameter>& p, const char* name) {
+  void Marker(Logged<YOnOffParameter>& p, const char* label) {
     p.log = &log;
-    p.tag = name;
-    p.InitializeGroupEnd(this, T(name));
+    p.tag = label;
+    p.InitializeGroupEnd(this, T(label));
   }
   YParameter* Find(const std::string& tag) {
     for (Logged<YValueParameter>* p : {&a, &b, &c, &d, &e, &f}) {

@@ -44,9 +44,9 @@ struct BoxCapture {
 
 // A plug-in with a list of value parameters; which ones hosts see is given per name.
 struct TablePlugin : GainPlugin {
-  void Add(const std::string& name, bool visible) {
+  void Add(const std::string& parameterName, bool visible) {
     auto p = std::make_unique<YValueParameter>();
-    p->InitializeFormatted(this, T(name), YString(), YString());
+    p->InitializeFormatted(this, T(parameterName), YString(), YString());
     if (!visible) p->optionsA &= static_cast<uint8_t>(~YValueEvent::kHostVisible);
     parameters.push_back(std::move(p));
   }

@@ -30,9 +30,9 @@ struct Receiver : YEventReceiver {
 struct ConstantModulation : YSourcedModulation {
   explicit ConstantModulation(float m) : level(m) { sources[5].source = 2; }
   void Store(YArchive&) override {}
-  void FillSignal(float* signal, int32_t count) override {
-    for (int32_t i = 0; i < count; ++i) signal[i] = level;
-    filled += count;
+  void FillSignal(float* signal, int32_t sampleCount) override {
+    for (int32_t i = 0; i < sampleCount; ++i) signal[i] = level;
+    filled += sampleCount;
   }
   float level;
   int32_t filled = 0;

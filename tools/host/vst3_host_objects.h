@@ -17,9 +17,9 @@ using namespace platform::vst3;
 template <class Interface>
 class HostObject : public Interface {
  public:
-  tresult queryInterface(const TUID iid, void** obj) override {
+  tresult queryInterface(const TUID interfaceId, void** obj) override {
     if (obj == nullptr) return kInvalidArgument;
-    if (IsUid(iid, FUnknown::iid) || IsUid(iid, Interface::iid)) {
+    if (IsUid(interfaceId, FUnknown::iid) || IsUid(interfaceId, Interface::iid)) {
       *obj = static_cast<Interface*>(this);
       addRef();
       return kResultOk;

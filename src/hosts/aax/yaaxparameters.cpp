@@ -68,34 +68,34 @@ bool YAudioPluginAAXAdapter::ReadRow(AAX_CParamID id, int32_t& row) {
 }
 
 bool YAudioPluginAAXAdapter::IsHostRow(int32_t row) {
-  YAudioPlugin* plugin = GetPlugin();
-  return plugin != nullptr && row >= 0 && row < plugin->GetPublicParameterCount() &&
-         row < plugin->GetTable().GetCount();
+  YAudioPlugin* wrapped = GetPlugin();
+  return wrapped != nullptr && row >= 0 && row < wrapped->GetPublicParameterCount() &&
+         row < wrapped->GetTable().GetCount();
 }
 
 bool YAudioPluginAAXAdapter::ReadRowValue(int32_t row, double& value) {
-  YAudioPlugin* plugin = GetPlugin();
-  if (plugin == nullptr) return false;
-  YTryLock lock(plugin->GetSettingsLock());
+  YAudioPlugin* wrapped = GetPlugin();
+  if (wrapped == nullptr) return false;
+  YTryLock lock(wrapped->GetSettingsLock());
   if (!lock.IsHeld() || !IsHostRow(row)) return false;
-  value = plugin->GetTable()[row].parameter->GetNormalized();
+  value = wrapped->GetTable()[row].parameter->GetNormalized();
   return true;
 }
 
 YString YAudioPluginAAXAdapter::ReadRowName(int32_t row) {
-  YAudioPlugin* plugin = GetPlugin();
-  if (plugin == nullptr) return YString();
-  YTryLock lock(plugin->GetSettingsLock());
+  YAudioPlugin* wrapped = GetPlugin();
+  if (wrapped == nullptr) return YString();
+  YTryLock lock(wrapped->GetSettingsLock());
   if (!lock.IsHeld() || !IsHostRow(row)) return YString();
-  return plugin->GetParameterName(row, true);
+  return wrapped->GetParameterName(row, true);
 }
 
 YString YAudioPluginAAXAdapter::ReadRowValueText(int32_t row, double value) {
-  YAudioPlugin* plugin = GetPlugin();
-  if (plugin == nullptr) return YString();
-  YTryLock lock(plugin->GetSettingsLock());
+  YAudioPlugin* wrapped = GetPlugin();
+  if (wrapped == nullptr) return YString();
+  YTryLock lock(wrapped->GetSettingsLock());
   if (!lock.IsHeld() || !IsHostRow(row)) return YString();
-  return plugin->GetTable()[row].parameter->FormatValue(value);
+  return wrapped->GetTable()[row].parameter->FormatValue(value);
 }
 
 AAX_Result YAudioPluginAAXAdapter::GetParameterName(AAX_CParamID id, AAX_IString* name) {
@@ -155,11 +155,11 @@ AAX_Result YAudioPluginAAXAdapter::GetParameterDefaultNormalizedValue(AAX_CParam
                    *value = 0.0;
                    if (row < 0) return AAX_SUCCESS;
                    // The parameter's own default, so that a host's reset to default resets.
-                   YAudioPlugin* plugin = GetPlugin();
-                   if (plugin == nullptr) return AAX_SUCCESS;
-                   YTryLock lock(plugin->GetSettingsLock());
+                   YAudioPlugin* wrapped = GetPlugin();
+                   if (wrapped == nullptr) return AAX_SUCCESS;
+                   YTryLock lock(wrapped->GetSettingsLock());
                    if (lock.IsHeld() && IsHostRow(row)) {
-                     *value = plugin->GetTable()[row].parameter->GetDefaultNormalized();
+                     *value = wrapped->GetTable()[row].parameter->GetDefaultNormalized();
                    }
                    return AAX_SUCCESS;
                  });
@@ -170,17 +170,17 @@ AAX_Result YAudioPluginAAXAdapter::SetParameterNormalizedValue(AAX_CParamID id, 
     int32_t row = 0;
     if (!ReadRow(id, row)) return AAX_ERROR_INVALID_PARAMETER_ID;
     if (std::isnan(value)) return AAX_ERROR_INVALID_ARGUMENT;
-    YAudioPlugin* plugin = GetPlugin();
-    if (plugin == nullptr) return AAX_ERROR_NULL_OBJECT;
+    YAudioPlugin* wrapped = GetPlugin();
+    if (wrapped == nullptr) return AAX_ERROR_NULL_OBJECT;
     if (row < 0) {
-      plugin->SetBypass(value >= 0.5);
+      wrapped->SetBypass(value >= 0.5);
       return AAX_SUCCESS;
     }
     if (AAX_IParameter* parameter = ParameterManager().GetParameterByID(id)) {
       parameter->SetValueWithFloat(static_cast<float>(value));
     }
-    if (row < plugin->GetPublicParameterCount()) {
-      plugin->SetParameterFromHost(kNoBlockPosition, row, Clamp01(value));
+    if (row < wrapped->GetPublicParameterCount()) {
+      wrapped->SetParameterFromHost(kNoBlockPosition, row, Clamp01(value));
     }
     return AAX_SUCCESS;
   });
@@ -193,13 +193,13 @@ AAX_Result YAudioPluginAAXAdapter::SetParameterNormalizedRelative(AAX_CParamID i
     if (!ReadRow(id, row)) return AAX_ERROR_INVALID_PARAMETER_ID;
     if (row < 0) return AAX_SUCCESS;
     if (std::isnan(change)) return AAX_ERROR_INVALID_ARGUMENT;
-    YAudioPlugin* plugin = GetPlugin();
-    if (plugin == nullptr) return AAX_ERROR_NULL_OBJECT;
+    YAudioPlugin* wrapped = GetPlugin();
+    if (wrapped == nullptr) return AAX_ERROR_NULL_OBJECT;
     double current = 0;
     if (!ReadRowValue(row, current)) current = 0;
     const double value = Clamp01(current + change);
-    if (row < plugin->GetPublicParameterCount()) {
-      plugin->SetParameterFromHost(kNoBlockPosition, row, value);
+    if (row < wrapped->GetPublicParameterCount()) {
+      wrapped->SetParameterFromHost(kNoBlockPosition, row, value);
     }
     if (AAX_IParameter* parameter = ParameterManager().GetParameterByID(id)) {
       parameter->SetValueWithFloat(static_cast<float>(value));
@@ -211,19 +211,19 @@ AAX_Result YAudioPluginAAXAdapter::SetParameterNormalizedRelative(AAX_CParamID i
 AAX_Result YAudioPluginAAXAdapter::UpdateParameterNormalizedValue(AAX_CParamID id, double value,
                                                                   AAX_EUpdateSource source) {
   const AAX_Result result = AAX_CEffectParameters::UpdateParameterNormalizedValue(id, value, source);
-  YAudioPlugin* plugin = GetPlugin();
+  YAudioPlugin* wrapped = GetPlugin();
   // While the plug-in itself sends a value, the host's echo of it is not applied again.
-  if (plugin == nullptr || plugin->GetAutomationSuppression() >= 1) return result;
+  if (wrapped == nullptr || wrapped->GetAutomationSuppression() >= 1) return result;
   int32_t row = 0;
   if (!ReadRow(id, row) || std::isnan(value)) return result;
   const double clamped = Clamp01(value);
   GuardedRun("YAudioPluginAAXAdapter::UpdateParameterNormalizedValue", [&] {
     if (row < 0) {
-      plugin->SetBypass(clamped >= 0.5);
-    } else if (row < plugin->GetPublicParameterCount()) {
+      wrapped->SetBypass(clamped >= 0.5);
+    } else if (row < wrapped->GetPublicParameterCount()) {
       // Through the host change, which takes the locks: a state load may be rebuilding the
       // table on another thread.
-      plugin->SetParameterFromHost(kNoBlockPosition, row, clamped);
+      wrapped->SetParameterFromHost(kNoBlockPosition, row, clamped);
     }
   });
   return result;

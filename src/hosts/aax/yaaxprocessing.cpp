@@ -59,18 +59,18 @@ void YAudioPluginAAXAdapter::GetPlaybackInfo() {
   YTransportInfo& info = GetTransport();
   info.Reset();
   GuardedRun("YAudioPluginAAXAdapter::GetPlaybackInfo", [&] {
-    AAX_ITransport* transport = Transport();
-    if (transport == nullptr) return;
+    AAX_ITransport* hostTransport = Transport();
+    if (hostTransport == nullptr) return;
     int64_t samplePosition = 0;
-    if (transport->GetCurrentNativeSampleLocation(&samplePosition) == AAX_SUCCESS) {
+    if (hostTransport->GetCurrentNativeSampleLocation(&samplePosition) == AAX_SUCCESS) {
       info.samplePosition = samplePosition;
     }
     double tempo = -1;
-    if (transport->GetCurrentTempo(&tempo) == AAX_SUCCESS) info.tempo = tempo;
+    if (hostTransport->GetCurrentTempo(&tempo) == AAX_SUCCESS) info.tempo = tempo;
     int32_t numerator = 4;
     int32_t denominator = 4;
-    if (transport->GetCurrentMeter(&numerator, &denominator) != AAX_SUCCESS ||
-        numerator < 1 || denominator < 1) {
+    if (hostTransport->GetCurrentMeter(&numerator, &denominator) != AAX_SUCCESS || numerator < 1 ||
+        denominator < 1) {
       numerator = 4;
       denominator = 4;
     }
@@ -78,20 +78,20 @@ void YAudioPluginAAXAdapter::GetPlaybackInfo() {
     info.timeSigDenominator = denominator;
     // Without a tick position the position stays unknown, not 0: the core fills it in.
     int64_t ticks = 0;
-    if (transport->GetCurrentTickPosition(&ticks) == AAX_SUCCESS) {
+    if (hostTransport->GetCurrentTickPosition(&ticks) == AAX_SUCCESS) {
       info.position = AAX_TicksToQuarters(ticks);
       info.barStart = BarStartOf(info.position, numerator);
     }
     bool looping = false;
     int64_t loopStart = 0;
     int64_t loopEnd = 0;
-    if (transport->GetCurrentLoopPosition(&looping, &loopStart, &loopEnd) == AAX_SUCCESS &&
+    if (hostTransport->GetCurrentLoopPosition(&looping, &loopStart, &loopEnd) == AAX_SUCCESS &&
         looping) {
       info.cycleStart = AAX_TicksToQuarters(loopStart);
       info.cycleEnd = AAX_TicksToQuarters(loopEnd);
     }
     bool playing = false;
-    if (transport->IsTransportPlaying(&playing) == AAX_SUCCESS && playing) {
+    if (hostTransport->IsTransportPlaying(&playing) == AAX_SUCCESS && playing) {
       info.flags |= YTransportInfo::kPlaying;
     }
   });
@@ -99,14 +99,14 @@ void YAudioPluginAAXAdapter::GetPlaybackInfo() {
 
 void YAudioPluginAAXAdapter::Process(void* const* context) {
   GuardedRun("YAudioPluginAAXAdapter::Process", [&] {
-    YAudioPlugin* plugin = GetPlugin();
-    if (plugin == nullptr || context == nullptr) return;
+    YAudioPlugin* wrapped = GetPlugin();
+    if (wrapped == nullptr || context == nullptr) return;
     const auto* lengthField = static_cast<const int32_t*>(context[kFieldBufferLength]);
     const int32_t length = lengthField != nullptr ? *lengthField : 0;
     if (length < 0) return;
     GetPlaybackInfo();
 
-    if ((plugin->MIDIFlags & YAudioPlugin::kTakesMIDIInput) != 0) {
+    if ((wrapped->MIDIFlags & YAudioPlugin::kTakesMIDIInput) != 0) {
       auto* node = static_cast<AAX_IMIDINode*>(context[kFieldMIDIIn]);
       const AAX_CMidiStream* stream = node != nullptr ? node->GetNodeBuffer() : nullptr;
       if (stream != nullptr && stream->mBuffer != nullptr) {
@@ -116,14 +116,14 @@ void YAudioPluginAAXAdapter::Process(void* const* context) {
           const uint8_t message[4] = {packet.mData[0], static_cast<uint8_t>(packet.mData[1] & 0x7F),
                                       static_cast<uint8_t>(packet.mData[2] & 0x7F),
                                       packet.mData[3]};
-          plugin->ScheduleMIDIEvent(static_cast<int32_t>(packet.mTimestamp), message);
+          wrapped->ScheduleMIDIEvent(static_cast<int32_t>(packet.mTimestamp), message);
         }
       }
     }
 
-    const int32_t stride = plugin->ChannelStride;
+    const int32_t stride = wrapped->ChannelStride;
     if (stride < 1 || stride > kMaxStride) return;
-    const int32_t buses = plugin->InputBusCount < 2 ? plugin->InputBusCount : 2;
+    const int32_t buses = wrapped->InputBusCount < 2 ? wrapped->InputBusCount : 2;
     float* inputs[2 * kMaxStride] = {};
     auto* const* hostInputs = static_cast<float* const*>(context[kFieldAudioIn]);
     const int32_t mainChannels = hostInputChannels < stride ? hostInputChannels : stride;
@@ -144,7 +144,7 @@ void YAudioPluginAAXAdapter::Process(void* const* context) {
 
     auto* const* hostOutputs = static_cast<float* const*>(context[kFieldAudioOut]);
     if (hostOutputs == nullptr) return;
-    const int32_t outputBuses = plugin->OutputBusCount;
+    const int32_t outputBuses = wrapped->OutputBusCount;
     if (outputBuses < 1 || outputBuses > kMaxOutputBuses) return;
     // The core completes the arrays it is given in place, so it gets arrays of our own and
     // never writes past the host's.
@@ -160,7 +160,7 @@ void YAudioPluginAAXAdapter::Process(void* const* context) {
     // A host that gave no input stem gives no input array the core could complete.
     ProcessAudio(buses > 0 && mainChannels > 0 ? inputs : nullptr, outputs, length);
 
-    if ((plugin->MIDIFlags & YAudioPlugin::kProducesMIDIOutput) != 0) {
+    if ((wrapped->MIDIFlags & YAudioPlugin::kProducesMIDIOutput) != 0) {
       PostMIDIOutput(static_cast<AAX_IMIDINode*>(context[kFieldMIDIOut]));
     }
   });

@@ -108,8 +108,8 @@ bool YAudioPluginAAXAdapter::StoreNotifiedText(const void* data, YString& stored
 AAX_Result YAudioPluginAAXAdapter::NotificationReceived(AAX_CTypeID type, const void* data,
                                                         uint32_t size) {
   GuardedRun("YAudioPluginAAXAdapter::NotificationReceived", [&] {
-    YAudioPlugin* plugin = GetPlugin();
-    if (plugin == nullptr) return;
+    YAudioPlugin* wrapped = GetPlugin();
+    if (wrapped == nullptr) return;
     switch (type) {
       case AAX_eNotificationEvent_EnteringOfflineMode:
         SetOffline(true);
@@ -118,10 +118,10 @@ AAX_Result YAudioPluginAAXAdapter::NotificationReceived(AAX_CTypeID type, const 
         SetOffline(false);
         break;
       case AAX_eNotificationEvent_TrackNameChanged:
-        if (StoreNotifiedText(data, trackName)) plugin->TrackInfoChanged();
+        if (StoreNotifiedText(data, trackName)) wrapped->TrackInfoChanged();
         break;
       case AAX_eNotificationEvent_SessionPathChanged:
-        if (StoreNotifiedText(data, sessionPath)) plugin->TrackInfoChanged();
+        if (StoreNotifiedText(data, sessionPath)) wrapped->TrackInfoChanged();
         break;
       default:
         break;

@@ -35,11 +35,11 @@ std::string AAXText(const YString& text) {
   return result;
 }
 
-YAudioPluginAAXAdapter::YAudioPluginAAXAdapter(YAudioPlugin* plugin) {
+YAudioPluginAAXAdapter::YAudioPluginAAXAdapter(YAudioPlugin* newPlugin) {
   // Anything that fails here passes on: the creation fails rather than hand the host a
   // half-built instance. From AttachPlugin on the plug-in is the interface's, which deletes
   // it also when the constructor does not finish.
-  AttachPlugin(plugin, YString("AAX"));
+  AttachPlugin(newPlugin, YString("AAX"));
   int32_t count = 0;
   if (AAX_CEffectParameters::GetNumberOfChunks(&count) == AAX_SUCCESS) baseChunkCount = count;
   // The MIDI output storage is made here, once, so that the audio thread never allocates.
@@ -79,8 +79,8 @@ YAudioPluginAAXAdapter::~YAudioPluginAAXAdapter() {
 }
 
 AAX_Result YAudioPluginAAXAdapter::EffectInit() {
-  YAudioPlugin* plugin = GetPlugin();
-  if (plugin == nullptr) return AAX_ERROR_NULL_OBJECT;
+  YAudioPlugin* wrapped = GetPlugin();
+  if (wrapped == nullptr) return AAX_ERROR_NULL_OBJECT;
   return GuardedCall(
       "YAudioPluginAAXAdapter::EffectInit", static_cast<AAX_Result>(AAX_ERROR_NULL_OBJECT),
       [&]() -> AAX_Result {
@@ -99,13 +99,13 @@ AAX_Result YAudioPluginAAXAdapter::EffectInit() {
         // settings lock, waited for: a busy lock must not register blank names for good.
         std::vector<RowDescription> rows;
         {
-          YLock lock(plugin->GetSettingsLock(), true, true);
-          const int32_t count = plugin->GetPublicParameterCount();
-          const int32_t tableRows = plugin->GetTable().GetCount();
+          YLock lock(wrapped->GetSettingsLock(), true, true);
+          const int32_t count = wrapped->GetPublicParameterCount();
+          const int32_t tableRows = wrapped->GetTable().GetCount();
           for (int32_t i = 0; i < count; ++i) {
             RowDescription row;
             if (i < tableRows) {
-              YParameter* parameter = plugin->GetTable()[i].parameter;
+              YParameter* parameter = wrapped->GetTable()[i].parameter;
               row.name = AAXText(parameter->GetName(false).Mid(0, kRegisteredNameLength));
               row.defaultValue = static_cast<float>(parameter->GetNormalized());
               row.steps = parameter->GetStepCount();
@@ -172,14 +172,14 @@ void YAudioPluginAAXAdapter::EndEdit(int32_t row) {
 }
 
 void YAudioPluginAAXAdapter::SendBypassAutomation(bool bypassed) {
-  YAudioPlugin* plugin = GetPlugin();
-  if (plugin == nullptr) return;
+  YAudioPlugin* wrapped = GetPlugin();
+  if (wrapped == nullptr) return;
   // While the count is raised, the host's echo of the value is not applied again.
-  plugin->SuppressAutomation();
+  wrapped->SuppressAutomation();
   GuardedRun("YAudioPluginAAXAdapter::SendBypassAutomation", [&] {
     AAX_CEffectParameters::SetParameterNormalizedValue(kMasterBypassID, bypassed ? 1.0 : 0.0);
   });
-  plugin->ReleaseAutomation();
+  wrapped->ReleaseAutomation();
 }
 
 void YAudioPluginAAXAdapter::ReportLatency(int32_t samples) {
@@ -192,12 +192,12 @@ void YAudioPluginAAXAdapter::ReportLatency(int32_t samples) {
 
 void YAudioPluginAAXAdapter::TouchAutomation(int32_t row, const YControlEvent& event) {
   GuardedRun("YAudioPluginAAXAdapter::TouchAutomation", [&] {
-    YAudioPlugin* plugin = GetPlugin();
-    if (gui == nullptr || plugin == nullptr || !plugin->HasEditor()) return;
+    YAudioPlugin* wrapped = GetPlugin();
+    if (gui == nullptr || wrapped == nullptr || !wrapped->HasEditor()) return;
     int32_t count = 0;
     {
-      YLock lock(plugin->GetSettingsLock(), true, true);
-      count = plugin->GetPublicParameterCount();
+      YLock lock(wrapped->GetSettingsLock(), true, true);
+      count = wrapped->GetPublicParameterCount();
     }
     if (row < 0 || row >= count) return;
     // Types 0 to 2 are presses, 3 to 5 releases, of the left, right and middle button.
@@ -220,8 +220,8 @@ void YAudioPluginAAXAdapter::TouchAutomation(int32_t row, const YControlEvent& e
 }
 
 bool YAudioPluginAAXAdapter::ChangeEditorSize(int32_t width, int32_t height) {
-  YAudioPlugin* plugin = GetPlugin();
-  if (gui == nullptr || plugin == nullptr || !plugin->HasEditor()) return false;
+  YAudioPlugin* wrapped = GetPlugin();
+  if (gui == nullptr || wrapped == nullptr || !wrapped->HasEditor()) return false;
   if (!BeginEditorResize()) return false;
   GuardedRun("YAudioPluginAAXAdapter::ChangeEditorSize", [&] {
     AAX_IViewContainer* container = gui->BoundViewContainer();

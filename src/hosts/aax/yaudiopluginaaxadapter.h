@@ -54,7 +54,7 @@ class YAudioPluginAAXAdapter : public platform::aax::AAX_CEffectParameters,
   // Takes over the plug-in, initialises it and sets it up for 44.1 kHz. A plug-in that fails
   // to initialise is deleted and the exception passed on, so no half-built instance reaches
   // a host.
-  explicit YAudioPluginAAXAdapter(YAudioPlugin* plugin);
+  explicit YAudioPluginAAXAdapter(YAudioPlugin* newPlugin);
   ~YAudioPluginAAXAdapter() override;
 
   // ---- the effect parameters object ----

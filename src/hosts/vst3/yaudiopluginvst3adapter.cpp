@@ -104,12 +104,12 @@ double YParameterList::GetValue(ParamID id) const {
 
 // ---- construction and identity ----
 
-YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(YAudioPlugin* plugin)
+YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(YAudioPlugin* newPlugin)
     : uiThread(std::this_thread::get_id()) {
   std::memset(static_cast<void*>(midiOutEvents), 0, sizeof(midiOutEvents));
   std::memset(midiOutBytes, 0, sizeof(midiOutBytes));
   hostValues.reserve(16);
-  AttachPlugin(plugin, YString("VST3"));
+  AttachPlugin(newPlugin, YString("VST3"));
 }
 
 YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter() {
@@ -202,8 +202,8 @@ tresult YAudioPluginVST3Adapter::initialize(FUnknown* context) {
     outputArrangement = arrangement::kStereo;
     SetChannelCounts(2, 2);
     RebuildAudioBuses();
-    YAudioPlugin* plugin = GetPlugin();
-    const uint8_t midi = plugin != nullptr ? plugin->MIDIFlags : 0;
+    YAudioPlugin* wrapped = GetPlugin();
+    const uint8_t midi = wrapped != nullptr ? wrapped->MIDIFlags : 0;
     const auto addEventBus = [](std::vector<YBus>& list, const char* name, BusDirection dir) {
       YBus bus;
       bus.name = YString::ConstructFromAscii(name);
@@ -249,9 +249,9 @@ tresult YAudioPluginVST3Adapter::terminate() {
 
 // ---- the host's run loop ----
 
-tresult YAudioPluginVST3Adapter::RunLoopTimer::queryInterface(const TUID iid, void** obj) {
+tresult YAudioPluginVST3Adapter::RunLoopTimer::queryInterface(const TUID interfaceId, void** obj) {
   if (obj == nullptr) return kInvalidArgument;
-  if (IsUid(iid, FUnknown::iid) || IsUid(iid, Linux::ITimerHandler::iid)) {
+  if (IsUid(interfaceId, FUnknown::iid) || IsUid(interfaceId, Linux::ITimerHandler::iid)) {
     *obj = this;
     return kResultOk;
   }
@@ -339,19 +339,19 @@ tresult YAudioPluginVST3Adapter::activateBus(MediaType type, BusDirection dir, i
 void YAudioPluginVST3Adapter::RebuildAudioBuses() {
   audioInputs.clear();
   audioOutputs.clear();
-  YAudioPlugin* plugin = GetPlugin();
-  if (plugin == nullptr) return;
-  for (int32 i = 0; i < plugin->InputBusCount; ++i) {
+  YAudioPlugin* wrapped = GetPlugin();
+  if (wrapped == nullptr) return;
+  for (int32 i = 0; i < wrapped->InputBusCount; ++i) {
     YBus bus;
-    bus.name = plugin->GetInputBusName(i);
+    bus.name = wrapped->GetInputBusName(i);
     bus.direction = kInput;
     bus.busType = i == 1 ? kAux : kMain;
     bus.arrangement = inputArrangement;
     audioInputs.push_back(bus);
   }
-  for (int32 j = 0; j < plugin->GetOutputBusCount(); ++j) {
+  for (int32 j = 0; j < wrapped->GetOutputBusCount(); ++j) {
     YBus bus;
-    bus.name = plugin->GetOutputBusName(j);
+    bus.name = wrapped->GetOutputBusName(j);
     bus.direction = kOutput;
     bus.arrangement = outputArrangement;
     audioOutputs.push_back(bus);
@@ -398,8 +398,8 @@ tresult YAudioPluginVST3Adapter::setActive(TBool state) {
 tresult YAudioPluginVST3Adapter::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                     SpeakerArrangement* outputs, int32 numOuts) {
   return GuardedCall("YAudioPluginVST3Adapter::setBusArrangements", tresult{kResultFalse}, [&] {
-    YAudioPlugin* plugin = GetPlugin();
-    if (plugin == nullptr || numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) ||
+    YAudioPlugin* wrapped = GetPlugin();
+    if (wrapped == nullptr || numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) ||
         (numOuts > 0 && outputs == nullptr)) {
       return tresult{kResultFalse};
     }
@@ -414,9 +414,9 @@ tresult YAudioPluginVST3Adapter::setBusArrangements(SpeakerArrangement* inputs, 
       maxOut = n > maxOut ? n : maxOut;
       minOut = n < minOut ? n : minOut;
     }
-    const int32 limit = plugin->MaxChannelCount;
+    const int32 limit = wrapped->MaxChannelCount;
     const bool fits = maxIn <= limit && maxOut <= limit && minOut > 0 &&
-                      (plugin->InputBusCount == 0 || minIn > 0);
+                      (wrapped->InputBusCount == 0 || minIn > 0);
     if (!fits) return tresult{kResultFalse};
     if (numIns > 0) inputArrangement = inputs[0];
     if (numOuts > 0) outputArrangement = outputs[0];
@@ -449,14 +449,14 @@ tresult YAudioPluginVST3Adapter::canProcessSampleSize(int32 symbolicSampleSize) 
 }
 
 uint32 YAudioPluginVST3Adapter::getLatencySamples() {
-  YAudioPlugin* plugin = GetPlugin();
-  reportedLatency = plugin != nullptr ? plugin->GetReportedLatency() : 0;
+  YAudioPlugin* wrapped = GetPlugin();
+  reportedLatency = wrapped != nullptr ? wrapped->GetReportedLatency() : 0;
   return static_cast<uint32>(reportedLatency < 0 ? 0 : reportedLatency);
 }
 
 uint32 YAudioPluginVST3Adapter::getTailSamples() {
-  YAudioPlugin* plugin = GetPlugin();
-  reportedTail = plugin != nullptr ? plugin->GetTotalTailLength() : 0;
+  YAudioPlugin* wrapped = GetPlugin();
+  reportedTail = wrapped != nullptr ? wrapped->GetTotalTailLength() : 0;
   return reportedTail < 0 ? kInfiniteTail : static_cast<uint32>(reportedTail);
 }
 
@@ -516,13 +516,13 @@ tresult YAudioPluginVST3Adapter::setComponentState(IBStream*) { return kNotImple
 // ---- parameters ----
 
 void YAudioPluginVST3Adapter::DescribeRow(int32 row, ParameterInfo& info, bool withDefault) {
-  YAudioPlugin* plugin = GetPlugin();
+  YAudioPlugin* wrapped = GetPlugin();
   // The list is built once and titles are refreshed on the user-interface thread, so the
   // settings lock is waited for: a busy lock would otherwise leave a blank title for good.
-  YLock lock(plugin->GetSettingsLock(), true, true);
-  if (!IsValidRow(plugin, row)) return;
-  CopyText(plugin->GetParameterName(row, true), info.title, 128);
-  YParameter* parameter = plugin->GetTable()[row].parameter;
+  YLock lock(wrapped->GetSettingsLock(), true, true);
+  if (!IsValidRow(wrapped, row)) return;
+  CopyText(wrapped->GetParameterName(row, true), info.title, 128);
+  YParameter* parameter = wrapped->GetTable()[row].parameter;
   if (parameter == nullptr) return;
   info.stepCount = StepCountOf(parameter);
   if (withDefault) {
@@ -532,12 +532,12 @@ void YAudioPluginVST3Adapter::DescribeRow(int32 row, ParameterInfo& info, bool w
 
 void YAudioPluginVST3Adapter::BuildParameterList() {
   parameters.Clear();
-  YAudioPlugin* plugin = GetPlugin();
-  if (plugin == nullptr) return;
+  YAudioPlugin* wrapped = GetPlugin();
+  if (wrapped == nullptr) return;
   int32 rows = 0;
   {
-    YLock lock(plugin->GetSettingsLock(), true, true);
-    rows = plugin->GetPublicParameterCount();
+    YLock lock(wrapped->GetSettingsLock(), true, true);
+    rows = wrapped->GetPublicParameterCount();
   }
   for (int32 i = 0; i < rows; ++i) {
     ParameterInfo info{};
@@ -554,7 +554,7 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
   bypass.stepCount = 1;
   bypass.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
   parameters.Add(bypass);
-  const bool hasInputs = plugin->InputBusCount > 0;
+  const bool hasInputs = wrapped->InputBusCount > 0;
   for (int32 c = 0; c < kMidiControllerCount; ++c) {
     for (int32 k = 0; k < (hasInputs ? 1 : 16); ++k) {
       ParameterInfo info{};
@@ -594,8 +594,8 @@ ParamValue YAudioPluginVST3Adapter::plainParamToNormalized(ParamID, ParamValue p
 }
 
 bool YAudioPluginVST3Adapter::IsBypassed() const {
-  YAudioPlugin* plugin = GetPlugin();
-  return plugin != nullptr && plugin->Bypass.GetNormalized() > 0.5;
+  YAudioPlugin* wrapped = GetPlugin();
+  return wrapped != nullptr && wrapped->Bypass.GetNormalized() > 0.5;
 }
 
 tresult YAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value) {
@@ -627,11 +627,11 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id) {
         if (entry.id == id) return entry.value;
       }
     }
-    YAudioPlugin* plugin = GetPlugin();
-    if (plugin == nullptr) return 0.0;
-    YTryLock lock(plugin->GetSettingsLock());
-    if (lock.IsHeld() && IsValidRow(plugin, id)) {
-      YParameter* parameter = plugin->GetTable()[static_cast<int32>(id)].parameter;
+    YAudioPlugin* wrapped = GetPlugin();
+    if (wrapped == nullptr) return 0.0;
+    YTryLock lock(wrapped->GetSettingsLock());
+    if (lock.IsHeld() && IsValidRow(wrapped, id)) {
+      YParameter* parameter = wrapped->GetTable()[static_cast<int32>(id)].parameter;
       if (parameter != nullptr) return parameter->GetNormalized();
     }
     // A busy lock answers with what the list last held rather than a made-up 0.
@@ -649,11 +649,11 @@ tresult YAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue va
       // The text of the value asked about, as every other parameter's.
       text = valueNormalized > 0.5 ? YString("On") : YString("Off");
     } else if (id < kMidiControllerParameterBase) {
-      YAudioPlugin* plugin = GetPlugin();
-      if (plugin == nullptr) return;
-      YTryLock lock(plugin->GetSettingsLock());
-      if (!lock.IsHeld() || !IsValidRow(plugin, id)) return;
-      YParameter* parameter = plugin->GetTable()[static_cast<int32>(id)].parameter;
+      YAudioPlugin* wrapped = GetPlugin();
+      if (wrapped == nullptr) return;
+      YTryLock lock(wrapped->GetSettingsLock());
+      if (!lock.IsHeld() || !IsValidRow(wrapped, id)) return;
+      YParameter* parameter = wrapped->GetTable()[static_cast<int32>(id)].parameter;
       if (parameter != nullptr) text = parameter->FormatValue(valueNormalized);
     } else {
       text = YString::FromDouble(valueNormalized, 4);
@@ -668,13 +668,13 @@ tresult YAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string
   valueNormalized = 0.0;
   if (string == nullptr) return kResultFalse;
   GuardedRun("YAudioPluginVST3Adapter::getParamValueByString", [&] {
-    YAudioPlugin* plugin = GetPlugin();
-    if (plugin == nullptr || id >= kMidiControllerParameterBase) return;
+    YAudioPlugin* wrapped = GetPlugin();
+    if (wrapped == nullptr || id >= kMidiControllerParameterBase) return;
     // Under the settings lock and only for host-visible rows: a state load may be rebuilding
     // the table meanwhile.
-    YTryLock lock(plugin->GetSettingsLock());
-    if (!lock.IsHeld() || !IsValidRow(plugin, id)) return;
-    YParameter* parameter = plugin->GetTable()[static_cast<int32>(id)].parameter;
+    YTryLock lock(wrapped->GetSettingsLock());
+    if (!lock.IsHeld() || !IsValidRow(wrapped, id)) return;
+    YParameter* parameter = wrapped->GetTable()[static_cast<int32>(id)].parameter;
     if (parameter != nullptr) valueNormalized = parameter->ParseValue(FromUtf16(string, 4096));
   });
   return kResultOk;
@@ -689,8 +689,8 @@ tresult YAudioPluginVST3Adapter::getMidiControllerAssignment(int32, int16 channe
       channel > 15) {
     return kResultFalse;
   }
-  YAudioPlugin* plugin = GetPlugin();
-  const bool hasInputs = plugin == nullptr || plugin->InputBusCount > 0;
+  YAudioPlugin* wrapped = GetPlugin();
+  const bool hasInputs = wrapped == nullptr || wrapped->InputBusCount > 0;
   id = kMidiControllerParameterBase +
        static_cast<ParamID>(hasInputs ? midiControllerNumber
                                       : kMidiControllerCount * channel + midiControllerNumber);
@@ -698,20 +698,20 @@ tresult YAudioPluginVST3Adapter::getMidiControllerAssignment(int32, int16 channe
 }
 
 void YAudioPluginVST3Adapter::ApplyHostValue(ParamID id, int32 sampleOffset, double value) {
-  YAudioPlugin* plugin = GetPlugin();
-  if (plugin == nullptr) return;
+  YAudioPlugin* wrapped = GetPlugin();
+  if (wrapped == nullptr) return;
   if (!std::isfinite(value)) return;
   try {
     if (id == kProgramChangeParameterId) {
       double program = std::floor(value * 128.0);
       program = program < 0 ? 0 : (program > 127 ? 127 : program);
-      plugin->ProcessProgramChange(0, GetTransport().position, 0, static_cast<int8_t>(program));
+      wrapped->ProcessProgramChange(0, GetTransport().position, 0, static_cast<int8_t>(program));
     } else if (id == kBypassParameterId) {
-      plugin->SetBypass(value > 0.5);
+      wrapped->SetBypass(value > 0.5);
     } else if (id < kMidiControllerParameterBase) {
-      if (plugin->GetAutomationSuppression() > 0) return;
+      if (wrapped->GetAutomationSuppression() > 0) return;
       value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
-      plugin->SetParameterFromHost(sampleOffset, static_cast<int32_t>(id), value);
+      wrapped->SetParameterFromHost(sampleOffset, static_cast<int32_t>(id), value);
     } else {
       const uint32 n = id - kMidiControllerParameterBase;
       const int32 controller = static_cast<int32>(n % kMidiControllerCount);
@@ -733,7 +733,7 @@ void YAudioPluginVST3Adapter::ApplyHostValue(ParamID id, int32 sampleOffset, dou
         message[1] = static_cast<uint8_t>(controller);
         message[2] = static_cast<uint8_t>(e < 127 ? (e & 0x7F) : 127);
       }
-      plugin->ScheduleMIDIEvent(sampleOffset, message);
+      wrapped->ScheduleMIDIEvent(sampleOffset, message);
     }
   } catch (const YException&) {
   }
@@ -797,16 +797,16 @@ tresult YAudioPluginVST3Adapter::getProgramInfo(ProgramListID, int32, CString, S
 }
 
 tresult YAudioPluginVST3Adapter::hasProgramPitchNames(ProgramListID, int32) {
-  YAudioPlugin* plugin = GetPlugin();
+  YAudioPlugin* wrapped = GetPlugin();
   YString text;
-  return plugin != nullptr && plugin->GetMidiNoteName(-1, -1, text) ? kResultTrue : kResultFalse;
+  return wrapped != nullptr && wrapped->GetMidiNoteName(-1, -1, text) ? kResultTrue : kResultFalse;
 }
 
 tresult YAudioPluginVST3Adapter::getProgramPitchName(ProgramListID, int32, int16 midiPitch,
                                                      String128 name) {
-  YAudioPlugin* plugin = GetPlugin();
+  YAudioPlugin* wrapped = GetPlugin();
   YString text;
-  if (plugin == nullptr || name == nullptr || !plugin->GetMidiNoteName(0, midiPitch, text)) {
+  if (wrapped == nullptr || name == nullptr || !wrapped->GetMidiNoteName(0, midiPitch, text)) {
     return kResultFalse;
   }
   CopyText(text, name, 128);
@@ -874,11 +874,11 @@ void YAudioPluginVST3Adapter::EndEdit(int32_t row) {
 }
 
 void YAudioPluginVST3Adapter::SendBypassAutomation(bool bypassed) {
-  YAudioPlugin* plugin = GetPlugin();
-  if (componentHandler == nullptr || plugin == nullptr) return;
-  plugin->SuppressAutomation();
+  YAudioPlugin* wrapped = GetPlugin();
+  if (componentHandler == nullptr || wrapped == nullptr) return;
+  wrapped->SuppressAutomation();
   componentHandler->performEdit(kBypassParameterId, bypassed ? 1.0 : 0.0);
-  plugin->ReleaseAutomation();
+  wrapped->ReleaseAutomation();
 }
 
 void YAudioPluginVST3Adapter::ReportLatency(int32_t samples) {
@@ -897,12 +897,12 @@ void YAudioPluginVST3Adapter::UpdateParameterNames() {
 }
 
 void YAudioPluginVST3Adapter::RefreshParameterTitles() {
-  YAudioPlugin* plugin = GetPlugin();
-  if (plugin == nullptr) return;
+  YAudioPlugin* wrapped = GetPlugin();
+  if (wrapped == nullptr) return;
   int32 rows = 0;
   {
-    YLock lock(plugin->GetSettingsLock(), true, true);
-    rows = plugin->GetPublicParameterCount();
+    YLock lock(wrapped->GetSettingsLock(), true, true);
+    rows = wrapped->GetPublicParameterCount();
   }
   for (int32 i = 0; i < rows && i < listedRows; ++i) {
     ParameterInfo* info = parameters.Find(static_cast<ParamID>(i));
@@ -927,8 +927,8 @@ void YAudioPluginVST3Adapter::FlushPendingRestarts() {
 
 bool YAudioPluginVST3Adapter::ChangeEditorSize(int32_t width, int32_t height) {
   if (resizingNow) return true;
-  YAudioPlugin* plugin = GetPlugin();
-  if (plugin == nullptr || !plugin->HasEditor()) return false;
+  YAudioPlugin* wrapped = GetPlugin();
+  if (wrapped == nullptr || !wrapped->HasEditor()) return false;
   if (!BeginEditorResize()) return false;
   bool result = false;
   try {
@@ -950,11 +950,11 @@ bool YAudioPluginVST3Adapter::ChangeEditorSize(int32_t width, int32_t height) {
 
 bool YAudioPluginVST3Adapter::ShowHostParameterMenu(int32 row, int32 x, int32 y) {
   return GuardedCall("YAudioPluginVST3Adapter::TouchAutomation", false, [&] {
-    YAudioPlugin* plugin = GetPlugin();
-    if (plugin == nullptr || componentHandler == nullptr || currentView == nullptr) return false;
+    YAudioPlugin* wrapped = GetPlugin();
+    if (wrapped == nullptr || componentHandler == nullptr || currentView == nullptr) return false;
     {
-      YLock lock(plugin->GetSettingsLock(), true, true);
-      if (row < 0 || row >= plugin->GetPublicParameterCount()) return false;
+      YLock lock(wrapped->GetSettingsLock(), true, true);
+      if (row < 0 || row >= wrapped->GetPublicParameterCount()) return false;
     }
     if (GetHostName().FindNoCase(YString("Bitwig")) >= 0 ||
         hostProduct.FindNoCase(YString("Bitwig")) >= 0) {
@@ -974,7 +974,7 @@ bool YAudioPluginVST3Adapter::ShowHostParameterMenu(int32 row, int32 x, int32 y)
     }
     auto* target = new YPluginContextMenuTarget(this, row);
     YArray<YMenuEntry> items;
-    plugin->BuildParameterMenuItems(row, items);
+    wrapped->BuildParameterMenuItems(row, items);
     for (const YMenuEntry& entry : items) {
       IContextMenuItem item{};
       if (entry.command < 0) {
@@ -995,9 +995,9 @@ bool YAudioPluginVST3Adapter::ShowHostParameterMenu(int32 row, int32 x, int32 y)
 
 // ---- the context menu target ----
 
-tresult YPluginContextMenuTarget::queryInterface(const TUID iid, void** obj) {
+tresult YPluginContextMenuTarget::queryInterface(const TUID interfaceId, void** obj) {
   if (obj == nullptr) return kInvalidArgument;
-  if (IsUid(iid, IContextMenuTarget::iid) || IsUid(iid, FUnknown::iid)) {
+  if (IsUid(interfaceId, IContextMenuTarget::iid) || IsUid(interfaceId, FUnknown::iid)) {
     addRef();
     *obj = static_cast<IContextMenuTarget*>(this);
     return kResultOk;

@@ -85,8 +85,9 @@ class YAudioPluginVST3Adapter;
 // command chosen.
 class YPluginContextMenuTarget final : public IContextMenuTarget {
  public:
-  YPluginContextMenuTarget(YAudioPluginVST3Adapter* owner, int32 row) : adapter(owner), row(row) {}
-  tresult queryInterface(const TUID iid, void** obj) override;
+  YPluginContextMenuTarget(YAudioPluginVST3Adapter* owner, int32 newRow)
+      : adapter(owner), row(newRow) {}
+  tresult queryInterface(const TUID interfaceId, void** obj) override;
   uint32 addRef() override;
   uint32 release() override;
   tresult executeMenuItem(int32 tag) override;
@@ -112,10 +113,10 @@ class YAudioPluginVST3Adapter final : public IEditController,
 
   // Attaches and initializes the plug-in; the object starts with one reference. An
   // exception of the attachment passes to the caller, which still owns nothing.
-  explicit YAudioPluginVST3Adapter(YAudioPlugin* plugin);
+  explicit YAudioPluginVST3Adapter(YAudioPlugin* newPlugin);
 
   // ---- identity ----
-  tresult queryInterface(const TUID iid, void** obj) override;
+  tresult queryInterface(const TUID interfaceId, void** obj) override;
   uint32 addRef() override;
   uint32 release() override;
   // The class-name identity; with baseClasses the names of the classes it stands for count.
@@ -270,7 +271,7 @@ class YAudioPluginVST3Adapter final : public IEditController,
   class RunLoopTimer final : public Linux::ITimerHandler {
    public:
     explicit RunLoopTimer(YAudioPluginVST3Adapter* owner) : adapter(owner) {}
-    tresult queryInterface(const TUID iid, void** obj) override;
+    tresult queryInterface(const TUID interfaceId, void** obj) override;
     uint32 addRef() override { return 1; }
     uint32 release() override { return 1; }
     void onTimer() override { adapter->RunUserInterfaceWork(); }

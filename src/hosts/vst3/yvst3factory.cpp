@@ -96,10 +96,10 @@ YPluginFactory::~YPluginFactory() {
   if (hostContext != nullptr) hostContext->release();
 }
 
-tresult YPluginFactory::queryInterface(const TUID iid, void** obj) {
+tresult YPluginFactory::queryInterface(const TUID interfaceId, void** obj) {
   if (obj == nullptr) return kInvalidArgument;
-  if (IsUid(iid, FUnknown::iid) || IsUid(iid, IPluginFactory::iid) ||
-      IsUid(iid, IPluginFactory2::iid) || IsUid(iid, IPluginFactory3::iid)) {
+  if (IsUid(interfaceId, FUnknown::iid) || IsUid(interfaceId, IPluginFactory::iid) ||
+      IsUid(interfaceId, IPluginFactory2::iid) || IsUid(interfaceId, IPluginFactory3::iid)) {
     addRef();
     *obj = static_cast<IPluginFactory3*>(this);
     return kResultOk;
@@ -166,13 +166,14 @@ tresult YPluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info) {
   return kResultOk;
 }
 
-tresult YPluginFactory::createInstance(FIDString cid, FIDString iid, void** obj) {
+tresult YPluginFactory::createInstance(FIDString cid, FIDString interfaceId, void** obj) {
   if (obj == nullptr) return kInvalidArgument;
   *obj = nullptr;
-  if (cid == nullptr || iid == nullptr || std::memcmp(cid, kClassId, 16) != 0) return kNoInterface;
+  if (cid == nullptr || interfaceId == nullptr || std::memcmp(cid, kClassId, 16) != 0)
+    return kNoInterface;
   FUnknown* instance = CreateInstance();
   if (instance == nullptr) return kResultFalse;
-  const tresult result = instance->queryInterface(iid, obj);
+  const tresult result = instance->queryInterface(interfaceId, obj);
   instance->release();
   return result;
 }

@@ -18,13 +18,13 @@ class YPluginFactory final : public IPluginFactory3 {
   // reference added on every later call.
   static YPluginFactory* Get();
 
-  tresult queryInterface(const TUID iid, void** obj) override;
+  tresult queryInterface(const TUID interfaceId, void** obj) override;
   uint32 addRef() override;
   uint32 release() override;
   tresult getFactoryInfo(PFactoryInfo* info) override;
   int32 countClasses() override { return 1; }
   tresult getClassInfo(int32 index, PClassInfo* info) override;
-  tresult createInstance(FIDString cid, FIDString iid, void** obj) override;
+  tresult createInstance(FIDString cid, FIDString interfaceId, void** obj) override;
   tresult getClassInfo2(int32 index, PClassInfo2* info) override;
   tresult getClassInfoUnicode(int32 index, PClassInfoW* info) override;
   tresult setHostContext(FUnknown* context) override;

@@ -71,8 +71,8 @@ void YAudioPluginVST3Adapter::FillTransport(const ProcessContext* context) {
 }
 
 void YAudioPluginVST3Adapter::ScheduleInputEvents(IEventList* list) {
-  YAudioPlugin* plugin = GetPlugin();
-  if (list == nullptr || plugin == nullptr) return;
+  YAudioPlugin* wrapped = GetPlugin();
+  if (list == nullptr || wrapped == nullptr) return;
   const int32 count = list->getEventCount();
   for (int32 i = 0; i < count; ++i) {
     Event e{};
@@ -107,7 +107,7 @@ void YAudioPluginVST3Adapter::ScheduleInputEvents(IEventList* list) {
       default:
         continue;
     }
-    plugin->ScheduleMIDIEvent(e.sampleOffset, message);
+    wrapped->ScheduleMIDIEvent(e.sampleOffset, message);
   }
 }
 
@@ -135,11 +135,11 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data) {
     FillTransport(data.processContext);
     ScheduleInputEvents(data.inputEvents);
     if (data.numInputs == 0 && data.numOutputs == 0) return;
-    YAudioPlugin* plugin = GetPlugin();
-    if (plugin == nullptr) return;
-    const int32 stride = plugin->ChannelStride;
-    const int32 inBuses = plugin->InputBusCount;
-    const int32 outBuses = plugin->GetOutputBusCount();
+    YAudioPlugin* wrapped = GetPlugin();
+    if (wrapped == nullptr) return;
+    const int32 stride = wrapped->ChannelStride;
+    const int32 inBuses = wrapped->InputBusCount;
+    const int32 outBuses = wrapped->GetOutputBusCount();
     if (stride < 1 || inBuses * stride > kMaxChannelSlots || outBuses * stride > kMaxChannelSlots) {
       return;
     }

@@ -53,7 +53,7 @@ TEST(YGuiDescription, FurtherTargetsGetEmptyFoldersAndInitNames) {
 }
 
 struct Counted : YObject {
-  explicit Counted(int* deaths) : deaths(deaths) {}
+  explicit Counted(int* newDeaths) : deaths(newDeaths) {}
   ~Counted() override { ++*deaths; }
   int* deaths;
 };

@@ -30,12 +30,12 @@ struct SideChainPlugin : automationtest::SchedulePlugin {
     MultiParameterCount = 0;
   }
   // An integer row from 0 to maximum.
-  YIntParameter* AddRange(const std::string& name, int32_t maximum, int32_t initial) {
+  YIntParameter* AddRange(const std::string& parameterName, int32_t maximum, int32_t initial) {
     auto p = std::make_unique<YIntParameter>();
     p->value.min = 0;
     p->value.max = maximum;
     p->value.UpdateIncrements();
-    p->InitializeInt(this, automationtest::T(name), YString(), YString(), initial);
+    p->InitializeInt(this, automationtest::T(parameterName), YString(), YString(), initial);
     YIntParameter* raw = p.get();
     parameters.push_back(std::move(p));
     return raw;

@@ -35,8 +35,8 @@ inline std::string Utf8(const char16* text) {
 template <class Interface>
 class Counted : public Interface {
  public:
-  tresult queryInterface(const TUID iid, void** obj) override {
-    if (IsUid(iid, FUnknown::iid) || IsUid(iid, Interface::iid)) {
+  tresult queryInterface(const TUID interfaceId, void** obj) override {
+    if (IsUid(interfaceId, FUnknown::iid) || IsUid(interfaceId, Interface::iid)) {
       addRef();
       *obj = static_cast<Interface*>(this);
       return kResultOk;
