@@ -23,7 +23,7 @@ YString Text(const std::string& text);
 // One modular host being authored: the root, the plain nested host or a mode chain.
 class Chain {
  public:
-  explicit Chain(YAudioPluginModular* host) : host(host) {}
+  explicit Chain(YAudioPluginModular* chainHost) : host(chainHost) {}
 
   // A new processor of the catalogue row (its short, long or display name) at the cell, with
   // the stored id; inputs are the rows its inputs read (empty: its own row), in order.
