@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 
 #include "dsp/kernels/ykernels.h"
+#include "dsp/kernels/ypolyphase_kernels.h"
 #include "dsp/yvectorprimitives.h"
 
 namespace {
@@ -45,7 +46,7 @@ void YOversamplerState::Reserve(int32_t samples) {
   }
 }
 
-YOversampler::YOversampler() {
+YOversampler::YOversampler() : products(ykernels::SelectPolyphaseKernels()) {
   fir.window.type = kWindowHann;
   fir.window.parameter = YFFTFilter::kDefaultWindowParameter;
   fir.fft.divideInverse = true;
@@ -102,8 +103,9 @@ void YOversampler::Design() {
 
 namespace {
 
-// A constant spectrum of points complex values laid out for Times: each real part twice in
-// real, each imaginary part negated and as it is in imaginary.
+// A constant spectrum of points complex values laid out for the polyphase products (see
+// ypolyphase_kernels.h): each real part twice in real, each imaginary part negated and as it
+// is in imaginary.
 void Spread(float* real, float* imaginary, const float* spectrum, int32_t points) {
   for (int32_t k = 0; k < points; ++k) {
     real[2 * k] = spectrum[2 * k];
@@ -113,16 +115,21 @@ void Spread(float* real, float* imaginary, const float* spectrum, int32_t points
   }
 }
 
-// Two complex values a times two of a spread spectrum: a (re, re) + swap(a) (-im, im).
-inline __m128 Times(__m128 a, const float* real, const float* imaginary) {
-  const __m128 swapped = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1));
-  return _mm_add_ps(_mm_mul_ps(a, _mm_loadu_ps(real)), _mm_mul_ps(swapped, _mm_loadu_ps(imaginary)));
-}
-
-// The same for one complex value (ar, ai), written to out.
-inline void TimesOne(float ar, float ai, const float* real, const float* imaginary, float* out) {
-  out[0] = ar * real[0] + ai * imaginary[0];
-  out[1] = ai * real[1] + ar * imaginary[1];
+// exp(-2 pi i k / n) for k = 0 .. n/4, in long double so that they come out correctly rounded;
+// the quarter turn is exact.
+void MakeTwiddles(YFloatArray& table, int32_t n) {
+  const int32_t count = n / 4 + 1;
+  table.count = 0;
+  table.AppendFill(2 * count, 0.0f);
+  const long double step = -2.0L * 3.14159265358979323846264338327950288L / n;
+  for (int32_t k = 0; k < count; ++k) {
+    table.data[2 * k] = static_cast<float>(std::cos(step * k));
+    table.data[2 * k + 1] = static_cast<float>(std::sin(step * k));
+  }
+  if (4 * (count - 1) == n) {
+    table.data[2 * (count - 1)] = 0.0f;
+    table.data[2 * (count - 1) + 1] = -1.0f;
+  }
 }
 
 }  // namespace
@@ -140,7 +147,11 @@ void YOversampler::DesignPhases() {
   const int32_t pairs = f / 2;
   phaseFFT.divideInverse = true;
   phaseFFT.SetSize(size);
-  if (!phaseFFT.AllocateWorkBuffer() || !pairFFT.SetSize(size)) return;
+  if (!phaseFFT.AllocateWorkBuffer() || !pairFFT.SetSize(size) ||
+      !halfFFT.SetSize(size / 2)) {
+    return;
+  }
+  MakeTwiddles(twiddles, size);
   const float* taps = fir.kernel.data;
   const int32_t length = fir.GetKernelLength();
   // The up spectra carry the stuffing's gain and the unscaled inverse's 1 / S; both are
@@ -240,77 +251,6 @@ void CopyPairs(float* to, int32_t toStride, const float* from, int32_t fromStrid
   }
 }
 
-// z = X G over all size complex bins, X given as the packed half spectrum of size real
-// values (bins size/2 + 1 .. size - 1 are the conjugates of size/2 - 1 .. 1), G spread (see
-// Spread) into real and imaginary.
-void MultiplyUnfolded(float* z, const float* packed, const float* real, const float* imaginary,
-                      int32_t size) {
-  const int32_t half = size / 2;
-  TimesOne(packed[0], 0.0f, real, imaginary, z);
-  TimesOne(packed[1], 0.0f, real + size, imaginary + size, z + size);
-  const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
-  int32_t k = 1;
-  // Bins k, k + 1 as they are, and size - k - 1, size - k from the conjugates of k + 1, k.
-  for (; k + 2 <= half; k += 2) {
-    const __m128 x = _mm_loadu_ps(packed + 2 * k);
-    _mm_storeu_ps(z + 2 * k, Times(x, real + 2 * k, imaginary + 2 * k));
-    const __m128 v = _mm_xor_ps(x, conjugate);
-    const int32_t j = 2 * (size - k - 1);
-    _mm_storeu_ps(z + j, Times(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)), real + j,
-                               imaginary + j));
-  }
-  for (; k < half; ++k) {
-    const float xr = packed[2 * k];
-    const float xi = packed[2 * k + 1];
-    TimesOne(xr, xi, real + 2 * k, imaginary + 2 * k, z + 2 * k);
-    const int32_t j = 2 * (size - k);
-    TimesOne(xr, -xi, real + j, imaginary + j, z + j);
-  }
-}
-
-// sum (packed, S values) = or += the real part of U(k) minus(k) + conj U(S - k) plus(k) for
-// k = 0 .. S/2, U being S complex values and minus and plus spread (see Spread) one after the
-// other, real and imaginary, S/2 + 1 values each (see YOversampler::downSpectra).
-void AccumulatePair(float* sum, const float* u, const float* spread, int32_t size,
-                    bool accumulate) {
-  const int32_t half = size / 2;
-  const int32_t bins = half + 1;
-  const float* minusReal = spread;
-  const float* minusImaginary = spread + 2 * bins;
-  const float* plusReal = spread + 4 * bins;
-  const float* plusImaginary = spread + 6 * bins;
-  const auto term = [&](int32_t k, float* out) {
-    const int32_t j = k == 0 ? 0 : size - k;
-    float a[2];
-    float b[2];
-    TimesOne(u[2 * k], u[2 * k + 1], minusReal + 2 * k, minusImaginary + 2 * k, a);
-    TimesOne(u[2 * j], -u[2 * j + 1], plusReal + 2 * k, plusImaginary + 2 * k, b);
-    out[0] = a[0] + b[0];
-    out[1] = a[1] + b[1];
-  };
-  float value[2];
-  term(0, value);
-  sum[0] = (accumulate ? sum[0] : 0.0f) + value[0];
-  term(half, value);
-  sum[1] = (accumulate ? sum[1] : 0.0f) + value[0];
-  const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
-  int32_t k = 1;
-  // Bins k and k + 1 with their partners S - k and S - k - 1, loaded backwards.
-  for (; k + 2 <= half; k += 2) {
-    const __m128 a = _mm_loadu_ps(u + 2 * k);
-    const __m128 back = _mm_loadu_ps(u + 2 * (size - k - 1));
-    const __m128 b = _mm_xor_ps(_mm_shuffle_ps(back, back, _MM_SHUFFLE(1, 0, 3, 2)), conjugate);
-    const __m128 p = _mm_add_ps(Times(a, minusReal + 2 * k, minusImaginary + 2 * k),
-                                Times(b, plusReal + 2 * k, plusImaginary + 2 * k));
-    _mm_storeu_ps(sum + 2 * k, accumulate ? _mm_add_ps(_mm_loadu_ps(sum + 2 * k), p) : p);
-  }
-  for (; k < half; ++k) {
-    term(k, value);
-    sum[2 * k] = (accumulate ? sum[2 * k] : 0.0f) + value[0];
-    sum[2 * k + 1] = (accumulate ? sum[2 * k + 1] : 0.0f) + value[1];
-  }
-}
-
 }  // namespace
 
 void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, float* output,
@@ -336,10 +276,11 @@ void YOversampler::UpsamplePhases(YPolyphaseState& state, const float* input, fl
     float* stuffed = y + 2 * size;
     while (NextHop(state.upInput, input, n, x, hop)) {
       std::fill(x + hop, x + size, 0.0f);
-      phaseFFT.Forward(x);
+      halfFFT.Forward(x, y);
+      products.splitHalves(x, y, twiddles.data, hop);
       for (int32_t r = 0; r < pairs; ++r) {
         const float* spectrum = upSpectra.data + r * 4 * size;
-        MultiplyUnfolded(z, x, spectrum, spectrum + 2 * size, size);
+        products.multiplyUnfolded(z, x, spectrum, spectrum + 2 * size, size);
         pairFFT.Inverse(z, y);
         // y holds phases 2r and 2r + 1 side by side, as the oversampled stream has them.
         float* tail = state.upTails.data + r * 2 * hop;
@@ -384,9 +325,10 @@ void YOversampler::DownsamplePhases(YPolyphaseState& state, const float* input, 
       if (pairs > 1) CopyPairs(w, 2, block + 2 * r, f, hop);
       std::fill(w + 2 * hop, w + 2 * size, 0.0f);
       pairFFT.Forward(w, spectrum);
-      AccumulatePair(sum, spectrum, downSpectra.data + r * 8 * bins, size, r > 0);
+      products.accumulatePair(sum, spectrum, downSpectra.data + r * 8 * bins, size, r > 0);
     }
-    phaseFFT.Inverse(sum);
+    products.mergeHalves(w, sum, twiddles.data, hop, 1.0f / static_cast<float>(size));
+    halfFFT.Inverse(w, sum);
     YVectorKernels::Add(sum, state.downTail.data, hop);
     state.downOutput.Push(sum, hop);
     CopyFloats(state.downTail.data, sum + hop, hop);

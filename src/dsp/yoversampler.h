@@ -19,6 +19,7 @@
 
 #include "core/yarray.h"
 #include "dsp/kernels/ybiquad_kernels.h"
+#include "dsp/kernels/ypolyphase_kernels.h"
 #include "dsp/ybiquad.h"
 #include "dsp/yfftfilter.h"
 
@@ -114,8 +115,14 @@ class YOversampler {
   // polyphase form serves the current design.
   YFloatArray upSpectra;
   YFloatArray downSpectra;
-  YFFT phaseFFT;         // real, S points, inverse divided by S
+  YFFT phaseFFT;         // real, S points, inverse divided by S (for the design)
   YComplexFFT pairFFT;   // S complex points
+  // The real transforms of the hops, as complex ones of S/2 points and the passes between
+  // the halves, with the twiddles exp(-2 pi i k / S), k = 0 .. S/4.
+  YComplexFFT halfFFT;
+  YFloatArray twiddles;
+  // The spectrum products of both ways, in the build this processor runs.
+  ykernels::PolyphaseKernels products;
   YBiquad sections[YOversamplerState::kSections];
   int32_t sectionCount = YOversamplerState::kSections;
   double baseRate = 0;
