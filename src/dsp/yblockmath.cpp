@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "dsp/kernels/ykernels.h"
+
 namespace {
 
 // The range reductions and polynomials are the classic single-precision ones: ln(x) =
@@ -144,6 +146,10 @@ float ScalarExp(float x) { return std::exp(x); }
 
 }  // namespace
 
+// The baseline builds of the kernel table's block logarithm and exponentials; the wide builds
+// (kernels/yblockmath_wide.h) give the same bits.
+namespace ykernels::baseline {
+
 void LogFloats(float* out, const float* x, int32_t n) {
   // Positive normal floats (NaN fails both tests).
   const auto normal = [](__m128 v) {
@@ -179,3 +185,11 @@ void ExpDoubles(double* out, const double* x, int32_t n) {
   }
   for (; i < n; ++i) out[i] = std::exp(x[i]);
 }
+
+}  // namespace ykernels::baseline
+
+void LogFloats(float* out, const float* x, int32_t n) { YVectorKernels::LogFloats(out, x, n); }
+
+void ExpFloats(float* out, const float* x, int32_t n) { YVectorKernels::ExpFloats(out, x, n); }
+
+void ExpDoubles(double* out, const double* x, int32_t n) { YVectorKernels::ExpDoubles(out, x, n); }

@@ -297,6 +297,12 @@ void YDynamicsProcessor::ComputeGain(YDynamicsProcessorChannel& channel, float* 
 void YDynamicsProcessor::ProcessChannels(float** keys, float** outputs, int32_t n, int32_t C,
                                          YDynamicsProcessorChannel** states, double link,
                                          bool replace) {
+  ApplyGains(keys, outputs, outputs, n, C, states, link, replace);
+}
+
+void YDynamicsProcessor::ApplyGains(float** keys, float* const* sources, float** outputs,
+                                    int32_t n, int32_t C, YDynamicsProcessorChannel** states,
+                                    double link, bool replace) {
   if (n <= 0 || C <= 0) return;
   YScratchFloats scratch(n);
   float* r = scratch.Get();
@@ -305,7 +311,7 @@ void YDynamicsProcessor::ProcessChannels(float** keys, float** outputs, int32_t 
     if (replace) {
       CopyFloats(outputs[ch], r, n);
     } else {
-      YVectorKernels::MultiplyScaled(outputs[ch], outputs[ch], r, n, 1.0f);
+      YVectorKernels::MultiplyScaled(outputs[ch], sources[ch], r, n, 1.0f);
     }
   };
 
@@ -393,17 +399,12 @@ void YDynamicsProcessor::Process(float** x, float** y, float** externalKeys, int
     CopyFloats(k[ch], key, n);
   }
 
-  if (!replace) {
-    for (int32_t ch = 0; ch < C; ++ch) {
-      if (delayActive) {
-        s[ch]->delay.Process(x[ch], y[ch], n);
-      } else {
-        CopyFloats(y[ch], x[ch], n);
-      }
-    }
+  // Undelayed, the gains read the inputs themselves: no key is an output (see above), so the
+  // inputs are intact until each channel's gain is applied.
+  if (!replace && delayActive) {
+    for (int32_t ch = 0; ch < C; ++ch) s[ch]->delay.Process(x[ch], y[ch], n);
   }
-
-  ProcessChannels(k, y, n, C, s, channelLink, replace);
+  ApplyGains(k, replace || delayActive ? y : x, y, n, C, s, channelLink, replace);
 
   if (!replace && sideChain.EnabledSideChain && listen) {
     for (int32_t ch = 0; ch < C; ++ch) CopyFloats(y[ch], k[ch], n);

@@ -100,4 +100,10 @@ class YDynamicsProcessor : public YDynamicsDetector {
   bool externalKeyChoice = false;
   bool externalKey = false;
   bool delayActive = false;
+
+ private:
+  // ProcessChannels with the gains applied to sources into the outputs (sources may be the
+  // outputs), so that an undelayed signal is read once instead of copied first.
+  void ApplyGains(float** keys, float* const* sources, float** outputs, int32_t count,
+                  int32_t channels, YDynamicsProcessorChannel** states, double link, bool replace);
 };

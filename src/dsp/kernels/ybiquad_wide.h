@@ -259,6 +259,21 @@ struct Unit {
 // One step apart, each step would wait on the lane below as well (a lane move and a
 // multiply-add more). Merged pairs stay one step apart, as their restart after a limited
 // output is timed to the lane above taking that output one step later.
+// A single section's output in the lanes, its terms in the order their values become ready:
+// the input two steps back (x1), then one step back (x0), the output two steps back (y1), the
+// new input (that output, moved up one lane: ready a lane move after it) and last the newest
+// output (y0), so that each value joins the chain of multiply-adds as late as it can. With the
+// new input first, every step would wait on five dependent steps after the output two steps
+// back, twice the time the arithmetic takes.
+inline __attribute__((always_inline)) FV SectionTerms(const FV* b, const FV* fa, FV in, FV x0,
+                                                      FV x1, FV y0, FV y1) {
+  FV acc = FL::Mul(b[2], x1);
+  acc = FL::MulAdd(b[1], x0, acc);
+  acc = FL::MulAdd(fa[2], y1, acc);
+  acc = FL::MulAdd(b[0], in, acc);
+  return FL::MulAdd(fa[1], y0, acc);
+}
+
 template <int32_t kOrder, int32_t R>
 struct LaneCascade {
   static constexpr int32_t kLag = kOrder == 2 ? 2 : 1;
@@ -394,13 +409,8 @@ struct LaneCascade {
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
       if constexpr (kLag == 2) {
-        // The input and the older history first; the unit's newest output, which the step
-        // before has just produced, last.
-        FV acc = FL::Mul(b[r][0], in[r]);
-        acc = FL::MulAdd(b[r][2], x[r][1], acc);
-        acc = FL::MulAdd(fa[r][2], y[r][1], acc);
-        acc = FL::MulAdd(b[r][1], x[r][0], acc);
-        outputs[r] = FL::MulAdd(fa[r][1], y[r][0], acc);
+        // The terms in the order their values become ready (see SectionTerms).
+        outputs[r] = SectionTerms(b[r], fa[r], in[r], x[r][0], x[r][1], y[r][0], y[r][1]);
       } else {
         // The oldest terms first; the newest output and the input, which the step before has
         // just produced, last.
@@ -470,11 +480,7 @@ struct LaneCascade {
     for (int32_t r = 1; r < R; ++r) in[r] = FL::Blend0(rotated[r], rotated[r - 1]);
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
-      FV acc = FL::Mul(c.b[r][0], in[r]);
-      acc = FL::MulAdd(c.b[r][2], x1[r], acc);
-      acc = FL::MulAdd(c.fa[r][2], y1[r], acc);
-      acc = FL::MulAdd(c.b[r][1], x0[r], acc);
-      out[r] = FL::MulAdd(c.fa[r][1], y0[r], acc);
+      out[r] = SectionTerms(c.b[r], c.fa[r], in[r], x0[r], x1[r], y0[r], y1[r]);
     }
     FV any = out[0];
     #pragma GCC unroll 4

@@ -186,7 +186,11 @@
   X(ProcessBiquadCascade) \
   X(ProcessBiquadCascadeIndirect) \
   X(ProcessBiquadCascadeDouble) \
-  X(ProcessBiquadCascadeIndirectDouble)
+  X(ProcessBiquadCascadeIndirectDouble) \
+  /* block logarithm and exponentials */ \
+  X(LogFloats) \
+  X(ExpFloats) \
+  X(ExpDoubles)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

@@ -207,5 +207,9 @@
   X(161, ProcessBiquadCascade, void, (YBiquad* filters, YBiquadState* states, int32_t stageCount, const float* in, float* out, int32_t count, bool allowPairing), (filters, states, stageCount, in, out, count, allowPairing)) \
   X(162, ProcessBiquadCascadeIndirect, void, (YBiquad* const* filters, YBiquadState* const* states, int32_t stageCount, const float* in, float* out, int32_t count, bool allowPairing), (filters, states, stageCount, in, out, count, allowPairing)) \
   X(163, ProcessBiquadCascadeDouble, void, (YBiquad* filters, YBiquadState* states, int32_t stageCount, const double* in, double* out, int32_t count, bool allowPairing), (filters, states, stageCount, in, out, count, allowPairing)) \
-  X(164, ProcessBiquadCascadeIndirectDouble, void, (YBiquad* const* filters, YBiquadState* const* states, int32_t stageCount, const double* in, double* out, int32_t count, bool allowPairing), (filters, states, stageCount, in, out, count, allowPairing))
+  X(164, ProcessBiquadCascadeIndirectDouble, void, (YBiquad* const* filters, YBiquadState* const* states, int32_t stageCount, const double* in, double* out, int32_t count, bool allowPairing), (filters, states, stageCount, in, out, count, allowPairing)) \
+  /* block logarithm and exponentials of the gain paths */ \
+  X(165, LogFloats, void, (float* out, const float* x, int32_t n), (out, x, n)) \
+  X(166, ExpFloats, void, (float* out, const float* x, int32_t n), (out, x, n)) \
+  X(167, ExpDoubles, void, (double* out, const double* x, int32_t n), (out, x, n))
 // clang-format on

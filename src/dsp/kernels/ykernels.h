@@ -1,5 +1,5 @@
 #pragma once
-// The vector kernel table: one process-wide record of 165 function pointers, one slot per
+// The vector kernel table: one process-wide record of 168 function pointers, one slot per
 // operation, through which every block operation of the system runs.
 //
 // A slot starts out holding its binder, a function with exactly the slot's signature, in the
@@ -42,7 +42,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 165;
+inline constexpr int32_t kSlotCount = 168;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;
@@ -107,7 +107,7 @@ static constexpr bool IsInSlotOrder() {
   }
   return true;
 }
-static_assert(IsInSlotOrder(), "the kernel list holds slots 0 to 164 in order");
+static_assert(IsInSlotOrder(), "the kernel list holds slots 0 to 167 in order");
 
 }  // namespace detail
 

@@ -127,7 +127,9 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   }
   EXPECT_EQ(kt::SlotName(0), std::string("WavetableReadLinear"));
   EXPECT_EQ(kt::SlotName(164), std::string("ProcessBiquadCascadeIndirectDouble"));
-  EXPECT_EQ(kt::SlotName(165), nullptr);
+  EXPECT_EQ(kt::SlotName(165), std::string("LogFloats"));
+  EXPECT_EQ(kt::SlotName(167), std::string("ExpDoubles"));
+  EXPECT_EQ(kt::SlotName(168), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 

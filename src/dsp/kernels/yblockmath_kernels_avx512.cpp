@@ -1,0 +1,13 @@
+// The AVX-512 builds of the block logarithm and exponentials.
+#include "dsp/kernels/ywide_avx512_intrinsics.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "dsp/kernels/ykernels.h"
+
+namespace ykernels::avx512 {
+#include "dsp/kernels/ywide_avx512_vector.h"
+#include "dsp/kernels/yblockmath_wide.h"
+}  // namespace ykernels::avx512

@@ -1,0 +1,157 @@
+// The width-generic builds of the block logarithm and exponentials (dsp/yblockmath.h), included
+// inside a wide build's namespace after its policies. Each one computes every element exactly
+// as the baseline build does: the same range reductions and polynomials in the same order of
+// operations (no fused multiply-adds), and the runtime's function for every group of four that
+// the baseline hands to it (a group holding an input outside the lanes' range, and the last
+// count % 4 elements), so the results are the baseline's to the bit at any width.
+#pragma once
+
+namespace {
+
+constexpr float kBlockLn2High = 0.693359375f;
+constexpr float kBlockLn2Low = -2.12194440e-4f;
+
+template <typename L, size_t kCount>
+inline __attribute__((always_inline)) typename L::V BlockPolynomial(typename L::V x,
+                                                                    const float (&c)[kCount]) {
+  typename L::V y = L::Set(c[0]);
+#pragma GCC unroll 16
+  for (size_t i = 1; i < kCount; ++i) y = L::Add(L::Mul(y, x), L::Set(c[i]));
+  return y;
+}
+
+template <typename L>
+inline __attribute__((always_inline)) typename L::V BlockLogLanes(typename L::V x) {
+  using V = typename L::V;
+  static constexpr float kLog[9] = {7.0376836292e-2f,  -1.1514610310e-1f, 1.1676998740e-1f,
+                                    -1.2420140846e-1f, 1.4249322787e-1f,  -1.6668057665e-1f,
+                                    2.0000714765e-1f,  -2.4999993993e-1f, 3.3333331174e-1f};
+  const auto bits = L::Bits(x);
+  V e = L::IntToFloat(L::IntSub(L::template ShiftRight<23>(bits), L::IntSet(126)));
+  const V m = L::FromBits(L::IntOr(L::IntAnd(bits, L::IntSet(0x007fffff)), L::IntSet(0x3f000000)));
+  const V low = L::Less(m, L::Set(0.707106781186547524f));
+  const V one = L::Set(1.0f);
+  e = L::Sub(e, L::And(low, one));
+  const V f = L::Sub(L::Add(m, L::And(low, m)), one);
+  const V z = L::Mul(f, f);
+  V y = L::Mul(L::Mul(BlockPolynomial<L>(f, kLog), z), f);
+  y = L::Add(y, L::Mul(e, L::Set(kBlockLn2Low)));
+  y = L::Sub(y, L::Mul(z, L::Set(0.5f)));
+  return L::Add(L::Add(f, y), L::Mul(e, L::Set(kBlockLn2High)));
+}
+
+template <typename L>
+inline __attribute__((always_inline)) typename L::V BlockExpLanes(typename L::V x) {
+  using V = typename L::V;
+  static constexpr float kExp[6] = {1.9875691500e-4f, 1.3981999507e-3f, 8.3334519073e-3f,
+                                    4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f};
+  // round(x / ln 2) to even, as the conversion in the default rounding mode gives it.
+  const V kf = L::RoundEven(L::Mul(x, L::Set(1.44269504088896341f)));
+  const auto k = L::Truncate(kf);
+  V r = L::Sub(x, L::Mul(kf, L::Set(kBlockLn2High)));
+  r = L::Sub(r, L::Mul(kf, L::Set(kBlockLn2Low)));
+  const V z = L::Mul(r, r);
+  const V y = L::Add(L::Add(L::Mul(BlockPolynomial<L>(r, kExp), z), r), L::Set(1.0f));
+  const V scale = L::FromBits(L::template ShiftLeft<23>(L::IntAdd(k, L::IntSet(127))));
+  return L::Mul(y, scale);
+}
+
+template <typename D>
+inline __attribute__((always_inline)) typename D::V BlockExpDoubleLanes(typename D::V x) {
+  using V = typename D::V;
+  constexpr double kLn2HighD = 6.93147180369123816490e-01;
+  constexpr double kLn2LowD = 1.90821492927058770002e-10;
+  const V kf = D::RoundEven(D::Mul(x, D::Set(1.4426950408889634074)));
+  V r = D::Sub(x, D::Mul(kf, D::Set(kLn2HighD)));
+  r = D::Sub(r, D::Mul(kf, D::Set(kLn2LowD)));
+  const auto pair = [r](double a, double b) { return D::Add(D::Set(a), D::Mul(D::Set(b), r)); };
+  const V r2 = D::Mul(r, r);
+  const V r4 = D::Mul(r2, r2);
+  const V t0 = D::Add(pair(1.0 / 2, 1.0 / 6), D::Mul(r2, pair(1.0 / 24, 1.0 / 120)));
+  const V t1 = D::Add(pair(1.0 / 720, 1.0 / 5040), D::Mul(r2, pair(1.0 / 40320, 1.0 / 362880)));
+  const V t2 = D::Add(pair(1.0 / 3628800, 1.0 / 39916800),
+                      D::Mul(r2, pair(1.0 / 479001600, 1.0 / 6227020800)));
+  const V p = D::Add(t0, D::Mul(r4, D::Add(t1, D::Mul(r4, t2))));
+  const V y = D::Add(D::Set(1.0), D::Add(r, D::Mul(r2, p)));
+  // 2^k: k + 1023 sits in the low mantissa bits of k + 2^52 + 1023 (exact for |k| <= 1010),
+  // from where the shift moves it into the exponent field.
+  const V biased = D::Add(kf, D::Set(4503599627370496.0 + 1023.0));
+  return D::Mul(y, D::FromBits(D::template ShiftLeft<52>(D::Bits(biased))));
+}
+
+// The baseline's grouping: whole groups of four run through the lanes when all four inputs are
+// within [lo, hi] (NaN is not), else through the runtime's function, as does the tail.
+template <typename L, typename T, typename Lanes, typename Scalar>
+inline void BlockApply(T* out, const T* x, int32_t n, T lo, T hi, Lanes lanes, Scalar scalar) {
+  using V = typename L::V;
+  constexpr int32_t W = L::kLanes;
+  const V low = L::Set(lo);
+  const V high = L::Set(hi);
+  const auto inside = [&](V v) { return L::And(L::GreaterEqual(v, low), L::GreaterEqual(high, v)); };
+  // Groups of four within one vector of lanes whose inputs are not all inside.
+  const auto mixed = [&](T* o, const T* in, V v, int32_t count) {
+    alignas(64) T y[W];
+    L::Store(y, lanes(v));
+    for (int32_t g = 0; g < count; g += 4) {
+      bool clean = true;
+      for (int32_t k = g; k < g + 4; ++k) clean &= in[k] >= lo && in[k] <= hi;
+      for (int32_t k = g; k < g + 4; ++k) o[k] = clean ? y[k] : scalar(in[k]);
+    }
+  };
+  const int32_t whole = n & ~3;
+  int32_t i = 0;
+  // Four vectors side by side: each is one long chain of dependent steps.
+  for (; i + 4 * W <= whole; i += 4 * W) {
+    const V v0 = L::Load(x + i);
+    const V v1 = L::Load(x + i + W);
+    const V v2 = L::Load(x + i + 2 * W);
+    const V v3 = L::Load(x + i + 3 * W);
+    if (L::All(L::And(L::And(inside(v0), inside(v1)), L::And(inside(v2), inside(v3))))) {
+      const V y0 = lanes(v0);
+      const V y1 = lanes(v1);
+      const V y2 = lanes(v2);
+      const V y3 = lanes(v3);
+      L::Store(out + i, y0);
+      L::Store(out + i + W, y1);
+      L::Store(out + i + 2 * W, y2);
+      L::Store(out + i + 3 * W, y3);
+    } else {
+      for (int32_t j = 0; j < 4 * W; j += W) mixed(out + i + j, x + i + j, L::Load(x + i + j), W);
+    }
+  }
+  for (; i + W <= whole; i += W) {
+    const V v = L::Load(x + i);
+    if (L::All(inside(v))) {
+      L::Store(out + i, lanes(v));
+    } else {
+      mixed(out + i, x + i, v, W);
+    }
+  }
+  if (i < whole) {
+    // The last groups of four, padded to a vector with an input inside the range.
+    alignas(64) T padded[W];
+    for (int32_t k = 0; k < W; ++k) padded[k] = i + k < whole ? x[i + k] : T(1);
+    mixed(out + i, x + i, L::Load(padded), whole - i);
+  }
+  for (i = whole; i < n; ++i) out[i] = scalar(x[i]);
+}
+
+}  // namespace
+
+void LogFloats(float* out, const float* x, int32_t n) {
+  BlockApply<FloatLanes>(out, x, n, 1.17549435e-38f, 3.40282347e+38f,
+                         [](FloatLanes::V v) { return BlockLogLanes<FloatLanes>(v); },
+                         [](float v) { return std::log(v); });
+}
+
+void ExpFloats(float* out, const float* x, int32_t n) {
+  BlockApply<FloatLanes>(out, x, n, -87.0f, 88.0f,
+                         [](FloatLanes::V v) { return BlockExpLanes<FloatLanes>(v); },
+                         [](float v) { return std::exp(v); });
+}
+
+void ExpDoubles(double* out, const double* x, int32_t n) {
+  BlockApply<DoubleLanes>(out, x, n, -700.0, 700.0,
+                          [](DoubleLanes::V v) { return BlockExpDoubleLanes<DoubleLanes>(v); },
+                          [](double v) { return std::exp(v); });
+}

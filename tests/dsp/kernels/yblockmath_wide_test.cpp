@@ -1,0 +1,45 @@
+// The wide builds of the block logarithm and exponentials against their baseline builds
+// (harness: ywide_kernel_harness.h), to the bit: the inputs mix values inside the lanes' range
+// with values the runtime's function takes (specials, and values past the range), so groups of
+// four fall to the runtime's function at every position within a wide vector.
+#include <cstdint>
+
+#include "dsp/kernels/ywide_kernel_harness.h"
+
+namespace {
+
+using widetest::Arena;
+using widetest::Call;
+using widetest::Exact;
+using widetest::Fill;
+
+// A block of inputs: variant 0 specials among values partly past the lanes' range (lo .. hi),
+// variant 1 values within it only (inLo .. inHi).
+template <typename T>
+T* Inputs(Arena& m, const Call& c, double lo, double hi, double inLo, double inHi) {
+  return c.variant == 0 ? m.Block<T>(c.n, Fill::Specials, lo, hi) : m.Block<T>(c.n, Fill::Noise, inLo, inHi);
+}
+
+// In place, the output block is filled as an input and passed as both.
+const widetest::WideCase kCases[] = {
+    YWIDE_CASE(LogFloats, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* out = Inputs<float>(m, c, -0.5, 4.0, 1e-6, 4.0);
+                 kernel(out, c.inPlace ? out : Inputs<float>(m, c, -0.5, 4.0, 1e-6, 4.0), c.n);
+               }),
+    YWIDE_CASE(ExpFloats, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* out = Inputs<float>(m, c, -100.0, 100.0, -80.0, 80.0);
+                 kernel(out, c.inPlace ? out : Inputs<float>(m, c, -100.0, 100.0, -80.0, 80.0), c.n);
+               }),
+    YWIDE_CASE(ExpDoubles, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* out = Inputs<double>(m, c, -800.0, 800.0, -60.0, 60.0);
+                 kernel(out, c.inPlace ? out : Inputs<double>(m, c, -800.0, 800.0, -60.0, 60.0), c.n);
+               }),
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(BlockMath, WideKernelTest, ::testing::ValuesIn(kCases),
+                         widetest::CaseName);
