@@ -23,6 +23,7 @@
 #include "plugin/ytransportinfo.h"
 #include "product/ycustomplugin.h"
 #include "temp_files.h"
+#include "text_util.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ const char* const kModes[16] = {"Filter", "Spectrum",  "Morph",    "Stereo",   "
 constexpr double kRate = 48000;
 constexpr int32_t kBlock = 256;
 
-std::string Utf8(const YString& text) {
-  YMemoryBuffer bytes = YString::ToUtf8(text, false);
-  std::string out(reinterpret_cast<const char*>(bytes.data), static_cast<std::size_t>(bytes.size));
-  bytes.Clear();
-  return out;
-}
 
 struct Product {
   Product() {
@@ -173,20 +168,20 @@ TEST(ProductData, TheEmbeddedChainHasItsProcessorsModesAndMultiparameters) {
   for (int32_t n = 0; n < 16; ++n) {
     Slot* chain = p.ModeChain(n);
     EXPECT_EQ(p.Wet()->GetCell(0, n), chain) << kModes[n];
-    EXPECT_EQ(Utf8(chain->CatalogEntry->ShortName), "Modular extended");
-    EXPECT_EQ(Utf8(p.ModeHost(n)->MultiParameters[0]->Name), "A/B");
-    EXPECT_EQ(Utf8(p.ModeHost(n)->MultiParameters[1]->Name), "Invert");
+    EXPECT_EQ(testutil::S(chain->CatalogEntry->ShortName), "Modular extended");
+    EXPECT_EQ(testutil::S(p.ModeHost(n)->MultiParameters[0]->Name), "A/B");
+    EXPECT_EQ(testutil::S(p.ModeHost(n)->MultiParameters[1]->Name), "Invert");
   }
   ASSERT_EQ(p.plugin->MultiParameters.count, 9);
   const char* names[9] = {"A/B", "Mode", "Dry/Wet", "Invert", "A Gain", "B Gain", "Out Gain", "Input A", "Input B"};
   for (int32_t i = 0; i < 9; ++i) {
     YMultiParameter* m = p.Multi(i);
-    EXPECT_EQ(Utf8(m->Name), names[i]);
+    EXPECT_EQ(testutil::S(m->Name), names[i]);
     EXPECT_EQ((m->GetValueParameter().optionsA & YValueEvent::kHostVisible) != 0, i < 7) << names[i];
     EXPECT_FALSE(m->Info.IsEmpty()) << names[i];
   }
   EXPECT_EQ(p.Multi(1)->BankCount, 16);
-  for (int32_t n = 0; n < 16; ++n) EXPECT_EQ(Utf8(p.Multi(1)->BankNames[n]), kModes[n]);
+  for (int32_t n = 0; n < 16; ++n) EXPECT_EQ(testutil::S(p.Multi(1)->BankNames[n]), kModes[n]);
 }
 
 TEST(ProductData, EveryLinkReachesTheParameterItNames) {
@@ -199,9 +194,9 @@ TEST(ProductData, EveryLinkReachesTheParameterItNames) {
     for (YMultiParameter* m : owner->MultiParameters) {
       for (YParameterLink* link : m->Links) {
         ++links;
-        ASSERT_GE(link->TargetIndex, 0) << Utf8(link->ParameterName);
-        ASSERT_LT(link->TargetIndex, owner->GetTable().GetCount()) << Utf8(link->ParameterName);
-        EXPECT_EQ(owner->GetTable()[link->TargetIndex].name, Utf8(link->ParameterName));
+        ASSERT_GE(link->TargetIndex, 0) << testutil::S(link->ParameterName);
+        ASSERT_LT(link->TargetIndex, owner->GetTable().GetCount()) << testutil::S(link->ParameterName);
+        EXPECT_EQ(owner->GetTable()[link->TargetIndex].name, testutil::S(link->ParameterName));
       }
     }
   }
@@ -213,7 +208,7 @@ TEST(ProductData, ModeBankNEnablesChainNOnly) {
   for (int32_t n : {0, 3, 9, 15, 6}) {
     p.Set(1, n / 15.0);
     for (int32_t c = 0; c < 16; ++c) EXPECT_EQ(p.ModeChain(c)->Enabled.IsOn(), c == n) << n << " " << c;
-    EXPECT_EQ(Utf8(p.Multi(1)->GetValueParameter().GetValueText()), kModes[n]);
+    EXPECT_EQ(testutil::S(p.Multi(1)->GetValueParameter().GetValueText()), kModes[n]);
   }
 }
 
@@ -228,7 +223,7 @@ TEST(ProductData, HostsSeeTheParametersByNameRangeAndText) {
       {3, 0, "Off"}, {3, 1, "On"}, {0, 1, "B"}, {0, 0.5, "50% A, 50% B"}, {4, 0.5, "0.00 dB"}, {4, 1, "+24.00 dB"}, {5, 0, "-24.00 dB"}, {6, 0.5, "0.00 dB"},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(Utf8(p.Multi(r.index)->GetValueParameter().FormatValue(r.value)), r.text) << r.index << " " << r.value;
+    EXPECT_EQ(testutil::S(p.Multi(r.index)->GetValueParameter().FormatValue(r.value)), r.text) << r.index << " " << r.value;
   }
 }
 
@@ -291,10 +286,10 @@ Take RenderMode(int32_t mode, double ab, std::vector<std::pair<int32_t, double>>
   return t;
 }
 
-double Mid(const Take& t, const std::vector<std::vector<float>>& x, double lo, double hi) {
+// The level of the band of the channels' mid signal, once settled.
+double Mid(const std::vector<std::vector<float>>& x, double lo, double hi) {
   std::vector<float> m(x[0].size());
   for (std::size_t i = 0; i < m.size(); ++i) m[i] = 0.5f * (x[0][i] + x[1][i]);
-  static_cast<void>(t);
   return Band(m, lo, hi, kSettled);
 }
 
@@ -358,19 +353,19 @@ TEST(ProductData, EachModeDoesWhatItsNameSays) {
   {
     // Filter halfway: the chord's low notes stay, B fills the top.
     const Take t = RenderMode(0, 0.5);
-    EXPECT_GT(Mid(t, t.out, 200, 240), 0.4 * Mid(t, t.a, 200, 240));
-    EXPECT_GT(Mid(t, t.out, 6000, 8000), 0.2 * Mid(t, t.b, 6000, 8000));
-    EXPECT_LT(Mid(t, t.out, 6000, 8000), 0.8 * Mid(t, t.b, 6000, 8000));
+    EXPECT_GT(Mid(t.out, 200, 240), 0.4 * Mid(t.a, 200, 240));
+    EXPECT_GT(Mid(t.out, 6000, 8000), 0.2 * Mid(t.b, 6000, 8000));
+    EXPECT_LT(Mid(t.out, 6000, 8000), 0.8 * Mid(t.b, 6000, 8000));
   }
   {
     // Pitch at A with "Up" full: the chord's lowest note sounds an octave up, not at its own.
     const Take t = RenderMode(13, 0, {{3, 1.0}});
-    EXPECT_GT(Mid(t, t.out, 430, 450), 3 * Mid(t, t.out, 210, 230));
+    EXPECT_GT(Mid(t.out, 430, 450), 3 * Mid(t.out, 210, 230));
   }
   {
     // Shift at A by "Up": the chord's partials leave their places.
     const Take t = RenderMode(14, 0, {{3, 0.3}});
-    EXPECT_LT(Mid(t, t.out, 210, 230), 0.3 * Mid(t, t.a, 210, 230));
+    EXPECT_LT(Mid(t.out, 210, 230), 0.3 * Mid(t.a, 210, 230));
   }
   {
     // Stereo halfway: the mid comes from B, the side from A; B's mid has a share of side that
@@ -383,12 +378,12 @@ TEST(ProductData, EachModeDoesWhatItsNameSays) {
     const Take dry = RenderMode(11, 0, {}, 0);
     const Take t = RenderMode(11, 0);
     EXPECT_GT(Rms(t.out[0], kSettled), 0.5 * Rms(dry.out[0], kSettled));
-    EXPECT_GT(Mid(t, t.out, 2000, 6000) + 1e-9, 0.0);
+    EXPECT_GT(Mid(t.out, 2000, 6000) + 1e-9, 0.0);
   }
   {
     // Redux: the crusher and the reducer put energy far above the chord's partials.
     const Take t = RenderMode(15, 0);
-    EXPECT_GT(Mid(t, t.out, 3000, 9000), 10 * Mid(t, t.a, 3000, 9000));
+    EXPECT_GT(Mid(t.out, 3000, 9000), 10 * Mid(t.a, 3000, 9000));
   }
   {
     // Morph halfway differs from the plain crossfade of A and B.

@@ -59,8 +59,8 @@ def main():
         return 1
     width, height = header[0], header[1]
     print(*header[:6], header[6].hex())
-    for spec in sys.argv[2:]:
-        x, y = (int(v) for v in spec.split(","))
+    for point in sys.argv[2:]:
+        x, y = (int(v) for v in point.split(","))
         if not (0 <= x < width and 0 <= y < height):
             print("pixel %d,%d lies outside the image" % (x, y))
             return 1
