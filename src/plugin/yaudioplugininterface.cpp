@@ -341,7 +341,18 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
   GuardedRun("YAudioPluginInterface::ProcessAudio", [&] {
     YAudioPlugin* p = plugin;
     if ((p->ModeFlags & YAudioPlugin::kOffline) != 0) {
-      if (const YOfflineBlockHook hook = g_offlineBlockHook.load(std::memory_order_acquire)) hook(p);
+      if (const YOfflineBlockHook hook = g_offlineBlockHook.load(std::memory_order_acquire)) {
+        // Host changes kept while the locks were busy go in first, so that what they post is
+        // taken up before this block as well, and not at some point during it: a bounce
+        // sounds the same however the host's threads met the locks. A change kept while the
+        // hook's drain held them gets one more round.
+        p->ApplyPendingHostChanges();
+        hook(p);
+        if (!p->pendingHostChanges.IsEmpty()) {
+          p->ApplyPendingHostChanges();
+          hook(p);
+        }
+      }
     }
     const bool hasInputs = p->InputBusCount > 0 && inputs != nullptr;
     if (hasInputs) MapHostChannels(inputs, hostInputCount, p->InputBusCount, true, sampleCount);

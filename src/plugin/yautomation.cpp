@@ -112,6 +112,7 @@ YHostChangeQueue::YHostChangeQueue() {
   for (uint32_t i = 0; i < kCapacity; ++i) {
     cells[i].sequence.store(i, std::memory_order_relaxed);
     cells[i].change = YHostParameterChange{};
+    cells[i].overtakings = 0;
   }
 }
 
@@ -123,11 +124,14 @@ void YHostChangeQueue::SetRowCount(int32_t rows) {
   auto grown = std::make_unique<Slots>();
   grown->count = rows;
   grown->values = std::make_unique<std::atomic<uint64_t>[]>(static_cast<size_t>(rows));
+  grown->overtakings = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(rows));
   for (int32_t i = 0; i < rows; ++i) {
-    const uint64_t kept = current != nullptr && i < current->count
-                              ? current->values[i].exchange(kEmptySlot, std::memory_order_acq_rel)
-                              : kEmptySlot;
+    const bool old = current != nullptr && i < current->count;
+    const uint64_t kept =
+        old ? current->values[i].exchange(kEmptySlot, std::memory_order_acq_rel) : kEmptySlot;
     grown->values[i].store(kept, std::memory_order_relaxed);
+    grown->overtakings[i].store(old ? current->overtakings[i].load(std::memory_order_acquire) : 0,
+                                std::memory_order_relaxed);
   }
   slots.store(grown.get(), std::memory_order_release);
   allSlots.push_back(std::move(grown));
@@ -143,11 +147,34 @@ bool YHostChangeQueue::Push(const YHostParameterChange& change) {
     latestPending.store(true, std::memory_order_release);
     return true;
   }
-  if (PushRing(change)) return true;
+  const uint32_t overtakings =
+      hasSlot ? s->overtakings[change.row].load(std::memory_order_acquire) : 0;
+  if (PushRing(change, overtakings)) return true;
   if (!hasSlot) return false;
+  // The values this row has in the ring are older than the slot's from here on.
+  s->overtakings[change.row].fetch_add(1, std::memory_order_acq_rel);
   s->values[change.row].store(std::bit_cast<uint64_t>(change.value), std::memory_order_release);
   latestPending.store(true, std::memory_order_release);
   return true;
+}
+
+void YHostChangeQueue::Overtake(int32_t row) {
+  Slots* s = slots.load(std::memory_order_acquire);
+  if (s != nullptr && row >= 0 && row < s->count) {
+    s->overtakings[row].fetch_add(1, std::memory_order_acq_rel);
+  }
+}
+
+bool YHostChangeQueue::Pop(YHostParameterChange& change) {
+  uint32_t overtakings = 0;
+  while (PopRing(change, overtakings)) {
+    Slots* s = slots.load(std::memory_order_acquire);
+    const bool hasSlot = s != nullptr && change.row >= 0 && change.row < s->count;
+    if (!hasSlot || s->overtakings[change.row].load(std::memory_order_acquire) == overtakings) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool YHostChangeQueue::TakeLatest(int32_t& row, double& value) {
@@ -173,7 +200,7 @@ void YHostChangeQueue::Clear() {
   while (TakeLatest(row, value)) ++row;
 }
 
-bool YHostChangeQueue::PushRing(const YHostParameterChange& change) {
+bool YHostChangeQueue::PushRing(const YHostParameterChange& change, uint32_t overtakings) {
   uint32_t position = tail.load(std::memory_order_relaxed);
   for (;;) {
     Cell& cell = cells[position & (kCapacity - 1)];
@@ -182,6 +209,7 @@ bool YHostChangeQueue::PushRing(const YHostParameterChange& change) {
     if (distance == 0) {
       if (tail.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
         cell.change = change;
+        cell.overtakings = overtakings;
         cell.sequence.store(position + 1, std::memory_order_release);
         return true;
       }
@@ -193,7 +221,7 @@ bool YHostChangeQueue::PushRing(const YHostParameterChange& change) {
   }
 }
 
-bool YHostChangeQueue::Pop(YHostParameterChange& change) {
+bool YHostChangeQueue::PopRing(YHostParameterChange& change, uint32_t& overtakings) {
   uint32_t position = head.load(std::memory_order_relaxed);
   for (;;) {
     Cell& cell = cells[position & (kCapacity - 1)];
@@ -202,6 +230,7 @@ bool YHostChangeQueue::Pop(YHostParameterChange& change) {
     if (distance == 0) {
       if (head.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
         change = cell.change;
+        overtakings = cell.overtakings;
         cell.sequence.store(position + kCapacity, std::memory_order_release);
         return true;
       }
@@ -237,8 +266,10 @@ void YAudioPlugin::SetParameterFromHost(int32_t time, int32_t index, double valu
       pendingHostChanges.Push({time, index, value});
       return;
     }
-    // Kept changes are older than this one and go first.
+    // Kept changes are older than this one and go first; any of its row that are still
+    // in the ring behind a cell being filled are dropped when they come out.
     ApplyKeptChanges(*this);
+    pendingHostChanges.Overtake(index);
     ApplyHostChange(*this, time, index, value);
   });
 }

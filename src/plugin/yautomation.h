@@ -32,6 +32,12 @@ struct YHostParameterChange {
 // change goes to that row's latest-value slot instead, and so do its later ones until the
 // slot is taken: a host that outruns the audio thread loses intermediate values, never the
 // last one, and each row keeps its order. Nothing is allocated but by SetRowCount.
+//
+// A slot can be taken, or a change applied at once, while older values of its row still
+// wait in the ring (behind a cell another adder is filling, or added after the ring was
+// emptied and before the slots were read). Each row therefore counts its overtakings: a
+// ring cell remembers the count it was added under, and Pop drops a cell that a later
+// value of its row has overtaken since.
 class YHostChangeQueue {
  public:
   static constexpr uint32_t kCapacity = 256;
@@ -46,8 +52,11 @@ class YHostChangeQueue {
   void SetRowCount(int32_t rows);
   // False only when the ring is full and the row has no slot.
   bool Push(const YHostParameterChange& change);
-  // False when the ring is empty.
+  // False when the ring is empty. Changes overtaken by a later value of their row are
+  // dropped on the way.
   bool Pop(YHostParameterChange& change);
+  // The caller applies a value of row now, ahead of whatever the ring still holds for it.
+  void Overtake(int32_t row);
   // After the ring is empty: the next row whose slot holds a value, from row on; false when
   // none is left. The slot is emptied.
   bool TakeLatest(int32_t& row, double& value);
@@ -66,16 +75,19 @@ class YHostChangeQueue {
   struct Cell {
     std::atomic<uint32_t> sequence;
     YHostParameterChange change;
+    uint32_t overtakings;
   };
   struct Slots {
     int32_t count = 0;
     std::unique_ptr<std::atomic<uint64_t>[]> values;
+    std::unique_ptr<std::atomic<uint32_t>[]> overtakings;
   };
   static_assert((kCapacity & (kCapacity - 1)) == 0, "the ring size is a power of two");
   // The bits of an empty slot: a NaN that no host value becomes.
   static constexpr uint64_t kEmptySlot = 0x7FF8DEADBEEF0001ull;
 
-  bool PushRing(const YHostParameterChange& change);
+  bool PushRing(const YHostParameterChange& change, uint32_t overtakings);
+  bool PopRing(YHostParameterChange& change, uint32_t& overtakings);
 
   Cell cells[kCapacity];
   std::atomic<uint32_t> tail{0};

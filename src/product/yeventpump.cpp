@@ -59,6 +59,9 @@ bool DrainOnce(Drive& drive) {
     if (drive.guiTimers > 0) return true;
     instances = drive.instances;
   }
+  // Nothing posted: the instances' locks stay free for their hosts' threads, which only try
+  // them (a VST2 host may read a parameter on its audio thread).
+  if (GlobalEventQueue.GetCount() == 0) return true;
   std::vector<YLockable*> held;
   held.reserve(instances.size());
   bool all = true;

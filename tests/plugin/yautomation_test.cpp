@@ -206,6 +206,40 @@ TEST(YAutomation, ChangesThatFindTheLocksBusyAreKeptAndLandInOrder) {
   GlobalEventQueue.ExecutePendingEvents();
 }
 
+// The two ways a later value of a row gets ahead of an older one still in the ring: the
+// ring filled and the later value went to the row's slot, or a host change found the locks
+// free and applied at once. Either way the older value must not land afterwards.
+TEST(YHostChangeQueue, AValueOvertakenByALaterOneOfItsRowIsDropped) {
+  for (const bool bySlot : {true, false}) {
+    YHostChangeQueue q;
+    q.SetRowCount(3);
+    ASSERT_TRUE(q.Push({0, 0, 0.1}));
+    ASSERT_TRUE(q.Push({0, 1, 0.5}));
+    if (bySlot) {
+      for (uint32_t i = 2; i < YHostChangeQueue::kCapacity; ++i) ASSERT_TRUE(q.Push({0, 2, 0.2}));
+      ASSERT_TRUE(q.Push({0, 0, 0.9}));  // the ring is full: row 0's slot
+      int32_t row = 0;
+      double value = 0;
+      ASSERT_TRUE(q.TakeLatest(row, value));
+      EXPECT_EQ(row, 0);
+      EXPECT_DOUBLE_EQ(value, 0.9);
+    } else {
+      q.Overtake(0);
+    }
+    std::vector<int32_t> rows;
+    YHostParameterChange c{};
+    while (q.Pop(c)) {
+      if (rows.empty() || rows.back() != c.row) rows.push_back(c.row);
+    }
+    EXPECT_EQ(rows, (bySlot ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{1})) << bySlot;
+    // Later values of the row travel normally again.
+    ASSERT_TRUE(q.Push({0, 0, 0.95}));
+    ASSERT_TRUE(q.Pop(c));
+    EXPECT_EQ(c.row, 0);
+    EXPECT_DOUBLE_EQ(c.value, 0.95);
+  }
+}
+
 TEST(YAutomation, KeptChangesForAnOldTableAreDroppedByItsRebuild) {
   SchedulePlugin p;
   YValueParameter* a = p.AddValue("A", 0.2);

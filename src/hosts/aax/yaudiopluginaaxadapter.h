@@ -138,11 +138,11 @@ class YAudioPluginAAXAdapter : public platform::aax::AAX_CEffectParameters,
   static bool IsMasterBypass(platform::aax::AAX_CParamID id);
   // Public count and table size, both, bound a row the host may address.
   bool IsHostRow(int32_t row);
-  // The plug-in's current normalized value of a row under a try of the settings lock; false
-  // when the lock is busy or the row is not the host's.
+  // The plug-in's current normalized value of a row under the settings lock, waited for a
+  // bounded time; false when the lock stayed busy or the row is not the host's.
   bool ReadRowValue(int32_t row, double& value);
-  // The text of a value, or the name, of a host row under a try of the settings lock; empty
-  // when busy or outside.
+  // The text of a value, or the name, of a host row under the settings lock, waited for a
+  // bounded time; empty when it stayed busy or the row is outside.
   YString ReadRowName(int32_t row);
   YString ReadRowValueText(int32_t row, double value);
   // Posts the queued MIDI output to the node; the queue is taken only when free.

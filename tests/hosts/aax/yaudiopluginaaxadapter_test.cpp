@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,18 +205,31 @@ TEST(YAudioPluginAAXAdapter, ValueTexts) {
   }
 }
 
-TEST(YAudioPluginAAXAdapter, ABusySettingsLockIsAnsweredEmptyNotAsAnError) {
+// A host read waits a while for the settings lock (the event drive's pass or a load holds it
+// briefly), then answers what the host last knew rather than a made-up 0, never an error.
+TEST(YAudioPluginAAXAdapter, AReadWaitsForABusySettingsLockForAWhile) {
   auto* p = new SideChainPlugin;
   p->AddValue("Level", 0.6);
   Instance instance(p);
   ASSERT_EQ(instance.Initialize(), AAX_SUCCESS);
-  HeldElsewhere held(p->GetSettingsLock());
   AAX_CString text("stale");
   double value = 1;
+  {
+    auto held = std::make_unique<HeldElsewhere>(p->GetSettingsLock());
+    std::thread letGo([&held] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      held.reset();
+    });
+    EXPECT_EQ(instance.adapter->GetParameterNormalizedValue("0", &value), AAX_SUCCESS);
+    letGo.join();
+    EXPECT_DOUBLE_EQ(value, 0.6);
+  }
+  HeldElsewhere held(p->GetSettingsLock());
   EXPECT_EQ(instance.adapter->GetParameterStringFromValue("0", 0.5, &text, 16), AAX_SUCCESS);
   EXPECT_EQ(Text(text), "");
+  value = 1;
   EXPECT_EQ(instance.adapter->GetParameterNormalizedValue("0", &value), AAX_SUCCESS);
-  EXPECT_EQ(value, 0.0);
+  EXPECT_FLOAT_EQ(static_cast<float>(value), 0.6f);
 }
 
 TEST(YAudioPluginAAXAdapter, SettingValues) {
