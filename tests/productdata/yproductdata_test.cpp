@@ -3,6 +3,7 @@
 // rendered with a main input A and a side-chain B.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -271,7 +272,8 @@ struct Take {
 constexpr std::size_t kLength = 36000;
 constexpr std::size_t kSettled = 12000;
 
-Take RenderMode(int32_t mode, double ab, std::vector<std::pair<int32_t, double>> own = {}, double dryWet = 1) {
+Take RenderMode(int32_t mode, double ab, std::vector<std::pair<int32_t, double>> own = {}, double dryWet = 1,
+                std::size_t silentFrom = kLength) {
   Product p;
   p.Set(1, mode / 15.0);
   p.Set(2, dryWet);
@@ -280,6 +282,8 @@ Take RenderMode(int32_t mode, double ab, std::vector<std::pair<int32_t, double>>
   // What a host's timer does after a change of the chain's latency.
   p.plugin->RecheckLatency(true, false);
   Take t{Chord(kLength), Pad(kLength), {}, 0};
+  for (std::vector<float>& channel : t.a) std::fill(channel.begin() + static_cast<std::ptrdiff_t>(silentFrom), channel.end(), 0.0f);
+  for (std::vector<float>& channel : t.b) std::fill(channel.begin() + static_cast<std::ptrdiff_t>(silentFrom), channel.end(), 0.0f);
   t.out = p.Render(t.a, t.b);
   t.latency = Lag(t.out[0], t.a[0], t.b[0], ab);
   t.reported = p.plugin->GetLatency();
@@ -374,11 +378,18 @@ TEST(ProductData, EachModeDoesWhatItsNameSays) {
     EXPECT_LT(SideShare(t.out), 0.8 * SideShare(t.b));
   }
   {
-    // Wash: the chord rings on where it had died away before the next pluck.
-    const Take dry = RenderMode(11, 0, {}, 0);
-    const Take t = RenderMode(11, 0);
-    EXPECT_GT(Rms(t.out[0], kSettled), 0.5 * Rms(dry.out[0], kSettled));
-    EXPECT_GT(Mid(t.out, 2000, 6000) + 1e-9, 0.0);
+    // Wash: the chord keeps its level through the reverb, and rings on for a good while after
+    // the input stops, where the dry path falls silent at once.
+    const Take dry = RenderMode(11, 0, {}, 0, 24000);
+    const Take t = RenderMode(11, 0, {}, 1, 24000);
+    auto level = [](const std::vector<float>& x, std::size_t from, std::size_t to) {
+      return Rms(std::vector<float>(x.begin() + static_cast<std::ptrdiff_t>(from), x.begin() + static_cast<std::ptrdiff_t>(to)));
+    };
+    const double playing = level(t.out[0], kSettled, 24000);
+    EXPECT_GT(playing, 0.5 * level(dry.out[0], kSettled, 24000));
+    // From an eighth of a second after the input stopped.
+    EXPECT_GT(level(t.out[0], 30000, kLength), 0.2 * playing);
+    EXPECT_LT(level(dry.out[0], 24000 + kBlock + static_cast<std::size_t>(dry.reported), kLength), 1e-6);
   }
   {
     // Redux: the crusher and the reducer put energy far above the chord's partials.
