@@ -60,16 +60,6 @@ class YDepthParameter : public YValueParameterOf<YDepthValue> {
   double ParseValue(const YString& text) override;
 };
 
-// An integer over a range wider than an int32 step count holds (a seed of 0 .. 2^31 - 1): its
-// step count saturates instead of overflowing.
-class YWideIntParameter : public YIntParameter {
- public:
-  int32_t GetStepCount() override {
-    const int64_t steps = int64_t{value.max} - value.min + 1;
-    return steps > INT32_MAX ? INT32_MAX : static_cast<int32_t>(steps);
-  }
-};
-
 // The signal memory of one processing context, with the engine's processor and generators.
 class YGlimmerhallState : public YModuleState {
  public:
@@ -149,7 +139,7 @@ class YGlimmerhall : public YAudioPlugin {
   YOnOffParameter Designer;
   YIntParameter Complexity;
   YDepthParameter Modulation;
-  YWideIntParameter Seed;
+  YIntParameter Seed;
   YPercentParameter DelayMin;
   YPercentParameter DelayMax;
   YPercentParameter DelayFocus;

@@ -19,7 +19,7 @@ class YIntParameter : public YParameter {
   double GetNormalized() override;
   double GetNormalizedTarget() override { return GetNormalized(); }
   double GetDefaultNormalized() override;
-  int32_t GetStepCount() override { return value.max - value.min + 1; }
+  int32_t GetStepCount() override { return SaturatingStepCount(value.min, value.max); }
   void Validate() override { value.Clamp(); }
   // Only with the randomizable option: a draw of the library's generator in [min, max].
   void Randomize() override;

@@ -193,6 +193,13 @@ class YNumericValue : public YValue {
   virtual bool ReadNumber(const YString& text, T& value) const;
 };
 
+// The number of integers from minimum to maximum, saturated: the full int32 range has more
+// than an int32 holds.
+inline int32_t SaturatingStepCount(int64_t minimum, int64_t maximum) {
+  const int64_t steps = maximum - minimum + 1;
+  return steps > INT32_MAX ? INT32_MAX : static_cast<int32_t>(steps);
+}
+
 class YIntValue : public YNumericValue<int32_t> {
  public:
   explicit YIntValue(int32_t* variable = nullptr, int32_t initial = 0, int32_t minimum = 0,
@@ -203,7 +210,7 @@ class YIntValue : public YNumericValue<int32_t> {
   bool IsDefault() const override { return Get() == def; }
   const YCharacterFilter& GetInputFilter() const override { return GetIntegerFilter(); }
   bool Step(int32_t delta) override;
-  int32_t GetStepCount() const override { return max - min + 1; }
+  int32_t GetStepCount() const override { return SaturatingStepCount(min, max); }
   void UpdateIncrements() override;
   double FromNormalized(double x) const override;
 };

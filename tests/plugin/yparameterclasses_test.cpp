@@ -53,6 +53,14 @@ TEST(YIntParameter, RoundsToEvenAndPostsOnlyChanges) {
   flat.value.min = flat.value.max = 3;
   flat.value.Set(3);
   EXPECT_EQ(flat.GetNormalized(), 1);
+  // Wider ranges than an int32 count (a seed of 0 .. 2^31 - 1, the full range) saturate.
+  YIntParameter wide;
+  wide.value.min = 0;
+  wide.value.max = INT32_MAX;
+  EXPECT_EQ(wide.GetStepCount(), INT32_MAX);
+  wide.value.min = INT32_MIN;
+  EXPECT_EQ(wide.GetStepCount(), INT32_MAX);
+  EXPECT_EQ(wide.value.GetStepCount(), INT32_MAX);
 }
 
 TEST(YIntParameter, RandomizeOnlyWhenAllowedWithTheSharedGenerator) {
