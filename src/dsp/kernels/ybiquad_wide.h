@@ -5,16 +5,16 @@
 // four outputs of a group come from the history before the group through the block matrix
 // (ybiquad_common.h), one chain of fused multiply-adds per group instead of four dependent
 // steps. A cascade of three or more units (sections, or merged pairs) runs its units side by
-// side instead, one unit per lane: at step t lane j filters sample t - 2j (merged pairs:
-// t - j), whose input lane j - 1 produced two steps (one step) before, so every step advances
-// every unit by one sample and no unit waits on its own recurrence for more than one step. Short blocks and the samples that do
+// side instead, one unit per lane, each step advancing every unit by one sample from the
+// output the unit before produced one or two steps before (see LaneCascade), so no unit waits
+// on its own recurrence for more than one multiply-add. Short blocks and the samples that do
 // not fill a group run the baseline build's plain recurrences.
 //
 // The limit is the baseline build's: every output of a section is held to +-100000 (a NaN
 // becomes +100000) before it is stored and fed back, and a merged pair whose output has to be
 // held restarts from silence. A group or step with a value beyond the limit is rare, so it is
-// found by one test of the whole group and then redone sample by sample (or lane by lane)
-// with exactly those rules.
+// found by one test of the whole group or step and then redone sample by sample (or lane by
+// lane) with exactly those rules.
 #pragma once
 
 #include "dsp/kernels/ybiquad_common.h"
@@ -249,53 +249,79 @@ struct Unit {
   bool merged;
 };
 
-// Units side by side, R registers of four lanes, each unit a recurrence of kOrder (2: single
+// Units side by side in R registers of four lanes, each unit a recurrence of kOrder (2: single
 // sections; 4: merged pairs, with a last single section as a fourth-order unit whose third
-// and fourth coefficients are 0).
+// and fourth coefficients are 0). Unit u runs in register u % R, lane u / R, so that a unit in
+// register r > 0 takes the output of the same lane of register r - 1 one step before, and one
+// in register 0 the output of the lane below in register R - 1 two steps before (the one lane
+// move of a step): lane l of register r filters sample t - (r + l (R + 1)) at step t. The
+// units are padded with exact pass-through units (b0 = 1, every other coefficient 0) to a
+// multiple of R, so the last one always sits in register R - 1.
 //
-// Sections run two steps apart (lane j filters sample t - 2j at step t, from the output that
-// lane j - 1 produced two steps before): a unit's input is then ready long before the step,
-// and the only dependence from step to step is the unit's own newest output, one multiply-add.
-// One step apart, each step would wait on the lane below as well (a lane move and a
-// multiply-add more). Merged pairs stay one step apart, as their restart after a limited
-// output is timed to the lane above taking that output one step later.
-// A single section's output in the lanes, its terms in the order their values become ready:
-// the input two steps back (x1), then one step back (x0), the output two steps back (y1), the
-// new input (that output, moved up one lane: ready a lane move after it) and last the newest
-// output (y0), so that each value joins the chain of multiply-adds as late as it can. With the
-// new input first, every step would wait on five dependent steps after the output two steps
-// back, twice the time the arithmetic takes.
-inline __attribute__((always_inline)) FV SectionTerms(const FV* b, const FV* fa, FV in, FV x0,
-                                                      FV x1, FV y0, FV y1) {
-  FV acc = FL::Mul(b[2], x1);
-  acc = FL::MulAdd(b[1], x0, acc);
-  acc = FL::MulAdd(fa[2], y1, acc);
-  acc = FL::MulAdd(b[0], in, acc);
-  return FL::MulAdd(fa[1], y0, acc);
-}
-
+// A unit keeps its newest output y1 and kOrder partial sums: before a step, q[j] holds the
+// terms that the inputs and outputs so far give of the output j steps later (q[0]: this
+// step's), but for the newest output's and, in q[0], the step's own input's:
+//   y = fa1 y1 + (b0 x + q[0]),  q[j] = fa(j+2) y1 + (b(j+1) x + q[j+1]),  q[kOrder-1] = b(kOrder) x.
+// A step then waits on one multiply-add after the unit's output of the step before and two
+// after its input; a section sums its terms oldest first (b2 x2, b1 x1, fa2 y2, b0 x, fa1 y1);
+// and kOrder partial sums take the place of 2 kOrder history values, so that the state of ten
+// sections fits in the sixteen registers of AVX2 beside the coefficients read from memory.
+// The histories that the stages keep are rebuilt at the end of a block from the outputs of
+// its last steps.
 template <int32_t kOrder, int32_t R>
 struct LaneCascade {
-  static constexpr int32_t kLag = kOrder == 2 ? 2 : 1;
+  static constexpr int32_t kSlots = 4 * R;
+  // The steps whose outputs a block keeps for its histories: the last kOrder samples of each
+  // unit, which the last unit reaches at most 4 R + 2 steps after the first.
+  static constexpr int32_t kTail = kOrder + 4 * R + 2;
 
   FV b[R][kOrder + 1];
   FV fa[R][kOrder + 1];  // fa[r][0] is not used
-  FV x[R][kOrder];       // x[r][j]: input j + 1 samples back
-  FV y[R][kOrder];
+  FV y[R];               // each unit's newest output
+  FV q[R][kOrder];
+  FV y2;                 // register R - 1's output two steps back: register 0's next input
   FV restarts[R];        // lanes of merged pairs: a limited output restarts them from silence
-  FV restartLanes[R];    // the lanes whose restart is due before the next step
-  // Two steps apart: the outputs of the last two steps, every lane shifted on every step
-  // (idle lanes hold their history, but the lane above still takes what they produced).
-  FV feed[R][2];
+  FV restartLanes[R];    // the lanes that restarted at the step before
   bool restartPending;
-  int32_t last;          // the lane of the last unit
+  int32_t units;         // the units, padding included
+  int32_t real;          // the units of the cascade
+  // The histories (x1 .. xk, y1 .. yk by slot 4 r + l) from the stages, and after a block the
+  // ones the stages store; and the last sample at which each slot restarted (or -1).
+  double hx[kOrder][kSlots];
+  double hy[kOrder][kSlots];
+  int64_t restartSample[kSlots];
+
+  static int32_t Slot(int32_t u) { return 4 * (u % R) + u / R; }
+  static int32_t Delay(int32_t slot) { return slot / 4 + (slot % 4) * (R + 1); }
+
+  // The output of a step from the input, the own newest output and the partial sums; then
+  // the partial sums moved on by one step.
+  static inline __attribute__((always_inline)) FV Output(const FV* kb, const FV* kfa, const FV* s, FV in,
+                                                         FV own) {
+    return FL::MulAdd(kfa[1], own, FL::MulAdd(kb[0], in, s[0]));
+  }
+  static inline __attribute__((always_inline)) void Advance(const FV* kb, const FV* kfa, FV* s, FV in, FV own) {
+    #pragma GCC unroll 4
+    for (int32_t j = 0; j + 1 < kOrder; ++j) s[j] = FL::MulAdd(kfa[j + 2], own, FL::MulAdd(kb[j + 1], in, s[j + 1]));
+    s[kOrder - 1] = FL::Mul(kb[kOrder], in);
+  }
 
   template <typename Stages>
-  void Load(const Stages& stages, const Unit* units, int32_t count) {
-    double kb[kOrder + 1][4 * R] = {}, kfa[kOrder + 1][4 * R] = {};
-    double hx[kOrder][4 * R] = {}, hy[kOrder][4 * R] = {}, merged[4 * R] = {};
-    for (int32_t u = 0; u < count; ++u) {
-      const Unit& unit = units[u];
+  void Load(const Stages& stages, const Unit* list, int32_t count) {
+    double kb[kOrder + 1][kSlots] = {}, kfa[kOrder + 1][kSlots] = {}, merged[kSlots] = {};
+    for (int32_t j = 0; j < kOrder; ++j) {
+      for (int32_t s = 0; s < kSlots; ++s) hx[j][s] = hy[j][s] = 0.0;
+    }
+    real = count;
+    units = (count + R - 1) / R * R;
+    for (int32_t u = 0; u < units; ++u) {
+      const int32_t slot = Slot(u);
+      restartSample[slot] = -1;
+      if (u >= count) {
+        kb[0][slot] = 1.0;
+        continue;
+      }
+      const Unit& unit = list[u];
       YBiquadState* const s = stages.State(unit.first);
       if (unit.merged) {
         YBiquadState* const s2 = stages.State(unit.first + 1);
@@ -304,24 +330,24 @@ struct LaneCascade {
         const YBiquadPairState p = GatherPair(*s, *s2);
         const double h[8] = {p.x1, p.x2, p.x3, p.x4, p.y1, p.y2, p.y3, p.y4};
         for (int32_t j = 0; j < kOrder; ++j) {
-          kb[j + 1][u] = k[j + 1];
-          kfa[j + 1][u] = k[5 + j];
-          hx[j][u] = h[j];
-          hy[j][u] = h[4 + j];
+          kb[j + 1][slot] = k[j + 1];
+          kfa[j + 1][slot] = k[5 + j];
+          hx[j][slot] = h[j];
+          hy[j][slot] = h[4 + j];
         }
-        kb[0][u] = k[0];
-        merged[u] = __builtin_bit_cast(double, ~uint64_t{0});
+        kb[0][slot] = k[0];
+        merged[slot] = __builtin_bit_cast(double, ~uint64_t{0});
       } else {
         const YBiquad& f = *stages.Filter(unit.first);
-        kb[0][u] = f.b0;
-        kb[1][u] = f.b1;
-        kb[2][u] = f.b2;
-        kfa[1][u] = f.fa1;
-        kfa[2][u] = f.fa2;
-        hx[0][u] = s->x1;
-        hx[1][u] = s->x2;
-        hy[0][u] = s->y1;
-        hy[1][u] = s->y2;
+        kb[0][slot] = f.b0;
+        kb[1][slot] = f.b1;
+        kb[2][slot] = f.b2;
+        kfa[1][slot] = f.fa1;
+        kfa[2][slot] = f.fa2;
+        hx[0][slot] = s->x1;
+        hx[1][slot] = s->x2;
+        hy[0][slot] = s->y1;
+        hy[1][slot] = s->y2;
       }
     }
     for (int32_t r = 0; r < R; ++r) {
@@ -329,256 +355,233 @@ struct LaneCascade {
         b[r][j] = FL::Load(&kb[j][4 * r]);
         fa[r][j] = FL::Load(&kfa[j][4 * r]);
       }
-      for (int32_t j = 0; j < kOrder; ++j) {
-        x[r][j] = FL::Load(&hx[j][4 * r]);
-        y[r][j] = FL::Load(&hy[j][4 * r]);
+      // The partial sums from the history, by the steps that took its inputs, oldest first.
+      for (int32_t j = 0; j < kOrder; ++j) q[r][j] = FL::Zero();
+      for (int32_t k = kOrder; k >= 1; --k) {
+        const FV own = k < kOrder ? FL::Load(&hy[k][4 * r]) : FL::Zero();
+        Advance(b[r], fa[r], q[r], FL::Load(&hx[k - 1][4 * r]), own);
       }
+      y[r] = FL::Load(&hy[0][4 * r]);
       restarts[r] = FL::Load(&merged[4 * r]);
       restartLanes[r] = FL::Zero();
-      feed[r][0] = y[r][0];
-      feed[r][1] = y[r][1];
     }
+    y2 = FL::Zero();
     restartPending = false;
-    last = count - 1;
   }
 
   template <typename Stages>
-  void Store(const Stages& stages, const Unit* units, int32_t count) {
-    ApplyRestarts();
-    double hx[kOrder][4 * R], hy[kOrder][4 * R];
-    for (int32_t r = 0; r < R; ++r) {
-      for (int32_t j = 0; j < kOrder; ++j) {
-        FL::ToArray(&hx[j][4 * r], x[r][j]);
-        FL::ToArray(&hy[j][4 * r], y[r][j]);
-      }
-    }
+  void Store(const Stages& stages, const Unit* list, int32_t count) const {
     for (int32_t u = 0; u < count; ++u) {
-      YBiquadState* const s = stages.State(units[u].first);
+      const int32_t slot = Slot(u);
+      YBiquadState* const s = stages.State(list[u].first);
       if constexpr (kOrder == 4) {
-        if (units[u].merged) {
-          const YBiquadPairState p{hx[0][u], hx[1][u], hx[2][u], hx[3][u],
-                                   hy[0][u], hy[1][u], hy[2][u], hy[3][u]};
-          ScatterPair(p, s, stages.State(units[u].first + 1));
+        if (list[u].merged) {
+          const YBiquadPairState p{hx[0][slot], hx[1][slot], hx[2][slot], hx[3][slot],
+                                   hy[0][slot], hy[1][slot], hy[2][slot], hy[3][slot]};
+          ScatterPair(p, s, stages.State(list[u].first + 1));
           continue;
         }
       }
-      {
-        s->x1 = hx[0][u];
-        s->x2 = hx[1][u];
-        s->y1 = hy[0][u];
-        s->y2 = hy[1][u];
-      }
+      s->x1 = hx[0][slot];
+      s->x2 = hx[1][slot];
+      s->y1 = hy[0][slot];
+      s->y2 = hy[1][slot];
     }
   }
 
-  // A merged pair's history restarts from silence after its output was limited: one step
-  // later, once the lanes above have taken the limited output as their input.
-  inline __attribute__((always_inline)) void ApplyRestarts() {
-    if constexpr (kOrder == 4) {
-      if (__builtin_expect(restartPending, 0)) {
-        #pragma GCC unroll 4
-        for (int32_t r = 0; r < R; ++r) {
-          #pragma GCC unroll 4
-          for (int32_t j = 0; j < kOrder; ++j) {
-            x[r][j] = FL::AndNot(restartLanes[r], x[r][j]);
-            y[r][j] = FL::AndNot(restartLanes[r], y[r][j]);
-          }
-        }
-        restartPending = false;
-      }
-    }
+  // Every lane's inputs: register 0 the sample and the lanes below in register R - 1 two
+  // steps back, the others the register below one step back.
+  inline __attribute__((always_inline)) static void Inputs(FV sample, FV below2, const FV* newest, FV* in) {
+    in[0] = FL::Blend0(FL::Rotated(below2), sample);
+    #pragma GCC unroll 4
+    for (int32_t r = 1; r < R; ++r) in[r] = newest[r - 1];
   }
 
-  // One step: lane 0 takes `input`, every other lane the output of the lane below it from
-  // the step before. kMasked keeps the history of the lanes outside `active`.
-  template <bool kMasked>
-  inline __attribute__((always_inline)) void Step(FV input, const FV* active, FV* outputs) {
-    // Each lane's input: the output of the lane below kLag steps back (lane 0: the sample).
-    FV rotated[R];
+  // One test for all registers: whether a lane's magnitude may reach the limit (or is NaN),
+  // from the largest magnitude pattern of the lanes. Exact, so a step whose values all lie
+  // below the limit never takes the slow path; one at exactly the limit takes it for nothing
+  // (the limit leaves it as it is).
+  static inline __attribute__((always_inline)) bool AnyAtLimit(const FV* outputs) {
+    FV bits = FL::MagnitudeBits(outputs[0]);
+    #pragma GCC unroll 4
+    for (int32_t r = 1; r < R; ++r) bits = FL::LargerBits(bits, FL::MagnitudeBits(outputs[r]));
+    return FL::AnyAtLeast(bits, kLimit);
+  }
+
+  // The slow path of a step at step t whose outputs met the limit: every output limited, and
+  // a merged pair that had to be limited restarts from silence (its partial sums now, its
+  // newest output as its own at the next step). Returns whether one restarted.
+  inline __attribute__((always_inline)) bool Limited(FV* outputs, FV (*s)[kOrder], const FV* active,
+                                                     int64_t t) {
+    const FV limit = FL::Set(kLimit);
+    bool restarted = false;
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
-      const FV below = kLag == 1 ? y[r][0] : kMasked ? feed[r][1] : y[r][1];
-      rotated[r] = FL::Rotated(below);
+      const FV bad = FL::Beyond(outputs[r], limit);
+      outputs[r] = FL::Limit(outputs[r], limit, FL::Set(-kLimit));
+      if constexpr (kOrder == 4) {
+        FV lanes = FL::And(bad, restarts[r]);
+        if (active != nullptr) lanes = FL::And(lanes, active[r]);
+        restartLanes[r] = lanes;
+        if (!FL::Any(lanes)) continue;
+        restarted = true;
+        #pragma GCC unroll 4
+        for (int32_t j = 0; j < kOrder; ++j) s[r][j] = FL::AndNot(lanes, s[r][j]);
+        alignas(32) double marks[4];
+        FL::ToArray(marks, lanes);
+        for (int32_t l = 0; l < 4; ++l) {
+          if (__builtin_bit_cast(uint64_t, marks[l]) != 0) restartSample[4 * r + l] = t - Delay(4 * r + l);
+        }
+      }
+    }
+    restartPending = restarted;
+    return restarted;
+  }
+
+  // One step at step t that keeps the state of the lanes outside `active`.
+  void Step(FV sample, const FV* active, FV* outputs, int64_t t) {
+    FV own[R];
+    #pragma GCC unroll 4
+    for (int32_t r = 0; r < R; ++r) own[r] = y[r];
+    if (restartPending) {
+      for (int32_t r = 0; r < R; ++r) own[r] = FL::AndNot(restartLanes[r], y[r]);
+      restartPending = false;
     }
     FV in[R];
-    in[0] = FL::Blend0(rotated[0], input);
-    #pragma GCC unroll 4
-    for (int32_t r = 1; r < R; ++r) in[r] = FL::Blend0(rotated[r], rotated[r - 1]);
-    ApplyRestarts();
-    const FV limit = FL::Set(kLimit);
+    Inputs(sample, y2, y, in);
+    FV s[R][kOrder];
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
-      if constexpr (kLag == 2) {
-        // The terms in the order their values become ready (see SectionTerms).
-        outputs[r] = SectionTerms(b[r], fa[r], in[r], x[r][0], x[r][1], y[r][0], y[r][1]);
-      } else {
-        // The oldest terms first; the newest output and the input, which the step before has
-        // just produced, last.
-        FV acc = FL::Mul(fa[r][kOrder], y[r][kOrder - 1]);
-        acc = FL::MulAdd(b[r][kOrder], x[r][kOrder - 1], acc);
-        #pragma GCC unroll 4
-        for (int32_t j = kOrder - 1; j >= 1; --j) {
-          acc = FL::MulAdd(b[r][j], x[r][j - 1], acc);
-          acc = FL::MulAdd(fa[r][j], y[r][j - 1], acc);
-        }
-        outputs[r] = FL::MulAdd(b[r][0], in[r], acc);
-      }
+      outputs[r] = Output(b[r], fa[r], q[r], in[r], own[r]);
+      for (int32_t j = 0; j < kOrder; ++j) s[r][j] = q[r][j];
+      Advance(b[r], fa[r], s[r], in[r], own[r]);
     }
-    // One test for all registers: the bit patterns of non-negative doubles order like the
-    // numbers, so the OR of the lanes' patterns is at least the largest of them (and NaN or
-    // infinity where one of them is); a lane near the limit can take the exact path for
-    // nothing, which only costs time.
-    FV any = outputs[0];
-    #pragma GCC unroll 4
-    for (int32_t r = 1; r < R; ++r) any = FL::Or(any, outputs[r]);
-    if (__builtin_expect(FL::Any(FL::Beyond(any, limit)), 0)) {
-      #pragma GCC unroll 4
-      for (int32_t r = 0; r < R; ++r) {
-        const FV bad = FL::Beyond(outputs[r], limit);
-        outputs[r] = FL::Limit(outputs[r], limit, FL::Set(-kLimit));
-        if constexpr (kOrder == 4) {
-          restartLanes[r] = FL::And(bad, restarts[r]);
-          if constexpr (kMasked) restartLanes[r] = FL::And(restartLanes[r], active[r]);
-          restartPending = true;
-        }
-      }
-    }
-    if constexpr (kLag == 2 && kMasked) {
-      #pragma GCC unroll 4
-      for (int32_t r = 0; r < R; ++r) {
-        feed[r][1] = feed[r][0];
-        feed[r][0] = outputs[r];
-      }
-    }
+    if (__builtin_expect(AnyAtLimit(outputs), 0)) Limited(outputs, s, active, t);
+    // Unconditionally: an idle lane of register R - 1 still hands on what it produced last.
+    y2 = y[R - 1];
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
-      #pragma GCC unroll 4
-      for (int32_t j = kOrder - 1; j >= 0; --j) {
-        const FV nx = j == 0 ? in[r] : x[r][j - 1];
-        const FV ny = j == 0 ? outputs[r] : y[r][j - 1];
-        if constexpr (kMasked) {
-          x[r][j] = FL::Select(active[r], nx, x[r][j]);
-          y[r][j] = FL::Select(active[r], ny, y[r][j]);
-        } else {
-          x[r][j] = nx;
-          y[r][j] = ny;
-        }
-      }
+      y[r] = FL::Select(active[r], outputs[r], y[r]);
+      for (int32_t j = 0; j < kOrder; ++j) q[r][j] = FL::Select(active[r], s[r][j], q[r][j]);
     }
   }
 
-  // One busy step of single sections from the history (x0, x1, y0, y1: one and two steps
-  // back) into the lanes' new input and output, as Step<false> computes them.
-  static inline __attribute__((always_inline)) void SectionStep(
-      const LaneCascade& c, FV input, const FV (&x0)[R], const FV (&x1)[R], const FV (&y0)[R],
-      const FV (&y1)[R], FV (&in)[R], FV (&out)[R]) {
-    FV rotated[R];
-    #pragma GCC unroll 4
-    for (int32_t r = 0; r < R; ++r) rotated[r] = FL::Rotated(y1[r]);
-    in[0] = FL::Blend0(rotated[0], input);
-    #pragma GCC unroll 4
-    for (int32_t r = 1; r < R; ++r) in[r] = FL::Blend0(rotated[r], rotated[r - 1]);
-    #pragma GCC unroll 4
-    for (int32_t r = 0; r < R; ++r) {
-      out[r] = SectionTerms(c.b[r], c.fa[r], in[r], x0[r], x1[r], y0[r], y1[r]);
-    }
-    FV any = out[0];
-    #pragma GCC unroll 4
-    for (int32_t r = 1; r < R; ++r) any = FL::Or(any, out[r]);
-    const FV limit = FL::Set(kLimit);
-    if (__builtin_expect(FL::Any(FL::Beyond(any, limit)), 0)) {
-      #pragma GCC unroll 4
-      for (int32_t r = 0; r < R; ++r) out[r] = FL::Limit(out[r], limit, FL::Set(-kLimit));
-    }
-  }
-
-  // The busy steps of single sections three at a time, the history in three sets of
-  // registers whose roles rotate (each step writes the set that has just fallen two steps
-  // back), so that no step moves a register: at two steps per pass every step would copy the
-  // history on. The last register's outputs go to ring. Returns the steps done.
+  // Busy steps from t (every lane running, no restart due) over run samples, the outputs of
+  // register R - 1 into ring; stops after a step where a merged pair restarted. Returns the
+  // steps done. The state lives in locals, so the compiler can keep it in registers.
   template <typename In>
-  inline int32_t BusySections(const In* samples, double* ring, int32_t run) {
+  int32_t Busy(const In* samples, double* ring, int32_t run, int64_t t) {
     // Float samples become doubles first, four at a time, so that a step reads its sample
     // with one broadcast.
     alignas(32) double converted[kChunk];
-    const double* in = converted;
+    const double* source = converted;
     if constexpr (sizeof(In) == sizeof(double)) {
-      in = samples;
+      source = samples;
     } else {
       int32_t i = 0;
       for (; i + 4 <= run; i += 4) FL::Store(converted + i, FL::Load(samples + i));
       for (; i < run; ++i) converted[i] = static_cast<double>(samples[i]);
     }
-    FV xa[R], xb[R], xc[R], ya[R], yb[R], yc[R];
+    FV newest[R], s[R][kOrder];
+    FV back2 = y2;
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
-      xa[r] = x[r][0];
-      xb[r] = x[r][1];
-      ya[r] = y[r][0];
-      yb[r] = y[r][1];
+      newest[r] = y[r];
+      for (int32_t j = 0; j < kOrder; ++j) s[r][j] = q[r][j];
     }
     int32_t k = 0;
-    for (; k + 3 <= run; k += 3) {
-      SectionStep(*this, FL::Broadcast(in + k), xa, xb, ya, yb, xc, yc);
-      FL::ToArray(ring + 4 * k, yc[R - 1]);
-      SectionStep(*this, FL::Broadcast(in + k + 1), xc, xa, yc, ya, xb, yb);
-      FL::ToArray(ring + 4 * (k + 1), yb[R - 1]);
-      SectionStep(*this, FL::Broadcast(in + k + 2), xb, xc, yb, yc, xa, ya);
-      FL::ToArray(ring + 4 * (k + 2), ya[R - 1]);
+    while (k < run) {
+      FV in[R], outputs[R];
+      Inputs(FL::Broadcast(source + k), back2, newest, in);
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        outputs[r] = Output(b[r], fa[r], s[r], in[r], newest[r]);
+        Advance(b[r], fa[r], s[r], in[r], newest[r]);
+      }
+      bool restarted = false;
+      if (__builtin_expect(AnyAtLimit(outputs), 0)) restarted = Limited(outputs, s, nullptr, t + k);
+      back2 = newest[R - 1];
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) newest[r] = outputs[r];
+      FL::ToArray(ring + 4 * k, outputs[R - 1]);
+      ++k;
+      if (__builtin_expect(restarted, 0)) break;
     }
+    y2 = back2;
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
-      x[r][0] = xa[r];
-      x[r][1] = xb[r];
-      y[r][0] = ya[r];
-      y[r][1] = yb[r];
+      y[r] = newest[r];
+      for (int32_t j = 0; j < kOrder; ++j) q[r][j] = s[r][j];
     }
     return k;
   }
 
-  // n samples from in to out (they may be the same block): n + kLag last steps, the first
-  // and last kLag last of them with some lanes idle.
+  // n samples from in to out (they may be the same block): n + the last unit's delay steps,
+  // those at the start and the end with some lanes idle, and the last kOrder steps of the
+  // first unit and everything after them recorded for the histories.
   template <typename In, typename Out>
   void Run(const In* in, Out* out, int32_t n) {
-    const int32_t outputRegister = last / 4;
-    const int32_t outputLane = last % 4;
-    const int32_t delay = kLag * last;
+    const int32_t outputLane = (units - 1) / R;
+    const int32_t delay = Delay(Slot(units - 1));
     const int64_t steps = int64_t{n} + delay;
-    FV outputs[R];
+    const int64_t tailStart = n > kOrder ? n - kOrder : 0;
+    // The first unit's newest inputs, before an in-place block overwrites them.
+    double inputs[kOrder] = {};
+    for (int32_t j = 0; j < kOrder && j < n; ++j) inputs[j] = static_cast<double>(in[n - 1 - j]);
+    alignas(32) double tail[kTail * kSlots];
     alignas(32) double ring[4 * kChunk];
+    FV outputs[R];
     int64_t t = 0;
     while (t < steps) {
-      if (t >= delay && t < n) {
-        // Every lane busy: on a copy whose address never escapes, so that the compiler can
-        // keep the history in registers. The last register's outputs go to a ring, whose
-        // lane of the last unit is copied out after each run of steps.
-        LaneCascade busy = *this;
-        while (t < n) {
-          const int32_t run = n - t < kChunk ? static_cast<int32_t>(n - t) : kChunk;
-          int32_t k = 0;
-          if constexpr (kOrder == 2) k = busy.BusySections(in + t, ring, run);
-          #pragma GCC unroll 2
-          for (; k < run; ++k) {
-            busy.template Step<false>(FL::Broadcast(in + t + k), nullptr, outputs);
-            FL::ToArray(ring + 4 * k, outputs[R - 1]);
-          }
+      if (t >= delay && t < tailStart && !restartPending) {
+        while (t < tailStart) {
+          const int32_t run = tailStart - t < kChunk ? static_cast<int32_t>(tailStart - t) : kChunk;
+          const int32_t done = Busy(in + t, ring, run, t);
           Out* const target = out + (t - delay);
-          for (int32_t k = 0; k < run; ++k) target[k] = static_cast<Out>(ring[4 * k + outputLane]);
-          t += run;
-        }
-        *this = busy;
-        // Every lane ran the last two steps, so its history holds what it produced.
-        for (int32_t r = 0; r < R; ++r) {
-          feed[r][0] = y[r][0];
-          feed[r][1] = y[r][1];
+          int32_t j = 0;
+          for (; j + 4 <= done; j += 4) FL::Store(target + j, FL::LaneOfFour(ring + 4 * j, outputLane));
+          for (; j < done; ++j) target[j] = static_cast<Out>(ring[4 * j + outputLane]);
+          t += done;
+          if (restartPending) break;
         }
         continue;
       }
       FV active[R];
-      for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - kLag * 4 * r, 0, n, kLag);
-      Step<true>(t < n ? FL::Broadcast(in + t) : FL::Zero(), active, outputs);
-      if (t >= delay) FL::StoreLane(out + (t - delay), outputs[outputRegister], outputLane);
+      for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - r, 0, n, R + 1);
+      Step(t < n ? FL::Broadcast(in + t) : FL::Zero(), active, outputs, t);
+      if (t >= tailStart) {
+        for (int32_t r = 0; r < R; ++r) FL::ToArray(tail + (t - tailStart) * kSlots + 4 * r, outputs[r]);
+      }
+      if (t >= delay) FL::StoreLane(out + (t - delay), outputs[R - 1], outputLane);
       ++t;
+    }
+    // The histories the stages keep: each unit's last kOrder inputs (the unit before's
+    // outputs) and outputs, older ones from the history before the block, and nothing from
+    // before a restart.
+    const auto output = [&](int32_t slot, int64_t sample) {
+      return tail[(Delay(slot) + sample - tailStart) * kSlots + slot];
+    };
+    double nx[kOrder][kSlots], ny[kOrder][kSlots];
+    for (int32_t u = 0; u < real; ++u) {
+      const int32_t slot = Slot(u);
+      for (int32_t j = 0; j < kOrder; ++j) {
+        const int64_t sample = int64_t{n} - 1 - j;
+        if (sample >= 0) {
+          ny[j][slot] = output(slot, sample);
+          nx[j][slot] = u == 0 ? inputs[j] : output(Slot(u - 1), sample);
+        } else {
+          ny[j][slot] = hy[j - n][slot];
+          nx[j][slot] = hx[j - n][slot];
+        }
+        if (restartSample[slot] >= 0 && sample <= restartSample[slot]) nx[j][slot] = ny[j][slot] = 0.0;
+      }
+    }
+    for (int32_t u = 0; u < real; ++u) {
+      const int32_t slot = Slot(u);
+      for (int32_t j = 0; j < kOrder; ++j) {
+        hx[j][slot] = nx[j][slot];
+        hy[j][slot] = ny[j][slot];
+      }
     }
   }
 };

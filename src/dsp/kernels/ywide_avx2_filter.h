@@ -58,6 +58,20 @@ struct FilterLanes {
     const V magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
     return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, bound, _CMP_LE_OQ)) == 0xF;
   }
+  // The lanes' magnitudes as bit patterns, and the larger of two such patterns in each lane's
+  // high half: the high half of a non-negative double orders like the number (a NaN or
+  // infinity above every finite value), and the low halves are never read.
+  static V MagnitudeBits(V v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
+  static V LargerBits(V a, V b) {
+    return _mm256_castsi256_pd(_mm256_max_epi32(_mm256_castpd_si256(a), _mm256_castpd_si256(b)));
+  }
+  // Whether a lane of LargerBits' result may be at least `bound` (a positive double whose low
+  // half is zero) or hold a NaN: exact, so a value below the bound never takes the slow path.
+  static bool AnyAtLeast(V bits, double bound) {
+    const int32_t below = static_cast<int32_t>(__builtin_bit_cast(uint64_t, bound) >> 32) - 1;
+    return _mm256_movemask_pd(_mm256_castsi256_pd(
+               _mm256_sub_epi32(_mm256_set1_epi32(below), _mm256_castpd_si256(bits)))) != 0;
+  }
   // All ones in the lanes whose magnitude is above bound or which hold a NaN.
   static V Beyond(V v, V bound) {
     const V magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
@@ -86,6 +100,14 @@ struct FilterLanes {
     __m128d half = (lane & 2) != 0 ? _mm256_extractf128_pd(v, 1) : _mm256_castpd256_pd128(v);
     if ((lane & 1) != 0) half = _mm_unpackhi_pd(half, half);
     _mm_store_ss(p, _mm_cvtsd_ss(_mm_setzero_ps(), half));
+  }
+  // Lane `lane` (0 to 3) of the four vectors stored one after another at p: p[lane],
+  // p[4 + lane], p[8 + lane], p[12 + lane].
+  static V LaneOfFour(const double* p, int32_t lane) {
+    const double* const half = p + (lane & 2);
+    const V even = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(half)), _mm_loadu_pd(half + 8), 1);
+    const V odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(half + 4)), _mm_loadu_pd(half + 12), 1);
+    return (lane & 1) != 0 ? _mm256_unpackhi_pd(even, odd) : _mm256_unpacklo_pd(even, odd);
   }
   static V Broadcast(const double* p) { return _mm256_broadcast_sd(p); }
   static V Broadcast(const float* p) { return _mm256_set1_pd(static_cast<double>(*p)); }

@@ -8,9 +8,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dsp/kernels/ywide_kernel_harness.h"
@@ -331,6 +333,46 @@ TEST_P(WideBiquadLimitTest, SplitCallsGiveTheWholeBlock) {
     ASSERT_EQ(done, 1000);
     for (size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(one[i], pieces[i], 2e-6 * (1 + std::fabs(one[i]))) << i;
     for (int32_t k = 0; k < chain.stages; ++k) EXPECT_NEAR(a[k].y1, b[k].y1, 1e-6 * (1 + std::fabs(a[k].y1)));
+  }
+}
+
+// Merged pairs side by side that meet the limit (spikes, a NaN, an infinity) restart from
+// silence at the sample the baseline's do, and across calls keep the histories the baseline
+// keeps: a call ends two samples after the NaN and after the infinity, so the histories it
+// leaves hold samples from before a restart (which must be 0).
+TEST_P(WideBiquadLimitTest, MergedPairsRestartAsTheBaselineDoes) {
+  const LimitBuild& build = GetParam();
+  std::vector<double> in(700);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = 0.5 * std::sin(0.37 * static_cast<double>(i));
+  in[100] = 1e7;
+  in[101] = -1e7;
+  in[300] = std::numeric_limits<double>::quiet_NaN();
+  in[500] = std::numeric_limits<double>::infinity();
+  in[697] = 5e6;
+  for (const int32_t stages : {5, 9, 10}) {
+    SCOPED_TRACE(::testing::Message() << stages << " stages");
+    std::vector<double> out[2];
+    std::vector<YBiquadState> states[2];
+    for (int32_t b = 0; b < 2; ++b) {
+      Sections sections({stages, true, true});
+      states[b].assign(static_cast<size_t>(stages), YBiquadState{});
+      out[b].assign(in.size(), 0.0);
+      const auto cascade = b == 0 ? ykernels::baseline::ProcessBiquadCascadeDouble : build.cascadeDouble;
+      int32_t done = 0;
+      for (const int32_t length : {37, 265, 200, 198}) {
+        cascade(sections.filters.get(), states[b].data(), stages, in.data() + done, out[b].data() + done, length,
+                true);
+        done += length;
+      }
+    }
+    for (size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(out[0][i], out[1][i], 1e-9 * (1 + std::fabs(out[0][i]))) << i;
+    for (int32_t k = 0; k < stages; ++k) {
+      const YBiquadState& a = states[0][k];
+      const YBiquadState& c = states[1][k];
+      for (const auto& [u, v] : {std::pair{a.x1, c.x1}, {a.x2, c.x2}, {a.y1, c.y1}, {a.y2, c.y2}}) {
+        EXPECT_NEAR(u, v, 1e-9 * (1 + std::fabs(u))) << k;
+      }
+    }
   }
 }
 
