@@ -11,9 +11,10 @@
 
 namespace {
 
-// The scale beside memcpy on blocks in the first-level cache. At 4096 samples the two blocks
-// fill that cache: there memcpy's string copy, which writes whole lines without reading them
-// first, has the edge over any loop of loads and stores.
+// The scale beside memcpy on blocks in cache. At 4096 samples the two blocks (and the lines
+// their misalignment adds) overfill the first-level cache, so lines are written after they
+// left it: memcpy's string copy writes whole lines without reading them first, and the scale
+// keeps up by prefetching its output lines for writing (ywide_loops.h).
 void BM_ScaleVsMemcpy(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   const std::vector<float> x = benchutil::Noise<float>(size_t(n), 9);

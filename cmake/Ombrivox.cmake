@@ -44,15 +44,17 @@ endfunction()
 # Kernel sources keep a multiply and an add as two roundings (results must match across
 # builds); the AVX2 and AVX-512 variants get their instruction sets per file, never for the
 # whole build, so the baseline never runs an instruction the processor may lack.
+# PREFETCHW, which the wide builds' block operations use, is on every processor of both
+# levels (older Intel processors without its CPUID bit run it as a no-op).
 function(ombrivox_kernel_flags target)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
     if(source MATCHES "/dsp/kernels/")
       set(flags "-ffp-contract=off")
       if(source MATCHES "_avx2\\.cpp$")
-        string(APPEND flags " -mavx2 -mfma -mbmi2")
+        string(APPEND flags " -mavx2 -mfma -mbmi2 -mprfchw")
       elseif(source MATCHES "_avx512\\.cpp$")
-        string(APPEND flags " -mavx512f -mavx512dq -mavx512bw -mavx512vl -mfma -mbmi2")
+        string(APPEND flags " -mavx512f -mavx512dq -mavx512bw -mavx512vl -mfma -mbmi2 -mprfchw")
       endif()
       set_source_files_properties(${source} PROPERTIES COMPILE_FLAGS "${flags}")
     endif()

@@ -331,12 +331,25 @@ int32_t OffsetScaleClamp(float* out, const float* x, int32_t n, float offset, fl
 }
 
 int32_t ScaleOffset(float* out, const float* x, int32_t n, float scale, float offset) {
-  using F = FloatLanes;
-  const F::V s = F::Set(scale);
-  const F::V o = F::Set(offset);
-  return FloatPasses(
-      n, [&](int32_t i) { F::Store(out + i, F::MulAdd(F::Load(x + i), s, o)); },
-      [&](int32_t i) { out[i] = Scalar::MulAdd(x[i], scale, offset); });
+  // x s + (-0) is x s exactly, signed zeros and NaN included, so the plain scale (the shared
+  // block operations pass -0) takes one multiply per element: a fused form overwrites one of
+  // its operands, which costs a register copy per vector in a loop bound by its stores.
+  if (__builtin_bit_cast(uint32_t, offset) == 0x80000000u) {
+    return StoreAlignedPasses(
+        out, n,
+        [&](auto lanes, int32_t i) {
+          using L = decltype(lanes);
+          return L::Mul(L::Load(x + i), L::Set(scale));
+        },
+        [&](int32_t i) { return x[i] * scale; });
+  }
+  return StoreAlignedPasses(
+      out, n,
+      [&](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        return L::MulAdd(L::Load(x + i), L::Set(scale), L::Set(offset));
+      },
+      [&](int32_t i) { return Scalar::MulAdd(x[i], scale, offset); });
 }
 
 int32_t MultiplyScaled(float* out, const float* a, const float* b, int32_t n, float g) {

@@ -49,8 +49,8 @@ inline __attribute__((always_inline)) void LinearVector(const float* t, float* o
                                                         const float* phase) {
   typename L::I index;
   const typename L::V f = TablePositions<L>(L::Load(phase), index);
-  const typename L::V a = L::Gather(t, index);
-  const typename L::V b = L::Gather(t + 1, index);
+  typename L::V a, b;
+  L::GatherPairs(t, index, a, b);
   L::Store(out, L::MulAdd(f, L::Sub(b, a), a));
 }
 
@@ -192,8 +192,8 @@ double WavetableOscillatorLinear(const float* const* table, float* out, double s
   int32_t k = 0;
   for (; k + F::kLanes <= count; k += F::kLanes, w += h * static_cast<uint32_t>(F::kLanes)) {
     const WordPositions p = OfWords(F::WordRamp(w, h));
-    const F::V a = F::Gather(t, p.index);
-    const F::V b = F::Gather(t + 1, p.index);
+    F::V a, b;
+    F::GatherPairs(t, p.index, a, b);
     F::Store(out + k, F::MulAdd(p.fraction, F::Sub(b, a), a));
   }
   for (; k < count; ++k, w += h) {

@@ -10,6 +10,13 @@
 
 namespace {
 
+// [base[p], base[p + 1], base[q], base[q + 1]] from two 64-bit loads: the pair reads of
+// GatherPairs, which then take the first and second elements apart with one shuffle each.
+inline __m128 TwoPairs(const float* base, int32_t p, int32_t q) {
+  const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + p)));
+  return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(base + q));
+}
+
 struct Float8Lanes {
   using V = __m256;
   static constexpr int32_t kLanes = 8;
@@ -138,6 +145,18 @@ struct Float8Lanes {
     return _mm256_setr_ps(base[i[0]], base[i[1]], base[i[2]], base[i[3]], base[i[4]], base[i[5]],
                           base[i[6]], base[i[7]]);
   }
+  // base[index] and base[index + 1]: each lane's pair in one load, half as many loads and
+  // inserts as two Gathers. Each 128-bit lane of the first register holds the pairs of lanes
+  // 4j and 4j + 1, of the second those of 4j + 2 and 4j + 3, so that the in-lane shuffles
+  // leave the lanes in order.
+  static void GatherPairs(const float* base, I index, V& a, V& b) {
+    alignas(32) int32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
+    const V first = _mm256_set_m128(TwoPairs(base, i[4], i[5]), TwoPairs(base, i[0], i[1]));
+    const V second = _mm256_set_m128(TwoPairs(base, i[6], i[7]), TwoPairs(base, i[2], i[3]));
+    a = _mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+    b = _mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+  }
   // base[index + k] for k = -1, 0, 1, 2, lane by lane, from one store of the indices.
   static void GatherNeighbours(const float* base, I index, V& y0, V& y1, V& y2, V& y3) {
     alignas(32) int32_t i[8];
@@ -214,6 +233,14 @@ struct Float4Lanes {
     alignas(16) int32_t i[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
     return _mm_setr_ps(base[i[0]], base[i[1]], base[i[2]], base[i[3]]);
+  }
+  static void GatherPairs(const float* base, I index, V& a, V& b) {
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+    const V first = TwoPairs(base, i[0], i[1]);
+    const V second = TwoPairs(base, i[2], i[3]);
+    a = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+    b = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
   }
   static void GatherNeighbours(const float* base, I index, V& y0, V& y1, V& y2, V& y3) {
     alignas(16) int32_t i[4];

@@ -133,6 +133,23 @@ struct Float16Lanes {
   static V Gather(const float* base, I index) {
     return Join(Float8Lanes::Gather(base, LowInts(index)), Float8Lanes::Gather(base, HighInts(index)));
   }
+  // base[index] and base[index + 1] as Float8Lanes::GatherPairs takes them, over four 128-bit
+  // lanes: the shuffles are what the element reads cost at this width, and pairs need half of
+  // them.
+  static void GatherPairs(const float* base, I index, V& a, V& b) {
+    alignas(64) int32_t i[16];
+    _mm512_store_si512(reinterpret_cast<__m512i*>(i), index);
+    V first = _mm512_castps128_ps512(TwoPairs(base, i[0], i[1]));
+    V second = _mm512_castps128_ps512(TwoPairs(base, i[2], i[3]));
+    first = _mm512_insertf32x4(first, TwoPairs(base, i[4], i[5]), 1);
+    second = _mm512_insertf32x4(second, TwoPairs(base, i[6], i[7]), 1);
+    first = _mm512_insertf32x4(first, TwoPairs(base, i[8], i[9]), 2);
+    second = _mm512_insertf32x4(second, TwoPairs(base, i[10], i[11]), 2);
+    first = _mm512_insertf32x4(first, TwoPairs(base, i[12], i[13]), 3);
+    second = _mm512_insertf32x4(second, TwoPairs(base, i[14], i[15]), 3);
+    a = _mm512_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+    b = _mm512_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+  }
   // base[index + k] for k = -1, 0, 1, 2: the four neighbours of each lane in one 128-bit load,
   // the loads of lanes k, k + 4, k + 8 and k + 12 side by side in one register, and a 4 x 4
   // transpose inside each 128-bit lane. That takes a third less time than sixteen lanes of

@@ -32,6 +32,73 @@ inline __attribute__((always_inline)) int32_t FloatPasses(int32_t n, Vector vect
   return Passes<FloatLanes::kLanes, kVectors>(n, vector, one);
 }
 
+// From this block length on, an output and its input fill half the first-level cache or
+// more, and the output's lines have mostly left it before they are written again: each store
+// would wait for its line to be read in first. StoreAlignedPasses then prefetches the lines
+// for writing, a pass ahead, so they are owned by the time the stores reach them.
+constexpr int32_t kPrefetchOutputFrom = 2048;
+
+// out[i] for every i from the inputs at the same positions, for the plain block operations
+// whose whole cost is their loads and stores: value(L{}, i) gives out[i, i + L::kLanes) at
+// lane width L (FloatLanes or a narrower width of the same build), one(i) gives out[i].
+// A store that splits over two cache lines costs about two, so the elements before out's
+// first full-vector boundary go one at a time and then a quarter and a half vector, which
+// leaves every full-vector store aligned; the rest after the passes takes the same steps
+// down. Every element is computed once, by the same formula at every width, and each pass
+// loads all its vectors before it stores any, so out may be the input itself.
+template <typename Value, typename One>
+inline __attribute__((always_inline)) int32_t StoreAlignedPasses(float* out, int32_t n, Value value,
+                                                                 One one) {
+  using F = FloatLanes;
+  using H = HalfFloatLanes;
+  using Q = QuarterFloatLanes;
+  const auto misaligned = [&](int32_t i, int32_t lanes) {
+    return (reinterpret_cast<uintptr_t>(out + i) & (uintptr_t(lanes) * sizeof(float) - 1)) != 0;
+  };
+  int32_t i = 0;
+  if (n >= 2 * F::kLanes && misaligned(0, F::kLanes)) {
+    for (; misaligned(i, Q::kLanes) && i < Q::kLanes; ++i) out[i] = one(i);
+    if (Q::kLanes < F::kLanes && misaligned(i, 2 * Q::kLanes)) {
+      Q::Store(out + i, value(Q{}, i));
+      i += Q::kLanes;
+    }
+    if (Q::kLanes < H::kLanes && misaligned(i, 2 * H::kLanes)) {
+      H::Store(out + i, value(H{}, i));
+      i += H::kLanes;
+    }
+  }
+  constexpr int32_t kPass = F::kLanes * kVectorsPerPass;
+  constexpr int32_t kLine = 64 / sizeof(float);
+  const auto pass = [&](int32_t at) {
+    F::V v[kVectorsPerPass];
+#pragma GCC unroll 8
+    for (int32_t k = 0; k < kVectorsPerPass; ++k) v[k] = value(F{}, at + k * F::kLanes);
+#pragma GCC unroll 8
+    for (int32_t k = 0; k < kVectorsPerPass; ++k) F::Store(out + at + k * F::kLanes, v[k]);
+  };
+  if (n >= kPrefetchOutputFrom) {
+    // Never past the block's end.
+    for (; i + 2 * kPass <= n; i += kPass) {
+#pragma GCC unroll 8
+      for (int32_t k = 0; k < kPass; k += kLine) __builtin_prefetch(out + i + kPass + k, 1, 3);
+      pass(i);
+    }
+  }
+  for (; i + kPass <= n; i += kPass) pass(i);
+  if (i == n) return 0;
+  for (; i + F::kLanes <= n; i += F::kLanes) F::Store(out + i, value(F{}, i));
+  if (H::kLanes < F::kLanes && i + H::kLanes <= n) {
+    H::Store(out + i, value(H{}, i));
+    i += H::kLanes;
+  }
+  if (Q::kLanes < H::kLanes && i + Q::kLanes <= n) {
+    Q::Store(out + i, value(Q{}, i));
+    i += Q::kLanes;
+  }
+  for (; i < n; ++i) out[i] = one(i);
+  return 0;
+}
+
 template <int32_t kVectors = kVectorsPerPass, typename Vector, typename One>
 inline __attribute__((always_inline)) int32_t DoublePasses(int32_t n, Vector vector, One one) {
   return Passes<DoubleLanes::kLanes, kVectors>(n, vector, one);

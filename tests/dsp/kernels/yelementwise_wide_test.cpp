@@ -2,6 +2,8 @@
 // (harness: ywide_kernel_harness.h). Exact where both builds run the same operations in the
 // same order; where the wide build fuses a multiply-add, or starts its ramp tail at another
 // element, a few units of the last place of the formula's terms.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -129,7 +131,9 @@ const widetest::WideCase kCases[] = {
                  const float* const x = c.inPlace ? out : m.Floats(c.n, Fill::Specials);
                  return kernel(out, x, c.n, 0.1f, 1.3f, kLo[c.variant], kHi[c.variant]);
                }),
-    YWIDE_CASE(ScaleOffset, Ulps(2, 2), ({.inPlace = true}),
+    // Up to 4099 elements, for the passes that prefetch their output.
+    YWIDE_CASE(ScaleOffset, Ulps(2, 2),
+               ({.inPlace = true, .counts = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 1023, 2048, 4099}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* const out = m.Floats(c.n);
                  const float* const x = c.inPlace ? out : m.Floats(c.n);
@@ -237,6 +241,48 @@ const widetest::WideCase kCases[] = {
                  return kernel(a, b, c.n);
                }),
 };
+
+// The shared block operations scale through ScaleOffset with an offset of -0, which must give
+// each product's own bits (signed zeros, NaN, infinities and denormals among the inputs),
+// whatever the output's alignment, in place too, and leave every float outside the block
+// alone. Counts reach the passes that prefetch their output.
+void ExpectScaleWithoutOffsetIsTheProduct(ykernels::ScaleOffsetFn* scale) {
+  constexpr int32_t kGuard = 16;
+  constexpr float kUntouched = 12345.0f;
+  Arena arena(7, false);
+  for (const int32_t n : {1, 5, 31, 33, 250, 2048, 4099}) {
+    const float* const x = arena.Floats(n, Fill::Specials);
+    for (const float g : {0.37f, -2.5f, 0.0f}) {
+      for (int32_t shift = 0; shift < 16; ++shift) {
+        for (const bool inPlace : {false, true}) {
+          std::vector<float> storage(static_cast<size_t>(2 * kGuard + n + 16), kUntouched);
+          float* const block = storage.data() + kGuard + shift;
+          if (inPlace) std::copy(x, x + n, block);
+          scale(block, inPlace ? block : x, n, g, -0.0f);
+          for (int32_t i = 0; i < n; ++i) {
+            const float expected = x[i] * g;
+            ASSERT_EQ(std::bit_cast<uint32_t>(block[i]), std::bit_cast<uint32_t>(expected))
+                << "n " << n << ", g " << g << ", shift " << shift << ", in place " << inPlace
+                << ", element " << i << ": " << block[i] << " for " << x[i] << " times " << g;
+          }
+          for (int32_t i = -kGuard - shift; i < 0; ++i) ASSERT_EQ(block[i], kUntouched) << i;
+          for (int32_t i = n; i < n + 16 - shift + kGuard; ++i) ASSERT_EQ(block[i], kUntouched) << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(WideScaleTest, ScaleWithoutOffsetIsTheProductInEveryBuild) {
+  ExpectScaleWithoutOffsetIsTheProduct(&ykernels::baseline::ScaleOffset);
+  YWIDE_SKIP_BELOW_LEVEL(8);
+  ExpectScaleWithoutOffsetIsTheProduct(&ykernels::avx2::ScaleOffset);
+}
+
+TEST(WideScaleTest, Avx512ScaleWithoutOffsetIsTheProduct) {
+  YWIDE_SKIP_BELOW_LEVEL(9);
+  ExpectScaleWithoutOffsetIsTheProduct(&ykernels::avx512::ScaleOffset);
+}
 
 }  // namespace
 
