@@ -1,7 +1,9 @@
 #include "core/ylock.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "core/yexception.h"
 
@@ -237,3 +239,17 @@ YGlobalLock& GetGlobalLock() {
 void EnterGlobalLock() { GetGlobalLock().Enter(); }
 
 void LeaveGlobalLock() { GetGlobalLock().Leave(); }
+
+YBoundedLock::YBoundedLock(YLockable* target, int32_t milliseconds) {
+  if (target == nullptr) {
+    held = true;
+    return;
+  }
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!target->TryLock(true)) {
+    if (std::chrono::steady_clock::now() >= giveUp) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  lock = target;
+  held = true;
+}

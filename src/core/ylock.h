@@ -183,6 +183,27 @@ class YTryLock {
   bool held;
 };
 
+// An exclusive lock tried until it is free or a bounded wait is over, held for the length of a
+// scope; no lock at all counts as held. For threads that may wait a little but must never hang
+// on a lock that is not let go: a host's user-interface thread asking for a parameter's name or
+// text while the event drive runs a pass, where a single try would answer an empty text.
+class YBoundedLock {
+ public:
+  YBoundedLock(YLockable* target, int32_t milliseconds);
+  ~YBoundedLock() {
+    if (lock != nullptr) lock->Unlock(true);
+  }
+
+  YBoundedLock(const YBoundedLock&) = delete;
+  YBoundedLock& operator=(const YBoundedLock&) = delete;
+
+  bool IsHeld() const { return held; }
+
+ private:
+  YLockable* lock = nullptr;
+  bool held = false;
+};
+
 // The event lock and the locking switch of the global state. The event system takes the
 // lock only while the switch is on: from the end of library start-up to the beginning of
 // shutdown. The global state owns one of these; until it exists, GetGlobalLock gives the

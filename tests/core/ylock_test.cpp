@@ -152,6 +152,32 @@ TEST(YLockTest, ThrowsWhenTheLockIsHeldElsewhere) {
   EXPECT_NO_THROW({ YLock scope(nullptr, false, true); });
 }
 
+TEST(YBoundedLockTest, WaitsForALockLetGoWithinTheBoundAndGivesUpAfterIt) {
+  YCriticalSection section;
+  Actor holder;
+  holder.Run([&] { section.Lock(true, true, false); });
+  {
+    const auto start = std::chrono::steady_clock::now();
+    YBoundedLock scope(&section, 50);
+    EXPECT_FALSE(scope.IsHeld());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  }
+  // Let go while the next one waits: it gets the lock and holds it to its end.
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    holder.Run([&] { section.Unlock(true); });
+  });
+  Actor other;
+  {
+    YBoundedLock scope(&section, 10000);
+    EXPECT_TRUE(scope.IsHeld());
+    letGo.join();
+    EXPECT_FALSE(CanLock(other, section, true));
+  }
+  EXPECT_TRUE(CanLock(other, section, true));
+  EXPECT_TRUE(YBoundedLock(nullptr, 0).IsHeld());
+}
+
 TEST(YLockTest, KeepsTheModeForUnlock) {
   YReadWriteLock lock;
   Actor reader, writer;

@@ -2,10 +2,8 @@
 // master bypass, answered by the adapter and mapped onto the plug-in's bypass, and the table's
 // host rows under their decimal identifiers.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 
 #include "core/yexception.h"
 #include "hosts/aax/yaudiopluginaaxadapter.h"
@@ -36,39 +34,8 @@ double Clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
 
 // How long a host read waits for the settings lock. An AAX host asks for values, names and
 // texts on its own threads, never on the audio thread, and the lock is held only briefly (the
-// event drive's pass, a state load); a try alone would answer a made-up 0 or an empty name
-// whenever one of those happened to run. The bound keeps a host thread from hanging on a lock
-// that is never let go.
-constexpr auto kHostReadWait = std::chrono::milliseconds(500);
-
-// The settings lock for a host read, tried until it is free or the wait is over.
-class HostReadLock {
- public:
-  explicit HostReadLock(YLockable* target) {
-    if (target == nullptr) {
-      held = true;
-      return;
-    }
-    const auto giveUp = std::chrono::steady_clock::now() + kHostReadWait;
-    while (!target->TryLock(true)) {
-      if (std::chrono::steady_clock::now() >= giveUp) return;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    lock = target;
-    held = true;
-  }
-  ~HostReadLock() {
-    if (lock != nullptr) lock->Unlock(true);
-  }
-  HostReadLock(const HostReadLock&) = delete;
-  HostReadLock& operator=(const HostReadLock&) = delete;
-
-  bool IsHeld() const { return held; }
-
- private:
-  YLockable* lock = nullptr;
-  bool held = false;
-};
+// event drive's pass, a state load).
+constexpr int32_t kHostReadWaitMilliseconds = 500;
 
 // The master bypass's names for short fields.
 const char* BypassNameOfLength(int32_t length) {
@@ -114,7 +81,7 @@ bool YAudioPluginAAXAdapter::IsHostRow(int32_t row) {
 bool YAudioPluginAAXAdapter::ReadRowValue(int32_t row, double& value) {
   YAudioPlugin* wrapped = GetPlugin();
   if (wrapped == nullptr) return false;
-  HostReadLock lock(wrapped->GetSettingsLock());
+  YBoundedLock lock(wrapped->GetSettingsLock(), kHostReadWaitMilliseconds);
   if (!lock.IsHeld() || !IsHostRow(row)) return false;
   value = wrapped->GetTable()[row].parameter->GetNormalized();
   return true;
@@ -123,7 +90,7 @@ bool YAudioPluginAAXAdapter::ReadRowValue(int32_t row, double& value) {
 YString YAudioPluginAAXAdapter::ReadRowName(int32_t row) {
   YAudioPlugin* wrapped = GetPlugin();
   if (wrapped == nullptr) return YString();
-  HostReadLock lock(wrapped->GetSettingsLock());
+  YBoundedLock lock(wrapped->GetSettingsLock(), kHostReadWaitMilliseconds);
   if (!lock.IsHeld() || !IsHostRow(row)) return YString();
   return wrapped->GetParameterName(row, true);
 }
@@ -131,7 +98,7 @@ YString YAudioPluginAAXAdapter::ReadRowName(int32_t row) {
 YString YAudioPluginAAXAdapter::ReadRowValueText(int32_t row, double value) {
   YAudioPlugin* wrapped = GetPlugin();
   if (wrapped == nullptr) return YString();
-  HostReadLock lock(wrapped->GetSettingsLock());
+  YBoundedLock lock(wrapped->GetSettingsLock(), kHostReadWaitMilliseconds);
   if (!lock.IsHeld() || !IsHostRow(row)) return YString();
   return wrapped->GetTable()[row].parameter->FormatValue(value);
 }
@@ -200,7 +167,7 @@ AAX_Result YAudioPluginAAXAdapter::GetParameterDefaultNormalizedValue(AAX_CParam
                    // The parameter's own default, so that a host's reset to default resets.
                    YAudioPlugin* wrapped = GetPlugin();
                    if (wrapped == nullptr) return AAX_SUCCESS;
-                   HostReadLock lock(wrapped->GetSettingsLock());
+                   YBoundedLock lock(wrapped->GetSettingsLock(), kHostReadWaitMilliseconds);
                    if (lock.IsHeld() && IsHostRow(row)) {
                      *value = wrapped->GetTable()[row].parameter->GetDefaultNormalized();
                    }

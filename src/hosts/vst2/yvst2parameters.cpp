@@ -13,6 +13,8 @@ namespace {
 
 // Sample position of a host change that has no place within a block.
 constexpr int32_t kNoPosition = 2147483647;
+// How long a name or text query waits for the settings lock.
+constexpr int32_t kTextWaitMilliseconds = 200;
 
 }  // namespace
 
@@ -61,7 +63,9 @@ template <typename Query>
 YString YAudioPluginVSTAdapter::QueryText(int32_t index, Query&& query) {
   YAudioPlugin* p = GetPlugin();
   if (p == nullptr || index < 0) return YString();
-  YTryLock lock(p->GetSettingsLock());
+  // Hosts ask for names and texts on their user-interface thread, and some keep what they
+  // are told at a scan: a brief wait for the event drive's pass, never an empty name for it.
+  YBoundedLock lock(p->GetSettingsLock(), kTextWaitMilliseconds);
   if (!lock.IsHeld() || index >= p->GetPublicParameterCount()) return YString();
   YParameterTable& table = p->GetTable();
   if (index >= table.GetCount() || table[index].parameter == nullptr) return YString();
