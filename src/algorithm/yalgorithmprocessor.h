@@ -106,8 +106,14 @@ class YChannelArray {
     for (int32_t i = values.count; i <= channel; ++i) values.data[i] = T{};
     values.count = channel + 1;
   }
-  T& operator[](int32_t i) { return values.data[i]; }
-  const T& operator[](int32_t i) const { return values.data[i]; }
+  T& operator[](int32_t i) {
+    YASSERT(i >= 0 && i < values.count);
+    return values.data[i];
+  }
+  const T& operator[](int32_t i) const {
+    YASSERT(i >= 0 && i < values.count);
+    return values.data[i];
+  }
   int32_t GetCount() const { return values.count; }
   int32_t GetCapacity() const { return values.capacity; }
 

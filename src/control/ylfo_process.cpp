@@ -56,7 +56,7 @@ void UpdateModulatorsActive(YAudioPlugin* plugin) {
 
 void YAudioPlugin::YLFO::EnsureAnalyzer() {
   if (!HasAudioInputs()) return;
-  if (analyzer == nullptr) analyzer = std::make_unique<YModulatorAnalyzer>();
+  if (analyzer == nullptr) analyzer = std::make_unique<YModulatorAnalyzer>(Owner);
 }
 
 void YAudioPlugin::YLFO::ConfigurePitchTracker(int32_t frameSize) {

@@ -58,7 +58,7 @@ void YTransientDetector::Process(const float* input, float* output, int32_t n, b
   lastRms = r;
 }
 
-YModulatorAnalyzer::YModulatorAnalyzer() { Init(this); }
+YModulatorAnalyzer::YModulatorAnalyzer(YAudioPlugin* plugin) { Init(plugin); }
 
 YModulatorAnalyzer::~YModulatorAnalyzer() {
   for (YSideChainChannel* state : channelStates) delete state;

@@ -41,7 +41,8 @@ double TransientLimit(double T);
 
 class YModulatorAnalyzer : public YSideChain {
  public:
-  YModulatorAnalyzer();
+  // The side chain is bound to the plug-in whose modulator owns the analyzer.
+  explicit YModulatorAnalyzer(YAudioPlugin* plugin);
 
   // The rate and channel count of the plug-in; every state cleared.
   void Setup(double newRate, int32_t channels);

@@ -35,7 +35,10 @@ class YFormatScanner {
   YFormatScanner& ReadFloat(float& out);
 
   int32_t GetCount() const { return count_; }
-  const Capture& GetCapture(int32_t index) const { return captures_[index]; }
+  const Capture& GetCapture(int32_t index) const {
+    YASSERT(index >= 0 && index < kCaptures);
+    return captures_[index];
+  }
 
  private:
   void Scan(const YString& pattern);

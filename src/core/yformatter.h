@@ -36,7 +36,10 @@ class YFormatter {
 
   YString GetText() const { return text_; }
   int32_t GetSlotCount() const { return slotCount_; }
-  const Slot& GetSlot(int32_t index) const { return slots_[index]; }
+  const Slot& GetSlot(int32_t index) const {
+    YASSERT(index >= 0 && index < kSlots);
+    return slots_[index];
+  }
 
  private:
   void Compile(const YString& pattern);

@@ -76,7 +76,10 @@ class BucketTable {
   int32_t GetBucketCount() const { return bucketCount; }
   int32_t GetCapacity() const { return capacity; }
   int32_t GetMask() const { return mask; }
-  const Bucket& GetBucket(int32_t i) const { return buckets[i]; }
+  const Bucket& GetBucket(int32_t i) const {
+    YASSERT(i >= 0 && i < bucketCount);
+    return buckets[i];
+  }
 
   // The record; read freely, change through the operations of the maps.
   Bucket* buckets = nullptr;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/yassert.h"
 #include "win32/sync.h"
 
 // Two operations, in this order. There is no virtual destructor: owners destroy the concrete
@@ -92,7 +93,10 @@ class YReaderTable {
   YReaderTable& operator=(const YReaderTable&) = delete;
 
   int32_t GetCount() const { return count; }
-  const YReaderEntry& operator[](int32_t i) const { return Entries()[i]; }
+  const YReaderEntry& operator[](int32_t i) const {
+    YASSERT(i >= 0 && i < count);
+    return Entries()[i];
+  }
   // The entry of the thread, or null.
   YReaderEntry* Find(uint64_t threadId);
   // Adds an entry; throws std::bad_alloc when a heap block cannot be had (nothing changes).

@@ -73,6 +73,7 @@ void YTextRecord<S>::CopyFrom(const YTextRecord<M>& source) {
 template <int S>
 void YTextRecord<S>::CopyUnits(const char16_t* units, int32_t n) {
   if (n < 0) n = 0;
+  YASSERT(units != nullptr || n == 0);
   char16_t* to;
   if (n <= kInlineMax) {
     to = units_;
@@ -88,6 +89,7 @@ void YTextRecord<S>::CopyUnits(const char16_t* units, int32_t n) {
 
 template <int S>
 void YTextRecord<S>::CopyBytes(const char* bytes, int32_t n) {
+  YASSERT(n >= 0 && (bytes != nullptr || n == 0));
   char16_t* to;
   if (n <= kInlineMax) {
     to = units_;

@@ -119,6 +119,7 @@ class YTextRecord {
     narrow_ = ytext::kEmptyLiteral;
   }
   void SetBorrowed(const char* text, int32_t length) noexcept {
+    YASSERT(text != nullptr && length >= 0);
     length_ = length;
     kind_ = YTextKind::kBorrowed;
     narrow_ = text;

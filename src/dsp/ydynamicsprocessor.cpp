@@ -179,7 +179,7 @@ YDynamicsProcessor::~YDynamicsProcessor() {
   secondCurveEvaluator.Clear();
 }
 
-void YDynamicsProcessor::InitSideChain(void* owner) { sideChain.Init(owner); }
+void YDynamicsProcessor::InitSideChain(YAudioPlugin* owner) { sideChain.Init(owner); }
 
 void YDynamicsProcessor::SetSampleRate(double rate) { sideChain.SetSampleRate(rate); }
 

@@ -53,7 +53,7 @@ class YDynamicsProcessor : public YDynamicsDetector {
   YDynamicsProcessor();
   ~YDynamicsProcessor();
 
-  void InitSideChain(void* owner);
+  void InitSideChain(YAudioPlugin* owner);
   void SetSampleRate(double rate);
   // Derives the gain stage; converts the settings' curves into their domain in place, so the
   // owner rebuilds the curves before every call.

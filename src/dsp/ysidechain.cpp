@@ -108,7 +108,7 @@ void YSideChain::ResetDefaults() {
   SideChainEqEnabled = false;
 }
 
-void YSideChain::Init(void* owner) {
+void YSideChain::Init(YAudioPlugin* owner) {
   ResetDefaults();
   eq.Owner = owner;
   eq.BandCount = 6;

@@ -17,6 +17,7 @@
 #include "dsp/ybiquad.h"
 
 struct YArchive;
+class YAudioPlugin;
 
 struct YSideChainChannel {
   YSideChainChannel() = default;
@@ -43,7 +44,7 @@ class YSideChain : public YEventReceiver {
   void ResetDefaults();
   // Prepares a new side chain for its owner: defaults, a six-band serial EQ bound to the
   // owner with its band parameters and bands, zeroed EQ states, no sample rate.
-  void Init(void* owner);
+  void Init(YAudioPlugin* owner);
   // The settings to or from the archive's current item; the five band-limit numbers only
   // withBandLimits; the EQ under "SideChainEq" only while SideChainEqEnabled.
   void Store(YArchive& archive, bool withBandLimits);

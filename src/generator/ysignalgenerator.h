@@ -26,6 +26,7 @@
 #include "dsp/envelope/yenvelopeevaluator.h"
 
 struct YArchive;
+class YModulatorShape;
 
 // The argument of the generator's indexed change events: the step or harmonic that changed.
 struct YGeneratorIndexArgs {
@@ -146,7 +147,7 @@ class YSignalGenerator {
   YEnvelope AmplitudeTransform;
   // The object that exposes the settings as parameters (the modulator's shape set); set at
   // registration, not owned.
-  void* ParameterOwner = nullptr;
+  YModulatorShape* ParameterOwner = nullptr;
   // The change events of the single settings, by YGeneratorSetting.
   YEvent<YEventArgs> SettingChanged[kGeneratorSettingCount];
   // Changes of one element of the step values, the step types, the harmonic levels and the

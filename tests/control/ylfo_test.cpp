@@ -233,6 +233,9 @@ TEST(YLFO, TheFollowerTrailsItsInputByOneBlockAndMapsLevels) {
   // A settled level of 0.5 on the -50..0 dB scale.
   const double expected = 2 * (20 * std::log10(0.5) + 50) / 50 - 1;
   EXPECT_NEAR(lfo.value, expected, 0.02);
+  // The analyzer's side chain belongs to the plug-in.
+  ASSERT_NE(lfo.analyzer, nullptr);
+  EXPECT_EQ(lfo.analyzer->eq.Owner, &p);
 }
 
 TEST(YLFO, AudioGatesStartAndReleaseTheEnvelope) {
@@ -735,6 +738,8 @@ TEST(YLFO, TheShapeBlockRowsFollowTheAutomationOptions) {
                                    "Transformations - Full skew", "Transformations - Halve",
                                    "Transformations - Invert", "Shape post-processing - Scale",
                                    "Shape post-processing - Offset"};
+  // Registering the shape's parameters makes the shape set its generator's parameter owner.
+  EXPECT_EQ(bare.Mod(0).signal.ParameterOwner, &bare.Mod(0).shape);
   std::vector<int32_t> rows;
   for (const char* name : kBareRows) rows.push_back(bare.Row(std::string(kShape) + name));
   for (size_t i = 0; i < rows.size(); ++i) {

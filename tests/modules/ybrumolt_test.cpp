@@ -120,6 +120,9 @@ TEST(YBrumolt, ParametersTextsAndThePerSlotForm) {
     EXPECT_EQ(testutil::S(t.parameter.FormatValue(x)), t.text);
   }
   EXPECT_NEAR(20 * std::log10(b.CompThreshold.value.Get() * b.CompThreshold.value.Get()), -40, 1e-9);
+  // Both side chains' EQs are bound to the module that owns them.
+  EXPECT_EQ(b.sideChain.eq.Owner, &b);
+  EXPECT_EQ(b.compressor.sideChain.eq.Owner, &b);
 
   YBrumolt slot(moduletest::Context());
   slot.PluginFlags |= YBrumolt::kPerSlotFlagBit;

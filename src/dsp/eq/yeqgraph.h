@@ -16,6 +16,7 @@
 #include "dsp/ybiquad.h"
 
 struct YArchive;
+class YAudioPlugin;
 
 // An entry of the section list: the section, the designing band's Left and Right flags, and
 // the band (a YEqBand, null for a section no band designed).
@@ -150,7 +151,8 @@ class YEqGraph : public YEventReceiver {
   int32_t HighPassSections = kEqCutSections;
   YBiquad LowPassFilters[kEqCutSections];
   int32_t LowPassSections = kEqCutSections;
-  void* Owner = nullptr;
+  // The plug-in that owns the side chain this EQ serves; set by that owner, not owned.
+  YAudioPlugin* Owner = nullptr;
   bool Dirty = true;
   std::unique_ptr<YEqCutFrequency> HighPassFrequency;
   std::unique_ptr<YEqCutFrequency> LowPassFrequency;

@@ -8,6 +8,9 @@
 // declares (function types, slot numbers, the three builds' prototypes, the slots, the
 // binders) is generated from this one list, so a signature is written here and nowhere else.
 //
+// The parameter names also say which count governs which array: the table's forwarding calls
+// check, in the test build, that no array a call needs is null (ykernels.h).
+//
 // Notes on a few signatures:
 // - The wavetable reads and oscillators and the shape transforms take the address of the
 //   owner's pointer to t[0] (the owner may swap its table between calls).

@@ -36,7 +36,10 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 
+#include "core/yassert.h"
 #include "dsp/kernels/ykernel_builds.h"
 #include "dsp/kernels/ykernel_list.h"
 
@@ -190,6 +193,123 @@ static inline auto CallSlot(const std::atomic<Fn*>* slotAddress, Args... args) {
   return slotAddress->load(std::memory_order_relaxed)(args...);
 }
 
+// ---- the caller's side of a call ----
+//
+// A count of 0 or less is a valid call that touches nothing, so the one caller's bug the
+// table can see is a null array in a call whose counts ask for elements. Which counts govern
+// which array is read from the parameter names of ykernel_list.h: every array is governed by
+// the call's element count (`count`, `n` or `length`), the filter and state arrays of the
+// cascades also by `stageCount`, the FIR's `h` by `taps`, the channel list by `channelCount`
+// and the resampler's `source` by `limit`; an array is needed when all its counts are
+// positive, and always in a call that has none. Only the balance kernels' per-sample gain `v`
+// may be null.
+namespace arguments {
+
+inline constexpr int32_t kMaxArguments = 16;
+// The governor set of an argument that may be null whatever the counts.
+inline constexpr uint32_t kOptional = 0xFFFFFFFFu;
+
+// Per argument, the bit set of the arguments whose counts must all be positive for it to be
+// needed (meaningful for pointer arguments only).
+struct YArgumentRoles {
+  uint32_t governors[kMaxArguments] = {};
+};
+
+static constexpr int32_t SplitNames(std::string_view list, std::string_view (&names)[kMaxArguments]) {
+  int32_t n = 0;
+  std::size_t i = 0;
+  const auto separator = [](char c) { return c == '(' || c == ')' || c == ',' || c == ' '; };
+  while (i < list.size()) {
+    if (separator(list[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < list.size() && !separator(list[j])) ++j;
+    if (n < kMaxArguments) names[n] = list.substr(i, j - i);
+    ++n;
+    i = j;
+  }
+  return n;
+}
+
+// The bit of the named argument, or none when the call has no argument of that name.
+static constexpr uint32_t BitOf(const std::string_view (&names)[kMaxArguments], int32_t n,
+                                std::string_view name) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (names[i] == name) return uint32_t{1} << i;
+  }
+  return 0;
+}
+
+// The roles of a parenthesised argument list such as "(out, x, n)".
+static constexpr YArgumentRoles RolesOf(std::string_view list) {
+  std::string_view names[kMaxArguments] = {};
+  const int32_t n = SplitNames(list, names);
+  if (n > kMaxArguments) throw "a kernel takes at most 16 arguments";
+  uint32_t elements = BitOf(names, n, "count");
+  if (elements == 0) elements = BitOf(names, n, "n");
+  if (elements == 0) elements = BitOf(names, n, "length");
+  struct YSecondCount {
+    std::string_view array;
+    std::string_view count;
+  };
+  constexpr YSecondCount kSecondCounts[] = {{"filters", "stageCount"}, {"states", "stageCount"},
+                                            {"h", "taps"},
+                                            {"channels", "channelCount"},
+                                            {"source", "limit"}};
+  YArgumentRoles roles;
+  for (int32_t i = 0; i < n; ++i) {
+    if (names[i] == "v") {
+      roles.governors[i] = kOptional;
+      continue;
+    }
+    roles.governors[i] = elements;
+    for (const YSecondCount& second : kSecondCounts) {
+      if (names[i] == second.array) roles.governors[i] |= BitOf(names, n, second.count);
+    }
+  }
+  return roles;
+}
+
+template <typename T>
+static inline bool IsPositiveCount(T value) {
+  if constexpr (std::is_same_v<T, int32_t>) {
+    return value > 0;
+  } else {
+    static_cast<void>(value);
+    return false;
+  }
+}
+
+template <typename T>
+static inline bool IsPresent(T value, uint32_t governors, uint32_t positive) {
+  if constexpr (std::is_pointer_v<T>) {
+    if (governors == kOptional || (governors & positive) != governors) return true;
+    return value != nullptr;
+  } else {
+    static_cast<void>(value);
+    static_cast<void>(governors);
+    static_cast<void>(positive);
+    return true;
+  }
+}
+
+// Whether no needed array of the call is null.
+template <YArgumentRoles Roles, typename... Args>
+static inline bool ArraysPresent(Args... args) {
+  static_assert(sizeof...(Args) <= kMaxArguments);
+  uint32_t positive = 0;
+  int32_t i = 0;
+  ((positive |= IsPositiveCount(args) ? uint32_t{1} << i : 0, ++i), ...);
+  bool present = true;
+  i = 0;
+  ((present = present && IsPresent(args, Roles.governors[i], positive), ++i), ...);
+  return present;
+}
+
+}  // namespace arguments
+
 }  // namespace ykernels
 
 namespace YVectorKernels {
@@ -198,8 +318,11 @@ namespace YVectorKernels {
 extern ykernels::YVectorKernelSlots slots;
 
 // YVectorKernels::<name>(...) calls through the slot of that name.
-#define YKERNEL_FORWARD(slot, name, result, params, args) \
-  static inline result name params { return slots.name.load(std::memory_order_relaxed) args; }
+#define YKERNEL_FORWARD(slot, name, result, params, args)                                  \
+  static inline result name params {                                                     \
+    YASSERT(ykernels::arguments::ArraysPresent<ykernels::arguments::RolesOf(#args)> args); \
+    return slots.name.load(std::memory_order_relaxed) args;                              \
+  }
 YKERNEL_LIST(YKERNEL_FORWARD)
 #undef YKERNEL_FORWARD
 

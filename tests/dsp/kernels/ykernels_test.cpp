@@ -14,6 +14,7 @@
 
 #include "core/ysystem.h"
 #include "dsp/kernels/yresample_kernels.h"
+#include "dsp/ybiquad.h"
 
 namespace ykernels {
 
@@ -281,6 +282,55 @@ TEST(KernelBindingTest, AHeldSlotAddressGivesTheSameResultBeforeAndAfterBinding)
 
 TEST(KernelBindingTest, TheTableWorksDuringStaticInitialisation) {
   EXPECT_EQ(g_scrambledAtStartUp, (std::array<uint8_t, 4>{0xC3, 0x3A, 0x8D, 0x70}));
+}
+
+// ---- the arguments the forwarding calls check ----
+
+// The roles of every slot, read from the same list the forwarding calls are made from.
+#define YKERNEL_ROLES(slot, name, result, params, args) ykernels::arguments::RolesOf(#args),
+constexpr ykernels::arguments::YArgumentRoles kRoles[] = {YKERNEL_LIST(YKERNEL_ROLES)};
+#undef YKERNEL_ROLES
+
+template <int32_t S, typename... Args>
+bool Present(Args... args) {
+  return ykernels::arguments::ArraysPresent<kRoles[S]>(args...);
+}
+
+TEST(KernelArgumentsTest, OnlyANullArrayThatTheCountsAskForIsACallersBug) {
+  float a[8] = {};
+  float* const none = nullptr;
+  YBiquad filters[2];
+  YBiquadState states[2];
+  struct Case {
+    const char* call;
+    bool present;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"MultiplyAdd, null output, no elements", Present<slot::MultiplyAdd>(none, a, 0, 1.0f), true},
+      {"MultiplyAdd, null output, negative count", Present<slot::MultiplyAdd>(none, a, -3, 1.0f), true},
+      {"MultiplyAdd, null output, 8 elements", Present<slot::MultiplyAdd>(none, a, 8, 1.0f), false},
+      {"MultiplyAdd, null input, 8 elements", Present<slot::MultiplyAdd>(a, none, 8, 1.0f), false},
+      {"Balance without per-sample gains",
+       Present<slot::Balance>(a, a, a, a, 8, 1.0f, 0.0f, false, none), true},
+      {"Balance, null left output", Present<slot::Balance>(none, a, a, a, 8, 1.0f, 0.0f, false, a), false},
+      {"cascade of no stages copies without filters",
+       Present<slot::ProcessBiquadCascade>(static_cast<YBiquad*>(nullptr), static_cast<YBiquadState*>(nullptr), 0,
+                                           a, a, 8, true),
+       true},
+      {"cascade of two stages without filters",
+       Present<slot::ProcessBiquadCascade>(static_cast<YBiquad*>(nullptr), states, 2, a, a, 8, true), false},
+      {"cascade with filters, null input",
+       Present<slot::ProcessBiquadCascade>(filters, states, 2, none, a, 8, true), false},
+      {"FIR without taps", Present<slot::FirAccumulate>(a, a, 8, none, 0), true},
+      {"FIR with taps, null response", Present<slot::FirAccumulate>(a, a, 8, none, 4), false},
+      {"resampling an empty source", Present<slot::ResampleCubic>(a, 8, none, 0, 0.0, 1.0), true},
+      {"resampling a null source", Present<slot::ResampleCubic>(a, 8, none, 16, 0.0, 1.0), false},
+      {"a call without counts needs its record",
+       Present<slot::ComputeBiquadMatrix>(static_cast<YBiquad*>(nullptr)), false},
+      {"a call without counts with its record", Present<slot::ComputeBiquadMatrix>(filters), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.present, c.expected) << c.call;
 }
 
 }  // namespace
