@@ -563,7 +563,7 @@ struct LaneCascade {
             FL::ToArray(ring + 4 * k, outputs[R - 1]);
           }
           Out* const target = out + (t - delay);
-          for (int32_t k = 0; k < run; ++k) target[k] = static_cast<Out>(ring[4 * k + outputLane]);
+          for (int32_t i = 0; i < run; ++i) target[i] = static_cast<Out>(ring[4 * i + outputLane]);
           t += run;
         }
         *this = busy;
