@@ -31,9 +31,9 @@ class BenchMB : public YAudioPluginMB {
  public:
   BenchMB(const YPluginCreationContext& context, int32_t slots) : YAudioPluginMB(context) {
     for (int32_t i = 0; i < slots; ++i) {
-      auto* module = new PassModule(context);
-      module->PluginFlags |= 0x01;
-      BandModules.Add(module);
+      auto* band = new PassModule(context);
+      band->PluginFlags |= 0x01;
+      BandModules.Add(band);
     }
   }
 };

@@ -24,8 +24,8 @@ class ManyParameters : public YAudioPlugin {
   ManyParameters() : YAudioPlugin(YPluginCreationContext{nullptr, YString("Bench"), YString()}) {
     for (int i = 0; i < 2000; ++i) {
       auto p = std::make_unique<YValueParameter>();
-      const std::string name = "Group " + std::to_string(i / 50) + " Parameter " + std::to_string(i);
-      p->InitializeFormatted(this, YString::ConstructFromAscii(name.c_str()), YString(), YString());
+      const std::string label = "Group " + std::to_string(i / 50) + " Parameter " + std::to_string(i);
+      p->InitializeFormatted(this, YString::ConstructFromAscii(label.c_str()), YString(), YString());
       parameters.push_back(std::move(p));
     }
   }

@@ -30,7 +30,7 @@ class YGeneratorSettings;
 // 3 smoothness).
 class YEnvelopePointParameter : public YParameter {
  public:
-  YEnvelopePointParameter(YEnvelopePointParameters* owner, int32_t parameterIndex) : set(owner), index(parameterIndex) {}
+  YEnvelopePointParameter(YEnvelopePointParameters* newSet, int32_t parameterIndex) : set(newSet), index(parameterIndex) {}
 
   int32_t GetType() const override;
   // The applied value into the cached copy, then the changed event.

@@ -240,13 +240,13 @@ void YAudioPlugin::YLFO::SetupShapeParameters() {
   set.hostVisible = 1;
   set.flags = YADSRParameters::kFullSet;
   set.registered = nullptr;
-  auto bind = [&](auto& p, int32_t setting, const char* name, const char* shortName, double lo, double hi) {
+  auto bind = [&](auto& p, int32_t setting, const char* label, const char* shortName, double lo, double hi) {
     p.value.BindVariable(&adsr.EditedSettings[setting]);
     p.value.min = lo;
     p.value.max = hi;
     p.value.UpdateIncrements();
     p.value.def = adsr.EditedSettings[setting];
-    p.SetNames(nullptr, YString::ConstructFromAscii(name), YString::ConstructFromAscii(shortName), YString());
+    p.SetNames(nullptr, YString::ConstructFromAscii(label), YString::ConstructFromAscii(shortName), YString());
     p.optionsA &= static_cast<uint8_t>(~YParameter::kHostVisible);
     p.SnapToTarget();
   };

@@ -639,8 +639,8 @@ bool YAudioPlugin::YLFO::BlendPitchAndTransients(float** channels, int32_t n, fl
   YModulatorAnalyzer& a = *analyzer;
   const bool whole = std::fabs(t - 1) < 1e-10;
   float* y = whole ? x : a.scratch.data();
-  const int32_t mode = std::clamp(transientMode, 0, 3);
-  a.transientDetector.Process(x, y, n, mode == 0 || mode == 2, mode >= 2);
+  const int32_t detection = std::clamp(transientMode, 0, 3);
+  a.transientDetector.Process(x, y, n, detection == 0 || detection == 2, detection >= 2);
   for (int32_t i = 0; i < n; ++i) x[i] = std::max(x[i], static_cast<float>(kTiny));
   if (!whole) {
     for (int32_t i = 0; i < n; ++i) {

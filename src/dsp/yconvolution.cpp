@@ -37,8 +37,8 @@ int32_t StagePriority(int32_t stage) { return stage == 1 ? 4 : (stage == 2 ? 3 :
 // ---------------------------------------------------------------------------------------
 // Filter
 
-YConvolution::Filter::Filter(int32_t maxStages)
-    : maxStages(std::clamp(maxStages, int32_t{1}, kStageLimit)) {
+YConvolution::Filter::Filter(int32_t newMaxStages)
+    : maxStages(std::clamp(newMaxStages, int32_t{1}, kStageLimit)) {
   EnsureWorkerPool();
 }
 
@@ -173,9 +173,9 @@ void YConvolution::InitializeState(const Filter& filter, State& state) {
 // ---------------------------------------------------------------------------------------
 // FFTStage
 
-YConvolution::FFTStage::FFTStage(const Filter& filter, int32_t stage)
+YConvolution::FFTStage::FFTStage(const Filter& newFilter, int32_t stage)
     : length(PartitionLength(stage)),
-      filter(&filter),
+      filter(&newFilter),
       stageIndex(stage),
       accumulate(ykernels::SelectAccumulatePartitionProducts()) {
   const int32_t n = 2 * length;
@@ -188,13 +188,13 @@ YConvolution::FFTStage::FFTStage(const Filter& filter, int32_t stage)
     collector = NewBlock(n);
     accumulator = NewBlock(n);
     outputRing = NewBlock(3 * length);
-    const int32_t partitions = filter.partitionCount[stage];
+    const int32_t partitions = newFilter.partitionCount[stage];
     // One block even without partitions: the audio thread always has a block to fill.
     const int32_t blocks = std::max(partitions, int32_t{1});
     spectra.SetCapacity(blocks);
     for (int32_t p = 0; p < blocks; ++p) spectra.Add(NewBlock(n));
     if (stage >= 1) {
-      const int32_t delays = filter.delayBlocks[stage];
+      const int32_t delays = newFilter.delayBlocks[stage];
       delayRing.SetCapacity(delays);
       for (int32_t d = 0; d < delays; ++d) delayRing.Add(NewBlock(PartitionLength(stage - 1)));
     }
@@ -475,7 +475,7 @@ void YConvolution::InitializeSet(StateSet& set,
                                  void (*build)(YConvolution& engine, StateSet& set)) {
   // The set was last processed during a crossfade or before a swap; its stages may still be
   // queued or running and reading the filters that the build rewrites.
-  for (State* state : set.states) ClearState(*state);
+  for (State* channelState : set.states) ClearState(*channelState);
   set.SetChannelCount(channelCount);
   build(*this, set);
   set.SetChannelCount(channelCount);

@@ -43,7 +43,7 @@ class YConvolution : public YThreadPoolTask {
   // Initialize gives it an impulse of positive length.
   struct Filter {
     // maxStages is clamped to 1 .. kStageLimit. Makes sure the worker pool has workers.
-    explicit Filter(int32_t maxStages);
+    explicit Filter(int32_t newMaxStages);
     ~Filter();
     Filter(const Filter&) = delete;
     Filter& operator=(const Filter&) = delete;
@@ -75,7 +75,7 @@ class YConvolution : public YThreadPoolTask {
   // does not read before it next waits for the stage.
   class FFTStage final : public YThreadPoolTask {
    public:
-    FFTStage(const Filter& filter, int32_t stage);
+    FFTStage(const Filter& newFilter, int32_t stage);
     ~FFTStage() override;
 
     void Run(YThreadPool* pool, YThreadPoolWorker* worker) override;
@@ -153,7 +153,7 @@ class YConvolution : public YThreadPoolTask {
 
   // One filter and one state per channel, owned.
   struct StateSet {
-    explicit StateSet(int32_t maxStages) : maxStages(maxStages) {}
+    explicit StateSet(int32_t newMaxStages) : maxStages(newMaxStages) {}
     ~StateSet() { ClearStages(*this); }
     StateSet(const StateSet&) = delete;
     StateSet& operator=(const StateSet&) = delete;

@@ -286,9 +286,9 @@ void YXmlItem::ParseBinary(YXmlItem& item, const YDataRange& range, int64_t offs
     const int64_t length = range.GetStringLength(offset);
     if (length > std::numeric_limits<int32_t>::max()) ThrowYException("Data range not available.");
     // GetStringLength found the zero byte inside the range, so the copy ends there.
-    YString name = YString::ConstructFromAscii(reinterpret_cast<const char*>(range.data + offset));
+    YString text = YString::ConstructFromAscii(reinterpret_cast<const char*>(range.data + offset));
     offset += length + 1;
-    return name;
+    return text;
   };
   try {
     for (;;) {

@@ -47,14 +47,14 @@ class LinkHostPlugin : public testhost::GainPlugin {
   void CreateParameters() override {
     testhost::GainPlugin::CreateParameters();
     for (int i = 0; i < targetCount; ++i) {
-      const YString name = T("T" + std::to_string(i));
+      const YString parameterName = T("T" + std::to_string(i));
       switch (i % kKindCount) {
         case kDouble: {
           auto* p = new YValueParameter;
           p->value.min = 0;
           p->value.max = 1;
           p->value.def = 0;
-          p->InitializeFormatted(this, name, YString(), YString());
+          p->InitializeFormatted(this, parameterName, YString(), YString());
           owned.emplace_back(p);
           break;
         }
@@ -62,7 +62,7 @@ class LinkHostPlugin : public testhost::GainPlugin {
           auto* p = new YTimeParameter;
           p->value.min = 0;
           p->value.max = 2;
-          p->InitializeFormatted(this, name, YString(), YString());
+          p->InitializeFormatted(this, parameterName, YString(), YString());
           owned.emplace_back(p);
           break;
         }
@@ -70,20 +70,20 @@ class LinkHostPlugin : public testhost::GainPlugin {
           auto* p = new YIntParameter;
           p->value.min = 0;
           p->value.max = 37;
-          p->InitializeInt(this, name, YString(), YString(), 0);
+          p->InitializeInt(this, parameterName, YString(), YString(), 0);
           owned.emplace_back(p);
           break;
         }
         case kChoice: {
           auto* p = new YChoiceParameter;
           p->SetItems(kChoiceItems, 7);
-          p->InitializeChoice(this, name, YString(), YString(), 0);
+          p->InitializeChoice(this, parameterName, YString(), YString(), 0);
           owned.emplace_back(p);
           break;
         }
         default: {
           auto* p = new YSwitchParameter;
-          p->InitializeSwitch(this, name, YString(), YString(), false);
+          p->InitializeSwitch(this, parameterName, YString(), YString(), false);
           owned.emplace_back(p);
           break;
         }
@@ -93,12 +93,12 @@ class LinkHostPlugin : public testhost::GainPlugin {
 
   // Older versions named T<i> "Old<i>"; a name "Broken" stands for an element that cannot
   // be read.
-  bool TranslateParameterName(YString& name) override {
-    if (name == T("Broken")) throw YException("", "Unreadable link.", 0);
-    if (name.GetLength() > 3 && name.Mid(0, 3) == T("Old")) {
+  bool TranslateParameterName(YString& parameterName) override {
+    if (parameterName == T("Broken")) throw YException("", "Unreadable link.", 0);
+    if (parameterName.GetLength() > 3 && parameterName.Mid(0, 3) == T("Old")) {
       YString current = T("T");
-      current.Append(name.Mid(3, name.GetLength() - 3));
-      name = current;
+      current.Append(parameterName.Mid(3, parameterName.GetLength() - 3));
+      parameterName = current;
       return true;
     }
     return false;

@@ -97,7 +97,7 @@ class ModPlugin : public linkhost::LinkHostPlugin {
     lfo.RefreshLinkOwners();
     return *link;
   }
-  int32_t Row(const std::string& name) { return GetParameterIndex(T(name)); }
+  int32_t Row(const std::string& parameterName) { return GetParameterIndex(T(parameterName)); }
   // The table built again, as after a load.
   bool Rebuild() {
     const bool changed = ClearParametersAndReport();

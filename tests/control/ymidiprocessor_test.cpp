@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"TimingClock", {0xF8, 0, 0}, false, nullptr, 0, 0, 0, -1},
         DecodeCase{"SystemExclusive", {0xF0, 0x7E, 0x7F}, false, nullptr, 0, 0, 0, -1},
         DecodeCase{"DataByteAsStatus", {0x3C, 100, 0}, false, nullptr, 0, 0, 0, -1}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<DecodeCase>& testInfo) { return std::string(testInfo.param.what); });
 
 TEST(YMIDIProcessor, MusicalTimeFollowsTheTransport) {
   struct Case {
@@ -420,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{0xB5, 66, 0}},
                     {},
                     1}),
-    [](const ::testing::TestParamInfo<PedalScript>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<PedalScript>& testInfo) { return std::string(testInfo.param.what); });
 
 TEST(YMIDIProcessor, PedalsThatAreNotHonouredDoNothing) {
   Recorder p;
@@ -934,8 +934,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"AllNotesOff", {{0x90, 60, 100}}, "dispatch", {0xB0, 123, 0}, true,
                     "YMIDIProcessorBase::ProcessAllNotesOff"},
         FailureCase{"Decoder", {}, "bend", {0xE0, 0, 0}, false, "YMIDIProcessor::ProcessMIDIEvent"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) {
-      return std::string(info.param.what);
+    [](const ::testing::TestParamInfo<FailureCase>& testInfo) {
+      return std::string(testInfo.param.what);
     });
 
 // ---------------------------------------------------------------------------------------

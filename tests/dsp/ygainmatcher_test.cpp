@@ -33,11 +33,12 @@ class Driver {
   using Signal = std::function<float(int32_t, int64_t)>;
   using Process = std::function<float(int32_t, int64_t, float)>;
 
-  Driver(YGainMatcher& matcher, int32_t channels, int32_t block)
-      : matcher(matcher), channels(channels), block(block), in(channels), out(channels) {
-    for (int32_t c = 0; c < channels; ++c) {
-      in[c].resize(block);
-      out[c].resize(block);
+  Driver(YGainMatcher& newMatcher, int32_t newChannels, int32_t newBlock)
+      : matcher(newMatcher), channels(newChannels), block(newBlock), in(newChannels),
+        out(newChannels) {
+    for (int32_t c = 0; c < newChannels; ++c) {
+      in[c].resize(newBlock);
+      out[c].resize(newBlock);
     }
   }
 

@@ -344,9 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
     WavesAndRates, SteadyToneTest,
     ::testing::Combine(::testing::Values(Wave::kSine, Wave::kSawtooth, Wave::kRamp),
                        ::testing::Values(44100.0, 48000.0, 96000.0)),
-    [](const ::testing::TestParamInfo<SteadyToneTest::ParamType>& info) {
-      return WaveName(std::get<0>(info.param)) +
-             std::to_string(static_cast<int>(std::get<1>(info.param)));
+    [](const ::testing::TestParamInfo<SteadyToneTest::ParamType>& testInfo) {
+      return WaveName(std::get<0>(testInfo.param)) +
+             std::to_string(static_cast<int>(std::get<1>(testInfo.param)));
     });
 
 TEST(YPitchTrackerTest, TheFirstFrameGivesNoPitch) {

@@ -321,9 +321,9 @@ class RecordingFilter : public YSpectralFilter {
  public:
   void OnFrame(int32_t n, float*) override { calls += 'F', sizes.push_back(n); }
   void OnWindowed(int32_t, float*) override { calls += 'W'; }
-  void OnSpectrum(int32_t n, float* spectrum) override {
+  void OnSpectrum(int32_t n, float* bins) override {
     calls += 'S';
-    if (silence) std::fill(spectrum, spectrum + n, 0.0f);
+    if (silence) std::fill(bins, bins + n, 0.0f);
   }
   std::string calls;
   std::vector<int32_t> sizes;

@@ -399,7 +399,7 @@ TEST(EqResetBandsTest, UnforcedResetWithTheRightCountOnlySnapsCurrentValues) {
 // ---- band parameters ----
 
 struct Recorder : YEqBandParameters {
-  explicit Recorder(int32_t index) : index(index) {}
+  explicit Recorder(int32_t newIndex) : index(newIndex) {}
   void BindToBand(YEqGraph& graph, int32_t band) override {
     boundBands.push_back(band);
     boundGraph = &graph;

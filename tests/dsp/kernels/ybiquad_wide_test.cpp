@@ -377,6 +377,6 @@ TEST_P(WideBiquadLimitTest, MergedPairsRestartAsTheBaselineDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, WideBiquadLimitTest, ::testing::ValuesIn(kLimitBuilds),
-                         [](const ::testing::TestParamInfo<LimitBuild>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LimitBuild>& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

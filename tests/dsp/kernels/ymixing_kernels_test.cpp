@@ -71,46 +71,46 @@ TEST(MixingKernelsTest, PairWritersAndMixesMatchTheReference) {
        [](int32_t n, uint32_t s) {
          const float g = Gain(s);
          return MakeCase("CopyScaledToPair", {g}, {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2)}, 2,
-                         [g](const Pointers& p, int32_t n) { K::CopyScaledToPair(p[0], p[1], p[2], n, g); });
+                         [g](const Pointers& p, int32_t count) { K::CopyScaledToPair(p[0], p[1], p[2], count, g); });
        }},
       {"CopyScaledToPair, out0 in place of x",
        [](int32_t n, uint32_t s) {
          const float g = Gain(s);
          const std::vector<float> x = Sized(n, s);
          return MakeCase("CopyScaledToPair", {g}, {x, Sized(n, s + 1), x}, 2,
-                         [g](const Pointers& p, int32_t n) { K::CopyScaledToPair(p[0], p[1], p[0], n, g); });
+                         [g](const Pointers& p, int32_t count) { K::CopyScaledToPair(p[0], p[1], p[0], count, g); });
        }},
       {"AddScaledToPair",
        [](int32_t n, uint32_t s) {
          const float g = Gain(s);
          return MakeCase("AddScaledToPair", {g}, {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2)}, 2,
-                         [g](const Pointers& p, int32_t n) { K::AddScaledToPair(p[0], p[1], p[2], n, g); });
+                         [g](const Pointers& p, int32_t count) { K::AddScaledToPair(p[0], p[1], p[2], count, g); });
        }},
       {"CopyProductToPair",
        [](int32_t n, uint32_t s) {
          return MakeCase("CopyProductToPair", {},
                          {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2), Sized(n, s + 3)}, 2,
-                         [](const Pointers& p, int32_t n) { K::CopyProductToPair(p[0], p[1], p[2], p[3], n); });
+                         [](const Pointers& p, int32_t count) { K::CopyProductToPair(p[0], p[1], p[2], p[3], count); });
        }},
       {"AddProductToPair",
        [](int32_t n, uint32_t s) {
          return MakeCase("AddProductToPair", {},
                          {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2), Sized(n, s + 3)}, 2,
-                         [](const Pointers& p, int32_t n) { K::AddProductToPair(p[0], p[1], p[2], p[3], n); });
+                         [](const Pointers& p, int32_t count) { K::AddProductToPair(p[0], p[1], p[2], p[3], count); });
        }},
       {"MixTwo",
        [](int32_t n, uint32_t s) {
          const float ga = Gain(s);
          const float gb = Gain(s + 3);
          return MakeCase("MixTwo", {ga, gb}, {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2)}, 1,
-                         [=](const Pointers& p, int32_t n) { K::MixTwo(p[0], p[1], p[2], n, ga, gb); });
+                         [=](const Pointers& p, int32_t count) { K::MixTwo(p[0], p[1], p[2], count, ga, gb); });
        }},
       {"MixTwo, dry/wet in place of a",
        [](int32_t n, uint32_t s) {
          const float m = 0.375f;
          const std::vector<float> a = Sized(n, s);
          return MakeCase("MixTwo", {1 - m, m}, {a, a, Sized(n, s + 2)}, 1,
-                         [=](const Pointers& p, int32_t n) { K::MixTwo(p[0], p[0], p[2], n, 1 - m, m); });
+                         [=](const Pointers& p, int32_t count) { K::MixTwo(p[0], p[0], p[2], count, 1 - m, m); });
        }},
       {"MixTwo, in place of b",
        [](int32_t n, uint32_t s) {
@@ -118,25 +118,25 @@ TEST(MixingKernelsTest, PairWritersAndMixesMatchTheReference) {
          const float gb = Gain(s + 1);
          const std::vector<float> b = Sized(n, s + 2);
          return MakeCase("MixTwo", {ga, gb}, {b, Sized(n, s), b}, 1,
-                         [=](const Pointers& p, int32_t n) { K::MixTwo(p[0], p[1], p[0], n, ga, gb); });
+                         [=](const Pointers& p, int32_t count) { K::MixTwo(p[0], p[1], p[0], count, ga, gb); });
        }},
       {"MixInto",
        [](int32_t n, uint32_t s) {
          const float gy = Gain(s);
          const float gx = Gain(s + 2);
          return MakeCase("MixInto", {gy, gx}, {Sized(n, s), Sized(n, s + 1)}, 1,
-                         [=](const Pointers& p, int32_t n) { K::MixInto(p[0], p[1], n, gy, gx); });
+                         [=](const Pointers& p, int32_t count) { K::MixInto(p[0], p[1], count, gy, gx); });
        }},
       {"MixTwoVarying",
        [](int32_t n, uint32_t s) {
          return MakeCase("MixTwoVarying", {},
                          {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2), Sized(n, s + 3), Sized(n, s + 4)}, 1,
-                         [](const Pointers& p, int32_t n) { K::MixTwoVarying(p[0], p[1], p[2], n, p[3], p[4]); });
+                         [](const Pointers& p, int32_t count) { K::MixTwoVarying(p[0], p[1], p[2], count, p[3], p[4]); });
        }},
       {"MixIntoVarying",
        [](int32_t n, uint32_t s) {
          return MakeCase("MixIntoVarying", {}, {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2), Sized(n, s + 3)},
-                         1, [](const Pointers& p, int32_t n) { K::MixIntoVarying(p[0], p[1], n, p[2], p[3]); });
+                         1, [](const Pointers& p, int32_t count) { K::MixIntoVarying(p[0], p[1], count, p[2], p[3]); });
        }},
       {"MixTwoRamp",
        [](int32_t n, uint32_t s) {
@@ -144,20 +144,20 @@ TEST(MixingKernelsTest, PairWritersAndMixesMatchTheReference) {
          const double m0 = 0.1 * (s % 5);
          const double dm = (s % 2 == 0 ? 0.7 : -0.3) / n;
          return MakeCase("MixTwoRamp", {1 - m0, -dm, m0, dm}, {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2)}, 1,
-                         [=](const Pointers& p, int32_t n) { K::MixTwoRamp(p[0], p[1], p[2], n, 1 - m0, -dm, m0, dm); });
+                         [=](const Pointers& p, int32_t count) { K::MixTwoRamp(p[0], p[1], p[2], count, 1 - m0, -dm, m0, dm); });
        }},
       {"MixTwoRamp, unrelated gains in place of a",
        [](int32_t n, uint32_t s) {
          const double ga = -0.8, dga = 3.1e-3, gb = 1.7, dgb = -2.3e-3 * (s % 3);
          const std::vector<float> a = Sized(n, s);
          return MakeCase("MixTwoRamp", {ga, dga, gb, dgb}, {a, a, Sized(n, s + 2)}, 1,
-                         [=](const Pointers& p, int32_t n) { K::MixTwoRamp(p[0], p[0], p[2], n, ga, dga, gb, dgb); });
+                         [=](const Pointers& p, int32_t count) { K::MixTwoRamp(p[0], p[0], p[2], count, ga, dga, gb, dgb); });
        }},
       {"CrossMix, the reverb's two thirds and one third",
        [](int32_t n, uint32_t s) {
          const double p = 0.6666666865348816, q = 0.3333333432674408;
          return MakeCase("CrossMix", {p, q}, {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2), Sized(n, s + 3)}, 2,
-                         [=](const Pointers& a, int32_t n) { K::CrossMix(a[0], a[1], a[2], a[3], n, p, q); });
+                         [=](const Pointers& a, int32_t count) { K::CrossMix(a[0], a[1], a[2], a[3], count, p, q); });
        }},
       {"CrossMix, doubles that round, in place",
        [](int32_t n, uint32_t s) {
@@ -165,24 +165,24 @@ TEST(MixingKernelsTest, PairWritersAndMixesMatchTheReference) {
          const std::vector<float> x0 = Sized(n, s);
          const std::vector<float> x1 = Sized(n, s + 1);
          return MakeCase("CrossMix", {p, q}, {x0, x1, x0, x1}, 2,
-                         [=](const Pointers& a, int32_t n) { K::CrossMix(a[0], a[1], a[0], a[1], n, p, q); });
+                         [=](const Pointers& a, int32_t count) { K::CrossMix(a[0], a[1], a[0], a[1], count, p, q); });
        }},
       {"Interpolate",
        [](int32_t n, uint32_t s) {
          return MakeCase("Interpolate", {}, {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2), Sized(n, s + 3)}, 1,
-                         [](const Pointers& p, int32_t n) { K::Interpolate(p[0], p[1], p[2], n, p[3]); });
+                         [](const Pointers& p, int32_t count) { K::Interpolate(p[0], p[1], p[2], count, p[3]); });
        }},
       {"Interpolate, in place of a",
        [](int32_t n, uint32_t s) {
          const std::vector<float> a = Sized(n, s);
          return MakeCase("Interpolate", {}, {a, a, Sized(n, s + 2), Sized(n, s + 3)}, 1,
-                         [](const Pointers& p, int32_t n) { K::Interpolate(p[0], p[0], p[2], n, p[3]); });
+                         [](const Pointers& p, int32_t count) { K::Interpolate(p[0], p[0], p[2], count, p[3]); });
        }},
       {"Interpolate, in place of b",
        [](int32_t n, uint32_t s) {
          const std::vector<float> b = Sized(n, s + 1);
          return MakeCase("Interpolate", {}, {b, Sized(n, s), b, Sized(n, s + 3)}, 1,
-                         [](const Pointers& p, int32_t n) { K::Interpolate(p[0], p[1], p[0], n, p[3]); });
+                         [](const Pointers& p, int32_t count) { K::Interpolate(p[0], p[1], p[0], count, p[3]); });
        }},
   };
   // Two products and a sum of values within 2 in single precision; the ramp's gains may round
@@ -198,26 +198,26 @@ TEST(MixingKernelsTest, MidSideMatchesTheReference) {
       {"EncodeMidSide",
        [](int32_t n, uint32_t s) {
          return MakeCase("EncodeMidSide", {}, {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2), Sized(n, s + 3)}, 2,
-                         [](const Pointers& p, int32_t n) { K::EncodeMidSide(p[0], p[1], p[2], p[3], n); });
+                         [](const Pointers& p, int32_t count) { K::EncodeMidSide(p[0], p[1], p[2], p[3], count); });
        }},
       {"EncodeMidSide in place (mid = left, side = right)",
        [](int32_t n, uint32_t s) {
          const std::vector<float> l = Sized(n, s);
          const std::vector<float> r = Sized(n, s + 1);
          return MakeCase("EncodeMidSide", {}, {l, r, l, r}, 2,
-                         [](const Pointers& p, int32_t n) { K::EncodeMidSide(p[0], p[1], p[0], p[1], n); });
+                         [](const Pointers& p, int32_t count) { K::EncodeMidSide(p[0], p[1], p[0], p[1], count); });
        }},
       {"DecodeMidSide",
        [](int32_t n, uint32_t s) {
          return MakeCase("DecodeMidSide", {}, {Sized(n, s), Sized(n, s + 1), Sized(n, s + 2), Sized(n, s + 3)}, 2,
-                         [](const Pointers& p, int32_t n) { K::DecodeMidSide(p[0], p[1], p[2], p[3], n); });
+                         [](const Pointers& p, int32_t count) { K::DecodeMidSide(p[0], p[1], p[2], p[3], count); });
        }},
       {"DecodeMidSide in place (left = mid, right = side)",
        [](int32_t n, uint32_t s) {
          const std::vector<float> m = Sized(n, s);
          const std::vector<float> d = Sized(n, s + 1);
          return MakeCase("DecodeMidSide", {}, {m, d, m, d}, 2,
-                         [](const Pointers& p, int32_t n) { K::DecodeMidSide(p[0], p[1], p[0], p[1], n); });
+                         [](const Pointers& p, int32_t count) { K::DecodeMidSide(p[0], p[1], p[0], p[1], count); });
        }},
   };
   // One sum and a halving: exact but for the rounding of the sum.
@@ -271,7 +271,7 @@ TEST(MixingKernelsTest, ModulationCombinesMatchTheReference) {
                          const float v = source(s);
                          const float d = depth(s / 2);
                          return MakeCase(name, {v, d}, {Sized(n, s)}, 1,
-                                         [=](const Pointers& p, int32_t n) { kernel(p[0], n, v, d); });
+                                         [=](const Pointers& p, int32_t count) { kernel(p[0], count, v, d); });
                        }});
   }
   using PerSample = std::function<void(float*, const float*, int32_t, float)>;
@@ -286,7 +286,7 @@ TEST(MixingKernelsTest, ModulationCombinesMatchTheReference) {
     kernels.push_back({name, [=, name = std::string(name)](int32_t n, uint32_t s) {
                          const float d = depth(s);
                          return MakeCase(name, {d}, {Sized(n, s), Sized(n, s + 1)}, 1,
-                                         [=](const Pointers& p, int32_t n) { kernel(p[0], p[1], n, d); });
+                                         [=](const Pointers& p, int32_t count) { kernel(p[0], p[1], count, d); });
                        }});
   }
   // A product, a difference and a sum of values within a few units.

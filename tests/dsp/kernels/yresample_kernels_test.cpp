@@ -86,10 +86,10 @@ TEST(ResampleCubicTest, MatchesACatmullRomSplineAndZeroesPastTheLimit) {
   };
   std::string caseText;
   for (const Case& c : cases) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof(buffer), "%s%d:%.17g:%.17g:%d", caseText.empty() ? "" : ";",
+    char entry[96];
+    std::snprintf(entry, sizeof(entry), "%s%d:%.17g:%.17g:%d", caseText.empty() ? "" : ";",
                   c.count, c.start, c.step, limit);
-    caseText += buffer;
+    caseText += entry;
   }
   const std::string output = testutil::RunReference("resample_cubic.py", {Join(buffer), caseText});
   const std::vector<std::vector<double>> expected = ParseLines(output);

@@ -172,8 +172,8 @@ TEST_P(WideShapeTest, VectorLanesKeepTheTransformsExactPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, WideShapeTest, ::testing::ValuesIn(kExactPointBuilds),
-                         [](const ::testing::TestParamInfo<ExactPointBuild>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ExactPointBuild>& testInfo) {
+                           return std::string(testInfo.param.name);
                          });
 
 }  // namespace

@@ -112,6 +112,6 @@ TEST_P(WideWaveshaperTest, EverySampleOfABlockGetsItsOwnValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, WideWaveshaperTest, ::testing::ValuesIn(kSelections),
-                         [](const ::testing::TestParamInfo<Selection>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Selection>& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

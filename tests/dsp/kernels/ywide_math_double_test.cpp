@@ -161,6 +161,6 @@ TEST_P(VectorMathDoubleTest, ErrorAgainstTheLongDoubleRuntime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, VectorMathDoubleTest, ::testing::ValuesIn(kWidths),
-                         [](const ::testing::TestParamInfo<Width>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Width>& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

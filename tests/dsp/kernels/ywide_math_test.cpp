@@ -158,6 +158,6 @@ TEST_P(VectorMathTest, ErrorAgainstTheDoubleRuntime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, VectorMathTest, ::testing::ValuesIn(kWidths),
-                         [](const ::testing::TestParamInfo<Width>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Width>& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
