@@ -1,0 +1,130 @@
+// The product inside a real host's session: Ardour's headless Lua session tool puts the VST3
+// bundle and the VST2 library on tracks, plays a sine through them, sets parameters, saves,
+// closes and reopens the session (ardour_session.lua beside this file does the work).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "host_run.h"
+#include "temp_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLua = "/usr/bin/ardour7-lua";
+const char* const kScanners = "/usr/lib/ardour7";
+
+// Ardour finds plug-ins on its own search paths and reads what its scanners wrote to the
+// cache; the dummy backend (hidden by default) runs without a sound card.
+std::string Config(const fs::path& vst3, const fs::path& vst2) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
+         "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n"
+         "    <Option name=\"plugin-path-vst3\" value=\"" + vst3.string() + "\"/>\n"
+         "    <Option name=\"plugin-path-lxvst\" value=\"" + vst2.string() + "\"/>\n"
+         "    <Option name=\"conceal-vst2-if-vst3-exists\" value=\"0\"/>\n"
+         "  </Config>\n</Ardour>\n";
+}
+
+class ArdourSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kLua) || !fs::exists(fs::path(kScanners) / "ardour-vst3-scanner")) {
+      GTEST_SKIP() << kLua << " is missing: Ardour 7 (Debian package ardour) is not installed";
+    }
+    const fs::path top = folder_.Path();
+    fs::create_directories(top / "vst3");
+    fs::create_directories(top / "vst");
+    fs::create_directories(top / "config" / "ardour7");
+    fs::create_directory_symlink(OMBRIVOX_BUNDLE, top / "vst3" / "Ombrivox.vst3");
+    fs::create_symlink(OMBRIVOX_LIBRARY, top / "vst" / "Ombrivox.so");
+    testutil::WriteFile(top / "config" / "ardour7" / "config", Config(top / "vst3", top / "vst"));
+  }
+
+  // Ardour's programs are not built with our sanitizers. Preloading the runtime into them
+  // breaks a lock of the C library (the runtime starts inside a library constructor that
+  // holds gettext's lock, and its own start-up takes it again), so they hang; the runtime is
+  // instead loaded with the plug-in, which checks its own accesses and leaves the host's
+  // allocator alone.
+  std::string Run(const std::string& program, const std::string& environment = "") const {
+    const std::string top = folder_.Path();
+    const std::string command =
+        "cd " + hostrun::Quote(top) + " && HOME=" + hostrun::Quote(top) +
+        " XDG_CONFIG_HOME=" + hostrun::Quote(top + "/config") +
+        " XDG_CACHE_HOME=" + hostrun::Quote(top + "/cache") +
+        " XDG_DATA_HOME=" + hostrun::Quote(top + "/data") +
+        " ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0:verify_asan_link_order=0"
+        " " + environment + " timeout -s KILL 60 " + program + " 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+    return "\n" + output;
+  }
+
+  // What the scanners find goes to the cache that the session's plug-in list reads.
+  std::string Scan() const {
+    const std::string top = folder_.Path();
+    const std::string libraries = std::string("LD_LIBRARY_PATH=") + kScanners;
+    const std::string scanners = kScanners;
+    return Run(scanners + "/ardour-vst3-scanner -f " + hostrun::Quote(top + "/vst3/Ombrivox.vst3"), libraries) +
+           Run(scanners + "/ardour-vst-scanner -f " + hostrun::Quote(top + "/vst/Ombrivox.so"), libraries);
+  }
+
+  testutil::TempFolder folder_;
+};
+
+double Number(const std::string& text) {
+  try {
+    return std::stod(text);
+  } catch (...) {
+    return NAN;
+  }
+}
+
+TEST_F(ArdourSession, PlaysSetsAndKeepsTheParametersOfBothKinds) {
+  const std::string scan = Scan();
+  const std::string out = Run(std::string(kLua) + " " + hostrun::Quote(OMBRIVOX_ARDOUR_SCRIPT) +
+                              " " + hostrun::Quote(folder_.Path() + "/session") + " VST3 LXVST");
+  using hostrun::Field;
+  EXPECT_EQ(Field(out, "engine"), "running");
+  EXPECT_EQ(Field(out, "session"), "created");
+  EXPECT_EQ(Field(out, "rolling"), "true");
+  EXPECT_EQ(Field(out, "saved"), "true");
+  EXPECT_EQ(Field(out, "reopened"), "true");
+  EXPECT_EQ(Field(out, "closed"), "true");
+  // The product's seven host parameters; the VST3 adapter adds the host's bypass switch.
+  const std::string seven = "A/B|Mode|Dry/Wet|Invert|A Gain|B Gain|Out Gain";
+  const struct {
+    const char* kind;
+    std::string parameters;
+  } kinds[] = {{"VST3", seven + "|Bypass"}, {"LXVST", seven}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    const std::string kind = k.kind;
+    EXPECT_EQ(Field(out, kind + " found"), "true");
+    EXPECT_EQ(Field(out, kind + " inserted"), "true");
+    EXPECT_EQ(Field(out, kind + " name"), "Ombrivox");
+    EXPECT_EQ(Field(out, kind + " parameters"), k.parameters);
+    EXPECT_EQ(Field(out, kind + " mode set"), "true");
+    EXPECT_EQ(Field(out, kind + " mode"), "0.5000");
+    // The backend's sine comes out finite and audible, and "Out Gain" at its bottom
+    // (-24 dB) lowers it by just that much.
+    const double level = Number(Field(out, kind + " level"));
+    const double quiet = Number(Field(out, kind + " quiet level"));
+    EXPECT_TRUE(std::isfinite(level) && level > -30.0 && level < 6.0) << level;
+    EXPECT_NEAR(level - quiet, 24.0, 1.0);
+    // The reopened session has the same parameters with the values set before the save.
+    EXPECT_EQ(Field(out, kind + " reopened parameters"), k.parameters);
+    EXPECT_EQ(Field(out, kind + " reopened mode"), "0.5000");
+    EXPECT_EQ(Field(out, kind + " reopened out gain"), "0.0000");
+    EXPECT_NEAR(Number(Field(out, kind + " reopened level")), quiet, 1.0);
+  }
+  if (HasFailure()) ADD_FAILURE() << "scanners said:" << scan << "\nArdour said:" << out;
+}
+
+}  // namespace
