@@ -25,6 +25,18 @@ constexpr int32_t kTextWaitMilliseconds = 200;
 
 std::atomic<Linux::IRunLoop*> g_factoryRunLoop{nullptr};
 
+// Counts a host state call for its length.
+class StateCall {
+ public:
+  explicit StateCall(int32& newDepth) : depth(newDepth) { ++depth; }
+  ~StateCall() { --depth; }
+  StateCall(const StateCall&) = delete;
+  StateCall& operator=(const StateCall&) = delete;
+
+ private:
+  int32& depth;
+};
+
 // At most capacity - 1 units of text and a terminating zero.
 void CopyText(const YString& text, char16* out, int32 capacity) {
   int32 n = text.GetLength();
@@ -488,8 +500,8 @@ tresult YAudioPluginVST3Adapter::setProcessing(TBool state) {
 tresult YAudioPluginVST3Adapter::getState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
   YMemoryStream chunk;
+  StateCall inside(stateCallDepth);
   if (!SaveState(chunk)) return kInternalError;
-  FlushPendingRestarts();
   return state->write(const_cast<uint8_t*>(chunk.GetData()), static_cast<int32>(chunk.GetSize()),
                       nullptr);
 }
@@ -508,8 +520,11 @@ tresult YAudioPluginVST3Adapter::setState(IBStream* state) {
   }
   collected.Seek(0, 0);
   YMemoryBuffer buffer = collected.DetachBuffer();
+  StateCall inside(stateCallDepth);
   const bool loaded = LoadState(buffer.data, buffer.size);
   buffer.Clear();
+  // What the host set on the controller before is not what the loaded state holds.
+  if (loaded) hostValuesStale.store(true, std::memory_order_release);
   RunUserInterfaceWork();
   return loaded ? kResultOk : kInternalError;
 }
@@ -632,7 +647,9 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id) {
     }
     YAudioPlugin* wrapped = GetPlugin();
     if (wrapped == nullptr) return 0.0;
-    YTryLock lock(wrapped->GetSettingsLock());
+    // The controller's calls come on the host's user-interface thread: a brief wait for the
+    // event drive's pass gives the value itself rather than the list's last one.
+    YBoundedLock lock(wrapped->GetSettingsLock(), kTextWaitMilliseconds);
     if (lock.IsHeld() && IsValidRow(wrapped, id)) {
       YParameter* parameter = wrapped->GetTable()[static_cast<int32>(id)].parameter;
       if (parameter != nullptr) return parameter->GetNormalized();
@@ -917,7 +934,7 @@ void YAudioPluginVST3Adapter::RefreshParameterTitles() {
 }
 
 void YAudioPluginVST3Adapter::FlushPendingRestarts() {
-  if (componentHandler == nullptr || !OnUserInterfaceThread()) return;
+  if (componentHandler == nullptr || !OnUserInterfaceThread() || stateCallDepth > 0) return;
   if (pendingRestart.load(std::memory_order_acquire) == 0) return;
   if (!BeginConfiguring()) return;
   const int32 flags = pendingRestart.exchange(0, std::memory_order_acq_rel);

@@ -210,8 +210,8 @@ class YAudioPluginVST3Adapter final : public IEditController,
   // The work that must run on the host's user-interface thread: due timers, the global event
   // queue and the restart requests that were made elsewhere. The host's run loop calls it;
   // without one the adapter calls it after a state load, and sends waiting restarts after
-  // the other set-up calls of the host (never from inside a parameter call, where the host
-  // does not expect to be called back).
+  // the other set-up calls of the host (never from inside a parameter or state call, where
+  // the host does not expect to be called back).
   void RunUserInterfaceWork();
   // Restart flags waiting for the user-interface thread.
   int32 GetPendingRestartFlags() const { return pendingRestart.load(std::memory_order_acquire); }
@@ -287,6 +287,10 @@ class YAudioPluginVST3Adapter final : public IEditController,
   int32 reportedLatency = 0;
   int32 reportedTail = 0;
   bool resizingNow = false;
+  // Inside the host's getState or setState: restarts wait for its next call or its run loop.
+  // A host may hold its own locks around a state call (a preset load) that its restart
+  // handling takes too, so a restart from inside one would never return.
+  int32 stateCallDepth = 0;
   IPlugFrame* plugFrame = nullptr;
   // Counted: the handler stays valid while the adapter may call it.
   IComponentHandler* componentHandler = nullptr;

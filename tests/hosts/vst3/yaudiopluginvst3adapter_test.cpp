@@ -515,6 +515,26 @@ TEST(Vst3Adapter, StateRoundTripsAcrossInstancesThroughPiecesOf4096Bytes) {
   EXPECT_EQ(plugin->mode.GetNormalized(), 1.0);  // a refused chunk changes nothing
 }
 
+// A host may hold its own locks around a state call (a preset load) that its restart handling
+// takes too: restarts wait until the state call has returned.
+TEST(Vst3Adapter, RestartsWaitUntilAStateCallHasReturned) {
+  AdapterHolder a(MakeAdapter());
+  Handler handler;
+  a->setComponentHandler(&handler);
+  Stream saved;
+  ASSERT_EQ(a->getState(&saved), kResultOk);
+  std::thread audio([&] { a->ReportLatency(128); });
+  audio.join();
+  Stream again;
+  ASSERT_EQ(a->getState(&again), kResultOk);
+  Stream copy(saved.bytes);
+  ASSERT_EQ(a->setState(&copy), kResultOk);
+  EXPECT_TRUE(handler.restarts.empty());
+  a->RunUserInterfaceWork();
+  EXPECT_EQ(handler.restarts, (std::vector<int32>{kLatencyChanged}));
+  a->setComponentHandler(nullptr);
+}
+
 TEST(Vst3Adapter, RestartsReachTheHostOnlyFromItsUserInterfaceThread) {
   AdapterHolder a(MakeAdapter());
   Handler handler;
