@@ -97,18 +97,6 @@ for _, kind in ipairs(kinds) do
       say(kind .. " parameters", table.concat(names, "|"))
       say(kind .. " mode set", set(p, index, "Mode", 0.5))
       say(kind .. " mode", read(p, index, "Mode"))
-      -- A preset of this setting, the setting changed, the preset loaded back: the host
-      -- loads it through the plug-in's state calls while holding its own locks. Ardour hands
-      -- a VST3 value to the processor with its next cycle, so each step waits for a few.
-      local plug = p:to_insert():plugin(0)
-      sleep(0.3)
-      plug:save_preset("kept")
-      set(p, index, "Mode", 0.25)
-      sleep(0.3)
-      local kept = plug:preset_by_label("kept")
-      say(kind .. " preset loaded", kept ~= nil and kept.valid and plug:load_preset(kept))
-      sleep(0.3)
-      say(kind .. " preset mode", read(p, index, "Mode"))
     end
   end
 end

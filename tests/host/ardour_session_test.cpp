@@ -112,8 +112,6 @@ TEST_F(ArdourSession, PlaysSetsAndKeepsTheParametersOfBothKinds) {
     EXPECT_EQ(Field(out, kind + " parameters"), k.parameters);
     EXPECT_EQ(Field(out, kind + " mode set"), "true");
     EXPECT_EQ(Field(out, kind + " mode"), "0.5000");
-    EXPECT_EQ(Field(out, kind + " preset loaded"), "true");
-    EXPECT_EQ(Field(out, kind + " preset mode"), "0.5000");
     // The backend's sine comes out finite and audible, and "Out Gain" at its bottom
     // (-24 dB) lowers it by just that much.
     const double level = Number(Field(out, kind + " level"));

@@ -34,10 +34,10 @@ void YAudioPluginVSTAdapter::setParameter(int32_t index, float value) {
     if (p == nullptr || p->GetAutomationSuppression() > 0) return;
     if (std::isnan(value)) return;
     const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    p->SetParameterFromHost(kNoPosition, index, clamped);
     if (index >= 0 && index < valueCacheSize) {
       valueCache[index].store(clamped, std::memory_order_relaxed);
     }
+    p->SetParameterFromHost(kNoPosition, index, clamped);
   });
 }
 
@@ -47,8 +47,10 @@ float YAudioPluginVSTAdapter::getParameter(int32_t index) {
     if (p == nullptr || index < 0) return 0.0f;
     const bool cached = index < valueCacheSize;
     YTryLock lock(p->GetSettingsLock());
-    if (!lock.IsHeld()) {
-      // A busy lock answers the last value seen, never a made-up 0 the host would record.
+    // A busy lock answers the last value seen, never a made-up 0 the host would record; so
+    // do changes the host made that wait to be applied, or a host would read back the value
+    // it has just replaced.
+    if (!lock.IsHeld() || !p->pendingHostChanges.IsEmpty()) {
       return cached ? valueCache[index].load(std::memory_order_relaxed) : 0.0f;
     }
     double value = 0;
