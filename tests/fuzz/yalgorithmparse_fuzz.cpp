@@ -17,17 +17,21 @@
 #include <vector>
 
 #include "algorithm/yalgorithm.h"
+#include "algorithm/yalgorithmfdn.h"
 #include "algorithm/yalgorithmprocessor.h"
 #include "algorithm/yalgorithmsettings.h"
 #include "core/yexception.h"
 
 namespace {
 
-// Trees up to this size are also run.
+// Trees up to this size are also run. A feedback network's mix costs its line count squared
+// per sample, so a wide one counts as many processors: under the sanitizers one of 256 lines
+// takes seconds a run, and the short pass would spend its time there instead of parsing.
 constexpr int32_t kRunLimit = 32;
 
 int32_t CountProcessors(YAlgorithmProcessor* p) {
   int32_t n = 1;
+  if (auto* fdn = dynamic_cast<YAlgorithmFDN*>(p)) n += fdn->LineCount * fdn->LineCount / 64;
   if (auto* container = dynamic_cast<YAlgorithmSerial*>(p)) {
     for (int32_t i = 0; i < container->GetChildCount(); ++i) {
       n += CountProcessors(container->GetChild(i));
