@@ -172,10 +172,7 @@ void YEnvelope::Sort() {
   yenvelope::SortPoints(Points.data, Points.count, kSortStackLimit);
 }
 
-void YEnvelope::Constrain() {
-  const int32_t n = Points.count;
-  const uint64_t before = UseModulatedPoints ? XSignature(Points) : 0;
-
+bool YEnvelope::ClampPoints() {
   double running = MinX;
   bool outOfOrder = false;
   for (YEnvelopePoint* p : Points) {
@@ -192,6 +189,14 @@ void YEnvelope::Constrain() {
       running = x;
     }
   }
+  return outOfOrder;
+}
+
+void YEnvelope::Constrain() {
+  const int32_t n = Points.count;
+  const uint64_t before = UseModulatedPoints ? XSignature(Points) : 0;
+
+  const bool outOfOrder = ClampPoints();
 
   if (n >= 2) {
     for (int32_t i = 1; i < n; ++i) {

@@ -175,6 +175,14 @@ class YEnvelope {
  private:
   // The repeated-point pass of loading (positions within 1e-10 and equal fixed bits).
   void RemoveRepeatedPoints();
+  // A free point between two fixed ones less than 2e-10 apart has no room: the passes leave
+  // it 1e-10 left of the first, and the next load's sort could put the three in another
+  // order, so that the point before them would lead to another of them and the curve change.
+  // Such a point is put at the first one's place, which a reload keeps.
+  void JoinSqueezedPoints();
+  // Step one of Constrain: every point into the ranges; true when a point then lies left of
+  // one listed before it.
+  bool ClampPoints();
   void LoadRanges(const YArchive& archive);
   void RescaleFromPreset(const YArchive& archive);
 };

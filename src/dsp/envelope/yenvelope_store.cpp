@@ -208,6 +208,14 @@ void YEnvelope::RescaleFromPreset(const YArchive& archive) {
   }
 }
 
+void YEnvelope::JoinSqueezedPoints() {
+  for (int32_t i = 1; i < Points.count; ++i) {
+    YEnvelopePoint& p = *Points[i];
+    const double before = Points[i - 1]->x;
+    if (p.x < before && !p.Has(YEnvelopePoint::Immovable)) p.x = before;
+  }
+}
+
 void YEnvelope::RemoveRepeatedPoints() {
   constexpr uint8_t kFixedBits = YEnvelopePoint::FixedX | YEnvelopePoint::FixedY;
   int32_t reference = 0;
@@ -275,7 +283,17 @@ void YEnvelope::Store(YArchive& archive, bool validate) {
     if (!StoreRanges && archive.HasPresetMark()) RescaleFromPreset(archive);
   }
   if (validate) {
+    // The ordering passes read each point's list neighbours as its X neighbours, which is
+    // what an editor's drag wants; a stored list out of X order (damaged or edited by hand,
+    // never one this class wrote) would otherwise have points pulled across the range to a
+    // fixed point listed after them. Repeats also go before the passes: a locked point
+    // that pushes free ones 1e-10 aside would afterwards be taken for a repeat of one of
+    // them, and the next load, without it, would join the free ones and lose a segment's
+    // shape. So what a validated load saves loads back the same.
+    if (ClampPoints()) Sort();
+    if (!UseModulatedPoints) RemoveRepeatedPoints();
     Constrain();
+    JoinSqueezedPoints();
     RefreshModulatedPoints();
     BumpChangeCounter();
   }

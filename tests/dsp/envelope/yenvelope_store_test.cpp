@@ -426,12 +426,74 @@ TEST(EnvelopeStoreTest, RepeatedPointsAndValidation) {
   ASSERT_EQ(e.GetPointCount(), 3);
   EXPECT_EQ(e.GetPoint(1).Flags, 1);
   EXPECT_EQ(e.GetPoint(2).x, 0.2);
-  // Validated, the free points make way for the fixed one and the two equal ones become one.
+  // Validated, the points are first put in X order, so the last one keeps its place; the
+  // free points at 0.5 make way for the fixed one and the two equal ones become one.
   Load(e, item, true);
   ASSERT_EQ(e.GetPointCount(), 3);
-  EXPECT_EQ(e.GetPoint(0).x, 0.5 - 1e-10);
-  EXPECT_EQ(e.GetPoint(1).x, 0.5);
-  EXPECT_EQ(e.GetPoint(2).x, 0.5 + 1e-10);
+  EXPECT_EQ(e.GetPoint(0).x, 0.2);
+  EXPECT_EQ(e.GetPoint(1).x, 0.5 - 1e-10);
+  EXPECT_EQ(e.GetPoint(2).x, 0.5);
+  EXPECT_EQ(e.GetPoint(2).Flags, 1);
+  // Saved and loaded again, the result is the same envelope.
+  YXmlItem again;
+  Save(e, again);
+  YEnvelope reloaded;
+  Load(reloaded, again, true);
+  ASSERT_EQ(reloaded.GetPointCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(reloaded.GetPoint(i).x, e.GetPoint(i).x);
+  // A free point listed before two fixed points at 0 was pulled from 0.6 to just left of
+  // them before the list was ordered.
+  YXmlItem squeezed;
+  AddPoint(squeezed, {{"x", Double(0.6)}, {"y", Double(0.3)}});
+  AddPoint(squeezed, {{"x", Double(0.0)}, {"y", Double(0.2)}, {"FlagsB", Int(1)}});
+  AddPoint(squeezed, {{"x", Double(0.0)}, {"y", Double(0.9)}, {"FlagsB", Int(1)}});
+  Load(e, squeezed, true);
+  ASSERT_EQ(e.GetPointCount(), 3);
+  EXPECT_EQ(e.GetPoint(2).x, 0.6);
+  YXmlItem savedSqueezed;
+  Save(e, savedSqueezed);
+  Load(reloaded, savedSqueezed, true);
+  ASSERT_EQ(reloaded.GetPointCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(reloaded.GetPoint(i).x, e.GetPoint(i).x);
+  // A locked point between two free ones at its place: it held them 1e-10 apart and was then
+  // taken for the first one's repeat, so the reload joined the free two and the second one's
+  // segment shape was lost.
+  YXmlItem locked;
+  AddPoint(locked, {{"x", Double(0.0)}, {"y", Double(0.0)}, {"FlagsB", Int(0)}});
+  AddPoint(locked, {{"x", Double(0.0)}, {"y", Double(0.0)}, {"FlagsB", Int(0x40)}});
+  AddPoint(locked, {{"x", Double(0.0)}, {"y", Double(0.0)}, {"FlagsB", Int(0)},
+                    {"Type", Text("Sines")}});
+  AddPoint(locked, {{"x", Double(0.5)}, {"y", Double(1.0)}, {"FlagsB", Int(1)}});
+  Load(e, locked, true);
+  YXmlItem savedLocked;
+  Save(e, savedLocked);
+  Load(reloaded, savedLocked, true);
+  ASSERT_EQ(reloaded.GetPointCount(), e.GetPointCount());
+  for (int32_t i = 0; i < e.GetPointCount(); ++i) {
+    EXPECT_EQ(reloaded.GetPoint(i).x, e.GetPoint(i).x);
+    EXPECT_EQ(reloaded.GetPoint(i).Type, e.GetPoint(i).Type);
+  }
+  // A free point between two fixed points at one place has no room: left 1e-10 before the
+  // first of them, it was sorted elsewhere among the three by the reload, and the point before
+  // them then led to another one, changing the curve all the way to it.
+  YXmlItem squeezedAtEnd;
+  AddPoint(squeezedAtEnd, {{"x", Double(0.2)}, {"y", Double(0.5)}});
+  AddPoint(squeezedAtEnd, {{"x", Double(1.0)}, {"y", Double(0.2)}, {"FlagsB", Int(1)}});
+  AddPoint(squeezedAtEnd, {{"x", Double(1.0)}, {"y", Double(0.9)}});
+  AddPoint(squeezedAtEnd, {{"x", Double(1.0)}, {"y", Double(0.1)}, {"FlagsB", Int(3)}});
+  Load(e, squeezedAtEnd, true);
+  ASSERT_EQ(e.GetPointCount(), 4);
+  EXPECT_EQ(e.GetPoint(1).y, 0.2);
+  EXPECT_EQ(e.GetPoint(2).x, 1.0);
+  YXmlItem savedAtEnd;
+  Save(e, savedAtEnd);
+  Load(reloaded, savedAtEnd, true);
+  ASSERT_EQ(reloaded.GetPointCount(), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(reloaded.GetPoint(i).x, e.GetPoint(i).x);
+    EXPECT_EQ(reloaded.GetPoint(i).y, e.GetPoint(i).y);
+  }
+  EXPECT_DOUBLE_EQ(reloaded.Evaluate(0.6), e.Evaluate(0.6));
   // Modulated envelopes keep every loaded point.
   YEnvelope modulated;
   modulated.UseModulatedPoints = true;
