@@ -95,7 +95,7 @@ for _, kind in ipairs(kinds) do
     if p ~= nil then
       say(kind .. " name", p:to_insert():plugin(0):name())
       say(kind .. " parameters", table.concat(names, "|"))
-      say(kind .. " mode set", set(p, index, "Mode", 0.5))
+      say(kind .. " mode set", set(p, index, "Mode", 8 / 15))
       say(kind .. " mode", read(p, index, "Mode"))
     end
   end

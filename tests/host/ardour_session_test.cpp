@@ -111,7 +111,7 @@ TEST_F(ArdourSession, PlaysSetsAndKeepsTheParametersOfBothKinds) {
     EXPECT_EQ(Field(out, kind + " name"), "Ombrivox");
     EXPECT_EQ(Field(out, kind + " parameters"), k.parameters);
     EXPECT_EQ(Field(out, kind + " mode set"), "true");
-    EXPECT_EQ(Field(out, kind + " mode"), "0.5000");
+    EXPECT_EQ(Field(out, kind + " mode"), "0.5333");
     // The backend's sine comes out finite and audible, and "Out Gain" at its bottom
     // (-24 dB) lowers it by just that much.
     const double level = Number(Field(out, kind + " level"));
@@ -120,7 +120,7 @@ TEST_F(ArdourSession, PlaysSetsAndKeepsTheParametersOfBothKinds) {
     EXPECT_NEAR(level - quiet, 24.0, 1.0);
     // The reopened session has the same parameters with the values set before the save.
     EXPECT_EQ(Field(out, kind + " reopened parameters"), k.parameters);
-    EXPECT_EQ(Field(out, kind + " reopened mode"), "0.5000");
+    EXPECT_EQ(Field(out, kind + " reopened mode"), "0.5333");
     EXPECT_EQ(Field(out, kind + " reopened out gain"), "0.0000");
     EXPECT_NEAR(Number(Field(out, kind + " reopened level")), quiet, 1.0);
   }

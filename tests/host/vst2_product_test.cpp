@@ -59,8 +59,9 @@ class ProductVst2 : public ::testing::Test {
 };
 
 // A value far from the current one, so that setting it must move the parameter.
+// Fourteen and one fifteenth: steps of "Mode" (sixteen), so that it keeps them as they are.
 std::string OtherValue(const std::string& current) {
-  return std::stod(current) < 0.5 ? "0.95" : "0.05";
+  return std::stod(current) < 0.5 ? "0.933333" : "0.066667";
 }
 
 }  // namespace

@@ -226,6 +226,9 @@ TEST(ProductData, HostsSeeTheParametersByNameRangeAndText) {
   for (const Row& r : rows) {
     EXPECT_EQ(testutil::S(p.Multi(r.index)->GetValueParameter().FormatValue(r.value)), r.text) << r.index << " " << r.value;
   }
+  // Hosts offer "Mode" as its sixteen steps and "Invert" as a switch; the rest are continuous.
+  const int32_t steps[7] = {0, 16, 0, 2, 0, 0, 0};
+  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(p.Multi(i)->GetValueParameter().GetStepCount(), steps[i]) << i;
 }
 
 TEST(ProductData, TheCommittedStateIsWhatTheAuthoringToolWrites) {

@@ -71,6 +71,8 @@ void BuildProduct(CustomPlugin& plugin) {
   SetBanks(mode, names);
   SetValue(mode, 0);
   mode->ValueMode = 3;
+  // A selector: hosts then offer the sixteen modes as steps instead of a slider.
+  mode->EditorKind = 14;
   Help(mode, "<name>Mode</name> selects the effect of the wet path.");
   for (int32_t c = 0; c < 16; ++c) {
     YParameterLink* link = Link(mode, &chains[static_cast<std::size_t>(c)]->Enabled, 0, 1);

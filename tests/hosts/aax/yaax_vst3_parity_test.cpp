@@ -149,7 +149,10 @@ struct VST3Path {
 std::vector<double> ParameterValues(YAudioPluginAAXAdapter& adapter) {
   std::vector<double> values;
   const int32_t rows = adapter.GetPlugin()->GetPublicParameterCount();
-  for (int32_t row = 0; row < rows; ++row) values.push_back(0.2 + 0.6 * ((row * 7) % 10) / 10.0);
+  // On fifteenths, so that "Mode" (sixteen steps) takes each value as it is.
+  for (int32_t row = 0; row < rows; ++row) {
+    values.push_back(std::round((0.2 + 0.6 * ((row * 7) % 10) / 10.0) * 15.0) / 15.0);
+  }
   return values;
 }
 
