@@ -17,6 +17,9 @@
 // lane) with exactly those rules.
 #pragma once
 
+#include <type_traits>
+#include <utility>
+
 #include "dsp/kernels/ybiquad_common.h"
 
 namespace {
@@ -482,6 +485,18 @@ struct LaneCascade {
       for (; i + 4 <= run; i += 4) FL::Store(converted + i, FL::Load(samples + i));
       for (; i < run; ++i) converted[i] = static_cast<double>(samples[i]);
     }
+    if constexpr (kOrder == 2) {
+      return RingSteps(source, ring, run, t);
+    } else {
+      return PlainSteps(source, ring, run, t);
+    }
+  }
+
+  // The steps of Busy over doubles, each value moved back into its place after a step. Merged
+  // pairs run this way: with the ring below their state no longer fits the AVX2 registers and
+  // the steps ran slower.
+  inline __attribute__((always_inline)) int32_t PlainSteps(const double* source, double* ring, int32_t run,
+                                                          int64_t t) {
     FV newest[R], s[R][kOrder];
     FV back2 = y2;
     #pragma GCC unroll 4
@@ -512,6 +527,76 @@ struct LaneCascade {
     for (int32_t r = 0; r < R; ++r) {
       y[r] = newest[r];
       for (int32_t j = 0; j < kOrder; ++j) q[r][j] = s[r][j];
+    }
+    return k;
+  }
+
+  // The steps of Busy over doubles with each register's state in a ring. A step turns each
+  // partial sum into the next one in place (a multiply-add accumulates into its addend), so
+  // the values move one place along: q[1] becomes q[0], q[0] the output, and the output two
+  // steps old makes room for the last partial sum. Instead of moving them back, the ring's
+  // start moves on one place a step, and kRing steps are written out with the places fixed
+  // at compile time, which spares most of the register copies of a step (single sections ran
+  // about a tenth faster).
+  static constexpr int32_t kRing = kOrder + 2;
+
+  inline __attribute__((always_inline)) int32_t RingSteps(const double* source, double* ring, int32_t run,
+                                                         int64_t t) {
+    // At phase p, v[r][p] is the newest output, v[r][p + 1 + j] partial sum j and v[r][p - 1]
+    // (only read in register R - 1) the output one step before, positions modulo kRing.
+    FV v[R][kRing];
+    #pragma GCC unroll 4
+    for (int32_t r = 0; r < R; ++r) {
+      v[r][0] = y[r];
+      for (int32_t j = 0; j < kOrder; ++j) v[r][1 + j] = q[r][j];
+      v[r][kRing - 1] = y2;
+    }
+    const auto finish = [&](auto phase) __attribute__((always_inline)) {
+      constexpr int32_t p = decltype(phase)::value % kRing;
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        y[r] = v[r][p];
+        for (int32_t j = 0; j < kOrder; ++j) q[r][j] = v[r][(p + 1 + j) % kRing];
+      }
+      y2 = v[R - 1][(p + kRing - 1) % kRing];
+    };
+    int32_t k = 0;
+    // One step at phase p; true when the run ends (the state then written back).
+    const auto step = [&](auto phase) __attribute__((always_inline)) {
+      constexpr int32_t p = decltype(phase)::value;
+      if (k >= run) {
+        finish(std::integral_constant<int32_t, p>{});
+        return true;
+      }
+      FV in[R], outputs[R], s[R][kOrder];
+      in[0] = FL::Blend0(FL::Rotated(v[R - 1][(p + kRing - 1) % kRing]), FL::Broadcast(source + k));
+      #pragma GCC unroll 4
+      for (int32_t r = 1; r < R; ++r) in[r] = v[r - 1][p];
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        for (int32_t j = 0; j < kOrder; ++j) s[r][j] = v[r][(p + 1 + j) % kRing];
+        outputs[r] = Output(b[r], fa[r], s[r], in[r], v[r][p]);
+        Advance(b[r], fa[r], s[r], in[r], v[r][p]);
+      }
+      bool restarted = false;
+      if (__builtin_expect(AnyAtLimit(outputs), 0)) restarted = Limited(outputs, s, nullptr, t + k);
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        v[r][(p + 1) % kRing] = outputs[r];
+        for (int32_t j = 0; j < kOrder; ++j) v[r][(p + 2 + j) % kRing] = s[r][j];
+      }
+      FL::ToArray(ring + 4 * k, outputs[R - 1]);
+      ++k;
+      if (__builtin_expect(restarted, 0)) {
+        finish(std::integral_constant<int32_t, p + 1>{});
+        return true;
+      }
+      return false;
+    };
+    const auto steps = [&]<int32_t... P>(std::integer_sequence<int32_t, P...>) __attribute__((always_inline)) {
+      return (step(std::integral_constant<int32_t, P>{}) || ...);
+    };
+    while (!steps(std::make_integer_sequence<int32_t, kRing>{})) {
     }
     return k;
   }
