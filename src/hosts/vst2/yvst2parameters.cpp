@@ -13,8 +13,6 @@ namespace {
 
 // Sample position of a host change that has no place within a block.
 constexpr int32_t kNoPosition = 2147483647;
-// How long a name or text query waits for the settings lock.
-constexpr int32_t kTextWaitMilliseconds = 200;
 
 }  // namespace
 
@@ -67,7 +65,7 @@ YString YAudioPluginVSTAdapter::QueryText(int32_t index, Query&& query) {
   if (p == nullptr || index < 0) return YString();
   // Hosts ask for names and texts on their user-interface thread, and some keep what they
   // are told at a scan: a brief wait for the event drive's pass, never an empty name for it.
-  YBoundedLock lock(p->GetSettingsLock(), kTextWaitMilliseconds);
+  YBoundedLock lock(p->GetSettingsLock(), kHostQueryWaitMilliseconds);
   if (!lock.IsHeld() || index >= p->GetPublicParameterCount()) return YString();
   YParameterTable& table = p->GetTable();
   if (index >= table.GetCount() || table[index].parameter == nullptr) return YString();

@@ -19,9 +19,6 @@ namespace {
 constexpr int32 kStateChunkPiece = 4096;
 // The period of the user-interface work when a host run loop drives it.
 constexpr uint64 kRunLoopPeriodMs = 20;
-// How long a controller's text query (the host's user-interface thread) waits for the settings
-// lock: the event drive's pass holds it briefly, and a single try would answer an empty text.
-constexpr int32_t kTextWaitMilliseconds = 200;
 
 std::atomic<Linux::IRunLoop*> g_factoryRunLoop{nullptr};
 
@@ -649,7 +646,7 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id) {
     if (wrapped == nullptr) return 0.0;
     // The controller's calls come on the host's user-interface thread: a brief wait for the
     // event drive's pass gives the value itself rather than the list's last one.
-    YBoundedLock lock(wrapped->GetSettingsLock(), kTextWaitMilliseconds);
+    YBoundedLock lock(wrapped->GetSettingsLock(), kHostQueryWaitMilliseconds);
     if (lock.IsHeld() && IsValidRow(wrapped, id)) {
       YParameter* parameter = wrapped->GetTable()[static_cast<int32>(id)].parameter;
       if (parameter != nullptr) return parameter->GetNormalized();
@@ -671,7 +668,7 @@ tresult YAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue va
     } else if (id < kMidiControllerParameterBase) {
       YAudioPlugin* wrapped = GetPlugin();
       if (wrapped == nullptr) return;
-      YBoundedLock lock(wrapped->GetSettingsLock(), kTextWaitMilliseconds);
+      YBoundedLock lock(wrapped->GetSettingsLock(), kHostQueryWaitMilliseconds);
       if (!lock.IsHeld() || !IsValidRow(wrapped, id)) return;
       YParameter* parameter = wrapped->GetTable()[static_cast<int32>(id)].parameter;
       if (parameter != nullptr) text = parameter->FormatValue(valueNormalized);
@@ -692,7 +689,7 @@ tresult YAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string
     if (wrapped == nullptr || id >= kMidiControllerParameterBase) return;
     // Under the settings lock and only for host-visible rows: a state load may be rebuilding
     // the table meanwhile.
-    YBoundedLock lock(wrapped->GetSettingsLock(), kTextWaitMilliseconds);
+    YBoundedLock lock(wrapped->GetSettingsLock(), kHostQueryWaitMilliseconds);
     if (!lock.IsHeld() || !IsValidRow(wrapped, id)) return;
     YParameter* parameter = wrapped->GetTable()[static_cast<int32>(id)].parameter;
     if (parameter != nullptr) valueNormalized = parameter->ParseValue(FromUtf16(string, 4096));
