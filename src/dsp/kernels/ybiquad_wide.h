@@ -6,7 +6,7 @@
 // (ybiquad_common.h), one chain of fused multiply-adds per group instead of four dependent
 // steps. A cascade of three or more units (sections, or merged pairs) runs its units side by
 // side instead, one unit per lane, each step advancing every unit by one sample from the
-// output the unit before produced one or two steps before (see LaneCascade), so no unit waits
+// output the unit before produced one or more steps before (see LaneCascade), so no unit waits
 // on its own recurrence for more than one multiply-add. Short blocks and the samples that do
 // not fill a group run the baseline build's plain recurrences.
 //
@@ -113,51 +113,25 @@ void RunSection(YBiquad* filter, YBiquadState* state, const Sample* in, Sample* 
 
 // ---- a merged pair ----
 
-// The pair in place, four samples per group through the pair matrix. h: x1 .. x4, y1 .. y4.
-void RunPairGroups(const YBiquadCombined& section, const double* m, double* h, double* buffer,
-                   int32_t count) {
-  const double k[9] = {section.b0,  section.b1,  section.b2,  section.b3, section.b4,
-                       section.fa1, section.fa2, section.fa3, section.fa4};
-  int32_t i = 0;
-  if (count >= 4) {
-    FV rows[12];
-    for (int32_t r = 0; r < 12; ++r) rows[r] = FL::Load(m + 4 * r);
-    const FV limit = FL::Set(kLimit);
-    // Lanes 0 .. 3: the samples four, three, two and one before the group.
-    FV px = FL::Set(h[3], h[2], h[1], h[0]);
-    FV py = FL::Set(h[7], h[6], h[5], h[4]);
-    const int32_t blocked = count & ~3;
-    for (; i < blocked; i += 4) {
-      const FV x = FL::Load(buffer + i);
-      FV rest = FL::Mul(rows[0], FL::Broadcast<3>(px));
-      rest = FL::MulAdd(rows[1], FL::Broadcast<2>(px), rest);
-      rest = FL::MulAdd(rows[2], FL::Broadcast<1>(px), rest);
-      rest = FL::MulAdd(rows[3], FL::Broadcast<0>(px), rest);
-      rest = FL::MulAdd(rows[4], FL::Broadcast<0>(x), rest);
-      rest = FL::MulAdd(rows[5], FL::Broadcast<1>(x), rest);
-      rest = FL::MulAdd(rows[6], FL::Broadcast<2>(x), rest);
-      rest = FL::MulAdd(rows[7], FL::Broadcast<3>(x), rest);
-      FV a = FL::MulAdd(rows[11], FL::Broadcast<0>(py), rest);
-      a = FL::MulAdd(rows[10], FL::Broadcast<1>(py), a);
-      const FV b = FL::MulAdd(rows[9], FL::Broadcast<2>(py), FL::Mul(rows[8], FL::Broadcast<3>(py)));
-      FV y = FL::Add(a, b);
-      if (__builtin_expect(!FL::AllWithin(y, limit), 0)) {
-        alignas(32) double in[4], hx[4], hy[4], limited[4];
-        FL::ToArray(in, x);
-        FL::ToArray(hx, px);
-        FL::ToArray(hy, py);
-        double history[8] = {hx[3], hx[2], hx[1], hx[0], hy[3], hy[2], hy[1], hy[0]};
-        for (int32_t s = 0; s < 4; ++s) limited[s] = PairStep(k, in[s], history);
-        y = FL::Load(limited);
-        FL::Store(buffer + i, y);
-        px = FL::Set(history[3], history[2], history[1], history[0]);
-        py = FL::Set(history[7], history[6], history[5], history[4]);
-        continue;
-      }
-      FL::Store(buffer + i, y);
-      px = x;
-      py = y;
-    }
+// A pair's four-sample groups through the pair matrix, one group after another: the matrix,
+// the coefficients (b0 .. b4, fa1 .. fa4) and the four inputs and outputs before the next group
+// (lanes 0 .. 3: four, three, two and one samples before it). The matrix rows are read from
+// memory at each group and the rare limited group runs out of line, so that only px and py
+// need registers beside the loop the groups run in.
+struct PairGroups {
+  const double* m;
+  const double* k;
+  FV px, py;
+
+  // h: x1 .. x4, y1 .. y4.
+  inline __attribute__((always_inline)) PairGroups(const double* matrix, const double* coefficients,
+                                                   const double* h)
+      : m(matrix),
+        k(coefficients),
+        px(FL::Set(h[3], h[2], h[1], h[0])),
+        py(FL::Set(h[7], h[6], h[5], h[4])) {}
+
+  inline __attribute__((always_inline)) void History(double* h) const {
     alignas(32) double hx[4], hy[4];
     FL::ToArray(hx, px);
     FL::ToArray(hy, py);
@@ -165,6 +139,66 @@ void RunPairGroups(const YBiquadCombined& section, const double* m, double* h, d
       h[s] = hx[3 - s];
       h[4 + s] = hy[3 - s];
     }
+  }
+
+  // The outputs of the group of inputs x, unlimited.
+  inline __attribute__((always_inline)) FV Sums(FV x) const {
+    const auto row = [this](int32_t r) __attribute__((always_inline)) { return FL::Load(m + 4 * r); };
+    FV rest = FL::Mul(row(0), FL::Broadcast<3>(px));
+    rest = FL::MulAdd(row(1), FL::Broadcast<2>(px), rest);
+    rest = FL::MulAdd(row(2), FL::Broadcast<1>(px), rest);
+    rest = FL::MulAdd(row(3), FL::Broadcast<0>(px), rest);
+    rest = FL::MulAdd(row(4), FL::Broadcast<0>(x), rest);
+    rest = FL::MulAdd(row(5), FL::Broadcast<1>(x), rest);
+    rest = FL::MulAdd(row(6), FL::Broadcast<2>(x), rest);
+    rest = FL::MulAdd(row(7), FL::Broadcast<3>(x), rest);
+    FV a = FL::MulAdd(row(11), FL::Broadcast<0>(py), rest);
+    a = FL::MulAdd(row(10), FL::Broadcast<1>(py), a);
+    const FV b = FL::MulAdd(row(9), FL::Broadcast<2>(py), FL::Mul(row(8), FL::Broadcast<3>(py)));
+    return FL::Add(a, b);
+  }
+
+  // The outputs of the group of inputs x.
+  inline __attribute__((always_inline)) FV Group(FV x) {
+    const FV y = Sums(x);
+    if (__builtin_expect(!FL::AllWithin(y, FL::Set(kLimit)), 0)) {
+      alignas(32) double io[12];
+      FL::ToArray(io, x);
+      FL::ToArray(io + 4, px);
+      FL::ToArray(io + 8, py);
+      Limited(k, io);
+      px = FL::Load(io + 4);
+      py = FL::Load(io + 8);
+      return FL::Load(io);
+    }
+    px = x;
+    py = y;
+    return y;
+  }
+
+  // A group whose outputs met the limit, once more sample by sample: io holds the inputs, px
+  // and py, and takes the outputs and the new px and py.
+  __attribute__((noinline, cold)) static void Limited(const double* k, double* io) {
+    double history[8] = {io[7], io[6], io[5], io[4], io[11], io[10], io[9], io[8]};
+    for (int32_t s = 0; s < 4; ++s) io[s] = PairStep(k, io[s], history);
+    for (int32_t s = 0; s < 4; ++s) {
+      io[7 - s] = history[s];
+      io[11 - s] = history[4 + s];
+    }
+  }
+};
+
+// The pair in place, four samples per group through the pair matrix. h: x1 .. x4, y1 .. y4.
+void RunPairGroups(const YBiquadCombined& section, const double* m, double* h, double* buffer,
+                   int32_t count) {
+  const double k[9] = {section.b0,  section.b1,  section.b2,  section.b3, section.b4,
+                       section.fa1, section.fa2, section.fa3, section.fa4};
+  int32_t i = 0;
+  if (count >= 4) {
+    PairGroups groups(m, k, h);
+    const int32_t blocked = count & ~3;
+    for (; i < blocked; i += 4) FL::Store(buffer + i, groups.Group(FL::Load(buffer + i)));
+    groups.History(h);
   }
   for (; i < count; ++i) buffer[i] = PairStep(k, buffer[i], h);
 }
@@ -256,9 +290,11 @@ struct Unit {
 // sections; 4: merged pairs, with a last single section as a fourth-order unit whose third
 // and fourth coefficients are 0). Unit u runs in register u % R, lane u / R, so that a unit in
 // register r > 0 takes the output of the same lane of register r - 1 one step before, and one
-// in register 0 the output of the lane below in register R - 1 two steps before (the one lane
-// move of a step): lane l of register r filters sample t - (r + l (R + 1)) at step t. The
-// units are padded with exact pass-through units (b0 = 1, every other coefficient 0) to a
+// in register 0 the output of the lane below in register R - 1 kLag steps before (the one lane
+// move of a step): lane l of register r filters sample t - (r + l (R + kLag - 1)) at step t.
+// The lag is 2, but 4 beside a folded pair (see FoldedSteps), whose steps take their next
+// inputs a step early.
+// The units are padded with exact pass-through units (b0 = 1, every other coefficient 0) to a
 // multiple of R, so the last one always sits in register R - 1.
 //
 // A unit keeps its newest output y1 and kOrder partial sums: before a step, q[j] holds the
@@ -271,21 +307,41 @@ struct Unit {
 // sections fits in the sixteen registers of AVX2 beside the coefficients read from memory.
 // The histories that the stages keep are rebuilt at the end of a block from the outputs of
 // its last steps.
-template <int32_t kOrder, int32_t R>
+//
+// With kFold, one merged pair more follows the lanes' last unit (register R - 1, lane 3, no
+// padding): four merged pairs fill a register, and a fifth in a register of its own would
+// leave most of its lanes idle and double the multiply-adds of a step. It runs instead in
+// four-sample groups through its pair matrix (PairGroups), one group every four steps of the
+// lanes on their last four outputs, so that its recurrence overlaps theirs; samples that do
+// not fill a group run its plain recurrence (PairStep).
+template <int32_t kOrder, int32_t R, bool kFold = false>
 struct LaneCascade {
+  static_assert(!kFold || kOrder == 4, "only a merged pair is folded");
   static constexpr int32_t kSlots = 4 * R;
+  static constexpr int32_t kLag = kFold ? 4 : 2;
+  static constexpr int32_t kSpacing = R + kLag - 1;  // the steps between two lanes of a register
   // The steps whose outputs a block keeps for its histories: the last kOrder samples of each
-  // unit, which the last unit reaches at most 4 R + 2 steps after the first.
-  static constexpr int32_t kTail = kOrder + 4 * R + 2;
+  // unit, which the last unit reaches R - 1 + 3 kSpacing steps after the first.
+  static constexpr int32_t kTail = kOrder + (R - 1) + 3 * kSpacing;
 
   FV b[R][kOrder + 1];
   FV fa[R][kOrder + 1];  // fa[r][0] is not used
   FV y[R];               // each unit's newest output
   FV q[R][kOrder];
-  FV y2;                 // register R - 1's output two steps back: register 0's next input
+  FV back[kLag - 1];     // register R - 1's outputs one and more steps before its newest; the
+                         // oldest is register 0's next input
   FV restarts[R];        // lanes of merged pairs: a limited output restarts them from silence
   FV restartLanes[R];    // the lanes that restarted at the step before
   bool restartPending;
+  int32_t slowSteps;     // steps that Run takes one by one before Busy runs again
+  // The folded pair: its coefficients (b0 .. b4, fa1 .. fa4), history (x1 .. x4, y1 .. y4) and
+  // matrix, built into `local` when another thread holds the pair's lock.
+  struct Fold {
+    const double* matrix;
+    double k[9];
+    double h[8];
+    double local[YBiquadCombined::kMatrixDoubles + 4];
+  } fold;
   int32_t units;         // the units, padding included
   int32_t real;          // the units of the cascade
   // The histories (x1 .. xk, y1 .. yk by slot 4 r + l) from the stages, and after a block the
@@ -295,7 +351,7 @@ struct LaneCascade {
   int64_t restartSample[kSlots];
 
   static int32_t Slot(int32_t u) { return 4 * (u % R) + u / R; }
-  static int32_t Delay(int32_t slot) { return slot / 4 + (slot % 4) * (R + 1); }
+  static int32_t Delay(int32_t slot) { return slot / 4 + (slot % 4) * kSpacing; }
 
   // The output of a step from the input, the own newest output and the partial sums; then
   // the partial sums moved on by one step.
@@ -320,7 +376,8 @@ struct LaneCascade {
     for (int32_t u = 0; u < units; ++u) {
       const int32_t slot = Slot(u);
       restartSample[slot] = -1;
-      if (u >= count) {
+      // (One register is never padded; saying so spares a false array-bounds warning.)
+      if (R > 1 && u >= count) {
         kb[0][slot] = 1.0;
         continue;
       }
@@ -368,8 +425,29 @@ struct LaneCascade {
       restarts[r] = FL::Load(&merged[4 * r]);
       restartLanes[r] = FL::Zero();
     }
-    y2 = FL::Zero();
+    for (int32_t j = 0; j + 1 < kLag; ++j) back[j] = FL::Zero();
     restartPending = false;
+    slowSteps = 0;
+  }
+
+  template <typename Stages>
+  void LoadFold(const Stages& stages, const Unit& unit) {
+    YBiquadState* const s = stages.State(unit.first);
+    YBiquadState* const s2 = stages.State(unit.first + 1);
+    YBiquadCombined* const c = stages.Filter(unit.first)->GetCombined(stages.Filter(unit.first + 1), s, s2);
+    fold.matrix = PairMatrix(c, fold.local);
+    const double k[9] = {c->b0, c->b1, c->b2, c->b3, c->b4, c->fa1, c->fa2, c->fa3, c->fa4};
+    const YBiquadPairState p = GatherPair(*s, *s2);
+    const double h[8] = {p.x1, p.x2, p.x3, p.x4, p.y1, p.y2, p.y3, p.y4};
+    for (int32_t j = 0; j < 9; ++j) fold.k[j] = k[j];
+    for (int32_t j = 0; j < 8; ++j) fold.h[j] = h[j];
+  }
+
+  template <typename Stages>
+  void StoreFold(const Stages& stages, const Unit& unit) const {
+    const double* const h = fold.h;
+    ScatterPair(YBiquadPairState{h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]}, stages.State(unit.first),
+                stages.State(unit.first + 1));
   }
 
   template <typename Stages>
@@ -392,10 +470,10 @@ struct LaneCascade {
     }
   }
 
-  // Every lane's inputs: register 0 the sample and the lanes below in register R - 1 two
+  // Every lane's inputs: register 0 the sample and the lanes below in register R - 1 kLag
   // steps back, the others the register below one step back.
-  inline __attribute__((always_inline)) static void Inputs(FV sample, FV below2, const FV* newest, FV* in) {
-    in[0] = FL::Blend0(FL::Rotated(below2), sample);
+  inline __attribute__((always_inline)) static void Inputs(FV sample, FV below, const FV* newest, FV* in) {
+    in[0] = FL::Blend0(FL::Rotated(below), sample);
     #pragma GCC unroll 4
     for (int32_t r = 1; r < R; ++r) in[r] = newest[r - 1];
   }
@@ -441,6 +519,12 @@ struct LaneCascade {
     return restarted;
   }
 
+  // Register R - 1's outputs before its newest, one step on: `newest` is the one before now.
+  static inline __attribute__((always_inline)) void Older(FV* older, FV newest) {
+    for (int32_t j = kLag - 2; j > 0; --j) older[j] = older[j - 1];
+    older[0] = newest;
+  }
+
   // One step at step t that keeps the state of the lanes outside `active`.
   void Step(FV sample, const FV* active, FV* outputs, int64_t t) {
     FV own[R];
@@ -451,7 +535,7 @@ struct LaneCascade {
       restartPending = false;
     }
     FV in[R];
-    Inputs(sample, y2, y, in);
+    Inputs(sample, back[kLag - 2], y, in);
     FV s[R][kOrder];
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
@@ -461,7 +545,7 @@ struct LaneCascade {
     }
     if (__builtin_expect(AnyAtLimit(outputs), 0)) Limited(outputs, s, active, t);
     // Unconditionally: an idle lane of register R - 1 still hands on what it produced last.
-    y2 = y[R - 1];
+    Older(back, y[R - 1]);
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
       y[r] = FL::Select(active[r], outputs[r], y[r]);
@@ -470,22 +554,28 @@ struct LaneCascade {
   }
 
   // Busy steps from t (every lane running, no restart due) over run samples, the outputs of
-  // register R - 1 into ring; stops after a step where a merged pair restarted. Returns the
-  // steps done. The state lives in locals, so the compiler can keep it in registers.
+  // register R - 1 into ring (with kFold the folded pair's outputs into folded); stops after a
+  // step where a merged pair restarted (with kFold: before a turn that met the limit, see
+  // FoldedSteps). Returns the steps done. The state lives in locals, so the compiler can keep
+  // it in registers.
   template <typename In>
-  int32_t Busy(const In* samples, double* ring, int32_t run, int64_t t) {
+  int32_t Busy(const In* samples, double* ring, double* folded, int32_t run, int64_t t) {
     // Float samples become doubles first, four at a time, so that a step reads its sample
-    // with one broadcast.
-    alignas(32) double converted[kChunk];
+    // with one broadcast. FoldedSteps reads one sample past the run (Run leaves the last
+    // kOrder samples of a block to Step, so it is there).
+    constexpr int32_t kAhead = kFold ? 1 : 0;
+    alignas(32) double converted[kChunk + kAhead];
     const double* source = converted;
     if constexpr (sizeof(In) == sizeof(double)) {
       source = samples;
     } else {
       int32_t i = 0;
-      for (; i + 4 <= run; i += 4) FL::Store(converted + i, FL::Load(samples + i));
-      for (; i < run; ++i) converted[i] = static_cast<double>(samples[i]);
+      for (; i + 4 <= run + kAhead; i += 4) FL::Store(converted + i, FL::Load(samples + i));
+      for (; i < run + kAhead; ++i) converted[i] = static_cast<double>(samples[i]);
     }
-    if constexpr (kOrder == 2) {
+    if constexpr (kFold) {
+      return FoldedSteps(source, folded, run);
+    } else if constexpr (kOrder == 2) {
       return RingSteps(source, ring, run, t);
     } else {
       return PlainSteps(source, ring, run, t);
@@ -493,12 +583,13 @@ struct LaneCascade {
   }
 
   // The steps of Busy over doubles, each value moved back into its place after a step. Merged
-  // pairs run this way: with the ring below their state no longer fits the AVX2 registers and
-  // the steps ran slower.
+  // pairs in two or more registers run this way: with the ring below their state no longer
+  // fits the AVX2 registers and the steps ran slower.
   inline __attribute__((always_inline)) int32_t PlainSteps(const double* source, double* ring, int32_t run,
                                                           int64_t t) {
     FV newest[R], s[R][kOrder];
-    FV back2 = y2;
+    FV older[kLag - 1];
+    for (int32_t j = 0; j + 1 < kLag; ++j) older[j] = back[j];
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
       newest[r] = y[r];
@@ -507,7 +598,7 @@ struct LaneCascade {
     int32_t k = 0;
     while (k < run) {
       FV in[R], outputs[R];
-      Inputs(FL::Broadcast(source + k), back2, newest, in);
+      Inputs(FL::Broadcast(source + k), older[kLag - 2], newest, in);
       #pragma GCC unroll 4
       for (int32_t r = 0; r < R; ++r) {
         outputs[r] = Output(b[r], fa[r], s[r], in[r], newest[r]);
@@ -515,14 +606,14 @@ struct LaneCascade {
       }
       bool restarted = false;
       if (__builtin_expect(AnyAtLimit(outputs), 0)) restarted = Limited(outputs, s, nullptr, t + k);
-      back2 = newest[R - 1];
+      Older(older, newest[R - 1]);
       #pragma GCC unroll 4
       for (int32_t r = 0; r < R; ++r) newest[r] = outputs[r];
       FL::ToArray(ring + 4 * k, outputs[R - 1]);
       ++k;
       if (__builtin_expect(restarted, 0)) break;
     }
-    y2 = back2;
+    for (int32_t j = 0; j + 1 < kLag; ++j) back[j] = older[j];
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
       y[r] = newest[r];
@@ -531,26 +622,147 @@ struct LaneCascade {
     return k;
   }
 
+  // The steps of Busy with a folded pair (one register, R == 1), in turns of eight. A step's
+  // output waits on one multiply-add after the newest output, but through the partial sums
+  // also on two after the output before it (q[0] takes fa2 y1 one step, the next output adds
+  // b0 x to it and then fa1 y1), which would hold a single register to three multiply-adds per
+  // two steps. These steps therefore add the next step's input to the first partial sum one
+  // step early (its lanes come from outputs four steps back, kLag, and the sample), which
+  // leaves two multiply-adds per two steps on every chain; the same sums, in another order.
+  // The state then is the newest output Y, p = b0 x + q[0] (P), q[1] .. q[3], the step's input
+  // X and the two outputs before Y (O1, O2): eight values that a step passes on along one
+  // cycle (Y to O1 to O2 to X to q[3] to q[2] to q[1] to P to Y), so at ring phase f they sit
+  // at v[f] (Y), v[f + 1] (P), v[f + 2 .. f + 4] (q[1] .. q[3]), v[f + 5] (X), v[f + 6] (O2) and
+  // v[f + 7] (O1), modulo 8, and a turn of eight steps leaves every value in its place without
+  // register copies. After every fourth step the last unit's four newest outputs make the
+  // folded pair's next group. A turn in which an output meets the limit is given up: the state
+  // goes back to where the turn began, and Run takes the turn's steps one by one (slowSteps),
+  // where the limit and the restarts follow their rules; Run takes the steps after the last
+  // whole turn one by one too.
+  static constexpr int32_t kTurn = 8;
+
+  // One step at phase F; `next` is the sample of the step after it. The output's magnitude
+  // goes into `largest` (see AnyAtLimit): a turn is tested once, at its end, since an output
+  // beyond the limit only spoils the rest of a turn that is given up anyway.
+  template <int32_t F>
+  inline __attribute__((always_inline)) void FoldStep(FV* v, const double* next, FV* group, FV* largest) {
+    const auto at = [&](int32_t i) -> FV& { return v[(F + i) % kTurn]; };
+    const FV* const kb = b[0];
+    const FV* const kfa = fa[0];
+    const FV y1 = at(0), x = at(5);
+    const FV out = FL::MulAdd(kfa[1], y1, at(1));
+    const FV xn = FL::Blend0(FL::Rotated(at(6)), FL::Broadcast(next));
+    const FV p = FL::MulAdd(kfa[2], y1, FL::MulAdd(kb[0], xn, FL::MulAdd(kb[1], x, at(2))));
+    const FV q1 = FL::MulAdd(kfa[3], y1, FL::MulAdd(kb[2], x, at(3)));
+    const FV q2 = FL::MulAdd(kfa[4], y1, FL::MulAdd(kb[3], x, at(4)));
+    const FV q3 = FL::Mul(kb[4], x);
+    *largest = F == 0 ? FL::MagnitudeBits(out) : FL::LargerBits(*largest, FL::MagnitudeBits(out));
+    // The four newest outputs, oldest first: O2, O1, Y and this step's.
+    if constexpr ((F & 3) == 3) *group = FL::LastLanes(at(6), at(7), y1, out);
+    at(1) = out;
+    at(2) = p;
+    at(3) = q1;
+    at(4) = q2;
+    at(5) = q3;
+    at(6) = xn;
+  }
+
+  // The ring at phase 0 from the state Step keeps, and back.
+  inline __attribute__((always_inline)) void ToRing(FV* v, const double* sample) const {
+    v[0] = y[0];
+    v[5] = FL::Blend0(FL::Rotated(back[2]), FL::Broadcast(sample));
+    v[1] = FL::MulAdd(b[0][0], v[5], q[0][0]);
+    for (int32_t j = 1; j < kOrder; ++j) v[1 + j] = q[0][j];
+    v[6] = back[1];
+    v[7] = back[0];
+  }
+  inline __attribute__((always_inline)) void FromRing(const FV* v) {
+    y[0] = v[0];
+    // q[0] from p = b0 x + q[0], exact but for a rounding.
+    q[0][0] = FL::MulAdd(FL::Mul(FL::Set(-1.0), b[0][0]), v[5], v[1]);
+    for (int32_t j = 1; j < kOrder; ++j) q[0][j] = v[1 + j];
+    back[0] = v[7];
+    back[1] = v[6];
+    // The inputs' lanes 1 .. 3 are lanes 0 .. 2 of the outputs four steps back, the lanes
+    // that the next input takes from them (lane 3 is never read).
+    back[2] = FL::RotatedBack(v[5]);
+  }
+
+  // Whole turns over source (which holds a sample more than run: each step reads the next).
+  inline __attribute__((always_inline)) int32_t FoldedSteps(const double* source, double* folded,
+                                                           int32_t run) {
+    static_assert(R == 1 && kOrder == 4 && kLag == 4, "one register of merged pairs, inputs four steps back");
+    PairGroups groups(fold.matrix, fold.k, fold.h);
+    FV v[kTurn];
+    ToRing(v, source);
+    // Each place named at compile time, so that the ring stays in registers.
+    const auto places = [&]<int32_t... I>(std::integer_sequence<int32_t, I...>, auto each)
+                            __attribute__((always_inline)) {
+      (each(std::integral_constant<int32_t, I>{}), ...);
+    };
+    int32_t k = 0;
+    // Whether the turn's outputs all stayed below the limit.
+    const auto turn = [&]<int32_t... F>(std::integer_sequence<int32_t, F...>) __attribute__((always_inline)) {
+      FV largest;
+      const auto one = [&](auto phase) __attribute__((always_inline)) {
+        constexpr int32_t f = decltype(phase)::value;
+        FV group;
+        FoldStep<f>(v, source + k + f + 1, &group, &largest);
+        if constexpr ((f & 3) == 3) {
+          // Unlimited, so that no call in the loop holds the ring: a group that met the limit
+          // gives the turn up as a lane's output does.
+          const FV sums = groups.Sums(group);
+          largest = FL::LargerBits(largest, FL::MagnitudeBits(sums));
+          groups.px = group;
+          groups.py = sums;
+          FL::Store(folded + k + f - 3, sums);
+        }
+      };
+      (one(std::integral_constant<int32_t, F>{}), ...);
+      return !FL::AnyAtLeast(largest, kLimit);
+    };
+    while (k + kTurn <= run) {
+      // Where the turn begins, for a turn given up.
+      alignas(32) double saved[kTurn][4];
+      places(std::make_integer_sequence<int32_t, kTurn>{},
+             [&](auto i) __attribute__((always_inline)) { FL::ToArray(saved[i], v[i]); });
+      const FV px = groups.px, py = groups.py;
+      if (__builtin_expect(!turn(std::make_integer_sequence<int32_t, kTurn>{}), 0)) {
+        places(std::make_integer_sequence<int32_t, kTurn>{},
+               [&](auto i) __attribute__((always_inline)) { v[i] = FL::Load(saved[i]); });
+        groups.px = px;
+        groups.py = py;
+        slowSteps = kTurn;
+        break;
+      }
+      k += kTurn;
+    }
+    groups.History(fold.h);
+    FromRing(v);
+    return k;
+  }
+
   // The steps of Busy over doubles with each register's state in a ring. A step turns each
   // partial sum into the next one in place (a multiply-add accumulates into its addend), so
-  // the values move one place along: q[1] becomes q[0], q[0] the output, and the output two
-  // steps old makes room for the last partial sum. Instead of moving them back, the ring's
-  // start moves on one place a step, and kRing steps are written out with the places fixed
+  // the values move one place along: q[1] becomes q[0], q[0] the output, and the oldest output
+  // kept (kLag steps old) makes room for the last partial sum. Instead of moving them back, the
+  // ring's start moves on one place a step, and kRing steps are written out with the places fixed
   // at compile time, which spares most of the register copies of a step (single sections ran
   // about a tenth faster).
-  static constexpr int32_t kRing = kOrder + 2;
+  static constexpr int32_t kRing = kOrder + kLag;
 
   inline __attribute__((always_inline)) int32_t RingSteps(const double* source, double* ring, int32_t run,
                                                          int64_t t) {
-    // At phase p, v[r][p] is the newest output, v[r][p + 1 + j] partial sum j and v[r][p - 1]
-    // (only read in register R - 1) the output one step before, positions modulo kRing.
+    // At phase p, v[r][p] is the newest output, v[r][p + 1 + j] partial sum j and v[r][p - 1 - j]
+    // (only read in register R - 1) the outputs before it, positions modulo kRing.
     FV v[R][kRing];
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
       v[r][0] = y[r];
       for (int32_t j = 0; j < kOrder; ++j) v[r][1 + j] = q[r][j];
-      v[r][kRing - 1] = y2;
+      for (int32_t j = 0; j + 1 < kLag; ++j) v[r][kRing - 1 - j] = back[j];
     }
+    int32_t k = 0;
     const auto finish = [&](auto phase) __attribute__((always_inline)) {
       constexpr int32_t p = decltype(phase)::value % kRing;
       #pragma GCC unroll 4
@@ -558,9 +770,8 @@ struct LaneCascade {
         y[r] = v[r][p];
         for (int32_t j = 0; j < kOrder; ++j) q[r][j] = v[r][(p + 1 + j) % kRing];
       }
-      y2 = v[R - 1][(p + kRing - 1) % kRing];
+      for (int32_t j = 0; j + 1 < kLag; ++j) back[j] = v[R - 1][(p + kRing - 1 - j) % kRing];
     };
-    int32_t k = 0;
     // One step at phase p; true when the run ends (the state then written back).
     const auto step = [&](auto phase) __attribute__((always_inline)) {
       constexpr int32_t p = decltype(phase)::value;
@@ -569,7 +780,7 @@ struct LaneCascade {
         return true;
       }
       FV in[R], outputs[R], s[R][kOrder];
-      in[0] = FL::Blend0(FL::Rotated(v[R - 1][(p + kRing - 1) % kRing]), FL::Broadcast(source + k));
+      in[0] = FL::Blend0(FL::Rotated(v[R - 1][(p + kRing - (kLag - 1)) % kRing]), FL::Broadcast(source + k));
       #pragma GCC unroll 4
       for (int32_t r = 1; r < R; ++r) in[r] = v[r - 1][p];
       #pragma GCC unroll 4
@@ -606,6 +817,8 @@ struct LaneCascade {
   // first unit and everything after them recorded for the histories.
   template <typename In, typename Out>
   void Run(const In* in, Out* out, int32_t n) {
+    // The fewest steps that Busy runs: a folded pair's turn.
+    constexpr int32_t kLeast = kFold ? kTurn : 1;
     const int32_t outputLane = (units - 1) / R;
     const int32_t delay = Delay(Slot(units - 1));
     const int64_t steps = int64_t{n} + delay;
@@ -615,29 +828,42 @@ struct LaneCascade {
     for (int32_t j = 0; j < kOrder && j < n; ++j) inputs[j] = static_cast<double>(in[n - 1 - j]);
     alignas(32) double tail[kTail * kSlots];
     alignas(32) double ring[4 * kChunk];
+    alignas(32) double folded[kFold ? kChunk : 1];
     FV outputs[R];
     int64_t t = 0;
     while (t < steps) {
-      if (t >= delay && t < tailStart && !restartPending) {
-        while (t < tailStart) {
+      if (t >= delay && t + kLeast <= tailStart && !restartPending && slowSteps == 0) {
+        while (t + kLeast <= tailStart) {
           const int32_t run = tailStart - t < kChunk ? static_cast<int32_t>(tailStart - t) : kChunk;
-          const int32_t done = Busy(in + t, ring, run, t);
+          const int32_t done = Busy(in + t, ring, folded, run, t);
           Out* const target = out + (t - delay);
           int32_t j = 0;
-          for (; j + 4 <= done; j += 4) FL::Store(target + j, FL::LaneOfFour(ring + 4 * j, outputLane));
-          for (; j < done; ++j) target[j] = static_cast<Out>(ring[4 * j + outputLane]);
+          if constexpr (kFold) {
+            for (; j + 4 <= done; j += 4) FL::Store(target + j, FL::Load(folded + j));
+            for (; j < done; ++j) target[j] = static_cast<Out>(folded[j]);
+          } else {
+            for (; j + 4 <= done; j += 4) FL::Store(target + j, FL::LaneOfFour(ring + 4 * j, outputLane));
+            for (; j < done; ++j) target[j] = static_cast<Out>(ring[4 * j + outputLane]);
+          }
           t += done;
-          if (restartPending) break;
+          if (restartPending || slowSteps != 0) break;
         }
         continue;
       }
+      if (slowSteps > 0) --slowSteps;
       FV active[R];
-      for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - r, 0, n, R + 1);
+      for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - r, 0, n, kSpacing);
       Step(t < n ? FL::Broadcast(in + t) : FL::Zero(), active, outputs, t);
       if (t >= tailStart) {
         for (int32_t r = 0; r < R; ++r) FL::ToArray(tail + (t - tailStart) * kSlots + 4 * r, outputs[r]);
       }
-      if (t >= delay) FL::StoreLane(out + (t - delay), outputs[R - 1], outputLane);
+      if (t >= delay) {
+        if constexpr (kFold) {
+          out[t - delay] = static_cast<Out>(PairStep(fold.k, FL::Lane(outputs[R - 1], 3), fold.h));
+        } else {
+          FL::StoreLane(out + (t - delay), outputs[R - 1], outputLane);
+        }
+      }
       ++t;
     }
     // The histories the stages keep: each unit's last kOrder inputs (the unit before's
@@ -671,17 +897,28 @@ struct LaneCascade {
   }
 };
 
-template <int32_t kOrder, int32_t R, typename Stages, typename In, typename Out>
+template <int32_t kOrder, int32_t R, bool kFold = false, typename Stages, typename In, typename Out>
 void RunLanes(const Stages& stages, const Unit* units, int32_t count, const In* in, Out* out, int32_t n) {
-  LaneCascade<kOrder, R> lanes;
-  lanes.Load(stages, units, count);
+  LaneCascade<kOrder, R, kFold> lanes;
+  const int32_t laneUnits = kFold ? count - 1 : count;
+  lanes.Load(stages, units, laneUnits);
+  if constexpr (kFold) lanes.LoadFold(stages, units[count - 1]);
   lanes.Run(in, out, n);
-  lanes.Store(stages, units, count);
+  lanes.Store(stages, units, laneUnits);
+  if constexpr (kFold) lanes.StoreFold(stages, units[count - 1]);
 }
 
 template <int32_t kOrder, typename Stages, typename In, typename Out>
 void RunLaneGroup(const Stages& stages, const Unit* units, int32_t count, const In* in, Out* out,
                   int32_t n) {
+  if constexpr (kOrder == 4) {
+    // Five merged pairs (ten sections, the oversampler's cascade): the fifth is folded in
+    // rather than given a register.
+    if (count == 5 && units[4].merged) {
+      RunLanes<4, 1, true>(stages, units, count, in, out, n);
+      return;
+    }
+  }
   switch ((count + 3) / 4) {
     case 1:
       RunLanes<kOrder, 1>(stages, units, count, in, out, n);

@@ -48,6 +48,8 @@ struct FilterLanes {
   // Lanes 3, 0, 1, 2 of v: UpFrom(v, below) is Blend0(Rotated(v), below).
   static V Rotated(V v) { return _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3)); }
   static V Blend0(V v, V lane0) { return _mm256_blend_pd(v, lane0, 1); }
+  // Lanes 1, 2, 3, 0 of v: Rotated undone.
+  static V RotatedBack(V v) { return _mm256_permute4x64_pd(v, _MM_SHUFFLE(0, 3, 2, 1)); }
   static V UpFromTop(V v, V below) {
     return UpFrom(v, _mm256_permute4x64_pd(below, _MM_SHUFFLE(2, 1, 0, 3)));
   }
@@ -108,6 +110,10 @@ struct FilterLanes {
     const V even = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(half)), _mm_loadu_pd(half + 8), 1);
     const V odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(half + 4)), _mm_loadu_pd(half + 12), 1);
     return (lane & 1) != 0 ? _mm256_unpackhi_pd(even, odd) : _mm256_unpacklo_pd(even, odd);
+  }
+  // Lane 3 of each of a, b, c, d.
+  static V LastLanes(V a, V b, V c, V d) {
+    return _mm256_permute2f128_pd(_mm256_unpackhi_pd(a, b), _mm256_unpackhi_pd(c, d), 0x31);
   }
   static V Broadcast(const double* p) { return _mm256_broadcast_sd(p); }
   static V Broadcast(const float* p) { return _mm256_set1_pd(static_cast<double>(*p)); }

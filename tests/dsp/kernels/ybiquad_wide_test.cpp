@@ -376,6 +376,43 @@ TEST_P(WideBiquadLimitTest, MergedPairsRestartAsTheBaselineDoes) {
   }
 }
 
+// The oversampler's five merged pairs with an unstable last pair: the four before it run side
+// by side and the last one in groups beside them, so its outputs meet the limit there alone
+// (and at a call's last samples, one by one). It restarts from silence where the baseline's
+// does, over calls that end inside and outside groups.
+TEST_P(WideBiquadLimitTest, ALastPairAtTheLimitRestartsAsTheBaselineDoes) {
+  const LimitBuild& build = GetParam();
+  std::vector<double> in(1500);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = 0.5 * std::sin(0.05 * static_cast<double>(i));
+  std::vector<double> out[2];
+  std::vector<YBiquadState> states[2];
+  for (int32_t b = 0; b < 2; ++b) {
+    Sections sections({10, true, true});
+    Design(sections.filters[8], 4);
+    states[b].assign(10, YBiquadState{});
+    out[b].assign(in.size(), 0.0);
+    const auto cascade = b == 0 ? ykernels::baseline::ProcessBiquadCascadeDouble : build.cascadeDouble;
+    int32_t done = 0;
+    for (const int32_t length : {37, 265, 200, 198, 3, 797}) {
+      cascade(sections.filters.get(), states[b].data(), 10, in.data() + done, out[b].data() + done, length, true);
+      done += length;
+    }
+  }
+  int32_t limited = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    ASSERT_NEAR(out[0][i], out[1][i], 1e-9 * (1 + std::fabs(out[0][i]))) << i;
+    limited += std::fabs(out[1][i]) == 100000.0 ? 1 : 0;
+  }
+  EXPECT_GT(limited, 10);
+  for (int32_t k = 0; k < 10; ++k) {
+    const YBiquadState& a = states[0][k];
+    const YBiquadState& c = states[1][k];
+    for (const auto& [u, v] : {std::pair{a.x1, c.x1}, {a.x2, c.x2}, {a.y1, c.y1}, {a.y2, c.y2}}) {
+      EXPECT_NEAR(u, v, 1e-9 * (1 + std::fabs(u))) << k;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, WideBiquadLimitTest, ::testing::ValuesIn(kLimitBuilds),
                          [](const ::testing::TestParamInfo<LimitBuild>& testInfo) { return std::string(testInfo.param.name); });
 
