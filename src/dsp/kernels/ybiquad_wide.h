@@ -643,16 +643,21 @@ struct LaneCascade {
 
   // One step at phase F; `next` is the sample of the step after it. The output's magnitude
   // goes into `largest` (see AnyAtLimit): a turn is tested once, at its end, since an output
-  // beyond the limit only spoils the rest of a turn that is given up anyway.
+  // beyond the limit only spoils the rest of a turn that is given up anyway. The turn's last
+  // step also gives q[0] as Step would sum it (into q0), so that the state a turn leaves holds
+  // no difference taken back out of p.
   template <int32_t F>
-  inline __attribute__((always_inline)) void FoldStep(FV* v, const double* next, FV* group, FV* largest) {
+  inline __attribute__((always_inline)) void FoldStep(FV* v, const double* next, FV* group, FV* largest,
+                                                      FV* q0) {
     const auto at = [&](int32_t i) -> FV& { return v[(F + i) % kTurn]; };
     const FV* const kb = b[0];
     const FV* const kfa = fa[0];
     const FV y1 = at(0), x = at(5);
     const FV out = FL::MulAdd(kfa[1], y1, at(1));
     const FV xn = FL::Blend0(FL::Rotated(at(6)), FL::Broadcast(next));
-    const FV p = FL::MulAdd(kfa[2], y1, FL::MulAdd(kb[0], xn, FL::MulAdd(kb[1], x, at(2))));
+    const FV partial = FL::MulAdd(kb[1], x, at(2));
+    const FV p = FL::MulAdd(kfa[2], y1, FL::MulAdd(kb[0], xn, partial));
+    if constexpr (F == kTurn - 1) *q0 = FL::MulAdd(kfa[2], y1, partial);
     const FV q1 = FL::MulAdd(kfa[3], y1, FL::MulAdd(kb[2], x, at(3)));
     const FV q2 = FL::MulAdd(kfa[4], y1, FL::MulAdd(kb[3], x, at(4)));
     const FV q3 = FL::Mul(kb[4], x);
@@ -667,7 +672,7 @@ struct LaneCascade {
     at(6) = xn;
   }
 
-  // The ring at phase 0 from the state Step keeps, and back.
+  // The ring at phase 0 from the state Step keeps, and back (q[0] kept apart).
   inline __attribute__((always_inline)) void ToRing(FV* v, const double* sample) const {
     v[0] = y[0];
     v[5] = FL::Blend0(FL::Rotated(back[2]), FL::Broadcast(sample));
@@ -676,10 +681,9 @@ struct LaneCascade {
     v[6] = back[1];
     v[7] = back[0];
   }
-  inline __attribute__((always_inline)) void FromRing(const FV* v) {
+  inline __attribute__((always_inline)) void FromRing(const FV* v, FV q0) {
     y[0] = v[0];
-    // q[0] from p = b0 x + q[0], exact but for a rounding.
-    q[0][0] = FL::MulAdd(FL::Mul(FL::Set(-1.0), b[0][0]), v[5], v[1]);
+    q[0][0] = q0;
     for (int32_t j = 1; j < kOrder; ++j) q[0][j] = v[1 + j];
     back[0] = v[7];
     back[1] = v[6];
@@ -695,6 +699,8 @@ struct LaneCascade {
     PairGroups groups(fold.matrix, fold.k, fold.h);
     FV v[kTurn];
     ToRing(v, source);
+    // q[0] where the ring stands, and as the turn under way leaves it.
+    FV q0 = q[0][0], q0next = q0;
     // Each place named at compile time, so that the ring stays in registers.
     const auto places = [&]<int32_t... I>(std::integer_sequence<int32_t, I...>, auto each)
                             __attribute__((always_inline)) {
@@ -707,7 +713,7 @@ struct LaneCascade {
       const auto one = [&](auto phase) __attribute__((always_inline)) {
         constexpr int32_t f = decltype(phase)::value;
         FV group;
-        FoldStep<f>(v, source + k + f + 1, &group, &largest);
+        FoldStep<f>(v, source + k + f + 1, &group, &largest, &q0next);
         if constexpr ((f & 3) == 3) {
           // Unlimited, so that no call in the loop holds the ring: a group that met the limit
           // gives the turn up as a lane's output does.
@@ -735,10 +741,11 @@ struct LaneCascade {
         slowSteps = kTurn;
         break;
       }
+      q0 = q0next;
       k += kTurn;
     }
     groups.History(fold.h);
-    FromRing(v);
+    FromRing(v, q0);
     return k;
   }
 
