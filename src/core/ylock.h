@@ -187,15 +187,15 @@ class YTryLock {
   bool held;
 };
 
-// An exclusive lock tried until it is free or a bounded wait is over, held for the length of a
-// scope; no lock at all counts as held. For threads that may wait a little but must never hang
-// on a lock that is not let go: a host's user-interface thread asking for a parameter's name or
-// text while the event drive runs a pass, where a single try would answer an empty text.
 // How long a host's name, text or value query on its user-interface thread waits for the
 // settings lock: the event drive's pass holds it briefly, and a single try would answer an
 // empty text or a stale value.
 constexpr int32_t kHostQueryWaitMilliseconds = 200;
 
+// An exclusive lock tried until it is free or a bounded wait is over, held for the length of a
+// scope; no lock at all counts as held. For threads that may wait a little but must never hang
+// on a lock that is not let go: a host's user-interface thread asking for a parameter's name or
+// text while the event drive runs a pass, where a single try would answer an empty text.
 class YBoundedLock {
  public:
   YBoundedLock(YLockable* target, int32_t milliseconds);

@@ -188,11 +188,39 @@ struct PairGroups {
   }
 };
 
+// A pair's nine coefficients in the order PairStep and PairGroups read them: b0 .. b4,
+// fa1 .. fa4.
+inline void PairCoefficients(const YBiquadCombined& section, double* k) {
+  const double c[9] = {section.b0,  section.b1,  section.b2,  section.b3, section.b4,
+                       section.fa1, section.fa2, section.fa3, section.fa4};
+  for (int32_t j = 0; j < 9; ++j) k[j] = c[j];
+}
+
+// The merged pair of stages first and first + 1 as the stages hold it: its section (brought
+// up to date), coefficients and history (x1 .. x4, y1 .. y4).
+struct GatheredPair {
+  YBiquadCombined* section;
+  double k[9];
+  double h[8];
+};
+template <typename Stages>
+GatheredPair GatherStages(const Stages& stages, int32_t first) {
+  YBiquadState* const s = stages.State(first);
+  YBiquadState* const s2 = stages.State(first + 1);
+  GatheredPair pair;
+  pair.section = stages.Filter(first)->GetCombined(stages.Filter(first + 1), s, s2);
+  PairCoefficients(*pair.section, pair.k);
+  const YBiquadPairState p = GatherPair(*s, *s2);
+  const double h[8] = {p.x1, p.x2, p.x3, p.x4, p.y1, p.y2, p.y3, p.y4};
+  for (int32_t j = 0; j < 8; ++j) pair.h[j] = h[j];
+  return pair;
+}
+
 // The pair in place, four samples per group through the pair matrix. h: x1 .. x4, y1 .. y4.
 void RunPairGroups(const YBiquadCombined& section, const double* m, double* h, double* buffer,
                    int32_t count) {
-  const double k[9] = {section.b0,  section.b1,  section.b2,  section.b3, section.b4,
-                       section.fa1, section.fa2, section.fa3, section.fa4};
+  double k[9];
+  PairCoefficients(section, k);
   int32_t i = 0;
   if (count >= 4) {
     PairGroups groups(m, k, h);
@@ -384,11 +412,9 @@ struct LaneCascade {
       const Unit& unit = list[u];
       YBiquadState* const s = stages.State(unit.first);
       if (unit.merged) {
-        YBiquadState* const s2 = stages.State(unit.first + 1);
-        const YBiquadCombined& c = *stages.Filter(unit.first)->GetCombined(stages.Filter(unit.first + 1), s, s2);
-        const double k[9] = {c.b0, c.b1, c.b2, c.b3, c.b4, c.fa1, c.fa2, c.fa3, c.fa4};
-        const YBiquadPairState p = GatherPair(*s, *s2);
-        const double h[8] = {p.x1, p.x2, p.x3, p.x4, p.y1, p.y2, p.y3, p.y4};
+        const GatheredPair pair = GatherStages(stages, unit.first);
+        const double* const k = pair.k;
+        const double* const h = pair.h;
         for (int32_t j = 0; j < kOrder; ++j) {
           kb[j + 1][slot] = k[j + 1];
           kfa[j + 1][slot] = k[5 + j];
@@ -432,15 +458,10 @@ struct LaneCascade {
 
   template <typename Stages>
   void LoadFold(const Stages& stages, const Unit& unit) {
-    YBiquadState* const s = stages.State(unit.first);
-    YBiquadState* const s2 = stages.State(unit.first + 1);
-    YBiquadCombined* const c = stages.Filter(unit.first)->GetCombined(stages.Filter(unit.first + 1), s, s2);
-    fold.matrix = PairMatrix(c, fold.local);
-    const double k[9] = {c->b0, c->b1, c->b2, c->b3, c->b4, c->fa1, c->fa2, c->fa3, c->fa4};
-    const YBiquadPairState p = GatherPair(*s, *s2);
-    const double h[8] = {p.x1, p.x2, p.x3, p.x4, p.y1, p.y2, p.y3, p.y4};
-    for (int32_t j = 0; j < 9; ++j) fold.k[j] = k[j];
-    for (int32_t j = 0; j < 8; ++j) fold.h[j] = h[j];
+    const GatheredPair pair = GatherStages(stages, unit.first);
+    fold.matrix = PairMatrix(pair.section, fold.local);
+    for (int32_t j = 0; j < 9; ++j) fold.k[j] = pair.k[j];
+    for (int32_t j = 0; j < 8; ++j) fold.h[j] = pair.h[j];
   }
 
   template <typename Stages>
