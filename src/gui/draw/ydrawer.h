@@ -1,0 +1,154 @@
+#pragma once
+// The drawing surface through which every window, control, caption and graph paints, and
+// which also answers a painter's questions about its style. The 48 virtual operations keep
+// one fixed order in every implementation: the software drawer (gui/raster) and the OpenGL
+// drawer implement them all.
+#include <cstdint>
+
+#include "core/ystring.h"
+#include "gui/draw/ygeometry.h"
+
+class YAlphaMask;
+class YBitmap;
+class YFont;
+class YGraphFill;
+
+// How a drawn colour combines with the pixels below it; the names are also the keywords of
+// the "op" attribute of style shapes. The software rasterizer draws nothing for None and for
+// any value outside 1 to 26.
+enum class YBlendMode : int32_t {
+  None = 0,
+  AlphaBlend = 1,
+  Combine = 2,
+  Modulate = 3,
+  Screen = 4,
+  ModulateScreen = 5,
+  ScreenModulate = 6,
+  Color = 7,
+  ColorWithSaturation = 8,
+  ColorMulSaturation = 9,
+  CopyS = 10,
+  CopyV = 11,
+  Copy = 12,
+  Overlay = 13,
+  Invert = 14,
+  Add = 15,
+  Subtract = 16,
+  Average = 17,
+  Min = 18,
+  Max = 19,
+  Lighten = 20,
+  Darken = 21,
+  Difference = 22,
+  IncContrast = 23,
+  DecContrast = 24,
+  LightenByContrast = 25,
+  DarkenByContrast = 26,
+};
+
+// The keyword of a mode ("AlphaBlend"), or null outside 0 to 26.
+const char* BlendModeName(int32_t mode);
+// The mode of a keyword, compared without regard to case; -1 when none matches.
+int32_t FindBlendMode(const YString& name);
+
+// The line style: the software rasterizer draws every line one pixel wide and reads only the
+// colour and the mode.
+struct YPen {
+  YColor color = 0xFF000000u;
+  int32_t width = 1;
+  int32_t mode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+};
+
+// The visual state a painted control reports: 1 enabled, 2 focused, 4 hot, 8 pressed.
+using YVisualState = uint8_t;
+
+class YDrawer {
+ public:
+  YDrawer() = default;
+  YDrawer(const YDrawer&) = delete;
+  YDrawer& operator=(const YDrawer&) = delete;
+  virtual ~YDrawer();  // 0
+
+  virtual int32_t GetWidth() = 0;   // 1
+  virtual int32_t GetHeight() = 0;  // 2
+
+  // Style questions: the window drawers pass them to their parent drawer; control drawers
+  // answer from their style. Without a parent the answers are null, 0 and the colour as given.
+  virtual YAlphaMask* GetIcon(int32_t id);    // 3
+  virtual YBitmap* GetBitmap(int32_t id);     // 4
+  virtual YFont* GetFont(int32_t id);         // 5
+  virtual YColor GetColor(int32_t id);        // 6
+  virtual YColor AdjustColor(YColor color);   // 7
+  virtual int32_t GetMetric(int32_t index);   // 8
+  virtual int32_t ScaleX(int32_t size);       // 9
+  virtual int32_t ScaleY(int32_t size);       // 10
+  virtual YVisualState GetState();            // 11
+  virtual void SetState(YVisualState state);  // 12
+
+  virtual YRect GetClipRect() = 0;           // 13
+  virtual void SetClipRect(YRect clip) = 0;  // 14
+
+  virtual void PatBlt(YRect dest, const YBitmap* pattern, YRect source, uint8_t alpha,
+                      int32_t mode) = 0;  // 15
+  virtual void BitBlt(YRect dest, const YBitmap* bitmap, YPoint source, uint8_t alpha,
+                      int32_t mode) = 0;  // 16
+  virtual void AlphaMask(YRect dest, const YAlphaMask* mask, YPoint source, YColor colour,
+                         int32_t mode) = 0;  // 17
+  virtual void StretchBlt(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
+                          int32_t mode) = 0;  // 18
+  // Rounds the corners to the nearest integers, halves to even, and draws as operation 18.
+  virtual void StretchBlt(YRectF dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
+                          int32_t mode);  // 19
+  virtual void AlphaMask2(YRect dest, const YAlphaMask* mask, YPoint source, YColor colour,
+                          int32_t mode);  // 20
+  virtual void BitBlt2(YRect dest, const YBitmap* bitmap, YPoint source, uint8_t alpha,
+                       int32_t mode);  // 21
+  virtual void StretchBltH(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
+                           int32_t mode) = 0;  // 22
+  virtual void StretchBltV(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
+                           int32_t mode) = 0;  // 23
+  virtual void RotatedBlt(YRect dest, const YBitmap* bitmap, YRect source, float angle,
+                          uint8_t alpha, int32_t mode) = 0;  // 24
+  virtual void StretchBltArc(YRect dest, const YBitmap* bitmap, YRect source, double angle1,
+                             double angle2, uint8_t alpha, int32_t mode) = 0;  // 25
+  virtual void AlignedTextOut(YFont* font, YRect rect, const YString& text, uint8_t flags,
+                              YColor colour, int32_t mode) = 0;             // 26
+  virtual void LineTo(YPoint point, YPen pen) = 0;                          // 27
+  virtual void Line(YPoint from, YPoint to, YPen pen) = 0;                  // 28
+  virtual void LineToF(YPointF point, YPen pen) = 0;                        // 29
+  virtual void Line(YPointF from, YPointF to, YPen pen) = 0;                // 30
+  virtual void EndLineToF() = 0;                                            // 31
+  virtual void Rectangle(YRect rect, YColor colour, int32_t mode) = 0;      // 32
+  virtual void FillRectangle(YRect rect, YColor colour, int32_t mode) = 0;  // 33
+  virtual void FillRectangleGradient(YRect rect, YColor from, YColor to, int32_t direction,
+                                     int32_t mode) = 0;                                      // 34
+  virtual void RoundRectangle(YRect rect, int32_t radius, YColor colour, int32_t mode) = 0;  // 35
+  virtual void FillRoundRectangle(YRect rect, int32_t radius, YColor colour,
+                                  int32_t mode) = 0;                                         // 36
+  virtual void Circle(YPoint centre, int32_t radius, YColor colour, int32_t mode) = 0;       // 37
+  virtual void FillCircle(YPoint centre, int32_t radius, YColor colour, int32_t mode) = 0;   // 38
+  virtual void FillTriangle(YPoint a, YPoint b, YPoint c, YColor colour, int32_t mode) = 0;  // 39
+  virtual void PolyLine(YPointArray& points, YPen pen, YPoint offset) = 0;                   // 40
+  virtual void PolyLineF(YPointFArray& points, YPen pen, YPoint offset) = 0;                 // 41
+  virtual void FillPolygon(YPointArray& points, YColor colour, int32_t mode,
+                           YPoint offset) = 0;  // 42
+  virtual void FillPolygon(YPointFArray& points, YColor colour, int32_t mode,
+                           YPoint offset) = 0;                                              // 43
+  virtual void PaintHorizontalPolyLine(YPointFArray& points, YPen pen, YPoint offset) = 0;  // 44
+  virtual void PaintHorizontalGraph(YPointFArray& points, int32_t baseline, YGraphFill* fill,
+                                    int32_t mode, YPoint offset) = 0;  // 45
+  virtual void PaintHorizontalIntervalGraph(YPointFArray& upper, YPointFArray& lower, YColor colour,
+                                            int32_t mode,
+                                            YPoint offset) = 0;  // 46
+  virtual void SetPixel(YPoint point, YColor colour) = 0;        // 47
+
+  // The drawer the style questions go to; not owned.
+  YDrawer* parent = nullptr;
+  // Where this drawer's (0, 0) lies on the surface it draws on.
+  YPoint origin;
+  // A fixed surface size reported by drawers that show part of another surface; 0 for none.
+  int32_t sizeWidth = 0;
+  int32_t sizeHeight = 0;
+  // Alpha of the shadow drawn behind text.
+  uint8_t textShadow = 0;
+};

@@ -1,0 +1,194 @@
+#include "gui/image/yalphamask.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/yexception.h"
+#include "io/ycompressedstream.h"
+#include "io/ystream.h"
+
+YAlphaMask::~YAlphaMask() { Free(); }
+
+void YAlphaMask::DropDerived() {
+  colored_.reset();
+  coloredKey_ = 0xFFFFFFFFu;
+}
+
+void YAlphaMask::Free() {
+  coverage_.reset();
+  DropDerived();
+  texture.reset();
+  ResetSize();
+}
+
+void YAlphaMask::SetSize(YSize size) {
+  Free();
+  if (size.width <= 0 || size.height <= 0) return;
+  const int32_t count = CheckedCount(size.width, size.height);
+  coverage_.reset(new uint8_t[count]);
+  SetSizeAndClip(size.width, size.height);
+}
+
+void YAlphaMask::Fill(uint8_t value) {
+  if (coverage_) std::memset(coverage_.get(), value, static_cast<size_t>(width_) * height_);
+  DropDerived();
+}
+
+void YAlphaMask::FillCircle(int32_t cx, int32_t cy, int32_t radius, uint8_t intensity) {
+  // A radius of 0 or less has no row: its half-width would be the root of a negative number.
+  if (radius <= 0 || !coverage_) return;
+  const int64_t r = radius, x = cx, y = cy;
+  if (x + r < clip_.left || x - r > clip_.right || y + r < clip_.top || y - r > clip_.bottom)
+    return;
+  const uint32_t a = intensity;
+  const auto edge = [&](int64_t dx, int64_t dy) {
+    const float distance = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+    float c = std::min(static_cast<float>(r) - distance + 1.0f, 1.0f);
+    c = std::max(c, 0.0f);
+    const uint32_t level = static_cast<uint32_t>(std::nearbyint(c * 255.0f)) & 255u;
+    return static_cast<uint8_t>(((a + 1) * level) >> 8);
+  };
+  const uint8_t full = static_cast<uint8_t>(((a + 1) * 255) >> 8);
+  const int64_t firstRow = std::max(-r, clip_.top - y);
+  const int64_t lastRow = std::min(r, clip_.bottom - y);
+  const double r2 = static_cast<double>(r) * static_cast<double>(r);
+  for (int64_t dy = firstRow; dy <= lastRow; ++dy) {
+    const double offset = static_cast<double>(dy < 0 ? -dy : dy) - 0.5;
+    const int64_t w =
+        static_cast<int64_t>(std::sqrt(static_cast<float>(r2 - offset * offset)) + 0.5f);
+    const int64_t first = std::max(-w, clip_.left - x);
+    const int64_t last = std::min(w, clip_.right - x);
+    const bool edgeRow = (dy == firstRow && dy < 0) || dy == lastRow;
+    uint8_t* row = coverage_.get() + (y + dy) * width_ + x;
+    for (int64_t dx = first; dx <= last; ++dx) {
+      row[dx] = edgeRow || dx == first || dx == last ? edge(dx, dy) : full;
+    }
+  }
+}
+
+const YBitmap* YAlphaMask::GetColoredBitmap(uint32_t color) {
+  if (colored_ && coloredKey_ == color) return colored_.get();
+  auto bitmap = std::make_unique<YBitmap>(GetSize());
+  if (!bitmap->IsEmpty()) {
+    uint32_t* pixels = bitmap->GetPixels();
+    const uint32_t rgb = color & 0xFFFFFFu, a = color >> 24;
+    for (int32_t i = 0, n = width_ * height_; i < n; ++i) {
+      pixels[i] = rgb | ((((a + 1) * coverage_[i]) >> 8) << 24);
+    }
+  }
+  colored_ = std::move(bitmap);
+  coloredKey_ = color;
+  return colored_.get();
+}
+
+void YAlphaMask::StretchFrom(YRect& rect, const YAlphaMask& source, float x0, float y0, float x1,
+                             float y1, uint8_t intensity, int32_t quality) {
+  if (!coverage_ || !source.coverage_) return;
+  float sx, sy;
+  if (!ClipStretch(rect, source.GetSize(), x0, y0, x1, y1, sx, sy)) return;
+  const int32_t w = source.width_, h = source.height_;
+  const uint32_t a = intensity;
+  const auto at = [&](int32_t c, int32_t r) -> uint32_t {
+    return source.coverage_[static_cast<int64_t>(r) * w + c];
+  };
+  const bool nearest = quality == 0 || w < 2 || h < 2;
+  if (!nearest && quality != 1 && quality != 2) return;
+  for (int32_t Y = rect.top; Y <= rect.bottom; ++Y) {
+    const float fy = static_cast<float>(Y - rect.top) * sy + y0;
+    uint8_t* row = coverage_.get() + static_cast<int64_t>(Y) * width_;
+    for (int32_t X = rect.left; X <= rect.right; ++X) {
+      const float fx = static_cast<float>(X - rect.left) * sx + x0;
+      uint32_t v;
+      if (nearest) {
+        const int32_t c = std::clamp(static_cast<int32_t>(std::nearbyint(fx)), 0, w - 1);
+        const int32_t r = std::clamp(static_cast<int32_t>(std::nearbyint(fy)), 0, h - 1);
+        v = at(c, r);
+      } else {
+        const int32_t c = std::clamp(static_cast<int32_t>(fx), 0, w - 2);
+        const int32_t r = std::clamp(static_cast<int32_t>(fy), 0, h - 2);
+        const float t = fx - static_cast<float>(c), u = fy - static_cast<float>(r);
+        const uint32_t upper =
+            static_cast<uint32_t>(static_cast<int32_t>((1 - t) * static_cast<float>(at(c, r)) +
+                                                       t * static_cast<float>(at(c + 1, r)))) &
+            255u;
+        const uint32_t lower =
+            static_cast<uint32_t>(static_cast<int32_t>((1 - t) * static_cast<float>(at(c, r + 1)) +
+                                                       t * static_cast<float>(at(c + 1, r + 1)))) &
+            255u;
+        v = static_cast<uint32_t>(
+                static_cast<int32_t>((static_cast<float>(lower) - static_cast<float>(upper)) * u +
+                                     static_cast<float>(upper))) &
+            255u;
+      }
+      row[X] = static_cast<uint8_t>((a * (v + 1)) >> 8);
+    }
+  }
+}
+
+void YAlphaMask::ResizeFrom(const YAlphaMask& source, YSize size, int32_t quality) {
+  if (size == source.GetSize()) {
+    // No rescaling is needed: a plain copy.
+    SetSize(size);
+    if (coverage_)
+      std::memcpy(coverage_.get(), source.coverage_.get(), static_cast<size_t>(width_) * height_);
+  } else {
+    SetSize(size);
+    if (size.width > source.width_ && quality < 2) quality = 1;
+    YRect rect{0, 0, width_ - 1, height_ - 1};
+    StretchFrom(rect, source, 0, 0, static_cast<float>(source.width_ - 1),
+                static_cast<float>(source.height_ - 1), 255, quality);
+  }
+  MarkChanged();
+}
+
+void YAlphaMask::Resize(YSize size, int32_t quality) {
+  if (size == GetSize()) return;
+  YAlphaMask scaled;
+  scaled.ResizeFrom(*this, size, quality);
+  Free();
+  coverage_ = std::move(scaled.coverage_);
+  SetSizeAndClip(scaled.width_, scaled.height_);
+  scaled.ResetSize();
+  MarkChanged();
+}
+
+void YAlphaMask::Read(YStream& stream) {
+  int32_t header[5];
+  for (int32_t& field : header) {
+    if (stream.Read(&field, 4) != 4) ThrowStreamReadError();
+    if (&field == header && std::memcmp(&field, "MASK", 4) != 0) {
+      ThrowYException(YString("Alphamask stream content is invalid."), 0);
+    }
+  }
+  const int32_t width = header[1], height = header[2];
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > INT32_MAX / 4) {
+    ThrowYException(YString("Alphamask stream content is invalid."), 0);
+  }
+  SetSize({width, height});
+  // A truncated mask would keep uninitialised bytes as coverage.
+  const int64_t count = static_cast<int64_t>(width) * height;
+  if (stream.Read(coverage_.get(), count) != count) {
+    Free();
+    ThrowStreamReadError();
+  }
+}
+
+void YAlphaMask::LoadFromMemory(YAlphaMask& mask, const void* bytes, int64_t count,
+                                bool compressed) {
+  if (compressed) {
+    try {
+      YMemoryStream memory;
+      memory.Attach(bytes, count);
+      YZlibStream inflater;
+      inflater.Open(&memory, false, 0);
+      mask.Read(inflater);
+      return;
+    } catch (const YException&) {
+      // Plain data passed with the compressed flag set reads as it is.
+    }
+  }
+  YMemoryStream memory;
+  memory.Attach(bytes, count);
+  mask.Read(memory);
+}

@@ -1,0 +1,337 @@
+#include "gui/raster/ydrawertoybitmap.h"
+
+#include <algorithm>
+
+#include "core/yexception.h"
+#include "gui/raster/yblendrules.h"
+#include "gui/raster/youtlineruns.h"
+
+namespace {
+
+using yblend::Blend;
+
+bool IsDrawingMode(int32_t mode) { return mode >= 1 && mode <= yblend::kModeCount; }
+
+// A colour as a source pixel of the rules: its effective alpha at full coverage is its alpha.
+template <int Mode>
+struct FillRoutine {
+  static void Run(YBitmap& target, YRect rect, uint32_t colour) {
+    if (target.ClipRectangle(rect)) return;
+    const uint32_t m = colour >> 24;
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+      uint32_t* row = target.GetRow(y);
+      for (int32_t x = rect.left; x <= rect.right; ++x) Blend<Mode>(row[x], colour, m);
+    }
+  }
+};
+
+template <int Mode>
+struct OutlineRoutine {
+  static void Run(YBitmap& target, const YRect& rect, uint32_t colour) {
+    // A one-row or one-column outline is painted once, not twice over itself: in the modes
+    // that do not repeat cleanly (Invert, Average, Add ...) a second pass would undo or
+    // double the first.
+    target.PaintHorizontalSpan<Mode>(rect.left, rect.top, rect.right, colour);
+    if (rect.bottom > rect.top)
+      target.PaintHorizontalSpan<Mode>(rect.left, rect.bottom, rect.right, colour);
+    if (static_cast<int64_t>(rect.bottom) - rect.top < 2) return;
+    target.PaintVerticalSpan<Mode>(rect.left, rect.top + 1, rect.bottom - 1, colour);
+    if (rect.right > rect.left)
+      target.PaintVerticalSpan<Mode>(rect.right, rect.top + 1, rect.bottom - 1, colour);
+  }
+};
+
+template <int Mode>
+struct BitmapRoutine {
+  static void Run(YBitmap& target, YRect rect, const YBitmap& source, YPoint position,
+                  uint32_t alpha) {
+    if (target.ClipBlit(rect, source.GetSize(), position)) return;
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+      uint32_t* row = target.GetRow(y);
+      const uint32_t* from = source.GetRow(position.y + y - rect.top) + position.x - rect.left;
+      for (int32_t x = rect.left; x <= rect.right; ++x) {
+        const uint32_t s = from[x];
+        Blend<Mode>(row[x], s, yblend::EffectiveAlpha(s >> 24, alpha));
+      }
+    }
+  }
+};
+
+template <int Mode>
+struct PatternRoutine {
+  static void Run(YBitmap& target, YRect rect, const YBitmap& pattern, const YRect& tile,
+                  uint32_t alpha, YPoint origin) {
+    if (target.ClipRectangle(rect)) return;
+    const int64_t pw = static_cast<int64_t>(tile.right) - tile.left + 1;
+    const int64_t ph = static_cast<int64_t>(tile.bottom) - tile.top + 1;
+    // Clipping only moves the left and top edges inwards, so both offsets are >= 0.
+    const int32_t sx =
+        tile.left + static_cast<int32_t>((static_cast<int64_t>(rect.left) - origin.x) % pw);
+    int32_t py = tile.top + static_cast<int32_t>((static_cast<int64_t>(rect.top) - origin.y) % ph);
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+      if (py > tile.bottom) py = tile.top;
+      uint32_t* row = target.GetRow(y);
+      const uint32_t* from = pattern.GetRow(py);
+      int32_t px = sx;
+      for (int32_t x = rect.left; x <= rect.right; ++x) {
+        const uint32_t s = from[px];
+        Blend<Mode>(row[x], s, yblend::EffectiveAlpha(s >> 24, alpha));
+        px = px < tile.right ? px + 1 : tile.left;
+      }
+      ++py;
+    }
+  }
+};
+
+template <int Mode>
+struct MaskRoutine {
+  static void Run(YBitmap& target, YRect rect, const YAlphaMask& mask, YPoint position,
+                  uint32_t colour) {
+    if (target.ClipBlit(rect, mask.GetSize(), position)) return;
+    const uint32_t a = colour >> 24;
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+      uint32_t* row = target.GetRow(y);
+      const uint8_t* from = mask.GetRow(position.y + y - rect.top) + position.x - rect.left;
+      for (int32_t x = rect.left; x <= rect.right; ++x) {
+        Blend<Mode>(row[x], colour, yblend::EffectiveAlpha(a, from[x]));
+      }
+    }
+  }
+};
+
+bool IsSource(const YBitmap* bitmap) {
+  return bitmap != nullptr && !bitmap->IsPalette() && !bitmap->IsEmpty();
+}
+
+}  // namespace
+
+YBitmap* YDrawerToYBitmap::Drawable() const {
+  // Palette bitmaps hold indexes, not pixels: the rules would read them as colours.
+  return IsSource(target_) ? target_ : nullptr;
+}
+
+int32_t YDrawerToYBitmap::GetWidth() { return target_ ? target_->GetWidth() : 0; }
+int32_t YDrawerToYBitmap::GetHeight() { return target_ ? target_->GetHeight() : 0; }
+
+YRect YDrawerToYBitmap::GetClipRect() { return target_ ? target_->GetClip() : YRect{}; }
+
+void YDrawerToYBitmap::SetClipRect(YRect clip) {
+  if (target_) target_->SetClipRect(clip);
+}
+
+void YDrawerToYBitmap::PatBlt(YRect dest, const YBitmap* pattern, YRect source, uint8_t alpha,
+                              int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::PatBlt", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsSource(pattern) || !IsDrawingMode(mode)) return;
+    // The tile is held inside the pattern, so a style's rectangle that is reversed or reaches
+    // past the image never reads beyond its pixels.
+    if (source.IsEmpty() || source.left > pattern->GetWidth() - 1 ||
+        source.top > pattern->GetHeight() - 1)
+      return;
+    YRect tile{std::max(source.left, 0), std::max(source.top, 0),
+               std::min(source.right, pattern->GetWidth() - 1),
+               std::min(source.bottom, pattern->GetHeight() - 1)};
+    if (tile.IsEmpty()) return;
+    yblend::Dispatch<PatternRoutine>(mode, *target, dest, *pattern, tile,
+                                     static_cast<uint32_t>(alpha), YPoint{dest.left, dest.top});
+  });
+}
+
+void YDrawerToYBitmap::BitBlt(YRect dest, const YBitmap* bitmap, YPoint source, uint8_t alpha,
+                              int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::BitBlt", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsSource(bitmap) || !IsDrawingMode(mode)) return;
+    if (mode == yblend::kCopy) {
+      target->CopyRect(dest, *bitmap, source);
+      return;
+    }
+    yblend::Dispatch<BitmapRoutine>(mode, *target, dest, *bitmap, source,
+                                    static_cast<uint32_t>(alpha));
+  });
+}
+
+void YDrawerToYBitmap::AlphaMask(YRect dest, const YAlphaMask* mask, YPoint source, YColor colour,
+                                 int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::AlphaMask", [&] {
+    YBitmap* target = Drawable();
+    if (!target || mask == nullptr || mask->GetCoverage() == nullptr || !IsDrawingMode(mode))
+      return;
+    yblend::Dispatch<MaskRoutine>(mode, *target, dest, *mask, source, colour);
+  });
+}
+
+void YDrawerToYBitmap::Rectangle(YRect rect, YColor colour, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::Rectangle", [&] {
+    rect.Normalize();
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(mode)) return;
+    if (mode == yblend::kCopy) {
+      target->FrameRect(rect, colour);
+      return;
+    }
+    yblend::Dispatch<OutlineRoutine>(mode, *target, rect, colour);
+  });
+}
+
+void YDrawerToYBitmap::FillRectangle(YRect rect, YColor colour, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::FillRectangle", [&] {
+    rect.Normalize();
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(mode)) return;
+    if (mode == yblend::kCopy || (mode == yblend::kAlphaBlend && (colour >> 24) == 255)) {
+      target->FillRect(rect, colour);
+      return;
+    }
+    yblend::Dispatch<FillRoutine>(mode, *target, rect, colour);
+  });
+}
+
+void YDrawerToYBitmap::FillRectangleGradient(YRect rect, YColor from, YColor to, int32_t direction,
+                                             int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::FillRectangleGradient", [&] {
+    rect.Normalize();
+    FillGradientStrips(rect, from, to, direction, mode);
+  });
+}
+
+void YDrawerToYBitmap::FillGradientStrips(YRect rect, YColor from, YColor to, int32_t direction,
+                                          int32_t mode) {
+  if (rect.IsEmpty()) return;
+  const YRect clip = GetClipRect();
+  const bool horizontal = direction == 1;
+  // Positions and weights in 64 bits: a strip millions of pixels from the rectangle's start
+  // (or a rectangle spanning the whole int32 range) must not wrap round.
+  const int64_t start = horizontal ? rect.left : rect.top;
+  const int64_t end = horizontal ? rect.right : rect.bottom;
+  const int64_t span = end - start;
+  const int64_t divisor = span >= 2 ? span : 1;
+  const int64_t first = std::max<int64_t>(start, horizontal ? clip.left : clip.top);
+  const int64_t last = std::min<int64_t>(end, horizontal ? clip.right : clip.bottom);
+  for (int64_t p = first; p <= last; ++p) {
+    const uint32_t w = static_cast<uint32_t>(((p - start) * 255) / divisor);
+    uint32_t colour;
+    if (w == 0) {
+      colour = from;
+    } else if (w == 255) {
+      colour = to;
+    } else {
+      colour = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t c1 = (from >> shift) & 255, c2 = (to >> shift) & 255;
+        colour |= (((c2 * w + c1 * (255 - w)) >> 8) & 255) << shift;
+      }
+    }
+    const int32_t at = static_cast<int32_t>(p);
+    FillRectangle(
+        horizontal ? YRect{at, rect.top, at, rect.bottom} : YRect{rect.left, at, rect.right, at},
+        colour, mode);
+  }
+}
+
+void YDrawerToYBitmap::SetPixel(YPoint point, YColor colour) {
+  GuardedRun("YDrawerToYBitmap::SetPixel", [&] {
+    YBitmap* target = Drawable();
+    if (!target) return;
+    const YRect& clip = target->GetClip();
+    if (point.x < clip.left || point.x > clip.right || point.y < clip.top || point.y > clip.bottom)
+      return;
+    target->PixelAt(point.x, point.y) = colour;
+  });
+}
+
+void YDrawerToYBitmap::RoundRectangle(YRect rect, int32_t radius, YColor colour, int32_t mode) {
+  if (radius < 1) {
+    Rectangle(rect, colour, mode);
+    return;
+  }
+  GuardedRun("YDrawerToYBitmap::RoundRectangle", [] { ThrowNotImplemented("round rectangle"); });
+}
+
+void YDrawerToYBitmap::FillRoundRectangle(YRect rect, int32_t radius, YColor colour, int32_t mode) {
+  if (radius < 1) {
+    FillRectangle(rect, colour, mode);
+    return;
+  }
+  GuardedRun("YDrawerToYBitmap::FillRoundRectangle",
+             [] { ThrowNotImplemented("filled round rectangle"); });
+}
+
+void YDrawerToYBitmap::Circle(YPoint centre, int32_t radius, YColor colour, int32_t /*mode*/) {
+  if (radius < 1) {
+    SetPixel(centre, colour);
+    return;
+  }
+  GuardedRun("YDrawerToYBitmap::Circle", [] { ThrowNotImplemented("circle"); });
+}
+
+void YDrawerToYBitmap::FillCircle(YPoint centre, int32_t radius, YColor colour, int32_t /*mode*/) {
+  if (radius < 1) {
+    SetPixel(centre, colour);
+    return;
+  }
+  GuardedRun("YDrawerToYBitmap::FillCircle", [] { ThrowNotImplemented("filled circle"); });
+}
+
+// The primitives below draw through rasterizer routines that are not in this drawer yet; each
+// reports its service as not implemented inside its guard, so a caller sees nothing drawn.
+void YDrawerToYBitmap::StretchBlt(YRect, const YBitmap*, YRect, uint8_t, int32_t) {
+  GuardedRun("YDrawerToYBitmap::StretchBlt", [] { ThrowNotImplemented("stretched blit"); });
+}
+void YDrawerToYBitmap::StretchBltH(YRect, const YBitmap*, YRect, uint8_t, int32_t) {
+  GuardedRun("YDrawerToYBitmap::StretchBltH", [] { ThrowNotImplemented("horizontal stretch"); });
+}
+void YDrawerToYBitmap::StretchBltV(YRect, const YBitmap*, YRect, uint8_t, int32_t) {
+  GuardedRun("YDrawerToYBitmap::StretchBltV", [] { ThrowNotImplemented("vertical stretch"); });
+}
+void YDrawerToYBitmap::RotatedBlt(YRect, const YBitmap*, YRect, float, uint8_t, int32_t) {
+  GuardedRun("YDrawerToYBitmap::RotatedBlt", [] { ThrowNotImplemented("rotated blit"); });
+}
+void YDrawerToYBitmap::StretchBltArc(YRect, const YBitmap*, YRect, double, double, uint8_t,
+                                     int32_t) {
+  GuardedRun("YDrawerToYBitmap::StretchBltArc", [] { ThrowNotImplemented("arc blit"); });
+}
+void YDrawerToYBitmap::AlignedTextOut(YFont*, YRect, const YString&, uint8_t, YColor, int32_t) {
+  GuardedRun("YDrawerToYBitmap::AlignedTextOut", [] { ThrowNotImplemented("text output"); });
+}
+void YDrawerToYBitmap::LineTo(YPoint, YPen) {
+  GuardedRun("YDrawerToYBitmap::LineTo", [] { ThrowNotImplemented("line"); });
+}
+void YDrawerToYBitmap::Line(YPoint, YPoint, YPen) {
+  GuardedRun("YDrawerToYBitmap::Line", [] { ThrowNotImplemented("line"); });
+}
+void YDrawerToYBitmap::LineToF(YPointF, YPen) {
+  GuardedRun("YDrawerToYBitmap::LineToF", [] { ThrowNotImplemented("line"); });
+}
+void YDrawerToYBitmap::Line(YPointF, YPointF, YPen) {
+  GuardedRun("YDrawerToYBitmap::Line", [] { ThrowNotImplemented("line"); });
+}
+void YDrawerToYBitmap::EndLineToF() { lineSequenceCount_ = 0; }
+void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, YColor, int32_t) {
+  GuardedRun("YDrawerToYBitmap::FillTriangle", [] { ThrowNotImplemented("triangle"); });
+}
+void YDrawerToYBitmap::PolyLine(YPointArray&, YPen, YPoint) {
+  GuardedRun("YDrawerToYBitmap::PolyLine", [] { ThrowNotImplemented("polyline"); });
+}
+void YDrawerToYBitmap::PolyLineF(YPointFArray&, YPen, YPoint) {
+  GuardedRun("YDrawerToYBitmap::PolyLine", [] { ThrowNotImplemented("polyline"); });
+}
+void YDrawerToYBitmap::FillPolygon(YPointArray&, YColor, int32_t, YPoint) {
+  GuardedRun("YDrawerToYBitmap::FillPolygon", [] { ThrowNotImplemented("polygon"); });
+}
+void YDrawerToYBitmap::FillPolygon(YPointFArray&, YColor, int32_t, YPoint) {
+  GuardedRun("YDrawerToYBitmap::FillPolygon", [] { ThrowNotImplemented("polygon"); });
+}
+void YDrawerToYBitmap::PaintHorizontalPolyLine(YPointFArray&, YPen, YPoint) {
+  GuardedRun("YDrawerToYBitmap::PaintHorizontalPolyLine",
+             [] { ThrowNotImplemented("graph line"); });
+}
+void YDrawerToYBitmap::PaintHorizontalGraph(YPointFArray&, int32_t, YGraphFill*, int32_t, YPoint) {
+  GuardedRun("YDrawerToYBitmap::PaintHorizontalGraph", [] { ThrowNotImplemented("graph"); });
+}
+void YDrawerToYBitmap::PaintHorizontalIntervalGraph(YPointFArray&, YPointFArray&, YColor, int32_t,
+                                                    YPoint) {
+  GuardedRun("YDrawerToYBitmap::PaintHorizontalIntervalGraph",
+             [] { ThrowNotImplemented("interval graph"); });
+}
