@@ -52,7 +52,7 @@ bool YBitmapBase::ClipBlit(YRect& rect, YSize sourceSize, YPoint& position) cons
   if (px + (right - left) >= sourceSize.width) right = left + sourceSize.width - px - 1;
   if (py + (bottom - top) >= sourceSize.height) bottom = top + sourceSize.height - py - 1;
   if (right < left || bottom < top) {
-    rect.right = rect.left - 1;
+    rect = YRect{};
     return true;
   }
   rect = YRect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),

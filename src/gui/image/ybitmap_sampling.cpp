@@ -67,8 +67,10 @@ uint32_t YBitmap::GetPixelBicubic(float x, float y) const {
   if (palette_ || IsEmpty()) return 0;
   const int32_t i = BaseIndex(x, width_ - 1);
   const int32_t j = BaseIndex(y, height_ - 1);
-  const float t = std::clamp(x - static_cast<float>(i), 0.0f, 1.0f);
-  const float u = std::clamp(y - static_cast<float>(j), 0.0f, 1.0f);
+  // A position that is not a number samples the base pixel.
+  const auto unit = [](float f) { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; };
+  const float t = unit(x - static_cast<float>(i));
+  const float u = unit(y - static_cast<float>(j));
   const auto col = [&](int32_t k) { return std::clamp(i + k, 0, width_ - 1); };
   const auto rowOf = [&](int32_t k) { return std::clamp(j + k, 0, height_ - 1); };
   uint32_t out = 0;

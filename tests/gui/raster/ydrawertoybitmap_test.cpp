@@ -1,0 +1,444 @@
+// The software drawer's flat primitives: geometry, clipping, write order and the places
+// where a primitive leaves the common rule, in every blend mode.
+#include "gui/raster/ydrawertoybitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/raster/yblendrules.h"
+#include "reference_script.h"
+
+namespace {
+
+constexpr uint32_t kSentinel = 0x5A3C1E77u;
+
+// A bitmap of distinct pixels whose border outside the inset clip must never change.
+struct Canvas {
+  explicit Canvas(int32_t size = 40, int32_t inset = 5) : bitmap({size, size}), drawer(&bitmap) {
+    for (int32_t y = 0; y < size; ++y) {
+      for (int32_t x = 0; x < size; ++x) bitmap.PixelAt(x, y) = Start(x, y);
+    }
+    drawer.SetClipRect({inset, inset, size - 1 - inset, size - 1 - inset});
+  }
+  static uint32_t Start(int32_t x, int32_t y) {
+    return (x == 0 || y == 0)
+               ? kSentinel
+               : ((x * 37 + y * 11) & 255) * 0x010101u | ((x * 19 + y * 7) & 255) << 24;
+  }
+  bool OutsideClipUnchanged() const {
+    const YRect& c = bitmap.GetClip();
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y) {
+      for (int32_t x = 0; x < bitmap.GetWidth(); ++x) {
+        const bool inside = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+        if (!inside && bitmap.PixelAt(x, y) != Start(x, y)) return false;
+      }
+    }
+    return true;
+  }
+  bool Unchanged() const {
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y) {
+      for (int32_t x = 0; x < bitmap.GetWidth(); ++x) {
+        if (bitmap.PixelAt(x, y) != Start(x, y)) return false;
+      }
+    }
+    return true;
+  }
+  YBitmap bitmap;
+  YDrawerToYBitmap drawer;
+};
+
+YBitmap Pattern(int32_t w, int32_t h) {
+  YBitmap p({w, h});
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x)
+      p.PixelAt(x, y) = 0xC0000000u | static_cast<uint32_t>(x * 40 + 1) << 8 | (y * 50 + 2);
+  }
+  return p;
+}
+
+const YAlphaMask& Mask(int32_t w, int32_t h) {
+  static YAlphaMask m;
+  if (m.GetCoverage() != nullptr) return m;
+  m.SetSize({w, h});
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) m.At(x, y) = static_cast<uint8_t>(x * 25 + y * 3);
+  }
+  return m;
+}
+
+// Every primitive of the drawer with the arguments of a case, in one mode.
+using Primitive = std::function<void(YDrawerToYBitmap&, int32_t mode)>;
+
+std::vector<std::pair<const char*, Primitive>> Primitives(const YRect& rect) {
+  static const YBitmap pattern = Pattern(7, 5);
+  static const YAlphaMask& mask = Mask(60, 60);
+  return {
+      {"FillRectangle",
+       [rect](YDrawerToYBitmap& d, int32_t mode) { d.FillRectangle(rect, 0x9060C030u, mode); }},
+      {"FillRectangle opaque",
+       [rect](YDrawerToYBitmap& d, int32_t mode) { d.FillRectangle(rect, 0xFF60C030u, mode); }},
+      {"Rectangle",
+       [rect](YDrawerToYBitmap& d, int32_t mode) { d.Rectangle(rect, 0x9060C030u, mode); }},
+      {"Gradient across",
+       [rect](YDrawerToYBitmap& d, int32_t mode) {
+         d.FillRectangleGradient(rect, 0xFF0000FFu, 0x40FF8000u, 1, mode);
+       }},
+      {"Gradient down",
+       [rect](YDrawerToYBitmap& d, int32_t mode) {
+         d.FillRectangleGradient(rect, 0xFF0000FFu, 0x40FF8000u, 0, mode);
+       }},
+      {"PatBlt",
+       [rect](YDrawerToYBitmap& d, int32_t mode) {
+         d.PatBlt(rect, &pattern, {1, 1, 5, 3}, 200, mode);
+       }},
+      {"BitBlt",
+       [rect](YDrawerToYBitmap& d, int32_t mode) {
+         d.BitBlt(rect, &pattern, {-2, 1}, 200, mode);
+       }},
+      {"AlphaMask",
+       [rect](YDrawerToYBitmap& d, int32_t mode) {
+         d.AlphaMask(rect, &mask, {3, -4}, 0xC080FF20u, mode);
+       }},
+  };
+}
+
+TEST(DrawerToBitmap, TheBorderOutsideAnInsetClipNeverChanges) {
+  const YRect rects[] = {{-10, -10, 60, 60},
+                         {2, 3, 30, 20},
+                         {30, 20, 2, 3},
+                         {5, 5, 5, 5},
+                         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                         {INT_MAX, 10, INT_MIN, 12},
+                         {3, 0, 3, 39},
+                         {0, 34, 39, 34}};
+  for (const YRect& rect : rects) {
+    for (const auto& [name, draw] : Primitives(rect)) {
+      for (int32_t mode = 1; mode <= 26; ++mode) {
+        Canvas canvas;
+        draw(canvas.drawer, mode);
+        EXPECT_TRUE(canvas.OutsideClipUnchanged())
+            << name << " mode " << mode << " rect " << rect.left << "," << rect.top << ","
+            << rect.right << "," << rect.bottom;
+      }
+    }
+  }
+}
+
+TEST(DrawerToBitmap, ModesOutsideOneToTwentySixDrawNothing) {
+  for (const int32_t mode : {0, 27, -1, INT_MIN, INT_MAX}) {
+    for (const auto& [name, draw] : Primitives({-3, 2, 50, 30})) {
+      Canvas canvas;
+      draw(canvas.drawer, mode);
+      EXPECT_TRUE(canvas.Unchanged()) << name << " mode " << mode;
+    }
+  }
+}
+
+TEST(DrawerToBitmap, ReversedCornersDrawTheSamePixels) {
+  for (const auto& [reversed, ordered] : {std::pair<YRect, YRect>{{10, 8, 2, 3}, {2, 3, 10, 8}},
+                                          {{30, 6, 7, 31}, {7, 6, 30, 31}},
+                                          {{9, 30, 20, 4}, {9, 4, 20, 30}}}) {
+    const auto a = Primitives(reversed), b = Primitives(ordered);
+    for (size_t p = 0; p < 5; ++p) {  // the rectangle primitives normalise their corners
+      for (int32_t mode = 1; mode <= 26; ++mode) {
+        Canvas one, two;
+        a[p].second(one.drawer, mode);
+        b[p].second(two.drawer, mode);
+        for (int32_t i = 0; i < 40 * 40; ++i) {
+          ASSERT_EQ(one.bitmap.GetPixels()[i], two.bitmap.GetPixels()[i])
+              << a[p].first << " mode " << mode;
+        }
+      }
+    }
+  }
+}
+
+// The number of writes per pixel, counted in the Add mode with a colour that adds 1 a write.
+std::vector<int> WriteCounts(const YRect& rect) {
+  YBitmap bitmap({16, 12});
+  bitmap.Fill(0xFF000000u);
+  YDrawerToYBitmap drawer(&bitmap);
+  drawer.Rectangle(rect, 0xFF000001u, static_cast<int32_t>(YBlendMode::Add));
+  std::vector<int> counts;
+  for (int32_t i = 0; i < 16 * 12; ++i)
+    counts.push_back(static_cast<int>(bitmap.GetPixels()[i] & 255));
+  return counts;
+}
+
+TEST(DrawerToBitmap, RectangleOutlinesWriteEveryPixelOnce) {
+  struct Case {
+    YRect rect;
+    int pixels;
+  };
+  // Width and height 2 or more: the outline; one row or one column: that run, once.
+  for (const Case& c : {Case{{2, 3, 10, 8}, 26}, Case{{10, 8, 2, 3}, 26}, Case{{2, 3, 10, 4}, 18},
+                        Case{{2, 3, 10, 3}, 9}, Case{{5, 3, 5, 8}, 6}, Case{{5, 5, 5, 5}, 1}}) {
+    const std::vector<int> counts = WriteCounts(c.rect);
+    int written = 0;
+    for (int32_t y = 0; y < 12; ++y) {
+      for (int32_t x = 0; x < 16; ++x) {
+        const int n = counts[y * 16 + x];
+        YRect r = c.rect;
+        r.Normalize();
+        const bool onOutline = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom &&
+                               (x == r.left || x == r.right || y == r.top || y == r.bottom);
+        EXPECT_EQ(n, onOutline ? 1 : 0) << "pixel " << x << "," << y;
+        written += n;
+      }
+    }
+    EXPECT_EQ(written, c.pixels);
+  }
+}
+
+TEST(DrawerToBitmap, OneRowInvertOutlineInvertsTheRow) {
+  YBitmap bitmap({12, 3});
+  bitmap.Fill(0xFF102030u);
+  YDrawerToYBitmap drawer(&bitmap);
+  drawer.Rectangle({1, 1, 10, 1}, 0xFF000000u, static_cast<int32_t>(YBlendMode::Invert));
+  EXPECT_EQ(bitmap.PixelAt(5, 1), 0xFFEFDFCFu);
+  EXPECT_EQ(bitmap.PixelAt(5, 0), 0xFF102030u);
+}
+
+TEST(DrawerToBitmap, RectangleSidesStartAtTheClip) {
+  Canvas canvas(20, 0);
+  canvas.drawer.SetClipRect({0, 6, 19, 19});
+  canvas.drawer.Rectangle({2, 3, 10, 8}, 0xFF112233u, static_cast<int32_t>(YBlendMode::Copy));
+  EXPECT_EQ(canvas.bitmap.PixelAt(2, 6), 0xFF112233u);
+  EXPECT_EQ(canvas.bitmap.PixelAt(2, 5), Canvas::Start(2, 5));
+  EXPECT_EQ(canvas.bitmap.PixelAt(4, 8), 0xFF112233u);
+  EXPECT_EQ(canvas.bitmap.PixelAt(4, 3), Canvas::Start(4, 3));
+}
+
+TEST(DrawerToBitmap, OpaqueAlphaBlendFillWritesAlphaButOutlineKeepsIt) {
+  YBitmap bitmap({8, 8});
+  bitmap.Fill(0x00405060u);
+  YDrawerToYBitmap drawer(&bitmap);
+  bitmap.ClearChanged();
+  drawer.FillRectangle({1, 1, 2, 2}, 0xFF0A141Eu, static_cast<int32_t>(YBlendMode::AlphaBlend));
+  EXPECT_EQ(bitmap.PixelAt(1, 1), 0xFF0A141Eu);
+  EXPECT_TRUE(bitmap.IsChanged());
+  drawer.FillRectangle({3, 3, 3, 3}, 0xFE0A141Eu, static_cast<int32_t>(YBlendMode::AlphaBlend));
+  EXPECT_EQ(bitmap.PixelAt(3, 3) >> 24, 0u);
+  drawer.Rectangle({4, 4, 7, 7}, 0xFF0A141Eu, static_cast<int32_t>(YBlendMode::AlphaBlend));
+  EXPECT_EQ(bitmap.PixelAt(4, 4), 0x000A141Eu);
+}
+
+TEST(DrawerToBitmap, SolidColourRulesGiveTheWorkedValues) {
+  // Colour (blue 10, green 200, red 90) over (250, 0, 100), hard-edged.
+  struct Case {
+    YBlendMode mode;
+    uint32_t alpha, expected;
+  };
+  const Case cases[] = {
+      {YBlendMode::AlphaBlend, 128, 0x5E6481u},     {YBlendMode::Combine, 255, 0x4600F4u},
+      {YBlendMode::Modulate, 255, 0x230009u},       {YBlendMode::Screen, 255, 0x9BC8FAu},
+      {YBlendMode::ModulateScreen, 255, 0x5100F4u}, {YBlendMode::ScreenModulate, 255, 0x6BC80Du},
+  };
+  for (const Case& c : cases) {
+    YBitmap bitmap({1, 1});
+    bitmap.PixelAt(0, 0) = 0x776400FAu;
+    YDrawerToYBitmap(&bitmap).FillRectangle({0, 0, 0, 0}, (c.alpha << 24) | 0x5AC80Au,
+                                            static_cast<int32_t>(c.mode));
+    EXPECT_EQ(bitmap.PixelAt(0, 0), 0x77000000u | c.expected) << static_cast<int32_t>(c.mode);
+  }
+}
+
+TEST(DrawerToBitmap, GradientStripColours) {
+  YBitmap bitmap({20, 3});
+  bitmap.Fill(0);
+  YDrawerToYBitmap drawer(&bitmap);
+  drawer.FillRectangleGradient({10, 0, 14, 2}, 0xFF000000u, 0xFFFFFFFFu, 1,
+                               static_cast<int32_t>(YBlendMode::Copy));
+  const uint32_t expected[] = {0xFF000000u, 0xFE3E3E3Eu, 0xFE7E7E7Eu, 0xFEBEBEBEu, 0xFFFFFFFFu};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(bitmap.PixelAt(10 + i, 1), expected[i]);
+  drawer.FillRectangleGradient({0, 0, 2, 0}, 0x00FF0000u, 0xFF0000FFu, 1,
+                               static_cast<int32_t>(YBlendMode::Copy));
+  EXPECT_EQ(bitmap.PixelAt(1, 0), 0x7E7F007Eu);
+  // Clipping shows the strips with the colours they have unclipped; directions 0 and 2 run down.
+  YBitmap whole({6, 6}), clipped({6, 6});
+  YDrawerToYBitmap a(&whole), b(&clipped);
+  b.SetClipRect({0, 3, 5, 5});
+  for (const int32_t direction : {0, 2}) {
+    a.FillRectangleGradient({0, 5, 5, 0}, 0xFF204060u, 0x80A0C0E0u, direction,
+                            static_cast<int32_t>(YBlendMode::Copy));
+    b.FillRectangleGradient({0, 5, 5, 0}, 0xFF204060u, 0x80A0C0E0u, direction,
+                            static_cast<int32_t>(YBlendMode::Copy));
+    EXPECT_EQ(whole.PixelAt(0, 0), 0xFF204060u);
+    for (int32_t y = 3; y < 6; ++y) EXPECT_EQ(clipped.PixelAt(2, y), whole.PixelAt(2, y));
+  }
+}
+
+TEST(DrawerToBitmap, PatternTilesFromTheRequestedCorner) {
+  const YBitmap pattern = Pattern(6, 6);
+  const YRect tile{1, 1, 4, 4};
+  Canvas full(40, 0), clipped(40, 0);
+  clipped.drawer.SetClipRect({12, 12, 29, 29});
+  full.drawer.PatBlt({10, 10, 29, 29}, &pattern, tile, 255, static_cast<int32_t>(YBlendMode::Copy));
+  clipped.drawer.PatBlt({10, 10, 29, 29}, &pattern, tile, 255,
+                        static_cast<int32_t>(YBlendMode::Copy));
+  EXPECT_EQ(full.bitmap.PixelAt(10, 10), pattern.PixelAt(1, 1));
+  EXPECT_EQ(full.bitmap.PixelAt(14, 10), pattern.PixelAt(1, 1));
+  EXPECT_EQ(full.bitmap.PixelAt(13, 17), pattern.PixelAt(4, 4));
+  EXPECT_EQ(clipped.bitmap.PixelAt(12, 12), pattern.PixelAt(3, 3));
+  // Copy stores the pattern's alpha folded with the call's.
+  Canvas half(20, 0);
+  half.drawer.PatBlt({0, 0, 3, 3}, &pattern, tile, 128, static_cast<int32_t>(YBlendMode::Copy));
+  EXPECT_EQ(half.bitmap.PixelAt(0, 0) >> 24, ((0xC0u + 1) * 128) >> 8);
+}
+
+TEST(DrawerToBitmap, HostilePatternRectanglesStayInsideThePattern) {
+  const YBitmap pattern = Pattern(4, 4);
+  for (const YRect tile :
+       {YRect{3, 3, 1, 1}, YRect{-5, -5, 100, 100}, YRect{4, 0, 9, 3}, YRect{0, -9, 3, -1},
+        YRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, YRect{2, 2, 2, 2}}) {
+    for (int32_t mode = 1; mode <= 26; ++mode) {
+      Canvas canvas;
+      canvas.drawer.PatBlt({0, 0, 39, 39}, &pattern, tile, 255, mode);
+      EXPECT_TRUE(canvas.OutsideClipUnchanged());
+    }
+  }
+  // An empty pattern bitmap or none draws nothing.
+  const YBitmap empty;
+  Canvas canvas;
+  canvas.drawer.PatBlt({0, 0, 39, 39}, &empty, {0, 0, 0, 0}, 255, 1);
+  canvas.drawer.PatBlt({0, 0, 39, 39}, nullptr, {0, 0, 0, 0}, 255, 1);
+  EXPECT_TRUE(canvas.Unchanged());
+}
+
+TEST(DrawerToBitmap, BitBltClipsAgainstTheSource) {
+  YBitmap source({50, 50});
+  source.Fill(0x80FF0000u);
+  Canvas canvas(100, 0);
+  canvas.drawer.BitBlt({0, 0, 99, 99}, &source, {-5, -3}, 255,
+                       static_cast<int32_t>(YBlendMode::Copy));
+  for (int32_t y = 0; y < 100; ++y) {
+    for (int32_t x = 0; x < 100; ++x) {
+      const bool inside = x >= 5 && x <= 54 && y >= 3 && y <= 52;
+      ASSERT_EQ(canvas.bitmap.PixelAt(x, y), inside ? 0x80FF0000u : Canvas::Start(x, y))
+          << x << "," << y;
+    }
+  }
+  // Copy ignores the global alpha; an empty source draws nothing.
+  Canvas second(20, 0);
+  second.drawer.BitBlt({0, 0, 1, 1}, &source, {0, 0}, 0, static_cast<int32_t>(YBlendMode::Copy));
+  EXPECT_EQ(second.bitmap.PixelAt(1, 1), 0x80FF0000u);
+  const YBitmap empty;
+  Canvas third;
+  for (int32_t mode = 1; mode <= 26; ++mode)
+    third.drawer.BitBlt({0, 0, 39, 39}, &empty, {0, 0}, 255, mode);
+  EXPECT_TRUE(third.Unchanged());
+}
+
+TEST(DrawerToBitmap, MaskPlacementAndClipping) {
+  YAlphaMask mask;
+  mask.SetSize({10, 10});
+  mask.Fill(255);
+  mask.At(5, 0) = 128;
+  const auto painted = [&](YRect rect, YPoint point, int32_t clipLeft) {
+    YBitmap bitmap({40, 40});
+    bitmap.Fill(0);
+    YDrawerToYBitmap drawer(&bitmap);
+    drawer.SetClipRect({clipLeft, 0, 39, 39});
+    drawer.AlphaMask(rect, &mask, point, 0xFF0000FFu, static_cast<int32_t>(YBlendMode::Copy));
+    return bitmap;
+  };
+  const auto columns = [](const YBitmap& b, int32_t row) {
+    std::string s;
+    for (int32_t x = 0; x < 40; ++x) s += b.PixelAt(x, row) != 0 ? '#' : '.';
+    return s;
+  };
+  const YBitmap first = painted({0, 0, 19, 19}, {0, 0}, 0);
+  EXPECT_EQ(columns(first, 0), "##########..............................");
+  EXPECT_EQ(first.PixelAt(0, 10), 0u);
+  const YBitmap second = painted({10, 10, 29, 29}, {-3, 0}, 0);
+  EXPECT_EQ(columns(second, 10), ".............##########.................");
+  EXPECT_EQ(second.PixelAt(13 + 5, 10), 0x800000FFu);
+  const YBitmap third = painted({-5, 0, 4, 9}, {0, 0}, 0);
+  EXPECT_EQ(columns(third, 0), "#####...................................");
+  EXPECT_EQ(third.PixelAt(0, 0), 0x800000FFu);  // mask column 5 lands on column 0
+}
+
+TEST(DrawerToBitmap, ClipRectIsHeldInsideTheTarget) {
+  YBitmap bitmap({100, 50});
+  YDrawerToYBitmap drawer(&bitmap);
+  drawer.SetClipRect({-10, -10, 5000, 5000});
+  EXPECT_EQ(drawer.GetClipRect(), (YRect{0, 0, 99, 49}));
+  // Without a target the clip is empty and nothing is drawn or read.
+  YDrawerToYBitmap unbound;
+  EXPECT_TRUE(unbound.GetClipRect().IsEmpty());
+  unbound.SetClipRect({0, 0, 10, 10});
+  for (const auto& [name, draw] : Primitives({0, 0, 10, 10})) draw(unbound, 1);
+  unbound.SetPixel({0, 0}, 0);
+  EXPECT_EQ(unbound.GetWidth(), 0);
+}
+
+TEST(DrawerToBitmap, DegenerateRoundShapesDrawTheirPlainForms) {
+  Canvas a(20, 0), b(20, 0);
+  a.drawer.RoundRectangle({2, 2, 9, 9}, 0, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Invert));
+  b.drawer.Rectangle({2, 2, 9, 9}, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Invert));
+  a.drawer.FillRoundRectangle({3, 3, 5, 5}, -2, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Add));
+  b.drawer.FillRectangle({3, 3, 5, 5}, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Add));
+  a.drawer.FillCircle({12, 12}, 0, 0x12345678u, static_cast<int32_t>(YBlendMode::Add));
+  b.drawer.SetPixel({12, 12}, 0x12345678u);
+  for (int32_t i = 0; i < 400; ++i) ASSERT_EQ(a.bitmap.GetPixels()[i], b.bitmap.GetPixels()[i]);
+}
+
+// cairo's OVER, ADD, DARKEN and LIGHTEN on opaque pixels, next to AlphaBlend, Add, Min and Max.
+// The mixes divide by 256 where cairo divides by 255, and truncate where it rounds, so a bright
+// channel under a half-transparent colour can end two steps below cairo's: the rules fix those
+// bits. The largest difference per operator is what this test holds.
+TEST(DrawerToBitmap, OperatorsAgreeWithCairo) {
+  std::vector<uint32_t> destination, colours;
+  for (uint32_t v = 0; v < 256; v += 3)
+    destination.push_back(0xFF000000u | v << 16 | (255 - v) << 8 | ((v * 7) & 255));
+  for (uint32_t a : {0u, 1u, 64u, 127u, 128u, 200u, 254u, 255u}) {
+    for (uint32_t c : {0x000000u, 0xFFFFFFu, 0x80C040u, 0x1F7FE0u}) colours.push_back(a << 24 | c);
+  }
+  std::ostringstream input;
+  for (const uint32_t d : destination) input << std::hex << d << ' ';
+  input << '\n';
+  for (const uint32_t c : colours) input << std::hex << c << ' ';
+  input << '\n';
+  struct Operator {
+    const char* name;
+    YBlendMode mode;
+    int tolerance;
+  };
+  const Operator operators[] = {{"OVER", YBlendMode::AlphaBlend, 2},
+                                {"ADD", YBlendMode::Add, 1},
+                                {"DARKEN", YBlendMode::Min, 2},
+                                {"LIGHTEN", YBlendMode::Max, 2}};
+  for (const auto& [op, mode, tolerance] : operators) {
+    int largest = 0;
+    std::istringstream cairo(
+        testutil::RunReference("cairo_operators.py", {std::string(op)}, input.str()));
+    for (const uint32_t c : colours) {
+      YBitmap row({static_cast<int32_t>(destination.size()), 1});
+      std::copy(destination.begin(), destination.end(), row.GetPixels());
+      YDrawerToYBitmap(&row).FillRectangle({0, 0, row.GetWidth() - 1, 0}, c,
+                                           static_cast<int32_t>(mode));
+      for (size_t i = 0; i < destination.size(); ++i) {
+        std::string word;
+        cairo >> word;
+        const uint32_t theirs = static_cast<uint32_t>(std::stoul(word, nullptr, 16));
+        for (int shift = 0; shift < 24; shift += 8) {
+          const int ours = static_cast<int>((row.GetPixels()[i] >> shift) & 255);
+          const int other = static_cast<int>((theirs >> shift) & 255);
+          largest = std::max(largest, std::abs(ours - other));
+          ASSERT_LE(std::abs(ours - other), tolerance)
+              << op << " colour " << std::hex << c << " over " << destination[i];
+        }
+      }
+    }
+    std::printf("%s: largest difference %d\n", op, largest);
+  }
+}
+
+}  // namespace
