@@ -1,0 +1,68 @@
+#include "scenes.h"
+
+#include "core/ycolor.h"
+#include "gui/image/yalphamask.h"
+#include "gui/raster/ydrawertoybitmap.h"
+
+namespace {
+
+constexpr int32_t kCoverages[] = {0, 64, 128, 255};
+constexpr int32_t kMargin = 40;     // the mode's number as tally marks
+constexpr int32_t kCell = 192;      // one coverage: a grey ramp, then a hue ramp
+constexpr int32_t kRowHeight = 18;  // one mode
+
+// The destination every mode is drawn over: grey from black to white, then the hue circle,
+// opaque; the top and bottom rows of a cell keep it unblended for comparison.
+uint32_t RampPixel(int32_t x) {
+  if (x < kCell / 2)
+    return 0xFF000000u | static_cast<uint32_t>(x * 255 / (kCell / 2 - 1)) * 0x010101u;
+  uint32_t c = 0xFF000000u;
+  HSVToRGB(&c, static_cast<uint8_t>((x - kCell / 2) * 255 / (kCell / 2)), 255, 230);
+  return c;
+}
+
+// The mode's number as tally marks: a tall bar per ten, a short one per unit.
+void DrawNumber(YDrawerToYBitmap& drawer, int32_t top, int32_t number) {
+  int32_t x = 4;
+  const int32_t copy = static_cast<int32_t>(YBlendMode::Copy);
+  for (int32_t i = 0; i < number / 10; ++i, x += 4)
+    drawer.FillRectangle({x, top + 2, x + 1, top + 15}, 0xFFFFFFFFu, copy);
+  x += 2;
+  for (int32_t i = 0; i < number % 10; ++i, x += 3)
+    drawer.FillRectangle({x, top + 8, x + 1, top + 15}, 0xFFFFD040u, copy);
+}
+
+// One row per blend mode 1 to 26; four cells for the coverages 0, 64, 128 and 255 through
+// which an orange colour is painted with a mask over the ramp.
+void DrawBlendModes(YBitmap& bitmap) {
+  bitmap.SetSize({kMargin + 4 * kCell + 3 * 4, 26 * kRowHeight});
+  YDrawerToYBitmap drawer(&bitmap);
+  drawer.FillRectangle({0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1}, 0xFF202020u,
+                       static_cast<int32_t>(YBlendMode::Copy));
+  YAlphaMask mask;
+  mask.SetSize({kCell, kRowHeight - 4});
+  for (int32_t mode = 1; mode <= 26; ++mode) {
+    const int32_t top = (mode - 1) * kRowHeight;
+    DrawNumber(drawer, top, mode);
+    for (int32_t c = 0; c < 4; ++c) {
+      const int32_t left = kMargin + c * (kCell + 4);
+      for (int32_t y = top + 1; y < top + kRowHeight - 1; ++y) {
+        for (int32_t x = 0; x < kCell; ++x) bitmap.PixelAt(left + x, y) = RampPixel(x);
+      }
+      mask.Fill(static_cast<uint8_t>(kCoverages[c]));
+      drawer.AlphaMask({left, top + 3, left + kCell - 1, top + kRowHeight - 4}, &mask, {0, 0},
+                       0xFFFF8020u, mode);
+    }
+  }
+}
+
+}  // namespace
+
+const std::vector<YDemoScene>& DemoScenes() {
+  static const std::vector<YDemoScene> scenes = {
+      {"blend-modes",
+       "every blend mode 1-26 (one row each) over a ramp at coverages 0, 64, 128, 255",
+       DrawBlendModes},
+  };
+  return scenes;
+}

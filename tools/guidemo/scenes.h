@@ -1,0 +1,14 @@
+#pragma once
+// The demo's scenes: each draws into the bitmap through the software drawer.
+#include <string>
+#include <vector>
+
+class YBitmap;
+
+struct YDemoScene {
+  const char* name;
+  const char* description;
+  void (*draw)(YBitmap& bitmap);
+};
+
+const std::vector<YDemoScene>& DemoScenes();
