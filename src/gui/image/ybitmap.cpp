@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "gui/raster/yblendrows.h"
 #include "gui/raster/youtlineruns.h"
 
 YBitmapBase::~YBitmapBase() = default;
@@ -198,7 +199,7 @@ void YBitmap::CopyRect(YRect& rect, const YBitmap& source, YPoint position) {
 void YBitmap::FillRect(YRect& rect, uint32_t color) {
   if (palette_ || IsEmpty() || ClipRectangle(rect)) return;
   const int32_t n = rect.right - rect.left + 1;
-  for (int32_t y = rect.top; y <= rect.bottom; ++y) std::fill_n(GetRow(y) + rect.left, n, color);
+  for (int32_t y = rect.top; y <= rect.bottom; ++y) yblend::FillRow(GetRow(y) + rect.left, n, color);
   MarkChanged();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/yexception.h"
+#include "gui/raster/yblendrows.h"
 #include "gui/raster/yblendrules.h"
 #include "gui/raster/youtlineruns.h"
 
@@ -18,6 +19,15 @@ struct FillRoutine {
   static void Run(YBitmap& target, YRect rect, uint32_t colour) {
     if (target.ClipRectangle(rect)) return;
     const uint32_t m = colour >> 24;
+    if constexpr (Mode == yblend::kAlphaBlend) {
+      // Opaque colours are filled as copies before they get here.
+      if (m == 0) return;
+      for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+        yblend::AlphaBlendSolidRow(target.GetRow(y) + rect.left, rect.right - rect.left + 1, colour,
+                                   m);
+      }
+      return;
+    }
     for (int32_t y = rect.top; y <= rect.bottom; ++y) {
       uint32_t* row = target.GetRow(y);
       for (int32_t x = rect.left; x <= rect.right; ++x) Blend<Mode>(row[x], colour, m);
@@ -46,6 +56,14 @@ struct BitmapRoutine {
   static void Run(YBitmap& target, YRect rect, const YBitmap& source, YPoint position,
                   uint32_t alpha) {
     if (target.ClipBlit(rect, source.GetSize(), position)) return;
+    if constexpr (Mode == yblend::kAlphaBlend) {
+      for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+        yblend::AlphaBlendSourceRow(target.GetRow(y) + rect.left,
+                                    source.GetRow(position.y + y - rect.top) + position.x,
+                                    rect.right - rect.left + 1, alpha);
+      }
+      return;
+    }
     for (int32_t y = rect.top; y <= rect.bottom; ++y) {
       uint32_t* row = target.GetRow(y);
       const uint32_t* from = source.GetRow(position.y + y - rect.top) + position.x - rect.left;

@@ -442,3 +442,53 @@ TEST(DrawerToBitmap, OperatorsAgreeWithCairo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The AlphaBlend fill and blit run whole rows at once; they must equal the rule pixel by pixel
+// for every destination value, source alpha and weight, at every position in a row.
+TEST(DrawerToBitmap, AlphaBlendRowsEqualTheRule) {
+  YBitmap source({256, 256}), start({256, 256});
+  for (int32_t y = 0; y < 256; ++y) {
+    for (int32_t x = 0; x < 256; ++x) {
+      // Rows of one alpha (blocks of four that are wholly clear, wholly opaque or neither),
+      // then rows where the alpha changes from pixel to pixel.
+      const uint32_t uniform = y % 4 == 0 ? 0u : (y % 4 == 1 ? 255u : static_cast<uint32_t>(y));
+      const uint32_t alpha = y < 128 ? uniform : static_cast<uint32_t>((x * 3 + y) & 255);
+      source.PixelAt(x, y) = alpha << 24 | (x * 0x010101u ^ 0x5A00A5u);
+      start.PixelAt(x, y) =
+          static_cast<uint32_t>((x * 13) & 255) << 24 | static_cast<uint32_t>(x) * 0x010203u;
+    }
+  }
+  for (const uint32_t g : {0u, 1u, 77u, 128u, 254u, 255u}) {
+    YBitmap target(start);
+    // An odd width and offset, so that the four-pixel blocks and the rest both run.
+    YDrawerToYBitmap(&target).BitBlt({1, 0, 255, 255}, &source, {1, 0}, static_cast<uint8_t>(g),
+                                     static_cast<int32_t>(YBlendMode::AlphaBlend));
+    for (int32_t y = 0; y < 256; ++y) {
+      for (int32_t x = 1; x < 256; ++x) {
+        uint32_t expected = start.PixelAt(x, y);
+        const uint32_t s = source.PixelAt(x, y);
+        yblend::Blend<yblend::kAlphaBlend>(expected, s, yblend::EffectiveAlpha(s >> 24, g));
+        ASSERT_EQ(target.PixelAt(x, y), expected) << "blit at " << x << "," << y << " alpha " << g;
+      }
+    }
+  }
+  for (uint32_t a = 0; a < 256; ++a) {
+    YBitmap target(start);
+    const uint32_t colour = a << 24 | 0xC08040u;
+    YDrawerToYBitmap(&target).FillRectangle({3, 0, 254, 1}, colour,
+                                            static_cast<int32_t>(YBlendMode::AlphaBlend));
+    for (int32_t x = 3; x < 255; ++x) {
+      uint32_t expected = start.PixelAt(x, 1);
+      if (a == 255) {
+        expected = colour;
+      } else {
+        yblend::Blend<yblend::kAlphaBlend>(expected, colour, a);
+      }
+      ASSERT_EQ(target.PixelAt(x, 1), expected) << "fill at " << x << " alpha " << a;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#pragma once
+// Whole rows of the AlphaBlend rule, four pixels at a time with SSE2 (the x86-64 baseline, so
+// no instruction-set flag is involved). The lanes compute exactly the rule's integers: a
+// channel mix d * (255 - m) + r * m is at most 65025 and fits a 16-bit lane, the shift by 8
+// truncates, and the lanes whose weight is 0 or 255 take d or r as the rule's shortcuts do.
+// The destination alpha is always kept.
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "gui/raster/yblendrules.h"
+
+namespace yblend {
+
+// The colour's blue, green and red mixed into n pixels by the one weight m (1 to 254).
+inline void AlphaBlendSolidRow(uint32_t* row, int32_t n, uint32_t colour, uint32_t m) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(m));
+  const __m128i rest = _mm_set1_epi16(static_cast<int16_t>(255 - m));
+  const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(colour)), zero);
+  const __m128i sourceTerm = _mm_mullo_epi16(source, weight);
+  int32_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), rest), sourceTerm), 8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), rest), sourceTerm), 8);
+    const __m128i mixed = _mm_packus_epi16(lo, hi);
+    const __m128i out =
+        _mm_or_si128(_mm_and_si128(d, alphaMask), _mm_andnot_si128(alphaMask, mixed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+  }
+  for (; x < n; ++x) row[x] = MixPixel(row[x], colour, m);
+}
+
+// n source pixels mixed into the row by their own alpha folded with the global alpha g.
+inline void AlphaBlendSourceRow(uint32_t* row, const uint32_t* from, int32_t n, uint32_t g) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i global = _mm_set1_epi16(static_cast<int16_t>(g));
+  const __m128i one = _mm_set1_epi16(1);
+  const bool plain = g == 255;  // then ((A + 1) * 255) >> 8 is A itself
+  // The weights of two pixels, each spread over its four 16-bit lanes.
+  const auto weights = [&](__m128i pixels16) {
+    // Alpha lanes (3 and 7) copied to every lane of their pixel.
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels16, 0xFF), 0xFF);
+    return plain ? a : _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(a, one), global), 8);
+  };
+  // d * (255 - m) + s * m, plus d where m is 0 and s where m is 255, so that the shift gives
+  // the rule's exact shortcuts there (d * 255 + d = 256 d; every sum stays below 65536).
+  const auto mix = [&](__m128i d16, __m128i s16, __m128i m) {
+    const __m128i fix = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi16(m, zero), d16),
+                                     _mm_and_si128(_mm_cmpeq_epi16(m, full), s16));
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, m)), _mm_mullo_epi16(s16, m));
+    return _mm_srli_epi16(_mm_add_epi16(sum, fix), 8);
+  };
+  const auto plainMix = [&](__m128i d16, __m128i s16, __m128i m) {
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, m)), _mm_mullo_epi16(s16, m)), 8);
+  };
+  int32_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+    bool exact = false;  // no lane has the weight 0 or 255, so no shortcut is needed
+    if (plain) {
+      // Blocks of four wholly transparent or wholly opaque pixels, common in images, need no
+      // arithmetic.
+      const __m128i alpha = _mm_and_si128(s, alphaMask);
+      const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask));
+      const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+      if (clear == 0xFFFF) continue;
+      if (opaque == 0xFFFF) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                         _mm_or_si128(_mm_and_si128(d, alphaMask), _mm_andnot_si128(alphaMask, s)));
+        continue;
+      }
+      exact = (opaque | clear) == 0;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
+    const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+    const __m128i mixed =
+        exact ? _mm_packus_epi16(plainMix(dLo, sLo, weights(sLo)), plainMix(dHi, sHi, weights(sHi)))
+              : _mm_packus_epi16(mix(dLo, sLo, weights(sLo)), mix(dHi, sHi, weights(sHi)));
+    const __m128i out =
+        _mm_or_si128(_mm_and_si128(d, alphaMask), _mm_andnot_si128(alphaMask, mixed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+  }
+  for (; x < n; ++x) Blend<kAlphaBlend>(row[x], from[x], EffectiveAlpha(from[x] >> 24, g));
+}
+
+// n pixels set to one value, four at a time.
+inline void FillRow(uint32_t* row, int32_t n, uint32_t value) {
+  const __m128i v = _mm_set1_epi32(static_cast<int32_t>(value));
+  int32_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x + 4), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x + 8), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x + 12), v);
+  }
+  for (; x + 4 <= n; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
+  for (; x < n; ++x) row[x] = value;
+}
+
+}  // namespace yblend
