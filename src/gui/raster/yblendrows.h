@@ -67,19 +67,24 @@ inline void AlphaBlendSourceRow(uint32_t* row, const uint32_t* from, int32_t n, 
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
     bool exact = false;  // no lane has the weight 0 or 255, so no shortcut is needed
     if (plain) {
-      // Blocks of four wholly transparent or wholly opaque pixels, common in images, need no
-      // arithmetic.
-      const __m128i alpha = _mm_and_si128(s, alphaMask);
-      const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask));
-      const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
-      if (clear == 0xFFFF) continue;
-      if (opaque == 0xFFFF) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
-                         _mm_or_si128(_mm_and_si128(d, alphaMask), _mm_andnot_si128(alphaMask, s)));
-        continue;
+      // The alpha bytes plus one are below 2 only for alphas 0 and 255.
+      const __m128i bumped = _mm_add_epi8(s, _mm_set1_epi32(0x01000000));
+      const __m128i special = _mm_cmpeq_epi32(
+          _mm_and_si128(bumped, _mm_set1_epi32(static_cast<int32_t>(0xFE000000u))), zero);
+      exact = _mm_movemask_epi8(special) == 0;
+      if (!exact) {
+        // Blocks of four wholly transparent or wholly opaque pixels, common in images, need
+        // no arithmetic.
+        const __m128i alpha = _mm_and_si128(s, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+          const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+          _mm_storeu_si128(
+              reinterpret_cast<__m128i*>(row + x),
+              _mm_or_si128(_mm_and_si128(d, alphaMask), _mm_andnot_si128(alphaMask, s)));
+          continue;
+        }
       }
-      exact = (opaque | clear) == 0;
     }
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
