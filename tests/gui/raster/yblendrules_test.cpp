@@ -103,3 +103,31 @@ TEST(BlendRules, ModeNamesRoundTrip) {
 }
 
 }  // namespace
+
+#include "gui/raster/yblendoperators.h"
+
+namespace {
+
+TEST(BlendRules, NamedOperatorsApplyTheirModesRule) {
+  YBitmap bitmap({2, 1});
+  const uint32_t start = Bgr(250, 0, 100, 60), colour = Bgr(10, 200, 90, 255);
+  bitmap.PixelAt(1, 0) = start;
+  BlendPixelScreen(&colour, bitmap, 1, 0, 255);
+  EXPECT_EQ(bitmap.PixelAt(1, 0), Bgr(250, 200, 155, 60));
+  // A source operator leaves the effective alpha in the caller's copy of the source pixel.
+  bitmap.PixelAt(1, 0) = start;
+  const uint32_t word = 128u << 24 | 0xFFFFFFu;
+  uint32_t source = colour;
+  BlendSourcePixelCombine(&word, bitmap, 1, 0, &source);
+  EXPECT_EQ(source >> 24, 128u);
+  uint32_t expected = start;
+  yblend::Blend<yblend::kCombine>(expected, colour, 128);
+  EXPECT_EQ(bitmap.PixelAt(1, 0), expected);
+  // The pair operators keep the destination's alpha and return the converted colour.
+  uint32_t destination = Bgr(0, 0, 255, 9), grey = Grey(77, 255);
+  BlendPixelCopyS(&destination, &grey);
+  EXPECT_EQ(destination, Grey(255, 9));
+  EXPECT_EQ(grey, Grey(255, 255));
+}
+
+}  // namespace
