@@ -35,19 +35,22 @@ inline void AlphaBlendSolidRow(uint32_t* row, int32_t n, uint32_t colour, uint32
   for (; x < n; ++x) row[x] = MixPixel(row[x], colour, m);
 }
 
-// n source pixels mixed into the row by their own alpha folded with the global alpha g.
-inline void AlphaBlendSourceRow(uint32_t* row, const uint32_t* from, int32_t n, uint32_t g) {
+// n source pixels mixed into the row by their own alpha folded with the global alpha g; Plain
+// is g = 255, where ((A + 1) * 255) >> 8 is A itself.
+template <bool Plain>
+inline void AlphaBlendSourceRowOf(uint32_t* row, const uint32_t* from, int32_t n, uint32_t g) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
   const __m128i full = _mm_set1_epi16(255);
   const __m128i global = _mm_set1_epi16(static_cast<int16_t>(g));
   const __m128i one = _mm_set1_epi16(1);
-  const bool plain = g == 255;  // then ((A + 1) * 255) >> 8 is A itself
+  constexpr bool plain = Plain;
   // The weights of two pixels, each spread over its four 16-bit lanes.
   const auto weights = [&](__m128i pixels16) {
     // Alpha lanes (3 and 7) copied to every lane of their pixel.
     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels16, 0xFF), 0xFF);
-    return plain ? a : _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(a, one), global), 8);
+    if constexpr (plain) return a;
+    return _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(a, one), global), 8);
   };
   // d * (255 - m) + s * m, plus d where m is 0 and s where m is 255, so that the shift gives
   // the rule's exact shortcuts there (d * 255 + d = 256 d; every sum stays below 65536).
@@ -66,7 +69,7 @@ inline void AlphaBlendSourceRow(uint32_t* row, const uint32_t* from, int32_t n, 
   for (; x + 4 <= n; x += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
     bool exact = false;  // no lane has the weight 0 or 255, so no shortcut is needed
-    if (plain) {
+    if constexpr (plain) {
       // The alpha bytes plus one are below 2 only for alphas 0 and 255.
       const __m128i bumped = _mm_add_epi8(s, _mm_set1_epi32(0x01000000));
       const __m128i special = _mm_cmpeq_epi32(
@@ -97,6 +100,14 @@ inline void AlphaBlendSourceRow(uint32_t* row, const uint32_t* from, int32_t n, 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
   }
   for (; x < n; ++x) Blend<kAlphaBlend>(row[x], from[x], EffectiveAlpha(from[x] >> 24, g));
+}
+
+inline void AlphaBlendSourceRow(uint32_t* row, const uint32_t* from, int32_t n, uint32_t g) {
+  if (g == 255) {
+    AlphaBlendSourceRowOf<true>(row, from, n, g);
+  } else {
+    AlphaBlendSourceRowOf<false>(row, from, n, g);
+  }
 }
 
 // n pixels set to one value, four at a time.
