@@ -66,9 +66,9 @@ struct BitmapRoutine {
     }
     for (int32_t y = rect.top; y <= rect.bottom; ++y) {
       uint32_t* row = target.GetRow(y);
-      const uint32_t* from = source.GetRow(position.y + y - rect.top) + position.x - rect.left;
+      const uint32_t* from = source.GetRow(position.y + y - rect.top) + position.x;
       for (int32_t x = rect.left; x <= rect.right; ++x) {
-        const uint32_t s = from[x];
+        const uint32_t s = from[x - rect.left];
         Blend<Mode>(row[x], s, yblend::EffectiveAlpha(s >> 24, alpha));
       }
     }
@@ -109,9 +109,9 @@ struct MaskRoutine {
     const uint32_t a = colour >> 24;
     for (int32_t y = rect.top; y <= rect.bottom; ++y) {
       uint32_t* row = target.GetRow(y);
-      const uint8_t* from = mask.GetRow(position.y + y - rect.top) + position.x - rect.left;
+      const uint8_t* from = mask.GetRow(position.y + y - rect.top) + position.x;
       for (int32_t x = rect.left; x <= rect.right; ++x) {
-        Blend<Mode>(row[x], colour, yblend::EffectiveAlpha(a, from[x]));
+        Blend<Mode>(row[x], colour, yblend::EffectiveAlpha(a, from[x - rect.left]));
       }
     }
   }
