@@ -1,6 +1,7 @@
 #include "generator/audio/ysamples.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -204,9 +205,9 @@ void YSamples::ConvertPcm(const void* bytes, int64_t byteCount, int32_t bitsPerS
         ConvertFrames(in, frames, channels, stride, width, out, startFrame, [](const uint8_t* p) {
           double v;
           std::memcpy(&v, p, 8);
-          const float f = static_cast<float>(v);
-          // A NaN stays what it is here, as the clamp of the format leaves it.
-          return f > 100.0f ? 100.0f : (f < -100.0f ? -100.0f : f);
+          // Held before the narrowing, which a double beyond the float range would break; a
+          // NaN stays what it is, as the format's clamp leaves it.
+          return static_cast<float>(v > 100.0 ? 100.0 : (v < -100.0 ? -100.0 : v));
         });
       } else {
         ConvertFrames(in, frames, channels, stride, width, out, startFrame, [](const uint8_t* p) {
@@ -288,7 +289,7 @@ void SincResample(const float* x, int32_t n, float* y, int32_t m, double ratio) 
       for (int32_t t = 1; t <= kSincTaps; ++t) {
         s += TableAt(T, a + 128 * t, fa) * at[-t] + TableAt(T, c + 128 * (t - 1), fc) * at[t];
       }
-      y[k++] = static_cast<float>(s);
+      y[k++] = static_cast<float>(std::clamp(s, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
       pos += ratio;
     }
     std::copy(w + 1006, w + 1024, block);

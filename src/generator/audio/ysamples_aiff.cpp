@@ -1,5 +1,6 @@
 // The AIFF and AIFF-C reader and the reader of the framework's own YAF1 sample files.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -137,11 +138,11 @@ void YSamples::ReadYaf(YStream& stream) {
   const auto frames = static_cast<int32_t>(Le32(header + 44));
   float scale;
   std::memcpy(&scale, header + 48, 4);
-  if (std::memcmp(header, "YAF1", 4) != 0 || channels <= 0 || frames <= 0 || rate <= 0) {
+  if (std::memcmp(header, "YAF1", 4) != 0 || channels <= 0 || frames <= 0 || rate <= 0 || !std::isfinite(scale)) {
     ThrowContents("Invalid YAF header.");
   }
   // The header's sizes are taken only when the file holds that many samples.
-  if (static_cast<int64_t>(channels) * frames * 4 > samplefiles::RemainingBytes(stream)) {
+  if (static_cast<int64_t>(channels) * frames > samplefiles::RemainingBytes(stream) / 4) {
     ThrowContents("Could not load samples.");
   }
   sampleRate_ = rate;
@@ -156,7 +157,9 @@ void YSamples::ReadYaf(YStream& stream) {
     }
     float* out = GetChannel(c);
     for (int32_t i = 0; i < frames; ++i) {
-      out[i] = static_cast<float>(static_cast<int32_t>(Le32(block.data() + 4 * static_cast<size_t>(i))) * factor);
+      // The largest integers times a scale near the float limit land just beyond it.
+      const double v = static_cast<int32_t>(Le32(block.data() + 4 * static_cast<size_t>(i))) * factor;
+      out[i] = static_cast<float>(std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
     }
   }
 }

@@ -257,6 +257,9 @@ void YSamples::WriteFlac(YStream& stream) const {
   const double rate = std::nearbyint(sampleRate_);
   if (channels < 1 || !(rate >= 1 && rate <= 1048575) || !FLAC__stream_encoder_set_verify(e, true) ||
       !FLAC__stream_encoder_set_compression_level(e, 8) ||
+      // A rate that FLAC's frame headers cannot name (above 65535 Hz and no multiple of
+      // 10 Hz) leaves the streamable subset; the file is still whole FLAC.
+      !FLAC__stream_encoder_set_streamable_subset(e, false) ||
       !FLAC__stream_encoder_set_channels(e, static_cast<uint32_t>(channels)) ||
       !FLAC__stream_encoder_set_bits_per_sample(e, static_cast<uint32_t>(bits)) ||
       !FLAC__stream_encoder_set_sample_rate(e, static_cast<uint32_t>(rate)) ||

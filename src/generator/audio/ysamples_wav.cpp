@@ -167,7 +167,9 @@ void YSampleChunks::Load(YStream& stream) {
     const int64_t got = stream.Read(chunk.data.data(), size);
     chunk.data.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
     const size_t have = chunk.data.size();
-    if (std::memcmp(id, "smpl", 4) == 0) {
+    if (have == 0) {
+      // Nothing of the chunk's body is there to pick records from.
+    } else if (std::memcmp(id, "smpl", 4) == 0) {
       std::memcpy(samplerHeader, chunk.data.data(), std::min<size_t>(have, 36));
       hasSampler = true;
       if (Le32(samplerHeader + 28) != 0) {
