@@ -278,11 +278,14 @@ void YSamples::WriteFlac(YStream& stream) const {
     for (int32_t k = 0; k < n; ++k) {
       for (int32_t c = 0; c < channels; ++c) {
         // Held to full scale first: a louder or broken sample would wrap around or make the
-        // encoder's verification fail.
+        // encoder's verification fail. The scale is the power of two that the reader divides
+        // by, so that a sample read back writes the same integer again: a stored period
+        // survives any number of saves and loads unchanged.
         float x = data_[static_cast<size_t>(c)][first + k];
         x = std::isnan(x) ? 0.0f : std::clamp(x, -1.0f, 1.0f);
-        FLAC__int32 v = bits == 16 ? static_cast<int16_t>(static_cast<int32_t>(x * 32765.0f))
-                                   : static_cast<int32_t>(static_cast<double>(x) * 8388605.0);
+        const FLAC__int32 v = bits == 16
+                                  ? std::min(static_cast<int32_t>(static_cast<double>(x) * 32768.0), 32767)
+                                  : std::min(static_cast<int32_t>(static_cast<double>(x) * 8388608.0), 8388607);
         interleaved[static_cast<size_t>(k) * static_cast<size_t>(channels) + static_cast<size_t>(c)] = v;
       }
     }

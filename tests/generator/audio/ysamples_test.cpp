@@ -454,8 +454,9 @@ TEST(YSamplesFlac, WriteScalesAndDepths) {
     float value;
     int64_t expected;
   };
-  // Full scale stays a little inside the range; a sample beyond it is held to it.
-  const Case cases[] = {{16, 1.0f, 32765}, {32, 1.0f, 8388605}, {16, 1.5f, 32765}, {16, -0.5f, -16382}, {24, NAN, 0}};
+  // Full scale is held to the largest integer, and so is a sample beyond it.
+  const Case cases[] = {{16, 1.0f, 32767},  {32, 1.0f, 8388607}, {16, 1.5f, 32767},  {16, -0.5f, -16384},
+                        {24, -1.0f, -8388608}, {24, NAN, 0},      {24, 0.25f, 2097152}};
   for (const Case& c : cases) {
     YSamples s;
     s.Setup(1, 44100, 16, true);
@@ -472,6 +473,22 @@ TEST(YSamplesFlac, WriteScalesAndDepths) {
     const double scale = bits == 16 ? 65536.0 : 256.0;
     EXPECT_EQ(std::llround(back.GetChannel(0)[5] / 4.656612875245797e-10 / scale), c.expected) << c.value;
   }
+}
+
+TEST(YSamplesFlac, ASampleReadBackWritesTheSameStream) {
+  YSamples s;
+  s.Setup(1, 48000, 4000, false);
+  for (int i = 0; i < 4000; ++i) s.GetChannel(0)[i] = static_cast<float>(0.999 * std::sin(0.013 * i * i));
+  std::string streams[3];
+  for (std::string& bytes : streams) {
+    YMemoryStream out;
+    s.WriteFlac(out);
+    bytes.assign(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetSize()));
+    out.Seek(0, kSeekFromStart);
+    s.ReadFlac(out, YSamples::kMaxFrames);
+  }
+  EXPECT_EQ(streams[1], streams[0]);
+  EXPECT_EQ(streams[2], streams[0]);
 }
 
 TEST(YSamplesFlac, RoundTripOfThreeChannelsAndRateLimits) {
