@@ -131,7 +131,7 @@ class YBrumolt : public YAudioPlugin {
   YOnOffParameter Compressor;
   YPercentParameter CompDryWet;
   YDecibelParameter CompGainOut;
-  YGainRampParameter CompThreshold;
+  YRampedGainParameter CompThreshold;
   YCompressorRatioParameter CompRatio;
   YTimeParameter CompAttack;
   YTimeParameter CompRelease;

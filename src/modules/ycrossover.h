@@ -74,7 +74,7 @@ class YCrossover : public YAudioPlugin {
 
   YChoiceParameter Crossover;
   YChoiceParameter Slope;
-  YGainRampParameter LevelValue;
+  YRampedGainParameter LevelValue;
   YPercentParameter LevelSlope;
   YTimeParameter TransientRelease;
   YTimeParameter TransientResolution;
