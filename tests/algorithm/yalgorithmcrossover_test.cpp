@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,29 @@ TEST(AlgorithmCrossover, BandsSumFlatAndMatchLinkwitzRiley) {
         EXPECT_LT(r[1], 0.01) << kind << " at " << rate;
       }
     }
+  }
+}
+
+TEST(AlgorithmCrossover, FirstOrderBandsSumToTheInputAndANewBandCountClearsTheStates) {
+  YCrossoverFilterBank bank;
+  const double split[1] = {1000};
+  bank.Setup(2, split, 48000, 1);
+  YCrossoverBand record;
+  std::vector<double> x(512), low(512), high(512);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.05 * i * i) * 0.7;
+  bank.ProcessBand(record, 0, x.data(), low.data(), 512);
+  bank.ProcessBand(record, 1, x.data(), high.data(), 512);
+  for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(low[i] + high[i], x[i], 1e-12) << i;
+  // Laid out for three bands with signal in the states, then for four: all zero.
+  const double splits[3] = {300, 1000, 4000};
+  bank.Setup(3, splits, 48000, 4);
+  std::vector<double> out(512);
+  for (int32_t v = 0; v < 3; ++v) bank.ProcessBand(record, v, x.data(), out.data(), 512);
+  record.SetBandCount(4);
+  ASSERT_EQ(record.states.size(), 64u);
+  const YBiquadState zero{};
+  for (const YCrossoverBand::CascadeState& state : record.states) {
+    for (const YBiquadState& stage : state.stage) EXPECT_EQ(std::memcmp(&stage, &zero, sizeof stage), 0);
   }
 }
 
