@@ -77,6 +77,19 @@ TEST(AlgorithmCrossover, FirstOrderBandsSumToTheInputAndANewBandCountClearsTheSt
   }
 }
 
+TEST(AlgorithmCrossover, TwoBandsSumToTheAllPassOfAnUnsplitChannel) {
+  YCrossoverFilterBank bank;
+  const double split[1] = {700};
+  bank.Setup(2, split, 44100, 3);
+  YCrossoverBand bands, unsplit;
+  std::vector<double> x(700), low(700), high(700), passed(700);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = std::cos(0.002 * i * i);
+  bank.ProcessBand(bands, 0, x.data(), low.data(), 700);
+  bank.ProcessBand(bands, 1, x.data(), high.data(), 700);
+  bank.ProcessAllPass(unsplit, 0, x.data(), passed.data(), 700);
+  for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(low[i] + high[i], passed[i], 1e-5) << i;  // to the coefficients' precision
+}
+
 TEST(AlgorithmCrossover, SplitsStayBelowNyquistAtLowRates) {
   // 32 bands filled up to 20 kHz, and a split given at 20 kHz, at rates below 40 kHz.
   std::string many = "cross(48)[s";
