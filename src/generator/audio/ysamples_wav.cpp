@@ -66,7 +66,14 @@ void YWavReader::ReadHeader(YStream& from) {
       sampleRate = static_cast<int32_t>(Le32(fmt + 8));
       bitsPerSample = Le16(fmt + 18);
       haveFormat = true;
-      const int64_t padded = (static_cast<int64_t>(size) + 1) & ~int64_t{1};
+      int64_t padded = (static_cast<int64_t>(size) + 1) & ~int64_t{1};
+      // An extensible format names its sample format in the first two bytes of its
+      // sub-format: IEEE floats there read as integers would be noise.
+      if (tag == 0xFFFE && size >= 40) {
+        uint8_t extension[10];
+        if (ReadExactly(from, extension, 10) && Le16(extension + 8) == 3) floatingPoint = true;
+        padded -= 10;
+      }
       from.Seek(padded - 16, kSeekFromPosition);
     } else if (std::memcmp(id, "data", 4) == 0) {
       uint8_t sizeBytes[4];

@@ -88,7 +88,9 @@ TEST(YSamplesMalformed, HeadersThatLoopOrDivideOrOverflow) {
   for (const Case& c : cases) {
     std::string message;
     EXPECT_FALSE(LoadsOrThrows(folder, c.name, c.bytes, &message)) << c.name;
-    if (!c.message.empty()) EXPECT_EQ(message, c.message) << c.name;
+    if (!c.message.empty()) {
+      EXPECT_EQ(message, c.message) << c.name;
+    }
   }
 }
 
@@ -146,7 +148,9 @@ TEST(YSamplesMalformed, TruncatedFilesAtEveryFormat) {
                             std::string(name).find(".mp3") != std::string::npos;
       const bool loaded = LoadsOrThrows(folder, std::string("cut-") + name, part);
       // Framed formats may give what decoded before the cut; the others must refuse it.
-      if (!streamed || cut < 100) EXPECT_FALSE(loaded) << name << " cut at " << cut;
+      if (!streamed || cut < 100) {
+        EXPECT_FALSE(loaded) << name << " cut at " << cut;
+      }
     }
   }
   for (size_t cut : {size_t{59}, size_t{61}, yaf.size() - 1}) EXPECT_FALSE(LoadsOrThrows(folder, "cut.yaf", yaf.substr(0, cut)));

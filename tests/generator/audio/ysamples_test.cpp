@@ -342,6 +342,13 @@ TEST(YSamplesWav, Extensible24BitAndOddDataBytes) {
   EXPECT_FALSE(s.IsFloatingPointSource());
   LoadAs(s, folder, "o.wav", Riff(Chunk("fmt ", Fmt(1, 2, 48000, 16)) + Chunk("data", std::string(10, '\x01'))));
   EXPECT_EQ(s.GetFrameCount(), 2);
+  // An extensible format whose sub-format is IEEE float holds floats.
+  const float half = 0.5f;
+  const std::string subFormat = Le(22, 2) + Le(32, 2) + Le(3, 4) + Le(3, 2) + std::string(14, '\x10');
+  LoadAs(s, folder, "f.wav", Riff(Chunk("fmt ", Fmt(0xFFFE, 1, 48000, 32, subFormat)) +
+                                  Chunk("data", std::string(reinterpret_cast<const char*>(&half), 4))));
+  EXPECT_EQ(s.GetChannel(0)[0], 0.5f);
+  EXPECT_TRUE(s.IsFloatingPointSource());
 }
 
 TEST(YSamplesWav, RejectedHeaders) {
@@ -549,7 +556,9 @@ TEST(YSamplesResample, HighQualityKeepsAConstantLevel) {
     const double ratio = 1000.0 / target;
     for (int k = 0; k < target; ++k) {
       const double source = k * ratio;
-      if (source > 20 && source < 980) EXPECT_NEAR(s.GetChannel(0)[k], 1.0, 2e-5) << target << " " << k;
+      if (source > 20 && source < 980) {
+        EXPECT_NEAR(s.GetChannel(0)[k], 1.0, 2e-5) << target << " " << k;
+      }
     }
   }
 }
