@@ -70,6 +70,7 @@ TEST(YSignalGeneratorHarmonics, RenderIsNumpysInverseFft) {
     double worst = 0;
     for (int i = 0; i < kN; ++i) worst = std::max(worst, std::fabs(g.Table[i] - expected[i]));
     EXPECT_LT(worst, 1e-6) << normalize;
+    RecordProperty(normalize ? "worst_normalized" : "worst_plain", std::to_string(worst));
     EXPECT_EQ(g.Table[-1], g.Table[kN - 1]);
     EXPECT_EQ(g.Table[kN], g.Table[0]);
   }

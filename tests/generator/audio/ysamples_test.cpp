@@ -246,6 +246,7 @@ TEST(YSamplesFiles, FixtureMatrixMatchesIndependentDecoders) {
       }
       EXPECT_GT(compared, frames * 9 / 10);
       EXPECT_LT(worst, 1e-4) << "lag " << lag;
+      RecordProperty(name + "_channel" + std::to_string(c), std::to_string(worst) + " at lag " + std::to_string(lag));
     }
   }
   EXPECT_EQ(files, 14);
