@@ -8,6 +8,7 @@
 
 #include "core/yexception.h"
 #include "core/yformatter.h"
+#include "dsp/kernels/ykernels.h"
 #include "generator/audio/ysamples_internal.h"
 #include "io/yfilestream.h"
 #include "io/ystream.h"
@@ -323,6 +324,19 @@ double YSamples::RenderResampled(YSamples& destination, int32_t offset, int32_t 
   const auto position0 = static_cast<uint64_t>(start * 4294967296.0);
   const auto increment = static_cast<uint64_t>(step * 4294967296.0);
   const uint64_t last = frames >= 2 ? static_cast<uint64_t>(frames - 2) << 32 : 0;
+  // An owned source has its guard samples, which the kernel reads one before and two after a
+  // position; a borrowed one is read with explicit bounds.
+  if (!source.IsBorrowed() && frames >= 2) {
+    for (int32_t c = 0; c < channels; ++c) {
+      float* out = destination.data_[static_cast<size_t>(c)] + offset;
+      YVectorKernels::ResampleCubic(out, L, source.data_[static_cast<size_t>(c)], frames - 2, start, step);
+      if (gain != 1.0f) {
+        for (int32_t k = 0; k < L; ++k) out[k] *= gain;
+      }
+      std::fill(out + L, out + count, 0.0f);
+    }
+    return start + step * L;
+  }
   for (int32_t c = 0; c < channels; ++c) {
     const float* x = source.data_[static_cast<size_t>(c)];
     float* out = destination.data_[static_cast<size_t>(c)] + offset;
