@@ -157,6 +157,8 @@ void YSignalGenerator::ResetSettings(bool render) {
 void YSignalGenerator::UpdateTable() {
   YLock guard(Lock, true, true);
   RenderTable();
+  YEventArgs args{nullptr, this, nullptr};
+  TableChanged.Post(&GlobalEventQueue, &args);
 }
 
 bool YSignalGenerator::TryUpdateTable() {

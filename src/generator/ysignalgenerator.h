@@ -245,6 +245,9 @@ class YSignalGenerator {
   YEvent<YEventArgs> StepParametersChanged;
   // Posted by whoever changed a setting without rendering the table.
   YEvent<YEventArgs> SettingsChanged;
+  // Posted by UpdateTable after every render; the audio thread's TryUpdateTable posts
+  // nothing, since a posting may allocate.
+  YEvent<YEventArgs> TableChanged;
   // Set by whoever changes a setting; the owner renders before its next read and clears it.
   std::atomic<uint8_t> UpdatePending{0};
   std::atomic<uint8_t> HarmonicsPending{0};

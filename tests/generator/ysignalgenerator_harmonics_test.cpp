@@ -76,6 +76,27 @@ TEST(YSignalGeneratorHarmonics, RenderIsNumpysInverseFft) {
   }
 }
 
+struct Counter : YEventReceiver {
+  void On(YEventArgs* args) {
+    ++calls;
+    sender = args->sender;
+  }
+  int calls = 0;
+  void* sender = nullptr;
+};
+
+TEST(YSignalGeneratorHarmonics, EveryRenderPostsTableChanged) {
+  YSignalGenerator g;
+  Counter counter;
+  g.TableChanged.AddHandler(&counter, &Counter::On);
+  g.Mode = 1;
+  g.UpdateTable();
+  EXPECT_TRUE(g.TryUpdateTable());
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(counter.calls, 1);
+  EXPECT_EQ(counter.sender, &g);
+}
+
 TEST(YSignalGeneratorHarmonics, DefaultsAreAFundamentalAndTheCountLimitsTheSum) {
   for (bool normalize : {true, false}) {
     YSignalGenerator g;
