@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "exception_util.h"
@@ -70,7 +71,9 @@ TEST(YSignalGeneratorHarmonics, RenderIsNumpysInverseFft) {
     double worst = 0;
     for (int i = 0; i < kN; ++i) worst = std::max(worst, std::fabs(g.Table[i] - expected[i]));
     EXPECT_LT(worst, 1e-6) << normalize;
-    RecordProperty(normalize ? "worst_normalized" : "worst_plain", std::to_string(worst));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", worst);
+    RecordProperty(normalize ? "worst_normalized" : "worst_plain", text);
     EXPECT_EQ(g.Table[-1], g.Table[kN - 1]);
     EXPECT_EQ(g.Table[kN], g.Table[0]);
   }
@@ -220,6 +223,7 @@ TEST(YSignalGeneratorSample, SawtoothAt440HertzHasAPeriodOf109Or110) {
   ASSERT_NE(at, std::string::npos) << message;
   const int period = std::stoi(message.substr(at + 19));
   EXPECT_TRUE(period == 109 || period == 110) << message;
+  RecordProperty("analysis", message);
   EXPECT_NE(message.find("Detected pitch 44"), std::string::npos) << message;
   EXPECT_EQ(g.Mode, 1);
   EXPECT_EQ(*std::max_element(g.SampleMagnitudes, g.SampleMagnitudes + 256), g.SampleMagnitudes[0]);
