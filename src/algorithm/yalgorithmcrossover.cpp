@@ -146,6 +146,16 @@ void YCrossoverFilterBank::ProcessBand(YCrossoverBand& record, int32_t v, const 
   RunList(record, v, source, out, n);
 }
 
+void YCrossoverFilterBank::ProcessAllPass(YCrossoverBand& record, int32_t row, const double* in, double* out,
+                                          int32_t n) {
+  record.SetBandCount(bandCount);
+  if (out != in) std::copy(in, in + n, out);
+  for (int32_t j = 0; j + 1 < bandCount; ++j) {
+    YVectorKernels::ProcessBiquadCascadeDouble(AP[j].stages, record.State((4 * row + 1) * bandCount + j)->stage,
+                                               AP[j].count, out, out, n, false);
+  }
+}
+
 void YCrossoverFilterBank::ProcessBandMagnitude(YCrossoverBand& record, int32_t v,
                                                 const double* in, double* out, int32_t n) {
   record.SetBandCount(bandCount);

@@ -41,6 +41,9 @@ class YCrossoverFilterBank {
   void Setup(int32_t n, const double* f, double rate, int32_t orderCode);
   // Band v of n <= chunk doubles (bands of one block in order 0, 1, ...); in != out.
   void ProcessBand(YCrossoverBand& record, int32_t v, const double* in, double* out, int32_t n);
+  // A channel that is not split through the all-pass of every split, with the states of row
+  // row of the record (in may be out): the phase the recombined bands have.
+  void ProcessAllPass(YCrossoverBand& record, int32_t row, const double* in, double* out, int32_t n);
   // Band v's path without the all-pass chain (for the FIR design).
   void ProcessBandMagnitude(YCrossoverBand& record, int32_t v, const double* in, double* out,
                             int32_t n);

@@ -71,20 +71,20 @@ YSpectralPitchShifter::YSpectralPitchShifter() {
 void YSpectralPitchShifter::SetSampleRate(double sampleRate) {
   rate = sampleRate;
   Recalculate();
-  detector.Configure(0.75, rate, frameSize);
+  Detector.Configure(0.75, rate, frameSize);
   Reset();
 }
 
 void YSpectralPitchShifter::Reset() {
   YSpectralFilter::Reset();
-  if (frameSize > 0) detector.Configure(0.75, rate, frameSize);
+  if (frameSize > 0) Detector.Configure(0.75, rate, frameSize);
 }
 
 void YSpectralPitchShifter::ResizePhases(int32_t n) {
   const int32_t h = std::max(n / 2, 0);
-  OutputPhases.count = 0;
-  OutputPhases.SetCapacity(h);
-  for (int32_t i = 0; i < h; ++i) OutputPhases.Add(0.0);
+  Phases.count = 0;
+  Phases.SetCapacity(h);
+  for (int32_t i = 0; i < h; ++i) Phases.Add(0.0);
   for (YFloatArray* a : {&newMagnitude, &envelope}) {
     a->count = 0;
     EnsureScratch(*a, h);
@@ -95,8 +95,8 @@ void YSpectralPitchShifter::ResizePhases(int32_t n) {
   peaks.count = h + 1;
   bounds.SetCapacity(h + 2);
   bounds.count = h + 2;
-  ResetPending = false;
-  ShiftDown = false;
+  Restart = false;
+  BelowOne = false;
 }
 
 void YSpectralPitchShifter::ClearSpectrum(float* frame) const {
@@ -105,13 +105,13 @@ void YSpectralPitchShifter::ClearSpectrum(float* frame) const {
 
 void YSpectralPitchShifter::OnSpectrum(int32_t n, float* frame) {
   const int32_t h = n / 2;
-  if (OutputPhases.count != h || detector.fftSize != n) {
+  if (Phases.count != h || Detector.fftSize != n) {
     ClearSpectrum(frame);
     return;
   }
-  detector.AnalyzeSpectrum(frame, 1, h);
-  peakCount = FindSpectralPeaks(detector.magnitude.data, h, peaks.data, bounds.data, h);
-  SmoothSpectrum(detector.magnitude.data, envelope.data, h, rate);
+  Detector.AnalyzeSpectrum(frame, 1, h);
+  peakCount = FindSpectralPeaks(Detector.magnitude.data, h, peaks.data, bounds.data, h);
+  SmoothSpectrum(Detector.magnitude.data, envelope.data, h, rate);
   ClearSpectrum(frame);
   ShiftSpectrum(frame);
 }
@@ -120,29 +120,29 @@ void YSpectralPitchShifter::ShiftSpectrum(float* frame) {
   const int32_t n = frameSize;
   const int32_t h = n / 2;
   const double a = PitchRatio;
-  const double c = Amount;
+  const double c = FormantAmount;
   const double x = FormantRatio;
   const bool envelopeForm = std::fabs(c) >= 1e-10 || std::fabs(x - 1) >= 1e-10;
   const double binHz = rate / n;
   const double binsPerHz = n / rate;
-  const double phaseStep = detector.phaseAdvance;
-  const float* M = detector.magnitude.data;
-  const float* P = detector.phase.data;
-  const double* F = detector.frequency.data;
+  const double phaseStep = Detector.phaseAdvance;
+  const float* M = Detector.magnitude.data;
+  const float* P = Detector.phase.data;
+  const double* F = Detector.frequency.data;
   const float* E = envelope.data;
   float* newMag = newMagnitude.data;
   std::fill(newMag, newMag + h, 0.0f);
-  ShiftDown = a < 1;
-  double* target = OutputPhases.data;
-  if (ShiftDown) {
-    std::memcpy(phaseScratch.data, OutputPhases.data, static_cast<size_t>(h) * sizeof(double));
+  BelowOne = a < 1;
+  double* target = Phases.data;
+  if (BelowOne) {
+    std::memcpy(phaseScratch.data, Phases.data, static_cast<size_t>(h) * sizeof(double));
     target = phaseScratch.data;
   }
-  if (detector.peak < 1) {
-    ResetPending = true;
-  } else if (ResetPending) {
-    std::fill(OutputPhases.data, OutputPhases.data + h, 0.0);
-    ResetPending = false;
+  if (Detector.peak < 1) {
+    Restart = true;
+  } else if (Restart) {
+    std::fill(Phases.data, Phases.data + h, 0.0);
+    Restart = false;
   }
   for (int32_t i = 0; i < peakCount; ++i) {
     const int32_t p = peaks[i];
@@ -164,7 +164,7 @@ void YSpectralPitchShifter::ShiftSpectrum(float* frame) {
       first = t + lo - p;
     }
     const double theta =
-        WrapToPi(((f * a - binHz * t) * binsPerHz + t) * phaseStep + OutputPhases[std::min(t, h - 1)]);
+        WrapToPi(((f * a - binHz * t) * binsPerHz + t) * phaseStep + Phases[std::min(t, h - 1)]);
     const int32_t j0 = first > 0 ? lo : lo - first + 1;
     for (int32_t j = std::max(j0, 0); j < hi && j < h; ++j) {
       const int32_t T = std::max(first, 1) + (j - j0);
@@ -182,12 +182,12 @@ void YSpectralPitchShifter::ShiftSpectrum(float* frame) {
       }
     }
   }
-  if (ShiftDown) {
-    std::memcpy(OutputPhases.data, phaseScratch.data, static_cast<size_t>(h) * sizeof(double));
+  if (BelowOne) {
+    std::memcpy(Phases.data, phaseScratch.data, static_cast<size_t>(h) * sizeof(double));
   }
   for (int32_t k = 1; k < h; ++k) {
-    frame[2 * k] += static_cast<float>(newMag[k] * std::cos(OutputPhases[k]));
-    frame[2 * k + 1] += static_cast<float>(newMag[k] * std::sin(OutputPhases[k]));
+    frame[2 * k] += static_cast<float>(newMag[k] * std::cos(Phases[k]));
+    frame[2 * k + 1] += static_cast<float>(newMag[k] * std::sin(Phases[k]));
   }
 }
 
@@ -219,9 +219,9 @@ void YAlgorithmPitch::Reset() {
   for (int32_t c = 0; c < Shifters.GetCount(); ++c) {
     if (YSpectralPitchShifter* shifter = Shifters.Get(c)) {
       shifter->Reset();
-      shifter->OutputPhases.Free();
-      shifter->ResetPending = false;
-      shifter->ShiftDown = false;
+      shifter->Phases.Free();
+      shifter->Restart = false;
+      shifter->BelowOne = false;
     }
   }
 }
@@ -233,7 +233,7 @@ void YAlgorithmPitch::Update(int32_t channel, YAlgorithmChannelState& state) {
   YSpectralPitchShifter& shifter = Shifters.Ensure(channel);
   shifter.frameSize = size;
   shifter.SetSampleRate(rate);
-  if (shifter.OutputPhases.count != size / 2) shifter.ResizePhases(size);
+  if (shifter.Phases.count != size / 2) shifter.ResizePhases(size);
   double h;
   if (FormantGiven) {
     h = FormantShift / 12.0;
@@ -245,7 +245,7 @@ void YAlgorithmPitch::Update(int32_t channel, YAlgorithmChannelState& state) {
   const double g = ShiftGiven ? Shift : std::clamp(state.settings.PitchShift, -48.0, 48.0);
   shifter.PitchRatio = std::exp(g * 0.057762265046662105);
   shifter.FormantRatio = std::pow(2.0, -h);
-  shifter.Amount = Amount;
+  shifter.FormantAmount = Amount;
 }
 
 void YAlgorithmPitch::ProcessChannel(int32_t channel, const float* in, float* out,

@@ -31,12 +31,15 @@ class YSpectralPitchShifter : public YSpectralFilter {
   void ShiftSpectrum(float* frame);
   void OnSpectrum(int32_t n, float* frame) override;
 
-  YPitchDetector detector;
-  YDoubleArray OutputPhases;
-  bool ResetPending = false;
-  bool ShiftDown = false;
+  YPitchDetector Detector;
+  // The output phase of every bin of the half spectrum, carried from frame to frame.
+  YDoubleArray Phases;
+  bool Restart = false;
+  // The last frame was shifted down (a ratio below 1).
+  bool BelowOne = false;
   double PitchRatio = 1.0;
-  double Amount = 1.0;
+  // How far the spectral envelope stays in place while the peaks move (0 to 1).
+  double FormantAmount = 1.0;
   double FormantRatio = 1.0;
 
  private:

@@ -81,6 +81,14 @@ void YBandTable::Setup(int32_t bands, const YArray<double, 8>& splitLevels, doub
   }
 }
 
+void YBandTable::ApplyLevelGain(int32_t band, const float* in, float* out, int32_t n, const float* level) const {
+  constexpr double kDecibelToExponent = 0.11512925464970228;
+  for (int32_t i = 0; i < n; ++i) {
+    const auto gainDb = static_cast<float>(GainDb(band, level[i]));
+    out[i] = in[i] * static_cast<float>(std::exp(gainDb * kDecibelToExponent));
+  }
+}
+
 double YBandTable::GainDb(int32_t band, double levelDb) const {
   if (band < 0 || band >= bandCount) return 0.0;
   double gain = 0.0;

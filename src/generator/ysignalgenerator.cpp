@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/ykeywordtable.h"
+#include "core/yrandom.h"
 #include "generator/yshapecatalogue.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
@@ -58,6 +59,18 @@ YString Numbered(const char* prefix, int32_t n) {
   return name;
 }
 
+// A numbered value in either stored form: the older child element with its required
+// "value", or the attribute; fallback when neither is there.
+double LoadNumbered(const YXmlItem& item, const YString& name, double fallback) {
+  static const YHashedName kValue("value");
+  if (const YXmlItem* child = item.FindSubItem(name)) {
+    child->GetRequiredAttribute(kValue);
+    return child->GetAttributeText(kValue, YString()).ToDouble();
+  }
+  const YHashedName key(name);
+  return item.HasAttribute(key) ? item.GetAttributeText(key, YString()).ToDouble() : fallback;
+}
+
 }  // namespace
 
 YShapeSettings::YShapeSettings() {
@@ -78,7 +91,17 @@ void SetDefaultShapeEnvelope(YEnvelope& envelope) {
   envelope.BumpChangeCounter();
 }
 
+YHarmonicsSettings::YHarmonicsSettings() {
+  std::fill(Magnitudes, Magnitudes + kCount, 0.0f);
+  Magnitudes[0] = 1.0f;
+}
+
 YSignalGenerator::YSignalGenerator() : Table(storage_ + 1) {
+  // Planned here, with its work buffer, so that a render on the audio thread neither plans
+  // nor allocates.
+  fft_.divideInverse = true;
+  fft_.SetSize(kN);
+  fft_.AllocateWorkBuffer();
   ResetSettings(true);
   Lock = &OwnLock;
   // Renders and edits of the three curves exclude each other through the render's lock.
@@ -111,6 +134,20 @@ void YSignalGenerator::ResetSettings(bool render) {
   }
   ActiveSettings = YShapeSettings();
   EditedSettings = YShapeSettings();
+  SampleLoaded = false;
+  std::fill(CustomSampleTable, CustomSampleTable + kN, 0.0f);
+  HarmonicCount = 32;
+  Seed = YRandom::Seed();
+  SamplePosition = 0.2;
+  SampleAveraging = 1.0;
+  DetectionMode = 2;
+  SampleAvailable = false;
+  SourceSample.Clear();
+  PeriodSample.Clear();
+  std::fill(SampleMagnitudes, SampleMagnitudes + kHarmonics, 0.0f);
+  std::fill(SamplePhases, SamplePhases + kHarmonics, 0.0f);
+  ActiveHarmonics = YHarmonicsSettings();
+  EditedHarmonics = YHarmonicsSettings();
   if (render) {
     CommitSettings();
     UpdateTable();
@@ -120,6 +157,8 @@ void YSignalGenerator::ResetSettings(bool render) {
 void YSignalGenerator::UpdateTable() {
   YLock guard(Lock, true, true);
   RenderTable();
+  YEventArgs args{nullptr, this, nullptr};
+  TableChanged.Post(&GlobalEventQueue, &args);
 }
 
 bool YSignalGenerator::TryUpdateTable() {
@@ -130,16 +169,33 @@ bool YSignalGenerator::TryUpdateTable() {
 }
 
 void YSignalGenerator::RenderTable() {
-  HarmonicsPending.store(0, std::memory_order_relaxed);
-  RenderShape(Table, ActiveSettings);
-  if (Interpolate10) {
-    Table[-1] = Table[kN - 1];
-    Table[kN] = Table[0];
-    Table[kN + 1] = Table[1];
+  if (Mode == 1) {
+    if (HarmonicsPending.exchange(0, std::memory_order_relaxed) != 0) GenerateHarmonics(ActiveHarmonics);
+    RenderHarmonics(render_, ActiveHarmonics);
   } else {
-    Table[-1] = Table[0];
-    Table[kN] = Table[kN - 1];
-    Table[kN + 1] = Table[kN - 1];
+    HarmonicsPending.store(0, std::memory_order_relaxed);
+    RenderShape(render_, ActiveSettings);
+  }
+  // Readers read the table without a lock: it gets the finished wave in one pass, guards
+  // included, never the render's intermediate values.
+  std::copy(render_, render_ + kN, Table);
+  if (Interpolate10) {
+    Table[-1] = render_[kN - 1];
+    Table[kN] = render_[0];
+    Table[kN + 1] = render_[1];
+  } else {
+    Table[-1] = render_[0];
+    Table[kN] = render_[kN - 1];
+    Table[kN + 1] = render_[kN - 1];
+  }
+}
+
+void YSignalGenerator::RenderPreview(float* out) {
+  if (Mode == 1) {
+    if (HarmonicsPending.exchange(0, std::memory_order_relaxed) != 0) GenerateHarmonics(EditedHarmonics);
+    RenderHarmonics(out, EditedHarmonics);
+  } else {
+    RenderShape(out, EditedSettings);
   }
 }
 
@@ -184,10 +240,12 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
   const float* upper = shapecatalogue::GetWave(w + 1);
   const float fu = static_cast<float>(f);
   const float fl = static_cast<float>(1.0 - f);
-  // 2: the sources mixed by their depths. No custom sample is ever loaded here.
-  settings.CustomSampleDepth = 0;
+  // 2: the sources mixed by their depths.
+  if (!SampleLoaded) settings.CustomSampleDepth = 0;
   const double E = settings.EnvelopeDepth;
   const double S = settings.StepDepth;
+  const double D = settings.CustomSampleDepth;
+  const bool withSample = SampleLoaded && D >= 0.00001;
   float* X = third_;
   const bool needsShape = E >= 0.00001;
   if (needsShape) {
@@ -195,9 +253,11 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
     customShapeEvaluator_.Update(CustomShape, false, false);
     customShapeEvaluator_.RenderBlock(X, 0.0, 1.0 / kN, kN);
   }
-  if (S >= 0.99999) {
+  if (SampleLoaded && D >= 0.99999) {
+    std::copy(CustomSampleTable, CustomSampleTable + kN, B);
+  } else if (S >= 0.99999 && !withSample) {
     RenderSteps(settings, B, S);
-  } else if (E >= 0.99999) {
+  } else if (E >= 0.99999 && !withSample) {
     if (S < 0.00001) {
       std::copy(X, X + kN, B);
     } else {
@@ -205,13 +265,20 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
       for (int32_t i = 0; i < kN; ++i) B[i] = static_cast<float>(S * C[i] + (1 - S) * X[i]);
     }
   } else {
-    for (int32_t i = 0; i < kN; ++i) B[i] = fl * lower[i] + fu * upper[i];
-    if (needsShape) {
+    if (E < 0.99999 && S < 0.99999) {
+      for (int32_t i = 0; i < kN; ++i) B[i] = fl * lower[i] + fu * upper[i];
+    } else {
+      std::fill(B, B + kN, 0.0f);
+    }
+    if (needsShape && S < 0.99999) {
       for (int32_t i = 0; i < kN; ++i) B[i] = static_cast<float>((1 - E) * B[i] + E * X[i]);
     }
     if (S >= 0.00001) {
       RenderSteps(settings, C, S);
       for (int32_t i = 0; i < kN; ++i) B[i] = static_cast<float>((1 - S) * B[i] + S * C[i]);
+    }
+    if (withSample) {
+      for (int32_t i = 0; i < kN; ++i) B[i] = static_cast<float>((1 - D) * B[i] + D * CustomSampleTable[i]);
     }
   }
   // 3: rotation.
@@ -362,9 +429,14 @@ void YSignalGenerator::Store(YArchive& archive) {
   StoreBoolAttribute(archive, "Normalize", Normalize, true);
   StoreBoolAttribute(archive, "Invert", Invert, false);
   StoreBoolAttribute(archive, "InterpolateShapeChanges", InterpolateShapeChanges, true);
+  StoreBoolAttribute(archive, "ShowHighlightPosition", ShowHighlightPosition, true);
   StoreBoolAttribute(archive, "Interpolate10", Interpolate10, true);
   StoreBoolAttribute(archive, "Assignable", Assignable, true);
-  if (Mode == 0) {
+  if (Mode == 1) {
+    YArchive harmonics = archive.ForSubItem("Harmonics");
+    StoreHarmonics(harmonics);
+    StoreHarmonicGenerator(harmonics);
+  } else if (Mode == 0) {
     YShapeSettings& e = EditedSettings;
     StoreDoubleAttribute(archive, "value", e.Shape, 5.0);
     StoreDoubleAttribute(archive, "Smoothness", e.Smoothness, 0.0);
@@ -378,6 +450,8 @@ void YSignalGenerator::Store(YArchive& archive) {
     } else if (YXmlItem* found = item.FindSubItem(YString("Envelope"))) {
       YArchive child = archive.ForChild(found);
       CustomShape.Store(child, true);
+      // An element without points would leave the render nothing to evaluate.
+      if (CustomShape.GetPointCount() == 0) SetDefaultShapeEnvelope(CustomShape);
     } else {
       SetDefaultShapeEnvelope(CustomShape);
     }
@@ -392,10 +466,12 @@ void YSignalGenerator::Store(YArchive& archive) {
     if (preset) {
       if (storing) SetIntAttribute(item, "STEPPRESET", 0);
       if (!storing) e.StepValues[0] = 1.0;
-    } else {
+    } else if (storing) {
       for (int32_t n = 0; n < StepItemCount; ++n) {
         StoreDoubleAttribute(step, YHashedName(Numbered("Item", n)), e.StepValues[n], 1.0);
       }
+    } else {
+      for (int32_t n = 0; n < StepItemCount; ++n) e.StepValues[n] = LoadNumbered(*step.item, Numbered("Item", n), 1.0);
     }
     for (int32_t n = 0; n < StepItemCount; ++n) {
       StoreIntAttribute(step, YHashedName(Numbered("Types", n)), StepTypes[n], 0);
@@ -435,10 +511,16 @@ void YSignalGenerator::StoreShape(YArchive& archive) {
     // The render's domain; a stored value outside it is held to it.
     for (double* v : {&e.Phase, &e.Skew, &e.FullSkew, &e.Halve}) *v = std::isnan(*v) ? 0.0 : std::clamp(*v, -1.0, 1.0);
   }
-  if (TransformEnable) StoreCurve(operations, "Transform", Transform);
-  if (AmplitudeTransformEnable) StoreCurve(operations, "AmplitudeTransform", AmplitudeTransform);
-  // No custom sample is ever loaded here, so its depth has nothing to weigh.
-  e.CustomSampleDepth = 0;
+  if (TransformEnable) {
+    StoreCurve(operations, "Transform", Transform);
+    // A curve loaded without points maps as the straight line it starts as.
+    if (Transform.GetPointCount() == 0) Transform.SetLine(0, 1);
+  }
+  if (AmplitudeTransformEnable) {
+    StoreCurve(operations, "AmplitudeTransform", AmplitudeTransform);
+    if (AmplitudeTransform.GetPointCount() == 0) AmplitudeTransform.SetLine(-1, 1);
+  }
+  StoreCustomSample(archive);
   ActiveSettings = EditedSettings;
   if (Empty(operations.item)) operations.item->Delete();
 }

@@ -8,11 +8,14 @@
 // reader may index it from -1 to 8193 and interpolate without wrapping. Its address never
 // changes and readers read it without a lock; a render takes the generator's lock.
 //
-// Rendering covers the Normal mode: the catalogue waves crossfaded by the shape position,
-// the custom shape envelope, the step sequence, rotation, the two time warps, the movable
-// middle, added harmonics 2 to 8, the phase map, smoothing, normalisation, the value map,
-// post scale and offset and inversion. The Harmonics mode and the custom sample are not
-// built yet: a generator loaded in the Harmonics mode keeps its Normal-mode render.
+// The Normal mode mixes the catalogue waves crossfaded by the shape position, the custom
+// shape envelope, the step sequence and the custom sample (one period of recorded audio),
+// then rotates, warps, adds harmonics 2 to 8, maps, smooths, normalises and post-processes.
+// The Harmonics mode sums up to 256 harmonics with one inverse FFT; its harmonics come from
+// the seeded harmonics generator, from an analysed recording or from the Normal-mode wave.
+//
+// A render goes into a scratch table first and is copied into the table in one pass, so a
+// reader that meets a render in progress sees old and new samples, never a half-made wave.
 //
 // The generator owns the change events of its settings but never fires them itself: editors
 // fire a setting's event when they change it, the parameters bound to the settings listen to
@@ -24,9 +27,12 @@
 #include "core/ylock.h"
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
+#include "dsp/yfft.h"
+#include "generator/audio/ysamples.h"
 
 struct YArchive;
 class YModulatorShape;
+class YXmlItem;
 
 // The argument of the generator's indexed change events: the step or harmonic that changed.
 struct YGeneratorIndexArgs {
@@ -79,9 +85,31 @@ struct YShapeSettings {
   double PostAdd = 0;
 };
 
+// The Harmonics-mode settings: the harmonics (magnitudes in the square-root domain, phases
+// in periods; index k - 1 is harmonic k) and the harmonics generator's controls.
+struct YHarmonicsSettings {
+  static constexpr int32_t kCount = 256;
+
+  YHarmonicsSettings();
+
+  float Magnitudes[kCount];
+  float Phases[kCount] = {};
+  double Harmonicity = 0.5;
+  double Slope = -0.5;
+  double Fullness = 0.5;
+  double FundamentalMinimum = 0.75;
+  double SampleRatio = 1.0;
+  double Sharpen = 0;
+  double Noise = 0;
+  double Clean = 0;
+  double Compress = 0;
+  double Harmonize = 0;
+};
+
 class YSignalGenerator {
  public:
   static constexpr int32_t kTableSize = 8192;
+  static constexpr int32_t kHarmonics = YHarmonicsSettings::kCount;
 
   YSignalGenerator();
   YSignalGenerator(const YSignalGenerator&) = delete;
@@ -89,7 +117,10 @@ class YSignalGenerator {
 
   // Every setting back to its default; with render, committed and rendered.
   void ResetSettings(bool render);
-  void CommitSettings() { ActiveSettings = EditedSettings; }
+  void CommitSettings() {
+    ActiveSettings = EditedSettings;
+    ActiveHarmonics = EditedHarmonics;
+  }
   // Renders the active settings under Lock and sets the guard samples.
   void UpdateTable();
   // The same for the audio thread: when another thread holds Lock nothing is rendered and
@@ -99,8 +130,37 @@ class YSignalGenerator {
   void RenderShape(float* out, YShapeSettings& settings);
   // The step sequence of a block with every step value scaled by depth.
   void RenderSteps(const YShapeSettings& settings, float* out, double depth) const;
+  // The edited settings rendered into out (kTableSize floats) for previews; the table is not
+  // touched.
+  void RenderPreview(float* out);
+  // The additive render of a harmonics block into out (kTableSize floats).
+  void RenderHarmonics(float* out, const YHarmonicsSettings& settings);
+  // Rewrites the block's magnitudes and phases from its generator settings and Seed (and the
+  // analysed sample's harmonics when one is available), under Lock.
+  void GenerateHarmonics(YHarmonicsSettings& settings);
+  // Analyses a wave of kTableSize samples into 256 harmonics, then switches to Harmonics
+  // mode with all 256 and renders.
+  void ConvertTableToHarmonics(const float* wave, float* magnitudes, float* phases);
+  // In Normal mode: the table becomes the edited harmonics and the mode Harmonics.
+  void ConvertToHarmonics();
+  // New harmonics generator settings: a full draw (amount 1) or a nudge by amount.
+  void RandomizeHarmonicGenerator(double amount);
+  // The preset slot's randomisation: in Harmonics mode a full draw, generated and committed.
+  void Randomize();
+  // The sample stretched to one period as the custom sample (the sample is resampled in
+  // place); throws "The specified sample is empty.".
+  void SetCustomSample(YSamples& sample);
+  void ClearCustomSample();
+  // The pitch analysis of SourceSample into SampleMagnitudes and SamplePhases; the outcome
+  // is told by AnalysisMessage and SampleAvailable.
+  void AnalyzeSample();
+
   // The two-way transfer of the settings ("Signal" of a modulator); a load renders.
   void Store(YArchive& archive);
+  // The harmonics list ("Count", "Magnitudes", "Phases") and the harmonics generator's
+  // settings of the "Harmonics" element.
+  void StoreHarmonics(YArchive& archive);
+  void StoreHarmonicGenerator(YArchive& archive);
   // The shape operations ("Operations": phase, skews, halving, post-processing, harmonics
   // and the two transformation curves) in the archive's direction; both directions leave
   // the active settings equal to the edited ones.
@@ -134,6 +194,28 @@ class YSignalGenerator {
   YShapeSettings EditedSettings;
   // 0 Normal, 1 Harmonics.
   int32_t Mode = 0;
+  // One period of a custom sample, mixed in by CustomSampleDepth while SampleLoaded.
+  bool SampleLoaded = false;
+  float CustomSampleTable[kTableSize] = {};
+  // The harmonics generator and the sample analysis.
+  int32_t HarmonicCount = 32;
+  int64_t Seed = 0;
+  double SamplePosition = 0.2;
+  double SampleAveraging = 1.0;
+  // 0 "Quick", 1 "Accurate by detection", 2 "Accurate by pitch".
+  int32_t DetectionMode = 2;
+  YString SampleFilePath;
+  bool SampleAvailable = false;
+  YSamples SourceSample;
+  YSamples PeriodSample;
+  float SampleMagnitudes[kHarmonics] = {};
+  float SamplePhases[kHarmonics] = {};
+  YString AnalysisMessage;
+  YHarmonicsSettings ActiveHarmonics;
+  YHarmonicsSettings EditedHarmonics;
+  // Whether editors draw the owners' positions; one flag for every generator, which any
+  // generator's load sets.
+  static inline bool ShowHighlightPosition = true;
   bool InterpolateShapeChanges = true;
   // The owner's current shape position, for displays; -1 for none.
   double HighlightPosition = -1;
@@ -163,6 +245,9 @@ class YSignalGenerator {
   YEvent<YEventArgs> StepParametersChanged;
   // Posted by whoever changed a setting without rendering the table.
   YEvent<YEventArgs> SettingsChanged;
+  // Posted by UpdateTable after every render; the audio thread's TryUpdateTable posts
+  // nothing, since a posting may allocate.
+  YEvent<YEventArgs> TableChanged;
   // Set by whoever changes a setting; the owner renders before its next read and clears it.
   std::atomic<uint8_t> UpdatePending{0};
   std::atomic<uint8_t> HarmonicsPending{0};
@@ -170,11 +255,18 @@ class YSignalGenerator {
  private:
   // The render itself; the caller holds Lock.
   void RenderTable();
+  // The "CustomSample" element: the custom sample as FLAC (or the older raw floats) and its
+  // depth.
+  void StoreCustomSample(YArchive& archive);
 
   YEnvelopeEvaluator customShapeEvaluator_;
   YEnvelopeEvaluator transformEvaluator_;
   YEnvelopeEvaluator amplitudeEvaluator_;
   float storage_[kTableSize + 3];
+  // What a render makes before it is copied into the table.
+  float render_[kTableSize];
+  // The real FFT of one period, planned at construction.
+  YFFT fft_;
   // The render's work buffers, kept with the generator so that a render on the audio
   // thread takes nothing from the heap.
   float work_[kTableSize];
@@ -184,3 +276,13 @@ class YSignalGenerator {
 
 // The four-point default custom shape (0, 0), (0.25, 1), (0.75, -1), (1, 0) with MinY -1.
 void SetDefaultShapeEnvelope(YEnvelope& envelope);
+
+// The two period resamplers of the sample analysis: a period of length samples onto
+// kTableSize samples, linearly stretched, or read by the periodic Catmull-Rom cubic at
+// i x step.
+void StretchPeriod(const float* source, int32_t length, float* out);
+void ResamplePeriodCubic(const float* source, int32_t length, float* out, double step);
+
+// The older form of a float array: values[i] from the child (its required "value") or the
+// attribute named prefix + (first + i), an empty text reading as 0; ',' is a decimal point.
+void LoadFloatArray(const YXmlItem& item, float* values, int32_t count, const char* prefix, int32_t first);

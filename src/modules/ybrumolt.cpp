@@ -59,38 +59,48 @@ void YBrumoltConvolution::BuildImpulse(StateSet& set) {
       loadedPath = path;
       loadedResampling = resampling;
       loadedRate = rate;
-      response = YImpulseResponse();
+      response.Clear();
       lastError = YString();
       if (!owner.File.customPath && LeavesLibrary(owner.File.path)) {
         throw YException(YString("YBrumoltConvolution"),
                          YString("The impulse response path leaves the impulse library."), 0);
       }
-      YImpulseResponse loaded = ReadImpulseResponse(path);
-      if (resampling) ResampleImpulse(loaded, rate);
-      if (loaded.GetLength() > 0) {
-        const float gain = static_cast<float>(
-            MeasureImpulseLoudnessGain(loaded.sampleRate, loaded.channels[0].data(), loaded.GetLength()));
-        for (std::vector<float>& channel : loaded.channels) {
-          for (float& v : channel) v *= gain;
+      auto tooLong = [&] {
+        if (response.GetFrameCount() > kMaxSeconds * response.GetSampleRate()) {
+          throw YException(YString("YBrumoltConvolution"), YString("The impulse response is longer than 30 seconds."), 0);
         }
+      };
+      response.LoadFile(path);
+      tooLong();
+      if (resampling && rate > 0) response.ChangeSampleRate(rate, false, false);
+      tooLong();
+      const int32_t frames = response.GetFrameCount();
+      // A sample that is not a number would make the whole convolution silent or endless.
+      for (int32_t c = 0; c < response.GetChannelCount(); ++c) {
+        float* x = response.GetChannel(c);
+        for (int32_t i = 0; i < frames; ++i) x[i] = std::isfinite(x[i]) ? x[i] : 0.0f;
       }
-      response = std::move(loaded);
+      if (frames > 0) {
+        response.ApplyGain(static_cast<float>(MeasureImpulseLoudnessGain(response.GetSampleRate(), response.GetChannel(0),
+                                                                         frames)),
+                           0, YSamples::kMaxFrames);
+      }
     }
   } catch (const YException& e) {
     // Nothing of a failed load is kept, so that the next rebuild tries the file again.
-    response = YImpulseResponse();
+    response.Clear();
     loadedPath = YString();
     lastError = e.message;
   }
-  const int32_t length = response.GetLength();
+  const int32_t length = response.HasFrames() ? response.GetFrameCount() : 0;
   if (length <= 0) {
     ClearStages(set);
     set.SetChannelCount(GetChannelCount());
     return;
   }
-  const int32_t files = static_cast<int32_t>(response.channels.size());
+  const int32_t files = response.GetChannelCount();
   for (int32_t c = 0; c < set.filters.count; ++c) {
-    Initialize(*set.filters[c], response.channels[static_cast<size_t>(c % files)].data(), length, true);
+    Initialize(*set.filters[c], response.GetChannel(c % files), length, true);
   }
 }
 

@@ -19,8 +19,8 @@
 #include "dsp/ydynamicsdetector.h"
 #include "dsp/ydynamicsprocessor.h"
 #include "dsp/ysidechain.h"
+#include "generator/audio/ysamples.h"
 #include "modular/yaudiopluginmodular.h"
-#include "modules/ybrumoltimpulse.h"
 #include "modules/yeffectparameters.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yformattedparameter.h"
@@ -45,9 +45,13 @@ class YBrumoltConvolution : public YConvolutionEngine<6> {
   // that cannot be used leaves the set without responses: the stage then passes its input.
   void BuildImpulse(StateSet& set) override;
 
+  // The longest response taken, in seconds at its own rate and at the engine's, so that a
+  // state that names any file can never make the stage reserve more than a bounded amount.
+  static constexpr double kMaxSeconds = 30.0;
+
   // The loaded response, normalised to the loudness of the dry signal; the worker's alone
   // while a rebuild runs.
-  YImpulseResponse response;
+  YSamples response;
   YString loadedPath;
   bool loadedResampling = false;
   double loadedRate = 0;
@@ -127,7 +131,7 @@ class YBrumolt : public YAudioPlugin {
   YOnOffParameter Compressor;
   YPercentParameter CompDryWet;
   YDecibelParameter CompGainOut;
-  YGainRampParameter CompThreshold;
+  YRampedGainParameter CompThreshold;
   YCompressorRatioParameter CompRatio;
   YTimeParameter CompAttack;
   YTimeParameter CompRelease;

@@ -106,7 +106,7 @@ YString YBandLimitParameter::GetValueText() {
 
 // ---- stereo weights ----
 
-void YCrossoverWeights::Setup(int32_t bands, const std::vector<double>& positions, bool isMidSide) {
+void YStereoSplitWeights::Setup(int32_t bands, const std::vector<double>& positions, bool isMidSide) {
   std::vector<double> a(static_cast<size_t>(bands)), b(static_cast<size_t>(bands));
   a[0] = 1;
   for (int32_t k = 0; k + 1 < bands; ++k) a[static_cast<size_t>(k) + 1] = 1 - positions[static_cast<size_t>(k)];
@@ -132,7 +132,7 @@ void YCrossoverWeights::Setup(int32_t bands, const std::vector<double>& position
   midSide = isMidSide;
 }
 
-void YCrossoverWeights::ProcessBand(int32_t band, const float* inL, const float* inR, float* outL, float* outR,
+void YStereoSplitWeights::Apply(int32_t band, const float* inL, const float* inR, float* outL, float* outR,
                                     int32_t n) {
   const size_t k = static_cast<size_t>(band);
   const double a1 = first[k], b1 = second[k];
@@ -564,7 +564,7 @@ void YCrossover::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) 
       for (int32_t k = bandCount - 1; k >= 0; --k) {
         float** bus = outputs + k * ChannelStride;
         if (Mute[k] == 0) {
-          weights.ProcessBand(k, inputs[0], inputs[1], bus[0], bus[1], n);
+          weights.Apply(k, inputs[0], inputs[1], bus[0], bus[1], n);
           for (int32_t c = 2; c < channels; ++c) {
             for (int32_t i = 0; i < n; ++i) bus[c][i] = inputs[c][i] * (1.0f / bandCount);
           }

@@ -39,9 +39,9 @@ class YBandLimitParameter : public YValueParameterOf<YLog10FrequencyValue> {
 };
 
 // The stereo weights of the panorama and mid/side types, ramped when they change.
-struct YCrossoverWeights {
+struct YStereoSplitWeights {
   void Setup(int32_t bands, const std::vector<double>& positions, bool midSide);
-  void ProcessBand(int32_t band, const float* inL, const float* inR, float* outL, float* outR, int32_t n);
+  void Apply(int32_t band, const float* inL, const float* inR, float* outL, float* outR, int32_t n);
 
   int32_t bandCount = 0;
   bool midSide = false;
@@ -74,7 +74,7 @@ class YCrossover : public YAudioPlugin {
 
   YChoiceParameter Crossover;
   YChoiceParameter Slope;
-  YGainRampParameter LevelValue;
+  YRampedGainParameter LevelValue;
   YPercentParameter LevelSlope;
   YTimeParameter TransientRelease;
   YTimeParameter TransientResolution;
@@ -113,7 +113,7 @@ class YCrossover : public YAudioPlugin {
   double levelSlope = 1;
   double LevelGainDb(int32_t band, double level) const;
   double levelPrevious = 0.5;
-  YCrossoverWeights weights;
+  YStereoSplitWeights weights;
   YSpectralSplitter splitter;
   // Double work blocks of one chunk for the filter banks.
   std::vector<double> chunkIn, chunkOut;

@@ -602,24 +602,36 @@ void YDistortion::ProcessBlended(YIntPercentParameter& amount, double& last, flo
   }
 }
 
-void YDistortion::ProcessDestroyer(YDistortionState& state, float** buffers, int32_t n) {
+void YDistortion::ProcessDevastator(YDistortionState&, float** buffers, int32_t n) {
   ProcessBlended(Devastator, lastStage[kDevastator], buffers, n,
                  [](double x) { return x >= 0 ? std::sqrt(x) : -std::sqrt(-x); });
-  ProcessBlended(Fatalizer, lastStage[kFatalizer], buffers, n, [](double x) { return x * x; });
+}
+
+void YDistortion::ProcessAnnihilator(YDistortionState&, float** buffers, int32_t n) {
   ProcessBlended(Annihilator, lastStage[kAnnihilator], buffers, n, [](double x) {
     const double k = x > 0 ? 2.0 / 3.0 : -2.0 / 3.0;
     const double c = x > 0 ? 1.5 : -1.5;
     return k * x * (c - k * x * x / 3);
   });
-  ProcessBlended(Demolisher, lastStage[kDemolisher], buffers, n, [](double x) { return std::sin(x * kHalfPi); });
-  ProcessReducer(state, buffers, n);
-  ProcessSampleAndHold(state, buffers, n);
+}
+
+void YDistortion::ProcessCrusher(YDistortionState&, float** buffers, int32_t n) {
   const double q = std::exp(CrusherBits.GetProcessing() * kLn2);
   ProcessBlended(Crusher, lastStage[kCrusher], buffers, n, [q](double x) {
     // Beyond the 32-bit range the step count saturates.
     const double steps = std::clamp(std::nearbyint(q * x), -2147483648.0, 2147483647.0);
     return steps / q;
   });
+}
+
+void YDistortion::ProcessDestroyer(YDistortionState& state, float** buffers, int32_t n) {
+  ProcessDevastator(state, buffers, n);
+  ProcessBlended(Fatalizer, lastStage[kFatalizer], buffers, n, [](double x) { return x * x; });
+  ProcessAnnihilator(state, buffers, n);
+  ProcessBlended(Demolisher, lastStage[kDemolisher], buffers, n, [](double x) { return std::sin(x * kHalfPi); });
+  ProcessReducer(state, buffers, n);
+  ProcessSampleAndHold(state, buffers, n);
+  ProcessCrusher(state, buffers, n);
 }
 
 void YDistortion::ProcessReducer(YDistortionState& state, float** buffers, int32_t n) {

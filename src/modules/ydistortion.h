@@ -197,7 +197,12 @@ class YDistortion : public YAudioPlugin {
 
   void UpdateCurves(YDistortionState& state);
   void ProcessAmp(YDistortionState& state, float** buffers, int32_t n);
+  // The destroyer stages in their order; the Fatalizer, the Demolisher, the Reducer and the
+  // sample and hold are steps of the chain itself.
   void ProcessDestroyer(YDistortionState& state, float** buffers, int32_t n);
+  void ProcessDevastator(YDistortionState& state, float** buffers, int32_t n);
+  void ProcessAnnihilator(YDistortionState& state, float** buffers, int32_t n);
+  void ProcessCrusher(YDistortionState& state, float** buffers, int32_t n);
   void ProcessReducer(YDistortionState& state, float** buffers, int32_t n);
   void ProcessSampleAndHold(YDistortionState& state, float** buffers, int32_t n);
   // The blended stage of amount parameter p: x + g (S(x) - x) with g ramped from the last

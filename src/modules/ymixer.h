@@ -27,7 +27,7 @@ struct YMixerInput {
   YSwitchParameter Solo;
   // The normal form's volume and the per-slot form's; only one of them is registered.
   YSquareLawGainParameter Volume;
-  YGainRampParameter SlotVolume;
+  YRampedGainParameter SlotVolume;
   YDecibelParameter Gain;
   YFloatParameter Panorama;
   YDryWetParameter DryWet;

@@ -28,7 +28,7 @@ class YRatio : public YAudioPlugin {
 
   YPercentParameter Ratio;
   YDecibelParameter Gain;
-  YGainRampParameter Volume;
+  YRampedGainParameter Volume;
   YFloatParameter Panorama;
   YChoiceParameter Mode;
   // Off: Gain, Volume and Panorama are not created and leave the main input as it is.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/yglobals.h"
+#include "core/yvalueformat.h"
 #include "dsp/kernels/ykernels.h"
 #include "modules/ymodulefactory.h"
 
@@ -11,6 +12,8 @@ namespace {
 constexpr double kEqual = 1e-10;
 
 }  // namespace
+
+YString YPanoramaParameter::FormatValue(double x) { return FormatPanorama(value.FromNormalized(x)); }
 
 YSFVolumePanorama::YSFVolumePanorama(const YPluginCreationContext& context) : YAudioPlugin(context) {
   SetNames(Text("YSFVolumePanorama"), Text("Filter"));

@@ -7,6 +7,12 @@
 #include "plugin/yaudioplugin.h"
 #include "plugin/yformattedparameter.h"
 
+// The panorama, shown as "center" or the whole percent to the left or the right.
+class YPanoramaParameter : public YFloatParameter {
+ public:
+  YString FormatValue(double x) override;
+};
+
 class YSFVolumePanorama : public YAudioPlugin {
  public:
   explicit YSFVolumePanorama(const YPluginCreationContext& context);
@@ -20,9 +26,9 @@ class YSFVolumePanorama : public YAudioPlugin {
   int32_t GetLatency() override { return 0; }
   int32_t GetTailLength() override { return 0; }
 
-  YGainRampParameter Volume;
+  YRampedGainParameter Volume;
   YDecibelParameter Gain;
-  YFloatParameter Panorama;
+  YPanoramaParameter Panorama;
   YDecibelParameter PanoramaLaw;
   YDecibelParameter GainLeft;
   YDecibelParameter GainRight;

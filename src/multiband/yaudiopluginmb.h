@@ -231,7 +231,7 @@ class YAudioPluginMB : public YAudioPlugin {
   // Per input channel (bus x stride + channel), one state per FIR band filter.
   std::vector<std::vector<std::unique_ptr<YDoubleFFTFilterState>>> firStates;
   YBandTable levelTable;
-  YCrossoverWeights stereoWeights;
+  YStereoSplitWeights stereoWeights;
   std::vector<std::unique_ptr<YSpectralSplitter>> spectralSplitters;
   // Per band, per input channel (bus x channel count + channel).
   std::vector<std::vector<std::unique_ptr<YDelayBuffer>>> alignmentDelays;

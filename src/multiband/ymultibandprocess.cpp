@@ -295,10 +295,7 @@ void YAudioPluginMB::ProcessBypassed(float* output, int32_t n, int32_t channel) 
     for (int32_t first = 0; first < n; first += kPiece) {
       const int32_t count = std::min(kPiece, n - first);
       for (int32_t i = 0; i < count; ++i) pieceIn[static_cast<size_t>(i)] = output[first + i];
-      for (int32_t j = 0; j + 1 < bands; ++j) {
-        YVectorKernels::ProcessBiquadCascadeDouble(iirBank.AP[j].stages, state.State((4 * row + 1) * bands + j)->stage,
-                                                   iirBank.AP[j].count, pieceIn.data(), pieceIn.data(), count, false);
-      }
+      iirBank.ProcessAllPass(state, row, pieceIn.data(), pieceIn.data(), count);
       for (int32_t i = 0; i < count; ++i) output[first + i] = static_cast<float>(pieceIn[static_cast<size_t>(i)]);
     }
   });
@@ -603,13 +600,7 @@ void YAudioPluginMB::ExtractBand(const YMultiBandBlockGains& gains, int32_t b, f
             static_cast<float>(std::exp(static_cast<float>(levelTable.GainDb(b, level[0])) * kDecibelToExponent));
         for (int32_t k = 0; k < C; ++k) ApplyGain(band[bus * S + k], band[bus * S + k], n, factor, 0.0f);
       } else {
-        for (int32_t k = 0; k < C; ++k) {
-          float* x = band[bus * S + k];
-          for (int32_t i = 0; i < n; ++i) {
-            const float gainDb = static_cast<float>(levelTable.GainDb(b, level[i]));
-            x[i] *= static_cast<float>(std::exp(gainDb * kDecibelToExponent));
-          }
-        }
+        for (int32_t k = 0; k < C; ++k) levelTable.ApplyLevelGain(b, band[bus * S + k], band[bus * S + k], n, level);
       }
     }
   } else if (type == kPanorama || type == kMidSide) {
@@ -617,7 +608,7 @@ void YAudioPluginMB::ExtractBand(const YMultiBandBlockGains& gains, int32_t b, f
       applyBus(src, bus);
       if (bus != 0 && !FilterSideChain) continue;
       if (C >= 2) {
-        stereoWeights.ProcessBand(b, band[bus * S], band[bus * S + 1], band[bus * S], band[bus * S + 1], n);
+        stereoWeights.Apply(b, band[bus * S], band[bus * S + 1], band[bus * S], band[bus * S + 1], n);
       }
       // Channels without a stereo partner are shared evenly, so the bands sum back to them.
       const float share = 1.0f / static_cast<float>(N);

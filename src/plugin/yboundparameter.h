@@ -55,5 +55,5 @@ using YBoundPercentParameter = YBound<YPercentParameter>;
 using YBoundTimeParameter = YBound<YTimeParameter>;
 using YBoundTimeParameterWithMinText = YBound<YTimeParameterWithMinText>;
 using YBoundLogParameter = YBound<YLogParameter>;
-using YBoundGainParameter = YBound<YGainRampParameter>;
+using YBoundGainParameter = YBound<YRampedGainParameter>;
 using YBoundQParameter = YBound<YQParameter>;

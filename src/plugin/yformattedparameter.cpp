@@ -174,7 +174,7 @@ double YGainParameter::ParseValue(const YString& text) {
   return value.ToNormalized(std::sqrt(std::pow(10.0, text.ToDouble() / 20.0)));
 }
 
-bool YGainRampParameter::ApplyGainFactor(double factor) {
+bool YRampedGainParameter::ApplyGainFactor(double factor) {
   double g = std::sqrt(factor) * std::fabs(value.Get());
   if (!(g <= value.max)) g = value.max;
   if (!(g >= value.min)) g = value.min;
@@ -184,7 +184,7 @@ bool YGainRampParameter::ApplyGainFactor(double factor) {
   return true;
 }
 
-bool YGainRampParameter::GetGainRamp(int32_t n, double& start, double& increment, double scale) {
+bool YRampedGainParameter::GetGainRamp(int32_t n, double& start, double& increment, double scale) {
   const double target = *processing;
   if (std::fabs(target - previous) >= 1e-10 && n > 0) {
     start = previous * previous * scale;

@@ -174,7 +174,7 @@ class YGainParameter : public YValueParameterOf<YGainValue> {
 };
 
 // The gain parameter whose ramps run on g^2.
-class YGainRampParameter : public YGainParameter {
+class YRampedGainParameter : public YGainParameter {
  public:
   bool ApplyGainFactor(double factor) override;
   bool GetGainRamp(int32_t n, double& start, double& increment, double scale) override;

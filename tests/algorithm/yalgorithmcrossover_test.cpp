@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,42 @@ TEST(AlgorithmCrossover, BandsSumFlatAndMatchLinkwitzRiley) {
       }
     }
   }
+}
+
+TEST(AlgorithmCrossover, FirstOrderBandsSumToTheInputAndANewBandCountClearsTheStates) {
+  YCrossoverFilterBank bank;
+  const double split[1] = {1000};
+  bank.Setup(2, split, 48000, 1);
+  YCrossoverBand record;
+  std::vector<double> x(512), low(512), high(512);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.05 * i * i) * 0.7;
+  bank.ProcessBand(record, 0, x.data(), low.data(), 512);
+  bank.ProcessBand(record, 1, x.data(), high.data(), 512);
+  for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(low[i] + high[i], x[i], 1e-12) << i;
+  // Laid out for three bands with signal in the states, then for four: all zero.
+  const double splits[3] = {300, 1000, 4000};
+  bank.Setup(3, splits, 48000, 4);
+  std::vector<double> out(512);
+  for (int32_t v = 0; v < 3; ++v) bank.ProcessBand(record, v, x.data(), out.data(), 512);
+  record.SetBandCount(4);
+  ASSERT_EQ(record.states.size(), 64u);
+  const YBiquadState zero{};
+  for (const YCrossoverBand::CascadeState& state : record.states) {
+    for (const YBiquadState& stage : state.stage) EXPECT_EQ(std::memcmp(&stage, &zero, sizeof stage), 0);
+  }
+}
+
+TEST(AlgorithmCrossover, TwoBandsSumToTheAllPassOfAnUnsplitChannel) {
+  YCrossoverFilterBank bank;
+  const double split[1] = {700};
+  bank.Setup(2, split, 44100, 3);
+  YCrossoverBand bands, unsplit;
+  std::vector<double> x(700), low(700), high(700), passed(700);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = std::cos(0.002 * i * i);
+  bank.ProcessBand(bands, 0, x.data(), low.data(), 700);
+  bank.ProcessBand(bands, 1, x.data(), high.data(), 700);
+  bank.ProcessAllPass(unsplit, 0, x.data(), passed.data(), 700);
+  for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(low[i] + high[i], passed[i], 1e-5) << i;  // to the coefficients' precision
 }
 
 TEST(AlgorithmCrossover, SplitsStayBelowNyquistAtLowRates) {

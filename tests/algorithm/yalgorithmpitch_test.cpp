@@ -55,7 +55,7 @@ TEST(AlgorithmPitch, FrameSizeFollowsTheRate) {
     ASSERT_NE(pitch, nullptr);
     EXPECT_EQ(pitch->FrameSize, c.frameSize) << c.text;
     EXPECT_EQ(pitch->Shifters.Get(0)->frameSize, c.used) << c.text << " at " << c.rate;
-    EXPECT_EQ(pitch->Shifters.Get(0)->OutputPhases.count, c.used / 2) << c.text;
+    EXPECT_EQ(pitch->Shifters.Get(0)->Phases.count, c.used / 2) << c.text;
   }
   // "c" keeps the settings' shift; a formant of 0 gives ratio 1.
   YAlgorithmSettings s;
@@ -72,7 +72,7 @@ TEST(AlgorithmPitch, PeakRegionsMoveAsWholes) {
   shifter.frameSize = 64;
   shifter.SetSampleRate(6400);
   shifter.ResizePhases(64);
-  shifter.Amount = 0;
+  shifter.FormantAmount = 0;
   shifter.PitchRatio = 2;
   float m[32] = {};
   const float shape[] = {0.5f, 3, 10, 4};  // bins 8 .. 11
@@ -86,8 +86,8 @@ TEST(AlgorithmPitch, PeakRegionsMoveAsWholes) {
   EXPECT_EQ(bounds[1], 12);
   std::vector<float> spectrum(64, 0.0f);
   for (int32_t k = 0; k < 32; ++k) spectrum[2 * k] = m[k];
-  shifter.detector.AnalyzeSpectrum(spectrum.data(), 1, 32);
-  for (int32_t k = 0; k < 32; ++k) shifter.detector.frequency[k] = 100.0 * k;
+  shifter.Detector.AnalyzeSpectrum(spectrum.data(), 1, 32);
+  for (int32_t k = 0; k < 32; ++k) shifter.Detector.frequency[k] = 100.0 * k;
   shifter.OnSpectrum(64, spectrum.data());
   for (int32_t k = 1; k < 32; ++k) {
     const float magnitude = std::hypot(spectrum[2 * k], spectrum[2 * k + 1]);

@@ -158,6 +158,38 @@ TEST(YBrumolt, TheConvolutionStageIsTheLoudnessNormalisedConvolutionWithoutLaten
   std::remove((wav.path + ".wav").c_str());
 }
 
+TEST(YBrumolt, AFlacResponseAtAnotherRateIsResampledToTheEngines) {
+  // A decaying pink noise burst, darkened as the responses of rooms and plates are, at
+  // 44.1 kHz: the engine runs at 48 kHz and resamples it with the fast reader.
+  testutil::TempFolder folder;
+  bool ok = false;
+  testutil::RunCommand("cd " + testutil::ShellQuote(folder.Path()) +
+                           " && sox -R -D -n -r 44100 -b 24 burst.wav synth 0.25 pinknoise lowpass -2 8000 fade l 0 0.25 0.24 "
+                           "&& flac --silent -o burst.flac burst.wav",
+                       ok);
+  ASSERT_TRUE(ok);
+  Rig rig(48000);
+  SetByValue(rig.B().Resampling, 1);
+  rig.OnlyConvolution(folder / "burst.flac");
+  ASSERT_TRUE(rig.B().convolution.lastError.IsEmpty()) << testutil::S(rig.B().convolution.lastError);
+  EXPECT_EQ(rig.B().convolution.response.GetSampleRate(), 48000);
+  EXPECT_EQ(rig.B().convolution.response.GetFrameCount(), 12000);
+  const std::vector<float> x = Noise(16384, 7);
+  const std::vector<float> y = rig.Run(x, 512);
+  const std::vector<double> expected =
+      testutil::RunReferenceOnArrays<float>("resampled_convolution.py", {x}, {folder / "burst.flac", "48000"});
+  ASSERT_EQ(expected.size(), y.size());
+  double xy = 0, xx = 0, yy = 0;
+  for (size_t i = 0; i < y.size(); ++i) {
+    xy += y[i] * expected[i];
+    xx += expected[i] * expected[i];
+    yy += static_cast<double>(y[i]) * y[i];
+  }
+  const double correlation = xy / std::sqrt(xx * yy);
+  RecordProperty("correlation", std::to_string(correlation));
+  EXPECT_GE(correlation, 0.999);
+}
+
 TEST(YBrumolt, AResponseThatCannotBeUsedPassesTheDrySignal) {
   const testutil::TempFile bad(std::string("RIFF\x10\0\0\0WAVEjunk", 16));
   const std::string cases[] = {"/nonexistent/Plate/Medium 01.wav", "/nonexistent/response.flac", bad.path};
@@ -171,7 +203,8 @@ TEST(YBrumolt, AResponseThatCannotBeUsedPassesTheDrySignal) {
   }
   Rig rig;
   rig.OnlyConvolution("/nonexistent/response.flac");
-  EXPECT_EQ(testutil::S(rig.B().convolution.lastError), "Unknown audio format /nonexistent/response.flac.");
+  EXPECT_EQ(testutil::S(rig.B().convolution.lastError).rfind("File \"/nonexistent/response.flac\" could not be opened.", 0), 0u)
+      << testutil::S(rig.B().convolution.lastError);
   // A library path that climbs out of the library is refused before any file is opened.
   rig.B().File.customPath = false;
   rig.B().File.path = YString("../../etc/passwd.wav");

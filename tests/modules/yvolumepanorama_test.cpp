@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "module_rig.h"
 #include "modules/yvolumepanorama.h"
+#include "text_util.h"
 
 using moduletest::ModuleRig;
 using moduletest::SetValue;
@@ -37,6 +39,10 @@ TEST(YSFVolumePanorama, ParametersAndStoredKeys) {
   EXPECT_TRUE(rig.V().secondaryName == YString("Filter"));
   EXPECT_DOUBLE_EQ(rig.V().PanoramaLaw.value.Get(), 6);
   EXPECT_TRUE(rig.V().Widening.GetValueText() == YString("0.00%"));
+  // Hosts read the panorama as a side and a percent.
+  for (const auto& [position, text] : {std::pair<double, const char*>{0, "center"}, {-0.5, "50% left"}, {1, "100% right"}}) {
+    EXPECT_EQ(testutil::S(rig.V().Panorama.FormatValue(rig.V().Panorama.value.ToNormalized(position))), text);
+  }
   for (YParameter* p : rig.V().ownParameters) EXPECT_EQ(p->optionsA & YValueEvent::kMarksOwner, 0);
 }
 

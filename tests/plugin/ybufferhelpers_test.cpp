@@ -135,7 +135,7 @@ TEST(BufferHelpers, GainRampsEndExactlyOnTheirTargets) {
   std::vector<float> src(kN, 0.3f), dst(kN, 9.0f);
   plugin.ApplyGainRampToBuffer(gain, src.data(), dst.data(), kN, 1.0, false);
   EXPECT_EQ(dst, src);
-  YGainRampParameter zero;
+  YRampedGainParameter zero;
   Prepare(zero, 0, 2, 0, 0);
   plugin.ApplyGainRampToBuffer(zero, src.data(), dst.data(), kN, 1.0, true);
   EXPECT_EQ(dst, src);

@@ -114,7 +114,7 @@ TEST(YFormattedParameter, DecibelRampsAndGainFactors) {
   db.ApplyGainFactor(1000);
   EXPECT_EQ(db.value.Get(), 12);
 
-  YGainRampParameter g;
+  YRampedGainParameter g;
   g.value.min = 0;
   g.value.max = 1.5;
   g.value.UpdateIncrements();
