@@ -86,8 +86,9 @@ void Diffuser(Chain& chain) {
     Set(s, "Smearing settings - Blur", "60");
     Set(s, "Smearing settings - Keep phase", "Off");
     Set(s, "Globals - Variate", "20");
-    // Smearing spreads the energy thin; this brings the cloud back to the input's level.
-    Set(s, "Gain", "9");
+    // Smearing spreads the energy thin; this brings the cloud back to the input's level (9 dB
+    // left it 2 dB above, with the demo's drums peaking over full scale).
+    Set(s, "Gain", "7");
   });
 }
 
@@ -117,8 +118,10 @@ void Shift(Chain& chain) {
   // of B down; harmonic sounds turn inharmonic and metallic.
   Pair p = MakePair(chain, "Transformer");
   for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3");
-  Link(M(chain, 3), Find(p.a, "Globals - Frequency shift"), 0.5, 1);
-  Link(M(chain, 2), Find(p.b, "Globals - Frequency shift"), 0.5, 0);
+  // The shift is 1000 Hz times the cube of the parameter's travel: the cube root makes "Up"
+  // and "Down" move in plain hertz, 0.3 giving 300 Hz.
+  Formula(Link(M(chain, 3), Find(p.a, "Globals - Frequency shift"), 0.5, 1), "x^(1/3)");
+  Formula(Link(M(chain, 2), Find(p.b, "Globals - Frequency shift"), 0.5, 0), "x^(1/3)");
   Own(chain, 2, 0.3, "<name>Down</name> shifts the frequencies of input B down by up to 1000 Hz.");
   Own(chain, 3, 0.3, "<name>Up</name> shifts the frequencies of input A up by up to 1000 Hz.");
 }
@@ -274,6 +277,9 @@ void Multi(Chain& chain) {
   if (mb == nullptr || mb->GetActiveBandCount() != 6) throw std::runtime_error("Ratio MB did not take six bands");
   const char* limits[5] = {"120", "400", "1200", "3500", "9000"};
   for (int32_t i = 0; i < 5; ++i) Set(ratio, "Band limit " + std::to_string(i + 1), limits[i]);
+  // Linear-phase bands add up to the input itself, delayed: with analog bands the wet path is
+  // an all-pass even at A/B 0, and mixed with the dry path it combs.
+  Set(ratio, "Crossover type", "Linear-phase");
   for (int32_t band = 1; band <= 6; ++band) {
     const bool odd = band % 2 == 1;
     Cross(chain, ratio, ("Band " + std::to_string(band) + " - Ratio").c_str(), 0, 1, odd ? kFirstHalf : kSecondHalf);
@@ -303,9 +309,11 @@ void Follower(Chain& chain) {
   Slot* keepB = chain.Place(3, 1, "Ratio", "Keep B", {4, 3});
   for (Slot* s : {keepA, keepB}) Link(M(chain, 3), Find(s, "Ratio"), 0, 1);
   Slot* mixer = chain.Place(0, 2, "Mixer", "A/B", {0, 3});
-  // Equal power across the travel (the volume's travel is the square root of its gain).
-  Cross(chain, mixer, "Input 1 - Volume", 0, 0.7071, std::string("sqrt(sqrt(1-") + kCrossing + "))");
-  Cross(chain, mixer, "Input 2 - Volume", 0, 0.7071, std::string("sqrt(sqrt(") + kCrossing + "))");
+  // Equal power across the travel: each input's gain is the square root of its share. The
+  // volume's gain is the square of its value, and its value the square of its travel, so the
+  // travel is the eighth root of the share (0.7071 of the travel is the volume 1, 0 dB).
+  Cross(chain, mixer, "Input 1 - Volume", 0, 0.7071, std::string("sqrt(sqrt(sqrt(1-") + kCrossing + ")))");
+  Cross(chain, mixer, "Input 2 - Volume", 0, 0.7071, std::string("sqrt(sqrt(sqrt(") + kCrossing + ")))");
   chain.OnlyFirstRowOut();
   Own(chain, 2, 1, "<name>Steal</name> sets how much of the other input's dynamics each input takes.");
   Own(chain, 3, 0, "<name>Keep</name> mixes the untouched inputs back in.");
