@@ -127,7 +127,7 @@ void Shift(Chain& chain) {
 }
 
 void Wash(Chain& chain) {
-  // A long, modulated hall with most of its level in the tail: both inputs wash out.
+  // A long hall with most of its level in the tail: both inputs wash out.
   Pair p = MakePair(chain, "Glimmerhall");
   for (Slot* s : {p.a, p.b}) {
     Set(s, "Globals - Dry/Wet", "70");
@@ -135,7 +135,12 @@ void Wash(Chain& chain) {
     Set(s, "Globals - Size", "80");
     Set(s, "Globals - Predelay", "20");
     Set(s, "Globals - Low-cut", "120");
-    Set(s, "Designer - Modulation", "30");
+    // A modulated input beats a held tone against its own tail (by up to 37 dB in 20 ms),
+    // and the damping shelves take every line's loss past the length (3.9 s of decay for
+    // 6 s): the hall stays plain, and decays in its length at every rate.
+    Set(s, "Designer - Modulation", "Off");
+    Set(s, "Damp Low - Damp Low", "Off");
+    Set(s, "Damp High - Damp High", "Off");
     Set(s, "Globals - Gain", "6");
   }
 }
@@ -191,16 +196,24 @@ Split MakeSplit(Chain& chain, const char* type, int32_t column = 0) {
   return s;
 }
 
-void Crossed(Chain& chain, const char* crossover, const char* first, const char* second) {
+Split Crossed(Chain& chain, const char* crossover, const char* first, const char* second) {
   Split s = MakeSplit(chain, "Crossover");
   for (Slot* x : {s.a, s.b}) Set(x, "Crossover", crossover);
   Own(chain, 2, 0.5, first);
   Own(chain, 3, 0.5, second);
+  return s;
 }
 
 void Spectrum(Chain& chain) {
-  Crossed(chain, "Spectrum", "<name>Noise</name> sets the level of the noisy, weak part of the spectra.",
-          "<name>Tone</name> sets the level of the tonal, strong part of the spectra.");
+  Split s = Crossed(chain, "Spectrum", "<name>Noise</name> sets the level of the noisy, weak part of the spectra.",
+                    "<name>Tone</name> sets the level of the tonal, strong part of the spectra.");
+  for (Slot* x : {s.a, s.b}) {
+    // The split level sits at its top, 0 dB: a bin of white noise lies about 4 dB under the
+    // noise's RMS level whatever the frame size, a sine's peak bin 21 dB over the sine's level
+    // at a frame of 2048, so noise up to full scale counts as noise and tones from -21 dBFS
+    // up as tone. The default split (-31 dB) counted noise from -25 dBFS up as tone.
+    Set(x, "Band limit 1", "20 kHz");
+  }
 }
 
 void Transients(Chain& chain) {
