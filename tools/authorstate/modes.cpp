@@ -146,16 +146,36 @@ void Wash(Chain& chain) {
 }
 
 void Redux(Chain& chain) {
-  // The destroyer's rate reducer and bit crusher after a driven amp, trimmed back in level.
+  // The destroyer's rate reducer, sample-and-hold and bit crusher after a driven amp, trimmed
+  // back in level.
   Pair p = MakePair(chain, "Distortion");
   for (Slot* s : {p.a, p.b}) {
-    Set(s, "Amp simulator - Drive", "18");
+    // The amp's input stage multiplies by 14 (23 dB) before "Drive": -5 dB of it is the
+    // amp's 18 dB.
+    Set(s, "Amp simulator - Drive", "-5");
+    // The input high-pass at its lowest, 20 Hz: at the default colour it sat at 320 Hz and
+    // took the bass away before the crusher could hold it.
+    Set(s, "Amp simulator - Color", "0");
+    // Without the drifting irregularities, whose lopsided curve put a DC offset on the held
+    // steps once no equaliser took it out.
+    Set(s, "Amp simulator - Imperfection", "0");
     Set(s, "Destroyer - Destroyer", "On");
     Set(s, "Destroyer - Reducer", "4000");
-    Set(s, "Destroyer - Crusher", "70");
-    Set(s, "Destroyer - Crusher bits", "2.5");
-    Set(s, "Destroyer - S&H", "30");
-    Set(s, "Output", "-4");
+    // Held steps of 12 samples at 48 kHz (a hold of 0.23 ms and the next sample: 4 kHz) on
+    // a grid of 32 steps per unit, at their full amounts: a part blended with the unheld,
+    // unquantised signal neither holds nor lands on the grid.
+    Set(s, "Destroyer - S&H", "100");
+    Set(s, "Destroyer - S&H character", "23");
+    Set(s, "Destroyer - Crusher", "100");
+    Set(s, "Destroyer - Crusher bits", "5");
+    // The tone equaliser after the destroyer stays for its 50 Hz high-pass, which takes out
+    // the offset that clipping a lopsided signal (a kick drum) leaves, as flat as it goes:
+    // its default cut 21 dB above 4 kHz, where the steps' images lie, and 9 dB at 750 Hz.
+    Set(s, "Equalizer - Bass", "0");
+    Set(s, "Equalizer - Middle", "6");
+    Set(s, "Equalizer - Presence", "0");
+    Set(s, "Equalizer - Treble", "12");
+    Set(s, "Output", "-6.8");
   }
 }
 
