@@ -141,7 +141,9 @@ void Wash(Chain& chain) {
     Set(s, "Designer - Modulation", "Off");
     Set(s, "Damp Low - Damp Low", "Off");
     Set(s, "Damp High - Damp High", "Off");
-    Set(s, "Globals - Gain", "6");
+    // Undamped, the tail holds more of the level: 1 dB keeps the hall near the input's level
+    // and a held full-scale tone within 6 dB over full scale.
+    Set(s, "Globals - Gain", "1");
   }
 }
 
