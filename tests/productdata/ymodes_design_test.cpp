@@ -297,6 +297,27 @@ TEST(ModesDesign, ReduxDrivesHoldsAndCrushes) {
   }
 }
 
+TEST(ModesDesign, MorphOfASoundWithItselfIsFlat) {
+  // Partials at 200, 800 and 3200 Hz over a little noise, morphed with themselves: each comes
+  // back at its own level within 1 dB, anywhere on the travel.
+  const double rate = 48000;
+  Stereo x = Noise(rate, 1, 0.01, 5);
+  const double partials[3][2] = {{200, 0.2}, {800, 0.05}, {3200, 0.1}};
+  for (size_t i = 0; i < x[0].size(); ++i) {
+    double v = 0;
+    for (const auto& p : partials) v += p[1] * std::sin(2 * M_PI * p[0] * static_cast<double>(i) / rate);
+    x[0][i] += static_cast<float>(v), x[1][i] += static_cast<float>(v);
+  }
+  for (double ab : {0.25, 0.5, 0.75}) {
+    Product p(rate);
+    p.SetMode(kMorph, ab);
+    const Stereo y = p.Render(x, x);
+    for (const auto& partial : partials) {
+      EXPECT_NEAR(Db(Partial(y[0], rate, partial[0], 12000, 24000) / partial[1]), 0, 1) << ab << " " << partial[0];
+    }
+  }
+}
+
 TEST(ModesDesign, MultiAtHalfDryWetDoesNotComb) {
   // A/B at A and Dry/Wet at 0.5: the wet path is the input delayed as the dry one is, so an
   // impulse comes out as one impulse of full height, flat within 0.1 dB.

@@ -5,6 +5,7 @@
 
 #include "dsp/envelope/yenvelopepoint.h"
 #include "modules/yeqsplit.h"
+#include "modules/ymorph.h"
 #include "multiband/yaudiopluginmb.h"
 
 namespace author {
@@ -189,9 +190,45 @@ void Morph(Chain& chain) {
   Link(M(chain, 1), Find(morph, "Settings - Swap A and B"), 0, 1);
   // The switch shows the morph's own "Off" and "On" (the product's "Invert" shows this one).
   M(chain, 1)->ValueMode = 2;
-  // Halfway, the morph's spectra hold the energy of both inputs and more: trimmed back so the
-  // middle of the travel sits at the level of its ends.
-  Set(morph, "Settings - Gain Out", "-5");
+  // A's fine structure (A fully flattened by its local mean) under B's envelope, with
+  // nothing else shaping either: the module's default tilt, compressions and output
+  // flattening coloured even a sound morphed with itself by -11 to +9 dB halfway, and A only
+  // half flattened kept A's own envelope under B's.
+  Set(morph, "A - Tone", "0");
+  Set(morph, "A - Compression", "0");
+  Set(morph, "A - Flattening", "100");
+  Set(morph, "B - Compression", "0");
+  Set(morph, "Output - Compression", "0");
+  Set(morph, "Output - Flattening", "0");
+  // Curve B read through the module's width rule for B (p(c) = 1.6c^3 - 2c^2 + 1.4c, where
+  // A's width follows c itself) gives both windows one width at every ratio: A's detail finer
+  // than the width under B's envelope coarser than it, so that a sound morphed with itself
+  // comes back as it went in, from its own envelope at A to its own fine structure at B.
+  auto* module = dynamic_cast<YMorph*>(morph->Module);
+  if (module == nullptr) throw std::runtime_error("Morph is not a YMorph");
+  YEnvelope& curve = module->CurveB;
+  curve.DeletePoints(false);
+  const int32_t segments = 32;
+  for (int32_t i = 0; i <= segments; ++i) {
+    const double x = curve.MinX + (curve.MaxX - curve.MinX) * i / segments;
+    const double target = (x - curve.MinX) / (curve.MaxX - curve.MinX);
+    // p is increasing from p(0) = 0 to p(1) = 1: its inverse by halving.
+    double lo = 0, hi = 1;
+    for (int32_t step = 0; step < 60; ++step) {
+      const double c = 0.5 * (lo + hi);
+      (((1.6 * c - 2) * c + 1.4) * c < target ? lo : hi) = c;
+    }
+    YEnvelopePoint point(x, curve.MinY + (curve.MaxY - curve.MinY) * 0.5 * (lo + hi), 0.0);
+    point.Flags = YEnvelopePoint::DefaultFlags | (i == 0 || i == segments ? YEnvelopePoint::FixedX : 0);
+    curve.AddPoint(point);
+  }
+  curve.BumpChangeCounter();
+  // The morph's level follows the summed larger of A's and B's magnitudes: away from the
+  // middle the far input's part of that reference is faded out (its input gain, which
+  // reaches nothing else here, falls from 0 dB at the middle to -24 dB at the near end), so
+  // the travel leaves A and reaches B at their own levels instead of several dB over them.
+  Formula(Link(M(chain, 0), Find(morph, "A - Gain"), 0, 0.5), "max(0,1+log10(min(1,2*(1-x))+1e-9)*20/24)");
+  Formula(Link(M(chain, 0), Find(morph, "B - Gain"), 0, 0.5), "max(0,1+log10(min(1,2*x)+1e-9)*20/24)");
   chain.OnlyFirstRowOut();
 }
 
