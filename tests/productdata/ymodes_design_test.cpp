@@ -207,6 +207,40 @@ TEST(ModesDesign, ShiftMovesPartialsBy300HzAtItsDefault) {
   }
 }
 
+TEST(ModesDesign, PitchAndShiftMovePartialsWithoutFrameRateSidebands) {
+  // A sine on A, moved by Pitch's octave or Shift's 300 Hz: beside the moved partial, at the
+  // frame rate (48000 / 512 = 93.75 Hz) either side, nothing within the stated distance.
+  const double rate = 48000;
+  struct Case {
+    int32_t mode;
+    double from, to, below;  // Hz, Hz, dB under the partial
+  } cases[] = {{kPitch, 100, 200, 58}, {kPitch, 440, 880, 52}, {kShift, 100, 400, 48}};
+  for (const Case& c : cases) {
+    Product p(rate);
+    p.SetMode(c.mode, 0);
+    const Stereo y = p.Render(Sine(rate, 1.2, c.from, 0.25), Silence(rate, 1.2));
+    const double partial = Partial(y[0], rate, c.to, 12000, 40000);
+    for (double side : {-93.75, 93.75}) {
+      EXPECT_LT(Db(Partial(y[0], rate, c.to + side, 12000, 40000) / partial), -c.below)
+          << kNames[c.mode] << " " << c.from << " " << side;
+    }
+  }
+}
+
+TEST(ModesDesign, PitchAndShiftLetALoneClickThrough) {
+  // A click alone (a flat spectrum without a peak) comes out as a click, not as silence:
+  // within 12 dB of its energy.
+  const double rate = 48000;
+  for (int32_t mode : {kPitch, kShift}) {
+    Product p(rate);
+    p.SetMode(mode, 0);
+    Stereo x = Silence(rate, 0.4);
+    x[0][6000] = x[1][6000] = 0.5f;
+    const Stereo y = p.Render(x, Silence(rate, 0.4));
+    EXPECT_GT(Db(Rms(y[0], 0, y[0].size()) / Rms(x[0], 0, x[0].size())), -12) << kNames[mode];
+  }
+}
+
 TEST(ModesDesign, FollowerCrossfadesAtEqualPower) {
   // Steady sines on A (440 Hz) and B (660 Hz), so that neither follower changes a level: each
   // side's share is sqrt(1 - x) and sqrt(x), -3 dB at the middle, within 0.5 dB.
