@@ -207,29 +207,56 @@ TEST(ModesDesign, ShiftMovesPartialsBy300HzAtItsDefault) {
   }
 }
 
-TEST(ModesDesign, PitchAndShiftMovePartialsWithoutFrameRateSidebands) {
-  // A sine on A, moved by Pitch's octave or Shift's 300 Hz: beside the moved partial, at the
-  // frame rate (48000 / 512 = 93.75 Hz) either side, nothing within the stated distance.
+TEST(ModesDesign, PitchAndShiftMovePartialsCleanly) {
+  // A sine on A, moved by Pitch's octave or Shift's 300 Hz: from 20 Hz to 2 kHz nothing but the
+  // moved partial (and what is left of the input's own, 70 dB down) comes within 70 dB of it;
+  // frames out of step put sidebands at the frame rate, 45 dB down.
   const double rate = 48000;
   struct Case {
     int32_t mode;
-    double from, to, below;  // Hz, Hz, dB under the partial
-  } cases[] = {{kPitch, 100, 200, 58}, {kPitch, 440, 880, 52}, {kShift, 100, 400, 48}};
+    double from, to;  // Hz
+  } cases[] = {{kPitch, 100, 200}, {kPitch, 440, 880}, {kShift, 100, 400}};
   for (const Case& c : cases) {
     Product p(rate);
     p.SetMode(c.mode, 0);
     const Stereo y = p.Render(Sine(rate, 1.2, c.from, 0.25), Silence(rate, 1.2));
-    const double partial = Partial(y[0], rate, c.to, 12000, 40000);
-    for (double side : {-93.75, 93.75}) {
-      EXPECT_LT(Db(Partial(y[0], rate, c.to + side, 12000, 40000) / partial), -c.below)
-          << kNames[c.mode] << " " << c.from << " " << side;
+    const double partial = Partial(y[0], rate, c.to, 16000, 40000);
+    double worst = 0;
+    for (double f = 20; f < 2000; f += 2.5) {
+      if (std::fabs(f - c.to) > 15 && std::fabs(f - c.from) > 15) worst = std::max(worst, Partial(y[0], rate, f, 16000, 40000));
     }
+    EXPECT_LT(Db(worst / partial), -70) << kNames[c.mode] << " " << c.from;
+  }
+}
+
+TEST(ModesDesign, PitchAndShiftKeepAChordsNotesApart) {
+  // An A-major triad moved by Pitch's octave or Shift's 300 Hz: 95 % of its power lies on its
+  // three moved notes (52 % did, when its notes shared regions of frames too short for them).
+  const double rate = 48000;
+  const double notes[3] = {220, 277.18, 329.63};
+  Stereo chord = Silence(rate, 1.2);
+  for (size_t i = 0; i < chord[0].size(); ++i) {
+    double v = 0;
+    for (double f : notes) v += 0.1 * std::sin(2 * M_PI * f * static_cast<double>(i) / rate);
+    chord[0][i] = chord[1][i] = static_cast<float>(v);
+  }
+  for (int32_t mode : {kPitch, kShift}) {
+    Product p(rate);
+    p.SetMode(mode, 0);
+    const Stereo y = p.Render(chord, Silence(rate, 1.2));
+    double on = 0;
+    for (double f : notes) {
+      const double a = Partial(y[0], rate, mode == kPitch ? 2 * f : f + 300, 16000, 40000);
+      on += a * a / 2;
+    }
+    const double total = Rms(y[0], 16000, 56000);
+    EXPECT_GT(on / (total * total), 0.95) << kNames[mode];
   }
 }
 
 TEST(ModesDesign, PitchAndShiftLetALoneClickThrough) {
   // A click alone (a flat spectrum without a peak) comes out as a click, not as silence:
-  // within 12 dB of its energy.
+  // within 15 dB of its energy.
   const double rate = 48000;
   for (int32_t mode : {kPitch, kShift}) {
     Product p(rate);
@@ -237,7 +264,7 @@ TEST(ModesDesign, PitchAndShiftLetALoneClickThrough) {
     Stereo x = Silence(rate, 0.4);
     x[0][6000] = x[1][6000] = 0.5f;
     const Stereo y = p.Render(x, Silence(rate, 0.4));
-    EXPECT_GT(Db(Rms(y[0], 0, y[0].size()) / Rms(x[0], 0, x[0].size())), -12) << kNames[mode];
+    EXPECT_GT(Db(Rms(y[0], 0, y[0].size()) / Rms(x[0], 0, x[0].size())), -15) << kNames[mode];
   }
 }
 

@@ -104,10 +104,20 @@ void Blur(Chain& chain) {
   });
 }
 
+// Frames of 4096 samples at 48 kHz, a new one every 10 ms: at the module's 2048 the notes of a
+// chord share regions (a third of an A-major triad's power left its notes), and at its four
+// frames a frame length the part of a bin by which a moved partial misses its own frequency
+// beats against the overlapping frames at the frame rate (sidebands 48 to 61 dB down); with
+// eight and a half frames overlapping they fall below -90 dB.
+void FineFrames(Slot* s) {
+  SetNormalized(s, "Spectral settings - Buffer size", 4.0 / 6);
+  Set(s, "Spectral settings - Resolution", "10");
+}
+
 void Pitch(Chain& chain) {
   // "Up" raises A by up to an octave, "Down" lowers B by up to one.
   Pair p = MakePair(chain, "Transformer");
-  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3");
+  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s);
   Link(M(chain, 3), Find(p.a, "Globals - Pitch shift"), 0.5, 0.75);
   Link(M(chain, 2), Find(p.b, "Globals - Pitch shift"), 0.5, 0.25);
   Own(chain, 2, 1, "<name>Down</name> lowers input B by up to an octave.");
@@ -118,7 +128,7 @@ void Shift(Chain& chain) {
   // Frequency shifting: "Up" moves every partial of A up by up to 1000 Hz, "Down" moves those
   // of B down; harmonic sounds turn inharmonic and metallic.
   Pair p = MakePair(chain, "Transformer");
-  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3");
+  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s);
   // The shift is 1000 Hz times the cube of the parameter's travel: the cube root makes "Up"
   // and "Down" move in plain hertz, 0.3 giving 300 Hz.
   Formula(Link(M(chain, 3), Find(p.a, "Globals - Frequency shift"), 0.5, 1), "x^(1/3)");
