@@ -89,7 +89,7 @@ void Diffuser(Chain& chain) {
     Set(s, "Globals - Variate", "20");
     // Smearing spreads the energy thin; this brings the cloud back to the input's level (9 dB
     // left it 2 dB above, with the demo's drums peaking over full scale).
-    Set(s, "Gain", "7");
+    Set(s, "Gain", "8");
   });
 }
 
