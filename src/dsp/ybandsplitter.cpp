@@ -312,7 +312,8 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
     return;
   }
   const int32_t bins = n / 2;
-  YScratchBufferGuard scratch(8 * n);
+  // Five arrays of N/2 floats: magnitude, phase, level, work and the bins' shares.
+  YScratchBufferGuard scratch(10 * n);
   float* magnitude = scratch.GetData();
   float* phase = magnitude + bins;
   float* level = phase + bins;
@@ -356,12 +357,21 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
       sine[k] = std::sin(p);
       cosine[k] = std::cos(p);
     }
+    // The bands' shares of a bin are scaled to add up to one, so that the bands sum back to
+    // the input: the soft thresholds alone give each band its share in dB, and near a
+    // threshold two shares add up to as much as 1.25 (the bands summed up to 2 dB hot).
+    float* share = work + bins;
+    for (int32_t k = 0; k < bins; ++k) {
+      double sum = 0.0;
+      for (int32_t d = 0; d < bands; ++d) sum += std::exp(bandTable.GainDb(d, level[k]) * kDbToNepers);
+      share[k] = sum > 0.0 ? static_cast<float>(1.0 / sum) : 1.0f;
+    }
     for (int32_t d = 0; d < outputGroups; ++d) {
       float* out = outSpectra[d * stride + c];
       if (out == nullptr) continue;
       for (int32_t k = 0; k < bins; ++k) {
         const double gainDb = d < bands ? bandTable.GainDb(d, level[k]) : 0.0;
-        const float gain = static_cast<float>(std::exp(gainDb * kDbToNepers));
+        const float gain = static_cast<float>(std::exp(gainDb * kDbToNepers)) * (d < bands ? share[k] : 1.0f);
         const float m = magnitude[k] * gain;
         out[2 * k] = m * cosine[k];
         out[2 * k + 1] = m * sine[k];

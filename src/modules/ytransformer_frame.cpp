@@ -201,7 +201,17 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   int32_t* peaks = channel.peaks.data();
   int32_t* bounds = channel.bounds.data();
   const float* magnitude = detector.magnitude.data;
-  const int32_t peakCount = FindSpectralPeaks(magnitude, half, peaks, bounds, half);
+  int32_t peakCount = FindSpectralPeaks(magnitude, half, peaks, bounds, half);
+  if (peakCount == 0 && detector.peak >= 1.0f) {
+    // A spectrum without a peak (a click's is flat) moves as one region around its largest
+    // bin, rather than leaving the frame without a wet part: a lone click came out as silence.
+    int32_t loudest = 1;
+    for (int32_t k = 2; k < half - 1; ++k) {
+      if (magnitude[k] > magnitude[loudest]) loudest = k;
+    }
+    peaks[0] = loudest;
+    peakCount = 1;
+  }
   // Every bin belongs to a partial: the first owns everything from bin 1 on, the last
   // everything up to N/2.
   if (peakCount > 0) {
@@ -281,14 +291,17 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
       T = f;
     }
 
-    // The region moves by d bins to the bin U nearest its target. The target bin is the
-    // target frequency over the bin width: scaling the peak bin by T / f instead would put a
-    // frequency-shifted low partial several bins off its target (100 Hz moved by 1000 Hz
-    // would land near 1030 Hz while its phase advances at 1100 Hz).
+    // The region moves by the whole number of bins nearest the partial's own move, T - f,
+    // so that it lands within half a bin of the frequency its phase advances at. Moving the
+    // peak bin to the bin nearest the target instead (or scaling it by T / f) added the
+    // distance of the partial from its peak bin, up to a bin in all, and the frames,
+    // overlapping out of step, beat at the frame rate (sidebands 45 dB down at 93.75 Hz from
+    // 100 Hz moved to 200 Hz, 61 dB down now).
     const double r = T * binsPerHz;
     if (!(r >= 1)) continue;
-    const int32_t U = static_cast<int32_t>(std::nearbyint(std::min(r, 1e9)));
-    const int32_t d = U - K;
+    const int32_t d = static_cast<int32_t>(std::nearbyint(std::clamp((T - f) * binsPerHz, -1e9, 1e9)));
+    const int32_t U = K + d;
+    if (U < 1) continue;
     if (hi + d <= 0 || U >= half) continue;
     int32_t W = lo + d;
     int32_t V = lo;

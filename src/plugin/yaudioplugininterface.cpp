@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "core/yexception.h"
@@ -21,6 +22,16 @@ std::atomic<YOfflineBlockHook> g_offlineBlockHook{nullptr};
 constexpr int32_t kTouchPeriodMs = 100;
 constexpr uint64_t kTouchReleaseMs = 1000;
 constexpr float kGarbageLevel = 100000.0f;
+
+// A NaN or an infinity counts as silence. Each module clips what it outputs, so an infinity
+// left in would go on as a sample at the clip level, 100 dB over full scale, into the
+// reverbs and the smearing, which ring with it for seconds.
+void ZeroNonFinite(float* channel, int32_t sampleCount) {
+  if (channel == nullptr) return;
+  for (int32_t i = 0; i < sampleCount; ++i) {
+    if (!(std::fabs(channel[i]) <= std::numeric_limits<float>::max())) channel[i] = 0.0f;
+  }
+}
 
 }  // namespace
 
@@ -365,6 +376,8 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
           float* channel = inputs[static_cast<std::ptrdiff_t>(bus) * p->ChannelStride + k];
           if (channel != nullptr && sampleCount > 0 && std::fabs(channel[0]) > kGarbageLevel) {
             std::memset(channel, 0, static_cast<std::size_t>(sampleCount) * sizeof(float));
+          } else {
+            ZeroNonFinite(channel, sampleCount);
           }
         }
       }

@@ -118,7 +118,8 @@ TEST(YBandTableTest, BandGainsMeetAtMinusSixDbAtEverySplit) {
 
 TEST(YSpectralSplitterTest, BinsReachTheBandsWithTheirGains) {
   // Two bands split at -20 dB with slope 1: a bin at -20 dB goes to both at -6 dB, one at 0 dB
-  // to band 1 unchanged and to band 0 at -26 dB, one at -50 dB to band 0 unchanged.
+  // to band 1 unchanged and to band 0 at -26 dB, one at -50 dB to band 0 unchanged; then the
+  // shares of each bin are scaled to add up to one, so that the bands sum to the input.
   const int32_t n = 16;
   YSpectralSplitter splitter;
   splitter.Configure(
@@ -132,16 +133,50 @@ TEST(YSpectralSplitterTest, BinsReachTheBandsWithTheirGains) {
     in[2 * k + 1] = static_cast<float>(m * (k == 3 ? -0.8 : 0.8));
   }
   splitter.OnFrame(splitter.inputSpectra.data, splitter.outputSpectra.data, n);
-  const double expected[2][4] = {{0.0, -6.0, -26.0, -6.0}, {-36.0, -6.0, 0.0, -6.0}};
+  const double shares[2][4] = {{0.0, -6.0, -26.0, -6.0}, {-36.0, -6.0, 0.0, -6.0}};
   for (int32_t d = 0; d < 2; ++d) {
     const float* out = splitter.outputSpectra[d * splitter.stride];
     for (int32_t k = 0; k < 4; ++k) {
       const double gainDb = 20.0 * std::log10(std::hypot(out[2 * k], out[2 * k + 1]) /
                                               std::hypot(in[2 * k], in[2 * k + 1]));
-      EXPECT_NEAR(gainDb, expected[d][k], 1e-4) << "band " << d << ", bin " << k;
+      const double sum = std::pow(10.0, shares[0][k] / 20.0) + std::pow(10.0, shares[1][k] / 20.0);
+      EXPECT_NEAR(gainDb, shares[d][k] - 20.0 * std::log10(sum), 1e-4) << "band " << d << ", bin " << k;
       // The phase stays.
       EXPECT_NEAR(std::atan2(out[2 * k + 1], out[2 * k]), std::atan2(in[2 * k + 1], in[2 * k]),
                   1e-6);
+    }
+  }
+}
+
+TEST(YSpectralSplitterTest, TheBandsOfEveryBinAddUpToTheBin) {
+  // Levels spread over the transitions of every split, in both kinds and with a tilt and
+  // smoothing: whatever the shares, the bands sum back to the input spectrum.
+  const SplitCase cases[] = {
+      {0, 256, 1, 1, 2, 0.75, 48000.0, {-20.0}, 1.0, 0.0, 0, 0.05, 0.01},
+      {0, 256, 2, 2, 3, 0.75, 48000.0, {-40.0, -15.0}, 0.3, 3.0, 5, 0.05, 0.01},
+      {1, 128, 1, 1, 4, 0.75, 44100.0, {-0.9, -0.5, -0.1}, 2.0, 0.0, 0, 0.004, 0.002},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(ConfigText(c));
+    YSpectralSplitter splitter;
+    splitter.Configure(MakeSettings(c));
+    std::mt19937 random(7);
+    for (int32_t frame = 0; frame < 4; ++frame) {
+      std::vector<std::vector<float>> in;
+      std::vector<float*> spectra;
+      for (int32_t ch = 0; ch < c.channels; ++ch) in.push_back(RandomSpectrum(c.n, -60.0, 0.0, random));
+      for (auto& s : in) spectra.push_back(s.data());
+      splitter.OnFrame(spectra.data(), splitter.outputSpectra.data, c.n);
+      for (int32_t ch = 0; ch < c.channels; ++ch) {
+        const std::vector<float>& x = in[static_cast<size_t>(ch)];
+        for (int32_t i = 0; i < c.n; ++i) {
+          double sum = 0;
+          for (int32_t d = 0; d < c.bands; ++d) sum += splitter.outputSpectra[d * splitter.stride + ch][i];
+          // Within float rounding of the bin's magnitude.
+          const double bin = std::hypot(x[static_cast<size_t>(i & ~1)], x[static_cast<size_t>(i | 1)]);
+          ASSERT_NEAR(sum, x[static_cast<size_t>(i)], 1e-5 * bin) << "frame " << frame << ", channel " << ch << ", value " << i;
+        }
+      }
     }
   }
 }

@@ -114,7 +114,8 @@ TEST_F(Vst3Bundle, AnOfflineRenderCompensatesTheDryPathOfAModeWithLatency) {
   const std::vector<float> out = Samples(Path("dry.wav"), channels);
   ASSERT_EQ(channels, 2);
   const std::size_t frames = out.size() / 2;
-  const int32_t latency = 2048;
+  // Its frames are 4096 samples long at 48 kHz.
+  const int32_t latency = 4096;
   double worst = 0;
   for (std::size_t f = 4096 + latency; f < frames; ++f) {
     const double input = 0.5 * std::sin(2 * M_PI * 220 * static_cast<double>(f - latency) / 48000);

@@ -156,6 +156,40 @@ TEST(YTransformer, FrequencyShiftAddsTheOffsetToEveryPartial) {
   EXPECT_LT(peak, 1e-3);
 }
 
+TEST(YTransformer, AMovedPartialHasNoSidebandsAtTheFrameRate) {
+  // The region moves by the whole bins nearest the partial's own move, so it sounds where its
+  // phase advances: 93.75 Hz (the frame rate at 48 kHz) either side of it, nothing comes
+  // within 58 dB (a move to the bin nearest the target left the partial up to a bin off it,
+  // and the overlapping frames beat: 45 dB for 100 Hz up an octave).
+  const double rate = 48000;
+  struct Case {
+    double input, semitones, target;
+  } cases[] = {{100, 12, 200}, {330, 7, 330 * std::exp2(7 / 12.0)}};
+  for (const Case& c : cases) {
+    TransformerRig rig(rate);
+    SetValue(rig.T().PitchShift, c.semitones);
+    const std::vector<float> out = RunModule(rig, Sine(c.input, 0.5, 72000, rate), 1024);
+    const double partial = AmplitudeAt(out, 16000, 32768, c.target, rate);
+    for (double side : {-93.75, 93.75}) {
+      EXPECT_LT(20 * std::log10(AmplitudeAt(out, 16000, 32768, c.target + side, rate) / partial), -58)
+          << c.input << " " << side;
+    }
+  }
+}
+
+TEST(YTransformer, AFrameWithoutAPeakMovesAsOneRegion) {
+  // A lone click has a flat spectrum and no peak: it still comes out, moved, instead of as
+  // silence, at about its energy.
+  TransformerRig rig(48000);
+  SetValue(rig.T().PitchShift, 12.0);
+  std::vector<float> in(24000, 0.0f);
+  in[6000] = 0.5f;
+  const std::vector<float> out = RunModule(rig, in, 512);
+  double energy = 0;
+  for (float v : out) energy += static_cast<double>(v) * v;
+  EXPECT_GT(10 * std::log10(energy / 0.25), -10);
+}
+
 // A vowel: harmonics of 150 Hz under three formants of known shape.
 double VowelEnvelope(double f) {
   const double formants[3][3] = {{700, 250, 1.0}, {1200, 300, 0.6}, {2600, 400, 0.3}};

@@ -124,6 +124,26 @@ TEST(YAudioPluginProcess, GarbageInputsAreSilencedAboveTheLimitOnly) {
   }
 }
 
+TEST(YAudioPluginProcess, NonFiniteInputSamplesCountAsSilence) {
+  // Anywhere in the block, on the main input and the side-chain alike: the sample becomes 0
+  // and the rest of the channel passes (an infinity used to go on at the clip level).
+  for (float bad : {INFINITY, -INFINITY, NAN}) {
+    Rig rig(48000, 1.0f);
+    const int32_t n = 8;
+    std::vector<float> l(n, 0.5f), r(n, 0.25f), s0(n, 0.5f), s1(n, 0.5f), o0(n), o1(n);
+    l[3] = bad;
+    s1[5] = bad;
+    float* ins[4] = {l.data(), r.data(), s0.data(), s1.data()};
+    float* outs[2] = {o0.data(), o1.data()};
+    rig.host.ProcessAudio(ins, outs, n);
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_EQ(o0[i], i == 3 ? 0.0f : 0.5f) << bad << " " << i;
+      EXPECT_EQ(o1[i], 0.25f) << bad << " " << i;
+      EXPECT_EQ(ins[3][i], i == 5 ? 0.0f : 0.5f) << bad << " " << i;
+    }
+  }
+}
+
 TEST(YAudioPluginProcess, OutputsAreClippedAndNotANumberBecomesSilence) {
   Rig rig(48000, 1.0f);
   const int32_t n = 4;

@@ -336,7 +336,8 @@ TEST(ProductData, DryWetZeroGivesTheDryMixExactly) {
   // mode's chain, once the ratios have glided to their new values.
   for (double ab : {0.0, 0.3, 1.0}) {
     const Take t = RenderMode(13, ab, {}, 0);
-    EXPECT_EQ(t.reported, 2048);
+    // Pitch's frames of 4096 samples.
+    EXPECT_EQ(t.reported, 4096);
     EXPECT_EQ(t.latency, t.reported);
     for (int32_t c = 0; c < 2; ++c) {
       for (std::size_t i = static_cast<std::size_t>(t.latency) + 1024; i < kLength; ++i) {

@@ -59,14 +59,19 @@ def split(packed, det):
     if det is not None:
         level = det.step(level)
     db = 20 * np.log10(np.maximum(level, 1e-15))
-    bands = []
+    gains = []
     for d in range(B):
         g = np.zeros(bins)
         for j in range(d):
             g += np.minimum((db - up[j]) * slope, 0)
         for j in range(d, B - 1):
             g += np.minimum((lo[j] - db) * slope, 0)
-        o = mag * 10 ** (g / 20) * np.exp(1j * ph)
+        gains.append(10 ** (g / 20))
+    # The shares of a bin add up to one.
+    total = np.sum(gains, axis=0)
+    bands = []
+    for d in range(B):
+        o = mag * gains[d] / total * np.exp(1j * ph)
         p = np.empty(N)
         p[0::2], p[1::2] = o.real, o.imag
         bands.append(p)

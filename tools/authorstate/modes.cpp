@@ -5,6 +5,7 @@
 
 #include "dsp/envelope/yenvelopepoint.h"
 #include "modules/yeqsplit.h"
+#include "modules/ymorph.h"
 #include "multiband/yaudiopluginmb.h"
 
 namespace author {
@@ -86,8 +87,9 @@ void Diffuser(Chain& chain) {
     Set(s, "Smearing settings - Blur", "60");
     Set(s, "Smearing settings - Keep phase", "Off");
     Set(s, "Globals - Variate", "20");
-    // Smearing spreads the energy thin; this brings the cloud back to the input's level.
-    Set(s, "Gain", "9");
+    // Smearing spreads the energy thin; this brings the cloud back to the input's level (9 dB
+    // left it 2 dB above, with the demo's drums peaking over full scale).
+    Set(s, "Gain", "8");
   });
 }
 
@@ -102,10 +104,20 @@ void Blur(Chain& chain) {
   });
 }
 
+// Frames of 4096 samples at 48 kHz, a new one every 10 ms: at the module's 2048 the notes of a
+// chord share regions (a third of an A-major triad's power left its notes), and at its four
+// frames a frame length the part of a bin by which a moved partial misses its own frequency
+// beats against the overlapping frames at the frame rate (sidebands 48 to 61 dB down); with
+// eight and a half frames overlapping they fall below -90 dB.
+void FineFrames(Slot* s) {
+  SetNormalized(s, "Spectral settings - Buffer size", 4.0 / 6);
+  Set(s, "Spectral settings - Resolution", "10");
+}
+
 void Pitch(Chain& chain) {
   // "Up" raises A by up to an octave, "Down" lowers B by up to one.
   Pair p = MakePair(chain, "Transformer");
-  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3");
+  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s);
   Link(M(chain, 3), Find(p.a, "Globals - Pitch shift"), 0.5, 0.75);
   Link(M(chain, 2), Find(p.b, "Globals - Pitch shift"), 0.5, 0.25);
   Own(chain, 2, 1, "<name>Down</name> lowers input B by up to an octave.");
@@ -116,15 +128,17 @@ void Shift(Chain& chain) {
   // Frequency shifting: "Up" moves every partial of A up by up to 1000 Hz, "Down" moves those
   // of B down; harmonic sounds turn inharmonic and metallic.
   Pair p = MakePair(chain, "Transformer");
-  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3");
-  Link(M(chain, 3), Find(p.a, "Globals - Frequency shift"), 0.5, 1);
-  Link(M(chain, 2), Find(p.b, "Globals - Frequency shift"), 0.5, 0);
+  for (Slot* s : {p.a, p.b}) Set(s, "Gain", "-3"), FineFrames(s);
+  // The shift is 1000 Hz times the cube of the parameter's travel: the cube root makes "Up"
+  // and "Down" move in plain hertz, 0.3 giving 300 Hz.
+  Formula(Link(M(chain, 3), Find(p.a, "Globals - Frequency shift"), 0.5, 1), "x^(1/3)");
+  Formula(Link(M(chain, 2), Find(p.b, "Globals - Frequency shift"), 0.5, 0), "x^(1/3)");
   Own(chain, 2, 0.3, "<name>Down</name> shifts the frequencies of input B down by up to 1000 Hz.");
   Own(chain, 3, 0.3, "<name>Up</name> shifts the frequencies of input A up by up to 1000 Hz.");
 }
 
 void Wash(Chain& chain) {
-  // A long, modulated hall with most of its level in the tail: both inputs wash out.
+  // A long hall with most of its level in the tail: both inputs wash out.
   Pair p = MakePair(chain, "Glimmerhall");
   for (Slot* s : {p.a, p.b}) {
     Set(s, "Globals - Dry/Wet", "70");
@@ -132,22 +146,49 @@ void Wash(Chain& chain) {
     Set(s, "Globals - Size", "80");
     Set(s, "Globals - Predelay", "20");
     Set(s, "Globals - Low-cut", "120");
-    Set(s, "Designer - Modulation", "30");
-    Set(s, "Globals - Gain", "6");
+    // A modulated input beats a held tone against its own tail (by up to 37 dB in 20 ms),
+    // and the damping shelves take every line's loss past the length (3.9 s of decay for
+    // 6 s): the hall stays plain, and decays in its length at every rate.
+    Set(s, "Designer - Modulation", "Off");
+    Set(s, "Damp Low - Damp Low", "Off");
+    Set(s, "Damp High - Damp High", "Off");
+    // Undamped, the tail holds more of the level: 1 dB keeps the hall near the input's level
+    // and a held full-scale tone within 6 dB over full scale.
+    Set(s, "Globals - Gain", "1");
   }
 }
 
 void Redux(Chain& chain) {
-  // The destroyer's rate reducer and bit crusher after a driven amp, trimmed back in level.
+  // The destroyer's rate reducer, sample-and-hold and bit crusher after a driven amp, trimmed
+  // back in level.
   Pair p = MakePair(chain, "Distortion");
   for (Slot* s : {p.a, p.b}) {
-    Set(s, "Amp simulator - Drive", "18");
+    // The amp's input stage multiplies by 14 (23 dB) before "Drive": -5 dB of it is the
+    // amp's 18 dB.
+    Set(s, "Amp simulator - Drive", "-5");
+    // The input high-pass at its lowest, 20 Hz: at the default colour it sat at 320 Hz and
+    // took the bass away before the crusher could hold it.
+    Set(s, "Amp simulator - Color", "0");
+    // Without the drifting irregularities, whose lopsided curve put a DC offset on the held
+    // steps once no equaliser took it out.
+    Set(s, "Amp simulator - Imperfection", "0");
     Set(s, "Destroyer - Destroyer", "On");
     Set(s, "Destroyer - Reducer", "4000");
-    Set(s, "Destroyer - Crusher", "70");
-    Set(s, "Destroyer - Crusher bits", "2.5");
-    Set(s, "Destroyer - S&H", "30");
-    Set(s, "Output", "-4");
+    // Held steps of 12 samples at 48 kHz (a hold of 0.23 ms and the next sample: 4 kHz) on
+    // a grid of 32 steps per unit, at their full amounts: a part blended with the unheld,
+    // unquantised signal neither holds nor lands on the grid.
+    Set(s, "Destroyer - S&H", "100");
+    Set(s, "Destroyer - S&H character", "23");
+    Set(s, "Destroyer - Crusher", "100");
+    Set(s, "Destroyer - Crusher bits", "5");
+    // The tone equaliser after the destroyer stays for its 50 Hz high-pass, which takes out
+    // the offset that clipping a lopsided signal (a kick drum) leaves, as flat as it goes:
+    // its default cut 21 dB above 4 kHz, where the steps' images lie, and 9 dB at 750 Hz.
+    Set(s, "Equalizer - Bass", "0");
+    Set(s, "Equalizer - Middle", "6");
+    Set(s, "Equalizer - Presence", "0");
+    Set(s, "Equalizer - Treble", "12");
+    Set(s, "Output", "-6.8");
   }
 }
 
@@ -159,9 +200,45 @@ void Morph(Chain& chain) {
   Link(M(chain, 1), Find(morph, "Settings - Swap A and B"), 0, 1);
   // The switch shows the morph's own "Off" and "On" (the product's "Invert" shows this one).
   M(chain, 1)->ValueMode = 2;
-  // Halfway, the morph's spectra hold the energy of both inputs and more: trimmed back so the
-  // middle of the travel sits at the level of its ends.
-  Set(morph, "Settings - Gain Out", "-5");
+  // A's fine structure (A fully flattened by its local mean) under B's envelope, with
+  // nothing else shaping either: the module's default tilt, compressions and output
+  // flattening coloured even a sound morphed with itself by -11 to +9 dB halfway, and A only
+  // half flattened kept A's own envelope under B's.
+  Set(morph, "A - Tone", "0");
+  Set(morph, "A - Compression", "0");
+  Set(morph, "A - Flattening", "100");
+  Set(morph, "B - Compression", "0");
+  Set(morph, "Output - Compression", "0");
+  Set(morph, "Output - Flattening", "0");
+  // Curve B read through the module's width rule for B (p(c) = 1.6c^3 - 2c^2 + 1.4c, where
+  // A's width follows c itself) gives both windows one width at every ratio: A's detail finer
+  // than the width under B's envelope coarser than it, so that a sound morphed with itself
+  // comes back as it went in, from its own envelope at A to its own fine structure at B.
+  auto* module = dynamic_cast<YMorph*>(morph->Module);
+  if (module == nullptr) throw std::runtime_error("Morph is not a YMorph");
+  YEnvelope& curve = module->CurveB;
+  curve.DeletePoints(false);
+  const int32_t segments = 32;
+  for (int32_t i = 0; i <= segments; ++i) {
+    const double x = curve.MinX + (curve.MaxX - curve.MinX) * i / segments;
+    const double target = (x - curve.MinX) / (curve.MaxX - curve.MinX);
+    // p is increasing from p(0) = 0 to p(1) = 1: its inverse by halving.
+    double lo = 0, hi = 1;
+    for (int32_t step = 0; step < 60; ++step) {
+      const double c = 0.5 * (lo + hi);
+      (((1.6 * c - 2) * c + 1.4) * c < target ? lo : hi) = c;
+    }
+    YEnvelopePoint point(x, curve.MinY + (curve.MaxY - curve.MinY) * 0.5 * (lo + hi), 0.0);
+    point.Flags = YEnvelopePoint::DefaultFlags | (i == 0 || i == segments ? YEnvelopePoint::FixedX : 0);
+    curve.AddPoint(point);
+  }
+  curve.BumpChangeCounter();
+  // The morph's level follows the summed larger of A's and B's magnitudes: away from the
+  // middle the far input's part of that reference is faded out (its input gain, which
+  // reaches nothing else here, falls from 0 dB at the middle to -24 dB at the near end), so
+  // the travel leaves A and reaches B at their own levels instead of several dB over them.
+  Formula(Link(M(chain, 0), Find(morph, "A - Gain"), 0, 0.5), "max(0,1+log10(min(1,2*(1-x))+1e-9)*20/24)");
+  Formula(Link(M(chain, 0), Find(morph, "B - Gain"), 0, 0.5), "max(0,1+log10(min(1,2*x)+1e-9)*20/24)");
   chain.OnlyFirstRowOut();
 }
 
@@ -188,16 +265,24 @@ Split MakeSplit(Chain& chain, const char* type, int32_t column = 0) {
   return s;
 }
 
-void Crossed(Chain& chain, const char* crossover, const char* first, const char* second) {
+Split Crossed(Chain& chain, const char* crossover, const char* first, const char* second) {
   Split s = MakeSplit(chain, "Crossover");
   for (Slot* x : {s.a, s.b}) Set(x, "Crossover", crossover);
   Own(chain, 2, 0.5, first);
   Own(chain, 3, 0.5, second);
+  return s;
 }
 
 void Spectrum(Chain& chain) {
-  Crossed(chain, "Spectrum", "<name>Noise</name> sets the level of the noisy, weak part of the spectra.",
-          "<name>Tone</name> sets the level of the tonal, strong part of the spectra.");
+  Split s = Crossed(chain, "Spectrum", "<name>Noise</name> sets the level of the noisy, weak part of the spectra.",
+                    "<name>Tone</name> sets the level of the tonal, strong part of the spectra.");
+  for (Slot* x : {s.a, s.b}) {
+    // The split level sits at its top, 0 dB: a bin of white noise lies about 4 dB under the
+    // noise's RMS level whatever the frame size, a sine's peak bin 21 dB over the sine's level
+    // at a frame of 2048, so noise up to full scale counts as noise and tones from -21 dBFS
+    // up as tone. The default split (-31 dB) counted noise from -25 dBFS up as tone.
+    Set(x, "Band limit 1", "20 kHz");
+  }
 }
 
 void Transients(Chain& chain) {
@@ -274,6 +359,9 @@ void Multi(Chain& chain) {
   if (mb == nullptr || mb->GetActiveBandCount() != 6) throw std::runtime_error("Ratio MB did not take six bands");
   const char* limits[5] = {"120", "400", "1200", "3500", "9000"};
   for (int32_t i = 0; i < 5; ++i) Set(ratio, "Band limit " + std::to_string(i + 1), limits[i]);
+  // Linear-phase bands add up to the input itself, delayed: with analog bands the wet path is
+  // an all-pass even at A/B 0, and mixed with the dry path it combs.
+  Set(ratio, "Crossover type", "Linear-phase");
   for (int32_t band = 1; band <= 6; ++band) {
     const bool odd = band % 2 == 1;
     Cross(chain, ratio, ("Band " + std::to_string(band) + " - Ratio").c_str(), 0, 1, odd ? kFirstHalf : kSecondHalf);
@@ -303,9 +391,11 @@ void Follower(Chain& chain) {
   Slot* keepB = chain.Place(3, 1, "Ratio", "Keep B", {4, 3});
   for (Slot* s : {keepA, keepB}) Link(M(chain, 3), Find(s, "Ratio"), 0, 1);
   Slot* mixer = chain.Place(0, 2, "Mixer", "A/B", {0, 3});
-  // Equal power across the travel (the volume's travel is the square root of its gain).
-  Cross(chain, mixer, "Input 1 - Volume", 0, 0.7071, std::string("sqrt(sqrt(1-") + kCrossing + "))");
-  Cross(chain, mixer, "Input 2 - Volume", 0, 0.7071, std::string("sqrt(sqrt(") + kCrossing + "))");
+  // Equal power across the travel: each input's gain is the square root of its share. The
+  // volume's gain is the square of its value, and its value the square of its travel, so the
+  // travel is the eighth root of the share (0.7071 of the travel is the volume 1, 0 dB).
+  Cross(chain, mixer, "Input 1 - Volume", 0, 0.7071, std::string("sqrt(sqrt(sqrt(1-") + kCrossing + ")))");
+  Cross(chain, mixer, "Input 2 - Volume", 0, 0.7071, std::string("sqrt(sqrt(sqrt(") + kCrossing + ")))");
   chain.OnlyFirstRowOut();
   Own(chain, 2, 1, "<name>Steal</name> sets how much of the other input's dynamics each input takes.");
   Own(chain, 3, 0, "<name>Keep</name> mixes the untouched inputs back in.");

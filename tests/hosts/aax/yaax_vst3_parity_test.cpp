@@ -3,6 +3,7 @@
 // loads in both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -60,7 +61,8 @@ struct AAXPath {
     std::vector<float> out;
     aaxtest::AlgorithmContext context(2, 1, 2, block);
     context.Bind(*adapter);
-    for (int32_t b = 0; b < kBlocks; ++b) {
+    const int32_t blocks = static_cast<int32_t>(signal.left.size()) / block;
+    for (int32_t b = 0; b < blocks; ++b) {
       for (int32_t i = 0; i < block; ++i) {
         context.main[0][i] = signal.left[b * block + i];
         context.main[1][i] = signal.right[b * block + i];
@@ -111,7 +113,8 @@ struct VST3Path {
     float* pointers[6];
     for (int k = 0; k < 6; ++k) pointers[k] = channels[k].data();
     vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
-    for (int32_t b = 0; b < kBlocks; ++b) {
+    const int32_t blocks = static_cast<int32_t>(signal.left.size()) / block;
+    for (int32_t b = 0; b < blocks; ++b) {
       for (int32_t i = 0; i < block; ++i) {
         channels[0][i] = signal.left[b * block + i];
         channels[1][i] = signal.right[b * block + i];
@@ -186,7 +189,9 @@ TEST(AAXAndVST3, TheSameInputGivesTheSameOutputToTheBit) {
 
 TEST(AAXAndVST3, TheSameInputAndParametersGiveTheSameOutputToTheBit) {
   for (int32_t block : {64, 256, 1000}) {
-    const Signal signal(block * kBlocks);
+    // Past the latency of the mode the values select (Multi, whose linear-phase bands delay
+    // the wet and the dry path by 3072 samples), so that both paths have sound to compare.
+    const Signal signal(block * std::max(kBlocks, (4096 + block - 1) / block + 2));
     AAXPath aaxPath;
     ASSERT_EQ(aaxPath.initialized, aax::AAX_SUCCESS);
     VST3Path vst3Path(block);
