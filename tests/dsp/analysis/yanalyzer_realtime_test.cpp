@@ -1,0 +1,150 @@
+// The feed on the audio thread: after set-up ten seconds of blocks allocate nothing, and a
+// reader (spectra) and a configuring thread (set-ups) beside it never meet a half-built
+// buffer. The sanitizer build counts each allocation of the watched thread through its
+// malloc hook; the reader test is the one to run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "dsp/analysis/yanalyzer.h"
+#include "dsp/analysis/ytuner.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+#define OMBRIVOX_ALLOCATION_HOOKS 1
+#endif
+
+namespace {
+
+thread_local bool watching = false;
+std::atomic<int64_t> allocations{0};
+
+[[maybe_unused]] void OnMalloc(const volatile void*, size_t) {
+  if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+[[maybe_unused]] void OnFree(const volatile void*) {}
+
+std::vector<float> Noise(int32_t n, uint32_t seed) {
+  std::vector<float> x(static_cast<size_t>(n));
+  for (float& v : x) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+  }
+  return x;
+}
+
+struct FeedCase {
+  double rate;
+  bool superResolution;
+  int32_t channelMode;
+};
+
+class AnalyzerFeed : public ::testing::TestWithParam<FeedCase> {};
+
+TEST_P(AnalyzerFeed, TenSecondsAllocateNothing) {
+#if !defined(OMBRIVOX_ALLOCATION_HOOKS)
+  GTEST_SKIP() << "the allocation count needs the sanitizer build's malloc hook";
+#else
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+  ASSERT_TRUE(installed);
+  Analyzer a;
+  a.EnableWhenHidden = true;
+  a.SuperResolution = GetParam().superResolution;
+  a.AnalyzerChannelMode = GetParam().channelMode;
+  a.SonogramEnabled = true;
+  for (bool& k : a.TraceEnabled) k = true;
+  a.peakDetection = 0.3;
+  allocations = 0;
+  watching = true;
+  a.Setup(GetParam().rate);
+  watching = false;
+  ASSERT_GT(allocations.load(), 0) << "the hook sees the set-up's allocations";
+  constexpr int32_t kBlock = 3000;  // more than a feed piece, and not a multiple of it
+  const std::vector<float> left = Noise(kBlock, 1);
+  const std::vector<float> right = Noise(kBlock, 2);
+  float* channels[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
+  const int32_t blocks = static_cast<int32_t>(10 * GetParam().rate / kBlock);
+  allocations = 0;
+  watching = true;
+  for (int32_t b = 0; b < blocks; ++b) {
+    a.Process(channels, channels, channels, kBlock, 2);
+    if (b % 50 == 0) a.FeedSilence(700);
+  }
+  watching = false;
+  EXPECT_EQ(allocations.load(), 0);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AnalyzerFeed,
+                         ::testing::Values(FeedCase{48000, false, 2}, FeedCase{48000, true, 3},
+                                           FeedCase{192000, true, 0}, FeedCase{384000, false, 3}));
+
+TEST(TunerFeed, TheEnginesAllocateNothingOnceSetUp) {
+#if !defined(OMBRIVOX_ALLOCATION_HOOKS)
+  GTEST_SKIP() << "the allocation count needs the sanitizer build's malloc hook";
+#else
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+  ASSERT_TRUE(installed);
+  YTunerPitchTracker tracker;
+  YTuner tuner;
+  tracker.SetSampleRate(48000);
+  tuner.SetSampleRate(48000);
+  tuner.UpdateNoteFrequencies();
+  const std::vector<float> x = Noise(48000, 3);
+  allocations = 0;
+  watching = true;
+  for (int32_t at = 0; at < 48000; at += 480) {
+    tracker.Feed(x.data() + at, 480);
+    tuner.AddSamples(x.data() + at, 480);
+  }
+  watching = false;
+  EXPECT_EQ(allocations.load(), 0);
+#endif
+}
+
+// The audio thread feeds both channels while a GUI thread reads spectra and a set-up thread
+// changes the FFT size and the settings. The feed never waits: a block that meets a set-up is
+// left out, a frame that meets a reader leaves the statistics alone.
+TEST(AnalyzerThreads, FeedReadAndSetUpSideBySide) {
+  Analyzer a;
+  a.EnableWhenHidden = true;
+  a.AnalyzerChannelMode = 3;
+  a.SonogramEnabled = true;
+  a.Setup(48000);
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> reads{0};
+  std::thread reader([&] {
+    std::vector<float> out(kDisplayPoints);
+    while (!done.load()) {
+      for (int32_t c = 0; c < 2; ++c) {
+        a.GetSpectrum(c, out.data(), kStatisticMovingAverage, 0.5);
+        for (float v : out) ASSERT_TRUE(std::isfinite(v));
+      }
+      reads.fetch_add(1);
+    }
+  });
+  std::thread configurer([&] {
+    int32_t round = 0;
+    while (!done.load()) {
+      a.SuperResolution = (round & 1) != 0;
+      a.Setup(round % 3 == 0 ? 96000 : 48000);
+      ++round;
+      std::this_thread::yield();
+    }
+  });
+  const std::vector<float> left = Noise(512, 4);
+  const std::vector<float> right = Noise(512, 5);
+  float* channels[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
+  for (int32_t b = 0; b < 4000 || reads.load() < 10; ++b) {
+    a.Process(channels, channels, channels, 512, 2);
+  }
+  done = true;
+  reader.join();
+  configurer.join();
+}
+
+}  // namespace
