@@ -95,8 +95,12 @@ bool Analyzer::IsAnalysingTwoChannels() const {
 
 void Analyzer::Setup(double rate) {
   if (!(rate >= 1.0)) return;
+  // One order everywhere: the owner's lock, the feed lock, the channel locks, the readout
+  // lock (a reader holds one channel lock and then the readout lock).
   YLock ownerGuard(Lock, true, true);
   YLock feedGuard(&FeedLock, true, true);
+  YLock channel0Guard(&channels[0].lock, true, true);
+  YLock channel1Guard(&channels[1].lock, true, true);
   YLock readoutGuard(&readoutLock, true, true);
   ClampSettings();
   const int32_t n = GetFftSize();

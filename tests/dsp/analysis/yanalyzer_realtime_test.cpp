@@ -4,6 +4,8 @@
 // malloc hook; the reader test is the one to run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include "dsp/analysis/analysis_test_util.h"
+
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -28,14 +30,7 @@ std::atomic<int64_t> allocations{0};
 }
 [[maybe_unused]] void OnFree(const volatile void*) {}
 
-std::vector<float> Noise(int32_t n, uint32_t seed) {
-  std::vector<float> x(static_cast<size_t>(n));
-  for (float& v : x) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-  }
-  return x;
-}
+using analysistest::Noise;
 
 struct FeedCase {
   double rate;
@@ -127,19 +122,23 @@ TEST(AnalyzerThreads, FeedReadAndSetUpSideBySide) {
       reads.fetch_add(1);
     }
   });
+  std::atomic<int32_t> setups{0};
   std::thread configurer([&] {
+    // One set-up per read, so that neither side starves the other on any scheduler.
     int32_t round = 0;
     while (!done.load()) {
       a.SuperResolution = (round & 1) != 0;
       a.Setup(round % 3 == 0 ? 96000 : 48000);
+      setups.fetch_add(1);
+      const int32_t seen = reads.load();
+      while (!done.load() && reads.load() == seen) std::this_thread::yield();
       ++round;
-      std::this_thread::yield();
     }
   });
   const std::vector<float> left = Noise(512, 4);
   const std::vector<float> right = Noise(512, 5);
   float* channels[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
-  for (int32_t b = 0; b < 4000 || reads.load() < 10; ++b) {
+  for (int32_t b = 0; b < 1000 || reads.load() < 20 || setups.load() < 10; ++b) {
     a.Process(channels, channels, channels, 512, 2);
   }
   done = true;
