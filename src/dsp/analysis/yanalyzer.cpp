@@ -162,6 +162,9 @@ void Analyzer::UpdateChannels(bool reconfigure) {
 
 void Analyzer::UpdateSmoothing() {
   YLock ownerGuard(Lock, true, true);
+  // The smoother's lock keeps a smoothing pass on the GUI thread off the kernels while they
+  // are rebuilt.
+  YLock smootherGuard(&SmoothingBank.lock, true, true);
   const double x = std::min(Smoothness * 1024, 1024.0);
   SmoothingBank.SetWidths(MinSmoothness * x, x);
 }

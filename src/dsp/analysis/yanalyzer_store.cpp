@@ -6,6 +6,7 @@
 
 #include "core/ycolor.h"
 #include "core/ykeywordtable.h"
+#include "core/ylock.h"
 #include "core/ystring.h"
 #include "core/yvariant.h"
 #include "dsp/analysis/yanalyzer.h"
@@ -192,6 +193,9 @@ void Analyzer::Store(YArchive& archive) {
   StoreFloatAttribute(archive, kKeyRainbowAlpha, RainbowAlpha, 0.6f);
 
   {
+    // Under the smoother's lock, which a smoothing pass on the GUI thread holds while it
+    // reads the envelope.
+    YLock smootherGuard(&SmoothingBank.lock, true, true);
     YArchive child = archive.ForSubItem("SmoothnessEnv");
     SmoothingBank.SmoothnessEnv.Store(child, true);
     if (SmoothingBank.SmoothnessEnv.GetPointCount() == 0) SmoothingBank.SmoothnessEnv.SetLine(1.0, 0.0);

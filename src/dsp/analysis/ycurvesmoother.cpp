@@ -43,7 +43,11 @@ void SmoothingKernel::SetShape(double a, double b) {
   for (int32_t i = 0; i < 2 * d + 1; ++i) taps[i] *= factor;
 }
 
-CurveSmoother::CurveSmoother() { SmoothnessEnv.SetLine(1.0, 0.0); }
+CurveSmoother::CurveSmoother() {
+  // A settings load writes the envelope under the same lock a smoothing pass reads it under.
+  SmoothnessEnv.Lock = &lock;
+  SmoothnessEnv.SetLine(1.0, 0.0);
+}
 
 void CurveSmoother::SetWidths(double lo, double hi) {
   if (!std::isfinite(lo)) lo = 1.0;
@@ -85,8 +89,11 @@ void CurveSmoother::TruncateKernels(int32_t n, bool forget) {
 
 template <typename Pass>
 void CurveSmoother::Run(const float* in, float* out, int32_t n, Pass pass) {
-  const int32_t g = kernels.count;
   if (n < 1) return;
+  // Even a single kernel is used under the lock: a settings load may rebuild the list while
+  // the GUI smooths.
+  YLock guard(&lock, true, true);
+  const int32_t g = kernels.count;
   if (g == 0) {
     if (out != in) std::copy(in, in + n, out);
     return;
@@ -95,7 +102,6 @@ void CurveSmoother::Run(const float* in, float* out, int32_t n, Pass pass) {
     pass(*kernels[0], in, out, n);
     return;
   }
-  YLock guard(&lock, true, true);
   const bool changed = evaluator.Update(SmoothnessEnv, false, false);
   if (changed || n != mapCount) {
     yanalysis::GrowTo(map, n);

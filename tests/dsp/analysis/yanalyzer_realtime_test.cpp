@@ -13,6 +13,8 @@
 
 #include "dsp/analysis/yanalyzer.h"
 #include "dsp/analysis/ytuner.h"
+#include "io/yarchive.h"
+#include "io/yxmlitem.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(
@@ -144,6 +146,75 @@ TEST(AnalyzerThreads, FeedReadAndSetUpSideBySide) {
   done = true;
   reader.join();
   configurer.join();
+}
+
+// A settings load rebuilds the smoothing kernels and the smoothness envelope while the GUI
+// smooths a curve with them.
+TEST(AnalyzerThreads, SmoothingBesideASettingsLoad) {
+  Analyzer a;
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> passes{0};
+  std::thread gui([&] {
+    std::vector<float> curve = Noise(kDisplayPoints, 6);
+    while (!done.load()) {
+      a.SmoothingBank.Smooth(curve.data(), curve.data(), kDisplayPoints, true);
+      a.SmoothingBank.SmoothMax(curve.data(), curve.data(), kDisplayPoints);
+      passes.fetch_add(1);
+    }
+  });
+  for (int32_t round = 0; round < 40 || passes.load() < 20; ++round) {
+    YXmlItem element;
+    YVariant v;
+    v.SetDouble(0.01 + 0.02 * (round % 5));
+    element.SetAttribute(YXmlKey("Smoothness"), v);
+    v.SetDouble(0.1 * (round % 5));
+    element.SetAttribute(YXmlKey("MinSmoothness"), v);
+    YArchive load{0, &element};
+    a.Store(load);
+    const int32_t seen = passes.load();
+    while (round < 40 && passes.load() == seen) std::this_thread::yield();
+  }
+  done = true;
+  gui.join();
+}
+
+// The tuner display reads both engines while the audio thread feeds them and a set-up
+// changes the single-pitch frame.
+TEST(TunerThreads, DisplayReadsWhileTheEnginesAreFed) {
+  YTunerPitchTracker tracker;
+  YTuner tuner;
+  tracker.SetSampleRate(48000);
+  tuner.SetSampleRate(48000);
+  tuner.UpdateNoteFrequencies();
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> reads{0};
+  std::thread display([&] {
+    int32_t round = 0;
+    while (!done.load()) {
+      double f, d;
+      YString name;
+      tracker.GetNote(f, d, name);
+      for (int32_t s = 0; s < YTuner::kStrings; ++s) {
+        if (tuner.IsFound(s)) {
+          ASSERT_TRUE(std::isfinite(tuner.GetShownDeviation(s)));
+        }
+      }
+      if (++round % 8 == 0) {
+        tracker.settings->HighAccuracy = !tracker.settings->HighAccuracy;
+        tracker.SetSampleRate(48000);
+      }
+      reads.fetch_add(1);
+    }
+  });
+  const std::vector<float> x = Noise(48000, 8);
+  for (int32_t pass = 0; pass < 4 || reads.load() < 16; ++pass) {
+    for (int32_t at = 0; at + 480 <= 48000; at += 480) {
+      tracker.Feed(x.data() + at, 480);
+      tuner.AddSamples(x.data() + at, 480);
+    }
+  }
+  done = true;
+  display.join();
 }
 
 }  // namespace
