@@ -1,13 +1,14 @@
-# usage: analyzer_spectrum.py RATE N LEVELS COUNT
+# usage: analyzer_spectrum.py RATE N LEVELS COUNT, or analyzer_spectrum.py INPUT RATE N LEVELS
+# COUNT OUTPUT
 # The analyzer's display spectrum of COUNT samples of a 1 kHz sine, float32(sin(2 pi 1000 n /
-# RATE)), written from the description of the analysis: frames of N samples without overlap,
+# RATE)), or of the raw float32 samples of INPUT, written from the description of the analysis: frames of N samples without overlap,
 # a Hann window of N points, |rfft(x w)| / sum(w) per bin, the last frame of each level, each
 # level's bins mapped onto its share of 1024 log-spaced points from 20 Hz to 20 kHz
 # (interpolated in the log domain where points are closer than a bin, else the maximum of the
 # bins a point covers), and with LEVELS = 5 the five levels, each the previous one low-passed
 # by four half-band sections and decimated by 2, joined in the log domain with linear fades.
 # Above 100 kHz the input first passes four sections at 24.9 kHz and keeps every D-th sample.
-# Prints 1024 numbers, one a line.
+# Prints 1024 numbers, one a line, or writes them to OUTPUT as raw float64.
 import sys
 import numpy as np
 from scipy import signal as ss
@@ -68,8 +69,13 @@ def spectrum(frame):
     return (np.abs(np.fft.rfft(frame * w))[: n // 2] / w.sum()).astype(np.float64)
 
 
-rate, n, levels, count = float(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-x = np.sin(2 * np.pi * 1000 * np.arange(count) / rate).astype(np.float32).astype(np.float64)
+files = len(sys.argv) == 7
+args = sys.argv[2:6] if files else sys.argv[1:5]
+rate, n, levels, count = float(args[0]), int(args[1]), int(args[2]), int(args[3])
+if files:
+    x = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)[:count]
+else:
+    x = np.sin(2 * np.pi * 1000 * np.arange(count) / rate).astype(np.float32).astype(np.float64)
 d = 1
 if rate > 100000:
     r = int(rate)
@@ -108,4 +114,7 @@ else:
         stream = ss.sosfilt(half, stream[: frames * n])[::2]
         lrate /= 2
     out = np.exp(logs)
-print("\n".join(repr(float(v)) for v in out))
+if files:
+    np.asarray(out, dtype=np.float64).tofile(sys.argv[6])
+else:
+    print("\n".join(repr(float(v)) for v in out))

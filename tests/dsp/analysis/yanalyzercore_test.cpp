@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/analysis/analysis_test_util.h"
 #include "dsp/analysis/yanalyzer.h"
 #include "reference_script.h"
 
@@ -117,6 +118,45 @@ TEST_P(AnalyzerSine, MultiLevelPeakSitsAtOneKilohertzAndMatchesNumpy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, AnalyzerSine, ::testing::Values(44100.0, 48000.0, 96000.0, 192000.0));
+
+// White noise has every bin far above the rounding of a single-precision transform, so its
+// spectrum must match point for point within rtol 1e-4, single-level and multi-level.
+struct NoiseCase {
+  double rate;
+  bool multiLevel;
+};
+
+class AnalyzerNoise : public ::testing::TestWithParam<NoiseCase> {};
+
+TEST_P(AnalyzerNoise, SpectrumMatchesNumpyWithinRtol1e4) {
+  const double rate = GetParam().rate;
+  const bool multi = GetParam().multiLevel;
+  Analyzer a;
+  SetUpPlain(a, rate, multi);
+  const int32_t n = multi ? 2048 : 4096;
+  const int32_t count = (multi ? n * 16 * 2 : n * 6) * a.decimation;
+  const std::vector<float> x = analysistest::Noise(count, 11);
+  Feed(a, x, 1000);
+  const std::vector<float> ours = Display(a);
+  const std::vector<double> ref = testutil::RunReferenceOnArrays<float>(
+      "analyzer_spectrum.py", {x},
+      {std::to_string(rate), std::to_string(n), multi ? "5" : "1", std::to_string(count)});
+  ASSERT_EQ(ref.size(), ours.size());
+  int32_t bad = 0;
+  for (size_t i = 0; i < ref.size(); ++i) {
+    if (std::fabs(ours[i] - ref[i]) > 1e-4 * std::fabs(ref[i]) && bad++ < 8) {
+      ADD_FAILURE() << "point " << i << ": " << ours[i] << " against " << ref[i];
+    }
+  }
+  EXPECT_EQ(bad, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AnalyzerNoise,
+                         ::testing::Values(NoiseCase{44100, false}, NoiseCase{48000, false},
+                                           NoiseCase{96000, false}, NoiseCase{192000, false},
+                                           NoiseCase{44100, true}, NoiseCase{48000, true},
+                                           NoiseCase{96000, true}, NoiseCase{192000, true}));
+
 
 TEST(AnalyzerCore, DecimationDoesNotDependOnTheBlockSize) {
   // Blocks shorter than the factor, of odd length and of one sample all give the stream that
