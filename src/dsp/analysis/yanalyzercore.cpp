@@ -36,6 +36,18 @@ void ProcessSections(YBiquad* sections, YBiquadState* states, const float* in, f
   YVectorKernels::ProcessBiquadCascade(sections, states, kAnalyzerSections, in, out, n, false);
 }
 
+// Samples enter the analysis only as finite values of a sane size: one NaN or infinity would
+// stay in the filter states and the averages for good.
+constexpr float kLargestSample = 1e6f;
+
+inline float Sane(float x) {
+  return std::isfinite(x) ? std::clamp(x, -kLargestSample, kLargestSample) : 0.0f;
+}
+
+void CopySane(const float* in, float* out, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) out[i] = Sane(in[i]);
+}
+
 void SetupLowPass(YBiquad* sections, double frequency, double rate) {
   for (int32_t k = 0; k < kAnalyzerSections; ++k) {
     sections[k].Setup(YBiquadType::LowPass, 0.0, frequency, rate, kAnalyzerButterworthQ[k]);
@@ -219,7 +231,8 @@ void AnalyzerCore::FeedChannel(AnalyzerChannel& channel, const float* samples, i
   float* filtered = antiAliasBuffer.data;
   while (n > 0) {
     const int32_t piece = std::min(n, kAnalyzerFeedPiece);
-    ProcessSections(antiAliasFilters, channel.antiAlias, samples, filtered, piece);
+    CopySane(samples, filtered, piece);
+    ProcessSections(antiAliasFilters, channel.antiAlias, filtered, filtered, piece);
     // Keep every d-th sample of the continuous stream: the phase carries over to the next
     // piece and the next block.
     int32_t kept = 0;
@@ -248,7 +261,7 @@ void AnalyzerCore::AppendToLevel0(AnalyzerChannel& channel, const float* samples
   AnalyzerLevel& level = channel.levels[0];
   while (n > 0) {
     const int32_t piece = std::min(n, level.size - level.fill);
-    std::copy(samples, samples + piece, level.frame.data + level.fill);
+    CopySane(samples, level.frame.data + level.fill, piece);
     level.fill += piece;
     samples += piece;
     n -= piece;

@@ -173,6 +173,30 @@ TEST(AnalyzerCore, DecimationDoesNotDependOnTheBlockSize) {
   EXPECT_GT(*std::max_element(reference.begin(), reference.end()), 0.1f);
 }
 
+TEST(AnalyzerCore, NaNAndInfinityLeaveNoTrace) {
+  // A burst of NaN and infinity, then the sine: once the averages have forgotten the burst,
+  // the spectrum is that of the sine alone, at every rate and in both schemes.
+  for (double rate : {48000.0, 192000.0}) {
+    for (bool multi : {false, true}) {
+      Analyzer clean, hit;
+      SetUpPlain(clean, rate, multi);
+      SetUpPlain(hit, rate, multi);
+      std::vector<float> burst(5000, std::nanf(""));
+      for (size_t i = 0; i < burst.size(); i += 3) burst[i] = (i & 1) ? INFINITY : -INFINITY;
+      Feed(hit, burst, 700);
+      const std::vector<float> x = Sine(rate, 2048 * 16 * 4 * clean.decimation);
+      Feed(clean, x, 1000);
+      Feed(hit, x, 1000);
+      const std::vector<float> a = Display(clean);
+      const std::vector<float> b = Display(hit);
+      for (int32_t i = 0; i < kDisplayPoints; ++i) {
+        ASSERT_TRUE(std::isfinite(b[i])) << i;
+      }
+      EXPECT_NEAR(b[PeakPoint(a)], a[PeakPoint(a)], 1e-3f * a[PeakPoint(a)]);
+    }
+  }
+}
+
 TEST(AnalyzerCore, OverlapKeepsSamplesInMultiplesOfFour) {
   Analyzer a;
   a.FFTSizePow = 12;
