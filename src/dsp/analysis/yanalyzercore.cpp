@@ -66,13 +66,16 @@ AnalyzerChannel::~AnalyzerChannel() {
   while (listeners.count > 0) RemoveListener(listeners[listeners.count - 1]);
 }
 
+// Both take the channel lock, under which the audio thread walks the listeners.
 void AnalyzerChannel::AddListener(AnalyzerListener* listener) {
   if (listener == nullptr) return;
+  YLock guard(&lock, true, true);
   listeners.Add(listener);
   listener->registrations.Add(this);
 }
 
 void AnalyzerChannel::RemoveListener(AnalyzerListener* listener) {
+  YLock guard(&lock, true, true);
   for (int32_t i = 0; i < listeners.count; ++i) {
     if (listeners[i] == listener) {
       listeners.RemoveAt(i, false, false);
