@@ -58,7 +58,9 @@ void SetupLowPass(YBiquad* sections, double frequency, double rate) {
 
 // ---- listeners ----
 
-AnalyzerListener::~AnalyzerListener() {
+AnalyzerListener::~AnalyzerListener() { Unregister(); }
+
+void AnalyzerListener::Unregister() {
   while (registrations.count > 0) registrations[registrations.count - 1]->RemoveListener(this);
 }
 

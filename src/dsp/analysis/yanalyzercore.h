@@ -37,8 +37,13 @@ inline constexpr int32_t kAnalyzerFeedPiece = 1024;
 // removes it from the other.
 class AnalyzerListener {
  public:
+  // Unregisters what is still registered. A listener that the audio thread may be calling
+  // calls Unregister in its own destructor: by the time this one runs its own part is gone,
+  // and a frame that called it then would call a destroyed object.
   virtual ~AnalyzerListener();
   virtual void OnFrame(AnalyzerChannel& channel) = 0;
+  // Leaves every channel it is registered with, each under that channel's lock.
+  void Unregister();
 
   YArray<AnalyzerChannel*> registrations;
 };

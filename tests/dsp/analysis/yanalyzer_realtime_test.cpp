@@ -115,8 +115,19 @@ TEST(AnalyzerThreads, FeedReadAndSetUpSideBySide) {
   std::atomic<bool> done{false};
   std::atomic<int32_t> reads{0};
   std::thread reader([&] {
+    // A display comes and goes as a listener of channel 0 while the frames call it.
+    struct Counting : AnalyzerListener {
+      ~Counting() override { Unregister(); }
+      void OnFrame(AnalyzerChannel&) override { ++frames; }
+      int32_t frames = 0;
+    };
     std::vector<float> out(kDisplayPoints);
     while (!done.load()) {
+      {
+        Counting listener;
+        a.GetChannel(0).AddListener(&listener);
+        std::this_thread::yield();
+      }
       for (int32_t c = 0; c < 2; ++c) {
         a.GetSpectrum(c, out.data(), kStatisticMovingAverage, 0.5);
         for (float v : out) ASSERT_TRUE(std::isfinite(v));
