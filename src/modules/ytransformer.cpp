@@ -41,6 +41,7 @@ template class YValueParameterOf<YFrequencyShiftValue>;
 // ---- YTransformer ----
 
 YTransformer::YTransformer(const YPluginCreationContext& context) : YSpectralModule(context) {
+  PercentScale.SetPercentRange(-100, 100, 20);
   SetNames(Text("YTransformer"), Text("Pitch Shift"));
   // The generator starts from the clock, so that two fresh instances vary differently; every
   // set-up starts it again from 0.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "control/ymodulatorvalues.h"
+#include "dsp/analysis/yscale.h"
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
 #include "dsp/ypitchdetector.h"
@@ -108,6 +109,10 @@ class YTransformer : public YSpectralModule {
   YSwitchParameter KeepPhase;
 
   int32_t SelectedTab = 0;
+  // The axes of the three graphs' editors: frequency, level and percent.
+  YFrequencyScale FrequencyScale{20, 20000};
+  YDecibelScale DecibelScale{0};
+  YScale PercentScale;
   YEnvelope TransformGraph;
   YEnvelope LevelGraph;
   YEnvelope EnvelopeGraph;

@@ -1,0 +1,154 @@
+#pragma once
+// The spectrum analyzer that a plug-in or a module embeds: the analysis core with its
+// settings, the routing of the owner's buffers to the two analysed signals, the channel
+// update that brings the analysis in line with the settings, the prefilter and the smoothing
+// range, and the settings' XML form.
+//
+// The displays (trace graphs, comparison graph, sonogram, the attached graph editors) are
+// not part of this object: they hang off it through the optional AnalyzerDisplays pointer,
+// so that audio-side code links the analyzer without the graph family.
+//
+// Locks. The owner's Lock guards set-up and configuration; the FeedLock keeps the audio
+// thread's feed apart from them: the audio thread only tries it and skips a block that meets
+// a set-up, and Setup, UpdateChannels and UpdateSmoothing hold it while they change buffers.
+#include <cstdint>
+
+#include "dsp/analysis/yanalyzercore.h"
+#include "dsp/analysis/yanalyzergraphsettings.h"
+#include "dsp/analysis/ycurvesmoother.h"
+#include "dsp/envelope/yenvelope.h"
+
+struct YArchive;
+class Analyzer;
+
+// What the analyzer tells its displays; implemented by the graph side.
+class AnalyzerDisplays {
+ public:
+  virtual ~AnalyzerDisplays() = default;
+  // Visibility after a channel update: curve 2k + c shows kind k of channel c.
+  virtual void SetVisibility(const bool curves[8], bool sonogram, bool comparison) = 0;
+  virtual void ClearSonogram() = 0;
+  // The display settings of the analyzer changed; push them into the graphs and views.
+  virtual void ApplyDisplaySettings(Analyzer& analyzer) = 0;
+  // Whether a graph editor shows the analyzer.
+  virtual bool HasAttachedViews() const = 0;
+};
+
+// The zoom state the analyzer's viewers share, stored under "Zoom".
+struct AnalyzerZoom {
+  double MinX = 0.0;
+  double MaxX = 1.0;
+  double MinY = 0.0;
+  double MaxY = 1.0;
+  bool LX = false;
+  bool LY = false;
+
+  void Store(YArchive& archive);
+};
+
+class Analyzer : public AnalyzerCore {
+ public:
+  // Flags bits.
+  static constexpr uint8_t kSourceBit1 = 0x02;
+  static constexpr uint8_t kSourceBit2 = 0x04;
+  static constexpr uint8_t kLogFrequencyAxis = 0x08;
+  static constexpr uint8_t kPrimaryLevelAxis = 0x10;
+  static constexpr uint8_t kSecondaryLevelAxis = 0x20;
+  static constexpr uint8_t kFrequencyReadout = 0x40;
+
+  Analyzer();
+  ~Analyzer() override;
+
+  void ApplyPostFilter(float* values) override { ApplyPrefilter(values); }
+
+  // Prepares the analysis for a rate and applies the settings; a rate below 1 or NaN
+  // changes nothing.
+  void Setup(double rate);
+  void UpdateChannels(bool reconfigure);
+  void UpdateSmoothing();
+  void BuildPrefilterTable();
+  void ApplyPrefilter(float* values);
+  // Audio thread: the block of the owner's main input, side-chain input and output.
+  void Process(float** main, float** side, float** output, int32_t count, int32_t channels);
+  // Audio thread: one buffer of channelCount channels to channel 0, or to channel
+  // sourceIndex (0 or 1) when that is not -1.
+  void FeedSource(float** buffers, int32_t count, int32_t channelCount, int32_t sourceIndex);
+  // Audio thread: advances the analysis with silence while the owner has no input.
+  void FeedSilence(int32_t count);
+  void Store(YArchive& archive);
+
+  // The selection of signals (0 to 5, -1 for none) that Flags and Source give.
+  int32_t GetSelection() const;
+  // Whether two signals are analysed by the channel mode in use or the selection.
+  bool IsAnalysingTwoChannels() const;
+  int32_t GetFftSize() const;
+
+  YLockable* Lock = nullptr;
+  uint8_t Flags = kLogFrequencyAxis | kPrimaryLevelAxis | kFrequencyReadout;
+  bool Enabled = true;
+  bool SecondEnable = true;
+  bool Active = false;
+  int32_t Source = 1;
+  bool SuperResolution = false;
+  int32_t ViewType = 0;
+  int32_t ResolutiondB = -60;
+  int32_t FFTSizePow = 12;
+  int32_t OverlapPow = 2;
+  int32_t WindowType = kWindowHann;
+  double Slope = 3.0;
+  double Gain = 0.0;
+  double Deharmonize = 0.0;
+  double Decay = 0.0;
+  double AverageLength = 0.3;
+  double Smoothness = 0.05;
+  double MinSmoothness = 1.0;
+  double TimeResolution = 0.0;
+  int32_t AnalyzerChannelMode = 2;
+  int32_t AppliedChannelMode = 2;
+  bool Freeze = false;
+  bool Normalize = true;
+  bool NormalizeAbove0 = true;
+  bool MaximizedSmoothing = false;
+  bool LogAveraging = true;
+  bool EnableWhenHidden = false;
+  float PeakMaximum = 1.0f;
+  bool UsePeakMax = true;
+  bool SonogramEnabled = false;
+  bool SonogramActive = false;
+  float SonogramAlpha = 1.0f;
+  bool RainbowEnabled = true;
+  float RainbowAlpha = 0.6f;
+  float Alpha = 0.75f;
+  float AlphaDefault = 0.75f;
+  YEnvelope Prefilter;
+  bool PrefilterInUse = false;
+  double Depth = 1.0;
+  bool TraceEnabled[4] = {true, false, false, false};
+  bool TraceApplied[4] = {false, false, false, false};
+  AnalyzerGraphSettings TraceStyles[5];
+  uint32_t AxisColor = 0;
+  uint32_t GridColor = 0;
+  float ComparisonCurve[kDisplayPoints] = {};
+  bool ComparisonEnable = false;
+  uint32_t SonogramColors[5];
+  AnalyzerZoom Zoom;
+  CurveSmoother SmoothingBank;
+  YCriticalSection FeedLock;
+  // The graph side, when there is one; not owned.
+  AnalyzerDisplays* Displays = nullptr;
+
+ private:
+  // Clamps every setting read from a state or preset to what the analysis can run.
+  void ClampSettings();
+
+  // The prefilter gain per display point; the audio thread reads the table the index names,
+  // and a rebuild fills the other one before it switches, so no reader sees a half-built
+  // table.
+  float prefilterTables_[2][kDisplayPoints] = {};
+  std::atomic<int32_t> prefilterIndex_{0};
+  std::atomic<bool> prefilterOn_{false};
+};
+
+// The five sonogram colours at construction.
+inline constexpr uint32_t kDefaultSonogramColors[5] = {0x00000000, 0xFF143C78, 0xFFBE6E00,
+                                                       0xFFFFBE00, 0xFFFFFFFF};
