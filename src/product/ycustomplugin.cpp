@@ -23,6 +23,7 @@
 #include "modules/yeffectmodules.h"
 #include "multiband/ymultibandmodules.h"
 #include "plugin/yformattedparameter.h"
+#include "presets/ypresetmanagerplugingroup.h"
 #include "product/yeventpump.h"
 #include "product/yproductdata.h"
 #include "product/yproductmodule.h"
@@ -168,6 +169,8 @@ CustomPlugin::CustomPlugin(const YPluginCreationContext& context)
 CustomPlugin::CustomPlugin(const YPluginCreationContext& context, YDataRange descriptor,
                            YDataRange modularState)
     : YVantor1(WithProductServices(context)), modularStateBytes(modularState) {
+  // Parameter groups of the modules (the reverb's designer) get their presets from here.
+  InstallGroupPresets();
   SetNames(YString("Ombrivox"), YString());
   guiDescription = std::make_unique<YGuiDescription>();
   SyncPresetSlotSwitches();
