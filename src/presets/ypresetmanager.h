@@ -117,6 +117,9 @@ class YPresetManager : public YEventReceiver {
   // Reads the file at the path in use into the tree; a file that exists but fails to read
   // is moved aside. True when the file was read.
   bool ReadCurrentFile(bool normalise);
+
+  // Set while the file in use failed to read and could not be moved aside.
+  bool keepUnreadFile_ = false;
 };
 
 // ---- the tree (ypresetstorage.cpp) ----

@@ -204,6 +204,7 @@ bool YPresetManager::ReadCurrentFile(bool normalise) {
     try {
       YFile::Rename(filePath, aside);
       damagedFilePath = aside;
+      keepUnreadFile_ = false;
       presetui::ErrorBox(owner, YFormatter(YString("The presets file \"{0}\" could not be read "
                                                    "and has been kept as \"{1}\".\nError: {2}"))
                                     .Arg(filePath)
@@ -211,11 +212,14 @@ bool YPresetManager::ReadCurrentFile(bool normalise) {
                                     .Arg(error.message)
                                     .GetText());
     } catch (const YException&) {
+      // It cannot be set aside: then it is not written over either.
       damagedFilePath = YString();
+      keepUnreadFile_ = true;
     }
     return true;
   }
   file.Close();
+  keepUnreadFile_ = false;
   if (normalise) {
     try {
       if (NormalizePresetTree(tree) > 0) YXmlItem::SaveToFile(tree, filePath, false);
@@ -304,6 +308,12 @@ void YPresetManager::ReloadPresets() {
 void YPresetManager::SavePresetsFile() {
   if (!IsBound()) return;
   if (filePath.IsEmpty()) filePath = GetFilePath(false);
+  if (keepUnreadFile_ && YFile::Exists(filePath)) {
+    ThrowYException(YFormatter(YString("The presets file \"{0}\" could not be read and is not written over."))
+                        .Arg(filePath)
+                        .GetText(),
+                    0);
+  }
   tree.flags |= YArchive::PresetMark;
   NormalizePresetTree(tree);
   YFile::CreatePath(YFile::GetDirectory(filePath));

@@ -158,8 +158,13 @@ void CustomPlugin::ApplyPreset(YXmlItem& item, const YString& sectionId) {
   struct Announce {
     CustomPlugin* plugin;
     ~Announce() {
-      plugin->SendAllAutomation();
-      if (YAudioPluginInterface* host = plugin->GetHostInterface()) host->NotifyPresetChanged();
+      // Runs while a module's exception may be unwinding: nothing may leave it.
+      try {
+        plugin->SendAllAutomation();
+        if (YAudioPluginInterface* host = plugin->GetHostInterface()) host->NotifyPresetChanged();
+      } catch (...) {
+        ReportSystemException(YString("SYSTEM EXCEPTION! CustomPlugin::ApplyPreset"));
+      }
     }
   } announce{this};
   std::unique_ptr<YLock> processing;
