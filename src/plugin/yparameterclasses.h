@@ -171,7 +171,7 @@ class YOnOffParameter : public YBinaryParameter {
   bool IsGroupEnd() const { return (onOffOptions[1] & kGroupEnd) != 0; }
   // The group's presets randomize the group; 0 without presets.
   int32_t RandomizeGroup();
-  void Refresh();
+  void Refresh() override;
 
   uint8_t onOffOptions[3] = {0x50, 0, 0};
   // The group's own presets, null when it has none.

@@ -12,6 +12,7 @@
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
 #include "plugin/ypresetable.h"
+#include "presets/ypresetmanager.h"
 #include "temp_files.h"
 #include "text_util.h"
 
@@ -84,6 +85,21 @@ inline YXmlItem* NamedChild(YXmlItem& parent, const char* element, const char* k
 }
 inline YXmlItem* Preset(YXmlItem& parent, const char* name) { return NamedChild(parent, "preset", "name", name); }
 inline YXmlItem* Folder(YXmlItem& parent, const char* name) { return NamedChild(parent, "Directory", "Name", name); }
+
+// A manager bound to a base name in a data root of its own, with presets of one number.
+struct BoundManager {
+  explicit BoundManager(const char* baseName) {
+    manager.SetTarget(&target, YString::ConstructFromAscii(baseName), nullptr, YString());
+  }
+  // A preset (folders split at '/') that holds the value.
+  void Create(const char* name, double value) {
+    target.value = value;
+    manager.CreatePreset(nullptr, testutil::U(name), true, true);
+  }
+  DataRoot root;
+  NumberTarget target;
+  YPresetManager manager;
+};
 
 inline std::string Attr(const YXmlItem& item, const char* key) {
   return testutil::S(item.GetAttributeText(YHashedName(YString::ConstructFromAscii(key)), YString("<none>")));

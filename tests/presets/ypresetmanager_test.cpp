@@ -24,17 +24,10 @@ using testutil::U;
 
 namespace {
 
-// A manager bound to "Test" with presets named by values.
-struct Bound {
-  Bound() { manager.SetTarget(&target, YString("Test"), nullptr, YString()); }
-  void Create(const char* name, double value) {
-    target.value = value;
-    manager.CreatePreset(nullptr, U(name), true, true);
-  }
+// A manager bound to "Test".
+struct Bound : presettest::BoundManager {
+  Bound() : BoundManager("Test") {}
   std::string File() const { return root.Data() + "/Test.presets"; }
-  DataRoot root;
-  NumberTarget target;
-  YPresetManager manager;
 };
 
 std::vector<std::string> Names(const YPresetList& list) {
