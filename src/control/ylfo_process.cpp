@@ -360,6 +360,8 @@ double YAudioPlugin::YLFO::ProcessEnvelope(float** channels, int32_t n, int32_t 
     e.adsr.NeedsRebuild = 0;
     e.adsr.Rebuild();
   }
+  // The host tempo quantises the stage times and drives a synchronised tremolo.
+  if (Owner != nullptr) e.adsr.UpdateTempo(e.adsr.Curve, Owner->transport.tempo);
   const double E = Clamp(e.adsr.AdvanceVoice(e.voice, std::max(n, 0)), 0, 1);
   envelopeValue = E;
   const double S = e.projectOnInterval ? ReadShape(E * e.intervalSize.value.Get() + e.phaseShift.value.Get())

@@ -215,14 +215,16 @@ void YParameterController::RefreshLinkOwners() {
   }
 }
 
-bool YParameterController::SavePreset(YXmlItem& item, bool askName) {
-  if (!YPresetable::SavePreset(item, askName)) return false;
+bool YParameterController::SavePreset(YXmlItem& item, int32_t number, YControl* window,
+                                      bool skipPrompt, const YString& name) {
+  if (!YPresetable::SavePreset(item, number, window, skipPrompt, name)) return false;
   YArchive archive{YArchive::Storing, &item};
   TransferLinks(archive);
   return true;
 }
 
-bool YParameterController::LoadPreset(const YXmlItem& item) {
+bool YParameterController::LoadPreset(YXmlItem& item, YControl* window) {
+  static_cast<void>(window);
   bool loaded = false;
   GuardedRun("LoadPreset", [&] {
     try {

@@ -92,10 +92,13 @@ class YParameterController : public YPresetable, public YEventReceiver {
   YParameterController& operator=(const YParameterController&) = delete;
 
   bool HasOwnPresets() const override { return true; }
-  // The links; naming the preset and asking the user belong to the preset manager.
-  bool SavePreset(YXmlItem& item, bool askName = true) override;
+  using YPresetable::LoadPreset;
+  using YPresetable::SavePreset;
+  // The links, after the base has named the preset.
+  bool SavePreset(YXmlItem& item, int32_t number, YControl* window, bool skipPrompt,
+                  const YString& name) override;
   // Replaces the links by the preset's; false (and the old links kept) when it fails.
-  bool LoadPreset(const YXmlItem& item) override;
+  bool LoadPreset(YXmlItem& item, YControl* window) override;
   // True when the block of range parameters was made or removed.
   virtual bool UpdateRangeParameters();
   virtual void ReleaseRangeParameters();

@@ -321,8 +321,18 @@ YParameterModulation::YParameterModulation(YParameter* owner)
   entries->depth.value.modulated = owner;
   entries->depth.value.modulation = this;
   const YString name = owner != nullptr ? owner->GetName(false) : YString();
-  entries->depth.InitializeModulationDouble(nullptr, YString("Depth"), YString(), YString());
-  entries->drift.InitializeFormatted(nullptr, YString("Analog drift"), YString("Analog"), YString());
+  entries->depth.InitializeModulationDouble(
+      nullptr, YString("Depth"), YString(),
+      YString("<name>Depth</name> controls the overall modulation depth. You may think of it as the output "
+              "volume for the modulator. It is processing the overall output after all sources and output "
+              "transformation."));
+  entries->drift.InitializeFormatted(
+      nullptr, YString("Analog drift"), YString("Analog"),
+      YString("<name>Analog drift</name> controls the analog drift amount applied to this parameter. This "
+              "feature randomly modulates the target parameter, each voice differently, making things "
+              "unpredictable and moving, the same way the analog devices work. It's controlled mainly by "
+              "the global amount available directly from the main plugin, but each parameter has it's own "
+              "depth as well. Note that this feature will require additional CPU power."));
   for (int32_t i = 0; i < YModulationEntries::kSlots; ++i) {
     for (int32_t j = 0; j < YModulationEntries::kChain; ++j) {
       YString entryName = name;

@@ -1,29 +1,70 @@
 #pragma once
-// The envelope generator of the envelope modulators: delay, attack, hold, decay, sustain and
-// release stages built into one curve of stage end positions in samples, and voices that
-// are started, released and advanced block by block along it.
+// The envelope generator with tremolo: delay, attack, hold, decay, sustain and release stages
+// (or two custom curves) built into one curve over time in samples, and voices that are
+// triggered, released and advanced block by block along it. A tremolo, a periodic dip of the
+// level shaped by a signal generator's wave table, can lie over the sustain, decay and
+// release stages; stage times can be quantised to the host tempo.
 //
 // The settings exist twice, edited (parameters and loading change them) and active (the
-// curve is built from them), in the fixed order of kDelay..kTremoloRate. The stages run as
-// straight segments: the attack, decay and release shapes, the corner smoothing, the
-// tempo-quantised stage times, the custom curves and the tremolo are not built yet and are
-// only stored.
+// curve is built from them), in the fixed order of kDelay..kTremoloRate.
+//
+// Everything the audio thread runs (Rebuild, UpdateTempo, Trigger, Release, Advance) works in
+// storage made at construction: the curve's points come from a pool of their own and the
+// evaluators are grown beforehand, so a block never takes memory from the heap. A custom
+// curve with more points than the pool holds is the one exception.
+#include <atomic>
 #include <cstdint>
 
+#include "dsp/envelope/yenvelope.h"
+#include "dsp/envelope/yenvelopeevaluator.h"
+#include "generator/ysignalgenerator.h"
+#include "io/ycurrentpreset.h"
+
 struct YArchive;
+class YLockable;
+struct YVoiceContext;
+
+// The computed curve. Positions are samples from the note start.
+struct YADSRCurve {
+  double DelayEnd = -1e50;
+  double AttackEnd = -1e50;
+  double HoldEnd = -1e50;
+  double DecayEnd = -1e50;
+  double ReleaseStart = -1e50;
+  double ReleaseEnd = -1e50;
+  double FadeInRate = -1e50;
+  double FadeOutRate = -1e50;
+  // Cycles per sample.
+  double TremoloIncrement = 0;
+  double TremoloDepth = 0;
+  YEnvelopeEvaluator Evaluator;
+  bool TremoloActive = false;
+  bool HasOwnSettings = false;
+  double OwnTremoloRate = 0;
+  double OwnTremoloDepth = 0;
+  double OwnSustain = 0;
+  double OwnTremoloFadeIn = 0;
+};
 
 // The running state of one envelope voice.
 struct YADSRVoice {
-  // Samples since the start; negative while not started (or waiting for its offset).
-  double time = -1e50;
-  bool released = false;
-  bool holding = false;
-  double holdCountdown = 1e50;
-  // Scales the release so that it continues from the level the voice had reached.
-  double releaseScale = 1.0;
-  double tremoloPhase = 0;
-  double tremoloDepth = 0;
-  bool tremoloRising = true;
+  // The evaluator gets room for the largest curve here, off the audio thread.
+  YADSRVoice();
+  // Idle: the fade-in of the next release remembers whether the fade was below a half.
+  void Reset();
+
+  YADSRCurve Curve;
+  bool Released = false;
+  bool ReleasePending = false;
+  bool Finished = false;
+  bool FadeInRunning = false;
+  // Negative while waiting for the start; -1e50 when idle.
+  double Position = -1e50;
+  double ReleaseCountdown = 1e50;
+  double ReleaseScale = 1.0;
+  // In cycles, kept in [0, 1).
+  double TremoloPhase = 0;
+  double TremoloFade = 0;
 };
 
 class YADSR {
@@ -45,35 +86,106 @@ class YADSR {
     kTremoloRate,
     kSettingCount
   };
+  // The tempo quantisation of the stage times (ADSRTempoSync).
+  enum TempoMode : int32_t {
+    kTempoOff = 0,
+    kStraight,
+    kTriplets4,
+    kTriplets8,
+    kTriplets16,
+    kSixteenths,
+    kEighths,
+    kQuarters,
+    kTempoModeCount
+  };
+  static constexpr int32_t kTempoSyncCount = 25;
+  static const char* const kTempoSyncNames[kTempoSyncCount];
+  static const char* const kTempoModeNames[kTempoModeCount];
 
   YADSR();
+  ~YADSR();
+  YADSR(const YADSR&) = delete;
+  YADSR& operator=(const YADSR&) = delete;
 
-  // Builds the curve from the active settings at SampleRate.
+  void SetLock(YLockable* lock);
+  void SetSampleRate(double rate) { SampleRate = rate; }
+
+  // Builds the ADSR's curve from the active settings and brings its tremolo rates up to
+  // date. With a lock that is busy nothing is built and NeedsRebuild stays set, so the next
+  // block builds: the audio thread never waits.
   void Rebuild();
-  // Starts the voice sampleOffset samples into the coming block.
-  void Trigger(YADSRVoice& voice, int32_t sampleOffset) const;
-  // Starts the release; not started voices stay silent.
-  void Release(YADSRVoice& voice, int32_t sampleOffset) const;
-  // The voice's value at its current time, then the voice advances by samples.
-  double AdvanceVoice(YADSRVoice& voice, int32_t samples) const;
-  // The curve's level at a time in samples.
-  double Evaluate(double time) const;
-  // The voice reset of a set-up.
-  static void ResetVoice(YADSRVoice& voice);
+  void BuildCurve(YADSRCurve& curve, YEnvelope& envelope, const double* settings);
+  // One stage time under ADSRTempoSync at Tempo. Only a finite, positive tempo quantises;
+  // a negative or non-finite time gives 0.
+  double QuantizeTime(double seconds) const;
+  // The ADSR's own randomisation: the tremolo stays in one draw of three.
+  void Randomize();
+
+  // Note on, offset samples into the coming block; continues from the current level.
+  void Trigger(YADSRVoice& voice, double offset, YVoiceContext* context);
+  // Note off.
+  void Release(YADSRVoice& voice, double offset, bool immediate, YVoiceContext* context);
+  // Records the host tempo and computes the curve's tremolo fields.
+  void UpdateTempo(YADSRCurve& curve, double tempo);
+  // The level at the voice's position, then the voice moves on by step samples.
+  double Advance(YADSRVoice& voice, double step);
+
+  // The forms the modulators call.
+  void Trigger(YADSRVoice& voice, int32_t sampleOffset) { Trigger(voice, sampleOffset, nullptr); }
+  void Release(YADSRVoice& voice, int32_t sampleOffset) {
+    Release(voice, sampleOffset, true, nullptr);
+  }
+  double AdvanceVoice(YADSRVoice& voice, int32_t samples) { return Advance(voice, samples > 0 ? samples : 0); }
+  static void ResetVoice(YADSRVoice& voice) { voice.Reset(); }
+  // The ADSR's curve at a position in samples.
+  double Evaluate(double position) { return Curve.Evaluator.GetValue(position); }
   // Edited settings to active ones.
   void CommitSettings();
-  // The two-way transfer of the settings; a load commits and rebuilds.
+  // The two-way transfer of all settings; a load rebuilds.
   void Store(YArchive& archive);
 
-  double SampleRate = 0;
   double Settings[kSettingCount];
   double EditedSettings[kSettingCount];
+  YADSRCurve Curve;
+  double SampleRate = 0;
+  double Tempo = 120;
+  // The tremolo's tempo synchronisation, an index of kTempoSyncNames.
+  int32_t TempoSync = 0;
+  YEnvelope CurveEnvelope;
+  bool CustomShape = false;
+  YEnvelope EnvelopeAttack;
+  YEnvelope EnvelopeRelease;
+  YLockable* Lock = nullptr;
+  bool ImmediateRelease = true;
+  bool TremoloInDecayStage = false;
+  bool TremoloInReleaseStage = false;
+  bool TremoloRandomPhase = false;
+  bool TremoloBySustain = false;
+  int32_t ADSRTempoSync = kTempoOff;
+  // Made with the ADSR, never on the audio thread.
+  YSignalGenerator TremoloShape;
+  // The preset bar's current preset, stored with the settings.
+  YCurrentPreset CurrentPreset;
   // Set by the parameters; the owner rebuilds at its next block and clears it.
   uint8_t NeedsRebuild = 0;
-  // Stored only (the tempo quantisation of the stage times is not built).
-  int32_t TempoSync = 0;
+  // Set when the tempo changed; the user-interface side takes it (the audio thread posts
+  // no events).
+  std::atomic<uint8_t> TempoChanged{0};
 
-  // The curve: stage end positions (samples) and levels.
-  double positions[6] = {-1e50, -1e50, -1e50, -1e50, -1e50, -1e50};
-  double releaseLevel = 0;
+ private:
+  void BuildStages(YADSRCurve& curve, YEnvelope& envelope, const double* s, double attack,
+                   double release);
+  void BuildCustom(YADSRCurve& curve, YEnvelope& envelope, double attack, double release);
+  // Makes the envelope hold exactly n points, taking them from and giving them back to the
+  // pool.
+  void SizeEnvelope(YEnvelope& envelope, int32_t n);
+  double TremoloShapeAt(double phase) const;
+
+  static constexpr int32_t kPoolSize = 16;
+  YEnvelopePoint* pool_[kPoolSize] = {};
+  int32_t poolCount_ = 0;
 };
+
+// The default custom attack curve (0, 0), (0.5, 1), (1, 0.5) and release curve (0, 1), (1, 0).
+void SetDefaultADSRAttack(YEnvelope& envelope);
+void SetDefaultADSRRelease(YEnvelope& envelope);

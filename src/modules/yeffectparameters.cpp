@@ -177,6 +177,9 @@ void YFileParameter::InitializeFile(YAudioPlugin* newOwner, const YString& newNa
 }
 
 YString YFileParameter::GetFullPath() const {
+  // Hosts read the value from their own threads while a load or a step changes the path; a
+  // text read during its change would be a shared block freed under the reader.
+  YLock lock(const_cast<YCriticalSection*>(&listLock), true, true);
   return YFile::GetAbsolutePath(YFile::CombinePath(customPath ? YString() : rootFolder, path));
 }
 
@@ -264,19 +267,22 @@ double YFileParameter::ParseValue(const YString& text) {
   return GetNormalized();
 }
 
-YString YFileParameter::GetValueText() { return YFile::GetNameWithoutExtension(YFile::GetFileName(path)); }
+YString YFileParameter::GetValueText() {
+  YLock lock(&listLock, true, true);
+  return YFile::GetNameWithoutExtension(YFile::GetFileName(path));
+}
 
 void YFileParameter::Store(YArchive& archive, bool force) {
   if (!MayStore(archive) || archive.item == nullptr) return;
   const YString key = GetStoreKey(archive.IsStoring() || (archive.flags & YArchive::HashKeys) != 0, force);
   YString customKey = key;
   customKey.Append(YString("CustomPath"));
+  YLock lock(&listLock, true, true);
   if (archive.IsStoring()) {
     archive.item->SetAttribute(YHashedName(key), TextVariant(path));
     if (selectionKind == 2 && customPath) archive.item->SetAttribute(YHashedName(customKey), IntVariant(1));
     return;
   }
-  YLock lock(&listLock, true, true);
   if (archive.item->HasAttribute(YHashedName(key))) path = archive.item->GetAttribute().ToString();
   if (selectionKind == 2) {
     customPath = archive.item->HasAttribute(YHashedName(customKey)) && archive.item->GetAttribute().ToInt() != 0;

@@ -251,6 +251,7 @@ void YGlimmerhall::CreateParameters() {
                                       "reverberation algorithm. Presets and randomization are the safest bet if you "
                                       "want to play it safe."),
                                  true);
+  AttachGroupPresets(Designer, Text("YGlimmerhallDesigner"), 3);
   whole(Complexity, "Complexity", "Complexity",
         "<name>Complexity</name> controls the structure of reverb. The higher the value is, the more complex and "
         "likely more natural the output will be, however the CPU requirements will increase as well.",

@@ -5,6 +5,7 @@
 #include "core/yfold.h"
 #include "core/yrandom.h"
 #include "gui/control/ycontrol.h"
+#include "io/ycurrentpreset.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -366,6 +367,40 @@ void YOnOffParameter::Store(YArchive& archive, bool force) {
                             : static_cast<uint8_t>(byDefault);
     }
   }
+  // The group's current preset travels with the plug-in's settings.
+  if (groupPresets != nullptr) {
+    YString presetKey = key;
+    presetKey.Append(YString("PresetManager"));
+    YXmlItem* child = archive.item->GetOrAddSubItem(presetKey);
+    YArchive sub = archive.ForChild(child);
+    groupPresets->GetCurrentPreset().Store(sub);
+    if (child->attributes.count == 0 && child->subItems.count == 0) child->Delete();
+  }
+}
+
+int32_t YOnOffParameter::RandomizeGroup() { return groupPresets != nullptr ? groupPresets->Randomize() : 0; }
+
+void YOnOffParameter::Refresh() {
+  UpdateControl();
+  if (groupPresets != nullptr) groupPresets->UpdateButtons();
+}
+
+namespace {
+
+YGroupPresetsFactory& GroupPresetsFactory() {
+  static YGroupPresetsFactory factory = nullptr;
+  return factory;
+}
+
+}  // namespace
+
+void SetGroupPresetsFactory(YGroupPresetsFactory factory) { GroupPresetsFactory() = factory; }
+
+void AttachGroupPresets(YOnOffParameter& parameter, const YString& presetSetName, int32_t groupKind) {
+  const YGroupPresetsFactory factory = GroupPresetsFactory();
+  if (factory == nullptr) return;
+  parameter.groupPresets.reset();
+  parameter.groupPresets = factory(parameter, presetSetName, groupKind);
 }
 
 void YOnOffParameter::UpdateControl() {

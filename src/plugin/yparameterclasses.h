@@ -3,8 +3,10 @@
 // forms. Each binds the normalized interface of YParameter to its typed value and stores it
 // through the shared protocol.
 #include <cstdint>
+#include <memory>
 
 #include "plugin/yparameter.h"
+#include "plugin/yparametergrouppresets.h"
 #include "plugin/yvalue.h"
 
 class YIntParameter : public YParameter {
@@ -167,8 +169,13 @@ class YOnOffParameter : public YBinaryParameter {
                                  bool secondFlag);
 
   bool IsGroupEnd() const { return (onOffOptions[1] & kGroupEnd) != 0; }
+  // The group's presets randomize the group; 0 without presets.
+  int32_t RandomizeGroup();
+  void Refresh() override;
 
   uint8_t onOffOptions[3] = {0x50, 0, 0};
+  // The group's own presets, null when it has none.
+  std::unique_ptr<YParameterGroupPresets> groupPresets;
   // A second control that shows the state; not owned.
   YControl* stateControl = nullptr;
 

@@ -1,10 +1,14 @@
 #pragma once
 // The root of objects that presets can store on their own (the arpeggiator is one). The
 // preset subsystem fills in what saving and loading mean; the bases here answer neutrally.
+#include <cstdint>
+
 #include "core/ystring.h"
 #include "io/yarchive.h"
 
 class YXmlItem;
+class YControl;
+struct YCaptionHandle;
 
 // The question that names a new preset: the preset code shows it with its default name and
 // an information field. Installed by the editor side; while none is installed no preset can
@@ -12,7 +16,9 @@ class YXmlItem;
 class YPresetNamePrompt {
  public:
   virtual ~YPresetNamePrompt() = default;
-  // Fills in the accepted name and information text; false when the user declines.
+  // Shows "Enter the name of the new preset" with name and info filled in (the suggested
+  // name, the information the preset has); fills in the accepted name and information text.
+  // False when the user declines.
   virtual bool AskPresetName(YString& name, YString& info) = 0;
 };
 
@@ -24,23 +30,38 @@ class YPresetable {
   virtual ~YPresetable() = default;
   // Whether the object offers presets of its own.
   virtual bool HasOwnPresets() const { return false; }
-  virtual YString GetPresetCaption() const { return YString(); }
-  // Unless askName is false (the item is written without a name), asks for the preset's
-  // name and information text and writes them as "name" and "info"; false when nothing can
-  // ask or the user declines.
-  virtual bool SavePreset(YXmlItem& item, bool askName = true);
-  virtual bool LoadPreset(const YXmlItem& item) {
-    static_cast<void>(item);
+  // True: lists unpack a packed preset before they ask for its caption.
+  virtual bool WantsDecodedCaption() const { return false; }
+  // The caption of a preset element (or of its decoded settings): its "name", or "Unnamed
+  // preset" for an empty one; false, the caption untouched, without a "name".
+  virtual bool GetPresetCaption(const YXmlItem& element, YCaptionHandle& caption);
+  // Writes the object's settings into the element. The default only names it: unless
+  // skipPrompt, asks for the name (suggesting name, or "Preset " and number + 1) and the
+  // information, asking again while the name is empty; false when the user declines or
+  // nothing can ask.
+  virtual bool SavePreset(YXmlItem& element, int32_t number, YControl* window, bool skipPrompt,
+                          const YString& name);
+  // Reads the object's settings from the tree; nothing in the base.
+  virtual bool LoadPreset(YXmlItem& tree, YControl* window) {
+    static_cast<void>(tree);
+    static_cast<void>(window);
     return false;
   }
   virtual void Randomize() {}
   // The two-way transfer of a settings object; nothing in the base.
   virtual void Store(YArchive& archive) { static_cast<void>(archive); }
 
+  // The short forms for callers without a window: askName false writes without a name.
+  bool SavePreset(YXmlItem& item, bool askName = true) {
+    return SavePreset(item, 0, nullptr, !askName, YString());
+  }
+  bool LoadPreset(const YXmlItem& item) { return LoadPreset(const_cast<YXmlItem&>(item), nullptr); }
+
   // The preset operations of a settings object whose only transfer is Store. Saving names
   // the preset through the base SavePreset first, so a declined name writes no settings.
-  bool SavePresetAndStore(YXmlItem& item) {
-    if (!YPresetable::SavePreset(item)) return false;
+  bool SavePresetAndStore(YXmlItem& item, int32_t number = 0, YControl* window = nullptr,
+                          bool skipPrompt = false, const YString& name = YString()) {
+    if (!YPresetable::SavePreset(item, number, window, skipPrompt, name)) return false;
     YArchive archive{YArchive::Storing, &item};
     Store(archive);
     return true;

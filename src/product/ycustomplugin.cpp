@@ -23,6 +23,7 @@
 #include "modules/yeffectmodules.h"
 #include "multiband/ymultibandmodules.h"
 #include "plugin/yformattedparameter.h"
+#include "presets/ypresetmanagerplugingroup.h"
 #include "product/yeventpump.h"
 #include "product/yproductdata.h"
 #include "product/yproductmodule.h"
@@ -168,6 +169,8 @@ CustomPlugin::CustomPlugin(const YPluginCreationContext& context)
 CustomPlugin::CustomPlugin(const YPluginCreationContext& context, YDataRange descriptor,
                            YDataRange modularState)
     : YVantor1(WithProductServices(context)), modularStateBytes(modularState) {
+  // Parameter groups of the modules (the reverb's designer) get their presets from here.
+  InstallGroupPresets();
   SetNames(YString("Ombrivox"), YString());
   guiDescription = std::make_unique<YGuiDescription>();
   SyncPresetSlotSwitches();
@@ -470,10 +473,21 @@ void CustomPlugin::SetupPresetTargets() {
     if (!IsNamed(*child, "presetid")) continue;
     const YString entryName = child->GetRequiredAttribute(Key("name")).ToString();
     auto members = std::make_unique<YIntArray>();
-    ReadIntegerList(child->value.ToString(), *members);
+    // The fields are trimmed and empty ones skipped: "1, 3,,5" names 1, 3 and 5.
+    YStringArray fields;
+    child->value.ToString().Split(u',', fields, YString());
+    for (int32_t f = 0; f < fields.count; ++f) {
+      YString field = fields[f];
+      field.TrimLeft();
+      field.TrimRight();
+      if (!field.IsEmpty()) ReadIntegerList(field, *members);
+    }
+    // The section's modules by id; one that names no module of the chain ends the set-up.
+    auto modules = std::make_unique<YStringArray>();
+    ReadPresetSectionModules(*child, *modules);
     d.AddPresetTarget(entryName);
     d.presetTargetMembers.Add(members.release());
-    d.presetTargetTexts.Add(new YStringArray);
+    d.presetTargetTexts.Add(modules.release());
   }
 }
 

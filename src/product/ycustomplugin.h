@@ -9,6 +9,7 @@
 
 class YGuiDescription;
 class YParameter;
+class YStringArray;
 class YException;
 class YXmlItem;
 
@@ -53,6 +54,29 @@ class CustomPlugin : public YVantor1 {
   void ApplyOversampling();
   void StorePresetSlot(YArchive& archive, const char* childName, int32_t slot);
 
+  // ---- preset sections and .preset files (ycustomplugin_presets.cpp) ----
+
+  // The section's index; "Unknown preset ID." when none has the id.
+  int32_t FindPresetSection(const YString& sectionId) const;
+  // The active slot's current preset name of the section.
+  YString& CurrentPresetName(const YString& sectionId);
+  YString& CurrentPresetFolder(const YString& sectionId);
+  void StorePreset(YXmlItem& item, const YString& sectionId);
+  void ApplyPreset(YXmlItem& item, const YString& sectionId);
+  void RandomizePresetSection(const YString& sectionId, bool small);
+  void SwitchPresetSlot();
+  void CopyPresetSlot();
+  // The section's root below the documents folder (public: the shared one), created when
+  // missing; a user root that is new is filled from the public one first.
+  YString& GetPresetFolder(YString& path, const YString& sectionId, bool publicSide);
+  // Section root / folder / name ".preset"; throws for a folder or name that would lead
+  // outside the section root.
+  YString& GetPresetFilePath(YString& path, const YString& folder, const YString& presetName,
+                             const YString& sectionId);
+  void LoadPresetFile(const YString& sectionId);
+  void SavePresetFile(const YString& folder, const YString& presetName, const YString& sectionId);
+  void LoadAdjacentPresetFile(int32_t direction, const YString& sectionId);
+
   // The element "D" with "MainColor0" .. "MainColor3" from the descriptor's "color0" ..
   // "color3", which the GUI start-up merges into the default style.
   void BuildEditorColours(YXmlItem& colours) const;
@@ -84,6 +108,12 @@ class CustomPlugin : public YVantor1 {
   void SnapParametersToTargets();
   // The body of Store.
   void TransferOwnSettings(YArchive& archive);
+  // The section's entry of one of the active slot's text lists.
+  YString& ActiveSlotEntry(YStringArray& texts, const YString& sectionId);
+  // The "Modules" ids of a "presetid" element, each checked against the chain.
+  void ReadPresetSectionModules(const YXmlItem& element, YStringArray& ids);
+  // The section's modules in the direction of the archive, by the module rule.
+  void TransferSectionModules(YArchive& archive, int32_t section);
 
   YDataRange modularStateBytes;
 };

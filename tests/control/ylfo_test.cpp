@@ -17,40 +17,16 @@
 #include "control/ylfo.h"
 #include "control/yexposedshapeparameters.h"
 #include "control/ymodulatoranalyzer.h"
+#include "heap_watch.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 #include "plugin/yundo.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
-#define OMBRIVOX_ALLOCATION_HOOKS 1
-#endif
-
 namespace {
 
 using linkhost::T;
 using YLFO = YAudioPlugin::YLFO;
-
-#ifdef OMBRIVOX_ALLOCATION_HOOKS
-// The heap calls of the watching thread, allocations and releases apart.
-struct HeapWatch {
-  static inline thread_local bool watching = false;
-  static inline std::atomic<int64_t> allocations{0};
-  static inline std::atomic<int64_t> releases{0};
-  static void OnMalloc(const volatile void*, size_t) {
-    if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
-  }
-  static void OnFree(const volatile void*) {
-    if (watching) releases.fetch_add(1, std::memory_order_relaxed);
-  }
-  static bool Install() {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-    return installed;
-  }
-};
-#endif
 
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -489,13 +465,14 @@ TEST(YLFO, SingleActionsStartOnTheFirstNoteAndStopOnTheLast) {
     lfo.Process(nullptr, 64, 0);
   };
   note(60, true, 1);
-  EXPECT_GE(lfo.envelope.voice.time, 0);
-  EXPECT_FALSE(lfo.envelope.voice.released);
+  EXPECT_GE(lfo.envelope.voice.Position, 0);
+  EXPECT_FALSE(lfo.envelope.voice.Released);
   note(64, true, 2);
   note(60, false, 1);
-  EXPECT_FALSE(lfo.envelope.voice.released);
+  EXPECT_FALSE(lfo.envelope.voice.Released || lfo.envelope.voice.ReleasePending);
   note(64, false, 0);
-  EXPECT_TRUE(lfo.envelope.voice.released);
+  // The release waits for the voice's next step.
+  EXPECT_TRUE(lfo.envelope.voice.ReleasePending || lfo.envelope.voice.Released);
 }
 
 // Through the plug-in's block road: set-up places the target, and every sub-block moves it.

@@ -324,6 +324,8 @@ TEST(YParameterModulation, DepthTextsAndDriftAmount) {
   // The entries' depths are named after the parameter.
   EXPECT_EQ(S(m.entries->entry[1][2].depth.GetName(false)), "Cutoff mod  - B3");
   EXPECT_EQ(S(YString(m.entries->drift.shortName)), "Analog");
+  EXPECT_EQ(m.entries->depth.GetHelpText().GetLength(), 198);
+  EXPECT_EQ(m.entries->drift.GetHelpText().GetLength(), 431);
 
   m.SetDriftAmount(0.1);
   EXPECT_EQ(m.entries->drift.value.Get(), 0.1);

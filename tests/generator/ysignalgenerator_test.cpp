@@ -224,7 +224,10 @@ TEST(YADSR, TheDefaultCurveAndAVoiceThroughIt) {
   adsr.SampleRate = 48000;
   adsr.Rebuild();
   const double kPositions[6] = {0, 480, 480, 960, 3360, 5760};
-  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(adsr.positions[i], kPositions[i]) << i;
+  const YADSRCurve& curve = adsr.Curve;
+  const double positions[6] = {curve.DelayEnd,  curve.AttackEnd,    curve.HoldEnd,
+                               curve.DecayEnd,  curve.ReleaseStart, curve.ReleaseEnd};
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(positions[i], kPositions[i]) << i;
   const struct {
     double time;
     double level;
@@ -236,8 +239,10 @@ TEST(YADSR, TheDefaultCurveAndAVoiceThroughIt) {
   adsr.Trigger(voice, 0);
   for (int i = 0; i < 100; ++i) adsr.AdvanceVoice(voice, 64);
   EXPECT_NEAR(adsr.AdvanceVoice(voice, 64), 0.5, 1e-12);
-  // The release continues from the level reached, here the sustain level.
+  // The release continues from the level reached, here the sustain level; it starts once the
+  // step that ends its countdown is over.
   adsr.Release(voice, 0);
+  EXPECT_NEAR(adsr.AdvanceVoice(voice, 1200), 0.5, 1e-12);
   EXPECT_NEAR(adsr.AdvanceVoice(voice, 1200), 0.5, 1e-12);
   EXPECT_NEAR(adsr.AdvanceVoice(voice, 1200), 0.25, 1e-12);
 }

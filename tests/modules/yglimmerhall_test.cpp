@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "modular/yaudiopluginmodular.h"
+#include "io/ycurrentpreset.h"
 #include "modular/yprocessor.h"
+#include "plugin/yparametergrouppresets.h"
 #include "module_rig.h"
 #include "module_state_rig.h"
 #include "reference_script.h"
@@ -207,4 +209,43 @@ TEST(YGlimmerhall, SettingsRoundTripAndTheModuleRunsInTheModularHost) {
   impulse[0] = 1.0f;
   const double late = moduletest::EnergyThroughModularHost<YGlimmerhall>("Glimmerhall", impulse, 20, 10, true);
   EXPECT_GT(late, 0.0) << "the reverb tail is heard through the host";
+}
+
+namespace {
+
+struct GroupRequest {
+  std::string name;
+  int32_t kind = -1;
+  YOnOffParameter* parameter = nullptr;
+};
+GroupRequest gGroupRequest;
+
+struct NoPresets : YParameterGroupPresets {
+  int32_t Randomize() override { return 7; }
+  YCurrentPreset& GetCurrentPreset() override { return current; }
+  YCurrentPreset current;
+};
+
+std::unique_ptr<YParameterGroupPresets> RecordGroup(YOnOffParameter& parameter, const YString& name,
+                                                    int32_t kind) {
+  gGroupRequest.parameter = &parameter;
+  gGroupRequest.kind = kind;
+  gGroupRequest.name.clear();
+  for (int32_t i = 0; i < name.GetLength(); ++i) gGroupRequest.name += static_cast<char>(name.GetAt(i));
+  return std::make_unique<NoPresets>();
+}
+
+}  // namespace
+
+// The designer panel heads a parameter group with presets of its own.
+TEST(YGlimmerhall, TheDesignerPanelHasGroupPresets) {
+  SetGroupPresetsFactory(&RecordGroup);
+  Rig rig;
+  YGlimmerhall& r = rig.R();
+  SetGroupPresetsFactory(nullptr);
+  EXPECT_EQ(gGroupRequest.parameter, &r.Designer);
+  EXPECT_EQ(gGroupRequest.name, "YGlimmerhallDesigner");
+  EXPECT_EQ(gGroupRequest.kind, 3);
+  ASSERT_NE(r.Designer.groupPresets, nullptr);
+  EXPECT_EQ(r.Designer.RandomizeGroup(), 7);
 }

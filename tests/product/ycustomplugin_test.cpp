@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,12 +14,14 @@
 #include "core/yexception.h"
 #include "gui/description/yguidescription.h"
 #include "io/yarchive.h"
+#include "io/yfile.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modules/yeffectmodules.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/fake_window.h"
+#include "presets/preset_fixture.h"
 #include "product/yproductdata.h"
 #include "win32/message_box.h"
 
@@ -602,4 +605,158 @@ TEST_F(ProductTest, EditorSetUpStartsTheGuiWithTheDescriptorColours) {
   EXPECT_EQ(gBoxes[0],
             "Could not load the required resources. The software hasn't been installed correctly. Please reinstall "
             "the software and contact our support if that doesn't help.");
+}
+
+// ---- preset sections, A/B slots and .preset files ----
+
+namespace {
+
+// A home of its own, so that the documents folder is a temporary one.
+class HomeRoot {
+ public:
+  HomeRoot() {
+    std::string pattern = testutil::TempDirectory() + "/ombrivox_home_XXXXXX";
+    char* made = mkdtemp(pattern.data());
+    root = made != nullptr ? made : "";
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "OMBRIVOX_DATA_HOME"}) {
+      const char* old = getenv(name);
+      saved.push_back({name, old != nullptr, old != nullptr ? old : ""});
+    }
+    setenv("HOME", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
+    setenv("OMBRIVOX_DATA_HOME", (root + "/data").c_str(), 1);
+    ydatafolders::ResetSpecialFolders();
+  }
+  ~HomeRoot() {
+    for (const Saved& s : saved) {
+      if (s.had) {
+        setenv(s.name, s.value.c_str(), 1);
+      } else {
+        unsetenv(s.name);
+      }
+    }
+    ydatafolders::ResetSpecialFolders();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+  std::string Presets() const { return root + "/Documents/Brisvane/Ombrivox"; }
+  std::string root;
+
+ private:
+  struct Saved {
+    const char* name;
+    bool had;
+    std::string value;
+  };
+  std::vector<Saved> saved;
+};
+
+double MultiValue(Product& p, int i) { return p->MultiParameters[i]->GetValueParameter().value.Get(); }
+void SetMulti(Product& p, int i, double v) { p->MultiParameters[i]->GetValueParameter().value.Set(v); }
+
+const char* const kSections = "<presetid name=\"OSC\" Modules=\"\">1, 3,,9</presetid>";
+
+}  // namespace
+
+TEST_F(ProductTest, PresetSectionsAreFoundWithoutCase) {
+  Product plain(Plugin("multi=\"3\" publicmulti=\"3\""));
+  plain->Initialize();
+  EXPECT_EQ(plain->FindPresetSection(YString()), 0);
+  EXPECT_THROW(plain->FindPresetSection(YString("Osc")), YException);
+  Product p(Plugin("multi=\"3\" publicmulti=\"3\"", kSections));
+  p->Initialize();
+  EXPECT_EQ(p->FindPresetSection(YString("Osc")), 1);
+  EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString("osc"))), "INIT");
+  // The section's list: 1 and 3 are used, 9 lies beyond the public multiparameters.
+  SetMulti(p, 0, 0.25);
+  SetMulti(p, 1, 0.5);
+  SetMulti(p, 2, 0.75);
+  YXmlItem item;
+  p->StorePreset(item, YString("OSC"));
+  EXPECT_TRUE(item.HasAttribute(YHashedName(YString("1"))));
+  EXPECT_FALSE(item.HasAttribute(YHashedName(YString("2"))));
+  EXPECT_TRUE(item.HasAttribute(YHashedName(YString("3"))));
+  EXPECT_EQ(p.Document().presetTargetMembers[0]->count, 3);
+  EXPECT_FALSE(item.HasAttribute(YHashedName(YString("9"))));
+  YXmlItem whole;
+  p->CurrentPresetName(YString("OSC")) = YString("Bright");
+  p->StorePreset(whole, YString());
+  const YXmlItem* presets = whole.FindSubItem(YString("Presets"));
+  ASSERT_NE(presets, nullptr);
+  ASSERT_NE(presets->FindSubItem(YString("OSC")), nullptr);
+  EXPECT_EQ(ToUtf8(presets->FindSubItem(YString("OSC"))->GetAttributeText(YHashedName("name"), YString())), "Bright");
+  YXmlItem single;
+  plain->StorePreset(single, YString());
+  EXPECT_FALSE(single.HasSubItem(YString("Presets")));
+
+  SetMulti(p, 0, 0.9);
+  SetMulti(p, 1, 0.1);
+  p->ApplyPreset(item, YString("OSC"));
+  EXPECT_DOUBLE_EQ(MultiValue(p, 0), 0.25);
+  EXPECT_DOUBLE_EQ(MultiValue(p, 1), 0.1) << "not in the section";
+}
+
+TEST_F(ProductTest, SwitchingSlotsTwiceComesBack) {
+  Product p(Plugin("multi=\"2\" publicmulti=\"2\""));
+  p->Initialize();
+  SetMulti(p, 0, 0.3);
+  SetMulti(p, 1, 0.6);
+  p->SwitchPresetSlot();
+  EXPECT_EQ(p.Document().activeSlot, 1);
+  EXPECT_DOUBLE_EQ(MultiValue(p, 0), 0.3) << "a fresh instance copies into the other slot";
+  SetMulti(p, 0, 0.8);
+  p->SwitchPresetSlot();
+  EXPECT_EQ(p.Document().activeSlot, 0);
+  EXPECT_DOUBLE_EQ(MultiValue(p, 0), 0.3);
+  p->SwitchPresetSlot();
+  EXPECT_DOUBLE_EQ(MultiValue(p, 0), 0.8);
+  p->CurrentPresetName(YString()) = YString("B side");
+  p->SwitchPresetSlot();
+  p->CurrentPresetFolder(YString()) = YString("Kits");
+  p->CopyPresetSlot();
+  EXPECT_EQ(ToUtf8(p.Document().presetNamesB[0]), "INIT");
+  EXPECT_EQ(ToUtf8(p.Document().presetFoldersB[0]), "Kits");
+  EXPECT_DOUBLE_EQ(p.Document().slotValuesB[0], 0.3);
+}
+
+TEST_F(ProductTest, PresetFilesStepInNaturalOrderAndStayInTheirFolder) {
+  HomeRoot home;
+  Product p(Plugin("multi=\"2\" publicmulti=\"2\"", kSections));
+  p->Initialize();
+  const char* names[] = {"Preset 10", "Preset 2"};
+  for (int i = 0; i < 2; ++i) {
+    SetMulti(p, 0, 0.1 * (i + 1));
+    p->SavePresetFile(YString(), YString::ConstructFromAscii(names[i]), YString());
+  }
+  SetMulti(p, 0, 0.5);
+  std::filesystem::create_directories(home.Presets() + "/A Folder");
+  p->SavePresetFile(YString("A Folder"), YString("Alpha"), YString());
+  p->SavePresetFile(YString(), YString("Osc one"), YString("OSC"));
+  const std::string text = testutil::ReadFile(home.Presets() + "/Preset 2.preset");
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << text;
+
+  p->CurrentPresetName(YString()) = YString("INIT");
+  p->CurrentPresetFolder(YString()) = YString();
+  std::vector<std::string> visited;
+  for (int i = 0; i < 4; ++i) {
+    p->LoadAdjacentPresetFile(1, YString());
+    visited.push_back(ToUtf8(p->CurrentPresetFolder(YString())) + "|" + ToUtf8(p->CurrentPresetName(YString())));
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"|Preset 2", "|Preset 10", "A Folder|Alpha", "|Preset 2"}));
+  EXPECT_DOUBLE_EQ(MultiValue(p, 0), 0.2);
+  p->LoadAdjacentPresetFile(-1, YString());
+  EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString())), "Alpha") << "backwards from the first wraps";
+  EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString("OSC"))), "INIT") << "a file saved before the name";
+
+  // Folders and names from states and files never lead outside the section's folder.
+  const std::string before = presettest::Snapshot(home.root);
+  for (const char* folder : {"../..", "/tmp", "a/../../b", ".hidden"}) {
+    EXPECT_THROW(p->SavePresetFile(YString::ConstructFromAscii(folder), YString("x"), YString()), YException) << folder;
+    p->CurrentPresetFolder(YString()) = YString::ConstructFromAscii(folder);
+    EXPECT_THROW(p->LoadPresetFile(YString()), YException) << folder;
+  }
+  for (const char* name : {"../escape", "", ".", "a/b"}) {
+    EXPECT_THROW(p->SavePresetFile(YString(), YString::ConstructFromAscii(name), YString()), YException) << name;
+  }
+  EXPECT_EQ(presettest::Snapshot(home.root), before);
 }

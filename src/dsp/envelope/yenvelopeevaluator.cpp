@@ -73,7 +73,7 @@ void YEnvelopeEvaluator::Rebuild(const YEnvelope& envelope, bool ignoreModulatio
   PendingSmooth.Clear(false, false);
   const int32_t n = envelope.GetPointCount();
   const int64_t pendingCapacity = int64_t{2} * n;
-  if (PendingSmooth.capacity != pendingCapacity) {
+  if (PendingSmooth.capacity < pendingCapacity) {
     PendingSmooth.SetCapacity(static_cast<int32_t>(std::min<int64_t>(pendingCapacity, 1 << 30)));
   }
   // Recomputed below; a curve with fewer than two points is not known to end at zero.

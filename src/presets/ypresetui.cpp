@@ -1,0 +1,60 @@
+#include "presets/ypresetui.h"
+
+#include <cstdio>
+
+#include "core/ymemorybuffer.h"
+
+YPresetUI*& PresetUI() {
+  static YPresetUI* ui = nullptr;
+  return ui;
+}
+
+namespace presetui {
+
+int32_t RunMenu(YControl* window, const YPresetMenuItem* items, int32_t count) {
+  YPresetUI* ui = PresetUI();
+  return ui != nullptr ? ui->RunMenu(window, items, count) : -1;
+}
+
+void ErrorBox(YControl* window, const YString& message) {
+  if (YPresetUI* ui = PresetUI()) {
+    ui->ErrorBox(window, message);
+    return;
+  }
+  YMemoryBuffer text = YString::ToUtf8(message, true);
+  std::fprintf(stderr, "Error: %s\n", reinterpret_cast<const char*>(text.data));
+  text.Free();
+}
+
+bool QuestionBox(YControl* window, const YString& text) {
+  YPresetUI* ui = PresetUI();
+  return ui != nullptr && ui->QuestionBox(window, text);
+}
+
+int32_t ChoiceBox(YControl* window, const YString& title, const YString& text,
+                  const YStringArray& buttons) {
+  YPresetUI* ui = PresetUI();
+  return ui != nullptr ? ui->ChoiceBox(window, title, text, buttons) : 0;
+}
+
+void InformationBox(YControl* window, const YString& text) {
+  if (YPresetUI* ui = PresetUI()) ui->InformationBox(window, text);
+}
+
+void ViewTextDialog(YControl* window, const YString& title, const YString& text) {
+  if (YPresetUI* ui = PresetUI()) ui->ViewTextDialog(window, title, text);
+}
+
+bool ChooseFile(YControl* window, const YPresetFileRequest& request, YString& path,
+                YString& infoText) {
+  YPresetUI* ui = PresetUI();
+  return ui != nullptr && ui->ChooseFile(window, request, path, infoText);
+}
+
+bool ChooseDirectory(YControl* window, const YString& windowName, const YString& title,
+                     YString& path) {
+  YPresetUI* ui = PresetUI();
+  return ui != nullptr && ui->ChooseDirectory(window, windowName, title, path);
+}
+
+}  // namespace presetui

@@ -1,0 +1,73 @@
+#pragma once
+// What the preset code asks of the user interface: the quick preset menu, questions, reports,
+// error boxes and the file and folder choosers. The editor side installs an implementation;
+// without one every question takes its neutral answer (menus and choosers are cancelled,
+// questions answered No) and error texts go to standard error.
+#include <cstdint>
+
+#include "core/yarray.h"
+#include "core/ystring.h"
+
+class YControl;
+
+// One entry of the quick preset menu.
+struct YPresetMenuItem {
+  YString text;
+  // The command the menu returns for the entry.
+  int32_t command = 0;
+  // A stock icon number of the style, -1 for none.
+  int32_t icon = -1;
+  YString tooltip;
+};
+
+// What a file chooser is asked for: the window name that keeps its state, the title, the
+// filter (one named filter with one extension) and save or open mode.
+struct YPresetFileRequest {
+  YString windowName;
+  YString title;
+  YString filterName;
+  YString extension;
+  bool save = false;
+  // Import only: a multi-line field "Add text to information" whose text comes back in
+  // infoText.
+  bool withInfoField = false;
+};
+
+class YPresetUI {
+ public:
+  virtual ~YPresetUI() = default;
+  // Runs the menu modally over window; the chosen entry's command, or a negative value.
+  virtual int32_t RunMenu(YControl* window, const YPresetMenuItem* items, int32_t count) = 0;
+  virtual void ErrorBox(YControl* window, const YString& message) = 0;
+  // A Yes/No question; true for Yes.
+  virtual bool QuestionBox(YControl* window, const YString& text) = 0;
+  // Buttons in order; the answer is the 1-based position of the pressed one, 0 for none.
+  virtual int32_t ChoiceBox(YControl* window, const YString& title, const YString& text,
+                            const YStringArray& buttons) = 0;
+  virtual void InformationBox(YControl* window, const YString& text) = 0;
+  virtual void ViewTextDialog(YControl* window, const YString& title, const YString& text) = 0;
+  // The full path of the chosen file (in save mode with the extension appended when the
+  // typed name lacks it); false when cancelled.
+  virtual bool ChooseFile(YControl* window, const YPresetFileRequest& request, YString& path,
+                          YString& infoText) = 0;
+  virtual bool ChooseDirectory(YControl* window, const YString& windowName,
+                               const YString& title, YString& path) = 0;
+};
+
+// The installed interface; null for none.
+YPresetUI*& PresetUI();
+
+// The calls the preset code makes: through the installed interface, else neutral.
+namespace presetui {
+int32_t RunMenu(YControl* window, const YPresetMenuItem* items, int32_t count);
+void ErrorBox(YControl* window, const YString& message);
+bool QuestionBox(YControl* window, const YString& text);
+int32_t ChoiceBox(YControl* window, const YString& title, const YString& text,
+                  const YStringArray& buttons);
+void InformationBox(YControl* window, const YString& text);
+void ViewTextDialog(YControl* window, const YString& title, const YString& text);
+bool ChooseFile(YControl* window, const YPresetFileRequest& request, YString& path,
+                YString& infoText);
+bool ChooseDirectory(YControl* window, const YString& windowName, const YString& title,
+                     YString& path);
+}  // namespace presetui
