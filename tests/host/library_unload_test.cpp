@@ -3,6 +3,7 @@
 // load leaves behind after its unload grows the host with every scan.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <string>
@@ -63,9 +64,15 @@ bool Sanitized() { return dlsym(RTLD_DEFAULT, "__asan_init") != nullptr; }
 // whatever a load left unreachable behind it.
 TEST(LibraryUnload, ManyLoadsLeaveNothingBehind) {
   const int loads = Sanitized() ? 100 : 1000;
+  // The C library gives threads allocation arenas of their own as they meet contention, and
+  // keeps them: how many the pool's threads make depends on their timing, not on what a load
+  // leaves. One arena for all keeps the measure to the latter.
+  mallopt(M_ARENA_MAX, 1);
   std::string why;
-  // The first loads fill what the process keeps once (the loader's caches, the C++ runtime).
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(LoadCreateAndUnload(why)) << why;
+  // The first loads fill what the process keeps once: the loader's caches, the C++ runtime,
+  // and the C library's cache of the stacks of the worker pool's threads, which every load
+  // starts and stops again.
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(LoadCreateAndUnload(why)) << why;
   const long before = ResidentKiB();
   for (int i = 0; i < loads; ++i) ASSERT_TRUE(LoadCreateAndUnload(why)) << "load " << i << ": " << why;
   const long grown = ResidentKiB() - before;
