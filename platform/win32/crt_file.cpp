@@ -195,8 +195,11 @@ int Commit(CrtFile* file) {
   return 0;
 }
 
-CrtFile* Standard(FILE* stream) {
-  CrtFile* file = new CrtFile;  // never destroyed: the process's streams outlive every user
+// Never destroyed, since the process's streams outlive every user (a static destructor may
+// still write to them), and kept in the library's own storage rather than on the heap, so a
+// host that loads and unloads the library many times does not lose them at each unload.
+CrtFile* Standard(FILE* stream, void* storage) {
+  CrtFile* file = new (storage) CrtFile;
   file->stream = stream;
   file->borrowed = true;
   return file;
@@ -322,12 +325,14 @@ int CrtTruncate(CrtFile* file, int64_t length) {
 }
 
 CrtFile* CrtStandardInput() {
-  static CrtFile* file = Standard(stdin);
+  alignas(CrtFile) static unsigned char storage[sizeof(CrtFile)];
+  static CrtFile* file = Standard(stdin, storage);
   return file;
 }
 
 CrtFile* CrtStandardOutput() {
-  static CrtFile* file = Standard(stdout);
+  alignas(CrtFile) static unsigned char storage[sizeof(CrtFile)];
+  static CrtFile* file = Standard(stdout, storage);
   return file;
 }
 

@@ -10,13 +10,31 @@ namespace platform {
 
 namespace {
 
+bool IsControl(char16_t unit) {
+  return (unit < 0x20 && unit != u'\n' && unit != u'\t') || (unit >= 0x7F && unit <= 0x9F);
+}
+
+// A message may quote what a file held; its control characters are written as "\xNN", so
+// that a damaged file cannot drive the terminal the text goes to.
 void AppendUtf8(std::string& out, const char16_t* units) {
   if (units == nullptr) return;
+  static const char kHex[] = "0123456789abcdef";
   int64_t length = 0;
   while (units[length] != 0) ++length;
-  utf8::EncodeUnits(
-      length, [units](int64_t i) { return units[i]; },
-      [&out](uint8_t byte) { out += static_cast<char>(byte); }, false);
+  int64_t start = 0;
+  for (int64_t end = 0; end <= length; ++end) {
+    if (end < length && !IsControl(units[end])) continue;
+    const char16_t* run = units + start;
+    utf8::EncodeUnits(
+        end - start, [run](int64_t i) { return run[i]; },
+        [&out](uint8_t byte) { out += static_cast<char>(byte); }, false);
+    if (end < length) {
+      out += "\\x";
+      out += kHex[(units[end] >> 4) & 15];
+      out += kHex[units[end] & 15];
+    }
+    start = end + 1;
+  }
 }
 
 int WriteToStandardError(const char16_t* text, const char16_t* caption, uint32_t type) {

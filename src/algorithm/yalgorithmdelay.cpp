@@ -72,12 +72,12 @@ float ReadDelayTime(const YString& item, bool& fixed) {
   return t;
 }
 
-int32_t FixedDelayLength(float seconds, const YAlgorithmChannelState& state) {
+int32_t FixedDelayLength(float seconds, YAlgorithmChannelState& state) {
   const double rate = state.settings.Fixed48k ? 48000.0 : state.settings.SampleRate;
   const double n = std::nearbyint(static_cast<double>(seconds) * rate);
   if (!(n > 0)) return 0;
-  return n < YAlgorithmChannelState::kMaxDelayLength ? static_cast<int32_t>(n)
-                                                    : YAlgorithmChannelState::kMaxDelayLength;
+  return state.ClaimDelaySamples(n < YAlgorithmChannelState::kMaxDelayLength ? static_cast<int32_t>(n)
+                                                                            : YAlgorithmChannelState::kMaxDelayLength);
 }
 
 // ---- YAlgorithmDelay ----

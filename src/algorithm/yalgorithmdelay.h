@@ -41,8 +41,8 @@ class YDelayRing {
 // seconds; fixed tells whether it is long enough to be used instead of a drawn length.
 float ReadDelayTime(const YString& item, bool& fixed);
 // The length in samples of a fixed time: time x rate, to the nearest integer (ties to even),
-// rate 48000 with Fixed48k.
-int32_t FixedDelayLength(float seconds, const YAlgorithmChannelState& state);
+// rate 48000 with Fixed48k; the line is counted against the channel's bound.
+int32_t FixedDelayLength(float seconds, YAlgorithmChannelState& state);
 
 // Runs samples values through a delay buffer's ring in place: for each sample, step(stored,
 // x) receives the value written length samples earlier (to be replaced by the value to

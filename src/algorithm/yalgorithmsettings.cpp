@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "algorithm/yalgorithmprocessor.h"
+#include "core/yexception.h"
+#include "core/yformatter.h"
 
 namespace {
 
@@ -139,6 +141,7 @@ bool YAlgorithmChannelState::Update(YAlgorithmProcessor* root,
   nextDelay = 0;
   nextInputGain = 0;
   nextOutputGain = 0;
+  claimedDelaySamples = 0;
   const uint32_t seed = static_cast<uint32_t>(newSettings.Seed);
   Random = (newSettings.UseChannelSeed ? channelSeed : 0u) ^ seed ^ 0xAAAAAAAu;
   if (previous != nullptr) {
@@ -149,6 +152,15 @@ bool YAlgorithmChannelState::Update(YAlgorithmProcessor* root,
     counts[0] = prepared.inputGains;
     counts[1] = prepared.outputGains;
     counts[2] = prepared.delays;
+  }
+  // Drawing distinct delays compares each with those before it, so the work grows with the
+  // square of the count.
+  for (int32_t count : counts) {
+    if (count > kMaxListEntries) {
+      throw YException(YString(), YFormatter(YString("An algorithm of more than {0} delay lines cannot be accepted."))
+                                      .Arg(YString::FromInteger(kMaxListEntries)),
+                       0);
+    }
   }
   // A fresh state always regenerates, even when the settings equal its empty copy.
   if (!fresh && SameSettings(newSettings)) return false;
@@ -172,6 +184,17 @@ bool YAlgorithmChannelState::Update(YAlgorithmProcessor* root,
   if (!(loop >= 1)) loop = 1;
   DecayPerSample = kLnThousandth / loop;
   return true;
+}
+
+int32_t YAlgorithmChannelState::ClaimDelaySamples(int32_t length) {
+  claimedDelaySamples += length > 0 ? length : 0;
+  if (claimedDelaySamples > kMaxDelaySamples) {
+    throw YException(YString(),
+                     YFormatter(YString("An algorithm of more than {0} samples of delay per channel cannot be accepted."))
+                         .Arg(YString::FromInteger(kMaxDelaySamples)),
+                     0);
+  }
+  return length;
 }
 
 void YAlgorithmChannelState::DrawGains(YFloatArray& list, const YFloatArray* previous,

@@ -90,6 +90,12 @@ class YAlgorithmChannelState {
  public:
   // Delay lengths are kept within this many samples, whatever the settings.
   static constexpr int32_t kMaxDelayLength = 1 << 24;
+  // What one channel of a tree may ask for: the entries of each list (delay lines, input and
+  // output gains) and the samples of all its delay lines together. Definitions come from
+  // outside too; the bounds keep any one's set-up short and its memory within reason, far
+  // beyond what the built-in ones need.
+  static constexpr int32_t kMaxListEntries = 8192;
+  static constexpr int64_t kMaxDelaySamples = int64_t{1} << 26;
 
   YAlgorithmChannelState() = default;
   YAlgorithmChannelState(const YAlgorithmChannelState&) = delete;
@@ -103,8 +109,12 @@ class YAlgorithmChannelState {
               uint32_t channelSeed, const YAlgorithmChannelState* previous);
 
   // The next list value. A processor never takes more than it counted in Prepare; a read
-  // past a list's end gives the neutral 1 sample or gain 0.
-  int32_t TakeDelay() { return PeekDelay(nextDelay++); }
+  // past a list's end gives the neutral 1 sample or gain 0. A delay taken is a line of that
+  // many samples, counted against the channel's bound.
+  int32_t TakeDelay() { return ClaimDelaySamples(PeekDelay(nextDelay++)); }
+  // Counts a line of length samples that a processor sets up for this channel, and throws
+  // once the channel's lines together pass kMaxDelaySamples.
+  int32_t ClaimDelaySamples(int32_t length);
   float TakeInputGain() { return nextInputGain < InputGains.count ? InputGains[nextInputGain++] : 0.0f; }
   float TakeOutputGain() {
     return nextOutputGain < OutputGains.count ? OutputGains[nextOutputGain++] : 0.0f;
@@ -114,6 +124,7 @@ class YAlgorithmChannelState {
     return index >= 0 && index < DelayLengths.count ? DelayLengths[index] : 1;
   }
   int32_t GetNextDelayIndex() const { return nextDelay; }
+  int64_t GetClaimedDelaySamples() const { return claimedDelaySamples; }
 
   double RandomUniform() { return YAlgorithmRandom::Uniform(Random); }
   double RandomSigned() { return YAlgorithmRandom::Signed(Random); }
@@ -124,6 +135,7 @@ class YAlgorithmChannelState {
   YFloatArray InputGains;
   YFloatArray OutputGains;
   int32_t nextDelay = 0;
+  int64_t claimedDelaySamples = 0;
   int32_t nextInputGain = 0;
   int32_t nextOutputGain = 0;
   double DecayPerSample = 0.0;

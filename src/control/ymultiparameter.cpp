@@ -83,6 +83,8 @@ YString YMultiParameterValue::GetDisplayName(bool withPrefix) const {
   return Multi != nullptr ? Multi->GetDisplayName(withPrefix) : YString();
 }
 
+YString YMultiParameterValue::GetHelpText() const { return Multi != nullptr ? Multi->GetHelpText() : YString(); }
+
 YString YMultiParameterValue::FormatValue(double x) { return value.FormatValue(x); }
 
 double YMultiParameterValue::ParseValue(const YString& text) { return value.ParseNormalized(text); }

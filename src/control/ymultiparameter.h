@@ -46,6 +46,8 @@ class YMultiParameterValue : public YValueParameterOf<YMultiParameterDoubleValue
   void* GetLinkedObject() override;
   bool HasDisplayName() const override;
   YString GetDisplayName(bool withPrefix) const override;
+  // The multiparameter's "Info", as the help of the parameter hosts and menus see.
+  YString GetHelpText() const override;
   YString GetValueText() override { return FormatValue(GetNormalized()); }
   YString FormatValue(double x) override;
   double ParseValue(const YString& text) override;

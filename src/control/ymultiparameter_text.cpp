@@ -59,6 +59,10 @@ YString YMultiParameter::FormatByFirstParameter(double h) {
 }
 
 YString YMultiParameter::FormatValueText(double x) {
+  // Callers outside the plug-in (a host asking for the text of any value) may hand in values
+  // beyond the range or no number at all; the bank arithmetic below turns them into integers.
+  if (!(x >= 0)) x = 0;
+  if (x > 1) x = 1;
   if (MinIsOff && x <= 1e-10) return YString("Off");
   if (MaxIsOff && x + 1e-10 >= 1) return YString("Off");
   if (OriginIsOff && std::fabs(Origin - x) < 1e-10) return YString("Off");

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "control/ymultiparameter.h"
 
-YBankMultiParameterHook g_bankMultiParameterHook = nullptr;
+namespace {
 
 template <typename List, typename T>
 void FillList(List& list, int32_t n, T value) {
@@ -14,12 +14,6 @@ void FillList(List& list, int32_t n, T value) {
 }
 
 }  // namespace
-
-YBankMultiParameterHook SetBankMultiParameterHook(YBankMultiParameterHook hook) {
-  YBankMultiParameterHook previous = g_bankMultiParameterHook;
-  g_bankMultiParameterHook = hook;
-  return previous;
-}
 
 YAudioPluginModular::Processor::Processor(YAudioPluginModular* host,
                                           const YModuleCatalogEntry* entry, const YString& id)
@@ -160,6 +154,8 @@ void YAudioPluginModular::Processor::ApplyBank() {
   if (BankUpdateMP.IsEmpty()) return;
   YIntegerList indexes;
   YAudioPlugin* target = GetBankUpdateTarget(indexes);
-  if (g_bankMultiParameterHook == nullptr) return;
-  for (int32_t index : indexes) g_bankMultiParameterHook(target, index);
+  for (int32_t index : indexes) {
+    YMultiParameter* multi = target->MultiParameters[index];
+    if (multi != nullptr && !multi->ControlsMPs) multi->PropagateValue(true, true);
+  }
 }

@@ -113,7 +113,3 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   void PlayTriggerNote(int32_t offset, double time, int32_t channel, bool on);
 };
 
-// Re-applies a multiparameter after a bank switch. The multiparameter code installs it;
-// until it does, a bank switch loads the module's settings only.
-using YBankMultiParameterHook = void (*)(YAudioPlugin* plugin, int32_t index);
-YBankMultiParameterHook SetBankMultiParameterHook(YBankMultiParameterHook hook);

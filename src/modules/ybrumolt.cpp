@@ -147,6 +147,7 @@ YBrumolt::YBrumolt(const YPluginCreationContext& context) : YAudioPlugin(context
   InputBusCount = 2;
   busValue3 = 2;
   FeatureBytes[0] &= static_cast<uint8_t>(~(1 << 3));
+  FeatureBytes[0] |= kGainOutputFlag;
 }
 
 YBrumolt::~YBrumolt() { convolution.StopRebuild(); }
@@ -530,6 +531,14 @@ void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n)
   for (int32_t c = 0; c < channels; ++c) {
     float* x = out[c];
     for (int32_t i = 0; i < n; ++i) x[i] *= reference[i];
+  }
+  if ((FeatureBytes[0] & kGainOutputFlag) != 0) {
+    // Every channel took the same gain.
+    constexpr int32_t kMost = 64;
+    float* gains[kMost];
+    const int32_t shown = std::min(channels, kMost);
+    for (int32_t c = 0; c < shown; ++c) gains[c] = reference;
+    ProcessGainOutput(gains, n, shown);
   }
 }
 

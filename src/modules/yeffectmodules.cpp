@@ -26,7 +26,9 @@ void RegisterEffectModules() {
   SetModuleFactory("Crossover", &CreateCrossover);
   SetModuleFactory("EQ split", &CreateEqSplit);
   SetModuleFactory("Transformer", &CreateTransformer);
+  SetModuleFactory("Transformer SC", &CreateTransformerSideChain);
   SetModuleFactory("Morph", &CreateMorph);
+  SetModuleFactory("Morph extended", &CreateMorphExtended);
   SetModuleFactory("Distortion", &CreateDistortion);
   SetModuleFactory("Glimmerhall", &CreateGlimmerhall);
   SetModuleFactory("Brumolt", &CreateBrumolt);

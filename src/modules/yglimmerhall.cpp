@@ -246,6 +246,11 @@ void YGlimmerhall::CreateParameters() {
     InitializeNumber(d.q, this, "Q", (key + "Q").c_str(), d.qHelp, 0.05, 0.7071067811865476, 0.4);
     d.q.value.format = YShortString("{0.2}");
   }
+  for (YParameter* p : {static_cast<YParameter*>(&LowCut), static_cast<YParameter*>(&HighCut),
+                        static_cast<YParameter*>(&DampLow), static_cast<YParameter*>(&DampHigh)}) {
+    p->colour = 0xff007f1b;
+  }
+  Widening.colour = 0xff007f7d;
   Designer.InitializeOnOffButton(this, Text("Designer"), Text("Designer"),
                                  Text("<name>Designer panel</name> controls the advanced parameters of the "
                                       "reverberation algorithm. Presets and randomization are the safest bet if you "
@@ -348,6 +353,10 @@ void YGlimmerhall::ResetProcessing() {
   YAudioPlugin::ResetProcessing();
   modulationSpan = static_cast<int32_t>(0.005 * SampleRate);
   if ((PluginFlags & kPerSlotFlag) == 0) ownState.Prepare(*this);
+}
+
+void YGlimmerhall::RequestRecalculate(YAudioPlugin* plugin) {
+  if (plugin != nullptr) plugin->flagsB |= kParametersChanged;
 }
 
 void YGlimmerhall::UpdateIfParametersChanged(int32_t sampleCount) {

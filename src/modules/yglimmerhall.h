@@ -105,6 +105,9 @@ class YGlimmerhall : public YAudioPlugin {
   void CreateParameters() override;
   // The own state's generators follow the designer parameters.
   void UpdateParameters() override;
+  // What parameter change events of modules can point to: the designer is recalculated at the
+  // next block.
+  static void RequestRecalculate(YAudioPlugin* plugin);
   void ResetProcessing() override;
   void UpdateIfParametersChanged(int32_t sampleCount = 0) override;
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;

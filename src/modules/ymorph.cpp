@@ -259,3 +259,7 @@ void YMorph::BoxMean(float* dst, const float* src, int32_t n, int32_t w, bool cl
 }
 
 YAudioPlugin* CreateMorph(const YPluginCreationContext& context) { return MakeModule<YMorphSTFT>(context); }
+
+// The same module keeping its own controllers: without the nested-module mark it creates the
+// modulators and multiparameters its descriptor asks for.
+YAudioPlugin* CreateMorphExtended(const YPluginCreationContext& context) { return new YMorphSTFT(context); }

@@ -149,3 +149,4 @@ class YMorphSTFT : public YSpectralWrapper<YMorph> {
 };
 
 YAudioPlugin* CreateMorph(const YPluginCreationContext& context);
+YAudioPlugin* CreateMorphExtended(const YPluginCreationContext& context);

@@ -152,6 +152,7 @@ void YTransformer::CreateParameters() {
                              Text("<name>Keep phase</name> option makes the processor keep the phase of the "
                                   "individual frequencies."),
                              true);
+  Length.Changed.AddHandler(this, &YTransformer::OnLengthChanged);
   KeepBelowPitch.ChangedNow.AddHandler(this, &YTransformer::OnKeepBelowPitchChanged);
   KillBelowPitch.ChangedNow.AddHandler(this, &YTransformer::OnKillBelowPitchChanged);
   ResetTransformGraph();
@@ -264,14 +265,34 @@ void YTransformer::ResetProcessing() {
   const size_t frame = static_cast<size_t>(count) * static_cast<size_t>(n);
   feedback.assign(frame, 0.0f);
   working.assign(frame, 0.0f);
-  // The whole history that "Length" can ask for at this rate and hop is made here, within a
-  // fixed memory budget, so that the frame routine never allocates.
-  int64_t frames = HistoryFramesFor(1.0);
-  if (frame > 0) frames = std::min<int64_t>(frames, std::max<int64_t>(1, kHistoryBytes / (static_cast<int64_t>(frame) * 4)));
-  history.resize(static_cast<size_t>(frames));
+  // The history that the current "Length" asks for at this rate and hop, within a fixed
+  // memory budget, so that the frame routine never allocates; a longer "Length" set later
+  // grows it off the audio thread (OnLengthChanged). Made for the longest one it would take
+  // a second of frames at every rate for every transformer, most of which never smear.
+  history.resize(static_cast<size_t>(HistoryFramesWithin(Processing(Length), frame)));
   for (auto& set : history) set.assign(frame, 0.0f);
   HistoryIndex = 0;
   RandomState = 0;
+}
+
+int32_t YTransformer::HistoryFramesWithin(double length, size_t frame) const {
+  int64_t frames = HistoryFramesFor(length);
+  if (frame > 0) frames = std::min<int64_t>(frames, std::max<int64_t>(1, kHistoryBytes / (static_cast<int64_t>(frame) * 4)));
+  return static_cast<int32_t>(frames);
+}
+
+void YTransformer::OnLengthChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  // Posted to the event drive, so the new frame sets are made between blocks and never on
+  // the audio thread; until then the frame routine smears over what there is.
+  YLock processing(GetProcessingLock(), true, true);
+  YLock data(GetDataLock(), true, true);
+  const size_t frame = working.size();
+  if (frame == 0) return;
+  // The value set may not have reached processing yet.
+  const double length = std::max(Processing(Length), Length.value.Get());
+  const size_t wanted = static_cast<size_t>(HistoryFramesWithin(length, frame));
+  while (history.size() < wanted) history.emplace_back(frame, 0.0f);
 }
 
 uint32_t YTransformer::NextRandom() {
@@ -291,4 +312,13 @@ double YTransformer::SignedDraw() {
 
 YAudioPlugin* CreateTransformer(const YPluginCreationContext& context) {
   return MakeModule<YTransformerSTFT>(context);
+}
+
+// The transformer with a side-chain input and its own controllers (no nested-module mark),
+// whose modulators can follow the side-chain.
+YAudioPlugin* CreateTransformerSideChain(const YPluginCreationContext& context) {
+  auto* module = new YTransformerSTFT(context);
+  module->InputBusCount = 2;
+  module->busValue3 = 2;
+  return module;
 }

@@ -85,6 +85,10 @@ class YTransformer : public YSpectralModule {
   // The history frames for a "Length" at the current rate and hop (1 below two hops), and
   // the most the set-up made room for.
   int32_t HistoryFramesFor(double length) const;
+  // The same within the history's memory budget, for frame sets of frame floats.
+  int32_t HistoryFramesWithin(double length, size_t frame) const;
+  // Grows the history to what a longer "Length" asks for.
+  void OnLengthChanged(YEventArgs* args);
   int32_t HistoryCapacity() const { return static_cast<int32_t>(history.size()); }
 
   YPercentParameter DryWet;
@@ -157,3 +161,4 @@ class YTransformerSTFT : public YSpectralWrapper<YTransformer> {
 };
 
 YAudioPlugin* CreateTransformer(const YPluginCreationContext& context);
+YAudioPlugin* CreateTransformerSideChain(const YPluginCreationContext& context);

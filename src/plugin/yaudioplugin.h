@@ -102,6 +102,18 @@ class YAudioPlugin : public YAudioPluginBase {
   }
   // Takes the processing lock and then the data lock and sets up.
   virtual void Setup();
+  // Receives a module's per-channel gain after its block when the module's gain-output flag
+  // (first feature byte, kGainOutputFlag) is set; the core does nothing with it.
+  static constexpr uint8_t kGainOutputFlag = 1 << 5;
+  virtual void ProcessGainOutput(float** channels, int32_t n, int32_t count) {
+    static_cast<void>(channels);
+    static_cast<void>(n);
+    static_cast<void>(count);
+  }
+  // Hands the call on up the nesting: a nested child's own override reaches the root's.
+  virtual void ForwardToParent() {
+    if (Parent != nullptr) Parent->ForwardToParent();
+  }
   virtual bool CanRecheckLatency() { return true; }
   // Extra samples of silence to wait before sleeping.
   virtual int32_t GetSilenceTail() { return 0; }

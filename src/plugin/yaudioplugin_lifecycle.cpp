@@ -143,6 +143,11 @@ void YAudioPlugin::CreateControllers() {
   if ((flagsA & kNestedChild) != 0) MIDIControllerCount = 0;
   CreateMIDIControllers();
   CreateModulators();
+  // A nested child with one input has its modulators follow a second one (the side-chain).
+  if (InputBusCount == 1 && Modulators.count > 0 && (HostFeatures & (1 << 2)) != 0 && Parent != nullptr) {
+    StereoForModulators = true;
+    InputBusCount = 2;
+  }
 }
 
 void YAudioPlugin::Deinitialize() {

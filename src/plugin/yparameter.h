@@ -102,6 +102,8 @@ class YValueEvent : public YEventReceiver {
   bool HasOption(uint8_t byte, uint8_t bit) const { return (byte & bit) != 0; }
 
   int32_t order = 0;
+  // The colour (ARGB) an editor gives the parameter's control; 0 leaves it to the style.
+  uint32_t colour = 0;
   uint8_t optionsA = kRegistrable | kHostVisible | kMarksOwner;
   uint8_t optionsB = kEnabled | kStorable;
   uint8_t optionsC = kStoredInPresets | kResendAfterLoad | kForcedInGroups;

@@ -7,10 +7,13 @@
 #include <numeric>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "algorithm/algorithm_test_util.h"
+#include "core/yexception.h"
 #include "reference_script.h"
+#include "text_util.h"
 
 namespace {
 
@@ -189,3 +192,42 @@ TEST(AlgorithmChannelState, OutOfRangeSettingsStayWithinTheTable) {
 }
 
 }  // namespace
+
+// A short definition can ask for very many lines or for very long ones; a channel's lists and
+// its delay memory are bounded, so such a set-up fails at once with a message instead of
+// running for seconds or taking the machine's memory, while the built-in reverb at the highest
+// rate and its largest room stays far inside.
+TEST(AlgorithmChannelState, ListsAndDelayMemoryOfAChannelAreBounded) {
+  YAlgorithmSettings settings;
+  settings.SampleRate = 48000;
+  struct Case {
+    const char* definition;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"100[100[fdn(256)]]", "An algorithm of more than 8192 delay lines cannot be accepted."},
+      {"100[100d(60000)]", "An algorithm of more than 67108864 samples of delay per channel cannot be accepted."},
+      {"100[100cn(0.5;60000)]", "An algorithm of more than 67108864 samples of delay per channel cannot be accepted."},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<YAlgorithmProcessor> root(YAlgorithm::Parse(YString::ConstructFromAscii(c.definition), 1));
+    ASSERT_NE(root, nullptr) << c.definition;
+    root->Reset();
+    YAlgorithmChannelState state;
+    std::string message;
+    try {
+      if (state.Update(root.get(), settings, 0, nullptr)) root->Update(0, state);
+    } catch (const YException& e) {
+      message = testutil::S(e.message);
+    }
+    EXPECT_EQ(message, c.message) << c.definition;
+  }
+
+  YAlgorithmSettings largest;
+  largest.SampleRate = 384000;
+  largest.Size = 1;
+  largest.Length = 60;
+  testutil::Owner reverb("r", largest, 2);
+  EXPECT_LT(reverb.states[1].GetClaimedDelaySamples(), YAlgorithmChannelState::kMaxDelaySamples / 16);
+  EXPECT_LT(reverb.states[1].DelayLengths.count, YAlgorithmChannelState::kMaxListEntries / 16);
+}

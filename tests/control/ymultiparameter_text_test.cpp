@@ -2,6 +2,8 @@
 // value-mode templates.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "control/link_host.h"
 #include "control/ymultiparameter.h"
 
@@ -150,4 +152,38 @@ TEST(YMultiParameterText, ValueParameterStepsAndNames) {
   EXPECT_EQ(multi.GetDisplayName(false), YString());
   multi.Group = T("Main#Filters#A");
   EXPECT_EQ(multi.GetGroupDisplayName(), T("Filters#A"));
+}
+
+// The value parameter that hosts see carries the multiparameter's "Info" as its help, so its
+// parameter menu offers "Help".
+TEST(YMultiParameterText, TheValueParameterHelpIsTheInfoAndTheMenuOffersIt) {
+  Host host;
+  YMultiParameter& multi = *host.plugin.Multi(0);
+  EXPECT_EQ(multi.Value.GetHelpText(), YString());
+  multi.Info = T("Blends the dry\nand the wet signal.");
+  EXPECT_EQ(multi.Value.GetHelpText(), T("Blends the dry<p>and the wet signal."));
+  host.plugin.BuildParameterTable(true);
+  YParameterTable& table = host.plugin.GetTable();
+  int32_t row = -1;
+  for (int32_t i = 0; i < table.GetCount() && row < 0; ++i) {
+    if (table[i].parameter == &multi.Value) row = i;
+  }
+  ASSERT_GE(row, 0);
+  YArray<YMenuEntry> items;
+  host.plugin.BuildParameterMenuItems(row, items);
+  ASSERT_EQ(items.count, 2);
+  EXPECT_EQ(items[1].command, YAudioPlugin::kMenuHelp);
+}
+
+// A text asked of any value, as a host may ask it, is the text of the range's nearest end,
+// never arithmetic on a value beyond it (the sanitizer build traps such conversions).
+TEST(YMultiParameterText, ValuesBeyondTheRangeFormatAsItsEnds) {
+  Host host;
+  YMultiParameter& banks = host.Banks({"Low", "Mid", "High"}, "By bank number and name");
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double x : {inf, 1e300, 7.0}) EXPECT_EQ(banks.FormatValueText(x), banks.FormatValueText(1.0)) << x;
+  for (double x : {-inf, -1e300, std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_EQ(banks.FormatValueText(x), banks.FormatValueText(0.0)) << x;
+  }
+  EXPECT_EQ(banks.FormatValueText(1e300), T("3.00 High"));
 }

@@ -39,6 +39,18 @@ local function set(proc, index, label, value)
   return index[label] ~= nil and ARDOUR.LuaAPI.set_processor_param(proc, index[label], value)
 end
 
+-- Every control input as "label=value", joined by "|".
+local function values(proc, names, index)
+  local shown = {}
+  for _, label in ipairs(names) do shown[#shown + 1] = label .. "=" .. read(proc, index, label) end
+  return table.concat(shown, "|")
+end
+
+-- Values away from the defaults for the parameters the test does not move otherwise ("Mode"
+-- and "Out Gain" are), and the defaults they go back to before the reopened session plays.
+local chosen = {{"A/B", 0.125, 0}, {"Dry/Wet", 0.875, 1}, {"Invert", 1, 0}, {"A Gain", 0.5625, 0.5},
+                {"B Gain", 0.4375, 0.5}}
+
 -- The loudest channel at the track's output over a short roll, in dB (post-fader peak).
 local function level(track)
   track:peak_meter():reset_max()
@@ -109,6 +121,24 @@ roll(session, function(kind, track)
   say(kind .. " quiet level", string.format("%.2f", level(track)))
 end)
 
+-- The bypass is saved on: the VST3 plug-in's own switch, and for VST2, which has none,
+-- Ardour's processor switch.
+for _, kind in ipairs(kinds) do
+  local track = find(session, kind)
+  if track ~= nil then
+    local p, names, index = controls(track)
+    for _, c in ipairs(chosen) do set(p, index, c[1], c[2]) end
+    if index["Bypass"] ~= nil then
+      say(kind .. " bypass set", set(p, index, "Bypass", 1))
+    else
+      p:deactivate()
+      say(kind .. " bypass set", not p:active())
+    end
+    sleep(0.1)
+    say(kind .. " values", values(p, names, index))
+  end
+end
+
 say("saved", session:save_state("", false, false, false) == 0)
 close_session()
 
@@ -122,6 +152,13 @@ roll(session, function(kind, track)
     say(kind .. " reopened parameters", table.concat(names, "|"))
     say(kind .. " reopened mode", read(p, index, "Mode"))
     say(kind .. " reopened out gain", read(p, index, "Out Gain"))
+    say(kind .. " reopened values", values(p, names, index))
+    say(kind .. " reopened active", p:active())
+    -- Out of bypass and with the chosen values back at their defaults, the plug-in plays
+    -- what the reopened "Mode" and "Out Gain" make.
+    for _, c in ipairs(chosen) do set(p, index, c[1], c[3]) end
+    if index["Bypass"] ~= nil then set(p, index, "Bypass", 0) else p:activate() end
+    sleep(0.3)
     say(kind .. " reopened level", string.format("%.2f", level(track)))
   end
 end)

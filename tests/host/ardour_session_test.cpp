@@ -99,10 +99,16 @@ TEST_F(ArdourSession, PlaysSetsAndKeepsTheParametersOfBothKinds) {
   EXPECT_EQ(Field(out, "closed"), "true");
   // The product's seven host parameters; the VST3 adapter adds the host's bypass switch.
   const std::string seven = "A/B|Mode|Dry/Wet|Invert|A Gain|B Gain|Out Gain";
+  // Every public parameter as it was set, and the bypass on: the VST3 plug-in's own, while
+  // the VST2 plug-in (which has none) is bypassed by Ardour's processor switch.
+  const std::string set = "A/B=0.1250|Mode=0.5333|Dry/Wet=0.8750|Invert=1.0000|A Gain=0.5625|B Gain=0.4375|"
+                          "Out Gain=0.0000";
   const struct {
     const char* kind;
     std::string parameters;
-  } kinds[] = {{"VST3", seven + "|Bypass"}, {"LXVST", seven}};
+    std::string values;
+    const char* active;
+  } kinds[] = {{"VST3", seven + "|Bypass", set + "|Bypass=1.0000", "true"}, {"LXVST", seven, set, "false"}};
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.kind);
     const std::string kind = k.kind;
@@ -118,10 +124,15 @@ TEST_F(ArdourSession, PlaysSetsAndKeepsTheParametersOfBothKinds) {
     const double quiet = Number(Field(out, kind + " quiet level"));
     EXPECT_TRUE(std::isfinite(level) && level > -30.0 && level < 6.0) << level;
     EXPECT_NEAR(level - quiet, 24.0, 1.0);
-    // The reopened session has the same parameters with the values set before the save.
+    // The reopened session has the same parameters with the values set before the save, and
+    // out of bypass it plays at the level they make.
     EXPECT_EQ(Field(out, kind + " reopened parameters"), k.parameters);
     EXPECT_EQ(Field(out, kind + " reopened mode"), "0.5333");
     EXPECT_EQ(Field(out, kind + " reopened out gain"), "0.0000");
+    EXPECT_EQ(Field(out, kind + " bypass set"), "true");
+    EXPECT_EQ(Field(out, kind + " values"), k.values);
+    EXPECT_EQ(Field(out, kind + " reopened values"), k.values);
+    EXPECT_EQ(Field(out, kind + " reopened active"), k.active);
     EXPECT_NEAR(Number(Field(out, kind + " reopened level")), quiet, 1.0);
   }
   if (HasFailure()) ADD_FAILURE() << "scanners said:" << scan << "\nArdour said:" << out;

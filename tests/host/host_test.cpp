@@ -276,6 +276,14 @@ TEST(HostErrors, BadPluginsFilesAndOptionsGiveAClearError) {
   std::filesystem::create_directory(folder / "Hollow.vst3");
   const std::string gain = OMBRIVOX_TEST_GAIN_BUNDLE;
   const std::string eq = "/usr/lib/vst/3BandEQ-vst.so";
+  // More channels than the effect takes, and a file whose data stops before its header says.
+  const std::string eight = folder / "eight.wav";
+  WriteWav(eight, MakeWav(8, 48000, 4800, 440.0, 3));
+  const std::string two = folder / "two.wav";
+  WriteWav(two, MakeWav(2, 48000, 4800, 440.0, 5));
+  const std::string cut = folder / "cut.wav";
+  WriteWav(cut, MakeWav(2, 48000, 4800, 440.0, 4));
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 4000);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -305,6 +313,11 @@ TEST(HostErrors, BadPluginsFilesAndOptionsGiveAClearError) {
       {{gain, "--frobnicate"}, 2, "Unknown option"},
       {{}, 2, "Name the plug-in"},
       {{eq, "--load-state", text}, 1, "not a parameter program"},
+      {{gain, "--input", eight, "--output", folder / "o.wav"}, 1, "has 8 channels, but the plug-in takes 2"},
+      {{gain, "--input", two, "--sidechain", eight, "--output", folder / "o.wav"},
+       1,
+       "side-chain has 8 channels"},
+      {{gain, "--input", cut, "--output", folder / "o.wav"}, 1, "ends early: its header gives 38400 bytes of audio data, the file holds 34400"},
   };
   for (const Case& c : cases) {
     std::string shown;

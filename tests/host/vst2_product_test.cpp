@@ -138,17 +138,28 @@ TEST_F(ProductVst2, ItsStateLoadsIntoAFreshInstance) {
   }
 }
 
-TEST_F(ProductVst2, ABrokenStateIsRefusedAndTheInstanceKeepsItsOwn) {
+// The host stops with an error that names the state by its length and first bytes; the
+// plug-in's own warning quotes what it read with its control bytes escaped.
+TEST_F(ProductVst2, ABrokenStateIsRefusedWithAClearErrorAndNoRender) {
   const std::string state = folder_ / "broken.bin";
   std::ofstream(state, std::ios::binary) << std::string(100, '\x5A');
-  const auto fresh = List();
   const Result result = RunHost({kLibrary, "--load-state", state, "--list"}, /*foreign=*/false);
-  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.status, 1) << result.output;
   EXPECT_NE(result.output.find("Error loading plugin settings for Ombrivox."), std::string::npos)
       << result.output;
-  const auto rows = ParameterRows(result.output);
-  ASSERT_EQ(rows.size(), fresh.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][2], fresh[i][2]) << rows[i][1];
+  EXPECT_NE(result.output.find("refused the state chunk (100 bytes, starting \"ZZZZZZZZZZZZZZZZ...\")"),
+            std::string::npos)
+      << result.output;
+  EXPECT_TRUE(ParameterRows(result.output).empty()) << result.output;
+
+  const std::string binary = folder_ / "binary.bin";
+  std::ofstream(binary, std::ios::binary) << std::string("\x1b[31m\x07 red\x01", 11);
+  const Result escaped = RunHost({kLibrary, "--load-state", binary}, /*foreign=*/false);
+  EXPECT_EQ(escaped.status, 1) << escaped.output;
+  EXPECT_EQ(escaped.output.find('\x1b'), std::string::npos) << escaped.output;
+  EXPECT_EQ(escaped.output.find('\x07'), std::string::npos) << escaped.output;
+  EXPECT_NE(escaped.output.find("11 bytes, starting \"\\x1b[31m\\x07 red\\x01\""), std::string::npos)
+      << escaped.output;
 }
 
 // Hosts find the entry points by name; nothing else of the library is visible to them.

@@ -243,6 +243,13 @@ TEST(YBrumolt, ANewResponseFadesInOverFiftyMilliseconds) {
   std::remove((b.path + ".wav").c_str());
 }
 
+// The module sets its gain-output flag, so the plug-in core's hook receives the gain curve
+// of every block.
+TEST(YBrumolt, HandsItsGainCurveToThePluginCore) {
+  Rig rig;
+  EXPECT_NE(rig.B().FeatureBytes[0] & YAudioPlugin::kGainOutputFlag, 0);
+}
+
 TEST(YBrumolt, GainRules) {
   const std::vector<float> x = Noise(24000, 11);
   {

@@ -48,6 +48,27 @@ TEST(YEffectModules, RegistrationInstallsEveryFactoryAndMayRepeat) {
   }
 }
 
+// The spectral rows that keep their own controllers have factories too: a chain that names
+// them loads them instead of reporting them missing. They build the same modules without the
+// nested-module mark, the side-chain transformer with its second input.
+TEST(YEffectModules, TheSpectralRowsWithTheirOwnControllersAreBuilt) {
+  struct Spectral {
+    const char* row;
+    const char* type;
+    uint8_t nestedMark;
+    int32_t inputs;
+  };
+  for (const Spectral& s : {Spectral{"Morph", "YMorph", 0x01, 2}, Spectral{"Morph extended", "YMorph", 0, 2},
+                            Spectral{"Transformer", "YTransformer", 0x01, 1},
+                            Spectral{"Transformer SC", "YTransformer", 0, 2}}) {
+    ASSERT_NE(GetModuleFactory(s.row), nullptr) << s.row;
+    ModuleRig rig(s.row);
+    EXPECT_TRUE(rig.plugin->nameTexts[0] == YString::ConstructFromAscii(s.type)) << s.row;
+    EXPECT_EQ(rig.plugin->PluginFlags & 0x01, s.nestedMark) << s.row;
+    EXPECT_EQ(rig.plugin->InputBusCount, s.inputs) << s.row;
+  }
+}
+
 TEST(YEffectModules, EveryRateAndBlockSizeGivesFiniteOutputAndNaNDoesNotCrash) {
   for (double rate : {8000.0, 22050.0, 32000.0, 44100.0, 96000.0, 192000.0}) {
     for (const Row& r : kRows) {

@@ -178,6 +178,26 @@ TEST(YGlimmerhall, FreshTextsAndWhatRebuildsTheNetwork) {
   EXPECT_NE(before.Run(Impulse(4000), 512)[0], after.Run(Impulse(4000), 512)[0]);
 }
 
+// The filters' and the widening's controls carry their colours; a module's change event that
+// points at the recalculation request has the designer rebuilt at the next block.
+TEST(YGlimmerhall, DisplayColoursAndTheRecalculationRequest) {
+  Rig rig;
+  YGlimmerhall& r = rig.R();
+  struct Colour {
+    YParameter& parameter;
+    uint32_t colour;
+  } colours[] = {{r.LowCut, 0xff007f1b}, {r.HighCut, 0xff007f1b}, {r.DampLow, 0xff007f1b},
+                 {r.DampHigh, 0xff007f1b}, {r.Widening, 0xff007f7d}, {r.Size, 0}, {r.DryWet, 0}};
+  for (const Colour& c : colours) EXPECT_EQ(c.parameter.colour, c.colour) << testutil::S(YString(c.parameter.name));
+  rig.plugin->UpdateIfParametersChanged();
+  ASSERT_EQ(rig.plugin->flagsB & YAudioPlugin::kParametersChanged, 0);
+  YGlimmerhall::RequestRecalculate(rig.plugin);
+  EXPECT_NE(rig.plugin->flagsB & YAudioPlugin::kParametersChanged, 0);
+  rig.plugin->UpdateIfParametersChanged();
+  EXPECT_EQ(rig.plugin->flagsB & YAudioPlugin::kParametersChanged, 0);
+  YGlimmerhall::RequestRecalculate(nullptr);
+}
+
 TEST(YGlimmerhall, ANaNOrInfiniteSampleLeavesNoTraceAfterItsBlock) {
   for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     Rig hit, clean;

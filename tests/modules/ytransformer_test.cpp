@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/yevent.h"
 #include "core/yvalueformat.h"
 #include "module_rig.h"
 #include "stft_measure.h"
@@ -415,24 +416,32 @@ TEST(YTransformer, MidSideCodingIsUndoneAroundTheFramesAndMonoRunsWithout) {
   EXPECT_NEAR(PeakFrequency(monoOut, 8000, 16384, 950, 1050, 48000), 1000, 0.05);
 }
 
-TEST(YTransformer, TheSmearingHistoryIsMadeAtSetUpAndFreezesTheSpectrumAtFullSmearing) {
+// The set-up makes the history the current "Length" needs, not the longest one's (a second of
+// frames at every rate, for every transformer of a chain); a longer "Length" grows it from the
+// event drive, off the audio thread.
+TEST(YTransformer, TheSmearingHistoryFollowsTheLengthAndFreezesTheSpectrumAtFullSmearing) {
   struct Case {
     double rate;
     int32_t exponent;
     double resolution;
-    int32_t frames;  // for "Length" 1 s
-  } cases[] = {{48000, 11, 0.025, 93}, {96000, 11, 0.025, 93}, {48000, 11, 0.001, 1000},
+    int32_t framesAtSetUp;  // for the default "Length" 0.1 s
+    int32_t frames;         // for "Length" 1 s
+  } cases[] = {{48000, 11, 0.025, 9, 93}, {96000, 11, 0.025, 9, 93}, {48000, 11, 0.001, 100, 1000},
                // 1000 frames of 2 x 16384 floats would be 125 MiB: the budget holds 512.
-               {48000, 14, 0.001, 512}};
+               {48000, 14, 0.001, 100, 512}};
   for (const Case& c : cases) {
     TransformerRig rig(c.rate);
     YTransformerSTFT& t = rig.T();
     t.Frame.BufferSize.value.Set(c.exponent);
     t.Frame.Resolution.value.Set(c.resolution);
     t.Setup();
+    EXPECT_EQ(t.HistoryCapacity(), c.framesAtSetUp) << c.rate << " " << c.exponent;
+    SetValue(t.Length, 1.0);
+    GlobalEventQueue.ExecutePendingEvents();
+    EXPECT_EQ(t.HistoryCapacity(), c.frames) << c.rate << " " << c.exponent;
+    t.Setup();
     EXPECT_EQ(t.HistoryCapacity(), c.frames) << c.rate << " " << c.exponent;
     if (c.exponent > 11) continue;
-    SetValue(t.Length, 1.0);
     SetValue(t.Smearing, 0.5);
     RunModule(rig, Noise(0.3, 4 * static_cast<size_t>(t.FrameSize)), 1024);
     EXPECT_EQ(t.HistoryFrames, c.frames);

@@ -1,6 +1,8 @@
 // Construction, initialization, nesting and set-up of a plug-in.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "control/ymultiparameter.h"
 #include "plugin/yconfiguration.h"
 #include "test_host.h"
@@ -167,6 +169,31 @@ TEST(YAudioPluginSetup, BlockSizeCapsAndDelayLines) {
   EXPECT_EQ(p.OversamplerChannels.count, 2 * 2);
   EXPECT_EQ(p.controllerRampLength, static_cast<int32_t>(4 * 48000 * 0.02));
   GlobalEventQueue.ExecutePendingEvents();
+}
+
+// A nested child's modulators follow a second input: one with one input bus and modulators
+// gets the second bus; without modulators, or at the top level, it keeps its one bus.
+TEST(YAudioPluginSetup, ANestedChildWithModulatorsGetsASecondInput) {
+  struct Case {
+    bool nested;
+    int32_t modulators;
+    bool stereo;
+  };
+  for (const Case& c : {Case{true, 1, true}, Case{true, 0, false}, Case{false, 1, false}}) {
+    GainPlugin parent;
+    parent.Initialize();
+    auto child = std::make_unique<GainPlugin>();
+    child->InputBusCount = 1;
+    child->ModulatorCount = c.modulators;
+    if (c.nested) {
+      parent.AttachChild(child.get(), false);
+    } else {
+      child->Initialize();
+    }
+    EXPECT_EQ(child->StereoForModulators, c.stereo) << c.nested << " " << c.modulators;
+    EXPECT_EQ(child->InputBusCount, c.stereo ? 2 : 1) << c.nested << " " << c.modulators;
+    child->Deinitialize();
+  }
 }
 
 TEST(YAudioPluginSetup, NestedChildrenInheritRelayAndLeave) {

@@ -213,6 +213,28 @@ TEST(ProductData, ModeBankNEnablesChainNOnly) {
   }
 }
 
+// A bank switch re-applies the multiparameters its slot lists: a target moved away from what
+// its multiparameter sets comes back with the switch.
+TEST(ProductData, ABankSwitchReappliesTheListedMultiparameters) {
+  Product p;
+  YMultiParameter* dryWet = p.Multi(2);
+  ASSERT_GT(dryWet->Links.count, 0);
+  YParameter* target = dryWet->Links[0]->GetTarget();
+  ASSERT_NE(target, nullptr);
+  const double applied = target->GetNormalized();
+  EXPECT_DOUBLE_EQ(applied, 1.0);
+  target->SetNormalized(0.1);
+  ASSERT_NEAR(target->GetNormalized(), 0.1, 1e-12);
+  Slot* a = p.Top("A");
+  a->BankUpdateMP = YString("3");
+  a->BankCount = 2;
+  a->UpdateBanks(true);
+  a->Bank.value.Set(1);
+  a->OnBankChanged(nullptr);
+  ASSERT_EQ(a->CurrentBank, 1);
+  EXPECT_DOUBLE_EQ(target->GetNormalized(), applied);
+}
+
 TEST(ProductData, HostsSeeTheParametersByNameRangeAndText) {
   Product p;
   struct Row {

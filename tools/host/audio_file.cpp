@@ -25,6 +25,29 @@ std::string Why(SNDFILE* file) {
   return text;
 }
 
+// The header's and the file's sizes of the audio data chunk ("data" of WAV, "SSND" of AIFF)
+// when the file holds less than its header gives, from the lines of libsndfile's log that read
+// "data : 38400 (should be 34400)"; empty when the chunk is whole.
+std::string ShortenedDataChunk(SNDFILE* file) {
+  std::string log(16384, '\0');
+  sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+  log.resize(std::strlen(log.c_str()));
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("data", 0) != 0 && line.rfind("SSND", 0) != 0) continue;
+    unsigned long long given = 0, held = 0;
+    if (std::sscanf(line.c_str() + 4, " : %llu (should be %llu)", &given, &held) == 2 && held < given) {
+      return "its header gives " + std::to_string(given) + " bytes of audio data, the file holds " +
+             std::to_string(held);
+    }
+  }
+  return std::string();
+}
+
 std::string Temporary(const std::string& path) { return path + ".tmp" + std::to_string(getpid()); }
 
 void Commit(const std::string& temporary, const std::string& path) {
@@ -52,9 +75,18 @@ Audio ReadAudio(const std::string& path) {
   audio.channels = info.channels;
   audio.sampleRate = info.samplerate;
   audio.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+  // libsndfile shortens a cut data chunk to what the file holds and only notes it in its log;
+  // rendering that is not the render asked for.
+  const std::string shortened = ShortenedDataChunk(file);
   const sf_count_t read = sf_readf_float(file, audio.samples.data(), info.frames);
   sf_close(file);
-  audio.samples.resize(static_cast<std::size_t>(read * info.channels));
+  if (!shortened.empty()) {
+    throw HostError("The audio file \"" + path + "\" ends early: " + shortened + ".");
+  }
+  if (read != info.frames) {
+    throw HostError("The audio file \"" + path + "\" ends early: it holds " + std::to_string(read) +
+                    " of the " + std::to_string(info.frames) + " frames its header gives.");
+  }
   return audio;
 }
 
@@ -75,6 +107,24 @@ void WriteAudio(const std::string& path, const Audio& audio) {
     throw HostError("Could not write all of the audio file \"" + path + "\".");
   }
   Commit(temporary, path);
+}
+
+std::string DescribeState(const std::vector<uint8_t>& state) {
+  constexpr std::size_t kShown = 16;
+  static const char kHex[] = "0123456789abcdef";
+  std::string prefix;
+  for (std::size_t i = 0; i < state.size() && i < kShown; ++i) {
+    const uint8_t c = state[i];
+    if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+      prefix += static_cast<char>(c);
+    } else {
+      prefix += "\\x";
+      prefix += kHex[c >> 4];
+      prefix += kHex[c & 15];
+    }
+  }
+  if (state.size() > kShown) prefix += "...";
+  return std::to_string(state.size()) + (state.size() == 1 ? " byte" : " bytes") + ", starting \"" + prefix + "\"";
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {

@@ -54,6 +54,10 @@ class HostedPlugin {
   virtual void LoadState(const std::vector<uint8_t>& state) = 0;
 };
 
+// A state a plug-in refused, for the message: its length and its first bytes, with every byte
+// that is not printable ASCII escaped, so a binary file never drives the terminal.
+std::string DescribeState(const std::vector<uint8_t>& state);
+
 // A .so file is loaded as a VST2 plug-in; a .vst3 bundle folder (or the library inside one)
 // as a VST3 module, whose first audio effect class is created.
 // The message for a library dlopen refused, with the loader's reason.

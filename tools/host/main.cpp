@@ -351,6 +351,19 @@ int Run(const Options& o) {
       std::fprintf(stderr,
                    "warning: the plug-in has no side-chain input; the side-chain is ignored\n");
     }
+    // Fewer channels are spread (the last one repeats); more would be dropped without a word.
+    const struct {
+      const Audio& audio;
+      int taken;
+      const char* what;
+    } feeds[] = {{main, plugin->MainInputs(), "main input"}, {side, plugin->SideChainInputs(), "side-chain"}};
+    for (const auto& feed : feeds) {
+      if (feed.taken > 0 && feed.audio.channels > feed.taken) {
+        throw HostError("The " + std::string(feed.what) + " has " + std::to_string(feed.audio.channels) +
+                        " channels, but the plug-in takes " + std::to_string(feed.taken) +
+                        "; nothing is mixed down.");
+      }
+    }
     Render(*plugin, main, side.channels > 0 ? &side : nullptr, o.block, o.output);
   }
   if (!o.saveState.empty()) WriteBytes(o.saveState, plugin->SaveState());

@@ -173,10 +173,24 @@ class Vst2Plugin final : public HostedPlugin {
     // read their chunk as a zero-terminated text (DPF's do) against a file that is not one.
     std::vector<uint8_t> copy(state.size() + kChunkGuard, 0);
     std::copy(state.begin(), state.end(), copy.begin());
+    // Plug-ins answer 0 or 1 on success alike, so a 0 is a refusal only from a plug-in that
+    // answers 1 for a chunk it takes: its own, handed back before the file's.
+    const bool answersOne = AnswersOneForItsOwnChunk();
     intptr_t accepted =
         Dispatch(effSetChunk, kChunkBank, static_cast<intptr_t>(state.size()), copy.data());
-    // Plug-ins answer 0 or 1 on success alike; only a negative answer is a refusal.
-    if (accepted < 0) throw HostError("The plug-in refused the state chunk.");
+    if (accepted < 0 || (accepted == 0 && answersOne)) {
+      throw HostError("The plug-in refused the state chunk (" + DescribeState(state) + ").");
+    }
+  }
+
+  bool AnswersOneForItsOwnChunk() {
+    void* data = nullptr;
+    const intptr_t size = Dispatch(effGetChunk, kChunkBank, 0, &data);
+    if (size <= 0 || data == nullptr) return false;
+    // The plug-in may reuse its chunk buffer for what it is given.
+    std::vector<uint8_t> own(static_cast<std::size_t>(size) + kChunkGuard, 0);
+    std::memcpy(own.data(), data, static_cast<std::size_t>(size));
+    return Dispatch(effSetChunk, kChunkBank, size, own.data()) == 1;
   }
 
   // --- The host callback's view of this instance ---

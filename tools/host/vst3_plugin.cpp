@@ -193,7 +193,7 @@ class Vst3Plugin final : public HostedPlugin {
     if (state.empty()) throw HostError("The state file is empty.");
     MemoryStream stream(state);
     if (component_->setState(&stream) != kResultOk)
-      throw HostError("The plug-in refused the state.");
+      throw HostError("The plug-in refused the state (" + DescribeState(state) + ").");
     if (separateController_) {
       stream.Rewind();
       controller_->setComponentState(&stream);

@@ -614,6 +614,10 @@ bool YAudioPluginVST3Adapter::IsBypassed() const {
 }
 
 tresult YAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value) {
+  // A value that is no number is refused, as the processor drops it too; one outside the
+  // range is held to it, so what the host reads back is what the processor applies.
+  if (!std::isfinite(value)) return kResultFalse;
+  value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
   const tresult result = parameters.SetValue(id, value) ? kResultTrue : kResultFalse;
   {
     YLock lock(&hostValueLock, true, true);
@@ -633,15 +637,17 @@ tresult YAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value
 
 ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id) {
   return GuardedCall("YAudioPluginVST3Adapter::getParamNormalized", 0.0, [&] {
-    if (id == kBypassParameterId) return IsBypassed() ? 1.0 : 0.0;
-    if (id >= kMidiControllerParameterBase) return 0.0;
+    // The bypass set since the last block reads back too: until the block applies it the
+    // processor still holds the old state, and a host checking what it set would see that.
+    if (id != kBypassParameterId && id >= kMidiControllerParameterBase) return 0.0;
     {
       YLock lock(&hostValueLock, true, true);
       if (hostValuesStale.exchange(false)) hostValues.clear();
       for (const HostValue& entry : hostValues) {
-        if (entry.id == id) return entry.value;
+        if (entry.id == id) return id == kBypassParameterId ? (entry.value > 0.5 ? 1.0 : 0.0) : entry.value;
       }
     }
+    if (id == kBypassParameterId) return IsBypassed() ? 1.0 : 0.0;
     YAudioPlugin* wrapped = GetPlugin();
     if (wrapped == nullptr) return 0.0;
     // The controller's calls come on the host's user-interface thread: a brief wait for the
@@ -671,7 +677,11 @@ tresult YAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue va
       YBoundedLock lock(wrapped->GetSettingsLock(), kHostQueryWaitMilliseconds);
       if (!lock.IsHeld() || !IsValidRow(wrapped, id)) return;
       YParameter* parameter = wrapped->GetTable()[static_cast<int32>(id)].parameter;
-      if (parameter != nullptr) text = parameter->FormatValue(valueNormalized);
+      // A value the host makes up outside the range reads as the range's end; no number has
+      // no text.
+      if (parameter != nullptr && !std::isnan(valueNormalized)) {
+        text = parameter->FormatValue(valueNormalized < 0.0 ? 0.0 : (valueNormalized > 1.0 ? 1.0 : valueNormalized));
+      }
     } else {
       text = YString::FromDouble(valueNormalized, 4);
     }
@@ -684,6 +694,7 @@ tresult YAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string
                                                        ParamValue& valueNormalized) {
   valueNormalized = 0.0;
   if (string == nullptr) return kResultFalse;
+  bool refused = false;
   GuardedRun("YAudioPluginVST3Adapter::getParamValueByString", [&] {
     YAudioPlugin* wrapped = GetPlugin();
     if (wrapped == nullptr || id >= kMidiControllerParameterBase) return;
@@ -692,9 +703,17 @@ tresult YAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string
     YBoundedLock lock(wrapped->GetSettingsLock(), kHostQueryWaitMilliseconds);
     if (!lock.IsHeld() || !IsValidRow(wrapped, id)) return;
     YParameter* parameter = wrapped->GetTable()[static_cast<int32>(id)].parameter;
-    if (parameter != nullptr) valueNormalized = parameter->ParseValue(FromUtf16(string, 4096));
+    if (parameter == nullptr) return;
+    // What the controller answers is a normalized value: a text beyond the range gives its
+    // end, one that reads as no number is refused.
+    const double parsed = parameter->ParseValue(FromUtf16(string, 4096));
+    if (std::isnan(parsed)) {
+      refused = true;
+      return;
+    }
+    valueNormalized = parsed < 0.0 ? 0.0 : (parsed > 1.0 ? 1.0 : parsed);
   });
-  return kResultOk;
+  return refused ? kResultFalse : kResultOk;
 }
 
 tresult YAudioPluginVST3Adapter::getMidiControllerAssignment(int32, int16 channel,

@@ -2,7 +2,9 @@
 // what a VST 3 host reads of the factory and the class, and instances it creates and drives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "hosts/vst3/yvst3factory.h"
@@ -107,6 +109,102 @@ TEST(Vst3Factory, TheDispatchCreatorMakesOnlyTheProduct) {
   static_cast<FUnknown*>(processor)->release();
   made->release();
   EXPECT_EQ(YVST3DispatchCreateInstance(nullptr, "Something", ""), nullptr);
+}
+
+// One product instance, initialised and processing, as a host holds it.
+struct ProductInstance {
+  ProductInstance() {
+    void* object = nullptr;
+    EXPECT_EQ(holder.factory->createInstance("VSRBpaorXBMOXBMO", IComponent::iid.data, &object), kResultOk);
+    adapter = static_cast<yvst3::YAudioPluginVST3Adapter*>(static_cast<IComponent*>(object));
+    EXPECT_EQ(adapter->initialize(nullptr), kResultOk);
+    ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
+    EXPECT_EQ(adapter->setupProcessing(setup), kResultOk);
+    EXPECT_EQ(adapter->setActive(1), kResultOk);
+    EXPECT_EQ(adapter->setProcessing(1), kResultOk);
+  }
+  ~ProductInstance() {
+    adapter->setProcessing(0);
+    adapter->setActive(0);
+    adapter->terminate();
+    adapter->release();
+  }
+  // A block without samples: the host's flush, which applies what it set.
+  void Flush() {
+    ProcessData flush{};
+    EXPECT_EQ(adapter->process(flush), kResultOk);
+  }
+  yvst3::YAudioPluginVST3Adapter* operator->() const { return adapter; }
+  FactoryHolder holder;
+  yvst3::YAudioPluginVST3Adapter* adapter = nullptr;
+};
+
+// A host that sets the bypass reads it back at once, as it does every other parameter, and
+// after the block that applies it the processor's state answers.
+TEST(Vst3Factory, TheBypassSetByTheHostReadsBackBeforeTheNextBlock) {
+  ProductInstance a;
+  const ParamID bypass = yvst3::kBypassParameterId;
+  EXPECT_EQ(a->getParamNormalized(bypass), 0.0);
+  ASSERT_EQ(a->setParamNormalized(bypass, 1.0), kResultTrue);
+  EXPECT_EQ(a->getParamNormalized(bypass), 1.0);
+  Changes on;
+  on.Add(bypass, 0, 1.0);
+  ProcessData data{};
+  data.inputParameterChanges = &on;
+  ASSERT_EQ(a->process(data), kResultOk);
+  EXPECT_EQ(a->getParamNormalized(bypass), 1.0);
+  String128 text{};
+  ASSERT_EQ(a->getParamStringByValue(bypass, 1.0, text), kResultOk);
+  EXPECT_EQ(Utf8(text), "On");
+  ASSERT_EQ(a->setParamNormalized(bypass, 0.0), kResultTrue);
+  EXPECT_EQ(a->getParamNormalized(bypass), 0.0);
+}
+
+// Values a host makes up: every answer of the controller is a finite normalized value, and a
+// text asked for any value is made without undefined arithmetic (the sanitizer build traps it).
+TEST(Vst3Factory, HostileValuesAndTextsGiveFiniteNormalizedAnswers) {
+  ProductInstance a;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const ParamID mode = 1, dryWet = 2;
+  String128 text{};
+  for (double v : {nan, inf, -inf, 1e300, -1e300, 1.5, -0.5}) {
+    ASSERT_EQ(a->getParamStringByValue(mode, v, text), kResultOk);
+    ASSERT_EQ(a->getParamStringByValue(dryWet, v, text), kResultOk);
+  }
+  ASSERT_EQ(a->getParamStringByValue(mode, 1e300, text), kResultOk);
+  String128 last{};
+  ASSERT_EQ(a->getParamStringByValue(mode, 1.0, last), kResultOk);
+  EXPECT_EQ(Utf8(text), Utf8(last));  // beyond the range reads as its end
+
+  struct ParseCase {
+    const char16* text;
+    double value;
+  };
+  for (const ParseCase& c : {ParseCase{u"200%", 1.0}, ParseCase{u"-200%", 0.0}, ParseCase{u"inf", 1.0},
+                             ParseCase{u"-inf", 0.0}, ParseCase{u"nan", 0.0}, ParseCase{u"50%", 0.5}}) {
+    std::u16string typed(c.text);
+    double value = -1;
+    a->getParamValueByString(dryWet, typed.data(), value);
+    EXPECT_EQ(value, c.value) << Utf8(c.text);
+  }
+
+  // No number is refused and leaves the value; a number beyond the range is held to it.
+  const double before = a->getParamNormalized(mode);
+  for (double v : {nan, inf, -inf}) {
+    EXPECT_EQ(a->setParamNormalized(mode, v), kResultFalse) << v;
+    EXPECT_EQ(a->getParamNormalized(mode), before) << v;
+  }
+  struct SetCase {
+    double set, read;
+  };
+  for (const SetCase& c : {SetCase{3.0, 1.0}, SetCase{-1e300, 0.0}, SetCase{0.25, 0.25}}) {
+    EXPECT_EQ(a->setParamNormalized(dryWet, c.set), kResultTrue);
+    EXPECT_EQ(a->getParamNormalized(dryWet), c.read) << c.set;
+  }
+  a.Flush();
+  const double settled = a->getParamNormalized(dryWet);
+  EXPECT_TRUE(settled >= 0.0 && settled <= 1.0);
 }
 
 // The product's pass-through chain, driven as a host drives it, with a side-chain; the same
