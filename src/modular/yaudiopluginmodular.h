@@ -225,6 +225,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // The latency re-check's preparation: the routing measured again when the processing lock
   // can be had at once; false to try later.
   bool CanRecheckLatency() override;
+  // Whether the routing still matches the enabled processors and their latencies.
+  bool IsRoutingCurrent();
   // The chain in the settings tree, then the core's transfer (ychainstate.cpp).
   void Store(YArchive& archive) override;
   // Runs after a chain load, before the core's transfer: subclasses re-resolve what they

@@ -346,6 +346,18 @@ void YAudioPluginModular::ProcessUpdate() {
   GuardedRun("YAudioPluginModular::ProcessUpdate", [&] { YAudioPlugin::ProcessUpdate(); });
 }
 
+bool YAudioPluginModular::IsRoutingCurrent() {
+  for (Effect* effect : Effects) {
+    const auto* p = static_cast<const Processor*>(effect);
+    if (p->Active != p->Enabled.IsOn()) return false;
+  }
+  for (const YRoutingNode* node : RoutingNodes) {
+    const auto* p = static_cast<const Processor*>(node->Processor);
+    if (p->Module != nullptr && p->Latency != p->Module->GetTotalLatency()) return false;
+  }
+  return true;
+}
+
 bool YAudioPluginModular::CanRecheckLatency() {
   YLockable* lockable = GetProcessingLock();
   if (lockable != nullptr && !lockable->TryLock(true)) return false;
@@ -356,7 +368,9 @@ bool YAudioPluginModular::CanRecheckLatency() {
     }
   } release{lockable};
   const int32_t before = ChainLatency;
-  {
+  // A rebuild that would change nothing is left out: the new routing would start with a
+  // glide from the old one's last output, at whatever moment the re-check came round.
+  if (!IsRoutingCurrent()) {
     YLock processing(lockable, true, true);
     YLock data(GetDataLock(), true, true);
     RebuildRouting(false);

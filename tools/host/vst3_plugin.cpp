@@ -178,7 +178,12 @@ class Vst3Plugin final : public HostedPlugin {
     running_ = false;
   }
 
-  int LatencySamples() override { return static_cast<int>(processor_->getLatencySamples()); }
+  int LatencySamples() override {
+    // As a host does, the values set since the last block reach the processor first, then
+    // the latency they bring is asked for.
+    if (running_ && !pending_.empty()) Call(0);
+    return static_cast<int>(processor_->getLatencySamples());
+  }
 
   std::vector<uint8_t> SaveState() override {
     // Values set since the last block reach the processor through a call without audio.
