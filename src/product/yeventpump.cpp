@@ -48,7 +48,7 @@ Drive& GetDrive() {
 }
 
 // How long a host's call waits, at most, for the locks its change needs to be settled.
-constexpr int32_t kSettleMilliseconds = 500;
+constexpr int32_t kSettleMilliseconds = 2000;
 
 // One pass over the queue with the settings lock of every instance held. The locks are only
 // tried: a thread that holds one of them (a state load, an instance on its way out) never
@@ -274,6 +274,13 @@ void SettleAfterHostChange(YAudioPlugin* plugin) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMilliseconds));
     return true;
   };
+  // A change that met a busy lock on its way in waits in the plug-in's ring: it goes in
+  // first, or there would be nothing of it to drain.
+  for (;;) {
+    plugin->ApplyPendingHostChanges();
+    if (plugin->pendingHostChanges.IsEmpty()) break;
+    if (!pause()) return;
+  }
   while (!DrainOnce(drive, true)) {
     if (!pause()) return;
   }

@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "control/ymultiparameter.h"
-#include "core/yevent.h"
-#include "modules/yeffectmodules.h"
-#include "multiband/ymultibandmodules.h"
 #include "plugin/ytransportinfo.h"
-#include "product/ycustomplugin.h"
+#include "product_rig.h"
 
 namespace {
 
@@ -53,25 +49,10 @@ Channels Inputs(int input) {
 
 // One fresh instance with the mode and A/B set as a host sets them, rendered in blocks.
 Channels Render(int mode, double ab, int block) {
-  RegisterEffectModules();
-  RegisterMultibandModules();
-  auto plugin = std::make_unique<CustomPlugin>(YPluginCreationContext(nullptr, YString("Ombrivox"), YString()));
-  plugin->Initialize();
-  plugin->SampleRate = kRate;
-  plugin->RequestedBlockSize = block;
-  plugin->Setup();
-  plugin->BuildParameterTable(true);
-  YParameterTable& table = plugin->GetTable();
-  auto set = [&](int32_t multi, double value) {
-    for (int32_t i = 0; i < table.GetCount(); ++i) {
-      if (table[i].parameter == &plugin->MultiParameters[multi]->GetValueParameter()) {
-        plugin->SetParameterFromHost(0, i, value);
-      }
-    }
-  };
-  set(1, mode / 15.0);
-  set(0, ab);
-  for (int32_t pass = 0; pass < 16 && GlobalEventQueue.GetCount() > 0; ++pass) GlobalEventQueue.ExecutePendingEvents();
+  auto plugin = productrig::MakeProduct(kRate, block);
+  productrig::SetFromHost(*plugin, 1, mode / 15.0);
+  productrig::SetFromHost(*plugin, 0, ab);
+  productrig::DrainEvents();
   const Channels a = Inputs(0);
   const Channels b = Inputs(1);
   const int32_t S = plugin->ChannelStride;
@@ -128,6 +109,6 @@ TEST_P(EveryBlockSize, TheModeSoundsTheSameAtEveryBlockSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EveryBlockSize, ::testing::Values(0, 3, 4, 6, 7, 9),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kModes[info.param]); });
+                         [](const ::testing::TestParamInfo<int>& param) { return std::string(kModes[param.param]); });
 
 }  // namespace

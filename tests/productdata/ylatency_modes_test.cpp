@@ -131,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{OMBRIVOX_LIBRARY, "VST2", 96000, true}, Case{OMBRIVOX_LIBRARY, "VST2", 48000, false},
                       Case{OMBRIVOX_BUNDLE, "VST3", 44100, true}, Case{OMBRIVOX_BUNDLE, "VST3", 48000, true},
                       Case{OMBRIVOX_BUNDLE, "VST3", 96000, true}, Case{OMBRIVOX_BUNDLE, "VST3", 48000, false}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-      return std::string(info.param.interface) + "At" + std::to_string(info.param.rate) +
-             (info.param.offline ? "Offline" : "RealTime");
+    [](const ::testing::TestParamInfo<Case>& param) {
+      return std::string(param.param.interface) + "At" + std::to_string(param.param.rate) +
+             (param.param.offline ? "Offline" : "RealTime");
     });
 
 }  // namespace
