@@ -188,6 +188,9 @@ void YAudioPluginModular::UpdateRouting() {
 
 void YAudioPluginModular::OnProcessorEnabledChanged(YEventArgs* args) {
   static_cast<void>(args);
+  // A switch changes several processors at once and posts once for each; the first rebuild
+  // took them all in, and another would set the chains up again in the middle of the fade.
+  if (IsRoutingCurrent()) return;
   UpdateRouting();
 }
 
@@ -236,6 +239,9 @@ void YAudioPluginModular::ResizeRowBuffers(YRowBufferTable& buffers, int32_t row
 }
 
 void YAudioPluginModular::Setup_Locked() {
+  // A set-up of the host's own (a new rate, new channels) sets every module up: a fade
+  // would go on with a module that starts afresh.
+  if (!switchSetup) EndSwitchFade();
   YAudioPluginModularBase::Setup_Locked();
   if (settings->analyzerTaps == nullptr) settings->analyzerTaps = std::make_unique<YAnalyzerTaps>();
   const int32_t used = std::max(ProcessChannelCount, 2);
@@ -262,6 +268,7 @@ void YAudioPluginModular::Setup_Locked() {
   const int32_t outputSlots = std::max(OutputBusCount, 1) * std::max(ChannelStride, 1);
   fit(lastOutputs, outputSlots);
   fit(declickOffsets, outputSlots);
+  fit(fadeBuffer, static_cast<int64_t>(outputSlots) * RowLength);
   for (YAnalyzerTap& tap : settings->analyzerTaps->slots) tap.sampleCount = 0;
   RebuildRouting(false);
 }

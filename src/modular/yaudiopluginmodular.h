@@ -225,6 +225,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // The latency re-check's preparation: the routing measured again when the processing lock
   // can be had at once; false to try later.
   bool CanRecheckLatency() override;
+  // Whether the routing still matches the enabled processors and their latencies.
+  bool IsRoutingCurrent();
   // The chain in the settings tree, then the core's transfer (ychainstate.cpp).
   void Store(YArchive& archive) override;
   // Runs after a chain load, before the core's transfer: subclasses re-resolve what they
@@ -237,6 +239,13 @@ class YAudioPluginModular : public YAudioPluginModularBase {
 
   // Samples over which the output glides from the old routing's last value after a change.
   static constexpr int32_t kDeclickLength = 256;
+  // A switch from one set of enabled processors to another that shares none of them (a mode
+  // chosen in a row of modes) crossfades the two routings as the bypass does: linearly, by
+  // this many steps per second (50 ms). The incoming routing's latency passes first, with the
+  // outgoing one alone, so that the fade never meets the silence of a chain still filling.
+  static constexpr double kSwitchFadePerSecond = 20.0;
+  // Whether a crossfade of routings is under way (tests).
+  bool IsSwitchFading() const { return !fading.nodes.IsEmpty() && fadeWeight < 1.0; }
 
   int32_t ChainLatency = 0;
   int32_t ColumnCount = kColumnCount;
@@ -287,9 +296,43 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   YFloatArray declickOffsets;
   int32_t processedVersion = -1;
   int32_t declickPosition = kDeclickLength;
-  void ProcessChunk(float** inputs, float** outputs, int32_t n, int32_t inputBuses);
+  // What one block follows: the current routing, or the one a switch fades out.
+  struct RoutingView {
+    const YOwnedPointerArray<YRoutingNode>& nodes;
+    const YArray<YOutputMix, 0>& mixes;
+    bool direct;
+    uint8_t clearBeforeMix;
+    uint64_t directOutputs;
+  };
+  struct FadingRouting {
+    YOwnedPointerArray<YRoutingNode> nodes;
+    YArray<YOutputMix, 0> mixes;
+    bool direct = false;
+    uint8_t clearBeforeMix = 0;
+    uint64_t directOutputs = 0;
+  };
+  // The routing being faded out, its output (one RowLength piece per output slot), how many
+  // samples it still plays alone, the incoming routing's weight (1: no fade) and the row
+  // buffers' generation its nodes point into.
+  FadingRouting fading;
+  YFloatArray fadeBuffer;
+  int32_t fadeHold = 0;
+  double fadeWeight = 1.0;
+  uint64_t fadeGeneration = 0;
+  // Set during the set-up that a switch with a fade runs.
+  bool switchSetup = false;
+  RoutingView CurrentRouting() const;
+  // Moves the routing about to be replaced into the fade when the switch calls for one; true
+  // when it did.
+  bool BeginSwitchFade();
+  void EndSwitchFade();
+  void ProcessChunk(const RoutingView& routing, float** inputs, float** outputs, int32_t n, int32_t inputBuses);
+  // The current routing, and during a switch the outgoing one beside it, crossfaded.
+  void ProcessRoutings(float** inputs, float** outputs, int32_t n, int32_t inputBuses);
   void Declick(float** outputs, int32_t n);
   // Adds every output mix from the row buffers of table.
   void AddOutputMixes(const YRowBufferTable& rows, float** outputs, int32_t n) const;
+  void AddOutputMixes(const YArray<YOutputMix, 0>& mixes, const YRowBufferTable& rows, float** outputs,
+                      int32_t n) const;
   void LoadChain(YArchive& archive);
 };

@@ -120,7 +120,10 @@ void YAudioPluginWithFX::Effect::Attach(YAudioPluginWithFX* host, const YString&
   InitializeLinearMeter(MetersLevelDetector, "Meters - Level detector");
 }
 
-void YAudioPluginWithFX::Effect::SetupModule() { Host->PropagateSetupToChild(Module, true); }
+void YAudioPluginWithFX::Effect::SetupModule() {
+  if (KeepModuleState) return;
+  Host->PropagateSetupToChild(Module, true);
+}
 
 void YAudioPluginWithFX::Effect::RegisterMeters(YAudioPluginWithFX* target, const YString& prefix) {
   if ((target->EffectOptions & MetersEnabled) == 0) return;

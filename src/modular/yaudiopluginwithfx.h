@@ -52,6 +52,9 @@ class YAudioPluginWithFX : public YAudioPlugin {
     YString FullName;
     YString Name;
     bool Renamed = false;
+    // Set while the module plays out a crossfade of its host's routing: the set-up that the
+    // switch runs leaves it as it is, so that it does not fall silent in the middle of its fade.
+    bool KeepModuleState = false;
     uint8_t enabledState = 1;
     YSwitchParameter Enabled;
     YValueParameter MetersIn;

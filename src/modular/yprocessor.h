@@ -80,6 +80,8 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   uint64_t MaskInSteal = 0;
   uint64_t MaskOut = 0;
   bool Active = false;
+  // The Enabled value the last routing rebuild took in: 1 on, 0 off, -1 not routed yet.
+  int8_t RoutedEnabled = -1;
   bool Mute = false;
   bool DWB = false;
   bool EnableMIDIInput;

@@ -48,6 +48,7 @@ struct BusyFlag {
 }  // namespace
 
 void YAudioPluginModular::SetPassThroughRouting() {
+  EndSwitchFade();
   RoutingNodes.Clear();
   OutputMixes.Clear();
   Fill(DirectInputRows, std::max(ProcessorGrid.count, 1), uint8_t{1});
@@ -56,6 +57,39 @@ void YAudioPluginModular::SetPassThroughRouting() {
 }
 
 void YAudioPluginModular::ReleaseRouting() { SetPassThroughRouting(); }
+
+void YAudioPluginModular::EndSwitchFade() {
+  for (YRoutingNode* node : fading.nodes) static_cast<Processor*>(node->Processor)->KeepModuleState = false;
+  fading.nodes.Clear();
+  fading.mixes.Clear();
+  fadeWeight = 1.0;
+  fadeHold = 0;
+}
+
+bool YAudioPluginModular::BeginSwitchFade() {
+  // Only a switch between routings that share no processor: a processor in both runs once a
+  // block, in the routing it belongs to now.
+  if (RoutingNodes.IsEmpty() || !(SampleRate > 0) || processedVersion < 0) return false;
+  for (YRoutingNode* node : RoutingNodes) {
+    if (static_cast<Processor*>(node->Processor)->Enabled.IsOn()) return false;
+  }
+  bool anyEnabled = false;
+  for (Effect* effect : Effects) anyEnabled = anyEnabled || static_cast<Processor*>(effect)->Enabled.IsOn();
+  if (!anyEnabled) return false;
+  EndSwitchFade();
+  for (YRoutingNode* node : RoutingNodes) {
+    fading.nodes.Add(node);
+    static_cast<Processor*>(node->Processor)->KeepModuleState = true;
+  }
+  RoutingNodes.Clear(true, false);
+  for (const YOutputMix& mix : OutputMixes) fading.mixes.Add(mix);
+  fading.direct = DirectInputRows.count == 0 || DirectInputRows[0] != 0;
+  fading.clearBeforeMix = ClearOutputBeforeMix;
+  fading.directOutputs = DirectOutputBuses;
+  fadeWeight = 0.0;
+  fadeGeneration = rowBufferGeneration;
+  return true;
+}
 
 void YAudioPluginModular::RebuildRouting(bool notify) {
   if (RowBuffers.count == 0) return;
@@ -66,14 +100,22 @@ void YAudioPluginModular::RebuildRouting(bool notify) {
   YLock data(GetDataLock(), true, true);
   try {
     const uint64_t generation = rowBufferGeneration;
+    const bool fade = notify && BeginSwitchFade();
     BuildRouting(notify);
+    if (fade) fadeHold = ChainLatency;
     if (notify) {
+      switchSetup = fade;
       YAudioPlugin::Setup();
+      switchSetup = false;
       // A set-up that moved the row buffers would leave the nodes pointing at the old ones;
       // its own rebuild was refused while this one ran.
-      if (rowBufferGeneration != generation) BuildRouting(false);
+      if (rowBufferGeneration != generation) {
+        EndSwitchFade();
+        BuildRouting(false);
+      }
     }
   } catch (...) {
+    switchSetup = false;
     // Never half-built nodes: the chain passes its input through until the next rebuild.
     SetPassThroughRouting();
     ChainLatency = 0;
@@ -108,6 +150,7 @@ void YAudioPluginModular::BuildRouting(bool notify) {
   for (Effect* effect : Effects) {
     auto* p = static_cast<Processor*>(effect);
     p->Active = p->Enabled.IsOn();
+    p->RoutedEnabled = p->Active ? 1 : 0;
   }
   auto cell = [&](int32_t r, int32_t c) -> Processor* {
     Processor* p = GetCell(r, c);

@@ -219,7 +219,7 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
   const int32_t inputSlots = inputBuses * S;
   const int32_t outputSlots = O * S;
   if (n <= RowLength || RowLength <= 0) {
-    ProcessChunk(inputs, outputs, n, inputBuses);
+    ProcessRoutings(inputs, outputs, n, inputBuses);
   } else if (inputSlots <= kMaximumChunkSlots && outputSlots <= kMaximumChunkSlots) {
     // A block longer than the row buffers runs in pieces that fit them.
     float* in[kMaximumChunkSlots];
@@ -227,7 +227,7 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
     for (int32_t done = 0; done < n; done += RowLength) {
       for (int32_t k = 0; k < inputSlots; ++k) in[k] = inputs[k] != nullptr ? inputs[k] + done : nullptr;
       for (int32_t k = 0; k < outputSlots; ++k) out[k] = outputs[k] != nullptr ? outputs[k] + done : nullptr;
-      ProcessChunk(inputBuses > 0 ? in : nullptr, out, std::min(RowLength, n - done), inputBuses);
+      ProcessRoutings(inputBuses > 0 ? in : nullptr, out, std::min(RowLength, n - done), inputBuses);
     }
   } else {
     for (int32_t k = 0; k < outputSlots; ++k) Clear(outputs[k], n);
@@ -235,12 +235,55 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
   Declick(outputs, n);
 }
 
-void YAudioPluginModular::ProcessChunk(float** inputs, float** outputs, int32_t n, int32_t inputBuses) {
+YAudioPluginModular::RoutingView YAudioPluginModular::CurrentRouting() const {
+  return RoutingView{RoutingNodes, OutputMixes, DirectInputRows.count == 0 || DirectInputRows[0] != 0,
+                     ClearOutputBeforeMix, DirectOutputBuses};
+}
+
+void YAudioPluginModular::ProcessRoutings(float** inputs, float** outputs, int32_t n, int32_t inputBuses) {
+  const int32_t S = std::max(ChannelStride, 1);
+  const int32_t slots = OutputBusCount * S;
+  const bool fade = fadeWeight < 1.0 && !fading.nodes.IsEmpty() && fadeGeneration == rowBufferGeneration &&
+                    n <= RowLength && slots <= kMaximumChunkSlots &&
+                    static_cast<int64_t>(slots) * RowLength <= fadeBuffer.count;
+  if (!fade) {
+    ProcessChunk(CurrentRouting(), inputs, outputs, n, inputBuses);
+    return;
+  }
+  // The outgoing routing first, into buffers of its own: it reads the inputs before the
+  // current routing may write over them.
+  float* old[kMaximumChunkSlots];
+  for (int32_t k = 0; k < slots; ++k) old[k] = fadeBuffer.GetData() + static_cast<int64_t>(k) * RowLength;
+  const RoutingView outgoing{fading.nodes, fading.mixes, fading.direct, fading.clearBeforeMix, fading.directOutputs};
+  ProcessChunk(outgoing, inputs, old, n, inputBuses);
+  ProcessChunk(CurrentRouting(), inputs, outputs, n, inputBuses);
+  const int32_t ch = std::clamp(InternalChannelCount, 1, S);
+  const double step = SampleRate > 0 ? kSwitchFadePerSecond / SampleRate : 1.0;
+  const int32_t hold = std::min(fadeHold, n);
+  double weight = fadeWeight;
+  for (int32_t k = 0; k < slots; ++k) {
+    float* out = outputs[k];
+    if (out == nullptr || k % S >= ch) continue;
+    const float* from = old[k];
+    weight = fadeWeight;
+    for (int32_t i = 0; i < hold; ++i) out[i] = from[i];
+    for (int32_t i = hold; i < n; ++i) {
+      weight = std::min(1.0, weight + step);
+      out[i] = static_cast<float>((out[i] - from[i]) * weight + from[i]);
+    }
+  }
+  fadeHold -= hold;
+  fadeWeight = weight;
+}
+
+void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** inputs, float** outputs, int32_t n,
+                                       int32_t inputBuses) {
+  const YOwnedPointerArray<YRoutingNode>& nodes = routing.nodes;
   const int32_t S = std::max(ChannelStride, 1);
   const int32_t O = OutputBusCount;
   const int32_t ch = std::clamp(InternalChannelCount, 1, S);
-  const bool direct = DirectInputRows.count == 0 || DirectInputRows[0] != 0;
-  if (!direct && RoutingNodes.count == 0) {
+  const bool direct = routing.direct;
+  if (!direct && nodes.count == 0) {
     for (int32_t b = 0; b < O; ++b) {
       for (int32_t j = 0; j < ch; ++j) Clear(outputs[b * S + j], n);
     }
@@ -253,7 +296,7 @@ void YAudioPluginModular::ProcessChunk(float** inputs, float** outputs, int32_t 
   int32_t copies = 0;
   for (int32_t k = 0; k < inputSlots; ++k) {
     in[k] = inputs[k];
-    if (in[k] == nullptr || RoutingNodes.count == 0) continue;
+    if (in[k] == nullptr || nodes.count == 0) continue;
     bool shared = false;
     for (int32_t o = 0; o < O * S && !shared; ++o) shared = outputs[o] == in[k];
     const int64_t room = static_cast<int64_t>(copies + 1) * RowLength;
@@ -268,9 +311,9 @@ void YAudioPluginModular::ProcessChunk(float** inputs, float** outputs, int32_t 
   if (direct) {
     for (int32_t j = 0; j < ch; ++j) Copy(inputBuses > 0 ? in[j] : nullptr, outputs[j], n);
   }
-  if (ClearOutputBeforeMix == 0) {
+  if (routing.clearBeforeMix == 0) {
     for (int32_t b = 0; b < O; ++b) {
-      if (b < 64 && (DirectOutputBuses & (uint64_t{1} << b)) != 0) continue;
+      if (b < 64 && (routing.directOutputs & (uint64_t{1} << b)) != 0) continue;
       for (int32_t j = 0; j < ch; ++j) Clear(outputs[b * S + j], n);
     }
   }
@@ -283,22 +326,27 @@ void YAudioPluginModular::ProcessChunk(float** inputs, float** outputs, int32_t 
   block.Stride = S;
   block.InputSlots = blockInputs != nullptr ? inputSlots : 0;
   block.OutputSlots = O * S;
-  for (YRoutingNode* node : RoutingNodes) static_cast<Processor*>(node->Processor)->Process(*node, block);
-  if (ClearOutputBeforeMix != 0) {
+  for (YRoutingNode* node : nodes) static_cast<Processor*>(node->Processor)->Process(*node, block);
+  if (routing.clearBeforeMix != 0) {
     for (int32_t b = 0; b < O; ++b) {
       for (int32_t j = 0; j < ch; ++j) Clear(outputs[b * S + j], n);
     }
   }
-  AddOutputMixes(RowBuffers, outputs, n);
+  AddOutputMixes(routing.mixes, RowBuffers, outputs, n);
 }
 
 void YAudioPluginModular::AddOutputMixes(const YRowBufferTable& rows, float** outputs,
                                          int32_t n) const {
+  AddOutputMixes(OutputMixes, rows, outputs, n);
+}
+
+void YAudioPluginModular::AddOutputMixes(const YArray<YOutputMix, 0>& mixes, const YRowBufferTable& rows,
+                                         float** outputs, int32_t n) const {
   const int32_t S = std::max(ChannelStride, 1);
   const int32_t O = OutputBusCount;
   const int32_t ch = std::clamp(InternalChannelCount, 1, S);
   if (O < 1) return;
-  for (const YOutputMix& mix : OutputMixes) {
+  for (const YOutputMix& mix : mixes) {
     const int32_t bus = mix.OutputRow % O;
     for (int32_t j = 0; j < ch; ++j) {
       float* out = outputs[bus * S + j];
@@ -317,8 +365,9 @@ void YAudioPluginModular::Declick(float** outputs, int32_t n) {
   const int32_t version = RoutingVersion.load(std::memory_order_acquire);
   auto used = [&](int32_t k) { return k % S < ch && outputs[k] != nullptr; };
   if (version != processedVersion) {
-    // A new routing starts where the old one's output ended and glides to its own signal.
-    if (processedVersion >= 0) {
+    // A new routing starts where the old one's output ended and glides to its own signal;
+    // one that fades in from the old routing starts from it anyway.
+    if (processedVersion >= 0 && !IsSwitchFading()) {
       for (int32_t k = 0; k < slots; ++k) declickOffsets[k] = used(k) ? lastOutputs[k] - outputs[k][0] : 0.0f;
       declickPosition = 0;
     }
@@ -346,6 +395,18 @@ void YAudioPluginModular::ProcessUpdate() {
   GuardedRun("YAudioPluginModular::ProcessUpdate", [&] { YAudioPlugin::ProcessUpdate(); });
 }
 
+bool YAudioPluginModular::IsRoutingCurrent() {
+  for (Effect* effect : Effects) {
+    const auto* p = static_cast<const Processor*>(effect);
+    if (p->RoutedEnabled != (p->Enabled.IsOn() ? 1 : 0)) return false;
+  }
+  for (const YRoutingNode* node : RoutingNodes) {
+    const auto* p = static_cast<const Processor*>(node->Processor);
+    if (p->Module != nullptr && p->Latency != p->Module->GetTotalLatency()) return false;
+  }
+  return true;
+}
+
 bool YAudioPluginModular::CanRecheckLatency() {
   YLockable* lockable = GetProcessingLock();
   if (lockable != nullptr && !lockable->TryLock(true)) return false;
@@ -356,7 +417,9 @@ bool YAudioPluginModular::CanRecheckLatency() {
     }
   } release{lockable};
   const int32_t before = ChainLatency;
-  {
+  // A rebuild that would change nothing is left out: the new routing would start with a
+  // glide from the old one's last output, at whatever moment the re-check came round.
+  if (!IsRoutingCurrent()) {
     YLock processing(lockable, true, true);
     YLock data(GetDataLock(), true, true);
     RebuildRouting(false);

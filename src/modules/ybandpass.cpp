@@ -180,6 +180,11 @@ void YBandPass::RunCascade(Cascade& cascade, std::vector<ChannelStates>& states,
     logFrequency += frequencyStep;
     currentQ += qStep;
   }
+  // The ramp's last sample used the value one step short of the target; the blocks that
+  // follow run with the sections as they are left, so they take the target itself. Left at
+  // the last ramp step, a steady setting would filter by a frequency that depends on the
+  // length of the block in which it changed (a whole step of a short block off).
+  Design(cascade, slope, CutOff(v), SampleRate, q, isHighPass, tableQ);
 }
 
 void YBandPass::MixDry(float** dry, float** wet, int32_t n) {

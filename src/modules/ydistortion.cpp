@@ -24,6 +24,9 @@ constexpr double kDriftStep2 = 19.692307692307693;
 // Designs above this share of the rate would put a section's poles outside the unit circle.
 constexpr double kNyquistShare = 0.499;
 constexpr int32_t kDriftHoldBlocks = 256;
+// The curves drift in steps of this many samples, the block length whose drift per block the
+// step sizes were made for.
+constexpr int32_t kDriftStepSamples = 512;
 
 const char* const kSkandor = "YSkandor";
 
@@ -220,6 +223,7 @@ void YDistortionState::Prepare(YDistortion& module) {
   phase1 = 0;
   phase2 = 0;
   blockCounter = 0;
+  driftCountdown = 0;
   holdCountdown = 0;
   meanSquare = 0;
   level = 0;
@@ -503,7 +507,6 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
     } else {
       ApplyGainRamp(Drive, out, n, 14.0);
     }
-    UpdateCurves(state);
     RunFilter(filters[1], state.inputFilters[1], out, n);
     RunFilter(filters[0], state.inputFilters[0], out, n);
     ProcessAmp(state, out, n);
@@ -526,21 +529,47 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
   }
 }
 
-void YDistortion::UpdateCurves(YDistortionState& state) {
-  const int32_t seen = state.blockCounter;
-  if (state.blockCounter < INT32_MAX) ++state.blockCounter;
-  if (seen < kDriftHoldBlocks) return;
-  const double rate = SampleRate > 0 ? SampleRate : 44100.0;
-  state.phase1 += kDriftStep1 / rate;
-  state.phase2 += kDriftStep2 / rate;
-  const double harshness = Harshness.GetProcessing();
-  const double bias = Bias.GetProcessing();
-  const double imperfection = Imperfection.GetProcessing();
-  for (size_t c = 0; c < state.curves.size(); ++c) {
-    const double k = static_cast<double>(c);
-    YDistortionCurve::Build(state.curves[c], harshness, bias, imperfection, std::sin(state.phase1 + k),
-                            std::sin(state.phase2 + k));
+// Counts samples from the state's preparation: every kDriftStepSamples samples the step count
+// grows, and from the kDriftHoldBlocks-th step on the phases advance and the curves are built
+// anew. A drift that stepped once per host block instead would run at a speed set by the
+// host's block size.
+struct YDistortion::DriftClock {
+  DriftClock(const YDistortionState& state, double sampleRate)
+      : phase1(state.phase1), phase2(state.phase2), steps(state.blockCounter),
+        countdown(state.driftCountdown), rate(sampleRate > 0 ? sampleRate : 44100.0) {}
+  // One sample on; true when the curves must be built for the phases now held.
+  bool Tick() {
+    bool moved = false;
+    if (countdown <= 0) {
+      countdown = kDriftStepSamples;
+      if (steps >= kDriftHoldBlocks) {
+        phase1 += kDriftStep1 / rate;
+        phase2 += kDriftStep2 / rate;
+        moved = true;
+      }
+      if (steps < INT32_MAX) ++steps;
+    }
+    --countdown;
+    return moved;
   }
+  void Store(YDistortionState& state) const {
+    state.phase1 = phase1;
+    state.phase2 = phase2;
+    state.blockCounter = steps;
+    state.driftCountdown = countdown;
+  }
+
+  double phase1;
+  double phase2;
+  int32_t steps;
+  int32_t countdown;
+  double rate;
+};
+
+void YDistortion::BuildCurve(YDistortionCurve& curve, int32_t channel, const DriftClock& clock) {
+  const double k = static_cast<double>(channel);
+  YDistortionCurve::Build(curve, Harshness.GetProcessing(), Bias.GetProcessing(), Imperfection.GetProcessing(),
+                          std::sin(clock.phase1 + k), std::sin(clock.phase2 + k));
 }
 
 void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n) {
@@ -551,12 +580,27 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
   const double delayed = o - t;
   double wet = 0;
   double step = 0;
-  if (!BlendAmount(DistortionDryWet.GetProcessing(), lastAmpWet, n, wet, step)) return;
+  // Every channel runs the same clock over the block; the state keeps where it ended.
+  DriftClock end(state, SampleRate);
+  for (int32_t i = 0; i < n; ++i) end.Tick();
+  struct Keep {
+    const DriftClock& clock;
+    YDistortionState& state;
+    ~Keep() { clock.Store(state); }
+  } keep{end, state};
+  if (!BlendAmount(DistortionDryWet.GetProcessing(), lastAmpWet, n, wet, step)) {
+    // The stage is silent, but its curves drift on as if it ran.
+    if (end.phase1 != state.phase1) {
+      for (size_t c = 0; c < state.curves.size(); ++c) BuildCurve(state.curves[c], static_cast<int32_t>(c), end);
+    }
+    return;
+  }
   const YBiquad& f = filters[2];
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(state.curves.size()));
   for (int32_t c = 0; c < channels; ++c) {
     const size_t k = static_cast<size_t>(c);
-    const YDistortionCurve& curve = state.curves[k];
+    YDistortionCurve& curve = state.curves[k];
+    DriftClock clock(state, SampleRate);
     YBiquadState& s = state.inputFilters[2][k];
     double fb = state.feedback[k];
     YDelayBuffer& line = state.delays[k];
@@ -565,6 +609,7 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
     int32_t position = line.position;
     float* x = buffers[c];
     for (int32_t i = 0; i < n; ++i) {
+      if (clock.Tick()) BuildCurve(curve, c, clock);
       const double in = x[i];
       const double d = length > 0 ? ring[position] : 0.0;
       const double u = in + t * fb + delayed * d;

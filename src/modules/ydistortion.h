@@ -68,7 +68,9 @@ class YDistortionState : public YModuleState {
   std::vector<YDistortionCurve> curves;
   double phase1 = 0;
   double phase2 = 0;
+  // Drift steps taken since the preparation, and the samples left until the next one.
   int32_t blockCounter = 0;
+  int32_t driftCountdown = 0;
   int32_t holdCountdown = 0;
   std::vector<float> held;
   std::vector<Reducer> reducers;
@@ -195,7 +197,10 @@ class YDistortion : public YAudioPlugin {
   friend class YDistortionState;
   enum Stage { kDevastator, kFatalizer, kAnnihilator, kDemolisher, kCrusher, kStageCount };
 
-  void UpdateCurves(YDistortionState& state);
+  // The curves' drift clock of one block: steps of a fixed number of samples, wherever the
+  // host's blocks begin.
+  struct DriftClock;
+  void BuildCurve(YDistortionCurve& curve, int32_t channel, const DriftClock& clock);
   void ProcessAmp(YDistortionState& state, float** buffers, int32_t n);
   // The destroyer stages in their order; the Fatalizer, the Demolisher, the Reducer and the
   // sample and hold are steps of the chain itself.

@@ -138,9 +138,17 @@ bool YAudioPlugin::RecheckLatency(bool resetup, bool force) {
     TotalLatency = latency;
     if (hostInterface != nullptr) hostInterface->ReportLatency(EnableLatencyReporting ? latency : 0);
     if (resetup) {
+      // Once blocks have run, only what depends on the latency is made again: a whole set-up
+      // would start every module afresh, and a mode switch that changed the latency would
+      // drop out and click when its re-check came round. Before the first block nothing is
+      // heard yet, and the whole set-up leaves the plug-in as a fresh one with this latency.
       YLock processing(processingLock, true, true);
       YLock data(dataLock, true, true);
-      Setup_Locked();
+      if ((processingFlags & kNoBlockProcessed) != 0) {
+        Setup_Locked();
+      } else {
+        SetupLatencyBuffers();
+      }
     }
   }
   CancelChannelCheck();

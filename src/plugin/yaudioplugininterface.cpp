@@ -13,11 +13,13 @@
 #include "gui/control/ycontrolevent.h"
 #include "ipp/denormal.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/yundo.h"
 
 namespace {
 
 std::atomic<bool> g_bitwigHost{false};
 std::atomic<YOfflineBlockHook> g_offlineBlockHook{nullptr};
+std::atomic<YHostChangeHook> g_hostChangeHook{nullptr};
 
 constexpr int32_t kTouchPeriodMs = 100;
 constexpr uint64_t kTouchReleaseMs = 1000;
@@ -39,6 +41,10 @@ bool IsBitwigHost() { return g_bitwigHost.load(std::memory_order_acquire); }
 
 YOfflineBlockHook SetOfflineBlockHook(YOfflineBlockHook hook) {
   return g_offlineBlockHook.exchange(hook, std::memory_order_acq_rel);
+}
+
+YHostChangeHook SetHostChangeHook(YHostChangeHook hook) {
+  return g_hostChangeHook.exchange(hook, std::memory_order_acq_rel);
 }
 
 // ---- spare channel buffers ----
@@ -309,6 +315,13 @@ void YAudioPluginInterface::RunLatencyWork() {
   ReportLatency(plugin->EnableLatencyReporting ? plugin->TotalLatency : 0);
   plugin->CancelChannelCheck();
   latencyRequest.store(kNoRequest, std::memory_order_release);
+}
+
+void YAudioPluginInterface::SettleHostChange() {
+  if (plugin == nullptr || YAudioThreadScope::IsAudioThread()) return;
+  if (const YHostChangeHook hook = g_hostChangeHook.load(std::memory_order_acquire)) {
+    GuardedRun("YAudioPluginInterface::SettleHostChange", [&] { hook(plugin); });
+  }
 }
 
 // ---- the audio entry ----

@@ -52,6 +52,14 @@ bool IsBitwigHost();
 using YOfflineBlockHook = void (*)(YAudioPlugin* plugin);
 YOfflineBlockHook SetOfflineBlockHook(YOfflineBlockHook hook);
 
+// Runs on a host thread that is not the audio thread, after a host change or a state load
+// was applied there (YAudioPluginInterface::SettleHostChange). The product installs its event
+// drive here: what the change posted (a mode chain switched on) takes effect, and the latency
+// it brings is reported, before the host's call returns, so that a host reading the latency
+// right after setting a parameter reads the new one. Returns the hook installed before.
+using YHostChangeHook = void (*)(YAudioPlugin* plugin);
+YHostChangeHook SetHostChangeHook(YHostChangeHook hook);
+
 class YAudioPluginInterface : public YEventReceiver {
  public:
   enum LatencyRequest : uint8_t { kNoRequest = 0, kReportIfChanged = 1, kReportAlways = 2 };
@@ -141,6 +149,9 @@ class YAudioPluginInterface : public YEventReceiver {
   // render runs it before its next block, where waiting for the user-interface loop would
   // leave the chain uncompensated for as long as the render is faster than the loop.
   void RunLatencyWork();
+  // An adapter calls this after applying a host change or a state on one of the host's
+  // threads other than the audio thread: the host-change hook, if one is installed.
+  void SettleHostChange();
 
   YAudioPlugin* GetPlugin() const { return plugin; }
   YTransportInfo& GetTransport() { return transport; }

@@ -47,16 +47,20 @@ Drive& GetDrive() {
   return drive;
 }
 
+// How long a host's call waits, at most, for the locks its change needs to be settled.
+constexpr int32_t kSettleMilliseconds = 2000;
+
 // One pass over the queue with the settings lock of every instance held. The locks are only
 // tried: a thread that holds one of them (a state load, an instance on its way out) never
 // waits for the drive, which lets go of all it took and tries again a moment later. False
-// when the pass did not run for that reason.
-bool DrainOnce(Drive& drive) {
+// when the pass did not run for that reason. Without force nothing runs while an editor's
+// timer drains the queue; a host's call that settles its own change forces the pass.
+bool DrainOnce(Drive& drive, bool force) {
   std::lock_guard<std::mutex> hold(drive.draining);
   std::vector<YAudioPlugin*> instances;
   {
     std::lock_guard<std::mutex> lock(drive.mutex);
-    if (drive.guiTimers > 0) return true;
+    if (drive.guiTimers > 0 && !force) return true;
     instances = drive.instances;
   }
   // Nothing posted: the instances' locks stay free for their hosts' threads, which only try
@@ -87,6 +91,52 @@ bool DrainOnce(Drive& drive) {
   return all;
 }
 
+// The latency part of the user-interface timer for one instance: a re-check that a latency
+// change asked for (a chain's routing rebuilt by the drain fires it, and the core would
+// otherwise wait for the next block to hand it over), then the report. False when the
+// re-check could not have the processing lock and must be tried again.
+bool NeedsLatencyWork(YAudioPlugin* plugin) {
+  const YAudioPluginInterface* host = plugin->GetHostInterface();
+  return host != nullptr &&
+         (plugin->ChannelCheckCountdown == 0 || host->IsLatencyRecheckRequested() ||
+          host->GetLatencyRequest() != YAudioPluginInterface::kNoRequest);
+}
+
+bool LatencyWork(YAudioPlugin* plugin) {
+  if (!NeedsLatencyWork(plugin)) return true;
+  YAudioPluginInterface* host = plugin->GetHostInterface();
+  if (plugin->ChannelCheckCountdown == 0) host->RequestLatencyRecheck();
+  host->RunLatencyWork();
+  return !host->IsLatencyRecheckRequested();
+}
+
+// Without a user-interface loop (no editor open, a host that gives none) the drive runs the
+// latency work of every instance in the timer's place, with its settings lock held as the
+// drain holds it. False when an instance must be tried again.
+bool LatencyPass(Drive& drive) {
+  std::lock_guard<std::mutex> hold(drive.draining);
+  std::vector<YAudioPlugin*> instances;
+  {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    if (drive.guiTimers > 0) return true;
+    instances = drive.instances;
+  }
+  bool done = true;
+  for (YAudioPlugin* plugin : instances) {
+    // The lock stays free for the host's threads while there is nothing to do. An offline
+    // render does this work itself before each block, where it lands at a fixed place.
+    if ((plugin->ModeFlags & YAudioPlugin::kOffline) != 0 || !NeedsLatencyWork(plugin)) continue;
+    YLockable* settings = plugin->GetSettingsLock();
+    if (!settings->TryLock(true)) {
+      done = false;
+      continue;
+    }
+    GuardedRun("YEventPump::LatencyPass", [&] { done = LatencyWork(plugin) && done; });
+    settings->Unlock(true);
+  }
+  return done;
+}
+
 int Run() {
   Drive& drive = GetDrive();
   {
@@ -105,7 +155,8 @@ int Run() {
       if (drive.stopping) break;
       target = drive.requested;
     }
-    retry = !DrainOnce(drive);
+    retry = !DrainOnce(drive, false);
+    if (!LatencyPass(drive)) retry = true;
     if (retry) continue;
     {
       std::lock_guard<std::mutex> lock(drive.mutex);
@@ -134,6 +185,7 @@ void Register(YAudioPlugin* plugin) {
     drive.stopping = false;
   }
   SetOfflineBlockHook(&DrainBeforeOfflineBlock);
+  SetHostChangeHook(&SettleAfterHostChange);
   auto thread = std::make_unique<YThread>(&Run);
   try {
     thread->Start();
@@ -204,6 +256,51 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
   if (host == nullptr) return;
   if (plugin->ChannelCheckCountdown == 0) host->RequestLatencyRecheck();
   if (host->IsLatencyRecheckRequested()) host->RunLatencyWork();
+}
+
+void SettleAfterHostChange(YAudioPlugin* plugin) {
+  Drive& drive = GetDrive();
+  {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    if (drive.thread == nullptr || drive.stopping) return;
+    if (std::this_thread::get_id() == drive.threadId || !IsRegistered(drive, plugin)) return;
+  }
+  // The host's thread drains in the drive's place: its call returns with the change in
+  // effect, whatever the drive's tick. Another thread holding a settings lock (the audio
+  // thread never does) is waited for a little, never for good.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMilliseconds);
+  auto pause = [&] {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMilliseconds));
+    return true;
+  };
+  // A change that met a busy lock on its way in waits in the plug-in's ring: it goes in
+  // first, or there would be nothing of it to drain.
+  for (;;) {
+    plugin->ApplyPendingHostChanges();
+    if (plugin->pendingHostChanges.IsEmpty()) break;
+    if (!pause()) return;
+  }
+  while (!DrainOnce(drive, true)) {
+    if (!pause()) return;
+  }
+  // The re-check tries the processing lock, which a block in progress holds.
+  for (;;) {
+    bool done = false;
+    {
+      std::lock_guard<std::mutex> hold(drive.draining);
+      {
+        std::lock_guard<std::mutex> lock(drive.mutex);
+        if (!IsRegistered(drive, plugin)) return;
+      }
+      YLockable* settings = plugin->GetSettingsLock();
+      if (settings->TryLock(true)) {
+        GuardedRun("YEventPump::Settle", [&] { done = LatencyWork(plugin); });
+        settings->Unlock(true);
+      }
+    }
+    if (done || !pause()) return;
+  }
 }
 
 bool IsRunning() {

@@ -43,6 +43,13 @@ void GuiTimerStopped();
 // on the drive's own thread, or when nothing is pending.
 void DrainBeforeOfflineBlock(YAudioPlugin* plugin);
 
+// The hook of a host change or state load applied on a host's thread other than the audio
+// thread (installed by the first registration): the pending events drained on that thread,
+// then the latency re-check and report they call for, so that the host's call returns with
+// the new latency in place. Does nothing on the drive's own thread or for an unregistered
+// plug-in.
+void SettleAfterHostChange(YAudioPlugin* plugin);
+
 // Whether the drive's thread is running (tests).
 bool IsRunning();
 

@@ -64,6 +64,13 @@ local function level(track)
   return loudest
 end
 
+-- The plug-in's latency in samples as Ardour holds it for its compensation.
+local function latency(proc)
+  local ok, value = pcall(function() return proc:signal_latency() end)
+  if ok and value ~= nil then return value end
+  return "unknown"
+end
+
 local function find(session, kind)
   for r in session:get_routes():iter() do
     if r:name() == kind then return r end
@@ -109,6 +116,9 @@ for _, kind in ipairs(kinds) do
       say(kind .. " parameters", table.concat(names, "|"))
       say(kind .. " mode set", set(p, index, "Mode", 8 / 15))
       say(kind .. " mode", read(p, index, "Mode"))
+      -- What Ardour reads of the plug-in's latency once the mode is set, before any roll.
+      sleep(0.2)
+      say(kind .. " latency", latency(p))
     end
   end
 end
@@ -151,6 +161,7 @@ roll(session, function(kind, track)
   if p ~= nil then
     say(kind .. " reopened parameters", table.concat(names, "|"))
     say(kind .. " reopened mode", read(p, index, "Mode"))
+    say(kind .. " reopened latency", latency(p))
     say(kind .. " reopened out gain", read(p, index, "Out Gain"))
     say(kind .. " reopened values", values(p, names, index))
     say(kind .. " reopened active", p:active())

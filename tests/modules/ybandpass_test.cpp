@@ -196,3 +196,19 @@ TEST(YBandPass, StoresItsParametersUnderTheirKeys) {
     EXPECT_TRUE(YString(a.B().ownParameters[i]->shortName) == YString::ConstructFromAscii(keys[i])) << keys[i];
   }
 }
+
+TEST(YBandPass, AChangeInAShortBlockLeavesTheCutOffAtItsTarget) {
+  // The glide ends one step short of the target in its last sample; the blocks after it
+  // filter at the target itself, however short the block of the change was.
+  for (int32_t n : {1, 7, 512}) {
+    BandPassRig rig(48000, 1);
+    rig.Filter(false, 4, 20000);
+    ModuleRig::Buses in(1, n), out(1, n);
+    rig.Process(in.Get(), out.Get(), n);
+    SetValue(rig.B().LowPassFrequency, std::log10(632.0));
+    rig.Process(in.Get(), out.Get(), n);
+    for (int32_t k = 0; k < rig.B().lowPass.stageCount; ++k) {
+      EXPECT_NEAR(rig.B().lowPass.sections[k].frequency, 632.0, 1e-6) << "blocks of " << n;
+    }
+  }
+}

@@ -445,3 +445,24 @@ TEST(YDistortion, RunsInTheModularHost) {
   const double energy = moduletest::EnergyThroughModularHost<YDistortion>("Distortion", Sine(440, 48000, 512, 0.3), 8, 0, false);
   EXPECT_GT(energy, 1.0) << "the amp's drive is heard through the host";
 }
+
+TEST(YDistortion, TheCurvesDriftAtTheSameSpeedWhateverTheBlockSize) {
+  // Past the hold of 256 steps of 512 samples the curves drift; a run in blocks of 7 and one
+  // in blocks of 4096 give what blocks of 512 give, sample for sample.
+  const std::vector<float> x = Sine(220, 48000, 256 * 512 + 48000, 0.4);
+  std::vector<float> reference;
+  for (int32_t block : {512, 7, 4096}) {
+    Rig rig;
+    SetByValue(rig.D().AmpSimulator, 1);
+    SetByValue(rig.D().Imperfection, 100);
+    rig.plugin->UpdateIfParametersChanged();
+    const std::vector<float> y = rig.Run(x, block);
+    if (reference.empty()) {
+      reference = y;
+      continue;
+    }
+    float worst = 0;
+    for (size_t i = 0; i < y.size(); ++i) worst = std::max(worst, std::fabs(y[i] - reference[i]));
+    EXPECT_EQ(worst, 0.0f) << "blocks of " << block;
+  }
+}

@@ -359,7 +359,10 @@ TEST(YAudioPluginProcess, AnExpiredChannelCheckRechecksOnTheTimerNotTheAudioThre
   EXPECT_EQ(rig.plugin->ChannelCheckCountdown, -1);
   EXPECT_EQ(rig.plugin->setupCalls, setups);
   rig.host.OnTimer();
-  EXPECT_EQ(rig.plugin->setupCalls, setups + 1);
+  // After blocks have run the re-check makes only the latency's own buffers again: a whole
+  // set-up would start the plug-in's processing afresh in the middle of its sound.
+  EXPECT_EQ(rig.plugin->setupCalls, setups);
+  EXPECT_EQ(rig.plugin->DryDelayLines.count, 2);
   EXPECT_EQ(rig.plugin->TotalLatency, 64);
   EXPECT_EQ(rig.host.GetReportedLatency(), 64);
 }

@@ -381,11 +381,12 @@ TEST(ProductData, EachModeDoesWhatItsNameSays) {
     }
   }
   {
-    // Filter halfway: the chord's low notes stay, B fills the top.
+    // Filter halfway: the chord's low notes stay, B fills the top, both at their own level
+    // (within 1 dB): the split is no crossfade.
     const Take t = RenderMode(0, 0.5);
-    EXPECT_GT(Mid(t.out, 200, 240), 0.4 * Mid(t.a, 200, 240));
-    EXPECT_GT(Mid(t.out, 6000, 8000), 0.2 * Mid(t.b, 6000, 8000));
-    EXPECT_LT(Mid(t.out, 6000, 8000), 0.8 * Mid(t.b, 6000, 8000));
+    EXPECT_GT(Mid(t.out, 200, 240), 0.89 * Mid(t.a, 200, 240));
+    EXPECT_GT(Mid(t.out, 6000, 8000), 0.89 * Mid(t.b, 6000, 8000));
+    EXPECT_LT(Mid(t.out, 6000, 8000), 1.12 * Mid(t.b, 6000, 8000));
   }
   {
     // Pitch at A with "Up" full: the chord's lowest note sounds an octave up, not at its own.

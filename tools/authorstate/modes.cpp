@@ -69,7 +69,10 @@ void Filter(Chain& chain) {
   Set(p.b, "High-pass filter - High-pass filter", "On");
   Cross(chain, p.a, "Low-pass filter - Frequency", 1, 0);
   Cross(chain, p.b, "High-pass filter - Frequency", 1, 0);
-  Set(p.ratio, "Mode", "Linear");
+  // The two bands add up: a crossfade on top of the split would take 6 dB off the middle of
+  // the travel. Only the outer quarters fade B in and A out, so that each end gives its input
+  // alone (the split is near the edge of the spectrum there).
+  Set(p.ratio, "Mode", "Cut");
 }
 
 void Transformed(Chain& chain, void (*voice)(Slot*)) {

@@ -136,6 +136,11 @@ class Vst2Plugin final : public HostedPlugin {
 
   void Process(float* const* inputs, float* const* outputs, int frames) override {
     UpdateTime(frames);
+    processing_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{processing_};
     if (effect_->processReplacing != nullptr) {
       effect_->processReplacing(effect_, const_cast<float**>(inputs), const_cast<float**>(outputs),
                                 frames);
@@ -211,7 +216,10 @@ class Vst2Plugin final : public HostedPlugin {
       case audioMasterGetBlockSize:
         return settings_.maxBlockSize;
       case audioMasterGetCurrentProcessLevel:
-        return settings_.offline ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
+        // As hosts answer it, for the calling moment: the real-time level only from inside
+        // the processing call; the host's own calls around it are the user level.
+        if (settings_.offline) return kVstProcessLevelOffline;
+        return processing_ ? kVstProcessLevelRealtime : kVstProcessLevelUser;
       case audioMasterGetAutomationState:
         return kVstAutomationOff;
       case audioMasterGetVendorString:
@@ -361,6 +369,8 @@ class Vst2Plugin final : public HostedPlugin {
   AEffect* effect_ = nullptr;
   ProcessSettings settings_;
   bool running_ = false;
+  // Inside a processing call; the process level answers by it.
+  bool processing_ = false;
   int64_t samplePosition_ = 0;
   VstTimeInfo time_{};
 };

@@ -157,6 +157,9 @@ class Vst3Plugin final : public HostedPlugin {
   }
 
   void Process(float* const* inputs, float* const* outputs, int frames) override {
+    // As hosts do before they start playing, the values set so far go in and the latency
+    // they bring is asked for, so the first block already runs with them.
+    if (samplePosition_ == 0 && !pending_.empty()) LatencySamples();
     float* const* next = inputs;
     std::fill(silence_.begin(), silence_.end(), 0.0f);
     for (std::size_t b = 0; b < inputBuses_.size(); ++b) {
@@ -178,7 +181,12 @@ class Vst3Plugin final : public HostedPlugin {
     running_ = false;
   }
 
-  int LatencySamples() override { return static_cast<int>(processor_->getLatencySamples()); }
+  int LatencySamples() override {
+    // As a host does, the values set since the last block reach the processor first, then
+    // the latency they bring is asked for.
+    if (running_ && !pending_.empty()) Call(0);
+    return static_cast<int>(processor_->getLatencySamples());
+  }
 
   std::vector<uint8_t> SaveState() override {
     // Values set since the last block reach the processor through a call without audio.

@@ -139,6 +139,13 @@ bool YAudioPluginVSTAdapter::IsOfflineNow() {
   return getCurrentProcessLevel() == kVstProcessLevelOffline && offlineAllowed;
 }
 
+bool YAudioPluginVSTAdapter::OnProcessThread() {
+  if (std::this_thread::get_id() == processThread.load(std::memory_order_acquire)) return true;
+  // Hosts that answer the level (not every host does; some answer 0 everywhere) name their
+  // real-time thread themselves.
+  return getCurrentProcessLevel() == kVstProcessLevelRealtime;
+}
+
 // ---- set-up ----
 
 void YAudioPluginVSTAdapter::setSampleRate(float rate) {
@@ -250,7 +257,10 @@ int32_t YAudioPluginVSTAdapter::setChunk(void* data, int32_t byteSize, bool isPr
   static_cast<void>(isPreset);
   return GuardedCall("YAudioPluginVSTAdapter::setChunk", 0, [&]() -> int32_t {
     if (data == nullptr || byteSize <= 0) return 0;
-    return LoadState(data, byteSize) ? 1 : 0;
+    const bool loaded = LoadState(data, byteSize);
+    // A host reads the latency of the loaded mode right after this call.
+    if (loaded && !OnProcessThread()) SettleHostChange();
+    return loaded ? 1 : 0;
   });
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "core/yarray.h"
 #include "core/ylock.h"
@@ -126,6 +127,10 @@ class YAudioPluginVSTAdapter : public platform::vst2::AudioEffectX, public YAudi
   bool TakesMIDIInput() const;
   bool ProducesMIDIOutput() const;
   bool IsOfflineNow();
+  // Whether the calling thread is where the host processes: the thread of the last
+  // processReplacing, or one the host itself calls real-time. The plug-in never waits or
+  // calls the host back there.
+  bool OnProcessThread();
   void UpdateTransport(bool offline);
   void DeliverMIDIInput();
   void SendMIDIOutput();
@@ -140,6 +145,7 @@ class YAudioPluginVSTAdapter : public platform::vst2::AudioEffectX, public YAudi
                           platform::vst2::VstPinProperties* properties) const;
 
   YMemoryStream chunkStream;
+  std::atomic<std::thread::id> processThread{};
   YCriticalSection midiOutLock;
   YVSTMidiEventList midiOutput;
   YCriticalSection midiInLock;

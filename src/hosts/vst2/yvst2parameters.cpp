@@ -36,6 +36,9 @@ void YAudioPluginVSTAdapter::setParameter(int32_t index, float value) {
       valueCache[index].store(clamped, std::memory_order_relaxed);
     }
     p->SetParameterFromHost(kNoPosition, index, clamped);
+    // Set from the host's own thread (not while it processes), the change takes effect now:
+    // a host reads initialDelay right after setting a parameter that changes it.
+    if (!OnProcessThread()) SettleHostChange();
   });
 }
 
@@ -128,8 +131,11 @@ void YAudioPluginVSTAdapter::AutomateParameter(int32_t row, double normalized) {
 void YAudioPluginVSTAdapter::ReportLatency(int32_t samples) {
   GuardedRun("YAudioPluginVSTAdapter::ReportLatency", [&] {
     YAudioPluginInterface::ReportLatency(samples);
+    // The field is what hosts read, some of them live and without waiting for the call
+    // below; it is kept current from any thread. The call goes to the host only off its
+    // processing thread.
     setInitialDelay(samples);
-    ioChanged();
+    if (!OnProcessThread()) ioChanged();
   });
 }
 

@@ -217,6 +217,7 @@ void YAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, i
   GuardedRun("YAudioPluginVSTAdapter::processReplacing", [&] {
     YAudioPlugin* p = GetPlugin();
     if (p == nullptr) return;
+    processThread.store(std::this_thread::get_id(), std::memory_order_release);
     const bool offline = IsOfflineNow();
     SetOffline(offline);
     UpdateTransport(offline);

@@ -461,6 +461,12 @@ tresult YAudioPluginVST3Adapter::canProcessSampleSize(int32 symbolicSampleSize) 
 }
 
 uint32 YAudioPluginVST3Adapter::getLatencySamples() {
+  // Asked off the processing thread, the answer includes what the changes delivered with the
+  // last process call bring (a mode with latency), without waiting for a block to hand the
+  // re-check over.
+  if (std::this_thread::get_id() != processThread.load(std::memory_order_acquire)) {
+    SettleHostChange();
+  }
   YAudioPlugin* wrapped = GetPlugin();
   reportedLatency = wrapped != nullptr ? wrapped->GetReportedLatency() : 0;
   return static_cast<uint32>(reportedLatency < 0 ? 0 : reportedLatency);
@@ -520,6 +526,9 @@ tresult YAudioPluginVST3Adapter::setState(IBStream* state) {
   StateCall inside(stateCallDepth);
   const bool loaded = LoadState(buffer.data, buffer.size);
   buffer.Clear();
+  // The loaded mode's chain and latency are in place when the call returns; the restart
+  // that tells the host waits until the state call is over.
+  if (loaded) SettleHostChange();
   // What the host set on the controller before is not what the loaded state holds.
   if (loaded) hostValuesStale.store(true, std::memory_order_release);
   RunUserInterfaceWork();

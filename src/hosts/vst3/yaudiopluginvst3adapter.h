@@ -328,6 +328,8 @@ class YAudioPluginVST3Adapter final : public IEditController,
   YString trackName;
   uint32 trackColor = 0;
   std::thread::id uiThread;
+  // The thread of the last process call with samples.
+  std::atomic<std::thread::id> processThread{};
   Linux::IRunLoop* runLoop = nullptr;
   RunLoopTimer runLoopTimer{this};
 };

@@ -124,6 +124,9 @@ void YAudioPluginVST3Adapter::DeliverMidiOutput(IEventList* list) {
 
 tresult YAudioPluginVST3Adapter::process(ProcessData& data) {
   GuardedRun("YAudioPluginVST3Adapter::process", [&] {
+    // Only a call with samples names the host's processing thread: a flush may come from
+    // any of its threads.
+    if (data.numSamples > 0) processThread.store(std::this_thread::get_id(), std::memory_order_release);
     // A call without samples flushes parameters: hosts send the changes made while the
     // transport is stopped this way, and they would be lost otherwise.
     ApplyParameterChanges(data);

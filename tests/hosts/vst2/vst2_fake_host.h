@@ -83,7 +83,9 @@ struct FakeHost {
   platform::MessageBoxHook previousBox;
   intptr_t version = kVstVersion;
   std::string product = "Test Host";
-  intptr_t processLevel = kVstProcessLevelRealtime;
+  // What the host answers for the calling thread: the user level, as for calls made off its
+  // processing thread.
+  intptr_t processLevel = kVstProcessLevelUser;
   VstTimeInfo* timeInfo = nullptr;
   std::function<void(AEffect*, int32_t, float)> onAutomate;
   std::vector<HostCall> calls;

@@ -494,6 +494,22 @@ TEST(YAudioPluginVSTAdapter, NotificationsReachTheHost) {
   EXPECT_EQ(adapter->getAutomationState(), kVstAutomationReadWrite);
 }
 
+TEST(YAudioPluginVSTAdapter, ALatencyReportedOnTheProcessingThreadOnlySetsTheField) {
+  // Hosts read initialDelay live; the host call waits until the host answers for a thread
+  // that is not its real-time one.
+  FakeHost host;
+  auto adapter = MakeAdapter(new SideChainPlugin);
+  host.calls.clear();
+  host.processLevel = kVstProcessLevelRealtime;
+  adapter->ReportLatency(300);
+  EXPECT_EQ(adapter->getAeffect()->initialDelay, 300);
+  EXPECT_EQ(host.Count(audioMasterIOChanged), 0);
+  host.processLevel = kVstProcessLevelUser;
+  adapter->ReportLatency(400);
+  EXPECT_EQ(adapter->getAeffect()->initialDelay, 400);
+  EXPECT_EQ(host.Count(audioMasterIOChanged), 1);
+}
+
 TEST(YAudioPluginVSTAdapter, StateChunkRoundTripAndBadChunks) {
   FakeHost host;
   auto* plugin = new SideChainPlugin;

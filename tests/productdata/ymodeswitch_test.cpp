@@ -1,0 +1,119 @@
+// A switch between two modes as a user hears it: the outgoing chain fades out and the
+// incoming one in, as the bypass crossfades, once the incoming chain's latency has passed;
+// no dropout longer than the crossfade, no click above what the two modes do by themselves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/ytransportinfo.h"
+#include "product_rig.h"
+
+namespace {
+
+const char* const kModes[16] = {"Filter", "Spectrum", "Morph", "Stereo",   "Pan",      "Transients",
+                                "Dynamics", "Follower", "Liquid", "Multi",  "Diffuser", "Wash",
+                                "Blur",   "Pitch",    "Shift",  "Redux"};
+constexpr double kRate = 48000;
+constexpr int32_t kBlock = 256;
+// Where the switch lands, and how much is rendered after it.
+constexpr int32_t kSwitchBlock = 188;
+constexpr int32_t kBlocks = kSwitchBlock + 94;
+constexpr int32_t kWindow = 240;  // 5 ms
+
+struct Switch {
+  int from;
+  int to;
+};
+
+class ModeSwitch : public ::testing::TestWithParam<Switch> {
+ protected:
+  ModeSwitch() : plugin(productrig::MakeProduct(kRate, kBlock)) {}
+  // As a host sets "Mode" between two blocks, and as the event drive then takes it up: the
+  // posted switch, then the latency re-check it asks for.
+  void SetMode(int mode) {
+    productrig::SetFromHost(*plugin, 1, mode / 15.0);
+    productrig::DrainEvents();
+    plugin->RecheckLatency(true, false);
+  }
+  // A steady chord on A and a steady noise on B; channel 0 of the output.
+  std::vector<float> Render(const Switch& s) {
+    SetMode(s.from);
+    const int32_t S = plugin->ChannelStride;
+    std::vector<std::vector<float>> in(static_cast<std::size_t>(2 * S), std::vector<float>(kBlock)),
+        o(static_cast<std::size_t>(std::max(plugin->OutputBusCount, 1) * S), std::vector<float>(kBlock));
+    std::vector<float*> ip, op;
+    for (auto& v : in) ip.push_back(v.data());
+    for (auto& v : o) op.push_back(v.data());
+    std::vector<float> out;
+    uint32_t state = 2463534242u;
+    for (int32_t block = 0; block < kBlocks; ++block) {
+      if (block == kSwitchBlock) SetMode(s.to);
+      for (int32_t i = 0; i < kBlock; ++i) {
+        const double t = static_cast<double>(block * kBlock + i) / kRate;
+        double a = 0;
+        for (double f : {220.0, 277.18, 329.63}) a += 0.1 * std::sin(2 * M_PI * f * t);
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const float b = 0.2f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+        in[0][static_cast<std::size_t>(i)] = in[1][static_cast<std::size_t>(i)] = static_cast<float>(a);
+        in[static_cast<std::size_t>(S)][static_cast<std::size_t>(i)] = b;
+        in[static_cast<std::size_t>(S + 1)][static_cast<std::size_t>(i)] = b;
+      }
+      YAudioPluginBase::ProcessCore(plugin.get(), ip.data(), op.data(), kBlock, YTransportInfo());
+      out.insert(out.end(), o[0].begin(), o[0].end());
+    }
+    return out;
+  }
+
+  std::unique_ptr<CustomPlugin> plugin;
+};
+
+double WindowRms(const std::vector<float>& x, std::size_t from) {
+  double sum = 0;
+  for (std::size_t i = from; i < from + kWindow; ++i) sum += static_cast<double>(x[i]) * x[i];
+  return std::sqrt(sum / kWindow);
+}
+
+double LargestStep(const std::vector<float>& x, std::size_t from, std::size_t to) {
+  double step = 0;
+  for (std::size_t i = from + 1; i < to; ++i) step = std::max(step, std::fabs(static_cast<double>(x[i]) - x[i - 1]));
+  return step;
+}
+
+TEST_P(ModeSwitch, TheChainsCrossfadeWithoutDropoutOrClick) {
+  const Switch s = GetParam();
+  const std::vector<float> out = Render(s);
+  const std::size_t at = static_cast<std::size_t>(kSwitchBlock) * kBlock;
+  const std::size_t end = out.size();
+  // The steady state of each mode: a window well before the switch, and the last one.
+  const std::size_t before = at - 19200, after = end - 9600;
+  double quietest = 1e9;
+  for (std::size_t w = before; w + kWindow <= before + 9600; w += kWindow) quietest = std::min(quietest, WindowRms(out, w));
+  for (std::size_t w = after; w + kWindow <= end; w += kWindow) quietest = std::min(quietest, WindowRms(out, w));
+  ASSERT_GT(quietest, 1e-3) << kModes[s.from] << " to " << kModes[s.to];
+  // No stretch of windows more than 20 dB below the quieter mode longer than the crossfade.
+  const double floor = 0.1 * quietest;
+  int32_t longest = 0, run = 0;
+  for (std::size_t w = at - kWindow * 4; w + kWindow <= end; w += kWindow) {
+    run = WindowRms(out, w) < floor ? run + kWindow : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LE(longest, static_cast<int32_t>(kRate / 20)) << kModes[s.from] << " to " << kModes[s.to];
+  // No step larger than the largest the two modes make by themselves.
+  const double own = std::max(LargestStep(out, before, before + 9600), LargestStep(out, after, end));
+  EXPECT_LE(LargestStep(out, at - kBlock, after), 1.5 * own) << kModes[s.from] << " to " << kModes[s.to];
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ModeSwitch,
+                         ::testing::Values(Switch{4, 5}, Switch{7, 8}, Switch{0, 1}, Switch{1, 0}, Switch{8, 3},
+                                           Switch{2, 13}, Switch{12, 14}, Switch{3, 15}),
+                         [](const ::testing::TestParamInfo<Switch>& param) {
+                           return std::string(kModes[param.param.from]) + "To" + kModes[param.param.to];
+                         });
+
+}  // namespace

@@ -1,0 +1,41 @@
+// A mode chosen by a host before it starts plays from the first block, the same in a
+// real-time render as in an offline one, however fast the render runs: the command-line host
+// renders as fast as it can, far faster than real time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host_run.h"
+#include "temp_files.h"
+
+namespace {
+
+using namespace hostrun;
+
+Wav Render(const testutil::TempFolder& folder, const char* plugin, const std::string& mode, bool offline) {
+  const std::string out = folder / (std::string(offline ? "offline" : "realtime") + mode + ".wav");
+  std::vector<std::string> args = {plugin, "--signal", "noise", "--sidechain-signal", "noise", "--seconds", "0.5",
+                                   "--param", "Mode=" + mode, "--param", "A/B=0.3", "--output", out};
+  if (offline) args.push_back("--offline");
+  const Result result = RunHost(args, /*foreign=*/true);
+  EXPECT_EQ(result.status, 0) << result.output;
+  return ReadWav(out);
+}
+
+TEST(RenderSpeed, AModeSetBeforeTheStartSoundsTheSameInRealTimeAndOffline) {
+  testutil::TempFolder folder;
+  for (const char* plugin : {OMBRIVOX_LIBRARY, OMBRIVOX_BUNDLE}) {
+    const Wav filter = Render(folder, plugin, "0", true);
+    // Spectrum, Stereo, Liquid and Redux: with and without latency.
+    for (const std::string mode : {"0.066667", "0.2", "0.533333", "1"}) {
+      const Wav offline = Render(folder, plugin, mode, true);
+      const Wav realtime = Render(folder, plugin, mode, false);
+      ASSERT_EQ(offline.frames(), filter.frames());
+      EXPECT_GT(MaxDifference(offline, filter), 1e-3) << plugin << " Mode=" << mode;
+      EXPECT_EQ(MaxDifference(realtime, offline), 0.0) << plugin << " Mode=" << mode;
+    }
+  }
+}
+
+}  // namespace
