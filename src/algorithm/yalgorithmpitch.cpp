@@ -18,10 +18,11 @@ double WrapToPi(double theta) {
   return theta + kTwoPi * std::trunc((-theta / kPi + 1) / 2);
 }
 
-}  // namespace
-
-int32_t FindSpectralPeaks(const float* m, int32_t bins, int32_t* peaks, int32_t* bounds,
-                          int32_t limit) {
+// The shifter's own peak regions: they end where the outer slopes stop falling instead of at
+// the first and last bin, so a peak moves with only the bins of its own lobe; and its envelope
+// is one pair of passes about 200 Hz wide.
+int32_t FindPeakRegions(const float* m, int32_t bins, int32_t* peaks, int32_t* bounds,
+                        int32_t limit) {
   int32_t count = 0;
   for (int32_t k = 2; k + 2 < bins && count < limit; ++k) {
     if (m[k] > m[k - 1] && m[k] > m[k + 1] && m[k] > m[k - 2] && m[k] > m[k + 2]) {
@@ -45,7 +46,7 @@ int32_t FindSpectralPeaks(const float* m, int32_t bins, int32_t* peaks, int32_t*
   return count;
 }
 
-void SmoothSpectrum(const float* magnitudes, float* output, int32_t bins, double rate) {
+void SmoothEnvelope(const float* magnitudes, float* output, int32_t bins, double rate) {
   if (bins < 1) return;
   const double binHz = rate / (2.0 * bins);
   const double k = std::exp(-binHz / 200.0);
@@ -60,6 +61,8 @@ void SmoothSpectrum(const float* magnitudes, float* output, int32_t bins, double
     output[i] = static_cast<float>(y);
   }
 }
+
+}  // namespace
 
 // ---- YSpectralPitchShifter ----
 
@@ -110,8 +113,8 @@ void YSpectralPitchShifter::OnSpectrum(int32_t n, float* frame) {
     return;
   }
   Detector.AnalyzeSpectrum(frame, 1, h);
-  peakCount = FindSpectralPeaks(Detector.magnitude.data, h, peaks.data, bounds.data, h);
-  SmoothSpectrum(Detector.magnitude.data, envelope.data, h, rate);
+  peakCount = FindPeakRegions(Detector.magnitude.data, h, peaks.data, bounds.data, h);
+  SmoothEnvelope(Detector.magnitude.data, envelope.data, h, rate);
   ClearSpectrum(frame);
   ShiftSpectrum(frame);
 }

@@ -6,18 +6,9 @@
 #include <cstdint>
 
 #include "algorithm/yalgorithmprocessor.h"
+#include "dsp/analysis/ytuner.h"
 #include "dsp/ypitchdetector.h"
 #include "dsp/ystft.h"
-
-// The local maxima of magnitudes[0 .. bins-1] above both neighbours at distance 1 and 2, in
-// ascending order, at most limit of them, with count + 1 region bounds: peak i owns bins
-// bounds[i] .. bounds[i+1]-1, the regions meeting at the lowest bin between two peaks and
-// ending where the outer slopes stop falling. Returns the count.
-int32_t FindSpectralPeaks(const float* magnitudes, int32_t bins, int32_t* peaks, int32_t* bounds,
-                          int32_t limit);
-// A smoothed copy of a magnitude spectrum: a forward and a backward one-pole pass over the
-// bins, about 200 Hz wide at the given rate.
-void SmoothSpectrum(const float* magnitudes, float* output, int32_t bins, double rate);
 
 class YSpectralPitchShifter : public YSpectralFilter {
  public:

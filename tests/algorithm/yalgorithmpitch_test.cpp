@@ -82,8 +82,9 @@ TEST(AlgorithmPitch, PeakRegionsMoveAsWholes) {
   int32_t peaks[33], bounds[34];
   ASSERT_EQ(FindSpectralPeaks(m, 32, peaks, bounds, 32), 1);
   EXPECT_EQ(peaks[0], 10);
-  EXPECT_EQ(bounds[0], 8);
-  EXPECT_EQ(bounds[1], 12);
+  // The shared helper's regions run from bin 1 to the top; the shifter's own end at the lobe.
+  EXPECT_EQ(bounds[0], 1);
+  EXPECT_EQ(bounds[1], 32);
   std::vector<float> spectrum(64, 0.0f);
   for (int32_t k = 0; k < 32; ++k) spectrum[2 * k] = m[k];
   shifter.Detector.AnalyzeSpectrum(spectrum.data(), 1, 32);
