@@ -260,3 +260,69 @@ TEST_F(ModularTest, TheLatencyRecheckMeasuresAgainAndReportsAChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Row 0 of a host holding two gains in columns 0 and 1, one enabled at a time, as the modes of
+// the product's wet path are; bus 0 carries 1.0 on channel 0.
+struct Switcher {
+  Switcher(int32_t latencyOfSecond) : host(ModularTest::MakeHost()) {
+    first = Slot(*host, 0, 0, 0.5);
+    second = Slot(*host, 0, 1, 2.0);
+    ModularTest::ModuleOf(second).latency = latencyOfSecond;
+    second->Enabled.SetNormalized(0);
+    GlobalEventQueue.ExecutePendingEvents();
+    host->Setup();
+  }
+  // Channel 0 of n more samples, in blocks of 64.
+  std::vector<float> Run(int32_t n) {
+    std::vector<float> out;
+    for (int32_t done = 0; done < n; done += 64) {
+      Block block(*host, 64);
+      block.Process(*host);
+      out.insert(out.end(), block.outputs[0].begin(), block.outputs[0].end());
+    }
+    return out;
+  }
+  void Switch() {
+    first->Enabled.SetNormalized(0);
+    second->Enabled.SetNormalized(1);
+    GlobalEventQueue.ExecutePendingEvents();
+  }
+  std::unique_ptr<YAudioPluginModular> host;
+  YAudioPluginModular::Processor* first = nullptr;
+  YAudioPluginModular::Processor* second = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ModularTest, ASwitchBetweenProcessorsCrossfadesLinearlyOverFiftyMilliseconds) {
+  for (int32_t latency : {0, 100}) {
+    SCOPED_TRACE(latency);
+    Switcher s(latency);
+    const std::vector<float> steady = s.Run(640);
+    EXPECT_FLOAT_EQ(steady.back(), 0.5f);
+    s.Switch();
+    EXPECT_TRUE(s.host->IsSwitchFading());
+    const std::vector<float> out = s.Run(3200);
+    // The outgoing gain alone while the incoming one's latency passes, then 2400 samples
+    // (50 ms at 48 kHz) of a linear fade from 0.5 to 2.0, as the bypass fades.
+    for (int32_t i = 0; i < latency; ++i) ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(i)], 0.5f) << i;
+    for (int32_t i = 0; i < 2400; i += 100) {
+      const double w = std::min(1.0, (i + 1) / 2400.0);
+      EXPECT_NEAR(out[static_cast<std::size_t>(latency + i)], 0.5 + 1.5 * w, 1e-4) << i;
+    }
+    EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(latency + 2400)], 2.0f);
+    EXPECT_FALSE(s.host->IsSwitchFading());
+  }
+}
+
+TEST_F(ModularTest, ASwitchThatKeepsAProcessorCutsWithoutAFade) {
+  // A processor in both routings runs once a block, in the routing it belongs to now.
+  Switcher s(0);
+  Slot(*s.host, 1, 0, 1.0);
+  s.Run(64);
+  s.second->Enabled.SetNormalized(1);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_FALSE(s.host->IsSwitchFading());
+}
