@@ -128,17 +128,7 @@ bool YPresetManager::ReplacePreset(YControl* window) {
   YXmlItem* fresh = preset.parent->AppendSubItem(preset.name);
   fresh->attributes.Assign(preset.attributes);
   fresh->RemoveAttribute(YHashedName("compressed"));
-  bool ok = false;
-  try {
-    ok = target->SavePreset(*fresh, list.count, window, true, YString());
-  } catch (...) {
-    fresh->Delete();
-    throw;
-  }
-  if (!ok) {
-    fresh->Delete();
-    return false;
-  }
+  if (!SaveOrDrop(*fresh, list.count, window, true, YString())) return false;
   preset = *fresh;
   fresh->Delete();
   SavePresetsFile();
@@ -189,22 +179,24 @@ void YPresetManager::AddPreset(YControl* window, const YString& presetName) {
   if (SaveNewPreset(tree, window, false, presetName) != nullptr) SavePresetsFile();
 }
 
-YXmlItem* YPresetManager::SaveNewPreset(YXmlItem& parent, YControl* window, bool skipPrompt,
-                                        const YString& presetName) {
-  YXmlItem* element = parent.AppendSubItem(YString("preset"));
+bool YPresetManager::SaveOrDrop(YXmlItem& element, int32_t number, YControl* window, bool skipPrompt,
+                                const YString& presetName) {
   bool ok = false;
   try {
-    ok = target->SavePreset(*element, 0, window, skipPrompt, presetName);
+    ok = target->SavePreset(element, number, window, skipPrompt, presetName);
   } catch (...) {
-    element->Delete();
+    element.Delete();
     throw;
   }
   // A declined preset leaves nothing behind, not even a partly written element.
-  if (!ok) {
-    element->Delete();
-    return nullptr;
-  }
-  return element;
+  if (!ok) element.Delete();
+  return ok;
+}
+
+YXmlItem* YPresetManager::SaveNewPreset(YXmlItem& parent, YControl* window, bool skipPrompt,
+                                        const YString& presetName) {
+  YXmlItem* element = parent.AppendSubItem(YString("preset"));
+  return SaveOrDrop(*element, 0, window, skipPrompt, presetName) ? element : nullptr;
 }
 
 YXmlItem& YPresetManager::FindRootPreset(int32_t index) {

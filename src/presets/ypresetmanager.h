@@ -110,6 +110,9 @@ class YPresetManager : public YEventReceiver {
  private:
   void FireLoaded();
   void MarkCurrent(const YXmlItem& preset, const YPresetList& list);
+  // The target writes the element; a declined or failed write deletes it (false).
+  bool SaveOrDrop(YXmlItem& element, int32_t number, YControl* window, bool skipPrompt,
+                  const YString& presetName);
   // A new preset at the end of parent, written by the target; null (and nothing left) when
   // the target declines.
   YXmlItem* SaveNewPreset(YXmlItem& parent, YControl* window, bool skipPrompt,

@@ -504,7 +504,7 @@ void CustomPlugin::CapturePresetSlot() {
   }
 }
 
-void CustomPlugin::ApplyPresetSlot() {
+void CustomPlugin::ApplyPresetSlot(bool announce) {
   YGuiDescription& d = *guiDescription;
   YDoubleArray& active = d.activeSlot == 0 ? d.slotValuesA : d.slotValuesB;
   const int32_t n = GetPublicMultiParameterLimit();
@@ -517,7 +517,13 @@ void CustomPlugin::ApplyPresetSlot() {
     const double x = std::clamp(active[i], value.value.min, value.value.max);
     value.SetProcessing(x);
     value.value.Set(x);
-    multi->PropagateValue(false, true);
+    // A switch the user made reaches the host; a state being loaded is the host's own.
+    if (announce && !(multi->Mode == YMultiParameter::kTrigger && multi->Randomizer) && !multi->ControlsMPs) {
+      value.SetValueAndNotify(true, true, true);
+      multi->PropagateValue(true, true);
+    } else {
+      multi->PropagateValue(false, true);
+    }
   }
 }
 

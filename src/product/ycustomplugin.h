@@ -49,7 +49,8 @@ class CustomPlugin : public YVantor1 {
   void SetupPresetSlots();
   void SetupPresetTargets();
   void CapturePresetSlot();
-  void ApplyPresetSlot();
+  // With announce the changed values are sent to the host.
+  void ApplyPresetSlot(bool announce = false);
   void StoreModules(YArchive& archive);
   void ApplyOversampling();
   void StorePresetSlot(YArchive& archive, const char* childName, int32_t slot);

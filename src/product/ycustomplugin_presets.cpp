@@ -203,7 +203,7 @@ void CustomPlugin::SwitchPresetSlot() {
   YGuiDescription& d = *guiDescription;
   d.activeSlot = static_cast<uint8_t>(1 - d.activeSlot);
   SyncPresetSlotSwitches();
-  ApplyPresetSlot();
+  ApplyPresetSlot(true);
 }
 
 void CustomPlugin::CopyPresetSlot() {
