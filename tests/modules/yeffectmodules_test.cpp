@@ -61,6 +61,7 @@ TEST(YEffectModules, TheSpectralRowsWithTheirOwnControllersAreBuilt) {
   for (const Spectral& s : {Spectral{"Morph", "YMorph", 0x01, 2}, Spectral{"Morph extended", "YMorph", 0, 2},
                             Spectral{"Transformer", "YTransformer", 0x01, 1},
                             Spectral{"Transformer SC", "YTransformer", 0, 2}}) {
+    RegisterEffectModules();
     ASSERT_NE(GetModuleFactory(s.row), nullptr) << s.row;
     ModuleRig rig(s.row);
     EXPECT_TRUE(rig.plugin->nameTexts[0] == YString::ConstructFromAscii(s.type)) << s.row;

@@ -107,8 +107,9 @@ TEST_P(LatencyOfEveryMode, TheReportedLatencyIsTheDelayOfTheOutput) {
     EXPECT_EQ(PeakFrame(out) - impulse_, latency) << "mode " << mode;
     if (latency > 0) ++withLatency;
   }
-  // Spectrum, Morph, Transients, Liquid, Diffuser, Blur, Pitch and Shift.
-  EXPECT_EQ(withLatency, 8);
+  // Spectrum, Morph, Transients, Liquid, Multi (linear-phase bands), Diffuser, Blur, Pitch and
+  // Shift.
+  EXPECT_EQ(withLatency, 9);
 }
 
 // Half dry, half wet: the dry impulse stands where the wet path puts its own, never a second
