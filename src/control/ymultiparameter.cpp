@@ -351,12 +351,8 @@ void YMultiParameter::SetValueQuietly(double v) {
 }
 
 void YMultiParameter::PostDisplay() {
-  YEventLock lock;
-  if (Value.Changed.GetHandlerCount() > 0 && Value.Changed.GetPendingCount() == 0) {
-    YEventArgs args;
-    args.sender = &Value;
-    Value.Changed.Post(&GlobalEventQueue, &args);
-  }
+  // Through the value's own post, which the audio thread hands over instead of locking.
+  Value.PostChange(Value.GetNormalized());
 }
 
 // ---- the plug-in's operations on its multiparameters ----

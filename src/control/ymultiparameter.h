@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/yrealtime.h"
 #include "control/ymultiparametervalue.h"
 #include "control/yparametercontroller.h"
 #include "core/yarray.h"
@@ -217,7 +218,7 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   YStringArray BankNames;
   YStringArray BankCheckNames;
   YArray<int32_t, 0, YArrayHeap::kAligned32> Dependents;
-  std::mutex DependentsLock;
+  YWatchedMutex DependentsLock;
 
  protected:
   YMultiParameter* GetBankOwner() override { return this; }
@@ -245,6 +246,9 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   // that one to go round once more, so that its value is not lost.
   std::atomic<const void*> propagationThread{nullptr};
   std::atomic<bool> propagationPending{false};
+  // Set when the audio thread found a lock of the links busy and left them as they were: the
+  // next block drives them again.
+  std::atomic<bool> drivePending{false};
 };
 
 // Not 0 while the plug-in core restores an undo step; the random trigger sends nothing then.

@@ -98,19 +98,44 @@ bool YMultiParameter::PropagateGuarded(bool notify, bool force) {
       v = CurrentValue;
     }
     if (StepCount.value.Get() >= 2) v = StepQuantize(v, StepCount.value.Get());
-    YLock data(Owner->GetDataLock(), true, true);
-    YLock list(&ListLock, true, true);
-    DriveLinks(v);
+    if (YAudioThreadScope::IsAudioThread()) {
+      // The audio thread only tries: with a lock busy the links keep their values for this
+      // block, and the next block drives them.
+      YTryLock data(Owner->GetDataLock());
+      YTryLock list(data.IsHeld() ? &ListLock : nullptr);
+      if (data.IsHeld() && list.IsHeld()) {
+        drivePending.store(false, std::memory_order_release);
+        try {
+          DriveLinks(v);
+        } catch (const YException&) {
+          // A link's expression was busy: the drive is repeated as a whole next block.
+          drivePending.store(true, std::memory_order_release);
+        }
+      } else {
+        drivePending.store(true, std::memory_order_release);
+      }
+    } else {
+      YLock data(Owner->GetDataLock(), true, true);
+      YLock list(&ListLock, true, true);
+      drivePending.store(false, std::memory_order_release);
+      DriveLinks(v);
+    }
   }
   if (notify) Value.SetValueAndNotify(true, true, true);
   PostDisplay();
   // From copies taken under the lock, so that no lock is held while the dependents take
   // the data lock.
   int32_t copy[32];
+  const bool audio = YAudioThreadScope::IsAudioThread();
   for (int32_t start = 0;; start += 32) {
     int32_t n = 0;
     {
-      std::lock_guard<std::mutex> lock(DependentsLock);
+      std::unique_lock<YWatchedMutex> lock(DependentsLock, std::defer_lock);
+      if (audio && !lock.try_lock()) {
+        drivePending.store(true, std::memory_order_release);
+        break;
+      }
+      if (!audio) lock.lock();
       for (int32_t i = start; i < Dependents.count && n < 32; ++i) copy[n++] = Dependents[i];
     }
     for (int32_t i = 0; i < n; ++i) {
@@ -195,7 +220,7 @@ double YMultiParameter::GetBankValueAt(YParameterLink* link, double x) {
 }
 
 bool YMultiParameter::AddDependent(int32_t index) {
-  std::lock_guard<std::mutex> lock(DependentsLock);
+  std::lock_guard<YWatchedMutex> lock(DependentsLock);
   for (int32_t d : Dependents) {
     if (d == index) return false;
   }
@@ -204,12 +229,12 @@ bool YMultiParameter::AddDependent(int32_t index) {
 }
 
 void YMultiParameter::ClearDependents() {
-  std::lock_guard<std::mutex> lock(DependentsLock);
+  std::lock_guard<YWatchedMutex> lock(DependentsLock);
   Dependents.Clear();
 }
 
 int32_t YMultiParameter::GetDependentCount() {
-  std::lock_guard<std::mutex> lock(DependentsLock);
+  std::lock_guard<YWatchedMutex> lock(DependentsLock);
   return Dependents.count;
 }
 
@@ -227,15 +252,20 @@ bool YMultiParameter::CheckActive() {
     }
     return RampRunning;
   }
-  if (Mode == kNormal || Mode == kBanks) return std::fabs(CurrentValue - GetTarget()) >= 1e-10;
-  return false;
+  if (Mode == kNormal || Mode == kBanks) {
+    return std::fabs(CurrentValue - GetTarget()) >= 1e-10 || drivePending.load(std::memory_order_acquire);
+  }
+  return drivePending.load(std::memory_order_acquire);
 }
 
 void YMultiParameter::ProcessBlock(int32_t sampleCount) {
   if (Mode == kMeter) return;
   const double sampleRate = Owner->ProcessingRate > 0 ? Owner->ProcessingRate : Owner->SampleRate;
   if (RampRunning) {
-    YLock lock(&ListLock, true, true);
+    // The ramp moves under the list lock, which the audio thread only tries: when it is busy
+    // the ramp stands still for this block.
+    YTryLock lock(&ListLock);
+    if (!lock.IsHeld()) return;
     double rate = sampleRate * SwitchTime.value.Get();
     if (!(rate >= 1e-10)) rate = 1e-10;
     RampPosition += sampleCount * RampDirection / rate;
@@ -252,9 +282,11 @@ void YMultiParameter::ProcessBlock(int32_t sampleCount) {
       }
     }
   } else {
-    if (Mode != kNormal && Mode != kBanks) return;
+    if (Mode != kNormal && Mode != kBanks && !drivePending.load(std::memory_order_acquire)) return;
     const double target = GetTarget();
-    if (std::fabs(CurrentValue - target) < 1e-10) return;
+    if (std::fabs(CurrentValue - target) < 1e-10 && !drivePending.load(std::memory_order_acquire)) {
+      return;
+    }
     const double speed = Speed.value.Get();
     if (speed > 1e-10 && sampleRate > 0) {
       const double step = sampleCount / (speed * sampleRate);
@@ -271,7 +303,10 @@ void YMultiParameter::ProcessMeter() {
   if (Mode != kMeter) return;
   YParameterLink* link = nullptr;
   {
-    YLock lock(&ListLock, true, true);
+    // The meter keeps its last value for a block in which the list or the link's expression
+    // is busy.
+    YTryLock lock(&ListLock);
+    if (!lock.IsHeld()) return;
     for (YParameterLink* candidate : Links) {
       if (candidate->ParameterEnabled) {
         link = candidate;
@@ -281,7 +316,8 @@ void YMultiParameter::ProcessMeter() {
     if (link == nullptr) return;
     double d;
     {
-      std::lock_guard<std::mutex> expression(link->ExpressionLock);
+      std::unique_lock<YWatchedMutex> expression(link->ExpressionLock, std::try_to_lock);
+      if (!expression.owns_lock()) return;
       d = link->MapValueBack(this);
     }
     SetValueQuietly(d);

@@ -164,7 +164,7 @@ bool YParameterLink::ResolveTarget() {
 }
 
 void YParameterLink::CompileExpression(bool alreadyLocked) {
-  std::unique_lock<std::mutex> lock(ExpressionLock, std::defer_lock);
+  std::unique_lock<YWatchedMutex> lock(ExpressionLock, std::defer_lock);
   if (!alreadyLocked) lock.lock();
   if (Expression == nullptr) {
     auto compiled = std::make_unique<YLinkExpression>();
@@ -214,8 +214,17 @@ double YParameterLink::MapRange(double m, int32_t linkIndex, const YParameterLin
   return ClampUnitInterval(result);
 }
 
+std::unique_lock<YWatchedMutex> YParameterLink::LockExpression() {
+  if (!YAudioThreadScope::IsAudioThread()) return std::unique_lock<YWatchedMutex>(ExpressionLock);
+  // The audio thread only tries; the multiparameter that drives the links takes the refusal
+  // as a busy lock and drives them again with the next block.
+  std::unique_lock<YWatchedMutex> lock(ExpressionLock, std::try_to_lock);
+  if (!lock.owns_lock()) ThrowYException(YString("Could not acquire lock."), 0);
+  return lock;
+}
+
 double YParameterLink::EvaluateExpression(double x) {
-  std::lock_guard<std::mutex> lock(ExpressionLock);
+  const std::unique_lock<YWatchedMutex> lock = LockExpression();
   if (ParameterExpressionEnabled && HasUsableExpression()) x = Expression->Evaluate(x);
   return x;
 }
@@ -241,7 +250,7 @@ void YParameterLink::ApplyToTarget(double v) {
 }
 
 void YParameterLink::RefreshExpressionVariables(YParameterController* controller) {
-  std::lock_guard<std::mutex> lock(ExpressionLock);
+  const std::unique_lock<YWatchedMutex> lock = LockExpression();
   if (HasUsableExpression()) Expression->UpdateVariables(controller, Owner);
 }
 
@@ -261,7 +270,7 @@ double YParameterLink::MapValueBack(YParameterController* controller) {
 void YParameterLink::RegisterDependencies(int32_t m) {
   if (Owner == nullptr) return;
   YOwnedPointerArray<YMultiParameter>& multis = Owner->MultiParameters;
-  std::lock_guard<std::mutex> lock(ExpressionLock);
+  std::lock_guard<YWatchedMutex> lock(ExpressionLock);
   if (!HasUsableExpression()) return;
   for (const LinkIdentifier& id : Expression->Identifiers) {
     if (id.IsMultiparameter != 0 && id.Index >= 0 && id.Index < multis.count) multis[id.Index]->AddDependent(m);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/yrealtime.h"
 #include "control/ycontrollervalueparameter.h"
 #include "control/ylinkexpression.h"
 #include "dsp/envelope/yenvelope.h"
@@ -107,7 +108,7 @@ class YParameterLink {
   std::unique_ptr<YLinkExpression> Expression;
   YString ParameterExpression{"x"};
   // Always taken exclusively, around every compilation and every evaluation.
-  std::mutex ExpressionLock;
+  YWatchedMutex ExpressionLock;
   bool ParameterExpressionEnabled = false;
   bool ParameterExpressionPostProcess = false;
   double BankValues[kBankValueCount];
@@ -115,4 +116,7 @@ class YParameterLink {
 
  private:
   double EvaluateExpression(double x);
+  // ExpressionLock for a scope. On the audio thread it is only tried, and a busy lock throws
+  // "Could not acquire lock." (code 0).
+  std::unique_lock<YWatchedMutex> LockExpression();
 };

@@ -65,6 +65,7 @@ void YEventQueue::Remove(YEventBase* event) {
 }
 
 void YEventQueue::ExecutePendingEvents() {
+  if (const Feeder feed = feeder.load(std::memory_order_acquire)) feed();
   int32_t n;
   {
     YEventLock lock;

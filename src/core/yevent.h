@@ -24,6 +24,7 @@
 // (the null pointer as all zeros) and calls it through an invoker instantiated for the
 // method's type, together with the receiver seen as the method's class. Two handlers name the
 // same method when receiver, object, method bytes and invoker are equal.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -242,8 +243,15 @@ class YEventQueue {
   // How many entries name event.
   int32_t CountOf(const YEventBase* event) const;
 
+  // Run first by every ExecutePendingEvents: how a later layer hands over the posts it kept
+  // where the event lock must not be taken (the audio thread's), so that whoever drains the
+  // queue delivers them too.
+  using Feeder = void (*)();
+  void SetFeeder(Feeder newFeeder) { feeder.store(newFeeder, std::memory_order_release); }
+
  private:
   YArray<YEventBase*, kInlineEntries> entries;
+  std::atomic<Feeder> feeder{nullptr};
 };
 
 // The process-wide queue, drained by the GUI timer.

@@ -14,6 +14,24 @@ YCriticalSection::YCriticalSection() { platform::InitializeCriticalSection(&sect
 
 YCriticalSection::~YCriticalSection() { platform::DeleteCriticalSection(&section); }
 
+#if defined(OMBRIVOX_ASSERTS)
+bool YCriticalSection::Lock(bool wait, bool, bool) {
+  const uint64_t self = platform::GetCurrentThreadId();
+  if (wait) {
+    if (holder.load(std::memory_order_acquire) != self) yrealtime::ReportWait("critical section");
+    platform::EnterCriticalSection(&section);
+  } else if (!platform::TryEnterCriticalSection(&section)) {
+    return false;
+  }
+  if (depth++ == 0) holder.store(self, std::memory_order_release);
+  return true;
+}
+
+void YCriticalSection::Unlock(bool) {
+  if (--depth == 0) holder.store(0, std::memory_order_release);
+  platform::LeaveCriticalSection(&section);
+}
+#else
 bool YCriticalSection::Lock(bool wait, bool, bool) {
   if (wait) {
     platform::EnterCriticalSection(&section);
@@ -23,6 +41,7 @@ bool YCriticalSection::Lock(bool wait, bool, bool) {
 }
 
 void YCriticalSection::Unlock(bool) { platform::LeaveCriticalSection(&section); }
+#endif
 
 // ---------------------------------------------------------------------------------------
 // YReaderTable
@@ -119,6 +138,12 @@ void YReadWriteLock::AddRead(uint64_t thread) {
 }
 
 bool YReadWriteLock::Lock(bool wait, bool exclusive, bool keepSpinning) {
+  // A re-entry of the writer never waits; a reader's re-entry is counted too (the audio path
+  // takes no reader/writer lock at all).
+  if (yrealtime::kWatching && wait &&
+      owner.load(std::memory_order_relaxed) != platform::GetCurrentThreadId()) {
+    yrealtime::ReportWait("reader/writer lock");
+  }
   return exclusive ? LockExclusive(wait, keepSpinning) : LockShared(wait, keepSpinning);
 }
 
@@ -240,11 +265,24 @@ void EnterGlobalLock() { GetGlobalLock().Enter(); }
 
 void LeaveGlobalLock() { GetGlobalLock().Leave(); }
 
+YShortLock::YShortLock(YLockable* target) : lock(target) {
+  if (lock == nullptr) return;
+  constexpr int32_t kAudioThreadTries = 4096;
+  if (YAudioThreadScope::IsAudioThread()) {
+    for (int32_t i = 0; i < kAudioThreadTries; ++i) {
+      if (lock->TryLock(true)) return;
+      platform::YieldProcessor();
+    }
+  }
+  lock->Lock(true, true, false);
+}
+
 YBoundedLock::YBoundedLock(YLockable* target, int32_t milliseconds) {
   if (target == nullptr) {
     held = true;
     return;
   }
+  yrealtime::ReportWait("bounded lock");
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!target->TryLock(true)) {
     if (std::chrono::steady_clock::now() >= giveUp) return;

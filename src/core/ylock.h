@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/yassert.h"
+#include "core/yrealtime.h"
 #include "win32/sync.h"
 
 // Two operations, in this order. There is no virtual destructor: owners destroy the concrete
@@ -42,6 +43,11 @@ class YCriticalSection final : public YLockable {
 
  private:
   platform::CRITICAL_SECTION section;
+#if defined(OMBRIVOX_ASSERTS)
+  // The holder, so that the watch tells a re-entry (which never waits) from a wait.
+  std::atomic<uint64_t> holder{0};
+  int32_t depth = 0;
+#endif
 };
 
 // The SRW lock type the framework's scopes hold exclusively.
@@ -185,6 +191,26 @@ class YTryLock {
  private:
   YLockable* lock;
   bool held;
+};
+
+// An exclusive lock for a scope, for locks that are held only for a few steps at a time
+// (nothing allocated or waited for under them). The audio thread tries such a lock in a short
+// spin instead of waiting, since a waiting thread sleeps behind any holder the system has just
+// preempted; only a holder that stays away for the whole spin makes it wait (and the watch
+// counts that). Other threads wait as usual. No lock at all locks nothing.
+class YShortLock {
+ public:
+  explicit YShortLock(YLockable* target);
+  ~YShortLock() { Release(); }
+  void Release() {
+    if (lock != nullptr) lock->Unlock(true);
+    lock = nullptr;
+  }
+  YShortLock(const YShortLock&) = delete;
+  YShortLock& operator=(const YShortLock&) = delete;
+
+ private:
+  YLockable* lock;
 };
 
 // How long a host's name, text or value query on its user-interface thread waits for the

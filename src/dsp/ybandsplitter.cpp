@@ -61,6 +61,7 @@ YSpectralSplitterSettings& YSpectralSplitterSettings::operator=(
   smoothing = other.smoothing;
   transientTime = other.transientTime;
   transientRelease = other.transientRelease;
+  maximumBlock = other.maximumBlock;
   return *this;
 }
 
@@ -116,16 +117,22 @@ void YFrameHistory::SetLayout(int32_t groupCount, int32_t rowCount, int32_t rowS
     yarray::ThrowCapacityOverflow();
   }
   if (total != realRows || l > allocatedRowLength) {
-    yarray::HeapFree(block, true);
-    block = nullptr;
-    realRows = 0;
-    allocatedRowLength = 0;
+    // A layout that fits the block (one made at set-up for the longest block) takes it as it
+    // is, zeroed as a new one would be: the audio thread never allocates for it.
     const int64_t floats = total * l;
-    if (floats > 0) {
-      block = static_cast<float*>(
-          yarray::HeapReallocate(nullptr, static_cast<size_t>(floats) * sizeof(float), true));
-      std::fill(block, block + floats, 0.0f);
+    if (floats > capacity) {
+      yarray::HeapFree(block, true);
+      block = nullptr;
+      capacity = 0;
+      realRows = 0;
+      allocatedRowLength = 0;
+      if (floats > 0) {
+        block = static_cast<float*>(
+            yarray::HeapReallocate(nullptr, static_cast<size_t>(floats) * sizeof(float), true));
+        capacity = floats;
+      }
     }
+    if (block != nullptr) std::fill(block, block + floats, 0.0f);
     realRows = static_cast<int32_t>(total);
     allocatedRowLength = l;
   }
@@ -152,6 +159,7 @@ void YFrameHistory::Free() {
   rowsPerGroup = 0;
   stride = 0;
   allocatedRowLength = 0;
+  capacity = 0;
   rows.Free();
   yarray::HeapFree(block, true);
   block = nullptr;
@@ -242,6 +250,7 @@ void YSpectralSplitter::Configure(const YSpectralSplitterSettings& newSettings) 
   YSTFTProcessor::Recalculate();
   bandTable.Setup(bands, settings.splitLevels, settings.levelSlope);
   if (settings.mode == kSpectralSplitTransient) ConfigureDetectors();
+  if (settings.maximumBlock > 0) bandOutput.SetLayout(outputGroups, channels, stride, settings.maximumBlock);
 }
 
 void YSpectralSplitter::ConfigureDetectors() {

@@ -30,6 +30,7 @@ struct YSpectralSplitterSettings {
   int32_t smoothing = 0;           // width in bins of the moving average of the levels; 0 = off
   double transientTime = 0.05;     // seconds of the per-bin averaging window (transient mode)
   double transientRelease = 0.01;  // seconds of decay of the per-bin transient hold
+  int32_t maximumBlock = 0;        // longest block Process is given; its buffers are made now
 };
 
 inline constexpr int32_t kSpectralSplitLevel = 0;
@@ -92,6 +93,8 @@ class YFrameHistory {
   int32_t rowsPerGroup = 0;
   int32_t stride = 0;
   int32_t allocatedRowLength = 0;
+  // Floats the block holds; a layout that fits is laid out again without a new block.
+  int64_t capacity = 0;
 };
 
 // The transient measure of one bin of one channel: the rise of the bin's mean level over the

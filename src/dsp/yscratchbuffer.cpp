@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "core/ymodule.h"
+#include "core/yrealtime.h"
 #include "win32/aligned_memory.h"
 
 namespace {
@@ -32,6 +33,12 @@ void DeleteNode(YScratchBuffer* node) {
   platform::AlignedFree(node->data);
   delete node;
 }
+
+// A list's lock is held for a few pointer moves only: nothing is allocated under it.
+class ListHold : public YShortLock {
+ public:
+  explicit ListHold(YScratchBufferList& list) : YShortLock(&list.lock) {}
+};
 
 // Built at load, so that the lists exist before any entry point runs.
 [[maybe_unused]] YScratchBufferPool& loadTimePool = GetScratchBufferPool();
@@ -119,34 +126,48 @@ YScratchBuffer* YScratchBuffer::Acquire(int32_t bytes) {
     const int32_t c = ClassOf(bytes);
     if (poolGone.load(std::memory_order_acquire)) return NewNode(c, ClassBytes(c));
     YScratchBufferList& list = GetScratchBufferPool().classes[c];
-    YLock hold(&list.lock, true, true);
-    YScratchBuffer* node = list.first;
-    if (node == nullptr) return NewNode(c, ClassBytes(c));
-    list.Unlink(node);
-    return node;
+    {
+      ListHold hold(list);
+      if (YScratchBuffer* node = list.first) {
+        list.Unlink(node);
+        return node;
+      }
+    }
+    return NewNode(c, ClassBytes(c));
   }
   if (poolGone.load(std::memory_order_acquire)) return NewNode(kLargeClass, bytes);
   YScratchBufferList& list = GetScratchBufferPool().large;
-  YLock hold(&list.lock, true, true);
-  if (list.first == nullptr) return NewNode(kLargeClass, bytes);
-  YScratchBuffer* node = list.first;
-  if (node->capacity < bytes) {
-    node = node->next;
-    while (node != nullptr && node->capacity < bytes) node = node->next;
-    if (node == nullptr) {
-      YScratchBuffer* largest = list.first;
-      for (YScratchBuffer* p = largest->next; p != nullptr; p = p->next) {
-        if (p->capacity > largest->capacity) largest = p;
-      }
-      // Still linked while the block grows, so a failed reallocation loses nothing.
-      largest->data = static_cast<float*>(
-          platform::AlignedRealloc(largest->data, static_cast<size_t>(bytes), kBlockAlignment));
-      largest->capacity = bytes;
-      node = largest;
+  YScratchBuffer* largest = nullptr;
+  {
+    ListHold hold(list);
+    if (list.first == nullptr) {
+      hold.Release();
+      return NewNode(kLargeClass, bytes);
     }
+    YScratchBuffer* node = list.first;
+    while (node != nullptr && node->capacity < bytes) node = node->next;
+    if (node != nullptr) {
+      list.Unlink(node);
+      return node;
+    }
+    largest = list.first;
+    for (YScratchBuffer* p = largest->next; p != nullptr; p = p->next) {
+      if (p->capacity > largest->capacity) largest = p;
+    }
+    list.Unlink(largest);
   }
-  list.Unlink(node);
-  return node;
+  // The block grows outside the lock; a failed reallocation puts the node back as it was.
+  void* grown = nullptr;
+  try {
+    grown = platform::AlignedRealloc(largest->data, static_cast<size_t>(bytes), kBlockAlignment);
+  } catch (...) {
+    ListHold hold(list);
+    list.PushFront(largest);
+    throw;
+  }
+  largest->data = static_cast<float*>(grown);
+  largest->capacity = bytes;
+  return largest;
 }
 
 void YScratchBuffer::Release(YScratchBuffer*& node) {
@@ -159,8 +180,39 @@ void YScratchBuffer::Release(YScratchBuffer*& node) {
     return;
   }
   YScratchBufferList& list = GetScratchBufferPool().ListOf(c);
-  YLock hold(&list.lock, true, true);
+  ListHold hold(list);
   list.PushFront(node);
+}
+
+void YScratchBuffer::Reserve(int32_t bytes, int32_t count) {
+  if (bytes < 1 || count < 1 || poolGone.load(std::memory_order_acquire)) return;
+  YScratchBufferPool& pool = GetScratchBufferPool();
+  const int32_t top = bytes <= kLargestClassBytes ? ClassOf(bytes) : kClassCount - 1;
+  for (int32_t c = 0; c <= top; ++c) {
+    YScratchBufferList& list = pool.classes[c];
+    while (true) {
+      {
+        ListHold hold(list);
+        if (list.count >= count) break;
+      }
+      YScratchBuffer* node = NewNode(c, ClassBytes(c));
+      ListHold hold(list);
+      list.PushFront(node);
+    }
+  }
+  if (bytes <= kLargestClassBytes) return;
+  YScratchBufferList& list = pool.large;
+  while (true) {
+    {
+      ListHold hold(list);
+      int32_t fitting = 0;
+      for (YScratchBuffer* p = list.first; p != nullptr; p = p->next) fitting += p->capacity >= bytes ? 1 : 0;
+      if (fitting >= count) break;
+    }
+    YScratchBuffer* node = NewNode(kLargeClass, bytes);
+    ListHold hold(list);
+    list.PushFront(node);
+  }
 }
 
 void YScratchBuffer::InitLists(YScratchBufferList* lists) {

@@ -45,6 +45,10 @@ struct YScratchBuffer {
   // Returns a node to the head of its list. Null and kUnpooledClass nodes are ignored. The
   // pointer is left as it is: the caller must not release the node twice.
   static void Release(YScratchBuffer*& node);
+  // Off the audio thread: makes sure that the list of every class up to bytes (and, above
+  // 64 KiB, the large list with blocks of at least bytes) holds at least count free nodes,
+  // so that audio-thread requests up to that size find a node instead of allocating.
+  static void Reserve(int32_t bytes, int32_t count);
 
   // Sets the five size-class lists empty (their locks are built with them). Called once by
   // the pool's static initialisation; never throws.
@@ -52,6 +56,16 @@ struct YScratchBuffer {
   // For each of the six lists, under that list's lock, frees every block and node; the lists
   // stay usable and empty. Called when the library module is destroyed.
   static void FreeAll();
+};
+
+// A node taken from the pool for the length of a scope: it goes back when the scope ends,
+// also when an exception passes.
+struct YScratchHold {
+  YScratchHold() = default;
+  ~YScratchHold() { YScratchBuffer::Release(node); }
+  YScratchHold(const YScratchHold&) = delete;
+  YScratchHold& operator=(const YScratchHold&) = delete;
+  YScratchBuffer* node = nullptr;
 };
 
 // One free list: first and last node, count and the lock that guards them.

@@ -316,6 +316,7 @@ void YCrossover::BuildCrossover(int32_t type) {
             static_cast<int32_t>(std::nearbyint(g * g * 0.25 * splitSettings.fftSize));
         splitSettings.transientTime = TransientResolution.GetProcessing();
         splitSettings.transientRelease = TransientRelease.GetProcessing();
+        splitSettings.maximumBlock = GetLongestBlock();
         splitter.Configure(splitSettings);
         latency = splitter.GetLatency();
       }

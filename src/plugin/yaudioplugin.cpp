@@ -1,6 +1,7 @@
 #include "plugin/yaudioplugin.h"
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -27,6 +28,14 @@ YAudioPlugin::YAudioPlugin(const YPluginCreationContext& context) : YAudioPlugin
 }
 
 YAudioPlugin::~YAudioPlugin() { DestroyModulators(); }
+
+int32_t YAudioPlugin::GetLongestBlock() {
+  YAudioPlugin* root = GetRoot();
+  const YAudioPluginInterface* host = root->GetHostInterface();
+  const int64_t block = host != nullptr ? host->GetMaxBlockSize() : YAudioPluginInterface::kDefaultMaxBlockSize;
+  const int64_t longest = block * (root->OversamplingFactor > 1 ? root->OversamplingFactor : 1);
+  return longest < INT32_MAX ? static_cast<int32_t>(longest) : INT32_MAX;
+}
 
 YAudioPlugin* YAudioPlugin::GetRoot() {
   YAudioPlugin* root = this;

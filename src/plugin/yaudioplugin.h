@@ -76,6 +76,9 @@ class YAudioPlugin : public YAudioPluginBase {
   void Wake();
   // The top of the nesting chain.
   YAudioPlugin* GetRoot();
+  // The longest block the processing of this plug-in is given, at its processing rate: what
+  // the host announced (or the interface's default), times the root's oversampling factor.
+  int32_t GetLongestBlock();
   // Registers and numbers the parameter table once, host-visible rows first.
   void BuildParameterTable(bool resolveReferences);
   void RebuildParameterTable() override { BuildParameterTable(true); }
@@ -221,7 +224,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // The transport of the block before, for a host that leaves values out.
   double previousPosition = -1;
   int32_t previousBlockLength = 0;
-  int32_t ChannelCheckCountdown = -1;
+  std::atomic<int32_t> ChannelCheckCountdown{-1};
   int32_t SilenceCountdown = kAsleepCountdown;
   uint8_t SilenceFlags = kTailWaitBegun;
   YOwnedPointerArray<YMultiParameter> MultiParameters;

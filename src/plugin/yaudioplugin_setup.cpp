@@ -16,6 +16,7 @@ void YAudioPlugin::Setup() {
     SilenceFlags |= 1 << 3;
     try {
       Setup_Locked();
+      if (hostInterface != nullptr) hostInterface->ReserveBlockMemory();
     } catch (...) {
       SilenceFlags &= static_cast<uint8_t>(~(1 << 3));
       throw;

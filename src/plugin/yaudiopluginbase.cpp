@@ -147,6 +147,8 @@ void YAudioPluginBase::ClearScheduledEvents() {
   // Kept host changes name rows of the table as it was.
   pendingHostChanges.Clear();
   pendingHostChanges.SetRowCount(table.GetCount());
+  audioReports.Clear();
+  audioReports.SetRowCount(table.GetCount());
   schedule.Reserve(table.GetCount());
 }
 
@@ -276,6 +278,9 @@ void YAudioPluginBase::EnsureSharedBufferPool() {
 
 void YAudioPluginBase::OnParametersCleared(YPluginEventArgs* args) {
   static_cast<void>(args);
+  // The one order of the three locks: settings (which clearing the table takes), processing,
+  // data.
+  YLock settings(&settingsLock, true, true);
   YLock processing(processingLock, true, true);
   YLock data(dataLock, true, true);
   ClearParameters();
@@ -285,6 +290,7 @@ void YAudioPluginBase::OnParametersCleared(YPluginEventArgs* args) {
 void YAudioPluginBase::OnParametersRebuilt(YPluginEventArgs* args) {
   static_cast<void>(args);
   if ((tableFlags & kRebuildDeferred) != 0) return;
+  YLock settings(&settingsLock, true, true);
   YLock processing(processingLock, true, true);
   YLock data(dataLock, true, true);
   RebuildParameterTable();
@@ -319,6 +325,48 @@ void YAudioPluginBase::OnTimingEvent(YPluginEventArgs* args) {
 void YAudioPluginBase::OnProgramChangeEvent(YPluginEventArgs* args) {
   if (args == nullptr) return;
   OnProgramChange(args->value & 0xFF, args->value >> 8);
+}
+
+// ---- the suppression of automation ----
+
+namespace {
+
+// The plug-ins whose suppression the calling thread holds, innermost last; deeper nesting
+// than this is counted only.
+constexpr int32_t kSuppressionDepth = 8;
+thread_local const YAudioPluginBase* tSuppressing[kSuppressionDepth];
+thread_local int32_t tSuppressionDepth = 0;
+
+}  // namespace
+
+void YAudioPluginBase::SuppressAutomation() {
+  automationSuppression.fetch_add(1, std::memory_order_acq_rel);
+  if (tSuppressionDepth < kSuppressionDepth) tSuppressing[tSuppressionDepth] = this;
+  ++tSuppressionDepth;
+}
+
+void YAudioPluginBase::ReleaseAutomation() {
+  if (automationSuppression.fetch_sub(1, std::memory_order_acq_rel) <= 0) {
+    automationSuppression.store(0, std::memory_order_release);
+  }
+  if (tSuppressionDepth <= 0) return;
+  --tSuppressionDepth;
+  if (tSuppressionDepth >= kSuppressionDepth) return;
+  // Releases pair with suppressions in reverse order; an unpaired one removes this plug-in's
+  // innermost entry.
+  for (int32_t i = tSuppressionDepth; i >= 0; --i) {
+    if (tSuppressing[i] != this) continue;
+    for (int32_t k = i; k < tSuppressionDepth; ++k) tSuppressing[k] = tSuppressing[k + 1];
+    return;
+  }
+}
+
+bool YAudioPluginBase::IsSuppressedOnThisThread() const {
+  const int32_t n = tSuppressionDepth < kSuppressionDepth ? tSuppressionDepth : kSuppressionDepth;
+  for (int32_t i = 0; i < n; ++i) {
+    if (tSuppressing[i] == this) return true;
+  }
+  return false;
 }
 
 // ---- the core of one host block ----
@@ -374,8 +422,13 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
     if (plugin->asleep.load(std::memory_order_acquire)) plugin->Wake();
     YLockable* lock = plugin->processingLock;
     if (lock == nullptr || lock->TryLock(false)) {
+      bool processed = false;
       GuardedRun("YAudioPluginBase::ProcessCore", [&] {
-        YLock data(plugin->dataLock, true, false);
+        // The data lock is only tried as well: a host thread that holds it (a parameter
+        // edit, a table rebuild) would otherwise hold up the block.
+        YTryLock data(plugin->dataLock);
+        if (!data.IsHeld()) return;
+        processed = true;
         plugin->ProcessAudio_Locked(inputs, outputs, n, info);
         for (int32_t bus = 0; bus < outputBuses; ++bus) {
           for (int32_t k = 0; k < plugin->ProcessChannelCount && k < stride; ++k) {
@@ -385,11 +438,10 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         if (maySleep) plugin->DetectSilence(inputs, outputs, n);
       });
       if (lock != nullptr) lock->Unlock(false);
-      return;
+      if (processed) return;
     }
-    // A set-up or a load holds the lock: the block passes through dry on every channel of
-    // the bus (zero for a plug-in without inputs), so no output keeps what the host left in
-    // it.
+    // A set-up or a load holds a lock: the block passes through dry on every channel of the
+    // bus (zero for a plug-in without inputs), so no output keeps what the host left in it.
     if (outputs == nullptr || outputs[0] == nullptr) return;
     for (int32_t bus = 0; bus < outputBuses; ++bus) {
       for (int32_t k = 0; k < busChannels && k < stride; ++k) {
@@ -407,9 +459,10 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
     }
   });
   // The deferred latency check.
-  if (plugin->ChannelCheckCountdown >= 0) {
-    plugin->ChannelCheckCountdown -= n;
-    if (plugin->ChannelCheckCountdown < 0) {
+  if (plugin->ChannelCheckCountdown.load(std::memory_order_acquire) >= 0) {
+    // Counted down atomically: the set-up and the event drive set and read it on their
+    // threads.
+    if (plugin->ChannelCheckCountdown.fetch_sub(n, std::memory_order_acq_rel) - n < 0) {
       // A set-up waits for locks and allocates, so it never runs here: the check goes to
       // the root's host interface, whose timer runs it on the user-interface thread.
       YAudioPlugin* root = plugin->GetRoot();

@@ -320,8 +320,14 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   int32_t GetParameterRowIndex(const YParameter* parameter);
   // The plug-in's name, after its parent's path and " - " when nested.
   YString GetModulePath() const;
-  // The body of ParameterChanged without an override's additions.
+  // The body of ParameterChanged without an override's additions. On the audio thread the
+  // value is only kept (audioReports): the host is called from a thread that may call it.
   void ReportParameterChange(int32_t index, double value);
+  // Off the audio thread: reports what the audio thread kept, in order, where the host
+  // interface allows calls from the calling thread; with the settings lock (only tried).
+  void DeliverAudioThreadReports();
+  // ReportParameterChange, with or without an undo step.
+  void ReportChange(int32_t index, double value, bool recordUndo);
   // ---- automation into the plug-in and the parameter schedule ----
 
   // Applies an edited value at once, or schedules it for the block driver: time 0 or less
@@ -392,13 +398,14 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
     return automationSuppression.load(std::memory_order_acquire);
   }
   // Raised while the plug-in itself talks to the host, so an echoed value is not sent again.
-  void SuppressAutomation() { automationSuppression.fetch_add(1, std::memory_order_acq_rel); }
+  void SuppressAutomation();
   // Never below 0, so an unbalanced release cannot mute the host for good.
-  void ReleaseAutomation() {
-    if (automationSuppression.fetch_sub(1, std::memory_order_acq_rel) <= 0) {
-      automationSuppression.store(0, std::memory_order_release);
-    }
-  }
+  void ReleaseAutomation();
+  // Whether the calling thread holds this plug-in's suppression now. A host answers a value
+  // the plug-in sends with the same value at once, on the thread that sent it: only that
+  // echo is ignored by the adapters. A change the host makes meanwhile on another thread (an
+  // automation point while a state is saved or loaded) is the host's own and is kept.
+  bool IsSuppressedOnThisThread() const;
   int32_t GetUndoSuspension() const { return undoSuspension.load(std::memory_order_acquire); }
 
   // ---- the core of one host block ----
@@ -414,7 +421,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // Every parameter named with this plug-in as owner, in creation order; not owned.
   YArray<YParameter*> ownParameters;
   uint8_t flagsA = 16;
-  uint8_t flagsB = 2;
+  // Set and cleared from the audio thread and a state call at once: every change is one
+  // atomic operation, so no bit set by one thread is lost to the other.
+  std::atomic<uint8_t> flagsB{2};
   YPluginSettingsRecord ownSettings;
 
  protected:
@@ -484,6 +493,10 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YParameterSchedule schedule;
   // Host changes that found the settings or processing lock busy.
   YHostChangeQueue pendingHostChanges;
+  // Posts that the audio thread asked for (YValueEvent::PostChange on the audio thread).
+  YAudioPostQueue audioPosts;
+  // Changes the audio thread made that are still to reach the host (ReportParameterChange).
+  YHostChangeQueue audioReports;
   // Milliseconds; set at construction and at the start of every processing call.
   uint64_t lastProcessingTime = 0;
   std::atomic<int32_t> undoSuspension{1};

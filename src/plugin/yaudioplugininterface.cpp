@@ -1,6 +1,7 @@
 #include "plugin/yaudioplugininterface.h"
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include "core/yexception.h"
 #include "core/ymodule.h"
 #include "core/ymoduleregistry.h"
+#include "core/yrealtime.h"
+#include "dsp/yscratchbuffer.h"
 #include "gui/control/ycontrolevent.h"
 #include "ipp/denormal.h"
 #include "plugin/yaudioplugin.h"
@@ -24,6 +27,9 @@ std::atomic<YHostChangeHook> g_hostChangeHook{nullptr};
 constexpr int32_t kTouchPeriodMs = 100;
 constexpr uint64_t kTouchReleaseMs = 1000;
 constexpr float kGarbageLevel = 100000.0f;
+// Scratch blocks of each size kept free for the audio threads: a block takes a few at once,
+// and several instances may run on parallel threads.
+constexpr int32_t kReservedScratchBlocks = 8;
 
 // A NaN or an infinity counts as silence. Each module clips what it outputs, so an infinity
 // left in would go on as a sample at the clip level, 100 dB over full scale, into the
@@ -87,6 +93,34 @@ bool YSpareChannelBuffer::Grow(int32_t n, bool zeroFill) {
 
 YAudioPluginInterface::YAudioPluginInterface() : touchTimer(&TimerTick, this) {
   touchTimer.Start(kTouchPeriodMs);
+  SetMaxBlockSize(kDefaultMaxBlockSize);
+}
+
+void YAudioPluginInterface::SetMaxBlockSize(int32_t samples) {
+  if (samples < 1) return;
+  // Only ever larger: a host that announces a smaller maximum may still send a longer block.
+  if (samples > maxBlockSize.load(std::memory_order_acquire)) {
+    maxBlockSize.store(samples, std::memory_order_release);
+  }
+  const int32_t n = GetMaxBlockSize();
+  spareInput.Grow(n, true);
+  spareOutput.Grow(n, false);
+}
+
+void YAudioPluginInterface::ReserveBlockMemory() {
+  if (plugin == nullptr) return;
+  // The largest block the driver takes from the pool: every channel of every bus at the
+  // processing rate (the input copy, the channel modes, the multiband bands take less).
+  const int64_t factor = plugin->OversamplingFactor > 1 ? plugin->OversamplingFactor : 1;
+  int64_t channels = plugin->BusChannelCount > plugin->ProcessChannelCount ? plugin->BusChannelCount
+                                                                          : plugin->ProcessChannelCount;
+  if (channels < 2) channels = 2;
+  const int64_t buses = plugin->InputBusCount > plugin->OutputBusCount ? plugin->InputBusCount
+                                                                       : plugin->OutputBusCount;
+  int64_t bytes = int64_t{GetMaxBlockSize()} * factor * channels * (buses > 1 ? buses : 1) *
+                  static_cast<int64_t>(sizeof(float));
+  if (bytes > INT32_MAX) bytes = INT32_MAX;
+  YScratchBuffer::Reserve(static_cast<int32_t>(bytes), kReservedScratchBlocks);
 }
 
 YAudioPluginInterface::~YAudioPluginInterface() {
@@ -289,6 +323,7 @@ void YAudioPluginInterface::OnTimer() {
       }
     }
   }
+  if (plugin != nullptr) plugin->DeliverAudioThreadReports();
   RunLatencyWork();
 }
 
@@ -370,6 +405,9 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
         // taken up before this block as well, and not at some point during it: a bounce
         // sounds the same however the host's threads met the locks. A change kept while the
         // hook's drain held them gets one more round.
+        // An offline block has no deadline: it waits for the drain by design, so the watch
+        // over the audio thread is lifted for it.
+        const YAudioThreadPause offlineWait;
         p->ApplyPendingHostChanges();
         hook(p);
         if (!p->pendingHostChanges.IsEmpty()) {

@@ -89,6 +89,9 @@ class YAudioPluginInterface : public YEventReceiver {
   // implementations call this first and then tell their host.
   virtual void ReportLatency(int32_t samples);
   virtual void UpdateParameterNames();
+  // Whether the host may be called from the calling thread now (a VST3 host takes calls of
+  // the component handler only on its user-interface thread). Never on the audio thread.
+  virtual bool MayCallHostNow() const { return true; }
   virtual void NotifyPresetChanged();
   // True when the host resized the editor window. The base refuses.
   virtual bool ChangeEditorSize(int32_t width, int32_t height);
@@ -167,6 +170,16 @@ class YAudioPluginInterface : public YEventReceiver {
   // Filled by an adapter whose host reports a product text; tested by CheckHostName.
   YString hostProduct;
 
+  // The blocks assumed until a host announces its largest.
+  static constexpr int32_t kDefaultMaxBlockSize = 4096;
+  // The largest block the host announces (VST3 setup, the VST2 block size), called while no
+  // block runs: the spare channels are made for it here, and the set-up keeps the scratch pool
+  // ready for it, so the audio thread never allocates for a block up to this length.
+  void SetMaxBlockSize(int32_t samples);
+  int32_t GetMaxBlockSize() const { return maxBlockSize.load(std::memory_order_acquire); }
+  // Part of every set-up: the scratch blocks that one block of the largest length takes.
+  void ReserveBlockMemory();
+
  protected:
   // Switched from 0 to 1 by an adapter's ChangeEditorSize for the duration of a host resize
   // request, and back; a request that finds it at 1 is refused.
@@ -188,6 +201,7 @@ class YAudioPluginInterface : public YEventReceiver {
   YCriticalSection touchLock;
   YSpareChannelBuffer spareInput;
   YSpareChannelBuffer spareOutput;
+  std::atomic<int32_t> maxBlockSize{kDefaultMaxBlockSize};
   int32_t hostInputCount = 1;
   int32_t hostOutputCount = 1;
   int32_t reportedLatency = 0;

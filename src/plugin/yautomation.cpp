@@ -1,10 +1,14 @@
 #include "plugin/yautomation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
+#include "core/yevent.h"
 #include "core/yexception.h"
+#include "core/yrealtime.h"
 #include "core/ytimer.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
@@ -25,11 +29,14 @@ int32_t ClampTime(int64_t t, int32_t low, int32_t high) {
   return static_cast<int32_t>(t);
 }
 
-// The settings lock and the processing lock, each tried once; released in reverse order.
+// The settings lock and the processing lock, each tried once; released in reverse order. On
+// the audio thread the data lock is tried as well, in its place after the other two: a change
+// scheduled there would otherwise wait for it.
 class HostLocks {
  public:
   explicit HostLocks(YAudioPlugin& plugin)
-      : settings(plugin.GetSettingsLock()), processing(plugin.GetProcessingLock()) {
+      : settings(plugin.GetSettingsLock()), processing(plugin.GetProcessingLock()),
+        data(YAudioThreadScope::IsAudioThread() ? plugin.GetDataLock() : nullptr) {
     if (!settings->TryLock(true)) {
       settings = nullptr;
       return;
@@ -39,10 +46,17 @@ class HostLocks {
       settings = nullptr;
       return;
     }
+    if (data != nullptr && !data->TryLock(true)) {
+      if (processing != nullptr) processing->Unlock(false);
+      settings->Unlock(true);
+      settings = nullptr;
+      return;
+    }
     held = true;
   }
   ~HostLocks() {
     if (!held) return;
+    if (data != nullptr) data->Unlock(true);
     if (processing != nullptr) processing->Unlock(false);
     settings->Unlock(true);
   }
@@ -54,6 +68,7 @@ class HostLocks {
  private:
   YLockable* settings;
   YLockable* processing;
+  YLockable* data;
 };
 
 // The change itself, with both locks held.
@@ -80,18 +95,9 @@ void ApplyHostChange(YAudioPlugin& plugin, int32_t time, int32_t index, double v
 }
 
 void ApplyKeptChanges(YAudioPlugin& plugin) {
-  YHostChangeQueue& kept = plugin.pendingHostChanges;
-  YHostParameterChange change{};
-  while (kept.Pop(change)) ApplyHostChange(plugin, change.time, change.row, change.value);
-  // The overflow of a full ring: each row's latest value, after everything older.
-  if (!kept.HasLatest()) return;
-  kept.ClearLatestMark();
-  int32_t row = 0;
-  double value = 0;
-  while (kept.TakeLatest(row, value)) {
-    ApplyHostChange(plugin, 0, row, value);
-    ++row;
-  }
+  // The overflow of a full ring comes last: each row's latest value, after everything older.
+  plugin.pendingHostChanges.TakeAll(
+      [&](int32_t time, int32_t row, double value) { ApplyHostChange(plugin, time, row, value); });
 }
 
 }  // namespace
@@ -317,4 +323,101 @@ void YAudioPluginBase::ScheduleMIDIEvent(int32_t time, const uint8_t message[4])
     for (int32_t i = 0; i < 4; ++i) event.message[i] = message[i];
     midiEventQueue.Add(event);
   });
+}
+
+// ---- the audio thread's posts ----
+
+namespace {
+
+// Every post queue of the process, so that whoever drains the global event queue hands over
+// what the audio threads kept.
+struct PostQueues {
+  std::mutex mutex;
+  std::vector<YAudioPostQueue*> queues;
+};
+
+PostQueues& GetPostQueues() {
+  static PostQueues all;
+  return all;
+}
+
+void FeedGlobalQueue() {
+  PostQueues& all = GetPostQueues();
+  std::lock_guard<std::mutex> hold(all.mutex);
+  for (YAudioPostQueue* queue : all.queues) queue->Drain();
+}
+
+constexpr uint32_t kPostMask = YAudioPostQueue::kCapacity - 1;
+
+}  // namespace
+
+bool YAudioPostQueue::AnyPending() {
+  PostQueues& all = GetPostQueues();
+  std::lock_guard<std::mutex> hold(all.mutex);
+  for (const YAudioPostQueue* queue : all.queues) {
+    if (!queue->IsEmpty()) return true;
+  }
+  return false;
+}
+
+YAudioPostQueue::YAudioPostQueue() {
+  for (std::atomic<YValueEvent*>& cell : cells) cell.store(nullptr, std::memory_order_relaxed);
+  PostQueues& all = GetPostQueues();
+  std::lock_guard<std::mutex> hold(all.mutex);
+  all.queues.push_back(this);
+  GlobalEventQueue.SetFeeder(&FeedGlobalQueue);
+}
+
+YAudioPostQueue::~YAudioPostQueue() {
+  {
+    PostQueues& all = GetPostQueues();
+    std::lock_guard<std::mutex> hold(all.mutex);
+    all.queues.erase(std::remove(all.queues.begin(), all.queues.end(), this), all.queues.end());
+  }
+  // Events that outlive the queue must not point back at it.
+  YLock hold(&consumer, true, true);
+  for (uint32_t h = head.load(std::memory_order_acquire); h != tail.load(std::memory_order_acquire); ++h) {
+    YValueEvent* event = cells[h & kPostMask].exchange(nullptr, std::memory_order_acq_rel);
+    if (event != nullptr) event->queuedPost.store(nullptr, std::memory_order_release);
+  }
+}
+
+bool YAudioPostQueue::Push(YValueEvent* event) {
+  if (event == nullptr) return true;
+  YAudioPostQueue* none = nullptr;
+  // Already waiting: the one post covers this request as well.
+  if (!event->queuedPost.compare_exchange_strong(none, this, std::memory_order_acq_rel)) return true;
+  const uint32_t t = tail.load(std::memory_order_relaxed);
+  if (t - head.load(std::memory_order_acquire) >= kCapacity) {
+    event->queuedPost.store(nullptr, std::memory_order_release);
+    lost.fetch_add(1, std::memory_order_acq_rel);
+    return false;
+  }
+  cells[t & kPostMask].store(event, std::memory_order_release);
+  tail.store(t + 1, std::memory_order_release);
+  return true;
+}
+
+void YAudioPostQueue::Drain() {
+  if (IsEmpty() || !consumer.TryLock(true)) return;
+  const uint32_t t = tail.load(std::memory_order_acquire);
+  for (uint32_t h = head.load(std::memory_order_relaxed); h != t; ++h) {
+    YValueEvent* event = cells[h & kPostMask].exchange(nullptr, std::memory_order_acq_rel);
+    head.store(h + 1, std::memory_order_release);
+    if (event == nullptr) continue;
+    // Cleared first: a request that comes while this one is posted is posted again (and
+    // found pending then, if it still is).
+    event->queuedPost.store(nullptr, std::memory_order_release);
+    GuardedRun("YAudioPostQueue::Drain", [&] { event->PostChangeNow(); });
+  }
+  consumer.Unlock(true);
+}
+
+void YAudioPostQueue::Forget(YValueEvent* event) {
+  YLock hold(&consumer, true, true);
+  for (uint32_t h = head.load(std::memory_order_acquire); h != tail.load(std::memory_order_acquire); ++h) {
+    YValueEvent* expected = event;
+    cells[h & kPostMask].compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  }
+  event->queuedPost.store(nullptr, std::memory_order_release);
 }

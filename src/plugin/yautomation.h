@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/ylock.h"
+
+class YValueEvent;
+
 // One MIDI message for the next block.
 struct YScheduledMIDIEvent {
   // Processing-rate samples from the start of the next block.
@@ -62,6 +66,21 @@ class YHostChangeQueue {
   bool TakeLatest(int32_t& row, double& value);
   // Empties the ring and every slot.
   void Clear();
+  // Hands out (time, row, value) of everything kept, in order: the ring, then each row's
+  // latest value (time 0). Needs the same holder as Pop.
+  template <typename Take>
+  void TakeAll(Take&& take) {
+    YHostParameterChange change{};
+    while (Pop(change)) take(change.time, change.row, change.value);
+    if (!HasLatest()) return;
+    ClearLatestMark();
+    int32_t row = 0;
+    double value = 0;
+    while (TakeLatest(row, value)) {
+      take(0, row, value);
+      ++row;
+    }
+  }
   // Whether a slot may hold a value; the mark is cleared before the slots are taken, so a
   // value stored meanwhile sets it again.
   bool HasLatest() const { return latestPending.load(std::memory_order_acquire); }
@@ -97,4 +116,43 @@ class YHostChangeQueue {
   std::atomic<Slots*> slots{nullptr};
   std::vector<std::unique_ptr<Slots>> allSlots;
   std::atomic<bool> latestPending{false};
+};
+
+// The posts the audio thread asks for, kept for a thread that may take the event lock. The
+// audio thread never takes that process-wide lock (another instance's set-up or a GUI thread
+// holds it for long stretches) and never grows the global queue: it adds the event here, and
+// the event drive or the user-interface timer posts it (Drain). An event waits here at most
+// once: a second request while it waits is the same post. Single producer (the instance's
+// audio thread); Drain and Forget serialise among themselves and never block the producer.
+class YAudioPostQueue {
+ public:
+  static constexpr uint32_t kCapacity = 1024;
+
+  YAudioPostQueue();
+  ~YAudioPostQueue();
+  YAudioPostQueue(const YAudioPostQueue&) = delete;
+  YAudioPostQueue& operator=(const YAudioPostQueue&) = delete;
+
+  // Keeps a post of event; false only when the queue is full (the post is then lost, and
+  // counted).
+  bool Push(YValueEvent* event);
+  // Posts what is kept, in order, each as YValueEvent::PostChange does off the audio thread.
+  // Returns at once when another thread drains.
+  void Drain();
+  // An event that goes while a post of it waits here leaves the queue.
+  void Forget(YValueEvent* event);
+  bool IsEmpty() const {
+    return tail.load(std::memory_order_acquire) == head.load(std::memory_order_acquire);
+  }
+  int64_t GetLostCount() const { return lost.load(std::memory_order_acquire); }
+  // Whether any queue of the process keeps a post.
+  static bool AnyPending();
+
+ private:
+  static_assert((kCapacity & (kCapacity - 1)) == 0, "the ring size is a power of two");
+  std::atomic<YValueEvent*> cells[kCapacity];
+  std::atomic<uint32_t> tail{0};
+  std::atomic<uint32_t> head{0};
+  std::atomic<int64_t> lost{0};
+  YCriticalSection consumer;
 };

@@ -125,15 +125,15 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   // The dry signal must survive a host that processes in place and the channel modes, which
   // convert the inputs where they are.
   float* inputCopies[kMaximumSlots];
-  YScratchBuffer* scratch = nullptr;
+  YScratchHold scratch;
   float** in = inputs;
   const int32_t inputSlots = inBuses * stride;
   if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0 &&
       (inputs[0] == outputs[0] || EffectiveChannelMode != 0)) {
     const int64_t floats = static_cast<int64_t>(n) * processed * inBuses;
     if (floats * static_cast<int64_t>(sizeof(float)) <= INT_MAX) {
-      scratch = YScratchBuffer::Acquire(static_cast<int32_t>(floats * sizeof(float)));
-      float* next = scratch->data;
+      scratch.node = YScratchBuffer::Acquire(static_cast<int32_t>(floats * sizeof(float)));
+      float* next = scratch.node->data;
       for (int32_t i = 0; i < inputSlots; ++i) inputCopies[i] = inputs[i];
       for (int32_t bus = 0; bus < inBuses; ++bus) {
         for (int32_t c = 0; c < processed; ++c) {
@@ -200,7 +200,6 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   } else {
     MixBypass(in, outputs, n, true);
   }
-  YScratchBuffer::Release(scratch);
 }
 
 void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool useDryDelay) {

@@ -2,12 +2,16 @@
 
 #include "control/yparametermodulation.h"
 #include "core/yexception.h"
+#include "core/yrealtime.h"
+#include "plugin/yautomation.h"
 #include "gui/control/ycontrol.h"
 #include "plugin/yaudioplugin.h"
 
 // ---- YValueEvent ----
 
-YValueEvent::~YValueEvent() = default;
+YValueEvent::~YValueEvent() {
+  if (YAudioPostQueue* queue = queuedPost.load(std::memory_order_acquire)) queue->Forget(this);
+}
 
 YString YValueEvent::GetHelpText() const { return YString(helpText); }
 
@@ -59,6 +63,16 @@ bool YValueEvent::NotifyChange() {
 
 bool YValueEvent::PostChange(double x) {
   static_cast<void>(x);
+  if (YAudioThreadScope::IsAudioThread()) {
+    YAudioPlugin* root = owner != nullptr ? owner->GetRoot() : nullptr;
+    if (root != nullptr) root->audioPosts.Push(this);
+    return true;
+  }
+  PostChangeNow();
+  return true;
+}
+
+void YValueEvent::PostChangeNow() {
   // The handler and pending tests and the post are one step under the event lock.
   YEventLock lock;
   if (Changed.GetHandlerCount() > 0 && Changed.GetPendingCount() == 0) {
@@ -66,7 +80,6 @@ bool YValueEvent::PostChange(double x) {
     args.sender = this;
     Changed.Post(&GlobalEventQueue, &args);
   }
-  return true;
 }
 
 // ---- YParameter ----

@@ -6,6 +6,7 @@
 //
 // YValueEvent is the light interface (events, option bits, owner, short name, help text);
 // YParameter adds the display names, the attached control and the shared store protocol.
+#include <atomic>
 #include <cstdint>
 
 #include "core/yevent.h"
@@ -13,6 +14,7 @@
 #include "io/yarchive.h"
 
 class YAudioPlugin;
+class YAudioPostQueue;
 class YControl;
 struct YControlEvent;
 class YParameterModulation;
@@ -96,8 +98,12 @@ class YValueEvent : public YEventReceiver {
   // Sets the owner's parameters-changed mark (with marks-owner), then runs ChangedNow at
   // once; true when a handler ran.
   bool NotifyChange();
-  // Posts Changed to the global queue when it has a handler and no delivery is pending.
+  // Posts Changed to the global queue when it has a handler and no delivery is pending. On
+  // the audio thread the post waits in the root plug-in's post queue (YAudioPostQueue) for
+  // the event drive or the user-interface timer: the event lock is never taken there.
   bool PostChange(double x);
+  // The post itself, under the event lock.
+  void PostChangeNow();
 
   bool HasOption(uint8_t byte, uint8_t bit) const { return (byte & bit) != 0; }
 
@@ -114,6 +120,8 @@ class YValueEvent : public YEventReceiver {
   YEvent<YEventArgs> ApplyRequest;
   YEvent<YEventArgs> HostUpdate;
   YEvent<YGestureArgs> Gesture;
+  // The queue that holds a post of this event for the audio thread, or null.
+  std::atomic<YAudioPostQueue*> queuedPost{nullptr};
   // Not owned.
   YAudioPlugin* owner = nullptr;
   // The next parameter of a ring that is reset together; null alone.

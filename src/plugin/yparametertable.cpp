@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/yrealtime.h"
 #include "core/yexception.h"
 #include "core/yformatter.h"
 #include "core/ymodule.h"
@@ -350,13 +351,39 @@ void YAudioPluginBase::ParameterChanged(int32_t index, double value) {
 }
 
 void YAudioPluginBase::ReportParameterChange(int32_t index, double value) {
+  ReportChange(index, value, true);
+}
+
+void YAudioPluginBase::ReportChange(int32_t index, double value, bool recordUndo) {
   if (hostInterface == nullptr || GetAutomationSuppression() > 0) return;
   if (index < 0 || index >= table.GetCount()) return;
+  if (YAudioThreadScope::IsAudioThread()) {
+    // The host is never called from the audio thread (nor is its gesture list grown there):
+    // the value goes out with the process call's output changes (VST3) or from the thread
+    // that drains the events (DeliverAudioThreadReports). A full queue keeps the row's
+    // latest value.
+    audioReports.Push({0, index, value});
+    return;
+  }
+  // What the audio thread changed before goes first, so the host and the undo history see
+  // the values in the order they were set.
+  if (!audioReports.IsEmpty()) DeliverAudioThreadReports();
   YParameterRecord& row = table[index];
   if (std::fabs(value - row.cachedValue) < 1e-8) return;
   if (index < GetPublicParameterCount()) hostInterface->SendAutomation(index, value);
-  UndoStore(index, row.cachedValue);
+  if (recordUndo) UndoStore(index, row.cachedValue);
   row.cachedValue = value;
+}
+
+void YAudioPluginBase::DeliverAudioThreadReports() {
+  if (audioReports.IsEmpty() || hostInterface == nullptr || YAudioThreadScope::IsAudioThread()) return;
+  if (!hostInterface->MayCallHostNow()) return;
+  YTryLock settings(&settingsLock);
+  if (!settings.IsHeld()) return;
+  GuardedRun("YAudioPluginBase::DeliverAudioThreadReports", [&] {
+    // The audio thread records no undo step, and neither does its report.
+    audioReports.TakeAll([&](int32_t, int32_t row, double value) { ReportChange(row, value, false); });
+  });
 }
 
 void YAudioPluginBase::SetParameterEdited(int32_t time, int32_t index, double value) {

@@ -236,7 +236,12 @@ bool YAudioPlugin::StoreLock(YAudioPlugin* p, YArchive& archive) {
   YAudioPlugin* owner = (p->flagsA & kSharesRootLocks) != 0 ? p->GetRoot() : p;
   bool ok = false;
   {
-    YLock settingsLock(loading && (p->flagsA & kSharesRootLocks) != 0 ? owner->GetSettingsLock() : nullptr,
+    // A save reads every value while host threads may set them: it holds the settings lock
+    // too, so a host change that comes meanwhile is kept and applied after it (the host's
+    // calls only try that lock) instead of being written halfway through the save.
+    YLock settingsLock((loading && (p->flagsA & kSharesRootLocks) != 0) || (!loading && p->Parent == nullptr)
+                           ? owner->GetSettingsLock()
+                           : nullptr,
                        true, true);
     YLock processing(loading ? owner->processingLock : nullptr, true, true);
     YLock data(loading ? owner->dataLock : nullptr, true, true);

@@ -20,7 +20,6 @@ constexpr uint64_t kMergeSameRowMs = 2000;
 constexpr double kSeedThreshold = 1e-6;
 
 std::atomic<int32_t> gProcessUndoSuspension{0};
-thread_local int32_t tAudioThreadDepth = 0;
 
 // Raises the plug-in's and the process-wide suspension for a scope, so that what applying
 // a step changes is not recorded; lowered again also when the load throws.
@@ -44,10 +43,6 @@ class SuspendBoth {
 }  // namespace
 
 std::atomic<int32_t>& ProcessUndoSuspension() { return gProcessUndoSuspension; }
-
-YAudioThreadScope::YAudioThreadScope() { ++tAudioThreadDepth; }
-YAudioThreadScope::~YAudioThreadScope() { --tAudioThreadDepth; }
-bool YAudioThreadScope::IsAudioThread() { return tAudioThreadDepth > 0; }
 
 // ---- steps and history ----
 

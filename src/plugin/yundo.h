@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/yarray.h"
+#include "core/yrealtime.h"
 #include "io/yxmlitem.h"
 
 // One row's normalized value in a parameter step.
@@ -73,16 +74,6 @@ class YUndoHistory {
 // records nothing either.
 std::atomic<int32_t>& ProcessUndoSuspension();
 
-// Marks the calling thread as the audio thread for the scope's life (the processing entry
-// opens one). Undo is recorded only off the audio thread: the history takes no lock and
-// grows on the heap, so a change made there (a MIDI controller, host automation inside a
-// block) is not recorded.
-class YAudioThreadScope {
- public:
-  YAudioThreadScope();
-  ~YAudioThreadScope();
-  YAudioThreadScope(const YAudioThreadScope&) = delete;
-  YAudioThreadScope& operator=(const YAudioThreadScope&) = delete;
-
-  static bool IsAudioThread();
-};
+// Undo is recorded only off the audio thread (YAudioThreadScope, core/yrealtime.h): the
+// history takes no lock and grows on the heap, so a change made there (a MIDI controller,
+// host automation inside a block) is not recorded.

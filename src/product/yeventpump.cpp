@@ -14,6 +14,7 @@
 #include "core/ythread.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
+#include "plugin/yautomation.h"
 
 namespace yeventpump {
 namespace {
@@ -24,6 +25,26 @@ constexpr int32_t kRetryMilliseconds = 1;
 constexpr int32_t kPassesPerDrain = 8;
 
 struct Drive {
+  Drive() = default;
+  Drive(const Drive&) = delete;
+  Drive& operator=(const Drive&) = delete;
+  // The library goes (unloaded, or the process ends) with instances still registered: a
+  // host that quits without closing them. The thread is told to stop and is joined, which
+  // takes at most the pass it is in; without the word it would wait for a withdrawal that
+  // never comes, and the exit would hang for good. First thing, while the members it uses
+  // are still there.
+  ~Drive() {
+    std::unique_ptr<YThread> running;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+      running = std::move(thread);
+    }
+    wake.notify_all();
+    drained.notify_all();
+    running.reset();
+  }
+
   // Guards everything below; never held while handlers run.
   std::mutex mutex;
   std::condition_variable wake;
@@ -65,7 +86,11 @@ bool DrainOnce(Drive& drive, bool force) {
   }
   // Nothing posted: the instances' locks stay free for their hosts' threads, which only try
   // them (a VST2 host may read a parameter on its audio thread).
-  if (GlobalEventQueue.GetCount() == 0) return true;
+  const bool reports = std::any_of(instances.begin(), instances.end(), [](YAudioPlugin* plugin) {
+    return !plugin->audioReports.IsEmpty() && plugin->GetHostInterface() != nullptr &&
+           plugin->GetHostInterface()->MayCallHostNow();
+  });
+  if (GlobalEventQueue.GetCount() == 0 && !YAudioPostQueue::AnyPending() && !reports) return true;
   std::vector<YLockable*> held;
   held.reserve(instances.size());
   bool all = true;
@@ -81,8 +106,12 @@ bool DrainOnce(Drive& drive, bool force) {
   // change: it runs in the same pass, up to a bound that a handler posting itself forever
   // cannot defeat.
   if (all) {
-    GuardedRun("YEventPump::Drain", [] {
-      for (int32_t pass = 0; pass < kPassesPerDrain && GlobalEventQueue.GetCount() > 0; ++pass) {
+    GuardedRun("YEventPump::Drain", [&instances] {
+      // What the audio threads changed reaches the hosts that take calls from here; the
+      // first pass also posts what they asked to post.
+      for (YAudioPlugin* plugin : instances) plugin->DeliverAudioThreadReports();
+      GlobalEventQueue.ExecutePendingEvents();
+      for (int32_t pass = 1; pass < kPassesPerDrain && GlobalEventQueue.GetCount() > 0; ++pass) {
         GlobalEventQueue.ExecutePendingEvents();
       }
     });
@@ -241,7 +270,7 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
     if (drive.thread == nullptr || drive.stopping || drive.guiTimers > 0) return;
     if (std::this_thread::get_id() == drive.threadId || !IsRegistered(drive, plugin)) return;
   }
-  if (GlobalEventQueue.GetCount() > 0) {
+  if (GlobalEventQueue.GetCount() > 0 || YAudioPostQueue::AnyPending()) {
     std::unique_lock<std::mutex> lock(drive.mutex);
     const uint64_t ticket = ++drive.requested;
     drive.wake.notify_all();

@@ -223,7 +223,7 @@ AAX_Result YAudioPluginAAXAdapter::UpdateParameterNormalizedValue(AAX_CParamID i
   const AAX_Result result = AAX_CEffectParameters::UpdateParameterNormalizedValue(id, value, source);
   YAudioPlugin* wrapped = GetPlugin();
   // While the plug-in itself sends a value, the host's echo of it is not applied again.
-  if (wrapped == nullptr || wrapped->GetAutomationSuppression() >= 1) return result;
+  if (wrapped == nullptr || wrapped->IsSuppressedOnThisThread()) return result;
   int32_t row = 0;
   if (!ReadRow(id, row) || std::isnan(value)) return result;
   const double clamped = Clamp01(value);

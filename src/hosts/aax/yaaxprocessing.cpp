@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/yexception.h"
+#include "core/yrealtime.h"
 #include "hosts/aax/yaudiopluginaaxadapter.h"
 #include "plugin/yaudioplugin.h"
 
@@ -40,6 +41,7 @@ AAX_Result YAudioPluginAAXAdapter::ResetFieldData(AAX_CFieldIndex field, void* d
 }
 
 void YAudioPluginAAXAdapter::ProcessContexts(void* const* begin, void* const* end) {
+  const YAudioThreadScope audioThread;
   GuardedRun("YAudioPluginAAXAdapter::YAAXProcessCallback", [&] {
     if (begin == nullptr || end == nullptr) return;
     for (void* const* instance = begin; instance < end; ++instance) {

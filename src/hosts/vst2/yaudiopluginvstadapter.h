@@ -76,6 +76,8 @@ class YAudioPluginVSTAdapter : public platform::vst2::AudioEffectX, public YAudi
   void setSampleRate(float rate) override;
   void processReplacing(float** inputs, float** outputs, int32_t frames) override;
   void setParameter(int32_t index, float value) override;
+  // The largest block the host will send: the spare channels are made for it now.
+  void setBlockSize(int32_t size) override;
   float getParameter(int32_t index) override;
   void setProgram(int32_t program) override { static_cast<void>(program); }
   void getProgramName(char* name) override;

@@ -28,8 +28,9 @@ bool YAudioPluginVSTAdapter::ReadValue(int32_t index, double& value) {
 void YAudioPluginVSTAdapter::setParameter(int32_t index, float value) {
   GuardedRun("YAudioPluginVSTAdapter::setParameter", [&] {
     YAudioPlugin* p = GetPlugin();
-    // The echo of the plug-in's own automation, from whichever thread, changes nothing.
-    if (p == nullptr || p->GetAutomationSuppression() > 0) return;
+    // The echo of the plug-in's own automation changes nothing; a change on another thread
+    // while the plug-in sends (a state save or load among them) is the host's own.
+    if (p == nullptr || p->IsSuppressedOnThisThread()) return;
     if (std::isnan(value)) return;
     const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
     if (index >= 0 && index < valueCacheSize) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/yexception.h"
+#include "core/yrealtime.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "plugin/yaudioplugin.h"
 
@@ -79,7 +80,9 @@ void YVSTMidiEventList::Free() {
 int32_t YAudioPluginVSTAdapter::processEvents(VstEvents* events) {
   GuardedRun("YAudioPluginVSTAdapter::processEvents", [&] {
     if (events == nullptr || events->numEvents <= 0) return;
-    YLock lock(&midiInLock, true, true);
+    // Hosts call this on the audio thread, just before the block; the block only takes the
+    // lock for a swap.
+    YShortLock lock(&midiInLock);
     for (int32_t i = 0; i < events->numEvents; ++i) {
       const VstEvent* event = events->events[i];
       if (event == nullptr || event->type != kVstMidiType) continue;
@@ -118,7 +121,10 @@ void YAudioPluginVSTAdapter::GenerateMIDIEvent(int32_t sampleOffset, const uint8
   event.byteSize = sizeof(VstMidiEvent);
   event.deltaFrames = sampleOffset;
   std::memcpy(event.midiData, message, 4);
-  YLock lock(&midiOutLock, true, true);
+  YShortLock lock(&midiOutLock);
+  // The audio thread keeps to the room made at set-up; a block that produces more drops the
+  // rest rather than allocate.
+  if (YAudioThreadScope::IsAudioThread() && midiOutput.count >= midiOutput.capacity) return;
   midiOutput.Append(event);
 }
 
@@ -212,7 +218,13 @@ void YAudioPluginVSTAdapter::MapChannels(float** host, int32_t hostCount, int32_
   }
 }
 
+void YAudioPluginVSTAdapter::setBlockSize(int32_t size) {
+  AudioEffectX::setBlockSize(size);
+  GuardedRun("YAudioPluginVSTAdapter::setBlockSize", [&] { SetMaxBlockSize(size); });
+}
+
 void YAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, int32_t frames) {
+  const YAudioThreadScope audioThread;
   if (outputs == nullptr || frames <= 0) return;
   GuardedRun("YAudioPluginVSTAdapter::processReplacing", [&] {
     YAudioPlugin* p = GetPlugin();

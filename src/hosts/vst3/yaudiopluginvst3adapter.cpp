@@ -483,6 +483,7 @@ tresult YAudioPluginVST3Adapter::setupProcessing(ProcessSetup& setup) {
   processSetup = setup;
   processMode = setup.processMode;
   GuardedRun("YAudioPluginVST3Adapter::setupProcessing", [&] {
+    SetMaxBlockSize(setup.maxSamplesPerBlock);
     SetOfflineFlag(processMode == kOffline);
     if (setup.sampleRate > 100.0) {
       SetSampleRate(setup.sampleRate);
@@ -754,7 +755,7 @@ void YAudioPluginVST3Adapter::ApplyHostValue(ParamID id, int32 sampleOffset, dou
     } else if (id == kBypassParameterId) {
       wrapped->SetBypass(value > 0.5);
     } else if (id < kMidiControllerParameterBase) {
-      if (wrapped->GetAutomationSuppression() > 0) return;
+      if (wrapped->IsSuppressedOnThisThread()) return;
       value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
       wrapped->SetParameterFromHost(sampleOffset, static_cast<int32_t>(id), value);
     } else {

@@ -247,6 +247,9 @@ class YAudioPluginVST3Adapter final : public IEditController,
   void DescribeRow(int32 row, ParameterInfo& info, bool withDefault);
   bool IsBypassed() const;
   bool OnUserInterfaceThread() const { return std::this_thread::get_id() == uiThread; }
+  bool MayCallHostNow() const override { return OnUserInterfaceThread(); }
+  // The changes the audio thread made, into the process call's output changes.
+  void DeliverOutputChanges(ProcessData& data);
   // Takes configuring by compare-and-swap; false when another step holds it.
   // The channel configuration of the plug-in: always set up again when forced, else only
   // when the channel count changed.

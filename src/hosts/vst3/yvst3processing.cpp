@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/yexception.h"
+#include "core/yrealtime.h"
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
 #include "plugin/yaudioplugin.h"
 
@@ -111,6 +112,24 @@ void YAudioPluginVST3Adapter::ScheduleInputEvents(IEventList* list) {
   }
 }
 
+void YAudioPluginVST3Adapter::DeliverOutputChanges(ProcessData& data) {
+  YAudioPlugin* wrapped = GetPlugin();
+  IParameterChanges* out = data.outputParameterChanges;
+  if (wrapped == nullptr || out == nullptr || wrapped->audioReports.IsEmpty()) return;
+  // The settings lock makes this the one reader of the kept reports; when the user-interface
+  // thread holds it, they go out with a later block or from there.
+  YTryLock settings(wrapped->GetSettingsLock());
+  if (!settings.IsHeld()) return;
+  const int32 offset = data.numSamples > 0 ? data.numSamples - 1 : 0;
+  const auto add = [&](int32_t row, double value) {
+    if (row < 0 || row >= wrapped->GetPublicParameterCount()) return;
+    int32 index = 0;
+    IParamValueQueue* queue = out->addParameterData(static_cast<ParamID>(row), index);
+    if (queue != nullptr) queue->addPoint(offset, value, index);
+  };
+  wrapped->audioReports.TakeAll([&](int32_t, int32_t row, double value) { add(row, value); });
+}
+
 void YAudioPluginVST3Adapter::DeliverMidiOutput(IEventList* list) {
   YTryLock lock(&midiOutLock);
   if (!lock.IsHeld()) return;
@@ -123,6 +142,8 @@ void YAudioPluginVST3Adapter::DeliverMidiOutput(IEventList* list) {
 }
 
 tresult YAudioPluginVST3Adapter::process(ProcessData& data) {
+  // First of all: the parameter changes below already run on the audio thread.
+  const YAudioThreadScope audioThread;
   GuardedRun("YAudioPluginVST3Adapter::process", [&] {
     // Only a call with samples names the host's processing thread: a flush may come from
     // any of its threads.
@@ -160,6 +181,7 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data) {
     map(outputs, outBuses, data.outputs, data.numOutputs);
     ProcessAudio(inputs, outputs, data.numSamples);
     if (data.outputEvents != nullptr) DeliverMidiOutput(data.outputEvents);
+    DeliverOutputChanges(data);
   });
   return kResultOk;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/yrealtime.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "plugin/test_host.h"
 #include "plugin/yformattedparameter.h"
@@ -39,6 +40,12 @@ struct FakeHost {
                            void* ptr, float opt) {
     FakeHost* host = current;
     if (host == nullptr) return 0;
+    // The time, the process level and MIDI out belong to the block; anything else that
+    // changes the host's state is reported when it arrives on the audio thread.
+    if (opcode != audioMasterGetTime && opcode != audioMasterProcessEvents &&
+        opcode != audioMasterGetCurrentProcessLevel && opcode != audioMasterVersion) {
+      yrealtime::ReportHostCall("VST2 host callback");
+    }
     host->calls.push_back({opcode, index, value, opt});
     switch (opcode) {
       case audioMasterVersion:

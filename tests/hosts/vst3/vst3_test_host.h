@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/yrealtime.h"
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
 #include "plugin/test_host.h"
 #include "plugin/yparameterclasses.h"
@@ -65,11 +66,13 @@ class Handler final : public Counted<IComponentHandler> {
   tresult performEdit(ParamID id, ParamValue v) override { return Record("perform", id, v); }
   tresult endEdit(ParamID id) override { return Record("end", id, 0); }
   tresult restartComponent(int32 flags) override {
+    yrealtime::ReportHostCall("restartComponent");
     restarts.push_back(flags);
     restartThreads.push_back(std::this_thread::get_id());
     return kResultOk;
   }
   tresult Record(const char* call, ParamID id, double v) {
+    yrealtime::ReportHostCall(call);
     edits.push_back(Edit{call, id, v});
     return kResultOk;
   }
