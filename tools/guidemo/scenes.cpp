@@ -1,8 +1,14 @@
 #include "scenes.h"
 
+#include <algorithm>
+
 #include "core/ycolor.h"
+#include "core/yglobals.h"
+#include "core/ystring.h"
 #include "gui/image/yalphamask.h"
+#include "gui/image/yimagecache.h"
 #include "gui/raster/ydrawertoybitmap.h"
+#include "product/yproductdata.h"
 
 namespace {
 
@@ -56,6 +62,50 @@ void DrawBlendModes(YBitmap& bitmap) {
   }
 }
 
+// The editor's images as the plug-in files them: through the global state into the image
+// cache, decoded from their embedded data on first use, then laid out in rows over a
+// checkerboard, so that their transparent parts show.
+void DrawEditorImages(YBitmap& bitmap) {
+  constexpr int32_t kGap = 8, kRowWidth = 1200;
+  YGlobals& globals = GetGlobals();
+  std::vector<YImageEntry*> entries;
+  for (const YEmbeddedImage* image = GetEmbeddedImages(); image->id != nullptr; ++image) {
+    const YString id = YString::ConstructFromAscii(image->id);
+    if (YImageCache::Global().Find(id) == nullptr) {
+      globals.AddEmbeddedImage(id, image->data, image->size);
+    }
+    entries.push_back(YImageCache::Global().Find(id));
+  }
+  // Places in rows of at most kRowWidth pixels.
+  std::vector<YPoint> places;
+  int32_t x = kGap, y = kGap, rowHeight = 0, width = 0;
+  for (YImageEntry* entry : entries) {
+    const YSize size = entry->GetSize();
+    if (x > kGap && x + size.width > kRowWidth) {
+      x = kGap;
+      y += rowHeight + kGap;
+      rowHeight = 0;
+    }
+    places.push_back({x, y});
+    x += size.width + kGap;
+    width = std::max(width, x);
+    rowHeight = std::max(rowHeight, size.height);
+  }
+  bitmap.SetSize({width, y + rowHeight + kGap});
+  for (int32_t py = 0; py < bitmap.GetHeight(); ++py) {
+    for (int32_t px = 0; px < bitmap.GetWidth(); ++px) {
+      bitmap.PixelAt(px, py) = ((px / 8 + py / 8) % 2) ? 0xFF9A9A9Au : 0xFF6A6A6Au;
+    }
+  }
+  YDrawerToYBitmap drawer(&bitmap);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    YBitmap& image = entries[i]->GetBitmap();
+    const YRect dest{places[i].x, places[i].y, places[i].x + image.GetWidth() - 1,
+                     places[i].y + image.GetHeight() - 1};
+    drawer.BitBlt(dest, &image, {0, 0}, 255, static_cast<int32_t>(YBlendMode::AlphaBlend));
+  }
+}
+
 }  // namespace
 
 const std::vector<YDemoScene>& DemoScenes() {
@@ -63,6 +113,9 @@ const std::vector<YDemoScene>& DemoScenes() {
       {"blend-modes",
        "every blend mode 1-26 (one row each) over a ramp at coverages 0, 64, 128, 255",
        DrawBlendModes},
+      {"editor-images",
+       "the ten embedded editor images, decoded through the image cache, over a checkerboard",
+       DrawEditorImages},
   };
   return scenes;
 }
