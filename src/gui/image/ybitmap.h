@@ -155,6 +155,8 @@ class YBitmap : public YBitmapBase {
   // The framework's own image format: zlib pixels, a JPEG file, or a JPEG file with a
   // delta-coded alpha plane.
   void ReadYImg(YStream& stream);
+  // The same from a block of bytes that stays the caller's.
+  void ReadYImgFromMemory(const uint8_t* data, int32_t size);
   // Reads and checks only the header of that format; the image's size.
   static YSize ReadYImgHeader(YStream& stream);
   void ReadTga(YStream& stream);
