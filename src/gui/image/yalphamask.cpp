@@ -192,3 +192,21 @@ void YAlphaMask::LoadFromMemory(YAlphaMask& mask, const void* bytes, int64_t cou
   memory.Attach(bytes, count);
   mask.Read(memory);
 }
+
+void YAlphaMask::RotateCounterClockwiseInto(YAlphaMask& destination) const {
+  destination.Free();
+  if (width_ < 1 || height_ < 1) return;
+  destination.SetSize({height_, width_});
+  for (int32_t y = 0; y < width_; ++y) {
+    for (int32_t x = 0; x < height_; ++x) destination.At(x, y) = At(width_ - 1 - y, x);
+  }
+}
+
+void YAlphaMask::RotateClockwiseInto(YAlphaMask& destination) const {
+  destination.Free();
+  if (width_ < 1 || height_ < 1) return;
+  destination.SetSize({height_, width_});
+  for (int32_t y = 0; y < width_; ++y) {
+    for (int32_t x = 0; x < height_; ++x) destination.At(x, y) = At(y, height_ - 1 - x);
+  }
+}

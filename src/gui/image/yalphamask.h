@@ -37,6 +37,10 @@ class YAlphaMask : public YBitmapBase {
                    uint8_t intensity, int32_t quality);
   void ResizeFrom(const YAlphaMask& source, YSize size, int32_t quality);
   void Resize(YSize size, int32_t quality);
+  // The mask turned a quarter turn into destination (remade as H wide and W high, clip
+  // whole): counter-clockwise destination (x, y) is this (W-1-y, x), clockwise (y, H-1-x).
+  void RotateCounterClockwiseInto(YAlphaMask& destination) const;
+  void RotateClockwiseInto(YAlphaMask& destination) const;
   // The "MASK" stream form; throws on a bad magic, a short read or an impossible size.
   void Read(YStream& stream);
   static void LoadFromMemory(YAlphaMask& mask, const void* bytes, int64_t count, bool compressed);

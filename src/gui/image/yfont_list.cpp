@@ -32,6 +32,14 @@ int32_t CompareFolded(const YString& a, const YString& b) {
   return order != 0 ? order : a.GetLength() - b.GetLength();
 }
 
+YString WithoutBlanks(const YString& text) {
+  YString out = text;
+  for (int32_t i = out.GetLength() - 1; i >= 0; --i) {
+    if (out.GetAt(i) == u' ') out.Delete(i, 1);
+  }
+  return out;
+}
+
 int32_t CompareEntries(const YFontFileEntry& a, const YFontFileEntry& b) {
   if (const int32_t order = CompareFolded(a.face, b.face)) return order;
   if (a.italic != b.italic) return a.italic ? 1 : -1;
@@ -262,12 +270,21 @@ void YFont::FindSystemFont(const YString& name, bool bold, bool italic, bool acc
     }
   }
   if (hit < 0) {
-    throw YException(YString(), YFormatter("Font {0} was not found in the system.").Arg(name), 0);
+    // Descriptions name faces as one word ("OpenSans" for "Open Sans").
+    const YString wanted = WithoutBlanks(name);
+    for (int32_t i = 0; i < list.GetCount() && hit < 0; ++i) {
+      if (CompareFolded(WithoutBlanks(list[i]->face), wanted) == 0) hit = i;
+    }
+    if (hit < 0) {
+      throw YException(YString(), YFormatter("Font {0} was not found in the system.").Arg(name),
+                       0);
+    }
   }
+  const YString found = list[hit]->face;
   int32_t first = hit;
-  while (first > 0 && CompareFolded(list[first - 1]->face, name) == 0) --first;
+  while (first > 0 && CompareFolded(list[first - 1]->face, found) == 0) --first;
   const YFontFileEntry* chosen = nullptr;
-  for (int32_t i = first; i < list.GetCount() && CompareFolded(list[i]->face, name) == 0; ++i) {
+  for (int32_t i = first; i < list.GetCount() && CompareFolded(list[i]->face, found) == 0; ++i) {
     if (list[i]->bold == bold && list[i]->italic == italic) {
       chosen = list[i];
       break;
@@ -296,19 +313,25 @@ const YOwnedPointerArray<YFontFileEntry>& YFont::GetSystemFonts() { return Syste
 
 // ---- FreeType ----
 
+namespace {
+
+FT_Library g_library = nullptr;
+
+}  // namespace
+
 FT_Library GetFreeTypeLibrary() {
-  struct Library {
-    FT_Library handle = nullptr;
-    Library() {
-      if (FT_Init_FreeType(&handle) != 0) handle = nullptr;
-    }
-    ~Library() {
-      if (handle != nullptr) FT_Done_FreeType(handle);
-    }
-  };
-  static Library library;
-  if (library.handle == nullptr) ThrowYException("FreeType could not be initialised.");
-  return library.handle;
+  const std::lock_guard<std::mutex> hold(FreeTypeLock());
+  if (g_library == nullptr && FT_Init_FreeType(&g_library) != 0) {
+    g_library = nullptr;
+    ThrowYException("FreeType could not be initialised.");
+  }
+  return g_library;
+}
+
+void EndFreeTypeLibrary() {
+  const std::lock_guard<std::mutex> hold(FreeTypeLock());
+  if (g_library != nullptr) FT_Done_FreeType(g_library);
+  g_library = nullptr;
 }
 
 std::mutex& FreeTypeLock() {

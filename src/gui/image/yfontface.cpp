@@ -137,6 +137,16 @@ int32_t YFontFace::GetSharedCount() {
   return static_cast<int32_t>(list.faces.size());
 }
 
+void YFontFace::DeleteSharedFaces() {
+  std::vector<YFontFace*> faces;
+  {
+    SharedFaces& list = Shared();
+    const std::lock_guard<std::mutex> hold(list.lock);
+    faces.swap(list.faces);
+  }
+  for (YFontFace* face : faces) delete face;
+}
+
 void YFontFace::LoadFile(const YString& file) {
   YFileStream stream(file, YFileStream::kOpenRead);
   bytes.ReleaseBlock();
@@ -153,9 +163,10 @@ void YFontFace::LoadFile(const YString& file) {
 void YFontFace::OpenMemoryFace(const uint8_t* data, int64_t size) {
   FT_Face opened = nullptr;
   FT_Error error;
+  FT_Library library = GetFreeTypeLibrary();
   {
     const std::lock_guard<std::mutex> hold(FreeTypeLock());
-    error = FT_New_Memory_Face(GetFreeTypeLibrary(), data, static_cast<FT_Long>(size), 0, &opened);
+    error = FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &opened);
   }
   if (error == FT_Err_Unknown_File_Format) {
     ThrowYException("Invalid file contents. Unknown font file format.", 256);

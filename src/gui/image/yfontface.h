@@ -51,8 +51,10 @@ class YFontFace : public YFontFileEntry {
   // The glyph of a code, rendered on first use; valid as long as the face.
   const YGlyph* GetGlyph(uint16_t code);
 
-  // The faces in the shared list (for tests and the library's end).
+  // The faces in the shared list.
   static int32_t GetSharedCount();
+  // Deletes every shared face and empties the list (the font library's end).
+  static void DeleteSharedFaces();
 
   std::atomic<int32_t> references{0};
   bool shared = false;

@@ -6,5 +6,8 @@
 
 #include <mutex>
 
+// Started on first use (or by YFont::InitLibrary); throws when FreeType cannot start.
 FT_Library GetFreeTypeLibrary();
+// Ends FreeType; every face must be closed before.
+void EndFreeTypeLibrary();
 std::mutex& FreeTypeLock();
