@@ -74,21 +74,7 @@ void YFont::LoadFromStream(YStream& stream, bool wantBold, bool wantItalic, doub
     face->bytes.ReleaseBlock();
     throw;
   }
-  bool styled = false;
-  if (wantItalic && !face->italic) {
-    face->italic = true;
-    face->matrix[1] = 16384;
-    styled = true;
-  }
-  if (wantBold && !face->bold) {
-    face->bold = true;
-    face->matrix[0] = 81920;
-    styled = true;
-  }
-  if (styled) {
-    FT_Matrix m{face->matrix[0], face->matrix[1], face->matrix[2], face->matrix[3]};
-    FT_Set_Transform(face->ftFace, &m, nullptr);
-  }
+  face->AddSyntheticStyles(wantItalic, wantBold);
   face->SetSize(sizeHeight, sizeWidth);
 }
 

@@ -90,26 +90,30 @@ YFontFace* YFontFace::Acquire(const YFontFileEntry& entry, double height, double
   }
   auto made = std::make_unique<YFontFace>();
   made->LoadFile(entry.path);
-  bool styled = false;
-  if (entry.italic && !made->italic) {
-    made->italic = true;
-    made->matrix[1] = 16384;
-    styled = true;
-  }
-  if (entry.bold && !made->bold) {
-    made->bold = true;
-    made->matrix[0] = 81920;
-    styled = true;
-  }
-  if (styled) {
-    FT_Matrix m{made->matrix[0], made->matrix[1], made->matrix[2], made->matrix[3]};
-    FT_Set_Transform(made->ftFace, &m, nullptr);
-  }
+  made->AddSyntheticStyles(entry.italic, entry.bold);
   made->SetSize(height, width);
   made->references.store(1);
   made->shared = true;
   shared.faces.push_back(made.get());
   return made.release();
+}
+
+void YFontFace::AddSyntheticStyles(bool wantItalic, bool wantBold) {
+  bool styled = false;
+  if (wantItalic && !italic) {
+    italic = true;
+    matrix[1] = 16384;
+    styled = true;
+  }
+  if (wantBold && !bold) {
+    bold = true;
+    matrix[0] = 81920;
+    styled = true;
+  }
+  if (styled) {
+    FT_Matrix m{matrix[0], matrix[1], matrix[2], matrix[3]};
+    FT_Set_Transform(ftFace, &m, nullptr);
+  }
 }
 
 void YFontFace::Release() {

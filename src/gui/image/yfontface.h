@@ -45,6 +45,8 @@ class YFontFace : public YFontFileEntry {
   // Throws "Invalid file contents. Unknown font file format." or "... Invalid font file
   // format." (code 256).
   void OpenMemoryFace(const uint8_t* data, int64_t size);
+  // A shear for italic and a wider scale for bold, each only where the file lacks the style.
+  void AddSyntheticStyles(bool wantItalic, bool wantBold);
   // A negative width asks for pixels, else 26.6 points at 72 dpi (a negative height asks for
   // pixels too); a size FreeType refuses is tried again at 0.9 times the height.
   void SetSize(double height, double width);
