@@ -8,6 +8,8 @@
 #include "core/ymodule.h"
 #include "gui/image/yfontface.h"
 #include "gui/image/yfreetype.h"
+#include "gui/image/yalphamask.h"
+#include "gui/image/ytextlayout.h"
 #include "io/ystream.h"
 
 namespace {
@@ -136,6 +138,26 @@ int32_t YFont::BreakLine(const YString& text, int32_t maxWidth, int32_t* usedWid
   }
   if (usedWidth != nullptr) *usedWidth = w;
   return result;
+}
+
+YSize YFont::GetTextSize(const YString& text) {
+  YStringTextSource source(text, this);
+  const YTextLayout layout(&source, {0, 0, 2147483645, 2147483645}, 0);
+  return {layout.maxWidth, layout.totalHeight};
+}
+
+void YFont::RenderTextMask(const YString& text, YAlphaMask& mask, bool counterClockwise) {
+  const YSize size = GetTextSize(text);
+  YAlphaMask upright;
+  upright.SetSize(size);
+  upright.Fill(0);
+  DrawTextIntoMask(upright, {0, 0, size.width - 1, size.height - 1}, text, this,
+                   YTextLayout::kCentre | YTextLayout::kMiddle | YTextLayout::kSingleLine, 255);
+  if (counterClockwise) {
+    upright.RotateCounterClockwiseInto(mask);
+  } else {
+    upright.RotateClockwiseInto(mask);
+  }
 }
 
 void YFont::InitLibrary() {

@@ -14,6 +14,8 @@
 struct FT_FaceRec_;
 struct YArchive;
 class YFontFace;
+class YAlphaMask;
+struct YSize;
 class YStream;
 
 class YFontFileEntry {
@@ -78,6 +80,12 @@ class YFont {
   // the last blank, tab or control unit before the unit that does not fit (its width not
   // counted), else before that unit.
   int32_t BreakLine(const YString& text, int32_t maxWidth, int32_t* usedWidth) const;
+
+  // The widest line and the total height, lines ending only at line feeds.
+  YSize GetTextSize(const YString& text);
+  // The text centred on one line in a mask of that size, turned a quarter turn into mask
+  // (for vertical text).
+  void RenderTextMask(const YString& text, YAlphaMask& mask, bool counterClockwise);
 
   // The library's users: the first start begins FreeType, the last stop deletes the system
   // font list and every shared face and ends FreeType.

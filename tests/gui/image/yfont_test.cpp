@@ -4,43 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "core/yexception.h"
 #include "gui/image/yalphamask.h"
 #include "gui/image/yfontface.h"
-#include "io/file_test_util.h"
-#include "io/yfile.h"
+#include "font_test_util.h"
 #include "io/yfilestream.h"
 #include "temp_files.h"
 #include "text_util.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testutil::S;
 using testutil::U;
 
 class FontTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ydatafolders::ResetSpecialFolders();
-    YFont::DeleteSystemFonts();
-    const std::string fonts =
-        S(YFile::CombinePath(YFile::GetSpecialFolder(YFile::kGlobalDataFolder), "Fonts"));
-    fs::create_directories(fonts);
-    for (const char* name : {"OpenSans-Regular.ttf", "OpenSans-Bold.ttf"}) {
-      fs::copy_file(std::string("/usr/share/fonts/truetype/open-sans/") + name,
-                    fonts + "/" + name);
-    }
-    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-                  fonts + "/DejaVuSansMono.ttf");
-  }
-  void TearDown() override {
-    YFont::DeleteSystemFonts();
-    ydatafolders::ResetSpecialFolders();
-  }
   static YFontRequest Request(const char* family, double height, bool bold = false) {
     YFontRequest r;
     r.family = U(family);
@@ -58,8 +38,9 @@ class FontTest : public ::testing::Test {
     return "(set)";
   }
 
-  testutil::TempFolder temp_;
-  testutil::ScopedEnv data_{"OMBRIVOX_DATA_HOME", temp_ / "data"};
+  testutil::TestFonts fonts_{"/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf",
+                             "/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"};
 };
 
 TEST_F(FontTest, AnUnchangedRequestKeepsTheFace) {
