@@ -5,7 +5,9 @@
 #include "core/ycolor.h"
 #include "core/yglobals.h"
 #include "core/ystring.h"
+#include "core/yexception.h"
 #include "gui/image/yalphamask.h"
+#include "gui/image/yfont.h"
 #include "gui/image/yimagecache.h"
 #include "gui/raster/ydrawertoybitmap.h"
 #include "product/yproductdata.h"
@@ -106,6 +108,46 @@ void DrawEditorImages(YBitmap& bitmap) {
   }
 }
 
+// Text in the two faces the product uses, at three sizes, in wrapped, centred and justified
+// blocks with a frame around each rectangle. The fonts come from the system font list.
+void DrawText(YBitmap& bitmap) {
+  constexpr int32_t kWidth = 300, kGap = 10;
+  const char* const faces[] = {"DejaVu Sans Book", "OpenSans"};
+  const double sizes[] = {-12, -20, -26};
+  const uint8_t alignments[] = {0, 1, 3};
+  const YString text(
+      "Ombrivox by Brisvane: pitch, formant and frequency transformation, morphing with "
+      "the side-chain.");
+  bitmap.SetSize({kGap + 3 * (kWidth + kGap), kGap + 6 * (130 + kGap)});
+  YDrawerToYBitmap drawer(&bitmap);
+  const int32_t copy = static_cast<int32_t>(YBlendMode::Copy);
+  const int32_t blend = static_cast<int32_t>(YBlendMode::AlphaBlend);
+  drawer.FillRectangle({0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1}, 0xFF1E1E22u, copy);
+  int32_t top = kGap;
+  for (const char* face : faces) {
+    for (double size : sizes) {
+      YFont font;
+      YFontRequest request;
+      request.family = YString::ConstructFromAscii(face);
+      request.height = request.width = size;
+      try {
+        font.Set(request);
+      } catch (const YException&) {
+        top += 130 + kGap;  // a face the system lacks leaves its row empty
+        continue;
+      }
+      for (int32_t column = 0; column < 3; ++column) {
+        const YRect rect{kGap + column * (kWidth + kGap), top,
+                         kGap + column * (kWidth + kGap) + kWidth - 1, top + 129};
+        drawer.Rectangle(rect, 0xFF505058u, copy);
+        drawer.AlignedTextOut(&font, {rect.left + 4, rect.top + 4, rect.right - 4, rect.bottom - 4},
+                              text, alignments[column], 0xFFE8E8E8u, blend);
+      }
+      top += 130 + kGap;
+    }
+  }
+}
+
 }  // namespace
 
 const std::vector<YDemoScene>& DemoScenes() {
@@ -116,6 +158,9 @@ const std::vector<YDemoScene>& DemoScenes() {
       {"editor-images",
        "the ten embedded editor images, decoded through the image cache, over a checkerboard",
        DrawEditorImages},
+      {"text",
+       "DejaVu Sans and Open Sans at 12, 20 and 26 pixels, left, centred and justified",
+       DrawText},
   };
   return scenes;
 }
