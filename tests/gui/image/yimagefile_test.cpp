@@ -234,4 +234,42 @@ TEST_F(ImageFiles, TheExtensionChoosesTheReaderWithoutRegardToCase) {
   EXPECT_TRUE(Rgba(bitmap) == testutil::ReadFile(Path("rgb_rle_topdown.tga.rgba")));
 }
 
+// Every fixture cut short at many lengths and with single bytes changed: each reader either
+// reads something or throws its YException, and never reads or writes outside its buffers
+// (the sanitizer build watches that).
+TEST_F(ImageFiles, CutAndDamagedCopiesFailCleanly) {
+  uint32_t state = 63;
+  const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  for (const Fixture& f : *fixtures_) {
+    if (!f.error.empty()) continue;
+    SCOPED_TRACE(f.name);
+    const std::string whole = testutil::ReadFile(Path(f.name));
+    std::vector<std::string> variants;
+    for (size_t length = 0; length < whole.size(); length += whole.size() / 24 + 1) {
+      variants.push_back(whole.substr(0, length));
+    }
+    for (int k = 0; k < 24; ++k) {
+      std::string damaged = whole;
+      damaged[next() % damaged.size()] = static_cast<char>(next() >> 24);
+      variants.push_back(damaged);
+    }
+    for (const std::string& bytes : variants) {
+      for (int reader = 0; reader < 4; ++reader) {
+        YMemoryStream stream;
+        stream.Attach(bytes.data(), static_cast<int64_t>(bytes.size()));
+        YBitmap bitmap;
+        try {
+          if (reader == 0) bitmap.ReadPng(stream);
+          if (reader == 1) bitmap.ReadJpeg(stream);
+          if (reader == 2) bitmap.ReadTga(stream);
+          if (reader == 3) bitmap.ReadYImg(stream);
+        } catch (const YException&) {
+          // refused: the expected outcome for most of them
+        }
+        bitmap.ExpandPalette();
+      }
+    }
+  }
+}
+
 }  // namespace
