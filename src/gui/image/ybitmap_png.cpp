@@ -64,9 +64,6 @@ void PngFlushData(png_structp png) {
   if (!ok) png_error(png, "flush error");
 }
 
-// libpng prints warnings by default; a damaged ancillary chunk is no reason to stop.
-void PngWarning(png_structp, png_const_charp) {}
-
 struct PngInfo {
   png_uint_32 width = 0;
   png_uint_32 height = 0;
@@ -287,7 +284,7 @@ bool DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& errors, YStream*
 void YBitmap::ReadPng(YStream& stream) {
   Free();
   PngReader reader;
-  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, &PngWarning);
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (reader.png == nullptr) ThrowPng("Could not initialize libpng.");
   reader.info = png_create_info_struct(reader.png);
   if (reader.info == nullptr) ThrowPng("Could not initialize libpng info structure.");
@@ -332,7 +329,7 @@ void YBitmap::ReadPng(YStream& stream) {
 void YBitmap::WritePng(YStream& stream) const {
   if (width_ < 1 || height_ < 1) ThrowPng("Empty image cannot be saved to PNG.");
   PngWriter writer;
-  writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, &PngWarning);
+  writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (writer.png == nullptr) ThrowPng("Could not initialize libpng.");
   writer.info = png_create_info_struct(writer.png);
   if (writer.info == nullptr) ThrowPng("Could not initialize libpng info structure.");
