@@ -13,6 +13,7 @@
 
 #include "core/ystring.h"
 
+class YBitmap;
 class YFileFilters;
 class YFolderTest;
 class YStream;
@@ -100,6 +101,13 @@ class YFile {
   // (throws the creation's YException); when the user data folder is unknown, that request
   // throws "The private temporary folder could not be determined." instead.
   static YString GetSpecialFolder(int32_t index);
+
+  // The small picture of a path in the file selector: a ".directoryicon" PNG file of the
+  // folder or the nearest folder above it, else a built-in image by the kind of folder or
+  // file. The bitmap belongs to a cache and lives as long as the library; null when the
+  // folder icon file cannot be read. Defined by the image system, so only code that links
+  // it calls this; only the user-interface thread calls it.
+  static YBitmap* GetFileIcon(const YString& path);
 
   // Creates the folder and every missing folder above it; nothing when it is a folder
   // already. Throws YException "Could not create path \"<path>\"." with the system's reason.

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/yexception.h"
+#include "core/ymemorybuffer.h"
+#include "core/ystring.h"
 #include "gui/image/ybitmap.h"
-#include "png_writer.h"
 #include "scenes.h"
 
 namespace {
@@ -53,9 +55,14 @@ int main(int argc, char** argv) {
     YBitmap bitmap;
     s.draw(bitmap);
     if (scale > 1) bitmap.Resize({bitmap.GetWidth() * scale, bitmap.GetHeight() * scale}, 0);
-    std::string error;
-    if (!WritePngFile(bitmap, png, error)) {
-      std::fprintf(stderr, "ombrivox-gui-demo: %s\n", error.c_str());
+    try {
+      YMediumString path;
+      path.AssignUtf8(png.data(), static_cast<int64_t>(png.size()));
+      bitmap.SavePng(YString(path));
+    } catch (const YException& e) {
+      YMemoryBuffer message = YString::ToUtf8(e.message, true);
+      std::fprintf(stderr, "ombrivox-gui-demo: %s\n", reinterpret_cast<const char*>(message.data));
+      message.Clear();
       return 1;
     }
     return 0;

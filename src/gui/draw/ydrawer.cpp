@@ -94,3 +94,54 @@ void YDrawer::BitBlt2(YRect dest, const YBitmap* bitmap, YPoint source, uint8_t 
                       int32_t mode) {
   BitBlt(dest, bitmap, source, alpha, mode);
 }
+
+YRect YDrawer::PaintAlignedBitmap(YRect target, const YBitmap* image, YRect source, uint8_t align,
+                                  uint8_t opacity, int32_t mode, int32_t imageWidth,
+                                  int32_t imageHeight) {
+  int64_t w = static_cast<int64_t>(imageWidth) - 1, h = static_cast<int64_t>(imageHeight) - 1;
+  if (imageWidth < 0 || imageHeight < 0) {
+    w = source.right - source.left;
+    h = source.bottom - source.top;
+  }
+  const int64_t W = static_cast<int64_t>(target.right) - target.left;
+  const int64_t H = static_cast<int64_t>(target.bottom) - target.top;
+  if (w <= 0 || h <= 0 || W <= 0 || H <= 0) return YRect{0, 0, -1, -1};
+  if (w > W || h > H) {
+    if (H * w < W * h) {
+      w = H * w / h;
+      h = H;
+    } else {
+      h = h * W / w;
+      w = W;
+    }
+  }
+  int64_t x, y;
+  if (align & 0x04) {
+    w = W;
+    x = target.left;
+  } else if (align & 0x01) {
+    x = target.left;
+  } else if (align & 0x02) {
+    x = target.right - w;
+  } else {
+    x = target.left + (W - w + 1) / 2;
+  }
+  if (align & 0x20) {
+    h = H;
+    y = target.top;
+  } else if (align & 0x08) {
+    y = target.top;
+  } else if (align & 0x10) {
+    y = target.bottom - h;
+  } else {
+    y = target.top + (H - h + 1) / 2;
+  }
+  const YRect result{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
+                     static_cast<int32_t>(y + h)};
+  if (w == source.right - source.left && h == source.bottom - source.top) {
+    BitBlt(result, image, YPoint{source.left, source.top}, opacity, mode);
+  } else {
+    StretchBlt(result, image, source, opacity, mode);
+  }
+  return result;
+}

@@ -142,6 +142,16 @@ class YDrawer {
                                             YPoint offset) = 0;  // 46
   virtual void SetPixel(YPoint point, YColor colour) = 0;        // 47
 
+  // Paints the image into the target so that it fits: shrunk keeping its proportions when
+  // the target is too small, never enlarged but in a direction asked to fill (0x04 full
+  // width, 0x20 full height), placed left 0x01, right 0x02, top 0x08, bottom 0x10, else
+  // centred. The image's width and height give its extents, or (a negative value) the
+  // source rectangle does. Copied unscaled when it keeps its size, else stretched; returns the painted
+  // rectangle, (0, 0, -1, -1) when nothing is painted.
+  YRect PaintAlignedBitmap(YRect target, const YBitmap* image, YRect source, uint8_t align,
+                           uint8_t opacity, int32_t mode, int32_t imageWidth,
+                           int32_t imageHeight);
+
   // The drawer the style questions go to; not owned.
   YDrawer* parent = nullptr;
   // Where this drawer's (0, 0) lies on the surface it draws on.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/yexception.h"
+#include "gui/image/ytextlayout.h"
 #include "io/ycompressedstream.h"
 #include "io/ystream.h"
 
@@ -191,4 +192,70 @@ void YAlphaMask::LoadFromMemory(YAlphaMask& mask, const void* bytes, int64_t cou
   YMemoryStream memory;
   memory.Attach(bytes, count);
   mask.Read(memory);
+}
+
+void YAlphaMask::RotateCounterClockwiseInto(YAlphaMask& destination) const {
+  destination.Free();
+  if (width_ < 1 || height_ < 1) return;
+  destination.SetSize({height_, width_});
+  for (int32_t y = 0; y < width_; ++y) {
+    for (int32_t x = 0; x < height_; ++x) destination.At(x, y) = At(width_ - 1 - y, x);
+  }
+}
+
+void YAlphaMask::RotateClockwiseInto(YAlphaMask& destination) const {
+  destination.Free();
+  if (width_ < 1 || height_ < 1) return;
+  destination.SetSize({height_, width_});
+  for (int32_t y = 0; y < width_; ++y) {
+    for (int32_t x = 0; x < height_; ++x) destination.At(x, y) = At(y, height_ - 1 - x);
+  }
+}
+
+void YAlphaMask::AddMask(YRect destination, const YAlphaMask& source, YPoint origin,
+                         uint8_t alpha, bool invert) {
+  if (destination.right < destination.left || destination.bottom < destination.top) return;
+  if (destination.left < clip_.left) {
+    origin.x += clip_.left - destination.left;
+    destination.left = clip_.left;
+  }
+  if (destination.top < clip_.top) {
+    origin.y += clip_.top - destination.top;
+    destination.top = clip_.top;
+  }
+  destination.right = std::min(destination.right, clip_.right);
+  destination.bottom = std::min(destination.bottom, clip_.bottom);
+  if (origin.x < 0) {
+    destination.left -= origin.x;
+    origin.x = 0;
+  }
+  if (origin.y < 0) {
+    destination.top -= origin.y;
+    origin.y = 0;
+  }
+  destination.right = std::min(destination.right, destination.left + source.width_ - 1 - origin.x);
+  destination.bottom =
+      std::min(destination.bottom, destination.top + source.height_ - 1 - origin.y);
+  if (destination.right < destination.left || destination.bottom < destination.top) return;
+  const int32_t w = alpha + 1;
+  for (int32_t y = destination.top; y <= destination.bottom; ++y) {
+    const uint8_t* in = source.GetRow(origin.y + y - destination.top) + origin.x;
+    uint8_t* out = &At(destination.left, y);
+    for (int32_t x = 0; x <= destination.right - destination.left; ++x) {
+      const int32_t s = invert ? 255 - in[x] : in[x];
+      out[x] = static_cast<uint8_t>(std::min(255, out[x] + ((w * s) >> 8)));
+    }
+  }
+  DropDerived();
+}
+
+void YAlphaMask::DrawTextLayout(YTextLayout& layout, uint8_t alpha) {
+  YGlyphPlacement placement;
+  while (layout.NextGlyph(placement)) {
+    if (placement.mask == nullptr) continue;
+    const YAlphaMask& glyph = *placement.mask;
+    AddMask({placement.glyphX, placement.glyphY, placement.glyphX + glyph.GetWidth() - 1,
+             placement.glyphY + glyph.GetHeight() - 1},
+            glyph, {0, 0}, alpha, false);
+  }
 }

@@ -8,6 +8,7 @@
 #include "gui/image/ybitmap.h"
 
 class YStream;
+class YTextLayout;
 
 class YAlphaMask : public YBitmapBase {
  public:
@@ -37,6 +38,16 @@ class YAlphaMask : public YBitmapBase {
                    uint8_t intensity, int32_t quality);
   void ResizeFrom(const YAlphaMask& source, YSize size, int32_t quality);
   void Resize(YSize size, int32_t quality);
+  // Adds the source's coverage from origin into the clipped destination rectangle, each byte
+  // d becoming min(255, d + ((alpha + 1) * s >> 8)) with s the source (255 - s inverted).
+  void AddMask(YRect destination, const YAlphaMask& source, YPoint origin, uint8_t alpha,
+               bool invert);
+  // Adds every glyph the layout places.
+  void DrawTextLayout(YTextLayout& layout, uint8_t alpha);
+  // The mask turned a quarter turn into destination (remade as H wide and W high, clip
+  // whole): counter-clockwise destination (x, y) is this (W-1-y, x), clockwise (y, H-1-x).
+  void RotateCounterClockwiseInto(YAlphaMask& destination) const;
+  void RotateClockwiseInto(YAlphaMask& destination) const;
   // The "MASK" stream form; throws on a bad magic, a short read or an impossible size.
   void Read(YStream& stream);
   static void LoadFromMemory(YAlphaMask& mask, const void* bytes, int64_t count, bool compressed);

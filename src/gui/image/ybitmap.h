@@ -69,6 +69,9 @@ class YBitmapBase {
 };
 
 struct YColorizeSettings;
+class YStream;
+class YResourceEntry;
+class YString;
 
 class YBitmap : public YBitmapBase {
  public:
@@ -141,6 +144,33 @@ class YBitmap : public YBitmapBase {
   void BleedTransparent();
   // This bitmap turned into the 32-bit form (palette entries looked up); nothing otherwise.
   void ExpandPalette();
+
+  // Image files. Each reader replaces the bitmap and throws YException; after a failure the
+  // bitmap may hold what was read so far. Grey and colour-mapped PNG files and colour-mapped
+  // TGA files give the palette form.
+  void ReadPng(YStream& stream);
+  void WritePng(YStream& stream) const;
+  // Opaque 32-bit pixels; grey and CMYK files are converted to colour.
+  void ReadJpeg(YStream& stream);
+  // The framework's own image format: zlib pixels, a JPEG file, or a JPEG file with a
+  // delta-coded alpha plane.
+  void ReadYImg(YStream& stream);
+  // The same from a block of bytes that stays the caller's.
+  void ReadYImgFromMemory(const uint8_t* data, int32_t size);
+  // Reads and checks only the header of that format; the image's size.
+  static YSize ReadYImgHeader(YStream& stream);
+  void ReadTga(YStream& stream);
+  void ReadTgaResource(YResourceEntry& entry);
+  // Undoes the per-channel delta coding of a strip of frames `rows` rows high, each frame
+  // coded against the one decoded before it.
+  void DecodeFrameDeltas(int32_t rows);
+  // Reads an alpha plane and undoes its delta coding against the first frame of `rows` rows.
+  void ReadFrameDeltaAlpha(int32_t rows, YStream& stream);
+  // Reads the file by its extension (png, yimg, jpg, jpeg; anything else as TGA), trying a
+  // failed PNG, YIMG or JPEG file once more as TGA.
+  void LoadImageFile(const YString& path);
+  void LoadPng(const YString& path);
+  void SavePng(const YString& path) const;
 
   // Colour operations (on the palette entries in palette form); alpha stays.
   void Colorize(const YColorizeSettings& settings);

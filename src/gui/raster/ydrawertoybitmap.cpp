@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/yexception.h"
+#include "gui/image/yfont.h"
+#include "gui/image/ytextlayout.h"
 #include "gui/raster/yblendrows.h"
 #include "gui/raster/yblendrules.h"
 #include "gui/raster/youtlineruns.h"
@@ -310,8 +312,23 @@ void YDrawerToYBitmap::StretchBltArc(YRect, const YBitmap*, YRect, double, doubl
                                      int32_t) {
   GuardedRun("YDrawerToYBitmap::StretchBltArc", [] { ThrowNotImplemented("arc blit"); });
 }
-void YDrawerToYBitmap::AlignedTextOut(YFont*, YRect, const YString&, uint8_t, YColor, int32_t) {
-  GuardedRun("YDrawerToYBitmap::AlignedTextOut", [] { ThrowNotImplemented("text output"); });
+void YDrawerToYBitmap::AlignedTextOut(YFont* font, YRect rect, const YString& text, uint8_t flags,
+                                      YColor colour, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::AlignedTextOut", [&] {
+    YBitmap* target = Drawable();
+    if (!target || font == nullptr || font->face == nullptr || !IsDrawingMode(mode)) return;
+    // The text rectangle places the lines; only the target's clip cuts the glyphs.
+    YStringTextSource source(text, font);
+    YTextLayout layout(&source, rect, flags);
+    YGlyphPlacement placement;
+    while (layout.NextGlyph(placement)) {
+      if (placement.mask == nullptr) continue;
+      const YAlphaMask& mask = *placement.mask;
+      const YRect dest{placement.glyphX, placement.glyphY, placement.glyphX + mask.GetWidth() - 1,
+                       placement.glyphY + mask.GetHeight() - 1};
+      yblend::Dispatch<MaskRoutine>(mode, *target, dest, mask, YPoint{0, 0}, colour);
+    }
+  });
 }
 void YDrawerToYBitmap::LineTo(YPoint, YPen) {
   GuardedRun("YDrawerToYBitmap::LineTo", [] { ThrowNotImplemented("line"); });
