@@ -70,6 +70,26 @@ int32_t SourceRowOf(uint32_t* row, const uint32_t* from, int32_t n, uint32_t g) 
 
 namespace yblend::avx2 {
 
+int32_t AlphaBlendSolidRowWide(uint32_t* row, int32_t n, uint32_t colour, uint32_t m) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m256i rest = _mm256_set1_epi16(static_cast<int16_t>(255 - m));
+  const __m256i source =
+      _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int32_t>(colour)), zero);
+  const __m256i sourceTerm = _mm256_mullo_epi16(source, _mm256_set1_epi16(static_cast<int16_t>(m)));
+  int32_t x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), rest), sourceTerm), 8);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), rest), sourceTerm), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x),
+                        _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), d, alphaMask));
+  }
+  return x;
+}
+
 int32_t AlphaBlendSourceRowWide(uint32_t* row, const uint32_t* from, int32_t n, uint32_t g) {
   return g == 255 ? SourceRowOf<true>(row, from, n, g) : SourceRowOf<false>(row, from, n, g);
 }

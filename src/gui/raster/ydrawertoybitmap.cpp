@@ -24,9 +24,12 @@ struct FillRoutine {
     if constexpr (Mode == yblend::kAlphaBlend) {
       // Opaque colours are filled as copies before they get here.
       if (m == 0) return;
+      const int32_t n = rect.right - rect.left + 1;
+      const bool wide = GetProcessorLevel() >= 8;
       for (int32_t y = rect.top; y <= rect.bottom; ++y) {
-        yblend::AlphaBlendSolidRow(target.GetRow(y) + rect.left, rect.right - rect.left + 1, colour,
-                                   m);
+        uint32_t* row = target.GetRow(y) + rect.left;
+        const int32_t done = wide ? yblend::avx2::AlphaBlendSolidRowWide(row, n, colour, m) : 0;
+        yblend::AlphaBlendSolidRow(row + done, n - done, colour, m);
       }
       return;
     }

@@ -64,4 +64,24 @@ TEST(BlendRowsWide, AlphaBlendRowEqualsTheRuleAndTheBaselineRow) {
   }
 }
 
+TEST(BlendRowsWide, AlphaBlendFillRowEqualsTheRuleAndTheBaselineRow) {
+  if (GetProcessorLevel() < 8) GTEST_SKIP() << "the processor lacks AVX2";
+  std::mt19937 random(59);
+  for (const uint32_t m : {1u, 2u, 127u, 128u, 253u, 254u}) {
+    for (const int32_t n : {0, 1, 7, 8, 9, 16, 23, 80}) {
+      const uint32_t colour = m << 24 | (static_cast<uint32_t>(random()) & 0xFFFFFFu);
+      std::vector<uint32_t> start(static_cast<size_t>(n));
+      for (uint32_t& p : start) p = static_cast<uint32_t>(random());
+      std::vector<uint32_t> wide = start, baseline = start, rule = start;
+      const int32_t done = yblend::avx2::AlphaBlendSolidRowWide(wide.data(), n, colour, m);
+      EXPECT_EQ(done, n - n % 8);
+      yblend::AlphaBlendSolidRow(wide.data() + done, n - done, colour, m);
+      yblend::AlphaBlendSolidRow(baseline.data(), n, colour, m);
+      for (uint32_t& p : rule) yblend::Blend<yblend::kAlphaBlend>(p, colour, m);
+      EXPECT_EQ(wide, rule) << "m " << m << ", n " << n;
+      EXPECT_EQ(baseline, rule) << "m " << m << ", n " << n;
+    }
+  }
+}
+
 }  // namespace
