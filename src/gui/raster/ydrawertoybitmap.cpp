@@ -5,7 +5,9 @@
 #include "core/yexception.h"
 #include "gui/image/yfont.h"
 #include "gui/image/ytextlayout.h"
+#include "core/ysystem.h"
 #include "gui/raster/yblendrows.h"
+#include "gui/raster/yblendrows_avx2.h"
 #include "gui/raster/yblendrules.h"
 #include "gui/raster/youtlineruns.h"
 
@@ -24,9 +26,12 @@ struct FillRoutine {
     if constexpr (Mode == yblend::kAlphaBlend) {
       // Opaque colours are filled as copies before they get here.
       if (m == 0) return;
+      const int32_t n = rect.right - rect.left + 1;
+      const bool wide = GetProcessorLevel() >= 8;
       for (int32_t y = rect.top; y <= rect.bottom; ++y) {
-        yblend::AlphaBlendSolidRow(target.GetRow(y) + rect.left, rect.right - rect.left + 1, colour,
-                                   m);
+        uint32_t* row = target.GetRow(y) + rect.left;
+        const int32_t done = wide ? yblend::avx2::AlphaBlendSolidRowWide(row, n, colour, m) : 0;
+        yblend::AlphaBlendSolidRow(row + done, n - done, colour, m);
       }
       return;
     }
@@ -59,10 +64,13 @@ struct BitmapRoutine {
                   uint32_t alpha) {
     if (target.ClipBlit(rect, source.GetSize(), position)) return;
     if constexpr (Mode == yblend::kAlphaBlend) {
+      const int32_t n = rect.right - rect.left + 1;
+      const bool wide = GetProcessorLevel() >= 8;
       for (int32_t y = rect.top; y <= rect.bottom; ++y) {
-        yblend::AlphaBlendSourceRow(target.GetRow(y) + rect.left,
-                                    source.GetRow(position.y + y - rect.top) + position.x,
-                                    rect.right - rect.left + 1, alpha);
+        uint32_t* row = target.GetRow(y) + rect.left;
+        const uint32_t* from = source.GetRow(position.y + y - rect.top) + position.x;
+        const int32_t done = wide ? yblend::avx2::AlphaBlendSourceRowWide(row, from, n, alpha) : 0;
+        yblend::AlphaBlendSourceRow(row + done, from + done, n - done, alpha);
       }
       return;
     }
