@@ -1,10 +1,12 @@
 #include "gui/raster/ydrawertoybitmap.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/yexception.h"
 #include "gui/raster/yblendrows.h"
 #include "gui/raster/yblendrules.h"
+#include "gui/raster/ylines.h"
 #include "gui/raster/youtlineruns.h"
 
 namespace {
@@ -313,18 +315,51 @@ void YDrawerToYBitmap::StretchBltArc(YRect, const YBitmap*, YRect, double, doubl
 void YDrawerToYBitmap::AlignedTextOut(YFont*, YRect, const YString&, uint8_t, YColor, int32_t) {
   GuardedRun("YDrawerToYBitmap::AlignedTextOut", [] { ThrowNotImplemented("text output"); });
 }
-void YDrawerToYBitmap::LineTo(YPoint, YPen) {
-  GuardedRun("YDrawerToYBitmap::LineTo", [] { ThrowNotImplemented("line"); });
+void YDrawerToYBitmap::LineTo(YPoint point, YPen pen) {
+  GuardedRun("YDrawerToYBitmap::LineTo", [&] {
+    if (YBitmap* target = Drawable()) {
+      if (lineSequenceCount_ <= 0) {
+        target->currentPoint = point;
+      } else if (IsDrawingMode(pen.mode) && point != target->currentPoint) {
+        DrawLine(pen.mode, *target, target->currentPoint, point, pen.color);
+        target->currentPoint = point;
+      }
+    }
+    ++lineSequenceCount_;
+  });
 }
-void YDrawerToYBitmap::Line(YPoint, YPoint, YPen) {
-  GuardedRun("YDrawerToYBitmap::Line", [] { ThrowNotImplemented("line"); });
+
+void YDrawerToYBitmap::Line(YPoint from, YPoint to, YPen pen) {
+  GuardedRun("YDrawerToYBitmap::Line", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsDrawingMode(pen.mode)) DrawLine(pen.mode, *target, from, to, pen.color);
+  });
 }
-void YDrawerToYBitmap::LineToF(YPointF, YPen) {
-  GuardedRun("YDrawerToYBitmap::LineToF", [] { ThrowNotImplemented("line"); });
+
+void YDrawerToYBitmap::LineToF(YPointF point, YPen pen) {
+  GuardedRun("YDrawerToYBitmap::LineToF", [&] {
+    if (YBitmap* target = Drawable()) {
+      YPointF& pen_at = target->currentPointF;
+      if (lineSequenceCount_ <= 0) {
+        pen_at = point;
+      } else if (IsDrawingMode(pen.mode) &&
+                 !(std::fabs(pen_at.x - point.x) < 1e-10 && std::fabs(pen_at.y - point.y) < 1e-10)) {
+        YPointF from = pen_at, to = point;
+        DrawLineF(pen.mode, *target, from, to, pen.color);
+        pen_at = point;
+      }
+    }
+    ++lineSequenceCount_;
+  });
 }
-void YDrawerToYBitmap::Line(YPointF, YPointF, YPen) {
-  GuardedRun("YDrawerToYBitmap::Line", [] { ThrowNotImplemented("line"); });
+
+void YDrawerToYBitmap::Line(YPointF from, YPointF to, YPen pen) {
+  GuardedRun("YDrawerToYBitmap::Line", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsDrawingMode(pen.mode)) DrawLineF(pen.mode, *target, from, to, pen.color);
+  });
 }
+
 void YDrawerToYBitmap::EndLineToF() { lineSequenceCount_ = 0; }
 void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, YColor, int32_t) {
   GuardedRun("YDrawerToYBitmap::FillTriangle", [] { ThrowNotImplemented("triangle"); });
