@@ -342,8 +342,8 @@ void YDrawerToYBitmap::LineToF(YPointF point, YPen pen) {
       YPointF& pen_at = target->currentPointF;
       if (lineSequenceCount_ <= 0) {
         pen_at = point;
-      } else if (IsDrawingMode(pen.mode) &&
-                 !(std::fabs(pen_at.x - point.x) < 1e-10 && std::fabs(pen_at.y - point.y) < 1e-10)) {
+      } else if (IsDrawingMode(pen.mode) && !(std::fabs(pen_at.x - point.x) < 1e-10 &&
+                                              std::fabs(pen_at.y - point.y) < 1e-10)) {
         YPointF from = pen_at, to = point;
         DrawLineF(pen.mode, *target, from, to, pen.color);
         pen_at = point;
@@ -364,21 +364,55 @@ void YDrawerToYBitmap::EndLineToF() { lineSequenceCount_ = 0; }
 void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, YColor, int32_t) {
   GuardedRun("YDrawerToYBitmap::FillTriangle", [] { ThrowNotImplemented("triangle"); });
 }
-void YDrawerToYBitmap::PolyLine(YPointArray&, YPen, YPoint) {
-  GuardedRun("YDrawerToYBitmap::PolyLine", [] { ThrowNotImplemented("polyline"); });
+void YDrawerToYBitmap::PolyLine(YPointArray& points, YPen pen, YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::PolyLine", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(pen.mode) || points.GetCount() < 2) return;
+    // Wrapping sums: an offset that carries a point past the int32 range moves it far off
+    // the clip, where the line clip drops it, instead of being undefined.
+    const auto shifted = [&](YPoint p) {
+      return YPoint{
+          static_cast<int32_t>(static_cast<uint32_t>(p.x) + static_cast<uint32_t>(offset.x)),
+          static_cast<int32_t>(static_cast<uint32_t>(p.y) + static_cast<uint32_t>(offset.y))};
+    };
+    YPoint p = shifted(points[0]);
+    target->currentPoint = p;
+    for (int32_t i = 1; i < points.GetCount(); ++i) {
+      const YPoint q = shifted(points[i]);
+      if (q == p) continue;
+      DrawLine(pen.mode, *target, p, q, pen.color);
+      target->currentPoint = q;
+      p = q;
+    }
+  });
 }
-void YDrawerToYBitmap::PolyLineF(YPointFArray&, YPen, YPoint) {
-  GuardedRun("YDrawerToYBitmap::PolyLine", [] { ThrowNotImplemented("polyline"); });
+
+void YDrawerToYBitmap::PolyLineF(YPointFArray& points, YPen pen, YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::PolyLine", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(pen.mode) || points.GetCount() < 2) return;
+    const double ox = offset.x, oy = offset.y;
+    YPointF p{points[0].x + ox, points[0].y + oy};
+    target->currentPointF = p;
+    for (int32_t i = 1; i < points.GetCount(); ++i) {
+      const YPointF q{points[i].x + ox, points[i].y + oy};
+      if (std::fabs(p.x - q.x) < 1e-10 && std::fabs(p.y - q.y) < 1e-10) continue;
+      YPointF from = p, to = q;
+      DrawLineF(pen.mode, *target, from, to, pen.color);
+      target->currentPointF = q;
+      p = q;
+    }
+  });
 }
+
 void YDrawerToYBitmap::FillPolygon(YPointArray&, YColor, int32_t, YPoint) {
   GuardedRun("YDrawerToYBitmap::FillPolygon", [] { ThrowNotImplemented("polygon"); });
 }
 void YDrawerToYBitmap::FillPolygon(YPointFArray&, YColor, int32_t, YPoint) {
   GuardedRun("YDrawerToYBitmap::FillPolygon", [] { ThrowNotImplemented("polygon"); });
 }
-void YDrawerToYBitmap::PaintHorizontalPolyLine(YPointFArray&, YPen, YPoint) {
-  GuardedRun("YDrawerToYBitmap::PaintHorizontalPolyLine",
-             [] { ThrowNotImplemented("graph line"); });
+void YDrawerToYBitmap::PaintHorizontalPolyLine(YPointFArray& points, YPen pen, YPoint offset) {
+  PolyLineF(points, pen, offset);
 }
 void YDrawerToYBitmap::PaintHorizontalGraph(YPointFArray&, int32_t, YGraphFill*, int32_t, YPoint) {
   GuardedRun("YDrawerToYBitmap::PaintHorizontalGraph", [] { ThrowNotImplemented("graph"); });

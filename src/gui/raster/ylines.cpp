@@ -45,8 +45,8 @@ void DrawLineF(int32_t mode, YBitmap& target, YPointF& from, YPointF& to, uint32
 
 void DrawLineAverageAlphaFloor(YBitmap& target, YPoint from, YPoint to, const uint8_t colour[5]) {
   if (!Drawable(target)) return;
-  const uint32_t word = colour[0] | (colour[1] << 8) | (colour[2] << 16) |
-                        (static_cast<uint32_t>(colour[3]) << 24);
+  const uint32_t word =
+      colour[0] | (colour[1] << 8) | (colour[2] << 16) | (static_cast<uint32_t>(colour[3]) << 24);
   const uint32_t floor = colour[4];
   ylines::WalkLine(target.GetClip(), from, to, [&](int32_t x, int32_t y, uint32_t c) {
     uint32_t& px = target.PixelAt(x, y);

@@ -20,7 +20,8 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 YPen Pen(uint32_t colour, int32_t mode = yblend::kAlphaBlend) { return {colour, 1, mode}; }
 
 struct Board {
-  explicit Board(int32_t size = 20, uint32_t fill = kBlack) : bitmap({size, size}), drawer(&bitmap) {
+  explicit Board(int32_t size = 20, uint32_t fill = kBlack)
+      : bitmap({size, size}), drawer(&bitmap) {
     bitmap.Fill(fill);
   }
   std::vector<std::pair<int32_t, int32_t>> Changed(uint32_t fill = kBlack) const {

@@ -13,13 +13,15 @@ using Site = std::tuple<int32_t, int32_t, uint32_t>;
 
 std::vector<Site> IntegerSites(YRect clip, YPoint a, YPoint b) {
   std::vector<Site> sites;
-  ylines::WalkLine(clip, a, b, [&](int32_t x, int32_t y, uint32_t c) { sites.emplace_back(x, y, c); });
+  ylines::WalkLine(clip, a, b,
+                   [&](int32_t x, int32_t y, uint32_t c) { sites.emplace_back(x, y, c); });
   return sites;
 }
 
 std::vector<Site> FloatSites(YRect clip, YPointF a, YPointF b) {
   std::vector<Site> sites;
-  ylines::WalkLineF(clip, a, b, [&](int32_t x, int32_t y, uint32_t c) { sites.emplace_back(x, y, c); });
+  ylines::WalkLineF(clip, a, b,
+                    [&](int32_t x, int32_t y, uint32_t c) { sites.emplace_back(x, y, c); });
   return sites;
 }
 
@@ -79,11 +81,10 @@ TEST(IntegerLineWalk, WorkedExampleAndItsReverse) {
 
 TEST(IntegerLineWalk, AxisAndDiagonalLinesHaveFullCoverageOnly) {
   const YRect clip{0, 0, 9, 9};
-  for (const auto& [a, b, count] : {std::tuple{YPoint{0, 0}, YPoint{3, 0}, 4},
-                                    std::tuple{YPoint{2, 7}, YPoint{2, 1}, 7},
-                                    std::tuple{YPoint{0, 0}, YPoint{5, 5}, 6},
-                                    std::tuple{YPoint{6, 0}, YPoint{0, 6}, 7},
-                                    std::tuple{YPoint{4, 4}, YPoint{4, 4}, 1}}) {
+  for (const auto& [a, b, count] :
+       {std::tuple{YPoint{0, 0}, YPoint{3, 0}, 4}, std::tuple{YPoint{2, 7}, YPoint{2, 1}, 7},
+        std::tuple{YPoint{0, 0}, YPoint{5, 5}, 6}, std::tuple{YPoint{6, 0}, YPoint{0, 6}, 7},
+        std::tuple{YPoint{4, 4}, YPoint{4, 4}, 1}}) {
     const std::vector<Site> sites = IntegerSites(clip, a, b);
     ASSERT_EQ(static_cast<int>(sites.size()), count);
     for (const Site& s : sites) EXPECT_EQ(std::get<2>(s), 255u);
