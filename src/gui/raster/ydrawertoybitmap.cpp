@@ -6,6 +6,7 @@
 #include "core/yexception.h"
 #include "gui/raster/yblendrows.h"
 #include "gui/raster/yblendrules.h"
+#include "gui/raster/ycircles.h"
 #include "gui/raster/ylines.h"
 #include "gui/raster/youtlineruns.h"
 
@@ -278,20 +279,16 @@ void YDrawerToYBitmap::FillRoundRectangle(YRect rect, int32_t radius, YColor col
              [] { ThrowNotImplemented("filled round rectangle"); });
 }
 
-void YDrawerToYBitmap::Circle(YPoint centre, int32_t radius, YColor colour, int32_t /*mode*/) {
-  if (radius < 1) {
-    SetPixel(centre, colour);
-    return;
-  }
-  GuardedRun("YDrawerToYBitmap::Circle", [] { ThrowNotImplemented("circle"); });
+void YDrawerToYBitmap::Circle(YPoint centre, int32_t radius, YColor colour, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::Circle", [&] {
+    if (YBitmap* target = Drawable()) DrawCircle(mode, *target, centre, radius, colour);
+  });
 }
 
-void YDrawerToYBitmap::FillCircle(YPoint centre, int32_t radius, YColor colour, int32_t /*mode*/) {
-  if (radius < 1) {
-    SetPixel(centre, colour);
-    return;
-  }
-  GuardedRun("YDrawerToYBitmap::FillCircle", [] { ThrowNotImplemented("filled circle"); });
+void YDrawerToYBitmap::FillCircle(YPoint centre, int32_t radius, YColor colour, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::FillCircle", [&] {
+    if (YBitmap* target = Drawable()) ::FillCircle(mode, *target, centre, radius, colour);
+  });
 }
 
 // The primitives below draw through rasterizer routines that are not in this drawer yet; each

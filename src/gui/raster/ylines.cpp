@@ -4,30 +4,21 @@
 
 #include "gui/raster/yblendrules.h"
 #include "gui/raster/ylinewalk.h"
+#include "gui/raster/ysitepainter.h"
 
 namespace {
-
-// Paints a site of coverage c with the mode's rule, the colour being the source pixel.
-template <int Mode>
-struct SitePainter {
-  YBitmap& target;
-  uint32_t colour;
-  void operator()(int32_t x, int32_t y, uint32_t c) const {
-    yblend::Blend<Mode>(target.PixelAt(x, y), colour, yblend::EffectiveAlpha(colour >> 24, c));
-  }
-};
 
 template <int Mode>
 struct LineRoutine {
   static void Run(YBitmap& target, YPoint from, YPoint to, uint32_t colour) {
-    ylines::WalkLine(target.GetClip(), from, to, SitePainter<Mode>{target, colour});
+    ylines::WalkLine(target.GetClip(), from, to, yblend::SitePainter<Mode>{target, colour});
   }
 };
 
 template <int Mode>
 struct LineFRoutine {
   static void Run(YBitmap& target, YPointF& from, YPointF& to, uint32_t colour) {
-    ylines::WalkLineF(target.GetClip(), from, to, SitePainter<Mode>{target, colour});
+    ylines::WalkLineF(target.GetClip(), from, to, yblend::SitePainter<Mode>{target, colour});
   }
 };
 
