@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/yexception.h"
 #include "gui/raster/yblendrows.h"
@@ -9,6 +10,7 @@
 #include "gui/raster/ycircles.h"
 #include "gui/raster/ylines.h"
 #include "gui/raster/youtlineruns.h"
+#include "gui/raster/ypolygons.h"
 
 namespace {
 
@@ -119,6 +121,13 @@ struct MaskRoutine {
     }
   }
 };
+
+// A point moved by an offset with wrapping sums: an offset that carries a point past the
+// int32 range moves it far off the clip, where the clips drop it, instead of being undefined.
+YPoint Shifted(YPoint p, YPoint offset) {
+  return {static_cast<int32_t>(static_cast<uint32_t>(p.x) + static_cast<uint32_t>(offset.x)),
+          static_cast<int32_t>(static_cast<uint32_t>(p.y) + static_cast<uint32_t>(offset.y))};
+}
 
 bool IsSource(const YBitmap* bitmap) {
   return bitmap != nullptr && !bitmap->IsPalette() && !bitmap->IsEmpty();
@@ -358,20 +367,22 @@ void YDrawerToYBitmap::Line(YPointF from, YPointF to, YPen pen) {
 }
 
 void YDrawerToYBitmap::EndLineToF() { lineSequenceCount_ = 0; }
-void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, YColor, int32_t) {
-  GuardedRun("YDrawerToYBitmap::FillTriangle", [] { ThrowNotImplemented("triangle"); });
+void YDrawerToYBitmap::FillTriangle(YPoint a, YPoint b, YPoint c, YColor colour, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::FillTriangle", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(mode)) return;
+    const YPoint corners[3] = {a, b, c};
+    YPolygonEdgeList edges;
+    ypolygons::AddOutline(
+        edges, [&](int32_t i) { return corners[i]; }, 3);
+    FillPolygonEdges(mode, *target, edges, colour);
+  });
 }
 void YDrawerToYBitmap::PolyLine(YPointArray& points, YPen pen, YPoint offset) {
   GuardedRun("YDrawerToYBitmap::PolyLine", [&] {
     YBitmap* target = Drawable();
     if (!target || !IsDrawingMode(pen.mode) || points.GetCount() < 2) return;
-    // Wrapping sums: an offset that carries a point past the int32 range moves it far off
-    // the clip, where the line clip drops it, instead of being undefined.
-    const auto shifted = [&](YPoint p) {
-      return YPoint{
-          static_cast<int32_t>(static_cast<uint32_t>(p.x) + static_cast<uint32_t>(offset.x)),
-          static_cast<int32_t>(static_cast<uint32_t>(p.y) + static_cast<uint32_t>(offset.y))};
-    };
+    const auto shifted = [&](YPoint p) { return Shifted(p, offset); };
     YPoint p = shifted(points[0]);
     target->currentPoint = p;
     for (int32_t i = 1; i < points.GetCount(); ++i) {
@@ -402,12 +413,38 @@ void YDrawerToYBitmap::PolyLineF(YPointFArray& points, YPen pen, YPoint offset) 
   });
 }
 
-void YDrawerToYBitmap::FillPolygon(YPointArray&, YColor, int32_t, YPoint) {
-  GuardedRun("YDrawerToYBitmap::FillPolygon", [] { ThrowNotImplemented("polygon"); });
+void YDrawerToYBitmap::FillPolygon(YPointArray& points, YColor colour, int32_t mode,
+                                   YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::FillPolygon", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(mode) || points.GetCount() == 0) return;
+    YPolygonEdgeList edges;
+    ypolygons::AddOutline(
+        edges, [&](int32_t i) { return Shifted(points[i], offset); }, points.GetCount());
+    FillPolygonEdges(mode, *target, edges, colour);
+  });
 }
-void YDrawerToYBitmap::FillPolygon(YPointFArray&, YColor, int32_t, YPoint) {
-  GuardedRun("YDrawerToYBitmap::FillPolygon", [] { ThrowNotImplemented("polygon"); });
+
+void YDrawerToYBitmap::FillPolygon(YPointFArray& points, YColor colour, int32_t mode,
+                                   YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::FillPolygon", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(mode) || points.GetCount() == 0) return;
+    // A corner that is not a number (a curve computed from nothing) drops the whole outline:
+    // no pixel position can stand for it.
+    std::vector<YPoint> corners(static_cast<std::size_t>(points.GetCount()));
+    for (int32_t i = 0; i < points.GetCount(); ++i) {
+      if (!ypolygons::TruncatedCoordinate(points[i].x + offset.x, corners[i].x) ||
+          !ypolygons::TruncatedCoordinate(points[i].y + offset.y, corners[i].y))
+        return;
+    }
+    YPolygonEdgeList edges;
+    ypolygons::AddOutline(
+        edges, [&](int32_t i) { return corners[i]; }, points.GetCount());
+    FillPolygonEdges(mode, *target, edges, colour);
+  });
 }
+
 void YDrawerToYBitmap::PaintHorizontalPolyLine(YPointFArray& points, YPen pen, YPoint offset) {
   PolyLineF(points, pen, offset);
 }
