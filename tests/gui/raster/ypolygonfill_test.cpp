@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "reference_script.h"
 
 namespace {
 
@@ -125,6 +129,74 @@ TEST(PolygonFill, FarAwayCornersFinishAndFillOnlyTheClip) {
   ypolygons::FillEdges(kClip, edges, [&](int32_t, int32_t, uint32_t) { ++painted; });
   EXPECT_EQ(painted, 0);
   EXPECT_EQ(Fill(kClip, lower).size(), 11u * 11u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t kGrid = 48;
+
+// The fill's rows as "0"/"1" text, in the form of the brute-force reference.
+std::vector<std::string> FillRows(const std::vector<YPoint>& outline) {
+  std::vector<std::string> rows(kGrid, std::string(kGrid, '0'));
+  for (const auto& [x, y] : Fill({0, 0, kGrid - 1, kGrid - 1}, outline)) rows[y][x] = '1';
+  return rows;
+}
+
+std::vector<std::vector<std::string>> WindingReference(
+    const std::vector<std::vector<YPoint>>& outlines) {
+  std::ostringstream input;
+  for (const auto& outline : outlines) {
+    input << kGrid << ' ' << kGrid;
+    for (const YPoint& p : outline) input << ' ' << p.x << ' ' << p.y;
+    input << '\n';
+  }
+  std::istringstream output(testutil::RunReference("polygon_winding.py", {}, input.str()));
+  std::vector<std::vector<std::string>> all(outlines.size());
+  std::string line;
+  for (auto& rows : all) {
+    while (std::getline(output, line) && !line.empty()) rows.push_back(line);
+  }
+  return all;
+}
+
+TEST(PolygonFill, AxisAlignedAndDiagonalOutlinesEqualTheWindingBruteForce) {
+  const std::vector<std::vector<YPoint>> outlines = {
+      {{3, 2}, {40, 2}, {40, 30}, {3, 30}},
+      {{2, 2}, {30, 2}, {30, 10}, {12, 10}, {12, 40}, {2, 40}},
+      // Two rectangles drawn as one outline that crosses itself, and one wound twice.
+      {{5, 5}, {30, 5}, {30, 20}, {15, 20}, {15, 40}, {45, 40}, {45, 12}, {5, 12}},
+      {{4, 4}, {20, 4}, {20, 20}, {4, 20}, {4, 4}, {20, 4}, {20, 20}, {4, 20}},
+      {{24, 2}, {46, 24}, {24, 46}, {2, 24}},
+      {{14, 2}, {34, 2}, {44, 12}, {44, 32}, {34, 42}, {14, 42}, {4, 32}, {4, 12}},
+      {{10, 10}, {30, 30}, {10, 30}, {30, 10}},
+  };
+  const auto reference = WindingReference(outlines);
+  for (size_t i = 0; i < outlines.size(); ++i) EXPECT_EQ(FillRows(outlines[i]), reference[i]) << i;
+}
+
+TEST(PolygonFill, OtherSlopesDifferFromTheBruteForceOnlyAtSpanEnds) {
+  const std::vector<std::vector<YPoint>> outlines = {
+      {{24, 2}, {33, 36}, {5, 15}, {43, 15}, {15, 36}},
+      {{3, 5}, {44, 11}, {29, 45}},
+      {{1, 40}, {17, 3}, {46, 29}, {30, 44}, {22, 20}},
+  };
+  const auto reference = WindingReference(outlines);
+  for (size_t i = 0; i < outlines.size(); ++i) {
+    const auto fill = FillRows(outlines[i]);
+    for (int32_t y = 0; y < kGrid; ++y) {
+      const std::string &a = fill[y], &b = reference[i][y];
+      for (int32_t x = 0; x < kGrid; ++x) {
+        if (a[x] == b[x]) continue;
+        // A pixel that differs must sit next to where one of the two rows starts or ends a run.
+        const auto edge = [&](const std::string& r) {
+          return (x > 0 && r[x - 1] != r[x]) || (x + 1 < kGrid && r[x + 1] != r[x]);
+        };
+        EXPECT_TRUE(edge(a) || edge(b)) << "outline " << i << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace
