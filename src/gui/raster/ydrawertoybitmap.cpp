@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/yexception.h"
+#include "gui/analysis/ygraphfill.h"
 #include "gui/raster/yblendrows.h"
 #include "gui/raster/yblendrules.h"
 #include "gui/raster/ycircles.h"
@@ -128,6 +129,16 @@ YPoint Shifted(YPoint p, YPoint offset) {
   return {static_cast<int32_t>(static_cast<uint32_t>(p.x) + static_cast<uint32_t>(offset.x)),
           static_cast<int32_t>(static_cast<uint32_t>(p.y) + static_cast<uint32_t>(offset.y))};
 }
+
+// Cuts a point list back to its count on the way out, also when an exception passes: the
+// graph operations lend the caller's list their closing points only for the call.
+struct CountRestorer {
+  YPointFArray& list;
+  int32_t count;
+  ~CountRestorer() {
+    while (list.GetCount() > count) list.RemoveAt(list.GetCount() - 1, true, false);
+  }
+};
 
 bool IsSource(const YBitmap* bitmap) {
   return bitmap != nullptr && !bitmap->IsPalette() && !bitmap->IsEmpty();
@@ -448,11 +459,27 @@ void YDrawerToYBitmap::FillPolygon(YPointFArray& points, YColor colour, int32_t 
 void YDrawerToYBitmap::PaintHorizontalPolyLine(YPointFArray& points, YPen pen, YPoint offset) {
   PolyLineF(points, pen, offset);
 }
-void YDrawerToYBitmap::PaintHorizontalGraph(YPointFArray&, int32_t, YGraphFill*, int32_t, YPoint) {
-  GuardedRun("YDrawerToYBitmap::PaintHorizontalGraph", [] { ThrowNotImplemented("graph"); });
+void YDrawerToYBitmap::PaintHorizontalGraph(YPointFArray& points, int32_t baseline,
+                                            YGraphFill* fill, int32_t mode, YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::PaintHorizontalGraph", [&] {
+    const int32_t n = points.GetCount();
+    if (n < 2) return;
+    const CountRestorer restore{points, n};
+    points.Add(YPointF{points[n - 1].x, static_cast<double>(baseline)});
+    points.Add(YPointF{points[0].x, static_cast<double>(baseline)});
+    if (fill == nullptr) return;
+    FillPolygon(points, fill->GetSecondColor(0), mode, offset);
+  });
 }
-void YDrawerToYBitmap::PaintHorizontalIntervalGraph(YPointFArray&, YPointFArray&, YColor, int32_t,
-                                                    YPoint) {
-  GuardedRun("YDrawerToYBitmap::PaintHorizontalIntervalGraph",
-             [] { ThrowNotImplemented("interval graph"); });
+
+void YDrawerToYBitmap::PaintHorizontalIntervalGraph(YPointFArray& upper, YPointFArray& lower,
+                                                    YColor colour, int32_t mode, YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::PaintHorizontalIntervalGraph", [&] {
+    const int32_t n = upper.GetCount();
+    if (n < 2) return;
+    const CountRestorer restore{upper, n};
+    // By index and counted first: the second list may be the first one, which grows here.
+    for (int32_t i = lower.GetCount() - 1; i >= 0; --i) upper.Add(YPointF{lower[i]});
+    FillPolygon(upper, colour, mode, offset);
+  });
 }
