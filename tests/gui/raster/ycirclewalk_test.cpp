@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -86,8 +87,12 @@ TEST(CircleWalk, NegativeRadiiAndClippedCircles) {
 
 TEST(CircleWalk, RadiiWhoseRootDropsTwoPixelsStillPlotEachPixelOnce) {
   for (int32_t r : {24765, 39610, 42973}) {
-    const auto sites = Outline(kWide, {0, 0}, r);
-    EXPECT_EQ(ByPixel(sites).size(), sites.size()) << r;
+    std::vector<int64_t> keys;
+    ycircles::WalkCircle(kWide, {0, 0}, r, [&](int32_t x, int32_t y, uint32_t) {
+      keys.push_back(static_cast<int64_t>(x) * (1 << 20) + y);
+    });
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << r;
   }
   // Past the 32-bit products the outline draws nothing, and does so at once.
   EXPECT_TRUE(Outline(kWide, {0, 0}, 46341).empty());
