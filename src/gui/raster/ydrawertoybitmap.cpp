@@ -12,6 +12,7 @@
 #include "gui/raster/ylines.h"
 #include "gui/raster/youtlineruns.h"
 #include "gui/raster/ypolygons.h"
+#include "gui/raster/yroundrects.h"
 
 namespace {
 
@@ -283,20 +284,29 @@ void YDrawerToYBitmap::SetPixel(YPoint point, YColor colour) {
 }
 
 void YDrawerToYBitmap::RoundRectangle(YRect rect, int32_t radius, YColor colour, int32_t mode) {
-  if (radius < 1) {
+  rect.Normalize();
+  // Without a corner to round the outline is the plain one, each pixel painted once: drawn
+  // with runs that start at the corners, those pixels would be painted twice, which undoes
+  // Invert and doubles Add.
+  const int64_t a = std::min<int64_t>({radius, (static_cast<int64_t>(rect.right) - rect.left) / 2,
+                                       (static_cast<int64_t>(rect.bottom) - rect.top) / 2});
+  if (a < 1) {
     Rectangle(rect, colour, mode);
     return;
   }
-  GuardedRun("YDrawerToYBitmap::RoundRectangle", [] { ThrowNotImplemented("round rectangle"); });
+  GuardedRun("YDrawerToYBitmap::RoundRectangle", [&] {
+    if (YBitmap* target = Drawable()) DrawRoundRectangle(mode, *target, rect, radius, colour);
+  });
 }
 
 void YDrawerToYBitmap::FillRoundRectangle(YRect rect, int32_t radius, YColor colour, int32_t mode) {
-  if (radius < 1) {
-    FillRectangle(rect, colour, mode);
-    return;
-  }
-  GuardedRun("YDrawerToYBitmap::FillRoundRectangle",
-             [] { ThrowNotImplemented("filled round rectangle"); });
+  GuardedRun("YDrawerToYBitmap::FillRoundRectangle", [&] {
+    rect.Normalize();
+    const int64_t w = static_cast<int64_t>(rect.right) - rect.left + 1;
+    const int64_t h = static_cast<int64_t>(rect.bottom) - rect.top + 1;
+    const int32_t r = static_cast<int32_t>(std::min<int64_t>(radius, (std::min(w, h) - 1) / 2));
+    if (YBitmap* target = Drawable()) ::FillRoundRectangle(mode, *target, rect, r, colour);
+  });
 }
 
 void YDrawerToYBitmap::Circle(YPoint centre, int32_t radius, YColor colour, int32_t mode) {

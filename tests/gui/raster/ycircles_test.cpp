@@ -10,6 +10,8 @@
 #include "gui/raster/ycirclewalk.h"
 #include "gui/raster/ydrawertoybitmap.h"
 
+#include "site_check.h"
+
 namespace {
 
 constexpr uint32_t kColour = 0x801E140Au;  // B 10, G 20, R 30, A 128
@@ -81,14 +83,7 @@ TEST(DrawerCircles, EveryModeTouchesOnlyTheWalksSites) {
     b.drawer.SetClipRect(clip);
     b.drawer.Circle({12, 12}, 11, 0xC0C02080u, mode);
     b.drawer.FillCircle({20, 18}, 6, 0xC0C02080u, mode);
-    size_t changed = 0;
-    for (int32_t y = 0; y < 30; ++y)
-      for (int32_t x = 0; x < 30; ++x)
-        if (b.bitmap.PixelAt(x, y) != kGrey) {
-          ++changed;
-          EXPECT_TRUE(sites.count({x, y})) << "mode " << mode << " at " << x << "," << y;
-        }
-    if (mode == 0 || mode == 27) EXPECT_EQ(changed, 0u);
+    testutil::ExpectChangesOnlyAtSites(b.bitmap, kGrey, sites, mode);
   }
 }
 
