@@ -13,6 +13,7 @@
 #include "gui/raster/youtlineruns.h"
 #include "gui/raster/ypolygons.h"
 #include "gui/raster/yroundrects.h"
+#include "gui/raster/ystretch.h"
 
 namespace {
 
@@ -323,14 +324,26 @@ void YDrawerToYBitmap::FillCircle(YPoint centre, int32_t radius, YColor colour, 
 
 // The primitives below draw through rasterizer routines that are not in this drawer yet; each
 // reports its service as not implemented inside its guard, so a caller sees nothing drawn.
-void YDrawerToYBitmap::StretchBlt(YRect, const YBitmap*, YRect, uint8_t, int32_t) {
-  GuardedRun("YDrawerToYBitmap::StretchBlt", [] { ThrowNotImplemented("stretched blit"); });
+void YDrawerToYBitmap::StretchBlt(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
+                                  int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::StretchBlt", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsSource(bitmap)) BlendStretched(mode, *target, dest, *bitmap, source, alpha, 1);
+  });
 }
-void YDrawerToYBitmap::StretchBltH(YRect, const YBitmap*, YRect, uint8_t, int32_t) {
-  GuardedRun("YDrawerToYBitmap::StretchBltH", [] { ThrowNotImplemented("horizontal stretch"); });
+void YDrawerToYBitmap::StretchBltH(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
+                                   int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::StretchBltH", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsSource(bitmap)) BlendStretchedH(mode, *target, dest, *bitmap, source, alpha);
+  });
 }
-void YDrawerToYBitmap::StretchBltV(YRect, const YBitmap*, YRect, uint8_t, int32_t) {
-  GuardedRun("YDrawerToYBitmap::StretchBltV", [] { ThrowNotImplemented("vertical stretch"); });
+void YDrawerToYBitmap::StretchBltV(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
+                                   int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::StretchBltV", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsSource(bitmap)) BlendStretchedV(mode, *target, dest, *bitmap, source, alpha);
+  });
 }
 void YDrawerToYBitmap::RotatedBlt(YRect, const YBitmap*, YRect, float, uint8_t, int32_t) {
   GuardedRun("YDrawerToYBitmap::RotatedBlt", [] { ThrowNotImplemented("rotated blit"); });
