@@ -12,6 +12,7 @@
 #include "gui/raster/ylines.h"
 #include "gui/raster/youtlineruns.h"
 #include "gui/raster/ypolygons.h"
+#include "gui/raster/yrotate.h"
 #include "gui/raster/yroundrects.h"
 #include "gui/raster/ystretch.h"
 
@@ -345,12 +346,21 @@ void YDrawerToYBitmap::StretchBltV(YRect dest, const YBitmap* bitmap, YRect sour
     if (target && IsSource(bitmap)) BlendStretchedV(mode, *target, dest, *bitmap, source, alpha);
   });
 }
-void YDrawerToYBitmap::RotatedBlt(YRect, const YBitmap*, YRect, float, uint8_t, int32_t) {
-  GuardedRun("YDrawerToYBitmap::RotatedBlt", [] { ThrowNotImplemented("rotated blit"); });
+void YDrawerToYBitmap::RotatedBlt(YRect dest, const YBitmap* bitmap, YRect source, float angle,
+                                  uint8_t alpha, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::RotatedBlt", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsSource(bitmap))
+      BlendRotated(mode, *target, dest, *bitmap, source, angle, alpha);
+  });
 }
-void YDrawerToYBitmap::StretchBltArc(YRect, const YBitmap*, YRect, double, double, uint8_t,
-                                     int32_t) {
-  GuardedRun("YDrawerToYBitmap::StretchBltArc", [] { ThrowNotImplemented("arc blit"); });
+void YDrawerToYBitmap::StretchBltArc(YRect dest, const YBitmap* bitmap, YRect source, double angle1,
+                                     double angle2, uint8_t alpha, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::StretchBltArc", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsSource(bitmap))
+      BlendArc(mode, *target, dest, *bitmap, source, angle1, angle2, alpha);
+  });
 }
 void YDrawerToYBitmap::AlignedTextOut(YFont*, YRect, const YString&, uint8_t, YColor, int32_t) {
   GuardedRun("YDrawerToYBitmap::AlignedTextOut", [] { ThrowNotImplemented("text output"); });
