@@ -1,6 +1,7 @@
 #include "scenes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/ycolor.h"
 #include "core/yglobals.h"
@@ -146,6 +147,73 @@ void DrawText(YBitmap& bitmap) {
       top += 130 + kGap;
     }
   }
+// A checkerboard of 8-pixel squares in two colours with an opaque border.
+YBitmap Checkerboard(int32_t size) {
+  YBitmap b({size, size});
+  for (int32_t y = 0; y < size; ++y)
+    for (int32_t x = 0; x < size; ++x)
+      b.PixelAt(x, y) = ((x / 8 + y / 8) & 1) ? 0xFFE0E0E0u : 0xFF3050A0u;
+  return b;
+}
+
+// A radial ramp: the knob image the arc blit cuts its ring from.
+YBitmap Ring(int32_t size) {
+  YBitmap b({size, size});
+  const double c = (size - 1) * 0.5;
+  for (int32_t y = 0; y < size; ++y)
+    for (int32_t x = 0; x < size; ++x) {
+      const double d = std::hypot(x - c, y - c) / c;
+      const uint32_t a = d > 1 || d < 0.6 ? 0 : 255;
+      uint32_t colour = 0;
+      HSVToRGB(&colour, static_cast<uint8_t>(std::atan2(y - c, x - c) * 40 + 128), 220, 240);
+      b.PixelAt(x, y) = (colour & 0xFFFFFFu) | a << 24;
+    }
+  return b;
+}
+
+// Five-pointed stars in six modes, a checkerboard turned by 30 degrees, an arc ring from 0 to
+// 3 pi / 2, tiled one-way stretches, rounded rectangles, circles, lines and a polyline.
+void DrawRasterShapes(YBitmap& bitmap) {
+  bitmap.SetSize({640, 400});
+  YDrawerToYBitmap drawer(&bitmap);
+  drawer.FillRectangleGradient({0, 0, 639, 399}, 0xFF202830u, 0xFF605040u, 0,
+                               static_cast<int32_t>(YBlendMode::Copy));
+  const int32_t modes[] = {1, 4, 13, 15, 17, 22};
+  for (int32_t i = 0; i < 6; ++i) {
+    YPointArray star;
+    for (int32_t k = 0; k < 5; ++k) {
+      const double a = -M_PI / 2 + k * 4 * M_PI / 5;
+      star.Add(YPoint{static_cast<int32_t>(std::lround(50 * std::cos(a))),
+                      static_cast<int32_t>(std::lround(50 * std::sin(a)))});
+    }
+    drawer.FillPolygon(star, 0xC0FF9040u, modes[i], YPoint{60 + i * 104, 62});
+  }
+  const YBitmap board = Checkerboard(96);
+  drawer.RotatedBlt({20, 130, 139, 249}, &board, {0, 0, 95, 95}, static_cast<float>(M_PI / 6), 255,
+                    static_cast<int32_t>(YBlendMode::AlphaBlend));
+  const YBitmap ring = Ring(96);
+  drawer.StretchBltArc({160, 130, 279, 249}, &ring, {0, 0, 95, 95}, 0, 3 * M_PI / 2, 255,
+                       static_cast<int32_t>(YBlendMode::AlphaBlend));
+  drawer.StretchBltH({300, 130, 459, 185}, &board, {0, 0, 95, 15}, 255,
+                     static_cast<int32_t>(YBlendMode::AlphaBlend));
+  drawer.StretchBltV({300, 194, 459, 249}, &board, {0, 0, 15, 95}, 255,
+                     static_cast<int32_t>(YBlendMode::AlphaBlend));
+  drawer.FillRoundRectangle({480, 130, 619, 189}, 16, 0xE040C080u,
+                            static_cast<int32_t>(YBlendMode::AlphaBlend));
+  drawer.RoundRectangle({480, 196, 619, 249}, 12, 0xFFFFFFFFu,
+                        static_cast<int32_t>(YBlendMode::AlphaBlend));
+  for (int32_t i = 0; i < 5; ++i) {
+    drawer.FillCircle({60 + i * 60, 320}, 8 + i * 5, 0xD0FFD040u,
+                      static_cast<int32_t>(YBlendMode::AlphaBlend));
+    drawer.Circle({60 + i * 60, 320}, 10 + i * 5, 0xFFFFFFFFu,
+                  static_cast<int32_t>(YBlendMode::AlphaBlend));
+  }
+  const YPen pen{0xFFFFFFFFu, 1, static_cast<int32_t>(YBlendMode::AlphaBlend)};
+  YPointFArray wave;
+  for (int32_t x = 0; x <= 280; x += 4) wave.Add(YPointF{340.0 + x, 320 + 40 * std::sin(x * 0.05)});
+  drawer.PolyLineF(wave, pen, YPoint{0, 0});
+  for (int32_t k = 0; k < 12; ++k)
+    drawer.Line(YPoint{340, 390}, YPoint{340 + k * 24, 360 - k * 3}, pen);
 }
 
 }  // namespace
@@ -161,6 +229,10 @@ const std::vector<YDemoScene>& DemoScenes() {
       {"text",
        "DejaVu Sans and Open Sans at 12, 20 and 26 pixels, left, centred and justified",
        DrawText},
+      {"raster-shapes",
+       "stars in six modes, a rotated checkerboard, an arc ring, one-way stretches, rounded "
+       "rectangles, circles and lines",
+       DrawRasterShapes},
   };
   return scenes;
 }

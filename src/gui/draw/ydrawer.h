@@ -12,6 +12,7 @@ class YAlphaMask;
 class YBitmap;
 class YFont;
 class YGraphFill;
+struct YSize;
 
 // How a drawn colour combines with the pixels below it; the names are also the keywords of
 // the "op" attribute of style shapes. The software rasterizer draws nothing for None and for
@@ -151,6 +152,26 @@ class YDrawer {
   YRect PaintAlignedBitmap(YRect target, const YBitmap* image, YRect source, uint8_t align,
                            uint8_t opacity, int32_t mode, int32_t imageWidth,
                            int32_t imageHeight);
+  // Skin bitmaps placed by the operations above, so they draw alike on every drawer.
+  // Layout flags of a part: 0 stretched both ways, 1 stretched downwards with the columns
+  // repeated, 2 stretched across with the rows repeated, 3 tiled, bit 2 set left out; any
+  // other value throws.
+  //
+  // The nine-part stretch: the borders (x the left and right, y the top and bottom width in
+  // source pixels) keep their size times the scale, shrunk where the rectangle is too small;
+  // returns the scale applied to them.
+  double PaintBitmapLayout(YRect dest, const YBitmap* bitmap, YRect source, YPoint border,
+                           uint8_t centreFlag, uint8_t topBottomFlag, uint8_t leftRightFlag,
+                           uint8_t alpha, int32_t mode, double scale);
+  void PaintBitmapPart(YRect dest, const YBitmap* bitmap, YRect source, uint8_t flag, uint8_t alpha,
+                       int32_t mode);
+  // The whole bitmap stretched to the size, centred on the point.
+  void PaintBitmapCentred(YPoint centre, const YBitmap* bitmap, YSize size, uint8_t alpha,
+                          int32_t mode);
+  // The bitmap across the rectangle's width at its own aspect; the space below takes its last
+  // repeatRows rows stretched, or the fill colour when there are none.
+  void PaintBitmapFullWidth(YRect dest, const YBitmap* bitmap, int32_t repeatRows, YColor fill,
+                            uint8_t alpha, int32_t mode);
 
   // The drawer the style questions go to; not owned.
   YDrawer* parent = nullptr;

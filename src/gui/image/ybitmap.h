@@ -187,6 +187,12 @@ class YBitmap : public YBitmapBase {
   template <int Mode>
   void PaintHorizontalSpan(int32_t x0, int32_t y, int32_t x1, const uint32_t& color);
 
+  // Where the integer and the float line sequences drawn into this bitmap last ended; every
+  // drawer bound to it shares them. They start at (0, 0), so a sequence left open by another
+  // paint never continues from an undefined point.
+  YPoint currentPoint;
+  YPointF currentPointF;
+
  private:
   // Calls op on every colour entry: the pixels, or the 256 palette entries.
   template <typename Op>

@@ -1,15 +1,24 @@
 #include "gui/raster/ydrawertoybitmap.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "core/yexception.h"
 #include "gui/image/yfont.h"
 #include "gui/image/ytextlayout.h"
 #include "core/ysystem.h"
+#include "gui/analysis/ygraphfill.h"
 #include "gui/raster/yblendrows.h"
 #include "gui/raster/yblendrows_avx2.h"
 #include "gui/raster/yblendrules.h"
+#include "gui/raster/ycircles.h"
+#include "gui/raster/ylines.h"
 #include "gui/raster/youtlineruns.h"
+#include "gui/raster/ypolygons.h"
+#include "gui/raster/yrotate.h"
+#include "gui/raster/yroundrects.h"
+#include "gui/raster/ystretch.h"
 
 namespace {
 
@@ -124,6 +133,23 @@ struct MaskRoutine {
         Blend<Mode>(row[x], colour, yblend::EffectiveAlpha(a, from[x - rect.left]));
       }
     }
+  }
+};
+
+// A point moved by an offset with wrapping sums: an offset that carries a point past the
+// int32 range moves it far off the clip, where the clips drop it, instead of being undefined.
+YPoint Shifted(YPoint p, YPoint offset) {
+  return {static_cast<int32_t>(static_cast<uint32_t>(p.x) + static_cast<uint32_t>(offset.x)),
+          static_cast<int32_t>(static_cast<uint32_t>(p.y) + static_cast<uint32_t>(offset.y))};
+}
+
+// Cuts a point list back to its count on the way out, also when an exception passes: the
+// graph operations lend the caller's list their closing points only for the call.
+struct CountRestorer {
+  YPointFArray& list;
+  int32_t count;
+  ~CountRestorer() {
+    while (list.GetCount() > count) list.RemoveAt(list.GetCount() - 1, true, false);
   }
 };
 
@@ -270,55 +296,81 @@ void YDrawerToYBitmap::SetPixel(YPoint point, YColor colour) {
 }
 
 void YDrawerToYBitmap::RoundRectangle(YRect rect, int32_t radius, YColor colour, int32_t mode) {
-  if (radius < 1) {
+  rect.Normalize();
+  // Without a corner to round the outline is the plain one, each pixel painted once: drawn
+  // with runs that start at the corners, those pixels would be painted twice, which undoes
+  // Invert and doubles Add.
+  const int64_t a = std::min<int64_t>({radius, (static_cast<int64_t>(rect.right) - rect.left) / 2,
+                                       (static_cast<int64_t>(rect.bottom) - rect.top) / 2});
+  if (a < 1) {
     Rectangle(rect, colour, mode);
     return;
   }
-  GuardedRun("YDrawerToYBitmap::RoundRectangle", [] { ThrowNotImplemented("round rectangle"); });
+  GuardedRun("YDrawerToYBitmap::RoundRectangle", [&] {
+    if (YBitmap* target = Drawable()) DrawRoundRectangle(mode, *target, rect, radius, colour);
+  });
 }
 
 void YDrawerToYBitmap::FillRoundRectangle(YRect rect, int32_t radius, YColor colour, int32_t mode) {
-  if (radius < 1) {
-    FillRectangle(rect, colour, mode);
-    return;
-  }
-  GuardedRun("YDrawerToYBitmap::FillRoundRectangle",
-             [] { ThrowNotImplemented("filled round rectangle"); });
+  GuardedRun("YDrawerToYBitmap::FillRoundRectangle", [&] {
+    rect.Normalize();
+    const int64_t w = static_cast<int64_t>(rect.right) - rect.left + 1;
+    const int64_t h = static_cast<int64_t>(rect.bottom) - rect.top + 1;
+    const int32_t r = static_cast<int32_t>(std::min<int64_t>(radius, (std::min(w, h) - 1) / 2));
+    if (YBitmap* target = Drawable()) ::FillRoundRectangle(mode, *target, rect, r, colour);
+  });
 }
 
-void YDrawerToYBitmap::Circle(YPoint centre, int32_t radius, YColor colour, int32_t /*mode*/) {
-  if (radius < 1) {
-    SetPixel(centre, colour);
-    return;
-  }
-  GuardedRun("YDrawerToYBitmap::Circle", [] { ThrowNotImplemented("circle"); });
+void YDrawerToYBitmap::Circle(YPoint centre, int32_t radius, YColor colour, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::Circle", [&] {
+    if (YBitmap* target = Drawable()) DrawCircle(mode, *target, centre, radius, colour);
+  });
 }
 
-void YDrawerToYBitmap::FillCircle(YPoint centre, int32_t radius, YColor colour, int32_t /*mode*/) {
-  if (radius < 1) {
-    SetPixel(centre, colour);
-    return;
-  }
-  GuardedRun("YDrawerToYBitmap::FillCircle", [] { ThrowNotImplemented("filled circle"); });
+void YDrawerToYBitmap::FillCircle(YPoint centre, int32_t radius, YColor colour, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::FillCircle", [&] {
+    if (YBitmap* target = Drawable()) ::FillCircle(mode, *target, centre, radius, colour);
+  });
 }
 
 // The primitives below draw through rasterizer routines that are not in this drawer yet; each
 // reports its service as not implemented inside its guard, so a caller sees nothing drawn.
-void YDrawerToYBitmap::StretchBlt(YRect, const YBitmap*, YRect, uint8_t, int32_t) {
-  GuardedRun("YDrawerToYBitmap::StretchBlt", [] { ThrowNotImplemented("stretched blit"); });
+void YDrawerToYBitmap::StretchBlt(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
+                                  int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::StretchBlt", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsSource(bitmap)) BlendStretched(mode, *target, dest, *bitmap, source, alpha, 1);
+  });
 }
-void YDrawerToYBitmap::StretchBltH(YRect, const YBitmap*, YRect, uint8_t, int32_t) {
-  GuardedRun("YDrawerToYBitmap::StretchBltH", [] { ThrowNotImplemented("horizontal stretch"); });
+void YDrawerToYBitmap::StretchBltH(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
+                                   int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::StretchBltH", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsSource(bitmap)) BlendStretchedH(mode, *target, dest, *bitmap, source, alpha);
+  });
 }
-void YDrawerToYBitmap::StretchBltV(YRect, const YBitmap*, YRect, uint8_t, int32_t) {
-  GuardedRun("YDrawerToYBitmap::StretchBltV", [] { ThrowNotImplemented("vertical stretch"); });
+void YDrawerToYBitmap::StretchBltV(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
+                                   int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::StretchBltV", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsSource(bitmap)) BlendStretchedV(mode, *target, dest, *bitmap, source, alpha);
+  });
 }
-void YDrawerToYBitmap::RotatedBlt(YRect, const YBitmap*, YRect, float, uint8_t, int32_t) {
-  GuardedRun("YDrawerToYBitmap::RotatedBlt", [] { ThrowNotImplemented("rotated blit"); });
+void YDrawerToYBitmap::RotatedBlt(YRect dest, const YBitmap* bitmap, YRect source, float angle,
+                                  uint8_t alpha, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::RotatedBlt", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsSource(bitmap))
+      BlendRotated(mode, *target, dest, *bitmap, source, angle, alpha);
+  });
 }
-void YDrawerToYBitmap::StretchBltArc(YRect, const YBitmap*, YRect, double, double, uint8_t,
-                                     int32_t) {
-  GuardedRun("YDrawerToYBitmap::StretchBltArc", [] { ThrowNotImplemented("arc blit"); });
+void YDrawerToYBitmap::StretchBltArc(YRect dest, const YBitmap* bitmap, YRect source, double angle1,
+                                     double angle2, uint8_t alpha, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::StretchBltArc", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsSource(bitmap))
+      BlendArc(mode, *target, dest, *bitmap, source, angle1, angle2, alpha);
+  });
 }
 void YDrawerToYBitmap::AlignedTextOut(YFont* font, YRect rect, const YString& text, uint8_t flags,
                                       YColor colour, int32_t mode) {
@@ -338,43 +390,154 @@ void YDrawerToYBitmap::AlignedTextOut(YFont* font, YRect rect, const YString& te
     }
   });
 }
-void YDrawerToYBitmap::LineTo(YPoint, YPen) {
-  GuardedRun("YDrawerToYBitmap::LineTo", [] { ThrowNotImplemented("line"); });
+void YDrawerToYBitmap::LineTo(YPoint point, YPen pen) {
+  GuardedRun("YDrawerToYBitmap::LineTo", [&] {
+    if (YBitmap* target = Drawable()) {
+      if (lineSequenceCount_ <= 0) {
+        target->currentPoint = point;
+      } else if (IsDrawingMode(pen.mode) && point != target->currentPoint) {
+        DrawLine(pen.mode, *target, target->currentPoint, point, pen.color);
+        target->currentPoint = point;
+      }
+    }
+    ++lineSequenceCount_;
+  });
 }
-void YDrawerToYBitmap::Line(YPoint, YPoint, YPen) {
-  GuardedRun("YDrawerToYBitmap::Line", [] { ThrowNotImplemented("line"); });
+
+void YDrawerToYBitmap::Line(YPoint from, YPoint to, YPen pen) {
+  GuardedRun("YDrawerToYBitmap::Line", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsDrawingMode(pen.mode)) DrawLine(pen.mode, *target, from, to, pen.color);
+  });
 }
-void YDrawerToYBitmap::LineToF(YPointF, YPen) {
-  GuardedRun("YDrawerToYBitmap::LineToF", [] { ThrowNotImplemented("line"); });
+
+void YDrawerToYBitmap::LineToF(YPointF point, YPen pen) {
+  GuardedRun("YDrawerToYBitmap::LineToF", [&] {
+    if (YBitmap* target = Drawable()) {
+      YPointF& pen_at = target->currentPointF;
+      if (lineSequenceCount_ <= 0) {
+        pen_at = point;
+      } else if (IsDrawingMode(pen.mode) && !(std::fabs(pen_at.x - point.x) < 1e-10 &&
+                                              std::fabs(pen_at.y - point.y) < 1e-10)) {
+        YPointF from = pen_at, to = point;
+        DrawLineF(pen.mode, *target, from, to, pen.color);
+        pen_at = point;
+      }
+    }
+    ++lineSequenceCount_;
+  });
 }
-void YDrawerToYBitmap::Line(YPointF, YPointF, YPen) {
-  GuardedRun("YDrawerToYBitmap::Line", [] { ThrowNotImplemented("line"); });
+
+void YDrawerToYBitmap::Line(YPointF from, YPointF to, YPen pen) {
+  GuardedRun("YDrawerToYBitmap::Line", [&] {
+    YBitmap* target = Drawable();
+    if (target && IsDrawingMode(pen.mode)) DrawLineF(pen.mode, *target, from, to, pen.color);
+  });
 }
+
 void YDrawerToYBitmap::EndLineToF() { lineSequenceCount_ = 0; }
-void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, YColor, int32_t) {
-  GuardedRun("YDrawerToYBitmap::FillTriangle", [] { ThrowNotImplemented("triangle"); });
+void YDrawerToYBitmap::FillTriangle(YPoint a, YPoint b, YPoint c, YColor colour, int32_t mode) {
+  GuardedRun("YDrawerToYBitmap::FillTriangle", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(mode)) return;
+    const YPoint corners[3] = {a, b, c};
+    YPolygonEdgeList edges;
+    ypolygons::AddOutline(
+        edges, [&](int32_t i) { return corners[i]; }, 3);
+    FillPolygonEdges(mode, *target, edges, colour);
+  });
 }
-void YDrawerToYBitmap::PolyLine(YPointArray&, YPen, YPoint) {
-  GuardedRun("YDrawerToYBitmap::PolyLine", [] { ThrowNotImplemented("polyline"); });
+void YDrawerToYBitmap::PolyLine(YPointArray& points, YPen pen, YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::PolyLine", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(pen.mode) || points.GetCount() < 2) return;
+    const auto shifted = [&](YPoint p) { return Shifted(p, offset); };
+    YPoint p = shifted(points[0]);
+    target->currentPoint = p;
+    for (int32_t i = 1; i < points.GetCount(); ++i) {
+      const YPoint q = shifted(points[i]);
+      if (q == p) continue;
+      DrawLine(pen.mode, *target, p, q, pen.color);
+      target->currentPoint = q;
+      p = q;
+    }
+  });
 }
-void YDrawerToYBitmap::PolyLineF(YPointFArray&, YPen, YPoint) {
-  GuardedRun("YDrawerToYBitmap::PolyLine", [] { ThrowNotImplemented("polyline"); });
+
+void YDrawerToYBitmap::PolyLineF(YPointFArray& points, YPen pen, YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::PolyLine", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(pen.mode) || points.GetCount() < 2) return;
+    const double ox = offset.x, oy = offset.y;
+    YPointF p{points[0].x + ox, points[0].y + oy};
+    target->currentPointF = p;
+    for (int32_t i = 1; i < points.GetCount(); ++i) {
+      const YPointF q{points[i].x + ox, points[i].y + oy};
+      if (std::fabs(p.x - q.x) < 1e-10 && std::fabs(p.y - q.y) < 1e-10) continue;
+      YPointF from = p, to = q;
+      DrawLineF(pen.mode, *target, from, to, pen.color);
+      target->currentPointF = q;
+      p = q;
+    }
+  });
 }
-void YDrawerToYBitmap::FillPolygon(YPointArray&, YColor, int32_t, YPoint) {
-  GuardedRun("YDrawerToYBitmap::FillPolygon", [] { ThrowNotImplemented("polygon"); });
+
+void YDrawerToYBitmap::FillPolygon(YPointArray& points, YColor colour, int32_t mode,
+                                   YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::FillPolygon", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(mode) || points.GetCount() == 0) return;
+    YPolygonEdgeList edges;
+    ypolygons::AddOutline(
+        edges, [&](int32_t i) { return Shifted(points[i], offset); }, points.GetCount());
+    FillPolygonEdges(mode, *target, edges, colour);
+  });
 }
-void YDrawerToYBitmap::FillPolygon(YPointFArray&, YColor, int32_t, YPoint) {
-  GuardedRun("YDrawerToYBitmap::FillPolygon", [] { ThrowNotImplemented("polygon"); });
+
+void YDrawerToYBitmap::FillPolygon(YPointFArray& points, YColor colour, int32_t mode,
+                                   YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::FillPolygon", [&] {
+    YBitmap* target = Drawable();
+    if (!target || !IsDrawingMode(mode) || points.GetCount() == 0) return;
+    // A corner that is not a number (a curve computed from nothing) drops the whole outline:
+    // no pixel position can stand for it.
+    std::vector<YPoint> corners(static_cast<std::size_t>(points.GetCount()));
+    for (int32_t i = 0; i < points.GetCount(); ++i) {
+      if (!ypolygons::TruncatedCoordinate(points[i].x + offset.x, corners[i].x) ||
+          !ypolygons::TruncatedCoordinate(points[i].y + offset.y, corners[i].y))
+        return;
+    }
+    YPolygonEdgeList edges;
+    ypolygons::AddOutline(
+        edges, [&](int32_t i) { return corners[i]; }, points.GetCount());
+    FillPolygonEdges(mode, *target, edges, colour);
+  });
 }
-void YDrawerToYBitmap::PaintHorizontalPolyLine(YPointFArray&, YPen, YPoint) {
-  GuardedRun("YDrawerToYBitmap::PaintHorizontalPolyLine",
-             [] { ThrowNotImplemented("graph line"); });
+
+void YDrawerToYBitmap::PaintHorizontalPolyLine(YPointFArray& points, YPen pen, YPoint offset) {
+  PolyLineF(points, pen, offset);
 }
-void YDrawerToYBitmap::PaintHorizontalGraph(YPointFArray&, int32_t, YGraphFill*, int32_t, YPoint) {
-  GuardedRun("YDrawerToYBitmap::PaintHorizontalGraph", [] { ThrowNotImplemented("graph"); });
+void YDrawerToYBitmap::PaintHorizontalGraph(YPointFArray& points, int32_t baseline,
+                                            YGraphFill* fill, int32_t mode, YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::PaintHorizontalGraph", [&] {
+    const int32_t n = points.GetCount();
+    if (n < 2) return;
+    const CountRestorer restore{points, n};
+    points.Add(YPointF{points[n - 1].x, static_cast<double>(baseline)});
+    points.Add(YPointF{points[0].x, static_cast<double>(baseline)});
+    if (fill == nullptr) return;
+    FillPolygon(points, fill->GetSecondColor(0), mode, offset);
+  });
 }
-void YDrawerToYBitmap::PaintHorizontalIntervalGraph(YPointFArray&, YPointFArray&, YColor, int32_t,
-                                                    YPoint) {
-  GuardedRun("YDrawerToYBitmap::PaintHorizontalIntervalGraph",
-             [] { ThrowNotImplemented("interval graph"); });
+
+void YDrawerToYBitmap::PaintHorizontalIntervalGraph(YPointFArray& upper, YPointFArray& lower,
+                                                    YColor colour, int32_t mode, YPoint offset) {
+  GuardedRun("YDrawerToYBitmap::PaintHorizontalIntervalGraph", [&] {
+    const int32_t n = upper.GetCount();
+    if (n < 2) return;
+    const CountRestorer restore{upper, n};
+    // By index and counted first: the second list may be the first one, which grows here.
+    for (int32_t i = lower.GetCount() - 1; i >= 0; --i) upper.Add(YPointF{lower[i]});
+    FillPolygon(upper, colour, mode, offset);
+  });
 }

@@ -385,8 +385,8 @@ TEST(DrawerToBitmap, DegenerateRoundShapesDrawTheirPlainForms) {
   b.drawer.Rectangle({2, 2, 9, 9}, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Invert));
   a.drawer.FillRoundRectangle({3, 3, 5, 5}, -2, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Add));
   b.drawer.FillRectangle({3, 3, 5, 5}, 0x80FF00FFu, static_cast<int32_t>(YBlendMode::Add));
+  // A disc of radius 0 has no row: it draws nothing.
   a.drawer.FillCircle({12, 12}, 0, 0x12345678u, static_cast<int32_t>(YBlendMode::Add));
-  b.drawer.SetPixel({12, 12}, 0x12345678u);
   for (int32_t i = 0; i < 400; ++i) ASSERT_EQ(a.bitmap.GetPixels()[i], b.bitmap.GetPixels()[i]);
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// Rounded rectangles of the software drawer in pixels: one member per blend mode over the
+// shared walks of yroundrectwalk.h. Modes outside 1 to 26 draw nothing.
+#include <cstdint>
+
+#include "gui/draw/ygeometry.h"
+#include "gui/image/ybitmap.h"
+
+// The rectangle is normalised; the radius is clamped to the rectangle by the walk.
+void DrawRoundRectangle(int32_t mode, YBitmap& target, const YRect& rect, int32_t radius,
+                        uint32_t colour);
+void FillRoundRectangle(int32_t mode, YBitmap& target, const YRect& rect, int32_t radius,
+                        uint32_t colour);
