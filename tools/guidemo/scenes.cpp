@@ -147,6 +147,8 @@ void DrawText(YBitmap& bitmap) {
       top += 130 + kGap;
     }
   }
+}
+
 // A checkerboard of 8-pixel squares in two colours with an opaque border.
 YBitmap Checkerboard(int32_t size) {
   YBitmap b({size, size});

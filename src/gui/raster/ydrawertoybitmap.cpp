@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/yexception.h"
-#include "gui/image/yfont.h"
-#include "gui/image/ytextlayout.h"
 #include "core/ysystem.h"
 #include "gui/analysis/ygraphfill.h"
+#include "gui/image/yfont.h"
+#include "gui/image/ytextlayout.h"
 #include "gui/raster/yblendrows.h"
 #include "gui/raster/yblendrows_avx2.h"
 #include "gui/raster/yblendrules.h"
