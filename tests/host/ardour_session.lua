@@ -161,7 +161,6 @@ roll(session, function(kind, track)
   if p ~= nil then
     say(kind .. " reopened parameters", table.concat(names, "|"))
     say(kind .. " reopened mode", read(p, index, "Mode"))
-    say(kind .. " reopened latency", latency(p))
     say(kind .. " reopened out gain", read(p, index, "Out Gain"))
     say(kind .. " reopened values", values(p, names, index))
     say(kind .. " reopened active", p:active())
@@ -170,6 +169,9 @@ roll(session, function(kind, track)
     for _, c in ipairs(chosen) do set(p, index, c[1], c[3]) end
     if index["Bypass"] ~= nil then set(p, index, "Bypass", 0) else p:activate() end
     sleep(0.3)
+    -- Read once the processor is active again: Ardour counts no latency for one it has
+    -- switched off.
+    say(kind .. " reopened latency", latency(p))
     say(kind .. " reopened level", string.format("%.2f", level(track)))
   end
 end)

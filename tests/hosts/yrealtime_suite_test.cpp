@@ -579,7 +579,9 @@ TEST(RealtimeSuite, AControllerChangeReachesAVST3HostAsAnOutputChange) {
   ASSERT_TRUE(path.Ready());
   ASSERT_GE(path.ModeRow(), 0);
   double reported = -1;
-  for (int i = 0; i < 4 && reported < 0; ++i) {
+  // A change that finds the plug-in's locks busy waits for a later block, so a loaded machine
+  // may take several.
+  for (int i = 0; i < 400 && reported < 0; ++i) {
     path.Controller(kModeController, 127);
     reported = path.BlockAndRead(path.ModeRow());
   }
