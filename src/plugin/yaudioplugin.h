@@ -95,6 +95,10 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t FindParameterIndexByName(const YString& parameterName, YString* out = nullptr);
   // Applies the kept host changes when the locks can be had without waiting.
   void ApplyPendingHostChanges();
+  // Off the audio thread: applies the kept host changes, trying again for up to the given
+  // milliseconds while the locks are busy, so that a state saved or a value read right after
+  // a host's change has it. True when none is left kept.
+  bool SettlePendingHostChanges(uint64_t milliseconds);
 
   // ---- virtual operations ----
 

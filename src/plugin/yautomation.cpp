@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "core/yevent.h"
 #include "core/yexception.h"
@@ -286,6 +288,19 @@ void YAudioPlugin::ApplyPendingHostChanges() {
     HostLocks locks(*this);
     if (locks.held) ApplyKeptChanges(*this);
   });
+}
+
+bool YAudioPlugin::SettlePendingHostChanges(uint64_t milliseconds) {
+  ApplyPendingHostChanges();
+  if (pendingHostChanges.IsEmpty()) return true;
+  if (YAudioThreadScope::IsAudioThread()) return false;
+  const uint64_t start = GetMillisecondTime();
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ApplyPendingHostChanges();
+    if (pendingHostChanges.IsEmpty()) return true;
+    if (GetMillisecondTime() - start >= milliseconds) return false;
+  }
 }
 
 void YAudioPlugin::SetParameterFromController(int32_t index, double value) {

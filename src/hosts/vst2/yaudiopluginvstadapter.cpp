@@ -244,6 +244,8 @@ int32_t YAudioPluginVSTAdapter::getChunk(void** data, bool isPreset) {
     if (data == nullptr) return 0;
     *data = nullptr;
     chunkStream.ReleaseBlock();
+    // A change the host made but the busy locks kept goes into the state.
+    if (YAudioPlugin* wrapped = GetPlugin()) wrapped->SettlePendingHostChanges(kHostQueryWaitMilliseconds);
     // A failed save hands the host nothing rather than a partial state.
     if (!SaveState(chunkStream)) return 0;
     const int64_t size = chunkStream.GetSize();

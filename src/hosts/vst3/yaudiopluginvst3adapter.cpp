@@ -505,6 +505,8 @@ tresult YAudioPluginVST3Adapter::getState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
   YMemoryStream chunk;
   StateCall inside(stateCallDepth);
+  // A change the host handed over in its last call but the busy locks kept goes into the state.
+  if (YAudioPlugin* wrapped = GetPlugin()) wrapped->SettlePendingHostChanges(kHostQueryWaitMilliseconds);
   if (!SaveState(chunk)) return kInternalError;
   return state->write(const_cast<uint8_t*>(chunk.GetData()), static_cast<int32>(chunk.GetSize()),
                       nullptr);
@@ -660,6 +662,7 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id) {
     if (id == kBypassParameterId) return IsBypassed() ? 1.0 : 0.0;
     YAudioPlugin* wrapped = GetPlugin();
     if (wrapped == nullptr) return 0.0;
+    wrapped->SettlePendingHostChanges(kHostQueryWaitMilliseconds);
     // The controller's calls come on the host's user-interface thread: a brief wait for the
     // event drive's pass gives the value itself rather than the list's last one.
     YBoundedLock lock(wrapped->GetSettingsLock(), kHostQueryWaitMilliseconds);
