@@ -222,6 +222,12 @@ void YMorph::ResetProcessing() {
   CurveA.Lock = GetDataLock();
   CurveB.Lock = GetDataLock();
   SizeStates();
+  // Built here, off the audio thread, so that the frames' updates find the evaluators' work
+  // arrays already as large as the curves need.
+  GuardedRun("YMorph::ResetProcessing", [&] {
+    evaluatorA.Update(CurveA, false, true);
+    evaluatorB.Update(CurveB, false, true);
+  });
 }
 
 void YMorph::PrepareSide(YMorphCompressionCurve& curve, double compression, double followFactor) {
