@@ -17,7 +17,7 @@
 #include "core/yevent.h"
 #include "core/ylock.h"
 #include "dsp/analysis/ylogfrequencymapper.h"
-#include "dsp/analysis/yspectrumstatistic.h"
+#include "dsp/analysis/ybinstatistic.h"
 #include "dsp/kernels/ybiquad_kernels.h"
 #include "dsp/ybiquad.h"
 #include "dsp/yfft.h"

@@ -84,7 +84,7 @@ void ExpectMatchesReference(const std::vector<float>& ours, const std::vector<do
 std::vector<double> Reference(double rate, int32_t n, int32_t levels, int32_t count) {
   std::vector<double> values;
   for (const auto& line : testutil::ReferenceLines(
-           "analyzer_spectrum.py", {std::to_string(rate), std::to_string(n), std::to_string(levels),
+           "analyzer_display_curve.py", {std::to_string(rate), std::to_string(n), std::to_string(levels),
                                     std::to_string(count)})) {
     if (!line.empty()) values.push_back(line[0]);
   }
@@ -139,7 +139,7 @@ TEST_P(AnalyzerNoise, SpectrumMatchesNumpyWithinRtol1e4) {
   Feed(a, x, 1000);
   const std::vector<float> ours = Display(a);
   const std::vector<double> ref = testutil::RunReferenceOnArrays<float>(
-      "analyzer_spectrum.py", {x},
+      "analyzer_display_curve.py", {x},
       {std::to_string(rate), std::to_string(n), multi ? "5" : "1", std::to_string(count)});
   ASSERT_EQ(ref.size(), ours.size());
   int32_t bad = 0;

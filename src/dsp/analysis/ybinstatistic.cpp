@@ -1,4 +1,4 @@
-#include "dsp/analysis/yspectrumstatistic.h"
+#include "dsp/analysis/ybinstatistic.h"
 
 #include <algorithm>
 #include <memory>

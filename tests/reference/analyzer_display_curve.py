@@ -1,4 +1,4 @@
-# usage: analyzer_spectrum.py RATE N LEVELS COUNT, or analyzer_spectrum.py INPUT RATE N LEVELS
+# usage: analyzer_display_curve.py RATE N LEVELS COUNT, or analyzer_display_curve.py INPUT RATE N LEVELS
 # COUNT OUTPUT
 # The analyzer's display spectrum of COUNT samples of a 1 kHz sine, float32(sin(2 pi 1000 n /
 # RATE)), or of the raw float32 samples of INPUT, written from the description of the analysis: frames of N samples without overlap,
