@@ -320,27 +320,44 @@ YParameterModulation::YParameterModulation(YParameter* owner)
   transformation.SetLine(0, 1);
   entries->depth.value.modulated = owner;
   entries->depth.value.modulation = this;
-  const YString name = owner != nullptr ? owner->GetName(false) : YString();
-  entries->depth.InitializeModulationDouble(
+  // Every sub-parameter is named under the modulated parameter: "Cutoff mod  - Depth" and so
+  // on. The prefix ends in a dash and a blank, so joining adds no second dash.
+  YString prefix = owner != nullptr ? owner->GetName(false) : YString();
+  prefix.Append(YString(" mod  - "));
+  // The record's own Store writes all eighteen; the parameter storage must not store them
+  // again under the short names that every record shares.
+  const auto unstore = [](YParameter& p) { p.optionsB &= static_cast<uint8_t>(~YParameter::kStorable); };
+  YModulationDepthParameter& depth = entries->depth;
+  depth.InitializeModulationDouble(
       nullptr, YString("Depth"), YString(),
       YString("<name>Depth</name> controls the overall modulation depth. You may think of it as the output "
               "volume for the modulator. It is processing the overall output after all sources and output "
               "transformation."));
-  entries->drift.InitializeFormatted(
+  depth.PrefixName(prefix);
+  unstore(depth);
+  YSquareLawPercentParameter& drift = entries->drift;
+  drift.value.def = 0;
+  drift.value.Set(0);
+  drift.InitializeFormatted(
       nullptr, YString("Analog drift"), YString("Analog"),
       YString("<name>Analog drift</name> controls the analog drift amount applied to this parameter. This "
               "feature randomly modulates the target parameter, each voice differently, making things "
               "unpredictable and moving, the same way the analog devices work. It's controlled mainly by "
               "the global amount available directly from the main plugin, but each parameter has it's own "
               "depth as well. Note that this feature will require additional CPU power."));
+  drift.PrefixName(prefix);
+  unstore(drift);
   for (int32_t i = 0; i < YModulationEntries::kSlots; ++i) {
     for (int32_t j = 0; j < YModulationEntries::kChain; ++j) {
-      YString entryName = name;
-      entryName.Append(YString(" mod  - "));
+      YString entryName = prefix;
       const char16_t letter = static_cast<char16_t>(kSlotLetters[i]);
       entryName.Append(YString(&letter, 1));
       entryName.Append(YString::FromInteger(j + 1));
-      entries->entry[i][j].depth.InitializeFormatted(nullptr, entryName, YString(), YString());
+      YPercentParameter& amount = entries->entry[i][j].depth;
+      amount.value.def = 1;
+      amount.value.Set(1);
+      // "~" keeps the amount out of the parameter storage.
+      amount.InitializeFormatted(nullptr, entryName, YString("~"), YString());
     }
   }
 }
@@ -631,11 +648,17 @@ YParameterModulation* EnsureModulation(YParameter* parameter) {
   return formatted->GetModulation();
 }
 
+void YParameterModulation::RegisterParameters(YAudioPluginBase* table, const YString& prefix) {
+  if (table == nullptr || entries == nullptr) return;
+  table->AddParameter(&entries->depth, prefix);
+  table->AddParameter(&entries->drift, prefix);
+  for (auto& slot : entries->entry) {
+    for (YModulationEntry& e : slot) table->AddParameter(&e.depth, prefix);
+  }
+}
+
 void AddParameterWithModulation(YAudioPluginBase* table, YParameter* parameter, const YString& prefix) {
   if (table == nullptr || parameter == nullptr) return;
   table->AddParameter(parameter, prefix);
-  YParameterModulation* modulation = parameter->GetModulation();
-  if (modulation == nullptr || modulation->entries == nullptr) return;
-  table->AddParameter(&modulation->entries->depth, prefix);
-  table->AddParameter(&modulation->entries->drift, prefix);
+  if (YParameterModulation* modulation = parameter->GetModulation()) modulation->RegisterParameters(table, prefix);
 }

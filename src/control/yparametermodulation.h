@@ -129,8 +129,8 @@ class YParameterModulation : public YPresetable {
   static constexpr int32_t kDomainOff = 0;
   static constexpr int32_t kDomainLinearFrequency = 1;
 
-  // target: the owning parameter (not owned). The entries' depths and "Depth" are named
-  // after it, and the record reads the global environment.
+  // target: the owning parameter (not owned). Every sub-parameter is named after it, and the
+  // record reads the global environment.
   explicit YParameterModulation(YParameter* owner = nullptr);
   ~YParameterModulation() override;
   YParameterModulation(const YParameterModulation&) = delete;
@@ -148,6 +148,9 @@ class YParameterModulation : public YPresetable {
   // The same on a block of positions in place.
   void ApplyBlock(YModulationContext* context, float* positions, int32_t n);
   void SetDriftAmount(double x);
+  // Adds "Depth", "Analog drift" and the sixteen entry amounts (A1 .. D4) to the table under
+  // the prefix, in that order.
+  void RegisterParameters(YAudioPluginBase* table, const YString& prefix);
 
   // The per-block flags (the owner of the parameter sets them before it processes).
   void UpdateBlockFlags(double previousValue, double targetValue);
@@ -183,7 +186,7 @@ class YParameterModulation : public YPresetable {
 };
 
 // The parameter's row and, when it has a modulation record, the rows of the record's
-// "Depth" and "Analog drift" under the same prefix.
+// sub-parameters under the same prefix.
 void AddParameterWithModulation(YAudioPluginBase* table, YParameter* parameter, const YString& prefix);
 // The parameter's record, made on first use (formatted parameters only; null otherwise).
 YParameterModulation* EnsureModulation(YParameter* parameter);

@@ -258,16 +258,27 @@ TEST(YModulatorParameters, EnvelopeSetRegistersInItsReservedOrder) {
     return out;
   };
   using V = std::vector<std::string>;
+  // Attack's record follows it: Depth, Analog drift and the sixteen entry amounts.
+  V attack{"Attack", "Attack mod  - Depth", "Attack mod  - Analog drift"};
+  for (const char* row : {"A", "B", "C", "D"}) {
+    for (int e = 1; e <= 4; ++e) attack.push_back("Attack mod  - " + std::string(row) + std::to_string(e));
+  }
+  auto with = [&](V tail) {
+    V out{"Delay"};
+    out.insert(out.end(), attack.begin(), attack.end());
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+  };
   EXPECT_EQ(rows(YADSRParameters::kFullSet | YADSRParameters::kReservedGroup),
-            (V{"Delay", "Attack", "Depth", "Analog drift", "Hold", "Decay", "Release", "Fade",
-               "Reserved 1", "Sustain", "Smoothing", "Hold level", "Tremolo", "Reserved 2",
-               "Reserved 3", "A shape", "D shape", "R shape", "Reserved 4", "Reserved 5",
-               "Tremolo rate", "Reserved 6", "Reserved 7"}));
-  EXPECT_EQ(rows(0), (V{"Delay", "Attack", "Depth", "Analog drift", "Hold", "Decay", "Release",
-                        "Sustain", "Smoothing", "A shape", "D shape", "R shape"}));
+            with(V{"Hold", "Decay", "Release", "Fade", "Reserved 1", "Sustain", "Smoothing",
+                   "Hold level", "Tremolo", "Reserved 2", "Reserved 3", "A shape", "D shape",
+                   "R shape", "Reserved 4", "Reserved 5", "Tremolo rate", "Reserved 6",
+                   "Reserved 7"}));
+  EXPECT_EQ(rows(0), with(V{"Hold", "Decay", "Release", "Sustain", "Smoothing", "A shape",
+                            "D shape", "R shape"}));
   EXPECT_EQ(rows(YADSRParameters::kReservedGroup),
-            (V{"Delay", "Attack", "Depth", "Analog drift", "Hold", "Decay", "Release", "Sustain",
-               "Smoothing", "A shape", "D shape", "R shape", "Reserved 1"}));
+            with(V{"Hold", "Decay", "Release", "Sustain", "Smoothing", "A shape", "D shape",
+                   "R shape", "Reserved 1"}));
   plugin.ClearParameters();
 }
 

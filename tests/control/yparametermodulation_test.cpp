@@ -321,8 +321,6 @@ TEST(YParameterModulation, DepthTextsAndDriftAmount) {
   EXPECT_DOUBLE_EQ(depth.ParseValue(T("50")), 0.75);
   depth.value.ParseText(T("-200"));
   EXPECT_EQ(depth.value.Get(), -1);
-  // The entries' depths are named after the parameter.
-  EXPECT_EQ(S(m.entries->entry[1][2].depth.GetName(false)), "Cutoff mod  - B3");
   EXPECT_EQ(S(YString(m.entries->drift.shortName)), "Analog");
   EXPECT_EQ(m.entries->depth.GetHelpText().GetLength(), 198);
   EXPECT_EQ(m.entries->drift.GetHelpText().GetLength(), 431);
@@ -332,6 +330,76 @@ TEST(YParameterModulation, DepthTextsAndDriftAmount) {
   EXPECT_EQ(m.entries->drift.GetProcessing(), 0.1);
   EXPECT_EQ(m.entries->drift.value.def, 0.1);
   EXPECT_EQ(m.entries->drift.value.changed, 1);
+}
+
+// The eighteen sub-parameters a record is made with: names under the parameter's name (two
+// blanks before the dash), short names, ranges, steps, defaults, and none of them stored by
+// the parameter storage.
+TEST(YParameterModulation, SubParametersAtCreation) {
+  YValueParameter p;
+  MakeParameter(p, 0, 100, 30);
+  YParameterModulation m(&p);
+  struct Row {
+    YParameter* parameter;
+    const char* name;
+    const char* shortName;
+    double min, max, def, inc, maxinc;
+  };
+  YModulationEntries& e = *m.entries;
+  const Row rows[] = {
+      {&e.depth, "Cutoff mod  - Depth", "Depth", -1, 1, 0, 0.0005, 0.005},
+      {&e.drift, "Cutoff mod  - Analog drift", "Analog", 0, 1, 0, 0.00025, 0.0025},
+      {&e.entry[0][0].depth, "Cutoff mod  - A1", "", -1, 1, 1, 0.0005, 0.005},
+      {&e.entry[0][3].depth, "Cutoff mod  - A4", "", 0, 1, 1, 0.00025, 0.0025},
+      {&e.entry[1][2].depth, "Cutoff mod  - B3", "", 0, 1, 1, 0.00025, 0.0025},
+      {&e.entry[3][0].depth, "Cutoff mod  - D1", "", -1, 1, 1, 0.0005, 0.005},
+      {&e.entry[3][3].depth, "Cutoff mod  - D4", "", 0, 1, 1, 0.00025, 0.0025},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(S(r.parameter->GetName(false)), r.name);
+    if (*r.shortName != 0) {
+      EXPECT_EQ(S(YString(r.parameter->shortName)), r.shortName);
+    }
+    YDoubleValue* v = dynamic_cast<YDoubleValue*>(r.parameter->GetValueObject());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->min, r.min);
+    EXPECT_EQ(v->max, r.max);
+    EXPECT_EQ(v->def, r.def);
+    EXPECT_EQ(v->Get(), r.def);
+    EXPECT_DOUBLE_EQ(v->inc, r.inc);
+    EXPECT_DOUBLE_EQ(v->maxinc, r.maxinc);
+    EXPECT_EQ(r.parameter->optionsB & YParameter::kStorable, 0);
+  }
+  // The names before the prefix are kept as the base names.
+  EXPECT_EQ(S(YString(e.depth.alternateName)), "Depth");
+  EXPECT_EQ(S(YString(e.drift.alternateName)), "Analog drift");
+  EXPECT_EQ(m.entries->depth.GetHelpText().GetLength(), 198);
+  EXPECT_EQ(m.entries->drift.GetHelpText().GetLength(), 431);
+  EXPECT_TRUE(m.enabled);
+  EXPECT_FALSE(m.circular);
+  EXPECT_EQ(m.count, 0);
+  EXPECT_FALSE(m.transformationEnabled);
+  EXPECT_EQ(m.domain, YParameterModulation::kDomainOff);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(m.chainCounts[i], 0);
+    EXPECT_FALSE(e.bipolar[i]);
+  }
+}
+
+// A second request keeps the first record, and a fresh record leaves the value where it is.
+TEST(YParameterModulation, EnsureModulationMakesOneNeutralRecord) {
+  Environment env;
+  env.environment.driftOn = true;
+  YValueParameter p;
+  MakeParameter(p, 0, 10, 4);
+  YParameterModulation* first = EnsureModulation(&p);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(EnsureModulation(&p), first);
+  first->environment = &env.environment;
+  first->UpdateBlockFlags(4, 4);
+  EXPECT_EQ(YParameter::GetModulatedValue(&p, &env.context, 8), 4.0);
+  EXPECT_EQ(first->GetModulatedValue(0.4, &env.context, 8), 0.4);
 }
 
 // With no source and no drift (the product's environment), the block road returns the
