@@ -25,7 +25,17 @@ bool IsPreset(const YXmlItem& item) { return CompareFoldedTexts(item.name, YStri
 
 YPresetManager::YPresetManager() : fileTime(k1980), defaultCaption("Presets") {}
 
-YPresetManager::~YPresetManager() = default;
+YPresetManager::~YPresetManager() { DeletePresetsWindow(); }
+
+void YPresetManager::DeletePresetsWindow() {
+  YPresetsWindow* window = presetsWindow;
+  presetsWindow = nullptr;
+  if (window != nullptr) presetui::DestroyPresetsWindow(window);
+}
+
+void YPresetManager::ForgetPresetsWindow(YPresetsWindow* window) {
+  if (window != nullptr && window == presetsWindow) presetsWindow = nullptr;
+}
 
 void YPresetManager::SetTarget(YPresetable* newTarget, const YString& newName, YControl* newOwner,
                                const YString& newPath) {
@@ -36,11 +46,13 @@ void YPresetManager::SetTarget(YPresetable* newTarget, const YString& newName, Y
   tree.name = YString();
   name = newName;
   path = newPath;
+  DeletePresetsWindow();
 }
 
 void YPresetManager::FireLoaded() {
   YEventArgs args{nullptr, owner, nullptr};
   PresetLoaded.ExecuteImmediately(&args);
+  if (owner != nullptr) presetui::RestyleControl(owner);
 }
 
 void YPresetManager::MarkCurrent(const YXmlItem& preset, const YPresetList& list) {
@@ -63,6 +75,8 @@ bool YPresetManager::StepPreset(YControl* window, int32_t offset) {
   YXmlItem* preset = list[static_cast<int32_t>(i % count)];
   ApplyPreset(*preset, window);
   MarkCurrent(*preset, list);
+  UpdateButtons();
+  DeletePresetsWindow();
   return true;
 }
 
@@ -81,8 +95,10 @@ bool YPresetManager::LoadRandomPreset(YControl* window) {
   YXmlItem* preset = list[index];
   ApplyPreset(*preset, window);
   MarkCurrent(*preset, list);
+  UpdateButtons();
   YEventArgs args{nullptr, this, nullptr};
   RandomPresetLoaded.ExecuteImmediately(&args);
+  DeletePresetsWindow();
   return true;
 }
 
@@ -261,3 +277,78 @@ void YPresetManager::OnCreateClick(YControl* window) {
     presetui::ErrorBox(window, error.message);
   }
 }
+
+// ---- the bar's buttons and the presets window ----
+
+void YPresetManager::UpdateButtons() {
+  if (presetsButton == nullptr || !showsName) return;
+  presetui::SetButtonCaption(presetsButton, current.name.IsEmpty() ? defaultCaption : current.name, 111);
+  const bool bound = IsBound();
+  presetui::EnableButton(presetsButton, bound);
+  for (int32_t i = 0; i < buttons.count; ++i) {
+    if (buttons[i] != presetsButton) presetui::EnableButton(buttons[i], bound);
+  }
+}
+
+void YPresetManager::ForgetButtons() {
+  presetsButton = nullptr;
+  buttons.count = 0;
+}
+
+YCaptionButton* YPresetManager::AddRandomButton(YControl* host, bool withText, bool connect) {
+  YPresetButtonRequest request;
+  request.name = YString("Random");
+  if (withText) {
+    request.text = YString("Random");
+  } else {
+    request.icon = 112;
+  }
+  request.order = 166;
+  request.helpText =
+      YString("<name><img icon=randomize> Random</name> button generates random settings using the existing presets.");
+  YCaptionButton* button = presetui::AddCaptionButton(host, request);
+  if (button == nullptr) return nullptr;
+  buttons.Add(button);
+  if (connect) {
+    if (YEvent<YEventArgs>* click = presetui::GetClickEvent(button)) {
+      click->AddHandler(this, &YPresetManager::OnRandomizeClick);
+    }
+  }
+  return button;
+}
+
+void YPresetManager::ShowPresetsWindow(YControl* parent, bool popup) {
+  if (presetsWindow != nullptr && presetui::IsPresetsWindowShown(presetsWindow)) {
+    DeletePresetsWindow();
+    return;
+  }
+  YPresetsWindow* made = presetui::CreatePresetsWindow(*this, parent);
+  DeletePresetsWindow();
+  presetsWindow = made;
+  if (made != nullptr) presetui::ShowPresetsWindow(made, parent, popup);
+}
+
+namespace {
+
+YControl* SenderWindow(const YEventArgs* args) {
+  return args != nullptr ? static_cast<YControl*>(args->sender) : nullptr;
+}
+
+}  // namespace
+
+void YPresetManager::OnPresetsClick(YEventArgs* args) {
+  YControl* window = SenderWindow(args);
+  if (ShowPresetMenu(window) == 1) ShowPresetsWindow(window, false);
+}
+
+void YPresetManager::OnPreviousClick(YEventArgs* args) { StepPreset(SenderWindow(args), -1); }
+
+void YPresetManager::OnNextClick(YEventArgs* args) { StepPreset(SenderWindow(args), 1); }
+
+void YPresetManager::OnRandomPresetClick(YEventArgs* args) { LoadRandomPreset(SenderWindow(args)); }
+
+void YPresetManager::OnSaveClick(YEventArgs* args) { ReplacePreset(SenderWindow(args)); }
+
+void YPresetManager::OnCreateClick(YEventArgs* args) { OnCreateClick(SenderWindow(args)); }
+
+void YPresetManager::OnRandomizeClick(YEventArgs*) { Randomize(); }

@@ -17,8 +17,10 @@
 #include "io/ycurrentpreset.h"
 #include "io/yxmlitem.h"
 
+class YCaptionButton;
 class YControl;
 class YPresetable;
+class YPresetsWindow;
 
 // Turns on the tools for building preset libraries; off at start. While on, the stepping
 // list keeps the root's randomizer folders.
@@ -62,6 +64,30 @@ class YPresetManager : public YEventReceiver {
   // The click of Create: a preset with a random name; errors go to the error box.
   void OnCreateClick(YControl* window);
 
+  // ---- the bar's buttons and the presets window (through presets/ypresetui.h) ----
+
+  // The Presets button shows the current preset's name (or defaultCaption); the bar's
+  // buttons are enabled while the manager is bound.
+  void UpdateButtons();
+  // The bar's buttons are gone (the Presets button's end): they are no longer touched.
+  void ForgetButtons();
+  // The Random button on host, with the text "Random" or the randomize icon; with connect
+  // its click runs Randomize. Null when the host made none.
+  YCaptionButton* AddRandomButton(YControl* host, bool withText, bool connect);
+  // Closes the presets window when it is shown, else opens a new one over parent.
+  void ShowPresetsWindow(YControl* parent, bool popup);
+  // The presets window destroyed itself: the manager must not destroy it again.
+  void ForgetPresetsWindow(YPresetsWindow* window);
+
+  // Click handlers of the bar's buttons; the argument's sender is the window clicked in.
+  void OnPresetsClick(YEventArgs* args);
+  void OnPreviousClick(YEventArgs* args);
+  void OnNextClick(YEventArgs* args);
+  void OnRandomPresetClick(YEventArgs* args);
+  void OnSaveClick(YEventArgs* args);
+  void OnCreateClick(YEventArgs* args);
+  void OnRandomizeClick(YEventArgs* args);
+
   // ---- the presets file ----
 
   // Makes the cached tree reflect the current file (the cache test, then the legacy and the
@@ -91,6 +117,12 @@ class YPresetManager : public YEventReceiver {
   YPresetable* target = nullptr;
   YControl* owner = nullptr;
   bool showsName = true;
+  // Not owned: the bar's Presets button and every button made for the manager, the Presets
+  // button first (the bar that makes them fills both).
+  YCaptionButton* presetsButton = nullptr;
+  YArray<YCaptionButton*, 8> buttons;
+  // Owned through the user interface; null when none is open.
+  YPresetsWindow* presetsWindow = nullptr;
   YEvent<> PresetLoaded;
   YEvent<> Randomized;
   YEvent<> RandomPresetLoaded;
@@ -109,6 +141,7 @@ class YPresetManager : public YEventReceiver {
 
  private:
   void FireLoaded();
+  void DeletePresetsWindow();
   void MarkCurrent(const YXmlItem& preset, const YPresetList& list);
   // The target writes the element; a declined or failed write deletes it (false).
   bool SaveOrDrop(YXmlItem& element, int32_t number, YControl* window, bool skipPrompt,

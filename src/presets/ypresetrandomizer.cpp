@@ -128,6 +128,7 @@ int32_t YPresetManager::Randomize() {
   }
   current.id = YString();
   current.name = YString();
+  UpdateButtons();
   if (allowPost != 0 && target != nullptr) target->Randomize();
   YEventArgs args{nullptr, this, nullptr};
   Randomized.ExecuteImmediately(&args);

@@ -57,4 +57,44 @@ bool ChooseDirectory(YControl* window, const YString& windowName, const YString&
   return ui != nullptr && ui->ChooseDirectory(window, windowName, title, path);
 }
 
+void SetButtonCaption(YCaptionButton* button, const YString& text, int32_t icon) {
+  if (YPresetUI* ui = PresetUI()) ui->SetButtonCaption(button, text, icon);
+}
+
+void EnableButton(YCaptionButton* button, bool enabled) {
+  if (YPresetUI* ui = PresetUI()) ui->EnableButton(button, enabled);
+}
+
+void RestyleControl(YControl* control) {
+  if (YPresetUI* ui = PresetUI()) ui->RestyleControl(control);
+}
+
+YCaptionButton* AddCaptionButton(YControl* host, const YPresetButtonRequest& request) {
+  YPresetUI* ui = PresetUI();
+  return ui != nullptr ? ui->AddCaptionButton(host, request) : nullptr;
+}
+
+YEvent<YEventArgs>* GetClickEvent(YCaptionButton* button) {
+  YPresetUI* ui = PresetUI();
+  return ui != nullptr && button != nullptr ? ui->GetClickEvent(button) : nullptr;
+}
+
+YPresetsWindow* CreatePresetsWindow(YPresetManager& manager, YControl* parent) {
+  YPresetUI* ui = PresetUI();
+  return ui != nullptr ? ui->CreatePresetsWindow(manager, parent) : nullptr;
+}
+
+void ShowPresetsWindow(YPresetsWindow* window, YControl* parent, bool popup) {
+  if (YPresetUI* ui = PresetUI()) ui->ShowPresetsWindow(window, parent, popup);
+}
+
+bool IsPresetsWindowShown(YPresetsWindow* window) {
+  YPresetUI* ui = PresetUI();
+  return ui != nullptr && window != nullptr && ui->IsPresetsWindowShown(window);
+}
+
+void DestroyPresetsWindow(YPresetsWindow* window) {
+  if (YPresetUI* ui = PresetUI()) ui->DestroyPresetsWindow(window);
+}
+
 }  // namespace presetui

@@ -2,13 +2,17 @@
 // What the preset code asks of the user interface: the quick preset menu, questions, reports,
 // error boxes and the file and folder choosers. The editor side installs an implementation;
 // without one every question takes its neutral answer (menus and choosers are cancelled,
-// questions answered No) and error texts go to standard error.
+// questions answered No), error texts go to standard error, and no button or window is made.
 #include <cstdint>
 
 #include "core/yarray.h"
+#include "core/yevent.h"
 #include "core/ystring.h"
 
+class YCaptionButton;
 class YControl;
+class YPresetManager;
+class YPresetsWindow;
 
 // One entry of the quick preset menu.
 struct YPresetMenuItem {
@@ -33,6 +37,17 @@ struct YPresetFileRequest {
   bool withInfoField = false;
 };
 
+// A caption button a preset manager asks its host for: the button's name, its caption (the
+// text, or with an empty text the stock icon), its order key among the host's caption buttons
+// and its help text.
+struct YPresetButtonRequest {
+  YString name;
+  YString text;
+  int32_t icon = -1;
+  int32_t order = 0;
+  YString helpText;
+};
+
 class YPresetUI {
  public:
   virtual ~YPresetUI() = default;
@@ -52,6 +67,27 @@ class YPresetUI {
                           YString& infoText) = 0;
   virtual bool ChooseDirectory(YControl* window, const YString& windowName,
                                const YString& title, YString& path) = 0;
+
+  // ---- the preset bar and the presets window, as the manager drives them ----
+
+  // The caption of a bar button (text and stock icon), also on the button control the
+  // caption bar made for it, which is laid out again.
+  virtual void SetButtonCaption(YCaptionButton* button, const YString& text, int32_t icon) = 0;
+  virtual void EnableButton(YCaptionButton* button, bool enabled) = 0;
+  // Applies the control's style again and lays it out again: a preset changed what it shows.
+  virtual void RestyleControl(YControl* control) = 0;
+  // A new caption button on host; null when none could be made.
+  virtual YCaptionButton* AddCaptionButton(YControl* host, const YPresetButtonRequest& request) = 0;
+  // The event a button's click runs (its argument's sender is the window clicked in).
+  virtual YEvent<YEventArgs>* GetClickEvent(YCaptionButton* button) = 0;
+  // A new presets window of the manager over parent, not shown yet; null when none is made.
+  virtual YPresetsWindow* CreatePresetsWindow(YPresetManager& manager, YControl* parent) = 0;
+  // Shows it as a popup that blocks nothing when popup is set or parent's window runs
+  // modally, else as a top-level window.
+  virtual void ShowPresetsWindow(YPresetsWindow* window, YControl* parent, bool popup) = 0;
+  // Whether it has a size and is shown.
+  virtual bool IsPresetsWindowShown(YPresetsWindow* window) = 0;
+  virtual void DestroyPresetsWindow(YPresetsWindow* window) = 0;
 };
 
 // The installed interface; null for none.
@@ -70,4 +106,13 @@ bool ChooseFile(YControl* window, const YPresetFileRequest& request, YString& pa
                 YString& infoText);
 bool ChooseDirectory(YControl* window, const YString& windowName, const YString& title,
                      YString& path);
+void SetButtonCaption(YCaptionButton* button, const YString& text, int32_t icon);
+void EnableButton(YCaptionButton* button, bool enabled);
+void RestyleControl(YControl* control);
+YCaptionButton* AddCaptionButton(YControl* host, const YPresetButtonRequest& request);
+YEvent<YEventArgs>* GetClickEvent(YCaptionButton* button);
+YPresetsWindow* CreatePresetsWindow(YPresetManager& manager, YControl* parent);
+void ShowPresetsWindow(YPresetsWindow* window, YControl* parent, bool popup);
+bool IsPresetsWindowShown(YPresetsWindow* window);
+void DestroyPresetsWindow(YPresetsWindow* window);
 }  // namespace presetui
