@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host_run.h"
+#include "state_chunk.h"
 #include "temp_files.h"
 
 namespace {
@@ -142,6 +143,53 @@ TEST_F(ArdourSession, PlaysSetsAndKeepsTheParametersOfBothKinds) {
     EXPECT_NEAR(Number(Field(out, kind + " reopened level")), quiet, 1.0);
   }
   if (HasFailure()) ADD_FAILURE() << "scanners said:" << scan << "\nArdour said:" << out;
+}
+
+using namespace statechunk;
+
+// The A/B slots have no host parameter of their own: they live in the plug-in's chunk, and the
+// public parameters show the active slot. A session is saved with a chunk whose slot B is
+// active, with other values in each slot and a preset name in each; reopened, the host shows
+// slot B's values, and saved again, the chunk still holds both slots, the active one and both
+// names.
+TEST_F(ArdourSession, TheSlotsAndPresetNamesSurviveASavedAndReopenedSession) {
+  const std::string scan = Scan();
+  const std::string script = std::string(kLua) + " " + hostrun::Quote(OMBRIVOX_ARDOUR_STATE_SCRIPT);
+  const std::string session = folder_.Path() + "/session";
+  const std::string created = Run(script + " create " + hostrun::Quote(session) + " VST3 LXVST");
+  using hostrun::Field;
+  ASSERT_EQ(Field(created, "saved"), "true") << scan << created;
+  const fs::path file = fs::path(session) / "ombrivox.ardour";
+  std::string text = testutil::ReadFile(file);
+  const char* const markers[] = {"type=\"vst3\"", "type=\"lxvst\""};
+  for (const char* marker : markers) {
+    const ChunkPlace place = FindChunk(text, marker);
+    ASSERT_NE(place.end, std::string::npos) << marker;
+    const std::string stored = FromBase64(text.substr(place.start, place.end - place.start));
+    YXmlItem tree;
+    ReadTree(PluginChunk(stored), tree);
+    ASSERT_FALSE(tree.name.IsEmpty()) << marker;
+    MakeSlotBState(tree);
+    text.replace(place.start, place.end - place.start, ToBase64(StoredForm(stored, WriteTree(tree))));
+  }
+  testutil::WriteFile(file, text);
+
+  const std::string reopened = Run(script + " reopen " + hostrun::Quote(session) + " VST3 LXVST");
+  EXPECT_EQ(Field(reopened, "saved"), "true");
+  EXPECT_EQ(Field(reopened, "closed"), "true");
+  const std::string resaved = testutil::ReadFile(file);
+  const std::string kinds[] = {"VST3", "LXVST"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(kinds[k]);
+    // The VST3 adapter's own bypass switch follows the seven.
+    EXPECT_EQ(Field(reopened, kinds[k] + " reopened values"), Shown(kSlotB) + (k == 0 ? "|Bypass=0.0000" : ""));
+    const ChunkPlace place = FindChunk(resaved, markers[k]);
+    ASSERT_NE(place.end, std::string::npos);
+    YXmlItem tree;
+    ReadTree(PluginChunk(FromBase64(resaved.substr(place.start, place.end - place.start))), tree);
+    ExpectSlotBState(tree);
+  }
+  if (HasFailure()) ADD_FAILURE() << "scanners said:" << scan << "\nArdour said:" << created << reopened;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "state_chunk.h"
 #include "temp_files.h"
 
 namespace {
@@ -137,6 +138,41 @@ TEST_F(Vst3Bundle, ItsStateLoadsIntoAFreshInstanceAndSavesTheSameBytes) {
   const std::string one = testutil::ReadFile(Path("one.state"));
   ASSERT_FALSE(one.empty());
   EXPECT_EQ(testutil::ReadFile(Path("two.state")), one);
+}
+
+// The A/B slots and their preset names have no host parameter: they travel in the chunk. A
+// chunk whose slot B is active plays slot B's values, and what it saves loads into a fresh
+// instance that renders the same samples and saves the same bytes.
+TEST_F(Vst3Bundle, AStateWithSlotBActivePlaysItAndSavesBothSlots) {
+  const Result base = RunCommand(Host("--save-state '" + Path("base.state") + "'"));
+  ASSERT_EQ(base.status, 0) << base.output;
+  YXmlItem tree;
+  statechunk::ReadTree(testutil::ReadFile(Path("base.state")), tree);
+  statechunk::MakeSlotBState(tree);
+  testutil::WriteFile(Path("slotb.state"), statechunk::WriteTree(tree));
+  const std::string sound = "--signal sine:220 --seconds 0.25 --rate 48000 ";
+  const Result first = RunCommand(Host("--load-state '" + Path("slotb.state") + "' --list " + sound + "--output '" +
+                                       Path("one.wav") + "' --save-state '" + Path("one.state") + "'"));
+  ASSERT_EQ(first.status, 0) << first.output;
+  // The listing shows slot B's values.
+  for (const char* row : {"\tA/B\t0.125000", "\tMode\t0.533333", "\tInvert\t1.000000", "\tA Gain\t0.562500",
+                          "\tOut Gain\t0.250000"}) {
+    EXPECT_TRUE(Contains(first.output, row)) << row << "\n" << first.output;
+  }
+  const Result second = RunCommand(Host("--load-state '" + Path("one.state") + "' " + sound + "--output '" +
+                                        Path("two.wav") + "' --save-state '" + Path("two.state") + "'"));
+  ASSERT_EQ(second.status, 0) << second.output;
+  YXmlItem saved;
+  statechunk::ReadTree(testutil::ReadFile(Path("one.state")), saved);
+  statechunk::ExpectSlotBState(saved);
+  EXPECT_EQ(testutil::ReadFile(Path("two.state")), testutil::ReadFile(Path("one.state")));
+  int channels = 0;
+  const std::vector<float> one = Samples(Path("one.wav"), channels);
+  ASSERT_EQ(one.size(), 2u * 12000u);
+  double energy = 0;
+  for (float v : one) energy += double(v) * v;
+  EXPECT_GT(energy, 0.0);
+  EXPECT_EQ(Samples(Path("two.wav"), channels), one);
 }
 
 // Ardour's scanner loads the bundle as Ardour does and writes what it found into its cache.
