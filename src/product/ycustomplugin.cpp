@@ -539,7 +539,9 @@ void CustomPlugin::StorePresetSlot(YArchive& archive, const char* childName, int
   const int64_t read = values.count > 0 ? child->GetBinaryValue(values.data, bytes, true, 1) : 0;
   const int32_t complete = static_cast<int32_t>(read / static_cast<int64_t>(sizeof(double)));
   const int32_t n = std::min(values.count, MultiParameters.count);
-  for (int32_t i = complete; i < n; ++i) values[i] = MultiParameters[i]->GetValueParameter().value.Get();
+  // A state that ends early (or has no slots) leaves the rest at the defaults, whatever the
+  // instance held before the load.
+  for (int32_t i = complete; i < n; ++i) values[i] = MultiParameters[i]->GetValueParameter().value.def;
 }
 
 void CustomPlugin::StoreModules(YArchive& archive) {

@@ -451,19 +451,28 @@ TEST_F(ProductTest, StateRoundTrip) {
   }
 }
 
-TEST_F(ProductTest, ShortSlotValuesAreCompletedFromTheMultiparameters) {
+TEST_F(ProductTest, ShortSlotValuesAreCompletedWithTheDefaults) {
   Product p(Plugin("multi=\"3\" publicmulti=\"3\""));
   p->Initialize();
-  for (int32_t i = 0; i < 3; ++i) p->MultiParameters[i]->GetValueParameter().value.Set(0.5 + 0.1 * i);
+  for (int32_t i = 0; i < 3; ++i) {
+    YMultiParameterValue& value = p->MultiParameters[i]->GetValueParameter();
+    value.value.def = 0.25 + 0.1 * i;
+    value.value.Set(0.5 + 0.1 * i);
+  }
   YXmlItem state;
   const double one = 0.125;
   state.GetOrAddSubItem(YString("a"))->SetBinaryValue(&one, sizeof(one), true);
   Transfer(*p, state, false);
   EXPECT_EQ(p.Document().slotValuesA[0], 0.125);
-  EXPECT_DOUBLE_EQ(p.Document().slotValuesA[1], 0.6);
-  EXPECT_DOUBLE_EQ(p.Document().slotValuesA[2], 0.7);
-  EXPECT_DOUBLE_EQ(p.Document().slotValuesB[0], 0.5);
+  EXPECT_DOUBLE_EQ(p.Document().slotValuesA[1], 0.35);
+  EXPECT_DOUBLE_EQ(p.Document().slotValuesA[2], 0.45);
+  EXPECT_DOUBLE_EQ(p.Document().slotValuesB[0], 0.25);
   EXPECT_EQ(p->MultiParameters[0]->GetValueParameter().value.Get(), 0.125);
+  // Without the slots the defaults are applied.
+  YXmlItem bare;
+  Transfer(*p, bare, false);
+  EXPECT_DOUBLE_EQ(p->MultiParameters[1]->GetValueParameter().value.Get(), 0.35);
+  EXPECT_DOUBLE_EQ(p.Document().slotValuesB[2], 0.45);
 }
 
 TEST_F(ProductTest, EditorColoursBecomeMainColours) {
