@@ -269,15 +269,6 @@ void YPresetManager::GetPresetSettings(int32_t index, YXmlItem& settings) {
   settings = preset;
 }
 
-void YPresetManager::OnCreateClick(YControl* window) {
-  if (!IsBound()) return;
-  try {
-    CreatePreset(window, MakeRandomPresetName(), false, true);
-  } catch (const YException& error) {
-    presetui::ErrorBox(window, error.message);
-  }
-}
-
 // ---- the bar's buttons and the presets window ----
 
 void YPresetManager::UpdateButtons() {
@@ -349,6 +340,14 @@ void YPresetManager::OnRandomPresetClick(YEventArgs* args) { LoadRandomPreset(Se
 
 void YPresetManager::OnSaveClick(YEventArgs* args) { ReplacePreset(SenderWindow(args)); }
 
-void YPresetManager::OnCreateClick(YEventArgs* args) { OnCreateClick(SenderWindow(args)); }
+void YPresetManager::OnCreateClick(YEventArgs* args) {
+  if (!IsBound()) return;
+  YControl* window = SenderWindow(args);
+  try {
+    CreatePreset(window, MakeRandomPresetName(), false, true);
+  } catch (const YException& error) {
+    presetui::ErrorBox(window, error.message);
+  }
+}
 
 void YPresetManager::OnRandomizeClick(YEventArgs*) { Randomize(); }

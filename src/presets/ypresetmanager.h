@@ -61,9 +61,6 @@ class YPresetManager : public YEventReceiver {
   void GetPresetSettings(int32_t index, YXmlItem& tree);
   // Mixes random settings from the presets (see ypresetrandomizer.cpp).
   int32_t Randomize();
-  // The click of Create: a preset with a random name; errors go to the error box.
-  void OnCreateClick(YControl* window);
-
   // ---- the bar's buttons and the presets window (through presets/ypresetui.h) ----
 
   // The Presets button shows the current preset's name (or defaultCaption); the bar's
@@ -85,6 +82,7 @@ class YPresetManager : public YEventReceiver {
   void OnNextClick(YEventArgs* args);
   void OnRandomPresetClick(YEventArgs* args);
   void OnSaveClick(YEventArgs* args);
+  // Create: a preset with a random name, saved at once; errors go to the error box.
   void OnCreateClick(YEventArgs* args);
   void OnRandomizeClick(YEventArgs* args);
 

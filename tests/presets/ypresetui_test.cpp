@@ -300,3 +300,24 @@ TEST(YPresetUI, TheRandomButtonMixesPresets) {
   EXPECT_EQ(b.manager.AddRandomButton(host, true, true), nullptr);
   EXPECT_EQ(b.manager.buttons.count, 2);
 }
+
+// Create names the preset from the word lists; without them the reason shows in the error box.
+TEST(YPresetUI, CreateNamesAPresetFromTheWordListsOrReportsWhy) {
+  Bound b;
+  ScriptedUI ui;
+  YEventArgs click{nullptr, ScriptedUI::Handle<YControl>(5), nullptr};
+  b.manager.OnCreateClick(&click);
+  ASSERT_FALSE(ui.log.empty());
+  EXPECT_EQ(ui.log.back().rfind("error: ", 0), 0u) << ui.log.back();
+  EXPECT_EQ(b.manager.tree.CountSubItemsRecursive(YString("preset")), 0);
+  std::filesystem::create_directories(b.root.Data());
+  testutil::WriteFile(b.root.Data() + "/WORDLIST1.txt", "WARM\n");
+  testutil::WriteFile(b.root.Data() + "/WORDLIST2.txt", "glass\n");
+  b.manager.OnCreateClick(&click);
+  YPresetManager other;
+  presettest::NumberTarget t;
+  other.SetTarget(&t, YString("Ui"), nullptr, YString());
+  other.LoadPresets();
+  ASSERT_EQ(other.tree.CountSubItemsRecursive(YString("preset")), 1) << "saved at once";
+  EXPECT_EQ(presettest::Attr(*other.tree.subItems.first, "name"), "Warm glass");
+}
