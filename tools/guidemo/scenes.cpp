@@ -7,6 +7,7 @@
 #include "core/yglobals.h"
 #include "core/ystring.h"
 #include "core/yexception.h"
+#include "gui/draw/ystyleshape.h"
 #include "gui/image/yalphamask.h"
 #include "gui/image/yfont.h"
 #include "gui/image/yimagecache.h"
@@ -173,12 +174,32 @@ YBitmap Ring(int32_t size) {
   return b;
 }
 
+// The eleven style shape types in a row, some with gradient fills.
+void DrawStyleShapes(YDrawerToYBitmap& drawer, int32_t top) {
+  for (int32_t type = 0; type <= 10; ++type) {
+    YStyleShape s;
+    s.left = 10 + type * 57;
+    s.top = top;
+    s.right = s.left + 49;
+    s.bottom = top + 49;
+    s.borderWidth = type == 2 ? 8 : type == 9 ? 2 : 3;
+    s.cornerSize = type == 1 ? 12 : type == 9 ? 10 : 0;
+    s.borderColor = 0xFFF0F0F0u;
+    s.fillColor = 0xC04070B0u;
+    s.gradientColor = type % 3 == 0 ? 0xC0B07040u : s.fillColor;
+    s.gradientKind = type % 8;
+    s.type = type;
+    drawer.PaintShape(s);
+  }
+}
+
 // Five-pointed stars in six modes, a checkerboard turned by 30 degrees, an arc ring from 0 to
-// 3 pi / 2, tiled one-way stretches, rounded rectangles, circles, lines and a polyline.
+// 3 pi / 2, tiled one-way stretches, rounded rectangles, circles, lines, a polyline and the
+// style shapes.
 void DrawRasterShapes(YBitmap& bitmap) {
-  bitmap.SetSize({640, 400});
+  bitmap.SetSize({640, 470});
   YDrawerToYBitmap drawer(&bitmap);
-  drawer.FillRectangleGradient({0, 0, 639, 399}, 0xFF202830u, 0xFF605040u, 0,
+  drawer.FillRectangleGradient({0, 0, 639, 469}, 0xFF202830u, 0xFF605040u, 0,
                                static_cast<int32_t>(YBlendMode::Copy));
   const int32_t modes[] = {1, 4, 13, 15, 17, 22};
   for (int32_t i = 0; i < 6; ++i) {
@@ -216,6 +237,7 @@ void DrawRasterShapes(YBitmap& bitmap) {
   drawer.PolyLineF(wave, pen, YPoint{0, 0});
   for (int32_t k = 0; k < 12; ++k)
     drawer.Line(YPoint{340, 390}, YPoint{340 + k * 24, 360 - k * 3}, pen);
+  DrawStyleShapes(drawer, 410);
 }
 
 }  // namespace
@@ -233,7 +255,7 @@ const std::vector<YDemoScene>& DemoScenes() {
        DrawText},
       {"raster-shapes",
        "stars in six modes, a rotated checkerboard, an arc ring, one-way stretches, rounded "
-       "rectangles, circles and lines",
+       "rectangles, circles, lines and the style shapes",
        DrawRasterShapes},
   };
   return scenes;

@@ -13,6 +13,7 @@ class YBitmap;
 class YFont;
 class YGraphFill;
 struct YSize;
+struct YStyleShape;
 
 // How a drawn colour combines with the pixels below it; the names are also the keywords of
 // the "op" attribute of style shapes. The software rasterizer draws nothing for None and for
@@ -172,6 +173,22 @@ class YDrawer {
   // repeatRows rows stretched, or the fill colour when there are none.
   void PaintBitmapFullWidth(YRect dest, const YBitmap* bitmap, int32_t repeatRows, YColor fill,
                             uint8_t alpha, int32_t mode);
+
+  // A style's shape record drawn through the operations above: the fill first, then the
+  // border of its type.
+  void PaintShape(const YStyleShape& shape);
+  // Gradient kinds 0 to 7 of a style's fill (see YStyleShape); any other kind draws nothing.
+  void FillGradientRect(YRect rect, YColor fill, YColor gradient, int32_t kind, int32_t mode);
+  // The edge colour at both ends and the middle colour in the middle: halves one above the
+  // other for direction 2, side by side for any other.
+  void FillMirroredGradient(YRect rect, YColor edge, YColor middle, int32_t direction,
+                            int32_t mode);
+  // One FillRectangle per visible column (direction 1, first colour at the left) or row (any
+  // other direction, first colour at the top); alpha fades like the colour bytes.
+  void FillGradientLines(YRect rect, YColor first, YColor second, int32_t direction, int32_t mode);
+  // The border strips of a shape, inset by a at their ends.
+  void FillShapeVerticalBorders(const YStyleShape& shape, int32_t inset, bool left, bool right);
+  void FillShapeHorizontalBorders(const YStyleShape& shape, int32_t inset, bool top, bool bottom);
 
   // The drawer the style questions go to; not owned.
   YDrawer* parent = nullptr;

@@ -43,5 +43,6 @@ struct YPointF {
 // A colour 0xAARRGGBB with straight alpha; in memory the bytes blue, green, red, alpha.
 using YColor = uint32_t;
 
-using YPointArray = YArray<YPoint, 32>;
+// Lists of more than 32 points move to heap blocks aligned to 32 bytes.
+using YPointArray = YArray<YPoint, 32, YArrayHeap::kAligned32>;
 using YPointFArray = YArray<YPointF, 32>;

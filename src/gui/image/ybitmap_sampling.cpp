@@ -1,3 +1,5 @@
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,15 +9,15 @@
 
 namespace {
 
-// Two pixels mixed channel by channel, alpha included: 0 gives a, 255 gives b.
+// Two pixels mixed channel by channel, alpha included: 0 gives a, 255 gives b. Two channels
+// share a word: each sum is at most 255 * 255, so neither reaches into the other.
 uint32_t MixSample(uint32_t a, uint32_t b, uint32_t f) {
   if (f == 0) return a;
   if (f == 255) return b;
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    out |= ((((b >> shift) & 255) * f + ((a >> shift) & 255) * (255 - f)) >> 8) << shift;
-  }
-  return out;
+  const uint32_t g = 255 - f;
+  const uint32_t rb = (((b & 0xFF00FFu) * f + (a & 0xFF00FFu) * g) >> 8) & 0xFF00FFu;
+  const uint32_t ag = (((b >> 8) & 0xFF00FFu) * f + ((a >> 8) & 0xFF00FFu) * g) & 0xFF00FF00u;
+  return ag | rb;
 }
 
 // The base index of a sample position: 0 below the range (or not a number), at most last.
@@ -25,10 +27,12 @@ int32_t BaseIndex(float position, int32_t last) {
   return static_cast<int32_t>(position);
 }
 
-// The 8-bit fraction round(255 * fraction), kept to its low 8 bits.
+// The 8-bit fraction round(255 * fraction), kept to its low 8 bits. The conversion rounds in
+// the current mode (to nearest, ties to even) as nearbyint does, without a library call per
+// sample.
 uint32_t Fraction(float fraction) {
   const float scaled = std::clamp(255.0f * fraction, -1e6f, 1e6f);
-  return static_cast<uint32_t>(static_cast<int32_t>(std::nearbyint(scaled))) & 255u;
+  return static_cast<uint32_t>(_mm_cvtss_si32(_mm_set_ss(scaled))) & 255u;
 }
 
 float Cubic(float p0, float p1, float p2, float p3, float t) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gui/draw/ygeometry.h"
+#include "gui/raster/ysitespan.h"
 
 namespace ycircles {
 
@@ -121,7 +122,7 @@ void WalkFilledCircle(const YRect& clip, YPoint centre, int32_t radius, Sink&& s
       continue;
     }
     at(a, RimCoverage(r, i, a));
-    for (int64_t j = a + 1; j < b; ++j) at(j, 255);
+    ysites::FullSpan(sink, cx + a + 1, cx + b - 1, y);
     if (b > a) at(b, RimCoverage(r, i, b));
   }
 }

@@ -246,42 +246,8 @@ void YDrawerToYBitmap::FillRectangleGradient(YRect rect, YColor from, YColor to,
                                              int32_t mode) {
   GuardedRun("YDrawerToYBitmap::FillRectangleGradient", [&] {
     rect.Normalize();
-    FillGradientStrips(rect, from, to, direction, mode);
+    FillGradientLines(rect, from, to, direction, mode);
   });
-}
-
-void YDrawerToYBitmap::FillGradientStrips(YRect rect, YColor from, YColor to, int32_t direction,
-                                          int32_t mode) {
-  if (rect.IsEmpty()) return;
-  const YRect clip = GetClipRect();
-  const bool horizontal = direction == 1;
-  // Positions and weights in 64 bits: a strip millions of pixels from the rectangle's start
-  // (or a rectangle spanning the whole int32 range) must not wrap round.
-  const int64_t start = horizontal ? rect.left : rect.top;
-  const int64_t end = horizontal ? rect.right : rect.bottom;
-  const int64_t span = end - start;
-  const int64_t divisor = span >= 2 ? span : 1;
-  const int64_t first = std::max<int64_t>(start, horizontal ? clip.left : clip.top);
-  const int64_t last = std::min<int64_t>(end, horizontal ? clip.right : clip.bottom);
-  for (int64_t p = first; p <= last; ++p) {
-    const uint32_t w = static_cast<uint32_t>(((p - start) * 255) / divisor);
-    uint32_t colour;
-    if (w == 0) {
-      colour = from;
-    } else if (w == 255) {
-      colour = to;
-    } else {
-      colour = 0;
-      for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t c1 = (from >> shift) & 255, c2 = (to >> shift) & 255;
-        colour |= (((c2 * w + c1 * (255 - w)) >> 8) & 255) << shift;
-      }
-    }
-    const int32_t at = static_cast<int32_t>(p);
-    FillRectangle(
-        horizontal ? YRect{at, rect.top, at, rect.bottom} : YRect{rect.left, at, rect.right, at},
-        colour, mode);
-  }
 }
 
 void YDrawerToYBitmap::SetPixel(YPoint point, YColor colour) {

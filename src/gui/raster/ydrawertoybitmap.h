@@ -69,9 +69,6 @@ class YDrawerToYBitmap : public YDrawer {
                                     int32_t mode, YPoint offset) override;
   void SetPixel(YPoint point, YColor colour) override;
 
-  // The strips of a gradient, each drawn through this drawer's FillRectangle.
-  void FillGradientStrips(YRect rect, YColor from, YColor to, int32_t direction, int32_t mode);
-
  private:
   // A 32-bit target to draw into, or null when there is none.
   YBitmap* Drawable() const;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/draw/ygeometry.h"
+#include "gui/raster/ysitespan.h"
 
 // One non-horizontal side of an outline. x is the side's position on the row being filled in
 // 16.16 fixed point; it is 64 bits wide, so sides of any int32 position neither wrap round
@@ -138,7 +139,7 @@ void PaintSpans(const YRect& clip, const YPolygonEdgeList& active, int32_t y, Si
       lowest = start;
     } else {
       end = std::max(std::min<int64_t>(end, clip.right), start);
-      for (int64_t x = start; x <= end; ++x) sink(static_cast<int32_t>(x), y, 255u);
+      ysites::FullSpan(sink, start, end, y);
       lowest = end + 1;
     }
     k = m + 1;

@@ -9,6 +9,7 @@
 
 #include "gui/draw/ygeometry.h"
 #include "gui/raster/ycirclewalk.h"
+#include "gui/raster/ysitespan.h"
 
 namespace yroundrects {
 
@@ -94,9 +95,7 @@ void WalkFilledRoundRectangle(const YRect& clip, const YRect& rect, int32_t radi
     y1 = std::min<int64_t>(y1, clip.bottom);
     x0 = std::max<int64_t>(x0, clip.left);
     x1 = std::min<int64_t>(x1, clip.right);
-    for (int64_t y = y0; y <= y1; ++y)
-      for (int64_t x = x0; x <= x1; ++x)
-        sink(static_cast<int32_t>(x), static_cast<int32_t>(y), 255u);
+    for (int64_t y = y0; y <= y1; ++y) ysites::FullSpan(sink, x0, x1, y);
   };
   if (r < 1) {
     band(top, bottom, left, right);

@@ -103,3 +103,65 @@ TEST(ArcBlit, SectorsOfTheRing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The turned stretch pixel by pixel, as the mapping is written: offsets from the destination's
+// corner scaled to the source rectangle, turned about its centre, sampled bilinearly where they
+// land inside it.
+void TurnedModel(YBitmap& target, YRect dest, const YBitmap& source, YRect s, float angle,
+                 uint32_t g, int32_t mode) {
+  const YRect whole = dest;
+  const float sl = static_cast<float>(s.left), st = static_cast<float>(s.top);
+  const float sr = static_cast<float>(s.right), sb = static_cast<float>(s.bottom);
+  const float sn = std::sin(angle), cs = std::cos(angle);
+  if (target.ClipRectangle(dest)) return;
+  const float cx = (sl + sr) * 0.5f, cy = (st + sb) * 0.5f;
+  const float rx = 1.0f / static_cast<float>(whole.right - whole.left);
+  const float ry = 1.0f / static_cast<float>(whole.bottom - whole.top);
+  for (int32_t row = dest.top; row <= dest.bottom; ++row) {
+    const float v = static_cast<float>(row - whole.top) * (sb - st) * ry + (st - cy);
+    for (int32_t col = dest.left; col <= dest.right; ++col) {
+      const float u = static_cast<float>(col - whole.left) * (sr - sl) * rx + (sl - cx);
+      const float x = u * cs + cx - v * sn;
+      if (x < sl || x > sr) continue;
+      const float y = v * cs + (u * sn + cy);
+      if (y < st || y > sb) continue;
+      const uint32_t p = source.GetPixelBilinear(x, y);
+      yblend::BlendByMode(mode, target.PixelAt(col, row), p, yblend::EffectiveAlpha(p >> 24, g));
+    }
+  }
+}
+
+TEST(RotatedBlit, EveryPixelIsTheTurnedBilinearSample) {
+  YBitmap source({37, 23});
+  for (int32_t y = 0; y < 23; ++y)
+    for (int32_t x = 0; x < 37; ++x)
+      source.PixelAt(x, y) = static_cast<uint32_t>(x * 2654435761u ^ y * 2246822519u);
+  struct Turn {
+    YRect dest, source;
+    float angle;
+  };
+  const Turn turns[] = {{{3, 2, 60, 47}, {0, 0, 36, 22}, 0.5235988f},
+                        {{-9, 5, 70, 30}, {4, 3, 30, 20}, -2.1f},
+                        {{10, 10, 17, 60}, {0, 0, 36, 22}, 3.3f},
+                        {{0, 0, 63, 63}, {2, 1, 35, 21}, 0.0f}};
+  for (const Turn& t : turns)
+    for (int32_t mode : {1, 12, 15, 22})
+      for (uint32_t alpha : {255u, 100u}) {
+        YBitmap drawn({64, 64}), expected({64, 64});
+        drawn.Fill(0x80402010u);
+        expected.Fill(0x80402010u);
+        drawn.SetClipRect({1, 1, 62, 61});
+        expected.SetClipRect({1, 1, 62, 61});
+        YDrawerToYBitmap drawer(&drawn);
+        drawer.RotatedBlt(t.dest, &source, t.source, t.angle, static_cast<uint8_t>(alpha), mode);
+        TurnedModel(expected, t.dest, source, t.source, t.angle, alpha, mode);
+        for (int32_t y = 0; y < 64; ++y)
+          for (int32_t x = 0; x < 64; ++x)
+            ASSERT_EQ(drawn.PixelAt(x, y), expected.PixelAt(x, y))
+                << "angle " << t.angle << " mode " << mode << " at " << x << "," << y;
+      }
+}
+
+}  // namespace
