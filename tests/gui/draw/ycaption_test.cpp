@@ -130,7 +130,9 @@ TEST_F(CaptionFixture, TextAlphaCombinesTheColourTheCaptionAndThePaint) {
     drawer.texts.clear();
     caption.Paint(handle, drawer, {0, 0, 99, 19}, nullptr, c.paintAlpha);
     ASSERT_EQ(drawer.texts.size(), c.drawn ? 1u : 0u);
-    if (c.drawn) EXPECT_EQ(drawer.texts[0].colour >> 24, c.alpha);
+    if (c.drawn) {
+      EXPECT_EQ(drawer.texts[0].colour >> 24, c.alpha);
+    }
   }
 }
 
