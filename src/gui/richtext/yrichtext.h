@@ -258,6 +258,9 @@ class YRichText : public YRichTextElement, public YXmlParseHandler {
   // Tag sets replay through each other at most this deep; a deeper replay (a set that names
   // itself, directly or through others) is cut off there.
   static constexpr int32_t kMaxReplayDepth = 16;
+  // And one markup replays at most this many tags in all: sets that each replay the next
+  // several times would otherwise multiply within the depth.
+  static constexpr int32_t kMaxReplayedTags = 65536;
 
   explicit YRichText(bool singleLine = false);
   // The elements cloned, the image table copied (its images shared), the single-line
@@ -307,6 +310,7 @@ class YRichText : public YRichTextElement, public YXmlParseHandler {
   std::vector<std::unique_ptr<YRichTextTagSet>> tagSets;
   YRichTextTagSet* recording = nullptr;
   int32_t replayDepth = 0;
+  int32_t replayedTags = 0;
 
  private:
   YRichTextPaintContext Context(YDrawer& drawer, int32_t font);

@@ -147,6 +147,7 @@ void YRichText::ResetState() {
   tagSets.clear();
   recording = nullptr;
   replayDepth = 0;
+  replayedTags = 0;
 }
 
 void YRichText::SetMarkup(const YString& markup) {
@@ -373,14 +374,16 @@ void YRichText::Replay(const YString& name, bool closing) {
     // Replayed tags may define further sets; indexes stay valid where pointers would not.
     const size_t n = set.tags.size();
     if (!closing) {
-      for (size_t i = 0; i < n; ++i) {
+      for (size_t i = 0; i < n && replayedTags < kMaxReplayedTags; ++i) {
+        ++replayedTags;
         YRichTextRecordedTag& t = *tagSets[s]->tags[i];
         OnElement(t.name, t.attributes, t.closing);
       }
     } else {
-      for (size_t i = n; i-- > 0;) {
+      for (size_t i = n; i-- > 0 && replayedTags < kMaxReplayedTags;) {
         YRichTextRecordedTag& t = *tagSets[s]->tags[i];
         if (t.closing) continue;
+        ++replayedTags;
         YXmlAttributeList none;
         OnElement(t.name, none, true);
       }

@@ -39,13 +39,14 @@ TEST_F(CaptionMeasure, PreferredSizes) {
       {"icon left", "abcd", true, YCaption::kIconLeft, 16 + 40 + 4 + 4, 16 + 6},
       {"icon above", "abcd", true, YCaption::kIconAbove, 40 + 4, 16 + 12 + 3 + 6},
       {"icon alone", nullptr, true, 0, 16 + 4, 16 + 6},
+      {"missing icon: as text alone", "abcd", true, 99, 40 + 4, 12 + 6},
   };
   for (const Case& c : cases) {
     YCaptionHandle handle;
     YCaption& caption = handle.Edit();
     if (c.text != nullptr) caption.SetText(YString::ConstructFromAscii(c.text));
-    if (c.withIcon) caption.SetStandardIcon(1);
-    caption.iconPosition = c.position;
+    if (c.withIcon) caption.SetStandardIcon(c.position == 99 ? 99 : 1);
+    caption.iconPosition = c.position == 99 ? YCaption::kIconLeft : c.position;
     int32_t w = -1, h = -1;
     caption.GetPreferredSize(handle, drawer, w, h);
     EXPECT_EQ(w, c.width) << c.what;

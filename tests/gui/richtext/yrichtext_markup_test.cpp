@@ -2,6 +2,8 @@
 // boxes read their attributes, tag sets replay, and hostile markup ends cleanly.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/yexception.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/richtext/yrichtext.h"
@@ -143,6 +145,18 @@ TEST(RichTextMarkup, ASelfReplayingTagSetEnds) {
     EXPECT_EQ(d->replayDepth, 0) << markup;
     ASSERT_FALSE(d->children.empty()) << markup;
   }
+  // Sets that each replay the next eight times would make 8^16 tags within the depth; the
+  // replay stops at its budget.
+  std::string chain;
+  for (int level = 0; level < 16; ++level) {
+    chain += "<tagset name=t" + std::to_string(level) + ">";
+    for (int k = 0; k < 8; ++k) chain += "<t" + std::to_string(level + 1) + ">";
+    chain += "</tagset>";
+  }
+  chain += "<t0>x</t0>";
+  auto d = Parse(chain.c_str());
+  EXPECT_EQ(d->replayedTags, YRichText::kMaxReplayedTags);
+  EXPECT_EQ(d->replayDepth, 0);
 }
 
 TEST(RichTextMarkup, BoxesReadTheirAttributes) {
