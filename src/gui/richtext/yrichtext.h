@@ -261,6 +261,9 @@ class YRichText : public YRichTextElement, public YXmlParseHandler {
   // And one markup replays at most this many tags in all: sets that each replay the next
   // several times would otherwise multiply within the depth.
   static constexpr int32_t kMaxReplayedTags = 65536;
+  // Rows and list items open inside each other at most this deep; a deeper one is ignored,
+  // so hostile markup cannot build a tree that measuring would recurse through too far.
+  static constexpr int32_t kMaxRowNesting = 32;
 
   explicit YRichText(bool singleLine = false);
   // The elements cloned, the image table copied (its images shared), the single-line

@@ -15,6 +15,10 @@ namespace {
 
 constexpr int32_t kAlphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
 
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 YColor WithAlpha(YColor colour, uint32_t alpha) { return (colour & 0x00FFFFFFu) | (alpha << 24); }
 uint32_t AlphaOf(YColor colour) { return colour >> 24; }
 YColor Inverted(YColor colour) { return colour ^ 0x00FFFFFFu; }
@@ -265,9 +269,10 @@ int32_t YRichTextParagraph::EmptyHeight(YRichTextPaintContext& context) {
   return LineHeightOf(context.drawer->GetFont(runs.front().font));
 }
 
+// A room that the shares of a table leave at 0 or below lays the text out in no width.
 int32_t YRichTextParagraph::Layout(YRichTextPaintContext& context, int32_t width, int32_t h) {
   RunSource source(runs, context);
-  const YTextLayout layout(&source, {0, 0, width - 1, h - 1}, flags);
+  const YTextLayout layout(&source, {0, 0, std::max(width, 0) - 1, std::max(h, 0) - 1}, flags);
   height = layout.totalHeight > 0 ? layout.totalHeight : EmptyHeight(context);
   return height;
 }
@@ -276,7 +281,7 @@ int32_t YRichTextParagraph::GetHeightForWidth(YRichTextPaintContext& context, in
                                               int32_t& usedWidth) {
   RunSource source(runs, context);
   usedWidth = 0;
-  const int32_t h = YTextSource::MeasureHeight(source, width, &usedWidth, flags);
+  const int32_t h = YTextSource::MeasureHeight(source, std::max(width, 0), &usedWidth, flags);
   return h > 0 ? h : EmptyHeight(context);
 }
 
@@ -465,7 +470,7 @@ std::unique_ptr<YRichTextItem> YRichTextHLine::Clone() const {
 }
 
 YSize YRichTextHLine::GetOwnSize(YRichTextPaintContext&) {
-  return {2 * hspace + 1, 2 * vspace + thickness};
+  return {Clamp32(2 * int64_t{hspace} + 1), Clamp32(2 * int64_t{vspace} + thickness)};
 }
 
 void YRichTextHLine::PaintOwn(YRichTextPaintContext& context, YRect rect, bool selected) {
@@ -474,10 +479,10 @@ void YRichTextHLine::PaintOwn(YRichTextPaintContext& context, YRect rect, bool s
   const uint32_t alpha = ((AlphaOf(colour) + 1) * lineAlpha) >> 8;
   if (alpha == 0) return;
   colour = WithAlpha(selected ? Inverted(colour) : colour, alpha);
-  const int32_t top =
-      static_cast<int32_t>((static_cast<int64_t>(rect.top) + rect.bottom - thickness + 1) / 2);
-  d.FillRectangle({rect.left + hspace, top, rect.right - hspace, top + thickness - 1}, colour,
-                  kAlphaBlend);
+  const int64_t top = (static_cast<int64_t>(rect.top) + rect.bottom - thickness + 1) / 2;
+  d.FillRectangle({Clamp32(int64_t{rect.left} + hspace), Clamp32(top),
+                   Clamp32(int64_t{rect.right} - hspace), Clamp32(top + thickness - 1)},
+                  colour, kAlphaBlend);
 }
 
 std::unique_ptr<YRichTextItem> YRichTextRectangle::Clone() const {

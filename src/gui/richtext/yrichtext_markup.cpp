@@ -393,7 +393,7 @@ void YRichText::Replay(const YString& name, bool closing) {
 }
 
 void YRichText::OpenRow(const YXmlAttributeList& attributes) {
-  if (container == nullptr) return;
+  if (container == nullptr || static_cast<int32_t>(rows.size()) >= kMaxRowNesting) return;
   auto row = std::make_unique<YRichTextRow>();
   for (const YXmlAttribute* node = attributes.first; node != nullptr; node = node->next) {
     if (Is(node, "height")) {
@@ -453,7 +453,7 @@ void YRichText::OpenCell(const YXmlAttributeList& attributes) {
 }
 
 void YRichText::OpenListItem(const YXmlAttributeList& attributes) {
-  if (container == nullptr) return;
+  if (container == nullptr || static_cast<int32_t>(rows.size()) >= kMaxRowNesting) return;
   int32_t size = 2;
   for (const YXmlAttribute* node = attributes.first; node != nullptr; node = node->next) {
     if (Is(node, "size")) size = IntegerOf(node);

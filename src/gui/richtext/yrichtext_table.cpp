@@ -21,7 +21,8 @@ int32_t Inset(YDrawer& d, int16_t padding, int16_t border) {
 }
 
 YRect Shrunk(YRect rect, int32_t by) {
-  return {rect.left + by, rect.top + by, rect.right - by, rect.bottom - by};
+  return {Clamp32(int64_t{rect.left} + by), Clamp32(int64_t{rect.top} + by),
+          Clamp32(int64_t{rect.right} - by), Clamp32(int64_t{rect.bottom} - by)};
 }
 
 int64_t CeilPercent(int64_t used, int32_t percent) {

@@ -235,6 +235,29 @@ TEST_F(RichTextPaint, TheMenuRowTakesTheIconColumnAndTheFullHeight) {
   EXPECT_EQ(row->Cell(1)->computedWidth, 200 - 22);
 }
 
+TEST_F(RichTextPaint, ExtremeValuesPaintWithoutFault) {
+  const char* cases[] = {
+      "<rectangle width=2147483647 height=99999999999 color=FFFFFF>",
+      "<indicator value=nan min=0 max=0 width=100% height=100%>",
+      "<indicator value=1e308 min=-1e308 max=1e308 middle=-1e308 width=200>",
+      "<hline size=2147483647 hspace=-2147483647 vspace=2147483647>",
+      "<tr padding=32767 border=32767 cellspaces=32767 height=2147483647><td width=2147483647 "
+      "padding=-32768>a</td><td autosize=1>b</td></tr>",
+      "<tr><td width=1000%>a</td><td width=1000%>b</td><td>c</td></tr>",
+      "<li size=-2147483648><img number=-1 width=99%><img id=ABCDEFGH>",
+  };
+  for (const char* markup : cases) {
+    auto doc = Parse(markup);
+    int32_t used = 0;
+    doc->GetHeightForWidth(drawer, 300, 0, &used);
+    doc->GetWidthForHeight(drawer, 40, 0);
+    doc->GetMinimalWidth(drawer, 0);
+    doc->GetMinimalHeight(drawer, 0);
+    doc->Paint(drawer, {0, 0, 299, 59}, false, 0, 0);
+    doc->Paint(drawer, {0, 0, 299, 59}, true, 0, 0);
+  }
+}
+
 TEST_F(RichTextPaint, ACopyPaintsLikeTheOriginal) {
   auto doc = Parse("<b>a</b><tr><td>b</td></tr><img icon=left><hline>");
   YBitmap other{YSize{320, 60}};

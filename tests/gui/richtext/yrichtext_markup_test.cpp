@@ -159,6 +159,23 @@ TEST(RichTextMarkup, ASelfReplayingTagSetEnds) {
   EXPECT_EQ(d->replayDepth, 0);
 }
 
+TEST(RichTextMarkup, RowsNestOnlySoDeep) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += i % 2 ? "<li>" : "<tr><td>";
+  deep += "x";
+  auto d = Parse(deep.c_str());
+  EXPECT_EQ(d->rows.size(), static_cast<size_t>(YRichText::kMaxRowNesting));
+  // The text still lands in the innermost cell.
+  YRichTextElement* e = d.get();
+  int32_t depth = 0;
+  while (auto* row = dynamic_cast<YRichTextRow*>(e->children.empty() ? nullptr : e->children[0].get())) {
+    e = row->Cell(row->children.size() - 1);
+    ++depth;
+  }
+  EXPECT_EQ(depth, YRichText::kMaxRowNesting);
+  EXPECT_NE(dynamic_cast<YRichTextParagraph*>(e->children.at(0).get()), nullptr);
+}
+
 TEST(RichTextMarkup, BoxesReadTheirAttributes) {
   auto img = Parse("<img icon=nosuchicon><img icon=bullet2 width=LabelSpace height=50%>"
                    "<img bitmap=question width=-5><img>");
