@@ -259,6 +259,74 @@ TEST_F(CaptionFixture, HashBetweenBlanksBecomesOneBlank) {
   EXPECT_EQ(S(drawer.texts[0].text), "ab cd");
 }
 
+// A painter that answers fixed sizes and records where it was painted.
+class BoxPainter : public YCaptionPainter {
+ public:
+  explicit BoxPainter(int* live) : live_(live) { ++*live_; }
+  ~BoxPainter() override { --*live_; }
+  YCaptionPainter* Clone() const override { return new BoxPainter(live_); }
+  void Paint(const YCaptionHandle&, YDrawer&, YRect rect, uint8_t alpha) override {
+    painted = rect;
+    paintedAlpha = alpha;
+  }
+  void GetPreferredSize(const YCaptionHandle&, YDrawer&, int32_t& w, int32_t& h) override {
+    w = 30;
+    h = 10;
+  }
+  bool DependsOnWidth(const YCaptionHandle&) override { return true; }
+  int32_t GetWidthForHeight(const YCaptionHandle&, YDrawer&, int32_t) override { return 30; }
+  int32_t GetHeightForWidth(const YCaptionHandle&, YDrawer&, int32_t, int32_t* used) override {
+    if (used != nullptr) *used = 30;
+    return 10;
+  }
+  int32_t GetWidth(const YCaptionHandle&, YDrawer&) override { return 20; }
+  int32_t GetHeight(const YCaptionHandle&, YDrawer&) override { return 5; }
+  YRect painted;
+  uint8_t paintedAlpha = 0;
+
+ private:
+  int* live_;
+};
+
+TEST_F(CaptionFixture, APainterPaintsTheContentAndMeasuresWithinTheBorders) {
+  int live = 0;
+  {
+    YCaptionHandle handle;
+    YCaption& caption = handle.Edit();
+    auto* painter = new BoxPainter(&live);
+    caption.SetPainter(painter, true);
+    caption.SetBorders(2, 3);
+    caption.alignment = 0;
+    caption.Paint(handle, drawer, {0, 0, 99, 39}, nullptr, 255);
+    // Its measured size with the borders (34 x 16) centred, then the borders taken off: the
+    // painter gets its own 30 x 10.
+    EXPECT_EQ(painter->painted, (YRect{35, 15, 64, 24}));
+    EXPECT_EQ(painter->paintedAlpha, 255);  // the text colour's alpha
+    int32_t w = 0, h = 0;
+    caption.GetPreferredSize(handle, drawer, w, h);
+    EXPECT_EQ(w, 30 + 4);
+    EXPECT_EQ(h, 10 + 6);
+    EXPECT_EQ(caption.GetWidth(handle, drawer), 24);
+    EXPECT_EQ(caption.GetHeight(handle, drawer), 11);
+    EXPECT_TRUE(caption.DependsOnWidth(handle));
+    // A copy owns a clone of an owned painter.
+    YCaptionHandle copy = handle;
+    copy.Edit();
+    EXPECT_NE(copy.Get()->painter, handle.Get()->painter);
+    EXPECT_EQ(live, 2);
+  }
+  EXPECT_EQ(live, 0);
+  // An unowned painter is shared by copies and deleted by none.
+  BoxPainter kept(&live);
+  {
+    YCaption caption;
+    caption.SetPainter(&kept, false);
+    const YCaption copy(caption);
+    EXPECT_EQ(copy.painter, &kept);
+  }
+  EXPECT_EQ(live, 1);
+}
+
 TEST(CaptionXml, ReadsTheDescriptionKeys) {
   YXmlItem item;
   item.SetAttribute("text", V("Go"));
