@@ -241,7 +241,9 @@ int32_t YPresetManager::ShowPresetMenu(YControl* window) {
         target->GetPresetCaption(*c, caption);
       }
     }
-    items.push_back({caption.text, static_cast<int32_t>(items.size()), -1, YString()});
+    YString text;
+    YSharedCaption::GetText(caption, text);
+    items.push_back({text, static_cast<int32_t>(items.size()), -1, YString()});
   }
   items.push_back({YString("Add"), 100000, 12, YString("Creates a new preset using current settings.")});
   items.push_back({YString("Presets"), 100001, 111, YString("Displays a full presets window.")});

@@ -12,6 +12,7 @@
 #include "core/yfold.h"
 #include "core/yformatscanner.h"
 #include "core/yformatter.h"
+#include "core/yglobals.h"
 #include "core/ymodule.h"
 #include "core/ymoduleregistry.h"
 #include "gui/description/yguidescription.h"
@@ -158,6 +159,14 @@ void StoreTextAttribute(YArchive& archive, const YString& key, YString& text) {
     text = item.GetAttributeText(name, YString());
   }
 }
+
+// The product's resource library (the Open Sans faces) is registered when the library is
+// loaded, before any module starts the global state that reads it.
+const bool g_resourcesRegistered = [] {
+  const YDataRange resources = GetEmbeddedResources();
+  RegisterEmbeddedLibrary(resources.data, static_cast<int32_t>(resources.size));
+  return true;
+}();
 
 }  // namespace
 

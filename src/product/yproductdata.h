@@ -8,6 +8,9 @@
 
 YDataRange GetEmbeddedDescriptor();
 YDataRange GetEmbeddedModularState();
+// The resource library in its stream form: the Open Sans faces ("Fonts/OpenSans-Regular.ttf"
+// and its bold, italic and bold italic) and their copyright text.
+YDataRange GetEmbeddedResources();
 
 // One editor image in the framework's image format ("YIMG"), under the id the descriptor's
 // controls refer to it by.

@@ -123,6 +123,8 @@ YDataRange GetEmbeddedModularState() {
   if (!gEmbeddedState.empty()) return YDataRange(gEmbeddedState.data(), static_cast<int64_t>(gEmbeddedState.size()));
   return YDataRange(ModularState().data(), static_cast<int64_t>(ModularState().size()));
 }
+// These tests run without the product's resource library.
+YDataRange GetEmbeddedResources() { return YDataRange(); }
 
 // ---- creation ----
 

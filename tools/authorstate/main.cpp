@@ -54,6 +54,8 @@ YDataRange GetEmbeddedDescriptor() {
 YDataRange GetEmbeddedModularState() {
   return YDataRange(kEmptyState.data(), static_cast<int64_t>(kEmptyState.size()));
 }
+// Nor a resource library: an empty range registers none, so its text has no embedded faces.
+YDataRange GetEmbeddedResources() { return YDataRange(); }
 
 namespace author {
 void BuildProduct(CustomPlugin& plugin);

@@ -8,10 +8,12 @@
 #include "core/ystring.h"
 #include "core/yexception.h"
 #include "gui/draw/ystyleshape.h"
+#include "gui/draw/yiconnames.h"
 #include "gui/image/yalphamask.h"
 #include "gui/image/yfont.h"
 #include "gui/image/yimagecache.h"
 #include "gui/raster/ydrawertoybitmap.h"
+#include "gui/richtext/yrichtext.h"
 #include "product/yproductdata.h"
 
 namespace {
@@ -240,6 +242,89 @@ void DrawRasterShapes(YBitmap& bitmap) {
   DrawStyleShapes(drawer, 410);
 }
 
+
+// A style for the rich-text scene: the product's Open Sans in its styles and sizes,
+// the style colours, the icon-column metric and round bullets.
+class DemoStyle : public YDrawerToYBitmap {
+ public:
+  explicit DemoStyle(YBitmap* target) : YDrawerToYBitmap(target) {
+    const struct {
+      bool bold, italic;
+      double size;
+    } styles[] = {{false, false, -14}, {true, false, -14}, {false, true, -14}, {false, false, -11},
+                  {true, false, -22}, {true, false, -18}, {false, false, -18}, {false, false, -16}};
+    for (int32_t i = 0; i < 8; ++i) {
+      YFontRequest request;
+      request.family = YString("OpenSans");
+      request.bold = styles[i].bold;
+      request.italic = styles[i].italic;
+      request.height = request.width = styles[i].size;
+      try {
+        fonts_[i].Set(request);
+      } catch (const YException&) {
+        // A system without the face shows the boxes and lines alone.
+      }
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+      bullets_[i].SetSize({10, 10});
+      bullets_[i].Fill(0);
+      bullets_[i].FillCircle(5, 5, 2 + i, 255);
+    }
+  }
+  YFont* GetFont(int32_t id) override { return &fonts_[id >= 0 && id < 8 ? id : 0]; }
+  YColor GetColor(int32_t id) override {
+    constexpr YColor colours[] = {0xFFE8E8E8u, 0xFF8090A0u, 0xFFE05050u, 0xFF50D070u, 0xFF5080F0u};
+    return id >= 0 && id < 5 ? colours[id] : colours[0];
+  }
+  int32_t GetMetric(int32_t index) override { return index == 18 ? 16 : index < 4 ? 2 : 0; }
+  YAlphaMask* GetIcon(int32_t id) override {
+    for (int32_t i = 0; i < 3; ++i) {
+      if (id == FindIconName(YString::ConstructFromAscii(kBullets[i]))) return &bullets_[i];
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr const char* kBullets[] = {"bullet1", "bullet2", "bullet3"};
+  YFont fonts_[8];
+  YAlphaMask bullets_[3];
+};
+
+// The rich-text examples: styled runs and tag sets, entities, a table whose cells share the
+// width, a menu row, list bullets, a line, rectangles and an indicator.
+void DrawRichText(YBitmap& bitmap) {
+  bitmap.SetSize({640, 560});
+  DemoStyle drawer(&bitmap);
+  drawer.FillRectangle({0, 0, 639, 559}, 0xFF1E1E22u, static_cast<int32_t>(YBlendMode::Copy));
+  const char* const blocks[] = {
+      "Hello <b>world</b>, <i>italic</i>, <s>small</s>, <l1>large</l1> and "
+      "<c color=FF0000>c FF0000</c>, <cred>red</cred>, <cgreen>green</cgreen>, "
+      "<cblue>blue</cblue>, <alpha value=128>half</alpha> and <ci> inverse </ci>.",
+      "<tagset name=warn><b><cred></tagset>Note: <warn>low</warn> level; a &lt; b &amp; c; "
+      "<tagset name=control><cgreen></tagset><control>Ctrl</control> shows green.",
+      "<center>Centred&#10;over two lines</center><justify>Justified text spreads the room of "
+      "its lines over their spaces, except on the last line of the paragraph.</justify>",
+      "<left><tr border=1 borderalpha=80><td width=30% fillalpha=30>30 %</td>"
+      "<td>the rest</td><td autosize=1>autosize</td></tr>",
+      "<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX "
+      "fillalpha=50 padding=3><center>M</center></td><td valign=center><left>Menu row</td></tr>",
+      "<li size=1>first bullet</li><li>second bullet</li><li size=3>third bullet</li>",
+      "<hline><rectangle width=40 height=12 bordercolor=FFFFFF color=3050A0>"
+      "<indicator value=0.75 width=200 height=12 color=50D070>",
+  };
+  int32_t top = 10;
+  for (const char* markup : blocks) {
+    YRichText text;
+    try {
+      text.SetMarkup(YString::ConstructFromAscii(markup));
+    } catch (const YException&) {
+      continue;
+    }
+    const int32_t height = std::max(24, text.GetHeightForWidth(drawer, 620, 0, nullptr));
+    text.Paint(drawer, {10, top, 629, top + height - 1}, false, 0, 0);
+    top += height + 10;
+  }
+}
 }  // namespace
 
 const std::vector<YDemoScene>& DemoScenes() {
@@ -257,6 +342,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "stars in six modes, a rotated checkerboard, an arc ring, one-way stretches, rounded "
        "rectangles, circles, lines and the style shapes",
        DrawRasterShapes},
+      {"richtext",
+       "rich-text markup: styled runs, tag sets, entities, tables sharing their width, a menu "
+       "row, list bullets, a line, a rectangle and an indicator",
+       DrawRichText},
   };
   return scenes;
 }

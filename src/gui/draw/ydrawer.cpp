@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "core/yexception.h"
+#include "gui/image/yalphamask.h"
+#include "gui/image/yfont.h"
+
 namespace {
 
 constexpr const char* kModeNames[] = {"None",
@@ -95,9 +99,14 @@ void YDrawer::BitBlt2(YRect dest, const YBitmap* bitmap, YPoint source, uint8_t 
   BitBlt(dest, bitmap, source, alpha, mode);
 }
 
-YRect YDrawer::PaintAlignedBitmap(YRect target, const YBitmap* image, YRect source, uint8_t align,
-                                  uint8_t opacity, int32_t mode, int32_t imageWidth,
-                                  int32_t imageHeight) {
+namespace {
+
+// Where an image of the size (or, negative, of the source's extents) goes in the target:
+// shrunk in proportion when too large, stretched in a direction asked to fill, placed by the
+// flags. False, with (0, 0, -1, -1), when either has no extent; scaled says whether the
+// result differs from the source's own extents.
+bool FitAligned(YRect target, YRect source, uint8_t align, int32_t imageWidth,
+                int32_t imageHeight, YRect& result, bool& scaled) {
   int64_t w = static_cast<int64_t>(imageWidth) - 1, h = static_cast<int64_t>(imageHeight) - 1;
   if (imageWidth < 0 || imageHeight < 0) {
     w = source.right - source.left;
@@ -105,7 +114,8 @@ YRect YDrawer::PaintAlignedBitmap(YRect target, const YBitmap* image, YRect sour
   }
   const int64_t W = static_cast<int64_t>(target.right) - target.left;
   const int64_t H = static_cast<int64_t>(target.bottom) - target.top;
-  if (w <= 0 || h <= 0 || W <= 0 || H <= 0) return YRect{0, 0, -1, -1};
+  result = YRect{0, 0, -1, -1};
+  if (w <= 0 || h <= 0 || W <= 0 || H <= 0) return false;
   if (w > W || h > H) {
     if (H * w < W * h) {
       w = H * w / h;
@@ -136,12 +146,66 @@ YRect YDrawer::PaintAlignedBitmap(YRect target, const YBitmap* image, YRect sour
   } else {
     y = target.top + (H - h + 1) / 2;
   }
-  const YRect result{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
-                     static_cast<int32_t>(y + h)};
-  if (w == source.right - source.left && h == source.bottom - source.top) {
+  result = YRect{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
+                 static_cast<int32_t>(y + h)};
+  scaled = !(w == source.right - source.left && h == source.bottom - source.top);
+  return true;
+}
+
+}  // namespace
+
+YRect YDrawer::PaintAlignedBitmap(YRect target, const YBitmap* image, YRect source, uint8_t align,
+                                  uint8_t opacity, int32_t mode, int32_t imageWidth,
+                                  int32_t imageHeight) {
+  YRect result;
+  bool scaled = false;
+  if (!FitAligned(target, source, align, imageWidth, imageHeight, result, scaled)) return result;
+  if (!scaled) {
     BitBlt(result, image, YPoint{source.left, source.top}, opacity, mode);
   } else {
     StretchBlt(result, image, source, opacity, mode);
   }
   return result;
+}
+
+YRect YDrawer::PaintAlignedMask(YRect target, YAlphaMask* mask, YRect source, uint8_t align,
+                                YColor colour, int32_t mode, int32_t imageWidth,
+                                int32_t imageHeight) {
+  YRect result;
+  bool scaled = false;
+  if (!FitAligned(target, source, align, imageWidth, imageHeight, result, scaled)) return result;
+  if (!scaled) {
+    AlphaMask2(result, mask, YPoint{source.left, source.top}, colour, mode);
+  } else {
+    StretchBlt(result, mask->GetColoredBitmap(colour), source, 255, mode);
+  }
+  return result;
+}
+
+int32_t YDrawer::AlignedTextOut(YDrawer& drawer, YFont* font, YRect& rect, const YString& text,
+                                uint8_t flags, YColor colour, int32_t mode) {
+  try {
+    const uint32_t alpha = colour >> 24;
+    if (alpha == 0 || font == nullptr || font->face == nullptr) return 0;
+    rect.left += drawer.origin.x;
+    rect.right += drawer.origin.x;
+    rect.top += drawer.origin.y;
+    rect.bottom += drawer.origin.y;
+    const double size = font->height < 0 ? -font->height : font->height;
+    if (static_cast<int32_t>(size + 0.5) > 10) {
+      const uint32_t v = (alpha + 1) * drawer.textShadow;
+      if (v >= 256) {
+        const YColor shadow = ((~colour) & 0x00FFFFFFu) | ((v / 256) << 24);
+        drawer.AlignedTextOut(font, {rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1},
+                              text, flags, shadow, mode);
+      }
+    }
+    drawer.AlignedTextOut(font, rect, text, flags, colour, mode);
+    return 1;
+  } catch (const YException&) {
+    return 0;
+  } catch (...) {
+    yguard::ReportForeign("YDrawer::AlignedTextOut");
+    return 0;
+  }
 }

@@ -153,6 +153,16 @@ class YDrawer {
   YRect PaintAlignedBitmap(YRect target, const YBitmap* image, YRect source, uint8_t align,
                            uint8_t opacity, int32_t mode, int32_t imageWidth,
                            int32_t imageHeight);
+  // The mask placed as PaintAlignedBitmap places a bitmap, drawn in the colour: unscaled
+  // through operation 20, else its coloured bitmap stretched.
+  YRect PaintAlignedMask(YRect target, YAlphaMask* mask, YRect source, uint8_t align,
+                         YColor colour, int32_t mode, int32_t imageWidth, int32_t imageHeight);
+  // Text through operation 26 at the drawer's origin (rect is moved by it), behind it the
+  // text shadow one pixel right and down in the inverted colour for fonts above 10 pixels.
+  // Returns 0 when nothing was drawn (no alpha, no face, or an exception, which never
+  // leaves), else 1.
+  static int32_t AlignedTextOut(YDrawer& drawer, YFont* font, YRect& rect, const YString& text,
+                                uint8_t flags, YColor colour, int32_t mode);
   // Skin bitmaps placed by the operations above, so they draw alike on every drawer.
   // Layout flags of a part: 0 stretched both ways, 1 stretched downwards with the columns
   // repeated, 2 stretched across with the rows repeated, 3 tiled, bit 2 set left out; any

@@ -36,6 +36,9 @@ class YFontFileEntry {
   YString face;
   bool italic = false;
   bool bold = false;
+  // The id of a face embedded in the global resource library ("Fonts/OpenSans-Regular.ttf"),
+  // empty for a file; such entries come before files of the same face and style.
+  YString resource;
 };
 
 // Ascending by face name (case and accents ignored), then not italic before italic, then not

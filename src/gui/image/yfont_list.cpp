@@ -9,12 +9,14 @@
 
 #include "core/yexception.h"
 #include "core/yformatter.h"
+#include "core/yglobals.h"
 #include "gui/image/yfont.h"
 #include "gui/image/yfreetype.h"
 #include "io/yarchive.h"
 #include "io/yfile.h"
 #include "io/yfilefilters.h"
 #include "io/yfilestream.h"
+#include "io/yresourcelibrary.h"
 #include "io/yxmlitem.h"
 
 bool YFont::systemFontsScanned = false;
@@ -120,6 +122,53 @@ void LoadCache(YXmlItem& tree, const YString& path, YStringArray& files) {
   }
 }
 
+// The list entry of an open face, which is closed here; null for a face without a family.
+std::unique_ptr<YFontFileEntry> EntryOfFace(FT_Face face, const YString& path) {
+  auto entry = std::make_unique<YFontFileEntry>();
+  entry->path = path;
+  bool read = true;
+  try {
+    entry->ReadFace(face);
+  } catch (const YException&) {
+    read = false;
+  }
+  {
+    const std::lock_guard<std::mutex> hold(FreeTypeLock());
+    FT_Done_Face(face);
+  }
+  if (!read) entry.reset();
+  return entry;
+}
+
+// The faces embedded in the global resource library under "Fonts/" (the product's Open
+// Sans), so that editors draw alike on every machine. A resource FreeType cannot open is
+// left out, as a damaged file is.
+void AddEmbeddedFaces() {
+  YResourceLibrary& library = GetGlobals().resources;
+  FT_Library freeType = GetFreeTypeLibrary();
+  for (int32_t i = 0; i < library.entryCount; ++i) {
+    YResourceEntry& resource = *library.entries[i];
+    const YString& id = resource.id;
+    if (id.GetLength() < 10 || id.CompareNoCase(0, YString("Fonts/"), 0, 6) != 0) continue;
+    const YString extension = id.Mid(id.GetLength() - 4, 4);
+    if (CompareFolded(extension, ".ttf") != 0 && CompareFolded(extension, ".otf") != 0) continue;
+    YMemoryStream bytes;
+    CopyStream(*resource.OpenStream(), bytes, INT64_MAX);
+    FT_Face face = nullptr;
+    {
+      const std::lock_guard<std::mutex> hold(FreeTypeLock());
+      if (FT_New_Memory_Face(freeType, bytes.GetData(), static_cast<FT_Long>(bytes.GetSize()), 0,
+                             &face) != 0) {
+        continue;
+      }
+    }
+    std::unique_ptr<YFontFileEntry> entry = EntryOfFace(face, id);
+    if (!entry) continue;
+    entry->resource = id;
+    SystemFonts().Add(entry.release());
+  }
+}
+
 }  // namespace
 
 // ---- YFontFileEntry ----
@@ -179,6 +228,14 @@ void SortFontEntries(YOwnedPointerArray<YFontFileEntry>& list) {
 
 void YFont::ReScanSystemFonts() {
   GuardedRun("YFont::ReScanSystemFonts", [] {
+    // First in the list, so that the stable sort keeps them before files of their face.
+    GuardedRun("Embedded fonts", [] {
+      try {
+        AddEmbeddedFaces();
+      } catch (const YException&) {
+        // a damaged resource library leaves the system's fonts
+      }
+    });
     YFileFilters filter;
     filter.Add("Fonts", "ttf;otf");
     YStringArray files;
@@ -217,19 +274,8 @@ void YFont::ReScanSystemFonts() {
         const std::lock_guard<std::mutex> hold(FreeTypeLock());
         if (FT_New_Face(library, Utf8(files[i]).c_str(), 0, &face) != 0) continue;
       }
-      auto entry = std::make_unique<YFontFileEntry>();
-      entry->path = files[i];
-      bool read = true;
-      try {
-        entry->ReadFace(face);
-      } catch (const YException&) {
-        read = false;
-      }
-      {
-        const std::lock_guard<std::mutex> hold(FreeTypeLock());
-        FT_Done_Face(face);
-      }
-      if (!read) continue;
+      std::unique_ptr<YFontFileEntry> entry = EntryOfFace(face, files[i]);
+      if (!entry) continue;
       YArchive archive{YArchive::Storing, tree.AppendSubItem("Font")};
       entry->Store(archive);
       SystemFonts().Add(entry.release());
@@ -299,6 +345,7 @@ void YFont::FindSystemFont(const YString& name, bool bold, bool italic, bool acc
     chosen = list[first];
   }
   out.path = chosen->path;
+  out.resource = chosen->resource;
   out.face = chosen->face;
   out.italic = chosen->italic;
   out.bold = chosen->bold;

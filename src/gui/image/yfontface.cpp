@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/yexception.h"
+#include "core/yglobals.h"
 #include "gui/image/yfreetype.h"
 #include "io/yfilestream.h"
+#include "io/yresourcelibrary.h"
 
 namespace {
 
@@ -89,7 +91,11 @@ YFontFace* YFontFace::Acquire(const YFontFileEntry& entry, double height, double
     }
   }
   auto made = std::make_unique<YFontFace>();
-  made->LoadFile(entry.path);
+  if (entry.resource.IsEmpty()) {
+    made->LoadFile(entry.path);
+  } else {
+    made->LoadResource(entry.resource);
+  }
   made->AddSyntheticStyles(entry.italic, entry.bold);
   made->SetSize(height, width);
   made->references.store(1);
@@ -153,6 +159,16 @@ void YFontFace::DeleteSharedFaces() {
 
 void YFontFace::LoadFile(const YString& file) {
   YFileStream stream(file, YFileStream::kOpenRead);
+  LoadStream(stream);
+  path = file;
+}
+
+void YFontFace::LoadResource(const YString& id) {
+  LoadStream(*GetGlobals().resources.GetResource(id)->OpenStream());
+  path = id;
+}
+
+void YFontFace::LoadStream(YStream& stream) {
   bytes.ReleaseBlock();
   CopyStream(stream, bytes, INT64_MAX);
   try {
@@ -161,7 +177,6 @@ void YFontFace::LoadFile(const YString& file) {
     bytes.ReleaseBlock();
     throw;
   }
-  path = file;
 }
 
 void YFontFace::OpenMemoryFace(const uint8_t* data, int64_t size) {

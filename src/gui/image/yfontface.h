@@ -42,6 +42,9 @@ class YFontFace : public YFontFileEntry {
 
   // Reads the whole file and opens its first face over those bytes.
   void LoadFile(const YString& file);
+  // The same from a face embedded in the global resource library; throws "Cannot find
+  // requested resource ({0})." when the library lacks it.
+  void LoadResource(const YString& id);
   // Throws "Invalid file contents. Unknown font file format." or "... Invalid font file
   // format." (code 256).
   void OpenMemoryFace(const uint8_t* data, int64_t size);
@@ -74,5 +77,7 @@ class YFontFace : public YFontFileEntry {
   int32_t matrix[4] = {65536, 0, 0, 65536};
 
  private:
+  // The stream's bytes copied into the face's own and opened.
+  void LoadStream(YStream& stream);
   void LoadGlyph(uint16_t code, YGlyph& glyph);
 };
