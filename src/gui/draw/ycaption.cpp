@@ -5,6 +5,7 @@
 #include "core/yformatter.h"
 #include "core/ykeywordtable.h"
 #include "core/yvariant.h"
+#include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/image/yalphamask.h"
@@ -28,32 +29,6 @@ template <typename Table>
 int32_t FindOrZero(Table& table, const YString& name) {
   return std::max(0, table.Find(name));
 }
-
-// The clip of the painting below, restored at its end.
-class ScopedClip {
- public:
-  ScopedClip(YDrawer& drawer, YRect rect) : drawer_(drawer), saved_(drawer.GetClipRect()) {
-    empty_ = !Intersect(rect, saved_, clip_);
-    if (!empty_) drawer_.SetClipRect(clip_);
-  }
-  ~ScopedClip() {
-    if (!empty_) drawer_.SetClipRect(saved_);
-  }
-  ScopedClip(const ScopedClip&) = delete;
-  ScopedClip& operator=(const ScopedClip&) = delete;
-  bool IsEmpty() const { return empty_; }
-
- private:
-  static bool Intersect(YRect a, YRect b, YRect& out) {
-    out = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    return out.left <= out.right && out.top <= out.bottom;
-  }
-  YDrawer& drawer_;
-  YRect saved_;
-  YRect clip_;
-  bool empty_ = true;
-};
 
 }  // namespace
 
@@ -341,7 +316,7 @@ void YCaption::Paint(const YCaptionHandle& handle, YDrawer& drawer, YRect rect,
   content.right -= bx;
   content.top += by;
   content.bottom -= by;
-  const ScopedClip clip(drawer, rect);
+  const YClipGuard clip(drawer, rect, true);
   if (clip.IsEmpty()) return;
   const int32_t mode = static_cast<int32_t>(YBlendMode::AlphaBlend);
   if (options & kCustom) {
