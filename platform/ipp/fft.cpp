@@ -99,8 +99,13 @@ struct PlanCache {
   PlanCache() = default;
   PlanCache(const PlanCache&) = delete;
   PlanCache& operator=(const PlanCache&) = delete;
-  ~PlanCache() {
-    for (PlanSet<T>* set : sets) delete set;
+  ~PlanCache() { Clear(); }
+
+  void Clear() {
+    for (PlanSet<T>*& set : sets) {
+      delete set;
+      set = nullptr;
+    }
   }
 
   // Needs the planner lock. Null when FFTW cannot plan (or the heap is exhausted).
@@ -142,6 +147,20 @@ struct Planner {
   std::mutex lock;
   PlanCache<float> single;
   PlanCache<double> twice;
+
+  Planner() = default;
+  Planner(const Planner&) = delete;
+  Planner& operator=(const Planner&) = delete;
+  // The library's unload runs this. FFTW keeps its planner and every solver it registers
+  // (about 118 KB) until it is told to let go, and a host that loads and unloads the library
+  // would keep them once per load: the plans go first, then FFTW's own records.
+  ~Planner() {
+    std::lock_guard<std::mutex> hold(lock);
+    single.Clear();
+    twice.Clear();
+    fftwf_cleanup();
+    fftw_cleanup();
+  }
 
   template <typename T>
   PlanCache<T>& Cache() {

@@ -318,7 +318,8 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   void AdvancePhase(int32_t n);
   // The kinds' values of a block; n is the analysed sample count.
   double ProcessFollower(float** channels, int32_t n, int32_t channelCount, double L);
-  double ProcessEnvelope(float** channels, int32_t n, int32_t channelCount, double L);
+  // n samples of channelCount channels are analysed; the voice advances by blockLength.
+  double ProcessEnvelope(float** channels, int32_t n, int32_t channelCount, int32_t blockLength, double L);
   double ProcessRandom(int32_t n, double L, double* streams, int32_t& streamCount);
   void ApplyAction(int32_t action, int32_t offset);
   void ApplyToTargets(double v, const double* streams, int32_t streamCount);

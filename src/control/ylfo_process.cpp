@@ -240,6 +240,12 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
     } else {
       analysed = std::min(own, channelCount);
     }
+    // A feedback channel replaces the inputs with what it collected, which may be fewer
+    // samples than the block (none when nothing wrote it).
+    const bool analysing = mode == kModulatorFollower || mode == kModulatorEnvelope || mode == kModulatorPitch;
+    if (analysing && feedbackChannel >= 1 && plugin->FeedbackChannelsOffered) {
+      count = plugin->TakeFeedbackChannel(feedbackChannel - 1, channels, analysed);
+    }
   }
   if (analysed <= 0 || analyzer == nullptr) count = 0;
   // A thread that re-applies the detector settings holds the analyzer: this block then
@@ -264,7 +270,7 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
       V = ProcessFollower(channels, count, analysed, L);
       break;
     case kModulatorEnvelope:
-      V = ProcessEnvelope(channels, count, analysed, L);
+      V = ProcessEnvelope(channels, count, analysed, n, L);
       break;
     case kModulatorRandom:
       V = ProcessRandom(n, L, streams, streamCount);
@@ -323,7 +329,8 @@ double YAudioPlugin::YLFO::ProcessFollower(float** channels, int32_t n, int32_t 
   return V;
 }
 
-double YAudioPlugin::YLFO::ProcessEnvelope(float** channels, int32_t n, int32_t channelCount, double L) {
+double YAudioPlugin::YLFO::ProcessEnvelope(float** channels, int32_t n, int32_t channelCount, int32_t blockLength,
+                                           double L) {
   YLFOEnvelope& e = envelope;
   if (e.adsr.NeedsRebuild != 0) {
     e.adsr.NeedsRebuild = 0;
@@ -362,7 +369,8 @@ double YAudioPlugin::YLFO::ProcessEnvelope(float** channels, int32_t n, int32_t 
   }
   // The host tempo quantises the stage times and drives a synchronised tremolo.
   if (Owner != nullptr) e.adsr.UpdateTempo(e.adsr.Curve, Owner->transport.tempo);
-  const double E = Clamp(e.adsr.AdvanceVoice(e.voice, std::max(n, 0)), 0, 1);
+  // The voice keeps the block's time, whatever length the analysis had.
+  const double E = Clamp(e.adsr.AdvanceVoice(e.voice, std::max(blockLength, 0)), 0, 1);
   envelopeValue = E;
   const double S = e.projectOnInterval ? ReadShape(E * e.intervalSize.value.Get() + e.phaseShift.value.Get())
                                        : Clamp(2 * E - 1, -1, 1);

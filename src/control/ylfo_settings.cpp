@@ -228,6 +228,8 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
       if (mode == kModulatorPitch) feedbackChannel = 0;
       if (analyzer != nullptr) analyzer->ResetSettings();
     }
+    // Taken as stored: a channel that does not exist collects nothing.
+    if (Owner != nullptr && Owner->FeedbackChannelsOffered) StoreIntAttribute(env, "FeedbackChannel", feedbackChannel, 0);
   }
   // 6: the envelope.
   YLFOEnvelope& e = envelope;

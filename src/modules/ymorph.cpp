@@ -191,6 +191,8 @@ void YMorph::CreateParameters() {
                    0, 1, 0.1);
   ResetCurve(CurveA);
   ResetCurve(CurveB);
+  PointsA.Attach(this, &CurveA, Text("Morphing curve A"), true);
+  PointsB.Attach(this, &CurveB, Text("Morphing curve B"), true);
 }
 
 void YMorph::Store(YArchive& archive) {

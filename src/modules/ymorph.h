@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "control/yenvelopepointparameters.h"
 #include "control/ymodulatorvalues.h"
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
@@ -127,6 +128,10 @@ class YMorph : public YSpectralModule {
 
   YEnvelope CurveA;
   YEnvelope CurveB;
+  // The curves' points as automatable parameters, four per point (X, Y, curvature,
+  // smoothness), for as many points as a curve keeps modulated copies of.
+  YEnvelopePointParameters PointsA{YEnvelope::kModulatedPointCount, 0};
+  YEnvelopePointParameters PointsB{YEnvelope::kModulatedPointCount, 0};
   YMorphWhiteningState Whitening;
   YMorphFollowerState FollowerA;
   YMorphFollowerState FollowerB;

@@ -262,6 +262,9 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t ModulatorCount = 0;
   int32_t FirstLateModulator = 2147483647;
   int32_t MIDIControllerCount = 32;
+  // The modulators may analyse a feedback channel (an analyzer tap that processor slots
+  // write) instead of their inputs, and store which one.
+  bool FeedbackChannelsOffered = false;
   uint8_t FeatureBytes[7] = {0x14, 0x1E, 0x28, 0x15, 0x1E, 0x04, 0x00};
   uint8_t OutputOptions = 0x78;
   uint8_t ControllerFeatures = 0x9D;
@@ -370,6 +373,11 @@ class YAudioPlugin : public YAudioPluginBase {
   void ProcessAudio_Finish(int32_t sampleCount);
   void FeedAnalyzers();
   void UpdateAnalyzerDisplays();
+  // The content that feedback channel index (from 0) collected since it was last taken: its
+  // sample count (0 when it collected nothing or does not exist), with its channel pointers
+  // and channel count. Both of the channel's counts go back to 0, so each content is taken
+  // once. Audio thread; never allocates.
+  int32_t TakeFeedbackChannel(int32_t index, float**& channels, int32_t& channelCount);
   // On the user-interface thread: the modulator and analyzer displays, then the pending
   // re-layout or repaint.
   void ProcessUpdate() override;

@@ -78,6 +78,21 @@ void YAudioPlugin::FeedAnalyzers() {
   }
 }
 
+int32_t YAudioPlugin::TakeFeedbackChannel(int32_t index, float**& channels, int32_t& channelCount) {
+  channels = nullptr;
+  channelCount = 0;
+  YAnalyzerTaps* taps = settings != nullptr ? settings->analyzerTaps.get() : nullptr;
+  if (taps == nullptr || index < 0 || index >= YAnalyzerTaps::kSlots) return 0;
+  YAnalyzerTap& tap = taps->slots[index];
+  const int32_t count = std::max(tap.sampleCount, 0);
+  tap.sampleCount = 0;
+  tap.secondCount = 0;
+  if (count == 0 || tap.channelCount <= 0) return 0;
+  channels = tap.channels;
+  channelCount = std::min(tap.channelCount, YAnalyzerTap::kMaximumChannels);
+  return count;
+}
+
 void YAudioPlugin::UpdateAnalyzerDisplays() {
   YAnalyzerSet* set = Analyzers;
   if (set == nullptr || !set->active.load(std::memory_order_acquire)) return;

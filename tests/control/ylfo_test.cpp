@@ -4,6 +4,7 @@
 // freedom from allocations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include "control/ylfo.h"
 #include "control/yexposedshapeparameters.h"
 #include "control/ymodulatoranalyzer.h"
+#include "gui/analysis/yanalyzerset.h"
 #include "heap_watch.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
@@ -246,6 +248,73 @@ TEST(YLFO, AnEmptySideChainLeavesTheFollowerWhereItWas) {
   lfo.Process(in, 128, p.InternalChannelCount);
   EXPECT_TRUE(std::isfinite(lfo.value));
   EXPECT_DOUBLE_EQ(lfo.followerValue, 0.0);
+}
+
+// A feedback channel that a processor slot filled replaces the inputs of an analysing kind
+// while the plug-in offers feedback channels; its content is taken once.
+TEST(YLFO, AFeedbackChannelReplacesTheInputsWhileThePlugInOffersIt) {
+  const struct {
+    const char* name;
+    bool offered;
+    int32_t channel;
+    bool hearsTheTap;
+  } cases[] = {
+      {"the third channel", true, 3, true},
+      {"not offered", false, 3, false},
+      {"no channel", true, 0, false},
+      {"beyond the taps", true, 17, false},
+      {"negative", true, -4, false},
+  };
+  for (const auto& c : cases) {
+    ModPlugin p(1);
+    p.settings->analyzerTaps = std::make_unique<YAnalyzerTaps>();
+    YAnalyzerTap& tap = p.settings->analyzerTaps->slots[2];
+    tap.Reserve(256, 2);
+    p.FeedbackChannelsOffered = c.offered;
+    YLFO& lfo = p.Mod(0);
+    lfo.mode = kModulatorFollower;
+    lfo.follower.followerMode = kFollowerLogarithmic;
+    lfo.feedbackChannel = c.channel;
+    lfo.Setup();
+    std::vector<float> silent(256, 0.0f);
+    float* in[2] = {silent.data(), silent.data()};
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(tap.Prepare(256, 2));
+      for (int j = 0; j < 2; ++j) std::fill(tap.channels[j], tap.channels[j] + 256, 0.5f);
+      lfo.Process(in, 256, 2);
+      if (c.hearsTheTap) EXPECT_EQ(tap.sampleCount, 0) << c.name;
+    }
+    const double loud = 2 * (20 * std::log10(0.5) + 50) / 50 - 1;
+    EXPECT_NEAR(lfo.value, c.hearsTheTap ? loud : -1.0, 0.02) << c.name;
+    if (!c.hearsTheTap) continue;
+    // Nothing collected since: the follower keeps its level rather than hear the inputs.
+    for (int i = 0; i < 5; ++i) lfo.Process(in, 256, 2);
+    EXPECT_NEAR(lfo.value, loud, 0.02) << c.name;
+  }
+}
+
+// The channel is stored in the "Envelope" element in every kind, only while the plug-in
+// offers feedback channels, and a Pitch modulator loads it after its reset.
+TEST(YLFO, TheFeedbackChannelIsStoredOnlyWhereItIsOffered) {
+  for (const bool offered : {true, false}) {
+    for (const int kind : {kModulatorNormal, kModulatorFollower, kModulatorPitch}) {
+      ModPlugin a(1), b(1);
+      a.FeedbackChannelsOffered = offered;
+      b.FeedbackChannelsOffered = offered;
+      YLFO& lfo = a.Mod(0);
+      lfo.mode = kind;
+      lfo.feedbackChannel = 3;
+      a.Link(lfo, 1);
+      YXmlItem root;
+      YXmlItem* element = Stored(lfo, root);
+      YXmlItem* envelope = element->FindSubItem(YString("Envelope"));
+      const int32_t stored = envelope != nullptr ? GetIntAttribute(*envelope, "FeedbackChannel", 0) : 0;
+      EXPECT_EQ(stored, offered ? 3 : 0) << kind;
+      YLFO& back = b.Mod(0);
+      Load(back, element);
+      EXPECT_EQ(back.feedbackChannel, offered ? 3 : 0) << kind;
+    }
+  }
 }
 
 TEST(YLFO, ParametersAndResetWithAndWithoutInputs) {

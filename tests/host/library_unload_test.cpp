@@ -73,8 +73,14 @@ TEST(LibraryUnload, ManyLoadsLeaveNothingBehind) {
   // and the C library's cache of the stacks of the worker pool's threads, which every load
   // starts and stops again.
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(LoadCreateAndUnload(why)) << why;
+  // The C library keeps freed heap pages below any chunk still in use above them, so where
+  // the last allocations of a load happen to fall moves the resident size by tens of KiB
+  // from run to run (0 to 108 KiB for the same library here). Handing the free pages back
+  // before each reading leaves what the loads still hold.
+  malloc_trim(0);
   const long before = ResidentKiB();
   for (int i = 0; i < loads; ++i) ASSERT_TRUE(LoadCreateAndUnload(why)) << "load " << i << ": " << why;
+  malloc_trim(0);
   const long grown = ResidentKiB() - before;
   RecordProperty("loads", loads);
   RecordProperty("resident_growth_kib", static_cast<int>(grown));

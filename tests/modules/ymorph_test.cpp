@@ -90,6 +90,29 @@ TEST(YMorph, AFreshModuleShowsItsDefaultsAndRatioTexts) {
   }
 }
 
+// Every point of the two morphing curves is a row of four parameters that controllers can
+// drive, and a driven point moves what the frame routine reads; hosts do not list them.
+TEST(YMorph, TheMorphingCurvesPointsAreParametersThatMoveTheCurves) {
+  MorphRig rig;
+  YMorphSTFT& m = rig.Mo();
+  m.BuildParameterTable(true);
+  for (const char* name : {"Morphing curve A - Point 1 X", "Morphing curve A - Point 32 smoothness",
+                           "Morphing curve B - Point 2 Y", "Morphing curve B - Point 7 curvature"}) {
+    const int32_t row = m.FindParameterIndexByName(YString::ConstructFromAscii(name));
+    ASSERT_GE(row, 0) << name;
+    EXPECT_EQ(m.GetTable()[row].parameter->optionsA & YValueEvent::kHostVisible, 0) << name;
+  }
+  const int32_t row = m.FindParameterIndexByName(YString("Morphing curve B - Point 2 Y"));
+  ASSERT_GE(row, 0);
+  // The line from (0, 0) to (1, 1) driven to end at (1, 0.5).
+  m.GetTable()[row].parameter->SetTargetNormalized(0.5);
+  YEnvelopeEvaluator evaluator;
+  evaluator.Update(m.CurveB, false, false);
+  EXPECT_NEAR(evaluator.GetValue(0.5), 0.25, 1e-9);
+  evaluator.Update(m.CurveA, false, false);
+  EXPECT_NEAR(evaluator.GetValue(0.5), 0.5, 1e-9);
+}
+
 TEST(YMorph, CompressionCurvesAndTheBoxMeanMatchNumpy) {
   // C at 0.1, 0.25, 0.4, 0.6, 0.75, 0.9 for k = -c f, from numpy's evaluation of the two sections.
   struct Curve {

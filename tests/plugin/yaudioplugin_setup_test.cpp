@@ -196,6 +196,30 @@ TEST(YAudioPluginSetup, ANestedChildWithModulatorsGetsASecondInput) {
   }
 }
 
+// A call that a nested module hands on up the nesting reaches the top plug-in once, through
+// every level; a plug-in without a parent does nothing with it.
+TEST(YAudioPluginSetup, ForwardToParentReachesTheTopThroughEveryLevel) {
+  struct Top : GainPlugin {
+    int32_t calls = 0;
+    void ForwardToParent() override { ++calls; }
+  };
+  Top top;
+  top.Initialize();
+  auto middle = std::make_unique<GainPlugin>();
+  auto child = std::make_unique<GainPlugin>();
+  top.AttachChild(middle.get(), false);
+  middle->AttachChild(child.get(), false);
+  child->ForwardToParent();
+  EXPECT_EQ(top.calls, 1);
+  middle->ForwardToParent();
+  EXPECT_EQ(top.calls, 2);
+  GainPlugin alone;
+  alone.Initialize();
+  alone.ForwardToParent();
+  child->Deinitialize();
+  middle->Deinitialize();
+}
+
 TEST(YAudioPluginSetup, NestedChildrenInheritRelayAndLeave) {
   GainPlugin parent;
   parent.Initialize();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "core/yexception.h"
@@ -21,7 +22,10 @@ struct SharedFaces {
 };
 
 SharedFaces& Shared() {
-  static SharedFaces* shared = new SharedFaces();  // outlives every static face holder
+  // In static storage and never destroyed, so it outlives every static face holder; not on
+  // the heap, where each load of the library would leave one behind its unload.
+  alignas(SharedFaces) static unsigned char storage[sizeof(SharedFaces)];
+  static SharedFaces* shared = new (storage) SharedFaces();
   return *shared;
 }
 
