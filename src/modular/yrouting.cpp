@@ -70,6 +70,12 @@ bool YAudioPluginModular::BeginSwitchFade() {
   // Only a switch between routings that share no processor: a processor in both runs once a
   // block, in the routing it belongs to now.
   if (RoutingNodes.IsEmpty() || !(SampleRate > 0) || processedVersion < 0) return false;
+  // A plug-in that sleeps runs no block: the fade would wait for the next sound and then
+  // play the chain left long ago for the new one's latency. Nothing is heard now, so the
+  // new chain takes over at once.
+  for (YAudioPlugin* plugin = this; plugin != nullptr; plugin = plugin->Parent) {
+    if (plugin->asleep.load(std::memory_order_acquire)) return false;
+  }
   for (YRoutingNode* node : RoutingNodes) {
     if (static_cast<Processor*>(node->Processor)->Enabled.IsOn()) return false;
   }
