@@ -108,7 +108,7 @@ TEST_P(EveryBlockSize, TheModeSoundsTheSameAtEveryBlockSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, EveryBlockSize, ::testing::Values(0, 3, 4, 6, 7, 9),
+INSTANTIATE_TEST_SUITE_P(Modes, EveryBlockSize, ::testing::Values(0, 3, 4, 6, 7, 9, 11),
                          [](const ::testing::TestParamInfo<int>& param) { return std::string(kModes[param.param]); });
 
 }  // namespace
