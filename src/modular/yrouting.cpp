@@ -481,24 +481,25 @@ void YCompensationLine::ProcessInPlace(float* buffer, int32_t count) {
   const int32_t size = ring.count;
   if (buffer == nullptr || size <= 0) return;
   float* r = ring.GetData();
-  const int32_t a = size - delay;
-  const int32_t b = size - previousDelay;
+  // The read positions of the two delays, kept in step with the write position.
+  int32_t now = position + size - delay;
+  if (now >= size) now -= size;
+  int32_t then = position + size - previousDelay;
+  if (then >= size) then -= size;
   for (int32_t i = 0; i < count; ++i) {
     r[position] = buffer[i];
-    const float now = r[(position + a) % size];
     if (weight >= 1.0) {
-      buffer[i] = now;
+      buffer[i] = r[now];
+    } else if (hold > 0) {
+      --hold;
+      buffer[i] = r[then];
     } else {
-      const float then = r[(position + b) % size];
-      if (hold > 0) {
-        --hold;
-        buffer[i] = then;
-      } else {
-        weight = std::min(1.0, weight + step);
-        buffer[i] = static_cast<float>(then + (now - then) * weight);
-      }
+      weight = std::min(1.0, weight + step);
+      buffer[i] = static_cast<float>(r[then] + (r[now] - r[then]) * weight);
     }
     if (++position >= size) position = 0;
+    if (++now >= size) now = 0;
+    if (++then >= size) then = 0;
   }
 }
 
