@@ -121,6 +121,37 @@ struct YRoutingBlock {
   YRowBufferTable* RowBuffers = nullptr;
 };
 
+// One row channel's delay. A rebuild that changes the delay while blocks run (a mode switch
+// into a chain of other latency) makes a new line from the old one's history: it goes on at
+// the old delay until the new one has history enough, then crossfades to it, so the row
+// neither drops out nor steps. The ring is made off the audio thread and never grows.
+class YCompensationLine {
+ public:
+  // A line that starts from silence at this length.
+  explicit YCompensationLine(int32_t length);
+  // A line of this length for a row that carried its signal undelayed until now: it passes
+  // it on so until the ring is full, then crossfades; fadeStep is the weight's step.
+  YCompensationLine(int32_t length, double fadeStep);
+  // A line of this length that takes over from `from`.
+  YCompensationLine(const YCompensationLine& from, int32_t length, double fadeStep);
+  YCompensationLine(const YCompensationLine&) = delete;
+  YCompensationLine& operator=(const YCompensationLine&) = delete;
+
+  void ProcessInPlace(float* buffer, int32_t count);
+  int32_t GetDelay() const { return delay; }
+
+ private:
+  // The ring holds the latest input, the newest at position - 1.
+  YFloatArray ring;
+  int32_t position = 0;
+  int32_t delay = 0;
+  int32_t previousDelay = 0;
+  // Samples still at the previous delay, then the weight of the new delay rising by step.
+  int32_t hold = 0;
+  double weight = 1.0;
+  double step = 1.0;
+};
+
 // The row delays after a column whose modules have latency.
 class YLatencyCompensation {
  public:
@@ -129,7 +160,7 @@ class YLatencyCompensation {
   int32_t ChannelCount = 0;
   YIntArray Delays;
   // Row l channel j at l * ChannelCount + j; each line already holds its delay.
-  YOwnedPointerArray<YDelayBuffer> DelayLines;
+  YOwnedPointerArray<YCompensationLine> DelayLines;
   YArray<float*, 0> RowPointers;
   YIntArray InputBuses;
   YIntArray RowBases;
@@ -248,6 +279,9 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool IsSwitchFading() const { return !fading.nodes.IsEmpty() && fadeWeight < 1.0; }
 
   int32_t ChainLatency = 0;
+  // Set while the latency re-check rebuilds the routing between blocks: rows whose delay
+  // changes keep their history and crossfade to the new delay.
+  bool latencyRecheck = false;
   int32_t ColumnCount = kColumnCount;
   YOwnedPointerArray<YRoutingNode> RoutingNodes;
   YArray<YOutputMix, 0> OutputMixes;
@@ -324,6 +358,10 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   RoutingView CurrentRouting() const;
   // Moves the routing about to be replaced into the fade when the switch calls for one; true
   // when it did.
+  // A plug-in that sleeps (or sits in one that does) runs no block: a switch fade or a row
+  // crossfade would wait for the next sound and then play what was left long ago. Nothing
+  // is heard meanwhile, so the new routing takes over at once.
+  bool IsSleeping() const;
   bool BeginSwitchFade();
   void EndSwitchFade();
   void ProcessChunk(const RoutingView& routing, float** inputs, float** outputs, int32_t n, int32_t inputBuses);

@@ -66,10 +66,18 @@ void YAudioPluginModular::EndSwitchFade() {
   fadeHold = 0;
 }
 
+bool YAudioPluginModular::IsSleeping() const {
+  for (const YAudioPlugin* plugin = this; plugin != nullptr; plugin = plugin->Parent) {
+    if (plugin->asleep.load(std::memory_order_acquire)) return true;
+  }
+  return false;
+}
+
 bool YAudioPluginModular::BeginSwitchFade() {
   // Only a switch between routings that share no processor: a processor in both runs once a
   // block, in the routing it belongs to now.
   if (RoutingNodes.IsEmpty() || !(SampleRate > 0) || processedVersion < 0) return false;
+  if (IsSleeping()) return false;
   for (YRoutingNode* node : RoutingNodes) {
     if (static_cast<Processor*>(node->Processor)->Enabled.IsOn()) return false;
   }
@@ -247,6 +255,11 @@ void YAudioPluginModular::BuildRouting(bool notify) {
   };
   YAnalyzerTaps* taps = settings != nullptr ? settings->analyzerTaps.get() : nullptr;
   int32_t latency = 0;
+  // A changed row delay crossfades as a mode switch does.
+  const double fadeStep = SampleRate > 0 ? std::min(1.0, kSwitchFadePerSecond / SampleRate) : 1.0;
+  // Only while blocks run and are heard: a set-up starts every row afresh, and so does a
+  // sleeping plug-in, whose rows hold silence.
+  const bool retimeRows = processedVersion >= 0 && (notify || latencyRecheck) && !IsSleeping();
   for (int32_t c = 0; c < C; ++c) {
     WrittenRows[c] = 0;
     int32_t L = 0;
@@ -369,14 +382,19 @@ void YAudioPluginModular::BuildRouting(bool notify) {
         row.sourceRow = l;
         row.sourceColumn = c;
         for (int32_t j = 0; j < ch; ++j) {
-          YDelayBuffer* line = nullptr;
-          if (reuse && old->Delays[l] == delay && old->DelayLines.count == R * ch) {
-            line = old->DelayLines[l * ch + j];
+          YCompensationLine* line = nullptr;
+          YCompensationLine* before =
+              reuse && old->DelayLines.count == R * ch ? old->DelayLines[l * ch + j] : nullptr;
+          if (before != nullptr && before->GetDelay() == delay) {
+            line = before;
             old->DelayLines[l * ch + j] = nullptr;
-          }
-          if (line == nullptr) {
-            line = new YDelayBuffer;
-            line->SetDelay(delay);
+          } else if (before != nullptr && retimeRows) {
+            line = new YCompensationLine(*before, delay, fadeStep);
+          } else if (retimeRows && previous[c] == nullptr) {
+            // The column had no latency before: its rows went on undelayed.
+            line = new YCompensationLine(delay, fadeStep);
+          } else {
+            line = new YCompensationLine(delay);
           }
           compensation->DelayLines.Add(line);
         }
@@ -432,6 +450,59 @@ void YAudioPluginModular::BuildRouting(bool notify) {
   RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
+YCompensationLine::YCompensationLine(int32_t length) : delay(std::max(length, 0)), previousDelay(delay) {
+  ring.AppendFill(delay + 1, 0.0f);
+}
+
+YCompensationLine::YCompensationLine(int32_t length, double fadeStep) : YCompensationLine(length) {
+  previousDelay = 0;
+  hold = delay;
+  weight = delay == 0 ? 1.0 : 0.0;
+  step = fadeStep > 0 ? fadeStep : 1.0;
+}
+
+YCompensationLine::YCompensationLine(const YCompensationLine& from, int32_t length, double fadeStep)
+    : delay(std::max(length, 0)) {
+  // The delay the old line mostly gives now: mid-crossfade the nearer of its two.
+  previousDelay = from.hold == 0 && from.weight >= 0.5 ? from.delay : from.previousDelay;
+  const int32_t size = std::max(delay, previousDelay) + 1;
+  ring.AppendFill(size, 0.0f);
+  // The old history, newest last, with position back at 0.
+  const int32_t oldSize = from.ring.count;
+  const int32_t kept = std::min(oldSize, size);
+  for (int32_t k = 1; k <= kept; ++k) ring[size - k] = from.ring[(from.position - k + oldSize) % oldSize];
+  // A longer delay reads history the old line never kept until that much has passed.
+  hold = std::max(0, delay - kept);
+  weight = delay == previousDelay ? 1.0 : 0.0;
+  step = fadeStep > 0 ? fadeStep : 1.0;
+}
+
+void YCompensationLine::ProcessInPlace(float* buffer, int32_t count) {
+  const int32_t size = ring.count;
+  if (buffer == nullptr || size <= 0) return;
+  float* r = ring.GetData();
+  // The read positions of the two delays, kept in step with the write position.
+  int32_t now = position + size - delay;
+  if (now >= size) now -= size;
+  int32_t then = position + size - previousDelay;
+  if (then >= size) then -= size;
+  for (int32_t i = 0; i < count; ++i) {
+    r[position] = buffer[i];
+    if (weight >= 1.0) {
+      buffer[i] = r[now];
+    } else if (hold > 0) {
+      --hold;
+      buffer[i] = r[then];
+    } else {
+      weight = std::min(1.0, weight + step);
+      buffer[i] = static_cast<float>(r[then] + (r[now] - r[then]) * weight);
+    }
+    if (++position >= size) position = 0;
+    if (++now >= size) now = 0;
+    if (++then >= size) then = 0;
+  }
+}
+
 void YLatencyCompensation::Apply(const YRoutingBlock& block) {
   YAudioPluginModular* host = block.Host;
   const int32_t rows = std::min(host->RowCount, Delays.count);
@@ -453,7 +524,7 @@ void YLatencyCompensation::Apply(const YRoutingBlock& block) {
           std::copy(input, input + n, row);
         }
       }
-      if (YDelayBuffer* line = DelayLines[l * ChannelCount + j]) line->ProcessInPlace(row, n);
+      if (YCompensationLine* line = DelayLines[l * ChannelCount + j]) line->ProcessInPlace(row, n);
     }
   }
 }

@@ -422,7 +422,14 @@ bool YAudioPluginModular::CanRecheckLatency() {
   if (!IsRoutingCurrent()) {
     YLock processing(lockable, true, true);
     YLock data(GetDataLock(), true, true);
-    RebuildRouting(false);
+    latencyRecheck = true;
+    try {
+      RebuildRouting(false);
+    } catch (...) {
+      latencyRecheck = false;
+      throw;
+    }
+    latencyRecheck = false;
   }
   if (ChainLatency != before) {
     YPluginEventArgs args;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/yaudioplugin.h"
 #include "plugin/ytransportinfo.h"
 #include "product_rig.h"
 
@@ -90,12 +91,9 @@ double DifferenceDb(const Channels& x, const Channels& reference) {
   return worst == 0 ? -1000 : 20 * std::log10(worst / peak);
 }
 
-class EveryBlockSize : public ::testing::TestWithParam<int> {};
-
 // Bit for bit, or within -120 dB where a module's sub-blocks order the arithmetic otherwise;
 // at the middle of A/B, where both inputs take part, and at each end.
-TEST_P(EveryBlockSize, TheModeSoundsTheSameAtEveryBlockSize) {
-  const int mode = GetParam();
+void ExpectTheSameAtEveryBlockSize(int mode) {
   for (double ab : {0.0, 0.5, 1.0}) {
     const Channels reference = Render(mode, ab, 512);
     double loudest = 0;
@@ -108,7 +106,26 @@ TEST_P(EveryBlockSize, TheModeSoundsTheSameAtEveryBlockSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, EveryBlockSize, ::testing::Values(0, 3, 4, 6, 7, 9),
+class EveryBlockSize : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryBlockSize, TheModeSoundsTheSameAtEveryBlockSize) { ExpectTheSameAtEveryBlockSize(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Modes, EveryBlockSize, ::testing::Values(0, 3, 4, 6, 7, 9, 11),
+                         [](const ::testing::TestParamInfo<int>& param) { return std::string(kModes[param.param]); });
+
+// The modes whose frames, drift or modulation keep a clock: a plug-in that sleeps on the
+// silence before the sound stops those clocks for a number of whole host blocks, so they
+// are held to the same output here with sleeping switched off, which shows that their
+// processing itself does not depend on the block size.
+class EveryBlockSizeAwake : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { SetPluginSleepEnabled(false); }
+  void TearDown() override { SetPluginSleepEnabled(true); }
+};
+
+TEST_P(EveryBlockSizeAwake, TheModeSoundsTheSameAtEveryBlockSize) { ExpectTheSameAtEveryBlockSize(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Modes, EveryBlockSizeAwake, ::testing::Values(1, 2, 5, 8, 10, 12, 13, 14, 15),
                          [](const ::testing::TestParamInfo<int>& param) { return std::string(kModes[param.param]); });
 
 }  // namespace

@@ -59,18 +59,6 @@ class Product {
     }
     Settle();
   }
-  // "Mode" chosen before the first block, as a host that opens a session sets it.
-  void ChooseBeforeStart(int32_t mode) {
-    YAudioPlugin& plugin = Plugin();
-    plugin.BuildParameterTable(true);
-    YParameter* target = &plugin.MultiParameters[1]->GetValueParameter();
-    YParameterTable& table = plugin.GetTable();
-    for (int32_t row = 0; row < table.GetCount(); ++row) {
-      if (table[row].parameter == target) plugin.SetParameterFromHost(0, row, mode / 15.0);
-    }
-    Drain();
-    plugin.RecheckLatency(true, false);
-  }
   void SetMode(int32_t mode, double ab, double dryWet = 1) {
     Set(1, mode / 15.0);
     Set(2, dryWet);
@@ -99,6 +87,8 @@ class Product {
   }
 
   double Rate() const { return rate_; }
+  // The latency the plug-in last reported to its host.
+  int32_t ReportedLatency() const { return host_.GetReportedLatency(); }
 
  private:
   static void Drain() {
@@ -393,20 +383,53 @@ TEST(ModesDesign, MorphOfASoundWithItselfIsFlat) {
 
 TEST(ModesDesign, MultiAtHalfDryWetDoesNotComb) {
   // A/B at A and Dry/Wet at 0.5: the wet path is the input delayed as the dry one is, so an
-  // impulse comes out as one impulse of full height, flat within 0.1 dB.
-  // (Chosen before the first block: a switch into Multi while blocks run does not yet bring
-  // the dry path to its latency.)
+  // impulse comes out as one impulse of full height, flat within 0.1 dB. Multi is switched
+  // into from Filter while blocks run: once while sound plays (the switch fades through
+  // while it does) and once in silence, where the plug-in sleeps and the switch is over
+  // before the next sound.
   const double rate = 48000;
-  Product p(rate);
-  p.ChooseBeforeStart(kMulti);
-  p.SetMode(kMulti, 0, 0.5);
-  Stereo x = Silence(rate, 0.5);
-  x[0][1000] = x[1][1000] = 0.5f;
-  const Stereo y = p.Render(x, Silence(rate, 0.5));
-  double energy = 0, peak = 0;
-  for (float v : y[0]) energy += static_cast<double>(v) * v, peak = std::max(peak, std::fabs(static_cast<double>(v)));
-  EXPECT_NEAR(Db(peak / 0.5), 0, 0.1);
-  EXPECT_GT(peak * peak / energy, 0.999);
+  for (const bool playing : {true, false}) {
+    Product p(rate);
+    p.SetMode(kFilter, 0, 0.5);
+    if (playing) p.Render(Noise(rate, 0.5, 0.1, 3), Noise(rate, 0.5, 0.1, 5));
+    p.SetMode(kMulti, 0, 0.5);
+    Stereo x = Silence(rate, 0.5);
+    x[0][1000] = x[1][1000] = 0.5f;
+    const Stereo y = p.Render(x, Silence(rate, 0.5));
+    double energy = 0, peak = 0;
+    for (float v : y[0]) energy += static_cast<double>(v) * v, peak = std::max(peak, std::fabs(static_cast<double>(v)));
+    EXPECT_NEAR(Db(peak / 0.5), 0, 0.1) << (playing ? "playing" : "silent");
+    EXPECT_GT(peak * peak / energy, 0.999) << (playing ? "playing" : "silent");
+  }
+}
+
+TEST(ModesDesign, ASwitchWhileSoundPlaysKeepsTheDryPathAtTheReportedLatency) {
+  // Dry/Wet at 0, switched while noise plays, into modes of more, less and no latency: once
+  // the switch is over, an impulse comes out once, at the latency the plug-in now reports,
+  // and nothing of it stays undelayed.
+  const double rate = 48000;
+  struct Case {
+    int32_t from, to;
+  } cases[] = {{kFilter, kSpectrum}, {kFilter, kLiquid}, {kFilter, kMulti}, {kFilter, kPitch}, {kLiquid, kMulti},
+               {kPitch, kLiquid},    {kMulti, kFilter},  {kSpectrum, kDynamics}, {kDiffuser, kBlur}};
+  for (const Case& c : cases) {
+    Product p(rate);
+    p.SetMode(c.from, 0, 0);
+    p.Render(Noise(rate, 0.5, 0.1, 3), Noise(rate, 0.5, 0.1, 5));
+    p.SetMode(c.to, 0, 0);
+    // The dry path holds its old delay until the new one has history, then crossfades.
+    p.Render(Silence(rate, 0.3), Silence(rate, 0.3));
+    Stereo x = Silence(rate, 0.5);
+    x[0][1000] = x[1][1000] = 0.5f;
+    const Stereo y = p.Render(x, Silence(rate, 0.5));
+    const int32_t latency = p.ReportedLatency();
+    ASSERT_LT(1000 + latency, static_cast<int32_t>(y[0].size())) << kNames[c.from] << " to " << kNames[c.to];
+    double energy = 0;
+    for (float v : y[0]) energy += static_cast<double>(v) * v;
+    const double at = y[0][static_cast<size_t>(1000 + latency)];
+    EXPECT_NEAR(at, 0.5, 1e-4) << kNames[c.from] << " to " << kNames[c.to];
+    EXPECT_GT(at * at / energy, 0.9999) << kNames[c.from] << " to " << kNames[c.to];
+  }
 }
 
 TEST(ModesDesign, SpectrumCountsLoudNoiseAsNoise) {

@@ -27,6 +27,8 @@ constexpr int32_t kWindow = 240;  // 5 ms
 struct Switch {
   int from;
   int to;
+  // "Dry/Wet": at 0.5 the dry path, delayed as the chain is, must follow the switch too.
+  double dryWet = 1.0;
 };
 
 class ModeSwitch : public ::testing::TestWithParam<Switch> {
@@ -41,6 +43,7 @@ class ModeSwitch : public ::testing::TestWithParam<Switch> {
   }
   // A steady chord on A and a steady noise on B; channel 0 of the output.
   std::vector<float> Render(const Switch& s) {
+    if (s.dryWet != 1.0) productrig::SetFromHost(*plugin, 2, s.dryWet);
     SetMode(s.from);
     const int32_t S = plugin->ChannelStride;
     std::vector<std::vector<float>> in(static_cast<std::size_t>(2 * S), std::vector<float>(kBlock)),
@@ -109,11 +112,25 @@ TEST_P(ModeSwitch, TheChainsCrossfadeWithoutDropoutOrClick) {
   EXPECT_LE(LargestStep(out, at - kBlock, after), 1.5 * own) << kModes[s.from] << " to " << kModes[s.to];
 }
 
+// Every ordered pair of different modes, at half dry and wet.
+std::vector<Switch> AllPairs() {
+  std::vector<Switch> pairs;
+  for (int from = 0; from < 16; ++from) {
+    for (int to = 0; to < 16; ++to) {
+      if (from != to) pairs.push_back(Switch{from, to, 0.5});
+    }
+  }
+  return pairs;
+}
+
+std::string PairName(const ::testing::TestParamInfo<Switch>& param) {
+  return std::string(kModes[param.param.from]) + "To" + kModes[param.param.to];
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairs, ModeSwitch,
                          ::testing::Values(Switch{4, 5}, Switch{7, 8}, Switch{0, 1}, Switch{1, 0}, Switch{8, 3},
                                            Switch{2, 13}, Switch{12, 14}, Switch{3, 15}),
-                         [](const ::testing::TestParamInfo<Switch>& param) {
-                           return std::string(kModes[param.param.from]) + "To" + kModes[param.param.to];
-                         });
+                         PairName);
+INSTANTIATE_TEST_SUITE_P(HalfDryPairs, ModeSwitch, ::testing::ValuesIn(AllPairs()), PairName);
 
 }  // namespace

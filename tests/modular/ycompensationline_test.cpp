@@ -1,0 +1,60 @@
+// A row's compensation delay whose length changes while blocks run: it goes on at the old
+// delay until the new one has history, then crossfades, so the row never drops out or steps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "modular/yaudiopluginmodular.h"
+
+namespace {
+
+// A steady tone, so that a read at either delay gives a signal of the same level.
+float Tone(int64_t n) { return static_cast<float>(0.5 * std::sin(0.01 * static_cast<double>(n))); }
+
+// Runs `line` over samples [from, to) of the tone in blocks of `block`.
+std::vector<float> Feed(YCompensationLine& line, int64_t from, int64_t to, int32_t block) {
+  std::vector<float> out;
+  for (int64_t first = from; first < to; first += block) {
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(block, to - first));
+    std::vector<float> x(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) x[static_cast<size_t>(i)] = Tone(first + i);
+    line.ProcessInPlace(x.data(), n);
+    out.insert(out.end(), x.begin(), x.end());
+  }
+  return out;
+}
+
+TEST(CompensationLine, ARetimedRowHoldsThenCrossfadesToItsNewDelay) {
+  constexpr int64_t kStart = 20000;
+  constexpr double kStep = 1.0 / 2400;  // 50 ms at 48 kHz
+  struct Case {
+    int32_t from;  // -1: the row ran undelayed
+    int32_t to;
+    int32_t block;
+  } cases[] = {{-1, 3072, 256}, {2048, 8192, 7}, {8192, 2048, 512}, {3072, 3072, 64}, {4096, 0, 1}};
+  for (const Case& c : cases) {
+    YCompensationLine before(std::max(c.from, 0));
+    Feed(before, 0, kStart, c.block);
+    YCompensationLine line = c.from < 0 ? YCompensationLine(c.to, kStep) : YCompensationLine(before, c.to, kStep);
+    const int32_t old = std::max(c.from, 0);
+    const int32_t hold = std::max(0, c.to - (c.from < 0 ? 0 : old + 1));
+    const int64_t settled = hold + 2400;
+    const std::vector<float> y = Feed(line, kStart, kStart + settled + 4000, c.block);
+    double step = 0;
+    for (size_t i = 1; i < y.size(); ++i) step = std::max(step, std::fabs(static_cast<double>(y[i]) - y[i - 1]));
+    // The tone moves by at most 0.005 a sample and the fade adds 1/2400 of the two reads'
+    // difference; a cut between the two delays would jump by up to 1.
+    EXPECT_LT(step, 0.006) << c.from << " to " << c.to;
+    for (int64_t i = 0; i < hold; ++i) {
+      ASSERT_FLOAT_EQ(y[static_cast<size_t>(i)], Tone(kStart + i - old)) << c.from << " to " << c.to << " at " << i;
+    }
+    for (int64_t i = settled; i < static_cast<int64_t>(y.size()); ++i) {
+      ASSERT_FLOAT_EQ(y[static_cast<size_t>(i)], Tone(kStart + i - c.to)) << c.from << " to " << c.to << " at " << i;
+    }
+  }
+}
+
+}  // namespace
