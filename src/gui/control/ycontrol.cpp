@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/yexception.h"
+#include "gui/control/ycaptionbutton.h"
 #include "gui/control/ynativewindow.h"
 #include "gui/control/ycontrolpainter.h"
 #include "gui/style/ystyle.h"
@@ -98,6 +99,8 @@ YControl::~YControl() {
   if (top != nullptr && top->painter != nullptr) top->painter->OnControlReleased(this);
   if (YStyle* current = GetStyle()) current->ReleaseControl(this);
 
+  for (int32_t i = 0; i < parts.GetCount(); ++i) delete parts[i];
+  parts.Free();
   while (children.GetCount() > 0) delete children[0];
   if (parent != nullptr) RemoveFrom(parent->children, this);
 
@@ -527,4 +530,20 @@ void YControl::EndDrag(YControl* target, const YString& text, YPoint point, bool
 
 bool YControl::AcceptFiles(const YStringArray& files) {
   return parent != nullptr && parent->AcceptFiles(files);
+}
+
+void YControl::AddPart(YCaptionButton* button) {
+  if (button == nullptr) return;
+  parts.Add(button);
+  button->owner = this;
+  if ((button->colour >> 24) == 0) button->colour = colorize;
+}
+
+bool ExecuteOnChange(YControl* control) {
+  if (control == nullptr) return false;
+  return GuardedCall("ExecuteOnChange", false, [control] {
+    YEventArgs args;
+    args.sender = control;
+    return control->changeEvent.ExecuteImmediately(&args);
+  });
 }

@@ -12,6 +12,7 @@
 #include "gui/draw/ygeometry.h"
 #include "plugin/ypresetable.h"
 
+class YCaptionButton;
 class YDrawer;
 class YNativeWindow;
 class YStyle;
@@ -217,6 +218,12 @@ struct YCollapseRequest {
   static YCollapseRequest Own() { return {kOwn, 0, nullptr}; }
 };
 
+class YControl;
+
+// Fires the control's change event at once with the control as sender; true when a handler
+// ran to completion. Never throws.
+bool ExecuteOnChange(YControl* control);
+
 class YControl : public YEventReceiver, public YPresetable {
  public:
   // A control under parent, or a top-level window when parent is the GUI root. A null
@@ -410,6 +417,10 @@ class YControl : public YEventReceiver, public YPresetable {
   int32_t ScaleX(int32_t units) const;
   int32_t ScaleY(int32_t units) const;
 
+  // Takes ownership of a caption button shown in the control's caption bar; a button whose
+  // colour is not set takes the control's colorize colour.
+  void AddPart(YCaptionButton* button);
+
   // ---- drag and drop ----
 
   // Starts the one in-GUI drag; the text describes what is dragged and travels with it.
@@ -472,6 +483,8 @@ class YControl : public YEventReceiver, public YPresetable {
   uint8_t captionButtons = 31;
   YColor colorize = 0x808080;
   YString help;
+  // The caption buttons, owned, in the order added.
+  YArray<YCaptionButton*> parts;
 
   YEvent<YControlPositionArgs> clickEvent;
   YEvent<YControlPositionArgs> rightClickEvent;

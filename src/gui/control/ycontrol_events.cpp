@@ -593,7 +593,8 @@ void YControl::FinishDragDrop(YControlEvent& event) {
   YControl* source = drag.source;
   YString text(drag.text);
   ForgetDragControl(nullptr);
-  try {
+  // The drag state is gone already, so a failing drop leaves no drag behind.
+  GuardedCall("YControl::FinishDragDrop", 0, [&] {
     if (source != nullptr) {
       YPoint point{event.position.x - windowPosition.x, event.position.y - windowPosition.y};
       const bool accepted = Drop(source, text, point);
@@ -602,9 +603,8 @@ void YControl::FinishDragDrop(YControlEvent& event) {
       source->ReleaseMouseCapture();
       source->Invalidate();
     }
-  } catch (const YException&) {
-    // A failing drop leaves no drag behind.
-  }
+    return 0;
+  });
   flags.leftPressed = 0;
   ReleaseMouseCapture();
 }

@@ -2,7 +2,6 @@
 // turns a window's into one native request, and the paint dispatch paints the tree parent
 // first through the window's painter.
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 
 #include "core/yexception.h"
@@ -200,14 +199,12 @@ void YControl::RedrawWindowNow() {
 }
 
 void YControl::PerformPaintDispatch() {
-  try {
+  // A failing control loses this paint only; the next one tries again.
+  GuardedCall("YControl::PerformPaintDispatch", 0, [this] {
     if (!flags.fullRepaint) PrepareDirtyClip(nullptr);
     PaintTree();
-  } catch (const YException&) {
-    // A failing control loses this paint only; the next one tries again.
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "SYSTEM EXCEPTION! %s (YControl::PerformPaintDispatch)\n", e.what());
-  }
+    return 0;
+  });
 }
 
 void YControl::PrepareDirtyClip(const YRect* parentClip) {
