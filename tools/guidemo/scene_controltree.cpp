@@ -1,10 +1,12 @@
 // The control-tree scene: nested panels with captions, painted by the flat test style into
 // a stand-in window. It then repaints one control after invalidating it and reports on
 // stderr which controls repainted and how many pixels changed outside its rectangle.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "core/yexception.h"
+#include "gui/control/ybarmeter.h"
 #include "gui/control/ycontrol.h"
 #include "gui/control/yflatteststyle.h"
 #include "gui/control/ystandinwindow.h"
@@ -32,6 +34,32 @@ class CaptionPanel : public YControl {
   }
 };
 
+// A meter layer showing one fixed level in green, red above the threshold.
+class LevelLayer : public YBarMeterLayer {
+ public:
+  explicit LevelLayer(double value) : level(value) {}
+  void Update() override {}
+  void Paint(YBarMeter& meter, YDrawer& drawer) override {
+    YColor low = 0xFF30C050u;
+    meter.PaintBar(drawer, meter.minimum, std::min(level, 0.75), low);
+    if (level > 0.75) {
+      YColor high = 0xFFE04030u;
+      meter.PaintBar(drawer, 0.75, level, high);
+    }
+  }
+  double level;
+};
+
+YBarMeter* AddMeter(YControl* parent, const char* name, YRect rect, int32_t line, LevelLayer* layer) {
+  auto* meter = new YBarMeter(parent, YString::ConstructFromAscii(name));
+  meter->position = {rect.left, rect.top};
+  meter->size = {rect.right - rect.left + 1, rect.bottom - rect.top + 1};
+  meter->clientRect = {0, 0, meter->size.x - 1, meter->size.y - 1};
+  meter->lineSize = line;
+  meter->layers.Add(layer);
+  return meter;
+}
+
 }  // namespace
 
 void DrawControlTree(YBitmap& bitmap) {
@@ -58,7 +86,11 @@ void DrawControlTree(YBitmap& bitmap) {
     new CaptionPanel(inner, "Value", kControlValue, {8, 4, 111, 59});
     auto* right = new CaptionPanel(window, "Meters", kControlPanel, {160, 4, 311, 171});
     auto* target = new CaptionPanel(right, "Edit", kControlEdit, {8, 4, 135, 59});
-    new CaptionPanel(right, "Static", kControlStatic, {8, 68, 135, 147});
+    auto* levels = new CaptionPanel(right, "Levels", kControlStatic, {8, 68, 135, 147});
+    LevelLayer left1(0.6), left2(0.9), left3(0.4);
+    AddMeter(levels, "meter1", {8, 4, 119, 13}, 1, &left1);
+    AddMeter(levels, "meter2", {8, 20, 119, 29}, 4, &left2);
+    AddMeter(levels, "meter3", {8, 36, 23, 59}, 3, &left3);
     native.Layout();
     native.Tick();
 

@@ -62,5 +62,9 @@ YColor YFlatTestStyle::GetColor(YControl* control, uint8_t state, int32_t id) {
 }
 
 YColor YFlatTestStyle::AdjustColor(YControl*, uint8_t, YColor color) { return color; }
-int32_t YFlatTestStyle::GetMetric(int32_t index) { return index >= 0 ? 4 : 0; }
+int32_t YFlatTestStyle::GetMetric(int32_t index) {
+  // Every metric unset: the controls fall back on their own defaults.
+  static_cast<void>(index);
+  return 0;
+}
 uint8_t YFlatTestStyle::GetTextShadowAlpha(YControl*) { return 0; }
