@@ -5,6 +5,7 @@
 
 #include "core/yexception.h"
 #include "gui/control/ycaptionbutton.h"
+#include "gui/control/ycontrolarrays.h"
 #include "gui/control/ynativewindow.h"
 #include "gui/control/ycontrolpainter.h"
 #include "gui/style/ystyle.h"
@@ -248,10 +249,7 @@ bool YControl::DeleteChildren(int32_t first) {
   return focusedDeleted;
 }
 
-void YControl::SortChildren() {
-  std::stable_sort(children.begin(), children.end(),
-                   [](const YControl* a, const YControl* b) { return a->order < b->order; });
-}
+void YControl::SortChildren() { ycontrolarrays::SortByOrder(children); }
 
 int32_t YControl::CountDescendants() const {
   int32_t n = 0;
