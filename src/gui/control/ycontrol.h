@@ -14,6 +14,7 @@
 
 class YCaptionButton;
 class YDrawer;
+class YFont;
 class YNativeWindow;
 class YStyle;
 class YControlPainter;
@@ -411,6 +412,26 @@ class YControl : public YEventReceiver, public YPresetable {
   void SetHelp(const YString& text);
   // Stores the size and keeps the window up to date.
   void SetSize(int32_t width, int32_t height);
+  // A size of 0 or less on either axis resets the control to its minimal size; otherwise the
+  // size raised to the minimal size (a collapsed control keeps its size).
+  void SetSizeLimited(int32_t width, int32_t height);
+  // The size, fixed: not resizable, and also the minimal size.
+  void SetFixedSize(int32_t width, int32_t height);
+  // The effective layout border: per axis the larger of the layout border and the style's.
+  virtual void ApplyStyleMetrics();
+  // The control's colorize colour.
+  YColor GetColorization() const { return colorize; }
+  // The style's font of the control's font index, and a style colour, for the control in
+  // its visual state; null and 0 without a style.
+  YFont* GetStyleFont();
+  YColor GetStyleColor(int32_t index);
+  // Starts a window move or resize by the mouse from a grab point (control coordinates);
+  // zone bits 1 left, 2 right, 4 top, 8 bottom.
+  virtual void BeginWindowDrag(YPoint grab, uint8_t zone);
+  // The drag start and proposed size of a resize by the zone's edges to the point.
+  void ComputeDragRect(YPoint point);
+  // The distances from the last grab point to the dragged right and bottom edges.
+  static YPoint GetGrabOffsets();
   // Tells the painter and the control and its visible descendants that it was hidden.
   void NotifyHidden();
   // Style units of the control's style in pixels; unchanged without a style.
@@ -510,6 +531,8 @@ class YControl : public YEventReceiver, public YPresetable {
   YArray<YControl*> ownedWindows;
   int8_t resizeBorderSize = 24;
   uint8_t resizeZone = 0;
+  YPoint dragStart;
+  YExtent proposedSize;
 
  protected:
   // A standalone top-level control, for the window controls whose state a window system

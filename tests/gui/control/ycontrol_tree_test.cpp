@@ -243,3 +243,58 @@ TEST(ControlHelpers, SetVisibleReportsAChangeAndHidingTheFocusedControlMovesTheF
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlProperties, SizeLimitsAndFixedSizes) {
+  Tree t;
+  YControl* c = t.Add(t.window, "c", 0, 0, 40, 30);
+  c->minimalSize = {20, 10};
+  c->SetSizeLimited(5, 50);
+  EXPECT_EQ(c->size, (YExtent{20, 50}));
+  c->SetSizeLimited(0, 0);
+  EXPECT_EQ(c->size, (YExtent{20, 10}));
+  c->SetFixedSize(33, 44);
+  EXPECT_EQ(c->minimalSize, (YExtent{33, 44}));
+  EXPECT_FALSE(c->flags.resizableX || c->flags.resizableY || c->flags.resizableFromPlastic);
+  EXPECT_TRUE(c->flags.minimalSizeFixed);
+}
+
+TEST(ControlProperties, TheEffectiveLayoutBorderIsTheLargerOfOwnAndStyle) {
+  Tree t;
+  YControl* c = t.Add(t.window, "c", 0, 0, 1, 1);
+  c->controlType = kControlPanel;  // the flat style's panel border is 2
+  c->layoutBorder = {1, 5};
+  c->ApplyStyleMetrics();
+  EXPECT_EQ(c->effectiveLayoutBorder, (YExtent{2, 5}));
+}
+
+TEST(ControlProperties, AWindowDragProposesASizeWithinTheLimits) {
+  struct Case {
+    uint8_t zone;
+    YPoint grab, point;
+    YPoint start;
+    YExtent proposed;
+  };
+  // Window at (100, 50), 200 x 100, minimal 80 x 40, maximal 300 x 150.
+  const Case cases[] = {
+      {1, {0, 10}, {30, 10}, {130, 50}, {170, 100}},    // left edge in by 30
+      {1, {0, 10}, {190, 10}, {220, 50}, {80, 100}},    // left edge past the minimum
+      {2, {199, 10}, {249, 10}, {100, 50}, {250, 100}}, // right edge out by 50
+      {2, {199, 10}, {400, 10}, {100, 50}, {300, 100}}, // right edge held at the maximum
+      {8, {10, 99}, {10, 9}, {100, 50}, {200, 40}},     // bottom edge up to the minimum
+  };
+  for (const Case& k : cases) {
+    Tree t(200, 100);
+    t.window->position = {100, 50};
+    t.window->minimalSize = {80, 40};
+    t.window->maximalSize = {300, 150};
+    t.window->BeginWindowDrag(k.grab, k.zone);
+    EXPECT_TRUE(t.window->flags.windowDragActive);
+    t.window->ComputeDragRect(k.point);
+    EXPECT_EQ(t.window->dragStart, k.start) << int(k.zone) << " " << k.point.x;
+    EXPECT_EQ(t.window->proposedSize, k.proposed) << int(k.zone) << " " << k.point.x;
+  }
+}
+
+}  // namespace
