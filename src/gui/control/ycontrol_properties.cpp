@@ -214,34 +214,28 @@ YColor YControl::GetStyleColor(int32_t index) {
 YPoint YControl::GetGrabOffsets() { return GrabOffsets(); }
 
 void YControl::ComputeDragRect(YPoint point) {
-  dragStart = position;
-  const int32_t w = size.x, h = size.y;
   const YPoint grab = GrabOffsets();
-  int32_t width = w;
-  if (resizeZone & 1) {
-    dragStart.x = position.x + point.x;
-    width = w - point.x;
-    if (width < minimalSize.x) {
-      dragStart.x = position.x + w - minimalSize.x;
-      width = minimalSize.x;
+  // One axis: the low edge moves the start, the high edge follows the grab offset.
+  auto axis = [](bool lowEdge, bool highEdge, int32_t pos, int32_t length, int32_t minimal,
+                 int32_t maximal, bool resizable, int32_t offset, int32_t p, int32_t& start) {
+    start = pos;
+    int32_t out = length;
+    if (lowEdge) {
+      start = pos + p;
+      out = length - p;
+      if (out < minimal) {
+        start = pos + length - minimal;
+        out = minimal;
+      }
+    } else if (highEdge) {
+      out = offset + p;
     }
-  } else if (resizeZone & 2) {
-    width = grab.x + point.x;
-  }
-  width = std::clamp(width, minimalSize.x, std::max(minimalSize.x, flags.resizableX ? maximalSize.x : minimalSize.x));
-  int32_t height = h;
-  if (resizeZone & 4) {
-    dragStart.y = position.y + point.y;
-    height = h - point.y;
-    if (height < minimalSize.y) {
-      dragStart.y = position.y + h - minimalSize.y;
-      height = minimalSize.y;
-    }
-  } else if (resizeZone & 8) {
-    height = grab.y + point.y;
-  }
-  height = std::clamp(height, minimalSize.y, std::max(minimalSize.y, flags.resizableY ? maximalSize.y : minimalSize.y));
-  proposedSize = {width, height};
+    return std::clamp(out, minimal, std::max(minimal, resizable ? maximal : minimal));
+  };
+  proposedSize.x = axis((resizeZone & 1) != 0, (resizeZone & 2) != 0, position.x, size.x, minimalSize.x,
+                        maximalSize.x, flags.resizableX, grab.x, point.x, dragStart.x);
+  proposedSize.y = axis((resizeZone & 4) != 0, (resizeZone & 8) != 0, position.y, size.y, minimalSize.y,
+                        maximalSize.y, flags.resizableY, grab.y, point.y, dragStart.y);
 }
 
 void YControl::BeginWindowDrag(YPoint grab, uint8_t zone) {
