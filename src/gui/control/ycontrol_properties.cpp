@@ -217,7 +217,7 @@ void YControl::ComputeDragRect(YPoint point) {
   const YPoint grab = GrabOffsets();
   // One axis: the low edge moves the start, the high edge follows the grab offset.
   auto axis = [](bool lowEdge, bool highEdge, int32_t pos, int32_t length, int32_t minimal,
-                 int32_t maximal, bool resizable, int32_t offset, int32_t p, int32_t& start) {
+                 int32_t maximal, bool resizable, int32_t grabOffset, int32_t p, int32_t& start) {
     start = pos;
     int32_t out = length;
     if (lowEdge) {
@@ -228,7 +228,7 @@ void YControl::ComputeDragRect(YPoint point) {
         out = minimal;
       }
     } else if (highEdge) {
-      out = offset + p;
+      out = grabOffset + p;
     }
     return std::clamp(out, minimal, std::max(minimal, resizable ? maximal : minimal));
   };
