@@ -545,6 +545,7 @@ class YControl : public YEventReceiver, public YPresetable {
   void RestyleStep();
   void ReleaseCaptureBelow();
   void ClearPointersTo(YControl* dying);
+  static void UnlinkFromRing(YControl* control);
   void PreReactions(YControlEvent& event);
   void PostReactions(YControlEvent& event);
   void PostPositionEvent(YEvent<YControlPositionArgs>& event, YPoint windowPoint);

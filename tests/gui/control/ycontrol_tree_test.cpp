@@ -298,3 +298,24 @@ TEST(ControlProperties, AWindowDragProposesASizeWithinTheLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlTree, AMovedSubtreeLeavesTheOldWindowsRingAndKeyHandlers) {
+  Tree t;
+  YControl* a = t.Add(t.window, "a", 0, 0, 10, 10);
+  YControl* inner = t.Add(a, "inner", 0, 0, 5, 5);
+  YControl* b = t.Add(t.window, "b", 20, 0, 10, 10);
+  t.window->BuildFocusRing();
+  t.window->AddGlobalHandler(inner);
+  a->SetParent(nullptr);
+  for (YControl* c = t.window->nextInRing; c != t.window; c = c->nextInRing) {
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->IsDescendantOf(a));
+  }
+  EXPECT_EQ(t.window->nextInRing, b);
+  EXPECT_EQ(t.window->globalHandlers.GetCount(), 0);
+  delete a;
+}
+
+}  // namespace
