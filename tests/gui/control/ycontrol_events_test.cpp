@@ -175,6 +175,22 @@ TEST(ControlEvents, AShortcutFiresOnceAndOnlyForItsModifiers) {
   t.native->Key(E::kKeyDown, 84, E::kControl | E::kShift);
   t.native->Tick();
   EXPECT_EQ(loose.calls, 1);
+  // A mouse button held does not count, and the shortcut's key-up counts as handled.
+  EXPECT_EQ(t.native->Key(E::kKeyDown, 83, E::kControl | E::kLeftButton), 1);
+  t.native->Tick();
+  EXPECT_EQ(shortcut.calls, 2);
+  t.log.clear();
+  EXPECT_EQ(t.native->Key(E::kKeyUp, 83, E::kControl), 1);
+  // An entry of the window's pre-processing stage takes the key before the focused control
+  // sees it; it never matches during normal routing.
+  Counter early;
+  t.a->shortcuts.AddShortcut(85, 0, false, 1, &early, &Counter::OnKey);
+  t.window->shortcuts.AddShortcut(86, 0, false, 1, &early, &Counter::OnKey);
+  EXPECT_EQ(t.native->Key(E::kKeyDown, 86), 1);
+  EXPECT_EQ(t.native->Key(E::kKeyDown, 85), 1);
+  t.native->Tick();
+  EXPECT_EQ(early.calls, 2);
+  EXPECT_EQ(t.log, (std::vector<std::string>{"a:KeyUp"}));
 }
 
 TEST(ControlEvents, FocusChangesSendLostThenGainedAndTouchTakesNoFocus) {
