@@ -519,6 +519,15 @@ int32_t YControl::ProcessGlobalEvent(YControlEvent& event) {
 
 void YControl::OnCollapsedChanged(const YCollapseRequest& request) { static_cast<void>(request); }
 
+void YControl::PrepareForManual() {
+  SetCollapsed(YCollapseRequest::Value(false));
+  SetEnabled(true);
+  flags.enablesChildren = 1;
+  flags.autoSaveState = 0;
+  flags.closeWhenDeactivated = 0;
+  for (YControl* child : children) child->PrepareForManual();
+}
+
 bool YControl::DragOver(YControl* source, const YString& text, YPoint point) {
   return parent != nullptr && parent->DragOver(source, text, point);
 }

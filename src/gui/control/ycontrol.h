@@ -268,6 +268,9 @@ class YControl : public YEventReceiver, public YPresetable {
   virtual int32_t ProcessGlobalEvent(YControlEvent& event);
   virtual int32_t ProcessEvent(YControlEvent& event);
   virtual void OnCollapsedChanged(const YCollapseRequest& request);
+  // Puts the control and its subtree into their default look before manual screenshots:
+  // expanded, enabled, children enabled with it, no state saving, no closing on deactivation.
+  virtual void PrepareForManual();
   // Drag and drop: the base asks the parent with the same arguments, false without one.
   virtual bool DragOver(YControl* source, const YString& text, YPoint position);
   virtual bool Drop(YControl* source, const YString& text, YPoint position);

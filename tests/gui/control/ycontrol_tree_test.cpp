@@ -319,3 +319,21 @@ TEST(ControlTree, AMovedSubtreeLeavesTheOldWindowsRingAndKeyHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlTree, PreparingForTheManualOpensEnablesAndStopsSavingTheWholeSubtree) {
+  Tree t;
+  YControl* panel = t.Add(t.window, "panel", 0, 0, 10, 10);
+  YControl* inner = t.Add(panel, "inner", 0, 0, 5, 5);
+  panel->SetCollapsed(YCollapseRequest::Value(true));
+  panel->flags.enablesChildren = 0;
+  inner->flags.enabled = 0;
+  t.window->PrepareForManual();
+  EXPECT_FALSE(panel->IsCollapsed());
+  EXPECT_TRUE(inner->IsEffectivelyEnabled());
+  EXPECT_FALSE(inner->flags.autoSaveState);
+  EXPECT_FALSE(t.window->flags.closeWhenDeactivated);
+}
+
+}  // namespace
