@@ -221,3 +221,39 @@ TEST(ControlEvents, AHiddenControlTakesTheFocusOnlyWhileItsWindowIsNotOnScreen) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlFocus, AVisiblePopupOfTheChainTakesTheActivation) {
+  Tree owner;
+  Tree popup(40, 30);
+  popup.window->flags.popup = 1;
+  popup.window->ownerWindow = owner.window;
+  owner.window->ownedWindows.Add(popup.window);
+  owner.Show();
+  popup.Show();
+  EXPECT_EQ(owner.window->ActivateWindow(), popup.window);
+  EXPECT_EQ(popup.native->activations, 1);
+  EXPECT_EQ(owner.native->activations, 0);
+  // Without it, the window itself is activated and told so.
+  popup.window->flags.visible = 0;
+  EXPECT_EQ(owner.window->ActivateWindow(), owner.window);
+  EXPECT_EQ(owner.native->activations, 1);
+  EXPECT_TRUE(owner.window->flags.windowActive);
+  EXPECT_EQ(owner.log.back(), "Main:WindowActivated");
+  owner.window->ownedWindows.Clear();
+  popup.window->ownerWindow = nullptr;
+}
+
+TEST(ControlFocus, ClearingTheInteractionDropsHoverAndFocus) {
+  TwoButtons t;
+  t.native->MouseMove(5, 5);
+  t.a->SetFocus();
+  t.window->ClearInteraction();
+  EXPECT_EQ(t.window->hoverChild, nullptr);
+  EXPECT_FALSE(t.a->flags.hovered);
+  EXPECT_EQ(t.window->focusedControl, nullptr);
+  EXPECT_EQ(t.window->focusChild, nullptr);
+}
+
+}  // namespace
