@@ -9,6 +9,7 @@
 #include "core/yevent.h"
 #include "core/ystring.h"
 #include "gui/control/ycontrolevent.h"
+#include "gui/draw/ycaption.h"
 #include "gui/draw/ygeometry.h"
 #include "plugin/ypresetable.h"
 
@@ -326,6 +327,8 @@ class YControl : public YEventReceiver, public YPresetable {
   bool IsDisplayable() const { return GetDisplayedWidth() > 0 && GetDisplayedHeight() > 0; }
   // Joins the ring of controls that share other's collapsed state.
   void LinkCollapsedWith(YControl* other);
+  // False without a native window.
+  bool IsNativeVisible() const;
   // The first owned window that is a visible popup, searched depth first.
   YControl* FindVisiblePopup();
 
@@ -411,6 +414,8 @@ class YControl : public YEventReceiver, public YPresetable {
   void SetCaptionType(int32_t type);
   void SetFont(int32_t newFont);
   void SetCaption(const YString& text, int32_t type);
+  // A caption made from the caption text, single line and vertically centred.
+  YCaptionHandle GetCaptionObject() const { return YCaptionHandle(caption, YCaptionHandle::kValueFlags); }
   const YString& GetCaption() const { return caption; }
   void SetHelp(const YString& text);
   // Stores the size and keeps the window up to date.

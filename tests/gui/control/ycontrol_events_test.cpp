@@ -216,8 +216,10 @@ TEST(ControlEvents, AHiddenControlTakesTheFocusOnlyWhileItsWindowIsNotOnScreen) 
   t.b->flags.visible = 0;
   t.native->visible = false;
   EXPECT_TRUE(t.b->CanTakeFocus());
+  EXPECT_FALSE(t.window->IsNativeVisible());
   t.native->visible = true;
   EXPECT_FALSE(t.b->CanTakeFocus());
+  EXPECT_TRUE(t.b->IsNativeVisible());
 }
 
 }  // namespace

@@ -336,4 +336,14 @@ TEST(ControlTree, PreparingForTheManualOpensEnablesAndStopsSavingTheWholeSubtree
   EXPECT_FALSE(t.window->flags.closeWhenDeactivated);
 }
 
+TEST(ControlProperties, TheCaptionObjectCarriesTheTextAsOneCentredLine) {
+  Tree t;
+  YControl* c = t.Add(t.window, "c", 0, 0, 1, 1);
+  c->SetCaption(Name("Gain"), 2);
+  const YCaptionHandle handle = c->GetCaptionObject();
+  EXPECT_TRUE(handle.text == Name("Gain"));
+  EXPECT_EQ(handle.flags, 24u);
+  EXPECT_EQ(c->captionType, 2);
+}
+
 }  // namespace
