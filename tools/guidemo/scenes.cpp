@@ -346,6 +346,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "rich-text markup: styled runs, tag sets, entities, tables sharing their width, a menu "
        "row, list bullets, a line, a rectangle and an indicator",
        DrawRichText},
+      {"control-tree",
+       "nested panels and captions painted by the test style; one control repainted alone, "
+       "with the repaint reported on stderr",
+       DrawControlTree},
   };
   return scenes;
 }
