@@ -1,0 +1,112 @@
+// What an instance of the product costs before it processes: the resident memory each set-up
+// instance adds after the first, the time a host takes to load the library and make, set up
+// and activate an instance (beside two Debian peers in the same loader), and the first block
+// after a mode switch against an ordinary block of the new mode.
+#ifdef OMBRIVOX_BENCH_PRODUCT
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "product_instance.h"
+#ifdef OMBRIVOX_BENCH_HOST
+#include "hosted_plugin.h"
+#endif
+
+namespace {
+
+using benchutil::ProductInstance;
+
+double ResidentMiB() {
+  long pages = 0;
+  long resident = 0;
+  if (FILE* file = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(file);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Eight instances made and set up; "first_MiB" is what the first one took, "more_MiB" what
+// each further one adds on average.
+void InstanceMemory(benchmark::State& state) {
+  constexpr int32_t kInstances = 8;
+  for (auto _ : state) {
+    const double before = ResidentMiB();
+    std::vector<std::unique_ptr<ProductInstance>> instances;
+    instances.push_back(std::make_unique<ProductInstance>());
+    const double first = ResidentMiB();
+    while (instances.size() < kInstances) instances.push_back(std::make_unique<ProductInstance>());
+    const double all = ResidentMiB();
+    state.counters["first_MiB"] = first - before;
+    state.counters["more_MiB"] = (all - first) / (kInstances - 1);
+  }
+}
+BENCHMARK(InstanceMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The block right after the host changes the mode, which builds whatever the new mode needs,
+// against the blocks of that mode once it has settled ("x_ordinary").
+void ModeSwitchFirstBlock(benchmark::State& state) {
+  benchutil::FlushDenormals();
+  const int32_t mode = static_cast<int32_t>(state.range(0));
+  ProductInstance product;
+  product.SelectMode(mode);
+  const auto ordinaryStart = std::chrono::steady_clock::now();
+  constexpr int32_t kOrdinary = 200;
+  for (int32_t i = 0; i < kOrdinary; ++i) product.Block();
+  const double ordinary =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - ordinaryStart).count() / kOrdinary;
+  double switched = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    product.SelectMode(mode == 0 ? 1 : 0, 0);
+    product.Plugin().SetParameterFromHost(0, product.ModeRow(), static_cast<double>(mode) / 15.0);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    product.Block();
+    switched += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["x_ordinary"] = switched / static_cast<double>(state.iterations()) / ordinary;
+}
+BENCHMARK(ModeSwitchFirstBlock)->DenseRange(0, 15)->Unit(benchmark::kMicrosecond);
+
+#ifdef OMBRIVOX_BENCH_HOST
+const char* const kLoaded[] = {OMBRIVOX_BENCH_LIBRARY, "/usr/lib/lxvst/DragonflyHallReverb-vst.so",
+                               "/usr/lib/vst/lsp-plugins/compressor-stereo.so"};
+
+// As a host does it: dlopen, entry point, instance, set-up at 48 kHz with blocks of 256 and
+// activation, then all of it undone. "first_ms" is the first load of the run, before the
+// system has the library's pages at hand.
+void LoadAndSetUp(benchmark::State& state) {
+  const char* path = kLoaded[state.range(0)];
+  state.SetLabel(path);
+  bool first = true;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      std::unique_ptr<host::HostedPlugin> plugin = host::LoadVst2(path);
+      host::ProcessSettings settings;
+      settings.sampleRate = 48000;
+      settings.maxBlockSize = 256;
+      plugin->Start(settings);
+      if (first) {
+        state.counters["first_ms"] =
+            1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
+      plugin->Stop();
+    } catch (const host::HostError& error) {
+      state.SkipWithError(error.what());
+      return;
+    }
+    first = false;
+  }
+}
+BENCHMARK(LoadAndSetUp)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+#endif
