@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -47,31 +48,38 @@ void InstanceMemory(benchmark::State& state) {
 }
 BENCHMARK(InstanceMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The block right after the host changes the mode, which builds whatever the new mode needs,
-// against the blocks of that mode once it has settled ("x_ordinary").
+// The slowest of the first blocks after the host changes the mode (the change reaches the
+// chain through posted events, which run between the blocks as a GUI timer would run them,
+// outside the timing), against the blocks of that mode once it has settled ("x_ordinary").
+double BlockSeconds(ProductInstance& product) {
+  const auto start = std::chrono::steady_clock::now();
+  product.Block();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void ModeSwitchFirstBlock(benchmark::State& state) {
   benchutil::FlushDenormals();
   const int32_t mode = static_cast<int32_t>(state.range(0));
   ProductInstance product;
   product.SelectMode(mode);
-  const auto ordinaryStart = std::chrono::steady_clock::now();
   constexpr int32_t kOrdinary = 200;
-  for (int32_t i = 0; i < kOrdinary; ++i) product.Block();
-  const double ordinary =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - ordinaryStart).count() / kOrdinary;
-  double switched = 0.0;
+  double ordinary = 0.0;
+  for (int32_t i = 0; i < kOrdinary; ++i) ordinary += BlockSeconds(product) / kOrdinary;
+  double slowest = 0.0;
   for (auto _ : state) {
-    state.PauseTiming();
     product.SelectMode(mode == 0 ? 1 : 0, 0);
     product.Plugin().SetParameterFromHost(0, product.ModeRow(), static_cast<double>(mode) / 15.0);
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    product.Block();
-    switched += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double worst = 0.0;
+    for (int32_t i = 0; i < 8; ++i) {
+      worst = std::max(worst, BlockSeconds(product));
+      while (GlobalEventQueue.GetCount() > 0) GlobalEventQueue.ExecutePendingEvents();
+    }
+    state.SetIterationTime(worst);
+    slowest += worst;
   }
-  state.counters["x_ordinary"] = switched / static_cast<double>(state.iterations()) / ordinary;
+  state.counters["x_ordinary"] = slowest / static_cast<double>(state.iterations()) / ordinary;
 }
-BENCHMARK(ModeSwitchFirstBlock)->DenseRange(0, 15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ModeSwitchFirstBlock)->DenseRange(0, 15)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 #ifdef OMBRIVOX_BENCH_HOST
 const char* const kLoaded[] = {OMBRIVOX_BENCH_LIBRARY, "/usr/lib/lxvst/DragonflyHallReverb-vst.so",
