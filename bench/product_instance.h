@@ -36,10 +36,7 @@ class ProductInstance {
     plugin_->SampleRate = kRate;
     plugin_->Setup();
     plugin_->BuildParameterTable(true);
-    YParameterTable& table = plugin_->GetTable();
-    for (int32_t i = 0; i < table.GetCount(); ++i) {
-      if (table[i].parameter == &plugin_->MultiParameters[1]->GetValueParameter()) modeRow_ = i;
-    }
+    modeRow_ = MultiParameterRow(1);
     const int32_t S = plugin_->ChannelStride;
     in_.assign(static_cast<std::size_t>(2 * S), std::vector<float>(kBlock));
     out_.assign(static_cast<std::size_t>(S), std::vector<float>(kBlock));
@@ -53,6 +50,14 @@ class ProductInstance {
 
   CustomPlugin& Plugin() { return *plugin_; }
   int32_t ModeRow() const { return modeRow_; }
+  // The table row of multiparameter index ("A/B", "Mode", "Dry/Wet", ...), -1 if none.
+  int32_t MultiParameterRow(int32_t index) {
+    YParameterTable& table = plugin_->GetTable();
+    for (int32_t i = 0; i < table.GetCount(); ++i) {
+      if (table[i].parameter == &plugin_->MultiParameters[index]->GetValueParameter()) return i;
+    }
+    return -1;
+  }
   float* const* Outputs() { return outPointers_.data(); }
 
   void Block() {

@@ -10,9 +10,12 @@ namespace {
 
 using benchutil::ProductInstance;
 
+// The second argument is "Dry/Wet" in percent: at 0 the output is the dry input.
 void ProductMode(benchmark::State& state) {
   benchutil::FlushDenormals();
   ProductInstance product;
+  constexpr int32_t kDryWet = 2;
+  product.Plugin().SetParameterFromHost(0, product.MultiParameterRow(kDryWet), static_cast<double>(state.range(1)) / 100.0);
   product.SelectMode(static_cast<int32_t>(state.range(0)));
   for (auto _ : state) {
     product.Block();
@@ -27,7 +30,8 @@ void ProductMode(benchmark::State& state) {
 }  // namespace
 
 // Modes in the order of the "Mode" banks: Filter, Spectrum, Morph, Stereo, Pan, Transients,
-// Dynamics, Follower, Liquid, Multi, Diffuser, Wash, Blur, Pitch, Shift, Redux.
-BENCHMARK(ProductMode)->DenseRange(0, 15)->Unit(benchmark::kMicrosecond);
+// Dynamics, Follower, Liquid, Multi, Diffuser, Wash, Blur, Pitch, Shift, Redux; each at
+// Dry/Wet 100 % and 0 %.
+BENCHMARK(ProductMode)->ArgsProduct({benchmark::CreateDenseRange(0, 15, 1), {100, 0}})->Unit(benchmark::kMicrosecond);
 
 #endif
