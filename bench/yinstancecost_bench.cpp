@@ -86,8 +86,8 @@ const char* const kLoaded[] = {OMBRIVOX_BENCH_LIBRARY, "/usr/lib/lxvst/Dragonfly
                                "/usr/lib/vst/lsp-plugins/compressor-stereo.so"};
 
 // As a host does it: dlopen, entry point, instance, set-up at 48 kHz with blocks of 256 and
-// activation, then all of it undone. "first_ms" is the first load of the run, before the
-// system has the library's pages at hand.
+// activation; undoing all of it is left out of the time. "first_ms" is the first load of the
+// run, before the system has the library's pages at hand.
 void LoadAndSetUp(benchmark::State& state) {
   const char* path = kLoaded[state.range(0)];
   state.SetLabel(path);
@@ -100,11 +100,14 @@ void LoadAndSetUp(benchmark::State& state) {
       settings.sampleRate = 48000;
       settings.maxBlockSize = 256;
       plugin->Start(settings);
+      state.PauseTiming();
       if (first) {
         state.counters["first_ms"] =
             1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       }
       plugin->Stop();
+      plugin.reset();
+      state.ResumeTiming();
     } catch (const host::HostError& error) {
       state.SkipWithError(error.what());
       return;
