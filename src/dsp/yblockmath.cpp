@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "dsp/kernels/ykernels.h"
 
@@ -193,3 +194,69 @@ void LogFloats(float* out, const float* x, int32_t n) { YVectorKernels::LogFloat
 void ExpFloats(float* out, const float* x, int32_t n) { YVectorKernels::ExpFloats(out, x, n); }
 
 void ExpDoubles(double* out, const double* x, int32_t n) { YVectorKernels::ExpDoubles(out, x, n); }
+
+namespace {
+
+// Selects by masks rather than taking min and max: with denormals treated as zero those would
+// hand back 0 for a denormal sample, where the scalar comparisons leave its bits alone.
+inline __m128 ClipLanes(__m128 v, __m128 low, __m128 high) {
+  const __m128 over = _mm_cmpgt_ps(v, high);
+  const __m128 under = _mm_cmplt_ps(v, low);
+  // Ordered and inside: the sample itself; a NaN fails all three and becomes 0.
+  const __m128 keep = _mm_andnot_ps(_mm_or_ps(over, under), _mm_cmpord_ps(v, v));
+  return _mm_or_ps(_mm_and_ps(keep, v), _mm_or_ps(_mm_and_ps(over, high), _mm_and_ps(under, low)));
+}
+
+}  // namespace
+
+void ClipSamples(float* x, int32_t n, float level) {
+  const __m128 high = _mm_set1_ps(level);
+  const __m128 low = _mm_set1_ps(-level);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    _mm_storeu_ps(x + i, ClipLanes(_mm_loadu_ps(x + i), low, high));
+    _mm_storeu_ps(x + i + 4, ClipLanes(_mm_loadu_ps(x + i + 4), low, high));
+  }
+  // The rest goes through the lanes too, so that no sample depends on what the compiler makes
+  // of a scalar form (min and max instructions would flush a denormal).
+  if (i < n) {
+    float rest[8] = {};
+    std::memcpy(rest, x + i, static_cast<size_t>(n - i) * sizeof(float));
+    _mm_storeu_ps(rest, ClipLanes(_mm_loadu_ps(rest), low, high));
+    _mm_storeu_ps(rest + 4, ClipLanes(_mm_loadu_ps(rest + 4), low, high));
+    std::memcpy(x + i, rest, static_cast<size_t>(n - i) * sizeof(float));
+  }
+}
+
+namespace {
+
+// The comparison decides, as in the scalar chain (a maximum instruction would let a NaN or,
+// with denormals treated as zero, a flushed zero through on one side).
+inline __m128 GreaterMagnitude(__m128 peak, __m128 v) {
+  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+  const __m128 wins = _mm_cmplt_ps(peak, magnitude);
+  return _mm_or_ps(_mm_and_ps(wins, magnitude), _mm_andnot_ps(wins, peak));
+}
+
+}  // namespace
+
+float PeakMagnitude(const float* x, int32_t n, float peak) {
+  __m128 a = _mm_set1_ps(peak);
+  __m128 b = a;
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    a = GreaterMagnitude(a, _mm_loadu_ps(x + i));
+    b = GreaterMagnitude(b, _mm_loadu_ps(x + i + 4));
+  }
+  if (i < n) {
+    float rest[8] = {};
+    std::memcpy(rest, x + i, static_cast<size_t>(n - i) * sizeof(float));
+    a = GreaterMagnitude(a, _mm_loadu_ps(rest));
+    b = GreaterMagnitude(b, _mm_loadu_ps(rest + 4));
+  }
+  float lanes[8];
+  _mm_storeu_ps(lanes, a);
+  _mm_storeu_ps(lanes + 4, b);
+  for (float v : lanes) peak = peak < v ? v : peak;
+  return peak;
+}

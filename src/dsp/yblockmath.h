@@ -15,3 +15,12 @@ void ExpFloats(float* out, const float* x, int32_t n);
 // e^x in double precision, in groups of four, within 2 ulp of std::exp; outside -700 .. 700
 // (and for NaN) std::exp itself. out may be x.
 void ExpDoubles(double* out, const double* x, int32_t n);
+// x clipped to -level .. level in place, NaN made 0 (what a host may receive of an output); a
+// sample inside the range keeps its bits, a denormal too whatever the flush mode. The plug-in
+// core is built for the baseline instruction set, where the compiler leaves the plain loop
+// scalar with a branch per sample; here it runs in groups of four lanes.
+void ClipSamples(float* x, int32_t n, float level);
+// The largest magnitude of x[0 .. n) and peak, as a chain of "peak < |x| ? |x| : peak" gives
+// it: a NaN never wins, and with denormals treated as zero a denormal does not either. In
+// groups of four lanes; the order does not change the result.
+float PeakMagnitude(const float* x, int32_t n, float peak);

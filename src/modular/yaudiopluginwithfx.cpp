@@ -6,6 +6,7 @@
 #include "core/yexception.h"
 #include "core/yfold.h"
 #include "core/yformatter.h"
+#include "dsp/yblockmath.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 
@@ -36,30 +37,13 @@ void InitializeDecibelMeter(YValueParameter& meter, const char* name, double min
 }
 
 // The largest magnitude over the non-null channels; 0 for an empty block.
-// Every slot of a metered chain runs this on its inputs and outputs each block: eight
-// independent running maxima let the compiler keep them in one vector register instead of a
-// chain of dependent compares. The magnitude of a float is exact in float, and a NaN never
-// wins a "less than", as before.
+// Every slot of a metered chain runs this on its inputs and outputs each block, so it runs in
+// vector lanes; a NaN never wins, as before.
 double PeakOf(float** channels, int32_t n, int32_t channelCount) {
-  constexpr int32_t kLanes = 8;
-  float lanes[kLanes] = {};
   float peak = 0;
   for (int32_t c = 0; c < channelCount; ++c) {
-    const float* channel = channels[c];
-    if (channel == nullptr) continue;
-    int32_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
-      for (int32_t k = 0; k < kLanes; ++k) {
-        const float v = std::fabs(channel[i + k]);
-        lanes[k] = lanes[k] < v ? v : lanes[k];
-      }
-    }
-    for (; i < n; ++i) {
-      const float v = std::fabs(channel[i]);
-      peak = peak < v ? v : peak;
-    }
+    if (channels[c] != nullptr) peak = PeakMagnitude(channels[c], n, peak);
   }
-  for (float v : lanes) peak = peak < v ? v : peak;
   return peak;
 }
 

@@ -7,6 +7,7 @@
 #include "core/yexception.h"
 #include "core/ymoduleregistry.h"
 #include "core/ytimer.h"
+#include "dsp/yblockmath.h"
 #include "gui/description/yguidescription.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
@@ -45,19 +46,9 @@ void ClearChannel(float* channel, int32_t sampleCount) {
   }
 }
 
-// Every module of a chain clips its outputs each block, so this runs as selects without
-// branches, which the compiler turns into vector code.
+// Every module of a chain clips its outputs each block, so this runs in vector lanes.
 void ClipChannel(float* channel, int32_t sampleCount) {
-  if (channel == nullptr) return;
-  const float c = static_cast<float>(YAudioPlugin::kOutputClip);
-  for (int32_t i = 0; i < sampleCount; ++i) {
-    float x = channel[i];
-    x = x > c ? c : x;
-    x = x < -c ? -c : x;
-    // Not a number (no comparison above held for it): nothing the host may receive.
-    x = x == x ? x : 0.0f;
-    channel[i] = x;
-  }
+  if (channel != nullptr) ClipSamples(channel, sampleCount, YAudioPlugin::kOutputClip);
 }
 
 }  // namespace

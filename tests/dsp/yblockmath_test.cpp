@@ -1,6 +1,7 @@
 #include "dsp/yblockmath.h"
 
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -118,3 +119,60 @@ TEST(YBlockMath, ExpDoublesMatchesTheRuntime) {
 }
 
 }  // namespace
+
+TEST(YBlockMath, ClipSamplesLimitsAndSilencesNotANumberInEveryLane) {
+  constexpr float kLevel = 100000.0f;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float in;
+    float out;
+  };
+  const Case cases[] = {{0.5f, 0.5f},          {kLevel, kLevel},     {100001.0f, kLevel},
+                        {-3e5f, -kLevel},      {kInf, kLevel},       {-kInf, -kLevel},
+                        {std::nanf(""), 0.0f}, {-0.0f, -0.0f},       {-kLevel, -kLevel},
+                        {1e-40f, 1e-40f}};
+  constexpr int32_t kCases = static_cast<int32_t>(sizeof(cases) / sizeof(cases[0]));
+  // 37 samples: each case lands in both halves of the lane groups and in the scalar rest; with
+  // the audio thread's flush mode as well, where a denormal sample must still pass unchanged.
+  const unsigned int mode = _mm_getcsr();
+  for (int32_t shift = 0; shift < 2 * kCases; ++shift) {
+    _mm_setcsr(shift < kCases ? (mode & ~0x8040u) : (mode | 0x8040u));
+    std::vector<float> x(37);
+    for (int32_t i = 0; i < 37; ++i) x[i] = cases[(i + shift) % kCases].in;
+    ClipSamples(x.data(), 37, kLevel);
+    for (int32_t i = 0; i < 37; ++i) {
+      const Case& c = cases[(i + shift) % kCases];
+      uint32_t got = 0;
+      uint32_t want = 0;
+      std::memcpy(&got, &x[i], 4);
+      std::memcpy(&want, &c.out, 4);
+      EXPECT_EQ(got, want) << "input " << c.in << " at " << i << (shift < kCases ? "" : " flushing");
+    }
+  }
+  _mm_setcsr(mode);
+}
+
+TEST(YBlockMath, PeakMagnitudeIsTheScalarChainsResult) {
+  // The scalar chain is the reference: a NaN never wins, nor, while denormals count as zero,
+  // a denormal; the largest magnitude sits in each lane group and in the rest in turn.
+  const float specials[] = {std::nanf(""), -1e-40f, std::numeric_limits<float>::infinity(), -0.75f, 1e-40f};
+  const unsigned int mode = _mm_getcsr();
+  for (bool flush : {false, true}) {
+    _mm_setcsr(flush ? (mode | 0x8040u) : (mode & ~0x8040u));
+    for (int32_t n : {0, 3, 8, 21}) {
+      for (int32_t at = 0; at < n; ++at) {
+        for (float special : specials) {
+          std::vector<float> x(static_cast<size_t>(n));
+          for (int32_t i = 0; i < n; ++i) x[i] = 0.01f * static_cast<float>((i * 7) % 5) - 0.02f;
+          x[at] = special;
+          float want = 0.0f;
+          for (float v : x) want = want < std::fabs(v) ? std::fabs(v) : want;
+          const float got = PeakMagnitude(x.data(), n, 0.0f);
+          EXPECT_TRUE(got == want) << got << " " << want << " n " << n << " at " << at << " " << special << " flush " << flush;
+        }
+      }
+    }
+    EXPECT_EQ(PeakMagnitude(nullptr, 0, 0.5f), 0.5f);
+  }
+  _mm_setcsr(mode);
+}
