@@ -1,6 +1,8 @@
 #include "gui/style/ybasestyle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/ycolor.h"
 #include "core/yexception.h"
@@ -78,4 +80,38 @@ void YBaseStyle::ReadDefinitionSettings(double defaultScale) {
   // counts as too small.
   if (!(resize >= 0.1) || !std::isfinite(resize)) resize = 1;
   scale = resize * defaultScale;
+}
+
+int32_t YBaseStyle::ScaleX(int32_t value) const {
+  if (std::fabs(scale - 1) < 0.01) return value;
+  // Metrics come from files, so a product beyond the integers is held at their ends.
+  const double scaled = std::nearbyint(static_cast<double>(value) * scale);
+  return static_cast<int32_t>(std::clamp(scaled,
+                                         static_cast<double>(std::numeric_limits<int32_t>::min()),
+                                         static_cast<double>(std::numeric_limits<int32_t>::max())));
+}
+
+void YBaseStyle::ReadMetrics() {
+  const YXmlItem& root = RequireRoot(definitionRoot);
+  for (int32_t i = 0; i < kStyleMetricCount; ++i) {
+    const YStyleMetricRow& row = kStyleMetrics[i];
+    const int32_t value = IntegerOr(root, YHashedName(YString::ConstructFromAscii(row.key)),
+                                    row.defaultValue);
+    metrics[i] = row.scaling == YMetricScaling::kNone ? value : ScaleX(value);
+  }
+  metrics[kMetricDefLayoutSpace] += ScaleX(2) - 2;
+  if (metrics[kMetricAutoColorInvertLimit] == 0) metrics[kMetricAutoColorInvertLimit] = 128;
+  iconWidth = iconHeight = ScaleY(kBaseIconSize);
+  largeIcons = iconWidth >= kLargeIconSize;
+  for (int32_t type = 0; type <= 2; ++type)
+    defaultLayoutBorders[type][0] = defaultLayoutBorders[type][1] = 0;
+}
+
+void YBaseStyle::GetDefaultLayoutBorder(int32_t controlType, int32_t& x, int32_t& y) const {
+  if (controlType < 0 || controlType >= kControlTypeCount) {
+    x = y = 0;
+    return;
+  }
+  x = defaultLayoutBorders[controlType][0];
+  y = defaultLayoutBorders[controlType][1];
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What every style shares. So far: the applied style settings and their reading from the
-// definition root.
+// definition root, the size factor and the metrics.
 #include <cstdint>
 
 #include "core/ystring.h"
+#include "gui/style/ystylemetrics.h"
 #include "gui/style/ystylesettings.h"
 
 class YXmlItem;
@@ -27,6 +28,20 @@ class YBaseStyle {
   // system's.
   void ReadDefinitionSettings(double defaultScale);
 
+  // The metrics from the definition root, scaled, with the space and limit corrections;
+  // chooses the icon size and set and empties the default layout borders of the types
+  // without a frame of their own. Comes after ReadDefinitionSettings.
+  void ReadMetrics();
+
+  // The value times the style's scale, rounded to the nearest integer (ties to even); the
+  // value itself while the scale is within 0.01 of 1.
+  int32_t ScaleX(int32_t value) const;
+  int32_t ScaleY(int32_t value) const { return ScaleX(value); }
+  double GetScale() const { return scale; }
+  int32_t GetMetric(int32_t index) const { return metrics[index]; }
+  // The default layout border of a control type; (0, 0) outside the types.
+  void GetDefaultLayoutBorder(int32_t controlType, int32_t& x, int32_t& y) const;
+
   // The root item of the style's definition; null until resources are loaded.
   YXmlItem* definitionRoot = nullptr;
 
@@ -37,4 +52,11 @@ class YBaseStyle {
   double resize = 1.0;
   double scale = 1.0;
   int32_t colorScheme = -1;
+
+  static constexpr int32_t kControlTypeCount = 25;
+  int32_t metrics[kStyleMetricCount] = {};
+  bool largeIcons = false;
+  int32_t iconWidth = kBaseIconSize;
+  int32_t iconHeight = kBaseIconSize;
+  int32_t defaultLayoutBorders[kControlTypeCount][2] = {};
 };
