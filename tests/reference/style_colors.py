@@ -10,6 +10,7 @@ Input: pairs of lines, an operation with its arguments and a line of 0xAARRGGBB 
   colors SAT BRI ALG A0..A4 M0..M4      (amounts in decimal, main colours in hex)
   image  SAT BRI ALG A0..A4 M0..M4
   target M0 A0                          (one main colour and amount; the word line is empty)
+  statealpha STATE D F H C              (the state and the four state alphas, float32)
 Output: one line of hex words per pair."""
 import sys
 
@@ -64,6 +65,15 @@ def towards_mains(p, args, step):
     return p
 
 
+def state_alpha(p, state, disabled, focused, highlighted, clicked):
+    f32 = np.float32
+    f = (f32(1) if state & 1 else f32(disabled)) * (f32(focused) if state & 2 else f32(1))
+    f = f * (f32(highlighted) if state & 4 else f32(1)) * (f32(clicked) if state & 8 else f32(1))
+    a = f * ((p >> 24) & 255).astype(np.float32)
+    a = np.where(a >= 255, 255, np.where(a > 0, np.trunc(a), 0)).astype(I)
+    return (p & 0xFFFFFF) | (a << 24)
+
+
 def main():
     lines = sys.stdin.read().split("\n")
     for i in range(0, len(lines) - 1, 2):
@@ -79,6 +89,8 @@ def main():
             out = towards_mains(p, op[1:], blend)
         elif op[0] == "image":
             out = towards_mains(p, op[1:], colorize_tint)
+        elif op[0] == "statealpha":
+            out = state_alpha(p, int(op[1]), *(float(x) for x in op[2:6]))
         elif op[0] == "target":
             out = [target(int(op[1], 16), int(op[2]))]
         print(" ".join("%08x" % (int(q) & 0xFFFFFFFF) for q in out))

@@ -17,6 +17,8 @@ YXmlItem& RequireRoot(YXmlItem* root) {
   return *root;
 }
 
+uint32_t LargestChannel(uint32_t c) { return std::max({c & 255u, (c >> 8) & 255u, (c >> 16) & 255u}); }
+
 int32_t IntegerOr(const YXmlItem& item, const YHashedName& key, int32_t fallback) {
   return item.HasAttribute(key) ? item.GetAttribute().ToInt() : fallback;
 }
@@ -114,4 +116,88 @@ void YBaseStyle::GetDefaultLayoutBorder(int32_t controlType, int32_t& x, int32_t
   }
   x = defaultLayoutBorders[controlType][0];
   y = defaultLayoutBorders[controlType][1];
+}
+
+void YBaseStyle::ReadColors() {
+  YXmlItem& element = *RequireRoot(definitionRoot).GetOrAddSubItem(YString("colors"));
+  uint32_t reference = 255;
+  if (metrics[kMetricNoColor2ForTextAndShapes] != 0) {
+    colors[0] = colors[1] = 0xFFFFFFFFu;
+    colors2[0] = colors2[1] = 0xFF000000u;
+  } else {
+    const uint32_t c = mainColors[2];
+    const uint32_t m = LargestChannel(c);
+    const uint32_t e = m < 128 ? 255 : 0;
+    uint32_t x = c & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+      x |= (m == 0 ? e : (((c >> shift) & 255u) * e) / m) << shift;
+    const uint32_t light = m >= 128 ? c : x, dark = m >= 128 ? x : c;
+    colors[0] = colors[1] = light;
+    colors2[0] = colors2[1] = dark;
+    reference = LargestChannel(colors[0]);
+  }
+  static const char* const kHueKeys[] = {"red", "green", "blue"};
+  for (int32_t i = 2; i < 5; ++i) {
+    const YHashedName key(YString::ConstructFromAscii(kHueKeys[i - 2]));
+    const uint32_t d = element.HasAttribute(key) ? HexTextToColor(element.GetAttribute().ToString()) : 0;
+    uint8_t h, s, v;
+    RGBToHSV(d, h, s, v);
+    colors[i] = colors2[i] = d & 0xFF000000u;
+    HSVToRGB(&colors[i], h, s, static_cast<uint8_t>(reference));
+    HSVToRGB(&colors2[i], h, s, 128);
+  }
+  disabledAlpha = static_cast<float>(RealOr(element, "disabledalpha", 1));
+  focusedAlpha = static_cast<float>(RealOr(element, "focusedalpha", 1));
+  highlightedAlpha = static_cast<float>(RealOr(element, "highlightedalpha", 1));
+  clickedAlpha = static_cast<float>(RealOr(element, "clickedalpha", 1));
+}
+
+void YBaseStyle::ReadTextShadowAlphas() {
+  YXmlItem& element = *RequireRoot(definitionRoot).GetOrAddSubItem(YString("contentrendering"));
+  for (int32_t t = 0; t < kStyleControlTypeCount; ++t) {
+    const YXmlItem& type =
+        *element.GetOrAddSubItem(YString::ConstructFromAscii(kStyleControlTypeNames[t]));
+    textShadowAlpha[t] = static_cast<uint8_t>(IntegerOr(type, "textshadowalpha", 0));
+  }
+}
+
+float YBaseStyle::GetStateAlphaFactor(YVisualState state) const {
+  return ((state & kStateEnabled) != 0 ? 1.0f : disabledAlpha) *
+         ((state & kStateFocused) != 0 ? focusedAlpha : 1.0f) *
+         ((state & kStateHighlighted) != 0 ? highlightedAlpha : 1.0f) *
+         ((state & kStateClicked) != 0 ? clickedAlpha : 1.0f);
+}
+
+uint32_t YBaseStyle::ApplyStateAlpha(uint32_t color, YVisualState state) const {
+  const float a = GetStateAlphaFactor(state) * static_cast<float>(color >> 24);
+  // A factor from the file may be anything; NaN counts as transparent.
+  const uint32_t alpha = a >= 255.0f ? 255u : (a > 0.0f ? static_cast<uint32_t>(a) : 0u);
+  return (color & 0x00FFFFFFu) | (alpha << 24);
+}
+
+uint32_t YBaseStyle::GetColor(int32_t index, bool inverted, YVisualState state) const {
+  return ApplyStateAlpha(inverted ? colors2[index] : colors[index], state);
+}
+
+uint32_t YBaseStyle::AdjustColor(uint32_t color, bool inverted, YVisualState state) const {
+  color = ApplyStateAlpha(color, state);
+  const bool bright = LargestChannel(colors[1]) >= 129;
+  const int32_t target = bright != inverted ? 255 : 0;
+  if (std::abs(static_cast<int32_t>(LargestChannel(color)) - target) >= 140) {
+    uint8_t h, s, v;
+    RGBToHSV(color, h, s, v);
+    (void)v;
+    HSVToRGB(&color, h, std::min<uint8_t>(s, 128), target == 255 ? 255 : 96);
+  }
+  return color;
+}
+
+uint32_t YBaseStyle::GetOverlayColor() const {
+  const uint32_t a = ((mainColors[4] >> 24) * 128 + 128) / 256;
+  return (mainColors[4] & 0x00FFFFFFu) | (a << 24);
+}
+
+uint8_t YBaseStyle::GetTextShadowAlpha(int32_t controlType) const {
+  return controlType >= 0 && controlType < kStyleControlTypeCount ? textShadowAlpha[controlType]
+                                                                   : 0;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // What every style shares. So far: the applied style settings and their reading from the
-// definition root, the size factor and the metrics.
+// definition root, the size factor, the metrics, and the colours with their state alphas.
 #include <cstdint>
 
 #include "core/ystring.h"
 #include "gui/style/ystylemetrics.h"
 #include "gui/style/ystylesettings.h"
+#include "gui/style/ystyletypes.h"
 
 class YXmlItem;
 
@@ -42,6 +43,26 @@ class YBaseStyle {
   // The default layout border of a control type; (0, 0) outside the types.
   void GetDefaultLayoutBorder(int32_t controlType, int32_t& x, int32_t& y) const;
 
+  // Text, shape, red, green and blue in both sets and the state alphas from "colors"; comes
+  // after ReadMetrics. Then the text shadow alphas from "contentrendering". Both elements,
+  // and the type elements of the second, are made empty when missing.
+  void ReadColors();
+  void ReadTextShadowAlphas();
+
+  // The product of the state alphas that the state calls for.
+  float GetStateAlphaFactor(YVisualState state) const;
+  // The colour's alpha times that factor, clamped to 0..255 and cut towards zero.
+  uint32_t ApplyStateAlpha(uint32_t color, YVisualState state) const;
+  // Colour index 0-4 of set A; for a control, of set B when it shows inverted colours, with
+  // the state alpha applied.
+  uint32_t GetColor(int32_t index) const { return colors[index]; }
+  uint32_t GetColor(int32_t index, bool inverted, YVisualState state) const;
+  // A colour a control supplies, made readable on the style's background.
+  uint32_t AdjustColor(uint32_t color, bool inverted, YVisualState state) const;
+  // Main colour 4 at about half its alpha: what covers inactive windows.
+  uint32_t GetOverlayColor() const;
+  uint8_t GetTextShadowAlpha(int32_t controlType) const;
+
   // The root item of the style's definition; null until resources are loaded.
   YXmlItem* definitionRoot = nullptr;
 
@@ -53,10 +74,18 @@ class YBaseStyle {
   double scale = 1.0;
   int32_t colorScheme = -1;
 
-  static constexpr int32_t kControlTypeCount = 25;
+  static constexpr int32_t kControlTypeCount = kStyleControlTypeCount;
   int32_t metrics[kStyleMetricCount] = {};
   bool largeIcons = false;
   int32_t iconWidth = kBaseIconSize;
   int32_t iconHeight = kBaseIconSize;
   int32_t defaultLayoutBorders[kControlTypeCount][2] = {};
+
+  uint32_t colors[5] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  uint32_t colors2[5] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  float disabledAlpha = 1;
+  float focusedAlpha = 1;
+  float highlightedAlpha = 1;
+  float clickedAlpha = 1;
+  uint8_t textShadowAlpha[kStyleControlTypeCount] = {};
 };
