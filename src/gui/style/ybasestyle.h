@@ -4,10 +4,12 @@
 #include <cstdint>
 
 #include "core/ystring.h"
+#include "gui/image/yfont.h"
 #include "gui/style/ystylemetrics.h"
 #include "gui/style/ystylesettings.h"
 #include "gui/style/ystyletypes.h"
 
+class YResourceLibrary;
 class YXmlItem;
 
 class YBaseStyle {
@@ -43,6 +45,15 @@ class YBaseStyle {
   // The default layout border of a control type; (0, 0) outside the types.
   void GetDefaultLayoutBorder(int32_t controlType, int32_t& x, int32_t& y) const;
 
+  // The eight font slots from "fonts": each slot's faces in turn, then its font resource,
+  // then the fallback families and at last the first installed font. Comes after
+  // ReadMetrics (sizes are scaled). Throws when "fonts" or a slot other than "large4" is
+  // missing, and when the system has no font at all.
+  void ReadFonts();
+  // The font of a slot with its upper-case switch set: for a control, when upper case is
+  // on and the control allows it.
+  YFont& GetFont(int32_t index, bool controlAllowsUpperCase = true);
+
   // Text, shape, red, green and blue in both sets and the state alphas from "colors"; comes
   // after ReadMetrics. Then the text shadow alphas from "contentrendering". Both elements,
   // and the type elements of the second, are made empty when missing.
@@ -65,6 +76,11 @@ class YBaseStyle {
 
   // The root item of the style's definition; null until resources are loaded.
   YXmlItem* definitionRoot = nullptr;
+  // The library the definition came with, for the font files it carries; may be null.
+  YResourceLibrary* resources = nullptr;
+
+  static constexpr int32_t kFontCount = 8;
+  YFont fonts[kFontCount];
 
   uint8_t invertColors = 0;
   uint8_t enableUpperCase = 0;
