@@ -29,6 +29,11 @@ double RealOr(const YXmlItem& item, const YHashedName& key, double fallback) {
 
 }  // namespace
 
+bool IsStyleItemNamed(const YXmlItem& item, const YString& name) {
+  return item.name.GetLength() == name.GetLength() &&
+         item.name.CompareNoCase(0, name, 0, name.GetLength()) == 0;
+}
+
 void YBaseStyle::ApplySettings(YXmlItem& settings) {
   YXmlItem& root = RequireRoot(definitionRoot);
   if (settings.HasAttribute("Resize"))

@@ -12,6 +12,10 @@
 class YResourceLibrary;
 class YXmlItem;
 
+// Element names of a definition match without regard to case and accents, as the item
+// tree's lookups do.
+bool IsStyleItemNamed(const YXmlItem& item, const YString& name);
+
 class YBaseStyle {
  public:
   YBaseStyle() = default;

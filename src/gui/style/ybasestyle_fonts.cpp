@@ -10,12 +10,6 @@ namespace {
 const char* const kSlotNames[YBaseStyle::kFontCount] = {"normal", "bold",   "italic", "small",
                                                          "large1", "large2", "large3", "large4"};
 
-// Element names equal without regard to case and accents, as the item tree compares them.
-bool IsNamed(const YXmlItem& item, const YString& name) {
-  return item.name.GetLength() == name.GetLength() &&
-         item.name.CompareNoCase(0, name, 0, name.GetLength()) == 0;
-}
-
 double RealOr(const YXmlItem& item, const YHashedName& key, double fallback) {
   return item.HasAttribute(key) ? item.GetAttribute().ToDouble() : fallback;
 }
@@ -77,7 +71,7 @@ void YBaseStyle::ReadFonts() {
     const YXmlItem* firstFace = nullptr;
     for (const YXmlItem* face = element->subItems.first; face != nullptr && !done;
          face = face->next) {
-      if (!IsNamed(*face, YString("face"))) continue;
+      if (!IsStyleItemNamed(*face, YString("face"))) continue;
       const YString family = face->GetAttributeText("name", YString());
       if (family.IsEmpty()) continue;
       if (firstFace == nullptr) firstFace = face;
