@@ -28,11 +28,13 @@ class StyleElementTest : public ::testing::Test {
  protected:
   void SetUp() override { style_.resources = &library_; }
 
-  void AddPicture(const std::string& id, int32_t width, int32_t height) {
+  void AddPicture(const std::string& id, int32_t width, int32_t height,
+                  uint32_t (*pixel)(int32_t x, int32_t y) = nullptr) {
     YBitmap b({width, height});
     for (int32_t y = 0; y < height; ++y)
       for (int32_t x = 0; x < width; ++x)
-        b.PixelAt(x, y) = 0xFF000000u | static_cast<uint32_t>((x * 7) << 8 | (y * 5));
+        b.PixelAt(x, y) = pixel != nullptr ? pixel(x, y)
+                                           : 0xFF000000u | static_cast<uint32_t>((x * 7) << 8 | (y * 5));
     YMemoryStream png;
     b.WritePng(png);
     pictures_.emplace_back(id, std::string(reinterpret_cast<const char*>(png.GetData()),
@@ -242,6 +244,41 @@ TEST_F(StyleElementTest, TransposeTurnsAHorizontalElement) {
   EXPECT_EQ(record_.states[0].loaded, 0u);
   EXPECT_TRUE(record_.states[0].images.empty());
   EXPECT_EQ(record_.borderx, 0);
+}
+
+TEST_F(StyleElementTest, KnobStripsAreDecodedAndRecolouredAtLoad) {
+  // Two frames of 2 x 2: the second stored as differences, all "no change" (0x80).
+  AddPicture("knob", 2, 4, [](int32_t x, int32_t y) {
+    return y < 2 ? 0xFF204060u + static_cast<uint32_t>(x + 2 * y) : 0x80808080u;
+  });
+  BuildLibrary();
+  YXmlItem element;
+  YXmlItem& normal = *element.AppendSubItem(U("normal"));
+  Set(normal, "changecolortomain1", "255");
+  Set(normal, "colorizewithbrightness", "0");
+  Set(normal, "color", "808080");
+  YXmlItem& image = Image(normal, "knob");
+  Set(image, "knobcompression", "1");
+  YXmlItem& plain = Image(normal, "knob");
+  Set(plain, "changecontrast", "2");
+  style_.mainColors[1] = 0xFFFF0000u;
+  Read(element, 1.0);
+  const YBitmap& strip = record_.states[0].images[0]->bitmap;
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 2; ++x) {
+      EXPECT_EQ(strip.PixelAt(x, y + 2), strip.PixelAt(x, y)) << x << " " << y;
+      // Recoloured to the hue and saturation of main colour 1 (red), keeping the value.
+      EXPECT_EQ(strip.PixelAt(x, y) & 0xFFu, strip.PixelAt(x, y) >> 8 & 0xFFu);
+      EXPECT_GT(strip.PixelAt(x, y) >> 16 & 0xFFu, strip.PixelAt(x, y) & 0xFFu);
+    }
+  // Without frame coding the differences stay: grey 80, contrast 2 makes it 81, then red.
+  EXPECT_EQ(record_.states[0].images[1]->bitmap.PixelAt(0, 2) & 0x00FFFFFFu, 0x00810000u);
+  // The shape colour takes the target's hue and saturation too.
+  EXPECT_EQ(record_.states[0].rectangle.color, 0xFF800000u);
+  // An alpha plane that the library lacks is an error.
+  YXmlItem broken;
+  Set(Image(*broken.AppendSubItem(U("normal")), "knob"), "knobcompression", "2");
+  EXPECT_THROW(Read(broken, 1.0), YException);
 }
 
 TEST_F(StyleElementTest, AnImageWithoutIdFailsTheReading) {
