@@ -2,10 +2,16 @@
 // The style whose look comes from a definition tree: the records of every kind of control
 // and the table by control type that geometry and painting look up.
 #include <cstdint>
+#include <memory>
 
 #include "gui/image/yalphamask.h"
 #include "gui/style/ybasestyle.h"
 #include "gui/style/ystylerecords.h"
+#include "io/yresourcelibrary.h"
+#include "io/yxmlitem.h"
+
+class YStream;
+class YStringArray;
 
 // What geometry and painting take from the style for one control type.
 struct YStyleTypeEntry {
@@ -20,6 +26,29 @@ struct YStyleTypeEntry {
 
 class YTexturedStyle : public YBaseStyle {
  public:
+  // Replaces the library by one read from the stream; a failed read leaves the style
+  // without resources and passes the error on.
+  void LoadResources(YStream& stream);
+  // Takes the library over; from then on LoadStyle keeps it.
+  void SetResources(std::unique_ptr<YResourceLibrary> given);
+  void SaveResources(YStream& stream) const;
+  YResourceLibrary& GetResources() const;
+
+  // The folder of the style files: stylesFolder.
+  YString GetStylesFolder() const { return stylesFolder; }
+  // The names of the "ystyle" files of the folder, sorted, without their extension.
+  void ListStyles(YStringArray& out) const;
+  // Opens the definition the settings name, else "Neon", else the first style file of the
+  // folder, and applies the settings onto it.
+  void LoadStyle(YXmlItem& settings);
+  void ApplySettings(YXmlItem& settings) override { LoadStyle(settings); }
+  void SaveSettings(YXmlItem& item) const override;
+  bool SettingsMatch(YXmlItem& settings) override;
+  // LoadStyle and LoadDefinition; a named style whose definition cannot be read (a file
+  // that parses but lacks a required element) gives way to "Neon", so that a broken style
+  // file does not keep every editor from opening.
+  void LoadStyleWithFallback(YXmlItem& settings, double defaultScale);
+
   // Reads the whole definition: the settings on the root, metrics, fonts and colours, then
   // every element into its record, then the table by control type. defaultScale is the
   // window system's. An error ends the reading and reaches the caller.
@@ -51,4 +80,16 @@ class YTexturedStyle : public YBaseStyle {
   int32_t treeParentCrossOffset = 3;
   YStyleElement splitterVertical, splitterHorizontal;
   YStyleTypeEntry types[kStyleControlTypeCount];
+
+  YString stylesFolder;
+  YString styleName;
+  YXmlItem settingsCopy;
+  bool resourcesGiven = false;
+  double creationScale = 1.0;
+
+ private:
+  void UseLibrary(std::unique_ptr<YResourceLibrary> next);
+  bool TryStyleFile(const YString& name);
+
+  std::unique_ptr<YResourceLibrary> library_;
 };
