@@ -1,5 +1,7 @@
 #include "gui/style/ytexturedstyle.h"
 
+#include <cmath>
+
 #include "core/yexception.h"
 #include "io/yresourcelibrary.h"
 #include "io/yxmlitem.h"
@@ -54,6 +56,8 @@ void YTexturedStyle::LoadMaskResource(YAlphaMask& mask, const YString& id, bool 
 
 void YTexturedStyle::LoadDefinition(double defaultScale) {
   if (definitionRoot == nullptr) ThrowYException("Style resources have not been loaded.");
+  scaledVariants_.clear();
+  creationScale = defaultScale;
   ReadDefinitionSettings(defaultScale);
   ReadMetrics();
   ReadFonts();
@@ -205,4 +209,47 @@ void YTexturedStyle::LoadDefinition(double defaultScale) {
   const int32_t grow = (checkbox.on.states[0].rectangle.width + checkbox.contentspace + 1) / 2;
   types[10].borderx += grow;
   types[10].contentoffsetx += grow;
+}
+
+YTexturedStyle* YTexturedStyle::GetStyleForScale(double windowScale, double defaultScale) {
+  if (std::fabs(windowScale - creationScale) < 1e-10) return this;
+  for (const auto& variant : scaledVariants_)
+    if (std::fabs(windowScale - variant->creationScale) < 1e-10) return variant.get();
+  if (!(defaultScale > 0)) return this;
+  YXmlItem* source = resourcesGiven ? definitionRoot : &settingsCopy;
+  if (source == nullptr) return this;
+  const bool hadResize = source->HasAttribute("Resize");
+  const double r = hadResize ? source->GetAttribute().ToDouble() : 1;
+  const YVariant before = hadResize ? source->GetAttribute() : YVariant();
+  source->SetAttribute("Resize", YVariant()).SetDouble(windowScale * r / defaultScale);
+  const auto restore = [&] {
+    if (hadResize)
+      source->SetAttribute("Resize", before);
+    else
+      source->RemoveAttribute("Resize");
+  };
+  try {
+    auto variant = std::make_unique<YTexturedStyle>();
+    variant->stylesFolder = stylesFolder;
+    if (resourcesGiven) {
+      variant->ShareResources(*this);
+    } else {
+      variant->LoadStyle(*source);
+    }
+    variant->LoadDefinition(defaultScale);
+    variant->creationScale = windowScale;
+    scaledVariants_.push_back(std::move(variant));
+  } catch (const YException&) {
+    restore();
+    return this;
+  }
+  restore();
+  return scaledVariants_.back().get();
+}
+
+void YTexturedStyle::ShareResources(const YTexturedStyle& owner) {
+  library_.reset();
+  resources = owner.resources;
+  definitionRoot = owner.definitionRoot;
+  resourcesGiven = true;
 }

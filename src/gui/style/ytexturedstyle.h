@@ -3,6 +3,7 @@
 // and the table by control type that geometry and painting look up.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gui/image/yalphamask.h"
 #include "gui/style/ybasestyle.h"
@@ -44,6 +45,11 @@ class YTexturedStyle : public YBaseStyle {
   void ApplySettings(YXmlItem& settings) override { LoadStyle(settings); }
   void SaveSettings(YXmlItem& item) const override;
   bool SettingsMatch(YXmlItem& settings) override;
+  // The variant of this style for a window scale: this style at its own scale, else a
+  // variant made once per scale from the same definition with "Resize" adjusted, and kept.
+  // A variant that cannot be made gives this style. Variants die with a new definition.
+  YTexturedStyle* GetStyleForScale(double windowScale, double defaultScale);
+
   // LoadStyle and LoadDefinition; a named style whose definition cannot be read (a file
   // that parses but lacks a required element) gives way to "Neon", so that a broken style
   // file does not keep every editor from opening.
@@ -88,8 +94,11 @@ class YTexturedStyle : public YBaseStyle {
   double creationScale = 1.0;
 
  private:
+  // A variant reads its owner's library, which outlives it.
+  void ShareResources(const YTexturedStyle& owner);
   void UseLibrary(std::unique_ptr<YResourceLibrary> next);
   bool TryStyleFile(const YString& name);
 
   std::unique_ptr<YResourceLibrary> library_;
+  std::vector<std::unique_ptr<YTexturedStyle>> scaledVariants_;
 };

@@ -52,8 +52,8 @@ void YTexturedStyle::SetResources(std::unique_ptr<YResourceLibrary> given) {
 void YTexturedStyle::SaveResources(YStream& stream) const { GetResources().Write(stream); }
 
 YResourceLibrary& YTexturedStyle::GetResources() const {
-  if (library_ == nullptr) ThrowYException("Style resources have not been loaded.");
-  return *library_;
+  if (resources == nullptr) ThrowYException("Style resources have not been loaded.");
+  return *resources;
 }
 
 void YTexturedStyle::ListStyles(YStringArray& out) const {

@@ -115,4 +115,36 @@ TEST_F(StyleLoadingTest, SettingsNameTheStyleInUse) {
   EXPECT_THROW(bare.GetResources(), YException);
 }
 
+TEST_F(StyleLoadingTest, EachScaleGetsAVariantOfItsOwn) {
+  Pack("Mint.ystyle", "222222FF");
+  YTexturedStyle style;
+  style.stylesFolder = U(folder_.Path());
+  YXmlItem settings;
+  settings.SetAttribute("Style", YVariant()).SetText(U("Mint"));
+  settings.SetAttribute("Resize", YVariant()).SetDouble(1.25);
+  style.LoadStyleWithFallback(settings, 1);
+  EXPECT_EQ(style.GetStyleForScale(1, 1), &style);
+  YTexturedStyle* twice = style.GetStyleForScale(2, 1);
+  ASSERT_NE(twice, &style);
+  EXPECT_EQ(twice->GetScale(), 2.5);
+  EXPECT_EQ(twice->ScaleX(8), 20);
+  EXPECT_EQ(S(twice->styleName), "Mint");
+  EXPECT_EQ(style.GetStyleForScale(2, 1), twice);
+  EXPECT_EQ(style.settingsCopy.GetAttributeText("Resize", YString()).ToDouble(), 1.25);
+  EXPECT_EQ(style.GetScale(), 1.25);
+
+  // A style with given resources shares them with its variants.
+  YTexturedStyle given;
+  auto library = std::make_unique<YResourceLibrary>();
+  YFileStream in(U(folder_ / "Mint.ystyle"), YFileStream::kOpenRead);
+  library->Read(in);
+  given.SetResources(std::move(library));
+  given.LoadDefinition(1);
+  YTexturedStyle* shared = given.GetStyleForScale(1.5, 1);
+  ASSERT_NE(shared, &given);
+  EXPECT_EQ(&shared->GetResources(), &given.GetResources());
+  EXPECT_EQ(shared->GetScale(), 1.5);
+  EXPECT_FALSE(given.GetResources().HasAttribute("Resize"));
+}
+
 }  // namespace
