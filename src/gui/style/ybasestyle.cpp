@@ -8,6 +8,7 @@
 #include "core/yexception.h"
 #include "gui/image/ycolorhelpers.h"
 #include "io/yarchivefields.h"
+#include "io/yresourcelibrary.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -205,4 +206,31 @@ uint32_t YBaseStyle::GetOverlayColor() const {
 uint8_t YBaseStyle::GetTextShadowAlpha(int32_t controlType) const {
   return controlType >= 0 && controlType < kStyleControlTypeCount ? textShadowAlpha[controlType]
                                                                    : 0;
+}
+
+void YBaseStyle::LoadBitmapResource(YBitmap& bitmap, const YString& id, bool rescale) {
+  bitmap.Free();
+  if (resources != nullptr && resources->HasResource(id)) {
+    YResourceEntry* entry = resources->GetResource(id);
+    try {
+      bitmap.ReadTga(*entry->OpenStream());
+    } catch (const YException&) {
+      bitmap.ReadJpeg(*entry->OpenStream());
+    }
+  } else {
+    bitmap.SetSize({1, 1});
+    bitmap.PixelAt(0, 0) = 0;
+  }
+  if (rescale && (scale < 0.9999999999 || scale + 1e-10 >= 1.5))
+    bitmap.Resize({ScaleX(bitmap.GetWidth()), ScaleY(bitmap.GetHeight())}, 0);
+}
+
+void YBaseStyle::ReadMessageBitmaps() {
+  const bool invert = IntegerOr(RequireRoot(definitionRoot), "invertbitmaps", 0) != 0;
+  static const char* const kNames[kBitmapCount] = {"bitmapyes", "bitmapno", "bitmapnotice",
+                                                   "bitmapquestion", "bitmapexclamation"};
+  for (int32_t i = 0; i < kBitmapCount; ++i) {
+    LoadBitmapResource(bitmaps[i], YString::ConstructFromAscii(kNames[i]), true);
+    if (invert) bitmaps[i].Invert();
+  }
 }

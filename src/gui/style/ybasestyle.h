@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/ystring.h"
+#include "gui/image/ybitmap.h"
 #include "gui/image/yfont.h"
 #include "gui/style/ystylemetrics.h"
 #include "gui/style/ystylesettings.h"
@@ -78,11 +79,20 @@ class YBaseStyle {
   uint32_t GetOverlayColor() const;
   uint8_t GetTextShadowAlpha(int32_t controlType) const;
 
+  // A picture of the library by id (TGA, else JPEG), resized to the style scale when asked
+  // and the scale is well away from 1 to 1.5; a missing resource gives one transparent pixel.
+  void LoadBitmapResource(YBitmap& bitmap, const YString& id, bool rescale);
+  // The five message-box bitmaps ("bitmapyes" ...), inverted when "invertbitmaps" is set.
+  void ReadMessageBitmaps();
+  static constexpr int32_t kBitmapCount = 5;
+  YBitmap& GetBitmap(int32_t index) { return bitmaps[index]; }
+
   // The root item of the style's definition; null until resources are loaded.
   YXmlItem* definitionRoot = nullptr;
   // The library the definition came with, for the font files it carries; may be null.
   YResourceLibrary* resources = nullptr;
 
+  YBitmap bitmaps[kBitmapCount];  // yes, no, notice, question, exclamation
   static constexpr int32_t kFontCount = 8;
   YFont fonts[kFontCount];
 

@@ -60,6 +60,7 @@ void YTexturedStyle::LoadDefinition(double defaultScale) {
   creationScale = defaultScale;
   ReadDefinitionSettings(defaultScale);
   ReadMetrics();
+  ReadMessageBitmaps();
   ReadFonts();
   ReadColors();
   ReadTextShadowAlphas();

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "gui/style/ybasestyle.h"
+#include "io/yresourcelibrary.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -82,6 +86,53 @@ TEST(StyleMetrics, DefaultLayoutBorders) {
   s.style.GetDefaultLayoutBorder(3, x, y);
   EXPECT_EQ(x, 4);
   EXPECT_EQ(y, 4);
+}
+
+// An uncompressed 32-bit TGA of 4 x 2 pixels, top row first.
+std::string Tga() {
+  std::string file(18, '\0');
+  file[2] = 2;
+  file[12] = 4;
+  file[14] = 2;
+  file[16] = 32;
+  file[17] = 0x28;  // top-left origin, 8 alpha bits
+  for (int32_t i = 0; i < 8; ++i) file += std::string{'\x10', '\x20', '\x30', '\xFF'};
+  return file;
+}
+
+TEST(StyleBitmaps, MessageBoxBitmapsFollowTheScaleBounds) {
+  YResourceLibrary library;
+  const std::string tga = Tga();
+  YXmlItem* entry = library.GetOrAddSubItem(YString("resources"))->AppendSubItem(YString("resource"));
+  entry->SetAttribute("id", YVariant()).SetText(YString("bitmapyes"));
+  entry->SetAttribute("offset", YVariant()).SetInt32(0);
+  entry->SetAttribute("size", YVariant()).SetInt32(static_cast<int32_t>(tga.size()));
+  uint8_t* data = static_cast<uint8_t*>(std::malloc(tga.size()));
+  std::memcpy(data, tga.data(), tga.size());
+  library.SetData(data, static_cast<int64_t>(tga.size()), false);
+  library.BuildEntries();
+  struct Case {
+    double scale;
+    YSize size, missing;
+  };
+  for (const Case& c : {Case{1, {4, 2}, {1, 1}}, Case{1.25, {4, 2}, {1, 1}},
+                        Case{1.5, {6, 3}, {2, 2}}, Case{0.8, {3, 2}, {1, 1}}}) {
+    YBaseStyle style;
+    style.resources = &library;
+    style.definitionRoot = &library;
+    style.scale = c.scale;
+    style.ReadMessageBitmaps();
+    EXPECT_EQ(style.GetBitmap(0).GetSize(), c.size) << c.scale;
+    // A missing picture is one transparent pixel, rescaled like any other.
+    EXPECT_EQ(style.GetBitmap(1).GetSize(), c.missing) << c.scale;
+    EXPECT_EQ(style.GetBitmap(1).PixelAt(0, 0), 0u);
+  }
+  library.SetAttribute("invertbitmaps", YVariant()).SetInt32(1);
+  YBaseStyle inverted;
+  inverted.resources = &library;
+  inverted.definitionRoot = &library;
+  inverted.ReadMessageBitmaps();
+  EXPECT_EQ(inverted.GetBitmap(0).PixelAt(0, 0), 0xFFCFDFEFu);
 }
 
 }  // namespace
