@@ -269,17 +269,7 @@ void YBitmap::ScaleValue(int32_t offset, float factor) {
 }
 
 void YBitmap::InvertValue() {
-  ForEachColor([](uint32_t& px) {
-    const uint32_t m = MaxOf(px);
-    if (m == 0) {
-      px |= 0xFFFFFFu;
-      return;
-    }
-    uint32_t out = px & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8)
-      out |= ((((px >> shift) & 255) * (255 - m)) / m) << shift;
-    px = out;
-  });
+  ForEachColor([](uint32_t& px) { px = InvertColorKeepHue(px); });
   MarkChanged();
 }
 

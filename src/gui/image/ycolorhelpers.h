@@ -35,6 +35,17 @@ inline void RGBToHSV(uint32_t color, uint8_t& hue, uint8_t& saturation, uint8_t&
   hue = static_cast<uint8_t>(h & 255);
 }
 
+// Brightness inverted with hue and saturation kept: each channel c becomes
+// c * (255 - m) / m with m the largest channel, and black becomes white. Alpha stays.
+inline uint32_t InvertColorKeepHue(uint32_t color) {
+  const uint32_t m = std::max({color & 255u, (color >> 8) & 255u, (color >> 16) & 255u});
+  if (m == 0) return color | 0x00FFFFFFu;
+  uint32_t out = color & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= ((((color >> shift) & 255u) * (255u - m)) / m) << shift;
+  return out;
+}
+
 // Blue, green and red bytes (out[0..2]) of hue, saturation and value given from 0 to 1;
 // a hue of 1 or beyond the range writes nothing.
 void HSVToRGBFloat(uint8_t* out, float hue, float saturation, float value);

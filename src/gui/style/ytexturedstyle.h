@@ -1,0 +1,104 @@
+#pragma once
+// The style whose look comes from a definition tree: the records of every kind of control
+// and the table by control type that geometry and painting look up.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gui/image/yalphamask.h"
+#include "gui/style/ybasestyle.h"
+#include "gui/style/ystylerecords.h"
+#include "io/yresourcelibrary.h"
+#include "io/yxmlitem.h"
+
+class YStream;
+class YStringArray;
+
+// What geometry and painting take from the style for one control type.
+struct YStyleTypeEntry {
+  int32_t borderx = 0;
+  int32_t bordery = 0;
+  int32_t contentoffsetx = 0;
+  int32_t contentoffsety = 0;
+  uint8_t invertclicked = 0;
+  // The element painted as the control's background; null for none.
+  const YStyleElement* element = nullptr;
+};
+
+class YTexturedStyle : public YBaseStyle {
+ public:
+  // Replaces the library by one read from the stream; a failed read leaves the style
+  // without resources and passes the error on.
+  void LoadResources(YStream& stream);
+  // Takes the library over; from then on LoadStyle keeps it.
+  void SetResources(std::unique_ptr<YResourceLibrary> given);
+  void SaveResources(YStream& stream) const;
+  YResourceLibrary& GetResources() const;
+
+  // The folder of the style files: stylesFolder.
+  YString GetStylesFolder() const { return stylesFolder; }
+  // The names of the "ystyle" files of the folder, sorted, without their extension.
+  void ListStyles(YStringArray& out) const;
+  // Opens the definition the settings name, else "Neon", else the first style file of the
+  // folder, and applies the settings onto it.
+  void LoadStyle(YXmlItem& settings);
+  void ApplySettings(YXmlItem& settings) override { LoadStyle(settings); }
+  void SaveSettings(YXmlItem& item) const override;
+  bool SettingsMatch(YXmlItem& settings) override;
+  // The variant of this style for a window scale: this style at its own scale, else a
+  // variant made once per scale from the same definition with "Resize" adjusted, and kept.
+  // A variant that cannot be made gives this style. Variants die with a new definition.
+  YTexturedStyle* GetStyleForScale(double windowScale, double defaultScale);
+
+  // LoadStyle and LoadDefinition; a named style whose definition cannot be read (a file
+  // that parses but lacks a required element) gives way to "Neon", so that a broken style
+  // file does not keep every editor from opening.
+  void LoadStyleWithFallback(YXmlItem& settings, double defaultScale);
+
+  // Reads the whole definition: the settings on the root, metrics, fonts and colours, then
+  // every element into its record, then the table by control type. defaultScale is the
+  // window system's. An error ends the reading and reaches the caller.
+  void LoadDefinition(double defaultScale);
+
+  // Loads an alpha mask of the library by id, scaled to the style; a missing or broken
+  // resource gives an empty mask.
+  void LoadMaskResource(YAlphaMask& mask, const YString& id, bool rescale);
+
+  YStyleFrame window, panel, control, display, editor, edit, menu;
+  const YStyleFrame* displayRecord = &control;
+  const YStyleFrame* editorRecord = &control;
+  YStyleElement value, selector;
+  const YStyleElement* valueElement = nullptr;
+  const YStyleElement* selectorElement = nullptr;
+  YStyleButton button, captionbutton;
+  YStyleCheckBox radiobutton, checkbox;
+  YStyleTracker tracker, vtracker, progressbar;
+  // Knobs and rotators; variants 1 to 3 are in controls, in displays and in editors.
+  YStyleKnob knobs[4], rotators[4];
+  const YStyleKnob* knobRecords[4] = {};
+  const YStyleKnob* rotatorRecords[4] = {};
+  YStyleScrollBar hscrollbar, vscrollbar;
+  YStyleList tabset, menubar;
+  YAlphaMask checkIcons[3];  // on, off, grayed
+  uint8_t checkIconAlpha = 255;
+  YStyleElement listSelector, listSelectedItem, menuSelector, menuSelectedItem;
+  int32_t treeInvertLineColor = 0;
+  int32_t treeParentCrossOffset = 3;
+  YStyleElement splitterVertical, splitterHorizontal;
+  YStyleTypeEntry types[kStyleControlTypeCount];
+
+  YString stylesFolder;
+  YString styleName;
+  YXmlItem settingsCopy;
+  bool resourcesGiven = false;
+  double creationScale = 1.0;
+
+ private:
+  // A variant reads its owner's library, which outlives it.
+  void ShareResources(const YTexturedStyle& owner);
+  void UseLibrary(std::unique_ptr<YResourceLibrary> next);
+  bool TryStyleFile(const YString& name);
+
+  std::unique_ptr<YResourceLibrary> library_;
+  std::vector<std::unique_ptr<YTexturedStyle>> scaledVariants_;
+};
