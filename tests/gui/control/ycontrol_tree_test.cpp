@@ -341,8 +341,9 @@ TEST(ControlProperties, TheCaptionObjectCarriesTheTextAsOneCentredLine) {
   YControl* c = t.Add(t.window, "c", 0, 0, 1, 1);
   c->SetCaption(Name("Gain"), 2);
   const YCaptionHandle handle = c->GetCaptionObject();
-  EXPECT_TRUE(handle.text == Name("Gain"));
-  EXPECT_EQ(handle.flags, 24u);
+  ASSERT_NE(handle.Get(), nullptr);
+  EXPECT_TRUE(handle.Get()->text == Name("Gain"));
+  EXPECT_EQ(handle.Get()->textFlags, 24u);
   EXPECT_EQ(c->captionType, 2);
 }
 
