@@ -36,5 +36,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 inline int64_t HeapBytesInUse() { return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes()); }
 #else
 #include <malloc.h>
-inline int64_t HeapBytesInUse() { return static_cast<int64_t>(mallinfo2().uordblks); }
+inline int64_t HeapBytesInUse() {
+  // Large blocks are mapped apart and counted apart.
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
 #endif
