@@ -28,3 +28,17 @@ struct HeapWatch {
   }
 };
 #endif
+
+// The bytes the heap holds for the whole process: the sanitizer's allocator when it stands in
+// for malloc, the C library's count otherwise. Set-up sizes are read as differences of it.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+inline int64_t HeapBytesInUse() { return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes()); }
+#else
+#include <malloc.h>
+inline int64_t HeapBytesInUse() {
+  // Large blocks are mapped apart and counted apart.
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+#endif

@@ -245,8 +245,10 @@ void YDoubleFFTFilter::PrepareState(YDoubleFFTFilterState& state) const {
     state.tail.data[i] = 0.0;
   }
   state.tail.count = std::max(state.tail.count, hop);
-  state.input.Reserve(2 * (hop + kAlgorithmChunk));
-  state.output.Reserve(2 * (2 * hop + kAlgorithmChunk));
+  // From a reset, the queues together hold hop samples between blocks, so neither holds more
+  // than hop plus one block of up to a chunk.
+  state.input.Reserve(hop + kAlgorithmChunk);
+  state.output.Reserve(hop + kAlgorithmChunk);
 }
 
 void YDoubleFFTFilter::Process(YDoubleFFTFilterState& state, const double* in, double* out, int32_t n) {

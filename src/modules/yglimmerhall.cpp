@@ -87,9 +87,11 @@ void YGlimmerhallState::Prepare(YGlimmerhall& module) {
   highCut.assign(c, YBiquadState{});
   generators.resize(c);
   const double rate = module.SampleRate > 0 ? module.SampleRate : 44100.0;
-  // The predelay rings are reserved for the longest predelay, so that no block allocates.
+  // The predelay rings are reserved for the longest predelay, so that no block allocates. A
+  // gliding line never holds more than the ring of its longest delay: growing copies at most
+  // the old ring's length behind it, and the old ring is at most half the new one.
   const int32_t longest = static_cast<int32_t>(std::nearbyint(rate * kMaxPredelaySeconds));
-  const int32_t predelayRoom = 2 * PowerOfTwoAbove(longest);
+  const int32_t predelayRoom = PowerOfTwoAbove(longest);
   const int32_t span = module.modulationSpan;
   const int32_t x = 2 * span < 2 ? 5 : 2 * span + 4;
   const int32_t length = PowerOfTwoAbove(x);

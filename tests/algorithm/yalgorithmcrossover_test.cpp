@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "algorithm/algorithm_test_util.h"
+#include "heap_watch.h"
 #include "noise.h"
 #include "reference_script.h"
 
@@ -167,6 +168,44 @@ TEST(AlgorithmCrossoverLP, LatencyAndBandsAsDelayedConvolutions) {
   testutil::Owner both("crosslp(48)[s;s;s]", AtRate(48000));
   const std::vector<float> sum = both.Run(testutil::Impulse(2048), 2048);
   for (size_t i = 0; i < sum.size(); ++i) EXPECT_NEAR(sum[i], i == 768 ? 1.0f : 0.0f, 2e-3) << i;
+}
+
+// A filter state's queues and tail take what one hop and one chunk need (their aligned blocks
+// cost a few bytes more each), and blocks of any length up to a chunk, also from a reset in
+// mid-stream, then take nothing more.
+TEST(AlgorithmCrossover, FilterStateHoldsOneHopAndOneChunkAndBlocksTakeNoMore) {
+  for (int32_t kernel : {513, 4097, 32769}) {
+    YDoubleFFTFilter filter;
+    filter.SetKernelLength(kernel);
+    filter.kernel.data[kernel / 2] = 1.0;
+    filter.PrepareKernel();
+    const int64_t hop = filter.fftSize / 2;
+    YDoubleFFTFilterState state;
+    const int64_t before = HeapBytesInUse();
+    filter.PrepareState(state);
+    const int64_t held = HeapBytesInUse() - before;
+    EXPECT_LE(held, static_cast<int64_t>(sizeof(double)) * (3 * hop + 2 * kAlgorithmChunk) + 3 * 64) << kernel;
+    std::vector<double> x(kAlgorithmChunk, 1.0), y(kAlgorithmChunk);
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
+    ASSERT_TRUE(HeapWatch::Install());
+    const int64_t start = HeapWatch::allocations.load();
+    HeapWatch::watching = true;
+#endif
+    for (int32_t round = 0; round < 2; ++round) {
+      for (int32_t n : {kAlgorithmChunk, 1, kAlgorithmChunk - 1, 7, kAlgorithmChunk, kAlgorithmChunk}) {
+        for (int32_t repeat = 0; repeat < 40; ++repeat) filter.Process(state, x.data(), y.data(), n);
+      }
+      state.input.Clear();
+      state.output.Clear();
+      state.reset = true;
+    }
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
+    HeapWatch::watching = false;
+    EXPECT_EQ(HeapWatch::allocations.load() - start, 0) << kernel;
+#endif
+    // The unit impulse at the kernel's middle: the input returns after the filter's latency.
+    EXPECT_NEAR(y[kAlgorithmChunk - 1], 1.0, 1e-9) << kernel;
+  }
 }
 
 TEST(AlgorithmCrossover, JointPathEqualsThePerChannelPath) {

@@ -17,6 +17,7 @@
 #include "io/ycurrentpreset.h"
 #include "modular/yprocessor.h"
 #include "plugin/yparametergrouppresets.h"
+#include "heap_watch.h"
 #include "module_rig.h"
 #include "module_state_rig.h"
 #include "reference_script.h"
@@ -138,6 +139,42 @@ TEST(YGlimmerhall, PredelayDelaysTheReverbAndStartsSilentAfterItWasOff) {
   double energy = 0;
   for (float v : c[0]) energy += static_cast<double>(v) * v;
   EXPECT_EQ(energy, 0.0) << "the ring restarted from silence";
+}
+
+// What a set-up holds grows no faster than the rate, each predelay ring is the power of two
+// that just holds a second at the rate, and the longest predelay then glides in from a short
+// one without a block taking memory.
+TEST(YGlimmerhall, SetUpMemoryFollowsTheRateAndTheLongestPredelayNeedsNoMore) {
+  const struct {
+    double rate;
+    int32_t ring;
+  } cases[] = {{44100, 1 << 16}, {96000, 1 << 17}, {192000, 1 << 18}, {384000, 1 << 19}};
+  std::vector<int64_t> held;
+  for (const auto& c : cases) {
+    const int64_t before = HeapBytesInUse();
+    Rig rig(c.rate, 2);
+    SetByValue(rig.R().DryWet, 1);
+    SetByValue(rig.R().Predelay, 0.01);
+    rig.Run(Impulse(4096), 512);
+    held.push_back(HeapBytesInUse() - before);
+    ASSERT_EQ(rig.R().ownState.predelay.size(), 2u);
+    for (const auto& line : rig.R().ownState.predelay) EXPECT_EQ(line->buffer.capacity, c.ring) << c.rate;
+    EXPECT_LE(static_cast<double>(held.back()) * cases[0].rate, static_cast<double>(held[0]) * c.rate) << c.rate;
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
+    ASSERT_TRUE(HeapWatch::Install());
+    SetByValue(rig.R().Predelay, 1.0);
+    Rig::Buses in(1, 512), out(1, 512);
+    in[0][0] = 1.0f;
+    float** x = in.Get();
+    float** y = out.Get();
+    const int64_t start = HeapWatch::allocations.load();
+    HeapWatch::watching = true;
+    for (int32_t done = 0; done < static_cast<int32_t>(c.rate) + 4096; done += 512) rig.Process(x, y, 512);
+    HeapWatch::watching = false;
+    EXPECT_EQ(HeapWatch::allocations.load() - start, 0) << c.rate;
+    EXPECT_NE(out[0][511], 0.0f) << "the delayed reverb is heard";
+#endif
+  }
 }
 
 TEST(YGlimmerhall, FreshTextsAndWhatRebuildsTheNetwork) {
