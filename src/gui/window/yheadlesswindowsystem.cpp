@@ -314,6 +314,8 @@ void YHeadlessWindowSystem::CreateWindow(YWindowControl* control, const YString&
   c.width = width;
   c.height = height;
   if (owner != nullptr) owner->AddWindow(control);
+  // A new window takes the scale of the monitor it opens on.
+  UpdateScale(control);
   std::atomic<int32_t>& enable = ygpu::Settings().Enable;
   const int32_t mode = enable.load();
   if (mode == 0) return;
