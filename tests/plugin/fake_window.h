@@ -10,7 +10,8 @@ using FakeWindowSystem = YHeadlessWindowSystem;
 
 class FakeControl : public YWindowControl {
  public:
-  explicit FakeControl(const char* name) : YWindowControl(nullptr, YString::ConstructFromAscii(name)) {}
+  explicit FakeControl(const char* controlName)
+      : YWindowControl(nullptr, YString::ConstructFromAscii(controlName)) {}
 };
 
 }  // namespace testhost
