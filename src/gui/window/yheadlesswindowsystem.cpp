@@ -49,6 +49,21 @@ const char kOutOfGpu[] =
 
 }  // namespace
 
+void YHeadlessWindowData::InvalidateRect(YRect rect) { system->Invalidate(control, &rect); }
+void YHeadlessWindowData::Update() { system->Update(control); }
+YDrawer* YHeadlessWindowData::GetDrawer() { return system->GetDrawer(control); }
+void YHeadlessWindowData::Activate() { system->Activate(control); }
+void YHeadlessWindowData::CaptureMouse() { system->SetCapture(control, true); }
+void YHeadlessWindowData::ReleaseMouse() { system->SetCapture(control, false); }
+YPoint YHeadlessWindowData::GetMousePosition() { return system->GetCursorPosInWindow(control); }
+uint8_t YHeadlessWindowData::GetModifierKeys() { return system->GetMouseKeyState(); }
+void YHeadlessWindowData::TrackMouseLeave(bool track) { system->TrackMouseLeave(control, track); }
+void YHeadlessWindowData::SetCursor(int32_t cursor) { system->SetCursor(control, nullptr, cursor); }
+void YHeadlessWindowData::SetDefaultCursor() {
+  system->SetDefaultCursor(control, true);
+  system->SetCursor(control, nullptr, 0);
+}
+
 YHeadlessWindowData::~YHeadlessWindowData() {
   if (openGLDrawer == nullptr) return;
   if (YOpenGLSetup* setup = yopengl::GetSetup()) {
@@ -134,10 +149,20 @@ void YHeadlessWindowSystem::Relayout(YWindowControl*) { Record("Relayout"); }
 
 void YHeadlessWindowSystem::Invalidate(YWindowControl* control) {
   Record("Invalidate");
-  YWindowControl* window = WindowOf(control);
-  if (window == nullptr) return;
+  if (YWindowControl* window = WindowOf(control)) MarkWindowDirty(window);
+}
+
+void YHeadlessWindowSystem::MarkWindowDirty(YWindowControl* window) {
   const Control& c = controls[window];
-  window->AddPendingPaint(Whole(c.width, c.height));
+  window->YControl::InvalidateRect(Whole(c.width, c.height));
+}
+
+void YHeadlessWindowSystem::SyncSize(YWindowControl* control, int32_t width, int32_t height) {
+  Control& c = controls[control];
+  c.width = width;
+  c.height = height;
+  control->size = YExtent{width, height};
+  control->UpdateWindowPositions();
 }
 
 double YHeadlessWindowSystem::GetDisplayScale(YWindowControl* control) {
@@ -151,15 +176,13 @@ void YHeadlessWindowSystem::GetSize(YWindowControl* control, int32_t& width, int
 }
 
 void YHeadlessWindowSystem::RequestSize(YWindowControl* control, int32_t width, int32_t height) {
-  Control& c = controls[control];
-  c.width = width;
-  c.height = height;
+  SyncSize(control, width, height);
   Record("RequestSize " + std::to_string(width) + "x" + std::to_string(height));
   YHeadlessWindowData* data = GetWindowData(control);
   if (data == nullptr || data->handle == 0) return;
   data->rect.right = data->rect.left + width - 1;
   data->rect.bottom = data->rect.top + height - 1;
-  control->AddPendingPaint(Whole(width, height));
+  MarkWindowDirty(control);
 }
 
 bool YHeadlessWindowSystem::IsRepaintSuppressed(YWindowControl* control) {
@@ -310,9 +333,10 @@ void YHeadlessWindowSystem::CreateWindow(YWindowControl* control, const YString&
     return;
   }
   data->handle = ++nextHandle;
-  Control& c = controls[control];
-  c.width = width;
-  c.height = height;
+  data->system = this;
+  data->control = control;
+  SyncSize(control, width, height);
+  control->AttachNativeWindow(data);
   if (owner != nullptr) owner->AddWindow(control);
   // A new window takes the scale of the monitor it opens on.
   UpdateScale(control);
@@ -344,6 +368,7 @@ void YHeadlessWindowSystem::DestroyWindow(YWindowControl* control) {
       return m.control == control && m.kind != Message::kEndModal;
     });
   }
+  if (control->GetNativeWindow() == data) control->AttachNativeWindow(nullptr);
   control->tags.Remove(kTagWindowData);
 }
 
@@ -400,11 +425,10 @@ void YHeadlessWindowSystem::SetTitle(YWindowControl* control, const YString& tit
 }
 
 void YHeadlessWindowSystem::Resized(YWindowControl* control, int32_t width, int32_t height) {
-  Control& c = controls[control];
+  const Control& c = controls[control];
   if (c.width == width && c.height == height) return;
-  c.width = width;
-  c.height = height;
-  control->AddPendingPaint(Whole(width, height));
+  SyncSize(control, width, height);
+  MarkWindowDirty(control);
   control->OnSizeChanged(width, height);
 }
 
@@ -494,8 +518,9 @@ void YHeadlessWindowSystem::ShowNow(YWindowControl* control) {
   data->visible = true;
   data->minimized = false;
   activeWindow = control;
-  const Control& c = controls[control];
-  control->AddPendingPaint(Whole(c.width, c.height));
+  // Until layouts run, a shown window counts as laid out, so its controls can ask for paints.
+  control->flags.windowLaidOut = 1;
+  MarkWindowDirty(control);
 }
 
 void YHeadlessWindowSystem::Hide(YWindowControl* control) {
@@ -549,9 +574,8 @@ void YHeadlessWindowSystem::Dispatch(Message& message) {
     if (message.kind == Message::kPaint) {
       if (YHeadlessWindowData* data = GetWindowData(message.control)) {
         data->paintQueued = false;
-        const Control& c = controls[message.control];
-        data->invalid = Whole(c.width, c.height);
-        message.control->AddPendingPaint(data->invalid);
+        data->invalid = YRect();
+        MarkWindowDirty(message.control);
       }
     }
     return;
@@ -625,12 +649,13 @@ void YHeadlessWindowSystem::RunModalLoop(YWindowControl* control) {
   modalLoopStart = GetMillisecondTime();
   bool quit = false;
   int32_t rounds = 0;
-  while (control->modalResult.load() == 0) {
+  std::atomic_ref<int32_t> result(control->modalResult);
+  while (result.load() == 0) {
     Message message;
     if (!Take(message)) {
       if (dialogResponder && rounds++ < kMaxResponderRounds) {
         dialogResponder(control);
-        if (control->modalResult.load() != 0 || GetQueuedCount() > 0) continue;
+        if (result.load() != 0 || GetQueuedCount() > 0) continue;
       }
       // Nothing can answer any more: the window ends as if cancelled.
       EndModal(control, kModalCancelled);
@@ -650,7 +675,9 @@ void YHeadlessWindowSystem::RunModalLoop(YWindowControl* control) {
 void YHeadlessWindowSystem::EndModal(YWindowControl* control, int32_t result) {
   if (control == nullptr || result == 0) return;
   int32_t expected = 0;
-  if (!control->modalResult.compare_exchange_strong(expected, result)) return;
+  if (!std::atomic_ref<int32_t>(control->modalResult).compare_exchange_strong(expected, result)) {
+    return;
+  }
   Message message;
   message.kind = Message::kEndModal;
   message.control = control;
@@ -735,10 +762,9 @@ void YHeadlessWindowSystem::PaintWindow(YWindowControl* control, YRect rect) {
     data->bitmapDrawer.SetTarget(&data->backBuffer);
     rect = Whole(width, height);
   }
-  YDrawer* drawer = GetDrawer(control);
   ++data->paints;
   data->lastPaint = rect;
-  control->Paint(*drawer, rect);
+  control->PerformPaintDispatch();
 }
 
 YDrawer* YHeadlessWindowSystem::GetDrawer(YWindowControl* control) {

@@ -16,9 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "gui/control/ynativewindow.h"
 #include "gui/image/ybitmap.h"
 #include "gui/raster/ydrawertoybitmap.h"
 #include "gui/window/ywindowsystem.h"
+
+class YHeadlessWindowSystem;
 
 // One monitor of the configured screen.
 struct YHeadlessMonitor {
@@ -27,10 +30,28 @@ struct YHeadlessMonitor {
   double scale = 1.0;
 };
 
-// The native record of a headless window, filed on its control under kTagWindowData.
-class YHeadlessWindowData : public YTaggedObject {
+// The native record of a headless window, filed on its control under kTagWindowData; the
+// control reaches its native window through it.
+class YHeadlessWindowData : public YTaggedObject, public YNativeWindow {
  public:
   ~YHeadlessWindowData() override;
+
+  void InvalidateRect(YRect rect) override;
+  void Update() override;
+  YDrawer* GetDrawer() override;
+  bool IsVisible() override { return visible; }
+  void Activate() override;
+  void CaptureMouse() override;
+  void ReleaseMouse() override;
+  YPoint GetMousePosition() override;
+  uint8_t GetModifierKeys() override;
+  bool ReportsMouseLeave() override { return true; }
+  void TrackMouseLeave(bool track) override;
+  void SetCursor(int32_t cursor) override;
+  void SetDefaultCursor() override;
+
+  YHeadlessWindowSystem* system = nullptr;
+  YWindowControl* control = nullptr;
 
   YDrawerToYBitmap bitmapDrawer;
   // The OpenGL set-up's drawer when it succeeded; null for a software window.
@@ -252,6 +273,10 @@ class YHeadlessWindowSystem : public YWindowSystem {
   bool Take(Message& message);
   void Dispatch(Message& message);
   void ShowNow(YWindowControl* control);
+  // The whole window waits for the next tick's paint flush.
+  void MarkWindowDirty(YWindowControl* window);
+  // The control's size as the plug-in core and the control tree see it.
+  void SyncSize(YWindowControl* control, int32_t width, int32_t height);
   void Resized(YWindowControl* control, int32_t width, int32_t height);
   void MoveWindowTo(YWindowControl* control, const YRect& rect);
   const YHeadlessMonitor& MonitorNearest(YPoint point) const;

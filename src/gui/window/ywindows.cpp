@@ -221,7 +221,7 @@ void YWindowsModule::InitializeGui(const YXmlItem& styleDefaults, YWindowSystem*
     manager->SetWindowSystem(system);
     if (rootControl == nullptr) {
       rootControl = new YWindowControl(nullptr, YString());
-      rootControl->guiRoot = true;
+      rootControl->flags.guiRoot = 1;
     }
   } catch (const YException& error) {
     YString text("Could not initialize the GUI subsystem.\n\nError: ");

@@ -1,7 +1,6 @@
-// The message-loop counter and the pending paint of a window control.
+// The message-loop counter.
 #include "gui/window/ywindowsystem.h"
 
-#include <algorithm>
 #include <map>
 
 namespace {
@@ -37,23 +36,4 @@ YMessageLoopCounter::~YMessageLoopCounter() {
 
 bool YMessageLoopCounter::OtherThreadInside(const State& state) {
   return state.total.load(std::memory_order_acquire) - OwnDepth(state) > 0;
-}
-
-void YWindowControl::AddPendingPaint(const YRect& rect) {
-  if (rect.IsEmpty()) return;
-  if (pendingPaint.IsEmpty()) {
-    pendingPaint = rect;
-    return;
-  }
-  pendingPaint.left = std::min(pendingPaint.left, rect.left);
-  pendingPaint.top = std::min(pendingPaint.top, rect.top);
-  pendingPaint.right = std::max(pendingPaint.right, rect.right);
-  pendingPaint.bottom = std::max(pendingPaint.bottom, rect.bottom);
-}
-
-void YWindowControl::FlushPendingPaint() {
-  if (pendingPaint.IsEmpty()) return;
-  const YRect rect = pendingPaint;
-  pendingPaint = YRect();
-  system->Invalidate(this, &rect);
 }

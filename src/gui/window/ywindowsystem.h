@@ -295,11 +295,6 @@ class YWindowControl : public YControl {
     static_cast<void>(height);
   }
 
-  // Paints the control into the window's drawer; rect is the part to repaint.
-  virtual void Paint(YDrawer& drawer, const YRect& rect) {
-    static_cast<void>(drawer);
-    static_cast<void>(rect);
-  }
   // An input event of the control's native window; nonzero when handled.
   virtual int32_t OnNativeEvent(const YNativeEvent& event) {
     static_cast<void>(event);
@@ -310,12 +305,6 @@ class YWindowControl : public YControl {
     static_cast<void>(oldScale);
     static_cast<void>(newScale);
   }
-
-  // The part of the window waiting for the next GUI tick's paint flush.
-  void AddPendingPaint(const YRect& rect);
-  // Hands the pending part to the window system as one repaint request.
-  void FlushPendingPaint();
-  const YRect& GetPendingPaint() const { return pendingPaint; }
 
   YWindowSystem* GetSystem() const { return system; }
   void SetFocus() { system->SetFocus(this); }
@@ -332,14 +321,9 @@ class YWindowControl : public YControl {
  public:
   // What window systems file on the control (their window data under kTagWindowData).
   YTagTable<16> tags;
-  // 0 while the control runs as a modal window, then its result.
-  std::atomic<int32_t> modalResult{0};
-  // The hidden root of a GUI module: the owner of its dialogs, never shown.
-  bool guiRoot = false;
 
  private:
   YWindowSystem* system;
-  YRect pendingPaint;
 };
 
 // Modal results.

@@ -81,9 +81,10 @@ class QuestionWindow : public YWindowControl {
   explicit QuestionWindow(const char* name, YColor fill = 0xFF336699u)
       : YWindowControl(nullptr, YString::ConstructFromAscii(name)), colour(fill) {}
 
-  void Paint(YDrawer& drawer, const YRect& rect) override {
-    drawer.FillRectangle(rect, colour, static_cast<int32_t>(YBlendMode::AlphaBlend));
-    painted.push_back(rect);
+  void Paint(YDrawer& drawer) override {
+    const YRect whole{0, 0, GetDisplayedWidth() - 1, GetDisplayedHeight() - 1};
+    drawer.FillRectangle(whole, colour, static_cast<int32_t>(YBlendMode::AlphaBlend));
+    ++paints;
   }
   int32_t OnNativeEvent(const YNativeEvent& event) override {
     events.push_back(event.type);
@@ -100,7 +101,7 @@ class QuestionWindow : public YWindowControl {
   void OnSizeChanged(int32_t width, int32_t height) override { sizes.push_back({width, height}); }
 
   YColor colour;
-  std::vector<YRect> painted;
+  int32_t paints = 0;
   std::vector<int32_t> events;
   std::vector<std::pair<double, double>> rescales;
   std::vector<std::pair<int32_t, int32_t>> sizes;

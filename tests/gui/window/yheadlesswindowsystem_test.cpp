@@ -32,7 +32,7 @@ TEST(YHeadlessWindowSystem, AModalWindowReturnsTheResultOfAScriptedClick) {
       windows.Click(&box, c.x, 20);
     };
     windows.RunModalLoop(&box);
-    EXPECT_EQ(box.modalResult.load(), c.result) << c.x;
+    EXPECT_EQ(box.modalResult, c.result) << c.x;
     EXPECT_EQ(box.events, (std::vector<int32_t>{YNativeEvent::kMouseDown, YNativeEvent::kMouseUp}));
     EXPECT_EQ(windows.GetCursorPos(), (YPoint{50 + c.x, 80}));
   }
@@ -45,7 +45,7 @@ TEST(YHeadlessWindowSystem, EndModalKeepsTheFirstResultAndPostsOnce) {
   windows.CreateWindow(&box, YString("Box"), 1, 0, 0, 10, 10, false);
   windows.EndModal(&box, kModalAccepted);
   windows.EndModal(&box, kModalCancelled);
-  EXPECT_EQ(box.modalResult.load(), kModalAccepted);
+  EXPECT_EQ(box.modalResult, kModalAccepted);
   EXPECT_EQ(windows.GetQueuedCount(), 1);
 }
 
@@ -61,8 +61,8 @@ TEST(YHeadlessWindowSystem, AnEndPostedForAnotherWindowDoesNotEndTheLoop) {
   worker.join();
   windows.Click(&box, 80, 5);
   windows.RunModalLoop(&box);
-  EXPECT_EQ(box.modalResult.load(), kModalNo);
-  EXPECT_EQ(other.modalResult.load(), kModalAccepted);
+  EXPECT_EQ(box.modalResult, kModalNo);
+  EXPECT_EQ(other.modalResult, kModalAccepted);
 }
 
 TEST(YHeadlessWindowSystem, AModalWindowNothingCanAnswerEndsCancelled) {
@@ -71,7 +71,7 @@ TEST(YHeadlessWindowSystem, AModalWindowNothingCanAnswerEndsCancelled) {
   QuestionWindow box("Box");
   windows.CreateWindow(&box, YString("Box"), 1, 0, 0, 10, 10, false);
   windows.RunModalLoop(&box);
-  EXPECT_EQ(box.modalResult.load(), kModalCancelled);
+  EXPECT_EQ(box.modalResult, kModalCancelled);
 }
 
 TEST(YHeadlessWindowSystem, AQuitPostedInsideNestedModalLoopsReachesTheOuterLoop) {
@@ -99,8 +99,8 @@ TEST(YHeadlessWindowSystem, AQuitPostedInsideNestedModalLoopsReachesTheOuterLoop
   EXPECT_TRUE(windows.messageLoopQuit);
   EXPECT_EQ(order, (std::vector<std::string>{"inner opens", "inner ended", "outer ended"}));
   // Both windows ended without a result, and the quit was consumed once, by the outer loop.
-  EXPECT_EQ(outer.modalResult.load(), 0);
-  EXPECT_EQ(inner.modalResult.load(), 0);
+  EXPECT_EQ(outer.modalResult, 0);
+  EXPECT_EQ(inner.modalResult, 0);
   EXPECT_EQ(windows.GetQueuedCount(), 0);
 }
 
