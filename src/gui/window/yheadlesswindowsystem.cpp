@@ -665,8 +665,16 @@ void YHeadlessWindowSystem::RunModalLoop(YWindowControl* control) {
       quit = true;
       break;
     }
-    if (message.kind == Message::kEndModal && message.control == control) break;
+    // An end posted for an earlier run of this window ends nothing now.
+    if (message.kind == Message::kEndModal && message.control == control) continue;
     Dispatch(message);
+  }
+  {
+    // The end that woke this loop is used up with it.
+    std::lock_guard<std::mutex> lock(queueLock);
+    std::erase_if(queue, [control](const Message& m) {
+      return m.kind == Message::kEndModal && m.control == control;
+    });
   }
   // The quit belongs to the loop outside this one.
   if (quit) PostQuit();

@@ -280,6 +280,7 @@ class YWindowControl : public YControl {
     if (system == nullptr) {
       throw YException(YString("YWindowControl"), YString("There is no window system."), 1);
     }
+    name = controlName;
     system->ControlCreated(this, parentControl, controlName);
   }
   ~YWindowControl() override { system->ControlDestroyed(this); }
