@@ -12,6 +12,7 @@
 #include "core/yexception.h"
 #include "core/ylock.h"
 #include "core/ythread.h"
+#include "gui/window/ywindows.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
 #include "plugin/yautomation.h"
@@ -215,6 +216,7 @@ void Register(YAudioPlugin* plugin) {
   }
   SetOfflineBlockHook(&DrainBeforeOfflineBlock);
   SetHostChangeHook(&SettleAfterHostChange);
+  SetGuiTimerReports(&GuiTimerStarted, &GuiTimerStopped);
   auto thread = std::make_unique<YThread>(&Run);
   try {
     thread->Start();
@@ -335,7 +337,7 @@ void SettleAfterHostChange(YAudioPlugin* plugin) {
 bool IsRunning() {
   Drive& drive = GetDrive();
   std::lock_guard<std::mutex> lock(drive.mutex);
-  return drive.thread != nullptr;
+  return drive.thread != nullptr && drive.guiTimers == 0;
 }
 
 }  // namespace yeventpump

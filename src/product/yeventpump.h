@@ -33,8 +33,9 @@ void Register(YAudioPlugin* plugin);
 void Withdraw(YAudioPlugin* plugin);
 
 // While at least one editor's GUI timer is running, the timer drains the queue on the
-// user-interface thread and the drive stands by. The window system calls these as timers
-// start and stop.
+// user-interface thread and the drive stands by. The window manager calls these (through
+// the reports the first registration installs) as a window system starts and stops
+// driving its timer.
 void GuiTimerStarted();
 void GuiTimerStopped();
 
@@ -50,7 +51,8 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin);
 // plug-in.
 void SettleAfterHostChange(YAudioPlugin* plugin);
 
-// Whether the drive's thread is running (tests).
+// Whether the drive's thread is running and drains the queue itself, not standing by for
+// a GUI timer (tests).
 bool IsRunning();
 
 }  // namespace yeventpump

@@ -1,11 +1,11 @@
 #pragma once
 // The product's module object: the one module the registry makes under the product's name,
 // before any plug-in instance is constructed. It is the library start-up of YModule with the
-// product's own set-up; the window-system part of a GUI module (its control defaults) joins it
-// when the window system is built.
-#include "core/ymodule.h"
+// product's own set-up, and the GUI module's part: the window manager it shares with every
+// other module of the process, and the hidden root of its dialogs once the GUI starts.
+#include "gui/window/ywindows.h"
 
-class YProductModule : public YModule {
+class YProductModule : public YWindowsModule {
  public:
   explicit YProductModule(const YString& moduleName);
 

@@ -14,6 +14,8 @@
 #include "control/ymultiparameter.h"
 #include "core/ymemorybuffer.h"
 #include "gui/description/yguidescription.h"
+#include "gui/window/yheadlesswindowsystem.h"
+#include "gui/window/ywindows.h"
 #include "modular/yprocessor.h"
 #include "modules/yvolumepanorama.h"
 #include "plugin/test_host.h"
@@ -182,6 +184,21 @@ TEST(EntryPoint, PostedSwitchTakesEffectWithinATickInRealTime) {
     passed = instance.OutputEqualsInput(kGlide);
   }
   EXPECT_TRUE(passed);
+}
+
+TEST(EntryPoint, TheDriveStandsByWhileAWindowSystemDrivesTheGuiTimer) {
+  Instance instance;
+  ASSERT_NE(instance.plugin, nullptr);
+  YWindows* manager = YWindows::Get();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(yeventpump::IsRunning());
+  auto* windows = new YHeadlessWindowSystem();
+  manager->SetWindowSystem(windows);
+  EXPECT_FALSE(yeventpump::IsRunning());
+  // The window system goes (the editor's GUI shuts down): the drive takes the queue again.
+  delete windows;
+  EXPECT_EQ(manager->GetWindowSystem(), nullptr);
+  EXPECT_TRUE(yeventpump::IsRunning());
 }
 
 TEST(EntryPoint, TheDriveRunsWhileAnInstanceExists) {

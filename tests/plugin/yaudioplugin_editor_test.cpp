@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "fake_window.h"
+#include "gui/window/window_test_util.h"
+#include "gui/window/ygpusettings.h"
+#include "gui/window/ywindows.h"
+#include "io/yxmlitem.h"
 #include "plugin/yaudioplugineditor.h"
 #include "plugin/yconfiguration.h"
 #include "plugin/yformattedparameter.h"
@@ -11,7 +15,6 @@
 
 namespace {
 
-using testhost::FakeWindowSystem;
 using Calls = std::vector<std::string>;
 
 YString T(const char* text) { return YString::ConstructFromAscii(text); }
@@ -31,7 +34,7 @@ class EditorPlugin : public testhost::GainPlugin {
 
 // What a host adapter does when the host opens the editor and closes it again.
 TEST(PluginEditor, OpeningAndClosingRunsTheCallsInOrder) {
-  FakeWindowSystem windows;
+  YHeadlessWindowSystem windows;
   windows.scale = 1.25;
   windows.workArea = {0, 0, 1279, 719};
   EditorPlugin p;
@@ -75,10 +78,51 @@ TEST(PluginEditor, OpeningAndClosingRunsTheCallsInOrder) {
   EXPECT_EQ(p.updates, 1);
 }
 
+// The same through a GUI module: the root's native window paints into its back buffer on
+// the GUI tick, and the tick runs the plug-in's editor update.
+TEST(PluginEditor, TheRootOpensThroughTheGuiModuleAndPaintsIntoItsBackBuffer) {
+  windowtest::Environment env;
+  auto* windows = new YHeadlessWindowSystem();
+  windows->UseManualClock(5000);
+  YWindowsModule module;
+  windows->InitializeGUI(&module, YXmlItem());
+  ASSERT_NE(windows->GetModuleParent(), nullptr);
+  ygpu::Settings().Enable = 0;
+  {
+    EditorPlugin p;
+    p.StoredEditorSize[0] = 320;
+    p.StoredEditorSize[1] = 200;
+    ASSERT_TRUE(p.CreateEditor());
+    YAudioPluginEditor* root = p.EditorRoot.get();
+    EXPECT_EQ(windows->controls[root].parent, windows->GetModuleParent());
+    ASSERT_EQ(p.ShowEditor(0), 1);
+    int hostWindow = 0;
+    root->SetNativeParent(&hostWindow);
+    p.SetEditorVisible(true);
+    windows->Show(root);
+    YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(root);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->foreignParent, &hostWindow);
+    EXPECT_EQ(windows->GetRect(root), (YRect{0, 0, 319, 199}));
+    EXPECT_TRUE(YWindows::Get()->HasWindow(root));
+
+    windows->AdvanceClock(25);
+    EXPECT_EQ(p.updates, 1);
+    EXPECT_EQ(data->paints, 1);
+    EXPECT_EQ(data->backBuffer.GetWidth(), 320);
+    EXPECT_EQ(data->backBuffer.GetHeight(), 200);
+
+    p.SetEditorVisible(false);
+    EXPECT_EQ(YHeadlessWindowSystem::GetWindowData(root), nullptr);
+    EXPECT_FALSE(YWindows::Get()->HasWindow(root));
+    p.DestroyPluginWindow();
+  }
+}
+
 TEST(PluginEditor, NoEditorWithoutOneToMakeOrAWindowSystem) {
   EditorPlugin p;
   EXPECT_FALSE(p.CreateEditor());
-  FakeWindowSystem windows;
+  YHeadlessWindowSystem windows;
   p.canCreate = false;
   EXPECT_FALSE(p.CreateEditor());
   EXPECT_TRUE(windows.calls.empty());
@@ -113,7 +157,7 @@ TEST(PluginEditor, TheStoredSizeIsScaledAndHeldToTheScreen) {
       {{800, 0}, 1.0, {0, 0, 1919, 1079}, {0, 0}, false, nullptr},
   };
   for (const Case& c : cases) {
-    FakeWindowSystem windows;
+    YHeadlessWindowSystem windows;
     EditorPlugin p;
     ASSERT_TRUE(p.CreateEditor());
     windows.scale = c.scale;
@@ -132,7 +176,7 @@ TEST(PluginEditor, TheStoredSizeIsScaledAndHeldToTheScreen) {
 }
 
 TEST(PluginEditor, APendingResizeWaitsForAVisibleEditor) {
-  FakeWindowSystem windows;
+  YHeadlessWindowSystem windows;
   EditorPlugin p;
   ASSERT_TRUE(p.CreateEditor());
   p.StoredEditorSize[0] = 640;
@@ -158,7 +202,7 @@ TEST(PluginEditor, OnlyARealPrefixOfTheHostNameTurnsKeyboardInputOff) {
     EXPECT_EQ(IsKeyboardGrabbingHost(T(c.host)), c.grabs) << c.host;
   }
   for (const Case& c : {Case{"Reason 12", true}, Case{"Reas", false}}) {
-    FakeWindowSystem windows;
+    YHeadlessWindowSystem windows;
     testhost::RecordingHost host;
     auto* p = new EditorPlugin;
     host.AttachPlugin(p, T(c.host));
@@ -169,7 +213,7 @@ TEST(PluginEditor, OnlyARealPrefixOfTheHostNameTurnsKeyboardInputOff) {
 }
 
 TEST(PluginEditor, RefreshesReachOnlyAVisibleEditor) {
-  FakeWindowSystem windows;
+  YHeadlessWindowSystem windows;
   EditorPlugin p;
   ASSERT_TRUE(p.CreateEditor());
   windows.calls.clear();
@@ -186,7 +230,7 @@ TEST(PluginEditor, RefreshesReachOnlyAVisibleEditor) {
 }
 
 TEST(PluginEditor, SetupGUIKeepsTheRepaintFlagAndRelaysAVisibleEditor) {
-  FakeWindowSystem windows;
+  YHeadlessWindowSystem windows;
   EditorPlugin p;
   // An own parameter's control shows the parameter's enabled and visible options.
   testhost::FakeControl knob("Knob");
@@ -268,7 +312,7 @@ TEST(PluginEditor, AnalyzersAreSetUpForTheRateAndGoWithTheEditorsContents) {
   EXPECT_EQ(log.entries, (std::vector<std::string>{"lock", "setup 48000 on", "notes", "detector 48000"}));
 
   log.entries.clear();
-  testhost::FakeWindowSystem windows;
+  YHeadlessWindowSystem windows;
   testhost::FakeControl control("Control");
   p.EditorControl = &control;
   p.DestroyPluginWindow();

@@ -159,7 +159,7 @@ TEST(PluginRegistration, OnlyMultiParametersWhenTheHostMustSeeOnlyThem) {
 // locks while it does, reports each line once and leaves the other rows where hosts had them.
 TEST(PluginRegistration, ARebuildReportsEachReplacementOnceUnderTheLocks) {
   QuietBoxes quiet;
-  testhost::FakeWindowSystem windows;
+  YHeadlessWindowSystem windows;
   testhost::RecordingHost host;
   auto* plugin = new RowPlugin({"Gain", "Depth", "knob size", "Mix", "Old knob"});
   RowPlugin& p = *plugin;

@@ -364,7 +364,7 @@ TEST(YBlockDriver, EditorRefreshWaitsForAVisibleEditor) {
   p.ProcessUpdateIfEditorOpen();
   EXPECT_EQ(p.repaints, 0);
   EXPECT_EQ(p.editorRefresh.load(), YAudioPlugin::kRepaintEditor);
-  testhost::FakeWindowSystem system;
+  YHeadlessWindowSystem system;
   testhost::FakeControl window("Editor");
   p.EditorControl = &window;
   p.settings->editorVisible = true;

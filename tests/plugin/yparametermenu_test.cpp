@@ -98,7 +98,7 @@ TEST(ParameterMenu, DefaultValueRestoresTheRingAndTellsTheHostOnce) {
 }
 
 TEST(ParameterMenu, HelpShowsTheTextAfterTheTagSets) {
-  testhost::FakeWindowSystem windows;
+  YHeadlessWindowSystem windows;
   MenuPlugin p;
   p.Initialize();
   const std::string prelude =
@@ -128,7 +128,7 @@ TEST(ParameterMenu, TheContextButtonOpensTheMenu) {
   p.TouchAutomation(0, event);
   EXPECT_EQ(event.type, YControlEvent::kContextRelease);
 
-  testhost::FakeWindowSystem windows;
+  YHeadlessWindowSystem windows;
   windows.chosenCommand = YAudioPlugin::kMenuDefaultValue;
   p.values[0].SetNormalized(1.0);
   p.TouchAutomation(0, event);

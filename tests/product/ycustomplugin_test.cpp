@@ -583,7 +583,7 @@ TEST_F(ProductTest, SlotValuesThatAreNoNumbersKeepTheMultiparameters) {
 namespace {
 
 // A window system whose GUI start-up records the style colours it is given, or fails.
-class GuiStartWindowSystem : public testhost::FakeWindowSystem {
+class GuiStartWindowSystem : public YHeadlessWindowSystem {
  public:
   void InitializeGUI(YModule*, const YXmlItem& colours) override {
     if (fail) throw YException(YString(), YString("No style."), 0);

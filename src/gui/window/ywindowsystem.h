@@ -1,9 +1,16 @@
 #pragma once
-// What the plug-in core calls of the window system: the editor's top-level controls and
-// their native windows, the GUI module's parent control and fit option, the timer event,
-// the screen's work area, the dialogs and the popup menu. The window system installs
-// itself with SetWindowSystem; while none is installed no window control can be made, so
-// no editor opens.
+// The window system: what the plug-in core calls of the editor's top-level controls and
+// their native windows (the GUI module's parent control and fit option, the timer event,
+// the screen's work area, the dialogs and the popup menu), and the native side that the
+// GUI reaches through it: windows, parenting into foreign windows, monitors and scale,
+// message and modal loops, invalidation, each window's drawer, cursors and the mouse.
+// The window system installs itself with SetWindowSystem; while none is installed no
+// window control can be made, so no editor opens.
+//
+// Rectangles are inclusive: right and bottom are the last pixel, {0, 0, -1, -1} is empty.
+// Every native operation tolerates a control without a native window and then does nothing
+// (queries answer false, null, an empty rectangle or the default scale).
+#include <atomic>
 #include <cstdint>
 
 #include "core/yarray.h"
@@ -11,18 +18,43 @@
 #include "core/yexception.h"
 #include "core/ystring.h"
 #include "gui/control/ycontrol.h"
+#include "gui/draw/ygeometry.h"
+#include "gui/window/ytagtable.h"
 
+class YBitmap;
+class YDrawer;
 class YModule;
 class YWindowControl;
+class YWindows;
 class YXmlItem;
 
 // A screen rectangle whose right and bottom edges are inside it.
-struct YWorkArea {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = -1;
-  int32_t bottom = -1;
+using YWorkArea = YRect;
+
+// An input event as the native side hands it to a window's control.
+struct YNativeEvent {
+  enum Type : int32_t {
+    kMouseDown = 0,
+    kMouseUp = 1,
+    kMouseMove = 2,
+    kKeyDown = 3,
+    kKeyUp = 4,
+    // The user asks the window to close.
+    kClose = 5,
+  };
+  static bool IsMouse(int32_t type) { return type <= kMouseMove; }
+
+  int32_t type = kMouseMove;
+  // Window coordinates of the pointer.
+  int32_t x = 0;
+  int32_t y = 0;
+  // Mouse button (0 left, 1 right, 2 middle) or key code.
+  int32_t code = 0;
 };
+
+// Capability bits of GetType.
+inline constexpr int32_t kWindowSystemReportsMouseLeave = 1;
+inline constexpr int32_t kWindowSystemLiveDrag = 2;
 
 // One entry of a popup menu; a negative command stands for a separator.
 struct YMenuEntry {
@@ -98,13 +130,99 @@ class YWindowSystem {
   // Forgets the native window (the host owns what remains of it).
   virtual void DetachNativeWindow(YWindowControl* control) = 0;
 
+  // ---- the native window system ----
+
+  virtual int32_t GetType() = 0;
+  virtual void GetInfo(YString& name, YString& info) = 0;
+  // Once, on the thread that thereby becomes the GUI thread.
+  virtual void Initialize(YWindows* owner) = 0;
+  // The work area of the monitor nearest point, the primary monitor's without one.
+  virtual YRect GetWorkAreaAt(const YPoint* point) = 0;
+  // Whether mouse and key events reach controls at all.
+  virtual void SetOptions(bool mouseInput, bool keyboardInput) = 0;
+  // A top-level native window for control. A tool window (the plug-in editor) is placed at
+  // (0, 0) whatever position is passed. Options' low byte 0 makes a tool-styled window.
+  virtual void CreateWindow(YWindowControl* control, const YString& title, int32_t options,
+                            int32_t x, int32_t y, int32_t width, int32_t height,
+                            bool toolWindow) = 0;
+  virtual void DestroyWindow(YWindowControl* control) = 0;
+  void RefreshScale(YWindowControl* control) { UpdateScale(control); }
+  virtual double GetScale(YWindowControl* control) = 0;
+  virtual double GetDefaultScale() = 0;
+  // Re-reads the window's scale; a change rescales the control's window once.
+  virtual void UpdateScale(YWindowControl* control) = 0;
+  // The window's hover and capture state is reset.
+  virtual void ResetWindowState(YWindowControl* control) { static_cast<void>(control); }
+  // Makes the window a child of parent's native window when apply is set.
+  virtual void SetParentWindow(YWindowControl* control, YWindowControl* parent, bool apply) = 0;
+  // Embeds the window in a foreign (host) window; null turns it back into a popup.
+  virtual void SetNativeParent(YWindowControl* control, void* parent, int32_t option) = 0;
+  virtual void* GetNativeHandle(YWindowControl* control) = 0;
+  // Nothing calls it.
+  virtual bool ReservedQuery() { return false; }
+  virtual bool IsVisible(YWindowControl* control) = 0;
+  virtual void SetTitle(YWindowControl* control, const YString& title) = 0;
+  virtual void SetPosition(YWindowControl* control, YPoint position) = 0;
+  // A tool window is sized only, any other also moved to the rectangle's corner.
+  virtual void SetRect(YWindowControl* control, YRect rect) = 0;
+  virtual YRect GetRect(YWindowControl* control) = 0;
+  virtual bool BlocksMouseCapture(YWindowControl* control) {
+    static_cast<void>(control);
+    return false;
+  }
+  virtual void Maximize(YWindowControl* control) = 0;
+  virtual void Restore(YWindowControl* control) = 0;
+  virtual void Minimize(YWindowControl* control) = 0;
+  virtual bool IsMaximized(YWindowControl* control) = 0;
+  virtual bool IsMinimized(YWindowControl* control) = 0;
+  // Works from any thread: off the GUI thread it posts the show.
+  virtual void Show(YWindowControl* control) = 0;
+  virtual void Hide(YWindowControl* control) = 0;
+  virtual void Activate(YWindowControl* control) = 0;
+  virtual YWindowControl* GetActiveWindow() = 0;
+
+  // Dispatches what is waiting, bounded; returns how many messages ran.
+  virtual int32_t PumpMessages() = 0;
+  // Runs until the control's modal result is set, its end is posted or a quit arrives; a
+  // quit is kept for the loop outside.
+  virtual void RunModalLoop(YWindowControl* control) = 0;
+  // Any thread: the first result set stays.
+  virtual void EndModal(YWindowControl* control, int32_t result) = 0;
+  // Runs until a quit arrives, which it consumes.
+  virtual void RunMessageLoop() = 0;
+  virtual void PostQuit() = 0;
+  // The rubber-band frame of a window drag, in screen coordinates; drawn twice it is gone.
+  virtual void DrawDragFrame(YWindowControl* control, int32_t x, int32_t y, int32_t width,
+                             int32_t height) = 0;
+  // Asks for a repaint of rect (null: the whole window) of the control's window.
+  virtual void Invalidate(YWindowControl* control, const YRect* rect) = 0;
+  // Paints what is invalid at once.
+  virtual void Update(YWindowControl* control) = 0;
+  // The window's drawer with its clip set to the whole drawing surface; null without one.
+  virtual YDrawer* GetDrawer(YWindowControl* control) = 0;
+  // The window's pixels, opaque.
+  virtual bool GetScreenShot(YWindowControl* control, YBitmap& bitmap) = 0;
+
+  // ---- cursors and the mouse ----
+
+  virtual void SetCapture(YWindowControl* control, bool capture) = 0;
+  virtual void SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) = 0;
+  virtual void SetDefaultCursor(YWindowControl* control, bool flag) {
+    static_cast<void>(control);
+    static_cast<void>(flag);
+  }
+  virtual YPoint GetCursorPos() = 0;
+  virtual YPoint GetCursorPosInWindow(YWindowControl* control) = 0;
+  virtual bool SetCursorPos(YWindowControl* control, YPoint point) = 0;
+  virtual void TrackMouseLeave(YWindowControl* control, bool track) = 0;
+  virtual uint8_t GetMouseKeyState() = 0;
+
   // ---- dialogs and menus ----
 
   // A modal box with the rich-text markup as its caption and a "Close" button.
   virtual void InformationBox(YWindowControl* owner, const YString& markup,
                               const YString& title) = 0;
-  virtual void ViewTextDialog(YWindowControl* owner, const YString& title,
-                              const YString& text) = 0;
+  virtual void ViewTextDialog(YWindowControl* owner, const YString& title, const YString& text) = 0;
   // Shows the entries modally over parent (the control an input event came from); the
   // chosen command, or a negative value when none was chosen.
   virtual int32_t ShowPopupMenu(void* parent, const YArray<YMenuEntry>& entries) = 0;
@@ -125,6 +243,33 @@ inline YWindowSystem* SetWindowSystem(YWindowSystem* system) {
   return previous;
 }
 
+// Guards the window system against re-entry from another thread. Counting: every native
+// call in progress holds one, on the thread that makes it. Checking: the dispatch of a
+// message holds one and is refused (throws "MessageLoopCounter not available.") while a
+// thread other than the current one is inside a counted call. Each thread counts its own
+// depth, so another thread's call never makes the GUI thread's own messages look foreign.
+class YMessageLoopCounter {
+ public:
+  enum Mode : int32_t { kCounting = 0, kChecking = 1 };
+
+  // The counts of one window system.
+  struct State {
+    std::atomic<int32_t> total{0};
+  };
+
+  YMessageLoopCounter(State& state, Mode mode);
+  ~YMessageLoopCounter();
+  YMessageLoopCounter(const YMessageLoopCounter&) = delete;
+  YMessageLoopCounter& operator=(const YMessageLoopCounter&) = delete;
+
+  // Whether a thread other than the caller is inside a counted call of state.
+  static bool OtherThreadInside(const State& state);
+
+ private:
+  State& state;
+  Mode mode;
+};
+
 // A control that may own a native window. Its state lives in the window system that made
 // it; each operation is the system's.
 class YWindowControl : public YControl {
@@ -135,6 +280,7 @@ class YWindowControl : public YControl {
     if (system == nullptr) {
       throw YException(YString("YWindowControl"), YString("There is no window system."), 1);
     }
+    name = controlName;
     system->ControlCreated(this, parentControl, controlName);
   }
   ~YWindowControl() override { system->ControlDestroyed(this); }
@@ -150,6 +296,14 @@ class YWindowControl : public YControl {
     static_cast<void>(height);
   }
 
+  // An input event of the control's native window; nonzero when handled.
+  virtual int32_t OnNativeEvent(const YNativeEvent& event) {
+    static_cast<void>(event);
+    return 0;
+  }
+  // The window's scale changed from oldScale to newScale: its displayed size follows.
+  virtual void RescaleWindow(double oldScale, double newScale);
+
   YWindowSystem* GetSystem() const { return system; }
   void SetFocus() { system->SetFocus(this); }
   void Relayout() { system->Relayout(this); }
@@ -162,6 +316,18 @@ class YWindowControl : public YControl {
   void SetNativeParent(void* nativeParent) { system->SetNativeParent(this, nativeParent); }
   void DetachNativeWindow() { system->DetachNativeWindow(this); }
 
+ public:
+  // What window systems file on the control (their window data under kTagWindowData).
+  YTagTable<16> tags;
+  // While the window moves: the pointer's place in the window at the press.
+  YPoint dragStart;
+
  private:
   YWindowSystem* system;
 };
+
+// Modal results.
+inline constexpr int32_t kModalAccepted = 1;
+inline constexpr int32_t kModalCancelled = 2;
+inline constexpr int32_t kModalYes = 3;
+inline constexpr int32_t kModalNo = 4;

@@ -1,0 +1,47 @@
+#pragma once
+// Turning window controls into top-level windows and running them: creation of the native
+// window, owners, placing on the screen, hiding (with the window's state file), and showing
+// modally, modelessly or as a popup. A window starts hidden; its owner's hiding hides it.
+#include <cstdint>
+
+#include "core/ystring.h"
+#include "gui/draw/ygeometry.h"
+#include "gui/window/ywindowsystem.h"
+
+class YModule;
+
+namespace ycontrolwindow {
+
+// Makes control a top-level window owned by owner's window (none for a null owner or the
+// GUI root) and creates its native window, hidden. A position with a coordinate above 0
+// and a width of at least 2 set the place and the size (style units scaled to pixels);
+// otherwise the control keeps them. The native window is never smaller than 16 x 16 and
+// its size is rounded up to the manager's size step.
+void CreateWindow(YWindowControl* control, YWindowControl* owner, const YString& title,
+                  int32_t options, YPoint position, YExtent size, bool toolWindow);
+// The native window of a control that is already its own window (the editor's root); false
+// when it has one.
+bool CreateNativeWindow(YWindowControl* control, int32_t options, bool toolWindow);
+// Makes owner's window this window's owner (null: none).
+void SetOwnerWindow(YWindowControl* control, YWindowControl* owner);
+// Embeds the window in a foreign window (null takes it out); the embedded flag follows.
+void SetNativeParent(YWindowControl* control, void* parent, int32_t option);
+// Moves the window's top-left corner to point, kept inside the work area of its monitor.
+void PlaceWindowAt(YWindowControl* control, YPoint point);
+
+// The module whose data folder holds the windows' state files; null keeps no state files.
+void SetStateModule(const YModule* module);
+// Hides the window and every window it owns; with autoSaveState (and, with
+// saveOnlyIfAccepted, only when not cancelled) its state file is written first.
+void HideWindow(YWindowControl* control);
+// Shows the window (the first time, its state file places it).
+void ShowWindow(YWindowControl* control);
+// Runs the window modally; its result (cancelled at once without a native window).
+int32_t ShowModal(YWindowControl* control);
+void ShowModeless(YWindowControl* control);
+// Places a popup centred on the anchor, below it with below, inside the work area.
+void ShowPopupAt(YWindowControl* control, YWindowControl* anchor, bool below);
+// Ends a modal or modeless window with result and hides a modeless one.
+void CloseWindow(YWindowControl* control, int32_t result);
+
+}  // namespace ycontrolwindow

@@ -1,0 +1,101 @@
+#pragma once
+// A small open-addressing table of tagged objects that a control (16 entries) or a cursor
+// image (8 entries) carries, so that a window system can hang its own record on an object
+// it does not define. Entries are probed from the middle of the table upward and around.
+#include <cstdint>
+
+#include "core/yexception.h"
+
+// The objects a table owns are deleted through this base.
+class YTaggedObject {
+ public:
+  virtual ~YTaggedObject() = default;
+
+ protected:
+  YTaggedObject() = default;
+};
+
+// Four characters as one 32-bit value, the first in the lowest byte.
+constexpr int32_t MakeTag(char a, char b, char c, char d) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned char>(a)) |
+                              static_cast<uint32_t>(static_cast<unsigned char>(b)) << 8 |
+                              static_cast<uint32_t>(static_cast<unsigned char>(c)) << 16 |
+                              static_cast<uint32_t>(static_cast<unsigned char>(d)) << 24);
+}
+// A window's native record, and a cursor image's cached native cursor.
+inline constexpr int32_t kTagWindowData = MakeTag('W', '3', 'W', 'D');
+inline constexpr int32_t kTagNativeCursor = MakeTag('W', '3', 'C', 'D');
+
+template <int32_t N>
+class YTagTable {
+  static_assert(N >= 2 && N % 2 == 0);
+
+ public:
+  static constexpr int32_t kFree = -1;
+  static constexpr int32_t kOwned = 2;
+
+  YTagTable() = default;
+  ~YTagTable() { Clear(); }
+  YTagTable(const YTagTable&) = delete;
+  YTagTable& operator=(const YTagTable&) = delete;
+
+  // Files object under tag and takes it over. A full table would otherwise probe for
+  // ever: it throws instead and deletes the object, so the caller leaks nothing.
+  void Insert(int32_t tag, YTaggedObject* object) {
+    for (int32_t step = 0; step < N; ++step) {
+      Entry& entry = entries[Slot(step)];
+      if (entry.tag != kFree) continue;
+      entry.tag = tag;
+      entry.kind = kOwned;
+      entry.object = object;
+      return;
+    }
+    delete object;
+    ThrowYException(YString("The tag table is full."));
+  }
+
+  // The first object filed under tag in probe order, or null.
+  YTaggedObject* Find(int32_t tag) const {
+    const int32_t index = IndexOf(tag);
+    return index >= 0 ? entries[index].object : nullptr;
+  }
+
+  // Frees the first entry under tag, deleting an owned object; nothing when absent.
+  void Remove(int32_t tag) {
+    const int32_t index = IndexOf(tag);
+    if (index >= 0) Free(entries[index]);
+  }
+
+  void Clear() {
+    for (Entry& entry : entries) {
+      if (entry.tag != kFree) Free(entry);
+    }
+  }
+
+  // The entry index the table would use at probe step step (tests).
+  static constexpr int32_t Slot(int32_t step) { return (N / 2 - 1 + step) % N; }
+  int32_t IndexOf(int32_t tag) const {
+    for (int32_t step = 0; step < N; ++step) {
+      if (entries[Slot(step)].tag == tag && tag != kFree) return Slot(step);
+    }
+    return -1;
+  }
+
+ private:
+  struct Entry {
+    int32_t tag = kFree;
+    int32_t kind = 0;
+    YTaggedObject* object = nullptr;
+  };
+
+  static void Free(Entry& entry) {
+    YTaggedObject* object = entry.object;
+    const bool owned = entry.kind == kOwned;
+    entry.tag = kFree;
+    entry.kind = 0;
+    entry.object = nullptr;
+    if (owned) delete object;
+  }
+
+  Entry entries[N];
+};

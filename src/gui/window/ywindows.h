@@ -1,0 +1,156 @@
+#pragma once
+// The process-wide window manager and the GUI form of the module object.
+//
+// YWindows is one per process, shared by every YWindowsModule and kept alive by their
+// count: the first module makes it (reading "GPU.xml" and starting the GUI timer), the last
+// one deletes it. It holds the window system in use, the top-level windows, the deferred
+// invalidations and the GUI timer, whose tick runs the tick event's handlers, the global
+// event queue and the windows' pending paints.
+//
+// The timer is a core YTimer: the window system that runs the GUI thread's message loop
+// drives it. The library's own event drive stands by only while a window system is there
+// to drive the tick, so without one (no editor ever opened) the queue is still drained.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "core/yevent.h"
+#include "core/ymodule.h"
+#include "core/ytimer.h"
+#include "gui/window/ywindowsystem.h"
+
+class YXmlItem;
+
+class YWindows : public YEventReceiver {
+ public:
+  // Reads the GPU settings and starts the GUI timer.
+  YWindows();
+  // Deletes the window system in use and stops the timer.
+  ~YWindows() override;
+  YWindows(const YWindows&) = delete;
+  YWindows& operator=(const YWindows&) = delete;
+
+  // The one manager, or null.
+  static YWindows* Get();
+
+  // Takes system (or, without one, keeps the one in use) and initialises it. A system
+  // whose Initialize throws is deleted and the exception passes on. Nothing happens when a
+  // window system is already in use. The manager owns the system from here on.
+  void SetWindowSystem(YWindowSystem* system);
+  YWindowSystem* GetWindowSystem() const { return windowSystem; }
+  // Gives up the window system without deleting it (the caller owns it again).
+  void ReleaseWindowSystem(YWindowSystem* system);
+
+  // ---- windows ----
+
+  void AddWindow(YWindowControl* window);
+  void RemoveWindow(YWindowControl* window);
+  bool HasWindow(const YWindowControl* window) const;
+  const std::vector<YWindowControl*>& GetWindows() const { return windows; }
+  // True at the first listed window whose window system reports it visible.
+  bool AnyWindowVisible() const;
+  double GetDefaultScale() const;
+
+  // ---- the special mode (the forced cursor) ----
+
+  void BeginSpecialMode();
+  void EndSpecialMode();
+  int32_t GetMode() const { return forcedCursor; }
+  void SetMode(int32_t cursor) { forcedCursor = cursor; }
+
+  // ---- deferred invalidations (any thread) ----
+
+  // The control's invalidation waits for the next tick.
+  void AddDeferredInvalidate(YWindowControl* control);
+  // Removes the control's first entry; the control's destructor calls it.
+  void RemoveDeferredInvalidate(YWindowControl* control);
+
+  // ---- the GUI tick ----
+
+  // The handlers that run first on every tick.
+  YEvent<YEventArgs>& GetTickEvent() { return tickEvent; }
+  // One tick. A tick inside a tick (a handler that runs a modal loop, which drives the
+  // timer again) does nothing, so no handler re-enters itself.
+  void OnTimer();
+  YTimer& GetTimer() { return timer; }
+  // Restarts the timer with the current FPS.
+  void RestartTimer();
+
+  // ---- GPU settings ----
+
+  // Writes "GPU.xml" and restarts the timer; a write failure passes on.
+  void SaveGpuSettings();
+
+  // The mouse-block interval: button events until blockUntil are swallowed.
+  void BlockMouse(uint64_t from, uint64_t until) {
+    mouseBlockFrom = from;
+    mouseBlockUntil = until;
+  }
+  bool IsMouseBlocked(uint64_t now) const {
+    return mouseBlockUntil != 0 && now >= mouseBlockFrom && now < mouseBlockUntil;
+  }
+
+  // Window creation rounds new sizes up to a multiple of it when it is 2 or more.
+  int32_t GetSizeStep() const { return sizeStep; }
+  bool quitOnLastClose = false;
+
+  // The reference count; changed under the manager lock.
+  int32_t referenceCount = 0;
+
+ private:
+  static void Fire(void* context);
+  void UpdateTimerReport();
+
+  YWindowSystem* windowSystem = nullptr;
+  std::vector<YWindowControl*> windows;
+  uint64_t mouseBlockFrom = 0;
+  uint64_t mouseBlockUntil = 0;
+  int32_t forcedCursor = -1;
+  int32_t sizeStep = 1;
+  std::mutex deferredLock;
+  std::vector<YWindowControl*> deferred;
+  YEvent<YEventArgs> tickEvent;
+  YTimer timer;
+  bool ticking = false;
+  // Whether the library's event drive was told that this timer drains the queue.
+  bool reportedRunning = false;
+};
+
+// The lock of the manager pointer and its count.
+std::mutex& WindowManagerLock();
+
+// The GUI's message lock: held by the tick and by every message a window handles.
+std::recursive_mutex& GuiMessageLock();
+
+// What the library's event drive is told when a GUI timer starts and stops draining the
+// global queue (the event drive installs them; a later layer than this one).
+using YGuiTimerReport = void (*)();
+void SetGuiTimerReports(YGuiTimerReport started, YGuiTimerReport stopped);
+
+// The pump-enable count: while it is 0 PumpMessages dispatches nothing.
+std::atomic<int32_t>& PumpEnableCount();
+
+class YWindowsModule : public YModule {
+ public:
+  // Attaches to the manager, making it when this is the first module.
+  YWindowsModule();
+  // Closes the module's windows and drops the manager's reference.
+  ~YWindowsModule() override;
+
+  // Sets up the window system (system, or the one in use) and the hidden root control.
+  // A failure shows "Could not initialize the GUI subsystem.\n\nError: " and the message,
+  // deletes the root control and throws the exception on.
+  void InitializeGui(const YXmlItem& styleDefaults, YWindowSystem* system);
+  // Deletes the root control; never throws.
+  void CloseYWindows();
+
+  YWindowControl* GetRootControl() const { return rootControl; }
+
+  int32_t styleSettingsSource = 0;
+  bool ownStyleSettings = true;
+  bool saveSettingsAfterStart = false;
+
+ private:
+  YWindowControl* rootControl = nullptr;
+};

@@ -1,0 +1,56 @@
+#include "gui/window/ytagtable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Counted : YTaggedObject {
+  explicit Counted(int* deletions) : deleted(deletions) {}
+  ~Counted() override { ++*deleted; }
+  int* deleted;
+};
+
+TEST(YTagTable, ProbesFromTheMiddleUpwardAndAround) {
+  int deleted = 0;
+  YTagTable<16> table;
+  // Entries 7 to 15 taken: the next one goes to 0.
+  for (int32_t tag = 100; tag < 109; ++tag) table.Insert(tag, new Counted(&deleted));
+  EXPECT_EQ(table.IndexOf(100), 7);
+  EXPECT_EQ(table.IndexOf(101), 8);
+  table.Insert(kTagWindowData, new Counted(&deleted));
+  EXPECT_EQ(table.IndexOf(kTagWindowData), 0);
+  EXPECT_EQ(YTagTable<8>::Slot(0), 3);
+  EXPECT_EQ(kTagWindowData, 0x44573357);
+  EXPECT_EQ(kTagNativeCursor, 0x44433357);
+}
+
+TEST(YTagTable, RemoveDeletesTheOwnedObjectAndFreesItsEntry) {
+  int deleted = 0;
+  YTagTable<8> table;
+  auto* first = new Counted(&deleted);
+  table.Insert(kTagWindowData, first);
+  EXPECT_EQ(table.Find(kTagWindowData), first);
+  table.Remove(kTagWindowData);
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(table.Find(kTagWindowData), nullptr);
+  table.Remove(kTagWindowData);
+  EXPECT_EQ(deleted, 1);
+  // The freed entry is the first one probed again.
+  table.Insert(5, new Counted(&deleted));
+  EXPECT_EQ(table.IndexOf(5), 3);
+}
+
+TEST(YTagTable, AFullTableThrowsInsteadOfProbingForEver) {
+  int deleted = 0;
+  {
+    YTagTable<8> table;
+    for (int32_t tag = 0; tag < 8; ++tag) table.Insert(tag, new Counted(&deleted));
+    EXPECT_THROW(table.Insert(99, new Counted(&deleted)), YException);
+    // The rejected object is not leaked, and the eight filed ones stay.
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(table.Find(99), nullptr);
+  }
+  EXPECT_EQ(deleted, 9);
+}
+
+}  // namespace

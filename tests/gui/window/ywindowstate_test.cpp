@@ -1,0 +1,142 @@
+#include "gui/window/ywindowstate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/ymodule.h"
+#include "io/yxmlbinary.h"
+#include "io/yxmlitem.h"
+#include "window_test_util.h"
+
+namespace {
+
+using testutil::S;
+using testutil::U;
+using windowtest::Environment;
+using windowtest::QuestionWindow;
+
+TEST(YWindowState, PairsReadWithEitherSeparatorAndMissingNumbersAsZero) {
+  struct Case {
+    const char* text;
+    bool read;
+    int32_t first;
+    int32_t second;
+  };
+  const Case cases[] = {{"120,-40", true, 120, -40},
+                        {"7;9", true, 7, 9},
+                        {"5,", true, 5, 0},
+                        {"abc", false, 0, 0},
+                        {"", false, 0, 0}};
+  for (const Case& c : cases) {
+    int32_t first = -1;
+    int32_t second = -1;
+    EXPECT_EQ(ywindowstate::ParsePair(U(c.text), first, second), c.read) << c.text;
+    EXPECT_EQ(first, c.first) << c.text;
+    EXPECT_EQ(second, c.second) << c.text;
+  }
+  EXPECT_EQ(S(ywindowstate::FormatPair(-3, 1200)), "-3,1200");
+}
+
+struct StateGui {
+  StateGui() {
+    ygpu::Settings().Enable = 0;
+    module.dataFolderName = YString("Product");
+    windows.workArea = {0, 0, 1919, 1039};
+    windows.monitors = {{YRect{0, 0, 1919, 1079}, YRect{0, 0, 1919, 1039}, 1.0},
+                        {YRect{1920, 0, 3839, 1079}, YRect{1920, 0, 3839, 1079}, 2.0}};
+    windows.Initialize(nullptr);
+  }
+  YModule module;
+  YHeadlessWindowSystem windows;
+};
+
+TEST(YWindowState, TheStateFileRoundTripsAsXmlTextAndRestoresPlaceSizeAndMaximized) {
+  Environment env;
+  StateGui gui;
+  DisableYBX = true;
+  {
+    QuestionWindow window("Panel");
+    gui.windows.CreateWindow(&window, YString("Panel"), 1, 2000, 100, 600, 400, false);
+    ASSERT_DOUBLE_EQ(gui.windows.GetScale(&window), 2.0);
+    EXPECT_EQ(ywindowstate::SaveControlState(gui.module, &window, YString("Panel"), true, true), 0);
+  }
+  const std::string path = S(ywindowstate::GetStateFilePath(gui.module, YString("Panel")));
+  EXPECT_NE(path.find("/Product/Window_Panel.winstate"), std::string::npos);
+  // Compressed XML text: zlib's own inflate and xmllint read it.
+  const std::string check =
+      "/usr/bin/python3 -c \"import sys, zlib; sys.stdout.buffer.write(zlib.decompress("
+      "open(sys.argv[1], 'rb').read()))\" '" +
+      path + "' | /usr/bin/xmllint --noout -";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  YXmlItem saved;
+  YXmlItem::LoadFromFile(saved, U(path));
+  EXPECT_EQ(S(saved.name), "ControlState");
+  EXPECT_EQ(S(saved.GetAttributeText(YHashedName("WindowPos"), YString())), "2000,100");
+  // Style units: the pixels over the window's scale.
+  EXPECT_EQ(S(saved.GetAttributeText(YHashedName("WindowSize"), YString())), "300,200");
+  EXPECT_FALSE(saved.HasAttribute(YHashedName("maximized")));
+
+  QuestionWindow reopened("Panel");
+  gui.windows.CreateWindow(&reopened, YString("Panel"), 1, 2500, 10, 50, 50, false);
+  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &reopened, YString("Panel"), true), 0);
+  EXPECT_EQ(gui.windows.GetRect(&reopened), (YRect{2000, 100, 2599, 499}));
+
+  gui.windows.Maximize(&reopened);
+  EXPECT_EQ(ywindowstate::SaveControlState(gui.module, &reopened, YString("Panel"), true, true), 0);
+  QuestionWindow third("Panel");
+  gui.windows.CreateWindow(&third, YString("Panel"), 1, 2100, 10, 50, 50, false);
+  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &third, YString("Panel"), true), 0);
+  EXPECT_TRUE(gui.windows.IsMaximized(&third));
+  EXPECT_EQ(gui.windows.GetRect(&third), (YRect{1920, 0, 3839, 1079}));
+  DisableYBX = false;
+}
+
+TEST(YWindowState, ASavedPlaceOffTheWorkAreaIsFittedIntoIt) {
+  Environment env;
+  StateGui gui;
+  struct Case {
+    const char* pos;
+    const char* size;
+    YRect rect;
+  };
+  const Case cases[] = {
+      // Larger than the work area: limited to it.
+      {"100,100", "4000,3000", YRect{0, 0, 1919, 1039}},
+      // Past the right and bottom edges: moved back in.
+      {"1800,1000", "300,200", YRect{1620, 840, 1919, 1039}},
+      // Before the left edge of the primary monitor.
+      {"-500,20", "300,200", YRect{0, 20, 299, 219}},
+      // A size that is no size keeps the window's own.
+      {"50,60", "0,-4", YRect{50, 60, 149, 139}},
+      // A huge number stays a rectangle.
+      {"10,10", "99999999999,5", YRect{0, 10, 1919, 14}},
+  };
+  for (const Case& c : cases) {
+    QuestionWindow window("W");
+    gui.windows.CreateWindow(&window, YString("W"), 1, 0, 0, 100, 80, false);
+    YXmlItem state;
+    YVariant pos;
+    pos.SetText(U(c.pos));
+    state.SetAttribute(YHashedName("WindowPos"), pos);
+    YVariant size;
+    size.SetText(U(c.size));
+    state.SetAttribute(YHashedName("WindowSize"), size);
+    EXPECT_TRUE(ywindowstate::LoadWindowPlace(&window, state, true));
+    EXPECT_EQ(gui.windows.GetRect(&window), c.rect) << c.pos << " " << c.size;
+  }
+}
+
+TEST(YWindowState, AMissingOrCorruptFileLeavesTheWindowWhereItIs) {
+  Environment env;
+  StateGui gui;
+  QuestionWindow window("Broken");
+  gui.windows.CreateWindow(&window, YString("Broken"), 1, 30, 40, 100, 80, false);
+  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &window, YString("Broken"), true), 1);
+  testutil::WriteFile(S(ywindowstate::GetStateFilePath(gui.module, YString("Broken"))),
+                      "<ControlState WindowPos=\"5,5\"");
+  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &window, YString("Broken"), true), 1);
+  EXPECT_EQ(gui.windows.GetRect(&window), (YRect{30, 40, 129, 119}));
+}
+
+}  // namespace
