@@ -577,6 +577,32 @@ TEST(RealtimeSuite, VST3AudioThreadNeverWaitsAllocatesOrCallsTheHost) { RunSuite
 TEST(RealtimeSuite, VST2AudioThreadNeverWaitsAllocatesOrCallsTheHost) { RunSuiteFor<VST2Path>(); }
 TEST(RealtimeSuite, AAXAudioThreadNeverWaitsAllocatesOrCallsTheHost) { RunSuiteFor<AAXPath>(); }
 
+// A block that meets a set-up (another thread holds the processing lock) reads nothing the
+// set-up writes: a controller's message that came with it is not queued beside the set-up's
+// emptying of the queue, and the block passes through.
+template <class P>
+void RunBlockBesideASetUp() {
+  P path;
+  ASSERT_TRUE(path.Ready());
+  YAudioPlugin* plugin = path.Plugin();
+  std::atomic<int> stage{0};
+  std::thread setUp([&] {
+    YLock processing(plugin->GetProcessingLock(), true, true);
+    stage.store(1);
+    while (stage.load() != 2) std::this_thread::yield();
+  });
+  while (stage.load() != 1) std::this_thread::yield();
+  path.Controller(kModeController, 127);
+  path.Block();
+  const int32_t queued = plugin->midiEventQueue.GetCount();
+  stage.store(2);
+  setUp.join();
+  EXPECT_EQ(queued, 0);
+}
+
+TEST(RealtimeSuite, AVST3BlockBesideASetUpQueuesNothing) { RunBlockBesideASetUp<VST3Path>(); }
+TEST(RealtimeSuite, AVST2BlockBesideASetUpQueuesNothing) { RunBlockBesideASetUp<VST2Path>(); }
+
 }  // namespace
 
 namespace {

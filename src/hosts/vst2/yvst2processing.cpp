@@ -233,6 +233,12 @@ void YAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, i
     const bool offline = IsOfflineNow();
     SetOffline(offline);
     UpdateTransport(offline);
+    const YHostBlock block(*this);
+    if (!block.IsHeld()) {
+      PassThroughDry(inputs, inputs != nullptr ? hostInputChannels : 0, outputs,
+                     hostOutputChannels, frames);
+      return;
+    }
     DeliverMIDIInput();
 
     const int32_t inputBuses = p->InputBusCount;

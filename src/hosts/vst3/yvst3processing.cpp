@@ -130,6 +130,16 @@ void YAudioPluginVST3Adapter::DeliverOutputChanges(ProcessData& data) {
   wrapped->audioReports.TakeAll([&](int32_t, int32_t row, double value) { add(row, value); });
 }
 
+void YAudioPluginVST3Adapter::PassThroughDry(ProcessData& data) {
+  for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr; ++b) {
+    const AudioBusBuffers& out = data.outputs[b];
+    const AudioBusBuffers* in = b < data.numInputs && data.inputs != nullptr ? &data.inputs[b] : nullptr;
+    YAudioPluginInterface::PassThroughDry(in != nullptr ? in->channelBuffers32 : nullptr,
+                                          in != nullptr ? in->numChannels : 0,
+                                          out.channelBuffers32, out.numChannels, data.numSamples);
+  }
+}
+
 void YAudioPluginVST3Adapter::DeliverMidiOutput(IEventList* list) {
   YTryLock lock(&midiOutLock);
   if (!lock.IsHeld()) return;
@@ -157,10 +167,16 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data) {
       return;
     }
     FillTransport(data.processContext);
-    ScheduleInputEvents(data.inputEvents);
-    if (data.numInputs == 0 && data.numOutputs == 0) return;
     YAudioPlugin* wrapped = GetPlugin();
     if (wrapped == nullptr) return;
+    const YHostBlock block(*this);
+    if (!block.IsHeld()) {
+      PassThroughDry(data);
+      DeliverOutputChanges(data);
+      return;
+    }
+    ScheduleInputEvents(data.inputEvents);
+    if (data.numInputs == 0 && data.numOutputs == 0) return;
     const int32 stride = wrapped->ChannelStride;
     const int32 inBuses = wrapped->InputBusCount;
     const int32 outBuses = wrapped->GetOutputBusCount();
