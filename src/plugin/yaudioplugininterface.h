@@ -235,7 +235,7 @@ class YAudioPluginInterface : public YEventReceiver {
 // An adapter's process entry for its whole block: BeginBlock, and EndBlock however it ends.
 class YHostBlock {
  public:
-  explicit YHostBlock(YAudioPluginInterface& host) : host(host), held(host.BeginBlock()) {}
+  explicit YHostBlock(YAudioPluginInterface& adapter) : host(adapter), held(adapter.BeginBlock()) {}
   ~YHostBlock() { host.EndBlock(); }
   YHostBlock(const YHostBlock&) = delete;
   YHostBlock& operator=(const YHostBlock&) = delete;

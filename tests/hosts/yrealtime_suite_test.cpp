@@ -611,9 +611,7 @@ namespace {
 // as an output change of a process call, or, when the event drive's pass takes the report
 // first, as an edit from that thread; never through the component handler on the audio thread
 // (the suite's watch holds that).
-// Disabled: on a loaded machine the report now and then reaches the host by neither way within
-// 400 blocks (seen in about one run in three at four parallel copies), a fault not yet found.
-TEST(RealtimeSuite, DISABLED_AControllerChangeReachesAVST3HostAsAnOutputChange) {
+TEST(RealtimeSuite, AControllerChangeReachesAVST3HostAsAnOutputChange) {
   VST3Path path;
   ASSERT_TRUE(path.Ready());
   ASSERT_GE(path.ModeRow(), 0);
@@ -627,6 +625,26 @@ TEST(RealtimeSuite, DISABLED_AControllerChangeReachesAVST3HostAsAnOutputChange) 
   }
   EXPECT_EQ(reported >= 0 ? reported : path.Handler().lastEditValue.load(), 1.0);
   EXPECT_EQ(path.Plugin()->GetTable()[path.ModeRow()].parameter->GetNormalized(), 1.0);
+}
+
+// Another thread that holds the settings lock (the event drive running a posted set-up, which
+// then waits for the processing lock) does not keep the report from the block's output changes.
+TEST(RealtimeSuite, AControllerChangeGoesOutWhileAnotherThreadHoldsTheSettings) {
+  VST3Path path;
+  ASSERT_TRUE(path.Ready());
+  ASSERT_GE(path.ModeRow(), 0);
+  std::atomic<int> stage{0};
+  std::thread holder([&] {
+    YLock settings(path.Plugin()->GetSettingsLock(), true, true);
+    stage.store(1);
+    while (stage.load() != 2) std::this_thread::yield();
+  });
+  while (stage.load() != 1) std::this_thread::yield();
+  path.Controller(kModeController, 127);
+  const double reported = path.BlockAndRead(path.ModeRow());
+  stage.store(2);
+  holder.join();
+  EXPECT_EQ(reported, 1.0);
 }
 
 }  // namespace

@@ -116,10 +116,12 @@ void YAudioPluginVST3Adapter::DeliverOutputChanges(ProcessData& data) {
   YAudioPlugin* wrapped = GetPlugin();
   IParameterChanges* out = data.outputParameterChanges;
   if (wrapped == nullptr || out == nullptr || wrapped->audioReports.IsEmpty()) return;
-  // The settings lock makes this the one reader of the kept reports; when the user-interface
-  // thread holds it, they go out with a later block or from there.
-  YTryLock settings(wrapped->GetSettingsLock());
-  if (!settings.IsHeld()) return;
+  // One reader of the kept reports at a time: while the thread that drains events takes them,
+  // they go out from there or with a later block. The settings lock is not what decides: a
+  // thread that holds it while it waits for the processing lock (a set-up posted by a mode
+  // switch) would hold the reports back for as long as blocks keep that lock busy.
+  YQueueReader reader(wrapped->audioReports);
+  if (!reader.IsHeld()) return;
   const int32 offset = data.numSamples > 0 ? data.numSamples - 1 : 0;
   const auto add = [&](int32_t row, double value) {
     if (row < 0 || row >= wrapped->GetPublicParameterCount()) return;
@@ -172,7 +174,6 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data) {
     const YHostBlock block(*this);
     if (!block.IsHeld()) {
       PassThroughDry(data);
-      DeliverOutputChanges(data);
       return;
     }
     ScheduleInputEvents(data.inputEvents);
