@@ -329,6 +329,8 @@ void YAudioPluginInterface::OnTimer() {
 
 void YAudioPluginInterface::RunLatencyWork() {
   if (plugin == nullptr) return;
+  // The set-up takes the settings lock before the processing lock, so it comes first.
+  if (setUpRequested.exchange(false, std::memory_order_acq_rel)) UpdateChannelConfiguration(false);
   // The latency is read from what a set-up writes, so only under the processing lock; while
   // a set-up or a block holds it the requests stay open for the next round.
   YTryLock processing(plugin->GetProcessingLock());

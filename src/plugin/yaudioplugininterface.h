@@ -158,6 +158,13 @@ class YAudioPluginInterface : public YEventReceiver {
   // Asks the next timer tick to re-check the latency with a fresh set-up: the audio road
   // never sets up on its own thread.
   void RequestLatencyRecheck() { recheckRequested.store(true, std::memory_order_release); }
+  // Asks for a whole set-up of the channel configuration from the audio thread (an offline
+  // switch that a host announces only there): the latency work runs it, before it tries the
+  // processing lock, and blocks pass through dry until it is done.
+  void RequestSetUp() {
+    setUpRequested.store(true, std::memory_order_release);
+    RequestLatencyRecheck();
+  }
   bool IsLatencyRecheckRequested() const { return recheckRequested.load(std::memory_order_acquire); }
   // The timer tick's latency part: a requested re-check, then a requested report. An offline
   // render runs it before its next block, where waiting for the user-interface loop would
@@ -226,6 +233,7 @@ class YAudioPluginInterface : public YEventReceiver {
   std::atomic<uint8_t> latencyRequest{kNoRequest};
   bool latencyReported = false;
   std::atomic<bool> recheckRequested{false};
+  std::atomic<bool> setUpRequested{false};
   YString hostName;
   YAudioPlugin* plugin = nullptr;
   YTransportInfo transport;

@@ -268,6 +268,9 @@ class VST3Path final : public Path {
 
 // ---- VST2 ----
 
+// The process level the VST2 test host answers; a test switches it to offline and back.
+std::atomic<int32_t> g_vst2ProcessLevel{vst2::kVstProcessLevelRealtime};
+
 // The host callback: the time for the block, and a count of everything else.
 intptr_t VST2Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
   static vst2::VstTimeInfo time = [] {
@@ -283,7 +286,7 @@ intptr_t VST2Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, 
     case vst2::audioMasterGetTime:
       return reinterpret_cast<intptr_t>(&time);
     case vst2::audioMasterGetCurrentProcessLevel:
-      return vst2::kVstProcessLevelRealtime;
+      return g_vst2ProcessLevel.load();
     case vst2::audioMasterProcessEvents:
       return 1;
     case vst2::audioMasterGetProductString:
@@ -602,6 +605,34 @@ void RunBlockBesideASetUp() {
 
 TEST(RealtimeSuite, AVST3BlockBesideASetUpQueuesNothing) { RunBlockBesideASetUp<VST3Path>(); }
 TEST(RealtimeSuite, AVST2BlockBesideASetUpQueuesNothing) { RunBlockBesideASetUp<VST2Path>(); }
+
+// A VST2 host says it renders offline only through the process level, which the plug-in reads
+// in the block. The set-up the switch needs is made outside the block: by the drain before the
+// next offline block (which may wait), and back in real time by the event drive.
+TEST(RealtimeSuite, AVST2SwitchToOfflineAndBackSetsUpOutsideTheBlock) {
+  if (!testutil::RealtimeWatch::IsActive()) GTEST_SKIP() << "the watch is part of the sanitizer build";
+  VST2Path path;
+  ASSERT_TRUE(path.Ready());
+  path.Block();
+  YAudioPluginInterface* host = path.Plugin()->GetHostInterface();
+  testutil::RealtimeWatch watch;
+  g_vst2ProcessLevel.store(vst2::kVstProcessLevelOffline);
+  for (int i = 0; i < 3; ++i) path.Block();
+  const bool offline = (path.Plugin()->ModeFlags & YAudioPlugin::kOffline) != 0;
+  const bool setUpOffline = !host->IsLatencyRecheckRequested();
+  g_vst2ProcessLevel.store(vst2::kVstProcessLevelRealtime);
+  for (int i = 0; i < 3; ++i) path.Block();
+  const std::string seen = watch.Describe();
+  EXPECT_EQ(watch.Waits() + watch.AllocationCount(), 0) << seen;
+  EXPECT_TRUE(offline);
+  EXPECT_TRUE(setUpOffline);
+  EXPECT_EQ(path.Plugin()->ModeFlags & YAudioPlugin::kOffline, 0);
+  // The event drive takes the real-time set-up at its next tick; the bound only ends a hang.
+  for (int i = 0; i < 500 && host->IsLatencyRecheckRequested(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(host->IsLatencyRecheckRequested());
+}
 
 }  // namespace
 
