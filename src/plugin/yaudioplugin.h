@@ -217,14 +217,16 @@ class YAudioPlugin : public YAudioPluginBase {
   double SampleRate = 0;
   int32_t BusChannelCount = 2;
   int32_t ChannelMode = 0;
-  uint8_t ModeFlags = 0;
+  // The audio thread sets its wake bit while host threads switch the offline bit.
+  std::atomic<uint8_t> ModeFlags{0};
   double OutputCeiling = -1.0;
   int32_t OwnLatency = 0;
   int32_t MaxSubBlockSize = 1024;
   int32_t SubBlockSize = 1024;
   int32_t ModulationSubBlockSize = 256;
   std::unique_ptr<YOversampler> Oversampler;
-  int32_t TotalLatency = 0;
+  // Written by set-ups and latency re-checks on the host's threads and the event drive.
+  std::atomic<int32_t> TotalLatency{0};
   // The transport of the block before, for a host that leaves values out.
   double previousPosition = -1;
   int32_t previousBlockLength = 0;

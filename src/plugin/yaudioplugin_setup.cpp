@@ -181,7 +181,7 @@ void YAudioPlugin::SetupLatencyBuffers() {
 void YAudioPlugin::SetupAndReportLatency() {
   Setup();
   TotalLatency = GetTotalLatency();
-  if (hostInterface != nullptr) hostInterface->ReportLatency(EnableLatencyReporting ? TotalLatency : 0);
+  if (hostInterface != nullptr) hostInterface->ReportLatency(EnableLatencyReporting ? TotalLatency.load() : 0);
   CancelChannelCheck();
   if (hostInterface != nullptr) hostInterface->RequestLatencyReport(YAudioPluginInterface::kReportIfChanged);
   if ((flagsA & kNestedChild) != 0) {
@@ -196,7 +196,7 @@ void YAudioPlugin::UpdateTimingAndLatency() {
     YLock data(dataLock, true, true);
     Setup();
     TotalLatency = GetTotalLatency();
-    if (hostInterface != nullptr) hostInterface->ReportLatency(EnableLatencyReporting ? TotalLatency : 0);
+    if (hostInterface != nullptr) hostInterface->ReportLatency(EnableLatencyReporting ? TotalLatency.load() : 0);
     CancelChannelCheck();
   }
   tableFlags |= kFlushScheduledAutomation;

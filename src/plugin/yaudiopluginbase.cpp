@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "core/yexception.h"
 #include "core/ymoduleregistry.h"
@@ -138,8 +139,11 @@ void YAudioPluginBase::ClearScheduledEvents() {
   // Kept host changes name rows of the table as it was.
   pendingHostChanges.Clear();
   pendingHostChanges.SetRowCount(table.GetCount());
+  // A process call may be taking the reports now; it holds them for a few steps only.
+  while (!audioReports.TryBeginReading()) std::this_thread::yield();
   audioReports.Clear();
   audioReports.SetRowCount(table.GetCount());
+  audioReports.EndReading();
   schedule.Reserve(table.GetCount());
 }
 

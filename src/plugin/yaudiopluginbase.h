@@ -203,6 +203,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
 
   virtual void Initialize();
   virtual void Deinitialize();
+  // Called first when the host interface goes, before any of its own parts: threads of the
+  // plug-in's own (an event drive) must stop reaching the host through it.
+  virtual void StopBackgroundWork() {}
   virtual void UpdateParameters() {}
   virtual int32_t GetOutputBusCount() const { return OutputBusCount; }
   virtual YString GetInputBusName(int32_t index) const;

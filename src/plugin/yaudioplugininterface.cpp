@@ -155,7 +155,7 @@ void YAudioPluginInterface::UpdateParameter(int32_t row, double normalized) {
 void YAudioPluginInterface::SendBypassAutomation(bool bypassed) { static_cast<void>(bypassed); }
 
 void YAudioPluginInterface::ReportLatency(int32_t samples) {
-  reportedLatency = samples;
+  reportedLatency.store(samples, std::memory_order_release);
   if (samples != 0) latencyReported = true;
 }
 
@@ -247,7 +247,7 @@ void YAudioPluginInterface::UpdateChannelConfiguration(bool onlyIfChanged) {
   plugin->BusChannelCount = count;
   plugin->Setup();
   plugin->TotalLatency = plugin->GetTotalLatency();
-  ReportLatency(plugin->EnableLatencyReporting ? plugin->TotalLatency : 0);
+  ReportLatency(plugin->EnableLatencyReporting ? plugin->TotalLatency.load() : 0);
   plugin->CancelChannelCheck();
   RequestLatencyReport(kReportIfChanged);
 }
@@ -329,6 +329,12 @@ void YAudioPluginInterface::OnTimer() {
 
 void YAudioPluginInterface::RunLatencyWork() {
   if (plugin == nullptr) return;
+  // The set-up takes the settings lock before the processing lock, so it comes first.
+  if (setUpRequested.exchange(false, std::memory_order_acq_rel)) UpdateChannelConfiguration(false);
+  // The latency is read from what a set-up writes, so only under the processing lock; while
+  // a set-up or a block holds it the requests stay open for the next round.
+  YTryLock processing(plugin->GetProcessingLock());
+  if (!processing.IsHeld()) return;
   // A re-check that the audio road handed over runs here, off the audio thread; it may set
   // the plug-in up again, and blocks pass through dry meanwhile.
   if (recheckRequested.exchange(false, std::memory_order_acq_rel)) {
@@ -347,7 +353,7 @@ void YAudioPluginInterface::RunLatencyWork() {
   }
   lastLatencySeen = latency;
   plugin->TotalLatency = plugin->GetTotalLatency();
-  ReportLatency(plugin->EnableLatencyReporting ? plugin->TotalLatency : 0);
+  ReportLatency(plugin->EnableLatencyReporting ? plugin->TotalLatency.load() : 0);
   plugin->CancelChannelCheck();
   latencyRequest.store(kNoRequest, std::memory_order_release);
 }
@@ -391,6 +397,60 @@ void YAudioPluginInterface::MapHostChannels(float** channels, int32_t hostCount,
   }
 }
 
+void YAudioPluginInterface::RunOfflineDrain() {
+  YAudioPlugin* p = plugin;
+  if ((p->ModeFlags & YAudioPlugin::kOffline) == 0) return;
+  const YOfflineBlockHook hook = g_offlineBlockHook.load(std::memory_order_acquire);
+  if (hook == nullptr) return;
+  // Host changes kept while the locks were busy go in first, so that what they post is
+  // taken up before this block as well, and not at some point during it: a bounce sounds
+  // the same however the host's threads met the locks. A change kept while the hook's drain
+  // held them gets one more round.
+  // An offline block has no deadline: it waits for the drain by design, so the watch over
+  // the audio thread is lifted for it.
+  const YAudioThreadPause offlineWait;
+  p->ApplyPendingHostChanges();
+  hook(p);
+  if (!p->pendingHostChanges.IsEmpty()) {
+    p->ApplyPendingHostChanges();
+    hook(p);
+  }
+}
+
+bool YAudioPluginInterface::BeginBlock() {
+  blockHeld = false;
+  if (plugin == nullptr) return false;
+  GuardedRun("YAudioPluginInterface::BeginBlock", [&] { RunOfflineDrain(); });
+  offlineDrained = true;
+  YLockable* lock = plugin->GetProcessingLock();
+  blockHeld = lock == nullptr || lock->TryLock(true);
+  return blockHeld;
+}
+
+void YAudioPluginInterface::EndBlock() {
+  offlineDrained = false;
+  if (!blockHeld) return;
+  blockHeld = false;
+  if (YLockable* lock = plugin->GetProcessingLock()) lock->Unlock(true);
+}
+
+void YAudioPluginInterface::PassThroughDry(float* const* inputs, int32_t inputCount,
+                                           float* const* outputs, int32_t outputCount,
+                                           int32_t sampleCount) {
+  if (outputs == nullptr || sampleCount <= 0) return;
+  const std::size_t bytes = static_cast<std::size_t>(sampleCount) * sizeof(float);
+  for (int32_t k = 0; k < outputCount; ++k) {
+    float* out = outputs[k];
+    if (out == nullptr) continue;
+    const float* in = inputs != nullptr && k < inputCount ? inputs[k] : nullptr;
+    if (in == nullptr) {
+      std::memset(out, 0, bytes);
+    } else if (in != out) {
+      std::memmove(out, in, bytes);
+    }
+  }
+}
+
 void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount) {
   // Hosts may call from threads the library never saw, so the denormal controls are set on
   // every block.
@@ -399,23 +459,7 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
   if (outputs == nullptr || outputs[0] == nullptr || plugin == nullptr || sampleCount < 0) return;
   GuardedRun("YAudioPluginInterface::ProcessAudio", [&] {
     YAudioPlugin* p = plugin;
-    if ((p->ModeFlags & YAudioPlugin::kOffline) != 0) {
-      if (const YOfflineBlockHook hook = g_offlineBlockHook.load(std::memory_order_acquire)) {
-        // Host changes kept while the locks were busy go in first, so that what they post is
-        // taken up before this block as well, and not at some point during it: a bounce
-        // sounds the same however the host's threads met the locks. A change kept while the
-        // hook's drain held them gets one more round.
-        // An offline block has no deadline: it waits for the drain by design, so the watch
-        // over the audio thread is lifted for it.
-        const YAudioThreadPause offlineWait;
-        p->ApplyPendingHostChanges();
-        hook(p);
-        if (!p->pendingHostChanges.IsEmpty()) {
-          p->ApplyPendingHostChanges();
-          hook(p);
-        }
-      }
-    }
+    if (!offlineDrained) RunOfflineDrain();
     const bool hasInputs = p->InputBusCount > 0 && inputs != nullptr;
     if (hasInputs) MapHostChannels(inputs, hostInputCount, p->InputBusCount, true, sampleCount);
     MapHostChannels(outputs, hostOutputCount, p->OutputBusCount, false, sampleCount);
@@ -433,10 +477,10 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
         }
       }
     }
-    if (reportedLatency >= 1 && transport.position >= 0 && transport.tempo > 0 &&
-        p->SampleRate > 0) {
+    const int32_t latency = reportedLatency.load(std::memory_order_acquire);
+    if (latency >= 1 && transport.position >= 0 && transport.tempo > 0 && p->SampleRate > 0) {
       // The plug-in sees the musical time of the sound it outputs.
-      transport.position -= reportedLatency * transport.tempo / (60.0 * p->SampleRate);
+      transport.position -= latency * transport.tempo / (60.0 * p->SampleRate);
       if (transport.timeSigNumerator < 1) transport.timeSigNumerator = 4;
       if (transport.barStart >= 0) {
         // The host's bar start stays unless the shift crossed back over a bar line.

@@ -126,6 +126,17 @@ class YAudioPluginInterface : public YEventReceiver {
   // The audio callback: denormal controls, channel mapping, garbage inputs cleared,
   // latency-corrected position, then the plug-in's core of a block.
   void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
+  // An adapter's process entry calls this before it reads anything a set-up writes (the
+  // channel layout, the event timing, the MIDI queue): an offline block's drain first, which
+  // waits for the event drive and so must not hold the processing lock, then one try of that
+  // lock, held until EndBlock. False when a set-up or a load holds it: the adapter then passes
+  // the block through dry (PassThroughDry) and still calls EndBlock.
+  bool BeginBlock();
+  void EndBlock();
+  // Copies each host input channel to the output of the same index and clears outputs
+  // without one, reading nothing of the plug-in.
+  static void PassThroughDry(float* const* inputs, int32_t inputCount, float* const* outputs,
+                             int32_t outputCount, int32_t sampleCount);
   // Completes a channel array in place (see the source for the rules).
   void MapHostChannels(float** channels, int32_t hostCount, int32_t busCount, bool isInput,
                        int32_t sampleCount);
@@ -147,6 +158,13 @@ class YAudioPluginInterface : public YEventReceiver {
   // Asks the next timer tick to re-check the latency with a fresh set-up: the audio road
   // never sets up on its own thread.
   void RequestLatencyRecheck() { recheckRequested.store(true, std::memory_order_release); }
+  // Asks for a whole set-up of the channel configuration from the audio thread (an offline
+  // switch that a host announces only there): the latency work runs it, before it tries the
+  // processing lock, and blocks pass through dry until it is done.
+  void RequestSetUp() {
+    setUpRequested.store(true, std::memory_order_release);
+    RequestLatencyRecheck();
+  }
   bool IsLatencyRecheckRequested() const { return recheckRequested.load(std::memory_order_acquire); }
   // The timer tick's latency part: a requested re-check, then a requested report. An offline
   // render runs it before its next block, where waiting for the user-interface loop would
@@ -160,7 +178,7 @@ class YAudioPluginInterface : public YEventReceiver {
   YTransportInfo& GetTransport() { return transport; }
   int32_t GetHostInputCount() const { return hostInputCount; }
   int32_t GetHostOutputCount() const { return hostOutputCount; }
-  int32_t GetReportedLatency() const { return reportedLatency; }
+  int32_t GetReportedLatency() const { return reportedLatency.load(std::memory_order_acquire); }
   bool WasLatencyReported() const { return latencyReported; }
   uint8_t GetLatencyRequest() const { return latencyRequest.load(std::memory_order_acquire); }
   const YString& GetHostName() const { return hostName; }
@@ -191,6 +209,8 @@ class YAudioPluginInterface : public YEventReceiver {
 
  private:
   static void TimerTick(void* self);
+  // An offline block's drain of posted events (the offline-block hook), before the block.
+  void RunOfflineDrain();
   // Total latency for the host (0 while latency reporting is off).
   int32_t ReportableLatency() const;
   // Index in the touched list, or -1. Needs touchLock.
@@ -204,13 +224,32 @@ class YAudioPluginInterface : public YEventReceiver {
   std::atomic<int32_t> maxBlockSize{kDefaultMaxBlockSize};
   int32_t hostInputCount = 1;
   int32_t hostOutputCount = 1;
-  int32_t reportedLatency = 0;
+  // Written by whichever thread reports a latency, read by the audio thread.
+  std::atomic<int32_t> reportedLatency{0};
   int32_t lastLatencySeen = 0;
+  // Audio thread only: BeginBlock ran the offline drain, so ProcessAudio does not again.
+  bool offlineDrained = false;
+  bool blockHeld = false;
   std::atomic<uint8_t> latencyRequest{kNoRequest};
   bool latencyReported = false;
   std::atomic<bool> recheckRequested{false};
+  std::atomic<bool> setUpRequested{false};
   YString hostName;
   YAudioPlugin* plugin = nullptr;
   YTransportInfo transport;
   std::atomic<int32_t> editorResizeGuard{0};
+};
+
+// An adapter's process entry for its whole block: BeginBlock, and EndBlock however it ends.
+class YHostBlock {
+ public:
+  explicit YHostBlock(YAudioPluginInterface& adapter) : host(adapter), held(adapter.BeginBlock()) {}
+  ~YHostBlock() { host.EndBlock(); }
+  YHostBlock(const YHostBlock&) = delete;
+  YHostBlock& operator=(const YHostBlock&) = delete;
+  bool IsHeld() const { return held; }
+
+ private:
+  YAudioPluginInterface& host;
+  bool held;
 };

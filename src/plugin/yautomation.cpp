@@ -323,6 +323,10 @@ void YAudioPlugin::SetParameterFromController(int32_t index, double value) {
 void YAudioPluginBase::ScheduleMIDIEvent(int32_t time, const uint8_t message[4]) {
   GuardedRun("ScheduleMIDIEvent", [&] {
     if (message == nullptr) return;
+    // The queue and the event timing belong to the set-up while it holds the processing lock
+    // (it empties the queue and starts MIDI over), so a message that meets one is dropped.
+    YTryLock processing(processingLock);
+    if (!processing.IsHeld()) return;
     if (midiThru && midiOutput != nullptr) midiOutput->SendMIDIEvent(time, message);
     // Between two blocks the queue takes kMIDIQueueLimit messages; past that a new message
     // is dropped (never the queued ones, whose note-offs would leave notes hanging), except

@@ -89,6 +89,11 @@ class YHostChangeQueue {
     return tail.load(std::memory_order_acquire) == head.load(std::memory_order_acquire) &&
            !latestPending.load(std::memory_order_acquire);
   }
+  // For a queue that more than one thread reads (the audio thread's reports, taken by the
+  // process call or by the thread that drains events): one reader at a time, by a try that
+  // never waits. YQueueReader holds it for a scope.
+  bool TryBeginReading() { return !reading.exchange(true, std::memory_order_acquire); }
+  void EndReading() { reading.store(false, std::memory_order_release); }
 
  private:
   struct Cell {
@@ -116,6 +121,22 @@ class YHostChangeQueue {
   std::atomic<Slots*> slots{nullptr};
   std::vector<std::unique_ptr<Slots>> allSlots;
   std::atomic<bool> latestPending{false};
+  std::atomic<bool> reading{false};
+};
+
+class YQueueReader {
+ public:
+  explicit YQueueReader(YHostChangeQueue& target) : queue(target), held(target.TryBeginReading()) {}
+  ~YQueueReader() {
+    if (held) queue.EndReading();
+  }
+  YQueueReader(const YQueueReader&) = delete;
+  YQueueReader& operator=(const YQueueReader&) = delete;
+  bool IsHeld() const { return held; }
+
+ private:
+  YHostChangeQueue& queue;
+  bool held;
 };
 
 // The posts the audio thread asks for, kept for a thread that may take the event lock. The

@@ -380,6 +380,10 @@ void YAudioPluginBase::DeliverAudioThreadReports() {
   if (!hostInterface->MayCallHostNow()) return;
   YTryLock settings(&settingsLock);
   if (!settings.IsHeld()) return;
+  // Taking them again from inside (ReportChange delivers what is kept first) finds the reader
+  // held and leaves the rest to this loop.
+  YQueueReader reader(audioReports);
+  if (!reader.IsHeld()) return;
   GuardedRun("YAudioPluginBase::DeliverAudioThreadReports", [&] {
     // The audio thread records no undo step, and neither does its report.
     audioReports.TakeAll([&](int32_t, int32_t row, double value) { ReportChange(row, value, false); });

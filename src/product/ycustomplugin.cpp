@@ -328,6 +328,8 @@ void CustomPlugin::Initialize() {
 
 CustomPlugin::~CustomPlugin() { yeventpump::Withdraw(this); }
 
+void CustomPlugin::StopBackgroundWork() { yeventpump::Withdraw(this); }
+
 void CustomPlugin::Deinitialize() {
   yeventpump::Withdraw(this);
   YVantor1::Deinitialize();

@@ -28,6 +28,7 @@ class CustomPlugin : public YVantor1 {
   // Leaves the library's event drive before the chain goes: a drain that ran the chain's
   // posted changes while the modules were deleted would find half a chain.
   void Deinitialize() override;
+  void StopBackgroundWork() override;
   void Store(YArchive& archive) override;
   // The whole module chain, for callers of the base's settings transfer.
   void StoreSettings(YArchive& archive) override;

@@ -268,6 +268,9 @@ class VST3Path final : public Path {
 
 // ---- VST2 ----
 
+// The process level the VST2 test host answers; a test switches it to offline and back.
+std::atomic<int32_t> g_vst2ProcessLevel{vst2::kVstProcessLevelRealtime};
+
 // The host callback: the time for the block, and a count of everything else.
 intptr_t VST2Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
   static vst2::VstTimeInfo time = [] {
@@ -283,7 +286,7 @@ intptr_t VST2Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, 
     case vst2::audioMasterGetTime:
       return reinterpret_cast<intptr_t>(&time);
     case vst2::audioMasterGetCurrentProcessLevel:
-      return vst2::kVstProcessLevelRealtime;
+      return g_vst2ProcessLevel.load();
     case vst2::audioMasterProcessEvents:
       return 1;
     case vst2::audioMasterGetProductString:
@@ -577,6 +580,60 @@ TEST(RealtimeSuite, VST3AudioThreadNeverWaitsAllocatesOrCallsTheHost) { RunSuite
 TEST(RealtimeSuite, VST2AudioThreadNeverWaitsAllocatesOrCallsTheHost) { RunSuiteFor<VST2Path>(); }
 TEST(RealtimeSuite, AAXAudioThreadNeverWaitsAllocatesOrCallsTheHost) { RunSuiteFor<AAXPath>(); }
 
+// A block that meets a set-up (another thread holds the processing lock) reads nothing the
+// set-up writes: a controller's message that came with it is not queued beside the set-up's
+// emptying of the queue, and the block passes through.
+template <class P>
+void RunBlockBesideASetUp() {
+  P path;
+  ASSERT_TRUE(path.Ready());
+  YAudioPlugin* plugin = path.Plugin();
+  std::atomic<int> stage{0};
+  std::thread setUp([&] {
+    YLock processing(plugin->GetProcessingLock(), true, true);
+    stage.store(1);
+    while (stage.load() != 2) std::this_thread::yield();
+  });
+  while (stage.load() != 1) std::this_thread::yield();
+  path.Controller(kModeController, 127);
+  path.Block();
+  const int32_t queued = plugin->midiEventQueue.GetCount();
+  stage.store(2);
+  setUp.join();
+  EXPECT_EQ(queued, 0);
+}
+
+TEST(RealtimeSuite, AVST3BlockBesideASetUpQueuesNothing) { RunBlockBesideASetUp<VST3Path>(); }
+TEST(RealtimeSuite, AVST2BlockBesideASetUpQueuesNothing) { RunBlockBesideASetUp<VST2Path>(); }
+
+// A VST2 host says it renders offline only through the process level, which the plug-in reads
+// in the block. The set-up the switch needs is made outside the block: by the drain before the
+// next offline block (which may wait), and back in real time by the event drive.
+TEST(RealtimeSuite, AVST2SwitchToOfflineAndBackSetsUpOutsideTheBlock) {
+  if (!testutil::RealtimeWatch::IsActive()) GTEST_SKIP() << "the watch is part of the sanitizer build";
+  VST2Path path;
+  ASSERT_TRUE(path.Ready());
+  path.Block();
+  YAudioPluginInterface* host = path.Plugin()->GetHostInterface();
+  testutil::RealtimeWatch watch;
+  g_vst2ProcessLevel.store(vst2::kVstProcessLevelOffline);
+  for (int i = 0; i < 3; ++i) path.Block();
+  const bool offline = (path.Plugin()->ModeFlags & YAudioPlugin::kOffline) != 0;
+  const bool setUpOffline = !host->IsLatencyRecheckRequested();
+  g_vst2ProcessLevel.store(vst2::kVstProcessLevelRealtime);
+  for (int i = 0; i < 3; ++i) path.Block();
+  const std::string seen = watch.Describe();
+  EXPECT_EQ(watch.Waits() + watch.AllocationCount(), 0) << seen;
+  EXPECT_TRUE(offline);
+  EXPECT_TRUE(setUpOffline);
+  EXPECT_EQ(path.Plugin()->ModeFlags & YAudioPlugin::kOffline, 0);
+  // The event drive takes the real-time set-up at its next tick; the bound only ends a hang.
+  for (int i = 0; i < 500 && host->IsLatencyRecheckRequested(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(host->IsLatencyRecheckRequested());
+}
+
 }  // namespace
 
 namespace {
@@ -585,9 +642,7 @@ namespace {
 // as an output change of a process call, or, when the event drive's pass takes the report
 // first, as an edit from that thread; never through the component handler on the audio thread
 // (the suite's watch holds that).
-// Disabled: on a loaded machine the report now and then reaches the host by neither way within
-// 400 blocks (seen in about one run in three at four parallel copies), a fault not yet found.
-TEST(RealtimeSuite, DISABLED_AControllerChangeReachesAVST3HostAsAnOutputChange) {
+TEST(RealtimeSuite, AControllerChangeReachesAVST3HostAsAnOutputChange) {
   VST3Path path;
   ASSERT_TRUE(path.Ready());
   ASSERT_GE(path.ModeRow(), 0);
@@ -601,6 +656,26 @@ TEST(RealtimeSuite, DISABLED_AControllerChangeReachesAVST3HostAsAnOutputChange) 
   }
   EXPECT_EQ(reported >= 0 ? reported : path.Handler().lastEditValue.load(), 1.0);
   EXPECT_EQ(path.Plugin()->GetTable()[path.ModeRow()].parameter->GetNormalized(), 1.0);
+}
+
+// Another thread that holds the settings lock (the event drive running a posted set-up, which
+// then waits for the processing lock) does not keep the report from the block's output changes.
+TEST(RealtimeSuite, AControllerChangeGoesOutWhileAnotherThreadHoldsTheSettings) {
+  VST3Path path;
+  ASSERT_TRUE(path.Ready());
+  ASSERT_GE(path.ModeRow(), 0);
+  std::atomic<int> stage{0};
+  std::thread holder([&] {
+    YLock settings(path.Plugin()->GetSettingsLock(), true, true);
+    stage.store(1);
+    while (stage.load() != 2) std::this_thread::yield();
+  });
+  while (stage.load() != 1) std::this_thread::yield();
+  path.Controller(kModeController, 127);
+  const double reported = path.BlockAndRead(path.ModeRow());
+  stage.store(2);
+  holder.join();
+  EXPECT_EQ(reported, 1.0);
 }
 
 }  // namespace

@@ -107,6 +107,14 @@ void YAudioPluginAAXAdapter::Process(void* const* context) {
     const int32_t length = lengthField != nullptr ? *lengthField : 0;
     if (length < 0) return;
     GetPlaybackInfo();
+    const YHostBlock block(*this);
+    if (!block.IsHeld()) {
+      // The host's main stems pass through; the aux stems' count is the set-up's.
+      PassThroughDry(static_cast<float* const*>(context[kFieldAudioIn]), hostInputChannels,
+                     static_cast<float* const*>(context[kFieldAudioOut]), hostOutputChannels,
+                     length);
+      return;
+    }
 
     if ((wrapped->MIDIFlags & YAudioPlugin::kTakesMIDIInput) != 0) {
       auto* node = static_cast<AAX_IMIDINode*>(context[kFieldMIDIIn]);

@@ -62,6 +62,7 @@ YAudioPluginAAXAdapter::YAudioPluginAAXAdapter(YAudioPlugin* newPlugin) {
 }
 
 YAudioPluginAAXAdapter::~YAudioPluginAAXAdapter() {
+  if (YAudioPlugin* wrapped = GetPlugin()) wrapped->StopBackgroundWork();
   // The interface's timer calls this object's overrides; it stops before they are gone.
   GetTouchTimer().Stop();
   // A bound editor must not reach this adapter once it is gone.

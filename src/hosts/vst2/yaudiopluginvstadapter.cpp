@@ -114,6 +114,7 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback host,
 }
 
 YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter() {
+  if (YAudioPlugin* wrapped = GetPlugin()) wrapped->StopBackgroundWork();
   midiInput.Free();
   midiInputBlock.Free();
   midiOutput.Free();

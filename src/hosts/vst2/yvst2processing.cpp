@@ -231,8 +231,16 @@ void YAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, i
     if (p == nullptr) return;
     processThread.store(std::this_thread::get_id(), std::memory_order_release);
     const bool offline = IsOfflineNow();
-    SetOffline(offline);
+    // A set-up waits for locks and allocates, so the switch hands it over: to the drain before
+    // the next offline block, or to the thread that drains events in real time.
+    if (SetOfflineFlag(offline)) RequestSetUp();
     UpdateTransport(offline);
+    const YHostBlock block(*this);
+    if (!block.IsHeld()) {
+      PassThroughDry(inputs, inputs != nullptr ? hostInputChannels : 0, outputs,
+                     hostOutputChannels, frames);
+      return;
+    }
     DeliverMIDIInput();
 
     const int32_t inputBuses = p->InputBusCount;

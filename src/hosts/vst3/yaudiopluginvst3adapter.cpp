@@ -125,6 +125,8 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(YAudioPlugin* newPlugin)
 }
 
 YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter() {
+  // Nothing reaches the host through this adapter from here on.
+  if (YAudioPlugin* wrapped = GetPlugin()) wrapped->StopBackgroundWork();
   DisconnectRunLoop();
   // The host owns its view; the view finds the adapter gone through SetView.
   currentView = nullptr;
@@ -247,13 +249,18 @@ tresult YAudioPluginVST3Adapter::terminate() {
   listedRows = 0;
   eventInputs.clear();
   eventOutputs.clear();
-  if (componentHandler != nullptr) {
-    componentHandler->release();
-    componentHandler = nullptr;
-  }
-  if (hostContext != nullptr) {
-    hostContext->release();
-    hostContext = nullptr;
+  {
+    // The event drive reports a latency through the handler with the settings lock held.
+    YAudioPlugin* wrapped = GetPlugin();
+    YLock settings(wrapped != nullptr ? wrapped->GetSettingsLock() : nullptr, true, true);
+    if (componentHandler != nullptr) {
+      componentHandler->release();
+      componentHandler = nullptr;
+    }
+    if (hostContext != nullptr) {
+      hostContext->release();
+      hostContext = nullptr;
+    }
   }
   initialized = false;
   return kResultOk;

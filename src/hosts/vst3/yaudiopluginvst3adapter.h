@@ -250,6 +250,8 @@ class YAudioPluginVST3Adapter final : public IEditController,
   bool MayCallHostNow() const override { return OnUserInterfaceThread(); }
   // The changes the audio thread made, into the process call's output changes.
   void DeliverOutputChanges(ProcessData& data);
+  // A block that finds a set-up or a load in progress: each output bus gets its input bus.
+  void PassThroughDry(ProcessData& data);
   // Takes configuring by compare-and-swap; false when another step holds it.
   // The channel configuration of the plug-in: always set up again when forced, else only
   // when the channel count changed.

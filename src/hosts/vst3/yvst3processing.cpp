@@ -116,10 +116,12 @@ void YAudioPluginVST3Adapter::DeliverOutputChanges(ProcessData& data) {
   YAudioPlugin* wrapped = GetPlugin();
   IParameterChanges* out = data.outputParameterChanges;
   if (wrapped == nullptr || out == nullptr || wrapped->audioReports.IsEmpty()) return;
-  // The settings lock makes this the one reader of the kept reports; when the user-interface
-  // thread holds it, they go out with a later block or from there.
-  YTryLock settings(wrapped->GetSettingsLock());
-  if (!settings.IsHeld()) return;
+  // One reader of the kept reports at a time: while the thread that drains events takes them,
+  // they go out from there or with a later block. The settings lock is not what decides: a
+  // thread that holds it while it waits for the processing lock (a set-up posted by a mode
+  // switch) would hold the reports back for as long as blocks keep that lock busy.
+  YQueueReader reader(wrapped->audioReports);
+  if (!reader.IsHeld()) return;
   const int32 offset = data.numSamples > 0 ? data.numSamples - 1 : 0;
   const auto add = [&](int32_t row, double value) {
     if (row < 0 || row >= wrapped->GetPublicParameterCount()) return;
@@ -128,6 +130,16 @@ void YAudioPluginVST3Adapter::DeliverOutputChanges(ProcessData& data) {
     if (queue != nullptr) queue->addPoint(offset, value, index);
   };
   wrapped->audioReports.TakeAll([&](int32_t, int32_t row, double value) { add(row, value); });
+}
+
+void YAudioPluginVST3Adapter::PassThroughDry(ProcessData& data) {
+  for (int32 b = 0; b < data.numOutputs && data.outputs != nullptr; ++b) {
+    const AudioBusBuffers& out = data.outputs[b];
+    const AudioBusBuffers* in = b < data.numInputs && data.inputs != nullptr ? &data.inputs[b] : nullptr;
+    YAudioPluginInterface::PassThroughDry(in != nullptr ? in->channelBuffers32 : nullptr,
+                                          in != nullptr ? in->numChannels : 0,
+                                          out.channelBuffers32, out.numChannels, data.numSamples);
+  }
 }
 
 void YAudioPluginVST3Adapter::DeliverMidiOutput(IEventList* list) {
@@ -157,10 +169,15 @@ tresult YAudioPluginVST3Adapter::process(ProcessData& data) {
       return;
     }
     FillTransport(data.processContext);
-    ScheduleInputEvents(data.inputEvents);
-    if (data.numInputs == 0 && data.numOutputs == 0) return;
     YAudioPlugin* wrapped = GetPlugin();
     if (wrapped == nullptr) return;
+    const YHostBlock block(*this);
+    if (!block.IsHeld()) {
+      PassThroughDry(data);
+      return;
+    }
+    ScheduleInputEvents(data.inputEvents);
+    if (data.numInputs == 0 && data.numOutputs == 0) return;
     const int32 stride = wrapped->ChannelStride;
     const int32 inBuses = wrapped->InputBusCount;
     const int32 outBuses = wrapped->GetOutputBusCount();
