@@ -19,9 +19,9 @@ bool IsKeyboardGrabbingHost(const YString& hostName) {
   return hostName.GetLength() >= kPrefix && hostName.CompareNoCase(0, kHost, 0, kPrefix) == 0;
 }
 
-YAudioPluginEditor::YAudioPluginEditor(YWindowControl* parent, const YString& name,
+YAudioPluginEditor::YAudioPluginEditor(YWindowControl* parentControl, const YString& controlName,
                                        YAudioPlugin* owner)
-    : YWindowControl(parent, name), plugin(owner) {
+    : YWindowControl(parentControl, controlName), plugin(owner) {
   YWindowSystem* windowSystem = GetSystem();
   windowSystem->MarkAsEditorRoot(this);
   if (plugin != nullptr && plugin->GetHostInterface() != nullptr) {

@@ -9,7 +9,7 @@
 
 class YAudioPlugin;
 
-class YAudioPluginEditor : public YWindowControl, public YEventReceiver {
+class YAudioPluginEditor : public YWindowControl {
  public:
   // Throws when no window system is installed.
   YAudioPluginEditor(YWindowControl* parent, const YString& name, YAudioPlugin* owner);

@@ -126,7 +126,8 @@ class FakeWindowSystem : public YWindowSystem {
 // A plain control of the fake system, standing for a parent or a subclass's editor control.
 class FakeControl : public YWindowControl {
  public:
-  explicit FakeControl(const char* name) : YWindowControl(nullptr, YString::ConstructFromAscii(name)) {}
+  explicit FakeControl(const char* controlName)
+      : YWindowControl(nullptr, YString::ConstructFromAscii(controlName)) {}
 };
 
 }  // namespace testhost

@@ -235,6 +235,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "stars in six modes, a rotated checkerboard, an arc ring, one-way stretches, rounded "
        "rectangles, circles and lines",
        DrawRasterShapes},
+      {"control-tree",
+       "nested panels and captions painted by the test style; one control repainted alone, "
+       "with the repaint reported on stderr",
+       DrawControlTree},
   };
   return scenes;
 }

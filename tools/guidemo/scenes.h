@@ -12,3 +12,6 @@ struct YDemoScene {
 };
 
 const std::vector<YDemoScene>& DemoScenes();
+
+// The control-tree scene (scene_controltree.cpp).
+void DrawControlTree(YBitmap& bitmap);

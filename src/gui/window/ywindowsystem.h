@@ -130,11 +130,12 @@ inline YWindowSystem* SetWindowSystem(YWindowSystem* system) {
 class YWindowControl : public YControl {
  public:
   // Throws when no window system is installed.
-  YWindowControl(YWindowControl* parent, const YString& name) : system(GetWindowSystem()) {
+  YWindowControl(YWindowControl* parentControl, const YString& controlName)
+      : system(GetWindowSystem()) {
     if (system == nullptr) {
       throw YException(YString("YWindowControl"), YString("There is no window system."), 1);
     }
-    system->ControlCreated(this, parent, name);
+    system->ControlCreated(this, parentControl, controlName);
   }
   ~YWindowControl() override { system->ControlDestroyed(this); }
   YWindowControl(const YWindowControl&) = delete;
@@ -158,7 +159,7 @@ class YWindowControl : public YControl {
     return system->CreateNativeWindow(this, mode, popup);
   }
   void HideWindow() { system->HideWindow(this); }
-  void SetNativeParent(void* parent) { system->SetNativeParent(this, parent); }
+  void SetNativeParent(void* nativeParent) { system->SetNativeParent(this, nativeParent); }
   void DetachNativeWindow() { system->DetachNativeWindow(this); }
 
  private:

@@ -1,0 +1,48 @@
+#include "gui/control/ycaptionbutton.h"
+
+#include "core/yobject.h"
+#include "gui/control/ycontrol.h"
+
+YCaptionButton::YCaptionButton(const YString& buttonName, const YCaptionHandle& buttonCaption,
+                               bool isSwitch, bool* outsideState, bool initialState)
+    : caption(buttonCaption), name(buttonName) {
+  if (outsideState != nullptr && outsideState != &initialState) {
+    switchState.current = outsideState;
+  } else {
+    switchState.own = initialState;
+  }
+  if (isSwitch) flags |= kSwitch;
+}
+
+YCaptionButton::~YCaptionButton() {
+  for (Tag& tag : tags) {
+    if (tag.type == 2 && tag.value != 0) delete reinterpret_cast<YObject*>(static_cast<intptr_t>(tag.value));
+    tag = Tag{};
+  }
+}
+
+void YCaptionButton::OnClicked(bool builtState) {
+  *switchState.current = builtState;
+  switchState.isSet = true;
+  YEventArgs args;
+  args.sender = owner;
+  args.data = this;
+  ClickEvent.ExecuteImmediately(&args);
+}
+
+bool YCaptionButton::SetTag(int32_t key, int32_t type, int64_t value) {
+  for (Tag& tag : tags) {
+    if (tag.key == key || tag.key == -1) {
+      if (tag.type == 2 && tag.value != 0 && tag.value != value) {
+        delete reinterpret_cast<YObject*>(static_cast<intptr_t>(tag.value));
+      }
+      tag.key = key;
+      tag.type = type;
+      tag.value = value;
+      return true;
+    }
+  }
+  // The button owned the object from the call on.
+  if (type == 2 && value != 0) delete reinterpret_cast<YObject*>(static_cast<intptr_t>(value));
+  return false;
+}

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include "control_test_util.h"
+#include "core/yevent.h"
+
+using controltest::LoggingControl;
+using controltest::Tree;
+
+namespace {
+
+using E = YControlEvent;
+
+// Counts what handlers of control events and shortcuts receive.
+class Counter : public YEventReceiver {
+ public:
+  void OnPosition(YControlPositionArgs* args) {
+    ++calls;
+    x = args->x;
+    y = args->y;
+  }
+  void OnKey(YKeyEventArgs*) { ++calls; }
+  void OnRaw(YRawInputArgs* args) {
+    ++calls;
+    if (swallow) args->event->type = E::kSwallowed;
+  }
+  int32_t calls = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  bool swallow = false;
+};
+
+struct TwoButtons : Tree {
+  TwoButtons() {
+    a = Add(window, "a", 0, 0, 20, 20);
+    b = Add(window, "b", 30, 0, 20, 20);
+    window->flags.tabStop = 0;
+    Show();
+  }
+  LoggingControl* a;
+  LoggingControl* b;
+};
+
+TEST(ControlEvents, ScriptedInputReachesTheControlsInDispatchOrder) {
+  TwoButtons t;
+  t.native->MouseMove(5, 5);
+  t.native->Press(E::kLeftDown, 5, 5, E::kLeftButton | E::kShift);
+  EXPECT_EQ(t.a->lastModifiers, E::kLeftButton | E::kShift);
+  t.native->MouseMove(6, 6, E::kLeftButton);
+  t.native->Press(E::kLeftUp, 6, 6);
+  t.native->Wheel(6, 6, 120);
+  t.native->Key(E::kKeyDown, 65);
+  t.native->Key(E::kKeyUp, 65);
+  t.native->MouseMove(35, 5);
+  const std::vector<std::string> expected{
+      "Main:Enter", "a:Enter",  "a:FocusGained", "a:LeftDown", "a:LeftUp",
+      // The wheel nobody takes falls back to the window's own handling.
+      "a:Wheel120", "Main:Wheel120", "a:KeyDown65", "a:KeyUp", "a:Leave", "b:Enter"};
+  EXPECT_EQ(t.log, expected);
+}
+
+TEST(ControlEvents, TheCaptureKeepsTheMouseAndAReleaseOutsideRaisesNoClick) {
+  TwoButtons t;
+  Counter clicks;
+  t.a->clickEvent.AddHandler(&clicks, &Counter::OnPosition);
+  t.native->MouseMove(5, 5);
+  t.native->Press(E::kLeftDown, 5, 5);
+  EXPECT_EQ(t.window->captureChild, t.a);
+  EXPECT_TRUE(t.native->captured);
+  t.log.clear();
+  t.native->MouseMove(35, 5);
+  t.native->Press(E::kLeftUp, 35, 5);
+  EXPECT_EQ(t.log, std::vector<std::string>{"a:LeftUp"});
+  EXPECT_FALSE(t.native->captured);
+  EXPECT_EQ(t.window->captureChild, nullptr);
+  t.native->Tick();
+  EXPECT_EQ(clicks.calls, 0);
+  // A press and release inside the content rectangle raise one click, in control coordinates.
+  t.native->Press(E::kLeftDown, 36, 7);
+  t.native->Press(E::kLeftUp, 36, 7);
+  Counter bClicks;
+  t.native->Press(E::kLeftDown, 4, 3);
+  t.native->Press(E::kLeftUp, 4, 3);
+  t.native->Tick();
+  EXPECT_EQ(clicks.calls, 1);
+  EXPECT_EQ(clicks.x, 4);
+  EXPECT_EQ(clicks.y, 3);
+}
+
+TEST(ControlEvents, AReleaseWithoutAPressIsNotTheControlsAndHoverPairsUp) {
+  TwoButtons t;
+  Counter clicks;
+  t.a->clickEvent.AddHandler(&clicks, &Counter::OnPosition);
+  t.native->Press(E::kLeftUp, 5, 5);
+  t.native->Tick();
+  EXPECT_EQ(clicks.calls, 0);
+  t.log.clear();
+  for (int32_t x : {5, 35, 45, 5, 60}) t.native->MouseMove(x, 5);
+  const std::vector<std::string> expected{"a:Leave", "b:Enter", "b:Leave", "a:Enter", "a:Leave"};
+  EXPECT_EQ(t.log, expected);
+  EXPECT_EQ(t.window->hoverChild, nullptr);
+}
+
+TEST(ControlEvents, PressesOutsideTheContentCaptureButRaiseNoPress) {
+  TwoButtons t;
+  Counter presses;
+  t.a->flags.clickable = 1;
+  t.a->contentRect = {0, 0, 9, 9};
+  t.a->pressEvent.AddHandler(&presses, &Counter::OnPosition);
+  t.native->Press(E::kLeftDown, 15, 15);
+  EXPECT_TRUE(t.a->flags.leftPressed);
+  EXPECT_EQ(t.window->captureChild, t.a);
+  t.native->Press(E::kLeftUp, 15, 15);
+  t.native->Press(E::kLeftDown, 5, 5);
+  t.native->Tick();
+  EXPECT_EQ(presses.calls, 1);
+}
+
+TEST(ControlEvents, UnhandledRightPressesCountAsHandledUnlessPartOfTheParent) {
+  TwoButtons t;
+  EXPECT_EQ(t.native->Press(E::kRightDown, 5, 5), 1);
+  t.native->Press(E::kRightUp, 5, 5);
+  t.a->flags.partOfParent = 1;
+  t.window->flags.partOfParent = 1;
+  EXPECT_EQ(t.native->Press(E::kRightDown, 5, 5), 0);
+}
+
+TEST(ControlEvents, ASwallowingRawInputHandlerStopsTheMoveButNeverSeesKeys) {
+  TwoButtons t;
+  Counter raw;
+  raw.swallow = true;
+  t.window->rawInputEvent.AddHandler(&raw, &Counter::OnRaw);
+  EXPECT_EQ(t.native->Press(E::kLeftDown, 5, 5), 1);
+  EXPECT_FALSE(t.a->flags.leftPressed);
+  EXPECT_EQ(t.window->captureChild, nullptr);
+  t.native->Key(E::kKeyDown, 65);
+  EXPECT_EQ(raw.calls, 1);
+}
+
+TEST(ControlEvents, TabAndShiftTabCycleTheFocusRing) {
+  TwoButtons t;
+  YControl* c = t.Add(t.window, "c", 60, 0, 20, 20);
+  t.window->RelayoutWindow();
+  t.a->SetFocus();
+  std::string order;
+  for (int32_t i = 0; i < 4; ++i) {
+    t.native->Key(E::kKeyDown, E::kVkTab);
+    order += static_cast<char>(t.window->focusedControl->name.GetAt(0));
+  }
+  for (int32_t i = 0; i < 4; ++i) {
+    t.native->Key(E::kKeyDown, E::kVkTab, E::kShift);
+    order += static_cast<char>(t.window->focusedControl->name.GetAt(0));
+  }
+  EXPECT_EQ(order, "bcabacba");
+  // Alone in the ring, the focused control keeps the focus and hears nothing.
+  t.b->flags.tabStop = 0;
+  c->flags.tabStop = 0;
+  t.log.clear();
+  t.native->Key(E::kKeyDown, E::kVkTab);
+  EXPECT_EQ(t.window->focusedControl, t.a);
+  EXPECT_EQ(t.log, std::vector<std::string>{"a:KeyDown9"});
+}
+
+TEST(ControlEvents, AShortcutFiresOnceAndOnlyForItsModifiers) {
+  TwoButtons t;
+  Counter shortcut;
+  t.window->shortcuts.AddShortcut(83, kModifierCtrl, false, 0, &shortcut, &Counter::OnKey);
+  t.a->SetFocus();
+  EXPECT_EQ(t.native->Key(E::kKeyDown, 83, E::kControl | E::kShift), 0);
+  EXPECT_EQ(t.native->Key(E::kKeyDown, 83, E::kControl), 1);
+  t.native->Tick();
+  EXPECT_EQ(shortcut.calls, 1);
+  // A loose entry takes extra modifiers.
+  Counter loose;
+  t.window->shortcuts.AddShortcut(84, kModifierCtrl, true, 0, &loose, &Counter::OnKey);
+  t.native->Key(E::kKeyDown, 84, E::kControl | E::kShift);
+  t.native->Tick();
+  EXPECT_EQ(loose.calls, 1);
+  // A mouse button held does not count, and the shortcut's key-up counts as handled.
+  EXPECT_EQ(t.native->Key(E::kKeyDown, 83, E::kControl | E::kLeftButton), 1);
+  t.native->Tick();
+  EXPECT_EQ(shortcut.calls, 2);
+  t.log.clear();
+  EXPECT_EQ(t.native->Key(E::kKeyUp, 83, E::kControl), 1);
+  // An entry of the window's pre-processing stage takes the key before the focused control
+  // sees it; it never matches during normal routing.
+  Counter early;
+  t.a->shortcuts.AddShortcut(85, 0, false, 1, &early, &Counter::OnKey);
+  t.window->shortcuts.AddShortcut(86, 0, false, 1, &early, &Counter::OnKey);
+  EXPECT_EQ(t.native->Key(E::kKeyDown, 86), 1);
+  EXPECT_EQ(t.native->Key(E::kKeyDown, 85), 1);
+  t.native->Tick();
+  EXPECT_EQ(early.calls, 2);
+  EXPECT_EQ(t.log, (std::vector<std::string>{"a:KeyUp"}));
+}
+
+TEST(ControlEvents, FocusChangesSendLostThenGainedAndTouchTakesNoFocus) {
+  TwoButtons t;
+  t.a->SetFocus();
+  t.log.clear();
+  t.b->SetFocus();
+  EXPECT_EQ(t.log, (std::vector<std::string>{"a:FocusLost", "b:FocusGained"}));
+  t.log.clear();
+  t.b->SetFocus();
+  EXPECT_TRUE(t.log.empty());
+  YControlEvent touch;
+  touch.type = E::kLeftDown;
+  touch.position = {5, 5};
+  touch.contact = 1;
+  t.window->DispatchEvent(touch);
+  EXPECT_EQ(t.window->focusedControl, t.b);
+  EXPECT_EQ(t.window->captureChild, nullptr);
+}
+
+TEST(ControlEvents, AHiddenControlTakesTheFocusOnlyWhileItsWindowIsNotOnScreen) {
+  TwoButtons t;
+  t.b->flags.visible = 0;
+  t.native->visible = false;
+  EXPECT_TRUE(t.b->CanTakeFocus());
+  EXPECT_FALSE(t.window->IsNativeVisible());
+  t.native->visible = true;
+  EXPECT_FALSE(t.b->CanTakeFocus());
+  EXPECT_TRUE(t.b->IsNativeVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlFocus, AVisiblePopupOfTheChainTakesTheActivation) {
+  Tree owner;
+  Tree popup(40, 30);
+  popup.window->flags.popup = 1;
+  popup.window->ownerWindow = owner.window;
+  owner.window->ownedWindows.Add(popup.window);
+  owner.Show();
+  popup.Show();
+  EXPECT_EQ(owner.window->ActivateWindow(), popup.window);
+  EXPECT_EQ(popup.native->activations, 1);
+  EXPECT_EQ(owner.native->activations, 0);
+  // Without it, the window itself is activated and told so.
+  popup.window->flags.visible = 0;
+  EXPECT_EQ(owner.window->ActivateWindow(), owner.window);
+  EXPECT_EQ(owner.native->activations, 1);
+  EXPECT_TRUE(owner.window->flags.windowActive);
+  EXPECT_EQ(owner.log.back(), "Main:WindowActivated");
+  owner.window->ownedWindows.Clear();
+  popup.window->ownerWindow = nullptr;
+}
+
+TEST(ControlFocus, ClearingTheInteractionDropsHoverAndFocus) {
+  TwoButtons t;
+  t.native->MouseMove(5, 5);
+  t.a->SetFocus();
+  t.window->ClearInteraction();
+  EXPECT_EQ(t.window->hoverChild, nullptr);
+  EXPECT_FALSE(t.a->flags.hovered);
+  EXPECT_EQ(t.window->focusedControl, nullptr);
+  EXPECT_EQ(t.window->focusChild, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "gui/control/ycontrol.h"
+#include "gui/control/yflatteststyle.h"
+#include "gui/draw/yforwardingdrawer.h"
+#include "gui/draw/yrecordingdrawer.h"
+
+namespace {
+
+TEST(OffsetDrawer, MovesEveryPositionOnceAndReportsItsOwnSize) {
+  YRecordingDrawer inner(200, 100);
+  YOffsetDrawer d(&inner, -10, -20);
+  EXPECT_EQ(d.GetWidth(), 210);
+  EXPECT_EQ(d.GetHeight(), 120);
+  YOffsetDrawer sized(&inner, 5, 5, 30, 40);
+  EXPECT_EQ(sized.GetWidth(), 30);
+  inner.SetClipRect({10, 10, 50, 50});
+  inner.Clear();
+  d.SetClipRect(d.GetClipRect());
+  EXPECT_EQ(inner.GetLog(), std::vector<std::string>{"SetClipRect({10,10,50,50})"});
+  inner.Clear();
+  YPointArray points;
+  points.Add({1, 2});
+  d.FillRectangle({10, 20, 30, 40}, 0xFF000000u, 1);
+  d.AlignedTextOut(nullptr, {10, 20, 30, 40}, YString("x"), 0, 0xFF000000u, 1);
+  d.FillPolygon(points, 0xFF000000u, 1, {3, 4});
+  d.AlphaMask2({12, 22, 13, 23}, nullptr, {0, 0}, 0xFF000000u, 1);
+  d.StretchBlt(YRectF{10.5, 20.5, 11.5, 21.5}, nullptr, {0, 0, 1, 1}, 255, 1);
+  const std::vector<std::string> expected{
+      "FillRectangle({0,0,20,20},0xff000000,1)",
+      "AlignedTextOut(null,{0,0,20,20},\"x\",0,0xff000000,1)",
+      "FillPolygon(points[1],0xff000000,1,(-7,-16))",
+      "AlphaMask({2,2,3,3},null,(0,0),0xff000000,1)",
+      "StretchBlt({0.5,0.5,1.5,1.5},null,{0,0,1,1},255,1)",
+  };
+  EXPECT_EQ(inner.GetLog(), expected);
+  EXPECT_EQ(points[0], (YPoint{1, 2}));
+}
+
+TEST(ForwardingDrawer, AsksTheStyleForTheControlAndKeepsItsOwnState) {
+  YRecordingDrawer inner(200, 100);
+  YFlatTestStyle style;
+  YForwardingDrawer none(&inner, 20, 0, 0, 0, nullptr, 1, &style);
+  EXPECT_EQ(none.GetWidth(), 180);
+  EXPECT_EQ(none.GetColor(0), 0xFF000000u);
+  none.SetState(0);
+  EXPECT_EQ(none.GetState(), 0);
+  EXPECT_EQ(none.GetColor(0), 0xFF808080u);
+  // Without a style the answers are neutral.
+  YForwardingDrawer bare(&inner, 0, 0, 0, 0, nullptr, 1, nullptr);
+  EXPECT_EQ(bare.GetFont(-1), nullptr);
+  EXPECT_EQ(bare.ScaleX(7), 7);
+}
+
+TEST(RecordingDrawer, LogsEveryDrawingOperationThroughTheBaseForms) {
+  YRecordingDrawer d(50, 50);
+  d.BitBlt2({1, 1, 2, 2}, nullptr, {0, 0}, 255, 1);
+  d.Line(YPointF{0.5, 0.5}, YPointF{1, 1}, YPen{});
+  d.EndLineToF();
+  EXPECT_EQ(d.Count("BitBlt"), 1);
+  EXPECT_EQ(d.Count("Line"), 1);
+  EXPECT_EQ(d.GetLog()[1], "Line((0.5,0.5),(1,1),pen(0xff000000,1,1))");
+  EXPECT_EQ(d.GetClipRect(), (YRect{0, 0, 49, 49}));
+}
+
+}  // namespace

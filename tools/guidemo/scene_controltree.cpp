@@ -1,0 +1,126 @@
+// The control-tree scene: nested panels with captions, painted by the flat test style into
+// a stand-in window. It then repaints one control after invalidating it and reports on
+// stderr which controls repainted and how many pixels changed outside its rectangle.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "core/yexception.h"
+#include "gui/control/ybarmeter.h"
+#include "gui/control/ycontrol.h"
+#include "gui/control/yflatteststyle.h"
+#include "gui/control/ystandinwindow.h"
+#include "gui/image/yfont.h"
+#include "scenes.h"
+
+namespace {
+
+// A panel that writes its caption in its top band.
+class CaptionPanel : public YControl {
+ public:
+  CaptionPanel(YControl* parentControl, const char* text, int32_t type, YRect rect)
+      : YControl(parentControl, YString::ConstructFromAscii(text)) {
+    controlType = type;
+    position = {rect.left, rect.top};
+    size = {rect.right - rect.left + 1, rect.bottom - rect.top + 1};
+    clientRect = {0, 16, size.x - 1, size.y - 1};
+    caption = name;
+  }
+  void Paint(YDrawer& drawer) override {
+    YFont* face = drawer.GetFont(-1);
+    if (face == nullptr) return;
+    drawer.AlignedTextOut(face, {4, 1, drawer.GetWidth() - 5, 14}, caption, 0, drawer.GetColor(0),
+                          static_cast<int32_t>(YBlendMode::AlphaBlend));
+  }
+};
+
+// A meter layer showing one fixed level in green, red above the threshold.
+class LevelLayer : public YBarMeterLayer {
+ public:
+  explicit LevelLayer(double value) : level(value) {}
+  void Update() override {}
+  void Paint(YBarMeter& meter, YDrawer& drawer) override {
+    YColor low = 0xFF30C050u;
+    meter.PaintBar(drawer, meter.minimum, std::min(level, 0.75), low);
+    if (level > 0.75) {
+      YColor high = 0xFFE04030u;
+      meter.PaintBar(drawer, 0.75, level, high);
+    }
+  }
+  double level;
+};
+
+YBarMeter* AddMeter(YControl* parent, const char* name, YRect rect, int32_t line, LevelLayer* layer) {
+  auto* meter = new YBarMeter(parent, YString::ConstructFromAscii(name));
+  meter->position = {rect.left, rect.top};
+  meter->size = {rect.right - rect.left + 1, rect.bottom - rect.top + 1};
+  meter->clientRect = {0, 0, meter->size.x - 1, meter->size.y - 1};
+  meter->lineSize = line;
+  meter->layers.Add(layer);
+  return meter;
+}
+
+}  // namespace
+
+void DrawControlTree(YBitmap& bitmap) {
+  std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
+  YFlatTestStyle style;
+  YFont font;
+  YFontRequest request;
+  request.family = YString("DejaVu Sans Book");
+  request.height = request.width = -11;
+  try {
+    font.Set(request);
+    style.font = &font;
+  } catch (const YException&) {
+    // Without the face the captions stay empty; the panels still paint.
+  }
+  auto* window = new CaptionPanel(root.get(), "Window", kControlWindow, {0, 0, 319, 199});
+  window->style = &style;
+  {
+    YStandInWindow native(window, 320, 200);
+    auto* left = new CaptionPanel(window, "Panel", kControlPanel, {8, 4, 151, 171});
+    new CaptionPanel(left, "Knob", kControlKnob, {8, 4, 63, 59});
+    new CaptionPanel(left, "Switch", kControlSwitcher, {72, 4, 135, 59});
+    auto* inner = new CaptionPanel(left, "Display", kControlDisplay, {8, 68, 135, 147});
+    new CaptionPanel(inner, "Value", kControlValue, {8, 4, 111, 59});
+    auto* right = new CaptionPanel(window, "Meters", kControlPanel, {160, 4, 311, 171});
+    auto* target = new CaptionPanel(right, "Edit", kControlEdit, {8, 4, 135, 59});
+    auto* levels = new CaptionPanel(right, "Levels", kControlStatic, {8, 68, 135, 147});
+    LevelLayer left1(0.6), left2(0.9), left3(0.4);
+    AddMeter(levels, "meter1", {8, 4, 119, 13}, 1, &left1);
+    AddMeter(levels, "meter2", {8, 20, 119, 29}, 4, &left2);
+    AddMeter(levels, "meter3", {8, 36, 23, 59}, 3, &left3);
+    native.Layout();
+    native.Tick();
+
+    // Repaint one control alone and see what changed.
+    const YBitmap before(native.bitmap);
+    window->flags.fullRepaint = 0;
+    native.recorder.Clear();
+    style.painted.clear();
+    target->controlType = kControlButton;
+    target->Invalidate();
+    native.Tick();
+    const YRect dirty{target->windowPosition.x, target->windowPosition.y,
+                      target->windowPosition.x + target->size.x - 1,
+                      target->windowPosition.y + target->size.y - 1};
+    int32_t outside = 0;
+    for (int32_t y = 0; y < 200; ++y) {
+      for (int32_t x = 0; x < 320; ++x) {
+        const bool in = x >= dirty.left && x <= dirty.right && y >= dirty.top && y <= dirty.bottom;
+        if (!in && native.bitmap.GetPixels()[y * 320 + x] != before.GetPixels()[y * 320 + x]) ++outside;
+      }
+    }
+    std::fprintf(stderr, "repainted {%d,%d,%d,%d}:", dirty.left, dirty.top, dirty.right, dirty.bottom);
+    for (const std::string& n : style.painted) std::fprintf(stderr, " %s", n.c_str());
+    std::fprintf(stderr, "\npixels changed outside: %d\n", outside);
+    for (const std::string& line : native.recorder.GetLog()) std::fprintf(stderr, "  %s\n", line.c_str());
+    bitmap.SetSize({320, 200});
+    const uint32_t* from = native.bitmap.GetPixels();
+    uint32_t* to = bitmap.GetPixels();
+    for (int32_t i = 0; i < 320 * 200; ++i) to[i] = from[i];
+    native.Forget();
+  }
+  delete window;
+}
