@@ -254,3 +254,36 @@ void YTexturedStyle::ShareResources(const YTexturedStyle& owner) {
   definitionRoot = owner.definitionRoot;
   resourcesGiven = true;
 }
+
+const YStyleCaption* YTexturedStyle::FindCaptionRecord(int32_t controlType,
+                                                       int32_t captionSize) const {
+  const YStyleFrame* frame = nullptr;
+  switch (controlType) {
+    case 2: frame = &window; break;
+    case 3: frame = &panel; break;
+    case 4: frame = &control; break;
+    case 5: frame = displayRecord; break;
+    case 6: frame = editorRecord; break;
+    case 17: frame = &edit; break;
+    case 23: frame = &menu; break;
+    default: return nullptr;
+  }
+  switch (captionSize) {
+    case 1: return &frame->smallcaption;
+    case 2: return &frame->normalcaption;
+    case 3: return &frame->largecaption;
+    default: return nullptr;
+  }
+}
+
+int32_t YTexturedStyle::GetCaptionHeight(int32_t controlType, int32_t captionSize,
+                                         bool withoutTopBorder) {
+  const YStyleCaption* caption = FindCaptionRecord(controlType, captionSize);
+  if (caption == nullptr) return 0;
+  return caption->captionheight + (withoutTopBorder ? 0 : caption->topborder);
+}
+
+YStyleSize YTexturedStyle::GetBorders(int32_t controlType, int32_t) {
+  if (controlType < 0 || controlType >= kStyleControlTypeCount) return {};
+  return {types[controlType].borderx, types[controlType].bordery};
+}
