@@ -57,14 +57,14 @@ TEST(StyleGeometry, SizesAddAndRemoveBordersAndCaption) {
   EXPECT_EQ(f.style.AddBorders(&f.window, true, 10), 20);
   EXPECT_EQ(f.style.SubtractBorders(&f.window, true, 20), 10);
   EXPECT_EQ(f.style.ComputeControlSize(&f.window, {10, 20}, 0), (YStyleSize{18, 30}));
-  EXPECT_EQ(f.style.GetCaptionSize(&f.window), (YStyleSize{0, 10}));
+  EXPECT_EQ(f.style.YBaseStyle::GetCaptionSize(&f.window), (YStyleSize{0, 10}));
   EXPECT_FALSE(f.style.IsPointInCaption(&f.window, {0, 5}));
   EXPECT_TRUE(f.style.IsPointInCaption(&f.window, {0, 4}));
 
   f.window.captionType = 2;
   // With a caption the top border is the caption's, the bottom one the frame's.
   EXPECT_EQ(f.style.ComputeControlSize(&f.window, {10, 20}, 0), (YStyleSize{18, 48}));
-  EXPECT_EQ(f.style.GetCaptionSize(&f.window), (YStyleSize{0, 23}));
+  EXPECT_EQ(f.style.YBaseStyle::GetCaptionSize(&f.window), (YStyleSize{0, 23}));
   EXPECT_TRUE(f.style.IsPointInCaption(&f.window, {0, 22}));
   EXPECT_FALSE(f.style.IsPointInCaption(&f.window, {0, 23}));
   EXPECT_EQ(f.style.GetCaptionHeight(kControlWindow, 2, true), 20);
@@ -72,6 +72,45 @@ TEST(StyleGeometry, SizesAddAndRemoveBordersAndCaption) {
   f.style.ResetWindowHeight(&f.window);
   EXPECT_EQ(f.window.size.y, 0);
   EXPECT_EQ(f.window.minimalSize.y, 0);
+}
+
+TEST(StyleGeometry, TexturedCaptionSizeTakesTheBottomBorderUnlessTheBackgroundRunsUnder) {
+  Frames f;
+  EXPECT_EQ(f.style.GetCaptionSize(&f.window), (YStyleSize{0, 10}));
+  f.window.captionType = 2;
+  EXPECT_EQ(f.style.GetCaptionSize(&f.window), (YStyleSize{0, 25}));
+  f.style.window.normalcaption.backgroundundercaption = 1;
+  EXPECT_EQ(f.style.GetCaptionSize(&f.window), (YStyleSize{0, 20}));
+}
+
+TEST(StyleGeometry, ContentOffsetsAndThePressedButtonsMove) {
+  struct Case {
+    int32_t type;
+    bool pressed;
+    YRect expected;
+  };
+  // Buttons have borders (2, 1) and offset (1, 0); pressed, a button's content moves by
+  // (1, 1) and a caption button's by (0, 2); a check box only takes its offset.
+  const Case cases[] = {
+      {kControlButton, false, {3, 1, 98, 58}},
+      {kControlButton, true, {4, 2, 99, 59}},
+      {kControlCaptionButton, true, {3, 3, 98, 60}},
+      {kControlCheckBox, true, {3, 1, 98, 58}},
+  };
+  for (const Case& c : cases) {
+    Frames f;
+    for (int32_t type : {kControlButton, kControlCaptionButton, kControlCheckBox}) {
+      f.style.types[type] = {2, 1, 1, 0, 0, nullptr};
+    }
+    f.style.button.contentmovex = f.style.button.contentmovey = 1;
+    f.style.captionbutton.contentmovey = 2;
+    f.window.controlType = c.type;
+    f.window.flags.leftPressed = c.pressed ? 1 : 0;
+    YRect client, content;
+    f.style.GetContentRects(&f.window, client, content);
+    EXPECT_EQ(client, c.expected) << c.type << " " << c.pressed;
+    EXPECT_EQ(content, c.expected) << c.type << " " << c.pressed;
+  }
 }
 
 TEST(StyleGeometry, NegativeBordersAndTypesWithoutFrames) {
