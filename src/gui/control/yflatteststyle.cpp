@@ -50,6 +50,11 @@ int32_t YFlatTestStyle::GetBorder(int32_t controlType) {
   return controlType == kControlPanel || controlType == kControlWindow ? 2 : 0;
 }
 
+YStyleSize YFlatTestStyle::GetBorders(int32_t controlType, int32_t) {
+  const int32_t border = GetBorder(controlType);
+  return {border, border};
+}
+
 YAlphaMask* YFlatTestStyle::GetIcon(YControl*, uint8_t, int32_t) { return nullptr; }
 YBitmap* YFlatTestStyle::GetBitmap(YControl*, uint8_t, int32_t) { return nullptr; }
 YFont* YFlatTestStyle::GetFont(YControl*, uint8_t, int32_t) { return font; }
@@ -62,7 +67,7 @@ YColor YFlatTestStyle::GetColor(YControl* control, uint8_t state, int32_t id) {
 }
 
 YColor YFlatTestStyle::AdjustColor(YControl*, uint8_t, YColor color) { return color; }
-int32_t YFlatTestStyle::GetMetric(int32_t index) {
+int32_t YFlatTestStyle::GetMetric(int32_t index) const {
   // Every metric unset: the controls fall back on their own defaults.
   static_cast<void>(index);
   return 0;

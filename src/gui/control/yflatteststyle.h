@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/style/ystyle.h"
+#include "gui/style/ybasestyle.h"
 
-class YFlatTestStyle : public YStyle {
+class YFlatTestStyle : public YBaseStyle {
  public:
   // The background of a control type: opaque, distinct per type.
   static YColor BackgroundOf(int32_t controlType);
@@ -20,15 +20,17 @@ class YFlatTestStyle : public YStyle {
   // Fills the control's whole drawer with its type's background; true.
   bool PaintBackground(YControl* control, YDrawer& drawer) override;
   int32_t PreviewEvent(YControl* control, YControlEvent& event) override;
-  int32_t ScaleX(int32_t units) override { return units; }
-  int32_t ScaleY(int32_t units) override { return units; }
+  int32_t ScaleX(int32_t units) const override { return units; }
+  int32_t ScaleY(int32_t units) const override { return units; }
   int32_t GetBorder(int32_t controlType) override;
+  // Frames are the type's border on every side, without captions.
+  YStyleSize GetBorders(int32_t controlType, int32_t borderKind) override;
   YAlphaMask* GetIcon(YControl* control, uint8_t state, int32_t id) override;
   YBitmap* GetBitmap(YControl* control, uint8_t state, int32_t id) override;
   YFont* GetFont(YControl* control, uint8_t state, int32_t id) override;
   YColor GetColor(YControl* control, uint8_t state, int32_t id) override;
   YColor AdjustColor(YControl* control, uint8_t state, YColor color) override;
-  int32_t GetMetric(int32_t index) override;
+  int32_t GetMetric(int32_t index) const override;
   uint8_t GetTextShadowAlpha(YControl* control) override;
 
   // The names of the controls painted, in order, and of those released.

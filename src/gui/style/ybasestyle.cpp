@@ -181,7 +181,7 @@ uint32_t YBaseStyle::ApplyStateAlpha(uint32_t color, YVisualState state) const {
   return (color & 0x00FFFFFFu) | (alpha << 24);
 }
 
-uint32_t YBaseStyle::GetColor(int32_t index, bool inverted, YVisualState state) const {
+uint32_t YBaseStyle::GetStateColor(int32_t index, bool inverted, YVisualState state) const {
   return ApplyStateAlpha(inverted ? colors2[index] : colors[index], state);
 }
 
@@ -198,7 +198,7 @@ uint32_t YBaseStyle::AdjustColor(uint32_t color, bool inverted, YVisualState sta
   return color;
 }
 
-uint32_t YBaseStyle::GetOverlayColor() const {
+YColor YBaseStyle::GetOverlayColor() {
   const uint32_t a = ((mainColors[4] >> 24) * 128 + 128) / 256;
   return (mainColors[4] & 0x00FFFFFFu) | (a << 24);
 }

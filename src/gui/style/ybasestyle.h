@@ -1,11 +1,13 @@
 #pragma once
-// What every style shares. So far: the applied style settings and their reading from the
-// definition root, the size factor, the metrics, and the colours with their state alphas.
+// What every style shares: the applied style settings and their reading from the definition
+// root, the size factor, the metrics, the colours with their state alphas, and the geometry of
+// frames and captions built on the borders and caption heights a style gives per control type.
 #include <cstdint>
 
 #include "core/ystring.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/yfont.h"
+#include "gui/style/ystyle.h"
 #include "gui/style/ystylemetrics.h"
 #include "gui/style/ystylesettings.h"
 #include "gui/style/ystyletypes.h"
@@ -17,7 +19,7 @@ class YXmlItem;
 // tree's lookups do.
 bool IsStyleItemNamed(const YXmlItem& item, const YString& name);
 
-class YBaseStyle {
+class YBaseStyle : public YStyle {
  public:
   YBaseStyle() = default;
   YBaseStyle(const YBaseStyle&) = delete;
@@ -43,10 +45,13 @@ class YBaseStyle {
 
   // The value times the style's scale, rounded to the nearest integer (ties to even); the
   // value itself while the scale is within 0.01 of 1.
-  int32_t ScaleX(int32_t value) const;
-  int32_t ScaleY(int32_t value) const { return ScaleX(value); }
-  double GetScale() const { return scale; }
-  int32_t GetMetric(int32_t index) const { return metrics[index]; }
+  int32_t ScaleX(int32_t value) const override;
+  int32_t ScaleY(int32_t value) const override { return ScaleX(value); }
+  double GetScale() const override { return scale; }
+  // Outside the table a metric is 0.
+  int32_t GetMetric(int32_t index) const override {
+    return index >= 0 && index < kStyleMetricCount ? metrics[index] : 0;
+  }
   // The default layout border of a control type; (0, 0) outside the types.
   void GetDefaultLayoutBorder(int32_t controlType, int32_t& x, int32_t& y) const;
 
@@ -72,11 +77,11 @@ class YBaseStyle {
   // Colour index 0-4 of set A; for a control, of set B when it shows inverted colours, with
   // the state alpha applied.
   uint32_t GetColor(int32_t index) const { return colors[index]; }
-  uint32_t GetColor(int32_t index, bool inverted, YVisualState state) const;
+  uint32_t GetStateColor(int32_t index, bool inverted, YVisualState state) const;
   // A colour a control supplies, made readable on the style's background.
   uint32_t AdjustColor(uint32_t color, bool inverted, YVisualState state) const;
   // Main colour 4 at about half its alpha: what covers inactive windows.
-  uint32_t GetOverlayColor() const;
+  YColor GetOverlayColor() override;
   uint8_t GetTextShadowAlpha(int32_t controlType) const;
 
   // A picture of the library by id (TGA, else JPEG), resized to the style scale when asked
@@ -86,6 +91,48 @@ class YBaseStyle {
   void ReadMessageBitmaps();
   static constexpr int32_t kBitmapCount = 5;
   YBitmap& GetBitmap(int32_t index) { return bitmaps[index]; }
+
+  // ---- what a control asks ----
+  // The base style has no look of its own: it paints no background, previews no event and
+  // keeps nothing per control; the textured style paints.
+  void PrepareInstance(YControl*) override {}
+  void ReleaseControl(YControl*) override {}
+  void PrepareControl(YControl*) override {}
+  bool PaintBackground(YControl*, YDrawer&) override { return true; }
+  int32_t PreviewEvent(YControl*, YControlEvent&) override { return 0; }
+  // The larger of the type's default layout border pair: what a layout keeps clear inside
+  // a control of the type.
+  int32_t GetBorder(int32_t controlType) override;
+  YStyleSize GetDefaultLayoutBorder(YControl* control) override;
+  // Icons are not drawn yet: none.
+  YAlphaMask* GetIcon(YControl*, uint8_t, int32_t) override { return nullptr; }
+  // Null outside the tables.
+  YBitmap* GetBitmap(YControl* control, uint8_t state, int32_t id) override;
+  YFont* GetFont(YControl* control, uint8_t state, int32_t id) override;
+  YColor GetColor(YControl* control, uint8_t state, int32_t id) override;
+  YColor AdjustColor(YControl* control, uint8_t state, YColor color) override;
+  uint8_t GetTextShadowAlpha(YControl* control) override;
+
+  // Whether the control shows the second colour set.
+  virtual bool IsInverted(YControl* control, YVisualState state);
+  // The caption height of a type's frame for a caption size (1 small, 2 normal, 3 large),
+  // with its top border unless withoutTopBorder; 0 where the style has no caption.
+  virtual int32_t GetCaptionHeight(int32_t controlType, int32_t captionSize, bool withoutTopBorder);
+  // The border pair of a control type, in pixels; (0, 0) where the style has no frame.
+  virtual YStyleSize GetBorders(int32_t controlType, int32_t borderKind);
+
+  // Frame geometry from the borders and caption heights above; a control with window
+  // borders takes the window border metrics instead of its type's pair.
+  void SetCaptionTop(YControl* control, YRect& rect) override;
+  int32_t AddBorders(YControl* control, bool vertical, int32_t size) override;
+  int32_t SubtractBorders(YControl* control, bool vertical, int32_t size) override;
+  void GetContentRects(YControl* control, YRect& client, YRect& content) override;
+  bool IsPointInCaption(YControl* window, YPoint point) override;
+  YStyleSize GetNegativeBorderSize(YControl* control) override;
+  YStyleSize GetCaptionSize(YControl* control) override;
+  void ResetWindowHeight(YControl* window) override;
+  YStyleSize ComputeControlSize(YControl* control, YStyleSize contentSize,
+                                int32_t borderKind) override;
 
   // The root item of the style's definition; null until resources are loaded.
   YXmlItem* definitionRoot = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/yexception.h"
+#include "gui/control/ycontrol.h"
 #include "io/yresourcelibrary.h"
 #include "io/yxmlitem.h"
 
@@ -253,4 +254,71 @@ void YTexturedStyle::ShareResources(const YTexturedStyle& owner) {
   resources = owner.resources;
   definitionRoot = owner.definitionRoot;
   resourcesGiven = true;
+}
+
+const YStyleCaption* YTexturedStyle::FindCaptionRecord(int32_t controlType,
+                                                       int32_t captionSize) const {
+  const YStyleFrame* frame = nullptr;
+  switch (controlType) {
+    case 2: frame = &window; break;
+    case 3: frame = &panel; break;
+    case 4: frame = &control; break;
+    case 5: frame = displayRecord; break;
+    case 6: frame = editorRecord; break;
+    case 17: frame = &edit; break;
+    case 23: frame = &menu; break;
+    default: return nullptr;
+  }
+  switch (captionSize) {
+    case 1: return &frame->smallcaption;
+    case 2: return &frame->normalcaption;
+    case 3: return &frame->largecaption;
+    default: return nullptr;
+  }
+}
+
+int32_t YTexturedStyle::GetCaptionHeight(int32_t controlType, int32_t captionSize,
+                                         bool withoutTopBorder) {
+  const YStyleCaption* caption = FindCaptionRecord(controlType, captionSize);
+  if (caption == nullptr) return 0;
+  return caption->captionheight + (withoutTopBorder ? 0 : caption->topborder);
+}
+
+YStyleSize YTexturedStyle::GetBorders(int32_t controlType, int32_t) {
+  if (controlType < 0 || controlType >= kStyleControlTypeCount) return {};
+  return {types[controlType].borderx, types[controlType].bordery};
+}
+
+namespace {
+
+void Move(YRect& rect, int32_t dx, int32_t dy) {
+  rect.left += dx;
+  rect.right += dx;
+  rect.top += dy;
+  rect.bottom += dy;
+}
+
+}  // namespace
+
+void YTexturedStyle::GetContentRects(YControl* target, YRect& client, YRect& content) {
+  YBaseStyle::GetContentRects(target, client, content);
+  const int32_t type = target->controlType;
+  if (type < 0 || type >= kStyleControlTypeCount) return;
+  const YStyleTypeEntry& entry = types[type];
+  Move(client, entry.contentoffsetx, entry.contentoffsety);
+  Move(content, entry.contentoffsetx, entry.contentoffsety);
+  if (type != kControlButton && type != kControlCaptionButton) return;
+  uint8_t state = 0;
+  target->GetVisualState(state);
+  if ((state & kStateClicked) == 0) return;
+  const YStyleButton& record = type == kControlButton ? button : captionbutton;
+  Move(client, record.contentmovex, record.contentmovey);
+  Move(content, record.contentmovex, record.contentmovey);
+}
+
+YStyleSize YTexturedStyle::GetCaptionSize(YControl* target) {
+  const YStyleSize b = GetBorders(target->controlType, 0);
+  const YStyleCaption* caption = FindCaptionRecord(target->controlType, target->captionType);
+  if (caption == nullptr) return {0, 2 * b.y};
+  return {0, caption->captionheight + (caption->backgroundundercaption != 0 ? 0 : b.y)};
 }

@@ -60,6 +60,22 @@ class YTexturedStyle : public YBaseStyle {
   // window system's. An error ends the reading and reaches the caller.
   void LoadDefinition(double defaultScale);
 
+  // The caption record of a type's frame for a caption size (1 small, 2 normal, 3 large):
+  // windows, panels, controls, displays, editors, edits and menus have one; null otherwise.
+  const YStyleCaption* FindCaptionRecord(int32_t controlType, int32_t captionSize) const;
+  int32_t GetCaptionHeight(int32_t controlType, int32_t captionSize, bool withoutTopBorder) override;
+  // The type's border pair, the same for both kinds.
+  YStyleSize GetBorders(int32_t controlType, int32_t borderKind) override;
+
+  // The base rectangles moved by the type's content offsets, and a pressed button's content
+  // further by its record's move. Knobs, rotators and trackers with value buttons are laid
+  // out like every other type until their painting is built.
+  void GetContentRects(YControl* target, YRect& client, YRect& content) override;
+  // The caption's height, with the bottom border unless the background runs under the
+  // caption; twice the bottom border without a caption. Caption bars have no panel yet, so
+  // the width is 0.
+  YStyleSize GetCaptionSize(YControl* target) override;
+
   // Loads an alpha mask of the library by id, scaled to the style; a missing or broken
   // resource gives an empty mask.
   void LoadMaskResource(YAlphaMask& mask, const YString& id, bool rescale);

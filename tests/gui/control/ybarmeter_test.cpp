@@ -18,7 +18,7 @@ namespace {
 class MeterStyle : public YFlatTestStyle {
  public:
   YColor GetColor(YControl*, uint8_t, int32_t) override { return 0xFF000000u | rgb; }
-  int32_t GetMetric(int32_t index) override {
+  int32_t GetMetric(int32_t index) const override {
     if (index == YBarMeter::kMetricLineSize) return lineSize;
     if (index == YBarMeter::kMetricBarAlpha) return barAlpha;
     if (index == YBarMeter::kMetricBackgroundAlpha) return backgroundAlpha;

@@ -99,8 +99,8 @@ TEST(StyleColors, ControlColoursAndOverlay) {
   s.style.ReadColors();
   s.style.disabledAlpha = 0.5f;
   EXPECT_EQ(s.style.GetColor(0), 0xFFFFFFFFu);
-  EXPECT_EQ(s.style.GetColor(0, false, 0), 0x7FFFFFFFu);
-  EXPECT_EQ(s.style.GetColor(0, true, kStateEnabled), 0xFF000000u);
+  EXPECT_EQ(s.style.GetStateColor(0, false, 0), 0x7FFFFFFFu);
+  EXPECT_EQ(s.style.GetStateColor(0, true, kStateEnabled), 0xFF000000u);
   // On a white shape colour white stays and black turns white; inverted, the other way.
   EXPECT_EQ(s.style.AdjustColor(0xFFFFFFFFu, false, kStateEnabled), 0xFFFFFFFFu);
   EXPECT_EQ(s.style.AdjustColor(0xFF000000u, false, kStateEnabled), 0xFFFFFFFFu);

@@ -1,0 +1,5 @@
+#include "gui/style/ystyle.h"
+
+#include "core/yexception.h"
+
+YStyle* YStyle::Clone() { ThrowNotImplemented("Clone style"); }
