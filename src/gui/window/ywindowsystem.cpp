@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "gui/window/ywindowdrag.h"
+
 namespace {
 
 // Each thread's depth of counted calls, per window system.
@@ -36,4 +38,8 @@ YMessageLoopCounter::~YMessageLoopCounter() {
 
 bool YMessageLoopCounter::OtherThreadInside(const State& state) {
   return state.total.load(std::memory_order_acquire) - OwnDepth(state) > 0;
+}
+
+void YWindowControl::RescaleWindow(double oldScale, double newScale) {
+  ywindowdrag::RescaleWindow(this, oldScale, newScale);
 }

@@ -301,11 +301,8 @@ class YWindowControl : public YControl {
     static_cast<void>(event);
     return 0;
   }
-  // The window's scale changed from oldScale to newScale.
-  virtual void RescaleWindow(double oldScale, double newScale) {
-    static_cast<void>(oldScale);
-    static_cast<void>(newScale);
-  }
+  // The window's scale changed from oldScale to newScale: its displayed size follows.
+  virtual void RescaleWindow(double oldScale, double newScale);
 
   YWindowSystem* GetSystem() const { return system; }
   void SetFocus() { system->SetFocus(this); }
@@ -322,6 +319,8 @@ class YWindowControl : public YControl {
  public:
   // What window systems file on the control (their window data under kTagWindowData).
   YTagTable<16> tags;
+  // While the window moves: the pointer's place in the window at the press.
+  YPoint dragStart;
 
  private:
   YWindowSystem* system;

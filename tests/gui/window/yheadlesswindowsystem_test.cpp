@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "gui/window/ycontrolwindow.h"
 #include "gui/window/yopenglsetup.h"
 #include "window_test_util.h"
 
@@ -354,6 +355,15 @@ TEST(YHeadlessWindowSystem, MovingAWindowToAnotherMonitorRescalesItOnce) {
   windows.SetPosition(&window, YPoint{1300, 100});
   EXPECT_DOUBLE_EQ(windows.GetScale(&window), 1.5);
   EXPECT_EQ(window.rescales, (std::vector<std::pair<double, double>>{{1.0, 1.5}}));
+
+  // A window of no class of its own follows with its displayed size, truncated.
+  YWindowControl plain(nullptr, YString("Plain"));
+  plain.size = YExtent{301, 101};
+  ycontrolwindow::CreateNativeWindow(&plain, 1, false);
+  windows.SetPosition(&plain, YPoint{1200, 100});
+  EXPECT_EQ(plain.size, (YExtent{451, 151}));
+  windows.SetPosition(&plain, YPoint{1300, 100});
+  EXPECT_EQ(plain.size, (YExtent{451, 151}));
 }
 
 TEST(YHeadlessWindowSystem, EmbeddingRecordsTheForeignParentAndTwoSystemsHaveTheirOwnClass) {

@@ -1,0 +1,175 @@
+#include "gui/window/ywindowdrag.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "gui/control/ycontrol.h"
+#include "gui/window/ywindowsystem.h"
+
+namespace ywindowdrag {
+namespace {
+
+bool IsMaximizedNow(YWindowControl* window) {
+  return window->flags.hasNativeWindow && window->GetSystem()->IsMaximized(window);
+}
+
+YWindowControl* OwnerOf(YWindowControl* window) {
+  return dynamic_cast<YWindowControl*>(window->ownerWindow);
+}
+
+void EndDragState(YWindowControl* window) {
+  window->resizeZone = 0;
+  window->flags.moving = 0;
+}
+
+}  // namespace
+
+bool CanResize(const YWindowControl* window, int32_t axis) {
+  if (window->IsCollapsed()) return false;
+  if (axis == 0) return window->flags.resizableX || window->flags.resizableY;
+  return window->flags.resizableX && window->flags.resizableY;
+}
+
+uint8_t GetBorderZone(YWindowControl* window, YPoint point) {
+  if (!CanResize(window, 0) || IsMaximizedNow(window)) return 0;
+  int32_t border = window->ScaleX(window->GetResizingBorderSize());
+  const int32_t width = window->GetDisplayedWidth();
+  const int32_t height = window->GetDisplayedHeight();
+  const int32_t fromX = std::min(point.x, width - 1 - point.x);
+  const int32_t fromY = std::min(point.y, height - 1 - point.y);
+  if (fromX > border || fromY > border) border /= 4;
+  uint8_t zone = 0;
+  const bool embedded = window->flags.embedded != 0;
+  if (window->flags.resizableX) {
+    if (point.x > width - border) {
+      zone |= kZoneRight;
+    } else if (!embedded && point.x < border) {
+      zone |= kZoneLeft;
+    }
+  }
+  if (window->flags.resizableY) {
+    if (point.y > height - border) {
+      zone |= kZoneBottom;
+    } else if (!embedded && point.y < border) {
+      zone |= kZoneTop;
+    }
+  }
+  if (zone != 0 && window->FindChildAt(point, true) != nullptr) zone = 0;
+  return zone;
+}
+
+int32_t GetZoneCursor(uint8_t zone) {
+  const bool horizontal = (zone & (kZoneLeft | kZoneRight)) != 0;
+  const bool vertical = (zone & (kZoneTop | kZoneBottom)) != 0;
+  if (horizontal && vertical) return 10;
+  if (horizontal) return 12;
+  if (vertical) return 11;
+  return 0;
+}
+
+void StartWindowMove(YWindowControl* window, YPoint point) {
+  if (IsMaximizedNow(window)) return;
+  YWindowSystem* system = window->GetSystem();
+  if (window->flags.hasNativeWindow) {
+    const YRect rect = system->GetRect(window);
+    if (!rect.IsEmpty()) window->position = YPoint{rect.left, rect.top};
+  }
+  window->dragStart = point;
+  window->flags.moving = 1;
+  window->flags.windowDragActive = 1;
+  window->SetMouseCapture();
+  if (window->flags.hasNativeWindow) system->SetCapture(window, true);
+}
+
+bool ContinueWindowDrag(YWindowControl* window) {
+  if (!window->flags.moving) return false;
+  YWindowSystem* system = window->GetSystem();
+  const YPoint screen = system->GetCursorPos();
+  const YPoint to{screen.x - window->dragStart.x, screen.y - window->dragStart.y};
+  if (window->flags.hasNativeWindow) system->SetPosition(window, to);
+  window->position = to;
+  return true;
+}
+
+bool EndWindowDrag(YWindowControl* window) {
+  if (!window->flags.moving) return false;
+  window->flags.moving = 0;
+  window->flags.windowDragActive = 0;
+  window->ReleaseMouseCapture();
+  if (window->flags.hasNativeWindow) window->GetSystem()->SetCapture(window, false);
+  return true;
+}
+
+int32_t ProcessWindowPress(YWindowControl* window, const YControlEvent& event, bool inCaption) {
+  if (!window->IsWindow() || event.type != YControlEvent::kLeftDown) return 0;
+  // Resizing by the borders needs the sizing pass's drag rectangle; a press in a zone is
+  // taken so that it starts no move.
+  if (GetBorderZone(window, event.position) != 0) return 1;
+  if (!window->flags.movable || window->flags.embedded) return 0;
+  if (window->flags.moveFromCaption && !inCaption) return 0;
+  window->ReleaseMouseCapture();
+  StartWindowMove(window, event.position);
+  return 1;
+}
+
+void ToggleMaximize(YWindowControl* window) {
+  if (IsMaximizedNow(window)) {
+    Restore(window);
+  } else {
+    Maximize(window);
+  }
+}
+
+void Maximize(YWindowControl* window) {
+  if (!window->flags.hasNativeWindow || !CanResize(window, 0)) return;
+  window->GetSystem()->SetCapture(window, false);
+  window->GetSystem()->Maximize(window);
+  EndDragState(window);
+}
+
+void Restore(YWindowControl* window) {
+  if (!window->flags.hasNativeWindow || !CanResize(window, 0)) return;
+  window->GetSystem()->SetCapture(window, false);
+  window->GetSystem()->Restore(window);
+  EndDragState(window);
+}
+
+void Minimize(YWindowControl* window) {
+  if (!window->flags.hasNativeWindow) return;
+  // Bounded by the windows there are: an owner chain never loops back in practice, but a
+  // broken one must not hang the GUI.
+  constexpr int32_t kMaxChain = 1000;
+  int32_t steps = 0;
+  for (YWindowControl* w = window; w != nullptr && steps < kMaxChain; ++steps) {
+    if (w->flags.embedded) return;
+    if (!w->flags.popup) break;
+    w = OwnerOf(w);
+  }
+  steps = 0;
+  for (YWindowControl* w = window; w != nullptr && steps < kMaxChain; ++steps) {
+    if (w->flags.hasNativeWindow) {
+      w->GetSystem()->SetCapture(w, false);
+      w->GetSystem()->Minimize(w);
+    }
+    if (!w->flags.popup) break;
+    w = OwnerOf(w);
+  }
+  EndDragState(window);
+}
+
+void RescaleWindow(YWindowControl* window, double from, double to) {
+  if (!(from > 0) || !(to > 0) || !std::isfinite(from) || !std::isfinite(to)) return;
+  window->MouseLeave();
+  if (window->hoverChild != nullptr) window->hoverChild->MouseLeave();
+  window->ReleaseStyleResources();
+  const double factor = to / from;
+  const int32_t width = static_cast<int32_t>(window->GetDisplayedWidth() * factor);
+  const int32_t height = static_cast<int32_t>(window->GetDisplayedHeight() * factor);
+  if (window->flags.hasNativeWindow) {
+    const YRect rect = window->GetSystem()->GetRect(window);
+    if (!rect.IsEmpty()) window->position = YPoint{rect.left, rect.top};
+  }
+  window->size = YExtent{width, height};
+}
+
+}  // namespace ywindowdrag

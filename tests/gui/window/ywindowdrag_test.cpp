@@ -1,0 +1,108 @@
+#include "gui/window/ywindowdrag.h"
+
+#include <gtest/gtest.h>
+
+#include "gui/window/ycontrolwindow.h"
+#include "window_test_util.h"
+
+namespace {
+
+using windowtest::Environment;
+using windowtest::QuestionWindow;
+
+struct DragScreen {
+  DragScreen() {
+    ygpu::Settings().Enable = 0;
+    windows.workArea = {0, 0, 1279, 719};
+    window.size = YExtent{400, 600};
+    ycontrolwindow::CreateNativeWindow(&window, 1, false);
+    window.resizeBorderSize = 24;
+  }
+  YHeadlessWindowSystem windows;
+  QuestionWindow window{"Window"};
+};
+
+TEST(YWindowDrag, BorderZonesAreWideAtTheCornersAndNarrowAlongTheEdges) {
+  Environment env;
+  DragScreen screen;
+  using namespace ywindowdrag;
+  struct Case {
+    YPoint point;
+    uint8_t zone;
+  };
+  const Case cases[] = {
+      {{395, 300}, kZoneRight},                // 5 inside the right edge, halfway down
+      {{390, 300}, 0},                         // 10 inside: only a quarter applies here
+      {{390, 590}, kZoneRight | kZoneBottom},  // 10 inside both: a corner
+      {{3, 10}, kZoneLeft | kZoneTop},
+      {{200, 300}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetBorderZone(&screen.window, c.point), c.zone) << c.point.x << "," << c.point.y;
+  }
+  EXPECT_EQ(GetZoneCursor(kZoneRight), 12);
+  EXPECT_EQ(GetZoneCursor(kZoneTop), 11);
+  EXPECT_EQ(GetZoneCursor(kZoneRight | kZoneBottom), 10);
+
+  // Embedded: no left or top zones. Collapsed or maximized: none.
+  screen.window.flags.embedded = 1;
+  EXPECT_EQ(GetBorderZone(&screen.window, YPoint{3, 10}), 0);
+  EXPECT_EQ(GetBorderZone(&screen.window, YPoint{395, 300}), kZoneRight);
+  screen.window.flags.embedded = 0;
+  screen.windows.Maximize(&screen.window);
+  EXPECT_EQ(GetBorderZone(&screen.window, YPoint{3, 10}), 0);
+}
+
+TEST(YWindowDrag, APressStartsAMoveThatFollowsThePointerUntilTheRelease) {
+  Environment env;
+  DragScreen screen;
+  screen.window.flags.moveFromCaption = 0;
+  screen.windows.SetPosition(&screen.window, YPoint{100, 50});
+  YControlEvent press;
+  press.type = YControlEvent::kLeftDown;
+  press.position = YPoint{200, 20};
+  EXPECT_EQ(ywindowdrag::ProcessWindowPress(&screen.window, press, false), 1);
+  EXPECT_TRUE(screen.window.flags.moving);
+  EXPECT_EQ(screen.windows.captureWindow, &screen.window);
+  screen.windows.cursorPos = YPoint{350, 90};
+  EXPECT_TRUE(ywindowdrag::ContinueWindowDrag(&screen.window));
+  EXPECT_EQ(screen.windows.GetRect(&screen.window).left, 150);
+  EXPECT_EQ(screen.windows.GetRect(&screen.window).top, 70);
+  EXPECT_TRUE(ywindowdrag::EndWindowDrag(&screen.window));
+  EXPECT_FALSE(ywindowdrag::EndWindowDrag(&screen.window));
+  EXPECT_EQ(screen.windows.captureWindow, nullptr);
+
+  // Only from the caption when the window asks for it; never embedded.
+  screen.window.flags.moveFromCaption = 1;
+  EXPECT_EQ(ywindowdrag::ProcessWindowPress(&screen.window, press, false), 0);
+  EXPECT_EQ(ywindowdrag::ProcessWindowPress(&screen.window, press, true), 1);
+  ywindowdrag::EndWindowDrag(&screen.window);
+  screen.window.flags.embedded = 1;
+  EXPECT_EQ(ywindowdrag::ProcessWindowPress(&screen.window, press, true), 0);
+}
+
+TEST(YWindowDrag, MinimizingAPopupMinimizesItsOwnersUnlessOneIsEmbedded) {
+  Environment env;
+  DragScreen screen;
+  QuestionWindow popup("Popup");
+  popup.size = YExtent{50, 50};
+  ycontrolwindow::CreateWindow(&popup, &screen.window, YString(), 1, YPoint{}, YExtent{}, false);
+  popup.flags.popup = 1;
+  ywindowdrag::Minimize(&popup);
+  EXPECT_TRUE(screen.windows.IsMinimized(&popup));
+  EXPECT_TRUE(screen.windows.IsMinimized(&screen.window));
+
+  screen.windows.Restore(&popup);
+  screen.windows.Restore(&screen.window);
+  screen.window.flags.embedded = 1;
+  ywindowdrag::Minimize(&popup);
+  EXPECT_FALSE(screen.windows.IsMinimized(&popup));
+  EXPECT_FALSE(screen.windows.IsMinimized(&screen.window));
+
+  ywindowdrag::ToggleMaximize(&popup);
+  EXPECT_TRUE(screen.windows.IsMaximized(&popup));
+  ywindowdrag::ToggleMaximize(&popup);
+  EXPECT_FALSE(screen.windows.IsMaximized(&popup));
+}
+
+}  // namespace
