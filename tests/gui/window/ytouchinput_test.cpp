@@ -44,8 +44,8 @@ struct Touch : Tree {
     pad->contentRect = {0, 0, 249, 249};
     Show();
   }
-  int32_t Send(C::Phase phase, int64_t id, int32_t x, int32_t y, uint64_t now, bool inContact = true,
-               int32_t button = 0) {
+  int32_t Send(C::Phase phase, int64_t id, int32_t x, int32_t y, uint64_t now,
+               bool inContact = true, int32_t button = 0) {
     C contact;
     contact.phase = phase;
     contact.pointerId = id;
@@ -103,7 +103,7 @@ TEST(TouchInput, ADoubleClickIsNotRepeatedByAThirdQuickTap) {
     t.Send(C::kDown, 1, 20, 20, now);
     t.Send(C::kUp, 1, 20, 20, now + 20);
   }
-  const std::vector<std::string> expected{"pad:LeftDown", "pad:LeftUp", "pad:LeftDouble",
+  const std::vector<std::string> expected{"pad:LeftDown", "pad:LeftUp",   "pad:LeftDouble",
                                           "pad:LeftUp",   "pad:LeftDown", "pad:LeftUp"};
   EXPECT_EQ(t.PadLog(), expected);
 }

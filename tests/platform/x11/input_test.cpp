@@ -15,14 +15,33 @@ TEST(X11Input, KeySymbolsMapToTheVirtualKeysOfTheKeyTables) {
     uint64_t keysym;
     int32_t vk;
   } cases[] = {
-      {XK_Tab, 9},      {XK_ISO_Left_Tab, 9}, {XK_Escape, 27},  {XK_Return, 13},
-      {XK_BackSpace, 8}, {XK_Delete, 46},     {XK_Left, 37},    {XK_Down, 40},
-      {XK_Home, 36},    {XK_Next, 34},        {XK_F1, 112},     {XK_F12, 123},
-      {XK_a, 65},       {XK_Z, 90},           {XK_h, 72},       {XK_0, 48},
-      {XK_9, 57},       {XK_KP_7, 103},       {XK_Shift_R, 16}, {XK_Control_L, 17},
-      {XK_Alt_L, 18},   {XK_space, 32},
+      {XK_Tab, 9},
+      {XK_ISO_Left_Tab, 9},
+      {XK_Escape, 27},
+      {XK_Return, 13},
+      {XK_BackSpace, 8},
+      {XK_Delete, 46},
+      {XK_Left, 37},
+      {XK_Down, 40},
+      {XK_Home, 36},
+      {XK_Next, 34},
+      {XK_F1, 112},
+      {XK_F12, 123},
+      {XK_a, 65},
+      {XK_Z, 90},
+      {XK_h, 72},
+      {XK_0, 48},
+      {XK_9, 57},
+      {XK_KP_7, 103},
+      {XK_Shift_R, 16},
+      {XK_Control_L, 17},
+      {XK_Alt_L, 18},
+      {XK_space, 32},
       // Symbols without a key code of their own reach controls as characters only.
-      {XK_EuroSign, 0}, {XK_odiaeresis, 0},   {0, 0},           {0xFFFFFFFFFFull, 0},
+      {XK_EuroSign, 0},
+      {XK_odiaeresis, 0},
+      {0, 0},
+      {0xFFFFFFFFFFull, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(KeySymToVirtualKey(c.keysym), c.vk) << std::hex << c.keysym;
 }
@@ -35,10 +54,10 @@ TEST(X11Input, ButtonsBecomePressesAndTheWheelStepsOnItsPressOnly) {
     int32_t index;
     int32_t delta;
   } cases[] = {
-      {1, true, PointerButton::kPress, 0, 0},   {3, false, PointerButton::kPress, 1, 0},
-      {2, true, PointerButton::kPress, 2, 0},   {4, true, PointerButton::kWheel, 0, 120},
+      {1, true, PointerButton::kPress, 0, 0},    {3, false, PointerButton::kPress, 1, 0},
+      {2, true, PointerButton::kPress, 2, 0},    {4, true, PointerButton::kWheel, 0, 120},
       {5, true, PointerButton::kWheel, 0, -120}, {4, false, PointerButton::kNone, 0, 0},
-      {6, true, PointerButton::kNone, 0, 0},    {0, true, PointerButton::kNone, 0, 0},
+      {6, true, PointerButton::kNone, 0, 0},     {0, true, PointerButton::kNone, 0, 0},
   };
   for (const auto& c : cases) {
     const PointerButton b = TranslateButton(c.button, c.press);
@@ -56,7 +75,7 @@ TEST(X11Input, ASecondPressIsADoubleClickOnlyWhenQuickNearAndTheSameButton) {
     int32_t index;
     bool pairs;
   } cases[] = {
-      {500, 4, -4, 0, true}, {501, 0, 0, 0, false}, {100, 5, 0, 0, false},
+      {500, 4, -4, 0, true},  {501, 0, 0, 0, false}, {100, 5, 0, 0, false},
       {100, 0, -5, 0, false}, {100, 0, 0, 1, false}, {0, 0, 0, 0, true},
   };
   for (const auto& c : cases) {
