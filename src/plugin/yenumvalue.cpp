@@ -9,21 +9,21 @@
 namespace {
 
 const char* const kStdBitmaps[] = {"yes", "no", "notice", "question", "exclamation"};
-const char* const kStdCursors[] = {"arrow", "wait",   "cross",     "ibeam", "link",
-                                   "no",    "pen",    "eraser",    "selection", "move",
+const char* const kStdCursors[] = {"arrow", "wait",    "cross",   "ibeam",     "link",
+                                   "no",    "pen",     "eraser",  "selection", "move",
                                    "size",  "arrowud", "arrowlr", "hollow"};
 const char* const kStdFonts[] = {"normal", "bold",   "italic", "small",
                                  "large1", "large2", "large3", "large4"};
 const char* const kStdColors[] = {"text", "shape", "red", "green", "blue"};
 const char* const kHorizontalLayouts[] = {"Left", "Center", "Right"};
 const char* const kVerticalLayouts[] = {"Top", "Center", "Bottom"};
-const char* const kThreadPriorities[] = {"Idle", "Lowest", "Low", "Normal",
+const char* const kThreadPriorities[] = {"Idle", "Lowest",  "Low",     "Normal",
                                          "High", "Highest", "Critical"};
 const char* const kControlTypes[] = {
-    "empty",    "nobackground", "window",   "panel",      "control",    "display",  "editor",
-    "static",   "button",       "captionbutton", "checkbox", "tracker", "vtracker", "rotator",
-    "knob",     "hscrollbar",   "vscrollbar", "edit",     "switcher",   "value",    "selector",
-    "progressbar", "tabset",    "menu",     "menubar"};
+    "empty",       "nobackground", "window",        "panel",    "control",  "display",  "editor",
+    "static",      "button",       "captionbutton", "checkbox", "tracker",  "vtracker", "rotator",
+    "knob",        "hscrollbar",   "vscrollbar",    "edit",     "switcher", "value",    "selector",
+    "progressbar", "tabset",       "menu",          "menubar"};
 const char* const kCaptionTypes[] = {"none", "small", "normal", "large"};
 const char* const kModalValues[] = {"none", "ok", "cancel", "yes", "no"};
 const char* const kCheckboxStates[] = {"off", "on", "grayed"};

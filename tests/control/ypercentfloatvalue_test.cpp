@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "control/ymodulatorvalues.h"
 #include "control/modulator_text.h"
+#include "control/ymodulatorvalues.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ TEST(YPercentFloatValue, TypedPercentsAreStoredAsFractions) {
     float before, stored;
     bool changed;
   } cases[] = {
-      {"12.5", 0, 0.125f, true},  {"0,5", 0, 0.005f, true}, {"250", 0.5f, 1, true},
-      {"250", 1, 1, false},       {"-4", 0.5f, 0, true},    {"garbage", 0.3f, 0, true},
+      {"12.5", 0, 0.125f, true}, {"0,5", 0, 0.005f, true}, {"250", 0.5f, 1, true},
+      {"250", 1, 1, false},      {"-4", 0.5f, 0, true},    {"garbage", 0.3f, 0, true},
   };
   for (const Case& c : cases) {
     float bound = c.before;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "io/yxmlitem.h"
 #include "control/modulator_text.h"
+#include "io/yxmlitem.h"
 
 namespace {
 
@@ -27,11 +27,20 @@ TEST(YEnumValue, EveryKeywordFindsItsOwnIndexInEveryCase) {
     const char* type;
     int32_t count, defaultIndex;
   } cases[] = {
-      {"stdicon", 138, 0},      {"stdbitmap", 5, 0},     {"stdcursor", 14, 0},
-      {"stdfont", 8, 0},        {"stdcolor", 5, 1},      {"HorizontalObjectLayout", 3, 1},
-      {"verticalobjectlayout", 3, 1}, {"language", 142, 31}, {"country", 241, 0},
-      {"threadpriority", 7, 3}, {"controltype", 25, 2},  {"captiontype", 4, 0},
-      {"modalvalue", 5, 0},     {"checkboxstate", 3, 0},
+      {"stdicon", 138, 0},
+      {"stdbitmap", 5, 0},
+      {"stdcursor", 14, 0},
+      {"stdfont", 8, 0},
+      {"stdcolor", 5, 1},
+      {"HorizontalObjectLayout", 3, 1},
+      {"verticalobjectlayout", 3, 1},
+      {"language", 142, 31},
+      {"country", 241, 0},
+      {"threadpriority", 7, 3},
+      {"controltype", 25, 2},
+      {"captiontype", 4, 0},
+      {"modalvalue", 5, 0},
+      {"checkboxstate", 3, 0},
   };
   int32_t typeCount = 0;
   GetEnumTypes(typeCount);
@@ -81,11 +90,8 @@ TEST(YEnumValue, DescriptionAttributes) {
     const char* valueText;
     int32_t value, def;
   } cases[] = {
-      {"High", nullptr, 4, 4},
-      {nullptr, "critical", 6, 6},
-      {nullptr, "Urgent", 3, 3},
-      {"Low", "Idle", 0, 2},
-      {nullptr, nullptr, 0, 3},
+      {"High", nullptr, 4, 4}, {nullptr, "critical", 6, 6}, {nullptr, "Urgent", 3, 3},
+      {"Low", "Idle", 0, 2},   {nullptr, nullptr, 0, 3},
   };
   for (const Case& c : cases) {
     YEnumValue v(GetThreadPriorityType());

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "io/yxmlitem.h"
 #include "control/modulator_text.h"
+#include "io/yxmlitem.h"
 
 namespace {
 
@@ -100,8 +100,7 @@ TEST(YSizedIntValue, StepsAndUnits) {
       {3, 2, 0, 62},   // 4 x inc, under maxinc: + 12
       {1, 5, 0, 60},   // 32 x inc, held to maxinc: + 10
       {0, 0, 10, 52},  // 10 div 4 = 2 units
-      {0, 0, 3, 51},
-      {0, 0, -1, 49},
+      {0, 0, 3, 51},  {0, 0, -1, 49},
   };
   for (const Case& c : cases) {
     YInt64Value v(nullptr, 50, 0, 1000);

@@ -15,7 +15,9 @@ int32_t Saturate(int64_t v) {
 }
 
 // An outer length: the content length and the border on both sides.
-int32_t Outer(int64_t length, int32_t border) { return Saturate(length + 2 * static_cast<int64_t>(border)); }
+int32_t Outer(int64_t length, int32_t border) {
+  return Saturate(length + 2 * static_cast<int64_t>(border));
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ static int32_t MinimalOuterLength(const YControl& m, int32_t axis) {
   int32_t length = Along(m.collapsedSize, axis);
   if (!m.IsCollapsed()) {
     length = Along(m.minimalSize, axis);
-    if (Along(m.layoutRatio, axis) == 0 && !m.flags.plastic) length = std::max(length, Along(m.size, axis));
+    if (Along(m.layoutRatio, axis) == 0 && !m.flags.plastic)
+      length = std::max(length, Along(m.size, axis));
   }
   return Outer(length, Along(m.effectiveLayoutBorder, axis));
 }
@@ -141,7 +144,8 @@ YRect YLayout::Arrange(YControl* control, YRect rect) {
   return rect;
 }
 
-void YLayout::ComputeSize(YControl* control, YSizeAccumulator& sizes, const YLayoutSizeGetter& getter) {
+void YLayout::ComputeSize(YControl* control, YSizeAccumulator& sizes,
+                          const YLayoutSizeGetter& getter) {
   static_cast<void>(control);
   static_cast<void>(sizes);
   static_cast<void>(getter);
@@ -210,21 +214,22 @@ void SetLayoutRect(YControl& c, YRect cell) {
     c.position.y = Saturate(std::max(midY - (height + 1) / 2, static_cast<int64_t>(cell.top) + by));
     c.size = {Saturate(width), Saturate(height)};
   } else if (bothRatios || oneRatio || c.layoutPlacement == 16) {
-    c.position = {Saturate(static_cast<int64_t>(cell.left) + bx), Saturate(static_cast<int64_t>(cell.top) + by)};
+    c.position = {Saturate(static_cast<int64_t>(cell.left) + bx),
+                  Saturate(static_cast<int64_t>(cell.top) + by)};
     // A border wider than the cell leaves no room rather than a negative size.
     c.size = {Saturate(std::max<int64_t>(0, cellWidth - 2 * static_cast<int64_t>(bx))),
               Saturate(std::max<int64_t>(0, cellHeight - 2 * static_cast<int64_t>(by)))};
   } else {
     struct Axis {
-      int64_t low, high, mid, length, border;
+      int64_t low, high, length, border;
       bool fills;
       int32_t displayed;
       bool atLow, atHigh;
     };
     const Axis axes[2] = {
-        {cell.left, cell.right, midX, cellWidth, bx, c.layoutRatio.x != 0 || c.flags.plastic,
+        {cell.left, cell.right, cellWidth, bx, c.layoutRatio.x != 0 || c.flags.plastic,
          c.GetDisplayedWidth(), (c.layoutPlacement & 1) != 0, (c.layoutPlacement & 2) != 0},
-        {cell.top, cell.bottom, midY, cellHeight, by, c.layoutRatio.y != 0 || c.flags.plastic,
+        {cell.top, cell.bottom, cellHeight, by, c.layoutRatio.y != 0 || c.flags.plastic,
          c.GetDisplayedHeight(), (c.layoutPlacement & 4) != 0, (c.layoutPlacement & 8) != 0},
     };
     int32_t place[2] = {};
@@ -241,7 +246,8 @@ void SetLayoutRect(YControl& c, YRect cell) {
       } else if (axis.atHigh) {
         start = axis.high - axis.border - length + 1;
       } else {
-        start = axis.mid - (length + 1) / 2;
+        // Centred on the cell, so a control as long as its cell stays inside it.
+        start = axis.low + (axis.length - length) / 2;
       }
       place[a] = Saturate(start);
       extent[a] = Saturate(length);
@@ -253,6 +259,7 @@ void SetLayoutRect(YControl& c, YRect cell) {
   c.windowPosition = {};
   if (c.parent != nullptr) {
     const YPoint origin = c.parent->GetChildOrigin(&c);
-    c.windowPosition = {c.parent->windowPosition.x + origin.x, c.parent->windowPosition.y + origin.y};
+    c.windowPosition = {c.parent->windowPosition.x + origin.x,
+                        c.parent->windowPosition.y + origin.y};
   }
 }

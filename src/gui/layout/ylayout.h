@@ -77,7 +77,8 @@ class YLayout {
   // Places the members in rect (the owner's coordinates) and returns what is left; an empty
   // rectangle comes back as {0, 0, -1, -1}.
   virtual YRect Arrange(YControl* control, YRect rect);
-  virtual void ComputeSize(YControl* control, YSizeAccumulator& sizes, const YLayoutSizeGetter& getter);
+  virtual void ComputeSize(YControl* control, YSizeAccumulator& sizes,
+                           const YLayoutSizeGetter& getter);
   virtual void ComputeMinimalSize(YControl* control, YSizeAccumulator& sizes);
   virtual void ComputeCurrentSize(YControl* control, YSizeAccumulator& sizes);
   // Bit 0: the owner's width follows its height through this layout; bit 1 the reverse.
