@@ -189,6 +189,13 @@ void YLayout::DistributeShares(int32_t freeLength, const int32_t* ratios, int32_
   }
 }
 
+int32_t PlasticLength(YControl& control, int32_t axis, int32_t length) {
+  YExtent known;
+  (axis == 0 ? known.x : known.y) = length;
+  const YExtent found = control.ComputePlasticSize(known);
+  return axis == 0 ? found.y : found.x;
+}
+
 // ---- placing a control into its cell ----
 
 void SetLayoutRect(YControl& c, YRect cell) {

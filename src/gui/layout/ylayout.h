@@ -101,6 +101,10 @@ class YLayout {
   int32_t deflayoutbordery = -1;
 };
 
+// The length along the other axis that a plastic control needs for a length along axis
+// (0 horizontal, 1 vertical).
+int32_t PlasticLength(YControl& control, int32_t axis, int32_t length);
+
 // The style's metric that holds the layout gap.
 constexpr int32_t kLayoutGapMetric = 4;
 

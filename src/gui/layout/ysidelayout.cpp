@@ -26,13 +26,6 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-// The length along the other axis that a plastic member needs for a length along axis.
-int32_t PlasticLength(YControl& m, int32_t axis, int32_t length) {
-  YExtent known;
-  Along(known, axis) = length;
-  return Along(m.ComputePlasticSize(known), 1 - axis);
-}
-
 int32_t Scale(const YControl& m, int32_t axis, int32_t units) {
   return axis == 0 ? m.ScaleX(units) : m.ScaleY(units);
 }
