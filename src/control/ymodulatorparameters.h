@@ -159,7 +159,7 @@ class YFloatPercentParameter : public YFormattedParameter {
   void InitializeFormatted(YAudioPlugin* newOwner, const YString& newName,
                            const YString& newShortName, const YString& newHelpText);
 
-  YFloatValue value;
+  YPercentFloatValue value;
   float previous = 0;
   float processingStorage = 0;
   float* processing = &processingStorage;

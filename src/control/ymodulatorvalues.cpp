@@ -249,3 +249,10 @@ void YFloatValue::FromNormalizedBlockFloat(float* values, int32_t count) const {
                               static_cast<float>(static_cast<double>(max) - static_cast<double>(min)),
                               min);
 }
+
+bool YPercentFloatValue::ParseText(const YString& text) {
+  const float before = Get();
+  Set(static_cast<float>(text.ToDouble() * 0.01));
+  Clamp();
+  return Get() != before;
+}

@@ -134,3 +134,12 @@ class YFloatValue : public YValue {
   float own = 0;
   float* pointer;
 };
+
+// A float fraction that users see and type as a percentage ("25.0%", typed "25").
+class YPercentFloatValue : public YFloatValue {
+ public:
+  using YFloatValue::YFloatValue;
+  YString GetFormattedText() override { return FormatPercent(Get()); }
+  YString FormatValue(double x) override { return FormatPercent(FromNormalized(x)); }
+  bool ParseText(const YString& text) override;
+};

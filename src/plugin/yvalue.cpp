@@ -62,6 +62,16 @@ bool ScanWith(const YShortString& format, const YString& text, T& value) {
       scanner.ReadInt8(v);
       if (scanner.GetCount() != 1) return false;
       value = static_cast<T>(v);
+    } else if constexpr (sizeof(T) == 2) {
+      int16_t v = 0;
+      scanner.ReadInt16(v);
+      if (scanner.GetCount() != 1) return false;
+      value = static_cast<T>(v);
+    } else if constexpr (sizeof(T) == 8) {
+      int64_t v = 0;
+      scanner.ReadInt64(v);
+      if (scanner.GetCount() != 1) return false;
+      value = static_cast<T>(v);
     } else {
       int32_t v = 0;
       scanner.ReadInt(v);
@@ -177,6 +187,10 @@ void YNumericValue<T>::ReadAttributes(const YXmlItem& item) {
   auto number = [&](const YVariant& v) -> T {
     if constexpr (std::is_floating_point_v<T>) {
       return static_cast<T>(v.ToDouble());
+    } else if constexpr (sizeof(T) == 8) {
+      return static_cast<T>(v.ToInt64());
+    } else if constexpr (sizeof(T) == 2) {
+      return static_cast<T>(v.ToInt16());
     } else {
       return static_cast<T>(v.ToInt());
     }
@@ -287,6 +301,8 @@ void YNumericValue<T>::FromNormalizedBlockFloat(float* values, int32_t count) co
 template class YNumericValue<int32_t>;
 template class YNumericValue<uint8_t>;
 template class YNumericValue<double>;
+template class YNumericValue<int64_t>;
+template class YNumericValue<int16_t>;
 
 // ---- YIntValue ----
 

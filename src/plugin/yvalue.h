@@ -200,6 +200,9 @@ inline int32_t SaturatingStepCount(int64_t minimum, int64_t maximum) {
   return steps > INT32_MAX ? INT32_MAX : static_cast<int32_t>(steps);
 }
 
+extern template class YNumericValue<int64_t>;
+extern template class YNumericValue<int16_t>;
+
 class YIntValue : public YNumericValue<int32_t> {
  public:
   explicit YIntValue(int32_t* variable = nullptr, int32_t initial = 0, int32_t minimum = 0,

@@ -11,6 +11,7 @@
 #include "gui/control/ycontrolevent.h"
 #include "gui/draw/ycaption.h"
 #include "gui/draw/ygeometry.h"
+#include "gui/layout/ylayoutlist.h"
 #include "plugin/ypresetable.h"
 
 class YCaptionButton;
@@ -541,6 +542,12 @@ class YControl : public YEventReceiver, public YPresetable {
   uint8_t resizeZone = 0;
   YPoint dragStart;
   YExtent proposedSize;
+
+  // The layouts that place this control's children, owned, in the order they act, and the
+  // link to the layout that places this control. Declared last, so they go first when the
+  // control dies: the link tells its layout, the list deletes the layouts.
+  YLayoutList layouts;
+  YLayoutLink ownerLayout;
 
  protected:
   // A standalone top-level control, for the window controls whose state a window system
