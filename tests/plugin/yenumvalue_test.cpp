@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/modulator_text.h"
+#include "gui/draw/ycaption.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -156,7 +157,9 @@ TEST(YEnumValue, OutsideIndicesAreHeldToTheList) {
   EXPECT_EQ(S(outside.GetText()), "");
   outside.Clamp();
   EXPECT_EQ(bound, 4);
-  EXPECT_EQ(S(outside.GetStepCaption(7).text), "");
+  YString stepText;
+  YSharedCaption::GetText(outside.GetStepCaption(7), stepText);
+  EXPECT_EQ(S(stepText), "");
 }
 
 TEST(YEnumValue, StoresTheKeywordAndReadsItBack) {
