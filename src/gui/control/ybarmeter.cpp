@@ -50,9 +50,10 @@ void YBarMeter::Paint(YDrawer& drawer) {
 }
 
 void YBarMeter::PaintBar(YDrawer& drawer, double from, double to, YColor& colour) {
-  if (to - 1e-6 < from) return;
+  // A level that is not a number (a silent or broken source) shows nothing.
+  if (std::isnan(from) || std::isnan(to) || to - 1e-6 < from) return;
   const double range = maximum - minimum;
-  if (!(range > 0)) return;
+  if (!(range > 0) || std::isinf(range)) return;
   double fa = (from - minimum) / range;
   if (fa - 1e-10 > 1) return;
   double fb = (to - minimum) / range;

@@ -142,17 +142,25 @@ void YControl::ClearPointersTo(YControl* dying) {
     for (YControl* c = dying->parent; c != nullptr; c = c->parent) c->captureChild = nullptr;
     if (YNativeWindow* native = top->GetNativeWindow()) native->ReleaseMouse();
   }
-  if (dying->previousInRing != nullptr && dying->previousInRing->nextInRing == dying) {
-    dying->previousInRing->nextInRing =
-        dying->nextInRing != dying ? dying->nextInRing : nullptr;
+  // The whole subtree leaves the ring, and the window's key handlers forget it.
+  UnlinkFromRing(dying);
+  for (int32_t i = top->globalHandlers.GetCount() - 1; i >= 0; --i) {
+    if (top->globalHandlers[i]->IsDescendantOf(dying)) top->globalHandlers.RemoveAt(i, false, false);
   }
-  if (dying->nextInRing != nullptr && dying->nextInRing->previousInRing == dying) {
-    dying->nextInRing->previousInRing =
-        dying->previousInRing != dying ? dying->previousInRing : nullptr;
+}
+
+void YControl::UnlinkFromRing(YControl* control) {
+  YControl* previous = control->previousInRing;
+  YControl* next = control->nextInRing;
+  if (previous != nullptr && previous->nextInRing == control) {
+    previous->nextInRing = next != control ? next : nullptr;
   }
-  dying->nextInRing = nullptr;
-  dying->previousInRing = nullptr;
-  if (top != dying) RemoveFrom(top->globalHandlers, dying);
+  if (next != nullptr && next->previousInRing == control) {
+    next->previousInRing = previous != control ? previous : nullptr;
+  }
+  control->nextInRing = nullptr;
+  control->previousInRing = nullptr;
+  for (YControl* child : control->children) UnlinkFromRing(child);
 }
 
 bool YControl::IsDescendantOf(const YControl* ancestor) const {
@@ -510,6 +518,15 @@ int32_t YControl::ProcessGlobalEvent(YControlEvent& event) {
 }
 
 void YControl::OnCollapsedChanged(const YCollapseRequest& request) { static_cast<void>(request); }
+
+void YControl::PrepareForManual() {
+  SetCollapsed(YCollapseRequest::Value(false));
+  SetEnabled(true);
+  flags.enablesChildren = 1;
+  flags.autoSaveState = 0;
+  flags.closeWhenDeactivated = 0;
+  for (YControl* child : children) child->PrepareForManual();
+}
 
 bool YControl::DragOver(YControl* source, const YString& text, YPoint point) {
   return parent != nullptr && parent->DragOver(source, text, point);

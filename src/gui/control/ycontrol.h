@@ -9,11 +9,13 @@
 #include "core/yevent.h"
 #include "core/ystring.h"
 #include "gui/control/ycontrolevent.h"
+#include "gui/draw/ycaption.h"
 #include "gui/draw/ygeometry.h"
 #include "plugin/ypresetable.h"
 
 class YCaptionButton;
 class YDrawer;
+class YFont;
 class YNativeWindow;
 class YStyle;
 class YControlPainter;
@@ -267,6 +269,9 @@ class YControl : public YEventReceiver, public YPresetable {
   virtual int32_t ProcessGlobalEvent(YControlEvent& event);
   virtual int32_t ProcessEvent(YControlEvent& event);
   virtual void OnCollapsedChanged(const YCollapseRequest& request);
+  // Puts the control and its subtree into their default look before manual screenshots:
+  // expanded, enabled, children enabled with it, no state saving, no closing on deactivation.
+  virtual void PrepareForManual();
   // Drag and drop: the base asks the parent with the same arguments, false without one.
   virtual bool DragOver(YControl* source, const YString& text, YPoint position);
   virtual bool Drop(YControl* source, const YString& text, YPoint position);
@@ -322,6 +327,8 @@ class YControl : public YEventReceiver, public YPresetable {
   bool IsDisplayable() const { return GetDisplayedWidth() > 0 && GetDisplayedHeight() > 0; }
   // Joins the ring of controls that share other's collapsed state.
   void LinkCollapsedWith(YControl* other);
+  // False without a native window.
+  bool IsNativeVisible() const;
   // The first owned window that is a visible popup, searched depth first.
   YControl* FindVisiblePopup();
 
@@ -407,10 +414,32 @@ class YControl : public YEventReceiver, public YPresetable {
   void SetCaptionType(int32_t type);
   void SetFont(int32_t newFont);
   void SetCaption(const YString& text, int32_t type);
+  // A caption made from the caption text, single line and vertically centred.
+  YCaptionHandle GetCaptionObject() const { return YCaptionHandle(caption, YCaptionHandle::kValueFlags); }
   const YString& GetCaption() const { return caption; }
   void SetHelp(const YString& text);
   // Stores the size and keeps the window up to date.
   void SetSize(int32_t width, int32_t height);
+  // A size of 0 or less on either axis resets the control to its minimal size; otherwise the
+  // size raised to the minimal size (a collapsed control keeps its size).
+  void SetSizeLimited(int32_t width, int32_t height);
+  // The size, fixed: not resizable, and also the minimal size.
+  void SetFixedSize(int32_t width, int32_t height);
+  // The effective layout border: per axis the larger of the layout border and the style's.
+  virtual void ApplyStyleMetrics();
+  // The control's colorize colour.
+  YColor GetColorization() const { return colorize; }
+  // The style's font of the control's font index, and a style colour, for the control in
+  // its visual state; null and 0 without a style.
+  YFont* GetStyleFont();
+  YColor GetStyleColor(int32_t index);
+  // Starts a window move or resize by the mouse from a grab point (control coordinates);
+  // zone bits 1 left, 2 right, 4 top, 8 bottom.
+  virtual void BeginWindowDrag(YPoint grab, uint8_t zone);
+  // The drag start and proposed size of a resize by the zone's edges to the point.
+  void ComputeDragRect(YPoint point);
+  // The distances from the last grab point to the dragged right and bottom edges.
+  static YPoint GetGrabOffsets();
   // Tells the painter and the control and its visible descendants that it was hidden.
   void NotifyHidden();
   // Style units of the control's style in pixels; unchanged without a style.
@@ -510,6 +539,8 @@ class YControl : public YEventReceiver, public YPresetable {
   YArray<YControl*> ownedWindows;
   int8_t resizeBorderSize = 24;
   uint8_t resizeZone = 0;
+  YPoint dragStart;
+  YExtent proposedSize;
 
  protected:
   // A standalone top-level control, for the window controls whose state a window system
@@ -522,6 +553,7 @@ class YControl : public YEventReceiver, public YPresetable {
   void RestyleStep();
   void ReleaseCaptureBelow();
   void ClearPointersTo(YControl* dying);
+  static void UnlinkFromRing(YControl* control);
   void PreReactions(YControlEvent& event);
   void PostReactions(YControlEvent& event);
   void PostPositionEvent(YEvent<YControlPositionArgs>& event, YPoint windowPoint);

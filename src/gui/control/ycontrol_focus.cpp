@@ -124,3 +124,8 @@ YPoint YControl::GetLocalMousePosition() const {
   YPoint p = native->GetMousePosition();
   return {p.x - windowPosition.x, p.y - windowPosition.y};
 }
+
+bool YControl::IsNativeVisible() const {
+  YNativeWindow* native = GetNativeWindow();
+  return native != nullptr && native->IsVisible();
+}

@@ -7,10 +7,18 @@ YStandInWindow::YStandInWindow(YControl* window, int32_t width, int32_t height)
     : control(window), bitmap(YSize{width, height}), pixels(&bitmap), recorder(&pixels) {
   control->size = {width, height};
   control->AttachNativeWindow(this);
+  control->destroyEvent.AddHandler(this, &YStandInWindow::OnWindowDestroyed);
+}
+
+void YStandInWindow::OnWindowDestroyed(YEventArgs* args) {
+  static_cast<void>(args);
+  control = nullptr;
 }
 
 YStandInWindow::~YStandInWindow() {
-  if (control != nullptr) control->AttachNativeWindow(nullptr);
+  if (control == nullptr) return;
+  control->AttachNativeWindow(nullptr);
+  control->destroyEvent.RemoveHandlersOf(this);
 }
 
 void YStandInWindow::Layout() {

@@ -13,11 +13,11 @@
 #include "gui/image/ybitmap.h"
 #include "gui/raster/ydrawertoybitmap.h"
 
-class YStandInWindow : public YNativeWindow {
+class YStandInWindow : public YNativeWindow, public YEventReceiver {
  public:
   // Becomes the native window of window (a top-level control) at the given size.
   YStandInWindow(YControl* window, int32_t width, int32_t height);
-  // Detaches itself when the window still exists.
+  // Detaches itself when the window still exists; a window destroyed first is forgotten.
   ~YStandInWindow() override;
   YStandInWindow(const YStandInWindow&) = delete;
   YStandInWindow& operator=(const YStandInWindow&) = delete;
@@ -72,4 +72,5 @@ class YStandInWindow : public YNativeWindow {
 
  private:
   int32_t Send(YControlEvent& event);
+  void OnWindowDestroyed(YEventArgs* args);
 };

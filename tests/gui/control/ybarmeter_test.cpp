@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "control_test_util.h"
@@ -91,7 +92,9 @@ TEST(BarMeter, StretchesOutsideTheRangePaintNothingAndSegmentsFollowTheLineSize)
   struct Case {
     double from, to;
   };
-  for (const Case& k : {Case{0.5, 0.5}, Case{-1.0, 0.0}, Case{1.5, 2.0}, Case{0.6, 0.4}}) {
+  const double nan = std::nan("");
+  for (const Case& k : {Case{0.5, 0.5}, Case{-1.0, 0.0}, Case{1.5, 2.0}, Case{0.6, 0.4},
+                        Case{0.0, nan}, Case{nan, 1.0}}) {
     YColor c = 0xFF808080u;
     f.meter.PaintBar(d, k.from, k.to, c);
   }

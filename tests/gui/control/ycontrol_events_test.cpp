@@ -175,6 +175,22 @@ TEST(ControlEvents, AShortcutFiresOnceAndOnlyForItsModifiers) {
   t.native->Key(E::kKeyDown, 84, E::kControl | E::kShift);
   t.native->Tick();
   EXPECT_EQ(loose.calls, 1);
+  // A mouse button held does not count, and the shortcut's key-up counts as handled.
+  EXPECT_EQ(t.native->Key(E::kKeyDown, 83, E::kControl | E::kLeftButton), 1);
+  t.native->Tick();
+  EXPECT_EQ(shortcut.calls, 2);
+  t.log.clear();
+  EXPECT_EQ(t.native->Key(E::kKeyUp, 83, E::kControl), 1);
+  // An entry of the window's pre-processing stage takes the key before the focused control
+  // sees it; it never matches during normal routing.
+  Counter early;
+  t.a->shortcuts.AddShortcut(85, 0, false, 1, &early, &Counter::OnKey);
+  t.window->shortcuts.AddShortcut(86, 0, false, 1, &early, &Counter::OnKey);
+  EXPECT_EQ(t.native->Key(E::kKeyDown, 86), 1);
+  EXPECT_EQ(t.native->Key(E::kKeyDown, 85), 1);
+  t.native->Tick();
+  EXPECT_EQ(early.calls, 2);
+  EXPECT_EQ(t.log, (std::vector<std::string>{"a:KeyUp"}));
 }
 
 TEST(ControlEvents, FocusChangesSendLostThenGainedAndTouchTakesNoFocus) {
@@ -200,8 +216,46 @@ TEST(ControlEvents, AHiddenControlTakesTheFocusOnlyWhileItsWindowIsNotOnScreen) 
   t.b->flags.visible = 0;
   t.native->visible = false;
   EXPECT_TRUE(t.b->CanTakeFocus());
+  EXPECT_FALSE(t.window->IsNativeVisible());
   t.native->visible = true;
   EXPECT_FALSE(t.b->CanTakeFocus());
+  EXPECT_TRUE(t.b->IsNativeVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlFocus, AVisiblePopupOfTheChainTakesTheActivation) {
+  Tree owner;
+  Tree popup(40, 30);
+  popup.window->flags.popup = 1;
+  popup.window->ownerWindow = owner.window;
+  owner.window->ownedWindows.Add(popup.window);
+  owner.Show();
+  popup.Show();
+  EXPECT_EQ(owner.window->ActivateWindow(), popup.window);
+  EXPECT_EQ(popup.native->activations, 1);
+  EXPECT_EQ(owner.native->activations, 0);
+  // Without it, the window itself is activated and told so.
+  popup.window->flags.visible = 0;
+  EXPECT_EQ(owner.window->ActivateWindow(), owner.window);
+  EXPECT_EQ(owner.native->activations, 1);
+  EXPECT_TRUE(owner.window->flags.windowActive);
+  EXPECT_EQ(owner.log.back(), "Main:WindowActivated");
+  owner.window->ownedWindows.Clear();
+  popup.window->ownerWindow = nullptr;
+}
+
+TEST(ControlFocus, ClearingTheInteractionDropsHoverAndFocus) {
+  TwoButtons t;
+  t.native->MouseMove(5, 5);
+  t.a->SetFocus();
+  t.window->ClearInteraction();
+  EXPECT_EQ(t.window->hoverChild, nullptr);
+  EXPECT_FALSE(t.a->flags.hovered);
+  EXPECT_EQ(t.window->focusedControl, nullptr);
+  EXPECT_EQ(t.window->focusChild, nullptr);
 }
 
 }  // namespace

@@ -243,3 +243,107 @@ TEST(ControlHelpers, SetVisibleReportsAChangeAndHidingTheFocusedControlMovesTheF
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlProperties, SizeLimitsAndFixedSizes) {
+  Tree t;
+  YControl* c = t.Add(t.window, "c", 0, 0, 40, 30);
+  c->minimalSize = {20, 10};
+  c->SetSizeLimited(5, 50);
+  EXPECT_EQ(c->size, (YExtent{20, 50}));
+  c->SetSizeLimited(0, 0);
+  EXPECT_EQ(c->size, (YExtent{20, 10}));
+  c->SetFixedSize(33, 44);
+  EXPECT_EQ(c->minimalSize, (YExtent{33, 44}));
+  EXPECT_FALSE(c->flags.resizableX || c->flags.resizableY || c->flags.resizableFromPlastic);
+  EXPECT_TRUE(c->flags.minimalSizeFixed);
+}
+
+TEST(ControlProperties, TheEffectiveLayoutBorderIsTheLargerOfOwnAndStyle) {
+  Tree t;
+  YControl* c = t.Add(t.window, "c", 0, 0, 1, 1);
+  c->controlType = kControlPanel;  // the flat style's panel border is 2
+  c->layoutBorder = {1, 5};
+  c->ApplyStyleMetrics();
+  EXPECT_EQ(c->effectiveLayoutBorder, (YExtent{2, 5}));
+}
+
+TEST(ControlProperties, AWindowDragProposesASizeWithinTheLimits) {
+  struct Case {
+    uint8_t zone;
+    YPoint grab, point;
+    YPoint start;
+    YExtent proposed;
+  };
+  // Window at (100, 50), 200 x 100, minimal 80 x 40, maximal 300 x 150.
+  const Case cases[] = {
+      {1, {0, 10}, {30, 10}, {130, 50}, {170, 100}},    // left edge in by 30
+      {1, {0, 10}, {190, 10}, {220, 50}, {80, 100}},    // left edge past the minimum
+      {2, {199, 10}, {249, 10}, {100, 50}, {250, 100}}, // right edge out by 50
+      {2, {199, 10}, {400, 10}, {100, 50}, {300, 100}}, // right edge held at the maximum
+      {8, {10, 99}, {10, 9}, {100, 50}, {200, 40}},     // bottom edge up to the minimum
+  };
+  for (const Case& k : cases) {
+    Tree t(200, 100);
+    t.window->position = {100, 50};
+    t.window->minimalSize = {80, 40};
+    t.window->maximalSize = {300, 150};
+    t.window->BeginWindowDrag(k.grab, k.zone);
+    EXPECT_TRUE(t.window->flags.windowDragActive);
+    t.window->ComputeDragRect(k.point);
+    EXPECT_EQ(t.window->dragStart, k.start) << int(k.zone) << " " << k.point.x;
+    EXPECT_EQ(t.window->proposedSize, k.proposed) << int(k.zone) << " " << k.point.x;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlTree, AMovedSubtreeLeavesTheOldWindowsRingAndKeyHandlers) {
+  Tree t;
+  YControl* a = t.Add(t.window, "a", 0, 0, 10, 10);
+  YControl* inner = t.Add(a, "inner", 0, 0, 5, 5);
+  YControl* b = t.Add(t.window, "b", 20, 0, 10, 10);
+  t.window->BuildFocusRing();
+  t.window->AddGlobalHandler(inner);
+  a->SetParent(nullptr);
+  for (YControl* c = t.window->nextInRing; c != t.window; c = c->nextInRing) {
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->IsDescendantOf(a));
+  }
+  EXPECT_EQ(t.window->nextInRing, b);
+  EXPECT_EQ(t.window->globalHandlers.GetCount(), 0);
+  delete a;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlTree, PreparingForTheManualOpensEnablesAndStopsSavingTheWholeSubtree) {
+  Tree t;
+  YControl* panel = t.Add(t.window, "panel", 0, 0, 10, 10);
+  YControl* inner = t.Add(panel, "inner", 0, 0, 5, 5);
+  panel->SetCollapsed(YCollapseRequest::Value(true));
+  panel->flags.enablesChildren = 0;
+  inner->flags.enabled = 0;
+  t.window->PrepareForManual();
+  EXPECT_FALSE(panel->IsCollapsed());
+  EXPECT_TRUE(inner->IsEffectivelyEnabled());
+  EXPECT_FALSE(inner->flags.autoSaveState);
+  EXPECT_FALSE(t.window->flags.closeWhenDeactivated);
+}
+
+TEST(ControlProperties, TheCaptionObjectCarriesTheTextAsOneCentredLine) {
+  Tree t;
+  YControl* c = t.Add(t.window, "c", 0, 0, 1, 1);
+  c->SetCaption(Name("Gain"), 2);
+  const YCaptionHandle handle = c->GetCaptionObject();
+  EXPECT_TRUE(handle.text == Name("Gain"));
+  EXPECT_EQ(handle.flags, 24u);
+  EXPECT_EQ(c->captionType, 2);
+}
+
+}  // namespace
