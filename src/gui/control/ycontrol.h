@@ -280,6 +280,12 @@ class YControl : public YEventReceiver, public YPresetable {
   virtual void EndDrag(YControl* target, const YString& text, YPoint position, bool accepted);
   virtual YRect ConstrainWindowSize(YRect proposed) { return proposed; }
   virtual int32_t GetResizingBorderSize() { return resizeBorderSize; }
+  // Whether the window may close: at once without confirmClose.
+  virtual bool QueryClose();
+  // Closing needs a native window, which only the window system's controls have: the base
+  // does nothing.
+  virtual void CancelWindow() {}
+  virtual void CloseWindow(int32_t result) { static_cast<void>(result); }
   // Files dropped from the desktop; the base asks the parent, false without one.
   virtual bool AcceptFiles(const YStringArray& files);
 

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The result of a cancelled window (the window system's "cancelled").
+constexpr int32_t kCancelledByDeactivation = 2;
+
 YStyle* StyleInstance(const YControl* c) {
   YStyle* style = c->GetStyle();
   return style != nullptr ? style->GetStyleFor(c->window) : nullptr;
@@ -319,6 +322,12 @@ void YControl::PostReactions(YControlEvent& event) {
   }
 }
 
+bool YControl::QueryClose() {
+  // Asking needs the question box, which the window system does not offer yet: a window
+  // that wants its closing confirmed stays open rather than close unasked.
+  return !flags.confirmClose;
+}
+
 int32_t YControl::ProcessEvent(YControlEvent& event) {
   switch (event.type) {
     case YControlEvent::kKeyDown:
@@ -340,7 +349,7 @@ int32_t YControl::ProcessEvent(YControlEvent& event) {
             return 1;
           }
           if (!window->flags.closeOnEscape) return 0;
-          // Closing a window belongs to the window manager; the key is the window's.
+          if (window->QueryClose()) window->CancelWindow();
           return 1;
         case YControlEvent::kVkLeft:
         case YControlEvent::kVkUp:
@@ -367,6 +376,11 @@ int32_t YControl::ProcessEvent(YControlEvent& event) {
           return 0;
       }
     case YControlEvent::kActivation:
+      // A popup that lost the activation to anything but a popup of its own goes away.
+      if (IsWindow() && !event.activated && flags.popup && flags.closeWhenDeactivated &&
+          FindVisiblePopup() == nullptr) {
+        CloseWindow(kCancelledByDeactivation);
+      }
       for (int32_t i = 0; i < children.GetCount(); ++i) children[i]->ProcessEvent(event);
       return 0;
     default:

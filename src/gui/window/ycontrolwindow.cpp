@@ -158,8 +158,8 @@ void HideWindow(YWindowControl* control) {
   control->NotifyHidden();
 }
 
-void ShowWindow(YWindowControl* control) {
-  if (control == nullptr || !control->flags.hasNativeWindow) return;
+YControl* ShowWindow(YWindowControl* control) {
+  if (control == nullptr || !control->flags.hasNativeWindow) return nullptr;
   const YModule* module = g_stateModule.load();
   if (!control->flags.stateLoaded && control->flags.autoSaveState && module != nullptr) {
     control->flags.stateLoaded = 1;
@@ -171,7 +171,29 @@ void ShowWindow(YWindowControl* control) {
   }
   control->flags.visible = 1;
   control->flags.shown = 1;
-  control->GetSystem()->Show(control);
+  YWindowSystem* system = control->GetSystem();
+  const YRect rect = system->GetRect(control);
+  if (!rect.IsEmpty()) control->position = YPoint{rect.left, rect.top};
+  static_cast<YControl*>(control)->RelayoutWindow();
+  if (control->focusedControl == nullptr) {
+    YControl* c = control;
+    do {
+      if (c->CanTakeFocus()) {
+        c->SetFocus();
+        break;
+      }
+      c = c->nextInRing;
+    } while (c != nullptr && c != control);
+  }
+  system->Show(control);
+  // A copy: showing an owned window may change the list.
+  std::vector<YControl*> owned;
+  for (YControl* window : control->ownedWindows) owned.push_back(window);
+  for (YControl* window : owned) {
+    YWindowControl* ownedWindow = AsWindowControl(window);
+    if (ownedWindow != nullptr && ownedWindow->flags.shown) ShowWindow(ownedWindow);
+  }
+  return control->ActivateWindow();
 }
 
 namespace {
@@ -239,13 +261,67 @@ void ShowPopupAt(YWindowControl* control, YWindowControl* anchor, bool below) {
 }
 
 void CloseWindow(YWindowControl* control, int32_t result) {
-  if (control == nullptr) return;
-  if (control->flags.modeless) {
-    control->modalResult = result;
-    HideWindow(control);
+  if (control == nullptr || !control->flags.hasNativeWindow) return;
+  if (control->flags.popup && !control->flags.modeless) {
+    control->GetSystem()->EndModal(control, result);
     return;
   }
-  control->GetSystem()->EndModal(control, result);
+  control->modalResult = result;
+  Close(control);
+}
+
+void Close(YWindowControl* control) {
+  if (control == nullptr) return;
+  std::vector<YControl*> owned;
+  for (YControl* window : control->ownedWindows) owned.push_back(window);
+  for (YControl* window : owned) Close(AsWindowControl(window));
+  if (!control->flags.visible) return;
+  HideWindow(control);
+  control->flags.shown = 0;
+  if (YControl* owner = control->ownerWindow) owner->ActivateWindow();
+  YWindows* manager = YWindows::Get();
+  if (manager != nullptr && manager->quitOnLastClose && !manager->AnyWindowVisible()) {
+    control->GetSystem()->PostQuit();
+  }
+  YEventArgs args;
+  args.sender = control;
+  args.data = control;
+  control->closeEvent.Post(&GlobalEventQueue, &args);
+}
+
+void CancelWindow(YWindowControl* control) {
+  if (control == nullptr) return;
+  std::vector<YControl*> owned;
+  for (YControl* window : control->ownedWindows) owned.push_back(window);
+  for (YControl* window : owned) CancelWindow(AsWindowControl(window));
+  if (!control->flags.popup) {
+    Close(control);
+    return;
+  }
+  if (!control->flags.hasNativeWindow) return;
+  if (!control->flags.modeless) {
+    control->GetSystem()->EndModal(control, kModalCancelled);
+    return;
+  }
+  control->modalResult = kModalCancelled;
+  Close(control);
+}
+
+void DetachNativeWindow(YWindowControl* control) {
+  if (control == nullptr || !control->flags.hasNativeWindow) return;
+  control->flags.hasNativeWindow = 0;
+  if (YWindows* manager = YWindows::Get()) manager->RemoveWindow(control);
+  if (YControl* owner = control->ownerWindow) {
+    for (int32_t i = 0; i < owner->ownedWindows.GetCount(); ++i) {
+      if (owner->ownedWindows[i] != control) continue;
+      owner->ownedWindows.RemoveAt(i, true, false);
+      break;
+    }
+  }
+  control->GetSystem()->DestroyWindow(control);
 }
 
 }  // namespace ycontrolwindow
+
+void YWindowControl::CancelWindow() { ycontrolwindow::CancelWindow(this); }
+void YWindowControl::CloseWindow(int32_t result) { ycontrolwindow::CloseWindow(this, result); }

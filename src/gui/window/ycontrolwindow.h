@@ -34,14 +34,26 @@ void SetStateModule(const YModule* module);
 // Hides the window and every window it owns; with autoSaveState (and, with
 // saveOnlyIfAccepted, only when not cancelled) its state file is written first.
 void HideWindow(YWindowControl* control);
-// Shows the window (the first time, its state file places it).
-void ShowWindow(YWindowControl* control);
+// Shows the window (the first time, its state file places it), gives the focus to the first
+// control of its ring that takes it when none has it, shows again the owned windows that
+// were shown, and activates it; the activated window (null without a native window).
+YControl* ShowWindow(YWindowControl* control);
 // Runs the window modally; its result (cancelled at once without a native window).
 int32_t ShowModal(YWindowControl* control);
 void ShowModeless(YWindowControl* control);
 // Places a popup centred on the anchor, below it with below, inside the work area.
 void ShowPopupAt(YWindowControl* control, YWindowControl* anchor, bool below);
-// Ends a modal or modeless window with result and hides a modeless one.
+// Ends a running modal window with result; any other window stores result and closes.
+// Nothing without a native window.
 void CloseWindow(YWindowControl* control, int32_t result);
+// Closes what the window owns, then, when it is visible, hides it, activates its owner,
+// ends the message loop when the manager quits on the last window and none is left open,
+// and posts its closeEvent.
+void Close(YWindowControl* control);
+// Cancels what the window owns, then ends a running modal window with the cancelled result
+// or stores that result and closes any other window.
+void CancelWindow(YWindowControl* control);
+// Destroys the native window and takes the window out of the manager's list and its owner's.
+void DetachNativeWindow(YWindowControl* control);
 
 }  // namespace ycontrolwindow

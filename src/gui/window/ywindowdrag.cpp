@@ -1,9 +1,11 @@
 #include "gui/window/ywindowdrag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "gui/control/ycontrol.h"
+#include "gui/window/ywindows.h"
 #include "gui/window/ywindowsystem.h"
 
 namespace ywindowdrag {
@@ -20,6 +22,28 @@ YWindowControl* OwnerOf(YWindowControl* window) {
 void EndDragState(YWindowControl* window) {
   window->resizeZone = 0;
   window->flags.moving = 0;
+}
+
+// The window whose rectangle is being applied: placing the native window may come back here.
+thread_local YWindowControl* g_applying = nullptr;
+
+// The proposal of a resize for the pointer at point (window coordinates), constrained by the
+// window and taken over by it.
+void ApplyResize(YWindowControl* window, YPoint point) {
+  window->ComputeDragRect(point);
+  // The control's own drag start, not the one the move keeps on the window.
+  const YPoint start = static_cast<YControl*>(window)->dragStart;
+  const YRect proposed{start.x, start.y, start.x + window->proposedSize.x - 1,
+                       start.y + window->proposedSize.y - 1};
+  const YRect rect = window->ConstrainWindowSize(proposed);
+  // An embedded window stays where its host put it.
+  if (!window->flags.embedded) window->position = YPoint{rect.left, rect.top};
+  window->SetSizeLimited(rect.right - rect.left + 1, rect.bottom - rect.top + 1);
+  ApplyWindowRect(window);
+}
+
+YPoint PointerInWindow(YWindowControl* window) {
+  return window->GetSystem()->GetCursorPosInWindow(window);
 }
 
 }  // namespace
@@ -81,7 +105,59 @@ void StartWindowMove(YWindowControl* window, YPoint point) {
   if (window->flags.hasNativeWindow) system->SetCapture(window, true);
 }
 
+void StartWindowResize(YWindowControl* window, YPoint point, uint8_t zone) {
+  if (IsMaximizedNow(window)) return;
+  YWindowSystem* system = window->GetSystem();
+  if (window->flags.hasNativeWindow) {
+    const YRect rect = system->GetRect(window);
+    if (!rect.IsEmpty()) window->position = YPoint{rect.left, rect.top};
+  }
+  window->BeginWindowDrag(point, zone);
+  if (window->flags.hasNativeWindow) system->SetCapture(window, true);
+}
+
+void ApplyWindowRect(YWindowControl* window) {
+  if (!window->flags.hasNativeWindow || g_applying == window) return;
+  YWindowControl* outer = g_applying;
+  g_applying = window;
+  YWindowSystem* system = window->GetSystem();
+  const YExtent entry = window->size;
+  YRect rect{window->position.x, window->position.y, window->position.x + window->size.x - 1,
+             window->position.y + window->size.y - 1};
+  const YRect work = system->GetWorkArea(window);
+  const bool larger = work.right - work.left < rect.right - rect.left &&
+                      work.bottom - work.top < rect.bottom - rect.top;
+  if (!work.IsEmpty() && larger) {
+    const YPoint shift{std::min(0, work.right - rect.right), std::min(0, work.bottom - rect.bottom)};
+    rect = YRect{rect.left + shift.x, rect.top + shift.y, rect.right + shift.x,
+                 rect.bottom + shift.y};
+    const YPoint back{std::max(0, work.left - rect.left), std::max(0, work.top - rect.top)};
+    rect = YRect{rect.left + back.x, rect.top + back.y, std::min(rect.right + back.x, work.right),
+                 std::min(rect.bottom + back.y, work.bottom)};
+  }
+  YExtent extent{rect.right - rect.left + 1, rect.bottom - rect.top + 1};
+  const YWindows* manager = YWindows::Get();
+  const int32_t step = manager != nullptr ? manager->GetSizeStep() : 1;
+  if (step >= 2) {
+    extent.x = (extent.x + step - 1) / step * step;
+    extent.y = (extent.y + step - 1) / step * step;
+  }
+  window->size = extent;
+  window->position = YPoint{rect.left, rect.top};
+  system->SetRect(window, YRect{rect.left, rect.top, rect.left + extent.x - 1,
+                                rect.top + extent.y - 1});
+  window->OnWindowResized(extent, extent);
+  if ((extent.x != entry.x || extent.y != entry.y) && window->flags.windowLaidOut) {
+    static_cast<YControl*>(window)->RelayoutWindow();
+  }
+  g_applying = outer;
+}
+
 bool ContinueWindowDrag(YWindowControl* window) {
+  if (window->resizeZone != 0 && !window->flags.moving) {
+    ApplyResize(window, PointerInWindow(window));
+    return true;
+  }
   if (!window->flags.moving) return false;
   YWindowSystem* system = window->GetSystem();
   const YPoint screen = system->GetCursorPos();
@@ -92,6 +168,15 @@ bool ContinueWindowDrag(YWindowControl* window) {
 }
 
 bool EndWindowDrag(YWindowControl* window) {
+  if (window->resizeZone != 0 && !window->flags.moving) {
+    ApplyResize(window, PointerInWindow(window));
+    window->Invalidate();
+    window->resizeZone = 0;
+    window->flags.windowDragActive = 0;
+    window->ReleaseMouseCapture();
+    if (window->flags.hasNativeWindow) window->GetSystem()->SetCapture(window, false);
+    return true;
+  }
   if (!window->flags.moving) return false;
   window->flags.moving = 0;
   window->flags.windowDragActive = 0;
@@ -102,9 +187,10 @@ bool EndWindowDrag(YWindowControl* window) {
 
 int32_t ProcessWindowPress(YWindowControl* window, const YControlEvent& event, bool inCaption) {
   if (!window->IsWindow() || event.type != YControlEvent::kLeftDown) return 0;
-  // Resizing by the borders needs the sizing pass's drag rectangle; a press in a zone is
-  // taken so that it starts no move.
-  if (GetBorderZone(window, event.position) != 0) return 1;
+  if (const uint8_t zone = GetBorderZone(window, event.position)) {
+    StartWindowResize(window, event.position, zone);
+    return 1;
+  }
   if (!window->flags.movable || window->flags.embedded) return 0;
   if (window->flags.moveFromCaption && !inCaption) return 0;
   window->ReleaseMouseCapture();
@@ -173,3 +259,24 @@ void RescaleWindow(YWindowControl* window, double from, double to) {
 }
 
 }  // namespace ywindowdrag
+
+int32_t YWindowControl::ProcessGlobalEvent(YControlEvent& event) {
+  // Whether a point lies in the caption is the style's to say; without its answer a window
+  // that moves only from its caption does not move.
+  if (int32_t handled = ywindowdrag::ProcessWindowPress(this, event, false)) return handled;
+  return YControl::ProcessGlobalEvent(event);
+}
+
+int32_t YWindowControl::PreProcessEvent(YControl* target, YControlEvent& event) {
+  if (IsWindow() && (event.type == YControlEvent::kMouseMove ||
+                     event.type == YControlEvent::kLeftUp)) {
+    const bool dragged = event.type == YControlEvent::kMouseMove
+                             ? ywindowdrag::ContinueWindowDrag(this)
+                             : ywindowdrag::EndWindowDrag(this);
+    if (dragged) {
+      ProcessEvent(event);
+      return 1;
+    }
+  }
+  return YControl::PreProcessEvent(target, event);
+}

@@ -29,9 +29,17 @@ int32_t GetZoneCursor(uint8_t zone);
 
 // Starts a move grabbed at point (window coordinates); nothing while maximized.
 void StartWindowMove(YWindowControl* window, YPoint point);
-// The move follows the pointer's screen position; true while a move runs.
+// Starts a resize by the zone's edges grabbed at point (window coordinates); nothing while
+// maximized.
+void StartWindowResize(YWindowControl* window, YPoint point, uint8_t zone);
+// Brings the native window to the window's position and size: a window larger than its
+// work area in both axes is moved and cut into it, the size is rounded up to the manager's
+// size step, and a changed size lays the window out again.
+void ApplyWindowRect(YWindowControl* window);
+// A move follows the pointer's screen position, a resize the pointer in the window; true
+// while either runs.
 bool ContinueWindowDrag(YWindowControl* window);
-// Ends a move; true when one ran.
+// Ends a move, or applies and ends a resize; true when one ran.
 bool EndWindowDrag(YWindowControl* window);
 // A left press that no control handled: 1 when it started a move.
 int32_t ProcessWindowPress(YWindowControl* window, const YControlEvent& event, bool inCaption);

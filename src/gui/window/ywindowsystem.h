@@ -290,6 +290,13 @@ class YWindowControl : public YControl {
   void SetEnabled(bool enabled) override { system->SetEnabled(this, enabled); }
   void SetVisible(bool visible) override { system->SetVisible(this, visible); }
   void SetValue(double normalized) override { system->SetValue(this, normalized); }
+  // Ending a window runs through its native window (ycontrolwindow).
+  void CancelWindow() override;
+  void CloseWindow(int32_t result) override;
+  // A left press that no control took may start a resize or a move of the window; the
+  // pointer's moves and the release carry it on (ywindowdrag).
+  int32_t ProcessGlobalEvent(YControlEvent& event) override;
+  int32_t PreProcessEvent(YControl* target, YControlEvent& event) override;
   // The window system calls this after the control's size changed.
   virtual void OnSizeChanged(int32_t width, int32_t height) {
     static_cast<void>(width);

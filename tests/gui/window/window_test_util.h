@@ -74,6 +74,15 @@ class Environment {
   std::string previous;
 };
 
+// A headless screen of 1280 x 720 whose windows draw in software.
+struct SoftwareScreen {
+  SoftwareScreen() {
+    ygpu::Settings().Enable = 0;
+    windows.workArea = {0, 0, 1279, 719};
+  }
+  YHeadlessWindowSystem windows;
+};
+
 // A window that fills what it paints with one colour; a click ends it as a question box
 // would: Yes in its left half, No in its right half.
 class QuestionWindow : public YWindowControl {

@@ -13,13 +13,7 @@ namespace {
 using windowtest::Environment;
 using windowtest::QuestionWindow;
 
-struct Screen {
-  Screen() {
-    ygpu::Settings().Enable = 0;
-    windows.workArea = {0, 0, 1279, 719};
-  }
-  YHeadlessWindowSystem windows;
-};
+using Screen = windowtest::SoftwareScreen;
 
 TEST(YControlWindow, AModalWindowReturnsItsClickAndHandsTheFocusBackToItsOwner) {
   Environment env;

@@ -81,6 +81,53 @@ TEST(YWindowDrag, APressStartsAMoveThatFollowsThePointerUntilTheRelease) {
   EXPECT_EQ(ywindowdrag::ProcessWindowPress(&screen.window, press, true), 0);
 }
 
+TEST(YWindowDrag, APressOnABorderResizesTheWindowThroughItsEvents) {
+  struct Case {
+    const char* what;
+    YPoint press;
+    int32_t moveTo;   // the pointer's x on the screen while dragging
+    int32_t releaseAt;
+    YRect moved;      // the native rectangle after the move
+    YRect released;
+  };
+  // The window lies at (100, 50), 400 x 600; the right edge follows the grab offset, the
+  // left edge moves the window and keeps its right edge, and the minimal width holds.
+  const Case cases[] = {
+      {"right edge", {395, 300}, 550, 400, {100, 50, 554, 649}, {100, 50, 404, 649}},
+      {"left edge", {3, 300}, 53, 560, {53, 50, 499, 649}, {400, 50, 499, 649}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Environment env;
+    DragScreen screen;
+    screen.window.flags.resizableX = 1;
+    screen.window.flags.resizableY = 1;
+    screen.window.minimalSize = YExtent{100, 100};
+    screen.window.maximalSize = YExtent{2000, 2000};
+    screen.windows.SetPosition(&screen.window, YPoint{100, 50});
+    YControlEvent press;
+    press.type = YControlEvent::kLeftDown;
+    press.position = c.press;
+    screen.window.DispatchEvent(press);
+    EXPECT_NE(screen.window.resizeZone, 0);
+    EXPECT_EQ(screen.windows.captureWindow, &screen.window);
+
+    YControlEvent move;
+    move.type = YControlEvent::kMouseMove;
+    screen.windows.cursorPos = YPoint{c.moveTo, 350};
+    screen.window.DispatchEvent(move);
+    EXPECT_EQ(screen.windows.GetRect(&screen.window), c.moved);
+
+    YControlEvent release;
+    release.type = YControlEvent::kLeftUp;
+    screen.windows.cursorPos = YPoint{c.releaseAt, 350};
+    screen.window.DispatchEvent(release);
+    EXPECT_EQ(screen.windows.GetRect(&screen.window), c.released);
+    EXPECT_EQ(screen.window.resizeZone, 0);
+    EXPECT_EQ(screen.windows.captureWindow, nullptr);
+  }
+}
+
 TEST(YWindowDrag, MinimizingAPopupMinimizesItsOwnersUnlessOneIsEmbedded) {
   Environment env;
   DragScreen screen;
