@@ -1,14 +1,17 @@
 // The block time of one product instance through the VST3 adapter (block 256 at 48 kHz, in one
-// mode), alone and while another thread makes and releases instances and a third loads the
+// mode, at the pace of real time), alone and while another thread makes and releases instances and a third loads the
 // state into it (every 10 ms): the worst block and the 99.9th percentile of 4000 blocks, in
 // microseconds, against the block's deadline of 5333 microseconds. A block that finds a load
-// holding the processing lock passes through dry and takes almost no time.
+// holding the processing lock passes through dry and takes almost no time; the counters tell
+// how many did and what the worst block spent its time on.
 #ifdef OMBRIVOX_BENCH_PRODUCT
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -70,6 +73,12 @@ void Release(yvst3::YAudioPluginVST3Adapter* adapter) {
   adapter->release();
 }
 
+double ThreadCpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
 void BlockTimes(benchmark::State& state, bool contended) {
   benchutil::FlushDenormals();
   const int32_t mode = static_cast<int32_t>(state.range(0));
@@ -109,11 +118,18 @@ void BlockTimes(benchmark::State& state, bool contended) {
     others.emplace_back([&] {
       while (!done.load()) Release(MakeInstance());
     });
+  }
+  // How long a load holds the processing lock, the time in which blocks pass through dry.
+  std::atomic<int64_t> loadNs{0}, loads{0};
+  if (contended) {
     others.emplace_back([&] {
       while (!done.load()) {
         Bytes load;
         load.data = saved.data;
+        const auto t0 = std::chrono::steady_clock::now();
         adapter->setState(&load);
+        loadNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+        ++loads;
         // A load every 10 ms, a host's autosave and restore many times faster than real.
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
@@ -121,13 +137,32 @@ void BlockTimes(benchmark::State& state, bool contended) {
   }
   std::vector<double> times;
   times.reserve(kBlocks);
+  double worstWall = 0, worstCpu = 0, worstVol = 0, worstInvol = 0;
   for (auto _ : state) {
     times.clear();
+    // Blocks come at the pace of a playing host, one every 5.33 ms: run back to back, most
+    // of them would fall inside a single load and pass through dry.
+    const auto period = std::chrono::microseconds(kBlock * 1000000 / 48000);
+    auto next = std::chrono::steady_clock::now();
     for (int32_t b = 0; b < kBlocks; ++b) {
+      next += period;
+      std::this_thread::sleep_until(next);
+      rusage u0, u1;
+      getrusage(RUSAGE_THREAD, &u0);
+      const double c0 = ThreadCpuMicroseconds();
       const auto start = std::chrono::steady_clock::now();
       adapter->process(data);
       const auto end = std::chrono::steady_clock::now();
-      times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+      const double c1 = ThreadCpuMicroseconds();
+      getrusage(RUSAGE_THREAD, &u1);
+      const double wall = std::chrono::duration<double, std::micro>(end - start).count();
+      times.push_back(wall);
+      if (wall > worstWall) {
+        worstWall = wall;
+        worstCpu = c1 - c0;
+        worstVol = static_cast<double>(u1.ru_nvcsw - u0.ru_nvcsw);
+        worstInvol = static_cast<double>(u1.ru_nivcsw - u0.ru_nivcsw);
+      }
       benchmark::DoNotOptimize(channels[4].data());
     }
   }
@@ -138,6 +173,19 @@ void BlockTimes(benchmark::State& state, bool contended) {
   state.counters["worst_us"] = times.back();
   state.counters["p999_us"] = times[static_cast<size_t>(0.999 * (times.size() - 1))];
   state.counters["median_us"] = times[times.size() / 2];
+  state.counters["load_ms"] = loads.load() ? loadNs.load() / 1e6 / loads.load() : 0;
+  // Blocks that found a load holding the lock and passed through dry (a processed block takes
+  // hundreds of microseconds).
+  int64_t dry = 0;
+  for (double t : times) dry += t < 5 ? 1 : 0;
+  state.counters["dry_blocks"] = static_cast<double>(dry);
+  // The sorted times put the dry blocks first.
+  state.counters["processed_median_us"] = dry < kBlocks ? times[static_cast<size_t>(dry + (kBlocks - dry) / 2)] : 0;
+  // What the worst block did with its time: its own work (thread CPU time), waits (voluntary
+  // switches: a lock or a sleep) or other threads taking the core (involuntary switches).
+  state.counters["worst_cpu_us"] = worstCpu;
+  state.counters["worst_waits"] = worstVol;
+  state.counters["worst_preempted"] = worstInvol;
 }
 
 void BM_ProductBlockAlone(benchmark::State& state) { BlockTimes(state, false); }

@@ -82,19 +82,18 @@ YString YPanoramaValue::FormatNumber(double v) const { return FormatPanorama(v);
 // ---- band limits ----
 
 void YBandLimitParameter::SetDisplay(YValue* newDisplay) {
-  YLock lock(&displayLock, true, true);
-  display = newDisplay;
+  display.store(newDisplay, std::memory_order_release);
 }
 
 YString YBandLimitParameter::FormatValue(double x) {
   YLock lock(&displayLock, true, true);
-  if (display != nullptr) return display->FormatValue(x);
+  if (YValue* shown = display.load(std::memory_order_acquire)) return shown->FormatValue(x);
   return value.FormatValue(x);
 }
 
 double YBandLimitParameter::ParseValue(const YString& text) {
   YLock lock(&displayLock, true, true);
-  if (display != nullptr) return display->ParseNormalized(text);
+  if (YValue* shown = display.load(std::memory_order_acquire)) return shown->ParseNormalized(text);
   return value.ParseNormalized(text);
 }
 
@@ -106,11 +105,19 @@ YString YBandLimitParameter::GetValueText() {
 
 // ---- stereo weights ----
 
-void YStereoSplitWeights::Setup(int32_t bands, const std::vector<double>& positions, bool isMidSide) {
-  std::vector<double> a(static_cast<size_t>(bands)), b(static_cast<size_t>(bands));
+YStereoSplitWeights::YStereoSplitWeights() {
+  // Room for every band count, so that a split moved in the block allocates nothing.
+  for (std::vector<double>* list : {&first, &second, &previousFirst, &previousSecond}) list->reserve(kMaximumBands);
+  ramp.reserve(kMaximumBands);
+}
+
+void YStereoSplitWeights::Setup(int32_t bands, const double* positions, bool isMidSide) {
+  bands = std::clamp(bands, 1, kMaximumBands);
+  double a[kMaximumBands];
+  double b[kMaximumBands];
   a[0] = 1;
-  for (int32_t k = 0; k + 1 < bands; ++k) a[static_cast<size_t>(k) + 1] = 1 - positions[static_cast<size_t>(k)];
-  for (int32_t k = 0; k + 1 < bands; ++k) b[static_cast<size_t>(k)] = positions[static_cast<size_t>(k)];
+  for (int32_t k = 0; k + 1 < bands; ++k) a[static_cast<size_t>(k) + 1] = 1 - positions[k];
+  for (int32_t k = 0; k + 1 < bands; ++k) b[static_cast<size_t>(k)] = positions[k];
   b[static_cast<size_t>(bands) - 1] = 1;
   double sumA = 0, sumB = 0;
   for (int32_t k = 0; k < bands; ++k) {
@@ -123,11 +130,16 @@ void YStereoSplitWeights::Setup(int32_t bands, const std::vector<double>& positi
     b[static_cast<size_t>(k)] = sumB > 0 ? b[static_cast<size_t>(k)] / sumB * scale : 0;
   }
   const bool keep = bands == bandCount && isMidSide == midSide;
-  previousFirst = keep ? first : a;
-  previousSecond = keep ? second : b;
+  if (keep) {
+    previousFirst.assign(first.begin(), first.end());
+    previousSecond.assign(second.begin(), second.end());
+  } else {
+    previousFirst.assign(a, a + bands);
+    previousSecond.assign(b, b + bands);
+  }
   ramp.assign(static_cast<size_t>(bands), keep ? 1 : 0);
-  first = a;
-  second = b;
+  first.assign(a, a + bands);
+  second.assign(b, b + bands);
   bandCount = bands;
   midSide = isMidSide;
 }
@@ -296,7 +308,7 @@ void YCrossover::BuildCrossover(int32_t type) {
         levelThresholds = thresholds;
         levelSlope = m;
       } else if (type <= 6) {
-        weights.Setup(bands, x, type == 6);
+        weights.Setup(bands, x.data(), type == 6);
       } else {
         YSpectralSplitterSettings splitSettings;
         const double q = SpectralResolution.GetProcessing();

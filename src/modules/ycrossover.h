@@ -3,6 +3,7 @@
 // (IIR, IIR-derived linear phase, windowed-sinc linear phase and its hybrid), by a control
 // level, by stereo position, or spectrally by magnitude or transient content. Every band has
 // a gain and a mute flag.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,13 +35,19 @@ class YBandLimitParameter : public YValueParameterOf<YLog10FrequencyValue> {
   void SetDisplay(YValue* display);
 
  private:
+  // Texts are made one at a time; the display itself is swapped without the lock, as the
+  // block that rebuilds the crossover may swap it and never waits. The values it points to
+  // live as long as the plug-in.
   YCriticalSection displayLock;
-  YValue* display = nullptr;
+  std::atomic<YValue*> display{nullptr};
 };
 
 // The stereo weights of the panorama and mid/side types, ramped when they change.
 struct YStereoSplitWeights {
-  void Setup(int32_t bands, const std::vector<double>& positions, bool midSide);
+  static constexpr int32_t kMaximumBands = 32;
+  YStereoSplitWeights();
+  // positions holds bands - 1 values.
+  void Setup(int32_t bands, const double* positions, bool midSide);
   void Apply(int32_t band, const float* inL, const float* inR, float* outL, float* outR, int32_t n);
 
   int32_t bandCount = 0;

@@ -201,8 +201,7 @@ void YAudioPluginMB::CreateCrossover(int32_t type, bool reset) {
           stereoWeights.bandCount = 0;
           std::fill(stereoWeights.ramp.begin(), stereoWeights.ramp.end(), 0);
         }
-        std::vector<double> p(positions, positions + bands - 1);
-        stereoWeights.Setup(bands, p, type == kMidSide);
+        stereoWeights.Setup(bands, positions, type == kMidSide);
       } else if (type == kSpectrum || type == kTonalTransient) {
         YSpectralSplitterSettings splitSettings;
         const double r = SpectralResolution.GetProcessing();

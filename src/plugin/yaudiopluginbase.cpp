@@ -65,7 +65,8 @@ YSharedBufferPool::~YSharedBufferPool() {
 
 void YPluginMIDIOutput::SendMIDIEvent(int32_t sampleOffset, const uint8_t message[4]) {
   YAudioPluginInterface* host = plugin->GetHostInterface();
-  if (host != nullptr) host->GenerateMIDIEvent(sampleOffset + plugin->GetMIDIOutputOffset(), message);
+  if (host == nullptr) return;
+  host->GenerateMIDIEvent(sampleOffset + plugin->GetMIDIOutputOffset() + host->GetPieceOffset(), message);
 }
 
 // ---- construction and destruction ----

@@ -461,39 +461,84 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
     YAudioPlugin* p = plugin;
     if (!offlineDrained) RunOfflineDrain();
     const bool hasInputs = p->InputBusCount > 0 && inputs != nullptr;
-    if (hasInputs) MapHostChannels(inputs, hostInputCount, p->InputBusCount, true, sampleCount);
-    MapHostChannels(outputs, hostOutputCount, p->OutputBusCount, false, sampleCount);
+    const int32_t inputSlots = hasInputs ? p->InputBusCount * p->ChannelStride : 0;
+    const int32_t outputSlots = p->OutputBusCount * p->ChannelStride;
+    // A block longer than the announced maximum goes in pieces of the maximum, the length the
+    // spare channels and the scratch pool were made for, so it allocates nothing. The events
+    // of the block keep their times: each piece's sub-blocks count them down.
+    int32_t piece = GetMaxBlockSize();
+    if (piece < 1 || inputSlots > kMaximumPieceSlots || outputSlots > kMaximumPieceSlots) {
+      piece = sampleCount;
+    }
+    const int32_t mapped = sampleCount < piece ? sampleCount : piece;
+    if (hasInputs) MapHostChannels(inputs, hostInputCount, p->InputBusCount, true, mapped);
+    MapHostChannels(outputs, hostOutputCount, p->OutputBusCount, false, mapped);
     if (outputs[0] == nullptr) return;
-    if (hasInputs) {
-      const int32_t channelsPerBus = hostInputCount < p->ChannelStride ? hostInputCount : p->ChannelStride;
-      for (int32_t bus = 0; bus < p->InputBusCount; ++bus) {
-        for (int32_t k = 0; k < channelsPerBus; ++k) {
-          float* channel = inputs[static_cast<std::ptrdiff_t>(bus) * p->ChannelStride + k];
-          if (channel != nullptr && sampleCount > 0 && std::fabs(channel[0]) > kGarbageLevel) {
-            std::memset(channel, 0, static_cast<std::size_t>(sampleCount) * sizeof(float));
-          } else {
-            ZeroNonFinite(channel, sampleCount);
-          }
-        }
+    ShiftTransportByLatency();
+    if (sampleCount <= piece) {
+      ProcessPiece(hasInputs ? inputs : nullptr, outputs, sampleCount, transport);
+      return;
+    }
+    float* pieceInputs[kMaximumPieceSlots];
+    float* pieceOutputs[kMaximumPieceSlots];
+    YTransportInfo info = transport;
+    for (int32_t done = 0; done < sampleCount; done += piece) {
+      const int32_t length = sampleCount - done < piece ? sampleCount - done : piece;
+      OffsetChannels(inputs, pieceInputs, inputSlots, done);
+      OffsetChannels(outputs, pieceOutputs, outputSlots, done);
+      pieceOffset.store(done, std::memory_order_relaxed);
+      ProcessPiece(hasInputs ? pieceInputs : nullptr, pieceOutputs, length, info);
+      if (info.samplePosition >= 0) info.samplePosition += length;
+      if (info.position >= 0 && info.tempo > 0 && p->SampleRate > 0) {
+        info.position += length * info.tempo / (60.0 * p->SampleRate);
       }
     }
-    const int32_t latency = reportedLatency.load(std::memory_order_acquire);
-    if (latency >= 1 && transport.position >= 0 && transport.tempo > 0 && p->SampleRate > 0) {
-      // The plug-in sees the musical time of the sound it outputs.
-      transport.position -= latency * transport.tempo / (60.0 * p->SampleRate);
-      if (transport.timeSigNumerator < 1) transport.timeSigNumerator = 4;
-      if (transport.barStart >= 0) {
-        // The host's bar start stays unless the shift crossed back over a bar line.
-        if (transport.barStart > transport.position) {
-          const double length = transport.GetBarLength();
-          transport.barStart -=
-              std::ceil((transport.barStart - transport.position) / length) * length;
-        }
-      } else {
-        transport.barStart = transport.ComputeBarStart(transport.position);
-      }
-    }
-    YAudioPluginBase::ProcessCore(p, hasInputs ? inputs : nullptr, outputs, sampleCount,
-                                  transport);
+    pieceOffset.store(0, std::memory_order_relaxed);
   });
+}
+
+void YAudioPluginInterface::OffsetChannels(float* const* channels, float** shifted,
+                                           int32_t slots, int32_t offset) const {
+  // The spare channels are one piece long and stand for the same silence in every piece.
+  for (int32_t i = 0; i < slots; ++i) {
+    float* c = channels[i];
+    shifted[i] = c == nullptr || c == spareInput.data || c == spareOutput.data ? c : c + offset;
+  }
+}
+
+void YAudioPluginInterface::ShiftTransportByLatency() {
+  YAudioPlugin* p = plugin;
+  const int32_t latency = reportedLatency.load(std::memory_order_acquire);
+  if (latency < 1 || transport.position < 0 || transport.tempo <= 0 || p->SampleRate <= 0) return;
+  // The plug-in sees the musical time of the sound it outputs.
+  transport.position -= latency * transport.tempo / (60.0 * p->SampleRate);
+  if (transport.timeSigNumerator < 1) transport.timeSigNumerator = 4;
+  if (transport.barStart >= 0) {
+    // The host's bar start stays unless the shift crossed back over a bar line.
+    if (transport.barStart > transport.position) {
+      const double length = transport.GetBarLength();
+      transport.barStart -= std::ceil((transport.barStart - transport.position) / length) * length;
+    }
+  } else {
+    transport.barStart = transport.ComputeBarStart(transport.position);
+  }
+}
+
+void YAudioPluginInterface::ProcessPiece(float** inputs, float** outputs, int32_t sampleCount,
+                                         const YTransportInfo& info) {
+  YAudioPlugin* p = plugin;
+  if (inputs != nullptr) {
+    const int32_t channelsPerBus = hostInputCount < p->ChannelStride ? hostInputCount : p->ChannelStride;
+    for (int32_t bus = 0; bus < p->InputBusCount; ++bus) {
+      for (int32_t k = 0; k < channelsPerBus; ++k) {
+        float* channel = inputs[static_cast<std::ptrdiff_t>(bus) * p->ChannelStride + k];
+        if (channel != nullptr && sampleCount > 0 && std::fabs(channel[0]) > kGarbageLevel) {
+          std::memset(channel, 0, static_cast<std::size_t>(sampleCount) * sizeof(float));
+        } else {
+          ZeroNonFinite(channel, sampleCount);
+        }
+      }
+    }
+  }
+  YAudioPluginBase::ProcessCore(p, inputs, outputs, sampleCount, info);
 }

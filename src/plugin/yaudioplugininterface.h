@@ -195,6 +195,11 @@ class YAudioPluginInterface : public YEventReceiver {
   // ready for it, so the audio thread never allocates for a block up to this length.
   void SetMaxBlockSize(int32_t samples);
   int32_t GetMaxBlockSize() const { return maxBlockSize.load(std::memory_order_acquire); }
+  // Audio thread only: where the piece being processed starts in the host block (0 unless the
+  // block is longer than the maximum), so that MIDI the plug-in sends is timed in the block.
+  int32_t GetPieceOffset() const { return pieceOffset.load(std::memory_order_relaxed); }
+  // The channel slots a block split into pieces may have on each side.
+  static constexpr int32_t kMaximumPieceSlots = 512;
   // Part of every set-up: the scratch blocks that one block of the largest length takes.
   void ReserveBlockMemory();
 
@@ -213,6 +218,11 @@ class YAudioPluginInterface : public YEventReceiver {
   void RunOfflineDrain();
   // Total latency for the host (0 while latency reporting is off).
   int32_t ReportableLatency() const;
+  // The parts of ProcessAudio for a block, or a piece of a longer one, after the mapping.
+  void ShiftTransportByLatency();
+  void ProcessPiece(float** inputs, float** outputs, int32_t sampleCount, const YTransportInfo& info);
+  // The channels of a piece that starts offset samples into the host block.
+  void OffsetChannels(float* const* channels, float** shifted, int32_t slots, int32_t offset) const;
   // Index in the touched list, or -1. Needs touchLock.
   int32_t FindTouched(int32_t row) const;
 
@@ -230,6 +240,7 @@ class YAudioPluginInterface : public YEventReceiver {
   // Audio thread only: BeginBlock ran the offline drain, so ProcessAudio does not again.
   bool offlineDrained = false;
   bool blockHeld = false;
+  std::atomic<int32_t> pieceOffset{0};
   std::atomic<uint8_t> latencyRequest{kNoRequest};
   bool latencyReported = false;
   std::atomic<bool> recheckRequested{false};

@@ -366,6 +366,23 @@ class VST2Path final : public Path {
     effect->dispatcher(effect, vst2::effSetChunk, 0, static_cast<intptr_t>(copy.size()), copy.data(), 0.0f);
   }
   void MakeAndRelease() override { Close(Make()); }
+  // One block of the given channels' length, with a controller message at offset for "Mode".
+  void LongBlock(std::vector<std::vector<float>>& longIn, std::vector<std::vector<float>>& longOut,
+                 int32_t offset, uint8_t value) {
+    float* inPointers[4];
+    float* outPointers[2];
+    for (int k = 0; k < 4; ++k) inPointers[k] = longIn[static_cast<size_t>(k)].data();
+    for (int k = 0; k < 2; ++k) outPointers[k] = longOut[static_cast<size_t>(k)].data();
+    Controller(kModeController, value);
+    midi.deltaFrames = offset;
+    vst2::AEffect* effect = adapter->getAeffect();
+    {
+      const YAudioThreadScope audio;
+      effect->dispatcher(effect, vst2::effProcessEvents, 0, 0, &events, 0.0f);
+    }
+    effect->processReplacing(effect, inPointers, outPointers, static_cast<int32_t>(longOut[0].size()));
+    events.numEvents = 0;
+  }
 
  private:
   static YAudioPluginVSTAdapter* Make() {
@@ -632,6 +649,37 @@ TEST(RealtimeSuite, AVST2SwitchToOfflineAndBackSetsUpOutsideTheBlock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_FALSE(host->IsLatencyRecheckRequested());
+}
+
+// A block longer than the largest the plug-in was made for goes in pieces of that length:
+// nothing is allocated for it, every piece is processed, and an event in a later piece still
+// acts (a controller message for "Mode" two pieces in).
+TEST(RealtimeSuite, ABlockLongerThanTheMaximumAllocatesNothing) {
+  if (!testutil::RealtimeWatch::IsActive()) GTEST_SKIP() << "the watch is part of the sanitizer build";
+  const platform::MessageBoxHook previous = platform::SetMessageBoxHook(&QuietBox);
+  {
+    VST2Path path;
+    ASSERT_TRUE(path.Ready());
+    path.Block();
+    const int32_t maximum = path.Plugin()->GetHostInterface()->GetMaxBlockSize();
+    const int32_t length = 3 * maximum + 100;
+    std::vector<std::vector<float>> in(4, std::vector<float>(static_cast<size_t>(length)));
+    std::vector<std::vector<float>> out(2, std::vector<float>(static_cast<size_t>(length), 7.0f));
+    for (int32_t i = 0; i < length; ++i) in[0][static_cast<size_t>(i)] = in[1][static_cast<size_t>(i)] = 0.25f;
+    const double before = path.Read(path.ModeRow());
+    testutil::RealtimeWatch watch;
+    path.LongBlock(in, out, 2 * maximum + 10, 127);
+    const std::string seen = watch.Describe();
+    EXPECT_EQ(watch.Waits() + watch.AllocationCount(), 0) << seen;
+    // No sample keeps what the host left in the output.
+    int32_t untouched = 0;
+    for (const std::vector<float>& channel : out) {
+      for (const float sample : channel) untouched += sample == 7.0f ? 1 : 0;
+    }
+    EXPECT_EQ(untouched, 0);
+    EXPECT_NE(path.Read(path.ModeRow()), before);
+  }
+  platform::SetMessageBoxHook(previous);
 }
 
 }  // namespace

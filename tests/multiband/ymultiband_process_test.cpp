@@ -5,7 +5,9 @@
 #include <cmath>
 #include <functional>
 
+#include "core/yrealtime.h"
 #include "multiband_rig.h"
+#include "realtime_watch.h"
 
 namespace {
 
@@ -232,6 +234,36 @@ TEST(MultibandCrossover, ASplitChangeReachesTheAnalogBankAtTheNextBlock) {
   EXPECT_NEAR(peakBefore, 0.25f, 0.01f);  // -6 dB at the split
   EXPECT_NEAR(peakAfter, 0.5f, 0.01f);
   EXPECT_FALSE(rig.plugin->IsCrossoverDirty());
+}
+
+}  // namespace
+
+namespace {
+
+// A split moved while the block runs is taken up by the block itself for the stereo types:
+// the new weights are made in room kept from the set-up, not on the heap.
+TEST(MultibandProcessing, AStereoSplitChangeInTheBlockAllocatesNothing) {
+  if (!testutil::RealtimeWatch::IsActive()) GTEST_SKIP() << "the watch is part of the sanitizer build";
+  for (const int32_t type : {YAudioPluginMB::kPanorama, YAudioPluginMB::kMidSide}) {
+    // Only the lowest band sounds, so its share of the signal shows where the split is.
+    Rig rig(48000, 3, {}, {1.0f, 0.0f, 0.0f});
+    rig.Configure(type, 2, 3);
+    std::vector<float> inL(256, 0.5f), inR(256, 0.25f), outL(256), outR(256);
+    float* in[2] = {inL.data(), inR.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    rig.plugin->ProcessBasicPlugin(in, out, 256);
+    const float before = outL[200];
+    testutil::RealtimeWatch watch;
+    for (const double split : {0.3, 0.7}) {
+      Set(*rig.plugin->SplitParameters[0], split);
+      rig.plugin->SplitParameters[0]->NotifyChange();
+      ASSERT_TRUE(rig.plugin->IsCrossoverDirty()) << type;
+      const YAudioThreadScope audio;
+      rig.plugin->ProcessBasicPlugin(in, out, 256);
+    }
+    EXPECT_EQ(watch.Waits() + watch.AllocationCount(), 0) << type << ": " << watch.Describe();
+    EXPECT_NE(outL[200], before) << type;
+  }
 }
 
 }  // namespace
