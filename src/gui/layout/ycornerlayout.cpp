@@ -129,8 +129,7 @@ YRect YCornerLayout::Arrange(YControl* control, YRect rect) {
   if (CornerShown(kTopLeft)) SetLayoutRect(*corners[kTopLeft], cell(L, T, x1 - 1, y1 - 1));
   if (CornerShown(kTopRight)) SetLayoutRect(*corners[kTopRight], cell(x2 + 1, T, Rt, y1 - 1));
   if (CornerShown(kBottomLeft)) SetLayoutRect(*corners[kBottomLeft], cell(L, y2 + 1, x1 - 1, B));
-  if (CornerShown(kBottomRight))
-    SetLayoutRect(*corners[kBottomRight], cell(x2 + 1, y2 + 1, Rt, B));
+  if (CornerShown(kBottomRight)) SetLayoutRect(*corners[kBottomRight], cell(x2 + 1, y2 + 1, Rt, B));
   left.Arrange(control, cell(L, leftStart, x1 - 1, leftEnd));
   top.Arrange(control, cell(topStart, T, topEnd, y1 - 1));
   right.Arrange(control, cell(x2 + 1, rightStart, Rt, rightEnd));
@@ -152,10 +151,10 @@ void YCornerLayout::ComputeSize(YControl* control, YSizeAccumulator& sizes,
       Saturate(static_cast<int64_t>(f.th) + f.bh + g * std::max(tl + tr, bl + br));
   sizes.usedWidth = Saturate(static_cast<int64_t>(sizes.usedWidth) + horizontal);
   sizes.usedHeight = Saturate(static_cast<int64_t>(sizes.usedHeight) + vertical);
-  sizes.restWidth = std::max(
-      {0, Saturate(static_cast<int64_t>(sizes.restWidth) - horizontal), f.neededWidth});
-  sizes.restHeight = std::max(
-      {0, Saturate(static_cast<int64_t>(sizes.restHeight) - vertical), f.neededHeight});
+  sizes.restWidth =
+      std::max({0, Saturate(static_cast<int64_t>(sizes.restWidth) - horizontal), f.neededWidth});
+  sizes.restHeight =
+      std::max({0, Saturate(static_cast<int64_t>(sizes.restHeight) - vertical), f.neededHeight});
   sizes.spaceLeft = 0;
   sizes.spaceTop = 0;
   sizes.spaceRight = 0;

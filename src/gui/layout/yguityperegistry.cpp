@@ -1,0 +1,202 @@
+#include "gui/layout/yguityperegistry.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "control/ymodulatorvalues.h"
+#include "gui/control/ycontrol.h"
+#include "gui/layout/ycornerlayout.h"
+#include "gui/layout/ygridlayout.h"
+#include "gui/layout/yoverlaylayout.h"
+#include "gui/layout/ysidelayout.h"
+#include "io/yxmlitem.h"
+#include "plugin/yintegervalues.h"
+#include "plugin/yvalue.h"
+
+namespace {
+
+// Whole texts in the registry's order: case and accents folded, a prefix first.
+int32_t CompareNames(const YString& a, const YString& b) {
+  return a.CompareNoCase(0, b, 0, std::numeric_limits<int32_t>::max());
+}
+
+YGuiTypeCreator* Bisect(const YArray<YGuiTypeCreator*>& bucket, const YString& name) {
+  int32_t low = 0;
+  int32_t high = bucket.GetCount() - 1;
+  while (low <= high) {
+    const int32_t mid = low + (high - low) / 2;
+    const int32_t order = CompareNames(bucket[mid]->name, name);
+    if (order == 0) return bucket[mid];
+    if (order < 0) {
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return nullptr;
+}
+
+using LayoutMaker = YLayout* (*)(YControl* parent);
+
+template <typename L, int32_t... Arguments>
+YLayout* MakeLayout(YControl* parent) {
+  return new L(parent, Arguments...);
+}
+
+// Builds its layout on the parent and the description's children into it.
+class LayoutCreator : public YGuiTypeCreator {
+ public:
+  LayoutCreator(const YString& typeName, LayoutMaker make)
+      : YGuiTypeCreator(typeName), make_(make) {}
+  using YGuiTypeCreator::Create;
+  void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
+    static_cast<void>(addToLayout);
+    if (parent == nullptr) return;
+    YLayout* layout = make_(parent);
+    layout->LoadDescription(element);
+    YGuiTypeRegistry::CreateChildren(parent, element);
+  }
+
+ private:
+  LayoutMaker make_;
+};
+
+template <typename V>
+class ValueCreator : public YGuiTypeCreator {
+ public:
+  using YGuiTypeCreator::Create;
+  using YGuiTypeCreator::YGuiTypeCreator;
+  YValue* Create(const YXmlItem& element) override {
+    std::unique_ptr<V> value(new V());
+    value->ReadAttributes(element);
+    return value.release();
+  }
+};
+
+}  // namespace
+
+void YGuiTypeCreator::Create(YControl* parent, const YXmlItem& element, bool addToLayout) {
+  static_cast<void>(parent);
+  static_cast<void>(element);
+  static_cast<void>(addToLayout);
+}
+
+YValue* YGuiTypeCreator::Create(const YXmlItem& element) {
+  static_cast<void>(element);
+  return nullptr;
+}
+
+uint16_t YGuiTypeRegistry::HashName(const YString& name) {
+  uint32_t h = 0;
+  const int32_t n = name.GetLength();
+  for (int32_t i = 0; i < n; ++i) {
+    // A byte of a narrow text counts as signed, as the wide form of the same text would
+    // not; the hashes of stored descriptions rely on it.
+    uint16_t c =
+        name.IsNarrow()
+            ? static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(name.GetNarrow()[i])))
+            : static_cast<uint16_t>(name.GetWide()[i]);
+    if (c >= 65 && c <= 90) c = static_cast<uint16_t>(c + 32);
+    h = (h + c) * 1025u;
+    h ^= h >> 6;
+  }
+  return static_cast<uint16_t>((h * 9u) & 0xFFFFu);
+}
+
+YGuiTypeRegistry::YGuiTypeRegistry() {
+  try {
+    const struct {
+      YString name;
+      LayoutMaker make;
+    } layouts[] = {
+        {"grid", &MakeLayout<YGridLayout, 1>},
+        {"top", &MakeLayout<YSideLayout, YSideLayout::kTop>},
+        {"left", &MakeLayout<YSideLayout, YSideLayout::kLeft>},
+        {"right", &MakeLayout<YSideLayout, YSideLayout::kRight>},
+        {"bottom", &MakeLayout<YSideLayout, YSideLayout::kBottom>},
+        {"corner", &MakeLayout<YCornerLayout>},
+        {"vertical", &MakeLayout<YLinearLayout, YLinearLayout::kColumn>},
+        {"horizontal", &MakeLayout<YLinearLayout, YLinearLayout::kRow>},
+        {"overlay", &MakeLayout<YOverlayLayout>},
+        {"occupyborder", &MakeLayout<YOccupyBorderLayout, 0, 0, 0, 0>},
+    };
+    for (const auto& layout : layouts)
+      InsertCreator(new LayoutCreator(layout.name, layout.make), false);
+
+    InsertCreator(new ValueCreator<YIntValue>("int"), true);
+    InsertCreator(new ValueCreator<YIntValue>("int32"), true);
+    InsertCreator(new ValueCreator<YSizedIntValue<int64_t>>("int64"), true);
+    InsertCreator(new ValueCreator<YSizedIntValue<int16_t>>("int16"), true);
+    InsertCreator(new ValueCreator<YFloatValue>("float"), true);
+    InsertCreator(new ValueCreator<YDoubleValue>("double"), true);
+  } catch (...) {
+    DeleteAll();
+    throw;
+  }
+}
+
+YGuiTypeRegistry::~YGuiTypeRegistry() { DeleteAll(); }
+
+void YGuiTypeRegistry::DeleteAll() {
+  for (YArray<YGuiTypeCreator*>& bucket : controls_) {
+    for (YGuiTypeCreator* c : bucket) delete c;
+    bucket.Free();
+  }
+  for (YArray<YGuiTypeCreator*>& bucket : values_) {
+    for (YGuiTypeCreator* c : bucket) delete c;
+    bucket.Free();
+  }
+  controlCount = 0;
+  valueCount = 0;
+}
+
+void YGuiTypeRegistry::InsertCreator(YGuiTypeCreator* creator, bool isValue) {
+  if (creator == nullptr) return;
+  std::unique_ptr<YGuiTypeCreator> owned(creator);
+  const uint16_t hash = HashName(creator->name);
+  YArray<YGuiTypeCreator*>& bucket =
+      isValue ? values_[ValueBucketOf(hash)] : controls_[ControlBucketOf(hash)];
+  int32_t at = 0;
+  while (at < bucket.GetCount() && CompareNames(bucket[at]->name, creator->name) < 0) ++at;
+  bucket.InsertAt(at, owned.release());
+  ++(isValue ? valueCount : controlCount);
+}
+
+YGuiTypeCreator* YGuiTypeRegistry::FindControlCreator(const YString& name) const {
+  return Bisect(controls_[ControlBucketOf(HashName(name))], name);
+}
+
+YGuiTypeCreator* YGuiTypeRegistry::FindValueCreator(const YString& name) const {
+  return Bisect(values_[ValueBucketOf(HashName(name))], name);
+}
+
+YGuiTypeCreator* YGuiTypeRegistry::FindCreator(const YXmlItem& element) const {
+  return FindControlCreator(element.name);
+}
+
+YValue* YGuiTypeRegistry::CreateValue(const YXmlItem& element) const {
+  const YString type = element.GetRequiredAttribute("type").ToString();
+  YGuiTypeCreator* creator = FindValueCreator(type);
+  return creator != nullptr ? creator->Create(element) : nullptr;
+}
+
+void YGuiTypeRegistry::CreateChildren(YControl* parent, const YXmlItem& element) {
+  YGlobals& globals = GetGlobals();
+  globals.EnsureGuiTypes();
+  const auto* types = static_cast<const YGuiTypeRegistry*>(globals.GetGuiTypes());
+  for (const YXmlItem* child = element.subItems.first; child != nullptr; child = child->next) {
+    if (YGuiTypeCreator* creator = types->FindCreator(*child))
+      creator->Create(parent, *child, true);
+  }
+}
+
+namespace {
+
+YGuiTypeRegistryBase* MakeRegistry() { return new YGuiTypeRegistry(); }
+
+const bool g_registryInstalled = (InstallGuiTypeRegistry(), true);
+
+}  // namespace
+
+void InstallGuiTypeRegistry() { SetGuiTypeRegistryFactory(&MakeRegistry); }
