@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #include "control/ymodulatorvalues.h"
 #include "gui/control/ycontrol.h"
@@ -68,7 +69,13 @@ class ValueCreator : public YGuiTypeCreator {
   using YGuiTypeCreator::Create;
   using YGuiTypeCreator::YGuiTypeCreator;
   YValue* Create(const YXmlItem& element) override {
-    std::unique_ptr<V> value(new V());
+    std::unique_ptr<V> value;
+    // Values without defaults start on the range the attributes then replace.
+    if constexpr (std::is_default_constructible_v<V>) {
+      value.reset(new V());
+    } else {
+      value.reset(new V(nullptr, 0, 0, 1));
+    }
     value->ReadAttributes(element);
     return value.release();
   }
@@ -130,6 +137,9 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
     InsertCreator(new ValueCreator<YSizedIntValue<int16_t>>("int16"), true);
     InsertCreator(new ValueCreator<YFloatValue>("float"), true);
     InsertCreator(new ValueCreator<YDoubleValue>("double"), true);
+    InsertCreator(new ValueCreator<YPercentValue>("percents"), true);
+    InsertCreator(new ValueCreator<YLogFrequencyValue>("frequencylog"), true);
+    InsertCreator(new ValueCreator<YSignedDoubleValue>("pitch"), true);
   } catch (...) {
     DeleteAll();
     throw;

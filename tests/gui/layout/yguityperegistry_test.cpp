@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "control/modulator_text.h"
+#include "control/ymodulatorvalues.h"
 #include "core/yexception.h"
 #include "gui/control/control_test_util.h"
 #include "gui/layout/ycornerlayout.h"
@@ -34,7 +35,8 @@ const char* const kControlNames[] = {
     "selector",      "directorytree",  "coloreditor", "colorselectbutton",
     "filelistbox",   "fileselector",   "grapheditor", "signalgeneratoreditor",
     "vector2deditor"};
-const char* const kValueNames[] = {"int", "int32", "int64", "int16", "float", "double"};
+const char* const kValueNames[] = {"int",    "int32",    "int64",        "int16", "float",
+                                   "double", "percents", "frequencylog", "pitch"};
 
 YString Upper(const char* name) {
   std::string s(name);
@@ -97,7 +99,7 @@ TEST(GuiTypeRegistry, EveryControlAndLayoutNameIsFoundAgainInASortedBucket) {
 
 TEST(GuiTypeRegistry, ValueNamesRoundTripThroughCreateValue) {
   YGuiTypeRegistry types;
-  EXPECT_EQ(types.valueCount, 6);
+  EXPECT_EQ(types.valueCount, 9);
   for (const char* name : kValueNames) {
     for (const YString& type : {YString::ConstructFromAscii(name), Upper(name)}) {
       YXmlItem element;
@@ -109,14 +111,23 @@ TEST(GuiTypeRegistry, ValueNamesRoundTripThroughCreateValue) {
       EXPECT_NE(types.FindValueCreator(type), nullptr);
     }
   }
-  YXmlItem plain;
-  plain.SetAttribute("type", V("int"));
-  YXmlItem wide;
-  wide.SetAttribute("type", V("int32"));
-  std::unique_ptr<YValue> a(types.CreateValue(plain));
-  std::unique_ptr<YValue> b(types.CreateValue(wide));
-  EXPECT_EQ(typeid(*a), typeid(YIntValue));
-  EXPECT_EQ(typeid(*b), typeid(YIntValue));
+  // "int" and "int32" are one kind of value.
+  const struct {
+    const char* name;
+    const std::type_info& type;
+  } kinds[] = {{"int", typeid(YIntValue)},
+               {"int32", typeid(YIntValue)},
+               {"int16", typeid(YSizedIntValue<int16_t>)},
+               {"float", typeid(YFloatValue)},
+               {"percents", typeid(YPercentValue)},
+               {"pitch", typeid(YSignedDoubleValue)}};
+  for (const auto& kind : kinds) {
+    YXmlItem element;
+    element.SetAttribute("type", V(kind.name));
+    std::unique_ptr<YValue> value(types.CreateValue(element));
+    ASSERT_NE(value, nullptr) << kind.name;
+    EXPECT_EQ(typeid(*value), kind.type) << kind.name;
+  }
 
   YXmlItem shortInt;
   shortInt.SetAttribute("type", V("int16"));
