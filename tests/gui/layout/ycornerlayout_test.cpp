@@ -174,3 +174,22 @@ TEST(CornerLayout, PlasticFlagsComeFromBandMembersWithARatio) {
   band->flags.visible = 0;
   EXPECT_EQ(f.corner->GetPlasticFlags(), 0);
 }
+
+TEST(CornerLayout, HugeGapsAndRectanglesStayInRange) {
+  Frame f;
+  YXmlItem description;
+  description.SetAttribute("layoutspace", V("2147483647"));
+  f.corner->LoadDescription(description);
+  f.Add("corner0", 2000000000, 2000000000);
+  f.AddBand("right", 2000000000, 10);
+  const YRect rest =
+      f.corner->Arrange(f.panel, YRect{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647});
+  // Formed in 64 bits: the frame and its gaps leave nothing, without wrapping round.
+  EXPECT_EQ(rest.left, -2147483647 - 1 + 2000000000 + 2147483647);
+  EXPECT_EQ(rest.right, 2147483647 - 2000000000 - 2147483647);
+  EXPECT_TRUE(rest.IsEmpty());
+  YSizeAccumulator sizes;
+  f.corner->ComputeMinimalSize(f.panel, sizes);
+  EXPECT_EQ(sizes.usedWidth, 2147483647);
+  EXPECT_EQ(sizes.restWidth, 0);
+}
