@@ -26,6 +26,11 @@ YStyle*& DefaultStyleSlot() {
   return defaultStyle;
 }
 
+YControl*& ModalWindowSlot() {
+  static YControl* modalWindow = nullptr;
+  return modalWindow;
+}
+
 int32_t IndexOf(const YArray<YControl*>& list, const YControl* control) {
   for (int32_t i = 0; i < list.GetCount(); ++i) {
     if (list[i] == control) return i;
@@ -42,6 +47,8 @@ void RemoveFrom(YArray<YControl*>& list, const YControl* control) {
 
 YStyle* YControl::GetDefaultStyle() { return DefaultStyleSlot(); }
 void YControl::SetDefaultStyle(YStyle* defaultStyle) { DefaultStyleSlot() = defaultStyle; }
+YControl* YControl::GetModalWindow() { return ModalWindowSlot(); }
+void YControl::SetModalWindow(YControl* modalWindow) { ModalWindowSlot() = modalWindow; }
 
 YControl::YControl() {
   ResetAttributes(YString());
@@ -88,6 +95,8 @@ YControl::~YControl() {
   destroyEvent.ExecuteImmediately(&args);
 
   ForgetDragControl(this);
+  // A modal window torn down inside its own loop must not keep the input locked to it.
+  if (ModalWindowSlot() == this) ModalWindowSlot() = nullptr;
   ClearPointersTo(this);
   focusChild = nullptr;
   hoverChild = nullptr;

@@ -315,6 +315,10 @@ class YControl : public YEventReceiver, public YPresetable {
   // The GUI module's default style; null for none.
   static YStyle* GetDefaultStyle();
   static void SetDefaultStyle(YStyle* defaultStyle);
+  // The window whose modal loop runs now; null for none. While one runs, only it takes
+  // mouse input and the activation.
+  static YControl* GetModalWindow();
+  static void SetModalWindow(YControl* modalWindow);
   void SetStyle(YStyle* newStyle);
   void SetStyleFrom(YControl* other);
   void Restyle();
