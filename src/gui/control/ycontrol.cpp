@@ -8,6 +8,7 @@
 #include "gui/control/ycontrolarrays.h"
 #include "gui/control/ynativewindow.h"
 #include "gui/control/ycontrolpainter.h"
+#include "gui/layout/ylayout.h"
 #include "gui/style/ystyle.h"
 
 static_assert(sizeof(YControlFlags) == 12, "the flags are twelve bytes of bits");
@@ -198,6 +199,8 @@ void YControl::SetParent(YControl* newParent) {
   }
   ClearPointersTo(this);
   LeaveParent();
+  // The old parent's layout would go on placing a control it no longer holds.
+  if (ownerLayout.layout != nullptr) ownerLayout.layout->RemoveControl(this);
   if (newParent != nullptr && newParent->flags.guiRoot) newParent = nullptr;
   parent = newParent;
   if (newParent != nullptr) {
