@@ -580,6 +580,8 @@ class YControl : public YEventReceiver, public YPresetable {
   int32_t DispatchKey(YControlEvent& event);
   int32_t Tail(YControlEvent& event, int32_t result);
   void ShowHelpAt(YPoint point);
+  // The context menu "Help" of a right click; choosing it shows the control's help.
+  void OfferHelpMenu();
   static void ForgetDragControl(YControl* dying);
 
   YControlPainter* painter = nullptr;
