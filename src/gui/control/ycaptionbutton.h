@@ -40,6 +40,8 @@ class YCaptionButton {
   static constexpr uint8_t kUnswitchable = 0x08;
   static constexpr uint8_t kUseAlternateCaption = 0x10;
   static constexpr uint8_t kUseSwitchedCaption = 0x20;
+  // The on/off state goes into its owner's state file.
+  static constexpr uint8_t kKeepsState = 0x01;
 
   // A self-contained state (switchState null, or pointing at initialState) copies
   // initialState into the button; an outside bool stays the one the button changes.

@@ -8,6 +8,7 @@
 #include "gui/control/ycontrolarrays.h"
 #include "gui/control/ynativewindow.h"
 #include "gui/control/ycontrolpainter.h"
+#include "gui/layout/ylayout.h"
 #include "gui/style/ystyle.h"
 
 static_assert(sizeof(YControlFlags) == 12, "the flags are twelve bytes of bits");
@@ -26,6 +27,11 @@ YStyle*& DefaultStyleSlot() {
   return defaultStyle;
 }
 
+YControl*& ModalWindowSlot() {
+  static YControl* modalWindow = nullptr;
+  return modalWindow;
+}
+
 int32_t IndexOf(const YArray<YControl*>& list, const YControl* control) {
   for (int32_t i = 0; i < list.GetCount(); ++i) {
     if (list[i] == control) return i;
@@ -42,6 +48,8 @@ void RemoveFrom(YArray<YControl*>& list, const YControl* control) {
 
 YStyle* YControl::GetDefaultStyle() { return DefaultStyleSlot(); }
 void YControl::SetDefaultStyle(YStyle* defaultStyle) { DefaultStyleSlot() = defaultStyle; }
+YControl* YControl::GetModalWindow() { return ModalWindowSlot(); }
+void YControl::SetModalWindow(YControl* modalWindow) { ModalWindowSlot() = modalWindow; }
 
 YControl::YControl() {
   ResetAttributes(YString());
@@ -88,6 +96,8 @@ YControl::~YControl() {
   destroyEvent.ExecuteImmediately(&args);
 
   ForgetDragControl(this);
+  // A modal window torn down inside its own loop must not keep the input locked to it.
+  if (ModalWindowSlot() == this) ModalWindowSlot() = nullptr;
   ClearPointersTo(this);
   focusChild = nullptr;
   hoverChild = nullptr;
@@ -189,6 +199,8 @@ void YControl::SetParent(YControl* newParent) {
   }
   ClearPointersTo(this);
   LeaveParent();
+  // The old parent's layout would go on placing a control it no longer holds.
+  if (ownerLayout.layout != nullptr) ownerLayout.layout->RemoveControl(this);
   if (newParent != nullptr && newParent->flags.guiRoot) newParent = nullptr;
   parent = newParent;
   if (newParent != nullptr) {

@@ -315,6 +315,10 @@ class YControl : public YEventReceiver, public YPresetable {
   // The GUI module's default style; null for none.
   static YStyle* GetDefaultStyle();
   static void SetDefaultStyle(YStyle* defaultStyle);
+  // The window whose modal loop runs now; null for none. While one runs, only it takes
+  // mouse input and the activation.
+  static YControl* GetModalWindow();
+  static void SetModalWindow(YControl* modalWindow);
   void SetStyle(YStyle* newStyle);
   void SetStyleFrom(YControl* other);
   void Restyle();
@@ -576,6 +580,8 @@ class YControl : public YEventReceiver, public YPresetable {
   int32_t DispatchKey(YControlEvent& event);
   int32_t Tail(YControlEvent& event, int32_t result);
   void ShowHelpAt(YPoint point);
+  // The context menu "Help" of a right click; choosing it shows the control's help.
+  void OfferHelpMenu();
   static void ForgetDragControl(YControl* dying);
 
   YControlPainter* painter = nullptr;

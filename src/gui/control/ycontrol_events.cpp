@@ -7,6 +7,7 @@
 #include "gui/control/ycontrol.h"
 #include "gui/control/ynativewindow.h"
 #include "gui/style/ystyle.h"
+#include "gui/window/ycontrolhelp.h"
 
 namespace {
 
@@ -192,7 +193,21 @@ void YControl::ShowHelpAt(YPoint point) {
   // The help pages do not belong to the control base; the hit control is what they show.
   YControl* c = this;
   while (YControl* child = c->FindChildAt(point, false)) c = child;
-  static_cast<void>(c);
+  if (YControlHelp* shower = GetControlHelp()) shower->ShowControlHelp(c);
+}
+
+void YControl::OfferHelpMenu() {
+  YControlHelp* shower = GetControlHelp();
+  if (shower == nullptr) return;
+  constexpr int32_t kHelpCommand = 2;
+  YArray<YMenuEntry> entries;
+  YMenuEntry entry;
+  entry.caption = YString("Help");
+  entry.tooltip = YString("Displays information about the control.");
+  entry.icon = 30;
+  entry.command = kHelpCommand;
+  entries.Add(entry);
+  if (shower->ShowMenu(this, entries) == kHelpCommand) shower->ShowControlHelp(this);
 }
 
 int32_t YControl::HandleEvent(YControlEvent& event, bool forwardToWindow) {
@@ -375,6 +390,11 @@ int32_t YControl::ProcessEvent(YControlEvent& event) {
         default:
           return 0;
       }
+    case YControlEvent::kRightUp:
+      // A control with help and no right-click use of its own offers the help instead.
+      if (IsWindow() || help.IsEmpty() || rightClickEvent.GetHandlerCount() > 0) return 0;
+      OfferHelpMenu();
+      return 1;
     case YControlEvent::kActivation:
       // A popup that lost the activation to anything but a popup of its own goes away.
       if (IsWindow() && !event.activated && flags.popup && flags.closeWhenDeactivated &&

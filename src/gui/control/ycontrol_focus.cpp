@@ -71,6 +71,10 @@ YControl* YControl::ActivateWindow() {
     ownerWindow->MouseLeave();
   }
   MouseLeave();
+  if (YControl* modal = GetModalWindow(); modal != nullptr && modal != top) {
+    if (YNativeWindow* modalNative = modal->GetNativeWindow()) modalNative->Activate();
+    return modal;
+  }
   // A visible popup of the chain takes the activation instead.
   YControl* start = this;
   if (!flags.popup) {
@@ -93,6 +97,7 @@ YControl* YControl::ActivateWindow() {
 }
 
 bool YControl::AcceptsInputNow() {
+  if (YControl* modal = GetModalWindow()) return modal == window;
   YControl* start = window;
   while (!start->flags.popup && start->ownerWindow != nullptr) start = start->ownerWindow;
   YControl* deepest = nullptr;

@@ -214,8 +214,18 @@ void ShowRunning(YWindowControl* control, bool modeless) {
 
 int32_t ShowModal(YWindowControl* control) {
   if (control == nullptr || !control->flags.hasNativeWindow) return kModalCancelled;
-  ShowRunning(control, false);
-  control->GetSystem()->RunModalLoop(control);
+  // A modal loop inside another one hands the input back to the outer window when it ends,
+  // however it ends.
+  struct ModalScope {
+    YControl* saved = YControl::GetModalWindow();
+    explicit ModalScope(YControl* modal) { YControl::SetModalWindow(modal); }
+    ~ModalScope() { YControl::SetModalWindow(saved); }
+  };
+  {
+    ModalScope scope(control);
+    ShowRunning(control, false);
+    control->GetSystem()->RunModalLoop(control);
+  }
   control->flags.shown = 0;
   control->flags.popup = 0;
   HideWindow(control);

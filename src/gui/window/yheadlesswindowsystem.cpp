@@ -599,6 +599,9 @@ void YHeadlessWindowSystem::Dispatch(Message& message) {
         const YNativeEvent& event = message.event;
         if (YNativeEvent::IsMouse(event.type)) {
           if (!mouseInput) return;
+          // Outside the modal window or under a visible popup of its chain the pointer does
+          // nothing.
+          if (!message.control->AcceptsInputNow()) return;
           if (event.type != YNativeEvent::kMouseMove && owner != nullptr &&
               owner->IsMouseBlocked(GetMillisecondTime())) {
             return;

@@ -7,6 +7,8 @@
 #include "core/yformatscanner.h"
 #include "core/ymodule.h"
 #include "core/yvariant.h"
+#include "gui/control/ycaptionbutton.h"
+#include "gui/control/ycontrol.h"
 #include "gui/window/ywindowsystem.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
@@ -127,6 +129,70 @@ bool LoadWindowPlace(YWindowControl* window, const YXmlItem& state, bool canMaxi
   return true;
 }
 
+namespace {
+
+bool KeepsState(const YControl* child) {
+  return child->flags.enableSaveState && !child->name.IsEmpty();
+}
+
+}  // namespace
+
+bool SaveSubState(YControl* control, YXmlItem& state) {
+  bool wrote = false;
+  if (control->flags.collapsable) {
+    YVariant value;
+    value.SetInt32(control->IsCollapsed() ? 1 : 0);
+    state.SetAttribute(YHashedName("collapsed"), value);
+    wrote = true;
+  }
+  if (!control->flags.saveSubControlState) return wrote;
+  for (YCaptionButton* button : control->parts) {
+    if (button == nullptr || (button->flags2 & YCaptionButton::kKeepsState) == 0 ||
+        button->name.IsEmpty()) {
+      continue;
+    }
+    YVariant value;
+    value.SetInt32(button->switchState.Get() ? 1 : 0);
+    state.SetAttribute(YHashedName(button->name), value);
+    wrote = true;
+  }
+  for (YControl* child : control->children) {
+    if (!KeepsState(child)) continue;
+    YXmlItem* sub = state.GetOrAddSubItem(child->name);
+    if (SaveSubState(child, *sub)) {
+      wrote = true;
+    } else {
+      sub->Delete();
+    }
+  }
+  return wrote;
+}
+
+void LoadSubState(YControl* control, const YXmlItem& state) {
+  if (control->flags.collapsable) {
+    const bool collapsed =
+        state.HasAttribute(YHashedName("collapsed")) && state.GetAttribute().ToInt() != 0;
+    if (collapsed != control->IsCollapsed()) {
+      control->SetCollapsed(YCollapseRequest::Value(collapsed));
+    }
+  }
+  if (!control->flags.saveSubControlState) return;
+  for (YCaptionButton* button : control->parts) {
+    if (button == nullptr || (button->flags2 & YCaptionButton::kKeepsState) == 0 ||
+        button->name.IsEmpty() || !state.HasAttribute(YHashedName(button->name))) {
+      continue;
+    }
+    const bool on = state.GetAttribute().ToInt() != 0;
+    if (on == button->switchState.Get()) continue;
+    *button->switchState.current = on;
+    if (button->control != nullptr) button->control->Invalidate();
+  }
+  for (YControl* child : control->children) {
+    if (!KeepsState(child)) continue;
+    if (const YXmlItem* sub = state.FindSubItem(child->name)) LoadSubState(child, *sub);
+  }
+}
+
 YString GetStateFilePath(const YModule& module, const YString& windowName) {
   YString file("Window_");
   file.Append(windowName);
@@ -140,6 +206,7 @@ int32_t SaveControlState(const YModule& module, YWindowControl* window, const YS
     YXmlItem state;
     state.name = YString("ControlState");
     SaveWindowPlace(window, state, savePosition, saveSize);
+    SaveSubState(window, state);
     YXmlItem::SaveToFile(state, GetStateFilePath(module, name), true);
     return 0;
   } catch (const YException&) {
@@ -154,6 +221,7 @@ int32_t LoadControlState(const YModule& module, YWindowControl* window, const YS
     if (!YFile::Exists(path)) return 1;
     YXmlItem state;
     YXmlItem::LoadFromFile(state, path);
+    LoadSubState(window, state);
     LoadWindowPlace(window, state, canMaximize);
     return 0;
   } catch (const YException&) {

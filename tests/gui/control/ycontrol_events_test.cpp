@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "control_test_util.h"
 #include "core/yevent.h"
+#include "gui/window/ycontrolhelp.h"
 
 using controltest::LoggingControl;
 using controltest::Tree;
@@ -122,6 +125,69 @@ TEST(ControlEvents, UnhandledRightPressesCountAsHandledUnlessPartOfTheParent) {
   t.a->flags.partOfParent = 1;
   t.window->flags.partOfParent = 1;
   EXPECT_EQ(t.native->Press(E::kRightDown, 5, 5), 0);
+}
+
+// Stands in for the GUI module's help: records what the controls ask for.
+class HelpRecorder : public YControlHelp {
+ public:
+  HelpRecorder() { SetControlHelp(this); }
+  ~HelpRecorder() override { SetControlHelp(nullptr); }
+  int32_t ShowMenu(YControl* control, const YArray<YMenuEntry>& entries) override {
+    menuOver = control;
+    menu.assign(entries.begin(), entries.end());
+    return answer;
+  }
+  void ShowControlHelp(YControl* control) override { shown.push_back(control); }
+  int32_t answer = 2;
+  YControl* menuOver = nullptr;
+  std::vector<YMenuEntry> menu;
+  std::vector<YControl*> shown;
+};
+
+TEST(ControlEvents, ARightClickOnAControlWithHelpOffersItAndPickingItShowsIt) {
+  TwoButtons t;
+  HelpRecorder help;
+  t.a->help = YString("Gain of the output.");
+  EXPECT_EQ(t.native->Press(E::kRightDown, 5, 5), 1);
+  t.native->Press(E::kRightUp, 5, 5);
+  EXPECT_EQ(help.menuOver, t.a);
+  ASSERT_EQ(help.menu.size(), 1u);
+  EXPECT_TRUE(help.menu[0].caption == YString("Help"));
+  EXPECT_TRUE(help.menu[0].tooltip == YString("Displays information about the control."));
+  EXPECT_EQ(help.menu[0].icon, 30);
+  EXPECT_EQ(help.menu[0].command, 2);
+  EXPECT_EQ(help.shown, std::vector<YControl*>{t.a});
+
+  // Closing the menu without a choice shows nothing.
+  help.answer = 0;
+  t.native->Press(E::kRightDown, 5, 5);
+  t.native->Press(E::kRightUp, 5, 5);
+  EXPECT_EQ(help.shown.size(), 1u);
+
+  // No menu without help text, nor where the control uses the right click itself.
+  help.menuOver = nullptr;
+  t.native->Press(E::kRightDown, 35, 5);
+  t.native->Press(E::kRightUp, 35, 5);
+  EXPECT_EQ(help.menuOver, nullptr);
+  Counter clicks;
+  t.a->rightClickEvent.AddHandler(&clicks, &Counter::OnPosition);
+  t.native->Press(E::kRightDown, 5, 5);
+  t.native->Press(E::kRightUp, 5, 5);
+  EXPECT_EQ(help.menuOver, nullptr);
+}
+
+TEST(ControlEvents, HelpKeysShowTheHelpOfTheControlUnderThePointer) {
+  TwoButtons t;
+  HelpRecorder help;
+  t.native->MouseMove(35, 5);
+  t.native->Key(E::kKeyDown, E::kVkF1);
+  t.native->Key(E::kKeyDown, E::kVkH, E::kControl);
+  t.native->Key(E::kKeyDown, E::kVkH);
+  EXPECT_EQ(help.shown, (std::vector<YControl*>{t.b, t.b}));
+  // A window without help keys shows none.
+  t.window->flags.helpKeys = 0;
+  t.native->Key(E::kKeyDown, E::kVkF1);
+  EXPECT_EQ(help.shown.size(), 2u);
 }
 
 TEST(ControlEvents, ASwallowingRawInputHandlerStopsTheMoveButNeverSeesKeys) {

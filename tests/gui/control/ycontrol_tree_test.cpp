@@ -2,6 +2,7 @@
 
 #include "control_test_util.h"
 #include "core/yexception.h"
+#include "gui/layout/ylayout.h"
 
 using controltest::LoggingControl;
 using controltest::Name;
@@ -53,6 +54,25 @@ TEST(ControlTree, SetParentMovesTheSubtreeAndClearsTheWindowsPaths) {
   EXPECT_TRUE(a->IsWindow());
   EXPECT_EQ(inner->window, a);
   delete a;
+}
+
+TEST(ControlTree, AControlMovedToAnotherParentLeavesItsOldLayout) {
+  Tree t;
+  YControl* left = t.Add(t.window, "left", 0, 0, 100, 100);
+  YControl* right = t.Add(t.window, "right", 100, 0, 100, 100);
+  YControl* moved = t.Add(left, "moved", 0, 0, 10, 10);
+  YControl* stays = t.Add(left, "stays", 0, 0, 10, 10);
+  auto* layout = new YLayout(left);
+  layout->AddControl(moved);
+  layout->AddControl(stays);
+  moved->SetParent(right);
+  ASSERT_EQ(layout->members.GetCount(), 1);
+  EXPECT_EQ(layout->members[0], stays);
+  EXPECT_EQ(moved->ownerLayout.layout, nullptr);
+  EXPECT_FALSE(moved->flags.layoutPlaced);
+  // Deleting the old parent's layouts afterwards touches the moved control no more.
+  left->layouts.Clear();
+  delete moved;
 }
 
 TEST(ControlTree, SortChildrenIsStableAndDeleteChildrenKeepsWhatItIsAskedTo) {

@@ -46,6 +46,59 @@ TEST(YControlWindow, AModalWindowReturnsItsClickAndHandsTheFocusBackToItsOwner) 
   EXPECT_FALSE(box.flags.visible);
 }
 
+TEST(YControlWindow, WhileAModalWindowRunsOnlyItTakesThePointerAndTheActivation) {
+  Environment env;
+  Screen screen;
+  QuestionWindow owner("Owner");
+  owner.size = YExtent{400, 300};
+  ycontrolwindow::CreateNativeWindow(&owner, 1, false);
+  ycontrolwindow::ShowWindow(&owner);
+  QuestionWindow box("Box");
+  box.size = YExtent{100, 40};
+  ycontrolwindow::CreateWindow(&box, &owner, YString("Question"), 1, YPoint{}, YExtent{}, false);
+  QuestionWindow inner("Inner");
+  inner.size = YExtent{100, 40};
+  ycontrolwindow::CreateWindow(&inner, &box, YString("Inner"), 1, YPoint{}, YExtent{}, false);
+
+  bool started = false;
+  int32_t innerResult = 0;
+  YControl* modalInside = nullptr;
+  YControl* modalAfterInner = nullptr;
+  YControl* activated = nullptr;
+  size_t ownerEventsInside = 0;
+  screen.windows.dialogResponder = [&](YWindowControl* window) {
+    if (window == &inner) {
+      screen.windows.Click(&inner, 10, 20);
+      return;
+    }
+    if (window != &box || started) return;
+    started = true;
+    screen.windows.Click(&owner, 10, 10);
+    screen.windows.PostCall([&] {
+      modalInside = YControl::GetModalWindow();
+      ownerEventsInside = owner.events.size();
+      activated = owner.ActivateWindow();
+      innerResult = ycontrolwindow::ShowModal(&inner);
+      modalAfterInner = YControl::GetModalWindow();
+      screen.windows.Click(&box, 80, 20);
+    });
+  };
+  EXPECT_EQ(YControl::GetModalWindow(), nullptr);
+  EXPECT_EQ(ycontrolwindow::ShowModal(&box), kModalNo);
+  EXPECT_EQ(modalInside, &box);
+  EXPECT_EQ(ownerEventsInside, 0u);
+  EXPECT_EQ(activated, &box);
+  EXPECT_EQ(innerResult, kModalYes);
+  EXPECT_EQ(modalAfterInner, &box);
+
+  // Once the loop is over the owner takes the pointer again.
+  EXPECT_EQ(YControl::GetModalWindow(), nullptr);
+  screen.windows.dialogResponder = nullptr;
+  screen.windows.Click(&owner, 10, 10);
+  screen.windows.PumpMessages();
+  EXPECT_EQ(owner.events.size(), 2u);
+}
+
 TEST(YControlWindow, AWindowWithoutANativeWindowIsCancelledAtOnce) {
   Screen screen;
   QuestionWindow box("Box");

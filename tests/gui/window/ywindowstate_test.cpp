@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/ymodule.h"
+#include "gui/control/ycaptionbutton.h"
 #include "io/yxmlbinary.h"
 #include "io/yxmlitem.h"
 #include "window_test_util.h"
@@ -90,6 +91,78 @@ TEST(YWindowState, TheStateFileRoundTripsAsXmlTextAndRestoresPlaceSizeAndMaximiz
   EXPECT_TRUE(gui.windows.IsMaximized(&third));
   EXPECT_EQ(gui.windows.GetRect(&third), (YRect{1920, 0, 3839, 1079}));
   DisableYBX = false;
+}
+
+// A window with a kept and a plain caption button, a collapsable named child holding a
+// named grandchild, and two children that are not saved (no name, saving off).
+struct SubStateWindow {
+  SubStateWindow() : window("Panel") {
+    kept = new YCaptionButton(YString("Pin"), YCaptionHandle(YString("Pin"), 0), true);
+    plain = new YCaptionButton(YString("Help"), YCaptionHandle(YString("?"), 0), true);
+    plain->flags2 &= static_cast<uint8_t>(~YCaptionButton::kKeepsState);
+    window.AddPart(kept);
+    window.AddPart(plain);
+    knobs = new YControl(&window, YString("Knobs"));
+    knobs->flags.collapsable = 1;
+    inner = new YControl(knobs, YString("Inner"));
+    inner->flags.collapsable = 1;
+    new YControl(&window, YString());
+    YControl* unsaved = new YControl(&window, YString("Unsaved"));
+    unsaved->flags.enableSaveState = 0;
+    unsaved->flags.collapsable = 1;
+    new YControl(&window, YString("Empty"));
+  }
+  QuestionWindow window;
+  YCaptionButton* kept;
+  YCaptionButton* plain;
+  YControl* knobs;
+  YControl* inner;
+};
+
+TEST(YWindowState, CaptionButtonsAndNamedChildrenKeepTheirStateInTheStateFile) {
+  Environment env;
+  StateGui gui;
+  {
+    SubStateWindow saved;
+    gui.windows.CreateWindow(&saved.window, YString("Panel"), 1, 100, 100, 300, 200, false);
+    *saved.kept->switchState.current = true;
+    *saved.plain->switchState.current = true;
+    saved.inner->SetCollapsed(YCollapseRequest::Value(true));
+    EXPECT_EQ(ywindowstate::SaveControlState(gui.module, &saved.window, YString("Panel"), false,
+                                             false),
+              0);
+  }
+  YXmlItem file;
+  YXmlItem::LoadFromFile(file, ywindowstate::GetStateFilePath(gui.module, YString("Panel")));
+  EXPECT_EQ(S(file.GetAttributeText(YHashedName("Pin"), YString())), "1");
+  EXPECT_FALSE(file.HasAttribute(YHashedName("Help")));
+  const YXmlItem* knobs = file.FindSubItem(YString("Knobs"));
+  ASSERT_NE(knobs, nullptr);
+  EXPECT_EQ(S(knobs->GetAttributeText(YHashedName("collapsed"), YString())), "0");
+  const YXmlItem* inner = knobs->FindSubItem(YString("Inner"));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(S(inner->GetAttributeText(YHashedName("collapsed"), YString())), "1");
+  // A child that wrote nothing leaves no sub-item; unnamed and unsaved ones none either.
+  EXPECT_EQ(file.FindSubItem(YString("Empty")), nullptr);
+  EXPECT_EQ(file.FindSubItem(YString("Unsaved")), nullptr);
+
+  SubStateWindow reopened;
+  gui.windows.CreateWindow(&reopened.window, YString("Panel"), 1, 100, 100, 300, 200, false);
+  reopened.knobs->SetCollapsed(YCollapseRequest::Value(true));
+  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &reopened.window, YString("Panel"), false),
+            0);
+  EXPECT_TRUE(reopened.kept->switchState.Get());
+  EXPECT_FALSE(reopened.plain->switchState.Get());
+  EXPECT_FALSE(reopened.knobs->IsCollapsed());
+  EXPECT_TRUE(reopened.inner->IsCollapsed());
+
+  // Without sub-control saving only the window's own collapse state is read.
+  SubStateWindow closed;
+  closed.window.flags.saveSubControlState = 0;
+  gui.windows.CreateWindow(&closed.window, YString("Panel"), 1, 100, 100, 300, 200, false);
+  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &closed.window, YString("Panel"), false), 0);
+  EXPECT_FALSE(closed.kept->switchState.Get());
+  EXPECT_FALSE(closed.inner->IsCollapsed());
 }
 
 TEST(YWindowState, ASavedPlaceOffTheWorkAreaIsFittedIntoIt) {
