@@ -85,8 +85,10 @@ AAX_Result YAudioPluginAAXAdapter::SetChunk(AAX_CTypeID id, const AAX_SPlugInChu
       "YAudioPluginAAXAdapter::SetChunk", static_cast<AAX_Result>(AAX_ERROR_INCORRECT_CHUNK_SIZE),
       [&]() -> AAX_Result {
         // LoadState reads the host's bytes in place and shows its own message on failure.
-        return LoadState(chunk->fData, chunk->fSize) ? AAX_SUCCESS
-                                                     : AAX_ERROR_INCORRECT_CHUNK_SIZE;
+        if (!LoadState(chunk->fData, chunk->fSize)) return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+        // The loaded mode's chain and latency are in place when the call returns.
+        SettleHostChange();
+        return AAX_SUCCESS;
       },
       [](const YException&) { return static_cast<AAX_Result>(AAX_ERROR_INCORRECT_CHUNK_SIZE); });
 }

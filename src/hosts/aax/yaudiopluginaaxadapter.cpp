@@ -128,7 +128,12 @@ AAX_Result YAudioPluginAAXAdapter::EffectInit() {
         }
         PacketDispatcher().RegisterPacket(kMasterBypassID, kFieldBypassPort,
                                           &AAX_SingleValuePacket);
-        return PreparePlugin();
+        const AAX_Result prepared = PreparePlugin();
+        // What the set-up posted (the mode's chain, its latency) is in place when the host's
+        // call returns; left to the event drive's tick, it would hold the processing lock
+        // beside the host's first blocks, which then pass dry.
+        if (prepared == AAX_SUCCESS) SettleHostChange();
+        return prepared;
       },
       [](const YException&) { return static_cast<AAX_Result>(AAX_ERROR_NULL_OBJECT); });
 }
