@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/ymultiparameter.h"
 #include "core/yrealtime.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "plugin/test_host.h"
@@ -141,9 +142,21 @@ class SideChainPlugin : public testhost::GainPlugin {
   TextParameter second;
 };
 
-// The adapter a host would get, made the way the entry point makes it.
+// The adapter a host would get, made the way the entry point makes it. The test plug-ins
+// count their own rows: the standard multiparameters, which a product instance earlier in
+// the process installs for every later instance, are left out of them.
 inline std::unique_ptr<YAudioPluginVSTAdapter> MakeAdapter(YAudioPlugin* plugin,
                                                            int32_t id = 0x58424D4F) {
+  struct WithoutMultiParameters {
+    WithoutMultiParameters() : previous(SetMultiParameterFactory(nullptr)) {}
+    // A factory the product's one-time registration installed meanwhile stays; so does the
+    // earlier one when the construction throws.
+    ~WithoutMultiParameters() {
+      const YMultiParameterFactory installed = SetMultiParameterFactory(previous);
+      if (installed != nullptr) SetMultiParameterFactory(installed);
+    }
+    YMultiParameterFactory previous;
+  } scope;
   return std::make_unique<YAudioPluginVSTAdapter>(&FakeHost::Callback,
                                                   std::unique_ptr<YAudioPlugin>(plugin), id);
 }
