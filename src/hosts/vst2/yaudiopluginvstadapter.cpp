@@ -160,6 +160,8 @@ void YAudioPluginVSTAdapter::setSampleRate(float rate) {
       UpdateChannelConfiguration(!changed);
     }
   });
+  // What the set-up posted is in place before the host's first block (see resume).
+  if (!OnProcessThread()) SettleHostChange();
 }
 
 void YAudioPluginVSTAdapter::resume() {
@@ -168,6 +170,10 @@ void YAudioPluginVSTAdapter::resume() {
     SetOfflineFlag(IsOfflineNow());
     UpdateChannelConfiguration(true);
   });
+  // What the set-up posted (the chain, its latency) is in place before the host's first
+  // block; left to the event drive's tick it would hold the processing lock beside that
+  // block, which would pass dry.
+  if (!OnProcessThread()) SettleHostChange();
 }
 
 // ---- buses ----

@@ -409,6 +409,10 @@ void YAudioPluginVST3Adapter::ChangeState(bool state, bool& flag, bool forced,
 
 tresult YAudioPluginVST3Adapter::setActive(TBool state) {
   ChangeState(state != 0, activeFlag, true, "YAudioPluginVST3Adapter::setActive");
+  // What the set-up posted (the chain, its latency) is in place before the host's first
+  // block; left to the event drive's tick it would hold the processing lock beside that
+  // block, which would pass dry.
+  if (state != 0) SettleHostChange();
   return kResultOk;
 }
 
@@ -497,6 +501,7 @@ tresult YAudioPluginVST3Adapter::setupProcessing(ProcessSetup& setup) {
       Reconfigure(false);
     }
   });
+  SettleHostChange();
   FlushPendingRestarts();
   return kResultOk;
 }
