@@ -256,25 +256,23 @@ void YTexturedStyle::ShareResources(const YTexturedStyle& owner) {
   resourcesGiven = true;
 }
 
+const YStyleFrame* YTexturedStyle::FindFrame(int32_t controlType) const {
+  switch (controlType) {
+    case 2: return &window;
+    case 3: return &panel;
+    case 4: return &control;
+    case 5: return displayRecord;
+    case 6: return editorRecord;
+    case 17: return &edit;
+    case 23: return &menu;
+    default: return nullptr;
+  }
+}
+
 const YStyleCaption* YTexturedStyle::FindCaptionRecord(int32_t controlType,
                                                        int32_t captionSize) const {
-  const YStyleFrame* frame = nullptr;
-  switch (controlType) {
-    case 2: frame = &window; break;
-    case 3: frame = &panel; break;
-    case 4: frame = &control; break;
-    case 5: frame = displayRecord; break;
-    case 6: frame = editorRecord; break;
-    case 17: frame = &edit; break;
-    case 23: frame = &menu; break;
-    default: return nullptr;
-  }
-  switch (captionSize) {
-    case 1: return &frame->smallcaption;
-    case 2: return &frame->normalcaption;
-    case 3: return &frame->largecaption;
-    default: return nullptr;
-  }
+  const YStyleFrame* frame = FindFrame(controlType);
+  return frame != nullptr ? frame->Caption(captionSize) : nullptr;
 }
 
 int32_t YTexturedStyle::GetCaptionHeight(int32_t controlType, int32_t captionSize,
