@@ -299,8 +299,26 @@ void Move(YRect& rect, int32_t dx, int32_t dy) {
 }  // namespace
 
 void YTexturedStyle::GetContentRects(YControl* target, YRect& client, YRect& content) {
-  YBaseStyle::GetContentRects(target, client, content);
   const int32_t type = target->controlType;
+  bool done = false;
+  if (type == kControlTracker || type == 12) {
+    const YStyleTracker& record = type == kControlTracker ? tracker : vtracker;
+    const YRect field = type == kControlTracker ? GetTrackerValueButtonRect(target) : GetVTrackerValueButtonRect(target);
+    if (record.enablevaluebutton != 0 && !field.IsEmpty()) {
+      client = content = field;
+      done = true;
+    }
+  } else if (type == kControlKnob || type == kControlRotator) {
+    const YStyleKnob& record = type == kControlRotator ? rotators[0] : knobs[0];
+    const int32_t k = GetKnobSize(record);
+    const int32_t t = (target->GetDisplayedHeight() - k) / 2;
+    const YStyleSize b = GetBorders(type, 0);
+    content = {record.enablevaluebutton != 0 ? b.x + k - 1 : b.x, t + b.y,
+               target->GetDisplayedWidth() - 1 - b.x, t + k - 1 - b.y};
+    client = content;
+    done = true;
+  }
+  if (!done) YBaseStyle::GetContentRects(target, client, content);
   if (type < 0 || type >= kStyleControlTypeCount) return;
   const YStyleTypeEntry& entry = types[type];
   Move(client, entry.contentoffsetx, entry.contentoffsety);

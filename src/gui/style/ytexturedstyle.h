@@ -72,9 +72,13 @@ class YTexturedStyle : public YBaseStyle {
   YStyleSize GetBorders(int32_t controlType, int32_t borderKind) override;
 
   // The base rectangles moved by the type's content offsets, and a pressed button's content
-  // further by its record's move. Knobs, rotators and trackers with value buttons are laid
-  // out like every other type until their painting is built.
+  // further by its record's move; a tracker's content is its value field, a knob's the
+  // band beside or across its body.
   void GetContentRects(YControl* target, YRect& client, YRect& content) override;
+  // Knobs take their body's size, scroll bars and progress bars at least their track's.
+  YStyleSize ComputeControlSize(YControl* target, YStyleSize contentSize, int32_t borderKind) override;
+  // The knob's size in pixels: its body frame's height.
+  int32_t GetKnobSize(const YStyleKnob& record) const;
   // The caption's height, with the bottom border unless the background runs under the
   // caption; twice the bottom border without a caption. Caption bars have no panel yet, so
   // the width is 0.

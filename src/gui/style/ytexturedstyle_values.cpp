@@ -52,6 +52,8 @@ uint32_t Recolour(uint32_t colour, const YColorization& c, YColor colorize,
 
 }  // namespace
 
+int32_t YTexturedStyle::GetKnobSize(const YStyleKnob& record) const { return ScaleY(BodyFrame(record).y); }
+
 void YTexturedStyle::PaintKnob(const YStyleKnob& record, YDrawer& drawer, YControl* target,
                                YVisualState state) {
   YStyleControlHooks* hooks = StyleHooksOf(target);
@@ -62,7 +64,7 @@ void YTexturedStyle::PaintKnob(const YStyleKnob& record, YDrawer& drawer, YContr
   const YStyleSize frame = BodyFrame(record);
   const int32_t fw = frame.x;
   const int32_t fh = frame.y;
-  const int32_t k = ScaleY(fh);
+  const int32_t k = GetKnobSize(record);
   const int32_t t = (H - k) / 2;
   const int32_t cy = (2 * t + k - 1) / 2;
   YRect square;
@@ -301,4 +303,27 @@ YRect YTexturedStyle::GetVTrackerValueButtonRect(YControl* target) {
   return GetTrackerGeometry(vtracker, {0, 0, target->size.x - 1, target->size.y - 1},
                             hooks != nullptr && hooks->WantsStyleValueButton())
       .valueButton;
+}
+
+YStyleSize YTexturedStyle::ComputeControlSize(YControl* target, YStyleSize c, int32_t borderKind) {
+  const int32_t type = target->controlType;
+  if (type == kControlKnob || type == kControlRotator) {
+    const YStyleKnob& record = type == kControlRotator ? rotators[0] : knobs[0];
+    const YStyleSize b = GetBorders(type, borderKind);
+    const int32_t k = GetKnobSize(record);
+    return {record.enablevaluebutton != 0 ? c.x + k + 2 * b.x : std::max(c.x + 2 * b.x, k),
+            std::max(c.y + 2 * b.y, k)};
+  }
+  if (type == 15 || type == 16) {
+    const YStyleScrollBar& record = type == 15 ? hscrollbar : vscrollbar;
+    const YStyleSize track = PictureSize(record.image);
+    const int32_t s = record.scrollbarsize;
+    return {std::max({c.x, s, track.x}), std::max({c.y, s, track.y})};
+  }
+  YStyleSize size = YBaseStyle::ComputeControlSize(target, c, borderKind);
+  if (type == 21) {
+    const YStyleSize track = PictureSize(progressbar.image);
+    size = {std::max(size.x, track.x), std::max(size.y, track.y)};
+  }
+  return size;
 }

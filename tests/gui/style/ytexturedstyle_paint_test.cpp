@@ -260,6 +260,26 @@ TEST(TexturedStylePaint, TheKnobPointerRunsFromLowerLeftOverTheTopToLowerRight) 
   }
 }
 
+TEST(TexturedStylePaint, KnobContentIsTheBandOfTheBodyInsideTheBorders) {
+  Scene s;
+  KnobBody(s.style.knobs[0], 0xFF111111u);
+  s.style.types[kControlKnob].borderx = 2;
+  s.style.types[kControlKnob].bordery = 3;
+  Hooked knob(&s.window, kControlKnob);
+  knob.size = {60, 40};
+  YRect client;
+  YRect content;
+  s.style.GetContentRects(&knob, client, content);
+  EXPECT_EQ(content, (YRect{2, 7, 57, 32}));
+  EXPECT_EQ(client, content);
+  EXPECT_EQ(s.style.ComputeControlSize(&knob, {10, 10}, 0), (YStyleSize{32, 32}));
+  EXPECT_EQ(s.style.ComputeControlSize(&knob, {40, 30}, 0), (YStyleSize{44, 36}));
+  s.style.knobs[0].enablevaluebutton = 1;
+  s.style.GetContentRects(&knob, client, content);
+  EXPECT_EQ(content.left, 2 + 32 - 1);
+  EXPECT_EQ(s.style.ComputeControlSize(&knob, {10, 10}, 0), (YStyleSize{46, 32}));
+}
+
 TEST(TexturedStylePaint, ScrollBarArrowsEndExactlyAtTheArrowSize) {
   Scene s;
   Hooked bar(&s.window, 15);
