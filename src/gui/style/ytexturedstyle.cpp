@@ -56,6 +56,7 @@ void YTexturedStyle::LoadMaskResource(YAlphaMask& mask, const YString& id, bool 
 }
 
 void YTexturedStyle::LoadDefinition(double defaultScale) {
+  if (definitionRoot == nullptr) LoadDefaultResources();
   if (definitionRoot == nullptr) ThrowYException("Style resources have not been loaded.");
   scaledVariants_.clear();
   creationScale = defaultScale;
@@ -249,10 +250,10 @@ YTexturedStyle* YTexturedStyle::GetStyleForScale(double windowScale, double defa
   return scaledVariants_.back().get();
 }
 
-void YTexturedStyle::ShareResources(const YTexturedStyle& owner) {
+void YTexturedStyle::ShareResources(const YTexturedStyle& source) {
   library_.reset();
-  resources = owner.resources;
-  definitionRoot = owner.definitionRoot;
+  resources = source.resources;
+  definitionRoot = source.definitionRoot;
   resourcesGiven = true;
 }
 

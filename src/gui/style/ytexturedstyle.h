@@ -33,6 +33,9 @@ class YTexturedStyle : public YBaseStyle {
   // Takes the library over; from then on LoadStyle keeps it.
   void SetResources(std::unique_ptr<YResourceLibrary> given);
   void SaveResources(YStream& stream) const;
+  // The resource "ystyle" of the program's embedded library; without one (or when it does
+  // not read) the style is applied from empty settings, which finds a style file.
+  void LoadDefaultResources();
   YResourceLibrary& GetResources() const;
 
   // The folder of the style files: stylesFolder.
@@ -171,7 +174,7 @@ class YTexturedStyle : public YBaseStyle {
 
  private:
   // A variant reads its owner's library, which outlives it.
-  void ShareResources(const YTexturedStyle& owner);
+  void ShareResources(const YTexturedStyle& source);
   void UseLibrary(std::unique_ptr<YResourceLibrary> next);
   bool TryStyleFile(const YString& name);
 

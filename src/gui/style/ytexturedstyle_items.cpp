@@ -50,14 +50,14 @@ void YTexturedStyle::PaintCheckIcon(YDrawer& drawer, int32_t checkState, YRect r
 
 void YTexturedStyle::PaintListItem(YControl* target, YDrawer& drawer, YRect rect, int32_t itemFlags,
                                    bool highlighted) {
-  const bool menu = target->controlType == kControlMenu;
-  const YStyleElement& selected = menu ? menuSelectedItem : listSelectedItem;
-  const YStyleElement& selector = menu ? menuSelector : listSelector;
+  const bool inMenu = target->controlType == kControlMenu;
+  const YStyleElement& selected = inMenu ? menuSelectedItem : listSelectedItem;
+  const YStyleElement& hover = inMenu ? menuSelector : listSelector;
   uint8_t state = drawer.GetState();
   if ((itemFlags & 4) == 0) state &= static_cast<uint8_t>(~kStateEnabled);
   const bool isSelected = (itemFlags & 8) != 0;
   if (isSelected) selected.PaintState(target, drawer, rect, state, true);
-  if (highlighted) selector.PaintState(target, drawer, rect, state, true);
+  if (highlighted) hover.PaintState(target, drawer, rect, state, true);
   if (!isSelected && !highlighted) {
     target->flags.styleHint = target->flags.savedStyleHint;
     return;

@@ -120,24 +120,24 @@ void YTexturedStyle::PaintKnob(const YStyleKnob& record, YDrawer& drawer, YContr
   }
   const YString text = hooks != nullptr ? hooks->GetStyleValueText() : YString();
   if (!text.IsEmpty()) {
-    uint32_t value = (colour & 0x00FFFFFFu) | ((record.valuealpha * ((colour >> 24) + 1u)) >> 8) << 24;
+    uint32_t units = (colour & 0x00FFFFFFu) | ((record.valuealpha * ((colour >> 24) + 1u)) >> 8) << 24;
     if (record.valuelightness != 0) {
-      const uint32_t r = (value >> 16) & 255u, g = (value >> 8) & 255u, b = value & 255u;
+      const uint32_t r = (units >> 16) & 255u, g = (units >> 8) & 255u, b = units & 255u;
       const int32_t max = static_cast<int32_t>(std::max({r, g, b}));
-      const int32_t target_value = std::clamp(max + record.valuelightness, 0, 255);
-      // Hue and saturation stay: every channel scales with the value.
-      const auto scale = [&](uint32_t c) {
-        return max == 0 ? static_cast<uint32_t>(target_value) : c * static_cast<uint32_t>(target_value) / max;
+      const int32_t lightness = std::clamp(max + record.valuelightness, 0, 255);
+      // Hue and saturation stay: every channel scales with the HSV value.
+      const auto move = [&](uint32_t c) {
+        return max == 0 ? static_cast<uint32_t>(lightness) : c * static_cast<uint32_t>(lightness) / max;
       };
-      value = (value & 0xFF000000u) | scale(r) << 16 | scale(g) << 8 | scale(b);
+      units = (units & 0xFF000000u) | move(r) << 16 | move(g) << 8 | move(b);
     }
-    value = (value & 0x00FFFFFFu) | ((((value >> 24) * 180u + 180u) >> 8) << 24);
-    value = Recolour(value, record.unitsColorization, target->GetColorization(), mainColors);
+    units = (units & 0x00FFFFFFu) | ((((units >> 24) * 180u + 180u) >> 8) << 24);
+    units = Recolour(units, record.unitsColorization, target->GetColorization(), mainColors);
     YRect rect{0, m, W - 1, H - 1};
     YClipGuard clip(drawer, rect, true);
     if (!clip.IsEmpty())
       YDrawer::AlignedTextOut(drawer, &GetFont(std::clamp(record.fontunits, 0, kFontCount - 1), false), rect,
-                              text, flags, value, kAlphaBlend);
+                              text, flags, units, kAlphaBlend);
   }
 }
 
@@ -317,8 +317,8 @@ YStyleSize YTexturedStyle::ComputeControlSize(YControl* target, YStyleSize c, in
   if (type == 15 || type == 16) {
     const YStyleScrollBar& record = type == 15 ? hscrollbar : vscrollbar;
     const YStyleSize track = PictureSize(record.image);
-    const int32_t s = record.scrollbarsize;
-    return {std::max({c.x, s, track.x}), std::max({c.y, s, track.y})};
+    const int32_t bar = record.scrollbarsize;
+    return {std::max({c.x, bar, track.x}), std::max({c.y, bar, track.y})};
   }
   YStyleSize size = YBaseStyle::ComputeControlSize(target, c, borderKind);
   if (type == 21) {

@@ -46,7 +46,7 @@ int32_t CountColour(const YRecordingDrawer& d, uint32_t colour) {
 
 class Hooked : public YControl, public YStyleControlHooks {
  public:
-  Hooked(YControl* parent, int32_t type) : YControl(parent, YString()) { controlType = type; }
+  Hooked(YControl* owner, int32_t type) : YControl(owner, YString()) { controlType = type; }
   int32_t GetStyleValueCount() const override { return count; }
   double GetStyleValue(int32_t i) const override { return values[i]; }
   double GetStyleValueOrigin() const override { return origin; }

@@ -1,0 +1,70 @@
+// The default style that the build draws and the product embeds as "ystyle": it reads as a
+// whole definition, its pictures come at twice their size so that scale 2 shows them as
+// drawn, and a style with no library and no style files takes it from the embedded library.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/yglobals.h"
+#include "gui/control/ycontrol.h"
+#include "gui/image/font_test_util.h"
+#include "gui/style/ytexturedstyle.h"
+#include "io/yfilestream.h"
+#include "io/yresourcelibrary.h"
+
+namespace {
+
+using testutil::TempFolder;
+using testutil::U;
+
+void LoadDefault(YTexturedStyle& style, double scale) {
+  YFileStream file(U(OMBRIVOX_DEFAULT_STYLE_FILE), YFileStream::kOpenRead);
+  style.LoadResources(file);
+  style.LoadDefinition(scale);
+}
+
+TEST(DefaultStyle, ReadsAsAWholeDefinitionAtBothScales) {
+  YTexturedStyle one;
+  LoadDefault(one, 1);
+  YTexturedStyle two;
+  LoadDefault(two, 2);
+  EXPECT_EQ(one.GetKnobSize(one.knobs[0]), 28);
+  EXPECT_EQ(two.GetKnobSize(two.knobs[0]), 56);
+  // The knob frames are drawn at 56 pixels: scale 2 paints them one to one.
+  EXPECT_EQ(two.knobs[0].image.states[0].images[0]->bitmap.GetWidth(), 56);
+  EXPECT_EQ(one.checkbox.on.states[0].images[0]->bitmap.GetWidth(), 13);
+  EXPECT_EQ(two.checkbox.on.states[0].images[0]->bitmap.GetWidth(), 26);
+  for (const YAlphaMask& icon : one.checkIcons) EXPECT_EQ(icon.GetWidth(), 13);
+  EXPECT_EQ(one.FindCaptionRecord(kControlWindow, 2)->captionheight, 24);
+  EXPECT_GT(two.FindCaptionRecord(kControlWindow, 2)->captionheight, 40);
+  EXPECT_NE(one.GetFont(0).face, nullptr);
+}
+
+TEST(DefaultStyle, AStyleWithoutFilesTakesTheEmbeddedOne) {
+  YResourceLibrary& embedded = GetGlobals().resources;
+  if (embedded.HasResource(U("ystyle"))) GTEST_SKIP() << "the program already embeds a style";
+  TempFolder folder;
+  YTexturedStyle style;
+  style.stylesFolder = U(folder.Path());
+  // Without the embedded style there is nothing to read.
+  EXPECT_THROW(style.LoadDefinition(1), YException);
+  // The program's library holds the style file's bytes under "ystyle".
+  YFileStream file(U(OMBRIVOX_DEFAULT_STYLE_FILE), YFileStream::kOpenRead);
+  const int64_t size = file.GetSize();
+  auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+  ASSERT_EQ(file.Read(bytes, size), size);
+  YXmlItem* resource = embedded.GetOrAddSubItem(U("resources"))->AppendSubItem(U("resource"));
+  resource->SetAttribute("id", YVariant()).SetText(U("ystyle"));
+  resource->SetAttribute("offset", YVariant()).SetInt32(0);
+  resource->SetAttribute("size", YVariant()).SetInt32(static_cast<int32_t>(size));
+  embedded.SetData(bytes, size, false);
+  embedded.BuildEntries();
+  YTexturedStyle fallback;
+  fallback.stylesFolder = U(folder.Path());
+  EXPECT_NO_THROW(fallback.LoadDefinition(1));
+  EXPECT_EQ(fallback.GetKnobSize(fallback.knobs[0]), 28);
+  embedded.ClearLibrary();
+}
+
+}  // namespace
