@@ -113,7 +113,7 @@ void YTexturedStyle::PaintCaption(YControl* target, YDrawer& drawer) {
       t.right -= free / 2;
     }
   }
-  YDrawer::AlignedTextOut(drawer, font, t, target->caption, 24, colour, kAlphaBlend);
+  if (font != nullptr) drawer.AlignedTextOut(font, t, target->caption, 24, colour, kAlphaBlend);
   drawer.SetClipRect(old);
 }
 

@@ -114,9 +114,8 @@ void YTexturedStyle::PaintKnob(const YStyleKnob& record, YDrawer& drawer, YContr
   if (!target->caption.IsEmpty()) {
     const uint32_t name = Recolour(colour, record.labelColorization, target->GetColorization(), mainColors);
     YRect rect{0, 0, W - 1, m};
-    YDrawer::AlignedTextOut(drawer, &GetFont(std::clamp(record.fontlabel, 0, kFontCount - 1),
-                                             record.uppercasename != 0),
-                            rect, target->caption, flags, name, kAlphaBlend);
+    drawer.AlignedTextOut(&GetFont(std::clamp(record.fontlabel, 0, kFontCount - 1), record.uppercasename != 0),
+                          rect, target->caption, flags, name, kAlphaBlend);
   }
   const YString text = hooks != nullptr ? hooks->GetStyleValueText() : YString();
   if (!text.IsEmpty()) {
@@ -136,8 +135,8 @@ void YTexturedStyle::PaintKnob(const YStyleKnob& record, YDrawer& drawer, YContr
     YRect rect{0, m, W - 1, H - 1};
     YClipGuard clip(drawer, rect, true);
     if (!clip.IsEmpty())
-      YDrawer::AlignedTextOut(drawer, &GetFont(std::clamp(record.fontunits, 0, kFontCount - 1), false), rect,
-                              text, flags, units, kAlphaBlend);
+      drawer.AlignedTextOut(&GetFont(std::clamp(record.fontunits, 0, kFontCount - 1), false), rect, text, flags,
+                            units, kAlphaBlend);
   }
 }
 
