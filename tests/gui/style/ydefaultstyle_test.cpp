@@ -41,6 +41,24 @@ TEST(DefaultStyle, ReadsAsAWholeDefinitionAtBothScales) {
   EXPECT_NE(one.GetFont(0).face, nullptr);
 }
 
+TEST(DefaultStyle, TheHighlightColourRecoloursFillsAndArcs) {
+  YTexturedStyle standard;
+  LoadDefault(standard, 1);
+  YTexturedStyle red;
+  {
+    YFileStream file(U(OMBRIVOX_DEFAULT_STYLE_FILE), YFileStream::kOpenRead);
+    red.LoadResources(file);
+  }
+  red.definitionRoot->SetAttribute("MainColor3", YVariant()).SetText(U("E02020FF"));
+  red.LoadDefinition(1);
+  const uint32_t before = standard.tracker.selector.states[0].rectangle.color;
+  const uint32_t after = red.tracker.selector.states[0].rectangle.color;
+  EXPECT_GT((after >> 16) & 255u, (before >> 16) & 255u);
+  EXPECT_LT(after & 255u, before & 255u);
+  // Shapes that do not follow it keep their colour.
+  EXPECT_EQ(red.tracker.image.states[0].rectangle.color, standard.tracker.image.states[0].rectangle.color);
+}
+
 TEST(DefaultStyle, AStyleWithoutFilesTakesTheEmbeddedOne) {
   YResourceLibrary& embedded = GetGlobals().resources;
   if (embedded.HasResource(U("ystyle"))) GTEST_SKIP() << "the program already embeds a style";
