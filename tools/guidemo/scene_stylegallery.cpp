@@ -1,6 +1,7 @@
 // The style-gallery scene: the embedded default style painting stand-in controls of each
 // kind (frames with captions, buttons, check boxes, knobs, trackers, progress bars, value
-// fields, scroll bars) and the items that lists, trees, tabs and check marks draw. The style
+// fields, scroll bars), the items that lists, trees, tabs and check marks draw, and a row of
+// the style's icons. The style
 // is read for the window's scale, so at scale 2 its pictures come from the style's own 2x
 // variant instead of being enlarged.
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include "gui/control/ycontrol.h"
 #include "gui/control/ystandinwindow.h"
 #include "gui/draw/ydrawer.h"
+#include "gui/draw/yiconnames.h"
+#include "gui/image/yalphamask.h"
 #include "gui/style/ystylecontrolhooks.h"
 #include "gui/style/ytexturedstyle.h"
 #include "io/yresourcelibrary.h"
@@ -81,6 +84,18 @@ class Items : public Sample {
       look->PaintTab(this, drawer, tab, i == 0);
     }
     look->PaintSplitter(this, drawer, {4 * s, tabTop + 20 * s, w - 4 * s - 1, tabTop + 23 * s}, 1, false);
+    // A row of the style's icons in the text colour.
+    const char* const names[] = {"left", "right", "up", "down", "add", "close", "minimize", "maximize",
+                                 "collapse", "fullscreen", "play", "pause", "search", "menu"};
+    int32_t x = 4 * s;
+    for (const char* n : names) {
+      YAlphaMask* icon = look->GetIcon(this, 1, FindIconName(YString::ConstructFromAscii(n)));
+      if (icon != nullptr && icon->GetWidth() > 0)
+        drawer.PaintAlignedMask({x, tabTop + 28 * s, x + 12 * s, tabTop + 40 * s}, icon,
+                                {0, 0, icon->GetWidth() - 1, icon->GetHeight() - 1}, 0, look->GetColor(0),
+                                static_cast<int32_t>(YBlendMode::AlphaBlend), -1, -1);
+      x += 13 * s;
+    }
   }
 };
 

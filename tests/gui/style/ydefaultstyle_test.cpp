@@ -8,6 +8,7 @@
 
 #include "core/yglobals.h"
 #include "gui/control/ycontrol.h"
+#include "gui/draw/yiconnames.h"
 #include "gui/image/font_test_util.h"
 #include "gui/style/ytexturedstyle.h"
 #include "io/yfilestream.h"
@@ -57,6 +58,34 @@ TEST(DefaultStyle, TheHighlightColourRecoloursFillsAndArcs) {
   EXPECT_LT(after & 255u, before & 255u);
   // Shapes that do not follow it keep their colour.
   EXPECT_EQ(red.tracker.image.states[0].rectangle.color, standard.tracker.image.states[0].rectangle.color);
+}
+
+TEST(DefaultStyle, IconsComeFromTheSetOfTheirSize) {
+  struct Case {
+    double scale;
+    int32_t size;
+    bool large;
+  };
+  const Case cases[] = {{1, 13, false}, {1.3, 17, false}, {1.4, 18, true}, {2, 26, true}};
+  const int32_t close = FindIconName(U("close"));
+  for (const Case& c : cases) {
+    YTexturedStyle style;
+    LoadDefault(style, c.scale);
+    EXPECT_EQ(style.largeIcons, c.large) << c.scale;
+    const YAlphaMask* icon = style.GetIcon(nullptr, 1, close);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetWidth(), c.size) << c.scale;
+    EXPECT_EQ(icon->GetHeight(), c.size) << c.scale;
+  }
+  YTexturedStyle style;
+  LoadDefault(style, 1);
+  // An icon the set has no drawing for stays empty; one outside the table is none.
+  EXPECT_EQ(style.GetIcon(nullptr, 1, FindIconName(U("facebook")))->GetWidth(), 0);
+  EXPECT_EQ(style.GetIcon(nullptr, 1, 138), nullptr);
+  // A new definition unpacks them again at its size.
+  style.LoadDefinition(2);
+  EXPECT_EQ(style.icons[close].GetWidth(), 0);
+  EXPECT_EQ(style.GetIcon(nullptr, 1, close)->GetWidth(), 26);
 }
 
 TEST(DefaultStyle, AStyleWithoutFilesTakesTheEmbeddedOne) {
