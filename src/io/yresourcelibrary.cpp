@@ -231,3 +231,36 @@ void AccessAttachData(YResourceLibrary& library, const uint8_t* bytes, int64_t s
 constinit const YResourceLibraryAccess g_realResourceLibraryAccess{
     &AccessClear, &AccessIsEmpty, &AccessLoadDefinition, &AccessAttachData,
     &YResourceLibrary::LoadFromFile};
+
+void YResourceLibrary::PackAndVerify(YResourceLibrary& library, const std::vector<Block>& blocks,
+                                     YMemoryStream& packed) {
+  YXmlItem* list = library.AppendSubItem("resources");
+  std::string data;
+  for (const auto& [id, bytes] : blocks) {
+    YXmlItem* resource = list->AppendSubItem("resource");
+    YVariant idValue, size, offset;
+    idValue.SetText(id);
+    size.SetInt64(static_cast<int64_t>(bytes.size()));
+    offset.SetInt64(static_cast<int64_t>(data.size()));
+    resource->SetAttribute("id", idValue);
+    resource->SetAttribute("size", size);
+    resource->SetAttribute("offset", offset);
+    data += bytes;
+  }
+  library.SetData(reinterpret_cast<uint8_t*>(data.data()), static_cast<int64_t>(data.size()), true);
+  library.Write(packed);
+  library.SetData(nullptr, 0, true);
+
+  YMemoryStream reading;
+  reading.Attach(packed.GetData(), packed.GetSize());
+  YResourceLibrary reread;
+  reread.ReadFromMemory(reading);
+  for (const auto& [id, bytes] : blocks) {
+    YMemoryStream* stream = reread.GetResource(id)->OpenRawStream();
+    if (stream->GetSize() != static_cast<int64_t>(bytes.size()) ||
+        std::memcmp(stream->GetData(), bytes.data(), bytes.size()) != 0) {
+      throw YException(YString(), YFormatter("Resource ({0}) does not read back as packed.").Arg(id),
+                       kErrorGeneral);
+    }
+  }
+}

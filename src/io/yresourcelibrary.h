@@ -4,6 +4,9 @@
 // definition (any form YXmlItem::Load reads) and the data block.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ystring.h"
 #include "io/ycompressedstream.h"
@@ -91,6 +94,14 @@ class YResourceLibrary : public YXmlItem {
   // Opens the file for reading, reads the library from it and closes the file. Errors of
   // opening and reading reach the caller.
   static void LoadFromFile(YResourceLibrary& library, const YString& path);
+
+  // What the build tools pack: the blocks become the library's resources, in order, after
+  // the definition it has ("resources" lists each id with its size and offset, the bytes
+  // form the data block), the stream form goes to packed, and every block is read back from
+  // it and compared; "Resource ({0}) does not read back as packed." when one differs.
+  using Block = std::pair<YString, std::string>;
+  static void PackAndVerify(YResourceLibrary& library, const std::vector<Block>& blocks,
+                            YMemoryStream& packed);
 
   YResourceEntry** entries = nullptr;
   int32_t entryCount = 0;

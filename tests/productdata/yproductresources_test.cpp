@@ -1,6 +1,6 @@
 // The product's resource library: the four Open Sans faces byte for byte as the system's
 // files, and their copyright and licence text beside them. Once the product has started the
-// global state, "OpenSans" is the embedded face.
+// global state, "OpenSans" is the embedded face. The default style travels with them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +10,7 @@
 #include "core/yglobals.h"
 #include "gui/image/yfont.h"
 #include "gui/image/yfontface.h"
+#include "gui/style/ytexturedstyle.h"
 #include "io/yresourcelibrary.h"
 #include "product/yproductdata.h"
 #include "text_util.h"
@@ -41,6 +42,20 @@ TEST(ProductResources, HoldTheOpenSansFacesAndTheirLicence) {
   }
   const std::string licence = ResourceBytes(library, "Fonts/OpenSans-Copyright.txt");
   EXPECT_NE(licence.find("Apache"), std::string::npos);
+}
+
+// An editor opens with no styles folder installed: the default style is embedded.
+TEST(ProductResources, HoldTheDefaultStyle) {
+  const YDataRange bytes = GetEmbeddedResources();
+  YMemoryStream in;
+  in.Attach(bytes.data, bytes.size);
+  YResourceLibrary library;
+  library.ReadFromMemory(in);
+  ASSERT_TRUE(library.HasResource(YString("ystyle")));
+  YTexturedStyle style;
+  style.LoadResources(*library.GetResource(YString("ystyle"))->OpenStream());
+  EXPECT_NO_THROW(style.LoadDefinition(1));
+  EXPECT_EQ(style.GetKnobSize(style.knobs[0]), 28);
 }
 
 TEST(ProductResources, TheStartedProductDrawsOpenSansFromThem) {

@@ -105,41 +105,17 @@ int PackResources(int argc, char** argv) {
   try {
     YResourceLibrary library;
     library.name = YString("library");
-    YXmlItem* resources = library.AppendSubItem("resources");
-    std::string data;
-    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<YResourceLibrary::Block> files;
     for (int i = 4; i < argc; ++i) {
       const std::string argument = argv[i];
       const std::size_t equals = argument.find('=');
       if (equals == std::string::npos || equals == 0) return Fail(argument, "not <id>=<file>");
       std::string bytes;
       if (!ReadFile(argument.substr(equals + 1), bytes)) return Fail(argument, "could not read the file");
-      YXmlItem* resource = resources->AppendSubItem("resource");
-      YVariant id, size, offset;
-      id.SetText(FromUtf8(argument.substr(0, equals).c_str()));
-      size.SetInt64(static_cast<int64_t>(bytes.size()));
-      offset.SetInt64(static_cast<int64_t>(data.size()));
-      resource->SetAttribute("id", id);
-      resource->SetAttribute("size", size);
-      resource->SetAttribute("offset", offset);
-      data += bytes;
-      files.emplace_back(argument.substr(0, equals), std::move(bytes));
+      files.emplace_back(FromUtf8(argument.substr(0, equals).c_str()), std::move(bytes));
     }
-    library.SetData(reinterpret_cast<uint8_t*>(data.data()), static_cast<int64_t>(data.size()), true);
     YMemoryStream packed;
-    library.Write(packed);
-
-    YMemoryStream reading;
-    reading.Attach(packed.GetData(), packed.GetSize());
-    YResourceLibrary reread;
-    reread.ReadFromMemory(reading);
-    for (const auto& [id, bytes] : files) {
-      YMemoryStream* stream = reread.GetResource(FromUtf8(id.c_str()))->OpenRawStream();
-      if (stream->GetSize() != static_cast<int64_t>(bytes.size()) ||
-          std::memcmp(stream->GetData(), bytes.data(), bytes.size()) != 0) {
-        return Fail(id, "the resource does not read back as its file");
-      }
-    }
+    YResourceLibrary::PackAndVerify(library, files, packed);
     if (!WriteFile(output, Source("the files the build lists for it", function, packed.GetData(),
                                   packed.GetSize()))) {
       return Fail(output, "could not write " + output);

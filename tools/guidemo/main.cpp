@@ -1,6 +1,7 @@
 // ombrivox-gui-demo --scene NAME --png FILE [--scale S]
 // Renders a named scene through the software drawer and writes it as a PNG file; --scale
-// enlarges the picture by a whole factor, pixel for pixel. --list names the scenes.
+// enlarges the picture by a whole factor, pixel for pixel, or, for a scene that draws at a
+// scale (the style gallery), draws it at that scale. --list names the scenes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,9 +54,13 @@ int main(int argc, char** argv) {
   for (const YDemoScene& s : DemoScenes()) {
     if (scene != s.name) continue;
     YBitmap bitmap;
-    s.draw(bitmap);
-    if (scale > 1) bitmap.Resize({bitmap.GetWidth() * scale, bitmap.GetHeight() * scale}, 0);
     try {
+      if (s.drawScaled != nullptr) {
+        s.drawScaled(bitmap, scale);
+      } else {
+        s.draw(bitmap);
+        if (scale > 1) bitmap.Resize({bitmap.GetWidth() * scale, bitmap.GetHeight() * scale}, 0);
+      }
       YMediumString path;
       path.AssignUtf8(png.data(), static_cast<int64_t>(png.size()));
       bitmap.SavePng(YString(path));

@@ -350,6 +350,11 @@ const std::vector<YDemoScene>& DemoScenes() {
        "nested panels and captions painted by the test style; one control repainted alone, "
        "with the repaint reported on stderr",
        DrawControlTree},
+      {"style-gallery",
+       "the embedded default style painting frames, caption bars, buttons, check boxes, knobs, "
+       "trackers, progress bars, value fields, scroll bars, list rows, tree expanders, tabs and "
+       "check icons; --scale takes the style's own variant for that scale",
+       nullptr, DrawStyleGallery},
   };
   return scenes;
 }

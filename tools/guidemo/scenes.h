@@ -1,5 +1,6 @@
 #pragma once
 // The demo's scenes: each draws into the bitmap through the software drawer.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,13 @@ struct YDemoScene {
   const char* name;
   const char* description;
   void (*draw)(YBitmap& bitmap);
+  // A scene drawn at the scale itself instead of enlarged afterwards; null for none.
+  void (*drawScaled)(YBitmap& bitmap, int32_t scale) = nullptr;
 };
 
 const std::vector<YDemoScene>& DemoScenes();
 
 // The control-tree scene (scene_controltree.cpp).
 void DrawControlTree(YBitmap& bitmap);
+// The style-gallery scene (scene_stylegallery.cpp), drawn by the style at the scale.
+void DrawStyleGallery(YBitmap& bitmap, int32_t scale);

@@ -111,6 +111,8 @@ void YBaseStyle::ReadMetrics() {
   if (metrics[kMetricAutoColorInvertLimit] == 0) metrics[kMetricAutoColorInvertLimit] = 128;
   iconWidth = iconHeight = ScaleY(kBaseIconSize);
   largeIcons = iconWidth >= kLargeIconSize;
+  // Icons are unpacked again at the new size.
+  for (YAlphaMask& icon : icons) icon.Free();
   for (int32_t type = 0; type <= 2; ++type)
     defaultLayoutBorders[type][0] = defaultLayoutBorders[type][1] = 0;
 }

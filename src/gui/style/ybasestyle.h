@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/ystring.h"
+#include "gui/image/yalphamask.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/yfont.h"
 #include "gui/style/ystyle.h"
@@ -104,8 +105,12 @@ class YBaseStyle : public YStyle {
   // a control of the type.
   int32_t GetBorder(int32_t controlType) override;
   YStyleSize GetDefaultLayoutBorder(YControl* control) override;
-  // Icons are not drawn yet: none.
-  YAlphaMask* GetIcon(YControl*, uint8_t, int32_t) override { return nullptr; }
+  // Icon 0-137 of the icon-name table at the style's icon size, unpacked from the built-in
+  // set on first use; empty where the set has no drawing or its entry does not read; null
+  // outside the table.
+  YAlphaMask* GetIcon(YControl* control, uint8_t state, int32_t id) override;
+  static constexpr int32_t kIconCount = 138;
+  YAlphaMask icons[kIconCount];
   // Null outside the tables.
   YBitmap* GetBitmap(YControl* control, uint8_t state, int32_t id) override;
   YFont* GetFont(YControl* control, uint8_t state, int32_t id) override;

@@ -1,7 +1,9 @@
 #include <algorithm>
 
 #include "gui/control/ycontrol.h"
+#include "core/yexception.h"
 #include "gui/style/ybasestyle.h"
+#include "gui/style/ybuiltinstyleicons.h"
 
 namespace {
 
@@ -24,6 +26,21 @@ YStyleSize YBaseStyle::GetDefaultLayoutBorder(YControl* control) {
   YStyleSize out;
   GetDefaultLayoutBorder(control->controlType, out.x, out.y);
   return out;
+}
+
+YAlphaMask* YBaseStyle::GetIcon(YControl*, uint8_t, int32_t id) {
+  if (id < 0 || id >= kIconCount) return nullptr;
+  YAlphaMask& icon = icons[id];
+  if (icon.GetWidth() > 0 && icon.GetHeight() > 0) return &icon;
+  const YBuiltinStyleIcon& entry = GetBuiltinStyleIcons()[(largeIcons ? kIconCount : 0) + id];
+  if (entry.data == nullptr) return &icon;
+  try {
+    YAlphaMask::LoadFromMemory(icon, entry.data, entry.size, true);
+    icon.Resize({iconWidth, iconHeight}, 2);
+  } catch (const YException&) {
+    icon.Free();
+  }
+  return &icon;
 }
 
 YBitmap* YBaseStyle::GetBitmap(YControl*, uint8_t, int32_t id) {

@@ -4,9 +4,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/ystring.h"
 #include "gui/draw/ygeometry.h"
 
 class YAlphaMask;
+class YCaptionButton;
+class YCursorImage;
+class YStringArray;
+class YWindowsModule;
 class YBitmap;
 class YControl;
 class YDrawer;
@@ -79,6 +84,59 @@ class YStyle {
     width = height = 0;
   }
 
+  // ---- where definitions come from ----
+  // The explicit folder of the style files when set, else "YStyles" in the global data folder.
+  virtual void GetStylesFolder(YString& out) const;
+  // The names of the style files a user can choose from; none by default.
+  virtual void ListStyles(YStringArray&) const {}
+  // The colour settings window of the style, opened for a control; none by default.
+  virtual YControl* ShowColorSettings(YControl*) { return nullptr; }
+  // Cursor 0-15 of the style; null where the style has none.
+  virtual YCursorImage* GetCursor(int32_t) { return nullptr; }
+
+  // ---- caption bars ----
+  // The button control shown for a caption button of a caption bar; null for none.
+  virtual YControl* GetCaptionButtonControl(YCaptionButton*) { return nullptr; }
+  // Builds or refreshes the bar of a control with a caption; removes it again.
+  virtual void UpdateCaptionPanel(YControl*) {}
+  virtual void RemoveCaptionPanel(YControl*) {}
+
+  // ---- painting ----
+  // Sets the control's inversion from its element before it paints.
+  virtual void UpdateInversion(YControl*) {}
+  // Paints the background of the control's type; true when the control's own painting
+  // follows, false when the style painted it all (trackers with pointers).
+  virtual bool PaintControl(YControl*, YDrawer&) { return true; }
+
+  // ---- value controls ----
+  // The value under a position along a tracker, 0 at its start and 1 at its end.
+  virtual double GetTrackerValueAt(YControl*, int32_t) { return 0; }
+  // Where the value field of a tracker lies; empty when it has none.
+  virtual YRect GetTrackerValueButtonRect(YControl*) { return {}; }
+  virtual YRect GetVTrackerValueButtonRect(YControl*) { return {}; }
+
+  // ---- scroll bars ----
+  // A mouse press on a scroll bar: the style knows how long its arrows are.
+  virtual void ScrollBarClick(YControl*, YControlEvent&) {}
+  // The cursor number over a point of a scroll bar (0 the arrow).
+  virtual int32_t GetScrollBarCursor(YControl*, YPoint) { return 0; }
+
+  // ---- items painted by lists, trees, tab sets, menu bars and splitters ----
+  // Check state 0 off, 1 and 3 on, 2 grayed; the drawer's state gives the look.
+  virtual void PaintCheckIcon(YDrawer&, int32_t, YRect) {}
+  // Item flags: 4 enabled, 8 selected.
+  virtual void PaintListItem(YControl*, YDrawer&, YRect, int32_t, bool) {}
+  virtual void PaintTreeExpander(YControl*, YDrawer&, YRect, int32_t, int32_t, bool) {}
+  virtual void PaintTreeLine(YControl*, YDrawer&, int32_t, int32_t, int32_t, int32_t) {}
+  virtual void PaintTab(YControl*, YDrawer&, YRect, bool) {}
+  virtual void PaintMenuBarItem(YControl*, YDrawer&, YRect, bool, bool) {}
+  // Orientation 2 is a vertical bar.
+  virtual void PaintSplitter(YControl*, YDrawer&, YRect, int32_t, bool) {}
+
   // Users of a shared style; the window manager counts them.
   std::atomic<int32_t> refCount{0};
+  // The window module that uses the style; not owned.
+  YWindowsModule* owner = nullptr;
+  // Where the style files are; empty for the default folder.
+  YString stylesFolder;
 };

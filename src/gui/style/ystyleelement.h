@@ -12,7 +12,10 @@
 #include "gui/style/ycolorization.h"
 
 class YBaseStyle;
+class YControl;
+class YDrawer;
 class YXmlItem;
+struct YRect;
 
 enum YFillMode : uint8_t { kFillStretch, kFillHPattern, kFillVPattern, kFillPattern, kFillDisabled };
 
@@ -76,8 +79,19 @@ struct YStyleImage {
 
   YStyleImageSettings settings;
   YBitmap bitmap;
-  // Copies of the bitmap colorized for a control's colour, most recently used first.
-  std::vector<CachedColorization> colorizeCache;
+  // Copies of the bitmap colorized for a control's colour, most recently used first;
+  // filled while painting, so it changes under a const record.
+  static constexpr size_t kColorizeCacheKept = 32;
+  mutable std::vector<CachedColorization> colorizeCache;
+  // The copy of the bitmap colorized with the colour and amount; made on first use.
+  const YBitmap& GetColorized(uint32_t color, const YColorization& colorization) const;
+};
+
+enum YInversionMode : int32_t {
+  kNotInverted = 0,
+  kInverted = 1,
+  kInvertedByParent = 2,
+  kInvertedAutomatic = 3,
 };
 
 struct YStyleState {
@@ -86,6 +100,18 @@ struct YStyleState {
   int32_t Read(const YXmlItem& item, YBaseStyle& style, const YStyleImageSettings& defaultSettings,
                const YStyleRectangle& defaultRectangle, int32_t scaleMode);
   void Finish(const YBaseStyle& style);
+
+  // Paints the images and then the shape into the rectangle; stateAlpha scales every
+  // alpha. stretch fills the rectangle, else the image is fitted into it.
+  void Paint(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t stateAlpha,
+             bool stretch) const;
+  // The fill and border colours moved towards the control's colorize colour.
+  void GetColors(YControl* control, uint32_t& fill, uint32_t& border) const;
+  // Sets the control's inversion by this state's mode; true when the mode follows the
+  // parent and there is one. The style gives the limits of the automatic mode.
+  bool ApplyInversion(YControl* control, const YBaseStyle& style) const;
+  // The end colour of the fill's gradient: the fill made darker or lighter by "gradient".
+  uint32_t GetGradientColor(uint32_t fill) const;
 
   YStyleImageSettings settings;
   YStyleRectangle rectangle;
@@ -112,6 +138,15 @@ struct YStyleElement {
   void CopyFrom(const YStyleElement& other);
   // A horizontal element turned into a vertical one.
   void Transpose();
+
+  // The index of the state painted for a visual state: absent states fall back to the
+  // nearest one present, at last normal.
+  int32_t ChooseState(uint8_t visualState) const;
+  // The alpha of a visual state, whichever state is painted.
+  uint8_t ChooseAlpha(uint8_t visualState) const;
+  void PaintState(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t visualState,
+                  bool stretch) const;
+  const YStyleState& StateFor(uint8_t visualState) const { return states[ChooseState(visualState)]; }
 
   YStyleState states[kStateCount];
   uint8_t stateAlpha[kStateCount] = {255, 255, 255, 255, 255, 255, 255};

@@ -18,6 +18,7 @@ inline constexpr int32_t kMetricWindowBorderSizeX = 24;
 inline constexpr int32_t kMetricWindowBorderSizeY = 25;
 inline constexpr int32_t kMetricNoColor2ForTextAndShapes = 26;
 inline constexpr int32_t kMetricAutoColorInvertLimit = 27;
+inline constexpr int32_t kMetricAutoColorInvertPhysical = 28;
 
 extern const YStyleMetricRow kStyleMetrics[kStyleMetricCount];
 

@@ -31,6 +31,10 @@ struct YStyleCaption {
 
 struct YStyleFrame {
   static void Read(YStyleFrame& record, YXmlItem& item, YBaseStyle& style);
+  const YStyleCaption* Caption(int32_t captionSize) const {
+    return captionSize == 1 ? &smallcaption : captionSize == 2 ? &normalcaption
+                                            : captionSize == 3 ? &largecaption : nullptr;
+  }
 
   YStyleElement background;
   YStyleCaption smallcaption;
@@ -105,8 +109,9 @@ struct YStyleKnob {
   uint8_t enablemultiimage = 0;
   uint8_t centertext = 1;
   uint8_t uppercasename = 1;
-  double value = 0;
-  double arcStart = 0;
+  // Written by the painter before the states that point at them are painted.
+  mutable double value = 0;
+  mutable double arcStart = 0;
   int32_t fontlabel = 1;
   int32_t fontunits = 0;
   YColorization labelColorization;

@@ -56,6 +56,7 @@ void YTexturedStyle::LoadMaskResource(YAlphaMask& mask, const YString& id, bool 
 }
 
 void YTexturedStyle::LoadDefinition(double defaultScale) {
+  if (definitionRoot == nullptr) LoadDefaultResources();
   if (definitionRoot == nullptr) ThrowYException("Style resources have not been loaded.");
   scaledVariants_.clear();
   creationScale = defaultScale;
@@ -249,32 +250,30 @@ YTexturedStyle* YTexturedStyle::GetStyleForScale(double windowScale, double defa
   return scaledVariants_.back().get();
 }
 
-void YTexturedStyle::ShareResources(const YTexturedStyle& owner) {
+void YTexturedStyle::ShareResources(const YTexturedStyle& source) {
   library_.reset();
-  resources = owner.resources;
-  definitionRoot = owner.definitionRoot;
+  resources = source.resources;
+  definitionRoot = source.definitionRoot;
   resourcesGiven = true;
+}
+
+const YStyleFrame* YTexturedStyle::FindFrame(int32_t controlType) const {
+  switch (controlType) {
+    case 2: return &window;
+    case 3: return &panel;
+    case 4: return &control;
+    case 5: return displayRecord;
+    case 6: return editorRecord;
+    case 17: return &edit;
+    case 23: return &menu;
+    default: return nullptr;
+  }
 }
 
 const YStyleCaption* YTexturedStyle::FindCaptionRecord(int32_t controlType,
                                                        int32_t captionSize) const {
-  const YStyleFrame* frame = nullptr;
-  switch (controlType) {
-    case 2: frame = &window; break;
-    case 3: frame = &panel; break;
-    case 4: frame = &control; break;
-    case 5: frame = displayRecord; break;
-    case 6: frame = editorRecord; break;
-    case 17: frame = &edit; break;
-    case 23: frame = &menu; break;
-    default: return nullptr;
-  }
-  switch (captionSize) {
-    case 1: return &frame->smallcaption;
-    case 2: return &frame->normalcaption;
-    case 3: return &frame->largecaption;
-    default: return nullptr;
-  }
+  const YStyleFrame* frame = FindFrame(controlType);
+  return frame != nullptr ? frame->Caption(captionSize) : nullptr;
 }
 
 int32_t YTexturedStyle::GetCaptionHeight(int32_t controlType, int32_t captionSize,
@@ -301,8 +300,26 @@ void Move(YRect& rect, int32_t dx, int32_t dy) {
 }  // namespace
 
 void YTexturedStyle::GetContentRects(YControl* target, YRect& client, YRect& content) {
-  YBaseStyle::GetContentRects(target, client, content);
   const int32_t type = target->controlType;
+  bool done = false;
+  if (type == kControlTracker || type == 12) {
+    const YStyleTracker& record = type == kControlTracker ? tracker : vtracker;
+    const YRect field = type == kControlTracker ? GetTrackerValueButtonRect(target) : GetVTrackerValueButtonRect(target);
+    if (record.enablevaluebutton != 0 && !field.IsEmpty()) {
+      client = content = field;
+      done = true;
+    }
+  } else if (type == kControlKnob || type == kControlRotator) {
+    const YStyleKnob& record = type == kControlRotator ? rotators[0] : knobs[0];
+    const int32_t k = GetKnobSize(record);
+    const int32_t t = (target->GetDisplayedHeight() - k) / 2;
+    const YStyleSize b = GetBorders(type, 0);
+    content = {record.enablevaluebutton != 0 ? b.x + k - 1 : b.x, t + b.y,
+               target->GetDisplayedWidth() - 1 - b.x, t + k - 1 - b.y};
+    client = content;
+    done = true;
+  }
+  if (!done) YBaseStyle::GetContentRects(target, client, content);
   if (type < 0 || type >= kStyleControlTypeCount) return;
   const YStyleTypeEntry& entry = types[type];
   Move(client, entry.contentoffsetx, entry.contentoffsety);

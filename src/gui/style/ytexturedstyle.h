@@ -33,12 +33,16 @@ class YTexturedStyle : public YBaseStyle {
   // Takes the library over; from then on LoadStyle keeps it.
   void SetResources(std::unique_ptr<YResourceLibrary> given);
   void SaveResources(YStream& stream) const;
+  // The resource "ystyle" of the program's embedded library; without one (or when it does
+  // not read) the style is applied from empty settings, which finds a style file.
+  void LoadDefaultResources();
   YResourceLibrary& GetResources() const;
 
   // The folder of the style files: stylesFolder.
+  using YBaseStyle::GetStylesFolder;
   YString GetStylesFolder() const { return stylesFolder; }
   // The names of the "ystyle" files of the folder, sorted, without their extension.
-  void ListStyles(YStringArray& out) const;
+  void ListStyles(YStringArray& out) const override;
   // Opens the definition the settings name, else "Neon", else the first style file of the
   // folder, and applies the settings onto it.
   void LoadStyle(YXmlItem& settings);
@@ -63,18 +67,78 @@ class YTexturedStyle : public YBaseStyle {
   // The caption record of a type's frame for a caption size (1 small, 2 normal, 3 large):
   // windows, panels, controls, displays, editors, edits and menus have one; null otherwise.
   const YStyleCaption* FindCaptionRecord(int32_t controlType, int32_t captionSize) const;
+  // The frame record of a framed type: windows, panels, controls, displays, editors, edits
+  // and menus; null otherwise.
+  const YStyleFrame* FindFrame(int32_t controlType) const;
   int32_t GetCaptionHeight(int32_t controlType, int32_t captionSize, bool withoutTopBorder) override;
   // The type's border pair, the same for both kinds.
   YStyleSize GetBorders(int32_t controlType, int32_t borderKind) override;
 
   // The base rectangles moved by the type's content offsets, and a pressed button's content
-  // further by its record's move. Knobs, rotators and trackers with value buttons are laid
-  // out like every other type until their painting is built.
+  // further by its record's move; a tracker's content is its value field, a knob's the
+  // band beside or across its body.
   void GetContentRects(YControl* target, YRect& client, YRect& content) override;
+  // Knobs take their body's size, scroll bars and progress bars at least their track's.
+  YStyleSize ComputeControlSize(YControl* target, YStyleSize contentSize, int32_t borderKind) override;
+  // The knob's size in pixels: its body frame's height.
+  int32_t GetKnobSize(const YStyleKnob& record) const;
   // The caption's height, with the bottom border unless the background runs under the
   // caption; twice the bottom border without a caption. Caption bars have no panel yet, so
   // the width is 0.
   YStyleSize GetCaptionSize(YControl* target) override;
+
+  // ---- painting ----
+  // The second colour set applies to the control: its inversion, flipped while pressed
+  // where the type's element asks for it.
+  bool IsInverted(YControl* target, YVisualState state) override;
+  // The inversion of the element the control paints, before it paints.
+  void UpdateInversion(YControl* target) override;
+  void PrepareControl(YControl* target) override { UpdateInversion(target); }
+  // The background of the control's type.
+  bool PaintControl(YControl* target, YDrawer& drawer) override;
+  bool PaintBackground(YControl* target, YDrawer& drawer) override { return PaintControl(target, drawer); }
+  // A frame record's background and the caption strip of the control's caption size.
+  void PaintFrame(const YStyleFrame& frame, YControl* target, YDrawer& drawer, const YRect& rect,
+                  YVisualState state);
+  // The caption text in the caption strip.
+  void PaintCaption(YControl* target, YDrawer& drawer);
+  // The knob or rotator record for a control inside an enclosing type.
+  const YStyleKnob& KnobRecordFor(const YControl* target) const;
+  void PaintKnob(const YStyleKnob& record, YDrawer& drawer, YControl* target, YVisualState state);
+  // The track, pointer size, value field and the positions of values 0 and 1 for a
+  // tracker record in the rectangle (which becomes the track).
+  struct TrackerGeometry {
+    YRect track;
+    int32_t pointerWidth = 0;
+    int32_t pointerHeight = 0;
+    YRect valueButton;
+    int32_t p0 = 0;
+    int32_t p1 = 0;
+  };
+  TrackerGeometry GetTrackerGeometry(const YStyleTracker& record, YRect rect, bool withValueButton);
+  // Values outside 0..1 are "none": kNoValue.
+  static constexpr double kNoValue = 1.7e308;
+  bool PaintTracker(const YStyleTracker& record, YControl* target, YDrawer& drawer, double first,
+                    double second, YRect rect, YVisualState state, bool withValueButton);
+  double GetTrackerValueAt(YControl* target, int32_t position) override;
+  YRect GetTrackerValueButtonRect(YControl* target) override;
+  YRect GetVTrackerValueButtonRect(YControl* target) override;
+  void GetKnobTextSize(YControl* target, int32_t& width, int32_t& height) override;
+
+  // ---- items ----
+  int32_t GetScrollBarCursor(YControl* bar, YPoint point) override;
+  void PaintCheckIcon(YDrawer& drawer, int32_t checkState, YRect rect) override;
+  void PaintListItem(YControl* target, YDrawer& drawer, YRect rect, int32_t itemFlags,
+                     bool highlighted) override;
+  void PaintTreeExpander(YControl* target, YDrawer& drawer, YRect rect, int32_t crossX,
+                         int32_t crossY, bool dotOnly) override;
+  void PaintTreeLine(YControl* target, YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2,
+                     int32_t y2) override;
+  void PaintTab(YControl* target, YDrawer& drawer, YRect rect, bool selected) override;
+  void PaintMenuBarItem(YControl* target, YDrawer& drawer, YRect rect, bool selected,
+                        bool enabled) override;
+  void PaintSplitter(YControl* target, YDrawer& drawer, YRect rect, int32_t orientation,
+                     bool dragging) override;
 
   // Loads an alpha mask of the library by id, scaled to the style; a missing or broken
   // resource gives an empty mask.
@@ -103,7 +167,6 @@ class YTexturedStyle : public YBaseStyle {
   YStyleElement splitterVertical, splitterHorizontal;
   YStyleTypeEntry types[kStyleControlTypeCount];
 
-  YString stylesFolder;
   YString styleName;
   YXmlItem settingsCopy;
   bool resourcesGiven = false;
@@ -111,7 +174,7 @@ class YTexturedStyle : public YBaseStyle {
 
  private:
   // A variant reads its owner's library, which outlives it.
-  void ShareResources(const YTexturedStyle& owner);
+  void ShareResources(const YTexturedStyle& source);
   void UseLibrary(std::unique_ptr<YResourceLibrary> next);
   bool TryStyleFile(const YString& name);
 

@@ -2,6 +2,7 @@
 
 #include "core/yarray.h"
 #include "core/yexception.h"
+#include "core/yglobals.h"
 #include "gui/style/ytexturedstyle.h"
 #include "io/yfile.h"
 #include "io/yfilestream.h"
@@ -50,6 +51,16 @@ void YTexturedStyle::SetResources(std::unique_ptr<YResourceLibrary> given) {
 }
 
 void YTexturedStyle::SaveResources(YStream& stream) const { GetResources().Write(stream); }
+
+void YTexturedStyle::LoadDefaultResources() {
+  try {
+    YResourceEntry* entry = GetGlobals().resources.GetResource(YString("ystyle"));
+    LoadResources(*entry->OpenStream());
+  } catch (const YException&) {
+    YXmlItem empty;
+    ApplySettings(empty);
+  }
+}
 
 YResourceLibrary& YTexturedStyle::GetResources() const {
   if (resources == nullptr) ThrowYException("Style resources have not been loaded.");

@@ -1,0 +1,117 @@
+// The default style that the build draws and the product embeds as "ystyle": it reads as a
+// whole definition, its pictures come at twice their size so that scale 2 shows them as
+// drawn, and a style with no library and no style files takes it from the embedded library.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/yglobals.h"
+#include "gui/control/ycontrol.h"
+#include "gui/draw/yiconnames.h"
+#include "gui/image/font_test_util.h"
+#include "gui/style/ytexturedstyle.h"
+#include "io/yfilestream.h"
+#include "io/yresourcelibrary.h"
+
+namespace {
+
+using testutil::TempFolder;
+using testutil::U;
+
+void LoadDefault(YTexturedStyle& style, double scale) {
+  YFileStream file(U(OMBRIVOX_DEFAULT_STYLE_FILE), YFileStream::kOpenRead);
+  style.LoadResources(file);
+  style.LoadDefinition(scale);
+}
+
+TEST(DefaultStyle, ReadsAsAWholeDefinitionAtBothScales) {
+  YTexturedStyle one;
+  LoadDefault(one, 1);
+  YTexturedStyle two;
+  LoadDefault(two, 2);
+  EXPECT_EQ(one.GetKnobSize(one.knobs[0]), 28);
+  EXPECT_EQ(two.GetKnobSize(two.knobs[0]), 56);
+  // The knob frames are drawn at 56 pixels: scale 2 paints them one to one.
+  EXPECT_EQ(two.knobs[0].image.states[0].images[0]->bitmap.GetWidth(), 56);
+  EXPECT_EQ(one.checkbox.on.states[0].images[0]->bitmap.GetWidth(), 13);
+  EXPECT_EQ(two.checkbox.on.states[0].images[0]->bitmap.GetWidth(), 26);
+  for (const YAlphaMask& icon : one.checkIcons) EXPECT_EQ(icon.GetWidth(), 13);
+  EXPECT_EQ(one.FindCaptionRecord(kControlWindow, 2)->captionheight, 24);
+  EXPECT_GT(two.FindCaptionRecord(kControlWindow, 2)->captionheight, 40);
+  EXPECT_NE(one.GetFont(0).face, nullptr);
+}
+
+TEST(DefaultStyle, TheHighlightColourRecoloursFillsAndArcs) {
+  YTexturedStyle standard;
+  LoadDefault(standard, 1);
+  YTexturedStyle red;
+  {
+    YFileStream file(U(OMBRIVOX_DEFAULT_STYLE_FILE), YFileStream::kOpenRead);
+    red.LoadResources(file);
+  }
+  red.definitionRoot->SetAttribute("MainColor3", YVariant()).SetText(U("E02020FF"));
+  red.LoadDefinition(1);
+  const uint32_t before = standard.tracker.selector.states[0].rectangle.color;
+  const uint32_t after = red.tracker.selector.states[0].rectangle.color;
+  EXPECT_GT((after >> 16) & 255u, (before >> 16) & 255u);
+  EXPECT_LT(after & 255u, before & 255u);
+  // Shapes that do not follow it keep their colour.
+  EXPECT_EQ(red.tracker.image.states[0].rectangle.color, standard.tracker.image.states[0].rectangle.color);
+}
+
+TEST(DefaultStyle, IconsComeFromTheSetOfTheirSize) {
+  struct Case {
+    double scale;
+    int32_t size;
+    bool large;
+  };
+  const Case cases[] = {{1, 13, false}, {1.3, 17, false}, {1.4, 18, true}, {2, 26, true}};
+  const int32_t close = FindIconName(U("close"));
+  for (const Case& c : cases) {
+    YTexturedStyle style;
+    LoadDefault(style, c.scale);
+    EXPECT_EQ(style.largeIcons, c.large) << c.scale;
+    const YAlphaMask* icon = style.GetIcon(nullptr, 1, close);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetWidth(), c.size) << c.scale;
+    EXPECT_EQ(icon->GetHeight(), c.size) << c.scale;
+  }
+  YTexturedStyle style;
+  LoadDefault(style, 1);
+  // An icon the set has no drawing for stays empty; one outside the table is none.
+  EXPECT_EQ(style.GetIcon(nullptr, 1, FindIconName(U("facebook")))->GetWidth(), 0);
+  EXPECT_EQ(style.GetIcon(nullptr, 1, 138), nullptr);
+  // A new definition unpacks them again at its size.
+  style.LoadDefinition(2);
+  EXPECT_EQ(style.icons[close].GetWidth(), 0);
+  EXPECT_EQ(style.GetIcon(nullptr, 1, close)->GetWidth(), 26);
+}
+
+TEST(DefaultStyle, AStyleWithoutFilesTakesTheEmbeddedOne) {
+  YResourceLibrary& embedded = GetGlobals().resources;
+  if (embedded.HasResource(U("ystyle"))) GTEST_SKIP() << "the program already embeds a style";
+  TempFolder folder;
+  YTexturedStyle style;
+  style.stylesFolder = U(folder.Path());
+  // Without the embedded style there is nothing to read.
+  EXPECT_THROW(style.LoadDefinition(1), YException);
+  // The program's library holds the style file's bytes under "ystyle".
+  YFileStream file(U(OMBRIVOX_DEFAULT_STYLE_FILE), YFileStream::kOpenRead);
+  const int64_t size = file.GetSize();
+  auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+  ASSERT_EQ(file.Read(bytes, size), size);
+  YXmlItem* resource = embedded.GetOrAddSubItem(U("resources"))->AppendSubItem(U("resource"));
+  resource->SetAttribute("id", YVariant()).SetText(U("ystyle"));
+  resource->SetAttribute("offset", YVariant()).SetInt32(0);
+  resource->SetAttribute("size", YVariant()).SetInt32(static_cast<int32_t>(size));
+  embedded.SetData(bytes, size, false);
+  embedded.BuildEntries();
+  YTexturedStyle fallback;
+  fallback.stylesFolder = U(folder.Path());
+  EXPECT_NO_THROW(fallback.LoadDefinition(1));
+  EXPECT_EQ(fallback.GetKnobSize(fallback.knobs[0]), 28);
+  embedded.ClearLibrary();
+}
+
+}  // namespace
