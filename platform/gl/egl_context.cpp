@@ -23,7 +23,8 @@ EGLDisplay ProcessDisplay(std::string& error) {
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(LookUp("eglGetPlatformDisplayEXT"));
-    if (extensions == nullptr || std::strstr(extensions, "EGL_MESA_platform_surfaceless") == nullptr) {
+    if (extensions == nullptr ||
+        std::strstr(extensions, "EGL_MESA_platform_surfaceless") == nullptr) {
       failure = "EGL has no surfaceless platform.";
     } else if (getPlatformDisplay == nullptr) {
       failure = "EGL cannot open platform displays.";
@@ -62,17 +63,22 @@ bool SurfacelessContext::Create(const SurfacelessContext* share) {
     error = "EGL offers no desktop OpenGL.";
     return false;
   }
-  const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                     EGL_NONE};
+  const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_BIT, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint configs = 0;
   const bool haveConfig =
       eglChooseConfig(display, configAttributes, &config, 1, &configs) == EGL_TRUE && configs > 0;
   // The compatibility profile of 3.0 or later, so the drawer's fixed-function calls keep working.
-  const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+  const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                      3,
+                                      EGL_CONTEXT_MINOR_VERSION,
+                                      0,
                                       EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                      EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-  const EGLContext shared = share != nullptr ? static_cast<EGLContext>(share->context) : EGL_NO_CONTEXT;
+                                      EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                      EGL_NONE};
+  const EGLContext shared =
+      share != nullptr ? static_cast<EGLContext>(share->context) : EGL_NO_CONTEXT;
   const EGLContext created =
       eglCreateContext(display, haveConfig ? config : EGL_NO_CONFIG_KHR, shared, contextAttributes);
   if (created == EGL_NO_CONTEXT) {
@@ -104,7 +110,8 @@ bool SurfacelessContext::MakeCurrent() {
 void SurfacelessContext::ReleaseCurrent() {
   std::string ignored;
   const EGLDisplay display = ProcessDisplay(ignored);
-  if (display != EGL_NO_DISPLAY) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (display != EGL_NO_DISPLAY)
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 }  // namespace platform::gl

@@ -24,7 +24,8 @@ TEST(SurfacelessContext, RendersIntoAFramebufferAndReadsItBack) {
   fb.genFramebuffers(1, &framebuffer);
   fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   fb.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-  ASSERT_EQ(fb.checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<uint32_t>(GL_FRAMEBUFFER_COMPLETE));
+  ASSERT_EQ(fb.checkFramebufferStatus(GL_FRAMEBUFFER),
+            static_cast<uint32_t>(GL_FRAMEBUFFER_COMPLETE));
   glViewport(0, 0, 16, 8);
   glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
