@@ -6,6 +6,7 @@
 #include "core/yexception.h"
 #include "gl/egl_context.h"
 #include "gl/gl_context.h"
+#include "gl/glx_context.h"
 #include "gui/analysis/ygraphfill.h"
 #include "gui/draw/yopengltexture.h"
 #include "gui/image/ybitmap.h"
@@ -16,8 +17,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::unique_ptr<platform::gl::SurfacelessContext>& Global() {
-  static std::unique_ptr<platform::gl::SurfacelessContext> global;
+// The global context of the process: surfaceless EGL for off-screen drawing, or a hidden GLX
+// context of the X display that the windows are on. Contexts share only with their own
+// kind, so the first window or off-screen drawer fixes which it is.
+struct GlobalState {
+  std::unique_ptr<platform::gl::SurfacelessContext> offscreen;
+  std::unique_ptr<platform::gl::GlxContext> onDisplay;
+};
+GlobalState& Global() {
+  static GlobalState global;
   return global;
 }
 
@@ -71,26 +79,63 @@ YDrawerOpenGL::YDrawerOpenGL() = default;
 YDrawerOpenGL::~YDrawerOpenGL() { DestroyContext(); }
 
 platform::gl::Context* YDrawerOpenGL::GlobalContext(std::string& error) {
-  auto& global = Global();
-  if (!global) {
+  GlobalState& global = Global();
+  if (global.onDisplay) return global.onDisplay.get();
+  if (!global.offscreen) {
     auto created = std::make_unique<platform::gl::SurfacelessContext>();
     if (!created->Create()) {
       error = "Error creating global OpenGL context. " + created->GetError();
       return nullptr;
     }
     created->ReleaseCurrent();
-    global = std::move(created);
+    global.offscreen = std::move(created);
     YOpenGLTexture::globalContext = true;
   }
-  return global.get();
+  return global.offscreen.get();
 }
 
 bool YDrawerOpenGL::CreateContext() {
   lastError_.clear();
   DestroyContext();
+  if (Global().onDisplay) {
+    lastError_ = "Error joining OpenGL context to global. The global context is on an X display.";
+    return false;
+  }
   if (GlobalContext(lastError_) == nullptr) return false;
   auto own = std::make_unique<platform::gl::SurfacelessContext>();
-  if (!own->Create(Global().get())) {
+  if (!own->Create(Global().offscreen.get())) {
+    lastError_ = "Error creating OpenGL context. " + own->GetError();
+    return false;
+  }
+  context_ = std::move(own);
+  return SetUpContext();
+}
+
+bool YDrawerOpenGL::CreateWindowContext(void* display, unsigned long window) {
+  lastError_.clear();
+  DestroyContext();
+  GlobalState& global = Global();
+  if (global.offscreen) {
+    lastError_ = "Error joining OpenGL context to global. The global context draws off-screen.";
+    return false;
+  }
+  if (global.onDisplay && global.onDisplay->GetDisplay() != display) {
+    lastError_ =
+        "Error joining OpenGL context to global. The global context is on another display.";
+    return false;
+  }
+  if (!global.onDisplay) {
+    auto created = std::make_unique<platform::gl::GlxContext>();
+    if (!created->CreateHidden(display, nullptr)) {
+      lastError_ = "Error creating global OpenGL context. " + created->GetError();
+      return false;
+    }
+    created->ReleaseCurrent();
+    global.onDisplay = std::move(created);
+    YOpenGLTexture::globalContext = true;
+  }
+  auto own = std::make_unique<platform::gl::GlxContext>();
+  if (!own->CreateForWindow(display, window, global.onDisplay.get())) {
     lastError_ = "Error creating OpenGL context. " + own->GetError();
     return false;
   }
@@ -159,14 +204,17 @@ void YDrawerOpenGL::DestroyContext() {
 
 void YDrawerOpenGL::ShutdownOpenGL() {
   YOpenGLTexture::DestroyAll();
-  auto& global = Global();
-  if (global) {
+  platform::gl::Context* global =
+      Global().onDisplay ? static_cast<platform::gl::Context*>(Global().onDisplay.get())
+                         : Global().offscreen.get();
+  if (global != nullptr) {
     if (global->MakeCurrent()) {
       YOpenGLTexture::FlushDeletedTextures();
       global->ReleaseCurrent();
     }
-    global.reset();
   }
+  Global().offscreen.reset();
+  Global().onDisplay.reset();
   YOpenGLTexture::globalContext = false;
 }
 

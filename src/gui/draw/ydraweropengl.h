@@ -27,6 +27,9 @@ class YDrawerOpenGL : public YDrawer {
   // when there is none), then the window's OpenGL set-up. False with the reason in
   // GetLastError when the system cannot give one; the window then paints in software.
   bool CreateContext();
+  // A GLX context on an X window (display is the connection's Display*), shared with a
+  // hidden global context of that display.
+  bool CreateWindowContext(void* display, unsigned long window);
   // The same with a context that the window system made for a window (shared with the global
   // context at its creation).
   bool AdoptContext(std::unique_ptr<platform::gl::Context> windowContext);
