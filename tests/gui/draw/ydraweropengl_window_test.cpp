@@ -1,5 +1,5 @@
 // The OpenGL drawer on a real X window through GLX. These tests need an X display: ctest runs
-// them under xvfb-run (OpenGLWindowUnderXvfb); elsewhere they skip with the reason.
+// them under xvfb-run (GuiUnderXvfb); elsewhere they skip with the reason.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
