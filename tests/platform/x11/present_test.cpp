@@ -1,5 +1,5 @@
 // The back buffer shown in a real X window. These tests need an X display: ctest runs them
-// under xvfb-run (X11PresentUnderXvfb); elsewhere they skip with the reason.
+// under xvfb-run (X11UnderXvfb); elsewhere they skip with the reason.
 #include <gtest/gtest.h>
 
 #include <cstdint>
