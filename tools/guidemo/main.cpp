@@ -1,6 +1,10 @@
 // ombrivox-gui-demo --scene NAME --png FILE [--scale S]
 // Renders a named scene through the software drawer and writes it as a PNG file; --scale
 // enlarges the picture by a whole factor, pixel for pixel. --list names the scenes.
+// ombrivox-gui-demo --copy TEXT puts the text on the X clipboard and serves it from the
+// background until another client takes the clipboard; --paste prints the clipboard's text.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,14 +15,72 @@
 #include "core/ystring.h"
 #include "gui/image/ybitmap.h"
 #include "scenes.h"
+#include "x11/clipboard.h"
+#include "x11/selection_text.h"
+// Xlib last: its macros would rename names of the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
                "usage: ombrivox-gui-demo --scene NAME --png FILE [--scale S]\n       "
-               "ombrivox-gui-demo --list\n");
+               "ombrivox-gui-demo --list\n       ombrivox-gui-demo --copy TEXT\n       "
+               "ombrivox-gui-demo --paste\n");
   return 2;
+}
+
+int Copy(const std::string& utf8) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "ombrivox-gui-demo: the X display does not open\n");
+    return 1;
+  }
+  platform::x11::Clipboard clipboard(display);
+  const std::u16string text = platform::x11::DecodeSelectionText(
+      platform::x11::SelectionTarget::kUtf8String, reinterpret_cast<const uint8_t*>(utf8.data()),
+      utf8.size());
+  if (!clipboard.SetText(text)) {
+    std::fprintf(stderr, "ombrivox-gui-demo: the clipboard cannot be owned\n");
+    return 1;
+  }
+  XSync(display, False);
+  // The clipboard is ours before the command returns, so a paste right after it finds it; the
+  // rest of the work goes on in the background, as xclip does.
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return 1;
+  if (child > 0) _exit(0);
+  while (clipboard.OwnsSelection()) {
+    XEvent event;
+    XNextEvent(display, &event);
+    clipboard.HandleEvent(&event);
+  }
+  XCloseDisplay(display);
+  return 0;
+}
+
+int Paste() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "ombrivox-gui-demo: the X display does not open\n");
+    return 1;
+  }
+  int result = 1;
+  {
+    platform::x11::Clipboard clipboard(display);
+    std::u16string text;
+    if (clipboard.GetText(text)) {
+      const std::string utf8 =
+          platform::x11::EncodeSelectionText(platform::x11::SelectionTarget::kUtf8String, text);
+      std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+      result = 0;
+    } else {
+      std::fprintf(stderr, "ombrivox-gui-demo: the clipboard holds no text\n");
+    }
+  }
+  XCloseDisplay(display);
+  return result;
 }
 
 }  // namespace
@@ -32,7 +94,9 @@ int main(int argc, char** argv) {
       for (const YDemoScene& s : DemoScenes()) std::printf("%s\t%s\n", s.name, s.description);
       return 0;
     }
+    if (arg == "--paste") return Paste();
     if (i + 1 >= argc) return Usage();
+    if (arg == "--copy") return Copy(argv[i + 1]);
     if (arg == "--scene") {
       scene = argv[++i];
     } else if (arg == "--png") {
