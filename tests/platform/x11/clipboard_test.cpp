@@ -96,6 +96,15 @@ TEST(X11Clipboard, ReadsAnotherClientsTextWithItsLineEndsMadeLineFeeds) {
   // xclip stays in the background as the owner; its output ends when it has taken the
   // selection and closed the pipe.
   RunServing(clipboard, "xclip -selection clipboard -i >/dev/null 2>&1; echo", "a\r\nb");
+  // xclip asks for the selection just before it goes to the background, and its request may
+  // reach the server after its first process has ended: wait for the new owner, without a
+  // bound on how long the machine takes beyond a generous one.
+  Display* display = Connection();
+  const Atom selection = XInternAtom(display, "CLIPBOARD", False);
+  for (int i = 0; i < 3000 && (XGetSelectionOwner(display, selection) == 0 ||
+                               XGetSelectionOwner(display, selection) == clipboard.GetWindow());
+       ++i)
+    usleep(10000);
   std::u16string text;
   ASSERT_TRUE(clipboard.GetText(text, 10000));
   EXPECT_EQ(text, u"a\nb");
