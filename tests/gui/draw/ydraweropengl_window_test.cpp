@@ -20,8 +20,8 @@ int CountXError(Display*, XErrorEvent*) {
 }
 
 TEST(OpenGLWindow, ShowsTheFrameInTheWindowAndInItsScreenshot) {
-  if (std::getenv("DISPLAY") == nullptr)
-    GTEST_SKIP() << "No X display (ctest runs this under xvfb-run).";
+  if (std::getenv("OMBRIVOX_TEST_DISPLAY") == nullptr)
+    GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   // The connection stays open for the process, as the window system's does: closing it
   // unloads Mesa's driver, whose own allocations would then outlive their code.
   static Display* const display = XOpenDisplay(nullptr);

@@ -17,8 +17,8 @@ namespace {
 TEST(X11WindowPresent, WindowImageEqualsTheSoftwareBackBuffer) {
   // The connection stays open for the process, as the window system's does.
   static Display* const display =
-      std::getenv("DISPLAY") != nullptr ? XOpenDisplay(nullptr) : nullptr;
-  if (display == nullptr) GTEST_SKIP() << "No X display (ctest runs this under xvfb-run).";
+      std::getenv("OMBRIVOX_TEST_DISPLAY") != nullptr ? XOpenDisplay(nullptr) : nullptr;
+  if (display == nullptr) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   constexpr int32_t kWidth = 120, kHeight = 80;
   const Window window =
       XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, 0);

@@ -22,7 +22,7 @@ namespace {
 // The connection stays open for the process, as the window system's does.
 Display* Connection() {
   static Display* const display =
-      std::getenv("DISPLAY") != nullptr ? XOpenDisplay(nullptr) : nullptr;
+      std::getenv("OMBRIVOX_TEST_DISPLAY") != nullptr ? XOpenDisplay(nullptr) : nullptr;
   return display;
 }
 

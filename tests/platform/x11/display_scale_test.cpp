@@ -35,7 +35,7 @@ TEST(X11DisplayScale, ReadsXftDpiFromTheResources) {
 
 // Needs an X display with xrdb: ctest runs it under xvfb-run (X11UnderXvfb).
 TEST(X11DisplayScale, Xft192GivesScaleTwo) {
-  if (std::getenv("DISPLAY") == nullptr || system("command -v xrdb >/dev/null 2>&1") != 0)
+  if (std::getenv("OMBRIVOX_TEST_DISPLAY") == nullptr || system("command -v xrdb >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "No X display or no xrdb (ctest runs this under xvfb-run).";
   ASSERT_EQ(system("echo 'Xft.dpi: 192' | xrdb -merge"), 0);
   // The resource string is read when the connection opens, so this one is opened after xrdb.

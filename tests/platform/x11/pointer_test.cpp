@@ -18,7 +18,7 @@ using namespace platform::x11;
 // The connection stays open for the process, as the window system's does.
 Display* Connection() {
   static Display* const display =
-      std::getenv("DISPLAY") != nullptr ? XOpenDisplay(nullptr) : nullptr;
+      std::getenv("OMBRIVOX_TEST_DISPLAY") != nullptr ? XOpenDisplay(nullptr) : nullptr;
   return display;
 }
 
@@ -30,7 +30,7 @@ int CountXError(Display*, XErrorEvent*) {
 
 TEST(X11Pointer, AWarpPutsThePointerWhereAnotherClientSeesIt) {
   Display* display = Connection();
-  if (display == nullptr) GTEST_SKIP() << "No X display (ctest runs this under xvfb-run).";
+  if (display == nullptr) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   WarpPointer(display, 123, 45);
   XSync(display, False);
   int32_t x = 0, y = 0;
@@ -47,7 +47,7 @@ TEST(X11Pointer, AWarpPutsThePointerWhereAnotherClientSeesIt) {
 
 TEST(X11Pointer, CaptureAndCursorsOfAWindow) {
   Display* display = Connection();
-  if (display == nullptr) GTEST_SKIP() << "No X display (ctest runs this under xvfb-run).";
+  if (display == nullptr) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   g_xErrors = 0;
   auto* previous = XSetErrorHandler(&CountXError);
   const Window window =

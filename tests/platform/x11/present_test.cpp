@@ -23,7 +23,7 @@ int CountXError(Display*, XErrorEvent*) {
 // The connection stays open for the process, as the window system's does.
 Display* Connection() {
   static Display* const display =
-      std::getenv("DISPLAY") != nullptr ? XOpenDisplay(nullptr) : nullptr;
+      std::getenv("OMBRIVOX_TEST_DISPLAY") != nullptr ? XOpenDisplay(nullptr) : nullptr;
   return display;
 }
 
@@ -43,7 +43,7 @@ class X11Present : public ::testing::TestWithParam<bool> {};
 // picture everywhere but in that rectangle, to the pixel.
 TEST_P(X11Present, WindowShowsTheBackBufferExactly) {
   Display* display = Connection();
-  if (display == nullptr) GTEST_SKIP() << "No X display (ctest runs this under xvfb-run).";
+  if (display == nullptr) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   g_xErrors = 0;
   auto* previous = XSetErrorHandler(&CountXError);
   constexpr int32_t kWidth = 90, kHeight = 50;

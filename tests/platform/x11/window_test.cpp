@@ -21,7 +21,7 @@ using platform::x11::WindowParameters;
 // The connection stays open for the process, as the window system's does.
 Display* Connection() {
   static Display* const display =
-      std::getenv("DISPLAY") != nullptr ? XOpenDisplay(nullptr) : nullptr;
+      std::getenv("OMBRIVOX_TEST_DISPLAY") != nullptr ? XOpenDisplay(nullptr) : nullptr;
   return display;
 }
 
@@ -45,7 +45,7 @@ std::vector<unsigned long> Property(Window window, const char* name) {
 
 TEST(X11Window, TopLevelsCarryTheirManagerHints) {
   Display* display = Connection();
-  if (display == nullptr) GTEST_SKIP() << "No X display (ctest runs this under xvfb-run).";
+  if (display == nullptr) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   std::string error;
   WindowParameters owner;
   owner.width = 200;
@@ -86,7 +86,7 @@ TEST(X11Window, TopLevelsCarryTheirManagerHints) {
 
 TEST(X11Window, PopupsAreOverrideRedirect) {
   Display* display = Connection();
-  if (display == nullptr) GTEST_SKIP() << "No X display (ctest runs this under xvfb-run).";
+  if (display == nullptr) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   std::string error;
   WindowParameters menu;
   menu.popup = true;
@@ -112,7 +112,7 @@ TEST(X11Window, PopupsAreOverrideRedirect) {
 // window that does not exist is refused with a reason instead of an X error that ends us.
 TEST(X11Window, AnEmbeddedEditorFollowsItsHostsMoves) {
   Display* display = Connection();
-  if (display == nullptr) GTEST_SKIP() << "No X display (ctest runs this under xvfb-run).";
+  if (display == nullptr) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   const Window host =
       XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 50, 300, 200, 0, 0, 0);
   XMapWindow(display, host);
