@@ -3,6 +3,7 @@
 // enlarges the picture by a whole factor, pixel for pixel. --list names the scenes.
 // ombrivox-gui-demo --copy TEXT puts the text on the X clipboard and serves it from the
 // background until another client takes the clipboard; --paste prints the clipboard's text.
+// ombrivox-gui-demo --window --scene NAME shows the scene in an X window and traces its input.
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,9 +27,17 @@ int Usage() {
   std::fprintf(stderr,
                "usage: ombrivox-gui-demo --scene NAME --png FILE [--scale S]\n       "
                "ombrivox-gui-demo --list\n       ombrivox-gui-demo --copy TEXT\n       "
-               "ombrivox-gui-demo --paste\n");
+               "ombrivox-gui-demo --paste\n       ombrivox-gui-demo --window --scene NAME\n");
   return 2;
 }
+
+int Copy(const std::string& utf8);
+
+}  // namespace
+
+int RunWindow(const std::string& scene);
+
+namespace {
 
 int Copy(const std::string& utf8) {
   Display* display = XOpenDisplay(nullptr);
@@ -88,6 +97,7 @@ int Paste() {
 int main(int argc, char** argv) {
   std::string scene, png;
   int scale = 1;
+  bool window = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--list") {
@@ -95,6 +105,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--paste") return Paste();
+    if (arg == "--window") {
+      window = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     if (arg == "--copy") return Copy(argv[i + 1]);
     if (arg == "--scene") {
@@ -113,6 +127,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  if (window && !scene.empty()) return RunWindow(scene);
   if (scene.empty() || png.empty()) return Usage();
   for (const YDemoScene& s : DemoScenes()) {
     if (scene != s.name) continue;
