@@ -1,7 +1,8 @@
 #!/bin/sh
 # The demo's scene in a real window on the X display xvfb-run gives it: the window shows the
 # software back buffer exactly (ImageMagick's absolute error count is 0), and xdotool's input
-# reaches it as clicks, a double click, wheel steps, characters and keys with their codes.
+# reaches it as clicks, a double click, wheel steps, characters and keys with their codes; the
+# OpenGL drawer shows the same picture, and so does the software path when OpenGL fails.
 # Waits are bounded by tries, never by how fast the machine is.
 set -e
 demo="$1"
@@ -40,6 +41,33 @@ expect "char ' '"
 expect "char 'e'"
 expect 'key 9'
 expect 'key 27'
+expect 'x errors 0'
+# Through the OpenGL drawer, and through the back buffer again when OpenGL fails (Mesa held to
+# OpenGL 2.1 cannot give the 3.0 context the drawer asks for): the window shows the same
+# picture both ways and the connection sees no X error.
+shown() {
+  "$demo" --window --opengl --scene control-tree >"$trace" 2>/dev/null &
+  pid=$!
+  wid=$(xdotool search --sync --name 'Ombrivox GUI demo' | head -n 1)
+  tries=0
+  until grep -q presented "$trace"; do
+    tries=$((tries + 1)); [ "$tries" -lt 300 ] || { echo "the window was never presented"; exit 1; }
+    sleep 0.1
+  done
+  import -window "$wid" "$work/window-shown.png"
+  xdotool mousemove --window "$wid" 10 10 key Escape
+  wait "$pid"
+  errors=$(compare -metric AE "$work/window-shown.png" "$work/window-expected.png" null: 2>&1 || true)
+  [ "$errors" = "0" ] || { echo "the window differs from the back buffer in $errors pixels"; exit 1; }
+  expect 'x errors 0'
+}
+shown
+expect 'opengl'
+export MESA_GL_VERSION_OVERRIDE=2.1
+shown
+unset MESA_GL_VERSION_OVERRIDE
+grep -q '^opengl failed: ' "$trace" || { echo "OpenGL did not fail"; cat "$trace"; exit 1; }
+
 # With the desktop's Xft.dpi at 192 the demo reports scale 2.
 if command -v xrdb >/dev/null 2>&1; then
   echo 'Xft.dpi: 192' | xrdb -merge

@@ -3,7 +3,8 @@
 // enlarges the picture by a whole factor, pixel for pixel. --list names the scenes.
 // ombrivox-gui-demo --copy TEXT puts the text on the X clipboard and serves it from the
 // background until another client takes the clipboard; --paste prints the clipboard's text.
-// ombrivox-gui-demo --window --scene NAME shows the scene in an X window and traces its input.
+// ombrivox-gui-demo --window [--opengl] --scene NAME shows the scene in an X window and traces its
+// input.
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,10 +25,11 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: ombrivox-gui-demo --scene NAME --png FILE [--scale S]\n       "
-               "ombrivox-gui-demo --list\n       ombrivox-gui-demo --copy TEXT\n       "
-               "ombrivox-gui-demo --paste\n       ombrivox-gui-demo --window --scene NAME\n");
+  std::fprintf(
+      stderr,
+      "usage: ombrivox-gui-demo --scene NAME --png FILE [--scale S]\n       "
+      "ombrivox-gui-demo --list\n       ombrivox-gui-demo --copy TEXT\n       "
+      "ombrivox-gui-demo --paste\n       ombrivox-gui-demo --window [--opengl] --scene NAME\n");
   return 2;
 }
 
@@ -35,7 +37,7 @@ int Copy(const std::string& utf8);
 
 }  // namespace
 
-int RunWindow(const std::string& scene);
+int RunWindow(const std::string& scene, bool openGL);
 
 namespace {
 
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
   std::string scene, png;
   int scale = 1;
   bool window = false;
+  bool openGL = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--list") {
@@ -107,6 +110,10 @@ int main(int argc, char** argv) {
     if (arg == "--paste") return Paste();
     if (arg == "--window") {
       window = true;
+      continue;
+    }
+    if (arg == "--opengl") {
+      openGL = true;
       continue;
     }
     if (i + 1 >= argc) return Usage();
@@ -127,7 +134,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (window && !scene.empty()) return RunWindow(scene);
+  if (window && !scene.empty()) return RunWindow(scene, openGL);
   if (scene.empty() || png.empty()) return Usage();
   for (const YDemoScene& s : DemoScenes()) {
     if (scene != s.name) continue;

@@ -1,10 +1,13 @@
-// ombrivox-gui-demo --window --scene NAME: the scene in a real X window, shown through the
-// software back buffer, with a trace of the input the window gets on stdout, one line per
-// event; Escape or the window manager's close ends it.
+// ombrivox-gui-demo --window [--opengl] --scene NAME: the scene in a real X window, shown
+// through the software back buffer (with --opengl through the OpenGL drawer, and through the
+// back buffer again when OpenGL fails), with a trace of the input the window gets on stdout,
+// one line per event; Escape or the window manager's close ends it, and the last line counts
+// the X errors the connection saw.
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "gui/draw/ydraweropengl.h"
 #include "gui/image/ybitmap.h"
 #include "scenes.h"
 #include "x11/display_scale.h"
@@ -16,7 +19,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-int RunWindow(const std::string& scene) {
+namespace {
+
+int g_xErrors = 0;
+int CountXError(Display*, XErrorEvent*) {
+  ++g_xErrors;
+  return 0;
+}
+
+}  // namespace
+
+int RunWindow(const std::string& scene, bool openGL) {
   const YDemoScene* found = nullptr;
   for (const YDemoScene& s : DemoScenes())
     if (scene == s.name) found = &s;
@@ -29,6 +42,7 @@ int RunWindow(const std::string& scene) {
     std::fprintf(stderr, "ombrivox-gui-demo: the X display does not open\n");
     return 1;
   }
+  XSetErrorHandler(&CountXError);
   YBitmap backBuffer;
   found->draw(backBuffer);
   std::printf("scale %g\n", platform::x11::DisplayScale(display));
@@ -45,6 +59,16 @@ int RunWindow(const std::string& scene) {
   XMapWindow(display, window);
   // Everything that holds the connection goes before it closes.
   auto presenter = std::make_unique<platform::x11::Presenter>(display, window);
+  std::unique_ptr<YDrawerOpenGL> drawer;
+  if (openGL) {
+    drawer = std::make_unique<YDrawerOpenGL>();
+    if (drawer->CreateWindowContext(display, window)) {
+      std::printf("opengl\n");
+    } else {
+      std::printf("opengl failed: %s\n", drawer->GetLastError().c_str());
+      drawer.reset();
+    }
+  }
   platform::x11::EventLoop loop(ConnectionNumber(display));
   platform::x11::DoubleClicks doubleClicks;
   XIM method = XOpenIM(display, nullptr, nullptr, nullptr);
@@ -62,8 +86,19 @@ int RunWindow(const std::string& scene) {
       switch (event.type) {
         case Expose: {
           const XExposeEvent& e = event.xexpose;
-          presenter->Present(backBuffer.GetPixels(), backBuffer.GetWidth(), backBuffer.GetHeight(),
-                             e.x, e.y, e.width, e.height);
+          if (drawer != nullptr) {
+            // The whole frame at once, after the last of a series of exposures.
+            if (e.count != 0) break;
+            drawer->BeginFrame(backBuffer.GetWidth(), backBuffer.GetHeight());
+            drawer->BitBlt({0, 0, backBuffer.GetWidth() - 1, backBuffer.GetHeight() - 1},
+                           &backBuffer, {0, 0}, 255, static_cast<int32_t>(YBlendMode::Copy));
+            drawer->EndFrame();
+            // The swap's requests are on the server before the trace says the frame is shown.
+            XSync(display, False);
+          } else {
+            presenter->Present(backBuffer.GetPixels(), backBuffer.GetWidth(),
+                               backBuffer.GetHeight(), e.x, e.y, e.width, e.height);
+          }
           if (e.count == 0) std::printf("presented\n");
           break;
         }
@@ -108,10 +143,18 @@ int RunWindow(const std::string& scene) {
     }
     if (running) loop.Wait();
   }
+  if (drawer != nullptr) {
+    drawer.reset();
+    YDrawerOpenGL::ShutdownOpenGL();
+  }
   presenter.reset();
   if (context != nullptr) XDestroyIC(context);
   if (method != nullptr) XCloseIM(method);
   XDestroyWindow(display, window);
-  XCloseDisplay(display);
+  XSync(display, False);
+  std::printf("x errors %d\n", g_xErrors);
+  std::fflush(stdout);
+  // The connection closes with the process: closing it here would unload Mesa's driver, whose
+  // own allocations would then outlive their code.
   return 0;
 }
