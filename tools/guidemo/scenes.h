@@ -15,3 +15,9 @@ const std::vector<YDemoScene>& DemoScenes();
 
 // The control-tree scene (scene_controltree.cpp).
 void DrawControlTree(YBitmap& bitmap);
+// The same paints through the OpenGL drawer; an empty bitmap, with the reason on stderr, when
+// the system has no OpenGL.
+void DrawControlTreeOpenGL(YBitmap& bitmap);
+// The same paints through the OpenGL drawer; an empty bitmap, with the reason on stderr, when
+// the system has no OpenGL.
+void DrawControlTreeOpenGL(YBitmap& bitmap);
