@@ -2,6 +2,12 @@
 // Renders a named scene through the software drawer and writes it as a PNG file; --scale
 // enlarges the picture by a whole factor, pixel for pixel, or, for a scene that draws at a
 // scale (the style gallery), draws it at that scale. --list names the scenes.
+// ombrivox-gui-demo --copy TEXT puts the text on the X clipboard and serves it from the
+// background until another client takes the clipboard; --paste prints the clipboard's text.
+// ombrivox-gui-demo --window [--opengl] --scene NAME shows the scene in an X window and traces its
+// input.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,14 +18,81 @@
 #include "core/ystring.h"
 #include "gui/image/ybitmap.h"
 #include "scenes.h"
+#include "x11/clipboard.h"
+#include "x11/selection_text.h"
+// Xlib last: its macros would rename names of the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: ombrivox-gui-demo --scene NAME --png FILE [--scale S]\n       "
-               "ombrivox-gui-demo --list\n");
+  std::fprintf(
+      stderr,
+      "usage: ombrivox-gui-demo --scene NAME --png FILE [--scale S]\n       "
+      "ombrivox-gui-demo --list\n       ombrivox-gui-demo --copy TEXT\n       "
+      "ombrivox-gui-demo --paste\n       ombrivox-gui-demo --window [--opengl] --scene NAME\n");
   return 2;
+}
+
+int Copy(const std::string& utf8);
+
+}  // namespace
+
+int RunWindow(const std::string& scene, bool openGL);
+
+namespace {
+
+int Copy(const std::string& utf8) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "ombrivox-gui-demo: the X display does not open\n");
+    return 1;
+  }
+  platform::x11::Clipboard clipboard(display);
+  const std::u16string text = platform::x11::DecodeSelectionText(
+      platform::x11::SelectionTarget::kUtf8String, reinterpret_cast<const uint8_t*>(utf8.data()),
+      utf8.size());
+  if (!clipboard.SetText(text)) {
+    std::fprintf(stderr, "ombrivox-gui-demo: the clipboard cannot be owned\n");
+    return 1;
+  }
+  XSync(display, False);
+  // The clipboard is ours before the command returns, so a paste right after it finds it; the
+  // rest of the work goes on in the background, as xclip does.
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return 1;
+  if (child > 0) _exit(0);
+  while (clipboard.OwnsSelection()) {
+    XEvent event;
+    XNextEvent(display, &event);
+    clipboard.HandleEvent(&event);
+  }
+  XCloseDisplay(display);
+  return 0;
+}
+
+int Paste() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "ombrivox-gui-demo: the X display does not open\n");
+    return 1;
+  }
+  int result = 1;
+  {
+    platform::x11::Clipboard clipboard(display);
+    std::u16string text;
+    if (clipboard.GetText(text)) {
+      const std::string utf8 =
+          platform::x11::EncodeSelectionText(platform::x11::SelectionTarget::kUtf8String, text);
+      std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+      result = 0;
+    } else {
+      std::fprintf(stderr, "ombrivox-gui-demo: the clipboard holds no text\n");
+    }
+  }
+  XCloseDisplay(display);
+  return result;
 }
 
 }  // namespace
@@ -27,13 +100,25 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string scene, png;
   int scale = 1;
+  bool window = false;
+  bool openGL = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--list") {
       for (const YDemoScene& s : DemoScenes()) std::printf("%s\t%s\n", s.name, s.description);
       return 0;
     }
+    if (arg == "--paste") return Paste();
+    if (arg == "--window") {
+      window = true;
+      continue;
+    }
+    if (arg == "--opengl") {
+      openGL = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
+    if (arg == "--copy") return Copy(argv[i + 1]);
     if (arg == "--scene") {
       scene = argv[++i];
     } else if (arg == "--png") {
@@ -50,6 +135,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  if (window && !scene.empty()) return RunWindow(scene, openGL);
   if (scene.empty() || png.empty()) return Usage();
   for (const YDemoScene& s : DemoScenes()) {
     if (scene != s.name) continue;

@@ -10,6 +10,7 @@
 #include "gui/control/ycontrol.h"
 #include "gui/control/yflatteststyle.h"
 #include "gui/control/ystandinwindow.h"
+#include "gui/draw/ydraweropengl.h"
 #include "gui/image/yfont.h"
 #include "scenes.h"
 
@@ -50,7 +51,8 @@ class LevelLayer : public YBarMeterLayer {
   double level;
 };
 
-YBarMeter* AddMeter(YControl* parent, const char* name, YRect rect, int32_t line, LevelLayer* layer) {
+YBarMeter* AddMeter(YControl* parent, const char* name, YRect rect, int32_t line,
+                    LevelLayer* layer) {
   auto* meter = new YBarMeter(parent, YString::ConstructFromAscii(name));
   meter->position = {rect.left, rect.top};
   meter->size = {rect.right - rect.left + 1, rect.bottom - rect.top + 1};
@@ -62,7 +64,9 @@ YBarMeter* AddMeter(YControl* parent, const char* name, YRect rect, int32_t line
 
 }  // namespace
 
-void DrawControlTree(YBitmap& bitmap) {
+namespace {
+
+void DrawTree(YBitmap& bitmap, YDrawerOpenGL* openGL) {
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   YFlatTestStyle style;
   YFont font;
@@ -92,7 +96,15 @@ void DrawControlTree(YBitmap& bitmap) {
     AddMeter(levels, "meter2", {8, 20, 119, 29}, 4, &left2);
     AddMeter(levels, "meter3", {8, 36, 23, 59}, 3, &left3);
     native.Layout();
-    native.Tick();
+    // Through the OpenGL drawer every paint is one frame, and its framebuffer keeps what the
+    // frames before drew, as a window's back buffer does.
+    if (openGL != nullptr) native.recorder.inner = openGL;
+    auto tick = [&] {
+      if (openGL != nullptr) openGL->BeginFrame(320, 200);
+      native.Tick();
+      if (openGL != nullptr) openGL->EndFrame();
+    };
+    tick();
 
     // Repaint one control alone and see what changed.
     const YBitmap before(native.bitmap);
@@ -101,7 +113,7 @@ void DrawControlTree(YBitmap& bitmap) {
     style.painted.clear();
     target->controlType = kControlButton;
     target->Invalidate();
-    native.Tick();
+    tick();
     const YRect dirty{target->windowPosition.x, target->windowPosition.y,
                       target->windowPosition.x + target->size.x - 1,
                       target->windowPosition.y + target->size.y - 1};
@@ -109,18 +121,43 @@ void DrawControlTree(YBitmap& bitmap) {
     for (int32_t y = 0; y < 200; ++y) {
       for (int32_t x = 0; x < 320; ++x) {
         const bool in = x >= dirty.left && x <= dirty.right && y >= dirty.top && y <= dirty.bottom;
-        if (!in && native.bitmap.GetPixels()[y * 320 + x] != before.GetPixels()[y * 320 + x]) ++outside;
+        if (!in && native.bitmap.GetPixels()[y * 320 + x] != before.GetPixels()[y * 320 + x])
+          ++outside;
       }
     }
-    std::fprintf(stderr, "repainted {%d,%d,%d,%d}:", dirty.left, dirty.top, dirty.right, dirty.bottom);
+    std::fprintf(stderr, "repainted {%d,%d,%d,%d}:", dirty.left, dirty.top, dirty.right,
+                 dirty.bottom);
     for (const std::string& n : style.painted) std::fprintf(stderr, " %s", n.c_str());
     std::fprintf(stderr, "\npixels changed outside: %d\n", outside);
-    for (const std::string& line : native.recorder.GetLog()) std::fprintf(stderr, "  %s\n", line.c_str());
-    bitmap.SetSize({320, 200});
-    const uint32_t* from = native.bitmap.GetPixels();
-    uint32_t* to = bitmap.GetPixels();
-    for (int32_t i = 0; i < 320 * 200; ++i) to[i] = from[i];
+    for (const std::string& line : native.recorder.GetLog())
+      std::fprintf(stderr, "  %s\n", line.c_str());
+    if (openGL != nullptr) {
+      openGL->GetScreenShot(bitmap);
+      native.recorder.inner = &native.pixels;
+    } else {
+      bitmap.SetSize({320, 200});
+      const uint32_t* from = native.bitmap.GetPixels();
+      uint32_t* to = bitmap.GetPixels();
+      for (int32_t i = 0; i < 320 * 200; ++i) to[i] = from[i];
+    }
     native.Forget();
   }
   delete window;
+}
+
+}  // namespace
+
+void DrawControlTree(YBitmap& bitmap) { DrawTree(bitmap, nullptr); }
+
+void DrawControlTreeOpenGL(YBitmap& bitmap) {
+  {
+    YDrawerOpenGL drawer;
+    if (drawer.CreateContext()) {
+      DrawTree(bitmap, &drawer);
+    } else {
+      std::fprintf(stderr, "ombrivox-gui-demo: no OpenGL: %s\n", drawer.GetLastError().c_str());
+      bitmap.Free();
+    }
+  }
+  YDrawerOpenGL::ShutdownOpenGL();
 }

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/ycolor.h"
+#include "core/yexception.h"
 #include "core/yglobals.h"
 #include "core/ystring.h"
-#include "core/yexception.h"
-#include "gui/draw/ystyleshape.h"
 #include "gui/draw/yiconnames.h"
+#include "gui/draw/ystyleshape.h"
 #include "gui/image/yalphamask.h"
 #include "gui/image/yfont.h"
 #include "gui/image/yimagecache.h"
@@ -242,7 +242,6 @@ void DrawRasterShapes(YBitmap& bitmap) {
   DrawStyleShapes(drawer, 410);
 }
 
-
 // A style for the rich-text scene: the product's Open Sans in its styles and sizes,
 // the style colours, the icon-column metric and round bullets.
 class DemoStyle : public YDrawerToYBitmap {
@@ -251,8 +250,9 @@ class DemoStyle : public YDrawerToYBitmap {
     const struct {
       bool bold, italic;
       double size;
-    } styles[] = {{false, false, -14}, {true, false, -14}, {false, true, -14}, {false, false, -11},
-                  {true, false, -22}, {true, false, -18}, {false, false, -18}, {false, false, -16}};
+    } styles[] = {{false, false, -14}, {true, false, -14}, {false, true, -14},
+                  {false, false, -11}, {true, false, -22}, {true, false, -18},
+                  {false, false, -18}, {false, false, -16}};
     for (int32_t i = 0; i < 8; ++i) {
       YFontRequest request;
       request.family = YString("OpenSans");
@@ -335,8 +335,7 @@ const std::vector<YDemoScene>& DemoScenes() {
       {"editor-images",
        "the ten embedded editor images, decoded through the image cache, over a checkerboard",
        DrawEditorImages},
-      {"text",
-       "DejaVu Sans and Open Sans at 12, 20 and 26 pixels, left, centred and justified",
+      {"text", "DejaVu Sans and Open Sans at 12, 20 and 26 pixels, left, centred and justified",
        DrawText},
       {"raster-shapes",
        "stars in six modes, a rotated checkerboard, an arc ring, one-way stretches, rounded "
@@ -355,6 +354,9 @@ const std::vector<YDemoScene>& DemoScenes() {
        "trackers, progress bars, value fields, scroll bars, list rows, tree expanders, tabs and "
        "check icons; --scale takes the style's own variant for that scale",
        nullptr, DrawStyleGallery},
+      {"control-tree-opengl",
+       "the control-tree scene, both paints, through the OpenGL drawer on an off-screen context",
+       DrawControlTreeOpenGL},
   };
   return scenes;
 }

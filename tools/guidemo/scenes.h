@@ -18,5 +18,8 @@ const std::vector<YDemoScene>& DemoScenes();
 
 // The control-tree scene (scene_controltree.cpp).
 void DrawControlTree(YBitmap& bitmap);
+// The same paints through the OpenGL drawer; an empty bitmap, with the reason on stderr, when
+// the system has no OpenGL.
+void DrawControlTreeOpenGL(YBitmap& bitmap);
 // The style-gallery scene (scene_stylegallery.cpp), drawn by the style at the scale.
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale);

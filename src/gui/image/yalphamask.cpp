@@ -259,3 +259,70 @@ void YAlphaMask::DrawTextLayout(YTextLayout& layout, uint8_t alpha) {
             glyph, {0, 0}, alpha, false);
   }
 }
+
+void YAlphaMask::FillRoundRectangle(YRect rect, int32_t radius, uint8_t alpha) {
+  if (coverage_ == nullptr) return;
+  const int32_t l = rect.left, t = rect.top, rt = rect.right, b = rect.bottom;
+  if (rt < l || b < t) return;
+  const int32_t R = static_cast<int32_t>(std::max<int64_t>(
+      0, std::min<int64_t>({radius, (static_cast<int64_t>(rt) - l) / 2, (static_cast<int64_t>(b) - t) / 2})));
+  const uint8_t full = static_cast<uint8_t>((alpha * 255 + 255) >> 8);
+  auto edge = [alpha](float k) {
+    const int64_t nearest = static_cast<int64_t>(std::nearbyint(std::max(k, 0.0f) * 255.0f));
+    return static_cast<uint8_t>(((nearest & 0xFF) * (alpha + 1)) >> 8);
+  };
+  auto put = [this](int64_t x, int64_t y, uint8_t value) {
+    if (x < clip_.left || x > clip_.right || y < clip_.top || y > clip_.bottom) return;
+    At(static_cast<int32_t>(x), static_cast<int32_t>(y)) = value;
+  };
+  auto band = [&](int64_t y0, int64_t y1, int64_t x0, int64_t x1) {
+    y0 = std::max<int64_t>(y0, clip_.top);
+    y1 = std::min<int64_t>(y1, clip_.bottom);
+    x0 = std::max<int64_t>(x0, clip_.left);
+    x1 = std::min<int64_t>(x1, clip_.right);
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) At(static_cast<int32_t>(x), static_cast<int32_t>(y)) = full;
+  };
+  band(t, static_cast<int64_t>(t) + R - 1, static_cast<int64_t>(l) + R, static_cast<int64_t>(rt) - R - 1);
+  band(static_cast<int64_t>(b) - R, b, static_cast<int64_t>(l) + R, static_cast<int64_t>(rt) - R - 1);
+  band(static_cast<int64_t>(t) + R, static_cast<int64_t>(b) - R - 1, l, rt);
+  const float r = static_cast<float>(R);
+  // Single precision loses the small difference of two huge squares: it is held to 0 .. R.
+  auto runLength = [R](float squared) {
+    const float length = std::sqrt(std::max(squared, 0.0f)) + 0.99f;
+    return length >= static_cast<float>(R) ? R : static_cast<int32_t>(length);
+  };
+  auto corners = [&](int64_t row, int32_t dy) {
+    const int64_t leftBase = static_cast<int64_t>(l) + R;
+    const int64_t rightBase = static_cast<int64_t>(rt) - R;
+    if (std::abs(dy) == R) {
+      const int32_t s = runLength(r * r - (r - 0.5f) * (r - 0.5f));
+      for (int32_t dx = -s; dx <= -1; ++dx)
+        put(leftBase + dx, row, edge(std::min(r + 1 - std::sqrt(r * r + static_cast<float>(dx * dx)), 1.0f)));
+      for (int32_t dx = 0; dx <= s; ++dx)
+        put(rightBase + dx, row, edge(std::min(r + 1 - std::sqrt(r * r + static_cast<float>(dx * dx)), 1.0f)));
+      return;
+    }
+    const float ady = static_cast<float>(std::abs(dy));
+    const int32_t L = runLength(r * r - (ady - 0.5f) * (ady - 0.5f));
+    const uint8_t value =
+        edge(std::min(r + 1 - std::sqrt(static_cast<float>(L) * L + static_cast<float>(dy) * dy), 1.0f));
+    put(leftBase - L, row, value);
+    band(row, row, leftBase - L + 1, leftBase - 1);
+    band(row, row, rightBase, rightBase + L - 1);
+    put(rightBase + L, row, value);
+  };
+  // Only rows inside the clip are visited, so a huge rectangle costs no more than the mask.
+  for (int32_t dy = -R; dy <= -1; ++dy) {
+    const int64_t row = static_cast<int64_t>(t) + R + dy;
+    if (row < clip_.top) continue;
+    if (row > clip_.bottom) break;
+    corners(row, dy);
+  }
+  for (int32_t dy = 0; dy <= R; ++dy) {
+    const int64_t row = static_cast<int64_t>(b) - R + dy;
+    if (row < clip_.top) continue;
+    if (row > clip_.bottom) break;
+    corners(row, dy);
+  }
+}

@@ -29,6 +29,9 @@ class YAlphaMask : public YBitmapBase {
   void Free();
   // An anti-aliased disc of the radius written (not blended) into the mask, clipped.
   void FillCircle(int32_t cx, int32_t cy, int32_t radius, uint8_t intensity);
+  // An anti-aliased rounded rectangle written (not blended) into the mask, clipped; the
+  // OpenGL drawer's rounded corners are such a rectangle filling a 2r by 2r square.
+  void FillRoundRectangle(YRect rect, int32_t radius, uint8_t alpha);
   // A bitmap of the mask's size in the colour, its alpha scaled by the coverage; kept until
   // the coverage changes or another colour is asked for. The mask owns it.
   const YBitmap* GetColoredBitmap(uint32_t color);

@@ -1,0 +1,39 @@
+#pragma once
+// The native X windows of the window system: top-levels with the hints that window managers
+// read (decorations through _MOTIF_WM_HINTS, _NET_WM_STATE_ABOVE, the utility type,
+// WM_TRANSIENT_FOR, WM_DELETE_WINDOW), override-redirect popups that no manager touches, and
+// the editor window made as a child of the host's own window, which then moves with it.
+#include <cstdint>
+#include <string>
+
+namespace platform::x11 {
+
+struct WindowParameters {
+  // The host's window for an embedded editor; 0 makes a top-level (or a popup).
+  unsigned long parent = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 1;
+  int32_t height = 1;
+  bool decorated = true;
+  // Override-redirect: menus and tooltips, placed where asked and never managed.
+  bool popup = false;
+  bool above = false;
+  bool utility = false;
+  unsigned long transientFor = 0;
+  // UTF-8.
+  std::string title;
+};
+
+// The events every window of the framework listens to.
+long WindowEventMask();
+
+// Creates the window (unmapped); 0 with the reason in error when the server refuses.
+unsigned long CreateNativeWindow(void* display, const WindowParameters& parameters,
+                                 std::string& error);
+
+// The WM_DELETE_WINDOW atom that a ClientMessage of WM_PROTOCOLS carries when the user closes
+// a top-level through its manager.
+unsigned long DeleteWindowAtom(void* display);
+
+}  // namespace platform::x11
