@@ -137,6 +137,7 @@ class YTransformer : public YSpectralModule {
   struct FrameValues;
 
   void ProcessChannel(int32_t c, const float* input, float* output, int32_t n, const FrameValues& v);
+  void PassClick(Channel& channel, const float* w, float* output, int32_t n, const FrameValues& v);
   void MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, float largest,
                    const FrameValues& v);
   void ResetSwitchPartner(YSwitchParameter& other);

@@ -50,6 +50,27 @@ void SmoothMagnitudes(const float* source, float* destination, int32_t n, double
   }
 }
 
+// How much of the frame's energy lies at one instant: the size of the first circular moment of
+// its energy over time, read from the spectrum as the sum of each bin times the conjugate of
+// the one below, against the energy. A lone click gives 1; a steady sound under the analysis
+// window gives 2/3 and noise about as much, whatever their spectra.
+double TimeConcentration(const float* w, int32_t half) {
+  double re = 0, im = 0, energy = 0;
+  for (int32_t k = 1; k < half; ++k) {
+    const double a = w[2 * k], b = w[2 * k + 1];
+    energy += a * a + b * b;
+    if (k + 1 < half) {
+      const double c = w[2 * k + 2], d = w[2 * k + 3];
+      re += c * a + d * b;
+      im += d * a - c * b;
+    }
+  }
+  return energy > 1e-30 ? std::sqrt(re * re + im * im) / energy : 0;
+}
+
+// Above this a frame holds a click rather than partials.
+constexpr double kClickConcentration = 0.99;
+
 }  // namespace
 
 struct YTransformer::FrameValues {
@@ -198,6 +219,12 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     return;
   }
   if (v.pitchGate) detector.FindPitch();
+  YPhaseArray& phases = channel.phases;
+  if (TimeConcentration(w, half) > kClickConcentration) {
+    PassClick(channel, w, output, n, v);
+    std::memcpy(feedback.data() + offset, output, sizeof(float) * n);
+    return;
+  }
   int32_t* peaks = channel.peaks.data();
   int32_t* bounds = channel.bounds.data();
   const float* magnitude = detector.magnitude.data;
@@ -223,7 +250,6 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   float largest = 1e-10f;
   for (int32_t k = 0; k < half; ++k) largest = std::max(largest, magnitude[k]);
   std::fill(detector.extraDoubles[0].data, detector.extraDoubles[0].data + half, 0.0);
-  YPhaseArray& phases = channel.phases;
   phases.doubleBuffered = true;
   std::memcpy(detector.extraDoubles[3].data, phases.phases.data(), sizeof(double) * half);
   if (detector.peak < 1.0f) {
@@ -234,6 +260,28 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   }
   MapPartials(channel, output, n, peakCount, largest, v);
   std::memcpy(feedback.data() + offset, output, sizeof(float) * n);
+}
+
+void YTransformer::PassClick(Channel& channel, const float* w, float* output, int32_t n, const FrameValues& v) {
+  // A click has no partial to move, and moving its flat spectrum as if it had one rotated
+  // it by a phase that depended on where it fell in the frame, so that the overlapping frames
+  // added it back partly cancelled (10 to 17.5 dB down, by position). It keeps its bins and
+  // their phases instead, as every frame holding it does, and they overlap-add to the click
+  // itself; the phases of the partials that follow start again from the click's.
+  const int32_t half = n / 2;
+  const double y = levelEvaluator.GetValue(1.0);
+  const float level = static_cast<float>((1 + v.levelAmount * (y * y - 1)) * v.wetScale);
+  // What lies above 20 kHz goes as a partial there would.
+  const int32_t top = v.keepAbove ? half : std::min(half, static_cast<int32_t>(std::ceil(20000 * n / v.rate)));
+  for (int32_t k = 1; k < top; ++k) {
+    output[2 * k] += w[2 * k] * level;
+    output[2 * k + 1] += w[2 * k + 1] * level;
+  }
+  YPhaseArray& phases = channel.phases;
+  const float* phase = channel.detector.phase.data;
+  phases.doubleBuffered = true;
+  phases.silent = channel.detector.peak < 1.0f;
+  for (int32_t k = 0; k < half; ++k) phases.phases[static_cast<size_t>(k)] = phase[k];
 }
 
 void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, float largest,

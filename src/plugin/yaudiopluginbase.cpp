@@ -1,5 +1,6 @@
 #include "plugin/yaudiopluginbase.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,32 @@ bool BusesHaveSignal(float** channels, int32_t busCount, int32_t stride, int32_t
   }
   return false;
 }
+
+// The first sample at which any channel of the buses reaches the signal level, or
+// sampleCount when none does.
+int32_t FirstSignal(float** channels, int32_t busCount, int32_t stride, int32_t channelCount,
+                    int32_t sampleCount) {
+  int32_t first = sampleCount;
+  if (channels == nullptr) return first;
+  if (channelCount > stride) channelCount = stride;
+  for (int32_t bus = 0; bus < busCount; ++bus) {
+    for (int32_t k = 0; k < channelCount; ++k) {
+      const float* c = channels[static_cast<std::ptrdiff_t>(bus) * stride + k];
+      if (c == nullptr) continue;
+      for (int32_t i = 0; i < first; ++i) {
+        if (std::fabs(c[i]) >= kSignalLevel) {
+          first = i;
+          break;
+        }
+      }
+    }
+  }
+  return first;
+}
+
+// Room for the channel pointers of a block cut in two; a plug-in with more channels sleeps
+// and wakes at block edges only.
+constexpr int32_t kMaxSplitChannels = 64;
 
 void ClearChannel(float* channel, int32_t sampleCount) {
   if (channel != nullptr && sampleCount > 0) {
@@ -379,6 +406,53 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
   const int32_t busChannels =
       plugin->BusChannelCount > plugin->ProcessChannelCount ? plugin->BusChannelCount
                                                             : plugin->ProcessChannelCount;
+  // Frames, drift and modulation stop while the plug-in sleeps, so sleep begins and ends at
+  // a sample, not at the host's block edge: a sleeping plug-in wakes at the first sample with
+  // sound, and one waiting out its silence (after a set-up, 10 ms of it) falls asleep at the
+  // sample its countdown ends. Either way the block is cut there and each side takes its own road, which makes the output the
+  // same at every host block size. Blocks with MIDI or scheduled automation keep their edges,
+  // since those events are timed from the block's start.
+  if (n > 0 && plugin->MaySleep() && plugin->midiEventQueue.count == 0 &&
+      plugin->schedule.GetNextTime() == YParameterSchedule::kEndOfBlock &&
+      !plugin->schedule.HasEndOfBlockMark() &&
+      (inputBuses + outputBuses) * stride <= kMaxSplitChannels) {
+    int32_t cut = 0;
+    const bool waking = plugin->asleep.load(std::memory_order_acquire);
+    if (waking) {
+      cut = FirstSignal(inputs, inputBuses, stride, busChannels, n);
+    } else if ((plugin->SilenceFlags & YAudioPlugin::kTailWaitBegun) != 0 && inputBuses > 0 &&
+               !BusesHaveSignal(inputs, inputBuses, stride, busChannels, n)) {
+      // After a set-up the first 10 ms of silence are processed, so that the glides of the
+      // values set before the first block run on them, whatever the host's blocks.
+      if (plugin->SilenceCountdown == YAudioPlugin::kAsleepCountdown) {
+        plugin->SilenceCountdown = static_cast<int32_t>(std::lround(plugin->SampleRate / 100));
+      }
+      cut = plugin->SilenceCountdown;
+    }
+    if (cut > 0 && cut < n) {
+      std::array<float*, kMaxSplitChannels> in{};
+      std::array<float*, kMaxSplitChannels> out{};
+      const int32_t inCount = inputBuses * stride;
+      const int32_t outCount = outputBuses * stride;
+      ProcessCore(plugin, inputs, outputs, cut, info);
+      for (int32_t k = 0; k < inCount; ++k) in[k] = inputs[k] != nullptr ? inputs[k] + cut : nullptr;
+      for (int32_t k = 0; k < outCount; ++k) out[k] = outputs[k] != nullptr ? outputs[k] + cut : nullptr;
+      // The sound after a wake is processed at its own position; the silent rest of a block
+      // after a set-up only advances the controllers and keeps the host's block record.
+      YTransportInfo rest = info;
+      if (waking) {
+        if (rest.samplePosition >= 0) rest.samplePosition += cut;
+        if (rest.position >= 0 && rest.tempo > 0 && plugin->SampleRate > 0) {
+          rest.position += cut * rest.tempo / (60.0 * plugin->SampleRate);
+        }
+        rest.flags &= static_cast<uint8_t>(
+            ~(YTransportInfo::kPositionJumped | YTransportInfo::kTransportChanged));
+      }
+      ProcessCore(plugin, inputs != nullptr ? in.data() : nullptr,
+                  outputs != nullptr ? out.data() : nullptr, n - cut, rest);
+      return;
+    }
+  }
   // Host changes that found the locks busy land before the block.
   plugin->ApplyPendingHostChanges();
   GuardedRun("YAudioPluginBase::ProcessCore", [&] {

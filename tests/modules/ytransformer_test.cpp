@@ -191,6 +191,31 @@ TEST(YTransformer, AFrameWithoutAPeakMovesAsOneRegion) {
   EXPECT_GT(10 * std::log10(energy / 0.25), -10);
 }
 
+TEST(YTransformer, ALoneClickKeepsItsPlaceAndItsEnergyWhereverItFallsInAFrame) {
+  // At every position within a hop the click comes out where it went in (after the latency),
+  // with the same energy: each frame holding it keeps its bins, and their overlap-add gives
+  // the click back rather than copies rotated by a phase that hung on the position.
+  std::vector<double> energies;
+  for (size_t at : {6000u, 6001u, 6100u, 6255u, 6256u, 6400u, 6511u}) {
+    TransformerRig rig(48000);
+    SetValue(rig.T().PitchShift, 12.0);
+    std::vector<float> in(24000, 0.0f);
+    in[at] = 0.5f;
+    const std::vector<float> out = RunModule(rig, in, 512);
+    size_t loudest = 0;
+    double energy = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      energy += static_cast<double>(out[i]) * out[i];
+      if (std::fabs(out[i]) > std::fabs(out[loudest])) loudest = i;
+    }
+    EXPECT_EQ(loudest, at + static_cast<size_t>(rig.T().GetLatency())) << at;
+    EXPECT_GT(out[loudest], 0.35f) << at;
+    energies.push_back(10 * std::log10(energy / 0.25));
+  }
+  for (double e : energies) EXPECT_NEAR(e, energies[0], 0.1);
+  EXPECT_GT(energies[0], -3);
+}
+
 // A vowel: harmonics of 150 Hz under three formants of known shape.
 double VowelEnvelope(double f) {
   const double formants[3][3] = {{700, 250, 1.0}, {1200, 300, 0.6}, {2600, 400, 0.3}};

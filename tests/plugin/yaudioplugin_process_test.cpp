@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -18,9 +19,20 @@ namespace {
 constexpr float kGarbage = 12345.0f;
 
 // A host with stereo main input, stereo side chain and a stereo output, set up at a rate.
+// The gain plug-in that also counts the samples its processing is handed.
+class CountingPlugin : public GainPlugin {
+ public:
+  using GainPlugin::GainPlugin;
+  void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override {
+    processedSamples += n;
+    GainPlugin::ProcessBasicPlugin(inputs, outputs, n);
+  }
+  int64_t processedSamples = 0;
+};
+
 struct Rig {
   explicit Rig(double rate = 48000, float gain = 0.5f, int32_t inputBuses = 2) {
-    plugin = new GainPlugin(gain);
+    plugin = new CountingPlugin(gain);
     plugin->InputBusCount = inputBuses;
     plugin->MaxChannelCount = 2;
     host.AttachPlugin(plugin, YString("Host"));
@@ -44,7 +56,7 @@ struct Rig {
 
   ManualClock clock;
   RecordingHost host;
-  GainPlugin* plugin;
+  CountingPlugin* plugin;
   std::vector<std::vector<float>> in, out;
 };
 
@@ -285,6 +297,46 @@ TEST(YAudioPluginProcess, SleepsAfterTwoSecondsOfSilenceAndWakesOnSignal) {
   EXPECT_FALSE(rig.plugin->asleep.load());
   EXPECT_EQ(rig.plugin->processCalls, processed + 1);
   EXPECT_FLOAT_EQ(out[0], 1e-8f);
+}
+
+namespace {
+
+// Runs x on both main inputs (silent side chain) in blocks of the given size; the left output.
+std::vector<float> RunSignal(Rig& rig, const std::vector<float>& x, int32_t block) {
+  std::vector<float> y(x.size(), kGarbage);
+  std::vector<float> l(static_cast<size_t>(block)), s(static_cast<size_t>(block), 0.0f);
+  std::vector<float> o0(static_cast<size_t>(block)), o1(static_cast<size_t>(block));
+  for (size_t done = 0; done < x.size(); done += static_cast<size_t>(block)) {
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), x.size() - done));
+    std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(done), n, l.begin());
+    std::fill(o0.begin(), o0.end(), kGarbage);
+    float* ins[4] = {l.data(), l.data(), s.data(), s.data()};
+    float* outs[2] = {o0.data(), o1.data()};
+    rig.host.GetTransport().Reset();
+    rig.host.ProcessAudio(ins, outs, n);
+    std::copy_n(o0.begin(), n, y.begin() + static_cast<std::ptrdiff_t>(done));
+  }
+  return y;
+}
+
+}  // namespace
+
+TEST(YAudioPluginProcess, SleepBeginsAndEndsAtASampleWhateverTheBlocks) {
+  // After a set-up exactly 10 ms of silence are processed before the plug-in sleeps, and a
+  // sound that starts inside a block is processed from its first sample on: the same samples
+  // reach the plug-in's processing at every block size.
+  for (int32_t block : {1, 7, 480, 4096}) {
+    Rig rig(48000, 1.0f);
+    RunSignal(rig, std::vector<float>(6000, 0.0f), block);
+    EXPECT_TRUE(rig.plugin->asleep.load()) << block;
+    EXPECT_EQ(rig.plugin->processedSamples, 480) << block;
+    std::vector<float> x(3000, 0.0f);
+    std::fill(x.begin() + 1234, x.end(), 0.5f);
+    const std::vector<float> y = RunSignal(rig, x, block);
+    EXPECT_FALSE(rig.plugin->asleep.load()) << block;
+    EXPECT_EQ(rig.plugin->processedSamples, 480 + 3000 - 1234) << block;
+    for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(y[i], x[i]) << block << " at " << i;
+  }
 }
 
 TEST(YAudioPluginProcess, AQueuedMIDIEventWakesAndANotReadyModuleKeepsItAwake) {

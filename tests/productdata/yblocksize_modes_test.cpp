@@ -110,13 +110,13 @@ class EveryBlockSize : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryBlockSize, TheModeSoundsTheSameAtEveryBlockSize) { ExpectTheSameAtEveryBlockSize(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Modes, EveryBlockSize, ::testing::Values(0, 3, 4, 6, 7, 9, 11),
+// With sleeping on: the plug-in falls asleep on the silence before the sound and wakes at
+// its first sample, whatever the host's blocks.
+INSTANTIATE_TEST_SUITE_P(Modes, EveryBlockSize, ::testing::Range(0, 16),
                          [](const ::testing::TestParamInfo<int>& param) { return std::string(kModes[param.param]); });
 
-// The modes whose frames, drift or modulation keep a clock: a plug-in that sleeps on the
-// silence before the sound stops those clocks for a number of whole host blocks, so they
-// are held to the same output here with sleeping switched off, which shows that their
-// processing itself does not depend on the block size.
+// The modes whose frames, drift or modulation keep a clock, with sleeping switched off:
+// their processing itself does not depend on the block size either.
 class EveryBlockSizeAwake : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override { SetPluginSleepEnabled(false); }

@@ -16,6 +16,7 @@
 #include "modules/yeffectmodules.h"
 #include "multiband/ymultibandmodules.h"
 #include "plugin/test_host.h"
+#include "plugin/yaudioplugin.h"
 #include "product/ycustomplugin.h"
 
 namespace {
@@ -267,6 +268,36 @@ TEST(ModesDesign, PitchAndShiftLetALoneClickThrough) {
     x[0][6000] = x[1][6000] = 0.5f;
     const Stereo y = p.Render(x, Silence(rate, 0.4));
     EXPECT_GT(Db(Rms(y[0], 0, y[0].size()) / Rms(x[0], 0, x[0].size())), -15) << kNames[mode];
+  }
+}
+
+// Awake, so that the frames run from the first block on and a click lands wherever a test
+// puts it within a frame's hop.
+class ModesDesignAwake : public ::testing::Test {
+ protected:
+  void SetUp() override { SetPluginSleepEnabled(false); }
+  void TearDown() override { SetPluginSleepEnabled(true); }
+};
+
+TEST_F(ModesDesignAwake, PitchAndShiftLoseALoneClickEquallyWhereverItFalls) {
+  // A click at positions across a whole hop of 480 samples, frame edges included: it comes out
+  // within 15 dB of its energy at each, and within 0.5 dB of the same loss at all (the loss
+  // ranged from 10 to 17.5 dB with the position when the flat spectrum was moved as a partial).
+  const double rate = 48000;
+  const size_t positions[] = {6000, 6001, 6040, 6120, 6200, 6239, 6240, 6320, 6400, 6460, 6479};
+  for (int32_t mode : {kPitch, kShift}) {
+    double least = 0, most = -1000;
+    for (size_t at : positions) {
+      Product p(rate);
+      p.SetMode(mode, 0);
+      Stereo x = Silence(rate, 0.4);
+      x[0][at] = x[1][at] = 0.5f;
+      const Stereo y = p.Render(x, Silence(rate, 0.4));
+      const double loss = Db(Rms(y[0], 0, y[0].size()) / Rms(x[0], 0, x[0].size()));
+      EXPECT_GT(loss, -15) << kNames[mode] << " at " << at;
+      least = std::min(least, loss), most = std::max(most, loss);
+    }
+    EXPECT_LT(most - least, 0.5) << kNames[mode];
   }
 }
 
