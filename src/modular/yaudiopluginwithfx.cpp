@@ -106,7 +106,24 @@ void YAudioPluginWithFX::Effect::Attach(YAudioPluginWithFX* host, const YString&
 
 void YAudioPluginWithFX::Effect::SetupModule() {
   if (KeepModuleState) return;
+  // A module that is switched off only takes the host's configuration: its buffers are made
+  // when it is switched on, by the set-up the switch runs, so an instance holds the memory of
+  // the chains it plays rather than of every chain it could play.
+  if (!IsActive()) {
+    Host->PropagateSetupToChild(Module, false);
+    ModuleSetupPending = true;
+    return;
+  }
   Host->PropagateSetupToChild(Module, true);
+  // A first set-up may take what the same set-up settles further down only at the next one
+  // (a chain's crossovers find their band count, and so their latency, from the buses its
+  // routing gives them): a module first set up when its chain is selected must be as ready
+  // as one that was set up with its host before.
+  if (!ModuleSetUpOnce) {
+    Host->PropagateSetupToChild(Module, true);
+    ModuleSetUpOnce = true;
+  }
+  ModuleSetupPending = false;
 }
 
 void YAudioPluginWithFX::Effect::RegisterMeters(YAudioPluginWithFX* target, const YString& prefix) {

@@ -28,7 +28,8 @@ class YAudioPluginWithFX : public YAudioPlugin {
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
 
-    // The host's channels, rate and offline state into the module, then its Setup.
+    // The host's channels, rate and offline state into the module, then its Setup (left for
+    // later while the effect is not active).
     virtual void SetupModule();
     // The meters in the host's table under prefix, when the host's meters are enabled.
     virtual void RegisterMeters(YAudioPluginWithFX* target, const YString& prefix);
@@ -55,6 +56,10 @@ class YAudioPluginWithFX : public YAudioPlugin {
     // Set while the module plays out a crossfade of its host's routing: the set-up that the
     // switch runs leaves it as it is, so that it does not fall silent in the middle of its fade.
     bool KeepModuleState = false;
+    // The last set-up passed the module by while it was switched off: it must be set up
+    // before it runs.
+    bool ModuleSetupPending = false;
+    bool ModuleSetUpOnce = false;
     uint8_t enabledState = 1;
     YSwitchParameter Enabled;
     YValueParameter MetersIn;

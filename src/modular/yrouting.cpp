@@ -277,7 +277,9 @@ void YAudioPluginModular::BuildRouting(bool notify) {
       node->Processor = p;
       node->Column = c;
       RoutingNodes.Add(node);
-      if (notify) p->SetupModule();
+      // One switched on since the last set-up (a re-check may route it before the switch's
+      // own rebuild runs) is set up before its latency is read and its buffers are used.
+      if (notify || p->ModuleSetupPending) p->SetupModule();
       YAudioPlugin* processorModule = p->Module;
       const int32_t lat = processorModule->GetTotalLatency();
       p->Latency = lat;

@@ -172,7 +172,16 @@ void YAudioPluginBase::ClearScheduledEvents() {
   audioReports.Clear();
   audioReports.SetRowCount(table.GetCount());
   audioReports.EndReading();
-  schedule.Reserve(table.GetCount());
+  schedule.ReserveForRows(table.GetCount());
+}
+
+void YAudioPluginBase::TopUpSchedule() {
+  if (YAudioThreadScope::IsAudioThread()) return;
+  const int32_t wanted = schedule.TakeTopUpRequest();
+  if (wanted <= 0) return;
+  YScheduleList nodes = YParameterSchedule::MakeNodes(wanted);
+  YLock data(dataLock, true, true);
+  schedule.Adopt(nodes);
 }
 
 YString YAudioPluginBase::GetInputBusName(int32_t index) const {

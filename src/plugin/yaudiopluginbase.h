@@ -329,6 +329,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // Off the audio thread: reports what the audio thread kept, in order, where the host
   // interface allows calls from the calling thread; with the settings lock (only tried).
   void DeliverAudioThreadReports();
+  // Off the audio thread: makes the schedule nodes it asked for and hands them over under the
+  // data lock (the allocation happens outside it, so a block is not held up by it).
+  void TopUpSchedule();
   // ReportParameterChange, with or without an undo step.
   void ReportChange(int32_t index, double value, bool recordUndo);
   // ---- automation into the plug-in and the parameter schedule ----

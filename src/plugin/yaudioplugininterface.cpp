@@ -323,7 +323,10 @@ void YAudioPluginInterface::OnTimer() {
       }
     }
   }
-  if (plugin != nullptr) plugin->DeliverAudioThreadReports();
+  if (plugin != nullptr) {
+    plugin->DeliverAudioThreadReports();
+    plugin->TopUpSchedule();
+  }
   RunLatencyWork();
 }
 

@@ -104,15 +104,64 @@ void YScheduleList::Append(YScheduleList& other) {
 // ---- the schedule ----
 
 YParameterSchedule::~YParameterSchedule() {
-  for (YScheduleList* list : {&freeList, &active}) {
-    YScheduledParameter* node = list->first;
-    while (node != nullptr) {
-      YScheduledParameter* next = node->next;
-      delete node;
-      node = next;
-    }
-    *list = YScheduleList();
+  FreeNodes(freeList);
+  FreeNodes(active);
+}
+
+void YParameterSchedule::FreeNodes(YScheduleList& nodes) {
+  YScheduledParameter* node = nodes.first;
+  while (node != nullptr) {
+    YScheduledParameter* next = node->next;
+    delete node;
+    node = next;
   }
+  nodes = YScheduleList();
+}
+
+YScheduleList YParameterSchedule::MakeNodes(int32_t n) {
+  YScheduleList nodes;
+  for (int32_t i = 0; i < n; ++i) {
+    auto* node = new (std::nothrow) YScheduledParameter;
+    if (node == nullptr) break;
+    nodes.PushBack(node);
+  }
+  return nodes;
+}
+
+void YParameterSchedule::Adopt(YScheduleList& nodes) {
+  const std::size_t total = static_cast<std::size_t>(GetNodeCount() + nodes.count);
+  if (applied.capacity() < total) {
+    try {
+      applied.reserve(total);
+    } catch (const std::bad_alloc&) {
+      // Without room to apply their values the nodes could not be used.
+      FreeNodes(nodes);
+      return;
+    }
+  }
+  freeList.Append(nodes);
+}
+
+bool YParameterSchedule::ReserveForRows(int32_t rows) {
+  rowCount = rows > 0 ? rows : 0;
+  if (applied.capacity() < static_cast<std::size_t>(rowCount)) {
+    try {
+      applied.reserve(static_cast<std::size_t>(rowCount));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  const bool made = Reserve(std::min(rowCount, kInitialNodes));
+  // A table rebuilt while a top-up was asked for may already have enough.
+  topUpRequest.store(0, std::memory_order_release);
+  CheckFreeNodes();
+  return made;
+}
+
+void YParameterSchedule::CheckFreeNodes() {
+  if (freeList.count >= kLowNodes) return;
+  const int32_t missing = std::min(kTopUpNodes, rowCount - GetNodeCount());
+  if (missing > 0) topUpRequest.store(missing, std::memory_order_release);
 }
 
 bool YParameterSchedule::Reserve(int32_t n) {
@@ -149,6 +198,7 @@ bool YParameterSchedule::ScheduleAutomationEvent(int32_t row, int32_t time, doub
     if (node == nullptr) return false;
     freeList.Unlink(node);
     active.PushFront(node);
+    CheckFreeNodes();
     node->row = row;
     node->shortSteps = shortSteps;
     node->points[0] = {0, current};

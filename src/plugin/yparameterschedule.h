@@ -6,6 +6,7 @@
 //
 // Times count processing-rate samples from the block driver's current position: 0 is now,
 // negative times lie in the past, kEndOfBlock stands for "by the end of the next block".
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -60,11 +61,19 @@ class YScheduleTarget {
 
 // The active and free lists of one plug-in. Adding, cancelling and clearing happen under the
 // plug-in's data lock held exclusively; the audio thread advances the schedule under the data
-// lock held shared. Nodes are made only by Reserve (outside the audio thread) and are freed
-// only with the schedule.
+// lock held shared. Nodes are made only outside the audio thread (Reserve, ReserveForRows,
+// MakeNodes) and are freed only with the schedule.
+//
+// A node holds a kilobyte of points, and a host automates few of a table's thousands of rows
+// at once, so a table starts with kInitialNodes of them; taking one that leaves fewer than
+// kLowNodes free asks for more (TakeTopUpRequest), which a thread other than the audio thread
+// makes and hands over with Adopt.
 class YParameterSchedule {
  public:
   static constexpr int32_t kEndOfBlock = std::numeric_limits<int32_t>::max();
+  static constexpr int32_t kInitialNodes = 256;
+  static constexpr int32_t kLowNodes = 128;
+  static constexpr int32_t kTopUpNodes = 256;
 
   YParameterSchedule() = default;
   ~YParameterSchedule();
@@ -75,6 +84,17 @@ class YParameterSchedule {
   // without an allocation at the moment a point arrives. False when memory ran out (the
   // nodes made so far stay).
   bool Reserve(int32_t n);
+  // For a table of rows: kInitialNodes nodes (fewer for a smaller table) and room to apply a
+  // value for every row in one step, so nodes adopted later never need more.
+  bool ReserveForRows(int32_t rows);
+  // How many nodes a top-up should make (0: none wanted); the request is taken once.
+  int32_t TakeTopUpRequest() { return topUpRequest.exchange(0, std::memory_order_acq_rel); }
+  // Nodes made away from the lock, to be adopted under it. Empty when memory ran out.
+  static YScheduleList MakeNodes(int32_t n);
+  // Appends the nodes to the free list (under the data lock, outside the audio thread).
+  void Adopt(YScheduleList& nodes);
+  static void FreeNodes(YScheduleList& nodes);
+  int32_t GetNodeCount() const { return active.count + freeList.count; }
   YScheduledParameter* Find(int32_t row) const;
 
   // Adds the point (time, value) to the row's schedule. A row without a schedule gets one,
@@ -112,6 +132,8 @@ class YParameterSchedule {
   };
 
   void Release(YScheduledParameter* node);
+  // After a node left the free list: asks for a top-up when few are left.
+  void CheckFreeNodes();
   // The values of one step are applied after the lists have been advanced.
   void Record(YScheduleTarget& target, int32_t row, double value);
   void ApplyRecorded(YScheduleTarget& target);
@@ -119,6 +141,9 @@ class YParameterSchedule {
   YScheduleList active;
   YScheduleList freeList;
   bool endOfBlockMark = false;
+  // The rows of the table the nodes are for: a top-up never makes more nodes than rows.
+  int32_t rowCount = 0;
+  std::atomic<int32_t> topUpRequest{0};
   // Reserved with the nodes, so the audio thread never grows it.
   std::vector<Applied> applied;
 };

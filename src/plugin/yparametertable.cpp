@@ -411,6 +411,9 @@ void YAudioPluginBase::SetParameterEdited(int32_t time, int32_t index, double va
     schedule.Cancel(index);
     if (std::fabs(current - value) >= 1e-8) parameter->SetTargetNormalized(value);
   });
+  // A host thread that took the nodes makes the next ones itself; the audio thread leaves
+  // that to the adapter's timer.
+  TopUpSchedule();
 }
 
 void YAudioPluginBase::CancelScheduledAutomation(int32_t index) {

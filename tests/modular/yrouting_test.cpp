@@ -397,3 +397,28 @@ TEST_F(ModularTest, ProcessingAllocatesNothing) {
 }
 
 }  // namespace
+
+TEST_F(ModularTest, AProcessorSwitchedOffIsSetUpOnlyWhenItIsSwitchedOn) {
+  // Switched on, the change is posted; a latency re-check may route it before the change is
+  // taken up. Either way it is set up before its latency is read.
+  for (const bool recheckFirst : {false, true}) {
+    auto host = MakeHost();
+    auto* on = Gain(*host, 0, 0, 1.0, 0);
+    auto* off = Gain(*host, 1, 0, 1.0, 300);
+    off->Enabled.SetOn(false);
+    host->Setup();
+    ModuleOf(off).lines.clear();
+    host->Setup();
+    EXPECT_FALSE(ModuleOf(on).lines.empty());
+    EXPECT_TRUE(ModuleOf(off).lines.empty()) << "a module switched off holds no buffers";
+    EXPECT_EQ(host->GetTotalLatency(), 0);
+
+    off->Enabled.SetNormalized(1);
+    if (recheckFirst) host->RecheckLatency(true, false);
+    GlobalEventQueue.ExecutePendingEvents();
+    ASSERT_EQ(ModuleOf(off).lines.size(), static_cast<std::size_t>(host->ChannelStride) * ModuleOf(off).OutputBusCount)
+        << recheckFirst;
+    EXPECT_EQ(ModuleOf(off).lines[0].size(), 301u) << recheckFirst;
+    EXPECT_EQ(host->GetTotalLatency(), 300) << recheckFirst;
+  }
+}

@@ -11,6 +11,7 @@
 
 #include "automation_fixture.h"
 #include "core/yexception.h"
+#include "core/yrealtime.h"
 #include "reference_script.h"
 #include "thread_util.h"
 
@@ -306,4 +307,39 @@ TEST(YParameterSchedule, AFailureLetsTheDriverRenderTheBlockInOnePiece) {
   const std::vector<std::string> reports = testutil::ReportCapture::Take();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find("YAudioPluginBase::InterpolationPrepare"), std::string::npos);
+}
+
+TEST(YParameterSchedule, ALargeTableStartsWithAFewNodesAndTopsThemUpOffTheAudioThread) {
+  constexpr int32_t kRows = 600;
+  SchedulePlugin p;
+  for (int32_t row = 0; row < kRows; ++row) p.AddValue("R" + std::to_string(row), 0.0);
+  p.Start();
+  const int32_t initial = YParameterSchedule::kInitialNodes;
+  ASSERT_EQ(p.schedule.GetNodeCount(), initial);
+
+  // The audio thread makes no node: past the free ones a value applies at once.
+  constexpr int32_t kOnAudioThread = 300;
+  {
+    YAudioThreadScope audio;
+    for (int32_t row = 0; row < kOnAudioThread; ++row) p.SetParameterEdited(100, row, 1.0);
+  }
+  EXPECT_EQ(p.schedule.GetNodeCount(), initial);
+  for (int32_t row = 0; row < kOnAudioThread; ++row) {
+    const bool scheduled = row < initial;
+    EXPECT_EQ(p.schedule.Find(row) != nullptr, scheduled) << row;
+    EXPECT_DOUBLE_EQ(p.Target(row), scheduled ? 0.0 : 1.0) << row;
+  }
+
+  // The adapter's timer makes what was asked for; a host thread tops up as it goes, never
+  // beyond one node per row.
+  p.TopUpSchedule();
+  EXPECT_EQ(p.schedule.GetNodeCount(), initial + YParameterSchedule::kTopUpNodes);
+  for (int32_t row = kOnAudioThread; row < kRows; ++row) {
+    p.SetParameterEdited(100, row, 1.0);
+    EXPECT_NE(p.schedule.Find(row), nullptr) << row;
+  }
+  EXPECT_EQ(p.schedule.GetNodeCount(), kRows);
+  // Every scheduled row reaches its value at its point.
+  RunBlock(p, 200, 0);
+  for (int32_t row = 0; row < kRows; ++row) EXPECT_DOUBLE_EQ(p.Target(row), 1.0) << row;
 }
