@@ -61,6 +61,8 @@ class Hooked : public YControl, public YStyleControlHooks {
   double values[2] = {0, 0};
   double origin = 0;
   bool HasStyleSizeGrip() const override { return grip; }
+  void StyleScrollBarClick(YControlEvent&, int32_t arrow) override { clickedArrow = arrow; }
+  int32_t clickedArrow = -1;
   bool valueButton = false;
   int32_t check = 0;
   bool grip = false;
@@ -341,6 +343,11 @@ TEST(TexturedStylePaint, ScrollBarArrowsEndExactlyAtTheArrowSize) {
   };
   const Case cases[] = {{9, 4}, {10, 0}, {90, 0}, {91, 4}, {25, 9}};
   for (const Case& c : cases) EXPECT_EQ(s.style.GetScrollBarCursor(&bar, {c.x, 5}), c.cursor) << c.x;
+  // A press reaches the bar with the horizontal arrow length.
+  s.style.hscrollbar.arrowSize[1] = 7;
+  YControlEvent press{};
+  s.style.ScrollBarClick(&bar, press);
+  EXPECT_EQ(bar.clickedArrow, 10);
 }
 
 TEST(TexturedStylePaint, ListRowsAndTreeLines) {
