@@ -959,6 +959,8 @@ const std::vector<IconDrawing>& IconDrawings() {
   return drawings;
 }
 
+void DrawParts(Canvas& c, const std::vector<IconPart>& parts, double k, double grow, const Rgba& ink);
+
 // Each table entry: the "MASK" stream form, zlib-compressed; an icon with no drawing has
 // an empty entry, which the style leaves empty.
 std::vector<Image> MakeStyleIcons(const std::vector<std::string>& names, int size, const char* set) {
@@ -972,17 +974,7 @@ std::vector<Image> MakeStyleIcons(const std::vector<std::string>& names, int siz
       Canvas c(size, size);
       const double k = size / 16.0;
       const Rgba ink{1, 1, 1, 1};
-      for (const IconPart& p : drawing->parts) {
-        switch (p.kind) {
-          case IconPart::kStroke: Stroke(c, {{p.a * k, p.b * k, p.c * k, p.d * k}}, p.w * k, ink); break;
-          case IconPart::kDisc: Fill(c, 0, 0, size, size, Circle(p.a * k, p.b * k, p.c * k), Solid(ink)); break;
-          case IconPart::kRing: Fill(c, 0, 0, size, size, Ring(p.a * k, p.b * k, p.c * k, p.w * k), Solid(ink)); break;
-          case IconPart::kBox: Fill(c, 0, 0, size, size, Box(p.a * k, p.b * k, p.c * k, p.d * k, 0.3 * k), Solid(ink)); break;
-          case IconPart::kTriangle:
-            Fill(c, 0, 0, size, size, Triangle(p.a * k, p.b * k, p.c * k, p.d * k, p.e * k, p.f * k), Solid(ink));
-            break;
-        }
-      }
+      DrawParts(c, drawing->parts, k, 0, ink);
       std::vector<uint8_t> raw = {'M', 'A', 'S', 'K'};
       PutInt32(raw, size);
       PutInt32(raw, size);
@@ -995,6 +987,95 @@ std::vector<Image> MakeStyleIcons(const std::vector<std::string>& names, int siz
     icons.push_back({std::string(set) + name, std::move(bytes)});
   }
   return icons;
+}
+
+
+// ---- the style's cursors ----
+
+struct CursorDrawing {
+  int hotspotX, hotspotY;
+  std::vector<IconPart> parts;  // in pixels
+};
+
+// An arrow with its tip at (x, y).
+std::vector<IconPart> Arrow(double x, double y) {
+  return {T(x, y, x, y + 17, x + 12, y + 12), S(x + 5, y + 12, x + 8, y + 19, 1.6)};
+}
+
+std::vector<IconPart> DoubleArrow(double cx, double cy, double dx, double dy) {
+  const double ex = cx + dx * 11, ey = cy + dy * 11, fx = cx - dx * 11, fy = cy - dy * 11;
+  const double px = -dy * 5, py = dx * 5;
+  return {S(fx, fy, ex, ey, 1.2), T(ex + dx * 4, ey + dy * 4, ex - dx * 3 + px, ey - dy * 3 + py, ex - dx * 3 - px, ey - dy * 3 - py),
+          T(fx - dx * 4, fy - dy * 4, fx + dx * 3 + px, fy + dy * 3 + py, fx + dx * 3 - px, fy + dy * 3 - py)};
+}
+
+const std::vector<CursorDrawing>& CursorDrawings() {
+  static const std::vector<CursorDrawing> drawings = [] {
+    std::vector<CursorDrawing> d(16);
+    const auto with = [](std::vector<IconPart> a, const std::vector<IconPart>& b) {
+      a.insert(a.end(), b.begin(), b.end());
+      return a;
+    };
+    d[0] = {1, 1, Arrow(1, 1)};
+    d[1] = {14, 22, {R(14, 22, 8, 1.6), S(14, 22, 14, 16, 1.2), S(14, 22, 18, 24, 1.2)}};
+    d[2] = {25, 22, {S(25, 12, 25, 32, 1.0), S(15, 22, 35, 22, 1.0)}};
+    d[3] = {13, 19, {S(13, 9, 13, 29, 1.0), S(9, 9, 17, 9, 1.0), S(9, 29, 17, 29, 1.0)}};
+    d[4] = {19, 1, {B(16, 1, 22, 16), B(12, 12, 28, 28), S(24, 8, 24, 14, 2.5)}};
+    d[5] = {25, 18, {R(25, 18, 9, 1.8), S(19, 24, 31, 12, 1.8)}};
+    d[6] = {8, 0, Arrow(8, 0)};
+    d[7] = {14, 5, Arrow(14, 5)};
+    d[8] = {10, 0, Arrow(10, 0)};
+    d[9] = {35, 33, with(DoubleArrow(35, 33, 1, 0), DoubleArrow(35, 33, 0, 1))};
+    d[10] = {30, 18, DoubleArrow(30, 18, 0.7071, 0.7071)};
+    d[11] = {30, 23, DoubleArrow(30, 23, 0, 1)};
+    d[12] = {36, 16, DoubleArrow(36, 16, 1, 0)};
+    d[13] = {10, 0, {}};
+    d[14] = {1, 1, with(Arrow(1, 1), {B(14, 18, 26, 28)})};
+    d[15] = d[14];
+    return d;
+  }();
+  return drawings;
+}
+
+void DrawParts(Canvas& c, const std::vector<IconPart>& parts, double k, double grow, const Rgba& ink) {
+  const int size = c.width;
+  for (const IconPart& p : parts) {
+    switch (p.kind) {
+      case IconPart::kStroke: Stroke(c, {{p.a * k, p.b * k, p.c * k, p.d * k}}, p.w * k + grow, ink); break;
+      case IconPart::kDisc: Fill(c, 0, 0, size, size, Circle(p.a * k, p.b * k, p.c * k + grow), Solid(ink)); break;
+      case IconPart::kRing: Fill(c, 0, 0, size, size, Ring(p.a * k, p.b * k, p.c * k, p.w * k + grow), Solid(ink)); break;
+      case IconPart::kBox:
+        Fill(c, 0, 0, size, size, Box(p.a * k - grow, p.b * k - grow, p.c * k + grow, p.d * k + grow, 0.3 * k), Solid(ink));
+        break;
+      case IconPart::kTriangle: {
+        const Distance t = Triangle(p.a * k, p.b * k, p.c * k, p.d * k, p.e * k, p.f * k);
+        Fill(c, 0, 0, size, size, [t, grow](double x, double y) { return t(x, y) - grow; }, Solid(ink));
+        break;
+      }
+    }
+  }
+}
+
+// Each entry: hotspot x and y (int32 each), then an uncompressed 32-bit TGA picture with its
+// rows from the top, all compressed with zlib; black shapes with a white edge.
+std::vector<Image> MakeStyleCursors() {
+  constexpr int kSize = 48;
+  std::vector<Image> cursors;
+  int n = 0;
+  for (const CursorDrawing& d : CursorDrawings()) {
+    Canvas c(kSize, kSize);
+    DrawParts(c, d.parts, 1, 1.2, {1, 1, 1, 1});
+    DrawParts(c, d.parts, 1, 0, {0, 0, 0, 1});
+    std::vector<uint8_t> raw;
+    PutInt32(raw, d.hotspotX);
+    PutInt32(raw, d.hotspotY);
+    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kSize, 0, kSize, 0, 32, 0x28};
+    raw.insert(raw.end(), header, header + 18);
+    const std::vector<uint8_t> bgra = Pixels(c);
+    raw.insert(raw.end(), bgra.begin(), bgra.end());
+    cursors.push_back({"cursor" + std::to_string(n++), Deflate(raw)});
+  }
+  return cursors;
 }
 
 // The quoted names of the icon-name table, in order, from its source file.
@@ -1040,6 +1121,7 @@ int main(int argc, char** argv) {
       const std::vector<std::string> names = ReadIconNames(argv[2]);
       std::vector<Image> images = MakeStyleIcons(names, 13, "small:");
       for (Image& image : MakeStyleIcons(names, 32, "large:")) images.push_back(std::move(image));
+      for (Image& image : MakeStyleCursors()) images.push_back(std::move(image));
       const std::string source = Source(images, kStyleIcons);
       if (!WriteFile(argv[3], source.data(), source.size()))
         return Fail(input, std::string("could not write ") + argv[3]);

@@ -8,6 +8,7 @@
 #include "gui/image/yalphamask.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/yfont.h"
+#include "gui/style/ycursorimage.h"
 #include "gui/style/ystyle.h"
 #include "gui/style/ystylemetrics.h"
 #include "gui/style/ystylesettings.h"
@@ -111,6 +112,10 @@ class YBaseStyle : public YStyle {
   YAlphaMask* GetIcon(YControl* control, uint8_t state, int32_t id) override;
   static constexpr int32_t kIconCount = 138;
   YAlphaMask icons[kIconCount];
+  // Cursor 0-15, unpacked from the built-in table on first use; kept across definitions.
+  YCursorImage* GetCursor(int32_t index) override;
+  static constexpr int32_t kCursorCount = 16;
+  YCursorImage cursors[kCursorCount];
   // Null outside the tables.
   YBitmap* GetBitmap(YControl* control, uint8_t state, int32_t id) override;
   YFont* GetFont(YControl* control, uint8_t state, int32_t id) override;

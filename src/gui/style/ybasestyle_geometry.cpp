@@ -32,7 +32,7 @@ YAlphaMask* YBaseStyle::GetIcon(YControl*, uint8_t, int32_t id) {
   if (id < 0 || id >= kIconCount) return nullptr;
   YAlphaMask& icon = icons[id];
   if (icon.GetWidth() > 0 && icon.GetHeight() > 0) return &icon;
-  const YBuiltinStyleIcon& entry = GetBuiltinStyleIcons()[(largeIcons ? kIconCount : 0) + id];
+  const YBuiltinStyleIcon& entry = GetBuiltinStyleIcons()[(largeIcons ? kBuiltinStyleIconCount : 0) + id];
   if (entry.data == nullptr) return &icon;
   try {
     YAlphaMask::LoadFromMemory(icon, entry.data, entry.size, true);
@@ -41,6 +41,13 @@ YAlphaMask* YBaseStyle::GetIcon(YControl*, uint8_t, int32_t id) {
     icon.Free();
   }
   return &icon;
+}
+
+YCursorImage* YBaseStyle::GetCursor(int32_t index) {
+  if (index < 0 || index >= kCursorCount) return nullptr;
+  YCursorImage& cursor = cursors[index];
+  if (cursor.bitmap == nullptr) cursor.LoadBuiltin(index);
+  return &cursor;
 }
 
 YBitmap* YBaseStyle::GetBitmap(YControl*, uint8_t, int32_t id) {

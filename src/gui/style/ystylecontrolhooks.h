@@ -6,6 +6,7 @@
 
 #include "core/ystring.h"
 #include "gui/control/ycontrol.h"
+#include "gui/control/ycontrolevent.h"
 
 class YStyleControlHooks {
  public:
@@ -26,6 +27,9 @@ class YStyleControlHooks {
   // smallest thumb; false without one.
   virtual bool GetStyleThumb(int32_t, int32_t, int32_t&, int32_t&) { return false; }
   virtual bool IsStyleThumbDragged() const { return false; }
+  // A press on the bar, with the length of its arrows: the bar steps, pages or starts
+  // dragging its thumb.
+  virtual void StyleScrollBarClick(YControlEvent&, int32_t) {}
   // A window that shows the size grip in its lower right corner.
   virtual bool HasStyleSizeGrip() const { return false; }
   // A control with no look of its own: the style leaves its inversion alone.

@@ -127,6 +127,7 @@ class YTexturedStyle : public YBaseStyle {
 
   // ---- items ----
   int32_t GetScrollBarCursor(YControl* bar, YPoint point) override;
+  void ScrollBarClick(YControl* bar, YControlEvent& event) override;
   void PaintCheckIcon(YDrawer& drawer, int32_t checkState, YRect rect) override;
   void PaintListItem(YControl* target, YDrawer& drawer, YRect rect, int32_t itemFlags,
                      bool highlighted) override;

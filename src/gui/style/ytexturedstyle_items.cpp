@@ -39,6 +39,12 @@ int32_t YTexturedStyle::GetScrollBarCursor(YControl* bar, YPoint point) {
   return 0;
 }
 
+void YTexturedStyle::ScrollBarClick(YControl* bar, YControlEvent& event) {
+  const bool horizontal = bar->controlType == kControlHScrollBar;
+  if (YStyleControlHooks* hooks = StyleHooksOf(bar))
+    hooks->StyleScrollBarClick(event, (horizontal ? hscrollbar : vscrollbar).arrowSize[horizontal ? 0 : 1]);
+}
+
 void YTexturedStyle::PaintCheckIcon(YDrawer& drawer, int32_t checkState, YRect rect) {
   YAlphaMask& icon = checkIcons[checkState == 2 ? 2 : (checkState == 1 || checkState == 3) ? 0 : 1];
   const YColor colour = drawer.GetColor(1);

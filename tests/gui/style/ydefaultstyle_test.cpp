@@ -88,6 +88,33 @@ TEST(DefaultStyle, IconsComeFromTheSetOfTheirSize) {
   EXPECT_EQ(style.GetIcon(nullptr, 1, close)->GetWidth(), 26);
 }
 
+TEST(DefaultStyle, CursorsCarryTheirHotspots) {
+  YTexturedStyle style;
+  struct Case {
+    int32_t index;
+    int16_t x;
+    int16_t y;
+  };
+  const Case cases[] = {{0, 1, 1}, {3, 13, 19}, {9, 35, 33}, {12, 36, 16}, {13, 10, 0}};
+  for (const Case& c : cases) {
+    YCursorImage* cursor = style.GetCursor(c.index);
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_NE(cursor->bitmap, nullptr) << c.index;
+    EXPECT_EQ(cursor->bitmap->GetWidth(), 48);
+    EXPECT_EQ(cursor->hotspotX, c.x) << c.index;
+    EXPECT_EQ(cursor->hotspotY, c.y) << c.index;
+    EXPECT_EQ(cursor->alphaThreshold, 50);
+    EXPECT_EQ(cursor->builtinIndex, c.index);
+  }
+  // The arrow's tip is its hotspot; the empty cursor shows nothing.
+  EXPECT_GT(style.GetCursor(0)->bitmap->PixelAt(2, 3) >> 24, 0u);
+  const YBitmap& none = *style.GetCursor(13)->bitmap;
+  for (int32_t y = 0; y < none.GetHeight(); ++y)
+    for (int32_t x = 0; x < none.GetWidth(); ++x) ASSERT_EQ(none.PixelAt(x, y) >> 24, 0u);
+  EXPECT_EQ(style.GetCursor(16), nullptr);
+  EXPECT_EQ(style.GetCursor(0), style.GetCursor(0));
+}
+
 TEST(DefaultStyle, AStyleWithoutFilesTakesTheEmbeddedOne) {
   YResourceLibrary& embedded = GetGlobals().resources;
   if (embedded.HasResource(U("ystyle"))) GTEST_SKIP() << "the program already embeds a style";

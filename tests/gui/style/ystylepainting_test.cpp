@@ -65,11 +65,24 @@ TEST(StylePainting, TheStateAndAlphaFollowTheVisualState) {
 }
 
 TEST(StylePainting, GradientEndsMoveTowardsTheMiddle) {
+  // Expected ends from a numpy transcription of the rule (integer channels, the largest
+  // channel m moved by the gradient towards the middle, each channel scaled by t / m).
+  struct Case {
+    uint32_t fill;
+    int32_t gradient;
+    uint32_t end;
+  };
+  const Case cases[] = {
+      {0xFF000000u, 16, 0xFF101010u},  {0x80C86432u, 16, 0x80B85C2Eu},  {0xFF7F7F7Fu, 40, 0xFFA7A7A7u},
+      {0xFF808080u, 40, 0xFF585858u},  {0x40FF0000u, 300, 0x40000000u}, {0xFF010203u, 255, 0xFF55AAFFu},
+      {0xC865ADA8u, 83, 0xC8345A57u},  {0x8F208C54u, 26, 0x8F1A7244u},  {0x71D4B934u, 103, 0x716D5F1Au},
+      {0x9DC44F33u, 60, 0x9D883623u},  {0xBAA380A9u, 120, 0xBA2F2531u}, {0xADD6CCAEu, 86, 0xAD807A68u},
+  };
   YStyleState s;
-  s.rectangle.gradient = 16;
-  EXPECT_EQ(s.GetGradientColor(0xFF000000u), 0xFF101010u);
-  EXPECT_EQ(s.GetGradientColor(0x80C86432u), 0x80B85C2Eu);  // (200,100,50) -> (184,92,46)
-  EXPECT_EQ(s.GetGradientColor(0xFF10FF20u), 0xFF0EEF1Du);
+  for (const Case& c : cases) {
+    s.rectangle.gradient = c.gradient;
+    EXPECT_EQ(s.GetGradientColor(c.fill), c.end) << std::hex << c.fill;
+  }
   s.rectangle.gradient = 0;
   EXPECT_EQ(s.GetGradientColor(0xFF123456u), 0xFF123456u);
 }

@@ -60,8 +60,12 @@ class Hooked : public YControl, public YStyleControlHooks {
   int32_t count = 1;
   double values[2] = {0, 0};
   double origin = 0;
+  bool HasStyleSizeGrip() const override { return grip; }
+  void StyleScrollBarClick(YControlEvent&, int32_t arrow) override { clickedArrow = arrow; }
+  int32_t clickedArrow = -1;
   bool valueButton = false;
   int32_t check = 0;
+  bool grip = false;
 };
 
 struct Scene {
@@ -104,6 +108,54 @@ TEST(TexturedStylePaint, AHighCaptionShowsItsTopClippedToTheStrip) {
   EXPECT_TRUE(Has(s.drawer, "SetClipRect({0,0,199,11})"));
   EXPECT_TRUE(Has(s.drawer, Fill({0, 0, 199, 256}, 0xFF222222u)));
   EXPECT_TRUE(Has(s.drawer, "SetClipRect({0,0,399,399})"));
+}
+
+TEST(TexturedStylePaint, CaptionTextIsBlackOnInvertedCaptionsAndFadesWhenDisabled) {
+  Scene s;
+  s.window.controlType = kControlWindow;
+  s.window.captionType = 2;
+  s.window.caption = YString::ConstructFromAscii("Title");
+  YStyleCaption& caption = s.style.window.normalcaption;
+  Mark(caption.element, 0xFFF0F0F0u);
+  caption.captionimageheight = 20;
+  caption.centertext = 0;
+  s.style.disabledAlpha = 0.5f;
+  struct Case {
+    int32_t inversion;
+    bool enabled;
+    std::string colour;
+  };
+  const Case cases[] = {{kInverted, true, ",0xff000000,1)"},
+                        {kNotInverted, true, ",0xffffffff,1)"},
+                        {kNotInverted, false, ",0x7fffffff,1)"}};
+  for (const Case& c : cases) {
+    caption.element.states[0].rectangle.inversion = c.inversion;
+    s.window.flags.enabled = c.enabled ? 1 : 0;
+    s.drawer.Clear();
+    s.style.PaintControl(&s.window, s.drawer);
+    ASSERT_EQ(s.drawer.Count("AlignedTextOut"), 1);
+    const std::string& text = *std::find_if(s.drawer.GetLog().begin(), s.drawer.GetLog().end(),
+                                            [](const std::string& l) { return l.rfind("AlignedTextOut(", 0) == 0; });
+    EXPECT_TRUE(text.ends_with(c.colour)) << text;
+    // Painting the text leaves the window's own inversion as it was.
+    EXPECT_EQ(s.window.flags.styleHint, 0);
+  }
+}
+
+TEST(TexturedStylePaint, AResizableWindowWithAGripGetsTheTriangle) {
+  Scene s;
+  Hooked window(s.root.get(), kControlWindow);
+  window.size = {100, 80};
+  s.style.types[kControlWindow].borderx = 6;
+  s.style.types[kControlWindow].bordery = 8;
+  s.style.window.background.states[0].rectangle.linewidth = 1;
+  s.style.PaintControl(&window, s.drawer);
+  EXPECT_EQ(s.drawer.Count("FillTriangle"), 0);  // the control asks for no grip
+  window.grip = true;
+  s.drawer.Clear();
+  s.style.PaintControl(&window, s.drawer);
+  // d = 1, n = max(6 x 15 / 10, 6) = 9
+  EXPECT_TRUE(Has(s.drawer, "FillTriangle((90,77),(97,77),(97,70),0xff000000,1)"));
 }
 
 TEST(TexturedStylePaint, CheckBoxesCentreTheirGlyphInTheGlyphColumn) {
@@ -291,6 +343,11 @@ TEST(TexturedStylePaint, ScrollBarArrowsEndExactlyAtTheArrowSize) {
   };
   const Case cases[] = {{9, 4}, {10, 0}, {90, 0}, {91, 4}, {25, 9}};
   for (const Case& c : cases) EXPECT_EQ(s.style.GetScrollBarCursor(&bar, {c.x, 5}), c.cursor) << c.x;
+  // A press reaches the bar with the horizontal arrow length.
+  s.style.hscrollbar.arrowSize[1] = 7;
+  YControlEvent press{};
+  s.style.ScrollBarClick(&bar, press);
+  EXPECT_EQ(bar.clickedArrow, 10);
 }
 
 TEST(TexturedStylePaint, ListRowsAndTreeLines) {
