@@ -189,6 +189,19 @@ void YLayout::DistributeShares(int32_t freeLength, const int32_t* ratios, int32_
   }
 }
 
+uint8_t SharedPlasticFlags(const YArray<YControl*>& members, uint8_t axes) {
+  uint8_t result = 0;
+  for (YControl* m : members) {
+    if (!m->flags.visible) continue;
+    uint8_t wanted = axes;
+    if (m->layoutRatio.x <= 0) wanted &= ~uint8_t{1};
+    if (m->layoutRatio.y <= 0) wanted &= ~uint8_t{2};
+    if (wanted != 0) result |= m->GetPlasticFlags() & wanted;
+    if (result == axes) break;
+  }
+  return result;
+}
+
 int32_t PlasticLength(YControl& control, int32_t axis, int32_t length) {
   YExtent known;
   (axis == 0 ? known.x : known.y) = length;

@@ -33,6 +33,12 @@ YRect YOverlayLayout::Arrange(YControl* control, YRect rect) {
   return rect;
 }
 
+uint8_t YOverlayLayout::GetPlasticFlags() {
+  uint8_t result = 0;
+  for (YControl* m : members) result |= m->GetPlasticFlags();
+  return result;
+}
+
 void YOverlayLayout::ComputeSize(YControl* control, YSizeAccumulator& sizes,
                                  const YLayoutSizeGetter& getter) {
   static_cast<void>(control);
