@@ -237,3 +237,14 @@ TEST(SizingPass, RestylingWithGrowNeverShrinks) {
   w.t.window->RestyleAndGrow(false);
   EXPECT_EQ(w.t.window->size, (YExtent{24, 14}));
 }
+
+TEST(SizingPass, AWindowWithMarginsIsJustLargeEnoughForItsContent) {
+  SizedWindow w;
+  new YOccupyBorderLayout(w.t.window, 10, 10, 10, 10);
+  auto* row = new YLinearLayout(w.t.window, YLinearLayout::kRow);
+  YControl* m = w.Member(*row, {30, 10});
+  w.t.Show();
+  EXPECT_EQ(w.t.window->size, (YExtent{54, 34}));
+  EXPECT_EQ(m->windowPosition, (YPoint{12, 12}));
+  EXPECT_EQ(m->size, (YExtent{30, 10}));
+}
