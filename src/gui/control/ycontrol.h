@@ -20,6 +20,7 @@ class YFont;
 class YNativeWindow;
 class YStyle;
 class YControlPainter;
+class YXmlItem;
 
 // The argument of a control's mouse events: where it happened, in control coordinates.
 struct YControlPositionArgs {
@@ -353,6 +354,17 @@ class YControl : public YEventReceiver, public YPresetable {
   // Writes windowPosition and visibleRect into the subtree from the positions, sizes and
   // client rectangles set on it (the layouts set those).
   void UpdateWindowPositions();
+
+  // ---- descriptions (ycontrol_description.cpp) ----
+
+  // Reads the attributes every control understands, then builds the children and layouts
+  // of the element's sub-elements through the GUI type registry.
+  virtual void LoadDescription(const YXmlItem& element);
+  // Writes "ControlStructure_<name>.xml" into the private temporary folder: the tree with
+  // its geometry and flags. The error's message, or empty when it was written.
+  YString DumpControlStructure();
+  // One control's item of the dump, with its layouts and, recursively, its children.
+  void WriteControlStructure(YXmlItem& item);
 
   // ---- the sizing and geometry pass (ycontrol_sizing.cpp) ----
 

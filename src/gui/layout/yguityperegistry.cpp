@@ -191,13 +191,13 @@ YValue* YGuiTypeRegistry::CreateValue(const YXmlItem& element) const {
   return creator != nullptr ? creator->Create(element) : nullptr;
 }
 
-void YGuiTypeRegistry::CreateChildren(YControl* parent, const YXmlItem& element) {
+void YGuiTypeRegistry::CreateChildren(YControl* parent, const YXmlItem& element, bool addToLayout) {
   YGlobals& globals = GetGlobals();
   globals.EnsureGuiTypes();
   const auto* types = static_cast<const YGuiTypeRegistry*>(globals.GetGuiTypes());
   for (const YXmlItem* child = element.subItems.first; child != nullptr; child = child->next) {
     if (YGuiTypeCreator* creator = types->FindCreator(*child))
-      creator->Create(parent, *child, true);
+      creator->Create(parent, *child, addToLayout);
   }
 }
 
