@@ -26,6 +26,11 @@ class CaptionPanel : public YControl {
     clientRect = {0, 16, size.x - 1, size.y - 1};
     caption = name;
   }
+  // The caption band stays above the children, whatever the style frames.
+  void UpdateGeometry() override {
+    YControl::UpdateGeometry();
+    clientRect = fullClientRect = {0, 16, size.x - 1, size.y - 1};
+  }
   void Paint(YDrawer& drawer) override {
     YFont* face = drawer.GetFont(-1);
     if (face == nullptr) return;

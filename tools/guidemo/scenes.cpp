@@ -350,6 +350,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "nested panels and captions painted by the test style; one control repainted alone, "
        "with the repaint reported on stderr",
        DrawControlTree},
+      {"layouts",
+       "a window with every layout, its members described by attributes, each cell showing "
+       "its size; the cells' rectangles on stderr",
+       DrawLayouts},
   };
   return scenes;
 }

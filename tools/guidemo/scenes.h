@@ -15,3 +15,5 @@ const std::vector<YDemoScene>& DemoScenes();
 
 // The control-tree scene (scene_controltree.cpp).
 void DrawControlTree(YBitmap& bitmap);
+// The layouts scene (scene_layouts.cpp).
+void DrawLayouts(YBitmap& bitmap);
