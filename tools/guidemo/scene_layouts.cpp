@@ -185,15 +185,7 @@ void DrawLayouts(YBitmap& bitmap) {
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   YFlatTestStyle style;
   YFont font;
-  YFontRequest request;
-  request.family = YString("DejaVu Sans Book");
-  request.height = request.width = -11;
-  try {
-    font.Set(request);
-    style.font = &font;
-  } catch (const YException&) {
-    // Without the face the cells stay unlabelled; the layout is the same.
-  }
+  UseLabelFont(style, font);
   auto* window = new YControl(root.get(), YString("Layouts"));
   window->style = &style;
   window->controlType = kControlWindow;

@@ -4,6 +4,8 @@
 #include <vector>
 
 class YBitmap;
+class YFlatTestStyle;
+class YFont;
 
 struct YDemoScene {
   const char* name;
@@ -12,6 +14,10 @@ struct YDemoScene {
 };
 
 const std::vector<YDemoScene>& DemoScenes();
+
+// Gives the test style the scenes' 11-pixel label font when its face is installed; without
+// it the labels stay empty and everything else paints the same.
+void UseLabelFont(YFlatTestStyle& style, YFont& font);
 
 // The control-tree scene (scene_controltree.cpp).
 void DrawControlTree(YBitmap& bitmap);
