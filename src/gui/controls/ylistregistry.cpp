@@ -1,0 +1,8 @@
+#include "gui/controls/ylistregistry.h"
+
+#include "gui/controls/yscrollbar.h"
+#include "gui/layout/yguityperegistry.h"
+
+void RegisterListControls(YGuiTypeRegistry& registry) {
+  registry.InsertCreator(MakeScrollBarCreator(), false);
+}
