@@ -1,8 +1,10 @@
 #include "gui/controls/ylistregistry.h"
 
+#include "gui/controls/ylistbox.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/layout/yguityperegistry.h"
 
 void RegisterListControls(YGuiTypeRegistry& registry) {
   registry.InsertCreator(MakeScrollBarCreator(), false);
+  registry.InsertCreator(MakeListBoxCreator(), false);
 }
