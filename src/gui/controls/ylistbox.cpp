@@ -614,18 +614,28 @@ int32_t YListBox::ProcessEvent(YControlEvent& event) {
   switch (event.type) {
     case E::kLeftDown:
     case E::kLeftDoubleClick:
-      PressAt(event, event.type == E::kLeftDoubleClick);
+      // A press on the rows is the list's: the window must not take it for a move.
+      if (PressAt(event, event.type == E::kLeftDoubleClick)) {
+        YControl::ProcessEvent(event);
+        return 1;
+      }
       break;
     case E::kRightDown:
     case E::kRightUp:
       ClickItem(event, ItemAt(event.position));
       break;
-    case E::kLeftUp:
+    case E::kLeftUp: {
+      const bool wasPressed = pressed != 0;
       pressed = 0;
       pressedByDoubleClick = 0;
       FinishItemDrag();
       ClickItem(event, ItemAt(event.position));
+      if (wasPressed) {
+        YControl::ProcessEvent(event);
+        return 1;
+      }
       break;
+    }
     case E::kMouseMove: {
       if ((options & kSelectOnMove) != 0) {
         YControlEvent press = event;
