@@ -11,6 +11,7 @@
 
 #include "core/yevent.h"
 #include "gui/controls/ylistbox.h"
+#include "gui/window/ycontrolhelp.h"
 #include "gui/window/ypopupwindow.h"
 
 class YPopupMenu;
@@ -137,4 +138,18 @@ class YPopupMenu : public YPopupWindow {
 
   YMenuList* list = nullptr;
   YMenuItemSource* items = nullptr;
+};
+
+// Shows flat menu entries as a popup menu for control's window, modally at the pointer: a
+// negative command is a separator, the tooltip the dimmed description line. The chosen
+// command, 0 for none.
+int32_t ShowMenuEntries(YControl* control, const YArray<YMenuEntry>& entries);
+
+// The menu side of the control help: the right-click Help menu as a popup menu. The GUI
+// module adds the help window.
+class YPopupMenuControlHelp : public YControlHelp {
+ public:
+  int32_t ShowMenu(YControl* control, const YArray<YMenuEntry>& entries) override {
+    return ShowMenuEntries(control, entries);
+  }
 };

@@ -64,3 +64,20 @@ bool YMenuItemSource::MoveItem(int32_t from, int32_t to) {
   MoveArrayEntry(items, from, to);
   return true;
 }
+
+int32_t ShowMenuEntries(YControl* control, const YArray<YMenuEntry>& entries) {
+  YWindowControl* requester =
+      control != nullptr ? dynamic_cast<YWindowControl*>(control->window) : nullptr;
+  YPopupMenu menu(requester, YString());
+  if (control != nullptr && control->window != nullptr) menu.SetStyleFrom(control->window);
+  for (const YMenuEntry& entry : entries) {
+    if (entry.command < 0) {
+      menu.AddSeparator();
+      continue;
+    }
+    // The entry's command is the item's value; 0 stays "nothing chosen" for the caller.
+    menu.AddItem(new YMenuItem(entry.caption, entry.tooltip, entry.icon, entry.command));
+  }
+  if (menu.ShowMenuModal() != YPopupMenu::kChosen) return 0;
+  return static_cast<int32_t>(menu.chosenValue);
+}

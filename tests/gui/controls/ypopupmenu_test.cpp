@@ -271,4 +271,68 @@ TEST(PopupMenu, ChoosingByMouseReleaseAndTheChosenEventAfterTheMenuClosed) {
   EXPECT_EQ(listener.sender, two);
 }
 
+class RecordingHelp : public YPopupMenuControlHelp {
+ public:
+  void ShowControlHelp(YControl* control) override { shown.push_back(control); }
+  std::vector<YControl*> shown;
+};
+
+TEST(PopupMenu, TheRightClickHelpMenuIsAPopupMenu) {
+  Environment env;
+  MenuScreen screen;
+  RecordingHelp help;
+  YControlHelp* previous = GetControlHelp();
+  SetControlHelp(&help);
+  auto* knob = new YControl(&screen.owner, Name("knob"));
+  knob->position = {20, 20};
+  knob->size = {30, 30};
+  knob->contentRect = {0, 0, 29, 29};
+  knob->SetHelp(Name("Turns the gain."));
+  screen.owner.UpdateWindowPositions();
+  int32_t rows = -1;
+  screen.windows.dialogResponder = [&](YWindowControl* window) {
+    auto* menu = dynamic_cast<YPopupMenu*>(window);
+    ASSERT_NE(menu, nullptr);
+    rows = menu->GetCount();
+    Key(menu, E::kVkEnter);
+  };
+  for (int32_t type : {E::kRightDown, E::kRightUp}) {
+    YControlEvent click;
+    click.type = type;
+    click.position = {25, 25};
+    click.modifiers = type == E::kRightDown ? E::kRightButton : 0;
+    screen.owner.DispatchEvent(click);
+  }
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(help.shown, (std::vector<YControl*>{knob}));
+  // Cancelled, the menu shows no help.
+  screen.windows.dialogResponder = [&](YWindowControl* window) { Key(window, E::kVkEscape); };
+  EXPECT_EQ(ShowMenuEntries(knob, YArray<YMenuEntry>()), 0);
+  SetControlHelp(previous);
+  delete knob;
+}
+
+TEST(PopupMenu, FlatEntriesBecomeRowsAndSeparators) {
+  Environment env;
+  MenuScreen screen;
+  YArray<YMenuEntry> entries;
+  for (int32_t command : {5, -1, 7}) {
+    YMenuEntry e;
+    e.caption = Name(command == 5 ? "Default" : "Learn <MIDI> & more");
+    e.command = command;
+    entries.Add(e);
+  }
+  std::vector<int32_t> rowValues;
+  screen.windows.dialogResponder = [&](YWindowControl* window) {
+    auto* menu = dynamic_cast<YPopupMenu*>(window);
+    ASSERT_NE(menu, nullptr);
+    for (int32_t i = 0; i < menu->GetCount(); ++i) rowValues.push_back(static_cast<int32_t>(menu->GetMenuItem(i)->value));
+    EXPECT_FALSE(menu->GetMenuItem(1)->IsSelectable());
+    Key(menu, E::kVkDown);
+    Key(menu, E::kVkEnter);
+  };
+  EXPECT_EQ(ShowMenuEntries(&screen.owner, entries), 7);
+  EXPECT_EQ(rowValues, (std::vector<int32_t>{5, 0, 7}));
+}
+
 }  // namespace
