@@ -8,6 +8,7 @@
 #include "gui/control/ycontrolpainter.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/draw/ydrawer.h"
+#include "gui/draw/yiconnames.h"
 #include "gui/draw/yforwardingdrawer.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ycontrolwindow.h"
@@ -111,13 +112,6 @@ void YMenuList::PaintItemCaption(YDrawer& drawer, const YCaptionHandle& handle, 
       }
     }
   }
-  YMenuItem* item = menu->GetMenuItem(index);
-  if (item != nullptr && !item->IsSelectable() && item->value == 0 && item->GetText().IsEmpty()) {
-    // A separator.
-    const int32_t middle = (rect.top + rect.bottom) / 2;
-    drawer.FillRectangle({rect.left + 2, middle, rect.right - 2, middle}, 0xFF808080u, 0);
-    return;
-  }
   YListBox::PaintItemCaption(drawer, handle, rect, visualState, index);
 }
 
@@ -162,27 +156,36 @@ YMenuItem* YPopupMenu::AddItem(const char* text, int64_t itemValue) {
 
 void YPopupMenu::AddSeparator() {
   if (GetCount() == 0) return;
-  auto* line = new YMenuItem(YString(), -1, 0, false);
-  line->SetSelectable(false);
-  line->SetHasCheckBox(false);
-  AddItem(line);
+  YCaptionHandle line;
+  line.Edit().SetRichTextMarkup(YString::ConstructFromAscii("<hline>"));
+  auto* separator = new YMenuItem(line, 0);
+  separator->SetSelectable(false);
+  AddItem(separator);
 }
 
 YMenuItem* YPopupMenu::GetMenuItem(int32_t index) const {
   return index >= 0 && index < GetCount() ? items->items[index] : nullptr;
 }
 
-void YPopupMenu::LoadItems(const YXmlItem& element) {
+void YPopupMenu::LoadDescription(const YXmlItem& element) {
+  list->LoadDescription(element);
   const YString itemName = YString::ConstructFromAscii("item");
   for (const YXmlItem* child = element.subItems.first; child != nullptr; child = child->next) {
     if (child->name.CompareNoCase(0, itemName, 0, INT_MAX) != 0) continue;
     const YString text = child->GetAttributeText("text", YString());
-    const int32_t icon = child->HasAttribute("icon") ? child->GetAttribute().ToInt() : -1;
+    // No "icon" is no icon; a name the table does not know is icon 0.
+    int32_t icon = -1;
+    if (child->HasAttribute("icon")) icon = std::max(0, FindIconName(child->GetAttributeText("icon", YString())));
     const int64_t id = child->HasAttribute("id") ? child->GetAttribute().ToInt() : 0;
     YMenuItem* item = AddItem(new YMenuItem(text, icon, id, false));
     if (child->HasSubItem(itemName)) {
       auto* sub = new YPopupMenu(dynamic_cast<YWindowControl*>(ownerWindow), YString());
-      sub->LoadItems(*child);
+      sub->list->options = list->options;
+      sub->list->viewOptions = list->viewOptions;
+      sub->list->itemHeight = list->itemHeight;
+      sub->list->checkBoxGap = list->checkBoxGap;
+      sub->list->columnCount = list->columnCount;
+      sub->LoadDescription(*child);
       item->SetSubmenu(sub, true);
     }
   }

@@ -91,8 +91,9 @@ class YPopupMenu : public YPopupWindow {
   YMenuItem* AddItem(const char* text, int64_t itemValue);
   // An unselectable row of value 0 drawn as a line; only after the first item.
   void AddSeparator();
-  // Reads "item" elements ("text", "icon", "id"); nested "item" elements make submenus.
-  void LoadItems(const YXmlItem& element);
+  // The list's attributes, then one row per "item" element ("text", "icon" by name, "id");
+  // nested "item" elements make an owned submenu with this menu's list settings.
+  void LoadDescription(const YXmlItem& element);
   int32_t GetCount() const { return items->items.GetCount(); }
   YMenuItem* GetMenuItem(int32_t index) const;
   YMenuList* GetList() const { return list; }
