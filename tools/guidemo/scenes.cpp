@@ -350,6 +350,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "nested panels and captions painted by the test style; one control repainted alone, "
        "with the repaint reported on stderr",
        DrawControlTree},
+      {"lists-menus",
+       "a menu bar, a two-column list box with checks and a selection, a scroll bar and an open "
+       "popup menu with a separator, a submenu arrow and two columns",
+       DrawListsAndMenus},
   };
   return scenes;
 }

@@ -15,3 +15,6 @@ const std::vector<YDemoScene>& DemoScenes();
 
 // The control-tree scene (scene_controltree.cpp).
 void DrawControlTree(YBitmap& bitmap);
+
+// The lists-and-menus scene (scene_listsmenus.cpp).
+void DrawListsAndMenus(YBitmap& bitmap);

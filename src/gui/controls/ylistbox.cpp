@@ -14,6 +14,9 @@
 
 namespace {
 
+// Rows, bars and marks blend over what the style painted.
+constexpr int32_t kPaintMode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+
 using E = YControlEvent;
 
 constexpr YRect kNoRect{0, 0, -1, -1};
@@ -384,20 +387,20 @@ void YListBox::PaintItem(YDrawer& drawer, YRect rect, int32_t index) {
   YColor fill = 0;
   YColor frame = 0;
   if (item->GetRowColors(this, s, rect, fill, frame)) {
-    if ((fill >> 24) != 0) drawer.FillRectangle(rect, fill, 0);
-    if ((frame >> 24) != 0) drawer.Rectangle(rect, frame, 0);
+    if ((fill >> 24) != 0) drawer.FillRectangle(rect, fill, kPaintMode);
+    if ((frame >> 24) != 0) drawer.Rectangle(rect, frame, kPaintMode);
   } else if ((s & kListItemSelected) != 0) {
     // The style has no list-row painting yet: a selected row gets a highlight bar.
-    drawer.FillRectangle(rect, isCurrent ? 0xFF3C6EB4u : 0xFF2C5088u, 0);
+    drawer.FillRectangle(rect, isCurrent ? 0xFF3C6EB4u : 0xFF2C5088u, kPaintMode);
   }
   int32_t captionLeft = rect.left;
   if (ShowsChecks() && item->HasCheckBox()) {
     const YRect box = GetCheckBoxRect(rect);
-    drawer.Rectangle(box, 0xFFC8C8C8u, 0);
+    drawer.Rectangle(box, 0xFFC8C8C8u, kPaintMode);
     const int32_t check = s & kListItemCheckMask;
     if (check != 0 && checkBoxSize > 4) {
       const YRect mark{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
-      drawer.FillRectangle(mark, check == 1 ? 0xFFE6E6E6u : 0xFF808080u, 0);
+      drawer.FillRectangle(mark, check == 1 ? 0xFFE6E6E6u : 0xFF808080u, kPaintMode);
     }
     captionLeft = rect.left + 2 * checkBoxGap + checkBoxSize - 1;
   }

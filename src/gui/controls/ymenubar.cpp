@@ -14,6 +14,9 @@
 
 namespace {
 
+// Rows, bars and marks blend over what the style painted.
+constexpr int32_t kPaintMode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+
 using E = YControlEvent;
 
 class MenuBarCreator : public YGuiTypeCreator {
@@ -199,7 +202,7 @@ void YMenuBar::Paint(YDrawer& drawer) {
     const YRect whole{left, 0, left + EntryWidth(i) - 1, size.y - 1};
     if (i == currentEntry) {
       // The style has no menu-bar entry painting yet: the current entry gets a highlight.
-      drawer.FillRectangle(whole, entries[i]->IsEnabled() ? 0xFF3C6EB4u : 0xFF505050u, 0);
+      drawer.FillRectangle(whole, entries[i]->IsEnabled() ? 0xFF3C6EB4u : 0xFF505050u, kPaintMode);
     }
     const YRect text{left + Metric(kMetricLeft), clientRect.top,
                      left + EntryWidth(i) - 1 - Metric(kMetricRight), clientRect.bottom};

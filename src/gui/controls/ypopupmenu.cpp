@@ -16,6 +16,9 @@
 
 namespace {
 
+// Rows, bars and marks blend over what the style painted.
+constexpr int32_t kPaintMode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+
 using E = YControlEvent;
 
 YWindowControl* WindowControlOf(YControl* control) {
@@ -108,7 +111,7 @@ void YMenuList::PaintItemCaption(YDrawer& drawer, const YCaptionHandle& handle, 
       for (int32_t i = 0; i < YPopupMenu::kArrowWidth / 2; ++i) {
         drawer.FillRectangle({x + i, middle - (YPopupMenu::kArrowWidth / 2 - 1 - i), x + i,
                               middle + (YPopupMenu::kArrowWidth / 2 - 1 - i)},
-                             colour, 0);
+                             colour, kPaintMode);
       }
     }
   }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Rows, bars and marks blend over what the style painted.
+constexpr int32_t kPaintMode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+
 int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
@@ -286,12 +289,12 @@ void YScrollBar::Paint(YDrawer& drawer) {
     return horizontal ? YRect{from, 0, to, thickness - 1} : YRect{0, from, thickness - 1, to};
   };
   const bool enabled = IsEffectivelyEnabled();
-  drawer.FillRectangle(along(0, length - 1), 0xFF303030u, 0);
+  drawer.FillRectangle(along(0, length - 1), 0xFF303030u, kPaintMode);
   const YColor arrowColour = enabled ? 0xFF707070u : 0xFF484848u;
-  drawer.FillRectangle(along(0, std::min(arrow, length) - 1), arrowColour, 0);
-  drawer.FillRectangle(along(std::max(0, length - arrow), length - 1), arrowColour, 0);
+  drawer.FillRectangle(along(0, std::min(arrow, length) - 1), arrowColour, kPaintMode);
+  drawer.FillRectangle(along(std::max(0, length - arrow), length - 1), arrowColour, kPaintMode);
   if (enabled && HasThumb()) {
-    drawer.FillRectangle(along(thumbStart, thumbEnd), dragging != 0 ? 0xFFC0C0C0u : 0xFFA0A0A0u, 0);
+    drawer.FillRectangle(along(thumbStart, thumbEnd), dragging != 0 ? 0xFFC0C0C0u : 0xFFA0A0A0u, kPaintMode);
   }
 }
 
