@@ -183,14 +183,10 @@ YCaptionHandle YButton::GetCaptionToPaint(YDrawer* drawer, int32_t width, int32_
 void YButton::LoadDescription(const YXmlItem& element) {
   YStaticControl::LoadDescription(element);
   bool b = false;
-  auto setBit = [this](uint8_t bit, bool on) {
-    buttonFlags = on ? static_cast<uint8_t>(buttonFlags | bit) : static_cast<uint8_t>(buttonFlags & ~bit);
-  };
-  if (ReadBoolAttribute(element, "switchable", b)) setBit(kSwitchable, b);
-  if (ReadBoolAttribute(element, "unswitchable", b)) setBit(kUnswitchable, b);
+  if (ReadBoolAttribute(element, "switchable", b)) SetFlagBits(buttonFlags, kSwitchable, b);
+  if (ReadBoolAttribute(element, "unswitchable", b)) SetFlagBits(buttonFlags, kUnswitchable, b);
   if (ReadBoolAttribute(element, "buttoncolored", b)) {
-    buttonFlags2 = b ? static_cast<uint8_t>(buttonFlags2 | kColoredByState)
-                     : static_cast<uint8_t>(buttonFlags2 & ~kColoredByState);
+    SetFlagBits(buttonFlags2, kColoredByState, b);
   }
   if (ReadBoolAttribute(element, "switched", b)) SetSwitched(b);
   int32_t n = 0;

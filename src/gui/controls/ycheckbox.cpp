@@ -203,7 +203,7 @@ void YCheckBox::LoadDescription(const YXmlItem& element) {
   YStaticControl::LoadDescription(element);
   bool b = false;
   if (ReadBoolAttribute(element, "threestate", b)) {
-    boxFlags = b ? static_cast<uint8_t>(boxFlags | kThreeState) : static_cast<uint8_t>(boxFlags & ~kThreeState);
+    SetFlagBits(boxFlags, kThreeState, b);
   }
   if (ReadBoolAttribute(element, "default", b)) defaultState = b ? 1 : 0;
   if (ReadBoolAttribute(element, "check", b) && state.Get() != (b ? 1 : 0)) {
@@ -211,7 +211,7 @@ void YCheckBox::LoadDescription(const YXmlItem& element) {
     Changed();
   }
   if (ReadBoolAttribute(element, "radiobutton", b)) {
-    boxFlags = b ? static_cast<uint8_t>(boxFlags | kRadioLook) : static_cast<uint8_t>(boxFlags & ~kRadioLook);
+    SetFlagBits(boxFlags, kRadioLook, b);
   }
 }
 

@@ -94,6 +94,10 @@ class YPanel : public YControl {
 // The fill of a static control without a style background: style colour 1 brought to full
 // brightness when dark, black when light; the alpha stays.
 YColor StaticBackgroundColor(YColor styleColor);
+// Raises or clears the bits of a flag byte.
+inline void SetFlagBits(uint8_t& flags, uint8_t bits, bool on) {
+  flags = on ? static_cast<uint8_t>(flags | bits) : static_cast<uint8_t>(flags & ~bits);
+}
 // A style-side drawer for measuring a control outside painting; deleted by the caller.
 YDrawer* CreateMeasuringDrawer(YControl* control);
 // Reads a boolean, integer or text attribute when present; false when absent.

@@ -3,11 +3,14 @@
 // style, a manual millisecond clock for the GUI timers, and a helper that places a control.
 #include <cstdint>
 #include <string>
+#include <string>
 #include <vector>
 
 #include "../control/control_test_util.h"
+#include "../image/font_test_util.h"
 #include "core/yevent.h"
 #include "core/ytimer.h"
+#include "gui/image/yfontface.h"
 
 namespace controlstest {
 
@@ -64,5 +67,34 @@ class Counter : public YEventReceiver {
   std::vector<int64_t> times;
   YPoint last;
 };
+
+// DejaVu Sans Mono at 16 pixels: every unit one cell wide, so caret and wrap positions
+// follow by hand.
+struct MonoFont {
+  MonoFont() {
+    YFontRequest request;
+    request.family = "DejaVu Sans Mono Book";
+    request.height = request.width = -16;
+    font.Set(request);
+    cell = font.GetAdvance('a');
+    line = font.face != nullptr ? font.face->lineHeight : 0;
+  }
+  ~MonoFont() { font.Clear(); }
+  testutil::TestFonts files{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"};
+  YFont font;
+  int32_t cell = 0;
+  int32_t line = 0;
+};
+
+// Sends each unit of the text as a typed character to the focused control.
+inline void Type(controltest::Tree& t, const std::u16string& units) {
+  for (char16_t unit : units) {
+    YControlEvent event;
+    event.type = YControlEvent::kCharacter;
+    event.character = unit;
+    event.sender = t.window;
+    t.window->DispatchEvent(event);
+  }
+}
 
 }  // namespace controlstest
