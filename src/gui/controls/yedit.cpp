@@ -6,6 +6,7 @@
 #include "core/yfold.h"
 #include "core/yvariant.h"
 #include "gui/controls/ybutton.h"
+#include "gui/controls/ykeyboard.h"
 #include "gui/controls/ystatic.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
@@ -405,6 +406,12 @@ void YEdit::Paint(YDrawer& drawer) {
 void YEdit::OnCaretBlink() {
   caretVisible = !caretVisible;
   Invalidate();
+}
+
+YOnScreenKeyboard* YEdit::CreateKeyboard(YControl* keyboardParent) {
+  auto* keyboard = new YOnScreenKeyboard(keyboardParent, YString("Keyboard"), filter, IsMultiLine());
+  keyboard->target = this;
+  return keyboard;
 }
 
 // ---- state and help ----
