@@ -7,6 +7,7 @@
 
 #include "control/ymodulatorvalues.h"
 #include "gui/control/ycontrol.h"
+#include "gui/controls/ystatic_creators.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yoverlaylayout.h"
@@ -140,6 +141,8 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
     InsertCreator(new ValueCreator<YPercentValue>("percents"), true);
     InsertCreator(new ValueCreator<YLogFrequencyValue>("frequencylog"), true);
     InsertCreator(new ValueCreator<YSignedDoubleValue>("pitch"), true);
+
+    RegisterCaptionControlCreators(*this);
   } catch (...) {
     DeleteAll();
     throw;
