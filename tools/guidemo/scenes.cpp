@@ -350,6 +350,11 @@ const std::vector<YDemoScene>& DemoScenes() {
        "nested panels and captions painted by the test style; one control repainted alone, "
        "with the repaint reported on stderr",
        DrawControlTree},
+      {"buttons-edits",
+       "statics, labels, panels, every button kind (default, pressed, disabled), two- and "
+       "three-state check boxes, the radio look, an edit with a selection and a caret and a "
+       "progress bar at 25 %",
+       DrawButtonsEdits},
   };
   return scenes;
 }

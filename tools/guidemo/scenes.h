@@ -15,3 +15,6 @@ const std::vector<YDemoScene>& DemoScenes();
 
 // The control-tree scene (scene_controltree.cpp).
 void DrawControlTree(YBitmap& bitmap);
+
+// The buttons-and-edits scene (scene_buttonsedits.cpp).
+void DrawButtonsEdits(YBitmap& bitmap);

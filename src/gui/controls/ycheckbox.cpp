@@ -1,6 +1,11 @@
 #include "gui/controls/ycheckbox.h"
 
 #include "core/yexception.h"
+
+#include <algorithm>
+
+#include "gui/draw/yclipguard.h"
+#include "gui/draw/ydrawer.h"
 #include "core/yvariant.h"
 #include "gui/window/ycontrolhelp.h"
 #include "gui/window/ywindowsystem.h"
@@ -18,6 +23,9 @@ uint8_t ClampState(uint8_t value) {
   if (value <= 1) return value;
   return value < 128 ? 2 : 1;
 }
+
+constexpr int32_t kMarkSize = 13;
+constexpr int32_t kMarkGap = 4;
 
 }  // namespace
 
@@ -259,3 +267,45 @@ void YCheckBox::LoadWindowState(const YXmlItem& stateItem) {
 }
 
 void YCheckBox::RefreshValues() { state.Put(static_cast<uint8_t>(defaultState)); }
+
+YExtent YCheckBox::GetMinimalSize() {
+  YExtent size = YStaticControl::GetMinimalSize();
+  size.x += kMarkSize + kMarkGap;
+  size.y = std::max(size.y, kMarkSize);
+  return size;
+}
+
+void YCheckBox::Paint(YDrawer& drawer) {
+  if (clientRect.IsEmpty()) return;
+  const int32_t height = clientRect.bottom - clientRect.top + 1;
+  const int32_t mark = std::min(kMarkSize, height);
+  const int32_t top = clientRect.top + (height - mark) / 2;
+  const YRect box{clientRect.left, top, clientRect.left + mark - 1, top + mark - 1};
+  const YCaptionHandle image = GetStateImage(std::min<int32_t>(state.Get(), 2));
+  if (YCaption* picture = image.Get()) {
+    picture->Paint(image, drawer, box, nullptr, alpha);
+  } else {
+    const YColor color = (drawer.GetColor(0) & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
+    const auto mode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+    const YPoint centre{box.left + mark / 2, box.top + mark / 2};
+    const bool radio = (boxFlags & kRadioLook) != 0;
+    if (radio) {
+      drawer.Circle(centre, mark / 2, color, mode);
+    } else {
+      drawer.Rectangle(box, color, mode);
+    }
+    if (state.Get() == 1) {
+      if (radio) {
+        drawer.FillCircle(centre, mark / 2 - 3, color, mode);
+      } else {
+        drawer.FillRectangle({box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, color, mode);
+      }
+    } else if (state.Get() == 2) {
+      drawer.FillRectangle({box.left + 3, centre.y - 1, box.right - 3, centre.y + 1}, color, mode);
+    }
+  }
+  const YRect saved = clientRect;
+  clientRect.left = std::min(clientRect.left + mark + kMarkGap, clientRect.right + 1);
+  YStaticControl::Paint(drawer);
+  clientRect = saved;
+}

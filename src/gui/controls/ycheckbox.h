@@ -44,6 +44,10 @@ class YCheckBox : public YStaticControl {
   void LoadDescription(const YXmlItem& element) override;
   int32_t ProcessEvent(YControlEvent& event) override;
   int32_t GetCursorAt(YPoint point) override;
+  // The mark (a box, or a disc with the radio look) left of the caption. The style has no
+  // check-box painter yet, so the box draws its own mark in the caption's colour.
+  void Paint(YDrawer& drawer) override;
+  YExtent GetMinimalSize() override;
   virtual bool SaveWindowState(YXmlItem& state);
   virtual void LoadWindowState(const YXmlItem& state);
   // The default state into the state byte, without a repaint or a notification.

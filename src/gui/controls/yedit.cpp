@@ -327,9 +327,10 @@ void YEdit::Paint(YDrawer& drawer) {
   ClampPositions();
   YFont* face = drawer.GetFont(font);
   const YColor color = drawer.GetColor(textColorIndex);
-  const YRect area = IntersectRects(GetTextRect(clientRect), drawer.GetClipRect());
+  const YRect area = GetTextRect(clientRect);
   if (area.IsEmpty() || face == nullptr) return;
   YClipGuard clip(drawer, area, true);
+  if (clip.IsEmpty()) return;
   const auto textMode = static_cast<int32_t>(YBlendMode::AlphaBlend);
   const auto invert = static_cast<int32_t>(YBlendMode::Invert);
   const uint8_t centred = (editFlags & kCentred) != 0 ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "gui/controls/yprogress.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/ytimer.h"
@@ -66,6 +67,18 @@ YExtent YProgressBar::GetMinimalSize() {
   const YString text("100%");
   const int32_t height = face->face != nullptr ? face->face->lineHeight + face->verticalSpace : 0;
   return {face->GetTextWidth(text), height};
+}
+
+bool YProgressBar::PaintBackground(YDrawer& drawer) {
+  if (!YControl::PaintBackground(drawer)) return false;
+  const double fraction = std::clamp(GetFraction(value), 0.0, 1.0);
+  const int32_t width = clientRect.right - clientRect.left + 1;
+  const auto filled = static_cast<int32_t>(std::nearbyint(fraction * width));
+  if (filled > 0 && !clientRect.IsEmpty()) {
+    drawer.FillRectangle({clientRect.left, clientRect.top, clientRect.left + filled - 1, clientRect.bottom},
+                         drawer.GetColor(3), static_cast<int32_t>(YBlendMode::AlphaBlend));
+  }
+  return true;
 }
 
 void YProgressBar::Paint(YDrawer& drawer) {

@@ -23,6 +23,9 @@ class YProgressBar : public YControl {
   void StoreHelpInfo(YXmlItem& help) const;
 
   YExtent GetMinimalSize() override;
+  // The style's background, then the bar up to the fraction in the highlight colour: the
+  // style has no bar painter yet.
+  bool PaintBackground(YDrawer& drawer) override;
   void Paint(YDrawer& drawer) override;
 
   double minimum = 0.0;

@@ -169,8 +169,9 @@ bool YStaticControl::PaintBackground(YDrawer& drawer) {
 }
 
 void YStaticControl::Paint(YDrawer& drawer) {
+  if (clientRect.IsEmpty()) return;
   YClipGuard clip(drawer, clientRect, true);
-  if (clientRect.IsEmpty() || IntersectRects(clientRect, drawer.GetClipRect()).IsEmpty()) return;
+  if (clip.IsEmpty()) return;
   CaptionLock lock(captionLock);
   YCaptionHandle shown = GetCaptionToPaint(&drawer, clientRect.right - clientRect.left + 1,
                                            clientRect.bottom - clientRect.top + 1);

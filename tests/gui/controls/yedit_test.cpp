@@ -307,6 +307,12 @@ TEST_F(EditTest, PaintingShowsTheSelectionAndTheCaretInverted) {
   for (const std::string& line : t.native->recorder.GetLog()) {
     if (line.find(",14)") != std::string::npos && line.rfind("FillRectangle", 0) == 0) inverted.push_back(line);
   }
+  // The text lands at the edit's own place: the offset drawer moves it once.
+  bool textAtEdit = false;
+  for (const std::string& line : t.native->recorder.GetLog()) {
+    if (line.rfind("AlignedTextOut(ptr,{4,4,", 0) == 0) textAtEdit = true;
+  }
+  EXPECT_TRUE(textAtEdit);
   ASSERT_EQ(inverted.size(), 2u);
   const int32_t c = mono.cell;
   EXPECT_NE(inverted[0].find("{" + std::to_string(4 + c) + ",4," + std::to_string(4 + 3 * c - 1)), std::string::npos)
