@@ -4,7 +4,6 @@
 // test style into a stand-in window.
 #include <memory>
 
-#include "core/yexception.h"
 #include "gui/control/yflatteststyle.h"
 #include "gui/control/ystandinwindow.h"
 #include "gui/controls/ybutton.h"
@@ -56,15 +55,8 @@ void DrawButtonsEdits(YBitmap& bitmap) {
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   DemoStyle style;
   YFont font;
-  YFontRequest request;
-  request.family = YString("DejaVu Sans Book");
-  request.height = request.width = -11;
-  try {
-    font.Set(request);
-    style.font = &font;
-  } catch (const YException&) {
-    // Without the face the captions stay empty; the controls still paint.
-  }
+  // Without the face the captions stay empty; the controls still paint.
+  SetDemoFont(style, font);
   auto* window = At(new YPanel(root.get(), Name("Window"), true), 0, 0, kWidth, kHeight);
   window->controlType = kControlWindow;
   window->style = &style;
