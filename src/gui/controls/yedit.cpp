@@ -13,6 +13,7 @@
 #include "gui/image/yfont.h"
 #include "gui/image/yfontface.h"
 #include "gui/layout/ysidelayout.h"
+#include "gui/window/ycontrolwindow.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -77,11 +78,15 @@ YEdit::YEdit(YControl* parent, const YString& controlName, const YString& initia
     keyButton = new YButton(this, YString("Key"), picture);
     keyButton->SetFramed(false);
     keyButton->flags.tabStop = 0;
+    keyButton->buttonClickEvent.AddHandler(this, &YEdit::OpenKeyboardPopup);
     (new YSideLayout(this, YSideLayout::kRight))->AddControl(keyButton);
   }
 }
 
-YEdit::~YEdit() { caretTimer.Stop(); }
+YEdit::~YEdit() {
+  caretTimer.Stop();
+  keyboardPopup.reset();
+}
 
 // ---- text access ----
 
@@ -413,6 +418,35 @@ YOnScreenKeyboard* YEdit::CreateKeyboard(YControl* keyboardParent) {
   auto* keyboard = new YOnScreenKeyboard(keyboardParent, YString("Keyboard"), filter, IsMultiLine());
   keyboard->target = this;
   return keyboard;
+}
+
+void YEdit::OpenKeyboardPopup(YControlPositionArgs* args) {
+  static_cast<void>(args);
+  if (GetWindowSystem() == nullptr) return;
+  auto popup = std::make_unique<YKeyboardPopup>(*this);
+  keyboardPopup = std::move(popup);
+  YKeyboardPopup* shown = keyboardPopup.get();
+  shown->closeEvent.AddHandler(this, &YEdit::OnKeyboardPopupClosed);
+  auto* owner = dynamic_cast<YWindowControl*>(window);
+  shown->size = {480, 220};
+  ycontrolwindow::CreateWindow(shown, owner, YString("Keyboard"), 1, YPoint{}, YExtent{}, true);
+  shown->RelayoutWindow();
+  if (owner != nullptr) ycontrolwindow::ShowPopupAt(shown, owner, true);
+  shown->popupEdit->SetFocus();
+  ycontrolwindow::ShowModeless(shown);
+}
+
+void YEdit::OnKeyboardPopupClosed(YEventArgs* args) {
+  static_cast<void>(args);
+  if (keyboardPopup == nullptr || keyboardPopup->popupEdit == nullptr) return;
+  // The copy's large font stays with the copy.
+  const int32_t ownFont = font;
+  keyboardPopup->popupEdit->CopySettingsTo(*this);
+  font = ownFont;
+  YEventArgs sent;
+  sent.sender = this;
+  changeEvent.Post(&GlobalEventQueue, &sent);
+  enterEvent.Post(&GlobalEventQueue, &sent);
 }
 
 // ---- state and help ----

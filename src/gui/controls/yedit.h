@@ -19,6 +19,7 @@
 
 class YButton;
 class YFont;
+class YKeyboardPopup;
 class YOnScreenKeyboard;
 class YXmlItem;
 
@@ -112,6 +113,11 @@ class YEdit : public YControl {
   // ---- on-screen keyboard ----
   // A keyboard named "Keyboard" in parent that types into this edit; owned by the caller.
   YOnScreenKeyboard* CreateKeyboard(YControl* parent);
+  // The key button's click: a keyboard window with a large copy of the edit, shown modeless.
+  void OpenKeyboardPopup(YControlPositionArgs* args);
+  // The window closed: its text and settings come back, then the change and enter events.
+  void OnKeyboardPopupClosed(YEventArgs* args);
+  YKeyboardPopup* GetKeyboardPopup() const { return keyboardPopup.get(); }
 
   int32_t caret = 0;
   int32_t horizontalOffset = 0;
@@ -153,4 +159,5 @@ class YEdit : public YControl {
   int32_t PositionInLine(int32_t line, int32_t x);
 
   std::vector<YEditLine> lines{YEditLine{}};
+  std::unique_ptr<YKeyboardPopup> keyboardPopup;
 };

@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr int32_t kLargeFont = 5;
+// The style's font slots "large1" and "large2".
+constexpr int32_t kLarge1Font = 4;
+constexpr int32_t kLarge2Font = 5;
 
 // The return arrow, 24 x 12: a stroke down the right that turns into a left-pointing arrow.
 const char* const kEnterPicture[] = {
@@ -155,7 +157,7 @@ void YOnScreenKeyboard::AddButtonLine(YControl* block, const char* keys, const Y
     const char one[2] = {*p, 0};
     YKeyButton* key = AddKey(line, YString::ConstructFromAscii(one),
                              YCaptionHandle(YString::ConstructFromAscii(one), 24), *p, false);
-    key->font = kLargeFont;
+    key->font = kLarge2Font;
     AddTo(line, key);
     if (filter != nullptr && !filter->Accepts(static_cast<char16_t>(*p))) key->SetEnabled(false);
   }
@@ -224,4 +226,22 @@ void YOnScreenKeyboard::OnSpecialKey(YControlPositionArgs* args) {
   const uint8_t extra = key->keyCode == kTab ? YControlEvent::kControl : 0;
   Send(YControlEvent::kKeyDown, key->keyCode, 0, extra);
   Send(YControlEvent::kKeyUp, key->keyCode, 0, extra);
+}
+
+// ---- the popup ----
+
+YKeyboardPopup::YKeyboardPopup(YEdit& source) : YWindowControl(nullptr, YString("Keyboard")) {
+  controlType = kControlWindow;
+  style = source.GetStyle();
+  keyboard = new YOnScreenKeyboard(this, YString("Keyboard"), source.filter, source.IsMultiLine());
+  (new YLinearLayout(this, YLinearLayout::kRow))->AddControl(keyboard);
+  popupEdit = new YEdit(keyboard->editArea, YString("Edit"), source.GetText(), false);
+  source.CopySettingsTo(*popupEdit);
+  popupEdit->font = kLarge1Font;
+  popupEdit->layoutRatio.y = source.IsMultiLine() ? 100 : 0;
+  (new YLinearLayout(keyboard->editArea, YLinearLayout::kRow))->AddControl(popupEdit);
+  keyboard->target = popupEdit;
+  closeButton = new YButton(keyboard->closeArea, YString("Close"), YStandardButton::kClose);
+  closeButton->flags.tabStop = 0;
+  (new YLinearLayout(keyboard->closeArea, YLinearLayout::kRow))->AddControl(closeButton);
 }

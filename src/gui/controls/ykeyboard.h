@@ -7,6 +7,7 @@
 
 #include "gui/controls/ybutton.h"
 #include "gui/image/yalphamask.h"
+#include "gui/window/ywindowsystem.h"
 
 class YCharacterFilter;
 class YEdit;
@@ -55,4 +56,15 @@ class YOnScreenKeyboard : public YControl {
                      int32_t code, bool special);
   YControl* AddBlock(YControl* row, const char* name, int32_t ratio);
   void Send(int32_t type, int32_t code, char16_t character, uint8_t extraModifiers);
+};
+
+// The keyboard as a window of its own: a large copy of the edit above the keys and a
+// "Close" button below. Closing it hands the copy's text back to the edit.
+class YKeyboardPopup : public YWindowControl {
+ public:
+  YKeyboardPopup(YEdit& source);
+
+  YOnScreenKeyboard* keyboard = nullptr;
+  YEdit* popupEdit = nullptr;
+  YButton* closeButton = nullptr;
 };

@@ -4,7 +4,10 @@
 
 #include "controls_test_util.h"
 #include "gui/controls/yedit.h"
+#include "gui/window/ycontrolwindow.h"
 #include "gui/layout/ysidelayout.h"
+#include "gui/window/yheadlesswindowsystem.h"
+#include "../window/window_test_util.h"
 
 namespace {
 
@@ -100,6 +103,50 @@ TEST(YOnScreenKeyboard, SpecialKeysEditAndTabInsertsATabulation) {
   w.edit->SetCaretPos(0);
   w.Press(YOnScreenKeyboard::kDelete, true);
   EXPECT_EQ(Units(w.edit->GetText()), u"b\t");
+}
+
+}  // namespace
+
+namespace {
+
+// A window of the window system holding an edit with its key button.
+struct YKeyboardPopupOwner {
+  YKeyboardPopupOwner() {
+    window.style = &style;
+    window.size = YExtent{300, 100};
+    edit = new YEdit(&window, YString("E"), YString(), true);
+    ycontrolwindow::CreateNativeWindow(&window, 1, false);
+    ycontrolwindow::ShowWindow(&window);
+  }
+  YFlatTestStyle style;
+  windowtest::QuestionWindow window{"Owner"};
+  YEdit* edit;
+};
+
+TEST(YKeyboardPopup, ClosingThePopupHandsItsTextBackAndFiresEnter) {
+  windowtest::Environment env;
+  YHeadlessWindowSystem windows;
+  YKeyboardPopupOwner owner;
+  YEdit* edit = owner.edit;
+  edit->SetText(YString("ab"));
+  edit->SetCaretPos(2);
+  controlstest::Counter enters;
+  edit->enterEvent.AddHandler(&enters, &controlstest::Counter::OnEvent);
+  edit->keyButton->Click({});
+  GlobalEventQueue.ExecutePendingEvents();
+  YKeyboardPopup* popup = edit->GetKeyboardPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(windows.IsVisible(popup));
+  EXPECT_EQ(popup->popupEdit->GetText(), YString("ab"));
+  EXPECT_EQ(popup->keyboard->target, popup->popupEdit);
+  popup->popupEdit->SetCaretPos(2);
+  popup->popupEdit->InsertCharacter(u'c');
+  popup->closeButton->Click({});
+  GlobalEventQueue.ExecutePendingEvents();
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_FALSE(windows.IsVisible(popup));
+  EXPECT_EQ(edit->GetText(), YString("abc"));
+  EXPECT_EQ(enters.count, 1);
 }
 
 }  // namespace
