@@ -62,10 +62,7 @@ YBarMeter* AddMeter(YControl* parent, const char* name, YRect rect, int32_t line
 
 }  // namespace
 
-void DrawControlTree(YBitmap& bitmap) {
-  std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
-  YFlatTestStyle style;
-  YFont font;
+void SetDemoFont(YFlatTestStyle& style, YFont& font) {
   YFontRequest request;
   request.family = YString("DejaVu Sans Book");
   request.height = request.width = -11;
@@ -73,8 +70,16 @@ void DrawControlTree(YBitmap& bitmap) {
     font.Set(request);
     style.font = &font;
   } catch (const YException&) {
-    // Without the face the captions stay empty; the panels still paint.
+    style.font = nullptr;
   }
+}
+
+void DrawControlTree(YBitmap& bitmap) {
+  std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
+  YFlatTestStyle style;
+  YFont font;
+  // Without the face the captions stay empty; the panels still paint.
+  SetDemoFont(style, font);
   auto* window = new CaptionPanel(root.get(), "Window", kControlWindow, {0, 0, 319, 199});
   window->style = &style;
   {

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "core/yexception.h"
 #include "gui/control/ycontrol.h"
 #include "gui/control/yflatteststyle.h"
 #include "gui/control/ystandinwindow.h"
@@ -56,15 +55,8 @@ void DrawListsAndMenus(YBitmap& bitmap) {
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   DemoListStyle style;
   YFont font;
-  YFontRequest request;
-  request.family = YString("DejaVu Sans Book");
-  request.height = request.width = -11;
-  try {
-    font.Set(request);
-    style.font = &font;
-  } catch (const YException&) {
-    // Without the face the rows stay empty; the lists, bars and highlights still paint.
-  }
+  // Without the face the rows stay empty; the lists, bars and highlights still paint.
+  SetDemoFont(style, font);
   auto* window = new YControl(root.get(), Ascii("Window"));
   window->controlType = kControlWindow;
   window->style = &style;
@@ -136,7 +128,7 @@ void DrawListsAndMenus(YBitmap& bitmap) {
                          YFlatTestStyle::BackgroundOf(kControlMenu), kPaintMode);
     YMenuList* menuRows = menu.GetList();
     YForwardingDrawer drawer(&target, left, top, size.x, size.y, menuRows, 1, &style);
-    drawer.SetClipRect({left, top, left + size.x - 1, top + size.y - 1});
+    drawer.SetClipRect({0, 0, size.x - 1, size.y - 1});
     menuRows->Paint(drawer);
     target.Rectangle({left, top, left + size.x - 1, top + size.y - 1}, 0xFFB0B0B0u, kPaintMode);
     std::fprintf(stderr, "menu %dx%d in %d columns, list %d columns of %d, row %d\n", size.x,

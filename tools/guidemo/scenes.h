@@ -4,6 +4,8 @@
 #include <vector>
 
 class YBitmap;
+class YFlatTestStyle;
+class YFont;
 
 struct YDemoScene {
   const char* name;
@@ -18,3 +20,7 @@ void DrawControlTree(YBitmap& bitmap);
 
 // The lists-and-menus scene (scene_listsmenus.cpp).
 void DrawListsAndMenus(YBitmap& bitmap);
+// The buttons-and-edits scene (scene_buttonsedits.cpp).
+void DrawButtonsEdits(YBitmap& bitmap);
+// DejaVu Sans at 11 pixels as the style's font, or none when it is not installed.
+void SetDemoFont(YFlatTestStyle& style, YFont& font);

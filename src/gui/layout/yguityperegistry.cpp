@@ -8,6 +8,7 @@
 #include "control/ymodulatorvalues.h"
 #include "gui/control/ycontrol.h"
 #include "gui/controls/ylistregistry.h"
+#include "gui/controls/ystatic_creators.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yoverlaylayout.h"
@@ -143,6 +144,7 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
     InsertCreator(new ValueCreator<YSignedDoubleValue>("pitch"), true);
 
     RegisterListControls(*this);
+    RegisterCaptionControlCreators(*this);
   } catch (...) {
     DeleteAll();
     throw;

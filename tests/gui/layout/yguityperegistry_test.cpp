@@ -68,7 +68,7 @@ TEST(GuiTypeRegistry, NamesHashWithoutCaseIntoTheirBuckets) {
 
 TEST(GuiTypeRegistry, EveryControlAndLayoutNameIsFoundAgainInASortedBucket) {
   YGuiTypeRegistry types;
-  // Names this build already creates keep their own creators.
+  // The names this build already creates keep their own creators.
   for (const char* name : kControlNames) {
     if (types.FindControlCreator(YString::ConstructFromAscii(name)) != nullptr) continue;
     types.InsertCreator(new YGuiTypeCreator(YString::ConstructFromAscii(name)), false);
