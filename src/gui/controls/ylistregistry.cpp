@@ -1,5 +1,6 @@
 #include "gui/controls/ylistregistry.h"
 
+#include "gui/controls/ycomboedit.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ymenubar.h"
 #include "gui/controls/yscrollbar.h"
@@ -9,4 +10,5 @@ void RegisterListControls(YGuiTypeRegistry& registry) {
   registry.InsertCreator(MakeScrollBarCreator(), false);
   registry.InsertCreator(MakeListBoxCreator(), false);
   registry.InsertCreator(MakeMenuBarCreator(), false);
+  registry.InsertCreator(MakeComboEditCreator(), false);
 }
