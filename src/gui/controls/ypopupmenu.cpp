@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gui/control/ycontrolpainter.h"
+#include "gui/controls/ybutton.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/yiconnames.h"
@@ -140,6 +141,9 @@ YPopupMenu::YPopupMenu(YWindowControl* requester, const YString& menuName)
   minimalClientSize.x = ScaleX(100);
   controlType = kControlMenu;
   captionType = 0;
+  // A frameless "Close" under the rows ends the menu as cancelled.
+  closeButton = new YButton(this, YString::ConstructFromAscii("Close"), YStandardButton::kClose);
+  closeButton->controlType = kControlNoBackground;
 }
 
 YPopupMenu::~YPopupMenu() {
@@ -254,15 +258,21 @@ YExtent YPopupMenu::ComputeSize() {
 void YPopupMenu::FitAt(YPoint point) {
   const YExtent wanted = ComputeSize();
   const int32_t w = std::max({wanted.x, minimalClientSize.x, 1});
-  const int32_t h = std::max(wanted.y, 1);
+  const int32_t rowsHeight = std::max(wanted.y, 1);
+  const int32_t buttonHeight = std::max(closeButton->minimalClientSize.y, 1);
+  const int32_t h = rowsHeight + buttonHeight + kBottomBorder;
   if (flags.hasNativeWindow) GetSystem()->RequestSize(this, w, h);
   size = {w, h};
   contentRect = {0, 0, w - 1, h - 1};
   clientRect = contentRect;
   list->position = {0, 0};
-  list->size = size;
-  list->contentRect = contentRect;
-  list->clientRect = contentRect;
+  list->size = {w, rowsHeight};
+  list->contentRect = {0, 0, w - 1, rowsHeight - 1};
+  list->clientRect = list->contentRect;
+  closeButton->position = {0, rowsHeight};
+  closeButton->size = {w, buttonHeight};
+  closeButton->contentRect = {0, 0, w - 1, buttonHeight - 1};
+  closeButton->clientRect = closeButton->contentRect;
   UpdateWindowPositions();
   list->Refresh();
   ycontrolwindow::PlaceWindowAt(this, point);

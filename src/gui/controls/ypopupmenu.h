@@ -14,6 +14,7 @@
 #include "gui/window/ycontrolhelp.h"
 #include "gui/window/ypopupwindow.h"
 
+class YButton;
 class YPopupMenu;
 class YXmlItem;
 
@@ -82,6 +83,8 @@ class YPopupMenu : public YPopupWindow {
   static constexpr int32_t kVkSpace = 32;
   // The style's submenu arrow when it has no icon for it: its width in pixels.
   static constexpr int32_t kArrowWidth = 8;
+  // Pixels kept free under the "Close" button.
+  static constexpr int32_t kBottomBorder = 8;
 
   // A menu for requester's window (none: the GUI's own).
   YPopupMenu(YWindowControl* requester, const YString& name);
@@ -97,6 +100,7 @@ class YPopupMenu : public YPopupWindow {
   int32_t GetCount() const { return items->items.GetCount(); }
   YMenuItem* GetMenuItem(int32_t index) const;
   YMenuList* GetList() const { return list; }
+  YButton* GetCloseButton() const { return closeButton; }
 
   // Sizes the window from its rows (columns when the rows do not fit the work area).
   YExtent ComputeSize();
@@ -139,6 +143,7 @@ class YPopupMenu : public YPopupWindow {
 
   YMenuList* list = nullptr;
   YMenuItemSource* items = nullptr;
+  YButton* closeButton = nullptr;
 };
 
 // Shows flat menu entries as a popup menu for control's window, modally at the pointer: a

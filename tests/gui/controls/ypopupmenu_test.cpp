@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "menu_test_util.h"
+#include "gui/controls/ybutton.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/control/yflatteststyle.h"
@@ -290,6 +291,29 @@ TEST(PopupMenu, FlatEntriesBecomeRowsAndSeparators) {
   };
   EXPECT_EQ(ShowMenuEntries(&screen.owner, entries), 7);
   EXPECT_EQ(rowValues, (std::vector<int32_t>{5, 0, 7}));
+}
+
+TEST(PopupMenu, TheCloseButtonUnderTheRowsCancelsTheMenu) {
+  Environment env;
+  MenuScreen screen;
+  YPopupMenu menu(&screen.owner, Name("closing"));
+  menu.AddItem("One", 1);
+  YControl* button = menu.GetCloseButton();
+  ASSERT_NE(button, nullptr);
+  screen.Script({[&] {
+    // The button lies under the rows, across the menu.
+    EXPECT_EQ(button->position.y, menu.GetList()->size.y);
+    EXPECT_EQ(button->size.x, menu.size.x);
+    for (int32_t type : {E::kLeftDown, E::kLeftUp}) {
+      YControlEvent click;
+      click.type = type;
+      click.position = {button->windowPosition.x + 4, button->windowPosition.y + 4};
+      click.modifiers = type == E::kLeftDown ? E::kLeftButton : 0;
+      menu.DispatchEvent(click);
+    }
+  }});
+  EXPECT_EQ(menu.ShowMenuModal(), YPopupMenu::kCancelled);
+  EXPECT_EQ(menu.modalResult, kModalCancelled);
 }
 
 }  // namespace
