@@ -67,7 +67,7 @@ YBarMeter* AddMeter(YControl* parent, const char* name, YRect rect, int32_t line
 
 }  // namespace
 
-void UseLabelFont(YFlatTestStyle& style, YFont& font) {
+void SetDemoFont(YFlatTestStyle& style, YFont& font) {
   YFontRequest request;
   request.family = YString("DejaVu Sans Book");
   request.height = request.width = -11;
@@ -75,6 +75,7 @@ void UseLabelFont(YFlatTestStyle& style, YFont& font) {
     font.Set(request);
     style.font = &font;
   } catch (const YException&) {
+    style.font = nullptr;
   }
 }
 
@@ -82,7 +83,8 @@ void DrawControlTree(YBitmap& bitmap) {
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   YFlatTestStyle style;
   YFont font;
-  UseLabelFont(style, font);
+  // Without the face the captions stay empty; the panels still paint.
+  SetDemoFont(style, font);
   auto* window = new CaptionPanel(root.get(), "Window", kControlWindow, {0, 0, 319, 199});
   window->style = &style;
   {

@@ -185,7 +185,7 @@ void DrawLayouts(YBitmap& bitmap) {
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   YFlatTestStyle style;
   YFont font;
-  UseLabelFont(style, font);
+  SetDemoFont(style, font);
   auto* window = new YControl(root.get(), YString("Layouts"));
   window->style = &style;
   window->controlType = kControlWindow;

@@ -15,11 +15,14 @@ struct YDemoScene {
 
 const std::vector<YDemoScene>& DemoScenes();
 
-// Gives the test style the scenes' 11-pixel label font when its face is installed; without
-// it the labels stay empty and everything else paints the same.
-void UseLabelFont(YFlatTestStyle& style, YFont& font);
-
 // The control-tree scene (scene_controltree.cpp).
 void DrawControlTree(YBitmap& bitmap);
 // The layouts scene (scene_layouts.cpp).
 void DrawLayouts(YBitmap& bitmap);
+
+// The lists-and-menus scene (scene_listsmenus.cpp).
+void DrawListsAndMenus(YBitmap& bitmap);
+// The buttons-and-edits scene (scene_buttonsedits.cpp).
+void DrawButtonsEdits(YBitmap& bitmap);
+// DejaVu Sans at 11 pixels as the style's font, or none when it is not installed.
+void SetDemoFont(YFlatTestStyle& style, YFont& font);

@@ -7,6 +7,8 @@
 
 #include "control/ymodulatorvalues.h"
 #include "gui/control/ycontrol.h"
+#include "gui/controls/ylistregistry.h"
+#include "gui/controls/ystatic_creators.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yoverlaylayout.h"
@@ -225,6 +227,9 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
     int32_t enumCount = 0;
     const YEnumType* enums = GetEnumTypes(enumCount);
     for (int32_t i = 0; i < enumCount; ++i) InsertCreator(new EnumCreator(enums[i]), true);
+
+    RegisterListControls(*this);
+    RegisterCaptionControlCreators(*this);
   } catch (...) {
     DeleteAll();
     throw;

@@ -79,7 +79,9 @@ TEST(GuiTypeRegistry, NamesHashWithoutCaseIntoTheirBuckets) {
 
 TEST(GuiTypeRegistry, EveryControlAndLayoutNameIsFoundAgainInASortedBucket) {
   YGuiTypeRegistry types;
+  // The names this build already creates keep their own creators.
   for (const char* name : kControlNames) {
+    if (types.FindControlCreator(YString::ConstructFromAscii(name)) != nullptr) continue;
     types.InsertCreator(new YGuiTypeCreator(YString::ConstructFromAscii(name)), false);
   }
   EXPECT_EQ(types.controlCount, 47);
