@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int32_t kUnbounded = 2147483647;
+constexpr int32_t kLargestContent = 1 << 30;
 
 int32_t Clamp32(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -141,6 +142,9 @@ void YControl::ApplyStyle() {
                 Clamp32(static_cast<int64_t>(sizes.usedHeight) + sizes.restHeight)};
   YStyle* instance = InstanceOf(*this);
   if (instance != nullptr) {
+    // Room for any frame the style adds: a hostile description's sizes stop well below
+    // the integer range rather than overflowing in the style.
+    total = {std::min(total.x, kLargestContent), std::min(total.y, kLargestContent)};
     // A frame of negative borders is the least a control of the style can be.
     const YStyleSize least = instance->GetNegativeBorderSize(this);
     total = {std::max(total.x, least.x), std::max(total.y, least.y)};

@@ -6,6 +6,7 @@
 #include "gui/layout/ylayout.h"
 #include "gui/layout/yoverlaylayout.h"
 #include "gui/layout/ysidelayout.h"
+#include "io/yxmlitem.h"
 
 namespace {
 
@@ -247,4 +248,46 @@ TEST(SizingPass, AWindowWithMarginsIsJustLargeEnoughForItsContent) {
   EXPECT_EQ(w.t.window->size, (YExtent{54, 34}));
   EXPECT_EQ(m->windowPosition, (YPoint{12, 12}));
   EXPECT_EQ(m->size, (YExtent{30, 10}));
+}
+
+TEST(SizingPass, HostileDescriptionsAreHeldWithoutOverflow) {
+  const char* const hostile[][2] = {
+      {"layoutborderx", "2147483647"}, {"layoutbordery", "-2147483648"},
+      {"minclientsizex", "2147483647"}, {"minclientsizey", "-7"},
+      {"layoutratiox", "-100"},         {"layoutratioy", "2147483647"},
+      {"posx", "2147483647"},           {"sizey", "-2147483648"},
+  };
+  for (const auto& attribute : hostile) {
+    SCOPED_TRACE(attribute[0]);
+    SizedWindow w;
+    w.t.window->flags.ignorePlasticFlags = 1;
+    auto* row = new YLinearLayout(w.t.window, YLinearLayout::kRow);
+    YControl* a = w.Member(*row, {30, 10});
+    YControl* b = w.Member(*row, {30, 10});
+    b->layoutRatio = {1, 1};
+    YXmlItem element;
+    YVariant text;
+    text.SetText(Name(attribute[1]));
+    element.SetAttribute(YHashedName(Name(attribute[0])), text);
+    a->LoadDescription(element);
+    w.t.Show();
+    EXPECT_TRUE(w.t.window->flags.windowLaidOut);
+    EXPECT_GE(w.t.window->minimalSize.x, 0);
+  }
+}
+
+TEST(SizingPass, APlasticControlThatCannotFollowALengthNeedsItsMinimalSize) {
+  SizedWindow w;
+  w.t.window->flags.ignorePlasticFlags = 1;
+  YControl* plain = w.t.Add(w.t.window, "plain", 0, 0, 10, 10);
+  plain->minimalSize = {12, 8};
+  YXmlItem element;
+  YVariant on;
+  on.SetText(Name("1"));
+  element.SetAttribute("plastic", on);
+  plain->LoadDescription(element);
+  w.t.window->SetClientControl(plain);
+  w.t.Show();
+  EXPECT_TRUE(w.t.window->flags.windowLaidOut);
+  EXPECT_EQ(w.t.window->minimalSize, (YExtent{16, 12}));
 }
