@@ -77,8 +77,6 @@ std::vector<double> Cascade(const std::vector<double>& a, const std::vector<doub
 
 }  // namespace
 
-YString YPanoramaValue::FormatNumber(double v) const { return FormatPanorama(v); }
-
 // ---- band limits ----
 
 void YBandLimitParameter::SetDisplay(YValue* newDisplay) {

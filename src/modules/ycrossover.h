@@ -16,15 +16,6 @@
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameterclasses.h"
 
-// Pan positions: FormatPanorama of the value.
-class YPanoramaValue : public YDoubleValue {
- public:
-  using YDoubleValue::YDoubleValue;
-
- protected:
-  YString FormatNumber(double value) const override;
-};
-
 // A split point: log10 of a frequency, shown as the frequency, or, while a display value is
 // set, as that value's text of the same position.
 class YBandLimitParameter : public YValueParameterOf<YLog10FrequencyValue> {

@@ -1,5 +1,6 @@
 // The context menu of a parameter in the editor: its entries, the menu and its commands.
 #include "core/yexception.h"
+#include "gui/controls/ypopupmenu.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yparameter.h"
 
@@ -62,7 +63,8 @@ bool YAudioPlugin::ShowParameterMenu(int32_t index, void* senderControl) {
   return GuardedCall("YAudioPlugin::ShowParameterMenu", false, [&] {
     YArray<YMenuEntry> items;
     BuildParameterMenuItems(index, items);
-    const int32_t chosen = system->ShowPopupMenu(senderControl, items);
+    // The sender of a control's input event is the control tree's window.
+    const int32_t chosen = ShowMenuEntries(static_cast<YControl*>(senderControl), items);
     ExecuteParameterMenuCommand(index, chosen);
     return true;
   });

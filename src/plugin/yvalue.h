@@ -395,6 +395,24 @@ class YPercentValue : public YDoubleValue {
   YString FormatNumber(double value) const override;
 };
 
+// Pan positions: FormatPanorama of the value.
+class YPanoramaValue : public YDoubleValue {
+ public:
+  using YDoubleValue::YDoubleValue;
+
+ protected:
+  YString FormatNumber(double value) const override { return FormatPanorama(value); }
+};
+
+// Linear gains shown in decibels.
+class YVolumeValue : public YDoubleValue {
+ public:
+  using YDoubleValue::YDoubleValue;
+
+ protected:
+  YString FormatNumber(double value) const override { return FormatDecibels(value); }
+};
+
 // Seconds, typed in milliseconds, on a fourth-power curve.
 class YTimeValue : public YDoubleValue {
  public:

@@ -2,8 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fake_window.h"
+#include "gui/controls/ypopupmenu.h"
+#include "gui/window/ycontrolwindow.h"
+#include "gui/window/ygpusettings.h"
+#include "gui/window/yheadlesswindowsystem.h"
 #include "gui/control/ycontrolevent.h"
 #include "plugin/yformattedparameter.h"
 #include "test_host.h"
@@ -32,6 +37,9 @@ class MenuPlugin : public testhost::GainPlugin {
   }
   YValueParameter values[2];
 };
+
+// The window a popup menu belongs to.
+YWindowControl* AsOwner(YPopupMenu* menu) { return dynamic_cast<YWindowControl*>(menu->ownerWindow); }
 
 std::string Text(const YString& text) {
   std::string out;
@@ -119,30 +127,55 @@ TEST(ParameterMenu, HelpShowsTheTextAfterTheTagSets) {
 // A right-button release without modifiers opens the menu over the control and runs the
 // chosen command; the event is consumed. Without a window system the control keeps it.
 TEST(ParameterMenu, TheContextButtonOpensTheMenu) {
-  MenuPlugin p;
-  p.Initialize();
-  int control = 0;
+  testhost::RecordingHost host;
+  auto* plugin = new MenuPlugin;
+  host.AttachPlugin(plugin, T("Host"));
+  MenuPlugin& p = *plugin;
   YControlEvent event;
   event.type = YControlEvent::kContextRelease;
-  event.sender = &control;
   p.TouchAutomation(0, event);
   EXPECT_EQ(event.type, YControlEvent::kContextRelease);
 
   YHeadlessWindowSystem windows;
-  windows.chosenCommand = YAudioPlugin::kMenuDefaultValue;
+  ygpu::Settings().Enable = 0;
+  std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
+  YWindowControl editor(nullptr, T("Editor"));
+  editor.size = YExtent{200, 100};
+  ycontrolwindow::CreateNativeWindow(&editor, 1, false);
+  ycontrolwindow::ShowWindow(&editor);
+  event.sender = &editor;
+  // The menu shows the rows of the entries; "Default value" is the first.
+  std::vector<std::string> rows;
+  YWindowControl* over = nullptr;
+  windows.dialogResponder = [&](YWindowControl* window) {
+    auto* menu = dynamic_cast<YPopupMenu*>(window);
+    ASSERT_NE(menu, nullptr);
+    over = AsOwner(menu);
+    for (int32_t i = 0; i < menu->GetCount(); ++i) rows.push_back(std::to_string(menu->GetMenuItem(i)->value));
+    YControlEvent enter;
+    enter.type = YControlEvent::kKeyDown;
+    enter.key = YControlEvent::kVkEnter;
+    menu->DispatchEvent(enter);
+  };
   p.values[0].SetNormalized(1.0);
+  p.values[0].SetValueAndNotify(true, true, false);
+  const int32_t heard = host.Count("AutomateParameter");
   p.TouchAutomation(0, event);
   EXPECT_EQ(event.type, -1);
-  EXPECT_EQ(windows.menuParent, &control);
-  ASSERT_EQ(windows.menu.size(), 2u);
+  EXPECT_EQ(over, &editor);
+  EXPECT_EQ(rows, (std::vector<std::string>{"1", "4"}));
   EXPECT_DOUBLE_EQ(p.values[0].GetNormalized(), 0.25);
+  EXPECT_EQ(host.Count("AutomateParameter"), heard + 1);
+  EXPECT_DOUBLE_EQ(host.calls.back().value, 0.25);
 
   YControlEvent shifted;
   shifted.type = YControlEvent::kContextRelease;
   shifted.modifiers = YControlEvent::kShift;
-  windows.menu.clear();
+  shifted.sender = &editor;
+  rows.clear();
   p.TouchAutomation(0, shifted);
-  EXPECT_TRUE(windows.menu.empty());
+  EXPECT_TRUE(rows.empty());
+  windows.dialogResponder = nullptr;
 }
 
 }  // namespace

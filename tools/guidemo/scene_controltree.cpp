@@ -27,6 +27,11 @@ class CaptionPanel : public YControl {
     clientRect = {0, 16, size.x - 1, size.y - 1};
     caption = name;
   }
+  // The caption band stays above the children, whatever the style frames.
+  void UpdateGeometry() override {
+    YControl::UpdateGeometry();
+    clientRect = fullClientRect = {0, 16, size.x - 1, size.y - 1};
+  }
   void Paint(YDrawer& drawer) override {
     YFont* face = drawer.GetFont(-1);
     if (face == nullptr) return;
@@ -64,12 +69,7 @@ YBarMeter* AddMeter(YControl* parent, const char* name, YRect rect, int32_t line
 
 }  // namespace
 
-namespace {
-
-void DrawTree(YBitmap& bitmap, YDrawerOpenGL* openGL) {
-  std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
-  YFlatTestStyle style;
-  YFont font;
+void SetDemoFont(YFlatTestStyle& style, YFont& font) {
   YFontRequest request;
   request.family = YString("DejaVu Sans Book");
   request.height = request.width = -11;
@@ -77,8 +77,18 @@ void DrawTree(YBitmap& bitmap, YDrawerOpenGL* openGL) {
     font.Set(request);
     style.font = &font;
   } catch (const YException&) {
-    // Without the face the captions stay empty; the panels still paint.
+    style.font = nullptr;
   }
+}
+
+namespace {
+
+void DrawTree(YBitmap& bitmap, YDrawerOpenGL* openGL) {
+  std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
+  YFlatTestStyle style;
+  YFont font;
+  // Without the face the captions stay empty; the panels still paint.
+  SetDemoFont(style, font);
   auto* window = new CaptionPanel(root.get(), "Window", kControlWindow, {0, 0, 319, 199});
   window->style = &style;
   {

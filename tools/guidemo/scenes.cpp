@@ -357,6 +357,19 @@ const std::vector<YDemoScene>& DemoScenes() {
       {"control-tree-opengl",
        "the control-tree scene, both paints, through the OpenGL drawer on an off-screen context",
        DrawControlTreeOpenGL},
+      {"layouts",
+       "a window with every layout, its members described by attributes, each cell showing "
+       "its size; the cells' rectangles on stderr",
+       DrawLayouts},
+      {"lists-menus",
+       "a menu bar, a two-column list box with checks and a selection, a scroll bar and an open "
+       "popup menu with a separator, a submenu arrow and two columns",
+       DrawListsAndMenus},
+      {"buttons-edits",
+       "statics, labels, panels, every button kind (default, pressed, disabled), two- and "
+       "three-state check boxes, the radio look, an edit with a selection and a caret and a "
+       "progress bar at 25 %",
+       DrawButtonsEdits},
   };
   return scenes;
 }

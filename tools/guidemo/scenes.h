@@ -5,6 +5,8 @@
 #include <vector>
 
 class YBitmap;
+class YFlatTestStyle;
+class YFont;
 
 struct YDemoScene {
   const char* name;
@@ -23,3 +25,12 @@ void DrawControlTree(YBitmap& bitmap);
 void DrawControlTreeOpenGL(YBitmap& bitmap);
 // The style-gallery scene (scene_stylegallery.cpp), drawn by the style at the scale.
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale);
+// The layouts scene (scene_layouts.cpp).
+void DrawLayouts(YBitmap& bitmap);
+
+// The lists-and-menus scene (scene_listsmenus.cpp).
+void DrawListsAndMenus(YBitmap& bitmap);
+// The buttons-and-edits scene (scene_buttonsedits.cpp).
+void DrawButtonsEdits(YBitmap& bitmap);
+// DejaVu Sans at 11 pixels as the style's font, or none when it is not installed.
+void SetDemoFont(YFlatTestStyle& style, YFont& font);

@@ -20,6 +20,7 @@ class YFont;
 class YNativeWindow;
 class YStyle;
 class YControlPainter;
+class YXmlItem;
 
 // The argument of a control's mouse events: where it happened, in control coordinates.
 struct YControlPositionArgs {
@@ -354,6 +355,36 @@ class YControl : public YEventReceiver, public YPresetable {
   // client rectangles set on it (the layouts set those).
   void UpdateWindowPositions();
 
+  // ---- descriptions (ycontrol_description.cpp) ----
+
+  // Reads the attributes every control understands, then builds the children and layouts
+  // of the element's sub-elements through the GUI type registry.
+  virtual void LoadDescription(const YXmlItem& element);
+  // Writes "ControlStructure_<name>.xml" into the private temporary folder: the tree with
+  // its geometry and flags. The error's message, or empty when it was written.
+  YString DumpControlStructure();
+  // One control's item of the dump, with its layouts and, recursively, its children.
+  void WriteControlStructure(YXmlItem& item);
+
+  // ---- the sizing and geometry pass (ycontrol_sizing.cpp) ----
+
+  // The minimal sizes of the subtree, bottom-up, and the auto sizes that follow from them.
+  void ApplyStyle();
+  // Sizes the subtree again without relaying out meanwhile; with grow, never smaller.
+  void RestyleAndGrow(bool grow);
+  // Every layout-placed auto-sized control of the subtree back to size (0, 0).
+  void ResetAutoSizes();
+  // The control's own rectangles and window position, its layouts' placing of its children.
+  virtual void UpdateGeometry();
+  void ComputeClientArea();
+  // UpdateGeometry of the control and its visible descendants, once the window is laid out.
+  void UpdateGeometryTree();
+  void ClearLayouts();
+  // Bit 0: the control can stretch in x, bit 1 in y.
+  virtual uint8_t GetPlasticFlags();
+  // A control class's last word on its minimal outer size.
+  virtual void AddDecorationSize(YExtent& total) { static_cast<void>(total); }
+
   // ---- painting ----
 
   void InvalidateRect(YRect rect);
@@ -413,8 +444,8 @@ class YControl : public YEventReceiver, public YPresetable {
   void SetClientControl(YControl* control);
   // Brings a control already on screen up to date after a change.
   void Relayout();
-  // Lays the window out again and rebuilds its focus ring; the layouts' sizing joins in
-  // where the window has layouts.
+  // The layout pass of the control's window: minimal sizes when they are stale, the focus
+  // ring, the geometry of every visible control and the native window's rectangle.
   void RelayoutWindow();
   // The names from the top-most named ancestor down, joined with '_', each cut to
   // maxLength characters.

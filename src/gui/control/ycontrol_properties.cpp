@@ -77,19 +77,8 @@ void YControl::Relayout() {
     RelayoutWindow();
   } else if (flags.visible) {
     Invalidate();
-    window->UpdateWindowPositions();
+    UpdateGeometryTree();
   }
-}
-
-void YControl::RelayoutWindow() {
-  YControl* top = window;
-  if (top->flags.relayoutRunning) return;
-  top->flags.relayoutRunning = 1;
-  top->UpdateWindowPositions();
-  top->BuildFocusRing();
-  top->flags.windowLaidOut = 1;
-  top->flags.relayoutRunning = 0;
-  top->Invalidate();
 }
 
 void YControl::SetFont(int32_t newFont) { font = newFont; }
@@ -146,7 +135,7 @@ void YControl::SetSize(int32_t width, int32_t height) {
   if (IsWindow()) {
     RelayoutWindow();
   } else if (flags.layoutPlaced && parent != nullptr) {
-    top->UpdateWindowPositions();
+    parent->UpdateGeometryTree();
     parent->Invalidate();
   } else {
     Invalidate();

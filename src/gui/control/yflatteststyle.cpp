@@ -51,6 +51,7 @@ int32_t YFlatTestStyle::GetBorder(int32_t controlType) {
 }
 
 YStyleSize YFlatTestStyle::GetBorders(int32_t controlType, int32_t) {
+  if (!framed) return {};
   const int32_t border = GetBorder(controlType);
   return {border, border};
 }

@@ -33,6 +33,9 @@ class YFlatTestStyle : public YBaseStyle {
   int32_t GetMetric(int32_t index) const override;
   uint8_t GetTextShadowAlpha(YControl* control) override;
 
+  // Whether controls get their type's frame; tests that place children by hand in their
+  // parent's whole area turn it off.
+  bool framed = true;
   // The names of the controls painted, in order, and of those released.
   std::vector<std::string> painted;
   std::vector<std::string> released;

@@ -187,6 +187,9 @@ int32_t YDrawer::AlignedTextOut(YDrawer& drawer, YFont* font, YRect& rect, const
   try {
     const uint32_t alpha = colour >> 24;
     if (alpha == 0 || font == nullptr || font->face == nullptr) return 0;
+    // The drawing operations of a drawer with an origin move their rectangles themselves, so
+    // the text goes there unmoved; the caller learns where it landed.
+    const YRect given = rect;
     rect.left += drawer.origin.x;
     rect.right += drawer.origin.x;
     rect.top += drawer.origin.y;
@@ -196,11 +199,11 @@ int32_t YDrawer::AlignedTextOut(YDrawer& drawer, YFont* font, YRect& rect, const
       const uint32_t v = (alpha + 1) * drawer.textShadow;
       if (v >= 256) {
         const YColor shadow = ((~colour) & 0x00FFFFFFu) | ((v / 256) << 24);
-        drawer.AlignedTextOut(font, {rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1},
+        drawer.AlignedTextOut(font, {given.left + 1, given.top + 1, given.right + 1, given.bottom + 1},
                               text, flags, shadow, mode);
       }
     }
-    drawer.AlignedTextOut(font, rect, text, flags, colour, mode);
+    drawer.AlignedTextOut(font, given, text, flags, colour, mode);
     return 1;
   } catch (const YException&) {
     return 0;

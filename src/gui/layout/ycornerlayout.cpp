@@ -24,13 +24,6 @@ int32_t FindTarget(YString name) {
   return -1;
 }
 
-// What a member's own layouts say of its plasticity.
-uint8_t OwnPlasticFlags(const YControl& member) {
-  uint8_t flags = 0;
-  for (YLayout* layout : member.layouts) flags |= layout->GetPlasticFlags();
-  return flags;
-}
-
 }  // namespace
 
 YCornerLayout::YCornerLayout(YControl* control) : YLayout(control) {}
@@ -163,13 +156,6 @@ void YCornerLayout::ComputeSize(YControl* control, YSizeAccumulator& sizes,
 
 uint8_t YCornerLayout::GetPlasticFlags() {
   uint8_t flags = 0;
-  for (const YLinearLayout* band : {&left, &right, &top, &bottom}) {
-    for (const YControl* m : band->members) {
-      if (!m->flags.visible) continue;
-      const uint8_t own = OwnPlasticFlags(*m);
-      if (m->layoutRatio.x > 0) flags |= own & 1;
-      if (m->layoutRatio.y > 0) flags |= own & 2;
-    }
-  }
+  for (const YLinearLayout* band : {&left, &right, &top, &bottom}) flags |= SharedPlasticFlags(band->members, 3);
   return flags;
 }

@@ -138,6 +138,10 @@ void YGridLayout::FitPlasticRows(const std::vector<int64_t>& width) {
   }
 }
 
+uint8_t YGridLayout::GetPlasticFlags() {
+  return SharedPlasticFlags(members, verticalfill ? 3 : 1);
+}
+
 YRect YGridLayout::Arrange(YControl* control, YRect rect) {
   static_cast<void>(control);
   const int32_t rowCount = GetRowCount();

@@ -19,6 +19,8 @@ class YGridLayout : public YLayout {
   void AddControlDefault(YControl* member) override;
   void SetControlSpan(YControl* member, int32_t span, int32_t advance) override;
   YRect Arrange(YControl* control, YRect rect) override;
+  // Heights stretch only with verticalfill.
+  uint8_t GetPlasticFlags() override;
   void ComputeSize(YControl* control, YSizeAccumulator& sizes,
                    const YLayoutSizeGetter& getter) override;
 

@@ -7,10 +7,14 @@
 
 #include "control/ymodulatorvalues.h"
 #include "gui/control/ycontrol.h"
+#include "gui/controls/ylistregistry.h"
+#include "gui/controls/ystatic_creators.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yoverlaylayout.h"
 #include "gui/layout/ysidelayout.h"
+#include "gui/layout/ysignalshapevalue.h"
+#include "plugin/yenumvalue.h"
 #include "io/yxmlitem.h"
 #include "plugin/yintegervalues.h"
 #include "plugin/yvalue.h"
@@ -81,6 +85,52 @@ class ValueCreator : public YGuiTypeCreator {
   }
 };
 
+// A value made with the settings of its type name, then read from the element.
+class SetUpValueCreator : public YGuiTypeCreator {
+ public:
+  using Maker = YValue* (*)();
+  using Finisher = void (*)(YValue& value, const YXmlItem& element);
+  SetUpValueCreator(const YString& typeName, Maker maker, Finisher finisher = nullptr)
+      : YGuiTypeCreator(typeName), make_(maker), finish_(finisher) {}
+  using YGuiTypeCreator::Create;
+  YValue* Create(const YXmlItem& element) override {
+    std::unique_ptr<YValue> value(make_());
+    value->ReadAttributes(element);
+    if (finish_ != nullptr) finish_(*value, element);
+    return value.release();
+  }
+
+ private:
+  Maker make_;
+  Finisher finish_;
+};
+
+// Stepped values take "step" after the rest, without validating again.
+void ReadStep(YValue& value, const YXmlItem& element) {
+  if (element.HasAttribute("step")) static_cast<YStepDoubleValue&>(value).SetStepSize(element.GetAttribute().ToDouble());
+}
+
+template <typename V>
+YValue* Ranged(double initial, double minimum, double maximum) {
+  return new V(nullptr, initial, minimum, maximum);
+}
+
+// The keyword types: one creator per list.
+class EnumCreator : public YGuiTypeCreator {
+ public:
+  explicit EnumCreator(const YEnumType& enumType)
+      : YGuiTypeCreator(YString::ConstructFromAscii(enumType.name)), type_(enumType) {}
+  using YGuiTypeCreator::Create;
+  YValue* Create(const YXmlItem& element) override {
+    auto value = std::make_unique<YEnumValue>(type_);
+    value->ReadAttributes(element);
+    return value.release();
+  }
+
+ private:
+  const YEnumType& type_;
+};
+
 }  // namespace
 
 void YGuiTypeCreator::Create(YControl* parent, const YXmlItem& element, bool addToLayout) {
@@ -140,6 +190,46 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
     InsertCreator(new ValueCreator<YPercentValue>("percents"), true);
     InsertCreator(new ValueCreator<YLogFrequencyValue>("frequencylog"), true);
     InsertCreator(new ValueCreator<YSignedDoubleValue>("pitch"), true);
+    InsertCreator(new SetUpValueCreator(
+                      "stepdouble",
+                      [] {
+                        YValue* v = Ranged<YStepDoubleValue>(0, 0, 1);
+                        static_cast<YStepDoubleValue*>(v)->SetStepSize(0.01);
+                        return v;
+                      },
+                      &ReadStep),
+                  true);
+    InsertCreator(new SetUpValueCreator(
+                      "signalgeneratorshape",
+                      [] {
+                        YValue* v = Ranged<YSignalShapeValue>(5, 0, 15);
+                        static_cast<YStepDoubleValue*>(v)->SetStepSize(0.01);
+                        return v;
+                      },
+                      &ReadStep),
+                  true);
+    InsertCreator(new SetUpValueCreator("frequency",
+                                        []() -> YValue* { return new YLogValue(nullptr, 0, 20, 20000); }),
+                  true);
+    InsertCreator(new SetUpValueCreator(
+                      "frequencylinear", [] { return Ranged<YLinearFrequencyValue>(1000, 20, 20000); }),
+                  true);
+    InsertCreator(new SetUpValueCreator("volume", [] { return Ranged<YVolumeValue>(1, 0, 1); }), true);
+    InsertCreator(new SetUpValueCreator("panorama",
+                                        [] {
+                                          auto* v = static_cast<YPanoramaValue*>(Ranged<YPanoramaValue>(0, -1, 1));
+                                          // Its bar grows from the centre.
+                                          v->origin = 0.5;
+                                          return static_cast<YValue*>(v);
+                                        }),
+                  true);
+    InsertCreator(new SetUpValueCreator("timems", [] { return Ranged<YTimeValue>(1, 0, 1); }), true);
+    int32_t enumCount = 0;
+    const YEnumType* enums = GetEnumTypes(enumCount);
+    for (int32_t i = 0; i < enumCount; ++i) InsertCreator(new EnumCreator(enums[i]), true);
+
+    RegisterListControls(*this);
+    RegisterCaptionControlCreators(*this);
   } catch (...) {
     DeleteAll();
     throw;
@@ -191,13 +281,13 @@ YValue* YGuiTypeRegistry::CreateValue(const YXmlItem& element) const {
   return creator != nullptr ? creator->Create(element) : nullptr;
 }
 
-void YGuiTypeRegistry::CreateChildren(YControl* parent, const YXmlItem& element) {
+void YGuiTypeRegistry::CreateChildren(YControl* parent, const YXmlItem& element, bool addToLayout) {
   YGlobals& globals = GetGlobals();
   globals.EnsureGuiTypes();
   const auto* types = static_cast<const YGuiTypeRegistry*>(globals.GetGuiTypes());
   for (const YXmlItem* child = element.subItems.first; child != nullptr; child = child->next) {
     if (YGuiTypeCreator* creator = types->FindCreator(*child))
-      creator->Create(parent, *child, true);
+      creator->Create(parent, *child, addToLayout);
   }
 }
 

@@ -58,8 +58,9 @@ class YGuiTypeRegistry : public YGuiTypeRegistryBase {
   YValue* CreateValue(const YXmlItem& element) const;
 
   // Builds each child element of element under parent through its creator, added to the
-  // parent's last layout; names without a creator are skipped.
-  static void CreateChildren(YControl* parent, const YXmlItem& element);
+  // parent's last layout when addToLayout is set (a layout's element holds its members);
+  // names without a creator are skipped.
+  static void CreateChildren(YControl* parent, const YXmlItem& element, bool addToLayout = true);
 
   const YArray<YGuiTypeCreator*>& ControlBucket(int32_t i) const { return controls_[i]; }
   const YArray<YGuiTypeCreator*>& ValueBucket(int32_t i) const { return values_[i]; }

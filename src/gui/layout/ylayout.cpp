@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/yexception.h"
 #include "gui/style/ystyle.h"
 #include "io/yxmlitem.h"
 
@@ -189,11 +190,30 @@ void YLayout::DistributeShares(int32_t freeLength, const int32_t* ratios, int32_
   }
 }
 
+uint8_t SharedPlasticFlags(const YArray<YControl*>& members, uint8_t axes) {
+  uint8_t result = 0;
+  for (YControl* m : members) {
+    if (!m->flags.visible) continue;
+    uint8_t wanted = axes;
+    if (m->layoutRatio.x <= 0) wanted &= ~uint8_t{1};
+    if (m->layoutRatio.y <= 0) wanted &= ~uint8_t{2};
+    if (wanted != 0) result |= m->GetPlasticFlags() & wanted;
+    if (result == axes) break;
+  }
+  return result;
+}
+
 int32_t PlasticLength(YControl& control, int32_t axis, int32_t length) {
   YExtent known;
   (axis == 0 ? known.x : known.y) = length;
-  const YExtent found = control.ComputePlasticSize(known);
-  return axis == 0 ? found.y : found.x;
+  try {
+    const YExtent found = control.ComputePlasticSize(known);
+    return axis == 0 ? found.y : found.x;
+  } catch (const YException&) {
+    // A description made a control plastic whose class cannot follow one length from the
+    // other: along the other axis it needs its minimal length, as any other control.
+    return axis == 0 ? control.minimalSize.y : control.minimalSize.x;
+  }
 }
 
 // ---- placing a control into its cell ----

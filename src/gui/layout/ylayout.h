@@ -105,6 +105,11 @@ class YLayout {
 // (0 horizontal, 1 vertical).
 int32_t PlasticLength(YControl& control, int32_t axis, int32_t length);
 
+// The plasticity that members lend their owner through a layout: bit 0 of a member's own
+// flags when it takes a share of the width, bit 1 when it takes a share of the height, only
+// the bits in axes, over the visible members.
+uint8_t SharedPlasticFlags(const YArray<YControl*>& members, uint8_t axes);
+
 // The style's metric that holds the layout gap.
 constexpr int32_t kLayoutGapMetric = 4;
 

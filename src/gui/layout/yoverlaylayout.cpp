@@ -33,6 +33,12 @@ YRect YOverlayLayout::Arrange(YControl* control, YRect rect) {
   return rect;
 }
 
+uint8_t YOverlayLayout::GetPlasticFlags() {
+  uint8_t result = 0;
+  for (YControl* m : members) result |= m->GetPlasticFlags();
+  return result;
+}
+
 void YOverlayLayout::ComputeSize(YControl* control, YSizeAccumulator& sizes,
                                  const YLayoutSizeGetter& getter) {
   static_cast<void>(control);
@@ -73,13 +79,14 @@ void YOccupyBorderLayout::ComputeSize(YControl* control, YSizeAccumulator& sizes
   const int64_t g = members.IsEmpty() ? 0 : GetGap();
   const int64_t mx = ScaleX(control, Clamp32(static_cast<int64_t>(left) + right));
   const int64_t my = ScaleY(control, Clamp32(static_cast<int64_t>(top) + bottom));
-  // The order matters: the height counts its margins twice, as the layout always has.
-  sizes.usedHeight = Clamp32(sizes.usedHeight + my + g);
-  sizes.restHeight = Clamp32(std::max<int64_t>(0, sizes.restHeight - my - g));
+  // Both axes alike: Arrange takes each axis's margins once, so the minimal size counts them
+  // once (raising the rest only after taking the height counted the top and bottom twice).
   sizes.restWidth = Clamp32(std::max<int64_t>(sizes.restWidth, mx));
   sizes.usedWidth = Clamp32(sizes.usedWidth + mx + g);
   sizes.restWidth = Clamp32(std::max<int64_t>(0, sizes.restWidth - mx - g));
   sizes.restHeight = Clamp32(std::max<int64_t>(sizes.restHeight, my));
+  sizes.usedHeight = Clamp32(sizes.usedHeight + my + g);
+  sizes.restHeight = Clamp32(std::max<int64_t>(0, sizes.restHeight - my - g));
   sizes.spaceLeft = 0;
   sizes.spaceTop = 0;
   sizes.spaceRight = 0;

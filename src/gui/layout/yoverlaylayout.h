@@ -12,6 +12,8 @@ class YOverlayLayout : public YLayout {
   explicit YOverlayLayout(YControl* control) : YLayout(control) {}
 
   YRect Arrange(YControl* control, YRect rect) override;
+  // Any page may be shown, so hidden members count too.
+  uint8_t GetPlasticFlags() override;
   // Measures every member, hidden ones too: any page may be shown later.
   void ComputeSize(YControl* control, YSizeAccumulator& sizes,
                    const YLayoutSizeGetter& getter) override;

@@ -188,6 +188,12 @@ int32_t YSideLayout::Thickness(int32_t axis, const YLayoutSizeGetter& getter) co
   return thickness;
 }
 
+uint8_t YSideLayout::GetPlasticFlags() {
+  if (direction == kTop || direction == kBottom) return SharedPlasticFlags(members, 1);
+  if (direction == kLeft || direction == kRight) return SharedPlasticFlags(members, 2);
+  return 0;
+}
+
 bool YSideLayout::HasClaimingMember() const {
   for (YControl* m : members) {
     if (m->flags.visible && !m->flags.stripExempt) return true;
@@ -283,6 +289,8 @@ void YSideLayout::ComputeMinimalSize(YControl* control, YSizeAccumulator& sizes)
   }
   ComputeSize(control, sizes, YMinimalSizeGetter());
 }
+
+uint8_t YLinearLayout::GetPlasticFlags() { return SharedPlasticFlags(members, 3); }
 
 YRect YLinearLayout::Arrange(YControl* control, YRect rect) {
   static_cast<void>(control);

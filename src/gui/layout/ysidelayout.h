@@ -19,6 +19,9 @@ class YSideLayout : public YLayout {
   void ComputeSize(YControl* control, YSizeAccumulator& sizes,
                    const YLayoutSizeGetter& getter) override;
   void ComputeMinimalSize(YControl* control, YSizeAccumulator& sizes) override;
+  // A strip across x (top, bottom) lets its owner stretch in x through a member that takes a
+  // share of the width and stretches; a strip across y likewise in y.
+  uint8_t GetPlasticFlags() override;
 
   // What measuring a strip finds.
   struct Sums {
@@ -61,4 +64,5 @@ class YLinearLayout : public YSideLayout {
   void ComputeMinimalSize(YControl* control, YSizeAccumulator& sizes) override {
     ComputeSize(control, sizes, YMinimalSizeGetter());
   }
+  uint8_t GetPlasticFlags() override;
 };

@@ -251,6 +251,24 @@ int32_t YHeadlessWindowSystem::ShowPopupMenu(void* parent, const YArray<YMenuEnt
   return chosenCommand;
 }
 
+void YHeadlessWindowSystem::SetClipboardText(const YString& text) {
+  if (clipboardFails) {
+    throw YException(YString("YHeadlessWindowSystem"), YString("Error opening system clipboard."), 1);
+  }
+  clipboard = text;
+  clipboardHasText = true;
+}
+
+YString YHeadlessWindowSystem::GetClipboardText() {
+  if (clipboardFails) {
+    throw YException(YString("YHeadlessWindowSystem"), YString("Error opening system clipboard."), 1);
+  }
+  if (!clipboardHasText) {
+    throw YException(YString("YHeadlessWindowSystem"), YString("No data present in clipboard."), 1);
+  }
+  return clipboard;
+}
+
 // ---- the native window system ----
 
 void YHeadlessWindowSystem::GetInfo(YString& name, YString& info) {

@@ -137,6 +137,9 @@ class YHeadlessWindowSystem : public YWindowSystem {
   void InformationBox(YWindowControl* owner, const YString& markup, const YString& title) override;
   void ViewTextDialog(YWindowControl* owner, const YString& title, const YString& text) override;
   int32_t ShowPopupMenu(void* parent, const YArray<YMenuEntry>& entries) override;
+  // The clipboard is kept in memory; clipboardFails makes every access throw.
+  void SetClipboardText(const YString& text) override;
+  YString GetClipboardText() override;
 
   // ---- the native window system ----
 
@@ -236,6 +239,9 @@ class YHeadlessWindowSystem : public YWindowSystem {
   std::vector<YMenuEntry> menu;
   void* menuParent = nullptr;
   int32_t chosenCommand = -1;
+  YString clipboard;
+  bool clipboardHasText = false;
+  bool clipboardFails = false;
   YEvent<YEventArgs> timer;
   YWindowControl* moduleParent = nullptr;
   bool fitOption = true;

@@ -226,6 +226,19 @@ class YWindowSystem {
   // Shows the entries modally over parent (the control an input event came from); the
   // chosen command, or a negative value when none was chosen.
   virtual int32_t ShowPopupMenu(void* parent, const YArray<YMenuEntry>& entries) = 0;
+
+  // ---- clipboard ----
+
+  // Puts the text on the system clipboard as Unicode text; throws a YException ("Error
+  // opening system clipboard." ...) when it cannot. A system without a clipboard throws.
+  virtual void SetClipboardText(const YString& text) {
+    static_cast<void>(text);
+    throw YException(YString("YWindowSystem"), YString("Error opening system clipboard."), 1);
+  }
+  // The clipboard's Unicode text; throws "No data present in clipboard." when it holds none.
+  virtual YString GetClipboardText() {
+    throw YException(YString("YWindowSystem"), YString("Error opening system clipboard."), 1);
+  }
 };
 
 namespace ywindow {

@@ -73,6 +73,7 @@ struct Tree {
   explicit Tree(int32_t width = 100, int32_t height = 80)
       : root(YControl::MakeGuiRoot()), window(new LoggingControl(root.get(), "Main", &log)) {
     window->style = &style;
+    style.framed = false;
     window->controlType = kControlWindow;
     native = std::make_unique<YStandInWindow>(window, width, height);
   }

@@ -13,6 +13,9 @@
 #include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yoverlaylayout.h"
+#include "gui/layout/ysignalshapevalue.h"
+#include "generator/yshapecatalogue.h"
+#include "plugin/yenumvalue.h"
 #include "io/yxmlitem.h"
 #include "plugin/yintegervalues.h"
 #include "plugin/yvalue.h"
@@ -35,8 +38,16 @@ const char* const kControlNames[] = {
     "selector",      "directorytree",  "coloreditor", "colorselectbutton",
     "filelistbox",   "fileselector",   "grapheditor", "signalgeneratoreditor",
     "vector2deditor"};
-const char* const kValueNames[] = {"int",    "int32",    "int64",        "int16", "float",
-                                   "double", "percents", "frequencylog", "pitch"};
+const char* const kValueNames[] = {
+    "int",          "int32",     "int64",           "int16",
+    "float",        "double",    "stepdouble",      "percents",
+    "signalgeneratorshape",      "frequency",       "frequencylog",
+    "frequencylinear",           "volume",          "panorama",
+    "pitch",        "timems",    "stdicon",         "stdbitmap",
+    "stdcursor",    "stdfont",   "stdcolor",        "horizontalobjectlayout",
+    "verticalobjectlayout",      "language",        "country",
+    "threadpriority",            "controltype",     "captiontype",
+    "modalvalue",   "checkboxstate"};
 
 YString Upper(const char* name) {
   std::string s(name);
@@ -68,7 +79,9 @@ TEST(GuiTypeRegistry, NamesHashWithoutCaseIntoTheirBuckets) {
 
 TEST(GuiTypeRegistry, EveryControlAndLayoutNameIsFoundAgainInASortedBucket) {
   YGuiTypeRegistry types;
+  // The names this build already creates keep their own creators.
   for (const char* name : kControlNames) {
+    if (types.FindControlCreator(YString::ConstructFromAscii(name)) != nullptr) continue;
     types.InsertCreator(new YGuiTypeCreator(YString::ConstructFromAscii(name)), false);
   }
   EXPECT_EQ(types.controlCount, 47);
@@ -99,7 +112,7 @@ TEST(GuiTypeRegistry, EveryControlAndLayoutNameIsFoundAgainInASortedBucket) {
 
 TEST(GuiTypeRegistry, ValueNamesRoundTripThroughCreateValue) {
   YGuiTypeRegistry types;
-  EXPECT_EQ(types.valueCount, 9);
+  EXPECT_EQ(types.valueCount, 30);
   for (const char* name : kValueNames) {
     for (const YString& type : {YString::ConstructFromAscii(name), Upper(name)}) {
       YXmlItem element;
@@ -120,7 +133,15 @@ TEST(GuiTypeRegistry, ValueNamesRoundTripThroughCreateValue) {
                {"int16", typeid(YSizedIntValue<int16_t>)},
                {"float", typeid(YFloatValue)},
                {"percents", typeid(YPercentValue)},
-               {"pitch", typeid(YSignedDoubleValue)}};
+               {"pitch", typeid(YSignedDoubleValue)},
+               {"stepdouble", typeid(YStepDoubleValue)},
+               {"signalgeneratorshape", typeid(YSignalShapeValue)},
+               {"frequency", typeid(YLogValue)},
+               {"frequencylinear", typeid(YLinearFrequencyValue)},
+               {"volume", typeid(YVolumeValue)},
+               {"panorama", typeid(YPanoramaValue)},
+               {"timems", typeid(YTimeValue)},
+               {"threadpriority", typeid(YEnumValue)}};
   for (const auto& kind : kinds) {
     YXmlItem element;
     element.SetAttribute("type", V(kind.name));
@@ -162,4 +183,77 @@ TEST(GuiTypeRegistry, LayoutElementsBuildTheirLayoutsAndSkipUnknownChildren) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->layoutspace, 3);
   EXPECT_NE(dynamic_cast<YOverlayLayout*>(panel->layouts[1]), nullptr);
+}
+
+namespace {
+
+std::unique_ptr<YValue> Make(const YGuiTypeRegistry& types, std::initializer_list<std::pair<const char*, const char*>> attributes) {
+  YXmlItem element;
+  for (const auto& [key, text] : attributes) element.SetAttribute(YHashedName(YString::ConstructFromAscii(key)), V(text));
+  return std::unique_ptr<YValue>(types.CreateValue(element));
+}
+
+double Number(YValue& value) { return static_cast<YDoubleValue&>(value).Get(); }
+
+std::string Shape(int32_t i) { return shapecatalogue::GetShapeName(i); }
+
+}  // namespace
+
+TEST(GuiTypeRegistry, TypedValuesStartWithTheSettingsOfTheirTypeName) {
+  YGuiTypeRegistry types;
+  // A frequency without a default takes 0 as its default and is clamped to 20 itself.
+  auto frequency = Make(types, {{"type", "frequency"}});
+  EXPECT_DOUBLE_EQ(Number(*frequency), 20);
+  EXPECT_FALSE(frequency->IsDefault());
+  auto linear = Make(types, {{"type", "frequencylinear"}});
+  EXPECT_DOUBLE_EQ(Number(*linear), 1000);
+  auto volume = Make(types, {{"type", "volume"}});
+  EXPECT_DOUBLE_EQ(Number(*volume), 1);
+  EXPECT_EQ(modtext::S(volume->GetFormattedText()), modtext::S(FormatDecibels(1)));
+  auto pan = Make(types, {{"type", "panorama"}});
+  EXPECT_DOUBLE_EQ(Number(*pan), 0);
+  EXPECT_DOUBLE_EQ(pan->GetOriginNormalized(), 0.5);
+  auto time = Make(types, {{"type", "timems"}});
+  EXPECT_DOUBLE_EQ(Number(*time), 1);
+  auto step = Make(types, {{"type", "stepdouble"}, {"step", "0.25"}});
+  EXPECT_DOUBLE_EQ(static_cast<YStepDoubleValue&>(*step).step, 0.25);
+  EXPECT_DOUBLE_EQ(static_cast<YStepDoubleValue&>(*step).reciprocal, 4);
+  auto plain = Make(types, {{"type", "stepdouble"}});
+  EXPECT_DOUBLE_EQ(static_cast<YStepDoubleValue&>(*plain).step, 0.01);
+  // A keyword value starts at index 0, away from its default "Normal".
+  auto priority = Make(types, {{"type", "threadpriority"}});
+  EXPECT_EQ(modtext::S(priority->GetText()), "Idle");
+  EXPECT_FALSE(priority->IsDefault());
+  EXPECT_TRUE(priority->ResetToDefault());
+  EXPECT_EQ(modtext::S(priority->GetText()), "Normal");
+}
+
+TEST(GuiTypeRegistry, ASignalShapePositionNamesTheBlendOfItsNeighbours) {
+  YGuiTypeRegistry types;
+  auto shape = Make(types, {{"type", "signalgeneratorshape"}});
+  auto& value = static_cast<YSignalShapeValue&>(*shape);
+  EXPECT_DOUBLE_EQ(value.Get(), 5);
+  struct Case {
+    double position;
+    std::string text;
+  } cases[] = {
+      {2.25, "75% " + Shape(2) + ", 25% " + Shape(3)},
+      {3, Shape(3)},
+      {15, Shape(15)},
+      {14.999, Shape(15)},
+      {0, Shape(0)},
+  };
+  for (const Case& c : cases) {
+    value.Set(c.position);
+    EXPECT_EQ(modtext::S(value.GetFormattedText()), c.text) << c.position;
+  }
+}
+
+TEST(GuiTypeRegistry, AKeywordIndexOutOfRangeIsHeldToTheList) {
+  YGuiTypeRegistry types;
+  auto priority = Make(types, {{"type", "threadpriority"}});
+  priority->SetStep(1000);
+  EXPECT_EQ(modtext::S(priority->GetText()), "Critical");
+  priority->SetStep(-5);
+  EXPECT_EQ(modtext::S(priority->GetText()), "Idle");
 }

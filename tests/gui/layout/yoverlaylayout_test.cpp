@@ -38,7 +38,7 @@ TEST(OverlayLayout, TheFirstVisibleMemberTakesTheWholeRectangle) {
   EXPECT_EQ(sizes.spaceTop, 0);
 }
 
-TEST(OccupyBorderLayout, MarginsAreKeptFreeAndCountTwiceInTheHeight) {
+TEST(OccupyBorderLayout, MarginsAreKeptFreeAndCountOnceInEachAxis) {
   Tree t;
   YControl* panel = t.Add(t.window, "panel", 0, 0, 200, 200);
   struct Case {
@@ -58,7 +58,7 @@ TEST(OccupyBorderLayout, MarginsAreKeptFreeAndCountTwiceInTheHeight) {
   YSizeAccumulator sizes;
   border->ComputeMinimalSize(panel, sizes);
   EXPECT_EQ(sizes.usedWidth + sizes.restWidth, 20);
-  EXPECT_EQ(sizes.usedHeight + sizes.restHeight, 40);
+  EXPECT_EQ(sizes.usedHeight + sizes.restHeight, 20);
 
   // Its description's children do not join it; without attributes the margins stay 0.
   YOccupyBorderLayout plain(nullptr, 0, 0, 0, 0);

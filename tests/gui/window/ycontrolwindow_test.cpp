@@ -170,6 +170,8 @@ TEST(YControlWindow, HidingSavesTheStateOnlyAfterAnAcceptedAnswerWhenAskedTo) {
   QuestionWindow box("Choice");
   box.size = YExtent{100, 40};
   box.flags.saveOnlyIfAccepted = 1;
+  // Placed on purpose: not centred at its first layout.
+  box.flags.moveToScreenCenter = 0;
   ycontrolwindow::CreateWindow(&box, nullptr, YString("Choice"), 1, YPoint{50, 50},
                                YExtent{100, 40}, false);
   const std::string path = testutil::S(ywindowstate::GetStateFilePath(module, YString("Choice")));

@@ -1,0 +1,311 @@
+#include "gui/controls/ycheckbox.h"
+
+#include "core/yexception.h"
+
+#include <algorithm>
+
+#include "gui/draw/yclipguard.h"
+#include "gui/draw/ydrawer.h"
+#include "core/yvariant.h"
+#include "gui/window/ycontrolhelp.h"
+#include "gui/window/ywindowsystem.h"
+#include "io/yxmlitem.h"
+
+namespace {
+
+constexpr int32_t kHandCursor = 4;
+constexpr int32_t kResetIcon = 116;
+constexpr int32_t kHelpIcon = 30;
+constexpr int32_t kCommandDefault = 1;
+constexpr int32_t kCommandHelp = 2;
+
+uint8_t ClampState(uint8_t value) {
+  if (value <= 1) return value;
+  return value < 128 ? 2 : 1;
+}
+
+constexpr int32_t kMarkSize = 13;
+constexpr int32_t kMarkGap = 4;
+
+}  // namespace
+
+// ---- group ----
+
+void YControlGroup::Add(YCheckBox* box) {
+  if (box == nullptr) return;
+  members.Add(box);
+  box->group = this;
+  if (selected != nullptr) {
+    box->state.Put(0);
+  } else if (box->state.Get() == 1) {
+    selected = box;
+  }
+}
+
+void YControlGroup::SetEnabled(bool enabled) {
+  for (YControl* member : members) member->SetEnabled(enabled);
+}
+
+// ---- check box ----
+
+YCheckBox::YCheckBox(YControl* parent, const YString& controlName, const YCaptionHandle& caption,
+                     const YBoundBool& initial)
+    : YStaticControl(parent, controlName, caption) {
+  if (initial.IsBound()) {
+    state.current = initial.current;
+  } else if (initial.set) {
+    state.own = initial.own;
+  }
+  Init();
+}
+
+YCheckBox::YCheckBox(YControl* parent, const YString& controlName, const YString& title,
+                     const YString& description, const YBoundBool& initial)
+    : YCheckBox(parent, controlName, YCaptionHandle(YString(), 24), initial) {
+  YString markup("<b>");
+  markup.Append(title);
+  markup.Append(YString("</b><p>"));
+  markup.Append(description);
+  YCaption& caption = captionHandle.Edit();
+  try {
+    caption.SetRichTextMarkup(markup);
+  } catch (const YException&) {
+    // The caption keeps what the reader built up to the fault.
+  }
+  caption.alignment = 1;
+}
+
+void YCheckBox::Init() {
+  state.Put(ClampState(state.Get()));
+  defaultState = state.Get();
+  controlType = kControlCheckBox;
+  layoutRatio.y = 0;
+  alpha = 180;
+}
+
+void YCheckBox::Changed() {
+  Invalidate();
+  SelectInGroup();
+}
+
+void YCheckBox::SelectInGroup() {
+  if (group == nullptr) return;
+  for (YControl* member : group->members) {
+    auto* box = static_cast<YCheckBox*>(member);
+    const uint8_t wanted = box == this ? 1 : 0;
+    if (box->state.Get() != wanted) {
+      box->state.Put(wanted);
+      box->Invalidate();
+    }
+  }
+  group->selected = this;
+}
+
+void YCheckBox::BindState(const YBoundBool& binding) {
+  bool changed = false;
+  if (binding.IsBound()) {
+    if (state.current != binding.current) {
+      state.current = binding.current;
+      changed = true;
+    }
+  } else if (binding.set) {
+    if (state.Get() != binding.own) {
+      state.Put(binding.own);
+      changed = true;
+    }
+  } else if (state.IsBound()) {
+    state.current = &state.own;
+    changed = true;
+  }
+  if (changed) Changed();
+}
+
+YCaptionHandle YCheckBox::GetStateImage(int32_t forState) const {
+  switch (forState) {
+    case 0:
+      return uncheckedImageSet ? uncheckedImage : YCaptionHandle();
+    case 1:
+      return checkedImageSet ? checkedImage : YCaptionHandle();
+    case 2:
+      return indeterminateImageSet ? indeterminateImage : YCaptionHandle();
+    default:
+      throw YException(YString("YCheckBox"), YString("Invalid checkbox state to get image to."), 1);
+  }
+}
+
+void YCheckBox::SetStateImage(int32_t forState, const YCaptionHandle& image) {
+  switch (forState) {
+    case 0:
+      uncheckedImage = image;
+      uncheckedImageSet = true;
+      break;
+    case 1:
+      checkedImage = image;
+      checkedImageSet = true;
+      break;
+    case 2:
+      indeterminateImage = image;
+      indeterminateImageSet = true;
+      break;
+    default:
+      throw YException(YString("YCheckBox"), YString("Invalid checkbox state to get image to."), 1);
+  }
+  Invalidate();
+}
+
+void YCheckBox::Toggle() {
+  const uint8_t old = state.Get();
+  uint8_t next = 0;
+  if ((boxFlags & kThreeState) != 0) {
+    next = static_cast<uint8_t>((old + 1) % 3);
+  } else {
+    next = old == 0 ? 1 : 0;
+  }
+  if (next != old) {
+    state.Put(next);
+    Changed();
+  }
+  ExecuteOnChange(this);
+}
+
+bool YCheckBox::ResetToDefault(const YControlEvent* event) {
+  if (event != nullptr) {
+    const uint8_t keys = event->modifiers & (YControlEvent::kControl | YControlEvent::kAlt | YControlEvent::kShift);
+    if (keys != YControlEvent::kControl) return ShowContextMenu();
+  }
+  if (state.Get() == static_cast<uint8_t>(defaultState)) return false;
+  state.Put(static_cast<uint8_t>(defaultState));
+  Changed();
+  ExecuteOnChange(this);
+  Actualise();
+  return true;
+}
+
+bool YCheckBox::ShowContextMenu() {
+  YWindowSystem* system = GetWindowSystem();
+  if (system == nullptr) return false;
+  YArray<YMenuEntry> entries;
+  auto add = [&entries](const char* caption, const char* tooltip, int32_t icon, int32_t command) {
+    YMenuEntry entry;
+    entry.caption = YString::ConstructFromAscii(caption);
+    entry.tooltip = YString::ConstructFromAscii(tooltip);
+    entry.icon = icon;
+    entry.command = command;
+    entries.Add(entry);
+  };
+  add("Default value", "Resets the parameter to its default value.", kResetIcon, kCommandDefault);
+  if (!help.IsEmpty()) add("Help", "Displays information about the parameter.", kHelpIcon, kCommandHelp);
+  const int32_t chosen = system->ShowPopupMenu(this, entries);
+  if (chosen == kCommandDefault) {
+    ResetToDefault(nullptr);
+    return true;
+  }
+  if (chosen == kCommandHelp) {
+    if (YControlHelp* shower = GetControlHelp()) shower->ShowControlHelp(this);
+    return true;
+  }
+  return false;
+}
+
+void YCheckBox::LoadDescription(const YXmlItem& element) {
+  YStaticControl::LoadDescription(element);
+  bool b = false;
+  if (ReadBoolAttribute(element, "threestate", b)) {
+    SetFlagBits(boxFlags, kThreeState, b);
+  }
+  if (ReadBoolAttribute(element, "default", b)) defaultState = b ? 1 : 0;
+  if (ReadBoolAttribute(element, "check", b) && state.Get() != (b ? 1 : 0)) {
+    state.Put(b ? 1 : 0);
+    Changed();
+  }
+  if (ReadBoolAttribute(element, "radiobutton", b)) {
+    SetFlagBits(boxFlags, kRadioLook, b);
+  }
+}
+
+int32_t YCheckBox::ProcessEvent(YControlEvent& event) {
+  switch (event.type) {
+    case YControlEvent::kLeftDown: {
+      const YPoint local{event.position.x - windowPosition.x, event.position.y - windowPosition.y};
+      if (local.x >= visibleRect.left && local.x <= visibleRect.right && local.y >= visibleRect.top &&
+          local.y <= visibleRect.bottom) {
+        Toggle();
+      }
+      return 1;
+    }
+    case YControlEvent::kRightUp:
+      ResetToDefault(&event);
+      return 1;
+    case YControlEvent::kKeyDown:
+      if (event.key != YControlEvent::kVkEnter) break;
+      Toggle();
+      return 1;
+    case YControlEvent::kKeyUp:
+      if (event.key != YControlEvent::kVkEnter) break;
+      return 1;
+    default:
+      break;
+  }
+  return YControl::ProcessEvent(event);
+}
+
+int32_t YCheckBox::GetCursorAt(YPoint point) {
+  static_cast<void>(point);
+  return kHandCursor;
+}
+
+bool YCheckBox::SaveWindowState(YXmlItem& stateItem) {
+  stateItem.SetAttribute("check", YVariant()).SetInt32(state.Get());
+  return true;
+}
+
+void YCheckBox::LoadWindowState(const YXmlItem& stateItem) {
+  int32_t value = defaultState;
+  ReadIntAttribute(stateItem, "check", value);
+  // Only the three states exist; a hostile file cannot plant another.
+  state.Put(value >= 0 && value <= 2 ? static_cast<uint8_t>(value) : ClampState(static_cast<uint8_t>(value)));
+}
+
+void YCheckBox::RefreshValues() { state.Put(static_cast<uint8_t>(defaultState)); }
+
+YExtent YCheckBox::GetMinimalSize() {
+  YExtent size = YStaticControl::GetMinimalSize();
+  size.x += kMarkSize + kMarkGap;
+  size.y = std::max(size.y, kMarkSize);
+  return size;
+}
+
+void YCheckBox::Paint(YDrawer& drawer) {
+  if (clientRect.IsEmpty()) return;
+  const int32_t height = clientRect.bottom - clientRect.top + 1;
+  const int32_t mark = std::min(kMarkSize, height);
+  const int32_t top = clientRect.top + (height - mark) / 2;
+  const YRect box{clientRect.left, top, clientRect.left + mark - 1, top + mark - 1};
+  const YCaptionHandle image = GetStateImage(std::min<int32_t>(state.Get(), 2));
+  if (YCaption* picture = image.Get()) {
+    picture->Paint(image, drawer, box, nullptr, alpha);
+  } else {
+    const YColor color = (drawer.GetColor(0) & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
+    const auto mode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+    const YPoint centre{box.left + mark / 2, box.top + mark / 2};
+    const bool radio = (boxFlags & kRadioLook) != 0;
+    if (radio) {
+      drawer.Circle(centre, mark / 2, color, mode);
+    } else {
+      drawer.Rectangle(box, color, mode);
+    }
+    if (state.Get() == 1) {
+      if (radio) {
+        drawer.FillCircle(centre, mark / 2 - 3, color, mode);
+      } else {
+        drawer.FillRectangle({box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, color, mode);
+      }
+    } else if (state.Get() == 2) {
+      drawer.FillRectangle({box.left + 3, centre.y - 1, box.right - 3, centre.y + 1}, color, mode);
+    }
+  }
+  const YRect saved = clientRect;
+  clientRect.left = std::min(clientRect.left + mark + kMarkGap, clientRect.right + 1);
+  YStaticControl::Paint(drawer);
+  clientRect = saved;
+}

@@ -1,0 +1,14 @@
+#include "gui/controls/ylistregistry.h"
+
+#include "gui/controls/ycomboedit.h"
+#include "gui/controls/ylistbox.h"
+#include "gui/controls/ymenubar.h"
+#include "gui/controls/yscrollbar.h"
+#include "gui/layout/yguityperegistry.h"
+
+void RegisterListControls(YGuiTypeRegistry& registry) {
+  registry.InsertCreator(MakeScrollBarCreator(), false);
+  registry.InsertCreator(MakeListBoxCreator(), false);
+  registry.InsertCreator(MakeMenuBarCreator(), false);
+  registry.InsertCreator(MakeComboEditCreator(), false);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The integer scroll bar: a range from minimum to maximum (inclusive), a visible page and a
+// position, horizontal or vertical, with an arrow at each end, a track and a thumb. Every
+// scrolling control builds one as a child and listens to its change event.
+//
+// The style paints the bar and passes its arrow length to ComputeThumb and HandleMouse, so
+// that hit testing agrees with the picture. A style without scroll-bar painting leaves the
+// bar to paint itself with the drawer: arrows as long as the bar is thick and a thumb of at
+// least kDefaultMinimalThumb pixels.
+#include <cstdint>
+
+#include "gui/control/ycontrol.h"
+
+class YXmlItem;
+
+class YScrollBar : public YControl {
+ public:
+  static constexpr int32_t kDefaultMinimalThumb = 8;
+  // The cursors the bar shows: the arrow, the hand over an arrow, the four-way move over
+  // the thumb and while it is dragged.
+  static constexpr int32_t kCursorArrow = 0;
+  static constexpr int32_t kCursorHand = 4;
+  static constexpr int32_t kCursorMove = 9;
+  // Key codes of the keys the bar takes besides the arrows.
+  static constexpr int32_t kVkPageUp = 33;
+  static constexpr int32_t kVkPageDown = 34;
+  static constexpr int32_t kVkEnd = 35;
+  static constexpr int32_t kVkHome = 36;
+
+  // Orientation 1 makes a horizontal bar, anything else a vertical one. The range and page
+  // are stored as given; only the position is held to the range.
+  YScrollBar(YControl* parent, const YString& name, int32_t orientation, int32_t minimum,
+             int32_t maximum, int32_t position, int32_t page);
+
+  bool IsHorizontal() const { return controlType == kControlHScrollBar; }
+  void SetOrientation(bool horizontal);
+
+  void SetRange(int32_t minimum, int32_t maximum, int32_t position, int32_t page, bool notify);
+  // True when the position changed.
+  bool SetPosition(int32_t position, bool notify);
+  void Reset(bool notify);
+  // Brings units first .. end - 1 into view with the least movement.
+  void ScrollIntoView(int32_t first, int32_t end, bool notify);
+  void PageUp(bool notify);
+  void PageDown(bool notify);
+  void Home(bool notify);
+  void End(bool notify);
+
+  // The target held to the range: at least the minimum, and its page not past the maximum.
+  int32_t Clamp(int64_t target) const;
+  // page / 16, at least 1.
+  int32_t GetStep() const;
+
+  // Writes thumbStart and thumbEnd for an arrow length and minimal thumb length. A bar too
+  // short for its two arrows has no thumb (thumbEnd < thumbStart).
+  void ComputeThumb(int32_t arrowLength, int32_t minimalThumb);
+  // A left press, a left release or a move with the left button held, in window
+  // coordinates. True when the position changed.
+  bool HandleMouse(int32_t arrowLength, const YControlEvent& event);
+  bool HasThumb() const { return thumbEnd >= thumbStart; }
+
+  // The bar's length along its axis and its arrow length when the style gives none.
+  int32_t GetLength() const;
+  int32_t GetDefaultArrowLength() const;
+
+  void LoadDescription(const YXmlItem& element);
+  bool SaveWindowState(YXmlItem& state);
+  void LoadWindowState(const YXmlItem& state);
+
+  int32_t ProcessEvent(YControlEvent& event) override;
+  int32_t GetCursorAt(YPoint point) override;
+  void Paint(YDrawer& drawer) override;
+  YExtent GetMinimalSize() override;
+
+  // The first visible unit (the control base's position is the bar's place in its parent).
+  int32_t scrollPos = 0;
+  int32_t page = 1;
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  int32_t thumbStart = 0;
+  int32_t thumbEnd = -1;
+  int32_t dragOffset = -1;
+  int32_t dragging = 0;
+
+ private:
+  // Stores the target through the clamp rule; on a change invalidates and, with notify,
+  // fires the change event.
+  bool MoveTo(int64_t target, bool notify);
+  // The pointer along the axis, limited to the bar.
+  int32_t AxisPosition(YPoint windowPoint) const;
+};
+
+// The description creator of "scrollbar".
+class YGuiTypeCreator;
+YGuiTypeCreator* MakeScrollBarCreator();

@@ -1,0 +1,95 @@
+#include "gui/controls/ystatic_creators.h"
+
+#include "core/yvariant.h"
+#include "gui/controls/ybutton.h"
+#include "gui/controls/ycheckbox.h"
+#include "gui/controls/yedit.h"
+#include "gui/controls/yprogress.h"
+#include "gui/controls/ystatic.h"
+#include "gui/layout/yguityperegistry.h"
+#include "gui/layout/ylayout.h"
+#include "io/yxmlitem.h"
+
+namespace {
+
+using Maker = YControl* (*)(YControl* parent, const YString& name, const YXmlItem& element);
+
+// Builds the control under parent from the element's attributes, adds it to the parent's
+// last layout when asked, then builds the element's children inside it.
+class ControlCreator : public YGuiTypeCreator {
+ public:
+  ControlCreator(const char* typeName, Maker make)
+      : YGuiTypeCreator(YString::ConstructFromAscii(typeName)), make_(make) {}
+  using YGuiTypeCreator::Create;
+  void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
+    if (parent == nullptr) return;
+    YControl* control = make_(parent, element.GetAttributeText("name", YString()), element);
+    if (addToLayout) {
+      if (YLayout* layout = parent->layouts.GetLast()) layout->AddControl(control);
+    }
+    YGuiTypeRegistry::CreateChildren(control, element);
+  }
+
+ private:
+  Maker make_;
+};
+
+template <typename C>
+C* Loaded(C* control, const YXmlItem& element) {
+  control->LoadDescription(element);
+  return control;
+}
+
+YCaptionHandle EmptyCaption() { return YCaptionHandle(YString(), 24); }
+
+}  // namespace
+
+void RegisterCaptionControlCreators(YGuiTypeRegistry& registry) {
+  const struct {
+    const char* name;
+    Maker make;
+  } creators[] = {
+      {"static",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         return Loaded(new YStatic(p, n, EmptyCaption(), false), e);
+       }},
+      {"label",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         return Loaded(new YLabel(p, n, EmptyCaption()), e);
+       }},
+      {"panel",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         static_cast<void>(e);
+         return new YPanel(p, n, true);
+       }},
+      {"button",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         return Loaded(new YButton(p, n, EmptyCaption()), e);
+       }},
+      {"repeaterbutton",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         return Loaded(new YRepeaterButton(p, n, EmptyCaption()), e);
+       }},
+      {"checkbox",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         return Loaded(new YCheckBox(p, n, EmptyCaption(), YBoundBool()), e);
+       }},
+      {"progressbar",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         return Loaded(new YProgressBar(p, n), e);
+       }},
+      {"edit",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         return Loaded(new YEdit(p, n, YString(), true), e);
+       }},
+      {"multilineedit",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         auto* edit = new YEdit(p, n, YString(), true);
+         edit->SetMultiLine(true);
+         edit->layoutRatio.y = 100;
+         edit->rows = 5;
+         return Loaded(edit, e);
+       }},
+  };
+  for (const auto& creator : creators) registry.InsertCreator(new ControlCreator(creator.name, creator.make), false);
+}

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "core/yglobals.h"
+#include "gui/control/control_test_util.h"
+#include "gui/layout/yguityperegistry.h"
+#include "gui/layout/ysidelayout.h"
+#include "io/file_test_util.h"
+#include "io/yfile.h"
+#include "io/yxmlitem.h"
+#include "text_util.h"
+
+namespace {
+
+using controltest::Name;
+using controltest::Tree;
+
+YVariant V(const char* text) {
+  YVariant v;
+  v.SetText(Name(text));
+  return v;
+}
+
+YXmlItem* Element(YXmlItem& root, std::initializer_list<std::pair<const char*, const char*>> attributes) {
+  for (const auto& [key, value] : attributes) root.SetAttribute(YHashedName(Name(key)), V(value));
+  return &root;
+}
+
+std::string Text(const YXmlItem& item, const char* key) {
+  const YString value = item.GetAttributeText(YHashedName(Name(key)), Name("<none>"));
+  return testutil::S(value);
+}
+
+}  // namespace
+
+TEST(ControlDescription, KeywordsAreFoundWithoutCaseAndUnknownOnesTakeTheirFallback) {
+  struct Case {
+    const char* attribute;
+    const char* text;
+    int32_t expected;
+  } cases[] = {
+      {"controltype", "KNOB", kControlKnob},
+      {"controltype", "nonsense", kControlWindow},
+      {"controltype", "", kControlWindow},
+      {"font", "BOLD", 1},
+      {"font", "huge", 0},
+      {"layoutplacement", "Right,Bottom", 10},
+      {"layoutplacement", "right", 0},
+      {"layoutplacement", "", 0},
+      {"captiontype", "large", 3},
+      {"captiontype", "largest", 0},
+  };
+  for (const Case& c : cases) {
+    Tree t;
+    YControl* control = t.Add(t.window, "c", 0, 0, 10, 10);
+    YXmlItem element;
+    control->LoadDescription(*Element(element, {{c.attribute, c.text}}));
+    const std::string attribute = c.attribute;
+    const int32_t got = attribute == "controltype"       ? control->controlType
+                        : attribute == "font"            ? control->font
+                        : attribute == "layoutplacement" ? control->layoutPlacement
+                                                         : control->captionType;
+    EXPECT_EQ(got, c.expected) << c.attribute << "=" << c.text;
+  }
+}
+
+TEST(ControlDescription, SizesRatiosAndBordersAreTakenAsWritten) {
+  Tree t;
+  YControl* control = t.Add(t.window, "c", 0, 0, 10, 10);
+  YXmlItem element;
+  control->LoadDescription(*Element(element, {{"id", "Gain"},
+                                              {"posx", "7"},
+                                              {"posy", "-3"},
+                                              {"sizex", "30"},
+                                              {"sizey", "12.6"},
+                                              {"minclientsizex", "40"},
+                                              {"layoutratiox", "0"},
+                                              {"layoutratioy", "300"},
+                                              {"layoutborderx", "4"},
+                                              {"layoutbordery", "2"},
+                                              {"layoutsaveratiox", "0"},
+                                              {"autodetectminimalsize", "1"},
+                                              {"plastic", "1"},
+                                              {"colorize", "FF0000"}}));
+  EXPECT_EQ(testutil::S(control->name), "Gain");
+  EXPECT_EQ(control->position, (YPoint{7, -3}));
+  // A text is read up to its first character that is not a digit.
+  EXPECT_EQ(control->size, (YExtent{30, 12}));
+  EXPECT_EQ(control->minimalClientSize, (YExtent{40, 0}));
+  EXPECT_EQ(control->layoutRatio, (YExtent{0, 300}));
+  EXPECT_EQ(control->layoutBorder, (YExtent{4, 2}));
+  EXPECT_FALSE(control->flags.layoutSaveRatioX);
+  EXPECT_TRUE(control->flags.layoutSaveRatioY);
+  EXPECT_TRUE(control->flags.autoMinimalWidth);
+  EXPECT_TRUE(control->flags.autoMinimalHeight);
+  EXPECT_TRUE(control->flags.plastic);
+  EXPECT_EQ(control->colorize & 0xFFFFFFu, 0xFF0000u);
+}
+
+TEST(ControlDescription, TheHelpButtonFollowsShowHelpAndAnyHelpText) {
+  struct Case {
+    std::optional<const char*> showhelp, help;
+    bool button;
+  } cases[] = {
+      {std::nullopt, std::nullopt, true},
+      {"0", std::nullopt, false},
+      {"0", "Turns the gain.", true},
+      {"1", std::nullopt, true},
+      {"0", "", false},
+  };
+  for (const Case& c : cases) {
+    Tree t;
+    YControl* control = t.Add(t.window, "c", 0, 0, 10, 10);
+    // The class chose no Help button and to show its parent's help.
+    control->captionButtons &= ~uint8_t{8};
+    control->flags.useParentHelp = 1;
+    YXmlItem element;
+    if (c.showhelp) element.SetAttribute("showhelp", V(*c.showhelp));
+    if (c.help) element.SetAttribute("help", V(*c.help));
+    control->LoadDescription(element);
+    EXPECT_EQ((control->captionButtons & 8) != 0, c.button) << c.showhelp.value_or("-") << "/" << c.help.value_or("-");
+    EXPECT_EQ(control->flags.useParentHelp, c.help && **c.help != '\0' ? 0 : 1);
+  }
+}
+
+TEST(ControlDescription, OnlyTheLastClientLayoutChildIsTheClientControl) {
+  Tree t;
+  YControl* first = t.Add(t.window, "first", 0, 0, 10, 10);
+  YControl* second = t.Add(t.window, "second", 0, 0, 10, 10);
+  YXmlItem element;
+  Element(element, {{"clientlayout", "1"}});
+  first->LoadDescription(element);
+  second->LoadDescription(element);
+  EXPECT_EQ(t.window->clientControl, second);
+  EXPECT_FALSE(first->flags.layoutPlaced);
+  EXPECT_TRUE(second->flags.layoutPlaced);
+  YXmlItem none;
+  Element(none, {{"clientlayout", "0"}});
+  first->LoadDescription(none);
+  EXPECT_EQ(t.window->clientControl, second);
+}
+
+TEST(ControlDescription, StatesAndFlagsRunTheirOperations) {
+  Tree t;
+  YControl* control = t.Add(t.window, "c", 0, 0, 10, 10);
+  YXmlItem element;
+  control->LoadDescription(*Element(element, {{"visible", "0"},
+                                              {"enabled", "0"},
+                                              {"tabstop", "0"},
+                                              {"collapsed", "1"},
+                                              {"closeonescape", "0"},
+                                              {"movetoscreencenter", "0"},
+                                              {"autosavestate", "0"},
+                                              {"savesubcontrolstate", "0"},
+                                              {"caption", "Gain"}}));
+  EXPECT_FALSE(control->flags.visible);
+  EXPECT_FALSE(control->flags.enabled);
+  EXPECT_FALSE(control->flags.tabStop);
+  EXPECT_TRUE(control->IsCollapsed());
+  EXPECT_FALSE(control->flags.closeOnEscape);
+  EXPECT_FALSE(control->flags.moveToScreenCenter);
+  EXPECT_FALSE(control->flags.autoSaveState);
+  EXPECT_FALSE(control->flags.saveSubControlState);
+  EXPECT_EQ(testutil::S(control->GetCaption()), "Gain");
+  EXPECT_EQ(control->captionType, 2);
+}
+
+TEST(ControlDescription, SubElementsBuildLayoutsAndUnknownNamesNothing) {
+  InstallGuiTypeRegistry();
+  Tree t;
+  YControl* panel = t.Add(t.window, "panel", 0, 0, 100, 100);
+  YXmlItem element;
+  element.AppendSubItem(Name("foo"));
+  element.AppendSubItem(Name("Horizontal"))->SetAttribute("layoutspace", V("5"));
+  panel->LoadDescription(element);
+  EXPECT_EQ(panel->GetChildCount(), 0);
+  ASSERT_EQ(panel->layouts.GetCount(), 1);
+  auto* row = dynamic_cast<YLinearLayout*>(panel->layouts[0]);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->layoutspace, 5);
+}
+
+TEST(ControlDescription, TheStructureListsEveryControlWithItsGeometryAndFlags) {
+  Tree t(100, 80);
+  YControl* panel = t.Add(t.window, "panel", 0, 0, 60, 40);
+  auto* row = new YLinearLayout(panel, YLinearLayout::kRow);
+  YControl* a = t.Add(panel, "a", 0, 0, 10, 10);
+  YControl* b = t.Add(panel, "b", 0, 0, 10, 10);
+  row->AddControl(a);
+  row->AddControl(b);
+  b->SetVisible(false);
+  panel->SetClientControl(nullptr);
+  t.window->SetClientControl(panel);
+  t.Show();
+
+  YXmlItem root;
+  root.name = Name("ControlStructure");
+  t.window->WriteControlStructure(root);
+  EXPECT_EQ(Text(root, "ID"), "Main");
+  EXPECT_EQ(Text(root, "SUBCONTROLS"), "3");
+  EXPECT_EQ(Text(root, "Visible"), "<none>");
+  EXPECT_EQ(Text(root, "Enabled"), "<none>");
+  EXPECT_EQ(Text(root, "ClientLayout"), "panel");
+  EXPECT_EQ(Text(root, "Size"), "100,80");
+  EXPECT_EQ(Text(root, "ResizableX"), "false");
+  const YXmlItem* panelItem = root.FindSubItem(Name("control"));
+  ASSERT_NE(panelItem, nullptr);
+  EXPECT_EQ(Text(*panelItem, "LayoutRatio"), "100,100");
+  const YXmlItem* layoutItem = panelItem->FindSubItem(Name("layout"));
+  ASSERT_NE(layoutItem, nullptr);
+  EXPECT_EQ(testutil::S(layoutItem->value.ToString()), "a, b, ");
+  const YXmlItem* second = panelItem->subItems.first;
+  while (second != nullptr && testutil::S(second->GetAttributeText("ID", YString())) != "b") second = second->next;
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(Text(*second, "Visible"), "false");
+  EXPECT_EQ(Text(*second, "VisibleControl"), "false");
+}
+
+TEST(ControlDescription, TheDumpIsAnXmlFileInThePrivateTemporaryFolder) {
+  testutil::TempFolder temp;
+  testutil::ScopedEnv home{"HOME", temp.Path()};
+  testutil::ScopedEnv data{"OMBRIVOX_DATA_HOME", temp / "data"};
+  ydatafolders::ResetSpecialFolders();
+  Tree t;
+  t.Add(t.window, "knob & <gain>", 3, 4, 10, 10);
+  t.Show();
+  EXPECT_EQ(testutil::S(t.window->DumpControlStructure()), "");
+  const std::string path = temp / "data/Brisvane/!temp/ControlStructure_Main.xml";
+  ASSERT_TRUE(std::filesystem::exists(path));
+  if (std::system("command -v xmllint > /dev/null 2>&1") == 0) {
+    const std::string command = "xmllint --noout '" + path + "' 2> /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  std::ifstream in(path);
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_NE(content.str().find("ControlStructure"), std::string::npos);
+  EXPECT_NE(content.str().find("Pos=\"3,4\""), std::string::npos);
+  ydatafolders::ResetSpecialFolders();
+}

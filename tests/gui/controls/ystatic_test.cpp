@@ -1,0 +1,91 @@
+#include "gui/controls/ystatic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "controls_test_util.h"
+
+namespace {
+
+using controlstest::Name;
+using controlstest::Place;
+using controltest::Tree;
+
+TEST(YStaticControl, TheBackgroundOfAPlainStaticFollowsStyleColourOne) {
+  struct Case {
+    YColor in;
+    YColor out;
+  };
+  // Dark colours are brought to full brightness, light ones give black; alpha stays.
+  for (const Case c : {Case{0x80326414u, 0x807FFF33u}, Case{0xFF00C800u, 0xFF000000u},
+                       Case{0xFF000000u, 0xFF000000u}, Case{0x40646464u, 0x40FFFFFFu}}) {
+    EXPECT_EQ(StaticBackgroundColor(c.in), c.out) << std::hex << c.in;
+  }
+}
+
+TEST(YStaticControl, SizeOptionsZeroKeepTheSizeTheCallerSet) {
+  Tree t;
+  YStatic s(t.window, Name("S"), YCaptionHandle(YString("text"), 24), false);
+  s.minimalClientSize = {17, 9};
+  s.sizeOptions = 0;
+  EXPECT_EQ(s.GetMinimalSize(), (YExtent{17, 9}));
+  EXPECT_EQ(s.layoutRatio.x, 0);
+  EXPECT_EQ(s.alpha, 180);
+  EXPECT_EQ(s.flags.tabStop, 0);
+}
+
+TEST(YStaticControl, SetCaptionSharesTheHandleAndRepaints) {
+  Tree t;
+  auto* s = Place(new YStatic(t.window, Name("S"), YCaptionHandle(YString("a"), 24), true), 0, 0, 40, 20);
+  t.Show();
+  YCaptionHandle next(YString("next"), 24);
+  s->SetCaption(next);
+  EXPECT_EQ(s->GetCaptionHandle().shared, next.shared);
+  EXPECT_EQ(s->GetCaptionText(), YString("next"));
+  t.native->recorder.Clear();
+  t.native->Tick();
+  EXPECT_NE(std::find(t.style.painted.begin(), t.style.painted.end(), "S"), t.style.painted.end());
+}
+
+TEST(YStaticControl, CentredSingleLineUnsharesTheCaption) {
+  Tree t;
+  YCaptionHandle shared(YString("a"), 8);
+  YStatic s(t.window, Name("S"), shared, false);
+  s.SetCentredSingleLine();
+  EXPECT_NE(s.GetCaptionHandle().shared, shared.shared);
+  EXPECT_EQ(s.GetCaptionHandle().Get()->textFlags, 25);
+  EXPECT_EQ(shared.Get()->textFlags, 8);
+  EXPECT_EQ(s.layoutRatio.x, 100);
+  EXPECT_EQ(s.layoutPlacement, 0);
+}
+
+TEST(YColorPreview, TheFillAlphaScalesByColourAlphaAndStyleColourOne) {
+  Tree t;
+  auto* p = Place(new YColorPreview(t.window, Name("P")), 0, 0, 10, 10);
+  p->fixedColor = 0x80123456u;
+  p->colorAlpha = 128;
+  t.Show();
+  p->Invalidate();
+  t.native->recorder.Clear();
+  t.native->Tick();
+  // ((128 + 1) * 128 / 256 + 1) * 255 / 256 = 64.
+  bool found = false;
+  for (const std::string& line : t.native->recorder.GetLog()) {
+    if (line.find("FillRectangle({0,0,9,9},0x40123456") == 0) found = true;
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(p->GetMinimalSize(), (YExtent{1, 1}));
+}
+
+TEST(YPanel, FramedAndBarePanels) {
+  Tree t;
+  YPanel framed(t.window, Name("F"), true);
+  YPanel bare(t.window, Name("B"), false);
+  EXPECT_EQ(framed.controlType, kControlPanel);
+  EXPECT_EQ(bare.controlType, kControlEmpty);
+  EXPECT_EQ(bare.flags.useParentHelp, 1);
+  EXPECT_EQ(framed.flags.tabStop, 0);
+}
+
+}  // namespace

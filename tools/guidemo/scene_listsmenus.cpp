@@ -1,0 +1,140 @@
+// The lists-and-menus scene: a menu bar, a two-column list box with check boxes and a
+// selection, a horizontal scroll bar, and an open popup menu with a separator, a submenu
+// arrow and two columns, all painted by the flat test style.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "gui/control/ycontrol.h"
+#include "gui/control/yflatteststyle.h"
+#include "gui/control/ystandinwindow.h"
+#include "gui/controls/ylistbox.h"
+#include "gui/controls/ymenubar.h"
+#include "gui/controls/ypopupmenu.h"
+#include "gui/controls/yscrollbar.h"
+#include "gui/draw/yforwardingdrawer.h"
+#include "gui/image/yfont.h"
+#include "gui/raster/ydrawertoybitmap.h"
+#include "gui/window/ygpusettings.h"
+#include "gui/window/yheadlesswindowsystem.h"
+#include "scenes.h"
+
+namespace {
+
+// Rows, bars and marks blend over what the style painted.
+constexpr int32_t kPaintMode = static_cast<int32_t>(YBlendMode::AlphaBlend);
+
+YString Ascii(const char* text) { return YString::ConstructFromAscii(text); }
+
+void Place(YControl* control, int32_t x, int32_t y, int32_t w, int32_t h) {
+  control->position = {x, y};
+  control->size = {w, h};
+  control->contentRect = {0, 0, w - 1, h - 1};
+  control->clientRect = control->contentRect;
+}
+
+// Rows of text in the style's colours, readable on the flat backgrounds.
+class DemoListStyle : public YFlatTestStyle {
+ public:
+  YColor GetColor(YControl*, uint8_t, int32_t) override { return 0xFFF0F0F0u; }
+  int32_t GetMetric(int32_t index) const override {
+    if (index == YListBox::kMetricDefaultItemHeight) return 16;
+    if (index == YListBox::kMetricCheckBoxSize) return 10;
+    if (index == YMenuBar::kMetricLeft || index == YMenuBar::kMetricRight) return 6;
+    return 0;
+  }
+};
+
+}  // namespace
+
+void DrawListsAndMenus(YBitmap& bitmap) {
+  constexpr int32_t kWidth = 520;
+  constexpr int32_t kHeight = 300;
+  ygpu::Settings().Enable = 0;
+  YHeadlessWindowSystem windows;
+  std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
+  DemoListStyle style;
+  YFont font;
+  // Without the face the rows stay empty; the lists, bars and highlights still paint.
+  SetDemoFont(style, font);
+  auto* window = new YControl(root.get(), Ascii("Window"));
+  window->controlType = kControlWindow;
+  window->style = &style;
+  Place(window, 0, 0, kWidth, kHeight);
+  {
+    YStandInWindow native(window, kWidth, kHeight);
+    native.Layout();
+
+    auto* bar = new YMenuBar(window, Ascii("bar"));
+    Place(bar, 0, 0, kWidth, 20);
+    for (const char* text : {"File", "Edit", "View", "Help"}) {
+      YCaptionHandle caption;
+      caption.Edit().SetText(Ascii(text));
+      bar->AddEntry(new YMenuBarEntry(caption, nullptr, true, true));
+    }
+    bar->currentEntry = 1;
+
+    auto* list = new YListBox(window, Ascii("list"));
+    Place(list, 8, 28, 240, 150);
+    auto* items = new YPointerListSource(true);
+    for (int32_t i = 0; i < 16; ++i) {
+      auto* item = new YDescriptionListItem(Ascii(("Item " + std::to_string(i + 1)).c_str()));
+      item->SetCheck(i % 3 == 0 ? 1 : (i % 5 == 0 ? 2 : 0));
+      items->Add(item);
+    }
+    list->SetSource(items, true);
+    list->options |= YListBox::kMultiSelect;
+    list->viewOptions |= YScrollView::kItemChecks;
+    list->columnCount = 2;
+
+    auto* scroll = new YScrollBar(window, Ascii("scroll"), 1, 0, 99, 30, 20);
+    Place(scroll, 8, 190, 240, 16);
+
+    native.Layout();
+    bar->GetMinimalSize();
+    list->ArrangeRows();
+    list->Refresh();
+    list->SelectItem(3, false);
+    list->SetItemSelected(4, true, false);
+    list->SetItemSelected(7, true, false);
+    native.Tick();
+
+    // The open menu is a window of its own: its rows are painted beside the tree's picture.
+    YPopupMenu menu(nullptr, Ascii("menu"));
+    menu.style = &style;
+    menu.GetList()->style = &style;
+    const char* const rows[] = {"Copy", "Paste", "Rename", "Delete", "Duplicate", "Sort",
+                                "Group", "Ungroup", "Lock", "Unlock"};
+    for (const char* text : rows) menu.AddItem(text, 1);
+    menu.AddSeparator();
+    auto* more = menu.AddItem("More", 2);
+    auto* sub = new YPopupMenu(nullptr, Ascii("sub"));
+    sub->AddItem("Inside", 3);
+    more->SetSubmenu(sub, true);
+    menu.AddItem("Close", 4);
+    menu.GetList()->columnCount = 2;
+    menu.FitAt({0, 0});
+    menu.GetList()->SetCurrentItem(11, false);
+
+    bitmap.SetSize({kWidth, kHeight});
+    const uint32_t* from = native.bitmap.GetPixels();
+    uint32_t* to = bitmap.GetPixels();
+    for (int32_t i = 0; i < kWidth * kHeight; ++i) to[i] = from[i];
+    YDrawerToYBitmap target(&bitmap);
+    const YExtent size = menu.size;
+    const int32_t left = 264;
+    const int32_t top = 28;
+    target.FillRectangle({left, top, left + size.x - 1, top + size.y - 1},
+                         YFlatTestStyle::BackgroundOf(kControlMenu), kPaintMode);
+    YMenuList* menuRows = menu.GetList();
+    YForwardingDrawer drawer(&target, left, top, size.x, size.y, menuRows, 1, &style);
+    drawer.SetClipRect({0, 0, size.x - 1, size.y - 1});
+    menuRows->Paint(drawer);
+    target.Rectangle({left, top, left + size.x - 1, top + size.y - 1}, 0xFFB0B0B0u, kPaintMode);
+    std::fprintf(stderr, "menu %dx%d in %d columns, list %d columns of %d, row %d\n", size.x,
+                 size.y, menuRows->columnCount, list->columnCount, list->columnWidth,
+                 list->rowHeight);
+    native.Forget();
+  }
+  delete window;
+}
