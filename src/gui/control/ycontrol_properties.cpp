@@ -85,6 +85,11 @@ void YControl::RelayoutWindow() {
   YControl* top = window;
   if (top->flags.relayoutRunning) return;
   top->flags.relayoutRunning = 1;
+  // Once per window: where it was and what its controls showed when it last hid.
+  if (!top->flags.stateLoaded && top->flags.autoSaveState) {
+    top->LoadStateAtFirstLayout();
+    top->flags.stateLoaded = 1;
+  }
   top->UpdateWindowPositions();
   top->BuildFocusRing();
   top->flags.windowLaidOut = 1;

@@ -1,17 +1,13 @@
 #include "gui/window/ycontrolwindow.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 #include "core/yexception.h"
 #include "gui/window/ywindows.h"
-#include "gui/window/ywindowstate.h"
 
 namespace ycontrolwindow {
 namespace {
-
-std::atomic<const YModule*> g_stateModule{nullptr};
 
 constexpr int32_t kMinimalWindowSide = 16;
 
@@ -136,17 +132,12 @@ void PlaceWindowAt(YWindowControl* control, YPoint point) {
   control->position = point;
 }
 
-void SetStateModule(const YModule* module) { g_stateModule.store(module); }
-
 void HideWindow(YWindowControl* control) {
   if (control == nullptr || !control->flags.hasNativeWindow) return;
   control->flags.popup = 0;
-  const YModule* module = g_stateModule.load();
-  if (control->IsWindow() && control->flags.autoSaveState && module != nullptr &&
+  if (control->IsWindow() && control->flags.autoSaveState &&
       (!control->flags.saveOnlyIfAccepted || control->modalResult < kModalCancelled)) {
-    ywindowstate::SaveControlState(*module, control, control->name,
-                                   control->flags.saveWindowPos != 0,
-                                   control->flags.saveWindowSize != 0);
+    control->SaveControlState();
   }
   // A copy: hiding an owned window may change the list.
   std::vector<YControl*> owned;
@@ -160,15 +151,6 @@ void HideWindow(YWindowControl* control) {
 
 YControl* ShowWindow(YWindowControl* control) {
   if (control == nullptr || !control->flags.hasNativeWindow) return nullptr;
-  const YModule* module = g_stateModule.load();
-  if (!control->flags.stateLoaded && control->flags.autoSaveState && module != nullptr) {
-    control->flags.stateLoaded = 1;
-    const bool canMaximize = (control->captionButtons & 2) != 0 && !control->IsCollapsed() &&
-                             control->flags.resizableX && control->flags.resizableY;
-    if (ywindowstate::LoadControlState(*module, control, control->name, canMaximize) == 0) {
-      control->flags.positionRestored = 1;
-    }
-  }
   control->flags.visible = 1;
   control->flags.shown = 1;
   YWindowSystem* system = control->GetSystem();
