@@ -290,6 +290,8 @@ class YControl : public YEventReceiver, public YPresetable {
   virtual void CloseWindow(int32_t result) { static_cast<void>(result); }
   // Files dropped from the desktop; the base asks the parent, false without one.
   virtual bool AcceptFiles(const YStringArray& files);
+  // A window was closed: the base posts closeEvent with the control as sender and data.
+  virtual void OnClose();
 
   // ---- tree ----
 
@@ -344,6 +346,9 @@ class YControl : public YEventReceiver, public YPresetable {
   bool IsNativeVisible() const;
   // The first owned window that is a visible popup, searched depth first.
   YControl* FindVisiblePopup();
+  // Neither the window nor the windows that own it through popups are embedded in a
+  // foreign window: only such a window can be minimized.
+  bool IsFreeStanding() const;
 
   // Links the window and all its descendants into the focus ring, in depth-first pre-order.
   void BuildFocusRing();

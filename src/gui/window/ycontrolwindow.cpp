@@ -1,9 +1,11 @@
 #include "gui/window/ycontrolwindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/yexception.h"
+#include "gui/style/ystyle.h"
 #include "gui/window/ywindows.h"
 
 namespace ycontrolwindow {
@@ -275,10 +277,7 @@ void Close(YWindowControl* control) {
   if (manager != nullptr && manager->quitOnLastClose && !manager->AnyWindowVisible()) {
     control->GetSystem()->PostQuit();
   }
-  YEventArgs args;
-  args.sender = control;
-  args.data = control;
-  control->closeEvent.Post(&GlobalEventQueue, &args);
+  control->OnClose();
 }
 
 void CancelWindow(YWindowControl* control) {
@@ -311,6 +310,23 @@ void DetachNativeWindow(YWindowControl* control) {
     }
   }
   control->GetSystem()->DestroyWindow(control);
+}
+
+YExtent GetAvailableSize(YControl* control) {
+  YWindowSystem* system = GetWindowSystem();
+  if (system == nullptr) return YExtent{};
+  YWindowControl* window = control != nullptr ? AsWindowControl(control->window) : nullptr;
+  const YRect work = window != nullptr && window->flags.hasNativeWindow
+                         ? system->GetWorkArea(window)
+                         : system->GetWorkAreaAt(nullptr);
+  if (work.IsEmpty()) return YExtent{};
+  YStyle* style = control != nullptr ? control->GetStyle() : nullptr;
+  double scale = style != nullptr ? style->GetScale() : 1.0;
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
+  const double width = static_cast<double>(work.right) - work.left + 1;
+  const double height = static_cast<double>(work.bottom) - work.top + 1;
+  return YExtent{static_cast<int32_t>(std::nearbyint(width / scale)),
+                 static_cast<int32_t>(std::nearbyint(height / scale))};
 }
 
 }  // namespace ycontrolwindow

@@ -51,5 +51,8 @@ void Close(YWindowControl* control);
 void CancelWindow(YWindowControl* control);
 // Destroys the native window and takes the window out of the manager's list and its owner's.
 void DetachNativeWindow(YWindowControl* control);
+// The work area of the control's window (of the primary monitor without a native window)
+// in style units of the control's style; empty without a window system.
+YExtent GetAvailableSize(YControl* control);
 
 }  // namespace ycontrolwindow

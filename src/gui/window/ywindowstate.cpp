@@ -7,6 +7,7 @@
 #include "core/yformatscanner.h"
 #include "core/yvariant.h"
 #include "gui/control/ycontrol.h"
+#include "gui/window/ywindowdrag.h"
 #include "gui/window/ywindowsystem.h"
 #include "io/yxmlitem.h"
 
@@ -127,9 +128,7 @@ bool LoadWindowPlace(YWindowControl* window, const YXmlItem& state, bool canMaxi
   // gets it from there.
   window->position = YPoint{static_cast<int32_t>(left), static_cast<int32_t>(top)};
   window->SetSizeLimited(width, height);
-  const int32_t l = window->position.x;
-  const int32_t t = window->position.y;
-  system->SetRect(window, YRect{l, t, l + window->size.x - 1, t + window->size.y - 1});
+  ywindowdrag::ApplyWindowRect(window);
   return true;
 }
 
