@@ -19,6 +19,7 @@ class YDrawer;
 class YFont;
 class YModule;
 class YNativeWindow;
+class YOpenGLWindowDrawer;
 class YStyle;
 class YControlPainter;
 class YXmlItem;
@@ -378,6 +379,9 @@ class YControl : public YEventReceiver, public YPresetable {
   // hasNativeWindow; a window without a painter gets one in full-repaint mode.
   void AttachNativeWindow(YNativeWindow* native);
   YNativeWindow* GetNativeWindow() const;
+  // The window system made an OpenGL drawer for this window: a new painter replaces the
+  // previous one, and the window repaints everything unless the drawer keeps its frame.
+  void AttachOpenGLDrawer(YOpenGLWindowDrawer* openGLDrawer);
 
   // ---- events ----
 

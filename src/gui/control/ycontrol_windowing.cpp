@@ -1,6 +1,8 @@
 // What a control knows of itself as a window, without a window system.
 #include "core/yevent.h"
 #include "gui/control/ycontrol.h"
+#include "gui/control/ycontrolpainter.h"
+#include "gui/control/yopenglwindowdrawer.h"
 
 void YControl::OnClose() {
   YEventArgs args;
@@ -20,4 +22,10 @@ bool YControl::IsFreeStanding() const {
     w = w->ownerWindow;
   }
   return true;
+}
+
+void YControl::AttachOpenGLDrawer(YOpenGLWindowDrawer* openGLDrawer) {
+  if (openGLDrawer == nullptr || !IsWindow()) return;
+  SetPainter(new YControlPainter());
+  flags.fullRepaint = openGLDrawer->AttachToWindow(this) ? 0 : 1;
 }
