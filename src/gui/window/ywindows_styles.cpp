@@ -1,0 +1,115 @@
+// The styles the windows of every module share: one object per distinct set of settings,
+// kept in the manager's list with a reference count per style.
+#include <algorithm>
+#include <memory>
+
+#include "core/yexception.h"
+#include "gui/style/ytexturedstyle.h"
+#include "gui/window/ywindowpointer.h"
+#include "gui/window/ywindows.h"
+#include "io/yxmlitem.h"
+
+namespace {
+
+// No message is pumped while windows are rebuilt, however the rebuild ends.
+class YPumpPause {
+ public:
+  YPumpPause() { PumpEnableCount().fetch_sub(1); }
+  ~YPumpPause() { PumpEnableCount().fetch_add(1); }
+  YPumpPause(const YPumpPause&) = delete;
+  YPumpPause& operator=(const YPumpPause&) = delete;
+};
+
+}  // namespace
+
+void YWindows::AddStyle(YStyle* style) {
+  if (style == nullptr) return;
+  std::lock_guard<std::mutex> lock(WindowManagerLock());
+  style->refCount.fetch_add(1);
+  // Listed once however often it is added: the last release removes one entry, and a
+  // second one would outlive the style.
+  if (std::find(styles.begin(), styles.end(), style) == styles.end()) styles.push_back(style);
+}
+
+void YWindows::ReleaseStyle(YStyle* style) {
+  if (style == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(WindowManagerLock());
+    if (style->refCount.fetch_sub(1) - 1 > 0) return;
+    const auto at = std::find(styles.begin(), styles.end(), style);
+    if (at != styles.end()) styles.erase(at);
+  }
+  delete style;
+}
+
+YStyle* YWindows::FindOrCreateStyle(YXmlItem& settings) {
+  {
+    std::lock_guard<std::mutex> lock(WindowManagerLock());
+    for (YStyle* listed : styles) {
+      auto* base = dynamic_cast<YBaseStyle*>(listed);
+      if (base == nullptr || !base->SettingsMatch(settings)) continue;
+      listed->refCount.fetch_add(1);
+      return listed;
+    }
+  }
+  auto* created = new YTexturedStyle();
+  AddStyle(created);
+  try {
+    created->LoadStyleWithFallback(settings, GetDefaultScale());
+  } catch (...) {
+    ReleaseStyle(created);
+    throw;
+  }
+  return created;
+}
+
+YStyle* YWindows::MakeStyleUnique(YStyle* style) {
+  if (style == nullptr) return nullptr;
+  for (YWindowControl* window : windows) {
+    if (window->GetStyle() == style) ywindowpointer::ResetInteractionState(window);
+  }
+  auto* shared = dynamic_cast<YBaseStyle*>(style);
+  if (shared == nullptr || style->refCount.load() <= 1) return style;
+  std::unique_ptr<YStyle> clone(style->Clone());
+  auto* copy = dynamic_cast<YBaseStyle*>(clone.get());
+  if (copy == nullptr) ThrowYException(YString("A style copy has no settings."));
+  YXmlItem settings;
+  shared->SaveSettings(settings);
+  copy->ApplySettings(settings);
+  YStyle* unique = clone.release();
+  AddStyle(unique);
+  ReleaseStyle(style);
+  return unique;
+}
+
+void YWindows::UpdateStyle(YStyle* style) {
+  YPumpPause pause;
+  try {
+    // A copy: a restyled window may open or close others.
+    const std::vector<YWindowControl*> listed = windows;
+    for (YWindowControl* window : listed) {
+      if (window->GetStyle() == style) {
+        window->Restyle();
+      } else {
+        static_cast<YControl*>(window)->RelayoutWindow();
+      }
+    }
+  } catch (const YException&) {
+  } catch (...) {
+    ReportSystemException(YString("YWindows::UpdateStyle"));
+  }
+}
+
+std::vector<YStyle*> YWindows::GetStyles() const {
+  std::lock_guard<std::mutex> lock(WindowManagerLock());
+  return styles;
+}
+
+void YWindows::DeleteStyles() {
+  std::vector<YStyle*> left;
+  {
+    std::lock_guard<std::mutex> lock(WindowManagerLock());
+    left.swap(styles);
+  }
+  for (YStyle* style : left) delete style;
+}
