@@ -172,6 +172,24 @@ class YWindowsModule : public YModule {
 
   YWindowControl* GetRootControl() const { return rootControl; }
 
+  // ---- the style settings file "StyleSettingsV13.cfg" (ywindows_styles.cpp) ----
+
+  // The file in the module's own sub-folder (own) or in the brand's shared folder.
+  YString GetStyleSettingsPath(bool own) const;
+  // Reads the module's own file when ownStyleSettings is set and it exists (source 1, false),
+  // else the shared one (source 0; true when it stands in for a missing own file). A
+  // missing or unreadable file throws YException.
+  bool LoadStyleSettings(YXmlItem& item);
+  // Names the item "StyleConfiguration" and has the module's style store its settings in it.
+  void WriteStyleSettings(YXmlItem& item) const;
+  // Writes the settings as XML text into the own sub-folder (own 1), the shared folder (0),
+  // or the one ownStyleSettings chooses (-1). A failure to write passes on.
+  void SaveStyleSettings(int32_t own);
+  // The module's style from its settings file with the defaults over a shared file's
+  // settings (a style already held is made the module's own and reloads them); a file that
+  // cannot be read gives the defaults alone (source -1). Throws when no style results.
+  YStyle* CreateStyle(const YXmlItem& defaults);
+
   // The module's style, holding one reference on a listed style; CloseYWindows releases it.
   YStyle* style = nullptr;
 

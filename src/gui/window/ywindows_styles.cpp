@@ -7,6 +7,7 @@
 #include "gui/style/ytexturedstyle.h"
 #include "gui/window/ywindowpointer.h"
 #include "gui/window/ywindows.h"
+#include "io/yfile.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -112,4 +113,90 @@ void YWindows::DeleteStyles() {
     left.swap(styles);
   }
   for (YStyle* style : left) delete style;
+}
+
+namespace {
+
+const YString kStyleSettingsFile("StyleSettingsV13.cfg");
+
+// A style takes settings through its base: other styles have none to take.
+YBaseStyle& SettingsOf(YStyle* style) {
+  auto* base = dynamic_cast<YBaseStyle*>(style);
+  if (base == nullptr) ThrowYException(YString("The style keeps no settings."));
+  return *base;
+}
+
+}  // namespace
+
+YString YWindowsModule::GetStyleSettingsPath(bool own) const {
+  return own ? GetDataPath_File_User(kStyleSettingsFile)
+             : YDataFolders::GetDataPath_File_User(kStyleSettingsFile);
+}
+
+bool YWindowsModule::LoadStyleSettings(YXmlItem& item) {
+  if (ownStyleSettings) {
+    const YString own = GetStyleSettingsPath(true);
+    if (YFile::Exists(own)) {
+      YXmlItem::LoadFromFile(item, own);
+      styleSettingsSource = 1;
+      return false;
+    }
+  }
+  YXmlItem::LoadFromFile(item, GetStyleSettingsPath(false));
+  styleSettingsSource = 0;
+  return ownStyleSettings;
+}
+
+void YWindowsModule::WriteStyleSettings(YXmlItem& item) const {
+  item.name = YString("StyleConfiguration");
+  if (style != nullptr) SettingsOf(style).SaveSettings(item);
+}
+
+void YWindowsModule::SaveStyleSettings(int32_t own) {
+  YXmlItem item;
+  WriteStyleSettings(item);
+  const bool inOwnFolder = own < 0 ? ownStyleSettings : own != 0;
+  YXmlItem::SaveXmlToFile(item, GetStyleSettingsPath(inOwnFolder), false);
+}
+
+YStyle* YWindowsModule::CreateStyle(const YXmlItem& defaults) {
+  YWindows* manager = YWindows::Get();
+  if (manager == nullptr) ThrowYException(YString("There is no window manager."));
+  auto apply = [&](YXmlItem& settings) {
+    if (auto* textured = dynamic_cast<YTexturedStyle*>(style)) {
+      textured->LoadStyleWithFallback(settings, manager->GetDefaultScale());
+    } else if (style != nullptr) {
+      YBaseStyle& base = SettingsOf(style);
+      base.ApplySettings(settings);
+      base.ReadDefinitionSettings(manager->GetDefaultScale());
+    } else {
+      style = manager->FindOrCreateStyle(settings);
+    }
+  };
+  bool read = false;
+  try {
+    if (style != nullptr) style = manager->MakeStyleUnique(style);
+    YXmlItem settings;
+    if (LoadStyleSettings(settings)) {
+      for (const YXmlAttribute* a = defaults.attributes.first; a != nullptr; a = a->next)
+        settings.SetAttribute(a->key, a->value);
+    }
+    apply(settings);
+    read = true;
+  } catch (const YException&) {
+    styleSettingsSource = -1;
+    try {
+      YXmlItem fallback;
+      fallback = defaults;
+      apply(fallback);
+    } catch (const YException&) {
+    }
+  }
+  if (style == nullptr) {
+    ThrowYException(YString(
+        "No style couldn't be created. Ensure you have any fonts installed in your operating "
+        "system. Consider reinstalling the software and/or operating system."));
+  }
+  if (read) saveSettingsAfterStart = false;
+  return style;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "core/yvariant.h"
 #include "gui/control/yflatteststyle.h"
@@ -24,6 +26,7 @@ class CountedStyle : public YFlatTestStyle {
 struct StyleGui {
   StyleGui() : windows(new YHeadlessWindowSystem()) {
     module = std::make_unique<YWindowsModule>();
+    module->dataFolderName = YString("Product");
     module->InitializeGui(YXmlItem(), windows);
   }
   YWindows& Manager() { return *YWindows::Get(); }
@@ -103,6 +106,90 @@ TEST(YWindowsStyles, UpdatingAStyleRestylesItsWindowsAndLaysTheOthersOut) {
   EXPECT_EQ(PumpEnableCount().load(), pumping);
   styled.style = nullptr;
   gui.Manager().ReleaseStyle(style);
+}
+
+TEST(YWindowsStyles, TheOwnSettingsFileComesFirstAndTheSharedOneStandsInForIt) {
+  StyleGui gui;
+  YWindowsModule& module = *gui.module;
+  YXmlItem missing;
+  EXPECT_THROW(module.LoadStyleSettings(missing), YException);
+
+  testutil::WriteFile(testutil::S(module.GetStyleSettingsPath(false)),
+                      "<StyleConfiguration Style=\"Shared\"/>");
+  struct Case {
+    bool own;
+    bool ownFile;
+    bool answer;
+    int32_t source;
+    const char* style;
+  };
+  for (const Case c : {Case{true, false, true, 0, "Shared"}, Case{false, false, false, 0, "Shared"},
+                       Case{true, true, false, 1, "Own"}, Case{false, true, false, 0, "Shared"}}) {
+    if (c.ownFile) {
+      testutil::WriteFile(testutil::S(module.GetStyleSettingsPath(true)),
+                          "<StyleConfiguration Style=\"Own\"/>");
+    }
+    module.ownStyleSettings = c.own;
+    YXmlItem item;
+    EXPECT_EQ(module.LoadStyleSettings(item), c.answer) << c.own << c.ownFile;
+    EXPECT_EQ(module.styleSettingsSource, c.source);
+    EXPECT_EQ(testutil::S(item.GetAttributeText(YHashedName("Style"), YString())), c.style);
+  }
+}
+
+TEST(YWindowsStyles, TheStyleSettingsAreWrittenAsTextWhereTheModuleAsks) {
+  StyleGui gui;
+  YWindowsModule& module = *gui.module;
+  CountedStyle* style = gui.AddCounted();
+  module.style = style;
+  module.ownStyleSettings = true;
+  module.SaveStyleSettings(-1);
+  module.SaveStyleSettings(0);
+  for (const bool own : {true, false}) {
+    const std::string path = testutil::S(module.GetStyleSettingsPath(own));
+    EXPECT_EQ(std::system(("/usr/bin/xmllint --noout '" + path + "'").c_str()), 0);
+    YXmlItem item;
+    YXmlItem::LoadFromFile(item, testutil::U(path));
+    EXPECT_EQ(testutil::S(item.name), "StyleConfiguration");
+    EXPECT_TRUE(item.HasAttribute(YHashedName("Resize"))) << own;
+  }
+  module.CloseYWindows();
+  EXPECT_EQ(gui.deletions, 1);
+}
+
+TEST(YWindowsStyles, CreatingTheStyleTakesTheSettingsWithTheDefaultsOverASharedFile) {
+  StyleGui gui;
+  YWindowsModule& module = *gui.module;
+  CountedStyle* style = gui.AddCounted();
+  // A definition to take the settings onto.
+  YXmlItem definition;
+  style->definitionRoot = &definition;
+  module.style = style;
+  module.saveSettingsAfterStart = true;
+  YXmlItem defaults;
+  defaults.SetAttribute(YHashedName("Resize"), YVariant()).SetDouble(2.0);
+  // No settings file: the defaults alone, and the start-up still has them to write.
+  EXPECT_EQ(module.CreateStyle(defaults), style);
+  EXPECT_EQ(module.styleSettingsSource, -1);
+  EXPECT_TRUE(module.saveSettingsAfterStart);
+  YXmlItem kept;
+  style->SaveSettings(kept);
+  EXPECT_DOUBLE_EQ(std::stod(testutil::S(kept.GetAttributeText(YHashedName("Resize"), YString()))),
+                   2.0);
+
+  testutil::WriteFile(testutil::S(module.GetStyleSettingsPath(false)),
+                      "<StyleConfiguration Resize=\"1.5\" EnableUpperCase=\"1\"/>");
+  EXPECT_EQ(module.CreateStyle(defaults), style);
+  EXPECT_EQ(module.styleSettingsSource, 0);
+  EXPECT_FALSE(module.saveSettingsAfterStart);
+  YXmlItem loaded;
+  style->SaveSettings(loaded);
+  EXPECT_DOUBLE_EQ(
+      std::stod(testutil::S(loaded.GetAttributeText(YHashedName("Resize"), YString()))), 2.0);
+  EXPECT_EQ(
+      std::stoi(testutil::S(loaded.GetAttributeText(YHashedName("EnableUpperCase"), YString()))),
+      1);
+  module.CloseYWindows();
 }
 
 }  // namespace
