@@ -189,6 +189,12 @@ class YWindowsModule : public YModule {
   // settings (a style already held is made the module's own and reloads them); a file that
   // cannot be read gives the defaults alone (source -1). Throws when no style results.
   YStyle* CreateStyle(const YXmlItem& defaults);
+  // Shrinks the module's style in steps of 0.2 of its size factor, down to the plain "Neon"
+  // style, until the control with the margins fits the primary monitor's work area; with
+  // save, a style that made it fit is written to the settings file. False when even the
+  // last step does not fit (nothing is written; the shrunken style stays in use).
+  bool EnsureWindowFitsTheScreen(YWindowControl* control, bool save, int32_t marginX,
+                                 int32_t marginY);
 
   // The module's style, holding one reference on a listed style; CloseYWindows releases it.
   YStyle* style = nullptr;

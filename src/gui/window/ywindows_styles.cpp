@@ -1,9 +1,11 @@
 // The styles the windows of every module share: one object per distinct set of settings,
 // kept in the manager's list with a reference count per style.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "core/yexception.h"
+#include "core/yvariant.h"
 #include "gui/style/ytexturedstyle.h"
 #include "gui/window/ywindowpointer.h"
 #include "gui/window/ywindows.h"
@@ -126,6 +128,17 @@ YBaseStyle& SettingsOf(YStyle* style) {
   return *base;
 }
 
+// Loads settings into a style a module already holds and makes them take effect.
+void ReloadStyle(YStyle* style, YXmlItem& settings, double defaultScale) {
+  if (auto* textured = dynamic_cast<YTexturedStyle*>(style)) {
+    textured->LoadStyleWithFallback(settings, defaultScale);
+    return;
+  }
+  YBaseStyle& base = SettingsOf(style);
+  base.ApplySettings(settings);
+  base.ReadDefinitionSettings(defaultScale);
+}
+
 }  // namespace
 
 YString YWindowsModule::GetStyleSettingsPath(bool own) const {
@@ -163,12 +176,8 @@ YStyle* YWindowsModule::CreateStyle(const YXmlItem& defaults) {
   YWindows* manager = YWindows::Get();
   if (manager == nullptr) ThrowYException(YString("There is no window manager."));
   auto apply = [&](YXmlItem& settings) {
-    if (auto* textured = dynamic_cast<YTexturedStyle*>(style)) {
-      textured->LoadStyleWithFallback(settings, manager->GetDefaultScale());
-    } else if (style != nullptr) {
-      YBaseStyle& base = SettingsOf(style);
-      base.ApplySettings(settings);
-      base.ReadDefinitionSettings(manager->GetDefaultScale());
+    if (style != nullptr) {
+      ReloadStyle(style, settings, manager->GetDefaultScale());
     } else {
       style = manager->FindOrCreateStyle(settings);
     }
@@ -199,4 +208,47 @@ YStyle* YWindowsModule::CreateStyle(const YXmlItem& defaults) {
   }
   if (read) saveSettingsAfterStart = false;
   return style;
+}
+
+bool YWindowsModule::EnsureWindowFitsTheScreen(YWindowControl* control, bool save, int32_t marginX,
+                                               int32_t marginY) {
+  YWindows* manager = YWindows::Get();
+  YWindowSystem* system = manager != nullptr ? manager->GetWindowSystem() : nullptr;
+  if (control == nullptr || system == nullptr) return false;
+  const YRect work = system->GetWorkAreaAt(nullptr);
+  const int64_t workWidth = static_cast<int64_t>(work.right) - work.left + 1;
+  const int64_t workHeight = static_cast<int64_t>(work.bottom) - work.top + 1;
+  auto fits = [&] {
+    control->Restyle();
+    return int64_t{control->GetDisplayedWidth()} + marginX <= workWidth &&
+           int64_t{control->GetDisplayedHeight()} + marginY <= workHeight;
+  };
+  if (fits()) return true;
+  if (style == nullptr) return false;
+  style = manager->MakeStyleUnique(style);
+  YXmlItem settings;
+  SettingsOf(style).SaveSettings(settings);
+  const YHashedName resizeKey("Resize");
+  const double resize = settings.HasAttribute(resizeKey) ? settings.GetAttribute().ToDouble() : 1.0;
+  int32_t step =
+      static_cast<int32_t>(std::nearbyint(!(resize >= 0.1) ? 5.0 : std::min(resize, 1e6) * 5.0));
+  const int32_t lowest = manager->GetDefaultScale() < 1.5 ? 5 : 3;
+  auto load = [&] {
+    ReloadStyle(style, settings, manager->GetDefaultScale());
+    manager->UpdateStyle(style);
+    return fits();
+  };
+  for (;;) {
+    if (step <= lowest) {
+      settings.SetAttribute(YHashedName("Style"), YVariant()).SetText(YString("Neon"));
+      settings.SetAttribute(YHashedName("SetDefaultColors"), YVariant()).SetInt32(1);
+      if (!load()) return false;
+      break;
+    }
+    --step;
+    settings.SetAttribute(resizeKey, YVariant()).SetDouble(0.2 * step);
+    if (load()) break;
+  }
+  if (save) SaveStyleSettings(-1);
+  return true;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,9 @@ class CountedStyle : public YFlatTestStyle {
 };
 
 struct StyleGui {
-  StyleGui() : windows(new YHeadlessWindowSystem()) {
+  // A primary monitor of 1280 x 720 at the scale.
+  explicit StyleGui(double scale = 1.0) : windows(new YHeadlessWindowSystem()) {
+    windows->monitors = {{YRect{0, 0, 1279, 719}, YRect{0, 0, 1279, 719}, scale}};
     module = std::make_unique<YWindowsModule>();
     module->dataFolderName = YString("Product");
     module->InitializeGui(YXmlItem(), windows);
@@ -189,6 +192,32 @@ TEST(YWindowsStyles, CreatingTheStyleTakesTheSettingsWithTheDefaultsOverASharedF
   EXPECT_EQ(
       std::stoi(testutil::S(loaded.GetAttributeText(YHashedName("EnableUpperCase"), YString()))),
       1);
+  module.CloseYWindows();
+}
+
+TEST(YWindowsStyles, AWindowTooLargeForTheScreenShrinksTheStyleStepByStep) {
+  StyleGui gui(2.0);
+  YWindowsModule& module = *gui.module;
+  CountedStyle* style = gui.AddCounted();
+  YXmlItem definition;
+  style->definitionRoot = &definition;
+  module.style = style;
+  ASSERT_DOUBLE_EQ(gui.Manager().GetDefaultScale(), 2.0);
+  QuestionWindow window("Editor");
+  window.flags.autoSize = 0;
+  window.size = YExtent{1000, 600};
+  EXPECT_TRUE(module.EnsureWindowFitsTheScreen(&window, true, 0, 50));
+  EXPECT_FALSE(std::filesystem::exists(testutil::S(module.GetStyleSettingsPath(true))));
+
+  // At scale 2 the factor goes down by 0.2 twice before the last resort; a size that does
+  // not follow the style never fits, so nothing is written.
+  window.size = YExtent{3000, 2000};
+  EXPECT_FALSE(module.EnsureWindowFitsTheScreen(&window, true, 0, 50));
+  YXmlItem settings;
+  style->SaveSettings(settings);
+  EXPECT_NEAR(std::stod(testutil::S(settings.GetAttributeText(YHashedName("Resize"), YString()))),
+              0.6, 1e-9);
+  EXPECT_FALSE(std::filesystem::exists(testutil::S(module.GetStyleSettingsPath(true))));
   module.CloseYWindows();
 }
 
