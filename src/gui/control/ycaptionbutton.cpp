@@ -1,7 +1,9 @@
 #include "gui/control/ycaptionbutton.h"
 
 #include "core/yobject.h"
+#include "core/yvariant.h"
 #include "gui/control/ycontrol.h"
+#include "io/yxmlitem.h"
 
 YCaptionButton::YCaptionButton(const YString& buttonName, const YCaptionHandle& buttonCaption,
                                bool isSwitch, bool* outsideState, bool initialState)
@@ -45,4 +47,21 @@ bool YCaptionButton::SetTag(int32_t key, int32_t type, int64_t value) {
   // The button owned the object from the call on.
   if (type == 2 && value != 0) delete reinterpret_cast<YObject*>(static_cast<intptr_t>(value));
   return false;
+}
+
+bool YCaptionButton::SaveState(YXmlItem& state) const {
+  if ((flags2 & kKeepsState) == 0 || name.IsEmpty()) return false;
+  YVariant value;
+  value.SetInt32(switchState.Get() ? 1 : 0);
+  state.SetAttribute(YHashedName(name), value);
+  return true;
+}
+
+void YCaptionButton::LoadState(const YXmlItem& state) {
+  if ((flags2 & kKeepsState) == 0 || name.IsEmpty()) return;
+  if (!state.HasAttribute(YHashedName(name))) return;
+  const bool on = state.GetAttribute().ToInt() != 0;
+  if (on == switchState.Get()) return;
+  *switchState.current = on;
+  if (control != nullptr) control->Invalidate();
 }

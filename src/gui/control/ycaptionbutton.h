@@ -12,6 +12,7 @@
 
 class YControl;
 class YObject;
+class YXmlItem;
 
 // A bool that lives inline or outside: the button shows and changes the bool it points at.
 struct YBoolReference {
@@ -58,6 +59,13 @@ class YCaptionButton {
   // Stores a tag (key -1 is free); type 2 hands over an object the button deletes, also when
   // the call fails. False when all eight are taken.
   bool SetTag(int32_t key, int32_t type, int64_t value);
+
+  // A button that keeps its state writes it as the attribute named by its name; false for
+  // one that does not (or has no name).
+  bool SaveState(YXmlItem& state) const;
+  // Takes the kept state back from that attribute (missing: the current state) and repaints
+  // the built button when it changed.
+  void LoadState(const YXmlItem& state);
 
   struct Tag {
     int32_t key = -1;

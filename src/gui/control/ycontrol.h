@@ -17,7 +17,9 @@
 class YCaptionButton;
 class YDrawer;
 class YFont;
+class YModule;
 class YNativeWindow;
+class YOpenGLWindowDrawer;
 class YStyle;
 class YControlPainter;
 class YXmlItem;
@@ -289,6 +291,8 @@ class YControl : public YEventReceiver, public YPresetable {
   virtual void CloseWindow(int32_t result) { static_cast<void>(result); }
   // Files dropped from the desktop; the base asks the parent, false without one.
   virtual bool AcceptFiles(const YStringArray& files);
+  // A window was closed: the base posts closeEvent with the control as sender and data.
+  virtual void OnClose();
 
   // ---- tree ----
 
@@ -343,6 +347,9 @@ class YControl : public YEventReceiver, public YPresetable {
   bool IsNativeVisible() const;
   // The first owned window that is a visible popup, searched depth first.
   YControl* FindVisiblePopup();
+  // Neither the window nor the windows that own it through popups are embedded in a
+  // foreign window: only such a window can be minimized.
+  bool IsFreeStanding() const;
 
   // Links the window and all its descendants into the focus ring, in depth-first pre-order.
   void BuildFocusRing();
@@ -402,6 +409,9 @@ class YControl : public YEventReceiver, public YPresetable {
   // hasNativeWindow; a window without a painter gets one in full-repaint mode.
   void AttachNativeWindow(YNativeWindow* native);
   YNativeWindow* GetNativeWindow() const;
+  // The window system made an OpenGL drawer for this window: a new painter replaces the
+  // previous one, and the window repaints everything unless the drawer keeps its frame.
+  void AttachOpenGLDrawer(YOpenGLWindowDrawer* openGLDrawer);
 
   // ---- events ----
 
@@ -491,6 +501,47 @@ class YControl : public YEventReceiver, public YPresetable {
   // Takes ownership of a caption button shown in the control's caption bar; a button whose
   // colour is not set takes the control's colorize colour.
   void AddPart(YCaptionButton* button);
+
+  // ---- state files and control presets ----
+
+  // Writes the control's state: "collapsed" when collapsable, a top-level window's place,
+  // and with saveSubControlState the kept caption buttons and one sub-item per named child
+  // with enableSaveState. True when anything was written.
+  virtual bool SaveWindowState(YXmlItem& state);
+  // Applies a state item. A collapsable control without "collapsed" expands; other missing
+  // attributes and sub-items leave their state as it is, except that a saved child without
+  // a sub-item refreshes its values.
+  virtual void LoadWindowState(const YXmlItem& state);
+  // Asks every named child with enableSaveState to re-read its values; value controls
+  // re-read their bound values.
+  virtual void RefreshValues();
+  // The module whose per-user data folder holds the windows' state files; null: none.
+  static void SetStateModule(const YModule* module);
+  static const YModule* GetStateModule();
+  // "Window_{name}.winstate" in the state module's per-user data folder; empty without one.
+  YString GetStateFilePath() const;
+  // Writes the window's state file: 0 on success, 1 when it failed (nothing throws).
+  int32_t SaveControlState();
+  // Reads the window's state file and applies it: false when applied, true when the file
+  // is missing or unreadable (the window keeps its state).
+  bool LoadStateAtFirstLayout();
+  // The control form of a preset: the preset's own saving (its name), then the control's
+  // state under the sub-item "state", sub-controls included. False when the naming failed.
+  bool SaveState(YXmlItem& preset, int32_t number, YControl* owner, bool skipPrompt,
+                 const YString& presetName);
+  // Applies the "state" sub-item of a preset without moving, resizing, collapsing or
+  // expanding the control, then brings it up to date on screen.
+  bool LoadState(YXmlItem& preset);
+  using YPresetable::LoadPreset;
+  using YPresetable::SavePreset;
+  bool SavePreset(YXmlItem& element, int32_t number, YControl* owner, bool skipPrompt,
+                  const YString& presetName) override {
+    return SaveState(element, number, owner, skipPrompt, presetName);
+  }
+  bool LoadPreset(YXmlItem& tree, YControl* owner) override {
+    static_cast<void>(owner);
+    return LoadState(tree);
+  }
 
   // ---- drag and drop ----
 
@@ -591,6 +642,18 @@ class YControl : public YEventReceiver, public YPresetable {
   YLayoutLink ownerLayout;
 
  protected:
+  // The place of a top-level window in its state (position, size, maximized), which only
+  // controls with a native window have: the base writes and restores nothing. Loading
+  // answers whether the place was restored.
+  virtual bool SaveWindowPlace(YXmlItem& state) {
+    static_cast<void>(state);
+    return false;
+  }
+  virtual bool LoadWindowPlace(const YXmlItem& state) {
+    static_cast<void>(state);
+    return false;
+  }
+
   // A standalone top-level control, for the window controls whose state a window system
   // keeps.
   YControl();

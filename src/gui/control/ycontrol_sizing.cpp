@@ -281,6 +281,11 @@ void YControl::RelayoutWindow() {
         w->controlType != kControlMenu) {
       w->controlType = kControlWindow;
     }
+    // Once per window: where it was and what its controls showed when it last hid.
+    if (!w->flags.stateLoaded && w->flags.autoSaveState) {
+      w->LoadStateAtFirstLayout();
+      w->flags.stateLoaded = 1;
+    }
     const YStyle* instanceAtStart = InstanceOf(*w);
     w->BuildFocusRing();
     if ((w->flags.autoMinimalWidth || w->flags.autoMinimalHeight) && !w->flags.minimalSizeValid) {

@@ -1,14 +1,15 @@
 #pragma once
-// The ordering helpers of the controls' arrays: the stable merge sort by a signed order
-// number (children, caption buttons), the sorted insertions of scale items by value and of
-// named values by name, the bubble sort of a doubly linked list of named entries, and the
-// forwarding of an event argument to another event.
+// The ordering helpers of the controls' arrays: the stable merge sorts by a signed order
+// number (children, caption buttons) and by name (preset items, XML items by "Name"), the sorted
+// insertions of scale items by value and of named values by name, the bubble sort of a doubly
+// linked list of named entries, and the forwarding of an event argument to another event.
 #include <cstdint>
 
 #include "core/yarray.h"
 #include "core/yevent.h"
 #include "core/ymergesort.h"
 #include "core/ystring.h"
+#include "io/yxmlitem.h"
 
 namespace ycontrolarrays {
 
@@ -25,6 +26,26 @@ template <typename T, int N>
 void SortByOrder(YArray<T*, N>& items) {
   ymergesort::Sort(items.GetData(), items.GetCount(), kSortHeapFrom,
                    [](const T* left, const T* right) { return left->order > right->order; });
+}
+
+// Stable by name without regard to case (preset tree items, and anything else with a name).
+template <typename T, int N>
+void SortByName(YArray<T*, N>& items) {
+  ymergesort::Sort(
+      items.GetData(), items.GetCount(), kSortHeapFrom,
+      [](const T* left, const T* right) { return CompareNames(left->name, right->name) > 0; });
+}
+
+// Stable by the text of the attribute "Name", empty where it is missing, without regard to
+// case (the XML items of presets).
+template <int N>
+void SortByNameAttribute(YArray<YXmlItem*, N>& items) {
+  ymergesort::Sort(items.GetData(), items.GetCount(), kSortHeapFrom,
+                   [](const YXmlItem* left, const YXmlItem* right) {
+                     const YHashedName key("Name");
+                     return CompareNames(left->GetAttributeText(key, YString()),
+                                         right->GetAttributeText(key, YString())) > 0;
+                   });
 }
 
 // Inserts item by its value(item) (ascending, equal values within 1e-10 count as equal) and
@@ -91,8 +112,14 @@ void SortNamedList(Entry*& first, Entry*& last) {
     Entry* b = a->next;
     Entry* before = a->previous;
     Entry* after = b->next;
-    if (before != nullptr) before->next = b; else first = b;
-    if (after != nullptr) after->previous = a; else last = a;
+    if (before != nullptr)
+      before->next = b;
+    else
+      first = b;
+    if (after != nullptr)
+      after->previous = a;
+    else
+      last = a;
     b->previous = before;
     b->next = a;
     a->previous = b;

@@ -198,6 +198,7 @@ void YButton::LoadDescription(const YXmlItem& element) {
 }
 
 bool YButton::SaveWindowState(YXmlItem& state) {
+  YButtonBase::SaveWindowState(state);
   if (groupVariable != nullptr) {
     state.SetAttribute("switched", YVariant()).SetInt8(IsOn() ? 1 : 0);
   } else if ((buttonFlags & kSwitchable) != 0) {
@@ -207,6 +208,7 @@ bool YButton::SaveWindowState(YXmlItem& state) {
 }
 
 void YButton::LoadWindowState(const YXmlItem& state) {
+  YButtonBase::LoadWindowState(state);
   if (groupVariable != nullptr) {
     int32_t on = 0;
     ReadIntAttribute(state, "switched", on);

@@ -88,8 +88,8 @@ class YButton : public YButtonBase {
   void SetDefaultButton();
 
   void LoadDescription(const YXmlItem& element) override;
-  virtual bool SaveWindowState(YXmlItem& state);
-  virtual void LoadWindowState(const YXmlItem& state);
+  bool SaveWindowState(YXmlItem& state) override;
+  void LoadWindowState(const YXmlItem& state) override;
 
   void SetSwitched(bool on);
   void SetSwitchedValue(int32_t value);

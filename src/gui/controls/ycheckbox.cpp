@@ -255,11 +255,13 @@ int32_t YCheckBox::GetCursorAt(YPoint point) {
 }
 
 bool YCheckBox::SaveWindowState(YXmlItem& stateItem) {
+  YStaticControl::SaveWindowState(stateItem);
   stateItem.SetAttribute("check", YVariant()).SetInt32(state.Get());
   return true;
 }
 
 void YCheckBox::LoadWindowState(const YXmlItem& stateItem) {
+  YStaticControl::LoadWindowState(stateItem);
   int32_t value = defaultState;
   ReadIntAttribute(stateItem, "check", value);
   // Only the three states exist; a hostile file cannot plant another.

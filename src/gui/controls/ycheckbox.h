@@ -48,10 +48,10 @@ class YCheckBox : public YStaticControl {
   // check-box painter yet, so the box draws its own mark in the caption's colour.
   void Paint(YDrawer& drawer) override;
   YExtent GetMinimalSize() override;
-  virtual bool SaveWindowState(YXmlItem& state);
-  virtual void LoadWindowState(const YXmlItem& state);
+  bool SaveWindowState(YXmlItem& state) override;
+  void LoadWindowState(const YXmlItem& state) override;
   // The default state into the state byte, without a repaint or a notification.
-  void RefreshValues();
+  void RefreshValues() override;
 
   // Shares an outside byte, stores a value, or goes back to the own byte.
   void BindState(const YBoundBool& binding);

@@ -455,11 +455,13 @@ void YEdit::OnKeyboardPopupClosed(YEventArgs* args) {
 // ---- state and help ----
 
 bool YEdit::SaveWindowState(YXmlItem& state) {
+  YControl::SaveWindowState(state);
   state.SetAttribute("text", YVariant()).SetText(*text);
   return true;
 }
 
 void YEdit::LoadWindowState(const YXmlItem& state) {
+  YControl::LoadWindowState(state);
   YString loaded = *text;
   ReadTextAttribute(state, "text", loaded);
   *text = loaded;

@@ -95,8 +95,8 @@ class YEdit : public YControl {
   void Paint(YDrawer& drawer) override;
   int32_t ProcessEvent(YControlEvent& event) override;
   int32_t GetCursorAt(YPoint point) override;
-  bool SaveWindowState(YXmlItem& state);
-  void LoadWindowState(const YXmlItem& state);
+  bool SaveWindowState(YXmlItem& state) override;
+  void LoadWindowState(const YXmlItem& state) override;
   void StoreHelpInfo(YXmlItem& help) const;
 
   // ---- editing ----

@@ -105,8 +105,8 @@ class YListBox : public YScrollView {
   int32_t FindItemByName(const YString& text) const;
   // The help title ("controlname") and usage lines ("controlitem") of the list.
   void StoreHelpInfo(YXmlItem& page) const;
-  bool SaveWindowState(YXmlItem& state);
-  void LoadWindowState(const YXmlItem& state);
+  bool SaveWindowState(YXmlItem& state) override;
+  void LoadWindowState(const YXmlItem& state) override;
 
   YExtent GetMinimalSize() override;
   void Paint(YDrawer& drawer) override;

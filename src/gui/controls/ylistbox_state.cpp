@@ -124,7 +124,7 @@ void YListBox::StoreHelpInfo(YXmlItem& page) const {
 }
 
 bool YListBox::SaveWindowState(YXmlItem& state) {
-  bool wrote = ywindowstate::SaveSubState(this, state);
+  bool wrote = YScrollView::SaveWindowState(state);
   const int32_t count = GetCount();
   if (count <= 0 || !source->GetItem(0)->HasName()) return wrote;
   if (YListItem* item = GetItem(*current)) {
@@ -151,7 +151,7 @@ bool YListBox::SaveWindowState(YXmlItem& state) {
 }
 
 void YListBox::LoadWindowState(const YXmlItem& state) {
-  ywindowstate::LoadSubState(this, state);
+  YScrollView::LoadWindowState(state);
   const int32_t count = GetCount();
   if (count <= 0 || !source->GetItem(0)->HasName()) return;
   // Checks and selection set by code stay unless the state holds this list's own entries.

@@ -307,7 +307,7 @@ void YScrollBar::LoadDescription(const YXmlItem& element) {
 }
 
 bool YScrollBar::SaveWindowState(YXmlItem& state) {
-  ywindowstate::SaveSubState(this, state);
+  YControl::SaveWindowState(state);
   WriteInt(state, "mmin", minimum);
   WriteInt(state, "mmax", maximum);
   WriteInt(state, "pos", scrollPos);
@@ -316,7 +316,7 @@ bool YScrollBar::SaveWindowState(YXmlItem& state) {
 }
 
 void YScrollBar::LoadWindowState(const YXmlItem& state) {
-  ywindowstate::LoadSubState(this, state);
+  YControl::LoadWindowState(state);
   const int32_t newPage = ReadInt(state, "pagesize", page);
   const int32_t newPosition = ReadInt(state, "pos", scrollPos);
   const int32_t newMaximum = ReadInt(state, "mmax", maximum);

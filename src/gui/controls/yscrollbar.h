@@ -64,8 +64,8 @@ class YScrollBar : public YControl {
   int32_t GetDefaultArrowLength() const;
 
   void LoadDescription(const YXmlItem& element);
-  bool SaveWindowState(YXmlItem& state);
-  void LoadWindowState(const YXmlItem& state);
+  bool SaveWindowState(YXmlItem& state) override;
+  void LoadWindowState(const YXmlItem& state) override;
 
   int32_t ProcessEvent(YControlEvent& event) override;
   int32_t GetCursorAt(YPoint point) override;

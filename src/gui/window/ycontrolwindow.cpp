@@ -1,17 +1,15 @@
 #include "gui/window/ycontrolwindow.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cmath>
 #include <vector>
 
 #include "core/yexception.h"
+#include "gui/style/ystyle.h"
 #include "gui/window/ywindows.h"
-#include "gui/window/ywindowstate.h"
 
 namespace ycontrolwindow {
 namespace {
-
-std::atomic<const YModule*> g_stateModule{nullptr};
 
 constexpr int32_t kMinimalWindowSide = 16;
 
@@ -136,17 +134,12 @@ void PlaceWindowAt(YWindowControl* control, YPoint point) {
   control->position = point;
 }
 
-void SetStateModule(const YModule* module) { g_stateModule.store(module); }
-
 void HideWindow(YWindowControl* control) {
   if (control == nullptr || !control->flags.hasNativeWindow) return;
   control->flags.popup = 0;
-  const YModule* module = g_stateModule.load();
-  if (control->IsWindow() && control->flags.autoSaveState && module != nullptr &&
+  if (control->IsWindow() && control->flags.autoSaveState &&
       (!control->flags.saveOnlyIfAccepted || control->modalResult < kModalCancelled)) {
-    ywindowstate::SaveControlState(*module, control, control->name,
-                                   control->flags.saveWindowPos != 0,
-                                   control->flags.saveWindowSize != 0);
+    control->SaveControlState();
   }
   // A copy: hiding an owned window may change the list.
   std::vector<YControl*> owned;
@@ -160,15 +153,6 @@ void HideWindow(YWindowControl* control) {
 
 YControl* ShowWindow(YWindowControl* control) {
   if (control == nullptr || !control->flags.hasNativeWindow) return nullptr;
-  const YModule* module = g_stateModule.load();
-  if (!control->flags.stateLoaded && control->flags.autoSaveState && module != nullptr) {
-    control->flags.stateLoaded = 1;
-    const bool canMaximize = (control->captionButtons & 2) != 0 && !control->IsCollapsed() &&
-                             control->flags.resizableX && control->flags.resizableY;
-    if (ywindowstate::LoadControlState(*module, control, control->name, canMaximize) == 0) {
-      control->flags.positionRestored = 1;
-    }
-  }
   control->flags.visible = 1;
   control->flags.shown = 1;
   YWindowSystem* system = control->GetSystem();
@@ -293,10 +277,7 @@ void Close(YWindowControl* control) {
   if (manager != nullptr && manager->quitOnLastClose && !manager->AnyWindowVisible()) {
     control->GetSystem()->PostQuit();
   }
-  YEventArgs args;
-  args.sender = control;
-  args.data = control;
-  control->closeEvent.Post(&GlobalEventQueue, &args);
+  control->OnClose();
 }
 
 void CancelWindow(YWindowControl* control) {
@@ -329,6 +310,23 @@ void DetachNativeWindow(YWindowControl* control) {
     }
   }
   control->GetSystem()->DestroyWindow(control);
+}
+
+YExtent GetAvailableSize(YControl* control) {
+  YWindowSystem* system = GetWindowSystem();
+  if (system == nullptr) return YExtent{};
+  YWindowControl* window = control != nullptr ? AsWindowControl(control->window) : nullptr;
+  const YRect work = window != nullptr && window->flags.hasNativeWindow
+                         ? system->GetWorkArea(window)
+                         : system->GetWorkAreaAt(nullptr);
+  if (work.IsEmpty()) return YExtent{};
+  YStyle* style = control != nullptr ? control->GetStyle() : nullptr;
+  double scale = style != nullptr ? style->GetScale() : 1.0;
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
+  const double width = static_cast<double>(work.right) - work.left + 1;
+  const double height = static_cast<double>(work.bottom) - work.top + 1;
+  return YExtent{static_cast<int32_t>(std::nearbyint(width / scale)),
+                 static_cast<int32_t>(std::nearbyint(height / scale))};
 }
 
 }  // namespace ycontrolwindow

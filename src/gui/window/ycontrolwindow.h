@@ -8,8 +8,6 @@
 #include "gui/draw/ygeometry.h"
 #include "gui/window/ywindowsystem.h"
 
-class YModule;
-
 namespace ycontrolwindow {
 
 // Makes control a top-level window owned by owner's window (none for a null owner or the
@@ -29,12 +27,10 @@ void SetNativeParent(YWindowControl* control, void* parent, int32_t option);
 // Moves the window's top-left corner to point, kept inside the work area of its monitor.
 void PlaceWindowAt(YWindowControl* control, YPoint point);
 
-// The module whose data folder holds the windows' state files; null keeps no state files.
-void SetStateModule(const YModule* module);
 // Hides the window and every window it owns; with autoSaveState (and, with
 // saveOnlyIfAccepted, only when not cancelled) its state file is written first.
 void HideWindow(YWindowControl* control);
-// Shows the window (the first time, its state file places it), gives the focus to the first
+// Shows the window (its first layout reads its state file), gives the focus to the first
 // control of its ring that takes it when none has it, shows again the owned windows that
 // were shown, and activates it; the activated window (null without a native window).
 YControl* ShowWindow(YWindowControl* control);
@@ -55,5 +51,8 @@ void Close(YWindowControl* control);
 void CancelWindow(YWindowControl* control);
 // Destroys the native window and takes the window out of the manager's list and its owner's.
 void DetachNativeWindow(YWindowControl* control);
+// The work area of the control's window (of the primary monitor without a native window)
+// in style units of the control's style; empty without a window system.
+YExtent GetAvailableSize(YControl* control);
 
 }  // namespace ycontrolwindow

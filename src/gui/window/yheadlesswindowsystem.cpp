@@ -9,6 +9,7 @@
 #include "core/yexception.h"
 #include "core/ymodule.h"
 #include "core/ytimer.h"
+#include "gui/control/yopenglwindowdrawer.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/yopenglsetup.h"
 #include "gui/window/ywindows.h"
@@ -365,6 +366,7 @@ void YHeadlessWindowSystem::CreateWindow(YWindowControl* control, const YString&
     data->openGLDrawer = yopengl::SetUpWindow(reinterpret_cast<void*>(data->handle), mode);
     if (data->openGLDrawer == nullptr)
       ThrowYException(YString("The OpenGL set-up gave no drawer."));
+    control->AttachOpenGLDrawer(dynamic_cast<YOpenGLWindowDrawer*>(data->openGLDrawer));
   } catch (const YException& error) {
     // Every later window of the process draws in software, so this shows once.
     enable.store(0);

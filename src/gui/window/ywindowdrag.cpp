@@ -221,17 +221,11 @@ void Restore(YWindowControl* window) {
 }
 
 void Minimize(YWindowControl* window) {
-  if (!window->flags.hasNativeWindow) return;
+  if (!window->flags.hasNativeWindow || !window->IsFreeStanding()) return;
   // Bounded by the windows there are: an owner chain never loops back in practice, but a
   // broken one must not hang the GUI.
   constexpr int32_t kMaxChain = 1000;
   int32_t steps = 0;
-  for (YWindowControl* w = window; w != nullptr && steps < kMaxChain; ++steps) {
-    if (w->flags.embedded) return;
-    if (!w->flags.popup) break;
-    w = OwnerOf(w);
-  }
-  steps = 0;
   for (YWindowControl* w = window; w != nullptr && steps < kMaxChain; ++steps) {
     if (w->flags.hasNativeWindow) {
       w->GetSystem()->SetCapture(w, false);
@@ -241,6 +235,11 @@ void Minimize(YWindowControl* window) {
     w = OwnerOf(w);
   }
   EndDragState(window);
+}
+
+void RequestClose(YWindowControl* window) {
+  if (!window->flags.hasNativeWindow) return;
+  if (window->QueryClose()) window->CancelWindow();
 }
 
 void RescaleWindow(YWindowControl* window, double from, double to) {

@@ -51,6 +51,8 @@ void Restore(YWindowControl* window);
 // Minimizes the window and, while the current one is a popup, its owners; nothing when
 // any window of that chain is embedded.
 void Minimize(YWindowControl* window);
+// Cancels the window when its QueryClose consents.
+void RequestClose(YWindowControl* window);
 
 // The window's display scale changed: its displayed size follows, truncated.
 void RescaleWindow(YWindowControl* window, double from, double to);

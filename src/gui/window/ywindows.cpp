@@ -60,6 +60,7 @@ YWindows::~YWindows() {
   YWindowSystem* system = windowSystem;
   windowSystem = nullptr;
   delete system;
+  DeleteStyles();
 }
 
 YWindows* YWindows::Get() { return g_manager; }
@@ -211,6 +212,10 @@ void YWindowsModule::CloseYWindows() {
     ReportSystemException(YString("YWindowsModule::CloseYWindows"));
   }
   rootControl = nullptr;
+  if (style != nullptr) {
+    if (YWindows* manager = YWindows::Get()) manager->ReleaseStyle(style);
+    style = nullptr;
+  }
 }
 
 void YWindowsModule::InitializeGui(const YXmlItem& styleDefaults, YWindowSystem* system) {

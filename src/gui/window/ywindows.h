@@ -20,6 +20,7 @@
 #include "core/ytimer.h"
 #include "gui/window/ywindowsystem.h"
 
+class YStyle;
 class YXmlItem;
 
 class YWindows : public YEventReceiver {
@@ -51,6 +52,26 @@ class YWindows : public YEventReceiver {
   // True at the first listed window whose window system reports it visible.
   bool AnyWindowVisible() const;
   double GetDefaultScale() const;
+
+  // ---- styles (ywindows_styles.cpp) ----
+
+  // Lists the style with one more reference.
+  void AddStyle(YStyle* style);
+  // Drops one reference; at none the style leaves the list and is deleted.
+  void ReleaseStyle(YStyle* style);
+  // The first listed style whose settings match, with one more reference; else a new
+  // textured style loaded from the settings at the default scale, listed. A new style that
+  // fails to load is released before the error passes on.
+  YStyle* FindOrCreateStyle(YXmlItem& settings);
+  // Before a module changes its style's settings: the windows of the style lose their
+  // hover, capture and focus path; a style other modules share is replaced by a private
+  // copy with the same settings (the shared one loses a reference), else kept.
+  YStyle* MakeStyleUnique(YStyle* style);
+  // Applies the style again to every window that uses it and lays the others out again, with
+  // no message pumped meanwhile. A failing window ends the walk; nothing throws.
+  void UpdateStyle(YStyle* style);
+  // The styles in use, in the order listed.
+  std::vector<YStyle*> GetStyles() const;
 
   // ---- the special mode (the forced cursor) ----
 
@@ -110,6 +131,10 @@ class YWindows : public YEventReceiver {
   int32_t sizeStep = 1;
   std::mutex deferredLock;
   std::vector<YWindowControl*> deferred;
+  // Listed styles, each holding its own reference count; both change under the manager
+  // lock. What is left when the manager goes is deleted with it.
+  std::vector<YStyle*> styles;
+  void DeleteStyles();
   YEvent<YEventArgs> tickEvent;
   YTimer timer;
   bool ticking = false;
@@ -146,6 +171,33 @@ class YWindowsModule : public YModule {
   void CloseYWindows();
 
   YWindowControl* GetRootControl() const { return rootControl; }
+
+  // ---- the style settings file "StyleSettingsV13.cfg" (ywindows_styles.cpp) ----
+
+  // The file in the module's own sub-folder (own) or in the brand's shared folder.
+  YString GetStyleSettingsPath(bool own) const;
+  // Reads the module's own file when ownStyleSettings is set and it exists (source 1, false),
+  // else the shared one (source 0; true when it stands in for a missing own file). A
+  // missing or unreadable file throws YException.
+  bool LoadStyleSettings(YXmlItem& item);
+  // Names the item "StyleConfiguration" and has the module's style store its settings in it.
+  void WriteStyleSettings(YXmlItem& item) const;
+  // Writes the settings as XML text into the own sub-folder (own 1), the shared folder (0),
+  // or the one ownStyleSettings chooses (-1). A failure to write passes on.
+  void SaveStyleSettings(int32_t own);
+  // The module's style from its settings file with the defaults over a shared file's
+  // settings (a style already held is made the module's own and reloads them); a file that
+  // cannot be read gives the defaults alone (source -1). Throws when no style results.
+  YStyle* CreateStyle(const YXmlItem& defaults);
+  // Shrinks the module's style in steps of 0.2 of its size factor, down to the plain "Neon"
+  // style, until the control with the margins fits the primary monitor's work area; with
+  // save, a style that made it fit is written to the settings file. False when even the
+  // last step does not fit (nothing is written; the shrunken style stays in use).
+  bool EnsureWindowFitsTheScreen(YWindowControl* control, bool save, int32_t marginX,
+                                 int32_t marginY);
+
+  // The module's style, holding one reference on a listed style; CloseYWindows releases it.
+  YStyle* style = nullptr;
 
   int32_t styleSettingsSource = 0;
   bool ownStyleSettings = true;

@@ -5,12 +5,10 @@
 
 #include "core/yexception.h"
 #include "core/yformatscanner.h"
-#include "core/ymodule.h"
 #include "core/yvariant.h"
-#include "gui/control/ycaptionbutton.h"
 #include "gui/control/ycontrol.h"
+#include "gui/window/ywindowdrag.h"
 #include "gui/window/ywindowsystem.h"
-#include "io/yfile.h"
 #include "io/yxmlitem.h"
 
 namespace ywindowstate {
@@ -90,6 +88,9 @@ bool LoadWindowPlace(YWindowControl* window, const YXmlItem& state, bool canMaxi
   if (maximized && canMaximize && system->HasNativeWindow(window)) {
     system->SetCapture(window, false);
     system->Maximize(window);
+    // A drag begun before would go on resizing the maximized window.
+    window->resizeZone = 0;
+    window->flags.moving = 0;
     return true;
   }
   if (!state.HasAttribute(kPos)) return false;
@@ -123,110 +124,23 @@ bool LoadWindowPlace(YWindowControl* window, const YXmlItem& state, bool canMaxi
     width = static_cast<int32_t>(std::min<int64_t>(width, workWidth));
     height = static_cast<int32_t>(std::min<int64_t>(height, workHeight));
   }
-  const int32_t l = static_cast<int32_t>(left);
-  const int32_t t = static_cast<int32_t>(top);
-  system->SetRect(window, YRect{l, t, l + width - 1, t + height - 1});
+  // The control keeps the place too: a window laid out before its native window exists
+  // gets it from there.
+  window->position = YPoint{static_cast<int32_t>(left), static_cast<int32_t>(top)};
+  window->SetSizeLimited(width, height);
+  ywindowdrag::ApplyWindowRect(window);
   return true;
 }
 
-namespace {
-
-bool KeepsState(const YControl* child) {
-  return child->flags.enableSaveState && !child->name.IsEmpty();
-}
-
-}  // namespace
-
-bool SaveSubState(YControl* control, YXmlItem& state) {
-  bool wrote = false;
-  if (control->flags.collapsable) {
-    YVariant value;
-    value.SetInt32(control->IsCollapsed() ? 1 : 0);
-    state.SetAttribute(YHashedName("collapsed"), value);
-    wrote = true;
-  }
-  if (!control->flags.saveSubControlState) return wrote;
-  for (YCaptionButton* button : control->parts) {
-    if (button == nullptr || (button->flags2 & YCaptionButton::kKeepsState) == 0 ||
-        button->name.IsEmpty()) {
-      continue;
-    }
-    YVariant value;
-    value.SetInt32(button->switchState.Get() ? 1 : 0);
-    state.SetAttribute(YHashedName(button->name), value);
-    wrote = true;
-  }
-  for (YControl* child : control->children) {
-    if (!KeepsState(child)) continue;
-    YXmlItem* sub = state.GetOrAddSubItem(child->name);
-    if (SaveSubState(child, *sub)) {
-      wrote = true;
-    } else {
-      sub->Delete();
-    }
-  }
-  return wrote;
-}
-
-void LoadSubState(YControl* control, const YXmlItem& state) {
-  if (control->flags.collapsable) {
-    const bool collapsed =
-        state.HasAttribute(YHashedName("collapsed")) && state.GetAttribute().ToInt() != 0;
-    if (collapsed != control->IsCollapsed()) {
-      control->SetCollapsed(YCollapseRequest::Value(collapsed));
-    }
-  }
-  if (!control->flags.saveSubControlState) return;
-  for (YCaptionButton* button : control->parts) {
-    if (button == nullptr || (button->flags2 & YCaptionButton::kKeepsState) == 0 ||
-        button->name.IsEmpty() || !state.HasAttribute(YHashedName(button->name))) {
-      continue;
-    }
-    const bool on = state.GetAttribute().ToInt() != 0;
-    if (on == button->switchState.Get()) continue;
-    *button->switchState.current = on;
-    if (button->control != nullptr) button->control->Invalidate();
-  }
-  for (YControl* child : control->children) {
-    if (!KeepsState(child)) continue;
-    if (const YXmlItem* sub = state.FindSubItem(child->name)) LoadSubState(child, *sub);
-  }
-}
-
-YString GetStateFilePath(const YModule& module, const YString& windowName) {
-  YString file("Window_");
-  file.Append(windowName);
-  file.Append(YString(".winstate"));
-  return module.GetDataPath_File_User(file);
-}
-
-int32_t SaveControlState(const YModule& module, YWindowControl* window, const YString& name,
-                         bool savePosition, bool saveSize) {
-  try {
-    YXmlItem state;
-    state.name = YString("ControlState");
-    SaveWindowPlace(window, state, savePosition, saveSize);
-    SaveSubState(window, state);
-    YXmlItem::SaveToFile(state, GetStateFilePath(module, name), true);
-    return 0;
-  } catch (const YException&) {
-    return 1;
-  }
-}
-
-int32_t LoadControlState(const YModule& module, YWindowControl* window, const YString& name,
-                         bool canMaximize) {
-  try {
-    const YString path = GetStateFilePath(module, name);
-    if (!YFile::Exists(path)) return 1;
-    YXmlItem state;
-    YXmlItem::LoadFromFile(state, path);
-    LoadSubState(window, state);
-    LoadWindowPlace(window, state, canMaximize);
-    return 0;
-  } catch (const YException&) {
-    return 1;
-  }
-}
-
 }  // namespace ywindowstate
+
+bool YWindowControl::SaveWindowPlace(YXmlItem& state) {
+  return ywindowstate::SaveWindowPlace(this, state, flags.saveWindowPos != 0,
+                                       flags.saveWindowSize != 0);
+}
+
+bool YWindowControl::LoadWindowPlace(const YXmlItem& state) {
+  const bool canMaximize = (captionButtons & 2) != 0 && !IsCollapsed() && flags.resizableX &&
+                           flags.resizableY;
+  return ywindowstate::LoadWindowPlace(this, state, canMaximize);
+}

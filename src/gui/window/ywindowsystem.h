@@ -336,6 +336,11 @@ class YWindowControl : public YControl {
   void SetNativeParent(void* nativeParent) { system->SetNativeParent(this, nativeParent); }
   void DetachNativeWindow() { system->DetachNativeWindow(this); }
 
+ protected:
+  // A top-level window's place in its state item (ywindowstate).
+  bool SaveWindowPlace(YXmlItem& state) override;
+  bool LoadWindowPlace(const YXmlItem& state) override;
+
  public:
   // What window systems file on the control (their window data under kTagWindowData).
   YTagTable<16> tags;

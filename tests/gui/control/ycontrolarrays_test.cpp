@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "control_test_util.h"
+#include "core/yvariant.h"
 #include "gui/control/ycontrolarrays.h"
 #include "gui/control/ymanualclock.h"
 
@@ -110,6 +111,39 @@ TEST(ControlArrays, SortingByOrderIsStableOnBothSidesOfTheHeapThreshold) {
           << n << " at " << i;
     }
   }
+}
+
+TEST(ControlArrays, NameSortsIgnoreCaseAndKeepTheOrderOfEqualNames) {
+  struct Item {
+    YString name;
+    int32_t id;
+  };
+  // Names that differ only in case, and missing ones, which sort as empty.
+  const char* const names[] = {"beta", "Alpha", "BETA", nullptr, "alpha", "Gamma"};
+  std::vector<Item> store;
+  std::vector<YXmlItem> elements(6);
+  YArray<Item*> items;
+  YArray<YXmlItem*> xml;
+  for (int32_t i = 0; i < 6; ++i) store.push_back({Name(names[i] != nullptr ? names[i] : ""), i});
+  for (int32_t i = 0; i < 6; ++i) {
+    items.Add(&store[i]);
+    if (names[i] != nullptr) {
+      YVariant text;
+      text.SetText(Name(names[i]));
+      elements[i].SetAttribute(YHashedName("Name"), text);
+    }
+    elements[i].flags = static_cast<uint8_t>(i);
+    xml.Add(&elements[i]);
+  }
+  const std::vector<int32_t> expected{3, 1, 4, 0, 2, 5};
+  SortByName(items);
+  std::vector<int32_t> byName;
+  for (const Item* item : items) byName.push_back(item->id);
+  EXPECT_EQ(byName, expected);
+  SortByNameAttribute(xml);
+  std::vector<int32_t> byAttribute;
+  for (const YXmlItem* item : xml) byAttribute.push_back(item->flags);
+  EXPECT_EQ(byAttribute, expected);
 }
 
 TEST(ControlArrays, ForwardedArgumentsArePostedWhenTheyNameAQueueElseRunAtOnce) {

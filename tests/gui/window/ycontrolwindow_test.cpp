@@ -166,7 +166,7 @@ TEST(YControlWindow, HidingSavesTheStateOnlyAfterAnAcceptedAnswerWhenAskedTo) {
   Screen screen;
   YModule module;
   module.dataFolderName = YString("Product");
-  ycontrolwindow::SetStateModule(&module);
+  YControl::SetStateModule(&module);
   QuestionWindow box("Choice");
   box.size = YExtent{100, 40};
   box.flags.saveOnlyIfAccepted = 1;
@@ -174,7 +174,7 @@ TEST(YControlWindow, HidingSavesTheStateOnlyAfterAnAcceptedAnswerWhenAskedTo) {
   box.flags.moveToScreenCenter = 0;
   ycontrolwindow::CreateWindow(&box, nullptr, YString("Choice"), 1, YPoint{50, 50},
                                YExtent{100, 40}, false);
-  const std::string path = testutil::S(ywindowstate::GetStateFilePath(module, YString("Choice")));
+  const std::string path = testutil::S(box.GetStateFilePath());
   screen.windows.dialogResponder = [&](YWindowControl* window) {
     screen.windows.EndModal(window, kModalCancelled);
   };
@@ -193,7 +193,7 @@ TEST(YControlWindow, HidingSavesTheStateOnlyAfterAnAcceptedAnswerWhenAskedTo) {
   ycontrolwindow::ShowWindow(&again);
   EXPECT_EQ(screen.windows.GetRect(&again), (YRect{50, 50, 149, 89}));
   EXPECT_TRUE(again.flags.positionRestored);
-  ycontrolwindow::SetStateModule(nullptr);
+  YControl::SetStateModule(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "gui/control/yopenglwindowdrawer.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/yopenglsetup.h"
 #include "window_test_util.h"
@@ -195,6 +196,49 @@ TEST(YHeadlessWindowSystem, AFailedOpenGLSetUpSwitchesTheProcessToSoftwareWithOn
   EXPECT_EQ(gl.setups, 0);
   EXPECT_EQ(Warnings().size(), 1u);
   yopengl::SetSetup(nullptr);
+}
+
+// An OpenGL drawer that paints into a bitmap and says whether it keeps its frame.
+class FramedDrawer : public YDrawerToYBitmap, public YOpenGLWindowDrawer {
+ public:
+  FramedDrawer(YBitmap* surface, bool keepsFrame) : YDrawerToYBitmap(surface), keeps(keepsFrame) {}
+  bool AttachToWindow(YControl* window) override {
+    attachedTo = window;
+    return keeps;
+  }
+  bool keeps;
+  YControl* attachedTo = nullptr;
+};
+
+class FramedOpenGL : public WorkingOpenGL {
+ public:
+  explicit FramedOpenGL(bool keepsFrame) : keeps(keepsFrame) {}
+  YDrawer* SetUp(void*, int32_t) override {
+    ++setups;
+    surface.SetSize(YSize{8, 8});
+    made = new FramedDrawer(&surface, keeps);
+    return made;
+  }
+  bool keeps;
+  FramedDrawer* made = nullptr;
+};
+
+TEST(YHeadlessWindowSystem, AnOpenGLDrawerGetsItsWindowAndDecidesHowTheWindowRepaints) {
+  Environment env;
+  for (const bool keeps : {true, false}) {
+    FramedOpenGL gl(keeps);
+    yopengl::SetSetup(&gl);
+    {
+      YHeadlessWindowSystem windows;
+      QuestionWindow window("GL");
+      windows.CreateWindow(&window, YString("GL"), 1, 0, 0, 8, 8, false);
+      ASSERT_NE(gl.made, nullptr);
+      EXPECT_EQ(gl.made->attachedTo, &window);
+      EXPECT_NE(window.GetPainter(), nullptr);
+      EXPECT_EQ(window.flags.fullRepaint, keeps ? 0 : 1) << keeps;
+    }
+    yopengl::SetSetup(nullptr);
+  }
 }
 
 TEST(YHeadlessWindowSystem, AWorkingOpenGLSetUpGivesTheWindowItsDrawer) {

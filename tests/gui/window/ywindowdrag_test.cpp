@@ -135,6 +135,7 @@ TEST(YWindowDrag, MinimizingAPopupMinimizesItsOwnersUnlessOneIsEmbedded) {
   popup.size = YExtent{50, 50};
   ycontrolwindow::CreateWindow(&popup, &screen.window, YString(), 1, YPoint{}, YExtent{}, false);
   popup.flags.popup = 1;
+  EXPECT_TRUE(popup.IsFreeStanding());
   ywindowdrag::Minimize(&popup);
   EXPECT_TRUE(screen.windows.IsMinimized(&popup));
   EXPECT_TRUE(screen.windows.IsMinimized(&screen.window));
@@ -142,6 +143,7 @@ TEST(YWindowDrag, MinimizingAPopupMinimizesItsOwnersUnlessOneIsEmbedded) {
   screen.windows.Restore(&popup);
   screen.windows.Restore(&screen.window);
   screen.window.flags.embedded = 1;
+  EXPECT_FALSE(popup.IsFreeStanding());
   ywindowdrag::Minimize(&popup);
   EXPECT_FALSE(screen.windows.IsMinimized(&popup));
   EXPECT_FALSE(screen.windows.IsMinimized(&screen.window));
@@ -150,6 +152,69 @@ TEST(YWindowDrag, MinimizingAPopupMinimizesItsOwnersUnlessOneIsEmbedded) {
   EXPECT_TRUE(screen.windows.IsMaximized(&popup));
   ywindowdrag::ToggleMaximize(&popup);
   EXPECT_FALSE(screen.windows.IsMaximized(&popup));
+}
+
+TEST(YWindowDrag, OnlyAWindowThatOwnsNoEmbeddingThroughPopupsIsFreeStanding) {
+  Environment env;
+  DragScreen screen;
+  QuestionWindow owned("Owned");
+  ycontrolwindow::CreateWindow(&owned, &screen.window, YString(), 1, YPoint{}, YExtent{}, false);
+  struct Case {
+    bool ownerEmbedded;
+    bool ownedPopup;
+    bool ownedEmbedded;
+    bool freeStanding;
+  };
+  // An embedded owner matters only to the popups it owns.
+  for (const Case c : {Case{false, false, false, true}, Case{true, false, false, true},
+                       Case{true, true, false, false}, Case{false, true, true, false}}) {
+    screen.window.flags.embedded = c.ownerEmbedded ? 1 : 0;
+    owned.flags.popup = c.ownedPopup ? 1 : 0;
+    owned.flags.embedded = c.ownedEmbedded ? 1 : 0;
+    EXPECT_EQ(owned.IsFreeStanding(), c.freeStanding)
+        << c.ownerEmbedded << c.ownedPopup << c.ownedEmbedded;
+  }
+}
+
+// Closes only when its question answers yes.
+class AskingWindow : public QuestionWindow {
+ public:
+  AskingWindow() : QuestionWindow("Asking") {}
+  bool QueryClose() override {
+    ++questions;
+    return consent;
+  }
+  bool consent = false;
+  int32_t questions = 0;
+};
+
+TEST(YWindowDrag, TheCloseButtonClosesAWindowOnlyWithItsConsent) {
+  Environment env;
+  DragScreen screen;
+  AskingWindow window;
+  window.size = YExtent{200, 100};
+  ycontrolwindow::CreateNativeWindow(&window, 1, false);
+  ycontrolwindow::ShowWindow(&window);
+  ywindowdrag::RequestClose(&window);
+  EXPECT_EQ(window.questions, 1);
+  EXPECT_TRUE(screen.windows.IsVisible(&window));
+  window.consent = true;
+  ywindowdrag::RequestClose(&window);
+  EXPECT_FALSE(screen.windows.IsVisible(&window));
+  EXPECT_FALSE(window.flags.visible);
+}
+
+TEST(YWindowDrag, TheAvailableSizeIsTheWorkAreaOfTheWindowsMonitor) {
+  Environment env;
+  DragScreen screen;
+  screen.windows.monitors = {{YRect{0, 0, 1279, 719}, YRect{0, 0, 1279, 719}, 1.0},
+                             {YRect{1280, 0, 3199, 1079}, YRect{1280, 0, 3199, 1039}, 1.0}};
+  QuestionWindow placed("Placed");
+  screen.windows.CreateWindow(&placed, YString("Placed"), 1, 1400, 100, 300, 200, false);
+  EXPECT_EQ(ycontrolwindow::GetAvailableSize(&placed), (YExtent{1920, 1040}));
+  // A control without a native window gets the primary monitor's.
+  QuestionWindow unplaced("Unplaced");
+  EXPECT_EQ(ycontrolwindow::GetAvailableSize(&unplaced), (YExtent{1280, 720}));
 }
 
 }  // namespace

@@ -47,7 +47,11 @@ struct StateGui {
     windows.monitors = {{YRect{0, 0, 1919, 1079}, YRect{0, 0, 1919, 1039}, 1.0},
                         {YRect{1920, 0, 3839, 1079}, YRect{1920, 0, 3839, 1079}, 2.0}};
     windows.Initialize(nullptr);
+    YControl::SetStateModule(&module);
   }
+  ~StateGui() { YControl::SetStateModule(nullptr); }
+  StateGui(const StateGui&) = delete;
+  StateGui& operator=(const StateGui&) = delete;
   YModule module;
   YHeadlessWindowSystem windows;
 };
@@ -56,13 +60,14 @@ TEST(YWindowState, TheStateFileRoundTripsAsXmlTextAndRestoresPlaceSizeAndMaximiz
   Environment env;
   StateGui gui;
   DisableYBX = true;
+  std::string path;
   {
     QuestionWindow window("Panel");
     gui.windows.CreateWindow(&window, YString("Panel"), 1, 2000, 100, 600, 400, false);
     ASSERT_DOUBLE_EQ(gui.windows.GetScale(&window), 2.0);
-    EXPECT_EQ(ywindowstate::SaveControlState(gui.module, &window, YString("Panel"), true, true), 0);
+    EXPECT_EQ(window.SaveControlState(), 0);
+    path = S(window.GetStateFilePath());
   }
-  const std::string path = S(ywindowstate::GetStateFilePath(gui.module, YString("Panel")));
   EXPECT_NE(path.find("/Product/Window_Panel.winstate"), std::string::npos);
   // Compressed XML text: zlib's own inflate and xmllint read it.
   const std::string check =
@@ -80,15 +85,20 @@ TEST(YWindowState, TheStateFileRoundTripsAsXmlTextAndRestoresPlaceSizeAndMaximiz
 
   QuestionWindow reopened("Panel");
   gui.windows.CreateWindow(&reopened, YString("Panel"), 1, 2500, 10, 50, 50, false);
-  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &reopened, YString("Panel"), true), 0);
+  EXPECT_FALSE(reopened.LoadStateAtFirstLayout());
   EXPECT_EQ(gui.windows.GetRect(&reopened), (YRect{2000, 100, 2599, 499}));
 
   gui.windows.Maximize(&reopened);
-  EXPECT_EQ(ywindowstate::SaveControlState(gui.module, &reopened, YString("Panel"), true, true), 0);
+  EXPECT_EQ(reopened.SaveControlState(), 0);
   QuestionWindow third("Panel");
   gui.windows.CreateWindow(&third, YString("Panel"), 1, 2100, 10, 50, 50, false);
-  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &third, YString("Panel"), true), 0);
+  // A drag under way when the maximized state arrives ends there.
+  third.resizeZone = 2;
+  third.flags.moving = 1;
+  EXPECT_FALSE(third.LoadStateAtFirstLayout());
   EXPECT_TRUE(gui.windows.IsMaximized(&third));
+  EXPECT_EQ(third.resizeZone, 0);
+  EXPECT_EQ(third.flags.moving, 0);
   EXPECT_EQ(gui.windows.GetRect(&third), (YRect{1920, 0, 3839, 1079}));
   DisableYBX = false;
 }
@@ -122,18 +132,20 @@ struct SubStateWindow {
 TEST(YWindowState, CaptionButtonsAndNamedChildrenKeepTheirStateInTheStateFile) {
   Environment env;
   StateGui gui;
+  std::string path;
   {
     SubStateWindow saved;
     gui.windows.CreateWindow(&saved.window, YString("Panel"), 1, 100, 100, 300, 200, false);
     *saved.kept->switchState.current = true;
     *saved.plain->switchState.current = true;
     saved.inner->SetCollapsed(YCollapseRequest::Value(true));
-    EXPECT_EQ(ywindowstate::SaveControlState(gui.module, &saved.window, YString("Panel"), false,
-                                             false),
-              0);
+    saved.window.flags.saveWindowPos = 0;
+    saved.window.flags.saveWindowSize = 0;
+    EXPECT_EQ(saved.window.SaveControlState(), 0);
+    path = S(saved.window.GetStateFilePath());
   }
   YXmlItem file;
-  YXmlItem::LoadFromFile(file, ywindowstate::GetStateFilePath(gui.module, YString("Panel")));
+  YXmlItem::LoadFromFile(file, U(path));
   EXPECT_EQ(S(file.GetAttributeText(YHashedName("Pin"), YString())), "1");
   EXPECT_FALSE(file.HasAttribute(YHashedName("Help")));
   const YXmlItem* knobs = file.FindSubItem(YString("Knobs"));
@@ -149,8 +161,7 @@ TEST(YWindowState, CaptionButtonsAndNamedChildrenKeepTheirStateInTheStateFile) {
   SubStateWindow reopened;
   gui.windows.CreateWindow(&reopened.window, YString("Panel"), 1, 100, 100, 300, 200, false);
   reopened.knobs->SetCollapsed(YCollapseRequest::Value(true));
-  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &reopened.window, YString("Panel"), false),
-            0);
+  EXPECT_FALSE(reopened.window.LoadStateAtFirstLayout());
   EXPECT_TRUE(reopened.kept->switchState.Get());
   EXPECT_FALSE(reopened.plain->switchState.Get());
   EXPECT_FALSE(reopened.knobs->IsCollapsed());
@@ -160,7 +171,7 @@ TEST(YWindowState, CaptionButtonsAndNamedChildrenKeepTheirStateInTheStateFile) {
   SubStateWindow closed;
   closed.window.flags.saveSubControlState = 0;
   gui.windows.CreateWindow(&closed.window, YString("Panel"), 1, 100, 100, 300, 200, false);
-  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &closed.window, YString("Panel"), false), 0);
+  EXPECT_FALSE(closed.window.LoadStateAtFirstLayout());
   EXPECT_FALSE(closed.kept->switchState.Get());
   EXPECT_FALSE(closed.inner->IsCollapsed());
 }
@@ -205,11 +216,44 @@ TEST(YWindowState, AMissingOrCorruptFileLeavesTheWindowWhereItIs) {
   StateGui gui;
   QuestionWindow window("Broken");
   gui.windows.CreateWindow(&window, YString("Broken"), 1, 30, 40, 100, 80, false);
-  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &window, YString("Broken"), true), 1);
-  testutil::WriteFile(S(ywindowstate::GetStateFilePath(gui.module, YString("Broken"))),
-                      "<ControlState WindowPos=\"5,5\"");
-  EXPECT_EQ(ywindowstate::LoadControlState(gui.module, &window, YString("Broken"), true), 1);
+  EXPECT_TRUE(window.LoadStateAtFirstLayout());
+  testutil::WriteFile(S(window.GetStateFilePath()), "<ControlState WindowPos=\"5,5\"");
+  EXPECT_TRUE(window.LoadStateAtFirstLayout());
   EXPECT_EQ(gui.windows.GetRect(&window), (YRect{30, 40, 129, 119}));
+}
+
+TEST(YWindowState, TheFirstLayoutReadsTheStateFileOnce) {
+  Environment env;
+  StateGui gui;
+  QuestionWindow window("Once");
+  gui.windows.CreateWindow(&window, YString("Once"), 1, 10, 10, 100, 80, false);
+  const std::string path = S(window.GetStateFilePath());
+  testutil::WriteFile(path, "<ControlState WindowPos=\"300,200\" WindowSize=\"150,100\"/>");
+  static_cast<YControl&>(window).RelayoutWindow();
+  EXPECT_EQ(gui.windows.GetRect(&window), (YRect{300, 200, 449, 299}));
+  EXPECT_EQ(window.position, (YPoint{300, 200}));
+  EXPECT_EQ(window.size, (YExtent{150, 100}));
+  EXPECT_TRUE(window.flags.stateLoaded);
+  EXPECT_TRUE(window.flags.positionRestored);
+
+  testutil::WriteFile(path, "<ControlState WindowPos=\"5,5\"/>");
+  static_cast<YControl&>(window).RelayoutWindow();
+  EXPECT_EQ(gui.windows.GetRect(&window), (YRect{300, 200, 449, 299}));
+
+  // A state without a place restores no place, and a window that keeps no state reads none.
+  QuestionWindow other("Other");
+  other.flags.collapsable = 1;
+  gui.windows.CreateWindow(&other, YString("Other"), 1, 10, 10, 100, 80, false);
+  testutil::WriteFile(S(other.GetStateFilePath()), "<ControlState collapsed=\"1\"/>");
+  static_cast<YControl&>(other).RelayoutWindow();
+  EXPECT_TRUE(other.IsCollapsed());
+  EXPECT_FALSE(other.flags.positionRestored);
+  QuestionWindow unsaved("Once");
+  unsaved.flags.autoSaveState = 0;
+  gui.windows.CreateWindow(&unsaved, YString("Once"), 1, 10, 10, 100, 80, false);
+  static_cast<YControl&>(unsaved).RelayoutWindow();
+  EXPECT_EQ(gui.windows.GetRect(&unsaved), (YRect{10, 10, 109, 89}));
+  EXPECT_FALSE(unsaved.flags.stateLoaded);
 }
 
 }  // namespace
