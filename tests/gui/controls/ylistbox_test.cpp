@@ -401,6 +401,11 @@ TEST(ListBox, ADescriptionBuildsItsItemsAndTheCurrentOne) {
   }
 }
 
+// The list's own entries in its saved state; its scroll bars keep their state beside them.
+int32_t ItemEntries(const YXmlItem& state) {
+  return state.CountSubItemsRecursive(YString("item"));
+}
+
 TEST(ListBox, SavedStateFindsItemsByNameAfterAReorder) {
   ListFixture f(5, 10, YListBox::kMultiSelect);
   f.list->viewOptions |= YScrollView::kItemChecks;
@@ -410,7 +415,7 @@ TEST(ListBox, SavedStateFindsItemsByNameAfterAReorder) {
   auto state = Element("state");
   EXPECT_TRUE(f.list->SaveWindowState(*state));
   EXPECT_EQ(state->GetAttributeText("selected", YString()), Name("item3"));
-  EXPECT_EQ(state->subItems.count, 3);
+  EXPECT_EQ(ItemEntries(*state), 3);
 
   f.list->GetSource()->MoveItem(4, 0);
   f.list->SelectAll(false, false);
@@ -439,7 +444,7 @@ TEST(ListBox, ListsWithoutNamesKeepTheirChecksAcrossAStateLoad) {
   list.GetItem(1)->SetCheck(1);
   auto state = Element("state");
   list.SaveWindowState(*state);
-  EXPECT_EQ(state->subItems.count, 0);
+  EXPECT_EQ(ItemEntries(*state), 0);
   EXPECT_FALSE(state->HasAttribute("selected"));
   list.LoadWindowState(*state);
   EXPECT_EQ(list.GetItem(1)->GetCheck(), 1);

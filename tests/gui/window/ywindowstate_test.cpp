@@ -250,7 +250,13 @@ TEST(YWindowState, TheFirstLayoutReadsTheStateFileOnce) {
   EXPECT_FALSE(other.flags.positionRestored);
   QuestionWindow unsaved("Once");
   unsaved.flags.autoSaveState = 0;
+  // Not centred at its first layout, so that its place shows that nothing was read.
+  unsaved.flags.moveToScreenCenter = 0;
   gui.windows.CreateWindow(&unsaved, YString("Once"), 1, 10, 10, 100, 80, false);
+  // Where a control window's creation puts the control: the pass places the native window
+  // at the control's own place.
+  unsaved.position = {10, 10};
+  unsaved.size = {100, 80};
   static_cast<YControl&>(unsaved).RelayoutWindow();
   EXPECT_EQ(gui.windows.GetRect(&unsaved), (YRect{10, 10, 109, 89}));
   EXPECT_FALSE(unsaved.flags.stateLoaded);
