@@ -360,6 +360,14 @@ class YEvent : public YEventBase {
     return true;
   }
 
+  // Post, unless a post of this event still waits in a queue: the check and the post under
+  // one lock, so that a drain running on another thread never races the check.
+  bool PostIfNonePending(YEventQueue* target, Arg* arg) {
+    YEventLock lock;
+    if (pending.count != 0) return false;
+    return Post(target, arg);
+  }
+
   void ExecutePendingEvent() override {
     Arg local;
     {

@@ -154,7 +154,13 @@ void YAudioPluginBase::Initialize() {
   parameterNamesSignature = ComputeParameterNamesSignature();
 }
 
+void YAudioPluginBase::CancelPendingEvents() {
+  for (YPluginEvent& event : events) event.CancelPending();
+  setupCompletedEvent.CancelPending();
+}
+
 void YAudioPluginBase::Deinitialize() {
+  CancelPendingEvents();
   ownParameters.Free();
   ClearParameters();
 }
@@ -218,11 +224,10 @@ void YAudioPluginBase::Setup_Locked() {
   if (midiEventQueue.GetCapacity() < kMIDIQueueCapacity) {
     midiEventQueue.SetCapacity(kMIDIQueueCapacity);
   }
-  if (events[4].GetHandlerCount() > 0 && events[4].GetPendingCount() == 0) {
-    YPluginEventArgs args;
-    args.sender = this;
-    events[4].Post(&GlobalEventQueue, &args);
-  }
+  // The event drive may be draining this event's earlier post on its own thread.
+  YPluginEventArgs args;
+  args.sender = this;
+  events[4].PostIfNonePending(&GlobalEventQueue, &args);
   YPluginEventArgs completed;
   setupCompletedEvent.Post(&GlobalEventQueue, &completed);
 }

@@ -203,6 +203,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
 
   virtual void Initialize();
   virtual void Deinitialize();
+  // Takes the posts of the plug-in's own events out of the queue they wait in: an event
+  // drive that no longer holds this plug-in's locks must not run them while it goes away.
+  void CancelPendingEvents();
   // Called first when the host interface goes, before any of its own parts: threads of the
   // plug-in's own (an event drive) must stop reaching the host through it.
   virtual void StopBackgroundWork() {}

@@ -331,7 +331,12 @@ CustomPlugin::~CustomPlugin() { yeventpump::Withdraw(this); }
 void CustomPlugin::StopBackgroundWork() { yeventpump::Withdraw(this); }
 
 void CustomPlugin::Deinitialize() {
+  // Once withdrawn, the drive runs what this instance still has queued without its locks:
+  // nothing of it may be left there. A drain in progress may post more before the
+  // withdrawal (which waits for it) returns.
+  CancelPendingEvents();
   yeventpump::Withdraw(this);
+  CancelPendingEvents();
   YVantor1::Deinitialize();
 }
 

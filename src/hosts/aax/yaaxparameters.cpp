@@ -3,6 +3,7 @@
 // host rows under their decimal identifiers.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 #include "core/yexception.h"
@@ -142,11 +143,15 @@ AAX_Result YAudioPluginAAXAdapter::GetParameterNormalizedValue(AAX_CParamID id, 
   return Guarded("YAudioPluginAAXAdapter::GetParameterNormalizedValue", [&]() -> AAX_Result {
     int32_t row = 0;
     if (!ReadRow(id, row)) return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (row < 0) return AAX_CEffectParameters::GetParameterNormalizedValue(id, value);
+    if (row < 0) {
+      const std::lock_guard<std::recursive_mutex> hold(hostParameterLock);
+      return AAX_CEffectParameters::GetParameterNormalizedValue(id, value);
+    }
     if (value == nullptr) return AAX_ERROR_NULL_OBJECT;
     double current = 0;
     if (!ReadRowValue(row, current)) {
       // The lock stayed busy: the value the host last set or was told of.
+      const std::lock_guard<std::recursive_mutex> hold(hostParameterLock);
       const AAX_IParameter* parameter = ParameterManager().GetParameterByID(id);
       current = parameter != nullptr ? parameter->GetNormalizedValue() : 0.0;
     }
@@ -186,8 +191,11 @@ AAX_Result YAudioPluginAAXAdapter::SetParameterNormalizedValue(AAX_CParamID id, 
       wrapped->SetBypass(value >= 0.5);
       return AAX_SUCCESS;
     }
-    if (AAX_IParameter* parameter = ParameterManager().GetParameterByID(id)) {
-      parameter->SetValueWithFloat(static_cast<float>(value));
+    {
+      const std::lock_guard<std::recursive_mutex> hold(hostParameterLock);
+      if (AAX_IParameter* parameter = ParameterManager().GetParameterByID(id)) {
+        parameter->SetValueWithFloat(static_cast<float>(value));
+      }
     }
     if (row < wrapped->GetPublicParameterCount()) {
       wrapped->SetParameterFromHost(kNoBlockPosition, row, Clamp01(value));
@@ -211,8 +219,11 @@ AAX_Result YAudioPluginAAXAdapter::SetParameterNormalizedRelative(AAX_CParamID i
     if (row < wrapped->GetPublicParameterCount()) {
       wrapped->SetParameterFromHost(kNoBlockPosition, row, value);
     }
-    if (AAX_IParameter* parameter = ParameterManager().GetParameterByID(id)) {
-      parameter->SetValueWithFloat(static_cast<float>(value));
+    {
+      const std::lock_guard<std::recursive_mutex> hold(hostParameterLock);
+      if (AAX_IParameter* parameter = ParameterManager().GetParameterByID(id)) {
+        parameter->SetValueWithFloat(static_cast<float>(value));
+      }
     }
     return AAX_SUCCESS;
   });
@@ -220,7 +231,11 @@ AAX_Result YAudioPluginAAXAdapter::SetParameterNormalizedRelative(AAX_CParamID i
 
 AAX_Result YAudioPluginAAXAdapter::UpdateParameterNormalizedValue(AAX_CParamID id, double value,
                                                                   AAX_EUpdateSource source) {
-  const AAX_Result result = AAX_CEffectParameters::UpdateParameterNormalizedValue(id, value, source);
+  AAX_Result result;
+  {
+    const std::lock_guard<std::recursive_mutex> hold(hostParameterLock);
+    result = AAX_CEffectParameters::UpdateParameterNormalizedValue(id, value, source);
+  }
   YAudioPlugin* wrapped = GetPlugin();
   // While the plug-in itself sends a value, the host's echo of it is not applied again.
   if (wrapped == nullptr || wrapped->IsSuppressedOnThisThread()) return result;

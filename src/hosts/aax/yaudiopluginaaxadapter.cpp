@@ -169,6 +169,7 @@ void YAudioPluginAAXAdapter::BeginEdit(int32_t row) {
 }
 
 void YAudioPluginAAXAdapter::AutomateParameter(int32_t row, double normalized) {
+  const std::lock_guard<std::recursive_mutex> hold(hostParameterLock);
   AAX_CEffectParameters::SetParameterNormalizedValue(ParameterIDFromIndex(row).c_str(),
                                                      normalized);
 }
@@ -183,6 +184,7 @@ void YAudioPluginAAXAdapter::SendBypassAutomation(bool bypassed) {
   // While the count is raised, the host's echo of the value is not applied again.
   wrapped->SuppressAutomation();
   GuardedRun("YAudioPluginAAXAdapter::SendBypassAutomation", [&] {
+    const std::lock_guard<std::recursive_mutex> hold(hostParameterLock);
     AAX_CEffectParameters::SetParameterNormalizedValue(kMasterBypassID, bypassed ? 1.0 : 0.0);
   });
   wrapped->ReleaseAutomation();

@@ -4,6 +4,7 @@
 // instance's host interface, through which the plug-in core reaches the host.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "aax/effect.h"
@@ -157,6 +158,11 @@ class YAudioPluginAAXAdapter : public platform::aax::AAX_CEffectParameters,
   int32_t hostInputChannels = 0;
   int32_t hostOutputChannels = 0;
   bool constructed = false;
+  // The host-side parameter objects are written by the host's threads (its automation, its
+  // state calls) and by what the plug-in reports from a state load on another: their values
+  // are read and written under this lock, held for nothing but that. Recursive: the host may
+  // echo a reported value back on the same thread.
+  std::recursive_mutex hostParameterLock;
   YCriticalSection midiLock;
   platform::aax::AAX_CMidiPacket* midiQueue = nullptr;
   int32_t midiCapacity = 0;
