@@ -1,0 +1,229 @@
+// The X11 window system on a real display: windows, their pixels, xdotool's input through the
+// window procedure into the control tree, the pointer warp, embedding in a foreign window and
+// the GUI thread's loops. ctest runs these under xvfb-run (GuiUnderXvfb); elsewhere they skip.
+#include "gui/window/yx11windowsystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/draw/ydrawer.h"
+#include "window_test_util.h"
+// Xlib last: its macros (None, Bool, Status) would rename names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using E = YControlEvent;
+using windowtest::Environment;
+
+bool HaveDisplay() { return std::getenv("OMBRIVOX_TEST_DISPLAY") != nullptr; }
+bool HaveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+
+// A window that paints one colour and logs the control events its tree hands it.
+class LoggedWindow : public YWindowControl {
+ public:
+  LoggedWindow() : YWindowControl(nullptr, YString("Logged")) {}
+  void Paint(YDrawer& drawer) override {
+    drawer.FillRectangle({0, 0, GetDisplayedWidth() - 1, GetDisplayedHeight() - 1}, 0xFF2060A0u,
+                         static_cast<int32_t>(YBlendMode::Copy));
+    drawer.FillRectangle({10, 10, 29, 19}, 0xFFE0C040u, static_cast<int32_t>(YBlendMode::Copy));
+  }
+  int32_t ProcessEvent(E& event) override {
+    std::string entry;
+    switch (event.type) {
+      case E::kLeftDown:
+        entry = "down";
+        break;
+      case E::kLeftUp:
+        entry = "up";
+        break;
+      case E::kLeftDoubleClick:
+        entry = "double";
+        break;
+      case E::kMouseWheel:
+        entry = "wheel " + std::to_string(event.wheelDelta);
+        break;
+      case E::kKeyDown:
+        entry = "key " + std::to_string(event.key);
+        break;
+      case E::kCharacter:
+        entry = std::string("char ") + static_cast<char>(event.character);
+        break;
+      default:
+        return 0;
+    }
+    log.push_back(entry);
+    return 1;
+  }
+  std::vector<std::string> log;
+};
+
+// Runs the loop until done holds; the bound only ends a run whose input never comes.
+template <typename Done>
+bool PumpUntil(YX11WindowSystem& windows, Done done) {
+  for (int32_t round = 0; round < 3000 && !done(); ++round) windows.WaitAndDispatch(100);
+  return done();
+}
+
+void RunTool(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+struct Screen {
+  Screen() { ygpu::Settings().Enable = 0; }
+  Environment env;
+  YX11WindowSystem windows;
+};
+
+// A shown window at (x, y), painted and on the server.
+void ShowWindow(Screen& s, LoggedWindow& window, int32_t x, int32_t y) {
+  s.windows.CreateWindow(&window, YString("Logged"), 1, x, y, 120, 80, false);
+  s.windows.Show(&window);
+  XSync(static_cast<Display*>(s.windows.GetDisplay()), False);
+  ASSERT_TRUE(PumpUntil(s.windows, [&] {
+    const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
+    return data != nullptr && data->paints > 0;
+  }));
+}
+
+TEST(X11WindowSystem, AShownWindowShowsItsBackBufferExactly) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  ASSERT_TRUE(s.windows.IsConnected());
+  const int32_t errors = YX11WindowSystem::GetXErrorCount();
+  LoggedWindow window;
+  ShowWindow(s, window, 40, 30);
+  const unsigned long xid = s.windows.GetXWindow(&window);
+  ASSERT_NE(xid, 0u);
+  EXPECT_EQ(s.windows.GetNativeHandle(&window), reinterpret_cast<void*>(xid));
+  Display* display = static_cast<Display*>(s.windows.GetDisplay());
+  XSync(display, False);
+  const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
+  ASSERT_EQ(data->backBuffer.GetWidth(), 120);
+  XImage* image = XGetImage(display, xid, 0, 0, 120, 80, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < 80; ++y)
+    for (int32_t x = 0; x < 120; ++x)
+      wrong += (XGetPixel(image, x, y) & 0xFFFFFFu) != (data->backBuffer.PixelAt(x, y) & 0xFFFFFFu);
+  XDestroyImage(image);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(data->backBuffer.PixelAt(15, 15) & 0xFFFFFFu, 0xE0C040u);
+  s.windows.DestroyWindow(&window);
+  XSync(display, False);
+  EXPECT_EQ(YX11WindowSystem::GetXErrorCount(), errors);
+}
+
+TEST(X11WindowSystem, XdotoolInputReachesTheControlTree) {
+  if (!HaveDisplay() || !HaveXdotool()) GTEST_SKIP() << "No test display or no xdotool.";
+  Screen s;
+  const int32_t errors = YX11WindowSystem::GetXErrorCount();
+  LoggedWindow window;
+  ShowWindow(s, window, 100, 100);
+  s.windows.Activate(&window);
+  const std::string id = std::to_string(s.windows.GetXWindow(&window));
+  RunTool("xdotool mousemove --window " + id + " 20 20 click 1");
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return window.log.size() >= 2; }));
+  // Double clicks hang on the server's time between two presses, which a loaded machine
+  // stretches: YX11WindowProcedure's tests pair presses of given times instead.
+  RunTool("xdotool click 4 click 5");
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return window.log.size() >= 4; }));
+  RunTool("xdotool type 'hi there'");
+  RunTool("xdotool key Tab Escape");
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return window.log.size() >= 22; }));
+  const std::vector<std::string> expected = {
+      "down",   "up",     "wheel 120", "wheel -120", "key 72", "char h", "key 73", "char i",
+      "key 32", "char  ", "key 84",    "char t",     "key 72", "char h", "key 69", "char e",
+      "key 82", "char r", "key 69",    "char e",     "key 9",  "key 27"};
+  EXPECT_EQ(window.log, expected);
+  EXPECT_EQ(YX11WindowSystem::GetXErrorCount(), errors);
+}
+
+TEST(X11WindowSystem, AWarpMovesThePointerThatAnotherClientSees) {
+  if (!HaveDisplay() || !HaveXdotool()) GTEST_SKIP() << "No test display or no xdotool.";
+  Screen s;
+  LoggedWindow window;
+  ShowWindow(s, window, 200, 150);
+  ASSERT_TRUE(s.windows.SetCursorPos(&window, YPoint{30, 40}));
+  XSync(static_cast<Display*>(s.windows.GetDisplay()), False);
+  std::string line(128, '\0');
+  if (FILE* xdotool = popen("xdotool getmouselocation", "r")) {
+    if (fgets(line.data(), static_cast<int>(line.size()), xdotool) == nullptr) line.clear();
+    pclose(xdotool);
+  }
+  EXPECT_EQ(line.rfind("x:230 y:190 ", 0), 0u) << line;
+  EXPECT_EQ(s.windows.GetCursorPos(), (YPoint{230, 190}));
+  EXPECT_EQ(s.windows.GetCursorPosInWindow(&window), (YPoint{30, 40}));
+}
+
+TEST(X11WindowSystem, AnEditorInAForeignWindowMovesWithIt) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  // The host is another client, as a plug-in host is.
+  Display* host = XOpenDisplay(nullptr);
+  ASSERT_NE(host, nullptr);
+  const Window hostWindow =
+      XCreateSimpleWindow(host, DefaultRootWindow(host), 300, 200, 400, 300, 0, 0, 0);
+  XMapWindow(host, hostWindow);
+  XSync(host, False);
+  LoggedWindow window;
+  ShowWindow(s, window, 0, 0);
+  s.windows.SetNativeParent(&window, reinterpret_cast<void*>(static_cast<uintptr_t>(hostWindow)),
+                            0);
+  Display* display = static_cast<Display*>(s.windows.GetDisplay());
+  const Window editor = s.windows.GetXWindow(&window);
+  XSync(display, False);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  ASSERT_NE(XQueryTree(display, editor, &root, &parent, &children, &count), 0);
+  if (children != nullptr) XFree(children);
+  EXPECT_EQ(parent, hostWindow);
+  const auto origin = [&] {
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, editor, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return YPoint{x, y};
+  };
+  EXPECT_EQ(origin(), (YPoint{300, 200}));
+  XMoveWindow(host, hostWindow, 350, 260);
+  XSync(host, False);
+  EXPECT_EQ(origin(), (YPoint{350, 260}));
+  // Back out of the host before it goes.
+  s.windows.SetNativeParent(&window, nullptr, 0);
+  XSync(display, False);
+  ASSERT_NE(XQueryTree(display, editor, &root, &parent, &children, &count), 0);
+  if (children != nullptr) XFree(children);
+  EXPECT_EQ(parent, root);
+  XDestroyWindow(host, hostWindow);
+  XCloseDisplay(host);
+}
+
+TEST(X11WindowSystem, OtherThreadsShowAndEndThroughTheGuiThreadsLoop) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  LoggedWindow window;
+  s.windows.CreateWindow(&window, YString("Modal"), 1, 10, 10, 60, 40, false);
+  // The show comes from another thread, and once it ran there, the end.
+  std::thread other([&] { s.windows.Show(&window); });
+  other.join();
+  EXPECT_FALSE(s.windows.IsVisible(&window));
+  s.windows.PostCall([&] {
+    EXPECT_TRUE(s.windows.IsVisible(&window));
+    std::thread([&] { s.windows.EndModal(&window, kModalAccepted); }).join();
+  });
+  s.windows.RunModalLoop(&window);
+  EXPECT_EQ(window.modalResult, kModalAccepted);
+  // A quit posted from another thread ends the message loop, which consumes it.
+  std::thread([&] { s.windows.PostQuit(); }).join();
+  s.windows.RunMessageLoop();
+  EXPECT_TRUE(s.windows.messageLoopQuit);
+}
+
+}  // namespace
