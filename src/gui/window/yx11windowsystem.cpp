@@ -96,6 +96,13 @@ void YX11WindowSystem::Initialize(YWindows* manager) {
 
 uintptr_t YX11WindowSystem::NewHandle(YWindowControl*) { return pendingWindow_; }
 
+int32_t YX11WindowSystem::CreateNativeWindow(YWindowControl* control, int32_t mode, bool popup) {
+  makingPopup_ = popup;
+  const int32_t made = YHeadlessWindowSystem::CreateNativeWindow(control, mode, popup);
+  makingPopup_ = false;
+  return made;
+}
+
 void YX11WindowSystem::CreateWindow(YWindowControl* control, const YString& title, int32_t options,
                                     int32_t x, int32_t y, int32_t width, int32_t height,
                                     bool toolWindow) {
@@ -109,6 +116,7 @@ void YX11WindowSystem::CreateWindow(YWindowControl* control, const YString& titl
     parameters.width = std::max(width, 1);
     parameters.height = std::max(height, 1);
     parameters.utility = (options & 0xFF) == 0;
+    parameters.popup = makingPopup_;
     parameters.title = Utf8Of(title);
     std::string error;
     window = platform::x11::CreateNativeWindow(display_, parameters, error);

@@ -48,6 +48,8 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   int32_t GetType() override { return kWindowSystemReportsMouseLeave | kWindowSystemLiveDrag; }
   void GetInfo(YString& name, YString& info) override;
   void Initialize(YWindows* owner) override;
+  // A popup's window is override-redirect: placed where asked and never managed.
+  int32_t CreateNativeWindow(YWindowControl* control, int32_t mode, bool popup) override;
   void CreateWindow(YWindowControl* control, const YString& title, int32_t options, int32_t x,
                     int32_t y, int32_t width, int32_t height, bool toolWindow) override;
   void DestroyWindow(YWindowControl* control) override;
@@ -117,6 +119,8 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   std::thread::id guiThread_;
   // The X window CreateWindow made for the record it is making; 0 when it made none.
   unsigned long pendingWindow_ = 0;
+  // Whether the window CreateNativeWindow is making is a popup.
+  bool makingPopup_ = false;
   std::map<YWindowControl*, Native> natives_;
   std::map<unsigned long, YWindowControl*> byWindow_;
   YWindowControl* capture_ = nullptr;

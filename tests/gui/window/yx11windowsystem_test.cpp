@@ -226,4 +226,113 @@ TEST(X11WindowSystem, OtherThreadsShowAndEndThroughTheGuiThreadsLoop) {
   EXPECT_TRUE(s.windows.messageLoopQuit);
 }
 
+TEST(X11WindowSystem, ConfigureExposeAndFocusReachTheWindow) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  LoggedWindow window;
+  ShowWindow(s, window, 50, 50);
+  Display* display = static_cast<Display*>(s.windows.GetDisplay());
+  const Window xid = s.windows.GetXWindow(&window);
+  // Another client (a window manager, a host) moves and sizes the window.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  XMoveResizeWindow(other, xid, 70, 80, 150, 90);
+  XSync(other, False);
+  EXPECT_TRUE(PumpUntil(s.windows, [&] {
+    return s.windows.GetRect(&window) == YRect{70, 80, 219, 169};
+  }));
+  int32_t width = 0;
+  int32_t height = 0;
+  s.windows.GetSize(&window, width, height);
+  EXPECT_EQ(width, 150);
+  EXPECT_EQ(height, 90);
+  // The new size repaints the window wholly, which it then shows.
+  const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return data->backBuffer.GetWidth() == 150; }));
+  // Covered and uncovered, the window paints the exposed part again.
+  const int32_t paints = data->paints;
+  const Window cover =
+      XCreateSimpleWindow(other, DefaultRootWindow(other), 60, 70, 60, 40, 0, 0, 0);
+  XMapWindow(other, cover);
+  XSync(other, False);
+  XDestroyWindow(other, cover);
+  XSync(other, False);
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return data->paints > paints; }));
+  XImage* image = XGetImage(display, xid, 0, 0, 150, 90, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 15, 15) & 0xFFFFFFu, 0xE0C040u);
+  EXPECT_EQ(XGetPixel(image, 140, 80) & 0xFFFFFFu, 0x2060A0u);
+  XDestroyImage(image);
+  // The keyboard focus makes it the window that keys go to.
+  s.windows.Activate(&window);
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return s.windows.focusWindow == &window; }));
+  XSetInputFocus(other, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(other, False);
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return s.windows.focusWindow == nullptr; }));
+  XCloseDisplay(other);
+}
+
+TEST(X11WindowSystem, AFailedOpenGLSetUpLeavesTheWindowOnItsBackBuffer) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  // With no OpenGL set-up installed the set-up fails like a driver without OpenGL would.
+  ygpu::Settings().Enable = 1;
+  LoggedWindow window;
+  ShowWindow(s, window, 20, 20);
+  EXPECT_EQ(windowtest::Warnings().size(), 1u);
+  EXPECT_EQ(ygpu::Settings().Enable.load(), 0);
+  const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
+  EXPECT_EQ(data->openGLDrawer, nullptr);
+  Display* display = static_cast<Display*>(s.windows.GetDisplay());
+  XSync(display, False);
+  XImage* image =
+      XGetImage(display, s.windows.GetXWindow(&window), 0, 0, 120, 80, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 15, 15) & 0xFFFFFFu, 0xE0C040u);
+  XDestroyImage(image);
+}
+
+TEST(X11WindowSystem, APopupIsLeftToNoWindowManager) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  for (const bool popup : {false, true}) {
+    LoggedWindow window;
+    s.windows.RequestSize(&window, 40, 30);
+    ASSERT_EQ(s.windows.CreateNativeWindow(&window, 1, popup), 1);
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(static_cast<Display*>(s.windows.GetDisplay()),
+                                   s.windows.GetXWindow(&window), &attributes),
+              0);
+    EXPECT_EQ(attributes.override_redirect != 0, popup);
+    EXPECT_EQ(attributes.width, 40);
+    s.windows.DestroyWindow(&window);
+  }
+}
+
+TEST(X11WindowSystem, TheClipboardServesXclipFromTheLoop) {
+  if (!HaveDisplay() || std::system("command -v xclip >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "No test display or no xclip.";
+  Screen s;
+  const char16_t copied[] = u"h\u00e9llo";
+  ASSERT_TRUE(s.windows.SetClipboardText(YString(copied, 5)));
+  // xclip waits for our answer, which the GUI thread's loop gives.
+  std::atomic<bool> done{false};
+  std::string printed;
+  std::thread reader([&] {
+    if (FILE* xclip = popen("xclip -selection clipboard -o", "r")) {
+      char buffer[64];
+      size_t n = 0;
+      while ((n = fread(buffer, 1, sizeof buffer, xclip)) > 0) printed.append(buffer, n);
+      pclose(xclip);
+    }
+    done.store(true);
+  });
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return done.load(); }));
+  reader.join();
+  EXPECT_EQ(printed, "h\xc3\xa9llo");
+  YString pasted;
+  ASSERT_TRUE(s.windows.GetClipboardText(pasted));
+  EXPECT_EQ(pasted, YString(copied, 5));
+}
+
 }  // namespace
