@@ -7,6 +7,7 @@
 #include "core/yexception.h"
 #include "core/ymemorybuffer.h"
 #include "core/ytimer.h"
+#include "gui/draw/ydraweropengl.h"
 #include "gui/window/ywindows.h"
 #include "x11/display_scale.h"
 #include "x11/pointer.h"
@@ -161,8 +162,13 @@ void YX11WindowSystem::DestroyNative(YWindowControl* control) {
 }
 
 void YX11WindowSystem::DestroyWindow(YWindowControl* control) {
-  DestroyNative(control);
+  // The record goes first: an OpenGL drawer's context is torn down while its window exists.
   YHeadlessWindowSystem::DestroyWindow(control);
+  DestroyNative(control);
+}
+
+void YX11WindowSystem::Sync() {
+  if (display_ != nullptr) XSync(Dpy(display_), False);
 }
 
 void YX11WindowSystem::SetNativeParent(YWindowControl* control, void* parent, int32_t option) {
@@ -254,6 +260,18 @@ void YX11WindowSystem::Activate(YWindowControl* control) {
 
 void YX11WindowSystem::PaintWindow(YWindowControl* control, YRect rect) {
   const YHeadlessWindowData* data = GetWindowData(control);
+  if (auto* openGL = data != nullptr ? dynamic_cast<YDrawerOpenGL*>(data->openGLDrawer) : nullptr) {
+    // One frame of the OpenGL drawer, the whole window when its last frame's pixels are gone.
+    int32_t width = 0;
+    int32_t height = 0;
+    GetSize(control, width, height);
+    if (width <= 0 || height <= 0 || rect.IsEmpty()) return;
+    if (openGL->BeginFrame(width, height)) rect = YRect{0, 0, width - 1, height - 1};
+    YHeadlessWindowSystem::PaintWindow(control, rect);
+    openGL->EndFrame();
+    XFlush(Dpy(display_));
+    return;
+  }
   const int32_t before = data != nullptr ? data->paints : 0;
   YHeadlessWindowSystem::PaintWindow(control, rect);
   Native* native = NativeOf(control);

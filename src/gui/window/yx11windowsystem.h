@@ -38,6 +38,8 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   int ConnectionFd() const { return loop_ != nullptr ? loop_->ConnectionFd() : -1; }
   int TimerFd() const { return loop_ != nullptr ? loop_->TimerFd() : -1; }
   int WakeFd() const { return loop_ != nullptr ? loop_->WakeFd() : -1; }
+  // Waits until the server has handled every request made so far (and reported its errors).
+  void Sync();
   // The X errors the server reported to the process since it started.
   static int32_t GetXErrorCount();
   // The X window of control's window record; 0 without one.
