@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ytimer.h"
 #include "gui/draw/ydrawer.h"
 #include "window_test_util.h"
 // Xlib last: its macros (None, Bool, Status) would rename names of the headers above.
@@ -333,6 +334,55 @@ TEST(X11WindowSystem, TheClipboardServesXclipFromTheLoop) {
   YString pasted;
   ASSERT_TRUE(s.windows.GetClipboardText(pasted));
   EXPECT_EQ(pasted, YString(copied, 5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(X11WindowSystem, TheLoopDrivesTheGuiTimers) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  int32_t ticks = 0;
+  YTimer timer([](void* context) { ++*static_cast<int32_t*>(context); }, &ticks);
+  timer.Start(1);
+  // The loop's own timer wakes it; nothing else comes meanwhile.
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return ticks >= 3; }));
+  timer.Stop();
+}
+
+TEST(X11WindowSystem, ACaptureHoldsThePointerUntilReleased) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  const int32_t errors = YX11WindowSystem::GetXErrorCount();
+  LoggedWindow window;
+  ShowWindow(s, window, 30, 30);
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const auto otherGrab = [&] {
+    const int result = XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask,
+                                    GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+    if (result == GrabSuccess) XUngrabPointer(other, CurrentTime);
+    XSync(other, False);
+    return result;
+  };
+  s.windows.SetCapture(&window, true);
+  s.windows.Sync();
+  EXPECT_EQ(otherGrab(), AlreadyGrabbed);
+  s.windows.SetCapture(&window, false);
+  s.windows.Sync();
+  EXPECT_EQ(otherGrab(), GrabSuccess);
+  // Every cursor type, the hidden one and an image cursor, without an X error.
+  YBitmap image;
+  ASSERT_TRUE(EnsureBackBuffer(image, {16, 16}));
+  for (int32_t type = 0; type <= 16; ++type) s.windows.SetCursor(&window, &image, type);
+  // A capture that outlives its window goes with it.
+  s.windows.SetCapture(&window, true);
+  s.windows.DestroyWindow(&window);
+  s.windows.Sync();
+  EXPECT_EQ(otherGrab(), GrabSuccess);
+  XCloseDisplay(other);
+  EXPECT_EQ(YX11WindowSystem::GetXErrorCount(), errors);
 }
 
 }  // namespace
