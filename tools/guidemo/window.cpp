@@ -7,39 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "core/yexception.h"
 #include "gui/control/ycontrolevent.h"
 #include "gui/draw/ydraweropengl.h"
 #include "gui/image/ybitmap.h"
 #include "gui/window/ygpusettings.h"
-#include "gui/window/yopenglsetup.h"
 #include "gui/window/yx11windowsystem.h"
 #include "scenes.h"
 #include "x11/display_scale.h"
-#include "x11/input.h"
 
 namespace {
-
-// The OpenGL set-up of the demo's windows: a GLX context on the window's XID. The trace says
-// whether it worked, and why not when it did not.
-class DemoOpenGLSetup : public YOpenGLSetup {
- public:
-  explicit DemoOpenGLSetup(void* display) : display_(display) {}
-  YDrawer* SetUp(void* nativeWindow, int32_t) override {
-    auto drawer = std::make_unique<YDrawerOpenGL>();
-    if (!drawer->CreateWindowContext(display_, reinterpret_cast<uintptr_t>(nativeWindow))) {
-      std::printf("opengl failed: %s\n", drawer->GetLastError().c_str());
-      const std::string& reason = drawer->GetLastError();
-      ThrowYException(YString::ConstructFromAscii(reason.c_str()));
-    }
-    std::printf("opengl\n");
-    return drawer.release();
-  }
-  void TearDown(YDrawer* drawer) override { delete drawer; }
-
- private:
-  void* display_;
-};
 
 // The scene's picture, and the trace of what the control tree hands the window.
 class DemoWindow : public YWindowControl {
@@ -118,8 +94,6 @@ int RunWindow(const std::string& scene, bool openGL) {
   YBitmap picture;
   found->draw(picture);
   std::printf("scale %g\n", platform::x11::DisplayScale(windows->GetDisplay()));
-  DemoOpenGLSetup setup(windows->GetDisplay());
-  yopengl::SetSetup(&setup);
   ygpu::Settings().Enable = openGL ? 1 : 0;
   {
     DemoWindow window(picture, *windows);
@@ -129,10 +103,16 @@ int RunWindow(const std::string& scene, bool openGL) {
       std::fprintf(stderr, "ombrivox-gui-demo: the window could not be made\n");
       return 1;
     }
+    const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
+    if (openGL && data->openGLDrawer != nullptr) {
+      std::printf("opengl\n");
+    } else if (openGL) {
+      const YX11OpenGLSetup* setup = windows->GetOpenGLSetup();
+      std::printf("opengl failed: %s\n", setup != nullptr ? setup->GetLastError().c_str() : "");
+    }
     windows->Show(&window);
     windows->Activate(&window);
     // The first paint is on the server before the trace says the window is shown.
-    const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
     while (data->paints == 0) windows->WaitAndDispatch(-1);
     windows->Sync();
     std::printf("presented\n");
@@ -140,7 +120,6 @@ int RunWindow(const std::string& scene, bool openGL) {
     windows->RunMessageLoop();
     windows->DestroyWindow(&window);
   }
-  yopengl::SetSetup(nullptr);
   if (openGL) YDrawerOpenGL::ShutdownOpenGL();
   windows->Sync();
   std::printf("x errors %d\n", YX11WindowSystem::GetXErrorCount());

@@ -41,6 +41,18 @@ constexpr int32_t kEventsPerPump = 256;
 
 }  // namespace
 
+YDrawer* YX11OpenGLSetup::SetUp(void* nativeWindow, int32_t) {
+  auto drawer = std::make_unique<YDrawerOpenGL>();
+  if (!drawer->CreateWindowContext(display_, reinterpret_cast<uintptr_t>(nativeWindow))) {
+    lastError_ = drawer->GetLastError();
+    ThrowYException(YString::ConstructFromAscii(lastError_.c_str()));
+  }
+  lastError_.clear();
+  return drawer.release();
+}
+
+void YX11OpenGLSetup::TearDown(YDrawer* drawer) { delete drawer; }
+
 int32_t YX11WindowSystem::GetXErrorCount() { return g_xErrors.load(std::memory_order_relaxed); }
 
 YX11WindowSystem::YX11WindowSystem(const char* displayName)
@@ -53,6 +65,10 @@ YX11WindowSystem::YX11WindowSystem(const char* displayName)
   loop_->SetTimer(kTickMilliseconds);
   clipboard_ = std::make_unique<platform::x11::Clipboard>(display_);
   deleteWindow_ = platform::x11::DeleteWindowAtom(display_);
+  if (yopengl::GetSetup() == nullptr) {
+    openGLSetup_ = std::make_unique<YX11OpenGLSetup>(display_);
+    yopengl::SetSetup(openGLSetup_.get());
+  }
   // One monitor: the screen, at the scale the desktop set for it.
   const int screen = DefaultScreen(display);
   const YRect bounds{0, 0, DisplayWidth(display, screen) - 1, DisplayHeight(display, screen) - 1};
@@ -63,8 +79,12 @@ YX11WindowSystem::YX11WindowSystem(const char* displayName)
 YX11WindowSystem::~YX11WindowSystem() {
   while (!natives_.empty()) DestroyNative(natives_.begin()->first);
   clipboard_.reset();
+  if (openGLSetup_ != nullptr && yopengl::GetSetup() == openGLSetup_.get())
+    yopengl::SetSetup(nullptr);
   loop_.reset();
-  if (display_ != nullptr) XCloseDisplay(Dpy(display_));
+  // Closing it would unload Mesa's driver, whose own allocations would then outlive their
+  // code, and the OpenGL drawer's hidden global context stays on it.
+  if (display_ != nullptr && !openGLUsed_) XCloseDisplay(Dpy(display_));
 }
 
 unsigned long YX11WindowSystem::GetXWindow(const YWindowControl* control) const {
@@ -134,6 +154,7 @@ void YX11WindowSystem::CreateWindow(YWindowControl* control, const YString& titl
     XDestroyWindow(Dpy(display_), window);
     return;
   }
+  if (data->openGLDrawer != nullptr) openGLUsed_ = true;
   Native& native = natives_[control];
   native.window = window;
   native.surface = std::make_unique<YX11PresentSurface>(display_, window);

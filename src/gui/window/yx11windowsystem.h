@@ -10,14 +10,31 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "gui/window/yheadlesswindowsystem.h"
+#include "gui/window/yopenglsetup.h"
 #include "gui/window/yx11presentsurface.h"
 #include "gui/window/yx11windowprocedure.h"
 #include "x11/clipboard.h"
 #include "x11/event_loop.h"
+
+// The OpenGL set-up of X windows: the OpenGL drawer with a GLX context on the window.
+class YX11OpenGLSetup : public YOpenGLSetup {
+ public:
+  // display is the connection's Display*.
+  explicit YX11OpenGLSetup(void* display) : display_(display) {}
+  YDrawer* SetUp(void* nativeWindow, int32_t enable) override;
+  void TearDown(YDrawer* drawer) override;
+  // Why the last set-up failed; empty when it worked.
+  const std::string& GetLastError() const { return lastError_; }
+
+ private:
+  void* display_;
+  std::string lastError_;
+};
 
 class YX11WindowSystem : public YHeadlessWindowSystem {
  public:
@@ -25,9 +42,11 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   static constexpr int32_t kTickMilliseconds = 10;
 
   // Opens the display named (null: the one DISPLAY names); IsConnected tells whether it did.
-  // Without a connection every window record stays without a native window.
+  // Without a connection every window record stays without a native window. With one, and
+  // no OpenGL set-up installed yet, its own set-up is installed until the destructor.
   explicit YX11WindowSystem(const char* displayName = nullptr);
-  // Destroys what windows remain and closes the connection.
+  // Destroys what windows remain and closes the connection, unless an OpenGL context was
+  // made on it: the driver keeps what it made of the connection for the process.
   ~YX11WindowSystem() override;
 
   bool IsConnected() const { return display_ != nullptr; }
@@ -42,6 +61,8 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   void Sync();
   // The X errors the server reported to the process since it started.
   static int32_t GetXErrorCount();
+  // The OpenGL set-up this system installed; null when another one was there first.
+  const YX11OpenGLSetup* GetOpenGLSetup() const { return openGLSetup_.get(); }
   // The X window of control's window record; 0 without one.
   unsigned long GetXWindow(const YWindowControl* control) const;
 
@@ -117,12 +138,14 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   void* display_ = nullptr;
   std::unique_ptr<platform::x11::EventLoop> loop_;
   std::unique_ptr<platform::x11::Clipboard> clipboard_;
+  std::unique_ptr<YX11OpenGLSetup> openGLSetup_;
   unsigned long deleteWindow_ = 0;
   std::thread::id guiThread_;
   // The X window CreateWindow made for the record it is making; 0 when it made none.
   unsigned long pendingWindow_ = 0;
   // Whether the window CreateNativeWindow is making is a popup.
   bool makingPopup_ = false;
+  bool openGLUsed_ = false;
   std::map<YWindowControl*, Native> natives_;
   std::map<unsigned long, YWindowControl*> byWindow_;
   YWindowControl* capture_ = nullptr;

@@ -13,6 +13,8 @@
 
 #include "core/ytimer.h"
 #include "gui/draw/ydrawer.h"
+#include "gui/draw/ydraweropengl.h"
+#include "gui/window/yopenglsetup.h"
 #include "window_test_util.h"
 // Xlib last: its macros (None, Bool, Status) would rename names of the headers above.
 #include <X11/Xlib.h>
@@ -273,24 +275,67 @@ TEST(X11WindowSystem, ConfigureExposeAndFocusReachTheWindow) {
   XCloseDisplay(other);
 }
 
+// An OpenGL set-up that fails as a driver without the context the drawer needs does.
+class FailingSetup : public YOpenGLSetup {
+ public:
+  YDrawer* SetUp(void*, int32_t) override {
+    ThrowYException(YString("The driver gives no context."));
+  }
+  void TearDown(YDrawer* drawer) override { delete drawer; }
+};
+
 TEST(X11WindowSystem, AFailedOpenGLSetUpLeavesTheWindowOnItsBackBuffer) {
   if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
-  Screen s;
-  // With no OpenGL set-up installed the set-up fails like a driver without OpenGL would.
-  ygpu::Settings().Enable = 1;
-  LoggedWindow window;
-  ShowWindow(s, window, 20, 20);
-  EXPECT_EQ(windowtest::Warnings().size(), 1u);
-  EXPECT_EQ(ygpu::Settings().Enable.load(), 0);
-  const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
-  EXPECT_EQ(data->openGLDrawer, nullptr);
-  Display* display = static_cast<Display*>(s.windows.GetDisplay());
-  XSync(display, False);
-  XImage* image =
-      XGetImage(display, s.windows.GetXWindow(&window), 0, 0, 120, 80, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  EXPECT_EQ(XGetPixel(image, 15, 15) & 0xFFFFFFu, 0xE0C040u);
-  XDestroyImage(image);
+  FailingSetup failing;
+  YOpenGLSetup* const before = yopengl::SetSetup(&failing);
+  {
+    Screen s;
+    // The set-up installed first stays.
+    EXPECT_EQ(s.windows.GetOpenGLSetup(), nullptr);
+    ygpu::Settings().Enable = 1;
+    LoggedWindow window;
+    ShowWindow(s, window, 20, 20);
+    EXPECT_EQ(windowtest::Warnings().size(), 1u);
+    EXPECT_EQ(ygpu::Settings().Enable.load(), 0);
+    const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
+    EXPECT_EQ(data->openGLDrawer, nullptr);
+    Display* display = static_cast<Display*>(s.windows.GetDisplay());
+    s.windows.Sync();
+    XImage* image =
+        XGetImage(display, s.windows.GetXWindow(&window), 0, 0, 120, 80, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 15, 15) & 0xFFFFFFu, 0xE0C040u);
+    XDestroyImage(image);
+  }
+  yopengl::SetSetup(before);
+}
+
+TEST(X11WindowSystem, AnOpenGLWindowShowsItsFramesThroughGlx) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  const int32_t errors = YX11WindowSystem::GetXErrorCount();
+  {
+    Screen s;
+    ASSERT_NE(s.windows.GetOpenGLSetup(), nullptr);
+    ygpu::Settings().Enable = 1;
+    LoggedWindow window;
+    ShowWindow(s, window, 20, 20);
+    const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
+    if (data->openGLDrawer == nullptr)
+      GTEST_SKIP() << "No OpenGL on the display: " << s.windows.GetOpenGLSetup()->GetLastError();
+    EXPECT_TRUE(windowtest::Warnings().empty());
+    s.windows.Sync();
+    XImage* image = XGetImage(static_cast<Display*>(s.windows.GetDisplay()),
+                              s.windows.GetXWindow(&window), 0, 0, 120, 80, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    // Hard-edged fills come out exactly as the software drawer paints them.
+    EXPECT_EQ(XGetPixel(image, 15, 15) & 0xFFFFFFu, 0xE0C040u);
+    EXPECT_EQ(XGetPixel(image, 29, 19) & 0xFFFFFFu, 0xE0C040u);
+    EXPECT_EQ(XGetPixel(image, 30, 20) & 0xFFFFFFu, 0x2060A0u);
+    EXPECT_EQ(XGetPixel(image, 119, 79) & 0xFFFFFFu, 0x2060A0u);
+    XDestroyImage(image);
+  }
+  YDrawerOpenGL::ShutdownOpenGL();
+  EXPECT_EQ(YX11WindowSystem::GetXErrorCount(), errors);
 }
 
 TEST(X11WindowSystem, APopupIsLeftToNoWindowManager) {
