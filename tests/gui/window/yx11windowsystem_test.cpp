@@ -431,3 +431,40 @@ TEST(X11WindowSystem, ACaptureHoldsThePointerUntilReleased) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window whose scale changes are recorded.
+class ScaledWindow : public LoggedWindow {
+ public:
+  void RescaleWindow(double oldScale, double newScale) override {
+    rescales.push_back({oldScale, newScale});
+  }
+  std::vector<std::pair<double, double>> rescales;
+};
+
+TEST(X11WindowSystem, TheDesktopsXftDpiScalesTheWindows) {
+  if (!HaveDisplay() || std::system("command -v xrdb >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "No test display or no xrdb.";
+  // The server's resources are the desktop's: they go again whatever the test finds. A
+  // connection of ours keeps the server from resetting, and forgetting them, when xrdb, maybe
+  // its only client then, disconnects.
+  struct Resources {
+    Resources() : hold(XOpenDisplay(nullptr)) { RunTool("echo 'Xft.dpi: 192' | xrdb -merge"); }
+    ~Resources() {
+      static_cast<void>(std::system("xrdb -remove"));
+      if (hold != nullptr) XCloseDisplay(hold);
+    }
+    Display* hold;
+  } resources;
+  Screen s;
+  s.windows.Initialize(nullptr);
+  EXPECT_EQ(s.windows.GetDefaultScale(), 2.0);
+  ScaledWindow window;
+  s.windows.CreateWindow(&window, YString("Scaled"), 1, 0, 0, 100, 60, false);
+  EXPECT_EQ(s.windows.GetScale(&window), 2.0);
+  // The window opened at the default scale, which already was the screen's.
+  EXPECT_TRUE(window.rescales.empty());
+}
+
+}  // namespace
