@@ -384,11 +384,13 @@ void YX11WindowSystem::DispatchInput(YWindowControl* control, YControlEvent& eve
   event.sender = control->GetNativeWindow();
   std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
   try {
+    // The tree leaves every control the pointer was over, and enters them on a move (a
+    // window shown under a pointer that does not move hears of it only by its entering).
     if (event.type == YControlEvent::kMouseLeave) {
       control->MouseLeave();
-      if (control->hoverChild != nullptr) control->hoverChild->MouseLeave();
       return;
     }
+    if (event.type == YControlEvent::kMouseEnter) event.type = YControlEvent::kMouseMove;
     control->DispatchEvent(event);
   } catch (const YException&) {
     // A control's failure ends its event, not the loop.

@@ -49,6 +49,9 @@ class LoggedWindow : public YWindowControl {
       case E::kLeftDoubleClick:
         entry = "double";
         break;
+      case E::kMouseLeave:
+        entry = "leave";
+        break;
       case E::kMouseWheel:
         entry = "wheel " + std::to_string(event.wheelDelta);
         break;
@@ -130,20 +133,35 @@ TEST(X11WindowSystem, XdotoolInputReachesTheControlTree) {
   s.windows.Activate(&window);
   const std::string id = std::to_string(s.windows.GetXWindow(&window));
   RunTool("xdotool mousemove --window " + id + " 20 20 click 1");
-  EXPECT_TRUE(PumpUntil(s.windows, [&] { return window.log.size() >= 2; }));
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return window.log.size() >= 3; }));
   // Double clicks hang on the server's time between two presses, which a loaded machine
   // stretches: YX11WindowProcedure's tests pair presses of given times instead.
   RunTool("xdotool click 4 click 5");
-  EXPECT_TRUE(PumpUntil(s.windows, [&] { return window.log.size() >= 4; }));
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return window.log.size() >= 5; }));
   RunTool("xdotool type 'hi there'");
   RunTool("xdotool key Tab Escape");
-  EXPECT_TRUE(PumpUntil(s.windows, [&] { return window.log.size() >= 22; }));
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return window.log.size() >= 23; }));
+  // The press activates the window first, which takes the tree's hover away.
   const std::vector<std::string> expected = {
-      "down",   "up",     "wheel 120", "wheel -120", "key 72", "char h", "key 73", "char i",
-      "key 32", "char  ", "key 84",    "char t",     "key 72", "char h", "key 69", "char e",
-      "key 82", "char r", "key 69",    "char e",     "key 9",  "key 27"};
+      "leave",  "down",   "up",     "wheel 120", "wheel -120", "key 72", "char h", "key 73",
+      "char i", "key 32", "char  ", "key 84",    "char t",     "key 72", "char h", "key 69",
+      "char e", "key 82", "char r", "key 69",    "char e",     "key 9",  "key 27"};
   EXPECT_EQ(window.log, expected);
   EXPECT_EQ(YX11WindowSystem::GetXErrorCount(), errors);
+}
+
+TEST(X11WindowSystem, ThePointerLeavingTheWindowLeavesItsTree) {
+  if (!HaveDisplay() || !HaveXdotool()) GTEST_SKIP() << "No test display or no xdotool.";
+  Screen s;
+  LoggedWindow window;
+  ShowWindow(s, window, 300, 300);
+  const std::string id = std::to_string(s.windows.GetXWindow(&window));
+  RunTool("xdotool mousemove --window " + id + " 20 20");
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return window.flags.hovered != 0; }));
+  RunTool("xdotool mousemove 1000 900");
+  EXPECT_TRUE(PumpUntil(s.windows, [&] { return !window.log.empty(); }));
+  EXPECT_EQ(window.log, std::vector<std::string>{"leave"});
+  EXPECT_EQ(window.flags.hovered, 0u);
 }
 
 TEST(X11WindowSystem, AWarpMovesThePointerThatAnotherClientSees) {
