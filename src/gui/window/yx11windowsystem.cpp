@@ -173,11 +173,28 @@ void YX11WindowSystem::DestroyNative(YWindowControl* control) {
     capture_ = nullptr;
   }
   const unsigned long window = native->window;
+  const bool gone = native->gone;
   native->surface.reset();
   native->procedure.reset();
   if (native->cursor != 0) platform::x11::FreeCursor(display_, native->cursor);
   byWindow_.erase(window);
   natives_.erase(control);
+  if (gone) return;
+  // The server destroys the child windows with this one: their records must not destroy
+  // them again, nor show anything in them.
+  for (bool more = true; more;) {
+    more = false;
+    for (auto& [other, otherNative] : natives_) {
+      const YHeadlessWindowData* data = GetWindowData(other);
+      if (otherNative.gone || data == nullptr || data->parentWindow == nullptr) continue;
+      const Native* up = NativeOf(data->parentWindow);
+      if (data->parentWindow != control && (up == nullptr || !up->gone)) continue;
+      otherNative.gone = true;
+      otherNative.mapped = false;
+      byWindow_.erase(otherNative.window);
+      more = true;
+    }
+  }
   XDestroyWindow(display, window);
   XFlush(display);
 }
@@ -190,6 +207,19 @@ void YX11WindowSystem::DestroyWindow(YWindowControl* control) {
 
 void YX11WindowSystem::Sync() {
   if (display_ != nullptr) XSync(Dpy(display_), False);
+}
+
+void YX11WindowSystem::SetParentWindow(YWindowControl* control, YWindowControl* parent,
+                                       bool apply) {
+  YHeadlessWindowSystem::SetParentWindow(control, parent, apply);
+  Native* native = NativeOf(control);
+  Native* parentNative = parent != nullptr ? NativeOf(parent) : nullptr;
+  if (!apply || native == nullptr || parentNative == nullptr) return;
+  // The record's place counts from the parent's corner from here on.
+  const YRect rect = GetRect(control);
+  XReparentWindow(Dpy(display_), native->window, parentNative->window, rect.left, rect.top);
+  if (native->mapped) XMapWindow(Dpy(display_), native->window);
+  XFlush(Dpy(display_));
 }
 
 void YX11WindowSystem::SetNativeParent(YWindowControl* control, void* parent, int32_t option) {

@@ -76,6 +76,7 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   void CreateWindow(YWindowControl* control, const YString& title, int32_t options, int32_t x,
                     int32_t y, int32_t width, int32_t height, bool toolWindow) override;
   void DestroyWindow(YWindowControl* control) override;
+  void SetParentWindow(YWindowControl* control, YWindowControl* parent, bool apply) override;
   void SetNativeParent(YWindowControl* control, void* parent, int32_t option) override;
   void SetTitle(YWindowControl* control, const YString& title) override;
   void SetPosition(YWindowControl* control, YPoint position) override;
@@ -124,6 +125,8 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
     std::unique_ptr<YX11WindowProcedure> procedure;
     unsigned long cursor = 0;
     bool mapped = false;
+    // The server destroyed the window with its parent's.
+    bool gone = false;
   };
 
   Native* NativeOf(const YWindowControl* control);

@@ -226,6 +226,38 @@ TEST(X11WindowSystem, AnEditorInAForeignWindowMovesWithIt) {
   XCloseDisplay(host);
 }
 
+TEST(X11WindowSystem, AChildWindowSitsInItsParentsWindow) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  LoggedWindow parent;
+  LoggedWindow child;
+  ShowWindow(s, parent, 100, 100);
+  s.windows.CreateWindow(&child, YString("Child"), 1, 5, 6, 30, 20, false);
+  s.windows.SetParentWindow(&child, &parent, true);
+  s.windows.Show(&child);
+  s.windows.Sync();
+  Display* display = static_cast<Display*>(s.windows.GetDisplay());
+  Window root = 0;
+  Window up = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  ASSERT_NE(XQueryTree(display, s.windows.GetXWindow(&child), &root, &up, &children, &count), 0);
+  if (children != nullptr) XFree(children);
+  EXPECT_EQ(up, s.windows.GetXWindow(&parent));
+  int x = 0;
+  int y = 0;
+  Window under = 0;
+  XTranslateCoordinates(display, s.windows.GetXWindow(&child), root, 0, 0, &x, &y, &under);
+  EXPECT_EQ(x, 105);
+  EXPECT_EQ(y, 106);
+  // The parent's window takes the child's with it; the child's record then destroys nothing.
+  const int32_t errors = YX11WindowSystem::GetXErrorCount();
+  s.windows.DestroyWindow(&parent);
+  s.windows.DestroyWindow(&child);
+  s.windows.Sync();
+  EXPECT_EQ(YX11WindowSystem::GetXErrorCount(), errors);
+}
+
 TEST(X11WindowSystem, OtherThreadsShowAndEndThroughTheGuiThreadsLoop) {
   if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   Screen s;
