@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -256,6 +258,28 @@ TEST(X11WindowSystem, AChildWindowSitsInItsParentsWindow) {
   s.windows.DestroyWindow(&child);
   s.windows.Sync();
   EXPECT_EQ(YX11WindowSystem::GetXErrorCount(), errors);
+}
+
+TEST(X11WindowSystem, AHostsRunLoopDrivesItThroughTheExposedFds) {
+  if (!HaveDisplay() || !HaveXdotool()) GTEST_SKIP() << "No test display or no xdotool.";
+  Screen s;
+  LoggedWindow window;
+  ShowWindow(s, window, 400, 100);
+  const int fds[] = {s.windows.ConnectionFd(), s.windows.TimerFd(), s.windows.WakeFd()};
+  for (const int fd : fds) EXPECT_GE(fd, 0);
+  RunTool("xdotool mousemove --window " + std::to_string(s.windows.GetXWindow(&window)) +
+          " 5 5 click 4");
+  // The host polls the three and hands what is ready over; the bound only ends a run whose
+  // input never comes.
+  for (int32_t round = 0; round < 3000 && window.log.size() < 1; ++round) {
+    pollfd polled[3] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}, {fds[2], POLLIN, 0}};
+    if (poll(polled, 3, 100) > 0) s.windows.DispatchPending();
+  }
+  EXPECT_EQ(window.log, std::vector<std::string>{"wheel 120"});
+  // A quit from another thread wakes the host's poll through the wake fd.
+  std::thread([&] { s.windows.PostQuit(); }).join();
+  pollfd wake{fds[2], POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 10000), 1);
 }
 
 TEST(X11WindowSystem, OtherThreadsShowAndEndThroughTheGuiThreadsLoop) {
