@@ -348,8 +348,8 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
   switch (event.type) {
     case Expose: {
       const XExposeEvent& e = event.xexpose;
-      const YRect part{e.x, e.y, e.x + e.width - 1, e.y + e.height - 1};
-      Invalidate(control, &part);
+      const YRect exposed{e.x, e.y, e.x + e.width - 1, e.y + e.height - 1};
+      Invalidate(control, &exposed);
       return true;
     }
     case ConfigureNotify: {

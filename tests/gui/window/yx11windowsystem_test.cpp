@@ -326,7 +326,7 @@ TEST(X11WindowSystem, ConfigureExposeAndFocusReachTheWindow) {
   // The new size repaints the window wholly, which it then shows.
   const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
   EXPECT_TRUE(PumpUntil(s.windows, [&] { return data->backBuffer.GetWidth() == 150; }));
-  // Covered and uncovered, the window paints the exposed part again.
+  // Covered and uncovered, the window paints what was exposed again.
   const int32_t paints = data->paints;
   const Window cover =
       XCreateSimpleWindow(other, DefaultRootWindow(other), 60, 70, 60, 40, 0, 0, 0);
