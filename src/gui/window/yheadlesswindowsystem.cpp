@@ -351,7 +351,7 @@ void YHeadlessWindowSystem::CreateWindow(YWindowControl* control, const YString&
         "Sorry, your system is out of resources.\n\nInformation: Could not create a window."));
     return;
   }
-  data->handle = ++nextHandle;
+  data->handle = NewHandle(control);
   data->system = this;
   data->control = control;
   SyncSize(control, width, height);

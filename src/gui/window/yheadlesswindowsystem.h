@@ -213,7 +213,7 @@ class YHeadlessWindowSystem : public YWindowSystem {
   void AdvanceClock(int32_t milliseconds);
 
   // Paints the window now: the body of a native paint request.
-  void PaintWindow(YWindowControl* control, YRect rect);
+  virtual void PaintWindow(YWindowControl* control, YRect rect);
 
   // ---- what tests configure and read ----
 
@@ -265,6 +265,14 @@ class YHeadlessWindowSystem : public YWindowSystem {
   uint64_t modalLoopStart = 0;
 
   void Record(const std::string& call) { calls.push_back(call); }
+
+ protected:
+  // The handle of the window CreateWindow is making, which the OpenGL set-up is given; a
+  // backend with native windows answers with its own.
+  virtual uintptr_t NewHandle(YWindowControl* control) {
+    static_cast<void>(control);
+    return ++nextHandle;
+  }
 
  private:
   struct Message {

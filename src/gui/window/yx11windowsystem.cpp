@@ -1,0 +1,603 @@
+#include "gui/window/yx11windowsystem.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+#include "core/yexception.h"
+#include "core/ymemorybuffer.h"
+#include "core/ytimer.h"
+#include "gui/draw/ydraweropengl.h"
+#include "gui/window/ywindows.h"
+#include "x11/display_scale.h"
+#include "x11/pointer.h"
+#include "x11/window.h"
+// Xlib last: its macros (None, Bool, Status) would rename names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// X errors arrive on the connection later than the request that caused them; they are
+// counted (a window that went away under a request is no reason to end the process, which
+// Xlib's own handler does).
+std::atomic<int32_t> g_xErrors{0};
+int CountXError(Display*, XErrorEvent*) {
+  g_xErrors.fetch_add(1, std::memory_order_relaxed);
+  return 0;
+}
+
+std::string Utf8Of(const YString& text) {
+  YMemoryBuffer bytes = YString::ToUtf8(text, false);
+  std::string out(reinterpret_cast<const char*>(bytes.data), static_cast<size_t>(bytes.size));
+  bytes.Clear();
+  return out;
+}
+
+Display* Dpy(void* display) { return static_cast<Display*>(display); }
+
+// At most this many X events run in one pump, so a flood of motion cannot hold the loop.
+constexpr int32_t kEventsPerPump = 256;
+
+}  // namespace
+
+YDrawer* YX11OpenGLSetup::SetUp(void* nativeWindow, int32_t) {
+  auto drawer = std::make_unique<YDrawerOpenGL>();
+  if (!drawer->CreateWindowContext(display_, reinterpret_cast<uintptr_t>(nativeWindow))) {
+    lastError_ = drawer->GetLastError();
+    ThrowYException(YString::ConstructFromAscii(lastError_.c_str()));
+  }
+  lastError_.clear();
+  return drawer.release();
+}
+
+void YX11OpenGLSetup::TearDown(YDrawer* drawer) { delete drawer; }
+
+int32_t YX11WindowSystem::GetXErrorCount() { return g_xErrors.load(std::memory_order_relaxed); }
+
+YX11WindowSystem::YX11WindowSystem(const char* displayName)
+    : guiThread_(std::this_thread::get_id()) {
+  display_ = XOpenDisplay(displayName);
+  if (display_ == nullptr) return;
+  XSetErrorHandler(&CountXError);
+  Display* display = Dpy(display_);
+  loop_ = std::make_unique<platform::x11::EventLoop>(ConnectionNumber(display));
+  loop_->SetTimer(kTickMilliseconds);
+  clipboard_ = std::make_unique<platform::x11::Clipboard>(display_);
+  deleteWindow_ = platform::x11::DeleteWindowAtom(display_);
+  if (yopengl::GetSetup() == nullptr) {
+    openGLSetup_ = std::make_unique<YX11OpenGLSetup>(display_);
+    yopengl::SetSetup(openGLSetup_.get());
+  }
+  // One monitor: the screen, at the scale the desktop set for it.
+  const int screen = DefaultScreen(display);
+  const YRect bounds{0, 0, DisplayWidth(display, screen) - 1, DisplayHeight(display, screen) - 1};
+  monitors = {YHeadlessMonitor{bounds, bounds, platform::x11::DisplayScale(display_)}};
+  workArea = bounds;
+}
+
+YX11WindowSystem::~YX11WindowSystem() {
+  while (!natives_.empty()) DestroyNative(natives_.begin()->first);
+  clipboard_.reset();
+  if (openGLSetup_ != nullptr && yopengl::GetSetup() == openGLSetup_.get())
+    yopengl::SetSetup(nullptr);
+  loop_.reset();
+  // Closing it would unload Mesa's driver, whose own allocations would then outlive their
+  // code, and the OpenGL drawer's hidden global context stays on it.
+  if (display_ != nullptr && !openGLUsed_) XCloseDisplay(Dpy(display_));
+}
+
+unsigned long YX11WindowSystem::GetXWindow(const YWindowControl* control) const {
+  const auto found = natives_.find(const_cast<YWindowControl*>(control));
+  return found != natives_.end() ? found->second.window : 0;
+}
+
+YX11WindowSystem::Native* YX11WindowSystem::NativeOf(const YWindowControl* control) {
+  const auto found = natives_.find(const_cast<YWindowControl*>(control));
+  return found != natives_.end() ? &found->second : nullptr;
+}
+
+YWindowControl* YX11WindowSystem::ControlOf(unsigned long window) const {
+  const auto found = byWindow_.find(window);
+  return found != byWindow_.end() ? found->second : nullptr;
+}
+
+void YX11WindowSystem::GetInfo(YString& name, YString& info) {
+  name = YString("X11");
+  info = YString();
+  if (display_ == nullptr) return;
+  // The display's name is ASCII (host:display.screen).
+  info = YString::ConstructFromAscii(DisplayString(Dpy(display_)));
+}
+
+void YX11WindowSystem::Initialize(YWindows* manager) {
+  guiThread_ = std::this_thread::get_id();
+  YHeadlessWindowSystem::Initialize(manager);
+}
+
+uintptr_t YX11WindowSystem::NewHandle(YWindowControl*) { return pendingWindow_; }
+
+int32_t YX11WindowSystem::CreateNativeWindow(YWindowControl* control, int32_t mode, bool popup) {
+  makingPopup_ = popup;
+  const int32_t made = YHeadlessWindowSystem::CreateNativeWindow(control, mode, popup);
+  makingPopup_ = false;
+  return made;
+}
+
+void YX11WindowSystem::CreateWindow(YWindowControl* control, const YString& title, int32_t options,
+                                    int32_t x, int32_t y, int32_t width, int32_t height,
+                                    bool toolWindow) {
+  if (control == nullptr) return;
+  if (GetWindowData(control) != nullptr) DestroyWindow(control);
+  unsigned long window = 0;
+  if (display_ != nullptr) {
+    platform::x11::WindowParameters parameters;
+    parameters.x = toolWindow ? 0 : x;
+    parameters.y = toolWindow ? 0 : y;
+    parameters.width = std::max(width, 1);
+    parameters.height = std::max(height, 1);
+    parameters.utility = (options & 0xFF) == 0;
+    parameters.popup = makingPopup_;
+    parameters.title = Utf8Of(title);
+    std::string error;
+    window = platform::x11::CreateNativeWindow(display_, parameters, error);
+  }
+  // Without a native window the record says the system is out of resources, as it would
+  // when any other window system fails to make one.
+  if (window == 0) windowCreationFails = true;
+  pendingWindow_ = window;
+  YHeadlessWindowSystem::CreateWindow(control, title, options, x, y, width, height, toolWindow);
+  pendingWindow_ = 0;
+  const YHeadlessWindowData* data = GetWindowData(control);
+  if (window == 0) return;
+  if (data == nullptr || data->handle != window) {
+    XDestroyWindow(Dpy(display_), window);
+    return;
+  }
+  if (data->openGLDrawer != nullptr) openGLUsed_ = true;
+  Native& native = natives_[control];
+  native.window = window;
+  native.surface = std::make_unique<YX11PresentSurface>(display_, window);
+  native.procedure = std::make_unique<YX11WindowProcedure>();
+  native.procedure->OpenInputContext(display_, window);
+  byWindow_[window] = control;
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::DestroyNative(YWindowControl* control) {
+  Native* native = NativeOf(control);
+  if (native == nullptr) return;
+  Display* display = Dpy(display_);
+  if (capture_ == control) {
+    platform::x11::ReleasePointer(display_);
+    capture_ = nullptr;
+  }
+  const unsigned long window = native->window;
+  const bool gone = native->gone;
+  native->surface.reset();
+  native->procedure.reset();
+  if (native->cursor != 0) platform::x11::FreeCursor(display_, native->cursor);
+  byWindow_.erase(window);
+  natives_.erase(control);
+  if (gone) return;
+  // The server destroys the child windows with this one: their records must not destroy
+  // them again, nor show anything in them.
+  for (bool more = true; more;) {
+    more = false;
+    for (auto& [other, otherNative] : natives_) {
+      const YHeadlessWindowData* data = GetWindowData(other);
+      if (otherNative.gone || data == nullptr || data->parentWindow == nullptr) continue;
+      const Native* up = NativeOf(data->parentWindow);
+      if (data->parentWindow != control && (up == nullptr || !up->gone)) continue;
+      otherNative.gone = true;
+      otherNative.mapped = false;
+      byWindow_.erase(otherNative.window);
+      more = true;
+    }
+  }
+  XDestroyWindow(display, window);
+  XFlush(display);
+}
+
+void YX11WindowSystem::DestroyWindow(YWindowControl* control) {
+  // The record goes first: an OpenGL drawer's context is torn down while its window exists.
+  YHeadlessWindowSystem::DestroyWindow(control);
+  DestroyNative(control);
+}
+
+void YX11WindowSystem::Sync() {
+  if (display_ != nullptr) XSync(Dpy(display_), False);
+}
+
+void YX11WindowSystem::SetParentWindow(YWindowControl* control, YWindowControl* parent,
+                                       bool apply) {
+  YHeadlessWindowSystem::SetParentWindow(control, parent, apply);
+  Native* native = NativeOf(control);
+  Native* parentNative = parent != nullptr ? NativeOf(parent) : nullptr;
+  if (!apply || native == nullptr || parentNative == nullptr) return;
+  // The record's place counts from the parent's corner from here on.
+  const YRect rect = GetRect(control);
+  XReparentWindow(Dpy(display_), native->window, parentNative->window, rect.left, rect.top);
+  if (native->mapped) XMapWindow(Dpy(display_), native->window);
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::SetNativeParent(YWindowControl* control, void* parent, int32_t option) {
+  YHeadlessWindowSystem::SetNativeParent(control, parent, option);
+  Native* native = NativeOf(control);
+  if (native == nullptr) return;
+  Display* display = Dpy(display_);
+  const Window host = parent != nullptr ? static_cast<Window>(reinterpret_cast<uintptr_t>(parent))
+                                        : DefaultRootWindow(display);
+  // Inside the host the editor sits at the host's corner; back on the root it keeps its place.
+  const YRect rect = GetRect(control);
+  const int32_t x = parent != nullptr ? 0 : rect.left;
+  const int32_t y = parent != nullptr ? 0 : rect.top;
+  XReparentWindow(display, native->window, host, x, y);
+  if (native->mapped) XMapWindow(display, native->window);
+  XFlush(display);
+}
+
+void YX11WindowSystem::SetTitle(YWindowControl* control, const YString& title) {
+  YHeadlessWindowSystem::SetTitle(control, title);
+  Native* native = NativeOf(control);
+  if (native == nullptr) return;
+  const std::string utf8 = Utf8Of(title);
+  Xutf8SetWMProperties(Dpy(display_), native->window, utf8.c_str(), utf8.c_str(), nullptr, 0,
+                       nullptr, nullptr, nullptr);
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::SetPosition(YWindowControl* control, YPoint position) {
+  YHeadlessWindowSystem::SetPosition(control, position);
+  Native* native = NativeOf(control);
+  if (native == nullptr) return;
+  const YRect rect = GetRect(control);
+  XMoveWindow(Dpy(display_), native->window, rect.left, rect.top);
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::SetRect(YWindowControl* control, YRect rect) {
+  YHeadlessWindowSystem::SetRect(control, rect);
+  Native* native = NativeOf(control);
+  if (native == nullptr) return;
+  const YRect now = GetRect(control);
+  XMoveResizeWindow(Dpy(display_), native->window, now.left, now.top,
+                    static_cast<unsigned>(std::max(now.right - now.left + 1, 1)),
+                    static_cast<unsigned>(std::max(now.bottom - now.top + 1, 1)));
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::Show(YWindowControl* control) {
+  if (!OnGuiThread()) {
+    // Only the GUI thread touches the connection: the show runs there.
+    PostCall([this, control] { Show(control); });
+    Wake();
+    return;
+  }
+  YHeadlessWindowSystem::Show(control);
+  Native* native = NativeOf(control);
+  if (native == nullptr || !IsVisible(control)) return;
+  native->mapped = true;
+  XMapRaised(Dpy(display_), native->window);
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::Hide(YWindowControl* control) {
+  YHeadlessWindowSystem::Hide(control);
+  Native* native = NativeOf(control);
+  if (native == nullptr) return;
+  if (capture_ == control) SetCapture(control, false);
+  native->mapped = false;
+  XUnmapWindow(Dpy(display_), native->window);
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::Activate(YWindowControl* control) {
+  YHeadlessWindowSystem::Activate(control);
+  Native* native = NativeOf(control);
+  if (native == nullptr || focusWindow != control) return;
+  // The focus can go only to a window the server shows.
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(Dpy(display_), native->window, &attributes) == 0 ||
+      attributes.map_state != IsViewable) {
+    return;
+  }
+  XSetInputFocus(Dpy(display_), native->window, RevertToParent, CurrentTime);
+  XFlush(Dpy(display_));
+}
+
+// ---- painting ----
+
+void YX11WindowSystem::PaintWindow(YWindowControl* control, YRect rect) {
+  const YHeadlessWindowData* data = GetWindowData(control);
+  if (auto* openGL = data != nullptr ? dynamic_cast<YDrawerOpenGL*>(data->openGLDrawer) : nullptr) {
+    // One frame of the OpenGL drawer, the whole window when its last frame's pixels are gone.
+    int32_t width = 0;
+    int32_t height = 0;
+    GetSize(control, width, height);
+    if (width <= 0 || height <= 0 || rect.IsEmpty()) return;
+    if (openGL->BeginFrame(width, height)) rect = YRect{0, 0, width - 1, height - 1};
+    YHeadlessWindowSystem::PaintWindow(control, rect);
+    openGL->EndFrame();
+    XFlush(Dpy(display_));
+    return;
+  }
+  const int32_t before = data != nullptr ? data->paints : 0;
+  YHeadlessWindowSystem::PaintWindow(control, rect);
+  Native* native = NativeOf(control);
+  if (native == nullptr || data == nullptr || data->paints == before) return;
+  // An OpenGL window shows its frame through its own context.
+  if (data->openGLDrawer != nullptr || !native->mapped) return;
+  native->surface->Present(data->backBuffer, data->lastPaint);
+  XFlush(Dpy(display_));
+}
+
+// ---- the loops ----
+
+void YX11WindowSystem::Wake() {
+  if (loop_ != nullptr) loop_->Wake();
+}
+
+bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
+  XEvent& event = *static_cast<XEvent*>(nativeEvent);
+  if (clipboard_ != nullptr && clipboard_->HandleEvent(&event)) return true;
+  YWindowControl* control = ControlOf(event.xany.window);
+  if (control == nullptr) return false;
+  Native* native = NativeOf(control);
+  switch (event.type) {
+    case Expose: {
+      const XExposeEvent& e = event.xexpose;
+      const YRect exposed{e.x, e.y, e.x + e.width - 1, e.y + e.height - 1};
+      Invalidate(control, &exposed);
+      return true;
+    }
+    case ConfigureNotify: {
+      const XConfigureEvent& c = event.xconfigure;
+      // The record follows what the server did; the window is already there.
+      YHeadlessWindowSystem::SetRect(control,
+                                     YRect{c.x, c.y, c.x + c.width - 1, c.y + c.height - 1});
+      return true;
+    }
+    case FocusIn:
+    case FocusOut: {
+      // A grab's focus changes are no change of the window's focus.
+      if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) return true;
+      const bool gained = event.type == FocusIn;
+      if (gained) {
+        focusWindow = control;
+      } else if (focusWindow == control) {
+        focusWindow = nullptr;
+      }
+      YControlEvent activation;
+      activation.type = YControlEvent::kActivation;
+      activation.activated = gained ? 1 : 0;
+      DispatchInput(control, activation);
+      return true;
+    }
+    case ClientMessage:
+      if (static_cast<unsigned long>(event.xclient.data.l[0]) == deleteWindow_) {
+        YNativeEvent close;
+        close.type = YNativeEvent::kClose;
+        std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
+        control->OnNativeEvent(close);
+      }
+      return true;
+    default:
+      break;
+  }
+  translated_.clear();
+  native->procedure->Translate(&event, translated_);
+  // The control tree may destroy the window while it handles one of them.
+  const std::vector<YControlEvent> events = translated_;
+  for (YControlEvent controlEvent : events) {
+    if (ControlOf(event.xany.window) != control) break;
+    DispatchInput(control, controlEvent);
+  }
+  return true;
+}
+
+void YX11WindowSystem::DispatchInput(YWindowControl* control, YControlEvent& event) {
+  if (event.IsMouse()) {
+    if (!mouseInput) return;
+    // Outside the modal window or under a visible popup of its chain the pointer does nothing.
+    if (!control->AcceptsInputNow()) return;
+    const bool button = event.type != YControlEvent::kMouseMove &&
+                        event.type != YControlEvent::kMouseEnter &&
+                        event.type != YControlEvent::kMouseLeave;
+    YWindows* manager = YWindows::Get();
+    if (button && manager != nullptr && manager->IsMouseBlocked(GetMillisecondTime())) return;
+    mouseKeys = event.modifiers;
+  } else if (event.IsKey() && !keyInput) {
+    return;
+  }
+  event.sender = control->GetNativeWindow();
+  std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
+  try {
+    // The tree leaves every control the pointer was over, and enters them on a move (a
+    // window shown under a pointer that does not move hears of it only by its entering).
+    if (event.type == YControlEvent::kMouseLeave) {
+      control->MouseLeave();
+      return;
+    }
+    if (event.type == YControlEvent::kMouseEnter) event.type = YControlEvent::kMouseMove;
+    control->DispatchEvent(event);
+  } catch (const YException&) {
+    // A control's failure ends its event, not the loop.
+  }
+}
+
+void YX11WindowSystem::DispatchPending() {
+  if (display_ == nullptr) {
+    YHeadlessWindowSystem::PumpMessages();
+    return;
+  }
+  HandleXEvents();
+  if (loop_->Wait(0).timerTicks != 0) YTimer::RunDueTimers();
+  YHeadlessWindowSystem::PumpMessages();
+  XFlush(Dpy(display_));
+}
+
+int32_t YX11WindowSystem::HandleXEvents() {
+  if (display_ == nullptr) return 0;
+  Display* display = Dpy(display_);
+  int32_t handled = 0;
+  for (; handled < kEventsPerPump && XPending(display) > 0; ++handled) {
+    XEvent event;
+    XNextEvent(display, &event);
+    // The input method's own events are its.
+    if (XFilterEvent(&event, 0) != 0) continue;
+    HandleXEvent(&event);
+  }
+  return handled;
+}
+
+bool YX11WindowSystem::WaitAndDispatch(int32_t timeoutMilliseconds) {
+  if (display_ == nullptr) return YHeadlessWindowSystem::PumpMessages() > 0;
+  // Events Xlib has read already wait in its queue, where poll does not see them.
+  bool ready = XPending(Dpy(display_)) > 0 || GetQueuedCount() > 0;
+  if (!ready) {
+    const platform::x11::EventLoop::Ready woke = loop_->Wait(timeoutMilliseconds);
+    ready = woke.Any();
+    if (woke.timerTicks != 0) YTimer::RunDueTimers();
+  }
+  DispatchPending();
+  return ready;
+}
+
+int32_t YX11WindowSystem::PumpMessages() {
+  if (PumpEnableCount().load() == 0) return 0;
+  const int32_t handled = HandleXEvents();
+  return handled + YHeadlessWindowSystem::PumpMessages();
+}
+
+void YX11WindowSystem::RunModalLoop(YWindowControl* control) {
+  if (control == nullptr) return;
+  modalLoopStart = GetMillisecondTime();
+  std::atomic_ref<int32_t> result(control->modalResult);
+  // Without a connection nothing could ever end it.
+  if (display_ == nullptr) {
+    EndModal(control, kModalCancelled);
+    return;
+  }
+  // A quit ends the loop and stays for the loop outside.
+  while (result.load() == 0 && !quit_.load()) WaitAndDispatch(-1);
+}
+
+void YX11WindowSystem::EndModal(YWindowControl* control, int32_t result) {
+  YHeadlessWindowSystem::EndModal(control, result);
+  Wake();
+}
+
+void YX11WindowSystem::RunMessageLoop() {
+  messageLoopQuit = false;
+  if (display_ == nullptr) return;
+  while (!quit_.exchange(false)) WaitAndDispatch(-1);
+  messageLoopQuit = true;
+}
+
+void YX11WindowSystem::PostQuit() {
+  quit_.store(true);
+  Wake();
+}
+
+// ---- the pointer ----
+
+void YX11WindowSystem::SetCapture(YWindowControl* control, bool capture) {
+  YHeadlessWindowSystem::SetCapture(control, capture);
+  Native* native = NativeOf(control);
+  if (native == nullptr) return;
+  if (capture) {
+    if (platform::x11::CapturePointer(display_, native->window)) capture_ = control;
+  } else if (capture_ == control) {
+    platform::x11::ReleasePointer(display_);
+    capture_ = nullptr;
+  }
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) {
+  YHeadlessWindowSystem::SetCursor(control, image, type);
+  Native* native = NativeOf(control);
+  if (native == nullptr) return;
+  const platform::x11::SystemCursor shape = platform::x11::SystemCursorFor(type);
+  unsigned long cursor = 0;
+  if (shape.kind != platform::x11::SystemCursor::kImage) {
+    cursor = platform::x11::LoadSystemCursor(display_, shape);
+  } else if (image != nullptr && image->GetWidth() > 0 && image->GetHeight() > 0) {
+    const int32_t width = image->GetWidth();
+    const int32_t height = image->GetHeight();
+    std::vector<uint32_t> argb(static_cast<size_t>(width) * static_cast<size_t>(height));
+    // The image's hot spot is its centre: the style's cursors are drawn around it.
+    if (platform::x11::ThresholdCursorPixels(image->GetPixels(), width, height, 128, argb.data()))
+      cursor = platform::x11::CreateImageCursor(display_, argb.data(), width, height, width / 2,
+                                                height / 2);
+  }
+  if (cursor == 0) return;
+  XDefineCursor(Dpy(display_), native->window, cursor);
+  if (native->cursor != 0) platform::x11::FreeCursor(display_, native->cursor);
+  native->cursor = cursor;
+  XFlush(Dpy(display_));
+}
+
+YPoint YX11WindowSystem::GetCursorPos() {
+  int32_t x = 0;
+  int32_t y = 0;
+  if (display_ == nullptr || !platform::x11::GetPointerPosition(display_, x, y))
+    return YHeadlessWindowSystem::GetCursorPos();
+  cursorPos = YPoint{x, y};
+  return cursorPos;
+}
+
+YPoint YX11WindowSystem::GetCursorPosInWindow(YWindowControl* control) {
+  const YPoint screen = GetCursorPos();
+  Native* native = NativeOf(control);
+  if (native == nullptr) return YHeadlessWindowSystem::GetCursorPosInWindow(control);
+  Window child = 0;
+  int x = 0;
+  int y = 0;
+  Display* display = Dpy(display_);
+  if (XTranslateCoordinates(display, DefaultRootWindow(display), native->window, screen.x, screen.y,
+                            &x, &y, &child) == 0) {
+    return YHeadlessWindowSystem::GetCursorPosInWindow(control);
+  }
+  return YPoint{x, y};
+}
+
+bool YX11WindowSystem::SetCursorPos(YWindowControl* control, YPoint point) {
+  if (!cursorMovesAllowed) return false;
+  if (display_ == nullptr) return YHeadlessWindowSystem::SetCursorPos(control, point);
+  Display* display = Dpy(display_);
+  YPoint screen = point;
+  if (Native* native = NativeOf(control)) {
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    if (XTranslateCoordinates(display, native->window, DefaultRootWindow(display), point.x, point.y,
+                              &x, &y, &child) == 0) {
+      return false;
+    }
+    screen = YPoint{x, y};
+  }
+  platform::x11::WarpPointer(display_, screen.x, screen.y);
+  XFlush(display);
+  cursorPos = screen;
+  return true;
+}
+
+// ---- the clipboard ----
+
+bool YX11WindowSystem::SetClipboardText(const YString& text) {
+  if (clipboard_ == nullptr) return false;
+  const bool owned =
+      clipboard_->SetText(std::u16string(text.GetWide(), static_cast<size_t>(text.GetLength())));
+  XFlush(Dpy(display_));
+  return owned;
+}
+
+bool YX11WindowSystem::GetClipboardText(YString& text) {
+  std::u16string units;
+  if (clipboard_ == nullptr || !clipboard_->GetText(units)) return false;
+  text = YString(units.data(), static_cast<int32_t>(units.size()));
+  return true;
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The window system on an X display. It keeps the records, the message queue and the
+// bookkeeping of the headless system (the control state the plug-in core sets, the scales,
+// the back buffers and their paints) and puts a native X window under every window record:
+// shown, hidden, moved, titled, captured and embedded in a host's window for real, its
+// back buffer presented after each paint, its X input turned into control events by the
+// window procedure and dispatched into its control tree. The GUI thread's loops wait in one
+// poll over the connection, the GUI timer and a wake that other threads post through; the
+// connection is touched by the GUI thread alone.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/window/yheadlesswindowsystem.h"
+#include "gui/window/yopenglsetup.h"
+#include "gui/window/yx11presentsurface.h"
+#include "gui/window/yx11windowprocedure.h"
+#include "x11/clipboard.h"
+#include "x11/event_loop.h"
+
+// The OpenGL set-up of X windows: the OpenGL drawer with a GLX context on the window.
+class YX11OpenGLSetup : public YOpenGLSetup {
+ public:
+  // display is the connection's Display*.
+  explicit YX11OpenGLSetup(void* display) : display_(display) {}
+  YDrawer* SetUp(void* nativeWindow, int32_t enable) override;
+  void TearDown(YDrawer* drawer) override;
+  // Why the last set-up failed; empty when it worked.
+  const std::string& GetLastError() const { return lastError_; }
+
+ private:
+  void* display_;
+  std::string lastError_;
+};
+
+class YX11WindowSystem : public YHeadlessWindowSystem {
+ public:
+  // The GUI timer's period.
+  static constexpr int32_t kTickMilliseconds = 10;
+
+  // Opens the display named (null: the one DISPLAY names); IsConnected tells whether it did.
+  // Without a connection every window record stays without a native window. With one, and
+  // no OpenGL set-up installed yet, its own set-up is installed until the destructor.
+  explicit YX11WindowSystem(const char* displayName = nullptr);
+  // Destroys what windows remain and closes the connection, unless an OpenGL context was
+  // made on it: the driver keeps what it made of the connection for the process.
+  ~YX11WindowSystem() override;
+
+  bool IsConnected() const { return display_ != nullptr; }
+  // The connection's Display*.
+  void* GetDisplay() const { return display_; }
+  // What a host's run loop watches instead of running ours: readable, each asks for
+  // DispatchPending.
+  int ConnectionFd() const { return loop_ != nullptr ? loop_->ConnectionFd() : -1; }
+  int TimerFd() const { return loop_ != nullptr ? loop_->TimerFd() : -1; }
+  int WakeFd() const { return loop_ != nullptr ? loop_->WakeFd() : -1; }
+  // Waits until the server has handled every request made so far (and reported its errors).
+  void Sync();
+  // The X errors the server reported to the process since it started.
+  static int32_t GetXErrorCount();
+  // The OpenGL set-up this system installed; null when another one was there first.
+  const YX11OpenGLSetup* GetOpenGLSetup() const { return openGLSetup_.get(); }
+  // The X window of control's window record; 0 without one.
+  unsigned long GetXWindow(const YWindowControl* control) const;
+
+  // ---- the native window system ----
+
+  int32_t GetType() override { return kWindowSystemReportsMouseLeave | kWindowSystemLiveDrag; }
+  void GetInfo(YString& name, YString& info) override;
+  void Initialize(YWindows* owner) override;
+  // A popup's window is override-redirect: placed where asked and never managed.
+  int32_t CreateNativeWindow(YWindowControl* control, int32_t mode, bool popup) override;
+  void CreateWindow(YWindowControl* control, const YString& title, int32_t options, int32_t x,
+                    int32_t y, int32_t width, int32_t height, bool toolWindow) override;
+  void DestroyWindow(YWindowControl* control) override;
+  void SetParentWindow(YWindowControl* control, YWindowControl* parent, bool apply) override;
+  void SetNativeParent(YWindowControl* control, void* parent, int32_t option) override;
+  void SetTitle(YWindowControl* control, const YString& title) override;
+  void SetPosition(YWindowControl* control, YPoint position) override;
+  void SetRect(YWindowControl* control, YRect rect) override;
+  void Show(YWindowControl* control) override;
+  void Hide(YWindowControl* control) override;
+  void Activate(YWindowControl* control) override;
+  int32_t PumpMessages() override;
+  void RunModalLoop(YWindowControl* control) override;
+  void EndModal(YWindowControl* control, int32_t result) override;
+  void RunMessageLoop() override;
+  void PostQuit() override;
+  void PaintWindow(YWindowControl* control, YRect rect) override;
+  void SetCapture(YWindowControl* control, bool capture) override;
+  void SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) override;
+  YPoint GetCursorPos() override;
+  YPoint GetCursorPosInWindow(YWindowControl* control) override;
+  bool SetCursorPos(YWindowControl* control, YPoint point) override;
+
+  // ---- the clipboard ----
+
+  // Owns the CLIPBOARD selection with text, served from the GUI thread's loop while owned;
+  // false when the server gave it to no one.
+  bool SetClipboardText(const YString& text);
+  // The clipboard's text, line ends as line feeds; false when no owner offers text.
+  bool GetClipboardText(YString& text);
+
+  // ---- driving it ----
+
+  // Handles what is ready without waiting: X events, due timers, posted messages.
+  void DispatchPending();
+  // Waits at most timeoutMilliseconds (-1 without end) for X input, a timer tick or a wake,
+  // then handles what is ready; false when nothing came.
+  bool WaitAndDispatch(int32_t timeoutMilliseconds);
+  // The window procedure: one X event (an XEvent*) of the connection; true when one of our
+  // windows or the clipboard took it.
+  bool HandleXEvent(void* event);
+
+ protected:
+  uintptr_t NewHandle(YWindowControl* control) override;
+
+ private:
+  struct Native {
+    unsigned long window = 0;
+    std::unique_ptr<YX11PresentSurface> surface;
+    std::unique_ptr<YX11WindowProcedure> procedure;
+    unsigned long cursor = 0;
+    bool mapped = false;
+    // The server destroyed the window with its parent's.
+    bool gone = false;
+  };
+
+  Native* NativeOf(const YWindowControl* control);
+  YWindowControl* ControlOf(unsigned long window) const;
+  void DispatchInput(YWindowControl* control, YControlEvent& event);
+  void DestroyNative(YWindowControl* control);
+  // What the connection holds, bounded; how many events ran.
+  int32_t HandleXEvents();
+  bool OnGuiThread() const { return std::this_thread::get_id() == guiThread_; }
+  void Wake();
+
+  void* display_ = nullptr;
+  std::unique_ptr<platform::x11::EventLoop> loop_;
+  std::unique_ptr<platform::x11::Clipboard> clipboard_;
+  std::unique_ptr<YX11OpenGLSetup> openGLSetup_;
+  unsigned long deleteWindow_ = 0;
+  std::thread::id guiThread_;
+  // The X window CreateWindow made for the record it is making; 0 when it made none.
+  unsigned long pendingWindow_ = 0;
+  // Whether the window CreateNativeWindow is making is a popup.
+  bool makingPopup_ = false;
+  bool openGLUsed_ = false;
+  std::map<YWindowControl*, Native> natives_;
+  std::map<unsigned long, YWindowControl*> byWindow_;
+  YWindowControl* capture_ = nullptr;
+  std::atomic<bool> quit_{false};
+  std::vector<YControlEvent> translated_;
+};
