@@ -587,17 +587,20 @@ bool YX11WindowSystem::SetCursorPos(YWindowControl* control, YPoint point) {
 
 // ---- the clipboard ----
 
-bool YX11WindowSystem::SetClipboardText(const YString& text) {
-  if (clipboard_ == nullptr) return false;
+void YX11WindowSystem::SetClipboardText(const YString& text) {
   const bool owned =
+      clipboard_ != nullptr &&
       clipboard_->SetText(std::u16string(text.GetWide(), static_cast<size_t>(text.GetLength())));
-  XFlush(Dpy(display_));
-  return owned;
+  if (clipboard_ != nullptr) XFlush(Dpy(display_));
+  if (!owned) {
+    throw YException(YString("YX11WindowSystem"), YString("Error opening system clipboard."), 1);
+  }
 }
 
-bool YX11WindowSystem::GetClipboardText(YString& text) {
+YString YX11WindowSystem::GetClipboardText() {
   std::u16string units;
-  if (clipboard_ == nullptr || !clipboard_->GetText(units)) return false;
-  text = YString(units.data(), static_cast<int32_t>(units.size()));
-  return true;
+  if (clipboard_ == nullptr || !clipboard_->GetText(units)) {
+    throw YException(YString("YX11WindowSystem"), YString("No data present in clipboard."), 1);
+  }
+  return YString(units.data(), static_cast<int32_t>(units.size()));
 }

@@ -99,10 +99,11 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   // ---- the clipboard ----
 
   // Owns the CLIPBOARD selection with text, served from the GUI thread's loop while owned;
-  // false when the server gave it to no one.
-  bool SetClipboardText(const YString& text);
-  // The clipboard's text, line ends as line feeds; false when no owner offers text.
-  bool GetClipboardText(YString& text);
+  // throws "Error opening system clipboard." when the server gave it to no one.
+  void SetClipboardText(const YString& text) override;
+  // The clipboard's text, line ends as line feeds; throws "No data present in clipboard."
+  // when no owner offers text.
+  YString GetClipboardText() override;
 
   // ---- driving it ----
 

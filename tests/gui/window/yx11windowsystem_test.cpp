@@ -434,7 +434,7 @@ TEST(X11WindowSystem, TheClipboardServesXclipFromTheLoop) {
     GTEST_SKIP() << "No test display or no xclip.";
   Screen s;
   const char16_t copied[] = u"h\u00e9llo";
-  ASSERT_TRUE(s.windows.SetClipboardText(YString(copied, 5)));
+  ASSERT_NO_THROW(s.windows.SetClipboardText(YString(copied, 5)));
   // xclip waits for our answer, which the GUI thread's loop gives.
   std::atomic<bool> done{false};
   std::string printed;
@@ -450,9 +450,7 @@ TEST(X11WindowSystem, TheClipboardServesXclipFromTheLoop) {
   EXPECT_TRUE(PumpUntil(s.windows, [&] { return done.load(); }));
   reader.join();
   EXPECT_EQ(printed, "h\xc3\xa9llo");
-  YString pasted;
-  ASSERT_TRUE(s.windows.GetClipboardText(pasted));
-  EXPECT_EQ(pasted, YString(copied, 5));
+  EXPECT_EQ(s.windows.GetClipboardText(), YString(copied, 5));
 }
 
 }  // namespace
