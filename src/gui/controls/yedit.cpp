@@ -461,7 +461,9 @@ void YEdit::Paint(YDrawer& drawer) {
 
 void YEdit::OnCaretBlink() {
   caretVisible = !caretVisible;
-  Invalidate();
+  InvalidateRect(clientRect);
+  // The blink shows at once rather than waiting for the next paint pass.
+  RedrawWindowNow();
 }
 
 YOnScreenKeyboard* YEdit::CreateKeyboard(YControl* keyboardParent) {
@@ -515,6 +517,9 @@ void YEdit::LoadWindowState(const YXmlItem& state) {
   // A state file may hold a text shorter than the caret and selection in effect.
   ClampPositions();
   RebuildLines();
+  YEventArgs restored;
+  restored.sender = this;
+  stateRestoredEvent.ExecuteImmediately(&restored);
 }
 
 void YEdit::StoreHelpInfo(YXmlItem& help) const {
