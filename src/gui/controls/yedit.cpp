@@ -13,7 +13,6 @@
 #include "gui/draw/ydrawer.h"
 #include "gui/image/yfont.h"
 #include "gui/image/yfontface.h"
-#include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/ycontrolwindow.h"
 #include "io/yxmlitem.h"
@@ -73,7 +72,6 @@ YEdit::YEdit(YControl* parent, const YString& controlName, const YString& initia
       caretTimer([](void* self) { static_cast<YEdit*>(self)->OnCaretBlink(); }, this) {
   controlType = kControlEdit;
   layoutRatio.y = 0;
-  corner = new YCornerLayout(this);
   vScrollBar = MakeEdgeScrollBar(this, "VScrollBar", 0);
   hScrollBar = MakeEdgeScrollBar(this, "HScrollBar", 1);
   for (YScrollBar* bar : {vScrollBar, hScrollBar}) {
@@ -81,8 +79,9 @@ YEdit::YEdit(YControl* parent, const YString& controlName, const YString& initia
     bar->flags.tabStop = 0;
     bar->changeEvent.AddHandler(this, &YEdit::OnScrolled);
   }
-  corner->right.AddControl(vScrollBar);
-  corner->bottom.AddControl(hScrollBar);
+  // The vertical bar runs the full height, the horizontal one under the rest.
+  (new YSideLayout(this, YSideLayout::kRight))->AddControl(vScrollBar);
+  (new YSideLayout(this, YSideLayout::kBottom))->AddControl(hScrollBar);
   if (withKeyButton) {
     LoadPictogram(keyboardPictogram, kKeyboardPicture, 19, 11);
     YCaptionHandle picture;

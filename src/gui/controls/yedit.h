@@ -18,7 +18,6 @@
 #include "gui/image/yalphamask.h"
 
 class YButton;
-class YCornerLayout;
 class YFont;
 class YScrollBar;
 class YKeyboardPopup;
@@ -141,11 +140,10 @@ class YEdit : public YControl {
   char16_t maskCharacter = 0;
   YString placeholder;
   int32_t rows = 1;
-  // Placed along the right and bottom edges by the edit's corner layout; shown only in a
-  // multi-line edit, the horizontal one only without wrapping.
+  // Docked at the right and bottom edges by side layouts; shown only in a multi-line edit,
+  // the horizontal one only without wrapping.
   YScrollBar* vScrollBar = nullptr;
   YScrollBar* hScrollBar = nullptr;
-  YCornerLayout* corner = nullptr;
   YAlphaMask keyboardPictogram;
   YButton* keyButton = nullptr;
   YEvent<YEventArgs> enterEvent;
