@@ -156,6 +156,8 @@ void YAudioPlugin::RelayoutEditor() {
 
 void YAudioPlugin::RefreshEditor() {
   if (!HasVisibleEditor()) return;
+  // Minimal sizes first, so the layout sees what a style or description change asks for.
+  GetEditorOwner()->ApplyStyle();
   GetEditorOwner()->Relayout();
   GetEditorOwner()->Invalidate();
 }

@@ -229,6 +229,22 @@ TEST(PluginEditor, RefreshesReachOnlyAVisibleEditor) {
   p.DestroyPluginWindow();
 }
 
+TEST(PluginEditor, ARefreshMeasuresTheEditorAgainBeforeItsLayout) {
+  YHeadlessWindowSystem windows;
+  EditorPlugin p;
+  ASSERT_TRUE(p.CreateEditor());
+  p.SetEditorVisible(true);
+  // A control whose needs changed since the editor was last measured.
+  auto* grown = new YControl(p.EditorRoot.get(), YString("Grown"));
+  grown->flags.autoMinimalWidth = 1;
+  grown->flags.autoMinimalHeight = 1;
+  grown->minimalClientSize = {321, 123};
+  p.RefreshEditor();
+  EXPECT_GE(grown->minimalSize.x, 321);
+  EXPECT_GE(grown->minimalSize.y, 123);
+  p.DestroyPluginWindow();
+}
+
 TEST(PluginEditor, SetupGUIKeepsTheRepaintFlagAndRelaysAVisibleEditor) {
   YHeadlessWindowSystem windows;
   EditorPlugin p;

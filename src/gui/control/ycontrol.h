@@ -132,7 +132,8 @@ struct YControlFlags {
   uint8_t partOfParent : 1 = 0;
   uint8_t stripExempt : 1 = 0;
   // byte 6: 0x23
-  uint8_t spare6_0 : 1 = 1;
+  // Lets the style's "EnableUpperCase" setting turn the control's font to capitals.
+  uint8_t upperCase : 1 = 1;
   uint8_t spare6_1 : 1 = 1;
   uint8_t parentDrawn : 1 = 0;
   uint8_t mouseTransparent : 1 = 0;
@@ -619,6 +620,8 @@ class YControl : public YEventReceiver, public YPresetable {
   YEvent<YEventArgs> immediateEvent;
   YEvent<YEventArgs> closeEvent;
   YEvent<YEventArgs> destroyEvent;
+  // Run at once after the control's window state was loaded.
+  YEvent<YEventArgs> stateRestoredEvent;
   YEvent<YRawInputArgs> rawInputEvent;
   YShortcutTable shortcuts;
 

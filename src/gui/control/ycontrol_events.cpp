@@ -546,7 +546,12 @@ void YControl::UpdateMouseCursor(YPoint local) {
   for (YControl* c = this; c != nullptr;) {
     YPoint point{local.x + windowPosition.x - c->windowPosition.x,
                  local.y + windowPosition.y - c->windowPosition.y};
-    int32_t cursor = c->flags.parentDrawn && c->parent != nullptr ? -1 : c->GetCursorAt(point);
+    // A passive control leaves its cursor to its parent.
+    if (c->flags.parentDrawn && c->parent != nullptr) {
+      c = c->parent;
+      continue;
+    }
+    const int32_t cursor = c->GetCursorAt(point);
     if (cursor >= 0) {
       native->SetCursor(cursor);
       return;

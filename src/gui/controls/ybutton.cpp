@@ -78,6 +78,7 @@ void YButton::ResetSettings() {
   buttonFlags2 = 0;
   flags.hotTracking = 1;
   flags.showsPressed = 1;
+  flags.upperCase = 0;
   switched = YBoundBool();
   alternate = YBoundBool();
   groupVariable = nullptr;

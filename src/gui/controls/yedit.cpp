@@ -7,6 +7,7 @@
 #include "core/yvariant.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ykeyboard.h"
+#include "gui/controls/yscrollbar.h"
 #include "gui/controls/ystatic.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
@@ -71,6 +72,16 @@ YEdit::YEdit(YControl* parent, const YString& controlName, const YString& initia
       caretTimer([](void* self) { static_cast<YEdit*>(self)->OnCaretBlink(); }, this) {
   controlType = kControlEdit;
   layoutRatio.y = 0;
+  vScrollBar = MakeEdgeScrollBar(this, "VScrollBar", 0);
+  hScrollBar = MakeEdgeScrollBar(this, "HScrollBar", 1);
+  for (YScrollBar* bar : {vScrollBar, hScrollBar}) {
+    bar->flags.visible = 0;
+    bar->flags.tabStop = 0;
+    bar->changeEvent.AddHandler(this, &YEdit::OnScrolled);
+  }
+  // The vertical bar runs the full height, the horizontal one under the rest.
+  (new YSideLayout(this, YSideLayout::kRight))->AddControl(vScrollBar);
+  (new YSideLayout(this, YSideLayout::kBottom))->AddControl(hScrollBar);
   if (withKeyButton) {
     LoadPictogram(keyboardPictogram, kKeyboardPicture, 19, 11);
     YCaptionHandle picture;
@@ -264,8 +275,41 @@ int32_t YEdit::GetLineHeight() {
 }
 
 void YEdit::UpdateGeometry() {
+  // Which bars show follows from the flags alone, so the layout gives them their room now.
+  vScrollBar->flags.visible = IsMultiLine() ? 1 : 0;
+  hScrollBar->flags.visible = IsMultiLine() && (editFlags & kWrapLines) == 0 ? 1 : 0;
   YControl::UpdateGeometry();
   RebuildLines();
+}
+
+void YEdit::UpdateScrollBars() {
+  if (!IsMultiLine()) {
+    vScrollBar->flags.visible = 0;
+    hScrollBar->flags.visible = 0;
+    return;
+  }
+  const bool wrapped = (editFlags & kWrapLines) != 0;
+  hScrollBar->flags.visible = wrapped ? 0 : 1;
+  vScrollBar->flags.visible = 1;
+  if (!wrapped) {
+    const YRect area = GetTextRect(clientRect);
+    const int64_t room = static_cast<int64_t>(area.right) - area.left;
+    const auto hPage = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(widestLine + 1LL, room), 1));
+    const auto hPos = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(widestLine + 1LL - hPage, horizontalOffset), 0));
+    hScrollBar->SetRange(0, widestLine, hPos, hPage, false);
+    horizontalOffset = hScrollBar->scrollPos;
+  }
+  const auto count = static_cast<int32_t>(lines.size());
+  const int32_t vPage = std::max(std::min(visibleLineCount, count), 1);
+  vScrollBar->SetRange(0, count - 1, std::max(std::min(firstVisibleLine, count - vPage), 0), vPage, false);
+  firstVisibleLine = vScrollBar->scrollPos;
+}
+
+void YEdit::OnScrolled(YEventArgs* args) {
+  static_cast<void>(args);
+  firstVisibleLine = vScrollBar->scrollPos;
+  if (hScrollBar->flags.visible) horizontalOffset = hScrollBar->scrollPos;
+  Invalidate();
 }
 
 void YEdit::RebuildLines() {
@@ -273,6 +317,7 @@ void YEdit::RebuildLines() {
   lines.clear();
   if (!IsMultiLine()) {
     lines.push_back({});
+    UpdateScrollBars();
     return;
   }
   const YRect area = GetTextRect(clientRect);
@@ -303,6 +348,7 @@ void YEdit::RebuildLines() {
   firstVisibleLine = std::clamp(firstVisibleLine, 0, static_cast<int32_t>(lines.size()) - 1);
   const int32_t lineHeight = GetLineHeight();
   visibleLineCount = lineHeight > 0 ? std::max((area.bottom - area.top + 1) / lineHeight, 1) : 1;
+  if (width > 0) UpdateScrollBars();
 }
 
 YExtent YEdit::GetMinimalSize() {
@@ -414,7 +460,9 @@ void YEdit::Paint(YDrawer& drawer) {
 
 void YEdit::OnCaretBlink() {
   caretVisible = !caretVisible;
-  Invalidate();
+  InvalidateRect(clientRect);
+  // The blink shows at once rather than waiting for the next paint pass.
+  RedrawWindowNow();
 }
 
 YOnScreenKeyboard* YEdit::CreateKeyboard(YControl* keyboardParent) {
@@ -468,6 +516,9 @@ void YEdit::LoadWindowState(const YXmlItem& state) {
   // A state file may hold a text shorter than the caret and selection in effect.
   ClampPositions();
   RebuildLines();
+  YEventArgs restored;
+  restored.sender = this;
+  stateRestoredEvent.ExecuteImmediately(&restored);
 }
 
 void YEdit::StoreHelpInfo(YXmlItem& help) const {

@@ -19,6 +19,7 @@
 
 class YButton;
 class YFont;
+class YScrollBar;
 class YKeyboardPopup;
 class YOnScreenKeyboard;
 class YXmlItem;
@@ -88,6 +89,11 @@ class YEdit : public YControl {
   // ---- layout ----
   void RebuildLines();
   void UpdateGeometry() override;
+  // Fits both bars to the lines and takes the first visible line and horizontal offset
+  // back from them; a single-line edit hides them.
+  void UpdateScrollBars();
+  // Either bar moved: the view follows it.
+  void OnScrolled(YEventArgs* args);
   int32_t GetLineHeight();
 
   // ---- the control ----
@@ -134,6 +140,10 @@ class YEdit : public YControl {
   char16_t maskCharacter = 0;
   YString placeholder;
   int32_t rows = 1;
+  // Docked at the right and bottom edges by side layouts; shown only in a multi-line edit,
+  // the horizontal one only without wrapping.
+  YScrollBar* vScrollBar = nullptr;
+  YScrollBar* hScrollBar = nullptr;
   YAlphaMask keyboardPictogram;
   YButton* keyButton = nullptr;
   YEvent<YEventArgs> enterEvent;

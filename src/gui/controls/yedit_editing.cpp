@@ -7,6 +7,7 @@
 #include "core/yfold.h"
 #include "core/ymodule.h"
 #include "gui/controls/yedit.h"
+#include "gui/controls/yscrollbar.h"
 #include "gui/image/yfont.h"
 #include "gui/window/ycontrolhelp.h"
 #include "gui/window/ywindowsystem.h"
@@ -110,22 +111,18 @@ int32_t YEdit::PositionInLine(int32_t line, int32_t x) {
 void YEdit::ScrollCaretIntoView() {
   if (!IsMultiLine()) return;
   const int32_t line = GetCaretLine();
-  if (line < firstVisibleLine) {
-    firstVisibleLine = line;
-    Invalidate();
-  } else if (line >= firstVisibleLine + visibleLineCount) {
-    firstVisibleLine = line - visibleLineCount + 1;
+  if (line < firstVisibleLine || line >= firstVisibleLine + visibleLineCount) {
+    firstVisibleLine = line < firstVisibleLine ? line : line - visibleLineCount + 1;
+    UpdateScrollBars();
     Invalidate();
   }
   if ((editFlags & kWrapLines) != 0) return;
   const int32_t c = LineWidthBefore(line, caret);
   const YRect area = GetTextRect(clientRect);
   const int32_t w = area.right - area.left + 1;
-  if (c < horizontalOffset) {
-    horizontalOffset = std::max(c, 0);
-    Invalidate();
-  } else if (c >= horizontalOffset + w) {
-    horizontalOffset = c - w + 1;
+  if (c < horizontalOffset || c >= horizontalOffset + w) {
+    horizontalOffset = c < horizontalOffset ? std::max(c, 0) : c - w + 1;
+    UpdateScrollBars();
     Invalidate();
   }
 }
@@ -457,14 +454,8 @@ int32_t YEdit::ProcessEvent(YControlEvent& event) {
       return 1;
     case YControlEvent::kMouseWheel:
       if (IsMultiLine() && (event.modifiers & (kCtrl | kAlt | kShift)) == 0) {
-        const int32_t step = std::max(visibleLineCount / 16, 1);
-        const int32_t last = static_cast<int32_t>(lines.size()) - 1;
-        const int32_t top = std::clamp(firstVisibleLine - event.wheelDelta / 120 * step, 0,
-                                       std::max(last - visibleLineCount + 1, 0));
-        if (top != firstVisibleLine) {
-          firstVisibleLine = top;
-          Invalidate();
-        }
+        // The bar scrolls by its own step and tells the edit through its change event.
+        vScrollBar->ProcessEvent(event);
         return 1;
       }
       break;

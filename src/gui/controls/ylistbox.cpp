@@ -271,6 +271,13 @@ void YListBox::ScrollIntoView(int32_t index) {
   Invalidate();
 }
 
+void YListBox::UpdateGeometry() {
+  YScrollView::UpdateGeometry();
+  dragStart = -1;
+  dragTarget = -1;
+  Refresh();
+}
+
 void YListBox::Refresh() {
   if (source == nullptr) {
     vScrollBar->SetRange(0, 1, 0, 1, false);

@@ -109,6 +109,8 @@ class YListBox : public YScrollView {
   void LoadWindowState(const YXmlItem& state) override;
 
   YExtent GetMinimalSize() override;
+  // A new layout ends any item drag and fits the rows and the bar to the new size.
+  void UpdateGeometry() override;
   void Paint(YDrawer& drawer) override;
   void Actualise() override { Refresh(); }
   int32_t ProcessEvent(YControlEvent& event) override;

@@ -4,6 +4,7 @@
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ymenubar.h"
 #include "gui/controls/yscrollbar.h"
+#include "gui/controls/ysplitter.h"
 #include "gui/layout/yguityperegistry.h"
 
 void RegisterListControls(YGuiTypeRegistry& registry) {
@@ -11,4 +12,5 @@ void RegisterListControls(YGuiTypeRegistry& registry) {
   registry.InsertCreator(MakeListBoxCreator(), false);
   registry.InsertCreator(MakeMenuBarCreator(), false);
   registry.InsertCreator(MakeComboEditCreator(), false);
+  registry.InsertCreator(MakeSplitterCreator(), false);
 }

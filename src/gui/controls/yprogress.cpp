@@ -5,6 +5,7 @@
 
 #include "core/ytimer.h"
 #include "core/yvariant.h"
+#include "gui/controls/ystatic.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/image/yfont.h"
 #include "gui/image/yfontface.h"
@@ -23,6 +24,7 @@ YProgressBar::YProgressBar(YControl* parent, const YString& controlName)
   controlType = kControlProgressBar;
   layoutRatio.y = 0;
   flags.tabStop = 0;
+  MakePassive(*this);
 }
 
 void YProgressBar::LoadDescription(const YXmlItem& element) {

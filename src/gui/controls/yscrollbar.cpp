@@ -325,3 +325,13 @@ void YScrollBar::LoadWindowState(const YXmlItem& state) {
 }
 
 YGuiTypeCreator* MakeScrollBarCreator() { return new ScrollBarCreator(); }
+
+YScrollBar* MakeEdgeScrollBar(YControl* parent, const char* name, int32_t orientation) {
+  auto* bar = new YScrollBar(parent, YString::ConstructFromAscii(name), orientation, 0, 100, 0, 10);
+  // A bar fills its band rather than keeping the aspect of its minimal size.
+  bar->flags.layoutSaveRatioX = 0;
+  bar->flags.layoutSaveRatioY = 0;
+  bar->flags.autoMinimalWidth = 1;
+  bar->flags.autoMinimalHeight = 1;
+  return bar;
+}

@@ -90,6 +90,10 @@ class YScrollBar : public YControl {
   int32_t AxisPosition(YPoint windowPoint) const;
 };
 
+// A bar that fills the band a layout gives it along a control's edge, as thick as its own
+// minimal size: the bars of scrolling controls.
+YScrollBar* MakeEdgeScrollBar(YControl* parent, const char* name, int32_t orientation);
+
 // The description creator of "scrollbar".
 class YGuiTypeCreator;
 YGuiTypeCreator* MakeScrollBarCreator();

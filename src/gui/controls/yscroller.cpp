@@ -14,17 +14,6 @@ namespace {
 // The style's gap between the bars and the content.
 constexpr int32_t kScrollerLayoutSpaceMetric = 6;
 
-YScrollBar* MakeBar(YScroller& scroller, const char* name, int32_t orientation) {
-  auto* bar = new YScrollBar(&scroller, YString::ConstructFromAscii(name), orientation, 0, 100, 0, 10);
-  // A bar fills its band rather than keeping the aspect of its minimal size, and its band
-  // is as thick as the bar's own minimal size.
-  bar->flags.layoutSaveRatioX = 0;
-  bar->flags.layoutSaveRatioY = 0;
-  bar->flags.autoMinimalWidth = 1;
-  bar->flags.autoMinimalHeight = 1;
-  return bar;
-}
-
 // Clears the window's laid-out flag while the content is measured, so nothing inside lays
 // out or repaints meanwhile; restored however the measuring ends.
 class NotLaidOut {
@@ -67,11 +56,11 @@ YScroller::YScroller(YControl* parent, const YString& controlName, uint8_t scrol
   controlType = type;
   corner = new YCornerLayout(this);
   const int32_t space = GetStyle() != nullptr ? GetStyle()->GetMetric(kScrollerLayoutSpaceMetric) : 0;
-  hScrollBar = MakeBar(*this, "hscrollbar", 1);
+  hScrollBar = MakeEdgeScrollBar(this, "hscrollbar", 1);
   hScrollBar->changeEvent.AddHandler(this, &YScroller::OnScrollBarChanged);
   corner->bottom.AddControl(hScrollBar);
   corner->layoutspace = space;
-  vScrollBar = MakeBar(*this, "vscrollbar", 0);
+  vScrollBar = MakeEdgeScrollBar(this, "vscrollbar", 0);
   vScrollBar->changeEvent.AddHandler(this, &YScroller::OnScrollBarChanged);
   corner->right.AddControl(vScrollBar);
   corner->layoutspace = space;

@@ -25,13 +25,22 @@ void YScrollView::LoadDescription(const YXmlItem& element) {
   if (element.HasAttribute("minvisiblerows")) minVisibleRows = element.GetAttribute().ToInt();
 }
 
-void YScrollView::ArrangeRows() {
+void YScrollView::SizeBarIfUnsized() {
   if (vScrollBar->size.x <= 0 || vScrollBar->size.y <= 0) {
     const YExtent minimal = vScrollBar->GetMinimalSize();
     vScrollBar->size = {minimal.x, contentRect.bottom - contentRect.top + 1};
   }
-  clientRect = sideLayout->Arrange(this, contentRect);
+}
+
+void YScrollView::ArrangeRows() {
+  // The geometry update starts again from the whole control, so the bar is docked once.
+  YScrollView::UpdateGeometry();
   UpdateWindowPositions();
+}
+
+void YScrollView::UpdateGeometry() {
+  SizeBarIfUnsized();
+  YControl::UpdateGeometry();
 }
 
 int32_t YScrollView::RowAt(YPoint windowPoint, int32_t count) const {

@@ -26,6 +26,8 @@ class YScrollView : public YControl {
   // Docks the scroll bar at the right of the content through the view's side layout and
   // leaves the rest to the rows as the client area (until the sizing pass does it).
   void ArrangeRows();
+  // The bar keeps its room at the right through the side layout of the geometry update.
+  void UpdateGeometry() override;
 
   // Row index at a point in window coordinates, -1 for none: outside the client area, no
   // row height yet, or past the last of count rows.
@@ -49,4 +51,8 @@ class YScrollView : public YControl {
   int32_t minVisibleRows = 2;
   // In style units unless kItemHeightInPixels; 0 or less lets the items say.
   int32_t itemHeight = 0;
+
+ private:
+  // A bar the sizing pass has not sized yet gets its minimal width over the view's height.
+  void SizeBarIfUnsized();
 };

@@ -186,6 +186,9 @@ YStatic::YStatic(YControl* parent, const YString& controlName, const YCaptionHan
   controlType = kControlStatic;
   alpha = 180;
   flags.tabStop = 0;
+  MakePassive(*this);
+  // A caption keeps its letter case whatever the style says.
+  flags.upperCase = 0;
   if (!stretch) layoutRatio.x = 0;
 }
 
@@ -194,6 +197,8 @@ YLabel::YLabel(YControl* parent, const YString& controlName, const YCaptionHandl
   controlType = kControlStatic;
   alpha = 180;
   flags.tabStop = 0;
+  MakePassive(*this);
+  flags.upperCase = 0;
   layoutPlacement = 1;
   layoutRatio = {0, 0};
 }
@@ -210,6 +215,7 @@ YColorPreview::YColorPreview(YControl* parent, const YString& controlName)
     : YStaticControl(parent, controlName, YCaptionHandle(YString(), 24)) {
   controlType = kControlNoBackground;
   flags.tabStop = 0;
+  MakePassive(*this);
 }
 
 YColor YColorPreview::GetFillColor(YDrawer& drawer) const {
@@ -245,5 +251,6 @@ YPanel::YPanel(YControl* parent, const YString& controlName, bool framed)
     : YControl(parent, controlName) {
   controlType = framed ? kControlPanel : kControlEmpty;
   flags.tabStop = 0;
+  MakePassive(*this);
   if (!framed) flags.useParentHelp = 1;
 }

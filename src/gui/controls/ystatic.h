@@ -98,6 +98,9 @@ YColor StaticBackgroundColor(YColor styleColor);
 inline void SetFlagBits(uint8_t& flags, uint8_t bits, bool on) {
   flags = on ? static_cast<uint8_t>(flags | bits) : static_cast<uint8_t>(flags & ~bits);
 }
+// Passive: the parent decides the mouse cursor over the control, and hovering it repaints
+// nothing.
+inline void MakePassive(YControl& control) { control.flags.parentDrawn = 1; }
 // A style-side drawer for measuring a control outside painting; deleted by the caller.
 YDrawer* CreateMeasuringDrawer(YControl* control);
 // Reads a boolean, integer or text attribute when present; false when absent.

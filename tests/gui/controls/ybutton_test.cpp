@@ -253,4 +253,21 @@ TEST(YRepeaterButton, TheDelayNeverDropsBelowFortyMilliseconds) {
   EXPECT_FALSE(b.timer.IsRunning());
 }
 
+TEST(YRepeaterButton, ALayoutWhileHeldStopsTheRepeat) {
+  ManualTime time;
+  Tree t;
+  auto* b = Place(new YRepeaterButton(t.window, Name("R"), YCaptionHandle(YString("+"), 24)), 0, 0, 20, 20);
+  Counter clicks;
+  b->buttonClickEvent.AddHandler(&clicks, &Counter::OnPosition);
+  t.Show();
+  t.native->Press(YControlEvent::kLeftDown, 5, 5);
+  GlobalEventQueue.ExecutePendingEvents();
+  time.Advance(600);
+  ASSERT_EQ(clicks.count, 2);
+  b->UpdateGeometry();
+  EXPECT_FALSE(b->timer.IsRunning());
+  time.Advance(2000);
+  EXPECT_EQ(clicks.count, 2);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "controls_test_util.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "io/yxmlitem.h"
@@ -319,6 +321,29 @@ TEST_F(EditTest, PaintingShowsTheSelectionAndTheCaretInverted) {
       << inverted[0];
   EXPECT_NE(inverted[1].find("{" + std::to_string(4 + 3 * c) + ",4," + std::to_string(4 + 3 * c)), std::string::npos)
       << inverted[1];
+}
+
+TEST_F(EditTest, ABlinkShowsAtOnceWithoutWaitingForThePaintPass) {
+  controlstest::ManualTime time;
+  YControlEvent gained;
+  gained.type = YControlEvent::kFocusGained;
+  edit->ProcessEvent(gained);
+  t.native->Tick();
+  t.style.painted.clear();
+  time.Advance(200);
+  EXPECT_FALSE(edit->caretVisible);
+  EXPECT_NE(std::find(t.style.painted.begin(), t.style.painted.end(), "E"), t.style.painted.end());
+}
+
+TEST_F(EditTest, LoadingTheWindowStateRunsTheRestoredEventAtOnce) {
+  Counter restored;
+  edit->stateRestoredEvent.AddHandler(&restored, &Counter::OnEvent);
+  YXmlItem state;
+  state.SetAttribute("text", YVariant()).SetText(YString("ab"));
+  edit->LoadWindowState(state);
+  // Nothing waits in the queue: the handler has run.
+  EXPECT_EQ(restored.count, 1);
+  EXPECT_EQ(Text(), u"ab");
 }
 
 }  // namespace

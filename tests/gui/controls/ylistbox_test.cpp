@@ -164,6 +164,27 @@ TEST(ListBox, AListWithoutSourceOrItemsHasAnEmptyDisabledBar) {
   EXPECT_TRUE(empty.Deliver().empty());
 }
 
+TEST(ListBox, ALayoutEndsAnItemDragAndFitsTheBarToTheNewHeight) {
+  Tree t{200, 200};
+  YListBox list(t.window, Name("list"));
+  auto* items = new YPointerListSource(true);
+  for (int32_t i = 0; i < 30; ++i) items->Add(new Row("r", 10));
+  list.SetSource(items, true);
+  for (int32_t height : {60, 120}) {
+    list.size = {100, height};
+    list.dragStart = 3;
+    list.dragTarget = 5;
+    list.UpdateGeometry();
+    EXPECT_EQ(list.dragStart, -1);
+    EXPECT_EQ(list.dragTarget, -1);
+    ASSERT_GT(list.rowHeight, 0);
+    // The bar keeps its room at the right and pages by the rows' height.
+    EXPECT_LT(list.clientRect.right, 99);
+    EXPECT_EQ(list.vScrollBar->page, list.clientRect.bottom - list.clientRect.top + 1) << height;
+    EXPECT_EQ(list.vScrollBar->maximum, 30 * list.rowHeight - 1);
+  }
+}
+
 TEST(ListBox, ARowHeightOfZeroFindsNoRowAndRemembersScrollRequests) {
   Tree t;
   YListBox list(t.window, Name("list"));

@@ -88,4 +88,42 @@ TEST(YPanel, FramedAndBarePanels) {
   EXPECT_EQ(framed.flags.tabStop, 0);
 }
 
+// A container that answers its own cursor, so a passive child shows whose cursor wins.
+class CursorPanel : public YControl {
+ public:
+  using YControl::YControl;
+  int32_t GetCursorAt(YPoint) override { return 7; }
+};
+
+TEST(YStaticControl, PassiveCaptionsLeaveTheCursorToTheirParent) {
+  Tree t{100, 80};
+  auto* panel = Place(new CursorPanel(t.window, Name("P")), 0, 0, 100, 80);
+  auto* text = Place(new YStatic(panel, Name("S"), YCaptionHandle(YString("a"), 24), true), 10, 10, 40, 20);
+  auto* other = Place(new YControl(panel, Name("C")), 10, 40, 40, 20);
+  // Both would answer the hand of a clickable control on their own.
+  text->flags.clickable = 1;
+  other->flags.clickable = 1;
+  t.Show();
+  t.window->flags.windowActive = 1;
+  t.native->MouseMove(text->windowPosition.x + 5, text->windowPosition.y + 5);
+  EXPECT_EQ(t.native->cursor, 7);
+  t.native->MouseMove(other->windowPosition.x + 5, other->windowPosition.y + 5);
+  EXPECT_EQ(t.native->cursor, 4);
+}
+
+TEST(YStaticControl, CaptionsKeepTheirLetterCaseAndOtherControlsFollowTheStyle) {
+  Tree t;
+  YStatic text(t.window, Name("S"), YCaptionHandle(YString("a"), 24), false);
+  YLabel label(t.window, Name("L"), YCaptionHandle(YString("a"), 24));
+  YColorPreview preview(t.window, Name("V"));
+  YPanel panel(t.window, Name("P"), false);
+  EXPECT_EQ(text.flags.upperCase, 0);
+  EXPECT_EQ(label.flags.upperCase, 0);
+  EXPECT_EQ(panel.flags.upperCase, 1);
+  for (const YControl* c : {static_cast<const YControl*>(&text), static_cast<const YControl*>(&label),
+                            static_cast<const YControl*>(&preview), static_cast<const YControl*>(&panel)}) {
+    EXPECT_EQ(c->flags.parentDrawn, 1);
+  }
+}
+
 }  // namespace
