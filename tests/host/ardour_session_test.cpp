@@ -1,11 +1,15 @@
 // The product inside a real host's session: Ardour's headless Lua session tool puts the VST3
 // bundle and the VST2 library on tracks, plays a sine through them, sets parameters, saves,
-// closes and reopens the session (ardour_session.lua beside this file does the work).
+// closes and reopens the session (ardour_session.lua beside this file does the work), and
+// exports a session whose plug-in has latency beside its dry input (ardour_export.lua).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host_run.h"
 #include "state_chunk.h"
@@ -191,5 +195,155 @@ TEST_F(ArdourSession, TheSlotsAndPresetNamesSurviveASavedAndReopenedSession) {
   }
   if (HasFailure()) ADD_FAILURE() << "scanners said:" << scan << "\nArdour said:" << created << reopened;
 }
+
+// The export that Ardour's session tool makes of a session whose plug-in has latency: the
+// plug-in of one kind on a track, "Mode" with latency and Dry/Wet 0 set through Ardour, beside a
+// track without it that recorded the same input. Each export runs in a process of its own
+// (the tool's heap does not outlive many exports).
+struct ExportCase {
+  const char* kind;    // Ardour's plug-in type
+  const char* plugin;  // what the command-line host loads for the same interface
+  const char* interface;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.kind; }
+
+// Spectrum: one of the modes whose chain delays its output.
+constexpr const char* kModeWithLatency = "0.066667";
+constexpr long kExportFrames = 96000;
+// An export preset of our own: 32-bit float without dither, so the two channels compare exactly.
+constexpr const char* kFloatPreset = "5f0c3c2e-8d1a-4b55-9a3e-0c1f6a7e2b41";
+
+class ArdourExport : public ArdourSession, public ::testing::WithParamInterface<ExportCase> {
+ protected:
+  void SetUp() override {
+    ArdourSession::SetUp();
+    if (IsSkipped()) return;
+    const fs::path presets = fs::path(folder_.Path()) / "config" / "ardour7" / "export";
+    fs::create_directories(presets);
+    testutil::WriteFile(presets / "float.preset",
+                        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportPreset id=\"") +
+                            kFloatPreset + "\" name=\"Float\">\n"
+                            "  <ExportFormat id=\"20b4ab09-6452-4cb3-bd66-b921cdbd2942\"/>\n"
+                            "  <ExportFilename>\n    <Folder relative=\"1\" path=\"export\"/>\n"
+                            "    <Field name=\"label\" enabled=\"1\"/>\n  </ExportFilename>\n</ExportPreset>\n");
+  }
+
+  // Ardour's session tool now and then aborts in its own heap during an export; a pass that
+  // did not reach its end is run again from the start (the create pass into a fresh folder),
+  // at most three times in all, and what each attempt said is kept for the failure message.
+  std::string Pass(const std::string& pass) const {
+    std::string said;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (pass == "create") fs::remove_all(folder_.Path() + "/session");
+      const std::string out = Attempt(pass);
+      said += out;
+      if (hostrun::Field(out, "closed") == "true") return out;
+    }
+    return said;
+  }
+
+  std::string Attempt(const std::string& pass) const {
+    return Run(std::string(kLua) + " " + hostrun::Quote(OMBRIVOX_ARDOUR_EXPORT_SCRIPT) + " " + pass + " " +
+               hostrun::Quote(folder_.Path() + "/session") + " " + GetParam().kind + " " + kModeWithLatency +
+               " " + kFloatPreset + " " + std::to_string(kExportFrames));
+  }
+
+  // The delay of our own render of an impulse at Dry/Wet 0, and the latency the command-line
+  // host read before it.
+  void MeasureDelay(long& delay, int& reported) const {
+    const long impulse = 12000;
+    hostrun::Wav wav{2, 48000, std::vector<float>(2 * 36000, 0.0f)};
+    const std::string side = folder_.Path() + "/side.wav";
+    const std::string main = folder_.Path() + "/main.wav";
+    const std::string out = folder_.Path() + "/render.wav";
+    hostrun::WriteWav(side, wav);
+    wav.samples[2 * impulse] = wav.samples[2 * impulse + 1] = 0.5f;
+    hostrun::WriteWav(main, wav);
+    const hostrun::Result r = hostrun::RunHost(
+        {GetParam().plugin, "--input", main, "--sidechain", side, "--rate", "48000", "--param",
+         std::string("Mode=") + kModeWithLatency, "--param", "Dry/Wet=0", "--info", "--offline", "--output", out});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(hostrun::Field(r.output, "interface"), GetParam().interface);
+    reported = std::atoi(hostrun::Field(r.output, "latency").c_str());
+    const hostrun::Wav rendered = hostrun::ReadWav(out);
+    long peak = -1;
+    float loudest = 0.0f;
+    for (long f = 0; f < rendered.frames(); ++f) {
+      const float v = std::fabs(rendered.samples[static_cast<std::size_t>(f * rendered.channels)]);
+      if (v > loudest) loudest = v, peak = f;
+    }
+    delay = peak < 0 ? -1 : peak - impulse;
+  }
+
+  // The export's first channel is the plug-in's track, its second the dry one: the first
+  // impulse stands at the same frame in both, and the two differ nowhere by more than -90 dB
+  // of the impulse.
+  void ExpectAligned(const std::string& pass) const {
+    SCOPED_TRACE(pass);
+    const hostrun::Wav wav = hostrun::ReadWav(folder_.Path() + "/session/" + pass + "/export.wav");
+    ASSERT_EQ(wav.channels, 2);
+    ASSERT_EQ(wav.frames(), kExportFrames);
+    const auto first = [&](int channel) {
+      for (long f = 0; f < wav.frames(); ++f) {
+        if (std::fabs(wav.samples[static_cast<std::size_t>(f * 2 + channel)]) > 0.25f) return f;
+      }
+      return -1L;
+    };
+    const long dry = first(1);
+    ASSERT_GE(dry, 0) << "the dry track played nothing";
+    EXPECT_EQ(first(0), dry);
+    double peak = 0.0;
+    for (long f = 0; f < wav.frames(); ++f) peak = std::max(peak, std::fabs(double(wav.samples[static_cast<std::size_t>(f * 2 + 1)])));
+    const double allowed = peak * std::pow(10.0, -90.0 / 20.0);
+    double worst = 0.0;
+    long from = -1, to = -1;
+    for (long f = 0; f < wav.frames(); ++f) {
+      const double gap = std::fabs(double(wav.samples[static_cast<std::size_t>(f * 2)]) - wav.samples[static_cast<std::size_t>(f * 2 + 1)]);
+      worst = std::max(worst, gap);
+      if (gap > allowed) {
+        if (from < 0) from = f;
+        to = f;
+      }
+    }
+    EXPECT_LE(worst, allowed) << "worst difference " << worst << " of " << peak << ", frames " << from << " to " << to;
+  }
+};
+
+TEST_P(ArdourExport, TheFirstExportsAfterInsertingAndReopeningAreAlignedWithTheDryInput) {
+  long delay = -1;
+  int reported = -1;
+  MeasureDelay(delay, reported);
+  ASSERT_GT(delay, 0) << "the mode has no latency to compensate";
+  EXPECT_EQ(reported, delay);
+  const std::string scan = Scan();
+  using hostrun::Field;
+  const std::string created = Pass("create");
+  EXPECT_EQ(Field(created, "fed"), "true");
+  EXPECT_EQ(Field(created, "recorded"), "true");
+  EXPECT_EQ(Field(created, "found"), "true");
+  EXPECT_EQ(Field(created, "mode set"), "true");
+  EXPECT_EQ(Field(created, "dry set"), "true");
+  EXPECT_EQ(Field(created, "saved"), "true");
+  // What Ardour compensates is what our render measured, read before the first export.
+  EXPECT_EQ(Field(created, "latency"), std::to_string(delay));
+  EXPECT_EQ(Field(created, "compensated"), std::to_string(delay));
+  ASSERT_EQ(Field(created, "exported"), "true") << scan << created;
+  ExpectAligned("create");
+
+  const std::string reopened = Pass("reopen");
+  EXPECT_EQ(Field(reopened, "Mode"), "0.0667");
+  EXPECT_EQ(Field(reopened, "Dry/Wet"), "0.0000");
+  EXPECT_EQ(Field(reopened, "latency"), std::to_string(delay));
+  EXPECT_EQ(Field(reopened, "compensated"), std::to_string(delay));
+  ASSERT_EQ(Field(reopened, "exported"), "true") << reopened;
+  ExpectAligned("reopen");
+  if (HasFailure()) ADD_FAILURE() << "scanners said:" << scan << "\nArdour said:" << created << reopened;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, ArdourExport,
+                         ::testing::Values(ExportCase{"VST3", OMBRIVOX_BUNDLE, "VST3"},
+                                           ExportCase{"LXVST", OMBRIVOX_LIBRARY, "VST2"}),
+                         [](const auto& info) { return std::string(info.param.kind); });
 
 }  // namespace
