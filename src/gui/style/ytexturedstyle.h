@@ -83,9 +83,15 @@ class YTexturedStyle : public YBaseStyle {
   // The knob's size in pixels: its body frame's height.
   int32_t GetKnobSize(const YStyleKnob& record) const;
   // The caption's height, with the bottom border unless the background runs under the
-  // caption; twice the bottom border without a caption. Caption bars have no panel yet, so
-  // the width is 0.
+  // caption; twice the bottom border without a caption. The width is the caption panel's
+  // minimal width, 0 without a panel.
   YStyleSize GetCaptionSize(YControl* target) override;
+  // The caption bar's button built from a caption button, or null.
+  YControl* GetCaptionButtonControl(YCaptionButton* button) override;
+  // Creates the caption panel of a control with a caption record, then places and fills it.
+  void UpdateCaptionPanel(YControl* target) override;
+  // Unlinks the caption buttons from their built buttons and deletes the panel.
+  void RemoveCaptionPanel(YControl* target) override;
 
   // ---- painting ----
   // The second colour set applies to the control: its inversion, flipped while pressed

@@ -120,6 +120,11 @@ TEST(TexturedStylePaint, CaptionTextIsBlackOnInvertedCaptionsAndFadesWhenDisable
   caption.captionimageheight = 20;
   caption.centertext = 0;
   s.style.disabledAlpha = 0.5f;
+  // The text lies over the caption bar's spacer.
+  s.style.UpdateCaptionPanel(&s.window);
+  s.window.flags.windowLaidOut = 1;
+  s.window.GetChild(0)->ApplyStyle();
+  s.window.UpdateGeometryTree();
   struct Case {
     int32_t inversion;
     bool enabled;
