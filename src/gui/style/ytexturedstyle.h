@@ -103,6 +103,8 @@ class YTexturedStyle : public YBaseStyle {
   // The background of the control's type.
   bool PaintControl(YControl* target, YDrawer& drawer) override;
   bool PaintBackground(YControl* target, YDrawer& drawer) override { return PaintControl(target, drawer); }
+  // The glyph column of the check-box record (radio or check) once its glyphs are loaded.
+  int32_t GetCheckMarkColumn(YControl* target) override;
   // A frame record's background and the caption strip of the control's caption size.
   void PaintFrame(const YStyleFrame& frame, YControl* target, YDrawer& drawer, const YRect& rect,
                   YVisualState state);

@@ -121,6 +121,13 @@ void YTexturedStyle::PaintCaption(YControl* target, YDrawer& drawer) {
   drawer.SetClipRect(old);
 }
 
+int32_t YTexturedStyle::GetCheckMarkColumn(YControl* target) {
+  YStyleControlHooks* hooks = StyleHooksOf(target);
+  const YStyleCheckBox& record = hooks != nullptr && hooks->IsStyleRadioButton() ? radiobutton : checkbox;
+  if (record.on.states[0].loaded == 0 || record.off.states[0].loaded == 0) return 0;
+  return checkbox.on.states[0].rectangle.width + 2 * record.image.borderx;
+}
+
 bool YTexturedStyle::PaintControl(YControl* target, YDrawer& drawer) {
   const YVisualState state = StyleVisualStateOf(target);
   const YRect r = DisplayedRect(target);
