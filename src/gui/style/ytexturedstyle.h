@@ -105,6 +105,7 @@ class YTexturedStyle : public YBaseStyle {
   bool PaintBackground(YControl* target, YDrawer& drawer) override { return PaintControl(target, drawer); }
   // The glyph column of the check-box record (radio or check) once its glyphs are loaded.
   int32_t GetCheckMarkColumn(YControl* target) override;
+  bool PaintsProgressFill(YControl*) override { return progressbar.selector.states[0].loaded != 0; }
   // A frame record's background and the caption strip of the control's caption size.
   void PaintFrame(const YStyleFrame& frame, YControl* target, YDrawer& drawer, const YRect& rect,
                   YVisualState state);
