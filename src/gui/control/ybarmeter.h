@@ -8,6 +8,8 @@
 #include "gui/control/ycontrol.h"
 
 class YBarMeter;
+class YButton;
+struct YControlPositionArgs;
 
 // One layer of a meter: it takes its values in Update and paints them with PaintBar.
 class YBarMeterLayer {
@@ -23,6 +25,11 @@ class YBarMeter : public YControl {
  public:
   // Not a tab stop; the style paints no background for it.
   YBarMeter(YControl* parent, const YString& name);
+  // With a text button: a frameless child button "text" showing a short text in the font,
+  // at the right of the bar (as wide as buttonWidth at least) or below it (as high as
+  // buttonHeight at least); its clicks reach meterClickEvent.
+  YBarMeter(YControl* parent, const YString& name, bool withTextButton, bool buttonAtRight, int32_t fontId,
+            int32_t buttonWidth, int32_t buttonHeight);
   ~YBarMeter() override;
 
   // 10 x 10 pixels, whatever the layers.
@@ -34,6 +41,8 @@ class YBarMeter : public YControl {
   void PaintBar(YDrawer& drawer, double from, double to, YColor& colour);
 
   YArray<YBarMeterLayer*> layers;
+  // A child, destroyed with the meter; null without one.
+  YButton* textButton = nullptr;
   YEvent<YEventArgs> meterClickEvent;
   double minimum = 0.0;
   double maximum = 1.0;
@@ -46,4 +55,7 @@ class YBarMeter : public YControl {
   static constexpr int32_t kMetricLineSize = 29;
   static constexpr int32_t kMetricBarAlpha = 30;
   static constexpr int32_t kMetricBackgroundAlpha = 31;
+
+ private:
+  void OnTextButtonClick(YControlPositionArgs* args);
 };

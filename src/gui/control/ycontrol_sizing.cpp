@@ -82,6 +82,8 @@ void MoveToScreenCenter(YControl& w, YWindowControl* native) {
 
 void YControl::ApplyStyle() {
   ApplyStyleMetrics();
+  // The caption bar's panel is a child; it gets its own sizes with the other children.
+  if (YStyle* instance = InstanceOf(*this)) instance->UpdateCaptionPanel(this);
   for (YControl* child : children) child->ApplyStyle();
 
   YSizeAccumulator sizes;
@@ -206,6 +208,7 @@ void YControl::ResetAutoSizes() {
 
 void YControl::UpdateGeometry() {
   ApplyStyleMetrics();
+  if (YStyle* instance = InstanceOf(*this)) instance->UpdateCaptionPanel(this);
   flags.geometryValid = 1;
   ComputeClientArea();
 

@@ -6,6 +6,7 @@
 
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
+#include "gui/style/ystyle.h"
 #include "core/yvariant.h"
 #include "gui/window/ycontrolhelp.h"
 #include "gui/window/ywindowsystem.h"
@@ -279,6 +280,17 @@ YExtent YCheckBox::GetMinimalSize() {
 
 void YCheckBox::Paint(YDrawer& drawer) {
   if (clientRect.IsEmpty()) return;
+  // The style's mark was painted with the background; the caption follows its column. An
+  // image of the program's own replaces the style's mark.
+  YStyle* look = GetStyle() != nullptr ? GetStyle()->GetStyleFor(window) : nullptr;
+  const int32_t column = look != nullptr ? look->GetCheckMarkColumn(this) : 0;
+  if (column > 0 && GetStateImage(std::min<int32_t>(state.Get(), 2)).Get() == nullptr) {
+    const YRect saved = clientRect;
+    clientRect.left = std::min(clientRect.left + column, clientRect.right + 1);
+    YStaticControl::Paint(drawer);
+    clientRect = saved;
+    return;
+  }
   const int32_t height = clientRect.bottom - clientRect.top + 1;
   const int32_t mark = std::min(kMarkSize, height);
   const int32_t top = clientRect.top + (height - mark) / 2;

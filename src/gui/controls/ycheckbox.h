@@ -8,6 +8,7 @@
 #include "core/yarray.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ystatic.h"
+#include "gui/style/ystylecontrolhooks.h"
 
 class YCheckBox;
 class YXmlItem;
@@ -30,7 +31,7 @@ class YControlGroup {
   YControl* selected = nullptr;
 };
 
-class YCheckBox : public YStaticControl {
+class YCheckBox : public YStaticControl, public YStyleControlHooks {
  public:
   static constexpr uint8_t kRadioLook = 0x01;
   static constexpr uint8_t kThreeState = 0x02;
@@ -44,10 +45,13 @@ class YCheckBox : public YStaticControl {
   void LoadDescription(const YXmlItem& element) override;
   int32_t ProcessEvent(YControlEvent& event) override;
   int32_t GetCursorAt(YPoint point) override;
-  // The mark (a box, or a disc with the radio look) left of the caption. The style has no
-  // check-box painter yet, so the box draws its own mark in the caption's colour.
+  // The mark (a box, or a disc with the radio look) left of the caption: the style's, or,
+  // where the style paints none, drawn in the caption's colour.
   void Paint(YDrawer& drawer) override;
   YExtent GetMinimalSize() override;
+  // The style paints the mark where it has one: it reads the state and the look here.
+  int32_t GetStyleCheckValue() const override { return state.Get() > 2 ? 1 : state.Get(); }
+  bool IsStyleRadioButton() const override { return (boxFlags & kRadioLook) != 0; }
   bool SaveWindowState(YXmlItem& state) override;
   void LoadWindowState(const YXmlItem& state) override;
   // The default state into the state byte, without a repaint or a notification.

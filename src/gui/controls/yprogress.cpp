@@ -73,6 +73,8 @@ YExtent YProgressBar::GetMinimalSize() {
 
 bool YProgressBar::PaintBackground(YDrawer& drawer) {
   if (!YControl::PaintBackground(drawer)) return false;
+  YStyle* look = GetStyle() != nullptr ? GetStyle()->GetStyleFor(window) : nullptr;
+  if (look != nullptr && look->PaintsProgressFill(this)) return true;
   const double fraction = std::clamp(GetFraction(value), 0.0, 1.0);
   const int32_t width = clientRect.right - clientRect.left + 1;
   const auto filled = static_cast<int32_t>(std::nearbyint(fraction * width));

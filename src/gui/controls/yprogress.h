@@ -1,13 +1,15 @@
 #pragma once
 // The bar that shows how far an operation has come: the style paints the bar from the
 // control's fraction and the control writes the percentage over it.
+#include <algorithm>
 #include <cstdint>
 
 #include "gui/control/ycontrol.h"
+#include "gui/style/ystylecontrolhooks.h"
 
 class YXmlItem;
 
-class YProgressBar : public YControl {
+class YProgressBar : public YControl, public YStyleControlHooks {
  public:
   YProgressBar(YControl* parent, const YString& name);
 
@@ -23,9 +25,12 @@ class YProgressBar : public YControl {
   void StoreHelpInfo(YXmlItem& help) const;
 
   YExtent GetMinimalSize() override;
-  // The style's background, then the bar up to the fraction in the highlight colour: the
-  // style has no bar painter yet.
+  // The style's background and fill; where the style paints no fill, the bar up to the
+  // fraction in the highlight colour.
   bool PaintBackground(YDrawer& drawer) override;
+  // The style fills the bar up to the fraction.
+  int32_t GetStyleValueCount() const override { return 1; }
+  double GetStyleValue(int32_t) const override { return std::clamp(GetFraction(value), 0.0, 1.0); }
   void Paint(YDrawer& drawer) override;
 
   double minimum = 0.0;

@@ -107,6 +107,11 @@ class YStyle {
   // Paints the background of the control's type; true when the control's own painting
   // follows, false when the style painted it all (trackers with pointers).
   virtual bool PaintControl(YControl*, YDrawer&) { return true; }
+  // The width of the column in which the style paints a check box's mark, left of its
+  // caption; 0 when the style paints no mark and the box draws its own.
+  virtual int32_t GetCheckMarkColumn(YControl*) { return 0; }
+  // Whether the style paints a progress bar's fill; without, the bar fills itself.
+  virtual bool PaintsProgressFill(YControl*) { return false; }
 
   // ---- value controls ----
   // The value under a position along a tracker, 0 at its start and 1 at its end.

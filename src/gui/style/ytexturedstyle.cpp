@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/yexception.h"
+#include "gui/control/ycaptionbutton.h"
 #include "gui/control/ycontrol.h"
+#include "gui/style/ycaptionpanel.h"
 #include "io/yresourcelibrary.h"
 #include "io/yxmlitem.h"
 
@@ -337,5 +339,34 @@ YStyleSize YTexturedStyle::GetCaptionSize(YControl* target) {
   const YStyleSize b = GetBorders(target->controlType, 0);
   const YStyleCaption* caption = FindCaptionRecord(target->controlType, target->captionType);
   if (caption == nullptr) return {0, 2 * b.y};
-  return {0, caption->captionheight + (caption->backgroundundercaption != 0 ? 0 : b.y)};
+  int32_t width = 0;
+  if (YCaptionPanel* panel = FindCaptionPanel(target)) {
+    panel->ApplyStyle();
+    width = panel->minimalSize.x;
+  }
+  return {width, caption->captionheight + (caption->backgroundundercaption != 0 ? 0 : b.y)};
+}
+
+YControl* YTexturedStyle::GetCaptionButtonControl(YCaptionButton* button) {
+  return button != nullptr ? button->control : nullptr;
+}
+
+void YTexturedStyle::UpdateCaptionPanel(YControl* target) {
+  if (target == nullptr) return;
+  const YStyleCaption* caption = FindCaptionRecord(target->controlType, target->captionType);
+  YCaptionPanel* panel = FindCaptionPanel(target);
+  if (panel == nullptr) {
+    if (caption == nullptr) return;
+    panel = new YCaptionPanel(target, caption);
+  }
+  const int32_t font = caption != nullptr ? std::clamp(caption->captionfont, 0, kFontCount - 1) : 0;
+  panel->spacer->captionFont = YBaseStyle::GetFont(nullptr, 0, font);
+  panel->Update(caption);
+}
+
+void YTexturedStyle::RemoveCaptionPanel(YControl* target) {
+  YCaptionPanel* panel = FindCaptionPanel(target);
+  if (panel == nullptr) return;
+  for (int32_t i = target->parts.GetCount() - 1; i >= 0; --i) target->parts[i]->control = nullptr;
+  delete panel;
 }

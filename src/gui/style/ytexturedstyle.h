@@ -83,9 +83,15 @@ class YTexturedStyle : public YBaseStyle {
   // The knob's size in pixels: its body frame's height.
   int32_t GetKnobSize(const YStyleKnob& record) const;
   // The caption's height, with the bottom border unless the background runs under the
-  // caption; twice the bottom border without a caption. Caption bars have no panel yet, so
-  // the width is 0.
+  // caption; twice the bottom border without a caption. The width is the caption panel's
+  // minimal width, 0 without a panel.
   YStyleSize GetCaptionSize(YControl* target) override;
+  // The caption bar's button built from a caption button, or null.
+  YControl* GetCaptionButtonControl(YCaptionButton* button) override;
+  // Creates the caption panel of a control with a caption record, then places and fills it.
+  void UpdateCaptionPanel(YControl* target) override;
+  // Unlinks the caption buttons from their built buttons and deletes the panel.
+  void RemoveCaptionPanel(YControl* target) override;
 
   // ---- painting ----
   // The second colour set applies to the control: its inversion, flipped while pressed
@@ -97,6 +103,9 @@ class YTexturedStyle : public YBaseStyle {
   // The background of the control's type.
   bool PaintControl(YControl* target, YDrawer& drawer) override;
   bool PaintBackground(YControl* target, YDrawer& drawer) override { return PaintControl(target, drawer); }
+  // The glyph column of the check-box record (radio or check) once its glyphs are loaded.
+  int32_t GetCheckMarkColumn(YControl* target) override;
+  bool PaintsProgressFill(YControl*) override { return progressbar.selector.states[0].loaded != 0; }
   // A frame record's background and the caption strip of the control's caption size.
   void PaintFrame(const YStyleFrame& frame, YControl* target, YDrawer& drawer, const YRect& rect,
                   YVisualState state);

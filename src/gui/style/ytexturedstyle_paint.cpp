@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "gui/control/ycontrol.h"
+#include "gui/control/ycontrolpainter.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/image/yfont.h"
+#include "gui/style/ycaptionpanel.h"
 #include "gui/style/ystylecontrolhooks.h"
 #include "gui/style/ytexturedstyle.h"
 
@@ -87,11 +89,13 @@ void YTexturedStyle::PaintFrame(const YStyleFrame& frame, YControl* target, YDra
 void YTexturedStyle::PaintCaption(YControl* target, YDrawer& drawer) {
   const YStyleCaption* caption = FindCaptionRecord(target->controlType, target->captionType);
   if (caption == nullptr || target->caption.IsEmpty()) return;
-  // Caption bars hold no button panel yet, so the text takes the whole strip inside the
-  // caption's content borders.
-  YRect t{caption->contentleftborder, caption->contenttopborder + caption->captiontextoffset,
-          target->GetDisplayedWidth() - 1 - caption->contentrightborder,
-          caption->captionimageheight - 1 - caption->contentbottomborder + caption->captiontextoffset};
+  const YCaptionPanel* panel = FindCaptionPanel(target);
+  if (panel == nullptr || !panel->flags.visible) return;
+  // The text lies over the spacer, which leaves the caption buttons their room.
+  const YRect spacer = panel->spacer->visibleRect;
+  if (spacer.IsEmpty()) return;
+  YRect t = OffsetRect(spacer, panel->spacer->windowPosition.x - target->windowPosition.x,
+                       panel->spacer->windowPosition.y - target->windowPosition.y + caption->captiontextoffset);
   if (t.IsEmpty()) return;
   const YRect old = drawer.GetClipRect();
   const YRect clip = IntersectRects(t, old);
@@ -115,6 +119,13 @@ void YTexturedStyle::PaintCaption(YControl* target, YDrawer& drawer) {
   }
   if (font != nullptr) drawer.AlignedTextOut(font, t, target->caption, 24, colour, kAlphaBlend);
   drawer.SetClipRect(old);
+}
+
+int32_t YTexturedStyle::GetCheckMarkColumn(YControl* target) {
+  YStyleControlHooks* hooks = StyleHooksOf(target);
+  const YStyleCheckBox& record = hooks != nullptr && hooks->IsStyleRadioButton() ? radiobutton : checkbox;
+  if (record.on.states[0].loaded == 0 || record.off.states[0].loaded == 0) return 0;
+  return checkbox.on.states[0].rectangle.width + 2 * record.image.borderx;
 }
 
 bool YTexturedStyle::PaintControl(YControl* target, YDrawer& drawer) {

@@ -88,6 +88,7 @@ void YHeadlessWindowSystem::InitializeGUI(YModule* module, const YXmlItem& style
   if (guiModule == nullptr) ThrowYException(YString("The module has no GUI."));
   guiModule->InitializeGui(styleColours, this);
   moduleParent = guiModule->GetRootControl();
+  fitModule = guiModule;
 }
 
 void YHeadlessWindowSystem::SetFitSetting(int32_t value) {
@@ -95,8 +96,10 @@ void YHeadlessWindowSystem::SetFitSetting(int32_t value) {
   Record("SetFitSetting");
 }
 
-void YHeadlessWindowSystem::EnsureWindowFitsTheScreen(YWindowControl*, bool, int32_t, int32_t) {
+void YHeadlessWindowSystem::EnsureWindowFitsTheScreen(YWindowControl* control, bool save, int32_t marginX,
+                                                      int32_t marginY) {
   Record("EnsureWindowFitsTheScreen");
+  if (fitModule != nullptr) fitModule->EnsureWindowFitsTheScreen(control, save, marginX, marginY);
 }
 
 void YHeadlessWindowSystem::SetPluginKeyboardInput(bool enabled) {

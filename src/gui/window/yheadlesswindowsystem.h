@@ -22,6 +22,7 @@
 #include "gui/window/ywindowsystem.h"
 
 class YHeadlessWindowSystem;
+class YWindowsModule;
 
 // One monitor of the configured screen.
 struct YHeadlessMonitor {
@@ -244,6 +245,9 @@ class YHeadlessWindowSystem : public YWindowSystem {
   bool clipboardFails = false;
   YEvent<YEventArgs> timer;
   YWindowControl* moduleParent = nullptr;
+  // The module that set the GUI up: fitting a window shrinks its style. It lives as long as
+  // its root control, which the system also keeps.
+  YWindowsModule* fitModule = nullptr;
   bool fitOption = true;
   int32_t fitSetting = 0;
   bool keyboardInput = true;

@@ -12,20 +12,11 @@
 #include "gui/draw/yrecordingdrawer.h"
 #include "gui/style/ystylecontrolhooks.h"
 #include "gui/style/ytexturedstyle.h"
+#include "style_test_util.h"
 
 namespace {
 
-void Mark(YStyleElement& e, uint32_t colour, int32_t width = 0, int32_t height = 0) {
-  YStyleState& s = e.states[0];
-  s.loaded = 1;
-  s.rectangle.color = colour;
-  s.rectangle.rectanglecolor = 0;
-  s.rectangle.gradient = 0;
-  s.rectangle.gradienttype = 0;
-  s.rectangle.cornertype = 0;
-  s.rectangle.width = width;
-  s.rectangle.height = height;
-}
+using styletest::Mark;
 
 std::string Fill(YRect r, uint32_t colour) {
   char text[96];
@@ -120,6 +111,11 @@ TEST(TexturedStylePaint, CaptionTextIsBlackOnInvertedCaptionsAndFadesWhenDisable
   caption.captionimageheight = 20;
   caption.centertext = 0;
   s.style.disabledAlpha = 0.5f;
+  // The text lies over the caption bar's spacer.
+  s.style.UpdateCaptionPanel(&s.window);
+  s.window.flags.windowLaidOut = 1;
+  s.window.GetChild(0)->ApplyStyle();
+  s.window.UpdateGeometryTree();
   struct Case {
     int32_t inversion;
     bool enabled;

@@ -221,4 +221,23 @@ TEST(YWindowsStyles, AWindowTooLargeForTheScreenShrinksTheStyleStepByStep) {
   module.CloseYWindows();
 }
 
+TEST(YWindowsStyles, TheWindowSystemFitsAWindowThroughTheModuleThatSetItUp) {
+  StyleGui gui(2.0);
+  YWindowsModule& module = *gui.module;
+  gui.windows->InitializeGUI(&module, YXmlItem());
+  CountedStyle* style = gui.AddCounted();
+  YXmlItem definition;
+  style->definitionRoot = &definition;
+  module.style = style;
+  QuestionWindow window("Editor");
+  window.flags.autoSize = 0;
+  window.size = YExtent{3000, 2000};
+  gui.windows->EnsureWindowFitsTheScreen(&window, true, 0, 50);
+  YXmlItem settings;
+  style->SaveSettings(settings);
+  EXPECT_NEAR(std::stod(testutil::S(settings.GetAttributeText(YHashedName("Resize"), YString()))),
+              0.6, 1e-9);
+  module.CloseYWindows();
+}
+
 }  // namespace

@@ -1,0 +1,181 @@
+// The caption bar a textured style builds from real controls: which window buttons it shows,
+// how caption buttons join it and reach their own click events, what a double click does,
+// and how its size and removal reach the control.
+#include "gui/style/ycaptionpanel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/yevent.h"
+#include "gui/control/ycaptionbutton.h"
+#include "gui/control/ycontrolevent.h"
+#include "gui/image/yfont.h"
+#include "gui/style/ytexturedstyle.h"
+
+namespace {
+
+struct Scene {
+  Scene() {
+    window.size = {300, 120};
+    window.controlType = kControlWindow;
+    window.captionType = 2;
+    window.caption = YString::ConstructFromAscii("Title");
+    YStyleCaption& c = style.window.normalcaption;
+    c.captionimageheight = 24;
+    c.contentleftborder = 3;
+    c.contentrightborder = 5;
+    c.contenttopborder = 2;
+    c.contentbottomborder = 4;
+  }
+  YCaptionPanel* Update() {
+    style.UpdateCaptionPanel(&window);
+    window.flags.windowLaidOut = 1;
+    YCaptionPanel* panel = FindCaptionPanel(&window);
+    if (panel != nullptr) panel->ApplyStyle();
+    window.UpdateGeometryTree();
+    return panel;
+  }
+  YTexturedStyle style;
+  std::unique_ptr<YControl> root{YControl::MakeGuiRoot()};
+  YControl window{root.get(), YString::ConstructFromAscii("w")};
+};
+
+YString Ascii(const char* text) { return YString::ConstructFromAscii(text); }
+
+bool Shows(YCaptionPanel* panel, const char* name) {
+  for (YControl* child : panel->children) {
+    if (child->name == Ascii(name)) return child->flags.visible != 0;
+  }
+  return false;
+}
+
+struct Counter : YEventReceiver {
+  void OnClick(YEventArgs*) { ++clicks; }
+  int32_t clicks = 0;
+};
+
+}  // namespace
+
+TEST(CaptionPanel, SitsOverTheCaptionStripWithItsSpacerFirst) {
+  Scene s;
+  YCaptionPanel* panel = s.Update();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->name, Ascii("CaptionPanel"));
+  EXPECT_EQ(panel->position.x, 3);
+  EXPECT_EQ(panel->position.y, 2);
+  EXPECT_EQ(panel->size.x, 300 - 3 - 5);
+  EXPECT_EQ(panel->size.y, 24 - 2 - 4);
+  EXPECT_EQ(panel->GetChild(0), panel->spacer);
+  EXPECT_EQ(panel->spacer->name, Ascii("Dummy"));
+  // The spacer takes what the buttons leave.
+  ASSERT_NE(panel->closeButton, nullptr);
+  EXPECT_EQ(panel->spacer->size.x + panel->closeButton->size.x +
+                2 * panel->closeButton->effectiveLayoutBorder.x + 2 * panel->spacer->effectiveLayoutBorder.x,
+            panel->size.x);
+  EXPECT_EQ(panel->helpButton, nullptr);
+}
+
+TEST(CaptionPanel, ShowsTheWindowButtonsTheWindowAllows) {
+  struct Case {
+    bool collapsable;
+    bool resizable;
+    uint8_t buttons;
+    bool collapse, maximize, close;
+  };
+  const Case cases[] = {{false, false, 31, false, false, true},
+                        {true, false, 31, true, false, true},
+                        {true, false, 31 & ~16, false, false, true},
+                        {false, true, 31, false, true, true},
+                        {false, true, 31 & ~2, false, false, true},
+                        {false, false, 31 & ~1, false, false, false}};
+  for (const Case& c : cases) {
+    Scene s;
+    s.window.flags.collapsable = c.collapsable ? 1 : 0;
+    s.window.flags.resizableX = s.window.flags.resizableY = c.resizable ? 1 : 0;
+    s.window.captionButtons = c.buttons;
+    YCaptionPanel* panel = s.Update();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Shows(panel, "Collapse"), c.collapse);
+    EXPECT_EQ(Shows(panel, "Maximize"), c.maximize);
+    EXPECT_EQ(Shows(panel, "Close"), c.close);
+    EXPECT_FALSE(Shows(panel, "Help"));
+  }
+}
+
+TEST(CaptionPanel, AControlWithoutACaptionGetsNoPanelAndALostCaptionHidesIt) {
+  Scene s;
+  s.window.captionType = 0;
+  EXPECT_EQ(s.Update(), nullptr);
+  s.window.captionType = 2;
+  YCaptionPanel* panel = s.Update();
+  ASSERT_NE(panel, nullptr);
+  s.window.captionType = 0;
+  s.style.UpdateCaptionPanel(&s.window);
+  EXPECT_EQ(FindCaptionPanel(&s.window), panel);
+  EXPECT_EQ(panel->flags.visible, 0);
+}
+
+TEST(CaptionPanel, CaptionButtonsJoinInTheirOrderAndRunTheirClickEventsOnce) {
+  Scene s;
+  auto* second = new YCaptionButton(Ascii("Second"), YCaptionHandle(), false);
+  auto* first = new YCaptionButton(Ascii("First"), YCaptionHandle(), false);
+  second->order = 2;
+  first->order = 1;
+  first->minWidth = second->minWidth = 10;
+  s.window.AddPart(second);
+  s.window.AddPart(first);
+  s.window.captionButtons = 1;  // Close only
+  Counter counter;
+  first->ClickEvent.AddHandler(&counter, &Counter::OnClick);
+  YCaptionPanel* panel = s.Update();
+  ASSERT_NE(panel, nullptr);
+  auto* firstButton = dynamic_cast<YButton*>(s.style.GetCaptionButtonControl(first));
+  auto* secondButton = dynamic_cast<YButton*>(s.style.GetCaptionButtonControl(second));
+  ASSERT_NE(firstButton, nullptr);
+  ASSERT_NE(secondButton, nullptr);
+  EXPECT_EQ(CaptionButtonOf(firstButton), first);
+  EXPECT_LT(firstButton->position.x, secondButton->position.x);
+  EXPECT_LT(secondButton->position.x, panel->closeButton->position.x);
+  EXPECT_EQ(panel->buttonCount, 3);
+  // A second update keeps the buttons.
+  s.Update();
+  EXPECT_EQ(s.style.GetCaptionButtonControl(first), firstButton);
+  firstButton->Click({1, 1});
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(counter.clicks, 1);
+
+  s.style.RemoveCaptionPanel(&s.window);
+  EXPECT_EQ(FindCaptionPanel(&s.window), nullptr);
+  EXPECT_EQ(first->control, nullptr);
+  EXPECT_EQ(second->control, nullptr);
+}
+
+TEST(CaptionPanel, ADoubleClickOrTheCollapseButtonTogglesACollapsibleWindow) {
+  Scene s;
+  s.window.flags.collapsable = 1;
+  s.window.collapsedSize = {300, 24};
+  YCaptionPanel* panel = s.Update();
+  ASSERT_NE(panel, nullptr);
+  YControlEvent event;
+  event.type = YControlEvent::kLeftDoubleClick;
+  panel->ProcessEvent(event);
+  EXPECT_TRUE(s.window.IsCollapsed());
+  ASSERT_NE(panel->collapseButton, nullptr);
+  panel->collapseButton->Click({1, 1});
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_FALSE(s.window.IsCollapsed());
+}
+
+TEST(CaptionPanel, TheSpacerAsksForTheCaptionTextAndTheCaptionSizeForThePanel) {
+  Scene s;
+  YStyleSize before = s.style.GetCaptionSize(&s.window);
+  EXPECT_EQ(before.x, 0);
+  YCaptionPanel* panel = s.Update();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->spacer->captionFont, nullptr);
+  EXPECT_EQ(panel->spacer->GetMinimalSize().x, panel->spacer->captionFont->GetTextWidth(s.window.caption) + 8);
+  const YStyleSize size = s.style.GetCaptionSize(&s.window);
+  EXPECT_EQ(size.x, panel->minimalSize.x);
+  EXPECT_GE(size.x, panel->spacer->GetMinimalSize().x + 3 + 5);
+}
