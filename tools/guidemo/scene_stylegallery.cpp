@@ -105,15 +105,19 @@ Sample* Add(YControl* parent, const char* text, int32_t type, YRect rect, int32_
 
 }  // namespace
 
-void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
+void LoadDemoStyle(YTexturedStyle& style, int32_t scale) {
   const YDataRange bytes = GetEmbeddedResources();
   YMemoryStream in;
   in.Attach(bytes.data, bytes.size);
   YResourceLibrary library;
   library.ReadFromMemory(in);
-  YTexturedStyle style;
   style.LoadResources(*library.GetResource(YString("ystyle"))->OpenStream());
   style.LoadDefinition(scale);
+}
+
+void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
+  YTexturedStyle style;
+  LoadDemoStyle(style, scale);
 
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   auto* window = Add(root.get(), "Style gallery", kControlWindow, {0, 0, kWidth - 1, kHeight - 1}, scale);

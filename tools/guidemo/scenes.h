@@ -7,6 +7,7 @@
 class YBitmap;
 class YFlatTestStyle;
 class YFont;
+class YTexturedStyle;
 
 struct YDemoScene {
   const char* name;
@@ -25,6 +26,8 @@ void DrawControlTree(YBitmap& bitmap);
 void DrawControlTreeOpenGL(YBitmap& bitmap);
 // The style-gallery scene (scene_stylegallery.cpp), drawn by the style at the scale.
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale);
+// The product's embedded default style, read for the scale.
+void LoadDemoStyle(YTexturedStyle& style, int32_t scale);
 // The layouts scene (scene_layouts.cpp).
 void DrawLayouts(YBitmap& bitmap);
 
