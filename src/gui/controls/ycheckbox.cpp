@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gui/controls/ypopupmenu.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/style/ystyle.h"
@@ -183,8 +184,7 @@ bool YCheckBox::ResetToDefault(const YControlEvent* event) {
 }
 
 bool YCheckBox::ShowContextMenu() {
-  YWindowSystem* system = GetWindowSystem();
-  if (system == nullptr) return false;
+  if (GetWindowSystem() == nullptr) return false;
   YArray<YMenuEntry> entries;
   auto add = [&entries](const char* caption, const char* tooltip, int32_t icon, int32_t command) {
     YMenuEntry entry;
@@ -196,7 +196,7 @@ bool YCheckBox::ShowContextMenu() {
   };
   add("Default value", "Resets the parameter to its default value.", kResetIcon, kCommandDefault);
   if (!help.IsEmpty()) add("Help", "Displays information about the parameter.", kHelpIcon, kCommandHelp);
-  const int32_t chosen = system->ShowPopupMenu(this, entries);
+  const int32_t chosen = ShowMenuEntries(this, entries);
   if (chosen == kCommandDefault) {
     ResetToDefault(nullptr);
     return true;
