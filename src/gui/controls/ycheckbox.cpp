@@ -75,6 +75,8 @@ YCheckBox::YCheckBox(YControl* parent, const YString& controlName, const YString
     // The caption keeps what the reader built up to the fault.
   }
   caption.alignment = 1;
+  // The title and its description keep their letter case whatever the style says.
+  flags.upperCase = 0;
 }
 
 void YCheckBox::Init() {

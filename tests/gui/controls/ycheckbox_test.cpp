@@ -179,6 +179,10 @@ TEST(YCheckBox, ATitledBoxShowsRichTextAndKeepsItsCase) {
   ASSERT_NE(caption, nullptr);
   EXPECT_NE(caption->options & YCaption::kRichText, 0);
   EXPECT_EQ(caption->alignment, 1);
+  EXPECT_EQ(box.flags.upperCase, 0);
+  // A plain box lets the style upper-case its caption.
+  YCheckBox plain(t.window, Name("P"), YCaptionHandle(YString("c"), 24), YBoundBool());
+  EXPECT_EQ(plain.flags.upperCase, 1);
 }
 
 }  // namespace
