@@ -1,6 +1,7 @@
 // The lists-and-menus scene: a menu bar, a two-column list box with check boxes and a
 // selection, a horizontal scroll bar, and an open popup menu with a separator, a submenu
-// arrow and two columns, all painted by the product's default style.
+// arrow and two columns, all painted by the product's default style. The menu window paints
+// its own tree into a stand-in of its own.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,8 +12,6 @@
 #include "gui/controls/ymenubar.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yscrollbar.h"
-#include "gui/draw/yforwardingdrawer.h"
-#include "gui/raster/ydrawertoybitmap.h"
 #include "gui/style/ytexturedstyle.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/yheadlesswindowsystem.h"
@@ -102,20 +101,23 @@ void DrawListsAndMenus(YBitmap& bitmap) {
     const uint32_t* from = native.bitmap.GetPixels();
     uint32_t* to = bitmap.GetPixels();
     for (int32_t i = 0; i < kWidth * kHeight; ++i) to[i] = from[i];
-    YDrawerToYBitmap target(&bitmap);
+    // The menu window paints its own tree (frame, rows, "Close") beside the list.
     const YExtent size = menu.size;
     const int32_t left = 264;
     const int32_t top = 28;
-    {
-      // The menu's frame, then its rows inside it.
-      YForwardingDrawer frame(&target, left, top, size.x, size.y, &menu, 1, &style);
-      frame.SetClipRect({0, 0, size.x - 1, size.y - 1});
-      style.PaintBackground(&menu, frame);
-    }
     YMenuList* menuRows = menu.GetList();
-    YForwardingDrawer drawer(&target, left, top, size.x, size.y, menuRows, 1, &style);
-    drawer.SetClipRect({0, 0, size.x - 1, size.y - 1});
-    menuRows->Paint(drawer);
+    {
+      menu.flags.visible = 1;
+      YStandInWindow menuWindow(&menu, size.x, size.y);
+      menuWindow.Layout();
+      menuWindow.Tick();
+      const uint32_t* rowsFrom = menuWindow.bitmap.GetPixels();
+      for (int32_t y = 0; y < size.y && top + y < kHeight; ++y) {
+        for (int32_t x = 0; x < size.x && left + x < kWidth; ++x) {
+          to[(top + y) * kWidth + left + x] = rowsFrom[y * size.x + x];
+        }
+      }
+    }
     std::fprintf(stderr, "menu %dx%d in %d columns, list %d columns of %d, row %d\n", size.x,
                  size.y, menuRows->columnCount, list->columnCount, list->columnWidth,
                  list->rowHeight);

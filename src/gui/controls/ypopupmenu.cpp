@@ -67,7 +67,11 @@ int32_t Clamp32(int64_t value) {
 // ---- rows ----
 
 YMenuList::YMenuList(YPopupMenu* owningMenu, const YString& listName)
-    : YListBox(owningMenu, listName), menu(owningMenu) {}
+    : YListBox(owningMenu, listName), menu(owningMenu) {
+  // The rows lie on the menu's own frame: a list frame inside it would narrow the rows the
+  // menu was sized for.
+  controlType = kControlNoBackground;
+}
 
 YExtent YMenuList::GetMinimalSize() { return YListBox::GetMinimalSize(); }
 
