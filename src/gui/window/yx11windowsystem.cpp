@@ -236,6 +236,31 @@ void YX11WindowSystem::SetNativeParent(YWindowControl* control, void* parent, in
   XReparentWindow(display, native->window, host, x, y);
   if (native->mapped) XMapWindow(display, native->window);
   XFlush(display);
+  // The record keeps the screen place: inside the host, the host's corner.
+  YPoint corner;
+  if (parent != nullptr && RootPosition(host, corner))
+    YHeadlessWindowSystem::SetPosition(control, corner);
+}
+
+bool YX11WindowSystem::RootPosition(unsigned long window, YPoint& position) {
+  Display* display = Dpy(display_);
+  Window child = 0;
+  int x = 0;
+  int y = 0;
+  if (XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) == 0)
+    return false;
+  position = YPoint{x, y};
+  return true;
+}
+
+YPoint YX11WindowSystem::PlaceInParent(YWindowControl* control, YPoint place) {
+  const YHeadlessWindowData* data = GetWindowData(control);
+  if (data == nullptr || data->parentWindow != nullptr || data->foreignParent == nullptr)
+    return place;
+  YPoint corner;
+  const Window host = static_cast<Window>(reinterpret_cast<uintptr_t>(data->foreignParent));
+  if (!RootPosition(host, corner)) return place;
+  return YPoint{place.x - corner.x, place.y - corner.y};
 }
 
 void YX11WindowSystem::SetTitle(YWindowControl* control, const YString& title) {
@@ -253,7 +278,8 @@ void YX11WindowSystem::SetPosition(YWindowControl* control, YPoint position) {
   Native* native = NativeOf(control);
   if (native == nullptr) return;
   const YRect rect = GetRect(control);
-  XMoveWindow(Dpy(display_), native->window, rect.left, rect.top);
+  const YPoint place = PlaceInParent(control, YPoint{rect.left, rect.top});
+  XMoveWindow(Dpy(display_), native->window, place.x, place.y);
   XFlush(Dpy(display_));
 }
 
@@ -262,17 +288,23 @@ void YX11WindowSystem::SetRect(YWindowControl* control, YRect rect) {
   Native* native = NativeOf(control);
   if (native == nullptr) return;
   const YRect now = GetRect(control);
-  XMoveResizeWindow(Dpy(display_), native->window, now.left, now.top,
-                    static_cast<unsigned>(std::max(now.right - now.left + 1, 1)),
-                    static_cast<unsigned>(std::max(now.bottom - now.top + 1, 1)));
+  const auto width = static_cast<unsigned>(std::max(now.right - now.left + 1, 1));
+  const auto height = static_cast<unsigned>(std::max(now.bottom - now.top + 1, 1));
+  const YHeadlessWindowData* data = GetWindowData(control);
+  if (data != nullptr && data->toolWindow) {
+    // The editor's place in its host is the host's to choose.
+    XResizeWindow(Dpy(display_), native->window, width, height);
+  } else {
+    const YPoint place = PlaceInParent(control, YPoint{now.left, now.top});
+    XMoveResizeWindow(Dpy(display_), native->window, place.x, place.y, width, height);
+  }
   XFlush(Dpy(display_));
 }
 
 void YX11WindowSystem::Show(YWindowControl* control) {
   if (!OnGuiThread()) {
-    // Only the GUI thread touches the connection: the show runs there.
+    // Only the GUI thread touches the connection: the show runs there, woken by the post.
     PostCall([this, control] { Show(control); });
-    Wake();
     return;
   }
   YHeadlessWindowSystem::Show(control);
@@ -354,9 +386,19 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
     }
     case ConfigureNotify: {
       const XConfigureEvent& c = event.xconfigure;
-      // The record follows what the server did; the window is already there.
-      YHeadlessWindowSystem::SetRect(control,
-                                     YRect{c.x, c.y, c.x + c.width - 1, c.y + c.height - 1});
+      // The record follows what the server did; the window is already there. The event's
+      // place counts from the X parent: that is the record's own only for a child of one of
+      // our windows. A window manager's synthetic event counts from the root; a real one of a
+      // managed top-level counts from the manager's frame, and one of an editor embedded in a
+      // host counts from the host's window, so those ask the server where the root sees it.
+      YPoint place{c.x, c.y};
+      const YHeadlessWindowData* data = GetWindowData(control);
+      const bool ownChild = data != nullptr && data->parentWindow != nullptr;
+      if (!ownChild && c.send_event == 0 && !RootPosition(native->window, place)) return true;
+      // A tool window's place is not the record's to move (SetRect sizes it alone).
+      if (data != nullptr && data->toolWindow) YHeadlessWindowSystem::SetPosition(control, place);
+      YHeadlessWindowSystem::SetRect(
+          control, YRect{place.x, place.y, place.x + c.width - 1, place.y + c.height - 1});
       return true;
     }
     case FocusIn:

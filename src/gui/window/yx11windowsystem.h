@@ -118,6 +118,8 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
 
  protected:
   uintptr_t NewHandle(YWindowControl* control) override;
+  // A message posted from any thread wakes the GUI thread's poll at once.
+  void OnPosted() override { Wake(); }
 
  private:
   struct Native {
@@ -138,6 +140,11 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   int32_t HandleXEvents();
   bool OnGuiThread() const { return std::this_thread::get_id() == guiThread_; }
   void Wake();
+  // Where the window's corner is on the root window; false when the server does not say.
+  bool RootPosition(unsigned long window, YPoint& position);
+  // The place in the window's X parent of a record's place: the record keeps screen
+  // coordinates but for a child of one of our windows, which keeps its parent's.
+  YPoint PlaceInParent(YWindowControl* control, YPoint place);
 
   void* display_ = nullptr;
   std::unique_ptr<platform::x11::EventLoop> loop_;

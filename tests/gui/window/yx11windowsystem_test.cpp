@@ -215,9 +215,21 @@ TEST(X11WindowSystem, AnEditorInAForeignWindowMovesWithIt) {
     return YPoint{x, y};
   };
   EXPECT_EQ(origin(), (YPoint{300, 200}));
+  // The record keeps the screen place, never the place in the host.
+  EXPECT_EQ(s.windows.GetRect(&window), (YRect{300, 200, 419, 279}));
+  // The host places the editor in its window; the record follows on the root.
+  XMoveWindow(host, editor, 10, 20);
+  XSync(host, False);
+  EXPECT_TRUE(PumpUntil(s.windows, [&] {
+    return s.windows.GetRect(&window) == YRect{310, 220, 429, 299};
+  }));
+  // A place given on the screen lands there inside the host.
+  s.windows.SetRect(&window, YRect{320, 230, 419, 309});
+  XSync(display, False);
+  EXPECT_EQ(origin(), (YPoint{320, 230}));
   XMoveWindow(host, hostWindow, 350, 260);
   XSync(host, False);
-  EXPECT_EQ(origin(), (YPoint{350, 260}));
+  EXPECT_EQ(origin(), (YPoint{370, 290}));
   // Back out of the host before it goes.
   s.windows.SetNativeParent(&window, nullptr, 0);
   XSync(display, False);
@@ -280,6 +292,20 @@ TEST(X11WindowSystem, AHostsRunLoopDrivesItThroughTheExposedFds) {
   std::thread([&] { s.windows.PostQuit(); }).join();
   pollfd wake{fds[2], POLLIN, 0};
   EXPECT_EQ(poll(&wake, 1, 10000), 1);
+}
+
+TEST(X11WindowSystem, ACallPostedFromAnotherThreadWakesTheLoopAtOnce) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  // What woke the loop before is read away.
+  s.windows.DispatchPending();
+  bool ran = false;
+  std::thread([&] { s.windows.PostCall([&] { ran = true; }); }).join();
+  // The wake is there before any tick of the timer could be.
+  pollfd wake{s.windows.WakeFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 0), 1);
+  EXPECT_TRUE(s.windows.WaitAndDispatch(0));
+  EXPECT_TRUE(ran);
 }
 
 TEST(X11WindowSystem, OtherThreadsShowAndEndThroughTheGuiThreadsLoop) {
