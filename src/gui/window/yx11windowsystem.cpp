@@ -8,6 +8,7 @@
 #include "core/ymemorybuffer.h"
 #include "core/ytimer.h"
 #include "gui/draw/ydraweropengl.h"
+#include "gui/window/ycontrolhelp.h"
 #include "gui/window/ywindows.h"
 #include "x11/display_scale.h"
 #include "x11/pointer.h"
@@ -285,19 +286,63 @@ void YX11WindowSystem::SetPosition(YWindowControl* control, YPoint position) {
 
 void YX11WindowSystem::SetRect(YWindowControl* control, YRect rect) {
   YHeadlessWindowSystem::SetRect(control, rect);
-  Native* native = NativeOf(control);
-  if (native == nullptr) return;
+  if (const Native* native = NativeOf(control)) ApplyRecordRect(control, *native);
+}
+
+void YX11WindowSystem::ApplyRecordRect(YWindowControl* control, const Native& native) {
   const YRect now = GetRect(control);
   const auto width = static_cast<unsigned>(std::max(now.right - now.left + 1, 1));
   const auto height = static_cast<unsigned>(std::max(now.bottom - now.top + 1, 1));
   const YHeadlessWindowData* data = GetWindowData(control);
   if (data != nullptr && data->toolWindow) {
     // The editor's place in its host is the host's to choose.
-    XResizeWindow(Dpy(display_), native->window, width, height);
+    XResizeWindow(Dpy(display_), native.window, width, height);
   } else {
     const YPoint place = PlaceInParent(control, YPoint{now.left, now.top});
-    XMoveResizeWindow(Dpy(display_), native->window, place.x, place.y, width, height);
+    XMoveResizeWindow(Dpy(display_), native.window, place.x, place.y, width, height);
   }
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::Maximize(YWindowControl* control) {
+  const bool was = IsMaximized(control);
+  YHeadlessWindowSystem::Maximize(control);
+  Native* native = NativeOf(control);
+  if (native == nullptr || was || !IsMaximized(control)) return;
+  platform::x11::SetMaximizedState(display_, native->window, true, native->mapped);
+  ApplyRecordRect(control, *native);
+}
+
+void YX11WindowSystem::Restore(YWindowControl* control) {
+  const bool minimized = IsMinimized(control);
+  const bool maximized = IsMaximized(control);
+  YHeadlessWindowSystem::Restore(control);
+  Native* native = NativeOf(control);
+  if (native == nullptr) return;
+  if (maximized && !IsMaximized(control))
+    platform::x11::SetMaximizedState(display_, native->window, false, native->mapped);
+  if (minimized) {
+    // An iconified window comes back by being mapped again.
+    if (native->mapped) XMapRaised(Dpy(display_), native->window);
+  } else if (maximized) {
+    ApplyRecordRect(control, *native);
+  }
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::Minimize(YWindowControl* control) {
+  YHeadlessWindowSystem::Minimize(control);
+  Native* native = NativeOf(control);
+  if (native == nullptr || !IsMinimized(control) || !native->mapped) return;
+  platform::x11::Iconify(display_, native->window);
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::DrawDragFrame(YWindowControl* control, int32_t x, int32_t y, int32_t width,
+                                     int32_t height) {
+  YHeadlessWindowSystem::DrawDragFrame(control, x, y, width, height);
+  if (display_ == nullptr) return;
+  platform::x11::InvertScreenFrame(display_, x, y, width, height);
   XFlush(Dpy(display_));
 }
 
@@ -310,6 +355,13 @@ void YX11WindowSystem::Show(YWindowControl* control) {
   YHeadlessWindowSystem::Show(control);
   Native* native = NativeOf(control);
   if (native == nullptr || !IsVisible(control)) return;
+  // A menu is made as any window and known as one only now: no manager may place or frame
+  // it, which the server decides when the window is mapped.
+  const YHeadlessWindowData* data = GetWindowData(control);
+  if (!native->mapped && data->parentWindow == nullptr &&
+      data->foreignParent == nullptr && control->controlType == kControlMenu) {
+    platform::x11::SetOverrideRedirect(display_, native->window, true);
+  }
   native->mapped = true;
   XMapRaised(Dpy(display_), native->window);
   XFlush(Dpy(display_));
@@ -625,6 +677,16 @@ bool YX11WindowSystem::SetCursorPos(YWindowControl* control, YPoint point) {
   XFlush(display);
   cursorPos = screen;
   return true;
+}
+
+// ---- menus ----
+
+int32_t YX11WindowSystem::ShowPopupMenu(void* parent, const YArray<YMenuEntry>& entries) {
+  YControlHelp* help = GetControlHelp();
+  if (help == nullptr) return YHeadlessWindowSystem::ShowPopupMenu(parent, entries);
+  // Every caller hands the control its input event came from.
+  const int32_t chosen = help->ShowMenu(static_cast<YControl*>(parent), entries);
+  return chosen != 0 ? chosen : -1;
 }
 
 // ---- the clipboard ----

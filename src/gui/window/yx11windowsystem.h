@@ -81,6 +81,10 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   void SetTitle(YWindowControl* control, const YString& title) override;
   void SetPosition(YWindowControl* control, YPoint position) override;
   void SetRect(YWindowControl* control, YRect rect) override;
+  // Maximized, the window covers its monitor's work area, and the window manager is told.
+  void Maximize(YWindowControl* control) override;
+  void Restore(YWindowControl* control) override;
+  void Minimize(YWindowControl* control) override;
   void Show(YWindowControl* control) override;
   void Hide(YWindowControl* control) override;
   void Activate(YWindowControl* control) override;
@@ -90,11 +94,22 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   void RunMessageLoop() override;
   void PostQuit() override;
   void PaintWindow(YWindowControl* control, YRect rect) override;
+  // Inverted on the screen over every window, as the frame a drag without live resizing
+  // shows.
+  void DrawDragFrame(YWindowControl* control, int32_t x, int32_t y, int32_t width,
+                     int32_t height) override;
   void SetCapture(YWindowControl* control, bool capture) override;
   void SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) override;
   YPoint GetCursorPos() override;
   YPoint GetCursorPosInWindow(YWindowControl* control) override;
   bool SetCursorPos(YWindowControl* control, YPoint point) override;
+
+  // ---- menus ----
+
+  // The framework's own popup menu, which the GUI module registers with the control help
+  // (an override-redirect window of this system, run modally); the chosen command, negative
+  // when none was. Without a registered one no menu can show and none is chosen.
+  int32_t ShowPopupMenu(void* parent, const YArray<YMenuEntry>& entries) override;
 
   // ---- the clipboard ----
 
@@ -145,6 +160,8 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   // The place in the window's X parent of a record's place: the record keeps screen
   // coordinates but for a child of one of our windows, which keeps its parent's.
   YPoint PlaceInParent(YWindowControl* control, YPoint place);
+  // Puts the X window where the record says it is.
+  void ApplyRecordRect(YWindowControl* control, const Native& native);
 
   void* display_ = nullptr;
   std::unique_ptr<platform::x11::EventLoop> loop_;

@@ -438,6 +438,119 @@ TEST(X11WindowSystem, AnOpenGLWindowShowsItsFramesThroughGlx) {
   EXPECT_EQ(YX11WindowSystem::GetXErrorCount(), errors);
 }
 
+// The ClientMessage of that type another client sent to the root since the last look.
+bool TakeRootMessage(Display* manager, const char* type, XClientMessageEvent& message) {
+  XSync(manager, False);
+  XEvent event;
+  while (XCheckTypedEvent(manager, ClientMessage, &event)) {
+    if (event.xclient.message_type == XInternAtom(manager, type, False)) {
+      message = event.xclient;
+      return true;
+    }
+  }
+  return false;
+}
+
+YRect Geometry(Display* display, Window window) {
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
+  return YRect{x, y, x + static_cast<int32_t>(width) - 1, y + static_cast<int32_t>(height) - 1};
+}
+
+TEST(X11WindowSystem, MaximizeAndMinimizeMoveTheWindowAndTellTheManager) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  // A stand-in window manager hears what is asked of the root.
+  Display* manager = XOpenDisplay(nullptr);
+  ASSERT_NE(manager, nullptr);
+  XSelectInput(manager, DefaultRootWindow(manager), SubstructureNotifyMask);
+  XSync(manager, False);
+  LoggedWindow window;
+  ShowWindow(s, window, 50, 50);
+  Display* display = static_cast<Display*>(s.windows.GetDisplay());
+  const Window xid = s.windows.GetXWindow(&window);
+  const YRect work = s.windows.GetWorkArea(&window);
+  s.windows.Maximize(&window);
+  s.windows.Sync();
+  EXPECT_EQ(Geometry(display, xid), work);
+  XClientMessageEvent message{};
+  ASSERT_TRUE(TakeRootMessage(manager, "_NET_WM_STATE", message));
+  EXPECT_EQ(message.window, xid);
+  EXPECT_EQ(message.data.l[0], 1);
+  EXPECT_EQ(static_cast<Atom>(message.data.l[1]),
+            XInternAtom(manager, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  EXPECT_EQ(static_cast<Atom>(message.data.l[2]),
+            XInternAtom(manager, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  // A second maximize asks nothing more; the restore gives the exact place back.
+  s.windows.Maximize(&window);
+  s.windows.Sync();
+  EXPECT_FALSE(TakeRootMessage(manager, "_NET_WM_STATE", message));
+  s.windows.Restore(&window);
+  s.windows.Sync();
+  EXPECT_EQ(Geometry(display, xid), (YRect{50, 50, 169, 129}));
+  ASSERT_TRUE(TakeRootMessage(manager, "_NET_WM_STATE", message));
+  EXPECT_EQ(message.data.l[0], 0);
+  // Minimized, the manager is asked to iconify it; restored, it is mapped again.
+  s.windows.Minimize(&window);
+  s.windows.Sync();
+  ASSERT_TRUE(TakeRootMessage(manager, "WM_CHANGE_STATE", message));
+  EXPECT_EQ(message.window, xid);
+  EXPECT_EQ(message.data.l[0], IconicState);
+  EXPECT_TRUE(s.windows.IsMinimized(&window));
+  s.windows.Restore(&window);
+  EXPECT_FALSE(s.windows.IsMinimized(&window));
+  XWindowAttributes attributes;
+  ASSERT_NE(XGetWindowAttributes(display, xid, &attributes), 0);
+  EXPECT_EQ(attributes.map_state, IsViewable);
+  XCloseDisplay(manager);
+}
+
+TEST(X11WindowSystem, ADragFrameDrawnTwiceLeavesTheScreenAsItWas) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  LoggedWindow window;
+  ShowWindow(s, window, 100, 100);
+  Display* display = static_cast<Display*>(s.windows.GetDisplay());
+  const Window root = DefaultRootWindow(display);
+  const auto grab = [&] { return XGetImage(display, root, 90, 90, 100, 80, AllPlanes, ZPixmap); };
+  XImage* before = grab();
+  ASSERT_NE(before, nullptr);
+  // Over the window and the root beside it: four nested outlines, (x + i, y + i) to
+  // (x + width - i, y + height - i).
+  s.windows.DrawDragFrame(&window, 95, 105, 60, 40);
+  s.windows.Sync();
+  XImage* drawn = grab();
+  ASSERT_NE(drawn, nullptr);
+  const auto inverted = [&](int x, int y) {
+    return (XGetPixel(drawn, x - 90, y - 90) & 0xFFFFFFu) ==
+           ((XGetPixel(before, x - 90, y - 90) ^ 0xFFFFFFu) & 0xFFFFFFu);
+  };
+  EXPECT_TRUE(inverted(95, 105));
+  EXPECT_TRUE(inverted(155, 145));
+  EXPECT_TRUE(inverted(98, 120));
+  EXPECT_TRUE(inverted(120, 142));
+  EXPECT_FALSE(inverted(99, 120));
+  EXPECT_FALSE(inverted(120, 125));
+  s.windows.DrawDragFrame(&window, 95, 105, 60, 40);
+  s.windows.Sync();
+  XImage* after = grab();
+  ASSERT_NE(after, nullptr);
+  int32_t differing = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (XGetPixel(after, x, y) != XGetPixel(before, x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+  XDestroyImage(before);
+  XDestroyImage(drawn);
+  XDestroyImage(after);
+}
+
 TEST(X11WindowSystem, APopupIsLeftToNoWindowManager) {
   if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   Screen s;
