@@ -8,7 +8,9 @@
 #include "core/ymemorybuffer.h"
 #include "core/ytimer.h"
 #include "gui/draw/ydraweropengl.h"
+#include "gui/style/ystyle.h"
 #include "gui/window/ycontrolhelp.h"
+#include "gui/window/ygpusettings.h"
 #include "gui/window/ywindows.h"
 #include "x11/display_scale.h"
 #include "x11/pointer.h"
@@ -403,6 +405,7 @@ void YX11WindowSystem::PaintWindow(YWindowControl* control, YRect rect) {
     if (width <= 0 || height <= 0 || rect.IsEmpty()) return;
     if (openGL->BeginFrame(width, height)) rect = YRect{0, 0, width - 1, height - 1};
     YHeadlessWindowSystem::PaintWindow(control, rect);
+    openGL->SetInactiveOverlay(InactiveOverlay(control));
     openGL->EndFrame();
     XFlush(Dpy(display_));
     return;
@@ -415,6 +418,24 @@ void YX11WindowSystem::PaintWindow(YWindowControl* control, YRect rect) {
   if (data->openGLDrawer != nullptr || !native->mapped) return;
   native->surface->Present(data->backBuffer, data->lastPaint);
   XFlush(Dpy(display_));
+}
+
+YColor YX11WindowSystem::InactiveOverlay(YWindowControl* control) {
+  bool childOpen = false;
+  for (const auto& [other, native] : natives_) {
+    const YHeadlessWindowData* data = GetWindowData(other);
+    if (data == nullptr || data->parentWindow != control || !IsVisible(other)) continue;
+    int32_t width = 0;
+    int32_t height = 0;
+    GetSize(other, width, height);
+    childOpen = childOpen || (width > 0 && height > 0);
+  }
+  const bool inactive =
+      control->flags.windowActive == 0 &&
+      (control->flags.embedded == 0 || ygpu::Settings().EnablePluginKeyboardInput);
+  if (!childOpen && !inactive) return 0;
+  YStyle* style = control->GetStyle();
+  return style != nullptr ? style->GetOverlayColor() : 0;
 }
 
 // ---- the loops ----

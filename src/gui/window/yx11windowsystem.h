@@ -160,6 +160,10 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   // The place in the window's X parent of a record's place: the record keeps screen
   // coordinates but for a child of one of our windows, which keeps its parent's.
   YPoint PlaceInParent(YWindowControl* control, YPoint place);
+  // The dimming colour an OpenGL frame of the window ends with: its style's while one of its
+  // child windows is open, or while it is not activated (unless it is embedded in a host and
+  // plug-in keyboard input is off); 0 for none.
+  YColor InactiveOverlay(YWindowControl* control);
   // Puts the X window where the record says it is.
   void ApplyRecordRect(YWindowControl* control, const Native& native);
 

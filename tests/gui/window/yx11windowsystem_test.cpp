@@ -15,6 +15,7 @@
 
 #include "core/ytimer.h"
 #include "gui/draw/ydrawer.h"
+#include "gui/control/yflatteststyle.h"
 #include "gui/draw/ydraweropengl.h"
 #include "gui/window/yopenglsetup.h"
 #include "window_test_util.h"
@@ -436,6 +437,59 @@ TEST(X11WindowSystem, AnOpenGLWindowShowsItsFramesThroughGlx) {
   }
   YDrawerOpenGL::ShutdownOpenGL();
   EXPECT_EQ(YX11WindowSystem::GetXErrorCount(), errors);
+}
+
+// A style that dims inactive windows with black at half alpha.
+class DimmingStyle : public YFlatTestStyle {
+ public:
+  YColor GetOverlayColor() override { return 0x80000000u; }
+};
+
+TEST(X11WindowSystem, AnInactiveOpenGLWindowIsDimmedUntilActivated) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  {
+    Screen s;
+    ygpu::Settings().Enable = 1;
+    DimmingStyle style;
+    LoggedWindow window;
+    window.style = &style;
+    ShowWindow(s, window, 20, 20);
+    const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
+    if (data->openGLDrawer == nullptr)
+      GTEST_SKIP() << "No OpenGL on the display: " << s.windows.GetOpenGLSetup()->GetLastError();
+    Display* display = static_cast<Display*>(s.windows.GetDisplay());
+    const auto pixel = [&] {
+      s.windows.Sync();
+      XImage* image =
+          XGetImage(display, s.windows.GetXWindow(&window), 60, 50, 1, 1, AllPlanes, ZPixmap);
+      const unsigned long value = image != nullptr ? XGetPixel(image, 0, 0) & 0xFFFFFFu : 0;
+      if (image != nullptr) XDestroyImage(image);
+      return value;
+    };
+    // 0x2060A0 under black at alpha 128: each channel times 127/255.
+    const unsigned long dimmed = pixel();
+    EXPECT_NEAR(static_cast<double>(dimmed >> 16), 16, 1);
+    EXPECT_NEAR(static_cast<double>((dimmed >> 8) & 0xFF), 48, 1);
+    EXPECT_NEAR(static_cast<double>(dimmed & 0xFF), 80, 1);
+    const int32_t paints = data->paints;
+    s.windows.Activate(&window);
+    ASSERT_TRUE(PumpUntil(s.windows, [&] { return window.flags.windowActive != 0; }));
+    // The GUI tick would flush the tree's dirty mark; here the repaint is asked for.
+    s.windows.Invalidate(&window, nullptr);
+    ASSERT_TRUE(PumpUntil(s.windows, [&] { return data->paints > paints; }));
+    EXPECT_EQ(pixel(), 0x2060A0u);
+    // An open child window dims it again, active as it is.
+    LoggedWindow child;
+    s.windows.CreateWindow(&child, YString("Child"), 1, 5, 6, 30, 20, false);
+    s.windows.SetParentWindow(&child, &window, true);
+    s.windows.Show(&child);
+    const int32_t before = data->paints;
+    s.windows.Invalidate(&window, nullptr);
+    ASSERT_TRUE(PumpUntil(s.windows, [&] { return data->paints > before; }));
+    EXPECT_NEAR(static_cast<double>(pixel() & 0xFF), 80, 1);
+    s.windows.DestroyWindow(&child);
+  }
+  YDrawerOpenGL::ShutdownOpenGL();
 }
 
 // The ClientMessage of that type another client sent to the root since the last look.
