@@ -67,6 +67,7 @@ YX11WindowSystem::YX11WindowSystem(const char* displayName)
   loop_ = std::make_unique<platform::x11::EventLoop>(ConnectionNumber(display));
   loop_->SetTimer(kTickMilliseconds);
   clipboard_ = std::make_unique<platform::x11::Clipboard>(display_);
+  dropTarget_ = std::make_unique<platform::x11::DropTarget>(display_);
   deleteWindow_ = platform::x11::DeleteWindowAtom(display_);
   if (yopengl::GetSetup() == nullptr) {
     openGLSetup_ = std::make_unique<YX11OpenGLSetup>(display_);
@@ -82,6 +83,7 @@ YX11WindowSystem::YX11WindowSystem(const char* displayName)
 YX11WindowSystem::~YX11WindowSystem() {
   while (!natives_.empty()) DestroyNative(natives_.begin()->first);
   clipboard_.reset();
+  dropTarget_.reset();
   if (openGLSetup_ != nullptr && yopengl::GetSetup() == openGLSetup_.get())
     yopengl::SetSetup(nullptr);
   loop_.reset();
@@ -163,6 +165,8 @@ void YX11WindowSystem::CreateWindow(YWindowControl* control, const YString& titl
   native.surface = std::make_unique<YX11PresentSurface>(display_, window);
   native.procedure = std::make_unique<YX11WindowProcedure>();
   native.procedure->OpenInputContext(display_, window);
+  // Files can be dropped on every window; whether its controls take them is asked per drag.
+  dropTarget_->MarkAware(window);
   byWindow_[window] = control;
   XFlush(Dpy(display_));
 }
@@ -449,6 +453,8 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
   if (clipboard_ != nullptr && clipboard_->HandleEvent(&event)) return true;
   YWindowControl* control = ControlOf(event.xany.window);
   if (control == nullptr) return false;
+  if ((event.type == ClientMessage || event.type == SelectionNotify) && HandleDrop(control, &event))
+    return true;
   Native* native = NativeOf(control);
   switch (event.type) {
     case Expose: {
@@ -509,6 +515,29 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
     if (ControlOf(event.xany.window) != control) break;
     DispatchInput(control, controlEvent);
   }
+  return true;
+}
+
+bool YX11WindowSystem::HandleDrop(YWindowControl* control, void* event) {
+  const bool accepts = control->flags.acceptsDroppedFiles != 0 && control->AcceptsInputNow();
+  platform::x11::DropTarget::Result result = dropTarget_->HandleEvent(event, accepts);
+  if (!result.dropped) return result.handled;
+  YStringArray files;
+  for (const std::string& path : result.paths) {
+    YMediumString file;
+    file.AssignUtf8(path.data(), static_cast<int64_t>(path.size()));
+    files.Add(YString(file));
+  }
+  bool taken = false;
+  {
+    std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
+    try {
+      taken = control->DropFiles(files);
+    } catch (const YException&) {
+      // A control that fails on the files has not taken them.
+    }
+  }
+  dropTarget_->Finish(taken);
   return true;
 }
 

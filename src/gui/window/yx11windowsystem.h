@@ -19,6 +19,7 @@
 #include "gui/window/yx11presentsurface.h"
 #include "gui/window/yx11windowprocedure.h"
 #include "x11/clipboard.h"
+#include "x11/dnd.h"
 #include "x11/event_loop.h"
 
 // The OpenGL set-up of X windows: the OpenGL drawer with a GLX context on the window.
@@ -164,12 +165,15 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   // child windows is open, or while it is not activated (unless it is embedded in a host and
   // plug-in keyboard input is off); 0 for none.
   YColor InactiveOverlay(YWindowControl* control);
+  // The desktop's drag and drop over one of our windows; true when the event was its.
+  bool HandleDrop(YWindowControl* control, void* event);
   // Puts the X window where the record says it is.
   void ApplyRecordRect(YWindowControl* control, const Native& native);
 
   void* display_ = nullptr;
   std::unique_ptr<platform::x11::EventLoop> loop_;
   std::unique_ptr<platform::x11::Clipboard> clipboard_;
+  std::unique_ptr<platform::x11::DropTarget> dropTarget_;
   std::unique_ptr<YX11OpenGLSetup> openGLSetup_;
   unsigned long deleteWindow_ = 0;
   std::thread::id guiThread_;

@@ -13,13 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/ymemorybuffer.h"
 #include "core/ytimer.h"
-#include "gui/draw/ydrawer.h"
 #include "gui/control/yflatteststyle.h"
+#include "gui/draw/ydrawer.h"
 #include "gui/draw/ydraweropengl.h"
 #include "gui/window/yopenglsetup.h"
 #include "window_test_util.h"
 // Xlib last: its macros (None, Bool, Status) would rename names of the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -490,6 +492,150 @@ TEST(X11WindowSystem, AnInactiveOpenGLWindowIsDimmedUntilActivated) {
     s.windows.DestroyWindow(&child);
   }
   YDrawerOpenGL::ShutdownOpenGL();
+}
+
+// A window that takes dropped files and keeps their names.
+class DropWindow : public LoggedWindow {
+ public:
+  DropWindow() { flags.acceptsDroppedFiles = 1; }
+  bool AcceptFiles(const YStringArray& files) override {
+    for (int32_t i = 0; i < files.GetCount(); ++i) {
+      YMemoryBuffer utf8 = YString::ToUtf8(files[i], false);
+      dropped.emplace_back(reinterpret_cast<const char*>(utf8.data),
+                           static_cast<size_t>(utf8.size));
+      utf8.Clear();
+    }
+    return true;
+  }
+  std::vector<std::string> dropped;
+};
+
+// The source side of a file drag, another client as a file manager is.
+class DragSource {
+ public:
+  explicit DragSource(std::string uriList) : list_(std::move(uriList)) {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, Intern("XdndSelection"), window_, CurrentTime);
+    XSync(display_, False);
+  }
+  ~DragSource() {
+    if (display_ == nullptr) return;
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  bool IsValid() const { return display_ != nullptr; }
+  Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
+  void Send(Window target, const char* type, long l1, long l2, long l3, long l4) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = Intern(type);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(window_);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display_, target, False, NoEventMask, &event);
+    XFlush(display_);
+  }
+  void ListTypes(const std::vector<const char*>& names) {
+    std::vector<Atom> atoms;
+    for (const char* name : names) atoms.push_back(Intern(name));
+    XChangeProperty(display_, window_, Intern("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()),
+                    static_cast<int>(atoms.size()));
+    XSync(display_, False);
+  }
+  // Serves the target's request for the files and looks for the message of that type.
+  bool Take(const char* type, XClientMessageEvent& message) {
+    XEvent event;
+    while (XCheckTypedWindowEvent(display_, window_, SelectionRequest, &event)) {
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XSelectionEvent reply{};
+      reply.type = SelectionNotify;
+      reply.requestor = request.requestor;
+      reply.selection = request.selection;
+      reply.target = request.target;
+      reply.time = request.time;
+      reply.property = request.property;
+      XChangeProperty(display_, request.requestor, request.property, request.target, 8,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(list_.data()),
+                      static_cast<int>(list_.size()));
+      XSendEvent(display_, request.requestor, False, NoEventMask,
+                 reinterpret_cast<XEvent*>(&reply));
+      XFlush(display_);
+    }
+    while (XCheckTypedWindowEvent(display_, window_, ClientMessage, &event)) {
+      if (event.xclient.message_type == Intern(type)) {
+        message = event.xclient;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::string list_;
+  Display* display_ = nullptr;
+  Window window_ = 0;
+};
+
+TEST(X11WindowSystem, FilesDroppedThroughXdndReachTheWindowThatTakesThem) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  DropWindow window;
+  ShowWindow(s, window, 200, 150);
+  ASSERT_TRUE(s.windows.SetCursorPos(&window, YPoint{40, 30}));
+  const Window target = s.windows.GetXWindow(&window);
+  for (const bool takes : {true, false}) {
+    window.flags.acceptsDroppedFiles = takes ? 1 : 0;
+    window.dropped.clear();
+    DragSource source("file:///tmp/a%20b.wav\r\n# note\r\nfile://localhost/x/y\r\n");
+    ASSERT_TRUE(source.IsValid());
+    if (takes) {
+      // More than three types: the source lists them on its window.
+      source.ListTypes({"text/plain", "UTF8_STRING", "text/x-moz-url", "text/uri-list"});
+      source.Send(target, "XdndEnter", (5L << 24) | 1, 0, 0, 0);
+    } else {
+      source.Send(target, "XdndEnter", 5L << 24,
+                  static_cast<long>(source.Intern("text/uri-list")), 0, 0);
+    }
+    source.Send(target, "XdndPosition", 0, (240L << 16) | 180L, CurrentTime,
+                static_cast<long>(source.Intern("XdndActionCopy")));
+    // Taking a message consumes it, so the wait keeps what it saw.
+    XClientMessageEvent status{};
+    bool answered = false;
+    ASSERT_TRUE(PumpUntil(s.windows, [&] {
+      return answered = answered || source.Take("XdndStatus", status);
+    }));
+    EXPECT_EQ(static_cast<Window>(status.data.l[0]), target);
+    EXPECT_EQ(status.data.l[1] & 1, takes ? 1 : 0);
+    source.Send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+    XClientMessageEvent finished{};
+    bool ended = false;
+    ASSERT_TRUE(PumpUntil(s.windows, [&] {
+      return ended = ended || source.Take("XdndFinished", finished);
+    }));
+    EXPECT_EQ(finished.data.l[1] & 1, takes ? 1 : 0);
+    const std::vector<std::string> files = {"/tmp/a b.wav", "/x/y"};
+    EXPECT_EQ(window.dropped, takes ? files : std::vector<std::string>());
+  }
+  // Every window says it takes drops, in the protocol's fifth version.
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  Display* display = static_cast<Display*>(s.windows.GetDisplay());
+  ASSERT_EQ(XGetWindowProperty(display, target, XInternAtom(display, "XdndAware", False), 0, 1,
+                               False, XA_ATOM, &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(*reinterpret_cast<unsigned long*>(data), 5u);
+  XFree(data);
 }
 
 // The ClientMessage of that type another client sent to the root since the last look.
