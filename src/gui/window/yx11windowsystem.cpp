@@ -68,6 +68,7 @@ YX11WindowSystem::YX11WindowSystem(const char* displayName)
   loop_->SetTimer(kTickMilliseconds);
   clipboard_ = std::make_unique<platform::x11::Clipboard>(display_);
   dropTarget_ = std::make_unique<platform::x11::DropTarget>(display_);
+  touchInput_ = std::make_unique<platform::x11::TouchInput>(display_);
   deleteWindow_ = platform::x11::DeleteWindowAtom(display_);
   if (yopengl::GetSetup() == nullptr) {
     openGLSetup_ = std::make_unique<YX11OpenGLSetup>(display_);
@@ -84,6 +85,7 @@ YX11WindowSystem::~YX11WindowSystem() {
   while (!natives_.empty()) DestroyNative(natives_.begin()->first);
   clipboard_.reset();
   dropTarget_.reset();
+  touchInput_.reset();
   if (openGLSetup_ != nullptr && yopengl::GetSetup() == openGLSetup_.get())
     yopengl::SetSetup(nullptr);
   loop_.reset();
@@ -167,6 +169,8 @@ void YX11WindowSystem::CreateWindow(YWindowControl* control, const YString& titl
   native.procedure->OpenInputContext(display_, window);
   // Files can be dropped on every window; whether its controls take them is asked per drag.
   dropTarget_->MarkAware(window);
+  native.touch = std::make_unique<YTouchInput>();
+  touchInput_->Select(window);
   byWindow_[window] = control;
   XFlush(Dpy(display_));
 }
@@ -451,6 +455,15 @@ void YX11WindowSystem::Wake() {
 bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
   XEvent& event = *static_cast<XEvent*>(nativeEvent);
   if (clipboard_ != nullptr && clipboard_->HandleEvent(&event)) return true;
+  if (event.type == GenericEvent) {
+    // The input extension's events name their window inside their own data.
+    platform::x11::TouchReport report;
+    if (touchInput_ == nullptr || !touchInput_->Decode(&event, report)) return false;
+    YWindowControl* touched = ControlOf(report.window);
+    if (touched == nullptr) return false;
+    HandleTouch(touched, report);
+    return true;
+  }
   YWindowControl* control = ControlOf(event.xany.window);
   if (control == nullptr) return false;
   if ((event.type == ClientMessage || event.type == SelectionNotify) && HandleDrop(control, &event))
@@ -516,6 +529,43 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
     DispatchInput(control, controlEvent);
   }
   return true;
+}
+
+namespace {
+
+bool InTree(const YControl* root, const YControl* control) {
+  if (root == control) return true;
+  for (const YControl* child : root->children)
+    if (InTree(child, control)) return true;
+  return false;
+}
+
+}  // namespace
+
+void YX11WindowSystem::HandleTouch(YWindowControl* control,
+                                   const platform::x11::TouchReport& report) {
+  Native* native = NativeOf(control);
+  if (native == nullptr || native->touch == nullptr) return;
+  YTouchInput& touch = *native->touch;
+  std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
+  // A control that went away while a finger was on it hears nothing more of that finger;
+  // the gone one is only compared, never reached.
+  for (int32_t slot = 0; slot < YTouchInput::kSlots; ++slot) {
+    YControl* target = touch.GetSlotTarget(slot);
+    if (target != nullptr && !InTree(control, target)) touch.ForgetControl(target);
+  }
+  YTouchContact contact;
+  contact.phase = report.phase == platform::x11::TouchReport::kBegin    ? YTouchContact::kDown
+                  : report.phase == platform::x11::TouchReport::kUpdate ? YTouchContact::kUpdate
+                                                                         : YTouchContact::kUp;
+  contact.pointerId = report.id;
+  contact.position = YPoint{report.x, report.y};
+  YTouchSurroundings surroundings;
+  surroundings.windows = YWindows::Get();
+  surroundings.system = this;
+  surroundings.window = control;
+  surroundings.cursorMovesAllowed = &cursorMovesAllowed;
+  touch.ProcessTouch(control, contact, GetMillisecondTime(), surroundings);
 }
 
 bool YX11WindowSystem::HandleDrop(YWindowControl* control, void* event) {

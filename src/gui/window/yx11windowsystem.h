@@ -16,11 +16,13 @@
 
 #include "gui/window/yheadlesswindowsystem.h"
 #include "gui/window/yopenglsetup.h"
+#include "gui/window/ytouchinput.h"
 #include "gui/window/yx11presentsurface.h"
 #include "gui/window/yx11windowprocedure.h"
 #include "x11/clipboard.h"
 #include "x11/dnd.h"
 #include "x11/event_loop.h"
+#include "x11/touch.h"
 
 // The OpenGL set-up of X windows: the OpenGL drawer with a GLX context on the window.
 class YX11OpenGLSetup : public YOpenGLSetup {
@@ -142,6 +144,7 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
     unsigned long window = 0;
     std::unique_ptr<YX11PresentSurface> surface;
     std::unique_ptr<YX11WindowProcedure> procedure;
+    std::unique_ptr<YTouchInput> touch;
     unsigned long cursor = 0;
     bool mapped = false;
     // The server destroyed the window with its parent's.
@@ -165,6 +168,8 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   // child windows is open, or while it is not activated (unless it is embedded in a host and
   // plug-in keyboard input is off); 0 for none.
   YColor InactiveOverlay(YWindowControl* control);
+  // One finger's report on one of our windows, through the window's contact slots.
+  void HandleTouch(YWindowControl* control, const platform::x11::TouchReport& report);
   // The desktop's drag and drop over one of our windows; true when the event was its.
   bool HandleDrop(YWindowControl* control, void* event);
   // Puts the X window where the record says it is.
@@ -174,6 +179,7 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   std::unique_ptr<platform::x11::EventLoop> loop_;
   std::unique_ptr<platform::x11::Clipboard> clipboard_;
   std::unique_ptr<platform::x11::DropTarget> dropTarget_;
+  std::unique_ptr<platform::x11::TouchInput> touchInput_;
   std::unique_ptr<YX11OpenGLSetup> openGLSetup_;
   unsigned long deleteWindow_ = 0;
   std::thread::id guiThread_;

@@ -24,6 +24,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 
 namespace {
 
@@ -636,6 +637,21 @@ TEST(X11WindowSystem, FilesDroppedThroughXdndReachTheWindowThatTakesThem) {
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(*reinterpret_cast<unsigned long*>(data), 5u);
   XFree(data);
+}
+
+TEST(X11WindowSystem, EveryWindowHearsTheTouchesOnIt) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  LoggedWindow window;
+  ShowWindow(s, window, 30, 30);
+  int count = 0;
+  XIEventMask* masks = XIGetSelectedEvents(static_cast<Display*>(s.windows.GetDisplay()),
+                                           s.windows.GetXWindow(&window), &count);
+  ASSERT_NE(masks, nullptr);
+  ASSERT_EQ(count, 1);
+  EXPECT_TRUE(XIMaskIsSet(masks[0].mask, XI_TouchBegin));
+  EXPECT_TRUE(XIMaskIsSet(masks[0].mask, XI_TouchEnd));
+  XFree(masks);
 }
 
 // The ClientMessage of that type another client sent to the root since the last look.
