@@ -82,6 +82,29 @@ void SetMaximizedState(void* connection, unsigned long window, bool maximized, b
                   static_cast<int>(atoms.size()));
 }
 
+unsigned long WmStateAtom(void* display) {
+  return XInternAtom(static_cast<Display*>(display), "WM_STATE", False);
+}
+
+bool ReadIconicState(void* connection, unsigned long window, bool& iconic) {
+  Display* display = static_cast<Display*>(connection);
+  const Atom state = static_cast<Atom>(WmStateAtom(display));
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, state, 0, 2, False, state, &type, &format, &count,
+                         &after, &data) != Success ||
+      data == nullptr) {
+    return false;
+  }
+  const bool read = format == 32 && count >= 1;
+  if (read) iconic = reinterpret_cast<const unsigned long*>(data)[0] == IconicState;
+  XFree(data);
+  return read;
+}
+
 void Iconify(void* connection, unsigned long window) {
   Display* display = static_cast<Display*>(connection);
   XIconifyWindow(display, window, DefaultScreen(display));

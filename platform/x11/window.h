@@ -41,6 +41,13 @@ void SetOverrideRedirect(void* display, unsigned long window, bool overrideRedir
 // state for its mapping.
 void SetMaximizedState(void* display, unsigned long window, bool maximized, bool mapped);
 
+// What the window manager's WM_STATE property of the top-level says: true with iconic set
+// when the property is there (IconicState or not), false when no manager has set it.
+bool ReadIconicState(void* display, unsigned long window, bool& iconic);
+
+// The WM_STATE atom, whose PropertyNotify tells that the manager changed the state.
+unsigned long WmStateAtom(void* display);
+
 // Asks the window manager to iconify the top-level (WM_CHANGE_STATE); mapping it again
 // brings it back.
 void Iconify(void* display, unsigned long window);

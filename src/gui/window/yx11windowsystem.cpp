@@ -70,6 +70,7 @@ YX11WindowSystem::YX11WindowSystem(const char* displayName)
   dropTarget_ = std::make_unique<platform::x11::DropTarget>(display_);
   touchInput_ = std::make_unique<platform::x11::TouchInput>(display_);
   deleteWindow_ = platform::x11::DeleteWindowAtom(display_);
+  wmState_ = platform::x11::WmStateAtom(display_);
   if (yopengl::GetSetup() == nullptr) {
     openGLSetup_ = std::make_unique<YX11OpenGLSetup>(display_);
     yopengl::SetSetup(openGLSetup_.get());
@@ -491,6 +492,16 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
       if (data != nullptr && data->toolWindow) YHeadlessWindowSystem::SetPosition(control, place);
       YHeadlessWindowSystem::SetRect(
           control, YRect{place.x, place.y, place.x + c.width - 1, place.y + c.height - 1});
+      return true;
+    }
+    case PropertyNotify: {
+      // The manager iconified the window or brought it back, however it was asked to.
+      bool iconic = false;
+      YHeadlessWindowData* data = GetWindowData(control);
+      if (event.xproperty.atom == wmState_ && data != nullptr &&
+          platform::x11::ReadIconicState(display_, native->window, iconic)) {
+        data->minimized = iconic;
+      }
       return true;
     }
     case FocusIn:

@@ -182,6 +182,7 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   std::unique_ptr<platform::x11::TouchInput> touchInput_;
   std::unique_ptr<YX11OpenGLSetup> openGLSetup_;
   unsigned long deleteWindow_ = 0;
+  unsigned long wmState_ = 0;
   std::thread::id guiThread_;
   // The X window CreateWindow made for the record it is making; 0 when it made none.
   unsigned long pendingWindow_ = 0;

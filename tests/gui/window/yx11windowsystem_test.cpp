@@ -724,6 +724,16 @@ TEST(X11WindowSystem, MaximizeAndMinimizeMoveTheWindowAndTellTheManager) {
   XWindowAttributes attributes;
   ASSERT_NE(XGetWindowAttributes(display, xid, &attributes), 0);
   EXPECT_EQ(attributes.map_state, IsViewable);
+  // The manager's own iconify and restore (its WM_STATE) are what the record says.
+  const Atom state = XInternAtom(manager, "WM_STATE", False);
+  for (const long value : {long{IconicState}, long{NormalState}}) {
+    const long property[2] = {value, 0};
+    XChangeProperty(manager, xid, state, state, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(property), 2);
+    XSync(manager, False);
+    const bool iconic = value == IconicState;
+    EXPECT_TRUE(PumpUntil(s.windows, [&] { return s.windows.IsMinimized(&window) == iconic; }));
+  }
   XCloseDisplay(manager);
 }
 
