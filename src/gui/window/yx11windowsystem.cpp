@@ -488,7 +488,7 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
       const YHeadlessWindowData* data = GetWindowData(control);
       const bool ownChild = data != nullptr && data->parentWindow != nullptr;
       if (!ownChild && c.send_event == 0 && !RootPosition(native->window, place)) return true;
-      // A tool window's place is not the record's to move (SetRect sizes it alone).
+      // The record's SetRect keeps a tool window where it is, so its new place goes in first.
       if (data != nullptr && data->toolWindow) YHeadlessWindowSystem::SetPosition(control, place);
       YHeadlessWindowSystem::SetRect(
           control, YRect{place.x, place.y, place.x + c.width - 1, place.y + c.height - 1});
