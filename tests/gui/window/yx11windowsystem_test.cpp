@@ -187,6 +187,18 @@ TEST(X11WindowSystem, AWarpMovesThePointerThatAnotherClientSees) {
   EXPECT_EQ(s.windows.GetCursorPosInWindow(&window), (YPoint{30, 40}));
 }
 
+YRect Geometry(Display* display, Window window) {
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
+  return YRect{x, y, x + static_cast<int32_t>(width) - 1, y + static_cast<int32_t>(height) - 1};
+}
+
 TEST(X11WindowSystem, AnEditorInAForeignWindowMovesWithIt) {
   if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   Screen s;
@@ -240,6 +252,37 @@ TEST(X11WindowSystem, AnEditorInAForeignWindowMovesWithIt) {
   ASSERT_NE(XQueryTree(display, editor, &root, &parent, &children, &count), 0);
   if (children != nullptr) XFree(children);
   EXPECT_EQ(parent, root);
+  XDestroyWindow(host, hostWindow);
+  XCloseDisplay(host);
+}
+
+TEST(X11WindowSystem, AnEmbeddedToolWindowIsSizedButPlacedByItsHost) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  Display* host = XOpenDisplay(nullptr);
+  ASSERT_NE(host, nullptr);
+  const Window hostWindow =
+      XCreateSimpleWindow(host, DefaultRootWindow(host), 300, 200, 400, 300, 0, 0, 0);
+  XMapWindow(host, hostWindow);
+  XSync(host, False);
+  LoggedWindow editor;
+  s.windows.CreateWindow(&editor, YString("Editor"), 1, 0, 0, 120, 80, true);
+  s.windows.SetNativeParent(&editor, reinterpret_cast<void*>(static_cast<uintptr_t>(hostWindow)),
+                            0);
+  s.windows.Show(&editor);
+  const Window xid = s.windows.GetXWindow(&editor);
+  XMoveWindow(host, xid, 10, 20);
+  XSync(host, False);
+  EXPECT_TRUE(PumpUntil(s.windows, [&] {
+    return s.windows.GetRect(&editor) == YRect{310, 220, 429, 299};
+  }));
+  // A new size leaves the editor where the host put it.
+  s.windows.SetRect(&editor, YRect{0, 0, 99, 59});
+  s.windows.Sync();
+  EXPECT_EQ(Geometry(static_cast<Display*>(s.windows.GetDisplay()), xid),
+            (YRect{10, 20, 109, 79}));
+  s.windows.SetNativeParent(&editor, nullptr, 0);
+  s.windows.Sync();
   XDestroyWindow(host, hostWindow);
   XCloseDisplay(host);
 }
@@ -667,17 +710,6 @@ bool TakeRootMessage(Display* manager, const char* type, XClientMessageEvent& me
   return false;
 }
 
-YRect Geometry(Display* display, Window window) {
-  Window root = 0;
-  int x = 0;
-  int y = 0;
-  unsigned width = 0;
-  unsigned height = 0;
-  unsigned border = 0;
-  unsigned depth = 0;
-  XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
-  return YRect{x, y, x + static_cast<int32_t>(width) - 1, y + static_cast<int32_t>(height) - 1};
-}
 
 TEST(X11WindowSystem, MaximizeAndMinimizeMoveTheWindowAndTellTheManager) {
   if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
