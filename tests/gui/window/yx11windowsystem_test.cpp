@@ -199,20 +199,34 @@ YRect Geometry(Display* display, Window window) {
   return YRect{x, y, x + static_cast<int32_t>(width) - 1, y + static_cast<int32_t>(height) - 1};
 }
 
+// A plug-in host's window at (300, 200), 400 x 300, of another client, as a host's is.
+struct ForeignHost {
+  ForeignHost() : display(XOpenDisplay(nullptr)) {
+    if (display == nullptr) return;
+    window = XCreateSimpleWindow(display, DefaultRootWindow(display), 300, 200, 400, 300, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+  }
+  ~ForeignHost() {
+    if (display == nullptr) return;
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+  }
+  void* Handle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
+  Display* display;
+  Window window = 0;
+};
+
 TEST(X11WindowSystem, AnEditorInAForeignWindowMovesWithIt) {
   if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   Screen s;
-  // The host is another client, as a plug-in host is.
-  Display* host = XOpenDisplay(nullptr);
-  ASSERT_NE(host, nullptr);
-  const Window hostWindow =
-      XCreateSimpleWindow(host, DefaultRootWindow(host), 300, 200, 400, 300, 0, 0, 0);
-  XMapWindow(host, hostWindow);
-  XSync(host, False);
+  ForeignHost foreign;
+  ASSERT_NE(foreign.display, nullptr);
+  Display* host = foreign.display;
+  const Window hostWindow = foreign.window;
   LoggedWindow window;
   ShowWindow(s, window, 0, 0);
-  s.windows.SetNativeParent(&window, reinterpret_cast<void*>(static_cast<uintptr_t>(hostWindow)),
-                            0);
+  s.windows.SetNativeParent(&window, foreign.Handle(), 0);
   Display* display = static_cast<Display*>(s.windows.GetDisplay());
   const Window editor = s.windows.GetXWindow(&window);
   XSync(display, False);
@@ -252,23 +266,17 @@ TEST(X11WindowSystem, AnEditorInAForeignWindowMovesWithIt) {
   ASSERT_NE(XQueryTree(display, editor, &root, &parent, &children, &count), 0);
   if (children != nullptr) XFree(children);
   EXPECT_EQ(parent, root);
-  XDestroyWindow(host, hostWindow);
-  XCloseDisplay(host);
 }
 
 TEST(X11WindowSystem, AnEmbeddedToolWindowIsSizedButPlacedByItsHost) {
   if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   Screen s;
-  Display* host = XOpenDisplay(nullptr);
-  ASSERT_NE(host, nullptr);
-  const Window hostWindow =
-      XCreateSimpleWindow(host, DefaultRootWindow(host), 300, 200, 400, 300, 0, 0, 0);
-  XMapWindow(host, hostWindow);
-  XSync(host, False);
+  ForeignHost foreign;
+  ASSERT_NE(foreign.display, nullptr);
+  Display* host = foreign.display;
   LoggedWindow editor;
   s.windows.CreateWindow(&editor, YString("Editor"), 1, 0, 0, 120, 80, true);
-  s.windows.SetNativeParent(&editor, reinterpret_cast<void*>(static_cast<uintptr_t>(hostWindow)),
-                            0);
+  s.windows.SetNativeParent(&editor, foreign.Handle(), 0);
   s.windows.Show(&editor);
   const Window xid = s.windows.GetXWindow(&editor);
   XMoveWindow(host, xid, 10, 20);
@@ -283,8 +291,6 @@ TEST(X11WindowSystem, AnEmbeddedToolWindowIsSizedButPlacedByItsHost) {
             (YRect{10, 20, 109, 79}));
   s.windows.SetNativeParent(&editor, nullptr, 0);
   s.windows.Sync();
-  XDestroyWindow(host, hostWindow);
-  XCloseDisplay(host);
 }
 
 TEST(X11WindowSystem, AChildWindowSitsInItsParentsWindow) {
