@@ -82,5 +82,6 @@ if command -v xrdb >/dev/null 2>&1; then
   xdotool mousemove --window "$wid" 10 10 key Escape
   wait "$pid"
   expect 'scale 2'
+  expect 'x errors 0'
 fi
 echo "window and input ok"
