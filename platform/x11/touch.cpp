@@ -52,8 +52,7 @@ bool TouchPhaseOf(int eventType, TouchReport::Phase& phase) {
 
 bool TouchInput::Decode(void* anyEvent, TouchReport& report) {
   XEvent& event = *static_cast<XEvent*>(anyEvent);
-  if (opcode_ < 0 || event.type != GenericEvent || event.xcookie.extension != opcode_)
-    return false;
+  if (opcode_ < 0 || event.type != GenericEvent || event.xcookie.extension != opcode_) return false;
   Display* display = static_cast<Display*>(display_);
   if (!XGetEventData(display, &event.xcookie)) return false;
   bool decoded = TouchPhaseOf(event.xcookie.evtype, report.phase);

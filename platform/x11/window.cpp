@@ -94,8 +94,8 @@ bool ReadIconicState(void* connection, unsigned long window, bool& iconic) {
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, state, 0, 2, False, state, &type, &format, &count,
-                         &after, &data) != Success ||
+  if (XGetWindowProperty(display, window, state, 0, 2, False, state, &type, &format, &count, &after,
+                         &data) != Success ||
       data == nullptr) {
     return false;
   }

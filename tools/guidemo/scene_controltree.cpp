@@ -1,6 +1,7 @@
 // The control-tree scene: nested panels with captions, painted by the flat test style into
-// a stand-in window, laid out at a whole scale (every place, size, band and the font). It then repaints one control after invalidating it and reports on
-// stderr which controls repainted and how many pixels changed outside its rectangle.
+// a stand-in window, laid out at a whole scale (every place, size, band and the font). It
+// then repaints one control after invalidating it and reports on stderr which controls
+// repainted and how many pixels changed outside its rectangle.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -61,8 +62,8 @@ class LevelLayer : public YBarMeterLayer {
   double level;
 };
 
-YBarMeter* AddMeter(YControl* parent, const char* name, YRect rect, int32_t line,
-                    LevelLayer* layer, int32_t scale) {
+YBarMeter* AddMeter(YControl* parent, const char* name, YRect rect, int32_t line, LevelLayer* layer,
+                    int32_t scale) {
   auto* meter = new YBarMeter(parent, YString::ConstructFromAscii(name));
   meter->position = {rect.left * scale, rect.top * scale};
   meter->size = {(rect.right - rect.left + 1) * scale, (rect.bottom - rect.top + 1) * scale};

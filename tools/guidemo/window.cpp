@@ -1,8 +1,9 @@
 // ombrivox-gui-demo --window [--opengl] --scene NAME: the scene, laid out at the display's
-// scale, in a real X window of the X11 window system, shown through the software back buffer (with --opengl through the OpenGL
-// drawer, and through the back buffer again when OpenGL fails), with a trace of the control
-// events the window's tree gets on stdout, one line per event; Escape or the window manager's
-// close ends it, and the last line counts the X errors the connection saw.
+// scale, in a real X window of the X11 window system, shown through the software back
+// buffer (with --opengl through the OpenGL drawer, and through the back buffer again when
+// OpenGL fails), with a trace of the control events the window's tree gets on stdout, one
+// line per event; Escape or the window manager's close ends it, and the last line counts
+// the X errors the connection saw.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -369,8 +369,8 @@ void YX11WindowSystem::Show(YWindowControl* control) {
   // A menu is made as any window and known as one only now: no manager may place or frame
   // it, which the server decides when the window is mapped.
   const YHeadlessWindowData* data = GetWindowData(control);
-  if (!native->mapped && data->parentWindow == nullptr &&
-      data->foreignParent == nullptr && control->controlType == kControlMenu) {
+  if (!native->mapped && data->parentWindow == nullptr && data->foreignParent == nullptr &&
+      control->controlType == kControlMenu) {
     platform::x11::SetOverrideRedirect(display_, native->window, true);
   }
   native->mapped = true;
@@ -568,7 +568,7 @@ void YX11WindowSystem::HandleTouch(YWindowControl* control,
   YTouchContact contact;
   contact.phase = report.phase == platform::x11::TouchReport::kBegin    ? YTouchContact::kDown
                   : report.phase == platform::x11::TouchReport::kUpdate ? YTouchContact::kUpdate
-                                                                         : YTouchContact::kUp;
+                                                                        : YTouchContact::kUp;
   contact.pointerId = report.id;
   contact.position = YPoint{report.x, report.y};
   YTouchSurroundings surroundings;

@@ -260,6 +260,15 @@ TEST(X11WindowSystem, AnEditorInAForeignWindowMovesWithIt) {
   XMoveWindow(host, hostWindow, 350, 260);
   XSync(host, False);
   EXPECT_EQ(origin(), (YPoint{370, 290}));
+  // Inside the host it takes the pointer's input as any window does.
+  if (HaveXdotool()) {
+    RunTool("xdotool mousemove --window " + std::to_string(editor) + " 12 8 click 1");
+    // The pointer's way there may leave the window first; the click is what counts.
+    EXPECT_TRUE(
+        PumpUntil(s.windows, [&] { return !window.log.empty() && window.log.back() == "up"; }));
+    ASSERT_GE(window.log.size(), 2u);
+    EXPECT_EQ(window.log[window.log.size() - 2], "down");
+  }
   // Back out of the host before it goes.
   s.windows.SetNativeParent(&window, nullptr, 0);
   XSync(display, False);
@@ -287,8 +296,7 @@ TEST(X11WindowSystem, AnEmbeddedToolWindowIsSizedButPlacedByItsHost) {
   // A new size leaves the editor where the host put it.
   s.windows.SetRect(&editor, YRect{0, 0, 99, 59});
   s.windows.Sync();
-  EXPECT_EQ(Geometry(static_cast<Display*>(s.windows.GetDisplay()), xid),
-            (YRect{10, 20, 109, 79}));
+  EXPECT_EQ(Geometry(static_cast<Display*>(s.windows.GetDisplay()), xid), (YRect{10, 20, 109, 79}));
   s.windows.SetNativeParent(&editor, nullptr, 0);
   s.windows.Sync();
 }
@@ -650,25 +658,23 @@ TEST(X11WindowSystem, FilesDroppedThroughXdndReachTheWindowThatTakesThem) {
       source.ListTypes({"text/plain", "UTF8_STRING", "text/x-moz-url", "text/uri-list"});
       source.Send(target, "XdndEnter", (5L << 24) | 1, 0, 0, 0);
     } else {
-      source.Send(target, "XdndEnter", 5L << 24,
-                  static_cast<long>(source.Intern("text/uri-list")), 0, 0);
+      source.Send(target, "XdndEnter", 5L << 24, static_cast<long>(source.Intern("text/uri-list")),
+                  0, 0);
     }
     source.Send(target, "XdndPosition", 0, (240L << 16) | 180L, CurrentTime,
                 static_cast<long>(source.Intern("XdndActionCopy")));
     // Taking a message consumes it, so the wait keeps what it saw.
     XClientMessageEvent status{};
     bool answered = false;
-    ASSERT_TRUE(PumpUntil(s.windows, [&] {
-      return answered = answered || source.Take("XdndStatus", status);
-    }));
+    ASSERT_TRUE(PumpUntil(
+        s.windows, [&] { return answered = answered || source.Take("XdndStatus", status); }));
     EXPECT_EQ(static_cast<Window>(status.data.l[0]), target);
     EXPECT_EQ(status.data.l[1] & 1, takes ? 1 : 0);
     source.Send(target, "XdndDrop", 0, CurrentTime, 0, 0);
     XClientMessageEvent finished{};
     bool ended = false;
-    ASSERT_TRUE(PumpUntil(s.windows, [&] {
-      return ended = ended || source.Take("XdndFinished", finished);
-    }));
+    ASSERT_TRUE(PumpUntil(s.windows,
+                          [&] { return ended = ended || source.Take("XdndFinished", finished); }));
     EXPECT_EQ(finished.data.l[1] & 1, takes ? 1 : 0);
     const std::vector<std::string> files = {"/tmp/a b.wav", "/x/y"};
     EXPECT_EQ(window.dropped, takes ? files : std::vector<std::string>());
@@ -715,7 +721,6 @@ bool TakeRootMessage(Display* manager, const char* type, XClientMessageEvent& me
   }
   return false;
 }
-
 
 TEST(X11WindowSystem, MaximizeAndMinimizeMoveTheWindowAndTellTheManager) {
   if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";

@@ -22,12 +22,9 @@ TEST(X11TouchPhases, OnlyTheThreeTouchEventsAreTouches) {
     bool touch;
     TouchReport::Phase phase;
   } cases[] = {
-      {XI_TouchBegin, true, TouchReport::kBegin},
-      {XI_TouchUpdate, true, TouchReport::kUpdate},
-      {XI_TouchEnd, true, TouchReport::kEnd},
-      {XI_Motion, false, TouchReport::kBegin},
-      {XI_ButtonPress, false, TouchReport::kBegin},
-      {XI_TouchOwnership, false, TouchReport::kBegin},
+      {XI_TouchBegin, true, TouchReport::kBegin},   {XI_TouchUpdate, true, TouchReport::kUpdate},
+      {XI_TouchEnd, true, TouchReport::kEnd},       {XI_Motion, false, TouchReport::kBegin},
+      {XI_ButtonPress, false, TouchReport::kBegin}, {XI_TouchOwnership, false, TouchReport::kBegin},
   };
   for (const auto& c : cases) {
     TouchReport::Phase phase = TouchReport::kBegin;
