@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -29,6 +30,103 @@ long WindowEventMask() {
 
 unsigned long DeleteWindowAtom(void* display) {
   return XInternAtom(static_cast<Display*>(display), "WM_DELETE_WINDOW", False);
+}
+
+void SetOverrideRedirect(void* connection, unsigned long window, bool overrideRedirect) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = overrideRedirect ? True : False;
+  XChangeWindowAttributes(static_cast<Display*>(connection), window, CWOverrideRedirect,
+                          &attributes);
+}
+
+void SetMaximizedState(void* connection, unsigned long window, bool maximized, bool mapped) {
+  Display* display = static_cast<Display*>(connection);
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom both[2] = {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                        XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+  if (mapped) {
+    // The manager owns the state of a mapped window: it is asked, as the desktop's rules say.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = state;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = maximized ? 1 : 0;  // _NET_WM_STATE_ADD, _REMOVE
+    event.xclient.data.l[1] = static_cast<long>(both[0]);
+    event.xclient.data.l[2] = static_cast<long>(both[1]);
+    event.xclient.data.l[3] = 1;  // a normal application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return;
+  }
+  // Unmapped, the window's own property says it; the other states in it stay.
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<Atom> atoms;
+  if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_ATOM && format == 32) {
+      const auto* held = reinterpret_cast<const unsigned long*>(data);
+      for (unsigned long i = 0; i < count; ++i)
+        if (held[i] != both[0] && held[i] != both[1]) atoms.push_back(static_cast<Atom>(held[i]));
+    }
+    XFree(data);
+  }
+  if (maximized) atoms.insert(atoms.end(), both, both + 2);
+  XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(atoms.data()),
+                  static_cast<int>(atoms.size()));
+}
+
+unsigned long WmStateAtom(void* display) {
+  return XInternAtom(static_cast<Display*>(display), "WM_STATE", False);
+}
+
+bool ReadIconicState(void* connection, unsigned long window, bool& iconic) {
+  Display* display = static_cast<Display*>(connection);
+  const Atom state = static_cast<Atom>(WmStateAtom(display));
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, state, 0, 2, False, state, &type, &format, &count, &after,
+                         &data) != Success ||
+      data == nullptr) {
+    return false;
+  }
+  const bool read = format == 32 && count >= 1;
+  if (read) iconic = reinterpret_cast<const unsigned long*>(data)[0] == IconicState;
+  XFree(data);
+  return read;
+}
+
+void Iconify(void* connection, unsigned long window) {
+  Display* display = static_cast<Display*>(connection);
+  XIconifyWindow(display, window, DefaultScreen(display));
+}
+
+void InvertScreenFrame(void* connection, int32_t x, int32_t y, int32_t width, int32_t height) {
+  Display* display = static_cast<Display*>(connection);
+  const Window root = DefaultRootWindow(display);
+  XGCValues values{};
+  values.function = GXxor;
+  values.foreground = 0xFFFFFF;
+  values.subwindow_mode = IncludeInferiors;
+  GC gc = XCreateGC(display, root, GCFunction | GCForeground | GCSubwindowMode, &values);
+  // Four nested outlines, the outer one on the rectangle's own edges.
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t w = width - 2 * i;
+    const int32_t h = height - 2 * i;
+    if (w < 0 || h < 0) break;
+    XDrawRectangle(display, root, gc, x + i, y + i, static_cast<unsigned>(w),
+                   static_cast<unsigned>(h));
+  }
+  XFreeGC(display, gc);
 }
 
 unsigned long CreateNativeWindow(void* connection, const WindowParameters& p, std::string& error) {

@@ -32,6 +32,30 @@ long WindowEventMask();
 unsigned long CreateNativeWindow(void* display, const WindowParameters& parameters,
                                  std::string& error);
 
+// Whether the next mapping of the unmapped window bypasses the window manager, as a menu's
+// does: placed where asked, never decorated or moved.
+void SetOverrideRedirect(void* display, unsigned long window, bool overrideRedirect);
+
+// Tells the window manager the top-level is maximized or not (_NET_WM_STATE_MAXIMIZED_VERT
+// and _HORZ): a mapped window asks the manager through the root, an unmapped one carries the
+// state for its mapping.
+void SetMaximizedState(void* display, unsigned long window, bool maximized, bool mapped);
+
+// What the window manager's WM_STATE property of the top-level says: true with iconic set
+// when the property is there (IconicState or not), false when no manager has set it.
+bool ReadIconicState(void* display, unsigned long window, bool& iconic);
+
+// The WM_STATE atom, whose PropertyNotify tells that the manager changed the state.
+unsigned long WmStateAtom(void* display);
+
+// Asks the window manager to iconify the top-level (WM_CHANGE_STATE); mapping it again
+// brings it back.
+void Iconify(void* display, unsigned long window);
+
+// Draws the rectangle's outline inverted on the whole screen, over every window; drawn
+// again with the same values it is gone.
+void InvertScreenFrame(void* display, int32_t x, int32_t y, int32_t width, int32_t height);
+
 // The WM_DELETE_WINDOW atom that a ClientMessage of WM_PROTOCOLS carries when the user closes
 // a top-level through its manager.
 unsigned long DeleteWindowAtom(void* display);

@@ -70,12 +70,18 @@ for version in "" 2.1; do
 done
 unset MESA_GL_VERSION_OVERRIDE
 
-# With the desktop's Xft.dpi at 192 the demo reports scale 2.
+# With the desktop's Xft.dpi at 192 the demo reports scale 2 and shows the tree laid out at
+# twice the size: the window is 640 x 400 and shows what the scene draws at scale 2.
 if command -v xrdb >/dev/null 2>&1; then
   echo 'Xft.dpi: 192' | xrdb -merge
+  "$demo" --scene control-tree --scale 2 --png "$work/window-expected.png" 2>/dev/null
   start
+  xdotool getwindowgeometry "$wid" | grep -q 'Geometry: 640x400' ||
+    { echo "the window at scale 2 is not 640x400"; xdotool getwindowgeometry "$wid"; exit 1; }
+  same_as_back_buffer
   xdotool mousemove --window "$wid" 10 10 key Escape
   wait "$pid"
   expect 'scale 2'
+  expect 'x errors 0'
 fi
 echo "window and input ok"

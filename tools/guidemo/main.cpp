@@ -1,7 +1,7 @@
 // ombrivox-gui-demo --scene NAME --png FILE [--scale S]
 // Renders a named scene through the software drawer and writes it as a PNG file; --scale
 // enlarges the picture by a whole factor, pixel for pixel, or, for a scene that draws at a
-// scale (the style gallery), draws it at that scale. --list names the scenes.
+// scale (the style gallery, the control tree), draws it at that scale. --list names the scenes.
 // ombrivox-gui-demo --copy TEXT puts the text on the X clipboard and serves it from the
 // background until another client takes the clipboard; --paste prints the clipboard's text.
 // ombrivox-gui-demo --window [--opengl] --scene NAME shows the scene in an X window and traces its
@@ -141,12 +141,7 @@ int main(int argc, char** argv) {
     if (scene != s.name) continue;
     YBitmap bitmap;
     try {
-      if (s.drawScaled != nullptr) {
-        s.drawScaled(bitmap, scale);
-      } else {
-        s.draw(bitmap);
-        if (scale > 1) bitmap.Resize({bitmap.GetWidth() * scale, bitmap.GetHeight() * scale}, 0);
-      }
+      DrawScene(s, bitmap, scale);
       YMediumString path;
       path.AssignUtf8(png.data(), static_cast<int64_t>(png.size()));
       bitmap.SavePng(YString(path));

@@ -347,8 +347,8 @@ const std::vector<YDemoScene>& DemoScenes() {
        DrawRichText},
       {"control-tree",
        "nested panels and captions painted by the test style; one control repainted alone, "
-       "with the repaint reported on stderr",
-       DrawControlTree},
+       "with the repaint reported on stderr; --scale lays it out at that scale",
+       nullptr, DrawControlTree},
       {"style-gallery",
        "the embedded default style painting frames, caption bars, buttons, check boxes, knobs, "
        "trackers, progress bars, value fields, scroll bars, list rows, tree expanders, tabs and "
@@ -372,4 +372,13 @@ const std::vector<YDemoScene>& DemoScenes() {
        DrawButtonsEdits},
   };
   return scenes;
+}
+
+void DrawScene(const YDemoScene& scene, YBitmap& bitmap, int32_t scale) {
+  if (scene.drawScaled != nullptr) {
+    scene.drawScaled(bitmap, scale);
+    return;
+  }
+  scene.draw(bitmap);
+  if (scale > 1) bitmap.Resize({bitmap.GetWidth() * scale, bitmap.GetHeight() * scale}, 0);
 }

@@ -18,9 +18,11 @@ struct YDemoScene {
 };
 
 const std::vector<YDemoScene>& DemoScenes();
+// The scene at a whole scale: drawn at it where the scene can, else enlarged afterwards.
+void DrawScene(const YDemoScene& scene, YBitmap& bitmap, int32_t scale);
 
-// The control-tree scene (scene_controltree.cpp).
-void DrawControlTree(YBitmap& bitmap);
+// The control-tree scene (scene_controltree.cpp), laid out at the scale.
+void DrawControlTree(YBitmap& bitmap, int32_t scale);
 // The same paints through the OpenGL drawer; an empty bitmap, with the reason on stderr, when
 // the system has no OpenGL.
 void DrawControlTreeOpenGL(YBitmap& bitmap);
@@ -35,5 +37,6 @@ void DrawLayouts(YBitmap& bitmap);
 void DrawListsAndMenus(YBitmap& bitmap);
 // The buttons-and-edits scene (scene_buttonsedits.cpp).
 void DrawButtonsEdits(YBitmap& bitmap);
-// DejaVu Sans at 11 pixels as the style's font, or none when it is not installed.
-void SetDemoFont(YFlatTestStyle& style, YFont& font);
+// DejaVu Sans at 11 pixels times the scale as the style's font, or none when it is not
+// installed.
+void SetDemoFont(YFlatTestStyle& style, YFont& font, int32_t scale = 1);

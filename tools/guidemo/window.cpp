@@ -1,8 +1,11 @@
-// ombrivox-gui-demo --window [--opengl] --scene NAME: the scene in a real X window of the X11
-// window system, shown through the software back buffer (with --opengl through the OpenGL
-// drawer, and through the back buffer again when OpenGL fails), with a trace of the control
-// events the window's tree gets on stdout, one line per event; Escape or the window manager's
-// close ends it, and the last line counts the X errors the connection saw.
+// ombrivox-gui-demo --window [--opengl] --scene NAME: the scene, laid out at the display's
+// scale, in a real X window of the X11 window system, shown through the software back
+// buffer (with --opengl through the OpenGL drawer, and through the back buffer again when
+// OpenGL fails), with a trace of the control events the window's tree gets on stdout, one
+// line per event; Escape or the window manager's close ends it, and the last line counts
+// the X errors the connection saw.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,7 +16,6 @@
 #include "gui/window/ygpusettings.h"
 #include "gui/window/yx11windowsystem.h"
 #include "scenes.h"
-#include "x11/display_scale.h"
 
 namespace {
 
@@ -91,9 +93,13 @@ int RunWindow(const std::string& scene, bool openGL) {
     std::fprintf(stderr, "ombrivox-gui-demo: the X display does not open\n");
     return 1;
   }
+  // The display's scale becomes the windows' scale, and the scene is laid out at it, rounded
+  // to the whole factor the scenes take.
+  windows->Initialize(nullptr);
+  const double scale = windows->GetDefaultScale();
+  std::printf("scale %g\n", scale);
   YBitmap picture;
-  found->draw(picture);
-  std::printf("scale %g\n", platform::x11::DisplayScale(windows->GetDisplay()));
+  DrawScene(*found, picture, static_cast<int32_t>(std::clamp(std::lround(scale), 1L, 16L)));
   ygpu::Settings().Enable = openGL ? 1 : 0;
   {
     DemoWindow window(picture, *windows);

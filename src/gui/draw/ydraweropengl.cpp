@@ -11,6 +11,7 @@
 #include "gui/draw/yopengltexture.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/yfont.h"
+#include "gui/image/yimagecache.h"
 #include "gui/image/ytextlayout.h"
 
 namespace {
@@ -203,6 +204,10 @@ void YDrawerOpenGL::DestroyContext() {
 }
 
 void YDrawerOpenGL::ShutdownOpenGL() {
+  // The images of the process-wide cache outlive every drawer: their textures go first.
+  YImageCache::Global().ForEach([](const YString&, YImageEntry& entry) {
+    if (entry.loaded) entry.bitmap.texture.reset();
+  });
   YOpenGLTexture::DestroyAll();
   platform::gl::Context* global =
       Global().onDisplay ? static_cast<platform::gl::Context*>(Global().onDisplay.get())
@@ -319,6 +324,20 @@ void YDrawerOpenGL::EndFrame() {
     glVertex2f(0, static_cast<float>(logicalHeight_));
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  // Only a frame shown in a window is dimmed: off-screen, the framebuffer object is the
+  // frame, which the next one goes on from.
+  if ((overlay_ >> 24) != 0 && (framebuffer_ == 0 || context_->HasWindowSurface())) {
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    // Integer coordinates address pixel centres again, as the fills expect.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.5f, 0.5f, 0.0f);
+    const YRect whole{0, 0, deviceWidth_ - 1, deviceHeight_ - 1};
+    clip_ = whole;
+    clipPending_ = true;
+    FillRectangle(whole, overlay_, static_cast<int32_t>(YBlendMode::AlphaBlend));
   }
   glFlush();
   context_->SwapBuffers();

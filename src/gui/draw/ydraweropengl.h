@@ -44,6 +44,9 @@ class YDrawerOpenGL : public YDrawer {
   // One frame at the logical size; true when the whole window must be painted (the frame's
   // pixels did not survive from the last one).
   bool BeginFrame(int32_t width, int32_t height, double scaleX = 1.0, double scaleY = 1.0);
+  // What EndFrame lays over the whole frame, blended, to show the window is inactive (the
+  // window's style's dimming colour); alpha 0, as it starts, lays nothing.
+  void SetInactiveOverlay(YColor colour) { overlay_ = colour; }
   void EndFrame();
   // 0 no framebuffer object, 1 its texture kept its size and pixels, 2 it was made anew.
   int32_t UpdateFramebuffer();
@@ -148,6 +151,7 @@ class YDrawerOpenGL : public YDrawer {
   uint32_t framebufferTexture_ = 0;
   int32_t framebufferWidth_ = 0;
   int32_t framebufferHeight_ = 0;
+  YColor overlay_ = 0;
   std::vector<double> arcA_;
   std::vector<double> arcB_;
   std::vector<float> vertices_;

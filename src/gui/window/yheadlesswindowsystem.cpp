@@ -570,8 +570,11 @@ void YHeadlessWindowSystem::Activate(YWindowControl* control) {
 // ---- the queue and the loops ----
 
 void YHeadlessWindowSystem::Post(Message message) {
-  std::lock_guard<std::mutex> lock(queueLock);
-  queue.push_back(std::move(message));
+  {
+    std::lock_guard<std::mutex> lock(queueLock);
+    queue.push_back(std::move(message));
+  }
+  OnPosted();
 }
 
 bool YHeadlessWindowSystem::Take(Message& message) {

@@ -277,6 +277,9 @@ class YHeadlessWindowSystem : public YWindowSystem {
     static_cast<void>(control);
     return ++nextHandle;
   }
+  // Called on the posting thread after each message joins the queue: a backend whose loop
+  // sleeps on something other than the queue wakes it here, so the message runs at once.
+  virtual void OnPosted() {}
 
  private:
   struct Message {

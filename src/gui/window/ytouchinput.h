@@ -53,6 +53,8 @@ class YTouchInput {
   void ForgetControl(const YControl* control);
 
   int64_t GetSlotPointer(int32_t slot) const { return pointers[slot]; }
+  // The control the slot's contact went down on; null when none.
+  YControl* GetSlotTarget(int32_t slot) const { return targets[slot]; }
   int32_t GetContactCount() const;
 
  private:

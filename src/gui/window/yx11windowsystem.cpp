@@ -8,6 +8,9 @@
 #include "core/ymemorybuffer.h"
 #include "core/ytimer.h"
 #include "gui/draw/ydraweropengl.h"
+#include "gui/style/ystyle.h"
+#include "gui/window/ycontrolhelp.h"
+#include "gui/window/ygpusettings.h"
 #include "gui/window/ywindows.h"
 #include "x11/display_scale.h"
 #include "x11/pointer.h"
@@ -64,7 +67,10 @@ YX11WindowSystem::YX11WindowSystem(const char* displayName)
   loop_ = std::make_unique<platform::x11::EventLoop>(ConnectionNumber(display));
   loop_->SetTimer(kTickMilliseconds);
   clipboard_ = std::make_unique<platform::x11::Clipboard>(display_);
+  dropTarget_ = std::make_unique<platform::x11::DropTarget>(display_);
+  touchInput_ = std::make_unique<platform::x11::TouchInput>(display_);
   deleteWindow_ = platform::x11::DeleteWindowAtom(display_);
+  wmState_ = platform::x11::WmStateAtom(display_);
   if (yopengl::GetSetup() == nullptr) {
     openGLSetup_ = std::make_unique<YX11OpenGLSetup>(display_);
     yopengl::SetSetup(openGLSetup_.get());
@@ -79,6 +85,8 @@ YX11WindowSystem::YX11WindowSystem(const char* displayName)
 YX11WindowSystem::~YX11WindowSystem() {
   while (!natives_.empty()) DestroyNative(natives_.begin()->first);
   clipboard_.reset();
+  dropTarget_.reset();
+  touchInput_.reset();
   if (openGLSetup_ != nullptr && yopengl::GetSetup() == openGLSetup_.get())
     yopengl::SetSetup(nullptr);
   loop_.reset();
@@ -160,6 +168,10 @@ void YX11WindowSystem::CreateWindow(YWindowControl* control, const YString& titl
   native.surface = std::make_unique<YX11PresentSurface>(display_, window);
   native.procedure = std::make_unique<YX11WindowProcedure>();
   native.procedure->OpenInputContext(display_, window);
+  // Files can be dropped on every window; whether its controls take them is asked per drag.
+  dropTarget_->MarkAware(window);
+  native.touch = std::make_unique<YTouchInput>();
+  touchInput_->Select(window);
   byWindow_[window] = control;
   XFlush(Dpy(display_));
 }
@@ -236,6 +248,31 @@ void YX11WindowSystem::SetNativeParent(YWindowControl* control, void* parent, in
   XReparentWindow(display, native->window, host, x, y);
   if (native->mapped) XMapWindow(display, native->window);
   XFlush(display);
+  // The record keeps the screen place: inside the host, the host's corner.
+  YPoint corner;
+  if (parent != nullptr && RootPosition(host, corner))
+    YHeadlessWindowSystem::SetPosition(control, corner);
+}
+
+bool YX11WindowSystem::RootPosition(unsigned long window, YPoint& position) {
+  Display* display = Dpy(display_);
+  Window child = 0;
+  int x = 0;
+  int y = 0;
+  if (XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) == 0)
+    return false;
+  position = YPoint{x, y};
+  return true;
+}
+
+YPoint YX11WindowSystem::PlaceInParent(YWindowControl* control, YPoint place) {
+  const YHeadlessWindowData* data = GetWindowData(control);
+  if (data == nullptr || data->parentWindow != nullptr || data->foreignParent == nullptr)
+    return place;
+  YPoint corner;
+  const Window host = static_cast<Window>(reinterpret_cast<uintptr_t>(data->foreignParent));
+  if (!RootPosition(host, corner)) return place;
+  return YPoint{place.x - corner.x, place.y - corner.y};
 }
 
 void YX11WindowSystem::SetTitle(YWindowControl* control, const YString& title) {
@@ -253,31 +290,89 @@ void YX11WindowSystem::SetPosition(YWindowControl* control, YPoint position) {
   Native* native = NativeOf(control);
   if (native == nullptr) return;
   const YRect rect = GetRect(control);
-  XMoveWindow(Dpy(display_), native->window, rect.left, rect.top);
+  const YPoint place = PlaceInParent(control, YPoint{rect.left, rect.top});
+  XMoveWindow(Dpy(display_), native->window, place.x, place.y);
   XFlush(Dpy(display_));
 }
 
 void YX11WindowSystem::SetRect(YWindowControl* control, YRect rect) {
   YHeadlessWindowSystem::SetRect(control, rect);
+  if (const Native* native = NativeOf(control)) ApplyRecordRect(control, *native);
+}
+
+void YX11WindowSystem::ApplyRecordRect(YWindowControl* control, const Native& native) {
+  const YRect now = GetRect(control);
+  const auto width = static_cast<unsigned>(std::max(now.right - now.left + 1, 1));
+  const auto height = static_cast<unsigned>(std::max(now.bottom - now.top + 1, 1));
+  const YHeadlessWindowData* data = GetWindowData(control);
+  if (data != nullptr && data->toolWindow) {
+    // The editor's place in its host is the host's to choose.
+    XResizeWindow(Dpy(display_), native.window, width, height);
+  } else {
+    const YPoint place = PlaceInParent(control, YPoint{now.left, now.top});
+    XMoveResizeWindow(Dpy(display_), native.window, place.x, place.y, width, height);
+  }
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::Maximize(YWindowControl* control) {
+  const bool was = IsMaximized(control);
+  YHeadlessWindowSystem::Maximize(control);
+  Native* native = NativeOf(control);
+  if (native == nullptr || was || !IsMaximized(control)) return;
+  platform::x11::SetMaximizedState(display_, native->window, true, native->mapped);
+  ApplyRecordRect(control, *native);
+}
+
+void YX11WindowSystem::Restore(YWindowControl* control) {
+  const bool minimized = IsMinimized(control);
+  const bool maximized = IsMaximized(control);
+  YHeadlessWindowSystem::Restore(control);
   Native* native = NativeOf(control);
   if (native == nullptr) return;
-  const YRect now = GetRect(control);
-  XMoveResizeWindow(Dpy(display_), native->window, now.left, now.top,
-                    static_cast<unsigned>(std::max(now.right - now.left + 1, 1)),
-                    static_cast<unsigned>(std::max(now.bottom - now.top + 1, 1)));
+  if (maximized && !IsMaximized(control))
+    platform::x11::SetMaximizedState(display_, native->window, false, native->mapped);
+  if (minimized) {
+    // An iconified window comes back by being mapped again.
+    if (native->mapped) XMapRaised(Dpy(display_), native->window);
+  } else if (maximized) {
+    ApplyRecordRect(control, *native);
+  }
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::Minimize(YWindowControl* control) {
+  YHeadlessWindowSystem::Minimize(control);
+  Native* native = NativeOf(control);
+  if (native == nullptr || !IsMinimized(control) || !native->mapped) return;
+  platform::x11::Iconify(display_, native->window);
+  XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::DrawDragFrame(YWindowControl* control, int32_t x, int32_t y, int32_t width,
+                                     int32_t height) {
+  YHeadlessWindowSystem::DrawDragFrame(control, x, y, width, height);
+  if (display_ == nullptr) return;
+  platform::x11::InvertScreenFrame(display_, x, y, width, height);
   XFlush(Dpy(display_));
 }
 
 void YX11WindowSystem::Show(YWindowControl* control) {
   if (!OnGuiThread()) {
-    // Only the GUI thread touches the connection: the show runs there.
+    // Only the GUI thread touches the connection: the show runs there, woken by the post.
     PostCall([this, control] { Show(control); });
-    Wake();
     return;
   }
   YHeadlessWindowSystem::Show(control);
   Native* native = NativeOf(control);
   if (native == nullptr || !IsVisible(control)) return;
+  // A menu is made as any window and known as one only now: no manager may place or frame
+  // it, which the server decides when the window is mapped.
+  const YHeadlessWindowData* data = GetWindowData(control);
+  if (!native->mapped && data->parentWindow == nullptr && data->foreignParent == nullptr &&
+      control->controlType == kControlMenu) {
+    platform::x11::SetOverrideRedirect(display_, native->window, true);
+  }
   native->mapped = true;
   XMapRaised(Dpy(display_), native->window);
   XFlush(Dpy(display_));
@@ -319,6 +414,7 @@ void YX11WindowSystem::PaintWindow(YWindowControl* control, YRect rect) {
     if (width <= 0 || height <= 0 || rect.IsEmpty()) return;
     if (openGL->BeginFrame(width, height)) rect = YRect{0, 0, width - 1, height - 1};
     YHeadlessWindowSystem::PaintWindow(control, rect);
+    openGL->SetInactiveOverlay(InactiveOverlay(control));
     openGL->EndFrame();
     XFlush(Dpy(display_));
     return;
@@ -333,6 +429,24 @@ void YX11WindowSystem::PaintWindow(YWindowControl* control, YRect rect) {
   XFlush(Dpy(display_));
 }
 
+YColor YX11WindowSystem::InactiveOverlay(YWindowControl* control) {
+  bool childOpen = false;
+  for (const auto& [other, native] : natives_) {
+    const YHeadlessWindowData* data = GetWindowData(other);
+    if (data == nullptr || data->parentWindow != control || !IsVisible(other)) continue;
+    int32_t width = 0;
+    int32_t height = 0;
+    GetSize(other, width, height);
+    childOpen = childOpen || (width > 0 && height > 0);
+  }
+  const bool inactive =
+      control->flags.windowActive == 0 &&
+      (control->flags.embedded == 0 || ygpu::Settings().EnablePluginKeyboardInput);
+  if (!childOpen && !inactive) return 0;
+  YStyle* style = control->GetStyle();
+  return style != nullptr ? style->GetOverlayColor() : 0;
+}
+
 // ---- the loops ----
 
 void YX11WindowSystem::Wake() {
@@ -342,8 +456,19 @@ void YX11WindowSystem::Wake() {
 bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
   XEvent& event = *static_cast<XEvent*>(nativeEvent);
   if (clipboard_ != nullptr && clipboard_->HandleEvent(&event)) return true;
+  if (event.type == GenericEvent) {
+    // The input extension's events name their window inside their own data.
+    platform::x11::TouchReport report;
+    if (touchInput_ == nullptr || !touchInput_->Decode(&event, report)) return false;
+    YWindowControl* touched = ControlOf(report.window);
+    if (touched == nullptr) return false;
+    HandleTouch(touched, report);
+    return true;
+  }
   YWindowControl* control = ControlOf(event.xany.window);
   if (control == nullptr) return false;
+  if ((event.type == ClientMessage || event.type == SelectionNotify) && HandleDrop(control, &event))
+    return true;
   Native* native = NativeOf(control);
   switch (event.type) {
     case Expose: {
@@ -354,9 +479,29 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
     }
     case ConfigureNotify: {
       const XConfigureEvent& c = event.xconfigure;
-      // The record follows what the server did; the window is already there.
-      YHeadlessWindowSystem::SetRect(control,
-                                     YRect{c.x, c.y, c.x + c.width - 1, c.y + c.height - 1});
+      // The record follows what the server did; the window is already there. The event's
+      // place counts from the X parent: that is the record's own only for a child of one of
+      // our windows. A window manager's synthetic event counts from the root; a real one of a
+      // managed top-level counts from the manager's frame, and one of an editor embedded in a
+      // host counts from the host's window, so those ask the server where the root sees it.
+      YPoint place{c.x, c.y};
+      const YHeadlessWindowData* data = GetWindowData(control);
+      const bool ownChild = data != nullptr && data->parentWindow != nullptr;
+      if (!ownChild && c.send_event == 0 && !RootPosition(native->window, place)) return true;
+      // The record's SetRect keeps a tool window where it is, so its new place goes in first.
+      if (data != nullptr && data->toolWindow) YHeadlessWindowSystem::SetPosition(control, place);
+      YHeadlessWindowSystem::SetRect(
+          control, YRect{place.x, place.y, place.x + c.width - 1, place.y + c.height - 1});
+      return true;
+    }
+    case PropertyNotify: {
+      // The manager iconified the window or brought it back, however it was asked to.
+      bool iconic = false;
+      YHeadlessWindowData* data = GetWindowData(control);
+      if (event.xproperty.atom == wmState_ && data != nullptr &&
+          platform::x11::ReadIconicState(display_, native->window, iconic)) {
+        data->minimized = iconic;
+      }
       return true;
     }
     case FocusIn:
@@ -394,6 +539,66 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
     if (ControlOf(event.xany.window) != control) break;
     DispatchInput(control, controlEvent);
   }
+  return true;
+}
+
+namespace {
+
+bool InTree(const YControl* root, const YControl* control) {
+  if (root == control) return true;
+  for (const YControl* child : root->children)
+    if (InTree(child, control)) return true;
+  return false;
+}
+
+}  // namespace
+
+void YX11WindowSystem::HandleTouch(YWindowControl* control,
+                                   const platform::x11::TouchReport& report) {
+  Native* native = NativeOf(control);
+  if (native == nullptr || native->touch == nullptr) return;
+  YTouchInput& touch = *native->touch;
+  std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
+  // A control that went away while a finger was on it hears nothing more of that finger;
+  // the gone one is only compared, never reached.
+  for (int32_t slot = 0; slot < YTouchInput::kSlots; ++slot) {
+    YControl* target = touch.GetSlotTarget(slot);
+    if (target != nullptr && !InTree(control, target)) touch.ForgetControl(target);
+  }
+  YTouchContact contact;
+  contact.phase = report.phase == platform::x11::TouchReport::kBegin    ? YTouchContact::kDown
+                  : report.phase == platform::x11::TouchReport::kUpdate ? YTouchContact::kUpdate
+                                                                        : YTouchContact::kUp;
+  contact.pointerId = report.id;
+  contact.position = YPoint{report.x, report.y};
+  YTouchSurroundings surroundings;
+  surroundings.windows = YWindows::Get();
+  surroundings.system = this;
+  surroundings.window = control;
+  surroundings.cursorMovesAllowed = &cursorMovesAllowed;
+  touch.ProcessTouch(control, contact, GetMillisecondTime(), surroundings);
+}
+
+bool YX11WindowSystem::HandleDrop(YWindowControl* control, void* event) {
+  const bool accepts = control->flags.acceptsDroppedFiles != 0 && control->AcceptsInputNow();
+  platform::x11::DropTarget::Result result = dropTarget_->HandleEvent(event, accepts);
+  if (!result.dropped) return result.handled;
+  YStringArray files;
+  for (const std::string& path : result.paths) {
+    YMediumString file;
+    file.AssignUtf8(path.data(), static_cast<int64_t>(path.size()));
+    files.Add(YString(file));
+  }
+  bool taken = false;
+  {
+    std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
+    try {
+      taken = control->DropFiles(files);
+    } catch (const YException&) {
+      // A control that fails on the files has not taken them.
+    }
+  }
+  dropTarget_->Finish(taken);
   return true;
 }
 
@@ -583,6 +788,16 @@ bool YX11WindowSystem::SetCursorPos(YWindowControl* control, YPoint point) {
   XFlush(display);
   cursorPos = screen;
   return true;
+}
+
+// ---- menus ----
+
+int32_t YX11WindowSystem::ShowPopupMenu(void* parent, const YArray<YMenuEntry>& entries) {
+  YControlHelp* help = GetControlHelp();
+  if (help == nullptr) return YHeadlessWindowSystem::ShowPopupMenu(parent, entries);
+  // Every caller hands the control its input event came from.
+  const int32_t chosen = help->ShowMenu(static_cast<YControl*>(parent), entries);
+  return chosen != 0 ? chosen : -1;
 }
 
 // ---- the clipboard ----

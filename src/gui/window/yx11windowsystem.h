@@ -16,10 +16,13 @@
 
 #include "gui/window/yheadlesswindowsystem.h"
 #include "gui/window/yopenglsetup.h"
+#include "gui/window/ytouchinput.h"
 #include "gui/window/yx11presentsurface.h"
 #include "gui/window/yx11windowprocedure.h"
 #include "x11/clipboard.h"
+#include "x11/dnd.h"
 #include "x11/event_loop.h"
+#include "x11/touch.h"
 
 // The OpenGL set-up of X windows: the OpenGL drawer with a GLX context on the window.
 class YX11OpenGLSetup : public YOpenGLSetup {
@@ -81,6 +84,10 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   void SetTitle(YWindowControl* control, const YString& title) override;
   void SetPosition(YWindowControl* control, YPoint position) override;
   void SetRect(YWindowControl* control, YRect rect) override;
+  // Maximized, the window covers its monitor's work area, and the window manager is told.
+  void Maximize(YWindowControl* control) override;
+  void Restore(YWindowControl* control) override;
+  void Minimize(YWindowControl* control) override;
   void Show(YWindowControl* control) override;
   void Hide(YWindowControl* control) override;
   void Activate(YWindowControl* control) override;
@@ -90,11 +97,22 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   void RunMessageLoop() override;
   void PostQuit() override;
   void PaintWindow(YWindowControl* control, YRect rect) override;
+  // Inverted on the screen over every window, as the frame a drag without live resizing
+  // shows.
+  void DrawDragFrame(YWindowControl* control, int32_t x, int32_t y, int32_t width,
+                     int32_t height) override;
   void SetCapture(YWindowControl* control, bool capture) override;
   void SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) override;
   YPoint GetCursorPos() override;
   YPoint GetCursorPosInWindow(YWindowControl* control) override;
   bool SetCursorPos(YWindowControl* control, YPoint point) override;
+
+  // ---- menus ----
+
+  // The framework's own popup menu, which the GUI module registers with the control help
+  // (an override-redirect window of this system, run modally); the chosen command, negative
+  // when none was. Without a registered one no menu can show and none is chosen.
+  int32_t ShowPopupMenu(void* parent, const YArray<YMenuEntry>& entries) override;
 
   // ---- the clipboard ----
 
@@ -118,12 +136,15 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
 
  protected:
   uintptr_t NewHandle(YWindowControl* control) override;
+  // A message posted from any thread wakes the GUI thread's poll at once.
+  void OnPosted() override { Wake(); }
 
  private:
   struct Native {
     unsigned long window = 0;
     std::unique_ptr<YX11PresentSurface> surface;
     std::unique_ptr<YX11WindowProcedure> procedure;
+    std::unique_ptr<YTouchInput> touch;
     unsigned long cursor = 0;
     bool mapped = false;
     // The server destroyed the window with its parent's.
@@ -138,12 +159,30 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   int32_t HandleXEvents();
   bool OnGuiThread() const { return std::this_thread::get_id() == guiThread_; }
   void Wake();
+  // Where the window's corner is on the root window; false when the server does not say.
+  bool RootPosition(unsigned long window, YPoint& position);
+  // The place in the window's X parent of a record's place: the record keeps screen
+  // coordinates but for a child of one of our windows, which keeps its parent's.
+  YPoint PlaceInParent(YWindowControl* control, YPoint place);
+  // The dimming colour an OpenGL frame of the window ends with: its style's while one of its
+  // child windows is open, or while it is not activated (unless it is embedded in a host and
+  // plug-in keyboard input is off); 0 for none.
+  YColor InactiveOverlay(YWindowControl* control);
+  // One finger's report on one of our windows, through the window's contact slots.
+  void HandleTouch(YWindowControl* control, const platform::x11::TouchReport& report);
+  // The desktop's drag and drop over one of our windows; true when the event was its.
+  bool HandleDrop(YWindowControl* control, void* event);
+  // Puts the X window where the record says it is.
+  void ApplyRecordRect(YWindowControl* control, const Native& native);
 
   void* display_ = nullptr;
   std::unique_ptr<platform::x11::EventLoop> loop_;
   std::unique_ptr<platform::x11::Clipboard> clipboard_;
+  std::unique_ptr<platform::x11::DropTarget> dropTarget_;
+  std::unique_ptr<platform::x11::TouchInput> touchInput_;
   std::unique_ptr<YX11OpenGLSetup> openGLSetup_;
   unsigned long deleteWindow_ = 0;
+  unsigned long wmState_ = 0;
   std::thread::id guiThread_;
   // The X window CreateWindow made for the record it is making; 0 when it made none.
   unsigned long pendingWindow_ = 0;

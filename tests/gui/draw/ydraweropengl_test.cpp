@@ -14,6 +14,7 @@
 #include "gui/image/yalphamask.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/yfont.h"
+#include "gui/image/yimagecache.h"
 #include "gui/raster/ydrawertoybitmap.h"
 
 namespace {
@@ -416,6 +417,24 @@ TEST_F(OpenGLDrawer, KeepsItsFramebufferWhileTheSizeStays) {
   drawer_->EndFrame();
   EXPECT_TRUE(drawer_->BeginFrame(34, 21));
   drawer_->EndFrame();
+}
+
+TEST(OpenGLShutdown, LeavesNoTextureOnTheCachedImages) {
+  auto* entry = new YImageEntry;
+  entry->bitmap.Assign(Checker(4, 4));
+  entry->loaded = true;
+  YImageCache::Global().Insert(YString("OpenGLShutdownImage"), entry);
+  {
+    YDrawerOpenGL drawer;
+    if (!drawer.CreateContext()) GTEST_SKIP() << "No OpenGL: " << drawer.GetLastError();
+    drawer.BeginFrame(8, 8);
+    drawer.BitBlt({0, 0, 3, 3}, &entry->bitmap, {0, 0}, 255, kAlphaBlend);
+    drawer.EndFrame();
+  }
+  ASSERT_NE(entry->bitmap.texture, nullptr);
+  YDrawerOpenGL::ShutdownOpenGL();
+  EXPECT_EQ(entry->bitmap.texture, nullptr);
+  EXPECT_EQ(YOpenGLTexture::LiveCount(), 0);
 }
 
 // The corner mask is a disc that touches all four edges of its square and is full inside.

@@ -13,14 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "core/ymemorybuffer.h"
 #include "core/ytimer.h"
+#include "gui/control/yflatteststyle.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/ydraweropengl.h"
 #include "gui/window/yopenglsetup.h"
 #include "window_test_util.h"
 // Xlib last: its macros (None, Bool, Status) would rename names of the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 
 namespace {
 
@@ -183,20 +187,46 @@ TEST(X11WindowSystem, AWarpMovesThePointerThatAnotherClientSees) {
   EXPECT_EQ(s.windows.GetCursorPosInWindow(&window), (YPoint{30, 40}));
 }
 
+YRect Geometry(Display* display, Window window) {
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
+  return YRect{x, y, x + static_cast<int32_t>(width) - 1, y + static_cast<int32_t>(height) - 1};
+}
+
+// A plug-in host's window at (300, 200), 400 x 300, of another client, as a host's is.
+struct ForeignHost {
+  ForeignHost() : display(XOpenDisplay(nullptr)) {
+    if (display == nullptr) return;
+    window = XCreateSimpleWindow(display, DefaultRootWindow(display), 300, 200, 400, 300, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+  }
+  ~ForeignHost() {
+    if (display == nullptr) return;
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+  }
+  void* Handle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
+  Display* display;
+  Window window = 0;
+};
+
 TEST(X11WindowSystem, AnEditorInAForeignWindowMovesWithIt) {
   if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
   Screen s;
-  // The host is another client, as a plug-in host is.
-  Display* host = XOpenDisplay(nullptr);
-  ASSERT_NE(host, nullptr);
-  const Window hostWindow =
-      XCreateSimpleWindow(host, DefaultRootWindow(host), 300, 200, 400, 300, 0, 0, 0);
-  XMapWindow(host, hostWindow);
-  XSync(host, False);
+  ForeignHost foreign;
+  ASSERT_NE(foreign.display, nullptr);
+  Display* host = foreign.display;
+  const Window hostWindow = foreign.window;
   LoggedWindow window;
   ShowWindow(s, window, 0, 0);
-  s.windows.SetNativeParent(&window, reinterpret_cast<void*>(static_cast<uintptr_t>(hostWindow)),
-                            0);
+  s.windows.SetNativeParent(&window, foreign.Handle(), 0);
   Display* display = static_cast<Display*>(s.windows.GetDisplay());
   const Window editor = s.windows.GetXWindow(&window);
   XSync(display, False);
@@ -215,17 +245,60 @@ TEST(X11WindowSystem, AnEditorInAForeignWindowMovesWithIt) {
     return YPoint{x, y};
   };
   EXPECT_EQ(origin(), (YPoint{300, 200}));
+  // The record keeps the screen place, never the place in the host.
+  EXPECT_EQ(s.windows.GetRect(&window), (YRect{300, 200, 419, 279}));
+  // The host places the editor in its window; the record follows on the root.
+  XMoveWindow(host, editor, 10, 20);
+  XSync(host, False);
+  EXPECT_TRUE(PumpUntil(s.windows, [&] {
+    return s.windows.GetRect(&window) == YRect{310, 220, 429, 299};
+  }));
+  // A place given on the screen lands there inside the host.
+  s.windows.SetRect(&window, YRect{320, 230, 419, 309});
+  XSync(display, False);
+  EXPECT_EQ(origin(), (YPoint{320, 230}));
   XMoveWindow(host, hostWindow, 350, 260);
   XSync(host, False);
-  EXPECT_EQ(origin(), (YPoint{350, 260}));
+  EXPECT_EQ(origin(), (YPoint{370, 290}));
+  // Inside the host it takes the pointer's input as any window does.
+  if (HaveXdotool()) {
+    RunTool("xdotool mousemove --window " + std::to_string(editor) + " 12 8 click 1");
+    // The pointer's way there may leave the window first; the click is what counts.
+    EXPECT_TRUE(
+        PumpUntil(s.windows, [&] { return !window.log.empty() && window.log.back() == "up"; }));
+    ASSERT_GE(window.log.size(), 2u);
+    EXPECT_EQ(window.log[window.log.size() - 2], "down");
+  }
   // Back out of the host before it goes.
   s.windows.SetNativeParent(&window, nullptr, 0);
   XSync(display, False);
   ASSERT_NE(XQueryTree(display, editor, &root, &parent, &children, &count), 0);
   if (children != nullptr) XFree(children);
   EXPECT_EQ(parent, root);
-  XDestroyWindow(host, hostWindow);
-  XCloseDisplay(host);
+}
+
+TEST(X11WindowSystem, AnEmbeddedToolWindowIsSizedButPlacedByItsHost) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  ForeignHost foreign;
+  ASSERT_NE(foreign.display, nullptr);
+  Display* host = foreign.display;
+  LoggedWindow editor;
+  s.windows.CreateWindow(&editor, YString("Editor"), 1, 0, 0, 120, 80, true);
+  s.windows.SetNativeParent(&editor, foreign.Handle(), 0);
+  s.windows.Show(&editor);
+  const Window xid = s.windows.GetXWindow(&editor);
+  XMoveWindow(host, xid, 10, 20);
+  XSync(host, False);
+  EXPECT_TRUE(PumpUntil(s.windows, [&] {
+    return s.windows.GetRect(&editor) == YRect{310, 220, 429, 299};
+  }));
+  // A new size leaves the editor where the host put it.
+  s.windows.SetRect(&editor, YRect{0, 0, 99, 59});
+  s.windows.Sync();
+  EXPECT_EQ(Geometry(static_cast<Display*>(s.windows.GetDisplay()), xid), (YRect{10, 20, 109, 79}));
+  s.windows.SetNativeParent(&editor, nullptr, 0);
+  s.windows.Sync();
 }
 
 TEST(X11WindowSystem, AChildWindowSitsInItsParentsWindow) {
@@ -280,6 +353,20 @@ TEST(X11WindowSystem, AHostsRunLoopDrivesItThroughTheExposedFds) {
   std::thread([&] { s.windows.PostQuit(); }).join();
   pollfd wake{fds[2], POLLIN, 0};
   EXPECT_EQ(poll(&wake, 1, 10000), 1);
+}
+
+TEST(X11WindowSystem, ACallPostedFromAnotherThreadWakesTheLoopAtOnce) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  // What woke the loop before is read away.
+  s.windows.DispatchPending();
+  bool ran = false;
+  std::thread([&] { s.windows.PostCall([&] { ran = true; }); }).join();
+  // The wake is there before any tick of the timer could be.
+  pollfd wake{s.windows.WakeFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 0), 1);
+  EXPECT_TRUE(s.windows.WaitAndDispatch(0));
+  EXPECT_TRUE(ran);
 }
 
 TEST(X11WindowSystem, OtherThreadsShowAndEndThroughTheGuiThreadsLoop) {
@@ -410,6 +497,327 @@ TEST(X11WindowSystem, AnOpenGLWindowShowsItsFramesThroughGlx) {
   }
   YDrawerOpenGL::ShutdownOpenGL();
   EXPECT_EQ(YX11WindowSystem::GetXErrorCount(), errors);
+}
+
+// A style that dims inactive windows with black at half alpha.
+class DimmingStyle : public YFlatTestStyle {
+ public:
+  YColor GetOverlayColor() override { return 0x80000000u; }
+};
+
+TEST(X11WindowSystem, AnInactiveOpenGLWindowIsDimmedUntilActivated) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  {
+    Screen s;
+    ygpu::Settings().Enable = 1;
+    DimmingStyle style;
+    LoggedWindow window;
+    window.style = &style;
+    ShowWindow(s, window, 20, 20);
+    const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(&window);
+    if (data->openGLDrawer == nullptr)
+      GTEST_SKIP() << "No OpenGL on the display: " << s.windows.GetOpenGLSetup()->GetLastError();
+    Display* display = static_cast<Display*>(s.windows.GetDisplay());
+    const auto pixel = [&] {
+      s.windows.Sync();
+      XImage* image =
+          XGetImage(display, s.windows.GetXWindow(&window), 60, 50, 1, 1, AllPlanes, ZPixmap);
+      const unsigned long value = image != nullptr ? XGetPixel(image, 0, 0) & 0xFFFFFFu : 0;
+      if (image != nullptr) XDestroyImage(image);
+      return value;
+    };
+    // 0x2060A0 under black at alpha 128: each channel times 127/255.
+    const unsigned long dimmed = pixel();
+    EXPECT_NEAR(static_cast<double>(dimmed >> 16), 16, 1);
+    EXPECT_NEAR(static_cast<double>((dimmed >> 8) & 0xFF), 48, 1);
+    EXPECT_NEAR(static_cast<double>(dimmed & 0xFF), 80, 1);
+    const int32_t paints = data->paints;
+    s.windows.Activate(&window);
+    ASSERT_TRUE(PumpUntil(s.windows, [&] { return window.flags.windowActive != 0; }));
+    // The GUI tick would flush the tree's dirty mark; here the repaint is asked for.
+    s.windows.Invalidate(&window, nullptr);
+    ASSERT_TRUE(PumpUntil(s.windows, [&] { return data->paints > paints; }));
+    EXPECT_EQ(pixel(), 0x2060A0u);
+    // An open child window dims it again, active as it is.
+    LoggedWindow child;
+    s.windows.CreateWindow(&child, YString("Child"), 1, 5, 6, 30, 20, false);
+    s.windows.SetParentWindow(&child, &window, true);
+    s.windows.Show(&child);
+    const int32_t before = data->paints;
+    s.windows.Invalidate(&window, nullptr);
+    ASSERT_TRUE(PumpUntil(s.windows, [&] { return data->paints > before; }));
+    EXPECT_NEAR(static_cast<double>(pixel() & 0xFF), 80, 1);
+    s.windows.DestroyWindow(&child);
+  }
+  YDrawerOpenGL::ShutdownOpenGL();
+}
+
+// A window that takes dropped files and keeps their names.
+class DropWindow : public LoggedWindow {
+ public:
+  DropWindow() { flags.acceptsDroppedFiles = 1; }
+  bool AcceptFiles(const YStringArray& files) override {
+    for (int32_t i = 0; i < files.GetCount(); ++i) {
+      YMemoryBuffer utf8 = YString::ToUtf8(files[i], false);
+      dropped.emplace_back(reinterpret_cast<const char*>(utf8.data),
+                           static_cast<size_t>(utf8.size));
+      utf8.Clear();
+    }
+    return true;
+  }
+  std::vector<std::string> dropped;
+};
+
+// The source side of a file drag, another client as a file manager is.
+class DragSource {
+ public:
+  explicit DragSource(std::string uriList) : list_(std::move(uriList)) {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, Intern("XdndSelection"), window_, CurrentTime);
+    XSync(display_, False);
+  }
+  ~DragSource() {
+    if (display_ == nullptr) return;
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  bool IsValid() const { return display_ != nullptr; }
+  Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
+  void Send(Window target, const char* type, long l1, long l2, long l3, long l4) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = Intern(type);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(window_);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display_, target, False, NoEventMask, &event);
+    XFlush(display_);
+  }
+  void ListTypes(const std::vector<const char*>& names) {
+    std::vector<Atom> atoms;
+    for (const char* name : names) atoms.push_back(Intern(name));
+    XChangeProperty(display_, window_, Intern("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()),
+                    static_cast<int>(atoms.size()));
+    XSync(display_, False);
+  }
+  // Serves the target's request for the files and looks for the message of that type.
+  bool Take(const char* type, XClientMessageEvent& message) {
+    XEvent event;
+    while (XCheckTypedWindowEvent(display_, window_, SelectionRequest, &event)) {
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XSelectionEvent reply{};
+      reply.type = SelectionNotify;
+      reply.requestor = request.requestor;
+      reply.selection = request.selection;
+      reply.target = request.target;
+      reply.time = request.time;
+      reply.property = request.property;
+      XChangeProperty(display_, request.requestor, request.property, request.target, 8,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(list_.data()),
+                      static_cast<int>(list_.size()));
+      XSendEvent(display_, request.requestor, False, NoEventMask,
+                 reinterpret_cast<XEvent*>(&reply));
+      XFlush(display_);
+    }
+    while (XCheckTypedWindowEvent(display_, window_, ClientMessage, &event)) {
+      if (event.xclient.message_type == Intern(type)) {
+        message = event.xclient;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::string list_;
+  Display* display_ = nullptr;
+  Window window_ = 0;
+};
+
+TEST(X11WindowSystem, FilesDroppedThroughXdndReachTheWindowThatTakesThem) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  DropWindow window;
+  ShowWindow(s, window, 200, 150);
+  ASSERT_TRUE(s.windows.SetCursorPos(&window, YPoint{40, 30}));
+  const Window target = s.windows.GetXWindow(&window);
+  for (const bool takes : {true, false}) {
+    window.flags.acceptsDroppedFiles = takes ? 1 : 0;
+    window.dropped.clear();
+    DragSource source("file:///tmp/a%20b.wav\r\n# note\r\nfile://localhost/x/y\r\n");
+    ASSERT_TRUE(source.IsValid());
+    if (takes) {
+      // More than three types: the source lists them on its window.
+      source.ListTypes({"text/plain", "UTF8_STRING", "text/x-moz-url", "text/uri-list"});
+      source.Send(target, "XdndEnter", (5L << 24) | 1, 0, 0, 0);
+    } else {
+      source.Send(target, "XdndEnter", 5L << 24, static_cast<long>(source.Intern("text/uri-list")),
+                  0, 0);
+    }
+    source.Send(target, "XdndPosition", 0, (240L << 16) | 180L, CurrentTime,
+                static_cast<long>(source.Intern("XdndActionCopy")));
+    // Taking a message consumes it, so the wait keeps what it saw.
+    XClientMessageEvent status{};
+    bool answered = false;
+    ASSERT_TRUE(PumpUntil(
+        s.windows, [&] { return answered = answered || source.Take("XdndStatus", status); }));
+    EXPECT_EQ(static_cast<Window>(status.data.l[0]), target);
+    EXPECT_EQ(status.data.l[1] & 1, takes ? 1 : 0);
+    source.Send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+    XClientMessageEvent finished{};
+    bool ended = false;
+    ASSERT_TRUE(PumpUntil(s.windows,
+                          [&] { return ended = ended || source.Take("XdndFinished", finished); }));
+    EXPECT_EQ(finished.data.l[1] & 1, takes ? 1 : 0);
+    const std::vector<std::string> files = {"/tmp/a b.wav", "/x/y"};
+    EXPECT_EQ(window.dropped, takes ? files : std::vector<std::string>());
+  }
+  // Every window says it takes drops, in the protocol's fifth version.
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  Display* display = static_cast<Display*>(s.windows.GetDisplay());
+  ASSERT_EQ(XGetWindowProperty(display, target, XInternAtom(display, "XdndAware", False), 0, 1,
+                               False, XA_ATOM, &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(*reinterpret_cast<unsigned long*>(data), 5u);
+  XFree(data);
+}
+
+TEST(X11WindowSystem, EveryWindowHearsTheTouchesOnIt) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  LoggedWindow window;
+  ShowWindow(s, window, 30, 30);
+  int count = 0;
+  XIEventMask* masks = XIGetSelectedEvents(static_cast<Display*>(s.windows.GetDisplay()),
+                                           s.windows.GetXWindow(&window), &count);
+  ASSERT_NE(masks, nullptr);
+  ASSERT_EQ(count, 1);
+  EXPECT_TRUE(XIMaskIsSet(masks[0].mask, XI_TouchBegin));
+  EXPECT_TRUE(XIMaskIsSet(masks[0].mask, XI_TouchEnd));
+  XFree(masks);
+}
+
+// The ClientMessage of that type another client sent to the root since the last look.
+bool TakeRootMessage(Display* manager, const char* type, XClientMessageEvent& message) {
+  XSync(manager, False);
+  XEvent event;
+  while (XCheckTypedEvent(manager, ClientMessage, &event)) {
+    if (event.xclient.message_type == XInternAtom(manager, type, False)) {
+      message = event.xclient;
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(X11WindowSystem, MaximizeAndMinimizeMoveTheWindowAndTellTheManager) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  // A stand-in window manager hears what is asked of the root.
+  Display* manager = XOpenDisplay(nullptr);
+  ASSERT_NE(manager, nullptr);
+  XSelectInput(manager, DefaultRootWindow(manager), SubstructureNotifyMask);
+  XSync(manager, False);
+  LoggedWindow window;
+  ShowWindow(s, window, 50, 50);
+  Display* display = static_cast<Display*>(s.windows.GetDisplay());
+  const Window xid = s.windows.GetXWindow(&window);
+  const YRect work = s.windows.GetWorkArea(&window);
+  s.windows.Maximize(&window);
+  s.windows.Sync();
+  EXPECT_EQ(Geometry(display, xid), work);
+  XClientMessageEvent message{};
+  ASSERT_TRUE(TakeRootMessage(manager, "_NET_WM_STATE", message));
+  EXPECT_EQ(message.window, xid);
+  EXPECT_EQ(message.data.l[0], 1);
+  EXPECT_EQ(static_cast<Atom>(message.data.l[1]),
+            XInternAtom(manager, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  EXPECT_EQ(static_cast<Atom>(message.data.l[2]),
+            XInternAtom(manager, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  // A second maximize asks nothing more; the restore gives the exact place back.
+  s.windows.Maximize(&window);
+  s.windows.Sync();
+  EXPECT_FALSE(TakeRootMessage(manager, "_NET_WM_STATE", message));
+  s.windows.Restore(&window);
+  s.windows.Sync();
+  EXPECT_EQ(Geometry(display, xid), (YRect{50, 50, 169, 129}));
+  ASSERT_TRUE(TakeRootMessage(manager, "_NET_WM_STATE", message));
+  EXPECT_EQ(message.data.l[0], 0);
+  // Minimized, the manager is asked to iconify it; restored, it is mapped again.
+  s.windows.Minimize(&window);
+  s.windows.Sync();
+  ASSERT_TRUE(TakeRootMessage(manager, "WM_CHANGE_STATE", message));
+  EXPECT_EQ(message.window, xid);
+  EXPECT_EQ(message.data.l[0], IconicState);
+  EXPECT_TRUE(s.windows.IsMinimized(&window));
+  s.windows.Restore(&window);
+  EXPECT_FALSE(s.windows.IsMinimized(&window));
+  XWindowAttributes attributes;
+  ASSERT_NE(XGetWindowAttributes(display, xid, &attributes), 0);
+  EXPECT_EQ(attributes.map_state, IsViewable);
+  // The manager's own iconify and restore (its WM_STATE) are what the record says.
+  const Atom state = XInternAtom(manager, "WM_STATE", False);
+  for (const long value : {long{IconicState}, long{NormalState}}) {
+    const long property[2] = {value, 0};
+    XChangeProperty(manager, xid, state, state, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(property), 2);
+    XSync(manager, False);
+    const bool iconic = value == IconicState;
+    EXPECT_TRUE(PumpUntil(s.windows, [&] { return s.windows.IsMinimized(&window) == iconic; }));
+  }
+  XCloseDisplay(manager);
+}
+
+TEST(X11WindowSystem, ADragFrameDrawnTwiceLeavesTheScreenAsItWas) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  Screen s;
+  LoggedWindow window;
+  ShowWindow(s, window, 100, 100);
+  Display* display = static_cast<Display*>(s.windows.GetDisplay());
+  const Window root = DefaultRootWindow(display);
+  const auto grab = [&] { return XGetImage(display, root, 90, 90, 100, 80, AllPlanes, ZPixmap); };
+  XImage* before = grab();
+  ASSERT_NE(before, nullptr);
+  // Over the window and the root beside it: four nested outlines, (x + i, y + i) to
+  // (x + width - i, y + height - i).
+  s.windows.DrawDragFrame(&window, 95, 105, 60, 40);
+  s.windows.Sync();
+  XImage* drawn = grab();
+  ASSERT_NE(drawn, nullptr);
+  const auto inverted = [&](int x, int y) {
+    return (XGetPixel(drawn, x - 90, y - 90) & 0xFFFFFFu) ==
+           ((XGetPixel(before, x - 90, y - 90) ^ 0xFFFFFFu) & 0xFFFFFFu);
+  };
+  EXPECT_TRUE(inverted(95, 105));
+  EXPECT_TRUE(inverted(155, 145));
+  EXPECT_TRUE(inverted(98, 120));
+  EXPECT_TRUE(inverted(120, 142));
+  EXPECT_FALSE(inverted(99, 120));
+  EXPECT_FALSE(inverted(120, 125));
+  s.windows.DrawDragFrame(&window, 95, 105, 60, 40);
+  s.windows.Sync();
+  XImage* after = grab();
+  ASSERT_NE(after, nullptr);
+  int32_t differing = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (XGetPixel(after, x, y) != XGetPixel(before, x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+  XDestroyImage(before);
+  XDestroyImage(drawn);
+  XDestroyImage(after);
 }
 
 TEST(X11WindowSystem, APopupIsLeftToNoWindowManager) {
