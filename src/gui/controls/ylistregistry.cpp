@@ -5,6 +5,7 @@
 #include "gui/controls/ymenubar.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/ysplitter.h"
+#include "gui/controls/ytreecontrol.h"
 #include "gui/layout/yguityperegistry.h"
 
 void RegisterListControls(YGuiTypeRegistry& registry) {
@@ -13,4 +14,5 @@ void RegisterListControls(YGuiTypeRegistry& registry) {
   registry.InsertCreator(MakeMenuBarCreator(), false);
   registry.InsertCreator(MakeComboEditCreator(), false);
   registry.InsertCreator(MakeSplitterCreator(), false);
+  registry.InsertCreator(MakeTreeControlCreator(), false);
 }
