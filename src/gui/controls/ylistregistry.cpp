@@ -1,5 +1,7 @@
 #include "gui/controls/ylistregistry.h"
 
+#include "gui/controls/ycoloreditor.h"
+#include "gui/controls/ycolorselectbutton.h"
 #include "gui/controls/ycomboedit.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ymenubar.h"
@@ -15,4 +17,6 @@ void RegisterListControls(YGuiTypeRegistry& registry) {
   registry.InsertCreator(MakeComboEditCreator(), false);
   registry.InsertCreator(MakeSplitterCreator(), false);
   registry.InsertCreator(MakeTreeControlCreator(), false);
+  registry.InsertCreator(MakeColorEditorCreator(), false);
+  registry.InsertCreator(MakeColorSelectButtonCreator(), false);
 }
