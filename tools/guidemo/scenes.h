@@ -32,5 +32,7 @@ void DrawLayouts(YBitmap& bitmap);
 void DrawListsAndMenus(YBitmap& bitmap);
 // The buttons-and-edits scene (scene_buttonsedits.cpp).
 void DrawButtonsEdits(YBitmap& bitmap);
+// The trees-and-colours scene (scene_treescolours.cpp).
+void DrawTreesColours(YBitmap& bitmap);
 // DejaVu Sans at 11 pixels as the style's font, or none when it is not installed.
 void SetDemoFont(YFlatTestStyle& style, YFont& font);

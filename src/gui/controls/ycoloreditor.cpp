@@ -24,6 +24,14 @@ constexpr const char* kChannelNames[YColorEditor::kChannelCount] = {"Red", "Gree
 
 YString Ascii(const char* text) { return YString::ConstructFromAscii(text); }
 
+// A part built in code measures itself, as a described one does.
+template <typename C>
+C* Measured(C* control) {
+  control->flags.autoMinimalWidth = 1;
+  control->flags.autoMinimalHeight = 1;
+  return control;
+}
+
 YCaptionHandle TextCaption(const char* text) {
   YCaptionHandle handle(Ascii(text), YCaptionHandle::kValueFlags);
   return handle;
@@ -74,6 +82,7 @@ void YColorSwatch::SetColor(uint32_t newColour) {
 
 YColorEditor::YColorEditor(YControl* parentControl, const YString& controlName, const YBoundInt& initial)
     : YPanel(parentControl, controlName, true) {
+  Measured(this);
   flags.tabStop = 0;
   flags.saveSubControlState = 0;
   colour.own = -1;
@@ -93,11 +102,11 @@ YColorEditor::YColorEditor(YControl* parentControl, const YString& controlName, 
   AddPart(randomWithAlphaButton);
 
   auto addColourButton = [this](YLayout* layout, uint32_t value) {
-    auto* button = new YColorSelectButton(this, YString(), YBoundInt::Value(static_cast<int32_t>(value)));
+    auto* button = Measured(new YColorSelectButton(this, YString(), YBoundInt::Value(static_cast<int32_t>(value))));
     button->SetFramed(false);
     button->minimalClientSize.y = 32;
     button->buttonClickEvent.AddHandler(this, &YColorEditor::OnPaletteClick);
-    layout->AddControl(button);
+    layout->AddControlDefault(button);
   };
   auto* ramp = new YSideLayout(this, YSideLayout::kTop);
   for (uint32_t i = 0; i <= 8; ++i) {
@@ -109,18 +118,18 @@ YColorEditor::YColorEditor(YControl* parentControl, const YString& controlName, 
     for (const int32_t s : {255, 127}) {
       for (int32_t i = 0; i < 10; ++i) addColourButton(palette, FromHsv(i * 255 / 10, s, v, 255));
       if (s == 255) {
-        auto* spacer = new YControl(this, YString());
+        auto* spacer = Measured(new YControl(this, YString()));
         spacer->controlType = kControlEmpty;
         spacer->minimalClientSize = {20, 1};
-        palette->AddControl(spacer);
+        palette->AddControlDefault(spacer);
       }
     }
   }
   new YOccupyBorderLayout(this, 0, 10, 0, 0);
 
-  field = new YColorField(this, Ascii("field"));
+  field = Measured(new YColorField(this, Ascii("field")));
   field->changeEvent.AddHandler(this, &YColorEditor::OnFieldChanged);
-  (new YSideLayout(this, YSideLayout::kLeft))->AddControl(field);
+  (new YSideLayout(this, YSideLayout::kLeft))->AddControlDefault(field);
 
   auto* rows = new YGridLayout(this, 2);
   for (int32_t c = 0; c < kChannelCount; ++c) {
@@ -128,36 +137,37 @@ YColorEditor::YColorEditor(YControl* parentControl, const YString& controlName, 
     YString labelName = channelName;
     labelName.Append(Ascii("label"));
     if (c < kHue) {
-      rows->AddControl(new YLabel(this, labelName, YCaptionHandle(channelName, YCaptionHandle::kValueFlags)));
+      rows->AddControlDefault(Measured(new YLabel(this, labelName, YCaptionHandle(channelName, YCaptionHandle::kValueFlags))));
     } else {
-      auto* box = new YCheckBox(this, labelName, YCaptionHandle(channelName, YCaptionHandle::kValueFlags),
-                                YBoundBool::Value(c == kHue ? 1 : 0));
+      auto* box = Measured(new YCheckBox(this, labelName, YCaptionHandle(channelName, YCaptionHandle::kValueFlags),
+                                         YBoundBool::Value(c == kHue ? 1 : 0)));
       box->boxFlags |= YCheckBox::kRadioLook;
       hsvChoice.Add(box);
       box->changeEvent.AddHandler(this, &YColorEditor::OnHsvChoice);
       hsvBoxes[c - kHue] = box;
-      rows->AddControl(box);
+      rows->AddControlDefault(box);
     }
-    auto* slider = new YScrollBar(this, channelName, 1, 0, 255, 0, 1);
+    auto* slider = Measured(new YScrollBar(this, channelName, 1, 0, 255, 0, 1));
     slider->minimalClientSize.x = 64;
     slider->changeEvent.AddHandler(this, &YColorEditor::OnSliderChanged);
     sliders[c] = slider;
-    rows->AddControl(slider);
+    rows->AddControlDefault(slider);
   }
-  rows->AddControl(new YLabel(this, Ascii("hexlabel"), TextCaption("Hex")));
-  hex = new YEdit(this, Ascii("hex"), ColorToHexText(GetColor()), false);
+  rows->AddControlDefault(Measured(new YLabel(this, Ascii("hexlabel"), TextCaption("Hex"))));
+  hex = Measured(new YEdit(this, Ascii("hex"), ColorToHexText(GetColor()), false));
+  hex->minimalClientSize.x = 72;
   hex->enterEvent.AddHandler(this, &YColorEditor::OnHexEntered);
-  rows->AddControl(hex);
+  rows->AddControlDefault(hex);
 
   new YOccupyBorderLayout(this, 10, 10, 10, 10);
   auto* swatches = new YLinearLayout(this, YSideLayout::kLeft);
   swatches->layoutspace = -32767;
-  currentSwatch = new YColorSwatch(this, Ascii("ColorBox"), false);
-  previousSwatch = new YColorSwatch(this, Ascii("ColorBoxPrevious"), true);
+  currentSwatch = Measured(new YColorSwatch(this, Ascii("ColorBox"), false));
+  previousSwatch = Measured(new YColorSwatch(this, Ascii("ColorBoxPrevious"), true));
   previousSwatch->clickEvent.AddHandler(this, &YColorEditor::OnPreviousClicked);
   currentSwatch->fixedColor = previousSwatch->fixedColor = GetColor();
-  swatches->AddControl(currentSwatch);
-  swatches->AddControl(previousSwatch);
+  swatches->AddControlDefault(currentSwatch);
+  swatches->AddControlDefault(previousSwatch);
 }
 
 uint32_t YColorEditor::GetChannelColor() const {

@@ -32,10 +32,18 @@ class ColorSelectButtonCreator : public YGuiTypeCreator {
 class ColorEditorWindow : public YWindowControl {
  public:
   explicit ColorEditorWindow(uint32_t start) : YWindowControl(nullptr, Ascii("ColorEditor")) {
+    flags.autoMinimalWidth = 1;
+    flags.autoMinimalHeight = 1;
     auto* buttons = new YPanel(this, Ascii("buttons"), false);
+    buttons->flags.autoMinimalWidth = 1;
+    buttons->flags.autoMinimalHeight = 1;
     auto* row = new YLinearLayout(buttons, YSideLayout::kLeft);
-    row->AddControl(new YButton(buttons, Ascii("Ok"), YStandardButton::kOk));
-    row->AddControl(new YButton(buttons, Ascii("Cancel"), YStandardButton::kCancel));
+    for (YStandardButton kind : {YStandardButton::kOk, YStandardButton::kCancel}) {
+      auto* button = new YButton(buttons, Ascii(kind == YStandardButton::kOk ? "Ok" : "Cancel"), kind);
+      button->flags.autoMinimalWidth = 1;
+      button->flags.autoMinimalHeight = 1;
+      row->AddControl(button);
+    }
     (new YSideLayout(this, YSideLayout::kBottom))->AddControl(buttons);
     editor = new YColorEditor(this, Ascii("ColorEditor"), YBoundInt::Value(static_cast<int32_t>(start)));
     (new YSideLayout(this, YSideLayout::kTop))->AddControl(editor);
