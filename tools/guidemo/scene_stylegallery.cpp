@@ -105,15 +105,26 @@ Sample* Add(YControl* parent, const char* text, int32_t type, YRect rect, int32_
 
 }  // namespace
 
-void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
+void LoadDefaultStyle(YTexturedStyle& style, int32_t scale) {
   const YDataRange bytes = GetEmbeddedResources();
   YMemoryStream in;
   in.Attach(bytes.data, bytes.size);
   YResourceLibrary library;
   library.ReadFromMemory(in);
-  YTexturedStyle style;
   style.LoadResources(*library.GetResource(YString("ystyle"))->OpenStream());
   style.LoadDefinition(scale);
+}
+
+void CopyPicture(const YBitmap& picture, YBitmap& bitmap) {
+  bitmap.SetSize({picture.GetWidth(), picture.GetHeight()});
+  const uint32_t* from = picture.GetPixels();
+  uint32_t* to = bitmap.GetPixels();
+  for (int64_t i = 0; i < static_cast<int64_t>(bitmap.GetWidth()) * bitmap.GetHeight(); ++i) to[i] = from[i];
+}
+
+void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
+  YTexturedStyle style;
+  LoadDefaultStyle(style, scale);
 
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   auto* window = Add(root.get(), "Style gallery", kControlWindow, {0, 0, kWidth - 1, kHeight - 1}, scale);
@@ -169,10 +180,7 @@ void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
 
     native.Layout();
     native.Tick();
-    bitmap.SetSize({native.bitmap.GetWidth(), native.bitmap.GetHeight()});
-    const uint32_t* from = native.bitmap.GetPixels();
-    uint32_t* to = bitmap.GetPixels();
-    for (int64_t i = 0; i < static_cast<int64_t>(bitmap.GetWidth()) * bitmap.GetHeight(); ++i) to[i] = from[i];
+    CopyPicture(native.bitmap, bitmap);
     native.Forget();
   }
   delete window;

@@ -17,10 +17,8 @@
 #include "gui/style/ytexturedstyle.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/yheadlesswindowsystem.h"
-#include "io/yresourcelibrary.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
-#include "product/yproductdata.h"
 #include "scenes.h"
 
 namespace {
@@ -51,14 +49,8 @@ void ReadDescription(YXmlItem& item, const char* text) {
 void DrawTreesColours(YBitmap& bitmap) {
   ygpu::Settings().Enable = 0;
   YHeadlessWindowSystem windows;
-  const YDataRange bytes = GetEmbeddedResources();
-  YMemoryStream in;
-  in.Attach(bytes.data, bytes.size);
-  YResourceLibrary library;
-  library.ReadFromMemory(in);
   YTexturedStyle style;
-  style.LoadResources(*library.GetResource(YString("ystyle"))->OpenStream());
-  style.LoadDefinition(1);
+  LoadDefaultStyle(style, 1);
 
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   auto* window = new YControl(root.get(), YString("Trees and colours"));
@@ -100,10 +92,7 @@ void DrawTreesColours(YBitmap& bitmap) {
     std::fprintf(stderr, "colour %s, previous %08X, tree %dx%d, editor %dx%d\n", reinterpret_cast<const char*>(hex.data),
                  editor->previousSwatch->GetColor(), tree->size.x, tree->size.y, editor->size.x, editor->size.y);
     hex.Clear();
-    bitmap.SetSize({native.bitmap.GetWidth(), native.bitmap.GetHeight()});
-    const uint32_t* from = native.bitmap.GetPixels();
-    uint32_t* to = bitmap.GetPixels();
-    for (int64_t i = 0; i < static_cast<int64_t>(bitmap.GetWidth()) * bitmap.GetHeight(); ++i) to[i] = from[i];
+    CopyPicture(native.bitmap, bitmap);
     native.Forget();
   }
   delete window;

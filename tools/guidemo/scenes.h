@@ -5,6 +5,7 @@
 #include <vector>
 
 class YBitmap;
+class YTexturedStyle;
 class YFlatTestStyle;
 class YFont;
 
@@ -34,5 +35,9 @@ void DrawListsAndMenus(YBitmap& bitmap);
 void DrawButtonsEdits(YBitmap& bitmap);
 // The trees-and-colours scene (scene_treescolours.cpp).
 void DrawTreesColours(YBitmap& bitmap);
+// The embedded default style, read for the scale.
+void LoadDefaultStyle(YTexturedStyle& style, int32_t scale);
+// The picture a scene painted, copied into the bitmap at its size.
+void CopyPicture(const YBitmap& picture, YBitmap& bitmap);
 // DejaVu Sans at 11 pixels as the style's font, or none when it is not installed.
 void SetDemoFont(YFlatTestStyle& style, YFont& font);
