@@ -109,7 +109,7 @@ void YTreeView::SetRoot(YTreeViewItem* newRoot, bool owned) {
   current = nullptr;
   pendingReveal = nullptr;
   rows.Clear();
-  if (flags.windowLaidOut != 0) Actualise();
+  if (window != nullptr && window->flags.windowLaidOut != 0) Actualise();
 }
 
 int32_t YTreeView::FindRow(const YTreeViewItem* item) const {
@@ -174,15 +174,18 @@ void YTreeView::RebuildRows() {
     current = rows.IsEmpty() ? nullptr : rows[0];
   }
   const bool kept = currentFound && current == before;
+  const int32_t clientHeight = clientRect.bottom - clientRect.top + 1;
+  const int64_t total = std::min<int64_t>(static_cast<int64_t>(rows.GetCount()) * std::max(0, rowHeight), INT_MAX);
+  vScrollBar->SetRange(0, static_cast<int32_t>(total - 1), vScrollBar->scrollPos, std::max(1, clientHeight), false);
+  // The remembered item is revealed within the new range: scrolled before it, the bar would
+  // still clamp to the old rows and the reveal would be lost.
   if (pendingReveal != nullptr) {
     YTreeViewItem* item = pendingReveal;
     pendingReveal = nullptr;
     EnsureNodeVisible(item);
   }
-  const int32_t clientHeight = clientRect.bottom - clientRect.top + 1;
-  const int64_t total = std::min<int64_t>(static_cast<int64_t>(rows.GetCount()) * std::max(0, rowHeight), INT_MAX);
-  vScrollBar->SetRange(0, static_cast<int32_t>(total - 1), vScrollBar->scrollPos, std::max(1, clientHeight), false);
-  if (!(kept && flags.windowLaidOut != 0)) EnsureNodeVisible(current);
+  // A shown view laid out again keeps its scrolling.
+  if (!(kept && flags.geometryValid != 0)) EnsureNodeVisible(current);
 }
 
 void YTreeView::SetCurrentNode(int32_t row, bool notify) {

@@ -17,7 +17,7 @@ using E = YControlEvent;
 class TreeStyle : public YFlatTestStyle {
  public:
   int32_t GetMetric(int32_t index) const override {
-    if (index == YTreeView::kMetricItemHeight) return 10;
+    if (index == YTreeView::kMetricItemHeight) return itemHeight;
     if (index == YTreeView::kMetricCheckBoxSize) return 8;
     return 0;
   }
@@ -35,6 +35,7 @@ class TreeStyle : public YFlatTestStyle {
     if (current) log.push_back("current row flags " + std::to_string(flags));
   }
   std::vector<std::string> log;
+  int32_t itemHeight = 10;
 };
 
 // A named item; its key is its caption.

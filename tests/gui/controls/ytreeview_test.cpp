@@ -143,9 +143,10 @@ TEST(TreeView, TheMouseOpensByTheExpanderAndChecksByTheBox) {
   f.Click(20, 5);
   EXPECT_EQ(f.Rows(), "Root,A,A1,A2,A2x,B,B1,C");
   EXPECT_EQ(f.Deliver(), (Strings{"open B", "change"}));
-  // A double click on the expander toggles once.
-  f.native->Press(E::kLeftDoubleClick, 20, 55, E::kLeftButton);
-  f.native->Press(E::kLeftUp, 20, 55, 0);
+  // Opening showed B's last child: the view scrolled by a row. A double click on the
+  // expander toggles once.
+  EXPECT_EQ(f.view->vScrollBar->scrollPos, 10);
+  f.Press(E::kLeftDoubleClick, 20, 5);
   EXPECT_FALSE(f.b->IsOpen());
   EXPECT_EQ(f.Deliver(), (Strings{"open B", "change"}));
   f.Click(33, 1);
@@ -180,6 +181,39 @@ TEST(TreeView, APressBelowTheLastRowSelectsNothing) {
   f.Click(70, 5);
   EXPECT_EQ(f.Current(), "Root");
   EXPECT_TRUE(f.Deliver().empty());
+}
+
+TEST(TreeView, TheHandCursorShowsOverBoxesAndExpandersOnly) {
+  ViewFixture f;
+  // A (row 1): expander 16 to 30, check box 30 to 38, then its text.
+  EXPECT_EQ(f.view->GetCursorAt({20, 15}), YTreeView::kCursorHand);
+  EXPECT_EQ(f.view->GetCursorAt({34, 15}), YTreeView::kCursorHand);
+  EXPECT_NE(f.view->GetCursorAt({60, 15}), YTreeView::kCursorHand);
+  // A1 has no children: no expander.
+  EXPECT_NE(f.view->GetCursorAt({34, 25}), YTreeView::kCursorHand);
+}
+
+TEST(TreeView, WithoutARowHeightNothingIsHitAndARevealWaits) {
+  treetest::Fixture<YTreeView> f;
+  f.treeStyle.itemHeight = 0;
+  f.view->itemHeight = 0;
+  auto* top = new Item("Root");
+  Item* last = nullptr;
+  for (const char* key : {"a", "b", "c", "d", "e", "f", "g", "h"}) last = top->Add(key);
+  f.view->SetRoot(top, true);
+  f.Start();
+  ASSERT_EQ(f.view->rowHeight, 0);
+  f.Click(70, 3);
+  f.KeyDown(YScrollBar::kVkPageDown);
+  f.KeyDown(E::kVkDown);
+  EXPECT_EQ(KeyOf(f.view->GetCurrent()), "a");
+  f.view->EnsureNodeVisible(last);
+  EXPECT_EQ(f.view->pendingReveal, last);
+  // Once rows have a height, the remembered item comes into view.
+  f.treeStyle.itemHeight = 10;
+  f.view->Actualise();
+  EXPECT_EQ(f.view->pendingReveal, nullptr);
+  EXPECT_EQ(f.view->vScrollBar->scrollPos, 30);
 }
 
 TEST(TreeView, ExpandOnSelectClosesTheOtherTopLevelBranches) {
