@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../control/control_test_util.h"
 #include "../window/window_test_util.h"
 #include "core/yglobals.h"
 #include "gui/controls/ycoloreditor.h"
@@ -153,6 +154,23 @@ TEST(ColorSelectButton, ItsStateKeepsTheColourAsHex) {
   button.SetColor(YBoundInt::Bind(&outside));
   button.SetColorValue(0xFF010203u);
   EXPECT_EQ(static_cast<uint32_t>(outside), 0xFF010203u);
+}
+
+TEST(ColorSelectButton, AStateWithTheSameColourDoesNotRepaint) {
+  controltest::Tree t(100, 40);
+  auto* button = new YColorSelectButton(t.window, Ascii("b"), YBoundInt::Value(static_cast<int32_t>(0xFF102030u)));
+  button->size = {40, 20};
+  button->contentRect = button->clientRect = {0, 0, 39, 19};
+  t.Show();
+  YXmlItem state;
+  ASSERT_TRUE(button->SaveWindowState(state));
+  t.native->requests.clear();
+  button->LoadWindowState(state);
+  t.native->Tick();
+  EXPECT_TRUE(t.native->requests.empty());
+  button->SetColorValue(0xFF000000u);
+  t.native->Tick();
+  EXPECT_FALSE(t.native->requests.empty());
 }
 
 }  // namespace

@@ -193,6 +193,14 @@ TEST(TreeView, TheHandCursorShowsOverBoxesAndExpandersOnly) {
   EXPECT_NE(f.view->GetCursorAt({34, 25}), YTreeView::kCursorHand);
 }
 
+TEST(TreeView, TheWheelScrollsUnlessAModifierIsHeld) {
+  ViewFixture f;
+  f.native->Wheel(50, 30, -120, E::kControl);
+  EXPECT_EQ(f.view->vScrollBar->scrollPos, 0);
+  f.native->Wheel(50, 30, -120);
+  EXPECT_GT(f.view->vScrollBar->scrollPos, 0);
+}
+
 TEST(TreeView, WithoutARowHeightNothingIsHitAndARevealWaits) {
   treetest::Fixture<YTreeView> f;
   f.treeStyle.itemHeight = 0;
