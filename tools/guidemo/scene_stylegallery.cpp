@@ -115,6 +115,13 @@ void LoadDemoStyle(YTexturedStyle& style, int32_t scale) {
   style.LoadDefinition(scale);
 }
 
+void CopyPicture(const YBitmap& picture, YBitmap& bitmap) {
+  bitmap.SetSize({picture.GetWidth(), picture.GetHeight()});
+  const uint32_t* from = picture.GetPixels();
+  uint32_t* to = bitmap.GetPixels();
+  for (int64_t i = 0; i < static_cast<int64_t>(bitmap.GetWidth()) * bitmap.GetHeight(); ++i) to[i] = from[i];
+}
+
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
   YTexturedStyle style;
   LoadDemoStyle(style, scale);
@@ -173,10 +180,7 @@ void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
 
     native.Layout();
     native.Tick();
-    bitmap.SetSize({native.bitmap.GetWidth(), native.bitmap.GetHeight()});
-    const uint32_t* from = native.bitmap.GetPixels();
-    uint32_t* to = bitmap.GetPixels();
-    for (int64_t i = 0; i < static_cast<int64_t>(bitmap.GetWidth()) * bitmap.GetHeight(); ++i) to[i] = from[i];
+    CopyPicture(native.bitmap, bitmap);
     native.Forget();
   }
   delete window;

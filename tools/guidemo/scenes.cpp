@@ -370,6 +370,11 @@ const std::vector<YDemoScene>& DemoScenes() {
        "three-state check boxes, the radio look, an edit with a selection and a caret and a "
        "progress bar at 25 %",
        DrawButtonsEdits},
+      {"trees-colours",
+       "a described tree with lines, expanders, checks and a closed branch beside the colour "
+       "editor with its ramp, palette, HSV field, sliders, hex entry and swatches; the rows and "
+       "the colour on stderr",
+       DrawTreesColours},
   };
   return scenes;
 }

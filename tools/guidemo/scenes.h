@@ -40,3 +40,7 @@ void DrawButtonsEdits(YBitmap& bitmap);
 // DejaVu Sans at 11 pixels times the scale as the style's font, or none when it is not
 // installed.
 void SetDemoFont(YFlatTestStyle& style, YFont& font, int32_t scale = 1);
+// The trees-and-colours scene (scene_treescolours.cpp).
+void DrawTreesColours(YBitmap& bitmap);
+// The picture a scene painted, copied into the bitmap at its size.
+void CopyPicture(const YBitmap& picture, YBitmap& bitmap);

@@ -1,10 +1,13 @@
 #include "gui/controls/ylistregistry.h"
 
+#include "gui/controls/ycoloreditor.h"
+#include "gui/controls/ycolorselectbutton.h"
 #include "gui/controls/ycomboedit.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ymenubar.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/ysplitter.h"
+#include "gui/controls/ytreecontrol.h"
 #include "gui/layout/yguityperegistry.h"
 
 void RegisterListControls(YGuiTypeRegistry& registry) {
@@ -13,4 +16,7 @@ void RegisterListControls(YGuiTypeRegistry& registry) {
   registry.InsertCreator(MakeMenuBarCreator(), false);
   registry.InsertCreator(MakeComboEditCreator(), false);
   registry.InsertCreator(MakeSplitterCreator(), false);
+  registry.InsertCreator(MakeTreeControlCreator(), false);
+  registry.InsertCreator(MakeColorEditorCreator(), false);
+  registry.InsertCreator(MakeColorSelectButtonCreator(), false);
 }
