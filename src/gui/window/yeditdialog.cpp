@@ -64,6 +64,7 @@ YEditDialogWindow::YEditDialogWindow(YControl* owner, const YString& windowName,
   controlType = kControlWindow;
   YWindowControl* ownerWindow = DialogOwnerWindow(owner);
   ycontrolwindow::CreateWindow(this, ownerWindow, title, 1, YPoint{}, YExtent{1, 1}, false);
+  GiveDialogAStyle(this);
   if (readOnly) {
     minimalClientSize.x = ycontrolwindow::GetAvailableSize(this).x / 4;
   } else {

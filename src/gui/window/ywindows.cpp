@@ -6,6 +6,7 @@
 
 #include "core/yexception.h"
 #include "gui/window/ygpusettings.h"
+#include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
 #include "ipp/denormal.h"
 
@@ -58,6 +59,7 @@ YWindows::~YWindows() {
   timer.Stop();
   UpdateTimerReport();
   YWindowSystem* system = windowSystem;
+  if (system != nullptr) RemoveFrameworkWarningBox();
   windowSystem = nullptr;
   delete system;
   DeleteStyles();
@@ -82,11 +84,13 @@ void YWindows::SetWindowSystem(YWindowSystem* system) {
     delete system;
     throw;
   }
+  InstallFrameworkWarningBox();
   UpdateTimerReport();
 }
 
 void YWindows::ReleaseWindowSystem(YWindowSystem* system) {
   if (system == nullptr || system != windowSystem) return;
+  RemoveFrameworkWarningBox();
   windowSystem = nullptr;
   UpdateTimerReport();
 }
