@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/yexception.h"
+#include "gui/window/ycontexthelp.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
@@ -59,7 +60,10 @@ YWindows::~YWindows() {
   timer.Stop();
   UpdateTimerReport();
   YWindowSystem* system = windowSystem;
-  if (system != nullptr) RemoveFrameworkWarningBox();
+  if (system != nullptr) {
+    RemoveFrameworkWarningBox();
+    RemoveContextHelp();
+  }
   windowSystem = nullptr;
   delete system;
   DeleteStyles();
@@ -85,12 +89,14 @@ void YWindows::SetWindowSystem(YWindowSystem* system) {
     throw;
   }
   InstallFrameworkWarningBox();
+  InstallContextHelp();
   UpdateTimerReport();
 }
 
 void YWindows::ReleaseWindowSystem(YWindowSystem* system) {
   if (system == nullptr || system != windowSystem) return;
   RemoveFrameworkWarningBox();
+  RemoveContextHelp();
   windowSystem = nullptr;
   UpdateTimerReport();
 }

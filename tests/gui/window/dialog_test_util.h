@@ -2,11 +2,14 @@
 // What the dialog tests share: a shown owner window with the flat test style on a headless
 // screen, and the keys and clicks a user gives a modal dialog through the responder.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "gui/control/yflatteststyle.h"
 #include "gui/controls/ybutton.h"
 #include "gui/window/ycontrolwindow.h"
+#include "gui/window/ywindows.h"
+#include "io/yxmlitem.h"
 #include "window_test_util.h"
 
 namespace dialogtest {
@@ -32,6 +35,7 @@ inline void TypeText(YControl* window, const char* text) {
 }
 
 struct Screen : windowtest::SoftwareScreen {
+  using Style = YFlatTestStyle;
   Screen() {
     owner.style = &style;
     owner.size = YExtent{400, 300};
@@ -51,6 +55,19 @@ struct Screen : windowtest::SoftwareScreen {
   windowtest::Environment env;
   YFlatTestStyle style;
   windowtest::QuestionWindow owner{"Owner"};
+};
+
+// A GUI module on the headless system, which the manager owns from here on: the framework's
+// warning box and context help are in place.
+struct Gui {
+  Gui() : windows(new YHeadlessWindowSystem()) {
+    windows->workArea = {0, 0, 1279, 719};
+    module = std::make_unique<YWindowsModule>();
+    module->InitializeGui(YXmlItem(), windows);
+  }
+  windowtest::Environment env;
+  YHeadlessWindowSystem* windows;
+  std::unique_ptr<YWindowsModule> module;
 };
 
 }  // namespace dialogtest

@@ -167,17 +167,7 @@ TEST(YMessageBox, ALongMessageIsAtMostTheScaledWidthAShortOneItsOwn) {
   EXPECT_EQ(longBox.size.x, longBox.ScaleX(800));
 }
 
-// A GUI module on the headless system, which the manager owns from here on.
-struct Gui {
-  Gui() : windows(new YHeadlessWindowSystem()) {
-    windows->workArea = {0, 0, 1279, 719};
-    module = std::make_unique<YWindowsModule>();
-    module->InitializeGui(YXmlItem(), windows);
-  }
-  windowtest::Environment env;
-  YHeadlessWindowSystem* windows;
-  std::unique_ptr<YWindowsModule> module;
-};
+using dialogtest::Gui;
 
 TEST(YMessageBox, ABoxShowsTheNormalCursorAndTheWaitCursorReturnsAfterIt) {
   Gui gui;
