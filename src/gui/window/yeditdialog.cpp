@@ -46,7 +46,11 @@ YEdit* NewEditor(YControl* parent, const YString& text) {
 // A dialog the entry points run modally and destroy, whatever happens meanwhile.
 struct ModalRun {
   ForcedCursorGuard cursor;
-  int32_t Show(YEditDialogWindow& dialog) { return ycontrolwindow::ShowModal(&dialog); }
+  int32_t Show(YEditDialogWindow& dialog) {
+    // What entry panels put into the extra panel is measured with the rest.
+    SizeDialogFromContent(&dialog);
+    return ycontrolwindow::ShowModal(&dialog);
+  }
 };
 
 }  // namespace
@@ -141,6 +145,7 @@ YEditDialogWindow::YEditDialogWindow(YControl* owner, const YString& windowName,
     buttonRow->AddControl(cancelButton);
   }
   mainEdit->SetFocus();
+  SizeDialogFromContent(this);
 
   if (owner != nullptr && owner != ownerWindow && !owner->flags.guiRoot && !owner->IsWindow()) {
     RelayoutWindow();
@@ -234,6 +239,7 @@ YEditDialogWindow* EditDialogModeless(YControl* owner, const YString& title, con
                                                     YEditDialogWindow::kSingleLine, false);
   dialog->textEvent.AddHandler(handler);
   dialog->deleteWhenClosed = true;
+  SizeDialogFromContent(dialog.get());
   ycontrolwindow::ShowModeless(dialog.get());
   return dialog.release();
 }

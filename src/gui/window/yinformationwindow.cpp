@@ -96,6 +96,7 @@ YInformationWindow::YInformationWindow(YControl* owner, const YString& windowNam
   } else {
     firstButton = AddCloseButton(this, {}, firstCaption);
   }
+  SizeDialogFromContent(this);
 }
 
 bool ShowInformationWindow(YControl* owner, YCaptionHandle caption, const YString& title,

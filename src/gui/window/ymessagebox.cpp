@@ -122,6 +122,16 @@ void GiveDialogAStyle(YWindowControl* dialog) {
   dialog->Restyle();
 }
 
+void SizeDialogFromContent(YControl* dialog) {
+  if (dialog == nullptr) return;
+  if (!dialog->flags.minimalSizeFixed) {
+    dialog->flags.autoMinimalWidth = 1;
+    dialog->flags.autoMinimalHeight = 1;
+  }
+  dialog->flags.minimalSizeValid = 0;
+  for (int32_t i = 0; i < dialog->GetChildCount(); ++i) SizeDialogFromContent(dialog->GetChild(i));
+}
+
 void MakeStyleBitmapCaption(YCaptionHandle& handle, int32_t bitmapId, uint8_t iconAlignment) {
   handle.Release();
   YCaption& caption = handle.Edit();
@@ -183,6 +193,7 @@ YMessageBoxWindow::YMessageBoxWindow(YControl* owner, const YString& title,
   flags.helpKeys = 0;
   captionButtons &= static_cast<uint8_t>(~8);
   iconCaption.Release();
+  SizeDialogFromContent(this);
 }
 
 void YMessageBoxWindow::CancelWindow() {

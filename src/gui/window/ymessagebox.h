@@ -30,6 +30,9 @@ YWindowControl* DialogOwnerWindow(YControl* owner);
 // A dialog without an owner to take the style from uses the module's: that of the root
 // control, else the first style in use.
 void GiveDialogAStyle(YWindowControl* dialog);
+// A dialog built in code, not from a description, measures its tree from the content, as
+// described controls do by default; a control with a fixed size keeps it.
+void SizeDialogFromContent(YControl* dialog);
 
 // Standard bitmaps of the style that the boxes name.
 enum : int32_t {

@@ -167,6 +167,21 @@ TEST(YMessageBox, ALongMessageIsAtMostTheScaledWidthAShortOneItsOwn) {
   EXPECT_EQ(longBox.size.x, longBox.ScaleX(800));
 }
 
+TEST(YMessageBox, AShownBoxIsSizedToItsMessageAndButtons) {
+  Screen screen;
+  controlstest::MonoFont mono;
+  screen.style.font = &mono.font;
+  YMessageBoxWindow box(&screen.owner, YString("T"), Text("Save the changes?"), YCaptionHandle(),
+                        2, 0);
+  ycontrolwindow::ShowWindow(&box);
+  EXPECT_GE(box.GetDisplayedHeight(), mono.line + 24);
+  EXPECT_GE(box.GetDisplayedWidth(), 17 * mono.cell);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_GE(box.buttons[i]->GetDisplayedHeight(), 24);
+    EXPECT_GT(box.buttons[i]->GetDisplayedWidth(), 0);
+  }
+}
+
 using dialogtest::Gui;
 
 TEST(YMessageBox, ABoxShowsTheNormalCursorAndTheWaitCursorReturnsAfterIt) {
