@@ -58,10 +58,11 @@ int32_t RunBox(YControl* owner, YCaptionHandle message, const YString& title,
 std::atomic<bool> g_frameworkWarnings{false};
 std::thread::id g_warningThread;
 std::atomic<bool> g_warningShowing{false};
+thread_local int32_t t_systemWarnings = 0;
 
 bool ShowFrameworkWarning(const YString& text) {
   if (!g_frameworkWarnings.load(std::memory_order_acquire)) return false;
-  if (std::this_thread::get_id() != g_warningThread) return false;
+  if (std::this_thread::get_id() != g_warningThread || t_systemWarnings > 0) return false;
   if (GetWindowSystem() == nullptr || g_warningShowing.exchange(true)) return false;
   struct Done {
     ~Done() { g_warningShowing.store(false); }
@@ -241,6 +242,9 @@ void InstallFrameworkWarningBox() {
   g_frameworkWarnings.store(true, std::memory_order_release);
   SetWarningBoxShower(&ShowFrameworkWarning);
 }
+
+YSystemWarningScope::YSystemWarningScope() { ++t_systemWarnings; }
+YSystemWarningScope::~YSystemWarningScope() { --t_systemWarnings; }
 
 void RemoveFrameworkWarningBox() {
   g_frameworkWarnings.store(false, std::memory_order_release);

@@ -88,3 +88,12 @@ int32_t ChoiceBox(YControl* owner, YCaptionHandle message, const YCaptionHandle&
 // RemoveFrameworkWarningBox, it stays the system's.
 void InstallFrameworkWarningBox();
 void RemoveFrameworkWarningBox();
+// While one lives on a thread, its warnings go to the system's box: what goes wrong while a
+// native window is being made (no window, no OpenGL) cannot be shown in another one.
+class YSystemWarningScope {
+ public:
+  YSystemWarningScope();
+  ~YSystemWarningScope();
+  YSystemWarningScope(const YSystemWarningScope&) = delete;
+  YSystemWarningScope& operator=(const YSystemWarningScope&) = delete;
+};

@@ -241,7 +241,11 @@ void YWindowsModule::InitializeGui(const YXmlItem& styleDefaults, YWindowSystem*
   } catch (const YException& error) {
     YString text("Could not initialize the GUI subsystem.\n\nError: ");
     text.Append(error.message);
-    ShowWarningBox(text);
+    {
+      // The GUI that failed to start cannot show the box itself.
+      const YSystemWarningScope systemBox;
+      ShowWarningBox(text);
+    }
     delete rootControl;
     rootControl = nullptr;
     throw;

@@ -225,4 +225,20 @@ TEST(YMessageBox, TheWarningBoxIsTheFrameworksOnceAWindowSystemRuns) {
   EXPECT_EQ(windowtest::Warnings().size(), 2u);
 }
 
+TEST(YMessageBox, AWindowThatCannotBeMadeWarnsInTheSystemsBox) {
+  Gui gui;
+  int frameworkBoxes = 0;
+  gui.windows->dialogResponder = [&](YWindowControl* window) {
+    if (AsBox(window) != nullptr) ++frameworkBoxes;
+  };
+  windowtest::QuestionWindow window{"W"};
+  gui.windows->windowCreationFails = true;
+  ycontrolwindow::CreateNativeWindow(&window, 1, false);
+  EXPECT_EQ(frameworkBoxes, 0);
+  ASSERT_EQ(windowtest::Warnings().size(), 1u);
+  EXPECT_EQ(windowtest::Warnings()[0],
+            "Sorry, your system is out of resources.\n\nInformation: Could not create a window.");
+  gui.windows->dialogResponder = nullptr;
+}
+
 }  // namespace
