@@ -37,7 +37,7 @@ YCaptionHandle TextCaption(const char* text) {
 
 int32_t RunBox(YControl* owner, YCaptionHandle message, const YString& title,
                const char* defaultTitle, int32_t bitmap, const ButtonSpec* specs, int32_t count,
-               int32_t defaultButton, bool keepOnEscape, int32_t cancelResult) {
+               int32_t defaultButton, bool keepOnEscape) {
   YCaptionHandle icon;
   MakeStyleBitmapCaption(icon, bitmap, 0);
   const YString shownTitle = title.IsEmpty() ? YString::ConstructFromAscii(defaultTitle) : title;
@@ -49,7 +49,6 @@ int32_t RunBox(YControl* owner, YCaptionHandle message, const YString& title,
     box.buttons[i]->modalValue = specs[i].result;
   }
   if (keepOnEscape) box.flags.closeOnEscape = 0;
-  box.cancelResult = cancelResult;
   return ycontrolwindow::ShowModal(&box);
 }
 
@@ -197,44 +196,36 @@ YMessageBoxWindow::YMessageBoxWindow(YControl* owner, const YString& title,
   SizeDialogFromContent(this);
 }
 
-void YMessageBoxWindow::CancelWindow() {
-  if (cancelResult != kModalCancelled && flags.hasNativeWindow && flags.popup &&
-      !flags.modeless) {
-    GetSystem()->EndModal(this, cancelResult);
-    return;
-  }
-  YWindowControl::CancelWindow();
-}
-
 void ErrorBox(YControl* owner, YCaptionHandle message, const YString& title) {
   ButtonSpec close;
   MakeStyledTextCaption(close.caption, "Close", kCloseIcon, YCaption::kIconLeft);
-  RunBox(owner, std::move(message), title, "Error", kStyleBitmapExclamation, &close, 1, 0, false,
-         kModalCancelled);
+  RunBox(owner, std::move(message), title, "Error", kStyleBitmapExclamation, &close, 1, 0, false);
 }
 
 void InformationBox(YControl* owner, YCaptionHandle message, const YString& title) {
   const ButtonSpec close{TextCaption("Close"), kModalAccepted};
-  RunBox(owner, std::move(message), title, "Information", kStyleBitmapNotice, &close, 1, 0, false,
-         kModalCancelled);
+  RunBox(owner, std::move(message), title, "Information", kStyleBitmapNotice, &close, 1, 0, false);
 }
 
 bool QuestionBox(YControl* owner, YCaptionHandle message, bool yesIsDefault,
                  const YString& title) {
   const ButtonSpec answers[] = {{TextCaption("Yes"), kModalYes}, {TextCaption("No"), kModalNo}};
   return RunBox(owner, std::move(message), title, "Question", kStyleBitmapQuestion, answers, 2,
-                yesIsDefault ? 0 : 1, true, kModalCancelled) == kModalYes;
+                yesIsDefault ? 0 : 1, true) == kModalYes;
 }
 
 int32_t ChoiceBox(YControl* owner, YCaptionHandle message, const YCaptionHandle& first,
                   const YCaptionHandle& second, const YCaptionHandle& third,
                   int32_t defaultButton, const YString& title) {
-  // Results 1 to 3 are the buttons'; the window's cancelled result would be the second's.
-  constexpr int32_t kEscaped = -1;
-  const ButtonSpec answers[] = {{first, 1}, {second, 2}, {third, 3}};
+  // The window's cancelled result (Escape, the close command, a cancelled owner) would be the
+  // second answer's 2: the buttons end the box with results of their own instead.
+  constexpr int32_t kFirstAnswer = 101;
+  const ButtonSpec answers[] = {
+      {first, kFirstAnswer}, {second, kFirstAnswer + 1}, {third, kFirstAnswer + 2}};
   const int32_t result = RunBox(owner, std::move(message), title, "Question",
-                                kStyleBitmapQuestion, answers, 3, defaultButton, false, kEscaped);
-  return result >= 1 && result <= 3 ? result : kChoiceBoxCancelled;
+                                kStyleBitmapQuestion, answers, 3, defaultButton, false);
+  const int32_t answer = result - kFirstAnswer + 1;
+  return answer >= 1 && answer <= 3 ? answer : kChoiceBoxCancelled;
 }
 
 void InstallFrameworkWarningBox() {

@@ -57,14 +57,10 @@ class YMessageBoxWindow : public YWindowControl {
   YMessageBoxWindow(YControl* owner, const YString& title, YCaptionHandle message,
                     YCaptionHandle iconCaption, int32_t buttonCount, int32_t defaultButton);
 
-  // Ending without a button gives cancelResult.
-  void CancelWindow() override;
-
   YStatic* messageControl = nullptr;
   YButton* buttons[kMaxButtons] = {};
   int32_t buttonCount = 0;
   YSideLayout* spareLayout = nullptr;
-  int32_t cancelResult = kModalCancelled;
 };
 
 // A caption holding a standard bitmap of the style as its icon, placed by iconAlignment.

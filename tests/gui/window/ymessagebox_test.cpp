@@ -24,6 +24,7 @@ YMessageBoxWindow* AsBox(YWindowControl* window) {
 // How the user answers: a click on a button, Enter or Escape.
 constexpr int32_t kEnter = -1;
 constexpr int32_t kEscape = -2;
+constexpr int32_t kOwnerCancelled = -3;
 
 void Give(YWindowControl* window, int32_t answer) {
   YMessageBoxWindow* box = AsBox(window);
@@ -32,6 +33,8 @@ void Give(YWindowControl* window, int32_t answer) {
     dialogtest::PressEnter(box);
   } else if (answer == kEscape) {
     dialogtest::PressEscape(box);
+  } else if (answer == kOwnerCancelled) {
+    box->ownerWindow->CancelWindow();
   } else {
     ASSERT_LT(answer, box->buttonCount);
     box->buttons[answer]->Click({});
@@ -62,6 +65,7 @@ TEST(YMessageBox, EachBoxAnswersItsButtonsEnterAndEscape) {
       {kChoice, 0, 1, true},         {kChoice, 1, 2, true},
       {kChoice, 2, 3, true},         {kChoice, kEnter, 3, true},
       {kChoice, kEscape, kChoiceBoxCancelled, true},
+      {kChoice, kOwnerCancelled, kChoiceBoxCancelled, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.box) + " answer " + std::to_string(c.answer));
