@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <set>
 
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yedit.h"
@@ -18,17 +19,24 @@ constexpr int32_t kMultiLineRows = 5;
 
 // Deletes modeless dialogs once their close has been delivered, so no dialog is destroyed
 // inside its own event handling.
+// A dialog deleted meanwhile by someone else leaves the list and is not deleted again.
 class YDialogReaper : public YEventReceiver {
  public:
   YDialogReaper() { reap.AddHandler(this, &YDialogReaper::OnReap); }
   void Post(YControl* dialog) {
+    pending.insert(dialog);
     YEventArgs args;
     args.data = dialog;
     reap.Post(&GlobalEventQueue, &args);
   }
+  void Forget(YControl* dialog) { pending.erase(dialog); }
 
  private:
-  void OnReap(YEventArgs* args) { delete static_cast<YControl*>(args->data); }
+  void OnReap(YEventArgs* args) {
+    auto* dialog = static_cast<YControl*>(args->data);
+    if (pending.erase(dialog) != 0) delete dialog;
+  }
+  std::set<YControl*> pending;
   YEvent<YEventArgs> reap;
 };
 
@@ -153,7 +161,9 @@ YEditDialogWindow::YEditDialogWindow(YControl* owner, const YString& windowName,
   }
 }
 
-YEditDialogWindow::~YEditDialogWindow() = default;
+YEditDialogWindow::~YEditDialogWindow() {
+  if (deleteWhenClosed) Reaper().Forget(this);
+}
 
 void YEditDialogWindow::OnEditChanged(YEventArgs* args) {
   YEventArgs forwarded = *args;

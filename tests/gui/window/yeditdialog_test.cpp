@@ -228,3 +228,18 @@ TEST(YEditDialog, OpenedFromAControlInsideAWindowItSitsBelowThatControl) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(YEditDialog, AModelessDialogDeletedBeforeItsCloseIsDeliveredGoesOnce) {
+  Screen screen;
+  YEditDialogWindow* dialog =
+      EditDialogModeless(&screen.owner, YString("T"), YString("x"), YEventHandler());
+  dialog->okButton->Click({});
+  delete dialog;
+  // The sanitizer build reports a second delete here.
+  GlobalEventQueue.ExecutePendingEvents();
+  GlobalEventQueue.ExecutePendingEvents();
+}
+
+}  // namespace
