@@ -111,13 +111,6 @@ bool ConfirmClose(YControl* window) {
                      true);
 }
 
-int32_t YGuiControlHelp::ShowMenu(YControl* control, const YArray<YMenuEntry>& entries) {
-  YWindowSystem* system = GetWindowSystem();
-  if (system == nullptr) return 0;
-  const int32_t chosen = system->ShowPopupMenu(control, entries);
-  return chosen > 0 ? chosen : 0;
-}
-
 void YGuiControlHelp::ShowControlHelp(YControl* control) { ::ShowControlHelp(control); }
 
 void InstallContextHelp() { SetControlHelp(&TheHelp()); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/ystring.h"
+#include "gui/controls/ypopupmenu.h"
 #include "gui/window/ycontrolhelp.h"
 
 class YControl;
@@ -29,9 +30,10 @@ void ShowHelpWindow(YControl* from, YControl* control);
 // the close question.
 bool ConfirmClose(YControl* window);
 
-class YGuiControlHelp : public YControlHelp {
+// The menu is the framework's popup menu; the help window and the close question are the
+// framework's boxes.
+class YGuiControlHelp : public YPopupMenuControlHelp {
  public:
-  int32_t ShowMenu(YControl* control, const YArray<YMenuEntry>& entries) override;
   void ShowControlHelp(YControl* control) override;
   bool ConfirmClose(YControl* window) override { return ::ConfirmClose(window); }
 };

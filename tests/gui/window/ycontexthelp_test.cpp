@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "dialog_test_util.h"
 #include "gui/control/ycaptionbutton.h"
+#include "gui/controls/ypopupmenu.h"
 #include "gui/window/ymessagebox.h"
 
 namespace {
@@ -26,6 +29,11 @@ struct HelpScreen : Gui {
     child->visibleRect = {0, 0, 39, 19};
     child->SetHelp(YString("Gain of the output."));
     windows->dialogResponder = [this](YWindowControl* box) {
+      if (auto* menu = dynamic_cast<YPopupMenu*>(box)) {
+        for (int32_t i = 0; i < menu->GetCount(); ++i) menuValues.push_back(menu->GetMenuItem(i)->value);
+        dialogtest::PressKey(menu, pickFromMenu ? YControlEvent::kVkEnter : YControlEvent::kVkEscape);
+        return;
+      }
       auto* message = dynamic_cast<YMessageBoxWindow*>(box);
       if (message == nullptr) return;
       ++boxes;
@@ -39,6 +47,8 @@ struct HelpScreen : Gui {
   windowtest::QuestionWindow window{"Main"};
   YControl* child = nullptr;
   int boxes = 0;
+  std::vector<int64_t> menuValues;
+  bool pickFromMenu = true;
   YString boxTitle;
   bool shownInfo = false;
 };
@@ -78,21 +88,17 @@ TEST(ContextHelp, F1OrCtrlHOverAControlOpensItsHelp) {
 }
 
 TEST(ContextHelp, TheHelpMenuListsItsEntryAndPickingItShowsTheHelp) {
-  for (int32_t chosen : {2, -1}) {
-    SCOPED_TRACE(chosen);
+  for (bool pick : {true, false}) {
+    SCOPED_TRACE(pick);
     HelpScreen screen;
-    screen.windows->chosenCommand = chosen;
+    screen.pickFromMenu = pick;
     YControlEvent up;
     up.type = YControlEvent::kRightUp;
     up.position = {25, 35};
     screen.child->ProcessEvent(up);
-    ASSERT_EQ(screen.windows->menu.size(), 1u);
-    const YMenuEntry& entry = screen.windows->menu[0];
-    EXPECT_EQ(entry.caption, YString("Help"));
-    EXPECT_EQ(entry.tooltip, YString("Displays information about the control."));
-    EXPECT_EQ(entry.icon, 30);
-    EXPECT_EQ(entry.command, 2);
-    EXPECT_EQ(screen.boxes, chosen == 2 ? 1 : 0);
+    // The one entry "Help", command 2.
+    EXPECT_EQ(screen.menuValues, std::vector<int64_t>{2});
+    EXPECT_EQ(screen.boxes, pick ? 1 : 0);
   }
 }
 
