@@ -74,6 +74,9 @@ void YAudioPlugin::YLFO::ConfigurePitchTracker(int32_t frameSize) {
 void YAudioPlugin::YLFO::Setup() {
   YAudioPlugin* plugin = Owner;
   const double rate = plugin != nullptr ? plugin->ProcessingRate : 0;
+  // The shape renders this modulator's block may run share the instance's scratch; the
+  // tremolo shape renders only off the audio thread and keeps the common one.
+  if (plugin != nullptr) signal.ShareWorkspace(plugin->GetGeneratorWorkspace());
   phase = 1.0;
   phaseCarry = 0;
   followerValue = 0;

@@ -96,12 +96,20 @@ YHarmonicsSettings::YHarmonicsSettings() {
   Magnitudes[0] = 1.0f;
 }
 
-YSignalGenerator::YSignalGenerator() : Table(storage_ + 1) {
+YGeneratorWorkspace::YGeneratorWorkspace() {
   // Planned here, with its work buffer, so that a render on the audio thread neither plans
   // nor allocates.
-  fft_.divideInverse = true;
-  fft_.SetSize(kN);
-  fft_.AllocateWorkBuffer();
+  Fft.divideInverse = true;
+  Fft.SetSize(kSize);
+  Fft.AllocateWorkBuffer();
+}
+
+const std::shared_ptr<YGeneratorWorkspace>& YGeneratorWorkspace::Common() {
+  static const std::shared_ptr<YGeneratorWorkspace> common = std::make_shared<YGeneratorWorkspace>();
+  return common;
+}
+
+YSignalGenerator::YSignalGenerator() : Table(storage_ + 1), workspace_(YGeneratorWorkspace::Common()) {
   ResetSettings(true);
   Lock = &OwnLock;
   // Renders and edits of the three curves exclude each other through the render's lock.
@@ -135,7 +143,7 @@ void YSignalGenerator::ResetSettings(bool render) {
   ActiveSettings = YShapeSettings();
   EditedSettings = YShapeSettings();
   SampleLoaded = false;
-  std::fill(CustomSampleTable, CustomSampleTable + kN, 0.0f);
+  if (CustomSampleTable != nullptr) std::fill(CustomSampleTable, CustomSampleTable + kN, 0.0f);
   HarmonicCount = 32;
   Seed = YRandom::Seed();
   SamplePosition = 0.2;
@@ -154,9 +162,18 @@ void YSignalGenerator::ResetSettings(bool render) {
   }
 }
 
+void YSignalGenerator::ShareWorkspace(std::shared_ptr<YGeneratorWorkspace> workspace) {
+  if (workspace == nullptr) return;
+  YLock guard(Lock, true, true);
+  workspace_.swap(workspace);
+}
+
 void YSignalGenerator::UpdateTable() {
   YLock guard(Lock, true, true);
-  RenderTable();
+  {
+    YLock scratch(&workspace_->Lock, true, true);
+    RenderTable();
+  }
   YEventArgs args{nullptr, this, nullptr};
   TableChanged.Post(&GlobalEventQueue, &args);
 }
@@ -164,29 +181,32 @@ void YSignalGenerator::UpdateTable() {
 bool YSignalGenerator::TryUpdateTable() {
   const YTryLock guard(Lock);
   if (!guard.IsHeld()) return false;
+  const YTryLock scratch(&workspace_->Lock);
+  if (!scratch.IsHeld()) return false;
   RenderTable();
   return true;
 }
 
 void YSignalGenerator::RenderTable() {
+  float* const render = workspace_->Render;
   if (Mode == 1) {
     if (HarmonicsPending.exchange(0, std::memory_order_relaxed) != 0) GenerateHarmonics(ActiveHarmonics);
-    RenderHarmonics(render_, ActiveHarmonics);
+    RenderHarmonics(render, ActiveHarmonics);
   } else {
     HarmonicsPending.store(0, std::memory_order_relaxed);
-    RenderShape(render_, ActiveSettings);
+    RenderShape(render, ActiveSettings);
   }
   // Readers read the table without a lock: it gets the finished wave in one pass, guards
   // included, never the render's intermediate values.
-  std::copy(render_, render_ + kN, Table);
+  std::copy(render, render + kN, Table);
   if (Interpolate10) {
-    Table[-1] = render_[kN - 1];
-    Table[kN] = render_[0];
-    Table[kN + 1] = render_[1];
+    Table[-1] = render[kN - 1];
+    Table[kN] = render[0];
+    Table[kN + 1] = render[1];
   } else {
-    Table[-1] = render_[0];
-    Table[kN] = render_[kN - 1];
-    Table[kN + 1] = render_[kN - 1];
+    Table[-1] = render[0];
+    Table[kN] = render[kN - 1];
+    Table[kN + 1] = render[kN - 1];
   }
 }
 
@@ -221,8 +241,11 @@ void YSignalGenerator::RenderSteps(const YShapeSettings& settings, float* out, d
 }
 
 void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
-  float* B = work_;
-  float* C = copy_;
+  // The generator's lock before the scratch's, in the order every render takes them.
+  YLock guard(Lock, true, true);
+  YLock scratch(&workspace_->Lock, true, true);
+  float* B = workspace_->Work;
+  float* C = workspace_->Copy;
   // 1: the two neighbouring catalogue waves.
   const double s = std::isnan(settings.Shape) ? 0.0 : std::clamp(settings.Shape, 0.0, 15.0);
   settings.Shape = s;
@@ -246,7 +269,7 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
   const double S = settings.StepDepth;
   const double D = settings.CustomSampleDepth;
   const bool withSample = SampleLoaded && D >= 0.00001;
-  float* X = third_;
+  float* X = workspace_->Third;
   const bool needsShape = E >= 0.00001;
   if (needsShape) {
     YLock shapeGuard(CustomShape.Lock, true, false);

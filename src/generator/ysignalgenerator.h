@@ -22,6 +22,7 @@
 // them and relay their own changes to the group events, which editors watch.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/yevent.h"
 #include "core/ylock.h"
@@ -106,9 +107,33 @@ struct YHarmonicsSettings {
   double Harmonize = 0;
 };
 
+// The scratch a render works in: the wave before it is copied into the table, three work
+// buffers and the planned real FFT of one period. Only the table has to stay with its
+// generator; the scratch is needed just while a render runs, so the generators of one
+// instance, whose renders on the audio thread come one after another, share one, and every
+// other generator shares the process's common one. A render holds Lock for its whole run.
+class YGeneratorWorkspace {
+ public:
+  static constexpr int32_t kSize = 8192;
+
+  YGeneratorWorkspace();
+  YGeneratorWorkspace(const YGeneratorWorkspace&) = delete;
+  YGeneratorWorkspace& operator=(const YGeneratorWorkspace&) = delete;
+
+  // The process's common scratch, made at the first call.
+  static const std::shared_ptr<YGeneratorWorkspace>& Common();
+
+  YCriticalSection Lock;
+  float Render[kSize];
+  float Work[kSize];
+  float Copy[kSize];
+  float Third[kSize];
+  YFFT Fft;
+};
+
 class YSignalGenerator {
  public:
-  static constexpr int32_t kTableSize = 8192;
+  static constexpr int32_t kTableSize = YGeneratorWorkspace::kSize;
   static constexpr int32_t kHarmonics = YHarmonicsSettings::kCount;
 
   YSignalGenerator();
@@ -121,10 +146,14 @@ class YSignalGenerator {
     ActiveSettings = EditedSettings;
     ActiveHarmonics = EditedHarmonics;
   }
+  // The scratch renders work in from now on (made off the audio thread); waits for a render
+  // in progress.
+  void ShareWorkspace(std::shared_ptr<YGeneratorWorkspace> workspace);
   // Renders the active settings under Lock and sets the guard samples.
   void UpdateTable();
-  // The same for the audio thread: when another thread holds Lock nothing is rendered and
-  // the result is false, so the caller keeps reading the old table and tries again later.
+  // The same for the audio thread: when another thread holds Lock or the scratch nothing is
+  // rendered and the result is false, so the caller keeps reading the old table and tries
+  // again later.
   bool TryUpdateTable();
   // Renders a settings block into out (kTableSize floats); writes back the clamped Shape.
   void RenderShape(float* out, YShapeSettings& settings);
@@ -194,9 +223,11 @@ class YSignalGenerator {
   YShapeSettings EditedSettings;
   // 0 Normal, 1 Harmonics.
   int32_t Mode = 0;
-  // One period of a custom sample, mixed in by CustomSampleDepth while SampleLoaded.
+  // One period of a custom sample, mixed in by CustomSampleDepth while SampleLoaded. Made,
+  // zero-filled, when the first sample is set or loaded (off the audio thread) and kept until
+  // the generator goes, so a render never meets it moved; null before.
   bool SampleLoaded = false;
-  float CustomSampleTable[kTableSize] = {};
+  float* CustomSampleTable = nullptr;
   // The harmonics generator and the sample analysis.
   int32_t HarmonicCount = 32;
   int64_t Seed = 0;
@@ -258,20 +289,16 @@ class YSignalGenerator {
   // The "CustomSample" element: the custom sample as FLAC (or the older raw floats) and its
   // depth.
   void StoreCustomSample(YArchive& archive);
+  // CustomSampleTable, made at the first call.
+  float* MakeCustomSampleTable();
 
   YEnvelopeEvaluator customShapeEvaluator_;
   YEnvelopeEvaluator transformEvaluator_;
   YEnvelopeEvaluator amplitudeEvaluator_;
   float storage_[kTableSize + 3];
-  // What a render makes before it is copied into the table.
-  float render_[kTableSize];
-  // The real FFT of one period, planned at construction.
-  YFFT fft_;
-  // The render's work buffers, kept with the generator so that a render on the audio
-  // thread takes nothing from the heap.
-  float work_[kTableSize];
-  float copy_[kTableSize];
-  float third_[kTableSize];
+  std::unique_ptr<float[]> customSample_;
+  // Made before any render, so that a render on the audio thread takes nothing from the heap.
+  std::shared_ptr<YGeneratorWorkspace> workspace_;
 };
 
 // The four-point default custom shape (0, 0), (0.25, 1), (0.75, -1), (1, 0) with MinY -1.

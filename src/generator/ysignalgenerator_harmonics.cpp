@@ -100,6 +100,8 @@ void ZeroNonFinite(float* x, int32_t n) {
 // ---- the additive render ----
 
 void YSignalGenerator::RenderHarmonics(float* out, const YHarmonicsSettings& settings) {
+  YLock guard(Lock, true, true);
+  YLock scratch(&workspace_->Lock, true, true);
   std::fill(out, out + kN, 0.0f);
   const int32_t count = std::clamp(HarmonicCount, 1, kH);
   for (int32_t k = 1; k <= count; ++k) {
@@ -108,7 +110,7 @@ void YSignalGenerator::RenderHarmonics(float* out, const YHarmonicsSettings& set
     out[2 * k] = m * std::sin(a);
     out[2 * k + 1] = -m * std::cos(a);
   }
-  fft_.Inverse(out);
+  workspace_->Fft.Inverse(out);
   float peak = 0;
   for (int32_t i = 0; i < kN; ++i) peak = std::max(peak, std::fabs(out[i]));
   float gain = 1;
@@ -218,8 +220,9 @@ void YSignalGenerator::ConvertTableToHarmonics(const float* wave, float* magnitu
   float spectrum[kN];
   {
     YLock guard(Lock, true, true);
+    YLock scratch(&workspace_->Lock, true, true);
     std::copy(wave, wave + kN, spectrum);
-    fft_.Forward(spectrum);
+    workspace_->Fft.Forward(spectrum);
   }
   double A[kH], P[kH];
   for (int32_t k = 1; k <= kH; ++k) {
@@ -291,12 +294,13 @@ void YSignalGenerator::Randomize() {
 void YSignalGenerator::SetCustomSample(YSamples& sample) {
   if (!sample.HasFrames()) throw YException(YString(), YString("The specified sample is empty."), 0);
   sample.Resample(kN, true, false);
-  std::copy(sample.GetChannel(0), sample.GetChannel(0) + kN, CustomSampleTable);
-  ZeroNonFinite(CustomSampleTable, kN);
+  float* const table = MakeCustomSampleTable();
+  std::copy(sample.GetChannel(0), sample.GetChannel(0) + kN, table);
+  ZeroNonFinite(table, kN);
   float peak = 0;
-  for (float v : CustomSampleTable) peak = std::max(peak, std::fabs(v));
+  for (int32_t i = 0; i < kN; ++i) peak = std::max(peak, std::fabs(table[i]));
   if (peak > 1) {
-    for (float& v : CustomSampleTable) v /= peak;
+    for (int32_t i = 0; i < kN; ++i) table[i] /= peak;
   }
   SampleLoaded = true;
   UpdatePending.store(1);
@@ -552,6 +556,7 @@ void YSignalGenerator::StoreCustomSample(YArchive& archive) {
     e.CustomSampleDepth = 0;
     return;
   }
+  float* const table = MakeCustomSampleTable();
   SampleLoaded = true;
   e.CustomSampleDepth = GetDoubleAttribute(*child, "Depth", e.CustomSampleDepth);
   if (child->HasAttribute(YHashedName("flac"))) {
@@ -563,12 +568,21 @@ void YSignalGenerator::StoreCustomSample(YArchive& archive) {
     // next save does not write silence over the stored sample.
     if (decoded.HasFrames() && decoded.GetFrameCount() != kN) decoded.Resample(kN, true, false);
     if (decoded.HasFrames()) {
-      std::copy(decoded.GetChannel(0), decoded.GetChannel(0) + kN, CustomSampleTable);
+      std::copy(decoded.GetChannel(0), decoded.GetChannel(0) + kN, table);
     } else {
-      std::fill(CustomSampleTable, CustomSampleTable + kN, 0.0f);
+      std::fill(table, table + kN, 0.0f);
     }
   } else {
-    child->GetBinaryValue(CustomSampleTable, int64_t{kN} * 4, false, 0);
+    child->GetBinaryValue(table, int64_t{kN} * 4, false, 0);
   }
-  ZeroNonFinite(CustomSampleTable, kN);
+  ZeroNonFinite(table, kN);
+}
+
+float* YSignalGenerator::MakeCustomSampleTable() {
+  if (CustomSampleTable == nullptr) {
+    YLock guard(Lock, true, true);
+    customSample_ = std::make_unique<float[]>(kN);
+    CustomSampleTable = customSample_.get();
+  }
+  return CustomSampleTable;
 }

@@ -597,19 +597,18 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
   }
   const YBiquad& f = filters[2];
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(state.curves.size()));
-  for (int32_t c = 0; c < channels; ++c) {
-    const size_t k = static_cast<size_t>(c);
-    YDistortionCurve& curve = state.curves[k];
-    DriftClock clock(state, SampleRate);
-    YBiquadState& s = state.inputFilters[2][k];
-    double fb = state.feedback[k];
-    YDelayBuffer& line = state.delays[k];
-    float* ring = line.samples.data;
-    const int32_t length = line.length;
-    int32_t position = line.position;
-    float* x = buffers[c];
-    for (int32_t i = 0; i < n; ++i) {
-      if (clock.Tick()) BuildCurve(curve, c, clock);
+  // One channel's loop: each sample waits for the one before it through the feedback, so
+  // channels run two at a time, their two chains side by side in one loop, each computed
+  // exactly as alone.
+  struct Channel {
+    YDistortionCurve& curve;
+    YBiquadState s;
+    double fb;
+    float* ring;
+    int32_t length;
+    int32_t position;
+    float* x;
+    void Step(int32_t i, const YBiquad& f, double t, double delayed, double wet, double step) {
       const double in = x[i];
       const double d = length > 0 ? ring[position] : 0.0;
       const double u = in + t * fb + delayed * d;
@@ -626,8 +625,42 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
       }
       x[i] = static_cast<float>(in + (wet + step * i) * (y - in));
     }
-    state.feedback[k] = fb;
-    line.position = position;
+  };
+  auto channelAt = [&](int32_t c) {
+    const size_t k = static_cast<size_t>(c);
+    YDelayBuffer& line = state.delays[k];
+    return Channel{state.curves[k], state.inputFilters[2][k], state.feedback[k], line.samples.data, line.length,
+                   line.position, buffers[c]};
+  };
+  auto keepChannel = [&](int32_t c, const Channel& channel) {
+    state.inputFilters[2][static_cast<size_t>(c)] = channel.s;
+    state.feedback[static_cast<size_t>(c)] = channel.fb;
+    state.delays[static_cast<size_t>(c)].position = channel.position;
+  };
+  int32_t c = 0;
+  for (; c + 1 < channels; c += 2) {
+    Channel a = channelAt(c);
+    Channel b = channelAt(c + 1);
+    DriftClock clock(state, SampleRate);
+    for (int32_t i = 0; i < n; ++i) {
+      if (clock.Tick()) {
+        BuildCurve(a.curve, c, clock);
+        BuildCurve(b.curve, c + 1, clock);
+      }
+      a.Step(i, f, t, delayed, wet, step);
+      b.Step(i, f, t, delayed, wet, step);
+    }
+    keepChannel(c, a);
+    keepChannel(c + 1, b);
+  }
+  if (c < channels) {
+    Channel a = channelAt(c);
+    DriftClock clock(state, SampleRate);
+    for (int32_t i = 0; i < n; ++i) {
+      if (clock.Tick()) BuildCurve(a.curve, c, clock);
+      a.Step(i, f, t, delayed, wet, step);
+    }
+    keepChannel(c, a);
   }
 }
 

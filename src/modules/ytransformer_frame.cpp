@@ -170,17 +170,26 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     for (int32_t i = 0; i < n; ++i) w[i] = input[i] * (1 - s) + past[i] * s;
   } else {
     const double top = v.frames - 1;
-    if (v.keepPhase) {
-      for (int32_t k = 0; k < half; ++k) {
+    // Each element comes from a frame drawn at random, nearly always a cache miss: the draws
+    // of a stretch are made first and its reads after them, so the reads wait side by side
+    // instead of one after another between the draws. The draws keep their order.
+    constexpr int32_t kStretch = 256;
+    const float* rows[kStretch];
+    const int32_t draws = v.keepPhase ? half : n;
+    for (int32_t start = 0; start < draws; start += kStretch) {
+      const int32_t m = std::min(kStretch, draws - start);
+      for (int32_t j = 0; j < m; ++j) {
         const int32_t slot = static_cast<int32_t>(std::nearbyint(std::pow(UnitDraw(), v.blurExponent) * top));
-        const float* past = history[static_cast<size_t>(std::clamp(slot, 0, v.frames - 1))].data() + offset;
-        w[2 * k] = past[2 * k];
-        w[2 * k + 1] = past[2 * k + 1];
+        rows[j] = history[static_cast<size_t>(std::clamp(slot, 0, v.frames - 1))].data() + offset;
       }
-    } else {
-      for (int32_t i = 0; i < n; ++i) {
-        const int32_t slot = static_cast<int32_t>(std::nearbyint(std::pow(UnitDraw(), v.blurExponent) * top));
-        w[i] = history[static_cast<size_t>(std::clamp(slot, 0, v.frames - 1))][offset + static_cast<size_t>(i)];
+      if (v.keepPhase) {
+        for (int32_t j = 0; j < m; ++j) {
+          const int32_t k = start + j;
+          w[2 * k] = rows[j][2 * k];
+          w[2 * k + 1] = rows[j][2 * k + 1];
+        }
+      } else {
+        for (int32_t j = 0; j < m; ++j) w[start + j] = rows[j][start + j];
       }
     }
     for (int32_t i = 0; i < n; ++i) w[i] = input[i] * (1 - s) + w[i] * s;

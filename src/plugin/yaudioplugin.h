@@ -23,6 +23,7 @@
 #include "plugin/yformattedparameter.h"
 
 class YAudioPluginEditor;
+class YGeneratorWorkspace;
 
 // The argument of a plug-in's parameter-changed event: the row and its normalized value.
 struct YParameterChangedArgs {
@@ -339,6 +340,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // Filled by the modulators' creation, which owns the first ownedModulatorCount entries.
   YPointerArray<YLFO> Modulators;
   int32_t ownedModulatorCount = 0;
+  std::shared_ptr<YGeneratorWorkspace> generatorWorkspace;
   bool ControllersEnabled = false;
   bool NoteControllersEnabled = false;
   bool SingleChannel = true;
@@ -650,6 +652,9 @@ class YAudioPlugin : public YAudioPluginBase {
   // settings pass before the table is rebuilt, the link pass after it); their end.
   void CreateModulators();
   void SetupModulators();
+  // The render scratch the shape generators of the whole instance share: the root's, made at
+  // the first call (off the audio thread).
+  const std::shared_ptr<YGeneratorWorkspace>& GetGeneratorWorkspace();
   void StoreModulators(YArchive& archive, bool links);
   void DestroyModulators();
 

@@ -47,6 +47,12 @@ void YAudioPlugin::DestroyModulators() {
   ownedModulatorCount = 0;
 }
 
+const std::shared_ptr<YGeneratorWorkspace>& YAudioPlugin::GetGeneratorWorkspace() {
+  YAudioPlugin* root = GetRoot();
+  if (root->generatorWorkspace == nullptr) root->generatorWorkspace = std::make_shared<YGeneratorWorkspace>();
+  return root->generatorWorkspace;
+}
+
 void YAudioPlugin::SetupModulators() {
   for (YLFO* lfo : Modulators) {
     GuardedRun("YAudioPlugin::YLFO::Setup", [&] { lfo->Setup(); });

@@ -178,7 +178,8 @@ void YAudioPluginBase::ClearScheduledEvents() {
   audioReports.Clear();
   audioReports.SetRowCount(table.GetCount());
   audioReports.EndReading();
-  schedule.ReserveForRows(table.GetCount());
+  schedule.ReserveForRows(table.GetCount(), (flagsA & kNestedChild) != 0 ? YParameterSchedule::kNestedInitialNodes
+                                                                          : YParameterSchedule::kInitialNodes);
 }
 
 void YAudioPluginBase::TopUpSchedule() {

@@ -142,8 +142,11 @@ void YParameterSchedule::Adopt(YScheduleList& nodes) {
   freeList.Append(nodes);
 }
 
-bool YParameterSchedule::ReserveForRows(int32_t rows) {
+bool YParameterSchedule::ReserveForRows(int32_t rows, int32_t initial) {
   rowCount = rows > 0 ? rows : 0;
+  initial = std::clamp(initial, 1, kInitialNodes);
+  lowNodes = std::min(kLowNodes, initial / 2);
+  topUpNodes = std::min(kTopUpNodes, initial);
   if (applied.capacity() < static_cast<std::size_t>(rowCount)) {
     try {
       applied.reserve(static_cast<std::size_t>(rowCount));
@@ -151,7 +154,7 @@ bool YParameterSchedule::ReserveForRows(int32_t rows) {
       return false;
     }
   }
-  const bool made = Reserve(std::min(rowCount, kInitialNodes));
+  const bool made = Reserve(std::min(rowCount, initial));
   // A table rebuilt while a top-up was asked for may already have enough.
   topUpRequest.store(0, std::memory_order_release);
   CheckFreeNodes();
@@ -159,8 +162,8 @@ bool YParameterSchedule::ReserveForRows(int32_t rows) {
 }
 
 void YParameterSchedule::CheckFreeNodes() {
-  if (freeList.count >= kLowNodes) return;
-  const int32_t missing = std::min(kTopUpNodes, rowCount - GetNodeCount());
+  if (freeList.count >= lowNodes) return;
+  const int32_t missing = std::min(topUpNodes, rowCount - GetNodeCount());
   if (missing > 0) topUpRequest.store(missing, std::memory_order_release);
 }
 

@@ -74,6 +74,9 @@ class YParameterSchedule {
   static constexpr int32_t kInitialNodes = 256;
   static constexpr int32_t kLowNodes = 128;
   static constexpr int32_t kTopUpNodes = 256;
+  // A nested module's table: the host automates its rows through the top's table, so its own
+  // schedule serves only what is set on the module directly.
+  static constexpr int32_t kNestedInitialNodes = 16;
 
   YParameterSchedule() = default;
   ~YParameterSchedule();
@@ -84,9 +87,11 @@ class YParameterSchedule {
   // without an allocation at the moment a point arrives. False when memory ran out (the
   // nodes made so far stay).
   bool Reserve(int32_t n);
-  // For a table of rows: kInitialNodes nodes (fewer for a smaller table) and room to apply a
-  // value for every row in one step, so nodes adopted later never need more.
-  bool ReserveForRows(int32_t rows);
+  // For a table of rows: initial nodes (fewer for a smaller table) and room to apply a value
+  // for every row in one step, so nodes adopted later never need more. A top-up is asked for
+  // when fewer than half of them (at most kLowNodes) are free, and brings as many again (at
+  // most kTopUpNodes).
+  bool ReserveForRows(int32_t rows, int32_t initial = kInitialNodes);
   // How many nodes a top-up should make (0: none wanted); the request is taken once.
   int32_t TakeTopUpRequest() { return topUpRequest.exchange(0, std::memory_order_acq_rel); }
   // Nodes made away from the lock, to be adopted under it. Empty when memory ran out.
@@ -143,6 +148,8 @@ class YParameterSchedule {
   bool endOfBlockMark = false;
   // The rows of the table the nodes are for: a top-up never makes more nodes than rows.
   int32_t rowCount = 0;
+  int32_t lowNodes = kLowNodes;
+  int32_t topUpNodes = kTopUpNodes;
   std::atomic<int32_t> topUpRequest{0};
   // Reserved with the nodes, so the audio thread never grows it.
   std::vector<Applied> applied;

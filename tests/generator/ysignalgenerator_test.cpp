@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <thread>
 
+#include "generator/audio/ysamples.h"
 #include "generator/yadsr.h"
 #include "generator/yshapecatalogue.h"
 #include "generator/ysignalgenerator.h"
@@ -61,6 +65,64 @@ TEST(YSignalGenerator, ANewTableIsOneSinePeriodWithItsGuards) {
     EXPECT_EQ(g.Table[8192], periodic ? g.Table[0] : g.Table[8191]);
     EXPECT_EQ(g.Table[8193], periodic ? g.Table[1] : g.Table[8191]);
   }
+}
+
+TEST(YSignalGenerator, GeneratorsThatShareAScratchRenderInTurn) {
+  // Two generators of one scratch render as each would alone. While another thread renders in
+  // the scratch, the audio thread's render of either leaves its table as it was and reports
+  // it, and succeeds once the scratch is free.
+  auto scratch = std::make_shared<YGeneratorWorkspace>();
+  YSignalGenerator a;
+  YSignalGenerator b;
+  YSignalGenerator alone;
+  a.ShareWorkspace(scratch);
+  b.ShareWorkspace(scratch);
+  for (YSignalGenerator* g : {&a, &alone}) {
+    g->EditedSettings.Shape = 7.25;
+    g->CommitSettings();
+    g->UpdateTable();
+  }
+  for (int i = -1; i <= YSignalGenerator::kTableSize + 1; ++i) ASSERT_EQ(a.Table[i], alone.Table[i]) << i;
+
+  b.EditedSettings.Shape = 3;
+  b.CommitSettings();
+  const float before = b.Table[1000];
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread other([&] {
+    const YLock guard(&scratch->Lock, true, true);
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  EXPECT_FALSE(b.TryUpdateTable());
+  EXPECT_EQ(b.Table[1000], before);
+  release.set_value();
+  other.join();
+  EXPECT_TRUE(b.TryUpdateTable());
+  EXPECT_NE(b.Table[1000], before);
+}
+
+TEST(YSignalGenerator, TheCustomSampleTableIsMadeWhenASampleArrives) {
+  YSignalGenerator g;
+  EXPECT_EQ(g.CustomSampleTable, nullptr);
+  g.EditedSettings.CustomSampleDepth = 1;
+  g.CommitSettings();
+  g.UpdateTable();
+  EXPECT_NEAR(g.Table[2048], 1.0, 1e-6) << "without a sample the depth counts as 0";
+  // One period of a sine upside down, at half scale: the table becomes it at full scale.
+  YSamples sample;
+  sample.Setup(1, 48000, 400, false);
+  for (int i = 0; i < 400; ++i) sample.GetChannel(0)[i] = static_cast<float>(-0.5 * std::sin(kTwoPi * i / 400));
+  g.SetCustomSample(sample);
+  ASSERT_NE(g.CustomSampleTable, nullptr);
+  g.CommitSettings();
+  g.UpdateTable();
+  EXPECT_NEAR(g.Table[2048], -1.0, 1e-2);
+  EXPECT_NEAR(g.Table[6144], 1.0, 1e-2);
+  g.ResetSettings(true);
+  EXPECT_FALSE(g.SampleLoaded);
+  EXPECT_EQ(g.CustomSampleTable[10], 0.0f);
 }
 
 TEST(YSignalGenerator, ShapeOperationsMoveTheWave) {

@@ -466,3 +466,45 @@ TEST(YDistortion, TheCurvesDriftAtTheSameSpeedWhateverTheBlockSize) {
     EXPECT_EQ(worst, 0.0f) << "blocks of " << block;
   }
 }
+
+TEST(YDistortion, EachChannelOfTheAmpSoundsAsItWouldAlone) {
+  // Two channels with different signals, feedback through the delay on: each comes out as a
+  // one-channel module makes it from its signal alone, bit for bit.
+  const int32_t n = 3 * 4096;
+  const std::vector<float> signals[2] = {Sine(220, 48000, n, 0.4), Sine(1370, 48000, n, 0.7)};
+  auto configure = [](Rig& rig) {
+    SetByValue(rig.D().AmpSimulator, 1);
+    SetByValue(rig.D().Imperfection, 0);
+    SetByValue(rig.D().Feedback, 80);
+    SetByValue(rig.D().Character, 40);
+    SetByValue(rig.D().Harshness, 70);
+    rig.plugin->UpdateIfParametersChanged();
+    rig.plugin->ResetProcessing();
+  };
+  auto run = [](Rig& rig, const std::vector<float>* inputs, int32_t channels) {
+    std::vector<std::vector<float>> y(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(n)));
+    for (int32_t at = 0; at < n; at += 512) {
+      ModuleRig::Buses in(1, 512), out(1, 512);
+      for (int32_t c = 0; c < channels; ++c) {
+        std::copy_n(inputs[c].begin() + at, 512, in[static_cast<size_t>(c)].begin());
+      }
+      rig.Process(in.Get(), out.Get(), 512);
+      for (int32_t c = 0; c < channels; ++c) {
+        std::copy_n(out[static_cast<size_t>(c)].begin(), 512, y[static_cast<size_t>(c)].begin() + at);
+      }
+    }
+    return y;
+  };
+  Rig stereo;
+  configure(stereo);
+  const auto both = run(stereo, signals, 2);
+  for (int32_t c = 0; c < 2; ++c) {
+    Rig mono(48000, 1);
+    configure(mono);
+    const auto alone = run(mono, &signals[c], 1);
+    double loudest = 0;
+    for (float v : alone[0]) loudest = std::max(loudest, std::fabs(static_cast<double>(v)));
+    ASSERT_GT(loudest, 0.05) << c;
+    EXPECT_EQ(alone[0], both[static_cast<size_t>(c)]) << "channel " << c;
+  }
+}

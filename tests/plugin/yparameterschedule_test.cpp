@@ -343,3 +343,24 @@ TEST(YParameterSchedule, ALargeTableStartsWithAFewNodesAndTopsThemUpOffTheAudioT
   RunBlock(p, 200, 0);
   for (int32_t row = 0; row < kRows; ++row) EXPECT_DOUBLE_EQ(p.Target(row), 1.0) << row;
 }
+
+TEST(YParameterSchedule, ANestedTableStartsWithFewerNodesAndAsksForMoreAtHalf) {
+  // A nested module's rows are automated through the top's table: its own schedule starts
+  // small and asks for as many again once fewer than half of them are free.
+  constexpr int32_t kInitial = YParameterSchedule::kNestedInitialNodes;
+  YParameterSchedule schedule;
+  ASSERT_TRUE(schedule.ReserveForRows(600, kInitial));
+  EXPECT_EQ(schedule.GetNodeCount(), kInitial);
+  EXPECT_EQ(schedule.TakeTopUpRequest(), 0);
+  for (int32_t row = 0; row <= kInitial / 2; ++row) {
+    ASSERT_TRUE(schedule.ScheduleAutomationEvent(row, 100, 1.0, 0.0, false)) << row;
+  }
+  EXPECT_EQ(schedule.TakeTopUpRequest(), kInitial);
+  YScheduleList nodes = YParameterSchedule::MakeNodes(kInitial);
+  schedule.Adopt(nodes);
+  EXPECT_EQ(schedule.GetNodeCount(), 2 * kInitial);
+  // A top-level table keeps its own start.
+  YParameterSchedule top;
+  ASSERT_TRUE(top.ReserveForRows(600));
+  EXPECT_EQ(top.GetNodeCount(), YParameterSchedule::kInitialNodes);
+}
