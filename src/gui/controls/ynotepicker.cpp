@@ -27,10 +27,14 @@ YString FormatPickedNote(int32_t note) {
   return text;
 }
 
-void SyncKeyboardToText(YPianoKeyboard& piano, const YString& text) {
-  piano.SetNote(ParseNoteText(text), true);
+void SelectKeptInView(YPianoKeyboard& piano, int32_t note) {
+  piano.SetNote(note, true);
   piano.options |= YPianoKeyboard::kKeepSelectionInView;
   piano.flags.enableSaveState = 0;
+}
+
+void SyncKeyboardToText(YPianoKeyboard& piano, const YString& text) {
+  SelectKeptInView(piano, ParseNoteText(text));
 }
 
 YNotePickerPanel::YNotePickerPanel(YControl* parentControl, const YString& panelName,

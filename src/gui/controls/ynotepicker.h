@@ -15,8 +15,10 @@ class YPianoKeyboard;
 int32_t ParseNoteText(const YString& text);
 // The note number and, in parentheses, its name: "60 (C4)".
 YString FormatPickedNote(int32_t note);
-// Selects the note the text names, scrolled into view and kept there, and clears the
-// keyboard's saved-state flag.
+// Selects the note, scrolled into view and kept there when the keyboard is laid out, and
+// clears the keyboard's saved-state flag so that no saved state overrides the selection.
+void SelectKeptInView(YPianoKeyboard& piano, int32_t note);
+// The same for the note the text names.
 void SyncKeyboardToText(YPianoKeyboard& piano, const YString& text);
 
 class YNotePickerPanel : public YControl {

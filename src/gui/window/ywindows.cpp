@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/yexception.h"
+#include "gui/window/yentrypanels.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
@@ -52,6 +53,8 @@ void SetGuiTimerReports(YGuiTimerReport started, YGuiTimerReport stopped) {
 
 YWindows::YWindows() : timer(&YWindows::Fire, this) {
   ygpu::ReadGpuSettings();
+  // The values' typed entry offers these panels from now on.
+  InstallEntryPanels();
   timer.Start(ygpu::TimerPeriod());
 }
 
