@@ -109,6 +109,9 @@ class YQuarticValue : public YDoubleValue {
 class YLog10FrequencyValue : public YDoubleValue {
  public:
   using YDoubleValue::YDoubleValue;
+  void AddEntryPanels(YEditDialogWindow* dialog) override {
+    AddEntryPanelsForDecades(min, max, dialog);
+  }
   bool ParseText(const YString& text) override;
   double ParseNormalized(const YString& text) override;
 

@@ -60,6 +60,7 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& info) {
   YTransportInfo& t = transport;
   if (info.tempo >= 0) {
     t.tempo = info.tempo;
+    SetLastHostTempo(info.tempo);
   } else if (t.tempo < 0) {
     t.tempo = 120;
   }

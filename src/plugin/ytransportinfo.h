@@ -34,3 +34,8 @@ struct YTransportInfo {
   // Back to "nothing supplied"; bits of flags above the three transport bits stay.
   void Reset();
 };
+
+// The tempo the host last reported to any plug-in of the process, in beats per minute: 120
+// until one reports. The audio thread stores it while processing; the GUI only reads it.
+double GetLastHostTempo();
+void SetLastHostTempo(double bpm);

@@ -15,6 +15,7 @@
 #include "io/yarchive.h"
 
 class YControl;
+class YEditDialogWindow;
 class YParameter;
 
 // "{0;.2}" of 20 - 19.95 x^(1/4): the Q of a normalized band width.
@@ -26,6 +27,23 @@ YString FormatDoubleText(const YShortString& format, double v);
 // Its parse rule: the one number the text holds where the format has its placeholder, or
 // the text read as a number without a format; false when a formatted text holds none.
 bool ParseDoubleText(const YShortString& format, const YString& text, double& v);
+
+// The entry panels are controls, which the plug-in core cannot build: the GUI installs their
+// makers when it starts, and until then values add none. Each maker builds its panel in the
+// dialog's extra panel.
+struct YEntryPanelMakers {
+  void (*noteToFrequency)(YEditDialogWindow* dialog) = nullptr;
+  void (*tempoSync)(YEditDialogWindow* dialog) = nullptr;
+  void (*pianoNote)(YEditDialogWindow* dialog) = nullptr;
+};
+YEntryPanelMakers& GetEntryPanelMakers();
+// The note-to-frequency panel for a range in hertz: when it ends above 20 Hz and starts
+// below 20 kHz.
+void AddEntryPanelsForFrequencies(double minimum, double maximum, YEditDialogWindow* dialog);
+// The same for a range in decimal logarithms of hertz.
+void AddEntryPanelsForDecades(double minimum, double maximum, YEditDialogWindow* dialog);
+void AddEntryPanelsForTime(YEditDialogWindow* dialog);
+void AddEntryPanelsForNotes(YEditDialogWindow* dialog);
 
 class YValue {
  public:
@@ -60,6 +78,9 @@ class YValue {
     static_cast<void>(parent);
     return nullptr;
   }
+  // Called when a value control opens typed entry for the value: the value may add its
+  // entry panels to the dialog's extra panel. The base adds none.
+  virtual void AddEntryPanels(YEditDialogWindow* dialog) { static_cast<void>(dialog); }
   virtual void Clamp() {}
   virtual bool Increment(int32_t steps, int32_t shift) {
     static_cast<void>(steps);
@@ -344,6 +365,8 @@ class YCurveDoubleValue : public YDoubleValue {
 class YLogValue : public YCurveDoubleValue {
  public:
   YLogValue(double* variable, double initial, double minimum, double maximum);
+  // The note-to-frequency panel, for a range in hertz that reaches into 20 Hz .. 20 kHz.
+  void AddEntryPanels(YEditDialogWindow* dialog) override;
 
   double ToNormalized(double value) const override;
   double FromNormalized(double x) const override;
@@ -417,6 +440,8 @@ class YVolumeValue : public YDoubleValue {
 class YTimeValue : public YDoubleValue {
  public:
   using YDoubleValue::YDoubleValue;
+  // The tempo-sync panel: texts are in milliseconds.
+  void AddEntryPanels(YEditDialogWindow* dialog) override;
   bool ParseText(const YString& text) override;
   double ParseNormalized(const YString& text) override;
   double Curve(double x) const override;

@@ -173,3 +173,22 @@ TEST(YEffectParameters, FileParameterStoresPathAndCustomFlag) {
   b.Store(load2, false);
   EXPECT_FALSE(b.customPath);
 }
+
+static int32_t frequencyPanels = 0;
+
+TEST(YLog10FrequencyValue, OffersTheNoteToFrequencyPanelForAudibleDecades) {
+  YEntryPanelMakers& makers = GetEntryPanelMakers();
+  const YEntryPanelMakers saved = makers;
+  makers.noteToFrequency = [](YEditDialogWindow*) { ++frequencyPanels; };
+  struct Case {
+    double minimum, maximum;
+    int32_t panels;
+  };
+  for (const Case c : {Case{1.30103, 4.30103, 1}, Case{0, 1.2, 0}, Case{4.4, 5, 0}}) {
+    frequencyPanels = 0;
+    YLog10FrequencyValue value(nullptr, c.minimum, c.minimum, c.maximum);
+    value.AddEntryPanels(nullptr);
+    EXPECT_EQ(frequencyPanels, c.panels) << c.minimum << ".." << c.maximum;
+  }
+  makers = saved;
+}

@@ -246,6 +246,7 @@ TEST(YAudioPluginProcess, TransportFillsInWhatTheHostLeavesOut) {
   host.flags = YTransportInfo::kPlaying;
   p.UpdateTransport(host);
   EXPECT_EQ(p.transport.tempo, 90);
+  EXPECT_EQ(GetLastHostTempo(), 90) << "the process keeps the host's tempo for the GUI";
   EXPECT_EQ(p.transport.barStart, 0.0);
   EXPECT_NE(p.transport.flags & YTransportInfo::kTransportChanged, 0);
   EXPECT_NE(p.transport.flags & YTransportInfo::kPlaying, 0);
@@ -257,6 +258,9 @@ TEST(YAudioPluginProcess, TransportFillsInWhatTheHostLeavesOut) {
   EXPECT_EQ(p.transport.barStart, 3.0);
   p.UpdateTransport(host);
   EXPECT_EQ(p.transport.flags & YTransportInfo::kPositionJumped, 0);
+  p.UpdateTransport(none);
+  EXPECT_EQ(GetLastHostTempo(), 90) << "a block without a tempo keeps the last one";
+  SetLastHostTempo(120);
 }
 
 namespace {

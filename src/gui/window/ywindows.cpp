@@ -6,6 +6,7 @@
 
 #include "core/yexception.h"
 #include "gui/window/ycontexthelp.h"
+#include "gui/window/yentrypanels.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
@@ -53,6 +54,8 @@ void SetGuiTimerReports(YGuiTimerReport started, YGuiTimerReport stopped) {
 
 YWindows::YWindows() : timer(&YWindows::Fire, this) {
   ygpu::ReadGpuSettings();
+  // The values' typed entry offers these panels from now on.
+  InstallEntryPanels();
   timer.Start(ygpu::TimerPeriod());
 }
 
