@@ -513,38 +513,45 @@ double YCrossover::LevelGainDb(int32_t band, double level) const {
   return gain;
 }
 
+void YCrossover::LevelShares(double level, double* shares) const {
+  // The soft thresholds alone give each band its gain in dB, and near a threshold two of them
+  // add up to as much as 1.25 (+1.9 dB): a crossfade of the bands made every end of it hot.
+  // The shares are scaled to add up to one, muted bands included, so the bands sum back to
+  // the input; at a threshold both neighbours still sit at -6 dB.
+  double sum = 0;
+  for (int32_t k = 0; k < bandCount; ++k) {
+    shares[k] = std::exp(LevelGainDb(k, level) * kDecibelToExponent);
+    sum += shares[k];
+  }
+  for (int32_t k = 0; k < bandCount; ++k) shares[k] /= sum;
+}
+
 void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
   const int32_t channels = GetInternalChannelCount();
   const double current = LevelValue.GetProcessing();
   const double previous = levelPrevious;
   const bool moves = std::fabs(current - previous) >= kEqual;
   levelPrevious = current;
-  const double level = LevelDecibels(current);
-  // Bands from the last down: band 0 may be written into the input's own buffer.
-  for (int32_t k = bandCount - 1; k >= 0; --k) {
-    float** bus = outputs + k * ChannelStride;
-    if (Mute[k] == 0) {
-      if (moves) {
-        float gains[kAlgorithmChunk];
-        for (int32_t first = 0; first < n; first += kAlgorithmChunk) {
-          const int32_t count = std::min(kAlgorithmChunk, n - first);
-          for (int32_t j = 0; j < count; ++j) {
-            const double l = previous + (current - previous) * (first + j) / n;
-            gains[j] = static_cast<float>(std::exp(LevelGainDb(k, LevelDecibels(l)) * kDecibelToExponent));
-          }
-          for (int32_t c = 0; c < channels; ++c) {
-            for (int32_t j = 0; j < count; ++j) bus[c][first + j] = inputs[c][first + j] * gains[j];
-          }
-        }
-      } else {
-        const float g = static_cast<float>(std::exp(LevelGainDb(k, level) * kDecibelToExponent));
-        for (int32_t c = 0; c < channels; ++c) {
-          for (int32_t i = 0; i < n; ++i) bus[c][i] = inputs[c][i] * g;
-        }
+  double shares[kMaxBands];
+  LevelShares(LevelDecibels(current), shares);
+  constexpr int32_t kPart = 256;
+  float gains[kMaxBands][kPart];
+  for (int32_t first = 0; first < n; first += kPart) {
+    const int32_t count = std::min(kPart, n - first);
+    for (int32_t j = 0; j < count; ++j) {
+      if (moves) LevelShares(LevelDecibels(previous + (current - previous) * (first + j) / n), shares);
+      for (int32_t k = 0; k < bandCount; ++k) gains[k][j] = static_cast<float>(shares[k]);
+    }
+    // Bands from the last down: band 0 may be written into the input's own buffer.
+    for (int32_t k = bandCount - 1; k >= 0; --k) {
+      if (Mute[k] != 0) continue;
+      float** bus = outputs + k * ChannelStride;
+      for (int32_t c = 0; c < channels; ++c) {
+        for (int32_t j = 0; j < count; ++j) bus[c][first + j] = inputs[c][first + j] * gains[k][j];
       }
     }
-    ApplyBandGain(k, outputs, n);
   }
+  for (int32_t k = bandCount - 1; k >= 0; --k) ApplyBandGain(k, outputs, n);
 }
 
 void YCrossover::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {

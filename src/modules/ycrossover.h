@@ -110,6 +110,8 @@ class YCrossover : public YAudioPlugin {
   std::vector<double> levelThresholds;
   double levelSlope = 1;
   double LevelGainDb(int32_t band, double level) const;
+  // Every band's linear share of a level, the shares adding up to one.
+  void LevelShares(double level, double* shares) const;
   double levelPrevious = 0.5;
   YStereoSplitWeights weights;
   YSpectralSplitter splitter;

@@ -486,11 +486,12 @@ TEST(ModesDesign, SpectrumCountsLoudNoiseAsNoise) {
   }
 }
 
-TEST(ModesDesign, SpectrumAndTransientsAreTransparentAtTheirEnds) {
+TEST(ModesDesign, SplitModesAreTransparentAtTheirEnds) {
   // At A the output is A and at B it is B, delayed: the residual stays 60 dB below the input.
+  // Dynamics' level bands added up to 1.3 dB over the input.
   const double rate = 48000;
   const Stereo a = Noise(rate, 1, 0.1, 4), b = Sine(rate, 1, 330, 0.2);
-  for (int32_t mode : {kSpectrum, kTransients}) {
+  for (int32_t mode : {kSpectrum, kTransients, kDynamics}) {
     for (int32_t side = 0; side < 2; ++side) {
       Product p(rate);
       p.SetMode(mode, side);
