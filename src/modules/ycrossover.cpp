@@ -419,6 +419,7 @@ void YCrossover::ResetProcessing() {
   const int32_t bands = std::min(OutputBusCount, kMaxBands);
   if (bands != bandCount) bandCount = bands;
   levelPrevious = LevelValue.GetProcessing();
+  levelRampLength = levelRampDone = 0;
 }
 
 void YCrossover::DeriveSolo() {
@@ -529,9 +530,27 @@ void YCrossover::LevelShares(double level, double* shares) const {
 void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
   const int32_t channels = GetInternalChannelCount();
   const double current = LevelValue.GetProcessing();
-  const double previous = levelPrevious;
-  const bool moves = std::fabs(current - previous) >= kEqual;
-  levelPrevious = current;
+  // A new value glides from the last one over the block, or, when a host above cuts its
+  // sub-blocks on a grid (a modulator drives the value once per cell of it), over the rest of
+  // the cell, however many calls the cell takes: the glide then lies at the same samples
+  // whatever the host's block size.
+  if (std::fabs(current - levelPrevious) >= kEqual) {
+    levelFrom = levelPrevious;
+    levelPrevious = current;
+    levelRampLength = n;
+    levelRampDone = 0;
+    for (const YAudioPlugin* host = Parent; host != nullptr; host = host->Parent) {
+      if (host->GridSubBlocks) {
+        levelRampLength = std::max(n, std::max(host->ModulationSubBlockSize, 1) - host->ModulationGridPhase);
+        break;
+      }
+    }
+  }
+  const bool moves = levelRampDone < levelRampLength;
+  const double previous = levelFrom;
+  const int32_t done = levelRampDone;
+  const int32_t length = std::max(levelRampLength, 1);
+  levelRampDone = std::min(levelRampLength, levelRampDone + n);
   double shares[kMaxBands];
   LevelShares(LevelDecibels(current), shares);
   constexpr int32_t kPart = 256;
@@ -539,7 +558,11 @@ void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
   for (int32_t first = 0; first < n; first += kPart) {
     const int32_t count = std::min(kPart, n - first);
     for (int32_t j = 0; j < count; ++j) {
-      if (moves) LevelShares(LevelDecibels(previous + (current - previous) * (first + j) / n), shares);
+      if (moves && done + first + j < length) {
+        LevelShares(LevelDecibels(previous + (current - previous) * (done + first + j) / length), shares);
+      } else if (moves) {
+        LevelShares(LevelDecibels(current), shares);
+      }
       for (int32_t k = 0; k < bandCount; ++k) gains[k][j] = static_cast<float>(shares[k]);
     }
     // Bands from the last down: band 0 may be written into the input's own buffer.
