@@ -114,7 +114,7 @@ elif index == 6:
     l, _ = render(loud, silence, A_B=0.5)
     what = 'halfway, A\'s tone at -40 / -10 dBFS keeps'
     got = '%+.1f / %+.1f dB' % (db(partial(q[:, 0], 440) / 10 ** (-2)), db(partial(l[:, 0], 440) / 10 ** (-0.5)))
-    want = 'gone / 0 dB (crossover at -24 dB)'
+    want = '-31.8 / -0.8 dB (the split at -24 dB RMS, 1.35 dB per dB)'
 elif index == 7:
     a, b = write('a', 0.25 * np.sin(2 * np.pi * 440 * t)), write('b', 0.25 * np.sin(2 * np.pi * 660 * t))
     y, _ = render(a, b, A_B=0.5)

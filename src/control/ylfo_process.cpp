@@ -291,8 +291,11 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
   value = V;
   // 10: the phase moves on.
   AdvancePhase(n);
-  // 11: the targets.
-  ApplyToTargets(V, streamCount > 0 ? streams : nullptr, streamCount);
+  // 11: the targets, once per cell of the owner's sub-block grid: between, the kind only goes
+  // on analysing.
+  if (plugin == nullptr || !plugin->GridSubBlocks || plugin->ModulationGridPhase == 0) {
+    ApplyToTargets(V, streamCount > 0 ? streams : nullptr, streamCount);
+  }
 }
 
 double YAudioPlugin::YLFO::MapFollowerLevel(double x) const {

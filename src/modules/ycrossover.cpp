@@ -419,6 +419,7 @@ void YCrossover::ResetProcessing() {
   const int32_t bands = std::min(OutputBusCount, kMaxBands);
   if (bands != bandCount) bandCount = bands;
   levelPrevious = LevelValue.GetProcessing();
+  levelRampLength = levelRampDone = 0;
 }
 
 void YCrossover::DeriveSolo() {
@@ -513,38 +514,67 @@ double YCrossover::LevelGainDb(int32_t band, double level) const {
   return gain;
 }
 
+void YCrossover::LevelShares(double level, double* shares) const {
+  // The soft thresholds alone give each band its gain in dB, and near a threshold two of them
+  // add up to as much as 1.25 (+1.9 dB): a crossfade of the bands made every end of it hot.
+  // The shares are scaled to add up to one, muted bands included, so the bands sum back to
+  // the input; at a threshold both neighbours still sit at -6 dB.
+  double sum = 0;
+  for (int32_t k = 0; k < bandCount; ++k) {
+    shares[k] = std::exp(LevelGainDb(k, level) * kDecibelToExponent);
+    sum += shares[k];
+  }
+  for (int32_t k = 0; k < bandCount; ++k) shares[k] /= sum;
+}
+
 void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
   const int32_t channels = GetInternalChannelCount();
   const double current = LevelValue.GetProcessing();
-  const double previous = levelPrevious;
-  const bool moves = std::fabs(current - previous) >= kEqual;
-  levelPrevious = current;
-  const double level = LevelDecibels(current);
-  // Bands from the last down: band 0 may be written into the input's own buffer.
-  for (int32_t k = bandCount - 1; k >= 0; --k) {
-    float** bus = outputs + k * ChannelStride;
-    if (Mute[k] == 0) {
-      if (moves) {
-        float gains[kAlgorithmChunk];
-        for (int32_t first = 0; first < n; first += kAlgorithmChunk) {
-          const int32_t count = std::min(kAlgorithmChunk, n - first);
-          for (int32_t j = 0; j < count; ++j) {
-            const double l = previous + (current - previous) * (first + j) / n;
-            gains[j] = static_cast<float>(std::exp(LevelGainDb(k, LevelDecibels(l)) * kDecibelToExponent));
-          }
-          for (int32_t c = 0; c < channels; ++c) {
-            for (int32_t j = 0; j < count; ++j) bus[c][first + j] = inputs[c][first + j] * gains[j];
-          }
-        }
-      } else {
-        const float g = static_cast<float>(std::exp(LevelGainDb(k, level) * kDecibelToExponent));
-        for (int32_t c = 0; c < channels; ++c) {
-          for (int32_t i = 0; i < n; ++i) bus[c][i] = inputs[c][i] * g;
-        }
+  // A new value glides from the last one over the block, or, when a host above cuts its
+  // sub-blocks on a grid (a modulator drives the value once per cell of it), over the rest of
+  // the cell, however many calls the cell takes: the glide then lies at the same samples
+  // whatever the host's block size.
+  if (std::fabs(current - levelPrevious) >= kEqual) {
+    levelFrom = levelPrevious;
+    levelPrevious = current;
+    levelRampLength = n;
+    levelRampDone = 0;
+    for (const YAudioPlugin* host = Parent; host != nullptr; host = host->Parent) {
+      if (host->GridSubBlocks) {
+        levelRampLength = std::max(n, std::max(host->ModulationSubBlockSize, 1) - host->ModulationGridPhase);
+        break;
       }
     }
-    ApplyBandGain(k, outputs, n);
   }
+  const bool moves = levelRampDone < levelRampLength;
+  const double previous = levelFrom;
+  const int32_t done = levelRampDone;
+  const int32_t length = std::max(levelRampLength, 1);
+  levelRampDone = std::min(levelRampLength, levelRampDone + n);
+  double shares[kMaxBands];
+  LevelShares(LevelDecibels(current), shares);
+  constexpr int32_t kPart = 256;
+  float gains[kMaxBands][kPart];
+  for (int32_t first = 0; first < n; first += kPart) {
+    const int32_t count = std::min(kPart, n - first);
+    for (int32_t j = 0; j < count; ++j) {
+      if (moves && done + first + j < length) {
+        LevelShares(LevelDecibels(previous + (current - previous) * (done + first + j) / length), shares);
+      } else if (moves) {
+        LevelShares(LevelDecibels(current), shares);
+      }
+      for (int32_t k = 0; k < bandCount; ++k) gains[k][j] = static_cast<float>(shares[k]);
+    }
+    // Bands from the last down: band 0 may be written into the input's own buffer.
+    for (int32_t k = bandCount - 1; k >= 0; --k) {
+      if (Mute[k] != 0) continue;
+      float** bus = outputs + k * ChannelStride;
+      for (int32_t c = 0; c < channels; ++c) {
+        for (int32_t j = 0; j < count; ++j) bus[c][first + j] = inputs[c][first + j] * gains[k][j];
+      }
+    }
+  }
+  for (int32_t k = bandCount - 1; k >= 0; --k) ApplyBandGain(k, outputs, n);
 }
 
 void YCrossover::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {

@@ -110,7 +110,13 @@ class YCrossover : public YAudioPlugin {
   std::vector<double> levelThresholds;
   double levelSlope = 1;
   double LevelGainDb(int32_t band, double level) const;
+  // Every band's linear share of a level, the shares adding up to one.
+  void LevelShares(double level, double* shares) const;
   double levelPrevious = 0.5;
+  // The glide to levelPrevious: where it started, its length and the samples done of it.
+  double levelFrom = 0.5;
+  int32_t levelRampLength = 0;
+  int32_t levelRampDone = 0;
   YStereoSplitWeights weights;
   YSpectralSplitter splitter;
   // Double work blocks of one chunk for the filter banks.

@@ -190,4 +190,5 @@ void YAudioPlugin::CheckModulatorsActive(int32_t sampleCount) {
   const int32_t shortLimit = limit < MaxSubBlockSize ? limit : MaxSubBlockSize;
   SubBlockSize = activity || modulationRunning ? shortLimit : MaxSubBlockSize;
   ModulationSubBlockSize = shortLimit;
+  GridSubBlocks = modulationRunning && shortLimit < MaxSubBlockSize;
 }

@@ -225,6 +225,12 @@ class YAudioPlugin : public YAudioPluginBase {
   int32_t MaxSubBlockSize = 1024;
   int32_t SubBlockSize = 1024;
   int32_t ModulationSubBlockSize = 256;
+  // While modulators run, the sub-blocks end on a grid of ModulationSubBlockSize samples
+  // counted from the set-up rather than from the host's block, and the modulators drive their
+  // targets once per cell of it, so what they move moves at the same samples whatever the
+  // host's block size. ModulationGridPhase is where the current sub-block starts on the grid.
+  bool GridSubBlocks = false;
+  int32_t ModulationGridPhase = 0;
   std::unique_ptr<YOversampler> Oversampler;
   // Written by set-ups and latency re-checks on the host's threads and the event drive.
   std::atomic<int32_t> TotalLatency{0};

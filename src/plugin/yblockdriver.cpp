@@ -301,7 +301,13 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
       break;
     }
   }
-  int32_t limit = std::min(step, firstEvent);
+  const int32_t grid = std::max(ModulationSubBlockSize, 1);
+  ModulationGridPhase %= grid;
+  // The rest of the grid's cell, when sub-blocks keep to the grid.
+  const auto toGrid = [&](int32_t length) {
+    return GridSubBlocks ? std::min(length, grid - ModulationGridPhase) : length;
+  };
+  int32_t limit = toGrid(std::min(step, firstEvent));
   SubBlockOffset = 0;
 
   const int32_t stride = ChannelStride;
@@ -311,6 +317,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
     DispatchDueMIDIEvents(n, false);
     InterpolationProcess(n, n);
     ProcessAudio(in, out, n);
+    ModulationGridPhase = (ModulationGridPhase + n) % grid;
   } else {
     float* localIn[kMaximumSlots];
     float* localOut[kMaximumSlots];
@@ -318,12 +325,13 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
     for (int32_t i = 0; i < outputSlots; ++i) localOut[i] = out[i];
     int32_t remaining = n;
     while (remaining > 0) {
-      int32_t len = std::max(1, std::min(limit, remaining));
+      int32_t len = toGrid(std::max(1, std::min(limit, remaining)));
       len = DispatchDueMIDIEvents(len, true);
       // An event or point at the current position cannot make an empty sub-block.
       len = std::max(1, std::min(len, remaining));
       limit = InterpolationProcess(len, limitVariable);
       ProcessAudio(in != nullptr ? localIn : nullptr, localOut, len);
+      ModulationGridPhase = (ModulationGridPhase + len) % grid;
       remaining -= len;
       if (remaining > 0) {
         transport.samplePosition += len;

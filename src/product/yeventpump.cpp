@@ -69,6 +69,21 @@ Drive& GetDrive() {
   return drive;
 }
 
+// Set while this thread holds the drive's drain. A handler the drain runs may call the host,
+// and the host may call straight back into the plug-in (Ardour answers a restart by setting
+// the values it read back on the controller), whose settling would take the drain again on
+// the same thread and wait on itself for good: the drain in progress runs what that call
+// posts in its next round instead.
+thread_local int32_t t_drainDepth = 0;
+
+struct DrainScope {
+  explicit DrainScope(Drive& drive) : hold(drive.draining) { ++t_drainDepth; }
+  ~DrainScope() { --t_drainDepth; }
+  DrainScope(const DrainScope&) = delete;
+  DrainScope& operator=(const DrainScope&) = delete;
+  std::lock_guard<std::mutex> hold;
+};
+
 // How long a host's call waits, at most, for the locks its change needs to be settled.
 constexpr int32_t kSettleMilliseconds = 2000;
 
@@ -78,7 +93,8 @@ constexpr int32_t kSettleMilliseconds = 2000;
 // when the pass did not run for that reason. Without force nothing runs while an editor's
 // timer drains the queue; a host's call that settles its own change forces the pass.
 bool DrainOnce(Drive& drive, bool force) {
-  std::lock_guard<std::mutex> hold(drive.draining);
+  if (t_drainDepth > 0) return true;
+  const DrainScope hold(drive);
   std::vector<YAudioPlugin*> instances;
   {
     std::lock_guard<std::mutex> lock(drive.mutex);
@@ -144,7 +160,7 @@ bool LatencyWork(YAudioPlugin* plugin) {
 // latency work of every instance in the timer's place, with its settings lock held as the
 // drain holds it. False when an instance must be tried again.
 bool LatencyPass(Drive& drive) {
-  std::lock_guard<std::mutex> hold(drive.draining);
+  const DrainScope hold(drive);
   std::vector<YAudioPlugin*> instances;
   {
     std::lock_guard<std::mutex> lock(drive.mutex);
@@ -296,6 +312,12 @@ void SettleAfterHostChange(YAudioPlugin* plugin) {
     if (drive.thread == nullptr || drive.stopping) return;
     if (std::this_thread::get_id() == drive.threadId || !IsRegistered(drive, plugin)) return;
   }
+  // Called back from inside a drain on this thread: the change goes in, and the drain and
+  // the settling that holds it see to the rest.
+  if (t_drainDepth > 0) {
+    plugin->ApplyPendingHostChanges();
+    return;
+  }
   // The host's thread drains in the drive's place: its call returns with the change in
   // effect, whatever the drive's tick. Another thread holding a settings lock (the audio
   // thread never does) is waited for a little, never for good.
@@ -319,7 +341,7 @@ void SettleAfterHostChange(YAudioPlugin* plugin) {
   for (;;) {
     bool done = false;
     {
-      std::lock_guard<std::mutex> hold(drive.draining);
+      const DrainScope hold(drive);
       {
         std::lock_guard<std::mutex> lock(drive.mutex);
         if (!IsRegistered(drive, plugin)) return;

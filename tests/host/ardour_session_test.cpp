@@ -123,11 +123,10 @@ TEST_F(ArdourSession, PlaysSetsAndKeepsTheParametersOfBothKinds) {
     EXPECT_EQ(Field(out, kind + " parameters"), k.parameters);
     EXPECT_EQ(Field(out, kind + " mode set"), "true");
     EXPECT_EQ(Field(out, kind + " mode"), "0.5333");
-    // Mode 9 (Liquid) delays by 8192 samples at 48 kHz. The VST2 library's initialDelay has it
-    // as soon as the mode is set, before anything has played; a VST3 host learns it from the
-    // restart the plug-in asks for on the host's user-interface thread, which Ardour's headless
-    // tool only runs when it next calls the plug-in there.
-    if (kind == "LXVST") EXPECT_EQ(Field(out, kind + " latency"), "8192");
+    // Mode 9 (Liquid) delays by 8192 samples at 48 kHz, and Ardour reads it as soon as the mode
+    // is set, before anything has played: the VST2 library's initialDelay has it, and a VST3
+    // value set on the host's thread takes effect there with its latency restart.
+    EXPECT_EQ(Field(out, kind + " latency"), "8192");
     // The backend's sine comes out finite and audible, and "Out Gain" at its bottom
     // (-24 dB) lowers it by just that much.
     const double level = Number(Field(out, kind + " level"));

@@ -115,13 +115,18 @@ TEST(YCrossover, BandsSumFlatOrToADelayedImpulse) {
   }
 }
 
+// The level type's two split levels, -40 and -12 dB, as band limits.
+static void SplitLevelsAtMinus40AndMinus12(YCrossover& x) {
+  SetValue(x.BandLimits[0], 1.3010299956639813 + 3 * std::pow(10.0, -40.0 / 40));
+  SetValue(x.BandLimits[1], 1.3010299956639813 + 3 * std::pow(10.0, -12.0 / 40));
+}
+
 TEST(YCrossover, LevelTypeRoutesByTheLevelValue) {
   const int32_t n = 64;
   CrossoverRig rig(3);
   YCrossover& x = rig.X();
   // Split levels at -40 and -12 dB; the level value exactly at -12 dB.
-  SetValue(x.BandLimits[0], 1.3010299956639813 + 3 * std::pow(10.0, -40.0 / 40));
-  SetValue(x.BandLimits[1], 1.3010299956639813 + 3 * std::pow(10.0, -12.0 / 40));
+  SplitLevelsAtMinus40AndMinus12(x);
   SetValue(x.LevelValue, std::pow(10.0, -12.0 / 40));
   rig.Type(4);
   ModuleRig::Buses in(1, n), out(3, n);
@@ -129,18 +134,44 @@ TEST(YCrossover, LevelTypeRoutesByTheLevelValue) {
   std::fill(in[1].begin(), in[1].end(), 1.0f);
   rig.Process(in.Get(), out.Get(), n);
   rig.Process(in.Get(), out.Get(), n);
-  // Both neighbours of the threshold at -6 dB; band 0 further down by the slope (m = 1.35
-  // dB per dB at the default 50 %) over its distance to the lower split.
-  EXPECT_NEAR(20 * std::log10(out[2][5]), -6.0, 1e-4);
-  EXPECT_NEAR(20 * std::log10(out[4][5]), -6.0, 1e-4);
+  // Both neighbours of the threshold at -6 dB and band 0 further down by the slope (m = 1.35
+  // dB per dB at the default 50 %) over its distance to the lower split, then all three
+  // scaled to add up to the input.
   const double m = 10 * 0.125 + 0.1;
-  EXPECT_NEAR(20 * std::log10(out[0][5]), (-40 - 6 / m + 12) * m - 6, 1e-3);
-  // A level of 0 is -80 dB: everything in band 0.
+  const double raw[3] = {std::pow(10.0, ((-40 - 6 / m + 12) * m - 6) / 20), std::pow(10.0, -6.0 / 20),
+                         std::pow(10.0, -6.0 / 20)};
+  const double sum = raw[0] + raw[1] + raw[2];
+  EXPECT_NEAR(out[0][5], raw[0] / sum, 1e-6);
+  EXPECT_NEAR(out[2][5], raw[1] / sum, 1e-6);
+  EXPECT_NEAR(out[4][5], raw[2] / sum, 1e-6);
+  // A level of 0 is -80 dB: band 0 takes all but what the slope leaves band 1, 60 dB down.
   SetValue(x.LevelValue, 0);
   rig.Process(in.Get(), out.Get(), n);
   rig.Process(in.Get(), out.Get(), n);
-  EXPECT_NEAR(out[0][5], 1.0f, 1e-6);
+  EXPECT_NEAR(out[0][5], 1 / (1 + std::pow(10.0, (-80 - (-40 + 6 / m)) * m / 20)), 1e-6);
   EXPECT_LT(out[4][5], 1e-6);
+}
+
+// Wherever the level stands, held or moving through a block, the bands add up to the input:
+// the soft thresholds alone made them up to 1.9 dB hot a threshold's edge away from it.
+TEST(YCrossover, LevelTypeBandsAddUpToTheInput) {
+  const int32_t n = 96;
+  CrossoverRig rig(3);
+  YCrossover& x = rig.X();
+  SplitLevelsAtMinus40AndMinus12(x);
+  rig.Type(4);
+  ModuleRig::Buses in(1, n), out(3, n);
+  for (int32_t i = 0; i < n; ++i) in[0][i] = in[1][i] = std::sin(0.05f * i);
+  for (double db : {-80.0, -44.4, -40.0, -35.6, -24.0, -16.4, -12.0, -7.6, 0.0, -30.0}) {
+    SetValue(x.LevelValue, std::pow(10.0, db / 40));
+    rig.Process(in.Get(), out.Get(), n);
+    for (int32_t c = 0; c < 2; ++c) {
+      for (int32_t i = 0; i < n; ++i) {
+        const float total = out[static_cast<size_t>(c)][i] + out[2 + static_cast<size_t>(c)][i] + out[4 + static_cast<size_t>(c)][i];
+        ASSERT_NEAR(total, in[static_cast<size_t>(c)][i], 1e-6) << db << " dB, channel " << c << ", sample " << i;
+      }
+    }
+  }
 }
 
 TEST(YCrossover, StereoTypesSumToTheInputAndPassMono) {
@@ -176,14 +207,17 @@ TEST(YCrossover, MuteGainAndStoredFlags) {
   CrossoverRig rig(3);
   rig.Type(4);
   rig.X().Mute[1] = 1;
-  SetValue(rig.X().BandGains[0], 6);
   SetValue(rig.X().LevelValue, 0);
   ModuleRig::Buses in(1, n), out(3, n);
   std::fill(in[0].begin(), in[0].end(), 1.0f);
+  rig.Process(in.Get(), out.Get(), n);
+  rig.Process(in.Get(), out.Get(), n);
+  const float share = out[0][3];
+  SetValue(rig.X().BandGains[0], 6);
   std::fill(out[2].begin(), out[2].end(), 9.0f);
   rig.Process(in.Get(), out.Get(), n);
   rig.Process(in.Get(), out.Get(), n);
-  EXPECT_NEAR(out[0][3], std::pow(10.0, 6.0 / 20), 1e-5);
+  EXPECT_NEAR(out[0][3], share * std::pow(10.0, 6.0 / 20), 1e-5);
   EXPECT_EQ(out[2][3], 0.0f);
   CrossoverRig other(3);
   moduletest::StoreRoundTrip(*rig.plugin, *other.plugin);

@@ -318,6 +318,31 @@ TEST(ModesDesign, FollowerCrossfadesAtEqualPower) {
   }
 }
 
+TEST(ModesDesign, DynamicsCrossesItsLevelsAtMinus24dB) {
+  // A steady 440 Hz sine on A, B silent, at the middle of A/B: the quiet part has crossed to B
+  // and the loud part is still A's, so what comes out is A's loud part. It is half the input
+  // (-6 dB) at -24 dB RMS and falls away below with the level crossover's slope (1.35 dB per
+  // dB at its default), the two parts' shares adding up to the input.
+  struct Case {
+    double rms, loud;  // dB
+  } cases[] = {{-36, -22.8}, {-30, -15.7}, {-24, -6.0}, {-18, -1.6}, {-12, -0.65}, {0, -0.1}};
+  const double rate = 48000;
+  const Stereo b = Sine(rate, 1, 440, 0);
+  for (const Case& c : cases) {
+    const double amplitude = std::sqrt(2.0) * std::pow(10.0, c.rms / 20);
+    const Stereo a = Sine(rate, 1, 440, amplitude);
+    Product p(rate);
+    p.SetMode(kDynamics, 0.5);
+    const Stereo y = p.Render(a, b);
+    EXPECT_NEAR(Db(Rms(y[0], 24000, 48000) / Rms(a[0], 24000, 48000)), c.loud, 0.5) << c.rms << " dB RMS";
+    // Either end is its input alone at every level.
+    Product ends(rate);
+    ends.SetMode(kDynamics, 0);
+    const Stereo alone = ends.Render(a, b);
+    EXPECT_NEAR(Db(Rms(alone[0], 24000, 48000) / Rms(a[0], 24000, 48000)), 0.0, 0.05) << c.rms << " dB RMS";
+  }
+}
+
 TEST(ModesDesign, WashDecaysInSixSecondsAtEveryRate) {
   // A noise burst into Wash: the slope of its tail's level from 0.2 s to 2.2 s after the burst
   // gives a decay to -60 dB in 6 s +- 15 %.
@@ -486,11 +511,12 @@ TEST(ModesDesign, SpectrumCountsLoudNoiseAsNoise) {
   }
 }
 
-TEST(ModesDesign, SpectrumAndTransientsAreTransparentAtTheirEnds) {
+TEST(ModesDesign, SplitModesAreTransparentAtTheirEnds) {
   // At A the output is A and at B it is B, delayed: the residual stays 60 dB below the input.
+  // Dynamics' level bands added up to 1.3 dB over the input.
   const double rate = 48000;
   const Stereo a = Noise(rate, 1, 0.1, 4), b = Sine(rate, 1, 330, 0.2);
-  for (int32_t mode : {kSpectrum, kTransients}) {
+  for (int32_t mode : {kSpectrum, kTransients, kDynamics}) {
     for (int32_t side = 0; side < 2; ++side) {
       Product p(rate);
       p.SetMode(mode, side);

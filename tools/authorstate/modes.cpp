@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "control/ylfo.h"
 #include "dsp/envelope/yenvelopepoint.h"
 #include "modules/yeqsplit.h"
 #include "modules/ymorph.h"
@@ -293,11 +294,37 @@ void Transients(Chain& chain) {
           "<name>Attack</name> sets the level of the transients.");
 }
 
+// A link from the chain's modulator to a parameter of its table: the target follows the
+// modulator's output from 0 to 1 over its whole range.
+void Follow(YAudioPlugin::YLFO* lfo, YAudioPlugin* owner, YParameter* target) {
+  auto* link = new YParameterLink(owner);
+  int32_t row = 0;
+  link->ParameterName = Text(RowName(owner, target, &row));
+  link->TargetIndex = row;
+  link->FullRange = YParameterLink::Up;
+  link->Value.value.Set(0);
+  link->Range.value.Set(1);
+  YLock lock(&lfo->ListLock, true, true);
+  lfo->Links.Add(link);
+}
+
 void Dynamics(Chain& chain) {
   Split s = MakeSplit(chain, "Crossover");
+  if (chain.host->Modulators.count < 1) throw std::runtime_error("the Dynamics chain has no modulator");
+  // The chain's one modulator follows A's level. Its square-root curve over -120..0 dB makes
+  // the crossovers' "Level value" (shown as 20 log10 of its square) the level itself in dB, so
+  // the split levels read as input levels: -24 dB RMS.
+  YAudioPlugin::YLFO* lfo = chain.host->Modulators[0];
+  lfo->mode = kModulatorFollower;
+  lfo->follower.followerMode = kFollowerSquared;
+  lfo->follower.levelMin.value.Set(-120);
+  lfo->follower.levelMax.value.Set(0);
+  lfo->enabled.SetNormalized(1);
   for (Slot* x : {s.a, s.b}) {
     Set(x, "Crossover", "Level");
-    Set(x, "Level value", "-24");
+    // The split level -24 dB: a band limit's travel x is the level 20 log10(x^2).
+    SetNormalized(x, "Band limit 1", std::pow(10.0, -24.0 / 40));
+    Follow(lfo, chain.host, Find(x, "Level value"));
   }
   Own(chain, 2, 0.5, "<name>Quiet</name> sets the level of the parts below -24 dB.");
   Own(chain, 3, 0.5, "<name>Loud</name> sets the level of the parts above -24 dB.");

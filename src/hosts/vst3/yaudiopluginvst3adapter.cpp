@@ -19,6 +19,8 @@ namespace {
 constexpr int32 kStateChunkPiece = 4096;
 // The period of the user-interface work when a host run loop drives it.
 constexpr uint64 kRunLoopPeriodMs = 20;
+// The time of a change that comes with no block: it applies from the next block's start.
+constexpr int32_t kNoSamplePosition = 2147483647;
 
 std::atomic<Linux::IRunLoop*> g_factoryRunLoop{nullptr};
 
@@ -655,6 +657,26 @@ tresult YAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value
       }
     }
     if (!replaced) hostValues.push_back(HostValue{id, value});
+  }
+  // A host may read the latency right after setting a parameter that changes it, before any
+  // block (Ardour keeps what it read until a restart says otherwise, and exports with it). Set
+  // on its user-interface thread, the value takes effect now, as a VST2 host's does, and the
+  // latency restart it brings reaches the host before this call returns. The processor's
+  // queue brings the same value again with the next block. The restart waits until the
+  // change is settled: the host's handling calls back in (it reads the latency), which must
+  // not meet the settling's locks held on this same thread.
+  if (result == kResultTrue && OnUserInterfaceThread() && id != kBypassParameterId &&
+      id < kMidiControllerParameterBase && stateCallDepth == 0) {
+    {
+      StateCall settling(stateCallDepth);
+      GuardedRun("YAudioPluginVST3Adapter::setParamNormalized", [&] {
+        YAudioPlugin* wrapped = GetPlugin();
+        if (wrapped == nullptr || wrapped->IsSuppressedOnThisThread()) return;
+        wrapped->SetParameterFromHost(kNoSamplePosition, static_cast<int32_t>(id), value);
+      });
+      SettleHostChange();
+    }
+    FlushPendingRestarts();
   }
   return result;
 }
