@@ -3,16 +3,14 @@
 // drawn, and a style with no library and no style files takes it from the embedded library.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
-#include "core/yglobals.h"
 #include "gui/control/ycontrol.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/image/font_test_util.h"
+#include "gui/style/embedded_style_util.h"
 #include "gui/style/ytexturedstyle.h"
 #include "io/yfilestream.h"
-#include "io/yresourcelibrary.h"
 
 namespace {
 
@@ -116,29 +114,19 @@ TEST(DefaultStyle, CursorsCarryTheirHotspots) {
 }
 
 TEST(DefaultStyle, AStyleWithoutFilesTakesTheEmbeddedOne) {
-  YResourceLibrary& embedded = GetGlobals().resources;
-  if (embedded.HasResource(U("ystyle"))) GTEST_SKIP() << "the program already embeds a style";
   TempFolder folder;
-  YTexturedStyle style;
-  style.stylesFolder = U(folder.Path());
-  // Without the embedded style there is nothing to read.
-  EXPECT_THROW(style.LoadDefinition(1), YException);
-  // The program's library holds the style file's bytes under "ystyle".
-  YFileStream file(U(OMBRIVOX_DEFAULT_STYLE_FILE), YFileStream::kOpenRead);
-  const int64_t size = file.GetSize();
-  auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
-  ASSERT_EQ(file.Read(bytes, size), size);
-  YXmlItem* resource = embedded.GetOrAddSubItem(U("resources"))->AppendSubItem(U("resource"));
-  resource->SetAttribute("id", YVariant()).SetText(U("ystyle"));
-  resource->SetAttribute("offset", YVariant()).SetInt32(0);
-  resource->SetAttribute("size", YVariant()).SetInt32(static_cast<int32_t>(size));
-  embedded.SetData(bytes, size, false);
-  embedded.BuildEntries();
+  {
+    // Without the embedded style there is nothing to read.
+    testutil::EmbeddedStyle none(false);
+    YTexturedStyle style;
+    style.stylesFolder = U(folder.Path());
+    EXPECT_THROW(style.LoadDefinition(1), YException);
+  }
+  testutil::EmbeddedStyle embedded(true);
   YTexturedStyle fallback;
   fallback.stylesFolder = U(folder.Path());
   EXPECT_NO_THROW(fallback.LoadDefinition(1));
   EXPECT_EQ(fallback.GetKnobSize(fallback.knobs[0]), 28);
-  embedded.ClearLibrary();
 }
 
 }  // namespace
