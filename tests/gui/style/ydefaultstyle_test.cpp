@@ -77,8 +77,19 @@ TEST(DefaultStyle, IconsComeFromTheSetOfTheirSize) {
   }
   YTexturedStyle style;
   LoadDefault(style, 1);
-  // An icon the set has no drawing for stays empty; one outside the table is none.
-  EXPECT_EQ(style.GetIcon(nullptr, 1, FindIconName(U("facebook")))->GetWidth(), 0);
+  // Every icon of the table shows something in both sets; one outside the table is none.
+  YTexturedStyle large;
+  LoadDefault(large, 2);
+  for (YTexturedStyle* set : {&style, &large}) {
+    for (int32_t id = 0; id < kIconNameCount; ++id) {
+      const YAlphaMask* icon = set->GetIcon(nullptr, 1, id);
+      ASSERT_GT(icon->GetWidth(), 0) << id;
+      int32_t inked = 0;
+      for (int32_t y = 0; y < icon->GetHeight(); ++y)
+        for (int32_t x = 0; x < icon->GetWidth(); ++x) inked += icon->At(x, y) > 127 ? 1 : 0;
+      EXPECT_GT(inked, 0) << id << " " << set->largeIcons;
+    }
+  }
   EXPECT_EQ(style.GetIcon(nullptr, 1, 138), nullptr);
   // A new definition unpacks them again at its size.
   style.LoadDefinition(2);
