@@ -70,6 +70,7 @@ YCaptionButton* CaptionButtonOf(const YControl* button) {
 
 YCaptionSpacer::YCaptionSpacer(YControl* parent, const YStyleCaption* record)
     : YPanel(parent, YString("Dummy"), false), captionRecord(record) {
+  flags.transparent = 1;
   flags.autoMinimalWidth = 1;
   flags.autoMinimalHeight = 1;
 }
@@ -77,6 +78,8 @@ YCaptionSpacer::YCaptionSpacer(YControl* parent, const YStyleCaption* record)
 YExtent YCaptionSpacer::GetMinimalSize() {
   const YControl* frame = parent != nullptr ? parent->parent : nullptr;
   if (frame == nullptr || captionFont == nullptr) return {8, 0};
+  // The style's fonts are shared: other text may have changed the switch since.
+  captionFont->upperCase = captionUpperCase;
   return {captionFont->GetTextWidth(frame->caption) + 8, 0};
 }
 
@@ -84,6 +87,7 @@ YCaptionPanel::YCaptionPanel(YControl* parent, const YStyleCaption* record)
     : YPanel(parent, YString("CaptionPanel"), false), captionRecord(record) {
   // Placed by the style over the caption strip, outside the control's client area.
   flags.overlayControl = 1;
+  flags.transparent = 1;
   flags.tabStop = 0;
   flags.minimalSizeFromLayouts = 1;
   flags.autoMinimalWidth = 1;
