@@ -380,6 +380,11 @@ class YControl : public YEventReceiver, public YPresetable {
   YString DumpControlStructure();
   // One control's item of the dump, with its layouts and, recursively, its children.
   void WriteControlStructure(YXmlItem& item);
+  // The developer action of a window's caption bar (a middle click on it): only on a
+  // window with a native window and with Ctrl and Shift held; with Alt as well the
+  // control-structure dump (an error shows in the warning box), without it the manual page
+  // export of the window. True when one of them ran.
+  bool DebugCaptionClick();
 
   // ---- the sizing and geometry pass (ycontrol_sizing.cpp) ----
 

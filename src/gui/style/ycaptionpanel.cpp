@@ -96,6 +96,7 @@ YCaptionPanel::YCaptionPanel(YControl* parent, const YStyleCaption* record)
   flags.autoSize = 0;
   spacer = new YCaptionSpacer(this, record);
   doubleClickEvent.AddHandler(this, &YCaptionPanel::OnDoubleClick);
+  spacer->middleClickEvent.AddHandler(this, &YCaptionPanel::OnDeveloperClick);
 }
 
 void YCaptionPanel::AddDecorationSize(YExtent& total) {
@@ -201,6 +202,8 @@ void YCaptionPanel::SetButton(YButton*& slot, bool visible, const YString& butto
     slot->flags.autoMinimalHeight = 1;
     if (source != nullptr) slot->minimalClientSize.x = source->minWidth;
     slot->buttonClickEvent.AddHandler(this, click);
+    // The window's own buttons lead to the developer action too.
+    if (source == nullptr) slot->middleClickEvent.AddHandler(this, &YCaptionPanel::OnDeveloperClick);
     slot->ApplyStyle();
   }
   layout->AddControl(slot);
@@ -227,6 +230,8 @@ void YCaptionPanel::OnDoubleClick(YControlPositionArgs*) {
   w->RestyleAndGrow(false);
   w->RelayoutWindow();
 }
+
+void YCaptionPanel::OnDeveloperClick(YControlPositionArgs*) { Owner()->DebugCaptionClick(); }
 
 void YCaptionPanel::OnCollapse(YControlPositionArgs*) { Owner()->ToggleCollapsed(); }
 

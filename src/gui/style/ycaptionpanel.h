@@ -54,6 +54,7 @@ class YCaptionPanel : public YPanel {
   void OnMaximize(YControlPositionArgs* args);
   void OnClose(YControlPositionArgs* args);
   void OnCaptionButton(YControlPositionArgs* args);
+  void OnDeveloperClick(YControlPositionArgs* args);
 
  private:
   // A window button takes an icon (icon 0 and up), a caption button its caption (icon -1).
