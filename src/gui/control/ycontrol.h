@@ -390,6 +390,11 @@ class YControl : public YEventReceiver, public YPresetable {
 
   // The minimal sizes of the subtree, bottom-up, and the auto sizes that follow from them.
   void ApplyStyle();
+  // Raises (width, height) to a size of the plastic content whose aspect comes closest to
+  // the screen's (its work area's smaller side over its height, times aspectFactor), found
+  // between the content's minimal size and one that fills the screen. Nothing without a
+  // window system or with an empty work area.
+  void ComputeAdaptedSize(int32_t& width, int32_t& height);
   // Sizes the subtree again without relaying out meanwhile; with grow, never smaller.
   void RestyleAndGrow(bool grow);
   // Every layout-placed auto-sized control of the subtree back to size (0, 0).
@@ -412,6 +417,9 @@ class YControl : public YEventReceiver, public YPresetable {
   bool MarkWholeDirty();
   void FlushPendingPaint();
   void RedrawWindowNow();
+  // Repaints the control at once, in a laid-out window only: invalidated, then its window's
+  // pending paint flushed and the window system asked to update it.
+  void RedrawNow();
   void PerformPaintDispatch();
   void PrepareDirtyClip(const YRect* parentClip);
   void PaintTree();
