@@ -30,6 +30,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -870,6 +871,53 @@ IconPart T(double x0, double y0, double x1, double y1, double x2, double y2) {
   return {IconPart::kTriangle, x0, y0, x1, y1, x2, y2, 0};
 }
 
+// Composite parts: an outlined box, an arc (degrees, 0 to the right, clockwise on screen) as
+// short strokes, a five-pointed star filled or outlined, and parts joined into one list.
+using Parts = std::vector<IconPart>;
+Parts F(double l, double t, double r, double b, double w = 0.8) {
+  return {S(l, t, r, t, w), S(r, t, r, b, w), S(r, b, l, b, w), S(l, b, l, t, w)};
+}
+Parts A(double cx, double cy, double r, double from, double to, double w = 0.9) {
+  Parts parts;
+  const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(to - from) / 15)));
+  const double pi = std::acos(-1.0);
+  for (int i = 0; i < steps; ++i) {
+    const double a0 = (from + (to - from) * i / steps) * pi / 180;
+    const double a1 = (from + (to - from) * (i + 1) / steps) * pi / 180;
+    parts.push_back(S(cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1),
+                      cy + r * std::sin(a1), w));
+  }
+  return parts;
+}
+Parts Star(double cx, double cy, double outer, double inner, bool filled) {
+  const double pi = std::acos(-1.0);
+  double x[10], y[10];
+  for (int i = 0; i < 10; ++i) {
+    const double a = (-90 + 36 * i) * pi / 180, r = i % 2 == 0 ? outer : inner;
+    x[i] = cx + r * std::cos(a);
+    y[i] = cy + r * std::sin(a);
+  }
+  // Filled, a disc over the middle hides the seams between the triangles.
+  Parts parts;
+  if (filled) parts.push_back(D(cx, cy, inner + 0.3));
+  for (int i = 0; i < 10; ++i) {
+    const int j = (i + 1) % 10;
+    if (!filled) {
+      parts.push_back(S(x[i], y[i], x[j], y[j], 0.7));
+    } else if (i % 2 == 0) {
+      const int before = (i + 9) % 10;
+      parts.push_back(T(x[before], y[before], x[i], y[i], x[j], y[j]));
+      parts.push_back(T(cx, cy, x[before], y[before], x[j], y[j]));
+    }
+  }
+  return parts;
+}
+Parts J(std::initializer_list<Parts> lists) {
+  Parts joined;
+  for (const Parts& list : lists) joined.insert(joined.end(), list.begin(), list.end());
+  return joined;
+}
+
 // Inside when on the same side of all three edges; the distance of the nearest edge outside.
 Distance Triangle(double x0, double y0, double x1, double y1, double x2, double y2) {
   return [=](double x, double y) {
@@ -955,22 +1003,109 @@ const std::vector<IconDrawing>& IconDrawings() {
       {"link", {R(5.5, 8, 3, 0.8), R(10.5, 8, 3, 0.8)}},
       {"signal", {S(2, 8, 4, 4, 0.7), S(4, 4, 6, 12, 0.7), S(6, 12, 8, 3, 0.7), S(8, 3, 10, 13, 0.7), S(10, 13, 12, 6, 0.7),
                   S(12, 6, 14, 8, 0.7)}},
+      {"duplicate", J({F(2, 2, 10, 10, 0.7), F(6, 6, 14, 14, 0.7)})},
+      {"report", J({F(3, 2, 13, 14, 0.7), {S(5.5, 5, 10.5, 5, 0.6), S(5.5, 8, 10.5, 8, 0.6), S(5.5, 11, 9, 11, 0.6)}})},
+      {"eye", J({A(8, 12.1, 8.1, -150, -30, 0.8), A(8, 3.9, 8.1, 30, 150, 0.8), {D(8, 8, 2.2)}})},
+      {"rotate-left", J({A(8, 8.5, 5, -80, 180), {T(9.5, 1, 9.5, 6, 5.5, 3.5)}})},
+      {"rotate-right", J({A(8, 8.5, 5, 0, 260), {T(6.5, 1, 6.5, 6, 10.5, 3.5)}})},
+      {"help", J({A(8, 5.5, 3.3, 180, 405, 1), {S(10.3, 7.8, 8, 9.8, 1), S(8, 9.8, 8, 11, 1), D(8, 13.7, 1.1)}})},
+      {"load", {S(8, 1.5, 8, 7, 1), T(4.5, 6, 11.5, 6, 8, 10), S(2, 10, 2, 14, 0.8), S(2, 14, 14, 14, 0.8), S(14, 14, 14, 10, 0.8)}},
+      {"save", J({F(2, 2, 14, 14), {B(5, 2, 11, 6), B(4.5, 9, 11.5, 14)}})},
+      {"saveas", J({F(2, 2, 11, 11, 0.7), {B(4, 2, 9, 5), S(9.5, 14.5, 14.5, 9.5, 1.1)}})},
+      {"download", {S(8, 1.5, 8, 9, 1.1), T(4, 8, 12, 8, 8, 12.5), S(3, 14.5, 13, 14.5, 0.8)}},
+      {"upload", {S(8, 6, 8, 12.5, 1.1), T(4, 6.5, 12, 6.5, 8, 1.5), S(3, 14.5, 13, 14.5, 0.8)}},
+      {"export", {S(10, 3, 2, 3, 0.8), S(2, 3, 2, 13, 0.8), S(2, 13, 10, 13, 0.8), S(5, 8, 11, 8, 1), T(10.5, 4.5, 10.5, 11.5, 15, 8)}},
+      {"import", {S(6, 3, 14, 3, 0.8), S(14, 3, 14, 13, 0.8), S(14, 13, 6, 13, 0.8), S(1, 8, 7, 8, 1), T(6.5, 4.5, 6.5, 11.5, 11, 8)}},
+      {"drive", J({F(1.5, 5, 14.5, 11), {D(11.8, 8, 1)}})},
+      {"enable", J({A(8, 8.5, 5.5, -55, 235, 1), {S(8, 1.5, 8, 8, 1.1)}})},
+      {"pencil", {S(4.5, 11.5, 12.5, 3.5, 1.5), T(1.5, 14.5, 2.6, 10.4, 5.6, 13.4)}},
+      {"selector", {S(2, 2, 6, 2, 0.7), S(10, 2, 14, 2, 0.7), S(14, 2, 14, 6, 0.7), S(14, 10, 14, 14, 0.7),
+                    S(14, 14, 10, 14, 0.7), S(6, 14, 2, 14, 0.7), S(2, 14, 2, 10, 0.7), S(2, 6, 2, 2, 0.7)}},
+      {"eraser", {S(4.5, 11.5, 11.5, 4.5, 2.6), S(2, 14.5, 14, 14.5, 0.6)}},
+      {"hand", {B(4, 7, 12, 14), S(5, 7, 5, 3.5, 0.9), S(7.3, 7, 7.3, 2, 0.9), S(9.6, 7, 9.6, 2.5, 0.9),
+                S(11.6, 8, 11.6, 4.5, 0.9), S(4.5, 11, 2, 7.5, 0.9)}},
+      {"aim", {R(8, 8, 5, 0.8), S(8, 1, 8, 5, 0.7), S(8, 11, 8, 15, 0.7), S(1, 8, 5, 8, 0.7), S(11, 8, 15, 8, 0.7)}},
+      {"arrow", {T(3, 1, 3, 14, 12, 10), S(7, 10, 10, 15, 1)}},
+      {"undo", J({A(8, 9.5, 4.5, -90, 90), {T(8.5, 2, 8.5, 8, 4.5, 5), S(8, 14, 5, 14, 0.9)}})},
+      {"redo", J({A(8, 9.5, 4.5, 90, 270), {T(7.5, 2, 7.5, 8, 11.5, 5), S(8, 14, 11, 14, 0.9)}})},
+      {"snaphorizontal", {S(1, 12.5, 15, 12.5, 0.7), B(5, 5, 11, 11)}},
+      {"snapvertical", {S(12.5, 1, 12.5, 15, 0.7), B(5, 5, 11, 11)}},
+      {"fadeout", {T(2, 3, 2, 13, 14, 13)}},
+      {"fadein", {T(14, 3, 14, 13, 2, 13)}},
+      {"lock", J({A(8, 7, 3.5, 180, 360, 1), {B(3, 7, 13, 14)}})},
+      {"unlock", J({A(11, 6, 3, 180, 360, 1), {B(2, 7, 11, 14)}})},
+      {"clipboardcopy", J({F(3, 3, 13, 15), {B(6, 1.5, 10, 4.5), S(5.5, 8, 10.5, 8, 0.6), S(5.5, 11, 10.5, 11, 0.6)}})},
+      {"clipboardpaste", J({F(3, 3, 13, 15), {B(6, 1.5, 10, 4.5), S(8, 6, 8, 10, 0.9), T(5.5, 9.5, 10.5, 9.5, 8, 13)}})},
+      {"mute", {B(1.5, 6, 4.5, 10), T(3, 8, 9, 2.5, 9, 13.5), S(11, 6, 15, 10, 0.8), S(15, 6, 11, 10, 0.8)}},
+      {"repeat", J({A(8, 8, 5, -45, 270), {T(7.5, 0.5, 7.5, 5.5, 11, 3)}})},
+      {"rewindleft", {T(8, 3, 1, 8, 8, 13), T(15, 3, 8, 8, 15, 13)}},
+      {"rewindright", {T(1, 3, 8, 8, 1, 13), T(8, 3, 15, 8, 8, 13)}},
+      {"input", {S(1, 8, 8, 8, 1), T(7.5, 4.5, 7.5, 11.5, 11.5, 8), S(14, 2, 14, 14, 1)}},
+      {"sidechain", {S(1, 11.5, 15, 11.5, 0.9), S(8, 1, 8, 6, 0.9), T(5, 5, 11, 5, 8, 9)}},
+      {"output", {S(2, 2, 2, 14, 1), S(4, 8, 10.5, 8, 1), T(10, 4.5, 10, 11.5, 14.5, 8)}},
+      {"invertphase", {R(8, 8, 5, 0.9), S(3, 13, 13, 3, 0.9)}},
+      {"sound", J({{B(1.5, 6, 4.5, 10), T(3, 8, 9, 2.5, 9, 13.5)}, A(9, 8, 3, -50, 50, 0.7), A(9, 8, 5.5, -50, 50, 0.7)})},
+      {"zoomdefault", {R(7, 7, 4.5, 0.9), S(10.5, 10.5, 14, 14, 1.2), S(5, 6, 9, 6, 0.6), S(5, 8.5, 9, 8.5, 0.6)}},
+      {"parallel", {S(1, 8, 4, 8, 0.8), S(4, 8, 6, 4, 0.8), S(4, 8, 6, 12, 0.8), S(6, 4, 10, 4, 0.8), S(6, 12, 10, 12, 0.8),
+                    S(10, 4, 12, 8, 0.8), S(10, 12, 12, 8, 0.8), S(12, 8, 15, 8, 0.8)}},
+      {"serial", {S(3, 8, 13, 8, 0.8), D(3, 8, 1.8), D(8, 8, 1.8), D(13, 8, 1.8)}},
+      {"feedback", {S(1, 11, 15, 11, 0.8), S(12, 11, 12, 4, 0.8), S(12, 4, 4, 4, 0.8), S(4, 4, 4, 7, 0.8), T(2, 7, 6, 7, 4, 10)}},
+      {"www", {R(8, 8, 6, 0.8), S(2, 8, 14, 8, 0.6), S(8, 2, 8, 14, 0.6), S(3.5, 5, 12.5, 5, 0.5), S(3.5, 11, 12.5, 11, 0.5)}},
+      {"mail", J({F(1.5, 3.5, 14.5, 12.5), {S(1.5, 3.5, 8, 9, 0.8), S(8, 9, 14.5, 3.5, 0.8)}})},
+      {"message", {B(1.5, 2, 14.5, 11), T(4, 10, 9, 10, 4, 15)}},
+      {"phone", J({F(4.5, 1.5, 11.5, 14.5), {D(8, 12.3, 0.9), S(6.5, 3.5, 9.5, 3.5, 0.5)}})},
+      {"video", {B(1.5, 4.5, 10.5, 11.5), T(10, 8, 15, 4.5, 15, 11.5)}},
+      {"audio", {D(5, 12, 2.5), S(7.2, 12, 7.2, 2.5, 0.7), S(7.2, 2.5, 12, 4.5, 1)}},
+      {"midi", {R(8, 8, 6, 0.8), D(8, 4.5, 0.9), D(4.5, 8, 0.9), D(11.5, 8, 0.9), D(5.5, 11, 0.9), D(10.5, 11, 0.9)}},
+      {"facebook", J({A(10, 5, 3, 180, 270, 1.1), {S(7, 14, 7, 5, 1.1), S(10, 2, 12, 2, 1.1), S(4.5, 7.5, 11, 7.5, 1.1)}})},
+      {"twitter", {D(8.5, 8.5, 4), T(11.5, 5.5, 15.5, 4, 13, 8), T(1, 6, 6, 9, 2, 12)}},
+      {"youtube", J({F(1.5, 3.5, 14.5, 12.5), {T(6, 5.5, 11, 8, 6, 10.5)}})},
+      {"thumbup", {B(2, 7, 5, 14), B(6, 7, 13, 14), S(7, 7, 9, 2, 1.2)}},
+      {"thumbdown", {B(2, 2, 5, 9), B(6, 2, 13, 9), S(7, 9, 9, 14, 1.2)}},
+      {"starfull", Star(8, 8.5, 7, 2.8, true)},
+      {"starempty", Star(8, 8.5, 7, 2.8, false)},
+      {"heartfull", {D(5.5, 6, 3.2), D(10.5, 6, 3.2), T(2.5, 7.5, 13.5, 7.5, 8, 14)}},
+      {"heartempty", J({A(5.5, 6.5, 3, 135, 360, 0.8), A(10.5, 6.5, 3, 180, 405, 0.8),
+                        {S(3.4, 8.6, 8, 13.5, 0.8), S(12.6, 8.6, 8, 13.5, 0.8)}})},
+      {"presets", J({F(2, 5, 12, 14, 0.7), {S(4, 3, 14, 3, 0.7), S(14, 3, 14, 12, 0.7)}})},
+      {"randomize", J({F(2, 2, 14, 14), {D(5, 5, 1.2), D(8, 8, 1.2), D(11, 11, 1.2)}})},
+      {"process", {R(8, 8, 6, 0.8), T(6, 5, 11, 8, 6, 11)}},
+      {"settings", {R(8, 8, 3.5, 1.2), S(8, 1.5, 8, 4, 1.2), S(8, 12, 8, 14.5, 1.2), S(1.5, 8, 4, 8, 1.2), S(12, 8, 14.5, 8, 1.2),
+                    S(3.4, 3.4, 5.2, 5.2, 1.2), S(10.8, 10.8, 12.6, 12.6, 1.2), S(12.6, 3.4, 10.8, 5.2, 1.2), S(5.2, 10.8, 3.4, 12.6, 1.2)}},
+      {"reset", J({A(8, 8.5, 5, -80, 180), {T(9.5, 1, 9.5, 6, 5.5, 3.5), D(8, 8.5, 1.3)}})},
+      {"meters", {B(3, 6, 6, 14), B(7, 2, 10, 14), B(11, 9, 14, 14)}},
+      {"metervu", J({A(8, 13, 8, -150, -30, 0.8), {S(8, 13, 12, 6, 0.8), D(8, 13, 1.2)}})},
+      {"analyse", {S(1, 13, 4, 6, 0.8), S(4, 6, 7, 10, 0.8), S(7, 10, 10, 3, 0.8), S(10, 3, 13, 9, 0.8), S(13, 9, 15, 7, 0.8),
+                   S(1, 14.5, 15, 14.5, 0.5)}},
+      {"normalize", {S(1, 2.5, 15, 2.5, 0.7), S(8, 14, 8, 7, 1), T(5, 8, 11, 8, 8, 4.5)}},
+      {"dragndrop", {S(2, 2, 5, 2, 0.6), S(2, 2, 2, 5, 0.6), S(2, 8, 2, 10, 0.6), S(8, 2, 10, 2, 0.6), T(7, 7, 7, 15.5, 14, 12.5)}},
+      {"keyboard", J({F(1, 4, 15, 12, 0.7), {B(3, 6, 4.5, 7.5), B(6, 6, 7.5, 7.5), B(9, 6, 10.5, 7.5), B(12, 6, 13.5, 7.5), B(4, 9, 12, 10.5)}})},
+      {"tap", {D(8, 8, 2.5), R(8, 8, 5.5, 0.7)}},
+      {"graph", {S(2, 2, 2, 14, 0.7), S(2, 14, 14, 14, 0.7), S(3, 12, 7, 7, 0.8), S(7, 7, 10, 9, 0.8), S(10, 9, 14, 3, 0.8)}},
+      {"layout", J({F(1.5, 1.5, 14.5, 14.5, 0.7), {S(1.5, 6, 14.5, 6, 0.7), S(6, 6, 6, 14.5, 0.7)}})},
+      {"morphing", {D(5, 8, 3.5), B(9, 4.5, 15, 11.5)}},
+      {"network", {S(8, 3, 3, 13, 0.6), S(8, 3, 13, 13, 0.6), S(3, 13, 13, 13, 0.6), D(8, 3, 2), D(3, 13, 2), D(13, 13, 2)}},
+      {"pin", {D(8, 5.5, 3.5), T(5, 7.5, 11, 7.5, 8, 15)}},
+      {"bell", {D(8, 6, 4), B(4, 6, 12, 11.5), S(2.5, 12, 13.5, 12, 1), D(8, 14, 1.3)}},
+      {"stepsequencer", J({{B(0.5, 2, 3.5, 6.5), B(8.5, 2, 11.5, 6.5), B(4.5, 9.5, 7.5, 14), B(12.5, 9.5, 15.5, 14)},
+                           F(4.5, 2, 7.5, 6.5, 0.5), F(12.5, 2, 15.5, 6.5, 0.5), F(0.5, 9.5, 3.5, 14, 0.5), F(8.5, 9.5, 11.5, 14, 0.5)})},
   };
   return drawings;
 }
 
 void DrawParts(Canvas& c, const std::vector<IconPart>& parts, double k, double grow, const Rgba& ink);
 
-// Each table entry: the "MASK" stream form, zlib-compressed; an icon with no drawing has
-// an empty entry, which the style leaves empty.
+// Each table entry: the "MASK" stream form, zlib-compressed; a name with no drawing is a
+// fault of the table, which the tool reports.
 std::vector<Image> MakeStyleIcons(const std::vector<std::string>& names, int size, const char* set) {
   std::vector<Image> icons;
   for (const std::string& name : names) {
     const IconDrawing* drawing = nullptr;
     for (const IconDrawing& d : IconDrawings())
       if (name == d.name) drawing = &d;
+    if (drawing == nullptr) throw Failure("the icon \"" + name + "\" has no drawing");
     std::vector<uint8_t> bytes;
-    if (drawing != nullptr) {
+    {
       Canvas c(size, size);
       const double k = size / 16.0;
       const Rgba ink{1, 1, 1, 1};

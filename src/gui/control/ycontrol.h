@@ -126,7 +126,8 @@ struct YControlFlags {
   uint8_t minimalSizeFromLayouts : 1 = 1;
   uint8_t clientNoOffset : 1 = 0;
   uint8_t overlayControl : 1 = 0;
-  uint8_t spare5_3 : 1 = 0;
+  // Has no look of its own: the style leaves its inversion alone.
+  uint8_t transparent : 1 = 0;
   uint8_t plastic : 1 = 0;
   uint8_t plasticAdaptSize : 1 = 0;
   uint8_t partOfParent : 1 = 0;
@@ -134,15 +135,20 @@ struct YControlFlags {
   // byte 6: 0x23
   // Lets the style's "EnableUpperCase" setting turn the control's font to capitals.
   uint8_t upperCase : 1 = 1;
-  uint8_t spare6_1 : 1 = 1;
+  // What upperCase is while the style paints the control's caption.
+  uint8_t captionUpperCase : 1 = 1;
   uint8_t parentDrawn : 1 = 0;
   uint8_t mouseTransparent : 1 = 0;
   uint8_t hotTracking : 1 = 0;
   uint8_t showsPressed : 1 = 1;
+  // The style's inversion of the control (its second colour set), and the copy the
+  // control base takes of it right after the style updated it.
   uint8_t styleHint : 1 = 0;
   uint8_t savedStyleHint : 1 = 0;
   // byte 7: 0x6A
-  uint8_t spare7_0 : 1 = 0;
+  // Set by a control to turn the style's inversion of it over (a pressed look, say); the
+  // style shows the second colour set when this and styleHint differ.
+  uint8_t secondInversion : 1 = 0;
   uint8_t drawerHint : 1 = 1;
   uint8_t fullRepaint : 1 = 0;
   uint8_t helpKeys : 1 = 1;
@@ -152,7 +158,8 @@ struct YControlFlags {
   uint8_t helpRoot : 1 = 0;
   // byte 8: 0x01
   uint8_t showSubControlHelp : 1 = 1;
-  uint8_t spare8_1 : 1 = 0;
+  // A resizable window that shows the size grip in its lower right corner.
+  uint8_t sizeGrip : 1 = 0;
   uint8_t leftPressed : 1 = 0;
   uint8_t middlePressed : 1 = 0;
   uint8_t rightPressed : 1 = 0;
@@ -373,11 +380,21 @@ class YControl : public YEventReceiver, public YPresetable {
   YString DumpControlStructure();
   // One control's item of the dump, with its layouts and, recursively, its children.
   void WriteControlStructure(YXmlItem& item);
+  // The developer action of a window's caption bar (a middle click on it): only on a
+  // window with a native window and with Ctrl and Shift held; with Alt as well the
+  // control-structure dump (an error shows in the warning box), without it the manual page
+  // export of the window. True when one of them ran.
+  bool DebugCaptionClick();
 
   // ---- the sizing and geometry pass (ycontrol_sizing.cpp) ----
 
   // The minimal sizes of the subtree, bottom-up, and the auto sizes that follow from them.
   void ApplyStyle();
+  // Raises (width, height) to a size of the plastic content whose aspect comes closest to
+  // the screen's (its work area's smaller side over its height, times aspectFactor), found
+  // between the content's minimal size and one that fills the screen. Nothing without a
+  // window system or with an empty work area.
+  void ComputeAdaptedSize(int32_t& width, int32_t& height);
   // Sizes the subtree again without relaying out meanwhile; with grow, never smaller.
   void RestyleAndGrow(bool grow);
   // Every layout-placed auto-sized control of the subtree back to size (0, 0).
@@ -400,6 +417,9 @@ class YControl : public YEventReceiver, public YPresetable {
   bool MarkWholeDirty();
   void FlushPendingPaint();
   void RedrawWindowNow();
+  // Repaints the control at once, in a laid-out window only: invalidated, then its window's
+  // pending paint flushed and the window system asked to update it.
+  void RedrawNow();
   void PerformPaintDispatch();
   void PrepareDirtyClip(const YRect* parentClip);
   void PaintTree();

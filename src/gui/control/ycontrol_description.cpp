@@ -6,7 +6,10 @@
 #include "core/yexception.h"
 #include "core/yglobals.h"
 #include "core/ykeywordtable.h"
+#include "core/ymodule.h"
 #include "gui/control/ycontrol.h"
+#include "gui/control/ycontrolevent.h"
+#include "gui/description/ymanualexport.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ylayout.h"
 #include "gui/window/ywindows.h"
@@ -192,6 +195,22 @@ void YControl::WriteControlStructure(YXmlItem& item) {
     item.AppendSubItem(YString("layout"))->value.SetText(names);
   }
   for (YControl* child : children) child->WriteControlStructure(*item.AppendSubItem(YString("control")));
+}
+
+bool YControl::DebugCaptionClick() {
+  if (!IsWindow() || !flags.hasNativeWindow) return false;
+  const uint8_t keys = GetModifierKeys();
+  constexpr uint8_t kBoth = YControlEvent::kControl | YControlEvent::kShift;
+  if ((keys & kBoth) != kBoth) return false;
+  if ((keys & YControlEvent::kAlt) != 0) {
+    const YString error = DumpControlStructure();
+    if (!error.IsEmpty()) ShowWarningBox(error);
+    return true;
+  }
+  const YManualPageExport exporter = GetManualPageExport();
+  if (exporter == nullptr) return false;
+  exporter(this);
+  return true;
 }
 
 YString YControl::DumpControlStructure() {

@@ -198,6 +198,12 @@ void YControl::RedrawWindowNow() {
   if (YNativeWindow* native = top->GetNativeWindow()) native->Update();
 }
 
+void YControl::RedrawNow() {
+  if (!window->flags.windowLaidOut) return;
+  Invalidate();
+  RedrawWindowNow();
+}
+
 void YControl::PerformPaintDispatch() {
   // A failing control loses this paint only; the next one tries again.
   GuardedCall("YControl::PerformPaintDispatch", 0, [this] {

@@ -2,6 +2,7 @@
 // children and the style's decoration, then sizes and places top-down through the layouts,
 // with every control's content, client and visible rectangles and window position.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -80,6 +81,49 @@ void MoveToScreenCenter(YControl& w, YWindowControl* native) {
 
 }  // namespace
 
+void YControl::ComputeAdaptedSize(int32_t& width, int32_t& height) {
+  auto* native = window != nullptr && window->flags.hasNativeWindow ? dynamic_cast<YWindowControl*>(window) : nullptr;
+  YWindowSystem* system = native != nullptr ? native->GetSystem() : GetWindowSystem();
+  if (system == nullptr) return;
+  const YRect area = native != nullptr ? system->GetWorkArea(native) : system->GetWorkAreaAt(nullptr);
+  const double scale = native != nullptr ? system->GetScale(native) : system->GetDefaultScale();
+  if (area.IsEmpty() || !(scale > 0)) return;
+  const int64_t ws = std::llround((static_cast<double>(area.right) - area.left + 1) / scale);
+  const int64_t hs = std::llround((static_cast<double>(area.bottom) - area.top + 1) / scale);
+  if (ws <= 0 || hs <= 0) return;
+  const int32_t screen = Clamp32(std::min(ws, hs));
+  const double target = screen * static_cast<double>(aspectFactor) / static_cast<double>(hs);
+  if (!(target > 0) || !std::isfinite(target)) return;
+
+  flags.plastic = 1;
+  struct Pair {
+    int32_t w, h;
+  };
+  // The height the content needs for a width, and the width that height then needs.
+  const auto fromWidth = [&](int32_t w) {
+    const int32_t h = PlasticLength(*this, 0, w);
+    return Pair{PlasticLength(*this, 1, h), h};
+  };
+  const auto error = [&](const Pair& p) {
+    const double r = p.h * target / std::max(p.w, 1);
+    return r >= 1 ? r : 1 / r;
+  };
+  Pair a{std::max(width, GetMinimalSize().x), 0};
+  a.h = PlasticLength(*this, 0, a.w);
+  YStyle* instance = InstanceOf(*this);
+  Pair b = fromWidth(instance != nullptr ? instance->SubtractBorders(this, false, screen) : screen);
+  for (int32_t i = 0; i < 4; ++i) {
+    const double middle = std::round((static_cast<double>(a.h) + b.h) * target);
+    Pair n = fromWidth(Clamp32(static_cast<int64_t>(std::clamp(middle, -4e18, 4e18)) / 2));
+    if (n.w == a.w || n.w == b.w) n = fromWidth(Clamp32((static_cast<int64_t>(a.w) + b.w) / 2));
+    if (error(a) > error(b)) a = n; else b = n;
+  }
+  // Clear afterwards, whatever it was before.
+  flags.plastic = 0;
+  width = std::max(width, b.w);
+  height = std::max(height, b.h);
+}
+
 void YControl::ApplyStyle() {
   ApplyStyleMetrics();
   // The caption bar's panel is a child; it gets its own sizes with the other children.
@@ -126,8 +170,7 @@ void YControl::ApplyStyle() {
 
   bool ownSize = false;
   if (flags.plasticAdaptSize) {
-    // The adaptation to the screen's aspect belongs to the control properties; until it is
-    // there, such a control counts with what its layouts and children need.
+    ComputeAdaptedSize(sizes.restWidth, sizes.restHeight);
   } else {
     const YExtent own = GetMinimalSize();
     sizes.restWidth = std::max(sizes.restWidth, own.x);

@@ -54,8 +54,9 @@ YBitmap* YBaseStyle::GetBitmap(YControl*, uint8_t, int32_t id) {
   return id >= 0 && id < kBitmapCount ? &bitmaps[id] : nullptr;
 }
 
-YFont* YBaseStyle::GetFont(YControl*, uint8_t, int32_t id) {
-  return id >= 0 && id < kFontCount ? &GetFont(id) : nullptr;
+YFont* YBaseStyle::GetFont(YControl* control, uint8_t, int32_t id) {
+  if (id < 0 || id >= kFontCount) return nullptr;
+  return &GetFont(id, control == nullptr || control->flags.upperCase != 0);
 }
 
 YColor YBaseStyle::GetColor(YControl* control, uint8_t state, int32_t id) {
@@ -73,7 +74,9 @@ uint8_t YBaseStyle::GetTextShadowAlpha(YControl* control) {
 
 // Controls do not carry inversion flags yet, so no control shows the second set unless the
 // textured style's element says so.
-bool YBaseStyle::IsInverted(YControl*, YVisualState) { return false; }
+bool YBaseStyle::IsInverted(YControl* control, YVisualState) {
+  return control != nullptr && control->flags.styleHint != control->flags.secondInversion;
+}
 
 int32_t YBaseStyle::GetCaptionHeight(int32_t, int32_t, bool) { return 0; }
 

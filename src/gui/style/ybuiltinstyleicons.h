@@ -3,7 +3,7 @@
 // by tools/makeimages: the 138 icons of the icon-name table in a small set (13 pixels) and
 // then a large set (32 pixels), each an alpha mask in its "MASK" stream form, then the 16
 // cursors, each its hotspot x and y (int32) followed by a TGA picture; every entry is
-// compressed with zlib. An icon without a drawing has no data.
+// compressed with zlib.
 #include <cstdint>
 
 struct YBuiltinStyleIcon {

@@ -70,6 +70,7 @@ YCaptionButton* CaptionButtonOf(const YControl* button) {
 
 YCaptionSpacer::YCaptionSpacer(YControl* parent, const YStyleCaption* record)
     : YPanel(parent, YString("Dummy"), false), captionRecord(record) {
+  flags.transparent = 1;
   flags.autoMinimalWidth = 1;
   flags.autoMinimalHeight = 1;
 }
@@ -77,6 +78,8 @@ YCaptionSpacer::YCaptionSpacer(YControl* parent, const YStyleCaption* record)
 YExtent YCaptionSpacer::GetMinimalSize() {
   const YControl* frame = parent != nullptr ? parent->parent : nullptr;
   if (frame == nullptr || captionFont == nullptr) return {8, 0};
+  // The style's fonts are shared: other text may have changed the switch since.
+  captionFont->upperCase = captionUpperCase;
   return {captionFont->GetTextWidth(frame->caption) + 8, 0};
 }
 
@@ -84,6 +87,7 @@ YCaptionPanel::YCaptionPanel(YControl* parent, const YStyleCaption* record)
     : YPanel(parent, YString("CaptionPanel"), false), captionRecord(record) {
   // Placed by the style over the caption strip, outside the control's client area.
   flags.overlayControl = 1;
+  flags.transparent = 1;
   flags.tabStop = 0;
   flags.minimalSizeFromLayouts = 1;
   flags.autoMinimalWidth = 1;
@@ -92,6 +96,7 @@ YCaptionPanel::YCaptionPanel(YControl* parent, const YStyleCaption* record)
   flags.autoSize = 0;
   spacer = new YCaptionSpacer(this, record);
   doubleClickEvent.AddHandler(this, &YCaptionPanel::OnDoubleClick);
+  spacer->middleClickEvent.AddHandler(this, &YCaptionPanel::OnDeveloperClick);
 }
 
 void YCaptionPanel::AddDecorationSize(YExtent& total) {
@@ -197,6 +202,8 @@ void YCaptionPanel::SetButton(YButton*& slot, bool visible, const YString& butto
     slot->flags.autoMinimalHeight = 1;
     if (source != nullptr) slot->minimalClientSize.x = source->minWidth;
     slot->buttonClickEvent.AddHandler(this, click);
+    // The window's own buttons lead to the developer action too.
+    if (source == nullptr) slot->middleClickEvent.AddHandler(this, &YCaptionPanel::OnDeveloperClick);
     slot->ApplyStyle();
   }
   layout->AddControl(slot);
@@ -223,6 +230,8 @@ void YCaptionPanel::OnDoubleClick(YControlPositionArgs*) {
   w->RestyleAndGrow(false);
   w->RelayoutWindow();
 }
+
+void YCaptionPanel::OnDeveloperClick(YControlPositionArgs*) { Owner()->DebugCaptionClick(); }
 
 void YCaptionPanel::OnCollapse(YControlPositionArgs*) { Owner()->ToggleCollapsed(); }
 

@@ -8,32 +8,30 @@
 
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ystatic.h"
-#include "gui/style/ystylecontrolhooks.h"
 
 struct YStyleCaption;
 class YCaptionButton;
 class YFont;
 
-class YCaptionSpacer : public YPanel, public YStyleControlHooks {
+class YCaptionSpacer : public YPanel {
  public:
   YCaptionSpacer(YControl* parent, const YStyleCaption* record);
   // The frame's caption text (in the caption font) plus 8 pixels wide.
   YExtent GetMinimalSize() override;
-  bool IsStyleTransparent() const override { return true; }
 
   const YStyleCaption* captionRecord = nullptr;
   // The font the caption text is measured and painted in; set by the style.
   YFont* captionFont = nullptr;
+  bool captionUpperCase = false;
 };
 
-class YCaptionPanel : public YPanel, public YStyleControlHooks {
+class YCaptionPanel : public YPanel {
  public:
   YCaptionPanel(YControl* parent, const YStyleCaption* record);
   // The caption's content borders come on top of what the buttons need.
   void AddDecorationSize(YExtent& total) override;
   // A left double click runs the double-click action at once.
   int32_t ProcessEvent(YControlEvent& event) override;
-  bool IsStyleTransparent() const override { return true; }
 
   // The caption bar's control: the panel's parent.
   YControl* Owner() const { return parent; }
@@ -56,6 +54,7 @@ class YCaptionPanel : public YPanel, public YStyleControlHooks {
   void OnMaximize(YControlPositionArgs* args);
   void OnClose(YControlPositionArgs* args);
   void OnCaptionButton(YControlPositionArgs* args);
+  void OnDeveloperClick(YControlPositionArgs* args);
 
  private:
   // A window button takes an icon (icon 0 and up), a caption button its caption (icon -1).

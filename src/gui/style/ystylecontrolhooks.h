@@ -1,6 +1,6 @@
 #pragma once
 // What the textured style asks of the controls it paints beyond the control base: their
-// values, check state and size grip. The standard controls implement it next to YControl;
+// values, check state and scroll thumb. The standard controls implement it next to YControl;
 // a control without it paints as one without values.
 #include <cstdint>
 
@@ -30,10 +30,6 @@ class YStyleControlHooks {
   // A press on the bar, with the length of its arrows: the bar steps, pages or starts
   // dragging its thumb.
   virtual void StyleScrollBarClick(YControlEvent&, int32_t) {}
-  // A window that shows the size grip in its lower right corner.
-  virtual bool HasStyleSizeGrip() const { return false; }
-  // A control with no look of its own: the style leaves its inversion alone.
-  virtual bool IsStyleTransparent() const { return false; }
 };
 
 inline YStyleControlHooks* StyleHooksOf(YControl* control) {

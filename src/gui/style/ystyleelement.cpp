@@ -1,6 +1,7 @@
 #include "gui/style/ystyleelement.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "core/ycolor.h"
@@ -307,6 +308,33 @@ void YStyleElement::Clear() {
   invertclicked = 0;
 }
 
+namespace {
+
+// Lists hold what they copy with no room to spare beyond the next power of two.
+size_t CopyCapacity(size_t count) { return count <= 2 ? count : std::bit_ceil(count); }
+
+}  // namespace
+
+void YStyleState::CopyImagesFrom(const YStyleState& other) {
+  std::vector<std::unique_ptr<YStyleImage>> copies;
+  copies.reserve(CopyCapacity(other.images.size()));
+  for (const auto& image : other.images) {
+    auto copy = std::make_unique<YStyleImage>();
+    copy->settings = image->settings;
+    copy->bitmap.CopyFrom(image->bitmap);
+    copy->colorizeCache.reserve(CopyCapacity(image->colorizeCache.size()));
+    for (const auto& cached : image->colorizeCache) {
+      YStyleImage::CachedColorization entry;
+      entry.color = cached.color;
+      entry.bitmap = std::make_unique<YBitmap>();
+      entry.bitmap->CopyFrom(*cached.bitmap);
+      copy->colorizeCache.push_back(std::move(entry));
+    }
+    copies.push_back(std::move(copy));
+  }
+  images.swap(copies);
+}
+
 void YStyleElement::CopyFrom(const YStyleElement& other) {
   for (int32_t i = 0; i < kStateCount; ++i) {
     YStyleState& to = states[i];
@@ -321,20 +349,7 @@ void YStyleElement::CopyFrom(const YStyleElement& other) {
     to.arc = from.arc;
     to.enablerotation = from.enablerotation;
     to.baseangle = from.baseangle;
-    to.images.clear();
-    for (const auto& image : from.images) {
-      auto copy = std::make_unique<YStyleImage>();
-      copy->settings = image->settings;
-      copy->bitmap.CopyFrom(image->bitmap);
-      for (const auto& cached : image->colorizeCache) {
-        YStyleImage::CachedColorization entry;
-        entry.color = cached.color;
-        entry.bitmap = std::make_unique<YBitmap>();
-        entry.bitmap->CopyFrom(*cached.bitmap);
-        copy->colorizeCache.push_back(std::move(entry));
-      }
-      to.images.push_back(std::move(copy));
-    }
+    to.CopyImagesFrom(from);
     stateAlpha[i] = other.stateAlpha[i];
   }
   borderx = other.borderx;

@@ -112,6 +112,9 @@ struct YStyleState {
   bool ApplyInversion(YControl* control, const YBaseStyle& style) const;
   // The end colour of the fill's gradient: the fill made darker or lighter by "gradient".
   uint32_t GetGradientColor(uint32_t fill) const;
+  // Replaces the images by deep copies of other's, bitmaps and colorized copies included;
+  // the list keeps room for a count of 0, 1 or 2 exactly, else the next power of two.
+  void CopyImagesFrom(const YStyleState& other);
 
   YStyleImageSettings settings;
   YStyleRectangle rectangle;

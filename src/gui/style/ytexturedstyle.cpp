@@ -360,7 +360,9 @@ void YTexturedStyle::UpdateCaptionPanel(YControl* target) {
     panel = new YCaptionPanel(target, caption);
   }
   const int32_t font = caption != nullptr ? std::clamp(caption->captionfont, 0, kFontCount - 1) : 0;
-  panel->spacer->captionFont = YBaseStyle::GetFont(nullptr, 0, font);
+  // The caption is upper-cased as the control asks for its caption, not for its other text.
+  panel->spacer->captionFont = &YBaseStyle::GetFont(font, target->flags.captionUpperCase != 0);
+  panel->spacer->captionUpperCase = panel->spacer->captionFont->upperCase;
   panel->Update(caption);
 }
 

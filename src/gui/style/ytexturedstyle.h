@@ -36,6 +36,9 @@ class YTexturedStyle : public YBaseStyle {
   // The resource "ystyle" of the program's embedded library; without one (or when it does
   // not read) the style is applied from empty settings, which finds a style file.
   void LoadDefaultResources();
+  // Reads the program's "ystyle" resource as the library; false when there is none or it
+  // does not read (the style is then without resources).
+  bool LoadEmbeddedResources();
   YResourceLibrary& GetResources() const;
 
   // The folder of the style files: stylesFolder.
@@ -44,7 +47,7 @@ class YTexturedStyle : public YBaseStyle {
   // The names of the "ystyle" files of the folder, sorted, without their extension.
   void ListStyles(YStringArray& out) const override;
   // Opens the definition the settings name, else "Neon", else the first style file of the
-  // folder, and applies the settings onto it.
+  // folder, else the program's "ystyle" resource, and applies the settings onto it.
   void LoadStyle(YXmlItem& settings);
   void ApplySettings(YXmlItem& settings) override { LoadStyle(settings); }
   void SaveSettings(YXmlItem& item) const override;

@@ -52,14 +52,20 @@ void YTexturedStyle::SetResources(std::unique_ptr<YResourceLibrary> given) {
 
 void YTexturedStyle::SaveResources(YStream& stream) const { GetResources().Write(stream); }
 
-void YTexturedStyle::LoadDefaultResources() {
+bool YTexturedStyle::LoadEmbeddedResources() {
   try {
     YResourceEntry* entry = GetGlobals().resources.GetResource(YString("ystyle"));
     LoadResources(*entry->OpenStream());
+    return true;
   } catch (const YException&) {
-    YXmlItem empty;
-    ApplySettings(empty);
+    return false;
   }
+}
+
+void YTexturedStyle::LoadDefaultResources() {
+  if (LoadEmbeddedResources()) return;
+  YXmlItem empty;
+  ApplySettings(empty);
 }
 
 YResourceLibrary& YTexturedStyle::GetResources() const {
@@ -105,10 +111,15 @@ void YTexturedStyle::LoadStyle(YXmlItem& settings) {
     YStringArray files;
     ListFiles(GetStylesFolder(), "ystyle", files);
     if (files.GetCount() == 0) ListFiles(GetStylesFolder(), "yrf", files);
-    if (files.GetCount() == 0) ThrowYException("No styles are available. Please reinstall the software.");
-    styleName = YFile::GetNameWithoutExtension(YFile::GetFileName(files[0]));
-    YFileStream file(files[0], YFileStream::kOpenRead);
-    LoadResources(file);
+    if (files.GetCount() > 0) {
+      styleName = YFile::GetNameWithoutExtension(YFile::GetFileName(files[0]));
+      YFileStream file(files[0], YFileStream::kOpenRead);
+      LoadResources(file);
+    } else if (!LoadEmbeddedResources()) {
+      // An installation without style files still opens its editors in the program's own
+      // style (standing in for Neon); only a program without one has nothing to show.
+      ThrowYException("No styles are available. Please reinstall the software.");
+    }
   }
   YBaseStyle::ApplySettings(settings);
 }

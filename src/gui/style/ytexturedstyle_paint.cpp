@@ -23,7 +23,7 @@ constexpr int32_t kAlphaBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
 }  // namespace
 
 bool YTexturedStyle::IsInverted(YControl* target, YVisualState state) {
-  bool inverted = target->flags.styleHint != 0;
+  bool inverted = target->flags.styleHint != target->flags.secondInversion;
   const int32_t type = target->controlType;
   if ((state & kStateClicked) != 0 && type >= 0 && type < kStyleControlTypeCount &&
       types[type].invertclicked != 0)
@@ -45,8 +45,7 @@ const YStyleKnob& YTexturedStyle::KnobRecordFor(const YControl* target) const {
 
 void YTexturedStyle::UpdateInversion(YControl* target) {
   if (target == nullptr) return;
-  if (YStyleControlHooks* hooks = StyleHooksOf(target); hooks != nullptr && hooks->IsStyleTransparent())
-    return;
+  if (target->flags.transparent) return;
   const int32_t type = target->controlType;
   const YStyleElement* element = nullptr;
   if (type == kControlKnob || type == kControlRotator)
@@ -109,7 +108,8 @@ void YTexturedStyle::PaintCaption(YControl* target, YDrawer& drawer) {
                         : GetColor(0);
   colour = ApplyStateAlpha(colour, state);
   target->flags.styleHint = savedHint;
-  YFont* font = YBaseStyle::GetFont(nullptr, state, std::clamp(caption->captionfont, 0, kFontCount - 1));
+  YFont* font = &YBaseStyle::GetFont(std::clamp(caption->captionfont, 0, kFontCount - 1),
+                                     target->flags.captionUpperCase != 0);
   if (caption->centertext != 0 && font != nullptr) {
     const int32_t free = t.right - t.left + 1 - font->GetTextWidth(target->caption);
     if (free > 0) {
@@ -137,7 +137,7 @@ bool YTexturedStyle::PaintControl(YControl* target, YDrawer& drawer) {
     case kControlWindow: {
       PaintFrame(window, target, drawer, r, state);
       if (target->IsWindow() && (target->flags.resizableX || target->flags.resizableY) &&
-          hooks != nullptr && hooks->HasStyleSizeGrip()) {
+          target->flags.sizeGrip) {
         const int32_t line = window.background.states[0].rectangle.linewidth;
         const int32_t d = line < 2 ? 1 : line;
         const YStyleSize b = GetBorders(kControlWindow, 0);

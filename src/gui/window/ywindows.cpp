@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/yexception.h"
+#include "gui/style/ystyle.h"
 #include "gui/window/ycontexthelp.h"
 #include "gui/window/yentrypanels.h"
 #include "gui/window/ygpusettings.h"
@@ -232,15 +233,29 @@ void YWindowsModule::CloseYWindows() {
 }
 
 void YWindowsModule::InitializeGui(const YXmlItem& styleDefaults, YWindowSystem* system) {
-  static_cast<void>(styleDefaults);
+  InitializeGui(styleDefaults, nullptr, system);
+}
+
+void YWindowsModule::InitializeGui(const YXmlItem& styleDefaults, YStyle* givenStyle,
+                                   YWindowSystem* system) {
+  YWindows* manager = YWindows::Get();
   try {
-    YWindows* manager = YWindows::Get();
     if (manager == nullptr) ThrowYException(YString("There is no window manager."));
     manager->SetWindowSystem(system);
     if (rootControl == nullptr) {
       rootControl = new YWindowControl(nullptr, YString());
       rootControl->flags.guiRoot = 1;
     }
+    if (style != nullptr) return;
+    if (givenStyle != nullptr) {
+      style = givenStyle;
+      manager->AddStyle(givenStyle);
+      givenStyle->owner = this;
+      RebuildStyle(givenStyle, manager->GetDefaultScale());
+    } else {
+      CreateStyle(styleDefaults);
+    }
+    if (saveSettingsAfterStart && styleSettingsSource < 0) SaveStyleSettings(-1);
   } catch (const YException& error) {
     YString text("Could not initialize the GUI subsystem.\n\nError: ");
     text.Append(error.message);
@@ -251,6 +266,8 @@ void YWindowsModule::InitializeGui(const YXmlItem& styleDefaults, YWindowSystem*
     }
     delete rootControl;
     rootControl = nullptr;
+    if (style != nullptr && manager != nullptr) manager->ReleaseStyle(style);
+    style = nullptr;
     throw;
   }
 }

@@ -163,9 +163,12 @@ class YWindowsModule : public YModule {
   // Closes the module's windows and drops the manager's reference.
   ~YWindowsModule() override;
 
-  // Sets up the window system (system, or the one in use) and the hidden root control.
-  // A failure shows "Could not initialize the GUI subsystem.\n\nError: " and the message,
-  // deletes the root control and throws the exception on.
+  // Sets up the window system (system, or the one in use), the hidden root control and,
+  // when the module has none yet, its style: the given one (listed and rebuilt for this
+  // module) or one made from the defaults (CreateStyle). A failure shows "Could not
+  // initialize the GUI subsystem.\n\nError: " and the message, deletes the root control,
+  // gives the style back and throws the exception on.
+  void InitializeGui(const YXmlItem& styleDefaults, YStyle* givenStyle, YWindowSystem* system);
   void InitializeGui(const YXmlItem& styleDefaults, YWindowSystem* system);
   // Deletes the root control; never throws.
   void CloseYWindows();
@@ -185,9 +188,11 @@ class YWindowsModule : public YModule {
   // Writes the settings as XML text into the own sub-folder (own 1), the shared folder (0),
   // or the one ownStyleSettings chooses (-1). A failure to write passes on.
   void SaveStyleSettings(int32_t own);
-  // The module's style from its settings file with the defaults over a shared file's
-  // settings (a style already held is made the module's own and reloads them); a file that
-  // cannot be read gives the defaults alone (source -1). Throws when no style results.
+  // Without a style, the program's "ystyle" resource with the defaults merged onto its
+  // definition; when the program has none (or it does not read), the style from the settings
+  // file with the defaults over a shared file's settings (a style already held is made the
+  // module's own and reloads them); a file that cannot be read gives the defaults alone
+  // (source -1). Throws when no style results.
   YStyle* CreateStyle(const YXmlItem& defaults);
   // Shrinks the module's style in steps of 0.2 of its size factor, down to the plain "Neon"
   // style, until the control with the margins fits the primary monitor's work area; with
@@ -204,5 +209,10 @@ class YWindowsModule : public YModule {
   bool saveSettingsAfterStart = false;
 
  private:
+  // Makes a style read its definition again for this module's scale.
+  static void RebuildStyle(YStyle* style, double defaultScale);
+  // The style from the program's "ystyle" resource; false (and no style) when it cannot be.
+  bool CreateEmbeddedStyle(const YXmlItem& defaults);
+
   YWindowControl* rootControl = nullptr;
 };

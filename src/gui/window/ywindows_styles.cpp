@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/yexception.h"
+#include "core/yglobals.h"
 #include "core/yvariant.h"
 #include "gui/style/ytexturedstyle.h"
 #include "gui/window/ywindowpointer.h"
@@ -141,6 +142,35 @@ void ReloadStyle(YStyle* style, YXmlItem& settings, double defaultScale) {
 
 }  // namespace
 
+void YWindowsModule::RebuildStyle(YStyle* style, double defaultScale) {
+  if (auto* textured = dynamic_cast<YTexturedStyle*>(style)) {
+    textured->LoadDefinition(defaultScale);
+  } else if (auto* base = dynamic_cast<YBaseStyle*>(style)) {
+    base->ReadDefinitionSettings(defaultScale);
+  }
+}
+
+bool YWindowsModule::CreateEmbeddedStyle(const YXmlItem& defaults) {
+  YWindows* manager = YWindows::Get();
+  YTexturedStyle* made = nullptr;
+  try {
+    auto library = std::make_unique<YResourceLibrary>();
+    library->Read(*GetGlobals().resources.GetResource(YString("ystyle"))->OpenStream());
+    made = new YTexturedStyle();
+    made->owner = this;
+    manager->AddStyle(made);
+    style = made;
+    made->SetResources(std::move(library));
+    made->GetResources().MergeAttributes(defaults);
+    made->LoadDefinition(manager->GetDefaultScale());
+    return true;
+  } catch (const YException&) {
+    if (made != nullptr) manager->ReleaseStyle(made);
+    style = nullptr;
+    return false;
+  }
+}
+
 YString YWindowsModule::GetStyleSettingsPath(bool own) const {
   return own ? GetDataPath_File_User(kStyleSettingsFile)
              : YDataFolders::GetDataPath_File_User(kStyleSettingsFile);
@@ -182,6 +212,7 @@ YStyle* YWindowsModule::CreateStyle(const YXmlItem& defaults) {
       style = manager->FindOrCreateStyle(settings);
     }
   };
+  if (style == nullptr && CreateEmbeddedStyle(defaults)) return style;
   bool read = false;
   try {
     if (style != nullptr) style = manager->MakeStyleUnique(style);

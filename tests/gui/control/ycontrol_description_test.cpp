@@ -9,8 +9,12 @@
 
 #include "core/yglobals.h"
 #include "gui/control/control_test_util.h"
+#include "gui/control/ycontrolevent.h"
+#include "gui/description/ymanualexport.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ysidelayout.h"
+#include "gui/style/ycaptionpanel.h"
+#include "gui/style/ytexturedstyle.h"
 #include "io/file_test_util.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
@@ -31,6 +35,17 @@ YXmlItem* Element(YXmlItem& root, std::initializer_list<std::pair<const char*, c
   for (const auto& [key, value] : attributes) root.SetAttribute(YHashedName(Name(key)), V(value));
   return &root;
 }
+
+YControl* g_exported = nullptr;
+
+// The data folders in a temporary folder for one test.
+struct DataHome {
+  DataHome() { ydatafolders::ResetSpecialFolders(); }
+  ~DataHome() { ydatafolders::ResetSpecialFolders(); }
+  testutil::TempFolder temp;
+  testutil::ScopedEnv home{"HOME", temp.Path()};
+  testutil::ScopedEnv data{"OMBRIVOX_DATA_HOME", temp / "data"};
+};
 
 std::string Text(const YXmlItem& item, const char* key) {
   const YString value = item.GetAttributeText(YHashedName(Name(key)), Name("<none>"));
@@ -223,10 +238,8 @@ TEST(ControlDescription, TheStructureListsEveryControlWithItsGeometryAndFlags) {
 }
 
 TEST(ControlDescription, TheDumpIsAnXmlFileInThePrivateTemporaryFolder) {
-  testutil::TempFolder temp;
-  testutil::ScopedEnv home{"HOME", temp.Path()};
-  testutil::ScopedEnv data{"OMBRIVOX_DATA_HOME", temp / "data"};
-  ydatafolders::ResetSpecialFolders();
+  DataHome home;
+  testutil::TempFolder& temp = home.temp;
   Tree t;
   t.Add(t.window, "knob & <gain>", 3, 4, 10, 10);
   t.Show();
@@ -242,5 +255,53 @@ TEST(ControlDescription, TheDumpIsAnXmlFileInThePrivateTemporaryFolder) {
   content << in.rdbuf();
   EXPECT_NE(content.str().find("ControlStructure"), std::string::npos);
   EXPECT_NE(content.str().find("Pos=\"3,4\""), std::string::npos);
-  ydatafolders::ResetSpecialFolders();
+}
+
+// The developer action of a caption bar wants Ctrl and Shift on a window with a native
+// window: with Alt the structure dump, without it the manual page export. The caption
+// bar's spacer leads to it with the middle button.
+TEST(ControlDescription, TheDeveloperActionNeedsCtrlAndShift) {
+  DataHome home;
+  testutil::TempFolder& temp = home.temp;
+  Tree t;
+  t.Show();
+  t.window->flags.hasNativeWindow = 1;
+  const YManualPageExport previous = SetManualPageExport([](YControl* window) { g_exported = window; });
+  const std::string path = temp / "data/Brisvane/!temp/ControlStructure_Main.xml";
+  constexpr uint8_t kCtrl = YControlEvent::kControl, kShift = YControlEvent::kShift, kAlt = YControlEvent::kAlt;
+  struct Case {
+    uint8_t keys;
+    bool dumped, exported;
+  };
+  for (const Case& c : {Case{0, false, false}, Case{kCtrl, false, false}, Case{kCtrl | kAlt, false, false},
+                        Case{kShift | kAlt, false, false}, Case{kCtrl | kShift, false, true},
+                        Case{kCtrl | kShift | kAlt, true, false}}) {
+    std::filesystem::remove(path);
+    g_exported = nullptr;
+    t.native->modifiers = c.keys;
+    EXPECT_EQ(t.window->DebugCaptionClick(), c.dumped || c.exported) << int{c.keys};
+    EXPECT_EQ(std::filesystem::exists(path), c.dumped) << int{c.keys};
+    EXPECT_EQ(g_exported == t.window, c.exported) << int{c.keys};
+  }
+
+  YTexturedStyle captions;
+  captions.window.normalcaption.captionimageheight = 24;
+  t.window->captionType = 2;
+  t.window->caption = Name("Main");
+  captions.UpdateCaptionPanel(t.window);
+  YCaptionPanel* panel = FindCaptionPanel(t.window);
+  ASSERT_NE(panel, nullptr);
+  g_exported = nullptr;
+  t.native->modifiers = kCtrl | kShift;
+  YControlPositionArgs args;
+  args.sender = panel->spacer;
+  panel->spacer->middleClickEvent.ExecuteImmediately(&args);
+  EXPECT_EQ(g_exported, t.window);
+  // Without a native window there is nothing to act on.
+  g_exported = nullptr;
+  t.window->flags.hasNativeWindow = 0;
+  EXPECT_FALSE(t.window->DebugCaptionClick());
+  EXPECT_EQ(g_exported, nullptr);
+  captions.RemoveCaptionPanel(t.window);
+  SetManualPageExport(previous);
 }

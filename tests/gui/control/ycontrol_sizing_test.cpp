@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "gui/control/control_test_util.h"
 #include "gui/layout/ylayout.h"
 #include "gui/layout/yoverlaylayout.h"
 #include "gui/layout/ysidelayout.h"
+#include "gui/window/yheadlesswindowsystem.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -290,4 +293,74 @@ TEST(SizingPass, APlasticControlThatCannotFollowALengthNeedsItsMinimalSize) {
   w.t.Show();
   EXPECT_TRUE(w.t.window->flags.windowLaidOut);
   EXPECT_EQ(w.t.window->minimalSize, (YExtent{16, 12}));
+}
+
+namespace {
+
+// Text of a fixed area that wraps to any width: the height it needs for a width, and back.
+class AreaText : public YControl {
+ public:
+  AreaText(YControl* parent, int64_t textArea) : YControl(parent, Name("text")), area(textArea) {}
+  YExtent ComputePlasticSize(YExtent available) override {
+    if (available.x > 0) return {available.x, static_cast<int32_t>((area + available.x - 1) / available.x)};
+    return {static_cast<int32_t>((area + available.y - 1) / std::max(available.y, 1)), available.y};
+  }
+  int64_t area;
+};
+
+}  // namespace
+
+// A plastic control that adapts its size looks for the screen's aspect (the work area's
+// smaller side over its height, times the aspect factor) in four steps from its minimal
+// width and from a width that fills the screen; the figures follow those steps by hand.
+TEST(ControlSizing, AnAdaptingControlTakesTheScreensAspect) {
+  YHeadlessWindowSystem system;
+  std::unique_ptr<YControl> root{YControl::MakeGuiRoot()};
+  struct Case {
+    YRect work;
+    float factor;
+    int64_t area;
+    int32_t width;
+    YExtent adapted;
+  };
+  const Case cases[] = {{{0, 0, 1279, 719}, 1.0f, 20000, 150, {150, 149}},
+                        {{0, 0, 1279, 719}, 0.5f, 20000, 150, {150, 182}},
+                        {{0, 0, 639, 359}, 1.0f, 20000, 150, {150, 137}},
+                        {{0, 0, 719, 1279}, 1.0f, 20000, 150, {150, 173}},
+                        {{0, 0, 1279, 719}, 1.0f, 60000, 100, {341, 176}}};
+  for (const Case& c : cases) {
+    system.workArea = c.work;
+    AreaText text(root.get(), c.area);
+    text.aspectFactor = c.factor;
+    int32_t w = c.width, h = 0;
+    text.ComputeAdaptedSize(w, h);
+    EXPECT_EQ((YExtent{w, h}), c.adapted) << c.area << " " << c.factor << " " << c.work.right;
+    EXPECT_EQ(text.flags.plastic, 0);
+  }
+  // The sizing pass raises the minimal size by it.
+  system.workArea = {0, 0, 1279, 719};
+  AreaText text(root.get(), 20000);
+  text.flags.plasticAdaptSize = 1;
+  text.minimalClientSize = {150, 0};
+  text.flags.autoMinimalWidth = 1;
+  text.flags.autoMinimalHeight = 1;
+  text.ApplyStyle();
+  EXPECT_EQ(text.minimalSize, (YExtent{150, 149}));
+  // An empty work area leaves the size alone.
+  system.workArea = {0, 0, -1, -1};
+  int32_t w = 150, h = 0;
+  text.ComputeAdaptedSize(w, h);
+  EXPECT_EQ((YExtent{w, h}), (YExtent{150, 0}));
+}
+
+// Redrawing at once repaints a laid-out window through its native window, and nothing before.
+TEST(ControlSizing, RedrawNowPaintsALaidOutWindowAtOnce) {
+  Tree t;
+  auto* child = t.Add(t.window, "child", 10, 10, 20, 20);
+  t.window->flags.windowLaidOut = 0;
+  child->RedrawNow();
+  EXPECT_EQ(t.native->recorder.GetLog().size(), 0u);
+  t.Show();
+  child->RedrawNow();
+  EXPECT_GT(t.native->recorder.GetLog().size(), 0u);
 }

@@ -2,9 +2,11 @@
 // fallback families and the first installed font, and the slot adjustments.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/yexception.h"
+#include "gui/control/ycontrol.h"
 #include "gui/image/font_test_util.h"
 #include "gui/image/yfontface.h"
 #include "gui/style/ybasestyle.h"
@@ -124,6 +126,15 @@ TEST_F(StyleFontsTest, RequiredSlotsAndUpperCase) {
   style_.enableUpperCase = 1;
   EXPECT_TRUE(style_.GetFont(0).upperCase);
   EXPECT_FALSE(style_.GetFont(0, false).upperCase);
+  // A control's font follows the control's own switch; without a control the setting alone.
+  std::unique_ptr<YControl> root{YControl::MakeGuiRoot()};
+  YControl label(root.get(), U("label"));
+  label.flags.upperCase = 0;
+  EXPECT_FALSE(style_.GetFont(&label, 0, 0)->upperCase);
+  label.flags.upperCase = 1;
+  EXPECT_TRUE(style_.GetFont(&label, 0, 0)->upperCase);
+  label.flags.upperCase = 0;
+  EXPECT_TRUE(style_.GetFont(nullptr, 0, 0)->upperCase);
 }
 
 }  // namespace

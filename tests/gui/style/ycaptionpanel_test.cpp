@@ -68,12 +68,29 @@ TEST(CaptionPanel, SitsOverTheCaptionStripWithItsSpacerFirst) {
   EXPECT_EQ(panel->size.y, 24 - 2 - 4);
   EXPECT_EQ(panel->GetChild(0), panel->spacer);
   EXPECT_EQ(panel->spacer->name, Ascii("Dummy"));
+  // Neither has a look of its own.
+  EXPECT_EQ(panel->flags.transparent, 1);
+  EXPECT_EQ(panel->spacer->flags.transparent, 1);
   // The spacer takes what the buttons leave.
   ASSERT_NE(panel->closeButton, nullptr);
   EXPECT_EQ(panel->spacer->size.x + panel->closeButton->size.x +
                 2 * panel->closeButton->effectiveLayoutBorder.x + 2 * panel->spacer->effectiveLayoutBorder.x,
             panel->size.x);
   EXPECT_EQ(panel->helpButton, nullptr);
+}
+
+// The caption is measured upper-cased as the window asks for its caption, whatever its other
+// text asks for.
+TEST(CaptionPanel, TheCaptionFollowsTheCaptionsOwnUpperCaseSwitch) {
+  Scene s;
+  s.style.enableUpperCase = 1;
+  s.window.flags.upperCase = 1;
+  for (const uint8_t caption : {uint8_t{0}, uint8_t{1}}) {
+    s.window.flags.captionUpperCase = caption;
+    YCaptionPanel* panel = s.Update();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->spacer->captionUpperCase, caption != 0);
+  }
 }
 
 TEST(CaptionPanel, ShowsTheWindowButtonsTheWindowAllows) {

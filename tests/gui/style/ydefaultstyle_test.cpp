@@ -3,16 +3,14 @@
 // drawn, and a style with no library and no style files takes it from the embedded library.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
-#include "core/yglobals.h"
 #include "gui/control/ycontrol.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/image/font_test_util.h"
+#include "gui/style/embedded_style_util.h"
 #include "gui/style/ytexturedstyle.h"
 #include "io/yfilestream.h"
-#include "io/yresourcelibrary.h"
 
 namespace {
 
@@ -79,8 +77,19 @@ TEST(DefaultStyle, IconsComeFromTheSetOfTheirSize) {
   }
   YTexturedStyle style;
   LoadDefault(style, 1);
-  // An icon the set has no drawing for stays empty; one outside the table is none.
-  EXPECT_EQ(style.GetIcon(nullptr, 1, FindIconName(U("facebook")))->GetWidth(), 0);
+  // Every icon of the table shows something in both sets; one outside the table is none.
+  YTexturedStyle large;
+  LoadDefault(large, 2);
+  for (YTexturedStyle* set : {&style, &large}) {
+    for (int32_t id = 0; id < kIconNameCount; ++id) {
+      const YAlphaMask* icon = set->GetIcon(nullptr, 1, id);
+      ASSERT_GT(icon->GetWidth(), 0) << id;
+      int32_t inked = 0;
+      for (int32_t y = 0; y < icon->GetHeight(); ++y)
+        for (int32_t x = 0; x < icon->GetWidth(); ++x) inked += icon->At(x, y) > 127 ? 1 : 0;
+      EXPECT_GT(inked, 0) << id << " " << set->largeIcons;
+    }
+  }
   EXPECT_EQ(style.GetIcon(nullptr, 1, 138), nullptr);
   // A new definition unpacks them again at its size.
   style.LoadDefinition(2);
@@ -116,29 +125,19 @@ TEST(DefaultStyle, CursorsCarryTheirHotspots) {
 }
 
 TEST(DefaultStyle, AStyleWithoutFilesTakesTheEmbeddedOne) {
-  YResourceLibrary& embedded = GetGlobals().resources;
-  if (embedded.HasResource(U("ystyle"))) GTEST_SKIP() << "the program already embeds a style";
   TempFolder folder;
-  YTexturedStyle style;
-  style.stylesFolder = U(folder.Path());
-  // Without the embedded style there is nothing to read.
-  EXPECT_THROW(style.LoadDefinition(1), YException);
-  // The program's library holds the style file's bytes under "ystyle".
-  YFileStream file(U(OMBRIVOX_DEFAULT_STYLE_FILE), YFileStream::kOpenRead);
-  const int64_t size = file.GetSize();
-  auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
-  ASSERT_EQ(file.Read(bytes, size), size);
-  YXmlItem* resource = embedded.GetOrAddSubItem(U("resources"))->AppendSubItem(U("resource"));
-  resource->SetAttribute("id", YVariant()).SetText(U("ystyle"));
-  resource->SetAttribute("offset", YVariant()).SetInt32(0);
-  resource->SetAttribute("size", YVariant()).SetInt32(static_cast<int32_t>(size));
-  embedded.SetData(bytes, size, false);
-  embedded.BuildEntries();
+  {
+    // Without the embedded style there is nothing to read.
+    testutil::EmbeddedStyle none(false);
+    YTexturedStyle style;
+    style.stylesFolder = U(folder.Path());
+    EXPECT_THROW(style.LoadDefinition(1), YException);
+  }
+  testutil::EmbeddedStyle embedded(true);
   YTexturedStyle fallback;
   fallback.stylesFolder = U(folder.Path());
   EXPECT_NO_THROW(fallback.LoadDefinition(1));
   EXPECT_EQ(fallback.GetKnobSize(fallback.knobs[0]), 28);
-  embedded.ClearLibrary();
 }
 
 }  // namespace

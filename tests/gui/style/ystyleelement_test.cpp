@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,6 +245,39 @@ TEST_F(StyleElementTest, TransposeTurnsAHorizontalElement) {
   EXPECT_EQ(record_.states[0].loaded, 0u);
   EXPECT_TRUE(record_.states[0].images.empty());
   EXPECT_EQ(record_.borderx, 0);
+}
+
+// A state's images copy deeply, colorized copies included, into a list with room for a
+// count of up to two exactly and the next power of two beyond.
+TEST(StyleStateImages, CopyDeeplyIntoAListSizedByPowersOfTwo) {
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{5}}) {
+    YStyleState from;
+    for (size_t i = 0; i < count; ++i) {
+      auto image = std::make_unique<YStyleImage>();
+      image->bitmap.CopyFrom(YBitmap(YSize{2, 2}));
+      image->bitmap.PixelAt(0, 0) = 0xFF000000u | static_cast<uint32_t>(i);
+      image->settings.minw = static_cast<int32_t>(i);
+      YStyleImage::CachedColorization cached;
+      cached.color = 0xFF112233u;
+      cached.bitmap = std::make_unique<YBitmap>(YSize{1, 1});
+      image->colorizeCache.push_back(std::move(cached));
+      from.images.push_back(std::move(image));
+    }
+    YStyleState to;
+    for (int i = 0; i < 4; ++i) to.images.push_back(std::make_unique<YStyleImage>());
+    to.CopyImagesFrom(from);
+    const size_t capacity = count <= 2 ? count : (count == 3 ? 4 : 8);
+    ASSERT_EQ(to.images.size(), count);
+    EXPECT_EQ(to.images.capacity(), capacity) << count;
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_NE(to.images[i].get(), from.images[i].get());
+      EXPECT_EQ(to.images[i]->bitmap.PixelAt(0, 0), 0xFF000000u | static_cast<uint32_t>(i));
+      EXPECT_EQ(to.images[i]->settings.minw, static_cast<int32_t>(i));
+      ASSERT_EQ(to.images[i]->colorizeCache.size(), 1u);
+      EXPECT_EQ(to.images[i]->colorizeCache[0].color, 0xFF112233u);
+      EXPECT_NE(to.images[i]->colorizeCache[0].bitmap.get(), from.images[i]->colorizeCache[0].bitmap.get());
+    }
+  }
 }
 
 TEST_F(StyleElementTest, KnobStripsAreDecodedAndRecolouredAtLoad) {

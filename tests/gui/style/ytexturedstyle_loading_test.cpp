@@ -1,6 +1,6 @@
 // Choosing and opening a style file: the named style, then Neon, then the first file of the
-// folder; a named style whose definition lacks a required element gives way to Neon; the
-// settings name the style in use.
+// folder, then the program's own style; a named style whose definition lacks a required
+// element gives way to Neon; the settings name the style in use.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "core/ycolor.h"
 #include "core/yexception.h"
 #include "gui/image/font_test_util.h"
+#include "gui/style/embedded_style_util.h"
 #include "gui/style/ytexturedstyle.h"
 #include "io/yfilestream.h"
 #include "io/yxmlitem.h"
@@ -56,7 +57,15 @@ class StyleLoadingTest : public ::testing::Test {
 };
 
 TEST_F(StyleLoadingTest, NamedThenNeonThenTheFirstFile) {
-  EXPECT_EQ(Loaded("Dark"), "No styles are available. Please reinstall the software.");
+  // No style file: the program's own style stands in for Neon, and without one there is none.
+  {
+    testutil::EmbeddedStyle embedded(true);
+    EXPECT_EQ(Loaded("Dark"), "Neon 1B1F26FF");
+  }
+  {
+    testutil::EmbeddedStyle none(false);
+    EXPECT_EQ(Loaded("Dark"), "No styles are available. Please reinstall the software.");
+  }
   Pack("Zebra.yrf", "333333FF");
   EXPECT_EQ(Loaded(nullptr), "Zebra 333333FF");
   Pack("Mint.ystyle", "222222FF");

@@ -51,12 +51,10 @@ class Hooked : public YControl, public YStyleControlHooks {
   int32_t count = 1;
   double values[2] = {0, 0};
   double origin = 0;
-  bool HasStyleSizeGrip() const override { return grip; }
   void StyleScrollBarClick(YControlEvent&, int32_t arrow) override { clickedArrow = arrow; }
   int32_t clickedArrow = -1;
   bool valueButton = false;
   int32_t check = 0;
-  bool grip = false;
 };
 
 struct Scene {
@@ -138,6 +136,39 @@ TEST(TexturedStylePaint, CaptionTextIsBlackOnInvertedCaptionsAndFadesWhenDisable
   }
 }
 
+// The style's inversion, the control's own second one and a pressed "invertclicked" type
+// each turn the colours over; a transparent control keeps the inversion it has.
+TEST(TexturedStylePaint, InversionsCombineAndTransparentControlsKeepTheirs) {
+  Scene s;
+  YControl c(&s.window, YString::ConstructFromAscii("c"));
+  c.controlType = 9;
+  s.style.types[9].invertclicked = 1;
+  struct Case {
+    uint8_t styleHint, second;
+    YVisualState state;
+    bool inverted;
+  };
+  for (const Case& k : {Case{0, 0, 0, false}, Case{1, 0, 0, true}, Case{0, 1, 0, true},
+                        Case{1, 1, 0, false}, Case{0, 0, kStateClicked, true},
+                        Case{0, 1, kStateClicked, false}}) {
+    c.flags.styleHint = k.styleHint;
+    c.flags.secondInversion = k.second;
+    EXPECT_EQ(s.style.IsInverted(&c, k.state), k.inverted)
+        << int{k.styleHint} << int{k.second} << int{k.state};
+  }
+  // A type without an element takes its parent's inversion, unless it is transparent.
+  c.controlType = 1;
+  s.style.types[1].element = nullptr;
+  c.flags.secondInversion = 0;
+  c.flags.styleHint = 1;
+  c.flags.transparent = 1;
+  s.style.UpdateInversion(&c);
+  EXPECT_EQ(c.flags.styleHint, 1);
+  c.flags.transparent = 0;
+  s.style.UpdateInversion(&c);
+  EXPECT_EQ(c.flags.styleHint, 0);
+}
+
 TEST(TexturedStylePaint, AResizableWindowWithAGripGetsTheTriangle) {
   Scene s;
   Hooked window(s.root.get(), kControlWindow);
@@ -147,7 +178,7 @@ TEST(TexturedStylePaint, AResizableWindowWithAGripGetsTheTriangle) {
   s.style.window.background.states[0].rectangle.linewidth = 1;
   s.style.PaintControl(&window, s.drawer);
   EXPECT_EQ(s.drawer.Count("FillTriangle"), 0);  // the control asks for no grip
-  window.grip = true;
+  window.flags.sizeGrip = 1;
   s.drawer.Clear();
   s.style.PaintControl(&window, s.drawer);
   // d = 1, n = max(6 x 15 / 10, 6) = 9

@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "core/ycolor.h"
 #include "core/yvariant.h"
 #include "gui/control/yflatteststyle.h"
+#include "gui/style/ytexturedstyle.h"
 #include "gui/window/ywindows.h"
 #include "io/yxmlitem.h"
 #include "window_test_util.h"
@@ -31,6 +33,9 @@ struct StyleGui {
     module = std::make_unique<YWindowsModule>();
     module->dataFolderName = YString("Product");
     module->InitializeGui(YXmlItem(), windows);
+    // These tests list styles of their own: the one the start-up made goes back.
+    Manager().ReleaseStyle(module->style);
+    module->style = nullptr;
   }
   YWindows& Manager() { return *YWindows::Get(); }
   // A new style, listed once.
@@ -238,6 +243,44 @@ TEST(YWindowsStyles, TheWindowSystemFitsAWindowThroughTheModuleThatSetItUp) {
   EXPECT_NEAR(std::stod(testutil::S(settings.GetAttributeText(YHashedName("Resize"), YString()))),
               0.6, 1e-9);
   module.CloseYWindows();
+}
+
+TEST(YWindowsStyles, TheStartUpTakesTheProgramsOwnStyleWithTheDefaultsOnIt) {
+  Environment env;
+  auto* windows = new YHeadlessWindowSystem();
+  YWindowsModule module;
+  YXmlItem defaults;
+  defaults.SetAttribute(YHashedName("MainColor0"), YVariant()).SetText(YString("102030FF"));
+  module.InitializeGui(defaults, windows);
+  auto* style = dynamic_cast<YTexturedStyle*>(module.style);
+  ASSERT_NE(style, nullptr);
+  EXPECT_TRUE(style->resourcesGiven);
+  EXPECT_EQ(style->owner, &module);
+  EXPECT_EQ(style->refCount.load(), 1);
+  EXPECT_EQ(style->GetKnobSize(style->knobs[0]), 28);
+  EXPECT_EQ(testutil::S(ColorToHexText(style->userMainColors[0])), "102030FF");
+  // A second start-up keeps it.
+  module.InitializeGui(YXmlItem(), nullptr);
+  EXPECT_EQ(module.style, style);
+  EXPECT_EQ(YWindows::Get()->GetStyles().size(), 1u);
+}
+
+TEST(YWindowsStyles, AStylePassedToTheStartUpIsListedAndRebuiltForTheModule) {
+  Environment env;
+  int deletions = 0;
+  auto* windows = new YHeadlessWindowSystem();
+  YWindowsModule module;
+  auto* given = new CountedStyle(&deletions);
+  YXmlItem definition;
+  definition.SetAttribute(YHashedName("Resize"), YVariant()).SetDouble(2.0);
+  given->definitionRoot = &definition;
+  module.InitializeGui(YXmlItem(), given, windows);
+  EXPECT_EQ(module.style, given);
+  EXPECT_EQ(given->owner, &module);
+  EXPECT_EQ(given->refCount.load(), 1);
+  EXPECT_DOUBLE_EQ(given->GetScale(), 2.0);
+  module.CloseYWindows();
+  EXPECT_EQ(deletions, 1);
 }
 
 }  // namespace
