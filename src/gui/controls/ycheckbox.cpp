@@ -103,22 +103,7 @@ void YCheckBox::SelectInGroup() {
 }
 
 void YCheckBox::BindState(const YBoundBool& binding) {
-  bool changed = false;
-  if (binding.IsBound()) {
-    if (state.current != binding.current) {
-      state.current = binding.current;
-      changed = true;
-    }
-  } else if (binding.set) {
-    if (state.Get() != binding.own) {
-      state.Put(binding.own);
-      changed = true;
-    }
-  } else if (state.IsBound()) {
-    state.current = &state.own;
-    changed = true;
-  }
-  if (changed) Changed();
+  if (state.Take(binding)) Changed();
 }
 
 YCaptionHandle YCheckBox::GetStateImage(int32_t forState) const {
