@@ -5,8 +5,8 @@
 // modeless one hands the final text to its handler once, after "Ok".
 //
 // The extra panel is an initially empty plain control laid out with the edit field; a value
-// puts its entry panels there before the dialog is shown, so a value-entry dialog offers
-// more than the typed text.
+// puts its entry panels there before the dialog is shown (each joins the panel's last
+// layout, a column), so a value-entry dialog offers more than the typed text.
 #include <cstdint>
 
 #include "core/yevent.h"
@@ -65,6 +65,8 @@ class YEditDialogWindow : public YWindowControl {
   YEdit* mainEdit = nullptr;
   YEdit* infoEdit = nullptr;
   YControl* extraPanel = nullptr;
+  // The modeless dialog is its own: it goes once its close has been delivered.
+  bool deleteWhenClosed = false;
 
  private:
   void OnEditChanged(YEventArgs* args);
@@ -81,8 +83,8 @@ bool EditDialogWithInfo(YControl* owner, const YString& title, YString& text,
                         YKeyboardLayout layout = nullptr, bool password = false);
 // A read-only view of text, with "Ok" only.
 void ViewTextDialog(YControl* owner, const YString& title, const YString& text);
-// Returns at once; handler receives the text when the dialog closes with "Ok". The dialog
-// deletes itself when closed.
-void EditDialogModeless(YControl* owner, const YString& title, const YString& text,
+// Returns at once with the shown dialog; handler receives the text when the dialog closes
+// with "Ok". The dialog deletes itself after it is closed.
+YEditDialogWindow* EditDialogModeless(YControl* owner, const YString& title, const YString& text,
                         const YEventHandler& handler, bool withCancel = true,
                         YKeyboardLayout layout = nullptr, bool password = false);
