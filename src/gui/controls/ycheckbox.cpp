@@ -15,10 +15,6 @@
 namespace {
 
 constexpr int32_t kHandCursor = 4;
-constexpr int32_t kResetIcon = 116;
-constexpr int32_t kHelpIcon = 30;
-constexpr int32_t kCommandDefault = 1;
-constexpr int32_t kCommandHelp = 2;
 
 uint8_t ClampState(uint8_t value) {
   if (value <= 1) return value;
@@ -171,22 +167,13 @@ bool YCheckBox::ShowContextMenu() {
   YWindowSystem* system = GetWindowSystem();
   if (system == nullptr) return false;
   YArray<YMenuEntry> entries;
-  auto add = [&entries](const char* caption, const char* tooltip, int32_t icon, int32_t command) {
-    YMenuEntry entry;
-    entry.caption = YString::ConstructFromAscii(caption);
-    entry.tooltip = YString::ConstructFromAscii(tooltip);
-    entry.icon = icon;
-    entry.command = command;
-    entries.Add(entry);
-  };
-  add("Default value", "Resets the parameter to its default value.", kResetIcon, kCommandDefault);
-  if (!help.IsEmpty()) add("Help", "Displays information about the parameter.", kHelpIcon, kCommandHelp);
+  AddValueMenuEntries(entries, !help.IsEmpty());
   const int32_t chosen = system->ShowPopupMenu(this, entries);
-  if (chosen == kCommandDefault) {
+  if (chosen == kValueMenuDefault) {
     ResetToDefault(nullptr);
     return true;
   }
-  if (chosen == kCommandHelp) {
+  if (chosen == kValueMenuHelp) {
     if (YControlHelp* shower = GetControlHelp()) shower->ShowControlHelp(this);
     return true;
   }

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "gui/controls/ystatic.h"
+#include "gui/style/ystylecontrolhooks.h"
 
 class YDrawer;
 class YEditDialogWindow;
@@ -25,7 +26,7 @@ class YValue;
 class YXmlItem;
 struct YEditDialogTextArgs;
 
-class YValueControl : public YStaticControl {
+class YValueControl : public YStaticControl, public YStyleControlHooks {
  public:
   // Option bits.
   static constexpr uint8_t kHorizontal = 0x01;
@@ -45,9 +46,7 @@ class YValueControl : public YStaticControl {
   static constexpr int32_t kValue = 0;
   static constexpr int32_t kMaximum = 1;
 
-  // Menu results and commands.
-  static constexpr int32_t kMenuDefault = 1;
-  static constexpr int32_t kMenuHelp = 2;
+  // The command of a step's button in the grid and grouped menus is its index plus this.
   static constexpr int32_t kStepCommandBase = 100;
 
   YValueControl(YControl* parent, const YString& name, YValue* value, bool ownsValue,
@@ -65,6 +64,14 @@ class YValueControl : public YStaticControl {
   void LoadWindowState(const YXmlItem& state) override;
   // The children first, then value and maximum back to their defaults.
   void RefreshValues() override;
+
+  // What the style paints: the positions of value and maximum, the bar's origin and the
+  // caption's text.
+  int32_t GetStyleValueCount() const override;
+  double GetStyleValue(int32_t index) const override;
+  double GetStyleValueOrigin() const override;
+  bool WantsStyleValueButton() const override { return (options & kSliderLook) != 0; }
+  YString GetStyleValueText() const override;
 
   // Replaces the value; an owned old value is deleted.
   virtual void SetValueObject(YValue* newValue, bool owns);
@@ -146,7 +153,7 @@ class YDragValueControl : public YValueControl {
   int32_t ProcessEvent(YControlEvent& event) override;
   int32_t GetCursorAt(YPoint point) override;
   // The usage lines of the drag controls after the base help entry.
-  virtual void StoreHelpInfo(YXmlItem& help) const;
+  virtual void StoreHelpInfo(YXmlItem& page) const;
   virtual bool HasHelpPage() const { return true; }
   // Whether a click at the point (control coordinates) opens typed entry.
   virtual bool IsEntryZone(YPoint point);
