@@ -1,6 +1,5 @@
 // Direct editing of a value control by mouse and keyboard.
 #include <cmath>
-#include <cstdlib>
 
 #include "core/yvariant.h"
 #include "gui/controls/yvaluecontrol.h"
@@ -13,23 +12,10 @@
 namespace {
 
 using E = YControlEvent;
-
-constexpr uint8_t kModifierKeys = E::kControl | E::kAlt | E::kShift;
-constexpr int32_t kVkBackspace = 8;
-constexpr int32_t kVkEnd = 35;
-constexpr int32_t kVkHome = 36;
-
-// Cursor codes of the window system.
-constexpr int32_t kCursorHand = 4;
-constexpr int32_t kCursorResizeVertical = 11;
-constexpr int32_t kCursorResizeHorizontal = 12;
-constexpr int32_t kCursorHidden = 13;
+using namespace yvalueinput;
 
 // A discrete value's whole range takes about 1000 drag units.
 constexpr int32_t kRangeUnits = 1000;
-constexpr int32_t kWheelNotch = 120;
-
-bool IsArrow(int32_t key) { return key >= E::kVkLeft && key <= E::kVkDown; }
 
 }  // namespace
 
@@ -197,10 +183,7 @@ void YDragValueControl::DragTo(YControlEvent& event, YPoint local) {
 
 int32_t YDragValueControl::ProcessWheel(YControlEvent& event) {
   if ((event.modifiers & kModifierKeys) != 0) return YControl::ProcessEvent(event);
-  const int32_t w = event.wheelDelta;
-  if (w == 0) return 1;
-  const int32_t notches = std::abs(w) >= kWheelNotch ? w / kWheelNotch : (w > 0 ? 1 : -1);
-  StepValue(4 * notches, kValue);
+  StepValue(4 * WheelNotches(event.wheelDelta), kValue);
   return 1;
 }
 
@@ -209,7 +192,7 @@ int32_t YDragValueControl::ProcessKey(YControlEvent& event) {
   const bool ctrl = (event.modifiers & E::kControl) != 0;
   const bool restoreKey = key == kVkBackspace || key == E::kVkEscape;
   if (event.type == E::kKeyUp) {
-    if (key == kVkEnd || key == kVkHome || IsArrow(key) || (restoreKey && IsDragging())) return 1;
+    if (IsStepKey(key) || (restoreKey && IsDragging())) return 1;
     return YControl::ProcessEvent(event);
   }
   if (restoreKey) {
@@ -221,24 +204,8 @@ int32_t YDragValueControl::ProcessKey(YControlEvent& event) {
     }
     return 1;
   }
-  switch (key) {
-    case kVkEnd:
-      SetNormalizedValue(1.0, kValue);
-      return 1;
-    case kVkHome:
-      SetNormalizedValue(0.0, kValue);
-      return 1;
-    case E::kVkLeft:
-    case E::kVkDown:
-      StepValue(ctrl ? -1 : -10, kValue);
-      return 1;
-    case E::kVkUp:
-    case E::kVkRight:
-      StepValue(ctrl ? 1 : 10, kValue);
-      return 1;
-    default:
-      return YControl::ProcessEvent(event);
-  }
+  if (StepByKey(key, ctrl, kValue)) return 1;
+  return YControl::ProcessEvent(event);
 }
 
 int32_t YDragValueControl::GetCursorAt(YPoint point) {
@@ -269,8 +236,19 @@ void YDragValueControl::StoreHelpInfo(YXmlItem& page) const {
       "<control>Alt + press then release</control> measures the time between the press and the release and applies "
       "it as time/frequency tap. Usable only for certain values of course.",
   };
-  for (int32_t i = 0; i < 7; ++i) {
-    if (i == 5 && (options & kTextEntry) == 0) continue;
-    page.AppendSubItem(YString("controlitem"))->SetAttribute("text", YVariant()).SetText(YString::ConstructFromAscii(kLines[i]));
+  const char* const shown[] = {kLines[0], kLines[1], kLines[2], kLines[3], kLines[4],
+                               (options & kTextEntry) != 0 ? kLines[5] : nullptr, kLines[6]};
+  AddHelpLines(page, shown, 7);
+}
+
+void SetHelpTitle(YXmlItem& page, const char* title, const char* description) {
+  page.SetAttribute("controlname", YVariant()).SetText(YString::ConstructFromAscii(title));
+  page.SetAttribute("control", YVariant()).SetText(YString::ConstructFromAscii(description));
+}
+
+void AddHelpLines(YXmlItem& page, const char* const* lines, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (lines[i] == nullptr) continue;
+    page.AppendSubItem(YString("controlitem"))->SetAttribute("text", YVariant()).SetText(YString::ConstructFromAscii(lines[i]));
   }
 }

@@ -317,6 +317,27 @@ void YValueControl::StepValue(int32_t units, int32_t which) {
   ExecuteOnChange(this);
 }
 
+bool YValueControl::StepByKey(int32_t key, bool ctrl, int32_t which) {
+  switch (key) {
+    case yvalueinput::kVkHome:
+      SetNormalizedValue(0.0, which);
+      return true;
+    case yvalueinput::kVkEnd:
+      SetNormalizedValue(1.0, which);
+      return true;
+    case YControlEvent::kVkLeft:
+    case YControlEvent::kVkDown:
+      StepValue(ctrl ? -1 : -10, which);
+      return true;
+    case YControlEvent::kVkUp:
+    case YControlEvent::kVkRight:
+      StepValue(ctrl ? 1 : 10, which);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void YValueControl::SetNormalizedValue(double x, int32_t which) {
   YValue* target = GetValueObject(which);
   if (target == nullptr) return;

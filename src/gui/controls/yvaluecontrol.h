@@ -26,6 +26,29 @@ class YValue;
 class YXmlItem;
 struct YEditDialogTextArgs;
 
+// The keys, cursors and wheel rule the value controls share.
+namespace yvalueinput {
+constexpr uint8_t kModifierKeys = YControlEvent::kControl | YControlEvent::kAlt | YControlEvent::kShift;
+constexpr int32_t kVkBackspace = 8;
+constexpr int32_t kVkEnd = 35;
+constexpr int32_t kVkHome = 36;
+// Cursor codes of the window system.
+constexpr int32_t kCursorArrow = 0;
+constexpr int32_t kCursorHand = 4;
+constexpr int32_t kCursorResizeVertical = 11;
+constexpr int32_t kCursorResizeHorizontal = 12;
+constexpr int32_t kCursorHidden = 13;
+// Home, End and the four arrows.
+inline bool IsStepKey(int32_t key) {
+  return key == kVkEnd || key == kVkHome || (key >= YControlEvent::kVkLeft && key <= YControlEvent::kVkDown);
+}
+// A wheel delta of 120 or more is that many whole notches, a smaller one a notch of its sign.
+inline int32_t WheelNotches(int32_t delta) {
+  if (delta >= 120 || delta <= -120) return delta / 120;
+  return delta > 0 ? 1 : (delta < 0 ? -1 : 0);
+}
+}  // namespace yvalueinput
+
 class YValueControl : public YStaticControl, public YStyleControlHooks {
  public:
   // Option bits.
@@ -89,6 +112,9 @@ class YValueControl : public YStaticControl, public YStyleControlHooks {
   // The stepping rule: the value's Step with the units; repaints when it moved; the change
   // event always. Nothing at all for 0 units.
   void StepValue(int32_t units, int32_t which);
+  // Home, End and the arrow keys on the addressed value (Ctrl: finer); false for any other
+  // key.
+  bool StepByKey(int32_t key, bool ctrl, int32_t which);
   // x limited to 0..1 and applied; repaints when it moved; the change event always.
   void SetNormalizedValue(double x, int32_t which);
   // A press records the tap start; a release applies the time since then to the value.
@@ -177,3 +203,8 @@ class YDragValueControl : public YValueControl {
   int32_t ProcessWheel(YControlEvent& event);
   int32_t ProcessKey(YControlEvent& event);
 };
+
+// Help pages: the control's title and description, and one "controlitem" per usage line
+// (null lines are left out).
+void SetHelpTitle(YXmlItem& page, const char* title, const char* description);
+void AddHelpLines(YXmlItem& page, const char* const* lines, int32_t count);

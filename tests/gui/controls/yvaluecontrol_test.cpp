@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../window/dialog_test_util.h"
-#include "controls_test_util.h"
+#include "value_test_util.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/window/yeditdialog.h"
@@ -18,51 +17,13 @@
 
 namespace {
 
-using controlstest::Counter;
 using controlstest::ManualTime;
 using controlstest::Name;
-using controlstest::Place;
+using valuetest::Bench;
+using valuetest::Of;
+using valuetest::Steps;
+using valuetest::Units;
 using E = YControlEvent;
-
-// A value from 0 to 4000 whose increment is 1, at its default 2000.
-YDoubleValue* Units() { return new YDoubleValue(nullptr, 2000, 0, 4000); }
-
-struct Bench : dialogtest::Screen {
-  // The control at (10, 10), 60 x 40, in the shown owner window.
-  template <typename C>
-  C* Put(C* control) {
-    Place(control, 10, 10, 60, 40);
-    owner.UpdateWindowPositions();
-    control->changeEvent.AddHandler(&changes, &Counter::OnEvent);
-    return control;
-  }
-  int32_t Send(int32_t type, int32_t x, int32_t y, uint8_t modifiers = 0) {
-    YControlEvent event;
-    event.type = type;
-    event.position = {x, y};
-    event.modifiers = modifiers;
-    event.sender = &owner;
-    return owner.DispatchEvent(event);
-  }
-  int32_t Wheel(int32_t delta, uint8_t modifiers = 0) {
-    YControlEvent event;
-    event.type = E::kMouseWheel;
-    event.position = {30, 30};
-    event.wheelDelta = delta;
-    event.modifiers = modifiers;
-    return owner.DispatchEvent(event);
-  }
-  int32_t Key(YControl* control, int32_t key, uint8_t modifiers = 0) {
-    YControlEvent event;
-    event.type = E::kKeyDown;
-    event.key = key;
-    event.modifiers = modifiers;
-    return control->ProcessEvent(event);
-  }
-  Counter changes;
-};
-
-double Of(const YValueControl* c) { return static_cast<const YDoubleValue*>(c->value)->Get(); }
 
 TEST(YDragValueControl, ADragMovesSixteenUnitsPerPixelAndEscapeRestoresItsStart) {
   Bench b;
@@ -243,15 +204,6 @@ TEST(YValueControl, TheWindowStateKeepsTheValueAndItsMaximum) {
 }
 
 // ---- the menu of all steps ----
-
-struct Steps {
-  explicit Steps(std::vector<std::string> names) : texts(std::move(names)) {
-    for (const std::string& t : texts) pointers.push_back(t.c_str());
-  }
-  YChoiceValue* Make() { return new YChoiceValue(nullptr, pointers.data(), static_cast<int32_t>(pointers.size()), 0); }
-  std::vector<std::string> texts;
-  std::vector<const char*> pointers;
-};
 
 // Names in runs of a first word: runs of the given lengths, then single names to count.
 Steps Runs(std::vector<int32_t> runs, int32_t count) {
