@@ -34,3 +34,10 @@ void DrawListsAndMenus(YBitmap& bitmap);
 void DrawButtonsEdits(YBitmap& bitmap);
 // DejaVu Sans at 11 pixels as the style's font, or none when it is not installed.
 void SetDemoFont(YFlatTestStyle& style, YFont& font);
+
+class YControl;
+class YLayout;
+// The value-controls scene (scene_valuecontrols.cpp): the builder adds its controls under
+// parent through layout, so other scenes and windows can show them.
+void AddValueControls(YControl* parent, YLayout* layout);
+void DrawValueControls(YBitmap& bitmap);
