@@ -4,7 +4,6 @@
 // stand-in window.
 #include <memory>
 
-#include "core/yexception.h"
 #include "gui/control/ycontrol.h"
 #include "gui/control/ystandinwindow.h"
 #include "gui/controls/yscrollbar.h"
@@ -13,9 +12,7 @@
 #include "gui/controls/yzoomer.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/style/ytexturedstyle.h"
-#include "io/yresourcelibrary.h"
 #include "plugin/yvalue.h"
-#include "product/yproductdata.h"
 #include "scenes.h"
 
 namespace {
@@ -96,14 +93,8 @@ void AddValueControls(YControl* parent, YLayout* layout) {
 }
 
 void DrawValueControls(YBitmap& bitmap) {
-  const YDataRange bytes = GetEmbeddedResources();
-  YMemoryStream in;
-  in.Attach(bytes.data, bytes.size);
-  YResourceLibrary library;
-  library.ReadFromMemory(in);
   YTexturedStyle style;
-  style.LoadResources(*library.GetResource(YString("ystyle"))->OpenStream());
-  style.LoadDefinition(1);
+  LoadEmbeddedStyle(style, 1);
 
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   auto* window = new YControl(root.get(), Name("Value controls"));
@@ -116,13 +107,7 @@ void DrawValueControls(YBitmap& bitmap) {
   {
     YStandInWindow native(window, kWidth, kHeight);
     AddValueControls(window, new YLinearLayout(window, YLinearLayout::kColumn));
-    native.Layout();
-    native.Tick();
-    bitmap.SetSize({native.bitmap.GetWidth(), native.bitmap.GetHeight()});
-    const uint32_t* from = native.bitmap.GetPixels();
-    uint32_t* to = bitmap.GetPixels();
-    for (int64_t i = 0; i < static_cast<int64_t>(bitmap.GetWidth()) * bitmap.GetHeight(); ++i) to[i] = from[i];
-    native.Forget();
+    PaintStandIn(native, bitmap);
   }
   delete window;
 }
