@@ -1,33 +1,22 @@
 // The buttons-and-edits scene: statics, labels and panels, every kind of button in its
 // default, pressed and disabled look, two- and three-state check boxes with the radio look,
-// an edit with a selection and a caret, and a progress bar at a quarter, painted by the flat
-// test style into a stand-in window.
+// an edit with a selection and a caret, and a progress bar at a quarter, painted by the
+// product's default style into a stand-in window.
 #include <memory>
 
-#include "gui/control/yflatteststyle.h"
 #include "gui/control/ystandinwindow.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ycheckbox.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/yprogress.h"
 #include "gui/controls/ystatic.h"
-#include "gui/image/yfont.h"
+#include "gui/style/ytexturedstyle.h"
 #include "scenes.h"
 
 namespace {
 
 constexpr int32_t kWidth = 480;
 constexpr int32_t kHeight = 300;
-
-// The flat style with a highlight colour and an opaque progress text.
-class DemoStyle : public YFlatTestStyle {
- public:
-  YColor GetColor(YControl* control, uint8_t state, int32_t id) override {
-    if (id == 3) return 0xFF3C8CDCu;
-    return YFlatTestStyle::GetColor(control, state, id);
-  }
-  int32_t GetMetric(int32_t index) const override { return index == 46 ? 255 : 0; }
-};
 
 template <typename C>
 C* At(C* control, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -53,10 +42,8 @@ YCheckBox* Box(YControl* parent, const char* caption, uint8_t state, int32_t x, 
 
 void DrawButtonsEdits(YBitmap& bitmap) {
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
-  DemoStyle style;
-  YFont font;
-  // Without the face the captions stay empty; the controls still paint.
-  SetDemoFont(style, font);
+  YTexturedStyle style;
+  LoadDemoStyle(style, 1);
   auto* window = At(new YPanel(root.get(), Name("Window"), true), 0, 0, kWidth, kHeight);
   window->controlType = kControlWindow;
   window->style = &style;
@@ -106,6 +93,8 @@ void DrawButtonsEdits(YBitmap& bitmap) {
     Box(window, "Checked", 1, 130, 140);
     YCheckBox* three = Box(window, "Indeterminate", 2, 250, 140);
     three->boxFlags |= YCheckBox::kThreeState;
+    three->size.x = 130;
+    three->contentRect.right = three->clientRect.right = 129;
     static YControlGroup group;
     group.Clear();
     group.selected = nullptr;

@@ -1,28 +1,23 @@
 // The lists-and-menus scene: a menu bar, a two-column list box with check boxes and a
 // selection, a horizontal scroll bar, and an open popup menu with a separator, a submenu
-// arrow and two columns, all painted by the flat test style.
+// arrow and two columns, all painted by the product's default style. The menu window paints
+// its own tree into a stand-in of its own.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "gui/control/ycontrol.h"
-#include "gui/control/yflatteststyle.h"
 #include "gui/control/ystandinwindow.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ymenubar.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yscrollbar.h"
-#include "gui/draw/yforwardingdrawer.h"
-#include "gui/image/yfont.h"
-#include "gui/raster/ydrawertoybitmap.h"
+#include "gui/style/ytexturedstyle.h"
 #include "gui/window/ygpusettings.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "scenes.h"
 
 namespace {
-
-// Rows, bars and marks blend over what the style painted.
-constexpr int32_t kPaintMode = static_cast<int32_t>(YBlendMode::AlphaBlend);
 
 YString Ascii(const char* text) { return YString::ConstructFromAscii(text); }
 
@@ -33,18 +28,6 @@ void Place(YControl* control, int32_t x, int32_t y, int32_t w, int32_t h) {
   control->clientRect = control->contentRect;
 }
 
-// Rows of text in the style's colours, readable on the flat backgrounds.
-class DemoListStyle : public YFlatTestStyle {
- public:
-  YColor GetColor(YControl*, uint8_t, int32_t) override { return 0xFFF0F0F0u; }
-  int32_t GetMetric(int32_t index) const override {
-    if (index == YListBox::kMetricDefaultItemHeight) return 16;
-    if (index == YListBox::kMetricCheckBoxSize) return 10;
-    if (index == YMenuBar::kMetricLeft || index == YMenuBar::kMetricRight) return 6;
-    return 0;
-  }
-};
-
 }  // namespace
 
 void DrawListsAndMenus(YBitmap& bitmap) {
@@ -53,10 +36,8 @@ void DrawListsAndMenus(YBitmap& bitmap) {
   ygpu::Settings().Enable = 0;
   YHeadlessWindowSystem windows;
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
-  DemoListStyle style;
-  YFont font;
-  // Without the face the rows stay empty; the lists, bars and highlights still paint.
-  SetDemoFont(style, font);
+  YTexturedStyle style;
+  LoadDemoStyle(style, 1);
   auto* window = new YControl(root.get(), Ascii("Window"));
   window->controlType = kControlWindow;
   window->style = &style;
@@ -120,17 +101,23 @@ void DrawListsAndMenus(YBitmap& bitmap) {
     const uint32_t* from = native.bitmap.GetPixels();
     uint32_t* to = bitmap.GetPixels();
     for (int32_t i = 0; i < kWidth * kHeight; ++i) to[i] = from[i];
-    YDrawerToYBitmap target(&bitmap);
+    // The menu window paints its own tree (frame, rows, "Close") beside the list.
     const YExtent size = menu.size;
     const int32_t left = 264;
     const int32_t top = 28;
-    target.FillRectangle({left, top, left + size.x - 1, top + size.y - 1},
-                         YFlatTestStyle::BackgroundOf(kControlMenu), kPaintMode);
     YMenuList* menuRows = menu.GetList();
-    YForwardingDrawer drawer(&target, left, top, size.x, size.y, menuRows, 1, &style);
-    drawer.SetClipRect({0, 0, size.x - 1, size.y - 1});
-    menuRows->Paint(drawer);
-    target.Rectangle({left, top, left + size.x - 1, top + size.y - 1}, 0xFFB0B0B0u, kPaintMode);
+    {
+      menu.flags.visible = 1;
+      YStandInWindow menuWindow(&menu, size.x, size.y);
+      menuWindow.Layout();
+      menuWindow.Tick();
+      const uint32_t* rowsFrom = menuWindow.bitmap.GetPixels();
+      for (int32_t y = 0; y < size.y && top + y < kHeight; ++y) {
+        for (int32_t x = 0; x < size.x && left + x < kWidth; ++x) {
+          to[(top + y) * kWidth + left + x] = rowsFrom[y * size.x + x];
+        }
+      }
+    }
     std::fprintf(stderr, "menu %dx%d in %d columns, list %d columns of %d, row %d\n", size.x,
                  size.y, menuRows->columnCount, list->columnCount, list->columnWidth,
                  list->rowHeight);

@@ -105,7 +105,7 @@ Sample* Add(YControl* parent, const char* text, int32_t type, YRect rect, int32_
 
 }  // namespace
 
-void LoadEmbeddedStyle(YTexturedStyle& style, int32_t scale) {
+void LoadDemoStyle(YTexturedStyle& style, int32_t scale) {
   const YDataRange bytes = GetEmbeddedResources();
   YMemoryStream in;
   in.Attach(bytes.data, bytes.size);
@@ -127,7 +127,7 @@ void PaintStandIn(YStandInWindow& native, YBitmap& bitmap) {
 
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
   YTexturedStyle style;
-  LoadEmbeddedStyle(style, scale);
+  LoadDemoStyle(style, scale);
 
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   auto* window = Add(root.get(), "Style gallery", kControlWindow, {0, 0, kWidth - 1, kHeight - 1}, scale);

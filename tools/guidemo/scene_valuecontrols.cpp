@@ -94,7 +94,7 @@ void AddValueControls(YControl* parent, YLayout* layout) {
 
 void DrawValueControls(YBitmap& bitmap) {
   YTexturedStyle style;
-  LoadEmbeddedStyle(style, 1);
+  LoadDemoStyle(style, 1);
 
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   auto* window = new YControl(root.get(), Name("Value controls"));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gui/controls/ypopupmenu.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/style/ystyle.h"
@@ -70,6 +71,8 @@ YCheckBox::YCheckBox(YControl* parent, const YString& controlName, const YString
     // The caption keeps what the reader built up to the fault.
   }
   caption.alignment = 1;
+  // The title and its description keep their letter case whatever the style says.
+  flags.upperCase = 0;
 }
 
 void YCheckBox::Init() {
@@ -164,11 +167,10 @@ bool YCheckBox::ResetToDefault(const YControlEvent* event) {
 }
 
 bool YCheckBox::ShowContextMenu() {
-  YWindowSystem* system = GetWindowSystem();
-  if (system == nullptr) return false;
+  if (GetWindowSystem() == nullptr) return false;
   YArray<YMenuEntry> entries;
   AddValueMenuEntries(entries, !help.IsEmpty());
-  const int32_t chosen = system->ShowPopupMenu(this, entries);
+  const int32_t chosen = ShowMenuEntries(this, entries);
   if (chosen == kValueMenuDefault) {
     ResetToDefault(nullptr);
     return true;

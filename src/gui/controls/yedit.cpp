@@ -7,6 +7,7 @@
 #include "core/yvariant.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ykeyboard.h"
+#include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/ystatic.h"
 #include "gui/draw/yclipguard.h"
@@ -96,6 +97,7 @@ YEdit::YEdit(YControl* parent, const YString& controlName, const YString& initia
 
 YEdit::~YEdit() {
   caretTimer.Stop();
+  contextMenu.reset();
   keyboardPopup.reset();
 }
 

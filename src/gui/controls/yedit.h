@@ -22,6 +22,7 @@ class YFont;
 class YScrollBar;
 class YKeyboardPopup;
 class YOnScreenKeyboard;
+class YPopupMenu;
 class YXmlItem;
 
 // Fills mask from rows of '#' (full cover) and blanks: the built-in pictograms.
@@ -114,6 +115,8 @@ class YEdit : public YControl {
   void Paste();
   static void CleanSingleLine(YString& pasted);
   void OnMenuCommand(int32_t command);
+  // The context menu closed: its result is the command.
+  void OnContextMenuClosed(YEventArgs* args);
   void OnCaretBlink();
 
   // ---- on-screen keyboard ----
@@ -151,6 +154,8 @@ class YEdit : public YControl {
   uint8_t editFlags = kWrapLines | kClipboard;
   bool changed = false;
   YTimer caretTimer;
+  // The right-click menu, built afresh for every right-click; it lives until the next one.
+  std::unique_ptr<YPopupMenu> contextMenu;
 
  private:
   void ClampPositions();

@@ -7,6 +7,7 @@
 #include "core/yfold.h"
 #include "core/ymodule.h"
 #include "gui/controls/yedit.h"
+#include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/image/yfont.h"
 #include "gui/window/ycontrolhelp.h"
@@ -276,25 +277,33 @@ void YEdit::CommonDeleteEnding() {
 // ---- the context menu ----
 
 void YEdit::ShowContextMenu() {
-  YWindowSystem* system = GetWindowSystem();
-  if (system == nullptr) return;
+  if (GetWindowSystem() == nullptr) return;
   const bool clipboard = (editFlags & kClipboard) != 0;
   const bool selection = HasSelection();
-  YArray<YMenuEntry> entries;
-  // Items that would be disabled are left out: the window system's menu has no disabled look.
-  auto add = [&entries](const char* caption, int32_t icon, int32_t command) {
-    YMenuEntry entry;
-    entry.caption = YString::ConstructFromAscii(caption);
-    entry.icon = icon;
-    entry.command = command;
-    entries.Add(entry);
+  contextMenu.reset();
+  contextMenu = std::make_unique<YPopupMenu>(window != nullptr ? dynamic_cast<YWindowControl*>(window) : nullptr,
+                                             YString::ConstructFromAscii("ContextMenu"));
+  auto add = [this](const char* caption, int32_t icon, int32_t command, bool enabled) {
+    YMenuItem* item = contextMenu->AddItem(new YMenuItem(YString::ConstructFromAscii(caption), icon, command, false));
+    item->SetSelectable(enabled);
   };
-  if (clipboard && selection) add("Copy", 63, kMenuCopy);
-  if (!IsReadOnly() && clipboard) add("Paste", 64, kMenuPaste);
-  if (!IsReadOnly() && selection) add("Cut", 13, kMenuCut);
-  if (!IsReadOnly() && !text->IsEmpty()) add("Clear", 50, kMenuClear);
-  add("Select all", 49, kMenuSelectAll);
-  OnMenuCommand(system->ShowPopupMenu(this, entries));
+  add("Copy", 63, kMenuCopy, clipboard && selection);
+  if (!IsReadOnly()) {
+    add("Paste", 64, kMenuPaste, clipboard);
+    add("Cut", 13, kMenuCut, selection);
+    add("Clear", 50, kMenuClear, !text->IsEmpty());
+  }
+  add("Select all", 49, kMenuSelectAll, true);
+  contextMenu->closeEvent.AddHandler(this, &YEdit::OnContextMenuClosed);
+  if (window != nullptr) contextMenu->SetStyleFrom(window);
+  contextMenu->ShowMenuModeless();
+}
+
+void YEdit::OnContextMenuClosed(YEventArgs* args) {
+  // A close posted by a menu an earlier right-click replaced chooses nothing.
+  if (contextMenu == nullptr || args == nullptr || args->sender != contextMenu.get()) return;
+  if (contextMenu->chosenItem == nullptr) return;
+  OnMenuCommand(static_cast<int32_t>(contextMenu->chosenValue));
 }
 
 void YEdit::OnMenuCommand(int32_t command) {

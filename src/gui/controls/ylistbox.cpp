@@ -7,6 +7,7 @@
 
 #include "gui/control/ycontrolpainter.h"
 #include "gui/controls/yscrollbar.h"
+#include "gui/controls/ystyleitems.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/image/yfont.h"
@@ -396,18 +397,24 @@ void YListBox::PaintItem(YDrawer& drawer, YRect rect, int32_t index) {
   if (item->GetRowColors(this, s, rect, fill, frame)) {
     if ((fill >> 24) != 0) drawer.FillRectangle(rect, fill, kPaintMode);
     if ((frame >> 24) != 0) drawer.Rectangle(rect, frame, kPaintMode);
+  } else if (YControl* look = GetRowLookControl(); StylePaintsItem(look, YStyleItem::listRow)) {
+    StyleInEffect(look)->PaintListItem(look, drawer, rect, s, isCurrent);
   } else if ((s & kListItemSelected) != 0) {
-    // The style has no list-row painting yet: a selected row gets a highlight bar.
+    // A style without row pictures: a selected row gets a highlight bar.
     drawer.FillRectangle(rect, isCurrent ? 0xFF3C6EB4u : 0xFF2C5088u, kPaintMode);
   }
   int32_t captionLeft = rect.left;
   if (ShowsChecks() && item->HasCheckBox()) {
     const YRect box = GetCheckBoxRect(rect);
-    drawer.Rectangle(box, 0xFFC8C8C8u, kPaintMode);
     const int32_t check = s & kListItemCheckMask;
-    if (check != 0 && checkBoxSize > 4) {
-      const YRect mark{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
-      drawer.FillRectangle(mark, check == 1 ? 0xFFE6E6E6u : 0xFF808080u, kPaintMode);
+    if (StylePaintsItem(this, YStyleItem::checkIcon)) {
+      StyleInEffect(this)->PaintCheckIcon(drawer, check, box);
+    } else {
+      drawer.Rectangle(box, 0xFFC8C8C8u, kPaintMode);
+      if (check != 0 && checkBoxSize > 4) {
+        const YRect mark{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
+        drawer.FillRectangle(mark, check == 1 ? 0xFFE6E6E6u : 0xFF808080u, kPaintMode);
+      }
     }
     captionLeft = rect.left + 2 * checkBoxGap + checkBoxSize - 1;
   }

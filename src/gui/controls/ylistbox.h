@@ -86,6 +86,9 @@ class YListBox : public YScrollView {
   virtual void PaintItemCaption(YDrawer& drawer, const YCaptionHandle& handle, YRect rect,
                                 uint8_t visualState, int32_t index);
   virtual void PaintItem(YDrawer& drawer, YRect rect, int32_t index);
+  // The control whose type chooses the style's row pictures: the list itself, the menu for
+  // a menu's rows.
+  virtual YControl* GetRowLookControl() { return this; }
   // The selection rules for a mouse or key event aimed at index.
   virtual void ClickItem(const YControlEvent& event, int32_t index);
   virtual bool OnItemLeftClick(int32_t) { return false; }

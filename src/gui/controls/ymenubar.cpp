@@ -6,6 +6,8 @@
 
 #include "gui/control/ycontrolpainter.h"
 #include "gui/controls/ypopupmenu.h"
+#include "gui/controls/ystyleitems.h"
+#include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/style/ystyle.h"
@@ -197,11 +199,16 @@ void YMenuBar::Paint(YDrawer& drawer) {
   uint8_t state = 0;
   GetVisualState(state);
   const int32_t count = GetCount();
+  const bool styled = StylePaintsItem(this, YStyleItem::menuBarEntry);
   auto paintEntry = [&](int32_t i) {
     const int32_t left = EntryLeft(i);
     const YRect whole{left, 0, left + EntryWidth(i) - 1, size.y - 1};
-    if (i == currentEntry) {
-      // The style has no menu-bar entry painting yet: the current entry gets a highlight.
+    if (styled) {
+      YClipGuard clip(drawer, whole, true);
+      if (!clip.IsEmpty()) StyleInEffect(this)->PaintMenuBarItem(this, drawer, whole, i == currentEntry,
+                                                               entries[i]->IsEnabled());
+    } else if (i == currentEntry) {
+      // A style without entry pictures: the current entry gets a highlight.
       drawer.FillRectangle(whole, entries[i]->IsEnabled() ? 0xFF3C6EB4u : 0xFF505050u, kPaintMode);
     }
     const YRect text{left + Metric(kMetricLeft), clientRect.top,

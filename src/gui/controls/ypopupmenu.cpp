@@ -8,9 +8,11 @@
 #include "gui/control/ycontrolpainter.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yscrollbar.h"
+#include "gui/controls/ystyleitems.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/draw/yforwardingdrawer.h"
+#include "gui/image/yalphamask.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ycontrolwindow.h"
 #include "io/yxmlitem.h"
@@ -65,7 +67,11 @@ int32_t Clamp32(int64_t value) {
 // ---- rows ----
 
 YMenuList::YMenuList(YPopupMenu* owningMenu, const YString& listName)
-    : YListBox(owningMenu, listName), menu(owningMenu) {}
+    : YListBox(owningMenu, listName), menu(owningMenu) {
+  // The rows lie on the menu's own frame: a list frame inside it would narrow the rows the
+  // menu was sized for.
+  controlType = kControlNoBackground;
+}
 
 YExtent YMenuList::GetMinimalSize() { return YListBox::GetMinimalSize(); }
 
@@ -100,24 +106,31 @@ int32_t YMenuList::GetCursorAt(YPoint point) {
 void YMenuList::PaintItemCaption(YDrawer& drawer, const YCaptionHandle& handle, YRect rect,
                                  uint8_t visualState, int32_t index) {
   if (menu->hasSubmenuItems != 0) {
-    const int32_t space = menu->arrowGap + YPopupMenu::kArrowWidth;
+    const int32_t space = menu->arrowGap + menu->GetArrowWidth();
     YRect arrow{std::max(rect.left, rect.right - space + 1), rect.top, rect.right, rect.bottom};
     rect.right = arrow.left - 1;
     YMenuItem* item = menu->GetMenuItem(index);
     if (item != nullptr && item->submenu != nullptr) {
-      // The style has no submenu arrow icon yet: a small triangle in its text colour.
-      const int32_t middle = (arrow.top + arrow.bottom) / 2;
-      const int32_t x = arrow.left + (arrow.right - arrow.left + 1 - YPopupMenu::kArrowWidth / 2) / 2;
       const YColor colour = GetStyleColor(1) != 0 ? GetStyleColor(1) : 0xFFE0E0E0u;
-      for (int32_t i = 0; i < YPopupMenu::kArrowWidth / 2; ++i) {
-        drawer.FillRectangle({x + i, middle - (YPopupMenu::kArrowWidth / 2 - 1 - i), x + i,
-                              middle + (YPopupMenu::kArrowWidth / 2 - 1 - i)},
-                             colour, kPaintMode);
+      if (YAlphaMask* icon = StyleSubmenuArrow(this, visualState)) {
+        drawer.PaintAlignedMask(arrow, icon, {0, 0, icon->GetWidth() - 1, icon->GetHeight() - 1}, 0,
+                                colour, kPaintMode, -1, -1);
+      } else {
+        // A style without the icon: a small triangle in its text colour.
+        const int32_t middle = (arrow.top + arrow.bottom) / 2;
+        const int32_t x = arrow.left + (arrow.right - arrow.left + 1 - YPopupMenu::kArrowWidth / 2) / 2;
+        for (int32_t i = 0; i < YPopupMenu::kArrowWidth / 2; ++i) {
+          drawer.FillRectangle({x + i, middle - (YPopupMenu::kArrowWidth / 2 - 1 - i), x + i,
+                                middle + (YPopupMenu::kArrowWidth / 2 - 1 - i)},
+                               colour, kPaintMode);
+        }
       }
     }
   }
   YListBox::PaintItemCaption(drawer, handle, rect, visualState, index);
 }
+
+YControl* YMenuList::GetRowLookControl() { return menu; }
 
 void YMenuList::ClickItem(const YControlEvent& event, int32_t index) {
   YListBox::ClickItem(event, index);
@@ -170,6 +183,13 @@ void YPopupMenu::AddSeparator() {
   AddItem(separator);
 }
 
+int32_t YPopupMenu::GetArrowWidth() {
+  uint8_t state = 0;
+  list->GetVisualState(state);
+  const YAlphaMask* icon = StyleSubmenuArrow(list, state);
+  return icon != nullptr ? icon->GetWidth() : kArrowWidth;
+}
+
 YMenuItem* YPopupMenu::GetMenuItem(int32_t index) const {
   return index >= 0 && index < GetCount() ? items->items[index] : nullptr;
 }
@@ -209,7 +229,7 @@ YExtent YPopupMenu::ComputeSize() {
   for (YMenuItem* item : items->items) {
     if (item->submenu != nullptr) hasSubmenuItems = 1;
   }
-  int64_t a = hasSubmenuItems != 0 ? arrowGap + kArrowWidth : 0;
+  int64_t a = hasSubmenuItems != 0 ? static_cast<int64_t>(arrowGap) + GetArrowWidth() : 0;
   if (list->ShowsChecks()) a += list->checkBoxSize + 2 * static_cast<int64_t>(list->checkBoxGap);
   const int32_t r0 = list->rowHeight;
   MeasuringDrawer measuring(list);

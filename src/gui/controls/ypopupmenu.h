@@ -69,6 +69,8 @@ class YMenuList : public YListBox {
   void PaintItemCaption(YDrawer& drawer, const YCaptionHandle& handle, YRect rect,
                         uint8_t visualState, int32_t index) override;
   void ClickItem(const YControlEvent& event, int32_t index) override;
+  // The rows take the style's menu pictures.
+  YControl* GetRowLookControl() override;
 
   YPopupMenu* menu;
 };
@@ -99,6 +101,8 @@ class YPopupMenu : public YPopupWindow {
   void LoadDescription(const YXmlItem& element);
   int32_t GetCount() const { return items->items.GetCount(); }
   YMenuItem* GetMenuItem(int32_t index) const;
+  // The width of the submenu arrow: the style's icon "right", else kArrowWidth.
+  int32_t GetArrowWidth();
   YMenuList* GetList() const { return list; }
   YButton* GetCloseButton() const { return closeButton; }
 

@@ -7,6 +7,7 @@
 
 #include "gui/draw/ydrawer.h"
 #include "gui/layout/yguityperegistry.h"
+#include "gui/style/ystyle.h"
 #include "gui/window/ywindowstate.h"
 #include "io/yxmlitem.h"
 
@@ -216,9 +217,17 @@ int32_t YScrollBar::ProcessEvent(YControlEvent& event) {
     case YControlEvent::kMouseMove:
       if (event.type != YControlEvent::kMouseMove ||
           (event.modifiers & YControlEvent::kLeftButton) != 0) {
-        const int32_t arrow = GetDefaultArrowLength();
-        ComputeThumb(arrow, kDefaultMinimalThumb);
-        HandleMouse(arrow, event);
+        // The style hands the press back with its arrow length; one without scroll-bar
+        // pictures does not, and the bar's own geometry applies.
+        styleAsked_ = false;
+        if (YStyle* look = GetStyle() != nullptr ? GetStyle()->GetStyleFor(window) : nullptr) {
+          look->ScrollBarClick(this, event);
+        }
+        if (!styleAsked_) {
+          const int32_t arrow = GetDefaultArrowLength();
+          ComputeThumb(arrow, kDefaultMinimalThumb);
+          HandleMouse(arrow, event);
+        }
       }
       break;
     case YControlEvent::kMouseWheel: {
@@ -263,7 +272,28 @@ int32_t YScrollBar::ProcessEvent(YControlEvent& event) {
   return YControl::ProcessEvent(event);
 }
 
+bool YScrollBar::GetStyleThumb(int32_t arrowLength, int32_t minimalThumb, int32_t& start, int32_t& end) {
+  styleAsked_ = true;
+  styleMinimalThumb = minimalThumb;
+  ComputeThumb(arrowLength, minimalThumb);
+  start = thumbStart;
+  end = thumbEnd;
+  return HasThumb();
+}
+
+void YScrollBar::StyleScrollBarClick(YControlEvent& event, int32_t arrowLength) {
+  styleAsked_ = true;
+  // The thumb the press is tested against is the one the style painted.
+  ComputeThumb(arrowLength, styleMinimalThumb);
+  HandleMouse(arrowLength, event);
+}
+
 int32_t YScrollBar::GetCursorAt(YPoint point) {
+  styleAsked_ = false;
+  if (YStyle* look = GetStyle() != nullptr ? GetStyle()->GetStyleFor(window) : nullptr) {
+    const int32_t cursor = look->GetScrollBarCursor(this, point);
+    if (styleAsked_) return cursor;
+  }
   const int32_t arrow = GetDefaultArrowLength();
   ComputeThumb(arrow, kDefaultMinimalThumb);
   const int32_t along = IsHorizontal() ? point.x : point.y;
@@ -279,7 +309,15 @@ YExtent YScrollBar::GetMinimalSize() {
                         : YExtent{kThickness, 2 * kThickness + kDefaultMinimalThumb};
 }
 
+bool YScrollBar::PaintBackground(YDrawer& drawer) {
+  styleAsked_ = false;
+  const bool more = YControl::PaintBackground(drawer);
+  paintedByStyle_ = styleAsked_;
+  return more;
+}
+
 void YScrollBar::Paint(YDrawer& drawer) {
+  if (paintedByStyle_) return;
   const int32_t arrow = GetDefaultArrowLength();
   ComputeThumb(arrow, kDefaultMinimalThumb);
   const bool horizontal = IsHorizontal();

@@ -3,17 +3,18 @@
 // position, horizontal or vertical, with an arrow at each end, a track and a thumb. Every
 // scrolling control builds one as a child and listens to its change event.
 //
-// The style paints the bar and passes its arrow length to ComputeThumb and HandleMouse, so
-// that hit testing agrees with the picture. A style without scroll-bar painting leaves the
-// bar to paint itself with the drawer: arrows as long as the bar is thick and a thumb of at
-// least kDefaultMinimalThumb pixels.
+// The style paints the bar and passes its arrow length to ComputeThumb and HandleMouse (through
+// the style hooks), so that hit testing agrees with the picture. A style that never asks for
+// the thumb has no scroll-bar pictures: the bar then paints itself with the drawer, with
+// arrows as long as the bar is thick and a thumb of at least kDefaultMinimalThumb pixels.
 #include <cstdint>
 
 #include "gui/control/ycontrol.h"
+#include "gui/style/ystylecontrolhooks.h"
 
 class YXmlItem;
 
-class YScrollBar : public YControl {
+class YScrollBar : public YControl, public YStyleControlHooks {
  public:
   static constexpr int32_t kDefaultMinimalThumb = 8;
   // The cursors the bar shows: the arrow, the hand over an arrow, the four-way move over
@@ -69,7 +70,14 @@ class YScrollBar : public YControl {
 
   int32_t ProcessEvent(YControlEvent& event) override;
   int32_t GetCursorAt(YPoint point) override;
+  bool PaintBackground(YDrawer& drawer) override;
   void Paint(YDrawer& drawer) override;
+
+  // What the style asks while it paints, answers the cursor or routes a press: the thumb
+  // for its arrow length and smallest thumb, and the press with its arrow length.
+  bool GetStyleThumb(int32_t arrowLength, int32_t minimalThumb, int32_t& start, int32_t& end) override;
+  bool IsStyleThumbDragged() const override { return dragging != 0; }
+  void StyleScrollBarClick(YControlEvent& event, int32_t arrowLength) override;
   YExtent GetMinimalSize() override;
 
   // The first visible unit (the control base's position is the bar's place in its parent).
@@ -81,6 +89,8 @@ class YScrollBar : public YControl {
   int32_t thumbEnd = -1;
   int32_t dragOffset = -1;
   int32_t dragging = 0;
+  // The smallest thumb the style last asked for; the default until it asks.
+  int32_t styleMinimalThumb = kDefaultMinimalThumb;
 
  private:
   // Stores the target through the clamp rule; on a change invalidates and, with notify,
@@ -88,6 +98,11 @@ class YScrollBar : public YControl {
   bool MoveTo(int64_t target, bool notify);
   // The pointer along the axis, limited to the bar.
   int32_t AxisPosition(YPoint windowPoint) const;
+
+  // Set when the style asked for the thumb or took a press since it was last cleared.
+  bool styleAsked_ = false;
+  // The style painted the whole bar in this paint's background.
+  bool paintedByStyle_ = false;
 };
 
 // A bar that fills the band a layout gives it along a control's edge, as thick as its own

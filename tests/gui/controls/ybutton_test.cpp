@@ -166,7 +166,10 @@ TEST(YButton, StandardButtonsCarryTheirCaptionAndResult) {
     EXPECT_EQ(b.modalValue, c.result) << c.caption;
     EXPECT_EQ(b.GetCaptionText(), YString::ConstructFromAscii(c.caption));
     EXPECT_EQ(b.minimalClientSize.y, 24);
+    EXPECT_EQ(b.flags.upperCase, 0) << "a button's caption keeps its case";
   }
+  YRepeaterButton repeater(t.window, Name("R"), YCaptionHandle(YString("r"), 24));
+  EXPECT_EQ(repeater.flags.upperCase, 0);
 }
 
 TEST(YButton, DescriptionAndWindowStateRoundTrip) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "controls_test_util.h"
+#include "menu_test_util.h"
+#include "gui/controls/ypopupmenu.h"
 #include "core/yexception.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "io/yxmlitem.h"
@@ -95,11 +97,24 @@ TEST(YCheckBox, RightClicksResetOrOfferTheMenu) {
   YHeadlessWindowSystem windows;
   Tree t;
   YCheckBox* box = AddBox(t, "B", YBoundBool());
+  // The menu runs modally: the responder reads its rows and presses a key in it.
+  // Each row's command and icon.
+  std::vector<std::pair<int64_t, int32_t>> rows;
+  int32_t key = 0;
+  windows.dialogResponder = [&](YWindowControl* window) {
+    auto* menu = dynamic_cast<YPopupMenu*>(window);
+    ASSERT_NE(menu, nullptr);
+    rows.clear();
+    for (int32_t i = 0; i < menu->GetCount(); ++i) {
+      rows.emplace_back(menu->GetMenuItem(i)->value, menu->GetMenuItem(i)->icon);
+    }
+    menutest::Key(menu, key);
+  };
   YControlEvent ctrl;
   ctrl.type = YControlEvent::kRightUp;
   ctrl.modifiers = YControlEvent::kControl;
   EXPECT_FALSE(box->ResetToDefault(&ctrl)) << "already at its default";
-  EXPECT_TRUE(windows.menu.empty());
+  EXPECT_TRUE(rows.empty());
   box->Toggle();
   EXPECT_TRUE(box->ResetToDefault(&ctrl));
   EXPECT_EQ(box->GetState(), 0);
@@ -107,16 +122,15 @@ TEST(YCheckBox, RightClicksResetOrOfferTheMenu) {
   YControlEvent plain = ctrl;
   plain.modifiers = 0;
   box->Toggle();
-  windows.chosenCommand = 1;
+  key = YControlEvent::kVkEnter;
   EXPECT_TRUE(box->ResetToDefault(&plain));
-  ASSERT_EQ(windows.menu.size(), 1u) << "no help text, no Help item";
-  EXPECT_EQ(windows.menu[0].caption, YString("Default value"));
+  using Rows = std::vector<std::pair<int64_t, int32_t>>;
+  EXPECT_EQ(rows, (Rows{{1, 116}})) << "no help text, no Help item";
   EXPECT_EQ(box->GetState(), 0);
   box->help = YString("Turns it on.");
-  windows.chosenCommand = -1;
+  key = YControlEvent::kVkEscape;
   EXPECT_FALSE(box->ResetToDefault(&plain));
-  ASSERT_EQ(windows.menu.size(), 2u);
-  EXPECT_EQ(windows.menu[1].icon, 30);
+  EXPECT_EQ(rows, (Rows{{1, 116}, {2, 30}}));
 }
 
 TEST(YCheckBox, WindowStateAndDescription) {
@@ -165,6 +179,10 @@ TEST(YCheckBox, ATitledBoxShowsRichTextAndKeepsItsCase) {
   ASSERT_NE(caption, nullptr);
   EXPECT_NE(caption->options & YCaption::kRichText, 0);
   EXPECT_EQ(caption->alignment, 1);
+  EXPECT_EQ(box.flags.upperCase, 0);
+  // A plain box lets the style upper-case its caption.
+  YCheckBox plain(t.window, Name("P"), YCaptionHandle(YString("c"), 24), YBoundBool());
+  EXPECT_EQ(plain.flags.upperCase, 1);
 }
 
 }  // namespace

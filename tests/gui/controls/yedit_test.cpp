@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "controls_test_util.h"
+#include "gui/controls/ypopupmenu.h"
 #include "gui/window/yheadlesswindowsystem.h"
+#include "menu_test_util.h"
+#include "text_util.h"
 #include "io/yxmlitem.h"
 #include "win32/message_box.h"
 
@@ -44,6 +47,18 @@ class EditTest : public ::testing::Test {
     int32_t last = 0;
     edit->GetSelectionRange(first, last);
     return {first, last};
+  }
+
+  // The context menu's rows, a disabled one in brackets.
+  std::string MenuRows() const {
+    std::string out;
+    YPopupMenu* menu = edit->contextMenu.get();
+    for (int32_t i = 0; menu != nullptr && i < menu->GetCount(); ++i) {
+      YMenuItem* item = menu->GetMenuItem(i);
+      const std::string text = testutil::S(item->GetText());
+      out += (i > 0 ? "," : "") + (item->IsSelectable() ? text : "(" + text + ")");
+    }
+    return out;
   }
 
   YHeadlessWindowSystem windows;
@@ -259,13 +274,37 @@ TEST_F(EditTest, FiltersMasksAndReadOnly) {
   edit->SetSelection(0, 2);
   Type(t, u"x");
   EXPECT_EQ(Text(), u"hello");
-  windows.chosenCommand = -1;
   YControlEvent up;
   up.type = YControlEvent::kRightUp;
   edit->ProcessEvent(up);
-  ASSERT_EQ(windows.menu.size(), 2u);
-  EXPECT_EQ(windows.menu[0].caption, YString("Copy"));
-  EXPECT_EQ(windows.menu[1].caption, YString("Select all"));
+  EXPECT_EQ(MenuRows(), "Copy,Select all") << "a read-only edit offers no editing";
+}
+
+TEST_F(EditTest, TheContextMenuDisablesWhatCannotBeDoneAndItsChoiceIsTheCommand) {
+  edit->SetText(YString("hello"));
+  YControlEvent up;
+  up.type = YControlEvent::kRightUp;
+  edit->ProcessEvent(up);
+  EXPECT_EQ(MenuRows(), "(Copy),Paste,(Cut),Clear,Select all") << "nothing selected";
+  YPopupMenu* first = edit->contextMenu.get();
+  edit->SetSelection(1, 3);
+  edit->ProcessEvent(up);
+  EXPECT_NE(edit->contextMenu.get(), first);
+  EXPECT_EQ(MenuRows(), "Copy,Paste,Cut,Clear,Select all");
+  edit->SetText(YString());
+  edit->ProcessEvent(up);
+  EXPECT_EQ(MenuRows(), "(Copy),Paste,(Cut),(Clear),Select all");
+
+  // The modeless menu ends with "Select all"; its close runs the command.
+  edit->SetText(YString("hello"));
+  edit->SetCaretPos(2);
+  edit->ProcessEvent(up);
+  YPopupMenu* menu = edit->contextMenu.get();
+  menu->GetList()->SetCurrentItem(4, false);
+  menutest::Key(menu, YControlEvent::kVkEnter);
+  t.native->Tick();
+  EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{0, 4}));
+  EXPECT_EQ(edit->GetCaretPos(), 2);
 }
 
 TEST_F(EditTest, MenuSelectAllKeepsTheCaretAndCutCopiesFirst) {
