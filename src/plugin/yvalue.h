@@ -149,6 +149,8 @@ class YValue {
   YShortString id{"value"};
   // Set by every operation that writes the variable; the owner clears it.
   uint8_t changed = 0;
+  // Integer and choice values: a value control may offer their steps as a menu.
+  uint8_t discrete = 0;
 };
 
 // The shared body of the integer, 8-bit and double values: a bound variable, a range, a

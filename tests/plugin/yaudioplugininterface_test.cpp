@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -201,10 +202,16 @@ TEST(YAudioPluginInterface, HostNamesSetTheWorkaroundFlagOnlyForARealPrefix) {
     host.CheckHostName();
     EXPECT_FALSE(IsBitwigHost()) << text;
   }
-  RecordingHost host;
-  host.hostProduct = YString("BITWIG Studio 5");
-  host.CheckHostName();
-  EXPECT_TRUE(IsBitwigHost());
+  // The flag is never cleared, so the real prefix is tried in a child process: later tests
+  // (value-control drags) would otherwise run as if under that host.
+  EXPECT_EXIT(
+      {
+        RecordingHost host;
+        host.hostProduct = YString("BITWIG Studio 5");
+        host.CheckHostName();
+        std::exit(IsBitwigHost() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(YAudioPluginInterface, EditorResizeIsRefusedByTheBase) {

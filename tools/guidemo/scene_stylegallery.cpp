@@ -122,6 +122,13 @@ void CopyPicture(const YBitmap& picture, YBitmap& bitmap) {
   for (int64_t i = 0; i < static_cast<int64_t>(bitmap.GetWidth()) * bitmap.GetHeight(); ++i) to[i] = from[i];
 }
 
+void PaintStandIn(YStandInWindow& native, YBitmap& bitmap) {
+  native.Layout();
+  native.Tick();
+  CopyPicture(native.bitmap, bitmap);
+  native.Forget();
+}
+
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
   YTexturedStyle style;
   LoadDemoStyle(style, scale);
@@ -178,10 +185,7 @@ void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
     auto* tabs = Add(window, "Tabs", 22, {216, 262, 393, 291}, s);
     tabs->captionType = 0;
 
-    native.Layout();
-    native.Tick();
-    CopyPicture(native.bitmap, bitmap);
-    native.Forget();
+    PaintStandIn(native, bitmap);
   }
   delete window;
 }

@@ -375,6 +375,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "editor with its ramp, palette, HSV field, sliders, hex entry and swatches; the rows and "
        "the colour on stderr",
        DrawTreesColours},
+      {"value-controls",
+       "knobs (gain, frequency, bipolar pan), a rotator, a tracker and an interval tracker, a "
+       "vertical slider, a value button, switchers with and without arrows and a zoomed-in zoomer",
+       DrawValueControls},
   };
   return scenes;
 }

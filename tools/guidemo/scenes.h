@@ -7,6 +7,7 @@
 class YBitmap;
 class YFlatTestStyle;
 class YFont;
+class YStandInWindow;
 class YTexturedStyle;
 
 struct YDemoScene {
@@ -26,6 +27,9 @@ void DrawControlTree(YBitmap& bitmap, int32_t scale);
 // The same paints through the OpenGL drawer; an empty bitmap, with the reason on stderr, when
 // the system has no OpenGL.
 void DrawControlTreeOpenGL(YBitmap& bitmap);
+// Lays the stand-in's window out, paints it, copies its pixels into bitmap and lets the
+// window go.
+void PaintStandIn(YStandInWindow& native, YBitmap& bitmap);
 // The style-gallery scene (scene_stylegallery.cpp), drawn by the style at the scale.
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale);
 // The product's embedded default style, read for the scale.
@@ -44,3 +48,10 @@ void SetDemoFont(YFlatTestStyle& style, YFont& font, int32_t scale = 1);
 void DrawTreesColours(YBitmap& bitmap);
 // The picture a scene painted, copied into the bitmap at its size.
 void CopyPicture(const YBitmap& picture, YBitmap& bitmap);
+
+class YControl;
+class YLayout;
+// The value-controls scene (scene_valuecontrols.cpp): the builder adds its controls under
+// parent through layout, so other scenes and windows can show them.
+void AddValueControls(YControl* parent, YLayout* layout);
+void DrawValueControls(YBitmap& bitmap);
