@@ -85,7 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (root && CountProcessors(root.get()) <= kRunLimit) {
-    Run(root.get(), size > 1 ? data[1] : 0);
+    try {
+      Run(root.get(), size > 1 ? data[1] : 0);
+    } catch (const YException&) {
+      // A tree that parses can still ask for more delay lines than a channel accepts; the
+      // channel's set-up refuses it with a message, as the module reports to the user.
+      return 0;
+    }
   }
   return 0;
 }
