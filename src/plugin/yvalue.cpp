@@ -308,6 +308,7 @@ template class YNumericValue<int16_t>;
 
 YIntValue::YIntValue(int32_t* variable, int32_t initial, int32_t minimum, int32_t maximum)
     : YNumericValue<int32_t>(variable, initial) {
+  discrete = 1;
   min = minimum;
   max = maximum;
   UpdateIncrements();
@@ -391,6 +392,7 @@ double YPowerOfTwoValue::ParseNormalized(const YString& text) {
 // ---- YBoolValue ----
 
 YBoolValue::YBoolValue(uint8_t* variable, uint8_t initial) : YNumericValue<uint8_t>(variable, initial) {
+  discrete = 1;
   min = 0;
   max = 1;
   UpdateIncrements();
@@ -496,6 +498,7 @@ YChoiceValue::YChoiceValue(int32_t* variable, const char* const* itemTable, int3
       def(defaultIndex),
       pointer(variable != nullptr ? variable : &own),
       items(itemTable) {
+  discrete = 1;
   if (variable == nullptr) own = defaultIndex;
 }
 

@@ -15,6 +15,7 @@
 #include "io/yarchive.h"
 
 class YControl;
+class YEditDialogWindow;
 class YParameter;
 
 // "{0;.2}" of 20 - 19.95 x^(1/4): the Q of a normalized band width.
@@ -60,6 +61,9 @@ class YValue {
     static_cast<void>(parent);
     return nullptr;
   }
+  // Called when a value control opens typed entry for the value: the value may add its
+  // entry panels to the dialog's extra panel. The base adds none.
+  virtual void AddEntryPanels(YEditDialogWindow* dialog) { static_cast<void>(dialog); }
   virtual void Clamp() {}
   virtual bool Increment(int32_t steps, int32_t shift) {
     static_cast<void>(steps);
@@ -128,6 +132,8 @@ class YValue {
   YShortString id{"value"};
   // Set by every operation that writes the variable; the owner clears it.
   uint8_t changed = 0;
+  // Integer and choice values: a value control may offer their steps as a menu.
+  uint8_t discrete = 0;
 };
 
 // The shared body of the integer, 8-bit and double values: a bound variable, a range, a

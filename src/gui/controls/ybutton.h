@@ -10,42 +10,10 @@
 #include <cstdint>
 
 #include "core/ytimer.h"
+#include "gui/controls/ybound.h"
 #include "gui/controls/ystatic.h"
 
 class YXmlItem;
-
-// A bool-like byte that a control either owns or shares with its owner: the pointer names
-// the byte in use, the own byte when nothing outside is bound.
-struct YBoundBool {
-  uint8_t own = 0;
-  uint8_t* current = &own;
-  bool set = false;
-
-  YBoundBool() = default;
-  YBoundBool(const YBoundBool& other) { *this = other; }
-  YBoundBool& operator=(const YBoundBool& other) {
-    own = other.own;
-    set = other.set;
-    current = other.current == &other.own ? &own : other.current;
-    return *this;
-  }
-
-  // A value to store, a byte to share, or nothing (the own byte).
-  static YBoundBool Value(uint8_t value) {
-    YBoundBool b;
-    b.own = value;
-    b.set = true;
-    return b;
-  }
-  static YBoundBool Bind(uint8_t* byte) {
-    YBoundBool b;
-    if (byte != nullptr) b.current = byte;
-    return b;
-  }
-  bool IsBound() const { return current != &own; }
-  uint8_t Get() const { return *current; }
-  void Put(uint8_t value) { *current = value; }
-};
 
 // The standard dialog buttons.
 enum class YStandardButton : int32_t { kOk = 0, kCancel, kClose, kYes, kNo, kProcess };

@@ -16,10 +16,6 @@
 namespace {
 
 constexpr int32_t kHandCursor = 4;
-constexpr int32_t kResetIcon = 116;
-constexpr int32_t kHelpIcon = 30;
-constexpr int32_t kCommandDefault = 1;
-constexpr int32_t kCommandHelp = 2;
 
 uint8_t ClampState(uint8_t value) {
   if (value <= 1) return value;
@@ -106,22 +102,7 @@ void YCheckBox::SelectInGroup() {
 }
 
 void YCheckBox::BindState(const YBoundBool& binding) {
-  bool changed = false;
-  if (binding.IsBound()) {
-    if (state.current != binding.current) {
-      state.current = binding.current;
-      changed = true;
-    }
-  } else if (binding.set) {
-    if (state.Get() != binding.own) {
-      state.Put(binding.own);
-      changed = true;
-    }
-  } else if (state.IsBound()) {
-    state.current = &state.own;
-    changed = true;
-  }
-  if (changed) Changed();
+  if (state.Take(binding)) Changed();
 }
 
 YCaptionHandle YCheckBox::GetStateImage(int32_t forState) const {
@@ -188,22 +169,13 @@ bool YCheckBox::ResetToDefault(const YControlEvent* event) {
 bool YCheckBox::ShowContextMenu() {
   if (GetWindowSystem() == nullptr) return false;
   YArray<YMenuEntry> entries;
-  auto add = [&entries](const char* caption, const char* tooltip, int32_t icon, int32_t command) {
-    YMenuEntry entry;
-    entry.caption = YString::ConstructFromAscii(caption);
-    entry.tooltip = YString::ConstructFromAscii(tooltip);
-    entry.icon = icon;
-    entry.command = command;
-    entries.Add(entry);
-  };
-  add("Default value", "Resets the parameter to its default value.", kResetIcon, kCommandDefault);
-  if (!help.IsEmpty()) add("Help", "Displays information about the parameter.", kHelpIcon, kCommandHelp);
+  AddValueMenuEntries(entries, !help.IsEmpty());
   const int32_t chosen = ShowMenuEntries(this, entries);
-  if (chosen == kCommandDefault) {
+  if (chosen == kValueMenuDefault) {
     ResetToDefault(nullptr);
     return true;
   }
-  if (chosen == kCommandHelp) {
+  if (chosen == kValueMenuHelp) {
     if (YControlHelp* shower = GetControlHelp()) shower->ShowControlHelp(this);
     return true;
   }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Maker = YControl* (*)(YControl* parent, const YString& name, const YXmlItem& element);
+using Maker = YControlMaker;
 
 // Builds the control under parent from the element's attributes, adds it to the parent's
 // last layout when asked, then builds the element's children inside it.
@@ -43,6 +43,10 @@ C* Loaded(C* control, const YXmlItem& element) {
 YCaptionHandle EmptyCaption() { return YCaptionHandle(YString(), 24); }
 
 }  // namespace
+
+YGuiTypeCreator* MakeControlCreator(const char* typeName, YControlMaker make) {
+  return new ControlCreator(typeName, make);
+}
 
 void RegisterCaptionControlCreators(YGuiTypeRegistry& registry) {
   const struct {

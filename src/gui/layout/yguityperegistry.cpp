@@ -9,6 +9,7 @@
 #include "gui/control/ycontrol.h"
 #include "gui/controls/ylistregistry.h"
 #include "gui/controls/ystatic_creators.h"
+#include "gui/controls/yvaluecreators.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yoverlaylayout.h"
@@ -230,6 +231,7 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
 
     RegisterListControls(*this);
     RegisterCaptionControlCreators(*this);
+    RegisterValueControlCreators(*this);
   } catch (...) {
     DeleteAll();
     throw;

@@ -24,3 +24,20 @@ inline YControlHelp*& ControlHelpSlot() {
 }
 inline YControlHelp* GetControlHelp() { return ControlHelpSlot(); }
 inline void SetControlHelp(YControlHelp* help) { ControlHelpSlot() = help; }
+
+// The context menu of a control that edits a value: "Default value" (command 1) and, for a
+// control with a help text, "Help" (command 2).
+constexpr int32_t kValueMenuDefault = 1;
+constexpr int32_t kValueMenuHelp = 2;
+inline void AddValueMenuEntries(YArray<YMenuEntry>& entries, bool withHelp) {
+  const auto add = [&entries](const char* text, const char* description, int32_t icon, int32_t command) {
+    YMenuEntry entry;
+    entry.caption = YString::ConstructFromAscii(text);
+    entry.tooltip = YString::ConstructFromAscii(description);
+    entry.icon = icon;
+    entry.command = command;
+    entries.Add(entry);
+  };
+  add("Default value", "Resets the parameter to its default value.", 116, kValueMenuDefault);
+  if (withHelp) add("Help", "Displays information about the parameter.", 30, kValueMenuHelp);
+}

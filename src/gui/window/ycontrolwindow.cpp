@@ -224,7 +224,7 @@ void ShowModeless(YWindowControl* control) {
   if (control != nullptr) ShowRunning(control, true);
 }
 
-void ShowPopupAt(YWindowControl* control, YWindowControl* anchor, bool below) {
+void ShowPopupAt(YWindowControl* control, YControl* anchor, bool below) {
   YWindowSystem* system = control->GetSystem();
   control->flags.moveToScreenCenter = 0;
   control->flags.saveWindowPos = 0;
