@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "gui/draw/yrecordingdrawer.h"
 #include "plugin/yparameter.h"
 #include "value_test_util.h"
 
@@ -131,6 +132,29 @@ TEST(YOrderControl, ArrowKeysMoveTheSelectionAndAreConsumedAtTheEnds) {
   up.type = E::kKeyUp;
   up.key = E::kVkLeft;
   EXPECT_EQ(o.control->ProcessEvent(up), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(YOrderControl, PaintsTheSelectedItemLastAtTheDragPositionInsideTheClientArea) {
+  Order o(3, 90);
+  o.control->SetSelectedPosition(nullptr, 0, false);
+  o.control->dragPosition = 200;
+  YRecordingDrawer drawer{90, 20};
+  o.control->Paint(drawer);
+  std::vector<std::string> fills;
+  for (const std::string& call : drawer.GetLog()) {
+    if (call.rfind("FillRectangle(", 0) == 0) fills.push_back(call);
+  }
+  ASSERT_EQ(fills.size(), 3u);
+  // Slots of 28, 29 and 29 with gaps of 2; the dragged first item is pushed back to end at 89.
+  EXPECT_NE(fills[0].find("{30,0,58,19}"), std::string::npos) << fills[0];
+  EXPECT_NE(fills[2].find("{62,0,89,19}"), std::string::npos) << fills[2];
+  // The highlight: value 128 of the blue item falls by 60 to 68, at the item's full alpha.
+  EXPECT_EQ(drawer.Count("FillRoundRectangle"), 1);
+  EXPECT_EQ(drawer.GetLog()[7], "FillRoundRectangle({62,0,89,19},4,0xff112344,1)");
 }
 
 }  // namespace

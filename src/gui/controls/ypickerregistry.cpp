@@ -1,0 +1,6 @@
+#include "gui/controls/ypickerregistry.h"
+
+#include "gui/controls/ytabset.h"
+#include "gui/layout/yguityperegistry.h"
+
+void RegisterPickerControlCreators(YGuiTypeRegistry& registry) { registry.InsertCreator(MakeTabSetCreator(), false); }
