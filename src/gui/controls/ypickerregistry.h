@@ -1,6 +1,5 @@
 #pragma once
-// The description creators of the tab set, the XY pad, the order control, the selector and
-// the vector editor.
+// The description creators of the tab set and the selector.
 class YGuiTypeRegistry;
 
 void RegisterPickerControlCreators(YGuiTypeRegistry& registry);
