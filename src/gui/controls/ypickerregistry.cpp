@@ -1,6 +1,10 @@
 #include "gui/controls/ypickerregistry.h"
 
+#include "gui/controls/yselector.h"
 #include "gui/controls/ytabset.h"
 #include "gui/layout/yguityperegistry.h"
 
-void RegisterPickerControlCreators(YGuiTypeRegistry& registry) { registry.InsertCreator(MakeTabSetCreator(), false); }
+void RegisterPickerControlCreators(YGuiTypeRegistry& registry) {
+  registry.InsertCreator(MakeTabSetCreator(), false);
+  registry.InsertCreator(MakeSelectorCreator(), false);
+}
