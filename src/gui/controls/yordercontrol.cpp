@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/control/ycontrolpainter.h"
+#include "gui/controls/yarrowkeys.h"
 #include "gui/draw/ycaption.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/ystyleshape.h"
@@ -294,14 +295,10 @@ int32_t YOrderControl::ProcessEvent(YControlEvent& event) {
       ReleaseMouseCapture();
       return YControl::ProcessEvent(event);
     case YControlEvent::kKeyDown:
-      if (event.key == YControlEvent::kVkRight || event.key == YControlEvent::kVkLeft) {
-        const int32_t next = *selected + (event.key == YControlEvent::kVkRight ? 1 : -1);
-        if (next >= 0 && next < GetItemCount()) SetSelectedPosition(nullptr, next, true);
+    case YControlEvent::kKeyUp:
+      if (yarrowkeys::Step(event, *selected, GetItemCount(), [this](int32_t p) { SetSelectedPosition(nullptr, p, true); })) {
         return 1;
       }
-      return YControl::ProcessEvent(event);
-    case YControlEvent::kKeyUp:
-      if (event.key == YControlEvent::kVkRight || event.key == YControlEvent::kVkLeft) return 1;
       return YControl::ProcessEvent(event);
     default:
       return YControl::ProcessEvent(event);

@@ -6,6 +6,7 @@
 
 #include "core/yvariant.h"
 #include "gui/control/ycontrolpainter.h"
+#include "gui/controls/yarrowkeys.h"
 #include "gui/controls/ystatic_creators.h"
 #include "gui/draw/ycaption.h"
 #include "gui/draw/ydrawer.h"
@@ -227,17 +228,10 @@ int32_t YSelector::ProcessEvent(YControlEvent& event) {
       }
       return 1;
     case YControlEvent::kKeyDown:
-      if (event.key == YControlEvent::kVkRight) {
-        if (sel < GetItemCount() - 1) SetSelection(YBoundInt::Value(sel + 1), true);
-        return 1;
-      }
-      if (event.key == YControlEvent::kVkLeft) {
-        if (sel >= 1) SetSelection(YBoundInt::Value(sel - 1), true);
-        return 1;
-      }
-      return YControl::ProcessEvent(event);
     case YControlEvent::kKeyUp:
-      if (event.key == YControlEvent::kVkRight || event.key == YControlEvent::kVkLeft) return 1;
+      if (yarrowkeys::Step(event, sel, GetItemCount(), [this](int32_t i) { SetSelection(YBoundInt::Value(i), true); })) {
+        return 1;
+      }
       return YControl::ProcessEvent(event);
     default:
       return YControl::ProcessEvent(event);

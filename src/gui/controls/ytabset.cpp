@@ -6,6 +6,7 @@
 #include "core/yexception.h"
 #include "core/yvariant.h"
 #include "gui/control/ycontrolpainter.h"
+#include "gui/controls/yarrowkeys.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yvaluecontrol.h"
@@ -371,17 +372,8 @@ int32_t YTabSet::ProcessEvent(YControlEvent& event) {
       ShowTabMenu();
       return 1;
     case YControlEvent::kKeyDown:
-      if (event.key == YControlEvent::kVkRight) {
-        if (sel < GetTabCount() - 1) Select(sel + 1, true);
-        return 1;
-      }
-      if (event.key == YControlEvent::kVkLeft) {
-        if (sel >= 1) Select(sel - 1, true);
-        return 1;
-      }
-      return YControl::ProcessEvent(event);
     case YControlEvent::kKeyUp:
-      if (event.key == YControlEvent::kVkRight || event.key == YControlEvent::kVkLeft) return 1;
+      if (yarrowkeys::Step(event, sel, GetTabCount(), [this](int32_t i) { Select(i, true); })) return 1;
       return YControl::ProcessEvent(event);
     default:
       return YControl::ProcessEvent(event);
