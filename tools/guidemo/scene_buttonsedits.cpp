@@ -43,7 +43,7 @@ YCheckBox* Box(YControl* parent, const char* caption, uint8_t state, int32_t x, 
 void DrawButtonsEdits(YBitmap& bitmap) {
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   YTexturedStyle style;
-  LoadDemoStyle(style, 1);
+  LoadEmbeddedStyle(style, 1);
   auto* window = At(new YPanel(root.get(), Name("Window"), true), 0, 0, kWidth, kHeight);
   window->controlType = kControlWindow;
   window->style = &style;

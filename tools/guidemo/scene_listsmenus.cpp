@@ -37,7 +37,7 @@ void DrawListsAndMenus(YBitmap& bitmap) {
   YHeadlessWindowSystem windows;
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   YTexturedStyle style;
-  LoadDemoStyle(style, 1);
+  LoadEmbeddedStyle(style, 1);
   auto* window = new YControl(root.get(), Ascii("Window"));
   window->controlType = kControlWindow;
   window->style = &style;

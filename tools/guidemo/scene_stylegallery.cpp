@@ -105,7 +105,7 @@ Sample* Add(YControl* parent, const char* text, int32_t type, YRect rect, int32_
 
 }  // namespace
 
-void LoadDemoStyle(YTexturedStyle& style, int32_t scale) {
+void LoadEmbeddedStyle(YTexturedStyle& style, int32_t scale) {
   const YDataRange bytes = GetEmbeddedResources();
   YMemoryStream in;
   in.Attach(bytes.data, bytes.size);
@@ -115,9 +115,19 @@ void LoadDemoStyle(YTexturedStyle& style, int32_t scale) {
   style.LoadDefinition(scale);
 }
 
+void PaintStandIn(YStandInWindow& native, YBitmap& bitmap) {
+  native.Layout();
+  native.Tick();
+  bitmap.SetSize({native.bitmap.GetWidth(), native.bitmap.GetHeight()});
+  const uint32_t* from = native.bitmap.GetPixels();
+  uint32_t* to = bitmap.GetPixels();
+  for (int64_t i = 0; i < static_cast<int64_t>(bitmap.GetWidth()) * bitmap.GetHeight(); ++i) to[i] = from[i];
+  native.Forget();
+}
+
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
   YTexturedStyle style;
-  LoadDemoStyle(style, scale);
+  LoadEmbeddedStyle(style, scale);
 
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   auto* window = Add(root.get(), "Style gallery", kControlWindow, {0, 0, kWidth - 1, kHeight - 1}, scale);
@@ -171,13 +181,7 @@ void DrawStyleGallery(YBitmap& bitmap, int32_t scale) {
     auto* tabs = Add(window, "Tabs", 22, {216, 262, 393, 291}, s);
     tabs->captionType = 0;
 
-    native.Layout();
-    native.Tick();
-    bitmap.SetSize({native.bitmap.GetWidth(), native.bitmap.GetHeight()});
-    const uint32_t* from = native.bitmap.GetPixels();
-    uint32_t* to = bitmap.GetPixels();
-    for (int64_t i = 0; i < static_cast<int64_t>(bitmap.GetWidth()) * bitmap.GetHeight(); ++i) to[i] = from[i];
-    native.Forget();
+    PaintStandIn(native, bitmap);
   }
   delete window;
 }

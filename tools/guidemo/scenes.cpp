@@ -370,6 +370,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "three-state check boxes, the radio look, an edit with a selection and a caret and a "
        "progress bar at 25 %",
        DrawButtonsEdits},
+      {"value-controls",
+       "knobs (gain, frequency, bipolar pan), a rotator, a tracker and an interval tracker, a "
+       "vertical slider, a value button, switchers with and without arrows and a zoomed-in zoomer",
+       DrawValueControls},
   };
   return scenes;
 }

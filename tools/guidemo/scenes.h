@@ -7,6 +7,7 @@
 class YBitmap;
 class YFlatTestStyle;
 class YFont;
+class YStandInWindow;
 class YTexturedStyle;
 
 struct YDemoScene {
@@ -24,10 +25,13 @@ void DrawControlTree(YBitmap& bitmap);
 // The same paints through the OpenGL drawer; an empty bitmap, with the reason on stderr, when
 // the system has no OpenGL.
 void DrawControlTreeOpenGL(YBitmap& bitmap);
+// The embedded default style read for a scale (scene_stylegallery.cpp).
+void LoadEmbeddedStyle(YTexturedStyle& style, int32_t scale);
+// Lays the stand-in's window out, paints it, copies its pixels into bitmap and lets the
+// window go.
+void PaintStandIn(YStandInWindow& native, YBitmap& bitmap);
 // The style-gallery scene (scene_stylegallery.cpp), drawn by the style at the scale.
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale);
-// The product's embedded default style, read for the scale.
-void LoadDemoStyle(YTexturedStyle& style, int32_t scale);
 // The layouts scene (scene_layouts.cpp).
 void DrawLayouts(YBitmap& bitmap);
 
@@ -37,3 +41,10 @@ void DrawListsAndMenus(YBitmap& bitmap);
 void DrawButtonsEdits(YBitmap& bitmap);
 // DejaVu Sans at 11 pixels as the style's font, or none when it is not installed.
 void SetDemoFont(YFlatTestStyle& style, YFont& font);
+
+class YControl;
+class YLayout;
+// The value-controls scene (scene_valuecontrols.cpp): the builder adds its controls under
+// parent through layout, so other scenes and windows can show them.
+void AddValueControls(YControl* parent, YLayout* layout);
+void DrawValueControls(YBitmap& bitmap);

@@ -10,6 +10,8 @@
 #include "value_test_util.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ypopupmenu.h"
+#include "gui/controls/ytracker.h"
+#include "gui/draw/yrecordingdrawer.h"
 #include "gui/window/yeditdialog.h"
 #include "io/yxmlitem.h"
 #include "plugin/yvalue.h"
@@ -325,6 +327,45 @@ TEST(YDragValueControl, ADiscreteClickCyclesThroughItsSteps) {
   click(E::kRightDown, E::kRightUp, E::kControl);
   seen.push_back(static_cast<YChoiceValue*>(button->value)->Get());
   EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 0, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// Black text, a half-transparent red value colour and the unit metrics of value buttons.
+class ValueColourStyle : public YFlatTestStyle {
+ public:
+  YColor GetColor(YControl* control, uint8_t state, int32_t id) override {
+    return id == 0 ? 0xFF000000u : YFlatTestStyle::GetColor(control, state, id);
+  }
+  YColor GetValueButtonColor(YControl*, uint8_t) override { return 0x80FF0000u; }
+  int32_t GetMetric(int32_t index) const override { return index == 43 ? 200 : index == 47 ? 256 : 0; }
+};
+
+struct ColourStyleHolder {
+  ValueColourStyle colours;
+};
+
+struct ColourBench : ColourStyleHolder, Bench {
+  ColourBench() { owner.style = &colours; }
+};
+
+TEST(YValueButton, TheBarRunsFromTheOriginAndTheCaptionTakesTheValueColour) {
+  ColourBench b;
+  auto* button = b.Put(new YValueButton(&b.owner, Name("Amount"), new YDoubleValue(nullptr, 1000, 0, 4000), true));
+  YRecordingDrawer drawer;
+  button->Paint(drawer);
+  ASSERT_FALSE(drawer.GetLog().empty());
+  EXPECT_EQ(drawer.GetLog()[0].rfind("FillRectangle({0,0,15,39},0x80ff0000,", 0), 0u)
+      << drawer.GetLog()[0] << ": a quarter of 59 pixels, rounded";
+  YCaption* caption = button->GetCaption().Get();
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->textAlpha, 200);
+  EXPECT_EQ(caption->colorIndex, -1);
+  // Weight (128 + 1) x 256 / 256 = 129 of red over black: 255 x 129 / 256 = 128.
+  EXPECT_EQ(caption->fixedColor, 0xFF800000u);
+  EXPECT_EQ(caption->textFlags, 25);
 }
 
 }  // namespace
