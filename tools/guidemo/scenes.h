@@ -47,4 +47,6 @@ class YLayout;
 // The value-controls scene (scene_valuecontrols.cpp): the builder adds its controls under
 // parent through layout, so other scenes and windows can show them.
 void AddValueControls(YControl* parent, YLayout* layout);
+// The XY pad, tab set, order control and selector of that scene (scene_pickers.cpp).
+void AddPickerControls(YControl* parent, YLayout* layout);
 void DrawValueControls(YBitmap& bitmap);
