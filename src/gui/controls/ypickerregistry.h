@@ -1,5 +1,5 @@
 #pragma once
-// The description creators of the tab set and the selector.
+// The description creators of the tab set, the selector and the vector editor.
 class YGuiTypeRegistry;
 
 void RegisterPickerControlCreators(YGuiTypeRegistry& registry);
