@@ -2,6 +2,7 @@
 // random trigger and the dependents; and the per-block glide, ramps and meters.
 #include <cmath>
 
+#include "control/ycornerweights.h"
 #include "control/ymultiparameter.h"
 #include "core/yrandom.h"
 #include "plugin/yaudioplugin.h"
@@ -12,33 +13,6 @@ namespace {
 const void* ThreadToken() {
   static thread_local char token;
   return &token;
-}
-
-// Bank weights of the XY pad: bilinear for four banks at the corners, else inverse distances
-// to points on a circle.
-void ComputeXYWeights(int32_t n, double x, double y, double* weights, double power) {
-  if (n == 4) {
-    weights[0] = (1 - y) * (1 - x);
-    weights[1] = (1 - y) * x;
-    weights[2] = (1 - x) * y;
-    weights[3] = x * y;
-    return;
-  }
-  constexpr double kDegree = 3.14159265358979323846 / 180.0;
-  const double a0 = n == 3 ? -90.0 : 0.0;
-  const double d = n == 3 ? -360.0 / n : 360.0 / n;
-  double sum = 0;
-  for (int32_t k = 0; k < n; ++k) {
-    const double angle = (a0 + k * d) * kDegree;
-    const double px = 0.5 + 0.5 * std::cos(angle);
-    const double py = 0.5 + 0.5 * std::sin(angle);
-    const double distance = std::hypot(x - px, y - py);
-    const double raised = std::pow(distance, power);
-    weights[k] = 1.0 / (raised > 1e-10 ? raised : 1e-10);
-    sum += weights[k];
-  }
-  const double scale = 1.0 / (sum > 1e-10 ? sum : 1e-10);
-  for (int32_t k = 0; k < n; ++k) weights[k] *= scale;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 200;
+constexpr int32_t kHeight = 300;
 
 YString Name(const char* text) { return YString::ConstructFromAscii(text); }
 
@@ -90,6 +90,8 @@ void AddValueControls(YControl* parent, YLayout* layout) {
   zoomer->scrollBar->minimalClientSize.x = 240;
   zoomer->SetView(0, 100, 30, 25, false);
   add(zoomer);
+
+  AddPickerControls(parent, layout);
 }
 
 void DrawValueControls(YBitmap& bitmap) {

@@ -32,8 +32,6 @@ void DrawControlTreeOpenGL(YBitmap& bitmap);
 void PaintStandIn(YStandInWindow& native, YBitmap& bitmap);
 // The style-gallery scene (scene_stylegallery.cpp), drawn by the style at the scale.
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale);
-// The product's embedded default style, read for the scale.
-void LoadDemoStyle(YTexturedStyle& style, int32_t scale);
 // The layouts scene (scene_layouts.cpp).
 void DrawLayouts(YBitmap& bitmap);
 
@@ -54,4 +52,6 @@ class YLayout;
 // The value-controls scene (scene_valuecontrols.cpp): the builder adds its controls under
 // parent through layout, so other scenes and windows can show them.
 void AddValueControls(YControl* parent, YLayout* layout);
+// The XY pad, tab set, order control and selector of that scene (scene_pickers.cpp).
+void AddPickerControls(YControl* parent, YLayout* layout);
 void DrawValueControls(YBitmap& bitmap);

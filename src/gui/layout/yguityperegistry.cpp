@@ -8,6 +8,7 @@
 #include "control/ymodulatorvalues.h"
 #include "gui/control/ycontrol.h"
 #include "gui/controls/ylistregistry.h"
+#include "gui/controls/ypickerregistry.h"
 #include "gui/controls/ystatic_creators.h"
 #include "gui/controls/yvaluecreators.h"
 #include "gui/layout/ycornerlayout.h"
@@ -232,6 +233,7 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
     RegisterListControls(*this);
     RegisterCaptionControlCreators(*this);
     RegisterValueControlCreators(*this);
+    RegisterPickerControlCreators(*this);
   } catch (...) {
     DeleteAll();
     throw;
