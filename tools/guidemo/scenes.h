@@ -32,6 +32,8 @@ void DrawControlTreeOpenGL(YBitmap& bitmap);
 void PaintStandIn(YStandInWindow& native, YBitmap& bitmap);
 // The style-gallery scene (scene_stylegallery.cpp), drawn by the style at the scale.
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale);
+// The product's embedded default style, read for the scale.
+void LoadDemoStyle(YTexturedStyle& style, int32_t scale);
 // The layouts scene (scene_layouts.cpp).
 void DrawLayouts(YBitmap& bitmap);
 
