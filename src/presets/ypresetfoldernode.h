@@ -5,6 +5,7 @@
 // tree is followed by a rebuild.
 #include "gui/controls/ytreeview.h"
 
+class YTextFilter;
 class YXmlItem;
 
 class YPresetFolderNode : public YTreeViewItem {
@@ -26,3 +27,26 @@ class YPresetFolderNode : public YTreeViewItem {
   YXmlItem* element = nullptr;
   YCaptionHandle caption;
 };
+
+// The "preset" elements below item (total) and those whose name, a blank and "info" match
+// the filter (matching; all of them without a filter).
+void CountPresets(const YXmlItem& item, const YTextFilter* filter, int32_t& total, int32_t& matching);
+// The markup of a folder's row: its name (escaped, so it shows as typed), then the count,
+// "(matching of total)" while a search runs.
+YString FormatFolderCaption(const YString& folderName, int32_t total, int32_t matching, bool searching);
+// Captions node and every node below it; the top node is "Root" and does not count the
+// presets of its randomizer folders.
+void UpdateFolderCaptions(YPresetFolderNode& node, const YTextFilter* filter);
+
+// The folder edits, done on the presets tree and the nodes in step.
+// A "Directory" named as typed at the end of parent's element, with its node; the node.
+YPresetFolderNode* AddPresetFolder(YPresetFolderNode& parent, const YString& folderName);
+void RenamePresetFolder(YPresetFolderNode& node, const YString& folderName);
+// Deletes the folder's element with everything in it and the node; its parent node, or
+// null (nothing done) for the top node.
+YPresetFolderNode* DeletePresetFolder(YPresetFolderNode& node);
+
+// "Total: n\nUndefined: n\n\n" and one "author: count" line per author named in the
+// presets' information after "Author: " (any case), authors compared without case, lines
+// in folded order.
+YString MakeAuthorsReport(const YXmlItem& folder);
