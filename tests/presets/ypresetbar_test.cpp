@@ -98,6 +98,23 @@ TEST_F(PresetBar, PresetsButtonShowsTheCurrentNameOrTheDefaultCaption) {
   EXPECT_EQ(BarOrder(plain), "Presets Previous Next | ");
 }
 
+TEST_F(PresetBar, StepsShowTheCurrentNameAndTheRandomSettingsButtonFollowsTheClipboard) {
+  bound.Create("First", 1);
+  bound.Create("Second", 2);
+  Host host;
+  bound.manager.AddRandomButton(&host, false, true);
+  bound.manager.AddClipboardButtons(&host);
+  YPresetsCaptionButton* presets = bound.manager.AddPresetButtons(&host, 1, false, true, true);
+  EXPECT_EQ(BarOrder(host), "Presets Previous Next Random | Copy Paste | Random ");
+  ASSERT_TRUE(bound.manager.StepPreset(nullptr, 1));
+  ASSERT_NE(presets->switchedCaption.Get(), nullptr);
+  EXPECT_EQ(S(presets->switchedCaption.Get()->text), S(bound.manager.current.name));
+  EXPECT_FALSE(bound.manager.current.name.IsEmpty());
+  for (int32_t i = 0; i < bound.manager.buttons.GetCount(); ++i) {
+    EXPECT_NE(bound.manager.buttons[i]->flags & YCaptionButton::kEnabled, 0);
+  }
+}
+
 TEST_F(PresetBar, CopyThenPasteGivesTheTargetItsSettingsBackInBothForms) {
   for (bool compressed : {true, false}) {
     bound.target.value = 0.25;
