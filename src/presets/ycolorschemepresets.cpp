@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/ycolor.h"
+#include "core/yexception.h"
 #include "gui/draw/ycaption.h"
 #include "gui/image/ybitmap.h"
 #include "gui/style/ybasestyle.h"
@@ -49,3 +50,26 @@ bool YColorSchemeTarget::LoadPreset(YXmlItem& tree, YControl*) {
   style->enableUpperCase = GetBoolAttribute(tree, "EnableUpperCase", true) ? 1 : 0;
   return true;
 }
+
+YColorSchemePresetManager::YColorSchemePresetManager() {
+  SetTarget(&schemeTarget, YString("StyleSettings"), nullptr, YString());
+}
+
+void YColorSchemePresetManager::SelectStyle(const YString& styleName) {
+  SetTarget(&schemeTarget, YStyleSettings::GetSchemeSetName(styleName), nullptr, YString());
+}
+
+bool ReadColorSchemePreset(YBaseStyle& style, const YString& setName, int32_t index, YXmlItem& settings) {
+  YColorSchemePresetManager manager;
+  manager.SetTarget(&manager.schemeTarget, setName, nullptr, YString());
+  manager.schemeTarget.style = &style;
+  manager.LoadPresets();
+  try {
+    manager.GetPresetSettings(index, settings);
+  } catch (const YException&) {
+    return false;
+  }
+  return true;
+}
+
+void InstallColorSchemeReader() { YStyleSettings::SetColorSchemeReader(&ReadColorSchemePreset); }

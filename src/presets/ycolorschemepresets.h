@@ -31,7 +31,19 @@ class YColorSchemeTarget : public YPresetable {
   int32_t swatchHeight = 24;
 };
 
+// Bound at construction to the set "StyleSettings"; SelectStyle moves it to the set of one
+// style.
 class YColorSchemePresetManager : public YPresetManager {
  public:
+  YColorSchemePresetManager();
+  void SelectStyle(const YString& styleName);
+
   YColorSchemeTarget schemeTarget;
 };
+
+// The style settings' scheme reader: the settings of the index-th top-level scheme of the
+// set; false when there is no such preset or it does not read. Errors in reading the set
+// itself are passed on.
+bool ReadColorSchemePreset(YBaseStyle& style, const YString& setName, int32_t index, YXmlItem& settings);
+// Hands ReadColorSchemePreset to the style settings (the GUI cannot reach the presets).
+void InstallColorSchemeReader();

@@ -8,6 +8,7 @@
 #include "core/ycolor.h"
 #include "gui/draw/ycaption.h"
 #include "gui/image/ybitmap.h"
+#include "gui/style/ystylesettings.h"
 #include "gui/style/ytexturedstyle.h"
 #include "io/ystream.h"
 #include "preset_fixture.h"
@@ -85,6 +86,49 @@ TEST(ColorSchemePresets, CaptionIsAStripOfTheFiveSwatches) {
   for (int x = 0; x < 15; ++x) {
     for (int y = 0; y < 2; ++y) EXPECT_EQ(strip.PixelAt(x, y), expected[x / 3]) << x << "," << y;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColorSchemePresets, StyleSettingsTakeTheChosenSchemeOfTheirStyle) {
+  presettest::DataRoot root;
+  YTexturedStyle style;
+  {
+    YColorSchemePresetManager manager;
+    manager.SelectStyle(YString("Neon Dark"));
+    EXPECT_EQ(testutil::S(manager.name), "StyleSettings_NeonDark");
+    manager.schemeTarget.style = &style;
+    for (uint32_t c : {0xFF000001u, 0xFF000002u, 0xFF000003u}) {
+      for (uint32_t& user : style.userMainColors) user = c;
+      manager.CreatePreset(nullptr, ColorToHexText(c), false, true);
+    }
+  }
+  InstallColorSchemeReader();
+  struct Case {
+    int scheme;
+    const char* color0;
+  } cases[] = {{2, "000003FF"}, {0, "000001FF"}, {3, nullptr}, {-1, nullptr}};
+  for (const Case& c : cases) {
+    YXmlItem settings;
+    YVariant v;
+    v.SetInt32(1);
+    settings.SetAttribute(YHashedName("SetDefaultColors"), v);
+    v.SetInt32(c.scheme);
+    settings.SetAttribute(YHashedName("ColorScheme"), v);
+    v.SetText(YString("Neon Dark"));
+    settings.SetAttribute(YHashedName("Style"), v);
+    v.SetText(YString("FFABCDEF"));
+    settings.SetAttribute(YHashedName("MainColor0"), v);
+    YStyleSettings::ApplyDefaultColors(style, settings);
+    if (c.color0 != nullptr) {
+      EXPECT_EQ(presettest::Attr(settings, "MainColor0"), c.color0) << c.scheme;
+    } else {
+      EXPECT_FALSE(settings.HasAttribute(YHashedName("MainColor0"))) << c.scheme;
+    }
+  }
+  YStyleSettings::SetColorSchemeReader(nullptr);
 }
 
 }  // namespace
