@@ -20,6 +20,7 @@
 class YCaptionButton;
 class YControl;
 class YPresetable;
+class YPresetsCaptionButton;
 class YPresetsWindow;
 
 // Turns on the tools for building preset libraries; off at start. While on, the stepping
@@ -71,6 +72,17 @@ class YPresetManager : public YEventReceiver {
   // The Random button on host, with the text "Random" or the randomize icon; with connect
   // its click runs Randomize. Null when the host made none.
   YCaptionButton* AddRandomButton(YControl* host, bool withText, bool connect);
+  // The bar on control (ypresetbar.cpp): Presets (with the current preset's name when
+  // showName > 0; a click opens the menu or the window), Previous and Next with withSteps,
+  // Random with withRandom, and Save and Create in design mode. Returns the Presets button.
+  YPresetsCaptionButton* AddPresetButtons(YControl* control, int32_t showName, bool openMenuOnClick,
+                                          bool withRandom, bool withSteps);
+  void AddClipboardButtons(YControl* control);
+  // The target's settings onto the system clipboard as text (readable XML with Alt held).
+  bool ClipboardCopy(YControl* control);
+  // Loads the clipboard's tree into the target; an empty clipboard or a tree that is not
+  // named after this manager changes nothing.
+  bool ClipboardPaste(YControl* control);
   // Closes the presets window when it is shown, else opens a new one over parent.
   void ShowPresetsWindow(YControl* parent, bool popup);
   // The presets window destroyed itself: the manager must not destroy it again.
@@ -85,6 +97,12 @@ class YPresetManager : public YEventReceiver {
   // Create: a preset with a random name, saved at once; errors go to the error box.
   void OnCreateClick(YEventArgs* args);
   void OnRandomizeClick(YEventArgs* args);
+  // Presets, window variant: nothing while unbound, a random preset with Ctrl held, else
+  // the presets window (a second click closes it).
+  void OnPresetsWindowClick(YEventArgs* args);
+  void OnCopyClick(YEventArgs* args);
+  void OnPasteClick(YEventArgs* args);
+  void OnPresetsButtonDestroyed(YEventArgs* args);
 
   // ---- the presets file ----
 
@@ -139,6 +157,9 @@ class YPresetManager : public YEventReceiver {
 
  private:
   void FireLoaded();
+  // An icon button of the bar on control, kept in buttons.
+  YCaptionButton* AddBarButton(YControl* control, const char* buttonName, int32_t icon, int8_t order,
+                               const char* help, void (YPresetManager::*handler)(YEventArgs*));
   void DeletePresetsWindow();
   void MarkCurrent(const YXmlItem& preset, const YPresetList& list);
   // The target writes the element; a declined or failed write deletes it (false).

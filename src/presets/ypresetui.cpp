@@ -3,6 +3,10 @@
 #include <cstdio>
 
 #include "core/ymemorybuffer.h"
+#include "gui/control/ycaptionbutton.h"
+#include "gui/control/ycontrol.h"
+#include "gui/controls/ybutton.h"
+#include "gui/draw/ycaption.h"
 
 YPresetUI*& PresetUI() {
   static YPresetUI* ui = nullptr;
@@ -57,26 +61,67 @@ bool ChooseDirectory(YControl* window, const YString& windowName, const YString&
   return ui != nullptr && ui->ChooseDirectory(window, windowName, title, path);
 }
 
+// Without an installed interface the bar's buttons are the framework's own caption buttons:
+// they are changed in place, and so is the button the caption bar built from them.
 void SetButtonCaption(YCaptionButton* button, const YString& text, int32_t icon) {
-  if (YPresetUI* ui = PresetUI()) ui->SetButtonCaption(button, text, icon);
+  if (YPresetUI* ui = PresetUI()) {
+    ui->SetButtonCaption(button, text, icon);
+    return;
+  }
+  if (button == nullptr) return;
+  YCaptionHandle caption(text, 0);
+  caption.Edit().SetStandardIcon(icon);
+  button->switchedCaption = caption;
+  if (auto* built = dynamic_cast<YButton*>(button->control)) {
+    built->SetSwitchedCaption(caption);
+    built->Relayout();
+  }
 }
 
 void EnableButton(YCaptionButton* button, bool enabled) {
-  if (YPresetUI* ui = PresetUI()) ui->EnableButton(button, enabled);
+  if (YPresetUI* ui = PresetUI()) {
+    ui->EnableButton(button, enabled);
+    return;
+  }
+  if (button == nullptr) return;
+  if (enabled) {
+    button->flags |= YCaptionButton::kEnabled;
+  } else {
+    button->flags &= static_cast<uint8_t>(~YCaptionButton::kEnabled);
+  }
+  if (button->control != nullptr) button->control->SetEnabled(enabled);
 }
 
 void RestyleControl(YControl* control) {
-  if (YPresetUI* ui = PresetUI()) ui->RestyleControl(control);
+  if (YPresetUI* ui = PresetUI()) {
+    ui->RestyleControl(control);
+    return;
+  }
+  if (control == nullptr) return;
+  control->ApplyStyle();
+  control->Relayout();
 }
 
 YCaptionButton* AddCaptionButton(YControl* host, const YPresetButtonRequest& request) {
-  YPresetUI* ui = PresetUI();
-  return ui != nullptr ? ui->AddCaptionButton(host, request) : nullptr;
+  if (YPresetUI* ui = PresetUI()) return ui->AddCaptionButton(host, request);
+  if (host == nullptr) return nullptr;
+  YCaptionHandle caption;
+  if (request.text.IsEmpty()) {
+    MakeIconCaption(caption, request.icon, 0);
+  } else {
+    caption = YCaptionHandle(request.text, 0);
+  }
+  auto* button = new YCaptionButton(request.name, caption, false);
+  button->order = static_cast<int8_t>(request.order);
+  button->helpText = request.helpText;
+  host->AddPart(button);
+  return button;
 }
 
 YEvent<YEventArgs>* GetClickEvent(YCaptionButton* button) {
+  if (button == nullptr) return nullptr;
   YPresetUI* ui = PresetUI();
-  return ui != nullptr && button != nullptr ? ui->GetClickEvent(button) : nullptr;
+  return ui != nullptr ? ui->GetClickEvent(button) : &button->ClickEvent;
 }
 
 YPresetsWindow* CreatePresetsWindow(YPresetManager& manager, YControl* parent) {

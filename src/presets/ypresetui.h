@@ -2,7 +2,8 @@
 // What the preset code asks of the user interface: the quick preset menu, questions, reports,
 // error boxes and the file and folder choosers. The editor side installs an implementation;
 // without one every question takes its neutral answer (menus and choosers are cancelled,
-// questions answered No), error texts go to standard error, and no button or window is made.
+// questions answered No), error texts go to standard error, no window is made, and the bar's
+// buttons are the framework's own caption buttons, changed in place.
 #include <cstdint>
 
 #include "core/yarray.h"
