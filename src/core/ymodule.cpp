@@ -1,5 +1,6 @@
 #include "core/ymodule.h"
 
+#include <atomic>
 #include <string>
 
 #include "core/yexception.h"
@@ -122,7 +123,20 @@ void SetScratchBufferHooks(void (*initLists)(), void (*freeAll)()) {
 
 bool IsMessageBoxShowing() { return g_messageBoxShowing.load(std::memory_order_acquire); }
 
+namespace {
+std::atomic<YWarningBoxShower> g_warningBoxShower{nullptr};
+}  // namespace
+
+void SetWarningBoxShower(YWarningBoxShower shower) {
+  g_warningBoxShower.store(shower, std::memory_order_release);
+}
+
 void ShowWarningBox(const YString& text) {
+  // The GUI's own box runs its modal loop with the GUI timer ticking, so the showing flag,
+  // which stops the tick, belongs to the system's box alone.
+  if (YWarningBoxShower shower = g_warningBoxShower.load(std::memory_order_acquire)) {
+    if (shower(text)) return;
+  }
   struct Showing {
     Showing() { g_messageBoxShowing.store(true, std::memory_order_release); }
     ~Showing() { g_messageBoxShowing.store(false, std::memory_order_release); }

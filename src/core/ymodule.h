@@ -74,6 +74,12 @@ void ShowWarningBox(const YString& text);
 // Set while ShowWarningBox shows a box; the GUI timer and the event dispatch test it.
 bool IsMessageBoxShowing();
 
+// Once the GUI can show boxes of its own it shows the warning box: the shower answers true
+// when it showed the text, false to leave it to the system's box. Null gives the box back
+// to the system.
+using YWarningBoxShower = bool (*)(const YString& text);
+void SetWarningBoxShower(YWarningBoxShower shower);
+
 // ---- the services of later layers that start-up and shutdown call ----
 
 // The font system's start and stop, which count their users (the first start initialises

@@ -338,9 +338,9 @@ void YControl::PostReactions(YControlEvent& event) {
 }
 
 bool YControl::QueryClose() {
-  // Asking needs the question box, which the window system does not offer yet: a window
-  // that wants its closing confirmed stays open rather than close unasked.
-  return !flags.confirmClose;
+  if (!flags.confirmClose) return true;
+  YControlHelp* module = GetControlHelp();
+  return module != nullptr && module->ConfirmClose(this);
 }
 
 int32_t YControl::ProcessEvent(YControlEvent& event) {

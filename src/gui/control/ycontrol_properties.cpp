@@ -124,7 +124,10 @@ void YControl::SetCaptionType(int32_t type) {
 
 void YControl::SetHelp(const YString& text) {
   help = text;
-  if (!text.IsEmpty()) captionButtons |= 8;
+  if (text.IsEmpty()) return;
+  // A control with a text of its own shows it rather than its parent's.
+  flags.useParentHelp = 0;
+  captionButtons |= 8;
 }
 
 void YControl::SetSize(int32_t width, int32_t height) {

@@ -189,6 +189,8 @@ void YEdit::InsertCharacter(char16_t unit) {
   text->Insert(at, YString(one, 1));
   caret = at + 1;
   anchor = caret;
+  // An empty selection (all of an empty text selected) must not grow over what is typed.
+  selectionEnd = -1;
   RebuildLines();
   ScrollCaretIntoView();
   Invalidate();

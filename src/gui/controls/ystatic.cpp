@@ -254,3 +254,10 @@ YPanel::YPanel(YControl* parent, const YString& controlName, bool framed)
   MakePassive(*this);
   if (!framed) flags.useParentHelp = 1;
 }
+
+void YPanel::OnCollapsedChanged(const YCollapseRequest& request) {
+  static_cast<void>(request);
+  YEventArgs args;
+  args.sender = this;
+  changeEvent.Post(&GlobalEventQueue, &args);
+}

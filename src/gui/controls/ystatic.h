@@ -89,6 +89,8 @@ class YColorPreview : public YStaticControl {
 class YPanel : public YControl {
  public:
   YPanel(YControl* parent, const YString& name, bool framed);
+  // Whoever watches the panel hears of its collapsing at the next GUI tick.
+  void OnCollapsedChanged(const YCollapseRequest& request) override;
 };
 
 // The fill of a static control without a style background: style colour 1 brought to full

@@ -26,6 +26,13 @@ class YLayoutList {
   void Add(YLayout* layout) { items.Add(layout); }
   // Deletes every layout, the last first.
   void Clear();
+  // The last layout acts first from here on; the others keep their order.
+  void MoveLastToFront() {
+    if (items.GetCount() < 2) return;
+    YLayout* last = items[items.GetCount() - 1];
+    items.RemoveAt(items.GetCount() - 1, true, false);
+    items.InsertAt(0, last);
+  }
 
  private:
   YArray<YLayout*> items;

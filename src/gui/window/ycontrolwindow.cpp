@@ -6,6 +6,7 @@
 
 #include "core/yexception.h"
 #include "gui/style/ystyle.h"
+#include "gui/window/ymessagebox.h"
 #include "gui/window/ywindows.h"
 
 namespace ycontrolwindow {
@@ -42,8 +43,11 @@ void Open(YWindowControl* control, const YString& title, int32_t options, bool t
   YWindowSystem* system = control->GetSystem();
   int32_t width = NativeSide(control->size.x);
   int32_t height = NativeSide(control->size.y);
-  system->CreateWindow(control, title, options, control->position.x, control->position.y, width,
-                       height, toolWindow);
+  {
+    const YSystemWarningScope systemBox;
+    system->CreateWindow(control, title, options, control->position.x, control->position.y,
+                         width, height, toolWindow);
+  }
   control->flags.toolWindow = toolWindow ? 1 : 0;
   control->flags.visible = 0;
   if (YWindows* manager = YWindows::Get()) manager->AddWindow(control);
@@ -224,7 +228,7 @@ void ShowModeless(YWindowControl* control) {
   if (control != nullptr) ShowRunning(control, true);
 }
 
-void ShowPopupAt(YWindowControl* control, YWindowControl* anchor, bool below) {
+void ShowPopupAt(YWindowControl* control, YControl* anchor, bool below) {
   YWindowSystem* system = control->GetSystem();
   control->flags.moveToScreenCenter = 0;
   control->flags.saveWindowPos = 0;

@@ -38,7 +38,7 @@ YControl* ShowWindow(YWindowControl* control);
 int32_t ShowModal(YWindowControl* control);
 void ShowModeless(YWindowControl* control);
 // Places a popup centred on the anchor, below it with below, inside the work area.
-void ShowPopupAt(YWindowControl* control, YWindowControl* anchor, bool below);
+void ShowPopupAt(YWindowControl* control, YControl* anchor, bool below);
 // Ends a running modal window with result; any other window stores result and closes.
 // Nothing without a native window.
 void CloseWindow(YWindowControl* control, int32_t result);

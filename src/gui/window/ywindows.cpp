@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "core/yexception.h"
+#include "gui/window/ycontexthelp.h"
 #include "gui/window/ygpusettings.h"
+#include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
 #include "ipp/denormal.h"
 
@@ -58,6 +60,10 @@ YWindows::~YWindows() {
   timer.Stop();
   UpdateTimerReport();
   YWindowSystem* system = windowSystem;
+  if (system != nullptr) {
+    RemoveFrameworkWarningBox();
+    RemoveContextHelp();
+  }
   windowSystem = nullptr;
   delete system;
   DeleteStyles();
@@ -82,11 +88,15 @@ void YWindows::SetWindowSystem(YWindowSystem* system) {
     delete system;
     throw;
   }
+  InstallFrameworkWarningBox();
+  InstallContextHelp();
   UpdateTimerReport();
 }
 
 void YWindows::ReleaseWindowSystem(YWindowSystem* system) {
   if (system == nullptr || system != windowSystem) return;
+  RemoveFrameworkWarningBox();
+  RemoveContextHelp();
   windowSystem = nullptr;
   UpdateTimerReport();
 }
@@ -231,7 +241,11 @@ void YWindowsModule::InitializeGui(const YXmlItem& styleDefaults, YWindowSystem*
   } catch (const YException& error) {
     YString text("Could not initialize the GUI subsystem.\n\nError: ");
     text.Append(error.message);
-    ShowWarningBox(text);
+    {
+      // The GUI that failed to start cannot show the box itself.
+      const YSystemWarningScope systemBox;
+      ShowWarningBox(text);
+    }
     delete rootControl;
     rootControl = nullptr;
     throw;

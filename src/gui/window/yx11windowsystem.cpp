@@ -8,6 +8,8 @@
 #include "core/ymemorybuffer.h"
 #include "core/ytimer.h"
 #include "gui/draw/ydraweropengl.h"
+#include "gui/window/yeditdialog.h"
+#include "gui/window/ymessagebox.h"
 #include "gui/window/ywindows.h"
 #include "x11/display_scale.h"
 #include "x11/pointer.h"
@@ -514,6 +516,22 @@ void YX11WindowSystem::SetCapture(YWindowControl* control, bool capture) {
     capture_ = nullptr;
   }
   XFlush(Dpy(display_));
+}
+
+void YX11WindowSystem::InformationBox(YWindowControl* owner, const YString& markup,
+                                      const YString& title) {
+  YCaptionHandle caption;
+  try {
+    caption.Edit().SetRichTextMarkup(markup);
+  } catch (const YException&) {
+    // Broken markup still shows what was read up to the fault.
+  }
+  ::InformationBox(owner, caption, title);
+}
+
+void YX11WindowSystem::ViewTextDialog(YWindowControl* owner, const YString& title,
+                                      const YString& text) {
+  ::ViewTextDialog(owner, title, text);
 }
 
 void YX11WindowSystem::SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) {

@@ -92,6 +92,9 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   void PaintWindow(YWindowControl* control, YRect rect) override;
   void SetCapture(YWindowControl* control, bool capture) override;
   void SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) override;
+  // The framework's own information box and read-only text dialog, in X windows.
+  void InformationBox(YWindowControl* owner, const YString& markup, const YString& title) override;
+  void ViewTextDialog(YWindowControl* owner, const YString& title, const YString& text) override;
   YPoint GetCursorPos() override;
   YPoint GetCursorPosInWindow(YWindowControl* control) override;
   bool SetCursorPos(YWindowControl* control, YPoint point) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
 #include "window_test_util.h"
 
@@ -132,6 +133,8 @@ TEST(YWindows, NothingTicksWhileAWarningBoxIsOpen) {
   gui.Manager().GetTickEvent().AddHandler(&counter, &TickCounter::OnTick);
   g_boxWindows = gui.windows;
   windowtest::WhileBoxOpen() = [] { g_boxWindows->AdvanceClock(100); };
+  // The system's box, which stands in where the framework's own box cannot show.
+  RemoveFrameworkWarningBox();
   ShowWarningBox(YString("Careful."));
   EXPECT_EQ(counter.ticks, 0);
   // The first tick after the box closes runs normally.

@@ -16,6 +16,10 @@
 #include "core/ytimer.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/ydraweropengl.h"
+#include "gui/controls/ybutton.h"
+#include "gui/controls/yedit.h"
+#include "gui/window/yeditdialog.h"
+#include "gui/window/ymessagebox.h"
 #include "gui/window/yopenglsetup.h"
 #include "window_test_util.h"
 // Xlib last: its macros (None, Bool, Status) would rename names of the headers above.
@@ -301,6 +305,37 @@ TEST(X11WindowSystem, OtherThreadsShowAndEndThroughTheGuiThreadsLoop) {
   std::thread([&] { s.windows.PostQuit(); }).join();
   s.windows.RunMessageLoop();
   EXPECT_TRUE(s.windows.messageLoopQuit);
+}
+
+TEST(X11WindowSystem, TheInformationBoxAndTextViewAreFrameworkDialogs) {
+  if (!HaveDisplay()) GTEST_SKIP() << "No test display (ctest runs this under xvfb-run).";
+  for (bool view : {false, true}) {
+    SCOPED_TRACE(view);
+    Screen s;
+    YString title;
+    YString shown;
+    s.windows.PostCall([&] {
+      auto* modal = dynamic_cast<YWindowControl*>(YControl::GetModalWindow());
+      ASSERT_NE(modal, nullptr);
+      title = modal->caption;
+      if (auto* box = dynamic_cast<YMessageBoxWindow*>(modal)) {
+        shown = box->messageControl->GetCaptionHandle().Get()->richText != nullptr
+                    ? YString("rich")
+                    : YString();
+        box->buttons[0]->Click({});
+      } else if (auto* dialog = dynamic_cast<YEditDialogWindow*>(modal)) {
+        shown = dialog->GetEditText();
+        dialog->GetOkButton()->Click({});
+      }
+    });
+    if (view) {
+      s.windows.ViewTextDialog(nullptr, YString("Log"), YString("line 1"));
+    } else {
+      s.windows.InformationBox(nullptr, YString("<b>Gain</b>"), YString("Help"));
+    }
+    EXPECT_EQ(title, YString::ConstructFromAscii(view ? "Log" : "Help"));
+    EXPECT_EQ(shown, YString::ConstructFromAscii(view ? "line 1" : "rich"));
+  }
 }
 
 TEST(X11WindowSystem, ConfigureExposeAndFocusReachTheWindow) {
