@@ -4,7 +4,12 @@
 
 #include "core/yarray.h"
 #include "core/yexception.h"
+#include "gui/controls/ybutton.h"
+#include "gui/controls/yfavouritepaths.h"
+#include "gui/controls/ypopupmenu.h"
 #include "gui/draw/ycaption.h"
+#include "gui/draw/yiconnames.h"
+#include "gui/layout/ysidelayout.h"
 #include "gui/window/yeditdialog.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yfile.h"
@@ -36,6 +41,167 @@ YDirectoryTree::YDirectoryTree(YControl* parentControl, const YString& controlNa
   if (folderIcons && itemHeight < kIconRowHeight) itemHeight = kIconRowHeight;
   InstallRoot(rootPath);
   SetRootCaption(YString());
+  selectEvent.AddHandler(this, &YDirectoryTree::OnCurrentChanged);
+}
+
+void YDirectoryTree::OnCurrentChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  UpdateToolButtons();
+}
+
+void YDirectoryTree::Actualise() {
+  YTreeView::Actualise();
+  UpdateToolButtons();
+}
+
+void YDirectoryTree::UpdateToolButtons() {
+  const bool allowed = MayChange(GetCurrentNode());
+  for (YButton* button : {renameButton, deleteButton}) {
+    if (button != nullptr && (button->flags.enabled != 0) != allowed) button->SetEnabled(allowed);
+  }
+}
+
+void YDirectoryTree::AddToolButtons(YLayout* layout, bool flat) {
+  if (layout == nullptr) layout = new YSideLayout(this, 3);
+  struct Tool {
+    const char* name;
+    const char* caption;
+    void (YDirectoryTree::*handler)(YControlPositionArgs*);
+  };
+  const Tool tools[] = {{"create", "Create", &YDirectoryTree::OnCreateButton},
+                        {"rename", "Rename", &YDirectoryTree::OnRenameButton},
+                        {"delete", "Delete", &YDirectoryTree::OnDeleteButton}};
+  for (const Tool& tool : tools) {
+    auto* button = new YButton(this, Ascii(tool.name), YCaptionHandle(Ascii(tool.caption), YCaptionHandle::kValueFlags));
+    button->clickEvent.AddHandler(this, tool.handler);
+    button->SetFramed(!flat);
+    button->flags.tabStop = 0;
+    layout->AddControl(button);
+    if (tool.handler == &YDirectoryTree::OnRenameButton) renameButton = button;
+    if (tool.handler == &YDirectoryTree::OnDeleteButton) deleteButton = button;
+  }
+  UpdateToolButtons();
+  if (!GetPath(nullptr).IsEmpty()) return;
+  placePaths.Clear();
+  placeButtons.Clear();
+  auto* places = new YSideLayout(this, 0);
+  struct Place {
+    const char* caption;
+    int32_t folder;
+  };
+  const Place table[] = {{"Root", -1},
+                         {"Home", YFile::kHomeFolder},
+                         {"Desktop", YFile::kDesktopFolder},
+                         {"Documents", YFile::kDocumentsFolder},
+                         {"Downloads", YFile::kDownloadsFolder}};
+  for (const Place& place : table) {
+    placePaths.Add(place.folder < 0 ? YString() : YFile::GetSpecialFolder(place.folder));
+    auto* button = new YButton(this, Ascii(place.caption), YCaptionHandle(Ascii(place.caption), YCaptionHandle::kValueFlags));
+    button->clickEvent.AddHandler(this, &YDirectoryTree::OnPlaceButton);
+    button->SetFramed(!flat);
+    places->AddControl(button);
+    placeButtons.Add(button);
+  }
+  struct Menu {
+    const char* caption;
+    const char* icon;
+    void (YDirectoryTree::*handler)(YControlPositionArgs*);
+    YColor colorization;
+  };
+  const Menu menus[] = {{"Drives", "drive", &YDirectoryTree::OnDrivesButton, 0xFF007F1B},
+                        {"Favourites", "heartfull", &YDirectoryTree::OnFavouritesButton, 0xFF7F0000}};
+  for (const Menu& menu : menus) {
+    YCaptionHandle styled;
+    MakeStyledTextCaption(styled, menu.caption, FindIconName(Ascii(menu.icon)), YCaption::kIconAbove);
+    auto* button = new YButton(this, Ascii(menu.caption), styled);
+    button->clickEvent.AddHandler(this, menu.handler);
+    button->SetFramed(!flat);
+    button->colorize = menu.colorization;
+    places->AddControl(button);
+  }
+}
+
+void YDirectoryTree::OnPlaceButton(YControlPositionArgs* args) {
+  for (int32_t i = 0; i < placeButtons.GetCount(); ++i) {
+    if (args != nullptr && args->sender == placeButtons[i]) SetRootPath(placePaths[i], true, true);
+  }
+}
+
+int64_t YDirectoryTree::ShowPathMenu(const char* icon, bool withFavouriteCommands) {
+  YPopupMenu menu(dynamic_cast<YWindowControl*>(window), YString());
+  if (window != nullptr) menu.SetStyleFrom(window);
+  const int32_t iconId = FindIconName(Ascii(icon));
+  for (int32_t i = 0; i < menuPaths.GetCount(); ++i) menu.AddItem(new YMenuItem(menuPaths[i], YString(), iconId, i));
+  if (withFavouriteCommands) {
+    if (menuPaths.GetCount() > 0) menu.AddSeparator();
+    menu.AddItem(new YMenuItem(Ascii("Add selected directory to favourites"), YString(), FindIconName(Ascii("add")),
+                               kAddFavourite));
+    menu.AddItem(new YMenuItem(Ascii("Remove selected directory from favourites"), YString(),
+                               FindIconName(Ascii("delete")), kRemoveFavourite));
+  }
+  if (menu.ShowMenuModal() != YPopupMenu::kChosen) return -1;
+  return menu.chosenValue;
+}
+
+void YDirectoryTree::OnDrivesButton(YControlPositionArgs* args) {
+  static_cast<void>(args);
+  menuPaths.Clear();
+  YFile::GetDriveList(menuPaths);
+  if (menuPaths.GetCount() == 0) return;
+  OnDriveChosen(ShowPathMenu("drive", false));
+}
+
+void YDirectoryTree::OnDriveChosen(int64_t value) {
+  if (value >= 0 && value < menuPaths.GetCount()) SetRootPath(menuPaths[static_cast<int32_t>(value)], true, true);
+}
+
+void YDirectoryTree::OnFavouritesButton(YControlPositionArgs* args) {
+  static_cast<void>(args);
+  menuPaths.Clear();
+  yfavourites::LoadFavouritePaths(yfavourites::GetFavouritesFile(), menuPaths);
+  OnFavouriteChosen(ShowPathMenu("directory", true));
+}
+
+void YDirectoryTree::OnFavouriteChosen(int64_t value) {
+  if (value < 0) return;
+  const YString path = GetPath(current != nullptr ? GetCurrentNode() : nullptr);
+  const YString file = yfavourites::GetFavouritesFile();
+  GuardedCall<bool>(
+      "YDirectoryTree::OnFavouriteChosen", false,
+      [&] {
+        using yfavourites::YFavouriteChange;
+        if (value == kAddFavourite) {
+          if (yfavourites::AddFavouritePath(file, path, menuPaths) == YFavouriteChange::kAlreadyThere) {
+            YString text = Ascii("Directory '");
+            text.Append(path);
+            text.Append(Ascii("' already is in the Favourites."));
+            InformationBox(this, YCaptionHandle(text, 0));
+          }
+        } else if (value == kRemoveFavourite) {
+          if (yfavourites::RemoveFavouritePath(file, path) == YFavouriteChange::kNotThere) {
+            YString text = Ascii("Directory '");
+            text.Append(path);
+            text.Append(Ascii("' is not present in the Favourites."));
+            InformationBox(this, YCaptionHandle(text, 0));
+          }
+        } else if (value < menuPaths.GetCount()) {
+          const YString chosen = menuPaths[static_cast<int32_t>(value)];
+          if (YFile::IsDirectory(chosen)) {
+            SetRootPath(YString(), true, true);
+            SelectPath(chosen, true);
+          } else {
+            YString text = Ascii("Directory '");
+            text.Append(chosen);
+            text.Append(Ascii("' doesn't exist. Do you want to remove it from the favourites?"));
+            if (QuestionBox(this, YCaptionHandle(text, 0), true)) yfavourites::RemoveFavouritePath(file, chosen);
+          }
+        }
+        return true;
+      },
+      [&](const YException& e) {
+        ErrorBox(this, YCaptionHandle(e.message, YCaptionHandle::kValueFlags));
+        return false;
+      });
 }
 
 void YDirectoryTree::InstallRoot(const YString& path) {
@@ -183,7 +349,7 @@ void YDirectoryTree::DeleteCurrent() {
   PostChange();
 }
 
-void YDirectoryTree::OnCreateButton(YEventArgs* args) {
+void YDirectoryTree::OnCreateButton(YControlPositionArgs* args) {
   static_cast<void>(args);
   YString name;
   if (!EditDialog(this, Ascii("Enter new directory name"), name)) return;
@@ -199,7 +365,7 @@ void YDirectoryTree::OnCreateButton(YEventArgs* args) {
       });
 }
 
-void YDirectoryTree::OnRenameButton(YEventArgs* args) {
+void YDirectoryTree::OnRenameButton(YControlPositionArgs* args) {
   static_cast<void>(args);
   YDirectoryTreeNode* node = GetCurrentNode();
   if (!MayChange(node)) return;
@@ -220,7 +386,7 @@ void YDirectoryTree::OnRenameButton(YEventArgs* args) {
       });
 }
 
-void YDirectoryTree::OnDeleteButton(YEventArgs* args) {
+void YDirectoryTree::OnDeleteButton(YControlPositionArgs* args) {
   static_cast<void>(args);
   YDirectoryTreeNode* node = GetCurrentNode();
   if (!MayChange(node)) return;

@@ -2,8 +2,13 @@
 // The tree of folders: the rows of a tree view over folder nodes that list themselves when
 // they are first opened, one of them current, with the operations that change the folder
 // of the current row.
+#include "core/yarray.h"
 #include "gui/controls/ydirectorynode.h"
 #include "gui/controls/ytreeview.h"
+
+class YButton;
+class YLayout;
+struct YControlPositionArgs;
 
 class YDirectoryTree : public YTreeView {
  public:
@@ -43,11 +48,28 @@ class YDirectoryTree : public YTreeView {
   // it leads to. Throws the file system's YException; the node then stays.
   void DeleteCurrent();
 
+  // "Create", "Rename" and "Delete" in the layout (a new one at the bottom without one);
+  // for the whole computer also a column of place buttons ("Root", "Home", "Desktop",
+  // "Documents", "Downloads"), "Drives" and "Favourites". Rename and Delete are enabled
+  // only for a folder that MayChange.
+  void AddToolButtons(YLayout* layout, bool flat);
   // Asks for the name in a dialog and shows a failure in an error box.
-  void OnCreateButton(YEventArgs* args);
-  void OnRenameButton(YEventArgs* args);
+  void OnCreateButton(YControlPositionArgs* args);
+  void OnRenameButton(YControlPositionArgs* args);
   // Asks before it deletes.
-  void OnDeleteButton(YEventArgs* args);
+  void OnDeleteButton(YControlPositionArgs* args);
+  // Roots the tree at the button's folder.
+  void OnPlaceButton(YControlPositionArgs* args);
+  void OnDrivesButton(YControlPositionArgs* args);
+  void OnFavouritesButton(YControlPositionArgs* args);
+  // The menu values: an index into menuPaths, or one of the two favourites commands.
+  static constexpr int64_t kAddFavourite = 10000;
+  static constexpr int64_t kRemoveFavourite = 10001;
+  void OnDriveChosen(int64_t value);
+  void OnFavouriteChosen(int64_t value);
+  // Rename and Delete enabled as the current folder allows.
+  void UpdateToolButtons();
+  void Actualise() override;
 
   void PrepareChildren(YTreeViewItem* item) override;
   bool CanOpen(YTreeViewItem* item) override;
@@ -56,8 +78,17 @@ class YDirectoryTree : public YTreeView {
 
   YCaptionHandle rootCaption;
   bool folderIcons;
+  YStringArray placePaths;
+  YArray<YButton*> placeButtons;
+  // The folders of the menu last shown, which its values index.
+  YStringArray menuPaths;
+  YButton* renameButton = nullptr;
+  YButton* deleteButton = nullptr;
 
  private:
   void InstallRoot(const YString& path);
   void SetRootCaption(const YString& text);
+  void OnCurrentChanged(YEventArgs* args);
+  // Shows the menu of menuPaths with the icon, and the extra commands; the chosen value or -1.
+  int64_t ShowPathMenu(const char* icon, bool withFavouriteCommands);
 };

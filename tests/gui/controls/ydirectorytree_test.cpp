@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/yexception.h"
+#include "gui/controls/ybutton.h"
 #include "gui/controls/ydirectorytree.h"
+#include "gui/controls/yfavouritepaths.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
 #include "temp_files.h"
@@ -144,6 +146,57 @@ TEST(DirectoryTree, TheRootTheDriveAndTheUsersFoldersCannotBeRenamedOrDeleted) {
   }
   if (oldHome != nullptr) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
   ydatafolders::ResetSpecialFolders();
+}
+
+}  // namespace
+
+namespace {
+
+bool HasChild(YControl* control, const char* name) {
+  for (int32_t i = 0; i < control->GetChildCount(); ++i) {
+    if (S(control->GetChild(i)->name) == name) return true;
+  }
+  return false;
+}
+
+TEST(DirectoryTreeTools, APlainFolderTreeHasOnlyTheFolderButtonsAndDeleteFollowsTheCurrentFolder) {
+  Fixture f;
+  f.view->AddToolButtons(nullptr, false);
+  f.Start();
+  for (const char* name : {"create", "rename", "delete"}) EXPECT_TRUE(HasChild(f.view, name)) << name;
+  for (const char* name : {"Root", "Home", "Drives", "Favourites"}) EXPECT_FALSE(HasChild(f.view, name)) << name;
+  EXPECT_FALSE(f.view->deleteButton->flags.enabled);  // the root is current
+  f.view->SelectPath(U(f / "Take 10"), true);
+  f.Deliver();
+  EXPECT_TRUE(f.view->deleteButton->flags.enabled);
+  EXPECT_TRUE(f.view->renameButton->flags.enabled);
+}
+
+TEST(DirectoryTreeTools, TheWholeComputerHasThePlacesAndAFavouriteIsAddedAndChosen) {
+  Folders folders;
+  rootPath.clear();
+  treetest::Fixture<Tree> f;
+  f.view->AddToolButtons(nullptr, true);
+  f.Start();
+  for (const char* name : {"Root", "Home", "Desktop", "Documents", "Downloads", "Drives", "Favourites"}) {
+    EXPECT_TRUE(HasChild(f.view, name)) << name;
+  }
+  const std::string file = S(yfavourites::GetFavouritesFile());
+  fs::remove(file);
+  f.view->SelectPath(U(folders / "take 1/inner"), true);
+  f.view->OnFavouriteChosen(YDirectoryTree::kAddFavourite);
+  YStringArray paths;
+  yfavourites::LoadFavouritePaths(U(file), paths);
+  ASSERT_EQ(paths.GetCount(), 1);
+  EXPECT_EQ(S(paths[0]), folders / "take 1/inner");
+  // Choosing it roots the tree at the whole computer and opens the way down to it.
+  f.view->SelectPath(U(folders / "Take 10"), true);
+  f.view->menuPaths.Clear();
+  f.view->menuPaths.Add(paths[0]);
+  f.view->OnFavouriteChosen(0);
+  ASSERT_NE(f.view->GetCurrentNode(), nullptr);
+  EXPECT_EQ(S(f.view->GetCurrentNode()->GetPath()), folders / "take 1/inner");
+  fs::remove(file);
 }
 
 }  // namespace
