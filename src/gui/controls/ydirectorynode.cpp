@@ -15,9 +15,6 @@
 
 namespace {
 
-// The sorts keep their scratch room off the heap below this many entries.
-constexpr int32_t kSortHeapFrom = 25600;
-
 constexpr const char* kFontNames[] = {"normal", "bold",   "italic", "small",
                                       "large1", "large2", "large3", "large4"};
 constexpr char kSettingsContext[] = "Load directory settings";
@@ -230,11 +227,14 @@ YDirectoryTreeNode* FindSavedSelection(YDirectoryTreeNode* root, const YXmlItem&
   return reached;
 }
 
+bool GoesAfterInFileOrder(bool leftFolder, const YString& left, bool rightFolder, const YString& right) {
+  if (leftFolder != rightFolder) return leftFolder;
+  return CompareNaturalTexts(left, right) > 0;
+}
+
 void SortFileEntries(YArray<YFileEntry*>& entries) {
-  ymergesort::Sort(entries.GetData(), entries.GetCount(), kSortHeapFrom, [](YFileEntry* left, YFileEntry* right) {
-    const bool leftFolder = (left->flags & YFileEntry::kFolder) != 0;
-    const bool rightFolder = (right->flags & YFileEntry::kFolder) != 0;
-    if (leftFolder != rightFolder) return leftFolder;
-    return CompareNaturalTexts(left->name, right->name) > 0;
+  ymergesort::Sort(entries.GetData(), entries.GetCount(), kFileSortHeapFrom, [](YFileEntry* left, YFileEntry* right) {
+    return GoesAfterInFileOrder((left->flags & YFileEntry::kFolder) != 0, left->name,
+                                (right->flags & YFileEntry::kFolder) != 0, right->name);
   });
 }

@@ -108,3 +108,7 @@ struct YFileEntry {
 
 // Files before folders, each by name in natural order; equal entries keep their order.
 void SortFileEntries(YArray<YFileEntry*>& entries);
+// The rule of that order for any kind of entry: whether the right one goes first.
+bool GoesAfterInFileOrder(bool leftFolder, const YString& left, bool rightFolder, const YString& right);
+// The sorts keep their scratch room off the heap below this many entries.
+inline constexpr int32_t kFileSortHeapFrom = 25600;
