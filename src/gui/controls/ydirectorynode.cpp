@@ -107,24 +107,36 @@ YCaptionHandle YDirectoryTreeNode::GetRowCaption() const {
   return caption;
 }
 
-void YDirectoryTreeNode::ListChildren() {
-  if (!isDirectory) return;
-  const YString folder = GetPath();
-  GuardedCall<bool>(
-      "YDirectoryTreeNode::Expand", false,
+namespace {
+
+// Calls visit with every visible sub-folder of folder until it answers false. False when the
+// folder could not be listed.
+template <typename Visit>
+bool VisitSubFolders(const char* operation, const YString& folder, Visit&& visit) {
+  return GuardedCall<bool>(
+      operation, false,
       [&] {
         YFileFinder finder(folder, true, false, nullptr);
         for (;;) {
           YFileFinderEntry entry;
           if (!finder.Next(entry)) break;
-          if (YFile::IsHiddenEntry(folder, entry.name)) continue;
-          auto* child = new YDirectoryTreeNode(folder, showIcons, entry);
-          AddChild(child);
+          if (!YFile::IsHiddenEntry(folder, entry.name) && !visit(entry)) break;
         }
         return true;
       },
-      // A folder that is gone or cannot be read simply has no sub-folders to show.
       [](const YException&) { return false; });
+}
+
+}  // namespace
+
+void YDirectoryTreeNode::ListChildren() {
+  if (!isDirectory) return;
+  const YString folder = GetPath();
+  // A folder that is gone or cannot be read simply has no sub-folders to show.
+  VisitSubFolders("YDirectoryTreeNode::Expand", folder, [&](const YFileFinderEntry& entry) {
+    AddChild(new YDirectoryTreeNode(folder, showIcons, entry));
+    return true;
+  });
 }
 
 bool YDirectoryTreeNode::HasNoSubdirectories() {
@@ -132,25 +144,14 @@ bool YDirectoryTreeNode::HasNoSubdirectories() {
   if ((listState & kProbed) != 0) return (listState & kEmpty) != 0;
   if (!isDirectory) return false;
   listState |= static_cast<uint8_t>(kProbed | kEmpty);
-  const YString folder = GetPath();
-  GuardedCall<bool>(
-      "YDirectoryTreeNode::HasNoSubdirectories", false,
-      [&] {
-        YFileFinder finder(folder, true, false, nullptr);
-        for (;;) {
-          YFileFinderEntry entry;
-          if (!finder.Next(entry)) break;
-          if (!YFile::IsHiddenEntry(folder, entry.name)) {
-            listState &= static_cast<uint8_t>(~kEmpty);
-            break;
-          }
-        }
-        return true;
-      },
-      [&](const YException&) {
-        listState &= static_cast<uint8_t>(~kEmpty);
-        return false;
-      });
+  bool found = false;
+  const bool listed = VisitSubFolders("YDirectoryTreeNode::HasNoSubdirectories", GetPath(),
+                                      [&](const YFileFinderEntry&) {
+                                        found = true;
+                                        return false;
+                                      });
+  // A folder that cannot be read keeps its expander.
+  if (found || !listed) listState &= static_cast<uint8_t>(~kEmpty);
   return (listState & kEmpty) != 0;
 }
 

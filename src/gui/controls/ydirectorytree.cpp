@@ -21,6 +21,21 @@ YString Ascii(const char* text) { return YString::ConstructFromAscii(text); }
 constexpr int32_t kItalicFont = 2;
 constexpr int32_t kIconRowHeight = 18;
 
+// Runs the file operation; its failure is shown in an error box.
+template <typename Body>
+void ShowingErrors(YControl* owner, const char* operation, Body&& body) {
+  GuardedCall<bool>(
+      operation, false,
+      [&] {
+        body();
+        return true;
+      },
+      [&](const YException& e) {
+        ErrorBox(owner, YCaptionHandle(e.message, YCaptionHandle::kValueFlags));
+        return false;
+      });
+}
+
 void ForgetChildren(YDirectoryTreeNode* node) {
   node->ClearChildren();
   node->listState &= static_cast<uint8_t>(~(YDirectoryTreeNode::kListed | YDirectoryTreeNode::kProbed));
@@ -166,9 +181,7 @@ void YDirectoryTree::OnFavouriteChosen(int64_t value) {
   if (value < 0) return;
   const YString path = GetPath(current != nullptr ? GetCurrentNode() : nullptr);
   const YString file = yfavourites::GetFavouritesFile();
-  GuardedCall<bool>(
-      "YDirectoryTree::OnFavouriteChosen", false,
-      [&] {
+  ShowingErrors(this, "YDirectoryTree::OnFavouriteChosen", [&] {
         using yfavourites::YFavouriteChange;
         if (value == kAddFavourite) {
           if (yfavourites::AddFavouritePath(file, path, menuPaths) == YFavouriteChange::kAlreadyThere) {
@@ -196,11 +209,6 @@ void YDirectoryTree::OnFavouriteChosen(int64_t value) {
             if (QuestionBox(this, YCaptionHandle(text, 0), true)) yfavourites::RemoveFavouritePath(file, chosen);
           }
         }
-        return true;
-      },
-      [&](const YException& e) {
-        ErrorBox(this, YCaptionHandle(e.message, YCaptionHandle::kValueFlags));
-        return false;
       });
 }
 
@@ -353,16 +361,7 @@ void YDirectoryTree::OnCreateButton(YControlPositionArgs* args) {
   static_cast<void>(args);
   YString name;
   if (!EditDialog(this, Ascii("Enter new directory name"), name)) return;
-  GuardedCall<bool>(
-      "YDirectoryTree::OnCreateButton", false,
-      [&] {
-        CreateFolder(name);
-        return true;
-      },
-      [&](const YException& e) {
-        ErrorBox(this, YCaptionHandle(e.message, YCaptionHandle::kValueFlags));
-        return false;
-      });
+  ShowingErrors(this, "YDirectoryTree::OnCreateButton", [&] { CreateFolder(name); });
 }
 
 void YDirectoryTree::OnRenameButton(YControlPositionArgs* args) {
@@ -374,16 +373,7 @@ void YDirectoryTree::OnRenameButton(YControlPositionArgs* args) {
   title.Append(node->name);
   title.Append(Ascii("\" to"));
   if (!EditDialog(this, title, name)) return;
-  GuardedCall<bool>(
-      "YDirectoryTree::OnRenameButton", false,
-      [&] {
-        RenameCurrent(name);
-        return true;
-      },
-      [&](const YException& e) {
-        ErrorBox(this, YCaptionHandle(e.message, YCaptionHandle::kValueFlags));
-        return false;
-      });
+  ShowingErrors(this, "YDirectoryTree::OnRenameButton", [&] { RenameCurrent(name); });
 }
 
 void YDirectoryTree::OnDeleteButton(YControlPositionArgs* args) {
@@ -396,16 +386,7 @@ void YDirectoryTree::OnDeleteButton(YControlPositionArgs* args) {
   question.Append(node->name);
   question.Append(Ascii("\n\nand all subdirectories?"));
   if (!QuestionBox(this, YCaptionHandle(question, 0), false)) return;
-  GuardedCall<bool>(
-      "YDirectoryTree::OnDeleteButton", false,
-      [&] {
-        DeleteCurrent();
-        return true;
-      },
-      [&](const YException& e) {
-        ErrorBox(this, YCaptionHandle(e.message, YCaptionHandle::kValueFlags));
-        return false;
-      });
+  ShowingErrors(this, "YDirectoryTree::OnDeleteButton", [&] { DeleteCurrent(); });
 }
 
 void YDirectoryTree::PrepareChildren(YTreeViewItem* item) { static_cast<YDirectoryTreeNode*>(item)->Expand(); }

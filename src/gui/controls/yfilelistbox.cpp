@@ -66,8 +66,7 @@ void YFileListBox::SortItems() {
 void YFileListBox::SetFolder(const YString& folder, const YFileFilters* fileFilters) {
   folderPath = folder;
   filters = fileFilters;
-  for (YListItem* item : items->items) delete item;
-  items->items.Clear();
+  ClearFiles();
   YStringArray names;
   YFile::GetFileList(false, true, folder, folder, false, names, filters, nullptr);
   for (int32_t i = 0; i < names.GetCount(); ++i) {
@@ -80,6 +79,12 @@ void YFileListBox::SetFolder(const YString& folder, const YFileFilters* fileFilt
     items->items.Add(item);
   }
   SortItems();
+  Refresh();
+}
+
+void YFileListBox::ClearFiles() {
+  for (YListItem* item : items->items) delete item;
+  items->items.Clear();
   Refresh();
 }
 

@@ -31,6 +31,8 @@ class YFileListBox : public YListBox {
   // Lists the files of the folder that the filters admit (every file without filters);
   // dot files are left out.
   void SetFolder(const YString& folder, const YFileFilters* fileFilters);
+  // Deletes every item.
+  void ClearFiles();
   // The name without its extension when the filters allow only one extension.
   YString GetDisplayName(const YFileListBoxItem& item) const;
   YFileListBoxItem* GetCurrentFileItem() const;
