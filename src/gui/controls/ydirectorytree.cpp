@@ -7,6 +7,7 @@
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yfavouritepaths.h"
 #include "gui/controls/ypopupmenu.h"
+#include "gui/controls/ytreecontrol.h"
 #include "gui/draw/ycaption.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/layout/ysidelayout.h"
@@ -399,4 +400,9 @@ void YDirectoryTree::OnClosed(YTreeViewItem* item) { ForgetChildren(static_cast<
 
 YCaptionHandle YDirectoryTree::GetItemCaption(YTreeViewItem* item) {
   return item == root ? rootCaption : item->GetRowCaption();
+}
+
+void YDirectoryTree::LoadDescription(const YXmlItem& element) {
+  YScrollView::LoadDescription(element);
+  ReadShowRoot(*this, element);
 }

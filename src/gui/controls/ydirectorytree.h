@@ -7,6 +7,7 @@
 #include "gui/controls/ytreeview.h"
 
 class YButton;
+class YGuiTypeRegistry;
 class YLayout;
 struct YControlPositionArgs;
 
@@ -71,6 +72,8 @@ class YDirectoryTree : public YTreeView {
   void UpdateToolButtons();
   void Actualise() override;
 
+  // The scroll view's attributes, then "showroot".
+  void LoadDescription(const YXmlItem& element) override;
   void PrepareChildren(YTreeViewItem* item) override;
   bool CanOpen(YTreeViewItem* item) override;
   void OnClosed(YTreeViewItem* item) override;
@@ -92,3 +95,6 @@ class YDirectoryTree : public YTreeView {
   // Shows the menu of menuPaths with the icon, and the extra commands; the chosen value or -1.
   int64_t ShowPathMenu(const char* icon, bool withFavouriteCommands);
 };
+
+// The description types "directorytree", "filelistbox" and "fileselector".
+void RegisterFileSelectorControls(YGuiTypeRegistry& registry);

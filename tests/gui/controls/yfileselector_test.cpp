@@ -10,6 +10,9 @@
 #include "gui/controls/ydirectorytree.h"
 #include "gui/controls/yfilelistbox.h"
 #include "gui/controls/yfileselector.h"
+#include "core/yglobals.h"
+#include "gui/layout/yguityperegistry.h"
+#include "io/ystream.h"
 #include "io/yfilefilters.h"
 #include "io/yxmlitem.h"
 #include "temp_files.h"
@@ -110,6 +113,31 @@ TEST(FileSelector, AMissingRootIsCreated) {
   Fixture f(root);
   EXPECT_TRUE(fs::is_directory(root));
   EXPECT_TRUE(f.selector->list->flags.enabled);
+}
+
+TEST(FileSelector, TheDescriptionTypesBuildTheControls) {
+  controltest::Tree screen(300, 200);
+  GetGlobals().EnsureGuiTypes();
+  auto* types = static_cast<YGuiTypeRegistry*>(GetGlobals().GetGuiTypes());
+  for (const char* type : {"directorytree", "filelistbox", "fileselector"}) {
+    const std::string text = std::string("<") + type + " name=\"x\" showroot=\"0\"/>";
+    YMemoryStream stream;
+    stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    stream.Seek(0, 0);
+    YXmlItem description;
+    YXmlItem::ReadXml(description, stream);
+    YGuiTypeCreator* creator = types->FindControlCreator(U(type));
+    ASSERT_NE(creator, nullptr) << type;
+    const int32_t before = screen.window->GetChildCount();
+    creator->Create(screen.window, description, true);
+    ASSERT_EQ(screen.window->GetChildCount(), before + 1) << type;
+    YControl* made = screen.window->GetChild(before);
+    EXPECT_EQ(S(made->name), "x");
+    if (auto* tree = dynamic_cast<YDirectoryTree*>(made)) {
+      EXPECT_FALSE(tree->ShowsRoot());
+      EXPECT_TRUE(tree->GetPath(nullptr).IsEmpty());
+    }
+  }
 }
 
 }  // namespace
