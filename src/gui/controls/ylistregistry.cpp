@@ -3,6 +3,7 @@
 #include "gui/controls/ycoloreditor.h"
 #include "gui/controls/ycolorselectbutton.h"
 #include "gui/controls/ycomboedit.h"
+#include "gui/controls/ydirectorytree.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ymenubar.h"
 #include "gui/controls/yscrollbar.h"
@@ -19,4 +20,5 @@ void RegisterListControls(YGuiTypeRegistry& registry) {
   registry.InsertCreator(MakeTreeControlCreator(), false);
   registry.InsertCreator(MakeColorEditorCreator(), false);
   registry.InsertCreator(MakeColorSelectButtonCreator(), false);
+  RegisterFileSelectorControls(registry);
 }

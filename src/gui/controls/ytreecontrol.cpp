@@ -24,13 +24,6 @@ void ApplyFlag(YTreeViewItem& node, const YXmlItem& element, const YHashedName& 
   if (element.HasAttribute(key)) node.SetFlag(bit, element.GetAttribute().ToBool() != 0);
 }
 
-void ReadShowRoot(YTreeView& tree, const YXmlItem& element) {
-  if (!element.HasAttribute("showroot")) return;
-  const bool on = element.GetAttribute().ToBool() != 0;
-  tree.treeOptions = on ? static_cast<uint8_t>(tree.treeOptions | YTreeView::kShowRoot)
-                        : static_cast<uint8_t>(tree.treeOptions & ~YTreeView::kShowRoot);
-}
-
 class TreeControlCreator : public YGuiTypeCreator {
  public:
   TreeControlCreator() : YGuiTypeCreator(YString::ConstructFromAscii("treecontrol")) {}
@@ -143,3 +136,11 @@ void YTreeControl::StoreHelpInfo(YXmlItem& page) const {
 }
 
 YGuiTypeCreator* MakeTreeControlCreator() { return new TreeControlCreator(); }
+
+void ReadShowRoot(YTreeView& tree, const YXmlItem& element) {
+  if (!element.HasAttribute("showroot")) return;
+  const bool on = element.GetAttribute().ToBool() != 0;
+  tree.treeOptions = on ? static_cast<uint8_t>(tree.treeOptions | YTreeView::kShowRoot)
+                        : static_cast<uint8_t>(tree.treeOptions & ~YTreeView::kShowRoot);
+}
+

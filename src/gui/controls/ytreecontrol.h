@@ -46,3 +46,5 @@ class YTreeControl : public YTreeView {
 };
 
 YGuiTypeCreator* MakeTreeControlCreator();
+// The "showroot" attribute of a tree's description, when it has one.
+void ReadShowRoot(YTreeView& tree, const YXmlItem& element);
