@@ -11,6 +11,7 @@
 #include "core/yexception.h"
 #include "core/yvariant.h"
 #include "gui/image/ybitmap.h"
+#include "gui/image/yimagecache.h"
 #include "io/yxmlitem.h"
 #include "text_util.h"
 
@@ -141,6 +142,33 @@ TEST(SkinAttributes, ReplaceCharsCountsEveryReplacement) {
   YString text("a-b_c-d");
   EXPECT_EQ(ReplaceChars(text, "-_", "+"), 3);
   EXPECT_EQ(S(text), "a+b+c+d");
+}
+
+// A disabled control keeps full alpha only with a disabled image of its own.
+TEST(SkinAttributes, ChoosingTheImageToDraw) {
+  YImageEntry entry;
+  YImageVariants normal, disabled, none;
+  normal.entries.push_back(&entry);
+  disabled.entries.push_back(&entry);
+  struct Case {
+    YImageVariants* normal;
+    YImageVariants* disabled;
+    bool enabled;
+    YImageVariants* chosen;
+    uint8_t factor;
+  };
+  const Case cases[] = {{&normal, &disabled, true, &normal, 255},
+                        {&normal, &disabled, false, &disabled, 255},
+                        {&normal, &none, false, &normal, 30},
+                        {&none, &none, false, nullptr, 30},
+                        {&none, &none, true, nullptr, 255}};
+  for (const Case& c : cases) {
+    uint8_t factor = 0;
+    EXPECT_EQ(ChooseSkinImage(*c.normal, *c.disabled, c.enabled, 30, factor), c.chosen);
+    EXPECT_EQ(factor, c.factor);
+  }
+  normal.entries.clear();
+  disabled.entries.clear();
 }
 
 class FontTemplateTest : public ::testing::Test {
