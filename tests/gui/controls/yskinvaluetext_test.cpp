@@ -11,6 +11,7 @@
 #include "../style_test_util.h"
 #include "core/yvariant.h"
 #include "gui/image/ybitmap.h"
+#include "gui/image/yimagecache.h"
 #include "io/yxmlitem.h"
 #include "plugin/yparameter.h"
 #include "plugin/yvalue.h"
@@ -111,6 +112,36 @@ TEST(SkinValueText, TheBarRunsFromTheOriginToTheValue) {
     EXPECT_EQ(drawer.fills[0].colour, 0x80FF0000u);
     ASSERT_EQ(drawer.texts.size(), 1u);
     EXPECT_EQ(S(drawer.texts[0].text), "-6.0 dB");
+  }
+}
+
+// Corners too wide for the control shrink the image's scale, and the bar's insets with it.
+TEST(SkinValueText, NarrowCornersShrinkTheBarInsets) {
+  struct Case {
+    const char* size;
+    int32_t left;
+  };
+  const Case cases[] = {{"40,8", 2}, {"10,8", 1}};
+  for (const Case& c : cases) {
+    Fixture f;
+    YImageCache cache;
+    auto* entry = new YImageEntry;
+    entry->bitmap.SetSize({16, 8});
+    entry->loaded = true;
+    cache.Insert("field", entry);
+    Set(f.item, "image", "field");
+    Set(f.item, "corner", "8,0");
+    Set(f.item, "hlcorner", "2,0");
+    Set(f.item, "hl", "1");
+    Set(f.item, "hlcolor", "FF000080");
+    Set(f.item, "size", c.size);
+    f.control->ReadSkin(*f.item, YSkinImageSource{&cache, YString()});
+    f.parameter.value.normalized = 0.0;
+    f.parameter.value.origin = 0.0;
+    FillDrawer drawer(&f.target);
+    f.control->PaintBackground(drawer);
+    ASSERT_EQ(drawer.fills.size(), 1u) << c.size;
+    EXPECT_EQ(drawer.fills[0].rect.left, c.left) << c.size;
   }
 }
 
