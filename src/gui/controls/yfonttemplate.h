@@ -1,0 +1,81 @@
+#pragma once
+// What the skinned controls of the product editor share: the attribute forms of their
+// description items, and the font template that every text-drawing skinned control embeds.
+#include <cstdint>
+
+#include "core/ystring.h"
+#include "gui/draw/ygeometry.h"
+#include "gui/image/yfont.h"
+
+class YDrawer;
+class YImageVariants;
+class YXmlItem;
+
+// A pair written "x,y" or "x;y"; the default only when the item lacks the attribute, a
+// present but unreadable value reads as 0.
+YPoint ReadPointAttribute(const YXmlItem& item, const YString& key, YPoint fallback);
+// The attribute's hexadecimal colour text, or the default when the item lacks it.
+YColor ReadColorAttribute(const YXmlItem& item, const YString& key, YColor fallback);
+// 30, overridden by the parent's "disabledalpha", overridden by the item's own.
+uint8_t ReadDisabledAlpha(const YXmlItem& item);
+// ReplaceChar of target for each unit of the set in turn, so matched without regard to
+// case; the sum of the replacements.
+int32_t ReplaceChars(YString& target, const YString& units, const YString& text);
+
+class YFontTemplate {
+ public:
+  // "fontlayout": every layout centres the block vertically.
+  static constexpr uint8_t kLayoutLeft = 8;
+  static constexpr uint8_t kLayoutCenter = 9;
+  static constexpr uint8_t kLayoutRight = 10;
+
+  YFontTemplate() = default;
+  YFontTemplate(const YFontTemplate&) = delete;
+  YFontTemplate& operator=(const YFontTemplate&) = delete;
+
+  // The control item's attributes, else those of the template item named by "fonttemplate"
+  // ("font" + name, a sibling of the control item), else the defaults.
+  void ReadXml(const YXmlItem& item);
+  // Rebuilds the font only when the scale changed; a family that is not found falls back
+  // to "Roboto" once. The spacing and shifts follow the scale every time.
+  void PrepareFont(double sx, double sy);
+  // The value text as it is drawn: " # " to a space, '^' to line feeds, then the case,
+  // line and unit options.
+  YString FormatText(const YString& text) const;
+  // Prepares the font and draws the text in the control's width and height, moved by the
+  // text offset; a disabled control scales the colour's alpha by the disabled alpha.
+  void DrawText(YDrawer& drawer, const YString& text, double sx, double sy, int32_t width,
+                int32_t height, bool enabled);
+  // Alpha of a colour or image (0 to 255) scaled by a factor of 256, as every skinned
+  // control scales its alphas.
+  static uint8_t ScaleAlpha(uint32_t alpha, uint32_t factor) {
+    return static_cast<uint8_t>(((alpha + 1) * factor) >> 8);
+  }
+
+  bool spaceIsNewLine = false;
+  bool upperCase = false;
+  bool removeUnits = false;
+  bool removeDecimals = false;
+  YString spaceChars = " ";
+  YString family = "Roboto";
+  double fontHeight = 20.0;
+  double fontWidth = 0.0;
+  bool bold = false;
+  bool italic = false;
+  double letterSpacing = 0.0;
+  int32_t verticalShift = 0;
+  int32_t verticalSpace = 0;
+  YColor color = 0xFF000000u;
+  uint8_t layout = kLayoutCenter;
+  YPoint offset{0, 0};
+  uint8_t disabledAlpha = 30;
+  double preparedX = 0.0;
+  double preparedY = 0.0;
+  YFont font;
+};
+
+// The image set a skinned control draws and the factor of its alpha: the normal set while
+// enabled, the disabled set when disabled and it has a variant, else the normal set faded
+// by the disabled alpha. Null when there is nothing to draw.
+YImageVariants* ChooseSkinImage(YImageVariants& normal, YImageVariants& disabled, bool enabled,
+                                uint8_t disabledAlpha, uint8_t& factor);
