@@ -186,13 +186,7 @@ void DrawLayouts(YBitmap& bitmap) {
   YFlatTestStyle style;
   YFont font;
   SetDemoFont(style, font);
-  auto* window = new YControl(root.get(), YString("Layouts"));
-  window->style = &style;
-  window->controlType = kControlWindow;
-  // Sized from its contents, yet kept at the demo's size: nothing in it stretches.
-  window->flags.autoMinimalWidth = 1;
-  window->flags.autoMinimalHeight = 1;
-  window->flags.ignorePlasticFlags = 1;
+  auto* window = MakeDemoWindow(root.get(), YString("Layouts"), &style);
   {
     YStandInWindow native(window, kWidth, kHeight);
     new YLinearLayout(window, YLinearLayout::kColumn);

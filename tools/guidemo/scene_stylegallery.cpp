@@ -122,6 +122,17 @@ void CopyPicture(const YBitmap& picture, YBitmap& bitmap) {
   for (int64_t i = 0; i < static_cast<int64_t>(bitmap.GetWidth()) * bitmap.GetHeight(); ++i) to[i] = from[i];
 }
 
+YControl* MakeDemoWindow(YControl* root, const YString& name, YStyle* style) {
+  auto* window = new YControl(root, name);
+  window->controlType = kControlWindow;
+  window->style = style;
+  // Sized from its contents, yet kept at the demo's size: nothing in it stretches.
+  window->flags.autoMinimalWidth = 1;
+  window->flags.autoMinimalHeight = 1;
+  window->flags.ignorePlasticFlags = 1;
+  return window;
+}
+
 void PaintStandIn(YStandInWindow& native, YBitmap& bitmap) {
   native.Layout();
   native.Tick();

@@ -53,13 +53,7 @@ void DrawTreesColours(YBitmap& bitmap) {
   LoadDemoStyle(style, 1);
 
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
-  auto* window = new YControl(root.get(), YString("Trees and colours"));
-  window->controlType = kControlWindow;
-  window->style = &style;
-  // Sized from its contents, yet kept at the demo's size.
-  window->flags.autoMinimalWidth = 1;
-  window->flags.autoMinimalHeight = 1;
-  window->flags.ignorePlasticFlags = 1;
+  auto* window = MakeDemoWindow(root.get(), YString("Trees and colours"), &style);
   {
     YStandInWindow native(window, kWidth, kHeight);
     auto* left = new YSideLayout(window, YSideLayout::kLeft);

@@ -99,13 +99,7 @@ void DrawValueControls(YBitmap& bitmap) {
   LoadDemoStyle(style, 1);
 
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
-  auto* window = new YControl(root.get(), Name("Value controls"));
-  window->controlType = kControlWindow;
-  window->style = &style;
-  // Sized from its contents, yet kept at the demo's size.
-  window->flags.autoMinimalWidth = 1;
-  window->flags.autoMinimalHeight = 1;
-  window->flags.ignorePlasticFlags = 1;
+  auto* window = MakeDemoWindow(root.get(), Name("Value controls"), &style);
   {
     YStandInWindow native(window, kWidth, kHeight);
     AddValueControls(window, new YLinearLayout(window, YLinearLayout::kColumn));

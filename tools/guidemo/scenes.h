@@ -7,7 +7,10 @@
 class YBitmap;
 class YFlatTestStyle;
 class YFont;
+class YControl;
 class YStandInWindow;
+class YString;
+class YStyle;
 class YTexturedStyle;
 
 struct YDemoScene {
@@ -30,6 +33,9 @@ void DrawControlTreeOpenGL(YBitmap& bitmap);
 // Lays the stand-in's window out, paints it, copies its pixels into bitmap and lets the
 // window go.
 void PaintStandIn(YStandInWindow& native, YBitmap& bitmap);
+// A window control of the demo's size under root, painted by style and sized from its
+// contents.
+YControl* MakeDemoWindow(YControl* root, const YString& name, YStyle* style);
 // The style-gallery scene (scene_stylegallery.cpp), drawn by the style at the scale.
 void DrawStyleGallery(YBitmap& bitmap, int32_t scale);
 // The product's embedded default style, read for the scale.
