@@ -9,6 +9,7 @@
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ynotepicker.h"
 #include "gui/controls/ypopupmenu.h"
+#include "gui/controls/ytracker.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/yeditdialog.h"
 #include "gui/window/yinformationwindow.h"
@@ -77,8 +78,9 @@ YNoteToFrequencyPanel::YNoteToFrequencyPanel(YEditDialogWindow* owner)
   SelectDialogKey();
   YControl* extra = dialog->GetExtraPanel();
   PlaceInExtraPanel(dialog, this);
-  // The "Tuning" value button waits for the value buttons; the tuning applies all the same.
   YLayout* row = new YSideLayout(extra, YSideLayout::kTop);
+  tuningButton = new YValueButton(extra, YString("Tuning"), &tuning, false);
+  AddControlWithLabel(extra, YString("Tuning"), tuningButton);
   octaveDown = MakeTextButton(extra, "", "Octave down");
   octaveDown->counter = -1;
   octaveUp = MakeTextButton(extra, "", "Octave up");

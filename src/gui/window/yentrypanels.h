@@ -16,6 +16,7 @@
 class YButton;
 class YEditDialogWindow;
 class YPianoKeyboard;
+class YValueButton;
 
 // Makes the values' AddEntryPanels build these panels; the window manager does it when it
 // starts.
@@ -38,6 +39,7 @@ class YNoteToFrequencyPanel : public YControl {
   YPianoKeyboard* piano = nullptr;
   // The reference pitch of note 69, for this dialog only.
   YLogValue tuning{nullptr, 440, 400, 480};
+  YValueButton* tuningButton = nullptr;
   YButton* octaveDown = nullptr;
   YButton* octaveUp = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "dialog_test_util.h"
 #include "gui/analysis/ypianokeyboard.h"
 #include "gui/controls/yedit.h"
+#include "gui/controls/ytracker.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "gui/window/yeditdialog.h"
 #include "io/yxmlitem.h"
@@ -141,6 +142,23 @@ TEST(YEntryPanels, KeysAndOctaveButtonsWriteFrequencies) {
     EXPECT_EQ(d.Text(), YString::ConstructFromAscii(c.result)) << c.text;
     EXPECT_EQ(panel->piano->GetNote(), 50) << "the octave buttons leave the key alone";
   }
+}
+
+TEST(YEntryPanels, TheTuningButtonEditsThePanelsReferencePitch) {
+  Dialog d("");
+  auto* panel = new YNoteToFrequencyPanel(&d.dialog);
+  YValueButton* button = panel->tuningButton;
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->name, YString("Tuning"));
+  EXPECT_EQ(button->parent, d.dialog.GetExtraPanel());
+  EXPECT_EQ(button->GetValueObject(0), &panel->tuning);
+  ASSERT_NE(button->linkedControl, nullptr);
+  EXPECT_EQ(button->linkedControl->name, YString("TuningLabel"));
+  // What the button sets is the pitch the next key converts at.
+  button->GetValueObject(0)->SetNormalized(0.0);
+  panel->piano->SetNote(69, false);
+  panel->OnPianoNote(nullptr);
+  EXPECT_EQ(d.Text(), YString::ConstructFromAscii("400.0000"));
 }
 
 struct TempoGuard {
