@@ -14,6 +14,7 @@
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/yoverlaylayout.h"
 #include "gui/layout/ysidelayout.h"
+#include "gui/window/yinformationwindow.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -153,11 +154,10 @@ YColorEditor::YColorEditor(YControl* parentControl, const YString& controlName, 
     sliders[c] = slider;
     rows->AddControlDefault(slider);
   }
-  rows->AddControlDefault(Measured(new YLabel(this, Ascii("hexlabel"), TextCaption("Hex"))));
   hex = Measured(new YEdit(this, Ascii("hex"), ColorToHexText(GetColor()), false));
   hex->minimalClientSize.x = 72;
   hex->enterEvent.AddHandler(this, &YColorEditor::OnHexEntered);
-  rows->AddControlDefault(hex);
+  Measured(AddControlWithLabel(this, Ascii("Hex"), hex));
 
   new YOccupyBorderLayout(this, 10, 10, 10, 10);
   auto* swatches = new YLinearLayout(this, YSideLayout::kLeft);

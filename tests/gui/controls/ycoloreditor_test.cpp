@@ -84,6 +84,8 @@ TEST(ColorEditor, TheHexEntryGivesTheColourThatPythonReads) {
   const std::vector<std::string> want = Reference(requests);
   ASSERT_EQ(want.size(), texts.size());
   EditorFixture f;
+  ASSERT_NE(f.editor->hex->linkedControl, nullptr);
+  EXPECT_EQ(testutil::S(f.editor->hex->linkedControl->name), "hexLabel");
   for (size_t i = 0; i < texts.size(); ++i) {
     f.EnterHex(texts[i]);
     EXPECT_EQ(f.Deliver(), 1) << texts[i];
