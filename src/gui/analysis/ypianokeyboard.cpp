@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/controls/ybutton.h"
+#include "gui/controls/yzoomer.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/layout/ysidelayout.h"
@@ -61,8 +62,18 @@ YPianoKeyboard::YPianoKeyboard(YControl* parentControl, const YString& keyboardN
   controlType = kControlNoBackground;
   options = kOctaveLabels;
   if (kind == kFit) options |= kFitMode;
-  // The zoomer the zoomer kinds put under the keys is not part of this build yet: those kinds
-  // scroll by wheel over the keyboard's own position, at zoom 1, until it is.
+  if (kind == kZoomer || kind == kZoomerWithOptions) {
+    options |= kHasZoomer;
+    zoomer = new YZoomer(this, YString("Zoomer"), 1, 0, 1,
+                         kind == kZoomerWithOptions ? uint8_t{3} : uint8_t{0}, 0);
+    // The keyboard steps its own zoom; the zoomer keeps the view's centre and the position.
+    zoomer->delegatedZooming = true;
+    zoomer->follower = this;
+    zoomer->changeEvent.AddHandler(this, &YPianoKeyboard::OnZoomerChange);
+    zoomer->zoomInRequest.AddHandler(this, &YPianoKeyboard::OnZoomIn);
+    zoomer->zoomOutRequest.AddHandler(this, &YPianoKeyboard::OnZoomOut);
+    (new YSideLayout(this, YSideLayout::kBottom))->AddControl(zoomer);
+  }
   if (kind == kBorderButtons) {
     auto makeButton = [this](const char* icon, int32_t side, int32_t step) {
       YCaptionHandle arrow;
@@ -97,7 +108,25 @@ int32_t YPianoKeyboard::KeysBottom() const {
 }
 
 int32_t YPianoKeyboard::ViewPosition() const {
-  return (options & kFitMode) != 0 ? 0 : scrollPosition.Get();
+  if ((options & kFitMode) != 0) return 0;
+  if (zoomer != nullptr) return static_cast<int32_t>(std::lround(zoomer->GetStart()));
+  return scrollPosition.Get();
+}
+
+void YPianoKeyboard::UpdateZoomerView(int32_t position) {
+  const int32_t total = ScaleX(kOctaveUnits) * keyCount / 12;
+  const int32_t width = clientRect.right - clientRect.left + 1;
+  zoomer->SetView(0, total, position, static_cast<double>(width) / zoom.Get(), false);
+  // The bound position follows the zoomer, which keeps it inside the range.
+  scrollPosition.changed = true;
+  *scrollPosition.current = ViewPosition();
+}
+
+void YPianoKeyboard::OnZoomerChange(YEventArgs* args) {
+  static_cast<void>(args);
+  scrollPosition.changed = true;
+  *scrollPosition.current = ViewPosition();
+  Invalidate();
 }
 
 YExtent YPianoKeyboard::GetMinimalSize() {
@@ -109,6 +138,7 @@ YExtent YPianoKeyboard::GetMinimalSize() {
 
 void YPianoKeyboard::UpdateGeometry() {
   YControl::UpdateGeometry();
+  if (zoomer != nullptr && (options & kFitMode) == 0) UpdateZoomerView(scrollPosition.Get());
   if ((options & kKeepSelectionInView) != 0 && keySet == nullptr) {
     ScrollKeyIntoView(selectedNote.Get());
   }
@@ -323,7 +353,9 @@ void YPianoKeyboard::SetNote(const YPianoNoteBinding& binding, bool scrollIntoVi
 }
 
 void YPianoKeyboard::ScrollTo(int32_t target) {
-  if ((options & kFitMode) == 0) {
+  if ((options & kFitMode) == 0 && zoomer != nullptr) {
+    UpdateZoomerView(target);
+  } else if ((options & kFitMode) == 0) {
     const int32_t total = ScaleX(kOctaveUnits) * keyCount / 12;
     const int32_t width = clientRect.right - clientRect.left + 1;
     scrollPosition.changed = true;
@@ -350,12 +382,14 @@ void YPianoKeyboard::OnZoomIn(YEventArgs* args) {
   static_cast<void>(args);
   *zoom.current = std::min(zoom.Get() + 1, 16);
   zoom.changed = true;
+  if (zoomer != nullptr && (options & kFitMode) == 0) UpdateZoomerView(scrollPosition.Get());
 }
 
 void YPianoKeyboard::OnZoomOut(YEventArgs* args) {
   static_cast<void>(args);
   *zoom.current = std::max(zoom.Get() - 1, 1);
   zoom.changed = true;
+  if (zoomer != nullptr && (options & kFitMode) == 0) UpdateZoomerView(scrollPosition.Get());
 }
 
 void YPianoKeyboard::StoreHelpInfo(YXmlItem& page) const {

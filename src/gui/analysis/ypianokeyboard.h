@@ -13,6 +13,7 @@
 
 class YButton;
 class YXmlItem;
+class YZoomer;
 
 // An int that the keyboard either owns or shares with its owner: current names the int in
 // use, the own one when nothing outside is bound.
@@ -99,6 +100,7 @@ class YPianoKeyboard : public YControl {
   int32_t keyColorIds[3] = {2, 4, 3};
   YColor keyColors[3] = {0, 0, 0};
   uint8_t options = 0;
+  YZoomer* zoomer = nullptr;
   YButton* leftButton = nullptr;
   YButton* rightButton = nullptr;
   YEvent<YControlPositionArgs> keyClickEvent;
@@ -114,4 +116,7 @@ class YPianoKeyboard : public YControl {
   // Builds the key rectangles for the current geometry.
   void BuildKeyRects();
   void FireChange();
+  // Gives the zoomer the keys' range, the position and the span the width shows at the zoom.
+  void UpdateZoomerView(int32_t position);
+  void OnZoomerChange(YEventArgs* args);
 };

@@ -7,13 +7,14 @@
 #include "gui/control/ycaptionbutton.h"
 #include "gui/controls/ycolorfield.h"
 #include "gui/controls/yedit.h"
-#include "gui/controls/yscrollbar.h"
+#include "gui/controls/ytracker.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/ycolorhelpers.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/yoverlaylayout.h"
 #include "gui/layout/ysidelayout.h"
+#include "gui/window/yinformationwindow.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -147,17 +148,21 @@ YColorEditor::YColorEditor(YControl* parentControl, const YString& controlName, 
       hsvBoxes[c - kHue] = box;
       rows->AddControlDefault(box);
     }
-    auto* slider = Measured(new YScrollBar(this, channelName, 1, 0, 255, 0, 1));
+    YIntValue& channel = channelValues[c];
+    channel.BindVariable(&channels[c]);
+    channel.min = 0;
+    channel.max = 255;
+    channel.UpdateIncrements();
+    auto* slider = Measured(new YTracker(this, channelName, &channel, false, nullptr, false));
     slider->minimalClientSize.x = 64;
     slider->changeEvent.AddHandler(this, &YColorEditor::OnSliderChanged);
     sliders[c] = slider;
     rows->AddControlDefault(slider);
   }
-  rows->AddControlDefault(Measured(new YLabel(this, Ascii("hexlabel"), TextCaption("Hex"))));
   hex = Measured(new YEdit(this, Ascii("hex"), ColorToHexText(GetColor()), false));
   hex->minimalClientSize.x = 72;
   hex->enterEvent.AddHandler(this, &YColorEditor::OnHexEntered);
-  rows->AddControlDefault(hex);
+  Measured(AddControlWithLabel(this, Ascii("Hex"), hex));
 
   new YOccupyBorderLayout(this, 10, 10, 10, 10);
   auto* swatches = new YLinearLayout(this, YSideLayout::kLeft);
@@ -191,7 +196,7 @@ void YColorEditor::SetColor(const YBoundInt& newColour, bool updateField, bool s
   channels[kValue] = v;
   if (v != 0) channels[kSaturation] = s;
   if (v != 0 && s != 0) channels[kHue] = h;
-  for (int32_t i = 0; i < kChannelCount; ++i) sliders[i]->SetPosition(channels[i], false);
+  for (YTracker* slider : sliders) slider->Actualise();
   if (updateField) {
     field->hue = static_cast<uint8_t>(channels[kHue]);
     field->saturation = static_cast<uint8_t>(channels[kSaturation]);
@@ -232,8 +237,8 @@ void YColorEditor::OnSliderChanged(YEventArgs* args) {
   for (int32_t i = 0; i < kChannelCount; ++i) {
     if (args->sender == sliders[i]) changed = i;
   }
+  // The slider has written its channel already.
   if (changed < 0) return;
-  channels[changed] = sliders[changed]->scrollPos;
   const uint32_t c = changed < kHue ? GetChannelColor()
                                     : FromHsv(channels[kHue], channels[kSaturation], channels[kValue], channels[kAlpha]);
   SetColorValue(c, true, false);

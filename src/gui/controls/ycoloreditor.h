@@ -4,7 +4,6 @@
 // entry, swatches of the current and the previous colour and two random-colour buttons. It
 // edits one colour 0xAARRGGBB, its own or an integer of its owner's.
 //
-// The sliders are horizontal scroll bars over 0 to 255 until the framework has trackers.
 // The colour presets need the presets module, which builds on the GUI and not the other
 // way round: the editor offers the preset operations, and whoever hosts it adds the bar.
 #include <cstdint>
@@ -12,12 +11,13 @@
 #include "gui/controls/ycheckbox.h"
 #include "gui/controls/ycolorselectbutton.h"
 #include "gui/controls/ystatic.h"
+#include "plugin/yvalue.h"
 
 class YCaptionButton;
 class YColorField;
 class YEdit;
 class YGuiTypeCreator;
-class YScrollBar;
+class YTracker;
 class YXmlItem;
 
 // A colour swatch; the previous-colour swatch takes clicks and shows the hand cursor.
@@ -64,11 +64,13 @@ class YColorEditor : public YPanel {
   bool LoadPreset(YXmlItem& tree, YControl* owner) override;
 
   int32_t channels[kChannelCount] = {};
+  // The sliders' values, each over 0 to 255 and kept in its channel.
+  YIntValue channelValues[kChannelCount];
   YBoundInt colour;
   YColorField* field = nullptr;
   YControlGroup hsvChoice;
   YCheckBox* hsvBoxes[3] = {};
-  YScrollBar* sliders[kChannelCount] = {};
+  YTracker* sliders[kChannelCount] = {};
   YEdit* hex = nullptr;
   YColorSwatch* currentSwatch = nullptr;
   YColorSwatch* previousSwatch = nullptr;

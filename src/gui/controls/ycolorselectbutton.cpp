@@ -2,6 +2,7 @@
 
 #include "core/ycolor.h"
 #include "gui/controls/ycoloreditor.h"
+#include "gui/controls/ydialogbuttons.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ysidelayout.h"
@@ -27,24 +28,13 @@ class ColorSelectButtonCreator : public YGuiTypeCreator {
   }
 };
 
-// The modal window of the editing form: the editor over its Ok and Cancel buttons. The
-// dialog button rows are not there yet, so the window makes its own two.
+// The modal window of the editing form: the editor over its Ok and Cancel buttons.
 class ColorEditorWindow : public YWindowControl {
  public:
   explicit ColorEditorWindow(uint32_t start) : YWindowControl(nullptr, Ascii("ColorEditor")) {
     flags.autoMinimalWidth = 1;
     flags.autoMinimalHeight = 1;
-    auto* buttons = new YPanel(this, Ascii("buttons"), false);
-    buttons->flags.autoMinimalWidth = 1;
-    buttons->flags.autoMinimalHeight = 1;
-    auto* row = new YLinearLayout(buttons, YSideLayout::kLeft);
-    for (YStandardButton kind : {YStandardButton::kOk, YStandardButton::kCancel}) {
-      auto* button = new YButton(buttons, Ascii(kind == YStandardButton::kOk ? "Ok" : "Cancel"), kind);
-      button->flags.autoMinimalWidth = 1;
-      button->flags.autoMinimalHeight = 1;
-      row->AddControl(button);
-    }
-    (new YSideLayout(this, YSideLayout::kBottom))->AddControl(buttons);
+    AddOkCancelButtons(this, kDefaultOk);
     editor = new YColorEditor(this, Ascii("ColorEditor"), YBoundInt::Value(static_cast<int32_t>(start)));
     (new YSideLayout(this, YSideLayout::kTop))->AddControl(editor);
   }

@@ -6,6 +6,7 @@
 
 #include "core/yvariant.h"
 #include "gui/draw/ydrawer.h"
+#include "gui/layout/ygridlayout.h"
 #include "gui/style/ystyle.h"
 #include "gui/window/ywindowpointer.h"
 #include "gui/window/ywindowsystem.h"
@@ -306,12 +307,12 @@ void YKnob::LoadDescription(const YXmlItem& element) {
   }
 }
 
-void YKnob::SetLabel(const YCaptionHandle& label) {
+void YKnob::SetLabel(const YCaptionHandle& label, uint8_t textFlags) {
   YString text;
   {
     YLock lock(&captionLock, true, true);
     labelCaption = label;
-    labelCaption.Edit().textFlags = YCaptionHandle::kValueFlags;
+    labelCaption.Edit().textFlags = textFlags;
     YSharedCaption::GetText(labelCaption, text);
   }
   // The style writes the control's caption text as the knob's name.
@@ -322,6 +323,43 @@ void YKnob::SetLabel(const YCaptionHandle& label) {
 YCaptionHandle YKnob::GetLabel() {
   YLock lock(&captionLock, true, true);
   return labelCaption;
+}
+
+void SetKnobCaption(YKnob* knob, const YCaptionHandle& caption) { knob->SetLabel(caption, 25); }
+
+YKnob* CreateKnob(YControl* parent, const char* text, const YString& name, YValue* value, bool ownsValue) {
+  auto* knob = new YKnob(parent, name, value, ownsValue);
+  YCaptionHandle caption;
+  MakeTextCaption(caption, text, YCaptionHandle::kValueFlags);
+  knob->SetLabel(caption);
+  return knob;
+}
+
+namespace {
+
+// A control without layouts would leave the knob unplaced.
+YLayout* LastLayoutOrGrid(YControl* control) {
+  YLayout* layout = control->layouts.GetLast();
+  return layout != nullptr ? layout : new YGridLayout(control, 2);
+}
+
+}  // namespace
+
+YKnob* AddKnobToLastLayout(YControl* control, const char* text, const YString& name, YValue* value,
+                           bool ownsValue) {
+  YKnob* knob = CreateKnob(control, text, name, value, ownsValue);
+  LastLayoutOrGrid(control)->AddControlDefault(knob);
+  return knob;
+}
+
+YKnob* AddKnob(YControl* control, const YCaptionHandle& caption, const YString& name, YValue* value,
+               bool ownsValue) {
+  auto* knob = new YKnob(control, name, value, ownsValue);
+  SetKnobCaption(knob, caption);
+  YLayout* layout = LastLayoutOrGrid(control);
+  layout->AddControlDefault(knob);
+  layout->SetControlSpan(knob, 2, 1);
+  return knob;
 }
 
 YExtent YKnob::GetMinimalSize() {

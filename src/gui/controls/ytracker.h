@@ -66,13 +66,27 @@ class YKnob : public YDragValueControl {
   bool IsEntryZone(YPoint point) override;
   void StoreHelpInfo(YXmlItem& page) const override;
 
-  // The label shown above the value, one line and vertically centred.
-  void SetLabel(const YCaptionHandle& label);
+  // The label shown above the value, one line and vertically centred; the knob keeps its
+  // own copy, with the given text flags.
+  void SetLabel(const YCaptionHandle& label, uint8_t textFlags = YCaptionHandle::kValueFlags);
   YCaptionHandle GetLabel();
 
  private:
   YCaptionHandle labelCaption;
 };
+
+// The helpers that build knobs in code, for panels without a description.
+// The knob shows its own copy of caption, centred on one line.
+void SetKnobCaption(YKnob* knob, const YCaptionHandle& caption);
+// A knob under parent captioned with text.
+YKnob* CreateKnob(YControl* parent, const char* text, const YString& name, YValue* value, bool ownsValue);
+// CreateKnob under control, placed by its last layout (a new two-column grid when it has none).
+YKnob* AddKnobToLastLayout(YControl* control, const char* text, const YString& name, YValue* value,
+                           bool ownsValue);
+// A knob under control with caption, spanning both columns of the last layout (a new
+// two-column grid when it has none).
+YKnob* AddKnob(YControl* control, const YCaptionHandle& caption, const YString& name, YValue* value,
+               bool ownsValue);
 
 class YValueButton : public YDragValueControl {
  public:

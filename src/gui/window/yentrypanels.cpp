@@ -8,7 +8,8 @@
 #include "gui/analysis/ypianokeyboard.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ynotepicker.h"
-#include "gui/controls/ypopupmenu.h"
+#include "gui/controls/yselector.h"
+#include "gui/controls/ytracker.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/yeditdialog.h"
 #include "gui/window/yinformationwindow.h"
@@ -77,8 +78,9 @@ YNoteToFrequencyPanel::YNoteToFrequencyPanel(YEditDialogWindow* owner)
   SelectDialogKey();
   YControl* extra = dialog->GetExtraPanel();
   PlaceInExtraPanel(dialog, this);
-  // The "Tuning" value button waits for the value buttons; the tuning applies all the same.
   YLayout* row = new YSideLayout(extra, YSideLayout::kTop);
+  tuningButton = new YValueButton(extra, YString("Tuning"), &tuning, false);
+  AddControlWithLabel(extra, YString("Tuning"), tuningButton);
   octaveDown = MakeTextButton(extra, "", "Octave down");
   octaveDown->counter = -1;
   octaveUp = MakeTextButton(extra, "", "Octave up");
@@ -128,12 +130,12 @@ YSyncPanel::YSyncPanel(YEditDialogWindow* owner)
       clock(&GetMillisecondTime) {
   SetPanelFlags(*this);
   new YSideLayout(this, YSideLayout::kTop);
-  // The "Sync" list as a button that shows the chosen note value and offers the others as a
-  // menu, until the selector control exists.
-  selector = MakeTextButton(this, "Sync", "");
-  ShowSelection();
-  selector->buttonClickEvent.AddHandler(this, &YSyncPanel::OnSelectorClick);
+  selector = new YSelector(this, YString("Sync"), &noteValue, true);
   AddControlWithLabel(this, YString("Sync"), selector);
+  // One row per length, so the triplet, plain and dotted forms each keep their own column.
+  selector->gridMode = true;
+  selector->columns = 3;
+  selector->changeEvent.AddHandler(this, &YSyncPanel::OnNoteValue);
   tapButton = MakeTextButton(this, "Tap", "Tap");
   layouts.GetLast()->AddControlDefault(tapButton);
   tapButton->layoutRatio.x = 0;
@@ -144,27 +146,8 @@ YSyncPanel::YSyncPanel(YEditDialogWindow* owner)
   RelayoutIfShown(dialog);
 }
 
-void YSyncPanel::ShowSelection() {
-  selector->SetCaption(YCaptionHandle(noteValue.GetText(), YCaptionHandle::kValueFlags));
-}
-
-void YSyncPanel::OnSelectorClick(YControlPositionArgs* args) {
-  static_cast<void>(args);
-  YArray<YMenuEntry> entries;
-  for (int32_t i = 0; i < kNoteValueCount; ++i) {
-    YMenuEntry entry;
-    entry.caption = YString::ConstructFromAscii(kNoteValueTexts[i]);
-    entry.command = i + 1;
-    entries.Add(entry);
-  }
-  const int32_t chosen = ShowMenuEntries(selector, entries);
-  if (chosen > 0) PickNoteValue(chosen - 1);
-}
-
 void YSyncPanel::PickNoteValue(int32_t index) {
-  noteValue.SetUnchecked(index);
-  noteValue.Clamp();
-  ShowSelection();
+  selector->SetSelection(YBoundInt::Value(index), false);
   OnNoteValue(nullptr);
 }
 

@@ -16,6 +16,8 @@
 class YButton;
 class YEditDialogWindow;
 class YPianoKeyboard;
+class YSelector;
+class YValueButton;
 
 // Makes the values' AddEntryPanels build these panels; the window manager does it when it
 // starts.
@@ -38,6 +40,7 @@ class YNoteToFrequencyPanel : public YControl {
   YPianoKeyboard* piano = nullptr;
   // The reference pitch of note 69, for this dialog only.
   YLogValue tuning{nullptr, 440, 400, 480};
+  YValueButton* tuningButton = nullptr;
   YButton* octaveDown = nullptr;
   YButton* octaveUp = nullptr;
 };
@@ -51,7 +54,7 @@ class YSyncPanel : public YControl {
 
   void OnNoteValue(YEventArgs* args);
   void OnTap(YControlPositionArgs* args);
-  // What picking an item of the "Sync" list does: select it, then write its length.
+  // What picking an item of the "Sync" selector does: select it, then write its length.
   void PickNoteValue(int32_t index);
 
   YEditDialogWindow* dialog = nullptr;
@@ -61,12 +64,8 @@ class YSyncPanel : public YControl {
   int32_t tapCount = 0;
   // The millisecond clock the taps read.
   uint64_t (*clock)() = nullptr;
-  YButton* selector = nullptr;
+  YSelector* selector = nullptr;
   YButton* tapButton = nullptr;
-
- private:
-  void OnSelectorClick(YControlPositionArgs* args);
-  void ShowSelection();
 };
 
 class YPianoNotePanel : public YControl {

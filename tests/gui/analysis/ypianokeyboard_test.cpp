@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../control/control_test_util.h"
+#include "gui/controls/yzoomer.h"
 #include "gui/draw/yrecordingdrawer.h"
 
 namespace {
@@ -107,24 +108,53 @@ TEST(YPianoKeyboard, AKeySetTogglesMarks) {
 }
 
 TEST(YPianoKeyboard, WheelScrollsByStepsAndScrollingStaysInRange) {
-  Piano p(400);
-  struct Case {
-    int32_t delta, position;
-  };
-  for (const Case c : {Case{240, 40}, Case{30, 60}, Case{-120, 40}, Case{-30, 20}}) {
-    p.Wheel(c.delta);
-    EXPECT_EQ(p.keyboard.scrollPosition.Get(), c.position) << c.delta;
+  // The zoomer keeps the position for the zoomer kinds; the border buttons kind keeps its own.
+  for (const int32_t kind : {YPianoKeyboard::kZoomer, YPianoKeyboard::kBorderButtons}) {
+    Piano p(400, kind);
+    struct Case {
+      int32_t delta, position;
+    };
+    for (const Case c : {Case{240, 40}, Case{30, 60}, Case{-120, 40}, Case{-30, 20}}) {
+      p.Wheel(c.delta);
+      EXPECT_EQ(p.keyboard.scrollPosition.Get(), c.position) << c.delta << " kind " << kind;
+    }
+    p.Wheel(120, YControlEvent::kAlt);
+    EXPECT_EQ(p.keyboard.scrollPosition.Get(), 20) << "Alt leaves the wheel to others";
+    const int32_t total = 112 * 128 / 12;
+    p.keyboard.ScrollTo(total);
+    EXPECT_EQ(p.keyboard.scrollPosition.Get(), total - 400) << kind;
+    p.keyboard.ScrollTo(-50);
+    EXPECT_EQ(p.keyboard.scrollPosition.Get(), 0) << kind;
   }
-  p.Wheel(120, YControlEvent::kAlt);
-  EXPECT_EQ(p.keyboard.scrollPosition.Get(), 20) << "Alt leaves the wheel to others";
-  const int32_t total = 112 * 128 / 12;
-  p.keyboard.ScrollTo(total);
-  EXPECT_EQ(p.keyboard.scrollPosition.Get(), total - 400);
-  p.keyboard.ScrollTo(-50);
-  EXPECT_EQ(p.keyboard.scrollPosition.Get(), 0);
+  Piano buttons(400, YPianoKeyboard::kBorderButtons);
+  buttons.Wheel(120, YControlEvent::kControl);
+  EXPECT_EQ(buttons.keyboard.zoom.Get(), 1) << "no zoomer: Ctrl+wheel scrolls instead of zooming";
+  EXPECT_EQ(buttons.keyboard.scrollPosition.Get(), 20);
+}
+
+TEST(YPianoKeyboard, TheZoomerShowsTheKeysAtTheKeyboardsZoom) {
+  Piano p(400);
+  YZoomer* zoomer = p.keyboard.zoomer;
+  ASSERT_NE(zoomer, nullptr);
+  EXPECT_EQ(zoomer->name, YString("Zoomer"));
+  EXPECT_EQ(zoomer->parent, &p.keyboard);
+  p.keyboard.ScrollTo(100);
+  EXPECT_DOUBLE_EQ(zoomer->GetStart(), 100);
+  EXPECT_DOUBLE_EQ(zoomer->GetPage(), 400);
+  EXPECT_DOUBLE_EQ(zoomer->fullMaximum, 112 * 128 / 12);
   p.Wheel(120, YControlEvent::kControl);
-  EXPECT_EQ(p.keyboard.zoom.Get(), 1) << "no zoomer: Ctrl+wheel scrolls instead of zooming";
-  EXPECT_EQ(p.keyboard.scrollPosition.Get(), 20);
+  EXPECT_EQ(p.keyboard.zoom.Get(), 2);
+  EXPECT_DOUBLE_EQ(zoomer->GetPage(), 200);
+  // The zoomer's own zoom steps go to the keyboard, which keeps its zoom within 1..16.
+  zoomer->ZoomOut(true, false);
+  zoomer->ZoomOut(true, false);
+  EXPECT_EQ(p.keyboard.zoom.Get(), 1);
+  EXPECT_DOUBLE_EQ(zoomer->GetPage(), 400);
+  // Moving the zoomer's view moves the keys.
+  zoomer->SetView(0, zoomer->fullMaximum, 300, 400, true);
+  EXPECT_EQ(p.keyboard.scrollPosition.Get(), 300);
+  Piano fit(400, YPianoKeyboard::kFit);
+  EXPECT_EQ(fit.keyboard.zoomer, nullptr);
 }
 
 TEST(YPianoKeyboard, ZoomStepsStayWithinOneToSixteen) {

@@ -13,7 +13,7 @@
 #include "gui/control/ycaptionbutton.h"
 #include "gui/controls/ycolorfield.h"
 #include "gui/controls/yedit.h"
-#include "gui/controls/yscrollbar.h"
+#include "gui/controls/ytracker.h"
 #include "io/yxmlitem.h"
 #include "reference_script.h"
 #include "text_util.h"
@@ -73,6 +73,10 @@ struct EditorFixture : Tree, YEventReceiver {
     key.sender = editor->hex;
     editor->hex->ProcessEvent(key);
   }
+  // A slider moved to n of 0..255, as a drag along it sets it.
+  void Slide(int32_t channel, int32_t n) {
+    editor->sliders[channel]->SetNormalizedValue(n / 255.0, YValueControl::kValue);
+  }
   YColorEditor* editor;
   int32_t changes = 0;
 };
@@ -84,6 +88,8 @@ TEST(ColorEditor, TheHexEntryGivesTheColourThatPythonReads) {
   const std::vector<std::string> want = Reference(requests);
   ASSERT_EQ(want.size(), texts.size());
   EditorFixture f;
+  ASSERT_NE(f.editor->hex->linkedControl, nullptr);
+  EXPECT_EQ(testutil::S(f.editor->hex->linkedControl->name), "hexLabel");
   for (size_t i = 0; i < texts.size(); ++i) {
     f.EnterHex(texts[i]);
     EXPECT_EQ(f.Deliver(), 1) << texts[i];
@@ -96,19 +102,19 @@ TEST(ColorEditor, TheHexEntryGivesTheColourThatPythonReads) {
 
 TEST(ColorEditor, SlidersMakeTheColourFromTheirChannels) {
   EditorFixture f;
-  f.editor->sliders[YColorEditor::kRed]->SetPosition(200, true);
+  f.Slide(YColorEditor::kRed, 200);
   EXPECT_EQ(f.editor->GetColor(), 0xFFC86699u);
-  f.editor->sliders[YColorEditor::kAlpha]->SetPosition(16, true);
+  f.Slide(YColorEditor::kAlpha, 16);
   EXPECT_EQ(f.editor->GetColor(), 0x10C86699u);
   EXPECT_EQ(f.Deliver(), 2);
   // The HSV sliders go through HSV: the reference computes the colour with colorsys.
-  f.editor->sliders[YColorEditor::kHue]->SetPosition(40, true);
-  f.editor->sliders[YColorEditor::kSaturation]->SetPosition(180, true);
-  f.editor->sliders[YColorEditor::kValue]->SetPosition(220, true);
+  f.Slide(YColorEditor::kHue, 40);
+  f.Slide(YColorEditor::kSaturation, 180);
+  f.Slide(YColorEditor::kValue, 220);
   const std::vector<std::string> want = Reference({"hsv 40 180 220 16"});
   ASSERT_EQ(want.size(), 1u);
   ExpectNear(f.editor->GetColor(), want[0]);
-  EXPECT_EQ(f.editor->sliders[YColorEditor::kRed]->scrollPos, static_cast<int32_t>((f.editor->GetColor() >> 16) & 255u));
+  EXPECT_EQ(f.editor->channelValues[YColorEditor::kRed].Get(), static_cast<int32_t>((f.editor->GetColor() >> 16) & 255u));
 }
 
 TEST(ColorEditor, TheFieldPicksTheColourOfItsHsvBytes) {
@@ -131,7 +137,7 @@ TEST(ColorEditor, SeededRandomButtonsGiveThePythonDrawsAndAdvanceTheGeneratorByF
   ASSERT_EQ(numbers.size(), 3u);
   const uint64_t before = YRandom::GetSharedState();
   EditorFixture f;
-  f.editor->sliders[YColorEditor::kAlpha]->SetPosition(16, true);
+  f.Slide(YColorEditor::kAlpha, 16);
   f.Deliver();
   YRandom::SetSharedState(seed);
   f.editor->randomButton->OnClicked(false);
@@ -154,7 +160,7 @@ TEST(ColorEditor, BlackKeepsTheHueAndSaturationOfTheColourBefore) {
   EXPECT_EQ(f.editor->GetChannel(YColorEditor::kHue), hue);
   EXPECT_EQ(f.editor->GetChannel(YColorEditor::kSaturation), saturation);
   EXPECT_EQ(f.editor->GetChannel(YColorEditor::kValue), 0);
-  EXPECT_EQ(f.editor->sliders[YColorEditor::kHue]->scrollPos, hue);
+  EXPECT_EQ(f.editor->channelValues[YColorEditor::kHue].Get(), hue);
   // A grey keeps the hue only.
   f.editor->SetColorValue(0xFF808080u, true, false);
   EXPECT_EQ(f.editor->GetChannel(YColorEditor::kHue), hue);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/layout/ygridlayout.h"
 #include "io/yxmlitem.h"
 #include "value_test_util.h"
 
@@ -111,6 +112,38 @@ TEST(YKnob, TheLabelComesFromTheDescriptionAndTheTextRightOfTheKnobOpensEntry) {
   knob->StoreHelpInfo(help);
   ASSERT_TRUE(help.HasAttribute("controlname"));
   EXPECT_EQ(help.GetAttribute().ToString(), YString("Knob"));
+}
+
+TEST(YKnob, TheBuildingHelpersCaptionAndPlaceTheirKnobs) {
+  Bench b;
+  YKnob* first = AddKnob(&b.owner, YCaptionHandle(YString("Gain"), 8), Name("Gain"), Units(), true);
+  ASSERT_EQ(b.owner.layouts.GetCount(), 1);
+  YLayout* grid = b.owner.layouts.GetLast();
+  ASSERT_NE(dynamic_cast<YGridLayout*>(grid), nullptr);
+  auto placed = [grid](YControl* member) {
+    for (int32_t i = 0; i < grid->members.GetCount(); ++i) {
+      if (grid->members[i] == member) return true;
+    }
+    return false;
+  };
+  YKnob* second = AddKnob(&b.owner, YCaptionHandle(YString("Pan"), 8), Name("Pan"), Units(), true);
+  EXPECT_EQ(b.owner.layouts.GetCount(), 1) << "a second knob reuses the grid";
+  for (YKnob* knob : {first, second}) {
+    EXPECT_TRUE(placed(knob));
+    EXPECT_EQ(YGridLayout::HorizontalSpan(*knob), 2);
+    EXPECT_EQ(knob->GetLabel().Get()->textFlags, 25);
+  }
+  EXPECT_EQ(first->YControl::GetCaption(), YString("Gain"));
+  // The knob's copy keeps the caller's later edits out.
+  YCaptionHandle shared(YString("Mix"), 8);
+  SetKnobCaption(first, shared);
+  shared.Edit().textFlags = 0;
+  EXPECT_EQ(first->GetLabel().Get()->textFlags, 25);
+
+  YKnob* last = AddKnobToLastLayout(&b.owner, "Width", Name("Width"), Units(), true);
+  EXPECT_TRUE(placed(last));
+  EXPECT_EQ(last->YControl::GetCaption(), YString("Width"));
+  EXPECT_EQ(last->GetLabel().Get()->textFlags, YCaptionHandle::kValueFlags);
 }
 
 }  // namespace

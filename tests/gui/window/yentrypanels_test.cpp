@@ -8,6 +8,8 @@
 #include "dialog_test_util.h"
 #include "gui/analysis/ypianokeyboard.h"
 #include "gui/controls/yedit.h"
+#include "gui/controls/yselector.h"
+#include "gui/controls/ytracker.h"
 #include "gui/draw/yrecordingdrawer.h"
 #include "gui/window/yeditdialog.h"
 #include "io/yxmlitem.h"
@@ -143,6 +145,23 @@ TEST(YEntryPanels, KeysAndOctaveButtonsWriteFrequencies) {
   }
 }
 
+TEST(YEntryPanels, TheTuningButtonEditsThePanelsReferencePitch) {
+  Dialog d("");
+  auto* panel = new YNoteToFrequencyPanel(&d.dialog);
+  YValueButton* button = panel->tuningButton;
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->name, YString("Tuning"));
+  EXPECT_EQ(button->parent, d.dialog.GetExtraPanel());
+  EXPECT_EQ(button->GetValueObject(0), &panel->tuning);
+  ASSERT_NE(button->linkedControl, nullptr);
+  EXPECT_EQ(button->linkedControl->name, YString("TuningLabel"));
+  // What the button sets is the pitch the next key converts at.
+  button->GetValueObject(0)->SetNormalized(0.0);
+  panel->piano->SetNote(69, false);
+  panel->OnPianoNote(nullptr);
+  EXPECT_EQ(d.Text(), YString::ConstructFromAscii("400.0000"));
+}
+
 struct TempoGuard {
   explicit TempoGuard(double bpm) { SetLastHostTempo(bpm); }
   ~TempoGuard() { SetLastHostTempo(120); }
@@ -159,7 +178,15 @@ TEST(YEntryPanels, TimeValuesGetTheTempoSyncPanelStartingAtAQuarterNote) {
   EXPECT_EQ(panel->noteValue.GetItemText(0), YString("1/128 T"));
   EXPECT_EQ(panel->noteValue.GetItemText(38), YString("32 D"));
   EXPECT_EQ(panel->tapCount, 0);
-  EXPECT_EQ(panel->selector->name, YString("Sync"));
+  YSelector* selector = panel->selector;
+  EXPECT_EQ(selector->name, YString("Sync"));
+  EXPECT_EQ(selector->GetValueObject(0), &panel->noteValue);
+  EXPECT_EQ(selector->GetItemCount(), YSyncPanel::kNoteValueCount);
+  EXPECT_EQ(selector->GetSelection(), 16);
+  EXPECT_TRUE(selector->gridMode);
+  EXPECT_EQ(selector->columns, 3);
+  ASSERT_NE(selector->linkedControl, nullptr);
+  EXPECT_EQ(selector->linkedControl->name, YString("SyncLabel"));
   EXPECT_EQ(panel->tapButton->name, YString("Tap"));
 }
 
@@ -178,6 +205,8 @@ TEST(YEntryPanels, NoteValuesWriteTheirLengthAtTheHostTempo) {
     auto* panel = new YSyncPanel(&d.dialog);
     panel->PickNoteValue(c.item);
     EXPECT_EQ(d.Text(), YString::ConstructFromAscii(c.text)) << c.item << " at " << c.tempo;
+    EXPECT_EQ(panel->selector->GetSelection(), c.item);
+    EXPECT_EQ(panel->noteValue.Get(), c.item);
   }
 }
 
