@@ -1,0 +1,197 @@
+// The skinned knob: how its reader sizes the strip and which frame, arc and clip each value
+// gives.
+#include "gui/controls/yskinknob.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "../style_test_util.h"
+#include "core/yexception.h"
+#include "core/yvariant.h"
+#include "gui/image/ybitmap.h"
+#include "gui/image/yimagecache.h"
+#include "io/yxmlitem.h"
+#include "plugin/yvalue.h"
+#include "text_util.h"
+#include "value_test_util.h"
+
+namespace {
+
+using testutil::S;
+using testutil::U;
+
+class KnobValue : public YValue {
+ public:
+  bool ResetToDefault() override { return false; }
+  double GetNormalized() const override { return normalized; }
+  double GetOriginNormalized() const override { return origin; }
+  double normalized = 0.0;
+  double origin = 0.0;
+};
+
+class RecordingDrawer : public testutil::StyleDrawer {
+ public:
+  using StyleDrawer::StyleDrawer;
+  void StretchBltArc(YRect dest, const YBitmap* bitmap, YRect source, double angle1, double angle2,
+                     uint8_t alpha, int32_t mode) override {
+    arcs.push_back({angle1, angle2});
+    StyleDrawer::StretchBltArc(dest, bitmap, source, angle1, angle2, alpha, mode);
+  }
+  void SetClipRect(YRect clip) override {
+    if (!firstClip) firstClip = clip;
+    StyleDrawer::SetClipRect(clip);
+  }
+  std::vector<std::pair<double, double>> arcs;
+  std::optional<YRect> firstClip;
+};
+
+void Set(YXmlItem* item, const char* key, const char* text) {
+  YVariant value;
+  value.SetText(U(text));
+  item->SetAttribute(YHashedName(U(key)), value);
+}
+
+// A strip of square frames whose blue channel is the frame's number.
+YImageEntry* NumberedStrip(int32_t side, int32_t frames) {
+  auto* entry = new YImageEntry;
+  entry->bitmap.SetSize({side, side * frames});
+  uint32_t* pixels = entry->bitmap.GetPixels();
+  for (int32_t y = 0; y < side * frames; ++y) {
+    for (int32_t x = 0; x < side; ++x) pixels[y * side + x] = 0xFF000000u | (y / side);
+  }
+  entry->loaded = true;
+  return entry;
+}
+
+struct Fixture {
+  Fixture() : knob(new YSkinKnob(&bench.owner, "knob", &value, false)) {
+    target.SetSize({80, 80});
+    item = root.AppendSubItem("control");
+  }
+  void Read() { knob->ReadSkin(*item, YSkinImageSource{&cache, YString()}); }
+  // The frame number the knob shows at the value.
+  uint32_t FrameAt(double normalized) {
+    value.normalized = normalized;
+    target.Fill(0);
+    RecordingDrawer drawer(&target);
+    knob->PaintBackground(drawer);
+    return target.GetPixels()[target.GetWidth() + 1] & 0xFF;
+  }
+  YString ReadError() {
+    try {
+      Read();
+    } catch (const YException& error) {
+      return error.message;
+    }
+    return YString("no error");
+  }
+  YImageCache cache;
+  YBitmap target;
+  KnobValue value;
+  valuetest::Bench bench;
+  YSkinKnob* knob;
+  YXmlItem root;
+  YXmlItem* item = nullptr;
+};
+
+TEST(SkinKnob, SquareFramesShowTheNearestFrame) {
+  Fixture f;
+  f.cache.Insert("strip", NumberedStrip(4, 100));
+  Set(f.item, "image", "strip");
+  f.Read();
+  EXPECT_EQ(f.knob->frameCount, 100);
+  EXPECT_EQ(f.knob->size, (YExtent{4, 4}));
+  const std::pair<double, uint32_t> cases[] = {{0.0, 0}, {0.25, 25}, {0.5, 50}, {1.0, 99}};
+  for (const auto& [normalized, frame] : cases)
+    EXPECT_EQ(f.FrameAt(normalized), frame) << normalized;
+}
+
+// At a quarter of five frames the blend lands exactly on frame 1, so frame 2 adds nothing.
+TEST(SkinKnob, BlendMixesNeighbouringFrames) {
+  Fixture f;
+  f.cache.Insert("strip", NumberedStrip(4, 5));
+  Set(f.item, "image", "strip");
+  Set(f.item, "count", "5");
+  Set(f.item, "blend", "1");
+  f.Read();
+  EXPECT_EQ(f.FrameAt(0.25), 1u);
+  EXPECT_EQ(f.FrameAt(1.0), 4u);
+}
+
+TEST(SkinKnob, ReaderRefusesDescriptionsWithoutAFrameHeight) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"70", "Incorrect image size 64,6400 not vertically divisible by ImageHeight 70."},
+      {"0", "Height not available."},
+      {nullptr, "Height not available."}};
+  for (const auto& [height, message] : cases) {
+    Fixture f;
+    if (height != nullptr) {
+      auto* entry = new YImageEntry;
+      entry->bitmap.SetSize({64, 6400});
+      entry->loaded = true;
+      f.cache.Insert("strip", entry);
+      Set(f.item, "image", "strip");
+      Set(f.item, "height", height);
+    }
+    EXPECT_EQ(S(f.ReadError()), message) << (height != nullptr ? height : "no image");
+  }
+}
+
+TEST(SkinKnob, ArcRunsFromTheReferenceToTheValue) {
+  Fixture f;
+  f.cache.Insert("arc", NumberedStrip(40, 1));
+  Set(f.item, "imagearc", "arc");
+  Set(f.item, "alwaysshowarc", "1");
+  f.Read();
+  RecordingDrawer full(&f.target);
+  f.value.normalized = 1.0;
+  f.knob->PaintBackground(full);
+  ASSERT_EQ(full.arcs.size(), 1u);
+  const double margin = (std::numbers::pi / 2) / 40;
+  EXPECT_NEAR(full.arcs[0].first, 40 * std::numbers::pi / 180 - margin, 1e-9);
+  EXPECT_NEAR(full.arcs[0].second, 320 * std::numbers::pi / 180 + margin, 1e-9);
+  RecordingDrawer thin(&f.target);
+  f.value.normalized = 0.5;
+  f.value.origin = 0.5;
+  f.knob->PaintBackground(thin);
+  ASSERT_EQ(thin.arcs.size(), 1u);
+  EXPECT_NEAR(thin.arcs[0].first, std::numbers::pi - margin, 1e-9);
+  EXPECT_NEAR(thin.arcs[0].second, std::numbers::pi + margin, 1e-9);
+}
+
+TEST(SkinKnob, AutomaticFillerRowsClipFromTheTop) {
+  Fixture f;
+  auto* entry = new YImageEntry;
+  entry->bitmap.SetSize({20, 200});
+  entry->loaded = true;
+  f.cache.Insert("strip", entry);
+  Set(f.item, "image", "strip");
+  Set(f.item, "count", "10");
+  Set(f.item, "autofillery", "1");
+  f.Read();
+  EXPECT_EQ(f.knob->fillerRows,
+            (std::vector<int32_t>{200, 180, 160, 140, 120, 100, 80, 60, 40, 20, 0}));
+  EXPECT_EQ(f.knob->frameCount, 1);
+  f.target.SetSize({20, 200});
+  f.value.normalized = 0.5;
+  RecordingDrawer drawer(&f.target);
+  f.knob->PaintBackground(drawer);
+  ASSERT_TRUE(drawer.firstClip.has_value());
+  EXPECT_EQ(drawer.firstClip->top, 100);
+  EXPECT_EQ(drawer.firstClip->bottom, 199);
+}
+
+TEST(SkinKnob, FillerEntriesKeepTheDigitsBeforeAnythingElse) {
+  Fixture f;
+  Set(f.item, "size", "30,30");
+  Set(f.item, "fillerx", "4,-7,12px,x");
+  Set(f.item, "verticaldragging", "0");
+  f.Read();
+  EXPECT_EQ(f.knob->fillerColumns, (std::vector<int32_t>{4, -7, 12, 0}));
+  EXPECT_NE(f.knob->dragState & YDragValueControl::kDragAlongX, 0);
+}
+
+}  // namespace
