@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "../image/font_test_util.h"
 #include "../style_test_util.h"
 #include "core/yexception.h"
 #include "core/yvariant.h"
@@ -28,6 +29,7 @@ class KnobValue : public YValue {
   bool ResetToDefault() override { return false; }
   double GetNormalized() const override { return normalized; }
   double GetOriginNormalized() const override { return origin; }
+  YString GetText() const override { return YString("50 %"); }
   double normalized = 0.0;
   double origin = 0.0;
 };
@@ -40,11 +42,17 @@ class RecordingDrawer : public testutil::StyleDrawer {
     arcs.push_back({angle1, angle2});
     StyleDrawer::StretchBltArc(dest, bitmap, source, angle1, angle2, alpha, mode);
   }
+  void RotatedBlt(YRect dest, const YBitmap* bitmap, YRect source, float angle, uint8_t alpha,
+                  int32_t mode) override {
+    angles.push_back(angle);
+    StyleDrawer::RotatedBlt(dest, bitmap, source, angle, alpha, mode);
+  }
   void SetClipRect(YRect clip) override {
     if (!firstClip) firstClip = clip;
     StyleDrawer::SetClipRect(clip);
   }
   std::vector<std::pair<double, double>> arcs;
+  std::vector<float> angles;
   std::optional<YRect> firstClip;
 };
 
@@ -192,6 +200,65 @@ TEST(SkinKnob, FillerEntriesKeepTheDigitsBeforeAnythingElse) {
   f.Read();
   EXPECT_EQ(f.knob->fillerColumns, (std::vector<int32_t>{4, -7, 12, 0}));
   EXPECT_NE(f.knob->dragState & YDragValueControl::kDragAlongX, 0);
+}
+
+// A single column entry moves the clip's right edge from the whole width at 0 to the first
+// column at 1.
+TEST(SkinKnob, OneFillerColumnShrinksTheVisiblePart) {
+  const std::pair<double, int32_t> cases[] = {{0.0, 29}, {0.5, 14}, {1.0, 0}};
+  for (const auto& [normalized, right] : cases) {
+    Fixture f;
+    f.cache.Insert("strip", NumberedStrip(30, 1));
+    Set(f.item, "image", "strip");
+    Set(f.item, "count", "1");
+    Set(f.item, "fillerx", "7");
+    f.Read();
+    f.value.normalized = normalized;
+    RecordingDrawer drawer(&f.target);
+    f.knob->PaintBackground(drawer);
+    ASSERT_TRUE(drawer.firstClip.has_value()) << normalized;
+    EXPECT_EQ(drawer.firstClip->left, 0) << normalized;
+    EXPECT_EQ(drawer.firstClip->right, right) << normalized;
+  }
+}
+
+TEST(SkinKnob, RotatedImageTurnsAgainstTheSweep) {
+  Fixture f;
+  f.cache.Insert("pointer", NumberedStrip(20, 1));
+  Set(f.item, "imagerotated", "pointer");
+  f.Read();
+  f.value.normalized = 0.5;
+  RecordingDrawer drawer(&f.target);
+  f.knob->PaintBackground(drawer);
+  ASSERT_EQ(drawer.angles.size(), 1u);
+  EXPECT_FLOAT_EQ(drawer.angles[0],
+                  static_cast<float>(40 * std::numbers::pi / 180 - std::numbers::pi));
+}
+
+TEST(SkinKnob, UnitsInsideWhenDraggingShowOnlyDuringADrag) {
+  testutil::TestFonts fonts{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"};
+  Fixture f;
+  Set(f.item, "size", "30,20");
+  Set(f.item, "font", "DejaVu Sans Mono Book");
+  Set(f.item, "unitsinside", "1");
+  Set(f.item, "unitsinsidewhendragging", "1");
+  f.Read();
+  YSkinKnob* leader = new YSkinKnob(&f.bench.owner, "leader", &f.value, false);
+  f.knob->followedControl = leader;
+  const auto texts = [&]() {
+    RecordingDrawer drawer(&f.target);
+    f.knob->PaintBackground(drawer);
+    return drawer.texts;
+  };
+  EXPECT_TRUE(texts().empty());
+  leader->dragState |= YDragValueControl::kDragging;
+  const auto shown = texts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(S(shown[0].text), "50 %");
+  EXPECT_EQ(shown[0].colour, 0xFFFFFFFFu);
+  leader->dragState = 0;
+  f.knob->dragState |= YDragValueControl::kDragging;
+  EXPECT_EQ(texts().size(), 1u);
 }
 
 }  // namespace
