@@ -6,6 +6,7 @@
 
 #include <numbers>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "../image/font_test_util.h"
@@ -259,6 +260,29 @@ TEST(SkinKnob, UnitsInsideWhenDraggingShowOnlyDuringADrag) {
   leader->dragState = 0;
   f.knob->dragState |= YDragValueControl::kDragging;
   EXPECT_EQ(texts().size(), 1u);
+}
+
+// A square highlight grows upward from the reference to the value; at the reference it is
+// left out.
+TEST(SkinKnob, HighlightFillsFromTheReferenceUpward) {
+  const std::tuple<double, int32_t> cases[] = {{0.5, 9}, {1.0, 0}, {0.0, 20}};
+  for (const auto& [normalized, top] : cases) {
+    Fixture f;
+    YImageEntry* glow = NumberedStrip(20, 1);
+    glow->bitmap.Fill(0xFFFFFFFFu);
+    f.cache.Insert("glow", glow);
+    Set(f.item, "imagehighlight", "glow");
+    f.Read();
+    f.value.normalized = normalized;
+    f.target.Fill(0);
+    RecordingDrawer drawer(&f.target);
+    f.knob->PaintBackground(drawer);
+    const uint32_t* pixels = f.target.GetPixels();
+    const int32_t stride = f.target.GetWidth();
+    for (int32_t y = 0; y < 20; ++y) {
+      EXPECT_EQ((pixels[y * stride + 5] & 0xFF) != 0, y >= top) << normalized << " row " << y;
+    }
+  }
 }
 
 }  // namespace
