@@ -1,0 +1,206 @@
+#include "presets/ypresetswindow.h"
+
+#include <memory>
+
+#include "core/yexception.h"
+#include "core/ytextfilter.h"
+#include "gui/controls/ycaptionlistitem.h"
+#include "gui/controls/yedit.h"
+#include "gui/controls/ylistbox.h"
+#include "gui/controls/ysplitter.h"
+#include "gui/controls/ytreeview.h"
+#include "gui/layout/ysidelayout.h"
+#include "gui/window/ycontrolwindow.h"
+#include "gui/window/ymessagebox.h"
+#include "io/yxmlitem.h"
+#include "presets/ypresetfoldernode.h"
+#include "presets/ypresetlistfill.h"
+#include "presets/ypresetmanager.h"
+
+namespace {
+
+YString WindowName(const YPresetManager& manager) {
+  YString name("Presets_");
+  name.Append(manager.name);
+  return name;
+}
+
+// A folder count from which the tree starts with its top level closed and opens the branch
+// of the selected folder by itself.
+constexpr int32_t kAutoOpenFolders = 20;
+
+void CloseTopLevel(YPresetFolderNode& top) {
+  for (YTreeViewItem* child : top.children) child->SetFlag(YTreeViewItem::kOpen, false);
+}
+
+}  // namespace
+
+YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
+    : YWindowControl(nullptr, WindowName(presetManager)), manager(&presetManager) {
+  controlType = kControlWindow;
+  const YString title =
+      presetManager.defaultCaption.IsEmpty() ? YString("Presets") : presetManager.defaultCaption;
+  ycontrolwindow::CreateWindow(this, DialogOwnerWindow(opener), title, 1, YPoint{}, YExtent{1, 1},
+                               false);
+  manager->LoadPresets();
+  SetHelp(YString("<name>Preset management window</name> provides management for your presets."));
+
+  // Built before any control so that a folder without "Name" leaves no half-made window
+  // behind the exception.
+  auto top = std::make_unique<YPresetFolderNode>();
+  top->Build(manager->tree);
+  named = HasNamedPresets(manager->tree);
+  autoOpen = CountPresetFolders(manager->tree) >= kAutoOpenFolders;
+
+  splitter = new YSplitter(this, YString("splitter"), false);
+  splitter->SetCellCount(2, 1);
+  SetClientControl(splitter);
+
+  folderTree = new YTreeView(splitter, YString("tree"));
+  folderTree->SetCaption(YString("Folders"), 1);
+  folderTree->layoutRatio.x = 1;
+  folderTree->SetHelp(
+      YString("<name>Folders tree</name> lets you organize your presets into any number of "
+              "folders. The buttons "
+              "for folder management are at the bottom of the window. The folders are records in "
+              "the preset "
+              "database, not files and folders on your disk."));
+  if (autoOpen) {
+    folderTree->treeOptions |= YTreeView::kExpandOnSelect;
+    CloseTopLevel(*top);
+  }
+  rootFolder = top.release();
+  folderTree->SetRoot(rootFolder, true);
+  folderTree->selectEvent.AddHandler(this, &YPresetsWindow::OnFolderSelected);
+
+  presetList = new YListBox(splitter, YString("listbox"));
+  presetList->SetCaption(YString("Presets"), 1);
+  presetList->minimalClientSize = {150, 300};
+  presetList->SetSource(new YPointerListSource(true), true);
+  presetList->selectEvent.AddHandler(this, &YPresetsWindow::OnPresetSelected);
+  presetList->SetHelp(
+      YString("<name>Presets list</name> contains all presets available in the selected folder. "
+              "Double click or "
+              "Load loads a preset; the buttons under the list make further changes. The presets "
+              "are records in "
+              "the preset database, not files on your disk."));
+
+  splitter->SetCellControl(0, 0, folderTree);
+  splitter->SetCellControl(1, 0, presetList);
+
+  if (named) {
+    auto* searchRow = new YSideLayout(this, YSideLayout::kBottom);
+    searchEdit = new YEdit(this, YString("Search"), YString(), false);
+    searchEdit->layoutBorder.y = 8;
+    searchEdit->SetHelp(
+        YString("<name>Search</name> filters the list of available presets to those containing the "
+                "keywords in "
+                "name or information."));
+    searchEdit->changeEvent.AddHandler(this, &YPresetsWindow::OnSearchChanged);
+    searchRow->AddControlDefault(searchEdit);
+
+    auto* infoRow = new YSideLayout(this, YSideLayout::kBottom);
+    infoEdit = new YEdit(this, YString("info"), YString(), false);
+    infoEdit->SetMultiLine(true);
+    infoEdit->SetReadOnly(true);
+    infoEdit->SetCaption(YString("Preset information"), 1);
+    infoEdit->layoutRatio.y = 100;
+    infoEdit->minimalClientSize.y = 80;
+    infoEdit->SetHelp(
+        YString("<name>Preset information</name> field contains optional information about the "
+                "preset, which you "
+                "can edit when creating or renaming the preset."));
+    infoRow->AddControlDefault(infoEdit);
+  }
+
+  // The preset that is current when the window opens is selected again once the saved
+  // window state has been applied; one that is no longer in the file selects nothing.
+  YPresetList presets;
+  YPresetManager::CollectPresets(manager->tree, presets, false);
+  const int32_t index =
+      YPresetManager::FindPresetIndex(manager->tree, presets, manager->current.id);
+  if (index >= 0 && index < presets.GetCount()) pendingPreset = presets[index];
+}
+
+YXmlItem* YPresetsWindow::GetListedPreset(int32_t row) const {
+  if (presetList == nullptr || row < 0 || row >= presetList->GetCount()) return nullptr;
+  auto* entry = dynamic_cast<YCaptionListItem*>(presetList->GetItem(row));
+  return entry != nullptr ? static_cast<YXmlItem*>(entry->data.pointer) : nullptr;
+}
+
+void YPresetsWindow::Actualise() {
+  Invalidate();
+  if (folderTree == nullptr || presetList == nullptr || rootFolder == nullptr) return;
+  const int32_t previousRow = presetList->GetCurrentItem();
+  if (autoOpen) {
+    folderTree->treeOptions |= YTreeView::kExpandOnSelect;
+  } else {
+    folderTree->treeOptions &= static_cast<uint8_t>(~YTreeView::kExpandOnSelect);
+  }
+  auto* folder = dynamic_cast<YPresetFolderNode*>(folderTree->GetCurrent());
+  if (folder == nullptr) folder = rootFolder;
+  if (folder->element == nullptr) return;
+
+  YPresetListView view;
+  view.named = named;
+  view.autoOpen = autoOpen;
+  view.showFavouritesOnly = showFavouritesOnly;
+  view.sortByName = sortByName;
+  view.target = manager->target;
+  view.window = this;
+  auto* source = new YPointerListSource(true);
+  YArray<YCaptionListItem*> entries;
+  const YString searchText = searchEdit != nullptr ? searchEdit->GetText() : YString();
+  YPresetListing listing;
+  try {
+    listing = ListFolderPresets(view, *folder->element, folder == rootFolder, searchText, entries);
+  } catch (...) {
+    for (YCaptionListItem* entry : entries) delete entry;
+    delete source;
+    throw;
+  }
+  for (YCaptionListItem* entry : entries) source->Add(entry);
+  presetList->SetSource(source, true);
+  if (listing.repairs > 0) manager->SavePresetsFile();
+
+  // The folder rows count the matches while a search runs.
+  YString words = searchText;
+  words.Replace(u' ', u'&');
+  YTextFilter filter;
+  filter.Set(words);
+  UpdateFolderCaptions(*rootFolder, searchText.IsEmpty() ? nullptr : &filter);
+  if (listing.hasSubfolders) {
+    presetList->options &= static_cast<uint8_t>(~YListBox::kItemMovable);
+  } else {
+    presetList->options |= YListBox::kItemMovable;
+  }
+  presetList->options |= YListBox::kComputeColumns;
+  presetList->SetCurrentItem(previousRow < presetList->GetCount() ? previousRow : -1, false);
+  presetList->Actualise();
+  ShowPresetInfo();
+}
+
+void YPresetsWindow::ShowPresetInfo() {
+  if (infoEdit == nullptr || presetList == nullptr) return;
+  YXmlItem* preset = GetListedPreset(presetList->GetCurrentItem());
+  if (preset == nullptr) return;
+  try {
+    infoEdit->SetText(preset->GetAttributeText(YHashedName("info"), YString()));
+  } catch (const YException& error) {
+    ErrorBox(this, MessageText(error.message));
+  }
+}
+
+void YPresetsWindow::SetCurrentPreset(YXmlItem& preset) {
+  YPresetList presets;
+  YPresetManager::CollectPresets(manager->tree, presets, !PresetDesignMode());
+  manager->current.id = YPresetManager::GetPresetPath(preset, presets);
+  manager->current.name = preset.GetAttributeText(YHashedName("name"), YString());
+  manager->UpdateButtons();
+}
+
+void YPresetsWindow::OnFolderSelected(YEventArgs*) { Actualise(); }
+
+void YPresetsWindow::OnPresetSelected(YEventArgs*) { ShowPresetInfo(); }
+
+void YPresetsWindow::OnSearchChanged(YEventArgs*) { Actualise(); }

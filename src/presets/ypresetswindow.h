@@ -1,0 +1,48 @@
+#pragma once
+// The presets window of one preset manager: the folder tree on the left, the presets of the
+// selected folder on the right and, for named presets, a search field and the selected
+// preset's information at the bottom. Everything it shows is derived from the manager's
+// presets tree; the folder nodes and list entries are rebuilt from it on every change.
+#include "gui/window/ywindowsystem.h"
+
+class YEdit;
+class YListBox;
+class YPresetFolderNode;
+class YPresetManager;
+class YSplitter;
+class YTreeView;
+class YXmlItem;
+
+class YPresetsWindow : public YWindowControl {
+ public:
+  // Builds the window over the manager's presets (re-read when the file changed) without
+  // showing it. A folder without "Name" throws, and then no window is made.
+  YPresetsWindow(YPresetManager& presetManager, YControl* opener);
+
+  // Refills the list from the tree's current folder through the search field and the
+  // switches, writes repaired names back and shows the current preset's information.
+  void Actualise() override;
+  void ShowPresetInfo();
+  // Makes preset the manager's current preset and lets the bar show its name.
+  void SetCurrentPreset(YXmlItem& preset);
+  // The preset element of a list row, null outside the rows.
+  YXmlItem* GetListedPreset(int32_t row) const;
+
+  bool named = false;
+  bool autoOpen = false;
+  bool showFavouritesOnly = false;
+  bool sortByName = false;
+  YPresetFolderNode* rootFolder = nullptr;
+  YSplitter* splitter = nullptr;
+  YTreeView* folderTree = nullptr;
+  YPresetManager* manager = nullptr;
+  YXmlItem* pendingPreset = nullptr;
+  YListBox* presetList = nullptr;
+  YEdit* infoEdit = nullptr;
+  YEdit* searchEdit = nullptr;
+
+ private:
+  void OnFolderSelected(YEventArgs* args);
+  void OnPresetSelected(YEventArgs* args);
+  void OnSearchChanged(YEventArgs* args);
+};

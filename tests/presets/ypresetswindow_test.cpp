@@ -1,0 +1,137 @@
+// The presets window built over a presets file: its folder tree, its list of the selected
+// folder with search and duplicate repair, the information field and the current preset.
+#include "presets/ypresetswindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/yvariant.h"
+#include "gui/controls/yedit.h"
+#include "gui/controls/ylistbox.h"
+#include "gui/controls/ytreeview.h"
+#include "gui/window/yheadlesswindowsystem.h"
+#include "preset_fixture.h"
+#include "presets/ypresetfoldernode.h"
+#include "presets/ypresetmanager.h"
+
+using presettest::Attr;
+using presettest::Folder;
+using presettest::Preset;
+using testutil::S;
+using testutil::U;
+
+namespace {
+
+void SetText(YXmlItem& item, const char* key, const char* text) {
+  YVariant v;
+  v.SetText(U(text));
+  item.SetAttribute(YHashedName(YString::ConstructFromAscii(key)), v);
+}
+
+struct PresetsWindow : ::testing::Test {
+  PresetsWindow() : bound("Synth") {
+    YXmlItem& tree = bound.manager.tree;
+    Preset(tree, "Init");
+    bass = Folder(tree, "Bass");
+    SetText(*Preset(*bass, "Warm bass"), "info", "Author: Ann & <Bo>");
+    Preset(*bass, "Bass");
+    Preset(*bass, "Bass");
+    pads = Folder(tree, "Pads");
+    Preset(*pads, "Warm pad");
+    bound.manager.SavePresetsFile();
+    bound.manager.ReloadPresets();
+  }
+
+  // Makes folder current in the window's tree the way a click does, then refreshes.
+  static void SelectFolder(YPresetsWindow& window, const char* name) {
+    window.folderTree->RebuildRows();
+    for (int32_t row = 0; row < window.folderTree->GetRowCount(); ++row) {
+      auto* node = dynamic_cast<YPresetFolderNode*>(window.folderTree->GetRow(row));
+      if (node != nullptr && S(node->name) == name) window.folderTree->SetCurrentNode(row, false);
+    }
+    window.Actualise();
+  }
+
+  static std::string Listed(const YPresetsWindow& window) {
+    std::string out;
+    for (int32_t row = 0; row < window.presetList->GetCount(); ++row) {
+      if (!out.empty()) out += ",";
+      out += Attr(*window.GetListedPreset(row), "name");
+    }
+    return out;
+  }
+
+  YHeadlessWindowSystem windows;
+  presettest::BoundManager bound;
+  YXmlItem* bass = nullptr;
+  YXmlItem* pads = nullptr;
+};
+
+TEST_F(PresetsWindow, ListsTheSelectedFolderSearchesAndShowsInformation) {
+  auto* window = new YPresetsWindow(bound.manager, nullptr);
+  EXPECT_EQ(S(window->name), "Presets_Synth");
+  ASSERT_TRUE(window->named);
+  ASSERT_NE(window->searchEdit, nullptr);
+  ASSERT_NE(window->infoEdit, nullptr);
+  EXPECT_FALSE(window->autoOpen);
+  EXPECT_EQ(window->pendingPreset, nullptr);
+
+  SelectFolder(*window, "");
+  EXPECT_EQ(Listed(*window), "Init");
+
+  // The folder's own listing repairs the duplicate and writes it to the file.
+  SelectFolder(*window, "Bass");
+  EXPECT_EQ(Listed(*window), "Warm bass,Bass,Bass A");
+  EXPECT_NE(testutil::ReadFile(S(bound.manager.GetFilePath(false))).find("Bass A"),
+            std::string::npos);
+
+  window->presetList->SetCurrentItem(0, false);
+  window->ShowPresetInfo();
+  EXPECT_EQ(S(window->infoEdit->GetText()), "Author: Ann & <Bo>");
+
+  window->searchEdit->SetText(U("bass warm|pad"));
+  SelectFolder(*window, "");
+  EXPECT_EQ(Listed(*window), "Warm bass,Warm pad");
+  delete window;
+}
+
+TEST_F(PresetsWindow, SelectsTheCurrentPresetAgainOnlyWhileItIsInTheFile) {
+  auto* first = new YPresetsWindow(bound.manager, nullptr);
+  SelectFolder(*first, "Pads");
+  first->SetCurrentPreset(*first->GetListedPreset(0));
+  delete first;
+  EXPECT_EQ(S(bound.manager.current.name), "Warm pad");
+
+  auto* again = new YPresetsWindow(bound.manager, nullptr);
+  ASSERT_NE(again->pendingPreset, nullptr);
+  EXPECT_EQ(Attr(*again->pendingPreset, "name"), "Warm pad");
+  delete again;
+
+  bound.manager.current.id = U("Gone~Nothing");
+  auto* stale = new YPresetsWindow(bound.manager, nullptr);
+  EXPECT_EQ(stale->pendingPreset, nullptr);
+  delete stale;
+}
+
+TEST(PresetsWindowUnnamed, HasNeitherSearchNorInformation) {
+  YHeadlessWindowSystem windows;
+  presettest::BoundManager bound("Plain");
+  SetText(*bound.manager.tree.AppendSubItem(YString("preset")), "Value", "1");
+  bound.manager.SavePresetsFile();
+  auto* window = new YPresetsWindow(bound.manager, nullptr);
+  EXPECT_FALSE(window->named);
+  EXPECT_EQ(window->searchEdit, nullptr);
+  EXPECT_EQ(window->infoEdit, nullptr);
+  delete window;
+}
+
+TEST(PresetsWindowDamaged, AFolderWithoutNameMakesNoWindow) {
+  YHeadlessWindowSystem windows;
+  presettest::BoundManager bound("Broken");
+  Preset(*bound.manager.tree.AppendSubItem(YString("Directory")), "Lost");
+  bound.manager.SavePresetsFile();
+  EXPECT_THROW(new YPresetsWindow(bound.manager, nullptr), YException);
+}
+
+}  // namespace
