@@ -1,9 +1,12 @@
 #include "presets/ypresetswindow.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "core/yexception.h"
 #include "core/ytextfilter.h"
+#include "gui/controls/ybutton.h"
 #include "gui/controls/ycaptionlistitem.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ylistbox.h"
@@ -28,6 +31,18 @@ YString WindowName(const YPresetManager& manager) {
 // A folder count from which the tree starts with its top level closed and opens the branch
 // of the selected folder by itself.
 constexpr int32_t kAutoOpenFolders = 20;
+
+// A text button in a bottom row of parent.
+YButton* AddRowButton(YControl* parent, YSideLayout* row, const char* name, const char* text) {
+  auto* button = new YButton(parent, YString::ConstructFromAscii(name),
+                             YCaptionHandle(YString::ConstructFromAscii(text), 0));
+  row->AddControlDefault(button);
+  return button;
+}
+
+void Enable(YButton* button, bool enabled) {
+  if (button != nullptr) button->SetEnabled(enabled);
+}
 
 void CloseTopLevel(YPresetFolderNode& top) {
   for (YTreeViewItem* child : top.children) child->SetFlag(YTreeViewItem::kOpen, false);
@@ -73,6 +88,19 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   folderTree->SetRoot(rootFolder, true);
   folderTree->selectEvent.AddHandler(this, &YPresetsWindow::OnFolderSelected);
 
+  const bool design = PresetDesignMode();
+  auto* exportRow = new YSideLayout(folderTree, YSideLayout::kBottom);
+  auto* folderRow = new YSideLayout(folderTree, YSideLayout::kBottom);
+  addFolderButton = AddRowButton(folderTree, folderRow, "add", "Add");
+  renameFolderButton = AddRowButton(folderTree, folderRow, "rename", "Rename");
+  deleteFolderButton = AddRowButton(folderTree, folderRow, "delete", "Delete");
+  AddRowButton(folderTree, exportRow, "export", "Export");
+  importButton = AddRowButton(folderTree, exportRow, "import", "Import");
+  if (design) {
+    AddRowButton(folderTree, exportRow, "importall", "Import all");
+    AddRowButton(folderTree, exportRow, "importall", "Authors");
+  }
+
   presetList = new YListBox(splitter, YString("listbox"));
   presetList->SetCaption(YString("Presets"), 1);
   presetList->minimalClientSize = {150, 300};
@@ -84,6 +112,19 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
               "Load loads a preset; the buttons under the list make further changes. The presets "
               "are records in "
               "the preset database, not files on your disk."));
+
+  auto* exchangeRow = new YSideLayout(presetList, YSideLayout::kBottom);
+  auto* presetRow = new YSideLayout(presetList, YSideLayout::kBottom);
+  submitButton = AddRowButton(presetList, exchangeRow, "OnlinePresetExchange", "Submit preset");
+  AddRowButton(presetList, exchangeRow, "OnlinePresetExchange", "Download presets");
+  loadButton = AddRowButton(presetList, presetRow, "load", "Load");
+  AddRowButton(presetList, presetRow, "add", "Add");
+  if (design) AddRowButton(presetList, presetRow, "add", "Random");
+  if (design && named) AddRowButton(presetList, presetRow, "randomrename", "Random");
+  if (named) renamePresetButton = AddRowButton(presetList, presetRow, "rename", "Rename");
+  replaceButton = AddRowButton(presetList, presetRow, "replace", "Replace");
+  deletePresetButton = AddRowButton(presetList, presetRow, "delete", "Delete");
+  if (design && named) sortPresetsButton = AddRowButton(presetList, presetRow, "sort", "Sort");
 
   splitter->SetCellControl(0, 0, folderTree);
   splitter->SetCellControl(1, 0, presetList);
@@ -177,7 +218,24 @@ void YPresetsWindow::Actualise() {
   presetList->options |= YListBox::kComputeColumns;
   presetList->SetCurrentItem(previousRow < presetList->GetCount() ? previousRow : -1, false);
   presetList->Actualise();
+  UpdateButtonStates(folder == rootFolder, folder->name, listing.hasSubfolders);
   ShowPresetInfo();
+}
+
+void YPresetsWindow::UpdateButtonStates(bool topFolder, const YString& folderName,
+                                        bool hasSubfolders) {
+  const bool onlineExchange =
+      !topFolder && folderName.CompareNoCase(0, YString("ONLINE EXCHANGE"), 0, INT32_MAX) == 0;
+  Enable(addFolderButton, !onlineExchange);
+  Enable(importButton, !onlineExchange);
+  Enable(renameFolderButton, !topFolder);
+  Enable(deleteFolderButton, !topFolder);
+  const bool hasEntries = presetList->GetCount() > 0;
+  for (YButton* button :
+       {loadButton, renamePresetButton, replaceButton, deletePresetButton, submitButton}) {
+    Enable(button, hasEntries);
+  }
+  Enable(sortPresetsButton, hasEntries && !hasSubfolders);
 }
 
 void YPresetsWindow::ShowPresetInfo() {

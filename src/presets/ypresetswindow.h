@@ -5,6 +5,7 @@
 // presets tree; the folder nodes and list entries are rebuilt from it on every change.
 #include "gui/window/ywindowsystem.h"
 
+class YButton;
 class YEdit;
 class YListBox;
 class YPresetFolderNode;
@@ -35,6 +36,17 @@ class YPresetsWindow : public YWindowControl {
   YPresetFolderNode* rootFolder = nullptr;
   YSplitter* splitter = nullptr;
   YTreeView* folderTree = nullptr;
+  YButton* addFolderButton = nullptr;
+  YButton* renameFolderButton = nullptr;
+  YButton* deleteFolderButton = nullptr;
+  YButton* importButton = nullptr;
+  // Null when not made: rename without named presets, sort without the design tools.
+  YButton* loadButton = nullptr;
+  YButton* renamePresetButton = nullptr;
+  YButton* replaceButton = nullptr;
+  YButton* deletePresetButton = nullptr;
+  YButton* submitButton = nullptr;
+  YButton* sortPresetsButton = nullptr;
   YPresetManager* manager = nullptr;
   YXmlItem* pendingPreset = nullptr;
   YListBox* presetList = nullptr;
@@ -42,6 +54,8 @@ class YPresetsWindow : public YWindowControl {
   YEdit* searchEdit = nullptr;
 
  private:
+  // Enables the buttons that make sense for the listed folder and its entries.
+  void UpdateButtonStates(bool topFolder, const YString& folderName, bool hasSubfolders);
   void OnFolderSelected(YEventArgs* args);
   void OnPresetSelected(YEventArgs* args);
   void OnSearchChanged(YEventArgs* args);

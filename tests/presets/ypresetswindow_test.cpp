@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/yvariant.h"
+#include "gui/controls/ybutton.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ytreeview.h"
@@ -39,6 +40,7 @@ struct PresetsWindow : ::testing::Test {
     Preset(*bass, "Bass");
     pads = Folder(tree, "Pads");
     Preset(*pads, "Warm pad");
+    Folder(tree, "Online exchange");
     bound.manager.SavePresetsFile();
     bound.manager.ReloadPresets();
   }
@@ -93,6 +95,34 @@ TEST_F(PresetsWindow, ListsTheSelectedFolderSearchesAndShowsInformation) {
   window->searchEdit->SetText(U("bass warm|pad"));
   SelectFolder(*window, "");
   EXPECT_EQ(Listed(*window), "Warm bass,Warm pad");
+  delete window;
+}
+
+TEST_F(PresetsWindow, ButtonsFollowTheListedFolder) {
+  auto* window = new YPresetsWindow(bound.manager, nullptr);
+  EXPECT_EQ(window->sortPresetsButton, nullptr);
+  ASSERT_NE(window->renamePresetButton, nullptr);
+  struct Case {
+    const char* folder;
+    bool addFolder;
+    bool changeFolder;
+    bool presetTools;
+  } cases[] = {
+      {"", true, false, true},
+      {"Bass", true, true, true},
+      {"Online exchange", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SelectFolder(*window, c.folder);
+    EXPECT_EQ(window->addFolderButton->flags.enabled, c.addFolder) << c.folder;
+    EXPECT_EQ(window->importButton->flags.enabled, c.addFolder) << c.folder;
+    EXPECT_EQ(window->renameFolderButton->flags.enabled, c.changeFolder) << c.folder;
+    EXPECT_EQ(window->deleteFolderButton->flags.enabled, c.changeFolder) << c.folder;
+    for (YButton* button : {window->loadButton, window->renamePresetButton, window->replaceButton,
+                            window->deletePresetButton, window->submitButton}) {
+      EXPECT_EQ(button->flags.enabled, c.presetTools) << c.folder << " " << S(button->name);
+    }
+  }
   delete window;
 }
 
