@@ -6,8 +6,10 @@
 
 #include "core/yexception.h"
 #include "core/ytextfilter.h"
+#include "gui/control/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ycaptionlistitem.h"
+#include "gui/controls/ydialogbuttons.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ysplitter.h"
@@ -17,6 +19,7 @@
 #include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
 #include "presets/ypresetfoldernode.h"
+#include "presets/ypresetlistactions.h"
 #include "presets/ypresetlistfill.h"
 #include "presets/ypresetmanager.h"
 
@@ -38,6 +41,12 @@ YButton* AddRowButton(YControl* parent, YSideLayout* row, const char* name, cons
                              YCaptionHandle(YString::ConstructFromAscii(text), 0));
   row->AddControlDefault(button);
   return button;
+}
+
+YCaptionHandle IconCaption(int32_t icon, const char* text) {
+  YCaptionHandle caption(YString::ConstructFromAscii(text), 0);
+  if (icon > 0) caption.Edit().SetStandardIcon(icon);
+  return caption;
 }
 
 void Enable(YButton* button, bool enabled) {
@@ -113,6 +122,30 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
               "are records in "
               "the preset database, not files on your disk."));
 
+  if (named) {
+    auto* favourite = new YCaptionButton(YString("Favourite"), IconCaption(109, ""), false);
+    favourite->helpText = YString(
+        "<name><img icon=heartfull> Favourite</name> button toggles the 'favourite' indicator for "
+        "the selected "
+        "preset.");
+    favourite->ClickEvent.AddHandler(this, &YPresetsWindow::OnFavourite);
+    presetList->AddPart(favourite);
+    auto* show = new YCaptionButton(YString("ShowFavourite"), IconCaption(109, "Show"), true,
+                                    &showFavouritesOnly);
+    show->flags2 |= YCaptionButton::kSpacer;
+    show->helpText = YString(
+        "<name><img icon=heartfull> Show</name> button shows only the favourite presets and hides "
+        "the others.");
+    show->ClickEvent.AddHandler(this, &YPresetsWindow::OnListSwitch);
+    presetList->AddPart(show);
+    auto* sort = new YCaptionButton(YString("Sort"), IconCaption(0, "Sort"), true, &sortByName);
+    sort->flags2 |= YCaptionButton::kSpacer;
+    sort->helpText = YString(
+        "<name><img icon=rotate> Sort</name> button shows the presets sorted alphabetically.");
+    sort->ClickEvent.AddHandler(this, &YPresetsWindow::OnListSwitch);
+    presetList->AddPart(sort);
+  }
+
   auto* exchangeRow = new YSideLayout(presetList, YSideLayout::kBottom);
   auto* presetRow = new YSideLayout(presetList, YSideLayout::kBottom);
   submitButton = AddRowButton(presetList, exchangeRow, "OnlinePresetExchange", "Submit preset");
@@ -128,6 +161,8 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
 
   splitter->SetCellControl(0, 0, folderTree);
   splitter->SetCellControl(1, 0, presetList);
+
+  AddCloseButton(this);
 
   if (named) {
     auto* searchRow = new YSideLayout(this, YSideLayout::kBottom);
@@ -262,3 +297,13 @@ void YPresetsWindow::OnFolderSelected(YEventArgs*) { Actualise(); }
 void YPresetsWindow::OnPresetSelected(YEventArgs*) { ShowPresetInfo(); }
 
 void YPresetsWindow::OnSearchChanged(YEventArgs*) { Actualise(); }
+
+void YPresetsWindow::OnFavourite(YEventArgs*) {
+  YXmlItem* preset = GetListedPreset(presetList->GetCurrentItem());
+  if (preset == nullptr) return;
+  ToggleFavourite(*preset);
+  manager->SavePresetsFile();
+  Actualise();
+}
+
+void YPresetsWindow::OnListSwitch(YEventArgs*) { Actualise(); }

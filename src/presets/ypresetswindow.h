@@ -59,4 +59,6 @@ class YPresetsWindow : public YWindowControl {
   void OnFolderSelected(YEventArgs* args);
   void OnPresetSelected(YEventArgs* args);
   void OnSearchChanged(YEventArgs* args);
+  void OnFavourite(YEventArgs* args);
+  void OnListSwitch(YEventArgs* args);
 };

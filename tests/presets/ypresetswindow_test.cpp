@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/yvariant.h"
+#include "gui/control/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ylistbox.h"
@@ -126,6 +127,29 @@ TEST_F(PresetsWindow, ButtonsFollowTheListedFolder) {
   delete window;
 }
 
+// A caption button of the list by name, clicked as the caption bar does.
+void ClickPart(YControl& control, const char* name, bool state) {
+  for (YCaptionButton* part : control.parts) {
+    if (S(part->name) == name) part->OnClicked(state);
+  }
+}
+
+TEST_F(PresetsWindow, FavouriteMarksTheSelectedPresetAndShowListsOnlyFavourites) {
+  auto* window = new YPresetsWindow(bound.manager, nullptr);
+  SelectFolder(*window, "Bass");
+  window->presetList->SetCurrentItem(1, false);
+  ClickPart(*window->presetList, "Favourite", false);
+  ClickPart(*window->presetList, "ShowFavourite", true);
+  EXPECT_TRUE(window->showFavouritesOnly);
+  EXPECT_EQ(Listed(*window), "Bass");
+  EXPECT_NE(testutil::ReadFile(S(bound.manager.GetFilePath(false))).find("Favourite"),
+            std::string::npos);
+  ClickPart(*window->presetList, "ShowFavourite", false);
+  ClickPart(*window->presetList, "Sort", true);
+  EXPECT_EQ(Listed(*window), "Bass,Bass A,Warm bass");
+  delete window;
+}
+
 TEST_F(PresetsWindow, SelectsTheCurrentPresetAgainOnlyWhileItIsInTheFile) {
   auto* first = new YPresetsWindow(bound.manager, nullptr);
   SelectFolder(*first, "Pads");
@@ -144,7 +168,7 @@ TEST_F(PresetsWindow, SelectsTheCurrentPresetAgainOnlyWhileItIsInTheFile) {
   delete stale;
 }
 
-TEST(PresetsWindowUnnamed, HasNeitherSearchNorInformation) {
+TEST(PresetsWindowUnnamed, HasNoSearchInformationFavouritesOrRename) {
   YHeadlessWindowSystem windows;
   presettest::BoundManager bound("Plain");
   SetText(*bound.manager.tree.AppendSubItem(YString("preset")), "Value", "1");
@@ -153,6 +177,8 @@ TEST(PresetsWindowUnnamed, HasNeitherSearchNorInformation) {
   EXPECT_FALSE(window->named);
   EXPECT_EQ(window->searchEdit, nullptr);
   EXPECT_EQ(window->infoEdit, nullptr);
+  EXPECT_EQ(window->renamePresetButton, nullptr);
+  EXPECT_EQ(window->presetList->parts.GetCount(), 0);
   delete window;
 }
 
