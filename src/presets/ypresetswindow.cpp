@@ -53,7 +53,7 @@ void Enable(YButton* button, bool enabled) {
   if (button != nullptr) button->SetEnabled(enabled);
 }
 
-void CloseTopLevel(YPresetFolderNode& top) {
+void CloseTopLevel(YTreeViewItem& top) {
   for (YTreeViewItem* child : top.children) child->SetFlag(YTreeViewItem::kOpen, false);
 }
 
@@ -96,6 +96,20 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   rootFolder = top.release();
   folderTree->SetRoot(rootFolder, true);
   folderTree->selectEvent.AddHandler(this, &YPresetsWindow::OnFolderSelected);
+  auto* openAll = new YCaptionButton(YString("OpenAll"), IconCaption(0, "Open all"), false);
+  openAll->helpText = YString(
+      "<name>Open all</name> button expands the whole tree, so you can see all of the folders. "
+      "This may be handy "
+      "when editing large preset structures.");
+  openAll->ClickEvent.AddHandler(this, &YPresetsWindow::OnOpenAll);
+  folderTree->AddPart(openAll);
+  auto* closeAll = new YCaptionButton(YString("CloseAll"), IconCaption(0, "Close all"), false);
+  closeAll->helpText = YString(
+      "<name>Close all</name> button collapses the whole tree except for the root folder. This may "
+      "be handy when "
+      "editing large preset structures.");
+  closeAll->ClickEvent.AddHandler(this, &YPresetsWindow::OnCloseAll);
+  folderTree->AddPart(closeAll);
 
   const bool design = PresetDesignMode();
   auto* exportRow = new YSideLayout(folderTree, YSideLayout::kBottom);
@@ -115,6 +129,7 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   presetList->minimalClientSize = {150, 300};
   presetList->SetSource(new YPointerListSource(true), true);
   presetList->selectEvent.AddHandler(this, &YPresetsWindow::OnPresetSelected);
+  presetList->activateEvent.AddHandler(this, &YPresetsWindow::OnLoad);
   presetList->SetHelp(
       YString("<name>Presets list</name> contains all presets available in the selected folder. "
               "Double click or "
@@ -151,6 +166,7 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   submitButton = AddRowButton(presetList, exchangeRow, "OnlinePresetExchange", "Submit preset");
   AddRowButton(presetList, exchangeRow, "OnlinePresetExchange", "Download presets");
   loadButton = AddRowButton(presetList, presetRow, "load", "Load");
+  loadButton->buttonClickEvent.AddHandler(this, &YPresetsWindow::OnLoadButton);
   AddRowButton(presetList, presetRow, "add", "Add");
   if (design) AddRowButton(presetList, presetRow, "add", "Random");
   if (design && named) AddRowButton(presetList, presetRow, "randomrename", "Random");
@@ -174,6 +190,10 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
                 "name or information."));
     searchEdit->changeEvent.AddHandler(this, &YPresetsWindow::OnSearchChanged);
     searchRow->AddControlDefault(searchEdit);
+    YButton* clear = AddRowButton(this, searchRow, "Clear", "Clear");
+    clear->layoutRatio.x = 0;
+    clear->SetHelp(YString("<name>Clear</name> button deletes all text in the search field."));
+    clear->buttonClickEvent.AddHandler(this, &YPresetsWindow::OnClearSearch);
 
     auto* infoRow = new YSideLayout(this, YSideLayout::kBottom);
     infoEdit = new YEdit(this, YString("info"), YString(), false);
@@ -301,9 +321,47 @@ void YPresetsWindow::OnSearchChanged(YEventArgs*) { Actualise(); }
 void YPresetsWindow::OnFavourite(YEventArgs*) {
   YXmlItem* preset = GetListedPreset(presetList->GetCurrentItem());
   if (preset == nullptr) return;
-  ToggleFavourite(*preset);
-  manager->SavePresetsFile();
+  try {
+    ToggleFavourite(*preset);
+    manager->SavePresetsFile();
+    Actualise();
+  } catch (const YException& error) {
+    ErrorBox(this, MessageText(error.message));
+  }
+}
+
+void YPresetsWindow::OnLoad(YEventArgs*) {
+  YXmlItem* preset = GetListedPreset(presetList->GetCurrentItem());
+  if (preset == nullptr) return;
+  try {
+    manager->ApplyPreset(*preset, this);
+    SetCurrentPreset(*preset);
+  } catch (const YException& error) {
+    ErrorBox(this, MessageText(error.message));
+  }
+}
+
+void YPresetsWindow::OnLoadButton(YControlPositionArgs*) { OnLoad(nullptr); }
+
+void YPresetsWindow::OnClearSearch(YControlPositionArgs*) {
+  if (searchEdit != nullptr) searchEdit->SetText(YString());
   Actualise();
+}
+
+void YPresetsWindow::OnOpenAll(YEventArgs*) {
+  folderTree->MarkItems(rootFolder, true);
+  folderTree->RebuildRows();
+}
+
+// The top folder stays open with its sub-folders closed; deeper folders keep their marks
+// for when their parents open again.
+void YPresetsWindow::OnCloseAll(YEventArgs*) {
+  YTreeViewItem* top = rootFolder != nullptr ? rootFolder : folderTree->GetRoot();
+  if (top == nullptr) return;
+  CloseTopLevel(*top);
+  for (YTreeViewItem* item = top; item != nullptr; item = item->parent)
+    item->SetFlag(YTreeViewItem::kOpen, true);
+  folderTree->RebuildRows();
 }
 
 void YPresetsWindow::OnListSwitch(YEventArgs*) { Actualise(); }

@@ -26,6 +26,8 @@ class YPresetsWindow : public YWindowControl {
   void ShowPresetInfo();
   // Makes preset the manager's current preset and lets the bar show its name.
   void SetCurrentPreset(YXmlItem& preset);
+  // Loads the selected preset into the target and makes it current (nothing without one).
+  void OnLoad(YEventArgs* args);
   // The preset element of a list row, null outside the rows.
   YXmlItem* GetListedPreset(int32_t row) const;
 
@@ -61,4 +63,8 @@ class YPresetsWindow : public YWindowControl {
   void OnSearchChanged(YEventArgs* args);
   void OnFavourite(YEventArgs* args);
   void OnListSwitch(YEventArgs* args);
+  void OnLoadButton(YControlPositionArgs* args);
+  void OnClearSearch(YControlPositionArgs* args);
+  void OnOpenAll(YEventArgs* args);
+  void OnCloseAll(YEventArgs* args);
 };

@@ -40,7 +40,10 @@ struct PresetsWindow : ::testing::Test {
     Preset(*bass, "Bass");
     Preset(*bass, "Bass");
     pads = Folder(tree, "Pads");
-    Preset(*pads, "Warm pad");
+    YVariant value;
+    value.SetDouble(3);
+    Preset(*pads, "Warm pad")->SetAttribute(YHashedName("Value"), value);
+    Folder(*bass, "Deep");
     Folder(tree, "Online exchange");
     bound.manager.SavePresetsFile();
     bound.manager.ReloadPresets();
@@ -147,6 +150,29 @@ TEST_F(PresetsWindow, FavouriteMarksTheSelectedPresetAndShowListsOnlyFavourites)
   ClickPart(*window->presetList, "ShowFavourite", false);
   ClickPart(*window->presetList, "Sort", true);
   EXPECT_EQ(Listed(*window), "Bass,Bass A,Warm bass");
+  delete window;
+}
+
+TEST_F(PresetsWindow, LoadAppliesTheSelectedPresetAndMakesItCurrent) {
+  auto* window = new YPresetsWindow(bound.manager, nullptr);
+  window->OnLoad(nullptr);
+  EXPECT_EQ(bound.target.loads, 0);
+  SelectFolder(*window, "Pads");
+  window->presetList->SetCurrentItem(0, false);
+  window->OnLoad(nullptr);
+  EXPECT_EQ(bound.target.value, 3);
+  EXPECT_EQ(S(bound.manager.current.name), "Warm pad");
+  delete window;
+}
+
+TEST_F(PresetsWindow, CloseAllKeepsTheTopLevelAndOpenAllShowsEveryFolder) {
+  auto* window = new YPresetsWindow(bound.manager, nullptr);
+  window->folderTree->RebuildRows();
+  const int32_t all = window->folderTree->GetRowCount();
+  ClickPart(*window->folderTree, "CloseAll", false);
+  EXPECT_EQ(window->folderTree->GetRowCount(), all - 1);
+  ClickPart(*window->folderTree, "OpenAll", false);
+  EXPECT_EQ(window->folderTree->GetRowCount(), all);
   delete window;
 }
 
