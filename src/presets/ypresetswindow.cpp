@@ -89,6 +89,7 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
               "for folder management are at the bottom of the window. The folders are records in "
               "the preset "
               "database, not files and folders on your disk."));
+  folderTree->treeOptions = YTreeView::kOwnsRoot | YTreeView::kShowRoot;
   if (autoOpen) {
     folderTree->treeOptions |= YTreeView::kExpandOnSelect;
     CloseTopLevel(*top);
@@ -96,6 +97,14 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   rootFolder = top.release();
   folderTree->SetRoot(rootFolder, true);
   folderTree->selectEvent.AddHandler(this, &YPresetsWindow::OnFolderSelected);
+  auto* autoOpenSwitch =
+      new YCaptionButton(YString("AutoOpen"), IconCaption(0, "Auto-open"), true, &autoOpen);
+  autoOpenSwitch->helpText = YString(
+      "<name>Auto-open</name> switch makes the tree automatically open selected items. It also "
+      "makes the browser "
+      "list all presets of the selected folder and its sub-folders, except for the root folder.");
+  autoOpenSwitch->ClickEvent.AddHandler(this, &YPresetsWindow::OnAutoOpen);
+  folderTree->AddPart(autoOpenSwitch);
   auto* openAll = new YCaptionButton(YString("OpenAll"), IconCaption(0, "Open all"), false);
   openAll->helpText = YString(
       "<name>Open all</name> button expands the whole tree, so you can see all of the folders. "
@@ -346,6 +355,14 @@ void YPresetsWindow::OnLoadButton(YControlPositionArgs*) { OnLoad(nullptr); }
 void YPresetsWindow::OnClearSearch(YControlPositionArgs*) {
   if (searchEdit != nullptr) searchEdit->SetText(YString());
   Actualise();
+}
+
+void YPresetsWindow::OnAutoOpen(YEventArgs*) {
+  if (autoOpen) {
+    folderTree->treeOptions |= YTreeView::kExpandOnSelect;
+  } else {
+    folderTree->treeOptions &= static_cast<uint8_t>(~YTreeView::kExpandOnSelect);
+  }
 }
 
 void YPresetsWindow::OnOpenAll(YEventArgs*) {

@@ -65,6 +65,7 @@ class YPresetsWindow : public YWindowControl {
   void OnListSwitch(YEventArgs* args);
   void OnLoadButton(YControlPositionArgs* args);
   void OnClearSearch(YControlPositionArgs* args);
+  void OnAutoOpen(YEventArgs* args);
   void OnOpenAll(YEventArgs* args);
   void OnCloseAll(YEventArgs* args);
 };

@@ -208,6 +208,25 @@ TEST(PresetsWindowUnnamed, HasNoSearchInformationFavouritesOrRename) {
   delete window;
 }
 
+TEST(PresetsWindowFolders, TwentyFoldersStartWithAutoOpenAndTheTopLevelClosed) {
+  for (int folders : {19, 20}) {
+    YHeadlessWindowSystem windows;
+    presettest::BoundManager bound("Many");
+    YXmlItem* outer = Folder(bound.manager.tree, "Outer");
+    for (int i = 1; i < folders; ++i) Folder(*outer, ("F" + std::to_string(i)).c_str());
+    bound.manager.SavePresetsFile();
+    auto* window = new YPresetsWindow(bound.manager, nullptr);
+    const bool on = folders >= 20;
+    EXPECT_EQ(window->autoOpen, on) << folders;
+    EXPECT_EQ((window->folderTree->treeOptions & YTreeView::kExpandOnSelect) != 0, on) << folders;
+    window->folderTree->RebuildRows();
+    EXPECT_EQ(window->folderTree->GetRowCount(), on ? 2 : folders + 1) << folders;
+    ClickPart(*window->folderTree, "AutoOpen", !on);
+    EXPECT_EQ((window->folderTree->treeOptions & YTreeView::kExpandOnSelect) != 0, !on) << folders;
+    delete window;
+  }
+}
+
 TEST(PresetsWindowDamaged, AFolderWithoutNameMakesNoWindow) {
   YHeadlessWindowSystem windows;
   presettest::BoundManager bound("Broken");
