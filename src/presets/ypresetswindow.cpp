@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/yexception.h"
+#include "core/yrandom.h"
 #include "core/ytextfilter.h"
 #include "gui/control/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
@@ -146,6 +147,28 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
               "are records in "
               "the preset database, not files on your disk."));
 
+  struct StepButton {
+    const char* name;
+    int32_t icon;
+    const char* help;
+    void (YPresetsWindow::*handler)(YEventArgs*);
+  };
+  const StepButton steps[] = {
+      {"RandomPreset", 112,
+       "<name><img icon=randomize> Random</name> button selects and loads a random preset from the "
+       "current folder.",
+       &YPresetsWindow::OnRandomPreset},
+      {"Previous", 9,
+       "<name><img icon=lefttriangle> Previous</name> button selects and loads the previous preset "
+       "from the current "
+       "folder.",
+       &YPresetsWindow::OnPreviousPreset},
+      {"Next", 8,
+       "<name><img icon=righttriangle> Next</name> button selects and loads the next preset from "
+       "the current folder.",
+       &YPresetsWindow::OnNextPreset},
+  };
+
   if (named) {
     auto* favourite = new YCaptionButton(YString("Favourite"), IconCaption(109, ""), false);
     favourite->helpText = YString(
@@ -168,6 +191,14 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
         "<name><img icon=rotate> Sort</name> button shows the presets sorted alphabetically.");
     sort->ClickEvent.AddHandler(this, &YPresetsWindow::OnListSwitch);
     presetList->AddPart(sort);
+  }
+
+  for (const StepButton& step : steps) {
+    auto* button = new YCaptionButton(YString::ConstructFromAscii(step.name),
+                                      IconCaption(step.icon, ""), false);
+    button->helpText = YString::ConstructFromAscii(step.help);
+    button->ClickEvent.AddHandler(this, step.handler);
+    presetList->AddPart(button);
   }
 
   auto* exchangeRow = new YSideLayout(presetList, YSideLayout::kBottom);
@@ -349,6 +380,28 @@ void YPresetsWindow::OnLoad(YEventArgs*) {
     ErrorBox(this, MessageText(error.message));
   }
 }
+
+void YPresetsWindow::StepPreset(int32_t step) {
+  const int32_t count = presetList->GetCount();
+  if (count <= 0) return;
+  const int32_t current = presetList->GetCurrentItem();
+  int32_t index = 0;
+  if (step == 0) {
+    index = static_cast<int32_t>(YRandom::Next() % static_cast<uint32_t>(count));
+  } else if (step < 0) {
+    index = (count + current - 1) % count;
+  } else {
+    index = (current + 1) % count;
+  }
+  presetList->SetCurrentItem(index, true);
+  OnLoad(nullptr);
+}
+
+void YPresetsWindow::OnRandomPreset(YEventArgs*) { StepPreset(0); }
+
+void YPresetsWindow::OnPreviousPreset(YEventArgs*) { StepPreset(-1); }
+
+void YPresetsWindow::OnNextPreset(YEventArgs*) { StepPreset(1); }
 
 void YPresetsWindow::OnLoadButton(YControlPositionArgs*) { OnLoad(nullptr); }
 

@@ -28,6 +28,9 @@ class YPresetsWindow : public YWindowControl {
   void SetCurrentPreset(YXmlItem& preset);
   // Loads the selected preset into the target and makes it current (nothing without one).
   void OnLoad(YEventArgs* args);
+  // Makes the row before (step -1) or after (step 1) the current one current, round the
+  // ends, or a random row for step 0, and loads it; nothing for an empty list.
+  void StepPreset(int32_t step);
   // The preset element of a list row, null outside the rows.
   YXmlItem* GetListedPreset(int32_t row) const;
 
@@ -66,6 +69,9 @@ class YPresetsWindow : public YWindowControl {
   void OnLoadButton(YControlPositionArgs* args);
   void OnClearSearch(YControlPositionArgs* args);
   void OnAutoOpen(YEventArgs* args);
+  void OnRandomPreset(YEventArgs* args);
+  void OnPreviousPreset(YEventArgs* args);
+  void OnNextPreset(YEventArgs* args);
   void OnOpenAll(YEventArgs* args);
   void OnCloseAll(YEventArgs* args);
 };

@@ -165,6 +165,25 @@ TEST_F(PresetsWindow, LoadAppliesTheSelectedPresetAndMakesItCurrent) {
   delete window;
 }
 
+TEST_F(PresetsWindow, PreviousAndNextStepRoundTheEndsAndLoad) {
+  auto* window = new YPresetsWindow(bound.manager, nullptr);
+  SelectFolder(*window, "Bass");
+  const struct {
+    const char* button;
+    int32_t row;
+  } steps[] = {{"Previous", 2}, {"Next", 0}, {"Next", 1}, {"Previous", 0}, {"Previous", 2}};
+  window->presetList->SetCurrentItem(-1, false);
+  for (const auto& step : steps) {
+    ClickPart(*window->presetList, step.button, false);
+    EXPECT_EQ(window->presetList->GetCurrentItem(), step.row) << step.button;
+  }
+  EXPECT_EQ(S(bound.manager.current.name), "Bass A");
+  ClickPart(*window->presetList, "RandomPreset", false);
+  EXPECT_GE(window->presetList->GetCurrentItem(), 0);
+  EXPECT_LT(window->presetList->GetCurrentItem(), 3);
+  delete window;
+}
+
 TEST_F(PresetsWindow, CloseAllKeepsTheTopLevelAndOpenAllShowsEveryFolder) {
   auto* window = new YPresetsWindow(bound.manager, nullptr);
   window->folderTree->RebuildRows();
@@ -204,7 +223,9 @@ TEST(PresetsWindowUnnamed, HasNoSearchInformationFavouritesOrRename) {
   EXPECT_EQ(window->searchEdit, nullptr);
   EXPECT_EQ(window->infoEdit, nullptr);
   EXPECT_EQ(window->renamePresetButton, nullptr);
-  EXPECT_EQ(window->presetList->parts.GetCount(), 0);
+  std::string parts;
+  for (YCaptionButton* part : window->presetList->parts) parts += S(part->name) + " ";
+  EXPECT_EQ(parts, "RandomPreset Previous Next ");
   delete window;
 }
 
