@@ -10,6 +10,7 @@
 #include "gui/control/ycontrolpainter.h"
 #include "gui/layout/ylayout.h"
 #include "gui/style/ystyle.h"
+#include "gui/window/ywindows.h"
 
 static_assert(sizeof(YControlFlags) == 12, "the flags are twelve bytes of bits");
 
@@ -62,6 +63,7 @@ YControl::YControl(YControl* parentControl, const YString& newName) {
   }
   ResetAttributes(newName);
   colorize = parentControl->colorize;
+  guiModule = parentControl->guiModule;
   if (parentControl->flags.guiRoot) {
     window = this;
   } else {
@@ -298,6 +300,7 @@ bool YControl::PropagateAcceptFiles() {
 
 YStyle* YControl::GetStyle() const {
   if (window != nullptr && window->style != nullptr) return window->style;
+  if (guiModule != nullptr && guiModule->style != nullptr) return guiModule->style;
   return GetDefaultStyle();
 }
 

@@ -21,6 +21,7 @@ class YModule;
 class YNativeWindow;
 class YOpenGLWindowDrawer;
 class YStyle;
+class YWindowsModule;
 class YControlPainter;
 class YXmlItem;
 
@@ -323,9 +324,10 @@ class YControl : public YEventReceiver, public YPresetable {
 
   // ---- styles ----
 
-  // The window's style, or the GUI module's default style when it has none.
+  // The window's style, else the style of the GUI module the control belongs to, else the
+  // process-wide default style (what controls outside any module paint with).
   YStyle* GetStyle() const;
-  // The GUI module's default style; null for none.
+  // The process-wide default style; null for none.
   static YStyle* GetDefaultStyle();
   static void SetDefaultStyle(YStyle* defaultStyle);
   // The window whose modal loop runs now; null for none. While one runs, only it takes
@@ -582,6 +584,8 @@ class YControl : public YEventReceiver, public YPresetable {
   int8_t order = 0;
   YString name;
   YStyle* style = nullptr;
+  // The GUI module the control belongs to, taken from its parent; null outside any module.
+  YWindowsModule* guiModule = nullptr;
   YArray<YControl*> children;
   YControl* window = nullptr;
   YArray<YControl*> globalHandlers;

@@ -245,6 +245,7 @@ void YWindowsModule::InitializeGui(const YXmlItem& styleDefaults, YStyle* givenS
     if (rootControl == nullptr) {
       rootControl = new YWindowControl(nullptr, YString());
       rootControl->flags.guiRoot = 1;
+      rootControl->guiModule = this;
     }
     if (style != nullptr) return;
     if (givenStyle != nullptr) {

@@ -294,6 +294,8 @@ class YWindowControl : public YControl {
       throw YException(YString("YWindowControl"), YString("There is no window system."), 1);
     }
     name = controlName;
+    // A window made under a module's root paints with that module's style.
+    if (parentControl != nullptr) guiModule = parentControl->guiModule;
     system->ControlCreated(this, parentControl, controlName);
   }
   ~YWindowControl() override { system->ControlDestroyed(this); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/control/yflatteststyle.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
 #include "window_test_util.h"
@@ -122,6 +123,48 @@ TEST(YWindows, ATickDeliversTheQueueAndFlushesEachWindowsPendingPaintOnce) {
   }
   gui.windows->AdvanceClock(25);
   EXPECT_EQ(window.paints, 3);
+}
+
+TEST(YWindows, AWindowUnderTheModuleRootPaintsWithTheModulesStyle) {
+  Environment env;
+  ygpu::Settings().Enable = 0;
+  YFlatTestStyle slot;
+  struct SlotScope {
+    explicit SlotScope(YStyle* style) : previous(YControl::GetDefaultStyle()) {
+      YControl::SetDefaultStyle(style);
+    }
+    ~SlotScope() { YControl::SetDefaultStyle(previous); }
+    YStyle* previous;
+  } slotScope(&slot);
+  {
+    Gui gui;
+    YWindowsModule& module = *gui.module;
+    YHeadlessWindowSystem* windows = gui.windows;
+    // A flat style in place of the one the start-up made shows what gets painted.
+    auto* moduleStyle = new YFlatTestStyle();
+    gui.Manager().AddStyle(moduleStyle);
+    gui.Manager().ReleaseStyle(module.style);
+    module.style = moduleStyle;
+
+    YWindowControl editor(module.GetRootControl(), YString("Editor"));
+    YControl knob(&editor, YString("Knob"));
+    YWindowControl loose(nullptr, YString("Loose"));
+    YFlatTestStyle own;
+    YWindowControl styled(module.GetRootControl(), YString("Styled"));
+    styled.style = &own;
+    EXPECT_EQ(editor.GetStyle(), moduleStyle);
+    EXPECT_EQ(knob.GetStyle(), moduleStyle);
+    EXPECT_EQ(loose.GetStyle(), &slot);
+    EXPECT_EQ(styled.GetStyle(), &own);
+
+    windows->CreateWindow(&editor, YString("Editor"), 1, 0, 0, 40, 30, false);
+    windows->Show(&editor);
+    editor.InvalidateRect(YRect{0, 0, 39, 29});
+    windows->AdvanceClock(25);
+    EXPECT_FALSE(moduleStyle->painted.empty());
+    EXPECT_TRUE(slot.painted.empty());
+    styled.style = nullptr;
+  }
 }
 
 YHeadlessWindowSystem* g_boxWindows = nullptr;
