@@ -118,13 +118,7 @@ void DrawButtonsEdits(YBitmap& bitmap) {
                       10, 240, 220, 50);
     notes->SetMultiLine(true);
 
-    native.Layout();
-    native.Tick();
-    bitmap.SetSize({kWidth, kHeight});
-    const uint32_t* from = native.bitmap.GetPixels();
-    uint32_t* to = bitmap.GetPixels();
-    for (int32_t i = 0; i < kWidth * kHeight; ++i) to[i] = from[i];
-    native.Forget();
+    PaintStandIn(native, bitmap);
   }
   delete window;
 }

@@ -154,10 +154,7 @@ void DrawTree(YBitmap& bitmap, YDrawerOpenGL* openGL, int32_t scale) {
       openGL->GetScreenShot(bitmap);
       native.recorder.inner = &native.pixels;
     } else {
-      bitmap.SetSize({width, height});
-      const uint32_t* from = native.bitmap.GetPixels();
-      uint32_t* to = bitmap.GetPixels();
-      for (int32_t i = 0; i < width * height; ++i) to[i] = from[i];
+      CopyPicture(native.bitmap, bitmap);
     }
     native.Forget();
   }

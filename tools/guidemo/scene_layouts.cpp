@@ -205,10 +205,7 @@ void DrawLayouts(YBitmap& bitmap) {
     native.Layout();
     native.Tick();
     Report(*window, 0);
-    bitmap.SetSize({kWidth, kHeight});
-    const uint32_t* from = native.bitmap.GetPixels();
-    uint32_t* to = bitmap.GetPixels();
-    for (int32_t i = 0; i < kWidth * kHeight; ++i) to[i] = from[i];
+    CopyPicture(native.bitmap, bitmap);
     native.Forget();
   }
   delete window;

@@ -97,10 +97,7 @@ void DrawListsAndMenus(YBitmap& bitmap) {
     menu.FitAt({0, 0});
     menu.GetList()->SetCurrentItem(11, false);
 
-    bitmap.SetSize({kWidth, kHeight});
-    const uint32_t* from = native.bitmap.GetPixels();
-    uint32_t* to = bitmap.GetPixels();
-    for (int32_t i = 0; i < kWidth * kHeight; ++i) to[i] = from[i];
+    CopyPicture(native.bitmap, bitmap);
     // The menu window paints its own tree (frame, rows, "Close") beside the list.
     const YExtent size = menu.size;
     const int32_t left = 264;
@@ -112,6 +109,7 @@ void DrawListsAndMenus(YBitmap& bitmap) {
       menuWindow.Layout();
       menuWindow.Tick();
       const uint32_t* rowsFrom = menuWindow.bitmap.GetPixels();
+      uint32_t* to = bitmap.GetPixels();
       for (int32_t y = 0; y < size.y && top + y < kHeight; ++y) {
         for (int32_t x = 0; x < size.x && left + x < kWidth; ++x) {
           to[(top + y) * kWidth + left + x] = rowsFrom[y * size.x + x];
