@@ -19,9 +19,9 @@
 
 namespace {
 
+using skintest::Set;
 using testutil::S;
 using testutil::U;
-using skintest::Set;
 using valuetest::E;
 
 // A strip whose blue channel is the frame's number (frames of `frame` rows) and whose green
@@ -54,7 +54,8 @@ class FakeHost : public YPresetsButtonHost {
     calls.push_back("randomize " + S(sectionId) + (small ? " small" : ""));
   }
   void ShowPresetBrowser(YControl* parentControl, const YString& sectionId) override {
-    calls.push_back("browser " + S(sectionId) + (parentControl != nullptr ? "" : " without parent"));
+    calls.push_back("browser " + S(sectionId) +
+                    (parentControl != nullptr ? "" : " without parent"));
   }
   int32_t showFolders = 0;
   YString folder;
@@ -107,7 +108,12 @@ TEST(SkinPushButton, TheReaderMakesOneFrameTheButtonsHeight) {
       {"strip", nullptr, "20", nullptr, {40, 20}, nullptr},
       {"strip", "4", nullptr, nullptr, {40, 40}, nullptr},
       {"strip", "4", "20", nullptr, {40, 20}, nullptr},
-      {"strip", nullptr, "30", nullptr, {}, "Incorrect image size 40,80 not vertically divisible by ImageHeight 30."},
+      {"strip",
+       nullptr,
+       "30",
+       nullptr,
+       {},
+       "Incorrect image size 40,80 not vertically divisible by ImageHeight 30."},
       {"strip", nullptr, "0", nullptr, {}, "Height not available."},
       {"strip", "2", "0", nullptr, {}, "Height not available."},
       {"strip", "2", "-5", nullptr, {}, "Height not available."},
@@ -187,8 +193,8 @@ TEST(SkinPushButton, OnlyAReleaseOfItsOwnPressClicks) {
         continue;
       }
       const uint8_t buttons = type == E::kLeftDown || type == E::kLeftDoubleClick ? E::kLeftButton
-                              : type == E::kRightDown                              ? E::kRightButton
-                                                                                   : 0;
+                              : type == E::kRightDown                             ? E::kRightButton
+                                                                                  : 0;
       f.bench.Send(type, 20, 20, buttons);
     }
     GlobalEventQueue.ExecutePendingEvents();
@@ -242,9 +248,9 @@ TEST(SkinPresetsButton, ShowsTheFolderOnlyForTheMainSectionWithFoldersShown) {
   };
   const Case cases[] = {
       {"", 1, "Factory", false, "Factory / Init"},
-      {"", 1, "", false, "Init"},
-      {"", 0, "Factory", false, "Init"},
-      {"osc", 1, "Factory", false, "Init"},
+      {"", 1, "", false, "Init"},            // in the section's root
+      {"", 0, "Factory", false, "Init"},     // folders not shown
+      {"osc", 1, "Factory", false, "Init"},  // a named section never shows its folder
       {"", 1, "Factory", true, "FACTORY / INIT"},
   };
   for (const Case& c : cases) {

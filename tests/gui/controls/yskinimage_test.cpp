@@ -94,7 +94,8 @@ TEST(SkinImage, TheReaderSizesTheControlByItsLargestImage) {
   };
   for (const Case& c : cases) {
     Fixture f;
-    const std::string label = std::string(c.image ? c.image : "-") + " / " + (c.disabled ? c.disabled : "-");
+    const std::string label =
+        std::string(c.image ? c.image : "-") + " / " + (c.disabled ? c.disabled : "-");
     if (c.image != nullptr) Set(f.item, "image", c.image);
     if (c.disabled != nullptr) Set(f.item, "imagedisabled", c.disabled);
     EXPECT_EQ(S(f.ReadError()), c.message != nullptr ? c.message : "no error") << label;
