@@ -20,6 +20,9 @@ class YSkinKnob : public YDragValueControl {
   // Throws YException when no frame height can be found or the strip does not divide.
   virtual void ReadSkin(YXmlItem& item, const YSkinImageSource& images);
   bool PaintBackground(YDrawer& drawer) override;
+  // The skin is all there is to see: the value control's caption of the value must not
+  // be drawn over it.
+  void Paint(YDrawer& drawer) override { static_cast<void>(drawer); }
   // The drag may have changed controls elsewhere in the window, so it all repaints.
   void StopDrag() override;
   void Invalidate() override;
