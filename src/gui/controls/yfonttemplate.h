@@ -79,3 +79,13 @@ class YFontTemplate {
 // by the disabled alpha. Null when there is nothing to draw.
 YImageVariants* ChooseSkinImage(YImageVariants& normal, YImageVariants& disabled, bool enabled,
                                 uint8_t disabledAlpha, uint8_t& factor);
+
+// The chosen set's variant drawn into dest as a nine-part stretch whose corners, given in
+// pixels of the largest variant, are scaled to the variant's size. Without a corner width
+// the variant is the one for `width`, half-size allowed; with one, the one for the largest
+// width times the scale. The alpha is the image alpha scaled by the state's factor and then
+// by fade. Returns the scale the corners took (the stretch shrinks it where dest is smaller
+// than two corners), or `scale` when nothing was drawn.
+double PaintSkinImage(YDrawer& drawer, YImageVariants& normal, YImageVariants& disabled,
+                      bool enabled, uint8_t disabledAlpha, YRect dest, int32_t width,
+                      YPoint corner, double scale, uint8_t imageAlpha, uint8_t fade = 255);

@@ -68,26 +68,6 @@ void YSkinValueText::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   SetSize(extent.x, extent.y);
 }
 
-double YSkinValueText::PaintImage(YDrawer& drawer, double scale, bool enabled) {
-  uint8_t factor = 255;
-  YImageVariants* chosen =
-      ChooseSkinImage(image, disabledImage, enabled, font.disabledAlpha, factor);
-  if (chosen == nullptr) return scale;
-  const YSize largest = image.entries.back()->GetSize();
-  const int32_t wL = largest.width;
-  const int32_t hL = largest.height;
-  YBitmap& variant =
-      corner.x != 0 ? chosen->Select(Nearest(wL * scale), false) : chosen->Select(size.x, true);
-  const int32_t w = variant.GetWidth();
-  const int32_t h = variant.GetHeight();
-  const double ratio = static_cast<double>(wL < 2 ? 1 : wL) / (w < 2 ? 1 : w);
-  const YPoint border{wL != 0 ? corner.x * w / wL : 0, hL != 0 ? corner.y * h / hL : 0};
-  const double used = drawer.PaintBitmapLayout(
-      {0, 0, size.x - 1, size.y - 1}, &variant, {0, 0, w - 1, h - 1}, border, 0, 0, 0,
-      YFontTemplate::ScaleAlpha(imageAlpha, factor), 1, scale * ratio);
-  return used / ratio;
-}
-
 void YSkinValueText::PaintBar(YDrawer& drawer, double scale, bool enabled) {
   if (value == nullptr || (barColor >> 24) == 0) return;
   const int32_t cy = Nearest(barCorner.y * scale);
@@ -128,7 +108,10 @@ bool YSkinValueText::PaintBackground(YDrawer& drawer) {
   if (text.IsEmpty()) return true;
   const bool enabled = IsEffectivelyEnabled();
   double scale = resize * scaleX;
-  if (image.GetCount() > 0) scale = PaintImage(drawer, scale, enabled);
+  if (image.GetCount() > 0) {
+    scale = PaintSkinImage(drawer, image, disabledImage, enabled, font.disabledAlpha,
+                           {0, 0, size.x - 1, size.y - 1}, size.x, corner, scale, imageAlpha);
+  }
   PaintBar(drawer, scale, enabled);
   font.DrawText(drawer, font.FormatText(text), scaleX, scaleY, size.x, size.y, enabled);
   return true;

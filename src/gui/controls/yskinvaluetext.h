@@ -39,7 +39,5 @@ class YSkinValueText : public YDragValueControl {
   int32_t barRounding = 0;
 
  private:
-  // Draws the image and returns the scale its corners took.
-  double PaintImage(YDrawer& drawer, double scale, bool enabled);
   void PaintBar(YDrawer& drawer, double scale, bool enabled);
 };
