@@ -12,6 +12,7 @@
 #include "gui/image/yimagecache.h"
 #include "io/yxmlitem.h"
 #include "text_util.h"
+#include "value_test_util.h"
 
 namespace skintest {
 
@@ -30,6 +31,25 @@ inline YImageEntry* AddImage(YImageCache& cache, const char* name, int32_t width
   entry->loaded = true;
   cache.Insert(testutil::U(name), entry);
   return entry;
+}
+
+// The control at (10, 10) in the bench's shown window, at the size its reader gave it.
+template <typename C>
+C* PutAtItsSize(valuetest::Bench& bench, C* control) {
+  controlstest::Place(control, 10, 10, control->size.x, control->size.y);
+  bench.owner.UpdateWindowPositions();
+  control->changeEvent.AddHandler(&bench.changes, &controlstest::Counter::OnEvent);
+  return control;
+}
+
+// A press of the button (kLeftDown or kRightDown) at the control's point and its release.
+inline void Click(valuetest::Bench& bench, YControl* control, int32_t x, int32_t y, int32_t press,
+                  uint8_t modifiers = 0) {
+  const bool left = press == YControlEvent::kLeftDown;
+  const YPoint at{control->windowPosition.x + x, control->windowPosition.y + y};
+  bench.Send(press, at.x, at.y,
+             (left ? YControlEvent::kLeftButton : YControlEvent::kRightButton) | modifiers);
+  bench.Send(left ? YControlEvent::kLeftUp : YControlEvent::kRightUp, at.x, at.y, modifiers);
 }
 
 // The message of what the call throws, or "no error".
