@@ -12,7 +12,7 @@
 
 namespace {
 
-int32_t Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+using yskin::Nearest;
 
 YPoint ScanPoint(const YString& text) {
   YPoint point;
@@ -67,6 +67,12 @@ class AttributeSource {
 };
 
 }  // namespace
+
+int32_t yskin::Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+int32_t yskin::ReadInt(YXmlItem& item, const YHashedName& key, int32_t fallback) {
+  return item.HasAttribute(key) ? item.GetAttribute().ToInt() : fallback;
+}
 
 int32_t ReplaceChars(YString& target, const YString& units, const YString& text) {
   const YString set(units);

@@ -8,8 +8,21 @@
 #include "gui/image/yfont.h"
 
 class YDrawer;
+class YHashedName;
 class YImageVariants;
 class YXmlItem;
+
+// The small rules every skinned control applies.
+namespace yskin {
+// The nearest integer, halves to the even one.
+int32_t Nearest(double value);
+// The colour with its alpha replaced by the low 8 bits of alpha.
+inline YColor WithAlpha(YColor colour, uint32_t alpha) {
+  return (colour & 0x00FFFFFFu) | (static_cast<YColor>(alpha & 0xFF) << 24);
+}
+// The attribute's integer, or the fallback when the item lacks it.
+int32_t ReadInt(YXmlItem& item, const YHashedName& key, int32_t fallback);
+}  // namespace yskin
 
 // A pair written "x,y" or "x;y"; the default only when the item lacks the attribute, a
 // present but unreadable value reads as 0.

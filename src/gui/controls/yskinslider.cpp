@@ -15,11 +15,9 @@
 
 namespace {
 
-int32_t Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
-YColor WithAlpha(YColor colour, uint32_t alpha) {
-  return (colour & 0x00FFFFFFu) | (static_cast<YColor>(alpha & 0xFF) << 24);
-}
+using yskin::Nearest;
+using yskin::WithAlpha;
+constexpr auto Int = yskin::ReadInt;
 
 YColorizeSettings ReadColorize(YXmlItem& item) {
   YColorizeSettings settings;
@@ -41,10 +39,6 @@ void LoadIf(YXmlItem& item, const YHashedName& key, YImageVariants& target,
   if (item.HasAttribute(key)) {
     target.Load(item.GetAttribute().ToString(), images.cache, colours, images.folder);
   }
-}
-
-int32_t Int(YXmlItem& item, const YHashedName& key, int32_t fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToInt() : fallback;
 }
 
 uint8_t Alpha(YXmlItem& item, const YHashedName& key, uint8_t fallback) {

@@ -15,16 +15,9 @@
 namespace {
 
 using E = YControlEvent;
-
-int32_t Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
-int32_t Int(YXmlItem& item, const YHashedName& key, int32_t fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToInt() : fallback;
-}
-
-YColor WithAlpha(YColor colour, uint32_t alpha) {
-  return (colour & 0x00FFFFFFu) | (static_cast<YColor>(alpha & 0xFF) << 24);
-}
+using yskin::Nearest;
+using yskin::WithAlpha;
+constexpr auto Int = yskin::ReadInt;
 
 bool CtrlAlone(const YControlEvent& event) {
   return (event.modifiers & yvalueinput::kModifierKeys) == E::kControl;

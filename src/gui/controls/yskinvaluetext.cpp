@@ -22,15 +22,8 @@ YColor WithAlpha(YColor colour, uint32_t alpha) {
 
 }  // namespace
 
-YSkinValueText::YSkinValueText(YControl* parentControl, const YString& controlName,
-                               YParameter* boundParameter)
-    : YDragValueControl(parentControl, controlName, boundParameter->GetValueObject(), false),
-      parameter(boundParameter) {
-  controlType = kControlNoBackground;
-}
-
-void YSkinValueText::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
-  font.ReadXml(item);
+void ReadSkinImages(YXmlItem& item, const YSkinImageSource& images, YImageVariants& image,
+                    YImageVariants& disabledImage) {
   YColorizeSettings colours;
   YArchive archive{0, &item};
   colours.Store(archive);
@@ -40,6 +33,18 @@ void YSkinValueText::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   if (item.HasAttribute("imagedisabled")) {
     disabledImage.Load(item.GetAttribute().ToString(), images.cache, colours, images.folder);
   }
+}
+
+YSkinValueText::YSkinValueText(YControl* parentControl, const YString& controlName,
+                               YParameter* boundParameter)
+    : YDragValueControl(parentControl, controlName, boundParameter->GetValueObject(), false),
+      parameter(boundParameter) {
+  controlType = kControlNoBackground;
+}
+
+void YSkinValueText::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
+  font.ReadXml(item);
+  ReadSkinImages(item, images, image, disabledImage);
   corner = ReadPointAttribute(item, "corner", {0, 0});
   barCorner = ReadPointAttribute(item, "hlcorner", corner);
   barOffset = ReadPointAttribute(item, "hloffset", {0, 0});

@@ -16,6 +16,10 @@ struct YSkinImageSource {
   YString folder;
 };
 
+// The item's colorize settings, then its "image" and "imagedisabled" loaded with them.
+void ReadSkinImages(YXmlItem& item, const YSkinImageSource& images, YImageVariants& image,
+                    YImageVariants& disabledImage);
+
 class YSkinValueText : public YDragValueControl {
  public:
   YSkinValueText(YControl* parentControl, const YString& controlName, YParameter* boundParameter);
