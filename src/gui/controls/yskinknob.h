@@ -26,6 +26,9 @@ class YSkinKnob : public YDragValueControl {
   // The drag may have changed controls elsewhere in the window, so it all repaints.
   void StopDrag() override;
   void Invalidate() override;
+  // The value shown, 0 to 1: the value quantised to its steps, or the pressed state when the
+  // knob shows that or has no value.
+  double GetPosition();
 
   YFontTemplate font;
   YControl* followedControl = nullptr;

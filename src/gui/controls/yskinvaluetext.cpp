@@ -22,15 +22,8 @@ YColor WithAlpha(YColor colour, uint32_t alpha) {
 
 }  // namespace
 
-YSkinValueText::YSkinValueText(YControl* parentControl, const YString& controlName,
-                               YParameter* boundParameter)
-    : YDragValueControl(parentControl, controlName, boundParameter->GetValueObject(), false),
-      parameter(boundParameter) {
-  controlType = kControlNoBackground;
-}
-
-void YSkinValueText::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
-  font.ReadXml(item);
+void ReadSkinImages(YXmlItem& item, const YSkinImageSource& images, YImageVariants& image,
+                    YImageVariants& disabledImage) {
   YColorizeSettings colours;
   YArchive archive{0, &item};
   colours.Store(archive);
@@ -40,6 +33,18 @@ void YSkinValueText::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   if (item.HasAttribute("imagedisabled")) {
     disabledImage.Load(item.GetAttribute().ToString(), images.cache, colours, images.folder);
   }
+}
+
+YSkinValueText::YSkinValueText(YControl* parentControl, const YString& controlName,
+                               YParameter* boundParameter)
+    : YDragValueControl(parentControl, controlName, boundParameter->GetValueObject(), false),
+      parameter(boundParameter) {
+  controlType = kControlNoBackground;
+}
+
+void YSkinValueText::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
+  font.ReadXml(item);
+  ReadSkinImages(item, images, image, disabledImage);
   corner = ReadPointAttribute(item, "corner", {0, 0});
   barCorner = ReadPointAttribute(item, "hlcorner", corner);
   barOffset = ReadPointAttribute(item, "hloffset", {0, 0});
@@ -66,26 +71,6 @@ void YSkinValueText::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   }
   extent = ReadPointAttribute(item, "size", extent);
   SetSize(extent.x, extent.y);
-}
-
-double YSkinValueText::PaintImage(YDrawer& drawer, double scale, bool enabled) {
-  uint8_t factor = 255;
-  YImageVariants* chosen =
-      ChooseSkinImage(image, disabledImage, enabled, font.disabledAlpha, factor);
-  if (chosen == nullptr) return scale;
-  const YSize largest = image.entries.back()->GetSize();
-  const int32_t wL = largest.width;
-  const int32_t hL = largest.height;
-  YBitmap& variant =
-      corner.x != 0 ? chosen->Select(Nearest(wL * scale), false) : chosen->Select(size.x, true);
-  const int32_t w = variant.GetWidth();
-  const int32_t h = variant.GetHeight();
-  const double ratio = static_cast<double>(wL < 2 ? 1 : wL) / (w < 2 ? 1 : w);
-  const YPoint border{wL != 0 ? corner.x * w / wL : 0, hL != 0 ? corner.y * h / hL : 0};
-  const double used = drawer.PaintBitmapLayout(
-      {0, 0, size.x - 1, size.y - 1}, &variant, {0, 0, w - 1, h - 1}, border, 0, 0, 0,
-      YFontTemplate::ScaleAlpha(imageAlpha, factor), 1, scale * ratio);
-  return used / ratio;
 }
 
 void YSkinValueText::PaintBar(YDrawer& drawer, double scale, bool enabled) {
@@ -128,7 +113,10 @@ bool YSkinValueText::PaintBackground(YDrawer& drawer) {
   if (text.IsEmpty()) return true;
   const bool enabled = IsEffectivelyEnabled();
   double scale = resize * scaleX;
-  if (image.GetCount() > 0) scale = PaintImage(drawer, scale, enabled);
+  if (image.GetCount() > 0) {
+    scale = PaintSkinImage(drawer, image, disabledImage, enabled, font.disabledAlpha,
+                           {0, 0, size.x - 1, size.y - 1}, size.x, corner, scale, imageAlpha);
+  }
   PaintBar(drawer, scale, enabled);
   font.DrawText(drawer, font.FormatText(text), scaleX, scaleY, size.x, size.y, enabled);
   return true;

@@ -16,6 +16,10 @@ struct YSkinImageSource {
   YString folder;
 };
 
+// The item's colorize settings, then its "image" and "imagedisabled" loaded with them.
+void ReadSkinImages(YXmlItem& item, const YSkinImageSource& images, YImageVariants& image,
+                    YImageVariants& disabledImage);
+
 class YSkinValueText : public YDragValueControl {
  public:
   YSkinValueText(YControl* parentControl, const YString& controlName, YParameter* boundParameter);
@@ -42,7 +46,5 @@ class YSkinValueText : public YDragValueControl {
   int32_t barRounding = 0;
 
  private:
-  // Draws the image and returns the scale its corners took.
-  double PaintImage(YDrawer& drawer, double scale, bool enabled);
   void PaintBar(YDrawer& drawer, double scale, bool enabled);
 };
