@@ -16,6 +16,22 @@ struct YSkinImageSource {
   YString folder;
 };
 
+// The image set named by the attribute, when the item has it, loaded with the settings.
+void LoadSkinImage(YXmlItem& item, const YHashedName& key, YImageVariants& target,
+                   const YSkinImageSource& images, const YColorizeSettings& colours);
+// A flag attribute: non-zero is true; the default when the item lacks it.
+bool ReadFlagAttribute(YXmlItem& item, const YHashedName& key, bool fallback);
+
+// A skin's nine-part image stretched over the whole control (0, 0 to area - 1), as value
+// texts, sliders, drop-downs and XY pads draw theirs: the set by the enabled state, the
+// variant by the scaled width of the largest one when the image has corners, else by the
+// control's width, the corners scaled down to the variant. Returns the scale the corners
+// took, in units of the largest variant (smaller than the one given when the area is too
+// small for two corners); the given scale when there is nothing to draw.
+double PaintSkinImage(YDrawer& drawer, YImageVariants& normal, YImageVariants& disabled,
+                      bool enabled, uint8_t disabledAlpha, uint8_t imageAlpha, YPoint corner,
+                      YExtent area, double scale);
+
 class YSkinValueText : public YDragValueControl {
  public:
   YSkinValueText(YControl* parentControl, const YString& controlName, YParameter* boundParameter);
@@ -39,7 +55,5 @@ class YSkinValueText : public YDragValueControl {
   int32_t barRounding = 0;
 
  private:
-  // Draws the image and returns the scale its corners took.
-  double PaintImage(YDrawer& drawer, double scale, bool enabled);
   void PaintBar(YDrawer& drawer, double scale, bool enabled);
 };
