@@ -22,17 +22,32 @@ YColor WithAlpha(YColor colour, uint32_t alpha) {
 
 }  // namespace
 
+void LoadSkinImage(YXmlItem& item, const YHashedName& key, YImageVariants& target,
+                   const YSkinImageSource& images, const YColorizeSettings& colours) {
+  if (item.HasAttribute(key)) {
+    target.Load(item.GetAttribute().ToString(), images.cache, colours, images.folder);
+  }
+}
+
+bool ReadFlagAttribute(YXmlItem& item, const YHashedName& key, bool fallback) {
+  return item.HasAttribute(key) ? item.GetAttribute().ToInt() != 0 : fallback;
+}
+
 void ReadSkinImages(YXmlItem& item, const YSkinImageSource& images, YImageVariants& image,
                     YImageVariants& disabledImage) {
   YColorizeSettings colours;
   YArchive archive{0, &item};
   colours.Store(archive);
-  if (item.HasAttribute("image")) {
-    image.Load(item.GetAttribute().ToString(), images.cache, colours, images.folder);
-  }
-  if (item.HasAttribute("imagedisabled")) {
-    disabledImage.Load(item.GetAttribute().ToString(), images.cache, colours, images.folder);
-  }
+  LoadSkinImage(item, "image", image, images, colours);
+  LoadSkinImage(item, "imagedisabled", disabledImage, images, colours);
+}
+
+double PaintSkinImage(YDrawer& drawer, YImageVariants& normal, YImageVariants& disabled,
+                      bool enabled, uint8_t disabledAlpha, uint8_t imageAlpha, YPoint corner,
+                      YExtent area, double scale) {
+  if (normal.GetCount() == 0) return scale;
+  return PaintSkinImage(drawer, normal, disabled, enabled, disabledAlpha,
+                        {0, 0, area.x - 1, area.y - 1}, area.x, corner, scale, imageAlpha);
 }
 
 YSkinValueText::YSkinValueText(YControl* parentControl, const YString& controlName,
@@ -113,10 +128,8 @@ bool YSkinValueText::PaintBackground(YDrawer& drawer) {
   if (text.IsEmpty()) return true;
   const bool enabled = IsEffectivelyEnabled();
   double scale = resize * scaleX;
-  if (image.GetCount() > 0) {
-    scale = PaintSkinImage(drawer, image, disabledImage, enabled, font.disabledAlpha,
-                           {0, 0, size.x - 1, size.y - 1}, size.x, corner, scale, imageAlpha);
-  }
+  scale = PaintSkinImage(drawer, image, disabledImage, enabled, font.disabledAlpha, imageAlpha,
+                         corner, size, scale);
   PaintBar(drawer, scale, enabled);
   font.DrawText(drawer, font.FormatText(text), scaleX, scaleY, size.x, size.y, enabled);
   return true;

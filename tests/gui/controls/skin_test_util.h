@@ -1,7 +1,7 @@
 #pragma once
 // What the skinned-control tests share: description attributes set as texts, the message a
-// reader refuses a description with, solid images filed in a local cache, and a drawer that records the blits,
-// fills, clips, triangles and lines it is asked for.
+// reader refuses a description with, solid images filed in a local cache, and drawers that
+// record the blits, fills, boxes, clips, triangles and lines they are asked for.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -32,6 +32,11 @@ inline YImageEntry* AddImage(YImageCache& cache, const char* name, int32_t width
   entry->loaded = true;
   cache.Insert(testutil::U(name), entry);
   return entry;
+}
+
+inline void PutImage(YImageCache& cache, const char* name, int32_t width, int32_t height,
+                     uint32_t colour = 0xFFFFFFFFu) {
+  AddImage(cache, name, width, height, colour);
 }
 
 // The control at (10, 10) in the bench's shown window, at the size its reader gave it.
@@ -144,6 +149,45 @@ class RecordingDrawer : public testutil::StyleDrawer {
 
  private:
   bool rounding_ = false;
+};
+
+// Keeps the integer blits and rounded boxes, and counts the lines.
+class BlitDrawer : public testutil::StyleDrawer {
+ public:
+  struct Blit {
+    YRect dest;
+    const YBitmap* bitmap;
+    YRect source;
+    uint8_t alpha;
+  };
+  struct Box {
+    YRect rect;
+    int32_t radius;
+    YColor colour;
+  };
+  using StyleDrawer::StyleDrawer;
+  void StretchBlt(YRect dest, const YBitmap* bitmap, YRect source, uint8_t alpha,
+                  int32_t mode) override {
+    blits.push_back({dest, bitmap, source, alpha});
+    StyleDrawer::StretchBlt(dest, bitmap, source, alpha, mode);
+  }
+  void BitBlt(YRect dest, const YBitmap* bitmap, YPoint source, uint8_t alpha,
+              int32_t mode) override {
+    blits.push_back({dest, bitmap, {source.x, source.y, source.x + dest.right - dest.left,
+                                    source.y + dest.bottom - dest.top}, alpha});
+    StyleDrawer::BitBlt(dest, bitmap, source, alpha, mode);
+  }
+  void FillRoundRectangle(YRect rect, int32_t radius, YColor colour, int32_t mode) override {
+    boxes.push_back({rect, radius, colour});
+    StyleDrawer::FillRoundRectangle(rect, radius, colour, mode);
+  }
+  void Line(YPoint from, YPoint to, YPen pen) override {
+    ++lines;
+    StyleDrawer::Line(from, to, pen);
+  }
+  std::vector<Blit> blits;
+  std::vector<Box> boxes;
+  int32_t lines = 0;
 };
 
 }  // namespace skintest
