@@ -38,6 +38,9 @@ class YSkinValueText : public YDragValueControl {
 
   virtual void ReadSkin(YXmlItem& item, const YSkinImageSource& images);
   bool PaintBackground(YDrawer& drawer) override;
+  // The skin is all there is to see: the value control's caption of the value must not
+  // be drawn over it.
+  void Paint(YDrawer& drawer) override { static_cast<void>(drawer); }
 
   YFontTemplate font;
   YParameter* parameter;
