@@ -63,3 +63,6 @@ void AddValueControls(YControl* parent, YLayout* layout);
 // The XY pad, tab set, order control and selector of that scene (scene_pickers.cpp).
 void AddPickerControls(YControl* parent, YLayout* layout);
 void DrawValueControls(YBitmap& bitmap);
+// The skins scene (scene_skins.cpp): the editor's skinned controls at 0 %, 50 % and 100 %,
+// at half the editor's size times the scale.
+void DrawSkins(YBitmap& bitmap, int32_t scale);
