@@ -11,6 +11,7 @@
 #include "gui/control/ycontrol.h"
 #include "gui/control/ystandinwindow.h"
 #include "gui/controls/yskindropdown.h"
+#include "gui/controls/yskinimage.h"
 #include "gui/controls/yskinknob.h"
 #include "gui/controls/yskinslider.h"
 #include "gui/controls/yskinswitch.h"
@@ -31,6 +32,7 @@ namespace {
 // The product's controls with the slider's track and handle in one control, so that the
 // slider shows its own track, highlight and handle.
 constexpr char kDescription[] = R"(<plugin>
+  <control type="image" pos="0,0" image="plugin"/>
   <control target="1" pos="485,468" imagerotated="MixKnob" baseangle="45"/>
   <control target="1" type="units" pos="487,777" size="226,50" color="899093FF"
            font="OpenSans" fontheight="26"/>
@@ -100,25 +102,6 @@ std::unique_ptr<SceneParameter> MakeParameter(int32_t target) {
   return parameter;
 }
 
-// The editor picture ("plugin") stretched over the panel.
-class EditorPicture : public YControl {
- public:
-  EditorPicture(YControl* parentControl, YImageEntry* picture)
-      : YControl(parentControl, YString("Editor")), picture_(picture) {
-    controlType = kControlNoBackground;
-  }
-  bool PaintBackground(YDrawer& drawer) override {
-    YBitmap& image = picture_->GetBitmap();
-    drawer.StretchBlt(YRect{0, 0, size.x - 1, size.y - 1}, &image,
-                      {0, 0, image.GetWidth() - 1, image.GetHeight() - 1}, 255,
-                      static_cast<int32_t>(YBlendMode::AlphaBlend));
-    return true;
-  }
-
- private:
-  YImageEntry* picture_;
-};
-
 // A caption over a column.
 class Label : public YControl {
  public:
@@ -156,13 +139,18 @@ C* Read(C* control, YXmlItem& item, double zoom) {
 }
 
 // The control the editor builds for the item's type, read from it and placed at the zoom.
-void Build(YControl* panel, YXmlItem& item, SceneParameter& parameter, double zoom) {
+void Build(YControl* panel, YXmlItem& item, SceneParameter* parameter, double zoom) {
   const YString type = item.GetAttributeText("type", YString());
-  const YString name = item.GetAttributeText("target", YString());
-  YValue* value = parameter.value;
+  const YString name = item.GetAttributeText("target", YString("image"));
   YControl* made = nullptr;
-  if (type == YString("units")) {
-    made = Read(new YSkinValueText(panel, name, &parameter), item, zoom);
+  if (type == YString("image")) {
+    auto* picture = new YSkinImage(panel, name);
+    picture->ReadSkin(item, YSkinImageSource{});
+    made = picture;
+  } else if (parameter == nullptr) {
+    return;
+  } else if (YValue* value = parameter->value; type == YString("units")) {
+    made = Read(new YSkinValueText(panel, name, parameter), item, zoom);
   } else if (type == YString("menu")) {
     made = Read(new YSkinDropDown(panel, name, value, false), item, zoom);
   } else if (type == YString("slider")) {
@@ -171,7 +159,7 @@ void Build(YControl* panel, YXmlItem& item, SceneParameter& parameter, double zo
     made = Read(new YSkinSwitch(panel, name, value, false), item, zoom);
   } else {
     auto* knob = new YSkinKnob(panel, name, value, false);
-    knob->parameter = &parameter;
+    knob->parameter = parameter;
     made = Read(knob, item, zoom);
   }
   const YPoint pos = ReadPointAttribute(item, "pos", {0, 0});
@@ -225,7 +213,8 @@ void DrawSkins(YBitmap& bitmap, int32_t scale) {
       auto* label = new Label(window, labels[column], scale);
       label->position = {left, 0};
       label->size = {columnWidth, labelHeight};
-      auto* panel = new EditorPicture(window, picture);
+      auto* panel = new YControl(window, YString("Editor"));
+      panel->controlType = kControlNoBackground;
       panel->position = {left, labelHeight};
       panel->size = {columnWidth, columnHeight};
       std::vector<SceneParameter*> byTarget(kTargets + 1, nullptr);
@@ -235,9 +224,8 @@ void DrawSkins(YBitmap& bitmap, int32_t scale) {
         byTarget[target]->value->SetNormalized(kValues[column]);
       }
       for (YXmlItem* item = description.subItems.first; item != nullptr; item = item->next) {
-        const int32_t target = item->GetRequiredAttribute("target").ToInt();
-        if (target < 1 || target > kTargets) continue;
-        Build(panel, *item, *byTarget[target], zoom);
+        const int32_t target = item->HasAttribute("target") ? item->GetAttribute().ToInt() : 0;
+        Build(panel, *item, target >= 1 && target <= kTargets ? byTarget[target] : nullptr, zoom);
       }
     }
     PaintStandIn(native, bitmap);
