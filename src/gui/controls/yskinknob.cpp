@@ -332,18 +332,20 @@ void YSkinKnob::PaintUnits(YDrawer& drawer, bool enabled) {
   }
 }
 
+double YSkinKnob::GetPosition() {
+  if (value != nullptr && !showPressedState) {
+    return std::clamp(value->GetDisplayNormalized(), 0.0, 1.0);
+  }
+  uint8_t state = 0;
+  GetVisualState(state);
+  return (state & 8) != 0 ? 1.0 : 0.0;
+}
+
 bool YSkinKnob::PaintBackground(YDrawer& drawer) {
   const bool noImages = image.GetCount() == 0 && rotatedImage.GetCount() == 0 &&
                         arcImage.GetCount() == 0 && highlightImage.GetCount() == 0;
   if ((noImages && !unitsInside) || size.x <= 0 || size.y <= 0 || !IsShown()) return true;
-  double e = 0.0;
-  if (value != nullptr && !showPressedState) {
-    e = std::clamp(value->GetDisplayNormalized(), 0.0, 1.0);
-  } else {
-    uint8_t state = 0;
-    GetVisualState(state);
-    e = (state & 8) != 0 ? 1.0 : 0.0;
-  }
+  const double e = GetPosition();
   const double d = value != nullptr ? value->GetOriginNormalized() : 0.0;
   const bool enabled = IsEffectivelyEnabled();
 

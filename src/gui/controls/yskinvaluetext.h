@@ -16,18 +16,18 @@ struct YSkinImageSource {
   YString folder;
 };
 
+// The item's colorize settings, then its "image" and "imagedisabled" loaded with them.
+void ReadSkinImages(YXmlItem& item, const YSkinImageSource& images, YImageVariants& image,
+                    YImageVariants& disabledImage);
 // The image set named by the attribute, when the item has it, loaded with the settings.
 void LoadSkinImage(YXmlItem& item, const YHashedName& key, YImageVariants& target,
                    const YSkinImageSource& images, const YColorizeSettings& colours);
 // A flag attribute: non-zero is true; the default when the item lacks it.
 bool ReadFlagAttribute(YXmlItem& item, const YHashedName& key, bool fallback);
 
-// A skin's nine-part image stretched over the whole control (0, 0 to area - 1), as value
-// texts, sliders, drop-downs and XY pads draw theirs: the set by the enabled state, the
-// variant by the scaled width of the largest one when the image has corners, else by the
-// control's width, the corners scaled down to the variant. Returns the scale the corners
-// took, in units of the largest variant (smaller than the one given when the area is too
-// small for two corners); the given scale when there is nothing to draw.
+// PaintSkinImage over the whole control (0, 0 to area - 1), the variant chosen by the
+// control's width, as value texts and XY pads draw theirs; the given scale when the control
+// has no image.
 double PaintSkinImage(YDrawer& drawer, YImageVariants& normal, YImageVariants& disabled,
                       bool enabled, uint8_t disabledAlpha, uint8_t imageAlpha, YPoint corner,
                       YExtent area, double scale);
@@ -38,6 +38,9 @@ class YSkinValueText : public YDragValueControl {
 
   virtual void ReadSkin(YXmlItem& item, const YSkinImageSource& images);
   bool PaintBackground(YDrawer& drawer) override;
+  // The skin is all there is to see: the value control's caption of the value must not
+  // be drawn over it.
+  void Paint(YDrawer& drawer) override { static_cast<void>(drawer); }
 
   YFontTemplate font;
   YParameter* parameter;
