@@ -245,7 +245,10 @@ void DescribeControlType(YControl* control, YManualWriter& writer, const YXmlIte
     text.Append(Ascii("</li>\n"));
   }
   text.Append(Ascii("</ul>"));
-  writer.controlTypes.emplace_back(typeName, ConvertHelpMarkupToHtml(text));
+  // Usage lines name buttons by their icons too; a page has no such pictures to show.
+  YString html = ConvertHelpMarkupToHtml(text);
+  ReplaceHelpIcons(html);
+  writer.controlTypes.emplace_back(typeName, html);
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ TEST(ManualWriter, SectionsTitlesAndHeadingLevels) {
   p.Add(p.window, "Mix", 10, 10, 60, 20, "<name>Mix</name>")->controlType = kControlStatic;
   p.Add(p.window, "Gain", 80, 10, 40, 40, "<name><img icon=knob> Gain</name> sets the gain. <img icon=knob> turns.")
       ->controlType = kControlKnob;
+  // Icon tags that are never closed run to the ends of the title and of the text.
+  p.Add(p.window, "Broken", 130, 10, 20, 20, "<name><img icon=x Broken</name> opens <img icon=y")->controlType =
+      kControlStatic;
   YControl* parent = p.window;
   for (int depth = 1; depth <= 7; ++depth) {
     const std::string name = "Panel" + std::to_string(depth);
@@ -115,6 +118,10 @@ TEST(ManualWriter, SectionsTitlesAndHeadingLevels) {
   // The icon in the title is the control's own picture; in the body it gives way.
   EXPECT_NE(page.find("\n\n<h6><img src=\"images/Main_Gain.png\" width=\"30\" /> Gain</h6>\n<p>\n"
                       "<span class=\"name\"> Gain</span> sets the gain. This turns.\n</p>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<h6><img src=\"images/Main_Broken.png\" width=\"15\" /></h6>\n<p>\n"
+                      "<span class=\"name\">This"),
             std::string::npos)
       << page;
   EXPECT_NE(page.find("<div class=\"container1\">\n<h1>Main</h1>"), std::string::npos) << page;
