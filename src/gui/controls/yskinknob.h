@@ -20,6 +20,9 @@ class YSkinKnob : public YDragValueControl {
   // Throws YException when no frame height can be found or the strip does not divide.
   virtual void ReadSkin(YXmlItem& item, const YSkinImageSource& images);
   bool PaintBackground(YDrawer& drawer) override;
+  // PaintBackground draws everything, the value text included: the value control's own
+  // caption would paint the text a second time over the images.
+  void Paint(YDrawer& drawer) override { static_cast<void>(drawer); }
   // The drag may have changed controls elsewhere in the window, so it all repaints.
   void StopDrag() override;
   void Invalidate() override;

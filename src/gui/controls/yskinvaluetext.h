@@ -22,6 +22,9 @@ class YSkinValueText : public YDragValueControl {
 
   virtual void ReadSkin(YXmlItem& item, const YSkinImageSource& images);
   bool PaintBackground(YDrawer& drawer) override;
+  // PaintBackground draws everything, the value text included: the value control's own
+  // caption would paint the text a second time over the images.
+  void Paint(YDrawer& drawer) override { static_cast<void>(drawer); }
 
   YFontTemplate font;
   YParameter* parameter;
