@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "control/ymultiparameter.h"
 #include "core/yevent.h"
@@ -22,6 +23,7 @@
 #include "io/yxmlitem.h"
 #include "plugin/test_host.h"
 #include "product/ycustomplugin.h"
+#include "product/yproductdata.h"
 #include "temp_files.h"
 
 namespace {
@@ -38,13 +40,20 @@ void Drain() {
 
 class ProductEditor : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Make(nullptr); }
+  // The product on the embedded descriptor, or on the given one (which must outlive it).
+  void Make(const std::string* descriptor) {
     ygpu::Settings().Enable = 0;
     // The window manager of the product's GUI module takes the system over.
     windows = new YHeadlessWindowSystem();
     windows->workArea = {0, 0, 1919, 1079};
     GetModuleByName(Name());
-    plugin = new CustomPlugin(YPluginCreationContext(Name(), YString()));
+    const YPluginCreationContext context(Name(), YString());
+    plugin = descriptor == nullptr
+                 ? new CustomPlugin(context)
+                 : new CustomPlugin(context,
+                                    YDataRange(descriptor->data(), static_cast<int64_t>(descriptor->size())),
+                                    GetEmbeddedModularState());
     host = std::make_unique<testhost::RecordingHost>();
     host->AttachPlugin(plugin, YString("Test host"));
     plugin->SampleRate = 48000;
@@ -52,13 +61,16 @@ class ProductEditor : public ::testing::Test {
     plugin->Setup();
     plugin->BuildParameterTable(true);
   }
-  void TearDown() override {
+  void TearDown() override { Release(); }
+  void Release() {
     if (plugin != nullptr) plugin->DestroyPluginWindow();
     Drain();
     YWindows* manager = YWindows::Get();
     const bool managed = manager != nullptr && manager->GetWindowSystem() == windows;
     host.reset();
+    plugin = nullptr;
     if (!managed) delete windows;
+    windows = nullptr;
   }
 
   CustomPluginEditor* Open() {
@@ -83,6 +95,16 @@ class ProductEditor : public ::testing::Test {
       if (S(child->name) == target && nth-- == 0) return child;
     }
     return nullptr;
+  }
+
+  // An input event as the window's procedure hands it to the tree.
+  static void Send(CustomPluginEditor& editor, int32_t type, int32_t x, int32_t y, uint8_t modifiers) {
+    YControlEvent event;
+    event.type = type;
+    event.position = {x, y};
+    event.modifiers = modifiers;
+    event.sender = &editor;
+    editor.DispatchEvent(event);
   }
 
   // The row of the multiparameter's value in the parameter table.
@@ -147,6 +169,116 @@ TEST_F(ProductEditor, BuildsEveryControlAtItsDesignPlaceAndPaintsThem) {
   const std::string path = testutil::TempDirectory() + "/product_editor.png";
   shot.SavePng(YString::ConstructFromAscii(path.c_str()));
   std::printf("product editor picture: %s\n", path.c_str());
+}
+
+// A press, a drag upwards and a release on the A/B knob: the host sees one gesture with the
+// new value, and the multiparameter has it.
+TEST_F(ProductEditor, DraggingTheKnobEditsTheMultiparameterInOneHostGesture) {
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  YControl* knob = Child(*editor, "1");
+  ASSERT_NE(knob, nullptr);
+  const int32_t row = RowOf(0);
+  ASSERT_GE(row, 0);
+  const double before = plugin->MultiParameters[0]->Value.GetNormalized();
+  const int32_t x = knob->windowPosition.x + knob->size.x / 2;
+  const int32_t y = knob->windowPosition.y + knob->size.y / 2;
+  host->calls.clear();
+  Send(*editor, YControlEvent::kLeftDown, x, y, YControlEvent::kLeftButton);
+  for (int32_t step = 1; step <= 4; ++step) {
+    Send(*editor, YControlEvent::kMouseMove, x, y - 10 * step, YControlEvent::kLeftButton);
+  }
+  Send(*editor, YControlEvent::kLeftUp, x, y - 40, 0);
+  Drain();
+
+  const double after = plugin->MultiParameters[0]->Value.GetNormalized();
+  EXPECT_GT(after, before);
+  std::vector<std::string> order;
+  double reported = -1;
+  for (const testhost::Call& call : host->calls) {
+    if (call.row != row) continue;
+    if (order.empty() || order.back() != call.name) order.push_back(call.name);
+    if (call.name == "AutomateParameter") reported = call.value;
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"BeginEdit", "AutomateParameter", "EndEdit"}));
+  EXPECT_DOUBLE_EQ(reported, after);
+}
+
+// A host's change of the A/B multiparameter repaints the knob and its unit text.
+TEST_F(ProductEditor, AHostChangeRepaintsTheMultiparametersControls) {
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(editor);
+  ASSERT_NE(data, nullptr);
+  Drain();
+  editor->FlushPendingPaint();
+  windows->PumpMessages();
+  data->lastPaint = YRect{};
+  plugin->SetParameterFromHost(0, RowOf(0), 0.75);
+  Drain();
+  editor->FlushPendingPaint();
+  windows->PumpMessages();
+  EXPECT_DOUBLE_EQ(plugin->MultiParameters[0]->Value.GetNormalized(), 0.75);
+  const YControl* knob = Child(*editor, "1");
+  const YControl* units = Child(*editor, "1", 1);
+  const YRect painted = data->lastPaint;
+  for (const YControl* control : {knob, units}) {
+    EXPECT_LE(painted.left, control->windowPosition.x);
+    EXPECT_LE(painted.top, control->windowPosition.y);
+    EXPECT_GE(painted.right, control->windowPosition.x + control->size.x - 1);
+    EXPECT_GE(painted.bottom, control->windowPosition.y + control->size.y - 1);
+  }
+}
+
+// The product's root attributes with the A/B knob and its unit text, then the element or
+// root attribute under test.
+std::string Description(const std::string& rootExtra, const std::string& element) {
+  return "<plugin name=\"Ombrivox\" company=\"Brisvane\" publicmulti=\"7\" multi=\"9\" mod=\"0\" "
+         "midi=\"0\" sidechain=\"1\" maxoversampling=\"2\" presetfolders=\"0\" ModularExMPs=\"4\" " +
+         rootExtra +
+         ">"
+         "<control target=\"1\" pos=\"485,468\" imagerotated=\"MixKnob\" baseangle=\"45\"/>"
+         "<control target=\"1\" type=\"units\" pos=\"487,777\" size=\"226,50\"/>" +
+         element + "</plugin>";
+}
+
+// A description that does not build: the exact message, and no editor left behind (the
+// knob made before the failing element is gone with it, and no multiparameter still lists
+// a control of it).
+TEST_F(ProductEditor, ADescriptionThatFailsLeavesNoEditorBehind) {
+  Release();
+  const struct {
+    const char* rootExtra;
+    const char* element;
+    const char* message;
+  } cases[] = {
+      {"", "<control type=\"image\"/>",
+       "Error loading control  of type image.\n\nError: Control at position 0,0 has no target."},
+      {"", "<control target=\"0\" type=\"slider\" pos=\"120;48\"/>",
+       "Error loading control 0 of type slider.\n\nError: Control attached to multiparameter -1 by "
+       "specifying '0' (mp count is 9)."},
+      {"", "<control target=\"12\" type=\"Knob\" pos=\"120\"/>",
+       "Error loading control 12 of type Knob.\n\nError: Control attached to multiparameter 11 by "
+       "specifying '12' (mp count is 9)."},
+      {"Background=\"NoSuchImage\"", "", "Main image is not available."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element);
+    const std::string descriptor = Description(c.rootExtra, c.element);
+    Make(&descriptor);
+    ASSERT_TRUE(plugin->CanCreateEditor());
+    std::string message = "no error";
+    try {
+      delete plugin->CreateEditorWindow(windows->GetModuleParent(), Name());
+    } catch (const YException& error) {
+      message = S(error.message);
+    }
+    EXPECT_EQ(message, c.message);
+    EXPECT_FALSE(plugin->CreateEditor());
+    EXPECT_EQ(plugin->EditorRoot, nullptr);
+    for (YMultiParameter* multi : plugin->MultiParameters) EXPECT_EQ(multi->Controls.GetCount(), 0);
+    Release();
+  }
 }
 
 }  // namespace
