@@ -40,6 +40,7 @@ class CustomPlugin : public YVantor1 {
   // started; false without a window system, and false after a warning when the GUI's
   // start-up failed.
   bool CanCreateEditor() override;
+  bool OffersEditor() const override { return true; }
 
   // "publicmulti" (default 0) and "presetfolders" (default 1) of a description.
   static int32_t GetPublicMultiParameterCount(const YGuiDescription& description);
