@@ -379,6 +379,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "knobs (gain, frequency, bipolar pan), a rotator, a tracker and an interval tracker, a "
        "vertical slider, a value button, switchers with and without arrows and a zoomed-in zoomer",
        DrawValueControls},
+      {"presets-window",
+       "a presets window over a temporary presets file: the folder tree with its counts, the "
+       "selected folder's presets and the selected preset's information; the rows on stderr",
+       DrawPresetsWindow},
   };
   return scenes;
 }
