@@ -307,6 +307,10 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   if (index >= 0 && index < presets.GetCount()) pendingPreset = presets[index];
 }
 
+YPresetsWindow::~YPresetsWindow() {
+  if (manager != nullptr) manager->ForgetPresetsWindow(this);
+}
+
 YXmlItem* YPresetsWindow::GetListedPreset(int32_t row) const {
   if (presetList == nullptr || row < 0 || row >= presetList->GetCount()) return nullptr;
   auto* entry = dynamic_cast<YCaptionListItem*>(presetList->GetItem(row));
