@@ -385,6 +385,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "track, highlight and handle, a two-state switch, a drop-down field, unit texts in Open "
        "Sans and two meters; --scale 2 draws the editor at its full size",
        nullptr, DrawSkins},
+      {"presets-window",
+       "a presets window over a temporary presets file: the folder tree with its counts, the "
+       "selected folder's presets and the selected preset's information; the rows on stderr",
+       DrawPresetsWindow},
   };
   return scenes;
 }

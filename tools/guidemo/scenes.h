@@ -52,6 +52,8 @@ void DrawButtonsEdits(YBitmap& bitmap);
 void SetDemoFont(YFlatTestStyle& style, YFont& font, int32_t scale = 1);
 // The trees-and-colours scene (scene_treescolours.cpp).
 void DrawTreesColours(YBitmap& bitmap);
+// The presets-window scene (scene_presetswindow.cpp).
+void DrawPresetsWindow(YBitmap& bitmap);
 // The picture a scene painted, copied into the bitmap at its size.
 void CopyPicture(const YBitmap& picture, YBitmap& bitmap);
 
