@@ -28,6 +28,13 @@ void CheckCount(int32_t n) {
   if (n < 2 || n > YPermutation::kMaximumCount) Refuse("Unusable number of items for order control.");
 }
 
+// Every field between semicolons, empty ones included: the core's split drops a last empty
+// field, which here is a name of its own.
+void SplitFields(const YString& text, YStringArray& out) {
+  text.Split(u';', out, YString());
+  if (text.GetLength() > 0 && text.GetAt(text.GetLength() - 1) == u';') out.Add(YString());
+}
+
 }  // namespace
 
 YSkinOrderControl::YSkinOrderControl(YControl* parentControl, const YString& controlName,
@@ -71,11 +78,11 @@ void YSkinOrderControl::ReadSkin(YXmlItem& item, const YSkinImageSource& images)
     }
     names.ReplaceChar(u'^', "\n");
     YStringArray fields;
-    names.Split(u';', fields, YString());
+    SplitFields(names, fields);
     n = fields.GetCount();
     CheckCount(n);
     YStringArray colours;
-    item.GetAttributeText("itemcolors", YString()).Split(u';', colours, YString());
+    SplitFields(item.GetAttributeText("itemcolors", YString()), colours);
     if (colours.GetCount() > 0 && colours.GetCount() != n) {
       Refuse("Incorrect number of item colors for order control.");
     }
