@@ -14,11 +14,8 @@
 
 namespace {
 
-int32_t Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
-YColor WithAlpha(YColor colour, uint32_t alpha) {
-  return (colour & 0x00FFFFFFu) | (static_cast<YColor>(alpha & 0xFF) << 24);
-}
+using yskin::Nearest;
+using yskin::WithAlpha;
 
 uint8_t Fade(uint32_t alpha) { return YFontTemplate::ScaleAlpha(alpha, 80); }
 
@@ -29,6 +26,13 @@ uint8_t Fade(uint32_t alpha) { return YFontTemplate::ScaleAlpha(alpha, 80); }
 // The permutation holds at most twelve items, and one item has nothing to order.
 void CheckCount(int32_t n) {
   if (n < 2 || n > YPermutation::kMaximumCount) Refuse("Unusable number of items for order control.");
+}
+
+// Every field between semicolons, empty ones included: the core's split drops a last empty
+// field, which here is a name of its own.
+void SplitFields(const YString& text, YStringArray& out) {
+  text.Split(u';', out, YString());
+  if (text.GetLength() > 0 && text.GetAt(text.GetLength() - 1) == u';') out.Add(YString());
 }
 
 }  // namespace
@@ -45,8 +49,8 @@ void YSkinOrderControl::ReadSkin(YXmlItem& item, const YSkinImageSource& images)
   const YPoint extent = ReadPointAttribute(item, "size", {0, 0});
   SetSize(extent.x, extent.y);
   disabledAlpha = ReadDisabledAlpha(item);
-  if (item.HasAttribute("bgalpha")) itemAlpha[0] = static_cast<uint8_t>(item.GetAttribute().ToInt());
-  if (item.HasAttribute("bgalphaselected")) itemAlpha[1] = static_cast<uint8_t>(item.GetAttribute().ToInt());
+  itemAlpha[0] = static_cast<uint8_t>(yskin::ReadInt(item, "bgalpha", itemAlpha[0]));
+  itemAlpha[1] = static_cast<uint8_t>(yskin::ReadInt(item, "bgalphaselected", itemAlpha[1]));
   const YColorizeSettings neutral;
   if (item.HasAttribute("image")) {
     image.Load(item.GetAttribute().ToString(), images.cache, neutral, images.folder);
@@ -58,7 +62,7 @@ void YSkinOrderControl::ReadSkin(YXmlItem& item, const YSkinImageSource& images)
     gap = 0;
   } else {
     font.ReadXml(item);
-    if (item.HasAttribute("round")) cornerRadius = item.GetAttribute().ToInt();
+    cornerRadius = yskin::ReadInt(item, "round", cornerRadius);
   }
   if (GetItemCount() > 0) return;
 
@@ -69,16 +73,16 @@ void YSkinOrderControl::ReadSkin(YXmlItem& item, const YSkinImageSource& images)
     for (int32_t i = 0; i < n; ++i) AddItem(YCaptionHandle(YString::FromInteger(i), 0), 0);
   } else {
     YString names = item.GetAttributeText("items", YString());
-    if (item.HasAttribute("spaceisnewline") && item.GetAttribute().ToInt() != 0) {
+    if (ReadFlagAttribute(item, "spaceisnewline", false)) {
       names.ReplaceChar(u' ', "\n");
     }
     names.ReplaceChar(u'^', "\n");
     YStringArray fields;
-    names.Split(u';', fields, YString());
+    SplitFields(names, fields);
     n = fields.GetCount();
     CheckCount(n);
     YStringArray colours;
-    item.GetAttributeText("itemcolors", YString()).Split(u';', colours, YString());
+    SplitFields(item.GetAttributeText("itemcolors", YString()), colours);
     if (colours.GetCount() > 0 && colours.GetCount() != n) {
       Refuse("Incorrect number of item colors for order control.");
     }

@@ -12,7 +12,8 @@
 
 namespace {
 
-int32_t Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+using yskin::Nearest;
+using yskin::WithAlpha;
 
 YColorizeSettings ReadColorize(YXmlItem& item) {
   YColorizeSettings colours;
@@ -65,10 +66,8 @@ void YSkinXYPad::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   }
   coloredLines = ReadFlagAttribute(item, "coloredlines", true);
   paintLines = ReadFlagAttribute(item, "paintlines", false);
-  if (item.HasAttribute("bitmapalpha")) imageAlpha = static_cast<uint8_t>(item.GetAttribute().ToInt());
-  if (item.HasAttribute("bitmapalphabg")) {
-    backgroundAlpha = static_cast<uint8_t>(item.GetAttribute().ToInt());
-  }
+  imageAlpha = static_cast<uint8_t>(yskin::ReadInt(item, "bitmapalpha", imageAlpha));
+  backgroundAlpha = static_cast<uint8_t>(yskin::ReadInt(item, "bitmapalphabg", backgroundAlpha));
   item.GetRequiredAttribute("size");
   const YPoint extent = ReadPointAttribute(item, "size", {0, 0});
   SetSize(extent.x, extent.y);
@@ -96,8 +95,7 @@ void YSkinXYPad::Paint(YDrawer& drawer) {
   const bool enabled = IsEffectivelyEnabled();
   if ((backgroundColor >> 24) != 0) {
     const uint8_t fill = YFontTemplate::ScaleAlpha(backgroundColor >> 24, enabled ? 255 : disabledAlpha);
-    drawer.FillRectangle({0, 0, size.x - 1, size.y - 1},
-                         (backgroundColor & 0x00FFFFFFu) | (static_cast<YColor>(fill) << 24), 1);
+    drawer.FillRectangle({0, 0, size.x - 1, size.y - 1}, WithAlpha(backgroundColor, fill), 1);
   }
   PaintSkinImage(drawer, backgroundImage, disabledBackgroundImage, enabled, disabledAlpha,
                  backgroundAlpha, corner, size, backgroundResize * scaleX);

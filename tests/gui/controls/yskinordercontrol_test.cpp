@@ -106,6 +106,13 @@ TEST(SkinOrderControl, ItemsTakeTheirNamesAndHueSpacedColours) {
   EXPECT_EQ(lines.Name(0), "Low\nBand");
   EXPECT_EQ(lines.control->items[0]->color, 0xFF102030u);
   EXPECT_EQ(lines.control->items[1]->color, 0x80405060u);
+
+  Fixture empty;
+  Set(empty.item, "items", "Dist;;Comp;");
+  empty.Read();
+  ASSERT_EQ(empty.control->GetItemCount(), 4);
+  EXPECT_EQ(empty.Name(1), "");
+  EXPECT_EQ(empty.Name(3), "");
 }
 
 TEST(SkinOrderControl, AnyVerticalTextButZeroOrNothingStacksTheItems) {
