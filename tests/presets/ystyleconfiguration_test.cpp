@@ -108,6 +108,29 @@ TEST_F(StyleConfiguration, TheStyleOpensItsWindowOnceTheProgramInstalledIt) {
   PresetUI() = nullptr;
 }
 
+TEST_F(StyleConfiguration, ChoosingAnotherStyleTakesItsOwnColoursAndTheListGrowsColumns) {
+  const std::string folder = data.root + "/styles";
+  std::filesystem::copy_file(folder + "/Neon.ystyle", folder + "/Other.ystyle");
+  YTexturedStyle* style = Style();
+  auto window = std::make_unique<YColorSettingsWindow>(&first, style);
+  ASSERT_EQ(window->styleNames.count, 2);
+  EXPECT_EQ(window->styleList->columns, 1);
+  window->mainColors[0] = static_cast<int32_t>(kRed);
+  const int32_t other = S(window->styleNames[0]) == "Other" ? 0 : 1;
+  window->styleList->SetSelection(YBoundInt::Value(other), false);
+  window->OnStyleChosen(nullptr);
+  EXPECT_EQ(S(window->style->styleName), "Other");
+  EXPECT_NE(window->style->userMainColors[0], kRed) << "the panel's colour is not written";
+  EXPECT_EQ(static_cast<uint32_t>(window->mainColors[0]), window->style->userMainColors[0]);
+  window.reset();
+
+  for (int i = 0; i < 10; ++i) {
+    std::filesystem::copy_file(folder + "/Neon.ystyle", folder + "/Copy" + std::to_string(i) + ".ystyle");
+  }
+  auto twelve = std::make_unique<YColorSettingsWindow>(&first, style);
+  EXPECT_EQ(twelve->styleList->columns, 3);
+}
+
 TEST_F(StyleConfiguration, SizesMapToTheirItems) {
   const struct {
     double resize;
