@@ -102,6 +102,8 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   folderTree = new YPresetFolderTree(splitter, this);
   folderTree->SetCaption(YString("Folders"), 1);
   folderTree->layoutRatio.x = 1;
+  // As tall as the list beside it, wide enough for nested folder names.
+  folderTree->minimalClientSize = {200, 300};
   folderTree->SetHelp(
       YString("<name>Folders tree</name> lets you organize your presets into any number of "
               "folders. The buttons "
@@ -266,6 +268,7 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
     auto* searchRow = new YSideLayout(this, YSideLayout::kBottom);
     searchEdit = new YEdit(this, YString("Search"), YString(), false);
     searchEdit->layoutBorder.y = 8;
+    searchEdit->minimalClientSize.x = 200;
     searchEdit->SetHelp(
         YString("<name>Search</name> filters the list of available presets to those containing the "
                 "keywords in "
@@ -283,7 +286,10 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
     infoEdit->SetReadOnly(true);
     infoEdit->SetCaption(YString("Preset information"), 1);
     infoEdit->layoutRatio.y = 100;
-    infoEdit->minimalClientSize.y = 80;
+    infoEdit->minimalClientSize = {300, 80};
+    // Folded away until the user opens it; the saved window state remembers the choice.
+    infoEdit->flags.collapsable = 1;
+    infoEdit->SetCollapsed(YCollapseRequest::Value(true));
     auto* editInfo = new YCaptionButton(YString("Edit"), IconCaption(0, "Edit"), false);
     editInfo->ClickEvent.AddHandler(this, &YPresetsWindow::OnEditInformation);
     infoEdit->AddPart(editInfo);

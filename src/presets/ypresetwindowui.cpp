@@ -1,12 +1,18 @@
 #include "presets/ypresetwindowui.h"
 
+#include <cstdio>
+
+#include "core/ymemorybuffer.h"
+
 #include "gui/control/ycaptionbutton.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/yeditdialog.h"
 #include "gui/window/ymessagebox.h"
 #include "gui/window/ywindowsystem.h"
 #include "presets/ycolorschemepresets.h"
+#include "gui/style/ytexturedstyle.h"
 #include "presets/ypresetswindow.h"
+#include "presets/ystyleconfiguration.h"
 
 int32_t YWindowPresetUI::RunMenu(YControl* window, const YPresetMenuItem* items, int32_t count) {
   YWindowSystem* system = GetWindowSystem();
@@ -24,6 +30,13 @@ int32_t YWindowPresetUI::RunMenu(YControl* window, const YPresetMenuItem* items,
 }
 
 void YWindowPresetUI::ErrorBox(YControl* window, const YString& message) {
+  // Without a window system (a host that never opens the editor) the text still shows.
+  if (GetWindowSystem() == nullptr) {
+    YMemoryBuffer text = YString::ToUtf8(message, true);
+    std::fprintf(stderr, "Error: %s\n", reinterpret_cast<const char*>(text.data));
+    text.Free();
+    return;
+  }
   ::ErrorBox(window, MessageText(message));
 }
 
@@ -109,8 +122,17 @@ bool YWindowPresetUI::IsPresetsWindowShown(YPresetsWindow* window) {
 
 void YWindowPresetUI::DestroyPresetsWindow(YPresetsWindow* window) { delete window; }
 
+namespace {
+
+YControl* MakeColorSettings(YControl* requester, YTexturedStyle* style) {
+  return new YColorSettingsWindow(requester, style);
+}
+
+}  // namespace
+
 void InstallPresetWindows() {
   static YWindowPresetUI ui;
   PresetUI() = &ui;
   InstallColorSchemeReader();
+  YTexturedStyle::InstalledColorSettingsMaker() = &MakeColorSettings;
 }

@@ -29,6 +29,7 @@ class YWindowPresetUI : public YPresetUI {
   void DestroyPresetsWindow(YPresetsWindow* window) override;
 };
 
-// What a program with windows installs at start-up: this interface as the preset code's
-// and the colour-scheme reader of the style settings. Idempotent.
+// What a program with windows installs at start-up: this interface as the preset code's,
+// the colour-scheme reader of the style settings and the textured style's colour settings
+// window. Idempotent.
 void InstallPresetWindows();

@@ -15,7 +15,11 @@ namespace {
 
 struct PresetWindowUI : presettest::PresetsWindowTest {
   PresetWindowUI() { InstallPresetWindows(); }
-  ~PresetWindowUI() override { PresetUI() = nullptr; }
+  // A window the manager still holds goes while the interface that destroys it is there.
+  ~PresetWindowUI() override {
+    delete bound.manager.presetsWindow;
+    PresetUI() = nullptr;
+  }
 };
 
 TEST_F(PresetWindowUI, ASecondPressClosesTheWindowAndAHiddenOneIsReplaced) {
@@ -38,6 +42,21 @@ TEST_F(PresetWindowUI, ASecondPressClosesTheWindowAndAHiddenOneIsReplaced) {
   // A window that goes by other means is forgotten, not destroyed again.
   delete manager.presetsWindow;
   EXPECT_EQ(manager.presetsWindow, nullptr);
+}
+
+TEST_F(PresetWindowUI, AddingAPresetClosesTheWindowTheManagerStillOwns) {
+  YPresetManager& manager = bound.manager;
+  manager.ShowPresetsWindow(nullptr, false);
+  YPresetsWindow* window = manager.presetsWindow;
+  ASSERT_NE(window, nullptr);
+  SelectFolder(*window, "Pads");
+  window->OnAddPreset(nullptr);
+  // Closed means hidden: the manager keeps the window and replaces it on the next press.
+  EXPECT_EQ(manager.presetsWindow, window);
+  EXPECT_FALSE(window->IsShown());
+  manager.ShowPresetsWindow(nullptr, false);
+  ASSERT_NE(manager.presetsWindow, nullptr);
+  EXPECT_TRUE(manager.presetsWindow->IsShown());
 }
 
 TEST_F(PresetWindowUI, RestoringAStateSelectsTheSavedFolderThenThePendingPreset) {

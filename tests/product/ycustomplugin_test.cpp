@@ -12,7 +12,15 @@
 #include "control/ymultiparameter.h"
 #include "core/ymemorybuffer.h"
 #include "core/yexception.h"
+#include "gui/controls/ybutton.h"
+#include "gui/controls/ycaptionlistitem.h"
+#include "gui/controls/yedit.h"
+#include "gui/controls/ylistbox.h"
+#include "gui/controls/ystatic.h"
 #include "gui/description/yguidescription.h"
+#include "gui/window/yeditdialog.h"
+#include "gui/window/yheadlesswindowsystem.h"
+#include "gui/window/ymessagebox.h"
 #include "io/yarchive.h"
 #include "io/yfile.h"
 #include "io/ystream.h"
@@ -22,6 +30,7 @@
 #include "plugin/yformattedparameter.h"
 #include "plugin/fake_window.h"
 #include "presets/preset_fixture.h"
+#include "product/ypresetbrowser.h"
 #include "product/yproductdata.h"
 #include "win32/message_box.h"
 
@@ -775,4 +784,104 @@ TEST_F(ProductTest, PresetFilesStepInNaturalOrderAndStayInTheirFolder) {
     EXPECT_THROW(p->SavePresetFile(YString(), YString::ConstructFromAscii(name), YString()), YException) << name;
   }
   EXPECT_EQ(presettest::Snapshot(home.root), before);
+}
+
+// ---- the preset browser ----
+
+namespace {
+
+// The browser's dialogs answered in turn: a text for the next edit dialog, or Yes.
+struct BrowserScreen {
+  BrowserScreen() {
+    windows.dialogResponder = [this](YWindowControl* shown) {
+      if (shown == nullptr || answers.empty()) return;
+      const std::string answer = answers.front();
+      answers.erase(answers.begin());
+      if (auto* dialog = dynamic_cast<YEditDialogWindow*>(shown)) {
+        dialog->mainEdit->SetText(YString::ConstructFromAscii(answer.c_str()));
+        dialog->okButton->Click({});
+      } else if (auto* box = dynamic_cast<YMessageBoxWindow*>(shown)) {
+        YSharedCaption::GetText(box->messageControl->GetCaptionHandle(), asked);
+        box->buttons[0]->Click({});
+      }
+    };
+  }
+  YHeadlessWindowSystem windows;
+  std::vector<std::string> answers;
+  YString asked;
+};
+
+std::string Rows(const YListBox* list) {
+  std::string out;
+  for (int32_t i = 0; i < list->GetCount(); ++i) {
+    YString text;
+    YSharedCaption::GetText(static_cast<YCaptionListItem*>(list->GetItem(i))->caption, text);
+    out += (out.empty() ? "" : ",") + ToUtf8(text);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ProductTest, PresetBrowserListsFoldersAndPresetsAndActsOnTheSelectedOne) {
+  HomeRoot home;
+  BrowserScreen screen;
+  Product p(Plugin("multi=\"2\" publicmulti=\"2\"", kSections));
+  p->Initialize();
+  std::filesystem::create_directories(home.Presets() + "/Bass");
+  p->SavePresetFile(YString("Bass"), YString("Deep"), YString());
+  p->SavePresetFile(YString(), YString("Lead"), YString());
+  p->SavePresetFile(YString(), YString("Osc one"), YString("OSC"));
+
+  auto browser = std::make_unique<YPresetBrowser>(nullptr, p.plugin.get(), YString());
+  EXPECT_EQ(ToUtf8(browser->caption), "Presets");
+  ASSERT_NE(browser->foldersList, nullptr);
+  EXPECT_EQ(Rows(browser->foldersList), "Root,Bass") << "the \"@OSC\" folder stays out";
+  EXPECT_EQ(Rows(browser->presetsList), "Lead");
+  EXPECT_EQ(browser->presetsList->GetCurrentItem(), 0) << "the current preset";
+
+  // A new preset of an existing name is written over without a question.
+  SetMulti(p, 0, 0.75);
+  screen.answers = {"Lead"};
+  browser->OnNewPreset(nullptr);
+  EXPECT_TRUE(screen.answers.empty());
+  SetMulti(p, 0, 0.25);
+  browser->OnLoad(nullptr);
+  EXPECT_DOUBLE_EQ(MultiValue(p, 0), 0.75);
+
+  screen.answers = {"yes"};
+  browser->OnDelete(nullptr);
+  EXPECT_EQ(ToUtf8(screen.asked), "Are you sure you want to delete preset 'Lead'?");
+  EXPECT_FALSE(std::filesystem::exists(home.Presets() + "/Lead.preset"));
+  EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString())), "Lead") << "the current name stays";
+  EXPECT_EQ(Rows(browser->presetsList), "");
+
+  browser->foldersList->SetCurrentItem(1, false);
+  browser->RefreshPresets();
+  EXPECT_EQ(Rows(browser->presetsList), "Deep");
+  screen.answers = {"Pads"};
+  browser->OnNewFolder(nullptr);
+  EXPECT_TRUE(std::filesystem::is_directory(home.Presets() + "/Pads"));
+  EXPECT_EQ(Rows(browser->foldersList), "Root,Bass,Pads");
+
+  auto titled = std::make_unique<YPresetBrowser>(nullptr, p.plugin.get(), YString("Osc"));
+  EXPECT_EQ(ToUtf8(titled->caption), "Presets for OSC");
+  auto section = std::make_unique<YPresetBrowser>(nullptr, p.plugin.get(), YString("OSC"));
+  EXPECT_EQ(Rows(section->presetsList), "Osc one");
+}
+
+TEST_F(ProductTest, PresetBrowserWithoutFoldersUsesTheRootAndASecondCallCloses) {
+  HomeRoot home;
+  BrowserScreen screen;
+  Product p(Plugin("multi=\"1\" publicmulti=\"1\" presetfolders=\"0\""));
+  p->Initialize();
+  p->SavePresetFile(YString(), YString("Only"), YString());
+  YPresetBrowser* browser = nullptr;
+  ShowPresetBrowser(browser, nullptr, p.plugin.get(), YString());
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->foldersList, nullptr);
+  EXPECT_TRUE(browser->presetsList->GetCaption().IsEmpty());
+  EXPECT_EQ(Rows(browser->presetsList), "Only");
+  ShowPresetBrowser(browser, nullptr, p.plugin.get(), YString());
+  EXPECT_EQ(browser, nullptr);
 }

@@ -148,8 +148,11 @@ void DrawPresetsWindow(YBitmap& bitmap) {
     if (node != nullptr && node->name == YString("Bass")) window->folderTree->SetCurrentNode(row, false);
   }
   window->Actualise();
+  // The information field opens folded; the scene shows it open.
+  if (window->infoEdit != nullptr) window->infoEdit->SetCollapsed(YCollapseRequest::Value(false));
   window->presetList->SetCurrentItem(0, false);
   window->ShowPresetInfo();
+  window->RelayoutWindow();
   windows.PaintWindow(window, {0, 0, kWidth - 1, kHeight - 1});
   for (int32_t row = 0; row < window->folderTree->GetRowCount(); ++row) {
     auto* node = dynamic_cast<YPresetFolderNode*>(window->folderTree->GetRow(row));

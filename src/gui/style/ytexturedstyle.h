@@ -49,6 +49,14 @@ class YTexturedStyle : public YBaseStyle {
   // Opens the definition the settings name, else "Neon", else the first style file of the
   // folder, else the program's "ystyle" resource, and applies the settings onto it.
   void LoadStyle(YXmlItem& settings);
+  // A new style that reads its definitions where this one does (the same styles folder and
+  // owner, the same library when it was given); its settings come afterwards.
+  YStyle* Clone() override;
+  // The colour settings window for requester, made (not shown) by the maker the program
+  // installed; null without one. The window lives above the GUI, so it is handed in.
+  using ColorSettingsMaker = YControl* (*)(YControl* requester, YTexturedStyle* style);
+  static ColorSettingsMaker& InstalledColorSettingsMaker();
+  YControl* ShowColorSettings(YControl* requester) override;
   void ApplySettings(YXmlItem& settings) override { LoadStyle(settings); }
   void SaveSettings(YXmlItem& item) const override;
   bool SettingsMatch(YXmlItem& settings) override;

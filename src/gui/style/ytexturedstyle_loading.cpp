@@ -1,3 +1,4 @@
+#include <memory>
 #include <utility>
 
 #include "core/yarray.h"
@@ -6,6 +7,8 @@
 #include "gui/style/ytexturedstyle.h"
 #include "io/yfile.h"
 #include "io/yfilestream.h"
+#include "io/yresourcelibrary.h"
+#include "io/ystream.h"
 
 namespace {
 
@@ -122,6 +125,31 @@ void YTexturedStyle::LoadStyle(YXmlItem& settings) {
     }
   }
   YBaseStyle::ApplySettings(settings);
+}
+
+YStyle* YTexturedStyle::Clone() {
+  auto copy = std::make_unique<YTexturedStyle>();
+  copy->stylesFolder = stylesFolder;
+  copy->owner = owner;
+  if (resourcesGiven) {
+    YMemoryStream bytes;
+    SaveResources(bytes);
+    bytes.Seek(0, 0);
+    auto library = std::make_unique<YResourceLibrary>();
+    library->Read(bytes);
+    copy->SetResources(std::move(library));
+  }
+  return copy.release();
+}
+
+YTexturedStyle::ColorSettingsMaker& YTexturedStyle::InstalledColorSettingsMaker() {
+  static ColorSettingsMaker maker = nullptr;
+  return maker;
+}
+
+YControl* YTexturedStyle::ShowColorSettings(YControl* requester) {
+  ColorSettingsMaker maker = InstalledColorSettingsMaker();
+  return maker != nullptr ? maker(requester, this) : nullptr;
 }
 
 void YTexturedStyle::SaveSettings(YXmlItem& item) const {

@@ -138,12 +138,17 @@ TEST(StyleGeometry, LookupsOutsideTheirTablesAnswerNothing) {
   EXPECT_EQ(f.style.GetFont(&f.window, kStateEnabled, YBaseStyle::kFontCount), nullptr);
   EXPECT_EQ(f.style.GetColor(&f.window, kStateEnabled, 5), 0u);
   EXPECT_EQ(f.style.GetColor(&f.window, kStateEnabled, 1), f.style.GetColor(1));
-  try {
-    f.style.Clone();
-    ADD_FAILURE() << "a style that cannot be copied was copied";
-  } catch (const YException& e) {
-    EXPECT_EQ(e.message, YString::ConstructFromAscii("Service \"Clone style\" is not implemented."));
-  }
+}
+
+// A module that makes a shared style its own gets a copy that reads its definitions from the
+// same place (the module's own copy is tested with the colour settings window).
+TEST(StyleGeometry, ACopyReadsFromTheSameFolder) {
+  YTexturedStyle style;
+  style.stylesFolder = YString("/styles");
+  std::unique_ptr<YStyle> copy(style.Clone());
+  auto* textured = dynamic_cast<YTexturedStyle*>(copy.get());
+  ASSERT_NE(textured, nullptr);
+  EXPECT_EQ(textured->stylesFolder, YString("/styles"));
 }
 
 }  // namespace
