@@ -379,6 +379,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "knobs (gain, frequency, bipolar pan), a rotator, a tracker and an interval tracker, a "
        "vertical slider, a value button, switchers with and without arrows and a zoomed-in zoomer",
        DrawValueControls},
+      {"envelope-editor",
+       "a graph editor with axes, labels, grid and zoomers over an envelope, two named markers "
+       "and a selected range; the plot rectangle on stderr",
+       DrawEnvelopeEditor},
   };
   return scenes;
 }
