@@ -217,3 +217,32 @@ TEST(YEnvelopeGraph, TheCursorTellsWhatAPressWouldGrab) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(YEnvelopeGraph, PresetsCarryTheRangesAndWindowStateCarriesTheEnvelope) {
+  EnvelopeScreen s;
+  s.envelope.MaxY = 2;
+  YXmlItem preset;
+  preset.name = controltest::Name("Preset");
+  EXPECT_TRUE(s.graph.SavePreset(preset, 0, nullptr, true, YString()));
+  for (const char* key : {"minx", "maxx", "miny", "maxy"}) {
+    EXPECT_TRUE(preset.HasAttribute(YXmlKey(YString::ConstructFromAscii(key)))) << key;
+  }
+  ChangeLog changes(s.envelope);
+  s.Line(0, 1, 1, 0);
+  EXPECT_TRUE(s.graph.LoadPreset(preset, nullptr));
+  EXPECT_EQ(s.Points(), "(0.00 0.00)(1.00 1.00)");
+  EXPECT_EQ(changes.indices, std::vector<int32_t>{-1});
+
+  YXmlItem state;
+  EXPECT_TRUE(s.editor->SaveWindowState(state));
+  s.Line(0, 0.5, 1, 0.5);
+  s.editor->LoadWindowState(state);
+  EXPECT_EQ(s.Points(), "(0.00 0.00)(1.00 1.00)");
+  YXmlItem help;
+  s.graph.StoreHelpInfo(help);
+  EXPECT_TRUE(help.GetAttributeText(YXmlKey("controlname"), YString()) == YString("Envelope graph"));
+}
+
+}  // namespace
