@@ -143,7 +143,10 @@ void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
   if ((Options & kFillArea) != 0) {
     YClipGuard area(drawer, IntersectRects(clip.GetSavedRect(), {left, plot.top, right, plot.bottom}), false);
     if (!area.IsEmpty()) {
-      Polygon.Clear();
+      // The buffer keeps its storage between paints of one width.
+      Polygon.Clear(false, false);
+      const int32_t wanted = n <= 32 ? 32 : static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n)));
+      if (Polygon.capacity != wanted) Polygon.SetCapacity(wanted);
       for (int32_t i = 0; i < n; ++i) Polygon.Add(YPointF{static_cast<double>(left + i), rowOf(samples[i])});
       YGraphFill gradient(fill, fill);
       drawer.PaintHorizontalGraph(Polygon, SaturatingRound(ToPixelY(copy.BaseLevel)), &gradient, kBlend, YPoint{});

@@ -118,7 +118,7 @@ int32_t YGraphEditor::ProcessEvent(YControlEvent& event) {
   }
   if (!PlotRect.IsEmpty()) {
     // A graph may leave the list while it handles the event: walk a copy.
-    YArray<YGraph*> graphs;
+    YArray<YGraph*, 8> graphs;
     for (YGraph* graph : Graphs) graphs.Add(graph);
     for (YGraph* graph : graphs) {
       if (!graph->Has(YGraph::GraphEditable | YGraph::GraphVisible)) continue;
