@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 
 #include "core/yvalueformat.h"
 #include "gui/analysis/ygraphfill.h"
@@ -96,14 +97,15 @@ bool YEnvelopeGraph::GetPresetCaption(const YXmlItem& element, YCaptionHandle& c
   YControl* control = Owner;
   const int32_t w = control != nullptr ? control->ScaleX(48) : 48;
   const int32_t h = control != nullptr ? control->ScaleY(48) : 48;
-  auto* icon = new YBitmap;
+  auto owned = std::make_unique<YBitmap>();
+  YBitmap* icon = owned.get();
   icon->SetSize(YSize{w, h});
   const YColor base = control != nullptr ? control->GetStyleColor(4) : 0xFFFFFFFFu;
   icon->Fill(base & 0x00FFFFFFu);
   ThumbnailDrawer drawer(icon, control);
   drawer.Rectangle({0, 0, w - 1, h - 1}, WithAlpha(base, (((base >> 24) + 1) >> 3) & 0x3F), 12);
   PaintEnvelopeThumbnail(preview, drawer, 13);
-  caption.Edit().SetIconBitmap(icon);
+  caption.Edit().SetOwnedIcon(std::move(owned));
   return true;
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "graph_test_util.h"
+#include "gui/draw/ycaption.h"
 #include "gui/graph/yenvelopegraph.h"
+#include "gui/image/ybitmap.h"
+#include "io/yxmlitem.h"
 
 namespace {
 
@@ -66,6 +69,28 @@ TEST(YEnvelopeGraphPaint, AThumbnailDrawsOneLineAcrossAndNothingBelowThreePixels
   ASSERT_EQ(PaintScreen::Count(icon.GetLog(), "LineToF("), 10);
   EXPECT_EQ(icon.GetLog().front(), "LineToF((1,10),pen(0xc8ffffff,1,13))");
   EXPECT_EQ(icon.GetLog().back(), "EndLineToF()");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(YEnvelopeGraphPaint, APresetCaptionGetsAThumbnailInTheGraphsOwnRangesWhenThePresetHasNone) {
+  PaintScreen s;
+  s.envelope.MaxY = 4;
+  YXmlItem preset;
+  preset.name = controltest::Name("Preset");
+  YEnvelope stored;
+  stored.AddPoint(P(0, 0, 0));
+  stored.AddPoint(P(1, 4, 0));
+  YArchive archive{YArchive::Storing, &preset};
+  stored.Store(archive, true);
+  YCaptionHandle caption;
+  EXPECT_TRUE(s.graph.GetPresetCaption(preset, caption));
+  ASSERT_NE(caption.Get(), nullptr);
+  ASSERT_NE(caption.Get()->iconBitmap, nullptr);
+  EXPECT_EQ(caption.Get()->iconBitmap->GetWidth(), 48);
+  EXPECT_EQ(caption.Get()->iconBitmap->GetHeight(), 48);
 }
 
 }  // namespace
