@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,66 @@ TEST(YEnvelopeGraph, PresetsCarryTheRangesAndWindowStateCarriesTheEnvelope) {
   YXmlItem help;
   s.graph.StoreHelpInfo(help);
   EXPECT_TRUE(help.GetAttributeText(YXmlKey("controlname"), YString()) == YString("Envelope graph"));
+}
+
+}  // namespace
+
+namespace {
+
+int32_t menuPoints = -1;
+bool menuInserts = true;
+void RecordMenu(YGraphEditor&, YEnvelopeGraph&, YPoint, YArray<YEnvelopePoint*>& points, bool inserting) {
+  menuPoints = points.count;
+  menuInserts = inserting;
+}
+
+TEST(YEnvelopeGraph, EdgeCasesOfStrokesWheelCurvatureAndTheMenu) {
+  {
+    // With grid snapping a stroke keeps the points it passes and sets their level.
+    EnvelopeScreen s;
+    s.envelope.SnapToGridX = true;
+    s.editor->GridValuesX.Add(0.5);
+    s.Press(E::kLeftDown, 100, 30, E::kControl);
+    s.Press(E::kLeftUp, 100, 30, E::kControl);
+    EXPECT_EQ(s.Points(), "(0.00 0.00)(1.00 0.70)");
+  }
+  {
+    // A wheel delta below a notch counts as one step; the envelope's flat Stairs segment
+    // drags its curvature straight to a bound.
+    EnvelopeScreen s;
+    s.envelope.GetPoint(0).SmoothX1 = 0.2;
+    s.envelope.BumpChangeCounter();
+    s.Wheel(0, 100, 60);
+    EXPECT_NEAR(s.envelope.GetPoint(0).SmoothX1, 0.25, 1e-12);
+    s.Line(0, 0.5, 1, 0.5);
+    s.envelope.GetPoint(0).Type = kCurveStairs;
+    s.envelope.BumpChangeCounter();
+    const YPointF h = s.graph.GetCurvatureHandle(0);
+    const int32_t hx = static_cast<int32_t>(h.x * 100), hy = static_cast<int32_t>((1 - h.y) * 100);
+    s.Drag(hx, hy, hx, hy - 10);
+    EXPECT_EQ(std::fabs(s.envelope.GetPoint(0).c), 1.0);
+  }
+  {
+    // A right click on a point of a selection offers the menu for the whole selection without
+    // inserting; on empty space for every point with inserting.
+    EnvelopeScreen s;
+    YEnvelopeGraph::MenuRunner() = &RecordMenu;
+    s.envelope.AddPoint(P(0.5, 0.2, 0));
+    s.envelope.Sort();
+    s.envelope.GetPoint(0).Flags |= P::Selected;
+    s.envelope.GetPoint(1).Flags |= P::Selected;
+    s.envelope.BumpChangeCounter();
+    s.Press(E::kRightDown, 50, 80);
+    s.Press(E::kRightUp, 50, 80);
+    EXPECT_EQ(menuPoints, 2);
+    EXPECT_FALSE(menuInserts);
+    s.envelope.DeselectAll();
+    s.Press(E::kRightDown, 20, 10);
+    s.Press(E::kRightUp, 20, 10);
+    EXPECT_EQ(menuPoints, 3);
+    EXPECT_TRUE(menuInserts);
+    YEnvelopeGraph::MenuRunner() = nullptr;
+  }
 }
 
 }  // namespace
