@@ -389,6 +389,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "a presets window over a temporary presets file: the folder tree with its counts, the "
        "selected folder's presets and the selected preset's information; the rows on stderr",
        DrawPresetsWindow},
+      {"envelope-editor",
+       "a graph editor with axes, labels, grid and zoomers over an envelope, two named markers "
+       "and a selected range; the plot rectangle on stderr",
+       DrawEnvelopeEditor},
   };
   return scenes;
 }

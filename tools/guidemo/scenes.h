@@ -68,3 +68,5 @@ void DrawValueControls(YBitmap& bitmap);
 // The skins scene (scene_skins.cpp): the editor's skinned controls at 0 %, 50 % and 100 %,
 // at half the editor's size times the scale.
 void DrawSkins(YBitmap& bitmap, int32_t scale);
+// The envelope-editor scene (scene_envelopeeditor.cpp).
+void DrawEnvelopeEditor(YBitmap& bitmap);

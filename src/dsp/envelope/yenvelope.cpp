@@ -8,6 +8,7 @@
 #include "core/yrandom.h"
 #include "dsp/envelope/yenvelope_sort.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
+#include "dsp/envelope/yenvelopesmoothing.h"
 
 namespace {
 
@@ -293,3 +294,13 @@ void YEnvelope::DeleteSelected() {
 }
 
 double YEnvelope::Evaluate(double x) const { return YEnvelopeEvaluator::EvaluateOnce(*this, x); }
+
+void YEnvelope::GetSmoothingReach(int32_t i, double& left, double& right) const {
+  yenvelopesmoothing::GetReach([this](int32_t k) -> const YEnvelopePoint& { return *Points[k]; }, Points.count, i,
+                               left, right);
+}
+
+void YEnvelope::GetSmoothingInterval(int32_t i, double& left, double& right) const {
+  yenvelopesmoothing::GetInterval([this](int32_t k) -> const YEnvelopePoint& { return *Points[k]; }, Points.count,
+                                  i, left, right);
+}

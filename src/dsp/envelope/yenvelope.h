@@ -122,6 +122,10 @@ class YEnvelope {
   // The segment that contains x: -1 before the first point, the point count at or beyond
   // the last point (0 for no points), else the index of the point that starts it.
   int32_t FindSegment(double x) const;
+  // How far the rounding of point i's corner may reach on each side, and the interval the
+  // evaluator rounds with the point's smoothing widths; for two points or more.
+  void GetSmoothingReach(int32_t i, double& left, double& right) const;
+  void GetSmoothingInterval(int32_t i, double& left, double& right) const;
   // Whether every y lies within 1e-10 of value (true without points).
   bool IsFlat(double value) const;
   int32_t CountSelected() const;

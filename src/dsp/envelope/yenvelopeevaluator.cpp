@@ -10,6 +10,7 @@
 #include "core/yexception.h"
 #include "core/ylock.h"
 #include "dsp/envelope/yenvelope_sort.h"
+#include "dsp/envelope/yenvelopesmoothing.h"
 
 namespace {
 
@@ -225,34 +226,8 @@ void YEnvelopeEvaluator::BuildPendingSmooth() {
 
 void YEnvelopeEvaluator::GetSmoothingInterval(int32_t i, double& xa, double& xb) const {
   const YEnvelopePoint* copies = PointCopies.data;
-  const int32_t n = PointCopies.count;
-  const YEnvelopePoint& p = copies[i];
-  const double x = p.x;
-  double left;
-  double right;
-  if (p.Has(YEnvelopePoint::Proportional)) {
-    double d = 0.0;
-    bool have = false;
-    if (i > 0) {
-      d = (x - copies[i - 1].x) * 0.5;
-      have = true;
-    }
-    if (i < n - 1) {
-      const double dr = (copies[i + 1].x - x) * 0.5;
-      d = have ? std::min(d, dr) : dr;
-    }
-    left = x - d;
-    right = x + d;
-  } else {
-    left = i > 0 ? (copies[i - 1].x + x) * 0.5 : 0.0;
-    right = i < n - 1 ? (x + copies[i + 1].x) * 0.5 : 0.0;
-    if (i == 0) left = 2.0 * x - right;
-    if (i == n - 1) right = 2.0 * x - left;
-  }
-  const double s1 = p.SmoothX1;
-  const double s2 = p.Has(YEnvelopePoint::LockSides) ? p.SmoothX1 : p.SmoothX2;
-  xa = x + (left - x) * s1;
-  xb = x + (right - x) * s2;
+  yenvelopesmoothing::GetInterval([copies](int32_t k) -> const YEnvelopePoint& { return copies[k]; },
+                                  PointCopies.count, i, xa, xb);
 }
 
 void YEnvelopeEvaluator::SmoothCorners() {

@@ -120,6 +120,11 @@ class YGraphEditor : public YControl {
                           YFont* font, YRect rect);
   void DrawHint(YDrawer& drawer, const YString& text, YColor colour, YPoint position);
   static YColor ContrastColor(YColor colour);
+  // Wheel steps: one per notch, and one for a delta below a notch (0 for none).
+  static int32_t WheelSteps(int32_t delta) {
+    if (delta >= 120 || delta <= -120) return delta / 120;
+    return delta > 0 ? 1 : delta < 0 ? -1 : 0;
+  }
 
   // ---- YControl ----
 

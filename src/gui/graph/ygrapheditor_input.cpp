@@ -11,12 +11,6 @@ namespace {
 using E = YControlEvent;
 constexpr uint8_t kKeys = E::kControl | E::kAlt | E::kShift;
 
-// One step per notch, and a single step for a delta below a notch.
-int32_t WheelSteps(int32_t delta) {
-  if (delta >= 120 || delta <= -120) return delta / 120;
-  return delta > 0 ? 1 : delta < 0 ? -1 : 0;
-}
-
 // Assigns a zoomer's start or page as a caller's value: clamped and updated without notice
 // when it changed.
 void Assign(YZoomer* zoomer, YBoundDouble& field, double value) {
@@ -124,7 +118,7 @@ int32_t YGraphEditor::ProcessEvent(YControlEvent& event) {
   }
   if (!PlotRect.IsEmpty()) {
     // A graph may leave the list while it handles the event: walk a copy.
-    YArray<YGraph*> graphs;
+    YArray<YGraph*, 8> graphs;
     for (YGraph* graph : Graphs) graphs.Add(graph);
     for (YGraph* graph : graphs) {
       if (!graph->Has(YGraph::GraphEditable | YGraph::GraphVisible)) continue;
@@ -133,7 +127,7 @@ int32_t YGraphEditor::ProcessEvent(YControlEvent& event) {
   }
   const uint8_t keys = event.modifiers & kKeys;
   if (event.type == E::kMouseWheel && (keys & E::kAlt) == 0) {
-    const int32_t steps = WheelSteps(event.wheelDelta);
+    const int32_t steps = YGraphEditor::WheelSteps(event.wheelDelta);
     if ((keys & E::kShift) != 0) {
       ZoomerX->ScrollSteps(steps);
     } else if ((keys & E::kControl) != 0) {

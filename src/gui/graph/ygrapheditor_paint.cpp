@@ -347,8 +347,8 @@ void YGraphEditor::Paint(YDrawer& drawer) {
     HLine(drawer, p.left, p.right, p.bottom, labelColour);
     VLine(drawer, p.left, p.top, p.bottom, labelColour);
   }
-  GridValuesX.Clear();
-  GridValuesY.Clear();
+  GridValuesX.Clear(false, false);
+  GridValuesY.Clear(false, false);
   GridSortedX = GridSortedY = false;
   {
     YLock lock(ScaleLock, true, true);

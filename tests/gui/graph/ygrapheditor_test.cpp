@@ -7,6 +7,7 @@
 
 #include "gui/controls/yzoomer.h"
 #include "graph_test_util.h"
+#include "gui/window/ygpusettings.h"
 #include "io/yxmlitem.h"
 
 namespace {
@@ -165,6 +166,52 @@ TEST(YGraphEditor, SnappingFindsTheNearestRecordedGridValue) {
   e.GridValuesX.Add(0.25);
   const double cases[][2] = {{0.3, 0.25}, {0.4, 0.5}, {0.1, 0}, {0.9, 1}, {0.375, 0.5}, {-1, 0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(e.SnapToGridX(c[0]), c[1]) << c[0];
+}
+
+}  // namespace
+
+namespace {
+
+TEST(YGraphEditor, SoftwareDrawingGivesAGraphItsOwnPainterOnlyWhenItAsks) {
+  EditorScreen s(300, 200);
+  const int32_t saved = ygpu::Settings().Enable.load();
+  YGraph plain, own;
+  own.Flags |= YGraph::GraphOwnChildPainter;
+  ygpu::Settings().Enable = 1;
+  s.editor->AddGraph(&own, false);
+  EXPECT_EQ(own.ChildPainter, nullptr) << "never with GPU drawing";
+  s.editor->RemoveGraph(&own);
+  ygpu::Settings().Enable = 0;
+  auto* painted = new YGraph;
+  painted->Flags |= YGraph::GraphOwnChildPainter;
+  s.editor->AddGraph(&plain, false);
+  s.editor->AddGraph(painted, false);
+  ygpu::Settings().Enable = saved;
+  EXPECT_EQ(plain.ChildPainter, nullptr);
+  ASSERT_NE(painted->ChildPainter, nullptr);
+  const int32_t children = s.editor->GetChildCount();
+  delete painted;
+  EXPECT_EQ(s.editor->GetChildCount(), children - 1) << "the painter goes with its graph";
+}
+
+TEST(YGraphEditor, TheHelpPageCollectsTheZoomGesturesAndEachVisibleGraphsSection) {
+  class Helpful : public YGraph {
+   public:
+    void StoreHelpInfo(YXmlItem& item) override {
+      item.SetAttribute(YXmlKey("controlname"), YVariant()).SetText(YString("Curve"));
+      item.AppendSubItem(YString("controlitem"))->SetAttribute(YXmlKey("text"), YVariant()).SetText(YString("Drag."));
+    }
+  };
+  EditorScreen s(300, 200);
+  Helpful graph;
+  s.editor->AddGraph(&graph, false);
+  YXmlItem page;
+  s.editor->StoreHelpInfo(page);
+  int32_t items = 0;
+  for (const YXmlItem* i = page.subItems.first; i != nullptr; i = i->next) ++items;
+  EXPECT_EQ(items, 4);
+  const YString info = page.GetAttributeText(YXmlKey("info"), YString());
+  EXPECT_TRUE(info == YString("<header1>Curve</header1><li>Drag.</li>"));
 }
 
 }  // namespace

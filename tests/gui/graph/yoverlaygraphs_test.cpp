@@ -129,3 +129,22 @@ TEST(YRangeGraph, APressStartsAnIntervalInTheOwnersStorageWithoutJoiningTheEnds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(YMeterGraphs, TheFourCurveGraphsStartWithTheCurveGraphDefaults) {
+  YMeterGraphs meters;
+  for (const YCurveGraph& g : meters.graphs) {
+    EXPECT_EQ(g.ColorId, 1);
+    EXPECT_EQ(g.Color, 0x00FFFFFFu);
+    EXPECT_FLOAT_EQ(g.AlphaFactor, 0.9f);
+    EXPECT_EQ(g.Flags, 0x73);
+    EXPECT_EQ(g.XRange[1], 1);
+    EXPECT_EQ(g.YRange[1], 1);
+    EXPECT_EQ(g.DragPointer, -1);
+    EXPECT_EQ(g.Value, nullptr);
+    EXPECT_TRUE(g.Name.IsEmpty());
+  }
+}
+
+}  // namespace
