@@ -570,3 +570,8 @@ void InstallManualPageExport() {
   SetManualPageExport(&ExportToUserFolder);
   SetManualExporter(&ExportToUserFolder);
 }
+
+void RemoveManualPageExport() {
+  SetManualPageExport(nullptr);
+  SetManualExporter(nullptr);
+}

@@ -6,6 +6,7 @@
 
 #include "core/yexception.h"
 #include "gui/style/ystyle.h"
+#include "gui/help/ymanualwriter.h"
 #include "gui/window/ycontexthelp.h"
 #include "gui/window/yentrypanels.h"
 #include "gui/window/ygpusettings.h"
@@ -67,6 +68,7 @@ YWindows::~YWindows() {
   if (system != nullptr) {
     RemoveFrameworkWarningBox();
     RemoveContextHelp();
+    RemoveManualPageExport();
   }
   windowSystem = nullptr;
   delete system;
@@ -94,6 +96,8 @@ void YWindows::SetWindowSystem(YWindowSystem* system) {
   }
   InstallFrameworkWarningBox();
   InstallContextHelp();
+  // The caption bar's developer action writes the window's manual page.
+  InstallManualPageExport();
   UpdateTimerReport();
 }
 
@@ -101,6 +105,7 @@ void YWindows::ReleaseWindowSystem(YWindowSystem* system) {
   if (system == nullptr || system != windowSystem) return;
   RemoveFrameworkWarningBox();
   RemoveContextHelp();
+  RemoveManualPageExport();
   windowSystem = nullptr;
   UpdateTimerReport();
 }

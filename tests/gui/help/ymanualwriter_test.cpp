@@ -9,6 +9,8 @@
 
 #include "../window/dialog_test_util.h"
 #include "core/yexception.h"
+#include "gui/control/ycontrolevent.h"
+#include "io/yfile.h"
 #include "gui/controls/ytracker.h"
 #include "gui/image/ybitmap.h"
 #include "gui/window/ycaptionhandlers.h"
@@ -202,6 +204,26 @@ TEST(ManualWriter, EachControlTypeIsDescribedOnceUnderTheFirstControlMet) {
       << description;
   EXPECT_NE(description.find("<li><span class=\"control\">Click and drag using the left mouse button</span>"),
             std::string::npos);
+}
+
+TEST(ManualWriter, TheCaptionBarsDeveloperActionWritesTheWindowsPageWhileTheGuiRuns) {
+  dialogtest::Gui gui;
+  YFlatTestStyle style;
+  YWindowControl window(nullptr, U("Settings"));
+  window.style = &style;
+  window.controlType = kControlWindow;
+  window.size = {200, 100};
+  window.SetHelp(U("<name>Settings</name> window holds the options."));
+  ycontrolwindow::CreateWindow(&window, nullptr, U("Settings"), 1, YPoint{}, YExtent{200, 100}, false);
+  ycontrolwindow::ShowWindow(&window);
+  DebugCaptionClick(&window, YControlEvent::kControl | YControlEvent::kShift);
+  const std::string page = S(YDataFolders::GetDataPath_User(U("Manual"))) + "/Settings.html";
+  ASSERT_TRUE(fs::exists(page));
+  const std::string html = testutil::ReadFile(page);
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(html.find("<span class=\"name\">Settings</span> window holds the options."), std::string::npos) << html;
+  EXPECT_TRUE(fs::exists(S(YDataFolders::GetDataPath_User(U("Manual/images"))) + "/Settings.png"));
+  ycontrolwindow::HideWindow(&window);
 }
 
 }  // namespace
