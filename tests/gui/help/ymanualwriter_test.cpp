@@ -9,6 +9,7 @@
 
 #include "../window/dialog_test_util.h"
 #include "core/yexception.h"
+#include "gui/control/ycaptionbutton.h"
 #include "gui/control/ycontrolevent.h"
 #include "io/yfile.h"
 #include "gui/controls/ytracker.h"
@@ -224,6 +225,32 @@ TEST(ManualWriter, TheCaptionBarsDeveloperActionWritesTheWindowsPageWhileTheGuiR
   EXPECT_NE(html.find("<span class=\"name\">Settings</span> window holds the options."), std::string::npos) << html;
   EXPECT_TRUE(fs::exists(S(YDataFolders::GetDataPath_User(U("Manual/images"))) + "/Settings.png"));
   ycontrolwindow::HideWindow(&window);
+}
+
+TEST(ManualWriter, ASubWindowBlockAndTheCaptionButtonsOfAControl) {
+  Page p;
+  p.window->SetHelp(U("<name>Editor</name> edits the curve."));
+  YControl* graph = p.Add(p.window, "Graph", 10, 10, 100, 60, "<name>Graph</name> shows the curve.");
+  graph->controlType = kControlDisplay;
+  graph->captionType = 1;
+  auto* lock = new YCaptionButton(U("Lock"), YCaptionHandle(U("Lock"), 24), true);
+  lock->helpText = U("<name>Lock</name> keeps the curve as it is.");
+  graph->AddPart(lock);
+  auto* silent = new YCaptionButton(U("Quiet"), YCaptionHandle(U("Quiet"), 24), false);
+  silent->helpText = U("No title, so no entry.");
+  graph->AddPart(silent);
+  WriteManualSubWindow(p.window, p.writer, U("#"), 1, false);
+  const std::string page = p.Written();
+  // A window is its own block: no container of its own, its heading not raised.
+  EXPECT_EQ(page.rfind("<div class=\"subwindow\">\r\n\n<h1>Editor</h1>", 0), 0u) << page;
+  EXPECT_EQ(Count(page, "<div class=\"container"), 0);
+  EXPECT_NE(page.find("<h6><img src=\"images/Main_Graph_Lock.png\" />\nLock</h6>\n<p>\n"
+                      "<span class=\"name\">Lock</span> keeps the curve as it is.\n</p>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("Quiet"), std::string::npos);
+  EXPECT_TRUE(fs::exists(p.images + "/Main_Graph_Lock.png"));
+  EXPECT_EQ(page.substr(page.size() - 8), "</div>\r\n");
 }
 
 }  // namespace
