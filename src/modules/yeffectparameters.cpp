@@ -175,6 +175,7 @@ void YFileParameter::InitializeFile(YAudioPlugin* newOwner, const YString& newNa
   selectionKind = kind;
   listFilter = filter;
   currentIndex = -1;
+  selectorRows = 8;
 }
 
 YString YFileParameter::GetFullPath() const {
@@ -215,6 +216,24 @@ void YFileParameter::Rescan() {
       currentIndex = i;
       break;
     }
+  }
+}
+
+YString YFileParameter::GetPathText() const {
+  YLock lock(const_cast<YCriticalSection*>(&listLock), true, true);
+  return path;
+}
+
+void YFileParameter::SetPathText(const YString& newPath) {
+  YLock lock(&listLock, true, true);
+  path = newPath;
+}
+
+void YFileParameter::OnPathEdited() {
+  if ((optionsA & kImmediate) != 0) {
+    NotifyChange();
+  } else {
+    SetNormalized(GetNormalized());
   }
 }
 

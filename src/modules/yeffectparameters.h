@@ -9,6 +9,7 @@
 #include "core/ystring.h"
 #include "core/yarray.h"
 #include "io/yarchive.h"
+#include "plugin/ypathmodel.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameter.h"
 #include "plugin/yvalue.h"
@@ -139,7 +140,7 @@ class YWidthParameter : public YValueParameterOf<YWidthValue> {
 // With selection kind 2 its positions walk the files of the current file's folder.
 class YFileFilters;
 
-class YFileParameter : public YParameter {
+class YFileParameter : public YParameter, public YPathModel {
  public:
   YFileParameter() = default;
   ~YFileParameter() override = default;
@@ -162,6 +163,20 @@ class YFileParameter : public YParameter {
 
   // The files of the current file's folder as they were last listed.
   int32_t GetListCount();
+
+  // The path as its controls see it: relative to the root folder unless custom.
+  YString GetPathText() const override;
+  void SetPathText(const YString& newPath) override;
+  YString GetBaseFolder() const override { return rootFolder; }
+  bool IsCustomPath() const override { return customPath; }
+  void SetCustomPath(bool custom) override { customPath = custom; }
+  // A change from a control: at once for a parameter that asks for it, else through its
+  // normalized value as a host's change goes.
+  void OnPathEdited() override;
+  // What its control is made of: the selection kind, the listing's filter, the rows of the
+  // file selector panel and the control's minimal width (0 for none).
+  int32_t selectorRows = 8;
+  int32_t controlWidth = 0;
   // Lists the current file's folder again when the full path moved to another folder or
   // name, and finds the file in the list (position 0 when it is not there). The search
   // orders names as the listing sorts them, so "Medium 9" and "Medium 10" are found.

@@ -148,6 +148,28 @@ TEST(YEffectParameters, FileParameterWalksTheFilesOfItsFolder) {
   EXPECT_EQ(Text(p.GetFullPath()), folder + "/Small.flac");
 }
 
+TEST(YEffectParameters, FileParameterIsThePathItsControlsEdit) {
+  YFileParameter p;
+  p.InitializeFile(nullptr, YString("File"), YString("File"), YString(), YString("Plate/Medium 01.flac"), 1,
+                   nullptr);
+  p.rootFolder = YString("/library");
+  YPathModel& model = p;
+  EXPECT_EQ(Text(model.GetBaseFolder()), "/library");
+  int notices = 0;
+  struct Counter : YEventReceiver {
+    void On(YEventArgs*) { ++*count; }
+    int* count;
+  } counter;
+  counter.count = &notices;
+  p.ChangedNow.AddHandler(&counter, &Counter::On);
+  model.SetPathText(YString("Room/Small.wav"));
+  model.SetCustomPath(true);
+  model.OnPathEdited();
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(Text(p.path), "Room/Small.wav");
+  EXPECT_TRUE(p.customPath);
+}
+
 TEST(YEffectParameters, FileParameterStoresPathAndCustomFlag) {
   YFileParameter a;
   a.InitializeFile(nullptr, YString("File"), YString("File"), YString(), YString("Plate/Medium 01.flac"), 2,

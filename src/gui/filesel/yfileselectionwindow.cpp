@@ -8,6 +8,7 @@
 #include "gui/controls/yfilelistbox.h"
 #include "gui/controls/yfileselector.h"
 #include "gui/controls/ypopupmenu.h"
+#include "gui/controls/ysplitter.h"
 #include "gui/controls/ystatic.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/filesel/ywindowids.h"
@@ -45,6 +46,21 @@ YCaptionHandle IconCaption(const char* icon) {
   return caption;
 }
 
+// A row control with the label at its left; side gives the window's new side layout that
+// holds it (none for -1).
+YControl* LabelledRow(YControl* window, const char* name, const char* labelName, const char* label, int32_t side) {
+  auto* row = new YControl(window, Ascii(name));
+  row->controlType = kControlNoBackground;
+  row->flags.autoMinimalWidth = 1;
+  row->flags.autoMinimalHeight = 1;
+  row->layoutRatio = {100, 0};
+  auto* caption = new YLabel(row, Ascii(labelName), YCaptionHandle(Ascii(label), 24));
+  caption->layoutRatio.x = 0;
+  (new YSideLayout(row, YSideLayout::kLeft))->AddControl(caption);
+  if (side >= 0) (new YSideLayout(window, side))->AddControl(row);
+  return row;
+}
+
 const char* const kWindowHelp =
     "<name>File selection window</name> serves to select a file to save or load data. You can see a file selector in "
     "the middle of the window. The file selector contains a directory tree that you use to move across the file "
@@ -67,21 +83,20 @@ YFileSelectionWindow::YFileSelectionWindow(YControl* parent, const YString& wind
   minimalClientSize.x = 600;
   SetHelp(Ascii(kWindowHelp));
 
-  auto* top = new YSideLayout(this, YSideLayout::kTop);
-  auto* pathLabel = new YLabel(this, Ascii("pathlabel"), YCaptionHandle(Ascii("Path"), 24));
-  pathEdit = new YEdit(this, Ascii("path"), YString(), false);
+  // A row of its own, whose client area the edit takes between the label and the button.
+  YControl* pathRow = LabelledRow(this, "pathrow", "pathlabel", "Path", YSideLayout::kTop);
+  pathEdit = new YEdit(pathRow, Ascii("path"), YString(), false);
   pathEdit->layoutBorder.y = 4;
   pathEdit->enterEvent.AddHandler(this, &YFileSelectionWindow::OnPathEntered);
   pathEdit->SetHelp(Ascii("<name>Path</name> contains the current path. Write a different one and press Enter to jump into it."));
-  pathEdit->linkedControl = pathLabel;
-  auto* locate = new YButton(this, YString(), IconCaption("search"));
+  pathEdit->linkedControl = pathRow->GetChild(0);
+  pathRow->SetClientControl(pathEdit);
+  auto* locate = new YButton(pathRow, YString(), IconCaption("search"));
   locate->layoutRatio.x = 0;
   locate->minimalClientSize.x = 50;
   locate->buttonClickEvent.AddHandler(this, &YFileSelectionWindow::OnLocate);
   locate->SetHelp(Ascii("<name><img icon=search> Locate</name> button shows the selected folder in system explorer/finder."));
-  top->AddControlDefault(pathLabel);
-  top->AddControlDefault(pathEdit);
-  top->AddControlDefault(locate);
+  (new YSideLayout(pathRow, YSideLayout::kRight))->AddControl(locate);
 
   selector = new YFileSelector(this, Ascii("fileselector"), rootPath, filters, selectorOptions);
   selector->SetMinimalRows(16);
@@ -90,15 +105,15 @@ YFileSelectionWindow::YFileSelectionWindow(YControl* parent, const YString& wind
   selector->fileClickedEvent.AddHandler(this, &YFileSelectionWindow::OnFileClicked);
   selector->fileChosenEvent.AddHandler(this, &YFileSelectionWindow::OnFileChosen);
 
-  YStatic* fileNameLabel = nullptr;
+  YControl* fileNameRow = nullptr;
   if (IsSaveMode()) {
-    fileNameLabel = new YStatic(this, Ascii("filenamelabel"), YCaptionHandle(Ascii("Filename"), 24), false);
-    fileNameLabel->layoutRatio.x = 0;
-    fileNameEdit = new YEdit(this, Ascii("filename"), YString(), false);
+    fileNameRow = LabelledRow(this, "filenamerow", "filenamelabel", "Filename", -1);
+    fileNameEdit = new YEdit(fileNameRow, Ascii("filename"), YString(), false);
     fileNameEdit->layoutBorder = {4, 4};
     fileNameEdit->SetHelp(
         Ascii("<name>Filename</name> contains the current filename into which to save data. It is modified "
               "automatically when you select an existing file or you can modify it manually."));
+    fileNameRow->SetClientControl(fileNameEdit);
   }
   if (FilterCount() > 1) {
     filterButton = new YButton(this, Ascii("filter"), YCaptionHandle(Ascii("Filter"), 24));
@@ -122,14 +137,20 @@ YFileSelectionWindow::YFileSelectionWindow(YControl* parent, const YString& wind
   buttons->AddControlDefault(cancelButton);
   (new YSideLayout(this, YSideLayout::kBottom))->AddControlDefault(customPanel);
   if (filterButton != nullptr) (new YSideLayout(this, YSideLayout::kBottom))->AddControlDefault(filterButton);
-  if (IsSaveMode()) {
-    auto* row = new YSideLayout(this, YSideLayout::kBottom);
-    row->AddControlDefault(fileNameLabel);
-    row->AddControlDefault(fileNameEdit);
-  }
+  if (fileNameRow != nullptr) (new YSideLayout(this, YSideLayout::kBottom))->AddControl(fileNameRow);
 
   if (filterButton != nullptr) ApplyFilter();
   SizeDialogFromContent(this);
+  // The rows and the selector take the window's width, not only what their contents ask.
+  for (YControl* wide : {pathEdit->parent, static_cast<YControl*>(pathEdit), static_cast<YControl*>(selector),
+                         static_cast<YControl*>(selector->splitter), static_cast<YControl*>(selector->tree),
+                         static_cast<YControl*>(selector->list)}) {
+    wide->flags.autoMinimalWidth = 0;
+  }
+  if (fileNameEdit != nullptr) {
+    fileNameEdit->parent->flags.autoMinimalWidth = 0;
+    fileNameEdit->flags.autoMinimalWidth = 0;
+  }
   if (IsSaveMode()) {
     fileNameEdit->SetFocus();
   } else {

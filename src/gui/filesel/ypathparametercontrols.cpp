@@ -152,9 +152,29 @@ bool YPathParameterSelector::AcceptFiles(const YStringArray& files) {
   return false;
 }
 
+void YPathParameterSelector::OnModelChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  Relayout();
+}
+
 YPathParameterField::YPathParameterField(YControl* parentControl, const YString& controlName, YPathModel& pathModel)
     : YPathSelector(parentControl, controlName, YString()), model(&pathModel) {
   pathEdit->SetReadOnly(true);
+  pathEdit->SetText(model->GetPathText());
+  changeEvent.AddHandler(this, &YPathParameterField::OnChosen);
+}
+
+void YPathParameterField::OnChosen(YEventArgs* args) {
+  static_cast<void>(args);
+  const YString chosen = YFile::CombinePath(rootPath, pathEdit->GetText());
+  if (chosen == model->GetPathText()) return;
+  model->SetPathText(chosen);
+  model->OnPathEdited();
+}
+
+void YPathParameterField::OnModelChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  UpdateGeometry();
 }
 
 void YPathParameterField::UpdateGeometry() {
@@ -163,9 +183,54 @@ void YPathParameterField::UpdateGeometry() {
 }
 
 YPathParameterEdit::YPathParameterEdit(YControl* parentControl, const YString& controlName, YPathModel& pathModel)
-    : YEdit(parentControl, controlName, pathModel.GetPathText(), false), model(&pathModel) {}
+    : YEdit(parentControl, controlName, pathModel.GetPathText(), false), model(&pathModel) {
+  changeEvent.AddHandler(this, &YPathParameterEdit::OnTyped);
+}
+
+void YPathParameterEdit::OnTyped(YEventArgs* args) {
+  static_cast<void>(args);
+  if (following || GetText() == model->GetPathText()) return;
+  model->SetPathText(GetText());
+  model->OnPathEdited();
+}
 
 void YPathParameterEdit::UpdateGeometry() {
+  following = true;
   SetText(model->GetPathText());
+  following = false;
   YEdit::UpdateGeometry();
+}
+
+void YPathParameterEdit::OnModelChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  UpdateGeometry();
+}
+
+YControl* CreatePathModelControl(YControl* parent, const YString& name, YPathModel& model, int32_t kind,
+                                 const YFileFilters* filter, int32_t selectorRows, int32_t controlWidth,
+                                 const YString& help, YEvent<YEventArgs>* changed, int32_t& layoutHint) {
+  // The options of a parameter's file selector: icons in the tree and the list, the list's
+  // buttons, no tree buttons.
+  constexpr uint16_t kPanelOptions = 56;
+  YControl* control = nullptr;
+  layoutHint = 0;
+  if (kind == 2) {
+    auto* panel = new YPathParameterSelector(parent, name, model, filter, kPanelOptions);
+    panel->SetMinimalRows(selectorRows);
+    panel->minimalClientSize.x = 400;
+    if (changed != nullptr) changed->AddHandler(panel, &YPathParameterSelector::OnModelChanged);
+    layoutHint = 3;
+    control = panel;
+  } else if (kind == 1) {
+    auto* field = new YPathParameterField(parent, name, model);
+    if (changed != nullptr) changed->AddHandler(field, &YPathParameterField::OnModelChanged);
+    control = field;
+  } else {
+    auto* edit = new YPathParameterEdit(parent, name, model);
+    if (changed != nullptr) changed->AddHandler(edit, &YPathParameterEdit::OnModelChanged);
+    control = edit;
+  }
+  if (controlWidth > 0) control->minimalClientSize.x = controlWidth;
+  control->SetHelp(help);
+  return control;
 }

@@ -31,6 +31,8 @@ class YPathParameterSelector : public YFileSelector {
   // relative when it lies inside the base folder, else absolute with the custom switch on.
   // The drop itself is never taken over by the selector.
   bool AcceptFiles(const YStringArray& files) override;
+  // The parameter changed: the panel reads it again.
+  void OnModelChanged(YEventArgs* args);
 
   YPathModel* model;
   YCheckBox* customBox = nullptr;
@@ -51,12 +53,31 @@ class YPathParameterField : public YPathSelector {
  public:
   YPathParameterField(YControl* parent, const YString& name, YPathModel& pathModel);
   void UpdateGeometry() override;
+  void OnModelChanged(YEventArgs* args);
   YPathModel* model;
+
+ private:
+  // A folder chosen through Select path becomes the parameter's path.
+  void OnChosen(YEventArgs* args);
 };
 
 class YPathParameterEdit : public YEdit {
  public:
   YPathParameterEdit(YControl* parent, const YString& name, YPathModel& pathModel);
   void UpdateGeometry() override;
+  void OnModelChanged(YEventArgs* args);
   YPathModel* model;
+
+ private:
+  // Typing changes the parameter's path.
+  void OnTyped(YEventArgs* args);
+  bool following = false;
 };
+
+// The control of a file or path parameter by its kind: 2 the directory panel over the
+// filter's files (layoutHint 3), 1 the path field with Select path, anything else a plain
+// edit (layoutHint 0). It gets the help and, when positive, the minimal width, and follows
+// changed, the parameter's change event, when one is given.
+YControl* CreatePathModelControl(YControl* parent, const YString& name, YPathModel& model, int32_t kind,
+                                 const YFileFilters* filter, int32_t selectorRows, int32_t controlWidth,
+                                 const YString& help, YEvent<YEventArgs>* changed, int32_t& layoutHint);

@@ -53,13 +53,16 @@ YString NameTitle(const YString& help) {
   return help.Mid(open + 6, close - open - 6);
 }
 
-// Every icon tag of the title replaced by an img element with the picture's attributes;
-// true when there was one. A tag that is never closed runs to the end of the title.
-bool ReplaceTitleIcons(YString& title, const YString& img) {
+// Every icon tag of the title replaced by an img element with the attributes of a picture
+// saved for it; true when there was one. A tag that is never closed runs to the end of the
+// title.
+template <typename SavePicture>
+bool ReplaceTitleIcons(YString& title, SavePicture save) {
   bool had = false;
   int32_t at = FindAsciiNoCase(title, "<img icon", 0);
   while (at >= 0) {
     had = true;
+    const YString img = save();
     int32_t end = at;
     while (end < title.GetLength() && title.GetAt(end) != u'>') ++end;
     const int32_t after = end < title.GetLength() ? end + 1 : end;
@@ -200,7 +203,8 @@ void WriteCaptionButtons(YControl* control, YManualWriter& writer) {
     YString title = NameTitle(button->helpText);
     if (title.IsEmpty()) continue;
     const YString help = ConvertedHelp(button->helpText);
-    const bool hadIcon = ReplaceTitleIcons(title, SaveCaptionButtonPicture(control, *button, writer, YString()));
+    const bool hadIcon =
+        ReplaceTitleIcons(title, [&] { return SaveCaptionButtonPicture(control, *button, writer, YString()); });
     YString text;
     if (!hadIcon) {
       text.Append(Ascii("\n\n<h6><img"));
@@ -394,7 +398,7 @@ void WriteManualControl(YControl* control, YManualWriter& writer, const YString&
     onlyName.Append(Ascii("</name>"));
     if (!SameNoCase(help, onlyName)) {
       const YString html = ConvertedHelp(help);
-      const bool hadIcon = ReplaceTitleIcons(title, SaveManualPicture(control, writer, YString()));
+      const bool hadIcon = ReplaceTitleIcons(title, [&] { return SaveManualPicture(control, writer, YString()); });
       const YString d = Number(std::min(writer.headingDepth, 5));
       YString text;
       if ((sectionType || control->flags.helpRoot) && std::max(control->size.x, control->size.y) > 7) {
@@ -569,4 +573,9 @@ void ExportToUserFolder(YControl* window) {
 void InstallManualPageExport() {
   SetManualPageExport(&ExportToUserFolder);
   SetManualExporter(&ExportToUserFolder);
+}
+
+void RemoveManualPageExport() {
+  SetManualPageExport(nullptr);
+  SetManualExporter(nullptr);
 }

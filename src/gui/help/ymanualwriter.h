@@ -67,5 +67,6 @@ YString SaveCaptionButtonPicture(YControl* control, const YCaptionButton& button
 // system's YException. Returns the page's path.
 YString ExportManualPage(YControl* window, const YString& folder, const YString& file);
 // Installs ExportManualPage, into "Manual" in the user's data folder, as the caption bar's
-// manual export.
+// manual export, while a window system runs; the removal leaves none.
 void InstallManualPageExport();
+void RemoveManualPageExport();

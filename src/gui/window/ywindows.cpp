@@ -6,6 +6,7 @@
 
 #include "core/yexception.h"
 #include "gui/style/ystyle.h"
+#include "gui/help/ymanualwriter.h"
 #include "gui/window/ycontexthelp.h"
 #include "gui/window/yentrypanels.h"
 #include "gui/window/ygpusettings.h"
@@ -66,6 +67,7 @@ YWindows::~YWindows() {
   if (system != nullptr) {
     RemoveFrameworkWarningBox();
     RemoveContextHelp();
+    RemoveManualPageExport();
   }
   windowSystem = nullptr;
   delete system;
@@ -93,6 +95,8 @@ void YWindows::SetWindowSystem(YWindowSystem* system) {
   }
   InstallFrameworkWarningBox();
   InstallContextHelp();
+  // The caption bar's developer action writes the window's manual page.
+  InstallManualPageExport();
   UpdateTimerReport();
 }
 
@@ -100,6 +104,7 @@ void YWindows::ReleaseWindowSystem(YWindowSystem* system) {
   if (system == nullptr || system != windowSystem) return;
   RemoveFrameworkWarningBox();
   RemoveContextHelp();
+  RemoveManualPageExport();
   windowSystem = nullptr;
   UpdateTimerReport();
 }

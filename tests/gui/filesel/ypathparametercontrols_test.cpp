@@ -182,4 +182,46 @@ TEST(FavouriteDirectories, ADamagedFileIsShownAndKept) {
   EXPECT_TRUE(list.empty());
 }
 
+TEST(PathModelControl, EachKindMakesItsControlAndFollowsTheParameter) {
+  Fixture f;
+  YEvent<YEventArgs> changed;
+  struct Case {
+    int32_t kind;
+    int32_t layoutHint;
+  };
+  for (const Case& c : {Case{2, 3}, Case{1, 0}, Case{0, 0}}) {
+    SCOPED_TRACE(c.kind);
+    f.model.custom = false;
+    f.model.path = U("Drums/kick 9.wav");
+    int32_t hint = -1;
+    YControl* control = CreatePathModelControl(&f.owner, U("File"), f.model, c.kind, nullptr, 5, 420,
+                                               U("<name>File</name> chooses it."), &changed, hint);
+    EXPECT_EQ(hint, c.layoutHint);
+    EXPECT_EQ(control->minimalClientSize.x, 420);
+    EXPECT_EQ(S(control->help), "<name>File</name> chooses it.");
+    f.model.path = U("Drums/kick 10.wav");
+    YEventArgs args;
+    changed.ExecuteImmediately(&args);
+    GlobalEventQueue.ExecutePendingEvents();
+    control->UpdateGeometry();
+    if (auto* panel = dynamic_cast<YPathParameterSelector*>(control)) {
+      EXPECT_EQ(panel->tree->minVisibleRows, 5);
+      EXPECT_EQ(S(panel->list->GetCurrentFileName()), "kick 10.wav");
+    } else if (auto* field = dynamic_cast<YPathParameterField*>(control)) {
+      EXPECT_EQ(S(field->pathEdit->GetText()), "Drums/kick 10.wav");
+    } else {
+      auto* edit = dynamic_cast<YPathParameterEdit*>(control);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(S(edit->GetText()), "Drums/kick 10.wav");
+      // Typing changes the parameter.
+      f.model.edits = 0;
+      edit->SetText(U("Loops/a.wav"));
+      ExecuteOnChange(edit);
+      EXPECT_EQ(S(f.model.path), "Loops/a.wav");
+      EXPECT_GE(f.model.edits, 1);
+    }
+    delete control;
+  }
+}
+
 }  // namespace

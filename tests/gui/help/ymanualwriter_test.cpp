@@ -9,6 +9,9 @@
 
 #include "../window/dialog_test_util.h"
 #include "core/yexception.h"
+#include "gui/control/ycaptionbutton.h"
+#include "gui/control/ycontrolevent.h"
+#include "io/yfile.h"
 #include "gui/controls/ytracker.h"
 #include "gui/image/ybitmap.h"
 #include "gui/window/ycaptionhandlers.h"
@@ -202,6 +205,52 @@ TEST(ManualWriter, EachControlTypeIsDescribedOnceUnderTheFirstControlMet) {
       << description;
   EXPECT_NE(description.find("<li><span class=\"control\">Click and drag using the left mouse button</span>"),
             std::string::npos);
+}
+
+TEST(ManualWriter, TheCaptionBarsDeveloperActionWritesTheWindowsPageWhileTheGuiRuns) {
+  dialogtest::Gui gui;
+  YFlatTestStyle style;
+  YWindowControl window(nullptr, U("Settings"));
+  window.style = &style;
+  window.controlType = kControlWindow;
+  window.size = {200, 100};
+  window.SetHelp(U("<name>Settings</name> window holds the options."));
+  ycontrolwindow::CreateWindow(&window, nullptr, U("Settings"), 1, YPoint{}, YExtent{200, 100}, false);
+  ycontrolwindow::ShowWindow(&window);
+  DebugCaptionClick(&window, YControlEvent::kControl | YControlEvent::kShift);
+  const std::string page = S(YDataFolders::GetDataPath_User(U("Manual"))) + "/Settings.html";
+  ASSERT_TRUE(fs::exists(page));
+  const std::string html = testutil::ReadFile(page);
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(html.find("<span class=\"name\">Settings</span> window holds the options."), std::string::npos) << html;
+  EXPECT_TRUE(fs::exists(S(YDataFolders::GetDataPath_User(U("Manual/images"))) + "/Settings.png"));
+  ycontrolwindow::HideWindow(&window);
+}
+
+TEST(ManualWriter, ASubWindowBlockAndTheCaptionButtonsOfAControl) {
+  Page p;
+  p.window->SetHelp(U("<name>Editor</name> edits the curve."));
+  YControl* graph = p.Add(p.window, "Graph", 10, 10, 100, 60, "<name>Graph</name> shows the curve.");
+  graph->controlType = kControlDisplay;
+  graph->captionType = 1;
+  auto* lock = new YCaptionButton(U("Lock"), YCaptionHandle(U("Lock"), 24), true);
+  lock->helpText = U("<name>Lock</name> keeps the curve as it is.");
+  graph->AddPart(lock);
+  auto* silent = new YCaptionButton(U("Quiet"), YCaptionHandle(U("Quiet"), 24), false);
+  silent->helpText = U("No title, so no entry.");
+  graph->AddPart(silent);
+  WriteManualSubWindow(p.window, p.writer, U("#"), 1, false);
+  const std::string page = p.Written();
+  // A window is its own block: no container of its own, its heading not raised.
+  EXPECT_EQ(page.rfind("<div class=\"subwindow\">\r\n\n<h1>Editor</h1>", 0), 0u) << page;
+  EXPECT_EQ(Count(page, "<div class=\"container"), 0);
+  EXPECT_NE(page.find("<h6><img src=\"images/Main_Graph_Lock.png\" />\nLock</h6>\n<p>\n"
+                      "<span class=\"name\">Lock</span> keeps the curve as it is.\n</p>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("Quiet"), std::string::npos);
+  EXPECT_TRUE(fs::exists(p.images + "/Main_Graph_Lock.png"));
+  EXPECT_EQ(page.substr(page.size() - 8), "</div>\r\n");
 }
 
 }  // namespace
