@@ -14,7 +14,10 @@
 #include "control/ymultiparameter.h"
 #include "core/yevent.h"
 #include "core/ymoduleregistry.h"
+#include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinknob.h"
+#include "gui/controls/yskinslider.h"
+#include "gui/controls/yskinswitch.h"
 #include "gui/controls/yskinvaluetext.h"
 #include "gui/description/yguidescription.h"
 #include "gui/image/ybitmap.h"
@@ -136,10 +139,16 @@ TEST_F(ProductEditor, BuildsEveryControlAtItsDesignPlaceAndPaintsThem) {
     const char* kind;
     YRect design;
   };
-  // Sizes of the knobs come from their images, the unit texts' from "size".
+  // Sizes of the knobs, the slider and the switch come from their images, those of the menu
+  // and the unit texts from "size".
   const Placed placed[] = {
       {"1", 0, "knob", {485, 468, 0, 0}},
       {"1", 1, "units", {487, 777, 487 + 226 - 1, 777 + 50 - 1}},
+      {"2", 0, "menu", {375, 202, 375 + 448 - 1, 202 + 50 - 1}},
+      {"3", 0, "knob", {387, 276, 0, 0}},
+      {"3", 1, "slider", {362, 243, 0, 0}},
+      {"3", 2, "units", {543, 328, 543 + 114 - 1, 328 + 44 - 1}},
+      {"4", 0, "switch", {782, 362, 0, 0}},
       {"5", 0, "knob", {130, 801, 0, 0}},
       {"6", 0, "knob", {930, 801, 0, 0}},
       {"7", 0, "knob", {533, 945, 0, 0}},
@@ -151,14 +160,22 @@ TEST_F(ProductEditor, BuildsEveryControlAtItsDesignPlaceAndPaintsThem) {
     SCOPED_TRACE(std::string(p.target) + " " + p.kind);
     YControl* control = Child(*editor, p.target, p.nth);
     ASSERT_NE(control, nullptr);
-    const bool knob = dynamic_cast<YSkinKnob*>(control) != nullptr;
-    EXPECT_EQ(knob, std::string(p.kind) == "knob");
+    const char* kind = dynamic_cast<YSkinSwitch*>(control) != nullptr       ? "switch"
+                       : dynamic_cast<YSkinKnob*>(control) != nullptr       ? "knob"
+                       : dynamic_cast<YSkinSlider*>(control) != nullptr     ? "slider"
+                       : dynamic_cast<YSkinDropDown*>(control) != nullptr   ? "menu"
+                       : dynamic_cast<YSkinValueText*>(control) != nullptr  ? "units"
+                                                                            : "other";
+    EXPECT_STREQ(kind, p.kind);
+    const bool sizedByImage = p.design.right == 0;
     EXPECT_EQ(control->position, (YPoint{static_cast<int32_t>(std::nearbyint(p.design.left * 0.5)),
                                          static_cast<int32_t>(std::nearbyint(p.design.top * 0.5))}));
-    if (!knob) {
+    if (!sizedByImage) {
       EXPECT_EQ(control->size.x, static_cast<int32_t>(std::nearbyint((p.design.right - p.design.left + 1) * 0.5)));
     }
   }
+  // The menu shows the mode's bank name.
+  EXPECT_EQ(S(static_cast<YSkinDropDown*>(Child(*editor, "2"))->value->GetText()), "Filter");
   // The meters take no input; the A/B knob does.
   EXPECT_EQ(Child(*editor, "8")->flags.acceptsInput, 0);
   EXPECT_EQ(Child(*editor, "1")->flags.acceptsInput, 1);

@@ -109,6 +109,7 @@ void CustomPluginEditor::ReleaseControls() {
   if (plugin != nullptr && plugin->Analyzers != nullptr) plugin->Analyzers->DeleteDisplays();
   bindings.clear();
   commands.clear();
+  triggers.clear();
   placements.clear();
   placements.shrink_to_fit();
 }
@@ -117,8 +118,9 @@ YGuiDescription* CustomPluginEditor::GetDescription() const {
   return plugin != nullptr ? plugin->guiDescription.get() : nullptr;
 }
 
-void CustomPluginEditor::Attach(YParameter& parameter, YControl* control) {
+void CustomPluginEditor::Attach(YParameter& parameter, YControl* control, YMultiParameter* listOwner) {
   bindings.push_back(std::make_unique<YControlBinding>(parameter, control));
+  bindings.back()->listOwner = listOwner;
 }
 
 // ---- the build ----
