@@ -186,6 +186,16 @@ TEST_F(ProductEditor, BuildsEveryControlAtItsDesignPlaceAndPaintsThem) {
   const std::string path = testutil::TempDirectory() + "/product_editor.png";
   shot.SavePng(YString::ConstructFromAscii(path.c_str()));
   std::printf("product editor picture: %s\n", path.c_str());
+
+  // At the design size every control sits at its design position.
+  windows->SetRect(editor, YRect{0, 0, 1199, 1199});
+  editor->RelayoutWindow();
+  windows->Invalidate(editor, nullptr);
+  windows->PumpMessages();
+  EXPECT_EQ(editor->size, (YExtent{1200, 1200}));
+  EXPECT_EQ(Child(*editor, "7")->position, (YPoint{533, 945}));
+  EXPECT_EQ(Child(*editor, "2")->size, (YExtent{448, 50}));
+  EXPECT_EQ(plugin->StoredEditorSize[0], 1200);
 }
 
 // A press, a drag upwards and a release on the A/B knob: the host sees one gesture with the
