@@ -308,4 +308,49 @@ TEST_F(ProductEditor, ADescriptionThatFailsLeavesNoEditorBehind) {
   }
 }
 
+// Two variants: the root itself (there is no "GUI0") and "GUI1". The "gui" switch of the
+// first moves to the second, which every later editor shows too; the first variant's
+// controls are in the order of their "sortindex", read as a signed byte.
+TEST_F(ProductEditor, TheGuiCommandShowsTheNextVariantForEveryLaterEditor) {
+  Release();
+  const std::string descriptor =
+      "<plugin name=\"Ombrivox\" company=\"Brisvane\" publicmulti=\"7\" multi=\"9\" mod=\"0\" "
+      "midi=\"0\" sidechain=\"1\" maxoversampling=\"2\" presetfolders=\"0\" ModularExMPs=\"4\" "
+      "GUICount=\"2\">"
+      "<control target=\"GUI\" pos=\"782,362\" height=\"38\" count=\"2\" image=\"Invert\"/>"
+      "<control target=\"1\" pos=\"485,468\" imagerotated=\"MixKnob\" baseangle=\"45\" sortindex=\"5\"/>"
+      "<control target=\"5\" pos=\"130,801\" imagerotated=\"InGain\" baseangle=\"38\"/>"
+      "<control target=\"6\" pos=\"930,801\" imagerotated=\"InGain\" baseangle=\"38\" sortindex=\"5\"/>"
+      "<control target=\"7\" pos=\"533,945\" imagerotated=\"OutGain\" baseangle=\"42\" sortindex=\"200\"/>"
+      "<GUI1><control target=\"1\" type=\"units\" pos=\"487,777\" size=\"226,50\"/></GUI1>"
+      "</plugin>";
+  Make(&descriptor);
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  auto names = [](CustomPluginEditor& e) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < e.GetChildCount(); ++i) out.push_back(S(e.GetChild(i)->name));
+    return out;
+  };
+  EXPECT_EQ(names(*editor), (std::vector<std::string>{"7", "GUI", "5", "1", "6"}));
+
+  YControl* button = Child(*editor, "GUI");
+  ASSERT_NE(button, nullptr);
+  const int32_t x = button->windowPosition.x + button->size.x / 2;
+  const int32_t y = button->windowPosition.y + button->size.y / 2;
+  Send(*editor, YControlEvent::kLeftDown, x, y, YControlEvent::kLeftButton);
+  Send(*editor, YControlEvent::kLeftUp, x, y, 0);
+  Drain();
+  EXPECT_EQ(names(*editor), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(plugin->guiDescription->layoutIndex, 1);
+  // The rebuilt controls are placed at the editor's scale, which the rebuild kept.
+  EXPECT_EQ(editor->size, (YExtent{600, 600}));
+  EXPECT_EQ(Child(*editor, "1")->position, (YPoint{244, 388}));
+
+  plugin->DestroyPluginWindow();
+  editor = Open();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(names(*editor), (std::vector<std::string>{"1"}));
+}
+
 }  // namespace

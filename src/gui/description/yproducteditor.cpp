@@ -310,7 +310,8 @@ void CustomPluginEditor::ShowNextGUI() {
   ReleaseControls();
   DeleteChildren();
   BuildControls();
-  Relayout();
+  // The control base's own layout, which places the new controls now.
+  YControl::Relayout();
 }
 
 // ---- title-enable groups ----
