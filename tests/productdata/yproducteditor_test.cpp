@@ -308,6 +308,27 @@ TEST_F(ProductEditor, ADescriptionThatFailsLeavesNoEditorBehind) {
   }
 }
 
+// A control with "hideonbypass" hides while the plug-in is bypassed; the others stay.
+TEST_F(ProductEditor, HideOnBypassControlsFollowTheBypass) {
+  Release();
+  const std::string descriptor =
+      Description("", "<control target=\"5\" pos=\"130,801\" imagerotated=\"InGain\" baseangle=\"38\" "
+                      "hideonbypass=\"1\"/>");
+  Make(&descriptor);
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  YControl* hiding = Child(*editor, "5");
+  YControl* staying = Child(*editor, "1");
+  ASSERT_NE(hiding, nullptr);
+  for (const double bypass : {1.0, 0.0}) {
+    plugin->Bypass.SetNormalized(bypass);
+    plugin->Bypass.SetValueAndNotify(true, false, true);
+    Drain();
+    EXPECT_EQ(hiding->flags.visible, bypass < 0.5 ? 1 : 0) << bypass;
+    EXPECT_EQ(staying->flags.visible, 1);
+  }
+}
+
 // Two variants: the root itself (there is no "GUI0") and "GUI1". The "gui" switch of the
 // first moves to the second, which every later editor shows too; the first variant's
 // controls are in the order of their "sortindex", read as a signed byte.

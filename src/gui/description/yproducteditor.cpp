@@ -259,7 +259,13 @@ void CustomPluginEditor::BuildElement(YXmlItem& element, ElementBuild& build) {
 
     if (multi != nullptr) {
       if (build.showHelp) control->SetHelp(multi->GetHelpText());
-      if (ReadInt(element, "hideonbypass", 0) != 0) multi->HideOnBypass = true;
+      if (ReadInt(element, "hideonbypass", 0) != 0) {
+        multi->HideOnBypass = true;
+        plugin->Bypass.Changed.AddUniqueHandler(this, &CustomPluginEditor::OnBypassChanged);
+      }
+      if (multi->EditorKind == kTitleEnableButton) {
+        multi->Value.Changed.AddUniqueHandler(this, &CustomPluginEditor::OnTitleEnableChanged);
+      }
     }
     if (ReadInt(element, "static", 0) != 0) control->flags.acceptsInput = 0;
     if (element.HasAttribute(YHashedName(YString::ConstructFromAscii("sortindex")))) {
@@ -312,6 +318,19 @@ void CustomPluginEditor::ShowNextGUI() {
   BuildControls();
   // The control base's own layout, which places the new controls now.
   YControl::Relayout();
+}
+
+void CustomPluginEditor::OnBypassChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  for (YMultiParameter* multi : plugin->MultiParameters) {
+    if (multi->HideOnBypass) multi->UpdateGUIControls(false);
+  }
+}
+
+void CustomPluginEditor::OnTitleEnableChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  for (YMultiParameter* multi : plugin->MultiParameters) multi->UpdateGUIControls(false);
+  plugin->RelayoutEditor();
 }
 
 // ---- title-enable groups ----

@@ -111,6 +111,10 @@ class CustomPluginEditor : public YAudioPluginEditor {
   void OnCommandClicked(YControlPositionArgs* args);
   void OnCommandChanged(YEventArgs* args);
   void OnTriggerPressed(YEventArgs* args);
+  // The bypass hides the controls of "hideonbypass" multiparameters.
+  void OnBypassChanged(YEventArgs* args);
+  // A "Title enable button" changed: every multiparameter's controls follow.
+  void OnTitleEnableChanged(YEventArgs* args);
   // The controls, bindings and placements of a build go; the multiparameters forget them.
   void ReleaseControls();
 
