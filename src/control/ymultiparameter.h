@@ -167,6 +167,9 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   // Enabled, visible and selected state of every control; with repaint a visibility change
   // also refreshes the editor.
   void UpdateGUIControls(bool repaint);
+  // The action of the multiparameter's button: a trigger fires, anything else toggles around
+  // one half; an instant randomizer trigger randomizes its links at once.
+  void Press();
 
   void LoadValueFromPreset(YXmlItem& item, double* values, bool preset);
   void RandomizeValue(bool variation);

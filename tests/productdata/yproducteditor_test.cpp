@@ -14,7 +14,10 @@
 #include "control/ymultiparameter.h"
 #include "core/yevent.h"
 #include "core/ymoduleregistry.h"
+#include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinknob.h"
+#include "gui/controls/yskinslider.h"
+#include "gui/controls/yskinswitch.h"
 #include "gui/controls/yskinvaluetext.h"
 #include "gui/description/yguidescription.h"
 #include "gui/image/ybitmap.h"
@@ -136,10 +139,16 @@ TEST_F(ProductEditor, BuildsEveryControlAtItsDesignPlaceAndPaintsThem) {
     const char* kind;
     YRect design;
   };
-  // Sizes of the knobs come from their images, the unit texts' from "size".
+  // Sizes of the knobs, the slider and the switch come from their images, those of the menu
+  // and the unit texts from "size".
   const Placed placed[] = {
       {"1", 0, "knob", {485, 468, 0, 0}},
       {"1", 1, "units", {487, 777, 487 + 226 - 1, 777 + 50 - 1}},
+      {"2", 0, "menu", {375, 202, 375 + 448 - 1, 202 + 50 - 1}},
+      {"3", 0, "knob", {387, 276, 0, 0}},
+      {"3", 1, "slider", {362, 243, 0, 0}},
+      {"3", 2, "units", {543, 328, 543 + 114 - 1, 328 + 44 - 1}},
+      {"4", 0, "switch", {782, 362, 0, 0}},
       {"5", 0, "knob", {130, 801, 0, 0}},
       {"6", 0, "knob", {930, 801, 0, 0}},
       {"7", 0, "knob", {533, 945, 0, 0}},
@@ -151,14 +160,22 @@ TEST_F(ProductEditor, BuildsEveryControlAtItsDesignPlaceAndPaintsThem) {
     SCOPED_TRACE(std::string(p.target) + " " + p.kind);
     YControl* control = Child(*editor, p.target, p.nth);
     ASSERT_NE(control, nullptr);
-    const bool knob = dynamic_cast<YSkinKnob*>(control) != nullptr;
-    EXPECT_EQ(knob, std::string(p.kind) == "knob");
+    const char* kind = dynamic_cast<YSkinSwitch*>(control) != nullptr       ? "switch"
+                       : dynamic_cast<YSkinKnob*>(control) != nullptr       ? "knob"
+                       : dynamic_cast<YSkinSlider*>(control) != nullptr     ? "slider"
+                       : dynamic_cast<YSkinDropDown*>(control) != nullptr   ? "menu"
+                       : dynamic_cast<YSkinValueText*>(control) != nullptr  ? "units"
+                                                                            : "other";
+    EXPECT_STREQ(kind, p.kind);
+    const bool sizedByImage = p.design.right == 0;
     EXPECT_EQ(control->position, (YPoint{static_cast<int32_t>(std::nearbyint(p.design.left * 0.5)),
                                          static_cast<int32_t>(std::nearbyint(p.design.top * 0.5))}));
-    if (!knob) {
+    if (!sizedByImage) {
       EXPECT_EQ(control->size.x, static_cast<int32_t>(std::nearbyint((p.design.right - p.design.left + 1) * 0.5)));
     }
   }
+  // The menu shows the mode's bank name.
+  EXPECT_EQ(S(static_cast<YSkinDropDown*>(Child(*editor, "2"))->value->GetText()), "Filter");
   // The meters take no input; the A/B knob does.
   EXPECT_EQ(Child(*editor, "8")->flags.acceptsInput, 0);
   EXPECT_EQ(Child(*editor, "1")->flags.acceptsInput, 1);
@@ -169,6 +186,16 @@ TEST_F(ProductEditor, BuildsEveryControlAtItsDesignPlaceAndPaintsThem) {
   const std::string path = testutil::TempDirectory() + "/product_editor.png";
   shot.SavePng(YString::ConstructFromAscii(path.c_str()));
   std::printf("product editor picture: %s\n", path.c_str());
+
+  // At the design size every control sits at its design position.
+  windows->SetRect(editor, YRect{0, 0, 1199, 1199});
+  editor->RelayoutWindow();
+  windows->Invalidate(editor, nullptr);
+  windows->PumpMessages();
+  EXPECT_EQ(editor->size, (YExtent{1200, 1200}));
+  EXPECT_EQ(Child(*editor, "7")->position, (YPoint{533, 945}));
+  EXPECT_EQ(Child(*editor, "2")->size, (YExtent{448, 50}));
+  EXPECT_EQ(plugin->StoredEditorSize[0], 1200);
 }
 
 // A press, a drag upwards and a release on the A/B knob: the host sees one gesture with the
@@ -279,6 +306,72 @@ TEST_F(ProductEditor, ADescriptionThatFailsLeavesNoEditorBehind) {
     for (YMultiParameter* multi : plugin->MultiParameters) EXPECT_EQ(multi->Controls.GetCount(), 0);
     Release();
   }
+}
+
+// A control with "hideonbypass" hides while the plug-in is bypassed; the others stay.
+TEST_F(ProductEditor, HideOnBypassControlsFollowTheBypass) {
+  Release();
+  const std::string descriptor =
+      Description("", "<control target=\"5\" pos=\"130,801\" imagerotated=\"InGain\" baseangle=\"38\" "
+                      "hideonbypass=\"1\"/>");
+  Make(&descriptor);
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  YControl* hiding = Child(*editor, "5");
+  YControl* staying = Child(*editor, "1");
+  ASSERT_NE(hiding, nullptr);
+  for (const double bypass : {1.0, 0.0}) {
+    plugin->Bypass.SetNormalized(bypass);
+    plugin->Bypass.SetValueAndNotify(true, false, true);
+    Drain();
+    EXPECT_EQ(hiding->flags.visible, bypass < 0.5 ? 1 : 0) << bypass;
+    EXPECT_EQ(staying->flags.visible, 1);
+  }
+}
+
+// Two variants: the root itself (there is no "GUI0") and "GUI1". The "gui" switch of the
+// first moves to the second, which every later editor shows too; the first variant's
+// controls are in the order of their "sortindex", read as a signed byte.
+TEST_F(ProductEditor, TheGuiCommandShowsTheNextVariantForEveryLaterEditor) {
+  Release();
+  const std::string descriptor =
+      "<plugin name=\"Ombrivox\" company=\"Brisvane\" publicmulti=\"7\" multi=\"9\" mod=\"0\" "
+      "midi=\"0\" sidechain=\"1\" maxoversampling=\"2\" presetfolders=\"0\" ModularExMPs=\"4\" "
+      "GUICount=\"2\">"
+      "<control target=\"GUI\" pos=\"782,362\" height=\"38\" count=\"2\" image=\"Invert\"/>"
+      "<control target=\"1\" pos=\"485,468\" imagerotated=\"MixKnob\" baseangle=\"45\" sortindex=\"5\"/>"
+      "<control target=\"5\" pos=\"130,801\" imagerotated=\"InGain\" baseangle=\"38\"/>"
+      "<control target=\"6\" pos=\"930,801\" imagerotated=\"InGain\" baseangle=\"38\" sortindex=\"5\"/>"
+      "<control target=\"7\" pos=\"533,945\" imagerotated=\"OutGain\" baseangle=\"42\" sortindex=\"200\"/>"
+      "<GUI1><control target=\"1\" type=\"units\" pos=\"487,777\" size=\"226,50\"/></GUI1>"
+      "</plugin>";
+  Make(&descriptor);
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  auto names = [](CustomPluginEditor& e) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < e.GetChildCount(); ++i) out.push_back(S(e.GetChild(i)->name));
+    return out;
+  };
+  EXPECT_EQ(names(*editor), (std::vector<std::string>{"7", "GUI", "5", "1", "6"}));
+
+  YControl* button = Child(*editor, "GUI");
+  ASSERT_NE(button, nullptr);
+  const int32_t x = button->windowPosition.x + button->size.x / 2;
+  const int32_t y = button->windowPosition.y + button->size.y / 2;
+  Send(*editor, YControlEvent::kLeftDown, x, y, YControlEvent::kLeftButton);
+  Send(*editor, YControlEvent::kLeftUp, x, y, 0);
+  Drain();
+  EXPECT_EQ(names(*editor), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(plugin->guiDescription->layoutIndex, 1);
+  // The rebuilt controls are placed at the editor's scale, which the rebuild kept.
+  EXPECT_EQ(editor->size, (YExtent{600, 600}));
+  EXPECT_EQ(Child(*editor, "1")->position, (YPoint{244, 388}));
+
+  plugin->DestroyPluginWindow();
+  editor = Open();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(names(*editor), (std::vector<std::string>{"1"}));
 }
 
 }  // namespace

@@ -256,7 +256,8 @@ bool YControl::DeleteChildren(int32_t first) {
       ++i;
       continue;
     }
-    if (focused != nullptr && focused->IsDescendantOf(child)) focusedDeleted = true;
+    // Once the focused control is gone it is not looked at again.
+    if (!focusedDeleted && focused != nullptr && focused->IsDescendantOf(child)) focusedDeleted = true;
     delete child;
   }
   window->focusedControl = nullptr;

@@ -53,6 +53,29 @@ void RegisterCaptionControlCreators(YGuiTypeRegistry& registry) {
     const char* name;
     Maker make;
   } creators[] = {
+      {"control",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* { return Loaded(new YControl(p, n), e); }},
+      {"display",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         auto* control = new YControl(p, n);
+         control->controlType = kControlDisplay;
+         return Loaded(control, e);
+       }},
+      {"editor",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         auto* control = new YControl(p, n);
+         control->controlType = kControlEditor;
+         return Loaded(control, e);
+       }},
+      {"container",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* { return Loaded(new YPanel(p, n, false), e); }},
+      {"multilinestatic",
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
+         // Wrapped lines, vertically centred, stretching both ways.
+         auto* text = new YStatic(p, n, YCaptionHandle(YString(), 8), false);
+         text->layoutRatio = {100, 100};
+         return Loaded(text, e);
+       }},
       {"static",
        [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
          return Loaded(new YStatic(p, n, EmptyCaption(), false), e);

@@ -1,6 +1,7 @@
 // The tie between a control and its parameter.
 #include "gui/description/ycontrolbinding.h"
 
+#include "control/ymultiparameter.h"
 #include "gui/control/ycontrol.h"
 #include "gui/control/ycontrolevent.h"
 #include "plugin/yparameter.h"
@@ -38,5 +39,6 @@ void YControlBinding::OnRawInput(YRawInputArgs* args) {
 
 void YControlBinding::OnParameterChanged(YEventArgs* args) {
   static_cast<void>(args);
+  if (listOwner != nullptr) listOwner->UpdateGUIControls(false);
   control->Actualise();
 }

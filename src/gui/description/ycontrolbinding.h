@@ -5,6 +5,7 @@
 #include "core/yevent.h"
 
 class YControl;
+class YMultiParameter;
 class YParameter;
 struct YRawInputArgs;
 
@@ -20,6 +21,8 @@ class YControlBinding : public YEventReceiver {
 
   YParameter* parameter;
   YControl* control;
+  // Set for a control of the multiparameter's list value: the list follows first.
+  YMultiParameter* listOwner = nullptr;
 
  private:
   void OnControlChanged(YEventArgs* args);

@@ -7,6 +7,7 @@
 #include "control/ymultiparameter.h"
 #include "gui/control/ycontrol.h"
 #include "gui/description/yitemlistvalue.h"
+#include "core/ylock.h"
 #include "plugin/yaudioplugin.h"
 
 namespace {
@@ -184,4 +185,51 @@ void YMultiParameter::UpdateGUIControls(bool repaint) {
     for (YControl* control : Controls) control->Actualise();
   }
   if (visibilityChanged && repaint && plugin != nullptr) plugin->RefreshEditor();
+}
+
+void YMultiParameter::Press() {
+  auto setValue = [this](double v) {
+    v = std::clamp(v, 0.0, 1.0);
+    Value.SetNormalized(v);
+    Value.SetTargetNormalized(v);
+  };
+  const double next = Mode == kTrigger ? 1.0 : (Value.GetNormalized() < 0.5 ? 1.0 : 0.0);
+  setValue(next);
+  YAudioPlugin* plugin = Owner;
+  const bool instantRandomizer =
+      ((Mode == kTrigger && Randomizer) || ActLikeRandomizer) && SwitchTime.value.Get() < 1e-10;
+  if (instantRandomizer && plugin != nullptr) {
+    // The audio side must not process between the two propagations.
+    YLock processing(plugin->GetProcessingLock(), true, true);
+    YLock data(plugin->GetDataLock(), true, true);
+    setValue(0);
+    plugin->UndoStoreSettings(true);
+    LastTriggerValue = 0;
+    RampPosition = 1;
+    if (ActLikeRandomizer) {
+      setValue(1);
+      PropagateValue(false, false);
+      LastTriggerValue = 1;
+      RampPosition = 0;
+      setValue(0);
+      PropagateValue(false, false);
+    } else {
+      PropagateValue(false, false);
+      LastTriggerValue = 0;
+      RampPosition = 0;
+      setValue(0);
+    }
+    GlobalEventQueue.ExecutePendingEvents();
+  } else {
+    if (Mode == kSwitch || Mode == kTrigger) {
+      RampRunning = true;
+      RampDirection = next >= 0.5 ? 1 : -1;
+    }
+    PropagateValue(false, false);
+  }
+  if (plugin != nullptr) {
+    for (YMultiParameter* multi : plugin->MultiParameters) multi->UpdateGUIControls(false);
+    plugin->RelayoutEditor();
+  }
+  if (!instantRandomizer) Value.SetValueAndNotify(true, false, true);
 }

@@ -109,6 +109,7 @@ void CustomPluginEditor::ReleaseControls() {
   if (plugin != nullptr && plugin->Analyzers != nullptr) plugin->Analyzers->DeleteDisplays();
   bindings.clear();
   commands.clear();
+  triggers.clear();
   placements.clear();
   placements.shrink_to_fit();
 }
@@ -117,8 +118,9 @@ YGuiDescription* CustomPluginEditor::GetDescription() const {
   return plugin != nullptr ? plugin->guiDescription.get() : nullptr;
 }
 
-void CustomPluginEditor::Attach(YParameter& parameter, YControl* control) {
+void CustomPluginEditor::Attach(YParameter& parameter, YControl* control, YMultiParameter* listOwner) {
   bindings.push_back(std::make_unique<YControlBinding>(parameter, control));
+  bindings.back()->listOwner = listOwner;
 }
 
 // ---- the build ----
@@ -257,7 +259,13 @@ void CustomPluginEditor::BuildElement(YXmlItem& element, ElementBuild& build) {
 
     if (multi != nullptr) {
       if (build.showHelp) control->SetHelp(multi->GetHelpText());
-      if (ReadInt(element, "hideonbypass", 0) != 0) multi->HideOnBypass = true;
+      if (ReadInt(element, "hideonbypass", 0) != 0) {
+        multi->HideOnBypass = true;
+        plugin->Bypass.Changed.AddUniqueHandler(this, &CustomPluginEditor::OnBypassChanged);
+      }
+      if (multi->EditorKind == kTitleEnableButton) {
+        multi->Value.Changed.AddUniqueHandler(this, &CustomPluginEditor::OnTitleEnableChanged);
+      }
     }
     if (ReadInt(element, "static", 0) != 0) control->flags.acceptsInput = 0;
     if (element.HasAttribute(YHashedName(YString::ConstructFromAscii("sortindex")))) {
@@ -308,7 +316,21 @@ void CustomPluginEditor::ShowNextGUI() {
   ReleaseControls();
   DeleteChildren();
   BuildControls();
-  Relayout();
+  // The control base's own layout, which places the new controls now.
+  YControl::Relayout();
+}
+
+void CustomPluginEditor::OnBypassChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  for (YMultiParameter* multi : plugin->MultiParameters) {
+    if (multi->HideOnBypass) multi->UpdateGUIControls(false);
+  }
+}
+
+void CustomPluginEditor::OnTitleEnableChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  for (YMultiParameter* multi : plugin->MultiParameters) multi->UpdateGUIControls(false);
+  plugin->RelayoutEditor();
 }
 
 // ---- title-enable groups ----

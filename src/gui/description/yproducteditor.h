@@ -75,7 +75,9 @@ class CustomPluginEditor : public YAudioPluginEditor {
   YSize GetDesignSize() const;
   // Binds a control to a parameter (edits, gestures and repaints); the editor keeps the
   // binding as long as its controls.
-  void Attach(YParameter& parameter, YControl* control);
+  // With a list owner the control shows the owner's list value, which follows the
+  // parameter before the control repaints.
+  void Attach(YParameter& parameter, YControl* control, YMultiParameter* listOwner = nullptr);
   // Where the controls take their skin images from.
   YSkinImageSource GetImageSource() { return YSkinImageSource{&images, YString()}; }
   YGuiDescription* GetDescription() const;
@@ -108,12 +110,19 @@ class CustomPluginEditor : public YAudioPluginEditor {
   void OnRightClick(YControlPositionArgs* args);
   void OnCommandClicked(YControlPositionArgs* args);
   void OnCommandChanged(YEventArgs* args);
+  void OnTriggerPressed(YEventArgs* args);
+  // The bypass hides the controls of "hideonbypass" multiparameters.
+  void OnBypassChanged(YEventArgs* args);
+  // A "Title enable button" changed: every multiparameter's controls follow.
+  void OnTitleEnableChanged(YEventArgs* args);
   // The controls, bindings and placements of a build go; the multiparameters forget them.
   void ReleaseControls();
 
   std::vector<std::unique_ptr<YControlBinding>> bindings;
   // The command of each command control.
   std::vector<std::pair<YControl*, YEditorCommand>> commands;
+  // The switches of Trigger multiparameters.
+  std::vector<std::pair<YControl*, YMultiParameter*>> triggers;
 };
 
 // The attribute forms of the description's elements.

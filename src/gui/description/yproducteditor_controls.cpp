@@ -2,8 +2,18 @@
 // type makes, on which value, and how it is bound.
 #include "control/ymultiparameter.h"
 #include "core/yvariant.h"
+#include "core/yexception.h"
+#include "core/yformatter.h"
+#include "gui/controls/yskindropdown.h"
+#include "gui/controls/yskinimage.h"
 #include "gui/controls/yskinknob.h"
+#include "gui/controls/yskinneedle.h"
+#include "gui/controls/yskinslider.h"
+#include "gui/controls/yskinswitch.h"
 #include "gui/controls/yskinvaluetext.h"
+#include "gui/controls/yskinxypad.h"
+#include "gui/description/yguidescription.h"
+#include "gui/description/yitemlistvalue.h"
 #include "gui/description/yproducteditor.h"
 #include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
@@ -57,19 +67,148 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     build.scaleY = &text->scaleY;
     return text;
   }
-  // Types whose skinned controls this build does not have, and types no description
-  // defines, build nothing.
+  if (SameName(type, "switch")) {
+    auto* button = new YSkinSwitch(this, name, multi.Value.GetValueObject(), false);
+    button->ReadSkin(element, GetImageSource());
+    build.scaleX = &button->scaleX;
+    build.scaleY = &button->scaleY;
+    if (multi.Mode == YMultiParameter::kTrigger) {
+      // A trigger fires on each press and shows the press, not a value it keeps.
+      button->showPressedState = true;
+      button->switchedOnEvent.AddHandler(this, &CustomPluginEditor::OnTriggerPressed);
+      triggers.push_back({button, &multi});
+    } else {
+      Attach(multi.Value, button);
+    }
+    return button;
+  }
+  if (SameName(type, "menu")) {
+    // The list is made once per editor; the first drop-down of it owns the value.
+    const bool madeHere = multi.ListValue == nullptr;
+    YItemListValue* list = multi.BuildItemList();
+    auto* menu = new YSkinDropDown(this, name, list, madeHere);
+    menu->ReadSkin(element, GetImageSource());
+    build.scaleX = &menu->scaleX;
+    build.scaleY = &menu->scaleY;
+    // The choice moves the multiparameter before the binding reports it.
+    menu->changeEvent.AddHandler(&multi, &YMultiParameter::OnItemSelected);
+    Attach(multi.Value, menu, &multi);
+    return menu;
+  }
+  if (SameName(type, "slider")) {
+    auto* slider = new YSkinSlider(this, name, multi.Value.GetValueObject(), false);
+    slider->ReadSkin(element, GetImageSource());
+    build.scaleX = &slider->scaleX;
+    build.scaleY = &slider->scaleY;
+    Attach(multi.Value, slider);
+    if (!multi.HasContinuousValue()) slider->options &= static_cast<uint8_t>(~YValueControl::kTextEntry);
+    if (multi.Mode == YMultiParameter::kMeter) slider->flags.acceptsInput = 0;
+    build.previousValueControl = slider;
+    return slider;
+  }
+  if (SameName(type, "xypad")) {
+    const YString second = ReadText(element, "target2");
+    int32_t n = 0;
+    YString::ParseInteger(second, n);
+    if (n < 1 || n > build.multiCount) {
+      throw YException(YString(),
+                       YFormatter(YString("XY pad attached to multiparameter {0} by specifying '{2}' "
+                                          "(mp count is {1})."))
+                           .ArgInt(n - 1)
+                           .ArgInt(build.multiCount)
+                           .Arg(second),
+                       kErrorGeneral);
+    }
+    YMultiParameter& vertical = *plugin->MultiParameters[n - 1];
+    auto* pad = new YSkinXYPad(this, name, multi.Value.GetValueObject(), vertical.Value.GetValueObject());
+    pad->ReadSkin(element, GetImageSource());
+    build.scaleX = &pad->scaleX;
+    build.scaleY = &pad->scaleY;
+    Attach(multi.Value, pad);
+    Attach(vertical.Value, pad);
+    return pad;
+  }
+  if (SameName(type, "image")) {
+    auto* picture = new YSkinImage(this, name);
+    picture->ReadSkin(element, GetImageSource());
+    Attach(multi.Value, picture);
+    build.showHelp = false;
+    return picture;
+  }
+  if (SameName(type, "needle")) {
+    auto* needle = new YSkinNeedle(this, name, multi.Value.GetValueObject());
+    needle->position = ReadPointAttribute(element, YString("pos"), YPoint{0, 0});
+    needle->ReadSkin(element, GetImageSource());
+    build.scaleX = &needle->scaleX;
+    build.scaleY = &needle->scaleY;
+    Attach(multi.Value, needle);
+    return needle;
+  }
+  if (SameName(type, "text")) {
+    auto* label = new YSkinLabel(this, name);
+    label->ReadSkin(element, GetImageSource());
+    build.scaleX = &label->scaleX;
+    build.scaleY = &label->scaleY;
+    Attach(multi.Value, label);
+    build.showHelp = false;
+    return label;
+  }
+  if (SameName(type, "set")) {
+    auto* ratio = new YSkinRatio(this, name, &multi.Value);
+    ratio->ReadSkin(element, GetImageSource());
+    build.showHelp = false;
+    return ratio;
+  }
+  // Types whose controls this build does not have ("order", "meter"), and types no
+  // description defines, build nothing.
   return nullptr;
 }
 
 YControl* CustomPluginEditor::BuildCommandControl(const YString& target, YXmlItem& element,
                                                   ElementBuild& build) {
-  static_cast<void>(element);
   build.previousValueControl = nullptr;
-  // Every command is a skinned switch (or the preset button), which this build does not
-  // have yet: the element is skipped.
-  static_cast<void>(FindEditorCommand(target));
-  return nullptr;
+  const YEditorCommand command = FindEditorCommand(target);
+  // The presets button needs the preset browser's host, which the product does not answer
+  // yet: that element builds nothing.
+  if (command == YEditorCommand::kPresets) return nullptr;
+  YGuiDescription* description = GetDescription();
+  auto* button = new YSkinSwitch(this, target, nullptr, false);
+  button->ReadSkin(element, GetImageSource());
+  build.scaleX = &button->scaleX;
+  build.scaleY = &button->scaleY;
+  build.showHelp = false;
+  commands.push_back({button, command});
+  switch (command) {
+    case YEditorCommand::kSlotA:
+      if (description != nullptr) button->SetValueObject(&description->slotASwitch, false);
+      break;
+    case YEditorCommand::kSlotB:
+      if (description != nullptr) button->SetValueObject(&description->slotBSwitch, false);
+      break;
+    case YEditorCommand::kBypass:
+      // The bypass switch is the plug-in's bypass parameter, which the host hears.
+      button->SetValueObject(plugin->Bypass.GetValueObject(), false);
+      Attach(plugin->Bypass, button);
+      return button;
+    case YEditorCommand::kOversampling:
+      if (description != nullptr) button->SetValueObject(&description->oversampling, false);
+      button->changeEvent.AddHandler(this, &CustomPluginEditor::OnCommandChanged);
+      return button;
+    case YEditorCommand::kNone:
+      // A switch that does nothing.
+      return button;
+    default:
+      break;
+  }
+  button->clickEvent.AddHandler(this, &CustomPluginEditor::OnCommandClicked);
+  return button;
+}
+
+void CustomPluginEditor::OnTriggerPressed(YEventArgs* args) {
+  YControl* sender = args != nullptr ? static_cast<YControl*>(args->sender) : nullptr;
+  for (const auto& [control, multi] : triggers) {
+    if (control == sender) multi->Press();
+  }
 }
 
 void CustomPluginEditor::OnCommandClicked(YControlPositionArgs* args) {

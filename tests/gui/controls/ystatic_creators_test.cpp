@@ -7,6 +7,7 @@
 #include "gui/controls/ycheckbox.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/yprogress.h"
+#include "gui/controls/ystatic.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/ysidelayout.h"
 #include "io/yxmlitem.h"
@@ -53,6 +54,27 @@ TEST(CaptionControlCreators, DescriptionsBuildTheControlsIntoTheParentsLayout) {
   ASSERT_NE(number, nullptr);
   EXPECT_EQ(number->filter, &GetIntegerFilter());
   EXPECT_EQ(layout->members.GetCount(), 5);
+}
+
+// The plain containers take the control type of their name (an unframed panel has none);
+// an element's own attributes still override the creator's settings.
+TEST(CaptionControlCreators, PlainContainersTakeTheirControlTypes) {
+  Tree t;
+  YXmlItem root;
+  Child(root, "control", "a");
+  Child(root, "display", "b");
+  Child(root, "editor", "c");
+  Child(root, "container", "d");
+  Child(root, "multilinestatic", "e");
+  Child(root, "display", "f")->SetAttribute("controltype", YVariant()).SetText(YString("editor"));
+  YGuiTypeRegistry::CreateChildren(t.window, root);
+  ASSERT_EQ(t.window->GetChildCount(), 6);
+  const int32_t types[] = {kControlControl, kControlDisplay, kControlEditor, kControlEmpty, kControlStatic,
+                           kControlEditor};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(t.window->GetChild(i)->controlType, types[i]) << i;
+  auto* text = dynamic_cast<YStatic*>(t.window->GetChild(4));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->layoutRatio, (YExtent{100, 100}));
 }
 
 }  // namespace

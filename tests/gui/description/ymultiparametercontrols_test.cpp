@@ -1,0 +1,125 @@
+// What a multiparameter keeps for the editor's controls: the caption list of its list
+// controls and the choice made there, the enabled and visible states of its controls, and
+// the title-enable groups that decide them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "control/link_host.h"
+#include "control/ymultiparameter.h"
+#include "gui/control/ycontrol.h"
+#include "gui/description/yitemlistvalue.h"
+#include "gui/description/yproducteditor.h"
+#include "text_util.h"
+
+using namespace linkhost;
+
+namespace {
+
+struct Host {
+  Host() : plugin(10) { plugin.Initialize(); }
+  YMultiParameter& Load(int index, std::initializer_list<std::pair<const char*, std::string>> texts,
+                        std::initializer_list<std::pair<const char*, double>> numbers = {}) {
+    YXmlItem element;
+    for (const auto& [key, text] : texts) SetText(element, key, text);
+    for (const auto& [key, number] : numbers) SetNumber(element, key, number);
+    YMultiParameter& multi = *plugin.Multi(index);
+    LoadMulti(multi, element);
+    return multi;
+  }
+  MultiParameterScope scope;
+  LinkHostPlugin plugin;
+};
+
+// Plain controls of a window of their own.
+struct Controls {
+  Controls() : root(YControl::MakeGuiRoot()), window(new YControl(root.get(), YString("w"))) {}
+  ~Controls() { delete window; }
+  YControl* Add() { return new YControl(window, YString("c")); }
+  std::unique_ptr<YControl> root;
+  YControl* window;
+};
+
+}  // namespace
+
+TEST(YMultiParameterControls, ItemListHasOneCaptionPerStepOrBankAndSelectsTheValue) {
+  Host host;
+  struct Case {
+    const char* mode;
+    double steps;
+    double banks;
+    bool cyclic;
+    double value;
+    int32_t items;
+    int32_t current;
+  } cases[] = {
+      // A continuous value still offers its two ends.
+      {"Normal", 1, 4, false, 1.0, 2, 1},
+      {"Normal", 5, 4, false, 0.5, 5, 2},
+      {"Banks", 1, 4, false, 1.0, 4, 3},
+      // Cyclic banks wrap: the value 1 is bank 0 again.
+      {"Banks", 1, 4, true, 1.0, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.value));
+    YMultiParameter& multi = host.Load(0, {{"Mode", c.mode}, {"BankName0", "Low"}, {"BankName1", "Mid"}},
+                                       {{"StepCount", c.steps}, {"BankCount", c.banks}, {"CyclicMode", c.cyclic}});
+    multi.Value.SetNormalized(c.value);
+    multi.ClearGUIControls();
+    std::unique_ptr<YItemListValue> list(multi.BuildItemList());
+    EXPECT_EQ(list->items.GetCount(), c.items);
+    EXPECT_EQ(list->Get(), c.current);
+    // Built once per editor.
+    EXPECT_EQ(multi.BuildItemList(), list.get());
+    multi.ClearGUIControls();
+  }
+}
+
+TEST(YMultiParameterControls, ChoosingAnItemMovesTheValueAndAnUnknownTextChangesNothing) {
+  Host host;
+  YMultiParameter& multi = host.Load(0, {{"Mode", "Banks"}, {"BankName0", "Low"}, {"BankName1", "Mid"},
+                                         {"BankName2", "High"}},
+                                     {{"BankCount", 3}});
+  std::unique_ptr<YItemListValue> list(multi.BuildItemList());
+  EXPECT_EQ(testutil::S(list->items[2]), "High");
+  // The value 0.5 is the middle bank already.
+  EXPECT_EQ(list->Get(), 1);
+  EXPECT_FALSE(list->ParseText(YString("Nowhere")));
+  EXPECT_FALSE(list->ParseText(YString("mid")));
+  EXPECT_TRUE(list->ParseText(YString("HIGH")));
+  multi.OnItemSelected(nullptr);
+  EXPECT_DOUBLE_EQ(multi.Value.GetNormalized(), 1.0);
+  multi.ClearGUIControls();
+}
+
+// A title-enable button leads the neighbours of its group (and the unnamed ones between
+// them) until the first multiparameter of another group; its value enables their controls.
+TEST(YMultiParameterControls, TitleEnableGroupsDecideWhichControlsAreEnabled) {
+  Host host;
+  host.Load(0, {{"Name", "Low"}, {"Group", "Filter#2"}});
+  YMultiParameter& button = host.Load(1, {{"Name", "On"}, {"Group", "filter#1"}, {"GUIEditorMode2", "Title enable button"}});
+  host.Load(2, {{"Name", ""}});
+  host.Load(3, {{"Name", "Cutoff"}, {"Group", "Filter"}});
+  host.Load(4, {{"Name", "Drive"}, {"Group", "Dist"}});
+  host.Load(5, {{"Name", "High"}, {"Group", "Filter"}});
+  LinkTitleEnableGroups(host.plugin);
+  const YMultiParameter* expected[] = {&button, nullptr, &button, &button, nullptr, nullptr};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(host.plugin.Multi(i)->EnablingMultiParameter, expected[i]) << i;
+
+  Controls controls;
+  YMultiParameter& cutoff = *host.plugin.Multi(3);
+  YControl* control = controls.Add();
+  cutoff.Controls.Add(control);
+  for (const double on : {0.0, 1.0}) {
+    button.Value.SetNormalized(on);
+    cutoff.UpdateGUIControls(false);
+    EXPECT_EQ(control->flags.enabled, on >= 0.5 ? 1 : 0) << on;
+  }
+  cutoff.Visible.SetNormalized(0);
+  cutoff.UpdateGUIControls(false);
+  EXPECT_EQ(control->flags.visible, 0);
+  cutoff.ClearGUIControls();
+  EXPECT_EQ(cutoff.Controls.GetCount(), 0);
+  EXPECT_EQ(cutoff.EnablingMultiParameter, nullptr);
+}
