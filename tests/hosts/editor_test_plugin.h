@@ -77,6 +77,14 @@ struct HostGui {
     yhosteditor::EnsureWindowSystem();
     windows->InitializeGUI(&module, YXmlItem());
   }
+  // The window manager may outlive the test (a product instance's module keeps it): the
+  // system is taken back from it and deleted here.
+  ~HostGui() {
+    module.CloseYWindows();
+    delete windows;
+  }
+  HostGui(const HostGui&) = delete;
+  HostGui& operator=(const HostGui&) = delete;
   windowtest::Environment env;
   YHeadlessWindowSystem* windows;
   YWindowsModule module;
