@@ -154,7 +154,8 @@ enum AAX_EDataInPortType : int32_t {
   AAX_eDataInPortType_Unbuffered = 1,
 };
 
-// Native view container kinds; only the Windows window is ever embedded.
+// Native view container kinds; only the platform's window is ever embedded (a window
+// handle on Windows, an X11 window id on Linux).
 enum AAX_EViewContainer_Type : int32_t {
   AAX_eViewContainer_Type_NULL = 0,  // our own choice
   AAX_eViewContainer_Type_HWND = 3,

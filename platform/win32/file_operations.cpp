@@ -245,6 +245,8 @@ bool MoveFile(const char* from, const char* to) {
   }
 }
 
+bool ReplaceFile(const char* from, const char* to) { return rename(from, to) == 0; }
+
 bool MoveAcrossFileSystems(const char* from, const char* to) {
   struct stat info;
   if (lstat(from, &info) != 0) return false;

@@ -58,6 +58,11 @@ bool RemoveDirectory(const char* path);
 // a folder is not (EXDEV).
 bool MoveFile(const char* from, const char* to);
 
+// Moves a file over another of the same file system, replacing it in one step, as
+// MoveFileExW with MOVEFILE_REPLACE_EXISTING does: the old file or the new one is there at
+// every moment, never neither.
+bool ReplaceFile(const char* from, const char* to);
+
 // The move of a file or link by copying (contents, permission bits, access and modification
 // times; a link as a link) and then removing the original. Never replaces an existing entry
 // (EEXIST); a folder or a device fails (EXDEV). On failure the original is left as it was

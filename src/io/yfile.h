@@ -171,6 +171,10 @@ class YFile {
   // replaced. A file moves to another file system by copy and delete, a folder does not.
   // Throws "Could not rename file \"<from>\" to \"<to>\".".
   static void Rename(const YString& from, const YString& to);
+  // Moves a file over another in the same folder, replacing it in one step: a reader finds
+  // the old file or the new one, never neither. Throws "Could not rename file \"<from>\" to
+  // \"<to>\".".
+  static void ReplaceFile(const YString& from, const YString& to);
   // Removes an empty folder. Throws "Could not remove directory \"<path>\".".
   static void RemoveDirectory(const YString& path);
 

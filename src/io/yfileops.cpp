@@ -193,6 +193,14 @@ void YFile::Rename(const YString& from, const YString& to) {
   }
 }
 
+void YFile::ReplaceFile(const YString& from, const YString& to) {
+  const ysystempath::SystemName source(from);
+  const ysystempath::SystemName target(to);
+  if (!platform::ReplaceFile(source.Get(), target.Get())) {
+    ThrowSystemFailure(YString("Could not rename file \"{0}\" to \"{1}\"."), from, &to);
+  }
+}
+
 void YFile::RemoveDirectory(const YString& path) {
   const ysystempath::SystemName name(path);
   if (!platform::RemoveDirectory(name.Get())) {

@@ -2,6 +2,7 @@
 // A plug-in whose editor is a plain window of a fixed size, for the host editors' tests: its
 // root records the key and character events it is sent and takes those the test says, and
 // paints one colour so a capture shows where it is.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,9 +78,34 @@ struct HostGui {
     yhosteditor::EnsureWindowSystem();
     windows->InitializeGUI(&module, YXmlItem());
   }
+  // The window manager may outlive the test (a product instance's module keeps it): the
+  // system is taken back from it and deleted here.
+  ~HostGui() {
+    module.CloseYWindows();
+    delete windows;
+  }
+  HostGui(const HostGui&) = delete;
+  HostGui& operator=(const HostGui&) = delete;
   windowtest::Environment env;
   YHeadlessWindowSystem* windows;
   YWindowsModule module;
+};
+
+// A host's window on the display DISPLAY names, made through a connection of the host's own.
+class HostWindow {
+ public:
+  HostWindow(int width, int height);
+  ~HostWindow();
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+  // The window id as hosts pass it: in a pointer.
+  void* Handle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
+  // The window's size as the server has it now.
+  void GetSize(int& width, int& height) const;
+
+ private:
+  void* display = nullptr;
+  unsigned long window = 0;
 };
 
 }  // namespace editortest

@@ -1,6 +1,7 @@
 // The AAX exports and the effect description: what an AAX host learns of the library through
 // its registration, and the creators it later makes instances with.
 #include "hosts/aax/yaaxentrypoints.h"
+#include "hosts/aax/yaaxgui.h"
 
 #include <memory>
 #include <new>
@@ -124,12 +125,7 @@ AAX_CEffectParameters* YAAXDispatchCreateInstance(const char* productName,
                      });
 }
 
-AAX_CEffectGUI* YAAXDispatchCreateGUI(const char* productName) {
-  // The editor object comes with the editor; until then an instance has none, which hosts
-  // take as an effect without a GUI.
-  static_cast<void>(productName);
-  return nullptr;
-}
+AAX_CEffectGUI* YAAXDispatchCreateGUI(const char* productName) { return YAAXGUI::Create(productName); }
 
 AAX_Result YAAXDispatchGetPluginInformation(const char* productName, const char* secondName,
                                             YAAXPluginInformation* info) {

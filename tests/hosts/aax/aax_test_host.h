@@ -157,8 +157,8 @@ class TestMIDINode final : public AAX_IMIDINode {
 
 class TestViewContainer final : public AAX_IViewContainer {
  public:
-  int32_t GetType() override { return AAX_eViewContainer_Type_HWND; }
-  void* GetPtr() override { return nullptr; }
+  int32_t GetType() override { return type; }
+  void* GetPtr() override { return window; }
   AAX_Result GetModifiers(uint32_t* value) override {
     *value = modifiers;
     return AAX_SUCCESS;
@@ -176,6 +176,9 @@ class TestViewContainer final : public AAX_IViewContainer {
     return AAX_SUCCESS;
   }
 
+  int32_t type = AAX_eViewContainer_Type_HWND;
+  // The host's window the container stands for.
+  void* window = nullptr;
   uint32_t modifiers = 0;
   std::vector<AAX_Point> sizes;
   std::vector<Request> clicks;

@@ -252,8 +252,11 @@ TEST(YAAXEntryPoints, AHostRunsTheEffectThroughTheExports) {
   }
   // With every instance released the library may go.
   EXPECT_EQ(ACFCanUnloadNow(), AAX_SUCCESS);
-  // No editor object exists yet; the host takes the effect as one without a GUI.
+  // The GUI object's factory makes an unbound one, which goes with its last reference.
   AAX_CProcPtr gui = nullptr;
   ASSERT_EQ(ACFGetClassFactory("Ombrivox", kAAX_ProcPtrID_Create_EffectGUI, &gui), AAX_SUCCESS);
-  EXPECT_EQ(reinterpret_cast<AAX_CCreateEffectGUIProc>(gui)(), nullptr);
+  AAX_CEffectGUI* editor = reinterpret_cast<AAX_CCreateEffectGUIProc>(gui)();
+  ASSERT_NE(editor, nullptr);
+  editor->Release();
+  EXPECT_EQ(ACFCanUnloadNow(), AAX_SUCCESS);
 }

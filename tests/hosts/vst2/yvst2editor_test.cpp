@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "gui/window/ygpusettings.h"
 #include "hosts/editor_test_plugin.h"
 #include "hosts/yhosteditor.h"
 #include "vst2_fake_host.h"
@@ -98,6 +101,43 @@ TEST(Vst2Editor, OpensAndClosesFiftyTimesAndTheHostMayCloseItOpen) {
   }
   EXPECT_EQ(yhosteditor::DriveCount(), 0);
   ASSERT_EQ(Dispatch(*adapter, effEditOpen, 0, 0, &hostWindow), 1);
+  AEffect* effect = adapter.release()->getAeffect();
+  EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);
+  EXPECT_EQ(yhosteditor::DriveCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// On a real display (ctest runs these under xvfb-run as HostEditorsUnderXvfb; elsewhere
+// they skip): a host that does not resize its window for the editor has it resized, and the
+// editor opens and closes fifty times in the host's X window with idle calls between.
+TEST(Vst2EditorX11, AHostThatDoesNotResizeHasItsWindowResized) {
+  if (std::getenv("OMBRIVOX_TEST_DISPLAY") == nullptr) GTEST_SKIP() << "no test display";
+  windowtest::Environment env;
+  ygpu::Settings().Enable = 0;
+  ASSERT_TRUE(yhosteditor::EnsureWindowSystem());
+  FakeHost host;
+  editortest::HostWindow parent(EditorPlugin::kWidth, EditorPlugin::kHeight);
+  auto* plugin = MakeEditorPlugin();
+  auto adapter = MakeAdapter(plugin);
+  for (int i = 0; i < 50; ++i) {
+    ERect* rect = nullptr;
+    ASSERT_EQ(Dispatch(*adapter, effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_EQ(Dispatch(*adapter, effEditOpen, 0, 0, parent.Handle()), 1);
+    Dispatch(*adapter, effEditIdle);
+    ASSERT_EQ(Dispatch(*adapter, effEditClose), 1);
+  }
+  ASSERT_EQ(Dispatch(*adapter, effEditOpen, 0, 0, parent.Handle()), 1);
+  plugin->EditorRoot->SetSize(360, 240);
+  EXPECT_EQ(host.Count(audioMasterSizeWindow), 1);  // asked, and refused
+  int width = 0;
+  int height = 0;
+  parent.GetSize(width, height);
+  EXPECT_EQ(width, 360);
+  EXPECT_EQ(height, 240);
+  // The host closes the instance with the editor open.
   AEffect* effect = adapter.release()->getAeffect();
   EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);
   EXPECT_EQ(yhosteditor::DriveCount(), 0);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "hosts/editor_test_plugin.h"
+#include "gui/window/ygpusettings.h"
 #include "hosts/yhosteditor.h"
 #include "product/yeventpump.h"
 #include "vst3_test_host.h"
@@ -197,6 +200,42 @@ TEST(Vst3EditorView, OpensAndClosesFiftyTimesAndTheHostMayGoFirst) {
   ViewRect rect{};
   EXPECT_EQ(last->getSize(&rect), kResultFalse);
   EXPECT_EQ(last->removed(), kResultFalse);
+  EXPECT_EQ(frame.references, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// On a real display (ctest runs these under xvfb-run as HostEditorsUnderXvfb; elsewhere
+// they skip): the view has the host's run loop watch the editors' X connection while it is
+// attached, and fifty openings and closings leave nothing registered or behind.
+TEST(Vst3EditorViewX11, TheRunLoopWatchesTheConnectionOnlyWhileAttached) {
+  if (std::getenv("OMBRIVOX_TEST_DISPLAY") == nullptr) GTEST_SKIP() << "no test display";
+  windowtest::Environment env;
+  ygpu::Settings().Enable = 0;
+  ASSERT_TRUE(yhosteditor::EnsureWindowSystem());
+  ASSERT_GE(yhosteditor::ConnectionFd(), 0);
+  editortest::HostWindow parent(400, 300);
+  auto* plugin = MakeEditorPlugin();
+  AdapterHolder a(new YAudioPluginVST3Adapter(plugin));
+  Frame frame;
+  for (int i = 0; i < 50; ++i) {
+    View v(a.adapter);
+    v->setFrame(&frame);
+    ASSERT_EQ(v->attached(parent.Handle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_EQ(frame.handlers.size(), 1u);
+    ASSERT_EQ(frame.timers.size(), 1u);
+    EXPECT_TRUE(v->IsWatchingConnection());
+    frame.handlers[0]->onFDIsSet(yhosteditor::ConnectionFd());
+    frame.timers[0]->onTimer();
+    v->removed();
+    ASSERT_TRUE(frame.handlers.empty());
+    ASSERT_TRUE(frame.timers.empty());
+    EXPECT_FALSE(v->IsWatchingConnection());
+    v->setFrame(nullptr);
+  }
+  EXPECT_EQ(yhosteditor::DriveCount(), 0);
   EXPECT_EQ(frame.references, 1);
 }
 
