@@ -25,6 +25,7 @@
 #include "modules/yeffectmodules.h"
 #include "multiband/ymultibandmodules.h"
 #include "plugin/yformattedparameter.h"
+#include "presets/ycoloreditorpresets.h"
 #include "presets/ypresetmanagerplugingroup.h"
 #include "product/yeventpump.h"
 #include "product/yproductdata.h"
@@ -182,6 +183,7 @@ CustomPlugin::CustomPlugin(const YPluginCreationContext& context, YDataRange des
     : YVantor1(WithProductServices(context)), modularStateBytes(modularState) {
   // Parameter groups of the modules (the reverb's designer) get their presets from here.
   InstallGroupPresets();
+  InstallColorEditorPresets();
   SetNames(YString("Ombrivox"), YString());
   guiDescription = std::make_unique<YGuiDescription>();
   SyncPresetSlotSwitches();

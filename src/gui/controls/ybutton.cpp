@@ -379,12 +379,29 @@ void YButton::Click(YPoint position) {
   args.sender = this;
   args.x = position.x;
   args.y = position.y;
+  // The reference keeps the action alive while it runs, even if it replaces itself.
+  const YButtonActionRef current = GetAction();
   if (modalValue == 0) {
     buttonClickEvent.Post(&GlobalEventQueue, &args);
+    if (current) current->clickEvent.Post(&GlobalEventQueue, &args);
     return;
   }
   buttonClickEvent.ExecuteImmediately(&args);
+  if (current) current->clickEvent.ExecuteImmediately(&args);
   if (window != nullptr && window->IsNativeVisible()) window->CloseWindow(modalValue);
+}
+
+void YButton::SetAction(const YButtonActionRef& newAction) {
+  {
+    YLock lock(&actionLock, true, true);
+    action = newAction;
+  }
+  OnActionChanged();
+}
+
+YButtonActionRef YButton::GetAction() {
+  YLock lock(&actionLock, true, true);
+  return action;
 }
 
 // ---- repeat button ----

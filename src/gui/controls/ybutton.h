@@ -8,6 +8,7 @@
 // A release clicks only when the matching press was taken by the same button, so the key-up
 // of an Enter that opened a dialog never presses that dialog's default button.
 #include <cstdint>
+#include <memory>
 
 #include "core/ytimer.h"
 #include "gui/controls/ybound.h"
@@ -29,6 +30,15 @@ class YButtonBase : public YStaticControl {
   int32_t counter = 0;
   void* pointer = nullptr;
 };
+
+// What a button runs at each click, beside its click event: shared by whoever bound it and
+// freed with its last reference. It holds the callable in an event so that a receiver that
+// dies first drops out instead of being called.
+struct YButtonAction {
+  explicit YButtonAction(const YEventHandler& handler) { clickEvent.AddHandler(handler); }
+  YEvent<YControlPositionArgs> clickEvent;
+};
+using YButtonActionRef = std::shared_ptr<YButtonAction>;
 
 class YButton : public YButtonBase {
  public:
@@ -70,6 +80,13 @@ class YButton : public YButtonBase {
   void ClearSwitchedCaption();
   // In a group: the variable holds the switched value; else the switched flag.
   bool IsOn() const;
+  // Under the button's lock the current action is let go (its last reference frees it) and
+  // the new one is shared; then OnActionChanged. An empty reference leaves no action.
+  void SetAction(const YButtonActionRef& newAction);
+  // A new reference to the action, taken under the lock.
+  YButtonActionRef GetAction();
+  // Run after SetAction replaced the action; the base does nothing.
+  virtual void OnActionChanged() {}
 
   void OnCaptionChanged(YCaptionHandle& caption) override;
   YCaptionHandle GetCaptionToPaint(YDrawer* drawer, int32_t width, int32_t height) override;
@@ -111,6 +128,8 @@ class YButton : public YButtonBase {
   void Repress();
 
  private:
+  YButtonActionRef action;
+  YCriticalSection actionLock;
   void SwitchInGroup();
   void ReplaceCaption(YCaptionHandle& slot, const YCaptionHandle& caption);
 };

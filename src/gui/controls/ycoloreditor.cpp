@@ -1,8 +1,10 @@
 #include "gui/controls/ycoloreditor.h"
 
+#include <atomic>
 #include <memory>
 
 #include "core/ycolor.h"
+#include "core/yobject.h"
 #include "core/yrandom.h"
 #include "gui/control/ycaptionbutton.h"
 #include "gui/controls/ycolorfield.h"
@@ -81,6 +83,14 @@ void YColorSwatch::SetColor(uint32_t newColour) {
 
 // ---- the editor ----
 
+namespace {
+std::atomic<YColorPresetsMaker> presetsMaker{nullptr};
+}  // namespace
+
+void SetColorPresetsMaker(YColorPresetsMaker maker) { presetsMaker.store(maker); }
+
+YColorEditor::~YColorEditor() { presets.reset(); }
+
 YColorEditor::YColorEditor(YControl* parentControl, const YString& controlName, const YBoundInt& initial)
     : YPanel(parentControl, controlName, true) {
   Measured(this);
@@ -101,6 +111,7 @@ YColorEditor::YColorEditor(YControl* parentControl, const YString& controlName, 
             "well as all color components.");
   randomWithAlphaButton->ClickEvent.AddHandler(this, &YColorEditor::OnRandomWithAlphaClicked);
   AddPart(randomWithAlphaButton);
+  if (YColorPresetsMaker maker = presetsMaker.load()) presets = maker(this);
 
   auto addColourButton = [this](YLayout* layout, uint32_t value) {
     auto* button = Measured(new YColorSelectButton(this, YString(), YBoundInt::Value(static_cast<int32_t>(value))));

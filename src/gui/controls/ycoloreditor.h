@@ -5,8 +5,10 @@
 // edits one colour 0xAARRGGBB, its own or an integer of its owner's.
 //
 // The colour presets need the presets module, which builds on the GUI and not the other
-// way round: the editor offers the preset operations, and whoever hosts it adds the bar.
+// way round: the editor offers the preset operations, and the presets module installs a
+// maker that gives each new editor its preset manager and bar.
 #include <cstdint>
+#include <memory>
 
 #include "gui/controls/ycheckbox.h"
 #include "gui/controls/ycolorselectbutton.h"
@@ -17,6 +19,7 @@ class YCaptionButton;
 class YColorField;
 class YEdit;
 class YGuiTypeCreator;
+class YObject;
 class YTracker;
 class YXmlItem;
 
@@ -34,6 +37,8 @@ class YColorEditor : public YPanel {
   enum Channel : int32_t { kRed = 0, kGreen, kBlue, kAlpha, kHue, kSaturation, kValue, kChannelCount };
 
   YColorEditor(YControl* parent, const YString& name, const YBoundInt& colour);
+  // The presets go first: their bar's buttons must not outlive the manager they call.
+  ~YColorEditor() override;
 
   uint32_t GetColor() const { return static_cast<uint32_t>(colour.Get()); }
   // Takes the colour into the channels, the sliders, the hex entry and the swatches (the
@@ -76,6 +81,8 @@ class YColorEditor : public YPanel {
   YColorSwatch* previousSwatch = nullptr;
   YCaptionButton* randomButton = nullptr;
   YCaptionButton* randomWithAlphaButton = nullptr;
+  // What the installed presets maker made for this editor (its preset manager), or null.
+  std::unique_ptr<YObject> presets;
 
  private:
   void PostChange();
@@ -92,3 +99,8 @@ class YColorEditor : public YPanel {
 };
 
 YGuiTypeCreator* MakeColorEditorCreator();
+
+// Binds colour presets to a new editor and adds their buttons to it; the editor owns the
+// result. Without a maker (the presets module installs one) editors have no presets.
+using YColorPresetsMaker = std::unique_ptr<YObject> (*)(YColorEditor* editor);
+void SetColorPresetsMaker(YColorPresetsMaker maker);

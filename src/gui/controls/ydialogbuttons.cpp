@@ -15,8 +15,8 @@ YCaptionHandle CaptionOr(const YCaptionHandle& given, const char* text) {
 }
 
 void BindAction(YButton* button, const YEventHandler& action) {
-  // An empty handler adds nothing: the button keeps no action.
-  if (action.receiver != nullptr) button->buttonClickEvent.AddHandler(action);
+  // An empty handler binds nothing: the button keeps no action.
+  if (action.receiver != nullptr) button->SetAction(std::make_shared<YButtonAction>(action));
 }
 
 }  // namespace

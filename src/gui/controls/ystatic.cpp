@@ -192,6 +192,22 @@ YStatic::YStatic(YControl* parent, const YString& controlName, const YCaptionHan
   if (!stretch) layoutRatio.x = 0;
 }
 
+YHandCursorStatic::YHandCursorStatic(YControl* parent, const YString& controlName,
+                                     const YCaptionHandle& caption, bool stretch, bool hand)
+    : YStatic(parent, controlName, caption, stretch) {
+  SetHandCursor(hand);
+}
+
+void YHandCursorStatic::SetHandCursor(bool on) {
+  handCursor = on;
+  // A passive static never gets asked for its cursor.
+  flags.parentDrawn = on ? 0 : 1;
+}
+
+int32_t YHandCursorStatic::GetCursorAt(YPoint point) {
+  return handCursor ? kCursorHand : YStatic::GetCursorAt(point);
+}
+
 YLabel::YLabel(YControl* parent, const YString& controlName, const YCaptionHandle& caption)
     : YStaticControl(parent, controlName, caption) {
   controlType = kControlStatic;

@@ -62,6 +62,22 @@ class YStatic : public YStaticControl {
   YStatic(YControl* parent, const YString& name, const YCaptionHandle& caption, bool stretch);
 };
 
+// A static text that shows the hand cursor while its option is on, so a text that acts on a
+// click looks like it; with the option off it is a plain, passive static again.
+class YHandCursorStatic : public YStatic {
+ public:
+  static constexpr int32_t kCursorHand = 4;
+
+  YHandCursorStatic(YControl* parent, const YString& name, const YCaptionHandle& caption,
+                    bool stretch, bool hand = true);
+  void SetHandCursor(bool on);
+  bool HasHandCursor() const { return handCursor; }
+  int32_t GetCursorAt(YPoint point) override;
+
+ private:
+  bool handCursor = false;
+};
+
 // A label in front of another control: left-aligned, with the style's label space after it.
 class YLabel : public YStaticControl {
  public:

@@ -64,8 +64,15 @@ YCaptionPanel* FindCaptionPanel(const YControl* control) {
 }
 
 YCaptionButton* CaptionButtonOf(const YControl* button) {
+  // Other buttons may keep something else in their pointer.
   const auto* b = dynamic_cast<const YButtonBase*>(button);
-  return b != nullptr ? static_cast<YCaptionButton*>(b->pointer) : nullptr;
+  if (b == nullptr || dynamic_cast<const YCaptionPanel*>(b->parent) == nullptr) return nullptr;
+  return static_cast<YCaptionButton*>(b->pointer);
+}
+
+void CheckCaptionClick(YControl* button) {
+  YCaptionButton* source = CaptionButtonOf(button);
+  if (source != nullptr) source->OnClicked(static_cast<YButton*>(button)->IsOn());
 }
 
 YCaptionSpacer::YCaptionSpacer(YControl* parent, const YStyleCaption* record)
@@ -253,7 +260,5 @@ void YCaptionPanel::OnClose(YControlPositionArgs*) {
 }
 
 void YCaptionPanel::OnCaptionButton(YControlPositionArgs* args) {
-  auto* button = static_cast<YButton*>(args != nullptr ? args->sender : nullptr);
-  YCaptionButton* source = CaptionButtonOf(button);
-  if (source != nullptr) source->OnClicked(button->IsOn());
+  if (args != nullptr) CheckCaptionClick(static_cast<YControl*>(args->sender));
 }

@@ -68,3 +68,7 @@ class YCaptionPanel : public YPanel {
 YCaptionPanel* FindCaptionPanel(const YControl* control);
 // The caption button a caption-bar button was built from, or null.
 YCaptionButton* CaptionButtonOf(const YControl* button);
+// A caption-bar button was clicked: its checked state (the group's value when it is in a
+// group, else its own switch) goes into the caption button it was built from, whose click
+// event then runs at once with that button's owner as sender. Other controls do nothing.
+void CheckCaptionClick(YControl* button);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "controls_test_util.h"
 #include "io/yxmlitem.h"
 
@@ -226,6 +228,77 @@ TEST(YButton, AFlatButtonTintsOnlyWhenHotOrOn) {
   EXPECT_NE(fills()[0].find("0xe6ffffff"), std::string::npos) << fills()[0];
   w.button->backgroundAlpha = 0;
   EXPECT_TRUE(fills().empty());
+}
+
+// Counts how often it is told its action changed and what the action was then.
+class ActionButton : public YButton {
+ public:
+  using YButton::YButton;
+  void OnActionChanged() override {
+    ++changes;
+    seen = GetAction();
+  }
+  int32_t changes = 0;
+  YButtonActionRef seen;
+};
+
+TEST(YButton, SetActionLetsTheOldActionGoAndSharesTheNewOne) {
+  Tree t{100, 60};
+  auto* button = Place(new ActionButton(t.window, Name("B"), YCaptionHandle(YString("Go"), 24)), 10, 10, 40, 20);
+  Counter first;
+  Counter second;
+  auto a = std::make_shared<YButtonAction>(
+      YEventHandler::Make<YControlPositionArgs>(&first, &Counter::OnPosition));
+  std::weak_ptr<YButtonAction> watchA = a;
+  button->SetAction(a);
+  EXPECT_EQ(button->changes, 1);
+  EXPECT_EQ(button->seen, a);
+  a.reset();
+  button->seen.reset();
+  // The button's reference keeps the action alive.
+  ASSERT_FALSE(watchA.expired());
+  button->Click({1, 2});
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(first.count, 1);
+
+  auto b = std::make_shared<YButtonAction>(
+      YEventHandler::Make<YControlPositionArgs>(&second, &Counter::OnPosition));
+  button->SetAction(b);
+  // The last reference to the old action was the button's.
+  EXPECT_TRUE(watchA.expired());
+  EXPECT_EQ(button->changes, 2);
+  EXPECT_EQ(b.use_count(), 3);
+  button->Click({5, 6});
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(first.count, 1);
+  EXPECT_EQ(second.count, 1);
+  EXPECT_EQ(second.last, (YPoint{5, 6}));
+
+  // A dialog button runs its action before it closes the window; an empty one runs nothing.
+  button->modalValue = 1;
+  button->Click({0, 0});
+  EXPECT_EQ(second.count, 2);
+  button->SetAction({});
+  EXPECT_EQ(button->changes, 3);
+  EXPECT_EQ(b.use_count(), 1);
+  button->modalValue = 0;
+  button->Click({0, 0});
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(second.count, 2);
+}
+
+TEST(YButton, AnActionWhoseReceiverDiedIsNotCalled) {
+  Tree t{100, 60};
+  auto* button = Place(new YButton(t.window, Name("B"), YCaptionHandle(YString("Go"), 24)), 10, 10, 40, 20);
+  auto receiver = std::make_unique<Counter>();
+  button->SetAction(std::make_shared<YButtonAction>(
+      YEventHandler::Make<YControlPositionArgs>(receiver.get(), &Counter::OnPosition)));
+  button->Click({1, 1});
+  receiver.reset();
+  // The click posted before the receiver died must not reach it.
+  GlobalEventQueue.ExecutePendingEvents();
+  button->modalValue = 1;
+  button->Click({1, 1});
 }
 
 TEST(YRepeaterButton, HeldItClicksAtTheShrinkingDelays) {

@@ -111,6 +111,36 @@ TEST(YStaticControl, PassiveCaptionsLeaveTheCursorToTheirParent) {
   EXPECT_EQ(t.native->cursor, 4);
 }
 
+TEST(YHandCursorStatic, ShowsTheHandWhileItsOptionIsOnElseTheBaseRule) {
+  Tree t{100, 80};
+  auto* panel = Place(new CursorPanel(t.window, Name("P")), 0, 0, 100, 80);
+  auto* text = Place(new YHandCursorStatic(panel, Name("H"), YCaptionHandle(YString("a"), 24), true),
+                     10, 10, 40, 20);
+  t.Show();
+  t.window->flags.windowActive = 1;
+  struct Case {
+    bool hand;
+    bool clickable;
+    int32_t cursor;
+  };
+  // Off, it is a passive static again: the parent answers.
+  for (const Case c : {Case{true, false, 4}, Case{false, false, 7}, Case{false, true, 7}, Case{true, true, 4}}) {
+    SCOPED_TRACE(testing::Message() << c.hand << c.clickable);
+    text->SetHandCursor(c.hand);
+    text->flags.clickable = c.clickable ? 1 : 0;
+    EXPECT_EQ(text->HasHandCursor(), c.hand);
+    t.native->MouseMove(0, 0);
+    t.native->MouseMove(text->windowPosition.x + 5, text->windowPosition.y + 5);
+    EXPECT_EQ(t.native->cursor, c.cursor);
+  }
+  // Asked directly with the option off, the control base's rule holds.
+  text->SetHandCursor(false);
+  text->flags.clickable = 0;
+  EXPECT_EQ(text->GetCursorAt({1, 1}), -1);
+  text->flags.clickable = 1;
+  EXPECT_EQ(text->GetCursorAt({1, 1}), 4);
+}
+
 TEST(YStaticControl, CaptionsKeepTheirLetterCaseAndOtherControlsFollowTheStyle) {
   Tree t;
   YStatic text(t.window, Name("S"), YCaptionHandle(YString("a"), 24), false);

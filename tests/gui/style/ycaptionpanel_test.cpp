@@ -168,6 +168,63 @@ TEST(CaptionPanel, CaptionButtonsJoinInTheirOrderAndRunTheirClickEventsOnce) {
   EXPECT_EQ(second->control, nullptr);
 }
 
+struct ClickRecorder : YEventReceiver {
+  void OnClick(YEventArgs* args) {
+    ++clicks;
+    sender = args->sender;
+    data = args->data;
+    state = static_cast<YCaptionButton*>(args->data)->switchState.Get();
+  }
+  int32_t clicks = 0;
+  void* sender = nullptr;
+  void* data = nullptr;
+  bool state = false;
+};
+
+TEST(CaptionPanel, CheckCaptionClickWritesTheButtonsStateIntoItsCaptionButtonAtOnce) {
+  Scene s;
+  bool linked = false;
+  auto* part = new YCaptionButton(Ascii("Hold"), YCaptionHandle(), true, &linked);
+  part->flags |= YCaptionButton::kSwitch;
+  s.window.AddPart(part);
+  ClickRecorder recorder;
+  part->ClickEvent.AddHandler(&recorder, &ClickRecorder::OnClick);
+  s.Update();
+  auto* button = dynamic_cast<YButton*>(s.style.GetCaptionButtonControl(part));
+  ASSERT_NE(button, nullptr);
+  int32_t group = 0;
+  struct Case {
+    bool inGroup;
+    int32_t groupValue;
+    int32_t switched;
+    bool expected;
+  };
+  // In a group the group's value decides, whatever the button's own switch says.
+  for (const Case c : {Case{false, 0, 1, true}, Case{false, 0, 0, false}, Case{true, 3, 0, true},
+                       Case{true, 2, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << c.inGroup << c.groupValue << c.switched);
+    button->SetGroupVariable(c.inGroup ? &group : nullptr);
+    button->SetSwitchedValue(3);
+    group = c.groupValue;
+    button->switched.Put(c.switched);
+    linked = !c.expected;
+    const int32_t before = recorder.clicks;
+    CheckCaptionClick(button);
+    // At once, not at the next tick.
+    EXPECT_EQ(recorder.clicks, before + 1);
+    EXPECT_EQ(linked, c.expected);
+    EXPECT_EQ(recorder.state, c.expected);
+    EXPECT_EQ(recorder.sender, &s.window);
+    EXPECT_EQ(recorder.data, part);
+  }
+  // A button that was not built for a caption button, even one with a pointer, does nothing.
+  YButton stranger(&s.window, Ascii("X"), YCaptionHandle());
+  stranger.pointer = part;
+  CheckCaptionClick(&stranger);
+  CheckCaptionClick(&s.window);
+  EXPECT_EQ(recorder.clicks, 4);
+}
+
 TEST(CaptionPanel, ADoubleClickOrTheCollapseButtonTogglesACollapsibleWindow) {
   Scene s;
   s.window.flags.collapsable = 1;

@@ -174,6 +174,8 @@ TEST(DialogButtonRows, TheRowComesFirstAndTheModeChoosesTheDefault) {
     EXPECT_EQ((ok->buttonFlags2 & YButton::kDefaultButton) != 0, mode == kDefaultOk);
     EXPECT_EQ((cancel->buttonFlags2 & YButton::kDefaultButton) != 0, mode == kDefaultCancel);
     EXPECT_EQ(ok->buttonClickEvent.GetHandlerCount(), 0);
+    EXPECT_EQ(ok->GetAction(), nullptr);
+    EXPECT_EQ(cancel->GetAction(), nullptr);
   }
 }
 
@@ -186,7 +188,12 @@ TEST(DialogButtonRows, AnActionIsBoundToTheButtonAndNoneLeavesItBare) {
       YEventHandler::Make<YControlPositionArgs>(&clicks, &controlstest::Counter::OnPosition));
   EXPECT_EQ(close->modalValue, kModalAccepted);
   EXPECT_NE(close->buttonFlags2 & YButton::kDefaultButton, 0);
-  EXPECT_EQ(close->buttonClickEvent.GetHandlerCount(), 1);
+  // The action is the button's own, not a handler of its click event.
+  EXPECT_EQ(close->buttonClickEvent.GetHandlerCount(), 0);
+  ASSERT_NE(close->GetAction(), nullptr);
+  close->Click({3, 4});
+  EXPECT_EQ(clicks.count, 1);
+  EXPECT_EQ(clicks.last, (YPoint{3, 4}));
 }
 
 }  // namespace
