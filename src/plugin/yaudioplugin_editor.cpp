@@ -194,7 +194,7 @@ void YAudioPlugin::DestroyEditorContents() {
         delete analyzer;
         analyzer = nullptr;
       }
-      for (YTunerDisplay*& tuner : set->tuners) {
+      for (YTunerEngines*& tuner : set->tuners) {
         delete tuner;
         tuner = nullptr;
       }
@@ -222,7 +222,7 @@ void YAudioPlugin::SetupAnalyzers(bool force) {
     analyzer->SetLock(dataLock);
     analyzer->Setup(ProcessingRate, true);
   }
-  for (YTunerDisplay* tuner : set->tuners) {
+  for (YTunerEngines* tuner : set->tuners) {
     if (tuner == nullptr) continue;
     tuner->RefreshNoteFrequencies();
     tuner->SetupDetector(ProcessingRate);
