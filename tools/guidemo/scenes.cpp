@@ -379,6 +379,11 @@ const std::vector<YDemoScene>& DemoScenes() {
        "knobs (gain, frequency, bipolar pan), a rotator, a tracker and an interval tracker, a "
        "vertical slider, a value button, switchers with and without arrows and a zoomed-in zoomer",
        DrawValueControls},
+      {"tuner",
+       "tuner displays fed with generated tones at 48 kHz: the single pitch of a 441 Hz sine, the "
+       "strings of an E2-A2-D3 chord in rows and in columns, and a sonogram of a rising tone; what "
+       "the engines found on stderr",
+       DrawTuner},
   };
   return scenes;
 }

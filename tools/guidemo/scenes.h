@@ -63,3 +63,5 @@ void AddValueControls(YControl* parent, YLayout* layout);
 // The XY pad, tab set, order control and selector of that scene (scene_pickers.cpp).
 void AddPickerControls(YControl* parent, YLayout* layout);
 void DrawValueControls(YBitmap& bitmap);
+// The tuner scene (scene_tuner.cpp): tuner displays fed with generated tones, and a sonogram.
+void DrawTuner(YBitmap& bitmap);
