@@ -12,6 +12,7 @@
 #include "core/ycolor.h"
 #include "dsp/analysis/ytuner.h"
 #include "gui/draw/yrecordingdrawer.h"
+#include "sox_tones.h"
 
 namespace {
 
@@ -239,6 +240,33 @@ TEST(YTunerDisplay, StringColumnsSplitTheWidth) {
     const std::string rect = "{" + std::to_string(lefts[k] + 2) + ",0," + std::to_string(lefts[k + 1] - 2) + ",99}";
     EXPECT_NE(texts[0].find(rect), std::string::npos) << texts[0];
   }
+}
+
+TEST(YTunerDisplay, SoxTonesShowTheirNotes) {
+  Tuner tuner;
+  tuner.pitch.SetSampleRate(48000);
+  tuner.strings.SetSampleRate(48000);
+  tuner.strings.UpdateNoteFrequencies();
+  const std::vector<float> sine = testutil::Sox("synth 1 sine 440");
+  for (size_t at = 0; at + 512 <= sine.size(); at += 512) tuner.pitch.Feed(sine.data() + at, 512);
+  tuner.Paint();
+  ASSERT_EQ(tuner.Texts("A4").size(), 1u) << "a 440 Hz feed is A4";
+  EXPECT_EQ(tuner.Texts("ok").size(), 1u);
+
+  const std::vector<float> chord = testutil::Sox("synth 1 pluck E2 pluck A2 pluck D3 remix -");
+  for (size_t at = 0; at + 2048 <= 24000; at += 2048) tuner.strings.AddSamples(chord.data() + at, 2048);
+  tuner.display.options = 0;
+  tuner.Paint();
+  // The string view, each found string in its colour and the others faded.
+  const char* names[] = {nullptr, "E2", "A2", "D3", "G3", "B3", "E4"};
+  for (int32_t i = 1; i <= 6; ++i) {
+    char colour[16];
+    std::snprintf(colour, sizeof(colour), "0x%08x", tuner.strings.IsFound(i) ? MakeIndexColour(i, 128, 128) : 0x1effffffu);
+    ASSERT_EQ(tuner.Texts(names[i]).size(), 1u) << names[i];
+    EXPECT_NE(tuner.Texts(names[i])[0].find(colour), std::string::npos) << tuner.Texts(names[i])[0];
+  }
+  for (int32_t i : {1, 2, 3}) EXPECT_TRUE(tuner.strings.IsFound(i)) << names[i];
+  EXPECT_FALSE(tuner.strings.IsFound(4)) << "G3 is none of the chord's harmonics";
 }
 
 TEST(YTunerDisplay, IndexColoursTurnRoundTheHueCircle) {

@@ -103,6 +103,15 @@ TEST(YTunerSettingsPanel, APresetLoadReachesBothEngines) {
   EXPECT_EQ(p.pitch.detector.stabilityTime, 0.5);
   EXPECT_EQ(p.pitch.detector.mode, 1);
   EXPECT_NEAR(p.strings.stringFrequency[1], 440.0 * std::exp2((41 - 69) / 12.0), 1e-9);
+
+  // A preset's base frequency outside the knob's range is held to it.
+  for (const auto& [stored, held] : {std::pair{500.0, 480.0}, std::pair{0.0, 400.0}, std::pair{-3.0, 400.0}}) {
+    v.SetDouble(stored);
+    preset.SetAttribute("BaseFrequency", v);
+    ASSERT_TRUE(panel->presetTarget.LoadPreset(preset));
+    panel->OnSettingsLoaded();
+    EXPECT_EQ(p.display.settings->BaseFrequency, held) << stored;
+  }
 }
 
 TEST(YTunerSettingsPanel, ChangesReachTheirEngineOnly) {
