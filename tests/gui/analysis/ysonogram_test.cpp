@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "gui/draw/yrecordingdrawer.h"
 
@@ -118,6 +120,34 @@ TEST(Sonogram, SwitchingOffAndOnWhileFramesArriveStartsOver) {
   sonogram.Frames(7);
   sonogram.Paint(view, drawer);
   EXPECT_EQ(sonogram.GetWriteIndex(), 7);
+}
+
+TEST(Sonogram, SwitchingWhileAnotherThreadSendsFramesIsClean) {
+  FlatSonogram sonogram;
+  OpaqueDrawer drawer;
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> sent{0};
+  std::thread audio([&] {
+    while (!stop.load()) {
+      sonogram.OnFrame();
+      sent.fetch_add(1);
+    }
+  });
+  // Painting, resizing and clearing in turn, each with frames arriving meanwhile; the
+  // sanitizer build sees any ring used after it went.
+  for (int32_t i = 0; i < 300; ++i) {
+    const int64_t before = sent.load();
+    while (sent.load() < before + 3) std::this_thread::yield();
+    if (i % 3 == 2) {
+      sonogram.Clear();
+    } else {
+      sonogram.Paint(Plot(30, 20 + i % 7), drawer);
+      drawer.Clear();
+    }
+  }
+  stop.store(true);
+  audio.join();
+  EXPECT_LE(sonogram.GetPendingCount(), Sonogram::kMaximumPending);
 }
 
 TEST(Sonogram, ResizingKeepsRowsAndRestartsTheRing) {
