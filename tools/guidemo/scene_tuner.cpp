@@ -1,8 +1,9 @@
 // The tuner scene: three tuner displays painted by the embedded default style, fed with
 // generated audio at 48 kHz: the single pitch of a 441 Hz sine (A4, a few cents sharp), the
 // strings of a plucked-like chord of E2, A2 (a little flat) and D3 (sharp) in rows, and the
-// same chord in columns; below them a sonogram of a rising tone. What the engines found goes
-// to stderr.
+// same chord in columns; below them a sonogram of a rising tone, and at the right the strings
+// display's settings panel. What the engines found goes to stderr.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "dsp/analysis/ytuner.h"
 #include "gui/analysis/ysonogram.h"
 #include "gui/analysis/ytunerdisplay.h"
+#include "gui/analysis/ytunersettingspanel.h"
+#include "gui/image/ybitmap.h"
 #include "gui/control/ycontrol.h"
 #include "gui/control/ystandinwindow.h"
 #include "gui/draw/ydrawer.h"
@@ -150,7 +153,24 @@ void DrawTuner(YBitmap& bitmap) {
     }
     std::fprintf(stderr, "sonogram rows %d, written up to %d\n", sonogram->sonogram.GetRowCount(),
                  sonogram->sonogram.GetWriteIndex());
-    CopyPicture(native.bitmap, bitmap);
+    // The settings panel of the strings display, as its own window would show it, right of
+    // the displays.
+    YBitmap panel;
+    YTunerSettingsPanel* settings = displays[1]->OpenSettingsPanel();
+    if (settings == nullptr || !windows.GetScreenShot(settings, panel)) panel.SetSize({1, 1});
+    std::fprintf(stderr, "settings panel %dx%d\n", panel.GetWidth(), panel.GetHeight());
+    const int32_t w = kWidth + 10 + panel.GetWidth();
+    const int32_t h = std::max(kHeight, panel.GetHeight());
+    bitmap.SetSize({w, h});
+    for (int32_t y = 0; y < h; ++y) {
+      uint32_t* row = bitmap.GetRow(y);
+      for (int32_t x = 0; x < w; ++x) {
+        uint32_t pixel = 0xFF101216u;
+        if (x < kWidth && y < kHeight) pixel = native.bitmap.GetRow(y)[x];
+        if (x >= kWidth + 10 && y < panel.GetHeight()) pixel = panel.GetRow(y)[x - kWidth - 10];
+        row[x] = pixel;
+      }
+    }
     native.Forget();
   }
   delete window;

@@ -7,6 +7,7 @@
 #include "dsp/analysis/ytuner.h"
 #include "dsp/analysis/ytunersettings.h"
 #include "gui/analysis/ytunerdisplay.h"
+#include "gui/controls/ybutton.h"
 #include "gui/controls/ycheckbox.h"
 #include "gui/controls/ydialogbuttons.h"
 #include "gui/controls/ystatic.h"
@@ -20,6 +21,26 @@
 namespace {
 
 YString Ascii(const char* text) { return YString::ConstructFromAscii(text); }
+
+// A control built in code measures itself, as a described one does.
+template <typename C>
+C* Measured(C* control) {
+  control->flags.autoMinimalWidth = 1;
+  control->flags.autoMinimalHeight = 1;
+  return control;
+}
+
+// A member of the window's stack: as wide as the window, as high as it needs.
+template <typename C>
+C* Stacked(C* control) {
+  Measured(control)->layoutRatio = {100, 0};
+  return control;
+}
+
+// The control with its label as one row of the panel, both measuring themselves.
+void AddRow(YControl* panel, const char* label, YControl* control) {
+  Measured(AddControlWithLabel(panel, Ascii(label), Measured(control)));
+}
 
 int32_t FindModeName(const YString& text) {
   for (int32_t i = 0; i < 3; ++i) {
@@ -85,7 +106,7 @@ YTunerSettingsPanel::YTunerSettingsPanel(YTunerDisplay* owner)
   style = owner->GetStyle();
 
   if (TunerPresetBarMaker() != nullptr) presetBar = TunerPresetBarMaker()(this);
-  AddCloseButton(this);
+  Measured(AddCloseButton(this));
 
   // The base frequency: held to the knob's range when the panel is made.
   baseFrequency = new YDoubleValue(&settings->BaseFrequency, 440, 400, 480);
@@ -94,14 +115,16 @@ YTunerSettingsPanel::YTunerSettingsPanel(YTunerDisplay* owner)
   baseFrequency->maxinc = 0.2;
   baseFrequency->format = YShortString("{0.2} Hz");
   baseFrequency->Clamp();
-  auto* stack = new YSideLayout(this, YSideLayout::kTop);
+  auto* stack = new YLinearLayout(this, YLinearLayout::kColumn);
   baseKnob = CreateKnob(this, "Base frequency", Ascii("BaseFrequency"), baseFrequency, true);
   baseKnob->SetHelp(
       Ascii("<name>Base frequency</name> defines the pitch standard, the predefined middle A frequency, which is "
             "normally 440Hz, but you may want to define it differently for specific musical purposes."));
-  stack->AddControl(baseKnob);
+  // Room for the knob itself between its label and its value.
+  baseKnob->minimalClientSize = {64, 64};
+  stack->AddControl(Stacked(baseKnob));
 
-  tunerPanel = new YPanel(this, Ascii("Tuner"), true);
+  tunerPanel = Stacked(new YPanel(this, Ascii("Tuner"), true));
   tunerPanel->SetCaption(Ascii("Tuner settings"), 2);
   stack->AddControl(tunerPanel);
   highAccuracy = settings->HighAccuracy ? 1 : 0;
@@ -109,16 +132,16 @@ YTunerSettingsPanel::YTunerSettingsPanel(YTunerDisplay* owner)
   accuracyBox = new YCheckBox(tunerPanel, Ascii("HighAccuracy"),
                               YCaptionHandle(Ascii("High accuracy detector"), YCaptionHandle::kValueFlags),
                               YBoundBool::Bind(&highAccuracy));
-  below->AddControl(accuracyBox);
+  below->AddControl(Measured(accuracyBox));
   accuracyBox->changeEvent.AddHandler(this, &YTunerSettingsPanel::OnAccuracyChanged);
   new YGridLayout(tunerPanel, 2);
   detectionMode = new YPitchDetectionModeValue(&settings->PitchDetectionMode);
   modeSwitcher = new YSwitcher(tunerPanel, Ascii("PitchDetectionMode"), detectionMode, true, true);
-  AddControlWithLabel(tunerPanel, Ascii("Pitch detection mode"), modeSwitcher);
+  AddRow(tunerPanel, "Pitch detection mode", modeSwitcher);
   modeSwitcher->changeEvent.AddHandler(this, &YTunerSettingsPanel::OnDetectionChanged);
   tunerPanel->SetEnabled(display->pitchTracker != nullptr);
 
-  stringPanel = new YPanel(this, Ascii("Tuner"), true);
+  stringPanel = Stacked(new YPanel(this, Ascii("Tuner"), true));
   stringPanel->SetCaption(Ascii("PolyTuner settings"), 2);
   stack->AddControl(stringPanel);
   new YGridLayout(stringPanel, 2);
@@ -130,10 +153,14 @@ YTunerSettingsPanel::YTunerSettingsPanel(YTunerDisplay* owner)
     noteButtons[i] = new YValueButton(stringPanel, buttonName, notes[i], true);
     YString label = Ascii("Note ");
     label.Append(number);
-    AddControlWithLabel(stringPanel, label, noteButtons[i]);
+    Measured(AddControlWithLabel(stringPanel, label, Measured(noteButtons[i])));
     noteButtons[i]->changeEvent.AddHandler(this, &YTunerSettingsPanel::OnNoteChanged);
   }
   stringPanel->SetEnabled(display->stringTuner != nullptr);
+  // The window opens at the size its contents need.
+  SetCaptionType(2);
+  ApplyStyle();
+  SetSizeLimited(0, 0);
 }
 
 YTunerSettingsPanel::~YTunerSettingsPanel() {
