@@ -211,7 +211,7 @@ void YAudioPlugin::SetupAnalyzers(bool force) {
     analyzer->SetLock(dataLock);
     analyzer->Setup(ProcessingRate, true);
   }
-  for (YTunerDisplay* tuner : set->tuners) {
+  for (YTunerEngines* tuner : set->tuners) {
     if (tuner == nullptr) continue;
     tuner->RefreshNoteFrequencies();
     tuner->SetupDetector(ProcessingRate);

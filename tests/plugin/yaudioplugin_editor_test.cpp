@@ -291,7 +291,7 @@ class Analyzer : public YAnalyzerDisplay {
   YLockable* lock = nullptr;
 };
 
-class Tuner : public YTunerDisplay {
+class Tuner : public YTunerEngines {
  public:
   explicit Tuner(Log& newLog) : log(newLog) {}
   ~Tuner() override { log.entries.push_back("delete tuner"); }

@@ -393,6 +393,11 @@ const std::vector<YDemoScene>& DemoScenes() {
        "a graph editor with axes, labels, grid and zoomers over an envelope, two named markers "
        "and a selected range; the plot rectangle on stderr",
        DrawEnvelopeEditor},
+      {"tuner",
+       "tuner displays fed with generated tones at 48 kHz: the single pitch of a 441 Hz sine, the "
+       "strings of an E2-A2-D3 chord in rows and in columns, and a sonogram of a rising tone; what "
+       "the engines found on stderr",
+       DrawTuner},
   };
   return scenes;
 }

@@ -70,3 +70,5 @@ void DrawValueControls(YBitmap& bitmap);
 void DrawSkins(YBitmap& bitmap, int32_t scale);
 // The envelope-editor scene (scene_envelopeeditor.cpp).
 void DrawEnvelopeEditor(YBitmap& bitmap);
+// The tuner scene (scene_tuner.cpp): tuner displays fed with generated tones, and a sonogram.
+void DrawTuner(YBitmap& bitmap);

@@ -74,10 +74,12 @@ class YAnalyzerDisplay {
   virtual void SetLock(YLockable* lock) = 0;
 };
 
-// A tuner of the editor: a pitch detector with its note display.
-class YTunerDisplay {
+// What the plug-in core holds of a tuner of the editor: its two engines, whose note
+// frequencies and detector follow the tuning and the processing rate. (The control that
+// shows a tuner is YTunerDisplay, gui/analysis/ytunerdisplay.h.)
+class YTunerEngines {
  public:
-  virtual ~YTunerDisplay() = default;
+  virtual ~YTunerEngines() = default;
   // The frequencies of the notes it shows, after the tuning changed.
   virtual void RefreshNoteFrequencies() = 0;
   virtual void SetupDetector(double rate) = 0;
@@ -99,7 +101,7 @@ struct YAnalyzerSet {
   std::atomic<bool> active{false};
   YCriticalSection lock;
   YAnalyzerDisplay* analyzers[YAnalyzerTaps::kSlots] = {};
-  YTunerDisplay* tuners[kTunerSlots] = {};
+  YTunerEngines* tuners[kTunerSlots] = {};
   // Not owned.
   YWaveformDisplay* waveforms[YAnalyzerTaps::kSlots] = {};
 
@@ -112,7 +114,7 @@ struct YAnalyzerSet {
       delete analyzer;
       analyzer = nullptr;
     }
-    for (YTunerDisplay*& tuner : tuners) {
+    for (YTunerEngines*& tuner : tuners) {
       delete tuner;
       tuner = nullptr;
     }

@@ -12,6 +12,7 @@
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "reference_script.h"
+#include "sox_tones.h"
 #include "temp_files.h"
 #include "text_util.h"
 
@@ -19,31 +20,7 @@ namespace {
 
 using testutil::S;
 
-// The samples of a mono 32-bit float WAV file that sox writes from the given effects.
-std::vector<float> Sox(const std::string& effects, double rate = 48000) {
-  testutil::TempFile wav;
-  bool ok = false;
-  // -R: the same noise on every run, so that the plucks are the same.
-  testutil::RunCommand("sox -R -n -r " + std::to_string(static_cast<int>(rate)) +
-                           " -b 32 -e floating-point -t wav " + testutil::ShellQuote(wav.path) + " " +
-                           effects + " 2>&1",
-                       ok);
-  if (!ok) throw testutil::ReferenceFailure("sox " + effects + " failed");
-  const std::string bytes = testutil::ReadFile(wav.path);
-  // Walk the chunks to "data".
-  size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    uint32_t size;
-    std::memcpy(&size, bytes.data() + at + 4, 4);
-    if (bytes.compare(at, 4, "data") == 0) {
-      std::vector<float> x(std::min<size_t>(size, bytes.size() - at - 8) / 4);
-      std::memcpy(x.data(), bytes.data() + at + 8, x.size() * 4);
-      return x;
-    }
-    at += 8 + size + (size & 1);
-  }
-  throw testutil::ReferenceFailure("no data chunk from sox");
-}
+using testutil::Sox;
 
 TEST(TunerPitchTracker, NamesA446AsA4WithItsDeviation) {
   const std::vector<float> x = Sox("synth 2 sine 446");
