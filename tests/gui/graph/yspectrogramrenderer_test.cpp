@@ -10,6 +10,8 @@
 #include "core/ythread.h"
 #include "generator/audio/ysamples.h"
 #include "gui/image/ybitmap.h"
+#include "reference_script.h"
+#include "text_util.h"
 
 namespace {
 
@@ -80,14 +82,21 @@ TEST(SpectrogramRenderer, EmptyInputs) {
   }
 }
 
-// The row of the sine's peak lies at F * log(1000 / 20) / log(1000) on the 20 Hz to 20 kHz
+// The row of sox's 1 kHz sine's peak lies at F * log(1000 / 20) / log(1000) on the 20 Hz to 20 kHz
 // scale, within a pixel, in every column and on several tasks at once. One pixel per point
 // of the scale keeps the narrow peak from falling between pixels, and a wide level range
 // keeps it below white. Along the ramp the sum of a colour's four bytes only grows, so it
 // ranks the levels.
 TEST(SpectrogramRenderer, SineRowPeakAtItsFrequencyPixel) {
+  testutil::TempFolder folder;
+  bool ok = false;
+  testutil::RunCommand("sox -D -n -r 44100 -c 1 -b 32 -e floating-point " +
+                           testutil::ShellQuote(folder / "tone.wav") + " synth 2 sine 1000 2>&1",
+                       ok);
+  ASSERT_TRUE(ok);
   YSamples samples;
-  Sine(samples, 1, 44100, 2, 1000, 1, 2);
+  samples.LoadFile(testutil::U(folder / "tone.wav"));
+  ASSERT_EQ(samples.GetFrameCount(), 88200);
   YSpectrogramRenderer renderer;
   Prepare(renderer, samples, -140, 60);
   constexpr int32_t kRows = 1024;
@@ -185,4 +194,19 @@ TEST(SpectrogramRenderer, NarrowPictureUsesOneTaskPerLineAndLeavesThePoolSize) {
   EXPECT_EQ(pool.GetThreadCount(), threads);
   // One line centres its frame on the first frame: the wide picture's first column.
   for (int32_t y = 0; y < 16; ++y) EXPECT_EQ(narrow.PixelAt(0, y), wide.PixelAt(0, y)) << y;
+}
+
+// A record left at its construction values (last frame 2147483647) shows the whole buffer,
+// as if the last frame had been set to the buffer's end.
+TEST(SpectrogramRenderer, UnsetLastFrameMeansTheBuffersEnd) {
+  YSamples samples;
+  Sine(samples, 1, 22050, 0.3, 2000, 0.5, 0.2);
+  YSpectrogramRenderer unset;
+  YBitmap picture(YSize{9, 40});
+  unset.Render(samples, picture);
+  YSpectrogramRenderer set;
+  Prepare(set, samples, -140, 0);
+  YBitmap reference(YSize{9, 40});
+  set.Render(samples, reference);
+  EXPECT_TRUE(Same(picture, reference));
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include "core/yexception.h"
 #include "generator/audio/ysamples.h"
 #include "gui/image/ybitmap.h"
 #include "gui/image/ysmoothline.h"
+#include "reference_script.h"
+#include "text_util.h"
 
 namespace {
 
@@ -227,4 +230,50 @@ TEST(WaveformRenderer, VerticalSpansRunUpwards) {
   EXPECT_EQ(Painted(bitmap, 2, true), std::make_pair(-1, -1));
   EXPECT_EQ(Painted(bitmap, 1, true), std::make_pair(0, 9));
   EXPECT_EQ(Painted(bitmap, 0, true), std::make_pair(0, 0));
+}
+
+// A range beyond the buffer is held to its frames instead of reading past them.
+TEST(WaveformRenderer, RangeIsHeldToTheBuffer) {
+  std::vector<float> wave(30);
+  for (int32_t i = 0; i < 30; ++i) wave[size_t(i)] = float(std::sin(i * 0.7));
+  YSamples samples;
+  Fill(samples, {wave});
+  for (const int32_t width : {8, 64}) {
+    YBitmap held = Clear(width, 12);
+    RenderWaveform(samples, held, false, -5, 100, -1.0, 1.0, kRed, kGreen, 0);
+    YBitmap reference = Clear(width, 12);
+    RenderWaveform(samples, reference, false, 0, 29, -1.0, 1.0, kRed, kGreen, 0);
+    for (int32_t y = 0; y < 12; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        ASSERT_EQ(held.PixelAt(x, y), reference.PixelAt(x, y)) << width << " " << x << "," << y;
+      }
+    }
+  }
+}
+
+// A stereo chord written by sox, drawn as spans: the rows of every column agree with numpy's
+// model over libsndfile's reading of the same file.
+TEST(WaveformRenderer, SoxChordSpansAgreeWithNumpy) {
+  testutil::TempFolder folder;
+  bool ok = false;
+  testutil::RunCommand("sox -D -n -r 48000 -c 2 -b 32 -e floating-point " +
+                           testutil::ShellQuote(folder / "chord.wav") +
+                           " synth 1 sine 440 sine 660 2>&1",
+                       ok);
+  ASSERT_TRUE(ok);
+  YSamples samples;
+  samples.LoadFile(testutil::U(folder / "chord.wav"));
+  ASSERT_EQ(samples.GetChannelCount(), 2);
+  constexpr int32_t kWidth = 96, kHeight = 40;
+  YBitmap bitmap = Clear(kWidth, kHeight);
+  // About 21 samples a column, a fifth of the lower tone's period: the spans follow the curves.
+  RenderWaveform(samples, bitmap, false, 1000, 3000, -1.0, 1.0, kRed, kGreen, 0);
+  std::istringstream expected(testutil::RunReference(
+      "waveform_spans.py",
+      {folder / "chord.wav", "1000", "3000", std::to_string(kWidth), std::to_string(kHeight)}));
+  for (int32_t x = 0; x < kWidth; ++x) {
+    std::pair<int32_t, int32_t> rows;
+    ASSERT_TRUE(expected >> rows.first >> rows.second);
+    EXPECT_EQ(Painted(bitmap, x, false), rows) << x;
+  }
 }
