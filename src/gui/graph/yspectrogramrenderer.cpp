@@ -60,10 +60,11 @@ void YSpectrogramRenderer::Render(const YSamples& samples, YBitmap& bitmap) {
   }
   const int32_t rows = Vertical != 0 ? height : width;
   YThreadPool& pool = GetGlobals().workerPool;
+  // Other users' tasks may be queued or running on the shared pool, so it is only started
+  // when it has no workers (yet, or after a stop, when the tasks would wait for ever), never
+  // resized.
+  if (pool.GetThreadCount() == 0) pool.SetThreadCount(-1);
   if (Tasks.GetCount() == 0) {
-    // Other users' tasks may be queued or running on the shared pool, so it is only started
-    // when it has no workers yet, never resized.
-    if (pool.GetThreadCount() == 0) pool.SetThreadCount(-1);
     const int32_t hardware = GetHardwareThreadCount();
     const int32_t count = hardware < 3 ? 1 : hardware - 1;
     for (int32_t i = 0; i < count; ++i) Tasks.Add(new YSpectrogramTask(this));

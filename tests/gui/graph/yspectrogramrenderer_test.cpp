@@ -192,6 +192,10 @@ TEST(SpectrogramRenderer, NarrowPictureUsesOneTaskPerLineAndLeavesThePoolSize) {
     EXPECT_EQ(static_cast<YSpectrogramTask*>(renderer.Tasks[i])->bitmap, &wide) << i;
   }
   EXPECT_EQ(pool.GetThreadCount(), threads);
+  // A stopped pool gets workers again instead of leaving the render waiting.
+  pool.Stop();
+  renderer.Render(samples, narrow);
+  EXPECT_GT(pool.GetThreadCount(), 0);
   // One line centres its frame on the first frame: the wide picture's first column.
   for (int32_t y = 0; y < 16; ++y) EXPECT_EQ(narrow.PixelAt(0, y), wide.PixelAt(0, y)) << y;
 }
