@@ -1,6 +1,6 @@
 #pragma once
 // The settings with which a waveform graph draws its sample as a spectrogram: the stretch of
-// the sample and the part of the frequency scale to show, the level range, the colour ramp,
+// the sample and the range of the frequency scale to show, the level range, the colour ramp,
 // the orientation, and the worker tasks that render the picture's lines in parallel. The
 // graph rewrites the view members before every render; the tasks only read the record, and
 // the render returns only once they are idle again, so the record needs no lock.
@@ -32,7 +32,7 @@ class YSampleSpectrogram {
   // Frames shown by the first and the last render line (inclusive).
   int32_t FirstFrame = 0;
   int32_t LastFrame = 2147483647;
-  // The shown part of the frequency scale, as fractions 0 to 1 of it.
+  // The shown range of the frequency scale, as fractions 0 to 1 of it.
   double LowEdge = 0.0;
   double HighEdge = 1.0;
   // dB: the level shown in the first colour, and the top of the level range (taken as at
