@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <sstream>
 
 #include "core/yexception.h"
 #include "core/yglobals.h"
@@ -213,4 +215,41 @@ TEST(SpectrogramRenderer, UnsetLastFrameMeansTheBuffersEnd) {
   YBitmap reference(YSize{9, 40});
   set.Render(samples, reference);
   EXPECT_TRUE(Same(picture, reference));
+}
+
+// The middle line of a picture of sox's 1 kHz tone against numpy's model of the same line:
+// FFT, mapping onto the log-spaced points, levels and ramp agree within one step of the
+// blend in every byte. The floor of -100 dB lies well above the single-precision FFT's
+// own noise.
+TEST(SpectrogramRenderer, ToneLineAgreesWithNumpy) {
+  testutil::TempFolder folder;
+  bool ok = false;
+  testutil::RunCommand("sox -D -n -r 44100 -c 1 -b 32 -e floating-point " +
+                           testutil::ShellQuote(folder / "tone.wav") + " synth 2 sine 1000 2>&1",
+                       ok);
+  ASSERT_TRUE(ok);
+  YSamples samples;
+  samples.LoadFile(testutil::U(folder / "tone.wav"));
+  YSpectrogramRenderer renderer;
+  Prepare(renderer, samples, -100, 0);
+  YBitmap bitmap(YSize{3, 1024});
+  renderer.Render(samples, bitmap);
+  const int64_t centre = static_cast<int64_t>(std::nearbyint((samples.GetFrameCount() - 1) * 0.5));
+  std::istringstream expected(testutil::RunReference(
+      "spectrogram_column.py",
+      {folder / "tone.wav", std::to_string(centre), "4096", "-100", "0"}));
+  int32_t exact = 0;
+  for (int32_t j = 0; j < 1024; ++j) {
+    uint32_t colour = 0;
+    ASSERT_TRUE(expected >> colour);
+    const uint32_t px = bitmap.PixelAt(1, 1023 - j);
+    exact += px == colour ? 1 : 0;
+    for (int32_t shift = 0; shift < 32; shift += 8) {
+      const int32_t d = std::abs(int32_t(px >> shift & 0xFF) - int32_t(colour >> shift & 0xFF));
+      EXPECT_LE(d, 1) << j << " " << std::hex << px << " " << colour;
+    }
+  }
+  // Most pixels, the white top of the peak and the transparent silence among them, agree to
+  // the bit.
+  EXPECT_GT(exact, 900);
 }
