@@ -18,6 +18,8 @@ import sys
 import numpy as np
 import soundfile
 
+from log_frequency_map import mapper, points
+
 COLORS = [0x00000000, 0xFF143C78, 0xFFBE6E00, 0xFFFFBE00, 0xFFFFFFFF]
 
 path = sys.argv[1]
@@ -35,34 +37,7 @@ if end > begin:
 w = np.hanning(n)
 bins = np.abs(np.fft.rfft(frame * w))[:half] / w.sum()
 
-a, d = np.log10(20.0), np.log10(20000.0) - np.log10(20.0)
-freqs = np.array([np.float32(10 ** (a + i * d / 1023)) for i in range(1024)], dtype=np.float32)
-pos = np.array([np.float32(min(float(f), rate / 2 - 1) * n / rate) for f in freqs], dtype=np.float32)
-p = 1024
-for i in range(1, 1024):
-    if pos[i] > pos[i - 1] + 1:
-        p = i
-        break
-k = min(half, int(pos[p if p < 1024 else 1023]) + 2)
-work = np.log(bins[:k] + 1e-15)
-m = np.zeros(1024)
-for i in range(p):
-    b = int(pos[i])
-    t = float(pos[i]) - b
-    y0, y1 = work[b], work[b + 1]
-    v = y0 + t * (y1 - y0)
-    if 0 < b < k - 2:
-        ym, y2 = work[b - 1], work[b + 2]
-        if (y0 > ym and y0 > y1) or (y1 > y0 and y1 > y2):
-            v = y0 + t * (0.5 * (y1 - ym) + t * (2 * y1 + ym - 2.5 * y0 - 0.5 * y2 +
-                                                  0.5 * t * (3 * (y0 - y1) + y2 - ym)))
-    m[i] = np.exp(v)
-for i in range(max(p, 1), 1024):
-    u, v = int(pos[i - 1]), min(int(pos[i]), half)
-    if v <= u:
-        m[i:] = 0
-        break
-    m[i] = bins[u:v].mean()
+m = mapper(bins, n, rate, points(1024, 20.0, 20000.0), peaks=False)
 
 lo, hi = 10 ** (floor / 20), 10 ** (top / 20)
 level = (20 * np.log10(np.maximum(np.clip(m, lo, hi), 1e-15)) - floor) / (top - floor)

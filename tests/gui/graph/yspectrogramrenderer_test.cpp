@@ -37,6 +37,16 @@ void Prepare(YSpectrogramRenderer& renderer, const YSamples& samples, double flo
   renderer.TopLevel = ceiling;
 }
 
+// sox's two seconds of a 1 kHz sine at 44.1 kHz, as "tone.wav" in the folder and in samples.
+bool SoxTone(const testutil::TempFolder& folder, YSamples& samples) {
+  bool ok = false;
+  testutil::RunCommand("sox -D -n -r 44100 -c 1 -b 32 -e floating-point " +
+                           testutil::ShellQuote(folder / "tone.wav") + " synth 2 sine 1000 2>&1",
+                       ok);
+  if (ok) samples.LoadFile(testutil::U(folder / "tone.wav"));
+  return ok;
+}
+
 bool Same(const YBitmap& a, const YBitmap& b) {
   if (a.GetSize() != b.GetSize()) return false;
   for (int32_t y = 0; y < a.GetHeight(); ++y) {
@@ -91,13 +101,8 @@ TEST(SpectrogramRenderer, EmptyInputs) {
 // ranks the levels.
 TEST(SpectrogramRenderer, SineRowPeakAtItsFrequencyPixel) {
   testutil::TempFolder folder;
-  bool ok = false;
-  testutil::RunCommand("sox -D -n -r 44100 -c 1 -b 32 -e floating-point " +
-                           testutil::ShellQuote(folder / "tone.wav") + " synth 2 sine 1000 2>&1",
-                       ok);
-  ASSERT_TRUE(ok);
   YSamples samples;
-  samples.LoadFile(testutil::U(folder / "tone.wav"));
+  ASSERT_TRUE(SoxTone(folder, samples));
   ASSERT_EQ(samples.GetFrameCount(), 88200);
   YSpectrogramRenderer renderer;
   Prepare(renderer, samples, -140, 60);
@@ -223,13 +228,8 @@ TEST(SpectrogramRenderer, UnsetLastFrameMeansTheBuffersEnd) {
 // own noise.
 TEST(SpectrogramRenderer, ToneLineAgreesWithNumpy) {
   testutil::TempFolder folder;
-  bool ok = false;
-  testutil::RunCommand("sox -D -n -r 44100 -c 1 -b 32 -e floating-point " +
-                           testutil::ShellQuote(folder / "tone.wav") + " synth 2 sine 1000 2>&1",
-                       ok);
-  ASSERT_TRUE(ok);
   YSamples samples;
-  samples.LoadFile(testutil::U(folder / "tone.wav"));
+  ASSERT_TRUE(SoxTone(folder, samples));
   YSpectrogramRenderer renderer;
   Prepare(renderer, samples, -100, 0);
   YBitmap bitmap(YSize{3, 1024});
