@@ -365,6 +365,12 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     case effEditIdle:
       if (editor != nullptr) editor->idle();
       return 0;
+    case effEditKeyDown:
+    case effEditKeyUp: {
+      if (editor == nullptr) return 0;
+      VstKeyCode key{index, static_cast<uint8_t>(value), static_cast<uint8_t>(opt)};
+      return (opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key)) ? 1 : 0;
+    }
     case effGetChunk:
       if (ptr == nullptr) return 0;
       return getChunk(static_cast<void**>(ptr), index != kChunkBank);

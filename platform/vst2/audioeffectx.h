@@ -29,16 +29,38 @@ class AEffEditor {
     if (rect != nullptr) *rect = nullptr;
     return false;
   }
-  // parent: the host's window (an X11 window id on Linux).
+  // parent: the host's window (an X11 window id on Linux). The base keeps it as the system
+  // window, which stays after close.
   virtual bool open(void* parent) {
-    static_cast<void>(parent);
+    systemWindow = parent;
     return false;
   }
   virtual void close() {}
   virtual void idle() {}
+  // True when the editor took the key.
+  virtual bool onKeyDown(VstKeyCode& key) {
+    static_cast<void>(key);
+    return false;
+  }
+  virtual bool onKeyUp(VstKeyCode& key) {
+    static_cast<void>(key);
+    return false;
+  }
+  virtual bool onWheel(float distance) {
+    static_cast<void>(distance);
+    return false;
+  }
+  virtual bool setKnobMode(int32_t mode) {
+    static_cast<void>(mode);
+    return false;
+  }
+  // A system window was given to open.
+  bool isOpen() const { return systemWindow != nullptr; }
+  AudioEffectX* getEffect() const { return effect; }
 
  protected:
   AudioEffectX* effect;
+  void* systemWindow = nullptr;
 };
 
 class AudioEffectX {

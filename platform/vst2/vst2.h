@@ -518,6 +518,43 @@ struct ERect {
 static_assert(sizeof(ERect) == 8 && offsetof(ERect, left) == 2);
 static_assert(offsetof(ERect, bottom) == 4 && offsetof(ERect, right) == 6);
 
+// A key of effEditKeyDown and effEditKeyUp: the character (index), the virtual key (value)
+// and the modifier bits (opt).
+struct VstKeyCode {
+  int32_t character;
+  uint8_t virt;
+  uint8_t modifier;
+};
+
+// The virtual keys a host sends without a character.
+enum VstVirtualKey : uint8_t {
+  VKEY_BACK = 1,
+  VKEY_TAB,
+  VKEY_CLEAR,
+  VKEY_RETURN,
+  VKEY_PAUSE,
+  VKEY_ESCAPE,
+  VKEY_SPACE,
+  VKEY_NEXT,
+  VKEY_END,
+  VKEY_HOME,
+  VKEY_LEFT,
+  VKEY_UP,
+  VKEY_RIGHT,
+  VKEY_DOWN,
+  VKEY_PAGEUP,
+  VKEY_PAGEDOWN,
+  VKEY_SELECT,
+  VKEY_PRINT,
+  VKEY_ENTER,
+  VKEY_SNAPSHOT,
+  VKEY_INSERT,
+  VKEY_DELETE,
+  VKEY_HELP,
+  VKEY_NUMPAD0,
+  VKEY_F1 = 40,
+};
+
 // effGetMidiKeyName.
 struct MidiKeyName {
   int32_t thisProgramIndex;

@@ -680,6 +680,9 @@ class YAudioPlugin : public YAudioPluginBase {
   virtual void DestroyEditorContents();
   // Subclasses that have an editor load their description here.
   virtual bool CanCreateEditor() { return false; }
+  // Whether the plug-in has an editor to offer a host at all (the VST2 editor flag, a VST3
+  // view); false here, so a host shows its own parameter editor for a plug-in without one.
+  virtual bool OffersEditor() const { return false; }
   virtual YAudioPluginEditor* CreateEditorWindow(YWindowControl* parent, const YString& editorName);
   // Called while the editor closes; empty here.
   virtual void OnEditorClosing() {}

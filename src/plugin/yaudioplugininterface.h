@@ -203,14 +203,16 @@ class YAudioPluginInterface : public YEventReceiver {
   // Part of every set-up: the scratch blocks that one block of the largest length takes.
   void ReserveBlockMemory();
 
- protected:
   // Switched from 0 to 1 by an adapter's ChangeEditorSize for the duration of a host resize
-  // request, and back; a request that finds it at 1 is refused.
+  // request, and by its editor while it embeds the editor, and back; a request that finds it
+  // at 1 is refused.
   bool BeginEditorResize() {
     int32_t expected = 0;
     return editorResizeGuard.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
   }
   void EndEditorResize() { editorResizeGuard.store(0, std::memory_order_release); }
+
+ protected:
 
  private:
   static void TimerTick(void* self);

@@ -294,6 +294,10 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
     infoRow->AddControlDefault(infoEdit);
   }
 
+  // Every control takes the size its captions and rows need; without it the rows of
+  // buttons, the search field and the information field get no height at all.
+  SizeDialogFromContent(this);
+
   // The preset that is current when the window opens is selected again once the saved
   // window state has been applied; one that is no longer in the file selects nothing.
   YPresetList presets;
@@ -301,6 +305,10 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   const int32_t index =
       YPresetManager::FindPresetIndex(manager->tree, presets, manager->current.id);
   if (index >= 0 && index < presets.GetCount()) pendingPreset = presets[index];
+}
+
+YPresetsWindow::~YPresetsWindow() {
+  if (manager != nullptr) manager->ForgetPresetsWindow(this);
 }
 
 YXmlItem* YPresetsWindow::GetListedPreset(int32_t row) const {

@@ -36,6 +36,8 @@ class YPresetsWindow : public YWindowControl {
   // Builds the window over the manager's presets (re-read when the file changed) without
   // showing it. A folder without "Name" throws, and then no window is made.
   YPresetsWindow(YPresetManager& presetManager, YControl* opener);
+  // The manager forgets a window that goes by other means (its module's end).
+  ~YPresetsWindow() override;
 
   // Refills the list from the tree's current folder through the search field and the
   // switches, writes repaired names back and shows the current preset's information.

@@ -43,6 +43,7 @@ class CustomPlugin : public YVantor1 {
   // The product editor with the controls of the description; a description that does not
   // build throws, and the half-built editor is gone by then.
   YAudioPluginEditor* CreateEditorWindow(YWindowControl* parent, const YString& editorName) override;
+  bool OffersEditor() const override { return true; }
 
   // "publicmulti" (default 0) and "presetfolders" (default 1) of a description.
   static int32_t GetPublicMultiParameterCount(const YGuiDescription& description);

@@ -10,6 +10,8 @@
 
 namespace host {
 
+class EditorWindow;
+
 struct HostError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -48,6 +50,14 @@ class HostedPlugin {
   // of frames samples (at most the maximum block size given to Start).
   virtual void Process(float* const* inputs, float* const* outputs, int frames) = 0;
   virtual void Stop() = 0;
+
+  // ---- the editor (editor_window.h) ----
+  // Opens the plug-in's editor in window, sized to what the editor reports, and from then
+  // on logs the edits the plug-in reports; false when the plug-in has no editor.
+  virtual bool OpenEditor(EditorWindow& window) = 0;
+  // What the host does for an open editor every 25 ms (VST2's idle call).
+  virtual void IdleEditor() {}
+  virtual void CloseEditor() = 0;
 
   virtual int LatencySamples() = 0;
   virtual std::vector<uint8_t> SaveState() = 0;

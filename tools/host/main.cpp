@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio_file.h"
+#include "editor_window.h"
 #include "hosted_plugin.h"
 
 namespace host {
@@ -22,7 +23,8 @@ PLUGIN is a VST2 library (Name.so) or a VST3 bundle (Name.vst3, or the .so insid
 library by itself that exports both interfaces is taken as VST2.
 
 The steps run in this order: load, start at the sample rate and block size, --load-state,
-every --param, --info, --list, render --input or --signal to --output, --save-state.
+every --param, --info, --list, --editor, render --input or --signal to --output,
+--save-state.
 
 Options:
   --info                  print the interface, name, vendor, channels, parameter count and
@@ -37,7 +39,8 @@ Options:
   --signal KIND           a built-in main input instead of --input: sine[:HZ] (440 Hz unless
                           given), noise, impulse or silence
   --sidechain-signal KIND a built-in side-chain input
-  --seconds S             the length of a built-in signal (default 1)
+  --seconds S             the length of a built-in signal, and how long --editor keeps the
+                          editor open (default 1)
   --channels N            the channels of a built-in signal (default: the plug-in's main
                           input channels, at least 1)
   --output FILE           the rendered audio, as a 32-bit float WAV file with the plug-in's
@@ -47,6 +50,12 @@ Options:
   --block N               the block size, 1 to 65536 (default 512); the last block may be
                           shorter
   --offline               tell the plug-in that it renders offline, not in real time
+  --editor                open the plug-in's editor in a window of the X display DISPLAY
+                          names, run it as a host does (the host's own run loop for VST3,
+                          an idle call every 25 ms for VST2) and print the window's sizes and
+                          every edit the plug-in reports: "begin edit ID", "perform edit ID
+                          VALUE", "end edit ID"
+  --screenshot FILE       with --editor: the window's pixels as a PNG file when it closes
   --load-state FILE       load the plug-in's state chunk from FILE
   --save-state FILE       save the plug-in's state chunk into FILE
   --help                  print this text
@@ -66,6 +75,8 @@ struct Options {
   std::vector<std::string> params;
   std::string input, sidechain, signal, sidechainSignal, output;
   std::string loadState, saveState;
+  bool editor = false;
+  std::string screenshot;
   double seconds = 1.0;
   int channels = 0;
   double rate = 0.0;
@@ -135,6 +146,10 @@ Options Parse(int argc, char** argv) {
       o.block = ParseCount(value(), "block size", 1, 65536);
     } else if (arg == "--offline") {
       o.offline = true;
+    } else if (arg == "--editor") {
+      o.editor = true;
+    } else if (arg == "--screenshot") {
+      o.screenshot = value();
     } else if (arg == "--load-state") {
       o.loadState = value();
     } else if (arg == "--save-state") {
@@ -153,6 +168,7 @@ Options Parse(int argc, char** argv) {
   if (!o.sidechain.empty() && !o.sidechainSignal.empty()) {
     throw UsageError("Give --sidechain or --sidechain-signal, not both.");
   }
+  if (!o.screenshot.empty() && !o.editor) throw UsageError("--screenshot needs --editor.");
   const bool render = !o.input.empty() || !o.signal.empty();
   if (render && o.output.empty()) throw UsageError("Give --output FILE for the rendered audio.");
   if (!render && !o.output.empty()) throw UsageError("--output needs --input or --signal.");
@@ -316,6 +332,16 @@ void Render(HostedPlugin& plugin, const Audio& main, const Audio* side, int bloc
   WriteAudio(output, result);
 }
 
+// The editor in a window of its own for seconds, then its picture, then closed.
+void RunEditor(HostedPlugin& plugin, double seconds, const std::string& screenshot) {
+  EditorWindow window(plugin.Name());
+  if (!plugin.OpenEditor(window)) throw HostError("The plug-in has no editor.");
+  constexpr int kIdleMilliseconds = 25;
+  window.Run(seconds, kIdleMilliseconds, [&plugin] { plugin.IdleEditor(); });
+  if (!screenshot.empty()) window.Screenshot(screenshot);
+  plugin.CloseEditor();
+}
+
 int Run(const Options& o) {
   Audio main, side;
   const bool render = !o.input.empty() || !o.signal.empty();
@@ -341,6 +367,7 @@ int Run(const Options& o) {
   SetParameters(*plugin, o.params);
   if (o.info) PrintInfo(*plugin);
   if (o.list) PrintParameters(*plugin);
+  if (o.editor) RunEditor(*plugin, o.seconds, o.screenshot);
   if (render) {
     const int channels = o.channels > 0 ? o.channels : std::max(1, plugin->MainInputs());
     if (!o.signal.empty()) main = MakeSignal(o.signal, channels, rate, o.seconds);

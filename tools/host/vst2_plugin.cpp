@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor_window.h"
 #include "hosted_plugin.h"
 #include "vst2/vst2.h"
 
@@ -200,11 +201,50 @@ class Vst2Plugin final : public HostedPlugin {
 
   // --- The host callback's view of this instance ---
 
+  bool OpenEditor(EditorWindow& window) override {
+    if ((effect_->flags & effFlagsHasEditor) == 0) return false;
+    ERect* rect = nullptr;
+    if (Dispatch(effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr) {
+      window.Resize(rect->right - rect->left, rect->bottom - rect->top);
+    }
+    window.Show();
+    window_ = &window;
+    // The host's X window in ptr, its Display* in value, as Linux hosts pass them.
+    void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(window.Xid()));
+    if (Dispatch(effEditOpen, 0, reinterpret_cast<intptr_t>(window.Display()), parent) == 0) {
+      window_ = nullptr;
+      throw HostError("The plug-in's editor could not be opened.");
+    }
+    editorOpen_ = true;
+    return true;
+  }
+
+  void IdleEditor() override {
+    if (editorOpen_) Dispatch(effEditIdle);
+  }
+
+  void CloseEditor() override {
+    if (!editorOpen_) return;
+    editorOpen_ = false;
+    Dispatch(effEditClose);
+    window_ = nullptr;
+  }
+
   intptr_t Callback(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    (void)index;
-    (void)value;
-    (void)opt;
     switch (opcode) {
+      case audioMasterBeginEdit:
+        if (editorOpen_) Log("begin edit %d\n", index);
+        return 1;
+      case audioMasterAutomate:
+        if (editorOpen_) Log("perform edit %d %.6f\n", index, static_cast<double>(opt));
+        return 1;
+      case audioMasterEndEdit:
+        if (editorOpen_) Log("end edit %d\n", index);
+        return 1;
+      case audioMasterSizeWindow:
+        if (window_ == nullptr || index < 1 || value < 1) return 0;
+        window_->Resize(index, static_cast<int>(value));
+        return 1;
       case audioMasterVersion:
         return kVstVersion;
       case audioMasterGetTime:
@@ -357,7 +397,14 @@ class Vst2Plugin final : public HostedPlugin {
     (void)frames;
   }
 
+  template <typename... Values>
+  static void Log(const char* format, Values... values) {
+    std::printf(format, values...);
+    std::fflush(stdout);
+  }
+
   void Close() {
+    CloseEditor();
     if (effect_ != nullptr) {
       Dispatch(effClose);  // the plug-in frees itself and its record
       effect_ = nullptr;
@@ -373,6 +420,8 @@ class Vst2Plugin final : public HostedPlugin {
   bool processing_ = false;
   int64_t samplePosition_ = 0;
   VstTimeInfo time_{};
+  EditorWindow* window_ = nullptr;
+  bool editorOpen_ = false;
 };
 
 intptr_t HostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,

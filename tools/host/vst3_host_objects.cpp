@@ -1,6 +1,7 @@
 #include "vst3_host_objects.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -166,6 +167,86 @@ void ToUtf16(const std::string& text, char16* out, std::size_t capacity) {
     out[i] = c < 0x80 ? static_cast<char16>(c) : u'?';
   }
   out[n] = 0;
+}
+
+// ---- the component handler's edits ----
+
+tresult ComponentHandler::beginEdit(ParamID id) {
+  if (logEdits) std::printf("begin edit %u\n", static_cast<unsigned>(id));
+  std::fflush(stdout);
+  return kResultOk;
+}
+
+tresult ComponentHandler::performEdit(ParamID id, ParamValue value) {
+  if (logEdits) std::printf("perform edit %u %.6f\n", static_cast<unsigned>(id), value);
+  std::fflush(stdout);
+  return kResultOk;
+}
+
+tresult ComponentHandler::endEdit(ParamID id) {
+  if (logEdits) std::printf("end edit %u\n", static_cast<unsigned>(id));
+  std::fflush(stdout);
+  return kResultOk;
+}
+
+// ---- the editor's frame and run loop ----
+
+tresult PlugFrame::queryInterface(const TUID interfaceId, void** obj) {
+  if (obj == nullptr) return kInvalidArgument;
+  if (IsUid(interfaceId, FUnknown::iid) || IsUid(interfaceId, IPlugFrame::iid)) {
+    *obj = static_cast<IPlugFrame*>(this);
+  } else if (IsUid(interfaceId, Linux::IRunLoop::iid)) {
+    *obj = static_cast<Linux::IRunLoop*>(this);
+  } else {
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  addRef();
+  return kResultOk;
+}
+
+tresult PlugFrame::resizeView(IPlugView* view, ViewRect* newSize) {
+  if (newSize == nullptr) return kInvalidArgument;
+  const int width = newSize->right - newSize->left;
+  const int height = newSize->bottom - newSize->top;
+  if (width < 1 || height < 1) return kResultFalse;
+  window.Resize(width, height);
+  // As hosts do, the view is told the size it now has.
+  if (view != nullptr) view->onSize(newSize);
+  return kResultOk;
+}
+
+tresult PlugFrame::registerEventHandler(Linux::IEventHandler* handler, int fd) {
+  if (handler == nullptr || fd < 0) return kInvalidArgument;
+  handler->addRef();
+  window.AddDescriptor(handler, fd, [handler, fd] { handler->onFDIsSet(fd); });
+  return kResultOk;
+}
+
+tresult PlugFrame::unregisterEventHandler(Linux::IEventHandler* handler) {
+  if (handler == nullptr) return kInvalidArgument;
+  const int before = window.DescriptorCount();
+  window.RemoveDescriptor(handler);
+  if (window.DescriptorCount() == before) return kResultFalse;
+  handler->release();
+  return kResultOk;
+}
+
+tresult PlugFrame::registerTimer(Linux::ITimerHandler* handler, uint64 milliseconds) {
+  if (handler == nullptr || milliseconds == 0) return kInvalidArgument;
+  handler->addRef();
+  window.AddTimer(handler, static_cast<int>(std::min<uint64>(milliseconds, 60000)),
+                  [handler] { handler->onTimer(); });
+  return kResultOk;
+}
+
+tresult PlugFrame::unregisterTimer(Linux::ITimerHandler* handler) {
+  if (handler == nullptr) return kInvalidArgument;
+  const int before = window.TimerCount();
+  window.RemoveTimer(handler);
+  if (window.TimerCount() == before) return kResultFalse;
+  handler->release();
+  return kResultOk;
 }
 
 }  // namespace host::vst3

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_window.h"
 #include "vst3/controller.h"
 
 namespace host::vst3 {
@@ -45,11 +46,14 @@ class HostApplication final : public HostObject<IHostApplication> {
   tresult createInstance(TUID cid, TUID iid, void** obj) override;
 };
 
+// With logEdits set (while an editor is open) every edit the plug-in reports is printed:
+// "begin edit ID", "perform edit ID VALUE", "end edit ID".
 class ComponentHandler final : public HostObject<IComponentHandler> {
  public:
-  tresult beginEdit(ParamID) override { return kResultOk; }
-  tresult performEdit(ParamID, ParamValue) override { return kResultOk; }
-  tresult endEdit(ParamID) override { return kResultOk; }
+  tresult beginEdit(ParamID id) override;
+  tresult performEdit(ParamID id, ParamValue value) override;
+  tresult endEdit(ParamID id) override;
+  bool logEdits = false;
   tresult restartComponent(int32 flags) override {
     restartFlags |= flags;
     return kResultOk;
@@ -116,6 +120,25 @@ class EventList final : public HostObject<IEventList> {
 
  private:
   std::vector<Event> events_;
+};
+
+// The frame of an editor view: it resizes the host's window, and it is the host's run loop,
+// whose descriptors and timers the host's editor window runs.
+class PlugFrame final : public IPlugFrame, public Linux::IRunLoop {
+ public:
+  explicit PlugFrame(EditorWindow& editorWindow) : window(editorWindow) {}
+  tresult queryInterface(const TUID interfaceId, void** obj) override;
+  uint32 addRef() override { return ++references_; }
+  uint32 release() override { return --references_; }
+  tresult resizeView(IPlugView* view, ViewRect* newSize) override;
+  tresult registerEventHandler(Linux::IEventHandler* handler, int fd) override;
+  tresult unregisterEventHandler(Linux::IEventHandler* handler) override;
+  tresult registerTimer(Linux::ITimerHandler* handler, uint64 milliseconds) override;
+  tresult unregisterTimer(Linux::ITimerHandler* handler) override;
+
+ private:
+  EditorWindow& window;
+  std::atomic<uint32> references_{1};
 };
 
 // UTF-16 to UTF-8 for the texts a plug-in gives, up to the first zero or the capacity.

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "editor_window.h"
 #include "hosted_plugin.h"
 #include "vst3_host_objects.h"
 
@@ -179,6 +181,41 @@ class Vst3Plugin final : public HostedPlugin {
     processor_->setProcessing(0);
     component_->setActive(0);
     running_ = false;
+  }
+
+  bool OpenEditor(EditorWindow& window) override {
+    if (controller_ == nullptr) return false;
+    IPlugView* view = controller_->createView(kEditorViewName);
+    if (view == nullptr) return false;
+    if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue) {
+      view->release();
+      throw HostError("The plug-in's editor does not embed in an X11 window.");
+    }
+    frame_ = std::make_unique<vst3::PlugFrame>(window);
+    view->setFrame(frame_.get());
+    ViewRect size{};
+    if (view->getSize(&size) == kResultOk) window.Resize(size.right - size.left, size.bottom - size.top);
+    window.Show();
+    void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(window.Xid()));
+    if (view->attached(parent, kPlatformTypeX11EmbedWindowID) != kResultOk) {
+      view->setFrame(nullptr);
+      view->release();
+      frame_.reset();
+      throw HostError("The plug-in's editor could not be opened.");
+    }
+    view_ = view;
+    handler_.logEdits = true;
+    return true;
+  }
+
+  void CloseEditor() override {
+    if (view_ == nullptr) return;
+    handler_.logEdits = false;
+    view_->removed();
+    view_->setFrame(nullptr);
+    view_->release();
+    view_ = nullptr;
+    frame_.reset();
   }
 
   int LatencySamples() override {
@@ -425,6 +462,7 @@ class Vst3Plugin final : public HostedPlugin {
   }
 
   void Release() {
+    CloseEditor();
     if (separateController_ && componentPoint_ != nullptr && controllerPoint_ != nullptr) {
       componentPoint_->disconnect(controllerPoint_);
       controllerPoint_->disconnect(componentPoint_);
@@ -477,6 +515,8 @@ class Vst3Plugin final : public HostedPlugin {
   int64_t samplePosition_ = 0;
   HostApplication application_;
   ComponentHandler handler_;
+  IPlugView* view_ = nullptr;
+  std::unique_ptr<vst3::PlugFrame> frame_;
   ParameterChanges inputChanges_;
   ParameterChanges outputChanges_;
   EventList inputEvents_;

@@ -17,6 +17,9 @@ class YSkinSlider : public YDragValueControl {
   // Throws YException when neither "size" nor a handle image gives the control a size.
   virtual void ReadSkin(YXmlItem& item, const YSkinImageSource& images);
   bool PaintBackground(YDrawer& drawer) override;
+  // The skin is all there is to see: the value control's caption of the value must not
+  // be drawn over it.
+  void Paint(YDrawer& drawer) override { static_cast<void>(drawer); }
   void Invalidate() override;
 
   YImageVariants handleImage;

@@ -45,8 +45,7 @@ void SetGuiTimerReports(YGuiTimerReport started, YGuiTimerReport stopped) {
   g_timerStopped.store(stopped, std::memory_order_release);
   // A manager whose timer already drains the queue tells the newly installed drive so.
   std::lock_guard<std::mutex> lock(WindowManagerLock());
-  if (g_manager != nullptr && g_manager->GetWindowSystem() != nullptr &&
-      g_manager->GetTimer().IsRunning() && started != nullptr) {
+  if (g_manager != nullptr && g_manager->TimerDrainsQueue() && started != nullptr) {
     started();
   }
 }
@@ -105,8 +104,28 @@ void YWindows::ReleaseWindowSystem(YWindowSystem* system) {
   UpdateTimerReport();
 }
 
+bool YWindows::TimerDrainsQueue() const {
+  return windowSystem != nullptr && timer.IsRunning() && hostDrives != 0;
+}
+
+void YWindows::SetHostDriven() {
+  if (hostDrives >= 0) return;
+  hostDrives = 0;
+  UpdateTimerReport();
+}
+
+void YWindows::BeginHostDrive() {
+  hostDrives = hostDrives < 0 ? 1 : hostDrives + 1;
+  UpdateTimerReport();
+}
+
+void YWindows::EndHostDrive() {
+  if (hostDrives > 0) --hostDrives;
+  UpdateTimerReport();
+}
+
 void YWindows::UpdateTimerReport() {
-  const bool running = windowSystem != nullptr && timer.IsRunning();
+  const bool running = TimerDrainsQueue();
   if (running == reportedRunning) return;
   reportedRunning = running;
   Report(running ? g_timerStarted : g_timerStopped);

@@ -97,6 +97,14 @@ class YWindows : public YEventReceiver {
   YTimer& GetTimer() { return timer; }
   // Restarts the timer with the current FPS.
   void RestartTimer();
+  // Inside a host the window system runs only while the host drives it (an open editor's
+  // idle calls or run loop). Once marked so, the event drive hears that the timer drains
+  // the queue only while at least one drive is under way.
+  void SetHostDriven();
+  void BeginHostDrive();
+  void EndHostDrive();
+  // Whether the GUI tick drains the global queue now.
+  bool TimerDrainsQueue() const;
 
   // ---- GPU settings ----
 
@@ -140,6 +148,8 @@ class YWindows : public YEventReceiver {
   bool ticking = false;
   // Whether the library's event drive was told that this timer drains the queue.
   bool reportedRunning = false;
+  // The drives of a host under way; -1 while the window system runs its own loop.
+  int32_t hostDrives = -1;
 };
 
 // The lock of the manager pointer and its count.

@@ -256,6 +256,18 @@ void YX11WindowSystem::SetNativeParent(YWindowControl* control, void* parent, in
     YHeadlessWindowSystem::SetPosition(control, corner);
 }
 
+bool YX11WindowSystem::ResizeHostWindow(YWindowControl* control, int32_t width, int32_t height) {
+  const YHeadlessWindowData* data = GetWindowData(control);
+  if (display_ == nullptr || data == nullptr || data->foreignParent == nullptr || width < 1 ||
+      height < 1) {
+    return false;
+  }
+  const Window host = static_cast<Window>(reinterpret_cast<uintptr_t>(data->foreignParent));
+  XResizeWindow(Dpy(display_), host, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(Dpy(display_));
+  return true;
+}
+
 bool YX11WindowSystem::RootPosition(unsigned long window, YPoint& position) {
   Display* display = Dpy(display_);
   Window child = 0;

@@ -68,6 +68,11 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   const YX11OpenGLSetup* GetOpenGLSetup() const { return openGLSetup_.get(); }
   // The X window of control's window record; 0 without one.
   unsigned long GetXWindow(const YWindowControl* control) const;
+  // Whether the caller is the thread that made the system, the only one that may drive it.
+  bool IsGuiThread() const { return OnGuiThread(); }
+  // The foreign window control is embedded in (a host's) made width by height; false when
+  // it is in none.
+  bool ResizeHostWindow(YWindowControl* control, int32_t width, int32_t height);
 
   // ---- the native window system ----
 

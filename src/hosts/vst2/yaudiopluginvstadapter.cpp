@@ -2,6 +2,7 @@
 // answers. Processing and MIDI are in yvst2processing.cpp, parameters and the plug-in's calls
 // of the host in yvst2parameters.cpp.
 #include "hosts/vst2/yaudiopluginvstadapter.h"
+#include "hosts/vst2/yvst2editor.h"
 
 #include <cstring>
 #include <string>
@@ -89,6 +90,10 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback host,
     programsAreChunks(true);
     isSynth(TakesMIDIInput() && (c == 0 || p->InputBusCount == 0));
     ReportLatency(p->GetReportedLatency());
+    if (p->OffersEditor()) {
+      editorObject = new YEditor(this);
+      setEditor(editorObject);
+    }
 
     valueCacheSize = p->GetPublicParameterCount();
     if (valueCacheSize > 0) {
@@ -115,6 +120,9 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback host,
 
 YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter() {
   if (YAudioPlugin* wrapped = GetPlugin()) wrapped->StopBackgroundWork();
+  // A host that closes the instance with its editor open: the editor closes while the
+  // plug-in is still there.
+  if (editorObject != nullptr) editorObject->Shutdown();
   midiInput.Free();
   midiInputBlock.Free();
   midiOutput.Free();

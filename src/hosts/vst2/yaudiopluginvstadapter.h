@@ -43,6 +43,9 @@ class YVSTMidiEventList {
 
 class YAudioPluginVSTAdapter : public platform::vst2::AudioEffectX, public YAudioPluginInterface {
  public:
+  // The editor object of the effEdit opcodes (yvst2editor.h).
+  class YEditor;
+
   // Texts written into host buffers stay within these lengths (terminating zero not
   // counted). Parameter names, value texts and labels go past the interface's nominal 8
   // characters to the 24 that hosts commonly allow, since value texts and abbreviated names
@@ -114,6 +117,9 @@ class YAudioPluginVSTAdapter : public platform::vst2::AudioEffectX, public YAudi
   void ReportLatency(int32_t samples) override;
   void UpdateParameterNames() override;
   void NotifyPresetChanged() override;
+  // The host is asked to resize its window; one that does not has its window, the editor's
+  // X parent, resized. False while the editor is hidden or being opened.
+  bool ChangeEditorSize(int32_t width, int32_t height) override;
 
   // ---- what tests and the entry point look at ----
 
@@ -146,6 +152,8 @@ class YAudioPluginVSTAdapter : public platform::vst2::AudioEffectX, public YAudi
   void WritePinProperties(int32_t index, const YString& name,
                           platform::vst2::VstPinProperties* properties) const;
 
+  // The editor object the effect's base owns; null for a plug-in without an editor.
+  YEditor* editorObject = nullptr;
   YMemoryStream chunkStream;
   std::atomic<std::thread::id> processThread{};
   YCriticalSection midiOutLock;

@@ -1,4 +1,5 @@
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
+#include "hosts/vst3/yvst3editor.h"
 
 #include <cmath>
 #include <cstring>
@@ -71,6 +72,17 @@ bool IsValidRow(YAudioPlugin* plugin, int64 row) {
 void SetFactoryRunLoop(Linux::IRunLoop* loop) { g_factoryRunLoop.store(loop); }
 Linux::IRunLoop* GetFactoryRunLoop() { return g_factoryRunLoop.load(); }
 
+Linux::IRunLoop* TakeRunLoop(FUnknown* offerer) {
+  void* answer = nullptr;
+  if (offerer != nullptr && offerer->queryInterface(Linux::IRunLoop::iid.data, &answer) == kResultOk &&
+      answer != nullptr) {
+    return static_cast<Linux::IRunLoop*>(answer);
+  }
+  Linux::IRunLoop* shared = GetFactoryRunLoop();
+  if (shared != nullptr) shared->addRef();
+  return shared;
+}
+
 // ---- buses and the parameter list ----
 
 void YBus::Fill(BusInfo& info) const {
@@ -130,7 +142,10 @@ YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter() {
   // Nothing reaches the host through this adapter from here on.
   if (YAudioPlugin* wrapped = GetPlugin()) wrapped->StopBackgroundWork();
   DisconnectRunLoop();
-  // The host owns its view; the view finds the adapter gone through SetView.
+  // The host owns its view: it is told that the adapter is gone, and answers as a view
+  // without an editor from here on.
+  for (YEditor* view : views) view->DetachAdapter();
+  views.clear();
   currentView = nullptr;
   plugFrame = nullptr;
   if (componentHandler != nullptr) componentHandler->release();
@@ -282,15 +297,7 @@ tresult YAudioPluginVST3Adapter::RunLoopTimer::queryInterface(const TUID interfa
 
 void YAudioPluginVST3Adapter::ConnectRunLoop(FUnknown* context) {
   if (runLoop != nullptr) return;
-  Linux::IRunLoop* loop = nullptr;
-  void* answer = nullptr;
-  if (context != nullptr && context->queryInterface(Linux::IRunLoop::iid.data, &answer) == kResultOk &&
-      answer != nullptr) {
-    loop = static_cast<Linux::IRunLoop*>(answer);
-  } else if (Linux::IRunLoop* shared = GetFactoryRunLoop(); shared != nullptr) {
-    shared->addRef();
-    loop = shared;
-  }
+  Linux::IRunLoop* loop = TakeRunLoop(context);
   if (loop == nullptr) return;
   if (loop->registerTimer(&runLoopTimer, kRunLoopPeriodMs) != kResultOk) {
     loop->release();
@@ -832,9 +839,15 @@ tresult YAudioPluginVST3Adapter::setComponentHandler(IComponentHandler* handler)
   return kResultOk;
 }
 
-IPlugView* YAudioPluginVST3Adapter::createView(FIDString) {
-  // The product has no editor view yet; hosts then show their generic parameter editor.
-  return nullptr;
+IPlugView* YAudioPluginVST3Adapter::createView(FIDString name) {
+  if (name == nullptr || std::strcmp(name, kEditorViewName) != 0) return nullptr;
+  YAudioPlugin* wrapped = GetPlugin();
+  if (wrapped == nullptr || !wrapped->OffersEditor()) return nullptr;
+  auto* view = new YEditor(this);
+  views.push_back(view);
+  // A view made before keeps its frame until the new one is given its own.
+  SetView(view, plugFrame);
+  return view;
 }
 
 tresult YAudioPluginVST3Adapter::setKnobMode(int32 mode) {

@@ -110,6 +110,8 @@ class YAudioPluginVST3Adapter final : public IEditController,
                                       public YAudioPluginInterface {
  public:
   static constexpr const char* kClassName = "YAudioPluginVST3Adapter";
+  // The editor view createView hands out (yvst3editor.h).
+  class YEditor;
 
   // Attaches and initializes the plug-in; the object starts with one reference. An
   // exception of the attachment passes to the caller, which still owns nothing.
@@ -323,6 +325,9 @@ class YAudioPluginVST3Adapter final : public IEditController,
   std::atomic<int32> pendingReconfigure{0};
   std::atomic<int32> pendingRestart{0};
   IPlugView* currentView = nullptr;
+  // The editor views made by createView and not yet destroyed; each is told when the
+  // adapter goes before it.
+  std::vector<YEditor*> views;
   ProcessSetup processSetup{kRealtime, kSample32, 1024, 44100.0};
   std::vector<YBus> audioInputs, audioOutputs, eventInputs, eventOutputs;
   YParameterList parameters;
@@ -343,5 +348,8 @@ class YAudioPluginVST3Adapter final : public IEditController,
 // instances whose own context offers none use it.
 void SetFactoryRunLoop(Linux::IRunLoop* loop);
 Linux::IRunLoop* GetFactoryRunLoop();
+// The run loop offerer answers for (a host context, a view's frame), else the factory's; with
+// one reference for the caller, or null.
+Linux::IRunLoop* TakeRunLoop(FUnknown* offerer);
 
 }  // namespace yvst3
