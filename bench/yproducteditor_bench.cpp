@@ -43,7 +43,6 @@ class EditorBench {
     if (!plugin->CreateEditor()) return;
     editor = dynamic_cast<CustomPluginEditor*>(plugin->EditorRoot.get());
     if (editor == nullptr) return;
-    windows->RequestSize(editor, editor->size.x, editor->size.y);
     plugin->SetEditorVisible(true);
     plugin->ShowEditor(0);
     editor->RelayoutWindow();

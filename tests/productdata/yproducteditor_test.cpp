@@ -80,8 +80,6 @@ class ProductEditor : public ::testing::Test {
     if (!plugin->CreateEditor()) return nullptr;
     auto* editor = dynamic_cast<CustomPluginEditor*>(plugin->EditorRoot.get());
     if (editor != nullptr) {
-      // The host asks the editor's size and opens a window of it.
-      windows->RequestSize(editor, editor->size.x, editor->size.y);
       plugin->SetEditorVisible(true);
       plugin->ShowEditor(0);
       // The first layout of the window, as its first show runs it.
