@@ -1,7 +1,7 @@
 // The product editor's paint costs through the software drawer, headless: one full repaint
-// at window scale 1 (600 x 600) and 2 (1200 x 1200, the design size), and one frame in which only the two
-// meters changed, once as the window repaints today (a back buffer repaints wholly) and
-// once through the dirty rectangles alone. A frame of 40 fps lasts 25 ms.
+// at window scale 1 (600 x 600) and 2 (1200 x 1200, the design size), and one frame in which
+// only the two meters changed, which repaints their rectangles alone. A frame of 40 fps lasts
+// 25 ms.
 #ifdef OMBRIVOX_BENCH_PRODUCT
 #include <benchmark/benchmark.h>
 
@@ -43,7 +43,6 @@ class EditorBench {
     if (!plugin->CreateEditor()) return;
     editor = dynamic_cast<CustomPluginEditor*>(plugin->EditorRoot.get());
     if (editor == nullptr) return;
-    windows->RequestSize(editor, editor->size.x, editor->size.y);
     plugin->SetEditorVisible(true);
     plugin->ShowEditor(0);
     editor->RelayoutWindow();
@@ -70,18 +69,24 @@ class EditorBench {
     editor->RelayoutWindow();
     PaintAll();
   }
+  // The whole window marked dirty and painted, as an uncovered or zoomed window is; the
+  // window's paint message is called directly.
   void PaintAll() {
+    editor->MarkWholeDirty();
     windows->PaintWindow(editor, YRect{0, 0, editor->size.x - 1, editor->size.y - 1});
   }
   // The meters' multiparameters move, their knobs mark themselves dirty and the window
-  // paints what is dirty.
+  // paints the dirty rectangle.
   void MeterFrame(double level) {
     for (int32_t m = 0; m < 2; ++m) {
       plugin->MultiParameters[7 + m]->Value.SetNormalized(level);
       meters[m]->Actualise();
     }
-    editor->FlushPendingPaint();
-    windows->PumpMessages();
+    const YRect dirty = editor->dirtyRect;
+    editor->dirtyFlag = 0;
+    editor->dirtyRect = YRect{};
+    windows->PaintWindow(editor, dirty);
+    painted = dirty;
   }
 
   YHeadlessWindowSystem* windows = nullptr;
@@ -90,6 +95,7 @@ class EditorBench {
   CustomPlugin* plugin = nullptr;
   CustomPluginEditor* editor = nullptr;
   YControl* meters[2] = {};
+  YRect painted;
 };
 
 void BM_ProductEditorFullRepaint(benchmark::State& state) {
@@ -110,19 +116,16 @@ void BM_ProductEditorMetersOnly(benchmark::State& state) {
     return;
   }
   bench.SetScale(1);
-  // 1: only the dirty rectangles repaint into the kept back buffer.
-  const uint8_t full = bench.editor->flags.fullRepaint;
-  if (state.range(0) == 1) bench.editor->flags.fullRepaint = 0;
   double level = 0.25;
   for (auto _ : state) {
     level = level > 0.7 ? 0.25 : level + 0.05;
     bench.MeterFrame(level);
   }
-  bench.editor->flags.fullRepaint = full;
+  state.counters["width"] = bench.painted.right - bench.painted.left + 1;
 }
 
 }  // namespace
 
 BENCHMARK(BM_ProductEditorFullRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProductEditorMetersOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductEditorMetersOnly)->Unit(benchmark::kMillisecond);
 #endif

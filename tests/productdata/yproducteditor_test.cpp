@@ -80,8 +80,6 @@ class ProductEditor : public ::testing::Test {
     if (!plugin->CreateEditor()) return nullptr;
     auto* editor = dynamic_cast<CustomPluginEditor*>(plugin->EditorRoot.get());
     if (editor != nullptr) {
-      // The host asks the editor's size and opens a window of it.
-      windows->RequestSize(editor, editor->size.x, editor->size.y);
       plugin->SetEditorVisible(true);
       plugin->ShowEditor(0);
       // The first layout of the window, as its first show runs it.
@@ -231,7 +229,8 @@ TEST_F(ProductEditor, DraggingTheKnobEditsTheMultiparameterInOneHostGesture) {
   EXPECT_DOUBLE_EQ(reported, after);
 }
 
-// A host's change of the A/B multiparameter repaints the knob and its unit text.
+// A host's change of the A/B multiparameter repaints the knob and its unit text, and only
+// what changed: the window then shows what a whole repaint shows.
 TEST_F(ProductEditor, AHostChangeRepaintsTheMultiparametersControls) {
   CustomPluginEditor* editor = Open();
   ASSERT_NE(editor, nullptr);
@@ -255,6 +254,19 @@ TEST_F(ProductEditor, AHostChangeRepaintsTheMultiparametersControls) {
     EXPECT_GE(painted.right, control->windowPosition.x + control->size.x - 1);
     EXPECT_GE(painted.bottom, control->windowPosition.y + control->size.y - 1);
   }
+  EXPECT_LT(painted.right - painted.left + 1, editor->size.x);
+  YBitmap partial;
+  ASSERT_TRUE(windows->GetScreenShot(editor, partial));
+  windows->Invalidate(editor, nullptr);
+  windows->PumpMessages();
+  EXPECT_EQ(data->lastPaint, (YRect{0, 0, editor->size.x - 1, editor->size.y - 1}));
+  YBitmap whole;
+  ASSERT_TRUE(windows->GetScreenShot(editor, whole));
+  int32_t differing = 0;
+  for (int32_t y = 0; y < whole.GetHeight(); ++y) {
+    for (int32_t x = 0; x < whole.GetWidth(); ++x) differing += partial.GetRow(y)[x] != whole.GetRow(y)[x] ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 // The product's root attributes with the A/B knob and its unit text, then the element or

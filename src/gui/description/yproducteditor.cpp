@@ -208,6 +208,15 @@ void CustomPluginEditor::BuildControls(YXmlItem* givenRoot) {
     flags.resizableX = 1;
     flags.resizableY = 1;
     minimalSize = {naturalWidth / 2, naturalHeight / 2};
+    // The window the host opens for the editor is made at this size.
+    GetSystem()->RequestSize(this, width, height);
+  } else if (firstBuild) {
+    const YSize design = GetDesignSize();
+    const int32_t width = static_cast<int32_t>(std::nearbyint(design.width * scaleX));
+    const int32_t height = static_cast<int32_t>(std::nearbyint(design.height * scaleY));
+    SetFixedSize(width, height);
+    flags.autoSize = 0;
+    GetSystem()->RequestSize(this, width, height);
   }
 }
 

@@ -85,6 +85,9 @@ void CustomPluginEditor::UpdateGeometry() {
     SetFixedSize(d, e);
   }
   YAudioPluginEditor::UpdateGeometry();
+  // The back buffer keeps what was painted, so a frame repaints only what changed: the
+  // meters, a moved knob. A new window size still paints the whole buffer.
+  if (flags.hasNativeWindow) flags.fullRepaint = 0;
   backgroundRect = YRect{0, 0, d - 1, e - 1};
   const double m = design.width > 0 ? static_cast<double>(d) / design.width : 1.0;
   layoutScale[0] = layoutScale[1] = m;

@@ -15,18 +15,20 @@ bool YOpenGLTexture::globalContext = false;
 namespace {
 
 // Images may die on any thread, so the lists their textures join and leave have a lock; the
-// names are deleted only on the GUI thread with a context current.
+// names are deleted only on the GUI thread with a context current. The lists are never
+// destroyed: the process-wide images (the product's editor images) give their textures up
+// in the global state's destructor at exit, after this file's statics would have gone.
 std::mutex& DeletionLock() {
-  static std::mutex lock;
-  return lock;
+  static auto* lock = new std::mutex;
+  return *lock;
 }
 std::vector<YOpenGLTexture*>& LiveTextures() {
-  static std::vector<YOpenGLTexture*> live;
-  return live;
+  static auto* live = new std::vector<YOpenGLTexture*>;
+  return *live;
 }
 std::vector<uint32_t>& PendingNames() {
-  static std::vector<uint32_t> pending;
-  return pending;
+  static auto* pending = new std::vector<uint32_t>;
+  return *pending;
 }
 
 bool LessRect(const YRect& a, const YRect& b) {

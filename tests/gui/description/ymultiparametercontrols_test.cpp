@@ -123,3 +123,25 @@ TEST(YMultiParameterControls, TitleEnableGroupsDecideWhichControlsAreEnabled) {
   EXPECT_EQ(cutoff.Controls.GetCount(), 0);
   EXPECT_EQ(cutoff.EnablingMultiParameter, nullptr);
 }
+
+// A press toggles around one half; a trigger always fires to 1 and starts its ramp.
+TEST(YMultiParameterControls, APressTogglesOrFires) {
+  Host host;
+  YMultiParameter& normal = host.Load(0, {{"Mode", "Normal"}});
+  const double starts[] = {0.2, 0.5, 0.9};
+  const double expected[] = {1.0, 0.0, 0.0};
+  for (int i = 0; i < 3; ++i) {
+    normal.Value.SetNormalized(starts[i]);
+    normal.Press();
+    EXPECT_EQ(normal.Value.GetNormalized(), expected[i]) << starts[i];
+  }
+  YMultiParameter& trigger = host.Load(1, {{"Mode", "Trigger"}});
+  for (const double start : {0.0, 1.0}) {
+    trigger.Value.SetNormalized(start);
+    trigger.RampRunning = false;
+    trigger.Press();
+    EXPECT_EQ(trigger.Value.GetNormalized(), 1.0) << start;
+    EXPECT_TRUE(trigger.RampRunning);
+    EXPECT_EQ(trigger.RampDirection, 1.0);
+  }
+}
