@@ -74,6 +74,10 @@ bool YLogFrequencyValue::OffersNotePopup() const {
   return std::pow(10.0, max) > 20.0 && std::pow(10.0, min) < 20000.0;
 }
 
+void YLogFrequencyValue::AddEntryPanels(YEditDialogWindow* dialog) {
+  if (OffersNotePopup()) AddEntryPanelsForFrequencies(std::pow(10.0, min), std::pow(10.0, max), dialog);
+}
+
 // ---- YSignedDoubleValue ----
 
 YSignedDoubleValue::YSignedDoubleValue(double* variable, double initial, double minimum,

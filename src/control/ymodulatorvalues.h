@@ -40,6 +40,8 @@ class YLogFrequencyValue : public YDoubleValue {
   // Whether the note-to-frequency popup fits the range: 10^max above 20 Hz and 10^min below
   // 20 kHz. The popup itself comes with the editor's controls.
   bool OffersNotePopup() const;
+  // The value-entry dialog offers the note-to-frequency panel over 10^min .. 10^max.
+  void AddEntryPanels(YEditDialogWindow* dialog) override;
 };
 
 // A signed double, "{0;+.02}", that reads "0" while its magnitude is below 1e-10.

@@ -19,6 +19,8 @@
 #include "plugin/yparametertable.h"
 
 class YAudioPlugin;
+class YControl;
+class YItemListValue;
 class YMultiParameter;
 class YValueModeExpression;
 class YXmlItem;
@@ -150,6 +152,22 @@ class YMultiParameter : public YParameterController, public YParameterSet {
     RegisterParameters();
   }
   void SaveValueToPreset(YXmlItem& item, bool preset);
+  // ---- the editor's controls (gui/description/ymultiparametercontrols.cpp) ----
+
+  // False for values that only take steps: the Switch and Trigger modes, and Banks shown
+  // as check-boxes, a switcher or a selector.
+  bool HasContinuousValue() const;
+  // The list value of the step or bank captions, made by the first call of an editor.
+  YItemListValue* BuildItemList();
+  // A list control chose an entry of the list value: the value follows.
+  void OnItemSelected(YEventArgs* args);
+  // Forgets the editor's controls, the list and the enabling multiparameter; the controls
+  // themselves belong to the editor.
+  void ClearGUIControls();
+  // Enabled, visible and selected state of every control; with repaint a visibility change
+  // also refreshes the editor.
+  void UpdateGUIControls(bool repaint);
+
   void LoadValueFromPreset(YXmlItem& item, double* values, bool preset);
   void RandomizeValue(bool variation);
 
@@ -219,6 +237,15 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   YStringArray BankCheckNames;
   YArray<int32_t, 0, YArrayHeap::kAligned32> Dependents;
   YWatchedMutex DependentsLock;
+  // The editor's controls of the multiparameter, not owned; the editor appends them.
+  YArray<YControl*> Controls;
+  // The "Title enable button" of the multiparameter's group, or null.
+  YMultiParameter* EnablingMultiParameter = nullptr;
+  // The captions of the list value, built once per editor.
+  YStringArray ItemList;
+  // Owned by the control it was given to.
+  YItemListValue* ListValue = nullptr;
+  bool HideOnBypass = false;
 
  protected:
   YMultiParameter* GetBankOwner() override { return this; }

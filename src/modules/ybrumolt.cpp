@@ -11,6 +11,7 @@
 #include "dsp/yloudnessgain.h"
 #include "dsp/ytransfercurve.h"
 #include "io/yarchive.h"
+#include "io/yfileicons.h"
 #include "io/yxmlitem.h"
 #include "modules/ymodulefactory.h"
 #include "modules/ymodulestate.h"
@@ -278,7 +279,7 @@ void YBrumolt::CreateParameters() {
     File.InitializeFile(this, Text("File"), Text("ConvolutionFile"),
                         Text("<name>File</name> chooses the impulse response from the factory library (plates, "
                              "rooms, halls, box simulations)."),
-                        Text(kDefaultImpulse), 2, nullptr);
+                        Text(kDefaultImpulse), 2, &GetAudioFileFilters());
     Resampling.InitializeSwitch(this, Text("Resampling"), Text("ConvolutionResampling"),
                                 Text("<name>Resampling</name> resamples the response to the current sampling rate. "
                                      "It is off by default for backward compatibility."),

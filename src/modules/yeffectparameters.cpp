@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "core/yfold.h"
 #include "core/yformatter.h"
 #include "core/yvalueformat.h"
 #include "core/yvariant.h"
@@ -183,8 +184,9 @@ YString YFileParameter::GetFullPath() const {
   return YFile::GetAbsolutePath(YFile::CombinePath(customPath ? YString() : rootFolder, path));
 }
 
-void YFileParameter::RefreshList() {
+void YFileParameter::Rescan() {
   if (selectionKind != 2) return;
+  YLock lock(&listLock, true, true);
   const YString full = GetFullPath();
   // Paths are compared exactly: two names that differ in case are two files here.
   if (full == cachedPath && currentIndex >= 0) return;
@@ -194,9 +196,21 @@ void YFileParameter::RefreshList() {
   YFile::GetFileList(false, true, YString(), YFile::GetDirectory(full), false, listed, listFilter,
                      nullptr);
   for (const YString& entry : listed) files.Add(YFile::GetFileName(entry));
+  // The listing is in natural order: bisect by the same order, then prefer the exact name
+  // among the entries it counts as equal (names that differ only in case).
   const YString fileName = YFile::GetFileName(full);
-  currentIndex = 0;
-  for (int32_t i = 0; i < files.count; ++i) {
+  int32_t low = 0;
+  int32_t high = files.count;
+  while (low < high) {
+    const int32_t middle = low + (high - low) / 2;
+    if (CompareTextsNatural(files[middle], fileName) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  currentIndex = low < files.count && CompareTextsNatural(files[low], fileName) == 0 ? low : 0;
+  for (int32_t i = low; i < files.count && CompareTextsNatural(files[i], fileName) == 0; ++i) {
     if (files[i] == fileName) {
       currentIndex = i;
       break;
@@ -213,7 +227,7 @@ int32_t YFileParameter::PositionIndex(double x) const {
 
 int32_t YFileParameter::GetListCount() {
   YLock lock(&listLock, true, true);
-  RefreshList();
+  Rescan();
   return files.count;
 }
 
@@ -222,7 +236,7 @@ bool YFileParameter::SetNormalized(double x) {
   bool moved = false;
   {
     YLock lock(&listLock, true, true);
-    RefreshList();
+    Rescan();
     // An empty folder has no entry to pick: the path stays as it is.
     const int32_t index = PositionIndex(x);
     if (index >= 0 && index != currentIndex) {
@@ -240,7 +254,7 @@ bool YFileParameter::SetNormalized(double x) {
 double YFileParameter::GetNormalized() {
   if (selectionKind != 2) return 0;
   YLock lock(&listLock, true, true);
-  RefreshList();
+  Rescan();
   const int32_t n = files.count;
   if (n < 2) return 0;
   return static_cast<double>(currentIndex) / (n - 1);
@@ -249,7 +263,7 @@ double YFileParameter::GetNormalized() {
 YString YFileParameter::FormatValue(double x) {
   if (selectionKind != 2) return YString();
   YLock lock(&listLock, true, true);
-  RefreshList();
+  Rescan();
   const int32_t index = PositionIndex(x);
   if (index < 0) return YString("Undefined");
   return YFile::GetNameWithoutExtension(files[index]);
@@ -257,7 +271,7 @@ YString YFileParameter::FormatValue(double x) {
 
 double YFileParameter::ParseValue(const YString& text) {
   YLock lock(&listLock, true, true);
-  RefreshList();
+  Rescan();
   const int32_t n = files.count;
   for (int32_t i = 0; i < n; ++i) {
     if (YFile::GetNameWithoutExtension(files[i]) == text || files[i] == text) {
@@ -283,7 +297,8 @@ void YFileParameter::Store(YArchive& archive, bool force) {
     if (selectionKind == 2 && customPath) archive.item->SetAttribute(YHashedName(customKey), IntVariant(1));
     return;
   }
-  if (archive.item->HasAttribute(YHashedName(key))) path = archive.item->GetAttribute().ToString();
+  // A state without the attribute has no file: the path is empty, not the default.
+  path = archive.item->HasAttribute(YHashedName(key)) ? archive.item->GetAttribute().ToString() : YString();
   if (selectionKind == 2) {
     customPath = archive.item->HasAttribute(YHashedName(customKey)) && archive.item->GetAttribute().ToInt() != 0;
   }

@@ -162,6 +162,10 @@ class YFileParameter : public YParameter {
 
   // The files of the current file's folder as they were last listed.
   int32_t GetListCount();
+  // Lists the current file's folder again when the full path moved to another folder or
+  // name, and finds the file in the list (position 0 when it is not there). The search
+  // orders names as the listing sorts them, so "Medium 9" and "Medium 10" are found.
+  void Rescan();
 
   YString path;
   YString rootFolder;
@@ -170,8 +174,6 @@ class YFileParameter : public YParameter {
   const YFileFilters* listFilter = nullptr;
 
  private:
-  // Lists the folder again when the full path moved to another one; under listLock.
-  void RefreshList();
   int32_t PositionIndex(double x) const;
 
   YCriticalSection listLock;

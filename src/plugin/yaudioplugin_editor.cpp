@@ -187,18 +187,7 @@ void YAudioPlugin::DestroyEditorContents() {
   GuardedRun("YAudioPlugin::DestroyEditorContents", [&] {
     YLock guard(&editorLock, true, true);
     OnEditorClosing();
-    if (YAnalyzerSet* set = Analyzers) {
-      YLock held(&set->lock, true, true);
-      set->active.store(false, std::memory_order_release);
-      for (YAnalyzerDisplay*& analyzer : set->analyzers) {
-        delete analyzer;
-        analyzer = nullptr;
-      }
-      for (YTunerDisplay*& tuner : set->tuners) {
-        delete tuner;
-        tuner = nullptr;
-      }
-    }
+    if (YAnalyzerSet* set = Analyzers) set->DeleteDisplays();
     EditorControl = nullptr;
   });
 }

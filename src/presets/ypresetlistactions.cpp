@@ -1,6 +1,7 @@
 #include "presets/ypresetlistactions.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/yfold.h"
@@ -72,6 +73,33 @@ bool MoveDraggedPreset(YXmlItem& folder, YXmlItem* dragged, YXmlItem* dropTarget
   const int32_t to = dropTarget != nullptr ? IndexOf(items, dropTarget) : static_cast<int32_t>(items.size());
   MoveSubItem(folder, from, to);
   return true;
+}
+
+bool PlacePresetAfter(YXmlItem& folder, YXmlItem* dragged, YXmlItem* previous) {
+  if (dragged == nullptr || dragged->parent != &folder || !IsPreset(*dragged)) return false;
+  if (previous != nullptr && (previous->parent != &folder || previous == dragged)) return false;
+  std::vector<YXmlItem*> items = Children(folder);
+  items.erase(items.begin() + IndexOf(items, dragged));
+  int32_t at = 0;
+  if (previous != nullptr) {
+    at = IndexOf(items, previous) + 1;
+  } else {
+    while (at < static_cast<int32_t>(items.size()) && !IsPreset(*items[at])) ++at;
+  }
+  items.insert(items.begin() + at, dragged);
+  Relink(folder, items);
+  return true;
+}
+
+void SortSubItemsByPresetName(YXmlItem& folder) {
+  std::vector<YXmlItem*> items = Children(folder);
+  std::vector<std::pair<YString, YXmlItem*>> keyed;
+  keyed.reserve(items.size());
+  for (YXmlItem* item : items) keyed.emplace_back(item->GetAttributeText(YHashedName("name"), YString()), item);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return CompareFoldedTexts(a.first, b.first) < 0; });
+  for (size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].second;
+  Relink(folder, items);
 }
 
 bool DropPresetOnFolder(YXmlItem& root, YXmlItem* preset, YXmlItem* folder) {

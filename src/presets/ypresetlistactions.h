@@ -20,6 +20,14 @@ bool IsInPresetTree(const YXmlItem& root, const YXmlItem* item);
 // was shown on the row it was dropped on (null: past the last row, so the end). True when
 // the tree changed; false for a dragged element that is not a preset of folder.
 bool MoveDraggedPreset(YXmlItem& folder, YXmlItem* dragged, YXmlItem* dropTarget);
+// The list's row drag as the list shows it afterwards: dragged goes right after previous, the
+// preset now shown on the row above it, or before every other preset of folder when it was
+// dropped on the first row (previous null). The folder's sub-folders stay where they are.
+// True when the tree changed; false for a dragged element that is not a preset of folder.
+bool PlacePresetAfter(YXmlItem& folder, YXmlItem* dragged, YXmlItem* previous);
+// Orders folder's sub-items by their "name" (folders by their "Name", the key ignores case)
+// in folded order, stably: the list's permanent sort.
+void SortSubItemsByPresetName(YXmlItem& folder);
 // A preset dropped on a folder of the tree rooted at root goes to the end of that folder.
 // False (nothing changed) unless both lie in that tree and preset is a "preset".
 bool DropPresetOnFolder(YXmlItem& root, YXmlItem* preset, YXmlItem* folder);

@@ -36,11 +36,15 @@ YString WindowName(const YPresetManager& manager) {
 // of the selected folder by itself.
 constexpr int32_t kAutoOpenFolders = 20;
 
-// A text button in a bottom row of parent.
-YButton* AddRowButton(YControl* parent, YSideLayout* row, const char* name, const char* text) {
+using ButtonAction = void (YPresetsWindow::*)(YControlPositionArgs*);
+
+// A text button in a bottom row of parent whose click runs action on window.
+YButton* AddRowButton(YControl* parent, YSideLayout* row, const char* name, const char* text,
+                      YPresetsWindow* window = nullptr, ButtonAction action = nullptr) {
   auto* button = new YButton(parent, YString::ConstructFromAscii(name),
                              YCaptionHandle(YString::ConstructFromAscii(text), 0));
   row->AddControlDefault(button);
+  if (window != nullptr && action != nullptr) button->buttonClickEvent.AddHandler(window, action);
   return button;
 }
 
@@ -81,7 +85,21 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   splitter->SetCellCount(2, 1);
   SetClientControl(splitter);
 
-  folderTree = new YTreeView(splitter, YString("tree"));
+  auto* backup = new YCaptionButton(YString("Backup"), IconCaption(0, "Backup"), false);
+  backup->helpText = YString(
+      "<name>Backup</name> button lets you backup presets for all Yorvane software into a single "
+      "file.");
+  backup->ClickEvent.AddHandler(this, &YPresetsWindow::OnBackup);
+  AddPart(backup);
+  auto* restore =
+      new YCaptionButton(YString("Restore"), IconCaption(0, "Restore from backup"), false);
+  restore->helpText = YString(
+      "<name>Restore from backup</name> button lets you restore presets for all Yorvane software "
+      "from a single file created by the <reference>Backup</reference> button.");
+  restore->ClickEvent.AddHandler(this, &YPresetsWindow::OnRestore);
+  AddPart(restore);
+
+  folderTree = new YPresetFolderTree(splitter, this);
   folderTree->SetCaption(YString("Folders"), 1);
   folderTree->layoutRatio.x = 1;
   folderTree->SetHelp(
@@ -124,14 +142,19 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   const bool design = PresetDesignMode();
   auto* exportRow = new YSideLayout(folderTree, YSideLayout::kBottom);
   auto* folderRow = new YSideLayout(folderTree, YSideLayout::kBottom);
-  addFolderButton = AddRowButton(folderTree, folderRow, "add", "Add");
-  renameFolderButton = AddRowButton(folderTree, folderRow, "rename", "Rename");
-  deleteFolderButton = AddRowButton(folderTree, folderRow, "delete", "Delete");
-  AddRowButton(folderTree, exportRow, "export", "Export");
-  importButton = AddRowButton(folderTree, exportRow, "import", "Import");
+  addFolderButton =
+      AddRowButton(folderTree, folderRow, "add", "Add", this, &YPresetsWindow::OnAddFolder);
+  renameFolderButton = AddRowButton(folderTree, folderRow, "rename", "Rename", this,
+                                    &YPresetsWindow::OnRenameFolder);
+  deleteFolderButton = AddRowButton(folderTree, folderRow, "delete", "Delete", this,
+                                    &YPresetsWindow::OnDeleteFolder);
+  AddRowButton(folderTree, exportRow, "export", "Export", this, &YPresetsWindow::OnExport);
+  importButton =
+      AddRowButton(folderTree, exportRow, "import", "Import", this, &YPresetsWindow::OnImport);
   if (design) {
-    AddRowButton(folderTree, exportRow, "importall", "Import all");
-    AddRowButton(folderTree, exportRow, "importall", "Authors");
+    AddRowButton(folderTree, exportRow, "importall", "Import all", this,
+                 &YPresetsWindow::OnImportAll);
+    AddRowButton(folderTree, exportRow, "importall", "Authors", this, &YPresetsWindow::OnAuthors);
   }
 
   presetList = new YListBox(splitter, YString("listbox"));
@@ -140,6 +163,9 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   presetList->SetSource(new YPointerListSource(true), true);
   presetList->selectEvent.AddHandler(this, &YPresetsWindow::OnPresetSelected);
   presetList->activateEvent.AddHandler(this, &YPresetsWindow::OnLoad);
+  presetList->moveEvent.AddHandler(this, &YPresetsWindow::OnPresetMoved);
+  presetList->options |= YListBox::kDragSource;
+  presetList->dragDataType = YString("preset");
   presetList->SetHelp(
       YString("<name>Presets list</name> contains all presets available in the selected folder. "
               "Double click or "
@@ -203,17 +229,33 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
 
   auto* exchangeRow = new YSideLayout(presetList, YSideLayout::kBottom);
   auto* presetRow = new YSideLayout(presetList, YSideLayout::kBottom);
-  submitButton = AddRowButton(presetList, exchangeRow, "OnlinePresetExchange", "Submit preset");
-  AddRowButton(presetList, exchangeRow, "OnlinePresetExchange", "Download presets");
-  loadButton = AddRowButton(presetList, presetRow, "load", "Load");
-  loadButton->buttonClickEvent.AddHandler(this, &YPresetsWindow::OnLoadButton);
-  AddRowButton(presetList, presetRow, "add", "Add");
-  if (design) AddRowButton(presetList, presetRow, "add", "Random");
-  if (design && named) AddRowButton(presetList, presetRow, "randomrename", "Random");
-  if (named) renamePresetButton = AddRowButton(presetList, presetRow, "rename", "Rename");
-  replaceButton = AddRowButton(presetList, presetRow, "replace", "Replace");
-  deletePresetButton = AddRowButton(presetList, presetRow, "delete", "Delete");
-  if (design && named) sortPresetsButton = AddRowButton(presetList, presetRow, "sort", "Sort");
+  submitButton = AddRowButton(presetList, exchangeRow, "OnlinePresetExchange", "Submit preset",
+                              this, &YPresetsWindow::OnSubmitPreset);
+  AddRowButton(presetList, exchangeRow, "OnlinePresetExchange", "Download presets", this,
+               &YPresetsWindow::OnDownloadPresets);
+  loadButton = AddRowButton(presetList, presetRow, "load", "Load", this,
+                            &YPresetsWindow::OnLoadButton);
+  AddRowButton(presetList, presetRow, "add", "Add", this, &YPresetsWindow::OnAddPreset);
+  if (design) {
+    AddRowButton(presetList, presetRow, "add", "Random", this,
+                 &YPresetsWindow::OnAddRandomPreset);
+  }
+  if (design && named) {
+    AddRowButton(presetList, presetRow, "randomrename", "Random", this,
+                 &YPresetsWindow::OnRandomRename);
+  }
+  if (named) {
+    renamePresetButton = AddRowButton(presetList, presetRow, "rename", "Rename", this,
+                                      &YPresetsWindow::OnRenamePreset);
+  }
+  replaceButton = AddRowButton(presetList, presetRow, "replace", "Replace", this,
+                               &YPresetsWindow::OnReplacePreset);
+  deletePresetButton = AddRowButton(presetList, presetRow, "delete", "Delete", this,
+                                    &YPresetsWindow::OnDeletePreset);
+  if (design && named) {
+    sortPresetsButton = AddRowButton(presetList, presetRow, "sort", "Sort", this,
+                                     &YPresetsWindow::OnSortPresets);
+  }
 
   splitter->SetCellControl(0, 0, folderTree);
   splitter->SetCellControl(1, 0, presetList);
@@ -230,10 +272,10 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
                 "name or information."));
     searchEdit->changeEvent.AddHandler(this, &YPresetsWindow::OnSearchChanged);
     searchRow->AddControlDefault(searchEdit);
-    YButton* clear = AddRowButton(this, searchRow, "Clear", "Clear");
+    YButton* clear =
+        AddRowButton(this, searchRow, "Clear", "Clear", this, &YPresetsWindow::OnClearSearch);
     clear->layoutRatio.x = 0;
     clear->SetHelp(YString("<name>Clear</name> button deletes all text in the search field."));
-    clear->buttonClickEvent.AddHandler(this, &YPresetsWindow::OnClearSearch);
 
     auto* infoRow = new YSideLayout(this, YSideLayout::kBottom);
     infoEdit = new YEdit(this, YString("info"), YString(), false);
@@ -242,12 +284,19 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
     infoEdit->SetCaption(YString("Preset information"), 1);
     infoEdit->layoutRatio.y = 100;
     infoEdit->minimalClientSize.y = 80;
+    auto* editInfo = new YCaptionButton(YString("Edit"), IconCaption(0, "Edit"), false);
+    editInfo->ClickEvent.AddHandler(this, &YPresetsWindow::OnEditInformation);
+    infoEdit->AddPart(editInfo);
     infoEdit->SetHelp(
         YString("<name>Preset information</name> field contains optional information about the "
                 "preset, which you "
                 "can edit when creating or renaming the preset."));
     infoRow->AddControlDefault(infoEdit);
   }
+
+  // Every control takes the size its captions and rows need; without it the rows of
+  // buttons, the search field and the information field get no height at all.
+  SizeDialogFromContent(this);
 
   // The preset that is current when the window opens is selected again once the saved
   // window state has been applied; one that is no longer in the file selects nothing.
@@ -256,6 +305,10 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
   const int32_t index =
       YPresetManager::FindPresetIndex(manager->tree, presets, manager->current.id);
   if (index >= 0 && index < presets.GetCount()) pendingPreset = presets[index];
+}
+
+YPresetsWindow::~YPresetsWindow() {
+  if (manager != nullptr) manager->ForgetPresetsWindow(this);
 }
 
 YXmlItem* YPresetsWindow::GetListedPreset(int32_t row) const {

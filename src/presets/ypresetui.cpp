@@ -68,6 +68,10 @@ void SetButtonCaption(YCaptionButton* button, const YString& text, int32_t icon)
     ui->SetButtonCaption(button, text, icon);
     return;
   }
+  OwnSetButtonCaption(button, text, icon);
+}
+
+void OwnSetButtonCaption(YCaptionButton* button, const YString& text, int32_t icon) {
   if (button == nullptr) return;
   YCaptionHandle caption(text, 0);
   caption.Edit().SetStandardIcon(icon);
@@ -83,6 +87,10 @@ void EnableButton(YCaptionButton* button, bool enabled) {
     ui->EnableButton(button, enabled);
     return;
   }
+  OwnEnableButton(button, enabled);
+}
+
+void OwnEnableButton(YCaptionButton* button, bool enabled) {
   if (button == nullptr) return;
   if (enabled) {
     button->flags |= YCaptionButton::kEnabled;
@@ -97,6 +105,10 @@ void RestyleControl(YControl* control) {
     ui->RestyleControl(control);
     return;
   }
+  OwnRestyleControl(control);
+}
+
+void OwnRestyleControl(YControl* control) {
   if (control == nullptr) return;
   control->ApplyStyle();
   control->Relayout();
@@ -104,6 +116,10 @@ void RestyleControl(YControl* control) {
 
 YCaptionButton* AddCaptionButton(YControl* host, const YPresetButtonRequest& request) {
   if (YPresetUI* ui = PresetUI()) return ui->AddCaptionButton(host, request);
+  return OwnAddCaptionButton(host, request);
+}
+
+YCaptionButton* OwnAddCaptionButton(YControl* host, const YPresetButtonRequest& request) {
   if (host == nullptr) return nullptr;
   YCaptionHandle caption;
   if (request.text.IsEmpty()) {

@@ -116,4 +116,11 @@ YPresetsWindow* CreatePresetsWindow(YPresetManager& manager, YControl* parent);
 void ShowPresetsWindow(YPresetsWindow* window, YControl* parent, bool popup);
 bool IsPresetsWindowShown(YPresetsWindow* window);
 void DestroyPresetsWindow(YPresetsWindow* window);
+
+// What the calls above do without an installed interface: the framework's own caption
+// buttons, changed in place. An interface that keeps those buttons calls these.
+void OwnSetButtonCaption(YCaptionButton* button, const YString& text, int32_t icon);
+void OwnEnableButton(YCaptionButton* button, bool enabled);
+void OwnRestyleControl(YControl* control);
+YCaptionButton* OwnAddCaptionButton(YControl* host, const YPresetButtonRequest& request);
 }  // namespace presetui

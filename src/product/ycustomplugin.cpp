@@ -16,6 +16,7 @@
 #include "core/ymodule.h"
 #include "core/ymoduleregistry.h"
 #include "gui/description/yguidescription.h"
+#include "gui/description/yproducteditor.h"
 #include "gui/window/ywindowsystem.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
@@ -27,6 +28,7 @@
 #include "presets/ypresetmanagerplugingroup.h"
 #include "product/yeventpump.h"
 #include "product/yproductdata.h"
+#include "product/yproductimages.h"
 #include "product/yproductmodule.h"
 
 namespace {
@@ -707,4 +709,13 @@ bool CustomPlugin::CanCreateEditor() {
         "reinstall the software and contact our support if that doesn't help."));
     return false;
   }
+}
+
+YAudioPluginEditor* CustomPlugin::CreateEditorWindow(YWindowControl* parent, const YString& editorName) {
+  RegisterProductImages();
+  // Owned here until it is built: an element that fails deletes the editor, whose
+  // destructor takes its controls out of the multiparameters again.
+  auto editor = std::make_unique<CustomPluginEditor>(parent, editorName, this);
+  editor->LoadGuiDescription();
+  return editor.release();
 }

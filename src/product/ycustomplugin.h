@@ -40,6 +40,9 @@ class CustomPlugin : public YVantor1 {
   // started; false without a window system, and false after a warning when the GUI's
   // start-up failed.
   bool CanCreateEditor() override;
+  // The product editor with the controls of the description; a description that does not
+  // build throws, and the half-built editor is gone by then.
+  YAudioPluginEditor* CreateEditorWindow(YWindowControl* parent, const YString& editorName) override;
   bool OffersEditor() const override { return true; }
 
   // "publicmulti" (default 0) and "presetfolders" (default 1) of a description.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -308,4 +309,34 @@ TEST(YBrumolt, RunsInTheModularHostAndItsSettingsRoundTrip) {
   EXPECT_EQ(to.B().sideChain.SideChainMinF, 80);
 
   EXPECT_GT(moduletest::EnergyThroughModularHost<YBrumolt>("Brumolt", Noise(512, 3), 8, 0, false), 0.0);
+}
+
+// The dynamics module's convolution file steps through the audio files of its folder in
+// natural order: "Medium 9" and "Medium 10" have host values of their own.
+TEST(YBrumolt, TheConvolutionFileWalksItsFolderInNaturalOrder) {
+  Rig rig;
+  YFileParameter& file = rig.B().File;
+  EXPECT_EQ(testutil::S(file.GetName(false)), "File");
+  const testutil::TempFolder library;
+  std::filesystem::create_directories(library / "Plate");
+  for (int i = 1; i <= 10; ++i) testutil::WriteFile(library / ("Plate/Medium " + std::to_string(i) + ".flac"), "x");
+  testutil::WriteFile(library / "Plate/notes.txt", "not audio");
+  file.rootFolder = testutil::U(library.Path());
+  struct Case {
+    const char* name;
+    double normalized;
+  };
+  for (const Case& c : {Case{"Medium 1", 0.0}, Case{"Medium 2", 1.0 / 9}, Case{"Medium 9", 8.0 / 9},
+                        Case{"Medium 10", 1.0}}) {
+    file.path = testutil::U(std::string("Plate/") + c.name + ".flac");
+    EXPECT_DOUBLE_EQ(file.GetNormalized(), c.normalized) << c.name;
+    EXPECT_EQ(testutil::S(file.FormatValue(c.normalized)), c.name);
+  }
+  EXPECT_EQ(file.GetListCount(), 10);
+  file.path = testutil::U("Plate/Medium 10.flac");
+  EXPECT_TRUE(file.SetNormalized(8.0 / 9));
+  EXPECT_EQ(testutil::S(file.path), "Plate/Medium 9.flac");
+  // A file the listing does not hold counts as the first.
+  file.path = testutil::U("Plate/gone.flac");
+  EXPECT_EQ(file.GetNormalized(), 0);
 }

@@ -172,6 +172,11 @@ TEST(YEffectParameters, FileParameterStoresPathAndCustomFlag) {
   YArchive load2{YArchive::HashKeys, &plain};
   b.Store(load2, false);
   EXPECT_FALSE(b.customPath);
+  // A state without the file leaves no file, not the default one.
+  YXmlItem empty;
+  YArchive load3{YArchive::HashKeys, &empty};
+  b.Store(load3, false);
+  EXPECT_TRUE(b.path.IsEmpty());
 }
 
 static int32_t frequencyPanels = 0;

@@ -13,7 +13,7 @@
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ytreeview.h"
 #include "gui/window/yheadlesswindowsystem.h"
-#include "preset_fixture.h"
+#include "presets_window_fixture.h"
 #include "presets/ypresetfoldernode.h"
 #include "presets/ypresetmanager.h"
 
@@ -25,54 +25,9 @@ using testutil::U;
 
 namespace {
 
-void SetText(YXmlItem& item, const char* key, const char* text) {
-  YVariant v;
-  v.SetText(U(text));
-  item.SetAttribute(YHashedName(YString::ConstructFromAscii(key)), v);
-}
-
-struct PresetsWindow : ::testing::Test {
-  PresetsWindow() : bound("Synth") {
-    YXmlItem& tree = bound.manager.tree;
-    Preset(tree, "Init");
-    bass = Folder(tree, "Bass");
-    SetText(*Preset(*bass, "Warm bass"), "info", "Author: Ann & <Bo>");
-    Preset(*bass, "Bass");
-    Preset(*bass, "Bass");
-    pads = Folder(tree, "Pads");
-    YVariant value;
-    value.SetDouble(3);
-    Preset(*pads, "Warm pad")->SetAttribute(YHashedName("Value"), value);
-    Folder(*bass, "Deep");
-    Folder(tree, "Online exchange");
-    bound.manager.SavePresetsFile();
-    bound.manager.ReloadPresets();
-  }
-
-  // Makes folder current in the window's tree the way a click does, then refreshes.
-  static void SelectFolder(YPresetsWindow& window, const char* name) {
-    window.folderTree->RebuildRows();
-    for (int32_t row = 0; row < window.folderTree->GetRowCount(); ++row) {
-      auto* node = dynamic_cast<YPresetFolderNode*>(window.folderTree->GetRow(row));
-      if (node != nullptr && S(node->name) == name) window.folderTree->SetCurrentNode(row, false);
-    }
-    window.Actualise();
-  }
-
-  static std::string Listed(const YPresetsWindow& window) {
-    std::string out;
-    for (int32_t row = 0; row < window.presetList->GetCount(); ++row) {
-      if (!out.empty()) out += ",";
-      out += Attr(*window.GetListedPreset(row), "name");
-    }
-    return out;
-  }
-
-  YHeadlessWindowSystem windows;
-  presettest::BoundManager bound;
-  YXmlItem* bass = nullptr;
-  YXmlItem* pads = nullptr;
-};
+using presettest::ClickPart;
+using presettest::SetText;
+using PresetsWindow = presettest::PresetsWindowTest;
 
 TEST_F(PresetsWindow, ListsTheSelectedFolderSearchesAndShowsInformation) {
   auto* window = new YPresetsWindow(bound.manager, nullptr);
@@ -128,13 +83,6 @@ TEST_F(PresetsWindow, ButtonsFollowTheListedFolder) {
     }
   }
   delete window;
-}
-
-// A caption button of the list by name, clicked as the caption bar does.
-void ClickPart(YControl& control, const char* name, bool state) {
-  for (YCaptionButton* part : control.parts) {
-    if (S(part->name) == name) part->OnClicked(state);
-  }
 }
 
 TEST_F(PresetsWindow, FavouriteMarksTheSelectedPresetAndShowListsOnlyFavourites) {

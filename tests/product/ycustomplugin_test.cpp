@@ -125,6 +125,11 @@ YDataRange GetEmbeddedModularState() {
 }
 // These tests run without the product's resource library.
 YDataRange GetEmbeddedResources() { return YDataRange(); }
+// Nor its editor images.
+const YEmbeddedImage* GetEmbeddedImages() {
+  static const YEmbeddedImage kNone[] = {{nullptr, nullptr, 0}};
+  return kNone;
+}
 
 // ---- creation ----
 

@@ -56,6 +56,11 @@ YDataRange GetEmbeddedModularState() {
 }
 // Nor a resource library: an empty range registers none, so its text has no embedded faces.
 YDataRange GetEmbeddedResources() { return YDataRange(); }
+// Nor editor images: the tool never opens an editor.
+const YEmbeddedImage* GetEmbeddedImages() {
+  static const YEmbeddedImage kNone[] = {{nullptr, nullptr, 0}};
+  return kNone;
+}
 
 namespace author {
 void BuildProduct(CustomPlugin& plugin);

@@ -5,7 +5,7 @@
 // ombrivox-gui-demo --copy TEXT puts the text on the X clipboard and serves it from the
 // background until another client takes the clipboard; --paste prints the clipboard's text.
 // ombrivox-gui-demo --window [--opengl] --scene NAME shows the scene in an X window and traces its
-// input.
+// input. ombrivox-gui-demo --manual DIR writes the control gallery's HTML manual page into DIR.
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,7 +30,8 @@ int Usage() {
       stderr,
       "usage: ombrivox-gui-demo --scene NAME --png FILE [--scale S]\n       "
       "ombrivox-gui-demo --list\n       ombrivox-gui-demo --copy TEXT\n       "
-      "ombrivox-gui-demo --paste\n       ombrivox-gui-demo --window [--opengl] --scene NAME\n");
+      "ombrivox-gui-demo --paste\n       ombrivox-gui-demo --window [--opengl] --scene NAME\n       "
+      "ombrivox-gui-demo --manual DIR\n");
   return 2;
 }
 
@@ -39,6 +40,7 @@ int Copy(const std::string& utf8);
 }  // namespace
 
 int RunWindow(const std::string& scene, bool openGL);
+int RunManual(const std::string& folder);
 
 namespace {
 
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) return Usage();
     if (arg == "--copy") return Copy(argv[i + 1]);
+    if (arg == "--manual") return RunManual(argv[i + 1]);
     if (arg == "--scene") {
       scene = argv[++i];
     } else if (arg == "--png") {

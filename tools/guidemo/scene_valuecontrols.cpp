@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 300;
+constexpr int32_t kHeight = 340;
 
 YString Name(const char* text) { return YString::ConstructFromAscii(text); }
 
@@ -36,6 +36,10 @@ C* Sized(C* control, int32_t width, int32_t height) {
   SizeFromContent(control);
   return control;
 }
+
+// The style centres a knob's name in its upper half and the knob in the middle: at this
+// height the name clears the knob.
+constexpr int32_t kKnobHeight = 72;
 
 const char* const kModes[] = {"Clean", "Warm", "Crunch", "Fuzz"};
 
@@ -59,25 +63,27 @@ void AddValueControls(YControl* parent, YLayout* layout) {
   auto* gain = new YDoubleValue(nullptr, 0, -24, 24);
   YDoubleValue::ConstructGain(*gain, -24, 24);
   gain->Set(6);
-  auto* knob = Sized(new YKnob(row, Name("Gain"), gain, true), 110, 40);
+  auto* knob = Sized(new YKnob(row, Name("Gain"), gain, true), 110, kKnobHeight);
   knob->SetLabel(YCaptionHandle(Name("Gain"), YCaptionHandle::kValueFlags));
   add(knob);
-  auto* cutoff = Sized(new YKnob(row, Name("Cutoff"), new YLogValue(nullptr, 1000, 20, 20000), true), 110, 40);
+  auto* cutoff =
+      Sized(new YKnob(row, Name("Cutoff"), new YLogValue(nullptr, 1000, 20, 20000), true), 110, kKnobHeight);
   cutoff->SetLabel(YCaptionHandle(Name("Cutoff"), YCaptionHandle::kValueFlags));
   add(cutoff);
   auto* pan = new YPanoramaValue(nullptr, 0, -1, 1);
   pan->origin = 0.5;
   pan->Set(-0.4);
-  auto* panKnob = Sized(new YKnob(row, Name("Pan"), pan, true), 110, 40);
+  auto* panKnob = Sized(new YKnob(row, Name("Pan"), pan, true), 110, kKnobHeight);
   panKnob->SetLabel(YCaptionHandle(Name("Pan"), YCaptionHandle::kValueFlags));
   add(panKnob);
-  add(Sized(new YKnob(row, Name("Drive"), new YDoubleValue(nullptr, 0.7, 0, 1), true, true), 60, 40));
+  add(Sized(new YKnob(row, Name("Drive"), new YDoubleValue(nullptr, 0.7, 0, 1), true, true), 60, kKnobHeight));
 
   newRow("Sliders");
   add(Sized(new YVerticalSlider(row, Name("Level"), new YDoubleValue(nullptr, 0.3, 0, 1), true), 30, 80));
   add(Sized(new YTracker(row, Name("Mix"), new YPercentValue(nullptr, 0.6, 0, 1), true, nullptr, false), 200, 18));
-  add(Sized(new YTracker(row, Name("Band"), new YLogValue(nullptr, 200, 20, 20000), true,
-                         new YLogValue(nullptr, 5000, 20, 20000), true),
+  // The interval's text ("80.00 Hz .. 8000 Hz") fits between its two handles.
+  add(Sized(new YTracker(row, Name("Band"), new YLogValue(nullptr, 80, 20, 20000), true,
+                         new YLogValue(nullptr, 8000, 20, 20000), true),
             200, 18));
 
   newRow("Steps");

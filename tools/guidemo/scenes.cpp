@@ -379,6 +379,16 @@ const std::vector<YDemoScene>& DemoScenes() {
        "knobs (gain, frequency, bipolar pan), a rotator, a tracker and an interval tracker, a "
        "vertical slider, a value button, switchers with and without arrows and a zoomed-in zoomer",
        DrawValueControls},
+      {"skins",
+       "the editor's skinned controls from a test description in the ten embedded editor images "
+       "over the editor picture, at 0 %, 50 % and 100 %: a rotated-image knob, a slider with its "
+       "track, highlight and handle, a two-state switch, a drop-down field, unit texts in Open "
+       "Sans and two meters; --scale 2 draws the editor at its full size",
+       nullptr, DrawSkins},
+      {"presets-window",
+       "a presets window over a temporary presets file: the folder tree with its counts, the "
+       "selected folder's presets and the selected preset's information; the rows on stderr",
+       DrawPresetsWindow},
   };
   return scenes;
 }

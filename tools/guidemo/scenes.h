@@ -52,6 +52,8 @@ void DrawButtonsEdits(YBitmap& bitmap);
 void SetDemoFont(YFlatTestStyle& style, YFont& font, int32_t scale = 1);
 // The trees-and-colours scene (scene_treescolours.cpp).
 void DrawTreesColours(YBitmap& bitmap);
+// The presets-window scene (scene_presetswindow.cpp).
+void DrawPresetsWindow(YBitmap& bitmap);
 // The picture a scene painted, copied into the bitmap at its size.
 void CopyPicture(const YBitmap& picture, YBitmap& bitmap);
 
@@ -63,3 +65,6 @@ void AddValueControls(YControl* parent, YLayout* layout);
 // The XY pad, tab set, order control and selector of that scene (scene_pickers.cpp).
 void AddPickerControls(YControl* parent, YLayout* layout);
 void DrawValueControls(YBitmap& bitmap);
+// The skins scene (scene_skins.cpp): the editor's skinned controls at 0 %, 50 % and 100 %,
+// at half the editor's size times the scale.
+void DrawSkins(YBitmap& bitmap, int32_t scale);

@@ -102,4 +102,19 @@ struct YAnalyzerSet {
   YTunerDisplay* tuners[kTunerSlots] = {};
   // Not owned.
   YWaveformDisplay* waveforms[YAnalyzerTaps::kSlots] = {};
+
+  // Under the lock the feed stops and every analyzer and tuner goes, so the audio side never
+  // feeds a display whose editor is gone.
+  void DeleteDisplays() {
+    YLock held(&lock, true, true);
+    active.store(false, std::memory_order_release);
+    for (YAnalyzerDisplay*& analyzer : analyzers) {
+      delete analyzer;
+      analyzer = nullptr;
+    }
+    for (YTunerDisplay*& tuner : tuners) {
+      delete tuner;
+      tuner = nullptr;
+    }
+  }
 };

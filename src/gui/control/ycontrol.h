@@ -646,6 +646,8 @@ class YControl : public YEventReceiver, public YPresetable {
   YEvent<YEventArgs> destroyEvent;
   // Run at once after the control's window state was loaded.
   YEvent<YEventArgs> stateRestoredEvent;
+  // A window's own: run at once when value controls inside it went back to their defaults.
+  YEvent<YEventArgs> valuesChangedEvent;
   YEvent<YRawInputArgs> rawInputEvent;
   YShortcutTable shortcuts;
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-int32_t Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+using yskin::Nearest;
 
 YPoint ScanPoint(const YString& text) {
   YPoint point;
@@ -67,6 +67,12 @@ class AttributeSource {
 };
 
 }  // namespace
+
+int32_t yskin::Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+int32_t yskin::ReadInt(YXmlItem& item, const YHashedName& key, int32_t fallback) {
+  return item.HasAttribute(key) ? item.GetAttribute().ToInt() : fallback;
+}
 
 int32_t ReplaceChars(YString& target, const YString& units, const YString& text) {
   const YString set(units);
@@ -213,4 +219,26 @@ YImageVariants* ChooseSkinImage(YImageVariants& normal, YImageVariants& disabled
   if (disabled.GetCount() > 0) return &disabled;
   factor = disabledAlpha;
   return normal.GetCount() > 0 ? &normal : nullptr;
+}
+
+double PaintSkinImage(YDrawer& drawer, YImageVariants& normal, YImageVariants& disabled,
+                      bool enabled, uint8_t disabledAlpha, YRect dest, int32_t width,
+                      YPoint corner, double scale, uint8_t imageAlpha, uint8_t fade) {
+  uint8_t factor = 255;
+  YImageVariants* chosen = ChooseSkinImage(normal, disabled, enabled, disabledAlpha, factor);
+  if (chosen == nullptr) return scale;
+  const YSize largest = (normal.GetCount() > 0 ? normal : *chosen).entries.back()->GetSize();
+  YBitmap& variant = corner.x != 0 ? chosen->Select(Nearest(largest.width * scale), false)
+                                   : chosen->Select(width, true);
+  const int32_t w = variant.GetWidth();
+  const int32_t h = variant.GetHeight();
+  const double ratio =
+      static_cast<double>(largest.width < 2 ? 1 : largest.width) / (w < 2 ? 1 : w);
+  const YPoint scaled{largest.width != 0 ? corner.x * w / largest.width : 0,
+                      largest.height != 0 ? corner.y * h / largest.height : 0};
+  const double used = drawer.PaintBitmapLayout(
+      dest, &variant, {0, 0, w - 1, h - 1}, scaled, 0, 0, 0,
+      YFontTemplate::ScaleAlpha(imageAlpha, YFontTemplate::ScaleAlpha(factor, fade)), 1,
+      scale * ratio);
+  return used / ratio;
 }

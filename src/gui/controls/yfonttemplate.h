@@ -8,8 +8,21 @@
 #include "gui/image/yfont.h"
 
 class YDrawer;
+class YHashedName;
 class YImageVariants;
 class YXmlItem;
+
+// The small rules every skinned control applies.
+namespace yskin {
+// The nearest integer, halves to the even one.
+int32_t Nearest(double value);
+// The colour with its alpha replaced by the low 8 bits of alpha.
+inline YColor WithAlpha(YColor colour, uint32_t alpha) {
+  return (colour & 0x00FFFFFFu) | (static_cast<YColor>(alpha & 0xFF) << 24);
+}
+// The attribute's integer, or the fallback when the item lacks it.
+int32_t ReadInt(YXmlItem& item, const YHashedName& key, int32_t fallback);
+}  // namespace yskin
 
 // A pair written "x,y" or "x;y"; the default only when the item lacks the attribute, a
 // present but unreadable value reads as 0.
@@ -79,3 +92,13 @@ class YFontTemplate {
 // by the disabled alpha. Null when there is nothing to draw.
 YImageVariants* ChooseSkinImage(YImageVariants& normal, YImageVariants& disabled, bool enabled,
                                 uint8_t disabledAlpha, uint8_t& factor);
+
+// The chosen set's variant drawn into dest as a nine-part stretch whose corners, given in
+// pixels of the largest variant, are scaled to the variant's size. Without a corner width
+// the variant is the one for `width`, half-size allowed; with one, the one for the largest
+// width times the scale. The alpha is the image alpha scaled by the state's factor and then
+// by fade. Returns the scale the corners took (the stretch shrinks it where dest is smaller
+// than two corners), or `scale` when nothing was drawn.
+double PaintSkinImage(YDrawer& drawer, YImageVariants& normal, YImageVariants& disabled,
+                      bool enabled, uint8_t disabledAlpha, YRect dest, int32_t width,
+                      YPoint corner, double scale, uint8_t imageAlpha, uint8_t fade = 255);

@@ -43,17 +43,6 @@ void AppendFillers(const YString& text, std::vector<int32_t>& target) {
   }
 }
 
-void LoadIf(YXmlItem& item, const YHashedName& key, YImageVariants& target,
-            const YSkinImageSource& images, const YColorizeSettings& colours) {
-  if (item.HasAttribute(key)) {
-    target.Load(item.GetAttribute().ToString(), images.cache, colours, images.folder);
-  }
-}
-
-bool Flag(YXmlItem& item, const YHashedName& key, bool fallback) {
-  return item.HasAttribute(key) ? item.GetAttribute().ToInt() != 0 : fallback;
-}
-
 // Which filler entry the position picks, and where that entry puts the clip's edge.
 int32_t FillerEdge(const std::vector<int32_t>& entries, int32_t extent, double e, double scale) {
   if (entries.size() == 1) return Nearest((extent - 1) * (1 - e));
@@ -75,25 +64,25 @@ void YSkinKnob::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   YColorizeSettings colours;
   YArchive archive{0, &item};
   colours.Store(archive);
-  LoadIf(item, "image", image, images, colours);
-  LoadIf(item, "imagedisabled", disabledImage, images, colours);
+  LoadSkinImage(item, "image", image, images, colours);
+  LoadSkinImage(item, "imagedisabled", disabledImage, images, colours);
   if (item.HasAttribute("imagearc")) {
-    LoadIf(item, "imagearc", arcImage, images, colours);
-    LoadIf(item, "imagearcdisabled", disabledArcImage, images, colours);
+    LoadSkinImage(item, "imagearc", arcImage, images, colours);
+    LoadSkinImage(item, "imagearcdisabled", disabledArcImage, images, colours);
   }
   if (item.HasAttribute("imagerotated")) {
-    LoadIf(item, "imagerotated", rotatedImage, images, colours);
-    LoadIf(item, "imagerotateddisabled", disabledRotatedImage, images, colours);
+    LoadSkinImage(item, "imagerotated", rotatedImage, images, colours);
+    LoadSkinImage(item, "imagerotateddisabled", disabledRotatedImage, images, colours);
   }
   if (item.HasAttribute("imagehighlight")) {
-    LoadIf(item, "imagehighlight", highlightImage, images, colours);
-    LoadIf(item, "imagehighlightdisabled", disabledHighlightImage, images, colours);
+    LoadSkinImage(item, "imagehighlight", highlightImage, images, colours);
+    LoadSkinImage(item, "imagehighlightdisabled", disabledHighlightImage, images, colours);
   }
   const double degrees = item.HasAttribute("baseangle") ? item.GetAttribute().ToDouble() : 40.0;
   baseAngle = degrees * 0.017453292519943295;
-  fillerInverted = Flag(item, "fillerinverted", false);
-  alwaysShowArc = Flag(item, "alwaysshowarc", false);
-  blend = Flag(item, "blend", false);
+  fillerInverted = ReadFlagAttribute(item, "fillerinverted", false);
+  alwaysShowArc = ReadFlagAttribute(item, "alwaysshowarc", false);
+  blend = ReadFlagAttribute(item, "blend", false);
   font.disabledAlpha = ReadDisabledAlpha(item);
   if (item.HasAttribute("bitmapalpha")) {
     imageAlpha = static_cast<uint8_t>(item.GetAttribute().ToInt());
@@ -188,9 +177,9 @@ void YSkinKnob::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
     }
   }
   corner = ReadPointAttribute(item, "corner", {0, 0});
-  unitsInside = Flag(item, "unitsinside", false);
+  unitsInside = ReadFlagAttribute(item, "unitsinside", false);
   if (unitsInside || unitsInsideWhenDragging) {
-    unitsInsideWhenDragging = Flag(item, "unitsinsidewhendragging", false);
+    unitsInsideWhenDragging = ReadFlagAttribute(item, "unitsinsidewhendragging", false);
     if (item.HasAttribute("unitsinsidedepthwhennotdragging")) {
       unitsInsideDepth = static_cast<uint8_t>(item.GetAttribute().ToInt());
     }
@@ -199,7 +188,7 @@ void YSkinKnob::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
     unitsInsideBorder = ReadPointAttribute(item, "unitsinsideborder", {0, 0});
     font.ReadXml(item);
   }
-  if (Flag(item, "verticaldragging", true)) {
+  if (ReadFlagAttribute(item, "verticaldragging", true)) {
     dragState &= static_cast<uint8_t>(~kDragAlongX);
   } else {
     dragState |= kDragAlongX;
@@ -343,18 +332,20 @@ void YSkinKnob::PaintUnits(YDrawer& drawer, bool enabled) {
   }
 }
 
+double YSkinKnob::GetPosition() {
+  if (value != nullptr && !showPressedState) {
+    return std::clamp(value->GetDisplayNormalized(), 0.0, 1.0);
+  }
+  uint8_t state = 0;
+  GetVisualState(state);
+  return (state & 8) != 0 ? 1.0 : 0.0;
+}
+
 bool YSkinKnob::PaintBackground(YDrawer& drawer) {
   const bool noImages = image.GetCount() == 0 && rotatedImage.GetCount() == 0 &&
                         arcImage.GetCount() == 0 && highlightImage.GetCount() == 0;
   if ((noImages && !unitsInside) || size.x <= 0 || size.y <= 0 || !IsShown()) return true;
-  double e = 0.0;
-  if (value != nullptr && !showPressedState) {
-    e = std::clamp(value->GetDisplayNormalized(), 0.0, 1.0);
-  } else {
-    uint8_t state = 0;
-    GetVisualState(state);
-    e = (state & 8) != 0 ? 1.0 : 0.0;
-  }
+  const double e = GetPosition();
   const double d = value != nullptr ? value->GetOriginNormalized() : 0.0;
   const bool enabled = IsEffectivelyEnabled();
 

@@ -20,9 +20,15 @@ class YSkinKnob : public YDragValueControl {
   // Throws YException when no frame height can be found or the strip does not divide.
   virtual void ReadSkin(YXmlItem& item, const YSkinImageSource& images);
   bool PaintBackground(YDrawer& drawer) override;
+  // The skin is all there is to see: the value control's caption of the value must not
+  // be drawn over it.
+  void Paint(YDrawer& drawer) override { static_cast<void>(drawer); }
   // The drag may have changed controls elsewhere in the window, so it all repaints.
   void StopDrag() override;
   void Invalidate() override;
+  // The value shown, 0 to 1: the value quantised to its steps, or the pressed state when the
+  // knob shows that or has no value.
+  double GetPosition();
 
   YFontTemplate font;
   YControl* followedControl = nullptr;

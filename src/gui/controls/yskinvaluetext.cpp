@@ -22,6 +22,34 @@ YColor WithAlpha(YColor colour, uint32_t alpha) {
 
 }  // namespace
 
+void LoadSkinImage(YXmlItem& item, const YHashedName& key, YImageVariants& target,
+                   const YSkinImageSource& images, const YColorizeSettings& colours) {
+  if (item.HasAttribute(key)) {
+    target.Load(item.GetAttribute().ToString(), images.cache, colours, images.folder);
+  }
+}
+
+bool ReadFlagAttribute(YXmlItem& item, const YHashedName& key, bool fallback) {
+  return item.HasAttribute(key) ? item.GetAttribute().ToInt() != 0 : fallback;
+}
+
+void ReadSkinImages(YXmlItem& item, const YSkinImageSource& images, YImageVariants& image,
+                    YImageVariants& disabledImage) {
+  YColorizeSettings colours;
+  YArchive archive{0, &item};
+  colours.Store(archive);
+  LoadSkinImage(item, "image", image, images, colours);
+  LoadSkinImage(item, "imagedisabled", disabledImage, images, colours);
+}
+
+double PaintSkinImage(YDrawer& drawer, YImageVariants& normal, YImageVariants& disabled,
+                      bool enabled, uint8_t disabledAlpha, uint8_t imageAlpha, YPoint corner,
+                      YExtent area, double scale) {
+  if (normal.GetCount() == 0) return scale;
+  return PaintSkinImage(drawer, normal, disabled, enabled, disabledAlpha,
+                        {0, 0, area.x - 1, area.y - 1}, area.x, corner, scale, imageAlpha);
+}
+
 YSkinValueText::YSkinValueText(YControl* parentControl, const YString& controlName,
                                YParameter* boundParameter)
     : YDragValueControl(parentControl, controlName, boundParameter->GetValueObject(), false),
@@ -31,15 +59,7 @@ YSkinValueText::YSkinValueText(YControl* parentControl, const YString& controlNa
 
 void YSkinValueText::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   font.ReadXml(item);
-  YColorizeSettings colours;
-  YArchive archive{0, &item};
-  colours.Store(archive);
-  if (item.HasAttribute("image")) {
-    image.Load(item.GetAttribute().ToString(), images.cache, colours, images.folder);
-  }
-  if (item.HasAttribute("imagedisabled")) {
-    disabledImage.Load(item.GetAttribute().ToString(), images.cache, colours, images.folder);
-  }
+  ReadSkinImages(item, images, image, disabledImage);
   corner = ReadPointAttribute(item, "corner", {0, 0});
   barCorner = ReadPointAttribute(item, "hlcorner", corner);
   barOffset = ReadPointAttribute(item, "hloffset", {0, 0});
@@ -66,26 +86,6 @@ void YSkinValueText::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
   }
   extent = ReadPointAttribute(item, "size", extent);
   SetSize(extent.x, extent.y);
-}
-
-double YSkinValueText::PaintImage(YDrawer& drawer, double scale, bool enabled) {
-  uint8_t factor = 255;
-  YImageVariants* chosen =
-      ChooseSkinImage(image, disabledImage, enabled, font.disabledAlpha, factor);
-  if (chosen == nullptr) return scale;
-  const YSize largest = image.entries.back()->GetSize();
-  const int32_t wL = largest.width;
-  const int32_t hL = largest.height;
-  YBitmap& variant =
-      corner.x != 0 ? chosen->Select(Nearest(wL * scale), false) : chosen->Select(size.x, true);
-  const int32_t w = variant.GetWidth();
-  const int32_t h = variant.GetHeight();
-  const double ratio = static_cast<double>(wL < 2 ? 1 : wL) / (w < 2 ? 1 : w);
-  const YPoint border{wL != 0 ? corner.x * w / wL : 0, hL != 0 ? corner.y * h / hL : 0};
-  const double used = drawer.PaintBitmapLayout(
-      {0, 0, size.x - 1, size.y - 1}, &variant, {0, 0, w - 1, h - 1}, border, 0, 0, 0,
-      YFontTemplate::ScaleAlpha(imageAlpha, factor), 1, scale * ratio);
-  return used / ratio;
 }
 
 void YSkinValueText::PaintBar(YDrawer& drawer, double scale, bool enabled) {
@@ -128,7 +128,8 @@ bool YSkinValueText::PaintBackground(YDrawer& drawer) {
   if (text.IsEmpty()) return true;
   const bool enabled = IsEffectivelyEnabled();
   double scale = resize * scaleX;
-  if (image.GetCount() > 0) scale = PaintImage(drawer, scale, enabled);
+  scale = PaintSkinImage(drawer, image, disabledImage, enabled, font.disabledAlpha, imageAlpha,
+                         corner, size, scale);
   PaintBar(drawer, scale, enabled);
   font.DrawText(drawer, font.FormatText(text), scaleX, scaleY, size.x, size.y, enabled);
   return true;

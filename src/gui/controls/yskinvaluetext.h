@@ -16,12 +16,31 @@ struct YSkinImageSource {
   YString folder;
 };
 
+// The item's colorize settings, then its "image" and "imagedisabled" loaded with them.
+void ReadSkinImages(YXmlItem& item, const YSkinImageSource& images, YImageVariants& image,
+                    YImageVariants& disabledImage);
+// The image set named by the attribute, when the item has it, loaded with the settings.
+void LoadSkinImage(YXmlItem& item, const YHashedName& key, YImageVariants& target,
+                   const YSkinImageSource& images, const YColorizeSettings& colours);
+// A flag attribute: non-zero is true; the default when the item lacks it.
+bool ReadFlagAttribute(YXmlItem& item, const YHashedName& key, bool fallback);
+
+// PaintSkinImage over the whole control (0, 0 to area - 1), the variant chosen by the
+// control's width, as value texts and XY pads draw theirs; the given scale when the control
+// has no image.
+double PaintSkinImage(YDrawer& drawer, YImageVariants& normal, YImageVariants& disabled,
+                      bool enabled, uint8_t disabledAlpha, uint8_t imageAlpha, YPoint corner,
+                      YExtent area, double scale);
+
 class YSkinValueText : public YDragValueControl {
  public:
   YSkinValueText(YControl* parentControl, const YString& controlName, YParameter* boundParameter);
 
   virtual void ReadSkin(YXmlItem& item, const YSkinImageSource& images);
   bool PaintBackground(YDrawer& drawer) override;
+  // The skin is all there is to see: the value control's caption of the value must not
+  // be drawn over it.
+  void Paint(YDrawer& drawer) override { static_cast<void>(drawer); }
 
   YFontTemplate font;
   YParameter* parameter;
@@ -39,7 +58,5 @@ class YSkinValueText : public YDragValueControl {
   int32_t barRounding = 0;
 
  private:
-  // Draws the image and returns the scale its corners took.
-  double PaintImage(YDrawer& drawer, double scale, bool enabled);
   void PaintBar(YDrawer& drawer, double scale, bool enabled);
 };

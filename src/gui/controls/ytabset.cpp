@@ -193,8 +193,17 @@ void YTabSet::PostChangeEvent() {
 void YTabSet::Select(int32_t index, bool notify) {
   if (tabs.empty() || index == selected) return;
   selected = std::clamp(index, 0, GetTabCount() - 1);
-  Actualise();
-  if (window != nullptr) window->Relayout();
+  if (window != nullptr) {
+    // Marked as off screen, nothing in the window lays itself out or repaints while the tabs
+    // scroll into place; the one relayout below does it all.
+    const uint8_t shown = window->flags.windowLaidOut;
+    window->flags.windowLaidOut = 0;
+    Actualise();
+    window->flags.windowLaidOut = shown;
+    window->Relayout();
+  } else {
+    Actualise();
+  }
   if (notify) PostChangeEvent();
 }
 

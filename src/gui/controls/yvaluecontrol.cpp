@@ -283,6 +283,10 @@ void YValueControl::RefreshValues() {
   if (value != nullptr) value->ResetToDefault();
   if (maximum != nullptr) maximum->ResetToDefault();
   Actualise();
+  if (window == nullptr) return;
+  YEventArgs args;
+  args.sender = this;
+  window->valuesChangedEvent.ExecuteImmediately(&args);
 }
 
 // ---- the value objects ----

@@ -169,6 +169,11 @@ YPoint YXYPad::PaintOverlay(YDrawer& drawer, YColor colour, bool perCornerColour
   return handle;
 }
 
+void YXYPad::ReleaseStyleResources() {
+  YValueControl::ReleaseStyleResources();
+  labelMask.Free();
+}
+
 void YXYPad::Paint(YDrawer& drawer) { PaintOverlay(drawer, drawer.GetColor(1), true, true); }
 
 void YXYPad::DragTo(YControlEvent& event, YPoint p) {
@@ -286,6 +291,11 @@ int32_t YXYPad::ProcessEvent(YControlEvent& event) {
 
 int32_t YXYPad::GetCursorAt(YPoint point) {
   static_cast<void>(point);
+  // Shift makes a click open the text entry, which the hand shows before the click.
+  if ((options & kTextEntry) != 0 && window != nullptr && window->IsNativeVisible() &&
+      (GetModifierKeys() & E::kShift) != 0) {
+    return yvalueinput::kCursorHand;
+  }
   return (padOptions & kPadDragging) != 0 ? yvalueinput::kCursorHidden : 9;
 }
 

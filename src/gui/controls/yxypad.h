@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/controls/yvaluecontrol.h"
+#include "gui/image/yalphamask.h"
 
 
 class YXYPad : public YValueControl {
@@ -36,6 +37,8 @@ class YXYPad : public YValueControl {
   // The weights, lines, dots and value text; the handle's pixel, (0, 0) when nothing showed.
   YPoint PaintOverlay(YDrawer& drawer, YColor colour, bool perCornerColours, bool drawHandleDot);
 
+  // The style's resources, then the cached label.
+  void ReleaseStyleResources() override;
   void Paint(YDrawer& drawer) override;
   int32_t ProcessEvent(YControlEvent& event) override;
   int32_t GetCursorAt(YPoint point) override;
@@ -43,6 +46,8 @@ class YXYPad : public YValueControl {
 
   YString nameX;
   YString nameY;
+  // A rendered axis-name label, kept until the style's resources go.
+  YAlphaMask labelMask;
   std::vector<YCaptionHandle> cornerLabels;
   int32_t cornerCount = 0;
   std::vector<uint32_t> cornerColours;

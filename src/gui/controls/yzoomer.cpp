@@ -7,6 +7,7 @@
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yscrollbar.h"
 #include "gui/controls/yvaluecontrol.h"
+#include "gui/draw/ycaption.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/layout/ysidelayout.h"
 #include "io/yxmlitem.h"
@@ -20,6 +21,9 @@ constexpr double kBarPageLimit = 1073741824.0;
 double ReadDouble(const YXmlItem& item, const YHashedName& attribute, double fallback) {
   return item.HasAttribute(attribute) ? item.GetAttribute().ToDouble() : fallback;
 }
+
+// The style's colour "red", its highlight.
+constexpr int32_t kLockedColor = 2;
 
 }  // namespace
 
@@ -58,6 +62,12 @@ void YZoomer::Build(int32_t orientation, uint8_t buttons) {
     lockButton = AddButton("ZoomLock", "lock", horizontal);
     lockButton->buttonFlags |= YButton::kSwitchable;
     lockButton->switched = YBoundBool::Bind(lock.current);
+    // Locked, the padlock takes the style's highlight colour, so the state reads at a glance.
+    YCaptionHandle locked(lockButton->GetCaption());
+    YCaption& shown = locked.Edit();
+    shown.iconColorIndex = kLockedColor;
+    shown.colorIndex = kLockedColor;
+    lockButton->SetSwitchedCaption(locked);
     lockButton->buttonClickEvent.AddHandler(this, &YZoomer::OnLockButton);
   }
   Update(false);

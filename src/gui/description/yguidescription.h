@@ -3,6 +3,7 @@
 // slots keep beside it. The plug-in base owns it and destroys it with the plug-in.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/yarray.h"
@@ -52,6 +53,9 @@ class YGuiDescription {
   YPowerOfTwoValue oversampling;
   // Which of the descriptor's alternative editor layouts is shown.
   int32_t layoutIndex = 0;
+  // 1 while the plug-in's editor is being built; changed only by compare-and-swap, so a
+  // second build of the same plug-in never starts inside the first.
+  std::atomic<int32_t> buildFlag{0};
   YOwnedPointerArray<YStoreModuleEntry> storeModules;
   YStringArray presetTargetNames;
   // For each further preset target, the 1-based multiparameter indices it covers.

@@ -7,6 +7,7 @@
 #include "../window/dialog_test_util.h"
 #include "controls_test_util.h"
 #include "gui/controls/yvaluecontrol.h"
+#include "plugin/yparameter.h"
 #include "plugin/yvalue.h"
 
 namespace valuetest {
@@ -51,6 +52,18 @@ struct Bench : dialogtest::Screen {
     return control->ProcessEvent(event);
   }
   Counter changes;
+};
+
+// A parameter that only keeps its normalized value, for controls bound to one.
+class PlainParameter : public YParameter {
+ public:
+  double GetNormalized() override { return normalized; }
+  bool SetNormalized(double x) override {
+    const bool moved = x != normalized;
+    normalized = x;
+    return moved;
+  }
+  double normalized = 0;
 };
 
 inline double Of(const YValueControl* c) { return static_cast<const YDoubleValue*>(c->value)->Get(); }

@@ -16,17 +16,7 @@ using controlstest::Name;
 using valuetest::Bench;
 using E = YControlEvent;
 
-// A parameter that only keeps its normalized value.
-class Plain : public YParameter {
- public:
-  double GetNormalized() override { return normalized; }
-  bool SetNormalized(double x) override {
-    const bool moved = x != normalized;
-    normalized = x;
-    return moved;
-  }
-  double normalized = 0;
-};
+using Plain = valuetest::PlainParameter;
 
 struct Order {
   Order(int32_t n, int32_t width, YValueEvent* bound = nullptr) {

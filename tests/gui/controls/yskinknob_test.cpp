@@ -285,4 +285,27 @@ TEST(SkinKnob, HighlightFillsFromTheReferenceUpward) {
   }
 }
 
+// What the window's painter does, background then the rest: the value's caption does not
+// show over the skin, only the units inside when asked for.
+TEST(SkinKnob, OnlyTheSkinAndTheUnitsInsideArePainted) {
+  testutil::TestFonts fonts{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"};
+  for (const bool units : {false, true}) {
+    valuetest::Bench bench;
+    auto* knob = bench.Put(new YSkinKnob(&bench.owner, "knob", valuetest::Units(), true));
+    YXmlItem root;
+    YXmlItem* item = root.AppendSubItem("control");
+    Set(item, "size", "60,40");
+    Set(item, "font", "DejaVu Sans Mono Book");
+    if (units) Set(item, "unitsinside", "1");
+    knob->ReadSkin(*item, YSkinImageSource{});
+    YBitmap target;
+    target.SetSize({80, 80});
+    testutil::FixedFont styleFont(6, 10);
+    RecordingDrawer drawer(&target);
+    drawer.defaultFont = &styleFont;
+    if (knob->PaintBackground(drawer)) knob->Paint(drawer);
+    EXPECT_EQ(drawer.texts.size(), units ? 1u : 0u) << units;
+  }
+}
+
 }  // namespace

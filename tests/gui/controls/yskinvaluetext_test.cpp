@@ -156,4 +156,18 @@ TEST(SkinValueText, AnEmptyValueTextDrawsNothing) {
   EXPECT_TRUE(drawer.texts.empty());
 }
 
+// What the window's painter does, background then the rest: the value text shows once,
+// in the template's font, and not again as the value control's caption.
+TEST(SkinValueText, TheValueTextShowsOnlyOnce) {
+  Fixture f;
+  f.Read();
+  f.bench.Put(f.control);
+  testutil::FixedFont styleFont(6, 10);
+  FillDrawer drawer(&f.target);
+  drawer.defaultFont = &styleFont;
+  if (f.control->PaintBackground(drawer)) f.control->Paint(drawer);
+  ASSERT_EQ(drawer.texts.size(), 1u);
+  EXPECT_EQ(S(drawer.texts[0].text), "-6.0 dB");
+}
+
 }  // namespace

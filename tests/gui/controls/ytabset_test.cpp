@@ -168,4 +168,31 @@ TEST(YTabSet, AnotherControlTypeWashesTheStripAndPaintsTheSelectedTabSolidLast) 
   EXPECT_NE(fills[1].find(where), std::string::npos) << fills[1];
 }
 
+// Scrolling the selected tab into view runs with the window marked off screen, so nothing
+// in it lays itself out before the one relayout at the end; the mark comes back.
+TEST(YTabSet, SelectingScrollsWithTheWindowMarkedOffScreen) {
+  struct Watching : YTabSet {
+    using YTabSet::YTabSet;
+    void Actualise() override {
+      shown.push_back(window->flags.windowLaidOut);
+      YTabSet::Actualise();
+    }
+    std::vector<int32_t> shown;
+  };
+  TabStyle style;
+  valuetest::Bench b;
+  b.owner.style = &style;
+  auto* tabs = new Watching(&b.owner, Name("Tabs"), false);
+  for (const int32_t length : {20, 30, 10}) tabs->AddTab(YCaptionHandle())->length = length;
+  controlstest::Place(tabs, 10, 10, 50, 20);
+  b.owner.UpdateWindowPositions();
+  b.owner.flags.windowLaidOut = 1;
+  tabs->shown.clear();
+  tabs->Select(2, false);
+  ASSERT_FALSE(tabs->shown.empty());
+  EXPECT_EQ(tabs->shown.front(), 0);
+  EXPECT_EQ(b.owner.flags.windowLaidOut, 1);
+  EXPECT_EQ(tabs->scroll, 34);
+}
+
 }  // namespace

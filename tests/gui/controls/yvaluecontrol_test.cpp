@@ -205,6 +205,18 @@ TEST(YValueControl, TheWindowStateKeepsTheValueAndItsMaximum) {
   EXPECT_EQ(static_cast<YDoubleValue*>(range->maximum)->Get(), 300);
 }
 
+// Back at its defaults, the control tells its window at once, without the event queue.
+TEST(YValueControl, ResettingToTheDefaultsFiresTheWindowsValuesChangedEvent) {
+  Bench b;
+  auto* range = b.Put(new YValueControl(&b.owner, Name("Range"), Units(), true, Units(), true));
+  controlstest::Counter resets;
+  b.owner.valuesChangedEvent.AddHandler(&resets, &controlstest::Counter::OnEvent);
+  static_cast<YDoubleValue*>(range->value)->Set(100);
+  range->RefreshValues();
+  EXPECT_EQ(Of(range), 2000);
+  EXPECT_EQ(resets.count, 1);
+}
+
 // ---- the menu of all steps ----
 
 // Names in runs of a first word: runs of the given lengths, then single names to count.

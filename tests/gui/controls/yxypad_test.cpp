@@ -124,4 +124,27 @@ TEST(YXYPad, FourCornersDrawTheLineToTheStrongestCornerAtFullAlpha) {
   EXPECT_NE(lines[1].find("0x16102030"), std::string::npos) << lines[1];
 }
 
+// The hand shows where a click opens the text entry: Shift held over a pad that allows it.
+TEST(YXYPad, ShiftShowsTheHandWhereAClickOpensTheTextEntry) {
+  struct Case {
+    bool entry;
+    bool shift;
+    int32_t cursor;
+  };
+  for (const Case c : {Case{true, true, 4}, Case{false, true, 9}, Case{true, false, 9}}) {
+    Pad p;
+    p.pad->options = static_cast<uint8_t>(c.entry ? p.pad->options | YValueControl::kTextEntry
+                                                  : p.pad->options & ~YValueControl::kTextEntry);
+    p.b.windows.mouseKeys = c.shift ? E::kShift : 0;
+    EXPECT_EQ(p.pad->GetCursorAt({50, 50}), c.cursor) << c.entry << c.shift;
+  }
+}
+
+TEST(YXYPad, TheCachedLabelGoesWithTheStyleResources) {
+  Pad p;
+  p.pad->labelMask.SetSize({8, 8});
+  p.pad->ReleaseStyleResources();
+  EXPECT_EQ(p.pad->labelMask.GetWidth(), 0);
+}
+
 }  // namespace

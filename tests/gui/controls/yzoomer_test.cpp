@@ -5,6 +5,7 @@
 
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yscrollbar.h"
+#include "gui/draw/ycaption.h"
 #include "io/yxmlitem.h"
 #include "value_test_util.h"
 
@@ -65,6 +66,24 @@ TEST(YZoomer, TheLockStopsZoomingUnlessForced) {
   z->zoomInButton->Click({});
   GlobalEventQueue.ExecutePendingEvents();
   EXPECT_NEAR(z->GetPage(), 0.64, 1e-15);
+}
+
+// The lock button paints its padlock in the highlight colour while the lock is on.
+TEST(YZoomer, TheLockButtonShowsItsSwitchedCaptionWhileLocked) {
+  Bench b;
+  YZoomer* z = Make(b, 0, 1);
+  // The icon and its colour index of the caption the button paints.
+  const auto shown = [z] {
+    const YCaption* c = z->lockButton->GetCaptionToPaint(nullptr, 0, 0).Get();
+    return std::pair<int32_t, int32_t>(c->iconId, c->iconColorIndex);
+  };
+  const auto unlocked = shown();
+  z->SetLock(YBoundBool::Value(true), false);
+  EXPECT_EQ(shown().first, unlocked.first);
+  EXPECT_EQ(shown().second, 2);
+  EXPECT_NE(unlocked.second, 2);
+  z->SetLock(YBoundBool::Value(false), false);
+  EXPECT_EQ(shown(), unlocked);
 }
 
 TEST(YZoomer, ADescriptionHasEveryButtonAndTheStateKeepsTheView) {

@@ -1,0 +1,187 @@
+// What a multiparameter keeps for the editor's controls: the list of its controls and their
+// enabled and visible states, the caption list of its list controls and the choice made
+// there.
+#include <algorithm>
+#include <cmath>
+
+#include "control/ymultiparameter.h"
+#include "gui/control/ycontrol.h"
+#include "gui/description/yitemlistvalue.h"
+#include "plugin/yaudioplugin.h"
+
+namespace {
+
+constexpr int32_t kValueModeByBankNumber = 7;
+// "Check-boxes" .. "Selector (big)" of the editor kinds.
+constexpr int32_t kFirstListKind = 9;
+constexpr int32_t kLastListKind = 15;
+
+int32_t Nearest(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
+
+// The value's position, on the value parameter's own steps when it has three or more.
+double QuantisedValue(YMultiParameter& multi) {
+  double e = multi.Value.GetNormalized();
+  const int32_t s = multi.Value.GetStepCount();
+  if (s >= 3) e = Nearest(e * (s - 1)) / static_cast<double>(s - 1);
+  return e;
+}
+
+// The entry of the list value that the multiparameter's value selects.
+int32_t ListIndexOf(YMultiParameter& multi, int32_t itemCount) {
+  if (multi.Mode == YMultiParameter::kBanks) {
+    const int32_t n = multi.BankCount;
+    if (n <= 0) return 0;
+    const int32_t c = multi.CyclicMode ? 0 : 1;
+    const int32_t i = Nearest((n - c) * multi.Value.GetNormalized()) % n;
+    return i < 0 ? i + n : i;
+  }
+  if (itemCount < 2) return 0;
+  return std::clamp(Nearest(QuantisedValue(multi) * (itemCount - 1)), 0, itemCount - 1);
+}
+
+}  // namespace
+
+// ---- the list value ----
+
+YItemListValue::YItemListValue(const YStringArray& captions, int32_t current, int32_t defaultIndex)
+    : YIntValue(nullptr, 0, 0, std::max(captions.GetCount() - 1, 0)) {
+  for (const YString& caption : captions) items.Add(caption);
+  Set(std::clamp(current, 0, max));
+  def = std::clamp(defaultIndex, 0, max);
+  changed = 0;
+}
+
+YString YItemListValue::GetText() const {
+  const int32_t i = Get();
+  return i >= 0 && i < items.GetCount() ? items[i] : YString();
+}
+
+int32_t YItemListValue::Find(const YString& text) const {
+  for (int32_t i = 0; i < items.GetCount(); ++i) {
+    if (items[i].GetLength() == text.GetLength() &&
+        items[i].CompareNoCase(0, text, 0, text.GetLength()) == 0) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+void YItemListValue::SetText(const YString& text) { ParseText(text); }
+
+bool YItemListValue::ParseText(const YString& text) {
+  const int32_t i = Find(text);
+  if (i < 0) return false;
+  changed = 1;
+  if (i == Get()) return false;
+  Set(i);
+  return true;
+}
+
+int32_t YItemListValue::IndexAt(double x) const {
+  const int32_t n = items.GetCount();
+  if (n == 0) return 0;
+  return std::clamp(Nearest(n * x - 0.5), 0, n - 1);
+}
+
+YString YItemListValue::FormatValue(double x) {
+  return items.GetCount() > 0 ? items[IndexAt(x)] : YString();
+}
+
+double YItemListValue::ParseNormalized(const YString& text) {
+  const int32_t i = Find(text);
+  const int32_t n = items.GetCount();
+  if (i < 0 || n < 2) return 0;
+  return i / static_cast<double>(n - 1);
+}
+
+YCaptionHandle YItemListValue::GetStepCaption(int32_t index) {
+  const YString text = index >= 0 && index < items.GetCount() ? items[index] : YString();
+  return YCaptionHandle(text, YCaptionHandle::kValueFlags);
+}
+
+// ---- the multiparameter's side ----
+
+bool YMultiParameter::HasContinuousValue() const {
+  if (Mode == kSwitch || Mode == kTrigger) return false;
+  return !(Mode == kBanks && EditorKind >= kFirstListKind && EditorKind <= kLastListKind);
+}
+
+YItemListValue* YMultiParameter::BuildItemList() {
+  if (ItemList.GetCount() > 0 && ListValue != nullptr) return ListValue;
+  ItemList.Clear();
+  int32_t defaultIndex = 0;
+  if (Mode != kBanks) {
+    const int32_t steps = StepCount.value.Get();
+    const int32_t n = steps < 3 ? 2 : steps;
+    for (int32_t i = 0; i < n; ++i) ItemList.Add(FormatValueText(i / static_cast<double>(n - 1)));
+    defaultIndex = Nearest((n - 1) * DefaultValue);
+  } else {
+    const int32_t n = std::max(BankCount, 0);
+    for (int32_t i = 0; i < n; ++i) {
+      if (ValueMode == kValueModeByBankNumber) {
+        ItemList.Add(YString::FromInteger(i + 1));
+        continue;
+      }
+      YString name = i < BankCheckNames.GetCount() ? BankCheckNames[i] : YString();
+      if (name.IsEmpty() && i < BankNames.GetCount()) name = BankNames[i];
+      // A "~" name is markup; the list shows its text.
+      if (name.GetLength() > 0 && name.GetAt(0) == u'~') name = name.Mid(1, name.GetLength() - 1);
+      ItemList.Add(name);
+    }
+    defaultIndex = Nearest((n - 1) * DefaultValue);
+  }
+  ListValue = new YItemListValue(ItemList, ListIndexOf(*this, ItemList.GetCount()), defaultIndex);
+  return ListValue;
+}
+
+void YMultiParameter::OnItemSelected(YEventArgs* args) {
+  static_cast<void>(args);
+  if (ListValue != nullptr) {
+    const int32_t i = ListValue->Get();
+    double x = 0;
+    if (Mode == kBanks) {
+      const int32_t span = BankCount - (CyclicMode ? 0 : 1);
+      x = span > 0 ? i / static_cast<double>(span) : 0;
+    } else {
+      const int32_t n = ListValue->items.GetCount();
+      x = n > 1 ? i / static_cast<double>(n - 1) : 0;
+    }
+    x = std::clamp(x, 0.0, 1.0);
+    Value.SetNormalized(x);
+    Value.SetTargetNormalized(x);
+    PropagateValue(false, false);
+  }
+  Value.SetValueAndNotify(true, false, true);
+}
+
+void YMultiParameter::ClearGUIControls() {
+  Controls.Free();
+  ListValue = nullptr;
+  EnablingMultiParameter = nullptr;
+  ItemList.Clear();
+}
+
+void YMultiParameter::UpdateGUIControls(bool repaint) {
+  YAudioPlugin* plugin = Owner;
+  const bool advancedShown = plugin != nullptr && plugin->MultiParameterOptions.ShowAdvancedControls;
+  bool enabled = Enabled.GetNormalized() >= 0.5 && (!Advanced || advancedShown);
+  if (enabled && EnablingMultiParameter != nullptr) {
+    enabled = QuantisedValue(*EnablingMultiParameter) >= 0.5;
+  }
+  const bool hidden = Visible.GetNormalized() < 0.5 || (Advanced && !advancedShown);
+  const bool bypassed = plugin != nullptr && plugin->Bypass.GetNormalized() >= 0.5;
+  bool visibilityChanged = false;
+  for (YControl* control : Controls) {
+    control->SetEnabled(enabled);
+    const bool shown = !hidden && !(HideOnBypass && bypassed);
+    if (control->flags.visible != (shown ? 1 : 0)) {
+      control->SetVisible(shown);
+      visibilityChanged = true;
+    }
+  }
+  if (ListValue != nullptr) {
+    ListValue->Set(ListIndexOf(*this, ListValue->items.GetCount()));
+    for (YControl* control : Controls) control->Actualise();
+  }
+  if (visibilityChanged && repaint && plugin != nullptr) plugin->RefreshEditor();
+}

@@ -1,0 +1,171 @@
+#include "gui/filesel/ypathparametercontrols.h"
+
+#include "core/yexception.h"
+#include "gui/controls/ybutton.h"
+#include "gui/controls/ycheckbox.h"
+#include "gui/controls/ydirectorytree.h"
+#include "gui/controls/yfilelistbox.h"
+#include "gui/controls/ypopupmenu.h"
+#include "gui/layout/ysidelayout.h"
+#include "gui/window/ymessagebox.h"
+#include "io/yfile.h"
+#include "io/yxmlitem.h"
+#include "plugin/ypathmodel.h"
+
+namespace {
+
+YString Ascii(const char* text) { return YString::ConstructFromAscii(text); }
+
+const char* const kFavouritesHelp =
+    "<name>Favourites</name> button lets you manage your personal favourites. Since you may have several file "
+    "libraries installed on your system, it may be clumsy to search for them every time. Instead you can simply "
+    "store them in favourites and then quickly go to the particular location without exploring the whole system.";
+
+}  // namespace
+
+YPathParameterSelector::YPathParameterSelector(YControl* parentControl, const YString& controlName,
+                                               YPathModel& pathModel, const YFileFilters* fileFilters,
+                                               uint16_t selectorOptions)
+    : YFileSelector(parentControl, controlName, pathModel.IsCustomPath() ? YString() : pathModel.GetBaseFolder(),
+                    fileFilters, selectorOptions),
+      model(&pathModel) {
+  auto* row = new YSideLayout(this, YSideLayout::kBottom);
+  customBox = new YCheckBox(this, Ascii("CustomPath"), YCaptionHandle(Ascii("Custom path"), 24),
+                            YBoundBool::Value(model->IsCustomPath() ? 1 : 0));
+  customBox->changeEvent.AddHandler(this, &YPathParameterSelector::OnCustomToggled);
+  favouritesButton = new YButton(this, Ascii("Favourites"), YCaptionHandle(Ascii("Favourites"), 24));
+  favouritesButton->SetHelp(Ascii(kFavouritesHelp));
+  favouritesButton->buttonClickEvent.AddHandler(this, &YPathParameterSelector::ShowFavouritesMenu);
+  row->AddControlDefault(customBox);
+  row->AddControlDefault(favouritesButton);
+  // The row is arranged before the selector's own layouts.
+  layouts.MoveLastToFront();
+  changeEvent.AddHandler(this, &YPathParameterSelector::OnSelectionChanged);
+}
+
+void YPathParameterSelector::TakeNewPath() {
+  // The panel follows the parameter: posted, so the menu or the drop has returned first.
+  YEventArgs posted;
+  posted.sender = this;
+  changeEvent.Post(&GlobalEventQueue, &posted);
+  Relayout();
+}
+
+void YPathParameterSelector::OnCustomToggled(YEventArgs* args) {
+  static_cast<void>(args);
+  model->SetCustomPath(customBox->GetState() != 0);
+  Relayout();
+  ExecuteOnChange(this);
+}
+
+void YPathParameterSelector::OnSelectionChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  if (following) return;
+  // The selection becomes the parameter's path: the folder with the file, or the folder.
+  YString folder = tree->GetPath(tree->GetCurrentNode());
+  const YString file = list->GetCurrentFileName();
+  YString full = file.IsEmpty() ? folder : YFile::CombinePath(folder, file);
+  if (!model->IsCustomPath()) full = YFile::GetRelativePath(full, model->GetBaseFolder());
+  if (full == model->GetPathText()) return;
+  model->SetPathText(full);
+  model->OnPathEdited();
+}
+
+void YPathParameterSelector::ShowFavouritesMenu(YControlPositionArgs* args) {
+  static_cast<void>(args);
+  YXmlItem root;
+  try {
+    yfavouritedirs::Read(yfavouritedirs::GetFile(), root, favourites);
+  } catch (const YException& e) {
+    // A file that does not read is left as it is: adding to it would lose what it holds.
+    ErrorBox(this, MessageText(e.message));
+    return;
+  }
+  currentFavourite = yfavouritedirs::FindCurrent(favourites, model->GetPathText());
+  YPopupMenu menu(dynamic_cast<YWindowControl*>(window), Ascii("FavoriteDirectoriesMenu"));
+  if (window != nullptr) menu.SetStyleFrom(window);
+  for (size_t i = 0; i < favourites.size(); ++i) {
+    menu.AddItem(new YMenuItem(yfavouritedirs::Caption(favourites[i]), YString(), -1, static_cast<int64_t>(i)));
+  }
+  menu.AddSeparator();
+  menu.AddItem(new YMenuItem(Ascii(currentFavourite < 0 ? "Create new favorite" : "Delete this favorite"), YString(),
+                             -1, yfavouritedirs::kCommandValue));
+  if (menu.ShowMenuModal() != YPopupMenu::kChosen) return;
+  ApplyFavouriteChoice(menu.chosenValue);
+}
+
+void YPathParameterSelector::ApplyFavouriteChoice(int64_t value) {
+  if (value < 0) return;
+  if (value < static_cast<int64_t>(favourites.size())) {
+    const yfavouritedirs::YFavouriteDirectory& chosen = favourites[static_cast<size_t>(value)];
+    model->SetCustomPath(chosen.global);
+    model->SetPathText(chosen.path);
+    model->OnPathEdited();
+    TakeNewPath();
+    return;
+  }
+  if (value != yfavouritedirs::kCommandValue) return;
+  try {
+    YXmlItem root;
+    const YString file = yfavouritedirs::GetFile();
+    yfavouritedirs::Read(file, root, favourites);
+    currentFavourite = yfavouritedirs::FindCurrent(favourites, model->GetPathText());
+    yfavouritedirs::AddOrDelete(file, root, favourites, currentFavourite,
+                                {model->GetPathText(), model->IsCustomPath()});
+    yfavouritedirs::Read(file, root, favourites);
+    currentFavourite = yfavouritedirs::FindCurrent(favourites, model->GetPathText());
+  } catch (const YException& e) {
+    ErrorBox(this, MessageText(e.message));
+  }
+}
+
+void YPathParameterSelector::UpdateGeometry() {
+  following = true;
+  const YString root = model->IsCustomPath() ? YString() : model->GetBaseFolder();
+  SetRootPath(root, false);
+  const YString path = model->GetPathText();
+  const YString full = YFile::CombinePath(root, path);
+  if (YFile::IsDirectory(full)) {
+    SelectPath(YFile::GetRelativePath(full, tree->GetPath(nullptr)), YString());
+  } else {
+    SelectPath(YFile::GetRelativePath(YFile::GetDirectory(full), tree->GetPath(nullptr)), YFile::GetFileName(full));
+  }
+  customBox->state = YBoundBool::Value(model->IsCustomPath() ? 1 : 0);
+  following = false;
+  YFileSelector::UpdateGeometry();
+}
+
+bool YPathParameterSelector::AcceptFiles(const YStringArray& files) {
+  if (files.GetCount() == 0) return false;
+  const YString& dropped = files[0];
+  if (!YFile::Exists(dropped) || !model->AcceptsPath(dropped)) return false;
+  const YString base = model->GetBaseFolder();
+  if (IsPathInside(dropped, base)) {
+    model->SetCustomPath(false);
+    model->SetPathText(YFile::GetRelativePath(dropped, base));
+  } else {
+    model->SetCustomPath(true);
+    model->SetPathText(dropped);
+  }
+  model->OnPathEdited();
+  TakeNewPath();
+  return false;
+}
+
+YPathParameterField::YPathParameterField(YControl* parentControl, const YString& controlName, YPathModel& pathModel)
+    : YPathSelector(parentControl, controlName, YString()), model(&pathModel) {
+  pathEdit->SetReadOnly(true);
+}
+
+void YPathParameterField::UpdateGeometry() {
+  pathEdit->SetText(YFile::GetRelativePath(model->GetPathText(), rootPath));
+  YControl::UpdateGeometry();
+}
+
+YPathParameterEdit::YPathParameterEdit(YControl* parentControl, const YString& controlName, YPathModel& pathModel)
+    : YEdit(parentControl, controlName, pathModel.GetPathText(), false), model(&pathModel) {}
+
+void YPathParameterEdit::UpdateGeometry() {
+  SetText(model->GetPathText());
+  YEdit::UpdateGeometry();
+}

@@ -1,0 +1,116 @@
+#include "presets/ypresetwindowui.h"
+
+#include "gui/control/ycaptionbutton.h"
+#include "gui/window/ycontrolwindow.h"
+#include "gui/window/yeditdialog.h"
+#include "gui/window/ymessagebox.h"
+#include "gui/window/ywindowsystem.h"
+#include "presets/ycolorschemepresets.h"
+#include "presets/ypresetswindow.h"
+
+int32_t YWindowPresetUI::RunMenu(YControl* window, const YPresetMenuItem* items, int32_t count) {
+  YWindowSystem* system = GetWindowSystem();
+  if (system == nullptr || count <= 0) return -1;
+  YArray<YMenuEntry> entries;
+  for (int32_t i = 0; i < count; ++i) {
+    YMenuEntry entry;
+    entry.caption = items[i].text;
+    entry.tooltip = items[i].tooltip;
+    entry.icon = items[i].icon;
+    entry.command = items[i].command;
+    entries.Add(entry);
+  }
+  return system->ShowPopupMenu(window, entries);
+}
+
+void YWindowPresetUI::ErrorBox(YControl* window, const YString& message) {
+  ::ErrorBox(window, MessageText(message));
+}
+
+bool YWindowPresetUI::QuestionBox(YControl* window, const YString& text) {
+  return ::QuestionBox(window, MessageText(text), false);
+}
+
+int32_t YWindowPresetUI::ChoiceBox(YControl* window, const YString& title, const YString& text,
+                                   const YStringArray& buttons) {
+  YCaptionHandle captions[3];
+  for (int32_t i = 0; i < 3 && i < buttons.count; ++i) captions[i] = YCaptionHandle(buttons[i], 0);
+  const int32_t answer = ::ChoiceBox(window, MessageText(text), captions[0], captions[1],
+                                     captions[2], 0, title);
+  return answer == kChoiceBoxCancelled ? 0 : answer;
+}
+
+void YWindowPresetUI::InformationBox(YControl* window, const YString& text) {
+  ::InformationBox(window, MessageText(text));
+}
+
+void YWindowPresetUI::ViewTextDialog(YControl* window, const YString& title, const YString& text) {
+  ::ViewTextDialog(window, title, text);
+}
+
+bool YWindowPresetUI::ChooseFile(YControl*, const YPresetFileRequest&, YString&, YString&) {
+  return false;
+}
+
+bool YWindowPresetUI::ChooseDirectory(YControl*, const YString&, const YString&, YString&) {
+  return false;
+}
+
+void YWindowPresetUI::SetButtonCaption(YCaptionButton* button, const YString& text, int32_t icon) {
+  presetui::OwnSetButtonCaption(button, text, icon);
+}
+
+void YWindowPresetUI::EnableButton(YCaptionButton* button, bool enabled) {
+  presetui::OwnEnableButton(button, enabled);
+}
+
+void YWindowPresetUI::RestyleControl(YControl* control) { presetui::OwnRestyleControl(control); }
+
+YCaptionButton* YWindowPresetUI::AddCaptionButton(YControl* host,
+                                                  const YPresetButtonRequest& request) {
+  return presetui::OwnAddCaptionButton(host, request);
+}
+
+YEvent<YEventArgs>* YWindowPresetUI::GetClickEvent(YCaptionButton* button) {
+  return button != nullptr ? &button->ClickEvent : nullptr;
+}
+
+YPresetsWindow* YWindowPresetUI::CreatePresetsWindow(YPresetManager& manager, YControl* parent) {
+  try {
+    return new YPresetsWindow(manager, parent);
+  } catch (const YException& error) {
+    ::ErrorBox(parent, MessageText(error.message));
+    return nullptr;
+  }
+}
+
+void YWindowPresetUI::ShowPresetsWindow(YPresetsWindow* window, YControl* parent, bool popup) {
+  if (window == nullptr) return;
+  if (window->style == nullptr) {
+    if (parent != nullptr && parent->GetStyle() != nullptr) {
+      window->SetStyleFrom(parent);
+    } else {
+      GiveDialogAStyle(window);
+    }
+  }
+  // Over a dialog that runs modally the window must not block it, nor be blocked by it.
+  YControl* modal = YControl::GetModalWindow();
+  const bool parentModal = modal != nullptr && parent != nullptr && parent->window == modal;
+  if (popup || parentModal) {
+    ycontrolwindow::ShowModeless(window);
+  } else {
+    ycontrolwindow::ShowWindow(window);
+  }
+}
+
+bool YWindowPresetUI::IsPresetsWindowShown(YPresetsWindow* window) {
+  return window != nullptr && window->size.x > 0 && window->size.y > 0 && window->IsShown();
+}
+
+void YWindowPresetUI::DestroyPresetsWindow(YPresetsWindow* window) { delete window; }
+
+void InstallPresetWindows() {
+  static YWindowPresetUI ui;
+  PresetUI() = &ui;
+  InstallColorSchemeReader();
+}

@@ -1,0 +1,284 @@
+// The product editor built from the embedded descriptor, as a host opens it: headless, drawn
+// by the software drawer. It shows the background with every control at its place, a drag
+// on a knob reaches the host as one gesture, a host's change repaints the control, and a
+// description that does not build leaves no editor behind.
+#include "gui/description/yproducteditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/ymultiparameter.h"
+#include "core/yevent.h"
+#include "core/ymoduleregistry.h"
+#include "gui/controls/yskinknob.h"
+#include "gui/controls/yskinvaluetext.h"
+#include "gui/description/yguidescription.h"
+#include "gui/image/ybitmap.h"
+#include "gui/window/window_test_util.h"
+#include "gui/window/ywindows.h"
+#include "io/yxmlitem.h"
+#include "plugin/test_host.h"
+#include "product/ycustomplugin.h"
+#include "product/yproductdata.h"
+#include "temp_files.h"
+
+namespace {
+
+using testutil::S;
+
+YString Name() { return YString("Ombrivox"); }
+
+void Drain() {
+  for (int32_t pass = 0; pass < 16 && GlobalEventQueue.GetCount() > 0; ++pass) {
+    GlobalEventQueue.ExecutePendingEvents();
+  }
+}
+
+class ProductEditor : public ::testing::Test {
+ protected:
+  void SetUp() override { Make(nullptr); }
+  // The product on the embedded descriptor, or on the given one (which must outlive it).
+  void Make(const std::string* descriptor) {
+    ygpu::Settings().Enable = 0;
+    // The window manager of the product's GUI module takes the system over.
+    windows = new YHeadlessWindowSystem();
+    windows->workArea = {0, 0, 1919, 1079};
+    GetModuleByName(Name());
+    const YPluginCreationContext context(Name(), YString());
+    plugin = descriptor == nullptr
+                 ? new CustomPlugin(context)
+                 : new CustomPlugin(context,
+                                    YDataRange(descriptor->data(), static_cast<int64_t>(descriptor->size())),
+                                    GetEmbeddedModularState());
+    host = std::make_unique<testhost::RecordingHost>();
+    host->AttachPlugin(plugin, YString("Test host"));
+    plugin->SampleRate = 48000;
+    plugin->RequestedBlockSize = 256;
+    plugin->Setup();
+    plugin->BuildParameterTable(true);
+  }
+  void TearDown() override { Release(); }
+  void Release() {
+    if (plugin != nullptr) plugin->DestroyPluginWindow();
+    Drain();
+    YWindows* manager = YWindows::Get();
+    const bool managed = manager != nullptr && manager->GetWindowSystem() == windows;
+    host.reset();
+    plugin = nullptr;
+    if (!managed) delete windows;
+    windows = nullptr;
+  }
+
+  CustomPluginEditor* Open() {
+    if (!plugin->CreateEditor()) return nullptr;
+    auto* editor = dynamic_cast<CustomPluginEditor*>(plugin->EditorRoot.get());
+    if (editor != nullptr) {
+      // The host asks the editor's size and opens a window of it.
+      windows->RequestSize(editor, editor->size.x, editor->size.y);
+      plugin->SetEditorVisible(true);
+      plugin->ShowEditor(0);
+      // The first layout of the window, as its first show runs it.
+      editor->RelayoutWindow();
+      windows->Invalidate(editor, nullptr);
+      windows->PumpMessages();
+    }
+    return editor;
+  }
+
+  YControl* Child(CustomPluginEditor& editor, const char* target, int32_t nth = 0) {
+    for (int32_t i = 0; i < editor.GetChildCount(); ++i) {
+      YControl* child = editor.GetChild(i);
+      if (S(child->name) == target && nth-- == 0) return child;
+    }
+    return nullptr;
+  }
+
+  // An input event as the window's procedure hands it to the tree.
+  static void Send(CustomPluginEditor& editor, int32_t type, int32_t x, int32_t y, uint8_t modifiers) {
+    YControlEvent event;
+    event.type = type;
+    event.position = {x, y};
+    event.modifiers = modifiers;
+    event.sender = &editor;
+    editor.DispatchEvent(event);
+  }
+
+  // The row of the multiparameter's value in the parameter table.
+  int32_t RowOf(int32_t multi) {
+    YParameterTable& table = plugin->GetTable();
+    for (int32_t i = 0; i < table.GetCount(); ++i) {
+      if (table[i].parameter == &plugin->MultiParameters[multi]->GetValueParameter()) return i;
+    }
+    return -1;
+  }
+
+  windowtest::Environment env;
+  YHeadlessWindowSystem* windows = nullptr;
+  std::unique_ptr<testhost::RecordingHost> host;
+  CustomPlugin* plugin = nullptr;
+};
+
+// The background image is 1200 x 1200 design pixels, so at a window scale of 1 the editor is
+// 600 x 600 and every design rectangle is halved.
+TEST_F(ProductEditor, BuildsEveryControlAtItsDesignPlaceAndPaintsThem) {
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetDesignSize(), (YSize{1200, 1200}));
+  EXPECT_EQ(editor->size, (YExtent{600, 600}));
+
+  struct Placed {
+    const char* target;
+    int32_t nth;
+    const char* kind;
+    YRect design;
+  };
+  // Sizes of the knobs come from their images, the unit texts' from "size".
+  const Placed placed[] = {
+      {"1", 0, "knob", {485, 468, 0, 0}},
+      {"1", 1, "units", {487, 777, 487 + 226 - 1, 777 + 50 - 1}},
+      {"5", 0, "knob", {130, 801, 0, 0}},
+      {"6", 0, "knob", {930, 801, 0, 0}},
+      {"7", 0, "knob", {533, 945, 0, 0}},
+      {"7", 1, "units", {543, 1113, 543 + 114 - 1, 1113 + 44 - 1}},
+      {"8", 0, "knob", {188, 358, 0, 0}},
+      {"9", 0, "knob", {988, 358, 0, 0}},
+  };
+  for (const Placed& p : placed) {
+    SCOPED_TRACE(std::string(p.target) + " " + p.kind);
+    YControl* control = Child(*editor, p.target, p.nth);
+    ASSERT_NE(control, nullptr);
+    const bool knob = dynamic_cast<YSkinKnob*>(control) != nullptr;
+    EXPECT_EQ(knob, std::string(p.kind) == "knob");
+    EXPECT_EQ(control->position, (YPoint{static_cast<int32_t>(std::nearbyint(p.design.left * 0.5)),
+                                         static_cast<int32_t>(std::nearbyint(p.design.top * 0.5))}));
+    if (!knob) {
+      EXPECT_EQ(control->size.x, static_cast<int32_t>(std::nearbyint((p.design.right - p.design.left + 1) * 0.5)));
+    }
+  }
+  // The meters take no input; the A/B knob does.
+  EXPECT_EQ(Child(*editor, "8")->flags.acceptsInput, 0);
+  EXPECT_EQ(Child(*editor, "1")->flags.acceptsInput, 1);
+
+  YBitmap shot;
+  ASSERT_TRUE(windows->GetScreenShot(editor, shot));
+  EXPECT_EQ(shot.GetWidth(), 600);
+  const std::string path = testutil::TempDirectory() + "/product_editor.png";
+  shot.SavePng(YString::ConstructFromAscii(path.c_str()));
+  std::printf("product editor picture: %s\n", path.c_str());
+}
+
+// A press, a drag upwards and a release on the A/B knob: the host sees one gesture with the
+// new value, and the multiparameter has it.
+TEST_F(ProductEditor, DraggingTheKnobEditsTheMultiparameterInOneHostGesture) {
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  YControl* knob = Child(*editor, "1");
+  ASSERT_NE(knob, nullptr);
+  const int32_t row = RowOf(0);
+  ASSERT_GE(row, 0);
+  const double before = plugin->MultiParameters[0]->Value.GetNormalized();
+  const int32_t x = knob->windowPosition.x + knob->size.x / 2;
+  const int32_t y = knob->windowPosition.y + knob->size.y / 2;
+  host->calls.clear();
+  Send(*editor, YControlEvent::kLeftDown, x, y, YControlEvent::kLeftButton);
+  for (int32_t step = 1; step <= 4; ++step) {
+    Send(*editor, YControlEvent::kMouseMove, x, y - 10 * step, YControlEvent::kLeftButton);
+  }
+  Send(*editor, YControlEvent::kLeftUp, x, y - 40, 0);
+  Drain();
+
+  const double after = plugin->MultiParameters[0]->Value.GetNormalized();
+  EXPECT_GT(after, before);
+  std::vector<std::string> order;
+  double reported = -1;
+  for (const testhost::Call& call : host->calls) {
+    if (call.row != row) continue;
+    if (order.empty() || order.back() != call.name) order.push_back(call.name);
+    if (call.name == "AutomateParameter") reported = call.value;
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"BeginEdit", "AutomateParameter", "EndEdit"}));
+  EXPECT_DOUBLE_EQ(reported, after);
+}
+
+// A host's change of the A/B multiparameter repaints the knob and its unit text.
+TEST_F(ProductEditor, AHostChangeRepaintsTheMultiparametersControls) {
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(editor);
+  ASSERT_NE(data, nullptr);
+  Drain();
+  editor->FlushPendingPaint();
+  windows->PumpMessages();
+  data->lastPaint = YRect{};
+  plugin->SetParameterFromHost(0, RowOf(0), 0.75);
+  Drain();
+  editor->FlushPendingPaint();
+  windows->PumpMessages();
+  EXPECT_DOUBLE_EQ(plugin->MultiParameters[0]->Value.GetNormalized(), 0.75);
+  const YControl* knob = Child(*editor, "1");
+  const YControl* units = Child(*editor, "1", 1);
+  const YRect painted = data->lastPaint;
+  for (const YControl* control : {knob, units}) {
+    EXPECT_LE(painted.left, control->windowPosition.x);
+    EXPECT_LE(painted.top, control->windowPosition.y);
+    EXPECT_GE(painted.right, control->windowPosition.x + control->size.x - 1);
+    EXPECT_GE(painted.bottom, control->windowPosition.y + control->size.y - 1);
+  }
+}
+
+// The product's root attributes with the A/B knob and its unit text, then the element or
+// root attribute under test.
+std::string Description(const std::string& rootExtra, const std::string& element) {
+  return "<plugin name=\"Ombrivox\" company=\"Brisvane\" publicmulti=\"7\" multi=\"9\" mod=\"0\" "
+         "midi=\"0\" sidechain=\"1\" maxoversampling=\"2\" presetfolders=\"0\" ModularExMPs=\"4\" " +
+         rootExtra +
+         ">"
+         "<control target=\"1\" pos=\"485,468\" imagerotated=\"MixKnob\" baseangle=\"45\"/>"
+         "<control target=\"1\" type=\"units\" pos=\"487,777\" size=\"226,50\"/>" +
+         element + "</plugin>";
+}
+
+// A description that does not build: the exact message, and no editor left behind (the
+// knob made before the failing element is gone with it, and no multiparameter still lists
+// a control of it).
+TEST_F(ProductEditor, ADescriptionThatFailsLeavesNoEditorBehind) {
+  Release();
+  const struct {
+    const char* rootExtra;
+    const char* element;
+    const char* message;
+  } cases[] = {
+      {"", "<control type=\"image\"/>",
+       "Error loading control  of type image.\n\nError: Control at position 0,0 has no target."},
+      {"", "<control target=\"0\" type=\"slider\" pos=\"120;48\"/>",
+       "Error loading control 0 of type slider.\n\nError: Control attached to multiparameter -1 by "
+       "specifying '0' (mp count is 9)."},
+      {"", "<control target=\"12\" type=\"Knob\" pos=\"120\"/>",
+       "Error loading control 12 of type Knob.\n\nError: Control attached to multiparameter 11 by "
+       "specifying '12' (mp count is 9)."},
+      {"Background=\"NoSuchImage\"", "", "Main image is not available."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element);
+    const std::string descriptor = Description(c.rootExtra, c.element);
+    Make(&descriptor);
+    ASSERT_TRUE(plugin->CanCreateEditor());
+    std::string message = "no error";
+    try {
+      delete plugin->CreateEditorWindow(windows->GetModuleParent(), Name());
+    } catch (const YException& error) {
+      message = S(error.message);
+    }
+    EXPECT_EQ(message, c.message);
+    EXPECT_FALSE(plugin->CreateEditor());
+    EXPECT_EQ(plugin->EditorRoot, nullptr);
+    for (YMultiParameter* multi : plugin->MultiParameters) EXPECT_EQ(multi->Controls.GetCount(), 0);
+    Release();
+  }
+}
+
+}  // namespace
