@@ -20,10 +20,11 @@ YAudioPluginModularBase::~YAudioPluginModularBase() {
 
 const YModuleCatalogEntry* YAudioPluginModularBase::MatchCatalogEntry(
     const YString& moduleName) const {
-  for (const YModuleCatalogEntry* entry : Catalog) {
+  const YOwnedPointerArray<YModuleCatalogEntry>& catalog = GetCatalog();
+  for (const YModuleCatalogEntry* entry : catalog) {
     if (CompareFoldedTexts(entry->LongName, moduleName) == 0) return entry;
   }
-  for (const YModuleCatalogEntry* entry : Catalog) {
+  for (const YModuleCatalogEntry* entry : catalog) {
     if (CompareFoldedTexts(entry->ShortName, moduleName) == 0 ||
         CompareFoldedTexts(entry->DisplayName, moduleName) == 0) {
       return entry;
@@ -36,8 +37,10 @@ const YModuleCatalogEntry* YAudioPluginModularBase::FindCatalogEntry(
     const YString& moduleName) const {
   if (const YModuleCatalogEntry* entry = MatchCatalogEntry(moduleName)) return entry;
   YString text = moduleName;
-  for (int32_t step = 0; step < Catalog.count; ++step) {
-    const YString* value = ModuleAliases.Find(text);
+  const YOwnedPointerArray<YModuleCatalogEntry>& catalog = GetCatalog();
+  const YStringMap& aliases = GetModuleAliases();
+  for (int32_t step = 0; step < catalog.count; ++step) {
+    const YString* value = aliases.Find(text);
     if (value == nullptr) return nullptr;
     text = *value;
     if (CompareFoldedTexts(text, moduleName) == 0) return nullptr;
@@ -59,7 +62,7 @@ YAudioPluginModular::YAudioPluginModular(const YPluginCreationContext& context)
 YAudioPluginModular::YAudioPluginModular(const YPluginCreationContext& context,
                                          bool nestedFactorySet)
     : YAudioPluginModular(context) {
-  BuildModuleCatalog(Catalog, ModuleAliases, MultibandAliases, nestedFactorySet);
+  SharedCatalog = GetSharedModuleCatalog(nestedFactorySet);
 }
 
 YAudioPluginModular::~YAudioPluginModular() {

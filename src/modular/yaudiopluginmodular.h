@@ -54,9 +54,23 @@ class YAudioPluginModularBase : public YAudioPluginWithFX {
   void FourthStateHook(int64_t value, void* state) override;
   void UpdateIfParametersChanged(int32_t sampleCount) override;
 
+  // The catalogue the lookups use: the shared one the host was built with, else its own rows.
+  const YOwnedPointerArray<YModuleCatalogEntry>& GetCatalog() const {
+    return SharedCatalog != nullptr ? SharedCatalog->Catalog : Catalog;
+  }
+  const YStringMap& GetModuleAliases() const {
+    return SharedCatalog != nullptr ? SharedCatalog->ModuleAliases : ModuleAliases;
+  }
+  const YStringMap& GetMultibandAliases() const {
+    return SharedCatalog != nullptr ? SharedCatalog->MultibandAliases : MultibandAliases;
+  }
+
+  // Rows and aliases of the host's own, for a host built without the shared catalogue.
   YOwnedPointerArray<YModuleCatalogEntry> Catalog;
   YStringMap ModuleAliases;
   YStringMap MultibandAliases;
+  // Null for a host with rows of its own; else held as long as any of its modules names a row.
+  std::shared_ptr<const YModuleCatalogData> SharedCatalog;
   // Raised by every routing rebuild; state records compare it without the locks.
   std::atomic<int32_t> RoutingVersion{0};
 

@@ -210,7 +210,7 @@ void YAudioPluginModular::LoadChain(YArchive& archive) {
             rootName.GetAt(length - 1) == u'B') {
           rootName.Delete(length - 2, 2);
         }
-        if (const YString* alias = MultibandAliases.Find(rootName)) rootName = *alias;
+        if (const YString* alias = GetMultibandAliases().Find(rootName)) rootName = *alias;
         const YModuleCatalogEntry* entry = FindCatalogEntry(rootName);
         if (entry != nullptr && ProcessorGrid.count > 0 && ColumnCount > 1) {
           Processor* slot = CreateProcessor(0, 1, entry);

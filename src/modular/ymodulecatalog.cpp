@@ -1,6 +1,7 @@
 #include "modular/ymodulecatalog.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "modular/yvantor.h"
 
@@ -63,8 +64,11 @@ const char* const kMultibandAliases[2][2] = {
     {"Band limiter", "Multiband limiter chain"},
 };
 
-// The factories of the module types that the module libraries bring.
+// The factories of the module types that the module libraries bring, and the shared
+// catalogues built from them (one per nested host family), all under one lock.
+std::mutex g_factoryLock;
 YModuleFactory g_factories[kModuleCatalogRows] = {};
+std::shared_ptr<const YModuleCatalogData> g_shared[2];
 
 int32_t RowOfShortName(const char* shortName) {
   if (shortName == nullptr) return -1;
@@ -94,19 +98,27 @@ YModuleFactory FactoryOfRow(int32_t row, bool nestedFactorySet) {
 YModuleFactory SetModuleFactory(const char* shortName, YModuleFactory factory) {
   const int32_t row = RowOfShortName(shortName);
   if (row < 0) return nullptr;
+  const std::lock_guard<std::mutex> guard(g_factoryLock);
   YModuleFactory previous = g_factories[row];
-  g_factories[row] = factory;
+  if (previous != factory) {
+    g_factories[row] = factory;
+    for (auto& shared : g_shared) shared.reset();
+  }
   return previous;
 }
 
 YModuleFactory GetModuleFactory(const char* shortName) {
   const int32_t row = RowOfShortName(shortName);
-  return row < 0 ? nullptr : g_factories[row];
+  if (row < 0) return nullptr;
+  const std::lock_guard<std::mutex> guard(g_factoryLock);
+  return g_factories[row];
 }
 
-void BuildModuleCatalog(YOwnedPointerArray<YModuleCatalogEntry>& catalog,
-                        YStringMap& moduleAliases, YStringMap& multibandAliases,
-                        bool nestedFactorySet) {
+namespace {
+
+// Under g_factoryLock.
+void BuildUnderLock(YOwnedPointerArray<YModuleCatalogEntry>& catalog, YStringMap& moduleAliases,
+                    YStringMap& multibandAliases, bool nestedFactorySet) {
   for (const auto& pair : kModuleAliases) {
     moduleAliases.Insert(YString::ConstructFromAscii(pair[0]), YString::ConstructFromAscii(pair[1]));
   }
@@ -120,4 +132,24 @@ void BuildModuleCatalog(YOwnedPointerArray<YModuleCatalogEntry>& catalog,
         YString::ConstructFromAscii(row.displayName), YString::ConstructFromAscii(row.group),
         FactoryOfRow(i, nestedFactorySet), row.inputCount, row.outputCount, false));
   }
+}
+
+}  // namespace
+
+void BuildModuleCatalog(YOwnedPointerArray<YModuleCatalogEntry>& catalog,
+                        YStringMap& moduleAliases, YStringMap& multibandAliases,
+                        bool nestedFactorySet) {
+  const std::lock_guard<std::mutex> guard(g_factoryLock);
+  BuildUnderLock(catalog, moduleAliases, multibandAliases, nestedFactorySet);
+}
+
+std::shared_ptr<const YModuleCatalogData> GetSharedModuleCatalog(bool nestedFactorySet) {
+  const std::lock_guard<std::mutex> guard(g_factoryLock);
+  std::shared_ptr<const YModuleCatalogData>& shared = g_shared[nestedFactorySet ? 1 : 0];
+  if (shared == nullptr) {
+    auto data = std::make_shared<YModuleCatalogData>();
+    BuildUnderLock(data->Catalog, data->ModuleAliases, data->MultibandAliases, nestedFactorySet);
+    shared = std::move(data);
+  }
+  return shared;
 }

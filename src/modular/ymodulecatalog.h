@@ -3,6 +3,7 @@
 // names (stored with every processor, so they are a file format), counts and factories, and
 // the two alias tables beside it.
 #include <cstdint>
+#include <memory>
 
 #include "core/yarray.h"
 #include "core/yhashmap.h"
@@ -53,7 +54,7 @@ inline constexpr int32_t kFirstNestedHostRow = 18;
 inline constexpr int32_t kExtendedHostRow = 21;
 
 // Installs the factory of the module type whose short name is shortName, for the hosts
-// built from then on; the module libraries call it when they start. Returns the previous
+// built from then on (hosts built before keep the catalogue they were built with); the module libraries call it when they start. Returns the previous
 // one (null when none); an unknown name installs nothing and returns null.
 YModuleFactory SetModuleFactory(const char* shortName, YModuleFactory factory);
 YModuleFactory GetModuleFactory(const char* shortName);
@@ -62,3 +63,16 @@ YModuleFactory GetModuleFactory(const char* shortName);
 void BuildModuleCatalog(YOwnedPointerArray<YModuleCatalogEntry>& catalog,
                         YStringMap& moduleAliases, YStringMap& multibandAliases,
                         bool nestedFactorySet);
+
+// A built catalogue with its alias tables. It is fixed data, so hosts share one copy and
+// never change it: each further nested host would otherwise carry its own ~100 KB of texts.
+struct YModuleCatalogData {
+  YOwnedPointerArray<YModuleCatalogEntry> Catalog;
+  YStringMap ModuleAliases;
+  YStringMap MultibandAliases;
+};
+
+// The process-wide catalogue of the given nested host family, made at the first call and
+// handed out from then on (thread-safe); a later SetModuleFactory makes the next call build
+// a fresh one with the new factories.
+std::shared_ptr<const YModuleCatalogData> GetSharedModuleCatalog(bool nestedFactorySet);

@@ -16,7 +16,7 @@ YString Text(const char* text) { return YString::ConstructFromAscii(text); }
 
 TEST_F(ModularTest, AFreshHostHasItsCatalogueButNoGridUntilItsParametersExist) {
   YAudioPluginModular host(modulartest::TestContext(), false);
-  EXPECT_EQ(host.Catalog.count, 23);
+  EXPECT_EQ(host.GetCatalog().count, 23);
   EXPECT_EQ(host.Effects.count, 0);
   EXPECT_EQ(host.ProcessorGrid.count, 0);
   EXPECT_EQ(host.GetLatency(), 0);

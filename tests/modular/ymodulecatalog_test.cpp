@@ -54,9 +54,9 @@ YString Text(const char* text) { return YString::ConstructFromAscii(text); }
 
 TEST(ModuleCatalog, StoredNamesAndCountsArePinned) {
   YAudioPluginModular host(TestContext(), false);
-  ASSERT_EQ(host.Catalog.count, kModuleCatalogRows);
+  ASSERT_EQ(host.GetCatalog().count, kModuleCatalogRows);
   for (int32_t i = 0; i < kModuleCatalogRows; ++i) {
-    const YModuleCatalogEntry& row = *host.Catalog[i];
+    const YModuleCatalogEntry& row = *host.GetCatalog()[i];
     SCOPED_TRACE(kPinned[i].shortName);
     EXPECT_TRUE(row.ShortName == Text(kPinned[i].shortName));
     EXPECT_TRUE(row.LongName == Text(kPinned[i].longName));
@@ -70,10 +70,10 @@ TEST(ModuleCatalog, StoredNamesAndCountsArePinned) {
 
 TEST(ModuleCatalog, NoTwoRowsShareAName) {
   YAudioPluginModular host(TestContext(), false);
-  for (int32_t a = 0; a < host.Catalog.count; ++a) {
-    const YModuleCatalogEntry& x = *host.Catalog[a];
-    for (int32_t b = a + 1; b < host.Catalog.count; ++b) {
-      const YModuleCatalogEntry& y = *host.Catalog[b];
+  for (int32_t a = 0; a < host.GetCatalog().count; ++a) {
+    const YModuleCatalogEntry& x = *host.GetCatalog()[a];
+    for (int32_t b = a + 1; b < host.GetCatalog().count; ++b) {
+      const YModuleCatalogEntry& y = *host.GetCatalog()[b];
       for (const YString* p : {&x.ShortName, &x.LongName, &x.DisplayName}) {
         for (const YString* q : {&y.ShortName, &y.LongName, &y.DisplayName}) {
           EXPECT_NE(CompareFoldedTexts(*p, *q), 0) << a << " and " << b;
@@ -89,11 +89,11 @@ TEST(ModuleCatalog, EveryNameResolvesToItsRowInAnyCase) {
     for (const char* name : {kPinned[i].shortName, kPinned[i].longName, kPinned[i].displayName}) {
       YString upper = Text(name);
       upper.MakeUpper();
-      EXPECT_EQ(host.FindCatalogEntry(Text(name)), host.Catalog[i]) << name;
-      EXPECT_EQ(host.FindCatalogEntry(upper), host.Catalog[i]) << name;
+      EXPECT_EQ(host.FindCatalogEntry(Text(name)), host.GetCatalog()[i]) << name;
+      EXPECT_EQ(host.FindCatalogEntry(upper), host.GetCatalog()[i]) << name;
     }
   }
-  EXPECT_EQ(host.FindCatalogEntry(YString(u"Glímmerhall")), host.Catalog[3]);
+  EXPECT_EQ(host.FindCatalogEntry(YString(u"Glímmerhall")), host.GetCatalog()[3]);
   EXPECT_EQ(host.FindCatalogEntry(Text("Glimmer")), nullptr);
   EXPECT_EQ(host.FindCatalogEntry(YString()), nullptr);
 }
@@ -101,8 +101,8 @@ TEST(ModuleCatalog, EveryNameResolvesToItsRowInAnyCase) {
 TEST(ModuleCatalog, NoAliasOfEitherTableLeadsToARow) {
   YAudioPluginModular host(TestContext(), false);
   int32_t keys = 0;
-  for (int32_t b = 0; b < host.ModuleAliases.GetBucketCount(); ++b) {
-    for (const YStringPair& pair : host.ModuleAliases.GetBucket(b)) {
+  for (int32_t b = 0; b < host.GetModuleAliases().GetBucketCount(); ++b) {
+    for (const YStringPair& pair : host.GetModuleAliases().GetBucket(b)) {
       ++keys;
       EXPECT_EQ(host.FindCatalogEntry(pair.key), nullptr);
       EXPECT_EQ(host.FindCatalogEntry(pair.value), nullptr);
@@ -165,16 +165,37 @@ TEST(ModuleCatalog, NestedRowsBuildTheHostFamilyOfTheirCatalogue) {
     YAudioPluginModular host(TestContext(), creative);
     const int32_t rows[] = {6, 16, 32};
     for (int32_t k = 0; k < 3; ++k) {
-      std::unique_ptr<YAudioPlugin> module(host.Catalog[kFirstNestedHostRow + k]->Factory(TestContext()));
+      std::unique_ptr<YAudioPlugin> module(host.GetCatalog()[kFirstNestedHostRow + k]->Factory(TestContext()));
       EXPECT_EQ(module->RowCount, rows[k]);
       EXPECT_EQ(dynamic_cast<YVantorCreative*>(module.get()) != nullptr, creative);
       EXPECT_EQ(dynamic_cast<YVantor*>(module.get()) != nullptr, !creative);
       EXPECT_NE(module->PluginFlags & 0x01, 0);
     }
-    std::unique_ptr<YAudioPlugin> extended(host.Catalog[kExtendedHostRow]->Factory(TestContext()));
+    std::unique_ptr<YAudioPlugin> extended(host.GetCatalog()[kExtendedHostRow]->Factory(TestContext()));
     EXPECT_NE(dynamic_cast<YVantor*>(extended.get()), nullptr);
     EXPECT_EQ(extended->PluginFlags & 0x01, 0);
   }
+}
+
+// Every host of one family reads one copy; a factory installed later reaches the hosts
+// built from then on, while a host built before keeps the rows it resolved its modules by.
+TEST(ModuleCatalog, HostsShareOneCatalogueUntilAFactoryChanges) {
+  YAudioPluginModular first(TestContext(), false);
+  YAudioPluginModular second(TestContext(), false);
+  YAudioPluginModular creative(TestContext(), true);
+  EXPECT_EQ(&first.GetCatalog(), &second.GetCatalog());
+  EXPECT_NE(&first.GetCatalog(), &creative.GetCatalog());
+  EXPECT_EQ(first.Catalog.count, 0);
+
+  const YModuleFactory saved = GetModuleFactory("Glimmerhall");
+  const YModuleFactory other = first.GetCatalog()[kExtendedHostRow]->Factory;
+  SetModuleFactory("Glimmerhall", other);
+  YAudioPluginModular later(TestContext(), false);
+  EXPECT_EQ(later.FindCatalogEntry(Text("Glimmerhall"))->Factory, other);
+  EXPECT_EQ(first.FindCatalogEntry(Text("Glimmerhall"))->Factory, saved);
+  SetModuleFactory("Glimmerhall", saved);
+  YAudioPluginModular restored(TestContext(), false);
+  EXPECT_EQ(restored.FindCatalogEntry(Text("Glimmerhall"))->Factory, saved);
 }
 
 }  // namespace

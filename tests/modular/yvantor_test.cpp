@@ -56,7 +56,7 @@ TEST_F(ModularTest, NestedChainsTakeTheirControllerCountsFromTheProduct) {
   auto* inner = static_cast<YAudioPluginModular*>(nested->Module);
   EXPECT_NE(inner->PluginFlags & 0x01, 0);
   EXPECT_EQ(inner->ProcessorGrid.count, 16);
-  EXPECT_EQ(inner->Catalog.count, 23);
+  EXPECT_EQ(inner->GetCatalog().count, 23);
   EXPECT_EQ(inner->MultiParameters.count, 0);
 }
 
