@@ -53,24 +53,6 @@ bool Empty(const YXmlItem* item) {
   return item->attributes.count == 0 && item->subItems.count == 0;
 }
 
-YString Numbered(const char* prefix, int32_t n) {
-  YString name = YString::ConstructFromAscii(prefix);
-  name.Append(YString::FromInteger(n));
-  return name;
-}
-
-// A numbered value in either stored form: the older child element with its required
-// "value", or the attribute; fallback when neither is there.
-double LoadNumbered(const YXmlItem& item, const YString& name, double fallback) {
-  static const YHashedName kValue("value");
-  if (const YXmlItem* child = item.FindSubItem(name)) {
-    child->GetRequiredAttribute(kValue);
-    return child->GetAttributeText(kValue, YString()).ToDouble();
-  }
-  const YHashedName key(name);
-  return item.HasAttribute(key) ? item.GetAttributeText(key, YString()).ToDouble() : fallback;
-}
-
 }  // namespace
 
 YShapeSettings::YShapeSettings() {
@@ -491,13 +473,13 @@ void YSignalGenerator::Store(YArchive& archive) {
       if (!storing) e.StepValues[0] = 1.0;
     } else if (storing) {
       for (int32_t n = 0; n < StepItemCount; ++n) {
-        StoreDoubleAttribute(step, YHashedName(Numbered("Item", n)), e.StepValues[n], 1.0);
+        StoreDoubleAttribute(step, YHashedName(NumberedName("Item", n)), e.StepValues[n], 1.0);
       }
     } else {
-      for (int32_t n = 0; n < StepItemCount; ++n) e.StepValues[n] = LoadNumbered(*step.item, Numbered("Item", n), 1.0);
+      for (int32_t n = 0; n < StepItemCount; ++n) e.StepValues[n] = GetNumberedEntry(*step.item, NumberedName("Item", n), 1.0);
     }
     for (int32_t n = 0; n < StepItemCount; ++n) {
-      StoreIntAttribute(step, YHashedName(Numbered("Types", n)), StepTypes[n], 0);
+      StoreIntAttribute(step, YHashedName(NumberedName("Types", n)), StepTypes[n], 0);
       if (!storing) StepTypes[n] = std::clamp(StepTypes[n], 0, shapecatalogue::kStepCount - 1);
     }
     if (Empty(step.item)) step.item->Delete();
@@ -526,8 +508,8 @@ void YSignalGenerator::StoreShape(YArchive& archive) {
   StoreBoolAttribute(operations, "TransformEnable", TransformEnable, false);
   StoreBoolAttribute(operations, "AmplitudeTransformEnable", AmplitudeTransformEnable, false);
   for (int32_t n = 2; n <= 8; ++n) {
-    StoreDoubleAttribute(operations, YHashedName(Numbered("Harmonic", n)), e.HarmonicLevel[n - 2], 0.0);
-    StoreDoubleAttribute(operations, YHashedName(Numbered("HarmonicPhase", n)), e.HarmonicPhase[n - 2], 0.0);
+    StoreDoubleAttribute(operations, YHashedName(NumberedName("Harmonic", n)), e.HarmonicLevel[n - 2], 0.0);
+    StoreDoubleAttribute(operations, YHashedName(NumberedName("HarmonicPhase", n)), e.HarmonicPhase[n - 2], 0.0);
   }
   StoreDoubleAttribute(operations, "Fundamental", Fundamental, 1.0);
   if (!archive.IsStoring()) {

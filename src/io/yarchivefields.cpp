@@ -86,3 +86,19 @@ void YArchive::TransferIndexFlag() {
   const bool marked = item != nullptr && (GetIntAttribute(*item, "#", 0) & 1) != 0;
   flags = static_cast<uint8_t>(marked ? flags | HashKeys : flags & ~HashKeys);
 }
+
+YString NumberedName(const char* prefix, int32_t n) {
+  YString name = YString::ConstructFromAscii(prefix);
+  name.Append(YString::FromInteger(n));
+  return name;
+}
+
+double GetNumberedEntry(const YXmlItem& item, const YString& name, double fallback) {
+  static const YHashedName kValue("value");
+  if (const YXmlItem* child = item.FindSubItem(name)) {
+    child->GetRequiredAttribute(kValue);
+    return child->GetAttributeText(kValue, YString()).ToDouble();
+  }
+  const YHashedName key(name);
+  return item.HasAttribute(key) ? item.GetAttributeText(key, YString()).ToDouble() : fallback;
+}

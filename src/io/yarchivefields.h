@@ -30,3 +30,9 @@ void SetIntAttribute(YXmlItem& item, const YXmlKey& key, int32_t value);
 void SetBoolAttribute(YXmlItem& item, const YXmlKey& key, bool value);
 void SetTextAttribute(YXmlItem& item, const YXmlKey& key, const YString& text);
 void SetTextAttribute(YXmlItem& item, const YXmlKey& key, const char* text);
+
+// The name of a list entry: the prefix followed by the index in decimal ("Item3").
+YString NumberedName(const char* prefix, int32_t n);
+// A list entry in either stored form: the older child item with its required "value" (its
+// absence throws), or the attribute; fallback when neither is there.
+double GetNumberedEntry(const YXmlItem& item, const YString& name, double fallback);

@@ -1,0 +1,79 @@
+#pragma once
+// The step sequencer editor: up to 32 step values (and, for a signal generator, their
+// shapes) shown as bars in a graph editor. It works on the owner's storage through pointers
+// and keeps the list as it was when it opened, which Cancel writes back.
+#include <cstdint>
+
+#include "dsp/analysis/yscale.h"
+#include "gui/control/ycontrol.h"
+#include "gui/graph/yvaluebargraph.h"
+#include "plugin/ypresetable.h"
+#include "plugin/yvalue.h"
+
+class YGraphEditor;
+class YSignalGenerator;
+
+// An integer value that reads as a word (such as "Off") at one value.
+class YOffIntValue : public YIntValue {
+ public:
+  YOffIntValue(int32_t* variable, int32_t initial, int32_t offValue, const YString& offText, int32_t minimum,
+               int32_t maximum);
+  YString GetText() const override;
+
+  int32_t OffValue;
+  YString OffText;
+};
+
+// A scale of evenly spaced integer levels 0 .. n - 1 over 0..1.
+class YLevelScale : public YScale {
+ public:
+  void SetLevels(int32_t levels);
+};
+
+class YStepSequencer : public YControl {
+ public:
+  static constexpr int32_t kSteps = 32;
+  static constexpr int32_t kShapes = 37;
+
+  // Without a generator, count and values are the caller's list; with one, its step
+  // settings are edited and count and values are ignored.
+  YStepSequencer(YControl* owner, const YString& windowId, const YString& caption, int32_t* count, double* values,
+                 YSignalGenerator* generator, YControl* generatorEditor);
+  ~YStepSequencer() override;
+
+  // The axes and the bars' quantization from the current settings.
+  void Refresh();
+  // Publishes a change: into the generator, then to the listeners.
+  void Apply();
+  void OnCountChanged();
+  void OnQuantizationChanged();
+  void OnCancel();
+  void OnRandomValues();
+  void OnRandomShapes();
+
+  bool SavePreset(YXmlItem& element, int32_t number, YControl* window, bool skipPrompt,
+                  const YString& name) override;
+  bool LoadPreset(YXmlItem& tree, YControl* window) override;
+
+  int32_t* Count;
+  double* Values;
+  int32_t* Types = nullptr;
+  YSignalGenerator* Generator;
+  YControl* GeneratorEditor;
+  double SavedValues[kSteps] = {};
+  int32_t SavedTypes[kSteps] = {};
+  int32_t SavedCount = 2;
+  YGraphEditor* Editor = nullptr;
+  YIntValue CountValue;
+  YScale StepScale;
+  YScale PercentScale;
+  YLevelScale LevelScale;
+  YOffIntValue Quantization;
+  YStepSequencerGraph Graph;
+
+ private:
+  void OnBarChanged(YBarIndexArgs* args);
+  void OnGeneratorSettings(YEventArgs* args);
+  bool BaseOnZero() const;
+  int32_t Levels() const;
+};
