@@ -200,7 +200,14 @@ void YEnvelopeGraphMenu::Build(bool insertAllowed) {
       "menu using right mouse button in the graph. Please note that if you select some points in the graph, or "
       "click on a point for example, the menu will be different and will cover only those features related to "
       "the selected set of points."));
-  if (PresetsMaker make = InstalledPresetsMaker()) presets = make(*this);
+  if (PresetsMaker make = InstalledPresetsMaker()) {
+    YEnvelopePresetRequest request;
+    request.owner = this;
+    request.graph = graph;
+    request.randomButton = true;
+    request.clipboard = true;
+    presets = make(request);
+  }
 
   const int32_t n = targets.GetCount();
   for (YEnvelopePoint* point : targets) {

@@ -20,10 +20,22 @@ class YEnvelopeGraph;
 class YGraphEditor;
 class YSelector;
 
-// Whatever keeps the menu's preset buttons alive; the preset library makes it.
+// Whatever keeps the "yenvelope" preset buttons of an envelope control alive; the preset
+// library makes it.
 class YEnvelopeMenuPresets {
  public:
   virtual ~YEnvelopeMenuPresets() = default;
+};
+
+// Where the preset buttons go and which of them: the presets of graph's envelope, with the
+// current preset's name (showPresetName above 0 also offers saving), the Random button of
+// its own, and the clipboard's Copy and Paste.
+struct YEnvelopePresetRequest {
+  YControl* owner = nullptr;
+  YEnvelopeGraph* graph = nullptr;
+  int32_t showPresetName = 1;
+  bool randomButton = false;
+  bool clipboard = false;
 };
 
 // The choice of a file for the CSV items: the path, or an empty text when the user
@@ -42,8 +54,8 @@ class YEnvelopeGraphMenu : public YPopupWindow {
   static constexpr int32_t kClearResult = 12;
 
   // The preset library cannot be included here; it installs a maker that adds the preset
-  // buttons to the menu (and runs OnGlobalChange after a preset arrived).
-  using PresetsMaker = std::unique_ptr<YEnvelopeMenuPresets> (*)(YEnvelopeGraphMenu& menu);
+  // buttons to an envelope control (this menu and the envelope editors).
+  using PresetsMaker = std::unique_ptr<YEnvelopeMenuPresets> (*)(const YEnvelopePresetRequest& request);
   static PresetsMaker& InstalledPresetsMaker();
   // The file dialog comes with the file selector; without one installed the CSV items say so.
   using CsvFileChooser = YString (*)(YEnvelopeGraphMenu& menu, YEnvelopeCsvFileRequest& request);
