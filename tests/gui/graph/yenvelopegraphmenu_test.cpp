@@ -15,6 +15,7 @@
 #include "gui/graph/yenvelopegraph.h"
 #include "../window/window_test_util.h"
 #include "graph_test_util.h"
+#include "temp_files.h"
 #include "text_util.h"
 
 namespace {
@@ -126,6 +127,33 @@ TEST(YEnvelopeGraphMenu, ClearPointsKeepsFixedOnesAndAnnouncesTheChange) {
   EXPECT_EQ(menu.targets.GetCount(), 0);
   // The handlers on the emptied list change nothing and still announce.
   menu.OnInvertY(nullptr);
+  EXPECT_EQ(s.log.count, 2);
+}
+
+TEST(YEnvelopeGraphMenu, AFailingImportChangesNothingAndAReplacingOneRenewsTheTargets) {
+  testutil::TempFolder folder;
+  testutil::WriteFile(folder / "bad.csv", "not;numbers\r\n");
+  testutil::WriteFile(folder / "good.csv", "0.1;0.2\r\n0.4;0.8\r\n0.9;0.3\r\n");
+  MenuScreen s(2);
+  YEnvelopeGraphMenu menu(s.editor, s.graph, YPoint{}, s.First(2), false);
+  const int32_t counter = s.envelope.ChangeCounter;
+  EXPECT_FALSE(menu.ImportCsvFrom(testutil::U(folder / "bad.csv"), true));
+  EXPECT_FALSE(menu.ImportCsvFrom(testutil::U(folder / "missing.csv"), true));
+  EXPECT_EQ(s.envelope.GetPointCount(), 2);
+  EXPECT_EQ(s.envelope.ChangeCounter, counter);
+  EXPECT_EQ(s.log.count, 0);
+
+  EXPECT_TRUE(menu.ImportCsvFrom(testutil::U(folder / "good.csv"), true));
+  ASSERT_EQ(s.envelope.GetPointCount(), 3);
+  EXPECT_EQ(s.log.count, 1);
+  // The list names the new points, so the point items that follow reach live points.
+  ASSERT_EQ(menu.targets.GetCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(menu.targets[i], &s.envelope.GetPoint(i));
+  menu.OnInvertY(nullptr);
+  EXPECT_NEAR(s.envelope.GetPoint(1).y, 0.2, 1e-12);
+
+  // Without a file dialog the CSV buttons say so instead of doing anything.
+  menu.OnExportCSV(nullptr);
   EXPECT_EQ(s.log.count, 2);
 }
 
