@@ -20,6 +20,11 @@ std::unique_ptr<YEnvelopeMenuPresets> MakeEnvelopePresets(const YEnvelopePresetR
   if (request.randomButton) presets->manager.AddRandomButton(request.owner, true, true);
   presets->manager.AddPresetButtons(request.owner, request.showPresetName, !request.randomButton, true, true);
   if (request.clipboard) presets->manager.AddClipboardButtons(request.owner);
+  if (request.presetArrived.receiver != nullptr) {
+    presets->manager.PresetLoaded.AddHandler(request.presetArrived);
+    presets->manager.Randomized.AddHandler(request.presetArrived);
+    presets->manager.RandomPresetLoaded.AddHandler(request.presetArrived);
+  }
   return presets;
 }
 

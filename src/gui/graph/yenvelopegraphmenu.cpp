@@ -206,6 +206,8 @@ void YEnvelopeGraphMenu::Build(bool insertAllowed) {
     request.graph = graph;
     request.randomButton = true;
     request.clipboard = true;
+    // The boxes win over the flags the preset brought.
+    request.presetArrived = YEventHandler::Make<YEventArgs>(this, &YEnvelopeGraphMenu::OnGlobalChange);
     presets = make(request);
   }
 

@@ -36,6 +36,9 @@ struct YEnvelopePresetRequest {
   int32_t showPresetName = 1;
   bool randomButton = false;
   bool clipboard = false;
+  // Runs after a preset was loaded, drawn at random or randomized into the graph (none:
+  // nothing to run).
+  YEventHandler presetArrived;
 };
 
 // The choice of a file for the CSV items: the path, or an empty text when the user
