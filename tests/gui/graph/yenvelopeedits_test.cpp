@@ -1,0 +1,118 @@
+// The envelope menu's edits on a 0..1 envelope: what each does to free, locked and fixed
+// points.
+#include "gui/graph/yenvelopeedits.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ylock.h"
+#include "core/yrandom.h"
+
+namespace {
+
+using P = YEnvelopePoint;
+
+struct Shape {
+  Shape(std::initializer_list<std::array<double, 3>> points) {
+    envelope.Lock = &lock;
+    for (const auto& p : points) {
+      YEnvelopePoint* point = envelope.AddPoint(P(p[0], p[1], 0));
+      point->Flags = static_cast<uint8_t>(point->Flags | static_cast<uint8_t>(p[2]));
+    }
+    for (int32_t i = 0; i < envelope.GetPointCount(); ++i) all.Add(&envelope.GetPoint(i));
+  }
+  double X(int32_t i) const { return envelope.GetPoint(i).x; }
+  double Y(int32_t i) const { return envelope.GetPoint(i).y; }
+  YReadWriteLock lock;
+  YEnvelope envelope;
+  YEnvelopePointRefs all;
+};
+
+constexpr double kLocked = P::Locked;
+constexpr double kFixedX = P::FixedX;
+constexpr double kFixedY = P::FixedY;
+
+TEST(YEnvelopeEdits, DistributeSpacesFreePointsEvenlyAndLeavesLockedAndFixedOnes) {
+  Shape s({{0, 0, 0}, {0.1, 0, 0}, {0.2, 0, kLocked}, {0.3, 0, kFixedX}, {0.9, 0, 0}, {1, 0, 0}});
+  DistributeEnvelopePoints(s.envelope, s.all);
+  const double expected[] = {0, 0.2, 0.2, 0.3, 0.8, 1};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_NEAR(s.X(i), expected[i], 1e-12) << i;
+
+  // Fewer than three targets move nothing.
+  Shape two({{0, 0, 0}, {0.7, 0, 0}});
+  DistributeEnvelopePoints(two.envelope, two.all);
+  EXPECT_EQ(two.X(1), 0.7);
+}
+
+TEST(YEnvelopeEdits, RandomizeFollowsTheSharedGeneratorAndSkipsLockedAndFixedY) {
+  Shape s({{0, 0.5, 0}, {0.3, 0.5, kLocked}, {0.5, 0.5, kFixedY}, {1, 0.5, 0}});
+  const uint64_t saved = YRandom::GetSharedState();
+  YRandom::SetSharedState(12345);
+  RandomizeEnvelopePoints(s.envelope);
+  YRandom::SetSharedState(saved);
+  // (s * 25214903917 + 11) mod 2^48, its top 32 bits, r in [-1, 1), a tenth of the range.
+  EXPECT_NEAR(s.Y(0), 0.42117631375351372, 1e-15);
+  EXPECT_EQ(s.Y(1), 0.5);
+  EXPECT_EQ(s.Y(2), 0.5);
+  EXPECT_NEAR(s.Y(3), 0.55965194123789019, 1e-15);
+}
+
+TEST(YEnvelopeEdits, MirrorsKeepLockedAndFixedPoints) {
+  Shape x({{0, 0.1, kFixedX}, {0.2, 0.3, 0}, {0.4, 0.4, kLocked}, {1, 0.9, kFixedX}});
+  MirrorEnvelopePointsX(x.envelope, x.all);
+  EXPECT_EQ(x.X(0), 0);
+  EXPECT_NEAR(x.Y(0), 0.9, 1e-12);  // both ends fixed: their Y values swap
+  EXPECT_EQ(x.X(1), 0.4);
+  EXPECT_TRUE(x.envelope.GetPoint(1).Has(P::Locked));
+  EXPECT_NEAR(x.X(2), 0.8, 1e-12);
+  EXPECT_NEAR(x.Y(3), 0.1, 1e-12);
+
+  Shape y({{0, 0, 0}, {0.5, 0.2, kFixedY}, {0.7, 0.3, kLocked}, {1, 0.75, 0}});
+  MirrorEnvelopePointsY(y.envelope, y.all);
+  EXPECT_EQ(y.Y(0), 1);
+  EXPECT_EQ(y.Y(1), 0.2);
+  EXPECT_EQ(y.Y(2), 0.3);
+  EXPECT_EQ(y.Y(3), 0.25);
+}
+
+TEST(YEnvelopeEdits, PointSettingsChangeFreePointsOnly) {
+  struct Case {
+    YEnvelopePointSetting setting;
+    int32_t value;
+    bool (*applied)(const P&);
+  };
+  const Case cases[] = {
+      {YEnvelopePointSetting::kCurveType, 8, [](const P& p) { return p.Type == 8; }},
+      {YEnvelopePointSetting::kCurveType, 40, [](const P& p) { return p.Type == 12; }},
+      {YEnvelopePointSetting::kClearCurvature, 0, [](const P& p) { return p.c == 0 && p.cx == 0; }},
+      {YEnvelopePointSetting::kIntegralCurvature, 0, [](const P& p) { return !p.Has(P::IntegralCurvature); }},
+      {YEnvelopePointSetting::kLockSides, 0, [](const P& p) { return !p.Has(P::LockSides); }},
+      {YEnvelopePointSetting::kProportional, 0, [](const P& p) { return !p.Has(P::Proportional); }},
+      {YEnvelopePointSetting::kFasterSmoothing, 1, [](const P& p) { return p.SmoothingType == 1; }},
+      {YEnvelopePointSetting::kClearSmoothing, 0, [](const P& p) { return p.SmoothX1 == 0 && p.SmoothX2 == 0; }},
+  };
+  for (const Case& c : cases) {
+    Shape s({{0, 0, 0}, {1, 1, kLocked}});
+    for (YEnvelopePoint* p : s.all) {
+      p->c = 0.5;
+      p->cx = 0.25;
+      p->SmoothX1 = p->SmoothX2 = 0.1;
+    }
+    SetEnvelopePointSetting(s.envelope, s.all, c.setting, c.value);
+    EXPECT_TRUE(c.applied(s.envelope.GetPoint(0))) << static_cast<int>(c.setting);
+    EXPECT_FALSE(c.applied(s.envelope.GetPoint(1))) << static_cast<int>(c.setting);
+  }
+  Shape s({{0, 0, 0}, {1, 1, kLocked}});
+  SetEnvelopePointSetting(s.envelope, s.all, YEnvelopePointSetting::kLocked, 0);
+  EXPECT_FALSE(s.envelope.GetPoint(1).Has(P::Locked));
+}
+
+TEST(YEnvelopeEdits, ClearingKeepsFixedPointsAndEmptiesTheTargets) {
+  Shape s({{0, 0, kFixedX}, {0.3, 0.2, 0}, {0.5, 0.5, kLocked}, {1, 1, kFixedY}});
+  EXPECT_EQ(ClearEnvelopePoints(s.envelope, s.all), 2);
+  ASSERT_EQ(s.envelope.GetPointCount(), 2);
+  EXPECT_EQ(s.X(0), 0);
+  EXPECT_EQ(s.X(1), 1);
+  EXPECT_EQ(s.all.GetCount(), 0);
+}
+
+}  // namespace
