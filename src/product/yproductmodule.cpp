@@ -1,7 +1,10 @@
 #include "product/yproductmodule.h"
 
 #include "core/yexception.h"
+#include "gui/graph/yenvelopegraphmenu.h"
+#include "presets/yenvelopepresets.h"
 #include "presets/ypresetwindowui.h"
+#include "presets/ytunerpresets.h"
 
 YProductModule::YProductModule(const YString& moduleName) { name = moduleName; }
 
@@ -10,6 +13,11 @@ void YProductModule::Initialize() {
   // Colour schemes read through presets, and the preset bar's windows open on the
   // framework's own, before any editor asks for them.
   InstallPresetWindows();
+  // The envelope graphs' menu and the envelope and tuner windows' preset bars come through
+  // hooks too, since the GUI cannot reach the preset library itself.
+  YEnvelopeGraphMenu::InstallAsGraphMenu();
+  InstallEnvelopePresetButtons();
+  InstallTunerPresetBar();
   GuardedRun("YProductModule::Initialize", [this] { SetEffectsDocumentation(); });
 }
 
