@@ -88,15 +88,12 @@ void YAudioPluginWithFX::Effect::Attach(YAudioPluginWithFX* host, const YString&
   }
   YAudioPlugin* module = factory(host->GetCreationContext());
   if (module == nullptr) throw YException(YString(), YString("The module could not be created."), 0);
-  const bool defer = host->DeferModuleTables;
-  if (defer) module->tableFlags |= YAudioPluginBase::kTableAwaitsLoad;
   try {
     host->AttachChild(module, (host->EffectOptions & LinkChildLatency) != 0);
   } catch (...) {
     delete module;
     throw;
   }
-  if (defer) module->tableFlags &= static_cast<uint8_t>(~YAudioPluginBase::kTableAwaitsLoad);
   Module = module;
   if (addToList) host->Effects.Add(this);
   InitializeLinearMeter(MetersIn, "Meters - In");

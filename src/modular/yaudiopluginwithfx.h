@@ -115,10 +115,6 @@ class YAudioPluginWithFX : public YAudioPlugin {
 
   YOwnedPointerArray<Effect> Effects;
   uint8_t EffectOptions = HideChildParameters | LinkChildLatency;
-  // Raised while a stored chain places its modules: each module's load builds its table
-  // (or the host does, when it first needs the module's rows), so none is built at creation
-  // only to be cleared by that load right after.
-  bool DeferModuleTables = false;
 
  protected:
   // Sets up every module in order after renumbering it; the set-up's middle steps.

@@ -151,12 +151,6 @@ void YAudioPluginModular::LoadChain(YArchive& archive) {
     const bool hasChain = source->HasSubItem(YString("Plugins"));
     const bool foreign = EqualNoCase(source->name, YString("YKettriksettings")) &&
                          !EqualNoCase(nameTexts[1], YString("YKettrik"));
-    struct DeferredModuleTables {
-      YAudioPluginModular& host;
-      bool saved;
-      ~DeferredModuleTables() { host.DeferModuleTables = saved; }
-    } deferred{*this, DeferModuleTables};
-    DeferModuleTables = true;
     if (hasChain && !foreign) {
       const int32_t rows = std::min(ProcessorGrid.count, OutputEnabled.count);
       for (int32_t n = 0; n < rows; ++n) {

@@ -87,7 +87,7 @@ void YAudioPlugin::Initialize() {
     }
     if (!wasDeferred) {
       tableFlags &= static_cast<uint8_t>(~kRebuildDeferred);
-      if ((tableFlags & kTableAwaitsLoad) == 0) BuildParameterTable(true);
+      BuildParameterTable(true);
     }
   }
   UpdateMaxBlockSize();

@@ -149,7 +149,7 @@ YAudioPluginBase::~YAudioPluginBase() {
 
 void YAudioPluginBase::Initialize() {
   // Every plug-in object is a YAudioPlugin; the table build is that class's.
-  if ((tableFlags & kTableAwaitsLoad) == 0) static_cast<YAudioPlugin*>(this)->BuildParameterTable(true);
+  static_cast<YAudioPlugin*>(this)->BuildParameterTable(true);
   // The names the host sees now; later builds compare against them.
   parameterNamesSignature = ComputeParameterNamesSignature();
 }

@@ -186,9 +186,6 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   static constexpr uint8_t kTableEnabled = 1 << 0;
   static constexpr uint8_t kFlushScheduledAutomation = 1 << 2;
   static constexpr uint8_t kRebuildDeferred = 1 << 3;
-  // A module created to be loaded at once (from a stored chain): its initialisation leaves
-  // the table to that load, which would only clear a table built before it.
-  static constexpr uint8_t kTableAwaitsLoad = 1 << 4;
   // processingFlags bits.
   static constexpr uint8_t kNoBlockProcessed = 1 << 1;
   static constexpr int32_t kEventCount = 10;

@@ -128,12 +128,7 @@ const char* YParameterTable::Pool(const YString& text) { return namePool->AddTex
 void YParameterTable::Clear() {
   nameIndex.Clear();
   objectIndex.Clear();
-  {
-    // One hold of the event lock for every row: each row's own round trip through it was
-    // most of the cost of clearing a nested table, and every load clears many of them.
-    YEventLock lock;
-    for (YParameterRecord* row : rows) row->DisconnectAll();
-  }
+  for (YParameterRecord* row : rows) row->DisconnectAll();
   rows.Clear(false, true);
   namePool = std::make_unique<YStringSet>();
 }

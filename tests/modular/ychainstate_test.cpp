@@ -132,49 +132,6 @@ TEST_F(ModularTest, TheChainIsStoredColumnByColumnWithTheSwitchedOffRows) {
   for (uint8_t on : host->OutputEnabled) EXPECT_EQ(on, 1);
 }
 
-// A module that builds its table at creation (as the effect modules do) and counts how
-// often it registers its rows.
-int g_registrations = 0;
-class RegisteringGain : public modulartest::LatencyGain {
- public:
-  using LatencyGain::LatencyGain;
-  void RegisterParameters() override {
-    ++g_registrations;
-    LatencyGain::RegisterParameters();
-  }
-};
-YAudioPlugin* MakeRegisteringGain(const YPluginCreationContext& context) { return new RegisteringGain(context); }
-
-std::vector<std::string> RowNames(YAudioPlugin& plugin) {
-  std::vector<std::string> names;
-  YParameterTable& table = plugin.GetTable();
-  for (int32_t i = 0; i < table.GetCount(); ++i) names.emplace_back(table[i].name);
-  return names;
-}
-
-// A module that a stored chain places leaves its rows to its own load instead of making
-// them at creation as well: they are made there and once more when the host rebuilds its
-// rows after the chain, and they are the rows of the module placed by hand.
-TEST_F(ModularTest, ALoadedModuleRegistersItsRowsOnceAndGetsThoseOfAPlacedOne) {
-  const YModuleFactory saved = SetModuleFactory("Band-pass", &MakeRegisteringGain);
-  auto host = MakeHost();
-  auto* placed = Place(*host, 1, 2, "Band-pass");
-  ModuleOf(placed).gain.value.Set(0.75);
-  YXmlItem stored;
-  Save(*host, stored);
-  const std::vector<std::string> expected = RowNames(*placed->Module);
-  ASSERT_FALSE(expected.empty());
-  auto fresh = MakeHost();
-  g_registrations = 0;
-  Load(*fresh, stored);
-  ASSERT_NE(fresh->GetCell(1, 2), nullptr);
-  YAudioPlugin& loaded = *fresh->GetCell(1, 2)->Module;
-  EXPECT_EQ(g_registrations, 2);
-  EXPECT_EQ(RowNames(loaded), expected);
-  EXPECT_DOUBLE_EQ(ModuleOf(fresh->GetCell(1, 2)).gain.value.Get(), 0.75);
-  SetModuleFactory("Band-pass", saved);
-}
-
 TEST_F(ModularTest, AModuleThisBuildCannotMakeIsReportedKeptAndStoredBackUnchanged) {
   auto host = MakeHost();
   Place(*host, 0, 0, "Ratio");
