@@ -45,7 +45,6 @@ class EditorBench {
     if (editor == nullptr) return;
     plugin->SetEditorVisible(true);
     plugin->ShowEditor(0);
-    editor->RelayoutWindow();
     for (int32_t i = 0; i < editor->GetChildCount(); ++i) {
       YControl* child = editor->GetChild(i);
       if (child->name == YString("8")) meters[0] = child;

@@ -102,7 +102,9 @@ void YAudioPlugin::FinishEditorSetup() {
 
 int32_t YAudioPlugin::ShowEditor(int32_t mode) {
   if (EditorRoot == nullptr) return -1;
-  return EditorRoot->CreateNativeWindow(mode, mode == 0);
+  const int32_t opened = EditorRoot->CreateNativeWindow(mode, mode == 0);
+  if (EditorRoot->flags.hasNativeWindow) EditorRoot->OnNativeWindowOpened();
+  return opened;
 }
 
 // ---- visibility and size ----

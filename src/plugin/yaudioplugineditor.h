@@ -17,6 +17,9 @@ class YAudioPluginEditor : public YWindowControl {
   ~YAudioPluginEditor() override;
 
   void OnSizeChanged(int32_t width, int32_t height) override;
+  // Called by ShowEditor once the root's native window exists, before the host embeds it;
+  // nothing here.
+  virtual void OnNativeWindowOpened() {}
 
   // Not owned.
   YAudioPlugin* plugin;

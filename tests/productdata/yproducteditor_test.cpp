@@ -82,8 +82,6 @@ class ProductEditor : public ::testing::Test {
     if (editor != nullptr) {
       plugin->SetEditorVisible(true);
       plugin->ShowEditor(0);
-      // The first layout of the window, as its first show runs it.
-      editor->RelayoutWindow();
       windows->Invalidate(editor, nullptr);
       windows->PumpMessages();
     }

@@ -64,6 +64,10 @@ class CustomPluginEditor : public YAudioPluginEditor {
   // The next GUI variant, stored for every later editor, and the editor built again.
   void ShowNextGUI();
 
+  // The window opens laid out where the host puts it: the controls are in place before the
+  // host shows it, and an embedded editor is never moved to the screen's centre.
+  void OnNativeWindowOpened() override;
+
   // ---- geometry and background ----
   void UpdateGeometry() override;
   void Paint(YDrawer& drawer) override;

@@ -101,6 +101,11 @@ void CustomPluginEditor::UpdateGeometry() {
   }
 }
 
+void CustomPluginEditor::OnNativeWindowOpened() {
+  flags.moveToScreenCenter = 0;
+  YControl::RelayoutWindow();
+}
+
 int32_t CustomPluginEditor::GetResizingBorderSize() { return Nearest(resizingBorder * layoutScale[0]); }
 
 void CustomPluginEditor::Paint(YDrawer& drawer) {
