@@ -123,11 +123,23 @@ bool EmbedEditor(YAudioPlugin* plugin, YAudioPluginInterface* host, void* parent
       if (taken) host->EndEditorResize();
     }
   } guard{host, host->BeginEditorResize()};
-  plugin->ShowEditor(0);
   YAudioPluginEditor* root = plugin->EditorRoot.get();
+  // The size the host was told; the new native window starts without one.
+  const int32_t reportedWidth = root->GetDisplayedWidth();
+  const int32_t reportedHeight = root->GetDisplayedHeight();
+  plugin->ShowEditor(0);
   root->SetNativeParent(parent);
   plugin->SetEditorVisible(true);
   plugin->RestoreEditorSize(true);
+  int32_t width = root->GetDisplayedWidth();
+  int32_t height = root->GetDisplayedHeight();
+  if (width <= 0 || height <= 0) {
+    width = reportedWidth;
+    height = reportedHeight;
+  }
+  if (width > 0 && height > 0) root->GetSystem()->RequestSize(root, width, height);
+  // The controls are placed for the size the window now has.
+  root->Relayout();
   root->GetSystem()->Show(root);
   return true;
 }

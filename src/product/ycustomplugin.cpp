@@ -1,4 +1,5 @@
 #include "product/ycustomplugin.h"
+#include "product/yeditoractions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -700,6 +701,7 @@ bool CustomPlugin::CanCreateEditor() {
   // no broken installation to warn about.
   YWindowSystem* system = GetWindowSystem();
   if (system == nullptr) return false;
+  InstallProductEditorActions();
   try {
     YXmlItem colours;
     BuildEditorColours(colours);

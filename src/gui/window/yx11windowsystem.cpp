@@ -314,6 +314,11 @@ void YX11WindowSystem::SetRect(YWindowControl* control, YRect rect) {
   if (const Native* native = NativeOf(control)) ApplyRecordRect(control, *native);
 }
 
+void YX11WindowSystem::RequestSize(YWindowControl* control, int32_t width, int32_t height) {
+  YHeadlessWindowSystem::RequestSize(control, width, height);
+  if (const Native* native = NativeOf(control)) ApplyRecordRect(control, *native);
+}
+
 void YX11WindowSystem::ApplyRecordRect(YWindowControl* control, const Native& native) {
   const YRect now = GetRect(control);
   const auto width = static_cast<unsigned>(std::max(now.right - now.left + 1, 1));

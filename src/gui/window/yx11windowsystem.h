@@ -89,6 +89,8 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   void SetTitle(YWindowControl* control, const YString& title) override;
   void SetPosition(YWindowControl* control, YPoint position) override;
   void SetRect(YWindowControl* control, YRect rect) override;
+  // The requested size reaches the native window too.
+  void RequestSize(YWindowControl* control, int32_t width, int32_t height) override;
   // Maximized, the window covers its monitor's work area, and the window manager is told.
   void Maximize(YWindowControl* control) override;
   void Restore(YWindowControl* control) override;
