@@ -97,7 +97,10 @@ bool YGeneratorSettingsWindow::LoadPreset(YXmlItem& tree, YControl* presetWindow
 
 YHarmonicGeneratorWindow::YHarmonicGeneratorWindow(YControl* owner, const YString& controlName, YSignalGenerator& edited,
                                                    YControl* opener)
-    : YControl(owner, controlName), generator(edited), openedBy(opener) {}
+    : YControl(owner, controlName), generator(edited), openedBy(opener) {
+  positionMarker.Value = &generator.SamplePosition;
+  positionMarker.ChangeEvent.AddHandler(this, &YHarmonicGeneratorWindow::OnAnalysisChanged);
+}
 
 YHarmonicGeneratorWindow::~YHarmonicGeneratorWindow() = default;
 
@@ -149,7 +152,8 @@ void YHarmonicGeneratorWindow::OnNewSeed() {
   RefreshHarmonics(true);
 }
 
-void YHarmonicGeneratorWindow::OnAnalysisChanged() {
+void YHarmonicGeneratorWindow::OnAnalysisChanged(YEventArgs* args) {
+  static_cast<void>(args);
   generator.AnalyzeSample();
   RefreshHarmonics(true);
 }

@@ -7,6 +7,7 @@
 
 #include "gui/control/ycontrol.h"
 #include "gui/controls/ycheckbox.h"
+#include "gui/graph/yoverlaygraphs.h"
 #include "gui/graph/ywaveformgraph.h"
 
 class YEdit;
@@ -44,7 +45,8 @@ class YHarmonicGeneratorWindow : public YControl {
 
   void OnGeneratorChanged();
   void OnNewSeed();
-  void OnAnalysisChanged();
+  // Also the marker's change handler, which the window connects itself.
+  void OnAnalysisChanged(YEventArgs* args = nullptr);
   void OnLoadAnalysisFile();
   void UpdateSampleControls();
   void RefreshHarmonics(bool commit);
@@ -57,6 +59,8 @@ class YHarmonicGeneratorWindow : public YControl {
   YControl* openedBy;
   YWaveformGraph sampleGraph;
   YWaveformGraph periodGraph;
+  // Where in the analysed sample the period is taken: the generator's "SamplePosition".
+  YPositionMarker positionMarker;
   // "Sample", "SamplePeriod", "Log", "SampleRatio", "SampleAveraging", "DetectionMode".
   YControl* sampleView = nullptr;
   YControl* periodView = nullptr;

@@ -41,12 +41,13 @@ struct HarmonicsScreen {
   ~HarmonicsScreen() { GlobalEventQueue.ExecutePendingEvents(); }
   bool Visible(YControl* c) const { return c->flags.visible != 0; }
 
-  controltest::Tree tree;
+  // The generator and the counters outlive the tree, which deletes the window.
   YSignalGenerator generator;
-  YControl* opener;
-  YHarmonicGeneratorWindow* window;
   controlstest::Counter openerChanges;
   controlstest::Counter generatorChanges;
+  controltest::Tree tree;
+  YControl* opener;
+  YHarmonicGeneratorWindow* window;
 };
 
 }  // namespace
@@ -173,4 +174,16 @@ TEST(YHarmonicGeneratorWindow, RandomisingClearsTheAnalysedSampleAndAPresetWithA
   EXPECT_NO_THROW(EXPECT_TRUE(s.window->LoadPreset(preset, nullptr)));
   EXPECT_EQ(s.generator.Seed, 777);
   EXPECT_FALSE(s.Visible(s.window->sampleView));
+}
+
+TEST(YHarmonicGeneratorWindow, MovingThePositionMarkerAnalysesTheSampleThere) {
+  HarmonicsScreen s;
+  EXPECT_EQ(s.window->positionMarker.Value, &s.generator.SamplePosition);
+  s.generator.SamplePosition = 0.5;
+  YEventArgs args;
+  s.window->positionMarker.ChangeEvent.ExecuteImmediately(&args);
+  // Without a sample the analysis leaves its message, and the window shows it.
+  EXPECT_FALSE(s.generator.AnalysisMessage.IsEmpty());
+  EXPECT_EQ(testutil::S(s.window->logView->GetText()), testutil::S(s.generator.AnalysisMessage));
+  EXPECT_FALSE(s.generator.SampleAvailable);
 }
