@@ -393,6 +393,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "a graph editor with axes, labels, grid and zoomers over an envelope, two named markers "
        "and a selected range; the plot rectangle on stderr",
        DrawEnvelopeEditor},
+      {"step-sequencer",
+       "the step sequencer's bars over 16 steps with five levels, and a row of 16 harmonics with "
+       "the octave bands and labels",
+       DrawStepSequencer},
   };
   return scenes;
 }

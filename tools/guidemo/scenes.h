@@ -70,3 +70,5 @@ void DrawValueControls(YBitmap& bitmap);
 void DrawSkins(YBitmap& bitmap, int32_t scale);
 // The envelope-editor scene (scene_envelopeeditor.cpp).
 void DrawEnvelopeEditor(YBitmap& bitmap);
+// The step-sequencer scene (scene_stepsequencer.cpp).
+void DrawStepSequencer(YBitmap& bitmap);
