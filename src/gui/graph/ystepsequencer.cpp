@@ -7,7 +7,12 @@
 #include "core/ylock.h"
 #include "core/yrandom.h"
 #include "generator/ysignalgenerator.h"
+#include "gui/controls/ybutton.h"
+#include "gui/controls/ydialogbuttons.h"
+#include "gui/controls/ytracker.h"
 #include "gui/graph/ygrapheditor.h"
+#include "gui/layout/ygridlayout.h"
+#include "gui/layout/ysidelayout.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 
@@ -79,7 +84,62 @@ YStepSequencer::YStepSequencer(YControl* owner, const YString& windowId, const Y
   Editor = new YGraphEditor(this, YString::ConstructFromAscii("graph"));
   Editor->Options1 &= static_cast<uint8_t>(~(YGraphEditor::ShowZoomerX | YGraphEditor::ShowZoomerY));
   Editor->AddGraph(&Graph, false);
+  SetClientControl(Editor);
+  AddOkCancelButtons(this, kDefaultOk, nullptr, {},
+                     YEventHandler::Make<YControlPositionArgs>(this, &YStepSequencer::OnCancelClicked));
+
+  auto* knobs = new YGridLayout(this, generator != nullptr ? 4 : 2);
+  CountKnob = new YKnob(this, YString::ConstructFromAscii("Count"), &CountValue, false);
+  CountKnob->SetLabel(YCaptionHandle(YString::ConstructFromAscii("Number of steps"), 24));
+  CountKnob->changeEvent.AddHandler(this, &YStepSequencer::OnCountKnob);
+  knobs->AddControlDefault(CountKnob);
+  if (generator != nullptr) {
+    QuantizationKnob = new YKnob(this, YString::ConstructFromAscii("Quantization"), &Quantization, false);
+    QuantizationKnob->SetLabel(YCaptionHandle(YString::ConstructFromAscii("Quantization"), 24));
+    QuantizationKnob->changeEvent.AddHandler(this, &YStepSequencer::OnQuantizationKnob);
+    knobs->AddControlDefault(QuantizationKnob);
+    auto* row = new YSideLayout(this, YSideLayout::kTop);
+    auto* values = new YButton(this, YString::ConstructFromAscii("RandomValues"),
+                               YCaptionHandle(YString::ConstructFromAscii("Random values"), 24),
+                               YEventHandler::Make<YControlPositionArgs>(this, &YStepSequencer::OnRandomValuesClicked));
+    values->SetHelp(YString::ConstructFromAscii(
+        "<name><img icon=randomize> Random values</name> button generates random sequence of values, but keeps the "
+        "shape of each step."));
+    auto* shapes = new YButton(this, YString::ConstructFromAscii("RandomShapes"),
+                               YCaptionHandle(YString::ConstructFromAscii("Random shapes"), 24),
+                               YEventHandler::Make<YControlPositionArgs>(this, &YStepSequencer::OnRandomShapesClicked));
+    shapes->SetHelp(YString::ConstructFromAscii(
+        "<name><img icon=randomize> Random shapes</name> button generates random sequence of shapes, but keeps the "
+        "values of each step."));
+    row->AddControlDefault(values);
+    row->AddControlDefault(shapes);
+  }
   Refresh();
+}
+
+void YStepSequencer::OnCountKnob(YEventArgs* args) {
+  static_cast<void>(args);
+  OnCountChanged();
+}
+
+void YStepSequencer::OnQuantizationKnob(YEventArgs* args) {
+  static_cast<void>(args);
+  OnQuantizationChanged();
+}
+
+void YStepSequencer::OnCancelClicked(YControlPositionArgs* args) {
+  static_cast<void>(args);
+  OnCancel();
+}
+
+void YStepSequencer::OnRandomValuesClicked(YControlPositionArgs* args) {
+  static_cast<void>(args);
+  OnRandomValues();
+}
+
+void YStepSequencer::OnRandomShapesClicked(YControlPositionArgs* args) {
+  static_cast<void>(args);
+  OnRandomShapes();
 }
 
 YStepSequencer::~YStepSequencer() {
@@ -228,5 +288,6 @@ bool YStepSequencer::LoadPreset(YXmlItem& tree, YControl* window) {
   Quantization.Set(std::isfinite(levels) ? static_cast<int32_t>(std::clamp(levels, 1.0, 100.0)) : 1);
   Apply();
   Refresh();
+  if (CountKnob != nullptr) CountKnob->Actualise();
   return true;
 }

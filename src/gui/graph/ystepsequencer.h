@@ -11,6 +11,8 @@
 #include "plugin/yvalue.h"
 
 class YGraphEditor;
+class YKnob;
+struct YControlPositionArgs;
 class YSignalGenerator;
 
 // An integer value that reads as a word (such as "Off") at one value.
@@ -64,6 +66,8 @@ class YStepSequencer : public YControl {
   int32_t SavedTypes[kSteps] = {};
   int32_t SavedCount = 2;
   YGraphEditor* Editor = nullptr;
+  YKnob* CountKnob = nullptr;
+  YKnob* QuantizationKnob = nullptr;
   YIntValue CountValue;
   YScale StepScale;
   YScale PercentScale;
@@ -74,6 +78,11 @@ class YStepSequencer : public YControl {
  private:
   void OnBarChanged(YBarIndexArgs* args);
   void OnGeneratorSettings(YEventArgs* args);
+  void OnCountKnob(YEventArgs* args);
+  void OnQuantizationKnob(YEventArgs* args);
+  void OnCancelClicked(YControlPositionArgs* args);
+  void OnRandomValuesClicked(YControlPositionArgs* args);
+  void OnRandomShapesClicked(YControlPositionArgs* args);
   bool BaseOnZero() const;
   int32_t Levels() const;
 };

@@ -11,6 +11,8 @@
 #include "core/yrandom.h"
 #include "generator/ysignalgenerator.h"
 #include "graph_test_util.h"
+#include "gui/controls/ybutton.h"
+#include "gui/controls/ytracker.h"
 #include "gui/graph/ygrapheditor.h"
 #include "io/yxmlitem.h"
 
@@ -188,6 +190,35 @@ TEST(YStepSequencer, RefreshSetsTheAxesFromTheCountTheBaseAndTheQuantization) {
   ASSERT_EQ(s.editor->Editor->YAxisScale, &s.editor->LevelScale);
   ASSERT_EQ(s.editor->LevelScale.GetItemCount(), 3);
   EXPECT_EQ(s.editor->LevelScale.GetItem(1).position, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(YStepSequencer, TheKnobsAndButtonsRunTheirHandlers) {
+  YSignalGenerator generator;
+  generator.StepItemCount = 4;
+  ListScreen s(0, &generator);
+  ASSERT_NE(s.editor->CountKnob, nullptr);
+  ASSERT_NE(s.editor->QuantizationKnob, nullptr);
+  s.editor->Graph.Default = 0.5;
+  s.editor->CountValue.Set(7);
+  YEventArgs args;
+  args.sender = s.editor->CountKnob;
+  s.editor->CountKnob->changeEvent.ExecuteImmediately(&args);
+  EXPECT_EQ(generator.StepItemCount, 7);
+  EXPECT_EQ(s.editor->StepScale.GetItemCount(), 8) << "labels 1..7 and the end mark";
+  EXPECT_EQ(s.editor->Graph.Default, 0);
+  YButton* random = nullptr;
+  for (YControl* child : s.editor->children) {
+    if (child->name == Text("RandomValues")) random = dynamic_cast<YButton*>(child);
+  }
+  ASSERT_NE(random, nullptr);
+  YRandom::SetSharedState(0x1234567);
+  YControlPositionArgs click;
+  random->buttonClickEvent.ExecuteImmediately(&click);
+  EXPECT_EQ(generator.EditedSettings.StepValues[1], static_cast<double>(-0.7171975374221802f));
 }
 
 }  // namespace
