@@ -6,6 +6,7 @@
 
 #include "core/ylock.h"
 #include "core/yrandom.h"
+#include "generator/yshapecatalogue.h"
 #include "generator/ysignalgenerator.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ydialogbuttons.h"
@@ -13,6 +14,7 @@
 #include "gui/graph/ygrapheditor.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/ysidelayout.h"
+#include "gui/raster/ydrawertoybitmap.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 
@@ -22,6 +24,38 @@ constexpr int32_t kMinimumCount = 2;
 constexpr int32_t kMaximumQuantization = 100;
 
 }  // namespace
+
+// ---- shape icons ----
+
+void PaintStepShapeIcon(YBitmap& icon, int32_t shape, YColor c) {
+  constexpr int32_t kSize = 32;
+  constexpr int32_t kOverlay = 13;
+  const uint32_t r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+  const uint32_t m = std::max({r, g, b});
+  YColor k = 0x00FFFFFFu;
+  if (m != 0) {
+    // A dark colour is brightened to full strength, a bright one gives black.
+    const uint32_t scale = m < 128 ? 255 : 0;
+    k = ((r * scale / m) << 16) | ((g * scale / m) << 8) | (b * scale / m);
+  }
+  k |= c & 0xFF000000u;
+  icon.SetSize({kSize, kSize});
+  uint32_t* pixels = icon.GetPixels();
+  if (pixels == nullptr) return;
+  std::fill(pixels, pixels + kSize * kSize, c & 0x00FFFFFFu);
+  YDrawerToYBitmap drawer(&icon);
+  const float* curve = shapecatalogue::GetStepCurve(shape);
+  YPointFArray points;
+  for (int32_t i = 0; i < kSize; ++i) {
+    const double v = curve[32 * i];
+    const int32_t top = std::min(31 - static_cast<int32_t>(31 * v), 31);
+    const int32_t bottom = std::max(31 - static_cast<int32_t>(31 * v), 31);
+    drawer.FillRectangle({i, top, i, bottom}, k, kOverlay);
+    points.Add(YPointF{static_cast<double>(i), 31 - 31 * v});
+  }
+  points.Add(YPointF{31, 31});
+  drawer.PolyLineF(points, YPen{c | 0xFF000000u, 1, kOverlay}, YPoint{});
+}
 
 // ---- YOffIntValue ----
 
@@ -94,6 +128,8 @@ YStepSequencer::YStepSequencer(YControl* owner, const YString& windowId, const Y
   CountKnob->changeEvent.AddHandler(this, &YStepSequencer::OnCountKnob);
   knobs->AddControlDefault(CountKnob);
   if (generator != nullptr) {
+    const YColor colour = GetStyleColor(1);
+    for (int32_t j = 0; j < kShapes; ++j) PaintStepShapeIcon(Icons[j], j, colour);
     QuantizationKnob = new YKnob(this, YString::ConstructFromAscii("Quantization"), &Quantization, false);
     QuantizationKnob->SetLabel(YCaptionHandle(YString::ConstructFromAscii("Quantization"), 24));
     QuantizationKnob->changeEvent.AddHandler(this, &YStepSequencer::OnQuantizationKnob);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dsp/analysis/yscale.h"
+#include "gui/image/ybitmap.h"
 #include "gui/control/ycontrol.h"
 #include "gui/graph/yvaluebargraph.h"
 #include "plugin/ypresetable.h"
@@ -31,6 +32,10 @@ class YLevelScale : public YScale {
  public:
   void SetLevels(int32_t levels);
 };
+
+// The 32 x 32 picture of step shape j in the colour c: the curve's column fills in c's
+// contrast colour and the curve itself in c, both in the Overlay mode over c at alpha 0.
+void PaintStepShapeIcon(YBitmap& icon, int32_t shape, YColor c);
 
 class YStepSequencer : public YControl {
  public:
@@ -72,6 +77,8 @@ class YStepSequencer : public YControl {
   YScale StepScale;
   YScale PercentScale;
   YLevelScale LevelScale;
+  // One picture per step shape, made only with a generator.
+  YBitmap Icons[kShapes];
   YOffIntValue Quantization;
   YStepSequencerGraph Graph;
 

@@ -222,3 +222,29 @@ TEST(YStepSequencer, TheKnobsAndButtonsRunTheirHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(YStepSequencer, AShapeIconFillsUnderTheCurveAndLeavesTheRestClearInTheColourBytes) {
+  for (YColor c : {0xFF2040A0u, 0xFFE0E0E0u}) {
+    int32_t clear = 0;
+    for (int32_t shape = 0; shape < YStepSequencer::kShapes; ++shape) {
+      YBitmap icon;
+      PaintStepShapeIcon(icon, shape, c);
+      ASSERT_EQ(icon.GetWidth(), 32);
+      ASSERT_EQ(icon.GetHeight(), 32);
+      for (int32_t x = 0; x < 32; ++x) EXPECT_NE(icon.PixelAt(x, 31) >> 24, 0u) << shape << " " << x;
+      for (int32_t y = 0; y < 32; ++y) {
+        for (int32_t x = 0; x < 32; ++x) {
+          const uint32_t p = icon.PixelAt(x, y);
+          if ((p >> 24) != 0) continue;
+          ++clear;
+          EXPECT_EQ(p & 0x00FFFFFFu, c & 0x00FFFFFFu) << "the background keeps the colour bytes";
+        }
+      }
+    }
+    EXPECT_GT(clear, 0) << std::hex << c;
+  }
+}
+
+}  // namespace
