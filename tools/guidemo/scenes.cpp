@@ -398,6 +398,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "strings of an E2-A2-D3 chord in rows and in columns, and a sonogram of a rising tone; what "
        "the engines found on stderr",
        DrawTuner},
+      {"step-sequencer",
+       "the step sequencer's bars over 16 steps with five levels, and a row of 16 harmonics with "
+       "the octave bands and labels",
+       DrawStepSequencer},
   };
   return scenes;
 }

@@ -6,8 +6,15 @@
 
 #include "core/ylock.h"
 #include "core/yrandom.h"
+#include "generator/yshapecatalogue.h"
 #include "generator/ysignalgenerator.h"
+#include "gui/controls/ybutton.h"
+#include "gui/controls/ydialogbuttons.h"
+#include "gui/controls/ytracker.h"
 #include "gui/graph/ygrapheditor.h"
+#include "gui/layout/ygridlayout.h"
+#include "gui/layout/ysidelayout.h"
+#include "gui/raster/ydrawertoybitmap.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 
@@ -17,6 +24,38 @@ constexpr int32_t kMinimumCount = 2;
 constexpr int32_t kMaximumQuantization = 100;
 
 }  // namespace
+
+// ---- shape icons ----
+
+void PaintStepShapeIcon(YBitmap& icon, int32_t shape, YColor c) {
+  constexpr int32_t kSize = 32;
+  constexpr int32_t kOverlay = 13;
+  const uint32_t r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+  const uint32_t m = std::max({r, g, b});
+  YColor k = 0x00FFFFFFu;
+  if (m != 0) {
+    // A dark colour is brightened to full strength, a bright one gives black.
+    const uint32_t scale = m < 128 ? 255 : 0;
+    k = ((r * scale / m) << 16) | ((g * scale / m) << 8) | (b * scale / m);
+  }
+  k |= c & 0xFF000000u;
+  icon.SetSize({kSize, kSize});
+  uint32_t* pixels = icon.GetPixels();
+  if (pixels == nullptr) return;
+  std::fill(pixels, pixels + kSize * kSize, c & 0x00FFFFFFu);
+  YDrawerToYBitmap drawer(&icon);
+  const float* curve = shapecatalogue::GetStepCurve(shape);
+  YPointFArray points;
+  for (int32_t i = 0; i < kSize; ++i) {
+    const double v = curve[32 * i];
+    const int32_t top = std::min(31 - static_cast<int32_t>(31 * v), 31);
+    const int32_t bottom = std::max(31 - static_cast<int32_t>(31 * v), 31);
+    drawer.FillRectangle({i, top, i, bottom}, k, kOverlay);
+    points.Add(YPointF{static_cast<double>(i), 31 - 31 * v});
+  }
+  points.Add(YPointF{31, 31});
+  drawer.PolyLineF(points, YPen{c | 0xFF000000u, 1, kOverlay}, YPoint{});
+}
 
 // ---- YOffIntValue ----
 
@@ -79,7 +118,64 @@ YStepSequencer::YStepSequencer(YControl* owner, const YString& windowId, const Y
   Editor = new YGraphEditor(this, YString::ConstructFromAscii("graph"));
   Editor->Options1 &= static_cast<uint8_t>(~(YGraphEditor::ShowZoomerX | YGraphEditor::ShowZoomerY));
   Editor->AddGraph(&Graph, false);
+  SetClientControl(Editor);
+  AddOkCancelButtons(this, kDefaultOk, nullptr, {},
+                     YEventHandler::Make<YControlPositionArgs>(this, &YStepSequencer::OnCancelClicked));
+
+  auto* knobs = new YGridLayout(this, generator != nullptr ? 4 : 2);
+  CountKnob = new YKnob(this, YString::ConstructFromAscii("Count"), &CountValue, false);
+  CountKnob->SetLabel(YCaptionHandle(YString::ConstructFromAscii("Number of steps"), 24));
+  CountKnob->changeEvent.AddHandler(this, &YStepSequencer::OnCountKnob);
+  knobs->AddControlDefault(CountKnob);
+  if (generator != nullptr) {
+    const YColor colour = GetStyleColor(1);
+    for (int32_t j = 0; j < kShapes; ++j) PaintStepShapeIcon(Icons[j], j, colour);
+    QuantizationKnob = new YKnob(this, YString::ConstructFromAscii("Quantization"), &Quantization, false);
+    QuantizationKnob->SetLabel(YCaptionHandle(YString::ConstructFromAscii("Quantization"), 24));
+    QuantizationKnob->changeEvent.AddHandler(this, &YStepSequencer::OnQuantizationKnob);
+    knobs->AddControlDefault(QuantizationKnob);
+    auto* row = new YSideLayout(this, YSideLayout::kTop);
+    auto* values = new YButton(this, YString::ConstructFromAscii("RandomValues"),
+                               YCaptionHandle(YString::ConstructFromAscii("Random values"), 24),
+                               YEventHandler::Make<YControlPositionArgs>(this, &YStepSequencer::OnRandomValuesClicked));
+    values->SetHelp(YString::ConstructFromAscii(
+        "<name><img icon=randomize> Random values</name> button generates random sequence of values, but keeps the "
+        "shape of each step."));
+    auto* shapes = new YButton(this, YString::ConstructFromAscii("RandomShapes"),
+                               YCaptionHandle(YString::ConstructFromAscii("Random shapes"), 24),
+                               YEventHandler::Make<YControlPositionArgs>(this, &YStepSequencer::OnRandomShapesClicked));
+    shapes->SetHelp(YString::ConstructFromAscii(
+        "<name><img icon=randomize> Random shapes</name> button generates random sequence of shapes, but keeps the "
+        "values of each step."));
+    row->AddControlDefault(values);
+    row->AddControlDefault(shapes);
+  }
   Refresh();
+}
+
+void YStepSequencer::OnCountKnob(YEventArgs* args) {
+  static_cast<void>(args);
+  OnCountChanged();
+}
+
+void YStepSequencer::OnQuantizationKnob(YEventArgs* args) {
+  static_cast<void>(args);
+  OnQuantizationChanged();
+}
+
+void YStepSequencer::OnCancelClicked(YControlPositionArgs* args) {
+  static_cast<void>(args);
+  OnCancel();
+}
+
+void YStepSequencer::OnRandomValuesClicked(YControlPositionArgs* args) {
+  static_cast<void>(args);
+  OnRandomValues();
+}
+
+void YStepSequencer::OnRandomShapesClicked(YControlPositionArgs* args) {
+  static_cast<void>(args);
+  OnRandomShapes();
 }
 
 YStepSequencer::~YStepSequencer() {
@@ -228,5 +324,6 @@ bool YStepSequencer::LoadPreset(YXmlItem& tree, YControl* window) {
   Quantization.Set(std::isfinite(levels) ? static_cast<int32_t>(std::clamp(levels, 1.0, 100.0)) : 1);
   Apply();
   Refresh();
+  if (CountKnob != nullptr) CountKnob->Actualise();
   return true;
 }

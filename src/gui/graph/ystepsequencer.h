@@ -5,12 +5,15 @@
 #include <cstdint>
 
 #include "dsp/analysis/yscale.h"
+#include "gui/image/ybitmap.h"
 #include "gui/control/ycontrol.h"
 #include "gui/graph/yvaluebargraph.h"
 #include "plugin/ypresetable.h"
 #include "plugin/yvalue.h"
 
 class YGraphEditor;
+class YKnob;
+struct YControlPositionArgs;
 class YSignalGenerator;
 
 // An integer value that reads as a word (such as "Off") at one value.
@@ -29,6 +32,10 @@ class YLevelScale : public YScale {
  public:
   void SetLevels(int32_t levels);
 };
+
+// The 32 x 32 picture of step shape j in the colour c: the curve's column fills in c's
+// contrast colour and the curve itself in c, both in the Overlay mode over c at alpha 0.
+void PaintStepShapeIcon(YBitmap& icon, int32_t shape, YColor c);
 
 class YStepSequencer : public YControl {
  public:
@@ -64,16 +71,25 @@ class YStepSequencer : public YControl {
   int32_t SavedTypes[kSteps] = {};
   int32_t SavedCount = 2;
   YGraphEditor* Editor = nullptr;
+  YKnob* CountKnob = nullptr;
+  YKnob* QuantizationKnob = nullptr;
   YIntValue CountValue;
   YScale StepScale;
   YScale PercentScale;
   YLevelScale LevelScale;
+  // One picture per step shape, made only with a generator.
+  YBitmap Icons[kShapes];
   YOffIntValue Quantization;
   YStepSequencerGraph Graph;
 
  private:
   void OnBarChanged(YBarIndexArgs* args);
   void OnGeneratorSettings(YEventArgs* args);
+  void OnCountKnob(YEventArgs* args);
+  void OnQuantizationKnob(YEventArgs* args);
+  void OnCancelClicked(YControlPositionArgs* args);
+  void OnRandomValuesClicked(YControlPositionArgs* args);
+  void OnRandomShapesClicked(YControlPositionArgs* args);
   bool BaseOnZero() const;
   int32_t Levels() const;
 };

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "dsp/analysis/yscale.h"
 #include "generator/ysignalgenerator.h"
 #include "gui/graph/ygraph.h"
 #include "gui/image/yalphamask.h"
@@ -128,6 +129,8 @@ class YHarmonicsGraph : public YBarGraphBase {
 struct YHarmonicsGraphs {
   YHarmonicsGraph Levels;
   YHarmonicsGraph Phases;
+  // Filled by the owner; both editors show it as their horizontal scale, under its lock.
+  YScale HarmonicNumbers;
 };
 
 // The colour of the octave bars and the band behind them from the bar and highlight colours.

@@ -11,6 +11,8 @@
 #include "core/yrandom.h"
 #include "generator/ysignalgenerator.h"
 #include "graph_test_util.h"
+#include "gui/controls/ybutton.h"
+#include "gui/controls/ytracker.h"
 #include "gui/graph/ygrapheditor.h"
 #include "io/yxmlitem.h"
 
@@ -188,6 +190,61 @@ TEST(YStepSequencer, RefreshSetsTheAxesFromTheCountTheBaseAndTheQuantization) {
   ASSERT_EQ(s.editor->Editor->YAxisScale, &s.editor->LevelScale);
   ASSERT_EQ(s.editor->LevelScale.GetItemCount(), 3);
   EXPECT_EQ(s.editor->LevelScale.GetItem(1).position, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(YStepSequencer, TheKnobsAndButtonsRunTheirHandlers) {
+  YSignalGenerator generator;
+  generator.StepItemCount = 4;
+  ListScreen s(0, &generator);
+  ASSERT_NE(s.editor->CountKnob, nullptr);
+  ASSERT_NE(s.editor->QuantizationKnob, nullptr);
+  s.editor->Graph.Default = 0.5;
+  s.editor->CountValue.Set(7);
+  YEventArgs args;
+  args.sender = s.editor->CountKnob;
+  s.editor->CountKnob->changeEvent.ExecuteImmediately(&args);
+  EXPECT_EQ(generator.StepItemCount, 7);
+  EXPECT_EQ(s.editor->StepScale.GetItemCount(), 8) << "labels 1..7 and the end mark";
+  EXPECT_EQ(s.editor->Graph.Default, 0);
+  YButton* random = nullptr;
+  for (YControl* child : s.editor->children) {
+    if (child->name == Text("RandomValues")) random = dynamic_cast<YButton*>(child);
+  }
+  ASSERT_NE(random, nullptr);
+  YRandom::SetSharedState(0x1234567);
+  YControlPositionArgs click;
+  random->buttonClickEvent.ExecuteImmediately(&click);
+  EXPECT_EQ(generator.EditedSettings.StepValues[1], static_cast<double>(-0.7171975374221802f));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(YStepSequencer, AShapeIconFillsUnderTheCurveAndLeavesTheRestClearInTheColourBytes) {
+  for (YColor c : {0xFF2040A0u, 0xFFE0E0E0u}) {
+    int32_t clear = 0;
+    for (int32_t shape = 0; shape < YStepSequencer::kShapes; ++shape) {
+      YBitmap icon;
+      PaintStepShapeIcon(icon, shape, c);
+      ASSERT_EQ(icon.GetWidth(), 32);
+      ASSERT_EQ(icon.GetHeight(), 32);
+      for (int32_t x = 0; x < 32; ++x) EXPECT_NE(icon.PixelAt(x, 31) >> 24, 0u) << shape << " " << x;
+      for (int32_t y = 0; y < 32; ++y) {
+        for (int32_t x = 0; x < 32; ++x) {
+          const uint32_t p = icon.PixelAt(x, y);
+          if ((p >> 24) != 0) continue;
+          ++clear;
+          EXPECT_EQ(p & 0x00FFFFFFu, c & 0x00FFFFFFu) << "the background keeps the colour bytes";
+        }
+      }
+    }
+    EXPECT_GT(clear, 0) << std::hex << c;
+  }
 }
 
 }  // namespace
