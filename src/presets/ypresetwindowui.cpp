@@ -3,8 +3,12 @@
 #include <cstdio>
 
 #include "core/ymemorybuffer.h"
+#include "io/yfilefilters.h"
 
 #include "gui/control/ycaptionbutton.h"
+#include "gui/controls/ydirectorytree.h"
+#include "gui/filesel/yfiledialogs.h"
+#include "gui/filesel/ypathselectionwindow.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/yeditdialog.h"
 #include "gui/window/ymessagebox.h"
@@ -61,12 +65,36 @@ void YWindowPresetUI::ViewTextDialog(YControl* window, const YString& title, con
   ::ViewTextDialog(window, title, text);
 }
 
-bool YWindowPresetUI::ChooseFile(YControl*, const YPresetFileRequest&, YString&, YString&) {
-  return false;
+bool YWindowPresetUI::ChooseFile(YControl* window, const YPresetFileRequest& request, YString& path,
+                                 YString& infoText) {
+  YFileFilters filters;
+  filters.Add(request.filterName, request.extension);
+  YString chosen = ShowSystemFileDialog(window, request.save, request.title, &filters);
+  if (chosen.IsEmpty()) return false;
+  // A name typed without the type's extension still saves as that type, so that the open
+  // dialog of the restore lists it again.
+  if (request.save && !request.extension.IsEmpty() && !filters.Matches(chosen)) {
+    chosen.Append(YString("."));
+    chosen.Append(request.extension);
+  }
+  path = chosen;
+  // The import's information field is not offered yet: the archive keeps its own text.
+  infoText = YString();
+  return true;
 }
 
-bool YWindowPresetUI::ChooseDirectory(YControl*, const YString&, const YString&, YString&) {
-  return false;
+bool YWindowPresetUI::ChooseDirectory(YControl* window, const YString& windowName, const YString& title,
+                                      YString& path) {
+  // The selection window belongs to a window; without one there is nothing to show it over.
+  if (window == nullptr) return false;
+  YPathSelectionWindow selection(window, windowName, title, YString("/"), true);
+  if (!path.IsEmpty()) {
+    selection.tree->flags.enableSaveState = 0;
+    selection.tree->SelectPath(path, false);
+  }
+  if (ycontrolwindow::ShowModal(&selection) != kModalAccepted) return false;
+  path = selection.GetChosenPath();
+  return !path.IsEmpty();
 }
 
 void YWindowPresetUI::SetButtonCaption(YCaptionButton* button, const YString& text, int32_t icon) {

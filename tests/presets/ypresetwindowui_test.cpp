@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "gui/controls/yedit.h"
+#include "gui/filesel/yfiledialogs.h"
+#include "io/yfilefilters.h"
 #include "gui/window/ycontrolwindow.h"
 #include "presets_window_fixture.h"
 
@@ -85,6 +87,55 @@ TEST_F(PresetWindowUI, RestoringAStateSelectsTheSavedFolderThenThePendingPreset)
   ASSERT_NE(pending->GetSelectedPreset(), nullptr);
   EXPECT_EQ(presettest::Attr(*pending->GetSelectedPreset(), "name"), "Bass");
   delete pending;
+}
+
+// The file dialog the test stands in for: what it was asked, and the name it answers.
+struct AskedDialog {
+  static inline bool save = false;
+  static inline std::string title;
+  static inline bool offersType = false;
+  static inline std::string answer;
+  static YString Show(YControl*, bool isSave, const YString& shownTitle, const YFileFilters* filters) {
+    save = isSave;
+    title = S(shownTitle);
+    offersType = filters != nullptr && filters->Matches(U("x.presetbackup"));
+    return U(answer.c_str());
+  }
+};
+
+TEST_F(PresetWindowUI, FilesAreChosenThroughTheSystemDialogAndASavedNameKeepsItsType) {
+  const YSystemFileDialog previous = SetSystemFileDialog(&AskedDialog::Show);
+  YPresetFileRequest request;
+  request.title = U("Backup presets");
+  request.filterName = U("Preset backup files");
+  request.extension = U("presetbackup");
+  request.save = true;
+  struct Case {
+    const char* answer;
+    bool save;
+    bool chosen;
+    const char* path;
+  };
+  const Case cases[] = {{"/tmp/b/mine", true, true, "/tmp/b/mine.presetbackup"},
+                        {"/tmp/b/mine.presetbackup", true, true, "/tmp/b/mine.presetbackup"},
+                        {"/tmp/b/other.txt", false, true, "/tmp/b/other.txt"},
+                        {"", true, false, "unchanged"}};
+  for (const Case& c : cases) {
+    AskedDialog::answer = c.answer;
+    request.save = c.save;
+    YString path = U("unchanged");
+    YString info = U("kept?");
+    EXPECT_EQ(PresetUI()->ChooseFile(nullptr, request, path, info), c.chosen) << c.answer;
+    EXPECT_EQ(S(path), c.path) << c.answer;
+    EXPECT_EQ(AskedDialog::save, c.save);
+    EXPECT_EQ(AskedDialog::title, "Backup presets");
+    EXPECT_TRUE(AskedDialog::offersType);
+  }
+  // Without a window to show it over, no folder window opens and nothing is chosen.
+  YString folder = U("/tmp");
+  EXPECT_FALSE(PresetUI()->ChooseDirectory(nullptr, U("ImportAllFiles"), U("Import"), folder));
+  EXPECT_EQ(S(folder), "/tmp");
+  SetSystemFileDialog(previous);
 }
 
 }  // namespace
