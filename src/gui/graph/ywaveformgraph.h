@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "gui/graph/ygraph.h"
-#include "gui/graph/yspectrogramrenderer.h"
+#include "gui/graph/yfrequencypicture.h"
 #include "gui/image/ybitmap.h"
 
 class YSamples;

@@ -9,7 +9,7 @@
 #include "dsp/analysis/ylogfrequencymapper.h"
 #include "dsp/yfft.h"
 #include "dsp/ysignalwindow.h"
-#include "generator/audio/ysamplespectrogram.h"
+#include "generator/audio/ysamplefrequencypicture.h"
 
 class YBitmap;
 class YSamples;

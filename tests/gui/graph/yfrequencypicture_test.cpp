@@ -1,4 +1,4 @@
-#include "gui/graph/yspectrogramrenderer.h"
+#include "gui/graph/yfrequencypicture.h"
 
 #include <gtest/gtest.h>
 
@@ -236,7 +236,7 @@ TEST(SpectrogramRenderer, ToneLineAgreesWithNumpy) {
   renderer.Render(samples, bitmap);
   const int64_t centre = static_cast<int64_t>(std::nearbyint((samples.GetFrameCount() - 1) * 0.5));
   std::istringstream expected(testutil::RunReference(
-      "spectrogram_column.py",
+      "frequency_picture_column.py",
       {folder / "tone.wav", std::to_string(centre), "4096", "-100", "0"}));
   int32_t exact = 0;
   for (int32_t j = 0; j < 1024; ++j) {

@@ -1,4 +1,4 @@
-#include "generator/audio/ysamplespectrogram.h"
+#include "generator/audio/ysamplefrequencypicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 """One line of a spectrogram picture, 1024 pixels over 20 Hz to 20 kHz, from an audio file.
 
-usage: spectrogram_column.py FILE CENTRE N FLOOR TOP
+usage: frequency_picture_column.py FILE CENTRE N FLOOR TOP
 
 Reads the first channel of FILE with libsndfile (python3-soundfile) as float32 and models the
 line centred on frame CENTRE: N samples from CENTRE - N/2 (zero-padded at the buffer's ends,

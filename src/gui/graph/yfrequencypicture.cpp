@@ -1,4 +1,4 @@
-#include "gui/graph/yspectrogramrenderer.h"
+#include "gui/graph/yfrequencypicture.h"
 
 #include <algorithm>
 #include <cmath>
