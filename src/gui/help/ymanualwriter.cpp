@@ -572,10 +572,8 @@ void ExportToUserFolder(YControl* window) {
 
 void InstallManualPageExport() {
   SetManualPageExport(&ExportToUserFolder);
-  SetManualExporter(&ExportToUserFolder);
 }
 
 void RemoveManualPageExport() {
   SetManualPageExport(nullptr);
-  SetManualExporter(nullptr);
 }

@@ -1,15 +1,12 @@
 #include "gui/window/ycaptionhandlers.h"
 
-#include <atomic>
-
 #include "gui/control/ycontrol.h"
 #include "gui/control/ycontrolevent.h"
+#include "gui/description/ymanualexport.h"
 #include "gui/window/ymessagebox.h"
 #include "gui/window/ywindows.h"
 
 namespace {
-
-std::atomic<YManualExporter> g_manualExporter{nullptr};
 
 struct BusyMode {
   BusyMode() : manager(YWindows::Get()) {
@@ -37,10 +34,6 @@ bool TakeWindowScreenshot(YControl* control, YBitmap& bitmap) {
   return window->GetSystem()->GetScreenShot(window, bitmap);
 }
 
-void SetManualExporter(YManualExporter exporter) {
-  g_manualExporter.store(exporter, std::memory_order_release);
-}
-
 void DebugCaptionClick(YControl* control, uint8_t modifiers) {
   YWindowControl* window = NativeWindowOf(control);
   if (window == nullptr) return;
@@ -51,7 +44,5 @@ void DebugCaptionClick(YControl* control, uint8_t modifiers) {
     if (!error.IsEmpty()) ErrorBox(window, MessageText(error));
     return;
   }
-  if (YManualExporter exporter = g_manualExporter.load(std::memory_order_acquire)) {
-    exporter(window);
-  }
+  if (const YManualPageExport exporter = GetManualPageExport()) exporter(window);
 }

@@ -10,13 +10,9 @@ class YControl;
 // the window system could not read it.
 bool TakeWindowScreenshot(YControl* control, YBitmap& bitmap);
 
-// The HTML manual export of a window: a later layer registers it; without one the debug
-// click's manual branch does nothing.
-using YManualExporter = void (*)(YControl* window);
-void SetManualExporter(YManualExporter exporter);
-
 // The debug caption button, clicked with these modifier bits: with Ctrl and Shift and Alt
 // the window's control-structure dump (an error box tells when it failed), with Ctrl and
-// Shift alone the manual export; anything else does nothing. Only windows with a native
+// Shift alone the manual page export (gui/description/ymanualexport.h; nothing while none is
+// installed); anything else does nothing. Only windows with a native
 // window take part.
 void DebugCaptionClick(YControl* window, uint8_t modifiers);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialog_test_util.h"
+#include "gui/description/ymanualexport.h"
 #include "gui/image/ybitmap.h"
 #include "io/yfile.h"
 #include "text_util.h"
@@ -32,12 +33,12 @@ TEST(CaptionHandlers, TheDebugClickDumpsOrExportsOnlyWithCtrlAndShift) {
     SCOPED_TRACE(c.modifiers);
     dialogtest::Screen screen;
     g_exported = nullptr;
-    SetManualExporter(&RecordExport);
+    const YManualPageExport previous = SetManualPageExport(&RecordExport);
     // The private temporary folder.
     const YString dump = YFile::CombinePath(YFile::GetSpecialFolder(21),
                                             YString("ControlStructure_Owner.xml"));
     DebugCaptionClick(&screen.owner, c.modifiers);
-    SetManualExporter(nullptr);
+    SetManualPageExport(previous);
     EXPECT_EQ(YFile::Exists(dump), c.dumps);
     EXPECT_EQ(g_exported == &screen.owner, c.exports);
   }
