@@ -17,6 +17,7 @@
 #include "gui/controls/ytreeview.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/ycontrolwindow.h"
+#include "gui/window/yinformationwindow.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
 #include "presets/ypresetfoldernode.h"
@@ -274,7 +275,7 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
                 "keywords in "
                 "name or information."));
     searchEdit->changeEvent.AddHandler(this, &YPresetsWindow::OnSearchChanged);
-    searchRow->AddControlDefault(searchEdit);
+    AddControlWithLabel(this, YString("Search"), searchEdit);
     YButton* clear =
         AddRowButton(this, searchRow, "Clear", "Clear", this, &YPresetsWindow::OnClearSearch);
     clear->layoutRatio.x = 0;
