@@ -2,6 +2,7 @@
 // through the window system's dialogs as a user would answer them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "gui/controls/ybutton.h"
@@ -12,6 +13,8 @@
 #include "gui/window/yeditdialog.h"
 #include "gui/window/ymessagebox.h"
 #include "presets_window_fixture.h"
+#include "presets/ypresetfoldernode.h"
+#include "temp_files.h"
 
 using presettest::Attr;
 using presettest::CaptionText;
@@ -276,6 +279,56 @@ TEST_F(PresetsWindowActions, OnlyThisWindowsOwnListDropsOnItsFolders) {
   EXPECT_EQ(Listed(*window), "");
   SelectFolder(*window, "Bass");
   EXPECT_EQ(Listed(*window), "Warm bass,Bass,Bass A,Warm pad");
+}
+
+}  // namespace
+
+namespace {
+
+// A change whose file cannot be written ends in the error box; then the file is read again
+// and the window rebuilt from it, so neither memory nor the window keeps what the file lacks.
+TEST_F(PresetsWindowActions, AChangeThatCannotBeWrittenIsUndoneFromTheFile) {
+  testutil::WriteFile(bound.root.root + "/blocker", "not a folder");
+  std::string asked;
+  struct Case {
+    const char* name;
+    // Queues the answer to the action's own dialog.
+    std::function<void()> answer;
+    std::function<void(YPresetsWindow&)> act;
+  };
+  const Case cases[] = {
+      {"add folder", [this] { AnswerEdit("Added"); }, [](YPresetsWindow& w) { w.OnAddFolder(nullptr); }},
+      {"rename folder", [this] { AnswerEdit("Renamed"); }, [](YPresetsWindow& w) { w.OnRenameFolder(nullptr); }},
+      {"delete folder", [this, &asked] { AnswerYes(&asked); },
+       [](YPresetsWindow& w) { w.OnDeleteFolder(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectFolder(*window, "Pads");
+    const std::string before = StoredNames();
+    // The file's folder has become a plain file since it was read.
+    bound.manager.filePath = U((bound.root.root + "/blocker/Synth.presets").c_str());
+    std::string shown;
+    c.answer();
+    Answer([&shown](YWindowControl* box) {
+      auto* message = dynamic_cast<YMessageBoxWindow*>(box);
+      ASSERT_NE(message, nullptr);
+      shown = CaptionText(message->messageControl->GetCaptionHandle());
+      message->buttons[0]->Click({});
+    });
+    c.act(*window);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(shown.rfind("Could not create path \"" + bound.root.root + "/blocker\"", 0), 0u) << shown;
+    EXPECT_EQ(StoredNames(), before);
+    EXPECT_EQ(Names(bound.manager.tree), before);
+    std::string rows = "|";
+    for (int32_t row = 0; row < window->folderTree->GetRowCount(); ++row) {
+      if (auto* node = dynamic_cast<YPresetFolderNode*>(window->folderTree->GetRow(row))) rows += S(node->name) + "|";
+    }
+    EXPECT_EQ(rows.find("Added"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("Renamed"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("|Pads|"), std::string::npos) << rows;
+  }
 }
 
 }  // namespace
