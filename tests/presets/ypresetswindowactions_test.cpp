@@ -211,7 +211,7 @@ TEST_F(PresetsWindowActions, SortOrdersFoldersAndPresetsTogetherByName) {
   EXPECT_EQ(order, "Arp bass Lead Pads ");
 }
 
-TEST_F(PresetsWindowActions, ADragMovesTheDraggedPresetAlsoInASortedView) {
+TEST_F(PresetsWindowActions, ADragMovesTheDraggedPresetAlsoInASortedOrFilteredView) {
   YXmlItem* drums = Folder(bound.manager.tree, "Drums");
   for (const char* name : {"Kick", "Snare", "Hat", "Clap"}) Preset(*drums, name);
   bound.manager.SavePresetsFile();
@@ -219,18 +219,22 @@ TEST_F(PresetsWindowActions, ADragMovesTheDraggedPresetAlsoInASortedView) {
   SelectFolder(*window, "Drums");
   struct Case {
     bool sorted;
+    const char* search;
     int32_t from;
     int32_t to;
     const char* listed;
     const char* stored;
   } cases[] = {
-      {false, 0, 2, "Snare,Hat,Kick,Clap", "Snare,Hat,Kick,Clap"},
-      {false, 3, 0, "Clap,Snare,Hat,Kick", "Clap,Snare,Hat,Kick"},
+      {false, "", 0, 2, "Snare,Hat,Kick,Clap", "Snare,Hat,Kick,Clap"},
+      {false, "", 3, 0, "Clap,Snare,Hat,Kick", "Clap,Snare,Hat,Kick"},
       // Shown Clap, Hat, Kick, Snare: Snare is dragged above Clap.
-      {true, 3, 0, "Clap,Hat,Kick,Snare", "Snare,Clap,Hat,Kick"},
+      {true, "", 3, 0, "Clap,Hat,Kick,Snare", "Snare,Clap,Hat,Kick"},
+      // Kick is filtered out: Hat, the third shown, is dragged to the top.
+      {false, "a", 2, 0, "Hat,Snare,Clap", "Hat,Snare,Clap,Kick"},
   };
   for (const Case& c : cases) {
     window->sortByName = c.sorted;
+    window->searchEdit->SetText(U(c.search));
     window->Actualise();
     const std::string dragged = Attr(*window->GetListedPreset(c.from), "name");
     DragRow(c.from, c.to);
@@ -239,6 +243,7 @@ TEST_F(PresetsWindowActions, ADragMovesTheDraggedPresetAlsoInASortedView) {
     window->RebuildFolderTree();
     SelectFolder(*window, "Drums");
     window->sortByName = false;
+    window->searchEdit->SetText(YString());
     window->Actualise();
     EXPECT_EQ(Listed(*window), c.stored) << dragged;
   }
