@@ -269,6 +269,9 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
     auto* searchRow = new YSideLayout(this, YSideLayout::kBottom);
     searchEdit = new YEdit(this, YString("Search"), YString(), false);
     searchEdit->layoutBorder.y = 8;
+    // Tinted apart from the list, so the filter that narrows it is seen.
+    searchEdit->colorize = 0xFF7F0000;
+    searchEdit->textColorIndex = 2;
     searchEdit->minimalClientSize.x = 200;
     searchEdit->SetHelp(
         YString("<name>Search</name> filters the list of available presets to those containing the "

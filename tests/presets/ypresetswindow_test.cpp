@@ -52,6 +52,8 @@ TEST_F(PresetsWindow, ListsTheSelectedFolderSearchesAndShowsInformation) {
     if (holdsSearch) row = names;
   }
   EXPECT_EQ(row, "SearchLabel,Search,Clear");
+  EXPECT_EQ(window->searchEdit->colorize, 0xFF7F0000u);
+  EXPECT_EQ(window->searchEdit->textColorIndex, 2);
   EXPECT_FALSE(window->autoOpen);
   EXPECT_EQ(window->pendingPreset, nullptr);
 
