@@ -1,5 +1,7 @@
 #include "gui/description/yguidescription.h"
 
+#include "core/yvariant.h"
+
 YGuiDescription::YGuiDescription()
     : oversampling(nullptr, 0, 0, kMaxOversamplingIndex) {
   AddPresetTarget(YString());
@@ -13,4 +15,9 @@ void YGuiDescription::AddPresetTarget(const YString& name) {
   presetFoldersB.Add(YString());
   presetNamesA.Add(YString("INIT"));
   presetNamesB.Add(YString("INIT"));
+}
+
+int32_t YGuiDescription::GetShowPresetFolders() const {
+  const YHashedName key(YString("presetfoldersshow"));
+  return root.HasAttribute(key) ? root.GetAttribute().ToInt() : 0;
 }

@@ -36,6 +36,9 @@ class YGuiDescription {
   // Appends a preset target: its name, an empty folder and the name "INIT" for both slots.
   void AddPresetTarget(const YString& name);
   int32_t GetPresetTargetCount() const { return presetTargetNames.count; }
+  // The descriptor's "presetfoldersshow" (0 when absent): the main section's presets button
+  // names the current folder before the preset.
+  int32_t GetShowPresetFolders() const;
 
   // Members go in reverse order of declaration: the tree last, after everything that the
   // loader may have filed from it.

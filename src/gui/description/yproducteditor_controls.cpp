@@ -4,6 +4,7 @@
 #include "core/yvariant.h"
 #include "core/yexception.h"
 #include "core/yformatter.h"
+#include "gui/controls/yskinbutton.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinimage.h"
 #include "gui/controls/yskinknob.h"
@@ -22,6 +23,20 @@ namespace {
 
 constexpr int32_t kMeterDownHorizontal = 25;
 constexpr int32_t kMeterDown = 27;
+
+// The presets button shows the current preset of its section and opens the browser, both
+// answered by the plug-in; a plug-in that keeps no product presets gets no button.
+YControl* BuildPresetsButton(CustomPluginEditor& editor, const YString& target, YXmlItem& element,
+                             CustomPluginEditor::ElementBuild& build) {
+  auto* host = dynamic_cast<YPresetsButtonHost*>(editor.plugin);
+  if (host == nullptr) return nullptr;
+  auto* button = new YSkinPresetsButton(&editor, target, host);
+  button->ReadSkin(element, editor.GetImageSource());
+  build.scaleX = &button->scaleX;
+  build.scaleY = &button->scaleY;
+  build.showHelp = false;
+  return button;
+}
 
 }  // namespace
 
@@ -168,9 +183,7 @@ YControl* CustomPluginEditor::BuildCommandControl(const YString& target, YXmlIte
                                                   ElementBuild& build) {
   build.previousValueControl = nullptr;
   const YEditorCommand command = FindEditorCommand(target);
-  // The presets button needs the preset browser's host, which the product does not answer
-  // yet: that element builds nothing.
-  if (command == YEditorCommand::kPresets) return nullptr;
+  if (command == YEditorCommand::kPresets) return BuildPresetsButton(*this, target, element, build);
   YGuiDescription* description = GetDescription();
   auto* button = new YSkinSwitch(this, target, nullptr, false);
   button->ReadSkin(element, GetImageSource());
