@@ -211,7 +211,9 @@ TEST(YEqBandPointGraph, ALoadKeepsTheBandCountAndRelinksTheCurves) {
       EXPECT_EQ(s.Band(i).Enabled, i < points) << points << " " << i;
       EXPECT_EQ(s.display->BandCurves[i]->Response.Band, &s.Band(i));
       EXPECT_EQ(s.Band(i).Bitmap, &s.display->BandBitmaps[i]);
-      if (i < points) EXPECT_EQ(s.Band(i).Y, -24);
+      if (i < points) {
+        EXPECT_EQ(s.Band(i).Y, -24);
+      }
     }
     EXPECT_TRUE(s.eq.Dirty);
     s.screen.Paint();
