@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/yvalueformat.h"
 #include "dsp/ysidechain.h"
 #include "gui/control/ycontrol.h"
 #include "gui/control/ystandinwindow.h"
@@ -37,11 +36,6 @@ constexpr BandSetting kBands[6] = {
     {YEqBandType::Peak, 1200, 8, 1.2, 0},       {YEqBandType::HighPass, 35, 0, 0.9, 1},
     {YEqBandType::Peak, 4500, -5, 4, 0},        {YEqBandType::HighShelf, 11000, 4, 0.8, 0},
 };
-
-YString Frequency(YGraphEditor& editor, double value) {
-  static_cast<void>(editor);
-  return FormatFrequency(std::pow(10.0, value));
-}
 
 void AddArea(YAreaRows& rows, const char* name, double low, double high, int32_t row, YColor colour) {
   auto* area = new YAreaRow();
@@ -91,7 +85,6 @@ void DrawEq(YBitmap& bitmap) {
     YStandInWindow native(window, kWidth, kHeight);
     auto* editor = new YGraphEditor(window, YString("EqGraph"));
     editor->GridColor = 0x40FFFFFFu;
-    editor->SetXFormatter(&Frequency);
     display.AddTo(*editor);
     window->ApplyStyle();
     editor->position = {0, 0};

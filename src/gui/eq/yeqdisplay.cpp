@@ -1,10 +1,22 @@
 #include "gui/eq/yeqdisplay.h"
 
+#include <cmath>
 #include <memory>
 
+#include "core/yvalueformat.h"
 #include "dsp/eq/yeqgraph.h"
 #include "gui/graph/ygrapheditor.h"
 #include "plugin/yeqparameterregistrar.h"
+
+namespace {
+
+// The hint and the labels of the frequency axis read hertz, not its logarithm.
+YString FrequencyText(YGraphEditor& editor, double value) {
+  static_cast<void>(editor);
+  return FormatFrequency(std::pow(10.0, value));
+}
+
+}  // namespace
 
 YEqDisplay::YEqDisplay(YEqGraph& eq)
     : Eq(eq),
@@ -24,15 +36,26 @@ YEqDisplay::YEqDisplay(YEqGraph& eq)
   if (eq.LowPassFrequency) LowPassMarker.Value = &eq.LowPassFrequency->value;
   HighPassMarker.ChangeEvent.AddHandler(this, &YEqDisplay::OnMarkerChanged);
   LowPassMarker.ChangeEvent.AddHandler(this, &YEqDisplay::OnMarkerChanged);
+  eq.FiltersChanged.AddHandler(this, &YEqDisplay::OnFiltersChanged);
+  if (eq.View == nullptr) eq.View = this;
   RelinkBands();
 }
 
 YEqDisplay::~YEqDisplay() {
+  if (Eq.View == this) Eq.View = nullptr;
   for (YEqBand* band : Eq.Bands) {
     for (YBitmap& bitmap : BandBitmaps) {
       if (band->Bitmap == &bitmap) band->Bitmap = nullptr;
     }
   }
+}
+
+bool YEqDisplay::IsLinked() const {
+  if (BandCurves.GetCount() != Eq.Bands.GetCount()) return false;
+  for (int32_t i = 0; i < BandCurves.GetCount(); ++i) {
+    if (BandCurves[i]->Response.Band != Eq.Bands[i]) return false;
+  }
+  return true;
 }
 
 void YEqDisplay::RelinkBands() {
@@ -49,14 +72,17 @@ void YEqDisplay::RelinkBands() {
       continue;
     }
     auto curve = std::make_unique<YEqBandGraph>(&Eq, band, 0);
-    if (editor_ != nullptr) editor_->AddGraph(curve.get(), false);
+    // The band graph's editor is the display's, and forgets it when it goes.
+    if (BandGraph.Owner != nullptr) BandGraph.Owner->AddGraph(curve.get(), false);
     BandCurves.Add(curve.get());
     curve.release();
   }
 }
 
 void YEqDisplay::AddTo(YGraphEditor& editor) {
-  editor_ = &editor;
+  // The model may have replaced its bands since the last paint: no curve may paint a band
+  // that is gone.
+  editor.PaintEvent.AddHandler(this, &YEqDisplay::OnEditorPaint);
   // The editor hands input to its graphs in list order: the handles first, then the cursor.
   editor.AddGraph(&BandGraph, true);
   editor.AddGraph(&ListenGraph, false);
@@ -66,6 +92,7 @@ void YEqDisplay::AddTo(YGraphEditor& editor) {
   for (YEqBandGraph* curve : BandCurves) editor.AddGraph(curve, false);
   editor.AddGraph(&LeftCurveGraph, false);
   if (Eq.ChannelCount >= 2) editor.AddGraph(&RightCurveGraph, false);
+  editor.SetXFormatter(&FrequencyText);
   editor.XAxisScale = &FrequencyScale;
   editor.YAxisScale = &GainScale;
 }
@@ -85,4 +112,18 @@ void YEqDisplay::OnBandsLoaded(YEventArgs* args) {
 void YEqDisplay::OnMarkerChanged(YEventArgs* args) {
   static_cast<void>(args);
   Eq.Dirty = true;
+}
+
+void YEqDisplay::OnFiltersChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  Eq.NotifyRedesigned();
+}
+
+void YEqDisplay::OnEditorPaint(YEventArgs* args) {
+  static_cast<void>(args);
+  if (!IsLinked()) RelinkBands();
+}
+
+void YEqDisplay::Invalidate() {
+  if (BandGraph.Owner != nullptr) BandGraph.Owner->Invalidate();
 }

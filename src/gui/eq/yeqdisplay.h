@@ -18,7 +18,7 @@
 class YEqParameterRegistrar;
 class YGraphEditor;
 
-class YEqDisplay : public YEventReceiver {
+class YEqDisplay : public YEventReceiver, public YEqView {
  public:
   static constexpr int32_t kBandBitmaps = 32;
 
@@ -30,8 +30,10 @@ class YEqDisplay : public YEventReceiver {
   // Adds every graph to the editor (the band handles last, on top) and gives it the axes.
   void AddTo(YGraphEditor& editor);
   // One curve graph per band of the model, each linked to its band, and every band lent its
-  // bitmap; run after anything that may have replaced the bands.
+  // bitmap; run after anything that may have replaced the bands, and before every paint.
   void RelinkBands();
+  // Repaints the editor the display was added to (the model's View after a redesign).
+  void Invalidate() override;
 
   YEqGraph& Eq;
   YBitmap BandBitmaps[kBandBitmaps];
@@ -54,5 +56,7 @@ class YEqDisplay : public YEventReceiver {
   void OnPointChanged(YPointEventArgs* args);
   void OnBandsLoaded(YEventArgs* args);
   void OnMarkerChanged(YEventArgs* args);
-  YGraphEditor* editor_ = nullptr;
+  void OnFiltersChanged(YEventArgs* args);
+  void OnEditorPaint(YEventArgs* args);
+  bool IsLinked() const;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ylock.h"
 #include "core/yvalueformat.h"
 #include "dsp/eq/yeqgraph.h"
 #include "gui/control/ycontrolevent.h"
@@ -46,8 +47,12 @@ int32_t YEqListenGraph::ProcessEvent(YGraphEditor& editor, YControlEvent& event)
     case E::kLeftUp:
       if (!Owner.Listening) return 0;
       Owner.Listening = false;
-      // The EQ's own sections come back at once, not at the next block.
-      Owner.UpdateFilters();
+      {
+        // The EQ's own sections come back at once, not at the next block; the GUI waits for
+        // the lock the audio thread only tries.
+        YLock lock(Owner.Lock, true, true);
+        Owner.UpdateFilters();
+      }
       editor.Invalidate();
       return 1;
     default:

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../plugin/eq_test_plugin.h"
-#include "../graph/graph_test_util.h"
+#include "eq_test_util.h"
 #include "gui/control/ycontrolevent.h"
 #include "gui/eq/yeqdisplay.h"
 
@@ -66,4 +66,24 @@ TEST(YEqDisplay, DraggingABandChangesItsParametersAsTheHostSeesThem) {
   EXPECT_TRUE(toldFrequency);
   EXPECT_TRUE(toldGain);
   EXPECT_TRUE(eq.Dirty);
+}
+
+TEST(YEqDisplay, CurvesFollowBandsTheModelReplacedAndARedesignRepaints) {
+  eqtest::EqScreen s(6);
+  // Twelve bands: more than the palette has colours; then back to four, which deletes bands
+  // the curves showed.
+  for (const int32_t count : {12, 4}) {
+    s.eq.BandCount = count;
+    s.eq.ResetBands(true);
+    s.eq.SetSampleRate(1, 48000);
+    s.screen.Paint();
+    ASSERT_EQ(s.display->BandCurves.GetCount(), count);
+    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(s.display->BandCurves[i]->Response.Band, s.eq.Bands[i]);
+  }
+  // A redesign posts its event; delivered, it lets the model clear its flag through the view.
+  EXPECT_EQ(s.eq.View, static_cast<YEqView*>(s.display.get()));
+  s.eq.UpdateFilters();
+  EXPECT_TRUE(s.eq.Redesigned);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_FALSE(s.eq.Redesigned);
 }
