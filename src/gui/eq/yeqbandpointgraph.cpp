@@ -294,7 +294,7 @@ int32_t YPointEditGraph::OnMove(YGraphEditor& editor, YControlEvent& event, YPoi
       dx = band.X - x0;
       dy = band.Y - y0;
       dw = band.Width - w0;
-      if (Grouped() && band.Selected) {
+      if (Grouped()) {
         for (int32_t i = 0; i < Bands.GetCount(); ++i) {
           YEqBand& other = *Bands[i];
           if (i == index || !other.Selected) continue;
@@ -332,7 +332,7 @@ int32_t YPointEditGraph::OnMove(YGraphEditor& editor, YControlEvent& event, YPoi
       const double w0 = band.Width;
       band.Width = Clamp01(band.Width + moved * step);
       const double dw = band.Width - w0;
-      if (Grouped() && band.Selected) {
+      if (Grouped()) {
         for (int32_t i = 0; i < Bands.GetCount(); ++i) {
           if (i == index || !Bands[i]->Selected) continue;
           Bands[i]->Width = Clamp01(Bands[i]->Width + dw);
@@ -391,7 +391,7 @@ int32_t YPointEditGraph::OnDoubleClick(YGraphEditor& editor, YControlEvent& even
   if (!editor.InPlot(p)) return 0;
   const int32_t point = HitPoint(p.x, p.y);
   if (point >= 0) {
-    const bool group = Grouped() && Bands[point]->Selected;
+    const bool group = Grouped();
     {
       YLock lock(Lock, true, true);
       const bool on = !Bands[point]->Enabled;
@@ -461,7 +461,7 @@ int32_t YPointEditGraph::OnWheel(YGraphEditor& editor, YControlEvent& event, YPo
     const double w0 = band.Width;
     band.Width = Clamp01(band.Width + notches * step);
     const double dw = band.Width - w0;
-    if (Grouped() && band.Selected) {
+    if (Grouped()) {
       for (int32_t i = 0; i < Bands.GetCount(); ++i) {
         if (i != point && Bands[i]->Selected) Bands[i]->Width = Clamp01(Bands[i]->Width + dw);
       }
@@ -545,8 +545,8 @@ void YPointEditGraph::PaintBand(YGraphEditor& editor, YDrawer& drawer, int32_t i
     drawer.Line(YPoint{plot.left, p.y}, YPoint{p.x, p.y}, YPen{guide, 1, kBlend});
     if (HasWidth(band)) {
       const int32_t length = SaturatingRound(band.Width * (S50 - S10) + S10);
-      const int32_t thickness = drawer.ScaleY(3);
-      const int32_t cap = drawer.ScaleY(6);
+      const int32_t thickness = drawer.ScaleX(3);
+      const int32_t cap = drawer.ScaleX(6);
       for (const int32_t side : {-1, 1}) {
         const int32_t from = p.x + side * Radius;
         const int32_t to = p.x + side * length;
@@ -642,6 +642,7 @@ bool YEqBandPointGraph::SaveState(YXmlItem& item) {
 }
 
 void YEqBandPointGraph::LoadState(const YXmlItem& item) {
+  Lock = Eq.Lock;
   {
     YLock lock(Lock, true, true);
     // A load only reads the item.

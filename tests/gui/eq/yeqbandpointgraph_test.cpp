@@ -44,6 +44,9 @@ TEST(YEqBandPointGraph, DragMovesABandWithinTheLimitsAndReportsIt) {
   EXPECT_NEAR(s.Band(2).X, x0 + 10 * g.Transform.UnitsPerPixelX, 1e-9);
   EXPECT_NEAR(s.Band(2).Y, y0 + 20 * std::fabs(g.Transform.UnitsPerPixelY), 1e-9);
   EXPECT_TRUE(s.eq.Dirty);
+  // The hint reads the band's place and its Q.
+  s.screen.Paint();
+  EXPECT_GT(s.screen.editor->HintText.Find(YString("\nQ 0.71")), 0);
   // Shift keeps X, Alt keeps Y.
   const double x1 = s.Band(2).X, y1 = s.Band(2).Y;
   s.screen.Move(a.x + 30, a.y - 20, E::kShift);
