@@ -222,3 +222,23 @@ TEST(YEqBandPointGraph, ALoadKeepsTheBandCountAndRelinksTheCurves) {
     s.screen.Paint();
   }
 }
+
+TEST(YEqBandPointGraph, CursorsAndHelpNameTheGestures) {
+  EqScreen s;
+  YEqBandPointGraph& g = s.Points();
+  const YPoint a = s.At(2);
+  struct Case {
+    YPoint at;
+    int32_t cursor;
+  };
+  const Case cases[] = {{a, 9}, {{a.x + g.Radius + 20, a.y}, 12}, {{a.x, a.y + 80}, -1}};
+  for (const Case& c : cases) EXPECT_EQ(g.GetCursorAt(*s.screen.editor, c.at), c.cursor);
+  s.screen.Press(E::kLeftDown, a.x, a.y);
+  EXPECT_EQ(g.GetCursorAt(*s.screen.editor, {a.x, a.y + 80}), 13);
+  s.screen.Press(E::kLeftUp, a.x, a.y);
+
+  YXmlItem help;
+  g.StoreHelpInfo(help);
+  ASSERT_EQ(help.subItems.count, 5);
+  EXPECT_GT(help.subItems.last->GetAttributeText("text", YString()).Find(YString("filter type")), 0);
+}
