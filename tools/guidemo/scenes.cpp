@@ -402,6 +402,11 @@ const std::vector<YDemoScene>& DemoScenes() {
        "the step sequencer's bars over 16 steps with five levels, and a row of 16 harmonics with "
        "the octave bands and labels",
        DrawStepSequencer},
+      {"eq",
+       "the EQ display of a six-band side-chain EQ at 48 kHz: band handles with guides and width "
+       "bars, each band's curve, the whole EQ's curve and two rows of named areas; the plot, the "
+       "bands and the painted curve points on stderr",
+       DrawEq},
   };
   return scenes;
 }

@@ -74,3 +74,5 @@ void DrawEnvelopeEditor(YBitmap& bitmap);
 void DrawTuner(YBitmap& bitmap);
 // The step-sequencer scene (scene_stepsequencer.cpp).
 void DrawStepSequencer(YBitmap& bitmap);
+// The EQ scene (scene_eq.cpp): the EQ display of a six-band side-chain EQ.
+void DrawEq(YBitmap& bitmap);

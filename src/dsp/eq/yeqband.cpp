@@ -36,3 +36,18 @@ void YEqBandList::ClampToLimits() {
     band->HarmonicsMaxCount = std::clamp(band->HarmonicsMaxCount, 0, kEqHarmonicFlags);
   }
 }
+
+void YEqBand::ResetDefaults() {
+  Width = kEqDefaultWidth;
+  Type = YEqBandType::Peak;
+  Order = 0;
+  HarmonicsDepth = 0;
+  HarmonicsMaxCount = 16;
+  HarmonicsSemitones = 12;
+  for (bool& flag : HarmonicEnabled) flag = true;
+  HarmonicsLinear = false;
+  Left = true;
+  Right = true;
+  Mute = false;
+  SetCurrentToTargets();
+}

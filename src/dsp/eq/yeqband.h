@@ -58,6 +58,9 @@ class YEqBand {
   // The design follows the Current values; a load or a processing set-up makes them equal
   // to the targets so that a new setting is heard at once.
   void SetCurrentToTargets();
+  // Everything but the position and the switch back to a new band's values (Q 0.7071, a
+  // peak with no harmonics, both channels), the Current values to the targets.
+  void ResetDefaults();
 
   // The band's settings as attributes of the archive's item (each only away from its
   // default) and its harmonic switches in a "Harmonics" child. A load also sets the Current
