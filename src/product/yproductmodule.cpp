@@ -3,6 +3,7 @@
 #include "core/yexception.h"
 #include "gui/graph/yenvelopegraphmenu.h"
 #include "presets/yenvelopepresets.h"
+#include "presets/ystepsequencepresets.h"
 #include "presets/ypresetwindowui.h"
 #include "presets/ytunerpresets.h"
 
@@ -17,6 +18,7 @@ void YProductModule::Initialize() {
   // hooks too, since the GUI cannot reach the preset library itself.
   YEnvelopeGraphMenu::InstallAsGraphMenu();
   InstallEnvelopePresetButtons();
+  InstallStepSequencePresetButtons();
   InstallTunerPresetBar();
   GuardedRun("YProductModule::Initialize", [this] { SetEffectsDocumentation(); });
 }
