@@ -6,12 +6,12 @@
 void YParameter::AttachControl(YParameter* parameter, YControl* attached) {
   if (parameter == nullptr || attached == nullptr) return;
   if ((parameter->optionsB & kFollowsControlChange) != 0) {
-    attached->changeEvent.AddHandler(parameter, &YParameter::OnAttachedControlChange);
+    attached->changeEvent.AddUniqueHandler(parameter, &YParameter::OnAttachedControlChange);
   }
   if ((parameter->optionsB & kForwardsControlInput) != 0) {
-    attached->rawInputEvent.AddHandler(parameter, &YParameter::OnAttachedControlInput);
+    attached->rawInputEvent.AddUniqueHandler(parameter, &YParameter::OnAttachedControlInput);
   }
-  parameter->Changed.AddHandler(attached, &YControl::ActualiseOnEvent);
+  parameter->Changed.AddUniqueHandler(attached, &YControl::ActualiseOnEvent);
   // A table full of other tags leaves the control without an attached value; the events
   // are bound all the same.
   attached->tags.FileReference(kTagParameter, parameter, YControl::kFirstValueEntry);

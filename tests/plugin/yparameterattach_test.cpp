@@ -67,6 +67,8 @@ TEST(YParameterAttachControl, TheOptionBitsChooseWhichControlEventsTheParameterF
     parameter.ValueChanged.AddHandler(&recorder, &Recorder::OnValue);
     parameter.Gesture.AddHandler(&recorder, &Recorder::OnGesture);
     YParameter::AttachControl(&parameter, &control);
+    // Attaching the same pair again binds nothing twice.
+    YParameter::AttachControl(&parameter, &control);
     EXPECT_EQ(parameter.control, &control);
 
     parameter.value = 0.75;
