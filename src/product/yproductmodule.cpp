@@ -1,8 +1,10 @@
 #include "product/yproductmodule.h"
 
 #include "core/yexception.h"
+#include "gui/filesel/yenvelopecsvdialog.h"
 #include "gui/graph/yenvelopegraphmenu.h"
 #include "presets/yenvelopepresets.h"
+#include "presets/ystepsequencepresets.h"
 #include "presets/ypresetwindowui.h"
 #include "presets/ytunerpresets.h"
 
@@ -16,7 +18,9 @@ void YProductModule::Initialize() {
   // The envelope graphs' menu and the envelope and tuner windows' preset bars come through
   // hooks too, since the GUI cannot reach the preset library itself.
   YEnvelopeGraphMenu::InstallAsGraphMenu();
+  InstallEnvelopeCsvFileChooser();
   InstallEnvelopePresetButtons();
+  InstallStepSequencePresetButtons();
   InstallTunerPresetBar();
   GuardedRun("YProductModule::Initialize", [this] { SetEffectsDocumentation(); });
 }

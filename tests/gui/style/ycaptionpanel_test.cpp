@@ -253,3 +253,24 @@ TEST(CaptionPanel, TheSpacerAsksForTheCaptionTextAndTheCaptionSizeForThePanel) {
   EXPECT_EQ(size.x, panel->minimalSize.x);
   EXPECT_GE(size.x, panel->spacer->GetMinimalSize().x + 3 + 5);
 }
+
+TEST(CaptionPanel, ButtonsThatFollowTheContentsRestWhileTheContentsAreSwitchedOff) {
+  Scene s;
+  auto* follows = new YCaptionButton(Ascii("Presets"), YCaptionHandle(), false);
+  auto* stays = new YCaptionButton(Ascii("Enable"), YCaptionHandle(), true);
+  // The option bit 0x10 makes a button follow the owner's EnabledSubControls flag.
+  stays->flags &= static_cast<uint8_t>(~0x10);
+  s.window.AddPart(follows);
+  s.window.AddPart(stays);
+  for (const bool contents : {false, true}) {
+    SCOPED_TRACE(contents);
+    s.window.flags.enablesChildren = contents ? 1 : 0;
+    s.Update();
+    YControl* followsButton = s.style.GetCaptionButtonControl(follows);
+    YControl* staysButton = s.style.GetCaptionButtonControl(stays);
+    ASSERT_NE(followsButton, nullptr);
+    ASSERT_NE(staysButton, nullptr);
+    EXPECT_EQ(followsButton->flags.enabled != 0, contents);
+    EXPECT_TRUE(staysButton->flags.enabled);
+  }
+}
