@@ -141,11 +141,16 @@ TEST(DirectoryTree, TheRootTheDriveAndTheUsersFoldersCannotBeRenamedOrDeleted) {
   ydatafolders::ResetSpecialFolders();
   {
     treetest::Fixture<Tree> f;
+    f.view->AddToolButtons(nullptr, false);
     f.Start();
     EXPECT_FALSE(f.view->MayChange(f.view->GetRootNode()));
     EXPECT_TRUE(f.view->MayChange(f.view->FindNode(U("Take 10"), false)));
     f.view->SelectPath(U(home), true);
     EXPECT_FALSE(f.view->MayChange(f.view->GetCurrentNode()));
+    // On the home folder Delete and Rename are off.
+    f.Deliver();
+    EXPECT_FALSE(f.view->deleteButton->flags.enabled);
+    EXPECT_FALSE(f.view->renameButton->flags.enabled);
     f.view->DeleteCurrent();
     f.view->RenameCurrent(U("other"));
     EXPECT_TRUE(fs::is_directory(home + "/inner"));
