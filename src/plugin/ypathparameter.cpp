@@ -29,6 +29,10 @@ void YPathParameter::OnPathEdited() {
   } else {
     SetNormalized(GetNormalized());
   }
+  // Then the user's edit is reported, as every edited value is.
+  YEventArgs args;
+  args.sender = this;
+  ValueChanged.ExecuteImmediately(&args);
 }
 
 void YPathParameter::Store(YArchive& archive, bool force) {

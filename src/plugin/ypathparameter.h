@@ -46,7 +46,7 @@ class YPathParameter : public YParameter {
   // The base folder (nothing with a custom path) joined with the path, made absolute.
   YString GetAbsolutePath() const;
   // A change from a control: at once for a parameter that asks for it, else through its
-  // normalized value as a host's change goes.
+  // normalized value as a host's change goes; then the edited event (ValueChanged) at once.
   virtual void OnPathEdited();
 
   // The path under the store key, and "CustomPath" after it for the directory panel with

@@ -162,10 +162,15 @@ TEST(YEffectParameters, FileParameterIsThePathItsControlsEdit) {
   } counter;
   counter.count = &notices;
   p.ChangedNow.AddHandler(&counter, &Counter::On);
+  int edits = 0;
+  Counter edited;
+  edited.count = &edits;
+  p.ValueChanged.AddHandler(&edited, &Counter::On);
   model.SetPathText(YString("Room/Small.wav"));
   model.SetCustomPath(true);
   model.OnPathEdited();
   EXPECT_EQ(notices, 1);
+  EXPECT_EQ(edits, 1);
   EXPECT_EQ(Text(p.path), "Room/Small.wav");
   EXPECT_TRUE(p.customPath);
   // Only the panel or the field: the caption edit is not one of the kinds it is made with.
