@@ -51,7 +51,7 @@ template class YValueParameterOf<YRatioValue>;
 // ---- the convolution stage ----
 
 void YBrumoltConvolution::BuildImpulse(StateSet& set) {
-  const YString path = owner.File.GetFullPath();
+  const YString path = owner.File.GetAbsolutePath();
   const bool resampling = owner.Resampling.IsOn();
   const double rate = GetSampleRate();
   const bool rateMatters = resampling && std::nearbyint(rate) != std::nearbyint(loadedRate);

@@ -26,18 +26,6 @@ YString PercentText(int64_t percent) {
   return YFormatter(YString("{0}%")).ArgInt(percent).GetText();
 }
 
-YVariant TextVariant(const YString& text) {
-  YVariant v;
-  v.SetText(text);
-  return v;
-}
-
-YVariant IntVariant(int32_t x) {
-  YVariant v;
-  v.SetInt32(x);
-  return v;
-}
-
 }  // namespace
 
 double ParsePercentPosition(const YValue& value, const YString& text) {
@@ -167,34 +155,29 @@ double YWidthParameter::ParseValue(const YString& text) {
 
 void YFileParameter::InitializeFile(YAudioPlugin* newOwner, const YString& newName,
                                     const YString& newShortName, const YString& newHelpText,
-                                    const YString& defaultPath, int32_t kind,
-                                    const YFileFilters* filter) {
+                                    const YString& defaultPath, int32_t newKind,
+                                    const YFileFilters* newFilter) {
   SetNames(newOwner, newName, newShortName, newHelpText);
   optionsA |= kImmediate;
   path = defaultPath;
-  selectionKind = kind;
-  listFilter = filter;
+  // Only the panel or the field: the caption edit is chosen later, by whoever shows it.
+  kind = newKind & (kPathField | kDirectoryPanel);
+  customPath = false;
+  filter = newFilter;
   currentIndex = -1;
   selectorRows = 8;
 }
 
-YString YFileParameter::GetFullPath() const {
-  // Hosts read the value from their own threads while a load or a step changes the path; a
-  // text read during its change would be a shared block freed under the reader.
-  YLock lock(const_cast<YCriticalSection*>(&listLock), true, true);
-  return YFile::GetAbsolutePath(YFile::CombinePath(customPath ? YString() : rootFolder, path));
-}
-
 void YFileParameter::Rescan() {
-  if (selectionKind != 2) return;
-  YLock lock(&listLock, true, true);
-  const YString full = GetFullPath();
+  if (!Walks()) return;
+  YLock lock(&pathLock, true, true);
+  const YString full = GetAbsolutePath();
   // Paths are compared exactly: two names that differ in case are two files here.
   if (full == cachedPath && currentIndex >= 0) return;
   cachedPath = full;
   files.Clear();
   YStringArray listed;
-  YFile::GetFileList(false, true, YString(), YFile::GetDirectory(full), false, listed, listFilter,
+  YFile::GetFileList(false, true, YString(), YFile::GetDirectory(full), false, listed, filter,
                      nullptr);
   for (const YString& entry : listed) files.Add(YFile::GetFileName(entry));
   // The listing is in natural order: bisect by the same order, then prefer the exact name
@@ -219,24 +202,6 @@ void YFileParameter::Rescan() {
   }
 }
 
-YString YFileParameter::GetPathText() const {
-  YLock lock(const_cast<YCriticalSection*>(&listLock), true, true);
-  return path;
-}
-
-void YFileParameter::SetPathText(const YString& newPath) {
-  YLock lock(&listLock, true, true);
-  path = newPath;
-}
-
-void YFileParameter::OnPathEdited() {
-  if ((optionsA & kImmediate) != 0) {
-    NotifyChange();
-  } else {
-    SetNormalized(GetNormalized());
-  }
-}
-
 int32_t YFileParameter::PositionIndex(double x) const {
   const int32_t n = files.count;
   if (n <= 0) return -1;
@@ -245,23 +210,23 @@ int32_t YFileParameter::PositionIndex(double x) const {
 }
 
 int32_t YFileParameter::GetListCount() {
-  YLock lock(&listLock, true, true);
+  YLock lock(&pathLock, true, true);
   Rescan();
   return files.count;
 }
 
 bool YFileParameter::SetNormalized(double x) {
-  if (selectionKind != 2) return false;
+  if (!Walks()) return false;
   bool moved = false;
   {
-    YLock lock(&listLock, true, true);
+    YLock lock(&pathLock, true, true);
     Rescan();
     // An empty folder has no entry to pick: the path stays as it is.
     const int32_t index = PositionIndex(x);
     if (index >= 0 && index != currentIndex) {
       path = YFile::CombinePath(YFile::GetDirectory(path), files[index]);
       currentIndex = index;
-      cachedPath = GetFullPath();
+      cachedPath = GetAbsolutePath();
       moved = true;
     }
   }
@@ -271,8 +236,8 @@ bool YFileParameter::SetNormalized(double x) {
 }
 
 double YFileParameter::GetNormalized() {
-  if (selectionKind != 2) return 0;
-  YLock lock(&listLock, true, true);
+  if (!Walks()) return 0;
+  YLock lock(&pathLock, true, true);
   Rescan();
   const int32_t n = files.count;
   if (n < 2) return 0;
@@ -280,8 +245,8 @@ double YFileParameter::GetNormalized() {
 }
 
 YString YFileParameter::FormatValue(double x) {
-  if (selectionKind != 2) return YString();
-  YLock lock(&listLock, true, true);
+  if (!Walks()) return YString();
+  YLock lock(&pathLock, true, true);
   Rescan();
   const int32_t index = PositionIndex(x);
   if (index < 0) return YString("Undefined");
@@ -289,7 +254,7 @@ YString YFileParameter::FormatValue(double x) {
 }
 
 double YFileParameter::ParseValue(const YString& text) {
-  YLock lock(&listLock, true, true);
+  YLock lock(&pathLock, true, true);
   Rescan();
   const int32_t n = files.count;
   for (int32_t i = 0; i < n; ++i) {
@@ -301,26 +266,14 @@ double YFileParameter::ParseValue(const YString& text) {
 }
 
 YString YFileParameter::GetValueText() {
-  YLock lock(&listLock, true, true);
+  YLock lock(&pathLock, true, true);
   return YFile::GetNameWithoutExtension(YFile::GetFileName(path));
 }
 
 void YFileParameter::Store(YArchive& archive, bool force) {
-  if (!MayStore(archive) || archive.item == nullptr) return;
-  const YString key = GetStoreKey(archive.IsStoring() || (archive.flags & YArchive::HashKeys) != 0, force);
-  YString customKey = key;
-  customKey.Append(YString("CustomPath"));
-  YLock lock(&listLock, true, true);
-  if (archive.IsStoring()) {
-    archive.item->SetAttribute(YHashedName(key), TextVariant(path));
-    if (selectionKind == 2 && customPath) archive.item->SetAttribute(YHashedName(customKey), IntVariant(1));
-    return;
-  }
-  // A state without the attribute has no file: the path is empty, not the default.
-  path = archive.item->HasAttribute(YHashedName(key)) ? archive.item->GetAttribute().ToString() : YString();
-  if (selectionKind == 2) {
-    customPath = archive.item->HasAttribute(YHashedName(customKey)) && archive.item->GetAttribute().ToInt() != 0;
-  }
+  YPathParameter::Store(archive, force);
+  if (archive.IsStoring()) return;
+  YLock lock(&pathLock, true, true);
   currentIndex = -1;
 }
 

@@ -9,9 +9,9 @@
 #include "core/ystring.h"
 #include "core/yarray.h"
 #include "io/yarchive.h"
-#include "plugin/ypathmodel.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/yparameter.h"
+#include "plugin/ypathparameter.h"
 #include "plugin/yvalue.h"
 
 // The percent parse of the percent classes: the text as a number (',' or '.' as the
@@ -136,22 +136,19 @@ class YWidthParameter : public YValueParameterOf<YWidthValue> {
   double ParseValue(const YString& text) override;
 };
 
-// A file chosen by a path relative to a library root folder (or a custom absolute path).
-// With selection kind 2 its positions walk the files of the current file's folder.
-class YFileFilters;
-
-class YFileParameter : public YParameter, public YPathModel {
+// A file chosen by a path relative to a library root folder (the base folder; or a custom
+// absolute path). With the directory panel its positions walk the files of the current
+// file's folder.
+class YFileParameter : public YPathParameter {
  public:
   YFileParameter() = default;
   ~YFileParameter() override = default;
 
   int32_t GetType() const override { return 6; }
-  // Names the parameter and sets the path, the selection kind and the listing's filter.
+  // Names the parameter and sets the path, the kind (1 or 2) and the listing's filter.
   void InitializeFile(YAudioPlugin* newOwner, const YString& newName, const YString& newShortName,
-                      const YString& newHelpText, const YString& defaultPath, int32_t kind,
-                      const YFileFilters* filter);
-  // The root folder (nothing with a custom path) joined with the path, made absolute.
-  YString GetFullPath() const;
+                      const YString& newHelpText, const YString& defaultPath, int32_t newKind,
+                      const YFileFilters* newFilter);
   bool SetNormalized(double x) override;
   double GetNormalized() override;
   double GetNormalizedTarget() override { return GetNormalized(); }
@@ -159,39 +156,20 @@ class YFileParameter : public YParameter, public YPathModel {
   YString FormatValue(double x) override;
   double ParseValue(const YString& text) override;
   YString GetValueText() override;
+  // The path parameter's keys; a loaded path is looked up in its folder again.
   void Store(YArchive& archive, bool force) override;
 
   // The files of the current file's folder as they were last listed.
   int32_t GetListCount();
-
-  // The path as its controls see it: relative to the root folder unless custom.
-  YString GetPathText() const override;
-  void SetPathText(const YString& newPath) override;
-  YString GetBaseFolder() const override { return rootFolder; }
-  bool IsCustomPath() const override { return customPath; }
-  void SetCustomPath(bool custom) override { customPath = custom; }
-  // A change from a control: at once for a parameter that asks for it, else through its
-  // normalized value as a host's change goes.
-  void OnPathEdited() override;
-  // What its control is made of: the selection kind, the listing's filter, the rows of the
-  // file selector panel and the control's minimal width (0 for none).
-  int32_t selectorRows = 8;
-  int32_t controlWidth = 0;
   // Lists the current file's folder again when the full path moved to another folder or
   // name, and finds the file in the list (position 0 when it is not there). The search
   // orders names as the listing sorts them, so "Medium 9" and "Medium 10" are found.
   void Rescan();
 
-  YString path;
-  YString rootFolder;
-  bool customPath = false;
-  int32_t selectionKind = 1;
-  const YFileFilters* listFilter = nullptr;
-
  private:
+  bool Walks() const { return (kind & kDirectoryPanel) != 0; }
   int32_t PositionIndex(double x) const;
 
-  YCriticalSection listLock;
   YString cachedPath;
   YStringArray files;
   int32_t currentIndex = -1;

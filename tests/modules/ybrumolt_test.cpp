@@ -321,7 +321,7 @@ TEST(YBrumolt, TheConvolutionFileWalksItsFolderInNaturalOrder) {
   std::filesystem::create_directories(library / "Plate");
   for (int i = 1; i <= 10; ++i) testutil::WriteFile(library / ("Plate/Medium " + std::to_string(i) + ".flac"), "x");
   testutil::WriteFile(library / "Plate/notes.txt", "not audio");
-  file.rootFolder = testutil::U(library.Path());
+  file.baseFolder = testutil::U(library.Path());
   struct Case {
     const char* name;
     double normalized;

@@ -119,7 +119,7 @@ TEST(YEffectParameters, FileParameterWalksTheFilesOfItsFolder) {
   YFileParameter p;
   p.InitializeFile(nullptr, YString("File"), YString("File"), YString(), YString("Plate/Medium 01.flac"), 2,
                    nullptr);
-  p.rootFolder = testutil::U(dir.path);
+  p.baseFolder = testutil::U(dir.path);
   const std::string folder = dir.path + "/Plate";
   std::filesystem::create_directories(folder);
   // No files: every position shows "Undefined" and setting one keeps the path.
@@ -145,15 +145,15 @@ TEST(YEffectParameters, FileParameterWalksTheFilesOfItsFolder) {
   EXPECT_EQ(Text(p.path), "Plate/Small.flac");
   EXPECT_EQ(Text(p.GetValueText()), "Small");
   EXPECT_DOUBLE_EQ(p.GetNormalized(), 1);
-  EXPECT_EQ(Text(p.GetFullPath()), folder + "/Small.flac");
+  EXPECT_EQ(Text(p.GetAbsolutePath()), folder + "/Small.flac");
 }
 
 TEST(YEffectParameters, FileParameterIsThePathItsControlsEdit) {
   YFileParameter p;
   p.InitializeFile(nullptr, YString("File"), YString("File"), YString(), YString("Plate/Medium 01.flac"), 1,
                    nullptr);
-  p.rootFolder = YString("/library");
-  YPathModel& model = p;
+  p.baseFolder = YString("/library");
+  YPathParameter& model = p;
   EXPECT_EQ(Text(model.GetBaseFolder()), "/library");
   int notices = 0;
   struct Counter : YEventReceiver {
@@ -162,12 +162,21 @@ TEST(YEffectParameters, FileParameterIsThePathItsControlsEdit) {
   } counter;
   counter.count = &notices;
   p.ChangedNow.AddHandler(&counter, &Counter::On);
+  int edits = 0;
+  Counter edited;
+  edited.count = &edits;
+  p.ValueChanged.AddHandler(&edited, &Counter::On);
   model.SetPathText(YString("Room/Small.wav"));
   model.SetCustomPath(true);
   model.OnPathEdited();
   EXPECT_EQ(notices, 1);
+  EXPECT_EQ(edits, 1);
   EXPECT_EQ(Text(p.path), "Room/Small.wav");
   EXPECT_TRUE(p.customPath);
+  // Only the panel or the field: the caption edit is not one of the kinds it is made with.
+  p.InitializeFile(nullptr, YString("File"), YString("File"), YString(), YString(), 1 | YPathParameter::kCaptionEdit,
+                   nullptr);
+  EXPECT_EQ(p.kind, YPathParameter::kPathField);
 }
 
 TEST(YEffectParameters, FileParameterStoresPathAndCustomFlag) {
@@ -186,7 +195,7 @@ TEST(YEffectParameters, FileParameterStoresPathAndCustomFlag) {
   b.Store(load, false);
   EXPECT_EQ(Text(b.path), "/elsewhere/x.wav");
   EXPECT_TRUE(b.customPath);
-  EXPECT_EQ(Text(b.GetFullPath()), "/elsewhere/x.wav");
+  EXPECT_EQ(Text(b.GetAbsolutePath()), "/elsewhere/x.wav");
   YXmlItem plain;
   a.customPath = false;
   YArchive save2{YArchive::Storing, &plain};

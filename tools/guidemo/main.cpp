@@ -5,7 +5,8 @@
 // ombrivox-gui-demo --copy TEXT puts the text on the X clipboard and serves it from the
 // background until another client takes the clipboard; --paste prints the clipboard's text.
 // ombrivox-gui-demo --window [--opengl] --scene NAME shows the scene in an X window and traces its
-// input. ombrivox-gui-demo --manual DIR writes the control gallery's HTML manual page into DIR.
+// input. ombrivox-gui-demo --manual DIR writes the control gallery's HTML manual page into DIR,
+// --editor-manual DIR the product editor's.
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,7 +32,7 @@ int Usage() {
       "usage: ombrivox-gui-demo --scene NAME --png FILE [--scale S]\n       "
       "ombrivox-gui-demo --list\n       ombrivox-gui-demo --copy TEXT\n       "
       "ombrivox-gui-demo --paste\n       ombrivox-gui-demo --window [--opengl] --scene NAME\n       "
-      "ombrivox-gui-demo --manual DIR\n");
+      "ombrivox-gui-demo --manual DIR\n       ombrivox-gui-demo --editor-manual DIR\n");
   return 2;
 }
 
@@ -41,6 +42,7 @@ int Copy(const std::string& utf8);
 
 int RunWindow(const std::string& scene, bool openGL);
 int RunManual(const std::string& folder);
+int RunEditorManual(const std::string& folder);
 
 namespace {
 
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage();
     if (arg == "--copy") return Copy(argv[i + 1]);
     if (arg == "--manual") return RunManual(argv[i + 1]);
+    if (arg == "--editor-manual") return RunEditorManual(argv[i + 1]);
     if (arg == "--scene") {
       scene = argv[++i];
     } else if (arg == "--png") {

@@ -24,6 +24,7 @@ class YOpenGLWindowDrawer;
 class YStyle;
 class YWindowsModule;
 class YControlPainter;
+struct YManualWriter;
 class YXmlItem;
 
 // The argument of a control's mouse events: where it happened, in control coordinates.
@@ -291,6 +292,10 @@ class YControl : public YEventReceiver, public YPresetable {
   // Puts the control and its subtree into their default look before manual screenshots:
   // expanded, enabled, children enabled with it, no state saving, no closing on deactivation.
   virtual void PrepareForManual();
+  // The manual walk's turn of a control that is not an entry of its parent's section (and
+  // of every control once its own section is written): editors that own sub-windows export
+  // them here. The base writes nothing.
+  virtual void WriteManualSection(YManualWriter& writer) { static_cast<void>(writer); }
   // Drag and drop: the base asks the parent with the same arguments, false without one.
   virtual bool DragOver(YControl* source, const YString& text, YPoint position);
   virtual bool Drop(YControl* source, const YString& text, YPoint position);

@@ -43,6 +43,12 @@ void YButtonBase::PrepareForManual() {
   prepareEvent.ExecuteImmediately(&args);
 }
 
+void YButtonBase::WriteManualSection(YManualWriter& writer) {
+  YEventArgs args = SenderArgs(this);
+  args.data = &writer;
+  manualEvent.ExecuteImmediately(&args);
+}
+
 // ---- button ----
 
 YButton::YButton(YControl* parent, const YString& controlName, const YCaptionHandle& caption,

@@ -24,6 +24,9 @@ class YButtonBase : public YStaticControl {
   YButtonBase(YControl* parent, const YString& name);
   // The base preparation, then the prepare event at once.
   void PrepareForManual() override;
+  // The manual event at once, the writer as its data, so a button that opens a window can
+  // export it.
+  void WriteManualSection(YManualWriter& writer) override;
 
   YEvent<YEventArgs> prepareEvent;
   YEvent<YEventArgs> manualEvent;

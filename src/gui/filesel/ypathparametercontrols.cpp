@@ -10,7 +10,7 @@
 #include "gui/window/ymessagebox.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
-#include "plugin/ypathmodel.h"
+#include "plugin/ypathparameter.h"
 
 namespace {
 
@@ -21,19 +21,32 @@ const char* const kFavouritesHelp =
     "libraries installed on your system, it may be clumsy to search for them every time. Instead you can simply "
     "store them in favourites and then quickly go to the particular location without exploring the whole system.";
 
+// The stock icon of the Favourites button's caption: "heartfull".
+constexpr int32_t kFavouritesIcon = 109;
+
 }  // namespace
 
+YPathParameterControl::YPathParameterControl(YPathParameter& parameter, YControl* self)
+    : link(parameter.GetLink()), model(*link), shown(self) {}
+
+YPathParameterControl::~YPathParameterControl() {
+  if (model != nullptr && model->control == shown) model->control = nullptr;
+}
+
 YPathParameterSelector::YPathParameterSelector(YControl* parentControl, const YString& controlName,
-                                               YPathModel& pathModel, const YFileFilters* fileFilters,
+                                               YPathParameter& parameter, const YFileFilters* fileFilters,
                                                uint16_t selectorOptions)
-    : YFileSelector(parentControl, controlName, pathModel.IsCustomPath() ? YString() : pathModel.GetBaseFolder(),
+    : YFileSelector(parentControl, controlName, parameter.IsCustomPath() ? YString() : parameter.GetBaseFolder(),
                     fileFilters, selectorOptions),
-      model(&pathModel) {
+      YPathParameterControl(parameter, this) {
   auto* row = new YSideLayout(this, YSideLayout::kBottom);
   customBox = new YCheckBox(this, Ascii("CustomPath"), YCaptionHandle(Ascii("Custom path"), 24),
                             YBoundBool::Value(model->IsCustomPath() ? 1 : 0));
   customBox->changeEvent.AddHandler(this, &YPathParameterSelector::OnCustomToggled);
-  favouritesButton = new YButton(this, Ascii("Favourites"), YCaptionHandle(Ascii("Favourites"), 24));
+  // The caption shows the heart icon left of its text.
+  YCaptionHandle favouritesCaption;
+  MakeStyledTextCaption(favouritesCaption, "Favourites", kFavouritesIcon, YCaption::kIconLeft);
+  favouritesButton = new YButton(this, Ascii("Favourites"), favouritesCaption);
   favouritesButton->SetHelp(Ascii(kFavouritesHelp));
   favouritesButton->buttonClickEvent.AddHandler(this, &YPathParameterSelector::ShowFavouritesMenu);
   row->AddControlDefault(customBox);
@@ -53,6 +66,7 @@ void YPathParameterSelector::TakeNewPath() {
 
 void YPathParameterSelector::OnCustomToggled(YEventArgs* args) {
   static_cast<void>(args);
+  if (model == nullptr) return;
   model->SetCustomPath(customBox->GetState() != 0);
   Relayout();
   ExecuteOnChange(this);
@@ -60,7 +74,7 @@ void YPathParameterSelector::OnCustomToggled(YEventArgs* args) {
 
 void YPathParameterSelector::OnSelectionChanged(YEventArgs* args) {
   static_cast<void>(args);
-  if (following) return;
+  if (following || model == nullptr) return;
   // The selection becomes the parameter's path: the folder with the file, or the folder.
   YString folder = tree->GetPath(tree->GetCurrentNode());
   const YString file = list->GetCurrentFileName();
@@ -73,6 +87,7 @@ void YPathParameterSelector::OnSelectionChanged(YEventArgs* args) {
 
 void YPathParameterSelector::ShowFavouritesMenu(YControlPositionArgs* args) {
   static_cast<void>(args);
+  if (model == nullptr) return;
   YXmlItem root;
   try {
     yfavouritedirs::Read(yfavouritedirs::GetFile(), root, favourites);
@@ -95,7 +110,7 @@ void YPathParameterSelector::ShowFavouritesMenu(YControlPositionArgs* args) {
 }
 
 void YPathParameterSelector::ApplyFavouriteChoice(int64_t value) {
-  if (value < 0) return;
+  if (value < 0 || model == nullptr) return;
   if (value < static_cast<int64_t>(favourites.size())) {
     const yfavouritedirs::YFavouriteDirectory& chosen = favourites[static_cast<size_t>(value)];
     model->SetCustomPath(chosen.global);
@@ -120,6 +135,10 @@ void YPathParameterSelector::ApplyFavouriteChoice(int64_t value) {
 }
 
 void YPathParameterSelector::UpdateGeometry() {
+  if (model == nullptr) {
+    YFileSelector::UpdateGeometry();
+    return;
+  }
   following = true;
   const YString root = model->IsCustomPath() ? YString() : model->GetBaseFolder();
   SetRootPath(root, false);
@@ -136,7 +155,7 @@ void YPathParameterSelector::UpdateGeometry() {
 }
 
 bool YPathParameterSelector::AcceptFiles(const YStringArray& files) {
-  if (files.GetCount() == 0) return false;
+  if (files.GetCount() == 0 || model == nullptr) return false;
   const YString& dropped = files[0];
   if (!YFile::Exists(dropped) || !model->AcceptsPath(dropped)) return false;
   const YString base = model->GetBaseFolder();
@@ -157,8 +176,9 @@ void YPathParameterSelector::OnModelChanged(YEventArgs* args) {
   Relayout();
 }
 
-YPathParameterField::YPathParameterField(YControl* parentControl, const YString& controlName, YPathModel& pathModel)
-    : YPathSelector(parentControl, controlName, YString()), model(&pathModel) {
+YPathParameterField::YPathParameterField(YControl* parentControl, const YString& controlName,
+                                         YPathParameter& parameter)
+    : YPathSelector(parentControl, controlName, YString()), YPathParameterControl(parameter, this) {
   pathEdit->SetReadOnly(true);
   pathEdit->SetText(model->GetPathText());
   changeEvent.AddHandler(this, &YPathParameterField::OnChosen);
@@ -166,6 +186,7 @@ YPathParameterField::YPathParameterField(YControl* parentControl, const YString&
 
 void YPathParameterField::OnChosen(YEventArgs* args) {
   static_cast<void>(args);
+  if (model == nullptr) return;
   const YString chosen = YFile::CombinePath(rootPath, pathEdit->GetText());
   if (chosen == model->GetPathText()) return;
   model->SetPathText(chosen);
@@ -178,59 +199,33 @@ void YPathParameterField::OnModelChanged(YEventArgs* args) {
 }
 
 void YPathParameterField::UpdateGeometry() {
-  pathEdit->SetText(YFile::GetRelativePath(model->GetPathText(), rootPath));
+  if (model != nullptr) pathEdit->SetText(YFile::GetRelativePath(model->GetPathText(), rootPath));
   YControl::UpdateGeometry();
 }
 
-YPathParameterEdit::YPathParameterEdit(YControl* parentControl, const YString& controlName, YPathModel& pathModel)
-    : YEdit(parentControl, controlName, pathModel.GetPathText(), false), model(&pathModel) {
+YPathParameterEdit::YPathParameterEdit(YControl* parentControl, const YString& controlName,
+                                       YPathParameter& parameter)
+    : YEdit(parentControl, controlName, parameter.GetPathText(), false), YPathParameterControl(parameter, this) {
   changeEvent.AddHandler(this, &YPathParameterEdit::OnTyped);
 }
 
 void YPathParameterEdit::OnTyped(YEventArgs* args) {
   static_cast<void>(args);
-  if (following || GetText() == model->GetPathText()) return;
+  if (following || model == nullptr || GetText() == model->GetPathText()) return;
   model->SetPathText(GetText());
   model->OnPathEdited();
 }
 
 void YPathParameterEdit::UpdateGeometry() {
-  following = true;
-  SetText(model->GetPathText());
-  following = false;
+  if (model != nullptr) {
+    following = true;
+    SetText(model->GetPathText());
+    following = false;
+  }
   YEdit::UpdateGeometry();
 }
 
 void YPathParameterEdit::OnModelChanged(YEventArgs* args) {
   static_cast<void>(args);
   UpdateGeometry();
-}
-
-YControl* CreatePathModelControl(YControl* parent, const YString& name, YPathModel& model, int32_t kind,
-                                 const YFileFilters* filter, int32_t selectorRows, int32_t controlWidth,
-                                 const YString& help, YEvent<YEventArgs>* changed, int32_t& layoutHint) {
-  // The options of a parameter's file selector: icons in the tree and the list, the list's
-  // buttons, no tree buttons.
-  constexpr uint16_t kPanelOptions = 56;
-  YControl* control = nullptr;
-  layoutHint = 0;
-  if (kind == 2) {
-    auto* panel = new YPathParameterSelector(parent, name, model, filter, kPanelOptions);
-    panel->SetMinimalRows(selectorRows);
-    panel->minimalClientSize.x = 400;
-    if (changed != nullptr) changed->AddHandler(panel, &YPathParameterSelector::OnModelChanged);
-    layoutHint = 3;
-    control = panel;
-  } else if (kind == 1) {
-    auto* field = new YPathParameterField(parent, name, model);
-    if (changed != nullptr) changed->AddHandler(field, &YPathParameterField::OnModelChanged);
-    control = field;
-  } else {
-    auto* edit = new YPathParameterEdit(parent, name, model);
-    if (changed != nullptr) changed->AddHandler(edit, &YPathParameterEdit::OnModelChanged);
-    control = edit;
-  }
-  if (controlWidth > 0) control->minimalClientSize.x = controlWidth;
-  control->SetHelp(help);
-  return control;
 }

@@ -2,6 +2,7 @@
 // The controls of a path parameter, each following the parameter's path: the directory panel
 // (a file selector rooted at the base folder, with the "Custom path" switch and the
 // "Favourites" menu, taking dropped folders), the read-only path field and the plain edit.
+#include <memory>
 #include <vector>
 
 #include "gui/controls/yedit.h"
@@ -11,13 +12,33 @@
 
 class YButton;
 class YCheckBox;
-class YPathModel;
+class YPathParameter;
 struct YControlPositionArgs;
 
-class YPathParameterSelector : public YFileSelector {
+// What the three controls share: the parameter they follow, or null once it is gone (after
+// which a control shows what it showed last and changes nothing). A control that goes first
+// is no longer the parameter's attached control.
+class YPathParameterControl {
  public:
-  YPathParameterSelector(YControl* parent, const YString& name, YPathModel& pathModel, const YFileFilters* filters,
-                         uint16_t selectorOptions);
+  YPathParameterControl(YPathParameter& parameter, YControl* self);
+  virtual ~YPathParameterControl();
+  YPathParameterControl(const YPathParameterControl&) = delete;
+  YPathParameterControl& operator=(const YPathParameterControl&) = delete;
+
+ private:
+  std::shared_ptr<YPathParameter*> link;
+
+ public:
+  YPathParameter*& model;
+
+ private:
+  YControl* shown;
+};
+
+class YPathParameterSelector : public YFileSelector, public YPathParameterControl {
+ public:
+  YPathParameterSelector(YControl* parent, const YString& name, YPathParameter& parameter,
+                         const YFileFilters* filters, uint16_t selectorOptions);
 
   // The favourites menu at the pointer; a damaged favourites file is shown and kept.
   void ShowFavouritesMenu(YControlPositionArgs* args);
@@ -34,7 +55,6 @@ class YPathParameterSelector : public YFileSelector {
   // The parameter changed: the panel reads it again.
   void OnModelChanged(YEventArgs* args);
 
-  YPathModel* model;
   YCheckBox* customBox = nullptr;
   YButton* favouritesButton = nullptr;
   // The favourites as the menu last read them.
@@ -49,35 +69,25 @@ class YPathParameterSelector : public YFileSelector {
 };
 
 // The path in a read-only field with the Select path button.
-class YPathParameterField : public YPathSelector {
+class YPathParameterField : public YPathSelector, public YPathParameterControl {
  public:
-  YPathParameterField(YControl* parent, const YString& name, YPathModel& pathModel);
+  YPathParameterField(YControl* parent, const YString& name, YPathParameter& parameter);
   void UpdateGeometry() override;
   void OnModelChanged(YEventArgs* args);
-  YPathModel* model;
 
  private:
   // A folder chosen through Select path becomes the parameter's path.
   void OnChosen(YEventArgs* args);
 };
 
-class YPathParameterEdit : public YEdit {
+class YPathParameterEdit : public YEdit, public YPathParameterControl {
  public:
-  YPathParameterEdit(YControl* parent, const YString& name, YPathModel& pathModel);
+  YPathParameterEdit(YControl* parent, const YString& name, YPathParameter& parameter);
   void UpdateGeometry() override;
   void OnModelChanged(YEventArgs* args);
-  YPathModel* model;
 
  private:
   // Typing changes the parameter's path.
   void OnTyped(YEventArgs* args);
   bool following = false;
 };
-
-// The control of a file or path parameter by its kind: 2 the directory panel over the
-// filter's files (layoutHint 3), 1 the path field with Select path, anything else a plain
-// edit (layoutHint 0). It gets the help and, when positive, the minimal width, and follows
-// changed, the parameter's change event, when one is given.
-YControl* CreatePathModelControl(YControl* parent, const YString& name, YPathModel& model, int32_t kind,
-                                 const YFileFilters* filter, int32_t selectorRows, int32_t controlWidth,
-                                 const YString& help, YEvent<YEventArgs>* changed, int32_t& layoutHint);

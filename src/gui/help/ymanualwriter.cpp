@@ -23,14 +23,15 @@
 #include "gui/help/yhelphtml.h"
 #include "gui/image/ybitmap.h"
 #include "gui/raster/ydrawertoybitmap.h"
+#include "gui/style/ycaptionpanel.h"
 #include "gui/window/ycaptionhandlers.h"
 #include "gui/window/ycontexthelp.h"
 #include "gui/window/ymessagebox.h"
+#include "gui/window/ywindows.h"
 #include "io/yfile.h"
 #include "io/yfilestream.h"
 #include "io/yxmlitem.h"
-
-int32_t ManualMode = 0;
+#include "plugin/yaudioplugineditor.h"
 
 namespace {
 
@@ -77,6 +78,17 @@ bool ReplaceTitleIcons(YString& title, SavePicture save) {
   }
   return had;
 }
+
+// The root of a plug-in's editor takes its section's title from the product.
+bool IsEditorRoot(const YControl& control) { return dynamic_cast<const YAudioPluginEditor*>(&control) != nullptr; }
+
+// The product's title as the GUI module carries it (the quick screenshot reads the same).
+YString ProductTitle(const YControl& control) {
+  return control.guiModule != nullptr ? control.guiModule->name : YString();
+}
+
+// Window decorations, such as the style's caption panel, are never described.
+bool IsDecoration(const YControl& control) { return dynamic_cast<const YCaptionPanel*>(&control) != nullptr; }
 
 // The control's window as the window system knows it.
 YWindowControl* WindowOf(YControl* control) {
@@ -336,23 +348,37 @@ void WriteManualSubWindow(YControl* control, YManualWriter& writer, const YStrin
     if (writer.MarkWindowWritten(shown)) return;
   }
   YControl* top = control->window != nullptr ? control->window : control;
+  YWindowControl* const native = WindowOf(top);
+  // Both come back also when the export throws.
+  struct Restore {
+    YManualWriter& writer;
+    YBitmap* picture;
+    YWindowControl* exclusive;
+    ~Restore() {
+      writer.windowPicture = picture;
+      ManualExclusiveWindow = exclusive;
+    }
+  } restore{writer, writer.windowPicture, ManualExclusiveWindow};
+  ManualExclusiveWindow = native;
   if (ManualMode != 0) {
     control->PrepareForManual();
     top->RelayoutWindow();
+    if (YWindows* manager = YWindows::Get()) {
+      YEventArgs args;
+      args.sender = control;
+      manager->manualPreparationEvent.ExecuteImmediately(&args);
+    }
     control->PrepareForManual();
-    if (YWindowControl* native = WindowOf(top)) {
+    if (native != nullptr && IsShownOnScreen(*top)) {
       native->Invalidate();
-      top->FlushPendingPaint();
+      if (native->flags.hasNativeWindow) {
+        top->FlushPendingPaint();
+        native->GetSystem()->Update(native);
+      }
     }
   }
   YBitmap picture;
-  YBitmap* const previous = writer.windowPicture;
   writer.windowPicture = &picture;
-  struct Restore {
-    YManualWriter& writer;
-    YBitmap* previous;
-    ~Restore() { writer.windowPicture = previous; }
-  } restore{writer, previous};
   if (!IsShownOnScreen(*control)) {
     throw YException(YString(), Ascii("Window has been unexpectedly closed."), 0);
   }
@@ -388,7 +414,8 @@ void WriteManualControl(YControl* control, YManualWriter& writer, const YString&
   if (hasSection) {
     YString title = givenTitle;
     if (title.IsEmpty() || title.GetAt(0) < u'A' || title.GetAt(0) > u'Z') {
-      title = NameTitle(help);
+      title = IsEditorRoot(*control) ? ProductTitle(*control) : YString();
+      if (title.IsEmpty()) title = NameTitle(help);
       if (title.IsEmpty()) title = control->GetCaption();
       if (title.IsEmpty()) title = control->name;
     }
@@ -436,12 +463,18 @@ void WriteManualControl(YControl* control, YManualWriter& writer, const YString&
   }
   if (!written && pageFlag) WriteManualScreenshotSection(record);
   writer.subwindow = false;
-  if (control->captionType != 0) WriteCaptionButtons(control, writer);
+  const bool subControls = control->flags.showSubControlHelp != 0;
+  if (control->captionType != 0 && subControls) WriteCaptionButtons(control, writer);
   DescribeControlType(control, writer, item);
-  for (int32_t i = 0; i < control->GetChildCount(); ++i) {
+  for (int32_t i = 0; subControls && i < control->GetChildCount(); ++i) {
     YControl* child = control->GetChild(i);
-    if (!IsShownOnScreen(*child)) continue;
-    WriteManualControl(child, writer, YString(), false);
+    if (IsDecoration(*child) || !IsShownOnScreen(*child)) continue;
+    if (child->flags.inParentHelp != 0) {
+      WriteManualControl(child, writer, YString(), false);
+    } else if (ManualMode != 0) {
+      child->WriteManualSection(writer);
+    }
+    // Sub-windows and click handlers may have changed what the window shows.
     if (writer.windowPicture != nullptr && ManualMode != 0 &&
         (child->size.x != writer.windowPicture->GetWidth() || child->size.y != writer.windowPicture->GetHeight())) {
       Capture(control, *writer.windowPicture);
@@ -450,6 +483,7 @@ void WriteManualControl(YControl* control, YManualWriter& writer, const YString&
   if (record.containerOpened) writer.Write(Ascii("</div>"));
   writer.headingDepth = savedHeading;
   --writer.walkDepth;
+  if (ManualMode != 0) control->WriteManualSection(writer);
 }
 
 YString SaveManualPicture(YControl* control, YManualWriter& writer, const YString& prefix) {

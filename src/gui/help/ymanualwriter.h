@@ -9,6 +9,7 @@
 
 #include "core/yarray.h"
 #include "core/ystring.h"
+#include "gui/window/ymanualmode.h"
 
 class YBitmap;
 class YCaptionButton;
@@ -16,9 +17,6 @@ class YControl;
 class YStream;
 class YXmlItem;
 
-// 0 off; 1 on; 2 on, but editors do not export their sub-windows. While it is on, controls
-// are put into their documentable state before a window is captured.
-extern int32_t ManualMode;
 
 struct YManualWriter {
   // True when the name was written before (letter case aside); otherwise it is recorded.

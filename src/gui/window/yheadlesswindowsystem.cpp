@@ -11,6 +11,7 @@
 #include "core/ytimer.h"
 #include "gui/control/yopenglwindowdrawer.h"
 #include "gui/window/ygpusettings.h"
+#include "gui/window/ymanualmode.h"
 #include "gui/window/yopenglsetup.h"
 #include "gui/window/ywindows.h"
 
@@ -592,18 +593,26 @@ int32_t YHeadlessWindowSystem::GetQueuedCount() const {
 
 void YHeadlessWindowSystem::Dispatch(Message& message) {
   if (message.kind == Message::kQuit || message.kind == Message::kEndModal) return;
+  const auto deferPaint = [&] {
+    if (message.kind != Message::kPaint) return;
+    if (YHeadlessWindowData* data = GetWindowData(message.control)) {
+      data->paintQueued = false;
+      data->invalid = YRect();
+      MarkWindowDirty(message.control);
+    }
+  };
   try {
     YMessageLoopCounter check(counter, YMessageLoopCounter::kChecking);
   } catch (const YException&) {
     // Another thread is inside the window system: input is refused, and a paint becomes a
     // full invalidation that the next tick asks for again, so no repaint is lost.
-    if (message.kind == Message::kPaint) {
-      if (YHeadlessWindowData* data = GetWindowData(message.control)) {
-        data->paintQueued = false;
-        data->invalid = YRect();
-        MarkWindowDirty(message.control);
-      }
-    }
+    deferPaint();
+    return;
+  }
+  if ((message.kind == Message::kInput || message.kind == Message::kPaint) && !ManualLetsThrough(message.control)) {
+    // Another window is being exported: input is dropped, and a paint waits as a full
+    // invalidation for a tick after the export.
+    deferPaint();
     return;
   }
   std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
@@ -791,6 +800,7 @@ void YHeadlessWindowSystem::PaintWindow(YWindowControl* control, YRect rect) {
   const Control& c = controls[control];
   const int32_t width = c.width;
   const int32_t height = c.height;
+  if (rect.IsEmpty() && ManualMode != 0) rect = Whole(width, height);
   if (width <= 0 || height <= 0 || rect.IsEmpty()) return;
   if (data->openGLDrawer == nullptr &&
       (data->backBuffer.GetWidth() != width || data->backBuffer.GetHeight() != height)) {

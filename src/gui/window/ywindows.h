@@ -123,6 +123,9 @@ class YWindows : public YEventReceiver {
   // Window creation rounds new sizes up to a multiple of it when it is 2 or more.
   int32_t GetSizeStep() const { return sizeStep; }
   bool quitOnLastClose = false;
+  // Fired at once while a window is brought into its documentable state for the manual,
+  // the window's root control as sender, no data.
+  YEvent<YEventArgs> manualPreparationEvent;
 
   // The reference count; changed under the manager lock.
   int32_t referenceCount = 0;

@@ -12,6 +12,7 @@
 #include "gui/window/ycontrolhelp.h"
 #include "gui/window/yeditdialog.h"
 #include "gui/window/ygpusettings.h"
+#include "gui/window/ymanualmode.h"
 #include "gui/window/ymessagebox.h"
 #include "gui/window/ywindows.h"
 #include "x11/display_scale.h"
@@ -481,11 +482,17 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
     if (touchInput_ == nullptr || !touchInput_->Decode(&event, report)) return false;
     YWindowControl* touched = ControlOf(report.window);
     if (touched == nullptr) return false;
-    HandleTouch(touched, report);
+    if (ManualLetsThrough(touched)) HandleTouch(touched, report);
     return true;
   }
   YWindowControl* control = ControlOf(event.xany.window);
   if (control == nullptr) return false;
+  // While another window is exported to the manual, this one only follows the server: its
+  // input goes, and what is exposed waits as a paint for after the export.
+  if (!ManualLetsThrough(control) && event.type != Expose && event.type != ConfigureNotify &&
+      event.type != PropertyNotify) {
+    return true;
+  }
   if ((event.type == ClientMessage || event.type == SelectionNotify) && HandleDrop(control, &event))
     return true;
   Native* native = NativeOf(control);

@@ -11,6 +11,7 @@
 #include "gui/controls/yfavouritepaths.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
+#include "reference_script.h"
 #include "temp_files.h"
 #include "tree_test_util.h"
 
@@ -73,10 +74,20 @@ TEST(DirectoryTree, TheWholeComputerReachesAFolderThroughTheRootDrive) {
   EXPECT_EQ(S(f.view->GetItemCaption(f.view->root).Get()->text), "Root");
 }
 
+// Every entry under folder with its type, size and mode, as find lists them, sorted.
+std::string Listing(const std::string& folder) {
+  bool ok = false;
+  const std::string listed =
+      testutil::RunCommand("find " + testutil::ShellQuote(folder) + " -printf '%P %y %s %m\\n' | sort", ok);
+  EXPECT_TRUE(ok);
+  return listed;
+}
+
 TEST(DirectoryTree, RenamingOntoAnExistingFolderFailsAndKeepsBoth) {
   Fixture f;
   testutil::WriteFile(f / "Take 10/kept.wav", "10");
   testutil::WriteFile(f / "take 1/one.wav", "1");
+  const std::string before = Listing(f.Path());
   f.Start();
   f.view->SelectPath(U(f / "take 1"), true);
   try {
@@ -88,6 +99,7 @@ TEST(DirectoryTree, RenamingOntoAnExistingFolderFailsAndKeepsBoth) {
   }
   EXPECT_EQ(testutil::ReadFile(f / "Take 10/kept.wav"), "10");
   EXPECT_EQ(testutil::ReadFile(f / "take 1/one.wav"), "1");
+  EXPECT_EQ(Listing(f.Path()), before);
   EXPECT_EQ(Name(f.view->current), "take 1");
   f.view->RenameCurrent(U("  take 2 "));
   EXPECT_EQ(Name(f.view->current), "take 2");
@@ -129,11 +141,16 @@ TEST(DirectoryTree, TheRootTheDriveAndTheUsersFoldersCannotBeRenamedOrDeleted) {
   ydatafolders::ResetSpecialFolders();
   {
     treetest::Fixture<Tree> f;
+    f.view->AddToolButtons(nullptr, false);
     f.Start();
     EXPECT_FALSE(f.view->MayChange(f.view->GetRootNode()));
     EXPECT_TRUE(f.view->MayChange(f.view->FindNode(U("Take 10"), false)));
     f.view->SelectPath(U(home), true);
     EXPECT_FALSE(f.view->MayChange(f.view->GetCurrentNode()));
+    // On the home folder Delete and Rename are off.
+    f.Deliver();
+    EXPECT_FALSE(f.view->deleteButton->flags.enabled);
+    EXPECT_FALSE(f.view->renameButton->flags.enabled);
     f.view->DeleteCurrent();
     f.view->RenameCurrent(U("other"));
     EXPECT_TRUE(fs::is_directory(home + "/inner"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,10 @@
 #include "gui/controls/ydirectorytree.h"
 #include "gui/controls/yfilelistbox.h"
 #include "gui/controls/ystatic.h"
+#include "gui/draw/yiconnames.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
-#include "plugin/ypathmodel.h"
+#include "plugin/ypathparameter.h"
 #include "temp_files.h"
 #include "text_util.h"
 
@@ -26,17 +28,13 @@ using testutil::U;
 
 namespace {
 
-struct Model : YPathModel {
-  YString GetPathText() const override { return path; }
-  void SetPathText(const YString& text) override { path = text; }
-  YString GetBaseFolder() const override { return base; }
-  bool IsCustomPath() const override { return custom; }
-  void SetCustomPath(bool on) override { custom = on; }
-  bool AcceptsPath(const YString& candidate) const override { return S(candidate).find("refused") == std::string::npos; }
+// A path parameter that counts the edits its controls report and refuses paths that name
+// "refused".
+struct Model : YPathParameter {
+  Model() {
+    validator = [](const YString& candidate) { return S(candidate).find("refused") == std::string::npos; };
+  }
   void OnPathEdited() override { ++edits; }
-  YString path;
-  YString base;
-  bool custom = false;
   int edits = 0;
 };
 
@@ -45,7 +43,7 @@ struct Fixture : dialogtest::Screen {
     for (const char* folder : {"Samples/Drums/Kicks", "SamplesOld/a", "refused"}) fs::create_directories(folders / folder);
     testutil::WriteFile(folders / "Samples/Drums/kick 9.wav", "x");
     testutil::WriteFile(folders / "Samples/Drums/kick 10.wav", "x");
-    model.base = U(folders / "Samples");
+    model.baseFolder = U(folders / "Samples");
     panel = new YPathParameterSelector(&owner, U("Panel"), model, nullptr, 56);
   }
   std::string File() const { return S(yfavouritedirs::GetFile()); }
@@ -73,7 +71,7 @@ TEST(PathParameterSelector, ADroppedFolderInsideTheBaseIsRelativeAndOneOutsideIs
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dropped);
     f.model.path = U("before");
-    f.model.custom = false;
+    f.model.customPath = false;
     f.model.edits = 0;
     YStringArray dropped;
     dropped.Add(U(c.dropped));
@@ -84,7 +82,7 @@ TEST(PathParameterSelector, ADroppedFolderInsideTheBaseIsRelativeAndOneOutsideIs
       continue;
     }
     EXPECT_EQ(S(f.model.path), c.path != nullptr ? std::string(c.path) : c.dropped);
-    EXPECT_EQ(f.model.custom, c.custom);
+    EXPECT_EQ(f.model.customPath, c.custom);
   }
 }
 
@@ -98,7 +96,7 @@ TEST(PathParameterSelector, TheSelectorFollowsThePathAndTheSwitch) {
   f.panel->UpdateGeometry();
   EXPECT_EQ(S(f.panel->tree->GetCurrentNode()->name), "Kicks");
   // Custom: rooted at the whole computer, the absolute path selected.
-  f.model.custom = true;
+  f.model.customPath = true;
   f.model.path = U(f.folders / "SamplesOld/a");
   f.panel->UpdateGeometry();
   EXPECT_TRUE(f.panel->tree->GetPath(nullptr).IsEmpty());
@@ -145,10 +143,10 @@ TEST(FavouriteDirectories, TheLaterOfTwoEqualFavouritesIsCurrentAndDeleteKeepsTh
   // Choosing one takes its path and its switch.
   f.panel->ApplyFavouriteChoice(3);
   EXPECT_EQ(S(f.model.path), "/abs");
-  EXPECT_TRUE(f.model.custom);
+  EXPECT_TRUE(f.model.customPath);
   // A path that is not there yet is added at the end.
   f.model.path = U("Drums/Kicks");
-  f.model.custom = false;
+  f.model.customPath = false;
   f.panel->ApplyFavouriteChoice(yfavouritedirs::kCommandValue);
   yfavouritedirs::Read(U(f.File()), root, list);
   ASSERT_EQ(list.size(), 5u);
@@ -182,31 +180,42 @@ TEST(FavouriteDirectories, ADamagedFileIsShownAndKept) {
   EXPECT_TRUE(list.empty());
 }
 
-TEST(PathModelControl, EachKindMakesItsControlAndFollowsTheParameter) {
+TEST(PathParameter, EachKindMakesItsControlAndFollowsTheParameter) {
   Fixture f;
-  YEvent<YEventArgs> changed;
   struct Case {
     int32_t kind;
+    uint8_t display;
     int32_t layoutHint;
   };
-  for (const Case& c : {Case{2, 3}, Case{1, 0}, Case{0, 0}}) {
+  const uint8_t shown = YParameter::kVisible | YParameter::kGroupHead;
+  for (const Case& c : {Case{2, shown, 3}, Case{1, shown, 2}, Case{0, shown, 2}, Case{0, 0, 0}}) {
     SCOPED_TRACE(c.kind);
-    f.model.custom = false;
+    f.model.customPath = false;
     f.model.path = U("Drums/kick 9.wav");
+    f.model.kind = c.kind;
+    f.model.optionsE = c.display;
+    f.model.selectorRows = 5;
+    f.model.controlWidth = 420;
+    f.model.helpText = U("<name>File</name> chooses it.");
     int32_t hint = -1;
-    YControl* control = CreatePathModelControl(&f.owner, U("File"), f.model, c.kind, nullptr, 5, 420,
-                                               U("<name>File</name> chooses it."), &changed, hint);
+    YControl* control = f.model.CreateControl(&f.owner, hint);
+    ASSERT_NE(control, nullptr);
     EXPECT_EQ(hint, c.layoutHint);
+    EXPECT_EQ(f.model.control, control);
     EXPECT_EQ(control->minimalClientSize.x, 420);
     EXPECT_EQ(S(control->help), "<name>File</name> chooses it.");
     f.model.path = U("Drums/kick 10.wav");
     YEventArgs args;
-    changed.ExecuteImmediately(&args);
+    f.model.Changed.ExecuteImmediately(&args);
     GlobalEventQueue.ExecutePendingEvents();
     control->UpdateGeometry();
     if (auto* panel = dynamic_cast<YPathParameterSelector*>(control)) {
       EXPECT_EQ(panel->tree->minVisibleRows, 5);
       EXPECT_EQ(S(panel->list->GetCurrentFileName()), "kick 10.wav");
+      // The Favourites button shows the heart icon beside its text.
+      const YCaption* caption = panel->favouritesButton->GetCaptionHandle().Get();
+      ASSERT_NE(caption, nullptr);
+      EXPECT_EQ(caption->iconId, FindIconName(U("heartfull")));
     } else if (auto* field = dynamic_cast<YPathParameterField*>(control)) {
       EXPECT_EQ(S(field->pathEdit->GetText()), "Drums/kick 10.wav");
     } else {
@@ -220,8 +229,33 @@ TEST(PathModelControl, EachKindMakesItsControlAndFollowsTheParameter) {
       EXPECT_EQ(S(f.model.path), "Loops/a.wav");
       EXPECT_GE(f.model.edits, 1);
     }
+    // The parameter forgets the control that goes.
     delete control;
+    EXPECT_EQ(f.model.control, nullptr);
   }
+}
+
+TEST(PathParameter, TheCaptionEditFillsItsParentUnderTheNameAndOutlivesItsParameter) {
+  Fixture f;
+  auto parameter = std::make_unique<Model>();
+  parameter->name = U("Impulse - File");
+  parameter->alternateName = U("File");
+  parameter->path = U("Plate/Medium 01.flac");
+  parameter->kind = YPathParameter::kCaptionEdit;
+  YControl holder(&f.owner, U("Holder"));
+  int32_t hint = -1;
+  EXPECT_EQ(parameter->CreateControl(&holder, hint), nullptr);
+  auto* edit = dynamic_cast<YPathParameterEdit*>(parameter->control);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(holder.clientControl, edit);
+  EXPECT_EQ(S(edit->GetCaption()), "File");
+  EXPECT_EQ(S(edit->GetText()), "Plate/Medium 01.flac");
+  // A parameter that goes first leaves the edit as it was; typing changes nothing.
+  parameter.reset();
+  edit->SetText(U("Room/Small.flac"));
+  ExecuteOnChange(edit);
+  edit->UpdateGeometry();
+  EXPECT_EQ(S(edit->GetText()), "Room/Small.flac");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../window/dialog_test_util.h"
 #include "core/yexception.h"
@@ -16,6 +17,7 @@
 #include "gui/image/ybitmap.h"
 #include "gui/window/ycaptionhandlers.h"
 #include "io/ystream.h"
+#include "plugin/yaudioplugineditor.h"
 #include "plugin/yvalue.h"
 #include "temp_files.h"
 #include "text_util.h"
@@ -71,6 +73,23 @@ struct Page : dialogtest::Screen {
   YManualWriter writer;
   YWindowControl* window;
 };
+
+// A top-level window of the flat test style with its help, shown.
+void ShowOnScreen(YWindowControl& window, YStyle& style, const char* help) {
+  window.style = &style;
+  window.controlType = kControlWindow;
+  window.size = {200, 100};
+  window.SetHelp(U(help));
+  ycontrolwindow::CreateWindow(&window, nullptr, window.name, 1, YPoint{}, YExtent{200, 100}, false);
+  ycontrolwindow::ShowWindow(&window);
+}
+
+std::string Contents(YMemoryStream& out) {
+  std::string text(static_cast<size_t>(out.GetSize()), '\0');
+  out.Seek(0, 0);
+  out.Read(text.data(), out.GetSize());
+  return text;
+}
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -211,12 +230,7 @@ TEST(ManualWriter, TheCaptionBarsDeveloperActionWritesTheWindowsPageWhileTheGuiR
   dialogtest::Gui gui;
   YFlatTestStyle style;
   YWindowControl window(nullptr, U("Settings"));
-  window.style = &style;
-  window.controlType = kControlWindow;
-  window.size = {200, 100};
-  window.SetHelp(U("<name>Settings</name> window holds the options."));
-  ycontrolwindow::CreateWindow(&window, nullptr, U("Settings"), 1, YPoint{}, YExtent{200, 100}, false);
-  ycontrolwindow::ShowWindow(&window);
+  ShowOnScreen(window, style, "<name>Settings</name> window holds the options.");
   DebugCaptionClick(&window, YControlEvent::kControl | YControlEvent::kShift);
   const std::string page = S(YDataFolders::GetDataPath_User(U("Manual"))) + "/Settings.html";
   ASSERT_TRUE(fs::exists(page));
@@ -251,6 +265,120 @@ TEST(ManualWriter, ASubWindowBlockAndTheCaptionButtonsOfAControl) {
   EXPECT_EQ(page.find("Quiet"), std::string::npos);
   EXPECT_TRUE(fs::exists(p.images + "/Main_Graph_Lock.png"));
   EXPECT_EQ(page.substr(page.size() - 8), "</div>\r\n");
+}
+
+// Counts its manual turns; the walk reaches a control that is no entry of its parent's
+// section only through this slot.
+class Recorder : public YControl {
+ public:
+  using YControl::YControl;
+  void WriteManualSection(YManualWriter& writer) override {
+    ++turns;
+    EXPECT_EQ(ManualExclusiveWindow, window);
+    static_cast<void>(writer);
+  }
+  int turns = 0;
+};
+
+// Checks, while the window is made ready, that the other window hears nothing of a click.
+struct Preparation : YEventReceiver {
+  void OnPrepare(YEventArgs* args) {
+    senders.push_back(args->sender);
+    exclusive = ManualExclusiveWindow;
+    YNativeEvent press;
+    press.type = YNativeEvent::kMouseDown;
+    system->InjectEvent(other, press);
+    system->PumpMessages();
+  }
+  YHeadlessWindowSystem* system = nullptr;
+  YWindowControl* other = nullptr;
+  YWindowControl* exclusive = nullptr;
+  std::vector<void*> senders;
+};
+
+TEST(ManualWriter, TheExportedWindowHasTheScreenToItselfAndControlsOutsideTheSectionsGetTheirTurn) {
+  dialogtest::Gui gui;
+  YFlatTestStyle style;
+  windowtest::QuestionWindow other("Other");
+  other.style = &style;
+  other.size = {100, 100};
+  ycontrolwindow::CreateNativeWindow(&other, 1, false);
+  ycontrolwindow::ShowWindow(&other);
+  YWindowControl window(nullptr, U("Settings"));
+  ShowOnScreen(window, style, "<name>Settings</name> window holds the options.");
+  auto* entry = new Recorder(&window, U("Entry"));
+  auto* apart = new Recorder(&window, U("Apart"));
+  apart->flags.inParentHelp = 0;
+  for (Recorder* r : {entry, apart}) {
+    r->position = {10 + (r == apart ? 60 : 0), 10};
+    r->size = {50, 30};
+    r->SetHelp(U(r == entry ? "<name>Entry</name> is described." : "<name>Apart</name> is not."));
+  }
+  auto* button = new YButton(&window, U("More"), YCaptionHandle(U("More"), 24));
+  button->flags.inParentHelp = 0;
+  button->position = {130, 10};
+  button->size = {50, 30};
+  struct Manual : YEventReceiver {
+    void On(YEventArgs* args) { data = args->data; }
+    void* data = nullptr;
+  } manual;
+  button->manualEvent.AddHandler(&manual, &Manual::On);
+  window.UpdateWindowPositions();
+  Preparation preparation;
+  preparation.system = gui.windows;
+  preparation.other = &other;
+  YWindows::Get()->manualPreparationEvent.AddHandler(&preparation, &Preparation::OnPrepare);
+  testutil::TempFolder folder;
+  YMemoryStream out;
+  YManualWriter writer;
+  writer.output = &out;
+  writer.imagesFolder = U(folder.Path());
+  ManualMode = 1;
+  try {
+    WriteManualSubWindow(&window, writer, U("#"), 0, false);
+  } catch (const YException& e) {
+    ADD_FAILURE() << S(e.message);
+  }
+  ManualMode = 0;
+  const std::string page = Contents(out);
+  EXPECT_EQ(preparation.senders, std::vector<void*>{&window});
+  EXPECT_EQ(preparation.exclusive, &window);
+  EXPECT_TRUE(other.events.empty());
+  EXPECT_EQ(ManualExclusiveWindow, nullptr);
+  // The entry is written and then has its own turn; the other control only has its turn.
+  EXPECT_NE(page.find("<span class=\"name\">Entry</span> is described."), std::string::npos) << page;
+  EXPECT_EQ(page.find("Apart"), std::string::npos) << page;
+  EXPECT_EQ(entry->turns, 1);
+  EXPECT_EQ(apart->turns, 1);
+  EXPECT_EQ(manual.data, &writer);
+  // Afterwards the other window hears clicks again.
+  YNativeEvent press;
+  press.type = YNativeEvent::kMouseDown;
+  gui.windows->InjectEvent(&other, press);
+  gui.windows->PumpMessages();
+  EXPECT_EQ(other.events.size(), 1u);
+  YWindows::Get()->manualPreparationEvent.RemoveHandlersOf(&preparation);
+  ycontrolwindow::HideWindow(&window);
+  ycontrolwindow::HideWindow(&other);
+}
+
+TEST(ManualWriter, AnEditorRootIsHeadedByTheProductsTitle) {
+  dialogtest::Gui gui;
+  gui.module->name = U("Ombrivox");
+  YFlatTestStyle style;
+  YAudioPluginEditor editor(nullptr, U("Editor"), nullptr);
+  editor.guiModule = gui.module.get();
+  ShowOnScreen(editor, style, "<name>Main panel</name> holds the knobs.");
+  YMemoryStream out;
+  YManualWriter writer;
+  writer.output = &out;
+  testutil::TempFolder folder;
+  writer.imagesFolder = U(folder.Path());
+  WriteManualSubWindow(&editor, writer, U("#"), 0, false);
+  const std::string page = Contents(out);
+  EXPECT_NE(page.find("<h1>Ombrivox</h1>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<h1>Main panel</h1>"), std::string::npos) << page;
+  ycontrolwindow::HideWindow(&editor);
 }
 
 }  // namespace
