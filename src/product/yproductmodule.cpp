@@ -3,6 +3,7 @@
 #include "core/yexception.h"
 #include "gui/graph/yenvelopegraphmenu.h"
 #include "presets/yenvelopepresets.h"
+#include "presets/ygeneratorpresetbars.h"
 #include "presets/ypresetwindowui.h"
 #include "presets/ytunerpresets.h"
 
@@ -13,11 +14,12 @@ void YProductModule::Initialize() {
   // Colour schemes read through presets, and the preset bar's windows open on the
   // framework's own, before any editor asks for them.
   InstallPresetWindows();
-  // The envelope graphs' menu and the envelope and tuner windows' preset bars come through
+  // The envelope graphs' menu and the envelope, tuner and generator windows' preset bars come through
   // hooks too, since the GUI cannot reach the preset library itself.
   YEnvelopeGraphMenu::InstallAsGraphMenu();
   InstallEnvelopePresetButtons();
   InstallTunerPresetBar();
+  InstallGeneratorPresetBars();
   GuardedRun("YProductModule::Initialize", [this] { SetEffectsDocumentation(); });
 }
 

@@ -12,6 +12,7 @@
 #include "gui/controls/ypickerregistry.h"
 #include "gui/controls/ystatic_creators.h"
 #include "gui/controls/yvaluecreators.h"
+#include "gui/generator/ysignalgeneratoreditor.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yoverlaylayout.h"
@@ -238,6 +239,7 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
     RegisterCaptionControlCreators(*this);
     RegisterValueControlCreators(*this);
     RegisterPickerControlCreators(*this);
+    RegisterSignalGeneratorEditorCreator(*this);
   } catch (...) {
     DeleteAll();
     throw;
