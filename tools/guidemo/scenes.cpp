@@ -402,6 +402,11 @@ const std::vector<YDemoScene>& DemoScenes() {
        "the step sequencer's bars over 16 steps with five levels, and a row of 16 harmonics with "
        "the octave bands and labels",
        DrawStepSequencer},
+      {"signal-generator",
+       "the signal generator editor on its Normal page (a blended shape with the owner's "
+       "position and a custom sample's depth) and on its Harmonics page (24 seeded harmonics "
+       "with the octave bands), and the sixteen pictures of its shape menu",
+       DrawSignalGenerator},
   };
   return scenes;
 }

@@ -74,3 +74,5 @@ void DrawEnvelopeEditor(YBitmap& bitmap);
 void DrawTuner(YBitmap& bitmap);
 // The step-sequencer scene (scene_stepsequencer.cpp).
 void DrawStepSequencer(YBitmap& bitmap);
+// The signal-generator scene (scene_signalgenerator.cpp).
+void DrawSignalGenerator(YBitmap& bitmap);
