@@ -84,7 +84,11 @@ void YValueEvent::PostChangeNow() {
 
 // ---- YParameter ----
 
-YParameter::~YParameter() = default;
+YParameter::~YParameter() {
+  if (attachedControl != nullptr) {
+    attachedControl->tags.RemoveReference(kTagParameter, this, YControl::kFirstValueEntry);
+  }
+}
 
 YString YParameter::GetName(bool alternate) const {
   if (alternate && (optionsC & kHasAlternateName) != 0) return YString(alternateName);

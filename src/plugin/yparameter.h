@@ -17,6 +17,7 @@ class YAudioPlugin;
 class YAudioPostQueue;
 class YControl;
 struct YControlEvent;
+struct YRawInputArgs;
 class YParameterModulation;
 class YValue;
 
@@ -138,8 +139,21 @@ class YParameter : public YValueEvent {
   static constexpr uint8_t kGroupHead = 1 << 3;
   static constexpr uint8_t kStripDigits = 1 << 4;
 
+  // optionsB, read when a control is attached: follow the control's change event (the
+  // enabled bit), and hand the control's input events on as the parameter's Gesture.
+  static constexpr uint8_t kFollowsControlChange = kEnabled;
+  static constexpr uint8_t kForwardsControlInput = 1 << 1;
+
   YParameter() = default;
+  // Leaves the tag table of the attached control.
   ~YParameter() override;
+
+  // Binds parameter and control both ways (yparameterattach.cpp): by the option bits above
+  // the parameter takes the control's value on its change event and raises Gesture with
+  // each of its input events; the control is actualised on the parameter's Changed; the
+  // parameter becomes the control's attached value (its tag table entry 'PARA', reused by a
+  // later attachment) and the parameter's control. The handlers leave with either object.
+  static void AttachControl(YParameter* parameter, YControl* attached);
 
   YString GetName(bool alternate) const override;
 
@@ -195,6 +209,14 @@ class YParameter : public YValueEvent {
   YShortString alternateName;
   // Not owned.
   YControl* control = nullptr;
+
+ private:
+  void OnAttachedControlChange(YEventArgs* args);
+  void OnAttachedControlInput(YRawInputArgs* args);
+  void OnAttachedControlDestroyed(YEventArgs* args);
+
+  // The control of the last AttachControl while it lives, whose tag table names us.
+  YControl* attachedControl = nullptr;
 };
 
 // Opened around work that creates parameters: the owner's table is rebuilt once, when the

@@ -12,6 +12,7 @@
 #include "gui/draw/ycaption.h"
 #include "gui/draw/ygeometry.h"
 #include "gui/layout/ylayoutlist.h"
+#include "gui/window/ytagtable.h"
 #include "plugin/ypresetable.h"
 
 class YCaptionButton;
@@ -278,6 +279,11 @@ class YControl : public YEventReceiver, public YPresetable {
   virtual void Paint(YDrawer& drawer);
   virtual void Invalidate();
   virtual void Actualise() { Invalidate(); }
+  // Actualise as an event handler (a bound parameter's Changed).
+  void ActualiseOnEvent(YEventArgs* args) {
+    static_cast<void>(args);
+    Actualise();
+  }
   virtual int32_t PreProcessEvent(YControl* target, YControlEvent& event);
   virtual int32_t ProcessGlobalEvent(YControlEvent& event);
   virtual int32_t ProcessEvent(YControlEvent& event);
@@ -650,6 +656,13 @@ class YControl : public YEventReceiver, public YPresetable {
   YEvent<YEventArgs> valuesChangedEvent;
   YEvent<YRawInputArgs> rawInputEvent;
   YShortcutTable shortcuts;
+  // What others file on the control: a window system its window data, a bound parameter
+  // itself under kTagParameter (YParameter::AttachControl).
+  YTagTable<16> tags;
+  // Where a bound value's probe starts: the third entry.
+  static constexpr int32_t kFirstValueEntry = 2;
+  // The parameter filed under kTagParameter, or null.
+  void* GetAttachedValue() const { return tags.FindReference(kTagParameter, kFirstValueEntry); }
 
   YControl* focusedControl = nullptr;
   YControl* focusChild = nullptr;

@@ -5,6 +5,7 @@
 
 #include "control/ymodulatorvalues.h"
 #include "core/yexception.h"
+#include "core/ylock.h"
 #include "generator/ysignalgenerator.h"
 #include "gui/control/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
@@ -285,7 +286,7 @@ YSignalGeneratorAdvancedWindow::YSignalGeneratorAdvancedWindow(YSignalGenerator&
 
   generator.OperationsParametersChanged.AddHandler(this, &YSignalGeneratorAdvancedWindow::OnShapeOperations);
   settings->customSampleControls.SetEnabled(generator.SampleLoaded);
-  SizeDialogFromContent(settings);
+  SizeDialogFromContent(this);
   for (YControl* c : {static_cast<YControl*>(settings), transformations, static_cast<YControl*>(transform),
                       static_cast<YControl*>(amplitudeTransform)}) {
     c->flags.layoutSaveRatioX = 0;
@@ -531,7 +532,7 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
 
   if (!generator.SourceSample.HasFrames()) content->ReloadSourceSample();
   generator.OperationsParametersChanged.AddHandler(this, &YHarmonicsGeneratorWindow::OnGroupChanged);
-  SizeDialogFromContent(content);
+  SizeDialogFromContent(this);
   for (YControl* c : {static_cast<YControl*>(content), static_cast<YControl*>(analyzer), content->sampleView,
                       content->periodView}) {
     c->flags.layoutSaveRatioX = 0;
@@ -564,19 +565,23 @@ void YHarmonicsGeneratorWindow::OnGroupChanged(YEventArgs*) { RefreshValues(); }
 // ---- the custom shape and the steps ----
 
 YSignalShapeEditor::YSignalShapeEditor(YControl* ownerEditor, YSignalGenerator& edited)
-    : YEnvelopeEditor(ownerEditor, Text("SignalGenerator_EnvelopeEditor"), Text("Edit the signal shape"),
-                      edited.CustomShape),
+    : YCustomShapeEditor(ownerEditor, Text("SignalGenerator_EnvelopeEditor"), Text("Edit the signal shape"),
+                         edited.CustomShape),
       generator(edited) {
   SetHelp(Text(
       "<name>Signal generator custom shape editor</name> controls the custom shape. You can edit virtually any shape "
       "that you can imagine and then blend it with the standard shapes, the step sequencer etc."));
   if (presets != nullptr) presets->SetSection(Text("YOscillatorCustomShape"));
-  if (editor != nullptr) {
-    editor->XAxisScale = &barScale;
-    editor->XRange[0] = 1;
-    editor->XRange[1] = 5;
-    editor->SetXFormatter([](YGraphEditor&, double value) { return YString::FromDouble(value, 2); });
+  {
+    const YBarBeatScale bars;
+    YLock guard(&extraScale.lock, true, true);
+    extraScale.items.Clear();
+    for (int32_t i = 0; i < bars.GetItemCount(); ++i) {
+      const YScaleItem& item = bars.GetItem(i);
+      extraScale.items.Add(new YScaleItem(item.position, item.caption, item.level));
+    }
   }
+  if (editor != nullptr) editor->XAxisScale = &extraScale;
 }
 
 YSignalShapeEditor::~YSignalShapeEditor() {
@@ -584,23 +589,19 @@ YSignalShapeEditor::~YSignalShapeEditor() {
 }
 
 YGeneratorStepSequencerWindow::YGeneratorStepSequencerWindow(YControl* ownerEditor, YSignalGenerator& edited)
-    : YWindowControl(nullptr, Text("SignalGenerator_StepSequencer")), generator(edited) {
-  ycontrolwindow::CreateWindow(this, OwnerWindowOf(ownerEditor), Text("Step sequencer"), 1, YPoint{}, YExtent{1, 1},
-                               false);
+    : YStepSequencerWindow(ownerEditor, Text("SignalGenerator_StepSequencer"), Text("Step sequencer"), nullptr, nullptr,
+                           &edited, ownerEditor),
+      generator(edited) {
   flags.saveSubControlState = 0;
-  SetCaptionType(2);
-  sequencer = new YStepSequencer(this, Text("StepSequencer"), Text("Step sequencer"), nullptr, nullptr, &generator,
-                                 ownerEditor);
-  sequencer->SetHelp(Text(
+  Sequencer->SetHelp(Text(
       "<name>Signal generator step sequencer editor</name> controls the step sequencer shape. You can have various "
       "numbers of steps each with a different value and shape. Note that for classic rectangular shapes the output "
       "can be very rough, hence it may be worth considering using <reference>Smoothness</reference> parameter to "
       "smooth out the resulting shape. This will use additional CPU power of course, but that should be negligible "
       "unless you modulate any of the signal generator parameters."));
-  sequencer->changeEvent.AddHandler(this, &YGeneratorStepSequencerWindow::OnSequencerChanged);
-  SetClientControl(sequencer);
-  SizeDialogFromContent(sequencer);
-  sequencer->flags.layoutSaveRatioX = 0;
+  Sequencer->changeEvent.AddHandler(this, &YGeneratorStepSequencerWindow::OnSequencerChanged);
+  SizeDialogFromContent(this);
+  Sequencer->flags.layoutSaveRatioX = 0;
 }
 
 void YGeneratorStepSequencerWindow::OnSequencerChanged(YEventArgs*) { ExecuteOnChange(this); }

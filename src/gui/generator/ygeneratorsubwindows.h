@@ -10,15 +10,16 @@
 #include "dsp/analysis/yscale.h"
 #include "gui/controls/ycheckbox.h"
 #include "gui/generator/ygeneratorpresets.h"
+#include "gui/graph/ycustomshapeeditor.h"
 #include "gui/graph/yenvelopeeditor.h"
 #include "gui/graph/ygeneratorwindows.h"
+#include "gui/graph/ystepsequencer.h"
 #include "gui/window/ywindowsystem.h"
 #include "plugin/yvalue.h"
 
 class YEnvelopeEditorGraph;
 class YGraphEditor;
 class YKnob;
-class YStepSequencer;
 
 // Values of these windows: every increment is (max - min) x 2.5e-4, its maximum ten times
 // that, and the bound setting is clamped into the range when the window is built.
@@ -82,24 +83,24 @@ class YHarmonicsGeneratorWindow : public YWindowControl {
   void OnGroupChanged(YEventArgs* args);
 };
 
-// The custom shape's editor: the envelope editor on the generator's CustomShape with bars
-// and beats along X (1 to 5) and presets of its own section "YOscillatorCustomShape".
-class YSignalShapeEditor : public YEnvelopeEditor {
+// The custom shape's editor: the envelope editor on the generator's CustomShape over the
+// cycles 1 to 5, its extra scale holding bars and beats as the X axis, with presets of its
+// own section "YOscillatorCustomShape".
+class YSignalShapeEditor : public YCustomShapeEditor {
  public:
   YSignalShapeEditor(YControl* ownerEditor, YSignalGenerator& edited);
   ~YSignalShapeEditor() override;
 
   YSignalGenerator& generator;
-  YBarBeatScale barScale;
 };
 
-// The step sequencer of the generator's steps in a window of its own.
-class YGeneratorStepSequencerWindow : public YWindowControl {
+// The step sequencer of the generator's steps in a window of its own; the sequencer's
+// changes are the window's.
+class YGeneratorStepSequencerWindow : public YStepSequencerWindow {
  public:
   YGeneratorStepSequencerWindow(YControl* ownerEditor, YSignalGenerator& edited);
 
   YSignalGenerator& generator;
-  YStepSequencer* sequencer = nullptr;
 
  private:
   void OnSequencerChanged(YEventArgs* args);

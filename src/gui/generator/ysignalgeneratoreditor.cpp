@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/ylfo.h"
 #include "core/yglobals.h"
 #include "generator/yshapecatalogue.h"
 #include "generator/ysignalgenerator.h"
@@ -192,6 +193,7 @@ void YSignalGeneratorEditor::Build() {
   pages->AddControl(normalPage);
   pages->AddControl(harmonicsPage);
 
+  AttachOwnerParameters();
   RebuildHarmonicsScale();
   for (YEvent<YEventArgs>* e : {&generator->MainParametersChanged, &generator->OperationsParametersChanged,
                                 &generator->StepParametersChanged}) {
@@ -383,6 +385,18 @@ YControl* YSignalGeneratorEditor::BuildHarmonicsPage() {
     *r.editor = editor;
   }
   return page;
+}
+
+void YSignalGeneratorEditor::AttachOwnerParameters() {
+  YModulatorShape* owner = generator->ParameterOwner;
+  if (owner == nullptr) return;
+  YParameter* parameters[4] = {&owner->shapePosition, &owner->customMorph, &owner->stepSequencer, &owner->smoothness};
+  YKnob* knobs[4] = {shapeKnob, customKnob, stepKnob, smoothKnob};
+  for (int32_t i = 0; i < 4; ++i) {
+    if (knobs[i] == nullptr) continue;
+    YParameter::AttachControl(parameters[i], knobs[i]);
+    knobs[i]->Actualise();
+  }
 }
 
 // ---- the window's protocol ----

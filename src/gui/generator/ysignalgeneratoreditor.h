@@ -81,6 +81,9 @@ class YSignalGeneratorEditor : public YControl {
   // A shape chosen by command value; values outside 0 .. 99 are no choice.
   void SelectShape(int64_t value);
 
+  // With a ParameterOwner, its Shape, EnvelopeDepth, StepDepth and Smoothness parameters
+  // are bound to the four knobs, which then show them.
+  void AttachOwnerParameters();
   // The mode buttons, the pages and Convert follow the generator's mode.
   void RefreshModeControls();
   void RebuildHarmonicsScale();

@@ -273,7 +273,8 @@ void YEnvelopeGraphMenu::Build(bool insertAllowed) {
     insert->SetEnabled(total < graph->MaxPointCount);
   }
   AddButton(this, row3, "StepSequencer", "Step sequencer",
-            "<name>Step sequencer</name> button generates the envelope from step sequencer.", {})
+            "<name>Step sequencer</name> button generates the envelope from step sequencer.",
+            Handler<YControlPositionArgs>(this, &YEnvelopeGraphMenu::OnStepSequencer))
       ->SetFont(kButtonFont);
   if (n > 0) {
     YButton* clear = AddButton(this, row3, "", "Clear points", "<name>Clear points</name> button deletes all points.", {});
@@ -309,12 +310,13 @@ void YEnvelopeGraphMenu::Build(bool insertAllowed) {
       "<name>Expression evaluator</name> lets you generate points based on a mathematic formula. The only input "
       "variable is 'x', so as an example you may write 'ln(x^3 + 1) - sin(x*x)'.<p><p>");
   expressionHelp.Append(GetGlobals().GetText(YString("F_Expressions")));
-  YButton* expression = AddButton(this, row4, "", "Expression evaluator", "", {});
+  YButton* expression = AddButton(this, row4, "", "Expression evaluator", "",
+                                  Handler<YControlPositionArgs>(this, &YEnvelopeGraphMenu::OnExpressionEvaluator));
   expression->SetHelp(expressionHelp);
   AddButton(this, row4, "", "Analyse audio",
             "<name>Analyse audio</name> lets you analyse a portion of an audio file at specified intervals, extract "
             "its level envelope and use those levels to construct the graph's curve.",
-            {});
+            Handler<YControlPositionArgs>(this, &YEnvelopeGraphMenu::OnAnalyseAudio));
 
   if (n == 0) return;
   const YEnvelopePoint& first = *targets[0];

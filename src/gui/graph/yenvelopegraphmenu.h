@@ -95,6 +95,14 @@ class YEnvelopeGraphMenu : public YPopupWindow {
   // The CSV handlers after the file was chosen; false (and an error box) on failure.
   bool ExportCsvTo(const YString& path);
   bool ImportCsvFrom(const YString& path, bool replace);
+  // The tool windows over the menu (yenvelopetools.cpp): an accepted step sequence becomes
+  // the envelope and closes the menu with result 1; the expression and audio-level windows
+  // change the envelope while they are open.
+  void OnStepSequencer(YControlPositionArgs* args);
+  void OnExpressionEvaluator(YControlPositionArgs* args);
+  void OnAnalyseAudio(YControlPositionArgs* args);
+  // The graph's step list as "Stairs" points over the whole X range, in place of every point.
+  void ApplyStepSequence();
   void OnCurvatureChange(YEventArgs* args);
   void OnClearCurvature(YControlPositionArgs* args);
   void OnIntegralCurvature(YEventArgs* args);
@@ -125,6 +133,7 @@ class YEnvelopeGraphMenu : public YPopupWindow {
 
  private:
   void Build(bool insertAllowed);
+  void OnToolWindowChanged(YEventArgs* args);
   // Bumps the change counter, runs Changed and repaints the owner.
   void Notify();
   void SetPoints(YEnvelopePointSetting setting, int32_t value);

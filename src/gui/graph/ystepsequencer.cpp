@@ -10,11 +10,14 @@
 #include "generator/ysignalgenerator.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ydialogbuttons.h"
+#include "gui/control/ycaptionbutton.h"
+#include "gui/controls/ystatic.h"
 #include "gui/controls/ytracker.h"
 #include "gui/graph/ygrapheditor.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/raster/ydrawertoybitmap.h"
+#include "gui/window/ycontrolwindow.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 
@@ -91,7 +94,8 @@ YStepSequencer::YStepSequencer(YControl* owner, const YString& windowId, const Y
       CountValue(Count, 8, kMinimumCount, kSteps),
       Quantization(generator != nullptr ? &generator->StepQuantization : nullptr, 1, 1, YString::ConstructFromAscii("Off"),
                    1, kMaximumQuantization) {
-  static_cast<void>(caption);
+  // The caption bar carries the preset buttons and, with a generator, "Base on 0%".
+  SetCaption(caption, 2);
   // The default is the owner's count as it was, before the clamp below.
   *Count = std::clamp(*Count, kMinimumCount, kSteps);
   CountValue.inc = 1;
@@ -119,8 +123,16 @@ YStepSequencer::YStepSequencer(YControl* owner, const YString& windowId, const Y
   Editor->Options1 &= static_cast<uint8_t>(~(YGraphEditor::ShowZoomerX | YGraphEditor::ShowZoomerY));
   Editor->AddGraph(&Graph, false);
   SetClientControl(Editor);
+  if (generator != nullptr) {
+    BaseButton = new YCaptionButton(YString::ConstructFromAscii("StepBaseLowest"),
+                                    YCaptionHandle(YString::ConstructFromAscii("Base on 0%"), 24), true,
+                                    &generator->StepBaseLowest);
+    BaseButton->ClickEvent.AddHandler(this, &YStepSequencer::OnBaseClicked);
+    AddPart(BaseButton);
+  }
   AddOkCancelButtons(this, kDefaultOk, nullptr, {},
                      YEventHandler::Make<YControlPositionArgs>(this, &YStepSequencer::OnCancelClicked));
+  if (PresetsMaker make = InstalledPresetsMaker()) Presets = make(*this);
 
   auto* knobs = new YGridLayout(this, generator != nullptr ? 4 : 2);
   CountKnob = new YKnob(this, YString::ConstructFromAscii("Count"), &CountValue, false);
@@ -130,6 +142,7 @@ YStepSequencer::YStepSequencer(YControl* owner, const YString& windowId, const Y
   if (generator != nullptr) {
     const YColor colour = GetStyleColor(1);
     for (int32_t j = 0; j < kShapes; ++j) PaintStepShapeIcon(Icons[j], j, colour);
+    AddTypeButtons();
     QuantizationKnob = new YKnob(this, YString::ConstructFromAscii("Quantization"), &Quantization, false);
     QuantizationKnob->SetLabel(YCaptionHandle(YString::ConstructFromAscii("Quantization"), 24));
     QuantizationKnob->changeEvent.AddHandler(this, &YStepSequencer::OnQuantizationKnob);
@@ -178,7 +191,46 @@ void YStepSequencer::OnRandomShapesClicked(YControlPositionArgs* args) {
   OnRandomShapes();
 }
 
+YStepSequencer::PresetsMaker& YStepSequencer::InstalledPresetsMaker() {
+  static PresetsMaker maker = nullptr;
+  return maker;
+}
+
+void YStepSequencer::AddTypeButtons() {
+  auto* panel = new YPanel(this, YString::ConstructFromAscii("Types"), false);
+  (new YSideLayout(this, YSideLayout::kLeft))->AddControlDefault(panel);
+  auto* first = new YSideLayout(panel, YSideLayout::kTop);
+  auto* grid = new YGridLayout(panel, 4);
+  for (int32_t j = 0; j < kShapes; ++j) {
+    YCaptionHandle caption;
+    caption.Edit().SetIconBitmap(&Icons[j]);
+    auto* button = new YButton(panel, YString::ConstructFromAscii(("Type" + std::to_string(j)).c_str()), caption,
+                               YEventHandler::Make<YControlPositionArgs>(this, &YStepSequencer::OnTypeClicked));
+    button->buttonFlags |= YButton::kSwitchable | YButton::kUnswitchable;
+    button->SetSwitchedValue(j);
+    button->SetUnswitchedValue(-1);
+    button->SetGroupVariable(&Graph.SelectedShape);
+    if (j == 0) {
+      first->AddControlDefault(button);
+    } else {
+      grid->AddControlDefault(button);
+    }
+    TypeButtons[j] = button;
+  }
+}
+
+void YStepSequencer::OnTypeClicked(YControlPositionArgs* args) {
+  static_cast<void>(args);
+  Editor->Invalidate();
+}
+
+void YStepSequencer::OnBaseClicked(YEventArgs* args) {
+  static_cast<void>(args);
+  OnCountChanged();
+}
+
 YStepSequencer::~YStepSequencer() {
+  Presets.reset();
   if (Generator != nullptr) Generator->SettingsChanged.RemoveHandlersOf(this);
 }
 
@@ -326,4 +378,19 @@ bool YStepSequencer::LoadPreset(YXmlItem& tree, YControl* window) {
   Refresh();
   if (CountKnob != nullptr) CountKnob->Actualise();
   return true;
+}
+
+// ---- YStepSequencerWindow ----
+
+YStepSequencerWindow::YStepSequencerWindow(YControl* owner, const YString& windowId, const YString& caption,
+                                           int32_t* count, double* values, YSignalGenerator* generator,
+                                           YControl* generatorEditor)
+    : YWindowControl(nullptr, windowId) {
+  YWindowControl* ownerWindow = nullptr;
+  if (owner != nullptr && !owner->flags.helpRoot) ownerWindow = dynamic_cast<YWindowControl*>(owner->window);
+  ycontrolwindow::CreateWindow(this, ownerWindow, caption, 1, YPoint{}, YExtent{1, 1}, false);
+  if (owner != nullptr) SetStyleFrom(owner);
+  Sequencer = new YStepSequencer(this, YString::ConstructFromAscii("StepSequencer"), caption, count, values,
+                                 generator, generatorEditor);
+  SetClientControl(Sequencer);
 }

@@ -3,14 +3,18 @@
 // shapes) shown as bars in a graph editor. It works on the owner's storage through pointers
 // and keeps the list as it was when it opened, which Cancel writes back.
 #include <cstdint>
+#include <memory>
 
 #include "dsp/analysis/yscale.h"
 #include "gui/image/ybitmap.h"
 #include "gui/control/ycontrol.h"
 #include "gui/graph/yvaluebargraph.h"
+#include "gui/window/ywindowsystem.h"
 #include "plugin/ypresetable.h"
 #include "plugin/yvalue.h"
 
+class YButton;
+class YCaptionButton;
 class YGraphEditor;
 class YKnob;
 struct YControlPositionArgs;
@@ -37,10 +41,22 @@ class YLevelScale : public YScale {
 // contrast colour and the curve itself in c, both in the Overlay mode over c at alpha 0.
 void PaintStepShapeIcon(YBitmap& icon, int32_t shape, YColor c);
 
+class YStepSequencer;
+
+// Whatever keeps the "YStepSequence" preset buttons of an editor alive; the preset library
+// makes it, since the GUI cannot include it.
+class YStepSequencePresets {
+ public:
+  virtual ~YStepSequencePresets() = default;
+};
+
 class YStepSequencer : public YControl {
  public:
   static constexpr int32_t kSteps = 32;
   static constexpr int32_t kShapes = 37;
+
+  using PresetsMaker = std::unique_ptr<YStepSequencePresets> (*)(YStepSequencer& editor);
+  static PresetsMaker& InstalledPresetsMaker();
 
   // Without a generator, count and values are the caller's list; with one, its step
   // settings are edited and count and values are ignored.
@@ -62,6 +78,8 @@ class YStepSequencer : public YControl {
                   const YString& name) override;
   bool LoadPreset(YXmlItem& tree, YControl* window) override;
 
+  // First, so that its buttons go before the rest.
+  std::unique_ptr<YStepSequencePresets> Presets;
   int32_t* Count;
   double* Values;
   int32_t* Types = nullptr;
@@ -81,6 +99,9 @@ class YStepSequencer : public YControl {
   YBitmap Icons[kShapes];
   YOffIntValue Quantization;
   YStepSequencerGraph Graph;
+  // With a generator: the "Base on 0%" toggle of the caption bar and the shape buttons.
+  YCaptionButton* BaseButton = nullptr;
+  YButton* TypeButtons[kShapes] = {};
 
  private:
   void OnBarChanged(YBarIndexArgs* args);
@@ -90,6 +111,19 @@ class YStepSequencer : public YControl {
   void OnCancelClicked(YControlPositionArgs* args);
   void OnRandomValuesClicked(YControlPositionArgs* args);
   void OnRandomShapesClicked(YControlPositionArgs* args);
+  void OnBaseClicked(YEventArgs* args);
+  void OnTypeClicked(YControlPositionArgs* args);
+  void AddTypeButtons();
   bool BaseOnZero() const;
   int32_t Levels() const;
+};
+
+// The step sequencer as a dialog of its own over the owner's window, titled caption: the
+// envelope menu runs it modally, and its Ok and Cancel end the dialog.
+class YStepSequencerWindow : public YWindowControl {
+ public:
+  YStepSequencerWindow(YControl* owner, const YString& windowId, const YString& caption, int32_t* count,
+                       double* values, YSignalGenerator* generator, YControl* generatorEditor);
+
+  YStepSequencer* Sequencer;
 };

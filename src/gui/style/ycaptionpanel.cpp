@@ -13,6 +13,10 @@
 
 namespace {
 
+// The option bit of caption buttons usable only while the owner's children are.
+constexpr uint8_t kFollowsSubControls = 0x10;
+
+
 constexpr uint8_t kCloseBit = 1;
 constexpr uint8_t kMaximizeBit = 2;
 constexpr uint8_t kMinimizeBit = 4;
@@ -160,6 +164,9 @@ void YCaptionPanel::Update(const YStyleCaption* record) {
     SetShown(slot, (part->flags & YCaptionButton::kVisible) != 0);
     bool enabled = (part->flags & YCaptionButton::kEnabled) != 0;
     if (c->flags.followsParentEnabled) enabled = enabled && c->IsEffectivelyEnabled();
+    // Most buttons act on the contents, so they rest while the contents are switched off;
+    // a button without the bit (an Enable button) stays usable to switch them on again.
+    if ((part->flags & kFollowsSubControls) != 0 && !c->flags.enablesChildren) enabled = false;
     slot->flags.enabled = enabled;
     if ((part->flags & YCaptionButton::kSwitch) != 0) {
       slot->buttonFlags |= YButton::kSwitchable;

@@ -2,6 +2,8 @@
 // A small open-addressing table of tagged objects that a control (16 entries) or a cursor
 // image (8 entries) carries, so that a window system can hang its own record on an object
 // it does not define. Entries are probed from the middle of the table upward and around.
+// Besides the owned records a table holds references that it never deletes, filed from an
+// entry the caller names (a control's bound parameter under 'PARA').
 #include <cstdint>
 
 #include "core/yexception.h"
@@ -25,6 +27,8 @@ constexpr int32_t MakeTag(char a, char b, char c, char d) {
 // A window's native record, and a cursor image's cached native cursor.
 inline constexpr int32_t kTagWindowData = MakeTag('W', '3', 'W', 'D');
 inline constexpr int32_t kTagNativeCursor = MakeTag('W', '3', 'C', 'D');
+// The parameter bound to a control.
+inline constexpr int32_t kTagParameter = MakeTag('P', 'A', 'R', 'A');
 
 template <int32_t N>
 class YTagTable {
@@ -32,6 +36,7 @@ class YTagTable {
 
  public:
   static constexpr int32_t kFree = -1;
+  static constexpr int32_t kReference = 1;
   static constexpr int32_t kOwned = 2;
 
   YTagTable() = default;
@@ -60,6 +65,42 @@ class YTagTable {
     return index >= 0 ? entries[index].object : nullptr;
   }
 
+  // Files a reference under tag, probing from entry first upward and around: the first
+  // entry that carries tag already is reused, else the first free one is taken. An owned
+  // record under tag is deleted. The entry's index, or -1 when every entry carries another
+  // tag (nothing is filed then).
+  int32_t FileReference(int32_t tag, void* reference, int32_t first) {
+    for (int32_t step = 0; step < N; ++step) {
+      Entry& entry = entries[(first + step) % N];
+      if (entry.tag != tag && entry.tag != kFree) continue;
+      if (entry.tag == tag) Free(entry);
+      entry.tag = tag;
+      entry.kind = kReference;
+      entry.reference = reference;
+      return (first + step) % N;
+    }
+    return -1;
+  }
+  // The reference filed under tag in the same probe order, or null.
+  void* FindReference(int32_t tag, int32_t first) const {
+    const int32_t index = ReferenceIndex(tag, first);
+    return index >= 0 ? entries[index].reference : nullptr;
+  }
+  // Frees the entry under tag when it holds reference.
+  void RemoveReference(int32_t tag, const void* reference, int32_t first) {
+    const int32_t index = ReferenceIndex(tag, first);
+    if (index >= 0 && entries[index].reference == reference) Free(entries[index]);
+  }
+  int32_t ReferenceIndex(int32_t tag, int32_t first) const {
+    for (int32_t step = 0; step < N && tag != kFree; ++step) {
+      const Entry& entry = entries[(first + step) % N];
+      if (entry.tag == tag && entry.kind == kReference) return (first + step) % N;
+    }
+    return -1;
+  }
+  // The tag of an entry (tests).
+  int32_t TagAt(int32_t index) const { return entries[index].tag; }
+
   // Frees the first entry under tag, deleting an owned object; nothing when absent.
   void Remove(int32_t tag) {
     const int32_t index = IndexOf(tag);
@@ -86,6 +127,7 @@ class YTagTable {
     int32_t tag = kFree;
     int32_t kind = 0;
     YTaggedObject* object = nullptr;
+    void* reference = nullptr;
   };
 
   static void Free(Entry& entry) {
@@ -94,6 +136,7 @@ class YTagTable {
     entry.tag = kFree;
     entry.kind = 0;
     entry.object = nullptr;
+    entry.reference = nullptr;
     if (owned) delete object;
   }
 

@@ -103,15 +103,15 @@ TEST(YSignalShapeEditor, TheCustomShapeShowsBarsAndBeatsFromOneToFive) {
     YSignalShapeEditor* e = s.editor->shapeEditor;
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->envelope, &s.generator->CustomShape);
-    EXPECT_EQ(e->editor->XAxisScale, &e->barScale);
+    EXPECT_EQ(e->editor->XAxisScale, &e->extraScale);
     EXPECT_EQ(e->editor->XRange[0], 1.0);
     EXPECT_EQ(e->editor->XRange[1], 5.0);
     EXPECT_EQ(e->editor->FormatX(1.5), YString("1.50"));
-    ASSERT_EQ(e->barScale.GetItemCount(), 17);
+    ASSERT_EQ(e->extraScale.GetItemCount(), 17);
     int32_t labelled = 0;
-    for (int32_t i = 0; i < 17; ++i) labelled += e->barScale.GetItem(i).caption.IsEmpty() ? 0 : 1;
+    for (int32_t i = 0; i < 17; ++i) labelled += e->extraScale.GetItem(i).caption.IsEmpty() ? 0 : 1;
     EXPECT_EQ(labelled, 16);
-    EXPECT_EQ(e->barScale.GetItem(16).position, 1.0);
+    EXPECT_EQ(e->extraScale.GetItem(16).position, 1.0);
     s.editor->ToggleShapeEditor();
     EXPECT_EQ(s.editor->shapeEditor, nullptr);
   }
@@ -123,11 +123,11 @@ TEST(YGeneratorStepSequencerWindow, EachOpeningShowsTheGeneratorsCurrentSteps) {
   s.editor->ToggleStepSequencer();
   ASSERT_NE(s.editor->stepSequencer, nullptr);
   EXPECT_EQ(s.editor->stepSequencer->name, YString("SignalGenerator_StepSequencer"));
-  EXPECT_EQ(*s.editor->stepSequencer->sequencer->Count, 5);
+  EXPECT_EQ(*s.editor->stepSequencer->Sequencer->Count, 5);
   s.editor->ToggleStepSequencer();
   s.generator->StepItemCount = 9;
   s.editor->ToggleStepSequencer();
-  EXPECT_EQ(s.editor->stepSequencer->sequencer->SavedCount, 9);
+  EXPECT_EQ(s.editor->stepSequencer->Sequencer->SavedCount, 9);
 }
 
 }  // namespace

@@ -84,6 +84,12 @@ TEST(YSignalGeneratorEditor, EditsRenderAtOnceUnlessAnAssignableOwnerTakesThem) 
   YModulatorShape owner;
   s.generator->ParameterOwner = &owner;
   s.generator->Assignable = true;
+  // The owner's four parameters show on the four knobs.
+  s.editor->AttachOwnerParameters();
+  EXPECT_EQ(owner.shapePosition.control, s.editor->shapeKnob);
+  EXPECT_EQ(owner.customMorph.control, s.editor->customKnob);
+  EXPECT_EQ(owner.stepSequencer.control, s.editor->stepKnob);
+  EXPECT_EQ(owner.smoothness.control, s.editor->smoothKnob);
   s.generator->HarmonicsPending.store(1);
   s.generator->EditedSettings.Shape = 1;
   s.editor->ApplyEdit();
@@ -146,7 +152,7 @@ TEST(YSignalGeneratorEditor, KeptWindowsHideAndShowWhileShapeEditorsAreMadeAfres
   EXPECT_EQ(s.editor->shapeEditor, nullptr);
   s.editor->ToggleStepSequencer();
   ASSERT_NE(s.editor->stepSequencer, nullptr);
-  EXPECT_EQ(s.editor->stepSequencer->sequencer->Generator, s.generator);
+  EXPECT_EQ(s.editor->stepSequencer->Sequencer->Generator, s.generator);
   s.editor->ToggleStepSequencer();
   EXPECT_EQ(s.editor->stepSequencer, nullptr);
 

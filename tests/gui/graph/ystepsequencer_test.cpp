@@ -7,10 +7,12 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 
 #include "core/yrandom.h"
 #include "generator/ysignalgenerator.h"
 #include "graph_test_util.h"
+#include "gui/control/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ytracker.h"
 #include "gui/graph/ygrapheditor.h"
@@ -248,3 +250,34 @@ TEST(YStepSequencer, AShapeIconFillsUnderTheCurveAndLeavesTheRestClearInTheColou
 }
 
 }  // namespace
+
+TEST(YStepSequencer, AGeneratorsEditorOffersTheBaseToggleAndOneRadioButtonPerShape) {
+  YSignalGenerator generator;
+  generator.StepBaseLowest = false;
+  ListScreen s(4, &generator);
+  ASSERT_NE(s.editor->BaseButton, nullptr);
+  EXPECT_EQ(s.editor->BaseButton->name, Text("StepBaseLowest"));
+  EXPECT_EQ(s.editor->Editor->YRange[0], -1);
+  // The toggle flips the generator's flag and the vertical axis starts at 0.
+  s.editor->BaseButton->OnClicked(true);
+  EXPECT_TRUE(generator.StepBaseLowest);
+  EXPECT_EQ(s.editor->Editor->YRange[0], 0);
+  for (int32_t j = 0; j < YStepSequencer::kShapes; ++j) {
+    YButton* button = s.editor->TypeButtons[j];
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->name, Text(("Type" + std::to_string(j)).c_str()));
+  }
+  s.editor->TypeButtons[5]->Click({});
+  EXPECT_EQ(s.editor->Graph.SelectedShape, 5);
+  s.editor->TypeButtons[7]->Click({});
+  EXPECT_EQ(s.editor->Graph.SelectedShape, 7);
+  // Toggled off again: no shape is selected.
+  s.editor->TypeButtons[7]->Click({});
+  EXPECT_EQ(s.editor->Graph.SelectedShape, -1);
+}
+
+TEST(YStepSequencer, AnEnvelopesListHasNeitherTheBaseToggleNorShapeButtons) {
+  ListScreen s(4);
+  EXPECT_EQ(s.editor->BaseButton, nullptr);
+  EXPECT_EQ(s.editor->TypeButtons[0], nullptr);
+}

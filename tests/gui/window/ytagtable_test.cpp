@@ -54,3 +54,37 @@ TEST(YTagTable, AFullTableThrowsInsteadOfProbingForEver) {
 }
 
 }  // namespace
+
+TEST(YTagTable, AReferenceReusesItsTagsEntryOrTakesTheFirstFreeFromItsStart) {
+  int deleted = 0;
+  YTagTable<16> table;
+  int a = 0, b = 0;
+  // Entries 2 and 3 are taken by others: the reference goes to 4.
+  table.FileReference(MakeTag('X', 'X', 'X', 'X'), &a, 2);
+  table.Insert(MakeTag('O', 'W', 'N', 'D'), new Counted(&deleted));  // entry 7
+  table.FileReference(MakeTag('Y', 'Y', 'Y', 'Y'), &a, 3);
+  EXPECT_EQ(table.FileReference(kTagParameter, &a, 2), 4);
+  EXPECT_EQ(table.FileReference(kTagParameter, &b, 2), 4);
+  EXPECT_EQ(table.FindReference(kTagParameter, 2), &b);
+  // Removing names the reference: another one's removal leaves it.
+  table.RemoveReference(kTagParameter, &a, 2);
+  EXPECT_EQ(table.FindReference(kTagParameter, 2), &b);
+  table.RemoveReference(kTagParameter, &b, 2);
+  EXPECT_EQ(table.FindReference(kTagParameter, 2), nullptr);
+  // References are never deleted; the owned record still is.
+  table.Clear();
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(kTagParameter, 0x41524150);
+}
+
+TEST(YTagTable, AReferenceProbeOfAFullTableEnds) {
+  YTagTable<8> table;
+  int a = 0;
+  for (int32_t tag = 0; tag < 8; ++tag) table.FileReference(tag, &a, tag);
+  EXPECT_EQ(table.FileReference(kTagParameter, &a, 2), -1);
+  EXPECT_EQ(table.FindReference(kTagParameter, 2), nullptr);
+  // The wrap-around: the probe from the last entry goes on at the first.
+  YTagTable<8> wrapping;
+  wrapping.FileReference(1, &a, 7);
+  EXPECT_EQ(wrapping.FileReference(2, &a, 7), 0);
+}
