@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "control/ylfo.h"
 #include "gui/controls/ybutton.h"
@@ -187,6 +188,43 @@ TEST(YSignalGeneratorEditor, TheShapeMenuHasSixteenPicturedShapesAndAChoiceSetsT
   // A second opening replaces the first menu.
   s.editor->OnShapeMenu();
   EXPECT_EQ(s.editor->shapeMenu->GetCount(), 16);
+}
+
+// Ctrl turns "Random" into a nudge of the harmonics generator and the shape menu into a phase
+// reset.
+TEST(YSignalGeneratorEditor, CtrlNudgesTheHarmonicsGeneratorAndResetsThePhase) {
+  EditorScreen s;
+  Counter posted;
+  s.generator->SettingsChanged.AddHandler(&posted, &Counter::On);
+  const YHarmonicsSettings& h = s.generator->EditedHarmonics;
+  bool farMove = false;
+  for (int32_t draw = 0; draw < 8; ++draw) {
+    const double before = h.Slope;
+    s.editor->OnRandomHarmonics();
+    farMove = farMove || std::abs(h.Slope - before) > 0.1;
+  }
+  EXPECT_TRUE(farMove) << "a plain click draws anew";
+  s.tree.native->modifiers = YControlEvent::kControl;
+  for (int32_t draw = 0; draw < 8; ++draw) {
+    const YHarmonicsSettings before = h;
+    s.editor->OnRandomHarmonics();
+    for (auto member : {&YHarmonicsSettings::Harmonicity, &YHarmonicsSettings::Slope, &YHarmonicsSettings::Fullness,
+                        &YHarmonicsSettings::Sharpen, &YHarmonicsSettings::Noise}) {
+      EXPECT_LE(std::abs(h.*member - before.*member), 0.1 + 1e-12);
+    }
+  }
+  // Committed, marked for the owner and told once per tick.
+  EXPECT_EQ(s.generator->ActiveHarmonics.Slope, h.Slope);
+  EXPECT_EQ(s.generator->HarmonicsPending.load(), 1);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(posted.count, 1);
+
+  s.generator->EditedSettings.Phase = 0.4;
+  s.editor->OnShapeMenu();
+  EXPECT_EQ(s.editor->shapeMenu, nullptr);
+  EXPECT_EQ(s.generator->EditedSettings.Phase, 0.0);
+  EXPECT_EQ(s.generator->ActiveSettings.Phase, 0.0);
+  s.tree.native->modifiers = 0;
 }
 
 TEST(YSignalGeneratorEditor, WindowStateCarriesTheGeneratorUnlessATopLevelEditorKeepsNoSubState) {
