@@ -87,13 +87,13 @@ YSignalGeneratorAdvancedWindow::YSignalGeneratorAdvancedWindow(YSignalGenerator&
   auto* right = Frameless(settings, "Right");
   columns->AddControl(left);
   columns->AddControl(right);
-  auto* leftStack = new YSideLayout(left, YSideLayout::kTop);
-  auto* rightStack = new YSideLayout(right, YSideLayout::kTop);
+  // Each panel in a top strip of its own, so that the panels stack downwards.
+  auto stack = [](YControl* column, YControl* panel) { (new YSideLayout(column, YSideLayout::kTop))->AddControl(panel); };
 
   // Settings.
   auto* panel = FramedPanel(left, "Settings", "Settings", "<name>Settings panel</name> contains some global settings of the oscillator.");
   panel->flags.collapsable = 1;
-  leftStack->AddControl(panel);
+  stack(left, panel);
   auto* grid = new YGridLayout(panel, 2);
   struct Box {
     const char* name;
@@ -126,7 +126,7 @@ YSignalGeneratorAdvancedWindow::YSignalGeneratorAdvancedWindow(YSignalGenerator&
     auto* box = new YCheckBox(panel, Text(b.name), TextCaption(b.caption), YBoundBool::Bind(b.state));
     box->SetHelp(Text(b.help));
     box->changeEvent.AddHandler(this, &YSignalGeneratorAdvancedWindow::OnCommit);
-    grid->AddControl(box);
+    grid->AddControlDefault(box);
     if (b.setting == -2) {
       showPosition = box;
     } else {
@@ -143,7 +143,8 @@ YSignalGeneratorAdvancedWindow::YSignalGeneratorAdvancedWindow(YSignalGenerator&
                       "so the sample does not need to be kept on the system, but note that these settings may be "
                       "quite large. To limit the space required by the settings, the sample is stored only if the "
                       "depth is not 0%, meaning only if the sample is actually used.");
-  leftStack->AddControl(panel);
+  stack(left, panel);
+  new YGridLayout(panel, 1);
   auto* depthValue = new YPercentValue(&generator.EditedSettings.CustomSampleDepth, 0, 0, 1);
   PrepareWindowValue(*depthValue, 0);
   YControl* depth = AddValue(panel, true, "Depth", "Depth", depthValue, kSettingCustomSampleDepth);
@@ -168,7 +169,7 @@ YSignalGeneratorAdvancedWindow::YSignalGeneratorAdvancedWindow(YSignalGenerator&
                       "<name>Shape panel</name> contains parameters performing various transformations on the signal "
                       "shape. Please note that most transformation require a significant amount of CPU resources, so "
                       "you should not automate or modulate the signal shape if you are using them.");
-  leftStack->AddControl(panel);
+  stack(left, panel);
   new YGridLayout(panel, 4);
   auto* phase = new YPhaseValue(&generator.EditedSettings.Phase, 0, -1, 1);
   PrepareWindowValue(*phase, 0);
@@ -190,28 +191,28 @@ YSignalGeneratorAdvancedWindow::YSignalGeneratorAdvancedWindow(YSignalGenerator&
   // The added harmonics.
   panel = FramedPanel(right, "Harmonics", "Harmonics",
                       "<name>Harmonics panel</name> lets you add separate harmonics of the original signal.");
-  rightStack->AddControl(panel);
+  stack(right, panel);
   auto* harmonics = new YGridLayout(panel, 3);
-  harmonics->AddControl(new YLabel(panel, YString(), TextCaption("1")));
+  harmonics->AddControlDefault(new YLabel(panel, YString(), TextCaption("1")));
   auto* fundamental = new YPercentValue(&generator.Fundamental, 1, -1, 1);
   PrepareWindowValue(*fundamental, 1);
   YControl* first = AddValue(panel, false, "1", "", fundamental, -1);
   bindings_.back().commit = true;
-  harmonics->AddControl(first);
+  harmonics->AddControlDefault(first);
   auto* empty = new YControl(panel, YString());
   empty->controlType = kControlEmpty;
-  harmonics->AddControl(empty);
+  harmonics->AddControlDefault(empty);
   for (int32_t n = 2; n <= 8; ++n) {
     const std::string level = std::to_string(n);
     const std::string phaseName = level + "phase";
-    harmonics->AddControl(new YLabel(panel, YString(), TextCaption(level.c_str())));
+    harmonics->AddControlDefault(new YLabel(panel, YString(), TextCaption(level.c_str())));
     auto* levelValue = new YPercentValue(&generator.EditedSettings.HarmonicLevel[n - 2], 0, -1, 1);
     PrepareWindowValue(*levelValue, 0);
-    harmonics->AddControl(AddValue(panel, false, level.c_str(), "", levelValue, -1));
+    harmonics->AddControlDefault(AddValue(panel, false, level.c_str(), "", levelValue, -1));
     bindings_.back().harmonic = 2 * (n - 2);
     auto* phaseValue = new YPhaseValue(&generator.EditedSettings.HarmonicPhase[n - 2], 0, 0, 1);
     PrepareWindowValue(*phaseValue, 0);
-    harmonics->AddControl(AddValue(panel, false, phaseName.c_str(), "", phaseValue, -1));
+    harmonics->AddControlDefault(AddValue(panel, false, phaseName.c_str(), "", phaseValue, -1));
     bindings_.back().harmonic = 2 * (n - 2) + 1;
   }
 
@@ -219,7 +220,7 @@ YSignalGeneratorAdvancedWindow::YSignalGeneratorAdvancedWindow(YSignalGenerator&
   panel = FramedPanel(right, "PostProcessing", "Post-processing",
                       "<name>Post-processing panel</name> lets you post-process the shape after all the previous "
                       "generator items.");
-  rightStack->AddControl(panel);
+  stack(right, panel);
   new YGridLayout(panel, 4);
   const struct {
     const char* name;
@@ -303,7 +304,8 @@ YControl* YSignalGeneratorAdvancedWindow::AddValue(YControl* panel, bool knob, c
   if (knob) {
     auto* k = new YKnob(panel, Text(name), value, true);
     k->SetLabel(TextCaption(caption));
-    if (panel->layouts.GetLast() != nullptr) panel->layouts.GetLast()->AddControl(k);
+    k->minimalClientSize = {56, 72};
+    if (panel->layouts.GetLast() != nullptr) panel->layouts.GetLast()->AddControlDefault(k);
     control = k;
   } else {
     control = new YValueButton(panel, Text(name), value, true);
@@ -380,9 +382,10 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
       PrepareWindowValue(*v, k.defaultValue);
       auto* knob = new YKnob(panel, Text(k.name), v, true);
       knob->SetLabel(TextCaption(k.caption));
+      knob->minimalClientSize = {56, 72};
       if (k.help != nullptr) knob->SetHelp(Text(k.help));
       knob->changeEvent.AddHandler(this, &YHarmonicsGeneratorWindow::OnRegenerate);
-      grid->AddControl(knob);
+      grid->AddControlDefault(knob);
     }
   };
 
@@ -468,6 +471,7 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
   averaging->format = YShortString("{0.1}x");
   auto* averagingKnob = new YKnob(analyzer, Text("SampleAveraging"), averaging, true);
   averagingKnob->SetLabel(TextCaption("Averaging"));
+  averagingKnob->minimalClientSize = {56, 72};
   averagingKnob->SetHelp(Text(
       "<name>Averaging</name> controls the number of iterations performed when extracting the sample harmonics. When "
       "a single iteration is taken, it is very prone to errors, because the tiny little part of the signal doesn't "
@@ -475,7 +479,7 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
       "are diminished and the true signal starts being dominant. Note that a higher value requires more CPU when "
       "analyzing the harmonics. Once the analysis is complete, it has no effect on the actual processing."));
   averagingKnob->changeEvent.AddHandler(this, &YHarmonicsGeneratorWindow::OnAnalyze);
-  analyzerGrid->AddControl(averagingKnob);
+  analyzerGrid->AddControlDefault(averagingKnob);
   content->averagingKnob = averagingKnob;
   auto* mode = new YSwitcher(analyzer, Text("DetectionMode"), new YDetectionModeValue(&generator.DetectionMode), true, true);
   mode->SetHelp(Text(
@@ -485,8 +489,11 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
       "accuracy. There is no general comparison of audio quality, so you should experiment or simply leave the "
       "default value."));
   mode->changeEvent.AddHandler(this, &YHarmonicsGeneratorWindow::OnAnalyze);
-  analyzerGrid->AddControl(new YLabel(analyzer, YString(), TextCaption("Detection mode")));
-  analyzerGrid->AddControl(mode);
+  auto* modeLabel = new YLabel(analyzer, Text("DetectionModeLabel"), TextCaption("Detection mode"));
+  // The label shows and hides with its switcher.
+  mode->linkedControl = modeLabel;
+  analyzerGrid->AddControlDefault(modeLabel);
+  analyzerGrid->AddControlDefault(mode);
   content->detectionModeControl = mode;
 
   auto* fileRow = new YSideLayout(analyzer, YSideLayout::kTop);
