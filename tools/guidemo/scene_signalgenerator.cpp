@@ -3,6 +3,7 @@
 // custom sample's depth) and on its Harmonics page (a seeded draw of the harmonics
 // generator), and below them the sixteen pictures of the shape menu, painted by the
 // embedded default style.
+#include <algorithm>
 #include <memory>
 
 #include "generator/audio/ysamples.h"
@@ -12,7 +13,10 @@
 #include "gui/control/ystandinwindow.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/generator/ysignalgeneratoreditor.h"
+#include "gui/generator/ygeneratorsubwindows.h"
 #include "gui/layout/ysidelayout.h"
+#include "gui/window/ygpusettings.h"
+#include "gui/window/yheadlesswindowsystem.h"
 #include "gui/style/ytexturedstyle.h"
 #include "scenes.h"
 
@@ -90,6 +94,42 @@ void DrawSignalGenerator(YBitmap& bitmap) {
     strip->flags.autoMinimalWidth = 1;
     PaintStandIn(native, bitmap);
 
+  }
+  delete window;
+}
+
+void DrawSignalGeneratorWindows(YBitmap& bitmap) {
+  ygpu::Settings().Enable = 0;
+  YHeadlessWindowSystem windows;
+  YTexturedStyle style;
+  LoadDemoStyle(style, 1);
+  std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
+  auto* window = MakeDemoWindow(root.get(), Name("Signal generator"), &style);
+  auto* editor = new YSignalGeneratorEditor(window, Name("Editor"));
+  YSignalGenerator& generator = *editor->generator;
+  generator.HighlightPosition = 0.25;
+  generator.TransformEnable = true;
+  generator.EditedSettings.Skew = 0.3;
+  editor->ToggleAdvancedWindow();
+  editor->ToggleHarmonicsGenerator();
+  YWindowControl* shown[2] = {editor->advancedWindow, editor->harmonicsWindow};
+  constexpr int32_t kPane = 720;
+  bitmap.SetSize({2 * kPane, kPane});
+  std::fill(bitmap.GetPixels(), bitmap.GetPixels() + 2 * kPane * kPane, 0xFF202020u);
+  for (int32_t i = 0; i < 2; ++i) {
+    YWindowControl* w = shown[i];
+    w->SetStyle(&style);
+    w->Restyle();
+    windows.SetRect(w, {0, 0, kPane - 1, kPane - 1});
+    w->RelayoutWindow();
+    windows.PaintWindow(w, {0, 0, kPane - 1, kPane - 1});
+    YBitmap shot;
+    if (!windows.GetScreenShot(w, shot)) continue;
+    for (int32_t y = 0; y < std::min(kPane, shot.GetHeight()); ++y) {
+      for (int32_t x = 0; x < std::min(kPane, shot.GetWidth()); ++x) {
+        bitmap.GetPixels()[y * 2 * kPane + i * kPane + x] = shot.GetPixels()[y * shot.GetWidth() + x];
+      }
+    }
   }
   delete window;
 }

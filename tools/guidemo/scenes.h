@@ -76,3 +76,5 @@ void DrawTuner(YBitmap& bitmap);
 void DrawStepSequencer(YBitmap& bitmap);
 // The signal-generator scene (scene_signalgenerator.cpp).
 void DrawSignalGenerator(YBitmap& bitmap);
+// Its advanced settings and harmonics generator windows (scene_signalgenerator.cpp).
+void DrawSignalGeneratorWindows(YBitmap& bitmap);
