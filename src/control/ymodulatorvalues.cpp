@@ -31,6 +31,11 @@ bool LogOfTypedFrequency(const YString& text, double& v) {
 
 // ---- YPhaseValue ----
 
+void YStepDoubleValue::Clamp() {
+  if (step > 0 && std::isfinite(reciprocal) && std::isfinite(Get())) Set(std::floor(Get() * reciprocal + 0.5) * step);
+  YDoubleValue::Clamp();
+}
+
 bool YPhaseValue::ParseText(const YString& text) { return SetClamped(text.ToDouble() * kDegreesToCycles); }
 
 double YPhaseValue::ParseNormalized(const YString& text) {

@@ -52,7 +52,8 @@ class YSignedDoubleValue : public YDoubleValue {
   YString FormatValue(double x) override;
 };
 
-// A double value that also holds a step and its reciprocal.
+// A double value held to multiples of a step (kept with its reciprocal, so that quantizing
+// multiplies): a value rounds to the nearest multiple, halves up, and then to the range.
 class YStepDoubleValue : public YDoubleValue {
  public:
   using YDoubleValue::YDoubleValue;
@@ -60,6 +61,8 @@ class YStepDoubleValue : public YDoubleValue {
     step = size;
     reciprocal = size != 0 ? 1.0 / size : 0;
   }
+  // Without a positive step the value is only held to the range.
+  void Clamp() override;
   double step = 0;
   double reciprocal = 0;
 };

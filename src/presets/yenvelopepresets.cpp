@@ -10,6 +10,10 @@ namespace {
 
 class EnvelopePresets : public YEnvelopeMenuPresets {
  public:
+  void SetSection(const YString& section) override {
+    manager.SetTarget(manager.target, section, manager.owner, YString());
+    manager.UpdateButtons();
+  }
   YPresetManager manager;
 };
 

@@ -4,6 +4,7 @@
 #include "gui/filesel/yenvelopecsvdialog.h"
 #include "gui/graph/yenvelopegraphmenu.h"
 #include "presets/yenvelopepresets.h"
+#include "presets/ygeneratorpresetbars.h"
 #include "presets/ystepsequencepresets.h"
 #include "presets/ypresetwindowui.h"
 #include "presets/ytunerpresets.h"
@@ -15,13 +16,14 @@ void YProductModule::Initialize() {
   // Colour schemes read through presets, and the preset bar's windows open on the
   // framework's own, before any editor asks for them.
   InstallPresetWindows();
-  // The envelope graphs' menu and the envelope and tuner windows' preset bars come through
-  // hooks too, since the GUI cannot reach the preset library itself.
+  // The envelope graphs' menu and the envelope, step sequence, tuner and generator windows'
+  // preset bars come through hooks too, since the GUI cannot reach the preset library itself.
   YEnvelopeGraphMenu::InstallAsGraphMenu();
   InstallEnvelopeCsvFileChooser();
   InstallEnvelopePresetButtons();
   InstallStepSequencePresetButtons();
   InstallTunerPresetBar();
+  InstallGeneratorPresetBars();
   GuardedRun("YProductModule::Initialize", [this] { SetEffectsDocumentation(); });
 }
 

@@ -407,6 +407,15 @@ const std::vector<YDemoScene>& DemoScenes() {
        "bars, each band's curve, the whole EQ's curve and two rows of named areas; the plot, the "
        "bands and the painted curve points on stderr",
        DrawEq},
+      {"signal-generator",
+       "the signal generator editor on its Normal page (a blended shape with the owner's "
+       "position and a custom sample's depth) and on its Harmonics page (24 seeded harmonics "
+       "with the octave bands), and the sixteen pictures of its shape menu",
+       DrawSignalGenerator},
+      {"signal-generator-windows",
+       "the generator editor's advanced settings window and harmonics generator window, side by "
+       "side",
+       DrawSignalGeneratorWindows},
   };
   return scenes;
 }

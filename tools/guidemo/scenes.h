@@ -76,3 +76,7 @@ void DrawTuner(YBitmap& bitmap);
 void DrawStepSequencer(YBitmap& bitmap);
 // The EQ scene (scene_eq.cpp): the EQ display of a six-band side-chain EQ.
 void DrawEq(YBitmap& bitmap);
+// The signal-generator scene (scene_signalgenerator.cpp).
+void DrawSignalGenerator(YBitmap& bitmap);
+// Its advanced settings and harmonics generator windows (scene_signalgenerator.cpp).
+void DrawSignalGeneratorWindows(YBitmap& bitmap);

@@ -25,6 +25,9 @@ class YSelector;
 class YEnvelopeMenuPresets {
  public:
   virtual ~YEnvelopeMenuPresets() = default;
+  // The presets of another section from now on (an editor of one kind of curve keeps its
+  // own); the buttons stay.
+  virtual void SetSection(const YString& section) { static_cast<void>(section); }
 };
 
 // Where the preset buttons go and which of them: the presets of graph's envelope, with the

@@ -186,19 +186,23 @@ bool YHarmonicGeneratorWindow::LoadPreset(YXmlItem& tree, YControl* presetWindow
   static_cast<void>(presetWindow);
   YArchive archive{0, &tree};
   generator.StoreHarmonicGenerator(archive);
-  if (!generator.SampleFilePath.IsEmpty()) {
-    try {
-      generator.SourceSample.LoadFile(generator.SampleFilePath);
-    } catch (const YException&) {
-      // A file that went away since the preset was saved just leaves no sample to show.
-    }
-  } else {
-    generator.SourceSample.Clear();
-  }
+  ReloadSourceSample();
   RefreshHarmonics(true);
   UpdateSampleControls();
   Relayout();
   return true;
+}
+
+void YHarmonicGeneratorWindow::ReloadSourceSample() {
+  if (generator.SampleFilePath.IsEmpty()) {
+    generator.SourceSample.Clear();
+    return;
+  }
+  try {
+    generator.SourceSample.LoadFile(generator.SampleFilePath);
+  } catch (const YException&) {
+    // A file that went away since the settings were saved just leaves no sample to show.
+  }
 }
 
 void YHarmonicGeneratorWindow::Randomize() {

@@ -50,6 +50,9 @@ class YHarmonicGeneratorWindow : public YControl {
   void OnLoadAnalysisFile();
   void UpdateSampleControls();
   void RefreshHarmonics(bool commit);
+  // SourceSample read again from SampleFilePath (cleared for an empty path); a file that
+  // cannot be read leaves it as it was.
+  void ReloadSourceSample();
   bool SavePreset(YXmlItem& element, int32_t number, YControl* promptOwner, bool skipPrompt,
                   const YString& suggestedName) override;
   bool LoadPreset(YXmlItem& tree, YControl* presetWindow) override;

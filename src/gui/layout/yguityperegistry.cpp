@@ -1,5 +1,6 @@
 #include "gui/layout/yguityperegistry.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "gui/controls/ypickerregistry.h"
 #include "gui/controls/ystatic_creators.h"
 #include "gui/controls/yvaluecreators.h"
+#include "gui/generator/ysignalgeneratoreditor.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yoverlaylayout.h"
@@ -108,8 +110,11 @@ class SetUpValueCreator : public YGuiTypeCreator {
 };
 
 // Stepped values take "step" after the rest, without validating again.
+// A step of 0 or below (or no number) would give no reciprocal: the previous step stays.
 void ReadStep(YValue& value, const YXmlItem& element) {
-  if (element.HasAttribute("step")) static_cast<YStepDoubleValue&>(value).SetStepSize(element.GetAttribute().ToDouble());
+  if (!element.HasAttribute("step")) return;
+  const double step = element.GetAttribute().ToDouble();
+  if (step > 0 && std::isfinite(step)) static_cast<YStepDoubleValue&>(value).SetStepSize(step);
 }
 
 template <typename V>
@@ -234,6 +239,7 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
     RegisterCaptionControlCreators(*this);
     RegisterValueControlCreators(*this);
     RegisterPickerControlCreators(*this);
+    RegisterSignalGeneratorEditorCreator(*this);
   } catch (...) {
     DeleteAll();
     throw;

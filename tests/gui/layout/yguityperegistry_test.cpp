@@ -228,6 +228,35 @@ TEST(GuiTypeRegistry, TypedValuesStartWithTheSettingsOfTheirTypeName) {
   EXPECT_EQ(modtext::S(priority->GetText()), "Normal");
 }
 
+TEST(GuiTypeRegistry, AStepDoubleQuantizesToItsStepAndThenToItsRange) {
+  YGuiTypeRegistry types;
+  struct Case {
+    const char* step;
+    double value;
+    double expected;
+  } cases[] = {
+      {"0.25", 0.63, 0.75}, {"0.25", -0.2, 0.0}, {"0.25", 0.125, 0.25}, {"0.25", 7.0, 1.0},
+      // No usable step keeps the one the type starts with.
+      {"0", 0.123, 0.12}, {"-1", 0.567, 0.57}, {nullptr, 0.994, 0.99},
+  };
+  for (const Case& c : cases) {
+    auto value = c.step != nullptr ? Make(types, {{"type", "stepdouble"}, {"step", c.step}})
+                                   : Make(types, {{"type", "stepdouble"}});
+    auto& v = static_cast<YStepDoubleValue&>(*value);
+    v.Set(c.value);
+    v.changed = 0;
+    v.Clamp();
+    EXPECT_NEAR(v.Get(), c.expected, 1e-12) << (c.step != nullptr ? c.step : "none") << " " << c.value;
+    EXPECT_TRUE(v.changed);
+  }
+  // The generator's shape position runs over 0 .. 15.
+  auto shape = Make(types, {{"type", "signalgeneratorshape"}, {"step", "0.25"}});
+  auto& position = static_cast<YStepDoubleValue&>(*shape);
+  position.Set(1.13);
+  position.Clamp();
+  EXPECT_DOUBLE_EQ(position.Get(), 1.25);
+}
+
 TEST(GuiTypeRegistry, ASignalShapePositionNamesTheBlendOfItsNeighbours) {
   YGuiTypeRegistry types;
   auto shape = Make(types, {{"type", "signalgeneratorshape"}});

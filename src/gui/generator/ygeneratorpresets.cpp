@@ -1,0 +1,29 @@
+#include "gui/generator/ygeneratorpresets.h"
+
+#include "generator/ysignalgenerator.h"
+#include "io/yarchive.h"
+
+bool YSignalGeneratorPresets::SavePreset(YXmlItem& element, int32_t number, YControl* window, bool skipPrompt,
+                                         const YString& name) {
+  return SavePresetAndStore(element, number, window, skipPrompt, name);
+}
+
+bool YSignalGeneratorPresets::LoadPreset(YXmlItem& tree, YControl* window) {
+  static_cast<void>(window);
+  return LoadPresetByStore(tree);
+}
+
+void YSignalGeneratorPresets::Randomize() { generator.Randomize(); }
+
+void YSignalGeneratorPresets::Store(YArchive& archive) { generator.Store(archive); }
+
+YGeneratorPresetBarMaker& GeneratorPresetBarMaker() {
+  static YGeneratorPresetBarMaker maker = nullptr;
+  return maker;
+}
+
+std::unique_ptr<YGeneratorPresetBar> MakeGeneratorPresetBar(const YGeneratorPresetRequest& request) {
+  YGeneratorPresetBarMaker make = GeneratorPresetBarMaker();
+  if (make == nullptr || request.owner == nullptr || request.target == nullptr) return nullptr;
+  return make(request);
+}
