@@ -8,6 +8,7 @@
 #include "gui/controls/yzoomer.h"
 #include "gui/draw/yoffsetdrawer.h"
 #include "gui/graph/ygraphguard.h"
+#include "gui/help/ymanualwriter.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/window/ygpusettings.h"
 #include "io/yarchivefields.h"
@@ -278,7 +279,22 @@ void YGraphEditor::PrepareForManual() {
   for (YGraph* graph : Graphs) graph->PrepareForManual(*this);
 }
 
-void YGraphEditor::StoreHelpInfo(YXmlItem& item) {
+bool YGraphEditor::WriteManualSection(YManualWriter& writer) {
+  if (ManualMode != 2) {
+    ++writer.headingDepth;
+    struct Back {
+      YManualWriter& writer;
+      ~Back() { --writer.headingDepth; }
+    } back{writer};
+    for (YGraph* graph : Graphs) graph->WriteManualSection(*this, writer);
+  }
+  YEventArgs args;
+  args.sender = this;
+  args.data = &writer;
+  return ManualSectionEvent.ExecuteImmediately(&args);
+}
+
+void YGraphEditor::StoreHelpInfo(YXmlItem& item) const {
   SetHelpTitle(item, "Graph editor", "Graph editor will show and edit one or more graphs.");
   const bool x = Option1(ShowZoomerX);
   const bool y = Option1(ShowZoomerY);

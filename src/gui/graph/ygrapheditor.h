@@ -18,6 +18,7 @@
 class YDrawer;
 class YFont;
 class YScaleInterface;
+struct YManualWriter;
 class YZoomer;
 
 class YGraphEditor;
@@ -138,7 +139,11 @@ class YGraphEditor : public YControl {
   bool SaveWindowState(YXmlItem& state) override;
   void LoadWindowState(const YXmlItem& state) override;
   void PrepareForManual() override;
-  void StoreHelpInfo(YXmlItem& item);
+  void StoreHelpInfo(YXmlItem& item) const;
+  // The editor's part of the manual walk: its graphs' sections one heading level deeper
+  // (not while the export leaves editors' sub-windows out), then ManualSectionEvent with
+  // the writer as data. True when a handler of the event ran.
+  bool WriteManualSection(YManualWriter& writer);
 
   // ---- fields ----
 
@@ -162,6 +167,7 @@ class YGraphEditor : public YControl {
   // Run at the start of every paint with the editor as sender.
   YEvent<YEventArgs> PaintEvent;
   YEvent<YEventArgs> ManualPrepareEvent;
+  YEvent<YEventArgs> ManualSectionEvent;
   uint8_t Options1 = 0xBC;
   uint8_t Options2 = 0x0F;
   uint8_t Options3 = 0;

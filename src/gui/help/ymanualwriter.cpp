@@ -19,6 +19,7 @@
 #include "gui/controls/yxypad.h"
 #include "gui/controls/yzoomer.h"
 #include "gui/description/ymanualexport.h"
+#include "gui/graph/ygrapheditor.h"
 #include "gui/draw/ycaption.h"
 #include "gui/help/yhelphtml.h"
 #include "gui/image/ybitmap.h"
@@ -310,6 +311,8 @@ void StoreManualHelpInfo(const YControl& control, YXmlItem& item) {
     pad->StoreHelpInfo(item);
   } else if (const auto* zoomer = dynamic_cast<const YZoomer*>(&control)) {
     zoomer->StoreHelpInfo(item);
+  } else if (const auto* graphs = dynamic_cast<const YGraphEditor*>(&control)) {
+    graphs->StoreHelpInfo(item);
   }
 }
 
@@ -438,6 +441,7 @@ void WriteManualControl(YControl* control, YManualWriter& writer, const YString&
   writer.subwindow = false;
   if (control->captionType != 0) WriteCaptionButtons(control, writer);
   DescribeControlType(control, writer, item);
+  if (auto* graphs = dynamic_cast<YGraphEditor*>(control)) graphs->WriteManualSection(writer);
   for (int32_t i = 0; i < control->GetChildCount(); ++i) {
     YControl* child = control->GetChild(i);
     if (!IsShownOnScreen(*child)) continue;
