@@ -116,6 +116,7 @@ YControl* YMeterLayer::CreateControl(YControl* parent) {
   if (!name.IsEmpty()) {
     auto* caption = new YStatic(container, YString("name"), YCaptionHandle(name, 25), false);
     caption->SetFont(owner != nullptr ? owner->captionFont : 1);
+    caption->flags.autoMinimalWidth = caption->flags.autoMinimalHeight = 1;
     YSideLayout* side = nullptr;
     if (horizontal) {
       caption->minimalClientSize.x = owner != nullptr ? owner->labelWidth : 80;
@@ -130,6 +131,7 @@ YControl* YMeterLayer::CreateControl(YControl* parent) {
     contentButton->SetFramed(false);
     contentButton->SetFont(owner != nullptr ? owner->textFont : 0);
     contentButton->minimalClientSize.y = 16;
+    contentButton->flags.autoMinimalHeight = 1;
     if (!horizontal) contentButton->minimalClientSize.x = 100;
     contentButton->buttonClickEvent.AddHandler(this, &YMeterLayer::OnButtonReset);
     auto* side = new YSideLayout(container, horizontal ? YSideLayout::kRight : YSideLayout::kBottom);

@@ -10,6 +10,7 @@
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/graph/ygrapheditor.h"
+#include "gui/layout/ylayout.h"
 #include "io/yarchivefields.h"
 
 namespace {
@@ -77,6 +78,8 @@ YMeterDisplay::YMeterDisplay() {
 }
 
 YMeterDisplay::~YMeterDisplay() {
+  // The editor's controls may outlive the display: they let go of its layers first.
+  Disconnect();
   // The sources stop feeding before the collectors go.
   for (const Stream& s : streams) s.source->Detach();
   levelMarkers.reset();
@@ -112,7 +115,10 @@ void YMeterDisplay::SetSampleRate(double rate) {
       collector->Setup(channelCount, rate);
       collector->ReserveBuffers(kReservedFeed, GetMeasurementBlockLength());
     }
-    for (YMeterLayer* layer : meterLayers) layer->SetChannelCount(channelCount);
+    for (YMeterLayer* layer : meterLayers) {
+      layer->SetChannelCount(channelCount);
+      layer->ApplyAppearance();
+    }
     for (YGraphLayer* layer : graphLayers) layer->SetChannelCount(channelCount);
   }
   Repaint();
@@ -136,11 +142,17 @@ void YMeterDisplay::AddMeterLayer(YMeterLayer* layer) {
   layer->owner = this;
   meterLayers.Add(layer);
   layer->SetChannelCount(channelCount);
-  if (meterContainer == nullptr) return;
-  if (YControl* control = layer->CreateControl(meterContainer)) {
-    static_cast<void>(control);
-    // A spacer keeps the meters apart.
-    new YControl(meterContainer, YString());
+  if (meterContainer != nullptr) PlaceMeter(*layer, *meterContainer);
+}
+
+void YMeterDisplay::PlaceMeter(YMeterLayer& layer, YControl& container) {
+  YControl* control = layer.CreateControl(&container);
+  if (control == nullptr) return;
+  // A spacer after each meter keeps them apart.
+  auto* spacer = new YControl(&container, YString());
+  if (YLayout* last = container.layouts.GetLast()) {
+    last->AddControl(control);
+    last->AddControl(spacer);
   }
 }
 
@@ -195,16 +207,17 @@ void YMeterDisplay::Connect(YControl* container, YGraphEditor* timeGraph) {
   graphView = timeGraph;
   styleControl = timeGraph != nullptr ? static_cast<YControl*>(timeGraph) : container;
   for (YMeterLayer* layer : meterLayers) {
-    if (layer->meterControl == nullptr && container != nullptr && layer->CreateControl(container) != nullptr) {
-      new YControl(container, YString());
-    }
+    if (layer->meterControl == nullptr && container != nullptr) PlaceMeter(*layer, *container);
   }
   if (timeGraph != nullptr) {
     for (YGraphLayer* layer : graphLayers) layer->AttachToEditor(*timeGraph);
     timeGraph->AddGraph(&cursor, false);
     for (YLevelMarker& marker : guideMarkers) timeGraph->AddGraph(&marker, false);
     timeGraph->PaintEvent.AddHandler(this, &YMeterDisplay::OnGraphPaint);
+    timeGraph->destroyEvent.AddHandler(this, &YMeterDisplay::OnViewDestroyed);
   }
+  // Whichever of the two goes first takes the display off both while the other still lives.
+  if (container != nullptr) container->destroyEvent.AddHandler(this, &YMeterDisplay::OnViewDestroyed);
   live = true;
   if (hasCachedSettings) {
     YArchive archive;
@@ -228,11 +241,16 @@ void YMeterDisplay::Disconnect() {
   hasCachedSettings = true;
   live = false;
   UpdateSourcesShown();
+  if (meterContainer != nullptr) meterContainer->destroyEvent.RemoveHandlersOf(this);
   if (graphView != nullptr) {
     graphView->PaintEvent.RemoveHandlersOf(this);
+    graphView->destroyEvent.RemoveHandlersOf(this);
     for (YGraphLayer* layer : graphLayers) graphView->RemoveGraph(&layer->graph);
     graphView->RemoveGraph(&cursor);
     for (YLevelMarker& marker : guideMarkers) graphView->RemoveGraph(&marker);
+    if (levelMarkers != nullptr) {
+      for (YLevelMarkerGraph& marker : levelMarkers->markers) graphView->RemoveGraph(&marker);
+    }
   }
   for (YMeterLayer* layer : meterLayers) {
     for (YBarMeter* bar : layer->channelControls) bar->layers.Clear(false, false);
@@ -281,6 +299,18 @@ void YMeterDisplay::RefreshGraphs() {
   }
   cursor.column = std::clamp(cursorPosition, 0, std::max(0, width - 1));
   cursor.SetFlag(YGraph::GraphVisible, staticHistory && enabled);
+}
+
+void YMeterDisplay::OnViewDestroyed(YEventArgs* args) {
+  // A control's destroy event comes from its base: what a graph editor adds to it (its
+  // events, its graph list) is gone already, and it has let go of its graphs itself.
+  const void* dying = args != nullptr ? args->sender : nullptr;
+  if (dying == graphView) graphView = nullptr;
+  if (dying == meterContainer) {
+    meterContainer->destroyEvent.RemoveHandlersOf(this);
+    meterContainer = nullptr;
+  }
+  Disconnect();
 }
 
 void YMeterDisplay::OnGraphPaint(YEventArgs* args) {

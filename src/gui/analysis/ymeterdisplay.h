@@ -152,7 +152,10 @@ class YMeterDisplay : public YModulatorDisplay, public YMeterOwner, public YEven
   };
   void StoreSettings(YArchive& archive);
   void Repaint();
+  // The layer's meter under the container, with a spacer, both in its last layout.
+  void PlaceMeter(YMeterLayer& layer, YControl& container);
   void OnGraphPaint(YEventArgs* args);
+  void OnViewDestroyed(YEventArgs* args);
 
   YArray<Stream> streams;
 };

@@ -104,6 +104,8 @@ void YGraphEditor::AddGraph(YGraph* graph, bool takeRange) {
 }
 
 void YGraphEditor::RemoveGraph(YGraph* graph) {
+  // A graph taken out may outlive the editor: it must not come back to a dead one.
+  if (graph != nullptr && graph->Owner == this) graph->Owner = nullptr;
   for (int32_t i = 0; i < Graphs.count; ++i) {
     if (Graphs[i] == graph) {
       Graphs.RemoveAt(i, true, false);

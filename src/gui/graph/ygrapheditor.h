@@ -69,7 +69,7 @@ class YGraphEditor : public YControl {
 
   // Appends the graph; with takeRange the first graph's ranges become the axis ranges.
   void AddGraph(YGraph* graph, bool takeRange);
-  // Takes the graph out of the list (its destructor calls this).
+  // Takes the graph out of the list and forgets being its owner (its destructor calls this).
   void RemoveGraph(YGraph* graph);
   int32_t GetGraphCount() const { return Graphs.count; }
   YGraph* GetGraph(int32_t index) const { return Graphs[index]; }

@@ -15,6 +15,7 @@
 #include "core/yexception.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
+#include "heap_watch.h"
 
 namespace {
 
@@ -320,6 +321,39 @@ TEST(ModulatorDisplay, AFollowersMetersAndTimeGraphFollowItsInputAndItsMarkersSe
   YArchive load = Loading(*e);
   lfo.StoreSettings(load);
   EXPECT_FALSE(d->staticHistory);
+}
+
+TEST(ModulatorDisplay, EitherSideMayGoFirstAndFeedingTakesNoMemory) {
+  graphtest::EditorScreen s(300, 160);
+  {
+    ModPlugin p;
+    YAudioPlugin::YLFO& lfo = *p.Modulators[0];
+    lfo.mode = kModulatorEnvelope;
+    lfo.envelope.triggerSource = 1;
+    lfo.Setup();
+    YMeterDisplay* d = ConnectModulatorDisplay(lfo, kModulatorEnvelope, s.tree.window, s.editor);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(S(d->levelMarkers->markers[0].Name), "On");
+    EXPECT_EQ(S(d->levelMarkers->markers[1].Name), "Off");
+    ASSERT_FALSE(d->meterLayers[0]->channelControls.IsEmpty());
+    s.Paint();
+    lfo.ProcessUpdate();
+    std::vector<float> loud(480, 0.25f);
+    float* in[2] = {loud.data(), loud.data()};
+    lfo.Process(in, 480, 2);
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
+    ASSERT_TRUE(HeapWatch::Install());
+    HeapWatch::allocations = 0;
+    HeapWatch::watching = true;
+    for (int i = 0; i < 50; ++i) lfo.Process(in, 480, 2);
+    HeapWatch::watching = false;
+    EXPECT_EQ(HeapWatch::allocations.load(), 0);
+#endif
+    EXPECT_GT(lfo.envelopeDisplays.level.GetCollector()->GetHeld(), 0.2);
+    // The modulator goes while the editor stays: the editor keeps none of its graphs.
+  }
+  EXPECT_EQ(s.editor->GetGraphCount(), 0);
+  s.Paint();
 }
 
 }  // namespace
