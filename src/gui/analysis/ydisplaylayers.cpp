@@ -134,6 +134,7 @@ YControl* YMeterLayer::CreateControl(YControl* parent) {
     contentButton->flags.autoMinimalHeight = 1;
     if (!horizontal) contentButton->minimalClientSize.x = 100;
     contentButton->buttonClickEvent.AddHandler(this, &YMeterLayer::OnButtonReset);
+    contentButton->rightClickEvent.AddHandler(this, &YMeterLayer::OnMenuClick);
     auto* side = new YSideLayout(container, horizontal ? YSideLayout::kRight : YSideLayout::kBottom);
     side->AddControl(contentButton);
   }
@@ -145,6 +146,7 @@ YControl* YMeterLayer::CreateControl(YControl* parent) {
     auto* bar = new YBarMeter(container, channelName);
     bar->orientation = horizontal ? 1 : 2;
     bar->meterClickEvent.AddHandler(this, &YMeterLayer::OnReset);
+    bar->rightClickEvent.AddHandler(this, &YMeterLayer::OnMenuClick);
     row->AddControl(bar);
     bar->SetVisible(c < channelCount);
     channelControls.Add(bar);
@@ -209,6 +211,32 @@ void YMeterLayer::Update() {
 void YMeterLayer::OnButtonReset(YControlPositionArgs* args) { ResetFrom(args != nullptr ? args->sender : nullptr); }
 
 void YMeterLayer::OnReset(YEventArgs* args) { ResetFrom(args != nullptr ? args->sender : nullptr); }
+
+void YMeterLayer::OnMenuClick(YControlPositionArgs* args) {
+  YEventArgs request;
+  request.sender = args != nullptr ? args->sender : nullptr;
+  menuRequest.ExecuteImmediately(&request);
+}
+
+// ---- YDisplaySourceMenu ----
+
+YDisplaySourceMenu::YDisplaySourceMenu(YMeterLayer* meter) : layer(meter) {
+  if (layer != nullptr) layer->menuRequest.AddHandler(this, &YDisplaySourceMenu::OnRequest);
+}
+
+void YDisplaySourceMenu::OnRequest(YEventArgs* args) {
+  OpenObjectContextMenu(*this, args != nullptr ? static_cast<YControl*>(args->sender) : nullptr);
+}
+
+void YDisplaySourceMenu::FillContextMenu(YPopupMenu& menu) {
+  if (layer != nullptr) layer->AddMenuItems(menu);
+}
+
+void YDisplaySourceMenu::OnContextMenuClosed(YPopupMenu& menu, int64_t chosenValue, YControl* requester) {
+  static_cast<void>(menu);
+  static_cast<void>(requester);
+  if (layer != nullptr && chosenValue >= 0 && layer->ExecuteMenuCommand(chosenValue)) layer->Update();
+}
 
 void YMeterLayer::ResetFrom(void* control) {
   auto* sender = static_cast<YControl*>(control);

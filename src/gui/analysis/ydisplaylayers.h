@@ -12,6 +12,7 @@
 #include "core/ystring.h"
 #include "dsp/ylevelmeter.h"
 #include "gui/control/ybarmeter.h"
+#include "gui/controls/ycontextmenu.h"
 #include "gui/graph/ygraph.h"
 #include "io/yarchive.h"
 
@@ -105,10 +106,27 @@ class YMeterLayer : public YDisplayLayer {
   // A click on the value text or a channel resets the whole display, with Ctrl only this
   // layer's collector.
   void OnReset(YEventArgs* args);
+  // A right click on them asks for the layer's context menu.
+  void OnMenuClick(YControlPositionArgs* args);
   void OnButtonReset(YControlPositionArgs* args);
   void ResetFrom(void* control);
   void ReleaseBars();
   bool horizontal = false;
+};
+
+// The context menu of a display source's meter: the source's part of it is its meter
+// layer's rows and commands; a source without a meter offers none.
+class YDisplaySourceMenu : public YContextMenuObject {
+ public:
+  explicit YDisplaySourceMenu(YMeterLayer* meter);
+
+  void FillContextMenu(YPopupMenu& menu) override;
+  void OnContextMenuClosed(YPopupMenu& menu, int64_t chosenValue, YControl* requester) override;
+
+  YMeterLayer* layer;
+
+ private:
+  void OnRequest(YEventArgs* args);
 };
 
 // The graph of a history layer: the layer's values (and a second series for bands) spread

@@ -80,8 +80,11 @@ YMeterDisplay::YMeterDisplay() {
 YMeterDisplay::~YMeterDisplay() {
   // The editor's controls may outlive the display: they let go of its layers first.
   Disconnect();
-  // The sources stop feeding before the collectors go.
-  for (const Stream& s : streams) s.source->Detach();
+  // The sources stop feeding before the collectors go; their menus go before the layers.
+  for (Stream& s : streams) {
+    s.source->Detach();
+    s.menu.reset();
+  }
   levelMarkers.reset();
   for (YGraphLayer* layer : graphLayers) delete layer;
   for (YMeterLayer* layer : meterLayers) delete layer;
@@ -181,9 +184,16 @@ void YMeterDisplay::AttachSource(YDisplaySource& source, const YString& meterNam
   graph->source = collector;
   AddGraphLayer(graph);
   if (graphView != nullptr) graph->AttachToEditor(*graphView);
-  streams.Add(Stream{&source, meter, graph});
+  streams.push_back(Stream{&source, meter, graph, std::make_unique<YDisplaySourceMenu>(meter)});
   // Handed over only now that the display holds everything the feeds reach.
   source.Attach();
+}
+
+YDisplaySourceMenu* YMeterDisplay::GetSourceMenu(const YMeterLayer* layer) const {
+  for (const Stream& s : streams) {
+    if (s.meter == layer && layer != nullptr) return s.menu.get();
+  }
+  return nullptr;
 }
 
 bool YMeterDisplay::MeterShown(const YDisplayLayer& layer) const {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "control/ylfo.h"
 #include "control/ymodulatordisplays.h"
@@ -59,9 +60,13 @@ class YMeterDisplay : public YModulatorDisplay, public YMeterOwner, public YEven
   // Needs the meter container: the layer's control goes into it.
   void AddMeterLayer(YMeterLayer* layer);
   void AddGraphLayer(YGraphLayer* layer);
-  // A source's collector and layers, made and handed over; meterName names the meter layer
-  // (the range source has none), graphName the history layer.
+  // A source's collector and layers, made and handed over, and the source's context menu;
+  // meterName names the meter layer (the range source has none), graphName the history
+  // layer.
   void AttachSource(YDisplaySource& source, const YString& meterName, const YString& graphName);
+
+  // The context menu of the source whose meter layer is given; null for none.
+  YDisplaySourceMenu* GetSourceMenu(const YMeterLayer* layer) const;
 
   // ---- what collects ----
 
@@ -149,6 +154,7 @@ class YMeterDisplay : public YModulatorDisplay, public YMeterOwner, public YEven
     YDisplaySource* source;
     YMeterLayer* meter;
     YGraphLayer* graph;
+    std::unique_ptr<YDisplaySourceMenu> menu;
   };
   void StoreSettings(YArchive& archive);
   void Repaint();
@@ -157,7 +163,7 @@ class YMeterDisplay : public YModulatorDisplay, public YMeterOwner, public YEven
   void OnGraphPaint(YEventArgs* args);
   void OnViewDestroyed(YEventArgs* args);
 
-  YArray<Stream> streams;
+  std::vector<Stream> streams;
 };
 
 // The editor side of one modulator kind's displays: makes the kind's meter display, attaches

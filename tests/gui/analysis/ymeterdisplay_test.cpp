@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "../controls/menu_test_util.h"
 #include "../graph/graph_test_util.h"
 #include "control/link_host.h"
+#include "gui/controls/ybutton.h"
+#include "gui/controls/ypopupmenu.h"
 #include "core/yexception.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
@@ -199,6 +202,33 @@ TEST(YDisplayLayers, TheMaximumCommandSwitchesTheValueTextBetweenPeakAndMaximum)
   // A collector without meters leaves the meter as it was.
   meter.meterChannels = 0;
   meter.Update();
+}
+
+TEST(YDisplayLayers, ARightClickOnAMeterOffersTheMaximumValueAndItsIconFollowsTheState) {
+  windowtest::Environment env;
+  menutest::MenuScreen screen;
+  YDisplaySource level{YDisplaySourceKind::Level};
+  YMeterDisplay d;
+  d.AttachSource(level, YString("Level"), YString("Level"));
+  d.Connect(&screen.owner, nullptr);
+  YMeterLayer& meter = *d.meterLayers[0];
+  ASSERT_NE(meter.contentButton, nullptr);
+  YDisplaySourceMenu* menu = d.GetSourceMenu(&meter);
+  ASSERT_NE(menu, nullptr);
+  for (int32_t icon : {92, 93}) {
+    YControlPositionArgs click;
+    click.sender = meter.contentButton;
+    meter.contentButton->rightClickEvent.ExecuteImmediately(&click);
+    YPopupMenu* popup = menu->contextMenu.get();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->GetCount(), 1);
+    EXPECT_EQ(popup->GetMenuItem(0)->value, YDisplayLayer::kMaximumCommand);
+    EXPECT_EQ(popup->GetMenuItem(0)->icon, icon);
+    EXPECT_EQ(menu->requestingControl, meter.contentButton);
+    menutest::Key(popup, YControlEvent::kVkEnter);
+    GlobalEventQueue.ExecutePendingEvents();
+    EXPECT_EQ(meter.displayMaximum, icon == 92);
+  }
 }
 
 TEST(YLayerHistoryGraph, PaintsAtMostOneValuePerColumnHeldToItsRange) {
