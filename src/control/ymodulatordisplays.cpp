@@ -52,6 +52,8 @@ void YModulatorDisplays::Store(YArchive& archive) {
 }
 
 void YModulatorDisplays::SetDisplay(std::unique_ptr<YModulatorDisplay> made) {
+  // The display stays for the modulator's life once made: its collectors are fed from then on.
+  if (display != nullptr) return;
   display = std::move(made);
   if (display == nullptr) return;
   YXmlItem holder;
@@ -60,6 +62,7 @@ void YModulatorDisplays::SetDisplay(std::unique_ptr<YModulatorDisplay> made) {
   archive.item = &holder;
   Store(archive);
   kept.Destroy();
+  hasDisplay.store(true, std::memory_order_release);
 }
 
 void YModulatorDisplays::Setup(double rate) {
@@ -78,7 +81,7 @@ void YModulatorDisplays::FeedValueAndRange(double v, const float* input, int32_t
 }
 
 void YModulatorDisplays::Feed(float levelValue, double v, const float* input, int32_t n) {
-  if (n < 1 || display == nullptr) return;
+  if (n < 1 || !hasDisplay.load(std::memory_order_acquire)) return;
   const YTryLock guard(&feedLock);
   if (!guard.IsHeld()) return;
   level.FeedConstant(0, levelValue, n);
@@ -86,7 +89,7 @@ void YModulatorDisplays::Feed(float levelValue, double v, const float* input, in
 }
 
 void YModulatorDisplays::FeedLevels(const float* levels, double v, const float* input, int32_t n) {
-  if (n < 1 || display == nullptr) return;
+  if (n < 1 || !hasDisplay.load(std::memory_order_acquire)) return;
   const YTryLock guard(&feedLock);
   if (!guard.IsHeld()) return;
   if (levels != nullptr) {

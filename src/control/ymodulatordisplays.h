@@ -7,6 +7,7 @@
 //
 // The display lives as long as the modulator once it exists: it owns the sources' collectors,
 // which the audio thread writes.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -66,4 +67,6 @@ class YModulatorDisplays {
   void FeedValueAndRange(double v, const float* input, int32_t n);
 
   std::unique_ptr<YModulatorDisplay> display;
+  // What the audio thread reads of the display: whether there is one.
+  std::atomic<bool> hasDisplay{false};
 };

@@ -285,11 +285,16 @@ void YMeterDisplay::ProcessUpdate() {
     UpdateSourcesShown();
     return;
   }
-  if (viewSwitch == nullptr || *mode != 0) {
-    for (YGraphLayer* layer : graphLayers) layer->ProcessUpdate();
-  }
-  if (viewSwitch == nullptr || *mode == 0) {
-    for (YMeterLayer* layer : meterLayers) layer->Update();
+  {
+    // The layers read the collectors the audio thread writes; its feeds skip while this is
+    // held rather than wait.
+    const YLock guard(dataLock, true, true);
+    if (viewSwitch == nullptr || *mode != 0) {
+      for (YGraphLayer* layer : graphLayers) layer->ProcessUpdate();
+    }
+    if (viewSwitch == nullptr || *mode == 0) {
+      for (YMeterLayer* layer : meterLayers) layer->Update();
+    }
   }
   UpdateSourcesShown();
   Repaint();

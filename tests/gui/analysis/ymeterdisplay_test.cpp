@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../controls/menu_test_util.h"
@@ -384,6 +386,42 @@ TEST(ModulatorDisplay, EitherSideMayGoFirstAndFeedingTakesNoMemory) {
   }
   EXPECT_EQ(s.editor->GetGraphCount(), 0);
   s.Paint();
+}
+
+TEST(ModulatorDisplay, TheAudioThreadFeedsWhileTheEditorUpdatesRefreshesAndResets) {
+  ModPlugin p;
+  YAudioPlugin::YLFO& lfo = *p.Modulators[0];
+  lfo.mode = kModulatorFollower;
+  lfo.Setup();
+  graphtest::EditorScreen s(300, 160);
+  YMeterDisplay* d = ConnectModulatorDisplay(lfo, kModulatorFollower, nullptr, s.editor);
+  ASSERT_NE(d, nullptr);
+  lfo.ProcessUpdate();
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    std::vector<float> block(256);
+    float* in[2] = {block.data(), block.data()};
+    for (int i = 0; i < 2000; ++i) {
+      for (int k = 0; k < 256; ++k) block[k] = (i / 50) % 2 == 0 ? 0.6f * ((k & 1) != 0 ? 1.0f : -1.0f) : 0.0f;
+      lfo.Process(in, 256, 2);
+    }
+    done = true;
+  });
+  int rounds = 0;
+  while (!done || rounds < 5) {
+    lfo.ProcessUpdate();
+    s.Paint();
+    if (rounds % 7 == 3) d->ResetAll();
+    ++rounds;
+  }
+  audio.join();
+  d->RefreshGraphs();
+  const YGraphLayer& range = *d->graphLayers[2];
+  ASSERT_GT(range.history2.count, 0);
+  for (int32_t i = 0; i < range.history2.count; ++i) {
+    const float v = range.history2.data[i];
+    EXPECT_TRUE(v == 0.0f || std::fabs(v - 0.6f) < 1e-6f) << i << " " << v;
+  }
 }
 
 }  // namespace
