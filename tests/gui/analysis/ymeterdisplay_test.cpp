@@ -278,13 +278,24 @@ class ModPlugin : public linkhost::LinkHostPlugin {
   }
 };
 
-TEST(ModulatorDisplay, AFollowersMetersAndTimeGraphFollowItsInputAndItsMarkersSetItsLevels) {
+// A follower of that plug-in, set up, with its display connected to a time graph.
+struct FollowerScreen {
+  FollowerScreen() : lfo(*p.Modulators[0]), s(300, 160) {
+    lfo.mode = kModulatorFollower;
+    lfo.Setup();
+    display = ConnectModulatorDisplay(lfo, kModulatorFollower, nullptr, s.editor);
+  }
   ModPlugin p;
-  YAudioPlugin::YLFO& lfo = *p.Modulators[0];
-  lfo.mode = kModulatorFollower;
-  lfo.Setup();
-  graphtest::EditorScreen s(300, 160);
-  YMeterDisplay* d = ConnectModulatorDisplay(lfo, kModulatorFollower, nullptr, s.editor);
+  YAudioPlugin::YLFO& lfo;
+  graphtest::EditorScreen s;
+  YMeterDisplay* display;
+};
+
+TEST(ModulatorDisplay, AFollowersMetersAndTimeGraphFollowItsInputAndItsMarkersSetItsLevels) {
+  FollowerScreen f;
+  YAudioPlugin::YLFO& lfo = f.lfo;
+  graphtest::EditorScreen& s = f.s;
+  YMeterDisplay* d = f.display;
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(lfo.followerDisplays.GetDisplay(), d);
   EXPECT_EQ(ConnectModulatorDisplay(lfo, kModulatorRandom, nullptr, s.editor), nullptr);
@@ -389,12 +400,10 @@ TEST(ModulatorDisplay, EitherSideMayGoFirstAndFeedingTakesNoMemory) {
 }
 
 TEST(ModulatorDisplay, TheAudioThreadFeedsWhileTheEditorUpdatesRefreshesAndResets) {
-  ModPlugin p;
-  YAudioPlugin::YLFO& lfo = *p.Modulators[0];
-  lfo.mode = kModulatorFollower;
-  lfo.Setup();
-  graphtest::EditorScreen s(300, 160);
-  YMeterDisplay* d = ConnectModulatorDisplay(lfo, kModulatorFollower, nullptr, s.editor);
+  FollowerScreen f;
+  YAudioPlugin::YLFO& lfo = f.lfo;
+  graphtest::EditorScreen& s = f.s;
+  YMeterDisplay* d = f.display;
   ASSERT_NE(d, nullptr);
   lfo.ProcessUpdate();
   std::atomic<bool> done{false};
