@@ -143,7 +143,11 @@ YControl* YMeterLayer::CreateControl(YControl* parent) {
   for (int32_t c = 0; c < n; ++c) {
     YString channelName("Channel");
     channelName.Append(YString::FromInteger(c));
-    auto* bar = new YBarMeter(container, channelName);
+    // A channel of several shows its own value text below (or beside) its bar.
+    const bool ownText = n > 1 && channelTexts;
+    auto* bar = new YBarMeter(container, channelName, ownText, horizontal, owner != nullptr ? owner->textFont : 0,
+                              owner != nullptr ? owner->textSize : 40, 16);
+    if (bar->textButton != nullptr) bar->textButton->flags.autoMinimalHeight = 1;
     bar->orientation = horizontal ? 1 : 2;
     bar->meterClickEvent.AddHandler(this, &YMeterLayer::OnReset);
     bar->rightClickEvent.AddHandler(this, &YMeterLayer::OnMenuClick);
@@ -205,6 +209,13 @@ void YMeterLayer::Update() {
   for (int32_t i = 0; i < channelControls.count; ++i) {
     SetChannelValues(i, ToBarPosition(source->MapLevel(source->GetChannelLevel(i))),
                      ToBarPosition(source->MapLevel(source->GetChannelHeld(i))));
+  }
+  if ((style & 4) == 0) return;
+  for (int32_t i = 0; i < channelControls.count; ++i) {
+    YButton* text = channelControls[i]->textButton;
+    if (text == nullptr) continue;
+    const double v = displayMaximum ? source->GetChannelMaximum(i) : source->GetChannelHeld(i);
+    text->SetCaption(YCaptionHandle(FormatValue(v, withUnit), YCaptionHandle::kValueFlags));
   }
 }
 

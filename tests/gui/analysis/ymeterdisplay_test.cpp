@@ -16,6 +16,7 @@
 #include "../graph/graph_test_util.h"
 #include "control/link_host.h"
 #include "gui/controls/ybutton.h"
+#include "gui/draw/ycaption.h"
 #include "gui/controls/ypopupmenu.h"
 #include "core/yexception.h"
 #include "io/yarchivefields.h"
@@ -231,6 +232,41 @@ TEST(YDisplayLayers, ARightClickOnAMeterOffersTheMaximumValueAndItsIconFollowsTh
     GlobalEventQueue.ExecutePendingEvents();
     EXPECT_EQ(meter.displayMaximum, icon == 92);
   }
+}
+
+TEST(YDisplayLayers, ChannelTextsShowEachChannelsPeakOrMaximumAndOnlyFedChannelsShow) {
+  graphtest::EditorScreen screen(400, 200);
+  YDisplaySource level{YDisplaySourceKind::Level};
+  YMeterDisplay d;
+  d.meterStyle = 2 | 4 | 8;
+  d.AttachSource(level, YString("Level"), YString("Level"));
+  d.Connect(screen.tree.window, nullptr);
+  d.SetChannels(2, 48000);
+  YMeterLayer& meter = *d.meterLayers[0];
+  // With a text per channel there is no common value button.
+  EXPECT_EQ(meter.contentButton, nullptr);
+  ASSERT_EQ(meter.channelControls.count, 8);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(meter.channelControls[i]->flags.visible != 0, i < 2) << i;
+  std::vector<float> left(480, 0.5f), right(480, 0.25f);
+  const float* channels[2] = {left.data(), right.data()};
+  meter.source->ProcessChannels(channels, 480, 2);
+  d.ProcessUpdate();
+  auto caption = [&](int32_t i) {
+    YString text;
+    YSharedCaption::GetText(meter.channelControls[i]->textButton->GetCaption(), text);
+    return S(text);
+  };
+  EXPECT_EQ(caption(0), "-6.02 dB");
+  EXPECT_EQ(caption(1), "-12.0 dB");
+  std::vector<float> quiet(480, 0.1f);
+  const float* softer[2] = {quiet.data(), quiet.data()};
+  meter.source->ProcessChannels(softer, 480, 2);
+  meter.ExecuteMenuCommand(YDisplayLayer::kMaximumCommand);
+  d.ProcessUpdate();
+  EXPECT_EQ(caption(0), "-6.02 dB");
+  d.ResetAll();
+  d.ProcessUpdate();
+  EXPECT_EQ(caption(1), "silence");
 }
 
 TEST(YLayerHistoryGraph, PaintsAtMostOneValuePerColumnHeldToItsRange) {
