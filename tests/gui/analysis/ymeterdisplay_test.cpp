@@ -177,6 +177,34 @@ TEST(YMeterDisplay, WhatCollectsFollowsLiveEnabledScreenViewAndTheHiddenGraphsSw
   }
 }
 
+TEST(YMeterDisplay, AViewSwitchPutsTheDisplayOnScreenOnlyWhenTheChosenViewHasASize) {
+  struct Case {
+    uint8_t selection;
+    YExtent first, second;
+    bool onScreen;
+  } cases[] = {
+      {0, {10, 20}, {0, 0}, true},  {0, {0, 20}, {30, 40}, false}, {1, {0, 0}, {30, 40}, true},
+      {1, {10, 0}, {0, 40}, true},  {1, {10, 20}, {30, 0}, false},  {1, {0, 0}, {0, 40}, false},
+  };
+  graphtest::EditorScreen screen(100, 60);
+  for (const Case& c : cases) {
+    LiveDisplay live;
+    YMeterDisplay& d = live.display;
+    d.SetSampleRate(48000);
+    uint8_t selection = c.selection;
+    d.viewSwitch = screen.editor;
+    d.switchSelection = &selection;
+    d.mode = &selection;
+    d.switchSizes[0] = c.first;
+    d.switchSizes[1] = c.second;
+    d.ProcessUpdate();
+    EXPECT_EQ(d.onScreen, c.onScreen) << &c - cases;
+    // What collects follows: the meters in the meters view, the graphs in the time graph's.
+    EXPECT_EQ(d.MeterShown(*d.meterLayers[0]), c.onScreen && c.selection == 0) << &c - cases;
+    EXPECT_EQ(d.GraphShown(*d.graphLayers[0]), c.onScreen && c.selection != 0) << &c - cases;
+  }
+}
+
 TEST(YDisplayLayers, GraphColoursAdaptToTheBrightnessOfTheStyle) {
   struct Case {
     YColor colour;
