@@ -114,7 +114,7 @@ class YMeterLayer : public YDisplayLayer {
   bool horizontal = false;
 };
 
-// The context menu of a display source's meter: the source's part of it is its meter
+// The context menu of a display source's meter: the source's share of it is its meter
 // layer's rows and commands; a source without a meter offers none.
 class YDisplaySourceMenu : public YContextMenuObject {
  public:

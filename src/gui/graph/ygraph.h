@@ -74,7 +74,7 @@ class YGraph : public YEventReceiver, public YPresetable {
   virtual int32_t GetCursorAt(YGraphEditor& editor, YPoint point);
   virtual void StoreHelpInfo(YXmlItem& item);
   virtual void PrepareForManual(YGraphEditor& editor);
-  // The graph's own part of its editor's manual section: sections or the sub-windows it
+  // The graph's own share of its editor's manual section: sections or the sub-windows it
   // opens; nothing by default.
   virtual void WriteManualSection(YGraphEditor& editor, YManualWriter& writer);
   virtual void UpdateTransform(YGraphEditor& editor);

@@ -140,7 +140,7 @@ class YGraphEditor : public YControl {
   void LoadWindowState(const YXmlItem& state) override;
   void PrepareForManual() override;
   void StoreHelpInfo(YXmlItem& item) const;
-  // The editor's part of the manual walk: its graphs' sections one heading level deeper
+  // The editor's share of the manual walk: its graphs' sections one heading level deeper
   // (not while the export leaves editors' sub-windows out), then ManualSectionEvent with
   // the writer as data. True when a handler of the event ran.
   bool WriteManualSection(YManualWriter& writer);
