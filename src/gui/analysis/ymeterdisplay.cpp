@@ -118,13 +118,12 @@ void YMeterDisplay::SetSampleRate(double rate) {
       collector->Setup(channelCount, rate);
       collector->ReserveBuffers(kReservedFeed, GetMeasurementBlockLength());
     }
-    for (YMeterLayer* layer : meterLayers) {
-      layer->SetChannelCount(channelCount);
-      layer->ApplyAppearance();
-    }
+    for (YMeterLayer* layer : meterLayers) layer->SetChannelCount(channelCount);
     for (YGraphLayer* layer : graphLayers) layer->SetChannelCount(channelCount);
+    // The set-up runs on a host's thread: the meters' controls follow, and the views are
+    // repainted, at the next editor update.
+    appearancePending.store(true, std::memory_order_release);
   }
-  Repaint();
 }
 
 void YMeterDisplay::ResetAll() {
@@ -133,7 +132,7 @@ void YMeterDisplay::ResetAll() {
     for (YMultiChannelProcessor* collector : collectors) collector->Reset();
     for (YMeterLayer* layer : meterLayers) layer->Reset();
   }
-  Repaint();
+  // Repainted by the next editor update, whichever thread reset.
 }
 
 void YMeterDisplay::AddCollector(YMultiChannelProcessor* collector) {
@@ -280,6 +279,9 @@ void YMeterDisplay::ProcessUpdate() {
     const YExtent& b = switchSizes[1];
     const bool sized = graphSelected ? std::max(a.x, b.x) > 0 && b.y > 0 : a.x > 0 && a.y > 0;
     onScreen = sized && viewSwitch->IsShown();
+  }
+  if (appearancePending.exchange(false, std::memory_order_acq_rel)) {
+    for (YMeterLayer* layer : meterLayers) layer->ApplyAppearance();
   }
   if (!live || !enabled || !onScreen) {
     UpdateSourcesShown();

@@ -49,9 +49,10 @@ class YMeterDisplay : public YModulatorDisplay, public YMeterOwner, public YEven
   // SetSampleRate.
   void SetChannels(int32_t count, double rate) override;
   // blockLength from the time scale (nearest, ties to even, at least 1); the collectors and
-  // layers follow when rate >= 1.
+  // layers follow when rate >= 1, the meters' controls at the next ProcessUpdate.
   void SetSampleRate(double rate);
-  // Every collector and meter layer back to silence, under dataLock.
+  // Every collector and meter layer back to silence, under dataLock; the views show it at
+  // the next ProcessUpdate.
   void ResetAll() override;
 
   // ---- contents (the display owns what is added) ----
@@ -112,6 +113,8 @@ class YMeterDisplay : public YModulatorDisplay, public YMeterOwner, public YEven
   int32_t channelCount = 2;
   int32_t firstChannel = 0;
   std::atomic<int32_t> blockLength{0};
+  // Set by the set-up, taken by the editor's next update.
+  std::atomic<bool> appearancePending{false};
   YMeterCursorGraph cursor;
   YArray<YMultiChannelProcessor*> collectors;
   YArray<YMeterLayer*> meterLayers;

@@ -269,15 +269,18 @@ TEST(YDisplayLayers, ChannelTextsShowEachChannelsPeakOrMaximumAndOnlyFedChannels
   d.meterStyle = 2 | 4 | 8;
   d.AttachSource(level, YString("Level"), YString("Level"));
   d.Connect(screen.tree.window, nullptr);
-  d.SetChannels(2, 48000);
+  d.SetChannels(3, 48000);
   YMeterLayer& meter = *d.meterLayers[0];
   // With a text per channel there is no common value button.
   EXPECT_EQ(meter.contentButton, nullptr);
   ASSERT_EQ(meter.channelControls.count, 8);
-  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(meter.channelControls[i]->flags.visible != 0, i < 2) << i;
+  // The set-up's channel count reaches the controls with the editor's update.
+  EXPECT_FALSE(meter.channelControls[2]->flags.visible != 0);
+  d.ProcessUpdate();
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(meter.channelControls[i]->flags.visible != 0, i < 3) << i;
   std::vector<float> left(480, 0.5f), right(480, 0.25f);
-  const float* channels[2] = {left.data(), right.data()};
-  meter.source->ProcessChannels(channels, 480, 2);
+  const float* channels[3] = {left.data(), right.data(), right.data()};
+  meter.source->ProcessChannels(channels, 480, 3);
   d.ProcessUpdate();
   auto caption = [&](int32_t i) {
     YString text;
@@ -287,8 +290,8 @@ TEST(YDisplayLayers, ChannelTextsShowEachChannelsPeakOrMaximumAndOnlyFedChannels
   EXPECT_EQ(caption(0), "-6.02 dB");
   EXPECT_EQ(caption(1), "-12.0 dB");
   std::vector<float> quiet(480, 0.1f);
-  const float* softer[2] = {quiet.data(), quiet.data()};
-  meter.source->ProcessChannels(softer, 480, 2);
+  const float* softer[3] = {quiet.data(), quiet.data(), quiet.data()};
+  meter.source->ProcessChannels(softer, 480, 3);
   meter.ExecuteMenuCommand(YDisplayLayer::kMaximumCommand);
   d.ProcessUpdate();
   EXPECT_EQ(caption(0), "-6.02 dB");
