@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "control/ymidireset.h"
+#include "control/ymodulatordisplays.h"
 #include "control/ymodulatorparameters.h"
 #include "control/yparametercontroller.h"
 #include "control/ytemposync.h"
@@ -255,6 +256,9 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   // The shape table read at a position in [0, 1].
   double ReadShape(double position) const { return signal.Read(position); }
 
+  // Editor thread: the displays' update.
+  void ProcessUpdate();
+
   // ---- settings and links (ylfo_settings.cpp) ----
 
   // The modulator's own settings on its element, in the archive's direction.
@@ -309,10 +313,10 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   // Each link's target value when the modulator was switched on; -1 for none. Stored as
   // "ValueBackup" with the link.
   YArray<double> savedTargetValues;
-  // The "Meters2" elements of the follower and of the audio-triggered envelope, kept as
-  // loaded and written back unchanged: no display of this system edits them.
-  YXmlItem followerMeters;
-  YXmlItem envelopeMeters;
+  // The meter and time-graph displays of the follower and of the audio-triggered envelope,
+  // with their "Meters2" settings elements.
+  YModulatorDisplays followerDisplays;
+  YModulatorDisplays envelopeDisplays;
 
  private:
   void AdvancePhase(int32_t n);

@@ -7,6 +7,7 @@
 
 #include "control/ylfo.h"
 #include "control/ymodulatoranalyzer.h"
+#include "core/yexception.h"
 #include "core/yrandom.h"
 #include "dsp/ypitchtracker.h"
 #include "plugin/yundo.h"
@@ -101,6 +102,8 @@ void YAudioPlugin::YLFO::Setup() {
   }
   detectorDirty = false;
   envelopeDirty = false;
+  followerDisplays.Setup(rate);
+  envelopeDisplays.Setup(rate);
   random.randomClock = 0;
   const uint32_t k = SharedDrawInt();
   for (uint64_t& seed : random.randomSeeds) seed = k;
@@ -122,6 +125,13 @@ void YAudioPlugin::YLFO::Setup() {
   pitch.pitchQuantizer.currentNote = -1;
   pitch.pitchQuantizer.progress = 0;
   pitch.pitchQuantizer.deviation = 0;
+}
+
+void YAudioPlugin::YLFO::ProcessUpdate() {
+  GuardedRun("YAudioPlugin::YLFO::ProcessUpdate", [&] {
+    followerDisplays.ProcessUpdate();
+    envelopeDisplays.ProcessUpdate();
+  });
 }
 
 void YAudioPlugin::YLFO::OnDetectorTimingChanged(YEventArgs*) {
@@ -330,6 +340,8 @@ double YAudioPlugin::YLFO::ProcessFollower(float** channels, int32_t n, int32_t 
   if (n >= 1) {
     AnalyzeLevel(channels, n, channelCount, f.followerMode == kFollowerDirect, f.bandPassMin.value.Get(),
                  f.bandPassMax.value.Get(), f.bandPassQ.value.Get(), f.maximize);
+    followerDisplays.Feed(static_cast<float>(std::sqrt(std::max(0.0, followerValue))), V,
+                          channelCount > 0 ? channels[0] : nullptr, n);
     followerValue = MapFollowerLevel(followerValue);
   }
   return V;
@@ -343,6 +355,7 @@ double YAudioPlugin::YLFO::ProcessEnvelope(float** channels, int32_t n, int32_t 
     e.adsr.Rebuild();
   }
   if (envelopeDirty.exchange(false)) e.adsr.Rebuild();
+  const float* shownLevels = nullptr;
   if (n >= 1 && e.triggerSource == 1) {
     const float* levels = AnalyzeLevel(channels, n, channelCount, false, e.bandPassMin.value.Get(),
                                        e.bandPassMax.value.Get(), e.bandPassQ.value.Get(), false);
@@ -362,6 +375,12 @@ double YAudioPlugin::YLFO::ProcessEnvelope(float** channels, int32_t n, int32_t 
       }
       if (state != (e.gateState != 0 ? 1 : 0)) OnGateChanged(state != 0);
       e.gateState = state;
+      // The meter shows magnitudes; the analysis buffer is free to take them.
+      if (envelopeDisplays.IsLevelShown()) {
+        float* magnitudes = const_cast<float*>(levels);
+        for (int32_t i = 0; i < n; ++i) magnitudes[i] = std::sqrt(std::max(0.0f, magnitudes[i]));
+        shownLevels = magnitudes;
+      }
     }
   }
   const bool trigger = e.trigger.IsOn();
@@ -380,7 +399,9 @@ double YAudioPlugin::YLFO::ProcessEnvelope(float** channels, int32_t n, int32_t 
   envelopeValue = E;
   const double S = e.projectOnInterval ? ReadShape(E * e.intervalSize.value.Get() + e.phaseShift.value.Get())
                                        : Clamp(2 * E - 1, -1, 1);
-  return S + (L - S) * e.lfoModulation.value.Get();
+  const double V = S + (L - S) * e.lfoModulation.value.Get();
+  envelopeDisplays.FeedLevels(shownLevels, V, n >= 1 && channelCount > 0 ? channels[0] : nullptr, n);
+  return V;
 }
 
 double YAudioPlugin::YLFO::ProcessRandom(int32_t n, double L, double* streams, int32_t& streamCount) {

@@ -99,28 +99,6 @@ void TransferChoice(YArchive& archive, YChoiceParameter& choice, const char* key
 // "Project" is written when false and loads true when absent.
 void Project(YArchive& archive, bool& member) { StoreBoolAttribute(archive, "Project", member, true); }
 
-// A "Meters2" element kept aside: a load keeps a copy of the one it finds, a store writes
-// the kept copy back.
-void TransferMeters(YArchive& archive, YXmlItem& kept) {
-  YXmlItem& item = *archive.item;
-  const YString name("Meters2");
-  if (archive.IsStoring()) {
-    if (kept.subItems.first != nullptr && !item.HasSubItem(name)) YXmlItem::CopySubItems(item, kept, item.parent);
-    return;
-  }
-  kept.Destroy();
-  const YXmlItem* found = item.FindSubItem(name);
-  if (found == nullptr) return;
-  YXmlItem holder;
-  YXmlItem::CopySubItems(holder, item, nullptr);
-  for (YXmlItem* child = holder.subItems.first; child != nullptr;) {
-    YXmlItem* next = child->next;
-    if (!SameTextNoCase(child->name, name)) holder.subItems.Remove(child, false);
-    child = next;
-  }
-  YXmlItem::CopySubItems(kept, holder, nullptr);
-}
-
 bool IsEmpty(const YXmlItem* item) { return item->attributes.count == 0 && item->subItems.count == 0; }
 
 }  // namespace
@@ -180,7 +158,7 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
       Real(env, f.levelMin, "LevelMin", -50);
       Real(env, f.levelMax, "LevelMax", 0);
       Real(env, f.threshold, "Threshold", 0.025);
-      TransferMeters(env, followerMeters);
+      followerDisplays.Store(env);
       Real(env, f.bandPassMin, "BandPassMin");
       Real(env, f.bandPassMax, "BandPassMax");
       Real(env, f.bandPassQ, "BandPassQ", 0.7071067811865476);
@@ -260,7 +238,7 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
     Project(audio, e.projectOnInterval);
     Real(audio, e.phaseShift, "PhaseShift", 0.75);
     Real(audio, e.intervalSize, "IntervalSize", 0.5);
-    TransferMeters(audio, envelopeMeters);
+    envelopeDisplays.Store(audio);
   } else if (!storing) {
     ResetReal(e.lfoModulation);
     e.trigger.SetOn(e.trigger.defaultOn != 0);

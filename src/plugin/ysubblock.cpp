@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "control/ylfo.h"
 #include "core/yexception.h"
 #include "plugin/yaudioplugin.h"
 
@@ -107,6 +108,7 @@ void YAudioPlugin::UpdateAnalyzerDisplays() {
 
 void YAudioPlugin::ProcessUpdate() {
   if (HasVisibleEditor() && ProcessingRate >= 1) {
+    for (YLFO* modulator : Modulators) modulator->ProcessUpdate();
     UpdateModulatorDisplays();
     UpdateAnalyzerDisplays();
   }

@@ -1,7 +1,8 @@
-// ombrivox-gui-demo --scene NAME --png FILE [--scale S]
+// ombrivox-gui-demo --scene NAME --png FILE [--scale S] [--input AUDIO]
 // Renders a named scene through the software drawer and writes it as a PNG file; --scale
 // enlarges the picture by a whole factor, pixel for pixel, or, for a scene that draws at a
-// scale (the style gallery, the control tree), draws it at that scale. --list names the scenes.
+// scale (the style gallery, the control tree), draws it at that scale. --input hands an audio
+// file to the scenes that play one (the modulator scene). --list names the scenes.
 // ombrivox-gui-demo --copy TEXT puts the text on the X clipboard and serves it from the
 // background until another client takes the clipboard; --paste prints the clipboard's text.
 // ombrivox-gui-demo --window [--opengl] --scene NAME shows the scene in an X window and traces its
@@ -29,7 +30,7 @@ namespace {
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: ombrivox-gui-demo --scene NAME --png FILE [--scale S]\n       "
+      "usage: ombrivox-gui-demo --scene NAME --png FILE [--scale S] [--input AUDIO]\n       "
       "ombrivox-gui-demo --list\n       ombrivox-gui-demo --copy TEXT\n       "
       "ombrivox-gui-demo --paste\n       ombrivox-gui-demo --window [--opengl] --scene NAME\n       "
       "ombrivox-gui-demo --manual DIR\n       ombrivox-gui-demo --editor-manual DIR\n");
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
       scene = argv[++i];
     } else if (arg == "--png") {
       png = argv[++i];
+    } else if (arg == "--input") {
+      DemoInputFile() = argv[++i];
     } else if (arg == "--scale") {
       char* end = nullptr;
       const long value = std::strtol(argv[++i], &end, 10);

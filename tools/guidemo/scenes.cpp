@@ -327,6 +327,11 @@ void DrawRichText(YBitmap& bitmap) {
 }
 }  // namespace
 
+std::string& DemoInputFile() {
+  static std::string path;
+  return path;
+}
+
 const std::vector<YDemoScene>& DemoScenes() {
   static const std::vector<YDemoScene> scenes = {
       {"blend-modes",
@@ -398,6 +403,12 @@ const std::vector<YDemoScene>& DemoScenes() {
        "strings of an E2-A2-D3 chord in rows and in columns, and a sonogram of a rising tone; what "
        "the engines found on stderr",
        DrawTuner},
+      {"modulator",
+       "a level follower's meters and time graph after 1.9 s of a drum loop at 48 kHz (--input "
+       "FILE, a WAV file; without one, a loop of clicks): the level and value meters, the level "
+       "and range histories, the write cursor and the Level Min and Level Max markers; the "
+       "plot and meter rectangles and the meter's reading on stderr",
+       DrawModulator},
       {"step-sequencer",
        "the step sequencer's bars over 16 steps with five levels, and a row of 16 harmonics with "
        "the octave bands and labels",

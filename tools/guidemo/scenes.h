@@ -72,6 +72,11 @@ void DrawSkins(YBitmap& bitmap, int32_t scale);
 void DrawEnvelopeEditor(YBitmap& bitmap);
 // The tuner scene (scene_tuner.cpp): tuner displays fed with generated tones, and a sonogram.
 void DrawTuner(YBitmap& bitmap);
+// The modulator scene (scene_modulator.cpp): a follower's meters and time graph after a drum
+// loop.
+void DrawModulator(YBitmap& bitmap);
+// The audio file given with --input; empty without one.
+std::string& DemoInputFile();
 // The step-sequencer scene (scene_stepsequencer.cpp).
 void DrawStepSequencer(YBitmap& bitmap);
 // The EQ scene (scene_eq.cpp): the EQ display of a six-band side-chain EQ.

@@ -78,14 +78,14 @@ class YDisplaySource {
   void FeedConstant(int32_t channel, float value, int32_t count);
   void FeedChannels(const float* const* channels, int32_t count, int32_t channelCount);
 
+  // Whether a feed now reaches the collector: attached, and shown where the kind shows.
+  bool IsFeeding() const;
   YMultiChannelProcessor* GetCollector() const { return collector_; }
   int32_t GetMeterChannels() const { return kind_ == YDisplaySourceKind::Range ? 0 : 2; }
   // The largest channel count the display shows; FeedChannels passes no more.
   int32_t maximumChannels = 2;
 
  private:
-  bool IsFeeding() const;
-
   YDisplaySourceKind kind_;
   std::unique_ptr<YMultiChannelProcessor> owned_;
   YMultiChannelProcessor* collector_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "core/ytimer.h"
 #include "core/yvariant.h"
+#include "gui/control/yuppercaseoff.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
@@ -47,22 +48,6 @@ YColor MixValueColor(YColor text, YColor value, int32_t a) {
   }
   return result;
 }
-
-// Clears the control's upper-case flag while the caption paints and puts it back, also when
-// painting throws.
-class UpperCaseOff {
- public:
-  explicit UpperCaseOff(YControl& control) : control_(control), saved_(control.flags.upperCase) {
-    control_.flags.upperCase = 0;
-  }
-  ~UpperCaseOff() { control_.flags.upperCase = saved_; }
-  UpperCaseOff(const UpperCaseOff&) = delete;
-  UpperCaseOff& operator=(const UpperCaseOff&) = delete;
-
- private:
-  YControl& control_;
-  uint8_t saved_;
-};
 
 int32_t RoundToInt(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
 
@@ -200,7 +185,7 @@ void YValueControl::Paint(YDrawer& drawer) {
       drawer.FillRectangle(bar, current->GetValueButtonColor(this, state), static_cast<int32_t>(YBlendMode::AlphaBlend));
     }
   }
-  UpperCaseOff upper(*this);
+  YUpperCaseOff upper(*this);
   YStaticControl::Paint(drawer);
 }
 

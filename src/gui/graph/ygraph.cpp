@@ -122,6 +122,10 @@ int32_t YGraph::GetCursorAt(YGraphEditor& editor, YPoint point) {
 
 void YGraph::StoreHelpInfo(YXmlItem& item) { static_cast<void>(item); }
 void YGraph::PrepareForManual(YGraphEditor& editor) { static_cast<void>(editor); }
+void YGraph::WriteManualSection(YGraphEditor& editor, YManualWriter& writer) {
+  static_cast<void>(editor);
+  static_cast<void>(writer);
+}
 void YGraph::UpdateTransform(YGraphEditor& editor) { static_cast<void>(editor); }
 
 bool YGraph::SaveState(YXmlItem& item) {

@@ -13,6 +13,7 @@
 
 class YDrawer;
 class YGraphEditor;
+struct YManualWriter;
 class YXmlItem;
 
 // An object a graph may carry for its owner; kind 2 means the graph deletes it.
@@ -73,6 +74,9 @@ class YGraph : public YEventReceiver, public YPresetable {
   virtual int32_t GetCursorAt(YGraphEditor& editor, YPoint point);
   virtual void StoreHelpInfo(YXmlItem& item);
   virtual void PrepareForManual(YGraphEditor& editor);
+  // The graph's own share of its editor's manual section: sections or the sub-windows it
+  // opens; nothing by default.
+  virtual void WriteManualSection(YGraphEditor& editor, YManualWriter& writer);
   virtual void UpdateTransform(YGraphEditor& editor);
   virtual bool SaveState(YXmlItem& item);
   virtual void LoadState(const YXmlItem& item);

@@ -8,6 +8,7 @@
 #include "gui/controls/yzoomer.h"
 #include "gui/draw/yoffsetdrawer.h"
 #include "gui/graph/ygraphguard.h"
+#include "gui/help/ymanualwriter.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/window/ygpusettings.h"
 #include "io/yarchivefields.h"
@@ -103,6 +104,8 @@ void YGraphEditor::AddGraph(YGraph* graph, bool takeRange) {
 }
 
 void YGraphEditor::RemoveGraph(YGraph* graph) {
+  // A graph taken out may outlive the editor: it must not come back to a dead one.
+  if (graph != nullptr && graph->Owner == this) graph->Owner = nullptr;
   for (int32_t i = 0; i < Graphs.count; ++i) {
     if (Graphs[i] == graph) {
       Graphs.RemoveAt(i, true, false);
@@ -278,7 +281,22 @@ void YGraphEditor::PrepareForManual() {
   for (YGraph* graph : Graphs) graph->PrepareForManual(*this);
 }
 
-void YGraphEditor::StoreHelpInfo(YXmlItem& item) {
+void YGraphEditor::WriteManualSection(YManualWriter& writer) {
+  if (ManualMode != 2) {
+    ++writer.headingDepth;
+    struct Back {
+      YManualWriter& writer;
+      ~Back() { --writer.headingDepth; }
+    } back{writer};
+    for (YGraph* graph : Graphs) graph->WriteManualSection(*this, writer);
+  }
+  YEventArgs args;
+  args.sender = this;
+  args.data = &writer;
+  ManualSectionEvent.ExecuteImmediately(&args);
+}
+
+void YGraphEditor::StoreHelpInfo(YXmlItem& item) const {
   SetHelpTitle(item, "Graph editor", "Graph editor will show and edit one or more graphs.");
   const bool x = Option1(ShowZoomerX);
   const bool y = Option1(ShowZoomerY);

@@ -18,6 +18,7 @@
 class YDrawer;
 class YFont;
 class YScaleInterface;
+struct YManualWriter;
 class YZoomer;
 
 class YGraphEditor;
@@ -68,7 +69,7 @@ class YGraphEditor : public YControl {
 
   // Appends the graph; with takeRange the first graph's ranges become the axis ranges.
   void AddGraph(YGraph* graph, bool takeRange);
-  // Takes the graph out of the list (its destructor calls this).
+  // Takes the graph out of the list and forgets being its owner (its destructor calls this).
   void RemoveGraph(YGraph* graph);
   int32_t GetGraphCount() const { return Graphs.count; }
   YGraph* GetGraph(int32_t index) const { return Graphs[index]; }
@@ -138,7 +139,11 @@ class YGraphEditor : public YControl {
   bool SaveWindowState(YXmlItem& state) override;
   void LoadWindowState(const YXmlItem& state) override;
   void PrepareForManual() override;
-  void StoreHelpInfo(YXmlItem& item);
+  void StoreHelpInfo(YXmlItem& item) const;
+  // The editor's share of the manual walk: its graphs' sections one heading level deeper
+  // (not while the export leaves editors' sub-windows out), then ManualSectionEvent with
+  // the writer as data.
+  void WriteManualSection(YManualWriter& writer) override;
 
   // ---- fields ----
 
@@ -162,6 +167,7 @@ class YGraphEditor : public YControl {
   // Run at the start of every paint with the editor as sender.
   YEvent<YEventArgs> PaintEvent;
   YEvent<YEventArgs> ManualPrepareEvent;
+  YEvent<YEventArgs> ManualSectionEvent;
   uint8_t Options1 = 0xBC;
   uint8_t Options2 = 0x0F;
   uint8_t Options3 = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "dsp/analysis/yscale.h"
+#include "gui/control/yuppercaseoff.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
 #include "gui/graph/ygrapheditor.h"
@@ -338,7 +339,6 @@ void YGraphEditor::Paint(YDrawer& drawer) {
     major = WithAlpha(contrast, (static_cast<uint32_t>(std::clamp(drawer.GetMetric(38), 0, 255)) * (a1 + 1)) >> 8);
     minor = WithAlpha(contrast, (static_cast<uint32_t>(std::clamp(drawer.GetMetric(39), 0, 255)) * (a1 + 1)) >> 8);
   }
-  YFont* font = drawer.GetFont(3);
   // A style that scales to nothing must not divide the plot by zero.
   const int32_t sx = std::max(1, drawer.ScaleX(MinLabelSpacingX));
   const int32_t sy = std::max(1, drawer.ScaleX(MinLabelSpacingY));
@@ -351,6 +351,10 @@ void YGraphEditor::Paint(YDrawer& drawer) {
   GridValuesY.Clear(false, false);
   GridSortedX = GridSortedY = false;
   {
+    // Labels carry units and note names ("kHz", "ms", "C#4"): a style that capitalises
+    // control fonts must not reach them, so the fonts are fetched with the flag off.
+    YUpperCaseOff upper(*this);
+    YFont* font = drawer.GetFont(3);
     YLock lock(ScaleLock, true, true);
     PaintAxis(drawer, 0, labelColour, major, minor, font, sx, sy);
     PaintAxis(drawer, 1, labelColour, major, minor, font, sx, sy);

@@ -19,6 +19,7 @@
 #include "gui/controls/yxypad.h"
 #include "gui/controls/yzoomer.h"
 #include "gui/description/ymanualexport.h"
+#include "gui/graph/ygrapheditor.h"
 #include "gui/draw/ycaption.h"
 #include "gui/help/yhelphtml.h"
 #include "gui/image/ybitmap.h"
@@ -322,6 +323,8 @@ void StoreManualHelpInfo(const YControl& control, YXmlItem& item) {
     pad->StoreHelpInfo(item);
   } else if (const auto* zoomer = dynamic_cast<const YZoomer*>(&control)) {
     zoomer->StoreHelpInfo(item);
+  } else if (const auto* graphs = dynamic_cast<const YGraphEditor*>(&control)) {
+    graphs->StoreHelpInfo(item);
   }
 }
 

@@ -101,4 +101,29 @@ TEST(YGraphEditorPaint, TheSelectionRectangleAndTheContrastColourFollowTheirRule
   EXPECT_EQ(YGraphEditor::ContrastColor(0xFF204000u), 0xFF7FFF00u);
 }
 
+// A drawer that notes the editor's upper-case flag whenever a font is asked for.
+class CaseWatchingDrawer : public graphtest::StyleDrawer {
+ public:
+  CaseWatchingDrawer(YGraphEditor& watched, int32_t w, int32_t h) : StyleDrawer(w, h), editor(watched) {}
+  YFont* GetFont(int32_t id) override {
+    seen.push_back(editor.flags.upperCase);
+    return StyleDrawer::GetFont(id);
+  }
+  YGraphEditor& editor;
+  std::vector<int> seen;
+};
+
+TEST(YGraphEditorPaint, AxisLabelsAreFetchedWithUpperCaseOffAndTheFlagComesBack) {
+  controlstest::MonoFont mono;
+  EditorScreen s(400, 200);
+  s.editor->flags.upperCase = 1;
+  CaseWatchingDrawer drawer(*s.editor, s.editor->size.x, s.editor->size.y);
+  drawer.font = &mono.font;
+  s.editor->Paint(drawer);
+  ASSERT_FALSE(drawer.seen.empty());
+  for (int flag : drawer.seen) EXPECT_EQ(flag, 0);
+  EXPECT_EQ(s.editor->flags.upperCase, 1);
+  EXPECT_FALSE(graphtest::Texts(drawer.GetLog()).empty());
+}
+
 }  // namespace

@@ -55,6 +55,18 @@ TEST(YGraphEditor, ANewEditorShowsTheWholeRangeAndTakesTheFirstGraphsRanges) {
   EXPECT_GT(a.transforms, before) << "a view change reaches every graph";
 }
 
+TEST(YGraphEditor, AGraphTakenOutOutlivesTheEditorWithoutReachingIt) {
+  RangedGraph kept(0, 1, 0, 1);
+  {
+    EditorScreen s(300, 200);
+    s.editor->AddGraph(&kept, false);
+    s.editor->RemoveGraph(&kept);
+    EXPECT_EQ(kept.Owner, nullptr);
+    EXPECT_EQ(s.editor->GetGraphCount(), 0);
+  }
+  // The graph's own end comes after the editor's and leaves it alone.
+}
+
 TEST(YGraphEditor, ThePlotKeepsItsMarginsOnlyForWhatIsShown) {
   EditorScreen s(300, 200);
   YGraphEditor& e = *s.editor;

@@ -14,6 +14,7 @@
 #include "gui/control/ycontrolevent.h"
 #include "io/yfile.h"
 #include "gui/controls/ytracker.h"
+#include "gui/graph/ygrapheditor.h"
 #include "gui/image/ybitmap.h"
 #include "gui/window/ycaptionhandlers.h"
 #include "io/ystream.h"
@@ -379,6 +380,54 @@ TEST(ManualWriter, AnEditorRootIsHeadedByTheProductsTitle) {
   EXPECT_NE(page.find("<h1>Ombrivox</h1>"), std::string::npos) << page;
   EXPECT_EQ(page.find("<h1>Main panel</h1>"), std::string::npos) << page;
   ycontrolwindow::HideWindow(&editor);
+}
+
+}  // namespace
+
+namespace {
+
+// A graph that writes a heading at the depth the walk gives it.
+class SectionGraph : public YGraph {
+ public:
+  void WriteManualSection(YGraphEditor& editor, YManualWriter& writer) override {
+    static_cast<void>(editor);
+    writer.Write(U("<h" + std::to_string(writer.headingDepth) + ">Curve</h>"));
+  }
+};
+
+struct SectionListener : YEventReceiver {
+  void OnSection(YEventArgs* args) {
+    ++calls;
+    writer = static_cast<YManualWriter*>(args->data);
+  }
+  int calls = 0;
+  YManualWriter* writer = nullptr;
+};
+
+TEST(ManualWriter, AGraphEditorDescribesItselfAndLetsItsGraphsAndListenersWrite) {
+  const int32_t savedMode = ManualMode;
+  for (int32_t mode : {0, 2}) {
+    Page p;
+    auto* editor = new YGraphEditor(p.window, U("Graphs"));
+    p.Place(editor, 10, 10, 300, 200, "<name>Curves</name> show the shape.");
+    SectionGraph graph;
+    editor->AddGraph(&graph, false);
+    SectionListener listener;
+    editor->ManualSectionEvent.AddHandler(&listener, &SectionListener::OnSection);
+    ManualMode = mode;
+    WriteManualControl(editor, p.writer, YString(), false);
+    ManualMode = savedMode;
+    const std::string page = p.Written();
+    // The graph writes one level below the editor's own heading; not when editors keep
+    // their sub-windows out of the export.
+    EXPECT_EQ(page.find("<h2>Curve</h>") != std::string::npos, mode == 0) << page;
+    EXPECT_EQ(Count(page, "Curve</h>"), mode == 0 ? 1 : 0);
+    EXPECT_EQ(p.writer.headingDepth, 1);
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(listener.writer, &p.writer);
+    ASSERT_NE(p.writer.FindControlType(U("Graph editor")), nullptr);
+    EXPECT_NE(S(*p.writer.FindControlType(U("Graph editor"))).find("Zoomers"), std::string::npos);
+  }
 }
 
 }  // namespace
