@@ -72,6 +72,10 @@ bool YAudioPlugin::CreateEditor() {
     if (system == nullptr) return false;
     std::unique_ptr<YAudioPluginEditor> root(CreateEditorWindow(system->GetModuleParent(), nameTexts[0]));
     if (root == nullptr) return false;
+    // The host places the editor in its own window and asks for its size, which the plug-in
+    // keeps itself (StoredEditorSize): its state file holds only what its controls show.
+    root->flags.saveWindowPos = 0;
+    root->flags.saveWindowSize = 0;
     {
       // The audio side's editor updates take this lock: they see the old root or the new.
       YLock guard(&editorLock, true, true);

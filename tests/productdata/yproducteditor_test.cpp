@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -443,6 +444,23 @@ TEST_F(ProductEditor, ThePresetsButtonOpensTheBrowserWhoseLoadTheHostHears) {
   ASSERT_NE(plugin->PresetBrowser, nullptr);
   plugin->DestroyPluginWindow();
   EXPECT_EQ(plugin->PresetBrowser, nullptr);
+}
+
+TEST_F(ProductEditor, WindowsKeepTheirStateInTheProductsDataFolderAndTheEditorNotItsPlace) {
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(YControl::GetStateModule(), GetModuleByName(Name()));
+  const std::string path = S(editor->GetStateFilePath());
+  const std::string home = std::getenv("OMBRIVOX_DATA_HOME");
+  EXPECT_EQ(path.rfind(home, 0), 0u) << path;
+  EXPECT_NE(path.find("/Window_"), std::string::npos) << path;
+  // Closing writes the editor's state file, without the place and size the host decides.
+  plugin->SetEditorVisible(false);
+  YXmlItem state;
+  YXmlItem::LoadFromFile(state, YString::ConstructFromAscii(path.c_str()));
+  EXPECT_TRUE(S(state.name) == "ControlState");
+  EXPECT_FALSE(state.HasAttribute(YHashedName("WindowPos")));
+  EXPECT_FALSE(state.HasAttribute(YHashedName("WindowSize")));
 }
 
 }  // namespace

@@ -549,7 +549,8 @@ class YControl : public YEventReceiver, public YPresetable {
   // Asks every named child with enableSaveState to re-read its values; value controls
   // re-read their bound values.
   virtual void RefreshValues();
-  // The module whose per-user data folder holds the windows' state files; null: none.
+  // The module whose per-user data folder holds the windows' state files; null: none. The
+  // first GUI module to start names itself.
   static void SetStateModule(const YModule* module);
   static const YModule* GetStateModule();
   // "Window_{name}.winstate" in the state module's per-user data folder; empty without one.

@@ -231,6 +231,7 @@ YWindowsModule::YWindowsModule() {
 
 YWindowsModule::~YWindowsModule() {
   CloseYWindows();
+  if (YControl::GetStateModule() == this) YControl::SetStateModule(nullptr);
   YWindows* last = nullptr;
   {
     std::lock_guard<std::mutex> lock(WindowManagerLock());
@@ -281,6 +282,9 @@ void YWindowsModule::InitializeGui(const YXmlItem& styleDefaults, YStyle* givenS
       CreateStyle(styleDefaults);
     }
     if (saveSettingsAfterStart && styleSettingsSource < 0) SaveStyleSettings(-1);
+    // The windows of a started GUI keep their state files in this module's per-user data
+    // folder, unless another module was named for them first.
+    if (YControl::GetStateModule() == nullptr) YControl::SetStateModule(this);
   } catch (const YException& error) {
     YString text("Could not initialize the GUI subsystem.\n\nError: ");
     text.Append(error.message);
