@@ -26,10 +26,10 @@ class MenuBarCreator : public YGuiTypeCreator {
   MenuBarCreator() : YGuiTypeCreator(YString::ConstructFromAscii("menubar")) {}
   using YGuiTypeCreator::Create;
   void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
-    static_cast<void>(addToLayout);
     if (parent == nullptr) return;
     auto* bar = new YMenuBar(parent, element.GetAttributeText("name", YString()));
     bar->LoadDescription(element);
+    YGuiTypeRegistry::JoinLayout(parent, bar, element, addToLayout);
   }
 };
 

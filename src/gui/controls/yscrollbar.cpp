@@ -36,10 +36,10 @@ class ScrollBarCreator : public YGuiTypeCreator {
   ScrollBarCreator() : YGuiTypeCreator(YString::ConstructFromAscii("scrollbar")) {}
   using YGuiTypeCreator::Create;
   void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
-    static_cast<void>(addToLayout);
     if (parent == nullptr) return;
     auto* bar = new YScrollBar(parent, element.GetAttributeText("name", YString()), 0, 0, 100, 0, 10);
     bar->LoadDescription(element);
+    YGuiTypeRegistry::JoinLayout(parent, bar, element, addToLayout);
   }
 };
 
