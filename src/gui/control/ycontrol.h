@@ -12,6 +12,7 @@
 #include "gui/draw/ycaption.h"
 #include "gui/draw/ygeometry.h"
 #include "gui/layout/ylayoutlist.h"
+#include "gui/window/ytagtable.h"
 #include "plugin/ypresetable.h"
 
 class YCaptionButton;
@@ -155,7 +156,9 @@ struct YControlFlags {
   uint8_t helpKeys : 1 = 1;
   uint8_t useParentHelp : 1 = 0;
   uint8_t inParentHelp : 1 = 1;
-  uint8_t spare7_6 : 1 = 1;
+  // The HTML manual writes a section for the control; cleared for a control whose
+  // multiparameter is left out of the documentation.
+  uint8_t manualEntry : 1 = 1;
   uint8_t helpRoot : 1 = 0;
   // byte 8: 0x01
   uint8_t showSubControlHelp : 1 = 1;
@@ -650,6 +653,9 @@ class YControl : public YEventReceiver, public YPresetable {
   YEvent<YEventArgs> valuesChangedEvent;
   YEvent<YRawInputArgs> rawInputEvent;
   YShortcutTable shortcuts;
+  // What others file on the control: a window system its window record, a builder the
+  // numbers its handlers read back (the multiparameter of a trigger switch, say).
+  YTagTable<16> tags;
 
   YControl* focusedControl = nullptr;
   YControl* focusChild = nullptr;

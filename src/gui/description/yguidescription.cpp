@@ -14,3 +14,11 @@ void YGuiDescription::AddPresetTarget(const YString& name) {
   presetNamesA.Add(YString("INIT"));
   presetNamesB.Add(YString("INIT"));
 }
+
+int32_t YGuiDescription::FindPresetIndex(const YString& id) const {
+  for (int32_t i = 0; i < presetTargetNames.count; ++i) {
+    const YString& name = presetTargetNames[i];
+    if (name.GetLength() == id.GetLength() && name.CompareNoCase(0, id, 0, id.GetLength()) == 0) return i;
+  }
+  return -1;
+}

@@ -440,7 +440,8 @@ void WriteManualControl(YControl* control, YManualWriter& writer, const YString&
   DescribeControlType(control, writer, item);
   for (int32_t i = 0; i < control->GetChildCount(); ++i) {
     YControl* child = control->GetChild(i);
-    if (!IsShownOnScreen(*child)) continue;
+    // A control left out of the documentation keeps its place in the pictures only.
+    if (!IsShownOnScreen(*child) || !child->flags.manualEntry) continue;
     WriteManualControl(child, writer, YString(), false);
     if (writer.windowPicture != nullptr && ManualMode != 0 &&
         (child->size.x != writer.windowPicture->GetWidth() || child->size.y != writer.windowPicture->GetHeight())) {

@@ -344,8 +344,6 @@ class YWindowControl : public YControl {
   bool LoadWindowPlace(const YXmlItem& state) override;
 
  public:
-  // What window systems file on the control (their window data under kTagWindowData).
-  YTagTable<16> tags;
   // While the window moves: the pointer's place in the window at the press.
   YPoint dragStart;
 
