@@ -310,6 +310,8 @@ int32_t YMenuBar::GetCursorAt(YPoint point) {
 }
 
 void YMenuBar::LoadDescription(const YXmlItem& element) {
+  // The common control attributes first: the element's own override what the class set.
+  YControl::LoadDescription(element);
   const YString itemName = YString::ConstructFromAscii("item");
   for (const YXmlItem* child = element.subItems.first; child != nullptr; child = child->next) {
     if (child->name.CompareNoCase(0, itemName, 0, INT_MAX) != 0) continue;

@@ -337,6 +337,8 @@ void YScrollBar::Paint(YDrawer& drawer) {
 }
 
 void YScrollBar::LoadDescription(const YXmlItem& element) {
+  // The common control attributes first: the element's own override what the class set.
+  YControl::LoadDescription(element);
   if (element.HasAttribute("vertical")) SetOrientation(element.GetAttribute().ToBool() == 0);
   minimum = ReadInt(element, "mmin", minimum);
   maximum = ReadInt(element, "mmax", maximum);

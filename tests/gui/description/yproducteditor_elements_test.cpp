@@ -110,6 +110,8 @@ TEST(ProductEditorElements, ALockSwitchSharesTheFirstMultiparametersFlag) {
   EXPECT_EQ(rig.plugin.Multi(2)->PresetLock, nullptr);
   control->value->SetNormalized(1.0);
   EXPECT_EQ(owner.OwnPresetLock, 1);
+  control->UpdateGeometry();
+  EXPECT_EQ(PaintAlone(*control).GetRow(control->size.y / 2)[control->size.x / 2], 0xFFFFFFFFu);
   // No multiparameter lists the lock, but it has its place.
   EXPECT_EQ(owner.Controls.GetCount(), 0);
   const YEditorPlacement* placed = rig.PlacementOf(control);
@@ -146,6 +148,20 @@ TEST(ProductEditorElements, AnOrderControlTakesItsItemsFromInfoAndItsSwitchesFro
   EXPECT_FALSE(order->IsItemOn(1));
   EXPECT_TRUE(order->IsItemOn(0));
   EXPECT_EQ(rig.plugin.Multi(2)->Controls.GetCount(), 1);
+
+  // Switch references in the items' own texts, when the first item names one: a number
+  // outside the list leaves its item without a switch.
+  Rig named;
+  named.Multi(3, {{"Name", "Order"}, {"Info", "A*4;B;C*12"}, {"GUIEditorMode2", "Order"}});
+  named.Element({{"type", "order"}, {"target", "3"}, {"size", "90,20"}});
+  ASSERT_EQ(named.Build(), "no error");
+  auto* referenced = dynamic_cast<YSkinOrderControl*>(named.Child("3"));
+  ASSERT_NE(referenced, nullptr);
+  ASSERT_EQ(referenced->itemSwitches.size(), 3u);
+  EXPECT_EQ(referenced->itemSwitches[0], &named.plugin.Multi(3)->Value);
+  EXPECT_EQ(referenced->itemSwitches[1], nullptr);
+  EXPECT_EQ(referenced->itemSwitches[2], nullptr);
+  EXPECT_EQ(S(referenced->items[2]->caption.Get()->text), "C");
 }
 
 // The meter display fills from its start to the level in the first colour with a line of

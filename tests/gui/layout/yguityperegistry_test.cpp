@@ -328,3 +328,29 @@ TEST(GuiTypeRegistry, AGraphEditorElementStartsOnARisingLine) {
   EXPECT_EQ(envelope.GetPoint(1).x, envelope.MaxX);
   EXPECT_EQ(envelope.GetPoint(1).y, 1.0);
 }
+
+// Every control reads the common control attributes of its element after its creator's
+// settings, so the element overrides them.
+TEST(GuiTypeRegistry, TheElementsCommonAttributesOverrideTheCreatorsSettings) {
+  YGuiTypeRegistry* types = GlobalTypes();
+  const struct {
+    const char* type;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"static", "layoutratiox", "100"},    {"multilineedit", "layoutratioy", "7"}, {"progressbar", "layoutratioy", "9"},
+      {"scrollbar", "layoutratiox", "3"},   {"listbox", "layoutratiox", "5"},       {"menubar", "layoutratioy", "4"},
+      {"button", "layoutratiox", "6"},      {"checkbox", "layoutratiox", "8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Tree t;
+    YXmlItem element;
+    element.name = YString::ConstructFromAscii(c.type);
+    element.SetAttribute(YHashedName(YString::ConstructFromAscii(c.key)), V(c.value));
+    types->FindCreator(element)->Create(t.window, element, false);
+    const YControl* made = t.window->GetChild(t.window->GetChildCount() - 1);
+    const int32_t ratio = c.key[11] == 'x' ? made->layoutRatio.x : made->layoutRatio.y;
+    EXPECT_EQ(ratio, std::stoi(c.value));
+  }
+}
