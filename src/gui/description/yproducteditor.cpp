@@ -232,7 +232,6 @@ void CustomPluginEditor::BuildElement(YXmlItem& element, ElementBuild& build) {
   const YPoint pos = ReadPointAttribute(element, YString("pos"), YPoint{0, 0});
   YControl* control = nullptr;
   YMultiParameter* multi = nullptr;
-  bool analysisDisplay = false;
   build.showHelp = true;
   build.scaleX = build.scaleY = nullptr;
   try {
@@ -244,7 +243,6 @@ void CustomPluginEditor::BuildElement(YXmlItem& element, ElementBuild& build) {
       if (builder == nullptr) return;
       control = builder(*this, element, build);
       if (control == nullptr) return;
-      analysisDisplay = true;
       build.scaleX = build.scaleY = nullptr;
     } else {
       if (!SameName(type, "text") && target.IsEmpty()) {
@@ -270,10 +268,15 @@ void CustomPluginEditor::BuildElement(YXmlItem& element, ElementBuild& build) {
                            kErrorGeneral);
         }
         if (inRange) multi = plugin->MultiParameters[n - 1];
-        if (multi == nullptr) return;
-        multi->XYPartner = nullptr;
-        build.showHelp = ReadInt(element, "ShowHelp", 1) != 0;
-        control = BuildMultiParameterControl(type, element, *multi, build);
+        if (multi == nullptr) {
+          // A label without a multiparameter of the plug-in stands alone.
+          build.previousValueControl = nullptr;
+          control = BuildLabel(element, nullptr, build);
+        } else {
+          multi->XYPartner = nullptr;
+          build.showHelp = ReadInt(element, "ShowHelp", 1) != 0;
+          control = BuildMultiParameterControl(type, element, *multi, build);
+        }
       }
       if (control == nullptr) return;
 
@@ -303,7 +306,6 @@ void CustomPluginEditor::BuildElement(YXmlItem& element, ElementBuild& build) {
                          .Arg(error.message),
                      error.code);
   }
-  if (analysisDisplay) build.analysisDisplaysMade = true;
 
   if (element.HasAttribute(YHashedName(YString::ConstructFromAscii("size")))) {
     const YPoint size = ReadPointAttribute(element, YString("size"), YPoint{0, 0});

@@ -38,8 +38,6 @@ class CustomPluginEditor : public YAudioPluginEditor {
   // What one build carries from element to element.
   struct ElementBuild {
     int32_t multiCount = 0;
-    // Set by an analysis display's builder: the displays then get the plug-in's rate.
-    bool analysisDisplaysMade = false;
     // The knob or slider the previous element built, for "followprevctrl".
     YControl* previousValueControl = nullptr;
     // Cleared by the types that show no help of their multiparameter.
@@ -112,6 +110,8 @@ class CustomPluginEditor : public YAudioPluginEditor {
   YControl* BuildMultiParameterControl(const YString& type, YXmlItem& element, YMultiParameter& multi,
                                        ElementBuild& build);
   YControl* BuildCommandControl(const YString& target, YXmlItem& element, ElementBuild& build);
+  // A label, bound to the multiparameter when there is one.
+  YControl* BuildLabel(YXmlItem& element, YMultiParameter* multi, ElementBuild& build);
   YControl* BuildLockControl(const YString& target, YXmlItem& element, ElementBuild& build);
   YControl* BuildOrderControl(YXmlItem& element, YMultiParameter& multi, ElementBuild& build);
   YControl* BuildMeterControl(YXmlItem& element, YMultiParameter& multi);

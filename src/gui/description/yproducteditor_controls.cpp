@@ -193,15 +193,7 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     Attach(multi.Value, needle);
     return needle;
   }
-  if (SameName(type, "text")) {
-    auto* label = new YSkinLabel(this, name);
-    label->ReadSkin(element, GetImageSource());
-    build.scaleX = &label->scaleX;
-    build.scaleY = &label->scaleY;
-    Attach(multi.Value, label);
-    build.showHelp = false;
-    return label;
-  }
+  if (SameName(type, "text")) return BuildLabel(element, &multi, build);
   if (SameName(type, "set")) {
     auto* ratio = new YSkinRatio(this, name, &multi.Value);
     ratio->ReadSkin(element, GetImageSource());
@@ -209,19 +201,30 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     return ratio;
   }
   if (SameName(type, "order")) return BuildOrderControl(element, multi, build);
-  if (SameName(type, "meter")) {
-    build.showHelp = true;
-    return BuildMeterControl(element, multi);
-  }
+  if (SameName(type, "meter")) return BuildMeterControl(element, multi);
   // Types no description defines build nothing.
   return nullptr;
+}
+
+YControl* CustomPluginEditor::BuildLabel(YXmlItem& element, YMultiParameter* multi, ElementBuild& build) {
+  auto* label = new YSkinLabel(this, ReadText(element, "target"));
+  label->ReadSkin(element, GetImageSource());
+  build.scaleX = &label->scaleX;
+  build.scaleY = &label->scaleY;
+  if (multi != nullptr) Attach(multi->Value, label);
+  build.showHelp = false;
+  return label;
 }
 
 YControl* CustomPluginEditor::BuildOrderControl(YXmlItem& element, YMultiParameter& multi, ElementBuild& build) {
   auto* order = new YSkinOrderControl(this, ReadText(element, "target"), &multi.Value);
   order->plugin = plugin;
   order->orderEvent.AddHandler(this, &CustomPluginEditor::OnOrderMoved);
-  multi.BindOrderControl(*order);
+  // The items of Info are held to what the skin's own item list may hold.
+  if (multi.BindOrderControl(*order) &&
+      (order->GetItemCount() < 2 || order->GetItemCount() > YPermutation::kMaximumCount)) {
+    ThrowMessage(YString("Unusable number of items for order control."));
+  }
   order->ReadSkin(element, GetImageSource());
   build.scaleX = &order->scaleX;
   build.scaleY = &order->scaleY;

@@ -16,6 +16,7 @@
 #include "control/ymultiparameter.h"
 #include "core/ycolor.h"
 #include "gui/controls/ymeterdisplay.h"
+#include "gui/controls/yskinneedle.h"
 #include "gui/controls/yskinordercontrol.h"
 #include "gui/controls/yskinswitch.h"
 #include "gui/controls/yskinxypad.h"
@@ -257,6 +258,23 @@ TEST(ProductEditorElements, XYPartnersAndTheDocumentationFlagFollowTheMultiparam
   EXPECT_EQ(second.Child("2")->flags.manualEntry, 1);
 }
 
+// A label needs no multiparameter: one without a target, or with a number the plug-in
+// does not have, is built and placed, bound to nothing.
+TEST(ProductEditorElements, ALabelWithoutAMultiparameterStandsAlone) {
+  Rig rig;
+  rig.Element({{"type", "text"}, {"target", "12"}, {"pos", "4,5"}, {"size", "40,10"}, {"text", "Mix"}});
+  rig.Element({{"type", "text"}, {"pos", "4,20"}, {"size", "40,10"}, {"text", "Wet"}});
+  ASSERT_EQ(rig.Build(), "no error");
+  ASSERT_EQ(rig.editor->GetChildCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    YControl* label = rig.editor->GetChild(i);
+    EXPECT_NE(dynamic_cast<YSkinLabel*>(label), nullptr) << i;
+    ASSERT_NE(rig.PlacementOf(label), nullptr) << i;
+  }
+  EXPECT_EQ(rig.PlacementOf(rig.Child("12"))->top, 5);
+  for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(rig.plugin.Multi(i)->Controls.GetCount(), 0) << i;
+}
+
 // Elements that do not build: the message names the element and the cause.
 TEST(ProductEditorElements, BadElementsGiveTheirMessage) {
   const struct {
@@ -271,6 +289,8 @@ TEST(ProductEditorElements, BadElementsGiveTheirMessage) {
        "Error loading control 3 of type order.\n\nError: Order has incorrect number of enableparams."},
       {{{"type", "order"}, {"target", "3"}, {"size", "90,20"}, {"enableparams", "4;5;12"}},
        "Error loading control 3 of type order.\n\nError: Control attached to multiparameter 11 (mp count is 9)."},
+      {{{"type", "order"}, {"target", "4"}, {"size", "90,20"}},
+       "Error loading control 4 of type order.\n\nError: Unusable number of items for order control."},
       {{{"type", "meter"}, {"target", "7"}},
        "Error loading control 7 of type meter.\n\nError: Could not find required attribute (size)."},
       {{{"target", "presetnext"}, {"presetid", "Drums"}, {"image", "Switch"}},
@@ -279,6 +299,7 @@ TEST(ProductEditorElements, BadElementsGiveTheirMessage) {
   for (const auto& c : cases) {
     Rig rig;
     rig.Multi(3, {{"Name", "Order"}, {"Info", "Low;Mid;High"}});
+    rig.Multi(4, {{"Name", "Lonely"}, {"Info", "Alone<b>One item</b>"}});
     rig.Element(c.element);
     EXPECT_EQ(rig.Build(), c.message);
   }
