@@ -209,6 +209,8 @@ inline __m128 ClipLanes(__m128 v, __m128 low, __m128 high) {
 
 }  // namespace
 
+namespace ykernels::baseline {
+
 void ClipSamples(float* x, int32_t n, float level) {
   const __m128 high = _mm_set1_ps(level);
   const __m128 low = _mm_set1_ps(-level);
@@ -228,17 +230,20 @@ void ClipSamples(float* x, int32_t n, float level) {
   }
 }
 
+}  // namespace ykernels::baseline
+
 namespace {
 
-// The comparison decides, as in the scalar chain (a maximum instruction would let a NaN or,
-// with denormals treated as zero, a flushed zero through on one side).
+// The maximum instruction with the magnitude first hands back its second operand (peak) for a
+// NaN and for equal values, so, as in the scalar chain, a NaN never wins and, with denormals
+// treated as zero, a denormal does not either (the other operand order would let both through).
 inline __m128 GreaterMagnitude(__m128 peak, __m128 v) {
-  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
-  const __m128 wins = _mm_cmplt_ps(peak, magnitude);
-  return _mm_or_ps(_mm_and_ps(wins, magnitude), _mm_andnot_ps(wins, peak));
+  return _mm_max_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), peak);
 }
 
 }  // namespace
+
+namespace ykernels::baseline {
 
 float PeakMagnitude(const float* x, int32_t n, float peak) {
   __m128 a = _mm_set1_ps(peak);
@@ -260,3 +265,9 @@ float PeakMagnitude(const float* x, int32_t n, float peak) {
   for (float v : lanes) peak = peak < v ? v : peak;
   return peak;
 }
+
+}  // namespace ykernels::baseline
+
+void ClipSamples(float* x, int32_t n, float level) { YVectorKernels::ClipSamples(x, n, level); }
+
+float PeakMagnitude(const float* x, int32_t n, float peak) { return YVectorKernels::PeakMagnitude(x, n, peak); }

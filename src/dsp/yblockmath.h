@@ -18,9 +18,10 @@ void ExpDoubles(double* out, const double* x, int32_t n);
 // x clipped to -level .. level in place, NaN made 0 (what a host may receive of an output); a
 // sample inside the range keeps its bits, a denormal too whatever the flush mode. The plug-in
 // core is built for the baseline instruction set, where the compiler leaves the plain loop
-// scalar with a branch per sample; here it runs in groups of four lanes.
+// scalar with a branch per sample; here it runs through the kernel table, in groups of four
+// lanes or, where the processor has them, eight or sixteen, every width giving the same bits.
 void ClipSamples(float* x, int32_t n, float level);
 // The largest magnitude of x[0 .. n) and peak, as a chain of "peak < |x| ? |x| : peak" gives
-// it: a NaN never wins, and with denormals treated as zero a denormal does not either. In
-// groups of four lanes; the order does not change the result.
+// it: a NaN never wins, and with denormals treated as zero a denormal does not either. Through
+// the kernel table at the processor's width; the order does not change the result.
 float PeakMagnitude(const float* x, int32_t n, float peak);

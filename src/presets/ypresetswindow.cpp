@@ -17,6 +17,7 @@
 #include "gui/controls/ytreeview.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/ycontrolwindow.h"
+#include "gui/window/yinformationwindow.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yxmlitem.h"
 #include "presets/ypresetfoldernode.h"
@@ -268,13 +269,16 @@ YPresetsWindow::YPresetsWindow(YPresetManager& presetManager, YControl* opener)
     auto* searchRow = new YSideLayout(this, YSideLayout::kBottom);
     searchEdit = new YEdit(this, YString("Search"), YString(), false);
     searchEdit->layoutBorder.y = 8;
+    // Tinted apart from the list, so the filter that narrows it is seen.
+    searchEdit->colorize = 0xFF7F0000;
+    searchEdit->textColorIndex = 2;
     searchEdit->minimalClientSize.x = 200;
     searchEdit->SetHelp(
         YString("<name>Search</name> filters the list of available presets to those containing the "
                 "keywords in "
                 "name or information."));
     searchEdit->changeEvent.AddHandler(this, &YPresetsWindow::OnSearchChanged);
-    searchRow->AddControlDefault(searchEdit);
+    AddControlWithLabel(this, YString("Search"), searchEdit);
     YButton* clear =
         AddRowButton(this, searchRow, "Clear", "Clear", this, &YPresetsWindow::OnClearSearch);
     clear->layoutRatio.x = 0;

@@ -7,7 +7,10 @@
 
 #include "gui/control/ycaptionbutton.h"
 #include "gui/controls/ydirectorytree.h"
+#include "gui/controls/yedit.h"
+#include "gui/controls/ystatic.h"
 #include "gui/filesel/yfiledialogs.h"
+#include "gui/filesel/yfileselectionwindow.h"
 #include "gui/filesel/ypathselectionwindow.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/yeditdialog.h"
@@ -17,6 +20,13 @@
 #include "gui/style/ytexturedstyle.h"
 #include "presets/ypresetswindow.h"
 #include "presets/ystyleconfiguration.h"
+
+namespace {
+
+// The import's file selector: the options the preset windows' file choices use.
+constexpr uint16_t kImportSelectorOptions = 62;
+
+}  // namespace
 
 int32_t YWindowPresetUI::RunMenu(YControl* window, const YPresetMenuItem* items, int32_t count) {
   YWindowSystem* system = GetWindowSystem();
@@ -69,6 +79,21 @@ bool YWindowPresetUI::ChooseFile(YControl* window, const YPresetFileRequest& req
                                  YString& infoText) {
   YFileFilters filters;
   filters.Add(request.filterName, request.extension);
+  if (request.withInfoField && !request.save) {
+    // The system's dialog has no room for the text the import puts before every preset's
+    // information, so the framework's own window asks, with the field in its custom area.
+    YFileSelectionWindow selection(window, request.windowName, false, request.title, &filters, YString(),
+                                   kImportSelectorOptions);
+    auto* info = new YEdit(selection.customPanel, YString("Info"), YString(), false);
+    info->SetMultiLine(true);
+    info->SetCaption(YString("Add text to information"), 1);
+    selection.customPanel->SetClientControl(info);
+    SizeDialogFromContent(&selection);
+    if (ycontrolwindow::ShowModal(&selection) != kModalAccepted) return false;
+    path = selection.GetFullPath();
+    infoText = info->GetText();
+    return true;
+  }
   YString chosen = ShowSystemFileDialog(window, request.save, request.title, &filters);
   if (chosen.IsEmpty()) return false;
   // A name typed without the type's extension still saves as that type, so that the open
@@ -78,7 +103,6 @@ bool YWindowPresetUI::ChooseFile(YControl* window, const YPresetFileRequest& req
     chosen.Append(request.extension);
   }
   path = chosen;
-  // The import's information field is not offered yet: the archive keeps its own text.
   infoText = YString();
   return true;
 }

@@ -29,6 +29,7 @@
 #include "presets/ycoloreditorpresets.h"
 #include "presets/ypresetmanagerplugingroup.h"
 #include "product/yeventpump.h"
+#include "product/ypresetbrowser.h"
 #include "product/yproductdata.h"
 #include "product/yproductimages.h"
 #include "product/yproductmodule.h"
@@ -331,7 +332,10 @@ void CustomPlugin::Initialize() {
   if (module != nullptr) yeventpump::Register(this);
 }
 
-CustomPlugin::~CustomPlugin() { yeventpump::Withdraw(this); }
+CustomPlugin::~CustomPlugin() {
+  yeventpump::Withdraw(this);
+  OnEditorClosing();
+}
 
 void CustomPlugin::StopBackgroundWork() { yeventpump::Withdraw(this); }
 

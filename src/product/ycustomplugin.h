@@ -5,15 +5,17 @@
 #include <cstdint>
 
 #include "core/ydatarange.h"
+#include "gui/controls/yskinbutton.h"
 #include "modular/yvantor.h"
 
 class YGuiDescription;
 class YParameter;
+class YPresetBrowser;
 class YStringArray;
 class YException;
 class YXmlItem;
 
-class CustomPlugin : public YVantor1 {
+class CustomPlugin : public YVantor1, public YPresetsButtonHost {
  public:
   // From the documents the library carries.
   explicit CustomPlugin(const YPluginCreationContext& context);
@@ -69,7 +71,7 @@ class CustomPlugin : public YVantor1 {
   YString& CurrentPresetFolder(const YString& sectionId);
   void StorePreset(YXmlItem& item, const YString& sectionId);
   void ApplyPreset(YXmlItem& item, const YString& sectionId);
-  void RandomizePresetSection(const YString& sectionId, bool small);
+  void RandomizePresetSection(const YString& sectionId, bool small) override;
   void SwitchPresetSlot();
   void CopyPresetSlot();
   // The section's root below the documents folder (public: the shared one), created when
@@ -82,6 +84,20 @@ class CustomPlugin : public YVantor1 {
   void LoadPresetFile(const YString& sectionId);
   void SavePresetFile(const YString& folder, const YString& presetName, const YString& sectionId);
   void LoadAdjacentPresetFile(int32_t direction, const YString& sectionId);
+
+  // ---- what the editor's presets buttons ask ----
+
+  int32_t GetShowPresetFolders() override;
+  YString GetCurrentPresetFolder(const YString& sectionId) override;
+  YString GetCurrentPresetName(const YString& sectionId) override;
+  // A shown browser closes, whichever section it shows; otherwise the section's browser
+  // opens over the control. Errors go to an error box over it.
+  void ShowPresetBrowser(YControl* parentControl, const YString& sectionId) override;
+  // The browser goes with the editor whose button opened it.
+  void OnEditorClosing() override;
+
+  // The one browser window of the plug-in, or null.
+  YPresetBrowser* PresetBrowser = nullptr;
 
   // The element "D" with "MainColor0" .. "MainColor3" from the descriptor's "color0" ..
   // "color3", which the GUI start-up merges into the default style.

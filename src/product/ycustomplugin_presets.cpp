@@ -19,6 +19,7 @@
 #include "plugin/yaudioplugininterface.h"
 #include "presets/ypresetui.h"
 #include "product/ycustomplugin.h"
+#include "product/ypresetbrowser.h"
 
 namespace {
 
@@ -92,6 +93,38 @@ YString& CustomPlugin::ActiveSlotEntry(YStringArray& texts, const YString& secti
   const int32_t index = FindPresetSection(sectionId);
   if (index >= texts.count) ThrowYException(YString("Internal preset system failure."), 0);
   return texts[index];
+}
+
+// ---- the presets buttons ----
+
+int32_t CustomPlugin::GetShowPresetFolders() { return guiDescription->GetShowPresetFolders(); }
+
+// A button whose section the descriptor does not name shows nothing rather than failing
+// every time it paints.
+YString CustomPlugin::GetCurrentPresetFolder(const YString& sectionId) {
+  try {
+    return CurrentPresetFolder(sectionId);
+  } catch (const YException&) {
+    return YString();
+  }
+}
+
+YString CustomPlugin::GetCurrentPresetName(const YString& sectionId) {
+  try {
+    return CurrentPresetName(sectionId);
+  } catch (const YException&) {
+    return YString();
+  }
+}
+
+void CustomPlugin::ShowPresetBrowser(YControl* parentControl, const YString& sectionId) {
+  ::ShowPresetBrowser(PresetBrowser, parentControl, this, sectionId);
+}
+
+void CustomPlugin::OnEditorClosing() {
+  YPresetBrowser* browser = PresetBrowser;
+  PresetBrowser = nullptr;
+  delete browser;
 }
 
 void CustomPlugin::ReadPresetSectionModules(const YXmlItem& element, YStringArray& ids) {

@@ -171,6 +171,8 @@ void YPresetBrowser::OnLoad(YControlPositionArgs*) {
     plugin->CurrentPresetFolder(sectionId) = GetSelectedFolder();
     plugin->CurrentPresetName(sectionId) = preset;
     plugin->LoadPresetFile(sectionId);
+    // The presets button shows the loaded name.
+    plugin->InvalidateEditor();
   } catch (const YException& error) {
     ShowError(error.message);
   }

@@ -102,9 +102,13 @@ struct PresetsWindowTest : ::testing::Test {
   std::string StoredNames() {
     YXmlItem stored;
     YXmlItem::LoadFromFile(stored, bound.manager.GetFilePath(false));
+    return Names(stored);
+  }
+  // The same of a tree in memory.
+  static std::string Names(YXmlItem& tree) {
     std::string out = "|";
     YXmlItemIterator it;
-    it.Start(stored);
+    it.Start(tree);
     while (it.Next()) {
       const std::string text = Attr(*it.current, "name");
       if (!text.empty()) out += text + "|";

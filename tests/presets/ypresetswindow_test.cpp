@@ -11,7 +11,9 @@
 #include "gui/controls/ybutton.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ylistbox.h"
+#include "gui/controls/ystatic.h"
 #include "gui/controls/ytreeview.h"
+#include "gui/layout/ylayout.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "presets_window_fixture.h"
 #include "presets/ypresetfoldernode.h"
@@ -35,6 +37,23 @@ TEST_F(PresetsWindow, ListsTheSelectedFolderSearchesAndShowsInformation) {
   ASSERT_TRUE(window->named);
   ASSERT_NE(window->searchEdit, nullptr);
   ASSERT_NE(window->infoEdit, nullptr);
+  // The search field is named by a label before it in its row.
+  auto* label = dynamic_cast<YLabel*>(window->searchEdit->linkedControl);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(S(label->GetCaptionText()), "Search");
+  std::string row;
+  for (YLayout* layout : window->layouts) {
+    std::string names;
+    bool holdsSearch = false;
+    for (YControl* member : layout->members) {
+      names += (names.empty() ? "" : ",") + S(member->name);
+      holdsSearch = holdsSearch || member == window->searchEdit;
+    }
+    if (holdsSearch) row = names;
+  }
+  EXPECT_EQ(row, "SearchLabel,Search,Clear");
+  EXPECT_EQ(window->searchEdit->colorize, 0xFF7F0000u);
+  EXPECT_EQ(window->searchEdit->textColorIndex, 2);
   EXPECT_FALSE(window->autoOpen);
   EXPECT_EQ(window->pendingPreset, nullptr);
 

@@ -2,6 +2,7 @@
 // through the window system's dialogs as a user would answer them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "gui/controls/ybutton.h"
@@ -12,6 +13,8 @@
 #include "gui/window/yeditdialog.h"
 #include "gui/window/ymessagebox.h"
 #include "presets_window_fixture.h"
+#include "presets/ypresetfoldernode.h"
+#include "temp_files.h"
 
 using presettest::Attr;
 using presettest::CaptionText;
@@ -208,7 +211,7 @@ TEST_F(PresetsWindowActions, SortOrdersFoldersAndPresetsTogetherByName) {
   EXPECT_EQ(order, "Arp bass Lead Pads ");
 }
 
-TEST_F(PresetsWindowActions, ADragMovesTheDraggedPresetAlsoInASortedView) {
+TEST_F(PresetsWindowActions, ADragMovesTheDraggedPresetAlsoInASortedOrFilteredView) {
   YXmlItem* drums = Folder(bound.manager.tree, "Drums");
   for (const char* name : {"Kick", "Snare", "Hat", "Clap"}) Preset(*drums, name);
   bound.manager.SavePresetsFile();
@@ -216,18 +219,22 @@ TEST_F(PresetsWindowActions, ADragMovesTheDraggedPresetAlsoInASortedView) {
   SelectFolder(*window, "Drums");
   struct Case {
     bool sorted;
+    const char* search;
     int32_t from;
     int32_t to;
     const char* listed;
     const char* stored;
   } cases[] = {
-      {false, 0, 2, "Snare,Hat,Kick,Clap", "Snare,Hat,Kick,Clap"},
-      {false, 3, 0, "Clap,Snare,Hat,Kick", "Clap,Snare,Hat,Kick"},
+      {false, "", 0, 2, "Snare,Hat,Kick,Clap", "Snare,Hat,Kick,Clap"},
+      {false, "", 3, 0, "Clap,Snare,Hat,Kick", "Clap,Snare,Hat,Kick"},
       // Shown Clap, Hat, Kick, Snare: Snare is dragged above Clap.
-      {true, 3, 0, "Clap,Hat,Kick,Snare", "Snare,Clap,Hat,Kick"},
+      {true, "", 3, 0, "Clap,Hat,Kick,Snare", "Snare,Clap,Hat,Kick"},
+      // Kick is filtered out: Hat, the third shown, is dragged to the top.
+      {false, "a", 2, 0, "Hat,Snare,Clap", "Hat,Snare,Clap,Kick"},
   };
   for (const Case& c : cases) {
     window->sortByName = c.sorted;
+    window->searchEdit->SetText(U(c.search));
     window->Actualise();
     const std::string dragged = Attr(*window->GetListedPreset(c.from), "name");
     DragRow(c.from, c.to);
@@ -236,6 +243,7 @@ TEST_F(PresetsWindowActions, ADragMovesTheDraggedPresetAlsoInASortedView) {
     window->RebuildFolderTree();
     SelectFolder(*window, "Drums");
     window->sortByName = false;
+    window->searchEdit->SetText(YString());
     window->Actualise();
     EXPECT_EQ(Listed(*window), c.stored) << dragged;
   }
@@ -276,6 +284,56 @@ TEST_F(PresetsWindowActions, OnlyThisWindowsOwnListDropsOnItsFolders) {
   EXPECT_EQ(Listed(*window), "");
   SelectFolder(*window, "Bass");
   EXPECT_EQ(Listed(*window), "Warm bass,Bass,Bass A,Warm pad");
+}
+
+}  // namespace
+
+namespace {
+
+// A change whose file cannot be written ends in the error box; then the file is read again
+// and the window rebuilt from it, so neither memory nor the window keeps what the file lacks.
+TEST_F(PresetsWindowActions, AChangeThatCannotBeWrittenIsUndoneFromTheFile) {
+  testutil::WriteFile(bound.root.root + "/blocker", "not a folder");
+  std::string asked;
+  struct Case {
+    const char* name;
+    // Queues the answer to the action's own dialog.
+    std::function<void()> answer;
+    std::function<void(YPresetsWindow&)> act;
+  };
+  const Case cases[] = {
+      {"add folder", [this] { AnswerEdit("Added"); }, [](YPresetsWindow& w) { w.OnAddFolder(nullptr); }},
+      {"rename folder", [this] { AnswerEdit("Renamed"); }, [](YPresetsWindow& w) { w.OnRenameFolder(nullptr); }},
+      {"delete folder", [this, &asked] { AnswerYes(&asked); },
+       [](YPresetsWindow& w) { w.OnDeleteFolder(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectFolder(*window, "Pads");
+    const std::string before = StoredNames();
+    // The file's folder has become a plain file since it was read.
+    bound.manager.filePath = U((bound.root.root + "/blocker/Synth.presets").c_str());
+    std::string shown;
+    c.answer();
+    Answer([&shown](YWindowControl* box) {
+      auto* message = dynamic_cast<YMessageBoxWindow*>(box);
+      ASSERT_NE(message, nullptr);
+      shown = CaptionText(message->messageControl->GetCaptionHandle());
+      message->buttons[0]->Click({});
+    });
+    c.act(*window);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(shown.rfind("Could not create path \"" + bound.root.root + "/blocker\"", 0), 0u) << shown;
+    EXPECT_EQ(StoredNames(), before);
+    EXPECT_EQ(Names(bound.manager.tree), before);
+    std::string rows = "|";
+    for (int32_t row = 0; row < window->folderTree->GetRowCount(); ++row) {
+      if (auto* node = dynamic_cast<YPresetFolderNode*>(window->folderTree->GetRow(row))) rows += S(node->name) + "|";
+    }
+    EXPECT_EQ(rows.find("Added"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("Renamed"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("|Pads|"), std::string::npos) << rows;
+  }
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "gui/controls/yedit.h"
+#include "gui/controls/ystatic.h"
 #include "gui/filesel/yfiledialogs.h"
+#include "gui/filesel/yfileselectionwindow.h"
 #include "io/yfilefilters.h"
 #include "gui/window/ycontrolwindow.h"
 #include "presets_window_fixture.h"
+#include "temp_files.h"
 
 using testutil::S;
 using testutil::U;
@@ -136,6 +139,44 @@ TEST_F(PresetWindowUI, FilesAreChosenThroughTheSystemDialogAndASavedNameKeepsIts
   EXPECT_FALSE(PresetUI()->ChooseDirectory(nullptr, U("ImportAllFiles"), U("Import"), folder));
   EXPECT_EQ(S(folder), "/tmp");
   SetSystemFileDialog(previous);
+}
+
+// The import asks through the framework's file window, whose custom area holds the text to
+// put before the information of every imported preset; a cancelled window chooses nothing.
+TEST_F(PresetWindowUI, TheImportAsksForItsFileWithTheTextToAddToTheInformation) {
+  testutil::TempFolder folder;
+  testutil::WriteFile(folder / "pack.ypresets", "x");
+  YPresetFileRequest request;
+  request.windowName = U("ExportPresets");
+  request.title = U("Import a preset directory");
+  request.filterName = U("Preset files");
+  request.extension = U("ypresets");
+  request.withInfoField = true;
+  Answer([&](YWindowControl* shown) {
+    auto* selection = dynamic_cast<YFileSelectionWindow*>(shown);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(S(selection->name), "File_ExportPresets");
+    EXPECT_EQ(S(selection->caption), "Import a preset directory");
+    auto* info = dynamic_cast<YEdit*>(selection->customPanel->clientControl);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(S(info->name), "Info");
+    EXPECT_EQ(S(info->GetCaption()), "Add text to information");
+    // The window starts at the whole computer, where a full path is typed.
+    selection->pathEdit->SetText(U(folder.Path().c_str()));
+    selection->OnPathEntered(nullptr);
+    selection->SetFileName(U("pack.ypresets"), true);
+    info->SetText(U("From Ann\n"));
+    selection->OnOk(nullptr);
+  });
+  YString path;
+  YString info = U("unchanged");
+  ASSERT_TRUE(PresetUI()->ChooseFile(nullptr, request, path, info));
+  EXPECT_EQ(S(path), folder / "pack.ypresets");
+  EXPECT_EQ(S(info), "From Ann\n");
+
+  path = U("unchanged");
+  EXPECT_FALSE(PresetUI()->ChooseFile(nullptr, request, path, info));
+  EXPECT_EQ(S(path), "unchanged");
 }
 
 }  // namespace

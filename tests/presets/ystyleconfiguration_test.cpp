@@ -15,6 +15,7 @@
 #include "gui/window/yheadlesswindowsystem.h"
 #include "gui/window/ywindows.h"
 #include "preset_fixture.h"
+#include "presets/ypresetswindow.h"
 #include "presets/ypresetwindowui.h"
 
 using testutil::S;
@@ -190,6 +191,28 @@ TEST_F(StyleConfiguration, AStyleSharedWithAnotherModuleIsCopiedAndEverythingFol
   first.style = nullptr;
   second.style = nullptr;
   YWindows::Get()->ReleaseStyle(shared);
+}
+
+
+// The scheme presets window of an open colour settings window keeps its size when a smaller
+// style size would lay it out smaller.
+TEST_F(StyleConfiguration, AStyleChangeNeverShrinksTheOpenSchemesWindow) {
+  InstallPresetWindows();
+  auto window = std::make_unique<YColorSettingsWindow>(&first, Style());
+  window->schemePresets.ShowPresetsWindow(window.get(), false);
+  YPresetsWindow* presets = window->schemePresets.presetsWindow;
+  ASSERT_NE(presets, nullptr);
+  ASSERT_TRUE(presets->IsShown());
+  presets->SetSize(presets->size.x + 300, presets->size.y + 200);
+  const YExtent enlarged = presets->size;
+  window->sizeValue.SetText(U("60%"));
+  window->OnSettingChanged(nullptr);
+  ASSERT_EQ(window->schemePresets.presetsWindow, presets);
+  EXPECT_GE(presets->size.x, enlarged.x);
+  EXPECT_GE(presets->size.y, enlarged.y);
+  window.reset();
+  YTexturedStyle::InstalledColorSettingsMaker() = nullptr;
+  PresetUI() = nullptr;
 }
 
 }  // namespace

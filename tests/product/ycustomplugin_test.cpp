@@ -29,6 +29,7 @@
 #include "modules/yeffectmodules.h"
 #include "plugin/yformattedparameter.h"
 #include "plugin/fake_window.h"
+#include "home_root.h"
 #include "presets/preset_fixture.h"
 #include "product/ypresetbrowser.h"
 #include "product/yproductdata.h"
@@ -636,45 +637,7 @@ TEST_F(ProductTest, EditorSetUpStartsTheGuiWithTheDescriptorColours) {
 
 namespace {
 
-// A home of its own, so that the documents folder is a temporary one.
-class HomeRoot {
- public:
-  HomeRoot() {
-    std::string pattern = testutil::TempDirectory() + "/ombrivox_home_XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    root = made != nullptr ? made : "";
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "OMBRIVOX_DATA_HOME"}) {
-      const char* old = getenv(name);
-      saved.push_back({name, old != nullptr, old != nullptr ? old : ""});
-    }
-    setenv("HOME", root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
-    setenv("OMBRIVOX_DATA_HOME", (root + "/data").c_str(), 1);
-    ydatafolders::ResetSpecialFolders();
-  }
-  ~HomeRoot() {
-    for (const Saved& s : saved) {
-      if (s.had) {
-        setenv(s.name, s.value.c_str(), 1);
-      } else {
-        unsetenv(s.name);
-      }
-    }
-    ydatafolders::ResetSpecialFolders();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::string Presets() const { return root + "/Documents/Brisvane/Ombrivox"; }
-  std::string root;
-
- private:
-  struct Saved {
-    const char* name;
-    bool had;
-    std::string value;
-  };
-  std::vector<Saved> saved;
-};
+using testutil::HomeRoot;
 
 double MultiValue(Product& p, int i) { return p->MultiParameters[i]->GetValueParameter().value.Get(); }
 void SetMulti(Product& p, int i, double v) { p->MultiParameters[i]->GetValueParameter().value.Set(v); }
@@ -884,4 +847,36 @@ TEST_F(ProductTest, PresetBrowserWithoutFoldersUsesTheRootAndASecondCallCloses) 
   EXPECT_EQ(Rows(browser->presetsList), "Only");
   ShowPresetBrowser(browser, nullptr, p.plugin.get(), YString());
   EXPECT_EQ(browser, nullptr);
+}
+
+// The plug-in answers its presets buttons: the button of the main section names the current
+// folder only with "presetfoldersshow" on, a section's button its own name, and a button of
+// a section the descriptor does not have shows nothing instead of failing its painting.
+TEST_F(ProductTest, PresetsButtonsShowTheirSectionsCurrentPreset) {
+  struct Case {
+    const char* show;
+    const char* section;
+    const char* folder;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"", "", "Factory", "INIT"},
+      {"presetfoldersshow=\"1\"", "", "Factory", "Factory / INIT"},
+      {"presetfoldersshow=\"1\"", "", "", "INIT"},
+      {"presetfoldersshow=\"1\"", "OSC", "Factory", "INIT"},
+      {"presetfoldersshow=\"1\"", "Nowhere", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.show) + " " + c.section);
+    Product p(Plugin(std::string("multi=\"3\" publicmulti=\"3\" ") + c.show, kSections));
+    p->Initialize();
+    const YString section = YString::ConstructFromAscii(c.section);
+    if (*c.section != 'N') p->CurrentPresetFolder(section) = YString::ConstructFromAscii(c.folder);
+    YPresetsButtonHost& host = *p;
+    EXPECT_EQ(host.GetShowPresetFolders(), *c.show != 0 ? 1 : 0);
+    std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
+    auto button = std::make_unique<YSkinPresetsButton>(root.get(), YString("presets"), &host);
+    button->sectionId = section;
+    EXPECT_EQ(ToUtf8(button->GetPresetText()), c.text);
+  }
 }

@@ -14,6 +14,8 @@
 #include "control/ymultiparameter.h"
 #include "core/yevent.h"
 #include "core/ymoduleregistry.h"
+#include "gui/controls/ylistbox.h"
+#include "gui/controls/yskinbutton.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinknob.h"
 #include "gui/controls/yskinslider.h"
@@ -26,7 +28,9 @@
 #include "io/yxmlitem.h"
 #include "plugin/test_host.h"
 #include "product/ycustomplugin.h"
+#include "product/ypresetbrowser.h"
 #include "product/yproductdata.h"
+#include "home_root.h"
 #include "temp_files.h"
 
 namespace {
@@ -386,6 +390,63 @@ TEST_F(ProductEditor, TheGuiCommandShowsTheNextVariantForEveryLaterEditor) {
   editor = Open();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(names(*editor), (std::vector<std::string>{"1"}));
+}
+
+// The "presets" element is the presets button: a press opens the plug-in's browser over the
+// editor, a preset loaded there reaches the host as automation and a preset change, the
+// button shows its name, the next press closes the browser and closing the editor takes
+// an open browser with it.
+TEST_F(ProductEditor, ThePresetsButtonOpensTheBrowserWhoseLoadTheHostHears) {
+  Release();
+  testutil::HomeRoot home;
+  const std::string descriptor =
+      Description("", "<control target=\"presets\" pos=\"782,362\" height=\"38\" image=\"Invert\"/>");
+  Make(&descriptor);
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  auto* button = dynamic_cast<YSkinPresetsButton*>(Child(*editor, "presets"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(S(button->GetPresetText()), "INIT");
+
+  YMultiParameter& mix = *plugin->MultiParameters[0];
+  mix.Value.SetNormalized(0.8);
+  plugin->SavePresetFile(YString(), YString("Warm"), YString());
+  mix.Value.SetNormalized(0.2);
+  const int32_t row = RowOf(0);
+  ASSERT_GE(row, 0);
+
+  auto press = [&] {
+    const int32_t x = button->windowPosition.x + button->size.x / 2;
+    const int32_t y = button->windowPosition.y + button->size.y / 2;
+    Send(*editor, YControlEvent::kLeftDown, x, y, YControlEvent::kLeftButton);
+    Send(*editor, YControlEvent::kLeftUp, x, y, 0);
+    Drain();
+  };
+  press();
+  YPresetBrowser* browser = plugin->PresetBrowser;
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->IsShown());
+  EXPECT_EQ(browser->ownerWindow, editor);
+  ASSERT_EQ(browser->presetsList->GetCount(), 1);
+  browser->presetsList->SetCurrentItem(0, false);
+  host->calls.clear();
+  browser->OnLoad(nullptr);
+  Drain();
+  EXPECT_NEAR(mix.Value.GetNormalized(), 0.8, 1e-6);
+  double reported = -1;
+  for (const testhost::Call& call : host->calls) {
+    if (call.name == "AutomateParameter" && call.row == row) reported = call.value;
+  }
+  EXPECT_NEAR(reported, 0.8, 1e-6);
+  EXPECT_EQ(host->Count("NotifyPresetChanged"), 1);
+  EXPECT_EQ(S(button->GetPresetText()), "Warm");
+
+  press();
+  EXPECT_EQ(plugin->PresetBrowser, nullptr);
+  press();
+  ASSERT_NE(plugin->PresetBrowser, nullptr);
+  plugin->DestroyPluginWindow();
+  EXPECT_EQ(plugin->PresetBrowser, nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The AVX2 builds of the block logarithm and exponentials.
+// The AVX2 builds of the block logarithm and exponentials, the output clipping and the peak
+// magnitude.
 #include <immintrin.h>
 
 #include <cmath>

@@ -1,4 +1,5 @@
-// The AVX-512 builds of the block logarithm and exponentials.
+// The AVX-512 builds of the block logarithm and exponentials, the output clipping and the peak
+// magnitude.
 #include "dsp/kernels/ywide_avx512_intrinsics.h"
 
 #include <cmath>

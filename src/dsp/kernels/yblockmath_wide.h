@@ -1,5 +1,6 @@
-// The width-generic builds of the block logarithm and exponentials (dsp/yblockmath.h), included
-// inside a wide build's namespace after its policies. Each one computes every element exactly
+// The width-generic builds of the block logarithm and exponentials, the output clipping and the
+// peak magnitude (dsp/yblockmath.h), included inside a wide build's namespace after its
+// policies. Each one computes every element exactly
 // as the baseline build does: the same range reductions and polynomials in the same order of
 // operations (no fused multiply-adds), and the runtime's function for every group of four that
 // the baseline hands to it (a group holding an input outside the lanes' range, and the last
@@ -154,4 +155,78 @@ void ExpDoubles(double* out, const double* x, int32_t n) {
   BlockApply<DoubleLanes>(out, x, n, -700.0, 700.0,
                           [](DoubleLanes::V v) { return BlockExpDoubleLanes<DoubleLanes>(v); },
                           [](double v) { return std::exp(v); });
+}
+
+namespace {
+
+// The baseline's selections by comparison, lane for lane, so every width gives its bits: a
+// NaN becomes 0, and a denormal keeps its bits whatever the flush mode (minimum and maximum
+// instructions would flush it).
+template <typename L>
+inline __attribute__((always_inline)) typename L::V ClipSampleLanes(typename L::V v, typename L::V low,
+                                                                    typename L::V high) {
+  const typename L::V infinity = L::Set(__builtin_inff());
+  const typename L::V over = L::Less(high, v);
+  const typename L::V under = L::Less(v, low);
+  // Ordered: every value but NaN is below +infinity or above -infinity.
+  const typename L::V ordered = L::Or(L::Less(v, infinity), L::Less(L::Set(-__builtin_inff()), v));
+  const typename L::V keep = L::AndNot(L::Or(over, under), ordered);
+  return L::Or(L::And(keep, v), L::Or(L::And(over, high), L::And(under, low)));
+}
+
+// The larger of |v| and peak as the maximum instruction gives it with the magnitude first: it
+// hands back its second operand (peak) for a NaN and for equal values, so, as in the scalar
+// chain "peak < |x| ? |x| : peak", a NaN never wins and, with denormals treated as zero, a
+// denormal does not either.
+template <typename L>
+inline __attribute__((always_inline)) typename L::V GreaterMagnitudeLanes(typename L::V peak, typename L::V v) {
+  return L::Max(L::Abs(v), peak);
+}
+
+}  // namespace
+
+void ClipSamples(float* x, int32_t n, float level) {
+  using L = FloatLanes;
+  constexpr int32_t W = L::kLanes;
+  const L::V high = L::Set(level);
+  const L::V low = L::Set(-level);
+  int32_t i = 0;
+  for (; i + W <= n; i += W) L::Store(x + i, ClipSampleLanes<L>(L::Load(x + i), low, high));
+  if (i < n) {
+    alignas(64) float rest[W] = {};
+    for (int32_t k = i; k < n; ++k) rest[k - i] = x[k];
+    L::Store(rest, ClipSampleLanes<L>(L::Load(rest), low, high));
+    for (int32_t k = i; k < n; ++k) x[k] = rest[k - i];
+  }
+}
+
+float PeakMagnitude(const float* x, int32_t n, float peak) {
+  using L = FloatLanes;
+  constexpr int32_t W = L::kLanes;
+  // Four chains side by side: each step waits on its predecessor's comparison and selection.
+  L::V a = L::Set(peak);
+  L::V b = a;
+  L::V c = a;
+  L::V d = a;
+  int32_t i = 0;
+  for (; i + 4 * W <= n; i += 4 * W) {
+    a = GreaterMagnitudeLanes<L>(a, L::Load(x + i));
+    b = GreaterMagnitudeLanes<L>(b, L::Load(x + i + W));
+    c = GreaterMagnitudeLanes<L>(c, L::Load(x + i + 2 * W));
+    d = GreaterMagnitudeLanes<L>(d, L::Load(x + i + 3 * W));
+  }
+  for (; i + W <= n; i += W) a = GreaterMagnitudeLanes<L>(a, L::Load(x + i));
+  if (i < n) {
+    // Padded with zeros, as the baseline pads its last group.
+    alignas(64) float rest[W] = {};
+    for (int32_t k = i; k < n; ++k) rest[k - i] = x[k];
+    b = GreaterMagnitudeLanes<L>(b, L::Load(rest));
+  }
+  // The chains hold magnitudes and the start value only, so no NaN comes in here that was not
+  // there from the start; the order of the maxima does not change the result.
+  a = L::Max(L::Max(a, b), L::Max(c, d));
+  alignas(64) float lanes[W];
+  L::Store(lanes, a);
+  for (float v : lanes) peak = peak < v ? v : peak;
+  return peak;
 }

@@ -190,7 +190,10 @@
   /* block logarithm and exponentials */ \
   X(LogFloats) \
   X(ExpFloats) \
-  X(ExpDoubles)
+  X(ExpDoubles) \
+  /* output clipping and peak meters */ \
+  X(ClipSamples) \
+  X(PeakMagnitude)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

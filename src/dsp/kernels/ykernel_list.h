@@ -214,5 +214,8 @@
   /* block logarithm and exponentials of the gain paths */ \
   X(165, LogFloats, void, (float* out, const float* x, int32_t n), (out, x, n)) \
   X(166, ExpFloats, void, (float* out, const float* x, int32_t n), (out, x, n)) \
-  X(167, ExpDoubles, void, (double* out, const double* x, int32_t n), (out, x, n))
+  X(167, ExpDoubles, void, (double* out, const double* x, int32_t n), (out, x, n)) \
+  /* output clipping and peak meters of every chain slot */ \
+  X(168, ClipSamples, void, (float* x, int32_t n, float level), (x, n, level)) \
+  X(169, PeakMagnitude, float, (const float* x, int32_t n, float peak), (x, n, peak))
 // clang-format on

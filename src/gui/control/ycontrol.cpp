@@ -248,7 +248,6 @@ bool YControl::DeleteChildren(int32_t first) {
     if (window->painter != nullptr) window->painter->OnControlReleased(this);
     if (YStyle* current = GetStyle()) current->ReleaseControl(this);
   }
-  YControl* focused = window->focusedControl;
   bool focusedDeleted = false;
   for (int32_t i = first; i < children.GetCount();) {
     YControl* child = children[i];
@@ -256,9 +255,12 @@ bool YControl::DeleteChildren(int32_t first) {
       ++i;
       continue;
     }
-    // Once the focused control is gone it is not looked at again.
-    if (!focusedDeleted && focused != nullptr && focused->IsDescendantOf(child)) focusedDeleted = true;
+    // The window's focus is read afresh for each child: a child's destructor may delete
+    // other controls (a dialog's button row its partners), and a dying control takes itself
+    // out of the window's focus, so a pointer kept from before could point at freed memory.
+    const YControl* focused = window->focusedControl;
     delete child;
+    if (focused != nullptr && window->focusedControl == nullptr) focusedDeleted = true;
   }
   window->focusedControl = nullptr;
   offset = {};

@@ -1,5 +1,7 @@
 #include "gui/description/yguidescription.h"
 
+#include "core/yvariant.h"
+
 YGuiDescription::YGuiDescription()
     : oversampling(nullptr, 0, 0, kMaxOversamplingIndex) {
   AddPresetTarget(YString());
@@ -21,4 +23,9 @@ int32_t YGuiDescription::FindPresetIndex(const YString& id) const {
     if (name.GetLength() == id.GetLength() && name.CompareNoCase(0, id, 0, id.GetLength()) == 0) return i;
   }
   return -1;
+}
+
+int32_t YGuiDescription::GetShowPresetFolders() const {
+  const YHashedName key(YString("presetfoldersshow"));
+  return root.HasAttribute(key) ? root.GetAttribute().ToInt() : 0;
 }

@@ -39,6 +39,9 @@ class YGuiDescription {
   // The preset target of the id ("" is the product's own presets), compared without regard
   // to case and accents; -1 for an id the description does not name.
   int32_t FindPresetIndex(const YString& id) const;
+  // The descriptor's "presetfoldersshow" (0 when absent): the main section's presets button
+  // names the current folder before the preset.
+  int32_t GetShowPresetFolders() const;
 
   // Members go in reverse order of declaration: the tree last, after everything that the
   // loader may have filed from it.

@@ -147,11 +147,11 @@ void SplitFields(const YString& text, char16_t separator, YStringArray& out);
 }  // namespace yeditordescription
 
 // The builders of the element types whose displays live outside this folder ("analyzer",
-// "tuner") and of the command targets whose controls do ("presets"). A builder makes the
-// element's control as a child of the editor, reads the element and does what its type
-// files beside the editor (the analysis tables, say); it throws YException for a bad
-// element, and the editor wraps the message and places the control like any other. While
-// no builder is registered for a name, its elements build nothing and are skipped.
+// "tuner"). A builder makes the element's control as a child of the editor, reads the
+// element and does what its type files beside the editor (the analysis tables, say); it
+// throws YException for a bad element, and the editor wraps the message and places the
+// control like any other. While no builder is registered for a name, its elements build
+// nothing and are skipped.
 using YEditorElementBuilder = YControl* (*)(CustomPluginEditor& editor, YXmlItem& element,
                                             CustomPluginEditor::ElementBuild& build);
 // Returns the previous builder of the name; null removes it. Names compare without regard

@@ -8,6 +8,7 @@
 #include "core/yexception.h"
 #include "core/yformatter.h"
 #include "gui/controls/ymeterdisplay.h"
+#include "gui/controls/yskinbutton.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinimage.h"
 #include "gui/controls/yskinknob.h"
@@ -48,7 +49,7 @@ struct BuilderEntry {
   std::atomic<YEditorElementBuilder> builder{nullptr};
 };
 
-BuilderEntry g_builders[] = {{"analyzer"}, {"tuner"}, {"presets"}};
+BuilderEntry g_builders[] = {{"analyzer"}, {"tuner"}};
 
 BuilderEntry* FindBuilderEntry(const YString& name) {
   for (BuilderEntry& entry : g_builders) {
@@ -58,6 +59,20 @@ BuilderEntry* FindBuilderEntry(const YString& name) {
 }
 
 [[noreturn]] void ThrowMessage(const YString& message) { throw YException(YString(), message, kErrorGeneral); }
+
+// The presets button shows the current preset of its section and opens the browser, both
+// answered by the plug-in; a plug-in that keeps no product presets gets no button.
+YControl* BuildPresetsButton(CustomPluginEditor& editor, const YString& target, YXmlItem& element,
+                             CustomPluginEditor::ElementBuild& build) {
+  auto* host = dynamic_cast<YPresetsButtonHost*>(editor.plugin);
+  if (host == nullptr) return nullptr;
+  auto* button = new YSkinPresetsButton(&editor, target, host);
+  button->ReadSkin(element, editor.GetImageSource());
+  build.scaleX = &button->scaleX;
+  build.scaleY = &button->scaleY;
+  build.showHelp = false;
+  return button;
+}
 
 }  // namespace
 
@@ -304,13 +319,7 @@ YControl* CustomPluginEditor::BuildCommandControl(const YString& target, YXmlIte
                                                   ElementBuild& build) {
   build.previousValueControl = nullptr;
   const YEditorCommand command = FindEditorCommand(target);
-  if (command == YEditorCommand::kPresets) {
-    // The presets button is the preset browser's; without its builder the element builds
-    // nothing.
-    const YEditorElementBuilder builder = FindEditorElementBuilder(target);
-    build.showHelp = false;
-    return builder != nullptr ? builder(*this, element, build) : nullptr;
-  }
+  if (command == YEditorCommand::kPresets) return BuildPresetsButton(*this, target, element, build);
   YGuiDescription* description = GetDescription();
   int32_t presetIndex = -1;
   if (command == YEditorCommand::kPresetPrev || command == YEditorCommand::kPresetNext) {

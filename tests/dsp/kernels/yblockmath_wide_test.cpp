@@ -1,7 +1,8 @@
-// The wide builds of the block logarithm and exponentials against their baseline builds
-// (harness: ywide_kernel_harness.h), to the bit: the inputs mix values inside the lanes' range
-// with values the runtime's function takes (specials, and values past the range), so groups of
-// four fall to the runtime's function at every position within a wide vector.
+// The wide builds of the block logarithm and exponentials, the output clipping and the peak
+// magnitude against their baseline builds (harness: ywide_kernel_harness.h), to the bit: the
+// inputs mix values inside the lanes' range with values the runtime's function takes (specials,
+// and values past the range), so groups of four fall to the runtime's function at every
+// position within a wide vector.
 #include <cstdint>
 
 #include "dsp/kernels/ywide_kernel_harness.h"
@@ -36,6 +37,17 @@ const widetest::WideCase kCases[] = {
                [](auto kernel, Arena& m, const Call& c) {
                  double* out = Inputs<double>(m, c, -800.0, 800.0, -60.0, 60.0);
                  kernel(out, c.inPlace ? out : Inputs<double>(m, c, -800.0, 800.0, -60.0, 60.0), c.n);
+               }),
+    // Samples past the level on both sides, with NaN, infinities and denormals among them.
+    YWIDE_CASE(ClipSamples, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 kernel(Inputs<float>(m, c, -3.0, 3.0, -1.5, 1.5), c.n, 1.0f);
+               }),
+    // From a peak of 0 and of one above most samples, so the start value wins at times.
+    YWIDE_CASE(PeakMagnitude, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 const float* x = Inputs<float>(m, c, -3.0, 3.0, -1.0, 1.0);
+                 return kernel(x, c.n, 0.0f) + kernel(x, c.n, 0.9f);
                }),
 };
 

@@ -130,7 +130,9 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(164), std::string("ProcessBiquadCascadeIndirectDouble"));
   EXPECT_EQ(kt::SlotName(165), std::string("LogFloats"));
   EXPECT_EQ(kt::SlotName(167), std::string("ExpDoubles"));
-  EXPECT_EQ(kt::SlotName(168), nullptr);
+  EXPECT_EQ(kt::SlotName(168), std::string("ClipSamples"));
+  EXPECT_EQ(kt::SlotName(169), std::string("PeakMagnitude"));
+  EXPECT_EQ(kt::SlotName(170), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 

@@ -97,6 +97,26 @@ TEST(ControlTree, SortChildrenIsStableAndDeleteChildrenKeepsWhatItIsAskedTo) {
   EXPECT_EQ(t.window->GetChildCount(), 0);
 }
 
+// A control that deletes another control with itself, as a dialog's button row does.
+class PartnerDeleting : public YControl {
+ public:
+  using YControl::YControl;
+  ~PartnerDeleting() override { delete partner; }
+  YControl* partner = nullptr;
+};
+
+TEST(ControlTree, DeleteChildrenSurvivesAChildThatDeletesTheFocusedSibling) {
+  Tree t;
+  auto* owner = new PartnerDeleting(t.window, Name("owner"));
+  YControl* partner = t.Add(t.window, "partner", 0, 0, 1, 1);
+  t.Add(t.window, "third", 0, 0, 1, 1);
+  owner->partner = partner;
+  t.window->focusedControl = partner;
+  EXPECT_TRUE(t.window->DeleteChildren(0));
+  EXPECT_EQ(t.window->GetChildCount(), 0);
+  EXPECT_EQ(t.window->focusedControl, nullptr);
+}
+
 TEST(ControlTree, EffectiveEnablednessWalksUpWhileTheParentLetsItThrough) {
   struct Case {
     bool parentEnabled;

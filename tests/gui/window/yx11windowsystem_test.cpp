@@ -24,6 +24,7 @@
 #include "gui/window/ymessagebox.h"
 #include "gui/window/yopenglsetup.h"
 #include "window_test_util.h"
+#include "x11_loop_util.h"
 // Xlib last: its macros (None, Bool, Status) would rename names of the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -80,12 +81,7 @@ class LoggedWindow : public YWindowControl {
   std::vector<std::string> log;
 };
 
-// Runs the loop until done holds; the bound only ends a run whose input never comes.
-template <typename Done>
-bool PumpUntil(YX11WindowSystem& windows, Done done) {
-  for (int32_t round = 0; round < 3000 && !done(); ++round) windows.WaitAndDispatch(100);
-  return done();
-}
+using x11test::PumpUntil;
 
 void RunTool(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
@@ -878,21 +874,7 @@ TEST(X11WindowSystem, TheClipboardServesXclipFromTheLoop) {
   Screen s;
   const char16_t copied[] = u"h\u00e9llo";
   ASSERT_NO_THROW(s.windows.SetClipboardText(YString(copied, 5)));
-  // xclip waits for our answer, which the GUI thread's loop gives.
-  std::atomic<bool> done{false};
-  std::string printed;
-  std::thread reader([&] {
-    if (FILE* xclip = popen("xclip -selection clipboard -o", "r")) {
-      char buffer[64];
-      size_t n = 0;
-      while ((n = fread(buffer, 1, sizeof buffer, xclip)) > 0) printed.append(buffer, n);
-      pclose(xclip);
-    }
-    done.store(true);
-  });
-  EXPECT_TRUE(PumpUntil(s.windows, [&] { return done.load(); }));
-  reader.join();
-  EXPECT_EQ(printed, "h\xc3\xa9llo");
+  EXPECT_EQ(x11test::ReadClipboardWithXclip(s.windows), "h\xc3\xa9llo");
   EXPECT_EQ(s.windows.GetClipboardText(), YString(copied, 5));
 }
 
