@@ -6,6 +6,7 @@
 #include "control/yvaluemodeexpression.h"
 #include "core/ycolor.h"
 #include "core/yexception.h"
+#include "core/yglobals.h"
 #include "core/ykeywordtable.h"
 #include "core/yrandom.h"
 #include "io/yarchivefields.h"
@@ -305,6 +306,14 @@ YString YMultiParameter::GetDisplayName(bool longForm) const {
 
 YString YMultiParameter::GetHelpText() const {
   YString text = Info;
+  // An order control's Info starts with its item list; its help is what follows.
+  constexpr int32_t kOrder = 31;
+  constexpr int32_t kOrderBig = 32;
+  if (EditorKind == kOrder || EditorKind == kOrderBig) {
+    const int32_t markup = text.Find(YString("<"));
+    text = markup < 0 ? YString() : text.Mid(markup, text.GetLength() - markup);
+  }
+  if (text.GetLength() > 0 && text.GetAt(0) == u'#') text = GetGlobals().GetText(text.Mid(1, text.GetLength() - 1));
   if (text.GetLength() > 0 && (text.FindNoCase(YString("<")) >= 0 && text.FindNoCase(YString(">")) >= 0)) return text;
   text.ReplaceChar(u'\n', YString("<p>"));
   return text;

@@ -21,6 +21,7 @@
 class YAudioPlugin;
 class YControl;
 class YItemListValue;
+class YOrderControl;
 class YMultiParameter;
 class YValueModeExpression;
 class YXmlItem;
@@ -170,6 +171,10 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   // The action of the multiparameter's button: a trigger fires, anything else toggles around
   // one half; an instant randomizer trigger randomizes its links at once.
   void Press();
+  // Gives an order control its items from Info ("name#colour*multiparameter;..." before the
+  // first "<", which starts the control's help text), each item's switch reference when the
+  // first item names one, and the order from the bound value. False without Info.
+  bool BindOrderControl(YOrderControl& control);
 
   void LoadValueFromPreset(YXmlItem& item, double* values, bool preset);
   void RandomizeValue(bool variation);
@@ -191,7 +196,7 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   bool FineControl = false;
   bool Advanced = false;
   // Not owned; while it points to true, preset values leave this multiparameter alone.
-  bool* PresetLock = nullptr;
+  uint8_t* PresetLock = nullptr;
   bool Randomizable = true;
   bool MachineLearningEnable = true;
   bool FuncDisabled = false;
@@ -249,6 +254,17 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   // Owned by the control it was given to.
   YItemListValue* ListValue = nullptr;
   bool HideOnBypass = false;
+  // The lock flag a lock control of the editor switches; PresetLock of every multiparameter
+  // the control names points here.
+  uint8_t OwnPresetLock = 0;
+  // The Value parameter of the other axis of the XY pad this multiparameter is shown on.
+  YParameter* XYPartner = nullptr;
+  // What a meter display of the editor draws: the first graph rises from the start of its
+  // bar, the second (the "Meter down" kinds) hangs from its end; two colours each.
+  struct MeterGraph {
+    uint32_t colors[2] = {0, 0};
+  };
+  MeterGraph MeterGraphs[2];
 
  protected:
   YMultiParameter* GetBankOwner() override { return this; }

@@ -68,6 +68,19 @@ class MenuTarget final : public YSettingsMenuTarget {
   CustomPlugin& plugin;
 };
 
+// The previous or next preset file of the section whose index the clicked button carries.
+void StepPresetFile(CustomPluginEditor& editor, CustomPlugin& plugin, int32_t direction, YControl* sender) {
+  int64_t section = -1;
+  YGuiDescription* description = plugin.guiDescription.get();
+  if (sender == nullptr || description == nullptr || !sender->tags.FindValue(0, section)) return;
+  if (section < 0 || section >= description->GetPresetTargetCount()) return;
+  try {
+    plugin.LoadAdjacentPresetFile(direction, description->presetTargetNames[static_cast<int32_t>(section)]);
+  } catch (const YException& error) {
+    ErrorBox(&editor, MessageText(error.message));
+  }
+}
+
 class Actions final : public YEditorCommandActions {
  public:
   void Run(CustomPluginEditor& editor, YEditorCommand command, YControl* sender) override {
@@ -102,6 +115,10 @@ class Actions final : public YEditorCommandActions {
         break;
       case YEditorCommand::kRandom:
         plugin->RandomizePresetSection(YString(), (editor.GetModifierKeys() & YControlEvent::kControl) != 0);
+        break;
+      case YEditorCommand::kPresetPrev:
+      case YEditorCommand::kPresetNext:
+        StepPresetFile(editor, *plugin, command == YEditorCommand::kPresetNext ? 1 : -1, sender);
         break;
       case YEditorCommand::kPanic:
         plugin->UpdateTimingAndLatency();

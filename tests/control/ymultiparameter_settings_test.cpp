@@ -174,7 +174,7 @@ TEST(YMultiParameterPresets, ValuesByIndexDefaultsAndLocks) {
   EXPECT_EQ(Text(preset, "1"), T("0.1"));
   EXPECT_FALSE(Has(preset, "2"));
   EXPECT_EQ(Text(preset, "3"), T("0.3"));
-  bool locked = true;
+  uint8_t locked = 1;
   host.plugin.Multi(2)->PresetLock = &locked;
   Move(*host.plugin.Multi(0), 0.9);
   Move(*host.plugin.Multi(3), 0.9);

@@ -6,6 +6,7 @@
 
 #include "control/link_host.h"
 #include "control/ymultiparameter.h"
+#include "core/yglobals.h"
 
 using namespace linkhost;
 
@@ -186,4 +187,27 @@ TEST(YMultiParameterText, ValuesBeyondTheRangeFormatAsItsEnds) {
     EXPECT_EQ(banks.FormatValueText(x), banks.FormatValueText(0.0)) << x;
   }
   EXPECT_EQ(banks.FormatValueText(1e300), T("3.00 High"));
+}
+
+// The help of the editor's controls: an order control's Info lists its items before the
+// help; "#" names a text of the product's table; markup stays, plain lines become paragraphs.
+TEST(YMultiParameterText, TheControlsHelpSkipsTheOrderItemsAndFollowsANamedText) {
+  Host host;
+  YMultiParameter& multi = *host.plugin.Multi(0);
+  GetGlobals().namedTexts.Set(T("MultiHelpTestText"), T("<b>Named</b> help"));
+  const struct {
+    int32_t kind;
+    const char* info;
+    const char* help;
+  } cases[] = {
+      {31, "Low;Mid#Dynamics<b>Bands</b> in order", "<b>Bands</b> in order"},
+      {32, "Low;Mid;High", ""},
+      {0, "#MultiHelpTestText", "<b>Named</b> help"},
+      {0, "Two\nlines", "Two<p>lines"},
+  };
+  for (const auto& c : cases) {
+    multi.EditorKind = c.kind;
+    multi.Info = T(c.info);
+    EXPECT_EQ(multi.GetHelpText(), T(c.help)) << c.info;
+  }
 }

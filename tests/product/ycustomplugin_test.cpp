@@ -18,6 +18,7 @@
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/ystatic.h"
 #include "gui/description/yguidescription.h"
+#include "gui/description/yproducteditor.h"
 #include "gui/window/yeditdialog.h"
 #include "gui/window/yheadlesswindowsystem.h"
 #include "gui/window/ymessagebox.h"
@@ -31,6 +32,7 @@
 #include "plugin/fake_window.h"
 #include "home_root.h"
 #include "presets/preset_fixture.h"
+#include "product/yeditoractions.h"
 #include "product/ypresetbrowser.h"
 #include "product/yproductdata.h"
 #include "win32/message_box.h"
@@ -735,6 +737,17 @@ TEST_F(ProductTest, PresetFilesStepInNaturalOrderAndStayInTheirFolder) {
   p->LoadAdjacentPresetFile(-1, YString());
   EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString())), "Alpha") << "backwards from the first wraps";
   EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString("OSC"))), "INIT") << "a file saved before the name";
+  {
+    // The editor's step buttons step the section whose index they carry.
+    YHeadlessWindowSystem windows;
+    CustomPluginEditor editor(nullptr, YString("Editor"), p.plugin.get());
+    auto* next = new YControl(&editor, YString("presetnext"));
+    next->tags.InsertValue(0, 0);
+    ProductEditorActions().Run(editor, YEditorCommand::kPresetNext, next);
+    EXPECT_EQ(ToUtf8(p->CurrentPresetFolder(YString())) + "|" + ToUtf8(p->CurrentPresetName(YString())), "|Preset 2");
+    ProductEditorActions().Run(editor, YEditorCommand::kPresetPrev, next);
+    EXPECT_EQ(ToUtf8(p->CurrentPresetName(YString())), "Alpha");
+  }
 
   // Folders and names from states and files never lead outside the section's folder.
   const std::string before = presettest::Snapshot(home.root);

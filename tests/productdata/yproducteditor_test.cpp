@@ -302,6 +302,10 @@ TEST_F(ProductEditor, ADescriptionThatFailsLeavesNoEditorBehind) {
       {"", "<control target=\"12\" type=\"Knob\" pos=\"120\"/>",
        "Error loading control 12 of type Knob.\n\nError: Control attached to multiparameter 11 by "
        "specifying '12' (mp count is 9)."},
+      {"", "<control type=\"lock\" target=\"2,,5\" image=\"Invert\" height=\"38\"/>",
+       "Error loading control 2,,5 of type lock.\n\nError: Invalid lock multiparameter number 0."},
+      {"", "<control type=\"meter\" target=\"8\" color1=\"FF0000FF\"/>",
+       "Error loading control 8 of type meter.\n\nError: Could not find required attribute (size)."},
       {"Background=\"NoSuchImage\"", "", "Main image is not available."},
   };
   for (const auto& c : cases) {

@@ -157,7 +157,9 @@ struct YControlFlags {
   uint8_t helpKeys : 1 = 1;
   uint8_t useParentHelp : 1 = 0;
   uint8_t inParentHelp : 1 = 1;
-  uint8_t spare7_6 : 1 = 1;
+  // The HTML manual writes a section for the control; cleared for a control whose
+  // multiparameter is left out of the documentation.
+  uint8_t manualEntry : 1 = 1;
   uint8_t helpRoot : 1 = 0;
   // byte 8: 0x01
   uint8_t showSubControlHelp : 1 = 1;
@@ -663,7 +665,8 @@ class YControl : public YEventReceiver, public YPresetable {
   YEvent<YRawInputArgs> rawInputEvent;
   YShortcutTable shortcuts;
   // What others file on the control: a window system its window data, a bound parameter
-  // itself under kTagParameter (YParameter::AttachControl).
+  // itself under kTagParameter (YParameter::AttachControl), a builder the numbers its
+  // handlers read back (the multiparameter of a trigger switch, say).
   YTagTable<16> tags;
   // Where a bound value's probe starts: the third entry.
   static constexpr int32_t kFirstValueEntry = 2;

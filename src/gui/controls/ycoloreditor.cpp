@@ -54,10 +54,10 @@ class ColorEditorCreator : public YGuiTypeCreator {
   ColorEditorCreator() : YGuiTypeCreator(Ascii("coloreditor")) {}
   using YGuiTypeCreator::Create;
   void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
-    static_cast<void>(addToLayout);
     if (parent == nullptr) return;
     auto* editor = new YColorEditor(parent, element.GetAttributeText("name", YString()), YBoundInt());
     editor->LoadDescription(element);
+    YGuiTypeRegistry::JoinLayout(parent, editor, element, addToLayout);
   }
 };
 

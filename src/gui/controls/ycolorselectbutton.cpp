@@ -20,11 +20,11 @@ class ColorSelectButtonCreator : public YGuiTypeCreator {
   ColorSelectButtonCreator() : YGuiTypeCreator(Ascii("colorselectbutton")) {}
   using YGuiTypeCreator::Create;
   void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
-    static_cast<void>(addToLayout);
     if (parent == nullptr) return;
     auto* button = new YColorSelectButton(parent, element.GetAttributeText("name", YString()), YBoundInt());
     button->opensEditor = true;
     button->LoadDescription(element);
+    YGuiTypeRegistry::JoinLayout(parent, button, element, addToLayout);
   }
 };
 

@@ -19,10 +19,10 @@ class ComboEditCreator : public YGuiTypeCreator {
   ComboEditCreator() : YGuiTypeCreator(YString::ConstructFromAscii("comboedit")) {}
   using YGuiTypeCreator::Create;
   void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
-    static_cast<void>(addToLayout);
     if (parent == nullptr) return;
     auto* combo = new YComboEdit(parent, element.GetAttributeText("name", YString()), YString());
     combo->LoadDescription(element);
+    YGuiTypeRegistry::JoinLayout(parent, combo, element, addToLayout);
   }
 };
 

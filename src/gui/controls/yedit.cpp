@@ -238,6 +238,8 @@ int32_t YEdit::GetCaretLine() const {
 }
 
 void YEdit::LoadDescription(const YXmlItem& element) {
+  // The common control attributes first: the element's own override what the class set.
+  YControl::LoadDescription(element);
   bool b = false;
   if (ReadBoolAttribute(element, "wraplines", b)) SetWrapLines(b);
   if (ReadBoolAttribute(element, "readonly", b)) SetReadOnly(b);

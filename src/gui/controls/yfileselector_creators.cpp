@@ -21,9 +21,7 @@ class FileControlCreator : public YGuiTypeCreator {
     if (parent == nullptr) return;
     YControl* control = make(parent, element.GetAttributeText("name", YString()));
     control->LoadDescription(element);
-    if (addToLayout) {
-      if (YLayout* layout = parent->layouts.GetLast()) layout->AddControl(control);
-    }
+    YGuiTypeRegistry::JoinLayout(parent, control, element, addToLayout);
   }
   Make make;
 };

@@ -39,11 +39,11 @@ class ListBoxCreator : public YGuiTypeCreator {
   ListBoxCreator() : YGuiTypeCreator(YString::ConstructFromAscii("listbox")) {}
   using YGuiTypeCreator::Create;
   void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
-    static_cast<void>(addToLayout);
     if (parent == nullptr) return;
     auto* list = new YListBox(parent, element.GetAttributeText("name", YString()));
     list->SetSource(new YPointerListSource(true), true);
     list->LoadDescriptionWithItems(element);
+    YGuiTypeRegistry::JoinLayout(parent, list, element, addToLayout);
   }
 };
 

@@ -26,10 +26,10 @@ class MenuBarCreator : public YGuiTypeCreator {
   MenuBarCreator() : YGuiTypeCreator(YString::ConstructFromAscii("menubar")) {}
   using YGuiTypeCreator::Create;
   void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
-    static_cast<void>(addToLayout);
     if (parent == nullptr) return;
     auto* bar = new YMenuBar(parent, element.GetAttributeText("name", YString()));
     bar->LoadDescription(element);
+    YGuiTypeRegistry::JoinLayout(parent, bar, element, addToLayout);
   }
 };
 
@@ -310,6 +310,8 @@ int32_t YMenuBar::GetCursorAt(YPoint point) {
 }
 
 void YMenuBar::LoadDescription(const YXmlItem& element) {
+  // The common control attributes first: the element's own override what the class set.
+  YControl::LoadDescription(element);
   const YString itemName = YString::ConstructFromAscii("item");
   for (const YXmlItem* child = element.subItems.first; child != nullptr; child = child->next) {
     if (child->name.CompareNoCase(0, itemName, 0, INT_MAX) != 0) continue;

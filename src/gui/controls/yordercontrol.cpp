@@ -40,6 +40,11 @@ YOrderControl::YOrderControl(YControl* parent, const YString& name, YValueEvent*
   controlType = kControlDisplay;
 }
 
+void YOrderControl::OnItemSwitchChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  Invalidate();
+}
+
 YOrderControl::~YOrderControl() {
   for (YOrderItem* item : items) delete item;
 }

@@ -52,6 +52,8 @@ class YOrderControl : public YValueControl {
   int32_t HitTest(YPoint local) const;
   // Lays the items out in the client area along the axis, by the permutation.
   void LayOutItems();
+  // An item's switch changed elsewhere: the item is drawn on or off anew.
+  void OnItemSwitchChanged(YEventArgs* args);
 
   std::vector<YOrderItem*> items;
   int32_t ownSelected = 0;

@@ -28,6 +28,8 @@ YProgressBar::YProgressBar(YControl* parent, const YString& controlName)
 }
 
 void YProgressBar::LoadDescription(const YXmlItem& element) {
+  // The common control attributes first: the element's own override what the class set.
+  YControl::LoadDescription(element);
   if (element.HasAttribute("min")) minimum = element.GetAttribute().ToDouble();
   if (element.HasAttribute("max")) maximum = element.GetAttribute().ToDouble();
   if (element.HasAttribute("value")) value = element.GetAttribute().ToDouble();

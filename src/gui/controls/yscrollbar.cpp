@@ -36,10 +36,10 @@ class ScrollBarCreator : public YGuiTypeCreator {
   ScrollBarCreator() : YGuiTypeCreator(YString::ConstructFromAscii("scrollbar")) {}
   using YGuiTypeCreator::Create;
   void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
-    static_cast<void>(addToLayout);
     if (parent == nullptr) return;
     auto* bar = new YScrollBar(parent, element.GetAttributeText("name", YString()), 0, 0, 100, 0, 10);
     bar->LoadDescription(element);
+    YGuiTypeRegistry::JoinLayout(parent, bar, element, addToLayout);
   }
 };
 
@@ -337,6 +337,8 @@ void YScrollBar::Paint(YDrawer& drawer) {
 }
 
 void YScrollBar::LoadDescription(const YXmlItem& element) {
+  // The common control attributes first: the element's own override what the class set.
+  YControl::LoadDescription(element);
   if (element.HasAttribute("vertical")) SetOrientation(element.GetAttribute().ToBool() == 0);
   minimum = ReadInt(element, "mmin", minimum);
   maximum = ReadInt(element, "mmax", maximum);

@@ -14,6 +14,8 @@ YScrollView::YScrollView(YControl* parentControl, const YString& controlName)
 YScrollView::~YScrollView() = default;
 
 void YScrollView::LoadDescription(const YXmlItem& element) {
+  // The common control attributes first: the element's own override what the class set.
+  YControl::LoadDescription(element);
   if (element.HasAttribute("itemchecks")) {
     if (element.GetAttribute().ToBool() != 0) {
       viewOptions |= kItemChecks;

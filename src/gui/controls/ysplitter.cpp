@@ -54,9 +54,7 @@ class SplitterCreator : public YGuiTypeCreator {
   void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
     if (parent == nullptr) return;
     auto* splitter = new YSplitter(parent, element.GetAttributeText("name", YString()), false);
-    if (addToLayout) {
-      if (YLayout* layout = parent->layouts.GetLast()) layout->AddControl(splitter);
-    }
+    YGuiTypeRegistry::JoinLayout(parent, splitter, element, addToLayout);
     // The children come with the description, so the cells are filled there.
     splitter->LoadDescription(element);
   }

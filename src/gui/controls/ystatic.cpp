@@ -115,6 +115,8 @@ void YStaticControl::SetCentredSingleLine() {
 }
 
 void YStaticControl::LoadDescription(const YXmlItem& element) {
+  // The common control attributes first: the element's own override what the class set.
+  YControl::LoadDescription(element);
   CaptionLock lock(captionLock);
   captionHandle.Edit().ReadXml(element);
 }

@@ -14,8 +14,8 @@ namespace {
 
 using Maker = YControlMaker;
 
-// Builds the control under parent from the element's attributes, adds it to the parent's
-// last layout when asked, then builds the element's children inside it.
+// Builds the control under parent from the element (its reader builds the element's
+// children inside it), then adds it to the parent's last layout when asked.
 class ControlCreator : public YGuiTypeCreator {
  public:
   ControlCreator(const char* typeName, Maker make)
@@ -24,10 +24,7 @@ class ControlCreator : public YGuiTypeCreator {
   void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
     if (parent == nullptr) return;
     YControl* control = make_(parent, element.GetAttributeText("name", YString()), element);
-    if (addToLayout) {
-      if (YLayout* layout = parent->layouts.GetLast()) layout->AddControl(control);
-    }
-    YGuiTypeRegistry::CreateChildren(control, element);
+    YGuiTypeRegistry::JoinLayout(parent, control, element, addToLayout);
   }
 
  private:
@@ -85,10 +82,7 @@ void RegisterCaptionControlCreators(YGuiTypeRegistry& registry) {
          return Loaded(new YLabel(p, n, EmptyCaption()), e);
        }},
       {"panel",
-       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
-         static_cast<void>(e);
-         return new YPanel(p, n, true);
-       }},
+       [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* { return Loaded(new YPanel(p, n, true), e); }},
       {"button",
        [](YControl* p, const YString& n, const YXmlItem& e) -> YControl* {
          return Loaded(new YButton(p, n, EmptyCaption()), e);

@@ -37,9 +37,7 @@ class TabSetCreator : public YGuiTypeCreator {
     if (parent == nullptr) return;
     auto* tabSet = new YTabSet(parent, element.GetAttributeText("name", YString()), true);
     tabSet->LoadDescription(element);
-    if (addToLayout) {
-      if (YLayout* layout = parent->layouts.GetLast()) layout->AddControl(tabSet);
-    }
+    YGuiTypeRegistry::JoinLayout(parent, tabSet, element, addToLayout);
   }
 };
 

@@ -29,10 +29,10 @@ class TreeControlCreator : public YGuiTypeCreator {
   TreeControlCreator() : YGuiTypeCreator(YString::ConstructFromAscii("treecontrol")) {}
   using YGuiTypeCreator::Create;
   void Create(YControl* parent, const YXmlItem& element, bool addToLayout) override {
-    static_cast<void>(addToLayout);
     if (parent == nullptr) return;
     auto* tree = new YTreeControl(parent, element.GetAttributeText("name", YString()));
     tree->LoadDescriptionWithItems(element);
+    YGuiTypeRegistry::JoinLayout(parent, tree, element, addToLayout);
   }
 };
 

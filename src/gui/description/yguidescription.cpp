@@ -17,6 +17,14 @@ void YGuiDescription::AddPresetTarget(const YString& name) {
   presetNamesB.Add(YString("INIT"));
 }
 
+int32_t YGuiDescription::FindPresetIndex(const YString& id) const {
+  for (int32_t i = 0; i < presetTargetNames.count; ++i) {
+    const YString& name = presetTargetNames[i];
+    if (name.GetLength() == id.GetLength() && name.CompareNoCase(0, id, 0, id.GetLength()) == 0) return i;
+  }
+  return -1;
+}
+
 int32_t YGuiDescription::GetShowPresetFolders() const {
   const YHashedName key(YString("presetfoldersshow"));
   return root.HasAttribute(key) ? root.GetAttribute().ToInt() : 0;

@@ -36,6 +36,9 @@ class YGuiDescription {
   // Appends a preset target: its name, an empty folder and the name "INIT" for both slots.
   void AddPresetTarget(const YString& name);
   int32_t GetPresetTargetCount() const { return presetTargetNames.count; }
+  // The preset target of the id ("" is the product's own presets), compared without regard
+  // to case and accents; -1 for an id the description does not name.
+  int32_t FindPresetIndex(const YString& id) const;
   // The descriptor's "presetfoldersshow" (0 when absent): the main section's presets button
   // names the current folder before the preset.
   int32_t GetShowPresetFolders() const;

@@ -1,11 +1,15 @@
 // What a multiparameter keeps for the editor's controls: the list of its controls and their
 // enabled and visible states, the caption list of its list controls and the choice made
-// there.
+// there, and the items of an order control shown for it.
 #include <algorithm>
 #include <cmath>
 
 #include "control/ymultiparameter.h"
+#include "core/ycolor.h"
 #include "gui/control/ycontrol.h"
+#include "gui/controls/yordercontrol.h"
+#include "gui/description/yproducteditor.h"
+#include "gui/image/ycolorhelpers.h"
 #include "gui/description/yitemlistvalue.h"
 #include "core/ylock.h"
 #include "plugin/yaudioplugin.h"
@@ -232,4 +236,60 @@ void YMultiParameter::Press() {
     plugin->RelayoutEditor();
   }
   if (!instantRandomizer) Value.SetValueAndNotify(true, false, true);
+}
+
+// ---- the order control ----
+
+bool YMultiParameter::BindOrderControl(YOrderControl& control) {
+  if (Info.IsEmpty()) return false;
+  YString list = Info;
+  YString help;
+  const int32_t markup = Info.Find(YString("<"));
+  if (markup >= 0) {
+    list = Info.Mid(0, markup);
+    help = Info.Mid(markup, Info.GetLength() - markup);
+  }
+  YStringArray fields;
+  yeditordescription::SplitFields(list, u';', fields);
+  const int32_t n = fields.GetCount();
+  control.permutation->Reset(n);
+  const int32_t m = Owner != nullptr ? Owner->MultiParameters.GetCount() : 0;
+  bool references = false;
+  for (int32_t i = 0; i < n; ++i) {
+    YString item = fields[i];
+    item.TrimLeft();
+    item.TrimRight();
+    const int32_t hash = item.Find(YString("#"));
+    const int32_t star = item.Find(YString("*"));
+    if (i == 0) references = star >= 0;
+    int32_t nameEnd = item.GetLength();
+    if (hash >= 0) nameEnd = hash;
+    if (star >= 0 && star < nameEnd) nameEnd = star;
+    uint32_t colour = 0;
+    if (hash >= 0) {
+      const int32_t end = star > hash ? star : item.GetLength();
+      const YString colourText = item.Mid(hash + 1, end - hash - 1);
+      // The category table answers every name; a name it does not know gets its fallback
+      // colour, which then means the text is hexadecimal digits.
+      colour = CategoryColor(colourText);
+      if (colour == CategoryColor(YString())) colour = HexTextToColor(colourText);
+    } else {
+      HSVToRGB(&colour, static_cast<uint8_t>(~(47 * i) & 0xFF), 128, 128);
+      colour |= 0xFF000000u;
+    }
+    if (references) {
+      YParameter* reference = nullptr;
+      if (star >= 0) {
+        int32_t number = 0;
+        YString::ParseInteger(item, number, star + 1);
+        if (number >= 1 && number <= m) reference = &Owner->MultiParameters[number - 1]->Value;
+      }
+      if (reference != nullptr) reference->Changed.AddUniqueHandler(&control, &YOrderControl::OnItemSwitchChanged);
+      control.itemSwitches.push_back(reference);
+    }
+    control.AddItem(YCaptionHandle(item.Mid(0, nameEnd), 0), colour);
+  }
+  control.SetHelp(help);
+  control.ReadParameter();
+  return true;
 }

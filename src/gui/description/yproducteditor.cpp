@@ -35,6 +35,12 @@ bool SameName(const YString& a, const char* b) {
   return a.GetLength() == other.GetLength() && a.CompareNoCase(0, other, 0, other.GetLength()) == 0;
 }
 
+void SplitFields(const YString& text, char16_t separator, YStringArray& out) {
+  text.Split(separator, out, YString());
+  // The core's split drops a last empty field, which here is a field of its own.
+  if (text.GetLength() > 0 && text.GetAt(text.GetLength() - 1) == separator) out.Add(YString());
+}
+
 }  // namespace yeditordescription
 
 using yeditordescription::ReadInt;
@@ -109,7 +115,7 @@ void CustomPluginEditor::ReleaseControls() {
   if (plugin != nullptr && plugin->Analyzers != nullptr) plugin->Analyzers->DeleteDisplays();
   bindings.clear();
   commands.clear();
-  triggers.clear();
+  followers.clear();
   placements.clear();
   placements.shrink_to_fit();
 }
@@ -230,55 +236,67 @@ void CustomPluginEditor::BuildElement(YXmlItem& element, ElementBuild& build) {
   build.scaleX = build.scaleY = nullptr;
   try {
     if (SameName(type, "analyzer") || SameName(type, "tuner")) {
-      // The analysis displays need the analyzer binding, which this build does not have:
-      // the element is skipped like a type the editor does not know.
-      return;
-    }
-    if (!SameName(type, "text") && target.IsEmpty()) {
-      throw YException(YString(),
-                       YFormatter(YString("Control at position {0} has no target."))
-                           .Arg(YFormatter(YString("{0.6},{1.6}")).ArgInt(pos.x).ArgInt(pos.y).GetText()),
-                       kErrorGeneral);
-    }
-    if (SameName(type, "lock")) {
-      // The lock is a skinned switch, which this build does not have yet.
-      return;
-    }
-    if (!IsNumberTarget(target)) {
-      control = BuildCommandControl(target, element, build);
+      // The displays are their own subsystem's: without its builder the element is skipped
+      // like a type the editor does not know.
+      const YEditorElementBuilder builder = FindEditorElementBuilder(type);
+      build.previousValueControl = nullptr;
+      if (builder == nullptr) return;
+      control = builder(*this, element, build);
+      if (control == nullptr) return;
+      build.scaleX = build.scaleY = nullptr;
     } else {
-      const int32_t n = TargetNumber(target);
-      const bool inRange = n >= 1 && n <= build.multiCount;
-      if (!inRange && !SameName(type, "text")) {
+      if (!SameName(type, "text") && target.IsEmpty()) {
         throw YException(YString(),
-                         YFormatter(YString("Control attached to multiparameter {0} by specifying '{2}' "
-                                            "(mp count is {1})."))
-                             .ArgInt(n - 1)
-                             .ArgInt(build.multiCount)
-                             .Arg(target),
+                         YFormatter(YString("Control at position {0} has no target."))
+                             .Arg(YFormatter(YString("{0.6},{1.6}")).ArgInt(pos.x).ArgInt(pos.y).GetText()),
                          kErrorGeneral);
       }
-      if (inRange) multi = plugin->MultiParameters[n - 1];
-      if (multi == nullptr) return;
-      build.showHelp = ReadInt(element, "ShowHelp", 1) != 0;
-      control = BuildMultiParameterControl(type, element, *multi, build);
+      if (SameName(type, "lock")) {
+        control = BuildLockControl(target, element, build);
+      } else if (!IsNumberTarget(target)) {
+        control = BuildCommandControl(target, element, build);
+      } else {
+        const int32_t n = TargetNumber(target);
+        const bool inRange = n >= 1 && n <= build.multiCount;
+        if (!inRange && !SameName(type, "text")) {
+          throw YException(YString(),
+                           YFormatter(YString("Control attached to multiparameter {0} by specifying '{2}' "
+                                              "(mp count is {1})."))
+                               .ArgInt(n - 1)
+                               .ArgInt(build.multiCount)
+                               .Arg(target),
+                           kErrorGeneral);
+        }
+        if (inRange) multi = plugin->MultiParameters[n - 1];
+        if (multi == nullptr) {
+          // A label without a multiparameter of the plug-in stands alone.
+          build.previousValueControl = nullptr;
+          control = BuildLabel(element, nullptr, build);
+        } else {
+          multi->XYPartner = nullptr;
+          build.showHelp = ReadInt(element, "ShowHelp", 1) != 0;
+          control = BuildMultiParameterControl(type, element, *multi, build);
+        }
+      }
       if (control == nullptr) return;
-    }
-    if (control == nullptr) return;
 
-    if (multi != nullptr) {
-      if (build.showHelp) control->SetHelp(multi->GetHelpText());
-      if (ReadInt(element, "hideonbypass", 0) != 0) {
-        multi->HideOnBypass = true;
-        plugin->Bypass.Changed.AddUniqueHandler(this, &CustomPluginEditor::OnBypassChanged);
+      if (multi != nullptr) {
+        if (build.showHelp) {
+          control->SetHelp(multi->GetHelpText());
+          control->flags.manualEntry = multi->GenerateDoc ? 1 : 0;
+        }
+        if (ReadInt(element, "hideonbypass", 0) != 0) {
+          multi->HideOnBypass = true;
+          plugin->Bypass.Changed.AddUniqueHandler(this, &CustomPluginEditor::OnBypassChanged);
+        }
+        if (multi->EditorKind == kTitleEnableButton) {
+          multi->Value.Changed.AddUniqueHandler(this, &CustomPluginEditor::OnTitleEnableChanged);
+        }
       }
-      if (multi->EditorKind == kTitleEnableButton) {
-        multi->Value.Changed.AddUniqueHandler(this, &CustomPluginEditor::OnTitleEnableChanged);
+      if (ReadInt(element, "static", 0) != 0) control->flags.acceptsInput = 0;
+      if (element.HasAttribute(YHashedName(YString::ConstructFromAscii("sortindex")))) {
+        control->order = static_cast<int8_t>(element.GetAttribute().ToBool());
       }
-    }
-    if (ReadInt(element, "static", 0) != 0) control->flags.acceptsInput = 0;
-    if (element.HasAttribute(YHashedName(YString::ConstructFromAscii("sortindex")))) {
-      control->order = static_cast<int8_t>(element.GetAttribute().ToBool());
     }
   } catch (const YException& error) {
     throw YException(YString(),

@@ -110,6 +110,13 @@ class CustomPluginEditor : public YAudioPluginEditor {
   YControl* BuildMultiParameterControl(const YString& type, YXmlItem& element, YMultiParameter& multi,
                                        ElementBuild& build);
   YControl* BuildCommandControl(const YString& target, YXmlItem& element, ElementBuild& build);
+  // A label, bound to the multiparameter when there is one.
+  YControl* BuildLabel(YXmlItem& element, YMultiParameter* multi, ElementBuild& build);
+  YControl* BuildLockControl(const YString& target, YXmlItem& element, ElementBuild& build);
+  YControl* BuildOrderControl(YXmlItem& element, YMultiParameter& multi, ElementBuild& build);
+  YControl* BuildMeterControl(YXmlItem& element, YMultiParameter& multi);
+  // An order control's items moved: its change event carries the order to the parameter.
+  void OnOrderMoved(YEventArgs* args);
   void OnReload(YEventArgs* args);
   void OnRightClick(YControlPositionArgs* args);
   void OnCommandClicked(YControlPositionArgs* args);
@@ -125,8 +132,8 @@ class CustomPluginEditor : public YAudioPluginEditor {
   std::vector<std::unique_ptr<YControlBinding>> bindings;
   // The command of each command control.
   std::vector<std::pair<YControl*, YEditorCommand>> commands;
-  // The switches of Trigger multiparameters.
-  std::vector<std::pair<YControl*, YMultiParameter*>> triggers;
+  // Repaint the controls that show a parameter they do not edit.
+  std::vector<std::unique_ptr<YEventReceiver>> followers;
 };
 
 // The attribute forms of the description's elements.
@@ -135,7 +142,22 @@ namespace yeditordescription {
 bool SameName(const YString& a, const char* b);
 int32_t ReadInt(const YXmlItem& item, const char* key, int32_t fallback);
 YString ReadText(const YXmlItem& item, const char* key);
+// Every field between separators, empty ones included (also a last one).
+void SplitFields(const YString& text, char16_t separator, YStringArray& out);
 }  // namespace yeditordescription
+
+// The builders of the element types whose displays live outside this folder ("analyzer",
+// "tuner"). A builder makes the element's control as a child of the editor, reads the
+// element and does what its type files beside the editor (the analysis tables, say); it
+// throws YException for a bad element, and the editor wraps the message and places the
+// control like any other. While no builder is registered for a name, its elements build
+// nothing and are skipped.
+using YEditorElementBuilder = YControl* (*)(CustomPluginEditor& editor, YXmlItem& element,
+                                            CustomPluginEditor::ElementBuild& build);
+// Returns the previous builder of the name; null removes it. Names compare without regard
+// to case and accents.
+YEditorElementBuilder SetEditorElementBuilder(const char* name, YEditorElementBuilder builder);
+YEditorElementBuilder FindEditorElementBuilder(const YString& name);
 
 // Links every multiparameter of a "Title enable button" group to that button's
 // multiparameter: the neighbours before and after it in the list whose name is empty or

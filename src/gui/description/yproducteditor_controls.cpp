@@ -1,14 +1,19 @@
 // The controls of the product description's "control" elements: which skinned control each
 // type makes, on which value, and how it is bound.
+#include <atomic>
+
 #include "control/ymultiparameter.h"
+#include "core/ycolor.h"
 #include "core/yvariant.h"
 #include "core/yexception.h"
 #include "core/yformatter.h"
+#include "gui/controls/ymeterdisplay.h"
 #include "gui/controls/yskinbutton.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinimage.h"
 #include "gui/controls/yskinknob.h"
 #include "gui/controls/yskinneedle.h"
+#include "gui/controls/yskinordercontrol.h"
 #include "gui/controls/yskinslider.h"
 #include "gui/controls/yskinswitch.h"
 #include "gui/controls/yskinvaluetext.h"
@@ -23,6 +28,37 @@ namespace {
 
 constexpr int32_t kMeterDownHorizontal = 25;
 constexpr int32_t kMeterDown = 27;
+// The key of the number a builder leaves on a control for its handler.
+constexpr int32_t kNumberTag = 0;
+
+// Repaints a control whenever a parameter it shows, but does not edit, changes.
+class RepaintOnChange : public YEventReceiver {
+ public:
+  RepaintOnChange(YParameter& parameter, YControl* shown) : control(shown) {
+    parameter.Changed.AddHandler(this, &RepaintOnChange::OnChanged);
+  }
+  void OnChanged(YEventArgs* args) {
+    static_cast<void>(args);
+    control->Actualise();
+  }
+  YControl* control;
+};
+
+struct BuilderEntry {
+  const char* name;
+  std::atomic<YEditorElementBuilder> builder{nullptr};
+};
+
+BuilderEntry g_builders[] = {{"analyzer"}, {"tuner"}};
+
+BuilderEntry* FindBuilderEntry(const YString& name) {
+  for (BuilderEntry& entry : g_builders) {
+    if (yeditordescription::SameName(name, entry.name)) return &entry;
+  }
+  return nullptr;
+}
+
+[[noreturn]] void ThrowMessage(const YString& message) { throw YException(YString(), message, kErrorGeneral); }
 
 // The presets button shows the current preset of its section and opens the browser, both
 // answered by the plug-in; a plug-in that keeps no product presets gets no button.
@@ -39,6 +75,16 @@ YControl* BuildPresetsButton(CustomPluginEditor& editor, const YString& target, 
 }
 
 }  // namespace
+
+YEditorElementBuilder SetEditorElementBuilder(const char* name, YEditorElementBuilder builder) {
+  BuilderEntry* entry = FindBuilderEntry(YString::ConstructFromAscii(name));
+  return entry != nullptr ? entry->builder.exchange(builder) : nullptr;
+}
+
+YEditorElementBuilder FindEditorElementBuilder(const YString& name) {
+  BuilderEntry* entry = FindBuilderEntry(name);
+  return entry != nullptr ? entry->builder.load() : nullptr;
+}
 
 using yeditordescription::ReadInt;
 using yeditordescription::ReadText;
@@ -88,10 +134,11 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     build.scaleX = &button->scaleX;
     build.scaleY = &button->scaleY;
     if (multi.Mode == YMultiParameter::kTrigger) {
-      // A trigger fires on each press and shows the press, not a value it keeps.
+      // A trigger fires on each press and shows the press, not a value it keeps; the
+      // switch carries the multiparameter's place in the list for the handler.
       button->showPressedState = true;
+      button->tags.InsertValue(kNumberTag, multi.Index);
       button->switchedOnEvent.AddHandler(this, &CustomPluginEditor::OnTriggerPressed);
-      triggers.push_back({button, &multi});
     } else {
       Attach(multi.Value, button);
     }
@@ -141,6 +188,8 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     build.scaleY = &pad->scaleY;
     Attach(multi.Value, pad);
     Attach(vertical.Value, pad);
+    multi.XYPartner = &vertical.Value;
+    vertical.XYPartner = &multi.Value;
     return pad;
   }
   if (SameName(type, "image")) {
@@ -159,24 +208,111 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     Attach(multi.Value, needle);
     return needle;
   }
-  if (SameName(type, "text")) {
-    auto* label = new YSkinLabel(this, name);
-    label->ReadSkin(element, GetImageSource());
-    build.scaleX = &label->scaleX;
-    build.scaleY = &label->scaleY;
-    Attach(multi.Value, label);
-    build.showHelp = false;
-    return label;
-  }
+  if (SameName(type, "text")) return BuildLabel(element, &multi, build);
   if (SameName(type, "set")) {
     auto* ratio = new YSkinRatio(this, name, &multi.Value);
     ratio->ReadSkin(element, GetImageSource());
     build.showHelp = false;
     return ratio;
   }
-  // Types whose controls this build does not have ("order", "meter"), and types no
-  // description defines, build nothing.
+  if (SameName(type, "order")) return BuildOrderControl(element, multi, build);
+  if (SameName(type, "meter")) return BuildMeterControl(element, multi);
+  // Types no description defines build nothing.
   return nullptr;
+}
+
+YControl* CustomPluginEditor::BuildLabel(YXmlItem& element, YMultiParameter* multi, ElementBuild& build) {
+  auto* label = new YSkinLabel(this, ReadText(element, "target"));
+  label->ReadSkin(element, GetImageSource());
+  build.scaleX = &label->scaleX;
+  build.scaleY = &label->scaleY;
+  if (multi != nullptr) Attach(multi->Value, label);
+  build.showHelp = false;
+  return label;
+}
+
+YControl* CustomPluginEditor::BuildOrderControl(YXmlItem& element, YMultiParameter& multi, ElementBuild& build) {
+  auto* order = new YSkinOrderControl(this, ReadText(element, "target"), &multi.Value);
+  order->plugin = plugin;
+  order->orderEvent.AddHandler(this, &CustomPluginEditor::OnOrderMoved);
+  // The items of Info are held to what the skin's own item list may hold.
+  if (multi.BindOrderControl(*order) &&
+      (order->GetItemCount() < 2 || order->GetItemCount() > YPermutation::kMaximumCount)) {
+    ThrowMessage(YString("Unusable number of items for order control."));
+  }
+  order->ReadSkin(element, GetImageSource());
+  build.scaleX = &order->scaleX;
+  build.scaleY = &order->scaleY;
+  Attach(multi.Value, order);
+  YString enabling = ReadText(element, "enableparams");
+  if (enabling.IsEmpty()) return order;
+  enabling.ReplaceChar(u',', YString(";"));
+  YStringArray fields;
+  yeditordescription::SplitFields(enabling, u';', fields);
+  if (fields.GetCount() != order->GetItemCount()) ThrowMessage(YString("Order has incorrect number of enableparams."));
+  const int32_t m = build.multiCount;
+  for (int32_t i = 0; i < fields.GetCount(); ++i) {
+    int32_t n = 0;
+    YString::ParseInteger(fields[i], n);
+    if (n < 1 || n > m) {
+      ThrowMessage(YFormatter(YString("Control attached to multiparameter {0} (mp count is {1}).")).ArgInt(n - 1).ArgInt(m).GetText());
+    }
+    YParameter* enabler = &plugin->MultiParameters[n - 1]->Value;
+    // Item i's switch; the list may already hold the references of the items' own texts.
+    if (order->itemSwitches.size() <= static_cast<size_t>(i)) order->itemSwitches.resize(i + 1, nullptr);
+    order->itemSwitches[i] = enabler;
+    enabler->Changed.AddUniqueHandler(order, &YOrderControl::OnItemSwitchChanged);
+  }
+  return order;
+}
+
+YControl* CustomPluginEditor::BuildMeterControl(YXmlItem& element, YMultiParameter& multi) {
+  auto* display = new YMeterDisplay(this, ReadText(element, "target"));
+  followers.push_back(std::make_unique<RepaintOnChange>(multi.Value, display));
+  const YColor first = ReadColorAttribute(element, YString("color1"), HexTextToColor(YString("000000FF")));
+  const YColor second = ReadColorAttribute(element, YString("color2"), HexTextToColor(YString("000000FF")));
+  display->lineSize = ReadInt(element, "linesize", 0);
+  const int32_t index = multi.EditorKind == kMeterDownHorizontal || multi.EditorKind == kMeterDown ? 1 : 0;
+  multi.MeterGraphs[index].colors[0] = first;
+  multi.MeterGraphs[index].colors[1] = second;
+  display->graphs.push_back(YMeterDisplay::Graph{&multi, index});
+  element.GetRequiredAttribute("size");
+  const YPoint extent = ReadPointAttribute(element, YString("size"), YPoint{0, 0});
+  display->SetSize(extent.x, extent.y);
+  return display;
+}
+
+YControl* CustomPluginEditor::BuildLockControl(const YString& target, YXmlItem& element, ElementBuild& build) {
+  build.previousValueControl = nullptr;
+  // The lock has two states whatever the element says.
+  YVariant two;
+  two.SetText(YString("2"));
+  element.SetAttribute(YHashedName(YString::ConstructFromAscii("count")), two);
+  YStringArray fields;
+  yeditordescription::SplitFields(target, u',', fields);
+  const int32_t m = build.multiCount;
+  auto number = [&](const YString& field) {
+    int32_t n = 0;
+    YString::ParseInteger(field, n);
+    if (n < 1 || n > m) ThrowMessage(YFormatter(YString("Invalid lock multiparameter number {0}.")).ArgInt(n).GetText());
+    return n;
+  };
+  YMultiParameter& owner = *plugin->MultiParameters[number(fields.GetCount() > 0 ? fields[0] : YString()) - 1];
+  // Every number is checked before any is linked: a refused lock leaves no multiparameter
+  // sharing its flag.
+  for (const YString& field : fields) number(field);
+  for (const YString& field : fields) plugin->MultiParameters[number(field) - 1]->PresetLock = &owner.OwnPresetLock;
+  owner.OwnPresetLock = owner.OwnPresetLock != 0 ? 1 : 0;
+  auto* lock = new YSkinSwitch(this, target, new YBoolValue(&owner.OwnPresetLock), true);
+  lock->ReadSkin(element, GetImageSource());
+  build.scaleX = &lock->scaleX;
+  build.scaleY = &lock->scaleY;
+  build.showHelp = false;
+  return lock;
+}
+
+void CustomPluginEditor::OnOrderMoved(YEventArgs* args) {
+  if (args != nullptr && args->sender != nullptr) ExecuteOnChange(static_cast<YControl*>(args->sender));
 }
 
 YControl* CustomPluginEditor::BuildCommandControl(const YString& target, YXmlItem& element,
@@ -185,12 +321,19 @@ YControl* CustomPluginEditor::BuildCommandControl(const YString& target, YXmlIte
   const YEditorCommand command = FindEditorCommand(target);
   if (command == YEditorCommand::kPresets) return BuildPresetsButton(*this, target, element, build);
   YGuiDescription* description = GetDescription();
+  int32_t presetIndex = -1;
+  if (command == YEditorCommand::kPresetPrev || command == YEditorCommand::kPresetNext) {
+    // Looked up before the switch exists, so an unknown id leaves no control behind.
+    presetIndex = description != nullptr ? description->FindPresetIndex(ReadText(element, "presetid")) : -1;
+    if (presetIndex < 0) ThrowMessage(YString("Unknown preset ID."));
+  }
   auto* button = new YSkinSwitch(this, target, nullptr, false);
   button->ReadSkin(element, GetImageSource());
   build.scaleX = &button->scaleX;
   build.scaleY = &button->scaleY;
   build.showHelp = false;
   commands.push_back({button, command});
+  if (presetIndex >= 0) button->tags.InsertValue(kNumberTag, presetIndex);
   switch (command) {
     case YEditorCommand::kSlotA:
       if (description != nullptr) button->SetValueObject(&description->slotASwitch, false);
@@ -218,10 +361,10 @@ YControl* CustomPluginEditor::BuildCommandControl(const YString& target, YXmlIte
 }
 
 void CustomPluginEditor::OnTriggerPressed(YEventArgs* args) {
-  YControl* sender = args != nullptr ? static_cast<YControl*>(args->sender) : nullptr;
-  for (const auto& [control, multi] : triggers) {
-    if (control == sender) multi->Press();
-  }
+  auto* sender = args != nullptr ? static_cast<YControl*>(args->sender) : nullptr;
+  int64_t index = -1;
+  if (sender == nullptr || plugin == nullptr || !sender->tags.FindValue(kNumberTag, index)) return;
+  if (index >= 0 && index < plugin->MultiParameters.GetCount()) plugin->MultiParameters[static_cast<int32_t>(index)]->Press();
 }
 
 void CustomPluginEditor::OnCommandClicked(YControlPositionArgs* args) {

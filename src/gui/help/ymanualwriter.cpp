@@ -471,7 +471,8 @@ void WriteManualControl(YControl* control, YManualWriter& writer, const YString&
   DescribeControlType(control, writer, item);
   for (int32_t i = 0; subControls && i < control->GetChildCount(); ++i) {
     YControl* child = control->GetChild(i);
-    if (IsDecoration(*child) || !IsShownOnScreen(*child)) continue;
+    // A control left out of the documentation keeps its place in the pictures only.
+    if (IsDecoration(*child) || !IsShownOnScreen(*child) || !child->flags.manualEntry) continue;
     if (child->flags.inParentHelp != 0) {
       WriteManualControl(child, writer, YString(), false);
     } else if (ManualMode != 0) {

@@ -9,6 +9,7 @@
 #include "control/ymodulatorvalues.h"
 #include "gui/control/ycontrol.h"
 #include "gui/controls/ylistregistry.h"
+#include "gui/graph/ygraphcreators.h"
 #include "gui/controls/ypickerregistry.h"
 #include "gui/controls/ystatic_creators.h"
 #include "gui/controls/yvaluecreators.h"
@@ -240,6 +241,7 @@ YGuiTypeRegistry::YGuiTypeRegistry() {
     RegisterValueControlCreators(*this);
     RegisterPickerControlCreators(*this);
     RegisterSignalGeneratorEditorCreator(*this);
+    RegisterGraphControlCreators(*this);
   } catch (...) {
     DeleteAll();
     throw;
@@ -299,6 +301,14 @@ void YGuiTypeRegistry::CreateChildren(YControl* parent, const YXmlItem& element,
     if (YGuiTypeCreator* creator = types->FindCreator(*child))
       creator->Create(parent, *child, addToLayout);
   }
+}
+
+void YGuiTypeRegistry::JoinLayout(YControl* parent, YControl* control, const YXmlItem& element, bool addToLayout) {
+  if (!addToLayout || parent == nullptr || control == nullptr || parent->clientControl == control) return;
+  YLayout* layout = parent->layouts.GetLast();
+  if (layout == nullptr) return;
+  layout->AddControlDefault(control);
+  layout->LoadControlAttributes(control, element);
 }
 
 namespace {

@@ -61,6 +61,12 @@ class YGuiTypeRegistry : public YGuiTypeRegistryBase {
   // parent's last layout when addToLayout is set (a layout's element holds its members);
   // names without a creator are skipped.
   static void CreateChildren(YControl* parent, const YXmlItem& element, bool addToLayout = true);
+  // What a control creator does once its control has read element: with addToLayout the
+  // control joins the parent's most recent layout as descriptions add members, then that
+  // layout reads the member's own attributes from element ("space", "hspan", "target"
+  // ...). The parent's client control joins no layout, nor does anything under a parent
+  // without one. Throws what the layout's reader throws.
+  static void JoinLayout(YControl* parent, YControl* control, const YXmlItem& element, bool addToLayout);
 
   const YArray<YGuiTypeCreator*>& ControlBucket(int32_t i) const { return controls_[i]; }
   const YArray<YGuiTypeCreator*>& ValueBucket(int32_t i) const { return values_[i]; }

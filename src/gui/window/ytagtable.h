@@ -1,9 +1,10 @@
 #pragma once
-// A small open-addressing table of tagged objects that a control (16 entries) or a cursor
+// A small open-addressing table of tagged entries that a control (16 entries) or a cursor
 // image (8 entries) carries, so that a window system can hang its own record on an object
-// it does not define. Entries are probed from the middle of the table upward and around.
-// Besides the owned records a table holds references that it never deletes, filed from an
-// entry the caller names (a control's bound parameter under 'PARA').
+// it does not define, and a builder can leave a number on a control for its handlers to read
+// back. Entries are probed from the middle of the table upward and around. Besides the owned
+// records and numbers a table holds references that it never deletes, filed from an entry the
+// caller names (a control's bound parameter under 'PARA').
 #include <cstdint>
 
 #include "core/yexception.h"
@@ -38,6 +39,7 @@ class YTagTable {
   static constexpr int32_t kFree = -1;
   static constexpr int32_t kReference = 1;
   static constexpr int32_t kOwned = 2;
+  static constexpr int32_t kValue = 3;
 
   YTagTable() = default;
   ~YTagTable() { Clear(); }
@@ -47,19 +49,26 @@ class YTagTable {
   // Files object under tag and takes it over. A full table would otherwise probe for
   // ever: it throws instead and deletes the object, so the caller leaks nothing.
   void Insert(int32_t tag, YTaggedObject* object) {
-    for (int32_t step = 0; step < N; ++step) {
-      Entry& entry = entries[Slot(step)];
-      if (entry.tag != kFree) continue;
-      entry.tag = tag;
-      entry.kind = kOwned;
-      entry.object = object;
-      return;
+    Entry* entry = FirstFree();
+    if (entry == nullptr) {
+      delete object;
+      ThrowYException(YString("The tag table is full."));
     }
-    delete object;
-    ThrowYException(YString("The tag table is full."));
+    entry->tag = tag;
+    entry->kind = kOwned;
+    entry->object = object;
   }
 
-  // The first object filed under tag in probe order, or null.
+  // Files a number under tag in the first free entry; throws when the table is full.
+  void InsertValue(int32_t tag, int64_t value) {
+    Entry* entry = FirstFree();
+    if (entry == nullptr) ThrowYException(YString("The tag table is full."));
+    entry->tag = tag;
+    entry->kind = kValue;
+    entry->value = value;
+  }
+
+  // The first object filed under tag in probe order, or null (also for a number there).
   YTaggedObject* Find(int32_t tag) const {
     const int32_t index = IndexOf(tag);
     return index >= 0 ? entries[index].object : nullptr;
@@ -100,6 +109,14 @@ class YTagTable {
   }
   // The tag of an entry (tests).
   int32_t TagAt(int32_t index) const { return entries[index].tag; }
+  // The number filed under tag; false, with value untouched, when the first entry under
+  // tag is none or holds an object.
+  bool FindValue(int32_t tag, int64_t& value) const {
+    const int32_t index = IndexOf(tag);
+    if (index < 0 || entries[index].kind != kValue) return false;
+    value = entries[index].value;
+    return true;
+  }
 
   // Frees the first entry under tag, deleting an owned object; nothing when absent.
   void Remove(int32_t tag) {
@@ -128,7 +145,16 @@ class YTagTable {
     int32_t kind = 0;
     YTaggedObject* object = nullptr;
     void* reference = nullptr;
+    int64_t value = 0;
   };
+
+  Entry* FirstFree() {
+    for (int32_t step = 0; step < N; ++step) {
+      Entry& entry = entries[Slot(step)];
+      if (entry.tag == kFree) return &entry;
+    }
+    return nullptr;
+  }
 
   static void Free(Entry& entry) {
     YTaggedObject* object = entry.object;
@@ -137,6 +163,7 @@ class YTagTable {
     entry.kind = 0;
     entry.object = nullptr;
     entry.reference = nullptr;
+    entry.value = 0;
     if (owned) delete object;
   }
 

@@ -127,6 +127,10 @@ TEST(ManualWriter, SectionsTitlesAndHeadingLevels) {
   // Icon tags that are never closed run to the ends of the title and of the text.
   p.Add(p.window, "Broken", 130, 10, 20, 20, "<name><img icon=x Broken</name> opens <img icon=y")->controlType =
       kControlStatic;
+  // A control left out of the documentation writes nothing, help or not.
+  YControl* left = p.Add(p.window, "Undocumented", 160, 10, 20, 20, "<name>Undocumented</name> is left out.");
+  left->controlType = kControlKnob;
+  left->flags.manualEntry = 0;
   YControl* parent = p.window;
   for (int depth = 1; depth <= 7; ++depth) {
     const std::string name = "Panel" + std::to_string(depth);
@@ -138,6 +142,7 @@ TEST(ManualWriter, SectionsTitlesAndHeadingLevels) {
   const std::string page = p.Written();
   // Only its name: no section of its own.
   EXPECT_EQ(page.find("Mix"), std::string::npos) << page;
+  EXPECT_EQ(page.find("Undocumented"), std::string::npos) << page;
   // The icon in the title is the control's own picture; in the body it gives way.
   EXPECT_NE(page.find("\n\n<h6><img src=\"images/Main_Gain.png\" width=\"30\" /> Gain</h6>\n<p>\n"
                       "<span class=\"name\"> Gain</span> sets the gain. This turns.\n</p>"),

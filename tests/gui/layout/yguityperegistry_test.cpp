@@ -10,6 +10,7 @@
 #include "control/ymodulatorvalues.h"
 #include "core/yexception.h"
 #include "gui/control/control_test_util.h"
+#include "gui/graph/yenvelopeeditor.h"
 #include "gui/layout/ycornerlayout.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yoverlaylayout.h"
@@ -285,4 +286,100 @@ TEST(GuiTypeRegistry, AKeywordIndexOutOfRangeIsHeldToTheList) {
   EXPECT_EQ(modtext::S(priority->GetText()), "Critical");
   priority->SetStep(-5);
   EXPECT_EQ(modtext::S(priority->GetText()), "Idle");
+}
+
+namespace {
+
+// The registry the global state builds, as the description readers use it.
+YGuiTypeRegistry* GlobalTypes() {
+  InstallGuiTypeRegistry();
+  GetGlobals().EnsureGuiTypes();
+  return static_cast<YGuiTypeRegistry*>(GetGlobals().GetGuiTypes());
+}
+
+}  // namespace
+
+// A control written directly in a control element belongs to no layout; one written in a
+// layout element joins that layout once, with the layout's own attributes read from its
+// element, and a later layout element takes the controls after it. Every kind of control
+// does so, lists and trees included.
+TEST(GuiTypeRegistry, ControlsJoinTheLayoutTheyAreWrittenIn) {
+  YGuiTypeRegistry* types = GlobalTypes();
+  Tree t;
+  YXmlItem panel;
+  panel.name = "panel";
+  auto add = [](YXmlItem* parent, const char* type, const char* name) {
+    YXmlItem* child = parent->AppendSubItem(YString::ConstructFromAscii(type));
+    if (name != nullptr) child->SetAttribute("name", V(name));
+    return child;
+  };
+  add(&panel, "button", "Direct");
+  YXmlItem* vertical = add(&panel, "vertical", nullptr);
+  add(vertical, "button", "First")->SetAttribute("space", V("4"));
+  add(vertical, "listbox", "List");
+  add(vertical, "treecontrol", "Tree");
+  add(vertical, "horizontal", nullptr);
+  add(vertical, "scrollbar", "Second");
+  types->FindCreator(panel)->Create(t.window, panel, false);
+  YControl* made = t.window->GetChild(t.window->GetChildCount() - 1);
+  ASSERT_EQ(made->GetChildCount(), 5);
+  const char* names[] = {"Direct", "First", "List", "Tree", "Second"};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(made->GetChild(i)->name, YString::ConstructFromAscii(names[i])) << i;
+  ASSERT_EQ(made->layouts.GetCount(), 2);
+  const YLayout* column = made->layouts[0];
+  const YLayout* row = made->layouts[1];
+  ASSERT_EQ(column->members.GetCount(), 3);
+  EXPECT_EQ(column->members[0], made->GetChild(1));
+  EXPECT_EQ(column->members[2], made->GetChild(3));
+  ASSERT_EQ(row->members.GetCount(), 1);
+  EXPECT_EQ(row->members[0], made->GetChild(4));
+  EXPECT_EQ(made->GetChild(0)->ownerLayout.layout, nullptr);
+  EXPECT_EQ(made->GetChild(1)->layoutData, 4);
+  EXPECT_EQ(made->GetChild(2)->layoutData, 0);
+}
+
+// "grapheditor" edits an envelope of its own, enabled, from 0 at its first X to 1 at its last.
+TEST(GuiTypeRegistry, AGraphEditorElementStartsOnARisingLine) {
+  YGuiTypeRegistry* types = GlobalTypes();
+  Tree t;
+  YXmlItem element;
+  element.name = "GraphEditor";
+  YGuiTypeCreator* creator = types->FindCreator(element);
+  ASSERT_NE(creator, nullptr);
+  creator->Create(t.window, element, false);
+  auto* editor = dynamic_cast<YEnvelopeEditorGraph*>(t.window->GetChild(t.window->GetChildCount() - 1));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->flags.enabled, 1);
+  const YEnvelope& envelope = *editor->graph.envelope;
+  ASSERT_EQ(envelope.GetPointCount(), 2);
+  EXPECT_EQ(envelope.GetPoint(0).x, envelope.MinX);
+  EXPECT_EQ(envelope.GetPoint(0).y, 0.0);
+  EXPECT_EQ(envelope.GetPoint(1).x, envelope.MaxX);
+  EXPECT_EQ(envelope.GetPoint(1).y, 1.0);
+}
+
+// Every control reads the common control attributes of its element after its creator's
+// settings, so the element overrides them.
+TEST(GuiTypeRegistry, TheElementsCommonAttributesOverrideTheCreatorsSettings) {
+  YGuiTypeRegistry* types = GlobalTypes();
+  const struct {
+    const char* type;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"static", "layoutratiox", "100"},    {"multilineedit", "layoutratioy", "7"}, {"progressbar", "layoutratioy", "9"},
+      {"scrollbar", "layoutratiox", "3"},   {"listbox", "layoutratiox", "5"},       {"menubar", "layoutratioy", "4"},
+      {"button", "layoutratiox", "6"},      {"checkbox", "layoutratiox", "8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Tree t;
+    YXmlItem element;
+    element.name = YString::ConstructFromAscii(c.type);
+    element.SetAttribute(YHashedName(YString::ConstructFromAscii(c.key)), V(c.value));
+    types->FindCreator(element)->Create(t.window, element, false);
+    const YControl* made = t.window->GetChild(t.window->GetChildCount() - 1);
+    const int32_t ratio = c.key[11] == 'x' ? made->layoutRatio.x : made->layoutRatio.y;
+    EXPECT_EQ(ratio, std::stoi(c.value));
+  }
 }

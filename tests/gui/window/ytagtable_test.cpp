@@ -53,6 +53,27 @@ TEST(YTagTable, AFullTableThrowsInsteadOfProbingForEver) {
   EXPECT_EQ(deleted, 9);
 }
 
+// A number sits beside the objects: it is found only as a number, deleting nothing when it
+// goes, and a full table refuses it too.
+TEST(YTagTable, NumbersShareTheTableWithObjects) {
+  int deleted = 0;
+  YTagTable<8> table;
+  table.Insert(kTagWindowData, new Counted(&deleted));
+  table.InsertValue(0, 42);
+  int64_t value = -1;
+  EXPECT_TRUE(table.FindValue(0, value));
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(table.Find(0), nullptr);
+  EXPECT_FALSE(table.FindValue(kTagWindowData, value));
+  EXPECT_FALSE(table.FindValue(7, value));
+  EXPECT_EQ(value, 42);
+  table.Remove(0);
+  EXPECT_FALSE(table.FindValue(0, value));
+  for (int32_t tag = 1; tag < 8; ++tag) table.InsertValue(tag, tag);
+  EXPECT_THROW(table.InsertValue(99, 1), YException);
+  EXPECT_EQ(deleted, 0);
+}
+
 }  // namespace
 
 TEST(YTagTable, AReferenceReusesItsTagsEntryOrTakesTheFirstFreeFromItsStart) {
