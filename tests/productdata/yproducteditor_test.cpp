@@ -453,7 +453,7 @@ TEST_F(ProductEditor, ThePresetsButtonOpensTheBrowserWhoseLoadTheHostHears) {
 TEST_F(ProductEditor, WindowsKeepTheirStateInTheProductsDataFolderAndTheEditorNotItsPlace) {
   CustomPluginEditor* editor = Open();
   ASSERT_NE(editor, nullptr);
-  ASSERT_EQ(YControl::GetStateModule(), GetModuleByName(Name()));
+  ASSERT_EQ(YControl::GetStateModule(), YModuleRegistry::FindModule(Name()));
   const std::string path = S(editor->GetStateFilePath());
   const std::string home = std::getenv("OMBRIVOX_DATA_HOME");
   EXPECT_EQ(path.rfind(home, 0), 0u) << path;

@@ -281,7 +281,7 @@ void YGraphEditor::PrepareForManual() {
   for (YGraph* graph : Graphs) graph->PrepareForManual(*this);
 }
 
-void YGraphEditor::WriteManualSection(YManualWriter& writer) {
+void YGraphEditor::WriteGraphSections(YManualWriter& writer) {
   if (ManualMode != 2) {
     ++writer.headingDepth;
     struct Back {

@@ -142,8 +142,9 @@ class YGraphEditor : public YControl {
   void StoreHelpInfo(YXmlItem& item) const;
   // The editor's share of the manual walk: its graphs' sections one heading level deeper
   // (not while the export leaves editors' sub-windows out), then ManualSectionEvent with
-  // the writer as data.
-  void WriteManualSection(YManualWriter& writer) override;
+  // the writer as data. The manual walk runs it inside the editor's own section, below its
+  // description (the control's manual slot runs after the walk, too late for the headings).
+  void WriteGraphSections(YManualWriter& writer);
 
   // ---- fields ----
 

@@ -469,6 +469,7 @@ void WriteManualControl(YControl* control, YManualWriter& writer, const YString&
   const bool subControls = control->flags.showSubControlHelp != 0;
   if (control->captionType != 0 && subControls) WriteCaptionButtons(control, writer);
   DescribeControlType(control, writer, item);
+  if (auto* graphs = dynamic_cast<YGraphEditor*>(control)) graphs->WriteGraphSections(writer);
   for (int32_t i = 0; subControls && i < control->GetChildCount(); ++i) {
     YControl* child = control->GetChild(i);
     // A control left out of the documentation keeps its place in the pictures only.
