@@ -98,6 +98,10 @@ double YMultiParameterDoubleValue::ParseNormalized(const YString& text) {
   return Multi != nullptr ? Multi->ParseValueText(text) : YDoubleValue::ParseNormalized(text);
 }
 
+void YMultiParameterDoubleValue::AddEntryPanels(YEditDialogWindow* dialog) {
+  if (Multi != nullptr) Multi->AttachValuePopups(dialog);
+}
+
 bool YMultiParameterDoubleValue::ParseText(const YString& text) {
   const double d = ParseNormalized(text);
   if (!(std::fabs(Get() - d) >= 1e-10)) return false;

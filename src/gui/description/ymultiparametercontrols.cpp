@@ -2,7 +2,9 @@
 // enabled and visible states, the caption list of its list controls and the choice made
 // there, and the items of an order control shown for it.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
 
 #include "control/ymultiparameter.h"
 #include "core/ycolor.h"
@@ -20,6 +22,20 @@ constexpr int32_t kValueModeByBankNumber = 7;
 // "Check-boxes" .. "Selector (big)" of the editor kinds.
 constexpr int32_t kFirstListKind = 9;
 constexpr int32_t kLastListKind = 15;
+
+// Raises a plug-in's undo suspension for a scope, lowered again also when a handler throws.
+class UndoPause {
+ public:
+  explicit UndoPause(std::atomic<int32_t>& counter) : counter_(counter) {
+    counter_.fetch_add(1, std::memory_order_acq_rel);
+  }
+  ~UndoPause() { counter_.fetch_sub(1, std::memory_order_acq_rel); }
+  UndoPause(const UndoPause&) = delete;
+  UndoPause& operator=(const UndoPause&) = delete;
+
+ private:
+  std::atomic<int32_t>& counter_;
+};
 
 int32_t Nearest(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
 
@@ -163,6 +179,8 @@ void YMultiParameter::ClearGUIControls() {
   Controls.Free();
   ListValue = nullptr;
   EnablingMultiParameter = nullptr;
+  // The panel goes with the editor's other controls.
+  Panel = nullptr;
   ItemList.Clear();
 }
 
@@ -188,7 +206,10 @@ void YMultiParameter::UpdateGUIControls(bool repaint) {
     ListValue->Set(ListIndexOf(*this, ListValue->items.GetCount()));
     for (YControl* control : Controls) control->Actualise();
   }
-  if (visibilityChanged && repaint && plugin != nullptr) plugin->RefreshEditor();
+  if (visibilityChanged && repaint) {
+    if (Panel != nullptr) Panel->RestyleAndGrow(false);
+    if (plugin != nullptr) plugin->RefreshEditor();
+  }
 }
 
 void YMultiParameter::Press() {
@@ -204,10 +225,12 @@ void YMultiParameter::Press() {
       ((Mode == kTrigger && Randomizer) || ActLikeRandomizer) && SwitchTime.value.Get() < 1e-10;
   if (instantRandomizer && plugin != nullptr) {
     // The audio side must not process between the two propagations.
-    YLock processing(plugin->GetProcessingLock(), true, true);
-    YLock data(plugin->GetDataLock(), true, true);
+    std::optional<YLock> processing(std::in_place, plugin->GetProcessingLock(), true, true);
+    std::optional<YLock> data(std::in_place, plugin->GetDataLock(), true, true);
     setValue(0);
     plugin->UndoStoreSettings(true);
+    // One undo point for the whole randomization: what the propagations change records none.
+    UndoPause pause(plugin->undoSuspension);
     LastTriggerValue = 0;
     RampPosition = 1;
     if (ActLikeRandomizer) {
@@ -223,6 +246,11 @@ void YMultiParameter::Press() {
       RampPosition = 0;
       setValue(0);
     }
+    // The queued events run their handlers after the locks are released, so no handler runs
+    // under the plug-in's locks and the audio thread is not held back by them; the undo pause
+    // still covers what they change.
+    data.reset();
+    processing.reset();
     GlobalEventQueue.ExecutePendingEvents();
   } else {
     if (Mode == kSwitch || Mode == kTrigger) {
@@ -232,7 +260,7 @@ void YMultiParameter::Press() {
     PropagateValue(false, false);
   }
   if (plugin != nullptr) {
-    for (YMultiParameter* multi : plugin->MultiParameters) multi->UpdateGUIControls(false);
+    for (YMultiParameter* multi : plugin->MultiParameters) multi->UpdateGUIControls(true);
     plugin->RelayoutEditor();
   }
   if (!instantRandomizer) Value.SetValueAndNotify(true, false, true);

@@ -5,9 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "control/link_host.h"
 #include "control/ymultiparameter.h"
+#include "core/yevent.h"
+#include "core/ylock.h"
 #include "gui/control/ycontrol.h"
 #include "gui/description/yitemlistvalue.h"
 #include "gui/description/yproducteditor.h"
@@ -144,4 +147,75 @@ TEST(YMultiParameterControls, APressTogglesOrFires) {
     EXPECT_TRUE(trigger.RampRunning);
     EXPECT_EQ(trigger.RampDirection, 1.0);
   }
+}
+
+// Hiding a multiparameter's controls re-styles its panel, so that the panel's minimal size
+// follows what it shows; the editor builder's own call leaves that to the layout after it.
+TEST(YMultiParameterControls, AVisibilityChangeRestylesThePanel) {
+  Host host;
+  YMultiParameter& multi = host.Load(0, {{"Name", "Drive"}});
+  Controls controls;
+  multi.Panel = controls.Add();
+  multi.Controls.Add(controls.Add());
+  for (const bool repaint : {false, true}) {
+    multi.Panel->flags.minimalSizeValid = 1;
+    multi.Visible.SetNormalized(repaint ? 1 : 0);
+    multi.UpdateGUIControls(repaint);
+    EXPECT_EQ(multi.Panel->flags.minimalSizeValid, repaint ? 0 : 1) << repaint;
+  }
+  // Nothing changes visibility now: the panel keeps its size.
+  multi.Panel->flags.minimalSizeValid = 1;
+  multi.UpdateGUIControls(true);
+  EXPECT_EQ(multi.Panel->flags.minimalSizeValid, 1);
+  multi.ClearGUIControls();
+  EXPECT_EQ(multi.Panel, nullptr);
+}
+
+namespace {
+
+// Looks at the plug-in while the randomizing press delivers the queued events.
+class LockProbe : public YEventReceiver {
+ public:
+  explicit LockProbe(LinkHostPlugin& probed) : plugin(probed) {}
+  void OnDelivered(YEventArgs*) {
+    ran = true;
+    suspension = plugin.GetUndoSuspension();
+    // Another thread, because the press's own thread could take its locks again.
+    std::thread other([this] {
+      for (YLockable* lock : {plugin.GetProcessingLock(), plugin.GetDataLock()}) {
+        const bool taken = lock->TryLock(true);
+        if (taken) lock->Unlock(true);
+        free = free && taken;
+      }
+    });
+    other.join();
+  }
+  LinkHostPlugin& plugin;
+  bool ran = false;
+  bool free = true;
+  int32_t suspension = -1;
+};
+
+}  // namespace
+
+// An instant randomizer trigger records one undo point; the events it delivers run after
+// the plug-in's locks are released and still record none.
+TEST(YMultiParameterControls, ARandomizingPressDeliversItsEventsOutsideTheLocks) {
+  Host host;
+  YMultiParameter& trigger = host.Load(0, {{"Mode", "Trigger"}}, {{"Randomizer", 1}});
+  ASSERT_TRUE(trigger.Randomizer);
+  const int32_t before = host.plugin.GetUndoSuspension();
+  LockProbe probe(host.plugin);
+  YEvent<> queued;
+  queued.AddHandler(&probe, &LockProbe::OnDelivered);
+  YEventArgs args;
+  ASSERT_TRUE(queued.Post(&GlobalEventQueue, &args));
+  trigger.Press();
+  EXPECT_TRUE(probe.ran);
+  EXPECT_TRUE(probe.free);
+  EXPECT_EQ(probe.suspension, before + 1);
+  EXPECT_EQ(host.plugin.GetUndoSuspension(), before);
+  EXPECT_EQ(trigger.Value.GetNormalized(), 0.0);
+  EXPECT_EQ(trigger.LastTriggerValue, 0.0);
+  EXPECT_EQ(trigger.RampPosition, 0.0);
 }
