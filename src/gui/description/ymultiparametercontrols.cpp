@@ -9,6 +9,7 @@
 #include "control/ymultiparameter.h"
 #include "core/ycolor.h"
 #include "gui/control/ycontrol.h"
+#include "gui/draw/ycaption.h"
 #include "gui/controls/yordercontrol.h"
 #include "gui/description/yproducteditor.h"
 #include "gui/image/ycolorhelpers.h"
@@ -64,9 +65,13 @@ int32_t ListIndexOf(YMultiParameter& multi, int32_t itemCount) {
 
 // ---- the list value ----
 
-YItemListValue::YItemListValue(const YStringArray& captions, int32_t current, int32_t defaultIndex)
+YItemListValue::YItemListValue(const YStringArray& captions, int32_t current, int32_t defaultIndex,
+                               const YArray<uint8_t>* markup)
     : YIntValue(nullptr, 0, 0, std::max(captions.GetCount() - 1, 0)) {
-  for (const YString& caption : captions) items.Add(caption);
+  for (int32_t i = 0; i < captions.GetCount(); ++i) {
+    items.Add(captions[i]);
+    markupItems.Add(markup != nullptr && i < markup->GetCount() ? (*markup)[i] : 0);
+  }
   Set(std::clamp(current, 0, max));
   def = std::clamp(defaultIndex, 0, max);
   changed = 0;
@@ -116,7 +121,13 @@ double YItemListValue::ParseNormalized(const YString& text) {
 }
 
 YCaptionHandle YItemListValue::GetStepCaption(int32_t index) {
-  const YString text = index >= 0 && index < items.GetCount() ? items[index] : YString();
+  const bool inside = index >= 0 && index < items.GetCount();
+  const YString text = inside ? items[index] : YString();
+  if (inside && markupItems[index] != 0) {
+    YCaptionHandle caption;
+    caption.Edit().SetRichTextMarkup(text);
+    return caption;
+  }
   return YCaptionHandle(text, YCaptionHandle::kValueFlags);
 }
 
@@ -130,6 +141,7 @@ bool YMultiParameter::HasContinuousValue() const {
 YItemListValue* YMultiParameter::BuildItemList() {
   if (ItemList.GetCount() > 0 && ListValue != nullptr) return ListValue;
   ItemList.Clear();
+  YArray<uint8_t> markup;
   int32_t defaultIndex = 0;
   if (Mode != kBanks) {
     const int32_t steps = StepCount.value.Get();
@@ -141,17 +153,20 @@ YItemListValue* YMultiParameter::BuildItemList() {
     for (int32_t i = 0; i < n; ++i) {
       if (ValueMode == kValueModeByBankNumber) {
         ItemList.Add(YString::FromInteger(i + 1));
+        markup.Add(0);
         continue;
       }
       YString name = i < BankCheckNames.GetCount() ? BankCheckNames[i] : YString();
       if (name.IsEmpty() && i < BankNames.GetCount()) name = BankNames[i];
-      // A "~" name is markup; the list shows its text.
-      if (name.GetLength() > 0 && name.GetAt(0) == u'~') name = name.Mid(1, name.GetLength() - 1);
+      // A "~" name is markup, which the list's menus show rendered.
+      const bool isMarkup = name.GetLength() > 0 && name.GetAt(0) == u'~';
+      if (isMarkup) name = name.Mid(1, name.GetLength() - 1);
+      markup.Add(isMarkup ? 1 : 0);
       ItemList.Add(name);
     }
     defaultIndex = Nearest((n - 1) * DefaultValue);
   }
-  ListValue = new YItemListValue(ItemList, ListIndexOf(*this, ItemList.GetCount()), defaultIndex);
+  ListValue = new YItemListValue(ItemList, ListIndexOf(*this, ItemList.GetCount()), defaultIndex, &markup);
   return ListValue;
 }
 

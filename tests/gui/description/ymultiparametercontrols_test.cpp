@@ -219,3 +219,27 @@ TEST(YMultiParameterControls, ARandomizingPressDeliversItsEventsOutsideTheLocks)
   EXPECT_EQ(trigger.LastTriggerValue, 0.0);
   EXPECT_EQ(trigger.RampPosition, 0.0);
 }
+
+// A bank's check name wins over its name; a name that starts with "~" is markup, which the
+// list's menus show rendered; a plain name stays a plain text.
+TEST(YMultiParameterControls, BankCaptionsComeFromCheckNamesOrMarkup) {
+  Host host;
+  YMultiParameter& multi = host.Load(0, {{"Mode", "Banks"}, {"BankName0", "~<b>Low</b>"}, {"BankName1", "Mid"},
+                                         {"BankNameCheck1", "Middle"}, {"BankName2", ""}},
+                                     {{"BankCount", 3}});
+  std::unique_ptr<YItemListValue> list(multi.BuildItemList());
+  struct Case {
+    int32_t index;
+    const char* text;
+    bool markup;
+  } cases[] = {{0, "<b>Low</b>", true}, {1, "Middle", false}, {2, "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(testutil::S(list->items[c.index]), c.text);
+    YCaptionHandle caption = list->GetStepCaption(c.index);
+    ASSERT_NE(caption.Get(), nullptr);
+    EXPECT_EQ((caption.Get()->options & YCaption::kRichText) != 0, c.markup);
+    EXPECT_EQ(caption.Get()->richText != nullptr, c.markup);
+  }
+  multi.ClearGUIControls();
+}
