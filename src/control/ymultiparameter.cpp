@@ -134,6 +134,9 @@ YMultiParameter::YMultiParameter(YAudioPlugin* owner, int32_t index) : YParamete
   Enabled.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
   Speed.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
   SwitchTime.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
+  // A link, a preset or the host may switch these as well as the editor.
+  Enabled.Changed.AddHandler(this, &YMultiParameter::OnDisplayChanged);
+  Visible.Changed.AddHandler(this, &YMultiParameter::OnDisplayChanged);
   // The base made the block already when the "ACM" option is on.
   if (!UpdateRangeParameters()) SubscribeRangeParameters();
   if (owner != nullptr) owner->GetTable().parameterSets.Add(this);

@@ -170,6 +170,8 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   // also re-styles the multiparameter's panel and refreshes the editor. The editor builder
   // passes false: the layout after the build places everything anyway.
   void UpdateGUIControls(bool repaint);
+  // The delivered change of Enabled or Visible: the controls follow at once.
+  void OnDisplayChanged(YEventArgs* args);
   // The action of the multiparameter's button: a trigger fires, anything else toggles around
   // one half; an instant randomizer trigger randomizes its links at once.
   void Press();

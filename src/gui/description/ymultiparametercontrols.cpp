@@ -227,6 +227,11 @@ void YMultiParameter::UpdateGUIControls(bool repaint) {
   }
 }
 
+void YMultiParameter::OnDisplayChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  UpdateGUIControls(true);
+}
+
 void YMultiParameter::Press() {
   auto setValue = [this](double v) {
     v = std::clamp(v, 0.0, 1.0);

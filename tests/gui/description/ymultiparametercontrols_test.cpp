@@ -163,6 +163,15 @@ TEST(YMultiParameterControls, AVisibilityChangeRestylesThePanel) {
     multi.UpdateGUIControls(repaint);
     EXPECT_EQ(multi.Panel->flags.minimalSizeValid, repaint ? 0 : 1) << repaint;
   }
+  // A change of Visible from anywhere reaches the controls when its post is delivered.
+  multi.Visible.SetNormalized(0);
+  multi.Visible.SetValueAndNotify(false, false, true);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(multi.Controls[0]->flags.visible, 0);
+  multi.Enabled.SetNormalized(0);
+  multi.Enabled.SetValueAndNotify(false, false, true);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(multi.Controls[0]->flags.enabled, 0);
   // Nothing changes visibility now: the panel keeps its size.
   multi.Panel->flags.minimalSizeValid = 1;
   multi.UpdateGUIControls(true);
