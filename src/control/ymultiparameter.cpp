@@ -98,6 +98,10 @@ double YMultiParameterDoubleValue::ParseNormalized(const YString& text) {
   return Multi != nullptr ? Multi->ParseValueText(text) : YDoubleValue::ParseNormalized(text);
 }
 
+void YMultiParameterDoubleValue::AddEntryPanels(YEditDialogWindow* dialog) {
+  if (Multi != nullptr) Multi->AttachValuePopups(dialog);
+}
+
 bool YMultiParameterDoubleValue::ParseText(const YString& text) {
   const double d = ParseNormalized(text);
   if (!(std::fabs(Get() - d) >= 1e-10)) return false;
@@ -130,6 +134,9 @@ YMultiParameter::YMultiParameter(YAudioPlugin* owner, int32_t index) : YParamete
   Enabled.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
   Speed.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
   SwitchTime.ChangedNow.AddHandler(this, &YMultiParameter::OnActivityChanged);
+  // A link, a preset or the host may switch these as well as the editor.
+  Enabled.Changed.AddHandler(this, &YMultiParameter::OnDisplayChanged);
+  Visible.Changed.AddHandler(this, &YMultiParameter::OnDisplayChanged);
   // The base made the block already when the "ACM" option is on.
   if (!UpdateRangeParameters()) SubscribeRangeParameters();
   if (owner != nullptr) owner->GetTable().parameterSets.Add(this);

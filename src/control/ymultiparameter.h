@@ -20,6 +20,7 @@
 
 class YAudioPlugin;
 class YControl;
+class YEditDialogWindow;
 class YItemListValue;
 class YOrderControl;
 class YMultiParameter;
@@ -166,8 +167,11 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   // themselves belong to the editor.
   void ClearGUIControls();
   // Enabled, visible and selected state of every control; with repaint a visibility change
-  // also refreshes the editor.
+  // also re-styles the multiparameter's panel and refreshes the editor. The editor builder
+  // passes false: the layout after the build places everything anyway.
   void UpdateGUIControls(bool repaint);
+  // The delivered change of Enabled or Visible: the controls follow at once.
+  void OnDisplayChanged(YEventArgs* args);
   // The action of the multiparameter's button: a trigger fires, anything else toggles around
   // one half; an instant randomizer trigger randomizes its links at once.
   void Press();
@@ -175,6 +179,9 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   // first "<", which starts the control's help text), each item's switch reference when the
   // first item names one, and the order from the bound value. False without Info.
   bool BindOrderControl(YOrderControl& control);
+  // The entry panels that suit the unit of the value text now: the tempo-sync panel for a
+  // time in "ms", the note-to-frequency panel for "kHz" or for "Hz" above 19.
+  void AttachValuePopups(YEditDialogWindow* dialog);
 
   void LoadValueFromPreset(YXmlItem& item, double* values, bool preset);
   void RandomizeValue(bool variation);
@@ -254,6 +261,9 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   // Owned by the control it was given to.
   YItemListValue* ListValue = nullptr;
   bool HideOnBypass = false;
+  // The panel that holds the multiparameter's controls when the editor made one for it, not
+  // owned; its minimal size follows the controls it shows.
+  YControl* Panel = nullptr;
   // The lock flag a lock control of the editor switches; PresetLock of every multiparameter
   // the control names points here.
   uint8_t OwnPresetLock = 0;

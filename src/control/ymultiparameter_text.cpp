@@ -316,3 +316,41 @@ double YMultiParameter::ParseGuarded(const YString& text) {
       return number * 0.01;
   }
 }
+
+// ---- entry panels ----
+
+namespace {
+
+// The whole number at the start of a text (an optional '-' and decimal digits; 0 without
+// digits). Read as a double, so a long run of digits cannot overflow.
+double LeadingWholeNumber(const YString& text) {
+  int32_t i = 0;
+  const bool negative = text.GetLength() > 0 && text.GetAt(0) == u'-';
+  if (negative) ++i;
+  double number = 0;
+  for (; i < text.GetLength(); ++i) {
+    const char16_t c = text.GetAt(i);
+    if (c < u'0' || c > u'9') break;
+    number = number * 10 + (c - u'0');
+  }
+  return negative ? -number : number;
+}
+
+bool IsUnit(const YString& unit, const char* name) {
+  const YString wanted = YString::ConstructFromAscii(name);
+  return unit.GetLength() == wanted.GetLength() && unit.CompareNoCase(0, wanted, 0, wanted.GetLength()) == 0;
+}
+
+}  // namespace
+
+void YMultiParameter::AttachValuePopups(YEditDialogWindow* dialog) {
+  const YString text = Value.value.GetValueText();
+  const int32_t space = text.FindLast(YString(" "), text.GetLength());
+  if (space < 0) return;
+  const YString unit = text.Mid(space + 1, text.GetLength() - space - 1);
+  if (IsUnit(unit, "ms") && text.GetLength() > 3) {
+    AddEntryPanelsForTime(dialog);
+  } else if (IsUnit(unit, "kHz") || (IsUnit(unit, "Hz") && LeadingWholeNumber(text) > 19)) {
+    AddEntryPanelsForFrequencies(20, 20000, dialog);
+  }
+}

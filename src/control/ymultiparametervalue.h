@@ -14,6 +14,8 @@ class YMultiParameterDoubleValue : public YDoubleValue {
   bool ParseText(const YString& text) override;
   YString FormatValue(double x) override;
   double ParseNormalized(const YString& text) override;
+  // The multiparameter's texts decide which entry panels help to type the value.
+  void AddEntryPanels(YEditDialogWindow* dialog) override;
 
   // Not owned.
   YMultiParameter* Multi = nullptr;

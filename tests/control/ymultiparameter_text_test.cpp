@@ -211,3 +211,34 @@ TEST(YMultiParameterText, TheControlsHelpSkipsTheOrderItemsAndFollowsANamedText)
     EXPECT_EQ(multi.GetHelpText(), T(c.help)) << c.info;
   }
 }
+
+// The unit of the value text picks the entry panel that helps to type the value.
+TEST(YMultiParameterText, TheValueTextsUnitPicksTheEntryPanels) {
+  Host host;
+  YMultiParameter& multi = *host.plugin.Multi(0);
+  multi.ValueMode = YMultiParameter::kValueModeExpression;
+  static int timePanels = 0;
+  static int frequencyPanels = 0;
+  YEntryPanelMakers& makers = GetEntryPanelMakers();
+  const YEntryPanelMakers saved = makers;
+  makers.tempoSync = [](YEditDialogWindow*) { ++timePanels; };
+  makers.noteToFrequency = [](YEditDialogWindow*) { ++frequencyPanels; };
+  struct Case {
+    const char* text;
+    int time;
+    int frequency;
+  } cases[] = {
+      {"250 ms", 1, 0}, {"5 MS", 1, 0},   {"12 Hz", 0, 0},    {"19 Hz", 0, 0},  {"20 Hz", 0, 1},
+      {"1.5 kHz", 0, 1}, {"-30 Hz", 0, 0}, {"250ms", 0, 0},   {"0.5 s", 0, 0},  {"99999999999999999999 Hz", 0, 1},
+  };
+  for (const Case& c : cases) {
+    timePanels = 0;
+    frequencyPanels = 0;
+    multi.VMExpression = T(c.text);
+    // Reached through the value object, as the value control's typed entry asks it.
+    multi.Value.GetValueObject()->AddEntryPanels(nullptr);
+    EXPECT_EQ(timePanels, c.time) << c.text;
+    EXPECT_EQ(frequencyPanels, c.frequency) << c.text;
+  }
+  makers = saved;
+}

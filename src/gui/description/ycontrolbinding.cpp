@@ -39,6 +39,6 @@ void YControlBinding::OnRawInput(YRawInputArgs* args) {
 
 void YControlBinding::OnParameterChanged(YEventArgs* args) {
   static_cast<void>(args);
-  if (listOwner != nullptr) listOwner->UpdateGUIControls(false);
+  if (listOwner != nullptr) listOwner->UpdateGUIControls(true);
   control->Actualise();
 }

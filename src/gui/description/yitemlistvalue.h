@@ -11,7 +11,9 @@ class YItemListValue : public YIntValue {
  public:
   // Its own copy of the captions: the list control that owns the value may outlive the
   // multiparameter's list, which the next editor builds again.
-  YItemListValue(const YStringArray& captions, int32_t current, int32_t defaultIndex);
+  // A caption whose flag in markup is set is rich-text markup: menus show it rendered.
+  YItemListValue(const YStringArray& captions, int32_t current, int32_t defaultIndex,
+                 const YArray<uint8_t>* markup = nullptr);
 
   // The current caption; empty for an empty list.
   YString GetText() const override;
@@ -32,4 +34,6 @@ class YItemListValue : public YIntValue {
   int32_t Find(const YString& text) const;
 
   YStringArray items;
+  // 1 for each item whose text is markup; as long as items.
+  YArray<uint8_t> markupItems;
 };

@@ -2,11 +2,14 @@
 // enabled and visible states, the caption list of its list controls and the choice made
 // there, and the items of an order control shown for it.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
 
 #include "control/ymultiparameter.h"
 #include "core/ycolor.h"
 #include "gui/control/ycontrol.h"
+#include "gui/draw/ycaption.h"
 #include "gui/controls/yordercontrol.h"
 #include "gui/description/yproducteditor.h"
 #include "gui/image/ycolorhelpers.h"
@@ -20,6 +23,20 @@ constexpr int32_t kValueModeByBankNumber = 7;
 // "Check-boxes" .. "Selector (big)" of the editor kinds.
 constexpr int32_t kFirstListKind = 9;
 constexpr int32_t kLastListKind = 15;
+
+// Raises a plug-in's undo suspension for a scope, lowered again also when a handler throws.
+class UndoPause {
+ public:
+  explicit UndoPause(std::atomic<int32_t>& counter) : counter_(counter) {
+    counter_.fetch_add(1, std::memory_order_acq_rel);
+  }
+  ~UndoPause() { counter_.fetch_sub(1, std::memory_order_acq_rel); }
+  UndoPause(const UndoPause&) = delete;
+  UndoPause& operator=(const UndoPause&) = delete;
+
+ private:
+  std::atomic<int32_t>& counter_;
+};
 
 int32_t Nearest(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
 
@@ -48,9 +65,13 @@ int32_t ListIndexOf(YMultiParameter& multi, int32_t itemCount) {
 
 // ---- the list value ----
 
-YItemListValue::YItemListValue(const YStringArray& captions, int32_t current, int32_t defaultIndex)
+YItemListValue::YItemListValue(const YStringArray& captions, int32_t current, int32_t defaultIndex,
+                               const YArray<uint8_t>* markup)
     : YIntValue(nullptr, 0, 0, std::max(captions.GetCount() - 1, 0)) {
-  for (const YString& caption : captions) items.Add(caption);
+  for (int32_t i = 0; i < captions.GetCount(); ++i) {
+    items.Add(captions[i]);
+    markupItems.Add(markup != nullptr && i < markup->GetCount() ? (*markup)[i] : 0);
+  }
   Set(std::clamp(current, 0, max));
   def = std::clamp(defaultIndex, 0, max);
   changed = 0;
@@ -100,7 +121,13 @@ double YItemListValue::ParseNormalized(const YString& text) {
 }
 
 YCaptionHandle YItemListValue::GetStepCaption(int32_t index) {
-  const YString text = index >= 0 && index < items.GetCount() ? items[index] : YString();
+  const bool inside = index >= 0 && index < items.GetCount();
+  const YString text = inside ? items[index] : YString();
+  if (inside && markupItems[index] != 0) {
+    YCaptionHandle caption;
+    caption.Edit().SetRichTextMarkup(text);
+    return caption;
+  }
   return YCaptionHandle(text, YCaptionHandle::kValueFlags);
 }
 
@@ -114,6 +141,7 @@ bool YMultiParameter::HasContinuousValue() const {
 YItemListValue* YMultiParameter::BuildItemList() {
   if (ItemList.GetCount() > 0 && ListValue != nullptr) return ListValue;
   ItemList.Clear();
+  YArray<uint8_t> markup;
   int32_t defaultIndex = 0;
   if (Mode != kBanks) {
     const int32_t steps = StepCount.value.Get();
@@ -125,17 +153,20 @@ YItemListValue* YMultiParameter::BuildItemList() {
     for (int32_t i = 0; i < n; ++i) {
       if (ValueMode == kValueModeByBankNumber) {
         ItemList.Add(YString::FromInteger(i + 1));
+        markup.Add(0);
         continue;
       }
       YString name = i < BankCheckNames.GetCount() ? BankCheckNames[i] : YString();
       if (name.IsEmpty() && i < BankNames.GetCount()) name = BankNames[i];
-      // A "~" name is markup; the list shows its text.
-      if (name.GetLength() > 0 && name.GetAt(0) == u'~') name = name.Mid(1, name.GetLength() - 1);
+      // A "~" name is markup, which the list's menus show rendered.
+      const bool isMarkup = name.GetLength() > 0 && name.GetAt(0) == u'~';
+      if (isMarkup) name = name.Mid(1, name.GetLength() - 1);
+      markup.Add(isMarkup ? 1 : 0);
       ItemList.Add(name);
     }
     defaultIndex = Nearest((n - 1) * DefaultValue);
   }
-  ListValue = new YItemListValue(ItemList, ListIndexOf(*this, ItemList.GetCount()), defaultIndex);
+  ListValue = new YItemListValue(ItemList, ListIndexOf(*this, ItemList.GetCount()), defaultIndex, &markup);
   return ListValue;
 }
 
@@ -163,6 +194,8 @@ void YMultiParameter::ClearGUIControls() {
   Controls.Free();
   ListValue = nullptr;
   EnablingMultiParameter = nullptr;
+  // The panel goes with the editor's other controls.
+  Panel = nullptr;
   ItemList.Clear();
 }
 
@@ -188,7 +221,15 @@ void YMultiParameter::UpdateGUIControls(bool repaint) {
     ListValue->Set(ListIndexOf(*this, ListValue->items.GetCount()));
     for (YControl* control : Controls) control->Actualise();
   }
-  if (visibilityChanged && repaint && plugin != nullptr) plugin->RefreshEditor();
+  if (visibilityChanged && repaint) {
+    if (Panel != nullptr) Panel->RestyleAndGrow(false);
+    if (plugin != nullptr) plugin->RefreshEditor();
+  }
+}
+
+void YMultiParameter::OnDisplayChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  UpdateGUIControls(true);
 }
 
 void YMultiParameter::Press() {
@@ -204,10 +245,12 @@ void YMultiParameter::Press() {
       ((Mode == kTrigger && Randomizer) || ActLikeRandomizer) && SwitchTime.value.Get() < 1e-10;
   if (instantRandomizer && plugin != nullptr) {
     // The audio side must not process between the two propagations.
-    YLock processing(plugin->GetProcessingLock(), true, true);
-    YLock data(plugin->GetDataLock(), true, true);
+    std::optional<YLock> processing(std::in_place, plugin->GetProcessingLock(), true, true);
+    std::optional<YLock> data(std::in_place, plugin->GetDataLock(), true, true);
     setValue(0);
     plugin->UndoStoreSettings(true);
+    // One undo point for the whole randomization: what the propagations change records none.
+    UndoPause pause(plugin->undoSuspension);
     LastTriggerValue = 0;
     RampPosition = 1;
     if (ActLikeRandomizer) {
@@ -223,6 +266,11 @@ void YMultiParameter::Press() {
       RampPosition = 0;
       setValue(0);
     }
+    // The queued events run their handlers after the locks are released, so no handler runs
+    // under the plug-in's locks and the audio thread is not held back by them; the undo pause
+    // still covers what they change.
+    data.reset();
+    processing.reset();
     GlobalEventQueue.ExecutePendingEvents();
   } else {
     if (Mode == kSwitch || Mode == kTrigger) {
@@ -232,7 +280,7 @@ void YMultiParameter::Press() {
     PropagateValue(false, false);
   }
   if (plugin != nullptr) {
-    for (YMultiParameter* multi : plugin->MultiParameters) multi->UpdateGUIControls(false);
+    for (YMultiParameter* multi : plugin->MultiParameters) multi->UpdateGUIControls(true);
     plugin->RelayoutEditor();
   }
   if (!instantRandomizer) Value.SetValueAndNotify(true, false, true);

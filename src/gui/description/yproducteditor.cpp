@@ -350,13 +350,13 @@ void CustomPluginEditor::ShowNextGUI() {
 void CustomPluginEditor::OnBypassChanged(YEventArgs* args) {
   static_cast<void>(args);
   for (YMultiParameter* multi : plugin->MultiParameters) {
-    if (multi->HideOnBypass) multi->UpdateGUIControls(false);
+    if (multi->HideOnBypass) multi->UpdateGUIControls(true);
   }
 }
 
 void CustomPluginEditor::OnTitleEnableChanged(YEventArgs* args) {
   static_cast<void>(args);
-  for (YMultiParameter* multi : plugin->MultiParameters) multi->UpdateGUIControls(false);
+  for (YMultiParameter* multi : plugin->MultiParameters) multi->UpdateGUIControls(true);
   plugin->RelayoutEditor();
 }
 

@@ -5,9 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "control/link_host.h"
 #include "control/ymultiparameter.h"
+#include "core/yevent.h"
+#include "core/ylock.h"
 #include "gui/control/ycontrol.h"
 #include "gui/description/yitemlistvalue.h"
 #include "gui/description/yproducteditor.h"
@@ -144,4 +147,108 @@ TEST(YMultiParameterControls, APressTogglesOrFires) {
     EXPECT_TRUE(trigger.RampRunning);
     EXPECT_EQ(trigger.RampDirection, 1.0);
   }
+}
+
+// Hiding a multiparameter's controls re-styles its panel, so that the panel's minimal size
+// follows what it shows; the editor builder's own call leaves that to the layout after it.
+TEST(YMultiParameterControls, AVisibilityChangeRestylesThePanel) {
+  Host host;
+  YMultiParameter& multi = host.Load(0, {{"Name", "Drive"}});
+  Controls controls;
+  multi.Panel = controls.Add();
+  multi.Controls.Add(controls.Add());
+  for (const bool repaint : {false, true}) {
+    multi.Panel->flags.minimalSizeValid = 1;
+    multi.Visible.SetNormalized(repaint ? 1 : 0);
+    multi.UpdateGUIControls(repaint);
+    EXPECT_EQ(multi.Panel->flags.minimalSizeValid, repaint ? 0 : 1) << repaint;
+  }
+  // A change of Visible from anywhere reaches the controls when its post is delivered.
+  multi.Visible.SetNormalized(0);
+  multi.Visible.SetValueAndNotify(false, false, true);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(multi.Controls[0]->flags.visible, 0);
+  multi.Enabled.SetNormalized(0);
+  multi.Enabled.SetValueAndNotify(false, false, true);
+  GlobalEventQueue.ExecutePendingEvents();
+  EXPECT_EQ(multi.Controls[0]->flags.enabled, 0);
+  // Nothing changes visibility now: the panel keeps its size.
+  multi.Panel->flags.minimalSizeValid = 1;
+  multi.UpdateGUIControls(true);
+  EXPECT_EQ(multi.Panel->flags.minimalSizeValid, 1);
+  multi.ClearGUIControls();
+  EXPECT_EQ(multi.Panel, nullptr);
+}
+
+namespace {
+
+// Looks at the plug-in while the randomizing press delivers the queued events.
+class LockProbe : public YEventReceiver {
+ public:
+  explicit LockProbe(LinkHostPlugin& probed) : plugin(probed) {}
+  void OnDelivered(YEventArgs*) {
+    ran = true;
+    suspension = plugin.GetUndoSuspension();
+    // Another thread, because the press's own thread could take its locks again.
+    std::thread other([this] {
+      for (YLockable* lock : {plugin.GetProcessingLock(), plugin.GetDataLock()}) {
+        const bool taken = lock->TryLock(true);
+        if (taken) lock->Unlock(true);
+        free = free && taken;
+      }
+    });
+    other.join();
+  }
+  LinkHostPlugin& plugin;
+  bool ran = false;
+  bool free = true;
+  int32_t suspension = -1;
+};
+
+}  // namespace
+
+// An instant randomizer trigger records one undo point; the events it delivers run after
+// the plug-in's locks are released and still record none.
+TEST(YMultiParameterControls, ARandomizingPressDeliversItsEventsOutsideTheLocks) {
+  Host host;
+  YMultiParameter& trigger = host.Load(0, {{"Mode", "Trigger"}}, {{"Randomizer", 1}});
+  ASSERT_TRUE(trigger.Randomizer);
+  const int32_t before = host.plugin.GetUndoSuspension();
+  LockProbe probe(host.plugin);
+  YEvent<> queued;
+  queued.AddHandler(&probe, &LockProbe::OnDelivered);
+  YEventArgs args;
+  ASSERT_TRUE(queued.Post(&GlobalEventQueue, &args));
+  trigger.Press();
+  EXPECT_TRUE(probe.ran);
+  EXPECT_TRUE(probe.free);
+  EXPECT_EQ(probe.suspension, before + 1);
+  EXPECT_EQ(host.plugin.GetUndoSuspension(), before);
+  EXPECT_EQ(trigger.Value.GetNormalized(), 0.0);
+  EXPECT_EQ(trigger.LastTriggerValue, 0.0);
+  EXPECT_EQ(trigger.RampPosition, 0.0);
+}
+
+// A bank's check name wins over its name; a name that starts with "~" is markup, which the
+// list's menus show rendered; a plain name stays a plain text.
+TEST(YMultiParameterControls, BankCaptionsComeFromCheckNamesOrMarkup) {
+  Host host;
+  YMultiParameter& multi = host.Load(0, {{"Mode", "Banks"}, {"BankName0", "~<b>Low</b>"}, {"BankName1", "Mid"},
+                                         {"BankNameCheck1", "Middle"}, {"BankName2", ""}},
+                                     {{"BankCount", 3}});
+  std::unique_ptr<YItemListValue> list(multi.BuildItemList());
+  struct Case {
+    int32_t index;
+    const char* text;
+    bool markup;
+  } cases[] = {{0, "<b>Low</b>", true}, {1, "Middle", false}, {2, "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(testutil::S(list->items[c.index]), c.text);
+    YCaptionHandle caption = list->GetStepCaption(c.index);
+    ASSERT_NE(caption.Get(), nullptr);
+    EXPECT_EQ((caption.Get()->options & YCaption::kRichText) != 0, c.markup);
+    EXPECT_EQ(caption.Get()->richText != nullptr, c.markup);
+  }
+  multi.ClearGUIControls();
 }
