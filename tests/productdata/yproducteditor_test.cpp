@@ -25,6 +25,7 @@
 #include "gui/description/yguidescription.h"
 #include "gui/image/ybitmap.h"
 #include "gui/window/window_test_util.h"
+#include "gui/window/ycontrolwindow.h"
 #include "gui/window/ywindows.h"
 #include "io/yxmlitem.h"
 #include "plugin/test_host.h"
@@ -458,8 +459,8 @@ TEST_F(ProductEditor, WindowsKeepTheirStateInTheProductsDataFolderAndTheEditorNo
   const std::string home = std::getenv("OMBRIVOX_DATA_HOME");
   EXPECT_EQ(path.rfind(home, 0), 0u) << path;
   EXPECT_NE(path.find("/Window_"), std::string::npos) << path;
-  // Closing writes the editor's state file, without the place and size the host decides.
-  plugin->SetEditorVisible(false);
+  // Hiding writes the editor's state file, without the place and size the host decides.
+  ycontrolwindow::HideWindow(editor);
   YXmlItem state;
   YXmlItem::LoadFromFile(state, YString::ConstructFromAscii(path.c_str()));
   EXPECT_TRUE(S(state.name) == "ControlState");
