@@ -436,6 +436,7 @@ void YSignalGeneratorEditor::PrepareForManual() {
 bool YSignalGeneratorEditor::SaveWindowState(YXmlItem& state) {
   YControl::SaveWindowState(state);
   if (IsWindow() && !flags.saveSubControlState) return true;
+  if (presets != nullptr) generator->CurrentPreset = presets->GetCurrentPreset();
   YXmlItem* value = state.GetOrAddSubItem(Text("value"));
   YArchive archive{YArchive::Storing, value};
   generator->Store(archive);
@@ -452,6 +453,7 @@ void YSignalGeneratorEditor::LoadWindowState(const YXmlItem& state) {
   generator->Store(archive);
   generator->CommitSettings();
   generator->UpdateTable();
+  if (presets != nullptr) presets->SetCurrentPreset(generator->CurrentPreset);
   RebuildHarmonicsScale();
   Actualise();
 }
