@@ -485,6 +485,7 @@ void YSignalGenerator::Store(YArchive& archive) {
     if (Empty(step.item)) step.item->Delete();
     StoreShape(archive);
   }
+  CurrentPreset.Store(archive);
   if (!storing) {
     UpdatePending.store(0, std::memory_order_relaxed);
     HarmonicsPending.store(0, std::memory_order_relaxed);

@@ -30,6 +30,7 @@
 #include "dsp/envelope/yenvelopeevaluator.h"
 #include "dsp/yfft.h"
 #include "generator/audio/ysamples.h"
+#include "io/ycurrentpreset.h"
 
 struct YArchive;
 class YModulatorShape;
@@ -261,6 +262,9 @@ class YSignalGenerator {
   // The object that exposes the settings as parameters (the modulator's shape set); set at
   // registration, not owned.
   YModulatorShape* ParameterOwner = nullptr;
+  // The preset that the generator's preset bar loaded last, stored with the settings so
+  // that a reopened editor names it again.
+  YCurrentPreset CurrentPreset;
   // The change events of the single settings, by YGeneratorSetting.
   YEvent<YEventArgs> SettingChanged[kGeneratorSettingCount];
   // Changes of one element of the step values, the step types, the harmonic levels and the

@@ -15,6 +15,11 @@ class YGeneratorPresetManagerBar : public YGeneratorPresetBar {
   void OpenPresets(YControl* window) override;
   void MixRandom(YControl* window) override;
   void UpdateButtons() override { manager.UpdateButtons(); }
+  YCurrentPreset GetCurrentPreset() const override { return manager.current; }
+  void SetCurrentPreset(const YCurrentPreset& preset) override {
+    manager.current = preset;
+    manager.UpdateButtons();
+  }
 
   YPresetManager manager;
 };

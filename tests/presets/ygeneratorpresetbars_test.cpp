@@ -61,4 +61,41 @@ TEST(GeneratorPresetBars, TheEditorAndItsWindowsCarryTheirSectionsAndAPresetReac
   delete window;
 }
 
+TEST(GeneratorPresetBars, TheEditorsWindowStateCarriesTheBarsCurrentPreset) {
+  presettest::DataRoot data;
+  YHeadlessWindowSystem windows;
+  InstallGeneratorPresetBars();
+  std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
+  auto* window = new YControl(root.get(), YString("Main"));
+  auto* saved = new YSignalGeneratorEditor(window, YString("Saved"));
+  auto* loaded = new YSignalGeneratorEditor(window, YString("Loaded"));
+  auto* savedBar = dynamic_cast<YGeneratorPresetManagerBar*>(saved->presets.get());
+  auto* loadedBar = dynamic_cast<YGeneratorPresetManagerBar*>(loaded->presets.get());
+  ASSERT_NE(savedBar, nullptr);
+  ASSERT_NE(loadedBar, nullptr);
+
+  savedBar->manager.current.id = YString("Bass~Deep~Sub 1");
+  savedBar->manager.current.name = YString("Sub 1");
+  YXmlItem state;
+  ASSERT_TRUE(saved->SaveWindowState(state));
+  const YXmlItem* value = state.FindSubItem(YString("value"));
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->GetAttributeText(YHashedName("CurrentPresetID"), YString()), YString("Bass~Deep~Sub 1"));
+  EXPECT_FALSE(value->HasAttribute(YHashedName("CurrentPresetName")));
+
+  loaded->LoadWindowState(state);
+  EXPECT_EQ(loadedBar->manager.current.id, YString("Bass~Deep~Sub 1"));
+  EXPECT_EQ(loadedBar->manager.current.name, YString("Sub 1"));
+
+  // A state stored before the record existed names no preset.
+  YXmlItem older;
+  older.GetOrAddSubItem(YString("value"));
+  loaded->LoadWindowState(older);
+  EXPECT_TRUE(loadedBar->manager.current.id.IsEmpty());
+  EXPECT_TRUE(loadedBar->manager.current.name.IsEmpty());
+
+  GeneratorPresetBarMaker() = nullptr;
+  delete window;
+}
+
 }  // namespace

@@ -7,7 +7,7 @@
 // background until another client takes the clipboard; --paste prints the clipboard's text.
 // ombrivox-gui-demo --window [--opengl] --scene NAME shows the scene in an X window and traces its
 // input. ombrivox-gui-demo --manual DIR writes the control gallery's HTML manual page into DIR,
-// --editor-manual DIR the product editor's.
+// --editor-manual DIR the product editor's, --generator-manual DIR the signal generator editor's.
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,7 +33,7 @@ int Usage() {
       "usage: ombrivox-gui-demo --scene NAME --png FILE [--scale S] [--input AUDIO]\n       "
       "ombrivox-gui-demo --list\n       ombrivox-gui-demo --copy TEXT\n       "
       "ombrivox-gui-demo --paste\n       ombrivox-gui-demo --window [--opengl] --scene NAME\n       "
-      "ombrivox-gui-demo --manual DIR\n       ombrivox-gui-demo --editor-manual DIR\n");
+      "ombrivox-gui-demo --manual DIR\n       ombrivox-gui-demo --editor-manual DIR\n       ombrivox-gui-demo --generator-manual DIR\n");
   return 2;
 }
 
@@ -44,6 +44,7 @@ int Copy(const std::string& utf8);
 int RunWindow(const std::string& scene, bool openGL);
 int RunManual(const std::string& folder);
 int RunEditorManual(const std::string& folder);
+int RunGeneratorManual(const std::string& folder);
 
 namespace {
 
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     if (arg == "--copy") return Copy(argv[i + 1]);
     if (arg == "--manual") return RunManual(argv[i + 1]);
     if (arg == "--editor-manual") return RunEditorManual(argv[i + 1]);
+    if (arg == "--generator-manual") return RunGeneratorManual(argv[i + 1]);
     if (arg == "--scene") {
       scene = argv[++i];
     } else if (arg == "--png") {

@@ -2,13 +2,15 @@
 // sliders, switchers, zoomer, XY pad, tab set, order control and selector, each with its
 // help) as a window of the headless window system, painted by the embedded default style,
 // and its HTML manual page written into DIR as control-gallery.html with its pictures in
-// DIR/images.
+// DIR/images. --generator-manual DIR writes the signal generator editor's page the same way,
+// as signal-generator.html, with the windows its buttons open.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "core/yexception.h"
 #include "core/ymemorybuffer.h"
+#include "gui/generator/ysignalgeneratoreditor.h"
 #include "gui/help/ymanualwriter.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/style/ytexturedstyle.h"
@@ -58,29 +60,32 @@ void GiveHelp(YControl* control) {
 
 }  // namespace
 
-int RunManual(const std::string& folder) {
+namespace {
+
+// A window of the headless window system that sizes itself from its contents, filled by
+// build, shown and exported as file.html into folder.
+template <typename Build>
+int ExportDemoPage(const std::string& folder, const char* title, const char* file, YExtent size, Build build) {
   try {
     ygpu::Settings().Enable = 0;
     YHeadlessWindowSystem windows;
     YTexturedStyle style;
     LoadDemoStyle(style, 1);
-    auto gallery = std::make_unique<YWindowControl>(nullptr, YString("Control gallery"));
-    gallery->controlType = kControlWindow;
-    gallery->style = &style;
-    gallery->size = {kWidth, kHeight};
-    gallery->flags.autoSaveState = 0;
+    auto window = std::make_unique<YWindowControl>(nullptr, YString::ConstructFromAscii(title));
+    window->controlType = kControlWindow;
+    window->style = &style;
+    window->size = {size.x, size.y};
+    window->flags.autoSaveState = 0;
     // Sized from its contents, as the demo's windows are.
-    gallery->flags.autoMinimalWidth = 1;
-    gallery->flags.autoMinimalHeight = 1;
-    gallery->flags.ignorePlasticFlags = 1;
-    ycontrolwindow::CreateWindow(gallery.get(), nullptr, YString("Control gallery"), 1, YPoint{}, YExtent{kWidth, kHeight},
-                                 false);
-    AddValueControls(gallery.get(), new YLinearLayout(gallery.get(), YLinearLayout::kColumn));
-    GiveHelp(gallery.get());
-    ycontrolwindow::ShowWindow(gallery.get());
+    window->flags.autoMinimalWidth = 1;
+    window->flags.autoMinimalHeight = 1;
+    window->flags.ignorePlasticFlags = 1;
+    ycontrolwindow::CreateWindow(window.get(), nullptr, YString::ConstructFromAscii(title), 1, YPoint{}, size, false);
+    build(window.get());
+    ycontrolwindow::ShowWindow(window.get());
     YMediumString path;
     path.AssignUtf8(folder.data(), static_cast<int64_t>(folder.size()));
-    const YString page = ExportManualPage(gallery.get(), YString(path), YString("control-gallery"));
+    const YString page = ExportManualPage(window.get(), YString(path), YString::ConstructFromAscii(file));
     YMemoryBuffer shown = YString::ToUtf8(page, true);
     std::printf("%s\n", reinterpret_cast<const char*>(shown.data));
     shown.Free();
@@ -91,4 +96,25 @@ int RunManual(const std::string& folder) {
     message.Free();
     return 1;
   }
+}
+
+}  // namespace
+
+int RunManual(const std::string& folder) {
+  return ExportDemoPage(folder, "Control gallery", "control-gallery", YExtent{kWidth, kHeight}, [](YControl* gallery) {
+    AddValueControls(gallery, new YLinearLayout(gallery, YLinearLayout::kColumn));
+    GiveHelp(gallery);
+  });
+}
+
+int RunGeneratorManual(const std::string& folder) {
+  return ExportDemoPage(folder, "Signal generator", "signal-generator", YExtent{kWidth, kHeight}, [](YControl* window) {
+    window->SetHelp(YString::ConstructFromAscii(
+        "<name>Signal generator</name> shows the signal generator editor with its windows."));
+    new YLinearLayout(window, YLinearLayout::kColumn);
+    auto* editor = new YSignalGeneratorEditor(window, YString("SignalGenerator"));
+    editor->SetHelp(YString::ConstructFromAscii(
+        "<name>Signal generator</name> designs the periodic shape of a modulator."));
+    window->layouts.GetLast()->AddControl(editor);
+  });
 }

@@ -8,6 +8,7 @@
 
 #include "core/yevent.h"
 #include "core/ystring.h"
+#include "io/ycurrentpreset.h"
 #include "plugin/ypresetable.h"
 
 class YControl;
@@ -44,6 +45,10 @@ class YGeneratorPresetBar {
   virtual void MixRandom(YControl* window) = 0;
   // The Presets button shows the current preset's name again.
   virtual void UpdateButtons() = 0;
+  // The preset the section loaded last, which the generator stores with its settings; set
+  // from stored settings, it shows on the Presets button again.
+  virtual YCurrentPreset GetCurrentPreset() const = 0;
+  virtual void SetCurrentPreset(const YCurrentPreset& preset) = 0;
 };
 
 struct YGeneratorPresetRequest {

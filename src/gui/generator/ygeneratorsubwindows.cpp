@@ -9,6 +9,7 @@
 #include "generator/ysignalgenerator.h"
 #include "gui/control/ycaptionbutton.h"
 #include "gui/controls/ybutton.h"
+#include "gui/controls/ydialogbuttons.h"
 #include "gui/controls/yedit.h"
 #include "gui/controls/ystatic.h"
 #include "gui/controls/yswitcher.h"
@@ -71,6 +72,7 @@ YSignalGeneratorAdvancedWindow::YSignalGeneratorAdvancedWindow(YSignalGenerator&
   minimalClientSize.x = 300;
   flags.saveSubControlState = 0;
   SetCaptionType(2);
+  AddCloseButton(this);
   settings = new YGeneratorSettingsWindow(this, Text("AdvancedSettings"), generator);
   settings->controlType = kControlNoBackground;
   settings->changeEvent.AddHandler(this, &YSignalGeneratorAdvancedWindow::OnForward);
@@ -352,6 +354,7 @@ YHarmonicsGeneratorWindow::YHarmonicsGeneratorWindow(YSignalGenerator& edited, Y
   ycontrolwindow::CreateWindow(this, OwnerWindowOf(ownerEditor), YString(), 1, YPoint{}, YExtent{1, 1}, false);
   SetCaption(Text("Harmonics generator"), 2);
   flags.saveSubControlState = 0;
+  AddCloseButton(this);
   SetHelp(Text(
       "<name>Harmonics generator</name> is a powerful tool, that can generate various harmonics-based timbres and "
       "even analyze a sample file and extract harmonics from it."));

@@ -16,12 +16,14 @@
 #include "gui/generator/ygeneratorsubwindows.h"
 #include "gui/generator/ysignalshapeview.h"
 #include "gui/graph/ygrapheditor.h"
+#include "gui/help/ymanualwriter.h"
 #include "gui/layout/ygridlayout.h"
 #include "gui/layout/yguityperegistry.h"
 #include "gui/layout/yoverlaylayout.h"
 #include "gui/layout/ysidelayout.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/yinformationwindow.h"
+#include "gui/window/ymanualmode.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yarchive.h"
 #include "io/yxmlitem.h"
@@ -280,16 +282,20 @@ YControl* YSignalGeneratorEditor::BuildNormalPage() {
   customKnob = MakeKnob(custom, "CustomShapeDepth", "Custom", &customValue,
                         "<name>Custom</name> controls the amount of the custom shape that is blended into the main "
                         "shape.");
-  AddEditButton(custom, "graph", "<name><img icon=graph> Edit</name> button shows the custom shape editor.",
-                &YSignalGeneratorEditor::ToggleShapeEditor);
+  ConnectManualExport(
+      AddEditButton(custom, "graph", "<name><img icon=graph> Edit</name> button shows the custom shape editor.",
+                    &YSignalGeneratorEditor::ToggleShapeEditor),
+      &YSignalGeneratorEditor::ExportShapeEditor);
   custom->SetClientControl(customKnob);
   auto* step = new YPanel(depths, Text("Step"), false);
   column->AddControl(step);
   stepKnob = MakeKnob(step, "StepDepth", "Step", &stepValue,
                       "<name>Step</name> controls the amount of the step sequencer shape that is blended into the main "
                       "shape (which has already been blended with the custom shape).");
-  AddEditButton(step, "stepsequencer", "<name><img icon=analyse> Edit</name> button shows the step sequencer editor.",
-                &YSignalGeneratorEditor::ToggleStepSequencer);
+  ConnectManualExport(
+      AddEditButton(step, "stepsequencer", "<name><img icon=analyse> Edit</name> button shows the step sequencer editor.",
+                    &YSignalGeneratorEditor::ToggleStepSequencer),
+      &YSignalGeneratorEditor::ExportStepSequencer);
   step->SetClientControl(stepKnob);
   smoothKnob = MakeKnob(depths, "Smooth", "Smooth", &smoothValue,
                         "<name>Smooth</name> controls the amount of smoothing. Many shapes, especially those produced "
@@ -304,6 +310,7 @@ YControl* YSignalGeneratorEditor::BuildNormalPage() {
   advancedButton->SetHelp(Text(
       "<name>Advanced</name> button displays an additional window with more advanced settings for post-processing the "
       "signal shape, such as harmonics or custom transformations."));
+  ConnectManualExport(advancedButton, &YSignalGeneratorEditor::ExportAdvancedWindow);
   AddPageButtons(advanced, new YSideLayout(advanced, YSideLayout::kBottom));
   advanced->SetClientControl(advancedButton);
 
@@ -342,6 +349,7 @@ YControl* YSignalGeneratorEditor::BuildHarmonicsPage() {
   generatorButton->SetHelp(Text(
       "<name>Generator</name> button shows a powerful harmonics generator, which can create unlimited number of "
       "various timbres and even analyze a sample and extract harmonics from it."));
+  ConnectManualExport(generatorButton, &YSignalGeneratorEditor::ExportHarmonicsGenerator);
   side->AddControl(generatorButton);
   auto* random = new YButton(page, Text("Random"), IconCaption("randomize"),
                              YEventHandler::Make<YControlPositionArgs>(this, &YSignalGeneratorEditor::OnRandomHarmonics));
@@ -433,9 +441,27 @@ void YSignalGeneratorEditor::PrepareForManual() {
   generator->EditedSettings.Smoothness = 0.5;
 }
 
+void YSignalGeneratorEditor::WriteManualSection(YManualWriter& writer) {
+  if (harmonicsPage == nullptr) return;
+  generator->ConvertToHarmonics();
+  Actualise();
+  RefreshModeControls();
+  // The Normal page comes back also when the export throws.
+  struct NormalAgain {
+    YSignalGeneratorEditor* editor;
+    ~NormalAgain() {
+      editor->generator->Mode = 0;
+      editor->Actualise();
+      editor->RefreshModeControls();
+    }
+  } normalAgain{this};
+  WriteManualSubWindow(harmonicsPage, writer, Text("#"), 1, false);
+}
+
 bool YSignalGeneratorEditor::SaveWindowState(YXmlItem& state) {
   YControl::SaveWindowState(state);
   if (IsWindow() && !flags.saveSubControlState) return true;
+  if (presets != nullptr) generator->CurrentPreset = presets->GetCurrentPreset();
   YXmlItem* value = state.GetOrAddSubItem(Text("value"));
   YArchive archive{YArchive::Storing, value};
   generator->Store(archive);
@@ -452,6 +478,7 @@ void YSignalGeneratorEditor::LoadWindowState(const YXmlItem& state) {
   generator->Store(archive);
   generator->CommitSettings();
   generator->UpdateTable();
+  if (presets != nullptr) presets->SetCurrentPreset(generator->CurrentPreset);
   RebuildHarmonicsScale();
   Actualise();
 }
@@ -652,6 +679,46 @@ void YSignalGeneratorEditor::ToggleFreshWindow(W*& window) {
   window = new W(this, *generator);
   window->changeEvent.AddHandler(this, &YSignalGeneratorEditor::ApplyEdit);
   ShowSubWindow(window);
+}
+
+void YSignalGeneratorEditor::ConnectManualExport(YButton* button,
+                                                 void (YSignalGeneratorEditor::*handler)(YEventArgs*)) {
+  if (button != nullptr && ManualMode != 2) button->manualEvent.AddHandler(this, handler);
+}
+
+namespace {
+
+// The window is shown for its picture, written inside the walk that reached its button, then
+// hidden and destroyed, whatever the export does.
+template <typename Make>
+void ExportTemporaryWindow(YEventArgs* args, Make make) {
+  if (args == nullptr || args->data == nullptr || ManualMode == 2) return;
+  std::unique_ptr<YControl> owned(make());
+  YControl* window = owned.get();
+  ShowSubWindow(window);
+  struct Hide {
+    YControl* window;
+    ~Hide() { HideSubWindow(window); }
+  } hide{window};
+  WriteManualSubWindow(window, *static_cast<YManualWriter*>(args->data), YString(), -1, false);
+}
+
+}  // namespace
+
+void YSignalGeneratorEditor::ExportAdvancedWindow(YEventArgs* args) {
+  ExportTemporaryWindow(args, [this] { return new YSignalGeneratorAdvancedWindow(*generator, this); });
+}
+
+void YSignalGeneratorEditor::ExportHarmonicsGenerator(YEventArgs* args) {
+  ExportTemporaryWindow(args, [this] { return new YHarmonicsGeneratorWindow(*generator, this); });
+}
+
+void YSignalGeneratorEditor::ExportShapeEditor(YEventArgs* args) {
+  ExportTemporaryWindow(args, [this] { return new YSignalShapeEditor(this, *generator); });
+}
+
+void YSignalGeneratorEditor::ExportStepSequencer(YEventArgs* args) {
+  ExportTemporaryWindow(args, [this] { return new YGeneratorStepSequencerWindow(this, *generator); });
 }
 
 void YSignalGeneratorEditor::ToggleAdvancedWindow(YControlPositionArgs*) { ToggleKeptWindow(advancedWindow); }

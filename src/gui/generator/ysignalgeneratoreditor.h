@@ -56,6 +56,10 @@ class YSignalGeneratorEditor : public YControl {
   void LoadWindowState(const YXmlItem& state) override;
   // The control's help followed by the named text "F_SignalGenerator", as attribute "info".
   void StoreHelpInfo(YXmlItem& item) const;
+  bool HasHelpPage() const { return true; }
+  // The Harmonics page as a sub-window section (shown on the converted shape), then the
+  // Normal page again, left uncommitted.
+  void WriteManualSection(YManualWriter& writer) override;
 
   // ---- the handlers ----
 
@@ -150,6 +154,14 @@ class YSignalGeneratorEditor : public YControl {
   // asked) and posts SettingsChanged once.
   void HandToOwner(bool harmonics);
   void DeleteShapeMenu();
+  // The manual export of the buttons that open windows: a temporary window for the same
+  // generator, written as a sub-window section and destroyed. Unless the manual's mode
+  // leaves sub-windows out.
+  void ConnectManualExport(YButton* button, void (YSignalGeneratorEditor::*handler)(YEventArgs*));
+  void ExportAdvancedWindow(YEventArgs* args);
+  void ExportHarmonicsGenerator(YEventArgs* args);
+  void ExportShapeEditor(YEventArgs* args);
+  void ExportStepSequencer(YEventArgs* args);
   template <typename W>
   void ToggleKeptWindow(W*& window);
   template <typename W>

@@ -19,6 +19,7 @@
 #include "gui/controls/yxypad.h"
 #include "gui/controls/yzoomer.h"
 #include "gui/description/ymanualexport.h"
+#include "gui/generator/ysignalgeneratoreditor.h"
 #include "gui/graph/ygrapheditor.h"
 #include "gui/draw/ycaption.h"
 #include "gui/help/yhelphtml.h"
@@ -170,10 +171,56 @@ YString ConvertedHelp(const YString& help) {
   return html;
 }
 
-void AppendHelpParagraph(YString& section, const YString& html) {
+void AppendParagraph(YString& section, const YString& text) {
+  bool blank = true;
+  for (int32_t i = 0; i < text.GetLength() && blank; ++i) blank = text.GetAt(i) <= u' ';
+  if (blank) return;
   section.Append(Ascii("\n<p>\n"));
-  section.Append(html);
+  section.Append(text);
   section.Append(Ascii("\n</p>"));
+}
+
+// The earliest of the block tags the help converts to (headings and list items), from
+// start; -1 when none. tag is the found tag's index in kBlockTags.
+constexpr const char* kBlockTags[][2] = {{"<h2>", "</h2>"}, {"<h3>", "</h3>"}, {"<li>", "</li>"}};
+
+int32_t FindBlock(const YString& text, int32_t start, int32_t& tag) {
+  int32_t found = -1;
+  for (int32_t n = 0; n < 3; ++n) {
+    const int32_t at = text.Find(Ascii(kBlockTags[n][0]), start);
+    if (at >= 0 && (found < 0 || at < found)) {
+      found = at;
+      tag = n;
+    }
+  }
+  return found;
+}
+
+void AppendHelpParagraph(YString& section, const YString& html) {
+  // Headings and list items in the help (a graph editor lists its graphs under their titles,
+  // with their gestures as items) may not sit inside a paragraph: the text around them goes
+  // into paragraphs of its own, and a run of items into a list.
+  int32_t start = 0;
+  int32_t tag = 0;
+  for (int32_t at = FindBlock(html, start, tag); at >= 0; at = FindBlock(html, start, tag)) {
+    const YString open = Ascii(kBlockTags[tag][0]);
+    const YString close = Ascii(kBlockTags[tag][1]);
+    int32_t end = html.Find(close, at);
+    if (end < 0) break;
+    end += close.GetLength();
+    // Items that follow each other make one list.
+    while (tag == 2 && html.Find(open, end) == end) {
+      const int32_t next = html.Find(close, end);
+      if (next < 0) break;
+      end = next + close.GetLength();
+    }
+    AppendParagraph(section, html.Mid(start, at - start));
+    section.Append(Ascii(tag == 2 ? "\n<ul>" : "\n"));
+    section.Append(html.Mid(at, end - at));
+    if (tag == 2) section.Append(Ascii("</ul>"));
+    start = end;
+  }
+  AppendParagraph(section, html.Mid(start, html.GetLength() - start));
 }
 
 struct WalkRecord {
@@ -325,6 +372,8 @@ void StoreManualHelpInfo(const YControl& control, YXmlItem& item) {
     zoomer->StoreHelpInfo(item);
   } else if (const auto* graphs = dynamic_cast<const YGraphEditor*>(&control)) {
     graphs->StoreHelpInfo(item);
+  } else if (const auto* generator = dynamic_cast<const YSignalGeneratorEditor*>(&control)) {
+    generator->StoreHelpInfo(item);
   }
 }
 

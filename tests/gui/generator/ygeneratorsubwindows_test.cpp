@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/controls/ybutton.h"
 #include "gui/graph/ygrapheditor.h"
 #include "gui/graph/ystepsequencer.h"
 #include "generator_test_util.h"
@@ -94,6 +95,30 @@ TEST(YHarmonicsGeneratorWindow, WithoutASampleOnlyTheRatioOfAnEarlierAnalysisRem
     ExecuteOnChange(Find(w, "Slope"));
     EXPECT_EQ(s.generator->HarmonicsPending.load(), 1);
   }
+}
+
+// The two kept windows close through their own Close row, and the editor's button opens the
+// same window again.
+TEST(YSignalGeneratorAdvancedWindow, TheKeptWindowsCloseThroughTheirCloseButton) {
+  EditorScreen s;
+  s.editor->ToggleAdvancedWindow();
+  s.editor->ToggleHarmonicsGenerator();
+  YControl* windows[2] = {s.editor->advancedWindow, s.editor->harmonicsWindow};
+  void (YSignalGeneratorEditor::*toggles[2])(YControlPositionArgs*) = {
+      &YSignalGeneratorEditor::ToggleAdvancedWindow, &YSignalGeneratorEditor::ToggleHarmonicsGenerator};
+  for (int32_t i = 0; i < 2; ++i) {
+    YControl* w = windows[i];
+    ASSERT_NE(w, nullptr);
+    auto* close = dynamic_cast<YButton*>(Find(w, "Close"));
+    ASSERT_NE(close, nullptr) << i;
+    ASSERT_TRUE(w->IsNativeVisible());
+    close->Click(YPoint{1, 1});
+    EXPECT_FALSE(w->IsNativeVisible()) << i;
+    (s.editor->*toggles[i])(nullptr);
+    EXPECT_TRUE(w->IsNativeVisible()) << i;
+  }
+  EXPECT_EQ(s.editor->advancedWindow, windows[0]);
+  EXPECT_EQ(s.editor->harmonicsWindow, windows[1]);
 }
 
 TEST(YSignalShapeEditor, TheCustomShapeShowsBarsAndBeatsFromOneToFive) {

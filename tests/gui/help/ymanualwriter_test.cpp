@@ -170,6 +170,18 @@ TEST(ManualWriter, SectionsTitlesAndHeadingLevels) {
             "class=\"mainscreenshot\"  src=\"images/Main_Mix.png\" width=\"45\" /></div>\n</div>");
 }
 
+TEST(ManualWriter, HeadingsAndItemsOfAHelpTextStandOutsideItsParagraphs) {
+  Page p;
+  p.Add(p.window, "Graphs", 10, 10, 100, 50,
+        "<name>Graphs</name> show curves.<header1>Curve</header1>A curve.<li>Drag</li><li>Click</li>Done.");
+  WriteManualControl(p.window->GetChild(0), p.writer, YString(), false);
+  const std::string page = p.Written();
+  EXPECT_NE(page.find("<p>\n<span class=\"name\">Graphs</span> show curves.\n</p>\n<h3>Curve</h3>\n<p>\nA curve.\n</p>\n"
+                      "<ul><li>Drag</li><li>Click</li></ul>\n<p>\nDone.\n</p>"),
+            std::string::npos)
+      << page;
+}
+
 TEST(ManualWriter, PictureWidthsAndNames) {
   Page p;
   YControl* wide = p.Add(p.window, "Wide", 0, 0, 500, 20, nullptr);
