@@ -88,6 +88,19 @@ class EditorBench {
     painted = dirty;
   }
 
+  // A 32-bit FNV-1a hash of the window's painted pixels: a change that must not change the
+  // picture keeps it (a double counter holds it exactly).
+  double PixelHash() const {
+    const YHeadlessWindowData* data = YHeadlessWindowSystem::GetWindowData(editor);
+    if (data == nullptr) return 0;
+    uint32_t hash = 2166136261u;
+    for (int32_t y = 0; y < data->backBuffer.GetHeight(); ++y) {
+      const uint32_t* row = data->backBuffer.GetRow(y);
+      for (int32_t x = 0; x < data->backBuffer.GetWidth(); ++x) hash = (hash ^ row[x]) * 16777619u;
+    }
+    return hash;
+  }
+
   YHeadlessWindowSystem* windows = nullptr;
   std::unique_ptr<testhost::QuietHost> host;
   // Owned by the host.
@@ -106,6 +119,7 @@ void BM_ProductEditorFullRepaint(benchmark::State& state) {
   bench.SetScale(static_cast<int32_t>(state.range(0)));
   for (auto _ : state) bench.PaintAll();
   state.counters["width"] = bench.editor->size.x;
+  state.counters["pixels"] = bench.PixelHash();
 }
 
 void BM_ProductEditorMetersOnly(benchmark::State& state) {

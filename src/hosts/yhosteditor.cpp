@@ -8,6 +8,7 @@
 #include "core/ytimer.h"
 #include "gui/control/ycontrol.h"
 #include "gui/control/ycontrolevent.h"
+#include "gui/style/ytexturedstyle.h"
 #include "gui/window/ywindows.h"
 #include "gui/window/yx11windowsystem.h"
 #include "plugin/yaudioplugin.h"
@@ -142,6 +143,15 @@ bool EmbedEditor(YAudioPlugin* plugin, YAudioPluginInterface* host, void* parent
   root->Relayout();
   root->GetSystem()->Show(root);
   return true;
+}
+
+void EnsureScaledStyle(YAudioPlugin* plugin) {
+  if (plugin == nullptr || plugin->EditorRoot == nullptr) return;
+  YAudioPluginEditor* root = plugin->EditorRoot.get();
+  auto* style = dynamic_cast<YTexturedStyle*>(root->GetStyle());
+  YWindows* manager = YWindows::Get();
+  if (style == nullptr || manager == nullptr || root->GetSystem() == nullptr) return;
+  style->GetStyleForScale(root->GetSystem()->GetScale(root), manager->GetDefaultScale());
 }
 
 bool GetEditorExtent(YAudioPlugin* plugin, int32_t& width, int32_t& height) {

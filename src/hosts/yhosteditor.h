@@ -36,6 +36,9 @@ int32_t DriveCount();
 // causes are not sent to the host. False when there is no editor to show.
 bool EmbedEditor(YAudioPlugin* plugin, YAudioPluginInterface* host, void* parent);
 
+// Makes sure the style of the editor's window has its variant for the window's current display
+// scale (made once per scale and kept by the style), before a host asks for the size.
+void EnsureScaledStyle(YAudioPlugin* plugin);
 // The size an editor reports to its host: the root's displayed size (a collapsed root: the
 // larger of its width and collapsed width, and its collapsed height); a side of 4 pixels or
 // less is reported as 0. False when the plug-in has no editor root.

@@ -4,11 +4,16 @@
 #include "core/yexception.h"
 #include "gui/control/ycontrolevent.h"
 #include "gui/description/yeditorcommands.h"
+#include "gui/description/yeditorsettings.h"
 #include "gui/description/yeditorsettingsmenu.h"
 #include "gui/description/yguidescription.h"
 #include "gui/description/yproducteditor.h"
+#include "gui/filesel/yfiledialogs.h"
+#include "gui/filesel/yfileselectionwindow.h"
+#include "gui/window/ycontrolwindow.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yfile.h"
+#include "io/yfilefilters.h"
 #include "io/yxmlitem.h"
 #include "product/ycustomplugin.h"
 
@@ -36,6 +41,56 @@ void OpenSupportMail(CustomPluginEditor& editor) {
   YFile::ExecuteMail(address, editor.plugin != nullptr ? editor.plugin->nameTexts[0] : YString());
 }
 
+// The options every caller of the file selection window gives its selector.
+constexpr uint16_t kSelectorOptions = 62;
+
+// A settings file chosen in the file selection window "SaveSettings", which saving and
+// loading share (the same remembered folder); empty when the user cancels.
+YString ChooseSettingsFile(CustomPluginEditor& editor, bool save) {
+  YFileFilters filters;
+  filters.Add(YString("Settings files"), YString("settings"));
+  YFileSelectionWindow window(&editor, YString("SaveSettings"), save,
+                              YString(save ? "Save settings" : "Load settings"), &filters, YString(),
+                              kSelectorOptions);
+  if (ycontrolwindow::ShowModal(&window) != kModalAccepted) return YString();
+  return window.GetFullPath();
+}
+
+void SaveSettingsFile(CustomPluginEditor& editor, CustomPlugin& plugin) {
+  const YString path = ChooseSettingsFile(editor, true);
+  if (path.IsEmpty()) return;
+  YXmlItem settings;
+  settings.name = YString(yeditorsettings::kItemName);
+  plugin.StorePreset(settings, YString());
+  yeditorsettings::WriteFile(path, settings);
+}
+
+void LoadSettingsFile(CustomPluginEditor& editor, CustomPlugin& plugin) {
+  const YString path = ChooseSettingsFile(editor, false);
+  if (path.IsEmpty()) return;
+  // Read whole before anything changes: an unreadable file leaves the settings alone.
+  YXmlItem settings;
+  yeditorsettings::ReadFile(path, settings);
+  plugin.ApplyPreset(settings, YString());
+}
+
+// "copyab": with Ctrl a settings file is saved, else with Alt one is loaded, else the active
+// slot is copied to the other.
+void CopySlotOrSettingsFile(CustomPluginEditor& editor, CustomPlugin& plugin) {
+  try {
+    const uint8_t modifiers = editor.GetModifierKeys();
+    if ((modifiers & YControlEvent::kControl) != 0) {
+      SaveSettingsFile(editor, plugin);
+    } else if ((modifiers & YControlEvent::kAlt) != 0) {
+      LoadSettingsFile(editor, plugin);
+    } else {
+      plugin.CopyPresetSlot();
+    }
+  } catch (const YException& error) {
+    ErrorBox(&editor, MessageText(error.message));
+  }
+}
+
 class MenuTarget final : public YSettingsMenuTarget {
  public:
   MenuTarget(CustomPluginEditor& owner, CustomPlugin& product) : editor(owner), plugin(product) {}
@@ -60,8 +115,11 @@ class MenuTarget final : public YSettingsMenuTarget {
   }
   bool CanSleepOnSilence() override { return false; }
   bool IsSleeping() override { return false; }
-  // No save dialog exists on this platform yet: no path is chosen.
-  YString AskScreenshotPath(const YString&) override { return YString(); }
+  YString AskScreenshotPath(const YString& title) override {
+    YFileFilters filters;
+    filters.Add(YString("PNG files"), YString("png"));
+    return ShowSystemFileDialog(&editor, true, title, &filters);
+  }
 
  private:
   CustomPluginEditor& editor;
@@ -92,11 +150,7 @@ class Actions final : public YEditorCommandActions {
         plugin->SwitchPresetSlot();
         break;
       case YEditorCommand::kCopyAB:
-        try {
-          plugin->CopyPresetSlot();
-        } catch (const YException& error) {
-          ErrorBox(&editor, MessageText(error.message));
-        }
+        CopySlotOrSettingsFile(editor, *plugin);
         break;
       case YEditorCommand::kUndo:
         plugin->Undo();

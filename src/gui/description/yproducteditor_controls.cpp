@@ -9,6 +9,7 @@
 #include "core/yformatter.h"
 #include "gui/controls/ymeterelement.h"
 #include "gui/controls/yskinbutton.h"
+#include "gui/control/ycontrolevent.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinimage.h"
 #include "gui/controls/yskinknob.h"
@@ -21,6 +22,8 @@
 #include "gui/description/yguidescription.h"
 #include "gui/description/yitemlistvalue.h"
 #include "gui/description/yproducteditor.h"
+#include "gui/window/ymessagebox.h"
+#include "gui/window/yquickscreenshot.h"
 #include "io/yxmlitem.h"
 #include "plugin/yaudioplugin.h"
 
@@ -399,6 +402,20 @@ void CustomPluginEditor::OnCommandChanged(YEventArgs* args) {
 
 void CustomPluginEditor::OnRightClick(YControlPositionArgs* args) {
   if (args == nullptr) return;
+  // The editor's window has no caption panel: its background takes the framework windows'
+  // developer click instead, a numbered picture with Ctrl and Shift, the control structure
+  // with Alt as well.
+  constexpr uint8_t kBoth = YControlEvent::kControl | YControlEvent::kShift;
+  const uint8_t modifiers = GetModifierKeys();
+  if ((modifiers & kBoth) == kBoth) {
+    if ((modifiers & YControlEvent::kAlt) != 0) {
+      const YString error = DumpControlStructure();
+      if (!error.IsEmpty()) ErrorBox(this, MessageText(error));
+    } else {
+      SaveQuickScreenshot(this);
+    }
+    return;
+  }
   if (YEditorCommandActions* actions = GetEditorCommandActions()) {
     actions->ShowSettingsMenu(*this, YPoint{args->x, args->y});
   }

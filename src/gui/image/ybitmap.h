@@ -131,6 +131,22 @@ class YBitmap : public YBitmapBase {
   // A sample at a fractional position between pixel centres, all four channels.
   uint32_t GetPixelBilinear(float x, float y) const;
   uint32_t GetPixelBicubic(float x, float y) const;
+  // One row of bilinear samples at y for the positions x0 + i * step (i from 0 to count - 1),
+  // each exactly what GetPixelBilinear gives. A stretch samples every row at the same
+  // positions: the columns' bases and fractions are worked out once (PrepareBilinearColumns)
+  // and each row reads its pixel pairs without a float conversion per pixel.
+  struct BilinearColumns {
+    std::unique_ptr<int32_t[]> base;
+    std::unique_ptr<uint8_t[]> fraction;
+    int32_t count = 0;
+    // Every fraction 0 and the bases one after another: a 1:1 copy along the row.
+    bool whole = false;
+  };
+  void PrepareBilinearColumns(float x0, float step, int32_t count, BilinearColumns& columns) const;
+  void SampleBilinearRow(float y, const BilinearColumns& columns, uint32_t* out) const;
+  // The source pixels themselves when the row's samples are (whole columns and a zero
+  // fraction at y); null otherwise.
+  const uint32_t* WholeBilinearRow(float y, const BilinearColumns& columns) const;
   // The stretched copy without blending: the sample's alpha is folded with the colour's.
   void StretchCopyFrom(YRect& rect, const YBitmap& source, float x0, float y0, float x1, float y1,
                        uint32_t color, int32_t quality);

@@ -67,6 +67,54 @@ uint32_t YBitmap::GetPixelBilinear(float x, float y) const {
   return MixSample(upper, lower, fy);
 }
 
+void YBitmap::PrepareBilinearColumns(float x0, float step, int32_t count, BilinearColumns& columns) const {
+  columns.count = std::max(count, 0);
+  columns.base = std::make_unique<int32_t[]>(static_cast<size_t>(columns.count));
+  columns.fraction = std::make_unique<uint8_t[]>(static_cast<size_t>(columns.count));
+  for (int32_t i = 0; i < columns.count; ++i) {
+    // The position as a stretch computes it for its column, so the sample is the same.
+    const float x = x0 + static_cast<float>(i) * step;
+    const int32_t column = BaseIndex(x, width_ >= 2 ? width_ - 2 : 0);
+    columns.base[i] = column;
+    columns.fraction[i] = static_cast<uint8_t>(Fraction(x - static_cast<float>(column)));
+  }
+  columns.whole = columns.count > 0;
+  for (int32_t i = 0; i < columns.count && columns.whole; ++i) {
+    columns.whole = columns.fraction[i] == 0 && columns.base[i] == columns.base[0] + i;
+  }
+}
+
+const uint32_t* YBitmap::WholeBilinearRow(float y, const BilinearColumns& columns) const {
+  if (!columns.whole || palette_ || IsEmpty()) return nullptr;
+  const int32_t row = BaseIndex(y, height_ >= 2 ? height_ - 2 : 0);
+  if (height_ >= 2 && Fraction(y - static_cast<float>(row)) != 0) return nullptr;
+  return GetRow(row) + columns.base[0];
+}
+
+void YBitmap::SampleBilinearRow(float y, const BilinearColumns& columns, uint32_t* out) const {
+  if (palette_ || IsEmpty()) {
+    std::fill(out, out + columns.count, 0u);
+    return;
+  }
+  const int32_t row = BaseIndex(y, height_ >= 2 ? height_ - 2 : 0);
+  const uint32_t fy = Fraction(y - static_cast<float>(row));
+  const uint32_t* top = GetRow(row);
+  const uint32_t* below = height_ >= 2 ? top + width_ : nullptr;
+  const bool pairs = width_ >= 2;
+  for (int32_t i = 0; i < columns.count; ++i) {
+    const int32_t c = columns.base[i];
+    const uint32_t fx = columns.fraction[i];
+    const uint32_t upper = pairs ? MixSample(top[c], top[c + 1], fx) : top[c];
+    // A zero fraction mixes in nothing of the row below.
+    if (below == nullptr || fy == 0) {
+      out[i] = upper;
+      continue;
+    }
+    const uint32_t lower = pairs ? MixSample(below[c], below[c + 1], fx) : below[c];
+    out[i] = MixSample(upper, lower, fy);
+  }
+}
+
 uint32_t YBitmap::GetPixelBicubic(float x, float y) const {
   if (palette_ || IsEmpty()) return 0;
   const int32_t i = BaseIndex(x, width_ - 1);

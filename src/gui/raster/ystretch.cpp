@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 #include "gui/raster/yblendrules.h"
 
@@ -39,6 +40,25 @@ struct StretchRoutine {
     if (!StartsInside(x0, source.GetWidth()) || !StartsInside(y0, source.GetHeight())) return;
     float kx, ky;
     if (!target.ClipStretch(dest, source.GetSize(), x0, y0, x1, y1, kx, ky)) return;
+    if (sampling == 1 && source.GetWidth() >= 2 && source.GetHeight() >= 2) {
+      // Every row samples the same columns: their bases and fractions are found once.
+      const int32_t count = dest.right - dest.left + 1;
+      YBitmap::BilinearColumns columns;
+      source.PrepareBilinearColumns(x0, kx, count, columns);
+      const auto samples = std::make_unique<uint32_t[]>(static_cast<size_t>(count));
+      for (int32_t row = dest.top; row <= dest.bottom; ++row) {
+        const float y = y0 + static_cast<float>(row - dest.top) * ky;
+        // A 1:1 row (the design-size background) reads the source pixels directly.
+        const uint32_t* in = source.WholeBilinearRow(y, columns);
+        if (in == nullptr) {
+          source.SampleBilinearRow(y, columns, samples.get());
+          in = samples.get();
+        }
+        uint32_t* out = target.GetRow(row) + dest.left;
+        for (int32_t i = 0; i < count; ++i) Put<Mode>(out[i], in[i], g);
+      }
+      return;
+    }
     for (int32_t row = dest.top; row <= dest.bottom; ++row) {
       const float y = y0 + static_cast<float>(row - dest.top) * ky;
       uint32_t* out = target.GetRow(row);

@@ -181,8 +181,14 @@ void YWindows::Fire(void* context) { static_cast<YWindows*>(context)->OnTimer();
 void YWindows::OnTimer() {
   if (IsMessageBoxShowing()) return;
   std::lock_guard<std::recursive_mutex> guard(GuiMessageLock());
-  // A handler that runs a modal loop drives the timer from inside this tick.
-  if (ticking) return;
+  // A handler that runs a modal loop drives the timer from inside this tick: the tick's
+  // event and the queue wait for the tick outside, but the windows still paint, or a menu
+  // or dialog opened from a queued event (a right click on a host's editor) would show
+  // nothing until it closed.
+  if (ticking) {
+    GuardedRun("YWindows::OnTimer", [&] { FlushPaints(); });
+    return;
+  }
   ticking = true;
   struct Done {
     bool& flag;
@@ -193,6 +199,12 @@ void YWindows::OnTimer() {
     platform::SetDenormalsAreZero(true);
     tickEvent.ExecuteImmediately(nullptr);
     GlobalEventQueue.ExecutePendingEvents();
+    FlushPaints();
+  });
+}
+
+void YWindows::FlushPaints() {
+  {
     std::vector<YWindowControl*> local;
     {
       std::lock_guard<std::mutex> lock(deferredLock);
@@ -204,7 +216,7 @@ void YWindows::OnTimer() {
     for (YWindowControl* window : listed) {
       if (HasWindow(window)) window->FlushPendingPaint();
     }
-  });
+  }
 }
 
 void YWindows::RestartTimer() {

@@ -92,8 +92,10 @@ class YWindows : public YEventReceiver {
   // The handlers that run first on every tick.
   YEvent<YEventArgs>& GetTickEvent() { return tickEvent; }
   // One tick. A tick inside a tick (a handler that runs a modal loop, which drives the
-  // timer again) does nothing, so no handler re-enters itself.
+  // timer again) only paints, so no handler re-enters itself.
   void OnTimer();
+  // Deferred invalidations, then every window's pending paint.
+  void FlushPaints();
   YTimer& GetTimer() { return timer; }
   // Restarts the timer with the current FPS.
   void RestartTimer();

@@ -532,8 +532,14 @@ bool YX11WindowSystem::HandleXEvent(void* nativeEvent) {
     }
     case FocusIn:
     case FocusOut: {
-      // A grab's focus changes are no change of the window's focus.
-      if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) return true;
+      // A grab's focus changes are no change of the window's focus. Nor are the pointer's
+      // while the focus is the pointer root (no window manager, an editor in a host that never
+      // took the focus): a popup that opens under the pointer and takes the focus first loses
+      // the pointer's, which would cancel it at once.
+      if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
+          event.xfocus.detail == NotifyPointer) {
+        return true;
+      }
       const bool gained = event.type == FocusIn;
       if (gained) {
         focusWindow = control;
@@ -840,6 +846,31 @@ int32_t YX11WindowSystem::ShowPopupMenu(void* parent, const YArray<YMenuEntry>& 
   // Every caller hands the control its input event came from.
   const int32_t chosen = help->ShowMenu(static_cast<YControl*>(parent), entries);
   return chosen != 0 ? chosen : -1;
+}
+
+bool YX11WindowSystem::GetScreenShot(YWindowControl* control, YBitmap& bitmap) {
+  if (YHeadlessWindowSystem::GetScreenShot(control, bitmap)) return true;
+  Native* native = NativeOf(control);
+  if (native == nullptr || display_ == nullptr || !native->mapped) return false;
+  Display* display = Dpy(display_);
+  XSync(display, False);
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, native->window, &attributes) == 0 ||
+      attributes.map_state != IsViewable || attributes.width < 1 || attributes.height < 1) {
+    return false;
+  }
+  XImage* image = XGetImage(display, native->window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  bitmap.SetSize(YSize{attributes.width, attributes.height});
+  for (int32_t y = 0; y < attributes.height; ++y) {
+    uint32_t* row = bitmap.GetRow(y);
+    for (int32_t x = 0; x < attributes.width; ++x) {
+      row[x] = 0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    }
+  }
+  XDestroyImage(image);
+  return true;
 }
 
 // ---- the clipboard ----

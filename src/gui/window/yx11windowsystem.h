@@ -123,6 +123,8 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
   // (an override-redirect window of this system, run modally); the chosen command, negative
   // when none was. Without a registered one no menu can show and none is chosen.
   int32_t ShowPopupMenu(void* parent, const YArray<YMenuEntry>& entries) override;
+  // An OpenGL window's frame is only in the server: its pixels are read back from there.
+  bool GetScreenShot(YWindowControl* control, YBitmap& bitmap) override;
 
   // ---- the clipboard ----
 

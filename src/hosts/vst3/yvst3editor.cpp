@@ -206,6 +206,7 @@ tresult YAudioPluginVST3Adapter::YEditor::getSize(ViewRect* size) {
                            !yhosteditor::EnsureWindowSystem() || !plugin->CreateEditor()) {
                          return kResultFalse;
                        }
+                       yhosteditor::EnsureScaledStyle(plugin);
                        int32_t width = 0;
                        int32_t height = 0;
                        if (!yhosteditor::GetEditorExtent(plugin, width, height)) return kResultFalse;

@@ -53,27 +53,38 @@ TEST(X11WindowMenu, APopupMenuShowsOverrideRedirectAndReturnsTheClickedCommand) 
     owner.size = YExtent{200, 150};
     ASSERT_TRUE(ycontrolwindow::CreateNativeWindow(&owner, 1, false));
     ycontrolwindow::ShowWindow(&owner);
-    ASSERT_TRUE(windows.SetCursorPos(nullptr, YPoint{300, 300}));
     YArray<YMenuEntry> entries;
     entries.Add(Entry("First entry", 7));
     entries.Add(Entry("Second entry", 8));
-    // Runs inside the menu's modal loop, once the menu is up.
-    bool shown = false;
-    windows.PostCall([&] {
-      YWindowControl* menu = windows.GetActiveWindow();
-      ASSERT_NE(menu, nullptr);
-      Display* display = static_cast<Display*>(windows.GetDisplay());
-      XWindowAttributes attributes;
-      ASSERT_NE(XGetWindowAttributes(display, windows.GetXWindow(menu), &attributes), 0);
-      shown = attributes.override_redirect != 0 && attributes.map_state == IsViewable;
-      const YRect rect = windows.GetRect(menu);
-      // The second row of 10 pixels.
-      const std::string click = "xdotool mousemove " + std::to_string(rect.left + 4) + " " +
-                                std::to_string(rect.top + 14) + " click 1";
-      ASSERT_EQ(std::system(click.c_str()), 0);
-    });
-    EXPECT_EQ(windows.ShowPopupMenu(&owner, entries), 8);
-    EXPECT_TRUE(shown);
+    // Again with the focus at the pointer root, as without a window manager, where nothing has
+    // taken the focus (an editor in a host never does): the menu that opens under the pointer
+    // takes the focus and loses the pointer's on the way, which is no deactivation.
+    for (const bool pointerRoot : {false, true}) {
+      SCOPED_TRACE(pointerRoot ? "focus at the pointer root" : "focus as the server has it");
+      if (pointerRoot) {
+        Display* display = static_cast<Display*>(windows.GetDisplay());
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+      }
+      ASSERT_TRUE(windows.SetCursorPos(nullptr, YPoint{300, 300}));
+      // Runs inside the menu's modal loop, once the menu is up.
+      bool shown = false;
+      windows.PostCall([&] {
+        YWindowControl* menu = windows.GetActiveWindow();
+        ASSERT_NE(menu, nullptr);
+        Display* display = static_cast<Display*>(windows.GetDisplay());
+        XWindowAttributes attributes;
+        ASSERT_NE(XGetWindowAttributes(display, windows.GetXWindow(menu), &attributes), 0);
+        shown = attributes.override_redirect != 0 && attributes.map_state == IsViewable;
+        const YRect rect = windows.GetRect(menu);
+        // The second row of 10 pixels.
+        const std::string click = "xdotool mousemove " + std::to_string(rect.left + 4) + " " +
+                                  std::to_string(rect.top + 14) + " click 1";
+        ASSERT_EQ(std::system(click.c_str()), 0);
+      });
+      EXPECT_EQ(windows.ShowPopupMenu(&owner, entries), 8);
+      EXPECT_TRUE(shown);
+    }
     // Nothing registered: no menu shows and none is chosen.
     SetControlHelp(nullptr);
     EXPECT_LT(windows.ShowPopupMenu(&owner, entries), 0);

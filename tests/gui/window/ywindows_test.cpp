@@ -191,6 +191,7 @@ struct ModalOnTick : YEventReceiver {
     ++ticks;
     if (ticks != 1) return;
     windows->CreateWindow(&box, YString("Box"), 1, 0, 0, 100, 50, false);
+    windows->Show(&box);
     windows->RunModalLoop(&box);
   }
   YHeadlessWindowSystem* windows = nullptr;
@@ -204,14 +205,19 @@ TEST(YWindows, ATickDoesNotReEnterWhileAModalBoxRunsInsideIt) {
   ModalOnTick handler;
   handler.windows = gui.windows;
   gui.Manager().GetTickEvent().AddHandler(&handler, &ModalOnTick::OnTick);
+  int paintsInsideTheBox = 0;
   gui.windows->dialogResponder = [&](YWindowControl* window) {
-    // Time passes while the box is open; the timer fires inside the box's loop.
+    // Time passes while the box is open; the timer fires inside the box's loop. The tick
+    // does not run again, but the box paints: a menu a queued right click opens shows.
+    window->InvalidateRect(YRect{0, 0, 3, 3});
     gui.windows->AdvanceClock(100);
+    paintsInsideTheBox = handler.box.paints;
     gui.windows->Click(window, 10, 10);
   };
   gui.windows->AdvanceClock(25);
   EXPECT_EQ(handler.box.modalResult, kModalYes);
   EXPECT_EQ(handler.ticks, 1);
+  EXPECT_GE(paintsInsideTheBox, 1);
   gui.windows->AdvanceClock(25);
   EXPECT_EQ(handler.ticks, 2);
 }

@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""The product editor's settings menu in the command-line host on a real X display.
+
+Run under xvfb-run: a right click on the editor's background opens the menu, its 150 % entry
+resizes the host's window through the host (the VST3 frame's resizeView or VST2's
+audioMasterSizeWindow), and a right click with Ctrl and Shift writes the numbered picture
+SCREENSHOTS/Ombrivox/Ombrivox00.png, which shows the editor at its new size.
+
+Usage: editor_menu_check.py HOST PLUGIN [PLUGIN...]
+
+Every wait polls with a generous limit, so a loaded machine only makes it slower.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+import xpoll
+
+LIMIT = 90.0  # seconds any one wait may take before the check gives up
+DESIGN = (1200, 1200)  # the description's background, in design pixels
+# A background point with no control on it, at 100 % (half the design size).
+BACKGROUND = (20, 300)
+
+
+
+
+
+
+def poll(what, probe, limit=LIMIT):
+    return xpoll.poll(what, probe, limit)
+
+
+run = xpoll.run
+
+
+def top_windows():
+    """(id, name, width, height, override-redirect) of the root's mapped children."""
+    listing = run("xwininfo", "-root", "-children")
+    windows = []
+    for line in listing.splitlines():
+        match = re.match(r'\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\)).*?\s(\d+)x(\d+)\+', line)
+        if not match:
+            continue
+        window = match.group(1)
+        attributes = run("xwininfo", "-id", window)
+        if "IsViewable" not in attributes:
+            continue
+        override = "Override Redirect State: yes" in attributes
+        windows.append((window, match.group(2) or "", int(match.group(3)), int(match.group(4)), override))
+    return windows
+
+
+def check(host, plugin, scratch):
+    data = os.path.join(scratch, "data")
+    environment = dict(os.environ, HOME=scratch, OMBRIVOX_DATA_HOME=data)
+    log_path = os.path.join(scratch, "host.log")
+    with open(log_path, "w") as log:
+        process = subprocess.Popen([host, plugin, "--editor", "--seconds", "600"], stdout=log,
+                                   stderr=subprocess.STDOUT, env=environment)
+    try:
+        def log_has(text):
+            with open(log_path) as f:
+                return text in f.read()
+
+        editor = poll("the host's window", lambda: [w for w in top_windows() if w[1] == "Ombrivox"])[0]
+        poll("the editor at 100 %", lambda: log_has("window 600x600"))
+        print(f"{os.path.basename(plugin)}: editor {editor[2]}x{editor[3]}")
+
+        # The editor takes input once its own window is inside the host's; a click before
+        # that is lost, so it is repeated until the menu shows.
+        menu = None
+        for _ in range(6):
+            run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1]), "click", "3")
+            try:
+                menu = poll("the settings menu", lambda: [w for w in top_windows() if w[4] and w[1] != "Ombrivox"], 15.0)[0]
+                break
+            except SystemExit:
+                continue
+        if menu is None:
+            raise SystemExit("FAILED: no settings menu")
+        print(f"menu {menu[2]}x{menu[3]}")
+        # The fourth entry, 150 %, from the keyboard (the menu holds the focus, its first entry
+        # is current when it opens).
+        run("xdotool", "key", "--delay", "50", "Down", "Down", "Down", "Return")
+        width, height = (round(side * 1.5 / 2) for side in DESIGN)
+        poll(f"the host told {width}x{height}", lambda: log_has(f"window {width}x{height}"))
+        geometry = poll("the window's new geometry",
+                        lambda: re.search(rf"Geometry: {width}x{height}",
+                                          run("xdotool", "getwindowgeometry", editor[0])))
+        print(f"zoom 150 %: {geometry.group(0)}")
+        poll("the menu gone", lambda: not [w for w in top_windows() if w[4] and w[1] != "Ombrivox"])
+
+        # The per-user data folder is the brand's folder in the data home.
+        picture = os.path.join(data, "Brisvane", "SCREENSHOTS", "Ombrivox", "Ombrivox00.png")
+        run("xdotool", "keydown", "ctrl", "keydown", "shift")
+        run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1] * 3 // 2), "click", "3")
+        run("xdotool", "keyup", "shift", "keyup", "ctrl")
+
+        def written():
+            try:
+                with Image.open(picture) as image:
+                    return image.size
+            except (OSError, SyntaxError):
+                return None
+
+        size = poll("the quick screenshot", written)
+        with Image.open(picture) as image:
+            if image.convert("L").getextrema()[0] == image.convert("L").getextrema()[1]:
+                raise SystemExit("FAILED: the screenshot is of one colour")
+        if size != (width, height):
+            raise SystemExit(f"FAILED: the screenshot is {size[0]}x{size[1]}")
+        print(f"screenshot SCREENSHOTS/Ombrivox/Ombrivox00.png {size[0]}x{size[1]}")
+        if process.poll() is not None:
+            raise SystemExit("FAILED: the host ended early")
+    finally:
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(timeout=LIMIT)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
+def main():
+    if len(sys.argv) < 3:
+        raise SystemExit(__doc__)
+    host = sys.argv[1]
+    for plugin in sys.argv[2:]:
+        scratch = tempfile.mkdtemp(prefix="ombrivox-menu-")
+        try:
+            check(host, plugin, scratch)
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
+    print("settings menu checked")
+
+
+if __name__ == "__main__":
+    main()
