@@ -14,6 +14,8 @@
 #include "control/ymultiparameter.h"
 #include "core/yevent.h"
 #include "core/ymoduleregistry.h"
+#include "gui/analysis/yanalyzergraphs.h"
+#include "gui/analysis/yanalyzerset.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinknob.h"
 #include "gui/controls/yskinslider.h"
@@ -382,6 +384,51 @@ TEST_F(ProductEditor, TheGuiCommandShowsTheNextVariantForEveryLaterEditor) {
   editor = Open();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(names(*editor), (std::vector<std::string>{"1"}));
+}
+
+// An "analyzer" element: a plain graph editor bound to an analyzer that goes into the
+// plug-in's analysis table at its source and is fed from there. Closing and reopening the
+// editor 50 times leaves no graph editor bound and no analyzer of a closed editor (the
+// sanitizer build watches the pointers); a source outside 1 to 16 fails the element.
+TEST_F(ProductEditor, AnalyzerElementsShowAFedAnalyzerAndGoWithTheEditor) {
+  Release();
+  const std::string descriptor =
+      Description("", "<control type=\"analyzer\" source=\"3\" pos=\"100,100\" size=\"400,200\"/>");
+  Make(&descriptor);
+  for (int32_t round = 0; round < 50; ++round) {
+    CustomPluginEditor* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    auto* graph = dynamic_cast<YGraphEditor*>(Child(*editor, "Graph"));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(plugin->Analyzers, nullptr);
+    auto* shown = dynamic_cast<YEditorAnalyzer*>(plugin->Analyzers->analyzers[2]);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->graphs.GetEditorCount(), 1);
+    EXPECT_EQ(shown->graphs.GetEditor(0), graph);
+    EXPECT_EQ(graph->GetGraphCount(), 10);
+    EXPECT_FALSE(graph->flags.acceptsInput);
+    EXPECT_GT(shown->analyzer.GetFftSize(), 0) << "set up for the plug-in's rate";
+    if (round == 0) {
+      std::vector<float> tone(4096, 0.25f);
+      float* channels[1] = {tone.data()};
+      shown->Process(channels, channels, channels, 4096, 1);
+      windows->Invalidate(editor, nullptr);
+      windows->PumpMessages();
+    }
+    plugin->DestroyPluginWindow();
+    Drain();
+    for (YAnalyzerDisplay* left : plugin->Analyzers->analyzers) EXPECT_EQ(left, nullptr);
+  }
+  Release();
+  const std::string wrong = Description("", "<control type=\"analyzer\" source=\"17\"/>");
+  Make(&wrong);
+  std::string message = "no error";
+  try {
+    delete plugin->CreateEditorWindow(windows->GetModuleParent(), Name());
+  } catch (const YException& error) {
+    message = S(error.message);
+  }
+  EXPECT_EQ(message, "Error loading control  of type analyzer.\n\nError: Analyzer has invalid source.");
 }
 
 }  // namespace

@@ -105,6 +105,11 @@ struct YAnalyzerSet {
   // Not owned.
   YWaveformDisplay* waveforms[YAnalyzerTaps::kSlots] = {};
 
+  YAnalyzerSet() = default;
+  ~YAnalyzerSet() { DeleteDisplays(); }
+  YAnalyzerSet(const YAnalyzerSet&) = delete;
+  YAnalyzerSet& operator=(const YAnalyzerSet&) = delete;
+
   // Under the lock the feed stops and every analyzer and tuner goes, so the audio side never
   // feeds a display whose editor is gone.
   void DeleteDisplays() {

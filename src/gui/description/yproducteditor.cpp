@@ -12,6 +12,7 @@
 #include "core/yformatter.h"
 #include "core/yvariant.h"
 #include "gui/analysis/yanalyzerset.h"
+#include "gui/description/yanalysiselements.h"
 #include "gui/controls/yfonttemplate.h"
 #include "gui/description/ycontrolbinding.h"
 #include "gui/description/yguidescription.h"
@@ -230,8 +231,10 @@ void CustomPluginEditor::BuildElement(YXmlItem& element, ElementBuild& build) {
   build.scaleX = build.scaleY = nullptr;
   try {
     if (SameName(type, "analyzer") || SameName(type, "tuner")) {
-      // The analysis displays need the analyzer binding, which this build does not have:
-      // the element is skipped like a type the editor does not know.
+      build.previousValueControl = nullptr;
+      YControl* display = SameName(type, "analyzer") ? BuildAnalyzerElement(*this, element, build)
+                                                     : BuildTunerElement(*this, element, build);
+      if (display != nullptr) PlaceAnalysisDisplay(*this, element, display);
       return;
     }
     if (!SameName(type, "text") && target.IsEmpty()) {

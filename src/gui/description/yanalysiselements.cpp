@@ -1,0 +1,94 @@
+#include "gui/description/yanalysiselements.h"
+
+#include <memory>
+
+#include "core/yexception.h"
+#include "core/ybase64.h"
+#include "gui/controls/yfonttemplate.h"
+#include "gui/analysis/yanalyzergraphs.h"
+#include "gui/description/yguidescription.h"
+#include "io/yarchive.h"
+#include "io/ystream.h"
+#include "io/yxmlitem.h"
+#include "plugin/yaudioplugin.h"
+
+namespace {
+
+// The element's "source", 1 to 16, or the error named.
+int32_t ReadSource(YXmlItem& element, const char* error) {
+  const YVariant& source = element.GetRequiredAttribute(YHashedName(YString::ConstructFromAscii("source")));
+  const int32_t n = source.ToInt();
+  if (n < 1 || n > YAnalyzerTaps::kSlots) ThrowYException(YString::ConstructFromAscii(error));
+  return n;
+}
+
+// The plug-in's analysis table; the description keeps one when the plug-in has none yet.
+YAnalyzerSet* AnalysisTable(CustomPluginEditor& editor) {
+  YAudioPlugin* plugin = editor.plugin;
+  if (plugin == nullptr) return nullptr;
+  if (plugin->Analyzers == nullptr) {
+    YGuiDescription* description = editor.GetDescription();
+    if (description == nullptr) return nullptr;
+    if (description->analysisTable == nullptr) description->analysisTable = std::make_unique<YAnalyzerSet>();
+    plugin->Analyzers = description->analysisTable.get();
+  }
+  return plugin->Analyzers;
+}
+
+}  // namespace
+
+YControl* BuildAnalyzerElement(CustomPluginEditor& editor, YXmlItem& element,
+                               CustomPluginEditor::ElementBuild& build) {
+  static_cast<void>(build);
+  const int32_t source = ReadSource(element, "Analyzer has invalid source.");
+  auto display = std::make_unique<YEditorAnalyzer>();
+  Analyzer& analyzer = display->analyzer;
+  analyzer.Source = 2;
+  analyzer.Alpha = analyzer.AlphaDefault = 0.75f;
+  analyzer.Flags = static_cast<uint8_t>((analyzer.Flags | Analyzer::kSourceBit2 | Analyzer::kSecondaryLevelAxis) &
+                                        ~(Analyzer::kSourceBit1 | Analyzer::kPrimaryLevelAxis));
+  const YString settings = element.value.ToString();
+  if (!settings.IsEmpty()) {
+    YMemoryStream bytes;
+    Base64Decode(bytes, settings, true);
+    bytes.Seek(0, 0);
+    YXmlItem stored;
+    YXmlItem::Load(stored, bytes);
+    YArchive archive{0, &stored};
+    analyzer.Store(archive);
+  }
+  YGraphEditor* graph = display->graphs.CreateDisplay(&editor);
+  graph->flags.acceptsInput = 0;
+
+  YAnalyzerSet* table = AnalysisTable(editor);
+  if (table != nullptr) {
+    YAudioPlugin* plugin = editor.plugin;
+    display->SetLock(plugin->GetDataLock());
+    if (plugin->ProcessingRate >= 1) display->Setup(plugin->ProcessingRate, true);
+    YLock held(&table->lock, true, true);
+    // A display made earlier for the same source goes; its graphs leave their editor.
+    delete table->analyzers[source - 1];
+    table->analyzers[source - 1] = display.release();
+    table->active.store(true, std::memory_order_release);
+  }
+  // Without a plug-in's table nothing feeds the analyzer: it goes here, and its graphs leave
+  // the editor, which stays empty.
+  return graph;
+}
+
+YControl* BuildTunerElement(CustomPluginEditor& editor, YXmlItem& element, CustomPluginEditor::ElementBuild& build) {
+  static_cast<void>(editor);
+  static_cast<void>(element);
+  static_cast<void>(build);
+  return nullptr;
+}
+
+void PlaceAnalysisDisplay(CustomPluginEditor& editor, YXmlItem& element, YControl* display) {
+  const YPoint pos = ReadPointAttribute(element, YString("pos"), YPoint{0, 0});
+  if (element.HasAttribute(YHashedName(YString::ConstructFromAscii("size")))) {
+    const YPoint size = ReadPointAttribute(element, YString("size"), YPoint{0, 0});
+    display->size = {size.x, size.y};
+  }
+  editor.placements.push_back(YEditorPlacement{display, nullptr, nullptr, pos.x, pos.y, pos.x + display->size.x - 1,
+                                               pos.y + display->size.y - 1});
+}
