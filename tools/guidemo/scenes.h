@@ -72,5 +72,7 @@ void DrawSkins(YBitmap& bitmap, int32_t scale);
 void DrawEnvelopeEditor(YBitmap& bitmap);
 // The tuner scene (scene_tuner.cpp): tuner displays fed with generated tones, and a sonogram.
 void DrawTuner(YBitmap& bitmap);
+// The analyzer scene (scene_analyzer.cpp).
+void DrawAnalyzer(YBitmap& bitmap);
 // The step-sequencer scene (scene_stepsequencer.cpp).
 void DrawStepSequencer(YBitmap& bitmap);
