@@ -16,6 +16,7 @@
 #include "core/ymoduleregistry.h"
 #include "gui/analysis/yanalyzergraphs.h"
 #include "gui/analysis/yanalyzerset.h"
+#include "gui/analysis/ytunercontrol.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinknob.h"
 #include "gui/controls/yskinslider.h"
@@ -429,6 +430,43 @@ TEST_F(ProductEditor, AnalyzerElementsShowAFedAnalyzerAndGoWithTheEditor) {
     message = S(error.message);
   }
   EXPECT_EQ(message, "Error loading control  of type analyzer.\n\nError: Analyzer has invalid source.");
+}
+
+// A "tuner" element: a tuner display in the editor over engines that join the analysis table
+// at the source and are fed from there; "notes" sets the reference strings 1 to 6 and
+// "polytuner" shows the strings.
+TEST_F(ProductEditor, TunerElementsShowEnginesOfTheAnalysisTable) {
+  Release();
+  const std::string descriptor = Description(
+      "", "<control type=\"tuner\" source=\"16\" notes=\"28,33,200\" polytuner=\"1\" pos=\"10,10\" "
+          "size=\"300,100\"/>");
+  Make(&descriptor);
+  for (int32_t round = 0; round < 3; ++round) {
+    CustomPluginEditor* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    auto* engines = dynamic_cast<YTunerControl*>(plugin->Analyzers->tuners[15]);
+    ASSERT_NE(engines, nullptr);
+    ASSERT_NE(engines->display, nullptr);
+    EXPECT_EQ(engines->display->stringTuner, &engines->strings);
+    EXPECT_FALSE(engines->singleNote);
+    const int32_t notes[8] = {-1, 28, 33, -1, 55, 59, 64, -1};
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(engines->settings.Note[i], notes[i]) << i;
+    YSkinTuner* display = engines->display;
+    plugin->DestroyPluginWindow();
+    Drain();
+    EXPECT_EQ(plugin->Analyzers->tuners[15], nullptr);
+    static_cast<void>(display);
+  }
+  Release();
+  const std::string wrong = Description("", "<control type=\"tuner\" source=\"0\"/>");
+  Make(&wrong);
+  std::string message = "no error";
+  try {
+    delete plugin->CreateEditorWindow(windows->GetModuleParent(), Name());
+  } catch (const YException& error) {
+    message = S(error.message);
+  }
+  EXPECT_EQ(message, "Error loading control  of type tuner.\n\nError: Tuner has invalid source.");
 }
 
 }  // namespace

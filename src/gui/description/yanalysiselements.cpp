@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "core/yarray.h"
 #include "core/yexception.h"
 #include "core/ybase64.h"
 #include "gui/controls/yfonttemplate.h"
 #include "gui/analysis/yanalyzergraphs.h"
+#include "gui/analysis/ytunercontrol.h"
 #include "gui/description/yguidescription.h"
 #include "io/yarchive.h"
 #include "io/ystream.h"
@@ -77,10 +79,36 @@ YControl* BuildAnalyzerElement(CustomPluginEditor& editor, YXmlItem& element,
 }
 
 YControl* BuildTunerElement(CustomPluginEditor& editor, YXmlItem& element, CustomPluginEditor::ElementBuild& build) {
-  static_cast<void>(editor);
-  static_cast<void>(element);
   static_cast<void>(build);
-  return nullptr;
+  const int32_t source = ReadSource(element, "Tuner has invalid source.");
+  auto engines = std::make_unique<YTunerControl>();
+  const YString notes = element.GetAttributeText(YHashedName(YString::ConstructFromAscii("notes")), YString());
+  if (!notes.IsEmpty()) {
+    YStringArray fields;
+    notes.Split(u',', fields, YString());
+    for (int32_t i = 0; i < fields.GetCount() && i < 6; ++i) {
+      int32_t note = -1;
+      YString::ParseInteger(fields[i], note);
+      // A reference note outside the MIDI range is no string.
+      engines->settings.Note[i + 1] = note >= 0 && note <= 127 ? note : -1;
+    }
+  }
+  const bool poly = element.HasAttribute(YHashedName(YString::ConstructFromAscii("polytuner"))) &&
+                    element.GetAttribute().ToBool();
+  auto* display = new YSkinTuner(&editor, YString(), *engines, !poly);
+  YAnalyzerSet* table = AnalysisTable(editor);
+  if (table != nullptr) {
+    YAudioPlugin* plugin = editor.plugin;
+    if (plugin->ProcessingRate >= 1) engines->SetupDetector(plugin->ProcessingRate);
+    engines->RefreshNoteFrequencies();
+    YLock held(&table->lock, true, true);
+    // Tuner engines made earlier for the same source go; their display keeps a copy of the
+    // settings and shows nothing more.
+    delete table->tuners[source - 1];
+    table->tuners[source - 1] = engines.release();
+    table->active.store(true, std::memory_order_release);
+  }
+  return display;
 }
 
 void PlaceAnalysisDisplay(CustomPluginEditor& editor, YXmlItem& element, YControl* display) {
