@@ -301,6 +301,10 @@ TEST_F(ProductEditor, ADescriptionThatFailsLeavesNoEditorBehind) {
        "Error loading control 12 of type Knob.\n\nError: Control attached to multiparameter 11 by "
        "specifying '12' (mp count is 9)."},
       {"Background=\"NoSuchImage\"", "", "Main image is not available."},
+      {"", "<control type=\"analyzer\" source=\"17\"/>",
+       "Error loading control  of type analyzer.\n\nError: Analyzer has invalid source."},
+      {"", "<control type=\"tuner\" source=\"0\"/>",
+       "Error loading control  of type tuner.\n\nError: Tuner has invalid source."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.element);
@@ -390,7 +394,8 @@ TEST_F(ProductEditor, TheGuiCommandShowsTheNextVariantForEveryLaterEditor) {
 // An "analyzer" element: a plain graph editor bound to an analyzer that goes into the
 // plug-in's analysis table at its source and is fed from there. Closing and reopening the
 // editor 50 times leaves no graph editor bound and no analyzer of a closed editor (the
-// sanitizer build watches the pointers); a source outside 1 to 16 fails the element.
+// sanitizer build watches the pointers). A source outside 1 to 16 fails the element: see
+// ADescriptionThatFailsLeavesNoEditorBehind.
 TEST_F(ProductEditor, AnalyzerElementsShowAFedAnalyzerAndGoWithTheEditor) {
   Release();
   const std::string descriptor =
@@ -420,16 +425,6 @@ TEST_F(ProductEditor, AnalyzerElementsShowAFedAnalyzerAndGoWithTheEditor) {
     Drain();
     for (YAnalyzerDisplay* left : plugin->Analyzers->analyzers) EXPECT_EQ(left, nullptr);
   }
-  Release();
-  const std::string wrong = Description("", "<control type=\"analyzer\" source=\"17\"/>");
-  Make(&wrong);
-  std::string message = "no error";
-  try {
-    delete plugin->CreateEditorWindow(windows->GetModuleParent(), Name());
-  } catch (const YException& error) {
-    message = S(error.message);
-  }
-  EXPECT_EQ(message, "Error loading control  of type analyzer.\n\nError: Analyzer has invalid source.");
 }
 
 // A "tuner" element: a tuner display in the editor over engines that join the analysis table
@@ -451,22 +446,10 @@ TEST_F(ProductEditor, TunerElementsShowEnginesOfTheAnalysisTable) {
     EXPECT_FALSE(engines->singleNote);
     const int32_t notes[8] = {-1, 28, 33, -1, 55, 59, 64, -1};
     for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(engines->settings.Note[i], notes[i]) << i;
-    YSkinTuner* display = engines->display;
     plugin->DestroyPluginWindow();
     Drain();
     EXPECT_EQ(plugin->Analyzers->tuners[15], nullptr);
-    static_cast<void>(display);
   }
-  Release();
-  const std::string wrong = Description("", "<control type=\"tuner\" source=\"0\"/>");
-  Make(&wrong);
-  std::string message = "no error";
-  try {
-    delete plugin->CreateEditorWindow(windows->GetModuleParent(), Name());
-  } catch (const YException& error) {
-    message = S(error.message);
-  }
-  EXPECT_EQ(message, "Error loading control  of type tuner.\n\nError: Tuner has invalid source.");
 }
 
 }  // namespace
