@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "../graph/graph_test_util.h"
 #include "core/yvalueformat.h"
@@ -126,6 +127,35 @@ TEST(AnalyzerGraphs, ClosingAndReopeningEditorsLeavesNoDanglingViewer) {
     a->Paint(drawer);
     delete a;
     delete b;
+  }
+}
+
+// The sonogram switched off and on while the analyzer is fed and painted: the rows stop, the
+// ring is rebuilt by the next paint, and new rows arrive again (the sanitizers watch the ring).
+TEST(AnalyzerGraphs, SwitchingTheSonogramOffAndOnWhileFedIsClean) {
+  EditorScreen s(400, 300);
+  Analyzer analyzer;
+  analyzer.SonogramEnabled = true;
+  AnalyzerGraphs graphs(analyzer);
+  analyzer.Setup(48000);
+  graphs.AttachGraphEditor(*s.editor);
+  std::vector<float> tone(8192);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(0.13 * i));
+  float* block[1] = {tone.data()};
+  for (int32_t round = 0; round < 3; ++round) {
+    s.Paint();
+    analyzer.FeedSource(block, 8192, 1, -1);
+    EXPECT_GT(graphs.sonogram.GetPendingCount(), 0) << round;
+    s.Paint();
+    EXPECT_GT(graphs.sonogram.GetWriteIndex(), 0) << round;
+    analyzer.SonogramEnabled = false;
+    analyzer.UpdateChannels(true);
+    EXPECT_EQ(graphs.sonogram.GetRowCount(), 0);
+    analyzer.FeedSource(block, 8192, 1, -1);
+    EXPECT_EQ(graphs.sonogram.GetPendingCount(), 0);
+    s.Paint();
+    analyzer.SonogramEnabled = true;
+    analyzer.UpdateChannels(true);
   }
 }
 
