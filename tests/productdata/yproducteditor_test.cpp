@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "gui/image/ybitmap.h"
 #include "gui/window/window_test_util.h"
 #include "gui/window/ywindows.h"
+#include "io/yarchive.h"
+#include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "plugin/test_host.h"
 #include "product/ycustomplugin.h"
@@ -449,6 +452,40 @@ TEST_F(ProductEditor, TunerElementsShowEnginesOfTheAnalysisTable) {
     plugin->DestroyPluginWindow();
     Drain();
     EXPECT_EQ(plugin->Analyzers->tuners[15], nullptr);
+  }
+}
+
+// An analyzer element's own value holds the analyzer's settings, as "$" and base64 or as
+// pairs of hexadecimal digits of the stored form.
+TEST_F(ProductEditor, AnAnalyzerElementsValueHoldsItsSettings) {
+  YXmlItem stored;
+  {
+    Analyzer settings;
+    settings.ViewType = 2;
+    settings.ResolutiondB = -90;
+    YArchive archive{YArchive::Storing, &stored};
+    settings.Store(archive);
+  }
+  YMemoryStream binary;
+  YXmlItem::WriteBinary(stored, binary, false);
+  std::string hex;
+  for (int64_t i = 0; i < binary.GetSize(); ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof(pair), "%02x", binary.GetData()[i]);
+    hex += pair;
+  }
+  for (const std::string& value : {S(YXmlItem::SaveToText(stored)), hex}) {
+    SCOPED_TRACE(value.substr(0, 12));
+    Release();
+    const std::string descriptor =
+        Description("", "<control type=\"analyzer\" source=\"1\">" + value + "</control>");
+    Make(&descriptor);
+    ASSERT_NE(Open(), nullptr);
+    auto* shown = dynamic_cast<YEditorAnalyzer*>(plugin->Analyzers->analyzers[0]);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->analyzer.ViewType, 2);
+    EXPECT_EQ(shown->analyzer.ResolutiondB, -90);
+    plugin->DestroyPluginWindow();
   }
 }
 
