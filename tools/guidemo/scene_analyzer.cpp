@@ -38,7 +38,8 @@ std::vector<float> Sines(std::initializer_list<double> frequencies, int32_t n) {
 void Feed(Analyzer& analyzer, std::vector<float>& samples) {
   for (size_t at = 0; at < samples.size(); at += 512) {
     float* block = samples.data() + at;
-    analyzer.FeedSource(&block, static_cast<int32_t>(std::min<size_t>(512, samples.size() - at)), 1, -1);
+    analyzer.FeedSource(&block, static_cast<int32_t>(std::min<size_t>(512, samples.size() - at)), 1,
+                        -1);
   }
 }
 
@@ -55,7 +56,8 @@ YGraphEditor* Show(YEditorAnalyzer& display, YControl* window, int32_t top) {
 void Report(const char* what, YGraphEditor* editor) {
   const YPoint at = editor->windowPosition;
   const YRect& p = editor->PlotRect;
-  std::fprintf(stderr, "%s %d %d %d %d\n", what, at.x + p.left, at.y + p.top, at.x + p.right, at.y + p.bottom);
+  std::fprintf(stderr, "%s %d %d %d %d\n", what, at.x + p.left, at.y + p.top, at.x + p.right,
+               at.y + p.bottom);
 }
 
 }  // namespace

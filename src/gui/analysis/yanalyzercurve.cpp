@@ -120,7 +120,8 @@ int32_t AnalyzerCurve::FindPeaks(const float* v, int32_t out[4]) {
   int32_t count = 0;
   for (int32_t i = 2; i <= kPoints - 3; ++i) {
     const double x = v[i] - 1e-10;
-    if (!(x > 0.1 * m) || !(x > v[i - 2]) || !(x > v[i - 1]) || !(x > v[i + 1]) || !(x > v[i + 2])) continue;
+    if (!(x > 0.1 * m) || !(x > v[i - 2]) || !(x > v[i - 1]) || !(x > v[i + 1]) || !(x > v[i + 2]))
+      continue;
     // Insertion into the four best: a later point passes an earlier one only when it is
     // higher by more than 1e-10.
     int32_t at = count;
@@ -171,11 +172,13 @@ void AnalyzerCurve::DrawPeakLabels(YGraphEditor& editor, YDrawer& drawer, YColor
   const double y1 = editor.YEnd.Get();
   if (!(std::fabs(x1 - x0) > 1e-12) || !(std::fabs(y1 - y0) > 1e-12)) return;
   const uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
-  const YColor contrastBase = (r * 19595 + g * 38469 + b * 7471) / 65536 >= 128 ? 0x000000u : 0xFFFFFFu;
+  const YColor contrastBase =
+      (r * 19595 + g * 38469 + b * 7471) / 65536 >= 128 ? 0x000000u : 0xFFFFFFu;
   YFont* font = drawer.GetFont(3);
   for (int32_t rank = count - 1; rank >= 0; --rank) {
     const int32_t at = found[rank];
-    const double ym = std::exp(levels[at - 1]), y = std::exp(levels[at]), yp = std::exp(levels[at + 1]);
+    const double ym = std::exp(levels[at - 1]), y = std::exp(levels[at]),
+                 yp = std::exp(levels[at + 1]);
     const double s = ym + yp - 2 * y;
     const double d = std::fabs(s / 2) < 1e-10 ? 0.0 : (ym - yp) / (2 * s);
     const double here = std::log10(DisplayPointFrequency(at));
@@ -183,7 +186,8 @@ void AnalyzerCurve::DrawPeakLabels(YGraphEditor& editor, YDrawer& drawer, YColor
     const double lg = here + std::fabs(d) * (next - here);
     const double frequency = std::exp(lg * 2.302585092994046);
     if (frequency < 20.0 || frequency > 20000.0) continue;
-    const double px = plot.left + ((lg / 3 - 0.4336766652213271) - x0) * (plot.right - plot.left) / (x1 - x0);
+    const double px =
+        plot.left + ((lg / 3 - 0.4336766652213271) - x0) * (plot.right - plot.left) / (x1 - x0);
     const double py = plot.bottom - (levels[at] - y0) * (plot.bottom - plot.top) / (y1 - y0);
     const YPoint point{Round(px), Round(py)};
     if (!editor.InPlot(point)) continue;
@@ -192,7 +196,8 @@ void AnalyzerCurve::DrawPeakLabels(YGraphEditor& editor, YDrawer& drawer, YColor
     text.Append(FormatNoteFromFrequency(frequency));
     YSize size;
     if (font != nullptr) size = font->GetTextSize(text);
-    const YRect box = editor.PlaceHintBox({point.x, point.y - 20}, {size.width + 4, size.height + 4}, false, false);
+    const YRect box = editor.PlaceHintBox({point.x, point.y - 20},
+                                          {size.width + 4, size.height + 4}, false, false);
     const uint32_t rankAlpha = 255 - 31 * static_cast<uint32_t>(rank);
     const uint32_t alpha = ((AlphaOf(colour) + 1) * rankAlpha) >> 8;
     const YColor contrast = WithAlpha(contrastBase, alpha);
@@ -236,8 +241,8 @@ void AnalyzerCurve::DrawCurve(YGraphEditor& editor, YDrawer& drawer) {
   const YColor colour = CurveColour(drawer, true);
   const uint32_t w = std::max<uint32_t>(AlphaOf(colour), 1);
   const float factor = AlphaFactor;
-  const uint32_t rainbowA =
-      static_cast<uint32_t>(std::clamp(static_cast<double>(factor) * 255.0 * rainbowAlpha, 0.0, 255.0));
+  const uint32_t rainbowA = static_cast<uint32_t>(
+      std::clamp(static_cast<double>(factor) * 255.0 * rainbowAlpha, 0.0, 255.0));
   const YGraphTransform& t = transform;
   const int32_t n = barsInUse;
   if (n >= 1) {
@@ -251,11 +256,13 @@ void AnalyzerCurve::DrawCurve(YGraphEditor& editor, YDrawer& drawer) {
       YColor to = WithAlpha(colour, ((w + 1) * 100) >> 8);
       if (rainbowEnabled) {
         const YColor c = RainbowColour(static_cast<double>(i - 1) / n, rainbowA);
-        const uint32_t a = std::min<uint32_t>(static_cast<uint32_t>(AlphaOf(c) * rainbowAlpha), 255);
+        const uint32_t a =
+            std::min<uint32_t>(static_cast<uint32_t>(AlphaOf(c) * rainbowAlpha), 255);
         from = WithAlpha(c, a);
         to = WithAlpha(c, ((a + 1) * 100) >> 8);
       }
-      if (right >= left) drawer.FillRectangleGradient({left, top, right, bottom}, from, to, 0, kBlend);
+      if (right >= left)
+        drawer.FillRectangleGradient({left, top, right, bottom}, from, to, 0, kBlend);
       left = right + 2;
     }
     return;
@@ -266,8 +273,9 @@ void AnalyzerCurve::DrawCurve(YGraphEditor& editor, YDrawer& drawer) {
   const auto zeroY = static_cast<float>((0 + t.OffsetY) * t.ScaleY + t.OriginY);
   for (int32_t x = clip.left; x <= clip.right; ++x) {
     const float v = Sample((x - t.OriginX) * t.UnitsPerPixelX - t.OffsetX);
-    points.Add({static_cast<float>(x),
-                static_cast<float>((std::clamp(v, 0.0f, 1.0f) + t.OffsetY) * t.ScaleY + t.OriginY)});
+    points.Add(
+        {static_cast<float>(x),
+         static_cast<float>((std::clamp(v, 0.0f, 1.0f) + t.OffsetY) * t.ScaleY + t.OriginY)});
     if (interval) basePoints.Add({static_cast<float>(x), zeroY});
   }
   if (fill > 1e-10f) {
@@ -280,15 +288,17 @@ void AnalyzerCurve::DrawCurve(YGraphEditor& editor, YDrawer& drawer) {
       const double columns = std::max(clip.right - clip.left, 1);
       for (int32_t i = 0; i < points.count; ++i) {
         const YColor c = RainbowColour(i / columns, rainbowA);
-        const YColor column = WithAlpha(c, static_cast<uint32_t>(std::min(AlphaOf(c) * fill, 255.0f)));
+        const YColor column =
+            WithAlpha(c, static_cast<uint32_t>(std::min(AlphaOf(c) * fill, 255.0f)));
         const int32_t y = Round(points[i].y);
-        drawer.FillRectangle({clip.left + i, std::min(y, base), clip.left + i, std::max(y, base)}, column, kBlend);
+        drawer.FillRectangle({clip.left + i, std::min(y, base), clip.left + i, std::max(y, base)},
+                             column, kBlend);
       }
     } else {
       YGraphFill area(colour, colour);
       area.ScaleAlpha(fill);
-      drawer.PaintHorizontalGraph(points, Round((t.OffsetY + fillBase) * t.ScaleY + t.OriginY), &area, kBlend,
-                                  {0, 0});
+      drawer.PaintHorizontalGraph(points, Round((t.OffsetY + fillBase) * t.ScaleY + t.OriginY),
+                                  &area, kBlend, {0, 0});
     }
   }
   if (line > 1e-10f) {

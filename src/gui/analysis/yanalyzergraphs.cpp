@@ -25,8 +25,8 @@ void SetColour(SpectrumCurve& curve, uint32_t colour) {
   curve.Color = (colour >> 24) != 0 ? colour : (colour & 0x00FFFFFFu);
 }
 
-void ApplyRecord(AnalyzerCurve& curve, const AnalyzerGraphSettings& r, const Analyzer& analyzer, bool peaks,
-                 uint32_t colour, int32_t& colourIndex) {
+void ApplyRecord(AnalyzerCurve& curve, const AnalyzerGraphSettings& r, const Analyzer& analyzer,
+                 bool peaks, uint32_t colour, int32_t& colourIndex) {
   curve.AlphaFactor = analyzer.Alpha;
   curve.line = r.Line;
   curve.lineWidth = r.LineWidth;
@@ -50,7 +50,8 @@ void AnalyzerSonogram::FetchValues(float* out) {
     std::fill(out, out + kPoints, 0.0f);
     return;
   }
-  owner->ReadSpectrum(owner->GetChannel(channel), out, kind, shaping.GetDeharmonize(), owner->GetFeedReadout());
+  owner->ReadSpectrum(owner->GetChannel(channel), out, kind, shaping.GetDeharmonize(),
+                      owner->GetFeedReadout());
 }
 
 AnalyzerGraphs::AnalyzerGraphs(Analyzer& owner) : analyzer(owner) {
@@ -112,8 +113,8 @@ void AnalyzerGraphs::ApplyDisplaySettings(Analyzer& a) {
     ApplyRecord(curves[2 * k], r, a, r.Peaks, two ? r.Color0 : r.Color1, colourIndex);
     ApplyRecord(curves[2 * k + 1], r, a, false, r.Color1, colourIndex);
   }
-  ApplyRecord(comparison, a.TraceStyles[kStatisticKindCount], a, false, a.TraceStyles[kStatisticKindCount].Color0,
-              colourIndex);
+  ApplyRecord(comparison, a.TraceStyles[kStatisticKindCount], a, false,
+              a.TraceStyles[kStatisticKindCount].Color0, colourIndex);
   sonogram.alphaFactor = a.Alpha * a.SonogramAlpha;
   sonogram.AlphaFactor = sonogram.alphaFactor;
   const double floor = a.ResolutiondB;
@@ -230,13 +231,15 @@ YGraphEditor* AnalyzerGraphs::CreateDisplay(YControl* parent) {
   analyzer.Flags &= static_cast<uint8_t>(~Analyzer::kFrequencyReadout);
   AttachGraphEditor(*editor);
   // A plain display: no zoomers and no gestures.
-  editor->Options1 &= static_cast<uint8_t>(~(YGraphEditor::ShowZoomerX | YGraphEditor::ShowZoomerY |
-                                              YGraphEditor::RectZoomDrag | YGraphEditor::ScrollDrag));
+  editor->Options1 &=
+      static_cast<uint8_t>(~(YGraphEditor::ShowZoomerX | YGraphEditor::ShowZoomerY |
+                             YGraphEditor::RectZoomDrag | YGraphEditor::ScrollDrag));
   editor->Options2 &= static_cast<uint8_t>(~YGraphEditor::ValueHint);
   return editor;
 }
 
-void YEditorAnalyzer::Process(float** first, float** second, float** third, int32_t count, int32_t channels) {
+void YEditorAnalyzer::Process(float** first, float** second, float** third, int32_t count,
+                              int32_t channels) {
   analyzer.Process(first, second, third, count, channels);
 }
 

@@ -81,7 +81,8 @@ class AnalyzerGraphs : public AnalyzerDisplays, public YEventReceiver {
 class YEditorAnalyzer : public YAnalyzerDisplay {
  public:
   YEditorAnalyzer() = default;
-  void Process(float** first, float** second, float** third, int32_t count, int32_t channels) override;
+  void Process(float** first, float** second, float** third, int32_t count,
+               int32_t channels) override;
   bool IsShowing() const override;
   void RefreshDisplays() override;
   void Setup(double rate, bool flag) override;

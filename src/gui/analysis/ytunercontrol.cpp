@@ -5,7 +5,8 @@
 #include "gui/analysis/ytunersettingspanel.h"
 
 YSkinTuner::YSkinTuner(YControl* parent, const YString& name, YTunerControl& owner, bool single)
-    : YTunerDisplay(parent, name, single ? nullptr : &owner.strings, single ? &owner.pitch : nullptr),
+    : YTunerDisplay(parent, name, single ? nullptr : &owner.strings,
+                    single ? &owner.pitch : nullptr),
       engines(&owner),
       singleNote(single) {
   controlType = kControlNoBackground;

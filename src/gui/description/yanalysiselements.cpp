@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "core/yarray.h"
-#include "core/yexception.h"
 #include "core/ybase64.h"
-#include "gui/controls/yfonttemplate.h"
+#include "core/yexception.h"
 #include "gui/analysis/yanalyzergraphs.h"
 #include "gui/analysis/ytunercontrol.h"
+#include "gui/controls/yfonttemplate.h"
 #include "gui/description/yguidescription.h"
 #include "io/yarchive.h"
 #include "io/ystream.h"
@@ -18,7 +18,8 @@ namespace {
 
 // The element's "source", 1 to 16, or the error named.
 int32_t ReadSource(YXmlItem& element, const char* error) {
-  const YVariant& source = element.GetRequiredAttribute(YHashedName(YString::ConstructFromAscii("source")));
+  const YVariant& source =
+      element.GetRequiredAttribute(YHashedName(YString::ConstructFromAscii("source")));
   const int32_t n = source.ToInt();
   if (n < 1 || n > YAnalyzerTaps::kSlots) ThrowYException(YString::ConstructFromAscii(error));
   return n;
@@ -31,7 +32,8 @@ YAnalyzerSet* AnalysisTable(CustomPluginEditor& editor) {
   if (plugin->Analyzers == nullptr) {
     YGuiDescription* description = editor.GetDescription();
     if (description == nullptr) return nullptr;
-    if (description->analysisTable == nullptr) description->analysisTable = std::make_unique<YAnalyzerSet>();
+    if (description->analysisTable == nullptr)
+      description->analysisTable = std::make_unique<YAnalyzerSet>();
     plugin->Analyzers = description->analysisTable.get();
   }
   return plugin->Analyzers;
@@ -47,8 +49,9 @@ YControl* BuildAnalyzerElement(CustomPluginEditor& editor, YXmlItem& element,
   Analyzer& analyzer = display->analyzer;
   analyzer.Source = 2;
   analyzer.Alpha = analyzer.AlphaDefault = 0.75f;
-  analyzer.Flags = static_cast<uint8_t>((analyzer.Flags | Analyzer::kSourceBit2 | Analyzer::kSecondaryLevelAxis) &
-                                        ~(Analyzer::kSourceBit1 | Analyzer::kPrimaryLevelAxis));
+  analyzer.Flags = static_cast<uint8_t>(
+      (analyzer.Flags | Analyzer::kSourceBit2 | Analyzer::kSecondaryLevelAxis) &
+      ~(Analyzer::kSourceBit1 | Analyzer::kPrimaryLevelAxis));
   const YString settings = element.value.ToString();
   if (!settings.IsEmpty()) {
     YMemoryStream bytes;
@@ -78,11 +81,13 @@ YControl* BuildAnalyzerElement(CustomPluginEditor& editor, YXmlItem& element,
   return graph;
 }
 
-YControl* BuildTunerElement(CustomPluginEditor& editor, YXmlItem& element, CustomPluginEditor::ElementBuild& build) {
+YControl* BuildTunerElement(CustomPluginEditor& editor, YXmlItem& element,
+                            CustomPluginEditor::ElementBuild& build) {
   static_cast<void>(build);
   const int32_t source = ReadSource(element, "Tuner has invalid source.");
   auto engines = std::make_unique<YTunerControl>();
-  const YString notes = element.GetAttributeText(YHashedName(YString::ConstructFromAscii("notes")), YString());
+  const YString notes =
+      element.GetAttributeText(YHashedName(YString::ConstructFromAscii("notes")), YString());
   if (!notes.IsEmpty()) {
     YStringArray fields;
     notes.Split(u',', fields, YString());
@@ -117,6 +122,7 @@ void PlaceAnalysisDisplay(CustomPluginEditor& editor, YXmlItem& element, YContro
     const YPoint size = ReadPointAttribute(element, YString("size"), YPoint{0, 0});
     display->size = {size.x, size.y};
   }
-  editor.placements.push_back(YEditorPlacement{display, nullptr, nullptr, pos.x, pos.y, pos.x + display->size.x - 1,
+  editor.placements.push_back(YEditorPlacement{display, nullptr, nullptr, pos.x, pos.y,
+                                               pos.x + display->size.x - 1,
                                                pos.y + display->size.y - 1});
 }

@@ -7,8 +7,10 @@
 
 class YXmlItem;
 
-YControl* BuildAnalyzerElement(CustomPluginEditor& editor, YXmlItem& element, CustomPluginEditor::ElementBuild& build);
-YControl* BuildTunerElement(CustomPluginEditor& editor, YXmlItem& element, CustomPluginEditor::ElementBuild& build);
+YControl* BuildAnalyzerElement(CustomPluginEditor& editor, YXmlItem& element,
+                               CustomPluginEditor::ElementBuild& build);
+YControl* BuildTunerElement(CustomPluginEditor& editor, YXmlItem& element,
+                            CustomPluginEditor::ElementBuild& build);
 // Places a display the creators made as the builder places its controls: at "pos", with the
 // element's "size" when it has one, and without a scale pair.
 void PlaceAnalysisDisplay(CustomPluginEditor& editor, YXmlItem& element, YControl* display);

@@ -38,7 +38,8 @@ TEST(AnalyzerCurve, DisplayLevelsRunFromTheFloorToZeroDecibels) {
     double db;
     double floor;
     float level;
-  } cases[] = {{0, -80, 1.0f}, {-80, -80, 0.0f}, {-120, -80, 0.0f}, {-40, -80, 0.5f}, {6, -80, 1.0f}, {-30, -60, 0.5f}};
+  } cases[] = {{0, -80, 1.0f},   {-80, -80, 0.0f}, {-120, -80, 0.0f},
+               {-40, -80, 0.5f}, {6, -80, 1.0f},   {-30, -60, 0.5f}};
   for (const Case& c : cases) {
     float v[kDisplayPoints];
     std::fill(v, v + kDisplayPoints, static_cast<float>(std::pow(10.0, c.db / 20)));
@@ -81,7 +82,8 @@ TEST(AnalyzerCurve, ColourStripsBlendNeighbouringScaleColours) {
   EXPECT_EQ(AnalyzerCurve::ScaleColour(scale, 0.4f), scale[2]);
   // 0.5: t = 2.5, colours 2 and 3 at q = 128.
   const uint32_t half = AnalyzerCurve::ScaleColour(scale, 0.5f);
-  EXPECT_EQ(half, ((0xFFu * 128 + 0xFFu * 127) >> 8) << 24 | ((0xFFu * 128) >> 8) << 16 | ((0xFFu * 127) >> 8) << 8);
+  EXPECT_EQ(half, ((0xFFu * 128 + 0xFFu * 127) >> 8) << 24 | ((0xFFu * 128) >> 8) << 16 |
+                      ((0xFFu * 127) >> 8) << 8);
 }
 
 TEST(AnalyzerCurve, ViewTypeOneDrawsThirtyBarsAndNoPeakLabels) {
@@ -146,7 +148,8 @@ TEST(AnalyzerCurve, AOneKilohertzToneShowsItsPeakAtItsFrequency) {
   controlstest::Place(&editor, 0, 0, 1100, 300);
   editor.UpdateGeometry();
   std::vector<float> tone(48000);
-  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 1000.0 * i / 48000));
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 1000.0 * i / 48000));
   float* buffers[1] = {tone.data()};
   analyzer.FeedSource(buffers, static_cast<int32_t>(tone.size()), 1, -1);
 
@@ -159,7 +162,8 @@ TEST(AnalyzerCurve, AOneKilohertzToneShowsItsPeakAtItsFrequency) {
                                     [](const YPointF& a, const YPointF& b) { return a.y < b.y; });
   EXPECT_NEAR(top->x, expected, 2.0);
   int x = -1, y = -1;
-  for (const std::string& line : drawer.GetLog()) std::sscanf(line.c_str(), "FillCircle((%d,%d)", &x, &y);
+  for (const std::string& line : drawer.GetLog())
+    std::sscanf(line.c_str(), "FillCircle((%d,%d)", &x, &y);
   EXPECT_NEAR(x, expected, 1.5) << "the highest label, drawn last, marks the tone";
   delete &editor;
 }

@@ -85,8 +85,9 @@ TEST(CurveShaping, NormalisingPutsTheMaximumAtOneOrOnlyPullsItDown) {
     bool shared;  // the shared peak maximum of 4 in use
     float expected;
   } cases[] = {
-      {0.0f, true, false, false, 0.0f}, {0.5f, false, true, false, 0.5f}, {2.0f, false, true, false, 1.0f},
-      {0.5f, true, false, false, 1.0f}, {2.0f, true, true, true, 0.5f},   {2.0f, false, false, false, 2.0f},
+      {0.0f, true, false, false, 0.0f}, {0.5f, false, true, false, 0.5f},
+      {2.0f, false, true, false, 1.0f}, {0.5f, true, false, false, 1.0f},
+      {2.0f, true, true, true, 0.5f},   {2.0f, false, false, false, 2.0f},
   };
   for (const Case& c : cases) {
     CurveShaping shaping;

@@ -19,7 +19,8 @@ using controltest::Tree;
 // A stereo feed of the sox tone in 256-sample blocks, as the plug-in's taps hand it over.
 void Feed(YTunerControl& engines, const std::vector<float>& tone) {
   for (size_t at = 0; at + 256 <= tone.size(); at += 256) {
-    float* channels[2] = {const_cast<float*>(tone.data() + at), const_cast<float*>(tone.data() + at)};
+    float* channels[2] = {const_cast<float*>(tone.data() + at),
+                          const_cast<float*>(tone.data() + at)};
     engines.Process(channels, 256, 2);
   }
 }

@@ -17,7 +17,8 @@ std::vector<std::string>* invalidated = nullptr;
 template <class Base>
 class Counted : public Base {
  public:
-  Counted(YControl* parent, const char* name) : Base(parent, YString::ConstructFromAscii(name), nullptr, false), tag(name) {}
+  Counted(YControl* parent, const char* name)
+      : Base(parent, YString::ConstructFromAscii(name), nullptr, false), tag(name) {}
   void Invalidate() override {
     if (invalidated != nullptr) invalidated->push_back(tag);
     Base::Invalidate();
@@ -49,7 +50,8 @@ TEST(SkinKnobFollowers, ARepaintRunsDownTheChainOnly) {
   EXPECT_EQ(c.Repaint(second), (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(c.Repaint(third), (std::vector<std::string>{"c"}));
   first->Follow(slider);
-  EXPECT_EQ(c.Repaint(slider), (std::vector<std::string>{"s", "a", "b", "c"})) << "a slider leads as well";
+  EXPECT_EQ(c.Repaint(slider), (std::vector<std::string>{"s", "a", "b", "c"}))
+      << "a slider leads as well";
 
   // The middle of the chain goes: its neighbours forget it.
   delete second;
