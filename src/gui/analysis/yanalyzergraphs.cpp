@@ -120,10 +120,12 @@ void AnalyzerGraphs::ApplyDisplaySettings(Analyzer& a) {
   const double floor = a.ResolutiondB;
   const bool floorChanged = floor != appliedFloor;
   appliedFloor = floor;
+  if (floorChanged) levelScale.SetUnitRange(floor, 0.0, 10, YString("dB"));
   for (YGraphEditor* editor : editors) {
     if (editor->Option1(YGraphEditor::ShowLabelsRight) && floorChanged) {
       editor->RightRange[0] = floor;
       editor->RightRange[1] = 0.0;
+      editor->RightAxisScale = &levelScale;
     }
     if ((a.AxisColor >> 24) != 0) editor->LabelColor = a.AxisColor;
     if ((a.GridColor >> 24) != 0) editor->GridColor = a.GridColor;
@@ -170,6 +172,7 @@ void AnalyzerGraphs::DetachGraphEditor(YGraphEditor& editor) {
   if (at < 0) return;
   editor.PaintEvent.RemoveHandlersOf(this);
   editor.destroyEvent.RemoveHandlersOf(this);
+  if (editor.RightAxisScale == &levelScale) editor.RightAxisScale = nullptr;
   // Every editor that lists a graph lets go of it, whichever of them owns it.
   editor.RemoveGraph(&sonogram);
   for (AnalyzerCurve& curve : curves) editor.RemoveGraph(&curve);

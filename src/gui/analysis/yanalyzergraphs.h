@@ -13,6 +13,7 @@
 #include "core/yarray.h"
 #include "core/yevent.h"
 #include "dsp/analysis/yanalyzer.h"
+#include "dsp/analysis/yscale.h"
 #include "gui/analysis/yanalyzercurve.h"
 #include "gui/analysis/yanalyzerset.h"
 #include "gui/analysis/ysonogram.h"
@@ -67,6 +68,8 @@ class AnalyzerGraphs : public AnalyzerDisplays, public YEventReceiver {
   AnalyzerSonogram sonogram;
   float displayMaximum = 0.0f;
   YGraphView sharedView;
+  // The decibel scale of the editors' right axis, from the analyzer's floor to 0 dB.
+  YScale levelScale;
 
  private:
   void OnEditorPaint(YEventArgs* args);

@@ -29,6 +29,15 @@ TEST(AnalyzerGraphs, ABoundEditorShowsFrequencyAndDecibelAxesAndTheGraphsInOrder
   EXPECT_TRUE(e.Option1(YGraphEditor::ShowLabelsRight));
   EXPECT_TRUE(e.RightLabelFormatter(e, 3.0) == YString("+3.00 dB"));
   EXPECT_TRUE(e.RightLabelFormatter(e, -12.5) == YString("-12.50 dB"));
+  // The right axis is the decibel scale from the floor to 0 dB, rebuilt when the floor moves.
+  EXPECT_EQ(e.RightAxisScale, &graphs.levelScale);
+  EXPECT_EQ(e.RightRange[0], analyzer.ResolutiondB);
+  const int32_t marks = graphs.levelScale.GetItemCount();
+  EXPECT_GT(marks, 0);
+  analyzer.ResolutiondB = -120;
+  graphs.ApplyDisplaySettings(analyzer);
+  EXPECT_EQ(e.RightRange[0], -120.0);
+  EXPECT_GT(graphs.levelScale.GetItemCount(), marks);
   ASSERT_EQ(e.GetGraphCount(), 10);
   EXPECT_EQ(e.GetGraph(0), &graphs.sonogram);
   for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(e.GetGraph(1 + i), &graphs.curves[i]);
@@ -42,6 +51,9 @@ TEST(AnalyzerGraphs, ABoundEditorShowsFrequencyAndDecibelAxesAndTheGraphsInOrder
   graphs.sharedView.MinX = 0.25;
   EXPECT_DOUBLE_EQ(e.XStart.Get(), 0.25);
   EXPECT_DOUBLE_EQ(t.editor->XStart.Get(), 0.25);
+  graphs.DetachGraphEditor(e);
+  EXPECT_EQ(e.GetGraphCount(), 0);
+  EXPECT_EQ(e.RightAxisScale, nullptr) << "a detached editor keeps no scale of the analyzer";
 }
 
 TEST(AnalyzerGraphs, TheDisplayMaximumIsZeroWithNothingVisible) {
