@@ -137,6 +137,24 @@ void AnalyzerGraphs::AddGraphsTo(YGraphEditor& editor) {
   editor.AddGraph(&sonogram, true);
   for (AnalyzerCurve& curve : curves) editor.AddGraph(&curve, true);
   editor.AddGraph(&comparison, true);
+  for (SpectrumCurve* extra : extraGraphs) editor.AddGraph(extra, true);
+}
+
+void AnalyzerGraphs::AddExtraGraph(SpectrumCurve& graph) {
+  for (SpectrumCurve* listed : extraGraphs) {
+    if (listed == &graph) return;
+  }
+  extraGraphs.Add(&graph);
+  for (YGraphEditor* editor : editors) editor->AddGraph(&graph, true);
+}
+
+void AnalyzerGraphs::RemoveExtraGraph(SpectrumCurve& graph) {
+  for (int32_t i = 0; i < extraGraphs.count; ++i) {
+    if (extraGraphs[i] != &graph) continue;
+    for (YGraphEditor* editor : editors) editor->RemoveGraph(&graph);
+    extraGraphs.RemoveAt(i, true, false);
+    return;
+  }
 }
 
 void AnalyzerGraphs::AttachGraphEditor(YGraphEditor& editor) {
@@ -150,6 +168,7 @@ void AnalyzerGraphs::AttachGraphEditor(YGraphEditor& editor) {
     editor.XRange[0] = std::log10(20.0);
     editor.XRange[1] = std::log10(20000.0);
     editor.SetXFormatter(&FrequencyLabel);
+    editor.XAxisScale = &analyzer.FrequencyScale;
   }
   if ((analyzer.Flags & Analyzer::kSecondaryLevelAxis) != 0) {
     editor.Options1 |= YGraphEditor::ShowLabelsRight;
@@ -173,10 +192,12 @@ void AnalyzerGraphs::DetachGraphEditor(YGraphEditor& editor) {
   editor.PaintEvent.RemoveHandlersOf(this);
   editor.destroyEvent.RemoveHandlersOf(this);
   if (editor.RightAxisScale == &levelScale) editor.RightAxisScale = nullptr;
+  if (editor.XAxisScale == &analyzer.FrequencyScale) editor.XAxisScale = nullptr;
   // Every editor that lists a graph lets go of it, whichever of them owns it.
   editor.RemoveGraph(&sonogram);
   for (AnalyzerCurve& curve : curves) editor.RemoveGraph(&curve);
   editor.RemoveGraph(&comparison);
+  for (SpectrumCurve* extra : extraGraphs) editor.RemoveGraph(extra);
   editors.RemoveAt(at, true, false);
   viewCount.store(editors.count, std::memory_order_release);
   HandOver(&editor);
@@ -189,6 +210,11 @@ void AnalyzerGraphs::UpdateDisplayMaximum() {
     if (curve.Has(YGraph::GraphVisible)) maximum = std::max(maximum, curve.Refresh());
   }
   if (comparison.Has(YGraph::GraphVisible)) maximum = std::max(maximum, comparison.Refresh());
+  for (SpectrumCurve* extra : extraGraphs) {
+    if (extra->Has(YGraph::GraphVisible) && extra->shaping.peakMaximum == &analyzer.PeakMaximum) {
+      maximum = std::max(maximum, extra->Refresh());
+    }
+  }
   if (analyzer.SonogramActive) maximum = std::max(maximum, sonogram.Refresh());
   displayMaximum = maximum;
   analyzer.PeakMaximum = maximum;
@@ -226,6 +252,7 @@ void AnalyzerGraphs::HandOver(YGraphEditor* gone) {
   hand(sonogram);
   for (AnalyzerCurve& curve : curves) hand(curve);
   hand(comparison);
+  for (SpectrumCurve* extra : extraGraphs) hand(*extra);
 }
 
 YGraphEditor* AnalyzerGraphs::CreateDisplay(YControl* parent) {

@@ -51,11 +51,18 @@ class AnalyzerGraphs : public AnalyzerDisplays, public YEventReceiver {
   // alone.
   void DetachGraphEditor(YGraphEditor& editor);
   // The sonogram first, then each kind's channel-0 curve with its channel-1 curve, then the
-  // comparison curve.
+  // comparison curve, then the extra graphs in list order.
   void AddGraphsTo(YGraphEditor& editor);
   // Refreshes every visible curve and takes the largest of their maxima as the display
-  // maximum, which the curves share for normalising; 0 with nothing visible.
+  // maximum, which the curves share for normalising; 0 with nothing visible. A visible extra
+  // graph takes part when it normalises by the analyzer's peak maximum.
   void UpdateDisplayMaximum();
+  // Further curves an owner shows with the analyzer's own in every bound editor, now and
+  // later; not owned, and taken out by their owner before they go. Adding one twice or
+  // removing one that is not listed changes nothing.
+  void AddExtraGraph(SpectrumCurve& graph);
+  void RemoveExtraGraph(SpectrumCurve& graph);
+  int32_t GetExtraGraphCount() const { return extraGraphs.count; }
   int32_t GetEditorCount() const { return editors.count; }
   YGraphEditor* GetEditor(int32_t i) const { return editors[i]; }
 
@@ -77,6 +84,7 @@ class AnalyzerGraphs : public AnalyzerDisplays, public YEventReceiver {
   void HandOver(YGraphEditor* gone);
 
   YArray<YGraphEditor*> editors;
+  YArray<SpectrumCurve*> extraGraphs;
   std::atomic<int32_t> viewCount{0};
   double appliedFloor = 1.0;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -26,6 +27,8 @@ TEST(AnalyzerGraphs, ABoundEditorShowsFrequencyAndDecibelAxesAndTheGraphsInOrder
   EXPECT_DOUBLE_EQ(e.XRange[0], std::log10(20.0));
   EXPECT_DOUBLE_EQ(e.XRange[1], std::log10(20000.0));
   EXPECT_TRUE(e.XLabelFormatter(e, 3.0) == FormatFrequency(1000.0));
+  EXPECT_EQ(e.XAxisScale, &analyzer.FrequencyScale)
+      << "the axis is laid out by the analyzer's frequency labels";
   EXPECT_TRUE(e.Option1(YGraphEditor::ShowLabelsRight));
   EXPECT_TRUE(e.RightLabelFormatter(e, 3.0) == YString("+3.00 dB"));
   EXPECT_TRUE(e.RightLabelFormatter(e, -12.5) == YString("-12.50 dB"));
@@ -54,6 +57,65 @@ TEST(AnalyzerGraphs, ABoundEditorShowsFrequencyAndDecibelAxesAndTheGraphsInOrder
   graphs.DetachGraphEditor(e);
   EXPECT_EQ(e.GetGraphCount(), 0);
   EXPECT_EQ(e.RightAxisScale, nullptr) << "a detached editor keeps no scale of the analyzer";
+  EXPECT_EQ(e.XAxisScale, nullptr);
+}
+
+// A curve of an owner that reports a fixed maximum.
+class LevelCurve : public SpectrumCurve {
+ public:
+  explicit LevelCurve(float maximum) : level(maximum) {}
+  void FetchValues(float* out) override { std::fill(out, out + kPoints, level); }
+  float Refresh() override { return level; }
+  float level;
+};
+
+TEST(AnalyzerGraphs, ExtraGraphsFollowTheAnalyzersOwnInEveryEditor) {
+  EditorScreen s(400, 300);
+  Analyzer analyzer;
+  analyzer.Enabled = false;
+  AnalyzerGraphs graphs(analyzer);
+  analyzer.Setup(48000);
+  LevelCurve early(2.0f), late(3.0f);
+  graphs.AddExtraGraph(early);
+  graphs.AddExtraGraph(early);
+  EXPECT_EQ(graphs.GetExtraGraphCount(), 1) << "listed once";
+  graphs.AttachGraphEditor(*s.editor);
+  graphs.AddExtraGraph(late);
+  YGraphEditor& e = *s.editor;
+  ASSERT_EQ(e.GetGraphCount(), 12);
+  EXPECT_EQ(e.GetGraph(9), &graphs.comparison);
+  EXPECT_EQ(e.GetGraph(10), &early);
+  EXPECT_EQ(e.GetGraph(11), &late) << "an editor bound earlier gets a graph added later";
+
+  // Only a shown extra graph that normalises by the analyzer's maximum takes part in it.
+  struct Case {
+    bool earlyShown, earlyTied, lateShown, lateTied;
+    float maximum;
+  };
+  const Case cases[] = {
+      {false, true, false, true, 0.0f},
+      {true, false, true, false, 0.0f},
+      {true, true, false, true, 2.0f},
+      {true, true, true, true, 3.0f},
+  };
+  for (const Case& c : cases) {
+    early.SetFlag(YGraph::GraphVisible, c.earlyShown);
+    late.SetFlag(YGraph::GraphVisible, c.lateShown);
+    early.shaping.peakMaximum = c.earlyTied ? &analyzer.PeakMaximum : nullptr;
+    late.shaping.peakMaximum = c.lateTied ? &analyzer.PeakMaximum : nullptr;
+    s.Paint();
+    EXPECT_EQ(graphs.displayMaximum, c.maximum);
+  }
+
+  graphs.RemoveExtraGraph(early);
+  graphs.RemoveExtraGraph(early);
+  EXPECT_EQ(graphs.GetExtraGraphCount(), 1);
+  ASSERT_EQ(e.GetGraphCount(), 11);
+  EXPECT_EQ(e.GetGraph(10), &late);
+  EXPECT_EQ(early.Owner, nullptr);
+  graphs.DetachGraphEditor(e);
+  EXPECT_EQ(e.GetGraphCount(), 0);
+  EXPECT_EQ(late.Owner, nullptr) << "a detached editor lets go of the extra graphs too";
 }
 
 TEST(AnalyzerGraphs, TheDisplayMaximumIsZeroWithNothingVisible) {
