@@ -10,6 +10,10 @@ YSkinTuner::YSkinTuner(YControl* parent, const YString& name, YTunerControl& own
       engines(&owner),
       singleNote(single) {
   controlType = kControlNoBackground;
+  // The editor's tuner draws its texts in its own fonts, sized from the control, and stacks
+  // the strings in rows; a single-note tuner has no string view.
+  options = static_cast<uint8_t>((options & ~(kColumns | kOwnFonts)) | kOwnFonts);
+  if (single) options |= kNoStringView;
   settings = &owner.settings;
   owner.display = this;
   owner.singleNote = single;

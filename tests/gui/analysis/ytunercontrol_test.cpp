@@ -43,6 +43,18 @@ TEST(YTunerControl, TheFeedReachesTheShownEngine) {
   EXPECT_NEAR(frequency, 440.0, 1.0);
 }
 
+TEST(YTunerControl, TheEditorsTunerTakesOwnFontsAndStringRows) {
+  Tree t;
+  YTunerControl engines;
+  for (bool single : {true, false}) {
+    YSkinTuner display(t.window, YString(), engines, single);
+    const uint8_t expected = YTunerDisplay::kOwnFonts | YTunerDisplay::kFallBackToTuner |
+                             (single ? YTunerDisplay::kNoStringView : 0);
+    EXPECT_EQ(display.options, expected) << "single " << single;
+    EXPECT_EQ(display.controlType, kControlNoBackground);
+  }
+}
+
 TEST(YTunerControl, WhicheverGoesFirstTheOtherKeepsNoPointerToIt) {
   Tree t;
   {
