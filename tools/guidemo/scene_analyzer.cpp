@@ -45,6 +45,10 @@ void Feed(Analyzer& analyzer, std::vector<float>& samples) {
 
 YGraphEditor* Show(YEditorAnalyzer& display, YControl* window, int32_t top) {
   display.Setup(kRate, true);
+  // The axes of the product editor's analyzers: decibels on the right, none on the left.
+  Analyzer& analyzer = display.analyzer;
+  analyzer.Flags = static_cast<uint8_t>((analyzer.Flags | Analyzer::kSecondaryLevelAxis) &
+                                        ~Analyzer::kPrimaryLevelAxis);
   YGraphEditor* editor = display.graphs.CreateDisplay(window);
   editor->Options1 |= YGraphEditor::ShowLabelsX;
   editor->position = {0, top};
