@@ -7,7 +7,8 @@ Runs DEMO --scene analyzer --png PNG and reads the plot rectangles and the peak-
 reports. The curve of a 1 kHz and a 5 kHz sine is centred at the 1 kHz place of the 20 Hz to
 20 kHz logarithmic axis and has two peak labels; the bar display shows bars about a thirtieth
 of the plot wide with gaps between them; the sonogram of a rising tone has its brightest
-column further right on every lower row, since the oldest row is at the top. Exits 0 when
+column further right on every lower row, since the oldest row is at the top; each display has
+its decibel labels in the band right of its plot. Exits 0 when
 the picture shows that.
 """
 import math
@@ -80,6 +81,16 @@ def main(demo, png):
         peaks.append(left + 2 + row.index(max(row)))
     if any(b < a for a, b in zip(peaks, peaks[1:])) or peaks[-1] - peaks[0] < (right - left) // 2:
         errors.append(f"the sonogram's brightest columns from the top down are {peaks}")
+
+    # Every display carries the decibel labels in the band right of its plot: light text on
+    # several separate rows.
+    for name in ("curves", "bars", "sonogram"):
+        left, top, right, bottom = rect(lines, name)
+        lit = [y for y in range(top, bottom + 1)
+               if any(brightness(image.getpixel((x, y))) > 300 for x in range(right + 4, image.width))]
+        rows = sum(1 for a, b in zip([None] + lit, lit) if a is None or b - a > 1)
+        if rows < 4:
+            errors.append(f"the {name} display has {rows} label rows right of its plot, not the decibel scale")
 
     if errors:
         sys.exit("\n".join(errors))
