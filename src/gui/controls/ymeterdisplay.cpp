@@ -5,7 +5,7 @@
 
 #include "gui/draw/ydrawer.h"
 
-YMeterDisplay::YMeterDisplay(YControl* parentControl, const YString& controlName)
+YMeterGraphDisplay::YMeterGraphDisplay(YControl* parentControl, const YString& controlName)
     : YControl(parentControl, controlName) {
   controlType = 1;  // "nobackground": the editor's image shows through
   flags.tabStop = 0;
@@ -13,7 +13,7 @@ YMeterDisplay::YMeterDisplay(YControl* parentControl, const YString& controlName
   flags.mouseTransparent = 1;
 }
 
-bool YMeterDisplay::PaintBackground(YDrawer& drawer) {
+bool YMeterGraphDisplay::PaintBackground(YDrawer& drawer) {
   const int32_t w = size.x;
   const int32_t h = size.y;
   if (w <= 0 || h <= 0) return true;

@@ -10,7 +10,7 @@
 #include "control/ymultiparameter.h"
 #include "gui/control/ycontrol.h"
 
-class YMeterDisplay : public YControl {
+class YMeterGraphDisplay : public YControl {
  public:
   // One graph of the list: the multiparameter whose value it shows and which of its two
   // meter graphs (0 rises, 1 hangs) gives the colours.
@@ -19,7 +19,7 @@ class YMeterDisplay : public YControl {
     int32_t index = 0;
   };
 
-  YMeterDisplay(YControl* parentControl, const YString& controlName);
+  YMeterGraphDisplay(YControl* parentControl, const YString& controlName);
 
   bool PaintBackground(YDrawer& drawer) override;
 

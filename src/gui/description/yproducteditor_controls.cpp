@@ -267,7 +267,7 @@ YControl* CustomPluginEditor::BuildOrderControl(YXmlItem& element, YMultiParamet
 }
 
 YControl* CustomPluginEditor::BuildMeterControl(YXmlItem& element, YMultiParameter& multi) {
-  auto* display = new YMeterDisplay(this, ReadText(element, "target"));
+  auto* display = new YMeterGraphDisplay(this, ReadText(element, "target"));
   followers.push_back(std::make_unique<RepaintOnChange>(multi.Value, display));
   const YColor first = ReadColorAttribute(element, YString("color1"), HexTextToColor(YString("000000FF")));
   const YColor second = ReadColorAttribute(element, YString("color2"), HexTextToColor(YString("000000FF")));
@@ -275,7 +275,7 @@ YControl* CustomPluginEditor::BuildMeterControl(YXmlItem& element, YMultiParamet
   const int32_t index = multi.EditorKind == kMeterDownHorizontal || multi.EditorKind == kMeterDown ? 1 : 0;
   multi.MeterGraphs[index].colors[0] = first;
   multi.MeterGraphs[index].colors[1] = second;
-  display->graphs.push_back(YMeterDisplay::Graph{&multi, index});
+  display->graphs.push_back(YMeterGraphDisplay::Graph{&multi, index});
   element.GetRequiredAttribute("size");
   const YPoint extent = ReadPointAttribute(element, YString("size"), YPoint{0, 0});
   display->SetSize(extent.x, extent.y);

@@ -185,7 +185,7 @@ TEST(ProductEditorElements, AMeterShowsTheLevelInItsColours) {
     rig.Element({{"type", "meter"}, {"target", "7"}, {"pos", "100,50"}, {"size", "10,40"}, {"color1", "FF0000FF"},
                  {"color2", "00FF00FF"}, {"linesize", "2"}});
     ASSERT_EQ(rig.Build(), "no error");
-    auto* display = dynamic_cast<YMeterDisplay*>(rig.Child("7"));
+    auto* display = dynamic_cast<YMeterGraphDisplay*>(rig.Child("7"));
     ASSERT_NE(display, nullptr);
     ASSERT_EQ(display->graphs.size(), 1u);
     EXPECT_EQ(display->graphs[0].index, c.graph);
