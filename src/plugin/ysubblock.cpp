@@ -61,7 +61,8 @@ void YAudioPlugin::FeedAnalyzers() {
   for (int32_t slot = 0; slot < YAnalyzerTaps::kSlots; ++slot) {
     YAnalyzerDisplay* analyzer = set->analyzers[slot];
     YWaveformDisplay* waveform = set->waveforms[slot];
-    if (analyzer == nullptr && waveform == nullptr) continue;
+    YTunerEngines* tuner = slot < YAnalyzerSet::kTunerSlots ? set->tuners[slot] : nullptr;
+    if (analyzer == nullptr && waveform == nullptr && tuner == nullptr) continue;
     YAnalyzerTap& tap = taps->slots[slot];
     const int32_t count = tap.sampleCount;
     if (count > 0) {
@@ -72,6 +73,7 @@ void YAudioPlugin::FeedAnalyzers() {
         for (int32_t c = 0; c < channels; ++c) gathered[c] = tap.channels[c];
         if (analyzer != nullptr) analyzer->Process(gathered, gathered, gathered, count, channels);
         if (waveform != nullptr && gathered[0] != nullptr) waveform->Process(gathered[0], count);
+        if (tuner != nullptr) tuner->Process(gathered, count, channels);
       }
     }
     tap.sampleCount = 0;

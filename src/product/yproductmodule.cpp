@@ -2,6 +2,7 @@
 
 #include "core/yexception.h"
 #include "gui/filesel/yenvelopecsvdialog.h"
+#include "gui/description/yanalysiselements.h"
 #include "gui/graph/yenvelopegraphmenu.h"
 #include "presets/yenvelopepresets.h"
 #include "presets/ygeneratorpresetbars.h"
@@ -23,6 +24,8 @@ void YProductModule::Initialize() {
   InstallEnvelopePresetButtons();
   InstallStepSequencePresetButtons();
   InstallTunerPresetBar();
+  // The editor's analyzer and tuner elements are the analysis displays' to build.
+  InstallAnalysisElementBuilders();
   InstallGeneratorPresetBars();
   GuardedRun("YProductModule::Initialize", [this] { SetEffectsDocumentation(); });
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "core/ymoduleregistry.h"
 #include "gui/controls/ylistbox.h"
 #include "gui/controls/yskinbutton.h"
+#include "gui/analysis/yanalyzergraphs.h"
+#include "gui/analysis/yanalyzerset.h"
+#include "gui/analysis/ytunercontrol.h"
 #include "gui/controls/yskindropdown.h"
 #include "gui/controls/yskinknob.h"
 #include "gui/controls/yskinslider.h"
@@ -27,6 +31,8 @@
 #include "gui/window/window_test_util.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ywindows.h"
+#include "io/yarchive.h"
+#include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "plugin/test_host.h"
 #include "product/ycustomplugin.h"
@@ -308,6 +314,10 @@ TEST_F(ProductEditor, ADescriptionThatFailsLeavesNoEditorBehind) {
       {"", "<control type=\"meter\" target=\"8\" color1=\"FF0000FF\"/>",
        "Error loading control 8 of type meter.\n\nError: Could not find required attribute (size)."},
       {"Background=\"NoSuchImage\"", "", "Main image is not available."},
+      {"", "<control type=\"analyzer\" source=\"17\"/>",
+       "Error loading control  of type analyzer.\n\nError: Analyzer has invalid source."},
+      {"", "<control type=\"tuner\" source=\"0\"/>",
+       "Error loading control  of type tuner.\n\nError: Tuner has invalid source."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.element);
@@ -466,6 +476,99 @@ TEST_F(ProductEditor, WindowsKeepTheirStateInTheProductsDataFolderAndTheEditorNo
   EXPECT_TRUE(S(state.name) == "ControlState");
   EXPECT_FALSE(state.HasAttribute(YHashedName("WindowPos")));
   EXPECT_FALSE(state.HasAttribute(YHashedName("WindowSize")));
+// An "analyzer" element: a plain graph editor bound to an analyzer that goes into the
+// plug-in's analysis table at its source and is fed from there. Closing and reopening the
+// editor 50 times leaves no graph editor bound and no analyzer of a closed editor (the
+// sanitizer build watches the pointers). A source outside 1 to 16 fails the element: see
+// ADescriptionThatFailsLeavesNoEditorBehind.
+TEST_F(ProductEditor, AnalyzerElementsShowAFedAnalyzerAndGoWithTheEditor) {
+  Release();
+  const std::string descriptor =
+      Description("", "<control type=\"analyzer\" source=\"3\" pos=\"100,100\" size=\"400,200\"/>");
+  Make(&descriptor);
+  for (int32_t round = 0; round < 50; ++round) {
+    CustomPluginEditor* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    auto* graph = dynamic_cast<YGraphEditor*>(Child(*editor, "Graph"));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(plugin->Analyzers, nullptr);
+    auto* shown = dynamic_cast<YEditorAnalyzer*>(plugin->Analyzers->analyzers[2]);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->graphs.GetEditorCount(), 1);
+    EXPECT_EQ(shown->graphs.GetEditor(0), graph);
+    EXPECT_EQ(graph->GetGraphCount(), 10);
+    EXPECT_FALSE(graph->flags.acceptsInput);
+    EXPECT_GT(shown->analyzer.GetFftSize(), 0) << "set up for the plug-in's rate";
+    if (round == 0) {
+      std::vector<float> tone(4096, 0.25f);
+      float* channels[1] = {tone.data()};
+      shown->Process(channels, channels, channels, 4096, 1);
+      windows->Invalidate(editor, nullptr);
+      windows->PumpMessages();
+    }
+    plugin->DestroyPluginWindow();
+    Drain();
+    for (YAnalyzerDisplay* left : plugin->Analyzers->analyzers) EXPECT_EQ(left, nullptr);
+  }
+}
+
+// A "tuner" element: a tuner display in the editor over engines that join the analysis table
+// at the source and are fed from there; "notes" sets the reference strings 1 to 6 and
+// "polytuner" shows the strings.
+TEST_F(ProductEditor, TunerElementsShowEnginesOfTheAnalysisTable) {
+  Release();
+  const std::string descriptor = Description(
+      "", "<control type=\"tuner\" source=\"16\" notes=\"28,33,200\" polytuner=\"1\" pos=\"10,10\" "
+          "size=\"300,100\"/>");
+  Make(&descriptor);
+  for (int32_t round = 0; round < 3; ++round) {
+    CustomPluginEditor* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    auto* engines = dynamic_cast<YTunerControl*>(plugin->Analyzers->tuners[15]);
+    ASSERT_NE(engines, nullptr);
+    ASSERT_NE(engines->display, nullptr);
+    EXPECT_EQ(engines->display->stringTuner, &engines->strings);
+    EXPECT_FALSE(engines->singleNote);
+    const int32_t notes[8] = {-1, 28, 33, -1, 55, 59, 64, -1};
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(engines->settings.Note[i], notes[i]) << i;
+    plugin->DestroyPluginWindow();
+    Drain();
+    EXPECT_EQ(plugin->Analyzers->tuners[15], nullptr);
+  }
+}
+
+// An analyzer element's own value holds the analyzer's settings, as "$" and base64 or as
+// pairs of hexadecimal digits of the stored form.
+TEST_F(ProductEditor, AnAnalyzerElementsValueHoldsItsSettings) {
+  YXmlItem stored;
+  {
+    Analyzer settings;
+    settings.ViewType = 2;
+    settings.ResolutiondB = -90;
+    YArchive archive{YArchive::Storing, &stored};
+    settings.Store(archive);
+  }
+  YMemoryStream binary;
+  YXmlItem::WriteBinary(stored, binary, false);
+  std::string hex;
+  for (int64_t i = 0; i < binary.GetSize(); ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof(pair), "%02x", binary.GetData()[i]);
+    hex += pair;
+  }
+  for (const std::string& value : {S(YXmlItem::SaveToText(stored)), hex}) {
+    SCOPED_TRACE(value.substr(0, 12));
+    Release();
+    const std::string descriptor =
+        Description("", "<control type=\"analyzer\" source=\"1\">" + value + "</control>");
+    Make(&descriptor);
+    ASSERT_NE(Open(), nullptr);
+    auto* shown = dynamic_cast<YEditorAnalyzer*>(plugin->Analyzers->analyzers[0]);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->analyzer.ViewType, 2);
+    EXPECT_EQ(shown->analyzer.ResolutiondB, -90);
+    plugin->DestroyPluginWindow();
+  }
 }
 
 }  // namespace

@@ -409,6 +409,11 @@ const std::vector<YDemoScene>& DemoScenes() {
        "and range histories, the write cursor and the Level Min and Level Max markers; the "
        "plot and meter rectangles and the meter's reading on stderr",
        DrawModulator},
+      {"analyzer",
+       "analyzer displays fed at 48 kHz: a 1 kHz and a 5 kHz sine as a curve with peak labels "
+       "and colour strip and as 30 bars, and the sonogram of a tone rising from 100 Hz to 8 kHz, "
+       "oldest row at the top; the plots and the label count on stderr",
+       DrawAnalyzer},
       {"step-sequencer",
        "the step sequencer's bars over 16 steps with five levels, and a row of 16 harmonics with "
        "the octave bands and labels",

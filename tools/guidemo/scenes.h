@@ -77,6 +77,8 @@ void DrawTuner(YBitmap& bitmap);
 void DrawModulator(YBitmap& bitmap);
 // The audio file given with --input; empty without one.
 std::string& DemoInputFile();
+// The analyzer scene (scene_analyzer.cpp).
+void DrawAnalyzer(YBitmap& bitmap);
 // The step-sequencer scene (scene_stepsequencer.cpp).
 void DrawStepSequencer(YBitmap& bitmap);
 // The EQ scene (scene_eq.cpp): the EQ display of a six-band side-chain EQ.

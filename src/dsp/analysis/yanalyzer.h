@@ -16,6 +16,7 @@
 #include "dsp/analysis/yanalyzercore.h"
 #include "dsp/analysis/yanalyzergraphsettings.h"
 #include "dsp/analysis/ycurvesmoother.h"
+#include "dsp/analysis/yscale.h"
 #include "dsp/envelope/yenvelope.h"
 
 struct YArchive;
@@ -136,6 +137,9 @@ class Analyzer : public AnalyzerCore {
   YCriticalSection FeedLock;
   // The graph side, when there is one; not owned.
   AnalyzerDisplays* Displays = nullptr;
+  // The labels of a logarithmic frequency axis over 20 Hz to 20 kHz, which every graph
+  // editor showing the analyzer lays its horizontal axis out by.
+  YFrequencyScale FrequencyScale{20, 20000};
 
  private:
   // Clamps every setting read from a state or preset to what the analysis can run.

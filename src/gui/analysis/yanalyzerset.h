@@ -83,6 +83,12 @@ class YTunerEngines {
   // The frequencies of the notes it shows, after the tuning changed.
   virtual void RefreshNoteFrequencies() = 0;
   virtual void SetupDetector(double rate) = 0;
+  // Audio thread: a block of the tuner's source, channelCount channels of count samples.
+  virtual void Process(float** channels, int32_t count, int32_t channelCount) {
+    static_cast<void>(channels);
+    static_cast<void>(count);
+    static_cast<void>(channelCount);
+  }
 };
 
 class YWaveformDisplay {
@@ -104,6 +110,11 @@ struct YAnalyzerSet {
   YTunerEngines* tuners[kTunerSlots] = {};
   // Not owned.
   YWaveformDisplay* waveforms[YAnalyzerTaps::kSlots] = {};
+
+  YAnalyzerSet() = default;
+  ~YAnalyzerSet() { DeleteDisplays(); }
+  YAnalyzerSet(const YAnalyzerSet&) = delete;
+  YAnalyzerSet& operator=(const YAnalyzerSet&) = delete;
 
   // Under the lock the feed stops and every analyzer and tuner goes, so the audio side never
   // feeds a display whose editor is gone.

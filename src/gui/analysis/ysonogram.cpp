@@ -6,6 +6,7 @@
 
 #include "dsp/analysis/yanalyzer.h"
 #include "gui/draw/ydrawer.h"
+#include "gui/graph/ygrapheditor.h"
 
 namespace {
 
@@ -186,6 +187,12 @@ void Sonogram::Resize(int32_t newRows) {
   }
   rows = std::max(newRows, 0);
   writeIndex = renderedIndex = 0;
+}
+
+void Sonogram::Paint(YGraphEditor& editor, YDrawer& drawer) {
+  slope = shaping.GetSlope();
+  gain = shaping.GetGain();
+  Paint(SonogramView{editor.PlotRect, editor.XStart.Get(), editor.XEnd.Get()}, drawer);
 }
 
 void Sonogram::Paint(const SonogramView& view, YDrawer& drawer) {

@@ -7,11 +7,10 @@
 // ceil(R / 64) + 1 blits, and a paint renders only the rows that arrived since the last one
 // unless a change of size, colours, shaping, view range or floor forces every row.
 //
-// The sonogram belongs to the spectrum-curve family of the graph editors; that family and
-// the editor are not here. What the sonogram needs of them is handed in: the plot rectangle
-// and visible range of the view it paints in (SonogramView), the curve's shaping (Shape,
-// with the slope and gain that key it) and the fetch of one display spectrum (FetchValues,
-// which the analyzer's curve class implements).
+// The sonogram is a curve of the spectrum-curve family: it shares the curves' shaping (tilt,
+// gain, bars; an analyzer gives it no smoother) and prefilter, and a graph editor paints it
+// over its plot rectangle and visible range. It keeps no curve values of its own, so the
+// curve's transform, normalising and refresh do nothing here.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,12 +18,13 @@
 #include "core/ylock.h"
 #include "gui/image/ybitmap.h"
 #include "dsp/analysis/yanalyzercore.h"
+#include "gui/analysis/yspectrumcurve.h"
 #include "gui/draw/ygeometry.h"
 
 class Analyzer;
 class YDrawer;
 
-// What a view tells the sonogram: its plot rectangle in pixels (inclusive) and the visible
+// What a view tells the sonogram (a graph editor gives its own): its plot rectangle in pixels (inclusive) and the visible
 // part of the horizontal axis as fractions 0 to 1 of the full axis.
 struct SonogramView {
   YRect plot;
@@ -32,22 +32,25 @@ struct SonogramView {
   double x1 = 1.0;
 };
 
-class Sonogram {
+class Sonogram : public SpectrumCurve {
  public:
-  static constexpr int32_t kPoints = 1024;
   static constexpr int32_t kRowsPerBitmap = 64;
   static constexpr int32_t kMaximumPending = 256;
 
   Sonogram();
-  virtual ~Sonogram();
+  ~Sonogram() override;
   Sonogram(const Sonogram&) = delete;
   Sonogram& operator=(const Sonogram&) = delete;
 
-  // One display spectrum (1024 linear magnitudes) of the row to add; audio thread, under
-  // the channel's lock.
-  virtual void FetchValues(float* values) = 0;
-  // The curve's shaping of a row before it becomes levels; nothing here.
-  virtual void Shape(float* values) { static_cast<void>(values); }
+  // FetchValues gives one display spectrum (1024 linear magnitudes) of the row to add; audio
+  // thread, under the channel's lock.
+  // The curve's shaping of a row before it becomes levels.
+  virtual void Shape(float* row) { shaping.Apply(row); }
+
+  void UpdateTransform(YGraphEditor& editor) override { static_cast<void>(editor); }
+  void ShapeValues() override {}
+  void Normalize() override {}
+  float Refresh() override { return 0.0f; }
 
   // Audio thread: queues one row, unless the sonogram was never painted, 256 rows wait, or
   // the GUI thread holds the queue (the row is dropped rather than waited for).
@@ -55,6 +58,9 @@ class Sonogram {
   // GUI thread: takes the queued rows, renders what is new (everything after a change) and
   // draws the rows oldest at the top.
   void Paint(const SonogramView& view, YDrawer& drawer);
+  // The same over the editor's plot and visible horizontal range, keyed by the shaping's
+  // slope and gain.
+  void Paint(YGraphEditor& editor, YDrawer& drawer) override;
   // Turns history row i into pixel row i mod 64 of its bitmap.
   void CreateBitmap(const SonogramView& view, int32_t row);
   // Magnitudes to decibels, with a floor of 1e-10.
@@ -89,9 +95,8 @@ class Sonogram {
   const float* GetRow(int32_t i) const { return history[i].get(); }
 
   Listener listener{this};
-  // Source of the colours, the floor and the prefilter; null: the own colours, -120 dB and
-  // no prefilter.
-  Analyzer* owner = nullptr;
+  // The owner analyzer (the curve's) is the source of the colours, the floor and the
+  // prefilter; without one: the own colours, -120 dB and no prefilter.
   uint32_t colours[5];
   double floorDb = -120.0;
   float alphaFactor = 1.0f;

@@ -1,6 +1,8 @@
 // The skinned knob: its description reader and the five ways it shows its value.
 #include "gui/controls/yskinknob.h"
 
+#include "gui/controls/yskinslider.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -203,6 +205,26 @@ void YSkinKnob::StopDrag() {
     root->Invalidate();
   }
   YDragValueControl::StopDrag();
+}
+
+YSkinKnob::~YSkinKnob() {
+  if (auto* follower = dynamic_cast<YSkinKnob*>(followingControl); follower != nullptr) {
+    if (follower->followedControl == this) follower->followedControl = nullptr;
+  }
+  if (auto* leader = dynamic_cast<YSkinKnob*>(followedControl); leader != nullptr) {
+    if (leader->followingControl == this) leader->followingControl = nullptr;
+  } else if (auto* slider = dynamic_cast<YSkinSlider*>(followedControl); slider != nullptr) {
+    if (slider->followingControl == this) slider->followingControl = nullptr;
+  }
+}
+
+void YSkinKnob::Follow(YControl* leader) {
+  followedControl = leader;
+  if (auto* knob = dynamic_cast<YSkinKnob*>(leader); knob != nullptr) {
+    knob->followingControl = this;
+  } else if (auto* slider = dynamic_cast<YSkinSlider*>(leader); slider != nullptr) {
+    slider->followingControl = this;
+  }
 }
 
 void YSkinKnob::Invalidate() {

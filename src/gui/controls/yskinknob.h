@@ -16,6 +16,12 @@ class YSkinKnob : public YDragValueControl {
  public:
   YSkinKnob(YControl* parentControl, const YString& controlName, YValue* boundValue,
             bool ownsValue);
+  // Leaves the follower chain: neither neighbour keeps a pointer to a knob that is gone.
+  ~YSkinKnob() override;
+
+  // Makes this knob the follower of leader (a knob or a slider made just before it), which
+  // repaints it whenever it repaints itself.
+  void Follow(YControl* leader);
 
   // Throws YException when no frame height can be found or the strip does not divide.
   virtual void ReadSkin(YXmlItem& item, const YSkinImageSource& images);
@@ -31,6 +37,8 @@ class YSkinKnob : public YDragValueControl {
   double GetPosition();
 
   YFontTemplate font;
+  // The leader this knob follows, and the follower that repaints with it; not owned. The
+  // links only lead from an earlier control to a later one, so a repaint never loops.
   YControl* followedControl = nullptr;
   YControl* followingControl = nullptr;
   YParameter* parameter = nullptr;

@@ -1,6 +1,8 @@
 // The skinned slider: its description reader, its track and fill, and where the handle goes.
 #include "gui/controls/yskinslider.h"
 
+#include "gui/controls/yskinknob.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -137,6 +139,12 @@ void YSkinSlider::ReadSkin(YXmlItem& item, const YSkinImageSource& images) {
     dragState &= static_cast<uint8_t>(~kDragAlongX);
   } else {
     dragState |= kDragAlongX;
+  }
+}
+
+YSkinSlider::~YSkinSlider() {
+  if (auto* follower = dynamic_cast<YSkinKnob*>(followingControl); follower != nullptr) {
+    if (follower->followedControl == this) follower->followedControl = nullptr;
   }
 }
 

@@ -13,6 +13,8 @@ class YSkinSlider : public YDragValueControl {
  public:
   YSkinSlider(YControl* parentControl, const YString& controlName, YValue* boundValue,
               bool ownsValue);
+  // A follower outlives its leader without a pointer back to it.
+  ~YSkinSlider() override;
 
   // Throws YException when neither "size" nor a handle image gives the control a size.
   virtual void ReadSkin(YXmlItem& item, const YSkinImageSource& images);

@@ -1,6 +1,7 @@
 #include "gui/description/yguidescription.h"
 
 #include "core/yvariant.h"
+#include "gui/analysis/yanalyzerset.h"
 
 YGuiDescription::YGuiDescription()
     : oversampling(nullptr, 0, 0, kMaxOversamplingIndex) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/yarray.h"
 #include "core/yobject.h"
@@ -13,6 +14,7 @@
 #include "plugin/yvalue.h"
 
 class YAudioPlugin;
+struct YAnalyzerSet;
 
 // A module whose settings the product plug-in stores itself under a child of its own
 // settings; the module belongs to a processor slot of the chain, never to the entry.
@@ -62,6 +64,9 @@ class YGuiDescription {
   // 1 while the plug-in's editor is being built; changed only by compare-and-swap, so a
   // second build of the same plug-in never starts inside the first.
   std::atomic<int32_t> buildFlag{0};
+  // The plug-in's analysis table when the editor's analysis displays had to make it; its
+  // analyzers and tuners go with it.
+  std::unique_ptr<YAnalyzerSet> analysisTable;
   YOwnedPointerArray<YStoreModuleEntry> storeModules;
   YStringArray presetTargetNames;
   // For each further preset target, the 1-based multiparameter indices it covers.

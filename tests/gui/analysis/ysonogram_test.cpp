@@ -22,9 +22,9 @@ class OpaqueDrawer : public YRecordingDrawer {
 // Every row a flat spectrum whose level (with the -120 dB floor) is given.
 class FlatSonogram : public Sonogram {
  public:
-  void FetchValues(float* values) override {
+  void FetchValues(float* out) override {
     const float magnitude = static_cast<float>(std::pow(10.0, (level - 1.0) * 120.0 / 20.0));
-    for (int32_t i = 0; i < kPoints; ++i) values[i] = magnitude;
+    for (int32_t i = 0; i < kPoints; ++i) out[i] = magnitude;
   }
   void Frames(int32_t n) {
     for (int32_t i = 0; i < n; ++i) OnFrame();
