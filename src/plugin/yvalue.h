@@ -170,10 +170,13 @@ class YNumericValue : public YValue {
     def = *pointer;
   }
 
-  T Get() const { return *pointer; }
+  // The variable is read and written whole, without order: the audio thread sets values that
+  // a host's thread reads while it saves the state (and the other way round), and a torn or
+  // racing plain access there would be undefined.
+  T Get() const { return std::atomic_ref<T>(*pointer).load(std::memory_order_relaxed); }
   // Sets the variable and the changed flag (no clamp).
   void Set(T value) {
-    *pointer = value;
+    std::atomic_ref<T>(*pointer).store(value, std::memory_order_relaxed);
     changed = 1;
   }
   T* GetVariable() const { return pointer; }
