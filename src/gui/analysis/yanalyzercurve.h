@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/yarray.h"
-#include "gui/analysis/yspectrumcurve.h"
+#include "gui/analysis/yfrequencycurve.h"
 #include "gui/draw/ygeometry.h"
 
 class YDrawer;

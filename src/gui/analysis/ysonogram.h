@@ -18,7 +18,7 @@
 #include "core/ylock.h"
 #include "gui/image/ybitmap.h"
 #include "dsp/analysis/yanalyzercore.h"
-#include "gui/analysis/yspectrumcurve.h"
+#include "gui/analysis/yfrequencycurve.h"
 #include "gui/draw/ygeometry.h"
 
 class Analyzer;

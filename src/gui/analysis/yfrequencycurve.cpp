@@ -1,4 +1,4 @@
-#include "gui/analysis/yspectrumcurve.h"
+#include "gui/analysis/yfrequencycurve.h"
 
 #include <algorithm>
 #include <cmath>

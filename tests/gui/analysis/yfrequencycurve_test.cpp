@@ -1,5 +1,5 @@
 // The analyzer curves' common shaping, normalising, peak memory and transform.
-#include "gui/analysis/yspectrumcurve.h"
+#include "gui/analysis/yfrequencycurve.h"
 
 #include <gtest/gtest.h>
 
