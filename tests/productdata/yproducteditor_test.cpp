@@ -476,6 +476,8 @@ TEST_F(ProductEditor, WindowsKeepTheirStateInTheProductsDataFolderAndTheEditorNo
   EXPECT_TRUE(S(state.name) == "ControlState");
   EXPECT_FALSE(state.HasAttribute(YHashedName("WindowPos")));
   EXPECT_FALSE(state.HasAttribute(YHashedName("WindowSize")));
+}
+
 // An "analyzer" element: a plain graph editor bound to an analyzer that goes into the
 // plug-in's analysis table at its source and is fed from there. Closing and reopening the
 // editor 50 times leaves no graph editor bound and no analyzer of a closed editor (the
