@@ -428,6 +428,10 @@ const std::vector<YDemoScene>& DemoScenes() {
        "position and a custom sample's depth) and on its Harmonics page (24 seeded harmonics "
        "with the octave bands), and the sixteen pictures of its shape menu",
        DrawSignalGenerator},
+      {"generator-editor",
+       "the same as signal-generator: the editor of a modulator's shape on both pages and its "
+       "shape menu's pictures",
+       DrawSignalGenerator},
       {"signal-generator-windows",
        "the generator editor's advanced settings window and harmonics generator window, side by "
        "side",
