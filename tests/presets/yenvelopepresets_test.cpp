@@ -9,19 +9,13 @@
 #include "gui/control/ycaptionbutton.h"
 #include "gui/graph/yenvelopeeditor.h"
 #include "gui/window/yheadlesswindowsystem.h"
+#include "preset_bar_host.h"
 #include "text_util.h"
 
 namespace {
 
-struct Host : YControl {
-  Host() = default;
-};
-
-std::set<std::string> PartNames(YControl& control) {
-  std::set<std::string> names;
-  for (int32_t i = 0; i < control.parts.GetCount(); ++i) names.insert(testutil::S(control.parts[i]->name));
-  return names;
-}
+using presetbartest::Host;
+using presetbartest::PartNames;
 
 TEST(YEnvelopePresets, TheInstalledMakerGivesTheEditorItsBarOfEnvelopePresets) {
   YHeadlessWindowSystem windows;
