@@ -6,6 +6,7 @@
 #include "core/yvalueformat.h"
 #include "dsp/analysis/yanalyzer.h"
 #include "gui/analysis/ygraphfill.h"
+#include "gui/analysis/yrainbowfill.h"
 #include "gui/analysis/ysonogram.h"
 #include "gui/draw/yclipguard.h"
 #include "gui/draw/ydrawer.h"
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr int32_t kBlend = static_cast<int32_t>(YBlendMode::AlphaBlend);
-constexpr uint32_t kRainbow[9] = {0xFF500000u, 0xFFFF0000u, 0xFFFF7600u, 0xFFFFE600u, 0xFF17B82Fu,
-                                  0xFF02DCF8u, 0xFF1D0298u, 0xFF8F2FE6u, 0xFFB40AEEu};
 
 uint32_t AlphaOf(YColor c) { return c >> 24; }
 YColor WithAlpha(YColor c, uint32_t a) { return (c & 0x00FFFFFFu) | (std::min(a, 255u) << 24); }
@@ -35,10 +34,11 @@ YColor Blend(const uint32_t* table, int32_t k, uint32_t q) {
   return out;
 }
 
-// The rainbow's colour at a position 0 to 1, its alpha held to the given one.
+// The rainbow's colour at a position 0 to 1, its alpha held to the given one: the stops of
+// the EQ's rainbow fill.
 YColor RainbowColour(double p, uint32_t alpha) {
-  uint32_t stops[9];
-  for (int32_t i = 0; i < 9; ++i) stops[i] = WithAlpha(kRainbow[i], alpha);
+  uint32_t stops[YRainbowFill::kStops];
+  for (int32_t i = 0; i < YRainbowFill::kStops; ++i) stops[i] = WithAlpha(YRainbowFill::kStopColors[i], alpha);
   const double a = std::clamp(9.0 * p, 0.0, 8.0);
   const int32_t k = std::min(static_cast<int32_t>(a), 7);
   return Blend(stops, k, static_cast<uint32_t>(std::nearbyint((a - k) * 255)));
