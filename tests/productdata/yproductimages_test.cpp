@@ -207,6 +207,9 @@ TEST(ProductImages, RegisteredOncePerProcessUnderTheirIds) {
     EXPECT_EQ(e.code, 1);
   }
 
+  // An editor test earlier in the same process may have opened the editor already; then the
+  // images are filed and this registration must file nothing again.
+  const bool filedEarlier = globals.images.Find(YString("plugin")) != nullptr;
   SetEmbeddedImageFiler(&RecordFiling);
   RegisterProductImages();
   RegisterProductImages();  // opening the editor a second time files nothing more
@@ -214,6 +217,13 @@ TEST(ProductImages, RegisteredOncePerProcessUnderTheirIds) {
   const std::vector<std::string> ids = {"plugin",           "Handle",         "InGain",  "Invert",
                                         "MeterRed",         "MeterYellow",    "MixKnob", "OutGain",
                                         "SliderBackground", "SliderHighlight"};
+  if (filedEarlier) {
+    EXPECT_TRUE(g_filed.empty());
+    for (const std::string& id : ids) {
+      EXPECT_NE(globals.images.Find(YString::ConstructFromAscii(id.c_str())), nullptr) << id;
+    }
+    return;
+  }
   EXPECT_EQ(g_filed, ids);
   EXPECT_EQ(g_firstData, FindImage("plugin")->data);
 }
