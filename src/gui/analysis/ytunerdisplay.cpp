@@ -96,11 +96,8 @@ bool YTunerDisplay::IsTunerOn() const {
 }
 
 void YTunerDisplay::ToggleTuner() {
-  if (pitchTracker != nullptr) {
-    settings->TunerEnabled = !settings->TunerEnabled;
-  } else {
-    settings->PolyTunerEnabled = !settings->PolyTunerEnabled;
-  }
+  bool& onSwitch = pitchTracker != nullptr ? settings->TunerEnabled : settings->PolyTunerEnabled;
+  YTunerSettings::SetOn(onSwitch, !onSwitch);
   Invalidate();
 }
 
