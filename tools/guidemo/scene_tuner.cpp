@@ -193,9 +193,8 @@ void DrawTuner(YBitmap& bitmap) {
     }
     for (YSkinTuner* display : polyphonic) {
       YMemoryBuffer text = YString::ToUtf8(display->name, true);
-      const bool single = display->CountFoundStrings() <= 4;
       std::fprintf(stderr, "%s: %d strings found, %s\n", reinterpret_cast<const char*>(text.data),
-                   display->CountFoundStrings(), single ? "the single pitch" : "the strings");
+                   display->CountFoundStrings(), display->ShowsStrings() ? "the strings" : "the single pitch");
       text.Clear();
     }
     std::fprintf(stderr, "sonogram rows %d, written up to %d\n", sonogram->sonogram.GetRowCount(),

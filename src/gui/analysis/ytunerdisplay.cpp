@@ -110,6 +110,11 @@ int32_t YTunerDisplay::CountFoundStrings() const {
   return found;
 }
 
+bool YTunerDisplay::ShowsStrings() const {
+  if (stringTuner == nullptr || (options & kNoStringView) != 0) return false;
+  return (options & kFallBackToTuner) == 0 || pitchTracker == nullptr || CountFoundStrings() > 4;
+}
+
 void YTunerDisplay::Actualise() {
   if (IsTunerOn()) Invalidate();
 }
@@ -152,11 +157,7 @@ void YTunerDisplay::Paint(YDrawer& drawer) {
   for (int32_t i = 0; i < YTunerSettings::kStrings; ++i) {
     if (settings->Note[i] >= 0) ++used;
   }
-  bool strings = stringTuner != nullptr && (options & kNoStringView) == 0;
-  if (strings && (options & kFallBackToTuner) != 0 && pitchTracker != nullptr && CountFoundStrings() <= 4) {
-    strings = false;
-  }
-  if (strings) {
+  if (ShowsStrings()) {
     if (used > 0) PaintStrings(drawer, w, h, used);
     return;
   }

@@ -168,6 +168,7 @@ TEST(YTunerControl, TheDisplayShowsTheViewOfWhatItHears) {
     EXPECT_EQ(tuner.display.CountFoundStrings(), c.found) << what;
     const Shown shown = tuner.Paint();
     ASSERT_EQ(shown.view, c.view) << what;
+    EXPECT_EQ(tuner.display.ShowsStrings(), c.view == Shown::kStrings) << what;
     if (c.view == Shown::kStrings) {
       EXPECT_EQ(shown.texts, std::vector<std::string>(std::begin(strings), std::end(strings))) << what;
       continue;
