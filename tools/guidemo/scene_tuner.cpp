@@ -1,8 +1,10 @@
 // The tuner scene: three tuner displays painted by the embedded default style, fed with
 // generated audio at 48 kHz: the single pitch of a 441 Hz sine (A4, a few cents sharp), the
 // strings of a plucked-like chord of E2, A2 (a little flat) and D3 (sharp) in rows, and the
-// same chord in columns; below them a sonogram of a rising tone, and at the right the strings
-// display's settings panel. What the engines found goes to stderr.
+// same chord in columns; below them two of the editor's polyphonic tuners, which hold both
+// engines: one hears all six strings and shows them, the other hears three (G3, B3, E4) and
+// falls back to the single pitch; at the bottom a sonogram of a rising tone, and at the right
+// the strings display's settings panel. What the engines found goes to stderr.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "dsp/analysis/ytuner.h"
 #include "gui/analysis/ysonogram.h"
+#include "gui/analysis/ytunercontrol.h"
 #include "gui/analysis/ytunerdisplay.h"
 #include "gui/analysis/ytunersettingspanel.h"
 #include "gui/image/ybitmap.h"
@@ -26,18 +29,18 @@
 namespace {
 
 constexpr int32_t kWidth = 960;
-constexpr int32_t kHeight = 420;
+constexpr int32_t kHeight = 620;
 constexpr double kRate = 48000;
 constexpr double kPi = 3.14159265358979323846;
 
-// Decaying tones with three harmonics each, one second long.
-std::vector<float> Chord(std::initializer_list<double> frequencies) {
+// Decaying tones with a few harmonics each (three unless told), one second long.
+std::vector<float> Chord(std::initializer_list<double> frequencies, int32_t harmonics = 3) {
   std::vector<float> samples(static_cast<size_t>(kRate));
   for (size_t n = 0; n < samples.size(); ++n) {
     const double t = static_cast<double>(n) / kRate;
     double v = 0;
     for (double f : frequencies) {
-      for (int32_t h = 1; h <= 3; ++h) v += std::sin(2 * kPi * f * h * t) / h;
+      for (int32_t h = 1; h <= harmonics; ++h) v += std::sin(2 * kPi * f * h * t) / h;
     }
     samples[n] = static_cast<float>(0.2 * v * std::exp(-t));
   }
@@ -50,6 +53,16 @@ void Feed(YOverlapFrame& engine, const std::vector<float>& samples) {
     engine.AddSamples(samples.data() + at, count);
   }
 }
+
+// The first half second, as the plug-in's taps hand a mono source to the editor's tuner.
+void Feed(YTunerControl& engines, const std::vector<float>& samples) {
+  for (size_t at = 0; at + 512 <= samples.size() / 2; at += 512) {
+    float* channels[1] = {const_cast<float*>(samples.data() + at)};
+    engines.Process(channels, 512, 1);
+  }
+}
+
+double NoteFrequency(int32_t note) { return 440.0 * std::exp2((note - 69) / 12.0); }
 
 // A tone rising from 50 Hz to 10 kHz over the rows, as display spectra with a peak and a
 // gentle slope of noise.
@@ -107,6 +120,13 @@ void DrawTuner(YBitmap& bitmap) {
     Feed(*tuner, Chord({e2, a2, d3}));
   }
 
+  // The editor's polyphonic tuners, six strings and three (harmonics up to the sixth, so the
+  // string tuner sees the four it checks of each).
+  YTunerControl sixStrings;
+  YTunerControl threeStrings;
+  sixStrings.SetupDetector(kRate);
+  threeStrings.SetupDetector(kRate);
+
   std::unique_ptr<YControl> root(YControl::MakeGuiRoot());
   auto* window = MakeDemoWindow(root.get(), YString("Tuner"), &style);
   {
@@ -115,6 +135,26 @@ void DrawTuner(YBitmap& bitmap) {
     sonogram->flags.autoMinimalWidth = 1;
     sonogram->flags.autoMinimalHeight = 1;
     (new YSideLayout(window, YSideLayout::kBottom))->AddControl(sonogram);
+    auto* editorTuners = new YControl(window, YString("Editor tuners"));
+    editorTuners->controlType = kControlNoBackground;
+    editorTuners->flags.autoMinimalWidth = 1;
+    editorTuners->flags.autoMinimalHeight = 1;
+    auto* editorLine = new YLinearLayout(editorTuners, YLinearLayout::kRow);
+    (new YSideLayout(window, YSideLayout::kBottom))->AddControl(editorTuners);
+    YSkinTuner* polyphonic[2] = {
+        new YSkinTuner(editorTuners, YString("Six strings"), sixStrings, false),
+        new YSkinTuner(editorTuners, YString("Three strings"), threeStrings, false),
+    };
+    for (YSkinTuner* display : polyphonic) {
+      display->minimalClientSize = {450, 200};
+      display->flags.autoMinimalWidth = 1;
+      display->flags.autoMinimalHeight = 1;
+      editorLine->AddControl(display);
+    }
+    Feed(sixStrings, Chord({NoteFrequency(40), NoteFrequency(45), NoteFrequency(50), NoteFrequency(55),
+                            NoteFrequency(59), NoteFrequency(64)},
+                           6));
+    Feed(threeStrings, Chord({NoteFrequency(55), NoteFrequency(59), NoteFrequency(64)}, 6));
     auto* line = new YLinearLayout(window, YLinearLayout::kRow);
     YTunerDisplay* displays[3] = {
         new YTunerDisplay(window, YString("Pitch"), nullptr, &pitch),
@@ -150,6 +190,12 @@ void DrawTuner(YBitmap& bitmap) {
       if (rows.settings->Note[i] < 0) continue;
       std::fprintf(stderr, "string %d (note %d): %s, %+.3f semitones\n", i, rows.settings->Note[i],
                    rows.IsFound(i) ? "found" : "not found", rows.GetShownDeviation(i));
+    }
+    for (YSkinTuner* display : polyphonic) {
+      YMemoryBuffer text = YString::ToUtf8(display->name, true);
+      std::fprintf(stderr, "%s: %d strings found, %s\n", reinterpret_cast<const char*>(text.data),
+                   display->CountFoundStrings(), display->ShowsStrings() ? "the strings" : "the single pitch");
+      text.Clear();
     }
     std::fprintf(stderr, "sonogram rows %d, written up to %d\n", sonogram->sonogram.GetRowCount(),
                  sonogram->sonogram.GetWriteIndex());

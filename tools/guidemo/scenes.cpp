@@ -400,8 +400,9 @@ const std::vector<YDemoScene>& DemoScenes() {
        DrawEnvelopeEditor},
       {"tuner",
        "tuner displays fed with generated tones at 48 kHz: the single pitch of a 441 Hz sine, the "
-       "strings of an E2-A2-D3 chord in rows and in columns, and a sonogram of a rising tone; what "
-       "the engines found on stderr",
+       "strings of an E2-A2-D3 chord in rows and in columns, two of the editor's polyphonic tuners "
+       "(six strings shown as strings, three falling back to the single pitch), and a sonogram of "
+       "a rising tone; what the engines found on stderr",
        DrawTuner},
       {"modulator",
        "a level follower's meters and time graph after 1.9 s of a drum loop at 48 kHz (--input "

@@ -33,6 +33,13 @@ const YXmlKey kKeyPolyTunerEnabled("PolyTunerEnabled");
 constexpr int32_t kDefaultNotes[8] = {-1, 40, 45, 50, 55, 59, 64, -1};
 constexpr double kDefaultLevelThreshold = 0.0316227766016838;
 
+// A switch of the two tuners, stored as any bool but held whole (YTunerSettings::IsOn).
+void StoreSwitch(YArchive& archive, const YXmlKey& key, bool& onSwitch) {
+  bool on = YTunerSettings::IsOn(onSwitch);
+  StoreBoolAttribute(archive, key, on, true);
+  if (!archive.IsStoring()) YTunerSettings::SetOn(onSwitch, on);
+}
+
 double Held(double v, double lo, double hi, double fallback) {
   return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
 }
@@ -62,8 +69,8 @@ void YTunerSettings::Store(YArchive& archive) {
   StoreDoubleAttribute(archive, kKeyMinAverageLevel, MinAverageLevel, 0.01);
   StoreIntAttribute(archive, kKeyHarmonicCount, HarmonicCount, 4);
   StoreDoubleAttribute(archive, kKeyMaxHarmonicDeviation, MaxHarmonicDeviation, 0.05);
-  StoreBoolAttribute(archive, kKeyTunerEnabled, TunerEnabled, true);
-  StoreBoolAttribute(archive, kKeyPolyTunerEnabled, PolyTunerEnabled, true);
+  StoreSwitch(archive, kKeyTunerEnabled, TunerEnabled);
+  StoreSwitch(archive, kKeyPolyTunerEnabled, PolyTunerEnabled);
   if (!archive.IsStoring()) ClampForEngines();
 }
 

@@ -3,6 +3,7 @@
 // parameters, the eight reference notes of the string tuner and the switches of the two
 // tuners. The display owns one record; both engines and the settings panel read and write
 // that same record. The preset wrapper of the GUI side stores it through Store.
+#include <atomic>
 #include <cstdint>
 
 struct YArchive;
@@ -39,4 +40,11 @@ struct YTunerSettings {
   // level ratios 0 to 1 and the deviation 0 to 0.5; a value that is no number takes its
   // default.
   void ClampForEngines();
+
+  // TunerEnabled and PolyTunerEnabled: the feed reads them on the audio thread while a click
+  // or a preset load changes them, so they are read and written whole through these.
+  static bool IsOn(bool& onSwitch) { return std::atomic_ref<bool>(onSwitch).load(std::memory_order_relaxed); }
+  static void SetOn(bool& onSwitch, bool on) {
+    std::atomic_ref<bool>(onSwitch).store(on, std::memory_order_relaxed);
+  }
 };

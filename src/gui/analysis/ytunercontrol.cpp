@@ -5,13 +5,13 @@
 #include "gui/analysis/ytunersettingspanel.h"
 
 YSkinTuner::YSkinTuner(YControl* parent, const YString& name, YTunerControl& owner, bool single)
-    : YTunerDisplay(parent, name, single ? nullptr : &owner.strings,
-                    single ? &owner.pitch : nullptr),
+    : YTunerDisplay(parent, name, &owner.strings, &owner.pitch),
       engines(&owner),
       singleNote(single) {
   controlType = kControlNoBackground;
   // The editor's tuner draws its texts in its own fonts, sized from the control, and stacks
-  // the strings in rows; a single-note tuner has no string view.
+  // the strings in rows; a single-note tuner has no string view. A polyphonic one keeps the
+  // fall-back to the single pitch that every display starts with.
   options = static_cast<uint8_t>((options & ~(kColumns | kOwnFonts)) | kOwnFonts);
   if (single) options |= kNoStringView;
   settings = &owner.settings;
@@ -80,10 +80,15 @@ void YTunerControl::Process(float** channels, int32_t count, int32_t channelCoun
     if (used == 0) return;
     const float scale = 1.0f / static_cast<float>(used);
     for (int32_t i = 0; i < n; ++i) mono[i] *= scale;
-    if (singleNote) {
-      pitch.Feed(mono, n);
-    } else {
-      strings.AddSamples(mono, n);
-    }
+    Feed(mono, n);
+  }
+}
+
+void YTunerControl::Feed(const float* samples, int32_t count) {
+  if (samples == nullptr || count < 1) return;
+  const bool tunerOn = YTunerSettings::IsOn(settings.TunerEnabled);
+  if (tunerOn) pitch.Feed(samples, count);
+  if (YTunerSettings::IsOn(settings.PolyTunerEnabled) || (singleNote && tunerOn)) {
+    strings.AddSamples(samples, count);
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/ycolor.h"
+#include "core/yexception.h"
 #include "core/yvalueformat.h"
 #include "dsp/analysis/ytuner.h"
 #include "gui/analysis/ytunersettingspanel.h"
@@ -52,12 +53,18 @@ void Text(YDrawer& drawer, YFont* font, YRect rect, const YString& text, uint8_t
 }
 
 // The own font of a family at a pixel size; the size is only asked for again when it changed.
+// Null when the system has no such family: the caller takes the style's font instead, since a
+// paint that throws would also leave the controls painted after it blank.
 YFont* OwnFont(YFont& font, double pixels) {
   YFontRequest request;
   request.family = Ascii("Roboto");
   request.height = -pixels;
-  font.Set(request);
-  return &font;
+  try {
+    font.Set(request);
+  } catch (const YException&) {
+    return nullptr;
+  }
+  return font.face != nullptr ? &font : nullptr;
 }
 
 }  // namespace
@@ -89,11 +96,8 @@ bool YTunerDisplay::IsTunerOn() const {
 }
 
 void YTunerDisplay::ToggleTuner() {
-  if (pitchTracker != nullptr) {
-    settings->TunerEnabled = !settings->TunerEnabled;
-  } else {
-    settings->PolyTunerEnabled = !settings->PolyTunerEnabled;
-  }
+  bool& onSwitch = pitchTracker != nullptr ? settings->TunerEnabled : settings->PolyTunerEnabled;
+  YTunerSettings::SetOn(onSwitch, !onSwitch);
   Invalidate();
 }
 
@@ -104,6 +108,11 @@ int32_t YTunerDisplay::CountFoundStrings() const {
     if (settings->Note[i] >= 0 && stringTuner->IsFound(i)) ++found;
   }
   return found;
+}
+
+bool YTunerDisplay::ShowsStrings() const {
+  if (stringTuner == nullptr || (options & kNoStringView) != 0) return false;
+  return (options & kFallBackToTuner) == 0 || pitchTracker == nullptr || CountFoundStrings() > 4;
 }
 
 void YTunerDisplay::Actualise() {
@@ -148,11 +157,7 @@ void YTunerDisplay::Paint(YDrawer& drawer) {
   for (int32_t i = 0; i < YTunerSettings::kStrings; ++i) {
     if (settings->Note[i] >= 0) ++used;
   }
-  bool strings = stringTuner != nullptr && (options & kNoStringView) == 0;
-  if (strings && (options & kFallBackToTuner) != 0 && pitchTracker != nullptr && CountFoundStrings() <= 4) {
-    strings = false;
-  }
-  if (strings) {
+  if (ShowsStrings()) {
     if (used > 0) PaintStrings(drawer, w, h, used);
     return;
   }
@@ -171,11 +176,10 @@ void YTunerDisplay::PaintPitch(YDrawer& drawer, int32_t w) {
   if ((options & kOwnFonts) != 0) {
     big = OwnFont(bigFont, w / 4);
     small = OwnFont(smallFont, w / 8);
-  } else {
-    const bool large = (options & kLargeStyleFonts) != 0;
-    big = drawer.GetFont(large ? 5 : 7);
-    small = drawer.GetFont(large ? 4 : 6);
   }
+  const bool large = (options & kLargeStyleFonts) != 0;
+  if (big == nullptr) big = drawer.GetFont(large ? 5 : 7);
+  if (small == nullptr) small = drawer.GetFont(large ? 4 : 6);
 
   const int32_t g = std::min(RoundToInt(1000 * dev), 255);
   const int32_t s = std::max(drawer.ScaleX(5), 1);
@@ -244,10 +248,9 @@ void YTunerDisplay::PaintStrings(YDrawer& drawer, int32_t w, int32_t h, int32_t 
   YFont* cellFont = nullptr;
   if ((options & kOwnFonts) != 0) {
     cellFont = OwnFont(stringFont, columns ? w / used : std::nearbyint((h / used) * 0.8));
-  } else {
-    // The control's style font, asked of the drawer that paints with the control's style.
-    cellFont = drawer.GetFont(font);
   }
+  // The control's style font, asked of the drawer that paints with the control's style.
+  if (cellFont == nullptr) cellFont = drawer.GetFont(font);
   int32_t across = 0;
   if (!columns) {
     across = TextWidth(cellFont, Ascii("XX"));

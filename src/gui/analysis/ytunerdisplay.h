@@ -48,6 +48,9 @@ class YTunerDisplay : public YControl {
   YTunerSettingsPanel* OpenSettingsPanel();
   // How many used strings the string tuner has found.
   int32_t CountFoundStrings() const;
+  // Whether a paint of the switched-on tuner draws the strings rather than the single pitch:
+  // with the fall-back option and a single-pitch engine only while more than four are found.
+  bool ShowsStrings() const;
 
   YTuner* stringTuner = nullptr;
   YTunerPitchTracker* pitchTracker = nullptr;

@@ -11,21 +11,14 @@
 #include "../controls/controls_test_util.h"
 #include "core/ycolor.h"
 #include "dsp/analysis/ytuner.h"
-#include "gui/draw/yrecordingdrawer.h"
 #include "sox_tones.h"
+#include "tuner_text_drawer.h"
 
 namespace {
 
 using controltest::Name;
 using controltest::Tree;
-
-class TextDrawer : public YRecordingDrawer {
- public:
-  explicit TextDrawer(YFont* textFont) : YRecordingDrawer(400, 200), font(textFont) {}
-  YFont* GetFont(int32_t) override { return font; }
-  YColor GetColor(int32_t) override { return 0xFFFFFFFFu; }
-  YFont* font;
-};
+using tunertest::TextDrawer;
 
 struct Tuner {
   explicit Tuner(bool withStrings = true, bool withPitch = true, int32_t w = 300, int32_t h = 100)
@@ -267,6 +260,19 @@ TEST(YTunerDisplay, SoxTonesShowTheirNotes) {
   }
   for (int32_t i : {1, 2, 3}) EXPECT_TRUE(tuner.strings.IsFound(i)) << names[i];
   EXPECT_FALSE(tuner.strings.IsFound(4)) << "G3 is none of the chord's harmonics";
+}
+
+// The own fonts are "Roboto"; on a system without it (the test's fonts are DejaVu only) both
+// views paint their texts in the style's fonts instead of failing.
+TEST(YTunerDisplay, OwnFontsTheSystemLacksGiveWayToTheStyleFonts) {
+  for (bool strings : {false, true}) {
+    Tuner tuner;
+    tuner.display.options = YTunerDisplay::kOwnFonts | (strings ? 0 : YTunerDisplay::kNoStringView);
+    tuner.Sound(0);
+    for (int32_t i = 1; i <= 6; ++i) tuner.Find(i, 0);
+    ASSERT_NO_THROW(tuner.Paint()) << strings;
+    EXPECT_EQ(tuner.Texts(strings ? "E2" : "A4").size(), 1u) << strings;
+  }
 }
 
 TEST(YTunerDisplay, IndexColoursTurnRoundTheHueCircle) {
