@@ -196,6 +196,12 @@ class EditorFileCommands : public ProductEditor {
     settings.name = YString(yeditorsettings::kItemName);
     plugin->StorePreset(settings, YString());
   }
+  // The settings with the A/B mix at value, and their "$" line.
+  std::string SettingsAt(double mix, YXmlItem& settings) {
+    SetMix(mix);
+    StoreSettings(settings);
+    return S(yeditorsettings::ToLine(settings));
+  }
 
   YMultiParameterValue& Mix() { return plugin->MultiParameters[0]->GetValueParameter(); }
   void SetMix(double value) {
@@ -336,10 +342,8 @@ TEST_F(EditorFileCommands, AltLoadsASettingsFileOfEveryFormAsOneUndoStep) {
   CustomPluginEditor* editor = Open();
   ASSERT_NE(editor, nullptr);
   testutil::TempFolder folder;
-  SetMix(0.25);
   YXmlItem settings;
-  StoreSettings(settings);
-  const std::string line = S(yeditorsettings::ToLine(settings));
+  const std::string line = SettingsAt(0.25, settings);
   const struct {
     const char* form;
     std::string bytes;
@@ -376,10 +380,8 @@ TEST_F(EditorFileCommands, ACorruptFileOrADismissedWindowChangesNothing) {
   CustomPluginEditor* editor = Open();
   ASSERT_NE(editor, nullptr);
   testutil::TempFolder folder;
-  SetMix(0.25);
   YXmlItem settings;
-  StoreSettings(settings);
-  const std::string line = S(yeditorsettings::ToLine(settings));
+  const std::string line = SettingsAt(0.25, settings);
   const std::string binary = PlainBinary(settings);
   const struct {
     const char* what;
