@@ -28,6 +28,7 @@
 #include "gui/window/dialog_test_util.h"
 #include "gui/window/ymessagebox.h"
 #include "io/yfilefilters.h"
+#include "io/yxmlbinary.h"
 #include "io/ystream.h"
 #include "io/yxmlitem.h"
 #include "product_editor_fixture.h"
@@ -334,6 +335,31 @@ TEST_F(EditorFileCommands, CtrlSavesTheCompleteSettingsAsOneLine) {
     EXPECT_EQ(decoded, Hex(PlainBinary(settings)) + "\n");
   }
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"both.settings", "mine.settings"}));
+  EXPECT_TRUE(boxes.empty());
+}
+
+// What Ctrl saves, Alt loads back, also while the XML writers write text: the line then
+// carries the compressed XML text.
+TEST_F(EditorFileCommands, WhatCtrlSavesAltLoadsBackAlsoAsText) {
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  testutil::TempFolder folder;
+  for (const bool text : {false, true}) {
+    SCOPED_TRACE(text);
+    const std::string name = text ? "text" : "binary";
+    DisableYBX = text;
+    SetMix(0.3);
+    AnswerSettingsWindow(true, folder.Path(), name);
+    ClickCopy(*editor, YControlEvent::kControl);
+    DisableYBX = false;
+    std::string decoded;
+    ASSERT_NO_THROW(decoded = testutil::RunReference("settings_line.py", {folder / (name + ".settings")}));
+    EXPECT_EQ(decoded.rfind(Hex("<"), 0) == 0, text) << decoded.substr(0, 16);
+    SetMix(0.9);
+    AnswerSettingsWindow(false, folder.Path(), name + ".settings");
+    ClickCopy(*editor, YControlEvent::kAlt);
+    EXPECT_NEAR(Mix().GetNormalized(), 0.3, 1e-9);
+  }
   EXPECT_TRUE(boxes.empty());
 }
 
