@@ -74,6 +74,9 @@ class CustomPluginEditor : public YAudioPluginEditor {
   // Keeps the background's aspect ratio; without a background the size is left as it is.
   YRect ConstrainWindowSize(YRect proposed) override;
   int32_t GetResizingBorderSize() override;
+  // A resizable editor may be made no smaller than half its natural size at the window's
+  // new scale, as at the scale it was built at.
+  void RescaleWindow(double oldScale, double newScale) override;
 
   // The design size: the background's last variant, 0 x 0 without one.
   YSize GetDesignSize() const;

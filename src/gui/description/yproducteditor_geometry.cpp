@@ -106,6 +106,15 @@ void CustomPluginEditor::OnNativeWindowOpened() {
   YControl::RelayoutWindow();
 }
 
+void CustomPluginEditor::RescaleWindow(double oldScale, double newScale) {
+  YAudioPluginEditor::RescaleWindow(oldScale, newScale);
+  // The minimum the first build set is in the pixels of that build's scale: left there, a
+  // window moved to a display of twice the scale could shrink to a quarter of its size.
+  if (plugin == nullptr || !plugin->ResizableEditor || !(newScale > 0) || !std::isfinite(newScale)) return;
+  const YSize design = GetDesignSize();
+  minimalSize = {Nearest(design.width * newScale * 0.5) / 2, Nearest(design.height * newScale * 0.5) / 2};
+}
+
 int32_t CustomPluginEditor::GetResizingBorderSize() { return Nearest(resizingBorder * layoutScale[0]); }
 
 void CustomPluginEditor::Paint(YDrawer& drawer) {

@@ -216,10 +216,15 @@ void YTexturedStyle::LoadDefinition(double defaultScale) {
   types[10].contentoffsetx += grow;
 }
 
-YTexturedStyle* YTexturedStyle::GetStyleForScale(double windowScale, double defaultScale) {
+YTexturedStyle* YTexturedStyle::FindStyleForScale(double windowScale) {
   if (std::fabs(windowScale - creationScale) < 1e-10) return this;
   for (const auto& variant : scaledVariants_)
     if (std::fabs(windowScale - variant->creationScale) < 1e-10) return variant.get();
+  return nullptr;
+}
+
+YTexturedStyle* YTexturedStyle::GetStyleForScale(double windowScale, double defaultScale) {
+  if (YTexturedStyle* made = FindStyleForScale(windowScale)) return made;
   if (!(defaultScale > 0)) return this;
   YXmlItem* source = resourcesGiven ? definitionRoot : &settingsCopy;
   if (source == nullptr) return this;

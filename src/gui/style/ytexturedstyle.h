@@ -64,6 +64,8 @@ class YTexturedStyle : public YBaseStyle {
   // variant made once per scale from the same definition with "Resize" adjusted, and kept.
   // A variant that cannot be made gives this style. Variants die with a new definition.
   YTexturedStyle* GetStyleForScale(double windowScale, double defaultScale);
+  // The variant for a window scale when it exists (this style at its own scale), else null.
+  YTexturedStyle* FindStyleForScale(double windowScale);
 
   // LoadStyle and LoadDefinition; a named style whose definition cannot be read (a file
   // that parses but lacks a required element) gives way to "Neon", so that a broken style

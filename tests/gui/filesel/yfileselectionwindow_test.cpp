@@ -22,6 +22,7 @@
 #include "text_util.h"
 
 namespace fs = std::filesystem;
+using dialogtest::BoxText;
 using testutil::S;
 using testutil::U;
 
@@ -37,14 +38,6 @@ struct Folders : testutil::TempFolder {
 };
 
 YFileSelectionWindow* AsWindow(YWindowControl* window) { return dynamic_cast<YFileSelectionWindow*>(window); }
-
-std::string BoxText(YWindowControl* window) {
-  auto* box = dynamic_cast<YMessageBoxWindow*>(window);
-  if (box == nullptr) return "not a box";
-  YString text;
-  YSharedCaption::GetText(box->messageControl->GetCaptionHandle(), text);
-  return S(text);
-}
 
 // Selects the file of the list as a click does.
 void ClickFile(YFileSelectionWindow* window, const std::string& name) {

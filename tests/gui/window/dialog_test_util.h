@@ -3,13 +3,17 @@
 // screen, and the keys and clicks a user gives a modal dialog through the responder.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gui/control/yflatteststyle.h"
 #include "gui/controls/ybutton.h"
+#include "gui/controls/ystatic.h"
 #include "gui/window/ycontrolwindow.h"
+#include "gui/window/ymessagebox.h"
 #include "gui/window/ywindows.h"
 #include "io/yxmlitem.h"
+#include "text_util.h"
 #include "window_test_util.h"
 
 namespace dialogtest {
@@ -26,6 +30,15 @@ inline void PressKey(YControl* window, int32_t key) {
   Key(window, YControlEvent::kKeyDown, key);
   Key(window, YControlEvent::kKeyUp, key);
 }
+// The message of a message box window, or "not a box" for any other window.
+inline std::string BoxText(YWindowControl* window) {
+  auto* box = dynamic_cast<YMessageBoxWindow*>(window);
+  if (box == nullptr) return "not a box";
+  YString text;
+  YSharedCaption::GetText(box->messageControl->GetCaptionHandle(), text);
+  return testutil::S(text);
+}
+
 inline void PressEnter(YControl* window) { PressKey(window, YControlEvent::kVkEnter); }
 inline void PressEscape(YControl* window) { PressKey(window, YControlEvent::kVkEscape); }
 inline void TypeText(YControl* window, const char* text) {
