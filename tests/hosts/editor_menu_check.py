@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The product editor's settings menu in the command-line host on a real X display.
 
-Run under xvfb-run: a right click on the editor's background opens the menu, its 150 % entry
+Run under xvfb-run: a right click on the editor's background opens the menu, which shows its
+rows in the style's colours with their texts (its picture, settings_menu_KIND.png in the
+working folder, is read from the X server as any screenshot tool reads it), its 150 % entry
 resizes the host's window through the host (the VST3 frame's resizeView or VST2's
 audioMasterSizeWindow), and a right click with Ctrl and Shift writes the numbered picture
 SCREENSHOTS/Ombrivox/Ombrivox00.png, which shows the editor at its new size.
@@ -16,6 +18,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+from collections import Counter
 
 from PIL import Image
 
@@ -55,6 +58,30 @@ def top_windows():
     return windows
 
 
+def menu_painted(window, path):
+    """The menu's pixels as the server shows them, when they look painted: the rows sized to
+    their texts, a right-hand column mostly of the rows' one background colour that is not
+    black, and text much lighter or darker than it. None while they do not."""
+    if subprocess.run(["import", "-window", window, path], capture_output=True).returncode != 0:
+        return None
+    with Image.open(path) as image:
+        picture = image.convert("RGB")
+    width, height = picture.size
+    if width <= 100 or height <= 100:
+        return None
+    column = Counter(picture.getpixel((width - 3, y)) for y in range(height))
+    background, share = column.most_common(1)[0]
+    if share < 0.8 * height or sum(background) < 30:
+        return None
+    pixels = list(picture.getdata())
+    if sum(1 for p in pixels if p == (0, 0, 0)) > 0.01 * len(pixels):
+        return None
+    text = sum(1 for p in pixels if abs(sum(p) - sum(background)) > 300)
+    if text < 200:
+        return None
+    return f"{width}x{height}, rows {background}, {text} text pixels"
+
+
 def check(host, plugin, scratch):
     data = os.path.join(scratch, "data")
     environment = dict(os.environ, HOME=scratch, OMBRIVOX_DATA_HOME=data)
@@ -84,6 +111,10 @@ def check(host, plugin, scratch):
         if menu is None:
             raise SystemExit("FAILED: no settings menu")
         print(f"menu {menu[2]}x{menu[3]}")
+        kind = os.path.splitext(os.path.basename(plugin))[1].lstrip(".")
+        menu_picture = os.path.abspath(f"settings_menu_{kind}.png")
+        painted = poll("the settings menu painted", lambda: menu_painted(menu[0], menu_picture))
+        print(f"menu picture {menu_picture}: {painted}")
         # The fourth entry, 150 %, from the keyboard (the menu holds the focus, its first entry
         # is current when it opens).
         run("xdotool", "key", "--delay", "50", "Down", "Down", "Down", "Return")

@@ -17,6 +17,7 @@
 #include "core/yevent.h"
 #include "core/ymoduleregistry.h"
 #include "gui/controls/ylistbox.h"
+#include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yskinbutton.h"
 #include "gui/analysis/yanalyzergraphs.h"
 #include "gui/analysis/yanalyzerset.h"
@@ -53,6 +54,18 @@ void Drain() {
   }
 }
 
+// The window system records the flat menu entries it is asked to show and, when popups is
+// on, shows them as the X display's does: as a popup menu over the control the input came
+// from.
+class MenuWindows : public YHeadlessWindowSystem {
+ public:
+  int32_t ShowPopupMenu(void* parent, const YArray<YMenuEntry>& entries) override {
+    const int32_t chosen = YHeadlessWindowSystem::ShowPopupMenu(parent, entries);
+    return popups ? ShowMenuEntriesOrNone(static_cast<YControl*>(parent), entries) : chosen;
+  }
+  bool popups = false;
+};
+
 class ProductEditor : public ::testing::Test {
  protected:
   void SetUp() override { Make(nullptr); }
@@ -60,7 +73,7 @@ class ProductEditor : public ::testing::Test {
   void Make(const std::string* descriptor) {
     ygpu::Settings().Enable = 0;
     // The window manager of the product's GUI module takes the system over.
-    windows = new YHeadlessWindowSystem();
+    windows = menuWindows = new MenuWindows();
     windows->workArea = {0, 0, 1919, 1079};
     GetModuleByName(Name());
     const YPluginCreationContext context(Name(), YString());
@@ -129,6 +142,7 @@ class ProductEditor : public ::testing::Test {
 
   windowtest::Environment env;
   YHeadlessWindowSystem* windows = nullptr;
+  MenuWindows* menuWindows = nullptr;
   std::unique_ptr<testhost::RecordingHost> host;
   CustomPlugin* plugin = nullptr;
 };
@@ -571,6 +585,95 @@ TEST_F(ProductEditor, AnAnalyzerElementsValueHoldsItsSettings) {
     EXPECT_EQ(shown->analyzer.ResolutiondB, -90);
     plugin->DestroyPluginWindow();
   }
+}
+
+// The settings menu as a right click on the editor's background opens it, and the same
+// entries from a window that carries the editor's style itself: the editor keeps no style of
+// its own (its module does), and its menu must still paint in that style, pixel for pixel as
+// the other one, with text on its rows. 50 %, command 0, is a choice like any other.
+TEST_F(ProductEditor, TheSettingsMenuPaintsInTheStyleOfTheEditorsModule) {
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->style, nullptr);
+  ASSERT_NE(editor->GetStyle(), nullptr);
+  menuWindows->popups = true;
+  windows->SetCursorPos(nullptr, YPoint{100, 100});
+
+  // Each run pictures the menu once it waits for input, then ends it with the key.
+  struct Run {
+    YBitmap picture;
+    int32_t rows = 0;
+    int32_t rowHeight = 0;
+  };
+  auto pictureThenKey = [this](Run& run, int32_t key) {
+    windows->dialogResponder = [this, &run, key](YWindowControl* shown) {
+      auto* menu = dynamic_cast<YPopupMenu*>(shown);
+      if (menu == nullptr || run.rows > 0) return;
+      run.rows = menu->GetCount();
+      run.rowHeight = menu->GetList()->rowHeight;
+      ASSERT_TRUE(windows->GetScreenShot(menu, run.picture));
+      for (const int32_t type : {YControlEvent::kKeyDown, YControlEvent::kKeyUp}) {
+        YControlEvent event;
+        event.type = type;
+        event.key = key;
+        menu->DispatchEvent(event);
+      }
+    };
+  };
+  Run fromEditor;
+  pictureThenKey(fromEditor, YControlEvent::kVkEnter);
+  const YExtent before = editor->size;
+  Send(*editor, YControlEvent::kRightDown, 20, 300, YControlEvent::kRightButton);
+  Send(*editor, YControlEvent::kRightUp, 20, 300, 0);
+  Drain();
+  ASSERT_GT(fromEditor.rows, 10);
+  // The first row, 50 %, was current and chosen: half the size of 100 %.
+  EXPECT_EQ(editor->size, (YExtent{before.x / 2, before.y / 2}));
+
+  // A window of the same module that carries the style itself.
+  windowtest::QuestionWindow plain("Plain");
+  plain.guiModule = editor->guiModule;
+  plain.style = editor->GetStyle();
+  plain.size = YExtent{200, 100};
+  ycontrolwindow::CreateNativeWindow(&plain, 1, false);
+  ycontrolwindow::ShowWindow(&plain);
+  YArray<YMenuEntry> entries;
+  for (const YMenuEntry& entry : windows->menu) entries.Add(entry);
+  Run fromPlain;
+  pictureThenKey(fromPlain, YControlEvent::kVkEscape);
+  windows->SetCursorPos(nullptr, YPoint{100, 100});
+  EXPECT_EQ(ShowMenuEntriesOrNone(&plain, entries), -1);
+  windows->dialogResponder = nullptr;
+
+  const YBitmap& shown = fromEditor.picture;
+  ASSERT_GT(shown.GetWidth(), 100);
+  ASSERT_EQ(shown.GetWidth(), fromPlain.picture.GetWidth());
+  ASSERT_EQ(shown.GetHeight(), fromPlain.picture.GetHeight());
+  int64_t differing = 0;
+  for (int32_t y = 0; y < shown.GetHeight(); ++y) {
+    for (int32_t x = 0; x < shown.GetWidth(); ++x) {
+      differing += (shown.GetRow(y)[x] & 0xFFFFFFu) != (fromPlain.picture.GetRow(y)[x] & 0xFFFFFFu);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // The rows hold text: the second row ("75%") has pixels far from its background's.
+  const auto lightness = [](uint32_t pixel) {
+    return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+  };
+  const int32_t rowHeight = fromEditor.rowHeight;
+  ASSERT_GT(rowHeight, 8);
+  uint32_t darkest = 765;
+  uint32_t lightest = 0;
+  for (int32_t y = rowHeight; y < 2 * rowHeight; ++y) {
+    for (int32_t x = 0; x < shown.GetWidth(); ++x) {
+      darkest = std::min(darkest, lightness(shown.GetRow(y)[x]));
+      lightest = std::max(lightest, lightness(shown.GetRow(y)[x]));
+    }
+  }
+  EXPECT_GT(lightest - darkest, 300u);
+  const std::string path = testutil::TempDirectory() + "/product_editor_settings_menu.png";
+  shown.SavePng(YString::ConstructFromAscii(path.c_str()));
+  std::printf("settings menu picture: %s\n", path.c_str());
 }
 
 }  // namespace

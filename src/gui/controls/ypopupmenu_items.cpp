@@ -1,5 +1,8 @@
 // Menu items and the source that owns them.
 #include "gui/controls/ypopupmenu.h"
+
+#include <algorithm>
+
 #include "io/yxmlescaper.h"
 
 namespace {
@@ -65,7 +68,7 @@ bool YMenuItemSource::MoveItem(int32_t from, int32_t to) {
   return true;
 }
 
-int32_t ShowMenuEntries(YControl* control, const YArray<YMenuEntry>& entries) {
+int32_t ShowMenuEntriesOrNone(YControl* control, const YArray<YMenuEntry>& entries) {
   YWindowControl* requester =
       control != nullptr ? dynamic_cast<YWindowControl*>(control->window) : nullptr;
   YPopupMenu menu(requester, YString());
@@ -75,9 +78,13 @@ int32_t ShowMenuEntries(YControl* control, const YArray<YMenuEntry>& entries) {
       menu.AddSeparator();
       continue;
     }
-    // The entry's command is the item's value; 0 stays "nothing chosen" for the caller.
+    // The entry's command is the item's value.
     menu.AddItem(new YMenuItem(entry.caption, entry.tooltip, entry.icon, entry.command));
   }
-  if (menu.ShowMenuModal() != YPopupMenu::kChosen) return 0;
+  if (menu.ShowMenuModal() != YPopupMenu::kChosen) return -1;
   return static_cast<int32_t>(menu.chosenValue);
+}
+
+int32_t ShowMenuEntries(YControl* control, const YArray<YMenuEntry>& entries) {
+  return std::max(ShowMenuEntriesOrNone(control, entries), 0);
 }
