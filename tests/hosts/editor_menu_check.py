@@ -6,7 +6,8 @@ rows in the style's colours with their texts (its picture, settings_menu_KIND.pn
 working folder, is read from the X server as any screenshot tool reads it), its 150 % entry
 resizes the host's window through the host (the VST3 frame's resizeView or VST2's
 audioMasterSizeWindow), and a right click with Ctrl and Shift writes the numbered picture
-SCREENSHOTS/Ombrivox/Ombrivox00.png, which shows the editor at its new size.
+SCREENSHOTS/Ombrivox/Ombrivox00.png, which shows the editor at its new size; the menu's first
+entry, 50 %, then halves the design size.
 
 Usage: editor_menu_check.py HOST PLUGIN [PLUGIN...]
 
@@ -98,18 +99,24 @@ def check(host, plugin, scratch):
         poll("the editor at 100 %", lambda: log_has("window 600x600"))
         print(f"{os.path.basename(plugin)}: editor {editor[2]}x{editor[3]}")
 
-        # The editor takes input once its own window is inside the host's; a click before
-        # that is lost, so it is repeated until the menu shows.
-        menu = None
-        for _ in range(6):
-            run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1]), "click", "3")
-            try:
-                menu = poll("the settings menu", lambda: [w for w in top_windows() if w[4] and w[1] != "Ombrivox"], 15.0)[0]
-                break
-            except SystemExit:
-                continue
-        if menu is None:
+        def open_menu():
+            # The editor takes input once its own window is inside the host's; a click
+            # before that is lost, so it is repeated until the menu shows.
+            for _ in range(6):
+                run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1]), "click", "3")
+                try:
+                    return poll("the settings menu", lambda: [w for w in top_windows() if w[4] and w[1] != "Ombrivox"], 15.0)[0]
+                except SystemExit:
+                    continue
             raise SystemExit("FAILED: no settings menu")
+
+        def zoomed(width, height):
+            poll(f"the host told {width}x{height}", lambda: log_has(f"window {width}x{height}"))
+            return poll("the window's new geometry",
+                        lambda: re.search(rf"Geometry: {width}x{height}",
+                                          run("xdotool", "getwindowgeometry", editor[0])))
+
+        menu = open_menu()
         print(f"menu {menu[2]}x{menu[3]}")
         kind = os.path.splitext(os.path.basename(plugin))[1].lstrip(".")
         menu_picture = os.path.abspath(f"settings_menu_{kind}.png")
@@ -119,11 +126,7 @@ def check(host, plugin, scratch):
         # is current when it opens).
         run("xdotool", "key", "--delay", "50", "Down", "Down", "Down", "Return")
         width, height = (round(side * 1.5 / 2) for side in DESIGN)
-        poll(f"the host told {width}x{height}", lambda: log_has(f"window {width}x{height}"))
-        geometry = poll("the window's new geometry",
-                        lambda: re.search(rf"Geometry: {width}x{height}",
-                                          run("xdotool", "getwindowgeometry", editor[0])))
-        print(f"zoom 150 %: {geometry.group(0)}")
+        print(f"zoom 150 %: {zoomed(width, height).group(0)}")
         poll("the menu gone", lambda: not [w for w in top_windows() if w[4] and w[1] != "Ombrivox"])
 
         # The per-user data folder is the brand's folder in the data home.
@@ -146,6 +149,11 @@ def check(host, plugin, scratch):
         if size != (width, height):
             raise SystemExit(f"FAILED: the screenshot is {size[0]}x{size[1]}")
         print(f"screenshot SCREENSHOTS/Ombrivox/Ombrivox00.png {size[0]}x{size[1]}")
+
+        # The first entry, 50 %, is the menu's command 0: a choice like any other.
+        open_menu()
+        run("xdotool", "key", "Return")
+        print(f"zoom 50 %: {zoomed(*(side // 4 for side in DESIGN)).group(0)}")
         if process.poll() is not None:
             raise SystemExit("FAILED: the host ended early")
     finally:
