@@ -120,6 +120,8 @@ class MenuTarget final : public YSettingsMenuTarget {
     filters.Add(YString("PNG files"), YString("png"));
     return ShowSystemFileDialog(&editor, true, title, &filters);
   }
+  YGuiDescription* GetDescription() override { return plugin.guiDescription.get(); }
+  YAudioPlugin* GetPlugin() override { return &plugin; }
 
  private:
   CustomPluginEditor& editor;

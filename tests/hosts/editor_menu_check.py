@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """The product editor's settings menu in the command-line host on a real X display.
 
-Run under xvfb-run: a right click on the editor's background opens the menu, its 150 % entry
+Run under xvfb-run: a right click on the editor's background opens the menu, which shows its
+rows in the style's colours with their texts (its picture, settings_menu_KIND.png in the
+working folder, is read from the X server as any screenshot tool reads it), its 150 % entry
 resizes the host's window through the host (the VST3 frame's resizeView or VST2's
 audioMasterSizeWindow), and a right click with Ctrl and Shift writes the numbered picture
-SCREENSHOTS/Ombrivox/Ombrivox00.png, which shows the editor at its new size.
+SCREENSHOTS/Ombrivox/Ombrivox00.png, which shows the editor at its new size; the menu's first
+entry, 50 %, then halves the design size.
 
 Usage: editor_menu_check.py HOST PLUGIN [PLUGIN...]
 
@@ -16,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+from collections import Counter
 
 from PIL import Image
 
@@ -55,6 +59,30 @@ def top_windows():
     return windows
 
 
+def menu_painted(window, path):
+    """The menu's pixels as the server shows them, when they look painted: the rows sized to
+    their texts, a right-hand column mostly of the rows' one background colour that is not
+    black, and text much lighter or darker than it. None while they do not."""
+    if subprocess.run(["import", "-window", window, path], capture_output=True).returncode != 0:
+        return None
+    with Image.open(path) as image:
+        picture = image.convert("RGB")
+    width, height = picture.size
+    if width <= 100 or height <= 100:
+        return None
+    column = Counter(picture.getpixel((width - 3, y)) for y in range(height))
+    background, share = column.most_common(1)[0]
+    if share < 0.8 * height or sum(background) < 30:
+        return None
+    pixels = list(picture.getdata())
+    if sum(1 for p in pixels if p == (0, 0, 0)) > 0.01 * len(pixels):
+        return None
+    text = sum(1 for p in pixels if abs(sum(p) - sum(background)) > 300)
+    if text < 200:
+        return None
+    return f"{width}x{height}, rows {background}, {text} text pixels"
+
+
 def check(host, plugin, scratch):
     data = os.path.join(scratch, "data")
     environment = dict(os.environ, HOME=scratch, OMBRIVOX_DATA_HOME=data)
@@ -71,28 +99,34 @@ def check(host, plugin, scratch):
         poll("the editor at 100 %", lambda: log_has("window 600x600"))
         print(f"{os.path.basename(plugin)}: editor {editor[2]}x{editor[3]}")
 
-        # The editor takes input once its own window is inside the host's; a click before
-        # that is lost, so it is repeated until the menu shows.
-        menu = None
-        for _ in range(6):
-            run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1]), "click", "3")
-            try:
-                menu = poll("the settings menu", lambda: [w for w in top_windows() if w[4] and w[1] != "Ombrivox"], 15.0)[0]
-                break
-            except SystemExit:
-                continue
-        if menu is None:
+        def open_menu():
+            # The editor takes input once its own window is inside the host's; a click
+            # before that is lost, so it is repeated until the menu shows.
+            for _ in range(6):
+                run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1]), "click", "3")
+                try:
+                    return poll("the settings menu", lambda: [w for w in top_windows() if w[4] and w[1] != "Ombrivox"], 15.0)[0]
+                except SystemExit:
+                    continue
             raise SystemExit("FAILED: no settings menu")
+
+        def zoomed(width, height):
+            poll(f"the host told {width}x{height}", lambda: log_has(f"window {width}x{height}"))
+            return poll("the window's new geometry",
+                        lambda: re.search(rf"Geometry: {width}x{height}",
+                                          run("xdotool", "getwindowgeometry", editor[0])))
+
+        menu = open_menu()
         print(f"menu {menu[2]}x{menu[3]}")
+        kind = os.path.splitext(os.path.basename(plugin))[1].lstrip(".")
+        menu_picture = os.path.abspath(f"settings_menu_{kind}.png")
+        painted = poll("the settings menu painted", lambda: menu_painted(menu[0], menu_picture))
+        print(f"menu picture {menu_picture}: {painted}")
         # The fourth entry, 150 %, from the keyboard (the menu holds the focus, its first entry
         # is current when it opens).
         run("xdotool", "key", "--delay", "50", "Down", "Down", "Down", "Return")
         width, height = (round(side * 1.5 / 2) for side in DESIGN)
-        poll(f"the host told {width}x{height}", lambda: log_has(f"window {width}x{height}"))
-        geometry = poll("the window's new geometry",
-                        lambda: re.search(rf"Geometry: {width}x{height}",
-                                          run("xdotool", "getwindowgeometry", editor[0])))
-        print(f"zoom 150 %: {geometry.group(0)}")
+        print(f"zoom 150 %: {zoomed(width, height).group(0)}")
         poll("the menu gone", lambda: not [w for w in top_windows() if w[4] and w[1] != "Ombrivox"])
 
         # The per-user data folder is the brand's folder in the data home.
@@ -115,6 +149,11 @@ def check(host, plugin, scratch):
         if size != (width, height):
             raise SystemExit(f"FAILED: the screenshot is {size[0]}x{size[1]}")
         print(f"screenshot SCREENSHOTS/Ombrivox/Ombrivox00.png {size[0]}x{size[1]}")
+
+        # The first entry, 50 %, is the menu's command 0: a choice like any other.
+        open_menu()
+        run("xdotool", "key", "Return")
+        print(f"zoom 50 %: {zoomed(*(side // 4 for side in DESIGN)).group(0)}")
         if process.poll() is not None:
             raise SystemExit("FAILED: the host ended early")
     finally:

@@ -9,6 +9,7 @@
 #include "core/yevent.h"
 #include "core/ymoduleregistry.h"
 #include "gui/control/ycontrolevent.h"
+#include "gui/controls/ypopupmenu.h"
 #include "gui/description/yproducteditor.h"
 #include "gui/window/window_test_util.h"
 #include "gui/window/ygpusettings.h"
@@ -31,6 +32,18 @@ inline void Drain() {
   }
 }
 
+// The window system records the flat menu entries it is asked to show and, when popups is
+// on, shows them as the X display's does: as a popup menu over the control the input came
+// from.
+class MenuWindows : public YHeadlessWindowSystem {
+ public:
+  int32_t ShowPopupMenu(void* parent, const YArray<YMenuEntry>& entries) override {
+    const int32_t chosen = YHeadlessWindowSystem::ShowPopupMenu(parent, entries);
+    return popups ? ShowMenuEntriesOrNone(static_cast<YControl*>(parent), entries) : chosen;
+  }
+  bool popups = false;
+};
+
 class ProductEditor : public ::testing::Test {
  protected:
   void SetUp() override { Make(nullptr); }
@@ -38,7 +51,7 @@ class ProductEditor : public ::testing::Test {
   void Make(const std::string* descriptor) {
     ygpu::Settings().Enable = 0;
     // The window manager of the product's GUI module takes the system over.
-    windows = new YHeadlessWindowSystem();
+    windows = menuWindows = new MenuWindows();
     windows->workArea = {0, 0, 1919, 1079};
     GetModuleByName(Name());
     const YPluginCreationContext context(Name(), YString());
@@ -107,6 +120,7 @@ class ProductEditor : public ::testing::Test {
 
   windowtest::Environment env;
   YHeadlessWindowSystem* windows = nullptr;
+  MenuWindows* menuWindows = nullptr;
   std::unique_ptr<testhost::RecordingHost> host;
   CustomPlugin* plugin = nullptr;
 };

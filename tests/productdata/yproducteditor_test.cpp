@@ -1,7 +1,8 @@
 // The product editor built from the embedded descriptor, as a host opens it: headless, drawn
 // by the software drawer. It shows the background with every control at its place, a drag
-// on a knob reaches the host as one gesture, a host's change repaints the control, and a
-// description that does not build leaves no editor behind.
+// on a knob reaches the host as one gesture, a host's change repaints the control, a
+// description that does not build leaves no editor behind, and the settings menu paints in
+// the editor's style and begins with the description's own entries.
 #include "gui/description/yproducteditor.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include "control/ymultiparameter.h"
 #include "core/yevent.h"
 #include "core/ymoduleregistry.h"
+#include "gui/controls/ybutton.h"
 #include "gui/controls/ylistbox.h"
+#include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yskinbutton.h"
 #include "gui/analysis/yanalyzergraphs.h"
 #include "gui/analysis/yanalyzerset.h"
@@ -28,7 +31,9 @@
 #include "gui/controls/yskinvaluetext.h"
 #include "gui/description/yguidescription.h"
 #include "gui/image/ybitmap.h"
+#include "gui/draw/yiconnames.h"
 #include "gui/window/window_test_util.h"
+#include "gui/window/ymessagebox.h"
 #include "gui/window/ycontrolwindow.h"
 #include "gui/window/ywindows.h"
 #include "io/yarchive.h"
@@ -46,6 +51,7 @@ namespace {
 
 using producteditortest::Description;
 using producteditortest::Drain;
+using producteditortest::MenuWindows;
 using producteditortest::Name;
 using producteditortest::ProductEditor;
 using testutil::S;
@@ -476,6 +482,251 @@ TEST_F(ProductEditor, AnAnalyzerElementsValueHoldsItsSettings) {
     EXPECT_EQ(shown->analyzer.ResolutiondB, -90);
     plugin->DestroyPluginWindow();
   }
+}
+
+// The settings menu as a right click on the editor's background opens it, and the same
+// entries from a window that carries the editor's style itself: the editor keeps no style of
+// its own (its module does), and its menu must still paint in that style, pixel for pixel as
+// the other one, with text on its rows. 50 %, command 0, is a choice like any other.
+TEST_F(ProductEditor, TheSettingsMenuPaintsInTheStyleOfTheEditorsModule) {
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->style, nullptr);
+  ASSERT_NE(editor->GetStyle(), nullptr);
+  menuWindows->popups = true;
+  windows->SetCursorPos(nullptr, YPoint{100, 100});
+
+  // Each run pictures the menu once it waits for input, then ends it with the key.
+  struct Run {
+    YBitmap picture;
+    int32_t rows = 0;
+    int32_t rowHeight = 0;
+  };
+  auto pictureThenKey = [this](Run& run, int32_t key) {
+    windows->dialogResponder = [this, &run, key](YWindowControl* shown) {
+      auto* menu = dynamic_cast<YPopupMenu*>(shown);
+      if (menu == nullptr || run.rows > 0) return;
+      run.rows = menu->GetCount();
+      run.rowHeight = menu->GetList()->rowHeight;
+      ASSERT_TRUE(windows->GetScreenShot(menu, run.picture));
+      for (const int32_t type : {YControlEvent::kKeyDown, YControlEvent::kKeyUp}) {
+        YControlEvent event;
+        event.type = type;
+        event.key = key;
+        menu->DispatchEvent(event);
+      }
+    };
+  };
+  Run fromEditor;
+  pictureThenKey(fromEditor, YControlEvent::kVkEnter);
+  const YExtent before = editor->size;
+  Send(*editor, YControlEvent::kRightDown, 20, 300, YControlEvent::kRightButton);
+  Send(*editor, YControlEvent::kRightUp, 20, 300, 0);
+  Drain();
+  ASSERT_GT(fromEditor.rows, 10);
+  // The first row, 50 %, was current and chosen: half the size of 100 %.
+  EXPECT_EQ(editor->size, (YExtent{before.x / 2, before.y / 2}));
+
+  // A window of the same module that carries the style itself.
+  windowtest::QuestionWindow plain("Plain");
+  plain.guiModule = editor->guiModule;
+  plain.style = editor->GetStyle();
+  plain.size = YExtent{200, 100};
+  ycontrolwindow::CreateNativeWindow(&plain, 1, false);
+  ycontrolwindow::ShowWindow(&plain);
+  YArray<YMenuEntry> entries;
+  for (const YMenuEntry& entry : windows->menu) entries.Add(entry);
+  Run fromPlain;
+  pictureThenKey(fromPlain, YControlEvent::kVkEscape);
+  windows->SetCursorPos(nullptr, YPoint{100, 100});
+  EXPECT_EQ(ShowMenuEntriesOrNone(&plain, entries), -1);
+  windows->dialogResponder = nullptr;
+
+  const YBitmap& shown = fromEditor.picture;
+  ASSERT_GT(shown.GetWidth(), 100);
+  ASSERT_EQ(shown.GetWidth(), fromPlain.picture.GetWidth());
+  ASSERT_EQ(shown.GetHeight(), fromPlain.picture.GetHeight());
+  int64_t differing = 0;
+  for (int32_t y = 0; y < shown.GetHeight(); ++y) {
+    for (int32_t x = 0; x < shown.GetWidth(); ++x) {
+      differing += (shown.GetRow(y)[x] & 0xFFFFFFu) != (fromPlain.picture.GetRow(y)[x] & 0xFFFFFFu);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // The rows hold text: the second row ("75%") has pixels far from its background's.
+  const auto lightness = [](uint32_t pixel) {
+    return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+  };
+  const int32_t rowHeight = fromEditor.rowHeight;
+  ASSERT_GT(rowHeight, 8);
+  uint32_t darkest = 765;
+  uint32_t lightest = 0;
+  for (int32_t y = rowHeight; y < 2 * rowHeight; ++y) {
+    for (int32_t x = 0; x < shown.GetWidth(); ++x) {
+      darkest = std::min(darkest, lightness(shown.GetRow(y)[x]));
+      lightest = std::max(lightest, lightness(shown.GetRow(y)[x]));
+    }
+  }
+  EXPECT_GT(lightest - darkest, 300u);
+  const std::string path = testutil::TempDirectory() + "/product_editor_settings_menu.png";
+  shown.SavePng(YString::ConstructFromAscii(path.c_str()));
+  std::printf("settings menu picture: %s\n", path.c_str());
+}
+
+// The product on Description() with its "maxoversampling" set to maxFactor.
+std::string DescriptionWithMenu(const char* maxFactor, const std::string& elements) {
+  std::string text = Description("", elements);
+  const std::string preset = "maxoversampling=\"2\"";
+  text.replace(text.find(preset), preset.size(), std::string("maxoversampling=\"") + maxFactor + "\"");
+  return text;
+}
+
+// The entries of the settings menu a right click on the background asks the window system
+// to show, which answers chosen.
+std::vector<YMenuEntry> SettingsMenu(MenuWindows& windows, CustomPluginEditor& editor, int32_t chosen) {
+  windows.menu.clear();
+  windows.chosenCommand = chosen;
+  for (const int32_t type : {YControlEvent::kRightDown, YControlEvent::kRightUp}) {
+    YControlEvent event;
+    event.type = type;
+    event.position = {20, 300};
+    event.modifiers = type == YControlEvent::kRightDown ? YControlEvent::kRightButton : 0;
+    event.sender = &editor;
+    editor.DispatchEvent(event);
+  }
+  Drain();
+  windows.chosenCommand = -1;
+  return windows.menu;
+}
+
+// The description's "menu" elements come first, in document order, and a separator after
+// them: the oversampling levels up to the description's maximum with the current one checked
+// (the target compared without regard to case), and switches captioned with their
+// multiparameters' names, numbered from 1000 in the order of the elements. A target that is
+// neither "oversampling" nor a multiparameter's number gives no entry; a number is read up
+// to its first other character. Without "menu" elements the menu begins with the zoom.
+TEST_F(ProductEditor, TheDescriptionsMenuElementsComeFirstInTheSettingsMenu) {
+  const struct Case {
+    const char* maxFactor;
+    const char* elements;
+    // Before "50%": "-" a separator, "#n" the name of multiparameter n; "+" marks a checked one.
+    std::vector<std::string> captions;
+    std::vector<int32_t> commands;
+  } cases[] = {
+      {"8", "", {}, {}},
+      {"8", "<menu target=\"oversampling\"/>",
+       {"+Oversampling OFF", "Oversampling 2x", "Oversampling 4x", "Oversampling 8x", "-"},
+       {2000, 2001, 2002, 2003, -1}},
+      {"2", "<menu target=\"OverSampling\"/>", {"+Oversampling OFF", "Oversampling 2x", "-"}, {2000, 2001, -1}},
+      {"8", "<menu target=\"3\"/><menu target=\"1\"/>", {"#3", "+#1", "-"}, {1000, 1001, -1}},
+      {"8",
+       "<menu target=\"0\"/><menu target=\"10\"/><menu target=\"-3\"/><menu target=\"gain\"/>"
+       "<menu target=\"2x\"/>",
+       {"+#2", "-"}, {1000, -1}},
+  };
+  const int32_t on = FindIconName(YString("checkboxon"));
+  const int32_t off = FindIconName(YString("checkboxoff"));
+  std::string descriptor;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.elements);
+    Release();
+    descriptor = DescriptionWithMenu(c.maxFactor, c.elements);
+    Make(&descriptor);
+    CustomPluginEditor* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    // 0.5 and more shows checked.
+    const double values[] = {0.9, 0.5, 0.49};
+    for (int32_t i = 0; i < 3; ++i) plugin->MultiParameters[i]->Value.value.Set(values[i]);
+    const std::vector<YMenuEntry> menu = SettingsMenu(*menuWindows, *editor, -1);
+    ASSERT_GT(menu.size(), c.captions.size());
+    for (size_t i = 0; i < c.captions.size(); ++i) {
+      std::string expected = c.captions[i];
+      const bool checked = expected[0] == '+';
+      if (checked) expected = expected.substr(1);
+      if (expected[0] == '#') {
+        expected = S(plugin->MultiParameters[std::stoi(expected.substr(1)) - 1]->Name);
+        ASSERT_FALSE(expected.empty());
+      }
+      EXPECT_EQ(menu[i].command < 0 ? "-" : S(menu[i].caption), expected) << i;
+      EXPECT_EQ(menu[i].command, c.commands[i]) << i;
+      if (menu[i].command >= 1000) EXPECT_EQ(menu[i].icon, checked ? on : off) << i;
+    }
+    EXPECT_EQ(S(menu[c.captions.size()].caption), "50%");
+    EXPECT_EQ(menu[c.captions.size()].command, 0);
+  }
+}
+
+// The chosen entry acts: a level becomes the description's oversampling and the plug-in's
+// factor, also when it is current, and the latency is reported; a switch goes from 0.5 or
+// more to 0 and from below it to 1 (or to its maximum when that is below 1), and the host
+// hears the new value.
+TEST_F(ProductEditor, TheSettingsMenusDescriptionEntriesAct) {
+  Release();
+  const std::string descriptor =
+      DescriptionWithMenu("8", "<menu target=\"oversampling\"/><menu target=\"3\"/>");
+  Make(&descriptor);
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  YGuiDescription& description = *plugin->guiDescription;
+  const int32_t on = FindIconName(YString("checkboxon"));
+  for (const int32_t level : {2, 2, 0, 3}) {
+    SCOPED_TRACE(level);
+    host->calls.clear();
+    SettingsMenu(*menuWindows, *editor, 2000 + level);
+    EXPECT_EQ(description.oversampling.Get(), level);
+    EXPECT_EQ(plugin->OversamplingFactor, 1 << level);
+    EXPECT_GE(host->Count("ReportLatency"), 1);
+    const std::vector<YMenuEntry> menu = SettingsMenu(*menuWindows, *editor, -1);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(menu[i].icon == on, i == level) << i;
+  }
+
+  YMultiParameter& multi = *plugin->MultiParameters[2];
+  const int32_t row = RowOf(2);
+  ASSERT_GE(row, 0);
+  const struct {
+    double before;
+    double maximum;
+    double after;
+  } switches[] = {{0.5, 1.0, 0.0}, {0.49, 1.0, 1.0}, {1.0, 1.0, 0.0}, {0.0, 0.8, 0.8}};
+  for (const auto& c : switches) {
+    SCOPED_TRACE(c.before);
+    multi.Value.value.max = c.maximum;
+    multi.Value.value.Set(c.before);
+    host->calls.clear();
+    SettingsMenu(*menuWindows, *editor, 1000);
+    EXPECT_DOUBLE_EQ(multi.Value.value.Get(), c.after);
+    EXPECT_DOUBLE_EQ(multi.Value.GetProcessing(), c.after);
+    double reported = -1;
+    for (const testhost::Call& call : host->calls) {
+      if (call.name == "AutomateParameter" && call.row == row) reported = call.value;
+    }
+    EXPECT_NEAR(reported, multi.Value.GetNormalized(), 1e-9);
+  }
+}
+
+// A "menu" element without "target": the XML layer's message in an error box, and no menu.
+TEST_F(ProductEditor, AMenuElementWithoutTargetShowsTheErrorAndNoMenu) {
+  Release();
+  const std::string descriptor = DescriptionWithMenu("8", "<menu target=\"1\"/><menu/>");
+  Make(&descriptor);
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  std::vector<std::string> errors;
+  windows->dialogResponder = [&errors](YWindowControl* window) {
+    auto* box = dynamic_cast<YMessageBoxWindow*>(window);
+    if (box == nullptr) return;
+    YString text;
+    YSharedCaption::GetText(box->messageControl->GetCaptionHandle(), text);
+    errors.push_back(S(text));
+    box->buttons[0]->Click({});
+  };
+  windows->menuParent = nullptr;
+  EXPECT_TRUE(SettingsMenu(*menuWindows, *editor, 0).empty());
+  windows->dialogResponder = nullptr;
+  EXPECT_EQ(windows->menuParent, nullptr);
+  EXPECT_EQ(errors, (std::vector<std::string>{"Could not find required attribute (target)."}));
+  // Nothing was carried out: 50 % would have halved the editor.
+  EXPECT_EQ(editor->size, (YExtent{600, 600}));
 }
 
 }  // namespace

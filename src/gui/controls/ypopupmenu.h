@@ -154,6 +154,8 @@ class YPopupMenu : public YPopupWindow {
 // negative command is a separator, the tooltip the dimmed description line. The chosen
 // command, 0 for none.
 int32_t ShowMenuEntries(YControl* control, const YArray<YMenuEntry>& entries);
+// The same for menus whose commands start at 0: the chosen command, -1 for none.
+int32_t ShowMenuEntriesOrNone(YControl* control, const YArray<YMenuEntry>& entries);
 
 // The menu side of the control help: the right-click Help menu as a popup menu. The GUI
 // module adds the help window.
@@ -161,5 +163,8 @@ class YPopupMenuControlHelp : public YControlHelp {
  public:
   int32_t ShowMenu(YControl* control, const YArray<YMenuEntry>& entries) override {
     return ShowMenuEntries(control, entries);
+  }
+  int32_t ShowMenuOrNone(YControl* control, const YArray<YMenuEntry>& entries) override {
+    return ShowMenuEntriesOrNone(control, entries);
   }
 };

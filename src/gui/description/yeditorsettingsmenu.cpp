@@ -1,10 +1,15 @@
 // The editor's settings menu.
 #include "gui/description/yeditorsettingsmenu.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "control/ymultiparameter.h"
 #include "core/yexception.h"
 #include "gui/description/yeditorsettings.h"
+#include "gui/description/yguidescription.h"
+#include "gui/description/yproducteditor.h"
 #include "gui/draw/yiconnames.h"
 #include "gui/image/ybitmap.h"
 #include "gui/window/ygpusettings.h"
@@ -12,6 +17,7 @@
 #include "gui/window/ywindows.h"
 #include "io/yfile.h"
 #include "io/yxmlitem.h"
+#include "plugin/yaudioplugin.h"
 
 namespace ysettingsmenu {
 namespace {
@@ -64,9 +70,91 @@ void SaveScreenshot(YSettingsMenuTarget& target) {
   picture.SavePng(path);
 }
 
+// A multiparameter number of a "menu" target: an optional '-' and the decimal digits up to
+// the first other character; a text without digits gives 0.
+int64_t TargetNumber(const YString& target) {
+  int32_t i = 0;
+  const bool negative = target.GetLength() > 0 && target.GetAt(0) == u'-';
+  if (negative) ++i;
+  int64_t n = 0;
+  for (; i < target.GetLength() && target.GetAt(i) >= u'0' && target.GetAt(i) <= u'9'; ++i) {
+    n = std::min<int64_t>(n * 10 + (target.GetAt(i) - u'0'), INT_MAX);
+  }
+  return negative ? -n : n;
+}
+
+// The entries of the description's "menu" elements, in document order, then a separator when
+// there was one. A target that is neither "oversampling" nor the number of one of the
+// plug-in's multiparameters gives no entry.
+void AddDescriptionEntries(YSettingsMenuTarget& target, YArray<YMenuEntry>& entries,
+                           YArray<YMultiParameter*>* switches) {
+  YGuiDescription* description = target.GetDescription();
+  if (description == nullptr) return;
+  YAudioPlugin* plugin = target.GetPlugin();
+  bool found = false;
+  int32_t switchCount = 0;
+  for (const YXmlItem* child = description->root.subItems.first; child != nullptr; child = child->next) {
+    if (!yeditordescription::SameName(child->name, "menu")) continue;
+    found = true;
+    const YString menuTarget = child->GetRequiredAttribute(YHashedName(YString("target"))).ToString();
+    if (yeditordescription::SameName(menuTarget, "oversampling")) {
+      const int32_t current = description->oversampling.Get();
+      Add(entries, YString("Oversampling OFF"), Check(current == 0), kOversamplingFirst);
+      for (int32_t level = 1; level <= std::min<int32_t>(description->oversampling.max, 30); ++level) {
+        YString caption("Oversampling ");
+        caption.Append(YString::FromInteger(int64_t{1} << level));
+        caption.Append(YString("x"));
+        Add(entries, caption, Check(current == level), kOversamplingFirst + level);
+      }
+      continue;
+    }
+    const int64_t number = TargetNumber(menuTarget);
+    // The switch commands end where the oversampling levels begin.
+    if (plugin == nullptr || number < 1 || number > plugin->MultiParameters.GetCount() ||
+        switchCount >= kOversamplingFirst - kSwitchFirst) {
+      continue;
+    }
+    YMultiParameter* multi = plugin->MultiParameters[static_cast<int32_t>(number - 1)];
+    Add(entries, multi->Name, Check(multi->Value.value.Get() >= 0.5), kSwitchFirst + switchCount);
+    ++switchCount;
+    if (switches != nullptr) switches->Add(multi);
+  }
+  if (found) AddSeparator(entries);
+}
+
+// Level L of the description's oversampling, set in the plug-in even when it is current.
+void SetOversampling(YSettingsMenuTarget& target, int32_t level) {
+  YGuiDescription* description = target.GetDescription();
+  if (description == nullptr || level < 0 || level > std::min<int32_t>(description->oversampling.max, 30)) return;
+  description->oversampling.changed = 1;
+  if (description->oversampling.Get() != level) description->oversampling.Set(level);
+  if (YAudioPlugin* plugin = target.GetPlugin()) {
+    plugin->SetOversamplingFactor(1 << level);
+    plugin->SetupAndReportLatency();
+  }
+}
+
+// The switch entry's multiparameter goes to 1 from below 0.5 and to 0 otherwise, limited to
+// its maximum and then to its minimum; the target and the current value take it, and the
+// host and the multiparameter's controls hear of it.
+void ToggleSwitch(YMultiParameter& multi) {
+  YMultiParameterValue& parameter = multi.Value;
+  const double now = parameter.value.Get();
+  double next = now < 0.5 ? 1.0 : 0.0;
+  next = std::min(next, parameter.value.max);
+  next = std::max(next, parameter.value.min);
+  parameter.SetProcessing(next);
+  if (next != now) parameter.value.Set(next);
+  parameter.processingChanged = 1;
+  parameter.value.changed = 1;
+  parameter.SetValueAndNotify(true, false, true);
+}
+
 }  // namespace
 
-void BuildEntries(YSettingsMenuTarget& target, YArray<YMenuEntry>& entries) {
+void BuildEntries(YSettingsMenuTarget& target, YArray<YMenuEntry>& entries,
+                  YArray<YMultiParameter*>* switches) {
+  AddDescriptionEntries(target, entries, switches);
   for (int32_t i = 0; i <= kZoomLast; ++i) {
     static const char* const kIcons[] = {"zoomout", "zoomout", "zoomdefault", "zoomin", "zoomin"};
     YString caption = YString::FromInteger(kZoomPercents[i]);
@@ -106,7 +194,16 @@ void ZoomSize(int32_t designWidth, int32_t designHeight, int32_t percent, double
   height = static_cast<int32_t>(std::nearbyint(designHeight * factor));
 }
 
-void Perform(YSettingsMenuTarget& target, int32_t command) {
+void Perform(YSettingsMenuTarget& target, int32_t command, const YArray<YMultiParameter*>* switches) {
+  if (command >= kOversamplingFirst) {
+    SetOversampling(target, command - kOversamplingFirst);
+    return;
+  }
+  if (command >= kSwitchFirst) {
+    const int32_t k = command - kSwitchFirst;
+    if (switches != nullptr && k < switches->GetCount()) ToggleSwitch(*(*switches)[k]);
+    return;
+  }
   if (command >= kZoomFirst && command <= kZoomLast) {
     YWindowControl* window = target.GetMenuWindow();
     if (window == nullptr) return;
@@ -178,11 +275,12 @@ void Show(YSettingsMenuTarget& target) {
   YWindowControl* window = target.GetMenuWindow();
   try {
     YArray<YMenuEntry> entries;
-    BuildEntries(target, entries);
+    YArray<YMultiParameter*> switches;
+    BuildEntries(target, entries, &switches);
     if (window == nullptr) return;
     const int32_t chosen = window->GetSystem()->ShowPopupMenu(window, entries);
     if (chosen < 0) return;
-    Perform(target, chosen);
+    Perform(target, chosen, &switches);
   } catch (const YException& error) {
     ErrorBox(window, MessageText(error.message));
   }

@@ -1,15 +1,20 @@
 #pragma once
-// The editor's settings menu: the editor zoom, copying and pasting the plug-in's complete
-// settings as one line of text, a screenshot of the editor, the publisher's pages, the
-// version line and the three process-wide switches (GPU drawing, sleep on silence, tablet
-// mode). The menu is built, run modally at the pointer, and the chosen entry is carried out;
-// every YException on the way is shown in an error box owned by the editor.
+// The editor's settings menu: the switch and oversampling entries that the plug-in's GUI
+// description declares with its "menu" elements, the editor zoom, copying and pasting the
+// plug-in's complete settings as one line of text, a screenshot of the editor, the
+// publisher's pages, the version line and the three process-wide switches (GPU drawing,
+// sleep on silence, tablet mode). The menu is built, run modally at the pointer, and the
+// chosen entry is carried out; every YException on the way is shown in an error box owned
+// by the editor.
 #include <cstdint>
 
 #include "core/yarray.h"
 #include "core/ystring.h"
 #include "gui/window/ywindowsystem.h"
 
+class YAudioPlugin;
+class YGuiDescription;
+class YMultiParameter;
 class YXmlItem;
 
 // What the menu needs of the plug-in and of the editor that opens it.
@@ -34,6 +39,10 @@ class YSettingsMenuTarget {
   // The path the user chose in a save dialog titled title for PNG files; empty when the
   // dialog was dismissed.
   virtual YString AskScreenshotPath(const YString& title) = 0;
+  // The plug-in's GUI description, whose "menu" elements come first, and the plug-in whose
+  // multiparameters and oversampling those entries switch; without them there are none.
+  virtual YGuiDescription* GetDescription() { return nullptr; }
+  virtual YAudioPlugin* GetPlugin() { return nullptr; }
 };
 
 namespace ysettingsmenu {
@@ -54,21 +63,28 @@ enum Command : int32_t {
   kSleep = 301,
   kSleepStatus = 302,
   kTabletMode = 303,
+  kSwitchFirst = 1000,        // 1000 + k: the k-th multiparameter switch entry
+  kOversamplingFirst = 2000,  // 2000 + L: oversampling level L, 0 off
 };
 
 inline constexpr const char* kVersionText = "2.8";
 inline constexpr const char* kPublisherAddress = "https://brisvane.com";
 
-// The entries in menu order into entries; a negative command is a separator.
-void BuildEntries(YSettingsMenuTarget& target, YArray<YMenuEntry>& entries);
+// The entries in menu order into entries; a negative command is a separator. A "menu"
+// element without "target" throws the XML layer's required-attribute exception. The
+// multiparameter of switch entry k becomes element k of switches, when given.
+void BuildEntries(YSettingsMenuTarget& target, YArray<YMenuEntry>& entries,
+                  YArray<YMultiParameter*>* switches = nullptr);
 
 // The editor size the zoom entry asks for: the design size times percent x windowScale x
 // 0.005, each side rounded to the nearest integer with ties to even.
 void ZoomSize(int32_t designWidth, int32_t designHeight, int32_t percent, double windowScale,
               int32_t& width, int32_t& height);
 
-// Carries out the entry with command; YException passes on.
-void Perform(YSettingsMenuTarget& target, int32_t command);
+// Carries out the entry with command, a switch entry on the multiparameter that building
+// the menu listed for it; YException passes on.
+void Perform(YSettingsMenuTarget& target, int32_t command,
+             const YArray<YMultiParameter*>* switches = nullptr);
 
 // Builds the menu, runs it at the pointer and carries out the choice; errors in a box.
 void Show(YSettingsMenuTarget& target);

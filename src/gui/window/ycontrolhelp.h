@@ -14,6 +14,12 @@ class YControlHelp {
   virtual ~YControlHelp() = default;
   // Shows the entries modally as a popup menu over control; the chosen command, 0 for none.
   virtual int32_t ShowMenu(YControl* control, const YArray<YMenuEntry>& entries) = 0;
+  // The same for menus whose commands start at 0 (the settings menu's 50 % is 0): the chosen
+  // command, -1 for none.
+  virtual int32_t ShowMenuOrNone(YControl* control, const YArray<YMenuEntry>& entries) {
+    const int32_t chosen = ShowMenu(control, entries);
+    return chosen != 0 ? chosen : -1;
+  }
   // Builds and shows the help window of control.
   virtual void ShowControlHelp(YControl* control) = 0;
   // Asks whether window, which wants its closing confirmed, may close. Without a way to

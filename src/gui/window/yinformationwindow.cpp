@@ -124,6 +124,13 @@ YLabel* AddControlWithLabel(YControl* panel, const YString& text, YControl* cont
   return label;
 }
 
+YString FormatMenuIconMarkup(int32_t icon) {
+  if (icon < 0 || icon >= kIconNameCount) return YString();
+  return YFormatter(YString("<img icon={0} align=center valign=center>"))
+      .Arg(YString::ConstructFromAscii(GetIconNames().names[icon]))
+      .GetText();
+}
+
 YString FormatMenuItemMarkup(const YString& text, int32_t icon, bool bold) {
   YString body = EscapeXmlText(text);
   if (bold) {
@@ -131,12 +138,7 @@ YString FormatMenuItemMarkup(const YString& text, int32_t icon, bool bold) {
     tagged.Append(body);
     body = tagged;
   }
-  YString image;
-  if (icon >= 0 && icon < kIconNameCount) {
-    image = YFormatter(YString("<img icon={0} align=center valign=center>"))
-                .Arg(YString::ConstructFromAscii(GetIconNames().names[icon]))
-                .GetText();
-  }
+  const YString image = FormatMenuIconMarkup(icon);
   return YFormatter(YString("<tr padding=0 cellspaces=0 height=100%><td valign=center "
                             "width=MaxStdIconSizeX fillalpha=50 padding=3><center>{0}</center>"
                             "</td><td valign=center><left>{1}</td></tr>"))

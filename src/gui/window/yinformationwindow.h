@@ -49,6 +49,8 @@ bool ShowInformationWindow(YControl* owner, YCaptionHandle caption, const YStrin
 // to the label. Returns the label.
 YLabel* AddControlWithLabel(YControl* panel, const YString& text, YControl* control);
 
+// The image of a menu row's icon cell: the stock icon by its name, nothing for icon -1.
+YString FormatMenuIconMarkup(int32_t icon);
 // A menu row: an icon cell of the standard icon width (empty for icon -1) and the escaped
 // text, bold when asked, left-aligned.
 YString FormatMenuItemMarkup(const YString& text, int32_t icon, bool bold);

@@ -437,6 +437,16 @@ void YX11WindowSystem::PaintWindow(YWindowControl* control, YRect rect) {
     openGL->SetInactiveOverlay(InactiveOverlay(control));
     openGL->EndFrame();
     XFlush(Dpy(display_));
+    // A driver may learn of a new window size only from the frame it was shown with, and
+    // draws that frame at the old size: a popup sized just before it was mapped showed
+    // only its first corner. The frame after it reaches the whole window.
+    Native* native = NativeOf(control);
+    if (native != nullptr && native->mapped &&
+        (native->frameWidth != width || native->frameHeight != height)) {
+      native->frameWidth = width;
+      native->frameHeight = height;
+      Invalidate(control, nullptr);
+    }
     return;
   }
   const int32_t before = data != nullptr ? data->paints : 0;
@@ -844,8 +854,7 @@ int32_t YX11WindowSystem::ShowPopupMenu(void* parent, const YArray<YMenuEntry>& 
   YControlHelp* help = GetControlHelp();
   if (help == nullptr) return YHeadlessWindowSystem::ShowPopupMenu(parent, entries);
   // Every caller hands the control its input event came from.
-  const int32_t chosen = help->ShowMenu(static_cast<YControl*>(parent), entries);
-  return chosen != 0 ? chosen : -1;
+  return help->ShowMenuOrNone(static_cast<YControl*>(parent), entries);
 }
 
 bool YX11WindowSystem::GetScreenShot(YWindowControl* control, YBitmap& bitmap) {

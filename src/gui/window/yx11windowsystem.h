@@ -159,6 +159,9 @@ class YX11WindowSystem : public YHeadlessWindowSystem {
     std::unique_ptr<YTouchInput> touch;
     unsigned long cursor = 0;
     bool mapped = false;
+    // The size of the last OpenGL frame shown in the window.
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
     // The server destroyed the window with its parent's.
     bool gone = false;
   };

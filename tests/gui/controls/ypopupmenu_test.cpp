@@ -8,7 +8,9 @@
 #include "gui/controls/ybutton.h"
 #include "gui/controls/ypopupmenu.h"
 #include "gui/controls/yscrollbar.h"
+#include "gui/control/ycontrolpainter.h"
 #include "gui/control/yflatteststyle.h"
+#include "gui/draw/ycaption.h"
 #include "gui/window/ycontrolwindow.h"
 
 namespace {
@@ -291,6 +293,66 @@ TEST(PopupMenu, FlatEntriesBecomeRowsAndSeparators) {
   };
   EXPECT_EQ(ShowMenuEntries(&screen.owner, entries), 7);
   EXPECT_EQ(rowValues, (std::vector<int32_t>{5, 0, 7}));
+}
+
+// A menu whose first command is 0 tells choosing it from choosing nothing.
+TEST(PopupMenu, ACommandOfZeroIsAChoice) {
+  Environment env;
+  MenuScreen screen;
+  YArray<YMenuEntry> entries;
+  for (int32_t command : {0, 1}) {
+    YMenuEntry e;
+    e.caption = Name(command == 0 ? "Zero" : "One");
+    e.command = command;
+    entries.Add(e);
+  }
+  const struct {
+    int32_t key;
+    int32_t orNone;
+  } cases[] = {{E::kVkEnter, 0}, {E::kVkEscape, -1}};
+  for (const auto& c : cases) {
+    screen.windows.dialogResponder = [&](YWindowControl* window) { Key(window, c.key); };
+    EXPECT_EQ(ShowMenuEntriesOrNone(&screen.owner, entries), c.orNone) << c.key;
+    EXPECT_EQ(ShowMenuEntries(&screen.owner, entries), 0) << c.key;
+  }
+}
+
+// Every row is a table row with an icon cell, which is there also without an icon so that
+// the texts of a menu line up; the caption shows "<" and "&" as they are, a description is
+// markup, and whoever reads a row's text finds the plain caption.
+TEST(PopupMenu, RowsKeepTheirIconCellAndTheirPlainText) {
+  Environment env;
+  MenuScreen screen;
+  YPopupMenu menu(&screen.owner, Name("rows"));
+  const YString text = Name("a<b&c");
+  const struct {
+    const char* description;
+    int32_t icon;
+  } rows[] = {{nullptr, -1}, {nullptr, 5}, {"<b>more</b>", -1}, {"<b>more</b>", 5}};
+  for (const auto& row : rows) {
+    menu.AddItem(row.description == nullptr ? new YMenuItem(text, row.icon, 1, false)
+                                            : new YMenuItem(text, Name(row.description), row.icon, 1));
+  }
+  YControl* list = menu.GetList();
+  YControlPainter* painter = list->window->GetPainter();
+  ASSERT_NE(painter, nullptr);
+  YDrawer* drawer = painter->CreateDrawer(list);
+  std::vector<int32_t> widths;
+  for (int32_t i = 0; i < menu.GetCount(); ++i) {
+    const YCaptionHandle& caption = menu.GetMenuItem(i)->caption;
+    YString shown;
+    YSharedCaption::GetText(caption, shown);
+    EXPECT_EQ(shown, text) << i;
+    EXPECT_NE(caption.Get()->options & YCaption::kRichText, 0) << i;
+    widths.push_back(caption.Get()->GetWidthForHeight(caption, *drawer, 100));
+  }
+  YCaptionHandle bare;
+  bare.Edit().SetText(text);
+  const int32_t bareWidth = bare.Get()->GetWidthForHeight(bare, *drawer, 100);
+  painter->ReleaseDrawer(list, drawer);
+  EXPECT_EQ(widths[0], widths[1]);
+  EXPECT_EQ(widths[2], widths[3]);
+  EXPECT_GT(widths[0], bareWidth);
 }
 
 TEST(PopupMenu, TheCloseButtonUnderTheRowsCancelsTheMenu) {
