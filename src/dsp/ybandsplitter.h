@@ -156,4 +156,7 @@ class YSpectralSplitter : public YSTFTProcessor {
 
  private:
   void ConfigureDetectors();
+  // Every band's spectrum of channel c from its input spectrum and its bins' levels in dB.
+  void WriteBands(const float* spectrum, const float* level, int32_t bins, int32_t c,
+                  float* const* outSpectra) const;
 };

@@ -25,3 +25,15 @@ void ClipSamples(float* x, int32_t n, float level);
 // it: a NaN never wins, and with denormals treated as zero a denormal does not either. Through
 // the kernel table at the processor's width; the order does not change the result.
 float PeakMagnitude(const float* x, int32_t n, float peak);
+// The angle of each of n complex values stored as (re, im) pairs, atan2(im, re) in [-pi, pi],
+// in single precision by the steps of the runtime's atan2f (the classic one, within 1 ulp of
+// the true angle), so that on this runtime it gives its bits; a pair with a zero, subnormal,
+// infinite or NaN part, a real part of 1, or parts more than 2^58 apart takes the runtime's
+// function itself. angle may not overlap pairs.
+void BinAngles(float* angle, const float* pairs, int32_t n);
+// sin x and cos x in double precision, within 2 ulp of the runtime's; |x| above 2^20 and NaN
+// take the runtime's functions. sine and cosine may be x.
+void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n);
+// ln x in double precision, within 2 ulp of std::log; zero, subnormals, negative numbers,
+// infinities and NaN take std::log. out may be x.
+void LogDoubles(double* out, const double* x, int32_t n);
