@@ -37,3 +37,13 @@ void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n)
 // ln x in double precision, within 2 ulp of std::log; zero, subnormals, negative numbers,
 // infinities and NaN take std::log. out may be x.
 void LogDoubles(double* out, const double* x, int32_t n);
+// The nearest whole number to x, ties to even, as nearbyint gives it in the default rounding
+// mode, for |x| < 2^51: adding 1.5 * 2^52 leaves no fraction bits to keep, so the sum is the
+// rounding, and taking it away again is exact. Beyond that the result stays beyond 2^50 on
+// the same side (infinities and NaN pass), so a clamp to a narrower range after it gives what
+// it gives after nearbyint. The core's instruction set has no rounding instruction, and the
+// runtime's call per element costs more than the work around it.
+inline double RoundToEven(double x) {
+  constexpr double kShift = 6755399441055744.0;
+  return (x + kShift) - kShift;
+}

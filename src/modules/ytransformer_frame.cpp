@@ -76,15 +76,6 @@ void PowersOf(double* u, int32_t n, double exponent) {
   ExpDoubles(u, u, n);
 }
 
-// The nearest whole number, ties to even, as nearbyint gives it in the default rounding mode,
-// for 0 <= x < 2^51: adding 2^52 leaves no fraction bits to keep, so the sum is rounded, and
-// the subtraction is exact. The core's instruction set has no rounding instruction, and the
-// runtime's call per element cost more than the draw.
-double RoundToEven(double x) {
-  constexpr double kShift = 4503599627370496.0;
-  return (x + kShift) - kShift;
-}
-
 // Above this a frame holds a click rather than partials.
 constexpr double kClickConcentration = 0.99;
 

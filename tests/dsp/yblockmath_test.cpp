@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -257,4 +258,19 @@ TEST(YBlockMath, LogDoublesMatchesTheRuntime) {
     inputs.push_back(special);
   }
   CheckBlocks(inputs, LogDoubles, [](double x) { return std::log(x); });
+}
+
+// The rounding the draws and the crusher take instead of nearbyint: the same whole number, ties
+// to even, below 2^51, and past it (infinities too) the same after a clamp to the 32-bit range.
+TEST(YBlockMath, RoundToEvenIsNearbyintBelowTwoToTheFiftyOne) {
+  for (double x : {0.0, 0.49999999999999994, 0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 3.7, -3.7, 123456.5, 1e15 + 0.5,
+                   2251799813685247.5, -2251799813685247.5}) {
+    EXPECT_EQ(RoundToEven(x), std::nearbyint(x)) << x;
+  }
+  const auto clamped = [](double v) { return std::clamp(v, -2147483648.0, 2147483647.0); };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double x : {2251799813685248.5, 4503599627370497.0, 1e300, -1e300, -6755399441055745.0, inf, -inf}) {
+    EXPECT_EQ(clamped(RoundToEven(x)), clamped(std::nearbyint(x))) << x;
+  }
+  EXPECT_TRUE(std::isnan(RoundToEven(std::numeric_limits<double>::quiet_NaN())));
 }
