@@ -100,6 +100,19 @@ double YBandTable::GainDb(int32_t band, double levelDb) const {
   return gain;
 }
 
+void YBandTable::GainsDb(int32_t band, const float* levelDb, double* out, int32_t n) const {
+  std::fill(out, out + std::max(n, 0), 0.0);
+  if (band < 0 || band >= bandCount) return;
+  for (int32_t j = 0; j < band; ++j) {
+    const double edge = upperEdges[j];
+    for (int32_t i = 0; i < n; ++i) out[i] += EdgeTerm((levelDb[i] - edge) * slope);
+  }
+  for (int32_t j = band; j < bandCount - 1; ++j) {
+    const double edge = lowerEdges[j];
+    for (int32_t i = 0; i < n; ++i) out[i] += EdgeTerm((edge - levelDb[i]) * slope);
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // YFrameHistory
 
@@ -380,7 +393,8 @@ void YSpectralSplitter::WriteBands(const float* spectrum, const float* level, in
   for (int32_t k0 = 0; k0 < bins; k0 += kStretch) {
     const int32_t m = std::min(kStretch, bins - k0);
     for (int32_t d = 0; d < stored; ++d) {
-      for (int32_t j = 0; j < m; ++j) gains[d][j] = bandTable.GainDb(d, level[k0 + j]) * kDbToNepers;
+      bandTable.GainsDb(d, level + k0, gains[d], m);
+      for (int32_t j = 0; j < m; ++j) gains[d][j] *= kDbToNepers;
       ExpDoubles(gains[d], gains[d], m);
     }
     for (int32_t j = 0; j < m; ++j) {
