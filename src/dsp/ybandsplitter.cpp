@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dsp/kernels/ykernels.h"
+#include "dsp/yblockmath.h"
 #include "dsp/yscratchbuffer.h"
 
 namespace {
@@ -97,6 +98,19 @@ double YBandTable::GainDb(int32_t band, double levelDb) const {
   for (int32_t j = band; j < bandCount - 1; ++j)
     gain += EdgeTerm((lowerEdges[j] - levelDb) * slope);
   return gain;
+}
+
+void YBandTable::GainsDb(int32_t band, const float* levelDb, double* out, int32_t n) const {
+  std::fill(out, out + std::max(n, 0), 0.0);
+  if (band < 0 || band >= bandCount) return;
+  for (int32_t j = 0; j < band; ++j) {
+    const double edge = upperEdges[j];
+    for (int32_t i = 0; i < n; ++i) out[i] += EdgeTerm((levelDb[i] - edge) * slope);
+  }
+  for (int32_t j = band; j < bandCount - 1; ++j) {
+    const double edge = lowerEdges[j];
+    for (int32_t i = 0; i < n; ++i) out[i] += EdgeTerm((edge - levelDb[i]) * slope);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -321,24 +335,20 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
     return;
   }
   const int32_t bins = n / 2;
-  // Five arrays of N/2 floats: magnitude, phase, level, work and the bins' shares.
-  YScratchBufferGuard scratch(10 * n);
-  float* magnitude = scratch.GetData();
-  float* phase = magnitude + bins;
-  float* level = phase + bins;
+  // Two arrays of N/2 floats: level and work.
+  YScratchBufferGuard scratch(4 * n);
+  float* level = scratch.GetData();
   float* work = level + bins;
   const float normalise = static_cast<float>(std::sqrt(1.0 / n));
   const bool transient = settings.mode == kSpectralSplitTransient;
   for (int32_t c = 0; c < channels; ++c) {
     const float* spectrum = inSpectra[c];
-    // Magnitude, phase and level of the N/2 values of the packed layout (DC and Nyquist
-    // form the first pair, so they share one level and one gain).
+    // The level of each of the N/2 values of the packed layout (DC and Nyquist form the
+    // first pair, so they share one level and one gain).
     for (int32_t k = 0; k < bins; ++k) {
       const float re = spectrum[2 * k];
       const float im = spectrum[2 * k + 1];
-      magnitude[k] = std::sqrt(re * re + im * im);
-      phase[k] = std::atan2(im, re);
-      level[k] = magnitude[k] * normalise;
+      level[k] = std::sqrt(re * re + im * im) * normalise;
     }
     // The tone tilts the levels before they are measured.
     if (std::abs(settings.tone) >= 1e-10) {
@@ -355,35 +365,51 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
       for (int32_t k = 0; k < bins; ++k) level[k] = list[k]->Process(level[k]);
     }
     // Clipped from below (about -300 dB), to dB.
-    for (int32_t k = 0; k < bins; ++k) {
-      level[k] = std::log(std::max(level[k], kLevelFloor)) * kNepersToDb;
+    for (int32_t k = 0; k < bins; ++k) level[k] = std::max(level[k], kLevelFloor);
+    LogFloats(level, level, bins);
+    for (int32_t k = 0; k < bins; ++k) level[k] *= kNepersToDb;
+    WriteBands(spectrum, level, bins, c, outSpectra);
+  }
+}
+
+// Each band's part of one channel's bins, the phase kept: the bin times the band's gain, the
+// magnitude times the gain along the bin's own unit phasor without going through its angle.
+// The bands' shares of a bin are scaled to add up to one, so that the bands sum back to the
+// input: the soft thresholds alone give each band its share in dB, and near a threshold two
+// shares add up to as much as 1.25 (the bands summed up to 2 dB hot). Each band's gain is
+// made once per bin, a stretch of bins at a time.
+void YSpectralSplitter::WriteBands(const float* spectrum, const float* level, int32_t bins, int32_t c,
+                                   float* const* outSpectra) const {
+  constexpr int32_t kStretch = 64;
+  constexpr int32_t kStoredBands = 16;
+  const int32_t bands = std::min(outputGroups, bandTable.bandCount);
+  const int32_t stored = std::min(bands, kStoredBands);
+  double gains[kStoredBands][kStretch];
+  float share[kStretch];
+  // A band past the stored ones works its gain out where it is needed.
+  const auto gainOf = [&](int32_t d, int32_t j, int32_t k) {
+    return d < stored ? gains[d][j] : std::exp(bandTable.GainDb(d, level[k]) * kDbToNepers);
+  };
+  for (int32_t k0 = 0; k0 < bins; k0 += kStretch) {
+    const int32_t m = std::min(kStretch, bins - k0);
+    for (int32_t d = 0; d < stored; ++d) {
+      bandTable.GainsDb(d, level + k0, gains[d], m);
+      for (int32_t j = 0; j < m; ++j) gains[d][j] *= kDbToNepers;
+      ExpDoubles(gains[d], gains[d], m);
     }
-    // Each band's share, with the phase kept; the bands share the unit phasor.
-    float* cosine = phase;
-    float* sine = work;
-    for (int32_t k = 0; k < bins; ++k) {
-      const float p = phase[k];
-      sine[k] = std::sin(p);
-      cosine[k] = std::cos(p);
-    }
-    // The bands' shares of a bin are scaled to add up to one, so that the bands sum back to
-    // the input: the soft thresholds alone give each band its share in dB, and near a
-    // threshold two shares add up to as much as 1.25 (the bands summed up to 2 dB hot).
-    float* share = work + bins;
-    for (int32_t k = 0; k < bins; ++k) {
+    for (int32_t j = 0; j < m; ++j) {
       double sum = 0.0;
-      for (int32_t d = 0; d < bands; ++d) sum += std::exp(bandTable.GainDb(d, level[k]) * kDbToNepers);
-      share[k] = sum > 0.0 ? static_cast<float>(1.0 / sum) : 1.0f;
+      for (int32_t d = 0; d < bands; ++d) sum += gainOf(d, j, k0 + j);
+      share[j] = sum > 0.0 ? static_cast<float>(1.0 / sum) : 1.0f;
     }
     for (int32_t d = 0; d < outputGroups; ++d) {
       float* out = outSpectra[d * stride + c];
       if (out == nullptr) continue;
-      for (int32_t k = 0; k < bins; ++k) {
-        const double gainDb = d < bands ? bandTable.GainDb(d, level[k]) : 0.0;
-        const float gain = static_cast<float>(std::exp(gainDb * kDbToNepers)) * (d < bands ? share[k] : 1.0f);
-        const float m = magnitude[k] * gain;
-        out[2 * k] = m * cosine[k];
-        out[2 * k + 1] = m * sine[k];
+      for (int32_t j = 0; j < m; ++j) {
+        const int32_t k = k0 + j;
+        const float gain = d < bands ? static_cast<float>(gainOf(d, j, k)) * share[j] : 1.0f;
+        out[2 * k] = spectrum[2 * k] * gain;
+        out[2 * k + 1] = spectrum[2 * k + 1] * gain;
       }
     }
   }

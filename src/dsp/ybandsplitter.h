@@ -51,6 +51,8 @@ struct YBandTable {
   // degenerate slope (0 or infinite) makes a term 0 x infinity; it then takes the value the
   // term tends to there, -6 dB.
   double GainDb(int32_t band, double levelDb) const;
+  // GainDb of each of n levels, out[i] for levelDb[i], with the same steps.
+  void GainsDb(int32_t band, const float* levelDb, double* out, int32_t n) const;
   // out[i] = in[i] x the band's gain at level[i] dB (in may be out).
   void ApplyLevelGain(int32_t band, const float* in, float* out, int32_t n, const float* level) const;
 
@@ -156,4 +158,7 @@ class YSpectralSplitter : public YSTFTProcessor {
 
  private:
   void ConfigureDetectors();
+  // Every band's spectrum of channel c from its input spectrum and its bins' levels in dB.
+  void WriteBands(const float* spectrum, const float* level, int32_t bins, int32_t c,
+                  float* const* outSpectra) const;
 };

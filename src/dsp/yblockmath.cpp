@@ -271,3 +271,83 @@ float PeakMagnitude(const float* x, int32_t n, float peak) {
 void ClipSamples(float* x, int32_t n, float level) { YVectorKernels::ClipSamples(x, n, level); }
 
 float PeakMagnitude(const float* x, int32_t n, float peak) { return YVectorKernels::PeakMagnitude(x, n, peak); }
+
+namespace {
+
+// The four float lanes and two double lanes of the core's instruction set, as the angle, sine
+// and logarithm lanes (kernels/yblockmath_angles.h) take them.
+struct BaselineFloatLanes {
+  using V = __m128;
+  static constexpr int32_t kLanes = 4;
+  static V Load(const float* p) { return _mm_loadu_ps(p); }
+  static void Store(float* p, V v) { _mm_storeu_ps(p, v); }
+  static V Set(float v) { return _mm_set1_ps(v); }
+  static V Zero() { return _mm_setzero_ps(); }
+  static V Add(V a, V b) { return _mm_add_ps(a, b); }
+  static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+  static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+  static V Div(V a, V b) { return _mm_div_ps(a, b); }
+  static V And(V a, V b) { return _mm_and_ps(a, b); }
+  static V Or(V a, V b) { return _mm_or_ps(a, b); }
+  static V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }
+  static V Xor(V a, V b) { return _mm_xor_ps(a, b); }
+  static V SignBit() { return _mm_set1_ps(-0.0f); }
+  static V Abs(V a) { return _mm_andnot_ps(SignBit(), a); }
+  static V Less(V a, V b) { return _mm_cmplt_ps(a, b); }
+};
+
+struct BaselineDoubleLanes {
+  using V = __m128d;
+  using I = __m128i;
+  static constexpr int32_t kLanes = 2;
+  static V Load(const double* p) { return _mm_loadu_pd(p); }
+  static void Store(double* p, V v) { _mm_storeu_pd(p, v); }
+  static V Set(double v) { return _mm_set1_pd(v); }
+  static V Zero() { return _mm_setzero_pd(); }
+  static V Add(V a, V b) { return _mm_add_pd(a, b); }
+  static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
+  static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+  static V Div(V a, V b) { return _mm_div_pd(a, b); }
+  static V Min(V a, V b) { return _mm_min_pd(a, b); }
+  static V Max(V a, V b) { return _mm_max_pd(a, b); }
+  static V And(V a, V b) { return _mm_and_pd(a, b); }
+  static V Or(V a, V b) { return _mm_or_pd(a, b); }
+  static V AndNot(V a, V b) { return _mm_andnot_pd(a, b); }
+  static V Xor(V a, V b) { return _mm_xor_pd(a, b); }
+  static V SignBit() { return _mm_set1_pd(-0.0); }
+  static V Abs(V a) { return _mm_andnot_pd(SignBit(), a); }
+  static V Less(V a, V b) { return _mm_cmplt_pd(a, b); }
+  static I Bits(V a) { return _mm_castpd_si128(a); }
+  static V FromBits(I a) { return _mm_castsi128_pd(a); }
+  static I IntSet(int64_t v) { return _mm_set1_epi64x(v); }
+  static I IntAnd(I a, I b) { return _mm_and_si128(a, b); }
+  static I IntOr(I a, I b) { return _mm_or_si128(a, b); }
+  template <int kBits>
+  static I ShiftRight(I a) {
+    return _mm_srli_epi64(a, kBits);
+  }
+};
+
+#include "dsp/kernels/yblockmath_angles.h"
+
+}  // namespace
+
+namespace ykernels::baseline {
+
+void BinAngles(float* angle, const float* pairs, int32_t n) { AngleBlock<BaselineFloatLanes>(angle, pairs, n); }
+
+void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n) {
+  SineCosineBlock<BaselineDoubleLanes>(sine, cosine, x, n);
+}
+
+void LogDoubles(double* out, const double* x, int32_t n) { LogDoubleBlock<BaselineDoubleLanes>(out, x, n); }
+
+}  // namespace ykernels::baseline
+
+void BinAngles(float* angle, const float* pairs, int32_t n) { YVectorKernels::BinAngles(angle, pairs, n); }
+
+void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n) {
+  YVectorKernels::SineCosineDoubles(sine, cosine, x, n);
+}
+
+void LogDoubles(double* out, const double* x, int32_t n) { YVectorKernels::LogDoubles(out, x, n); }

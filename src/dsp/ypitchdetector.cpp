@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "dsp/yblockmath.h"
+
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -194,7 +196,7 @@ void YPitchDetector::AnalyzeSpectrum(const float* spectrum, int32_t firstBin, in
   if (spectrum == nullptr || half < 1) return;
 
   float* ph = phase.data;
-  for (int32_t k = 0; k < half; ++k) ph[k] = std::atan2(spectrum[2 * k + 1], spectrum[2 * k]);
+  BinAngles(ph, spectrum, half);
 
   // The phase step beyond the one the bin's own frequency explains moves the estimate off the
   // bin centre; a hop of H samples resolves deviations up to N / (2H) bins.

@@ -155,6 +155,9 @@ class YCompensationLine {
   int32_t GetDelay() const { return delay; }
 
  private:
+  // The rest of a block once the crossfade is over, now being the delay's read position.
+  void DelaySteadily(float* buffer, int32_t count, int32_t now);
+
   // The ring holds the latest input, the newest at position - 1.
   YFloatArray ring;
   int32_t position = 0;

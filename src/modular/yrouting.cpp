@@ -3,6 +3,7 @@
 // modules have latency, and the way the rows reach the host's outputs. It runs when the
 // chain, the set-up or the set of enabled processors changes, never per block.
 #include <algorithm>
+#include <cstring>
 
 #include "core/ylock.h"
 #include "modular/yaudiopluginmodular.h"
@@ -489,6 +490,10 @@ void YCompensationLine::ProcessInPlace(float* buffer, int32_t count) {
   int32_t then = position + size - previousDelay;
   if (then >= size) then -= size;
   for (int32_t i = 0; i < count; ++i) {
+    if (weight >= 1.0 && delay > 0) {
+      DelaySteadily(buffer + i, count - i, now);
+      return;
+    }
     r[position] = buffer[i];
     if (weight >= 1.0) {
       buffer[i] = r[now];
@@ -502,6 +507,28 @@ void YCompensationLine::ProcessInPlace(float* buffer, int32_t count) {
     if (++position >= size) position = 0;
     if (++now >= size) now = 0;
     if (++then >= size) then = 0;
+  }
+}
+
+// The settled line, a plain delay: each stretch of samples swaps places with the history as
+// far back as the delay. A stretch no longer than the delay reads only what was written
+// before it and writes nowhere it reads, so its reads can all go first, and it ends before
+// either position wraps.
+void YCompensationLine::DelaySteadily(float* buffer, int32_t count, int32_t now) {
+  constexpr int32_t kStretch = 64;
+  const int32_t size = ring.count;
+  float* r = ring.GetData();
+  float held[kStretch];
+  for (int32_t i = 0; i < count;) {
+    const int32_t m = std::min({kStretch, delay, count - i, size - position, size - now});
+    std::memcpy(held, r + now, sizeof(float) * static_cast<size_t>(m));
+    std::memcpy(r + position, buffer + i, sizeof(float) * static_cast<size_t>(m));
+    std::memcpy(buffer + i, held, sizeof(float) * static_cast<size_t>(m));
+    i += m;
+    position += m;
+    if (position >= size) position = 0;
+    now += m;
+    if (now >= size) now = 0;
   }
 }
 

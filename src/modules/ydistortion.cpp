@@ -9,6 +9,7 @@
 #include "core/yformatter.h"
 #include "dsp/envelope/yenvelopesegment.h"
 #include "dsp/kernels/ykernels.h"
+#include "dsp/yblockmath.h"
 #include "modules/ymodulefactory.h"
 #include "modules/ymodulestate.h"
 #include "plugin/yformattedparameter_impl.h"
@@ -147,36 +148,55 @@ void YDistortionGate::SetThreshold(double low, double high, double smoothing) {
 
 double YDistortionGate::Gain(double v) { return v > kEqual ? evaluator.GetValue(v) / v : 0.0; }
 
-float YDistortionGate::ProcessSample(double& meanSquare, double& level, float sample) {
-  const double x = sample;
-  meanSquare = weightOld * meanSquare + weightNew * (x * x);
-  const double r = std::sqrt(meanSquare);
-  level = r + (level - r) * (r > level ? attack : release);
-  return static_cast<float>(x * Gain(level));
-}
-
+// The detector runs in stretches, each step of its own over the whole stretch: the two
+// one-poles from sample to sample, the root and the gain curve beside them, each sample as the
+// one-sample loop works it out, so the curve's lookups and the roots no longer wait in the
+// chain of the recursions.
 void YDistortionGate::Process(double& meanSquare, double& level, float** in, float** out, int32_t n,
                               int32_t channels) {
   if (channels <= 0) return;
-  if (channels == 1) {
-    for (int32_t i = 0; i < n; ++i) out[0][i] = ProcessSample(meanSquare, level, in[0][i]);
-    return;
-  }
-  for (int32_t i = 0; i < n; ++i) {
-    double p = 0;
-    if (channels == 2) {
-      const float l = in[0][i];
-      const float r = in[1][i];
-      p = 0.5 * static_cast<double>(l * l + r * r);
+  constexpr int32_t kStretch = 64;
+  double v[kStretch];
+  const double oldWeight = weightOld;
+  const double newWeight = weightNew;
+  const double rise = attack;
+  const double fall = release;
+  for (int32_t first = 0; first < n; first += kStretch) {
+    const int32_t m = std::min(kStretch, n - first);
+    // The channels' mean power of each sample.
+    if (channels == 1) {
+      for (int32_t j = 0; j < m; ++j) {
+        const double x = in[0][first + j];
+        v[j] = x * x;
+      }
+    } else if (channels == 2) {
+      for (int32_t j = 0; j < m; ++j) {
+        const float l = in[0][first + j];
+        const float r = in[1][first + j];
+        v[j] = 0.5 * static_cast<double>(l * l + r * r);
+      }
     } else {
-      for (int32_t c = 0; c < channels; ++c) p += static_cast<double>(in[c][i] * in[c][i]);
-      p /= channels;
+      for (int32_t j = 0; j < m; ++j) {
+        double p = 0;
+        for (int32_t c = 0; c < channels; ++c) p += static_cast<double>(in[c][first + j] * in[c][first + j]);
+        v[j] = p / channels;
+      }
     }
-    meanSquare = weightOld * meanSquare + weightNew * p;
-    const double r = std::sqrt(meanSquare);
-    level = r + (level - r) * (r > level ? attack : release);
-    const double g = Gain(level);
-    for (int32_t c = 0; c < channels; ++c) out[c][i] = static_cast<float>(in[c][i] * g);
+    // In locals, so that the chains never go through memory (the state may share it).
+    double power = meanSquare;
+    for (int32_t j = 0; j < m; ++j) v[j] = power = oldWeight * power + newWeight * v[j];
+    meanSquare = power;
+    for (int32_t j = 0; j < m; ++j) v[j] = std::sqrt(v[j]);
+    double smoothed = level;
+    for (int32_t j = 0; j < m; ++j) {
+      const double r = v[j];
+      v[j] = smoothed = r + (smoothed - r) * (r > smoothed ? rise : fall);
+    }
+    level = smoothed;
+    for (int32_t j = 0; j < m; ++j) v[j] = Gain(v[j]);
+    for (int32_t c = 0; c < channels; ++c) {
+      for (int32_t j = 0; j < m; ++j) out[c][first + j] = static_cast<float>(in[c][first + j] * v[j]);
+    }
   }
 }
 
@@ -697,7 +717,7 @@ void YDistortion::ProcessCrusher(YDistortionState&, float** buffers, int32_t n) 
   const double q = std::exp(CrusherBits.GetProcessing() * kLn2);
   ProcessBlended(Crusher, lastStage[kCrusher], buffers, n, [q](double x) {
     // Beyond the 32-bit range the step count saturates.
-    const double steps = std::clamp(std::nearbyint(q * x), -2147483648.0, 2147483647.0);
+    const double steps = std::clamp(RoundToEven(q * x), -2147483648.0, 2147483647.0);
     return steps / q;
   });
 }

@@ -85,8 +85,6 @@ class YDistortionGate {
   void SetThreshold(double low, double high, double smoothing);
   // Every channel times curve(v) / v, v the smoothed level of the channels' mean power.
   void Process(double& meanSquare, double& level, float** in, float** out, int32_t n, int32_t channels);
-  // The one-channel form of a step.
-  float ProcessSample(double& meanSquare, double& level, float sample);
   double Gain(double level);
 
   double weightNew = 1;  // 1 - e

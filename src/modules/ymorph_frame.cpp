@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dsp/kernels/ykernels.h"
+#include "dsp/yblockmath.h"
 #include "modules/ymodulefactory.h"
 #include "modules/ymorph.h"
 
@@ -197,9 +198,9 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
 
     for (int32_t i = 0; i < M; ++i) {
       mA[i] = std::hypot(a[2 * i], a[2 * i + 1]);
-      phA[i] = std::atan2(a[2 * i + 1], a[2 * i]);
       mB[i] = std::hypot(b[2 * i], b[2 * i + 1]);
     }
+    BinAngles(phA, a, M);
     if (std::fabs(gA - 1) >= 1e-10) Scale(mA, M, gA);
     Gate(mA, M, gateA, TA);
     if (std::fabs(gB - 1) >= 1e-10) Scale(mB, M, gB);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dsp/kernels/ykernels.h"
 #include "dsp/ycrossfade.h"
 #include "dsp/yscratchbuffer.h"
 #include "modules/ymodulefactory.h"
@@ -129,13 +130,11 @@ void YRatio::FillMergeGains(int32_t mode, const float* x, float* side, float* ma
   }
 }
 
+// Both merges run through the kernel table, which forms side * gainSide + out * gainMain: the
+// products and the sum the plain loop out * gainMain + side * gainSide forms, its terms swapped.
 void YRatio::Merge(float** outputs, float** side, int32_t n, const float* gainSide, const float* gainMain) {
   const int32_t channels = GetInternalChannelCount();
-  for (int32_t c = 0; c < channels; ++c) {
-    float* out = outputs[c];
-    const float* s = side[c];
-    for (int32_t i = 0; i < n; ++i) out[i] = out[i] * gainMain[i] + s[i] * gainSide[i];
-  }
+  for (int32_t c = 0; c < channels; ++c) YVectorKernels::MixIntoVarying(outputs[c], side[c], n, gainMain, gainSide);
 }
 
 void YRatio::MergeConstant(float** outputs, float** side, int32_t n, double ratio) {
@@ -144,11 +143,7 @@ void YRatio::MergeConstant(float** outputs, float** side, int32_t n, double rati
   const uint32_t mode = static_cast<uint32_t>(CurrentMode());
   GetCrossfadeGains(mode, ratio, gainSide, gainMain);
   const int32_t channels = GetInternalChannelCount();
-  for (int32_t c = 0; c < channels; ++c) {
-    float* out = outputs[c];
-    const float* s = side[c];
-    for (int32_t i = 0; i < n; ++i) out[i] = out[i] * gainMain + s[i] * gainSide;
-  }
+  for (int32_t c = 0; c < channels; ++c) YVectorKernels::MixInto(outputs[c], side[c], n, gainMain, gainSide);
 }
 
 void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "algorithm/yalgorithmpitch.h"
+#include "dsp/yblockmath.h"
 #include "modules/ymodulefactory.h"
 #include "modules/ytransformer.h"
 
@@ -66,6 +67,13 @@ double TimeConcentration(const float* w, int32_t half) {
     }
   }
   return energy > 1e-30 ? std::sqrt(re * re + im * im) / energy : 0;
+}
+
+// Each draw u in [0, 1) raised to the exponent, in place.
+void PowersOf(double* u, int32_t n, double exponent) {
+  LogDoubles(u, u, n);
+  for (int32_t i = 0; i < n; ++i) u[i] *= exponent;
+  ExpDoubles(u, u, n);
 }
 
 // Above this a frame holds a click rather than partials.
@@ -175,11 +183,15 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     // instead of one after another between the draws. The draws keep their order.
     constexpr int32_t kStretch = 256;
     const float* rows[kStretch];
+    double drawn[kStretch];
     const int32_t draws = v.keepPhase ? half : n;
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
+      for (int32_t j = 0; j < m; ++j) drawn[j] = UnitDraw();
+      // At a blur of 100 % the exponent is exactly 1, and the draws are their own powers.
+      if (v.blurExponent != 1.0) PowersOf(drawn, m, v.blurExponent);
       for (int32_t j = 0; j < m; ++j) {
-        const int32_t slot = static_cast<int32_t>(std::nearbyint(std::pow(UnitDraw(), v.blurExponent) * top));
+        const int32_t slot = static_cast<int32_t>(RoundToEven(drawn[j] * top));
         rows[j] = history[static_cast<size_t>(std::clamp(slot, 0, v.frames - 1))].data() + offset;
       }
       if (v.keepPhase) {
@@ -399,10 +411,7 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
   }
 
   std::memcpy(previous, newPhase, sizeof(double) * half);
-  for (int32_t k = 0; k < half; ++k) {
-    cosines[k] = std::cos(newPhase[k]);
-    sines[k] = std::sin(newPhase[k]);
-  }
+  SineCosineDoubles(sines, cosines, newPhase, half);
   for (int32_t k = 1; k < half; ++k) {
     output[2 * k] += static_cast<float>(outMagnitude[k] * cosines[k]);
     output[2 * k + 1] += static_cast<float>(outMagnitude[k] * sines[k]);

@@ -113,6 +113,16 @@ TEST(YBandTableTest, BandGainsMeetAtMinusSixDbAtEverySplit) {
     for (int32_t d = 0; d < bands; ++d)
       EXPECT_NEAR(table.GainDb(d, c.level), c.gains[d], 1e-12) << d;
     EXPECT_EQ(table.GainDb(bands, c.level), 0.0);
+    // The block form gives every level's gain with the same bits, and 0 for a band outside.
+    const std::vector<float> levels = {static_cast<float>(c.level), -200.0f, 12.5f, -40.0f,
+                                       std::numeric_limits<float>::quiet_NaN()};
+    std::vector<double> block(levels.size(), 7.0);
+    for (int32_t d = 0; d <= bands; ++d) {
+      table.GainsDb(d, levels.data(), block.data(), static_cast<int32_t>(levels.size()));
+      for (size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_EQ(block[i], table.GainDb(d, levels[i])) << d << " at " << levels[i];
+      }
+    }
   }
 }
 

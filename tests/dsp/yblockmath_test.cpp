@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,18 +33,37 @@ void ExpectClose(float got, float want, float input) {
   }
 }
 
+// Distance in units in the last place between two finite doubles of the same sign.
+int64_t DoubleUlps(double a, double b) {
+  int64_t ia, ib;
+  std::memcpy(&ia, &a, 8);
+  std::memcpy(&ib, &b, 8);
+  return ia > ib ? ia - ib : ib - ia;
+}
+
+// The same for doubles: specials exactly as the runtime gives them, the rest within 2 ulp.
+void ExpectClose(double got, double want, double input) {
+  if (std::isnan(want)) {
+    EXPECT_TRUE(std::isnan(got)) << input;
+  } else if (!std::isfinite(want) || want == 0.0) {
+    EXPECT_EQ(got, want) << input;
+  } else {
+    EXPECT_LE(DoubleUlps(got, want), 2) << input << " gives " << got << ", runtime " << want;
+  }
+}
+
 // Every block length up to a few vectors, so that the lanes, the tail and a special value in
 // either are all reached; the block runs in place and out of place.
-template <typename Block, typename Reference>
-void CheckBlocks(const std::vector<float>& inputs, Block block, Reference reference) {
+template <typename T, typename Block, typename Reference>
+void CheckBlocks(const std::vector<T>& inputs, Block block, Reference reference) {
   for (size_t length : {size_t{1}, size_t{3}, size_t{4}, size_t{7}, inputs.size()}) {
     for (size_t start = 0; start + length <= inputs.size(); start += length) {
-      std::vector<float> x(inputs.begin() + long(start), inputs.begin() + long(start + length));
-      std::vector<float> out(length);
+      std::vector<T> x(inputs.begin() + long(start), inputs.begin() + long(start + length));
+      std::vector<T> out(length);
       block(out.data(), x.data(), int32_t(length));
       block(x.data(), x.data(), int32_t(length));
       for (size_t i = 0; i < length; ++i) {
-        const float input = inputs[start + i];
+        const T input = inputs[start + i];
         ExpectClose(out[i], reference(input), input);
         ExpectClose(x[i], reference(input), input);
       }
@@ -89,33 +109,7 @@ TEST(YBlockMath, ExpDoublesMatchesTheRuntime) {
     inputs.insert(inputs.begin() + long(inputs.size() / 2), special);
     inputs.push_back(special);
   }
-  const auto ulps = [](double a, double b) {
-    int64_t ia, ib;
-    std::memcpy(&ia, &a, 8);
-    std::memcpy(&ib, &b, 8);
-    return ia > ib ? ia - ib : ib - ia;
-  };
-  for (size_t length : {size_t{1}, size_t{3}, size_t{4}, size_t{7}, inputs.size()}) {
-    for (size_t start = 0; start + length <= inputs.size(); start += length) {
-      std::vector<double> x(inputs.begin() + long(start), inputs.begin() + long(start + length));
-      std::vector<double> out(length);
-      ExpDoubles(out.data(), x.data(), int32_t(length));
-      ExpDoubles(x.data(), x.data(), int32_t(length));
-      for (size_t i = 0; i < length; ++i) {
-        const double input = inputs[start + i];
-        const double want = std::exp(input);
-        for (const double got : {out[i], x[i]}) {
-          if (std::isnan(want)) {
-            EXPECT_TRUE(std::isnan(got)) << input;
-          } else if (!std::isfinite(want) || want == 0.0) {
-            EXPECT_EQ(got, want) << input;
-          } else {
-            EXPECT_LE(ulps(got, want), 2) << input << " gives " << got << ", runtime " << want;
-          }
-        }
-      }
-    }
-  }
+  CheckBlocks(inputs, ExpDoubles, [](double x) { return std::exp(x); });
 }
 
 }  // namespace
@@ -175,4 +169,108 @@ TEST(YBlockMath, PeakMagnitudeIsTheScalarChainsResult) {
     EXPECT_EQ(PeakMagnitude(nullptr, 0, 0.5f), 0.5f);
   }
   _mm_setcsr(mode);
+}
+
+// The angles of pairs on every side of both axes and the diagonals, of very different sizes,
+// the signed zeros and the specials among them, against the runtime's atan2f: at most 1 ulp
+// apart, and the signed zeros, pi and the specials exactly as it gives them.
+TEST(YBlockMath, BinAnglesMatchTheRuntime) {
+  std::vector<float> pairs;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float parts[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -3.0f, 1e-20f, -1e20f, 1e-40f, inf, -inf, nan};
+  for (float re : parts) {
+    for (float im : parts) pairs.insert(pairs.end(), {re, im});
+  }
+  for (int32_t i = 0; i < 4000; ++i) {
+    const double a = 0.00157 * i * 3.999;
+    const double r = std::pow(10.0, (i % 37) - 18.0);
+    pairs.push_back(float(r * std::cos(a)));
+    pairs.push_back(float(r * std::sin(a) * (i % 3 == 0 ? 1.0001 : 1.0)));
+  }
+  const int32_t n = int32_t(pairs.size() / 2);
+  for (int32_t length : {1, 3, 7, n}) {
+    for (int32_t start = 0; start + length <= n; start += length) {
+      std::vector<float> angle(size_t(length), 9.0f);
+      BinAngles(angle.data(), pairs.data() + 2 * start, length);
+      for (int32_t k = 0; k < length; ++k) {
+        const float re = pairs[size_t(2 * (start + k))];
+        const float im = pairs[size_t(2 * (start + k) + 1)];
+        const float want = std::atan2(im, re);
+        if (std::isnan(want) || want == 0.0f) {
+          EXPECT_EQ(std::isnan(angle[size_t(k)]), std::isnan(want)) << re << ", " << im;
+          if (want == 0.0f) EXPECT_EQ(std::signbit(angle[size_t(k)]), std::signbit(want)) << re << ", " << im;
+        } else {
+          EXPECT_LE(UlpDistance(angle[size_t(k)], want), 1) << re << ", " << im << " gives " << angle[size_t(k)];
+        }
+      }
+    }
+  }
+}
+
+// Sines and cosines over a few hundred turns either way, and beyond the lanes' range, in place
+// and out of place: within 2 ulp of the runtime's, or 2^-60 where the value is near zero.
+TEST(YBlockMath, SineCosineDoublesMatchTheRuntime) {
+  std::vector<double> inputs;
+  for (double x = -2000.0; x <= 2000.0; x += 0.0731) inputs.push_back(x);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double special : {0.0, -0.0, 1.5707963267948966, -3.141592653589793, 1048576.0, 1048577.5, 1e300, inf,
+                         -inf, std::numeric_limits<double>::quiet_NaN(), 1e-310}) {
+    inputs.insert(inputs.begin() + long(inputs.size() / 2), special);
+    inputs.push_back(special);
+  }
+  const auto close = [](double got, double want) {
+    if (std::isnan(want)) return std::isnan(got);
+    return DoubleUlps(got, want) <= 2 || std::fabs(got - want) <= 0x1p-60;
+  };
+  for (size_t length : {size_t{1}, size_t{3}, size_t{7}, inputs.size()}) {
+    for (size_t start = 0; start + length <= inputs.size(); start += length) {
+      std::vector<double> x(inputs.begin() + long(start), inputs.begin() + long(start + length));
+      std::vector<double> sine(length);
+      std::vector<double> cosine(length);
+      SineCosineDoubles(sine.data(), cosine.data(), x.data(), int32_t(length));
+      SineCosineDoubles(x.data(), cosine.data(), x.data(), int32_t(length));
+      for (size_t i = 0; i < length; ++i) {
+        const double v = inputs[start + i];
+        EXPECT_TRUE(close(sine[i], std::sin(v))) << v << " gives " << sine[i];
+        EXPECT_TRUE(close(x[i], std::sin(v))) << v << " in place gives " << x[i];
+        EXPECT_TRUE(close(cosine[i], std::cos(v))) << v << " gives " << cosine[i];
+      }
+    }
+  }
+  double s = 1;
+  double c = 0;
+  const double minusZero = -0.0;
+  SineCosineDoubles(&s, &c, &minusZero, 1);
+  EXPECT_TRUE(s == 0.0 && std::signbit(s));
+  EXPECT_EQ(c, 1.0);
+}
+
+// The double logarithm over the whole range and its specials, within 2 ulp of std::log.
+TEST(YBlockMath, LogDoublesMatchesTheRuntime) {
+  std::vector<double> inputs;
+  for (double e = -307.0; e <= 307.0; e += 0.0619) inputs.push_back(std::pow(10.0, e));
+  for (double x = 0.5; x < 2.0; x += 0.000137) inputs.push_back(x);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double special : {0.0, -0.0, -1.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e-310,
+                         std::numeric_limits<double>::max(), 1.0, 2.3283064365386963e-10}) {
+    inputs.insert(inputs.begin() + long(inputs.size() / 2), special);
+    inputs.push_back(special);
+  }
+  CheckBlocks(inputs, LogDoubles, [](double x) { return std::log(x); });
+}
+
+// The rounding the draws and the crusher take instead of nearbyint: the same whole number, ties
+// to even, below 2^51, and past it (infinities too) the same after a clamp to the 32-bit range.
+TEST(YBlockMath, RoundToEvenIsNearbyintBelowTwoToTheFiftyOne) {
+  for (double x : {0.0, 0.49999999999999994, 0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 3.7, -3.7, 123456.5, 1e15 + 0.5,
+                   2251799813685247.5, -2251799813685247.5}) {
+    EXPECT_EQ(RoundToEven(x), std::nearbyint(x)) << x;
+  }
+  const auto clamped = [](double v) { return std::clamp(v, -2147483648.0, 2147483647.0); };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double x : {2251799813685248.5, 4503599627370497.0, 1e300, -1e300, -6755399441055745.0, inf, -inf}) {
+    EXPECT_EQ(clamped(RoundToEven(x)), clamped(std::nearbyint(x))) << x;
+  }
+  EXPECT_TRUE(std::isnan(RoundToEven(std::numeric_limits<double>::quiet_NaN())));
 }

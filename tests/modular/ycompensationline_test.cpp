@@ -57,4 +57,29 @@ TEST(CompensationLine, ARetimedRowHoldsThenCrossfadesToItsNewDelay) {
   }
 }
 
+// A settled line is a plain delay at every block size, whether its ring is one longer than the
+// delay or was kept longer from the line it took over from: silence, then every sample exactly
+// as it went in, the delay later.
+TEST(CompensationLine, ASettledLineGivesEverySampleTheDelayLater) {
+  struct Case {
+    int32_t from;  // the ring's old delay, -1 for a line made at its length
+    int32_t delay;
+  } cases[] = {{-1, 1}, {-1, 2}, {-1, 63}, {-1, 64}, {-1, 65}, {-1, 1000}, {3000, 100}, {70, 5}};
+  for (const Case& c : cases) {
+    for (int32_t block : {1, 7, 64, 256, 301}) {
+      YCompensationLine before(std::max(c.from, 0));
+      YCompensationLine line = c.from < 0 ? YCompensationLine(c.delay) : YCompensationLine(before, c.delay, 1.0);
+      const int64_t length = 3 * (std::max(c.from, 0) + c.delay) + 700;
+      const std::vector<float> y = Feed(line, 0, length, block);
+      // A line taken over reads the old ring's silence until its history is long enough.
+      for (int64_t i = c.delay + 1; i < length; ++i) {
+        ASSERT_EQ(y[static_cast<size_t>(i)], Tone(i - c.delay)) << c.from << " to " << c.delay << " in blocks of " << block << " at " << i;
+      }
+      if (c.from < 0) {
+        for (int64_t i = 0; i < c.delay; ++i) ASSERT_EQ(y[static_cast<size_t>(i)], 0.0f) << c.delay << " at " << i;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
-// The width-generic builds of the block logarithm and exponentials, the output clipping and the
-// peak magnitude (dsp/yblockmath.h), included inside a wide build's namespace after its
-// policies. Each one computes every element exactly
+// The width-generic builds of the block logarithm and exponentials, the output clipping, the
+// peak magnitude, and the angles, sines and cosines and double logarithm (dsp/yblockmath.h),
+// included inside a wide build's namespace after its policies. Each one computes every element
+// exactly
 // as the baseline build does: the same range reductions and polynomials in the same order of
 // operations (no fused multiply-adds), and the runtime's function for every group of four that
 // the baseline hands to it (a group holding an input outside the lanes' range, and the last
@@ -230,3 +231,13 @@ float PeakMagnitude(const float* x, int32_t n, float peak) {
   for (float v : lanes) peak = peak < v ? v : peak;
   return peak;
 }
+
+#include "dsp/kernels/yblockmath_angles.h"
+
+void BinAngles(float* angle, const float* pairs, int32_t n) { AngleBlock<FloatLanes>(angle, pairs, n); }
+
+void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n) {
+  SineCosineBlock<DoubleLanes>(sine, cosine, x, n);
+}
+
+void LogDoubles(double* out, const double* x, int32_t n) { LogDoubleBlock<DoubleLanes>(out, x, n); }

@@ -193,7 +193,11 @@
   X(ExpDoubles) \
   /* output clipping and peak meters */ \
   X(ClipSamples) \
-  X(PeakMagnitude)
+  X(PeakMagnitude) \
+  /* angles, sines and cosines and the double logarithm of the spectral frames */ \
+  X(BinAngles) \
+  X(SineCosineDoubles) \
+  X(LogDoubles)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

@@ -217,5 +217,9 @@
   X(167, ExpDoubles, void, (double* out, const double* x, int32_t n), (out, x, n)) \
   /* output clipping and peak meters of every chain slot */ \
   X(168, ClipSamples, void, (float* x, int32_t n, float level), (x, n, level)) \
-  X(169, PeakMagnitude, float, (const float* x, int32_t n, float peak), (x, n, peak))
+  X(169, PeakMagnitude, float, (const float* x, int32_t n, float peak), (x, n, peak)) \
+  /* angles, sines and cosines and the double logarithm of the spectral frames */ \
+  X(170, BinAngles, void, (float* angle, const float* pairs, int32_t n), (angle, pairs, n)) \
+  X(171, SineCosineDoubles, void, (double* sine, double* cosine, const double* x, int32_t n), (sine, cosine, x, n)) \
+  X(172, LogDoubles, void, (double* out, const double* x, int32_t n), (out, x, n))
 // clang-format on

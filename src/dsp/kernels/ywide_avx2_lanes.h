@@ -28,6 +28,7 @@ struct Float8Lanes {
   static V Add(V a, V b) { return _mm256_add_ps(a, b); }
   static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
   static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+  static V Div(V a, V b) { return _mm256_div_ps(a, b); }
   // a * b + c and c - a * b, rounded once.
   static V MulAdd(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
   static V NegMulAdd(V a, V b, V c) { return _mm256_fnmadd_ps(a, b, c); }
@@ -188,6 +189,7 @@ struct Float4Lanes {
   static V Set(float v) { return _mm_set1_ps(v); }
   static V Add(V a, V b) { return _mm_add_ps(a, b); }
   static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+  static V Div(V a, V b) { return _mm_div_ps(a, b); }
   static V MulAdd(V a, V b, V c) { return _mm_fmadd_ps(a, b, c); }
   static V NegMulAdd(V a, V b, V c) { return _mm_fnmadd_ps(a, b, c); }
   static V MulSub(V a, V b, V c) { return _mm_fmsub_ps(a, b, c); }

@@ -45,6 +45,7 @@ struct Float16Lanes {
   static V Add(V a, V b) { return _mm512_add_ps(a, b); }
   static V Sub(V a, V b) { return _mm512_sub_ps(a, b); }
   static V Mul(V a, V b) { return _mm512_mul_ps(a, b); }
+  static V Div(V a, V b) { return _mm512_div_ps(a, b); }
   static V MulAdd(V a, V b, V c) { return _mm512_fmadd_ps(a, b, c); }
   static V NegMulAdd(V a, V b, V c) { return _mm512_fnmadd_ps(a, b, c); }
   static V MulSub(V a, V b, V c) { return _mm512_fmsub_ps(a, b, c); }

@@ -1,8 +1,9 @@
-// The wide builds of the block logarithm and exponentials, the output clipping and the peak
-// magnitude against their baseline builds (harness: ywide_kernel_harness.h), to the bit: the
-// inputs mix values inside the lanes' range with values the runtime's function takes (specials,
-// and values past the range), so groups of four fall to the runtime's function at every
-// position within a wide vector.
+// The wide builds of the block logarithm and exponentials, the output clipping, the peak
+// magnitude and the angles, sines and cosines and double logarithm against their baseline
+// builds (harness: ywide_kernel_harness.h), to the bit: the inputs mix values inside the lanes'
+// range with values the runtime's function takes (specials, and values past the range), so
+// groups of four, or single elements, fall to the runtime's function at every position within
+// a wide vector.
 #include <cstdint>
 
 #include "dsp/kernels/ywide_kernel_harness.h"
@@ -48,6 +49,26 @@ const widetest::WideCase kCases[] = {
                [](auto kernel, Arena& m, const Call& c) {
                  const float* x = Inputs<float>(m, c, -3.0, 3.0, -1.0, 1.0);
                  return kernel(x, c.n, 0.0f) + kernel(x, c.n, 0.9f);
+               }),
+    // Pairs of every sign and size, zeros and specials among them in variant 0.
+    YWIDE_CASE(BinAngles, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* angle = m.Block<float>(c.n, Fill::Zero);
+                 const float* pairs = c.variant == 0 ? m.Block<float>(2 * c.n, Fill::Specials, -1e6, 1e6)
+                                                     : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
+                 kernel(angle, pairs, c.n);
+               }),
+    // Phases a few turns either way, and beyond the lanes' range in variant 0.
+    YWIDE_CASE(SineCosineDoubles, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* sine = Inputs<double>(m, c, -3e6, 3e6, -20.0, 20.0);
+                 double* cosine = m.Block<double>(c.n, Fill::Zero);
+                 kernel(sine, cosine, c.inPlace ? sine : Inputs<double>(m, c, -3e6, 3e6, -20.0, 20.0), c.n);
+               }),
+    YWIDE_CASE(LogDoubles, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* out = Inputs<double>(m, c, -0.5, 4.0, 1e-9, 4.0);
+                 kernel(out, c.inPlace ? out : Inputs<double>(m, c, -0.5, 4.0, 1e-9, 4.0), c.n);
                }),
 };
 

@@ -132,7 +132,9 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(167), std::string("ExpDoubles"));
   EXPECT_EQ(kt::SlotName(168), std::string("ClipSamples"));
   EXPECT_EQ(kt::SlotName(169), std::string("PeakMagnitude"));
-  EXPECT_EQ(kt::SlotName(170), nullptr);
+  EXPECT_EQ(kt::SlotName(170), std::string("BinAngles"));
+  EXPECT_EQ(kt::SlotName(172), std::string("LogDoubles"));
+  EXPECT_EQ(kt::SlotName(173), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 

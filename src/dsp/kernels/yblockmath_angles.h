@@ -1,0 +1,223 @@
+// The angle, sine and cosine and the double logarithm of the block maths (dsp/yblockmath.h),
+// lane for lane over a vector-width policy: the baseline's SSE2 lanes and the wide builds' wider
+// ones take these same steps (no fused multiply-adds), so every width gives the same bits.
+// Included inside the namespace whose policies the kernel passes.
+//
+// The angle runs in single precision over a float policy, the runtime's own steps in vectors;
+// the sine and cosine and the logarithm in double precision with the classic Cephes range
+// reductions and polynomial or rational forms (within 2 ulp). Elements the lanes do not take
+// (see each) get the runtime's function, element by element, so where an element lies in a
+// block never changes its result.
+#pragma once
+
+namespace {
+
+// The whole number nearest v, ties to even, for |v| < 2^51: 1.5 * 2^52 added leaves no
+// fraction bits, and taking it away again is exact.
+template <typename D>
+inline __attribute__((always_inline)) typename D::V AngleRound(typename D::V v) {
+  const typename D::V shift = D::Set(6755399441055744.0);
+  return D::Sub(D::Add(v, shift), shift);
+}
+
+// a where the mask is set, else b.
+template <typename D>
+inline __attribute__((always_inline)) typename D::V AngleSelect(typename D::V mask, typename D::V a,
+                                                                typename D::V b) {
+  return D::Or(D::And(mask, a), D::AndNot(mask, b));
+}
+
+// atan2(y, x) for normal y and x (neither zero, subnormal, infinite or NaN), x not 1 and
+// |y / x| between 2^-58 and 2^58, in single precision as the runtime's function works it
+// out, step for step: atan of t = |y / x| by its five ranges (t itself below 0.4375, else t
+// moved by the nearest of atan 1/2, 1, 3/2 and infinity) and its odd and even polynomials, then
+// placed in the quadrant of (x, y). The rest of the plane takes the runtime's function itself.
+template <typename F>
+inline __attribute__((always_inline)) typename F::V AngleLanes(typename F::V y, typename F::V x) {
+  using V = typename F::V;
+  const V sign = F::SignBit();
+  const V one = F::Set(1.0f);
+  const V t = F::Abs(F::Div(y, x));
+  const V range0 = F::Less(t, F::Set(0.4375f));
+  const V range1 = F::Less(t, F::Set(0.6875f));
+  const V range2 = F::Less(t, F::Set(1.1875f));
+  const V range3 = F::Less(t, F::Set(2.4375f));
+  const V two = F::Set(2.0f);
+  const V threeHalves = F::Set(1.5f);
+  const V numerator = AngleSelect<F>(range1, F::Sub(F::Mul(two, t), one),
+                           AngleSelect<F>(range2, F::Sub(t, one), AngleSelect<F>(range3, F::Sub(t, threeHalves), F::Set(-1.0f))));
+  const V denominator = AngleSelect<F>(range1, F::Add(two, t),
+                             AngleSelect<F>(range2, F::Add(t, one), AngleSelect<F>(range3, F::Add(one, F::Mul(threeHalves, t)), t)));
+  const V u = AngleSelect<F>(range0, t, F::Div(numerator, denominator));
+  const V z = F::Mul(u, u);
+  const V w = F::Mul(z, z);
+  const auto term = [&](float c, V rest) { return F::Add(F::Set(c), F::Mul(w, rest)); };
+  const V s1 = F::Mul(z, term(3.3333334327e-01f, term(1.4285714924e-01f, term(9.0908870101e-02f,
+                          term(6.6610731184e-02f, term(4.9768779427e-02f, F::Set(1.6285819933e-02f)))))));
+  const V s2 = F::Mul(w, term(-2.0000000298e-01f, term(-1.1111110449e-01f, term(-7.6918758452e-02f,
+                          term(-5.8335702866e-02f, F::Set(-3.6531571299e-02f))))));
+  const V sum = F::Add(s1, s2);
+  const V high = AngleSelect<F>(range1, F::Set(4.6364760399e-01f),
+                      AngleSelect<F>(range2, F::Set(7.8539812565e-01f), AngleSelect<F>(range3, F::Set(9.8279368877e-01f), F::Set(1.5707962513e+00f))));
+  const V low = AngleSelect<F>(range1, F::Set(5.0121582440e-09f),
+                     AngleSelect<F>(range2, F::Set(3.7748947079e-08f), AngleSelect<F>(range3, F::Set(3.4473217170e-08f), F::Set(7.5497894159e-08f))));
+  V r = AngleSelect<F>(range0, F::Sub(u, F::Mul(u, sum)), F::Sub(high, F::Sub(F::Sub(F::Mul(u, sum), low), u)));
+  // Below 2^-29 atan t is t; from 2^25 on it is pi/2 in two parts.
+  r = AngleSelect<F>(F::Less(t, F::Set(1.8626451492e-09f)), t, r);
+  r = AngleSelect<F>(F::Less(t, F::Set(33554432.0f)), r, F::Add(F::Set(1.5707962513e+00f), F::Set(7.5497894159e-08f)));
+  // The quadrant: x negative gives pi - (r - pi_lo) above the axis and (r - pi_lo) - pi below
+  // it; x positive gives r with the sign of y.
+  const V pi = F::Set(3.1415927410e+00f);
+  const V piLow = F::Set(-8.7422776573e-08f);
+  const V yNegative = F::Less(y, F::Zero());
+  const V left = AngleSelect<F>(yNegative, F::Sub(F::Sub(r, piLow), pi), F::Sub(pi, F::Sub(r, piLow)));
+  const V right = F::Xor(r, F::And(yNegative, sign));
+  return AngleSelect<F>(F::Less(x, F::Zero()), left, right);
+}
+
+// sin v and cos v for |v| <= 2^20: v less the nearest multiple k of pi/2 (pi/2 in three parts
+// whose products with k are exact), the two polynomials on the rest, within pi/4 of 0, and
+// the quadrant k mod 4 choosing between them and their signs.
+template <typename D>
+inline __attribute__((always_inline)) void SineCosineLanes(typename D::V v, typename D::V& sine,
+                                                           typename D::V& cosine) {
+  using V = typename D::V;
+  const V k = AngleRound<D>(D::Mul(v, D::Set(6.36619772367581343076e-1)));
+  V r = D::Sub(v, D::Mul(k, D::Set(1.57079625129699707031e0)));
+  r = D::Sub(r, D::Mul(k, D::Set(7.54978941586159635335e-8)));
+  r = D::Sub(r, D::Mul(k, D::Set(5.39030285815811905290e-15)));
+  const V z = D::Mul(r, r);
+  V s = D::Set(1.58962301576546568060e-10);
+  s = D::Add(D::Mul(s, z), D::Set(-2.50507477628578072866e-8));
+  s = D::Add(D::Mul(s, z), D::Set(2.75573136213857245213e-6));
+  s = D::Add(D::Mul(s, z), D::Set(-1.98412698295895385996e-4));
+  s = D::Add(D::Mul(s, z), D::Set(8.33333333332211858878e-3));
+  s = D::Add(D::Mul(s, z), D::Set(-1.66666666666666307295e-1));
+  // sin r has the sign of r, a zero's included (-0 + 0 would give +0).
+  s = D::Add(r, D::Mul(D::Mul(r, z), s));
+  s = D::Or(D::Abs(s), D::And(r, D::SignBit()));
+  V c = D::Set(-1.13585365213876817300e-11);
+  c = D::Add(D::Mul(c, z), D::Set(2.08757008419747316778e-9));
+  c = D::Add(D::Mul(c, z), D::Set(-2.75573141792967388112e-7));
+  c = D::Add(D::Mul(c, z), D::Set(2.48015872888517045348e-5));
+  c = D::Add(D::Mul(c, z), D::Set(-1.38888888888730564116e-3));
+  c = D::Add(D::Mul(c, z), D::Set(4.16666666666665929218e-2));
+  c = D::Add(D::Sub(D::Set(1.0), D::Mul(D::Set(0.5), z)), D::Mul(D::Mul(z, z), c));
+  // k mod 4, from k / 4 rounded down (k / 4 is exact).
+  const V quarter = D::Mul(k, D::Set(0.25));
+  V down = AngleRound<D>(quarter);
+  down = D::Sub(down, D::And(D::Less(quarter, down), D::Set(1.0)));
+  const V quadrant = D::Sub(k, D::Mul(down, D::Set(4.0)));
+  const V isOne = D::And(D::Less(D::Set(0.5), quadrant), D::Less(quadrant, D::Set(1.5)));
+  const V odd = D::Or(isOne, D::Less(D::Set(2.5), quadrant));
+  const V sign = D::SignBit();
+  const V sineNegative = D::And(D::Less(D::Set(1.5), quadrant), sign);
+  const V cosineNegative = D::And(D::And(D::Less(D::Set(0.5), quadrant), D::Less(quadrant, D::Set(2.5))), sign);
+  sine = D::Xor(AngleSelect<D>(odd, c, s), sineNegative);
+  cosine = D::Xor(AngleSelect<D>(odd, s, c), cosineNegative);
+}
+
+// ln v for positive normal v: v = m 2^e with m in [sqrt(1/2), sqrt(2)), ln(1 + f) for
+// f = m - 1 as f - f^2/2 + f^3 P(f)/Q(f), and e ln 2 in two parts.
+template <typename D>
+inline __attribute__((always_inline)) typename D::V LogDoubleLanes(typename D::V v) {
+  using V = typename D::V;
+  const auto bits = D::Bits(v);
+  // The biased exponent as a double: its bits under those of 2^52, less 2^52.
+  const V two52 = D::Set(4503599627370496.0);
+  V e = D::Sub(D::FromBits(D::IntOr(D::template ShiftRight<52>(bits), D::Bits(two52))), two52);
+  e = D::Sub(e, D::Set(1022.0));
+  // The mantissa in [0.5, 1).
+  V m = D::FromBits(D::IntOr(D::IntAnd(bits, D::IntSet(0x000FFFFFFFFFFFFFll)), D::IntSet(0x3FE0000000000000ll)));
+  const V one = D::Set(1.0);
+  const V low = D::Less(m, D::Set(7.07106781186547524401e-1));
+  e = D::Sub(e, D::And(low, one));
+  const V f = D::Sub(D::Add(m, D::And(low, m)), one);
+  const V z = D::Mul(f, f);
+  V p = D::Set(1.01875663804580931796e-4);
+  p = D::Add(D::Mul(p, f), D::Set(4.97494994976747001425e-1));
+  p = D::Add(D::Mul(p, f), D::Set(4.70579119878881725854e0));
+  p = D::Add(D::Mul(p, f), D::Set(1.44989225341610930846e1));
+  p = D::Add(D::Mul(p, f), D::Set(1.79368678507819816313e1));
+  p = D::Add(D::Mul(p, f), D::Set(7.70838733755885391666e0));
+  V q = D::Add(f, D::Set(1.12873587189167450590e1));
+  q = D::Add(D::Mul(q, f), D::Set(4.52279145837532221105e1));
+  q = D::Add(D::Mul(q, f), D::Set(8.29875266912776603211e1));
+  q = D::Add(D::Mul(q, f), D::Set(7.11544750618563894466e1));
+  q = D::Add(D::Mul(q, f), D::Set(2.31251620126765340583e1));
+  V y = D::Mul(f, D::Div(D::Mul(z, p), q));
+  y = D::Sub(y, D::Mul(e, D::Set(2.121944400546905827679e-4)));
+  y = D::Sub(y, D::Mul(D::Set(0.5), z));
+  return D::Add(D::Add(f, y), D::Mul(e, D::Set(0.693359375)));
+}
+
+// The blocks, a vector of D::kLanes elements at a time and the last elements in a padded one;
+// the elements the lanes do not take are put right after each vector.
+template <typename F>
+inline void AngleBlock(float* angle, const float* pairs, int32_t n) {
+  constexpr int32_t W = F::kLanes;
+  alignas(64) float re[W];
+  alignas(64) float im[W];
+  alignas(64) float out[W];
+  // Whether the lanes take the pair (see AngleLanes): both parts normal, x not 1, and their
+  // exponents less than 59 apart.
+  const auto lanesTake = [](float x, float y) {
+    if (!__builtin_isnormal(x) || !__builtin_isnormal(y) || x == 1.0f) return false;
+    uint32_t bx;
+    uint32_t by;
+    std::memcpy(&bx, &x, 4);
+    std::memcpy(&by, &y, 4);
+    const int32_t apart = static_cast<int32_t>((by >> 23) & 0xFF) - static_cast<int32_t>((bx >> 23) & 0xFF);
+    return apart < 59 && apart > -59;
+  };
+  for (int32_t i = 0; i < n; i += W) {
+    const int32_t m = n - i < W ? n - i : W;
+    for (int32_t k = 0; k < W; ++k) {
+      re[k] = k < m ? pairs[2 * (i + k)] : 2.0f;
+      im[k] = k < m ? pairs[2 * (i + k) + 1] : 1.0f;
+    }
+    F::Store(out, AngleLanes<F>(F::Load(im), F::Load(re)));
+    for (int32_t k = 0; k < m; ++k) angle[i + k] = lanesTake(re[k], im[k]) ? out[k] : std::atan2(im[k], re[k]);
+  }
+}
+
+template <typename D>
+inline void SineCosineBlock(double* sine, double* cosine, const double* x, int32_t n) {
+  constexpr int32_t W = D::kLanes;
+  alignas(64) double in[W];
+  alignas(64) double s[W];
+  alignas(64) double c[W];
+  for (int32_t i = 0; i < n; i += W) {
+    const int32_t m = n - i < W ? n - i : W;
+    for (int32_t k = 0; k < W; ++k) in[k] = k < m ? x[i + k] : 0.0;
+    typename D::V vs;
+    typename D::V vc;
+    SineCosineLanes<D>(D::Load(in), vs, vc);
+    D::Store(s, vs);
+    D::Store(c, vc);
+    for (int32_t k = 0; k < m; ++k) {
+      const double v = in[k];
+      const bool inside = v >= -1048576.0 && v <= 1048576.0;
+      sine[i + k] = inside ? s[k] : std::sin(v);
+      cosine[i + k] = inside ? c[k] : std::cos(v);
+    }
+  }
+}
+
+template <typename D>
+inline void LogDoubleBlock(double* out, const double* x, int32_t n) {
+  constexpr int32_t W = D::kLanes;
+  alignas(64) double in[W];
+  alignas(64) double y[W];
+  for (int32_t i = 0; i < n; i += W) {
+    const int32_t m = n - i < W ? n - i : W;
+    for (int32_t k = 0; k < W; ++k) in[k] = k < m ? x[i + k] : 1.0;
+    D::Store(y, LogDoubleLanes<D>(D::Load(in)));
+    for (int32_t k = 0; k < m; ++k) {
+      const double v = in[k];
+      out[i + k] = v >= 2.2250738585072014e-308 && v <= 1.7976931348623157e308 ? y[k] : std::log(v);
+    }
+  }
+}
+
+}  // namespace
