@@ -1,6 +1,8 @@
 // The product editor's commands and its settings menu over the product plug-in.
 #include "product/yeditoractions.h"
 
+#include <algorithm>
+
 #include "core/yexception.h"
 #include "gui/control/ycontrolevent.h"
 #include "gui/description/yeditorcommands.h"
@@ -178,6 +180,13 @@ class Actions final : public YEditorCommandActions {
         break;
       case YEditorCommand::kPanic:
         plugin->UpdateTimingAndLatency();
+        break;
+      case YEditorCommand::kOversampling:
+        // The switch has stepped the description's level already; the plug-in follows it.
+        if (const YGuiDescription* description = editor.GetDescription()) {
+          plugin->SetOversamplingFactor(1 << std::clamp<int32_t>(description->oversampling.Get(), 0, 30));
+          plugin->SetupAndReportLatency();
+        }
         break;
       default:
         static_cast<void>(sender);

@@ -729,4 +729,28 @@ TEST_F(ProductEditor, AMenuElementWithoutTargetShowsTheErrorAndNoMenu) {
   EXPECT_EQ(editor->size, (YExtent{600, 600}));
 }
 
+// The "oversampling" switch steps the description's level, and the plug-in's factor follows
+// with every step (a two-state switch image: 2x, off, 2x).
+TEST_F(ProductEditor, TheOversamplingSwitchSetsThePluginsFactor) {
+  Release();
+  const std::string descriptor =
+      Description("", "<control target=\"oversampling\" pos=\"782,362\" height=\"38\" image=\"Invert\"/>");
+  Make(&descriptor);
+  CustomPluginEditor* editor = Open();
+  ASSERT_NE(editor, nullptr);
+  YControl* button = Child(*editor, "oversampling");
+  ASSERT_NE(button, nullptr);
+  const int32_t x = button->windowPosition.x + button->size.x / 2;
+  const int32_t y = button->windowPosition.y + button->size.y / 2;
+  std::vector<int32_t> factors;
+  for (int32_t click = 0; click < 3; ++click) {
+    Send(*editor, YControlEvent::kLeftDown, x, y, YControlEvent::kLeftButton);
+    Send(*editor, YControlEvent::kLeftUp, x, y, 0);
+    Drain();
+    factors.push_back(plugin->OversamplingFactor);
+    EXPECT_EQ(1 << plugin->guiDescription->oversampling.Get(), plugin->OversamplingFactor);
+  }
+  EXPECT_EQ(factors, (std::vector<int32_t>{2, 1, 2}));
+}
+
 }  // namespace
