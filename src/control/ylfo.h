@@ -88,6 +88,8 @@ class YModulatorShape : public YEventReceiver, public YParameterSet {
   // Makes or drops the block; true when it made or dropped it (the plug-in then rebuilds its
   // parameter table).
   bool UpdateExposedParameters();
+  // Whether UpdateExposedParameters would make or drop the block now.
+  bool ExposedParametersOutdated() const;
   // Switches the generator's settings off as assignable when no controller of root drives a
   // parameter of the block; the next update drops it.
   void ReleaseUnusedExposedParameters(YAudioPlugin* root);
@@ -266,6 +268,8 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   // "Enabled" and the link list on the same element.
   void StoreParameters(YArchive& archive);
   bool UpdateExposedParameters();
+  // Whether UpdateExposedParameters would change a parameter object now.
+  bool ExposedParametersOutdated() const;
   void ReleaseUnusedExposedParameters();
 
   // ---- members ----

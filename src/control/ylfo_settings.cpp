@@ -384,6 +384,10 @@ void YAudioPlugin::YLFO::StoreParameters(YArchive& archive) {
   }
 }
 
+bool YAudioPlugin::YLFO::ExposedParametersOutdated() const {
+  return RangeParametersOutdated() || shape.ExposedParametersOutdated();
+}
+
 bool YAudioPlugin::YLFO::UpdateExposedParameters() {
   const bool ranges = UpdateRangeParameters();
   const bool shapes = shape.UpdateExposedParameters();

@@ -107,16 +107,19 @@ void YModulatorShape::Attach(YAudioPlugin* owner, YSignalGenerator* generator, c
   UpdateExposedParameters();
 }
 
-bool YModulatorShape::UpdateExposedParameters() {
+bool YModulatorShape::ExposedParametersOutdated() const {
   if (signal == nullptr) return false;
   const bool assignable = signal->Assignable || IsPluginSwitchOn(YPluginSwitch::kACM);
-  if (!assignable) {
-    if (exposed == nullptr) return false;
+  // A block that exists stays as it is while the settings are assignable.
+  return assignable == (exposed == nullptr);
+}
+
+bool YModulatorShape::UpdateExposedParameters() {
+  if (!ExposedParametersOutdated()) return false;
+  if (exposed != nullptr) {
     exposed.reset();
     return true;
   }
-  // A block that exists stays as it is: nothing changed, so the plug-in keeps its table.
-  if (exposed != nullptr) return false;
   CreateExposedParameters();
   return true;
 }

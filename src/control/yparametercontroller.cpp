@@ -252,9 +252,14 @@ void YParameterController::Reset() {
   ClearLinks(old);
 }
 
-bool YParameterController::UpdateRangeParameters() {
+bool YParameterController::RangeParametersOutdated() const {
   const bool wanted = ParameterRangesEnabled || IsPluginSwitchOn(YPluginSwitch::kACM);
-  if (wanted == (RangeParameters != nullptr)) return false;
+  return wanted != (RangeParameters != nullptr);
+}
+
+bool YParameterController::UpdateRangeParameters() {
+  if (!RangeParametersOutdated()) return false;
+  const bool wanted = RangeParameters == nullptr;
   if (!wanted) {
     RangeParameters.reset();
     return true;

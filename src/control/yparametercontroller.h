@@ -101,6 +101,8 @@ class YParameterController : public YPresetable, public YEventReceiver {
   bool LoadPreset(YXmlItem& item, YControl* window) override;
   // True when the block of range parameters was made or removed.
   virtual bool UpdateRangeParameters();
+  // Whether UpdateRangeParameters would make or remove the block now.
+  bool RangeParametersOutdated() const;
   virtual void ReleaseRangeParameters();
   // Deletes every link.
   virtual void Reset();

@@ -261,8 +261,39 @@ void YAudioPluginWithFX::RegisterParameters() {
 
 bool YAudioPluginWithFX::ClearParametersAndReport() {
   bool changed = YAudioPlugin::ClearParametersAndReport();
-  for (Effect* effect : Effects) changed = effect->Module->ClearParametersAndReport() || changed;
+  for (Effect* effect : Effects) changed = ClearModuleTable(effect->Module) || changed;
   return changed;
+}
+
+bool YAudioPluginWithFX::ClearModuleTable(YAudioPlugin* module) {
+  // Clearing every module's table with the host's made each load of a chain build the
+  // nested tables once per level above them, with the same rows each time.
+  if (BuildsChildTables() && !module->ParameterObjectsOutdated()) {
+    module->KeepParameterTable();
+    return false;
+  }
+  return module->ClearParametersAndReport();
+}
+
+bool YAudioPluginWithFX::ParameterObjectsOutdated() {
+  if (YAudioPlugin::ParameterObjectsOutdated()) return true;
+  for (Effect* effect : Effects) {
+    if (effect->Module->ParameterObjectsOutdated()) return true;
+  }
+  return false;
+}
+
+void YAudioPluginWithFX::KeepParameterTable() {
+  if (!MayKeepParameterTable()) {
+    ClearParametersAndReport();
+    return;
+  }
+  YAudioPlugin::KeepParameterTable();
+  for (Effect* effect : Effects) ClearModuleTable(effect->Module);
+}
+
+void YAudioPluginWithFX::BuildKeptChildTables() {
+  for (Effect* effect : Effects) BuildChildTable(effect->Module);
 }
 
 bool YAudioPluginWithFX::IsParameterModulated(YParameter* parameter) {

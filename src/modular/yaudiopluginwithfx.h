@@ -98,6 +98,8 @@ class YAudioPluginWithFX : public YAudioPlugin {
   void ResetArp() override;
   void RegisterParameters() override;
   bool ClearParametersAndReport() override;
+  bool ParameterObjectsOutdated() override;
+  void KeepParameterTable() override;
   bool IsParameterModulated(YParameter* parameter) override;
   void CollectPlugins(YArray<YAudioPlugin*>& list) override;
   void CancelChannelCheck() override;
@@ -120,7 +122,13 @@ class YAudioPluginWithFX : public YAudioPlugin {
   // Sets up every module in order after renumbering it; the set-up's middle steps.
   void SetupModules();
   void DeleteEffects();
+  void BuildKeptChildTables() override;
 
  private:
+  // A module's share of ClearParametersAndReport: its table is kept when the build of this
+  // host's table builds it again (the registration's child rows) and none of its parameter
+  // objects is about to change, else cleared with its report.
+  bool ClearModuleTable(YAudioPlugin* module);
+
   YPluginCreationContext creationContext;
 };

@@ -340,6 +340,13 @@ void YAudioPluginMB::RebuildAndReport(YEventArgs* args) {
 
 // ---- the parameter table ----
 
+void YAudioPluginMB::BuildKeptChildTables() {
+  // The child builds of RegisterParameters, in its order.
+  BuildChildTable(MasterModule.get());
+  if ((OptionsA & kHiddenBands) != 0) return;
+  for (int32_t b = 0; b < BandModules.count; ++b) BuildChildTable(BandModules[b]);
+}
+
 void YAudioPluginMB::RegisterParameters() {
   RegisterOwnParameters();
   if ((OptionsA & kHasDryWet) != 0) AddParameter(&DryWet, YString());

@@ -94,6 +94,7 @@ class YAudioPluginMB : public YAudioPlugin {
   int32_t GetTailLength() override;
   int32_t GetSilenceTail() override;
   void RegisterParameters() override;
+  void BuildKeptChildTables() override;
   void ParameterChanged(int32_t index, double value) override;
   void CreateParameters() override;
   void CollectPlugins(YArray<YAudioPlugin*>& list) override;

@@ -188,6 +188,15 @@ class YAudioPlugin : public YAudioPluginBase {
   // Clears the table and refreshes the controllers; true when any controller changed its
   // parameter set. The base has none.
   virtual bool ClearParametersAndReport();
+  // Whether ClearParametersAndReport would make or drop a parameter object here (or in a
+  // module whose table it clears).
+  virtual bool ParameterObjectsOutdated();
+  // What ClearParametersAndReport does when ParameterObjectsOutdated is false, without
+  // making the same rows again: the table keeps its rows and its next build runs only the
+  // steps after the registration (numbering, visibility, schedule, references, snap). Its
+  // rows keep their place before the rows of the tables above, as a rebuild from the
+  // innermost table outwards would put them.
+  virtual void KeepParameterTable();
   // The locked transfer: locks for a load, one deferred table rebuild, echo suppression, the
   // after-load work once at the end of the outermost load. False when the transfer failed
   // (a load may then be partly applied).
@@ -654,6 +663,15 @@ class YAudioPlugin : public YAudioPluginBase {
   // The modulators' link refresh after the table was cleared; true when one changed its
   // parameter set.
   virtual bool RefreshModulatorLinks();
+  // Whether RefreshModulatorLinks would change a parameter set now.
+  bool ModulatorLinksOutdated();
+  // A kept table's build in place of the registration: the tables of the children that the
+  // registration would build (none in the base), each through BuildChildTable.
+  virtual void BuildKeptChildTables() {}
+  // Whether AddChildParameters takes a child's rows (and builds its table first).
+  bool BuildsChildTables() const { return (FeatureBytes[1] & (1 << 2)) != 0; }
+  void BuildChildTable(YAudioPlugin* child);
+  bool MayKeepParameterTable() const;
   // ModulatorCount modulators, attached and bound; their set-up; their "LFOs" element (the
   // settings pass before the table is rebuilt, the link pass after it); their end.
   void CreateModulators();

@@ -91,6 +91,13 @@ void YAudioPlugin::ResolveModulatorTargets() {
   for (YLFO* lfo : Modulators) lfo->ResolveTargets();
 }
 
+bool YAudioPlugin::ModulatorLinksOutdated() {
+  for (YLFO* lfo : Modulators) {
+    if (lfo->ExposedParametersOutdated()) return true;
+  }
+  return false;
+}
+
 bool YAudioPlugin::RefreshModulatorLinks() {
   bool changed = false;
   for (YLFO* lfo : Modulators) changed = lfo->UpdateExposedParameters() || changed;

@@ -76,6 +76,31 @@ bool YAudioPlugin::ClearParametersAndReport() {
   return changed;
 }
 
+bool YAudioPlugin::ParameterObjectsOutdated() {
+  for (YMultiParameter* multi : MultiParameters) {
+    if (multi->RangeParametersOutdated()) return true;
+  }
+  return ModulatorLinksOutdated();
+}
+
+bool YAudioPlugin::MayKeepParameterTable() const {
+  // Only a nested table without a host is kept: no host sees its rows, and its parent's
+  // build is what builds it again.
+  return (flagsA & kNestedChild) != 0 && hostInterface == nullptr;
+}
+
+void YAudioPlugin::KeepParameterTable() {
+  if (!MayKeepParameterTable()) {
+    ClearParametersAndReport();
+    return;
+  }
+  if (table.GetCount() > 0) tableFlags |= kTableKept;
+}
+
+void YAudioPlugin::BuildChildTable(YAudioPlugin* child) {
+  if (child != nullptr && BuildsChildTables()) child->BuildParameterTable(true);
+}
+
 // ---- the rebuild with its report ----
 
 int32_t YAudioPlugin::ReportParameterReplacements(bool show) {
@@ -160,8 +185,8 @@ bool YAudioPlugin::IsParameterModulated(YParameter* parameter) {
 // ---- nested children ----
 
 void YAudioPlugin::AddChildParameters(YAudioPlugin* child, const YString& prefix, bool hide) {
-  if (child == nullptr || (FeatureBytes[1] & (1 << 2)) == 0) return;
-  child->BuildParameterTable(true);
+  if (child == nullptr || !BuildsChildTables()) return;
+  BuildChildTable(child);
   const int32_t first = table.GetCount();
   if ((child->FeatureBytes[3] & (1 << 5)) != 0) {
     for (YMultiParameter* multi : child->MultiParameters) {

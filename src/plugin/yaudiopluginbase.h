@@ -186,6 +186,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   static constexpr uint8_t kTableEnabled = 1 << 0;
   static constexpr uint8_t kFlushScheduledAutomation = 1 << 2;
   static constexpr uint8_t kRebuildDeferred = 1 << 3;
+  // The rows stay for the next build, which then only runs its steps after the
+  // registration (KeepParameterTable).
+  static constexpr uint8_t kTableKept = 1 << 4;
   // processingFlags bits.
   static constexpr uint8_t kNoBlockProcessed = 1 << 1;
   static constexpr int32_t kEventCount = 10;

@@ -128,7 +128,12 @@ const char* YParameterTable::Pool(const YString& text) { return namePool->AddTex
 void YParameterTable::Clear() {
   nameIndex.Clear();
   objectIndex.Clear();
-  for (YParameterRecord* row : rows) row->DisconnectAll();
+  {
+    // One hold of the event lock for all the rows instead of one per row and event: only
+    // the events' own operations run inside it.
+    YEventLock lock;
+    for (YParameterRecord* row : rows) row->DisconnectAll();
+  }
   rows.Clear(false, true);
   namePool = std::make_unique<YStringSet>();
 }
@@ -242,16 +247,25 @@ void YAudioPluginBase::RegisterParameters() {
 // ---- build and clear ----
 
 void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
-  if ((tableFlags & kTableEnabled) == 0 || table.GetCount() != 0) return;
+  if ((tableFlags & kTableEnabled) == 0) return;
+  // A kept table has the rows its registration would make again (KeepParameterTable).
+  const bool kept = (tableFlags & kTableKept) != 0 && table.GetCount() != 0;
+  tableFlags &= static_cast<uint8_t>(~kTableKept);
+  if (!kept && table.GetCount() != 0) return;
   settings->parameterReplacementLog = YString();
   YLock guard(&settingsLock, true, true);
-  RegisterParameters();
+  if (kept) {
+    BuildKeptChildTables();
+    ClearParameterWordCache();
+  } else {
+    RegisterParameters();
+  }
   ApplyHostVisibility();
   YOwnedPointerArray<YParameterRecord>& rows = table.rows;
   auto visible = [](const YParameterRecord* row) {
     return (row->parameter->optionsA & YValueEvent::kHostVisible) != 0;
   };
-  if ((flagsA & kNestedChild) == 0) {
+  if (!kept && (flagsA & kNestedChild) == 0) {
     // One forward pass of whole-row swaps: the visible rows keep their order.
     int32_t j = 0;
     for (int32_t i = 0; i < rows.count; ++i) {
@@ -262,17 +276,23 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   }
   ClearScheduledEvents();
   int32_t publicCount = 0;
-  for (int32_t i = 0; i < rows.count; ++i) {
-    YParameterRecord* row = rows[i];
-    YParameter* parameter = row->parameter;
-    row->index = i;
-    if (parameter->owner == this) parameter->tableIndex = i;
-    parameter->optionsA |= YValueEvent::kInTable;
-    parameter->ValueChanged.AddHandler(row, &YParameterRecord::OnEdited);
-    parameter->Gesture.AddHandler(row, &YParameterRecord::OnGesture);
-    if (hostInterface != nullptr) parameter->HostUpdate.AddHandler(row, &YParameterRecord::OnHostUpdate);
-    if (!row->isChildRow) parameter->ApplyRequest.AddHandler(row, &YParameterRecord::OnApplyRequest);
-    if (visible(row)) ++publicCount;
+  {
+    // One hold of the event lock for all the rows' handlers (see YParameterTable::Clear).
+    YEventLock events;
+    for (int32_t i = 0; i < rows.count; ++i) {
+      YParameterRecord* row = rows[i];
+      YParameter* parameter = row->parameter;
+      row->index = i;
+      if (parameter->owner == this) parameter->tableIndex = i;
+      parameter->optionsA |= YValueEvent::kInTable;
+      if (!kept) {
+        parameter->ValueChanged.AddHandler(row, &YParameterRecord::OnEdited);
+        parameter->Gesture.AddHandler(row, &YParameterRecord::OnGesture);
+        if (hostInterface != nullptr) parameter->HostUpdate.AddHandler(row, &YParameterRecord::OnHostUpdate);
+        if (!row->isChildRow) parameter->ApplyRequest.AddHandler(row, &YParameterRecord::OnApplyRequest);
+      }
+      if (visible(row)) ++publicCount;
+    }
   }
   publicParameterCount = publicCount;
   for (YParameterRecord* row : rows) row->cachedValue = row->parameter->GetNormalized();
@@ -290,6 +310,7 @@ void YAudioPluginBase::ClearParameters() {
       row->parameter->optionsA &= static_cast<uint8_t>(~YValueEvent::kInTable);
     }
     table.Clear();
+    tableFlags &= static_cast<uint8_t>(~kTableKept);
   });
 }
 

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/yexception.h"
+#include "control/ymultiparameter.h"
 #include "modular_fixture.h"
+#include "plugin/yparametertable.h"
 
 namespace {
 
@@ -247,6 +251,136 @@ TEST_F(ModularTest, ReplacingANestedProcessorRebuildsEveryTableAbove) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// Every plug-in of a nested chain, the host first and each module before its own modules.
+void CollectTree(YAudioPlugin* plugin, std::vector<YAudioPlugin*>& list) {
+  list.push_back(plugin);
+  if (auto* host = dynamic_cast<YAudioPluginWithFX*>(plugin)) {
+    for (YAudioPluginWithFX::Effect* effect : host->Effects) CollectTree(effect->Module, list);
+  }
+}
+
+// What a table shows of itself: its rows in order (name, parameter, host visibility) and,
+// for every row's parameter, the tables whose rows hear its changes, gestures and apply
+// requests, in the order they hear them; the host's table also its count of visible rows.
+// (A nested table counts the rows still visible when it is built, before the host above it
+// hides them: a count that depends on when it was built, not on the rows.)
+std::string TableImage(YAudioPlugin& plugin, const std::vector<YAudioPlugin*>& tree) {
+  auto owner = [&](const YEventReceiver* receiver) {
+    const auto* row = static_cast<const YParameterRecord*>(receiver);
+    for (std::size_t k = 0; k < tree.size(); ++k) {
+      if (row->owner == tree[k]) return std::to_string(k) + ":" + std::to_string(row->index);
+    }
+    return std::string("?");
+  };
+  auto listeners = [&](const auto& event) {
+    std::string text;
+    for (int32_t h = 0; h < event.GetHandlerCount(); ++h) text += " " + owner(event.GetHandler(h).receiver);
+    return text;
+  };
+  YParameterTable& table = plugin.GetTable();
+  std::string image;
+  if (&plugin == tree[0]) image = "public " + std::to_string(plugin.GetPublicParameterCount()) + "\n";
+  for (int32_t i = 0; i < table.GetCount(); ++i) {
+    YParameter* parameter = table[i].parameter;
+    image += std::string(table[i].name) + ((parameter->optionsA & YValueEvent::kHostVisible) != 0 ? " +" : " -") +
+             " |" + listeners(parameter->ValueChanged) + " |" + listeners(parameter->Gesture) + " |" +
+             listeners(parameter->ApplyRequest) + "\n";
+  }
+  return image;
+}
+
+std::vector<std::string> TreeImage(YAudioPlugin& root) {
+  std::vector<YAudioPlugin*> tree;
+  CollectTree(&root, tree);
+  std::vector<std::string> images;
+  for (YAudioPlugin* plugin : tree) images.push_back(TableImage(*plugin, tree));
+  return images;
+}
+
+// The tables as building every one of them afresh makes them: all cleared, then the host's
+// build, which builds the modules' tables inside out.
+std::vector<std::string> RebuiltTreeImage(YAudioPlugin& root) {
+  std::vector<YAudioPlugin*> tree;
+  CollectTree(&root, tree);
+  for (YAudioPlugin* plugin : tree) plugin->ClearParameters();
+  root.BuildParameterTable(true);
+  return TreeImage(root);
+}
+
+// A host with a module and an extended chain holding two modules and a modular host with a
+// module of its own.
+// A host whose extended chains have two multiparameters and a modulator.
+std::unique_ptr<YAudioPluginModular> MakeChainHost() {
+  auto host = ModularTest::MakeHost();
+  host->settings->automation.ModularExMPs = 2;
+  host->settings->automation.ModularExMods = 1;
+  return host;
+}
+
+std::unique_ptr<YAudioPluginModular> MakeNestedChain() {
+  auto host = MakeChainHost();
+  ModularTest::Place(*host, 0, 0, "Ratio");
+  auto* chain = static_cast<YAudioPluginModular*>(ModularTest::Place(*host, 1, 0, "Modular extended")->Module);
+  chain->CreateProcessor(0, 0, chain->FindCatalogEntry(Text("Mixer")));
+  chain->CreateProcessor(0, 1, chain->FindCatalogEntry(Text("Band-pass")));
+  auto* inner = static_cast<YAudioPluginModular*>(
+      chain->CreateProcessor(1, 0, chain->FindCatalogEntry(Text("Modular 6")))->Module);
+  inner->CreateProcessor(0, 0, inner->FindCatalogEntry(Text("Crossover")));
+  return host;
+}
+
+YAudioPluginModular* ChainOf(YAudioPluginModular& host) {
+  return static_cast<YAudioPluginModular*>(host.GetCell(1, 0)->Module);
+}
+
+bool HasRowEndingWith(YAudioPlugin& plugin, const std::string& ending) {
+  YParameterTable& table = plugin.GetTable();
+  for (int32_t i = 0; i < table.GetCount(); ++i) {
+    const std::string name(table[i].name);
+    if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A load keeps the tables of the modules whose parameter objects stay and builds the rest
+// again: each table ends as building all of them afresh would make it, also when a nested
+// multiparameter gains or drops its range parameters before the host's tables are rebuilt.
+TEST_F(ModularTest, ANestedChainsTablesAfterALoadAreThoseOfAFreshBuild) {
+  struct Multis {
+    Multis() : previous(SetMultiParameterFactory(&CreateMultiParameter)) {}
+    ~Multis() { SetMultiParameterFactory(previous); }
+    YMultiParameterFactory previous;
+  } multis;
+  auto source = MakeNestedChain();
+  YXmlItem stored;
+  stored.name = Text("Testsettings");
+  YArchive save{YArchive::Storing, &stored};
+  ASSERT_TRUE(YAudioPlugin::StoreLock(source.get(), save));
+  auto host = MakeChainHost();
+  YArchive load{0, &stored};
+  ASSERT_TRUE(YAudioPlugin::StoreLock(host.get(), load));
+  const std::vector<std::string> loaded = TreeImage(*host);
+  ASSERT_EQ(loaded.size(), 7u);
+  EXPECT_EQ(loaded, RebuiltTreeImage(*host));
+
+  for (const bool ranges : {true, false}) {
+    SCOPED_TRACE(ranges);
+    YAudioPluginModular& chain = *ChainOf(*host);
+    ASSERT_EQ(chain.MultiParameters.count, 2);
+    chain.MultiParameters[0]->ParameterRangesEnabled = ranges;
+    // What a load of the host does with its tables after its chain.
+    host->ClearParametersAndReport();
+    host->BuildParameterTable(false);
+    EXPECT_EQ(chain.MultiParameters[0]->RangeParameters != nullptr, ranges);
+    EXPECT_EQ(HasRowEndingWith(chain, " - Parameter 1 Value"), ranges);
+    EXPECT_EQ(HasRowEndingWith(*host, " - Parameter 1 Value"), ranges);
+    const std::vector<std::string> kept = TreeImage(*host);
+    EXPECT_EQ(kept, RebuiltTreeImage(*host));
+  }
 }
 
 TEST_F(ModularTest, EnablingAProcessorRebuildsTheRouting) {
