@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "product_instance.h"
@@ -47,6 +48,26 @@ void InstanceMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(InstanceMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What each mode's chain adds to a set-up instance once it has been selected (its modules'
+// buffers), in the order of the banks: "mode_N_MiB" for modes 1 to 15 (the first mode's chain
+// is part of the set-up) and "chains_MiB" for all of them, which an instance that keeps every
+// chain ready holds on top of its set-up.
+void ChainMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    ProductInstance product;
+    const double start = ResidentMiB();
+    double before = start;
+    for (int32_t mode = 1; mode < 16; ++mode) {
+      product.SelectMode(mode, 1);
+      const double after = ResidentMiB();
+      state.counters["mode_" + std::to_string(mode) + "_MiB"] = after - before;
+      before = after;
+    }
+    state.counters["chains_MiB"] = before - start;
+  }
+}
+BENCHMARK(ChainMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The slowest of the first blocks after the host changes the mode (the change reaches the
 // chain through posted events, which run between the blocks as a GUI timer would run them,

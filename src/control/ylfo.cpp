@@ -13,7 +13,15 @@ namespace {
 constexpr double kLog20 = 1.3010299956639813;
 constexpr double kLog20000 = 4.301029995663981;
 
-YString Help(int32_t n) { return YString::ConstructFromAscii(kModulatorHelp[n]); }
+// The help texts and names are the program's own texts: every modulator of every instance
+// borrows them instead of holding a copy of each.
+YString Literal(const char* text) {
+  YString borrowed;
+  borrowed.SetLiteral(text);
+  return borrowed;
+}
+
+YString Help(int32_t n) { return Literal(kModulatorHelp[n]); }
 
 // A text of the framework's named-text registry; empty when the registry has none.
 YString NamedText(const char* name) {
@@ -30,11 +38,11 @@ void Configure(P& p, double lo, double hi, double def, const char* name, const Y
   p.value.def = def;
   p.value.changed = 1;
   if (p.value.Get() != def) p.value.Set(def);
-  p.InitializeFormatted(nullptr, YString::ConstructFromAscii(name), YString("~"), help);
+  p.InitializeFormatted(nullptr, Literal(name), YString("~"), help);
 }
 
 void ConfigureSwitch(YSwitchParameter& s, const char* name, const YString& help, int32_t option = 0) {
-  s.InitializeSwitch(nullptr, YString::ConstructFromAscii(name), YString("~"), help, false, option);
+  s.InitializeSwitch(nullptr, Literal(name), YString("~"), help, false, option);
 }
 
 void ConfigureInt(YIntParameter& p, int32_t lo, int32_t hi, int32_t def, const char* name, const YString& help) {
@@ -42,7 +50,7 @@ void ConfigureInt(YIntParameter& p, int32_t lo, int32_t hi, int32_t def, const c
   p.value.UpdateIncrements();
   p.value.max = hi;
   p.value.UpdateIncrements();
-  p.InitializeInt(nullptr, YString::ConstructFromAscii(name), YString("~"), help, def);
+  p.InitializeInt(nullptr, Literal(name), YString("~"), help, def);
 }
 
 template <class V>
@@ -246,7 +254,7 @@ void YAudioPlugin::YLFO::SetupShapeParameters() {
     p.value.max = hi;
     p.value.UpdateIncrements();
     p.value.def = adsr.EditedSettings[setting];
-    p.SetNames(nullptr, YString::ConstructFromAscii(label), YString::ConstructFromAscii(shortName), YString());
+    p.SetNames(nullptr, Literal(label), Literal(shortName), YString());
     p.optionsA &= static_cast<uint8_t>(~YParameter::kHostVisible);
     p.SnapToTarget();
   };

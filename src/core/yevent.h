@@ -52,7 +52,10 @@ class YEventLock {
 
 class YEventReceiver {
  public:
-  static constexpr int32_t kInlineConnections = 5;
+  // None inline: most receivers (every event and parameter is one) never hold a connection,
+  // and a receiver that does grows its list on the first handler added for it, off the audio
+  // thread like every AddHandler.
+  static constexpr int32_t kInlineConnections = 0;
 
   YEventReceiver() noexcept = default;
   // Leaves every connected event (DisconnectAll).
@@ -268,28 +271,34 @@ class YEvent : public YEventBase {
  public:
   using ArgType = Arg;
   using EntryType = Entry;
-  static constexpr int32_t kInlineHandlers = 2;
-  static constexpr int32_t kInlinePending = 1;
+  // Inside the lists the first handler makes: most events that get a handler get one (a
+  // table row's), and the pending copies get a heap block at the first post, which stays.
+  static constexpr int32_t kInlineHandlers = 1;
+  static constexpr int32_t kInlinePending = 0;
 
   YEvent() noexcept = default;
   ~YEvent() override {
-    if (queue != nullptr || handlers.count > 0) {
+    // Without lists the event never had a handler, so it was never posted either.
+    Lists* l = lists.load(std::memory_order_acquire);
+    if (l == nullptr) return;
+    if (queue != nullptr || l->handlers.count > 0) {
       YEventLock lock;
       if (queue != nullptr) queue->Remove(this);
-      for (int32_t i = 0; i < handlers.count; ++i) {
-        Traits::Handler(handlers[i]).receiver->RemoveConnection(this);
+      for (int32_t i = 0; i < l->handlers.count; ++i) {
+        Traits::Handler(l->handlers[i]).receiver->RemoveConnection(this);
       }
     }
-    pending.Free();
+    l->pending.Free();
     // An owned value's destructor may come back to remove entries: start over after each.
-    for (int32_t i = 0; i < handlers.count;) {
-      if (Traits::Release(handlers[i])) {
+    for (int32_t i = 0; i < l->handlers.count;) {
+      if (Traits::Release(l->handlers[i])) {
         i = 0;
       } else {
         ++i;
       }
     }
-    handlers.Free();
+    l->handlers.Free();
+    delete l;
   }
 
   // Appends a handler that calls receiver->*method (duplicates allowed) and connects the
@@ -312,11 +321,12 @@ class YEvent : public YEventBase {
     }
     try {
       YEventLock lock;
-      handlers.Add(staged);
+      Lists& l = MakeLists();
+      l.handlers.Add(staged);
       try {
         handler.receiver->AddConnection(this);
       } catch (...) {
-        handlers.RemoveAt(handlers.count - 1, true, true);
+        l.handlers.RemoveAt(l.handlers.count - 1, true, true);
         throw;
       }
     } catch (...) {
@@ -331,8 +341,8 @@ class YEvent : public YEventBase {
   void AddUniqueHandler(R* receiver, M method) {
     const YEventHandler handler = YEventHandler::Make<Arg>(receiver, method);
     YEventLock lock;
-    for (int32_t i = 0; i < handlers.count; ++i) {
-      if (handlers[i].IsSameAs(handler)) return;
+    for (int32_t i = 0; i < GetHandlerCount(); ++i) {
+      if (GetHandler(i).IsSameAs(handler)) return;
     }
     AddHandler(handler);
   }
@@ -346,15 +356,16 @@ class YEvent : public YEventBase {
   bool Post(YEventQueue* target, Arg* arg) {
     if (target == nullptr || arg == nullptr) return false;
     YEventLock lock;
-    if (handlers.count == 0) return false;
+    Lists* l = lists.load(std::memory_order_acquire);
+    if (l == nullptr || l->handlers.count == 0) return false;
     queue = target;
     arg->queue = target;
-    if (!Traits::AcceptsPost(handlers, arg)) return false;
-    pending.Add(*arg);
+    if (!Traits::AcceptsPost(l->handlers, arg)) return false;
+    l->pending.Add(*arg);
     try {
       target->Add(this);
     } catch (...) {
-      pending.RemoveAt(pending.count - 1, true, false);
+      l->pending.RemoveAt(l->pending.count - 1, true, false);
       throw;
     }
     return true;
@@ -364,7 +375,7 @@ class YEvent : public YEventBase {
   // one lock, so that a drain running on another thread never races the check.
   bool PostIfNonePending(YEventQueue* target, Arg* arg) {
     YEventLock lock;
-    if (pending.count != 0) return false;
+    if (GetPendingCount() != 0) return false;
     return Post(target, arg);
   }
 
@@ -372,30 +383,34 @@ class YEvent : public YEventBase {
     Arg local;
     {
       YEventLock lock;
-      if (pending.count == 0) return;
-      local = pending[0];
-      pending.RemoveAt(0, true, false);
+      Lists* l = lists.load(std::memory_order_acquire);
+      if (l == nullptr || l->pending.count == 0) return;
+      local = l->pending[0];
+      l->pending.RemoveAt(0, true, false);
     }
     CallHandlers(&local, "YEvent::ExecutePendingEvent");
   }
 
   void CancelPending() override {
     YEventLock lock;
-    if (pending.count == 0) return;
+    Lists* l = lists.load(std::memory_order_acquire);
+    if (l == nullptr || l->pending.count == 0) return;
     if (queue != nullptr) queue->Remove(this);
-    pending.Clear(true, false);
+    l->pending.Clear(true, false);
   }
 
   void RemoveHandlersOf(YEventReceiver* receiver) override {
     YEventLock lock;
+    Lists* l = lists.load(std::memory_order_acquire);
+    if (l == nullptr) return;
     bool removed = false;
-    for (int32_t i = 0; i < handlers.count;) {
-      if (Traits::Handler(handlers[i]).receiver != receiver) {
+    for (int32_t i = 0; i < l->handlers.count;) {
+      if (Traits::Handler(l->handlers[i]).receiver != receiver) {
         ++i;
         continue;
       }
-      Entry entry = handlers[i];
-      handlers.RemoveAt(i, true, true);
+      Entry entry = l->handlers[i];
+      l->handlers.RemoveAt(i, true, true);
       removed = true;
       // A destructor that ran may have changed the list: scan it again.
       if (Traits::Release(entry)) i = 0;
@@ -405,20 +420,38 @@ class YEvent : public YEventBase {
 
   // The queue of the last post; null before.
   YEventQueue* GetQueue() const { return queue; }
-  int32_t GetHandlerCount() const { return handlers.count; }
-  const Entry& GetHandler(int32_t i) const { return handlers[i]; }
-  int32_t GetPendingCount() const { return pending.count; }
-  int32_t GetPendingCapacity() const { return pending.capacity; }
+  int32_t GetHandlerCount() const {
+    const Lists* l = lists.load(std::memory_order_acquire);
+    return l == nullptr ? 0 : l->handlers.count;
+  }
+  // i below GetHandlerCount.
+  const Entry& GetHandler(int32_t i) const {
+    const Lists* l = lists.load(std::memory_order_acquire);
+    YASSERT(l != nullptr);
+    return l->handlers[i];
+  }
+  int32_t GetPendingCount() const {
+    const Lists* l = lists.load(std::memory_order_acquire);
+    return l == nullptr ? 0 : l->pending.count;
+  }
+  int32_t GetPendingCapacity() const {
+    const Lists* l = lists.load(std::memory_order_acquire);
+    return l == nullptr ? 0 : l->pending.capacity;
+  }
+  // Whether the first handler has made the lists (an event that never had one holds none).
+  bool HasLists() const { return lists.load(std::memory_order_acquire) != nullptr; }
 
  protected:
   // The number of entries is read once: entries added meanwhile wait for the next run, and
   // entries removed meanwhile end the run early rather than be read past the list's end.
   bool CallHandlers(Arg* arg, const char* operation) {
-    const int32_t n = handlers.count;
+    Lists* l = lists.load(std::memory_order_acquire);
+    if (l == nullptr) return false;
+    const int32_t n = l->handlers.count;
     bool returned = false;
-    for (int32_t i = 0; i < n && i < handlers.count; ++i) {
+    for (int32_t i = 0; i < n && i < l->handlers.count; ++i) {
       // A copy: the handler may change the list, and with it the storage of the entry.
-      Entry entry = handlers[i];
+      Entry entry = l->handlers[i];
       if (!Traits::Admits(entry, arg)) continue;
       const YEventHandler& handler = Traits::Handler(entry);
       if (GuardedCall(operation, false, [&] {
@@ -431,9 +464,28 @@ class YEvent : public YEventBase {
     return returned;
   }
 
+  // The handlers, and the posted copies not yet delivered, oldest first.
+  struct Lists {
+    YArray<Entry, kInlineHandlers> handlers;
+    YArray<Arg, kInlinePending, YArrayHeap::kAligned32> pending;
+  };
+
+  // Under the event lock: the lists, made by the first handler. Most events of a parameter
+  // never get one, and an event without handlers then holds a null pointer instead of both
+  // lists. Handlers are added and posts made on set-up and user-interface threads only, under
+  // the event lock, which the audio thread never takes (its posts wait in the plug-in's post
+  // queue), so the audio thread never grows the lists; they stay until the event goes.
+  Lists& MakeLists() {
+    Lists* l = lists.load(std::memory_order_relaxed);
+    if (l == nullptr) {
+      l = new Lists;
+      lists.store(l, std::memory_order_release);
+    }
+    return *l;
+  }
+
   YEventQueue* queue = nullptr;
-  YArray<Entry, kInlineHandlers> handlers;
-  YArray<Arg, kInlinePending, YArrayHeap::kAligned32> pending;
+  std::atomic<Lists*> lists{nullptr};
 };
 
 // ---- keyboard shortcuts ----
@@ -570,8 +622,8 @@ class YShortcutTable : public YEvent<YKeyEventArgs, YShortcutEntry> {
 
   // Whether some entry takes the key. Read on the thread that changes the table.
   bool HasMatch(const YKeyEventArgs& arg) const {
-    for (const YShortcutEntry& entry : handlers) {
-      if (entry.Matches(arg)) return true;
+    for (int32_t i = 0; i < GetHandlerCount(); ++i) {
+      if (GetHandler(i).Matches(arg)) return true;
     }
     return false;
   }

@@ -1,8 +1,13 @@
 #include "core/ytextfilter.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/yexception.h"
 
@@ -52,10 +57,7 @@ YStringSet::~YStringSet() {
   for (char* block : blocks) std::free(block);
 }
 
-const char* YStringSet::AddText(const YString& text) {
-  if (text.IsNarrow()) return text.GetNarrow();
-  const int32_t length = text.GetLength();
-  if (length >= kBlockSize) ThrowYException("YStringSet failure", 0);
+char* YStringSet::Place(int32_t length) {
   if (length + used + 1 > kBlockSize) {
     char* block = static_cast<char*>(std::malloc(kBlockSize));
     if (block == nullptr) throw std::bad_alloc();
@@ -68,12 +70,66 @@ const char* YStringSet::AddText(const YString& text) {
     used = 0;
   }
   char* copy = blocks[blocks.GetCount() - 1] + used;
+  used += length + 1;
+  return copy;
+}
+
+namespace {
+
+// The 8-bit copy: units of 256 and above keep the low byte of their accent-folded unit.
+void FoldInto(const YString& text, char* copy) {
+  const int32_t length = text.GetLength();
   const char16_t* units = text.GetWide();
   for (int32_t i = 0; i < length; ++i) {
     const char16_t unit = units[i];
     copy[i] = static_cast<char>(unit < 256 ? unit : FoldAccent(unit) & 0xFF);
   }
   copy[length] = 0;
-  used += length + 1;
+}
+
+}  // namespace
+
+const char* YStringSet::AddText(const YString& text) {
+  if (text.IsNarrow()) return text.GetNarrow();
+  const int32_t length = text.GetLength();
+  if (length >= kBlockSize) ThrowYException("YStringSet failure", 0);
+  char* copy = Place(length);
+  FoldInto(text, copy);
+  return copy;
+}
+
+// ---- YSharedStringSet ----
+
+namespace {
+
+struct SharedTexts {
+  std::mutex mutex;
+  YStringSet pool;
+  // The pooled copies by their bytes.
+  std::unordered_set<std::string_view> index;
+};
+
+SharedTexts& GetSharedTexts() {
+  // Never destroyed: a table destroyed during the process's exit still holds its names.
+  static SharedTexts* texts = new SharedTexts;
+  return *texts;
+}
+
+}  // namespace
+
+const char* YSharedStringSet::AddText(const YString& text) {
+  if (text.IsNarrow()) return text.GetNarrow();
+  const int32_t length = text.GetLength();
+  if (length >= YStringSet::kBlockSize) ThrowYException("YStringSet failure", 0);
+  std::string folded(static_cast<std::size_t>(length) + 1, '\0');
+  FoldInto(text, folded.data());
+  const std::string_view key(folded.data(), static_cast<std::size_t>(length));
+  SharedTexts& texts = GetSharedTexts();
+  std::lock_guard<std::mutex> lock(texts.mutex);
+  if (const auto found = texts.index.find(key); found != texts.index.end()) return found->data();
+  // Placed first: a failed insertion only leaves unused bytes behind.
+  char* copy = texts.pool.Place(length);
+  std::memcpy(copy, folded.data(), static_cast<std::size_t>(length) + 1);
+  texts.index.insert(std::string_view(copy, static_cast<std::size_t>(length)));
   return copy;
 }

@@ -6,10 +6,11 @@
 // "lead", without regard to case and accents.
 //
 // YStringSet is an append-only pool of 8-bit copies of texts, packed into 8 KB blocks so
-// that thousands of short names cost no allocation each.
+// that thousands of short names cost no allocation each; YSharedStringSet is the one such
+// pool of the process, which keeps each text once.
 //
-// Neither locks; each is used by one thread at a time, except that several threads may
-// match texts against a filter that nobody changes.
+// Neither of the first two locks; each is used by one thread at a time, except that several
+// threads may match texts against a filter that nobody changes. The shared set locks.
 #include <cstdint>
 
 #include "core/yarray.h"
@@ -52,7 +53,19 @@ class YStringSet {
   // accent-folded unit ('č' is kept as 'c'). A text of 8192 units or more throws
   // "YStringSet failure" (code 0) and leaves the set as it was.
   const char* AddText(const YString& text);
+  // Room for length units and the NUL at the end of the last block (a new block when they do
+  // not fit); length below kBlockSize.
+  char* Place(int32_t length);
 
   YPointerArray<char> blocks;
   int32_t used = kBlockSize;
+};
+
+// The process's one pool of the texts that every instance builds alike (the parameter
+// tables' row names): the copies YStringSet::AddText makes, but each distinct text is copied
+// once and kept, unchanged, until the process ends, so that all instances share one copy.
+// Safe from any thread but the audio thread (it locks and may allocate).
+class YSharedStringSet {
+ public:
+  static const char* AddText(const YString& text);
 };

@@ -119,11 +119,12 @@ void YParameterObjectIndex::Clear() {
 
 // ---- the table ----
 
-YParameterTable::YParameterTable() : namePool(std::make_unique<YStringSet>()) {}
+YParameterTable::YParameterTable() = default;
 
 YParameterTable::~YParameterTable() { Clear(); }
 
-const char* YParameterTable::Pool(const YString& text) { return namePool->AddText(text); }
+// Every instance names its rows alike, so the names live once in the process's shared set.
+const char* YParameterTable::Pool(const YString& text) { return YSharedStringSet::AddText(text); }
 
 void YParameterTable::Clear() {
   nameIndex.Clear();
@@ -135,7 +136,6 @@ void YParameterTable::Clear() {
     for (YParameterRecord* row : rows) row->DisconnectAll();
   }
   rows.Clear(false, true);
-  namePool = std::make_unique<YStringSet>();
 }
 
 // ---- row handlers ----

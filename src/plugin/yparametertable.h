@@ -32,7 +32,7 @@ class YParameterRecord : public YEventReceiver {
   YParameter* parameter;
   // The plug-in whose table holds the row (for a child row, the parent).
   YAudioPluginBase* owner;
-  // Held in the owner's name pool.
+  // Held in the process's shared name set.
   const char* name;
   double cachedValue = 0;
   int32_t index = -1;
@@ -105,13 +105,13 @@ struct YParameterTable {
 
   int32_t GetCount() const { return rows.count; }
   YParameterRecord& operator[](int32_t i) { return *rows[i]; }
-  // A name kept as long as the table (an 8-bit copy, units of 256 and above folded).
+  // A name kept at least as long as the table (an 8-bit copy, units of 256 and above folded),
+  // shared with every other table that pools the same text.
   const char* Pool(const YString& text);
-  // Rows, indexes and names go; the storage is returned.
+  // Rows and indexes go; the storage is returned.
   void Clear();
 
   YOwnedPointerArray<YParameterRecord> rows;
-  std::unique_ptr<YStringSet> namePool;
   YParameterNameIndex nameIndex;
   YParameterObjectIndex objectIndex;
   // Not owned.

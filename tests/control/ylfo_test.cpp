@@ -335,6 +335,45 @@ TEST(YLFO, ParametersAndResetWithAndWithoutInputs) {
   }
 }
 
+TEST(YLFO, EveryModulatorBorrowsOneCopyOfTheHelpTextsAndNamesAndAChangeStaysWithItsOwn) {
+  ModPlugin first(2), second(1);
+  const struct {
+    const char* name;
+    YParameter& (*of)(YLFO&);
+  } cases[] = {
+      {"Frequency", [](YLFO& m) -> YParameter& { return m.frequency; }},
+      {"Side-chain", [](YLFO& m) -> YParameter& { return m.sideChain; }},
+      {"FFT size", [](YLFO& m) -> YParameter& { return m.pitch.fftSize; }},
+      {"Level min", [](YLFO& m) -> YParameter& { return m.follower.levelMin; }},
+      {"Bandpass max", [](YLFO& m) -> YParameter& { return m.envelope.bandPassMax; }},
+      {"Attack", [](YLFO& m) -> YParameter& { return m.envelope.adsrParameters.attack; }},
+  };
+  for (const auto& c : cases) {
+    YParameter& a = c.of(first.Mod(0));
+    YParameter& b = c.of(first.Mod(1));
+    YParameter& other = c.of(second.Mod(0));
+    EXPECT_EQ(Text(a.GetName(false)), c.name);
+    EXPECT_EQ(Text(other.GetName(false)), c.name);
+    const YString help = a.GetHelpText();
+    // The envelope's stages have no help text of their own.
+    if (!help.IsEmpty()) {
+      EXPECT_TRUE(help.IsNarrow()) << c.name;
+      EXPECT_EQ(b.GetHelpText().GetNarrow(), help.GetNarrow()) << c.name;
+      EXPECT_EQ(other.GetHelpText().GetNarrow(), help.GetNarrow()) << c.name;
+    }
+  }
+  // A text changed in one modulator is its own: the others keep theirs.
+  const std::string help = Text(second.Mod(0).frequency.GetHelpText());
+  ASSERT_FALSE(help.empty());
+  first.Mod(0).frequency.helpText = YShortString(T("Changed help"));
+  YString longer = first.Mod(1).frequency.GetHelpText();
+  longer.Append(T(" and more"));  // writes to a copy, never to the borrowed text
+  first.Mod(1).frequency.helpText = YShortString(longer);
+  EXPECT_EQ(Text(first.Mod(0).frequency.GetHelpText()), "Changed help");
+  EXPECT_EQ(Text(first.Mod(1).frequency.GetHelpText()), help + " and more");
+  EXPECT_EQ(Text(second.Mod(0).frequency.GetHelpText()), help);
+}
+
 TEST(YLFO, RowsCarryTheGroupNamesAndOrderValues) {
   ModPlugin p(2);
   const struct {

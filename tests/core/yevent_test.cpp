@@ -224,7 +224,7 @@ TEST_F(EventTest, PostedArgumentsArriveInPostingOrderDuringOneDrain) {
   EXPECT_EQ(queue.GetCount(), 4);
   EXPECT_EQ(queue.CountOf(&first), 3);
   EXPECT_EQ(first.GetPendingCount(), 3);
-  EXPECT_EQ(first.GetPendingCapacity(), 4);  // 1 inline, then 2, 4
+  EXPECT_EQ(first.GetPendingCapacity(), 4);  // 1, then 2, 4
 
   queue.ExecutePendingEvents();
   EXPECT_EQ(log, (Log{"a:1", "b:1", "b.other:2", "a:3", "b:3", "a:4", "b:4"}));
@@ -235,6 +235,50 @@ TEST_F(EventTest, PostedArgumentsArriveInPostingOrderDuringOneDrain) {
   log.clear();
   queue.ExecutePendingEvents();
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(EventTest, AnEventMakesItsListsAtItsFirstHandlerAndKeepsThemUntilItGoes) {
+  YEvent<> event;
+  Listener a(&log, "a");
+  // Without a handler every operation finds nothing and makes nothing.
+  YEventArgs args = Args(1);
+  EXPECT_FALSE(event.ExecuteImmediately(&args));
+  EXPECT_FALSE(event.Post(&queue, &args));
+  EXPECT_FALSE(event.PostIfNonePending(&queue, &args));
+  event.ExecutePendingEvent();
+  event.CancelPending();
+  event.RemoveHandlersOf(&a);
+  event.AddHandler(static_cast<Listener*>(nullptr), &Listener::OnArgs);  // adds nothing
+  event.AddHandler(&a, static_cast<ListenerMethod>(nullptr));
+  EXPECT_FALSE(event.HasLists());
+  EXPECT_EQ(event.GetHandlerCount(), 0);
+  EXPECT_EQ(event.GetPendingCapacity(), 0);
+  EXPECT_EQ(event.GetQueue(), nullptr);
+  EXPECT_EQ(queue.GetCount(), 0);
+  EXPECT_TRUE(a.GetConnections().IsEmpty());
+
+  event.AddHandler(&a, &Listener::OnArgs);
+  EXPECT_TRUE(event.HasLists());
+  EXPECT_TRUE(a.IsConnectedTo(&event));
+  ASSERT_TRUE(event.Post(&queue, &args));
+  EXPECT_EQ(event.GetPendingCapacity(), 1);
+  // Without its handlers the event keeps its lists and takes no post.
+  event.RemoveHandlersOf(&a);
+  EXPECT_TRUE(event.HasLists());
+  EXPECT_FALSE(a.IsConnectedTo(&event));
+  queue.ExecutePendingEvents();
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(event.Post(&queue, &args));
+  // A second handler and a third: the list grows past its one inline entry.
+  event.AddHandler(&a, &Listener::OnArgs);
+  event.AddHandler(&a, &Listener::OnOther);
+  event.AddUniqueHandler(&a, &Listener::OnArgs);
+  EXPECT_EQ(event.GetHandlerCount(), 2);
+  args.data = Data(2);
+  ASSERT_TRUE(event.Post(&queue, &args));
+  queue.ExecutePendingEvents();
+  EXPECT_EQ(log, (Log{"a:2", "a.other:2"}));
+  EXPECT_EQ(event.GetPendingCapacity(), 1);  // the delivered copy's slot stays
 }
 
 // Posts to another event (and once more to its own) from inside a handler.
@@ -693,6 +737,40 @@ TEST_F(EventTest, PostsFromSeveralThreadsArriveOnceEachInEveryThreadsOrder) {
   for (int t = 0; t < kThreads; ++t) {
     ASSERT_EQ(ownCollector[t].seen.size(), static_cast<size_t>(kPosts));
     for (int i = 0; i < kPosts; ++i) ASSERT_EQ(ownCollector[t].seen[i], t * 100000 + i);
+  }
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(EventTest, EventsGivenTheirFirstHandlerOnOtherThreadsDeliverToADrainOnThisOne) {
+  GetGlobalLock().SetLockingSwitch(true);
+  constexpr int kThreads = 4;
+  constexpr int kEvents = 100;
+  // Made before the threads run and destroyed after they and the last drain are done.
+  std::vector<std::unique_ptr<YEvent<>>> events;
+  for (int i = 0; i < kThreads * kEvents; ++i) events.push_back(std::make_unique<YEvent<>>());
+  Collector collectors[kThreads];
+  std::atomic<int> running{kThreads};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEvents; ++i) {
+        YEvent<>& event = *events[static_cast<size_t>(t * kEvents + i)];
+        event.AddHandler(&collectors[t], &Collector::OnArgs);
+        YEventArgs args = Args(i);
+        event.Post(&queue, &args);
+      }
+      running.fetch_sub(1);
+    });
+  }
+  while (running.load() > 0) {
+    queue.ExecutePendingEvents();
+    std::this_thread::yield();
+  }
+  for (std::thread& thread : threads) thread.join();
+  queue.ExecutePendingEvents();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(collectors[t].seen.size(), static_cast<size_t>(kEvents)) << "thread " << t;
+    for (int i = 0; i < kEvents; ++i) EXPECT_EQ(collectors[t].seen[i], i);
   }
   EXPECT_TRUE(Reports().empty());
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -205,6 +206,56 @@ TEST(StringSetTest, TooLongTextThrowsAndChangesNothing) {
   }
   EXPECT_EQ(set.blocks.GetCount(), 1);
   EXPECT_EQ(set.used, 2);
+}
+
+// ---- YSharedStringSet ----
+
+TEST(SharedStringSetTest, EachTextIsKeptOnceForEveryCaller) {
+  static const char kLiteral[] = "Mix";
+  const YString name = U("Modulators - Mod 1 - Šárka");
+  const char* first = YSharedStringSet::AddText(name);
+  EXPECT_STREQ(first, "Modulators - Mod 1 - S\xE1rka");
+  // Another text of the same units (as a second instance builds it) gets the same copy.
+  EXPECT_EQ(YSharedStringSet::AddText(U("Modulators - Mod 1 - Šárka")), first);
+  // A text that folds to the same bytes is the same name, as it is in one table.
+  EXPECT_EQ(YSharedStringSet::AddText(U("Modulators - Mod 1 - Sárka")), first);
+  const char* other = YSharedStringSet::AddText(U("Modulators - Mod 2 - Šárka"));
+  EXPECT_NE(other, first);
+  EXPECT_STREQ(first, "Modulators - Mod 1 - S\xE1rka");  // a later text changes no earlier one
+  EXPECT_EQ(YSharedStringSet::AddText(YString(kLiteral)), kLiteral);
+  EXPECT_STREQ(YSharedStringSet::AddText(U("")), "");
+  try {
+    YSharedStringSet::AddText(Repeat(u'y', YStringSet::kBlockSize));
+    ADD_FAILURE() << "no exception";
+  } catch (const YException& e) {
+    EXPECT_EQ(S(e.message), "YStringSet failure");
+  }
+}
+
+TEST(SharedStringSetTest, ThreadsPoolingTheSameNamesGetTheSameCopies) {
+  constexpr int kThreads = 4;
+  constexpr int kNames = 300;
+  std::vector<std::vector<const char*>> copies(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&copies, t] {
+      for (int i = 0; i < kNames; ++i) {
+        // Each thread walks the names in its own order.
+        const int n = (i * (2 * t + 1)) % kNames;
+        copies[t].push_back(YSharedStringSet::AddText(U("Shared name č " + std::to_string(n))));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::vector<const char*> byName(kNames, nullptr);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kNames; ++i) {
+      const int n = (i * (2 * t + 1)) % kNames;
+      if (byName[n] == nullptr) byName[n] = copies[t][i];
+      ASSERT_EQ(copies[t][i], byName[n]) << "thread " << t << ", name " << n;
+    }
+  }
+  for (int n = 0; n < kNames; ++n) EXPECT_EQ(std::string(byName[n]), "Shared name c " + std::to_string(n));
 }
 
 // ---- YStringArray::Sort ----

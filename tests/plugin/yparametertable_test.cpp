@@ -144,6 +144,38 @@ TEST(YParameterTable, GroupsNameTheirRowsAndMarkersEndThem) {
   EXPECT_EQ(Text(prefixed.GetTable()[0].name), "Out - Level");
 }
 
+TEST(YParameterTable, InstancesShareTheirRowNamesAndAChangeInOneLeavesTheOthers) {
+  const auto make = [](TablePlugin& p) {
+    auto head = std::make_unique<YOnOffParameter>();
+    head->InitializeOnOff(&p, T("Band 1"), YString(), YString(), true, false);
+    p.parameters.push_back(std::move(head));
+    p.Add("Gain", true);
+    p.Add("Q", false);
+    p.Initialize();
+  };
+  TablePlugin first;
+  auto second = std::make_unique<TablePlugin>();
+  make(first);
+  make(*second);
+  const std::vector<std::string> names{"Band 1 - Band 1", "Band 1 - Gain", "Band 1 - Q"};
+  ASSERT_EQ(first.RowNames(), names);
+  ASSERT_EQ(second->RowNames(), names);
+  for (int32_t i = 0; i < first.GetTable().GetCount(); ++i) {
+    EXPECT_EQ(first.GetTable()[i].name, second->GetTable()[i].name) << names[static_cast<size_t>(i)];
+  }
+  // The second rebuilds its table with one more row, then goes.
+  second->Add("Shelf", true);
+  second->ClearParameters();
+  second->Initialize();
+  EXPECT_EQ(second->RowNames(),
+            (std::vector<std::string>{"Band 1 - Band 1", "Band 1 - Gain", "Band 1 - Shelf", "Band 1 - Q"}));
+  second.reset();
+  EXPECT_EQ(first.RowNames(), names);
+  EXPECT_EQ(first.GetParameterIndex(T("Band 1 - Gain")), 1);
+  BoxCapture boxes;
+  EXPECT_EQ(first.GetParameterIndex(T("Band 1 - Shelf")), -1);
+}
+
 TEST(YParameterTable, TwoThousandRowsLookUpByNameAndObjectAsALinearSearchDoes) {
   TablePlugin p;
   for (int g = 0; g < 40; ++g) {
