@@ -57,6 +57,8 @@ YAudioPluginModular::YAudioPluginModular(const YPluginCreationContext& context)
   RowCount = kDefaultRowCount;
   PluginFlags |= 0x02;
   flagsA |= kSharesRootLocks;
+  restartRequest.owner = this;
+  restartRequest.Changed.AddHandler(this, &YAudioPluginModular::OnRestartRequest);
 }
 
 YAudioPluginModular::YAudioPluginModular(const YPluginCreationContext& context,

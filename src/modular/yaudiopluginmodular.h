@@ -153,6 +153,8 @@ class YCompensationLine {
 
   void ProcessInPlace(float* buffer, int32_t count);
   int32_t GetDelay() const { return delay; }
+  // Empties the ring and ends a crossfade in progress at the current delay.
+  void Silence();
 
  private:
   // The rest of a block once the crossfade is over, now being the delay's read position.
@@ -184,6 +186,16 @@ class YLatencyCompensation {
   YIntArray Sides;
 };
 
+struct YRoutingNode;
+
+// A later node's input that reads what a node wrote, and the samples by which the column
+// delays after the writer hold the signal back on its way there.
+struct YRoutingReader {
+  YRoutingNode* Node = nullptr;
+  int32_t Input = 0;
+  int32_t Delay = 0;
+};
+
 // One routed processor of the processing order. The routing rebuild fills its lists.
 struct YRoutingNode {
   YAudioPluginModular* Host = nullptr;
@@ -200,6 +212,18 @@ struct YRoutingNode {
   std::unique_ptr<YLatencyCompensation> LatencyCompensation;
   // The grid column, so that a rebuild can keep the delay lines of an unchanged column.
   int32_t Column = 0;
+  // Every input of a later node that reads this node's outputs, and whether they also reach
+  // the host's outputs or an analyzer directly: a node that only feeds inputs nobody hears is
+  // left out of the block (Unheard, decided at the start of each block).
+  YArray<YRoutingReader, 0> Readers;
+  bool Heard = false;
+  bool Unheard = false;
+  // A module without latency and tail keeps nothing of past input: left out, it needs no
+  // restart, and it comes back at once.
+  bool Stateless = false;
+  // Where the inputs of a node that may be left out rise from silence when it comes back:
+  // RowLength samples for each routed input channel, made by the rebuild.
+  YFloatArray ReturnInputs;
 };
 
 // After the nodes have run, the row buffer (Row, Side) is added to output bus OutputRow mod O.
@@ -294,6 +318,20 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   static constexpr double kSwitchFadePerSecond = 20.0;
   // Whether a crossfade of routings is under way (tests).
   bool IsSwitchFading() const { return !fading.nodes.IsEmpty() && fadeWeight < 1.0; }
+  // The switch's crossfade on one channel: `hold` samples of `from` alone, then the weight of
+  // `out` against `from` rising from `weight` by `step` a sample. Returns the weight reached.
+  static double Crossfade(float* out, const float* from, int32_t n, int32_t hold, double weight, double step);
+  // The crossfade's step a sample at the host's rate.
+  double SwitchFadeStep() const { return SampleRate > 0 ? kSwitchFadePerSecond / SampleRate : 1.0; }
+  // Off: every routed module runs in every block, heard or not (tests compare the two).
+  bool SkipUnheardModules = true;
+  // Every routed module, the delay lines and the row buffers back to silence.
+  void RestartFromSilence() override;
+  // Off the audio thread (the event drive, after the audio thread asked through the post
+  // queue): the modules that nobody hears now restart from silence, so that their return
+  // needs no restart, which may allocate, on the audio thread.
+  void OnRestartRequest(YEventArgs* args);
+  YValueEvent restartRequest;
 
   int32_t ChainLatency = 0;
   // Set while the latency re-check rebuilds the routing between blocks: rows whose delay
@@ -382,6 +420,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool BeginSwitchFade();
   void EndSwitchFade();
   void ProcessChunk(const RoutingView& routing, float** inputs, float** outputs, int32_t n, int32_t inputBuses);
+  // Marks the nodes whose outputs only reach inputs that the coming block does not hear.
+  void MarkUnheardNodes(const YOwnedPointerArray<YRoutingNode>& nodes) const;
   // The current routing, and during a switch the outgoing one beside it, crossfaded.
   void ProcessRoutings(float** inputs, float** outputs, int32_t n, int32_t inputBuses);
   void Declick(float** outputs, int32_t n);

@@ -3,6 +3,7 @@
 // (bit r = grid row r), MIDI filter and trigger settings, up to 64 bank snapshots of the
 // module's settings that the host-visible "Bank" parameter switches between, an "Enabled"
 // switch and the effect's meters.
+#include <atomic>
 #include <cstdint>
 
 #include "control/ymidiprocessor.h"
@@ -49,6 +50,12 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   // Runs the module of one routing node for one block, feeds the analyzer tap and applies
   // the latency compensation the node carries.
   void Process(YRoutingNode& node, const YRoutingBlock& block);
+  // The block of a node nobody hears: its rows silent, the column's delays still run.
+  void ProcessUnheard(YRoutingNode& node, const YRoutingBlock& block);
+  // Whether a node left out until now may run in this block: its module restarted from
+  // silence (by the event drive, else here) and its readers told to wait for its latency.
+  // False while the event drive is restarting it.
+  bool Return(YRoutingNode& node, const YRoutingBlock& block);
   // The same on a state sub-record: 0, the module's result, 1 (nothing done) or 3 (failure).
   int32_t ProcessWithState(YRoutingNode& node, void* argument, YModuleState* state,
                            const YRoutingBlock& block, bool ownBuffers);
@@ -64,6 +71,23 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
 
   YAudioPluginModular* ModularHost;
   int32_t Latency = 0;
+  // Set while the routing leaves the module out because nobody hears its output. When it
+  // comes back it restarts from silence and fades in as a mode switch brings in a chain: its
+  // output silent for ReturnHold samples (its latency), its input rising from silence by the
+  // switch's ramp (ReturnWeight), so that what it makes of the input fades in with it and a
+  // reverb does not ring the cut.
+  bool Unheard = false;
+  int32_t ReturnHold = 0;
+  double ReturnWeight = 1.0;
+  // The restart of an unheard module: kRestartNone while it runs, then wanted (the audio
+  // thread left it out and asked for the restart), under way on the event drive, or done.
+  static constexpr int32_t kRestartNone = 0;
+  static constexpr int32_t kRestartWanted = 1;
+  static constexpr int32_t kRestarting = 2;
+  static constexpr int32_t kRestarted = 3;
+  std::atomic<int32_t> RestartState{kRestartNone};
+  // Blocks in which the module ran.
+  int64_t ProcessedBlocks = 0;
   bool SustainState = false;
   bool ControllerState = false;
   const YModuleCatalogEntry* CatalogEntry;

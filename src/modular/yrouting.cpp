@@ -254,6 +254,10 @@ void YAudioPluginModular::BuildRouting(bool notify) {
     YRowBufferPair& pair = RowBuffers[row * RowSlots + channel];
     return side == 0 ? pair.first.GetData() : pair.second.GetData();
   };
+  // The node that wrote each row buffer (row, side), null while it holds a host input, and
+  // the delay the column compensations added to it since.
+  YRoutingNode* producer[kMaximumRowCount][2] = {};
+  int32_t producerDelay[kMaximumRowCount][2] = {};
   YAnalyzerTaps* taps = settings != nullptr ? settings->analyzerTaps.get() : nullptr;
   int32_t latency = 0;
   // A changed row delay crossfades as a mode switch does.
@@ -309,6 +313,9 @@ void YAudioPluginModular::BuildRouting(bool notify) {
         if (source.sourceColumn >= 0) {
           rows[X].readAfterWrite = true;
           const int32_t side = rows[X].side;
+          if (YRoutingNode* writer = producer[X][side]) {
+            writer->Readers.Add(YRoutingReader{node, i, producerDelay[X][side]});
+          }
           for (int32_t j = 0; j < ch; ++j) node->InputPointers[i * S + j] = buffer(X, j, side);
           node->InputRowBases[i] = X * RowSlots;
           node->InputSides[i] = side;
@@ -333,6 +340,8 @@ void YAudioPluginModular::BuildRouting(bool notify) {
         target.writerOutput = o;
         target.readAfterWrite = false;
         const int32_t side = 1 - target.side;
+        producer[w][side] = node;
+        producerDelay[w][side] = 0;
         for (int32_t j = 0; j < ch; ++j) node->OutputPointers[o * S + j] = buffer(w, j, side);
         node->OutputRowBases[o] = w * RowSlots;
         node->OutputSides[o] = side;
@@ -350,6 +359,7 @@ void YAudioPluginModular::BuildRouting(bool notify) {
       }
       if (taps != nullptr && p->FeedbackChannel >= 0 && p->FeedbackChannel < YAnalyzerTaps::kSlots) {
         taps->slots[p->FeedbackChannel].Reserve(RowLength, ch);
+        node->Heard = true;
       }
       written |= out;
     }
@@ -382,6 +392,11 @@ void YAudioPluginModular::BuildRouting(bool notify) {
         compensation->RowBases[l] = l * RowSlots;
         compensation->Sides[l] = row.side;
         compensation->InputBuses[l] = row.sourceColumn >= 0 ? -1 : InputBusOf(row.sourceRow, I);
+        if (row.sourceColumn >= 0) {
+          producerDelay[l][row.side] += delay;
+        } else {
+          producer[l][row.side] = nullptr;
+        }
         row.sourceRow = l;
         row.sourceColumn = c;
         for (int32_t j = 0; j < ch; ++j) {
@@ -415,6 +430,9 @@ void YAudioPluginModular::BuildRouting(bool notify) {
   auto mix = [&](int32_t r) {
     const int32_t X = rows[r].sourceRow;
     OutputMixes.Add(YOutputMix{X, rows[X].side, r});
+    if (X >= 0 && X < R) {
+      if (YRoutingNode* writer = producer[X][rows[X].side]) writer->Heard = true;
+    }
   };
   for (int32_t r = 0; r < R; ++r) {
     if ((LiveRows[C] & Bit(r)) == 0) continue;
@@ -450,6 +468,14 @@ void YAudioPluginModular::BuildRouting(bool notify) {
     }
   }
   ClearOutputBeforeMix = ChainLatency > 0 ? 1 : 0;
+  for (YRoutingNode* node : RoutingNodes) {
+    for (const int32_t target : node->OutputTargets) node->Heard = node->Heard || target >= 0;
+    const auto* p = static_cast<const Processor*>(node->Processor);
+    node->Stateless = p->Latency == 0 && p->Module->GetTotalTailLength() == 0;
+    if (!node->Heard && !node->Readers.IsEmpty() && !node->Stateless) {
+      node->ReturnInputs.AppendFill(static_cast<int64_t>(std::max(p->RoutedInputCount, 0)) * ch * RowLength, 0.0f);
+    }
+  }
   RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -478,6 +504,13 @@ YCompensationLine::YCompensationLine(const YCompensationLine& from, int32_t leng
   hold = std::max(0, delay - kept);
   weight = delay == previousDelay ? 1.0 : 0.0;
   step = fadeStep > 0 ? fadeStep : 1.0;
+}
+
+void YCompensationLine::Silence() {
+  if (ring.count > 0) std::fill(ring.GetData(), ring.GetData() + ring.count, 0.0f);
+  previousDelay = delay;
+  hold = 0;
+  weight = 1.0;
 }
 
 void YCompensationLine::ProcessInPlace(float* buffer, int32_t count) {

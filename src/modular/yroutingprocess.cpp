@@ -87,6 +87,31 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   }
 
   const bool hasInputs = routedInputs > 0 && node.InputPointers.count > 0;
+  ++ProcessedBlocks;
+  // A module on its way back reads its inputs faded in; the node's own pointers come back
+  // afterwards.
+  float* saved[kMaximumChunkSlots];
+  const int32_t fadedSlots = routedInputs * S;
+  const bool fadeInputs = ReturnWeight < 1.0 && fadedSlots <= kMaximumChunkSlots &&
+                          fadedSlots <= node.InputPointers.count &&
+                          static_cast<int64_t>(routedInputs) * ch * n <= node.ReturnInputs.count;
+  if (ReturnWeight < 1.0) {
+    const double step = ModularHost->SwitchFadeStep();
+    double weight = ReturnWeight;
+    if (fadeInputs) {
+      for (int32_t k = 0; k < fadedSlots; ++k) saved[k] = inputs[k];
+      for (int32_t i = 0; i < routedInputs; ++i) {
+        for (int32_t j = 0; j < ch; ++j) {
+          float* copy = node.ReturnInputs.GetData() + static_cast<int64_t>(i * ch + j) * n;
+          Copy(inputs[i * S + j], copy, n);
+          weight = Crossfade(copy, silent, n, 0, ReturnWeight, step);
+          inputs[i * S + j] = copy;
+          if (ch == 1 && S >= 2) inputs[i * S + 1] = copy;
+        }
+      }
+    }
+    ReturnWeight = fadeInputs ? weight : std::min(1.0, ReturnWeight + step * n);
+  }
   GuardedRun("YAudioPluginModular::Processor::Process plugin", [&] {
     if (!bypassed && hasInputs) UpdateInputMeters(inputs, n, ch);
     const YTransportInfo& transport = m->Parent != nullptr ? m->Parent->transport : ModularHost->transport;
@@ -98,6 +123,17 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
     }
     if (!bypassed && routedOutputs > 0) UpdateOutputMeters(outputs, n, ch);
   });
+  if (fadeInputs) {
+    for (int32_t k = 0; k < fadedSlots; ++k) inputs[k] = saved[k];
+  }
+  if (ReturnHold > 0) {
+    // Whatever a restarted module gives before its latency has passed is not its signal.
+    const int32_t hold = std::min(ReturnHold, n);
+    for (int32_t o = 0; o < routedOutputs; ++o) {
+      for (int32_t j = 0; j < ch; ++j) Clear(outputs[o * S + j], hold);
+    }
+    ReturnHold -= hold;
+  }
 
   YAnalyzerTaps* taps = ModularHost->settings != nullptr ? ModularHost->settings->analyzerTaps.get() : nullptr;
   if (FeedbackChannel >= 0 && FeedbackChannel < YAnalyzerTaps::kSlots && taps != nullptr &&
@@ -119,6 +155,61 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
     }
   }
   if (node.LatencyCompensation != nullptr) node.LatencyCompensation->Apply(block);
+}
+
+void YAudioPluginModular::Processor::ProcessUnheard(YRoutingNode& node, const YRoutingBlock& block) {
+  Unheard = true;
+  ReturnWeight = 1.0;
+  ReturnHold = 0;
+  int32_t running = kRestartNone;
+  if (!node.Stateless && RestartState.compare_exchange_strong(running, kRestartWanted, std::memory_order_acq_rel)) {
+    ModularHost->restartRequest.PostChange(0);
+  }
+  const int32_t S = block.Stride;
+  const int32_t outputs = std::min(RoutedOutputCount, node.OutputPointers.count / std::max(S, 1));
+  for (int32_t o = 0; o < outputs; ++o) {
+    for (int32_t j = 0; j < block.ChannelCount && j < S; ++j) Clear(node.OutputPointers[o * S + j], block.SampleCount);
+  }
+  if (node.LatencyCompensation != nullptr) node.LatencyCompensation->Apply(block);
+}
+
+bool YAudioPluginModular::Processor::Return(YRoutingNode& node, const YRoutingBlock& block) {
+  if (!Unheard) return true;
+  int32_t state = RestartState.load(std::memory_order_acquire);
+  // The restart may allocate and lock, so only the event drive runs it, asked when the path
+  // went unheard (a tick later in real time, before the next block offline). A path wanted
+  // back before the drive came resumes where it paused, which is only as old as the pause;
+  // the audio thread never restarts it itself.
+  if (state == kRestartWanted && RestartState.compare_exchange_strong(state, kRestartNone, std::memory_order_acq_rel)) {
+    state = kRestartNone;
+  }
+  if (state == kRestarting) {
+    // The module stays out for this block, and the mixes that read it keep their weights.
+    for (const YRoutingReader& reader : node.Readers) {
+      auto* p = static_cast<Processor*>(reader.Node->Processor);
+      if (p->Module != nullptr) p->Module->WaitForInput(reader.Input, block.SampleCount);
+    }
+    return false;
+  }
+  RestartState.store(kRestartNone, std::memory_order_release);
+  Unheard = false;
+  if (node.Stateless) {
+    // Only the delays after it have to pass before its signal arrives.
+    for (const YRoutingReader& reader : node.Readers) {
+      auto* p = static_cast<Processor*>(reader.Node->Processor);
+      if (p->Module != nullptr && reader.Delay > 0) p->Module->WaitForInput(reader.Input, reader.Delay);
+    }
+    return true;
+  }
+  // Back from silence, with the readers' mixes waiting until the module's latency and the
+  // delays after it have passed, then fading it in as a mode switch brings in a chain.
+  ReturnHold = Latency;
+  ReturnWeight = 0.0;
+  for (const YRoutingReader& reader : node.Readers) {
+    auto* p = static_cast<Processor*>(reader.Node->Processor);
+    if (p->Module != nullptr) p->Module->WaitForInput(reader.Input, Latency + reader.Delay);
+  }
+  return true;
 }
 
 // ---- MIDI triggers ----
@@ -258,22 +349,79 @@ void YAudioPluginModular::ProcessRoutings(float** inputs, float** outputs, int32
   ProcessChunk(outgoing, inputs, old, n, inputBuses);
   ProcessChunk(CurrentRouting(), inputs, outputs, n, inputBuses);
   const int32_t ch = std::clamp(InternalChannelCount, 1, S);
-  const double step = SampleRate > 0 ? kSwitchFadePerSecond / SampleRate : 1.0;
+  const double step = SwitchFadeStep();
   const int32_t hold = std::min(fadeHold, n);
   double weight = fadeWeight;
   for (int32_t k = 0; k < slots; ++k) {
     float* out = outputs[k];
     if (out == nullptr || k % S >= ch) continue;
-    const float* from = old[k];
-    weight = fadeWeight;
-    for (int32_t i = 0; i < hold; ++i) out[i] = from[i];
-    for (int32_t i = hold; i < n; ++i) {
-      weight = std::min(1.0, weight + step);
-      out[i] = static_cast<float>((out[i] - from[i]) * weight + from[i]);
-    }
+    weight = Crossfade(out, old[k], n, hold, fadeWeight, step);
   }
   fadeHold -= hold;
   fadeWeight = weight;
+}
+
+double YAudioPluginModular::Crossfade(float* out, const float* from, int32_t n, int32_t hold, double weight,
+                                      double step) {
+  if (out == nullptr || from == nullptr) return weight;
+  for (int32_t i = 0; i < hold; ++i) out[i] = from[i];
+  for (int32_t i = hold; i < n; ++i) {
+    weight = std::min(1.0, weight + step);
+    out[i] = static_cast<float>((out[i] - from[i]) * weight + from[i]);
+  }
+  return weight;
+}
+
+void YAudioPluginModular::MarkUnheardNodes(const YOwnedPointerArray<YRoutingNode>& nodes) const {
+  // Backwards, so that a node whose readers are all left out is left out too.
+  for (int32_t k = nodes.count - 1; k >= 0; --k) {
+    YRoutingNode* node = nodes[k];
+    bool unheard = SkipUnheardModules && !node->Heard && !node->Readers.IsEmpty();
+    for (int32_t r = 0; r < node->Readers.count && unheard; ++r) {
+      const YRoutingReader& reader = node->Readers[r];
+      if (reader.Node->Unheard) continue;
+      auto* p = static_cast<Processor*>(reader.Node->Processor);
+      unheard = p->Module != nullptr && (p->Mute || p->Module->IsInputUnheard(reader.Input));
+    }
+    node->Unheard = unheard;
+  }
+}
+
+void YAudioPluginModular::OnRestartRequest(YEventArgs* args) {
+  static_cast<void>(args);
+  for (Effect* effect : Effects) {
+    auto* p = static_cast<Processor*>(effect);
+    int32_t wanted = Processor::kRestartWanted;
+    if (!p->RestartState.compare_exchange_strong(wanted, Processor::kRestarting, std::memory_order_acq_rel)) continue;
+    if (p->Module != nullptr) GuardedRun("YAudioPluginModular::OnRestartRequest", [&] { p->Module->RestartFromSilence(); });
+    p->RestartState.store(Processor::kRestarted, std::memory_order_release);
+  }
+}
+
+void YAudioPluginModular::RestartFromSilence() {
+  YAudioPluginModularBase::RestartFromSilence();
+  for (const YOwnedPointerArray<YRoutingNode>* list : {&RoutingNodes, &fading.nodes}) {
+    for (YRoutingNode* node : *list) {
+      auto* p = static_cast<Processor*>(node->Processor);
+      if (p->Module != nullptr) p->Module->RestartFromSilence();
+      p->Unheard = false;
+      p->ReturnHold = 0;
+      p->ReturnWeight = 1.0;
+      p->RestartState.store(Processor::kRestartNone, std::memory_order_release);
+      if (node->LatencyCompensation != nullptr) {
+        for (YCompensationLine* line : node->LatencyCompensation->DelayLines) {
+          if (line != nullptr) line->Silence();
+        }
+      }
+    }
+  }
+  for (YRowBufferPair& pair : RowBuffers) {
+    for (YFloatArray* side : {&pair.first, &pair.second}) {
+      if (side->count > 0) Clear(side->GetData(), side->count);
+    }
+  }
+  for (int32_t k = 0; k < lastOutputs.count; ++k) lastOutputs[k] = 0.0f;
+  declickPosition = kDeclickLength;
 }
 
 void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** inputs, float** outputs, int32_t n,
@@ -326,7 +474,15 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   block.Stride = S;
   block.InputSlots = blockInputs != nullptr ? inputSlots : 0;
   block.OutputSlots = O * S;
-  for (YRoutingNode* node : nodes) static_cast<Processor*>(node->Processor)->Process(*node, block);
+  MarkUnheardNodes(nodes);
+  for (YRoutingNode* node : nodes) {
+    auto* p = static_cast<Processor*>(node->Processor);
+    if (node->Unheard || !p->Return(*node, block)) {
+      p->ProcessUnheard(*node, block);
+    } else {
+      p->Process(*node, block);
+    }
+  }
   if (routing.clearBeforeMix != 0) {
     for (int32_t b = 0; b < O; ++b) {
       for (int32_t j = 0; j < ch; ++j) Clear(outputs[b * S + j], n);

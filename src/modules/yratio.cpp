@@ -146,6 +146,20 @@ void YRatio::MergeConstant(float** outputs, float** side, int32_t n, double rati
   for (int32_t c = 0; c < channels; ++c) YVectorKernels::MixInto(outputs[c], side[c], n, gainMain, gainSide);
 }
 
+bool YRatio::IsInputUnheard(int32_t bus) {
+  if ((bus != 0 && bus != 1) || waitSamples > 0 || Bypass.IsOn()) return false;
+  const double ratio = Processing(Ratio);
+  if (ratio != lastRatio) return false;
+  float gainSide = 1;
+  float gainMain = 1;
+  GetCrossfadeGains(static_cast<uint32_t>(CurrentMode()), ratio, gainSide, gainMain);
+  return (bus == 1 ? gainSide : gainMain) == 0.0f;
+}
+
+void YRatio::WaitForInput(int32_t bus, int32_t samples) {
+  if ((bus == 0 || bus == 1) && samples > waitSamples) waitSamples = samples;
+}
+
 void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (inputs == nullptr || outputs == nullptr || n <= 0) return;
   // The side-chain is read after the main input's stages wrote the outputs: it must not be
@@ -157,11 +171,43 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   MergeMode = CurrentMode();
   const double ratio = Processing(Ratio);
   const double previous = lastRatio;
+  // A returning input still silent: the mix stays as it was, and the ramp to the current
+  // ratio runs over the rest of the block.
+  int32_t held = 0;
+  if (waitSamples > 0) {
+    held = waitSamples < n ? waitSamples : n;
+    waitSamples -= held;
+    MergeConstant(outputs, side, held, previous);
+    if (held == n) return;
+  }
   lastRatio = ratio;
-  if (std::fabs(ratio - previous) < kEqual) {
-    MergeConstant(outputs, side, n, ratio);
+  if (held > 0) {
+    float* outs[kMaximumChannels];
+    float* sides[kMaximumChannels];
+    OffsetChannels(outputs, side, held, outs, sides);
+    MergeSpan(outs, sides, n - held, previous, ratio);
     return;
   }
+  MergeSpan(outputs, side, n, previous, ratio);
+}
+
+void YRatio::OffsetChannels(float** outputs, float** side, int32_t offset, float** outs, float** sides) const {
+  const int32_t channels = GetInternalChannelCount() < kMaximumChannels ? GetInternalChannelCount() : kMaximumChannels;
+  for (int32_t c = 0; c < channels; ++c) {
+    outs[c] = outputs[c] + offset;
+    sides[c] = side[c] + offset;
+  }
+}
+
+void YRatio::MergeSpan(float** outputs, float** side, int32_t n, double previous, double ratio) {
+  if (std::fabs(ratio - previous) < kEqual) {
+    MergeConstant(outputs, side, n, ratio);
+  } else {
+    MergeRamp(outputs, side, n, previous, ratio);
+  }
+}
+
+void YRatio::MergeRamp(float** outputs, float** side, int32_t n, double previous, double ratio) {
   const double step = (ratio - previous) / n;
   float x[kRun];
   float gainSide[kRun];
@@ -170,13 +216,9 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
     const int32_t count = n - first < kRun ? n - first : kRun;
     for (int32_t j = 0; j < count; ++j) x[j] = static_cast<float>(previous + (first + j) * step);
     FillMergeGains(MergeMode, x, gainSide, gainMain, count);
-    float* outs[16];
-    float* sides[16];
-    const int32_t channels = GetInternalChannelCount() < 16 ? GetInternalChannelCount() : 16;
-    for (int32_t c = 0; c < channels; ++c) {
-      outs[c] = outputs[c] + first;
-      sides[c] = side[c] + first;
-    }
+    float* outs[kMaximumChannels];
+    float* sides[kMaximumChannels];
+    OffsetChannels(outputs, side, first, outs, sides);
     Merge(outs, sides, count, gainSide, gainMain);
   }
 }

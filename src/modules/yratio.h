@@ -22,6 +22,11 @@ class YRatio : public YAudioPlugin {
                        int32_t sampleCount, bool ownBuffers) override;
   int32_t GetLatency() override { return 0; }
   int32_t GetTailLength() override { return 0; }
+  // Bus 1 (the side-chain) at a ratio whose side gain is exactly 0, bus 0 at one whose main
+  // gain is, with the ratio not moving in the coming block.
+  bool IsInputUnheard(int32_t bus) override;
+  // Holds the ratio where it is for the next samples, then ramps on to the current one.
+  void WaitForInput(int32_t bus, int32_t samples) override;
 
   // Side-chain and main gains of each ratio of x, by the curve of mode.
   static void FillMergeGains(int32_t mode, const float* x, float* side, float* main, int32_t n);
@@ -40,10 +45,19 @@ class YRatio : public YAudioPlugin {
   float** SideChain(float** inputs) const;
   void Merge(float** outputs, float** side, int32_t n, const float* gainSide, const float* gainMain);
   void MergeConstant(float** outputs, float** side, int32_t n, double ratio);
+  // The ratio ramped from `from` to `to` over the n samples.
+  void MergeRamp(float** outputs, float** side, int32_t n, double from, double to);
+  // The channel pointers of both, offset samples on; at most kMaximumChannels.
+  static constexpr int32_t kMaximumChannels = 16;
+  void OffsetChannels(float** outputs, float** side, int32_t offset, float** outs, float** sides) const;
+  // MergeConstant when the two are equal, else MergeRamp.
+  void MergeSpan(float** outputs, float** side, int32_t n, double from, double to);
   int32_t CurrentMode() const;
 
   // The ratio of the last block, where the next ramp starts.
   double lastRatio = 0.5;
+  // Samples for which a returning input is still silent and the ratio stays at lastRatio.
+  int32_t waitSamples = 0;
 };
 
 YAudioPlugin* CreateRatio(const YPluginCreationContext& context);

@@ -49,6 +49,18 @@ bool YAudioPlugin::MaySleep() const {
          ((RuntimeFlags & kSleepWhenNested) != 0 || Parent == nullptr);
 }
 
+void YAudioPlugin::RestartFromSilence() {
+  ResetProcessing();
+  // The latency lines of the bypass and the dry mix hold the past input too.
+  for (YOwnedPointerArray<YDelayBuffer>* lines : {&BypassDelayLines, &DryDelayLines}) {
+    for (YDelayBuffer* line : *lines) {
+      if (line != nullptr && line->samples.count > 0) {
+        std::memset(line->samples.GetData(), 0, static_cast<std::size_t>(line->samples.count) * sizeof(float));
+      }
+    }
+  }
+}
+
 void YAudioPlugin::Wake() {
   asleep.store(false, std::memory_order_release);
   ModeFlags |= kWokeOrSlept;

@@ -148,6 +148,23 @@ class YAudioPlugin : public YAudioPluginBase {
   void DestroyPluginWindow();
   // Clears the processing state (not the MIDI counters, which are the MIDI part's Reset).
   virtual void ResetProcessing() { ResetArp(); }
+  // Whether the coming block's output takes nothing of input bus `bus` (its weight in the
+  // mix is exactly 0): a modular host then leaves out the modules that only feed that bus.
+  virtual bool IsInputUnheard(int32_t bus) {
+    static_cast<void>(bus);
+    return false;
+  }
+  // An unheard input bus comes back, restarted from silence, with `samples` samples before
+  // its signal arrives: the mix keeps the weights it had until they have passed, so that
+  // nothing drops out while the returning path fills.
+  virtual void WaitForInput(int32_t bus, int32_t samples) {
+    static_cast<void>(bus);
+    static_cast<void>(samples);
+  }
+  // Forgets all past input (tails, frames, delay lines), so that a path that comes back
+  // after a pause starts from silence instead of playing what it held. The modules' resets
+  // may allocate: a modular host runs this off the audio thread.
+  virtual void RestartFromSilence();
   // True when the bypass state changed.
   virtual bool SetBypass(bool on);
 

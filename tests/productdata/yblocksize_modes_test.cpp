@@ -14,9 +14,7 @@
 
 namespace {
 
-const char* const kModes[16] = {"Filter", "Spectrum", "Morph", "Stereo",   "Pan",      "Transients",
-                                "Dynamics", "Follower", "Liquid", "Multi",  "Diffuser", "Wash",
-                                "Blur",   "Pitch",    "Shift",  "Redux"};
+const char* const* const kModes = productrig::kModeNames;
 constexpr double kRate = 48000;
 // Silence first, so that the glides of the values set before the first block run on it.
 constexpr std::size_t kSilence = 4800;

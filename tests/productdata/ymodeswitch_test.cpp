@@ -14,9 +14,7 @@
 
 namespace {
 
-const char* const kModes[16] = {"Filter", "Spectrum", "Morph", "Stereo",   "Pan",      "Transients",
-                                "Dynamics", "Follower", "Liquid", "Multi",  "Diffuser", "Wash",
-                                "Blur",   "Pitch",    "Shift",  "Redux"};
+const char* const* const kModes = productrig::kModeNames;
 constexpr double kRate = 48000;
 constexpr int32_t kBlock = 256;
 // Where the switch lands, and how much is rendered after it.
@@ -56,13 +54,8 @@ class ModeSwitch : public ::testing::TestWithParam<Switch> {
     for (int32_t block = 0; block < kBlocks; ++block) {
       if (block == kSwitchBlock) SetMode(s.to);
       for (int32_t i = 0; i < kBlock; ++i) {
-        const double t = static_cast<double>(block * kBlock + i) / kRate;
-        double a = 0;
-        for (double f : {220.0, 277.18, 329.63}) a += 0.1 * std::sin(2 * M_PI * f * t);
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        const float b = 0.2f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+        const double a = productrig::SteadyChord(static_cast<double>(block * kBlock + i) / kRate);
+        const float b = productrig::SteadyNoise(state);
         in[0][static_cast<std::size_t>(i)] = in[1][static_cast<std::size_t>(i)] = static_cast<float>(a);
         in[static_cast<std::size_t>(S)][static_cast<std::size_t>(i)] = b;
         in[static_cast<std::size_t>(S + 1)][static_cast<std::size_t>(i)] = b;
@@ -76,17 +69,8 @@ class ModeSwitch : public ::testing::TestWithParam<Switch> {
   std::unique_ptr<CustomPlugin> plugin;
 };
 
-double WindowRms(const std::vector<float>& x, std::size_t from) {
-  double sum = 0;
-  for (std::size_t i = from; i < from + kWindow; ++i) sum += static_cast<double>(x[i]) * x[i];
-  return std::sqrt(sum / kWindow);
-}
-
-double LargestStep(const std::vector<float>& x, std::size_t from, std::size_t to) {
-  double step = 0;
-  for (std::size_t i = from + 1; i < to; ++i) step = std::max(step, std::fabs(static_cast<double>(x[i]) - x[i - 1]));
-  return step;
-}
+double WindowRms(const std::vector<float>& x, std::size_t from) { return productrig::WindowRms(x, from, kWindow); }
+using productrig::LargestStep;
 
 TEST_P(ModeSwitch, TheChainsCrossfadeWithoutDropoutOrClick) {
   const Switch s = GetParam();

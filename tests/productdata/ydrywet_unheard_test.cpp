@@ -1,0 +1,203 @@
+// "Dry/Wet" at 0 leaves the wet path out of the block, as a mixer input whose weight is 0
+// leaves out what only feeds it: the output stays what the full processing gives, and a move
+// away from 0 brings the path back from silence with the mode switch's crossfade, without a
+// dropout, a click or an allocation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modular/yprocessor.h"
+#include "plugin/ytransportinfo.h"
+#include "product_rig.h"
+#include "realtime_watch.h"
+
+namespace {
+
+const char* const* const kModes = productrig::kModeNames;
+constexpr double kRate = 48000;
+constexpr int32_t kBlock = 256;
+constexpr int32_t kWindow = 240;  // 5 ms
+constexpr int32_t kDryWet = 2;
+
+// Every modular host of the chain, the product's own first.
+void SetSkipping(YAudioPlugin* plugin, bool on) {
+  auto* host = dynamic_cast<YAudioPluginModular*>(plugin);
+  if (host == nullptr) return;
+  host->SkipUnheardModules = on;
+  for (YAudioPluginWithFX::Effect* effect : host->Effects) SetSkipping(effect->Module, on);
+}
+
+// The product with its multiparameters set as a host sets them, rendered block by block: a
+// steady chord on A and a steady noise on B.
+class Render {
+ public:
+  explicit Render(int mode) : plugin(productrig::MakeProduct(kRate, kBlock)) {
+    productrig::SetFromHost(*plugin, 1, mode / 15.0);
+    productrig::DrainEvents();
+    plugin->RecheckLatency(true, false);
+    const int32_t S = plugin->ChannelStride;
+    in.assign(static_cast<std::size_t>(2 * S), std::vector<float>(kBlock));
+    out.assign(static_cast<std::size_t>(std::max(plugin->OutputBusCount, 1) * S), std::vector<float>(kBlock));
+    for (auto& v : in) ip.push_back(v.data());
+    for (auto& v : out) op.push_back(v.data());
+  }
+
+  void SetDryWet(double value) { productrig::SetFromHost(*plugin, kDryWet, value); }
+
+  // One block; its two output channels are appended to left and right.
+  void Block() {
+    const int32_t S = plugin->ChannelStride;
+    for (int32_t i = 0; i < kBlock; ++i) {
+      const double a = productrig::SteadyChord(static_cast<double>(block * kBlock + i) / kRate);
+      const float b = productrig::SteadyNoise(noise);
+      in[0][static_cast<std::size_t>(i)] = static_cast<float>(a);
+      in[1][static_cast<std::size_t>(i)] = static_cast<float>(0.8 * a);
+      in[static_cast<std::size_t>(S)][static_cast<std::size_t>(i)] = b;
+      in[static_cast<std::size_t>(S + 1)][static_cast<std::size_t>(i)] = -b;
+    }
+    YAudioPluginBase::ProcessCore(plugin.get(), ip.data(), op.data(), kBlock, YTransportInfo());
+    left.insert(left.end(), out[0].begin(), out[0].end());
+    right.insert(right.end(), out[1].begin(), out[1].end());
+    ++block;
+    // What the audio thread asked of the event drive, as it runs between offline blocks.
+    if (drive) {
+      plugin->audioPosts.Drain();
+      productrig::DrainEvents();
+    }
+  }
+
+  // Blocks in which the wet path's module ran.
+  int64_t WetBlocks() {
+    auto* wet = static_cast<YAudioPluginModular::Processor*>(plugin->FindModuleById(YString("Wet A/B")));
+    return wet->ProcessedBlocks;
+  }
+
+  std::unique_ptr<CustomPlugin> plugin;
+  bool drive = true;
+  std::vector<float> left;
+  std::vector<float> right;
+
+ private:
+  std::vector<std::vector<float>> in, out;
+  std::vector<float*> ip, op;
+  int32_t block = 0;
+  uint32_t noise = 2463534242u;
+};
+
+class DryWetUnheard : public ::testing::TestWithParam<int> {};
+
+TEST_P(DryWetUnheard, AtZeroTheWetPathDoesNotRunAndTheOutputIsUnchanged) {
+  const int mode = GetParam();
+  Render full(mode);
+  Render skipping(mode);
+  SetSkipping(full.plugin.get(), false);
+  constexpr int32_t kBlocks = 120;
+  for (Render* r : {&full, &skipping}) {
+    r->SetDryWet(0);
+    for (int32_t b = 0; b < kBlocks; ++b) r->Block();
+  }
+  EXPECT_EQ(full.left, skipping.left) << kModes[mode];
+  EXPECT_EQ(full.right, skipping.right) << kModes[mode];
+  EXPECT_EQ(full.WetBlocks(), kBlocks) << kModes[mode];
+  // The first block still glides from the Dry/Wet the set-up began at.
+  EXPECT_LE(skipping.WetBlocks(), 1) << kModes[mode];
+}
+
+double WindowRms(const std::vector<float>& x, std::size_t from) { return productrig::WindowRms(x, from, kWindow); }
+using productrig::LargestStep;
+
+// Dry/Wet 0, 1, 0 and 0.5 in turn, each held long enough for the slowest mode to settle,
+// after a first stretch at 1 in which the mode starts on the signal from silence: a return
+// is no harsher than that start.
+TEST_P(DryWetUnheard, AMoveAwayFromZeroComesBackWithoutDropoutOrClick) {
+  const int mode = GetParam();
+  Render render(mode);
+  constexpr int32_t kSegment = 200;
+  const double values[5] = {1, 0, 1, 0, 0.5};
+  for (double value : values) {
+    render.SetDryWet(value);
+    for (int32_t b = 0; b < kSegment; ++b) render.Block();
+  }
+  const std::size_t segment = static_cast<std::size_t>(kSegment) * kBlock;
+  for (const std::vector<float>* channel : {&render.left, &render.right}) {
+    const std::vector<float>& out = *channel;
+    // The steady state of each setting (the last 200 ms of its segment), and the mode's
+    // start.
+    double quietest = 1e9, own = LargestStep(out, 0, segment);
+    for (std::size_t s = 0; s < 5; ++s) {
+      const std::size_t steady = (s + 1) * segment - 9600;
+      for (std::size_t w = steady; w + kWindow <= steady + 9600; w += kWindow) quietest = std::min(quietest, WindowRms(out, w));
+      own = std::max(own, LargestStep(out, steady, steady + 9600));
+    }
+    ASSERT_GT(quietest, 1e-3) << kModes[mode];
+    // No stretch of windows 20 dB below the quietest setting longer than the crossfade.
+    const double floor = 0.1 * quietest;
+    int32_t longest = 0, run = 0;
+    for (std::size_t w = segment - 9600; w + kWindow <= out.size(); w += kWindow) {
+      run = WindowRms(out, w) < floor ? run + kWindow : 0;
+      longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, static_cast<int32_t>(kRate / 20)) << kModes[mode];
+    // No step larger than the largest the settings and the start make by themselves.
+    for (std::size_t s = 1; s < 5; ++s) {
+      const std::size_t at = s * segment;
+      EXPECT_LE(LargestStep(out, at - kBlock, at + segment - 9600), 1.5 * own)
+          << kModes[mode] << " at the move to Dry/Wet " << values[s];
+    }
+  }
+}
+
+// The block that brings the wet path back restarts it without taking memory (after a first
+// stretch of wet blocks, which fills the pools of scratch blocks).
+TEST_P(DryWetUnheard, TheReturnAllocatesNothing) {
+  if (!testutil::RealtimeWatch::IsActive()) GTEST_SKIP() << "the watch is part of the sanitizer build";
+  const int mode = GetParam();
+  Render render(mode);
+  for (int32_t b = 0; b < 40; ++b) render.Block();
+  render.SetDryWet(0);
+  for (int32_t b = 0; b < 40; ++b) render.Block();
+  const int64_t before = render.WetBlocks();
+  render.SetDryWet(1);
+  testutil::RealtimeWatch watch;
+  for (int32_t b = 0; b < 4; ++b) render.Block();
+  EXPECT_EQ(watch.AllocationCount(), 0) << kModes[mode] << ": " << watch.Describe();
+  EXPECT_EQ(render.WetBlocks(), before + 4) << kModes[mode];
+}
+
+// A plug-in that nothing drives never restarts the path, and the audio thread does not do it
+// for the drive: a path wanted back comes back at once from where it paused, without taking
+// memory.
+TEST_P(DryWetUnheard, WithoutTheEventDriveThePathResumesWhereItPaused) {
+  const int mode = GetParam();
+  Render render(mode);
+  render.drive = false;
+  for (int32_t b = 0; b < 40; ++b) render.Block();
+  render.SetDryWet(0);
+  // Long enough for the dry path's delay (Liquid's 8192 samples) and a window after it.
+  for (int32_t b = 0; b < 80; ++b) render.Block();
+  const int64_t before = render.WetBlocks();
+  render.SetDryWet(1);
+  {
+    testutil::RealtimeWatch watch;
+    render.Block();
+    if (testutil::RealtimeWatch::IsActive()) {
+      EXPECT_EQ(watch.AllocationCount(), 0) << kModes[mode] << ": " << watch.Describe();
+    }
+  }
+  EXPECT_EQ(render.WetBlocks(), before + 1) << kModes[mode];
+  for (int32_t b = 0; b < 40; ++b) render.Block();
+  // The output settles at the wet path's level, finite.
+  const std::size_t end = render.left.size();
+  for (std::size_t i = end - 9600; i < end; ++i) ASSERT_TRUE(std::isfinite(render.left[i])) << kModes[mode];
+  EXPECT_GT(productrig::WindowRms(render.left, end - 9600, 9600), 1e-3) << kModes[mode];
+}
+
+std::string ModeName(const ::testing::TestParamInfo<int>& param) { return kModes[param.param]; }
+
+INSTANTIATE_TEST_SUITE_P(Modes, DryWetUnheard, ::testing::Range(0, 16), ModeName);
+
+}  // namespace
