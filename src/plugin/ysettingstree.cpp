@@ -238,11 +238,12 @@ bool YAudioPlugin::StoreLock(YAudioPlugin* p, YArchive& archive) {
   {
     // A save reads every value while host threads may set them: it holds the settings lock
     // too, so a host change that comes meanwhile is kept and applied after it (the host's
-    // calls only try that lock) instead of being written halfway through the save.
-    YLock settingsLock((loading && (p->flagsA & kSharesRootLocks) != 0) || (!loading && p->Parent == nullptr)
-                           ? owner->GetSettingsLock()
-                           : nullptr,
-                       true, true);
+    // calls only try that lock) instead of being written halfway through the save. A load
+    // holds it first as well: clearing and rebuilding the table take it under the processing
+    // and data locks, and a table build on another host thread takes it before the data lock,
+    // so without it here the two would wait on each other.
+    YLock settingsLock(loading || p->Parent == nullptr ? owner->GetSettingsLock() : nullptr, true,
+                       true);
     YLock processing(loading ? owner->processingLock : nullptr, true, true);
     YLock data(loading ? owner->dataLock : nullptr, true, true);
     std::unique_ptr<DeferredUpdateScope> scope;

@@ -21,6 +21,7 @@
 #include "aax/host.h"
 #include "hosts/aax/aax_test_host.h"
 #include "hosts/aax/yaudiopluginaaxadapter.h"
+#include "hosts/vst2/vst2_fake_host.h"
 #include "hosts/vst2/yaudiopluginvstadapter.h"
 #include "hosts/vst3/vst3_test_host.h"
 #include "hosts/vst3/yaudiopluginvst3adapter.h"
@@ -883,6 +884,36 @@ TEST(HostChangesAcrossStateCalls, AChangeDuringALoadIsAppliedAfterIt) {
     EXPECT_NEAR(path.Read(row), 0.123, 1e-6);
   }
   platform::SetMessageBoxHook(previous);
+}
+
+// A host that makes a plug-in on one thread (where its parameter table is built) and loads
+// the project's state into it on another: the load takes the settings lock before the
+// processing and data locks, the order of the build, whatever plug-in it is (the product
+// shares its locks with its modules; this one keeps its own, as plain plug-ins do). The two
+// run one after the other, so that the other order shows as a ThreadSanitizer report rather
+// than as a hang.
+TEST(HostChangesAcrossStateCalls, ALoadTakesTheLocksInTheOrderOfATableBuildOnAnotherThread) {
+  std::unique_ptr<YAudioPluginVSTAdapter> adapter;
+  std::vector<uint8_t> saved;
+  std::thread maker([&] {
+    adapter = vst2test::MakeAdapter(new vst2test::SideChainPlugin);
+    vst2::AEffect* effect = adapter->getAeffect();
+    effect->setParameter(effect, 0, 0.8f);
+    void* data = nullptr;
+    const intptr_t size = vst2test::Dispatch(*adapter, vst2::effGetChunk, 0, 0, &data);
+    if (size > 0 && data != nullptr) {
+      saved.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    }
+  });
+  maker.join();
+  ASSERT_NE(adapter, nullptr);
+  ASSERT_FALSE(saved.empty());
+  vst2::AEffect* effect = adapter->getAeffect();
+  effect->setParameter(effect, 0, 0.2f);
+  EXPECT_EQ(vst2test::Dispatch(*adapter, vst2::effSetChunk, 0, static_cast<intptr_t>(saved.size()),
+                               saved.data()),
+            1);
+  EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.8f);
 }
 
 }  // namespace
