@@ -110,9 +110,11 @@ struct SharedTexts {
 };
 
 SharedTexts& GetSharedTexts() {
-  // Never destroyed: a table destroyed during the process's exit still holds its names.
-  static SharedTexts* texts = new SharedTexts;
-  return *texts;
+  // Destroyed with the library, so that a host that loads and unloads it many times keeps
+  // nothing of it. A table destroyed after it only drops its pointers into the pool; it never
+  // reads the texts again.
+  static SharedTexts texts;
+  return texts;
 }
 
 }  // namespace

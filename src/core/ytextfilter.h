@@ -63,7 +63,7 @@ class YStringSet {
 
 // The process's one pool of the texts that every instance builds alike (the parameter
 // tables' row names): the copies YStringSet::AddText makes, but each distinct text is copied
-// once and kept, unchanged, until the process ends, so that all instances share one copy.
+// once and kept, unchanged, until the library is unloaded, so that all instances share one copy.
 // Safe from any thread but the audio thread (it locks and may allocate).
 class YSharedStringSet {
  public:

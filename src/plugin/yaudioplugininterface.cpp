@@ -334,31 +334,36 @@ void YAudioPluginInterface::RunLatencyWork() {
   if (plugin == nullptr) return;
   // The set-up takes the settings lock before the processing lock, so it comes first.
   if (setUpRequested.exchange(false, std::memory_order_acq_rel)) UpdateChannelConfiguration(false);
-  // The latency is read from what a set-up writes, so only under the processing lock; while
-  // a set-up or a block holds it the requests stay open for the next round.
-  YTryLock processing(plugin->GetProcessingLock());
-  if (!processing.IsHeld()) return;
-  // A re-check that the audio road handed over runs here, off the audio thread; it may set
-  // the plug-in up again, and blocks pass through dry meanwhile.
-  if (recheckRequested.exchange(false, std::memory_order_acq_rel)) {
-    if (plugin->RecheckLatency(true, false)) {
-      RequestLatencyReport(kReportIfChanged);
-    } else {
-      RequestLatencyRecheck();
+  int32_t reported = 0;
+  {
+    // The latency is read from what a set-up writes, so only under the processing lock;
+    // while a set-up or a block holds it the requests stay open for the next round.
+    YTryLock processing(plugin->GetProcessingLock());
+    if (!processing.IsHeld()) return;
+    // A re-check that the audio road handed over runs here, off the audio thread; it may
+    // set the plug-in up again, and blocks pass through dry meanwhile.
+    if (recheckRequested.exchange(false, std::memory_order_acq_rel)) {
+      if (plugin->RecheckLatency(true, false)) {
+        RequestLatencyReport(kReportIfChanged);
+      } else {
+        RequestLatencyRecheck();
+      }
     }
-  }
-  const uint8_t request = latencyRequest.load(std::memory_order_acquire);
-  if (request == kNoRequest) return;
-  const int32_t latency = ReportableLatency();
-  if (request == kReportIfChanged && latency == lastLatencySeen) {
+    const uint8_t request = latencyRequest.load(std::memory_order_acquire);
+    if (request == kNoRequest) return;
+    const int32_t latency = ReportableLatency();
+    // Taken before the report, so that a request made while the host hears it stays open.
     latencyRequest.store(kNoRequest, std::memory_order_release);
-    return;
+    if (request == kReportIfChanged && latency == lastLatencySeen) return;
+    lastLatencySeen = latency;
+    plugin->TotalLatency = plugin->GetTotalLatency();
+    reported = plugin->EnableLatencyReporting ? plugin->TotalLatency.load() : 0;
+    plugin->CancelChannelCheck();
   }
-  lastLatencySeen = latency;
-  plugin->TotalLatency = plugin->GetTotalLatency();
-  ReportLatency(plugin->EnableLatencyReporting ? plugin->TotalLatency.load() : 0);
-  plugin->CancelChannelCheck();
-  latencyRequest.store(kNoRequest, std::memory_order_release);
+  // Told to the host without the processing lock: a host's answer may take the settings lock
+  // (a VST3 host's restart refreshes the parameter titles), which is taken before the
+  // processing lock everywhere else.
+  ReportLatency(reported);
 }
 
 void YAudioPluginInterface::SettleHostChange() {
