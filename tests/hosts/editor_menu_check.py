@@ -131,9 +131,6 @@ def check(host, plugin, scratch):
 
         # The per-user data folder is the brand's folder in the data home.
         picture = os.path.join(data, "Brisvane", "SCREENSHOTS", "Ombrivox", "Ombrivox00.png")
-        run("xdotool", "keydown", "ctrl", "keydown", "shift")
-        run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1] * 3 // 2), "click", "3")
-        run("xdotool", "keyup", "shift", "keyup", "ctrl")
 
         def written():
             try:
@@ -142,7 +139,24 @@ def check(host, plugin, scratch):
             except (OSError, SyntaxError):
                 return None
 
-        size = poll("the quick screenshot", written)
+        def quick_screenshot():
+            # As with the menu, a click that comes while the editor is still taking its new
+            # size is lost, so it is repeated until the picture is written; a click that
+            # opened the menu instead closes it first.
+            for _ in range(6):
+                if [w for w in top_windows() if w[4] and w[1] != "Ombrivox"]:
+                    run("xdotool", "key", "Escape")
+                    poll("the menu gone", lambda: not [w for w in top_windows() if w[4] and w[1] != "Ombrivox"])
+                run("xdotool", "keydown", "ctrl", "keydown", "shift")
+                run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1] * 3 // 2), "click", "3")
+                run("xdotool", "keyup", "shift", "keyup", "ctrl")
+                try:
+                    return poll("the quick screenshot", written, 15.0)
+                except SystemExit:
+                    continue
+            raise SystemExit("FAILED: the quick screenshot")
+
+        size = quick_screenshot()
         with Image.open(picture) as image:
             if image.convert("L").getextrema()[0] == image.convert("L").getextrema()[1]:
                 raise SystemExit("FAILED: the screenshot is of one colour")
