@@ -393,7 +393,18 @@ void YAudioPluginModular::OnRestartRequest(YEventArgs* args) {
     auto* p = static_cast<Processor*>(effect);
     int32_t wanted = Processor::kRestartWanted;
     if (!p->RestartState.compare_exchange_strong(wanted, Processor::kRestarting, std::memory_order_acq_rel)) continue;
+    // A host's set-up on another thread (a new rate, a reactivation) sets the module up, and
+    // a nested host rebuilds its routing, under the module's processing lock, which the
+    // audio thread leaves alone while the module is out for its restart. The drain holds the
+    // settings lock, taken before any processing lock, and only tries this one: a module
+    // that is being set up is not restarted now, and its next unheard block asks again.
+    YLockable* lock = p->Module != nullptr ? p->Module->GetProcessingLock() : nullptr;
+    if (lock != nullptr && !lock->TryLock(true)) {
+      p->RestartState.store(Processor::kRestartNone, std::memory_order_release);
+      continue;
+    }
     if (p->Module != nullptr) GuardedRun("YAudioPluginModular::OnRestartRequest", [&] { p->Module->RestartFromSilence(); });
+    if (lock != nullptr) lock->Unlock(true);
     p->RestartState.store(Processor::kRestarted, std::memory_order_release);
   }
 }

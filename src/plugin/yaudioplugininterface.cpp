@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "core/yexception.h"
 #include "core/ymodule.h"
@@ -467,7 +468,19 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
   if (outputs == nullptr || outputs[0] == nullptr || plugin == nullptr || sampleCount < 0) return;
   GuardedRun("YAudioPluginInterface::ProcessAudio", [&] {
     YAudioPlugin* p = plugin;
-    if (!offlineDrained) RunOfflineDrain();
+    // A caller that did not begin the block itself (a host of our own, a test) has it begun
+    // here, before anything a set-up writes is read: the channel layout, the channel mode
+    // and the silence state are the set-up's while it holds the processing lock, and the
+    // event drive sets up on its own thread.
+    std::optional<YHostBlock> own;
+    if (!blockHeld) {
+      own.emplace(*this);
+      if (!own->IsHeld()) {
+        PassThroughDry(inputs, inputs != nullptr ? hostInputCount : 0, outputs, hostOutputCount,
+                       sampleCount);
+        return;
+      }
+    }
     const bool hasInputs = p->InputBusCount > 0 && inputs != nullptr;
     const int32_t inputSlots = hasInputs ? p->InputBusCount * p->ChannelStride : 0;
     const int32_t outputSlots = p->OutputBusCount * p->ChannelStride;

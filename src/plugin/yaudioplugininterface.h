@@ -124,7 +124,9 @@ class YAudioPluginInterface : public YEventReceiver {
   void OnTimer();
 
   // The audio callback: denormal controls, channel mapping, garbage inputs cleared,
-  // latency-corrected position, then the plug-in's core of a block.
+  // latency-corrected position, then the plug-in's core of a block. A block that no
+  // BeginBlock began is begun here; when the processing lock is busy it passes the host's
+  // channels through dry.
   void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
   // An adapter's process entry calls this before it reads anything a set-up writes (the
   // channel layout, the event timing, the MIDI queue): an offline block's drain first, which

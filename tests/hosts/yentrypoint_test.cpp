@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "control/ymultiparameter.h"
+#include "core/ylock.h"
 #include "core/ymemorybuffer.h"
 #include "gui/description/yguidescription.h"
 #include "gui/window/yheadlesswindowsystem.h"
@@ -90,17 +93,19 @@ struct Instance {
   std::vector<std::vector<float>> in, out;
 };
 
-// Only the product's dry path sounds: with A/B at A it is the main input unchanged.
-void DryOnly(Instance& instance) {
-  // As the host sets it, by its row.
+// Dry/Wet as the host sets it, by its row; the mix glides to its new value over the blocks
+// that follow.
+void SetDryWet(Instance& instance, double value) {
   YParameter* dryWet = &instance.plugin->MultiParameters[2]->GetValueParameter();
   YParameterTable& table = instance.plugin->GetTable();
   for (int32_t row = 0; row < table.GetCount(); ++row) {
-    if (table[row].parameter == dryWet) instance.plugin->SetParameterFromHost(0, row, 0.0);
+    if (table[row].parameter == dryWet) instance.plugin->SetParameterFromHost(0, row, value);
   }
-  // The mix glides to its new value.
   for (int32_t k = 0; k < 8; ++k) instance.Run(kBlock);
 }
+
+// Only the product's dry path sounds: with A/B at A it is the main input unchanged.
+void DryOnly(Instance& instance) { SetDryWet(instance, 0); }
 
 // A volume module after the product's chain (in the first free cell of its first row) at half
 // volume (a quarter of the level), so that whether its slot is enabled shows in the output.
@@ -184,6 +189,75 @@ TEST(EntryPoint, PostedSwitchTakesEffectWithinATickInRealTime) {
     passed = instance.OutputEqualsInput(kGlide);
   }
   EXPECT_TRUE(passed);
+}
+
+// Holds a lock on a thread of its own, as a host's set-up does on its user-interface thread,
+// until the test lets it go; while it holds it, it may do what the set-up does.
+class HeldByAnotherThread {
+ public:
+  HeldByAnotherThread(YLockable* lock, std::function<void()> work)
+      : holder([this, lock, work = std::move(work)] {
+          YLock held(lock, true, true);
+          stage.store(1);
+          if (work) work();
+          while (stage.load() != 2) std::this_thread::yield();
+        }) {
+    while (stage.load() != 1) std::this_thread::yield();
+  }
+  ~HeldByAnotherThread() { Release(); }
+  void Release() {
+    if (!holder.joinable()) return;
+    stage.store(2);
+    holder.join();
+  }
+
+ private:
+  std::atomic<int> stage{0};
+  std::thread holder;
+};
+
+// A block that no adapter began (a host of our own calls the audio entry straight) meets a
+// set-up on another thread in the middle of writing the channel layout, the channel mode and
+// the silence state: it reads none of them and passes the host's channels through dry.
+TEST(EntryPoint, ABlockBesideASetUpOnAnotherThreadPassesThroughDry) {
+  Instance instance;
+  ASSERT_NE(instance.plugin, nullptr);
+  DryOnly(instance);
+  CustomPlugin* plugin = instance.plugin;
+  HeldByAnotherThread setUp(plugin->GetProcessingLock(), [plugin] { plugin->Setup(); });
+  for (int32_t n : {1, kBlock}) {
+    instance.Run(n);
+    EXPECT_TRUE(instance.OutputEqualsInput()) << n;
+  }
+  // The set-up began the chain afresh, whose mix glides to Dry/Wet 0 again.
+  setUp.Release();
+  DryOnly(instance);
+  EXPECT_TRUE(instance.OutputEqualsInput());
+}
+
+// The drive restarts a path that went unheard (the wet path at Dry/Wet 0) while a host's
+// set-up may be setting the path's module up on another thread: a restart that finds the
+// module's processing lock taken is left for the path's next unheard block to ask again,
+// and then runs. Offline, so that the drive runs before every block.
+TEST(EntryPoint, TheDrivesRestartOfAnUnheardPathWaitsForASetUpOfItsModule) {
+  using Processor = YAudioPluginModular::Processor;
+  Instance instance;
+  ASSERT_NE(instance.plugin, nullptr);
+  instance.host.SetOffline(true);
+  auto* wet = static_cast<Processor*>(instance.plugin->FindModuleById(YString("Wet A/B")));
+  ASSERT_NE(wet, nullptr);
+  ASSERT_NE(wet->Module, nullptr);
+  DryOnly(instance);
+  ASSERT_EQ(wet->RestartState.load(), Processor::kRestarted);
+  // Heard again, then unheard once more while its module is being set up.
+  SetDryWet(instance, 1);
+  ASSERT_EQ(wet->RestartState.load(), Processor::kRestartNone);
+  HeldByAnotherThread setUp(wet->Module->GetProcessingLock(), nullptr);
+  SetDryWet(instance, 0);
+  EXPECT_EQ(wet->RestartState.load(), Processor::kRestartWanted);
+  setUp.Release();
+  instance.Run(kBlock);
+  EXPECT_EQ(wet->RestartState.load(), Processor::kRestarted);
 }
 
 TEST(EntryPoint, TheDriveStandsByWhileAWindowSystemDrivesTheGuiTimer) {
