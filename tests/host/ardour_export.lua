@@ -129,6 +129,10 @@ if pass == "create" then
   -- Routed again once the recording is over: Ardour connects a new track's outputs to the
   -- master from a thread of its own, which may come after the first routing.
   say("fed", feed(session, made.wet, 0) and feed(session, made.dry, 1))
+  -- Now and then, on a loaded machine, the tool records the two tracks differently (a take
+  -- that misses an impulse, or a second empty region over the first): what the playlists
+  -- hold by now is said.
+  say("regions", made.wet:playlist():n_regions() .. " " .. made.dry:playlist():n_regions())
   -- Saved before the export: the session tool's heap may not outlive one.
   say("saved", session:save_state("", false, false, false) == 0)
 else

@@ -235,18 +235,36 @@ class ArdourExport : public ArdourSession, public ::testing::WithParamInterface<
                             "    <Field name=\"label\" enabled=\"1\"/>\n  </ExportFilename>\n</ExportPreset>\n");
   }
 
-  // Ardour's session tool now and then aborts in its own heap during an export; a pass that
-  // did not reach its end is run again from the start (the create pass into a fresh folder),
-  // at most three times in all, and what each attempt said is kept for the failure message.
+  // Ardour's session tool now and then aborts in its own heap during an export, and on a
+  // loaded machine it now and then records the two tracks of one input differently; a pass
+  // that did not reach its end, or a create pass whose recording differs, is run again from
+  // the start (the create pass into a fresh folder), at most three times in all, and what
+  // each attempt said is kept for the failure message.
   std::string Pass(const std::string& pass) const {
     std::string said;
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (pass == "create") fs::remove_all(folder_.Path() + "/session");
       const std::string out = Attempt(pass);
       said += out;
-      if (hostrun::Field(out, "closed") == "true") return out;
+      if (hostrun::Field(out, "closed") == "true" && (pass != "create" || RecordedAlike(out))) return out;
     }
     return said;
+  }
+
+  // Both tracks hold one region each, of takes equal sample for sample: whatever the export
+  // shows beyond that comes from the plug-in, not from the recording.
+  bool RecordedAlike(const std::string& out) const {
+    if (hostrun::Field(out, "regions") != "1 1") return false;
+    hostrun::Wav takes[2];
+    const char* const names[2] = {"Take1_wet-1%L.wav", "Take1_dry-1%L.wav"};
+    const fs::path interchange = fs::path(folder_.Path()) / "session" / "interchange";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(interchange, error)) {
+      for (int k = 0; k < 2; ++k) {
+        if (entry.path().filename() == names[k]) takes[k] = hostrun::ReadWav(entry.path().string());
+      }
+    }
+    return takes[0].frames() > 0 && takes[0].samples == takes[1].samples;
   }
 
   std::string Attempt(const std::string& pass) const {
@@ -331,6 +349,7 @@ TEST_P(ArdourExport, TheFirstExportsAfterInsertingAndReopeningAreAlignedWithTheD
   EXPECT_EQ(Field(created, "mode set"), "true");
   EXPECT_EQ(Field(created, "dry set"), "true");
   EXPECT_EQ(Field(created, "saved"), "true");
+  EXPECT_TRUE(RecordedAlike(created)) << "Ardour recorded the two tracks of one input differently";
   // What Ardour compensates is what our render measured, read before the first export.
   EXPECT_EQ(Field(created, "latency"), std::to_string(delay));
   EXPECT_EQ(Field(created, "compensated"), std::to_string(delay));
