@@ -180,9 +180,11 @@ TEST(EntryPoint, PostedSwitchTakesEffectWithinATickInRealTime) {
   DryOnly(instance);
   YAudioPluginModular::Processor* slot = PlaceQuietVolume(*instance.plugin);
   slot->Enabled.SetNormalized(0);
-  // A real-time block never waits for the drive; the drive's tick takes the change up.
+  // A real-time block never waits for the drive; the drive's tick takes the change up. The
+  // bound only stops a drive that never comes: under ThreadSanitizer on a busy machine a tick
+  // can come seconds late.
   bool passed = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!passed && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(yeventpump::kTickMilliseconds));
     instance.Run(kBlock);
