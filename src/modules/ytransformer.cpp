@@ -305,6 +305,42 @@ double YTransformer::UnitDraw() {
   return r == 4294967295u ? 0.0 : r * (1.0 / 4294967296.0);
 }
 
+void YTransformer::UnitDraws(double* u, int32_t n) {
+  constexpr uint64_t kMask = (uint64_t{1} << 48) - 1;
+  constexpr uint64_t kA = 25214903917ull;
+  constexpr uint64_t kC = 11ull;
+  // Four steps at once, so that four chains of the generator run side by side; the products
+  // wrap modulo 2^64, of which the 48 bits kept are the same.
+  constexpr uint64_t kA2 = kA * kA;
+  constexpr uint64_t kA4 = kA2 * kA2;
+  constexpr uint64_t kC4 = kC * (1 + kA + kA2 + kA2 * kA);
+  const auto unit = [](uint64_t state) {
+    const uint32_t r = static_cast<uint32_t>(state >> 16);
+    return r == 4294967295u ? 0.0 : r * (1.0 / 4294967296.0);
+  };
+  int32_t i = 0;
+  if (n >= 4) {
+    uint64_t s0 = (RandomState * kA + kC) & kMask;
+    uint64_t s1 = (s0 * kA + kC) & kMask;
+    uint64_t s2 = (s1 * kA + kC) & kMask;
+    uint64_t s3 = (s2 * kA + kC) & kMask;
+    for (;;) {
+      u[i] = unit(s0);
+      u[i + 1] = unit(s1);
+      u[i + 2] = unit(s2);
+      u[i + 3] = unit(s3);
+      i += 4;
+      if (i + 4 > n) break;
+      s0 = (s0 * kA4 + kC4) & kMask;
+      s1 = (s1 * kA4 + kC4) & kMask;
+      s2 = (s2 * kA4 + kC4) & kMask;
+      s3 = (s3 * kA4 + kC4) & kMask;
+    }
+    RandomState = s3;
+  }
+  for (; i < n; ++i) u[i] = UnitDraw();
+}
+
 double YTransformer::SignedDraw() {
   const uint32_t r = NextRandom();
   return r == 4294967295u ? -1.0 : r * (1.0 / 2147483648.0) - 1.0;

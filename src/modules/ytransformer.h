@@ -52,6 +52,24 @@ class YFrequencyShiftParameter : public YValueParameterOf<YFrequencyShiftValue> 
   double ParseValue(const YString& text) override { return value.ParseNormalized(text); }
 };
 
+// The history slots of the smearing picks, rint(u^exponent x (frames - 1)) for unit draws u,
+// the powers formed over each stretch of draws by LogDoubles and ExpDoubles. With few slots
+// the picks compare each draw with the slot edges instead, which gives the same slots.
+class YSmearSlots {
+ public:
+  static constexpr int32_t kMostEdges = 32;
+  void Prepare(double blurExponent, int32_t historyFrames);
+  // The slots of a stretch of m draws (drawn may be overwritten).
+  void Pick(double* drawn, int32_t m, int32_t* slots) const;
+
+ private:
+  double exponent = 1.0;
+  int32_t frames = 1;
+  // Where slot j + 1 starts; none when the powers are formed.
+  double edges[kMostEdges] = {};
+  int32_t edgeCount = 0;
+};
+
 class YTransformer : public YSpectralModule {
  public:
   static constexpr double kLogMin = 1.3010299956639813;
@@ -81,6 +99,8 @@ class YTransformer : public YSpectralModule {
   uint32_t NextRandom();
   double UnitDraw();
   double SignedDraw();
+  // n unit draws into u, as n calls of UnitDraw give them.
+  void UnitDraws(double* u, int32_t n);
 
   // The history frames for a "Length" at the current rate and hop (1 below two hops), and
   // the most the set-up made room for.
@@ -139,7 +159,7 @@ class YTransformer : public YSpectralModule {
   void ProcessChannel(int32_t c, const float* input, float* output, int32_t n, const FrameValues& v);
   void PassClick(Channel& channel, const float* w, float* output, int32_t n, const FrameValues& v);
   void MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, float largest,
-                   const FrameValues& v);
+                   bool unitRatios, const FrameValues& v);
   void ResetSwitchPartner(YSwitchParameter& other);
 
   YEnvelopeEvaluator transformEvaluator;

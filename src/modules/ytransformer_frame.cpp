@@ -76,10 +76,72 @@ void PowersOf(double* u, int32_t n, double exponent) {
   ExpDoubles(u, u, n);
 }
 
+// The history slot of draw j of a stretch of m draws, rint(u^exponent x top), with the powers
+// formed as PowersOf forms them over the whole stretch: the exponential takes its groups of
+// four together, so the group around j is raised as it was there.
+int32_t ExactSlot(const double* drawn, int32_t j, int32_t m, double exponent, double top) {
+  const int32_t group = j & ~3;
+  const int32_t count = std::min(4, m - group);
+  double powers[4];
+  std::memcpy(powers, drawn + group, sizeof(double) * count);
+  PowersOf(powers, count, exponent);
+  return static_cast<int32_t>(RoundToEven(powers[j - group] * top));
+}
+
+// A draw farther than this from every slot edge (relative to the edge) lies on the same side
+// of it as its computed power does, whose error is below 1e-12 of it.
+constexpr double kEdgeMargin = 1e-8;
+
+// Whether every magnitude is 0 or lies within 1e-20 .. 1e20, so that SmoothMagnitudes gives
+// every bin of a non-zero magnitude a positive finite value: each pair of passes keeps at
+// least (1 - d) d of a bin's own value, above 1e-6 over the three pairs for every frame size
+// the frames take at any rate (rate / N stays within a factor of 1.5 of 48000 / 2^exponent),
+// and no sum comes near the float range.
+bool MagnitudesInPlainRange(const float* m, int32_t n) {
+  int32_t outside = 0;
+  for (int32_t i = 0; i < n; ++i) outside += !(m[i] == 0.0f || (m[i] >= 1e-20f && m[i] <= 1e20f));
+  return outside == 0;
+}
+
 // Above this a frame holds a click rather than partials.
 constexpr double kClickConcentration = 0.99;
 
 }  // namespace
+
+void YSmearSlots::Prepare(double blurExponent, int32_t historyFrames) {
+  exponent = blurExponent;
+  frames = std::max(historyFrames, 1);
+  edgeCount = 0;
+  // Slot j + 1 starts where u^exponent x top reaches j + 1/2.
+  if (exponent > 1.0 && std::isfinite(exponent) && frames - 1 <= kMostEdges) {
+    const double top = frames - 1;
+    for (int32_t j = 0; j < frames - 1; ++j) edges[j] = std::pow((j + 0.5) / top, 1.0 / exponent);
+    edgeCount = frames - 1;
+  }
+}
+
+void YSmearSlots::Pick(double* drawn, int32_t m, int32_t* slots) const {
+  const double top = frames - 1;
+  if (edgeCount > 0) {
+    // The slot of a draw is the number of edges below it; the few draws at an edge are
+    // raised as the general form raises them.
+    for (int32_t j = 0; j < m; ++j) {
+      const double u = drawn[j];
+      int32_t slot = 0;
+      bool onEdge = false;
+      for (int32_t e = 0; e < edgeCount; ++e) {
+        slot += u > edges[e];
+        onEdge |= std::fabs(u - edges[e]) <= edges[e] * kEdgeMargin;
+      }
+      if (onEdge) slot = ExactSlot(drawn, j, m, exponent, top);
+      slots[j] = std::clamp(slot, 0, frames - 1);
+    }
+    return;
+  }
+  // At a blur of 100 % the exponent is exactly 1, and the draws are their own powers.
+  if (exponent != 1.0) PowersOf(drawn, m, exponent);
+  for (int32_t j = 0; j < m; ++j) slots[j] = std::clamp(static_cast<int32_t>(RoundToEven(drawn[j] * top)), 0, frames - 1);
+}
 
 struct YTransformer::FrameValues {
   float smear;
@@ -89,6 +151,9 @@ struct YTransformer::FrameValues {
   double offset;
   double formantFactor;
   double keepFormants;
+  // "Keep formants" 0, no formant shift and no envelope graph: every bin's envelope ratio
+  // compares its smoothed magnitude with itself.
+  bool ownEnvelope;
   double transformAmount;
   double levelAmount;
   double variation;
@@ -97,6 +162,7 @@ struct YTransformer::FrameValues {
   double envelopeDepth;
   int32_t frames;
   double blurExponent;
+  YSmearSlots slots;
   bool keepPhase;
   bool pitchGate;
   bool kill;
@@ -138,6 +204,7 @@ void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* out
   const double depth = Processing(SpectralEnvelope);
   v.envelopeOn = SpectralEnvelopeEnabled && std::fabs(depth) > 1e-8;
   v.envelopeDepth = -depth;
+  v.ownEnvelope = v.keepFormants == 0.0 && v.formantFactor == 1.0 && !v.envelopeOn;
   v.blurExponent = std::exp2(std::log2(50.0) * (1.0 - Processing(Blur)));
   v.keepPhase = KeepPhase.IsOn();
   v.kill = KillBelowPitch.IsOn();
@@ -153,6 +220,7 @@ void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* out
   }
   HistoryFrames = h;
   v.frames = h;
+  if (s > 1e-8f && h > 1) v.slots.Prepare(v.blurExponent, h);
   HistoryIndex = HistoryIndex % h;
   if (HistoryIndex < 0) HistoryIndex = 0;
 
@@ -177,23 +245,19 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     const float* past = history[0].data() + offset;
     for (int32_t i = 0; i < n; ++i) w[i] = input[i] * (1 - s) + past[i] * s;
   } else {
-    const double top = v.frames - 1;
     // Each element comes from a frame drawn at random, nearly always a cache miss: the draws
     // of a stretch are made first and its reads after them, so the reads wait side by side
     // instead of one after another between the draws. The draws keep their order.
     constexpr int32_t kStretch = 256;
     const float* rows[kStretch];
     double drawn[kStretch];
+    int32_t picked[kStretch];
     const int32_t draws = v.keepPhase ? half : n;
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
-      for (int32_t j = 0; j < m; ++j) drawn[j] = UnitDraw();
-      // At a blur of 100 % the exponent is exactly 1, and the draws are their own powers.
-      if (v.blurExponent != 1.0) PowersOf(drawn, m, v.blurExponent);
-      for (int32_t j = 0; j < m; ++j) {
-        const int32_t slot = static_cast<int32_t>(RoundToEven(drawn[j] * top));
-        rows[j] = history[static_cast<size_t>(std::clamp(slot, 0, v.frames - 1))].data() + offset;
-      }
+      UnitDraws(drawn, m);
+      v.slots.Pick(drawn, m, picked);
+      for (int32_t j = 0; j < m; ++j) rows[j] = history[static_cast<size_t>(picked[j])].data() + offset;
       if (v.keepPhase) {
         for (int32_t j = 0; j < m; ++j) {
           const int32_t k = start + j;
@@ -266,8 +330,11 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     bounds[0] = 1;
     bounds[peakCount] = half;
   }
-  float* smoothed = detector.extraFloats[0].data;
-  SmoothMagnitudes(magnitude, smoothed, half, v.rate);
+  // A bin whose envelope ratio reads its own smoothed magnitude gets exactly 1 from it when
+  // that is a positive finite float (and nothing at all when its magnitude is 0), so the
+  // smoothing is left out when no bin could give anything else.
+  const bool unitRatios = v.ownEnvelope && MagnitudesInPlainRange(magnitude, half);
+  if (!unitRatios) SmoothMagnitudes(magnitude, detector.extraFloats[0].data, half, v.rate);
   float largest = 1e-10f;
   for (int32_t k = 0; k < half; ++k) largest = std::max(largest, magnitude[k]);
   std::fill(detector.extraDoubles[0].data, detector.extraDoubles[0].data + half, 0.0);
@@ -279,7 +346,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     phases.silent = false;
     std::fill(phases.phases.begin(), phases.phases.end(), 0.0);
   }
-  MapPartials(channel, output, n, peakCount, largest, v);
+  MapPartials(channel, output, n, peakCount, largest, unitRatios, v);
   std::memcpy(feedback.data() + offset, output, sizeof(float) * n);
 }
 
@@ -306,7 +373,7 @@ void YTransformer::PassClick(Channel& channel, const float* w, float* output, in
 }
 
 void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, float largest,
-                               const FrameValues& v) {
+                               bool unitRatios, const FrameValues& v) {
   YPitchDetector& detector = channel.detector;
   const int32_t half = n / 2;
   const float* magnitude = detector.magnitude.data;
@@ -350,7 +417,7 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     if (v.envelopeOn) {
       const double u = envelopeEvaluator.GetValue(std::log10(f));
       const double X = std::exp2(u * v.envelopeDepth);
-      const double bin = std::clamp(std::nearbyint(f * n * X / v.rate), 0.0, static_cast<double>(half - 1));
+      const double bin = std::clamp(RoundToEven(f * n * X / v.rate), 0.0, static_cast<double>(half - 1));
       const float here = std::max(smoothed[static_cast<int32_t>(bin)], 1e-10f);
       const float there = std::max(smoothed[K], 1e-10f);
       level *= std::min(10.0, std::max(0.1, static_cast<double>(here / there)));
@@ -368,7 +435,7 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     // 100 Hz moved to 200 Hz, 61 dB down now).
     const double r = T * binsPerHz;
     if (!(r >= 1)) continue;
-    const int32_t d = static_cast<int32_t>(std::nearbyint(std::clamp((T - f) * binsPerHz, -1e9, 1e9)));
+    const int32_t d = static_cast<int32_t>(RoundToEven(std::clamp((T - f) * binsPerHz, -1e9, 1e9)));
     const int32_t U = K + d;
     if (U < 1) continue;
     if (hi + d <= 0 || U >= half) continue;
@@ -378,8 +445,8 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     if (f > T) {
       // Downwards the region narrows with the ratio, so that it still ends below N/2.
       const double rho = T / std::max(f, 1.0);
-      W = U + static_cast<int32_t>(std::nearbyint((lo - K) * rho));
-      S = K + static_cast<int32_t>(std::nearbyint((hi - K) * rho));
+      W = U + static_cast<int32_t>(RoundToEven((lo - K) * rho));
+      S = K + static_cast<int32_t>(RoundToEven((hi - K) * rho));
       V = W - d;
     }
     const int32_t t0 = W >= 2 ? W : 1;
@@ -392,6 +459,21 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     if (s0 >= S) continue;
     const double delta = P - phase[K];
     const int32_t length = S - s0;
+    if (unitRatios) {
+      // Bins 1 .. N/2 - 1 on both sides, as the general loop's checks keep them.
+      const int32_t first = std::max({0, 1 - s0, 1 - t0});
+      const int32_t end = std::min({length, half - s0, half - t0});
+      for (int32_t j = first; j < end; ++j) {
+        const int32_t s = s0 + j;
+        const int32_t t = t0 + j;
+        const double a = magnitude[s] * level;
+        if (a > outMagnitude[t]) {
+          outMagnitude[t] = a;
+          newPhase[t] = phase[s] + delta;
+        }
+      }
+      continue;
+    }
     for (int32_t j = 0; j < length; ++j) {
       const int32_t s = s0 + j;
       const int32_t t = t0 + j;
