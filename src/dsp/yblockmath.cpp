@@ -308,6 +308,7 @@ struct BaselineDoubleLanes {
   static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
   static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
   static V Div(V a, V b) { return _mm_div_pd(a, b); }
+  static V Sqrt(V a) { return _mm_sqrt_pd(a); }
   static V Min(V a, V b) { return _mm_min_pd(a, b); }
   static V Max(V a, V b) { return _mm_max_pd(a, b); }
   static V And(V a, V b) { return _mm_and_pd(a, b); }
@@ -342,6 +343,15 @@ void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n)
 
 void LogDoubles(double* out, const double* x, int32_t n) { LogDoubleBlock<BaselineDoubleLanes>(out, x, n); }
 
+void BinFrequencies(double* frequency, double* previous, const float* phase, int32_t n, int32_t first, double advance,
+                    double binWidth) {
+  BinFrequencyBlock<BaselineDoubleLanes>(frequency, previous, phase, n, first, advance, binWidth);
+}
+
+void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) {
+  BinMagnitudeBlock<BaselineDoubleLanes>(magnitude, pairs, n);
+}
+
 }  // namespace ykernels::baseline
 
 void BinAngles(float* angle, const float* pairs, int32_t n) { YVectorKernels::BinAngles(angle, pairs, n); }
@@ -351,3 +361,10 @@ void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n)
 }
 
 void LogDoubles(double* out, const double* x, int32_t n) { YVectorKernels::LogDoubles(out, x, n); }
+
+void BinFrequencies(double* frequency, double* previous, const float* phase, int32_t n, int32_t first, double advance,
+                    double binWidth) {
+  YVectorKernels::BinFrequencies(frequency, previous, phase, n, first, advance, binWidth);
+}
+
+void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::BinMagnitudes(magnitude, pairs, n); }

@@ -300,12 +300,9 @@ uint32_t YTransformer::NextRandom() {
   return static_cast<uint32_t>(RandomState >> 16);
 }
 
-double YTransformer::UnitDraw() {
-  const uint32_t r = NextRandom();
-  return r == 4294967295u ? 0.0 : r * (1.0 / 4294967296.0);
-}
+double YTransformer::UnitDraw() { return YSmearSlots::Unit(NextRandom()); }
 
-void YTransformer::UnitDraws(double* u, int32_t n) {
+void YTransformer::NextRandoms(uint32_t* r, int32_t n) {
   constexpr uint64_t kMask = (uint64_t{1} << 48) - 1;
   constexpr uint64_t kA = 25214903917ull;
   constexpr uint64_t kC = 11ull;
@@ -314,10 +311,6 @@ void YTransformer::UnitDraws(double* u, int32_t n) {
   constexpr uint64_t kA2 = kA * kA;
   constexpr uint64_t kA4 = kA2 * kA2;
   constexpr uint64_t kC4 = kC * (1 + kA + kA2 + kA2 * kA);
-  const auto unit = [](uint64_t state) {
-    const uint32_t r = static_cast<uint32_t>(state >> 16);
-    return r == 4294967295u ? 0.0 : r * (1.0 / 4294967296.0);
-  };
   int32_t i = 0;
   if (n >= 4) {
     uint64_t s0 = (RandomState * kA + kC) & kMask;
@@ -325,10 +318,10 @@ void YTransformer::UnitDraws(double* u, int32_t n) {
     uint64_t s2 = (s1 * kA + kC) & kMask;
     uint64_t s3 = (s2 * kA + kC) & kMask;
     for (;;) {
-      u[i] = unit(s0);
-      u[i + 1] = unit(s1);
-      u[i + 2] = unit(s2);
-      u[i + 3] = unit(s3);
+      r[i] = static_cast<uint32_t>(s0 >> 16);
+      r[i + 1] = static_cast<uint32_t>(s1 >> 16);
+      r[i + 2] = static_cast<uint32_t>(s2 >> 16);
+      r[i + 3] = static_cast<uint32_t>(s3 >> 16);
       i += 4;
       if (i + 4 > n) break;
       s0 = (s0 * kA4 + kC4) & kMask;
@@ -338,7 +331,7 @@ void YTransformer::UnitDraws(double* u, int32_t n) {
     }
     RandomState = s3;
   }
-  for (; i < n; ++i) u[i] = UnitDraw();
+  for (; i < n; ++i) r[i] = NextRandom();
 }
 
 double YTransformer::SignedDraw() {

@@ -69,6 +69,42 @@ double TimeConcentration(const float* w, int32_t half) {
   return energy > 1e-30 ? std::sqrt(re * re + im * im) / energy : 0;
 }
 
+// Whether the frame holds a click, TimeConcentration(w, half) > threshold. The sums are formed
+// in four interleaved parts first, which wait on each other four times less; their error is
+// below 1e-11 of the energy, so a concentration farther than 1e-9 from the threshold (and an
+// energy farther than that from its floor) decides as the sums in order would, and the rest
+// are formed in order.
+bool ConcentrationAbove(const float* w, int32_t half, double threshold) {
+  double re[4] = {}, im[4] = {}, energy[4] = {};
+  int32_t k = 1;
+  for (; k + 4 < half; k += 4) {
+    for (int32_t j = 0; j < 4; ++j) {
+      const double a = w[2 * (k + j)], b = w[2 * (k + j) + 1];
+      const double c = w[2 * (k + j) + 2], d = w[2 * (k + j) + 3];
+      energy[j] += a * a + b * b;
+      re[j] += c * a + d * b;
+      im[j] += d * a - c * b;
+    }
+  }
+  for (; k < half; ++k) {
+    const double a = w[2 * k], b = w[2 * k + 1];
+    energy[0] += a * a + b * b;
+    if (k + 1 < half) {
+      const double c = w[2 * k + 2], d = w[2 * k + 3];
+      re[0] += c * a + d * b;
+      im[0] += d * a - c * b;
+    }
+  }
+  const double e = (energy[0] + energy[1]) + (energy[2] + energy[3]);
+  const double x = (re[0] + re[1]) + (re[2] + re[3]);
+  const double y = (im[0] + im[1]) + (im[2] + im[3]);
+  const double value = e > 1e-30 ? std::sqrt(x * x + y * y) / e : 0;
+  if (std::fabs(value - threshold) > 1e-9 && std::fabs(e - 1e-30) > 1e-39 && std::isfinite(e) && std::isfinite(value)) {
+    return value > threshold;
+  }
+  return TimeConcentration(w, half) > threshold;
+}
+
 // Each draw u in [0, 1) raised to the exponent, in place.
 void PowersOf(double* u, int32_t n, double exponent) {
   LogDoubles(u, u, n);
@@ -79,11 +115,11 @@ void PowersOf(double* u, int32_t n, double exponent) {
 // The history slot of draw j of a stretch of m draws, rint(u^exponent x top), with the powers
 // formed as PowersOf forms them over the whole stretch: the exponential takes its groups of
 // four together, so the group around j is raised as it was there.
-int32_t ExactSlot(const double* drawn, int32_t j, int32_t m, double exponent, double top) {
+int32_t ExactSlot(const uint32_t* raw, int32_t j, int32_t m, double exponent, double top) {
   const int32_t group = j & ~3;
   const int32_t count = std::min(4, m - group);
   double powers[4];
-  std::memcpy(powers, drawn + group, sizeof(double) * count);
+  for (int32_t k = 0; k < count; ++k) powers[k] = YSmearSlots::Unit(raw[group + k]);
   PowersOf(powers, count, exponent);
   return static_cast<int32_t>(RoundToEven(powers[j - group] * top));
 }
@@ -91,6 +127,13 @@ int32_t ExactSlot(const double* drawn, int32_t j, int32_t m, double exponent, do
 // A draw farther than this from every slot edge (relative to the edge) lies on the same side
 // of it as its computed power does, whose error is below 1e-12 of it.
 constexpr double kEdgeMargin = 1e-8;
+
+// The generator's value below which a unit draw lies below u, as a signed number whose order
+// is that of the unsigned values (the comparisons of the core's instruction set are signed).
+int32_t RawBelow(double u) {
+  const double r = std::floor(std::clamp(u, 0.0, 1.0) * 4294967296.0);
+  return static_cast<int32_t>(static_cast<uint32_t>(std::min(r, 4294967295.0)) ^ 0x80000000u);
+}
 
 // Whether every magnitude is 0 or lies within 1e-20 .. 1e20, so that SmoothMagnitudes gives
 // every bin of a non-zero magnitude a positive finite value: each pair of passes keeps at
@@ -115,32 +158,67 @@ void YSmearSlots::Prepare(double blurExponent, int32_t historyFrames) {
   // Slot j + 1 starts where u^exponent x top reaches j + 1/2.
   if (exponent > 1.0 && std::isfinite(exponent) && frames - 1 <= kMostEdges) {
     const double top = frames - 1;
-    for (int32_t j = 0; j < frames - 1; ++j) edges[j] = std::pow((j + 0.5) / top, 1.0 / exponent);
+    for (int32_t j = 0; j < frames - 1; ++j) {
+      const double edge = std::pow((j + 0.5) / top, 1.0 / exponent);
+      below[j] = RawBelow(edge * (1 - kEdgeMargin));
+      above[j] = RawBelow(edge * (1 + kEdgeMargin));
+    }
     edgeCount = frames - 1;
   }
 }
 
-void YSmearSlots::Pick(double* drawn, int32_t m, int32_t* slots) const {
+void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
   const double top = frames - 1;
   if (edgeCount > 0) {
-    // The slot of a draw is the number of edges below it; the few draws at an edge are
-    // raised as the general form raises them.
-    for (int32_t j = 0; j < m; ++j) {
-      const double u = drawn[j];
-      int32_t slot = 0;
-      bool onEdge = false;
-      for (int32_t e = 0; e < edgeCount; ++e) {
-        slot += u > edges[e];
-        onEdge |= std::fabs(u - edges[e]) <= edges[e] * kEdgeMargin;
+    // The slot of a draw is the number of edges below it: the edges that lie below it by the
+    // margin and those that may lie below it agree for all but the few draws at an edge,
+    // which are raised as the general form raises them.
+    constexpr int32_t kChunk = 64;
+    int32_t order[kChunk];
+    int32_t surely[kChunk];
+    int32_t maybe[kChunk];
+    for (int32_t start = 0; start < m; start += kChunk) {
+      const int32_t count = std::min(kChunk, m - start);
+      for (int32_t j = 0; j < count; ++j) {
+        // The draw that gives 0.
+        const uint32_t r = raw[start + j] == 4294967295u ? 0u : raw[start + j];
+        order[j] = static_cast<int32_t>(r ^ 0x80000000u);
       }
-      if (onEdge) slot = ExactSlot(drawn, j, m, exponent, top);
-      slots[j] = std::clamp(slot, 0, frames - 1);
+      for (int32_t j = 0; j < count; ++j) {
+        surely[j] = order[j] > above[0];
+        maybe[j] = order[j] > below[0];
+      }
+      for (int32_t e = 1; e < edgeCount; ++e) {
+        const int32_t high = above[e];
+        const int32_t low = below[e];
+        for (int32_t j = 0; j < count; ++j) {
+          surely[j] += order[j] > high;
+          maybe[j] += order[j] > low;
+        }
+      }
+      int32_t differ = 0;
+      for (int32_t j = 0; j < count; ++j) {
+        slots[start + j] = surely[j];
+        differ |= surely[j] ^ maybe[j];
+      }
+      if (differ == 0) continue;
+      for (int32_t j = 0; j < count; ++j) {
+        if (surely[j] != maybe[j]) slots[start + j] = std::clamp(ExactSlot(raw, start + j, m, exponent, top), 0, frames - 1);
+      }
     }
     return;
   }
-  // At a blur of 100 % the exponent is exactly 1, and the draws are their own powers.
-  if (exponent != 1.0) PowersOf(drawn, m, exponent);
-  for (int32_t j = 0; j < m; ++j) slots[j] = std::clamp(static_cast<int32_t>(RoundToEven(drawn[j] * top)), 0, frames - 1);
+  constexpr int32_t kChunk = 64;
+  double powers[kChunk];
+  for (int32_t start = 0; start < m; start += kChunk) {
+    const int32_t count = std::min(kChunk, m - start);
+    for (int32_t j = 0; j < count; ++j) powers[j] = Unit(raw[start + j]);
+    // At a blur of 100 % the exponent is exactly 1, and the draws are their own powers.
+    if (exponent != 1.0) PowersOf(powers, count, exponent);
+    for (int32_t j = 0; j < count; ++j) {
+      slots[start + j] = std::clamp(static_cast<int32_t>(RoundToEven(powers[j] * top)), 0, frames - 1);
+    }
+  }
 }
 
 struct YTransformer::FrameValues {
@@ -250,12 +328,12 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     // instead of one after another between the draws. The draws keep their order.
     constexpr int32_t kStretch = 256;
     const float* rows[kStretch];
-    double drawn[kStretch];
+    uint32_t drawn[kStretch];
     int32_t picked[kStretch];
     const int32_t draws = v.keepPhase ? half : n;
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
-      UnitDraws(drawn, m);
+      NextRandoms(drawn, m);
       v.slots.Pick(drawn, m, picked);
       for (int32_t j = 0; j < m; ++j) rows[j] = history[static_cast<size_t>(picked[j])].data() + offset;
       if (v.keepPhase) {
@@ -305,7 +383,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   }
   if (v.pitchGate) detector.FindPitch();
   YPhaseArray& phases = channel.phases;
-  if (TimeConcentration(w, half) > kClickConcentration) {
+  if (ConcentrationAbove(w, half, kClickConcentration)) {
     PassClick(channel, w, output, n, v);
     std::memcpy(feedback.data() + offset, output, sizeof(float) * n);
     return;

@@ -490,7 +490,7 @@ TEST(YTransformer, TheSmearingHistoryFollowsTheLengthAndFreezesTheSpectrumAtFull
   EXPECT_GT(AmplitudeAt(out, 12000, 8192, 1000, 48000), 0.1);
 }
 
-TEST(YTransformer, UnitDrawsFollowTheGeneratorDrawByDraw) {
+TEST(YTransformer, GeneratorValuesInBlocksFollowTheGeneratorStepByStep) {
   struct Case {
     uint64_t state;
     int32_t count;
@@ -499,19 +499,19 @@ TEST(YTransformer, UnitDrawsFollowTheGeneratorDrawByDraw) {
     TransformerRig rig;
     YTransformerSTFT& t = rig.T();
     t.RandomState = c.state;
-    std::vector<double> block(static_cast<size_t>(c.count) + 1, -1.0);
-    t.UnitDraws(block.data(), c.count);
+    std::vector<uint32_t> block(static_cast<size_t>(c.count) + 1, 17u);
+    t.NextRandoms(block.data(), c.count);
     const uint64_t after = t.RandomState;
     t.RandomState = c.state;
-    for (int32_t i = 0; i < c.count; ++i) ASSERT_EQ(block[static_cast<size_t>(i)], t.UnitDraw()) << c.count << " " << i;
-    EXPECT_EQ(block.back(), -1.0) << c.count;
+    for (int32_t i = 0; i < c.count; ++i) ASSERT_EQ(block[static_cast<size_t>(i)], t.NextRandom()) << c.count << " " << i;
+    EXPECT_EQ(block.back(), 17u) << c.count;
     EXPECT_EQ(after, t.RandomState) << c.count;
   }
 }
 
 // The picks against their definition: each stretch of draws raised to the exponent by the
-// block logarithm and exponential, times frames - 1, rounded to even. The draws include the
-// slot edges themselves and draws just beside them.
+// block logarithm and exponential, times frames - 1, rounded to even. The generator values
+// include those at the slot edges and beside them, and the two ends.
 TEST(YTransformer, SmearingSlotsAreTheRoundedPowersOfTheDraws) {
   const double diffuser = std::exp2(std::log2(50.0) * 0.4);
   struct Case {
@@ -520,35 +520,34 @@ TEST(YTransformer, SmearingSlotsAreTheRoundedPowersOfTheDraws) {
   } cases[] = {{1.0, 9}, {diffuser, 5}, {50.0, 9}, {3.3, 33}, {7.07, 2}, {diffuser, 34}, {50.0, 94}};
   for (const Case& c : cases) {
     const double top = c.frames - 1;
-    std::vector<double> draws;
+    std::vector<uint32_t> raw;
     testutil::Lcg random(3);
-    for (int32_t i = 0; i < 2000; ++i) draws.push_back(random.Unit() + random.Unit() * 0x1p-24);
-    draws.push_back(0.0);
+    for (int32_t i = 0; i < 2000; ++i) raw.push_back(random.Next());
+    for (uint32_t end : {0u, 1u, 4294967294u, 4294967295u}) raw.push_back(end);
     for (int32_t j = 0; j < c.frames - 1; ++j) {
-      const double edge = std::pow((j + 0.5) / top, 1.0 / c.exponent);
-      for (double step : {0.0, 1e-16, 1e-12, 1e-9, 3e-8}) {
-        draws.push_back(edge * (1 + step));
-        draws.push_back(edge * (1 - step));
+      const double edge = std::floor(std::pow((j + 0.5) / top, 1.0 / c.exponent) * 4294967296.0);
+      for (double step : {-300.0, -3.0, -1.0, 0.0, 1.0, 2.0, 300.0}) {
+        raw.push_back(static_cast<uint32_t>(std::clamp(edge + step, 0.0, 4294967295.0)));
       }
     }
     YSmearSlots slots;
     slots.Prepare(c.exponent, c.frames);
-    const int32_t total = static_cast<int32_t>(draws.size());
+    const int32_t total = static_cast<int32_t>(raw.size());
     for (int32_t start = 0; start < total; start += 256) {
       const int32_t m = std::min(256, total - start);
-      std::vector<double> powers(draws.begin() + start, draws.begin() + start + m);
+      std::vector<double> powers;
+      for (int32_t j = 0; j < m; ++j) powers.push_back(YSmearSlots::Unit(raw[static_cast<size_t>(start + j)]));
       if (c.exponent != 1.0) {
         LogDoubles(powers.data(), powers.data(), m);
         for (double& p : powers) p *= c.exponent;
         ExpDoubles(powers.data(), powers.data(), m);
       }
-      std::vector<double> drawn(draws.begin() + start, draws.begin() + start + m);
       std::vector<int32_t> picked(static_cast<size_t>(m), -1);
-      slots.Pick(drawn.data(), m, picked.data());
+      slots.Pick(raw.data() + start, m, picked.data());
       for (int32_t j = 0; j < m; ++j) {
         const int32_t expected = std::clamp(static_cast<int32_t>(std::nearbyint(powers[j] * top)), 0, c.frames - 1);
         ASSERT_EQ(picked[static_cast<size_t>(j)], expected)
-            << c.exponent << " " << c.frames << " draw " << draws[static_cast<size_t>(start + j)];
+            << c.exponent << " " << c.frames << " value " << raw[static_cast<size_t>(start + j)];
       }
     }
   }

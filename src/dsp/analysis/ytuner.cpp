@@ -221,9 +221,12 @@ int32_t FindSpectralPeaks(const float* m, int32_t count, int32_t* peaks, int32_t
     return 0;
   }
   int32_t found = 0;
+  // Without a branch per bin, which noise would mispredict half of the time: every bin is
+  // written at the next free place and kept only when it is a peak.
   for (int32_t j = 2; j <= count - 3 && found < limit; ++j) {
     const float v = m[j];
-    if (v > m[j - 1] && v > m[j + 1] && v > m[j - 2] && v > m[j + 2]) peaks[found++] = j;
+    peaks[found] = j;
+    found += static_cast<int32_t>((v > m[j - 1]) & (v > m[j + 1]) & (v > m[j - 2]) & (v > m[j + 2]));
   }
   if (valleys != nullptr) {
     valleys[0] = 1;

@@ -204,6 +204,96 @@ inline void SineCosineBlock(double* sine, double* cosine, const double* x, int32
   }
 }
 
+// The phase-vocoder frequency of bin first + i from its phase step since the previous frame,
+// beyond the step k x advance its own frequency explains, brought into -pi .. pi by whole
+// turns as the pitch detector counts them (the truncated number of half turns, plus one,
+// halved), NaN for a step of 1e15 or more or NaN; previous takes the new phases.
+inline double BinFrequencyOf(double* previous, float phase, int32_t k, double advance, double binWidth) {
+  constexpr double kTurn = 2.0 * 3.14159265358979323846;
+  const double d = phase - (*previous + k * advance);
+  *previous = phase;
+  double wrapped;
+  if (!(std::fabs(d) < 1e15)) {
+    wrapped = __builtin_nan("");
+  } else if (d <= 0.0) {
+    wrapped = d + kTurn * static_cast<double>((static_cast<int64_t>(-d / 3.14159265358979323846) + 1) / 2);
+  } else {
+    wrapped = d - kTurn * static_cast<double>((static_cast<int64_t>(d / 3.14159265358979323846) + 1) / 2);
+  }
+  return (wrapped / advance + k) * binWidth;
+}
+
+// The whole number at or below v for 0 <= v < 2^52.
+template <typename D>
+inline __attribute__((always_inline)) typename D::V FloorOfNonNegative(typename D::V v) {
+  const typename D::V t = AngleRound<D>(v);
+  return D::Sub(t, D::And(D::Less(v, t), D::Set(1.0)));
+}
+
+template <typename D>
+inline void BinFrequencyBlock(double* frequency, double* previous, const float* phase, int32_t n, int32_t first,
+                              double advance, double binWidth) {
+  using V = typename D::V;
+  constexpr int32_t W = D::kLanes;
+  constexpr double kHalfTurn = 3.14159265358979323846;
+  alignas(64) double steps[W];
+  alignas(64) double in[W];
+  for (int32_t k = 0; k < W; ++k) steps[k] = k;
+  const V lane = D::Load(steps);
+  const V a = D::Set(advance);
+  const V width = D::Set(binWidth);
+  const V halfTurn = D::Set(kHalfTurn);
+  const V turn = D::Set(2.0 * kHalfTurn);
+  const V one = D::Set(1.0);
+  const V half = D::Set(0.5);
+  const V zero = D::Set(0.0);
+  const V limit = D::Set(1e15);
+  const V nan = D::Set(__builtin_nan(""));
+  int32_t i = 0;
+  for (; i + W <= n; i += W) {
+    for (int32_t k = 0; k < W; ++k) in[k] = phase[i + k];
+    const V p = D::Load(in);
+    const V k = D::Add(D::Set(static_cast<double>(first + i)), lane);
+    const V d = D::Sub(p, D::Add(D::Load(previous + i), D::Mul(k, a)));
+    D::Store(previous + i, p);
+    const V size = D::Abs(d);
+    // The truncation of a non-negative quotient is its floor; (t + 1) / 2 in whole numbers
+    // is the floor of (t + 1) x 0.5.
+    const V turns = FloorOfNonNegative<D>(D::Mul(D::Add(FloorOfNonNegative<D>(D::Div(size, halfTurn)), one), half));
+    const V step = D::Mul(turn, turns);
+    V wrapped = AngleSelect<D>(D::Less(zero, d), D::Sub(d, step), D::Add(d, step));
+    wrapped = AngleSelect<D>(D::Less(size, limit), wrapped, nan);
+    D::Store(frequency + i, D::Mul(D::Add(D::Div(wrapped, a), k), width));
+  }
+  for (; i < n; ++i) frequency[i] = BinFrequencyOf(previous + i, phase[i], first + i, advance, binWidth);
+}
+
+// The magnitude of each (re, im) pair, the root of re^2 + im^2 formed in double precision and
+// rounded to float.
+template <typename D>
+inline void BinMagnitudeBlock(float* magnitude, const float* pairs, int32_t n) {
+  constexpr int32_t W = D::kLanes;
+  alignas(64) double re[W];
+  alignas(64) double im[W];
+  alignas(64) double out[W];
+  int32_t i = 0;
+  for (; i + W <= n; i += W) {
+    for (int32_t k = 0; k < W; ++k) {
+      re[k] = pairs[2 * (i + k)];
+      im[k] = pairs[2 * (i + k) + 1];
+    }
+    const typename D::V x = D::Load(re);
+    const typename D::V y = D::Load(im);
+    D::Store(out, D::Sqrt(D::Add(D::Mul(x, x), D::Mul(y, y))));
+    for (int32_t k = 0; k < W; ++k) magnitude[i + k] = static_cast<float>(out[k]);
+  }
+  for (; i < n; ++i) {
+    const double x = pairs[2 * i];
+    const double y = pairs[2 * i + 1];
+    magnitude[i] = static_cast<float>(std::sqrt(x * x + y * y));
+  }
+}
+
 template <typename D>
 inline void LogDoubleBlock(double* out, const double* x, int32_t n) {
   constexpr int32_t W = D::kLanes;
