@@ -259,6 +259,7 @@ void YTransformer::ResetProcessing() {
   for (auto& channel : channels) {
     channel->detector.Setup(FrameOverlap, rate, n);
     channel->phases.Reset(n);
+    channel->nextPhases.assign(channel->phases.phases.size(), 0.0);
     channel->peaks.assign(static_cast<size_t>(n / 2 + 1), 0);
     channel->bounds.assign(static_cast<size_t>(n / 2 + 2), 0);
   }

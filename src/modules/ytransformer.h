@@ -157,6 +157,9 @@ class YTransformer : public YSpectralModule {
   struct Channel {
     YPitchDetector detector;
     YPhaseArray phases;
+    // The phases a frame writes, starting as a copy of the previous ones; the two swap places
+    // at the end of the frame.
+    std::vector<double> nextPhases;
     std::vector<int32_t> peaks;
     std::vector<int32_t> bounds;
   };

@@ -142,7 +142,10 @@ int32_t RawBelow(double u) {
 // and no sum comes near the float range.
 bool MagnitudesInPlainRange(const float* m, int32_t n) {
   int32_t outside = 0;
-  for (int32_t i = 0; i < n; ++i) outside += !(m[i] == 0.0f || (m[i] >= 1e-20f && m[i] <= 1e20f));
+  for (int32_t i = 0; i < n; ++i) {
+    const float v = m[i];
+    outside |= static_cast<int32_t>(v != 0.0f) & ~static_cast<int32_t>((v >= 1e-20f) & (v <= 1e20f));
+  }
   return outside == 0;
 }
 
@@ -317,7 +320,12 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   float* w = working.data() + offset;
   const float s = v.smear;
 
-  if (s <= 1e-8f) {
+  // Without smearing or feedback W is the input as the history keeps it, and is read there.
+  const bool historyIsW = s <= 1e-8f && !(v.feedback > 1e-10f);
+  if (historyIsW) {
+    w = history[static_cast<size_t>(HistoryIndex)].data() + offset;
+    std::memcpy(w, input, sizeof(float) * n);
+  } else if (s <= 1e-8f) {
     std::memcpy(w, input, sizeof(float) * n);
   } else if (v.frames <= 1) {
     const float* past = history[0].data() + offset;
@@ -363,7 +371,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     }
   }
 
-  if (1 - s > 1e-8f) {
+  if (1 - s > 1e-8f && !historyIsW) {
     std::memcpy(history[static_cast<size_t>(HistoryIndex)].data() + offset, w, sizeof(float) * n);
   }
 
@@ -413,11 +421,10 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   // smoothing is left out when no bin could give anything else.
   const bool unitRatios = v.ownEnvelope && MagnitudesInPlainRange(magnitude, half);
   if (!unitRatios) SmoothMagnitudes(magnitude, detector.extraFloats[0].data, half, v.rate);
-  float largest = 1e-10f;
-  for (int32_t k = 0; k < half; ++k) largest = std::max(largest, magnitude[k]);
+  const float largest = PeakMagnitude(magnitude, half, 1e-10f);
   std::fill(detector.extraDoubles[0].data, detector.extraDoubles[0].data + half, 0.0);
   phases.doubleBuffered = true;
-  std::memcpy(detector.extraDoubles[3].data, phases.phases.data(), sizeof(double) * half);
+  std::memcpy(channel.nextPhases.data(), phases.phases.data(), sizeof(double) * half);
   if (detector.peak < 1.0f) {
     phases.silent = true;
   } else if (phases.silent) {
@@ -461,7 +468,7 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
   double* outMagnitude = detector.extraDoubles[0].data;
   double* cosines = detector.extraDoubles[1].data;
   double* sines = detector.extraDoubles[2].data;
-  double* newPhase = detector.extraDoubles[3].data;
+  double* newPhase = channel.nextPhases.data();
   double* previous = channel.phases.phases.data();
   const double binWidth = detector.binWidth;
   const double binsPerHz = detector.binsPerHz;
@@ -570,7 +577,8 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     }
   }
 
-  std::memcpy(previous, newPhase, sizeof(double) * half);
+  // The new phases are the previous ones of the next frame.
+  std::swap(channel.phases.phases, channel.nextPhases);
   SineCosineDoubles(sines, cosines, newPhase, half);
   for (int32_t k = 1; k < half; ++k) {
     output[2 * k] += static_cast<float>(outMagnitude[k] * cosines[k]);
