@@ -294,6 +294,7 @@ struct BaselineFloatLanes {
   static V SignBit() { return _mm_set1_ps(-0.0f); }
   static V Abs(V a) { return _mm_andnot_ps(SignBit(), a); }
   static V Less(V a, V b) { return _mm_cmplt_ps(a, b); }
+  static bool All(V mask) { return _mm_movemask_ps(mask) == 0xF; }
 };
 
 struct BaselineDoubleLanes {
@@ -318,6 +319,7 @@ struct BaselineDoubleLanes {
   static V SignBit() { return _mm_set1_pd(-0.0); }
   static V Abs(V a) { return _mm_andnot_pd(SignBit(), a); }
   static V Less(V a, V b) { return _mm_cmplt_pd(a, b); }
+  static bool All(V mask) { return _mm_movemask_pd(mask) == 0x3; }
   static I Bits(V a) { return _mm_castpd_si128(a); }
   static V FromBits(I a) { return _mm_castsi128_pd(a); }
   static I IntSet(int64_t v) { return _mm_set1_epi64x(v); }

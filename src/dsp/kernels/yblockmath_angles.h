@@ -170,8 +170,42 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n) {
     const int32_t apart = static_cast<int32_t>((by >> 23) & 0xFF) - static_cast<int32_t>((bx >> 23) & 0xFF);
     return apart < 59 && apart > -59;
   };
-  for (int32_t i = 0; i < n; i += W) {
-    const int32_t m = n - i < W ? n - i : W;
+  // The same test in lanes, so that a whole vector the lanes take is stored as it is: both
+  // parts normal (from FLT_MIN up to below infinity; NaN is neither), x not 1, and the ratio
+  // of the two parts' powers of two (their exponent bits alone, divided exactly) within
+  // 2^-58 .. 2^58.
+  const auto lanesTakeAll = [](typename F::V x, typename F::V y) {
+    using V = typename F::V;
+    const V smallest = F::Set(1.17549435e-38f);
+    const V infinity = F::Set(__builtin_inff());
+    const V ax = F::Abs(x);
+    const V ay = F::Abs(y);
+    const V normal = F::And(F::AndNot(F::Less(ax, smallest), F::Less(ax, infinity)),
+                            F::AndNot(F::Less(ay, smallest), F::Less(ay, infinity)));
+    const V one = F::Set(1.0f);
+    const V notOne = F::Or(F::Less(x, one), F::Less(one, x));
+    const V ratio = F::Div(F::And(ay, infinity), F::And(ax, infinity));
+    const V within = F::And(F::Less(ratio, F::Set(576460752303423488.0f)), F::Less(F::Set(1.73472347597680709e-18f), ratio));
+    return F::All(F::And(F::And(normal, notOne), within));
+  };
+  int32_t i = 0;
+  for (; i + W <= n; i += W) {
+    for (int32_t k = 0; k < W; ++k) {
+      re[k] = pairs[2 * (i + k)];
+      im[k] = pairs[2 * (i + k) + 1];
+    }
+    const typename F::V x = F::Load(re);
+    const typename F::V y = F::Load(im);
+    const typename F::V a = AngleLanes<F>(y, x);
+    if (lanesTakeAll(x, y)) {
+      F::Store(angle + i, a);
+      continue;
+    }
+    F::Store(out, a);
+    for (int32_t k = 0; k < W; ++k) angle[i + k] = lanesTake(re[k], im[k]) ? out[k] : std::atan2(im[k], re[k]);
+  }
+  if (i < n) {
+    const int32_t m = n - i;
     for (int32_t k = 0; k < W; ++k) {
       re[k] = k < m ? pairs[2 * (i + k)] : 2.0f;
       im[k] = k < m ? pairs[2 * (i + k) + 1] : 1.0f;
@@ -187,8 +221,22 @@ inline void SineCosineBlock(double* sine, double* cosine, const double* x, int32
   alignas(64) double in[W];
   alignas(64) double s[W];
   alignas(64) double c[W];
+  // A whole vector within 2^20 either way goes straight to the outputs (which may be x: the
+  // vector is loaded before either is written).
+  const typename D::V most = D::Set(0x1.0000000001p+20);
   for (int32_t i = 0; i < n; i += W) {
     const int32_t m = n - i < W ? n - i : W;
+    if (m == W) {
+      const typename D::V v = D::Load(x + i);
+      if (D::All(D::Less(D::Abs(v), most))) {
+        typename D::V vs;
+        typename D::V vc;
+        SineCosineLanes<D>(v, vs, vc);
+        D::Store(sine + i, vs);
+        D::Store(cosine + i, vc);
+        continue;
+      }
+    }
     for (int32_t k = 0; k < W; ++k) in[k] = k < m ? x[i + k] : 0.0;
     typename D::V vs;
     typename D::V vc;
