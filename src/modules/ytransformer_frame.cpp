@@ -211,6 +211,21 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     }
     return;
   }
+  if (exponent == 1.0 && frames <= (1 << 21)) {
+    // At a blur of 100 % the exponent is exactly 1 and the draws are their own powers: u x top
+    // is r x top / 2^32 exactly (below 2^53), so its rounding to even is that of the whole
+    // numbers.
+    const uint64_t scale = static_cast<uint64_t>(frames - 1);
+    for (int32_t j = 0; j < m; ++j) {
+      const uint64_t r = raw[j] == 4294967295u ? 0u : raw[j];
+      const uint64_t p = r * scale;
+      const uint64_t whole = p >> 32;
+      const uint64_t rest = p & 0xFFFFFFFFu;
+      const uint64_t up = (rest > 0x80000000u) | ((rest == 0x80000000u) & whole);
+      slots[j] = static_cast<int32_t>(whole + up);
+    }
+    return;
+  }
   constexpr int32_t kChunk = 64;
   double powers[kChunk];
   for (int32_t start = 0; start < m; start += kChunk) {
