@@ -294,6 +294,7 @@ struct BaselineFloatLanes {
   static V SignBit() { return _mm_set1_ps(-0.0f); }
   static V Abs(V a) { return _mm_andnot_ps(SignBit(), a); }
   static V Less(V a, V b) { return _mm_cmplt_ps(a, b); }
+  static bool All(V mask) { return _mm_movemask_ps(mask) == 0xF; }
 };
 
 struct BaselineDoubleLanes {
@@ -308,6 +309,7 @@ struct BaselineDoubleLanes {
   static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
   static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
   static V Div(V a, V b) { return _mm_div_pd(a, b); }
+  static V Sqrt(V a) { return _mm_sqrt_pd(a); }
   static V Min(V a, V b) { return _mm_min_pd(a, b); }
   static V Max(V a, V b) { return _mm_max_pd(a, b); }
   static V And(V a, V b) { return _mm_and_pd(a, b); }
@@ -317,6 +319,7 @@ struct BaselineDoubleLanes {
   static V SignBit() { return _mm_set1_pd(-0.0); }
   static V Abs(V a) { return _mm_andnot_pd(SignBit(), a); }
   static V Less(V a, V b) { return _mm_cmplt_pd(a, b); }
+  static bool All(V mask) { return _mm_movemask_pd(mask) == 0x3; }
   static I Bits(V a) { return _mm_castpd_si128(a); }
   static V FromBits(I a) { return _mm_castsi128_pd(a); }
   static I IntSet(int64_t v) { return _mm_set1_epi64x(v); }
@@ -342,6 +345,15 @@ void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n)
 
 void LogDoubles(double* out, const double* x, int32_t n) { LogDoubleBlock<BaselineDoubleLanes>(out, x, n); }
 
+void BinFrequencies(double* frequency, double* previous, const float* phase, int32_t n, int32_t first, double advance,
+                    double binWidth) {
+  BinFrequencyBlock<BaselineDoubleLanes>(frequency, previous, phase, n, first, advance, binWidth);
+}
+
+void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) {
+  BinMagnitudeBlock<BaselineDoubleLanes>(magnitude, pairs, n);
+}
+
 }  // namespace ykernels::baseline
 
 void BinAngles(float* angle, const float* pairs, int32_t n) { YVectorKernels::BinAngles(angle, pairs, n); }
@@ -351,3 +363,10 @@ void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n)
 }
 
 void LogDoubles(double* out, const double* x, int32_t n) { YVectorKernels::LogDoubles(out, x, n); }
+
+void BinFrequencies(double* frequency, double* previous, const float* phase, int32_t n, int32_t first, double advance,
+                    double binWidth) {
+  YVectorKernels::BinFrequencies(frequency, previous, phase, n, first, advance, binWidth);
+}
+
+void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::BinMagnitudes(magnitude, pairs, n); }

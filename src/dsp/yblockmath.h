@@ -37,6 +37,16 @@ void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n)
 // ln x in double precision, within 2 ulp of std::log; zero, subnormals, negative numbers,
 // infinities and NaN take std::log. out may be x.
 void LogDoubles(double* out, const double* x, int32_t n);
+// The phase-vocoder frequency in Hz of bins first .. first + n - 1 (arrays indexed from 0 for
+// bin first) from the step of each bin's phase since the previous frame: the step beyond
+// k x advance, brought into -pi .. pi by whole turns (NaN for a step of 1e15 or more, or NaN),
+// over advance, plus k, times binWidth. previous takes the new phases. To the bit what the
+// scalar steps give at every width.
+void BinFrequencies(double* frequency, double* previous, const float* phase, int32_t n, int32_t first, double advance,
+                    double binWidth);
+// The magnitude of each of n (re, im) pairs, sqrt(re^2 + im^2) in double precision rounded to
+// float, as the scalar steps give it at every width.
+void BinMagnitudes(float* magnitude, const float* pairs, int32_t n);
 // The nearest whole number to x, ties to even, as nearbyint gives it in the default rounding
 // mode, for |x| < 2^51: adding 1.5 * 2^52 leaves no fraction bits to keep, so the sum is the
 // rounding, and taking it away again is exact. Beyond that the result stays beyond 2^50 on

@@ -57,18 +57,6 @@ double Maximum(const T* values, int32_t n) {
 
 int32_t ClampBin(int32_t i, int32_t lo, int32_t hi) { return i < lo ? lo : (i > hi ? hi : i); }
 
-// Brings a phase difference into (-pi, pi] the way the frequency estimate counts whole turns.
-// A difference that is not a number stays one (its bin gets no usable frequency this frame).
-double WrapPhase(double d) {
-  if (!(std::fabs(d) < 1e15)) return std::numeric_limits<double>::quiet_NaN();
-  if (d <= 0.0) {
-    const int64_t turns = (static_cast<int64_t>(-d / std::numbers::pi) + 1) / 2;
-    return d + kTwoPi * static_cast<double>(turns);
-  }
-  const int64_t turns = (static_cast<int64_t>(d / std::numbers::pi) + 1) / 2;
-  return d - kTwoPi * static_cast<double>(turns);
-}
-
 // Climbs from i to a local maximum of m between lo and hi (exclusive ends stop the walk).
 // Each step goes to a strictly larger magnitude, so no bin is visited twice; the step bound
 // only matters when NaN magnitudes make the comparisons inconsistent.
@@ -202,25 +190,15 @@ void YPitchDetector::AnalyzeSpectrum(const float* spectrum, int32_t firstBin, in
   // bin centre; a hop of H samples resolves deviations up to N / (2H) bins.
   const int32_t first = std::max(firstBin, 0);
   const int32_t end = std::min(endBin, half);
-  const double advance = phaseAdvance;
-  double* previous = previousPhase.data;
-  double* freq = frequency.data;
-  for (int32_t k = first; k < end; ++k) {
-    const double d = ph[k] - (previous[k] + k * advance);
-    previous[k] = ph[k];
-    freq[k] = (WrapPhase(d) / advance + k) * binWidth;
+  if (end > first) {
+    BinFrequencies(frequency.data + first, previousPhase.data + first, ph + first, end - first, first, phaseAdvance,
+                   binWidth);
   }
   if (analysedFrames < 2) ++analysedFrames;
 
   float* m = magnitude.data;
-  float largest = 0.0f;
-  for (int32_t k = 0; k < half; ++k) {
-    const double re = spectrum[2 * k];
-    const double im = spectrum[2 * k + 1];
-    m[k] = static_cast<float>(std::sqrt(re * re + im * im));
-    if (m[k] > largest) largest = m[k];
-  }
-  peak = largest;
+  BinMagnitudes(m, spectrum, half);
+  peak = PeakMagnitude(m, half, 0.0f);
 
   // Each pass folds bins 2k and 2k+1 onto bin k, so a fundamental gains from its octave; the
   // products are scaled back to the frame's peak. Working upwards in place is safe: bin k is

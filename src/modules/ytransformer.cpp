@@ -259,6 +259,7 @@ void YTransformer::ResetProcessing() {
   for (auto& channel : channels) {
     channel->detector.Setup(FrameOverlap, rate, n);
     channel->phases.Reset(n);
+    channel->nextPhases.assign(channel->phases.phases.size(), 0.0);
     channel->peaks.assign(static_cast<size_t>(n / 2 + 1), 0);
     channel->bounds.assign(static_cast<size_t>(n / 2 + 2), 0);
   }
@@ -300,9 +301,38 @@ uint32_t YTransformer::NextRandom() {
   return static_cast<uint32_t>(RandomState >> 16);
 }
 
-double YTransformer::UnitDraw() {
-  const uint32_t r = NextRandom();
-  return r == 4294967295u ? 0.0 : r * (1.0 / 4294967296.0);
+double YTransformer::UnitDraw() { return YSmearSlots::Unit(NextRandom()); }
+
+void YTransformer::NextRandoms(uint32_t* r, int32_t n) {
+  constexpr uint64_t kMask = (uint64_t{1} << 48) - 1;
+  constexpr uint64_t kA = 25214903917ull;
+  constexpr uint64_t kC = 11ull;
+  // Four steps at once, so that four chains of the generator run side by side; the products
+  // wrap modulo 2^64, of which the 48 bits kept are the same.
+  constexpr uint64_t kA2 = kA * kA;
+  constexpr uint64_t kA4 = kA2 * kA2;
+  constexpr uint64_t kC4 = kC * (1 + kA + kA2 + kA2 * kA);
+  int32_t i = 0;
+  if (n >= 4) {
+    uint64_t s0 = (RandomState * kA + kC) & kMask;
+    uint64_t s1 = (s0 * kA + kC) & kMask;
+    uint64_t s2 = (s1 * kA + kC) & kMask;
+    uint64_t s3 = (s2 * kA + kC) & kMask;
+    for (;;) {
+      r[i] = static_cast<uint32_t>(s0 >> 16);
+      r[i + 1] = static_cast<uint32_t>(s1 >> 16);
+      r[i + 2] = static_cast<uint32_t>(s2 >> 16);
+      r[i + 3] = static_cast<uint32_t>(s3 >> 16);
+      i += 4;
+      if (i + 4 > n) break;
+      s0 = (s0 * kA4 + kC4) & kMask;
+      s1 = (s1 * kA4 + kC4) & kMask;
+      s2 = (s2 * kA4 + kC4) & kMask;
+      s3 = (s3 * kA4 + kC4) & kMask;
+    }
+    RandomState = s3;
+  }
+  for (; i < n; ++i) r[i] = NextRandom();
 }
 
 double YTransformer::SignedDraw() {

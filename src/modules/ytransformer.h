@@ -52,6 +52,30 @@ class YFrequencyShiftParameter : public YValueParameterOf<YFrequencyShiftValue> 
   double ParseValue(const YString& text) override { return value.ParseNormalized(text); }
 };
 
+// The history slots of the smearing picks, rint(u^exponent x (frames - 1)) for the unit draws
+// u of the generator's values, the powers formed over each stretch of draws by LogDoubles and
+// ExpDoubles. With few slots the picks compare each value with the slot edges instead, which
+// gives the same slots.
+class YSmearSlots {
+ public:
+  static constexpr int32_t kMostEdges = 32;
+  // The unit draw of a generator value r: r x 2^-32, and 0 for the largest r.
+  static double Unit(uint32_t r) { return r == 4294967295u ? 0.0 : r * (1.0 / 4294967296.0); }
+  void Prepare(double blurExponent, int32_t historyFrames);
+  // The slots of a stretch of m generator values.
+  void Pick(const uint32_t* raw, int32_t m, int32_t* slots) const;
+
+ private:
+  double exponent = 1.0;
+  int32_t frames = 1;
+  // Around the start of slot j + 1: the generator values below which a draw lies surely
+  // below the edge, and above which surely above it, ordered as signed numbers; none when
+  // the powers are formed.
+  int32_t below[kMostEdges] = {};
+  int32_t above[kMostEdges] = {};
+  int32_t edgeCount = 0;
+};
+
 class YTransformer : public YSpectralModule {
  public:
   static constexpr double kLogMin = 1.3010299956639813;
@@ -81,6 +105,8 @@ class YTransformer : public YSpectralModule {
   uint32_t NextRandom();
   double UnitDraw();
   double SignedDraw();
+  // n generator values into r, as n calls of NextRandom give them.
+  void NextRandoms(uint32_t* r, int32_t n);
 
   // The history frames for a "Length" at the current rate and hop (1 below two hops), and
   // the most the set-up made room for.
@@ -131,6 +157,9 @@ class YTransformer : public YSpectralModule {
   struct Channel {
     YPitchDetector detector;
     YPhaseArray phases;
+    // The phases a frame writes, starting as a copy of the previous ones; the two swap places
+    // at the end of the frame.
+    std::vector<double> nextPhases;
     std::vector<int32_t> peaks;
     std::vector<int32_t> bounds;
   };
@@ -139,7 +168,7 @@ class YTransformer : public YSpectralModule {
   void ProcessChannel(int32_t c, const float* input, float* output, int32_t n, const FrameValues& v);
   void PassClick(Channel& channel, const float* w, float* output, int32_t n, const FrameValues& v);
   void MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, float largest,
-                   const FrameValues& v);
+                   bool unitRatios, const FrameValues& v);
   void ResetSwitchPartner(YSwitchParameter& other);
 
   YEnvelopeEvaluator transformEvaluator;

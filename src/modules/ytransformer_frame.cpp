@@ -69,6 +69,42 @@ double TimeConcentration(const float* w, int32_t half) {
   return energy > 1e-30 ? std::sqrt(re * re + im * im) / energy : 0;
 }
 
+// Whether the frame holds a click, TimeConcentration(w, half) > threshold. The sums are formed
+// in four interleaved parts first, which wait on each other four times less; their error is
+// below 1e-11 of the energy, so a concentration farther than 1e-9 from the threshold (and an
+// energy farther than that from its floor) decides as the sums in order would, and the rest
+// are formed in order.
+bool ConcentrationAbove(const float* w, int32_t half, double threshold) {
+  double re[4] = {}, im[4] = {}, energy[4] = {};
+  int32_t k = 1;
+  for (; k + 4 < half; k += 4) {
+    for (int32_t j = 0; j < 4; ++j) {
+      const double a = w[2 * (k + j)], b = w[2 * (k + j) + 1];
+      const double c = w[2 * (k + j) + 2], d = w[2 * (k + j) + 3];
+      energy[j] += a * a + b * b;
+      re[j] += c * a + d * b;
+      im[j] += d * a - c * b;
+    }
+  }
+  for (; k < half; ++k) {
+    const double a = w[2 * k], b = w[2 * k + 1];
+    energy[0] += a * a + b * b;
+    if (k + 1 < half) {
+      const double c = w[2 * k + 2], d = w[2 * k + 3];
+      re[0] += c * a + d * b;
+      im[0] += d * a - c * b;
+    }
+  }
+  const double e = (energy[0] + energy[1]) + (energy[2] + energy[3]);
+  const double x = (re[0] + re[1]) + (re[2] + re[3]);
+  const double y = (im[0] + im[1]) + (im[2] + im[3]);
+  const double value = e > 1e-30 ? std::sqrt(x * x + y * y) / e : 0;
+  if (std::fabs(value - threshold) > 1e-9 && std::fabs(e - 1e-30) > 1e-39 && std::isfinite(e) && std::isfinite(value)) {
+    return value > threshold;
+  }
+  return TimeConcentration(w, half) > threshold;
+}
+
 // Each draw u in [0, 1) raised to the exponent, in place.
 void PowersOf(double* u, int32_t n, double exponent) {
   LogDoubles(u, u, n);
@@ -76,10 +112,132 @@ void PowersOf(double* u, int32_t n, double exponent) {
   ExpDoubles(u, u, n);
 }
 
+// The history slot of draw j of a stretch of m draws, rint(u^exponent x top), with the powers
+// formed as PowersOf forms them over the whole stretch: the exponential takes its groups of
+// four together, so the group around j is raised as it was there.
+int32_t ExactSlot(const uint32_t* raw, int32_t j, int32_t m, double exponent, double top) {
+  const int32_t group = j & ~3;
+  const int32_t count = std::min(4, m - group);
+  double powers[4];
+  for (int32_t k = 0; k < count; ++k) powers[k] = YSmearSlots::Unit(raw[group + k]);
+  PowersOf(powers, count, exponent);
+  return static_cast<int32_t>(RoundToEven(powers[j - group] * top));
+}
+
+// A draw farther than this from every slot edge (relative to the edge) lies on the same side
+// of it as its computed power does, whose error is below 1e-12 of it.
+constexpr double kEdgeMargin = 1e-8;
+
+// The generator's value below which a unit draw lies below u, as a signed number whose order
+// is that of the unsigned values (the comparisons of the core's instruction set are signed).
+int32_t RawBelow(double u) {
+  const double r = std::floor(std::clamp(u, 0.0, 1.0) * 4294967296.0);
+  return static_cast<int32_t>(static_cast<uint32_t>(std::min(r, 4294967295.0)) ^ 0x80000000u);
+}
+
+// Whether every magnitude is 0 or lies within 1e-20 .. 1e20, so that SmoothMagnitudes gives
+// every bin of a non-zero magnitude a positive finite value: each pair of passes keeps at
+// least (1 - d) d of a bin's own value, above 1e-6 over the three pairs for every frame size
+// the frames take at any rate (rate / N stays within a factor of 1.5 of 48000 / 2^exponent),
+// and no sum comes near the float range.
+bool MagnitudesInPlainRange(const float* m, int32_t n) {
+  int32_t outside = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const float v = m[i];
+    outside |= static_cast<int32_t>(v != 0.0f) & ~static_cast<int32_t>((v >= 1e-20f) & (v <= 1e20f));
+  }
+  return outside == 0;
+}
+
 // Above this a frame holds a click rather than partials.
 constexpr double kClickConcentration = 0.99;
 
 }  // namespace
+
+void YSmearSlots::Prepare(double blurExponent, int32_t historyFrames) {
+  exponent = blurExponent;
+  frames = std::max(historyFrames, 1);
+  edgeCount = 0;
+  // Slot j + 1 starts where u^exponent x top reaches j + 1/2.
+  if (exponent > 1.0 && std::isfinite(exponent) && frames - 1 <= kMostEdges) {
+    const double top = frames - 1;
+    for (int32_t j = 0; j < frames - 1; ++j) {
+      const double edge = std::pow((j + 0.5) / top, 1.0 / exponent);
+      below[j] = RawBelow(edge * (1 - kEdgeMargin));
+      above[j] = RawBelow(edge * (1 + kEdgeMargin));
+    }
+    edgeCount = frames - 1;
+  }
+}
+
+void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
+  const double top = frames - 1;
+  if (edgeCount > 0) {
+    // The slot of a draw is the number of edges below it: the edges that lie below it by the
+    // margin and those that may lie below it agree for all but the few draws at an edge,
+    // which are raised as the general form raises them.
+    constexpr int32_t kChunk = 64;
+    int32_t order[kChunk];
+    int32_t surely[kChunk];
+    int32_t maybe[kChunk];
+    for (int32_t start = 0; start < m; start += kChunk) {
+      const int32_t count = std::min(kChunk, m - start);
+      for (int32_t j = 0; j < count; ++j) {
+        // The draw that gives 0.
+        const uint32_t r = raw[start + j] == 4294967295u ? 0u : raw[start + j];
+        order[j] = static_cast<int32_t>(r ^ 0x80000000u);
+      }
+      for (int32_t j = 0; j < count; ++j) {
+        surely[j] = order[j] > above[0];
+        maybe[j] = order[j] > below[0];
+      }
+      for (int32_t e = 1; e < edgeCount; ++e) {
+        const int32_t high = above[e];
+        const int32_t low = below[e];
+        for (int32_t j = 0; j < count; ++j) {
+          surely[j] += order[j] > high;
+          maybe[j] += order[j] > low;
+        }
+      }
+      int32_t differ = 0;
+      for (int32_t j = 0; j < count; ++j) {
+        slots[start + j] = surely[j];
+        differ |= surely[j] ^ maybe[j];
+      }
+      if (differ == 0) continue;
+      for (int32_t j = 0; j < count; ++j) {
+        if (surely[j] != maybe[j]) slots[start + j] = std::clamp(ExactSlot(raw, start + j, m, exponent, top), 0, frames - 1);
+      }
+    }
+    return;
+  }
+  if (exponent == 1.0 && frames <= (1 << 21)) {
+    // At a blur of 100 % the exponent is exactly 1 and the draws are their own powers: u x top
+    // is r x top / 2^32 exactly (below 2^53), so its rounding to even is that of the whole
+    // numbers.
+    const uint64_t scale = static_cast<uint64_t>(frames - 1);
+    for (int32_t j = 0; j < m; ++j) {
+      const uint64_t r = raw[j] == 4294967295u ? 0u : raw[j];
+      const uint64_t p = r * scale;
+      const uint64_t whole = p >> 32;
+      const uint64_t rest = p & 0xFFFFFFFFu;
+      const uint64_t up = (rest > 0x80000000u) | ((rest == 0x80000000u) & whole);
+      slots[j] = static_cast<int32_t>(whole + up);
+    }
+    return;
+  }
+  constexpr int32_t kChunk = 64;
+  double powers[kChunk];
+  for (int32_t start = 0; start < m; start += kChunk) {
+    const int32_t count = std::min(kChunk, m - start);
+    for (int32_t j = 0; j < count; ++j) powers[j] = Unit(raw[start + j]);
+    // At a blur of 100 % the exponent is exactly 1, and the draws are their own powers.
+    if (exponent != 1.0) PowersOf(powers, count, exponent);
+    for (int32_t j = 0; j < count; ++j) {
+      slots[start + j] = std::clamp(static_cast<int32_t>(RoundToEven(powers[j] * top)), 0, frames - 1);
+    }
+  }
+}
 
 struct YTransformer::FrameValues {
   float smear;
@@ -89,6 +247,9 @@ struct YTransformer::FrameValues {
   double offset;
   double formantFactor;
   double keepFormants;
+  // "Keep formants" 0, no formant shift and no envelope graph: every bin's envelope ratio
+  // compares its smoothed magnitude with itself.
+  bool ownEnvelope;
   double transformAmount;
   double levelAmount;
   double variation;
@@ -97,6 +258,7 @@ struct YTransformer::FrameValues {
   double envelopeDepth;
   int32_t frames;
   double blurExponent;
+  YSmearSlots slots;
   bool keepPhase;
   bool pitchGate;
   bool kill;
@@ -138,6 +300,7 @@ void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* out
   const double depth = Processing(SpectralEnvelope);
   v.envelopeOn = SpectralEnvelopeEnabled && std::fabs(depth) > 1e-8;
   v.envelopeDepth = -depth;
+  v.ownEnvelope = v.keepFormants == 0.0 && v.formantFactor == 1.0 && !v.envelopeOn;
   v.blurExponent = std::exp2(std::log2(50.0) * (1.0 - Processing(Blur)));
   v.keepPhase = KeepPhase.IsOn();
   v.kill = KillBelowPitch.IsOn();
@@ -153,6 +316,7 @@ void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* out
   }
   HistoryFrames = h;
   v.frames = h;
+  if (s > 1e-8f && h > 1) v.slots.Prepare(v.blurExponent, h);
   HistoryIndex = HistoryIndex % h;
   if (HistoryIndex < 0) HistoryIndex = 0;
 
@@ -171,29 +335,30 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   float* w = working.data() + offset;
   const float s = v.smear;
 
-  if (s <= 1e-8f) {
+  // Without smearing or feedback W is the input as the history keeps it, and is read there.
+  const bool historyIsW = s <= 1e-8f && !(v.feedback > 1e-10f);
+  if (historyIsW) {
+    w = history[static_cast<size_t>(HistoryIndex)].data() + offset;
+    std::memcpy(w, input, sizeof(float) * n);
+  } else if (s <= 1e-8f) {
     std::memcpy(w, input, sizeof(float) * n);
   } else if (v.frames <= 1) {
     const float* past = history[0].data() + offset;
     for (int32_t i = 0; i < n; ++i) w[i] = input[i] * (1 - s) + past[i] * s;
   } else {
-    const double top = v.frames - 1;
     // Each element comes from a frame drawn at random, nearly always a cache miss: the draws
     // of a stretch are made first and its reads after them, so the reads wait side by side
     // instead of one after another between the draws. The draws keep their order.
     constexpr int32_t kStretch = 256;
     const float* rows[kStretch];
-    double drawn[kStretch];
+    uint32_t drawn[kStretch];
+    int32_t picked[kStretch];
     const int32_t draws = v.keepPhase ? half : n;
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
-      for (int32_t j = 0; j < m; ++j) drawn[j] = UnitDraw();
-      // At a blur of 100 % the exponent is exactly 1, and the draws are their own powers.
-      if (v.blurExponent != 1.0) PowersOf(drawn, m, v.blurExponent);
-      for (int32_t j = 0; j < m; ++j) {
-        const int32_t slot = static_cast<int32_t>(RoundToEven(drawn[j] * top));
-        rows[j] = history[static_cast<size_t>(std::clamp(slot, 0, v.frames - 1))].data() + offset;
-      }
+      NextRandoms(drawn, m);
+      v.slots.Pick(drawn, m, picked);
+      for (int32_t j = 0; j < m; ++j) rows[j] = history[static_cast<size_t>(picked[j])].data() + offset;
       if (v.keepPhase) {
         for (int32_t j = 0; j < m; ++j) {
           const int32_t k = start + j;
@@ -221,7 +386,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     }
   }
 
-  if (1 - s > 1e-8f) {
+  if (1 - s > 1e-8f && !historyIsW) {
     std::memcpy(history[static_cast<size_t>(HistoryIndex)].data() + offset, w, sizeof(float) * n);
   }
 
@@ -241,7 +406,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   }
   if (v.pitchGate) detector.FindPitch();
   YPhaseArray& phases = channel.phases;
-  if (TimeConcentration(w, half) > kClickConcentration) {
+  if (ConcentrationAbove(w, half, kClickConcentration)) {
     PassClick(channel, w, output, n, v);
     std::memcpy(feedback.data() + offset, output, sizeof(float) * n);
     return;
@@ -266,20 +431,22 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     bounds[0] = 1;
     bounds[peakCount] = half;
   }
-  float* smoothed = detector.extraFloats[0].data;
-  SmoothMagnitudes(magnitude, smoothed, half, v.rate);
-  float largest = 1e-10f;
-  for (int32_t k = 0; k < half; ++k) largest = std::max(largest, magnitude[k]);
+  // A bin whose envelope ratio reads its own smoothed magnitude gets exactly 1 from it when
+  // that is a positive finite float (and nothing at all when its magnitude is 0), so the
+  // smoothing is left out when no bin could give anything else.
+  const bool unitRatios = v.ownEnvelope && MagnitudesInPlainRange(magnitude, half);
+  if (!unitRatios) SmoothMagnitudes(magnitude, detector.extraFloats[0].data, half, v.rate);
+  const float largest = PeakMagnitude(magnitude, half, 1e-10f);
   std::fill(detector.extraDoubles[0].data, detector.extraDoubles[0].data + half, 0.0);
   phases.doubleBuffered = true;
-  std::memcpy(detector.extraDoubles[3].data, phases.phases.data(), sizeof(double) * half);
+  std::memcpy(channel.nextPhases.data(), phases.phases.data(), sizeof(double) * half);
   if (detector.peak < 1.0f) {
     phases.silent = true;
   } else if (phases.silent) {
     phases.silent = false;
     std::fill(phases.phases.begin(), phases.phases.end(), 0.0);
   }
-  MapPartials(channel, output, n, peakCount, largest, v);
+  MapPartials(channel, output, n, peakCount, largest, unitRatios, v);
   std::memcpy(feedback.data() + offset, output, sizeof(float) * n);
 }
 
@@ -306,7 +473,7 @@ void YTransformer::PassClick(Channel& channel, const float* w, float* output, in
 }
 
 void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, float largest,
-                               const FrameValues& v) {
+                               bool unitRatios, const FrameValues& v) {
   YPitchDetector& detector = channel.detector;
   const int32_t half = n / 2;
   const float* magnitude = detector.magnitude.data;
@@ -316,7 +483,7 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
   double* outMagnitude = detector.extraDoubles[0].data;
   double* cosines = detector.extraDoubles[1].data;
   double* sines = detector.extraDoubles[2].data;
-  double* newPhase = detector.extraDoubles[3].data;
+  double* newPhase = channel.nextPhases.data();
   double* previous = channel.phases.phases.data();
   const double binWidth = detector.binWidth;
   const double binsPerHz = detector.binsPerHz;
@@ -350,7 +517,7 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     if (v.envelopeOn) {
       const double u = envelopeEvaluator.GetValue(std::log10(f));
       const double X = std::exp2(u * v.envelopeDepth);
-      const double bin = std::clamp(std::nearbyint(f * n * X / v.rate), 0.0, static_cast<double>(half - 1));
+      const double bin = std::clamp(RoundToEven(f * n * X / v.rate), 0.0, static_cast<double>(half - 1));
       const float here = std::max(smoothed[static_cast<int32_t>(bin)], 1e-10f);
       const float there = std::max(smoothed[K], 1e-10f);
       level *= std::min(10.0, std::max(0.1, static_cast<double>(here / there)));
@@ -368,7 +535,7 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     // 100 Hz moved to 200 Hz, 61 dB down now).
     const double r = T * binsPerHz;
     if (!(r >= 1)) continue;
-    const int32_t d = static_cast<int32_t>(std::nearbyint(std::clamp((T - f) * binsPerHz, -1e9, 1e9)));
+    const int32_t d = static_cast<int32_t>(RoundToEven(std::clamp((T - f) * binsPerHz, -1e9, 1e9)));
     const int32_t U = K + d;
     if (U < 1) continue;
     if (hi + d <= 0 || U >= half) continue;
@@ -378,8 +545,8 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     if (f > T) {
       // Downwards the region narrows with the ratio, so that it still ends below N/2.
       const double rho = T / std::max(f, 1.0);
-      W = U + static_cast<int32_t>(std::nearbyint((lo - K) * rho));
-      S = K + static_cast<int32_t>(std::nearbyint((hi - K) * rho));
+      W = U + static_cast<int32_t>(RoundToEven((lo - K) * rho));
+      S = K + static_cast<int32_t>(RoundToEven((hi - K) * rho));
       V = W - d;
     }
     const int32_t t0 = W >= 2 ? W : 1;
@@ -392,6 +559,21 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     if (s0 >= S) continue;
     const double delta = P - phase[K];
     const int32_t length = S - s0;
+    if (unitRatios) {
+      // Bins 1 .. N/2 - 1 on both sides, as the general loop's checks keep them.
+      const int32_t first = std::max({0, 1 - s0, 1 - t0});
+      const int32_t end = std::min({length, half - s0, half - t0});
+      for (int32_t j = first; j < end; ++j) {
+        const int32_t s = s0 + j;
+        const int32_t t = t0 + j;
+        const double a = magnitude[s] * level;
+        if (a > outMagnitude[t]) {
+          outMagnitude[t] = a;
+          newPhase[t] = phase[s] + delta;
+        }
+      }
+      continue;
+    }
     for (int32_t j = 0; j < length; ++j) {
       const int32_t s = s0 + j;
       const int32_t t = t0 + j;
@@ -410,7 +592,8 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     }
   }
 
-  std::memcpy(previous, newPhase, sizeof(double) * half);
+  // The new phases are the previous ones of the next frame.
+  std::swap(channel.phases.phases, channel.nextPhases);
   SineCosineDoubles(sines, cosines, newPhase, half);
   for (int32_t k = 1; k < half; ++k) {
     output[2 * k] += static_cast<float>(outMagnitude[k] * cosines[k]);

@@ -274,3 +274,69 @@ TEST(YBlockMath, RoundToEvenIsNearbyintBelowTwoToTheFiftyOne) {
   }
   EXPECT_TRUE(std::isnan(RoundToEven(std::numeric_limits<double>::quiet_NaN())));
 }
+
+// The frequencies against the phase vocoder's own steps: the phase step beyond k x advance,
+// the truncated count of half turns in it plus one, halved, taken off as whole turns; steps
+// at odd multiples of pi (where the count changes), of 1e15 and beyond, and the specials.
+// The magnitudes against the root formed in double precision, including pairs whose squares
+// a float could not hold.
+TEST(YBlockMath, BinFrequenciesAndMagnitudesFollowTheirScalarSteps) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> steps = {0.0, -0.0, kPi, -kPi, 3 * kPi, -3 * kPi, 5 * kPi + 1e-9, 0.25, -2.5, 1e15, -1e15,
+                               9.9e14, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+  for (int32_t i = 0; i < 300; ++i) steps.push_back(std::sin(i * 1.7) * (i % 5 == 0 ? 1e6 : 40.0));
+  const int32_t n = static_cast<int32_t>(steps.size());
+  struct Frame {
+    int32_t first;
+    double advance;
+    double binWidth;
+  } frames[] = {{0, kPi / 2, 23.4375}, {1, 0.061359231515425647, 5.859375}, {2047, 2 * kPi * 480 / 4096, 11.71875}};
+  for (const Frame& f : frames) {
+    std::vector<float> phase(static_cast<size_t>(n));
+    std::vector<double> previous(static_cast<size_t>(n));
+    std::vector<double> want(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t k = f.first + i;
+      phase[size_t(i)] = static_cast<float>(std::cos(i * 0.37) * 3);
+      // The previous phase that gives the step wanted.
+      previous[size_t(i)] = phase[size_t(i)] - steps[size_t(i)] - k * f.advance;
+      const double d = phase[size_t(i)] - (previous[size_t(i)] + k * f.advance);
+      double wrapped = std::numeric_limits<double>::quiet_NaN();
+      if (std::fabs(d) < 1e15) {
+        const int64_t turns = (static_cast<int64_t>(std::fabs(d) / kPi) + 1) / 2;
+        wrapped = d <= 0 ? d + 2 * kPi * static_cast<double>(turns) : d - 2 * kPi * static_cast<double>(turns);
+      }
+      want[size_t(i)] = (wrapped / f.advance + k) * f.binWidth;
+    }
+    for (int32_t length : {1, 5, n}) {
+      for (int32_t start = 0; start + length <= n; start += length) {
+        std::vector<double> before(previous.begin() + start, previous.begin() + start + length);
+        std::vector<double> frequency(size_t(length), -1.0);
+        BinFrequencies(frequency.data(), before.data(), phase.data() + start, length, f.first + start, f.advance,
+                       f.binWidth);
+        for (int32_t i = 0; i < length; ++i) {
+          const double w = want[size_t(start + i)];
+          EXPECT_TRUE(frequency[size_t(i)] == w || (std::isnan(w) && std::isnan(frequency[size_t(i)])))
+              << "step " << steps[size_t(start + i)] << " gives " << frequency[size_t(i)] << ", not " << w;
+          EXPECT_EQ(before[size_t(i)], double(phase[size_t(start + i)]));
+        }
+      }
+    }
+  }
+  const float finf = std::numeric_limits<float>::infinity();
+  std::vector<float> pairs = {3.0f, 4.0f, 0.0f, -0.0f, 1e30f, -1e30f, 3e-39f, 1e-45f, finf, 1.0f, std::nanf(""), 2.0f,
+                              -5.0f, 12.0f};
+  for (int32_t i = 0; i < 101; ++i) pairs.insert(pairs.end(), {std::sin(i * 0.9f) * 7.0f, std::cos(i * 1.3f) * 0.01f});
+  const int32_t m = static_cast<int32_t>(pairs.size() / 2);
+  std::vector<float> magnitude(size_t(m), -1.0f);
+  BinMagnitudes(magnitude.data(), pairs.data(), m);
+  for (int32_t k = 0; k < m; ++k) {
+    const double re = pairs[size_t(2 * k)];
+    const double im = pairs[size_t(2 * k + 1)];
+    const float w = static_cast<float>(std::sqrt(re * re + im * im));
+    EXPECT_TRUE(magnitude[size_t(k)] == w || (std::isnan(w) && std::isnan(magnitude[size_t(k)]))) << re << ", " << im;
+  }
+  EXPECT_EQ(magnitude[0], 5.0f);
+  EXPECT_EQ(magnitude[2], static_cast<float>(std::sqrt(2.0) * 1e30));
+}

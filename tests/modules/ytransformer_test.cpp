@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/yevent.h"
 #include "core/yvalueformat.h"
+#include "dsp/yblockmath.h"
 #include "module_rig.h"
+#include "noise.h"
 #include "stft_measure.h"
 
 using moduletest::ModuleRig;
@@ -484,4 +488,67 @@ TEST(YTransformer, TheSmearingHistoryFollowsTheLengthAndFreezesTheSpectrumAtFull
   SetValue(t.Smearing, 1.0);
   const std::vector<float> out = RunModule(rig, std::vector<float>(in.begin() + 24000, in.end()), 512);
   EXPECT_GT(AmplitudeAt(out, 12000, 8192, 1000, 48000), 0.1);
+}
+
+TEST(YTransformer, GeneratorValuesInBlocksFollowTheGeneratorStepByStep) {
+  struct Case {
+    uint64_t state;
+    int32_t count;
+  } cases[] = {{0, 0}, {0, 1}, {0, 3}, {0, 4}, {12345, 5}, {(uint64_t{1} << 48) - 1, 8}, {987654321, 255}, {7, 1031}};
+  for (const Case& c : cases) {
+    TransformerRig rig;
+    YTransformerSTFT& t = rig.T();
+    t.RandomState = c.state;
+    std::vector<uint32_t> block(static_cast<size_t>(c.count) + 1, 17u);
+    t.NextRandoms(block.data(), c.count);
+    const uint64_t after = t.RandomState;
+    t.RandomState = c.state;
+    for (int32_t i = 0; i < c.count; ++i) ASSERT_EQ(block[static_cast<size_t>(i)], t.NextRandom()) << c.count << " " << i;
+    EXPECT_EQ(block.back(), 17u) << c.count;
+    EXPECT_EQ(after, t.RandomState) << c.count;
+  }
+}
+
+// The picks against their definition: each stretch of draws raised to the exponent by the
+// block logarithm and exponential, times frames - 1, rounded to even. The generator values
+// include those at the slot edges and beside them, and the two ends.
+TEST(YTransformer, SmearingSlotsAreTheRoundedPowersOfTheDraws) {
+  const double diffuser = std::exp2(std::log2(50.0) * 0.4);
+  struct Case {
+    double exponent;
+    int32_t frames;
+  } cases[] = {{1.0, 9}, {diffuser, 5}, {50.0, 9}, {3.3, 33}, {7.07, 2}, {diffuser, 34}, {50.0, 94}};
+  for (const Case& c : cases) {
+    const double top = c.frames - 1;
+    std::vector<uint32_t> raw;
+    testutil::Lcg random(3);
+    for (int32_t i = 0; i < 2000; ++i) raw.push_back(random.Next());
+    for (uint32_t end : {0u, 1u, 4294967294u, 4294967295u}) raw.push_back(end);
+    for (int32_t j = 0; j < c.frames - 1; ++j) {
+      const double edge = std::floor(std::pow((j + 0.5) / top, 1.0 / c.exponent) * 4294967296.0);
+      for (double step : {-300.0, -3.0, -1.0, 0.0, 1.0, 2.0, 300.0}) {
+        raw.push_back(static_cast<uint32_t>(std::clamp(edge + step, 0.0, 4294967295.0)));
+      }
+    }
+    YSmearSlots slots;
+    slots.Prepare(c.exponent, c.frames);
+    const int32_t total = static_cast<int32_t>(raw.size());
+    for (int32_t start = 0; start < total; start += 256) {
+      const int32_t m = std::min(256, total - start);
+      std::vector<double> powers;
+      for (int32_t j = 0; j < m; ++j) powers.push_back(YSmearSlots::Unit(raw[static_cast<size_t>(start + j)]));
+      if (c.exponent != 1.0) {
+        LogDoubles(powers.data(), powers.data(), m);
+        for (double& p : powers) p *= c.exponent;
+        ExpDoubles(powers.data(), powers.data(), m);
+      }
+      std::vector<int32_t> picked(static_cast<size_t>(m), -1);
+      slots.Pick(raw.data() + start, m, picked.data());
+      for (int32_t j = 0; j < m; ++j) {
+        const int32_t expected = std::clamp(static_cast<int32_t>(std::nearbyint(powers[j] * top)), 0, c.frames - 1);
+        ASSERT_EQ(picked[static_cast<size_t>(j)], expected)
+            << c.exponent << " " << c.frames << " value " << raw[static_cast<size_t>(start + j)];
+      }
+    }
+  }
 }

@@ -1,5 +1,7 @@
 #include "dsp/analysis/ytuner.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -221,7 +223,19 @@ int32_t FindSpectralPeaks(const float* m, int32_t count, int32_t* peaks, int32_t
     return 0;
   }
   int32_t found = 0;
-  for (int32_t j = 2; j <= count - 3 && found < limit; ++j) {
+  // Four bins are tested at once and only the peaks among them taken one by one: a branch
+  // per bin, which noise mispredicts half of the time, cost more than the rest together.
+  const int32_t last = count - 3;
+  int32_t j = 2;
+  for (; j + 3 <= last && found < limit; j += 4) {
+    const __m128 v = _mm_loadu_ps(m + j);
+    const __m128 inner = _mm_and_ps(_mm_cmpgt_ps(v, _mm_loadu_ps(m + j - 1)), _mm_cmpgt_ps(v, _mm_loadu_ps(m + j + 1)));
+    const __m128 outer = _mm_and_ps(_mm_cmpgt_ps(v, _mm_loadu_ps(m + j - 2)), _mm_cmpgt_ps(v, _mm_loadu_ps(m + j + 2)));
+    for (int32_t bits = _mm_movemask_ps(_mm_and_ps(inner, outer)); bits != 0 && found < limit; bits &= bits - 1) {
+      peaks[found++] = j + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+  }
+  for (; j <= last && found < limit; ++j) {
     const float v = m[j];
     if (v > m[j - 1] && v > m[j + 1] && v > m[j - 2] && v > m[j + 2]) peaks[found++] = j;
   }

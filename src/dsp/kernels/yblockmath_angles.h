@@ -170,8 +170,42 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n) {
     const int32_t apart = static_cast<int32_t>((by >> 23) & 0xFF) - static_cast<int32_t>((bx >> 23) & 0xFF);
     return apart < 59 && apart > -59;
   };
-  for (int32_t i = 0; i < n; i += W) {
-    const int32_t m = n - i < W ? n - i : W;
+  // The same test in lanes, so that a whole vector the lanes take is stored as it is: both
+  // parts normal (from FLT_MIN up to below infinity; NaN is neither), x not 1, and the ratio
+  // of the two parts' powers of two (their exponent bits alone, divided exactly) within
+  // 2^-58 .. 2^58.
+  const auto lanesTakeAll = [](typename F::V x, typename F::V y) {
+    using V = typename F::V;
+    const V smallest = F::Set(1.17549435e-38f);
+    const V infinity = F::Set(__builtin_inff());
+    const V ax = F::Abs(x);
+    const V ay = F::Abs(y);
+    const V normal = F::And(F::AndNot(F::Less(ax, smallest), F::Less(ax, infinity)),
+                            F::AndNot(F::Less(ay, smallest), F::Less(ay, infinity)));
+    const V one = F::Set(1.0f);
+    const V notOne = F::Or(F::Less(x, one), F::Less(one, x));
+    const V ratio = F::Div(F::And(ay, infinity), F::And(ax, infinity));
+    const V within = F::And(F::Less(ratio, F::Set(576460752303423488.0f)), F::Less(F::Set(1.73472347597680709e-18f), ratio));
+    return F::All(F::And(F::And(normal, notOne), within));
+  };
+  int32_t i = 0;
+  for (; i + W <= n; i += W) {
+    for (int32_t k = 0; k < W; ++k) {
+      re[k] = pairs[2 * (i + k)];
+      im[k] = pairs[2 * (i + k) + 1];
+    }
+    const typename F::V x = F::Load(re);
+    const typename F::V y = F::Load(im);
+    const typename F::V a = AngleLanes<F>(y, x);
+    if (lanesTakeAll(x, y)) {
+      F::Store(angle + i, a);
+      continue;
+    }
+    F::Store(out, a);
+    for (int32_t k = 0; k < W; ++k) angle[i + k] = lanesTake(re[k], im[k]) ? out[k] : std::atan2(im[k], re[k]);
+  }
+  if (i < n) {
+    const int32_t m = n - i;
     for (int32_t k = 0; k < W; ++k) {
       re[k] = k < m ? pairs[2 * (i + k)] : 2.0f;
       im[k] = k < m ? pairs[2 * (i + k) + 1] : 1.0f;
@@ -187,8 +221,22 @@ inline void SineCosineBlock(double* sine, double* cosine, const double* x, int32
   alignas(64) double in[W];
   alignas(64) double s[W];
   alignas(64) double c[W];
+  // A whole vector within 2^20 either way goes straight to the outputs (which may be x: the
+  // vector is loaded before either is written).
+  const typename D::V most = D::Set(0x1.0000000001p+20);
   for (int32_t i = 0; i < n; i += W) {
     const int32_t m = n - i < W ? n - i : W;
+    if (m == W) {
+      const typename D::V v = D::Load(x + i);
+      if (D::All(D::Less(D::Abs(v), most))) {
+        typename D::V vs;
+        typename D::V vc;
+        SineCosineLanes<D>(v, vs, vc);
+        D::Store(sine + i, vs);
+        D::Store(cosine + i, vc);
+        continue;
+      }
+    }
     for (int32_t k = 0; k < W; ++k) in[k] = k < m ? x[i + k] : 0.0;
     typename D::V vs;
     typename D::V vc;
@@ -201,6 +249,96 @@ inline void SineCosineBlock(double* sine, double* cosine, const double* x, int32
       sine[i + k] = inside ? s[k] : std::sin(v);
       cosine[i + k] = inside ? c[k] : std::cos(v);
     }
+  }
+}
+
+// The phase-vocoder frequency of bin first + i from its phase step since the previous frame,
+// beyond the step k x advance its own frequency explains, brought into -pi .. pi by whole
+// turns as the pitch detector counts them (the truncated number of half turns, plus one,
+// halved), NaN for a step of 1e15 or more or NaN; previous takes the new phases.
+inline double BinFrequencyOf(double* previous, float phase, int32_t k, double advance, double binWidth) {
+  constexpr double kTurn = 2.0 * 3.14159265358979323846;
+  const double d = phase - (*previous + k * advance);
+  *previous = phase;
+  double wrapped;
+  if (!(std::fabs(d) < 1e15)) {
+    wrapped = __builtin_nan("");
+  } else if (d <= 0.0) {
+    wrapped = d + kTurn * static_cast<double>((static_cast<int64_t>(-d / 3.14159265358979323846) + 1) / 2);
+  } else {
+    wrapped = d - kTurn * static_cast<double>((static_cast<int64_t>(d / 3.14159265358979323846) + 1) / 2);
+  }
+  return (wrapped / advance + k) * binWidth;
+}
+
+// The whole number at or below v for 0 <= v < 2^52.
+template <typename D>
+inline __attribute__((always_inline)) typename D::V FloorOfNonNegative(typename D::V v) {
+  const typename D::V t = AngleRound<D>(v);
+  return D::Sub(t, D::And(D::Less(v, t), D::Set(1.0)));
+}
+
+template <typename D>
+inline void BinFrequencyBlock(double* frequency, double* previous, const float* phase, int32_t n, int32_t first,
+                              double advance, double binWidth) {
+  using V = typename D::V;
+  constexpr int32_t W = D::kLanes;
+  constexpr double kHalfTurn = 3.14159265358979323846;
+  alignas(64) double steps[W];
+  alignas(64) double in[W];
+  for (int32_t k = 0; k < W; ++k) steps[k] = k;
+  const V lane = D::Load(steps);
+  const V a = D::Set(advance);
+  const V width = D::Set(binWidth);
+  const V halfTurn = D::Set(kHalfTurn);
+  const V turn = D::Set(2.0 * kHalfTurn);
+  const V one = D::Set(1.0);
+  const V half = D::Set(0.5);
+  const V zero = D::Set(0.0);
+  const V limit = D::Set(1e15);
+  const V nan = D::Set(__builtin_nan(""));
+  int32_t i = 0;
+  for (; i + W <= n; i += W) {
+    for (int32_t k = 0; k < W; ++k) in[k] = phase[i + k];
+    const V p = D::Load(in);
+    const V k = D::Add(D::Set(static_cast<double>(first + i)), lane);
+    const V d = D::Sub(p, D::Add(D::Load(previous + i), D::Mul(k, a)));
+    D::Store(previous + i, p);
+    const V size = D::Abs(d);
+    // The truncation of a non-negative quotient is its floor; (t + 1) / 2 in whole numbers
+    // is the floor of (t + 1) x 0.5.
+    const V turns = FloorOfNonNegative<D>(D::Mul(D::Add(FloorOfNonNegative<D>(D::Div(size, halfTurn)), one), half));
+    const V step = D::Mul(turn, turns);
+    V wrapped = AngleSelect<D>(D::Less(zero, d), D::Sub(d, step), D::Add(d, step));
+    wrapped = AngleSelect<D>(D::Less(size, limit), wrapped, nan);
+    D::Store(frequency + i, D::Mul(D::Add(D::Div(wrapped, a), k), width));
+  }
+  for (; i < n; ++i) frequency[i] = BinFrequencyOf(previous + i, phase[i], first + i, advance, binWidth);
+}
+
+// The magnitude of each (re, im) pair, the root of re^2 + im^2 formed in double precision and
+// rounded to float.
+template <typename D>
+inline void BinMagnitudeBlock(float* magnitude, const float* pairs, int32_t n) {
+  constexpr int32_t W = D::kLanes;
+  alignas(64) double re[W];
+  alignas(64) double im[W];
+  alignas(64) double out[W];
+  int32_t i = 0;
+  for (; i + W <= n; i += W) {
+    for (int32_t k = 0; k < W; ++k) {
+      re[k] = pairs[2 * (i + k)];
+      im[k] = pairs[2 * (i + k) + 1];
+    }
+    const typename D::V x = D::Load(re);
+    const typename D::V y = D::Load(im);
+    D::Store(out, D::Sqrt(D::Add(D::Mul(x, x), D::Mul(y, y))));
+    for (int32_t k = 0; k < W; ++k) magnitude[i + k] = static_cast<float>(out[k]);
+  }
+  for (; i < n; ++i) {
+    const double x = pairs[2 * i];
+    const double y = pairs[2 * i + 1];
+    magnitude[i] = static_cast<float>(std::sqrt(x * x + y * y));
   }
 }
 

@@ -241,3 +241,10 @@ void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n)
 }
 
 void LogDoubles(double* out, const double* x, int32_t n) { LogDoubleBlock<DoubleLanes>(out, x, n); }
+
+void BinFrequencies(double* frequency, double* previous, const float* phase, int32_t n, int32_t first, double advance,
+                    double binWidth) {
+  BinFrequencyBlock<DoubleLanes>(frequency, previous, phase, n, first, advance, binWidth);
+}
+
+void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) { BinMagnitudeBlock<DoubleLanes>(magnitude, pairs, n); }

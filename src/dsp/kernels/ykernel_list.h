@@ -221,5 +221,8 @@
   /* angles, sines and cosines and the double logarithm of the spectral frames */ \
   X(170, BinAngles, void, (float* angle, const float* pairs, int32_t n), (angle, pairs, n)) \
   X(171, SineCosineDoubles, void, (double* sine, double* cosine, const double* x, int32_t n), (sine, cosine, x, n)) \
-  X(172, LogDoubles, void, (double* out, const double* x, int32_t n), (out, x, n))
+  X(172, LogDoubles, void, (double* out, const double* x, int32_t n), (out, x, n)) \
+  /* phase-vocoder frequencies and magnitudes of the spectral frames */ \
+  X(173, BinFrequencies, void, (double* frequency, double* previous, const float* phase, int32_t n, int32_t first, double advance, double binWidth), (frequency, previous, phase, n, first, advance, binWidth)) \
+  X(174, BinMagnitudes, void, (float* magnitude, const float* pairs, int32_t n), (magnitude, pairs, n))
 // clang-format on

@@ -2,6 +2,7 @@
 // helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -210,6 +211,32 @@ TEST(FindSpectralPeaks, StrictPeaksAndTheirValleys) {
   ASSERT_EQ(FindSpectralPeaks(two, 11, peaks, valleys, 8), 2);
   EXPECT_EQ(valleys[1], 4);
   EXPECT_EQ(FindSpectralPeaks(two, 11, peaks, valleys, 1), 1);
+}
+
+// Noisy spectra of every length around the four-bin steps, with NaN, ties and plateaus among
+// them, against a plain scan, with limits that stop the search inside a step and after it.
+TEST(FindSpectralPeaks, AnyLengthAndLimitGiveThePlainScansPeaks) {
+  uint32_t state = 9;
+  for (int32_t count = 5; count < 40; ++count) {
+    std::vector<float> m(static_cast<size_t>(count));
+    for (float& v : m) {
+      state = state * 1664525u + 1013904223u;
+      v = static_cast<float>(state >> 28);
+    }
+    if (count % 7 == 0) m[static_cast<size_t>(count / 2)] = std::nanf("");
+    std::vector<int32_t> plain;
+    for (int32_t j = 2; j <= count - 3; ++j) {
+      const float v = m[static_cast<size_t>(j)];
+      if (v > m[size_t(j - 1)] && v > m[size_t(j + 1)] && v > m[size_t(j - 2)] && v > m[size_t(j + 2)]) plain.push_back(j);
+    }
+    for (int32_t limit : {1, 2, 3, count}) {
+      std::vector<int32_t> peaks(static_cast<size_t>(count), -1);
+      const int32_t found = FindSpectralPeaks(m.data(), count, peaks.data(), nullptr, limit);
+      const int32_t want = std::min(static_cast<int32_t>(plain.size()), limit);
+      ASSERT_EQ(found, want) << count << " " << limit;
+      for (int32_t i = 0; i < found; ++i) EXPECT_EQ(peaks[size_t(i)], plain[size_t(i)]) << count << " " << limit;
+    }
+  }
 }
 
 TEST(SmoothSpectrum, KeepsAConstantsShapeAndSmoothsASpike) {

@@ -1,5 +1,6 @@
 // The wide builds of the block logarithm and exponentials, the output clipping, the peak
-// magnitude and the angles, sines and cosines and double logarithm against their baseline
+// magnitude, the angles, sines and cosines and double logarithm, and the bins' frequencies and
+// magnitudes against their baseline
 // builds (harness: ywide_kernel_harness.h), to the bit: the inputs mix values inside the lanes'
 // range with values the runtime's function takes (specials, and values past the range), so
 // groups of four, or single elements, fall to the runtime's function at every position within
@@ -69,6 +70,23 @@ const widetest::WideCase kCases[] = {
                [](auto kernel, Arena& m, const Call& c) {
                  double* out = Inputs<double>(m, c, -0.5, 4.0, 1e-9, 4.0);
                  kernel(out, c.inPlace ? out : Inputs<double>(m, c, -0.5, 4.0, 1e-9, 4.0), c.n);
+               }),
+    // Phases and previous phases a few turns apart, specials among them in variant 0; bins
+    // from 0 and from far up the frame; a hop of a quarter and of a hundredth of the frame.
+    YWIDE_CASE(BinFrequencies, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* frequency = m.Block<double>(c.n, Fill::Zero);
+                 double* previous = Inputs<double>(m, c, -40.0, 40.0, -40.0, 40.0);
+                 const float* phase = Inputs<float>(m, c, -3.2, 3.2, -3.2, 3.2);
+                 kernel(frequency, previous, phase, c.n, 0, 1.5707963267948966, 23.4375);
+                 kernel(frequency, previous, phase, c.n, 3001, 0.061359231515425647, 5.859375);
+               }),
+    YWIDE_CASE(BinMagnitudes, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* magnitude = m.Block<float>(c.n, Fill::Zero);
+                 const float* pairs = c.variant == 0 ? m.Block<float>(2 * c.n, Fill::Specials, -1e6, 1e6)
+                                                     : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
+                 kernel(magnitude, pairs, c.n);
                }),
 };
 
