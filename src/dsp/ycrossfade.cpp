@@ -18,8 +18,10 @@ void GetCrossfadeGains(const uint32_t& curveType, double x, float& gainIn, float
       out = 1 - x;
       break;
     case 2:  // constant power
+      // Exactly 0 at the end, where the cosine of a rounded half pi is not: a path whose
+      // gain is 0 is left out of the block.
       in = std::sin(x * pi / 2);
-      out = std::cos(x * pi / 2);
+      out = x == 1 ? 0.0 : std::cos(x * pi / 2);
       break;
     // The next three move each gain over one half of the range.
     case 3:  // transition

@@ -102,7 +102,7 @@ void YRatio::FillMergeGains(int32_t mode, const float* x, float* side, float* ma
         break;
       case 2:
         s = std::sin(r * kHalfPi);
-        m = std::cos(r * kHalfPi);
+        m = r == 1 ? 0.0f : std::cos(r * kHalfPi);
         break;
       case 3:
         s = std::fmin(2 * r, 1.0f);

@@ -74,6 +74,10 @@ TEST(YRatio, EndsPassOneInputAndCurvesMeetInTheMiddle) {
       const auto out = rig.Run(n);
       ASSERT_NEAR(out[0][n - 1], ratio == 0 ? 1.0f : 10.0f, 1e-6) << mode;
       ASSERT_NEAR(out[1][n - 1], ratio == 0 ? 2.0f : 20.0f, 1e-5) << mode;
+      // At either end the far input's gain is exactly 0 in every curve (the constant-power
+      // cosine included), so the path feeding it is left out of the block.
+      EXPECT_TRUE(rig.R().IsInputUnheard(ratio == 0 ? 1 : 0)) << mode << " at " << ratio;
+      EXPECT_FALSE(rig.R().IsInputUnheard(ratio == 0 ? 0 : 1)) << mode << " at " << ratio;
     }
   }
   struct Case {

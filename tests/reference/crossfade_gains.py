@@ -8,7 +8,8 @@ s = math.sin
 curves = [
     (lambda x: x * x, lambda x: (1 - x) * (1 - x)),
     (lambda x: x, lambda x: 1 - x),
-    (lambda x: s(x * pi / 2), lambda x: math.cos(x * pi / 2)),
+    # cos(pi / 2) is 0; the rounded pi gives 6e-17.
+    (lambda x: s(x * pi / 2), lambda x: 0.0 if x == 1 else math.cos(x * pi / 2)),
     (lambda x: min(2 * x, 1.0), lambda x: min(2 - 2 * x, 1.0)),
     (lambda x: s(min(pi * x, pi / 2)), lambda x: s(min(pi - pi * x, pi / 2))),
     (lambda x: 0.5 + 0.5 * s(min(2 * pi * x - pi / 2, pi / 2)),
