@@ -234,8 +234,9 @@ void YAudioPluginBase::Setup_Locked() {
   // A rate of 0 gives no meter fall rather than an infinite one.
   meterFall = hasRate ? 40.0 / ProcessingRate : 0;
   flagsB |= kParametersChanged;
-  // The audio thread never grows the MIDI queue.
-  if (midiEventQueue.GetCapacity() < kMIDIQueueCapacity) {
+  // The audio thread never grows the MIDI queue. A nested module's takes messages only
+  // from its processor slot's note-off trigger, whose load makes the room.
+  if ((flagsA & kNestedChild) == 0 && midiEventQueue.GetCapacity() < kMIDIQueueCapacity) {
     midiEventQueue.SetCapacity(kMIDIQueueCapacity);
   }
   // The event drive may be draining this event's earlier post on its own thread.
