@@ -207,7 +207,11 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
     bool autoTuneEnable = false;
     YPercentParameter autoTuneSpeed, autoTuneDepth;
     YPitchShiftParameters shift;
+    // Made for the kinds that need it (NeedsPitchTracker), at set-up or by the load into one.
     std::unique_ptr<YPitchTracker> pitchTracker;
+    // The overlap and frame size of the last set-up.
+    double setupOverlap = 0.995;
+    int32_t setupFrameSize = 0;
     YPitchQuantizer pitchQuantizer;
     // The last pitch value of each use, held while no pitch is found.
     double previousValue = 0;
@@ -289,6 +293,7 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   YPercentParameter pitchModulation;
   YPercentParameter transientModulation;
   int32_t transientMode = 0;
+  // Made for the kinds that need it (NeedsAnalyzer), at set-up or by the load into one.
   std::unique_ptr<YModulatorAnalyzer> analyzer;
   bool restoreWhenDisabled = false;
   // In cycles; grows without bound and is wrapped only when read. phaseCarry keeps what
@@ -332,6 +337,14 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   void ApplyAction(int32_t action, int32_t offset);
   void ApplyToTargets(double v, const double* streams, int32_t streamCount);
   void EnsureAnalyzer();
+  bool NeedsAnalyzer() const;
+  bool NeedsPitchTracker() const;
+  // Off the audio thread, with the analyzer's lock held: the analyzer and the pitch tracker
+  // the kind needs and does not have yet, set up as the last set-up did.
+  void PrepareAnalysis();
+  // The rate and channel count of the last set-up; 0 before it.
+  double analysisRate = 0;
+  int32_t analysisChannels = 1;
   // The detector settings of the kind (the envelope's in "MIDI Envelope", else the
   // follower's) into the analyzer.
   // With mayAllocate false (the audio thread) settings that need new storage are not applied

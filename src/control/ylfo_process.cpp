@@ -60,6 +60,33 @@ void YAudioPlugin::YLFO::EnsureAnalyzer() {
   if (analyzer == nullptr) analyzer = std::make_unique<YModulatorAnalyzer>(Owner);
 }
 
+bool YAudioPlugin::YLFO::NeedsAnalyzer() const {
+  return HasAudioInputs() && (mode == kModulatorFollower || mode == kModulatorEnvelope);
+}
+
+bool YAudioPlugin::YLFO::NeedsPitchTracker() const {
+  // The follower and the audio envelope blend the pitch in by "Pitch modulation", which the
+  // host may move at any block.
+  return HasAudioInputs() && (mode == kModulatorPitch || mode == kModulatorFollower || mode == kModulatorEnvelope);
+}
+
+void YAudioPlugin::YLFO::PrepareAnalysis() {
+  // Before the first set-up the set-up makes them.
+  if (analysisRate <= 0) return;
+  if (NeedsAnalyzer() && analyzer == nullptr) {
+    EnsureAnalyzer();
+    analyzer->Setup(analysisRate, analysisChannels * 2);
+    analyzer->Reserve(kAnalysisChunk, analysisChannels * 2);
+    ApplyDetectorSettings(true);
+  }
+  if (NeedsPitchTracker() && pitch.pitchTracker == nullptr) {
+    // As the last set-up dimensioned it, as though it had been kept since.
+    pitch.pitchTracker = std::make_unique<YPitchTracker>();
+    pitch.pitchTracker->overlap = pitch.setupOverlap;
+    ConfigurePitchTracker(pitch.setupFrameSize);
+  }
+}
+
 void YAudioPlugin::YLFO::ConfigurePitchTracker(int32_t frameSize) {
   YPitchTracker& tracker = *pitch.pitchTracker;
   const double rate = Owner != nullptr ? Owner->ProcessingRate : 0;
@@ -84,9 +111,21 @@ void YAudioPlugin::YLFO::Setup() {
   envelopeValue = 0;
   const bool inputs = HasAudioInputs();
   const int32_t channels = plugin != nullptr ? std::max(plugin->InternalChannelCount, 1) : 1;
-  // The analyzer and the pitch tracker are made here, not on the audio thread: every
-  // modulator of a plug-in with inputs may turn into a follower or pitch kind by a load.
-  if (inputs) {
+  analysisRate = rate;
+  analysisChannels = channels;
+  // The pitch frame the tracker is dimensioned for, kept for a tracker a later load makes.
+  // The overlap follows "Detection accuracy"; a change re-dimensions the frames, so it takes
+  // effect at the next set-up rather than on the audio thread. The frame follows "FFT
+  // size", held to its range: 2^k at 48 kHz, scaled with the rate.
+  const double accuracy = 1 - Clamp(pitch.accuracy.value.Get(), 0, 1);
+  pitch.setupOverlap = 0.995 - 0.295 * accuracy * accuracy;
+  const int32_t exponent = std::clamp(pitch.fftSize.value.Get(), 8, 14);
+  pitch.setupFrameSize = NearestPowerOfTwo(std::nearbyint(rate * std::ldexp(1.0, exponent) / 48000.0));
+  // Only the kinds that analyse their input keep an analyzer and a pitch tracker; a load
+  // into such a kind makes them before the audio thread reads them.
+  if (!NeedsAnalyzer()) analyzer.reset();
+  if (!NeedsPitchTracker()) pitch.pitchTracker.reset();
+  if (NeedsAnalyzer()) {
     EnsureAnalyzer();
     analyzer->Setup(rate, channels * 2);
     analyzer->Reserve(kAnalysisChunk, channels * 2);
@@ -108,15 +147,12 @@ void YAudioPlugin::YLFO::Setup() {
   const uint32_t k = SharedDrawInt();
   for (uint64_t& seed : random.randomSeeds) seed = k;
   random.randomValue = SharedDraw();
-  if (inputs) {
+  if (NeedsPitchTracker()) {
     if (pitch.pitchTracker == nullptr) pitch.pitchTracker = std::make_unique<YPitchTracker>();
-    // The overlap follows "Detection accuracy"; a change re-dimensions the frames, so it
-    // takes effect at the next set-up rather than on the audio thread.
-    const double a = 1 - Clamp(pitch.accuracy.value.Get(), 0, 1);
-    pitch.pitchTracker->overlap = 0.995 - 0.295 * a * a;
-    // The frame follows "FFT size", held to its range: 2^k at 48 kHz, scaled with the rate.
-    const int32_t exponent = std::clamp(pitch.fftSize.value.Get(), 8, 14);
-    ConfigurePitchTracker(NearestPowerOfTwo(std::nearbyint(rate * std::ldexp(1.0, exponent) / 48000.0)));
+    pitch.pitchTracker->overlap = pitch.setupOverlap;
+    ConfigurePitchTracker(pitch.setupFrameSize);
+  }
+  if (inputs) {
     pitch.previousValue = 0;
     pitch.previousFollowerValue = 0;
   }
@@ -260,7 +296,7 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
       count = plugin->TakeFeedbackChannel(feedbackChannel - 1, channels, analysed);
     }
   }
-  if (analysed <= 0 || analyzer == nullptr) count = 0;
+  if (analysed <= 0 || (analyzer == nullptr && mode != kModulatorPitch)) count = 0;
   // A thread that re-applies the detector settings holds the analyzer: this block then
   // analyses nothing and the kinds keep their last levels. Settings changed on the audio
   // thread itself are applied here when they fit the detector's storage; otherwise they stay
@@ -289,7 +325,8 @@ void YAudioPlugin::YLFO::Process(float** inputs, int32_t sampleCount, int32_t ch
       V = ProcessRandom(n, L, streams, streamCount);
       break;
     case kModulatorPitch: {
-      const double P = ProcessPitch(channels, count, false);
+      // A load that holds the analyzer may be making the tracker.
+      const double P = analysisGuard.IsHeld() ? ProcessPitch(channels, count, false) : pitch.previousValue;
       V = P + (L - P) * pitch.lfoModulation.value.Get();
       break;
     }

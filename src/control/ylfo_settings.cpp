@@ -141,6 +141,12 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
     if (!storing && env.item->HasAttribute(YHashedName("Enabled"))) {
       mode = GetBoolAttribute(*env.item, "Enabled", false) ? kModulatorFollower : kModulatorNormal;
     }
+    if (!storing) {
+      // A kind that analyses gets its analyzer and tracker before its settings load into
+      // them and before the next block reads them.
+      const YLock analysis(&analyzerLock, true, true);
+      PrepareAnalysis();
+    }
     YLFOFollower& f = follower;
     if (mode == kModulatorFollower) {
       Real(env, f.lfoModulation, "LFOModulation", 0);

@@ -9,6 +9,7 @@
 #include "core/yvariant.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
+#include "io/yxmlitem.h"
 
 namespace {
 
@@ -122,7 +123,44 @@ void YADSRVoice::Reset() {
   TremoloFade = 0;
 }
 
-YADSR::YADSR() {
+namespace {
+
+// The tremolo shape of every ADSR that owns none. Made without a draw from the shared random
+// state, so that the draws stay those of a process where each ADSR made its own.
+YSignalGenerator& DefaultTremoloShape() {
+  static YSignalGenerator* const shape = [] {
+    const uint64_t state = YRandom::GetSharedState();
+    auto* made = new YSignalGenerator();
+    YRandom::SetSharedState(state);
+    return made;
+  }();
+  return *shape;
+}
+
+// The stores that read the default generator go one at a time.
+YCriticalSection& DefaultTremoloStoreLock() {
+  static YCriticalSection lock;
+  return lock;
+}
+
+// Whether a stored shape element is what the default generator stores: loading it would give
+// a generator equal to the default one.
+bool IsDefaultTremoloElement(const YXmlItem& element) {
+  YXmlItem root;
+  YXmlItem* stored = root.GetOrAddSubItem(element.name);
+  YArchive archive{YArchive::Storing, stored};
+  {
+    const YLock guard(&DefaultTremoloStoreLock(), true, true);
+    DefaultTremoloShape().Store(archive);
+  }
+  return stored->Compare(element) == 0;
+}
+
+}  // namespace
+
+YADSR::YADSR() : tremoloShape_(&DefaultTremoloShape()) {
+  // The draw of the seed an own shape generator would have taken here.
+  YRandom::Seed();
   std::copy(kDefaults, kDefaults + kSettingCount, EditedSettings);
   CommitSettings();
   EnvelopeAttack.MinX = 0;
@@ -154,7 +192,19 @@ YADSR::~YADSR() {
 
 void YADSR::SetLock(YLockable* lock) {
   Lock = lock;
-  TremoloShape.Lock = lock != nullptr ? lock : &TremoloShape.OwnLock;
+  if (ownTremoloShape_ != nullptr) ownTremoloShape_->Lock = lock != nullptr ? lock : &ownTremoloShape_->OwnLock;
+}
+
+YSignalGenerator& YADSR::OwnTremoloShape() {
+  if (ownTremoloShape_ == nullptr) {
+    // Its seed is drawn again by the load it is made for, as a kept generator's would be.
+    const uint64_t state = YRandom::GetSharedState();
+    ownTremoloShape_ = std::make_unique<YSignalGenerator>();
+    YRandom::SetSharedState(state);
+    ownTremoloShape_->Lock = Lock != nullptr ? Lock : &ownTremoloShape_->OwnLock;
+    tremoloShape_.store(ownTremoloShape_.get(), std::memory_order_release);
+  }
+  return *ownTremoloShape_;
 }
 
 void YADSR::CommitSettings() { std::copy(EditedSettings, EditedSettings + kSettingCount, Settings); }
@@ -350,7 +400,7 @@ void YADSR::UpdateTempo(YADSRCurve& curve, double tempo) {
   curve.FadeInRate = 1.0 / std::max(fadeIn * r, 1.0);
 }
 
-double YADSR::TremoloShapeAt(double phase) const { return TremoloShape.Read(phase); }
+double YADSR::TremoloShapeAt(double phase) const { return GetTremoloShape().Read(phase); }
 
 void YADSR::Trigger(YADSRVoice& voice, double offset, YVoiceContext* context) {
   // Voices with settings of their own need the parameters' per-voice values; no caller in
@@ -559,7 +609,15 @@ void YADSR::Store(YArchive& archive) {
   {
     YXmlItem* child = archive.item->GetOrAddSubItem(YString("TremoloShape"));
     YArchive shape = archive.ForChild(child);
-    TremoloShape.Store(shape);
+    if (ownTremoloShape_ != nullptr || (!storing && !IsDefaultTremoloElement(*child))) {
+      OwnTremoloShape().Store(shape);
+    } else if (storing) {
+      const YLock guard(&DefaultTremoloStoreLock(), true, true);
+      DefaultTremoloShape().Store(shape);
+    } else {
+      // The draw of the seed the load's reset of an own generator would have taken.
+      YRandom::Seed();
+    }
     if (child->attributes.count == 0 && child->subItems.count == 0) child->Delete();
   }
   CommitSettings();

@@ -14,6 +14,7 @@
 // curve with more points than the pool holds is the one exception.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "dsp/envelope/yenvelope.h"
 #include "dsp/envelope/yenvelopeevaluator.h"
@@ -162,8 +163,11 @@ class YADSR {
   bool TremoloRandomPhase = false;
   bool TremoloBySustain = false;
   int32_t ADSRTempoSync = kTempoOff;
-  // Made with the ADSR, never on the audio thread.
-  YSignalGenerator TremoloShape;
+  // The tremolo's shape. An ADSR whose shape never left the default reads the process's
+  // default generator and owns none: the first load that brings another shape makes its own
+  // (never on the audio thread), which it keeps from then on.
+  const YSignalGenerator& GetTremoloShape() const { return *tremoloShape_.load(std::memory_order_acquire); }
+  bool OwnsTremoloShape() const { return ownTremoloShape_ != nullptr; }
   // The preset bar's current preset, stored with the settings.
   YCurrentPreset CurrentPreset;
   // Set by the parameters; the owner rebuilds at its next block and clears it.
@@ -180,10 +184,15 @@ class YADSR {
   // pool.
   void SizeEnvelope(YEnvelope& envelope, int32_t n);
   double TremoloShapeAt(double phase) const;
+  // The own generator, made at the first call.
+  YSignalGenerator& OwnTremoloShape();
 
   static constexpr int32_t kPoolSize = 16;
   YEnvelopePoint* pool_[kPoolSize] = {};
   int32_t poolCount_ = 0;
+  std::unique_ptr<YSignalGenerator> ownTremoloShape_;
+  // The own generator once made, the default one before.
+  std::atomic<const YSignalGenerator*> tremoloShape_;
 };
 
 // The default custom attack curve (0, 0), (0.5, 1), (1, 0.5) and release curve (0, 1), (1, 0).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/yfold.h"
+#include "core/ylock.h"
 #include "io/yarchivefields.h"
 #include "modular/yprocessor.h"
 
@@ -143,6 +144,13 @@ void YAudioPluginModular::Processor::StoreTriggers(YArchive& archive) {
   YXmlItem& item = *archive.item;
   StoreBoolAttribute(archive, "TNoteOn", TNoteOn, true);
   StoreBoolAttribute(archive, "TNoteOff", TNoteOff, false);
+  // A note-off that triggers a note queues that note's end on the module a second later:
+  // the module's MIDI queue gets the room a top plug-in's set-up makes, outside its blocks.
+  if (!archive.IsStoring() && TNoteOff && Module != nullptr &&
+      Module->midiEventQueue.GetCapacity() < YAudioPluginBase::kMIDIQueueCapacity) {
+    const YLock processing(Module->GetProcessingLock(), true, true);
+    Module->midiEventQueue.SetCapacity(YAudioPluginBase::kMIDIQueueCapacity);
+  }
   StoreBoolAttribute(archive, "TSustainOn", TSustainOn, false);
   StoreBoolAttribute(archive, "TSustainOff", TSustainOff, false);
   StoreBoolAttribute(archive, "TCCOn", TCCOn, false);

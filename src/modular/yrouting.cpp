@@ -399,7 +399,14 @@ void YAudioPluginModular::BuildRouting(bool notify) {
         }
         row.sourceRow = l;
         row.sourceColumn = c;
+        // A row that no later column and no output reads needs no history; a rebuild that
+        // makes it needed again starts its line from silence, as a returning path does.
+        const bool needed = (LiveRows[c + 1] & Bit(l)) != 0;
         for (int32_t j = 0; j < ch; ++j) {
+          if (!needed) {
+            compensation->DelayLines.Add(nullptr);
+            continue;
+          }
           YCompensationLine* line = nullptr;
           YCompensationLine* before =
               reuse && old->DelayLines.count == R * ch ? old->DelayLines[l * ch + j] : nullptr;

@@ -170,13 +170,16 @@ void YAudioPluginBase::ClearScheduledEvents() {
   YLock rows(&settingsLock, true, true);
   YLock data(dataLock, true, true);
   schedule.Clear();
-  // Kept host changes name rows of the table as it was.
+  // Kept host changes name rows of the table as it was. A nested module's queues, which
+  // no host reaches, keep no row slots either.
+  const bool reached = (flagsA & kNestedChild) == 0;
   pendingHostChanges.Clear();
-  pendingHostChanges.SetRowCount(table.GetCount());
+  if (reached) pendingHostChanges.SetRowCount(table.GetCount());
+  ReserveHostQueues();
   // A process call may be taking the reports now; it holds them for a few steps only.
   while (!audioReports.TryBeginReading()) std::this_thread::yield();
   audioReports.Clear();
-  audioReports.SetRowCount(table.GetCount());
+  if (reached) audioReports.SetRowCount(table.GetCount());
   audioReports.EndReading();
   schedule.ReserveForRows(table.GetCount(), (flagsA & kNestedChild) != 0 ? YParameterSchedule::kNestedInitialNodes
                                                                           : YParameterSchedule::kInitialNodes);
@@ -206,7 +209,17 @@ YString YAudioPluginBase::GetOutputBusName(int32_t index) const {
   return busName;
 }
 
+void YAudioPluginBase::ReserveHostQueues() {
+  // A host reaches only the root: the host's changes, the reports to it and the audio
+  // thread's posts all go through the root's queues, so a nested module's keep no rings.
+  if ((flagsA & kNestedChild) != 0) return;
+  pendingHostChanges.Reserve();
+  audioReports.Reserve();
+  audioPosts.Reserve();
+}
+
 void YAudioPluginBase::Setup_Locked() {
+  ReserveHostQueues();
   transport.tempo = -1.0;
   transport.position = -1.0;
   transport.barStart = -1.0;
@@ -221,8 +234,9 @@ void YAudioPluginBase::Setup_Locked() {
   // A rate of 0 gives no meter fall rather than an infinite one.
   meterFall = hasRate ? 40.0 / ProcessingRate : 0;
   flagsB |= kParametersChanged;
-  // The audio thread never grows the MIDI queue.
-  if (midiEventQueue.GetCapacity() < kMIDIQueueCapacity) {
+  // The audio thread never grows the MIDI queue. A nested module's takes messages only
+  // from its processor slot's note-off trigger, whose load makes the room.
+  if ((flagsA & kNestedChild) == 0 && midiEventQueue.GetCapacity() < kMIDIQueueCapacity) {
     midiEventQueue.SetCapacity(kMIDIQueueCapacity);
   }
   // The event drive may be draining this event's earlier post on its own thread.

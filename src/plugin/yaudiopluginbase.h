@@ -390,6 +390,9 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // rows of the old table go. Outside the audio thread only: it also makes one schedule
   // node per row, so that scheduling never allocates.
   void ClearScheduledEvents();
+  // The rings of the host queues, for a plug-in that is no nested module; off the audio
+  // thread (table build and set-up).
+  void ReserveHostQueues();
   void OnParametersCleared(YPluginEventArgs* args);
   void OnParametersRebuilt(YPluginEventArgs* args);
   // The handler a parent puts on a nested child's E1.
@@ -504,6 +507,7 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YArray<YScheduledMIDIEvent, 0, YArrayHeap::kAligned32> midiEventQueue;
   YParameterSchedule schedule;
   // Host changes that found the settings or processing lock busy.
+  // Their rings are made for a root plug-in only (ReserveHostQueues).
   YHostChangeQueue pendingHostChanges;
   // Posts that the audio thread asked for (YValueEvent::PostChange on the audio thread).
   YAudioPostQueue audioPosts;

@@ -116,12 +116,19 @@ bool IsNoteReleasingMessage(const uint8_t message[4]) {
 
 // ---- the ring of kept host changes ----
 
-YHostChangeQueue::YHostChangeQueue() {
+YHostChangeQueue::YHostChangeQueue() = default;
+
+void YHostChangeQueue::Reserve() {
+  if (cellStorage != nullptr) return;
+  auto made = std::make_unique<Cell[]>(kCapacity);
+  // Nothing went through a ring yet: both positions are still 0.
   for (uint32_t i = 0; i < kCapacity; ++i) {
-    cells[i].sequence.store(i, std::memory_order_relaxed);
-    cells[i].change = YHostParameterChange{};
-    cells[i].overtakings = 0;
+    made[i].sequence.store(i, std::memory_order_relaxed);
+    made[i].change = YHostParameterChange{};
+    made[i].overtakings = 0;
   }
+  cells.store(made.get(), std::memory_order_release);
+  cellStorage = std::move(made);
 }
 
 YHostChangeQueue::~YHostChangeQueue() = default;
@@ -209,9 +216,11 @@ void YHostChangeQueue::Clear() {
 }
 
 bool YHostChangeQueue::PushRing(const YHostParameterChange& change, uint32_t overtakings) {
+  Cell* const ring = cells.load(std::memory_order_acquire);
+  if (ring == nullptr) return false;
   uint32_t position = tail.load(std::memory_order_relaxed);
   for (;;) {
-    Cell& cell = cells[position & (kCapacity - 1)];
+    Cell& cell = ring[position & (kCapacity - 1)];
     const uint32_t sequence = cell.sequence.load(std::memory_order_acquire);
     const int32_t distance = static_cast<int32_t>(sequence - position);
     if (distance == 0) {
@@ -230,9 +239,11 @@ bool YHostChangeQueue::PushRing(const YHostParameterChange& change, uint32_t ove
 }
 
 bool YHostChangeQueue::PopRing(YHostParameterChange& change, uint32_t& overtakings) {
+  Cell* const ring = cells.load(std::memory_order_acquire);
+  if (ring == nullptr) return false;
   uint32_t position = head.load(std::memory_order_relaxed);
   for (;;) {
-    Cell& cell = cells[position & (kCapacity - 1)];
+    Cell& cell = ring[position & (kCapacity - 1)];
     const uint32_t sequence = cell.sequence.load(std::memory_order_acquire);
     const int32_t distance = static_cast<int32_t>(sequence - (position + 1));
     if (distance == 0) {
@@ -380,11 +391,18 @@ bool YAudioPostQueue::AnyPending() {
 }
 
 YAudioPostQueue::YAudioPostQueue() {
-  for (std::atomic<YValueEvent*>& cell : cells) cell.store(nullptr, std::memory_order_relaxed);
   PostQueues& all = GetPostQueues();
   std::lock_guard<std::mutex> hold(all.mutex);
   all.queues.push_back(this);
   GlobalEventQueue.SetFeeder(&FeedGlobalQueue);
+}
+
+void YAudioPostQueue::Reserve() {
+  if (cellStorage != nullptr) return;
+  auto made = std::make_unique<std::atomic<YValueEvent*>[]>(kCapacity);
+  for (uint32_t i = 0; i < kCapacity; ++i) made[i].store(nullptr, std::memory_order_relaxed);
+  cells.store(made.get(), std::memory_order_release);
+  cellStorage = std::move(made);
 }
 
 YAudioPostQueue::~YAudioPostQueue() {
@@ -395,8 +413,10 @@ YAudioPostQueue::~YAudioPostQueue() {
   }
   // Events that outlive the queue must not point back at it.
   YLock hold(&consumer, true, true);
+  std::atomic<YValueEvent*>* const ring = cells.load(std::memory_order_acquire);
+  if (ring == nullptr) return;
   for (uint32_t h = head.load(std::memory_order_acquire); h != tail.load(std::memory_order_acquire); ++h) {
-    YValueEvent* event = cells[h & kPostMask].exchange(nullptr, std::memory_order_acq_rel);
+    YValueEvent* event = ring[h & kPostMask].exchange(nullptr, std::memory_order_acq_rel);
     if (event != nullptr) event->queuedPost.store(nullptr, std::memory_order_release);
   }
 }
@@ -406,22 +426,25 @@ bool YAudioPostQueue::Push(YValueEvent* event) {
   YAudioPostQueue* none = nullptr;
   // Already waiting: the one post covers this request as well.
   if (!event->queuedPost.compare_exchange_strong(none, this, std::memory_order_acq_rel)) return true;
+  std::atomic<YValueEvent*>* const ring = cells.load(std::memory_order_acquire);
   const uint32_t t = tail.load(std::memory_order_relaxed);
-  if (t - head.load(std::memory_order_acquire) >= kCapacity) {
+  if (ring == nullptr || t - head.load(std::memory_order_acquire) >= kCapacity) {
     event->queuedPost.store(nullptr, std::memory_order_release);
     lost.fetch_add(1, std::memory_order_acq_rel);
     return false;
   }
-  cells[t & kPostMask].store(event, std::memory_order_release);
+  ring[t & kPostMask].store(event, std::memory_order_release);
   tail.store(t + 1, std::memory_order_release);
   return true;
 }
 
 void YAudioPostQueue::Drain() {
   if (IsEmpty() || !consumer.TryLock(true)) return;
+  // Not empty: a post went into the ring.
+  std::atomic<YValueEvent*>* const ring = cells.load(std::memory_order_acquire);
   const uint32_t t = tail.load(std::memory_order_acquire);
   for (uint32_t h = head.load(std::memory_order_relaxed); h != t; ++h) {
-    YValueEvent* event = cells[h & kPostMask].exchange(nullptr, std::memory_order_acq_rel);
+    YValueEvent* event = ring[h & kPostMask].exchange(nullptr, std::memory_order_acq_rel);
     head.store(h + 1, std::memory_order_release);
     if (event == nullptr) continue;
     // Cleared first: a request that comes while this one is posted is posted again (and
@@ -434,9 +457,11 @@ void YAudioPostQueue::Drain() {
 
 void YAudioPostQueue::Forget(YValueEvent* event) {
   YLock hold(&consumer, true, true);
-  for (uint32_t h = head.load(std::memory_order_acquire); h != tail.load(std::memory_order_acquire); ++h) {
+  std::atomic<YValueEvent*>* const ring = cells.load(std::memory_order_acquire);
+  for (uint32_t h = head.load(std::memory_order_acquire); ring != nullptr && h != tail.load(std::memory_order_acquire);
+       ++h) {
     YValueEvent* expected = event;
-    cells[h & kPostMask].compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    ring[h & kPostMask].compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
   }
   event->queuedPost.store(nullptr, std::memory_order_release);
 }

@@ -54,6 +54,10 @@ class YHostChangeQueue {
   // Makes a latest-value slot for each of rows rows (never fewer than before). Called with
   // the table's build, outside the audio thread; adders may run meanwhile.
   void SetRowCount(int32_t rows);
+  // Makes the ring, outside the audio thread; adders may run meanwhile. Until then every
+  // change goes to its row's slot, as with a full ring: a queue nobody adds to (that of a
+  // nested module, which no host reaches) needs none.
+  void Reserve();
   // False only when the ring is full and the row has no slot.
   bool Push(const YHostParameterChange& change);
   // False when the ring is empty. Changes overtaken by a later value of their row are
@@ -113,7 +117,9 @@ class YHostChangeQueue {
   bool PushRing(const YHostParameterChange& change, uint32_t overtakings);
   bool PopRing(YHostParameterChange& change, uint32_t& overtakings);
 
-  Cell cells[kCapacity];
+  // The ring once Reserve made it.
+  std::atomic<Cell*> cells{nullptr};
+  std::unique_ptr<Cell[]> cellStorage;
   std::atomic<uint32_t> tail{0};
   std::atomic<uint32_t> head{0};
   // The slots in use; earlier, smaller ones stay until the queue goes, since an adder may
@@ -157,6 +163,9 @@ class YAudioPostQueue {
   // Keeps a post of event; false only when the queue is full (the post is then lost, and
   // counted).
   bool Push(YValueEvent* event);
+  // Makes the ring, outside the audio thread and before its first post: a queue without one
+  // is full. Only a root plug-in's queue takes posts.
+  void Reserve();
   // Posts what is kept, in order, each as YValueEvent::PostChange does off the audio thread.
   // Returns at once when another thread drains.
   void Drain();
@@ -171,7 +180,9 @@ class YAudioPostQueue {
 
  private:
   static_assert((kCapacity & (kCapacity - 1)) == 0, "the ring size is a power of two");
-  std::atomic<YValueEvent*> cells[kCapacity];
+  // The ring once Reserve made it.
+  std::atomic<std::atomic<YValueEvent*>*> cells{nullptr};
+  std::unique_ptr<std::atomic<YValueEvent*>[]> cellStorage;
   std::atomic<uint32_t> tail{0};
   std::atomic<uint32_t> head{0};
   std::atomic<int64_t> lost{0};

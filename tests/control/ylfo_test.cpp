@@ -18,6 +18,7 @@
 #include "control/ylfo.h"
 #include "control/yexposedshapeparameters.h"
 #include "control/ymodulatoranalyzer.h"
+#include "dsp/ypitchtracker.h"
 #include "gui/analysis/yanalyzerset.h"
 #include "heap_watch.h"
 #include "io/yarchive.h"
@@ -760,6 +761,88 @@ TEST(YLFO, ABlockSkipsWhatAnotherThreadHolds) {
   EXPECT_EQ(lfo.signal.UpdatePending.load(), 0);
 }
 
+
+// Only the kinds that analyse their input hold an analyzer (follower, envelope) and a pitch
+// tracker (those and the pitch kind). A load into such a kind after the set-up makes them
+// before the next block, dimensioned as the set-up would have, so that modulator runs as one
+// set up in its kind from the start and its blocks take nothing from the heap.
+TEST(YLFO, AnAnalysingKindHasItsAnalyzerAndTrackerBeforeItsFirstBlock) {
+  std::vector<float> tone(512);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(kTwoPi * 220.0 * i / 48000.0));
+  float* in[2] = {tone.data(), tone.data()};
+  const struct {
+    const char* name;
+    int32_t kind;
+    // The older form: no "Mode", the follower's "Envelope" element switched on.
+    bool olderForm;
+    bool analyzer;
+    bool tracker;
+  } cases[] = {
+      {"normal", kModulatorNormal, false, false, false},
+      {"random", kModulatorRandom, false, false, false},
+      {"follower", kModulatorFollower, false, true, true},
+      {"follower, older form", kModulatorFollower, true, true, true},
+      {"envelope", kModulatorEnvelope, false, true, true},
+      {"pitch", kModulatorPitch, false, false, true},
+  };
+  for (const auto& c : cases) {
+    ModPlugin fromStart(1), loaded(1);
+    YLFO& a = fromStart.Mod(0);
+    YLFO& b = loaded.Mod(0);
+    EXPECT_EQ(b.analyzer, nullptr) << c.name;
+    EXPECT_EQ(b.pitch.pitchTracker, nullptr) << c.name;
+    a.mode = c.kind;
+    a.pitchModulation.value.Set(0.5);
+    a.Setup();
+    YXmlItem root;
+    YXmlItem* element = Stored(a, root);
+    if (c.olderForm) {
+      element->RemoveAttribute(YHashedName("Mode"));
+      SetTextAttribute(*element->GetOrAddSubItem(YString("Envelope")), "Enabled", "1");
+    }
+    Load(a, element);
+    Load(b, element);
+    ASSERT_EQ(b.mode, c.kind) << c.name;
+    EXPECT_EQ(a.analyzer != nullptr, c.analyzer) << c.name;
+    EXPECT_EQ(a.pitch.pitchTracker != nullptr, c.tracker) << c.name;
+    ASSERT_EQ(b.analyzer != nullptr, c.analyzer) << c.name;
+    ASSERT_EQ(b.pitch.pitchTracker != nullptr, c.tracker) << c.name;
+    if (c.analyzer) {
+      EXPECT_EQ(b.analyzer->rate, 48000.0) << c.name;
+    }
+    if (c.tracker) {
+      EXPECT_EQ(b.pitch.pitchTracker->frameSize, a.pitch.pitchTracker->frameSize) << c.name;
+    }
+    if (c.kind == kModulatorRandom) continue;
+#ifdef OMBRIVOX_ALLOCATION_HOOKS
+    ASSERT_TRUE(HeapWatch::Install());
+#endif
+    for (int block = 0; block < 60; ++block) {
+      a.Process(in, 512, 2);
+      {
+        const YAudioThreadScope audio;
+#ifdef OMBRIVOX_ALLOCATION_HOOKS
+        HeapWatch::allocations = 0;
+        HeapWatch::watching = true;
+#endif
+        b.Process(in, 512, 2);
+#ifdef OMBRIVOX_ALLOCATION_HOOKS
+        HeapWatch::watching = false;
+        ASSERT_EQ(HeapWatch::allocations.load(), 0) << c.name << " block " << block;
+#endif
+      }
+      ASSERT_EQ(a.value, b.value) << c.name << " block " << block;
+    }
+    if (c.tracker) {
+      EXPECT_GE(b.pitch.pitchTracker->detector.pitch, 20.0) << c.name;
+    }
+    // A set-up in a kind that does not analyse lets them go.
+    b.mode = kModulatorNormal;
+    b.Setup();
+    EXPECT_EQ(b.analyzer, nullptr) << c.name;
+    EXPECT_EQ(b.pitch.pitchTracker, nullptr) << c.name;
+  }
+}
 
 // A link preset is named through the preset prompt and holds the links in order; loading it
 // replaces the whole list. A declined name writes nothing.

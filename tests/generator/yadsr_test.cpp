@@ -339,3 +339,74 @@ TEST(YADSR, TheAudioPathNeverAllocates) {
   EXPECT_EQ(HeapWatch::allocations.load(), 0);
 #endif
 }
+
+// Every ADSR whose tremolo shape is the default reads one generator the process shares; a
+// load that brings another shape gives that ADSR its own, which changes no other, and a load
+// of the default form shares on. Either way the shared random state takes the draws it took
+// when each ADSR made its own.
+TEST(YADSR, TheDefaultTremoloShapeIsSharedAndAnotherOneIsOwn) {
+  auto levels = [](YADSR& adsr) {
+    adsr.SampleRate = 48000;
+    adsr.Settings[YADSR::kTremolo] = 0.3;
+    adsr.Settings[YADSR::kTremoloRate] = 1.9;
+    adsr.Rebuild();
+    YADSRVoice voice;
+    adsr.Trigger(voice, 0);
+    std::vector<double> out;
+    for (int block = 0; block < 2000; ++block) out.push_back(adsr.AdvanceVoice(voice, 61));
+    return out;
+  };
+  const uint64_t start = YRandom::GetSharedState();
+  { YSignalGenerator own; }
+  const uint64_t afterGenerator = YRandom::GetSharedState();
+  YRandom::SetSharedState(start);
+  YADSR first, second;
+  EXPECT_EQ(&first.GetTremoloShape(), &second.GetTremoloShape());
+  EXPECT_FALSE(first.OwnsTremoloShape());
+  YRandom::SetSharedState(start);
+  YADSR counted;
+  EXPECT_EQ(YRandom::GetSharedState(), afterGenerator);
+
+  // The default form stored and loaded back: still shared.
+  YXmlItem plain;
+  YArchive savePlain{YArchive::Storing, &plain};
+  first.Store(savePlain);
+  ASSERT_TRUE(plain.HasSubItem(YString("TremoloShape")));
+  YArchive loadPlain{0, &plain};
+  second.Store(loadPlain);
+  EXPECT_FALSE(second.OwnsTremoloShape());
+  EXPECT_EQ(&first.GetTremoloShape(), &second.GetTremoloShape());
+
+  // Another shape: its own generator, stored as it was loaded.
+  YXmlItem shaped;
+  {
+    YSignalGenerator square;
+    square.EditedSettings.Shape = 9;
+    YArchive saveSquare{YArchive::Storing, shaped.GetOrAddSubItem(YString("TremoloShape"))};
+    square.Store(saveSquare);
+  }
+  const std::vector<float> defaultTable(second.GetTremoloShape().Table - 1,
+                                        second.GetTremoloShape().Table + YSignalGenerator::kTableSize + 2);
+  YArchive loadShaped{0, &shaped};
+  first.Store(loadShaped);
+  EXPECT_TRUE(first.OwnsTremoloShape());
+  EXPECT_NE(&first.GetTremoloShape(), &second.GetTremoloShape());
+  EXPECT_DOUBLE_EQ(first.GetTremoloShape().EditedSettings.Shape, 9.0);
+  const std::vector<float> after(second.GetTremoloShape().Table - 1,
+                                 second.GetTremoloShape().Table + YSignalGenerator::kTableSize + 2);
+  EXPECT_EQ(after, defaultTable);
+  YXmlItem again;
+  YArchive saveAgain{YArchive::Storing, &again};
+  first.Store(saveAgain);
+  YADSR third;
+  YArchive loadAgain{0, &again};
+  third.Store(loadAgain);
+  EXPECT_TRUE(third.OwnsTremoloShape());
+  EXPECT_DOUBLE_EQ(third.GetTremoloShape().EditedSettings.Shape, 9.0);
+
+  // The dip follows the shape each reads.
+  YADSR fresh;
+  EXPECT_EQ(levels(second), levels(fresh));
+  EXPECT_NE(levels(first), levels(second));
+  EXPECT_EQ(levels(first), levels(third));
+}

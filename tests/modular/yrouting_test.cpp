@@ -291,6 +291,47 @@ TEST_F(ModularTest, TheRebuildBuildsTheListsTheBlockFollows) {
   EXPECT_EQ(host->ChainLatency, 0);
 }
 
+// Only a row that a later column or an output reads after a column with latency keeps a
+// delay line there; a rebuild that makes another row heard gives it one.
+TEST_F(ModularTest, OnlyTheRowsReadAfterAColumnKeepItsDelayLines) {
+  auto host = MakeHost();
+  Gain(*host, 0, 0, 0.5, 100, 0);
+  Gain(*host, 1, 0, 0.25, 0, 0);
+  for (int32_t r = 0; r < host->RowCount; ++r) host->OutputEnabled[r] = r < 2 ? 1 : 0;
+  host->Setup();
+  auto lines = [&] {
+    std::vector<int32_t> rows;
+    const YLatencyCompensation* compensation = host->RoutingNodes[host->RoutingNodes.count - 1]->LatencyCompensation.get();
+    if (compensation == nullptr) return rows;
+    for (int32_t l = 0; l < host->RowCount; ++l) {
+      bool all = true;
+      for (int32_t j = 0; j < compensation->ChannelCount; ++j) {
+        all = all && compensation->DelayLines[l * compensation->ChannelCount + j] != nullptr;
+      }
+      if (all) rows.push_back(l);
+    }
+    return rows;
+  };
+  EXPECT_EQ(lines(), (std::vector<int32_t>{0, 1}));
+  // The first run starts from silence; the second, after the set-up, is checked once what
+  // the set-up restarted has settled. Row 2 carries nothing with one input bus.
+  auto expectDelayed = [&](double gain, int32_t from) {
+    const Signal input = Noise(1, 2000, 3);
+    const Signal output = RunBlocks(*host, input, 256);
+    for (int32_t j = 0; j < 2; ++j) {
+      for (int32_t i = from; i < 2000; ++i) {
+        const float expected = i >= 100 ? static_cast<float>(gain * input[j][i - 100]) : 0.0f;
+        ASSERT_NEAR(output[j][i], expected, 1e-6) << "channel " << j << " sample " << i;
+      }
+    }
+  };
+  expectDelayed(0.75, 0);
+  host->OutputEnabled[2] = 1;
+  host->Setup();
+  EXPECT_EQ(lines(), (std::vector<int32_t>{0, 1, 2}));
+  expectDelayed(0.75, 1000);
+}
+
 TEST_F(ModularTest, ProcessorsOfAColumnReadTheRowsAsTheyWereBeforeIt) {
   auto host = MakeHost();
   // Row 0 doubles; row 1, in the same column, reads row 0 before the doubling.

@@ -194,6 +194,40 @@ TEST_F(ModularTest, ANoteOffTriggerPlaysANoteWhoseVelocityFollowsTheHeldTime) {
   }
 }
 
+// A nested module takes MIDI messages into its queue only from its slot's note-off
+// trigger, whose end it holds for a second: a load that switches the trigger on gives the
+// queue the room of a top plug-in's set-up, which a nested module's set-up leaves out.
+TEST_F(ModularTest, OnlyANoteOffTriggerGivesTheNestedModuleItsMIDIQueueRoom) {
+  auto host = MakeHost();
+  auto* plain = Slot(*host, 0, 0, 1.0);
+  auto* triggered = Slot(*host, 1, 0, 1.0);
+  triggered->TNoteOff = true;
+  YXmlItem stored;
+  stored.name = YString("Plugin");
+  YArchive store{YArchive::Storing, &stored};
+  triggered->Store(store);
+  triggered->TNoteOff = false;
+  YArchive load{0, &stored};
+  triggered->Store(load);
+  ASSERT_TRUE(triggered->TNoteOff);
+  host->Setup();
+  EXPECT_GE(host->midiEventQueue.GetCapacity(), YAudioPluginBase::kMIDIQueueCapacity);
+  EXPECT_LT(plain->Module->midiEventQueue.GetCapacity(), YAudioPluginBase::kMIDIQueueCapacity);
+  EXPECT_GE(triggered->Module->midiEventQueue.GetCapacity(), YAudioPluginBase::kMIDIQueueCapacity);
+  // Each note's end waits a second in the queue: many held notes all keep theirs.
+  for (int32_t k = 0; k < 100; ++k) {
+    YMIDINoteEvent on;
+    on.Note = k;
+    on.Kind = YMIDINoteEvent::kNoteOn;
+    on.Value = 0.5;
+    triggered->AcceptNote(on);
+    YMIDINoteEvent off = on;
+    off.Kind = YMIDINoteEvent::kNoteOff;
+    EXPECT_FALSE(triggered->AcceptNote(off));
+  }
+  EXPECT_EQ(triggered->Module->midiEventQueue.count, 100);
+}
+
 TEST_F(ModularTest, ControllerAndPedalTriggersPlayNote60OnEachCrossing) {
   auto host = MakeHost();
   auto* slot = Slot(*host, 0, 0, 1.0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -213,6 +214,7 @@ TEST(YHostChangeQueue, AValueOvertakenByALaterOneOfItsRowIsDropped) {
   for (const bool bySlot : {true, false}) {
     YHostChangeQueue q;
     q.SetRowCount(3);
+    q.Reserve();
     ASSERT_TRUE(q.Push({0, 0, 0.1}));
     ASSERT_TRUE(q.Push({0, 1, 0.5}));
     if (bySlot) {
@@ -238,6 +240,44 @@ TEST(YHostChangeQueue, AValueOvertakenByALaterOneOfItsRowIsDropped) {
     EXPECT_EQ(c.row, 0);
     EXPECT_DOUBLE_EQ(c.value, 0.95);
   }
+}
+
+// A host reaches only the root plug-in: its table build or its set-up makes the rings of the
+// host's changes, the reports and the audio thread's posts before anything can add to them.
+// A nested module keeps neither rings nor row slots: a change or a post added to its queues
+// is refused (a post is counted as lost).
+TEST(YAutomation, OnlyAPlugInAHostReachesKeepsRingsForItsQueues) {
+  SchedulePlugin built;
+  built.AddValue("A");
+  built.Start();
+  SchedulePlugin setUp;
+  setUp.SampleRate = 48000;
+  setUp.Setup();
+  SchedulePlugin parent;
+  parent.Start();
+  auto child = std::make_unique<SchedulePlugin>();
+  YValueParameter* childValue = child->AddValue("A");
+  parent.AttachChild(child.get(), false);
+  ASSERT_EQ(child->GetTable().GetCount(), 1);
+  const struct {
+    const char* name;
+    SchedulePlugin* plugin;
+    bool rings;
+  } cases[] = {{"built", &built, true}, {"set up", &setUp, true}, {"nested", child.get(), false}};
+  for (const auto& c : cases) {
+    YHostChangeQueue& changes = c.plugin->pendingHostChanges;
+    for (const double v : {0.1, 0.2, 0.3}) EXPECT_EQ(changes.Push({0, 0, v}), c.rings) << c.name;
+    int32_t popped = 0;
+    YHostParameterChange change{};
+    while (changes.Pop(change)) ++popped;
+    EXPECT_EQ(popped, c.rings ? 3 : 0) << c.name;
+    EXPECT_TRUE(changes.IsEmpty()) << c.name;
+    YAudioPostQueue& posts = c.plugin->audioPosts;
+    EXPECT_EQ(posts.Push(childValue), c.rings) << c.name;
+    EXPECT_EQ(posts.GetLostCount(), c.rings ? 0 : 1) << c.name;
+    posts.Forget(childValue);
+  }
+  child->Deinitialize();
 }
 
 TEST(YAutomation, KeptChangesForAnOldTableAreDroppedByItsRebuild) {
