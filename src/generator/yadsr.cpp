@@ -126,15 +126,16 @@ void YADSRVoice::Reset() {
 namespace {
 
 // The tremolo shape of every ADSR that owns none. Made without a draw from the shared random
-// state, so that the draws stay those of a process where each ADSR made its own.
+// state, so that the draws stay those of a process where each ADSR made its own. It goes with
+// the library, which a host may load and unload many times.
 YSignalGenerator& DefaultTremoloShape() {
-  static YSignalGenerator* const shape = [] {
-    const uint64_t state = YRandom::GetSharedState();
-    auto* made = new YSignalGenerator();
-    YRandom::SetSharedState(state);
-    return made;
-  }();
-  return *shape;
+  struct Made {
+    uint64_t state = YRandom::GetSharedState();
+    YSignalGenerator shape;
+    Made() { YRandom::SetSharedState(state); }
+  };
+  static Made made;
+  return made.shape;
 }
 
 // The stores that read the default generator go one at a time.
