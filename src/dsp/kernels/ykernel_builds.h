@@ -197,7 +197,14 @@
   /* angles, sines and cosines and the double logarithm of the spectral frames */ \
   X(BinAngles) \
   X(SineCosineDoubles) \
-  X(LogDoubles)
+  X(LogDoubles) \
+  /* magnitudes, band shares and transient rises of the spectral frames' bins */ \
+  X(BinMagnitudes) \
+  X(ScalePairs) \
+  X(BandShares) \
+  X(TransientRise) \
+  /* the spectrum product of the double-precision FFT convolution */ \
+  X(MultiplyPackedSpectraDouble)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

@@ -221,5 +221,12 @@
   /* angles, sines and cosines and the double logarithm of the spectral frames */ \
   X(170, BinAngles, void, (float* angle, const float* pairs, int32_t n), (angle, pairs, n)) \
   X(171, SineCosineDoubles, void, (double* sine, double* cosine, const double* x, int32_t n), (sine, cosine, x, n)) \
-  X(172, LogDoubles, void, (double* out, const double* x, int32_t n), (out, x, n))
+  X(172, LogDoubles, void, (double* out, const double* x, int32_t n), (out, x, n)) \
+  /* magnitudes, band shares and transient rises of the spectral frames' bins */ \
+  X(173, BinMagnitudes, void, (float* magnitude, const float* pairs, int32_t n), (magnitude, pairs, n)) \
+  X(174, ScalePairs, void, (float* out, const float* pairs, const float* gain, int32_t n), (out, pairs, gain, n)) \
+  X(175, BandShares, void, (float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n, int32_t bandCount, double slope, double scale), (gains, levelDb, upper, lower, n, bandCount, slope, scale)) \
+  X(176, TransientRise, void, (float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength, double rateFactor, double threshold, double decay, double floor), (level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor)) \
+  /* the spectrum product of the double-precision FFT convolution */ \
+  X(177, MultiplyPackedSpectraDouble, void, (double* x, const double* h, int32_t n), (x, h, n))
 // clang-format on

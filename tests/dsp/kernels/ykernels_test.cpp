@@ -134,7 +134,12 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(169), std::string("PeakMagnitude"));
   EXPECT_EQ(kt::SlotName(170), std::string("BinAngles"));
   EXPECT_EQ(kt::SlotName(172), std::string("LogDoubles"));
-  EXPECT_EQ(kt::SlotName(173), nullptr);
+  EXPECT_EQ(kt::SlotName(173), std::string("BinMagnitudes"));
+  EXPECT_EQ(kt::SlotName(174), std::string("ScalePairs"));
+  EXPECT_EQ(kt::SlotName(175), std::string("BandShares"));
+  EXPECT_EQ(kt::SlotName(176), std::string("TransientRise"));
+  EXPECT_EQ(kt::SlotName(177), std::string("MultiplyPackedSpectraDouble"));
+  EXPECT_EQ(kt::SlotName(178), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
