@@ -297,6 +297,13 @@ void BandShares(float* gains, const float* levelDb, const double* upper, const d
         g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(D::Set(lower[j]), level), D::Set(slope))));
       }
       const D::V x = D::Mul(g, D::Set(scale));
+      // A band at full share in every lane (all its terms 0, as most bins are in one band or
+      // another) has e^0, which the lanes and the runtime both give as exactly 1.
+      if (D::All(D::And(D::GreaterEqual(x, D::Zero()), D::GreaterEqual(D::Zero(), x)))) {
+        D::Store(power[d], D::Set(1.0));
+        sum = D::Add(sum, D::Set(1.0));
+        continue;
+      }
       D::Store(power[d], BlockExpDoubleLanes<D>(x));
       // As the block exponential groups them: a group of four with an input outside -700 ..
       // 700 (or NaN), and the last n % 4 elements, take the runtime's function.
