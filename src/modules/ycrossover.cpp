@@ -567,8 +567,17 @@ void YCrossover::LevelSharesGliding(double from, double to, int32_t position, in
           }
         }
       }
-      for (int32_t j = 0; j < m; ++j) e[j] *= kDecibelToExponent;
-      ExpDoubles(e, e, m);
+      bool full = true;
+      for (int32_t j = 0; j < m; ++j) {
+        e[j] *= kDecibelToExponent;
+        full &= e[j] == 0.0;
+      }
+      // A band at its full share all through the stretch has e^0, exactly 1 either way.
+      if (full) {
+        std::fill(e, e + m, 1.0);
+      } else {
+        ExpDoubles(e, e, m);
+      }
     }
     for (int32_t j = 0; j < m; ++j) {
       double sum = 0;
