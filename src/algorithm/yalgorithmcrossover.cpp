@@ -7,6 +7,7 @@
 
 #include "algorithm/yalgorithmsettings.h"
 #include "dsp/kernels/ykernels.h"
+#include "dsp/yblockmath.h"
 
 namespace {
 
@@ -266,14 +267,7 @@ void YDoubleFFTFilter::Process(YDoubleFFTFilterState& state, const double* in, d
     state.input.Read(block, hop);
     std::fill(block + hop, block + f, 0.0);
     fft.Forward(block);
-    block[0] *= s[0];
-    block[1] *= s[1];
-    for (int32_t k = 1; k < hop; ++k) {
-      const double re = block[2 * k] * s[2 * k] - block[2 * k + 1] * s[2 * k + 1];
-      const double im = block[2 * k] * s[2 * k + 1] + block[2 * k + 1] * s[2 * k];
-      block[2 * k] = re;
-      block[2 * k + 1] = im;
-    }
+    MultiplyPackedSpectraDouble(block, s, hop);
     fft.Inverse(block);
     double* tail = state.tail.data;
     for (int32_t i = 0; i < hop; ++i) block[i] += tail[i];

@@ -180,9 +180,9 @@ void YFrameHistory::Free() {
 }
 
 // ---------------------------------------------------------------------------------------
-// YBinTransientDetector
+// YBinTransientBank
 
-double YBinTransientDetector::Threshold(double s) {
+double YBinTransientBank::Threshold(double s) {
   return ((((((6571.60321045 * s - 4340.17949486) * s + 1110.73858786) * s - 139.423931897) * s +
             9.19609538838) *
                s -
@@ -191,19 +191,27 @@ double YBinTransientDetector::Threshold(double s) {
           0.01040297688);
 }
 
-void YBinTransientDetector::Setup(double transientTime, double transientRelease, double frames) {
+void YBinTransientBank::Setup(int32_t bins, double transientTime, double transientRelease, double frames) {
   time = transientTime;
   release = transientRelease;
   frameRate = frames;
   rateFactor = frames / 44100.0;
   // Truncation as the processor converts: a product out of range (or NaN) gives the lowest
   // int32, and so a length of 1.
-  const int32_t length = std::max(1, _mm_cvttsd_si32(_mm_set_sd(time * frames)));
-  if (length != window.count) {
-    SetCountUninitialised(window, length);
+  const int32_t ring = std::max(1, _mm_cvttsd_si32(_mm_set_sd(time * frames)));
+  const int32_t count = std::max(bins, 0);
+  if (count != binCount) {
+    SetCountUninitialised(held, count);
+    std::fill(held.begin(), held.end(), 0.0);
+  }
+  if (ring != length || count != binCount) {
+    SetCountUninitialised(window, int64_t{ring} * count);
+    SetCountUninitialised(sum, count);
     std::fill(window.begin(), window.end(), 0.0f);
-    sum = 0.0;
+    std::fill(sum.begin(), sum.end(), 0.0);
     position = 0;
+    length = ring;
+    binCount = count;
   }
   reciprocalLength = 1.0 / length;
   threshold = Threshold(time);
@@ -211,33 +219,22 @@ void YBinTransientDetector::Setup(double transientTime, double transientRelease,
   decay = std::abs(releaseFrames) < 1e-10 ? 0.0 : std::exp(-1.0 / releaseFrames);
 }
 
-void YBinTransientDetector::Clear() {
+void YBinTransientBank::Clear() {
   std::fill(window.begin(), window.end(), 0.0f);
-  sum = 0.0;
+  std::fill(sum.begin(), sum.end(), 0.0);
+  std::fill(held.begin(), held.end(), 0.0);
   position = 0;
-  held = 0.0;
 }
 
-float YBinTransientDetector::Process(float level) {
-  const int32_t length = window.count;
-  if (length < 1) return level;
-  const float x = std::isfinite(level) ? level : 0.0f;
+void YBinTransientBank::Process(float* level) {
+  if (length < 1 || binCount < 1) return;
   if (position < 0 || position >= length) position = 0;
-  const double oldMean = std::max(sum * reciprocalLength, 1e-8);
-  sum += static_cast<double>(x) - static_cast<double>(window[position]);
-  window[position] = x;
-  if (++position >= length) position = 0;
-  const double ratio = std::max(sum * reciprocalLength, 1e-8) / oldMean;
-  double rise = 0.0;
-  if (ratio > 1.0) rise = std::min((ratio - 1.0) * rateFactor, threshold) / threshold;
-  double h = held * decay;
-  if (rise > h) h = rise;
   // Below the level floor a held value changes no output (the level is clipped to the floor
   // either way, now and in every later frame), so it is dropped rather than decayed through
   // the denormals; a NaN (from a threshold of 0) is dropped with it.
-  if (!(h >= static_cast<double>(kLevelFloor))) h = 0.0;
-  held = h;
-  return static_cast<float>(std::min(held, 1.0));
+  TransientRise(level, window.data + int64_t{position} * binCount, sum.data, held.data, binCount, reciprocalLength,
+                rateFactor, threshold, decay, static_cast<double>(kLevelFloor));
+  if (++position >= length) position = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -268,38 +265,23 @@ void YSpectralSplitter::Configure(const YSpectralSplitterSettings& newSettings) 
 }
 
 void YSpectralSplitter::ConfigureDetectors() {
-  using DetectorList = YOwnedPointerArray<YBinTransientDetector>;
   if (detectors.count > channels) detectors.SetCount(channels, false);
   while (detectors.count < channels) {
-    auto list = std::make_unique<DetectorList>();
-    detectors.Add(list.get());
-    list.release();
+    auto bank = std::make_unique<YBinTransientBank>();
+    detectors.Add(bank.get());
+    bank.release();
   }
   const int32_t n = frameSize;
-  if (n < 2) {
-    for (DetectorList* list : detectors) list->SetCount(0, false);
-    return;
-  }
-  const double frames = settings.sampleRate / GetHop();
-  const int32_t bins = n / 2;
-  for (DetectorList* list : detectors) {
-    if (list->count > bins) list->SetCount(bins, false);
-    while (list->count < bins) {
-      auto detector = std::make_unique<YBinTransientDetector>();
-      list->Add(detector.get());
-      detector.release();
-    }
-    for (YBinTransientDetector* detector : *list) {
-      detector->Setup(settings.transientTime, settings.transientRelease, frames);
-    }
+  const double frames = n < 2 ? 0.0 : settings.sampleRate / GetHop();
+  const int32_t bins = n < 2 ? 0 : n / 2;
+  for (YBinTransientBank* bank : detectors) {
+    bank->Setup(bins, settings.transientTime, settings.transientRelease, frames);
   }
 }
 
 void YSpectralSplitter::ResetAll() {
   Reset();
-  for (YOwnedPointerArray<YBinTransientDetector>* list : detectors) {
-    for (YBinTransientDetector* detector : *list) detector->Clear();
-  }
+  for (YBinTransientBank* bank : detectors) bank->Clear();
 }
 
 void YSpectralSplitter::Process(int32_t band, const float* const* inputs, float* const* outputs,
@@ -345,11 +327,8 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
     const float* spectrum = inSpectra[c];
     // The level of each of the N/2 values of the packed layout (DC and Nyquist form the
     // first pair, so they share one level and one gain).
-    for (int32_t k = 0; k < bins; ++k) {
-      const float re = spectrum[2 * k];
-      const float im = spectrum[2 * k + 1];
-      level[k] = std::sqrt(re * re + im * im) * normalise;
-    }
+    PairMagnitudes(level, spectrum, bins);
+    for (int32_t k = 0; k < bins; ++k) level[k] *= normalise;
     // The tone tilts the levels before they are measured.
     if (std::abs(settings.tone) >= 1e-10) {
       YVectorKernels::SpectralTilt(level, level, bins, settings.tone, settings.sampleRate);
@@ -360,10 +339,7 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
       std::memcpy(level, work, sizeof(float) * static_cast<size_t>(bins));
     }
     // In transient mode a bin's level becomes its held rise.
-    if (transient && c < detectors.count && detectors[c]->count == bins) {
-      YBinTransientDetector* const* list = detectors[c]->data;
-      for (int32_t k = 0; k < bins; ++k) level[k] = list[k]->Process(level[k]);
-    }
+    if (transient && c < detectors.count && detectors[c]->binCount == bins) detectors[c]->Process(level);
     // Clipped from below (about -300 dB), to dB.
     for (int32_t k = 0; k < bins; ++k) level[k] = std::max(level[k], kLevelFloor);
     LogFloats(level, level, bins);
@@ -376,41 +352,38 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
 // magnitude times the gain along the bin's own unit phasor without going through its angle.
 // The bands' shares of a bin are scaled to add up to one, so that the bands sum back to the
 // input: the soft thresholds alone give each band its share in dB, and near a threshold two
-// shares add up to as much as 1.25 (the bands summed up to 2 dB hot). Each band's gain is
-// made once per bin, a stretch of bins at a time.
+// shares add up to as much as 1.25 (the bands summed up to 2 dB hot). The shares of a stretch
+// of bins come from one kernel call; past 16 bands each is worked out where it is needed.
 void YSpectralSplitter::WriteBands(const float* spectrum, const float* level, int32_t bins, int32_t c,
                                    float* const* outSpectra) const {
   constexpr int32_t kStretch = 64;
   constexpr int32_t kStoredBands = 16;
   const int32_t bands = std::min(outputGroups, bandTable.bandCount);
-  const int32_t stored = std::min(bands, kStoredBands);
-  double gains[kStoredBands][kStretch];
-  float share[kStretch];
-  // A band past the stored ones works its gain out where it is needed.
-  const auto gainOf = [&](int32_t d, int32_t j, int32_t k) {
-    return d < stored ? gains[d][j] : std::exp(bandTable.GainDb(d, level[k]) * kDbToNepers);
-  };
+  const bool stored = bands <= kStoredBands;
+  float shares[kStoredBands * kStretch];
+  float gain[kStretch];
+  // Groups past the bands pass their bins unchanged.
+  float ones[kStretch];
+  if (outputGroups > bands) std::fill(ones, ones + kStretch, 1.0f);
   for (int32_t k0 = 0; k0 < bins; k0 += kStretch) {
     const int32_t m = std::min(kStretch, bins - k0);
-    for (int32_t d = 0; d < stored; ++d) {
-      bandTable.GainsDb(d, level + k0, gains[d], m);
-      for (int32_t j = 0; j < m; ++j) gains[d][j] *= kDbToNepers;
-      ExpDoubles(gains[d], gains[d], m);
-    }
-    for (int32_t j = 0; j < m; ++j) {
-      double sum = 0.0;
-      for (int32_t d = 0; d < bands; ++d) sum += gainOf(d, j, k0 + j);
-      share[j] = sum > 0.0 ? static_cast<float>(1.0 / sum) : 1.0f;
+    if (stored) {
+      BandShares(shares, level + k0, bandTable.upperEdges.data, bandTable.lowerEdges.data, m, bands,
+                 bandTable.slope, kDbToNepers);
     }
     for (int32_t d = 0; d < outputGroups; ++d) {
       float* out = outSpectra[d * stride + c];
       if (out == nullptr) continue;
-      for (int32_t j = 0; j < m; ++j) {
-        const int32_t k = k0 + j;
-        const float gain = d < bands ? static_cast<float>(gainOf(d, j, k)) * share[j] : 1.0f;
-        out[2 * k] = spectrum[2 * k] * gain;
-        out[2 * k + 1] = spectrum[2 * k + 1] * gain;
+      const float* g = d >= bands ? ones : (stored ? shares + d * m : gain);
+      if (d < bands && !stored) {
+        for (int32_t j = 0; j < m; ++j) {
+          double sum = 0.0;
+          for (int32_t e = 0; e < bands; ++e) sum += std::exp(bandTable.GainDb(e, level[k0 + j]) * kDbToNepers);
+          const float share = sum > 0.0 ? static_cast<float>(1.0 / sum) : 1.0f;
+          gain[j] = static_cast<float>(std::exp(bandTable.GainDb(d, level[k0 + j]) * kDbToNepers)) * share;
+        }
       }
+      ScalePairs(out + 2 * k0, spectrum + 2 * k0, g, m);
     }
   }
 }

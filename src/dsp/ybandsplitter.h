@@ -99,36 +99,42 @@ class YFrameHistory {
   int64_t capacity = 0;
 };
 
-// The transient measure of one bin of one channel: the rise of the bin's mean level over the
-// last L frames, held and released.
-struct YBinTransientDetector {
-  YBinTransientDetector() = default;
-  YBinTransientDetector(const YBinTransientDetector&) = delete;
-  YBinTransientDetector& operator=(const YBinTransientDetector&) = delete;
+// The transient measure of the bins of one channel: per bin, the rise of its mean level over
+// the last L frames, held and released. The bins share the ring's position and the settings,
+// and a frame runs through the kernel table in vector lanes across the bins.
+struct YBinTransientBank {
+  YBinTransientBank() = default;
+  YBinTransientBank(const YBinTransientBank&) = delete;
+  YBinTransientBank& operator=(const YBinTransientBank&) = delete;
 
-  // The per-detector step of Configure. A new window length L = max(1, (int)(time x F))
-  // resizes the ring and clears ring, sum and position; an unchanged one keeps the history.
-  void Setup(double transientTime, double transientRelease, double frames);
-  // Ring zeroed, sum 0, position 0, held 0.
+  // The per-channel step of Configure. A new bin count clears everything; a new window
+  // length L = max(1, (int)(time x F)) resizes the ring and clears ring, sums and position;
+  // unchanged sizes keep the history.
+  void Setup(int32_t bins, double transientTime, double transientRelease, double frames);
+  // Ring zeroed, sums 0, position 0, held values 0.
   void Clear();
-  // Feeds one frame's level of the bin and returns the held rise, at most 1. A level that is
-  // not finite enters the ring as 0, so that the running sum never becomes NaN for good.
-  float Process(float level);
+  // Feeds one frame's levels of the bins (bins floats) and leaves in their place the held
+  // rises, at most 1. A level that is not finite enters the ring as 0, so that a running sum
+  // never becomes NaN for good.
+  void Process(float* level);
 
   // The detection threshold for an averaging time in seconds, a polynomial fit.
   static double Threshold(double seconds);
 
+  int32_t binCount = 0;
+  int32_t length = 0;       // L, the frames of the ring
   double time = 0.01;       // seconds
   double frameRate = 0.0;   // F = sample rate / H
   double rateFactor = 0.0;  // F / 44100
   double threshold = 0.0;   // T = Threshold(time)
   double release = 0.0;     // seconds
   double decay = 0.0;       // exp(-1 / (F x release)), 0 when |F x release| < 1e-10
-  YArray<float, 8, YArrayHeap::kAligned32> window;  // the last L levels
-  double sum = 0.0;
+  // The last L levels of every bin, frame by frame: row r holds the bins' levels of one frame.
+  YArray<float, 8, YArrayHeap::kAligned32> window;
+  YArray<double, 8, YArrayHeap::kAligned32> sum;   // per bin, the ring's running sum
+  YArray<double, 8, YArrayHeap::kAligned32> held;  // per bin, the held rise
   int32_t position = 0;
   double reciprocalLength = 1.0;
-  double held = 0.0;
 };
 
 class YSpectralSplitter : public YSTFTProcessor {
@@ -137,8 +143,8 @@ class YSpectralSplitter : public YSTFTProcessor {
   ~YSpectralSplitter() override;
 
   // Takes a copy of the settings and sets the processor up: one input group, B output groups,
-  // stride max(channels, maximum channels), the band table and, in transient mode, N/2
-  // detectors per channel (kept when the sizes do not change).
+  // stride max(channels, maximum channels), the band table and, in transient mode, a bank of
+  // N/2 bin detectors per channel (its history kept when the sizes do not change).
   void Configure(const YSpectralSplitterSettings& newSettings);
   // The processor's reset plus every detector cleared.
   void ResetAll();
@@ -153,8 +159,8 @@ class YSpectralSplitter : public YSTFTProcessor {
   YSpectralSplitterSettings settings{};
   YBandTable bandTable;
   YFrameHistory bandOutput;
-  // Per channel, N/2 detectors (transient mode).
-  YOwnedPointerArray<YOwnedPointerArray<YBinTransientDetector>> detectors;
+  // Per channel, the detectors of the N/2 bins (transient mode).
+  YOwnedPointerArray<YBinTransientBank> detectors;
 
  private:
   void ConfigureDetectors();

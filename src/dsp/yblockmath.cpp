@@ -354,6 +354,100 @@ void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) {
   BinMagnitudeBlock<BaselineDoubleLanes>(magnitude, pairs, n);
 }
 
+void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) {
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 a = _mm_loadu_ps(pairs + 2 * i);
+    const __m128 b = _mm_loadu_ps(pairs + 2 * i + 4);
+    const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    _mm_storeu_ps(magnitude + i, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+  }
+  for (; i < n; ++i) {
+    const float re = pairs[2 * i];
+    const float im = pairs[2 * i + 1];
+    magnitude[i] = std::sqrt(re * re + im * im);
+  }
+}
+
+void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n) {
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 g = _mm_loadu_ps(gain + i);
+    const __m128 a = _mm_loadu_ps(pairs + 2 * i);
+    const __m128 b = _mm_loadu_ps(pairs + 2 * i + 4);
+    _mm_storeu_ps(out + 2 * i, _mm_mul_ps(a, _mm_unpacklo_ps(g, g)));
+    _mm_storeu_ps(out + 2 * i + 4, _mm_mul_ps(b, _mm_unpackhi_ps(g, g)));
+  }
+  for (; i < n; ++i) {
+    const float g = gain[i];
+    out[2 * i] = pairs[2 * i] * g;
+    out[2 * i + 1] = pairs[2 * i + 1] * g;
+  }
+}
+
+void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                int32_t bandCount, double slope, double scale) {
+  constexpr int32_t kBands = 16;
+  constexpr int32_t kStretch = 64;
+  if (n < 1 || bandCount < 1 || bandCount > kBands) return;
+  const auto term = [](double x) { return std::isnan(x) ? -6.0 : (x < 0.0 ? x : 0.0); };
+  double power[kBands][kStretch];
+  // Stretches of a multiple of four keep the exponential's groups where a whole call puts them.
+  for (int32_t i0 = 0; i0 < n; i0 += kStretch) {
+    const int32_t m = n - i0 < kStretch ? n - i0 : kStretch;
+    for (int32_t d = 0; d < bandCount; ++d) {
+      double* p = power[d];
+      for (int32_t k = 0; k < m; ++k) {
+        const double level = levelDb[i0 + k];
+        double g = 0.0;
+        for (int32_t j = 0; j < d; ++j) g += term((level - upper[j]) * slope);
+        for (int32_t j = d; j < bandCount - 1; ++j) g += term((lower[j] - level) * slope);
+        p[k] = g * scale;
+      }
+      ExpDoubles(p, p, m);
+    }
+    for (int32_t k = 0; k < m; ++k) {
+      double sum = 0.0;
+      for (int32_t d = 0; d < bandCount; ++d) sum += power[d][k];
+      const float share = sum > 0.0 ? static_cast<float>(1.0 / sum) : 1.0f;
+      for (int32_t d = 0; d < bandCount; ++d) {
+        gains[static_cast<int64_t>(d) * n + i0 + k] = static_cast<float>(power[d][k]) * share;
+      }
+    }
+  }
+}
+
+void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                   double rateFactor, double threshold, double decay, double floor) {
+  for (int32_t k = 0; k < n; ++k) {
+    const float x = std::isfinite(level[k]) ? level[k] : 0.0f;
+    const double oldMean = std::max(sum[k] * reciprocalLength, 1e-8);
+    sum[k] += static_cast<double>(x) - static_cast<double>(ring[k]);
+    ring[k] = x;
+    const double ratio = std::max(sum[k] * reciprocalLength, 1e-8) / oldMean;
+    double rise = 0.0;
+    if (ratio > 1.0) rise = std::min((ratio - 1.0) * rateFactor, threshold) / threshold;
+    double h = held[k] * decay;
+    if (rise > h) h = rise;
+    if (!(h >= floor)) h = 0.0;
+    held[k] = h;
+    level[k] = static_cast<float>(std::min(h, 1.0));
+  }
+}
+
+void MultiplyPackedSpectraDouble(double* x, const double* h, int32_t n) {
+  if (n < 1) return;
+  x[0] *= h[0];
+  x[1] *= h[1];
+  for (int32_t k = 1; k < n; ++k) {
+    const double re = x[2 * k] * h[2 * k] - x[2 * k + 1] * h[2 * k + 1];
+    const double im = x[2 * k] * h[2 * k + 1] + x[2 * k + 1] * h[2 * k];
+    x[2 * k] = re;
+    x[2 * k + 1] = im;
+  }
+}
+
 }  // namespace ykernels::baseline
 
 void BinAngles(float* angle, const float* pairs, int32_t n) { YVectorKernels::BinAngles(angle, pairs, n); }
@@ -370,3 +464,23 @@ void BinFrequencies(double* frequency, double* previous, const float* phase, int
 }
 
 void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::BinMagnitudes(magnitude, pairs, n); }
+
+void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::PairMagnitudes(magnitude, pairs, n); }
+
+void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n) {
+  YVectorKernels::ScalePairs(out, pairs, gain, n);
+}
+
+void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                int32_t bandCount, double slope, double scale) {
+  YVectorKernels::BandShares(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+}
+
+void MultiplyPackedSpectraDouble(double* x, const double* h, int32_t n) {
+  YVectorKernels::MultiplyPackedSpectraDouble(x, h, n);
+}
+
+void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                   double rateFactor, double threshold, double decay, double floor) {
+  YVectorKernels::TransientRise(level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor);
+}

@@ -47,6 +47,35 @@ void BinFrequencies(double* frequency, double* previous, const float* phase, int
 // The magnitude of each of n (re, im) pairs, sqrt(re^2 + im^2) in double precision rounded to
 // float, as the scalar steps give it at every width.
 void BinMagnitudes(float* magnitude, const float* pairs, int32_t n);
+// The magnitude of each of n complex values stored as (re, im) pairs, sqrt(re^2 + im^2) in
+// single precision (the squares can overflow or underflow where the runtime's hypotf would
+// not). magnitude may not overlap pairs.
+void PairMagnitudes(float* magnitude, const float* pairs, int32_t n);
+// Each of n (re, im) pairs times its gain: out[2i] = pairs[2i] gain[i], out[2i + 1] =
+// pairs[2i + 1] gain[i]. out may be pairs.
+void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n);
+// The shares of bandCount (1 to 16) soft bands of each of n levels in dB: row d of gains (n
+// floats from gains + d n) holds float(e_d) x float(1 / sum of e), where e_d = exp(scale x g_d) and
+// g_d is the sum over j < d of min((level - upper_j) slope, 0) and over j = d .. bandCount - 2
+// of min((lower_j - level) slope, 0), a NaN term counting as -6 (0 x infinity at a slope of 0
+// or infinity); a sum that is not above 0 gives the shares e_d. The exponentials are those of
+// ExpDoubles over the whole block, so each width gives the baseline's bits. Nothing for a
+// count outside 1 to 16.
+void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                int32_t bandCount, double slope, double scale);
+// One frame of n bins' transient detectors. Per bin k: the level x (0 when level[k] is not
+// finite) replaces ring[k] (the level of L frames ago) in the running sum sum[k], the ratio of
+// the new mean to the old (both times reciprocalLength and at least 1e-8) gives the rise
+// min((ratio - 1) rateFactor, threshold) / threshold where it is above 1 (else 0), held[k]
+// decays by decay and takes the rise where that is larger, drops to 0 below floor (or when it
+// is NaN), and level[k] becomes min(held, 1). Each width gives the baseline's bits.
+void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                   double rateFactor, double threshold, double decay, double floor);
+// x times h, both spectra of 2n doubles in the packed layout of a real transform (x[0] and
+// x[1] the real values at 0 and at the Nyquist frequency, then bins 1 .. n - 1 as (re, im)
+// pairs): the first two element by element, each bin by the complex product (re = a c - b d,
+// im = a d + b c, no fused steps), so each width gives the baseline's bits. x may not overlap h.
+void MultiplyPackedSpectraDouble(double* x, const double* h, int32_t n);
 // The nearest whole number to x, ties to even, as nearbyint gives it in the default rounding
 // mode, for |x| < 2^51: adding 1.5 * 2^52 leaves no fraction bits to keep, so the sum is the
 // rounding, and taking it away again is exact. Beyond that the result stays beyond 2^50 on

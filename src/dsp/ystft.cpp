@@ -46,12 +46,13 @@ void CopyOrZero(float* destination, const float* source, int32_t n) {
 }
 
 // One step of the accumulator after a frame: the new inverse result goes in at offset H, then
-// everything moves left by H (N + K samples) and the last H samples become zero.
+// everything moves left by H and the last H samples become zero. Between frames the samples
+// from N on are all zero (a new accumulator is zeroed, and every step leaves them so, whatever
+// H), so the sums and the move are one pass over N samples, and only the H samples the move
+// uncovers are cleared: the same sums as adding in place and moving all 2N - H samples.
 void OverlapAdd(float* accumulator, const float* frame, int32_t n, int32_t hop) {
-  float* target = accumulator + hop;
-  for (int32_t i = 0; i < n; ++i) target[i] += frame[i];
-  std::memmove(accumulator, accumulator + hop, sizeof(float) * static_cast<size_t>(2 * n - hop));
-  std::fill(accumulator + 2 * n - hop, accumulator + 2 * n, 0.0f);
+  for (int32_t i = 0; i < n; ++i) accumulator[i] = accumulator[i + hop] + frame[i];
+  std::fill(accumulator + n, accumulator + n + hop, 0.0f);
 }
 
 }  // namespace

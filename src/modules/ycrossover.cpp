@@ -7,6 +7,7 @@
 #include "core/yglobals.h"
 #include "core/yvalueformat.h"
 #include "core/yvariant.h"
+#include "dsp/yblockmath.h"
 #include "dsp/ysignalwindow.h"
 #include "io/yxmlitem.h"
 #include "modules/ymodulefactory.h"
@@ -527,6 +528,65 @@ void YCrossover::LevelShares(double level, double* shares) const {
   for (int32_t k = 0; k < bandCount; ++k) shares[k] /= sum;
 }
 
+void YCrossover::LevelSharesGliding(double from, double to, int32_t position, int32_t length,
+                                    float (*gains)[256], int32_t count) const {
+  // The shares of LevelShares at every sample of the glide (the target itself once it has
+  // passed), a stretch at a time: the logarithms and exponentials of a stretch run through the
+  // block forms, which cost a fraction of the runtime's call per sample.
+  constexpr int32_t kStretch = 64;
+  double level[kStretch];
+  double exponents[kMaxBands][kStretch];
+  const double edge = 6 / levelSlope;
+  const int32_t thresholds = static_cast<int32_t>(levelThresholds.size());
+  for (int32_t j0 = 0; j0 < count; j0 += kStretch) {
+    const int32_t m = std::min(kStretch, count - j0);
+    for (int32_t j = 0; j < m; ++j) {
+      const int32_t at = position + j0 + j;
+      const double v = at < length ? from + (to - from) * at / length : to;
+      level[j] = std::fmax(v * v, 0.0001);
+    }
+    LogDoubles(level, level, m);
+    for (int32_t j = 0; j < m; ++j) level[j] *= kLogToDecibel;
+    for (int32_t k = 0; k < bandCount; ++k) {
+      double* e = exponents[k];
+      std::fill(e, e + m, 0.0);
+      // The terms of LevelGainDb in its order, min(x, 0) as a selection (x is never NaN here).
+      for (int32_t i = 0; i < thresholds; ++i) {
+        const double t = levelThresholds[static_cast<size_t>(i)];
+        if (i < k) {
+          const double upper = t + edge;
+          for (int32_t j = 0; j < m; ++j) {
+            const double x = (level[j] - upper) * levelSlope;
+            e[j] += x < 0.0 ? x : 0.0;
+          }
+        } else {
+          const double lower = t - edge;
+          for (int32_t j = 0; j < m; ++j) {
+            const double x = (lower - level[j]) * levelSlope;
+            e[j] += x < 0.0 ? x : 0.0;
+          }
+        }
+      }
+      bool full = true;
+      for (int32_t j = 0; j < m; ++j) {
+        e[j] *= kDecibelToExponent;
+        full &= e[j] == 0.0;
+      }
+      // A band at its full share all through the stretch has e^0, exactly 1 either way.
+      if (full) {
+        std::fill(e, e + m, 1.0);
+      } else {
+        ExpDoubles(e, e, m);
+      }
+    }
+    for (int32_t j = 0; j < m; ++j) {
+      double sum = 0;
+      for (int32_t k = 0; k < bandCount; ++k) sum += exponents[k][j];
+      for (int32_t k = 0; k < bandCount; ++k) gains[k][j0 + j] = static_cast<float>(exponents[k][j] / sum);
+    }
+  }
+}
+
 void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
   const int32_t channels = GetInternalChannelCount();
   const double current = LevelValue.GetProcessing();
@@ -555,16 +615,10 @@ void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
   LevelShares(LevelDecibels(current), shares);
   constexpr int32_t kPart = 256;
   float gains[kMaxBands][kPart];
+  for (int32_t k = 0; k < bandCount; ++k) std::fill(gains[k], gains[k] + kPart, static_cast<float>(shares[k]));
   for (int32_t first = 0; first < n; first += kPart) {
     const int32_t count = std::min(kPart, n - first);
-    for (int32_t j = 0; j < count; ++j) {
-      if (moves && done + first + j < length) {
-        LevelShares(LevelDecibels(previous + (current - previous) * (done + first + j) / length), shares);
-      } else if (moves) {
-        LevelShares(LevelDecibels(current), shares);
-      }
-      for (int32_t k = 0; k < bandCount; ++k) gains[k][j] = static_cast<float>(shares[k]);
-    }
+    if (moves) LevelSharesGliding(previous, current, done + first, length, gains, count);
     // Bands from the last down: band 0 may be written into the input's own buffer.
     for (int32_t k = bandCount - 1; k >= 0; --k) {
       if (Mute[k] != 0) continue;

@@ -112,6 +112,10 @@ class YCrossover : public YAudioPlugin {
   double LevelGainDb(int32_t band, double level) const;
   // Every band's linear share of a level, the shares adding up to one.
   void LevelShares(double level, double* shares) const;
+  // gains[k][j], j < count (at most 256), is band k's share at the sample `position + j` of a
+  // glide of the "Level value" travel from `from` to `to` over `length` samples.
+  void LevelSharesGliding(double from, double to, int32_t position, int32_t length, float (*gains)[256],
+                          int32_t count) const;
   double levelPrevious = 0.5;
   // The glide to levelPrevious: where it started, its length and the samples done of it.
   double levelFrom = 0.5;

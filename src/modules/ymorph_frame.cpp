@@ -1,6 +1,7 @@
 // The morph's frame routine: conditioning of A and B, the product of A's fine structure with
 // B's envelope, the output conditioning, the level match and the mix.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -78,6 +79,14 @@ void Octaves(float* m, int32_t bins, double depth, double threshold) {
   }
 }
 
+// The bins' magnitudes, a bin whose squares overflow the floats through the runtime's hypot.
+void Magnitudes(float* m, const float* pairs, int32_t bins) {
+  PairMagnitudes(m, pairs, bins);
+  for (int32_t i = 0; i < bins; ++i) {
+    if (!(m[i] <= FLT_MAX)) m[i] = std::hypot(pairs[2 * i], pairs[2 * i + 1]);
+  }
+}
+
 double AccurateSum(const float* m, int32_t bins) {
   double sum = 0;
   for (int32_t i = 0; i < bins; ++i) sum += m[i];
@@ -102,8 +111,8 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
     return;
   }
   float* mA = scratch.data();
-  float* phA = mA + M;
-  float* mB = phA + M;
+  float* ownA = mA + M;
+  float* mB = ownA + M;
   float* work = mB + M;
   float* silence = work + 2 * M;
   std::fill(silence, silence + n, 0.0f);
@@ -196,11 +205,12 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
     float* out = outputSpectra[c];
     if (a == nullptr || b == nullptr || out == nullptr) continue;
 
-    for (int32_t i = 0; i < M; ++i) {
-      mA[i] = std::hypot(a[2 * i], a[2 * i + 1]);
-      mB[i] = std::hypot(b[2 * i], b[2 * i + 1]);
-    }
-    BinAngles(phA, a, M);
+    // A's own magnitudes stay in ownA: the output takes A's phases as A's bins scaled by the new
+    // magnitude over the old, which costs a division where the angle and its cosine and sine
+    // cost three of the runtime's calls per bin.
+    Magnitudes(mA, a, M);
+    Magnitudes(mB, b, M);
+    std::memcpy(ownA, mA, sizeof(float) * M);
     if (std::fabs(gA - 1) >= 1e-10) Scale(mA, M, gA);
     Gate(mA, M, gateA, TA);
     if (std::fabs(gB - 1) >= 1e-10) Scale(mB, M, gB);
@@ -284,9 +294,23 @@ void YMorph::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpe
       a = dryA;
       b = dryB;
     }
+    // mB, read no more, takes the gains. A bin of A with no magnitude to scale (zero, or too
+    // small for its squares) takes its angle's cosine and sine instead, as the angle of zero.
+    float* gain = mB;
+    bool angles = false;
     for (int32_t i = 0; i < M; ++i) {
-      out[2 * i] = mA[i] * std::cos(phA[i]) * gWet;
-      out[2 * i + 1] = mA[i] * std::sin(phA[i]) * gWet;
+      const bool scalable = ownA[i] >= FLT_MIN;
+      gain[i] = scalable ? mA[i] / ownA[i] * gWet : 0.0f;
+      angles |= !scalable;
+    }
+    ScalePairs(out, a, gain, M);
+    if (angles) {
+      for (int32_t i = 0; i < M; ++i) {
+        if (ownA[i] >= FLT_MIN) continue;
+        const float angle = std::atan2(a[2 * i + 1], a[2 * i]);
+        out[2 * i] = mA[i] * std::cos(angle) * gWet;
+        out[2 * i + 1] = mA[i] * std::sin(angle) * gWet;
+      }
     }
     if (gDryA != 0) YVectorKernels::MultiplyAdd(out, a, n, gDryA);
     if (gDryB != 0) YVectorKernels::MultiplyAdd(out, b, n, gDryB);

@@ -391,22 +391,23 @@ TEST(YSpectralSplitterTest, ConfigureKeepsDetectorsAndHistoryWhileSizesHold) {
   YSpectralSplitter splitter;
   splitter.Configure(MakeSettings(base));
   ASSERT_EQ(splitter.detectors.count, 2);
-  ASSERT_EQ(splitter.detectors[0]->count, 32);
-  YBinTransientDetector* first = (*splitter.detectors[1])[5];
+  ASSERT_EQ(splitter.detectors[0]->binCount, 32);
+  YBinTransientBank* first = splitter.detectors[1];
   EXPECT_DOUBLE_EQ(first->frameRate, 48000.0 / 16);
   EXPECT_DOUBLE_EQ(first->rateFactor, 3000.0 / 44100.0);
-  EXPECT_EQ(first->window.count, 12);
+  EXPECT_EQ(first->length, 12);
+  EXPECT_EQ(first->window.count, 12 * 32);
   EXPECT_DOUBLE_EQ(first->reciprocalLength, 1.0 / 12);
   EXPECT_DOUBLE_EQ(first->decay, std::exp(-1.0 / 30.0));
-  EXPECT_NEAR(YBinTransientDetector::Threshold(0.05), 0.0039149, 1e-7);
-  EXPECT_DOUBLE_EQ(first->threshold, YBinTransientDetector::Threshold(0.004));
+  EXPECT_NEAR(YBinTransientBank::Threshold(0.05), 0.0039149, 1e-7);
+  EXPECT_DOUBLE_EQ(first->threshold, YBinTransientBank::Threshold(0.004));
 
   std::mt19937 random(1u);
   std::vector<float> a = RandomSpectrum(64, -40.0, 0.0, random),
                      b = RandomSpectrum(64, -40.0, 0.0, random);
   float* spectra[2] = {a.data(), b.data()};
   for (int32_t f = 0; f < 5; ++f) splitter.OnFrame(spectra, splitter.outputSpectra.data, 64);
-  const double sum = first->sum;
+  const double sum = first->sum[5];
   ASSERT_GT(sum, 0.0);
   EXPECT_EQ(first->position, 5);
 
@@ -414,20 +415,20 @@ TEST(YSpectralSplitterTest, ConfigureKeepsDetectorsAndHistoryWhileSizesHold) {
   SplitCase changed = base;
   changed.release = 0.05;
   splitter.Configure(MakeSettings(changed));
-  EXPECT_EQ((*splitter.detectors[1])[5], first);
-  EXPECT_EQ(first->sum, sum);
+  EXPECT_EQ(splitter.detectors[1], first);
+  EXPECT_EQ(first->sum[5], sum);
   EXPECT_DOUBLE_EQ(first->decay, std::exp(-1.0 / 150.0));
   changed.time = 0.01;
   splitter.Configure(MakeSettings(changed));
-  EXPECT_EQ(first->window.count, 30);
-  EXPECT_EQ(first->sum, 0.0);
+  EXPECT_EQ(first->length, 30);
+  EXPECT_EQ(first->sum[5], 0.0);
   EXPECT_EQ(first->position, 0);
 
   for (int32_t f = 0; f < 3; ++f) splitter.OnFrame(spectra, splitter.outputSpectra.data, 64);
-  ASSERT_GT(first->held, 0.0);
+  ASSERT_GT(first->held[5], 0.0);
   splitter.ResetAll();
-  EXPECT_EQ(first->sum, 0.0);
-  EXPECT_EQ(first->held, 0.0);
+  EXPECT_EQ(first->sum[5], 0.0);
+  EXPECT_EQ(first->held[5], 0.0);
   EXPECT_EQ(first->position, 0);
   EXPECT_TRUE(
       std::all_of(first->window.begin(), first->window.end(), [](float v) { return v == 0.0f; }));
@@ -437,14 +438,14 @@ TEST(YSpectralSplitterTest, ConfigureKeepsDetectorsAndHistoryWhileSizesHold) {
   changed.n = 128;
   splitter.Configure(MakeSettings(changed));
   EXPECT_EQ(splitter.detectors.count, 1);
-  EXPECT_EQ(splitter.detectors[0]->count, 64);
+  EXPECT_EQ(splitter.detectors[0]->binCount, 64);
   changed.n = 1;
   splitter.Configure(MakeSettings(changed));
-  EXPECT_EQ(splitter.detectors[0]->count, 0);
+  EXPECT_EQ(splitter.detectors[0]->binCount, 0);
   changed.mode = 0;  // level mode leaves the lists alone
   changed.n = 64;
   splitter.Configure(MakeSettings(changed));
-  EXPECT_EQ(splitter.detectors[0]->count, 0);
+  EXPECT_EQ(splitter.detectors[0]->binCount, 0);
   EXPECT_EQ(splitter.settings.mode, 0);
   EXPECT_EQ(splitter.settings.splitLevels.count, 1);
 }
@@ -495,8 +496,9 @@ TEST(YSpectralSplitterTest, BadInputAndOddCallsGiveSilenceNotNaNForGood) {
   input[0][1000] = std::numeric_limits<float>::quiet_NaN();
   input[0][1001] = std::numeric_limits<float>::infinity();
   const StreamResult r = RunStream(splitter, input, RandomBlocks(8000, 1u, 500), 2);
-  for (const YBinTransientDetector* d : *splitter.detectors[0]) {
-    ASSERT_TRUE(std::isfinite(d->sum) && std::isfinite(d->held));
+  const YBinTransientBank& bank = *splitter.detectors[0];
+  for (int32_t k = 0; k < bank.binCount; ++k) {
+    ASSERT_TRUE(std::isfinite(bank.sum[k]) && std::isfinite(bank.held[k])) << k;
   }
   for (size_t t = 1001 + 2 * n; t < 8000; ++t) {
     ASSERT_TRUE(std::isfinite(r.bands[0][0][t]) && std::isfinite(r.bands[1][0][t])) << t;

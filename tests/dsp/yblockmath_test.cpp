@@ -208,6 +208,93 @@ TEST(YBlockMath, BinAnglesMatchTheRuntime) {
   }
 }
 
+// Magnitudes of pairs of every size against the runtime's hypot (2 ulp where the squares stay
+// normal), and the pairs scaled by their gains exactly as the products, in place too.
+TEST(YBlockMath, PairMagnitudesAndScaledPairsMatchTheScalarSteps) {
+  std::vector<float> pairs;
+  const float parts[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -3.0f, 1e-15f, -1e15f};
+  for (float re : parts) {
+    for (float im : parts) pairs.insert(pairs.end(), {re, im});
+  }
+  for (int32_t i = 0; i < 1000; ++i) {
+    const double r = std::pow(10.0, (i % 23) - 11.0);
+    pairs.push_back(float(r * std::cos(0.01 * i)));
+    pairs.push_back(float(r * std::sin(0.01 * i)));
+  }
+  const int32_t n = int32_t(pairs.size() / 2);
+  std::vector<float> gain(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) gain[size_t(k)] = k % 5 == 0 ? 0.0f : 0.37f * float(k % 11) - 1.5f;
+  for (int32_t length : {1, 3, 7, n}) {
+    for (int32_t start = 0; start + length <= n; start += length) {
+      const float* p = pairs.data() + 2 * start;
+      std::vector<float> magnitude(size_t(length), 9.0f);
+      PairMagnitudes(magnitude.data(), p, length);
+      std::vector<float> scaled(size_t(2 * length));
+      ScalePairs(scaled.data(), p, gain.data() + start, length);
+      std::vector<float> inPlace(p, p + 2 * length);
+      ScalePairs(inPlace.data(), inPlace.data(), gain.data() + start, length);
+      for (int32_t k = 0; k < length; ++k) {
+        const float re = p[2 * k];
+        const float im = p[2 * k + 1];
+        const float want = std::hypot(re, im);
+        if (want == 0.0f) {
+          EXPECT_EQ(magnitude[size_t(k)], 0.0f) << re << ", " << im;
+        } else {
+          EXPECT_LE(UlpDistance(magnitude[size_t(k)], want), 2) << re << ", " << im;
+        }
+        const float g = gain[size_t(start + k)];
+        for (int32_t part = 0; part < 2; ++part) {
+          EXPECT_EQ(scaled[size_t(2 * k + part)], p[2 * k + part] * g);
+          EXPECT_EQ(inPlace[size_t(2 * k + part)], p[2 * k + part] * g);
+        }
+      }
+    }
+  }
+}
+
+// The band shares against the sums and exponentials taken one level at a time: every band
+// count, levels on both sides of every edge and far past them (where the exponentials leave
+// the lanes' range), NaN, and a slope of 0, whose terms are 0 x infinity (-6 dB each).
+TEST(YBlockMath, BandSharesAreTheSoftBandsScaledToOne) {
+  const double upper[3] = {-40.0, -20.0, -6.0};
+  const double lower[3] = {-50.0, -30.0, -16.0};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> levels = {nan, inf, -inf, -6000.0f, 6000.0f};
+  for (int32_t i = 0; i < 140; ++i) levels.push_back(-120.0f + float(i));
+  const int32_t n = int32_t(levels.size());
+  for (int32_t bands : {1, 2, 4}) {
+    for (double slope : {1.35, 10.0, 0.0}) {
+      const double* u = upper;
+      const double* l = lower;
+      // The edges a slope of 0 gives: split + 6 / 0 and split - 6 / 0.
+      const double above[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+      const double below[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+      if (slope == 0.0) u = above, l = below;
+      std::vector<float> gains(size_t(bands * n), 9.0f);
+      BandShares(gains.data(), levels.data(), u, l, n, bands, slope, 0.115129254758358);
+      for (int32_t k = 0; k < n; ++k) {
+        double e[4];
+        double sum = 0.0;
+        for (int32_t d = 0; d < bands; ++d) {
+          double g = 0.0;
+          for (int32_t j = 0; j + 1 < bands; ++j) {
+            const double x = j < d ? (levels[size_t(k)] - u[j]) * slope : (l[j] - levels[size_t(k)]) * slope;
+            g += std::isnan(x) ? -6.0 : std::min(x, 0.0);
+          }
+          e[d] = std::exp(g * 0.115129254758358);
+          sum += e[d];
+        }
+        for (int32_t d = 0; d < bands; ++d) {
+          const double want = sum > 0.0 ? e[d] / sum : e[d];
+          EXPECT_NEAR(gains[size_t(d * n + k)], want, 1e-6 * want + 1e-30)
+              << bands << " bands, slope " << slope << ", level " << levels[size_t(k)] << ", band " << d;
+        }
+      }
+    }
+  }
+}
+
 // Sines and cosines over a few hundred turns either way, and beyond the lanes' range, in place
 // and out of place: within 2 ulp of the runtime's, or 2^-60 where the value is near zero.
 TEST(YBlockMath, SineCosineDoublesMatchTheRuntime) {

@@ -248,3 +248,200 @@ void BinFrequencies(double* frequency, double* previous, const float* phase, int
 }
 
 void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) { BinMagnitudeBlock<DoubleLanes>(magnitude, pairs, n); }
+
+// Every step rounds as the baseline's scalar one does (no fused multiply-add), so each width
+// gives its bits.
+void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) {
+  using L = FloatLanes;
+  constexpr int32_t W = L::kLanes;
+  int32_t i = 0;
+  for (; i + W <= n; i += W) {
+    const L::V a = L::Load(pairs + 2 * i);
+    const L::V b = L::Load(pairs + 2 * i + W);
+    const L::V re = L::Evens(a, b);
+    const L::V im = L::Odds(a, b);
+    L::Store(magnitude + i, L::Sqrt(L::Add(L::Mul(re, re), L::Mul(im, im))));
+  }
+  for (; i < n; ++i) {
+    const float re = pairs[2 * i];
+    const float im = pairs[2 * i + 1];
+    magnitude[i] = std::sqrt(re * re + im * im);
+  }
+}
+
+// One min(x, 0) term of a band gain, a NaN (0 x infinity) taking -6 dB.
+template <typename D>
+inline __attribute__((always_inline)) typename D::V BandEdgeTerm(typename D::V x) {
+  const typename D::V zero = D::Zero();
+  const typename D::V term = D::Select(D::Less(x, zero), x, zero);
+  return D::Select(D::Unordered(x, x), D::Set(-6.0), term);
+}
+
+void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                int32_t bandCount, double slope, double scale) {
+  using D = DoubleLanes;
+  constexpr int32_t W = D::kLanes;
+  constexpr int32_t kBands = 16;
+  if (n < 1 || bandCount < 1 || bandCount > kBands) return;
+  const int32_t whole = n & ~3;
+  alignas(64) double exponent[W];
+  alignas(64) double power[kBands][W];
+  for (int32_t i = 0; i < n; i += W) {
+    const int32_t count = n - i < W ? n - i : W;
+    // The last vector padded with 0 dB; its elements past n are never stored.
+    alignas(64) float padded[W] = {};
+    const float* source = levelDb + i;
+    if (count < W) {
+      for (int32_t k = 0; k < count; ++k) padded[k] = levelDb[i + k];
+      source = padded;
+    }
+    const D::V level = D::LoadFloats(source);
+    D::V sum = D::Zero();
+    for (int32_t d = 0; d < bandCount; ++d) {
+      D::V g = D::Zero();
+      for (int32_t j = 0; j < d; ++j) g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(level, D::Set(upper[j])), D::Set(slope))));
+      for (int32_t j = d; j < bandCount - 1; ++j) {
+        g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(D::Set(lower[j]), level), D::Set(slope))));
+      }
+      const D::V x = D::Mul(g, D::Set(scale));
+      // A band at full share in every lane (all its terms 0, as most bins are in one band or
+      // another) has e^0, which the lanes and the runtime both give as exactly 1.
+      if (D::All(D::And(D::GreaterEqual(x, D::Zero()), D::GreaterEqual(D::Zero(), x)))) {
+        D::Store(power[d], D::Set(1.0));
+        sum = D::Add(sum, D::Set(1.0));
+        continue;
+      }
+      D::Store(power[d], BlockExpDoubleLanes<D>(x));
+      // As the block exponential groups them: a group of four with an input outside -700 ..
+      // 700 (or NaN), and the last n % 4 elements, take the runtime's function.
+      const D::V inside = D::And(D::GreaterEqual(x, D::Set(-700.0)), D::GreaterEqual(D::Set(700.0), x));
+      if (!D::All(inside) || i + W > whole) {
+        D::Store(exponent, x);
+        for (int32_t q = 0; q < count; q += 4) {
+          bool clean = i + q + 4 <= whole;
+          for (int32_t k = q; k < q + 4 && clean; ++k) clean = exponent[k] >= -700.0 && exponent[k] <= 700.0;
+          for (int32_t k = q; k < q + 4 && k < count && !clean; ++k) power[d][k] = std::exp(exponent[k]);
+        }
+      }
+      sum = D::Add(sum, D::Load(power[d]));
+    }
+    // The shares as floats: a product of two floats is exact in double, so rounding it once
+    // gives the float product.
+    const D::V share = D::Select(D::Greater(sum, D::Zero()), D::RoundToFloat(D::Div(D::Set(1.0), sum)), D::Set(1.0));
+    for (int32_t d = 0; d < bandCount; ++d) {
+      const D::V gain = D::Mul(D::RoundToFloat(D::Load(power[d])), share);
+      float* row = gains + static_cast<int64_t>(d) * n + i;
+      if (count == W) {
+        D::StoreFloats(row, gain);
+      } else {
+        alignas(64) float rest[W];
+        D::StoreFloats(rest, gain);
+        for (int32_t k = 0; k < count; ++k) row[k] = rest[k];
+      }
+    }
+  }
+}
+
+// The steps of the baseline's loop, lane for lane: std::max and std::min as their selections
+// ("a < b ? b : a", "b < a ? b : a"), so NaN goes where the scalar code sends it.
+void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                   double rateFactor, double threshold, double decay, double floor) {
+  using D = DoubleLanes;
+  constexpr int32_t W = D::kLanes;
+  const D::V tiny = D::Set(1e-8);
+  const D::V one = D::Set(1.0);
+  const D::V zero = D::Zero();
+  const D::V scale = D::Set(reciprocalLength);
+  const D::V largest = D::Set(3.4028234663852886e+38);
+  const auto step = [&](float* l, float* r, double* s, double* h) {
+    const D::V in = D::LoadFloats(l);
+    const D::V x = D::Select(D::GreaterEqual(largest, D::Abs(in)), in, zero);
+    const D::V before = D::Mul(D::Load(s), scale);
+    const D::V oldMean = D::Select(D::Less(before, tiny), tiny, before);
+    const D::V total = D::Add(D::Load(s), D::Sub(x, D::LoadFloats(r)));
+    D::Store(s, total);
+    D::StoreFloats(r, x);
+    const D::V after = D::Mul(total, scale);
+    const D::V ratio = D::Div(D::Select(D::Less(after, tiny), tiny, after), oldMean);
+    const D::V excess = D::Mul(D::Sub(ratio, one), D::Set(rateFactor));
+    const D::V capped = D::Select(D::Less(D::Set(threshold), excess), D::Set(threshold), excess);
+    const D::V rise = D::Select(D::Greater(ratio, one), D::Div(capped, D::Set(threshold)), zero);
+    D::V kept = D::Mul(D::Load(h), D::Set(decay));
+    kept = D::Select(D::Greater(rise, kept), rise, kept);
+    kept = D::Select(D::GreaterEqual(kept, D::Set(floor)), kept, zero);
+    D::Store(h, kept);
+    D::StoreFloats(l, D::Select(D::Less(one, kept), one, kept));
+  };
+  int32_t i = 0;
+  for (; i + W <= n; i += W) step(level + i, ring + i, sum + i, held + i);
+  if (i < n) {
+    // The last bins through padded copies; the padding's results are never stored.
+    alignas(64) float l[W] = {};
+    alignas(64) float r[W] = {};
+    alignas(64) double s[W] = {};
+    alignas(64) double h[W] = {};
+    const int32_t rest = n - i;
+    for (int32_t k = 0; k < rest; ++k) {
+      l[k] = level[i + k];
+      r[k] = ring[i + k];
+      s[k] = sum[i + k];
+      h[k] = held[i + k];
+    }
+    step(l, r, s, h);
+    for (int32_t k = 0; k < rest; ++k) {
+      level[i + k] = l[k];
+      ring[i + k] = r[k];
+      sum[i + k] = s[k];
+      held[i + k] = h[k];
+    }
+  }
+}
+
+// Bins 1 .. n - 1 in vectors of W / 2: both operands split into real and imaginary lanes in
+// the same order, which Join undoes.
+void MultiplyPackedSpectraDouble(double* x, const double* h, int32_t n) {
+  using D = DoubleLanes;
+  constexpr int32_t W = D::kLanes;
+  if (n < 1) return;
+  x[0] *= h[0];
+  x[1] *= h[1];
+  int32_t k = 1;
+  for (; k + W <= n; k += W) {
+    D::V xr, xi, hr, hi;
+    D::Split(D::Load(x + 2 * k), D::Load(x + 2 * k + W), xr, xi);
+    D::Split(D::Load(h + 2 * k), D::Load(h + 2 * k + W), hr, hi);
+    const D::V re = D::Sub(D::Mul(xr, hr), D::Mul(xi, hi));
+    const D::V im = D::Add(D::Mul(xr, hi), D::Mul(xi, hr));
+    D::V a, b;
+    D::Join(re, im, a, b);
+    D::Store(x + 2 * k, a);
+    D::Store(x + 2 * k + W, b);
+  }
+  for (; k < n; ++k) {
+    const double re = x[2 * k] * h[2 * k] - x[2 * k + 1] * h[2 * k + 1];
+    const double im = x[2 * k] * h[2 * k + 1] + x[2 * k + 1] * h[2 * k];
+    x[2 * k] = re;
+    x[2 * k + 1] = im;
+  }
+}
+
+void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n) {
+  using L = FloatLanes;
+  constexpr int32_t W = L::kLanes;
+  int32_t i = 0;
+  for (; i + W <= n; i += W) {
+    const L::V g = L::Load(gain + i);
+    L::V low;
+    L::V high;
+    L::Interleave(g, g, low, high);
+    const L::V a = L::Load(pairs + 2 * i);
+    const L::V b = L::Load(pairs + 2 * i + W);
+    L::Store(out + 2 * i, L::Mul(a, low));
+    L::Store(out + 2 * i + W, L::Mul(b, high));
+  }
+  for (; i < n; ++i) {
+    const float g = gain[i];
+    out[2 * i] = pairs[2 * i] * g;
+    out[2 * i + 1] = pairs[2 * i + 1] * g;
+  }
+}

@@ -200,7 +200,14 @@
   X(LogDoubles) \
   /* phase-vocoder frequencies and magnitudes */ \
   X(BinFrequencies) \
-  X(BinMagnitudes)
+  X(BinMagnitudes) \
+  /* magnitudes, band shares and transient rises of the spectral frames' bins */ \
+  X(PairMagnitudes) \
+  X(ScalePairs) \
+  X(BandShares) \
+  X(TransientRise) \
+  /* the spectrum product of the double-precision FFT convolution */ \
+  X(MultiplyPackedSpectraDouble)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

@@ -224,5 +224,12 @@
   X(172, LogDoubles, void, (double* out, const double* x, int32_t n), (out, x, n)) \
   /* phase-vocoder frequencies and magnitudes of the spectral frames */ \
   X(173, BinFrequencies, void, (double* frequency, double* previous, const float* phase, int32_t n, int32_t first, double advance, double binWidth), (frequency, previous, phase, n, first, advance, binWidth)) \
-  X(174, BinMagnitudes, void, (float* magnitude, const float* pairs, int32_t n), (magnitude, pairs, n))
+  X(174, BinMagnitudes, void, (float* magnitude, const float* pairs, int32_t n), (magnitude, pairs, n)) \
+  /* magnitudes, band shares and transient rises of the spectral frames' bins */ \
+  X(175, PairMagnitudes, void, (float* magnitude, const float* pairs, int32_t n), (magnitude, pairs, n)) \
+  X(176, ScalePairs, void, (float* out, const float* pairs, const float* gain, int32_t n), (out, pairs, gain, n)) \
+  X(177, BandShares, void, (float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n, int32_t bandCount, double slope, double scale), (gains, levelDb, upper, lower, n, bandCount, slope, scale)) \
+  X(178, TransientRise, void, (float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength, double rateFactor, double threshold, double decay, double floor), (level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor)) \
+  /* the spectrum product of the double-precision FFT convolution */ \
+  X(179, MultiplyPackedSpectraDouble, void, (double* x, const double* h, int32_t n), (x, h, n))
 // clang-format on

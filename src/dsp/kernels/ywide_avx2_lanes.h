@@ -77,6 +77,15 @@ struct Float8Lanes {
     a = _mm256_unpacklo_ps(re, im);
     b = _mm256_unpackhi_ps(re, im);
   }
+  // The floats of a and b alternating, in order: low holds a0 b0 .. a3 b3, high a4 b4 .. a7 b7
+  // (what Evens and Odds take apart).
+  static void Interleave(V a, V b, V& low, V& high) {
+    const V l = _mm256_unpacklo_ps(a, b);
+    const V h = _mm256_unpackhi_ps(a, b);
+    low = _mm256_permute2f128_ps(l, h, 0x20);
+    high = _mm256_permute2f128_ps(l, h, 0x31);
+  }
+  static V Sqrt(V a) { return _mm256_sqrt_ps(a); }
   // The sum of the lanes: the high half added to the low half, then neighbouring lanes.
   static float SumLanes(V v) {
     __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
@@ -286,6 +295,7 @@ struct Double4Lanes {
   // Lanes first, first + 1, ... as doubles.
   // The lanes rounded to float and stored as kLanes floats.
   static void StoreFloats(float* p, V v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
+  static V LoadFloats(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
   static V Iota(int32_t first) {
     const double f = static_cast<double>(first);
     return _mm256_setr_pd(f, f + 1.0, f + 2.0, f + 3.0);

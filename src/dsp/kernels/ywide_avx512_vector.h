@@ -97,6 +97,13 @@ struct Float16Lanes {
     a = _mm512_unpacklo_ps(re, im);
     b = _mm512_unpackhi_ps(re, im);
   }
+  // The floats of a and b alternating, in order: low holds a0 b0 .. a7 b7, high a8 b8 .. a15
+  // b15 (what Evens and Odds take apart).
+  static void Interleave(V a, V b, V& low, V& high) {
+    low = _mm512_permutex2var_ps(a, _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23), b);
+    high = _mm512_permutex2var_ps(a, _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31), b);
+  }
+  static V Sqrt(V a) { return _mm512_sqrt_ps(a); }
   // The high half added to the low half, then the narrower width's sum.
   static float SumLanes(V v) { return Float8Lanes::SumLanes(_mm256_add_ps(Low(v), High(v))); }
 
@@ -228,6 +235,7 @@ struct Double8Lanes {
   static bool Any(V mask) { return ToMask(mask) != 0; }
   static V RoundToFloat(V a) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(a)); }
   static void StoreFloats(float* p, V v) { _mm256_storeu_ps(p, _mm512_cvtpd_ps(v)); }
+  static V LoadFloats(const float* p) { return _mm512_cvtps_pd(_mm256_loadu_ps(p)); }
   static V Iota(int32_t first) {
     return _mm512_add_pd(_mm512_set1_pd(static_cast<double>(first)),
                          _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0));

@@ -23,6 +23,11 @@ T* Inputs(Arena& m, const Call& c, double lo, double hi, double inLo, double inH
   return c.variant == 0 ? m.Block<T>(c.n, Fill::Specials, lo, hi) : m.Block<T>(c.n, Fill::Noise, inLo, inHi);
 }
 
+// n complex values as (re, im) pairs, as Inputs gives them.
+float* Pairs(Arena& m, const Call& c) {
+  return c.variant == 0 ? m.Block<float>(2 * c.n, Fill::Specials, -1e20, 1e20) : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
+}
+
 // In place, the output block is filled as an input and passed as both.
 const widetest::WideCase kCases[] = {
     YWIDE_CASE(LogFloats, Exact(), ({.inPlace = true, .variants = {0, 1}}),
@@ -65,6 +70,52 @@ const widetest::WideCase kCases[] = {
                  double* sine = Inputs<double>(m, c, -3e6, 3e6, -20.0, 20.0);
                  double* cosine = m.Block<double>(c.n, Fill::Zero);
                  kernel(sine, cosine, c.inPlace ? sine : Inputs<double>(m, c, -3e6, 3e6, -20.0, 20.0), c.n);
+               }),
+    // Pairs of every size, with zeros, denormals, infinities and NaN among them in variant 0.
+    YWIDE_CASE(PairMagnitudes, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* magnitude = m.Block<float>(c.n, Fill::Zero);
+                 kernel(magnitude, Pairs(m, c), c.n);
+               }),
+    YWIDE_CASE(ScalePairs, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* out = Pairs(m, c);
+                 const float* pairs = c.inPlace ? out : Pairs(m, c);
+                 kernel(out, pairs, Inputs<float>(m, c, -4.0, 4.0, 0.0, 2.0), c.n);
+               }),
+    // Levels far past the edges, so that exponentials leave the lanes' range, with specials
+    // among them in variant 0; one to six bands, and a slope of 0 whose terms are 0 x infinity.
+    YWIDE_CASE(BandShares, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 static const double kUpper[5] = {-80.0, -40.0, -20.0, -6.0, 0.0};
+                 static const double kLower[5] = {-90.0, -50.0, -30.0, -16.0, -10.0};
+                 const float* level = Inputs<float>(m, c, -3000.0, 3000.0, -120.0, 20.0);
+                 for (int32_t bands : {1, 2, 3, 6}) {
+                   for (double slope : {1.35, 0.0, 10.0}) {
+                     kernel(m.Block<float>(int64_t{bands} * c.n, Fill::Zero), level, kUpper, kLower, c.n, bands, slope,
+                            0.115129254758358);
+                   }
+                 }
+               }),
+    // Levels rising and falling against the ring's, with specials among them in variant 0; a
+    // cap reached and not, a held value that decays past the floor, and a threshold of 0 whose
+    // rises are NaN.
+    YWIDE_CASE(TransientRise, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 for (double threshold : {0.0039, 0.0}) {
+                   float* level = Inputs<float>(m, c, -1.0, 4.0, 0.0, 4.0);
+                   float* ring = m.Block<float>(c.n, Fill::Noise, 0.0, 2.0);
+                   double* sum = m.Block<double>(c.n, Fill::Noise, 0.0, 12.0);
+                   double* held = m.Block<double>(c.n, Fill::Noise, 0.0, 1.5);
+                   kernel(level, ring, sum, held, c.n, 1.0 / 6, 0.068, threshold, 0.967, 1e-15);
+                   kernel(level, ring, sum, held, c.n, 1.0 / 6, 0.068, threshold, 1e-20, 1e-15);
+                 }
+               }),
+    // Spectra of every size, with specials among them in variant 0.
+    YWIDE_CASE(MultiplyPackedSpectraDouble, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* x = m.Block<double>(2 * c.n, c.variant == 0 ? Fill::Specials : Fill::Noise, -3.0, 3.0);
+                 kernel(x, m.Block<double>(2 * c.n, Fill::Noise, -2.0, 2.0), c.n);
                }),
     YWIDE_CASE(LogDoubles, Exact(), ({.inPlace = true, .variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {

@@ -136,7 +136,12 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(172), std::string("LogDoubles"));
   EXPECT_EQ(kt::SlotName(173), std::string("BinFrequencies"));
   EXPECT_EQ(kt::SlotName(174), std::string("BinMagnitudes"));
-  EXPECT_EQ(kt::SlotName(175), nullptr);
+  EXPECT_EQ(kt::SlotName(175), std::string("PairMagnitudes"));
+  EXPECT_EQ(kt::SlotName(176), std::string("ScalePairs"));
+  EXPECT_EQ(kt::SlotName(177), std::string("BandShares"));
+  EXPECT_EQ(kt::SlotName(178), std::string("TransientRise"));
+  EXPECT_EQ(kt::SlotName(179), std::string("MultiplyPackedSpectraDouble"));
+  EXPECT_EQ(kt::SlotName(180), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
