@@ -214,6 +214,17 @@ namespace ykernels::baseline {
 void ClipSamples(float* x, int32_t n, float level) {
   const __m128 high = _mm_set1_ps(level);
   const __m128 low = _mm_set1_ps(-level);
+  // A block with every sample inside the level, as nearly every one is, reads once and
+  // writes nothing: a NaN, an infinity or a sample at the level takes the full form.
+  if (n >= 4) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 inside = _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(x), magnitude), high);
+    int32_t k = 4;
+    for (; k + 4 <= n; k += 4) inside = _mm_and_ps(inside, _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(x + k), magnitude), high));
+    bool quiet = _mm_movemask_ps(inside) == 0xF;
+    for (; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
+    if (quiet) return;
+  }
   int32_t i = 0;
   for (; i + 8 <= n; i += 8) {
     _mm_storeu_ps(x + i, ClipLanes(_mm_loadu_ps(x + i), low, high));

@@ -146,6 +146,42 @@ TEST(YBlockMath, ClipSamplesLimitsAndSilencesNotANumberInEveryLane) {
   _mm_setcsr(mode);
 }
 
+// Blocks of ordinary samples (a denormal among them) pass unchanged; one sample that needs the
+// clip, at any place of the block (each lane group and the scalar rest), is clipped, and the
+// samples around it keep their bits.
+TEST(YBlockMath, ClipSamplesFindsALoneSampleToClipAnywhere) {
+  constexpr float kLevel = 100000.0f;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float in;
+    float out;
+  };
+  const Case cases[] = {{kLevel, kLevel}, {-2e5f, -kLevel}, {kInf, kLevel}, {std::nanf(""), 0.0f}};
+  const unsigned int mode = _mm_getcsr();
+  for (const bool flush : {false, true}) {
+    _mm_setcsr(flush ? (mode | 0x8040u) : (mode & ~0x8040u));
+    for (const int32_t n : {4, 16, 37}) {
+      std::vector<float> plain(static_cast<size_t>(n));
+      for (int32_t i = 0; i < n; ++i) plain[size_t(i)] = i % 5 == 2 ? 1e-40f : 0.01f * static_cast<float>(i - 17);
+      std::vector<float> x = plain;
+      ClipSamples(x.data(), n, kLevel);
+      EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0) << n << (flush ? " flushing" : "");
+      for (const Case& c : cases) {
+        for (int32_t at = 0; at < n; ++at) {
+          x = plain;
+          x[size_t(at)] = c.in;
+          ClipSamples(x.data(), n, kLevel);
+          std::vector<float> want = plain;
+          want[size_t(at)] = c.out;
+          EXPECT_EQ(std::memcmp(x.data(), want.data(), want.size() * sizeof(float)), 0)
+              << "input " << c.in << " at " << at << " of " << n << (flush ? " flushing" : "");
+        }
+      }
+    }
+  }
+  _mm_setcsr(mode);
+}
+
 TEST(YBlockMath, PeakMagnitudeIsTheScalarChainsResult) {
   // The scalar chain is the reference: a NaN never wins, nor, while denormals count as zero,
   // a denormal; the largest magnitude sits in each lane group and in the rest in turn.

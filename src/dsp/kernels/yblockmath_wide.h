@@ -191,6 +191,16 @@ void ClipSamples(float* x, int32_t n, float level) {
   constexpr int32_t W = L::kLanes;
   const L::V high = L::Set(level);
   const L::V low = L::Set(-level);
+  // A block with every sample inside the level, as nearly every one is, reads once and
+  // writes nothing: a NaN, an infinity or a sample at the level takes the full form.
+  if (n >= W) {
+    L::V inside = L::Less(L::Abs(L::Load(x)), high);
+    int32_t k = W;
+    for (; k + W <= n; k += W) inside = L::And(inside, L::Less(L::Abs(L::Load(x + k)), high));
+    bool quiet = L::All(inside);
+    for (; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
+    if (quiet) return;
+  }
   int32_t i = 0;
   for (; i + W <= n; i += W) L::Store(x + i, ClipSampleLanes<L>(L::Load(x + i), low, high));
   if (i < n) {
