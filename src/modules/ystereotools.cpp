@@ -10,8 +10,12 @@ void Copy(float* destination, const float* source, int32_t n) {
   if (destination != source) std::memmove(destination, source, static_cast<size_t>(n) * sizeof(float));
 }
 
-// Two channels into both channels of two buses. Per sample both inputs are read before any
-// output is written, so any output buffer may be an input buffer (the modular host runs
+// Samples are read and converted a run at a time on the stack before the run is written, so
+// the loops vectorise whatever buffers alias.
+constexpr int32_t kRun = 64;
+
+// Two channels into both channels of two buses. Every input sample of a run is read before any
+// output of it is written, so any output buffer may be an input buffer (the modular host runs
 // modules in place).
 template <typename Split>
 void SplitPair(float** inputs, float** outputs, int32_t stride, int32_t n, Split split) {
@@ -21,14 +25,19 @@ void SplitPair(float** inputs, float** outputs, int32_t stride, int32_t n, Split
   float* a1 = outputs[1];
   float* b0 = outputs[stride];
   float* b1 = outputs[stride + 1];
-  for (int32_t i = 0; i < n; ++i) {
-    float x = a[i];
-    float y = b[i];
-    split(x, y);
-    a0[i] = x;
-    a1[i] = x;
-    b0[i] = y;
-    b1[i] = y;
+  float x[kRun];
+  float y[kRun];
+  for (int32_t first = 0; first < n; first += kRun) {
+    const int32_t m = n - first < kRun ? n - first : kRun;
+    for (int32_t j = 0; j < m; ++j) {
+      x[j] = a[first + j];
+      y[j] = b[first + j];
+      split(x[j], y[j]);
+    }
+    for (int32_t j = 0; j < m; ++j) a0[first + j] = x[j];
+    for (int32_t j = 0; j < m; ++j) a1[first + j] = x[j];
+    for (int32_t j = 0; j < m; ++j) b0[first + j] = y[j];
+    for (int32_t j = 0; j < m; ++j) b1[first + j] = y[j];
   }
 }
 
@@ -39,12 +48,17 @@ void JoinPair(float** inputs, float** outputs, int32_t stride, int32_t n, Join j
   const float* b = inputs[stride];
   float* left = outputs[0];
   float* right = outputs[1];
-  for (int32_t i = 0; i < n; ++i) {
-    float x = a[i];
-    float y = b[i];
-    join(x, y);
-    left[i] = x;
-    right[i] = y;
+  float x[kRun];
+  float y[kRun];
+  for (int32_t first = 0; first < n; first += kRun) {
+    const int32_t m = n - first < kRun ? n - first : kRun;
+    for (int32_t j = 0; j < m; ++j) {
+      x[j] = a[first + j];
+      y[j] = b[first + j];
+      join(x[j], y[j]);
+    }
+    for (int32_t j = 0; j < m; ++j) left[first + j] = x[j];
+    for (int32_t j = 0; j < m; ++j) right[first + j] = y[j];
   }
 }
 
