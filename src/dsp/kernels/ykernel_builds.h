@@ -197,7 +197,9 @@
   /* angles, sines and cosines and the double logarithm of the spectral frames */ \
   X(BinAngles) \
   X(SineCosineDoubles) \
-  X(LogDoubles)
+  X(LogDoubles) \
+  /* the output clip with its peak meter */ \
+  X(ClipSamplesPeak)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

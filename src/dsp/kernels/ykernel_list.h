@@ -221,5 +221,7 @@
   /* angles, sines and cosines and the double logarithm of the spectral frames */ \
   X(170, BinAngles, void, (float* angle, const float* pairs, int32_t n), (angle, pairs, n)) \
   X(171, SineCosineDoubles, void, (double* sine, double* cosine, const double* x, int32_t n), (sine, cosine, x, n)) \
-  X(172, LogDoubles, void, (double* out, const double* x, int32_t n), (out, x, n))
+  X(172, LogDoubles, void, (double* out, const double* x, int32_t n), (out, x, n)) \
+  /* a chain slot's output clip with its peak meter in one pass */ \
+  X(173, ClipSamplesPeak, float, (float* x, int32_t n, float level, float peak), (x, n, level, peak))
 // clang-format on

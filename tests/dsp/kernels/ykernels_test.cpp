@@ -134,7 +134,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(169), std::string("PeakMagnitude"));
   EXPECT_EQ(kt::SlotName(170), std::string("BinAngles"));
   EXPECT_EQ(kt::SlotName(172), std::string("LogDoubles"));
-  EXPECT_EQ(kt::SlotName(173), nullptr);
+  EXPECT_EQ(kt::SlotName(173), std::string("ClipSamplesPeak"));
+  EXPECT_EQ(kt::SlotName(174), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
