@@ -472,7 +472,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
       }
       ProcessCore(plugin, inputs != nullptr ? in.data() : nullptr,
                   outputs != nullptr ? out.data() : nullptr, n - cut, rest);
-      // Each part measured its own peak only.
+      // Each side of the cut measured only its own samples.
       plugin->clippedPeakChannels = 0;
       return;
     }
