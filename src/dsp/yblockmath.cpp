@@ -214,6 +214,17 @@ namespace ykernels::baseline {
 void ClipSamples(float* x, int32_t n, float level) {
   const __m128 high = _mm_set1_ps(level);
   const __m128 low = _mm_set1_ps(-level);
+  // A block with every sample inside the level, as nearly every one is, reads once and
+  // writes nothing: a NaN, an infinity or a sample at the level takes the full form.
+  if (n >= 4) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 inside = _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(x), magnitude), high);
+    int32_t k = 4;
+    for (; k + 4 <= n; k += 4) inside = _mm_and_ps(inside, _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(x + k), magnitude), high));
+    bool quiet = _mm_movemask_ps(inside) == 0xF;
+    for (; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
+    if (quiet) return;
+  }
   int32_t i = 0;
   for (; i + 8 <= n; i += 8) {
     _mm_storeu_ps(x + i, ClipLanes(_mm_loadu_ps(x + i), low, high));
@@ -241,18 +252,9 @@ inline __m128 GreaterMagnitude(__m128 peak, __m128 v) {
   return _mm_max_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), peak);
 }
 
-}  // namespace
-
-namespace ykernels::baseline {
-
-float PeakMagnitude(const float* x, int32_t n, float peak) {
-  __m128 a = _mm_set1_ps(peak);
-  __m128 b = a;
-  int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    a = GreaterMagnitude(a, _mm_loadu_ps(x + i));
-    b = GreaterMagnitude(b, _mm_loadu_ps(x + i + 4));
-  }
+// The end of the peak's two chains: the rest past the last group of eight, padded with zeros,
+// then the largest lane.
+float FinishPeakChains(__m128 a, __m128 b, const float* x, int32_t i, int32_t n, float peak) {
   if (i < n) {
     float rest[8] = {};
     std::memcpy(rest, x + i, static_cast<size_t>(n - i) * sizeof(float));
@@ -266,9 +268,53 @@ float PeakMagnitude(const float* x, int32_t n, float peak) {
   return peak;
 }
 
+}  // namespace
+
+namespace ykernels::baseline {
+
+float PeakMagnitude(const float* x, int32_t n, float peak) {
+  __m128 a = _mm_set1_ps(peak);
+  __m128 b = a;
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    a = GreaterMagnitude(a, _mm_loadu_ps(x + i));
+    b = GreaterMagnitude(b, _mm_loadu_ps(x + i + 4));
+  }
+  return FinishPeakChains(a, b, x, i, n, peak);
+}
+
+// PeakMagnitude's chains and lanes, with the clip's check beside them (see the wide builds).
+float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
+  const __m128 high = _mm_set1_ps(level);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  __m128 a = _mm_set1_ps(peak);
+  __m128 b = a;
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128 v = _mm_loadu_ps(x + i);
+    const __m128 w = _mm_loadu_ps(x + i + 4);
+    inside = _mm_and_ps(inside, _mm_cmplt_ps(_mm_and_ps(v, magnitude), high));
+    inside = _mm_and_ps(inside, _mm_cmplt_ps(_mm_and_ps(w, magnitude), high));
+    a = GreaterMagnitude(a, v);
+    b = GreaterMagnitude(b, w);
+  }
+  bool quiet = _mm_movemask_ps(inside) == 0xF;
+  for (int32_t k = i; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
+  if (!quiet) {
+    ClipSamples(x, n, level);
+    return PeakMagnitude(x, n, peak);
+  }
+  return FinishPeakChains(a, b, x, i, n, peak);
+}
+
 }  // namespace ykernels::baseline
 
 void ClipSamples(float* x, int32_t n, float level) { YVectorKernels::ClipSamples(x, n, level); }
+
+float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
+  return YVectorKernels::ClipSamplesPeak(x, n, level, peak);
+}
 
 float PeakMagnitude(const float* x, int32_t n, float peak) { return YVectorKernels::PeakMagnitude(x, n, peak); }
 

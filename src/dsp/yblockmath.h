@@ -25,6 +25,9 @@ void ClipSamples(float* x, int32_t n, float level);
 // it: a NaN never wins, and with denormals treated as zero a denormal does not either. Through
 // the kernel table at the processor's width; the order does not change the result.
 float PeakMagnitude(const float* x, int32_t n, float peak);
+// ClipSamples(x, n, level), then PeakMagnitude(x, n, peak) of the clipped samples, in one pass
+// over a block that needs no clip.
+float ClipSamplesPeak(float* x, int32_t n, float level, float peak);
 // The angle of each of n complex values stored as (re, im) pairs, atan2(im, re) in [-pi, pi],
 // in single precision by the steps of the runtime's atan2f (the classic one, within 1 ulp of
 // the true angle), so that on this runtime it gives its bits; a pair with a zero, subnormal,

@@ -27,6 +27,8 @@ constexpr double kTiny = 1e-10;
 constexpr double kLogOffset = 1e-15;
 // The ballistics run in chunks of this many samples, whose logarithms fit a stack area.
 constexpr int32_t kLogChunk = 256;
+// The automatic release times are recomputed once in this many samples.
+constexpr int32_t kReleaseUpdatePeriod = 16;
 
 // exp(-1 / t), 0 for a time too short to smooth.
 double Coefficient(double t) { return std::fabs(t) < kTiny ? 0.0 : std::exp(-1.0 / t); }
@@ -170,9 +172,10 @@ double ReleaseTimeManual(const YReleaseTimeParameters&, YDynamicsDetectorState&,
                          double) {
   return u;
 }
-// Counts the calls; true on every 16th, when the time is recomputed.
+// Counts the calls; true on every kReleaseUpdatePeriod-th, when the time is recomputed. Every
+// function but the manual one begins with it.
 bool DueForUpdate(YDynamicsDetectorState& s) {
-  if (++s.releaseUpdateCounter < 16) return false;
+  if (++s.releaseUpdateCounter < kReleaseUpdatePeriod) return false;
   s.releaseUpdateCounter = 0;
   return true;
 }
@@ -212,20 +215,23 @@ double ReleaseTimeLinearFromZero(const YReleaseTimeParameters& p, YDynamicsDetec
   return Coefficient(t * p.rate);
 }
 
-// The ballistics of CurveLinear attacks and CurveLog releases with a fixed release
-// coefficient, as the general loop runs them, except that a release step leaves its level e^L
-// to one vector pass over the chunk: the level of every release step is the same e^L, and the
-// next step's choice between attack and release (e^L < X) is taken from L beside ln X where
-// the two are clearly apart; only where they are close, and before an attack, is e^L taken
-// exactly. The levels the steps hand on are therefore the general loop's; the outputs of
-// release steps differ from std::exp's only in the last bit of a double.
+// The ballistics of CurveLinear attacks and CurveLog releases, as the general loop runs them,
+// except that a release step leaves its level e^L to one vector pass over the chunk: the level
+// of every release step is the same e^L, and the next step's choice between attack and release
+// (e^L < X) is taken from L beside ln X where the two are clearly apart; only where they are
+// close, before an attack and where a release-time function reads the level (every
+// kReleaseUpdatePeriod-th step) is e^L taken exactly. The levels the steps hand on are
+// therefore the general loop's; the outputs of release steps differ from std::exp's only in
+// the last bit of a double. releaseTime: null for a fixed release coefficient u.
 // levelKnown: whether h holds the level (else it is e^L); stale as in the general loop.
 void LogReleaseSteps(float* v, const float* logInput, int32_t m, double attackCoefficient,
-                     double u, double& levelInOut, double& logInOut, bool& staleInOut,
+                     double& uInOut, YReleaseTimeFunction releaseTime, const YReleaseTimeParameters& p,
+                     YDynamicsDetectorState& s, double& levelInOut, double& logInOut, bool& staleInOut,
                      bool& knownInOut) {
   // Locals, so that the chain of steps on L never goes through memory.
   double h = levelInOut;
   double L = logInOut;
+  double u = uInOut;
   bool stale = staleInOut;
   bool levelKnown = knownInOut;
   // ln X from the float logarithms is within 1e-5 of the true one for inputs of at least
@@ -271,9 +277,23 @@ void LogReleaseSteps(float* v, const float* logInput, int32_t m, double attackCo
       levels[i] = L;
       ++releases;
     }
+    if (releaseTime == nullptr) continue;
+    if (s.releaseUpdateCounter + 1 < kReleaseUpdatePeriod) {
+      ++s.releaseUpdateCounter;
+      continue;
+    }
+    // The function reads the level this step leaves.
+    if (!levelKnown) {
+      h = std::exp(L);
+      levelKnown = true;
+      v[i] = static_cast<float>(h);
+      released[i] = 0;
+    }
+    u = releaseTime(p, s, u, h);
   }
   levelInOut = h;
   logInOut = L;
+  uInOut = u;
   staleInOut = stale;
   knownInOut = levelKnown;
   if (releases == 0) return;
@@ -612,10 +632,9 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
   // The manual release keeps its coefficient; the call per sample would be the loop's only
   // work besides the curves.
   const bool manualRelease = releaseTimeFunction == ReleaseTimeManual;
-  // The usual compressor ("Fast" both ways, manual release, no floor or limit) releases in
+  // The usual compressor and level follower ("Fast" both ways, no floor or limit) release in
   // the log domain, where the level is e^L: see LogReleaseSteps.
-  const bool logRelease = attackCurve == CurveLinear && releaseCurve == CurveLog &&
-                          manualRelease && !useMinimum && !limitLevel;
+  const bool logRelease = attackCurve == CurveLinear && releaseCurve == CurveLog && !useMinimum && !limitLevel;
   bool levelKnown = true;
   for (int32_t start = 0; start < n; start += kChunk) {
     const int32_t m = std::min(kChunk, n - start);
@@ -627,7 +646,8 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
       std::fill(logInput, logInput + m, 0.0f);
     }
     if (logRelease) {
-      LogReleaseSteps(v, logInput, m, s.attackCoefficient, u, h, L, stale, levelKnown);
+      LogReleaseSteps(v, logInput, m, s.attackCoefficient, u, manualRelease ? nullptr : releaseTimeFunction,
+                      releaseTimeParameters, s, h, L, stale, levelKnown);
       continue;
     }
     for (int32_t i = 0; i < m; ++i) {

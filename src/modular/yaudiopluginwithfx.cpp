@@ -156,9 +156,18 @@ void YAudioPluginWithFX::Effect::Store(YArchive& archive) {
 void YAudioPluginWithFX::Effect::UpdateMeters(float** channels, int32_t n, int32_t channelCount,
                                               YValueParameter& linear, YValueParameter& decibels) {
   if ((Host->EffectOptions & MetersEnabled) == 0 || channels == nullptr || channels[0] == nullptr) return;
-  const double peak = PeakOf(channels, n, channelCount);
+  SetMeters(PeakOf(channels, n, channelCount), n, linear, decibels);
+}
+
+void YAudioPluginWithFX::Effect::SetMeters(double peak, int32_t n, YValueParameter& linear,
+                                           YValueParameter& decibels) {
   Module->SetMeterValueDecaying(linear, std::sqrt(std::max(peak, 0.0)), n);
   Module->SetMeterValueFalling(decibels, kLogToDecibel * std::log(std::max(peak, 1e-10)), n);
+}
+
+void YAudioPluginWithFX::Effect::UpdateOutputMetersFromPeak(float** channels, int32_t n, double peak) {
+  if ((Host->EffectOptions & MetersEnabled) == 0 || channels == nullptr || channels[0] == nullptr) return;
+  SetMeters(peak, n, MetersOut, MetersOutDb);
 }
 
 void YAudioPluginWithFX::Effect::UpdateInputMeters(float** channels, int32_t n, int32_t channelCount) {

@@ -46,6 +46,8 @@ class YAudioPluginWithFX : public YAudioPlugin {
     // (falling 40 dB per second).
     void UpdateInputMeters(float** channels, int32_t n, int32_t channelCount);
     void UpdateOutputMeters(float** channels, int32_t n, int32_t channelCount);
+    // The same from the peak the module's clip measured over those channels.
+    void UpdateOutputMetersFromPeak(float** channels, int32_t n, double peak);
 
     YAudioPluginWithFX* Host = nullptr;
     YAudioPlugin* Module = nullptr;
@@ -72,6 +74,7 @@ class YAudioPluginWithFX : public YAudioPlugin {
    private:
     void UpdateMeters(float** channels, int32_t n, int32_t channelCount,
                       YValueParameter& linear, YValueParameter& decibels);
+    void SetMeters(double peak, int32_t n, YValueParameter& linear, YValueParameter& decibels);
     void DestroyModule();
   };
 

@@ -121,7 +121,14 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
         for (int32_t j = 0; j < ch; ++j) Clear(outputs[o * S + j], n);
       }
     }
-    if (!bypassed && routedOutputs > 0) UpdateOutputMeters(outputs, n, ch);
+    if (!bypassed && routedOutputs > 0) {
+      // The clip after the module measured these channels already, unless they were muted since.
+      if (!Mute && m->clippedPeakChannels == ch) {
+        UpdateOutputMetersFromPeak(outputs, n, m->clippedOutputPeak);
+      } else {
+        UpdateOutputMeters(outputs, n, ch);
+      }
+    }
   });
   if (fadeInputs) {
     for (int32_t k = 0; k < fadedSlots; ++k) inputs[k] = saved[k];

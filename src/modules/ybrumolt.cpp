@@ -1,6 +1,9 @@
 #include "modules/ybrumolt.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -452,10 +455,20 @@ void YBrumolt::Level(YBrumoltState& state, float** source, int32_t n, std::vecto
                      YDynamicsDetector& follower, YDynamicsDetectorState& followerState, float* level) {
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(filters.size()));
   float* filtered = state.filtered.data();
+  // A non-finite sample would hold the follower there for good: it counts as silence. The
+  // selections run four lanes at a time (as masks, with the scalar tests' results).
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 largest = _mm_set1_ps(FLT_MAX);
+  auto finite = [&](__m128 v) { return _mm_and_ps(v, _mm_cmple_ps(_mm_and_ps(v, magnitude), largest)); };
   for (int32_t c = 0; c < channels; ++c) {
     sideChain.Process(filters[static_cast<size_t>(c)], source[c], filtered, n, true);
-    for (int32_t i = 0; i < n; ++i) {
-      // A non-finite sample would hold the follower there for good: it counts as silence.
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const __m128 v = finite(_mm_loadu_ps(filtered + i));
+      const __m128 p = _mm_mul_ps(v, v);
+      _mm_storeu_ps(level + i, c == 0 ? p : _mm_add_ps(_mm_loadu_ps(level + i), p));
+    }
+    for (; i < n; ++i) {
       const float v = std::isfinite(filtered[i]) ? filtered[i] : 0.0f;
       level[i] = c == 0 ? v * v : level[i] + v * v;
     }
@@ -463,7 +476,14 @@ void YBrumolt::Level(YBrumoltState& state, float** source, int32_t n, std::vecto
   const float scale = 1.0f / static_cast<float>(std::max(channels, 1));
   for (int32_t i = 0; i < n; ++i) level[i] *= scale;
   follower.Process(followerState, level, n);
-  for (int32_t i = 0; i < n; ++i) {
+  const __m128 floor = _mm_set1_ps(kLevelFloor);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 v = _mm_loadu_ps(level + i);
+    const __m128 keep = _mm_cmpge_ps(v, floor);
+    _mm_storeu_ps(level + i, _mm_or_ps(_mm_and_ps(keep, v), _mm_andnot_ps(keep, floor)));
+  }
+  for (; i < n; ++i) {
     if (!(level[i] >= kLevelFloor)) level[i] = kLevelFloor;
   }
 }

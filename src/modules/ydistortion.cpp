@@ -71,14 +71,6 @@ const YDistortionStyle kDistortionStyles[kDistortionStyleCount] = {
 
 // ---- the transfer curve ----
 
-int32_t YDistortionCurve::SegmentOf(double u) {
-  if (u <= -1) return 0;
-  if (u >= 1) return 7;
-  if (!(u == u)) return 4;
-  const int32_t k = static_cast<int32_t>(3 * u + 4);
-  return k < 1 ? 1 : (k > 6 ? 6 : k);
-}
-
 void YDistortionCurve::Build(YDistortionCurve& curve, double harshness, double bias, double imperfection,
                              double s1, double s2) {
   const double a = harshness * harshness;
@@ -738,19 +730,39 @@ void YDistortion::ProcessReducer(YDistortionState& state, float** buffers, int32
   if (!(f < 19999.9999999999) || channels <= 0 || !(SampleRate > 0)) return;
   const float r = static_cast<float>(std::min(f / SampleRate, 1.0));
   if (!(r < 0.9999999999)) return;
-  for (int32_t c = 0; c < channels; ++c) {
-    YDistortionState::Reducer& s = state.reducers[static_cast<size_t>(c)];
-    s.step = r;
-    float* x = buffers[c];
-    for (int32_t i = 0; i < n; ++i) {
-      if (s.phase >= 1) {
-        s.previous = s.latched;
-        s.latched = x[i];
-        s.phase -= 1;
-      }
-      x[i] = s.previous + (s.latched - s.previous) * s.phase;
-      s.phase += r;
+  // Each channel's phase is a chain of additions from sample to sample: channels run two at a
+  // time, their chains side by side in one loop, each computed exactly as alone.
+  auto step = [r](YDistortionState::Reducer& s, float* x, int32_t i) {
+    if (s.phase >= 1) {
+      s.previous = s.latched;
+      s.latched = x[i];
+      s.phase -= 1;
     }
+    x[i] = s.previous + (s.latched - s.previous) * s.phase;
+    s.phase += r;
+  };
+  // (Two channels on one buffer run one after the other, as the second reads what the first
+  // wrote.)
+  int32_t c = 0;
+  while (c < channels) {
+    YDistortionState::Reducer a = state.reducers[static_cast<size_t>(c)];
+    float* x = buffers[c];
+    const bool pair = c + 1 < channels && buffers[c + 1] != x;
+    if (pair) {
+      YDistortionState::Reducer b = state.reducers[static_cast<size_t>(c + 1)];
+      float* y = buffers[c + 1];
+      for (int32_t i = 0; i < n; ++i) {
+        step(a, x, i);
+        step(b, y, i);
+      }
+      b.step = r;
+      state.reducers[static_cast<size_t>(c + 1)] = b;
+    } else {
+      for (int32_t i = 0; i < n; ++i) step(a, x, i);
+    }
+    a.step = r;
+    state.reducers[static_cast<size_t>(c)] = a;
+    c += pair ? 2 : 1;
   }
 }
 

@@ -31,7 +31,17 @@ struct YDistortionCurve {
                     double s2);
   // The segment of u; a NaN input takes the middle segment, so no input ever reads outside
   // the eight.
-  static int32_t SegmentOf(double u);
+  // Selections rather than branches: an amp's input crosses the curve's ends at random, and
+  // every mispredicted branch held up the chain of samples through the feedback.
+  static int32_t SegmentOf(double u) {
+    const double low = u > -1.0 ? u : -1.0;
+    const double held = low < 1.0 ? low : 1.0;
+    int32_t k = static_cast<int32_t>(3 * held + 4);
+    k = k > 6 ? 6 : k;
+    k = u <= -1.0 ? 0 : k;
+    k = u >= 1.0 ? 7 : k;
+    return u == u ? k : 4;
+  }
   double Evaluate(double u) const {
     const double* c = coefficients[SegmentOf(u)];
     return gain * (((c[0] * u + c[1]) * u + c[2]) * u + c[3]);

@@ -10,42 +10,53 @@ void Copy(float* destination, const float* source, int32_t n) {
   if (destination != source) std::memmove(destination, source, static_cast<size_t>(n) * sizeof(float));
 }
 
-// Two channels into both channels of two buses. Per sample both inputs are read before any
-// output is written, so any output buffer may be an input buffer (the modular host runs
+// Samples are read and converted a run at a time on the stack before the run is written, so
+// the loops vectorise whatever buffers alias.
+constexpr int32_t kRun = 64;
+
+// Two channels into both channels of two buses. Every input sample of a run is read before any
+// output of it is written, so any output buffer may be an input buffer (the modular host runs
 // modules in place).
+// Two inputs converted a run at a time: convert(x, y) per sample pair, then write(first, x,
+// y, m) stores the run of m samples at first.
+template <typename Convert, typename Write>
+void ConvertRuns(const float* a, const float* b, int32_t n, Convert convert, Write write) {
+  float x[kRun];
+  float y[kRun];
+  for (int32_t first = 0; first < n; first += kRun) {
+    const int32_t m = n - first < kRun ? n - first : kRun;
+    for (int32_t j = 0; j < m; ++j) {
+      x[j] = a[first + j];
+      y[j] = b[first + j];
+      convert(x[j], y[j]);
+    }
+    write(first, x, y, m);
+  }
+}
+
 template <typename Split>
 void SplitPair(float** inputs, float** outputs, int32_t stride, int32_t n, Split split) {
-  const float* a = inputs[0];
-  const float* b = inputs[1];
   float* a0 = outputs[0];
   float* a1 = outputs[1];
   float* b0 = outputs[stride];
   float* b1 = outputs[stride + 1];
-  for (int32_t i = 0; i < n; ++i) {
-    float x = a[i];
-    float y = b[i];
-    split(x, y);
-    a0[i] = x;
-    a1[i] = x;
-    b0[i] = y;
-    b1[i] = y;
-  }
+  ConvertRuns(inputs[0], inputs[1], n, split, [&](int32_t first, const float* x, const float* y, int32_t m) {
+    for (int32_t j = 0; j < m; ++j) a0[first + j] = x[j];
+    for (int32_t j = 0; j < m; ++j) a1[first + j] = x[j];
+    for (int32_t j = 0; j < m; ++j) b0[first + j] = y[j];
+    for (int32_t j = 0; j < m; ++j) b1[first + j] = y[j];
+  });
 }
 
 // The first channel of two buses into one stereo pair, read before written as above.
 template <typename Join>
 void JoinPair(float** inputs, float** outputs, int32_t stride, int32_t n, Join join) {
-  const float* a = inputs[0];
-  const float* b = inputs[stride];
   float* left = outputs[0];
   float* right = outputs[1];
-  for (int32_t i = 0; i < n; ++i) {
-    float x = a[i];
-    float y = b[i];
-    join(x, y);
-    left[i] = x;
-    right[i] = y;
-  }
+  ConvertRuns(inputs[0], inputs[stride], n, join, [&](int32_t first, const float* x, const float* y, int32_t m) {
+    for (int32_t j = 0; j < m; ++j) left[first + j] = x[j];
+    for (int32_t j = 0; j < m; ++j) right[first + j] = y[j];
+  });
 }
 
 }  // namespace

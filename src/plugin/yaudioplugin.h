@@ -530,6 +530,11 @@ class YAudioPlugin : public YAudioPluginBase {
   void SetMeterValueDecaying(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
   void SetMeterValueFalling(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
   void SetReductionMeterValue(YValueParameterOf<YDoubleValue>& meter, double x, int32_t n);
+  // meterDecay to the power n, kept for the last n (the audio thread's meters only).
+  double MeterDecayOver(int32_t n);
+  int32_t meterDecayLength = -1;
+  double meterDecayBase = 0;
+  double meterDecayPower = 1;
   void CopyChannelsIfDistinct(float** source, float** destination, int32_t n);
   void ClearChannels(float** channels, int32_t n);
   void ApplyGainRamp(YFormattedParameter& gain, float** channels, int32_t n, double scale);

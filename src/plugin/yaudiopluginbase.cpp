@@ -79,6 +79,12 @@ void ClipChannel(float* channel, int32_t sampleCount) {
   if (channel != nullptr) ClipSamples(channel, sampleCount, YAudioPlugin::kOutputClip);
 }
 
+// The clip of the first bus's channels measures their peak in the same pass, for the meters
+// of a modular host's slot.
+void ClipChannelAndMeasure(float* channel, int32_t sampleCount, float& peak) {
+  if (channel != nullptr) peak = ClipSamplesPeak(channel, sampleCount, YAudioPlugin::kOutputClip, peak);
+}
+
 }  // namespace
 
 // ---- small records ----
@@ -426,6 +432,7 @@ bool YAudioPluginBase::IsSuppressedOnThisThread() const {
 void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float** outputs,
                                    int32_t n, const YTransportInfo& info) {
   if (plugin == nullptr || n < 0) return;
+  plugin->clippedPeakChannels = 0;
   const YAudioThreadScope audioThread;
   const int32_t stride = plugin->ChannelStride;
   const int32_t inputBuses = inputs != nullptr ? plugin->InputBusCount : 0;
@@ -479,6 +486,8 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
       }
       ProcessCore(plugin, inputs != nullptr ? in.data() : nullptr,
                   outputs != nullptr ? out.data() : nullptr, n - cut, rest);
+      // Each side of the cut measured only its own samples.
+      plugin->clippedPeakChannels = 0;
       return;
     }
   }
@@ -529,11 +538,20 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         if (!data.IsHeld()) return;
         processed = true;
         plugin->ProcessAudio_Locked(inputs, outputs, n, info);
+        const int32_t clipped = std::min(plugin->ProcessChannelCount, stride);
+        float peak = 0.0f;
         for (int32_t bus = 0; bus < outputBuses; ++bus) {
-          for (int32_t k = 0; k < plugin->ProcessChannelCount && k < stride; ++k) {
-            ClipChannel(outputs[static_cast<std::ptrdiff_t>(bus) * stride + k], n);
+          for (int32_t k = 0; k < clipped; ++k) {
+            float* channel = outputs[static_cast<std::ptrdiff_t>(bus) * stride + k];
+            if (bus == 0) {
+              ClipChannelAndMeasure(channel, n, peak);
+            } else {
+              ClipChannel(channel, n);
+            }
           }
         }
+        plugin->clippedOutputPeak = peak;
+        plugin->clippedPeakChannels = outputBuses > 0 && clipped > 0 ? clipped : 0;
         if (maySleep) plugin->DetectSilence(inputs, outputs, n);
       });
       if (lock != nullptr) lock->Unlock(false);

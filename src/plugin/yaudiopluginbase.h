@@ -515,6 +515,11 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   YHostChangeQueue audioReports;
   // Milliseconds; set at construction and at the start of every processing call.
   uint64_t lastProcessingTime = 0;
+  // The peak magnitude of the first output bus's processed channels after the core's clip of
+  // the last block, over clippedPeakChannels channels (0 when the block was not processed as
+  // one); the modular host's output meters read it instead of measuring again. Audio thread.
+  float clippedOutputPeak = 0.0f;
+  int32_t clippedPeakChannels = 0;
   std::atomic<int32_t> undoSuspension{1};
   YUndoHistory undoHistory;
   // The parameter step that quick changes merge into; null when the next starts a new one.

@@ -273,7 +273,9 @@ void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool us
 }
 
 void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) {
-  lastProcessingTime = GetMillisecondTime();
+  // A nested module runs inside its root's block, whose time the root has just taken: one
+  // clock read per host block rather than one per module.
+  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetMillisecondTime();
   processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
   if (n <= 0) return;
   YChannelModeBlock block;

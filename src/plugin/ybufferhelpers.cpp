@@ -68,9 +68,19 @@ void RoundedGainRamp(YFormattedParameter& gain, int32_t n, double scale, double&
 
 // ---- meters ----
 
+double YAudioPlugin::MeterDecayOver(int32_t n) {
+  // Every meter of a block decays over the same length, so the power is taken once for it.
+  if (n != meterDecayLength || meterDecay != meterDecayBase) {
+    meterDecayLength = n;
+    meterDecayBase = meterDecay;
+    meterDecayPower = std::pow(meterDecay, n);
+  }
+  return meterDecayPower;
+}
+
 void YAudioPlugin::SetMeterValueDecaying(YValueParameterOf<YDoubleValue>& meter, double x,
                                          int32_t n) {
-  const double fallen = meter.value.Get() * std::pow(meterDecay, n);
+  const double fallen = meter.value.Get() * MeterDecayOver(n);
   FinishMeter(meter, Clamp(std::fmax(fallen, x), meter.value.min, meter.value.max));
 }
 
@@ -83,7 +93,7 @@ void YAudioPlugin::SetMeterValueFalling(YValueParameterOf<YDoubleValue>& meter, 
 void YAudioPlugin::SetReductionMeterValue(YValueParameterOf<YDoubleValue>& meter, double x,
                                           int32_t n) {
   const double level = std::exp(meter.value.Get() * kDecibelToExponent);
-  const double reduction = std::fmax((1.0 - level) * std::pow(meterDecay, n), 1.0 - x);
+  const double reduction = std::fmax((1.0 - level) * MeterDecayOver(n), 1.0 - x);
   const double v = std::log(std::fmax(1.0 - reduction, 1e-10)) * kLogToDecibel;
   FinishMeter(meter, Clamp(v, meter.value.min, meter.value.max));
 }

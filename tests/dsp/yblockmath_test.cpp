@@ -146,6 +146,72 @@ TEST(YBlockMath, ClipSamplesLimitsAndSilencesNotANumberInEveryLane) {
   _mm_setcsr(mode);
 }
 
+// Blocks of ordinary samples (a denormal among them) pass unchanged; one sample that needs the
+// clip, at any place of the block (each lane group and the scalar rest), is clipped, and the
+// samples around it keep their bits.
+TEST(YBlockMath, ClipSamplesFindsALoneSampleToClipAnywhere) {
+  constexpr float kLevel = 100000.0f;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float in;
+    float out;
+  };
+  const Case cases[] = {{kLevel, kLevel}, {-2e5f, -kLevel}, {kInf, kLevel}, {std::nanf(""), 0.0f}};
+  const unsigned int mode = _mm_getcsr();
+  for (const bool flush : {false, true}) {
+    _mm_setcsr(flush ? (mode | 0x8040u) : (mode & ~0x8040u));
+    for (const int32_t n : {4, 16, 37}) {
+      std::vector<float> plain(static_cast<size_t>(n));
+      for (int32_t i = 0; i < n; ++i) plain[size_t(i)] = i % 5 == 2 ? 1e-40f : 0.01f * static_cast<float>(i - 17);
+      std::vector<float> x = plain;
+      ClipSamples(x.data(), n, kLevel);
+      EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0) << n << (flush ? " flushing" : "");
+      for (const Case& c : cases) {
+        for (int32_t at = 0; at < n; ++at) {
+          x = plain;
+          x[size_t(at)] = c.in;
+          ClipSamples(x.data(), n, kLevel);
+          std::vector<float> want = plain;
+          want[size_t(at)] = c.out;
+          EXPECT_EQ(std::memcmp(x.data(), want.data(), want.size() * sizeof(float)), 0)
+              << "input " << c.in << " at " << at << " of " << n << (flush ? " flushing" : "");
+        }
+      }
+    }
+  }
+  _mm_setcsr(mode);
+}
+
+// The clip with its peak gives the samples and the peak of the clip followed by the peak
+// meter, for blocks that need no clip and blocks with a sample past the level, a NaN or a
+// denormal in each place, from two start values, with and without the flush mode.
+TEST(YBlockMath, ClipSamplesPeakIsTheClipFollowedByThePeak) {
+  const float specials[] = {0.25f, 100000.0f, -2e5f, std::numeric_limits<float>::infinity(), std::nanf(""), 1e-40f};
+  const unsigned int mode = _mm_getcsr();
+  for (const bool flush : {false, true}) {
+    _mm_setcsr(flush ? (mode | 0x8040u) : (mode & ~0x8040u));
+    for (const int32_t n : {0, 3, 8, 21, 70}) {
+      for (const float special : specials) {
+        for (int32_t at = 0; at < n; at += 5) {
+          for (const float start : {0.0f, 0.5f}) {
+            std::vector<float> want(static_cast<size_t>(n));
+            for (int32_t i = 0; i < n; ++i) want[size_t(i)] = 0.03f * static_cast<float>(i % 11) - 0.1f;
+            want[size_t(at)] = special;
+            std::vector<float> got = want;
+            ClipSamples(want.data(), n, 100000.0f);
+            const float peak = PeakMagnitude(want.data(), n, start);
+            const float measured = ClipSamplesPeak(got.data(), n, 100000.0f, start);
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(float)), 0)
+                << special << " at " << at << " of " << n;
+            EXPECT_EQ(measured, peak) << special << " at " << at << " of " << n << (flush ? " flushing" : "");
+          }
+        }
+      }
+    }
+  }
+  _mm_setcsr(mode);
+}
+
 TEST(YBlockMath, PeakMagnitudeIsTheScalarChainsResult) {
   // The scalar chain is the reference: a NaN never wins, nor, while denormals count as zero,
   // a denormal; the largest magnitude sits in each lane group and in the rest in turn.

@@ -272,6 +272,51 @@ TEST(DynamicsDetector, LogReleaseMatchesStepByStepForm) {
   }
 }
 
+// The same ballistics with each release-time function against the general loop, which a
+// floor below every level of the programme selects without changing a step: the levels and
+// release coefficients handed from block to block agree exactly, every output to within one
+// float ulp. The programme crosses the level and the release-time threshold (0.3) often and
+// also stays on it.
+TEST(DynamicsDetector, LogReleaseMatchesTheGeneralLoopInEveryReleaseTimeMode) {
+  for (const int32_t mode : {kReleaseManual, kReleaseAutomatic, kReleaseAutomaticFast, kReleaseLinear1,
+                             kReleaseLinear2, kReleaseOpto}) {
+    YDynamicsDetectorSettings s = Plain(48000.0);
+    s.Attack = 0.002;
+    s.Release = 0.05;
+    s.ReleaseTimeMode = mode;
+    YDynamicsDetector fast;
+    fast.SetSettings(s);
+    s.MinimumLevel = 2e-5;
+    YDynamicsDetector general;
+    general.SetSettings(s);
+    YDynamicsDetectorState a;
+    YDynamicsDetectorState b;
+    fast.PrepareState(a);
+    general.PrepareState(b);
+    // A level well above the floor to start from.
+    Detect(general, b, {1.0f});
+    Detect(fast, a, {1.0f});
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const int32_t block : {1, 7, 300, 256, 1000, 2, 513, 4096}) {
+      std::vector<float> x(static_cast<size_t>(block));
+      for (size_t i = 0; i < x.size(); ++i) {
+        const float amplitude = (i / 200) % 3 == 0 ? 1e-4f + unit(rng) : (i / 200) % 3 == 1 ? 0.3f : 1e-4f;
+        x[i] = amplitude * amplitude;
+      }
+      const std::vector<float> want = Detect(general, b, x);
+      const std::vector<float> got = Detect(fast, a, x);
+      for (size_t i = 0; i < x.size(); ++i) {
+        ASSERT_LE(std::fabs(got[i] - want[i]), std::nextafter(want[i], 2.0f * want[i] + 1.0f) - want[i])
+            << "mode " << mode << " block " << block << " sample " << i;
+      }
+      ASSERT_EQ(a.level, b.level) << "mode " << mode << " after the block of " << block;
+      ASSERT_EQ(a.releaseCoefficient, b.releaseCoefficient) << "mode " << mode << " block " << block;
+      ASSERT_EQ(a.releaseTime, b.releaseTime) << "mode " << mode << " block " << block;
+    }
+  }
+}
+
 TEST(DynamicsDetector, EqualInputIsReleaseAndKeepsLevel) {
   for (const int32_t mode : {kDetectorSlowest, kDetectorSlow, kDetectorMedium, kDetectorCustom}) {
     YDynamicsDetector d;

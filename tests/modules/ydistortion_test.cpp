@@ -108,6 +108,23 @@ TEST(YDistortion, TheCurveMatchesAnIndependentHermiteSplineInsideAndBeyondFullSc
   }
 }
 
+// The segment of every third of (-1, 1), on both sides of each knot, the ends and what lies
+// beyond them.
+TEST(YDistortionCurve, SegmentOfEachThirdAndTheEnds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double below = std::nextafter(1.0, 0.0);
+  struct Case {
+    double u;
+    int32_t segment;
+  };
+  const Case cases[] = {{-inf, 0},         {-1e300, 0},          {-1.0, 0},      {std::nextafter(-1.0, 0.0), 1},
+                        {-0.7, 1},         {-2.0 / 3.0, 2},      {-0.5, 2},      {-1.0 / 3.0 - 1e-9, 2},
+                        {-0.2, 3},         {-0.0, 4},            {0.0, 4},       {1e-300, 4},
+                        {0.34, 5},         {0.6, 5},             {0.67, 6},      {below, 6},
+                        {1.0, 7},          {3.0, 7},             {inf, 7},       {std::nan(""), 4}};
+  for (const Case& c : cases) EXPECT_EQ(YDistortionCurve::SegmentOf(c.u), c.segment) << c.u;
+}
+
 TEST(YDistortion, TheAmpMakesOnlyOddHarmonicsUntilBiasMakesItAsymmetric) {
   const double rate = 48000;
   const std::vector<float> x = Sine(1000, rate, 48000 + 24000, 0.05);

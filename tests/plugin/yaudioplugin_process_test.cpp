@@ -170,6 +170,26 @@ TEST(YAudioPluginProcess, OutputsAreClippedAndNotANumberBecomesSilence) {
   EXPECT_EQ(o0[3], 0.0f);
 }
 
+// The clip measures the first bus's peak after clipping, over the processed channels, for a
+// block that needs the clip and for one that does not.
+TEST(YAudioPluginProcess, TheClipMeasuresThePeakOfTheClippedOutputs) {
+  const struct {
+    std::vector<float> left;
+    std::vector<float> right;
+    float peak;
+  } cases[] = {{{5.0f, 2e5f, -2e5f, NAN}, {0.0f, 0.0f, 0.0f, 0.0f}, 100000.0f},
+               {{0.25f, -0.5f, 0.0f, 1e-3f}, {0.0f, 0.75f, -0.125f, 0.0f}, 0.75f}};
+  for (const auto& c : cases) {
+    Rig rig(48000, 1.0f);
+    std::vector<float> l = c.left, r = c.right, o0(4), o1(4);
+    float* ins[4] = {l.data(), r.data(), nullptr, nullptr};
+    float* outs[2] = {o0.data(), o1.data()};
+    rig.host.ProcessAudio(ins, outs, 4);
+    EXPECT_EQ(rig.plugin->clippedPeakChannels, 2) << c.peak;
+    EXPECT_EQ(rig.plugin->clippedOutputPeak, c.peak);
+  }
+}
+
 TEST(YAudioPluginProcess, TheHostThreadGetsDenormalsFlushed) {
   Rig rig;
   std::thread([&] {

@@ -184,6 +184,26 @@ inline __attribute__((always_inline)) typename L::V GreaterMagnitudeLanes(typena
   return L::Max(L::Abs(v), peak);
 }
 
+// The end of the peak's four chains: the rest of the block past the last whole vector, padded
+// with zeros as the baseline pads its last group, then the largest lane. The chains hold
+// magnitudes and the start value only, so no NaN comes in here that was not there from the
+// start; the order of the maxima does not change the result.
+template <typename L>
+inline float FinishPeakChains(typename L::V a, typename L::V b, typename L::V c, typename L::V d, const float* x,
+                              int32_t i, int32_t n, float peak) {
+  constexpr int32_t W = L::kLanes;
+  if (i < n) {
+    alignas(64) float rest[W] = {};
+    for (int32_t k = i; k < n; ++k) rest[k - i] = x[k];
+    b = GreaterMagnitudeLanes<L>(b, L::Load(rest));
+  }
+  a = L::Max(L::Max(a, b), L::Max(c, d));
+  alignas(64) float lanes[W];
+  L::Store(lanes, a);
+  for (float v : lanes) peak = peak < v ? v : peak;
+  return peak;
+}
+
 }  // namespace
 
 void ClipSamples(float* x, int32_t n, float level) {
@@ -191,6 +211,16 @@ void ClipSamples(float* x, int32_t n, float level) {
   constexpr int32_t W = L::kLanes;
   const L::V high = L::Set(level);
   const L::V low = L::Set(-level);
+  // A block with every sample inside the level, as nearly every one is, reads once and
+  // writes nothing: a NaN, an infinity or a sample at the level takes the full form.
+  if (n >= W) {
+    L::V inside = L::Less(L::Abs(L::Load(x)), high);
+    int32_t k = W;
+    for (; k + W <= n; k += W) inside = L::And(inside, L::Less(L::Abs(L::Load(x + k)), high));
+    bool quiet = L::All(inside);
+    for (; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
+    if (quiet) return;
+  }
   int32_t i = 0;
   for (; i + W <= n; i += W) L::Store(x + i, ClipSampleLanes<L>(L::Load(x + i), low, high));
   if (i < n) {
@@ -217,19 +247,39 @@ float PeakMagnitude(const float* x, int32_t n, float peak) {
     d = GreaterMagnitudeLanes<L>(d, L::Load(x + i + 3 * W));
   }
   for (; i + W <= n; i += W) a = GreaterMagnitudeLanes<L>(a, L::Load(x + i));
-  if (i < n) {
-    // Padded with zeros, as the baseline pads its last group.
-    alignas(64) float rest[W] = {};
-    for (int32_t k = i; k < n; ++k) rest[k - i] = x[k];
-    b = GreaterMagnitudeLanes<L>(b, L::Load(rest));
+  return FinishPeakChains<L>(a, b, c, d, x, i, n, peak);
+}
+
+// PeakMagnitude's chains and lanes, with the clip's check beside them: a block that needs no
+// clip gives PeakMagnitude's result from the same steps; any other is clipped and measured.
+float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
+  using L = FloatLanes;
+  constexpr int32_t W = L::kLanes;
+  const L::V high = L::Set(level);
+  L::V inside = L::Less(L::Zero(), L::Set(1.0f));
+  L::V a = L::Set(peak);
+  L::V b = a;
+  L::V c = a;
+  L::V d = a;
+  auto step = [&](L::V chain, L::V v) {
+    inside = L::And(inside, L::Less(L::Abs(v), high));
+    return GreaterMagnitudeLanes<L>(chain, v);
+  };
+  int32_t i = 0;
+  for (; i + 4 * W <= n; i += 4 * W) {
+    a = step(a, L::Load(x + i));
+    b = step(b, L::Load(x + i + W));
+    c = step(c, L::Load(x + i + 2 * W));
+    d = step(d, L::Load(x + i + 3 * W));
   }
-  // The chains hold magnitudes and the start value only, so no NaN comes in here that was not
-  // there from the start; the order of the maxima does not change the result.
-  a = L::Max(L::Max(a, b), L::Max(c, d));
-  alignas(64) float lanes[W];
-  L::Store(lanes, a);
-  for (float v : lanes) peak = peak < v ? v : peak;
-  return peak;
+  for (; i + W <= n; i += W) a = step(a, L::Load(x + i));
+  bool quiet = L::All(inside);
+  for (int32_t k = i; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
+  if (!quiet) {
+    ClipSamples(x, n, level);
+    return PeakMagnitude(x, n, peak);
+  }
+  return FinishPeakChains<L>(a, b, c, d, x, i, n, peak);
 }
 
 #include "dsp/kernels/yblockmath_angles.h"

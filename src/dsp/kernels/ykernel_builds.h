@@ -207,7 +207,9 @@
   X(BandShares) \
   X(TransientRise) \
   /* the spectrum product of the double-precision FFT convolution */ \
-  X(MultiplyPackedSpectraDouble)
+  X(MultiplyPackedSpectraDouble) \
+  /* the output clip with its peak meter */ \
+  X(ClipSamplesPeak)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

@@ -231,5 +231,7 @@
   X(177, BandShares, void, (float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n, int32_t bandCount, double slope, double scale), (gains, levelDb, upper, lower, n, bandCount, slope, scale)) \
   X(178, TransientRise, void, (float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength, double rateFactor, double threshold, double decay, double floor), (level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor)) \
   /* the spectrum product of the double-precision FFT convolution */ \
-  X(179, MultiplyPackedSpectraDouble, void, (double* x, const double* h, int32_t n), (x, h, n))
+  X(179, MultiplyPackedSpectraDouble, void, (double* x, const double* h, int32_t n), (x, h, n)) \
+  /* a chain slot's output clip with its peak meter in one pass */ \
+  X(180, ClipSamplesPeak, float, (float* x, int32_t n, float level, float peak), (x, n, level, peak))
 // clang-format on

@@ -56,6 +56,14 @@ const widetest::WideCase kCases[] = {
                  const float* x = Inputs<float>(m, c, -3.0, 3.0, -1.0, 1.0);
                  return kernel(x, c.n, 0.0f) + kernel(x, c.n, 0.9f);
                }),
+    // Variant 0 clips (specials past the level), variant 1 needs no clip; from a peak of 0 and
+    // again from one above most samples.
+    YWIDE_CASE(ClipSamplesPeak, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* x = Inputs<float>(m, c, -3.0, 3.0, -0.99, 0.99);
+                 const float first = kernel(x, c.n, 1.0f, 0.0f);
+                 return first + kernel(x, c.n, 1.0f, 0.9f);
+               }),
     // Pairs of every sign and size, zeros and specials among them in variant 0.
     YWIDE_CASE(BinAngles, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {

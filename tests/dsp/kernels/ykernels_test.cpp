@@ -141,7 +141,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(177), std::string("BandShares"));
   EXPECT_EQ(kt::SlotName(178), std::string("TransientRise"));
   EXPECT_EQ(kt::SlotName(179), std::string("MultiplyPackedSpectraDouble"));
-  EXPECT_EQ(kt::SlotName(180), nullptr);
+  EXPECT_EQ(kt::SlotName(180), std::string("ClipSamplesPeak"));
+  EXPECT_EQ(kt::SlotName(181), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
