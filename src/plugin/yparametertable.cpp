@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "core/yrealtime.h"
 #include "core/yexception.h"
@@ -45,6 +47,17 @@ uint32_t HashParameterName(const char* name) {
 
 // ---- the name index ----
 
+namespace {
+
+// The slots' hash: any hash finds the same rows, since keys compare byte by byte; this one
+// takes the bytes eight at a time, where HashParameterName takes them one by one (building
+// the index of a table of thousands of rows hashed little else).
+uint32_t SlotHash(const char* key) {
+  return static_cast<uint32_t>(std::hash<std::string_view>{}(std::string_view(key)));
+}
+
+}  // namespace
+
 void YParameterNameIndex::Size(int32_t rows) {
   // Half full at most, so a probe ends after a slot or two.
   const uint32_t n = BucketsFor(rows < 8 ? 16 : 2 * rows);
@@ -67,7 +80,7 @@ void YParameterNameIndex::Grow() { Size(used + 1 > 8 ? used + 1 : 8); }
 void YParameterNameIndex::Insert(const char* key, int32_t row) {
   if (key == nullptr) return;
   if (2 * (used + 1) > static_cast<int32_t>(slots.size())) Grow();
-  const uint32_t hash = HashParameterName(key);
+  const uint32_t hash = SlotHash(key);
   uint32_t at = hash & mask;
   while (slots[at].key != nullptr) {
     Entry& e = slots[at];
@@ -85,7 +98,7 @@ void YParameterNameIndex::Insert(const char* key, int32_t row) {
 
 int32_t YParameterNameIndex::Find(const char* key) const {
   if (slots.empty() || key == nullptr) return -1;
-  const uint32_t hash = HashParameterName(key);
+  const uint32_t hash = SlotHash(key);
   for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
     const Entry& e = slots[at];
     if (e.key == nullptr) return -1;
