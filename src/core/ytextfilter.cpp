@@ -117,7 +117,9 @@ struct SharedTexts {
   std::size_t used = 0;
 
   void Grow() {
-    std::vector<Slot> larger(slots.empty() ? 1024 : 2 * slots.size());
+    // A product instance pools about twelve thousand names: its first load fits this size
+    // without a regrowth.
+    std::vector<Slot> larger(slots.empty() ? 32768 : 2 * slots.size());
     const std::size_t mask = larger.size() - 1;
     for (const Slot& slot : slots) {
       if (slot.text == nullptr) continue;

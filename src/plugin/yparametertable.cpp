@@ -321,6 +321,17 @@ void YAudioPluginBase::RegisterParameters() {
 
 // ---- build and clear ----
 
+namespace {
+
+// A table's rows and their parameters lie all over the heap, and each pass over thousands of
+// them waits on memory at every row unless it asks for the rows a few steps ahead early.
+void PrefetchRowsAhead(const YOwnedPointerArray<YParameterRecord>& rows, int32_t i) {
+  if (i + 8 < rows.count) __builtin_prefetch(rows[i + 8]);
+  if (i + 4 < rows.count) __builtin_prefetch(rows[i + 4]->parameter);
+}
+
+}  // namespace
+
 void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   if ((tableFlags & kTableEnabled) == 0) return;
   // A kept table has the rows its registration would make again (KeepParameterTable).
@@ -355,6 +366,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     // One hold of the event lock for all the rows' handlers (see YParameterTable::Clear).
     YEventLock events;
     for (int32_t i = 0; i < rows.count; ++i) {
+      PrefetchRowsAhead(rows, i);
       YParameterRecord* row = rows[i];
       YParameter* parameter = row->parameter;
       row->index = i;
@@ -370,9 +382,15 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     }
   }
   publicParameterCount = publicCount;
-  for (YParameterRecord* row : rows) row->cachedValue = row->parameter->GetNormalized();
+  for (int32_t i = 0; i < rows.count; ++i) {
+    PrefetchRowsAhead(rows, i);
+    rows[i]->cachedValue = rows[i]->parameter->GetNormalized();
+  }
   if (resolveReferences) ResolveParameterReferences();
-  for (YParameterRecord* row : rows) row->parameter->SnapToTarget();
+  for (int32_t i = 0; i < rows.count; ++i) {
+    PrefetchRowsAhead(rows, i);
+    rows[i]->parameter->SnapToTarget();
+  }
 }
 
 void YAudioPluginBase::ClearParameters() {
