@@ -9,6 +9,10 @@ void YEventReceiver::AddConnection(YEventBase* event) {
   for (YEventBase* listed : connections) {
     if (listed == event) return;
   }
+  // The first connection makes room for three: the smallest heap block holds three pointers
+  // as it holds one, and a receiver that joins two or three events (as most table rows do)
+  // then grows its list once instead of at every event.
+  if (connections.GetCapacity() == 0) connections.SetCapacity(3);
   connections.Add(event);
 }
 

@@ -245,14 +245,22 @@ YLock::YLock(YLockable* lockable, bool wait, bool exclusive)
 
 void YGlobalLock::Enter() {
   if (!IsLockingSwitchOn()) return;
+  const uint64_t self = platform::GetCurrentThreadId();
+  // Only the holder finds itself here, and the lock is recursive: an inner entry (every
+  // handler added while a table build holds it) just counts, without the mutex again.
+  if (holder.load(std::memory_order_relaxed) == self) {
+    ++depth;
+    return;
+  }
   eventLock.Lock(true, true, false);
-  holder.store(platform::GetCurrentThreadId(), std::memory_order_relaxed);
+  holder.store(self, std::memory_order_relaxed);
   ++depth;
 }
 
 void YGlobalLock::Leave() {
   if (holder.load(std::memory_order_relaxed) != platform::GetCurrentThreadId()) return;
-  if (--depth == 0) holder.store(0, std::memory_order_relaxed);
+  if (--depth != 0) return;
+  holder.store(0, std::memory_order_relaxed);
   eventLock.Unlock(true);
 }
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "core/yexception.h"
 
@@ -74,27 +74,26 @@ char* YStringSet::Place(int32_t length) {
   return copy;
 }
 
-namespace {
-
-// The 8-bit copy: units of 256 and above keep the low byte of their accent-folded unit.
-void FoldInto(const YString& text, char* copy) {
+void FoldToBytes(const YString& text, char* copy) {
   const int32_t length = text.GetLength();
-  const char16_t* units = text.GetWide();
-  for (int32_t i = 0; i < length; ++i) {
-    const char16_t unit = units[i];
-    copy[i] = static_cast<char>(unit < 256 ? unit : FoldAccent(unit) & 0xFF);
+  if (text.IsNarrow()) {
+    std::memcpy(copy, text.GetNarrow(), static_cast<std::size_t>(length));
+  } else {
+    const char16_t* units = text.GetWide();
+    for (int32_t i = 0; i < length; ++i) {
+      const char16_t unit = units[i];
+      copy[i] = static_cast<char>(unit < 256 ? unit : FoldAccent(unit) & 0xFF);
+    }
   }
   copy[length] = 0;
 }
-
-}  // namespace
 
 const char* YStringSet::AddText(const YString& text) {
   if (text.IsNarrow()) return text.GetNarrow();
   const int32_t length = text.GetLength();
   if (length >= kBlockSize) ThrowYException("YStringSet failure", 0);
   char* copy = Place(length);
-  FoldInto(text, copy);
+  FoldToBytes(text, copy);
   return copy;
 }
 
@@ -103,10 +102,33 @@ const char* YStringSet::AddText(const YString& text) {
 namespace {
 
 struct SharedTexts {
+  // The pooled copies by their bytes: slots probed in turn from the text's hash, at most half
+  // of them used, so that adding a text allocates nothing but the pool's blocks and, now and
+  // then, a larger slot array.
+  struct Slot {
+    const char* text = nullptr;
+    uint32_t hash = 0;
+    int32_t length = 0;
+  };
+
   std::mutex mutex;
   YStringSet pool;
-  // The pooled copies by their bytes.
-  std::unordered_set<std::string_view> index;
+  std::vector<Slot> slots;
+  std::size_t used = 0;
+
+  void Grow() {
+    // A product instance pools about twelve thousand names: its first load fits this size
+    // without a regrowth.
+    std::vector<Slot> larger(slots.empty() ? 32768 : 2 * slots.size());
+    const std::size_t mask = larger.size() - 1;
+    for (const Slot& slot : slots) {
+      if (slot.text == nullptr) continue;
+      std::size_t at = slot.hash & mask;
+      while (larger[at].text != nullptr) at = (at + 1) & mask;
+      larger[at] = slot;
+    }
+    slots.swap(larger);
+  }
 };
 
 SharedTexts& GetSharedTexts() {
@@ -123,15 +145,34 @@ const char* YSharedStringSet::AddText(const YString& text) {
   if (text.IsNarrow()) return text.GetNarrow();
   const int32_t length = text.GetLength();
   if (length >= YStringSet::kBlockSize) ThrowYException("YStringSet failure", 0);
-  std::string folded(static_cast<std::size_t>(length) + 1, '\0');
-  FoldInto(text, folded.data());
-  const std::string_view key(folded.data(), static_cast<std::size_t>(length));
+  // On the stack: a lookup that finds the text (nearly every one after the first instance)
+  // allocates nothing.
+  char folded[YStringSet::kBlockSize];
+  FoldToBytes(text, folded);
+  return AddBytes(folded, length);
+}
+
+const char* YSharedStringSet::AddBytes(const char* folded, int32_t length) {
+  if (length < 0 || length >= YStringSet::kBlockSize) ThrowYException("YStringSet failure", 0);
+  const std::string_view key(folded, static_cast<std::size_t>(length));
+  const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(key));
   SharedTexts& texts = GetSharedTexts();
   std::lock_guard<std::mutex> lock(texts.mutex);
-  if (const auto found = texts.index.find(key); found != texts.index.end()) return found->data();
-  // Placed first: a failed insertion only leaves unused bytes behind.
+  if (2 * (texts.used + 1) > texts.slots.size()) texts.Grow();
+  const std::size_t mask = texts.slots.size() - 1;
+  std::size_t at = hash & mask;
+  for (; texts.slots[at].text != nullptr; at = (at + 1) & mask) {
+    const SharedTexts::Slot& slot = texts.slots[at];
+    if (slot.hash == hash && slot.length == length &&
+        std::memcmp(slot.text, folded, static_cast<std::size_t>(length)) == 0) {
+      return slot.text;
+    }
+  }
+  // Placed first: a failed placing leaves the slots as they were.
   char* copy = texts.pool.Place(length);
-  std::memcpy(copy, folded.data(), static_cast<std::size_t>(length) + 1);
-  texts.index.insert(std::string_view(copy, static_cast<std::size_t>(length)));
+  std::memcpy(copy, folded, static_cast<std::size_t>(length));
+  copy[length] = 0;
+  texts.slots[at] = SharedTexts::Slot{copy, hash, length};
+  ++texts.used;
   return copy;
 }

@@ -68,4 +68,11 @@ class YStringSet {
 class YSharedStringSet {
  public:
   static const char* AddText(const YString& text);
+  // The same for a text already in its 8-bit form (length below YStringSet::kBlockSize): the
+  // tables join their names' parts in that form, without a text of 16-bit units per row.
+  static const char* AddBytes(const char* folded, int32_t length);
 };
+
+// The 8-bit form YStringSet keeps of text (units of 256 and above fold to the low byte of
+// their accent-folded unit), written to copy with its NUL; copy has room for the length + 1.
+void FoldToBytes(const YString& text, char* copy);

@@ -92,7 +92,27 @@ const std::shared_ptr<YGeneratorWorkspace>& YGeneratorWorkspace::Common() {
 }
 
 YSignalGenerator::YSignalGenerator() : Table(storage_ + 1), workspace_(YGeneratorWorkspace::Common()) {
-  ResetSettings(true);
+  ResetSettings(false);
+  CommitSettings();
+  // Every generator starts from the same settings, so the process renders their wave once
+  // (the first generator's render) and every later one copies it, guard samples included.
+  struct DefaultWave {
+    float samples[kN + 3];
+  };
+  bool rendered = false;
+  static const DefaultWave wave = [&] {
+    UpdateTable();
+    rendered = true;
+    DefaultWave first;
+    std::copy(storage_, storage_ + kN + 3, first.samples);
+    return first;
+  }();
+  if (!rendered) {
+    std::copy(wave.samples, wave.samples + kN + 3, storage_);
+    // As UpdateTable does after its render.
+    YEventArgs args{nullptr, this, nullptr};
+    TableChanged.Post(&GlobalEventQueue, &args);
+  }
   Lock = &OwnLock;
   // Renders and edits of the three curves exclude each other through the render's lock.
   CustomShape.Lock = &OwnLock;

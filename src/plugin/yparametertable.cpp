@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "core/yrealtime.h"
 #include "core/yexception.h"
@@ -45,38 +47,71 @@ uint32_t HashParameterName(const char* name) {
 
 // ---- the name index ----
 
-void YParameterNameIndex::Size(int32_t rows) {
-  const uint32_t n = BucketsFor(rows);
-  if (n > buckets.size() || n < buckets.size()) buckets.resize(n);
-  mask = n - 1;
+namespace {
+
+// The slots' hash: any hash finds the same rows, since keys compare byte by byte; this one
+// takes the bytes eight at a time, where HashParameterName takes them one by one (building
+// the index of a table of thousands of rows hashed little else).
+uint32_t SlotHash(const char* key) {
+  return static_cast<uint32_t>(std::hash<std::string_view>{}(std::string_view(key)));
 }
 
+}  // namespace
+
+void YParameterNameIndex::Size(int32_t rows) {
+  // Half full at most, so a probe ends after a slot or two.
+  const uint32_t n = BucketsFor(rows < 8 ? 16 : 2 * rows);
+  if (n <= slots.size()) return;
+  std::vector<Entry> old(n, Entry{nullptr, 0, -1});
+  old.swap(slots);
+  mask = n - 1;
+  used = 0;
+  for (const Entry& e : old) {
+    if (e.key == nullptr) continue;
+    uint32_t at = e.hash & mask;
+    while (slots[at].key != nullptr) at = (at + 1) & mask;
+    slots[at] = e;
+    ++used;
+  }
+}
+
+void YParameterNameIndex::Grow() { Size(used + 1 > 8 ? used + 1 : 8); }
+
 void YParameterNameIndex::Insert(const char* key, int32_t row) {
-  // A bucket count that is not a power of two (1 or 2 rows) still masks safely.
-  if (buckets.empty()) Size(32);
-  const uint32_t hash = HashParameterName(key);
-  std::vector<Entry>& bucket = buckets[(hash & mask) % buckets.size()];
-  auto at = std::lower_bound(bucket.begin(), bucket.end(), key,
-                             [](const Entry& e, const char* k) { return std::strcmp(e.key, k) < 0; });
-  bucket.insert(at, Entry{key, hash, row});
+  if (key == nullptr) return;
+  if (2 * (used + 1) > static_cast<int32_t>(slots.size())) Grow();
+  const uint32_t hash = SlotHash(key);
+  uint32_t at = hash & mask;
+  while (slots[at].key != nullptr) {
+    Entry& e = slots[at];
+    if (e.hash == hash && std::strcmp(e.key, key) == 0) {
+      e.row = row;
+      ++count;
+      return;
+    }
+    at = (at + 1) & mask;
+  }
+  slots[at] = Entry{key, hash, row};
+  ++used;
   ++count;
 }
 
 int32_t YParameterNameIndex::Find(const char* key) const {
-  if (buckets.empty() || key == nullptr) return -1;
-  const uint32_t hash = HashParameterName(key);
-  const std::vector<Entry>& bucket = buckets[(hash & mask) % buckets.size()];
-  auto at = std::lower_bound(bucket.begin(), bucket.end(), key,
-                             [](const Entry& e, const char* k) { return std::strcmp(e.key, k) < 0; });
-  if (at == bucket.end() || std::strcmp(at->key, key) != 0) return -1;
-  return at->row;
+  if (slots.empty() || key == nullptr) return -1;
+  const uint32_t hash = SlotHash(key);
+  for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
+    const Entry& e = slots[at];
+    if (e.key == nullptr) return -1;
+    if (e.hash == hash && std::strcmp(e.key, key) == 0) return e.row;
+  }
 }
 
 void YParameterNameIndex::Clear() {
-  buckets.clear();
-  buckets.shrink_to_fit();
+  slots.clear();
+  slots.shrink_to_fit();
   mask = 0;
   count = 0;
+  used = 0;
 }
 
 // ---- the object index ----
@@ -126,6 +161,47 @@ YParameterTable::~YParameterTable() { Clear(); }
 // Every instance names its rows alike, so the names live once in the process's shared set.
 const char* YParameterTable::Pool(const YString& text) { return YSharedStringSet::AddText(text); }
 
+namespace {
+
+// JoinWithDash's rule: no second dash after a prefix that ends in "- ".
+bool NeedsDash(const YString& prefix) {
+  const int32_t n = prefix.GetLength();
+  return n < 2 || prefix.GetAt(n - 2) != u'-' || prefix.GetAt(n - 1) != u' ';
+}
+
+// prefix, the dash and the name (written by writeName), pooled.
+template <typename WriteName>
+const char* PoolPrefixed(const YString& prefix, int32_t nameLength, WriteName&& writeName) {
+  const int32_t prefixLength = prefix.GetLength();
+  const int32_t dash = NeedsDash(prefix) ? 3 : 0;
+  const int32_t length = prefixLength + dash + nameLength;
+  if (length >= YStringSet::kBlockSize) ThrowYException("YStringSet failure", 0);
+  char joined[YStringSet::kBlockSize];
+  FoldToBytes(prefix, joined);
+  if (dash != 0) std::memcpy(joined + prefixLength, " - ", 3);
+  writeName(joined + prefixLength + dash);
+  return YSharedStringSet::AddBytes(joined, length);
+}
+
+}  // namespace
+
+const char* YParameterTable::PoolJoined(const YString& prefix, const YString& name) {
+  if (prefix.IsEmpty()) return Pool(name);
+  if (name.IsEmpty()) return Pool(prefix);
+  if (name.GetLength() >= YStringSet::kBlockSize) ThrowYException("YStringSet failure", 0);
+  return PoolPrefixed(prefix, name.GetLength(), [&](char* to) { FoldToBytes(name, to); });
+}
+
+const char* YParameterTable::PoolJoined(const YString& prefix, const char* name) {
+  const std::size_t nameLength = std::strlen(name);
+  if (nameLength >= static_cast<std::size_t>(YStringSet::kBlockSize)) ThrowYException("YStringSet failure", 0);
+  // A name's bytes are its units: JoinWithDash with an empty part keeps the other one.
+  if (prefix.IsEmpty()) return YSharedStringSet::AddBytes(name, static_cast<int32_t>(nameLength));
+  if (nameLength == 0) return Pool(prefix);
+  return PoolPrefixed(prefix, static_cast<int32_t>(nameLength),
+                      [&](char* to) { std::memcpy(to, name, nameLength); });
+}
+
 void YParameterTable::Clear() {
   nameIndex.Clear();
   objectIndex.Clear();
@@ -165,7 +241,7 @@ void YParameterRecord::OnApplyRequest(YEventArgs* args) {
 
 YParameterRecord* YAudioPluginBase::AddParameter(YParameter* parameter, const YString& prefix) {
   if (parameter == nullptr) return nullptr;
-  const char* pooledName = table.Pool(JoinWithDash(prefix, parameter->GetName(true)));
+  const char* pooledName = table.PoolJoined(prefix, parameter->GetName(true));
   auto* row = new YParameterRecord(parameter, this, pooledName);
   table.rows.Add(row);
   if (parameter->owner == nullptr) parameter->owner = static_cast<YAudioPlugin*>(this);
@@ -189,8 +265,7 @@ YParameterRecord* YAudioPluginBase::AddParameterWithOrder(YParameter* parameter,
 
 YParameterRecord* YAudioPluginBase::AddChildRow(const YParameterRecord& source,
                                                 const YString& prefix) {
-  const char* pooledName =
-      table.Pool(JoinWithDash(prefix, YString::ConstructFromAscii(source.name)));
+  const char* pooledName = table.PoolJoined(prefix, source.name);
   auto* row = new YParameterRecord(source.parameter, this, pooledName);
   row->isChildRow = true;
   table.rows.Add(row);
@@ -234,7 +309,7 @@ void YAudioPluginBase::RegisterParameterSets(const YArray<YParameterSet*>& sets,
     if (prefix.IsEmpty()) continue;
     for (int32_t i = before; i < table.GetCount(); ++i) {
       YParameterRecord& row = table[i];
-      row.name = table.Pool(JoinWithDash(prefix, YString::ConstructFromAscii(row.name)));
+      row.name = table.PoolJoined(prefix, row.name);
     }
   }
 }
@@ -245,6 +320,17 @@ void YAudioPluginBase::RegisterParameters() {
 }
 
 // ---- build and clear ----
+
+namespace {
+
+// A table's rows and their parameters lie all over the heap, and each pass over thousands of
+// them waits on memory at every row unless it asks for the rows a few steps ahead early.
+void PrefetchRowsAhead(const YOwnedPointerArray<YParameterRecord>& rows, int32_t i) {
+  if (i + 8 < rows.count) __builtin_prefetch(rows[i + 8]);
+  if (i + 4 < rows.count) __builtin_prefetch(rows[i + 4]->parameter);
+}
+
+}  // namespace
 
 void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   if ((tableFlags & kTableEnabled) == 0) return;
@@ -280,6 +366,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     // One hold of the event lock for all the rows' handlers (see YParameterTable::Clear).
     YEventLock events;
     for (int32_t i = 0; i < rows.count; ++i) {
+      PrefetchRowsAhead(rows, i);
       YParameterRecord* row = rows[i];
       YParameter* parameter = row->parameter;
       row->index = i;
@@ -295,9 +382,15 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     }
   }
   publicParameterCount = publicCount;
-  for (YParameterRecord* row : rows) row->cachedValue = row->parameter->GetNormalized();
+  for (int32_t i = 0; i < rows.count; ++i) {
+    PrefetchRowsAhead(rows, i);
+    rows[i]->cachedValue = rows[i]->parameter->GetNormalized();
+  }
   if (resolveReferences) ResolveParameterReferences();
-  for (YParameterRecord* row : rows) row->parameter->SnapToTarget();
+  for (int32_t i = 0; i < rows.count; ++i) {
+    PrefetchRowsAhead(rows, i);
+    rows[i]->parameter->SnapToTarget();
+  }
 }
 
 void YAudioPluginBase::ClearParameters() {
@@ -316,14 +409,22 @@ void YAudioPluginBase::ClearParameters() {
 
 // ---- lookup ----
 
+namespace {
+
+// Made at the first lookup after a build, in row order.
+void IndexRowNames(YParameterTable& table) {
+  if (table.nameIndex.GetCount() != 0) return;
+  table.nameIndex.Size(table.GetCount());
+  for (int32_t i = 0; i < table.GetCount(); ++i) table.nameIndex.Insert(table[i].name, i);
+}
+
+}  // namespace
+
 int32_t YAudioPluginBase::GetParameterIndex(const YString& parameterName) {
   // An empty or unknown name is "not found": taking row 0 for it would let a stale
   // reference drive the first parameter of the table.
   if (parameterName.IsEmpty()) return -1;
-  if (table.nameIndex.GetCount() == 0) {
-    table.nameIndex.Size(table.GetCount());
-    for (int32_t i = 0; i < table.GetCount(); ++i) table.nameIndex.Insert(table[i].name, i);
-  }
+  IndexRowNames(table);
   const int32_t found = FindRowByName(parameterName);
   if (found >= 0) return found;
   YString translated = parameterName;
@@ -343,12 +444,11 @@ int32_t YAudioPluginBase::FindRowByName(const YString& rowName) {
   // Row names are pooled texts, which are shorter than this: a longer stored name names
   // no row (and cannot be pooled for the search).
   if (rowName.IsEmpty() || rowName.GetLength() >= YStringSet::kBlockSize) return -1;
-  if (table.nameIndex.GetCount() == 0) {
-    table.nameIndex.Size(table.GetCount());
-    for (int32_t i = 0; i < table.GetCount(); ++i) table.nameIndex.Insert(table[i].name, i);
-  }
-  YStringSet scratch;
-  return table.nameIndex.Find(scratch.AddText(rowName));
+  IndexRowNames(table);
+  if (rowName.IsNarrow()) return table.nameIndex.Find(rowName.GetNarrow());
+  char folded[YStringSet::kBlockSize];
+  FoldToBytes(rowName, folded);
+  return table.nameIndex.Find(folded);
 }
 
 int32_t YAudioPluginBase::GetParameterRowIndex(const YParameter* parameter) {

@@ -43,7 +43,9 @@ class YParameterRecord : public YEventReceiver {
 // value widened to 16 bits, 'A' to 'Z' folded to small letters first.
 uint32_t HashParameterName(const char* name);
 
-// Row name to row index: power-of-two buckets of entries kept in ascending key order.
+// Row name to row index: one array of power-of-two slots probed in turn from the name's
+// hash (no list per slot, so building it for a table of thousands of rows allocates once).
+// A name inserted again maps to the row inserted last.
 class YParameterNameIndex {
  public:
   struct Entry {
@@ -52,19 +54,23 @@ class YParameterNameIndex {
     int32_t row;
   };
 
-  // Buckets for n rows: n when n < 3, else the smallest power of two not below n.
+  // Room for n rows (at least twice as many slots, a power of two).
   void Size(int32_t rows);
   void Insert(const char* key, int32_t row);
   // -1 when absent.
   int32_t Find(const char* key) const;
   void Clear();
   int32_t GetCount() const { return count; }
-  int32_t GetBucketCount() const { return static_cast<int32_t>(buckets.size()); }
+  int32_t GetBucketCount() const { return static_cast<int32_t>(slots.size()); }
 
  private:
-  std::vector<std::vector<Entry>> buckets;
+  void Grow();
+
+  // key nullptr: a free slot.
+  std::vector<Entry> slots;
   uint32_t mask = 0;
   int32_t count = 0;
+  int32_t used = 0;
 };
 
 // Parameter object to row index.
@@ -108,6 +114,10 @@ struct YParameterTable {
   // A name kept at least as long as the table (an 8-bit copy, units of 256 and above folded),
   // shared with every other table that pools the same text.
   const char* Pool(const YString& text);
+  // Pool(JoinWithDash(prefix, name)), joined in the 8-bit form instead of as a new text; name
+  // is the 8-bit form already (another row's name).
+  const char* PoolJoined(const YString& prefix, const YString& name);
+  const char* PoolJoined(const YString& prefix, const char* name);
   // Rows and indexes go; the storage is returned.
   void Clear();
 

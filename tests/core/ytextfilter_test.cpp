@@ -232,6 +232,28 @@ TEST(SharedStringSetTest, EachTextIsKeptOnceForEveryCaller) {
   }
 }
 
+TEST(SharedStringSetTest, BytesAndTextsFindTheSameCopiesAsTheSetGrows) {
+  constexpr int kNames = 5000;
+  std::vector<const char*> first;
+  for (int n = 0; n < kNames; ++n) first.push_back(YSharedStringSet::AddText(U("Grown name ā " + std::to_string(n))));
+  for (int n = 0; n < kNames; ++n) {
+    const std::string bytes = "Grown name a " + std::to_string(n);
+    ASSERT_EQ(YSharedStringSet::AddBytes(bytes.c_str(), static_cast<int32_t>(bytes.size())), first[n]) << n;
+    ASSERT_EQ(YSharedStringSet::AddText(U("Grown name ā " + std::to_string(n))), first[n]) << n;
+    ASSERT_EQ(std::string(first[n]), bytes);
+  }
+  // Only the given bytes count: a longer buffer's rest is not part of the text.
+  EXPECT_EQ(YSharedStringSet::AddBytes("Grown name a 12 and more", 15), first[12]);
+  for (int32_t length : {-1, YStringSet::kBlockSize}) {
+    try {
+      YSharedStringSet::AddBytes("x", length);
+      ADD_FAILURE() << length;
+    } catch (const YException& e) {
+      EXPECT_EQ(S(e.message), "YStringSet failure");
+    }
+  }
+}
+
 TEST(SharedStringSetTest, ThreadsPoolingTheSameNamesGetTheSameCopies) {
   constexpr int kThreads = 4;
   constexpr int kNames = 300;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "generator/audio/ysamples.h"
 #include "generator/yadsr.h"
@@ -64,6 +66,19 @@ TEST(YSignalGenerator, ANewTableIsOneSinePeriodWithItsGuards) {
     EXPECT_EQ(g.Table[-1], periodic ? g.Table[8191] : g.Table[0]);
     EXPECT_EQ(g.Table[8192], periodic ? g.Table[0] : g.Table[8191]);
     EXPECT_EQ(g.Table[8193], periodic ? g.Table[1] : g.Table[8191]);
+  }
+}
+
+TEST(YSignalGenerator, EveryNewGeneratorHoldsTheRenderOfItsDefaults) {
+  // Later generators copy the first one's wave: what they hold is what a render of their
+  // own settings makes, to the bit, guards included.
+  for (int n = 0; n < 3; ++n) {
+    YSignalGenerator g;
+    std::vector<float> made(g.Table - 1, g.Table + YSignalGenerator::kTableSize + 2);
+    g.UpdateTable();
+    ASSERT_EQ(std::memcmp(made.data(), g.Table - 1, made.size() * sizeof(float)), 0) << n;
+    EXPECT_EQ(g.ShapeFraction, 0.0);
+    EXPECT_EQ(g.ActiveSettings.Shape, 5.0);
   }
 }
 

@@ -210,6 +210,70 @@ TEST(YParameterTable, TwoThousandRowsLookUpByNameAndObjectAsALinearSearchDoes) {
   EXPECT_EQ(p.GetParameterRowIndex(nullptr), -1);
 }
 
+TEST(YParameterTable, TheNameIndexFindsTheLastRowOfANameWhateverItsSize) {
+  // Sized for the rows, sized too small, and never sized (the inserts grow it).
+  for (int32_t sizedFor : {3000, 10, -1}) {
+    YParameterNameIndex index;
+    if (sizedFor >= 0) index.Size(sizedFor);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) names.push_back("Wet A/B - Mod " + std::to_string(i % 1500));
+    for (int32_t row = 0; row < 3000; ++row) index.Insert(names[static_cast<size_t>(row)].c_str(), row);
+    EXPECT_EQ(index.GetCount(), 3000);
+    for (int i = 0; i < 1500; ++i) {
+      // Each name was given to two rows; the later one is found.
+      ASSERT_EQ(index.Find(names[static_cast<size_t>(i)].c_str()), i + 1500) << sizedFor << " " << i;
+    }
+    // Names compare with their case, though they hash without it.
+    EXPECT_EQ(index.Find("wet a/b - mod 7"), -1);
+    EXPECT_EQ(index.Find("Wet A/B - Mod 1500"), -1);
+    EXPECT_EQ(index.Find(""), -1);
+    EXPECT_EQ(index.Find(nullptr), -1);
+    index.Clear();
+    EXPECT_EQ(index.GetCount(), 0);
+    EXPECT_EQ(index.Find(names[0].c_str()), -1);
+  }
+}
+
+TEST(YParameterTable, JoinedRowNamesArePooledAsTheJoinedTextWouldBe) {
+  static const char kBorrowed[] = "Gain";
+  const YString wide(u"\u0160um \u0100");
+  const struct {
+    YString prefix;
+    YString name;
+  } cases[] = {
+      {T("Wet A/B"), T("Filter - Mix")},  // the usual join
+      {T("Out - "), T("Level")},          // a prefix that ends in "- " takes no second dash
+      {T("Out -"), T("Level")},
+      {T("-"), T("Level")},
+      {YString(), YString(kBorrowed)},    // a borrowed name is kept as it is, not pooled
+      {YString(), T("Level")},
+      {T("Band 1"), YString()},
+      {wide, wide},                       // units of 256 and above fold as the pool folds them
+      {YString(), YString()},
+  };
+  YParameterTable table;
+  for (const auto& c : cases) {
+    const char* joined = table.Pool(JoinWithDash(c.prefix, c.name));
+    EXPECT_EQ(table.PoolJoined(c.prefix, c.name), joined) << joined;
+    // The same join from another row's 8-bit name (a child row's).
+    const char* fromRow = table.PoolJoined(c.prefix, table.Pool(JoinWithDash(YString(), c.name)));
+    EXPECT_STREQ(fromRow, joined);
+    if (!JoinWithDash(c.prefix, c.name).IsNarrow()) EXPECT_EQ(fromRow, joined);
+  }
+  for (int32_t length : {YStringSet::kBlockSize - 4, YStringSet::kBlockSize}) {
+    YString longName;
+    for (int32_t i = 0; i < length; ++i) longName.Append("x");
+    const bool fits = length + 6 < YStringSet::kBlockSize;
+    try {
+      table.PoolJoined(T("Band"), longName);
+      EXPECT_TRUE(fits);
+    } catch (const YException& e) {
+      EXPECT_FALSE(fits);
+      EXPECT_EQ(e.message, YString("YStringSet failure"));
+    }
+  }
+}
+
 TEST(YParameterTable, MissingNamesAreNotFoundAfterOneWarning) {
   TablePlugin p;
   p.Add("Band 1 Gain", true);
