@@ -145,16 +145,21 @@ YCriticalSection& DefaultTremoloStoreLock() {
 }
 
 // Whether a stored shape element is what the default generator stores: loading it would give
-// a generator equal to the default one.
+// a generator equal to the default one. The default never changes, so what it stores is made
+// once, not at every ADSR's load.
 bool IsDefaultTremoloElement(const YXmlItem& element) {
-  YXmlItem root;
-  YXmlItem* stored = root.GetOrAddSubItem(element.name);
-  YArchive archive{YArchive::Storing, stored};
-  {
-    const YLock guard(&DefaultTremoloStoreLock(), true, true);
-    DefaultTremoloShape().Store(archive);
-  }
-  return stored->Compare(element) == 0;
+  struct Stored {
+    YXmlItem root;
+    YXmlItem* item = nullptr;
+    Stored() {
+      item = root.GetOrAddSubItem(YString("TremoloShape"));
+      YArchive archive{YArchive::Storing, item};
+      const YLock guard(&DefaultTremoloStoreLock(), true, true);
+      DefaultTremoloShape().Store(archive);
+    }
+  };
+  static const Stored stored;
+  return stored.item->Compare(element) == 0;
 }
 
 }  // namespace
