@@ -342,6 +342,9 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   // Off the audio thread, with the analyzer's lock held: the analyzer and the pitch tracker
   // the kind needs and does not have yet, set up as the last set-up did.
   void PrepareAnalysis();
+  // Made if missing and dimensioned for the last set-up's rate, channels and pitch frame.
+  void SetUpAnalyzer();
+  void SetUpPitchTracker();
   // The rate and channel count of the last set-up; 0 before it.
   double analysisRate = 0;
   int32_t analysisChannels = 1;

@@ -70,21 +70,27 @@ bool YAudioPlugin::YLFO::NeedsPitchTracker() const {
   return HasAudioInputs() && (mode == kModulatorPitch || mode == kModulatorFollower || mode == kModulatorEnvelope);
 }
 
+void YAudioPlugin::YLFO::SetUpAnalyzer() {
+  EnsureAnalyzer();
+  analyzer->Setup(analysisRate, analysisChannels * 2);
+  analyzer->Reserve(kAnalysisChunk, analysisChannels * 2);
+}
+
+void YAudioPlugin::YLFO::SetUpPitchTracker() {
+  if (pitch.pitchTracker == nullptr) pitch.pitchTracker = std::make_unique<YPitchTracker>();
+  pitch.pitchTracker->overlap = pitch.setupOverlap;
+  ConfigurePitchTracker(pitch.setupFrameSize);
+}
+
 void YAudioPlugin::YLFO::PrepareAnalysis() {
   // Before the first set-up the set-up makes them.
   if (analysisRate <= 0) return;
   if (NeedsAnalyzer() && analyzer == nullptr) {
-    EnsureAnalyzer();
-    analyzer->Setup(analysisRate, analysisChannels * 2);
-    analyzer->Reserve(kAnalysisChunk, analysisChannels * 2);
+    SetUpAnalyzer();
     ApplyDetectorSettings(true);
   }
-  if (NeedsPitchTracker() && pitch.pitchTracker == nullptr) {
-    // As the last set-up dimensioned it, as though it had been kept since.
-    pitch.pitchTracker = std::make_unique<YPitchTracker>();
-    pitch.pitchTracker->overlap = pitch.setupOverlap;
-    ConfigurePitchTracker(pitch.setupFrameSize);
-  }
+  // As the last set-up dimensioned it, as though it had been kept since.
+  if (NeedsPitchTracker() && pitch.pitchTracker == nullptr) SetUpPitchTracker();
 }
 
 void YAudioPlugin::YLFO::ConfigurePitchTracker(int32_t frameSize) {
@@ -125,11 +131,7 @@ void YAudioPlugin::YLFO::Setup() {
   // into such a kind makes them before the audio thread reads them.
   if (!NeedsAnalyzer()) analyzer.reset();
   if (!NeedsPitchTracker()) pitch.pitchTracker.reset();
-  if (NeedsAnalyzer()) {
-    EnsureAnalyzer();
-    analyzer->Setup(rate, channels * 2);
-    analyzer->Reserve(kAnalysisChunk, channels * 2);
-  }
+  if (NeedsAnalyzer()) SetUpAnalyzer();
   envelope.adsr.SampleRate = rate;
   YADSR::ResetVoice(envelope.voice);
   envelope.gateState = 0;
@@ -147,11 +149,7 @@ void YAudioPlugin::YLFO::Setup() {
   const uint32_t k = SharedDrawInt();
   for (uint64_t& seed : random.randomSeeds) seed = k;
   random.randomValue = SharedDraw();
-  if (NeedsPitchTracker()) {
-    if (pitch.pitchTracker == nullptr) pitch.pitchTracker = std::make_unique<YPitchTracker>();
-    pitch.pitchTracker->overlap = pitch.setupOverlap;
-    ConfigurePitchTracker(pitch.setupFrameSize);
-  }
+  if (NeedsPitchTracker()) SetUpPitchTracker();
   if (inputs) {
     pitch.previousValue = 0;
     pitch.previousFollowerValue = 0;
