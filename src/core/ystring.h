@@ -352,6 +352,8 @@ bool operator==(const YString& a, const YString& b);
 
 // Two name parts joined by " - " unless the first already ends with "- ".
 YString JoinWithDash(const YString& a, const YString& b);
+// Whether JoinWithDash puts " - " after a (both parts given): not after one that ends in "- ".
+bool JoinWithDashAddsDash(const YString& a);
 
 // ---------------------------------------------------------------------------------------
 

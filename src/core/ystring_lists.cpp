@@ -73,12 +73,16 @@ void YStringArray::Assign(const YStringArray& other) {
   }
 }
 
+bool JoinWithDashAddsDash(const YString& a) {
+  const int32_t n = a.GetLength();
+  return n < 2 || a.GetAt(n - 2) != u'-' || a.GetAt(n - 1) != u' ';
+}
+
 YString JoinWithDash(const YString& a, const YString& b) {
   if (a.IsEmpty()) return b;
   if (b.IsEmpty()) return a;
   YString result(a);
-  const int32_t n = a.GetLength();
-  if (n < 2 || a.GetAt(n - 2) != u'-' || a.GetAt(n - 1) != u' ') result.Append(" - ");
+  if (JoinWithDashAddsDash(a)) result.Append(" - ");
   result.Append(b);
   return result;
 }

@@ -163,17 +163,11 @@ const char* YParameterTable::Pool(const YString& text) { return YSharedStringSet
 
 namespace {
 
-// JoinWithDash's rule: no second dash after a prefix that ends in "- ".
-bool NeedsDash(const YString& prefix) {
-  const int32_t n = prefix.GetLength();
-  return n < 2 || prefix.GetAt(n - 2) != u'-' || prefix.GetAt(n - 1) != u' ';
-}
-
 // prefix, the dash and the name (written by writeName), pooled.
 template <typename WriteName>
 const char* PoolPrefixed(const YString& prefix, int32_t nameLength, WriteName&& writeName) {
   const int32_t prefixLength = prefix.GetLength();
-  const int32_t dash = NeedsDash(prefix) ? 3 : 0;
+  const int32_t dash = JoinWithDashAddsDash(prefix) ? 3 : 0;
   const int32_t length = prefixLength + dash + nameLength;
   if (length >= YStringSet::kBlockSize) ThrowYException("YStringSet failure", 0);
   char joined[YStringSet::kBlockSize];
