@@ -297,6 +297,7 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // The latency re-check's preparation: the routing measured again when the processing lock
   // can be had at once; false to try later.
   bool CanRecheckLatency() override;
+  bool IsLatencySettled() override { return IsRoutingCurrent() && YAudioPlugin::IsLatencySettled(); }
   // Whether the routing still matches the enabled processors and their latencies.
   bool IsRoutingCurrent();
   // The chain in the settings tree, then the core's transfer (ychainstate.cpp).

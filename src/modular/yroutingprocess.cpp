@@ -576,7 +576,7 @@ bool YAudioPluginModular::IsRoutingCurrent() {
   }
   for (const YRoutingNode* node : RoutingNodes) {
     const auto* p = static_cast<const Processor*>(node->Processor);
-    if (p->Module != nullptr && p->Latency != p->Module->GetTotalLatency()) return false;
+    if (p->Module != nullptr && p->Latency != p->Module->GetSetUpTotalLatency()) return false;
   }
   return true;
 }

@@ -64,6 +64,9 @@ class YAudioPlugin : public YAudioPluginBase {
 
   // Own latency (oversampled samples) over the oversampling factor, plus the oversampler's.
   int32_t GetTotalLatency();
+  // The same figure read without making the oversampler: -1 while the factor needs one that
+  // is not made yet. The audio thread's form.
+  int32_t GetSetUpTotalLatency();
   // Copies a host transport record into the MIDI part, filling in what the host left out.
   void UpdateTransport(const YTransportInfo& info);
   // After a processed block of a plug-in that may sleep: true when it is (now) asleep.
@@ -123,6 +126,13 @@ class YAudioPlugin : public YAudioPluginBase {
     if (Parent != nullptr) Parent->ForwardToParent();
   }
   virtual bool CanRecheckLatency() { return true; }
+  // True when a latency re-check would find nothing to set up again: the latency as set up
+  // is the one last taken. Reads only, so the audio thread may ask it under the processing
+  // lock of its block.
+  virtual bool IsLatencySettled() {
+    const int32_t latency = GetSetUpTotalLatency();
+    return latency >= 0 && latency == TotalLatency.load(std::memory_order_acquire);
+  }
   // Extra samples of silence to wait before sleeping.
   virtual int32_t GetSilenceTail() { return 0; }
   // False while a module still loads a resource.

@@ -131,10 +131,15 @@ void YAudioPlugin::EnsureOversampler(bool configure) {
 }
 
 int32_t YAudioPlugin::GetTotalLatency() {
+  if (OversamplingFactor > 1) EnsureOversampler(false);
+  return GetSetUpTotalLatency();
+}
+
+int32_t YAudioPlugin::GetSetUpTotalLatency() {
   const int32_t factor = OversamplingFactor > 0 ? OversamplingFactor : 1;
   const int32_t own = GetLatency();
   if (factor < 2) return own / factor;
-  EnsureOversampler(false);
+  if (Oversampler == nullptr) return -1;
   return own / factor + Oversampler->GetLatency();
 }
 

@@ -580,12 +580,23 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
     // Counted down atomically: the set-up and the event drive set and read it on their
     // threads.
     if (plugin->ChannelCheckCountdown.fetch_sub(n, std::memory_order_acq_rel) - n < 0) {
-      // A set-up waits for locks and allocates, so it never runs here: the check goes to
-      // the root's host interface, whose timer runs it on the user-interface thread.
+      // A set-up waits for locks and allocates, so it never runs here: a check that would
+      // change something goes to the root's host interface, whose timer runs it on the
+      // user-interface thread. Most find the latency as it was; that is seen here, under the
+      // block's hold of the root's processing lock, since the timer's re-check would hold that
+      // lock, and a real-time block meeting it passes through dry.
       YAudioPlugin* root = plugin->GetRoot();
       YAudioPluginInterface* host = root->GetHostInterface();
       plugin->CancelChannelCheck();
-      if (host != nullptr) host->RequestLatencyRecheck();
+      if (host != nullptr) {
+        YLockable* rootLock = root->GetProcessingLock();
+        bool settled = false;
+        if (rootLock == nullptr || rootLock->TryLock(false)) {
+          settled = host->IsLatencySettled();
+          if (rootLock != nullptr) rootLock->Unlock(false);
+        }
+        if (!settled) host->RequestLatencyRecheck();
+      }
     }
   }
 }

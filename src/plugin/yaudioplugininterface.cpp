@@ -331,10 +331,19 @@ void YAudioPluginInterface::OnTimer() {
   RunLatencyWork();
 }
 
+bool YAudioPluginInterface::IsLatencySettled() const {
+  if (plugin == nullptr || !plugin->IsLatencySettled()) return false;
+  return (plugin->EnableLatencyReporting ? plugin->TotalLatency.load(std::memory_order_acquire) : 0) ==
+         lastLatencySeen;
+}
+
 void YAudioPluginInterface::RunLatencyWork() {
   if (plugin == nullptr) return;
   // The set-up takes the settings lock before the processing lock, so it comes first.
   if (setUpRequested.exchange(false, std::memory_order_acq_rel)) UpdateChannelConfiguration(false);
+  // With nothing asked the processing lock is left alone: a real-time block that met it held
+  // here would pass through dry, and every module would run a block behind the host from then on.
+  if (!IsLatencyRecheckRequested() && latencyRequest.load(std::memory_order_acquire) == kNoRequest) return;
   int32_t reported = 0;
   {
     // The latency is read from what a set-up writes, so only under the processing lock;

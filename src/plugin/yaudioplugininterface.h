@@ -168,6 +168,10 @@ class YAudioPluginInterface : public YEventReceiver {
     RequestLatencyRecheck();
   }
   bool IsLatencyRecheckRequested() const { return recheckRequested.load(std::memory_order_acquire); }
+  // Audio thread, with the processing lock held: whether a re-check and the report after it
+  // would do nothing, so that a deferred check that finds the latency as it was never asks
+  // the event drive, whose re-check holds the processing lock that real-time blocks meet.
+  bool IsLatencySettled() const;
   // The timer tick's latency part: a requested re-check, then a requested report. An offline
   // render runs it before its next block, where waiting for the user-interface loop would
   // leave the chain uncompensated for as long as the render is faster than the loop.

@@ -424,6 +424,28 @@ TEST(YAudioPluginProcess, ABusyProcessingLockPassesTheBlockThroughDry) {
   }
 }
 
+// The timer's re-check holds the processing lock, and a real-time block that meets it passes
+// through dry: a deferred check that finds the latency as it was set up asks for nothing.
+TEST(YAudioPluginProcess, AnExpiredChannelCheckAsksTheTimerOnlyWhenTheLatencyMoved) {
+  for (const int32_t latency : {0, 64}) {
+    for (const bool moved : {false, true}) {
+      Rig rig;
+      rig.plugin->latency = latency;
+      rig.host.UpdateChannelConfiguration(false);
+      rig.host.OnTimer();
+      ASSERT_FALSE(rig.host.IsLatencyRecheckRequested());
+      if (moved) rig.plugin->latency = latency + 32;
+      rig.plugin->ChannelCheckCountdown = 10;
+      rig.Run(16);
+      EXPECT_EQ(rig.plugin->ChannelCheckCountdown, -1);
+      EXPECT_EQ(rig.host.IsLatencyRecheckRequested(), moved) << latency;
+      rig.host.OnTimer();
+      EXPECT_FALSE(rig.host.IsLatencyRecheckRequested());
+      EXPECT_EQ(rig.plugin->TotalLatency, moved ? latency + 32 : latency);
+    }
+  }
+}
+
 TEST(YAudioPluginProcess, AnExpiredChannelCheckRechecksOnTheTimerNotTheAudioThread) {
   Rig rig;
   rig.host.OnTimer();

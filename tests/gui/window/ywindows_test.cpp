@@ -201,6 +201,9 @@ struct ModalOnTick : YEventReceiver {
 
 TEST(YWindows, ATickDoesNotReEnterWhileAModalBoxRunsInsideIt) {
   Environment env;
+  // Software drawing: where OpenGL cannot be had, the box's window would first show the
+  // warning about it, whose own modal loop the responder below cannot close.
+  ygpu::Settings().Enable = 0;
   Gui gui;
   ModalOnTick handler;
   handler.windows = gui.windows;
