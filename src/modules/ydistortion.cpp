@@ -1,9 +1,12 @@
 #include "modules/ydistortion.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "core/yformatter.h"
@@ -46,6 +49,29 @@ bool BlendAmount(double current, double& last, int32_t n, double& start, double&
   step = 0;
   return std::fabs(current) >= kEqual;
 }
+
+// The smallest u of each segment k = 1 .. 7 by YDistortionCurve::SegmentOf, found on the
+// ordered doubles between -2 and 2 (the segment never falls as u grows), so that for every u
+// but a NaN SegmentOf(u) >= k exactly when u >= the edge k.
+struct SegmentEdges {
+  double at[9];
+  SegmentEdges() {
+    // Below everything, and a closing edge that nothing reaches (not even an infinity).
+    at[0] = -HUGE_VAL;
+    at[8] = std::numeric_limits<double>::quiet_NaN();
+    for (int32_t k = 1; k < 8; ++k) {
+      double low = -2.0;  // SegmentOf(low) < k
+      double high = 2.0;  // SegmentOf(high) >= k
+      while (std::nextafter(low, high) != high) {
+        double middle = 0.5 * (low + high);
+        if (middle == low || middle == high) middle = std::nextafter(low, high);
+        (YDistortionCurve::SegmentOf(middle) >= k ? high : low) = middle;
+      }
+      at[k] = high;
+    }
+  }
+};
+const SegmentEdges kSegmentEdges;
 
 }  // namespace
 
@@ -120,6 +146,17 @@ void YDistortionCurve::Build(YDistortionCurve& curve, double harshness, double b
   FitLineSegment(curve.coefficients[7], YSegmentPoint{1, y[6]}, s[6]);
 }
 
+void YDistortionCurveLanes::Take(const YDistortionCurve& curve) {
+  for (int32_t j = 0; j < 4; ++j) {
+    for (int32_t r = 0; r < 4; ++r) c[j][r] = _mm_set_pd(curve.coefficients[2 * r + 1][j], curve.coefficients[2 * r][j]);
+  }
+  for (int32_t r = 0; r < 4; ++r) {
+    opens[r] = _mm_set_pd(kSegmentEdges.at[2 * r + 1], kSegmentEdges.at[2 * r]);
+    closes[r] = _mm_set_pd(kSegmentEdges.at[2 * r + 2], kSegmentEdges.at[2 * r + 1]);
+  }
+  gain = curve.gain;
+}
+
 // ---- the gate ----
 
 void YDistortionGate::SetThreshold(double low, double high, double smoothing) {
@@ -139,6 +176,44 @@ void YDistortionGate::SetThreshold(double low, double high, double smoothing) {
 }
 
 double YDistortionGate::Gain(double v) { return v > kEqual ? evaluator.GetValue(v) / v : 0.0; }
+
+// Gain(v[j]) for each j < m (m at most 64), with the evaluator's search from segment to
+// segment as GetValue makes it, the straight segments (most of the curve) worked out here as
+// their own evaluation does, and the divisions two at a time.
+void YDistortionGate::Gains(double* v, int32_t m) {
+  alignas(16) double curve[64];
+  const int32_t count = evaluator.Segments.count;
+  const YEnvelopeSegment* segments = evaluator.Segments.data;
+  int32_t s = count > 0 && evaluator.LastSegment < count ? evaluator.LastSegment : count - 1;
+  double lastX = evaluator.LastX;
+  for (int32_t j = 0; j < m; ++j) {
+    const double x = v[j];
+    curve[j] = 0.0;
+    if (!(x > kEqual) || count == 0) continue;
+    // The walk back is GetValue's for a level below the last one; for any other it stops at
+    // once (the last level lies in segment s), so it runs untested: the levels rise and fall
+    // at random, and the test was a branch that missed half the time.
+    while (s >= 1 && !(x >= segments[s - 1].EndX)) --s;
+    while (s < count - 1 && x >= segments[s].EndX) ++s;
+    lastX = x;
+    const YEnvelopeSegment& segment = segments[s];
+    curve[j] = segment.GetKind() == YSegmentKind::Linear ? segment.Numbers[2] * x + segment.Numbers[1]
+                                                          : segment.Evaluate(x);
+  }
+  if (count > 0) {
+    evaluator.LastSegment = s;
+    evaluator.LastX = lastX;
+  }
+  // A level at or below kEqual has the gain 0 (its lane's quotient, 0 / v, is dropped).
+  const __m128d smallest = _mm_set1_pd(kEqual);
+  int32_t j = 0;
+  for (; j + 2 <= m; j += 2) {
+    const __m128d x = _mm_loadu_pd(v + j);
+    const __m128d q = _mm_div_pd(_mm_load_pd(curve + j), x);
+    _mm_storeu_pd(v + j, _mm_and_pd(_mm_cmpgt_pd(x, smallest), q));
+  }
+  for (; j < m; ++j) v[j] = v[j] > kEqual ? curve[j] / v[j] : 0.0;
+}
 
 // The detector runs in stretches, each step of its own over the whole stretch: the two
 // one-poles from sample to sample, the root and the gain curve beside them, each sample as the
@@ -174,18 +249,23 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
         v[j] = p / channels;
       }
     }
-    // In locals, so that the chains never go through memory (the state may share it).
+    // In locals, so that the chains never go through memory (the state may share it). The two
+    // recursions share one loop, so that each runs while the other waits on its last step.
+    // The choice between attack and release is a mask: the level crosses its input at random.
     double power = meanSquare;
-    for (int32_t j = 0; j < m; ++j) v[j] = power = oldWeight * power + newWeight * v[j];
-    meanSquare = power;
-    for (int32_t j = 0; j < m; ++j) v[j] = std::sqrt(v[j]);
     double smoothed = level;
+    const __m128d riseLane = _mm_set_sd(rise);
+    const __m128d fallLane = _mm_set_sd(fall);
     for (int32_t j = 0; j < m; ++j) {
-      const double r = v[j];
-      v[j] = smoothed = r + (smoothed - r) * (r > smoothed ? rise : fall);
+      power = oldWeight * power + newWeight * v[j];
+      const double r = std::sqrt(power);
+      const __m128d rising = _mm_cmpgt_sd(_mm_set_sd(r), _mm_set_sd(smoothed));
+      const double k = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(rising, riseLane), _mm_andnot_pd(rising, fallLane)));
+      v[j] = smoothed = r + (smoothed - r) * k;
     }
+    meanSquare = power;
     level = smoothed;
-    for (int32_t j = 0; j < m; ++j) v[j] = Gain(v[j]);
+    Gains(v, m);
     for (int32_t c = 0; c < channels; ++c) {
       for (int32_t j = 0; j < m; ++j) out[c][first + j] = static_cast<float>(in[c][first + j] * v[j]);
     }
@@ -473,6 +553,29 @@ void YDistortion::RunFilter(YBiquad& biquad, std::vector<YBiquadState>& states, 
   }
 }
 
+void YDistortion::RunCascade(std::initializer_list<int32_t> sections, std::vector<YBiquadState>* states,
+                             int32_t first, float** buffers, int32_t n) {
+  const int32_t channels = GetInternalChannelCount();
+  YBiquad* stages[9];
+  YBiquadState* memories[9];
+  for (int32_t c = 0; c < channels; ++c) {
+    int32_t count = 0;
+    bool ready = true;
+    for (const int32_t k : sections) {
+      std::vector<YBiquadState>& list = states[k - first];
+      ready = ready && c < static_cast<int32_t>(list.size());
+      if (!ready) break;
+      stages[count] = &filters[k];
+      memories[count] = &list[static_cast<size_t>(c)];
+      ++count;
+    }
+    if (!ready) continue;
+    // The sections one after another on each sample in double precision, side by side in the
+    // kernel's lanes, rather than each over the whole block with a float buffer between them.
+    YVectorKernels::ProcessBiquadCascadeIndirect(stages, memories, count, buffers[c], buffers[c], n, false);
+  }
+}
+
 float** YDistortion::DryInputs(YDistortionState& state, float** in, float** out, int32_t n, float** room) {
   const int32_t channels = GetInternalChannelCount();
   bool aliased = false;
@@ -519,8 +622,7 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
     } else {
       ApplyGainRamp(Drive, out, n, 14.0);
     }
-    RunFilter(filters[1], state.inputFilters[1], out, n);
-    RunFilter(filters[0], state.inputFilters[0], out, n);
+    RunCascade({1, 0}, state.inputFilters, 0, out, n);
     ProcessAmp(state, out, n);
   }
   if (Destroyer.IsOn()) ProcessDestroyer(state, out, n);
@@ -528,9 +630,7 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
   if (amp) {
     for (int32_t k = 0; k < styleSectionCount && k < 6; ++k) RunFilter(styleSections[k], state.styleFilters[k], out, n);
   }
-  if (Equalizer.IsOn()) {
-    for (int32_t k = 0; k < 6; ++k) RunFilter(filters[3 + k], state.toneFilters[k], out, n);
-  }
+  if (Equalizer.IsOn()) RunCascade({3, 4, 5, 6, 7, 8}, state.toneFilters, 3, out, n);
   const double scale = amp ? styleGain * 0.5 : styleGain;
   if (context != nullptr) {
     ApplyOutputGainAndMix(&OutputGain, context, out, out, n, static_cast<float>(scale), channels);
@@ -614,6 +714,7 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
   // exactly as alone.
   struct Channel {
     YDistortionCurve& curve;
+    YDistortionCurveLanes lanes;
     YBiquadState s;
     double fb;
     float* ring;
@@ -624,7 +725,7 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
       const double in = x[i];
       const double d = length > 0 ? ring[position] : 0.0;
       const double u = in + t * fb + delayed * d;
-      const double y = curve.Evaluate(u);
+      const double y = lanes.Evaluate(curve, u);
       double w = f.b0 * y + f.b1 * s.x1 + f.b2 * s.x2 + f.fa1 * s.y1 + f.fa2 * s.y2;
       s.x2 = s.x1;
       s.x1 = y;
@@ -641,8 +742,10 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
   auto channelAt = [&](int32_t c) {
     const size_t k = static_cast<size_t>(c);
     YDelayBuffer& line = state.delays[k];
-    return Channel{state.curves[k], state.inputFilters[2][k], state.feedback[k], line.samples.data, line.length,
-                   line.position, buffers[c]};
+    Channel channel{state.curves[k], {}, state.inputFilters[2][k], state.feedback[k], line.samples.data,
+                    line.length, line.position, buffers[c]};
+    channel.lanes.Take(channel.curve);
+    return channel;
   };
   auto keepChannel = [&](int32_t c, const Channel& channel) {
     state.inputFilters[2][static_cast<size_t>(c)] = channel.s;
@@ -658,6 +761,8 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
       if (clock.Tick()) {
         BuildCurve(a.curve, c, clock);
         BuildCurve(b.curve, c + 1, clock);
+        a.lanes.Take(a.curve);
+        b.lanes.Take(b.curve);
       }
       a.Step(i, f, t, delayed, wet, step);
       b.Step(i, f, t, delayed, wet, step);
@@ -669,7 +774,10 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
     Channel a = channelAt(c);
     DriftClock clock(state, SampleRate);
     for (int32_t i = 0; i < n; ++i) {
-      if (clock.Tick()) BuildCurve(a.curve, c, clock);
+      if (clock.Tick()) {
+        BuildCurve(a.curve, c, clock);
+        a.lanes.Take(a.curve);
+      }
       a.Step(i, f, t, delayed, wet, step);
     }
     keepChannel(c, a);
@@ -707,6 +815,16 @@ void YDistortion::ProcessAnnihilator(YDistortionState&, float** buffers, int32_t
 
 void YDistortion::ProcessCrusher(YDistortionState&, float** buffers, int32_t n) {
   const double q = std::exp(CrusherBits.GetProcessing() * kLn2);
+  // At whole bits the grid is a power of two, whose reciprocal is exact: the multiplication
+  // then gives the quotient itself, bit for bit, and costs far less.
+  int32_t exponent = 0;
+  if (std::frexp(q, &exponent) == 0.5) {
+    const double step = 1.0 / q;
+    ProcessBlended(Crusher, lastStage[kCrusher], buffers, n, [q, step](double x) {
+      return std::clamp(RoundToEven(q * x), -2147483648.0, 2147483647.0) * step;
+    });
+    return;
+  }
   ProcessBlended(Crusher, lastStage[kCrusher], buffers, n, [q](double x) {
     // Beyond the 32-bit range the step count saturates.
     const double steps = std::clamp(RoundToEven(q * x), -2147483648.0, 2147483647.0);
@@ -772,17 +890,24 @@ void YDistortion::ProcessSampleAndHold(YDistortionState& state, float** buffers,
   const int32_t length =
       static_cast<int32_t>(std::nearbyint(SampleAndHoldCharacter.GetProcessing() * 0.001 * SampleRate));
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(state.held.size()));
-  for (int32_t i = 0; i < n; ++i) {
+  // Captures one sample, then holds over the run of the countdown: each run channel by channel
+  // in one loop over its samples.
+  int32_t i = 0;
+  while (i < n) {
     if (state.holdCountdown <= 0) {
       for (int32_t c = 0; c < channels; ++c) state.held[static_cast<size_t>(c)] = buffers[c][i];
       state.holdCountdown = length;
-    } else {
-      for (int32_t c = 0; c < channels; ++c) {
-        const float x = buffers[c][i];
-        buffers[c][i] = x + amount * (state.held[static_cast<size_t>(c)] - x);
-      }
-      --state.holdCountdown;
+      ++i;
+      continue;
     }
+    const int32_t run = std::min(state.holdCountdown, n - i);
+    for (int32_t c = 0; c < channels; ++c) {
+      const float held = state.held[static_cast<size_t>(c)];
+      float* x = buffers[c] + i;
+      for (int32_t j = 0; j < run; ++j) x[j] = x[j] + amount * (held - x[j]);
+    }
+    state.holdCountdown -= run;
+    i += run;
   }
 }
 

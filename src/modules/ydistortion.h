@@ -6,7 +6,10 @@
 // Coefficients, the gate curve and the style filters live in the module; the signal memory
 // lives in a YDistortionState, so that one module can serve several bands or voices. The
 // module's own state serves ProcessBasicPlugin.
+#include <emmintrin.h>
+
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -32,15 +35,24 @@ struct YDistortionCurve {
   // The segment of u; a NaN input takes the middle segment, so no input ever reads outside
   // the eight.
   // Selections rather than branches: an amp's input crosses the curve's ends at random, and
-  // every mispredicted branch held up the chain of samples through the feedback.
+  // every mispredicted branch held up the chain of samples through the feedback. Written as
+  // ternaries on doubles the compiler made branches of them again, so the tests are SSE2 masks
+  // and the choices bit operations on them.
   static int32_t SegmentOf(double u) {
-    const double low = u > -1.0 ? u : -1.0;
-    const double held = low < 1.0 ? low : 1.0;
-    int32_t k = static_cast<int32_t>(3 * held + 4);
-    k = k > 6 ? 6 : k;
-    k = u <= -1.0 ? 0 : k;
-    k = u >= 1.0 ? 7 : k;
-    return u == u ? k : 4;
+    const __m128d x = _mm_set_sd(u);
+    const __m128d one = _mm_set_sd(1.0);
+    const __m128d minusOne = _mm_set_sd(-1.0);
+    // u > -1 ? u : -1, then that < 1 ? it : 1 (a NaN becomes -1).
+    const __m128d held = _mm_min_sd(_mm_max_sd(x, minusOne), one);
+    int32_t k = _mm_cvttsd_si32(_mm_add_sd(_mm_mul_sd(_mm_set_sd(3.0), held), _mm_set_sd(4.0)));
+    const int32_t capped = -static_cast<int32_t>(k > 6);
+    k = (k & ~capped) | (6 & capped);
+    const int32_t below = _mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmple_sd(x, minusOne)));
+    const int32_t above = _mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmpge_sd(x, one)));
+    const int32_t unordered = _mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmpunord_sd(x, x)));
+    k &= ~below;
+    k = (k & ~above) | (7 & above);
+    return (k & ~unordered) | (4 & unordered);
   }
   double Evaluate(double u) const {
     const double* c = coefficients[SegmentOf(u)];
@@ -48,6 +60,35 @@ struct YDistortionCurve {
   }
 
   double coefficients[8][4] = {};
+  double gain = 1;
+};
+
+// One curve in vector lanes for the amp's loop: each coefficient of the eight segments in four
+// pairs (segments 2r and 2r + 1) and the edges that open and close each segment's lane. The
+// loop works every segment's cubic out from u at once, each as YDistortionCurve::Evaluate works
+// it out, and keeps the one of u's segment, so the cubic no longer waits for the choice of the
+// segment and the load of its coefficients.
+struct YDistortionCurveLanes {
+  void Take(const YDistortionCurve& curve);
+  // curve.Evaluate(u) for the curve taken, bit for bit.
+  double Evaluate(const YDistortionCurve& curve, double u) const {
+    // A NaN lies in no segment's lanes; the curve gives it its middle segment.
+    if (!(u == u)) return curve.Evaluate(u);
+    const __m128d x = _mm_set1_pd(u);
+    __m128d picked = _mm_setzero_pd();
+    for (int32_t r = 0; r < 4; ++r) {
+      __m128d p = _mm_add_pd(_mm_mul_pd(c[0][r], x), c[1][r]);
+      p = _mm_add_pd(_mm_mul_pd(p, x), c[2][r]);
+      p = _mm_add_pd(_mm_mul_pd(p, x), c[3][r]);
+      const __m128d in = _mm_andnot_pd(_mm_cmpge_pd(x, closes[r]), _mm_cmpge_pd(x, opens[r]));
+      picked = _mm_or_pd(picked, _mm_and_pd(in, p));
+    }
+    return gain * _mm_cvtsd_f64(_mm_or_pd(picked, _mm_unpackhi_pd(picked, picked)));
+  }
+
+  __m128d c[4][4];  // [coefficient][pair]
+  __m128d opens[4];
+  __m128d closes[4];
   double gain = 1;
 };
 
@@ -96,6 +137,8 @@ class YDistortionGate {
   // Every channel times curve(v) / v, v the smoothed level of the channels' mean power.
   void Process(double& meanSquare, double& level, float** in, float** out, int32_t n, int32_t channels);
   double Gain(double level);
+  // Gain of each of the m levels (at most 64) in place, in their order.
+  void Gains(double* levels, int32_t m);
 
   double weightNew = 1;  // 1 - e
   double weightOld = 0;  // e
@@ -223,6 +266,10 @@ class YDistortion : public YAudioPlugin {
   template <class Shape>
   void ProcessBlended(YIntPercentParameter& amount, double& last, float** buffers, int32_t n, Shape shape);
   void RunFilter(YBiquad& biquad, std::vector<YBiquadState>& states, float** buffers, int32_t n);
+  // The filters of the given indices as one cascade on every channel; states[k - first] holds
+  // the channels' states of filter k.
+  void RunCascade(std::initializer_list<int32_t> sections, std::vector<YBiquadState>* states, int32_t first,
+                  float** buffers, int32_t n);
   // The dry input for the final mix: the input itself, or a copy when run in place.
   float** DryInputs(YDistortionState& state, float** in, float** out, int32_t n, float** room);
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -125,6 +128,36 @@ TEST(YDistortionCurve, SegmentOfEachThirdAndTheEnds) {
   for (const Case& c : cases) EXPECT_EQ(YDistortionCurve::SegmentOf(c.u), c.segment) << c.u;
 }
 
+// The amp's loop evaluates the curve in vector lanes: the same bits as Evaluate for every
+// curve shape, on both sides of every knot and far beyond, at the infinities and for a NaN.
+TEST(YDistortionCurveLanes, GiveTheCurvesOwnValuesBitForBit) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> u = {-inf, -1e300, -3.0, 0.0, -0.0, 1e-300, -1e-300, 2.5, 1e300, inf};
+  for (int32_t k = -3; k <= 3; ++k) {
+    const double knot = k / 3.0;
+    for (double at : {knot, std::nextafter(knot, -inf), std::nextafter(knot, inf), knot - 1e-12, knot + 1e-12}) {
+      u.push_back(at);
+    }
+  }
+  for (int32_t i = -1000; i <= 1000; ++i) u.push_back(i / 400.0 + 1e-7 * (i % 7));
+  struct Case {
+    double harshness, bias, imperfection, s1, s2;
+  } cases[] = {{0.2, 0, 0.2, 0.3, -0.7}, {1, 0, 0, 0, 0}, {0.5, -0.3, 1, -0.9, 0.4}, {0, 1, 0.5, 1, 1}};
+  for (const Case& c : cases) {
+    YDistortionCurve curve;
+    YDistortionCurve::Build(curve, c.harshness, c.bias, c.imperfection, c.s1, c.s2);
+    YDistortionCurveLanes lanes;
+    lanes.Take(curve);
+    for (double x : u) {
+      const double expected = curve.Evaluate(x);
+      const double got = lanes.Evaluate(curve, x);
+      EXPECT_TRUE(std::memcmp(&expected, &got, sizeof(double)) == 0 || (expected != expected && got != got))
+          << x << ": " << expected << " against " << got;
+    }
+    EXPECT_TRUE(std::isnan(lanes.Evaluate(curve, std::nan(""))) == std::isnan(curve.Evaluate(std::nan(""))));
+  }
+}
+
 TEST(YDistortion, TheAmpMakesOnlyOddHarmonicsUntilBiasMakesItAsymmetric) {
   const double rate = 48000;
   const std::vector<float> x = Sine(1000, rate, 48000 + 24000, 0.05);
@@ -177,6 +210,30 @@ TEST(YDistortion, TheGateCurveFollowsItsClosedFormAroundTheThreshold) {
   }
   EXPECT_NEAR(gate.evaluator.GetValue(T) / T, 0.9875, 1e-12);
   EXPECT_NEAR(gate.evaluator.GetValue(3.0), 1.0, 1e-12);
+}
+
+// A stretch's gains at once are the gains one level at a time, bit for bit, as the levels wander
+// up and down over every segment of the curve, below its smallest level and above full scale.
+TEST(YDistortion, TheGatesGainsOfAStretchAreItsGainsOneByOne) {
+  const double T = std::pow(10.0, -30 / 20.0);
+  YDistortionGate one;
+  YDistortionGate stretch;
+  one.SetThreshold(T / 10, T, 1.0);
+  stretch.SetThreshold(T / 10, T, 1.0);
+  const double levels[] = {0.3 * T, 0.3 * T, 2 * T, 0.01 * T, 0.0, 1e-11, 0.12 * T, 5.0, 0.5, 1.0 * T, 0.06 * T,
+                           1.45 * T, 0.55 * T, 1.2, 0.9, std::nan(""), 0.14 * T, 3 * T, 0.04 * T, 0.7 * T};
+  for (int32_t round = 0; round < 3; ++round) {
+    std::vector<double> v(std::begin(levels), std::end(levels));
+    if (round == 1) std::reverse(v.begin(), v.end());
+    if (round == 2) v.resize(7);
+    std::vector<double> expected;
+    for (double x : v) expected.push_back(one.Gain(x));
+    stretch.Gains(v.data(), static_cast<int32_t>(v.size()));
+    for (size_t j = 0; j < v.size(); ++j) {
+      EXPECT_TRUE(std::memcmp(&expected[j], &v[j], sizeof(double)) == 0) << round << " " << j << ": " << expected[j]
+                                                                          << " against " << v[j];
+    }
+  }
 }
 
 TEST(YDistortion, TheGateSeesTheMeanPowerOfTheChannels) {
