@@ -200,7 +200,8 @@ std::unique_ptr<PeerRunner> OpenPeer(const Peer& peer) {
   return std::make_unique<LadspaRunner>(peer);
 }
 
-void ModeBesidePeer(benchmark::State& state) {
+// The mode of state.range(0) at an "A/B" position (0 to 1) beside its peer.
+void RunBesidePeer(benchmark::State& state, double ab) {
   benchutil::FlushDenormals();
   const int32_t mode = static_cast<int32_t>(state.range(0));
   const Peer& peer = kPeers[mode];
@@ -212,6 +213,8 @@ void ModeBesidePeer(benchmark::State& state) {
     return;
   }
   ProductInstance product;
+  constexpr int32_t kAB = 0;
+  product.Plugin().SetParameterFromHost(0, product.MultiParameterRow(kAB), ab);
   product.SelectMode(mode);
   for (int32_t i = 0; i < 200; ++i) runner->Block();
   state.SetLabel(std::string(peer.mode) + " vs " + peer.path + (peer.label[0] != 0 ? std::string(" ") + peer.label : ""));
@@ -226,9 +229,16 @@ void ModeBesidePeer(benchmark::State& state) {
   state.counters["per_stream"] = 0.5 * state.counters["ratio"];
 }
 
+// At A/B 0, where a mode of one module per input runs only A's.
+void ModeBesidePeer(benchmark::State& state) { RunBesidePeer(state, 0.0); }
+
+// Halfway, where such a mode runs both inputs' modules and the ratio between them.
+void ModeBesidePeerMidway(benchmark::State& state) { RunBesidePeer(state, 0.5); }
+
 }  // namespace
 
 // Modes in the order of the "Mode" banks.
 BENCHMARK(ModeBesidePeer)->DenseRange(0, 15)->Unit(benchmark::kMillisecond);
+BENCHMARK(ModeBesidePeerMidway)->DenseRange(0, 15)->Unit(benchmark::kMillisecond);
 
 #endif

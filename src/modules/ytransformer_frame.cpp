@@ -1,5 +1,7 @@
 // The transformer's frame routine: the working spectrum (smearing, dry share, feedback), its
 // analysis into partials, and the peak-locked move of every partial to its target.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -77,14 +79,39 @@ double TimeConcentration(const float* w, int32_t half) {
 bool ConcentrationAbove(const float* w, int32_t half, double threshold) {
   double re[4] = {}, im[4] = {}, energy[4] = {};
   int32_t k = 1;
-  for (; k + 4 < half; k += 4) {
-    for (int32_t j = 0; j < 4; ++j) {
-      const double a = w[2 * (k + j)], b = w[2 * (k + j) + 1];
-      const double c = w[2 * (k + j) + 2], d = w[2 * (k + j) + 3];
-      energy[j] += a * a + b * b;
-      re[j] += c * a + d * b;
-      im[j] += d * a - c * b;
+  {
+    // Parts 0 and 1 in one pair of lanes and parts 2 and 3 in another, each lane summing its
+    // part in the order above.
+    __m128d e01 = _mm_setzero_pd(), e23 = _mm_setzero_pd();
+    __m128d r01 = _mm_setzero_pd(), r23 = _mm_setzero_pd();
+    __m128d i01 = _mm_setzero_pd(), i23 = _mm_setzero_pd();
+    const auto step = [](__m128d& e, __m128d& r, __m128d& i, __m128d a, __m128d b, __m128d c, __m128d d) {
+      e = _mm_add_pd(e, _mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b)));
+      r = _mm_add_pd(r, _mm_add_pd(_mm_mul_pd(c, a), _mm_mul_pd(d, b)));
+      i = _mm_add_pd(i, _mm_sub_pd(_mm_mul_pd(d, a), _mm_mul_pd(c, b)));
+    };
+    for (; k + 4 < half; k += 4) {
+      // Bins k .. k + 3 and the one above them as (re, im) pairs.
+      const __m128 p01 = _mm_loadu_ps(w + 2 * k);
+      const __m128 p23 = _mm_loadu_ps(w + 2 * k + 4);
+      const __m128 p4 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 2 * k + 8)));
+      const __m128 re0123 = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 im0123 = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
+      const __m128 p34 = _mm_shuffle_ps(p23, p4, _MM_SHUFFLE(1, 0, 3, 2));
+      const __m128 re1234 = _mm_shuffle_ps(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(0, 0, 2, 2)), p34,
+                                           _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 im1234 = _mm_shuffle_ps(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(1, 1, 3, 3)), p34,
+                                           _MM_SHUFFLE(3, 1, 2, 0));
+      step(e01, r01, i01, _mm_cvtps_pd(re0123), _mm_cvtps_pd(im0123), _mm_cvtps_pd(re1234), _mm_cvtps_pd(im1234));
+      step(e23, r23, i23, _mm_cvtps_pd(_mm_movehl_ps(re0123, re0123)), _mm_cvtps_pd(_mm_movehl_ps(im0123, im0123)),
+           _mm_cvtps_pd(_mm_movehl_ps(re1234, re1234)), _mm_cvtps_pd(_mm_movehl_ps(im1234, im1234)));
     }
+    _mm_storeu_pd(energy, e01);
+    _mm_storeu_pd(energy + 2, e23);
+    _mm_storeu_pd(re, r01);
+    _mm_storeu_pd(re + 2, r23);
+    _mm_storeu_pd(im, i01);
+    _mm_storeu_pd(im + 2, i23);
   }
   for (; k < half; ++k) {
     const double a = w[2 * k], b = w[2 * k + 1];
@@ -118,7 +145,7 @@ void PowersOf(double* u, int32_t n, double exponent) {
 int32_t ExactSlot(const uint32_t* raw, int32_t j, int32_t m, double exponent, double top) {
   const int32_t group = j & ~3;
   const int32_t count = std::min(4, m - group);
-  double powers[4];
+  double powers[4] = {};
   for (int32_t k = 0; k < count; ++k) powers[k] = YSmearSlots::Unit(raw[group + k]);
   PowersOf(powers, count, exponent);
   return static_cast<int32_t>(RoundToEven(powers[j - group] * top));
@@ -149,6 +176,22 @@ bool MagnitudesInPlainRange(const float* m, int32_t n) {
   return outside == 0;
 }
 
+// The phase-vocoder frequency of bin k as BinFrequencies gives it (the same steps), from its
+// phase in this frame and the one before, which is left as it is.
+double BinFrequencyAt(double previous, float phase, int32_t k, double advance, double binWidth) {
+  constexpr double kTurn = 2.0 * kPi;
+  const double d = phase - (previous + k * advance);
+  double wrapped;
+  if (!(std::fabs(d) < 1e15)) {
+    wrapped = __builtin_nan("");
+  } else if (d <= 0.0) {
+    wrapped = d + kTurn * static_cast<double>((static_cast<int64_t>(-d / kPi) + 1) / 2);
+  } else {
+    wrapped = d - kTurn * static_cast<double>((static_cast<int64_t>(d / kPi) + 1) / 2);
+  }
+  return (wrapped / advance + k) * binWidth;
+}
+
 // Above this a frame holds a click rather than partials.
 constexpr double kClickConcentration = 0.99;
 
@@ -175,39 +218,53 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
   if (edgeCount > 0) {
     // The slot of a draw is the number of edges below it: the edges that lie below it by the
     // margin and those that may lie below it agree for all but the few draws at an edge,
-    // which are raised as the general form raises them.
-    constexpr int32_t kChunk = 64;
-    int32_t order[kChunk];
-    int32_t surely[kChunk];
-    int32_t maybe[kChunk];
-    for (int32_t start = 0; start < m; start += kChunk) {
-      const int32_t count = std::min(kChunk, m - start);
-      for (int32_t j = 0; j < count; ++j) {
-        // The draw that gives 0.
-        const uint32_t r = raw[start + j] == 4294967295u ? 0u : raw[start + j];
-        order[j] = static_cast<int32_t>(r ^ 0x80000000u);
+    // which are raised as the general form raises them. Four draws at a time against every
+    // edge, their counts kept in registers.
+    __m128i high[kMostEdges];
+    __m128i low[kMostEdges];
+    for (int32_t e = 0; e < edgeCount; ++e) {
+      high[e] = _mm_set1_epi32(above[e]);
+      low[e] = _mm_set1_epi32(below[e]);
+    }
+    const __m128i largestDraw = _mm_set1_epi32(-1);
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    int32_t j = 0;
+    for (; j + 4 <= m; j += 4) {
+      __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + j));
+      // The draw that gives 0.
+      r = _mm_andnot_si128(_mm_cmpeq_epi32(r, largestDraw), r);
+      const __m128i order = _mm_xor_si128(r, flip);
+      __m128i surely = _mm_setzero_si128();
+      __m128i maybe = _mm_setzero_si128();
+      for (int32_t e = 0; e < edgeCount; ++e) {
+        surely = _mm_sub_epi32(surely, _mm_cmpgt_epi32(order, high[e]));
+        maybe = _mm_sub_epi32(maybe, _mm_cmpgt_epi32(order, low[e]));
       }
-      for (int32_t j = 0; j < count; ++j) {
-        surely[j] = order[j] > above[0];
-        maybe[j] = order[j] > below[0];
-      }
-      for (int32_t e = 1; e < edgeCount; ++e) {
-        const int32_t high = above[e];
-        const int32_t low = below[e];
-        for (int32_t j = 0; j < count; ++j) {
-          surely[j] += order[j] > high;
-          maybe[j] += order[j] > low;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(slots + j), surely);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(surely, maybe)) != 0xFFFF) {
+        for (int32_t k = j; k < j + 4; ++k) {
+          int32_t sure = 0;
+          int32_t may = 0;
+          const uint32_t u = raw[k] == 4294967295u ? 0u : raw[k];
+          const int32_t o = static_cast<int32_t>(u ^ 0x80000000u);
+          for (int32_t e = 0; e < edgeCount; ++e) {
+            sure += o > above[e];
+            may += o > below[e];
+          }
+          if (sure != may) slots[k] = std::clamp(ExactSlot(raw, k, m, exponent, top), 0, frames - 1);
         }
       }
-      int32_t differ = 0;
-      for (int32_t j = 0; j < count; ++j) {
-        slots[start + j] = surely[j];
-        differ |= surely[j] ^ maybe[j];
+    }
+    for (; j < m; ++j) {
+      const uint32_t u = raw[j] == 4294967295u ? 0u : raw[j];
+      const int32_t o = static_cast<int32_t>(u ^ 0x80000000u);
+      int32_t sure = 0;
+      int32_t may = 0;
+      for (int32_t e = 0; e < edgeCount; ++e) {
+        sure += o > above[e];
+        may += o > below[e];
       }
-      if (differ == 0) continue;
-      for (int32_t j = 0; j < count; ++j) {
-        if (surely[j] != maybe[j]) slots[start + j] = std::clamp(ExactSlot(raw, start + j, m, exponent, top), 0, frames - 1);
-      }
+      slots[j] = sure != may ? std::clamp(ExactSlot(raw, j, m, exponent, top), 0, frames - 1) : sure;
     }
     return;
   }
@@ -216,7 +273,25 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     // is r x top / 2^32 exactly (below 2^53), so its rounding to even is that of the whole
     // numbers.
     const uint64_t scale = static_cast<uint64_t>(frames - 1);
-    for (int32_t j = 0; j < m; ++j) {
+    // Four draws at a time in 32 x 32-bit products: adding 2^31 - 1 and the low bit of the
+    // whole part carries into the whole part exactly when the rest rounds it up.
+    const __m128i factor = _mm_set1_epi32(static_cast<int32_t>(scale));
+    const __m128i bias = _mm_set1_epi64x(0x7FFFFFFF);
+    const __m128i lowBit = _mm_set1_epi64x(1);
+    const __m128i largestDraw = _mm_set1_epi32(-1);
+    const auto rounded = [&](__m128i p) {
+      const __m128i odd = _mm_and_si128(_mm_srli_epi64(p, 32), lowBit);
+      return _mm_srli_epi64(_mm_add_epi64(_mm_add_epi64(p, bias), odd), 32);
+    };
+    int32_t j = 0;
+    for (; j + 4 <= m; j += 4) {
+      __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + j));
+      r = _mm_andnot_si128(_mm_cmpeq_epi32(r, largestDraw), r);
+      const __m128i even = rounded(_mm_mul_epu32(r, factor));
+      const __m128i odd = rounded(_mm_mul_epu32(_mm_srli_epi64(r, 32), factor));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(slots + j), _mm_or_si128(even, _mm_slli_epi64(odd, 32)));
+    }
+    for (; j < m; ++j) {
       const uint64_t r = raw[j] == 4294967295u ? 0u : raw[j];
       const uint64_t p = r * scale;
       const uint64_t whole = p >> 32;
@@ -390,7 +465,17 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     std::memcpy(history[static_cast<size_t>(HistoryIndex)].data() + offset, w, sizeof(float) * n);
   }
 
-  detector.AnalyzeSpectrum(w, 1, half);
+  // Without the pitch gate a frame reads the frequencies of its peak bins only: they are
+  // formed there, from the phases of the frame before, after the peaks are found, and the
+  // phases are kept for the next frame after that.
+  const bool peakFrequencies = !v.pitchGate;
+  detector.AnalyzeSpectrum(w, 1, peakFrequencies ? 1 : half);
+  const auto keepPhases = [&] {
+    if (!peakFrequencies) return;
+    const float* phase = detector.phase.data;
+    double* previous = detector.previousPhase.data;
+    for (int32_t k = 1; k < half; ++k) previous[k] = phase[k];
+  };
   if (!std::isfinite(detector.peak)) {
     // A NaN or an infinity in the input would stay in the feedback, the history and the
     // phases for good: this channel's state starts again from silence and the frame has no
@@ -407,6 +492,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   if (v.pitchGate) detector.FindPitch();
   YPhaseArray& phases = channel.phases;
   if (ConcentrationAbove(w, half, kClickConcentration)) {
+    keepPhases();
     PassClick(channel, w, output, n, v);
     std::memcpy(feedback.data() + offset, output, sizeof(float) * n);
     return;
@@ -425,6 +511,16 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     peaks[0] = loudest;
     peakCount = 1;
   }
+  if (peakFrequencies) {
+    double* frequency = detector.frequency.data;
+    const double* previous = detector.previousPhase.data;
+    const float* phase = detector.phase.data;
+    for (int32_t i = 0; i < peakCount; ++i) {
+      const int32_t K = peaks[i];
+      frequency[K] = BinFrequencyAt(previous[K], phase[K], K, detector.phaseAdvance, detector.binWidth);
+    }
+    keepPhases();
+  }
   // Every bin belongs to a partial: the first owns everything from bin 1 on, the last
   // everything up to N/2.
   if (peakCount > 0) {
@@ -436,7 +532,11 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   // smoothing is left out when no bin could give anything else.
   const bool unitRatios = v.ownEnvelope && MagnitudesInPlainRange(magnitude, half);
   if (!unitRatios) SmoothMagnitudes(magnitude, detector.extraFloats[0].data, half, v.rate);
-  const float largest = PeakMagnitude(magnitude, half, 1e-10f);
+  // The largest magnitude, at least 1e-10: without product passes the detector's peak is that
+  // of the same bins, and gives what PeakMagnitude(magnitude, half, 1e-10f) gives.
+  const float largest = detector.productPasses > 0 ? PeakMagnitude(magnitude, half, 1e-10f)
+                        : 1e-10f < detector.peak   ? detector.peak
+                                                   : 1e-10f;
   std::fill(detector.extraDoubles[0].data, detector.extraDoubles[0].data + half, 0.0);
   phases.doubleBuffered = true;
   std::memcpy(channel.nextPhases.data(), phases.phases.data(), sizeof(double) * half);
@@ -494,6 +594,44 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
   const int32_t* bounds = channel.bounds.data();
   const double m = largest;
 
+  // Every peak's level from the level graph, formed before the partials are placed: the
+  // divisions and square roots two peaks at a time, the graph (whose segment search does not
+  // depend on the order of its calls) peak by peak. The sines and cosines take their places
+  // after the last partial.
+  double* shares = cosines;
+  double* levels = sines;
+  {
+    const __m128d largestPair = _mm_set1_pd(m);
+    const __m128d smallest = _mm_set1_pd(1e-10);
+    int32_t i = 0;
+    for (; i + 2 <= peakCount; i += 2) {
+      const __m128d x = _mm_div_pd(_mm_set_pd(magnitude[peaks[i + 1]], magnitude[peaks[i]]), largestPair);
+      // std::max(x, 1e-10): 1e-10 only where x lies below it.
+      const __m128d below = _mm_cmplt_pd(x, smallest);
+      const __m128d share = _mm_or_pd(_mm_and_pd(below, smallest), _mm_andnot_pd(below, x));
+      _mm_storeu_pd(shares + i, share);
+      _mm_storeu_pd(levels + i, _mm_sqrt_pd(share));
+    }
+    for (; i < peakCount; ++i) {
+      shares[i] = std::max(magnitude[peaks[i]] / m, 1e-10);
+      levels[i] = std::sqrt(shares[i]);
+    }
+    for (i = 0; i < peakCount; ++i) levels[i] = levelEvaluator.GetValue(levels[i]);
+    const __m128d amount = _mm_set1_pd(v.levelAmount);
+    const __m128d wet = _mm_set1_pd(v.wetScale);
+    for (i = 0; i + 2 <= peakCount; i += 2) {
+      const __m128d x = _mm_loadu_pd(shares + i);
+      const __m128d y = _mm_loadu_pd(levels + i);
+      const __m128d sum = _mm_add_pd(x, _mm_mul_pd(amount, _mm_sub_pd(_mm_mul_pd(y, y), x)));
+      _mm_storeu_pd(levels + i, _mm_div_pd(_mm_mul_pd(sum, wet), x));
+    }
+    for (; i < peakCount; ++i) {
+      const double x = shares[i];
+      const double y = levels[i];
+      levels[i] = (x + v.levelAmount * (y * y - x)) * v.wetScale / x;
+    }
+  }
+
   for (int32_t i = 0; i < peakCount; ++i) {
     const int32_t K = peaks[i];
     const int32_t lo = bounds[i];
@@ -504,6 +642,8 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     if (f > 20000) {
       if (!v.keepAbove) continue;
     } else if (v.transformAmount > 1e-10) {
+      // The runtime's log10 and pow per partial: block forms within a few ulp of them move the
+      // ties of an octave's narrowing, and Pitch's renders changed by up to 3 dB.
       const double g = std::pow(10.0, transformEvaluator.GetValue(std::log10(f)));
       F = f + (g - f) * v.transformAmount;
     }
@@ -511,9 +651,7 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     double T = F * v.pitchRatio + v.offset;
     if (!(T >= 1) || (T > 20000 && !v.keepAbove)) continue;
 
-    const double x = std::max(magnitude[K] / m, 1e-10);
-    const double y = levelEvaluator.GetValue(std::sqrt(x));
-    double level = (x + v.levelAmount * (y * y - x)) * v.wetScale / x;
+    double level = levels[i];
     if (v.envelopeOn) {
       const double u = envelopeEvaluator.GetValue(std::log10(f));
       const double X = std::exp2(u * v.envelopeDepth);
@@ -563,7 +701,26 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
       // Bins 1 .. N/2 - 1 on both sides, as the general loop's checks keep them.
       const int32_t first = std::max({0, 1 - s0, 1 - t0});
       const int32_t end = std::min({length, half - s0, half - t0});
-      for (int32_t j = first; j < end; ++j) {
+      // Two bins at a time, each taking the larger magnitude and its phase by a mask instead
+      // of a branch that overlapping regions mispredict; a bin keeps its values where the
+      // branch would have kept them.
+      const __m128d gain = _mm_set1_pd(level);
+      const __m128d turn = _mm_set1_pd(delta);
+      int32_t j = first;
+      for (; j + 2 <= end; j += 2) {
+        const int32_t s = s0 + j;
+        const int32_t t = t0 + j;
+        const __m128d a = _mm_mul_pd(
+            _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(magnitude + s)))), gain);
+        const __m128d before = _mm_loadu_pd(outMagnitude + t);
+        const __m128d larger = _mm_cmpgt_pd(a, before);
+        _mm_storeu_pd(outMagnitude + t, _mm_or_pd(_mm_and_pd(larger, a), _mm_andnot_pd(larger, before)));
+        const __m128d moved = _mm_add_pd(
+            _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phase + s)))), turn);
+        const __m128d kept = _mm_loadu_pd(newPhase + t);
+        _mm_storeu_pd(newPhase + t, _mm_or_pd(_mm_and_pd(larger, moved), _mm_andnot_pd(larger, kept)));
+      }
+      for (; j < end; ++j) {
         const int32_t s = s0 + j;
         const int32_t t = t0 + j;
         const double a = magnitude[s] * level;

@@ -161,6 +161,34 @@ TEST(YTransformer, FrequencyShiftAddsTheOffsetToEveryPartial) {
   EXPECT_LT(peak, 1e-3);
 }
 
+// A drawn frequency map moves each partial to 10^graph(log10 f), by "Transform" squared of
+// the way there: here a line that lifts the bottom of the range by an octave and leaves the
+// top where it is.
+TEST(YTransformer, TheTransformGraphMovesEveryPartialToItsTarget) {
+  const double rate = 48000;
+  const double a = YTransformer::kLogMin + std::log10(2.0);
+  const auto target = [&](double f, double transform) {
+    const double x = std::log10(f);
+    const double y = a + (x - YTransformer::kLogMin) * (YTransformer::kLogMax - a) / (YTransformer::kLogMax - YTransformer::kLogMin);
+    return f + (std::pow(10.0, y) - f) * transform * transform;
+  };
+  struct Case {
+    double input;
+    double transform;
+  } cases[] = {{1000, 1}, {1000, 0.5}, {440, 1}, {5000, 0.7}};
+  for (const Case& c : cases) {
+    TransformerRig rig(rate);
+    ResetGraphToLine(rig.T().TransformGraph, YTransformer::kLogMin, YTransformer::kLogMax, YTransformer::kLogMin,
+                     YTransformer::kLogMax, a, YTransformer::kLogMax);
+    SetValue(rig.T().Transform, c.transform);
+    const std::vector<float> out = RunModule(rig, Sine(c.input, 0.5, 72000, rate), 1024);
+    const double expected = target(c.input, c.transform);
+    EXPECT_NEAR(PeakFrequency(out, 16000, 32768, expected - 200, expected + 200, rate), expected, 0.1)
+        << c.input << " at " << c.transform;
+    EXPECT_NEAR(20 * std::log10(AmplitudeAt(out, 16000, 32768, expected, rate) / 0.5), 0.0, 2.0) << c.input;
+  }
+}
+
 TEST(YTransformer, AMovedPartialHasNoSidebandsAtTheFrameRate) {
   // The region moves by the whole bins nearest the partial's own move, so it sounds where its
   // phase advances: 93.75 Hz (the frame rate at 48 kHz) either side of it, nothing comes
@@ -517,7 +545,7 @@ TEST(YTransformer, SmearingSlotsAreTheRoundedPowersOfTheDraws) {
   struct Case {
     double exponent;
     int32_t frames;
-  } cases[] = {{1.0, 9}, {diffuser, 5}, {50.0, 9}, {3.3, 33}, {7.07, 2}, {diffuser, 34}, {50.0, 94}};
+  } cases[] = {{1.0, 9}, {1.0, 28}, {diffuser, 5}, {50.0, 9}, {3.3, 33}, {7.07, 2}, {diffuser, 34}, {50.0, 94}};
   for (const Case& c : cases) {
     const double top = c.frames - 1;
     std::vector<uint32_t> raw;
