@@ -543,7 +543,10 @@ void YCrossover::LevelSharesGliding(double from, double to, int32_t position, in
     for (int32_t j = 0; j < m; ++j) {
       const int32_t at = position + j0 + j;
       const double v = at < length ? from + (to - from) * at / length : to;
-      level[j] = std::fmax(v * v, 0.0001);
+      // std::fmax is a call into the runtime in this build; the selection gives its result
+      // (a NaN square takes the floor, as there).
+      const double square = v * v;
+      level[j] = square > 0.0001 ? square : 0.0001;
     }
     LogDoubles(level, level, m);
     for (int32_t j = 0; j < m; ++j) level[j] *= kLogToDecibel;
@@ -611,11 +614,16 @@ void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
   const int32_t done = levelRampDone;
   const int32_t length = std::max(levelRampLength, 1);
   levelRampDone = std::min(levelRampLength, levelRampDone + n);
-  double shares[kMaxBands];
-  LevelShares(LevelDecibels(current), shares);
   constexpr int32_t kPart = 256;
   float gains[kMaxBands][kPart];
-  for (int32_t k = 0; k < bandCount; ++k) std::fill(gains[k], gains[k] + kPart, static_cast<float>(shares[k]));
+  // A gliding split works out every gain it uses; a settled one fills only the length it
+  // uses (a modulated chain calls with cells of 32 samples).
+  if (!moves) {
+    double shares[kMaxBands];
+    LevelShares(LevelDecibels(current), shares);
+    const int32_t used = std::min(kPart, n);
+    for (int32_t k = 0; k < bandCount; ++k) std::fill(gains[k], gains[k] + used, static_cast<float>(shares[k]));
+  }
   for (int32_t first = 0; first < n; first += kPart) {
     const int32_t count = std::min(kPart, n - first);
     if (moves) LevelSharesGliding(previous, current, done + first, length, gains, count);

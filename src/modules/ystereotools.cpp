@@ -1,7 +1,9 @@
 #include "modules/ystereotools.h"
 
 #include <cstring>
+#include <initializer_list>
 
+#include "dsp/kernels/ykernels.h"
 #include "modules/ymodulefactory.h"
 
 namespace {
@@ -59,6 +61,46 @@ void JoinPair(float** inputs, float** outputs, int32_t stride, int32_t n, Join j
   });
 }
 
+// Whether no two of the buffers are one: the whole-block forms below write an output while
+// another output or an input that shares its buffer is still to be read or written.
+bool Distinct(std::initializer_list<const float*> buffers) {
+  for (auto i = buffers.begin(); i != buffers.end(); ++i) {
+    for (auto j = i + 1; j != buffers.end(); ++j) {
+      if (*i == *j) return false;
+    }
+  }
+  return true;
+}
+
+// The split into mid and side through the kernel table, then each onto its bus's second
+// channel: the same sums and products as the runs, a pass over each buffer fewer. The kernel
+// reads both inputs of a sample before it writes either output, so an output may share an
+// input's buffer; the outputs must not share one among themselves.
+bool SplitMidSideWhole(float** inputs, float** outputs, int32_t stride, int32_t n) {
+  float* a0 = outputs[0];
+  float* a1 = outputs[1];
+  float* b0 = outputs[stride];
+  float* b1 = outputs[stride + 1];
+  if (!Distinct({a0, a1, b0, b1})) return false;
+  YVectorKernels::EncodeMidSide(a0, b0, inputs[0], inputs[1], n);
+  Copy(a1, a0, n);
+  Copy(b1, b0, n);
+  return true;
+}
+
+// Left and right each onto both channels of their bus as whole-block copies, when no buffer
+// is shared.
+bool SplitChannelsWhole(float** inputs, float** outputs, int32_t stride, int32_t n) {
+  const float* l = inputs[0];
+  const float* r = inputs[1];
+  if (!Distinct({l, r, outputs[0], outputs[1], outputs[stride], outputs[stride + 1]})) return false;
+  Copy(outputs[0], l, n);
+  Copy(outputs[1], l, n);
+  Copy(outputs[stride], r, n);
+  Copy(outputs[stride + 1], r, n);
+  return true;
+}
+
 }  // namespace
 
 YStereoTool::YStereoTool(const YPluginCreationContext& context, const char* typeName, bool split)
@@ -95,6 +137,7 @@ YLR2LandR::YLR2LandR(const YPluginCreationContext& context) : YStereoTool(contex
 void YLR2LandR::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (n <= 0) return;
   if (GetInternalChannelCount() == 2 && OutputBusCount >= 2) {
+    if (SplitChannelsWhole(inputs, outputs, ChannelStride, n)) return;
     SplitPair(inputs, outputs, ChannelStride, n, [](float&, float&) {});
     return;
   }
@@ -106,6 +149,13 @@ YLandR2LR::YLandR2LR(const YPluginCreationContext& context) : YStereoTool(contex
 void YLandR2LR::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (n <= 0) return;
   if (GetInternalChannelCount() == 2) {
+    const float* left = inputs[0];
+    const float* right = inputs[ChannelStride];
+    if (Distinct({left, right, outputs[0], outputs[1]})) {
+      Copy(outputs[0], left, n);
+      Copy(outputs[1], right, n);
+      return;
+    }
     JoinPair(inputs, outputs, ChannelStride, n, [](float&, float&) {});
     return;
   }
@@ -117,6 +167,7 @@ YLR2MS::YLR2MS(const YPluginCreationContext& context) : YStereoTool(context, "YL
 void YLR2MS::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (n <= 0) return;
   if (GetInternalChannelCount() == 2 && OutputBusCount >= 2) {
+    if (SplitMidSideWhole(inputs, outputs, ChannelStride, n)) return;
     SplitPair(inputs, outputs, ChannelStride, n, [](float& l, float& r) {
       const float mid = (l + r) * 0.5f;
       const float side = (l - r) * 0.5f;
@@ -133,6 +184,13 @@ YMS2LR::YMS2LR(const YPluginCreationContext& context) : YStereoTool(context, "YM
 void YMS2LR::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (n <= 0) return;
   if (GetInternalChannelCount() == 2) {
+    // left = side + mid and right = mid - side, the sums of the runs below; the kernel reads
+    // both inputs of a sample before it writes either output, so an output may share an
+    // input's buffer.
+    if (outputs[0] != outputs[1]) {
+      YVectorKernels::DecodeMidSide(outputs[0], outputs[1], inputs[0], inputs[ChannelStride], n);
+      return;
+    }
     JoinPair(inputs, outputs, ChannelStride, n, [](float& m, float& d) {
       const float left = m + d;
       const float right = m - d;

@@ -37,6 +37,12 @@ constexpr int32_t kReservedScratchBlocks = 8;
 // reverbs and the smearing, which ring with it for seconds.
 void ZeroNonFinite(float* channel, int32_t sampleCount) {
   if (channel == nullptr) return;
+  // A store under a branch keeps the loop scalar, and every input channel of every block
+  // passes here: the channel is first looked over in vector lanes, and only one that holds
+  // a NaN or an infinity is gone through again.
+  int32_t bad = 0;
+  for (int32_t i = 0; i < sampleCount; ++i) bad |= !(std::fabs(channel[i]) <= std::numeric_limits<float>::max());
+  if (bad == 0) return;
   for (int32_t i = 0; i < sampleCount; ++i) {
     if (!(std::fabs(channel[i]) <= std::numeric_limits<float>::max())) channel[i] = 0.0f;
   }

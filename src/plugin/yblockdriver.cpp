@@ -123,13 +123,27 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   ProcessOutputStageInput(inputs, n);
 
   // The dry signal must survive a host that processes in place and the channel modes, which
-  // convert the inputs where they are.
+  // convert the inputs where they are. The multichannel modes (every nested module's) only
+  // point at the channels, so for them the copy is made when an output shares a buffer
+  // with an input, not for every module of a chain on every block.
   float* inputCopies[kMaximumSlots];
   YScratchHold scratch;
   float** in = inputs;
   const int32_t inputSlots = inBuses * stride;
+  const auto sharesBuffer = [&] {
+    const int32_t outputSlots = OutputBusCount * stride;
+    for (int32_t i = 0; i < inputSlots; ++i) {
+      if (inputs[i] == nullptr) continue;
+      for (int32_t o = 0; o < outputSlots; ++o) {
+        if (outputs[o] == inputs[i]) return true;
+      }
+    }
+    return false;
+  };
+  const bool dryAtRisk = EffectiveChannelMode != 0 &&
+                         (EffectiveChannelMode < kChannelModeSurround || sharesBuffer());
   if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0 &&
-      (inputs[0] == outputs[0] || EffectiveChannelMode != 0)) {
+      (inputs[0] == outputs[0] || dryAtRisk)) {
     const int64_t floats = static_cast<int64_t>(n) * processed * inBuses;
     if (floats * static_cast<int64_t>(sizeof(float)) <= INT_MAX) {
       scratch.node = YScratchBuffer::Acquire(static_cast<int32_t>(floats * sizeof(float)));

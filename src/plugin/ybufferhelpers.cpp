@@ -28,6 +28,10 @@ double Clamp(double x, double lo, double hi) {
 // Posts the meter's Changed event for the displays without waiting: when the event lock is
 // busy the post is left to the next block (the value and its flags are already set).
 void PostMeterChange(YValueParameterOf<YDoubleValue>& meter) {
+  // A meter's event gets its handlers from the displays that show it: while none ever did
+  // (no editor was opened) a post could reach nobody, and every slot's four meters would
+  // try and release the event lock on each block for nothing.
+  if (!meter.Changed.HasLists()) return;
   YGlobalLock& global = GetGlobalLock();
   const bool locking = global.IsLockingSwitchOn();
   YCriticalSection& lock = global.GetEventLock();

@@ -50,6 +50,19 @@ bool SwapsPair(int32_t mode) {
 
 int32_t ClampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Every nested module runs in a multichannel mode, most with every channel enabled at unity
+// volume: then the packing keeps each pointer where it is and the volumes change no sample,
+// and the block runs on the driver's own arrays.
+bool KeepsEveryChannel(const YAudioPlugin& plugin) {
+  const int32_t processed = plugin.ProcessChannelCount < plugin.ChannelStride ? plugin.ProcessChannelCount : plugin.ChannelStride;
+  for (int32_t c = 0; c < processed; ++c) {
+    if (!plugin.SurroundSettings.IsWorkingEnabled(c) || static_cast<float>(plugin.SurroundSettings.GetVolume(c)) != 1.0f) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t GetChannelModeLimit(int32_t mode) { return IsModeIndex(mode) ? kModeLimits[mode] : 2; }
@@ -147,7 +160,7 @@ void YAudioPlugin::ConvertChannelModeInput(YChannelModeBlock& block, float** inp
   const bool multichannel = mode >= kChannelModeSurround;
   const bool fits = inputSlots <= YChannelModeBlock::kMaximumPointers &&
                     outputSlots <= YChannelModeBlock::kMaximumPointers && n > 0;
-  if (!fits || (!stereo && !multichannel)) {
+  if (!fits || (!stereo && !multichannel) || (multichannel && KeepsEveryChannel(*this))) {
     PrepareBlock(block.inputs, block.outputs, n);
     return;
   }
@@ -214,6 +227,11 @@ void YAudioPlugin::ConvertChannelModeInput(YChannelModeBlock& block, float** inp
 void YAudioPlugin::PackEnabledChannels(YChannelModeBlock& block, int32_t n) {
   const int32_t stride = ChannelStride;
   const int32_t processed = ProcessChannelCount < stride ? ProcessChannelCount : stride;
+  // With every channel enabled (every nested module's usual case) the packing keeps each
+  // pointer where it is and no channel is written beside the processing.
+  bool allEnabled = true;
+  for (int32_t c = 0; c < processed && allEnabled; ++c) allEnabled = SurroundSettings.IsWorkingEnabled(c);
+  if (allEnabled) return;
   // The disabled channels are written before the processing: delayed like it when there
   // is latency to match, else copied.
   for (int32_t bus = 0; bus < OutputBusCount; ++bus) {

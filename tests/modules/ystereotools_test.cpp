@@ -2,6 +2,9 @@
 // round trip through mid/side.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "module_rig.h"
 #include "modules/ystereotools.h"
 
@@ -142,5 +145,69 @@ TEST(YStereoTools, MonoPassesUnchangedToBothBusesAndEmptyBlocksWriteNothing) {
     in[2] = Noise(n, 10);
     rig.Process(in.Get(), out.Get(), n);
     EXPECT_EQ(out[0], in[0]) << row;
+  }
+}
+
+// The modular host may hand a module an output that is another channel's input, or one
+// scratch buffer for outputs it discards: each output buffer ends with the value of the last
+// output slot (in slot order) that points at it, computed from the inputs as they came in.
+TEST(YStereoTools, SharedBuffersGiveEachOutputItsValue) {
+  const int32_t n = 100;
+  struct Case {
+    const char* row;
+    int32_t inputs[4];   // buffer of each input slot; the join reads slots 0 and 2
+    int32_t outputs[4];  // buffer of each output slot; the join writes slots 0 and 1
+  } cases[] = {
+      {"LR to MS", {0, 1, 6, 7}, {2, 3, 4, 5}},
+      {"LR to MS", {0, 1, 6, 7}, {1, 3, 0, 5}},
+      {"LR to MS", {0, 1, 6, 7}, {2, 0, 4, 1}},
+      {"LR to MS", {0, 1, 6, 7}, {2, 5, 4, 5}},
+      {"LR to MS", {0, 1, 6, 7}, {4, 3, 4, 5}},
+      {"LR to L and R", {0, 1, 6, 7}, {2, 3, 4, 5}},
+      {"LR to L and R", {0, 1, 6, 7}, {1, 3, 0, 5}},
+      {"LR to L and R", {0, 1, 6, 7}, {2, 5, 4, 5}},
+      {"MS to LR", {0, 6, 1, 7}, {2, 3, -1, -1}},
+      {"MS to LR", {0, 6, 1, 7}, {1, 0, -1, -1}},
+      {"MS to LR", {0, 6, 1, 7}, {3, 3, -1, -1}},
+      {"L and R to LR", {0, 6, 1, 7}, {2, 3, -1, -1}},
+      {"L and R to LR", {0, 6, 1, 7}, {1, 0, -1, -1}},
+      {"L and R to LR", {0, 6, 1, 7}, {3, 3, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    ModuleRig rig(c.row);
+    const bool split = rig.plugin->OutputBusCount == 2;
+    std::vector<std::vector<float>> pool(8);
+    for (int32_t b = 0; b < 8; ++b) pool[static_cast<size_t>(b)] = Noise(n, 20 + static_cast<uint32_t>(b));
+    const std::vector<std::vector<float>> original = pool;
+    float* in[4];
+    float* out[4];
+    for (int32_t k = 0; k < 4; ++k) {
+      in[k] = pool[static_cast<size_t>(c.inputs[k])].data();
+      out[k] = c.outputs[k] >= 0 ? pool[static_cast<size_t>(c.outputs[k])].data() : nullptr;
+    }
+    rig.Process(in, out, n);
+    const std::vector<float>& x = original[static_cast<size_t>(c.inputs[0])];
+    const std::vector<float>& y = original[static_cast<size_t>(split ? c.inputs[1] : c.inputs[2])];
+    const bool midSide = std::string(c.row).find("MS") != std::string::npos;
+    std::vector<std::vector<float>> expected = original;
+    const int32_t slots = split ? 4 : 2;
+    for (int32_t k = 0; k < slots; ++k) {
+      std::vector<float>& e = expected[static_cast<size_t>(c.outputs[k])];
+      for (int32_t i = 0; i < n; ++i) {
+        const float a = x[static_cast<size_t>(i)];
+        const float b = y[static_cast<size_t>(i)];
+        float v = 0;
+        if (split) {
+          v = k < 2 ? (midSide ? (a + b) * 0.5f : a) : (midSide ? (a - b) * 0.5f : b);
+        } else {
+          v = k == 0 ? (midSide ? a + b : a) : (midSide ? a - b : b);
+        }
+        e[static_cast<size_t>(i)] = v;
+      }
+    }
+    for (int32_t k = 0; k < slots; ++k) {
+      const size_t b = static_cast<size_t>(c.outputs[k]);
+      EXPECT_EQ(pool[b], expected[b]) << c.row << " output slot " << k << " on buffer " << b;
+    }
   }
 }
