@@ -69,6 +69,28 @@ void ChainMemory(benchmark::State& state) {
 }
 BENCHMARK(ChainMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Eight instances as in InstanceMemory, each with every mode's chain set up as in
+// ChainMemory: what an instance that keeps every chain ready costs. What chains design alike
+// and never write (the linear-phase bands' kernel spectra) the instances share.
+void InstanceMemoryAllChains(benchmark::State& state) {
+  constexpr int32_t kInstances = 8;
+  for (auto _ : state) {
+    const double before = ResidentMiB();
+    std::vector<std::unique_ptr<ProductInstance>> instances;
+    auto add = [&instances] {
+      instances.push_back(std::make_unique<ProductInstance>());
+      for (int32_t mode = 1; mode < 16; ++mode) instances.back()->SelectMode(mode, 1);
+    };
+    add();
+    const double first = ResidentMiB();
+    while (instances.size() < kInstances) add();
+    const double all = ResidentMiB();
+    state.counters["first_MiB"] = first - before;
+    state.counters["more_MiB"] = (all - first) / (kInstances - 1);
+  }
+}
+BENCHMARK(InstanceMemoryAllChains)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The slowest of the first blocks after the host changes the mode (the change reaches the
 // chain through posted events, which run between the blocks as a GUI timer would run them,
 // outside the timing), against the blocks of that mode once it has settled ("x_ordinary").

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "algorithm/yalgorithmsettings.h"
 #include "dsp/kernels/ykernels.h"
@@ -163,54 +164,37 @@ void YCrossoverFilterBank::ProcessBandMagnitude(YCrossoverBand& record, int32_t 
   RunList(record, v, in, out, n);
 }
 
-// ---- YDoubleFifo ----
-
-void YDoubleFifo::Reserve(int32_t n) {
-  if (storage.capacity < n) {
-    YDoubleArray grown;
-    grown.SetCapacity(n);
-    if (fill > 0) std::memcpy(grown.data, storage.data + start, static_cast<size_t>(fill) * sizeof(double));
-    storage.Free();
-    std::swap(storage.data, grown.data);
-    std::swap(storage.capacity, grown.capacity);
-    start = 0;
-  }
-}
-
-double* YDoubleFifo::MakeRoom(int32_t n) {
-  if (start + fill + n > storage.capacity) {
-    if (start > 0) {
-      std::memmove(storage.data, storage.data + start, static_cast<size_t>(fill) * sizeof(double));
-      start = 0;
-    }
-    if (fill + n > storage.capacity) {
-      int32_t capacity = 1;
-      while (capacity < fill + n) capacity <<= 1;
-      Reserve(capacity);
-    }
-  }
-  double* at = storage.data + start + fill;
-  fill += n;
-  return at;
-}
-
-void YDoubleFifo::Append(const double* values, int32_t n) {
-  if (n > 0) std::memcpy(MakeRoom(n), values, static_cast<size_t>(n) * sizeof(double));
-}
-
-void YDoubleFifo::AppendValue(double value, int32_t n) {
-  if (n > 0) std::fill_n(MakeRoom(n), n, value);
-}
-
-void YDoubleFifo::Read(double* destination, int32_t n) {
-  n = std::min(n, fill);
-  if (n > 0) std::memcpy(destination, storage.data + start, static_cast<size_t>(n) * sizeof(double));
-  start += n;
-  fill -= n;
-  if (fill == 0) start = 0;
-}
-
 // ---- YDoubleFFTFilter ----
+
+void YDoubleFFTFilterState::Clear() {
+  reset = true;
+  position = 0;
+  std::fill(tail.data, tail.data + tail.count, 0.0);
+}
+
+void YDoubleFFTScratch::Prepare(int32_t n) {
+  if (block.capacity < n) block.SetCapacity(n);
+  block.count = std::max(block.count, n);
+  fft.SetSize(n);
+  fft.AllocateWorkBuffer();
+}
+
+namespace {
+
+// The kernel spectra that filters hold, found by their taps.
+struct SpectrumRegistry {
+  std::mutex lock;
+  std::vector<std::weak_ptr<const YDoubleKernelSpectrum>> entries;
+};
+
+SpectrumRegistry& Spectra() {
+  // Never destroyed: a filter of a static object may let go of its spectrum after the exit
+  // has begun.
+  static auto* registry = new SpectrumRegistry;
+  return *registry;
+}
+
+}  // namespace
 
 void YDoubleFFTFilter::SetKernelLength(int32_t k) {
   k = std::max(k, 1);
@@ -229,52 +213,87 @@ void YDoubleFFTFilter::PrepareKernel() {
     f = p;
   }
   fftSize = std::max(f, 2);
-  for (YDoubleArray* a : {&spectrum, &work}) {
-    a->SetCapacity(fftSize);
-    a->count = fftSize;
+  if (scratch == nullptr) scratch = std::make_shared<YDoubleFFTScratch>();
+  scratch->Prepare(fftSize);
+  const size_t taps = static_cast<size_t>(std::min(k, fftSize));
+  const auto same = [&](const YDoubleKernelSpectrum& known) {
+    return known.values.count == fftSize && known.taps.size() == taps &&
+           (taps == 0 || std::memcmp(known.taps.data(), kernel.data, taps * sizeof(double)) == 0);
+  };
+  if (spectrum != nullptr && same(*spectrum)) return;
+  SpectrumRegistry& registry = Spectra();
+  std::lock_guard<std::mutex> hold(registry.lock);
+  auto& entries = registry.entries;
+  std::erase_if(entries, [](const std::weak_ptr<const YDoubleKernelSpectrum>& entry) { return entry.expired(); });
+  for (const auto& entry : entries) {
+    if (auto known = entry.lock(); known != nullptr && same(*known)) {
+      spectrum = std::move(known);
+      return;
+    }
   }
-  std::fill(spectrum.data, spectrum.data + fftSize, 0.0);
-  std::memcpy(spectrum.data, kernel.data, static_cast<size_t>(std::min(k, fftSize)) * sizeof(double));
-  fft.SetSize(fftSize);
-  fft.Forward(spectrum.data);
+  auto made = std::make_shared<YDoubleKernelSpectrum>();
+  made->taps.assign(kernel.data, kernel.data + taps);
+  YDoubleArray& values = made->values;
+  values.SetCapacity(fftSize);
+  values.count = fftSize;
+  std::fill(values.data, values.data + fftSize, 0.0);
+  std::memcpy(values.data, kernel.data, taps * sizeof(double));
+  scratch->fft.Forward(values.data);
+  entries.push_back(made);
+  spectrum = std::move(made);
 }
 
 void YDoubleFFTFilter::PrepareState(YDoubleFFTFilterState& state) const {
   const int32_t hop = fftSize / 2;
-  for (int32_t i = state.tail.count; i < hop; ++i) {
-    if (state.tail.capacity <= i) state.tail.SetCapacity(std::max(hop, 2 * state.tail.capacity));
-    state.tail.data[i] = 0.0;
+  for (YDoubleArray* a : {&state.ring, &state.tail}) {
+    for (int32_t i = a->count; i < hop; ++i) {
+      if (a->capacity <= i) a->SetCapacity(std::max(hop, 2 * a->capacity));
+      a->data[i] = 0.0;
+    }
+    a->count = std::max(a->count, hop);
   }
-  state.tail.count = std::max(state.tail.count, hop);
-  // From a reset, the queues together hold hop samples between blocks, so neither holds more
-  // than hop plus one block of up to a chunk.
-  state.input.Reserve(hop + kAlgorithmChunk);
-  state.output.Reserve(hop + kAlgorithmChunk);
 }
 
 void YDoubleFFTFilter::Process(YDoubleFFTFilterState& state, const double* in, double* out, int32_t n) {
   const int32_t f = fftSize;
   const int32_t hop = f / 2;
-  if (state.tail.count < hop) PrepareState(state);
-  if (state.reset) {
-    state.reset = false;
-    state.output.AppendValue(0.0, hop);
+  if (state.tail.count < hop || state.ring.count < hop) PrepareState(state);
+  YDoubleFFTScratch* room = scratch.get();
+  if (hop < 1 || room == nullptr || room->fft.size != f || room->block.count < f || spectrum == nullptr) {
+    // Not prepared for this kernel: silence rather than a transform of the wrong size.
+    if (n > 0) std::fill(out, out + n, 0.0);
+    return;
   }
-  state.input.Append(in, n);
-  double* block = work.data;
-  const double* s = spectrum.data;
-  while (state.input.GetCount() >= hop) {
-    state.input.Read(block, hop);
+  if (state.reset || state.position >= hop) {
+    // A new stream's first hop reads out silence.
+    state.reset = false;
+    state.position = 0;
+    std::fill(state.ring.data, state.ring.data + hop, 0.0);
+  }
+  double* ring = state.ring.data;
+  for (int32_t done = 0; done < n;) {
+    const int32_t m = std::min(n - done, hop - state.position);
+    double* slot = ring + state.position;
+    if (in == out) {
+      std::swap_ranges(slot, slot + m, out + done);
+    } else {
+      std::memcpy(out + done, slot, static_cast<size_t>(m) * sizeof(double));
+      std::memcpy(slot, in + done, static_cast<size_t>(m) * sizeof(double));
+    }
+    done += m;
+    state.position += m;
+    if (state.position < hop) break;
+    state.position = 0;
+    double* block = room->block.data;
+    std::memcpy(block, ring, static_cast<size_t>(hop) * sizeof(double));
     std::fill(block + hop, block + f, 0.0);
-    fft.Forward(block);
-    MultiplyPackedSpectraDouble(block, s, hop);
-    fft.Inverse(block);
+    room->fft.Forward(block);
+    MultiplyPackedSpectraDouble(block, spectrum->values.data, hop);
+    room->fft.Inverse(block);
     double* tail = state.tail.data;
-    for (int32_t i = 0; i < hop; ++i) block[i] += tail[i];
-    state.output.Append(block, hop);
+    for (int32_t i = 0; i < hop; ++i) ring[i] = block[i] + tail[i];
     std::memcpy(tail, block + hop, static_cast<size_t>(hop) * sizeof(double));
   }
-  state.output.Read(out, n);
 }
 
 // ---- YLinearPhaseFilterBank ----
@@ -312,6 +331,7 @@ void YLinearPhaseFilterBank::Design(int32_t bands, YCrossoverFilterBank& bank, i
       designFFT.Inverse(h);
       YVectorKernels::SwapDouble(h, h + k / 2, k / 2);
     }
+    filter.ShareScratch(scratch);
     filter.PrepareKernel();
   }
 }
@@ -364,13 +384,7 @@ void YAlgorithmCrossover::Reset() {
   }
   for (int32_t c = 0; c < firStates.GetCount(); ++c) {
     if (auto* states = firStates.Get(c)) {
-      for (auto& state : *states) {
-        YDoubleFFTFilterState& s = *state;
-        s.input.Clear();
-        s.output.Clear();
-        std::fill(s.tail.data, s.tail.data + s.tail.count, 0.0);
-        s.reset = true;
-      }
+      for (auto& state : *states) state->Clear();
     }
   }
 }

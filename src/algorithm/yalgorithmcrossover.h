@@ -58,49 +58,57 @@ class YCrossoverFilterBank {
   void RunList(YCrossoverBand& record, int32_t v, const double* source, double* out, int32_t n);
 };
 
-// A queue of doubles, kept linear: appended at the end, read from the front.
-class YDoubleFifo {
- public:
-  // Makes room for n values without growing later; set-up code.
-  void Reserve(int32_t n);
-  void Append(const double* values, int32_t n);
-  void AppendValue(double value, int32_t n);
-  void Read(double* destination, int32_t n);
-  int32_t GetCount() const { return fill; }
-  void Clear() { fill = 0; start = 0; }
-
- private:
-  double* MakeRoom(int32_t n);
-  YDoubleArray storage;
-  int32_t start = 0;
-  int32_t fill = 0;
+// One channel's state of one band filter. The ring holds one hop: the places before the
+// position the input collected for the next transform, those from it on the output of the
+// hop before, which the input takes over as it is read out.
+struct YDoubleFFTFilterState {
+  // Back to silence for a new stream at the next block; the storage stays, so that the
+  // blocks after it allocate nothing.
+  void Clear();
+  YDoubleArray ring;
+  YDoubleArray tail;
+  int32_t position = 0;
+  bool reset = true;
 };
 
-// One channel's state of one band filter.
-struct YDoubleFFTFilterState {
-  YDoubleFifo input;
-  YDoubleFifo output;
-  YDoubleArray tail;
-  bool reset = true;
+// The block a hop is convolved in and the transform, which the filters that run one after
+// another on one thread (the bands of one crossover) share instead of a set each.
+struct YDoubleFFTScratch {
+  YDoubleFFTScratch() { fft.normalise = true; }
+  // The transform of n points and its block; set-up code.
+  void Prepare(int32_t n);
+  YDoubleArray block;
+  YFFT64 fft;
+};
+
+// A kernel's spectrum in the packed layout, with the taps it was made from.
+struct YDoubleKernelSpectrum {
+  std::vector<double> taps;
+  YDoubleArray values;
 };
 
 // A linear-phase FIR filter of K taps applied by overlap-add FFT convolution in double.
 class YDoubleFFTFilter {
  public:
-  YDoubleFFTFilter() { fft.normalise = true; }
+  // Makes the filter transform in scratch, shared with the other filters of its owner, which
+  // all take the same transform size; before PrepareKernel. A filter given none makes its own.
+  void ShareScratch(std::shared_ptr<YDoubleFFTScratch> shared) { scratch = std::move(shared); }
   void SetKernelLength(int32_t k);
   void PrepareKernel();
-  // Sizes a state's queues and tail for blocks of up to chunk samples; set-up code.
+  // Sizes a state's ring and tail; set-up code.
   void PrepareState(YDoubleFFTFilterState& state) const;
+  // n samples through the filter; out may be in itself.
   void Process(YDoubleFFTFilterState& state, const double* in, double* out, int32_t n);
   int32_t GetLatency() const { return (kernelLength + fftSize) / 2; }
 
   YDoubleArray kernel;
   int32_t kernelLength = 0;
   int32_t fftSize = 0;
-  YDoubleArray spectrum;
-  YDoubleArray work;
-  YFFT64 fft;
+  // The kernel's spectrum, fftSize values. Filters of the same taps share one that nobody
+  // writes, across instances too: the crossovers of the same splits at the same rate design
+  // the same kernels.
+  std::shared_ptr<const YDoubleKernelSpectrum> spectrum;
+  std::shared_ptr<YDoubleFFTScratch> scratch;
 };
 
 class YLinearPhaseFilterBank {
@@ -111,6 +119,8 @@ class YLinearPhaseFilterBank {
   int32_t bandCount = 0;
   std::vector<std::unique_ptr<YDoubleFFTFilter>> filters;
   YFFT64 designFFT;
+  // The bands' filters all take k taps, and run one after another.
+  std::shared_ptr<YDoubleFFTScratch> scratch = std::make_shared<YDoubleFFTScratch>();
 };
 
 class YAlgorithmCrossover : public YAlgorithmSerial {

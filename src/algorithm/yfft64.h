@@ -31,6 +31,8 @@ class YFFT64 {
   // In place; each makes the work buffer on first use. Without a setup nothing happens.
   void Forward(double* data);
   void Inverse(double* data);
+  // Makes the work buffer now, so that no transform has to: set-up code.
+  void AllocateWorkBuffer() { EnsureWorkBuffer(); }
 
   int32_t size = 0;
   int32_t order = 0;

@@ -111,11 +111,16 @@ void YPitchDetector::Configure(double overlapValue, double rate, int32_t n) {
 }
 
 void YPitchDetector::Setup(double overlapValue, double rate, int32_t n) {
+  Setup(overlapValue, rate, n, 4, 2, true);
+}
+
+void YPitchDetector::Setup(double overlapValue, double rate, int32_t n, int32_t doubles, int32_t floats,
+                           bool integers) {
   Configure(overlapValue, rate, n);
   const int32_t half = fftSize / 2;
-  for (YDoubleArray& array : extraDoubles) SizeArray(array, half);
-  for (YFloatArray& array : extraFloats) SizeArray(array, half);
-  SizeArray(extraIntegers, half);
+  for (int32_t i = 0; i < 4; ++i) SizeArray(extraDoubles[i], i < doubles ? half : 0);
+  for (int32_t i = 0; i < 2; ++i) SizeArray(extraFloats[i], i < floats ? half : 0);
+  SizeArray(extraIntegers, integers ? half : 0);
 }
 
 void YPitchDetector::UpdateFrameCount() {

@@ -36,6 +36,10 @@ struct YPitchDetector {
   void Configure(double overlapValue, double rate, int32_t n);
   // Configure, and the seven extra arrays sized to N/2 for the owners that use them.
   void Setup(double overlapValue, double rate, int32_t n);
+  // Configure, and only the first doubles extra doubles, the first floats extra floats and,
+  // with integers, the extra integers sized to N/2; the others are freed, for an owner that
+  // uses fewer than all of them.
+  void Setup(double overlapValue, double rate, int32_t n, int32_t doubles, int32_t floats, bool integers);
 
   // stability frames = rint(stability time x rate / hop); nothing without a rate or a size.
   void UpdateFrameCount();

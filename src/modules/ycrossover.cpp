@@ -350,12 +350,9 @@ void YCrossover::BuildCrossover(int32_t type) {
 void YCrossover::ResetFirStates() {
   for (auto& channel : firStates) {
     for (auto& state : channel) {
-      // Started again from silence; the queues keep their storage, so the next blocks
-      // allocate nothing.
-      state->reset = true;
-      state->input.Clear();
-      state->output.Clear();
-      for (int32_t i = 0; i < state->tail.count; ++i) state->tail.data[i] = 0.0;
+      // Started again from silence; the ring and the tail keep their storage, so the next
+      // blocks allocate nothing.
+      state->Clear();
     }
   }
 }

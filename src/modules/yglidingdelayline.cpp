@@ -1,6 +1,7 @@
 #include "modules/yglidingdelayline.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +24,11 @@ void YGlidingDelayLine::Reserve(int32_t n) {
   buffer.SetCapacity(n);
   std::memset(buffer.data + old, 0, static_cast<size_t>(n - old) * sizeof(float));
   buffer.count = n;
+}
+
+int32_t YGlidingDelayLine::LongestDelayInRoom() const {
+  if (buffer.capacity < 2) return 0;
+  return static_cast<int32_t>(std::bit_floor(static_cast<uint32_t>(buffer.capacity))) - 1;
 }
 
 void YGlidingDelayLine::Clear() {

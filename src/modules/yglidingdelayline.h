@@ -30,7 +30,13 @@ class YGlidingDelayLine {
   void Grow(int32_t p);
   // Frees the buffer and forgets everything.
   void Clear();
+  // Makes the buffer hold at least n samples, the ring in use kept as it is; new room is
+  // zeroed. Allocates: set-up code, so that a later SetDelay within the room does not.
+  void Reserve(int32_t n);
 
+  // The longest delay SetDelay takes without growing the buffer: one below the largest power
+  // of two the buffer holds (0 below two samples).
+  int32_t LongestDelayInRoom() const;
   int32_t GetDelay() const { return delay; }
   int32_t GetSize() const { return size; }
   int32_t GetGlideRemaining() const { return glideRemaining; }
@@ -51,6 +57,4 @@ class YGlidingDelayLine {
  private:
   // Every field but the buffer back to a line without a delay.
   void Forget();
-  // Makes the buffer hold at least n samples; new room is zeroed.
-  void Reserve(int32_t n);
 };

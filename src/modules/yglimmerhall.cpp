@@ -22,8 +22,6 @@ constexpr double kLogLowCutMax = 3.3010299956639813;
 constexpr double kLogHighCutMin = 3.0;
 constexpr double kLogHighCutMax = 4.301029995663981;
 constexpr int32_t kCutPiece = 32;
-// The longest predelay, whose ring every line reserves up front.
-constexpr double kMaxPredelaySeconds = 1.0;
 
 const char* const kDelayOrders[9] = {"Random",        "Up",   "Up (2 sets)",   "Up (3 sets)",   "Up (4 sets)",
                                      "Down",          "Down (2 sets)", "Down (3 sets)", "Down (4 sets)"};
@@ -86,12 +84,9 @@ void YGlimmerhallState::Prepare(YGlimmerhall& module) {
   lowCut.assign(c, YBiquadState{});
   highCut.assign(c, YBiquadState{});
   generators.resize(c);
-  const double rate = module.SampleRate > 0 ? module.SampleRate : 44100.0;
-  // The predelay rings are reserved for the longest predelay, so that no block allocates. A
-  // gliding line never holds more than the ring of its longest delay: growing copies at most
-  // the old ring's length behind it, and the old ring is at most half the new one.
-  const int32_t longest = static_cast<int32_t>(std::nearbyint(rate * kMaxPredelaySeconds));
-  const int32_t predelayRoom = PowerOfTwoAbove(longest);
+  // The predelay rings hold the predelay set now, not the longest one (a second at the rate,
+  // in every hall whether it delays or not); a longer one grows them from the event drive.
+  const int32_t predelayRoom = module.PredelayRoom();
   const int32_t span = module.modulationSpan;
   const int32_t x = 2 * span < 2 ? 5 : 2 * span + 4;
   const int32_t length = PowerOfTwoAbove(x);
@@ -114,6 +109,12 @@ void YGlimmerhallState::Prepare(YGlimmerhall& module) {
   dry.assign(c, std::vector<float>(room, 0.0f));
   sine.assign(room, 0.0);
   Update(module, true);
+}
+
+void YGlimmerhallState::ReservePredelay(int32_t room) {
+  for (auto& line : predelay) {
+    if (line != nullptr) line->Reserve(room);
+  }
 }
 
 bool YGlimmerhallState::Update(YGlimmerhall& module, bool forced) {
@@ -197,6 +198,7 @@ void YGlimmerhall::CreateParameters() {
   InitializeNumber(Predelay, this, "Predelay", "Predelay", "", 0, 1, 0);
   Predelay.helpText = YShortString(GetGlobals().GetText(YString("Reverb_Predelay")));
   quiet(Predelay);
+  Predelay.Changed.AddHandler(this, &YGlimmerhall::OnPredelayChanged);
   decibels(Gain, "Gain", "Gain", "<name>Gain</name> defines the gain performed on the reverberation signal.", -24, 24,
            0);
   quiet(Gain);
@@ -357,6 +359,25 @@ void YGlimmerhall::ResetProcessing() {
   if ((PluginFlags & kPerSlotFlag) == 0) ownState.Prepare(*this);
 }
 
+int32_t YGlimmerhall::PredelayRoom() const {
+  const double rate = SampleRate > 0 ? SampleRate : 44100.0;
+  // The value set may not have reached processing yet.
+  const double seconds = std::clamp(std::max(Predelay.GetProcessing(), Predelay.value.Get()), 0.0, Predelay.value.max);
+  // A gliding line never holds more than the ring of its longest delay: growing copies at
+  // most the old ring's length behind it, and the old ring is at most half the new one.
+  return std::max(PowerOfTwoAbove(static_cast<int32_t>(std::nearbyint(rate * seconds))), 2);
+}
+
+void YGlimmerhall::OnPredelayChanged(YEventArgs* args) {
+  static_cast<void>(args);
+  if ((PluginFlags & kPerSlotFlag) != 0) return;
+  // Posted to the event drive, so the rings grow between blocks and never on the audio
+  // thread; until then the blocks keep the delay the lines have.
+  YLock processing(GetProcessingLock(), true, true);
+  YLock data(GetDataLock(), true, true);
+  ownState.ReservePredelay(PredelayRoom());
+}
+
 void YGlimmerhall::RequestRecalculate(YAudioPlugin* plugin) {
   if (plugin != nullptr) plugin->flagsB |= kParametersChanged;
 }
@@ -515,7 +536,12 @@ void YGlimmerhall::ProcessReverb(YGlimmerhallState& state, float** inputs, float
   const int32_t d = static_cast<int32_t>(std::nearbyint(SampleRate * Predelay.GetProcessing()));
   for (int32_t c = 0; c < kept; ++c) {
     YGlidingDelayLine& line = *state.predelay[static_cast<size_t>(c)];
-    if (d >= 1) {
+    if (d > line.LongestDelayInRoom()) {
+      // A predelay longer than the ring holds waits for the event drive to grow the ring; the
+      // line goes on with the delay it has, so that the new one glides in from there (or,
+      // from none, starts from silence) as soon as it fits.
+      if (line.GetDelay() > 0) line.ProcessGliding(outputs[c], n);
+    } else if (d >= 1) {
       line.SetDelay(d);
       line.ProcessGliding(outputs[c], n);
     } else if (line.GetDelay() > 0) {

@@ -80,6 +80,8 @@ class YGlimmerhallState : public YModuleState {
   // The generators of the channels whose settings changed, and the processor's update for
   // them; forced updates every channel after a processor reset. Allocates.
   bool Update(YGlimmerhall& module, bool forced);
+  // Grows every predelay ring to hold room samples. Allocates.
+  void ReservePredelay(int32_t room);
   int32_t GetChannelCount() const { return static_cast<int32_t>(lowCut.size()); }
 
   std::vector<std::unique_ptr<YGlidingDelayLine>> predelay;
@@ -121,6 +123,10 @@ class YGlimmerhall : public YAudioPlugin {
   void ProcessReverb(YGlimmerhallState& state, float** inputs, float** outputs, int32_t n);
   // The engine settings of the current parameter values.
   YAlgorithmSettings MakeSettings() const;
+  // The predelay ring that the current "Predelay" needs at the rate, in samples.
+  int32_t PredelayRoom() const;
+  // Grows the own state's predelay rings to what a longer "Predelay" asks for.
+  void OnPredelayChanged(YEventArgs* args);
 
   YOnOffParameter Globals;
   YPercentParameter DryWet;

@@ -40,8 +40,35 @@ template class YValueParameterOf<YFrequencyShiftValue>;
 
 // ---- YTransformer ----
 
-YTransformer::YTransformer(const YPluginCreationContext& context) : YSpectralModule(context) {
-  PercentScale.SetPercentRange(-100, 100, 20);
+namespace {
+
+// Never destroyed, as a module may outlive the static objects at exit.
+const YFrequencyScale& SharedFrequencyScale() {
+  static const auto* scale = new YFrequencyScale(20, 20000);
+  return *scale;
+}
+
+const YDecibelScale& SharedDecibelScale() {
+  static const auto* scale = new YDecibelScale(0);
+  return *scale;
+}
+
+const YScale& SharedPercentScale() {
+  static const YScale* scale = [] {
+    auto* made = new YScale;
+    made->SetPercentRange(-100, 100, 20);
+    return made;
+  }();
+  return *scale;
+}
+
+}  // namespace
+
+YTransformer::YTransformer(const YPluginCreationContext& context)
+    : YSpectralModule(context),
+      FrequencyScale(SharedFrequencyScale()),
+      DecibelScale(SharedDecibelScale()),
+      PercentScale(SharedPercentScale()) {
   SetNames(Text("YTransformer"), Text("Pitch Shift"));
   // The generator starts from the clock, so that two fresh instances vary differently; every
   // set-up starts it again from 0.
@@ -257,7 +284,9 @@ void YTransformer::ResetProcessing() {
   while (static_cast<int32_t>(channels.size()) < count) channels.push_back(std::make_unique<Channel>());
   const double rate = SampleRate > 0 ? SampleRate : 48000;
   for (auto& channel : channels) {
-    channel->detector.Setup(FrameOverlap, rate, n);
+    // The frame routine works in the smoothed magnitudes and in the output magnitudes, cosines
+    // and sines: the detector's other extra arrays would be zeroed memory nobody reads.
+    channel->detector.Setup(FrameOverlap, rate, n, 3, 1, false);
     channel->phases.Reset(n);
     channel->nextPhases.assign(channel->phases.phases.size(), 0.0);
     channel->peaks.assign(static_cast<size_t>(n / 2 + 1), 0);
@@ -265,7 +294,10 @@ void YTransformer::ResetProcessing() {
   }
   const size_t frame = static_cast<size_t>(count) * static_cast<size_t>(n);
   feedback.assign(frame, 0.0f);
-  working.assign(frame, 0.0f);
+  if (workingSize != frame) {
+    working.reset(frame > 0 ? new float[frame] : nullptr);
+    workingSize = frame;
+  }
   // The history that the current "Length" asks for at this rate and hop, within a fixed
   // memory budget, so that the frame routine never allocates; a longer "Length" set later
   // grows it off the audio thread (OnLengthChanged). Made for the longest one it would take
@@ -288,7 +320,7 @@ void YTransformer::OnLengthChanged(YEventArgs* args) {
   // the audio thread; until then the frame routine smears over what there is.
   YLock processing(GetProcessingLock(), true, true);
   YLock data(GetDataLock(), true, true);
-  const size_t frame = working.size();
+  const size_t frame = workingSize;
   if (frame == 0) return;
   // The value set may not have reached processing yet.
   const double length = std::max(Processing(Length), Length.value.Get());

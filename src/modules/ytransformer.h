@@ -139,10 +139,11 @@ class YTransformer : public YSpectralModule {
   YSwitchParameter KeepPhase;
 
   int32_t SelectedTab = 0;
-  // The axes of the three graphs' editors: frequency, level and percent.
-  YFrequencyScale FrequencyScale{20, 20000};
-  YDecibelScale DecibelScale{0};
-  YScale PercentScale;
+  // The axes of the three graphs' editors: frequency, level and percent. Every transformer
+  // shows the same ones, which the process makes once.
+  const YFrequencyScale& FrequencyScale;
+  const YDecibelScale& DecibelScale;
+  const YScale& PercentScale;
   YEnvelope TransformGraph;
   YEnvelope LevelGraph;
   YEnvelope EnvelopeGraph;
@@ -177,7 +178,11 @@ class YTransformer : public YSpectralModule {
   std::vector<std::unique_ptr<Channel>> channels;
   // Channel c's N floats at c x N.
   std::vector<float> feedback;
-  std::vector<float> working;
+  // The same for W, which every frame writes in full before it reads it: made without zeros,
+  // so that its pages cost nothing while nothing smears or feeds back (W is then read in the
+  // history).
+  std::unique_ptr<float[]> working;
+  size_t workingSize = 0;
   std::vector<std::vector<float>> history;
   int32_t channelCount = 0;
   // The analyzer's settings, kept as they were loaded so that a save never drops them.

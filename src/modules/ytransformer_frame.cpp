@@ -344,7 +344,7 @@ struct YTransformer::FrameValues {
 void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpectra, int32_t n) {
   const int32_t count = std::min(ProcessChannelCount, channelCount);
   const size_t frame = static_cast<size_t>(channelCount) * static_cast<size_t>(std::max(n, 0));
-  if (n != FrameSize || n < 8 || working.size() < frame || history.empty()) {
+  if (n != FrameSize || n < 8 || workingSize < frame || history.empty()) {
     // Not set up for this frame size: the frame passes unchanged.
     for (int32_t c = 0; c < count; ++c) {
       if (inputSpectra[c] != outputSpectra[c]) std::memcpy(outputSpectra[c], inputSpectra[c], sizeof(float) * n);
@@ -407,7 +407,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   YPitchDetector& detector = channel.detector;
   const int32_t half = n / 2;
   const size_t offset = static_cast<size_t>(c) * static_cast<size_t>(n);
-  float* w = working.data() + offset;
+  float* w = working.get() + offset;
   const float s = v.smear;
 
   // Without smearing or feedback W is the input as the history keeps it, and is read there.

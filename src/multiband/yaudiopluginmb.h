@@ -229,6 +229,8 @@ class YAudioPluginMB : public YAudioPlugin {
   std::vector<std::unique_ptr<YCrossoverBand>> iirStates;
   YLinearPhaseFilterBank analogFir;
   std::vector<std::unique_ptr<YDoubleFFTFilter>> sincFir;
+  // The sinc bands all take the same length, and run one after another.
+  std::shared_ptr<YDoubleFFTScratch> sincScratch = std::make_shared<YDoubleFFTScratch>();
   // Per input channel (bus x stride + channel), one state per FIR band filter.
   std::vector<std::vector<std::unique_ptr<YDoubleFFTFilterState>>> firStates;
   YBandTable levelTable;

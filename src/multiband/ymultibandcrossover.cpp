@@ -149,7 +149,11 @@ void YAudioPluginMB::DesignSincFilters(const double* f, double rate, int32_t a, 
         for (int32_t j = 0; j < taps; ++j) h[i + j] += x * complement[static_cast<size_t>(j)];
       }
     }
+    fir.ShareScratch(sincScratch);
     fir.PrepareKernel();
+    // The taps stay with the spectrum, which the instances share; nothing reads the filter's
+    // own copy again before the next design writes it anew.
+    fir.kernel.Free();
   }
 }
 

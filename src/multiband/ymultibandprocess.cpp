@@ -98,11 +98,8 @@ void YAudioPluginMB::ClearCrossoverState() {
     case kHybrid:
       for (auto& states : firStates) {
         for (auto& state : states) {
-          // Started again from silence; the queues keep their storage.
-          state->reset = true;
-          state->input.Clear();
-          state->output.Clear();
-          std::fill(state->tail.data, state->tail.data + state->tail.count, 0.0);
+          // Started again from silence; the ring and the tail keep their storage.
+          state->Clear();
         }
       }
       break;

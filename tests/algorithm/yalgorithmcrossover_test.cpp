@@ -170,10 +170,10 @@ TEST(AlgorithmCrossoverLP, LatencyAndBandsAsDelayedConvolutions) {
   for (size_t i = 0; i < sum.size(); ++i) EXPECT_NEAR(sum[i], i == 768 ? 1.0f : 0.0f, 2e-3) << i;
 }
 
-// A filter state's queues and tail take what one hop and one chunk need (their aligned blocks
-// cost a few bytes more each), and blocks of any length up to a chunk, also from a reset in
-// mid-stream, then take nothing more.
-TEST(AlgorithmCrossover, FilterStateHoldsOneHopAndOneChunkAndBlocksTakeNoMore) {
+// A filter state's ring and tail take one hop each (their aligned blocks cost a few bytes
+// more), and blocks of any length up to a chunk, also from a reset in mid-stream, then take
+// nothing more.
+TEST(AlgorithmCrossover, FilterStateHoldsTwoHopsAndBlocksTakeNoMore) {
   for (int32_t kernel : {513, 4097, 32769}) {
     YDoubleFFTFilter filter;
     filter.SetKernelLength(kernel);
@@ -184,7 +184,7 @@ TEST(AlgorithmCrossover, FilterStateHoldsOneHopAndOneChunkAndBlocksTakeNoMore) {
     const int64_t before = HeapBytesInUse();
     filter.PrepareState(state);
     const int64_t held = HeapBytesInUse() - before;
-    EXPECT_LE(held, static_cast<int64_t>(sizeof(double)) * (3 * hop + 2 * kAlgorithmChunk) + 3 * 64) << kernel;
+    EXPECT_LE(held, static_cast<int64_t>(sizeof(double)) * 2 * hop + 2 * 64) << kernel;
     std::vector<double> x(kAlgorithmChunk, 1.0), y(kAlgorithmChunk);
 #if defined(OMBRIVOX_ALLOCATION_HOOKS)
     ASSERT_TRUE(HeapWatch::Install());
@@ -195,9 +195,7 @@ TEST(AlgorithmCrossover, FilterStateHoldsOneHopAndOneChunkAndBlocksTakeNoMore) {
       for (int32_t n : {kAlgorithmChunk, 1, kAlgorithmChunk - 1, 7, kAlgorithmChunk, kAlgorithmChunk}) {
         for (int32_t repeat = 0; repeat < 40; ++repeat) filter.Process(state, x.data(), y.data(), n);
       }
-      state.input.Clear();
-      state.output.Clear();
-      state.reset = true;
+      state.Clear();
     }
 #if defined(OMBRIVOX_ALLOCATION_HOOKS)
     HeapWatch::watching = false;
@@ -206,6 +204,68 @@ TEST(AlgorithmCrossover, FilterStateHoldsOneHopAndOneChunkAndBlocksTakeNoMore) {
     // The unit impulse at the kernel's middle: the input returns after the filter's latency.
     EXPECT_NEAR(y[kAlgorithmChunk - 1], 1.0, 1e-9) << kernel;
   }
+}
+
+// A filter gives the same samples however its input is cut into blocks, and in place, as the
+// hop ring hands the previous hop's output out while the input takes its places.
+TEST(AlgorithmCrossover, FilterOutputDoesNotDependOnTheBlocks) {
+  YDoubleFFTFilter filter;
+  filter.SetKernelLength(513);
+  const std::vector<float> taps = testutil::Noise<float>(513, 7);
+  for (int32_t i = 0; i < 513; ++i) filter.kernel.data[i] = taps[static_cast<size_t>(i)];
+  filter.PrepareKernel();
+  const int32_t hop = filter.fftSize / 2;
+  const std::vector<float> noise = testutil::Noise<float>(6 * hop + 77, 3);
+  const std::vector<double> x(noise.begin(), noise.end());
+  auto run = [&](const std::vector<int32_t>& blocks, bool inPlace) {
+    YDoubleFFTFilterState state;
+    filter.PrepareState(state);
+    std::vector<double> y(x.size());
+    size_t at = 0;
+    for (size_t b = 0; at < x.size(); ++b) {
+      const int32_t n = std::min<int32_t>(blocks[b % blocks.size()], static_cast<int32_t>(x.size() - at));
+      if (inPlace) {
+        std::copy(x.begin() + static_cast<std::ptrdiff_t>(at), x.begin() + static_cast<std::ptrdiff_t>(at + n),
+                  y.begin() + static_cast<std::ptrdiff_t>(at));
+        filter.Process(state, y.data() + at, y.data() + at, n);
+      } else {
+        filter.Process(state, x.data() + at, y.data() + at, n);
+      }
+      at += static_cast<size_t>(n);
+    }
+    return y;
+  };
+  const std::vector<double> whole = run({static_cast<int32_t>(x.size())}, false);
+  for (int32_t i = 0; i < hop; ++i) ASSERT_EQ(whole[static_cast<size_t>(i)], 0.0) << i;
+  const struct {
+    std::vector<int32_t> blocks;
+    bool inPlace;
+  } cases[] = {{{1}, false}, {{hop}, false}, {{hop - 1, 2}, false}, {{7, 1024, hop + 1}, false},
+               {{100}, true}, {{hop + 3}, true}};
+  for (const auto& c : cases) {
+    const std::vector<double> y = run(c.blocks, c.inPlace);
+    EXPECT_EQ(std::memcmp(y.data(), whole.data(), y.size() * sizeof(double)), 0)
+        << c.blocks[0] << (c.inPlace ? " in place" : "");
+  }
+}
+
+// Filters of the same taps hold one spectrum, also in two crossovers; the bands of one
+// crossover transform in one block.
+TEST(AlgorithmCrossover, FiltersOfTheSameTapsShareTheirSpectrum) {
+  testutil::Owner first("crosslp(48)[s;s;s]", AtRate(48000));
+  testutil::Owner second("crosslp(48)[s;s;s]", AtRate(48000));
+  testutil::Owner other("crosslp(48)[s;s;s]", AtRate(44100));
+  const auto bank = [](testutil::Owner& owner) -> YLinearPhaseFilterBank& {
+    return dynamic_cast<YAlgorithmCrossover*>(owner.root.get())->firBank;
+  };
+  ASSERT_EQ(bank(first).filters.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(bank(first).filters[i]->spectrum, bank(second).filters[i]->spectrum) << i;
+    EXPECT_NE(bank(first).filters[i]->spectrum, bank(other).filters[i]->spectrum) << i;
+    EXPECT_EQ(bank(first).filters[i]->scratch, bank(first).scratch) << i;
+  }
+  EXPECT_NE(bank(first).filters[0]->spectrum, bank(first).filters[1]->spectrum);
+  EXPECT_NE(bank(first).scratch, bank(second).scratch);
 }
 
 TEST(AlgorithmCrossover, JointPathEqualsThePerChannelPath) {

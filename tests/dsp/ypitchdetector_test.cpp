@@ -137,6 +137,14 @@ TEST(YPitchDetectorTest, ConfigureSizesArraysAndForgetsThePitch) {
   for (const auto& a : d.extraFloats) EXPECT_EQ(a.count, 512);
   EXPECT_EQ(d.extraIntegers.count, 512);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(d.extraIntegers.data) % 32, 0u);
+  // An owner that uses fewer extras gets only those; the others are given back.
+  d.Setup(0.5, 44100, 1024, 3, 1, false);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(d.extraDoubles[i].count, i < 3 ? 512 : 0) << i;
+  EXPECT_EQ(d.extraDoubles[3].data, nullptr);
+  EXPECT_EQ(d.extraFloats[0].count, 512);
+  EXPECT_EQ(d.extraFloats[1].data, nullptr);
+  EXPECT_EQ(d.extraIntegers.data, nullptr);
+  EXPECT_EQ(d.magnitude.count, 512);
 
   d.fft.SetSize(2048);
   d.Free();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/yevent.h"
 #include "modular/yaudiopluginmodular.h"
 #include "io/ycurrentpreset.h"
 #include "modular/yprocessor.h"
@@ -97,6 +98,8 @@ TEST(YGlimmerhall, EveryBlockSizeGivesTheSameOutput) {
       SetByValue(rig.R().Widening, s.widening);
       SetByValue(rig.R().Modulation, s.modulation);
       SetByValue(rig.R().Complexity, 4);
+      // The predelay's ring grows from the event drive.
+      GlobalEventQueue.ExecutePendingEvents();
       rig.plugin->UpdateIfParametersChanged();
       // The stages' ramps from their defaults run in one first block of the same length.
       rig.Run(std::vector<float>(64, 0.0f), 64);
@@ -123,6 +126,8 @@ TEST(YGlimmerhall, PredelayDelaysTheReverbAndStartsSilentAfterItWasOff) {
   SetByValue(plain.R().DryWet, 1);
   SetByValue(delayed.R().DryWet, 1);
   SetByValue(delayed.R().Predelay, 0.1);
+  // The ring grows to the predelay from the event drive.
+  GlobalEventQueue.ExecutePendingEvents();
   // The mix ramps to fully wet in a first silent block.
   plain.Run(std::vector<float>(512, 0.0f), 512);
   delayed.Run(std::vector<float>(512, 0.0f), 512);
@@ -141,39 +146,61 @@ TEST(YGlimmerhall, PredelayDelaysTheReverbAndStartsSilentAfterItWasOff) {
   EXPECT_EQ(energy, 0.0) << "the ring restarted from silence";
 }
 
-// What a set-up holds grows no faster than the rate, each predelay ring is the power of two
-// that just holds a second at the rate, and the longest predelay then glides in from a short
-// one without a block taking memory.
-TEST(YGlimmerhall, SetUpMemoryFollowsTheRateAndTheLongestPredelayNeedsNoMore) {
+// What a set-up holds grows no faster than the rate, and each predelay ring is the power of
+// two above the predelay set at the set-up, not one that holds the longest predelay. A longer
+// predelay grows the rings from the event drive: the blocks before it keep the delay they
+// had, and neither they nor those after it take memory.
+TEST(YGlimmerhall, PredelayRingsHoldThePredelaySetAndGrowOffTheAudioThread) {
   const struct {
     double rate;
-    int32_t ring;
-  } cases[] = {{44100, 1 << 16}, {96000, 1 << 17}, {192000, 1 << 18}, {384000, 1 << 19}};
+    int32_t ring;     // for 10 ms
+    int32_t longest;  // for 1 s
+  } cases[] = {{44100, 1 << 9, 1 << 16}, {96000, 1 << 10, 1 << 17}, {192000, 1 << 11, 1 << 18}, {384000, 1 << 12, 1 << 19}};
   std::vector<int64_t> held;
   for (const auto& c : cases) {
     const int64_t before = HeapBytesInUse();
     Rig rig(c.rate, 2);
     SetByValue(rig.R().DryWet, 1);
     SetByValue(rig.R().Predelay, 0.01);
+    rig.plugin->Setup();
+    GlobalEventQueue.ExecutePendingEvents();
     rig.Run(Impulse(4096), 512);
     held.push_back(HeapBytesInUse() - before);
     ASSERT_EQ(rig.R().ownState.predelay.size(), 2u);
     for (const auto& line : rig.R().ownState.predelay) EXPECT_EQ(line->buffer.capacity, c.ring) << c.rate;
     EXPECT_LE(static_cast<double>(held.back()) * cases[0].rate, static_cast<double>(held[0]) * c.rate) << c.rate;
-#if defined(OMBRIVOX_ALLOCATION_HOOKS)
-    ASSERT_TRUE(HeapWatch::Install());
-    SetByValue(rig.R().Predelay, 1.0);
     Rig::Buses in(1, 512), out(1, 512);
     in[0][0] = 1.0f;
     float** x = in.Get();
     float** y = out.Get();
-    const int64_t start = HeapWatch::allocations.load();
+    SetByValue(rig.R().Predelay, 1.0);
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
+    ASSERT_TRUE(HeapWatch::Install());
+    int64_t start = HeapWatch::allocations.load();
     HeapWatch::watching = true;
-    for (int32_t done = 0; done < static_cast<int32_t>(c.rate) + 4096; done += 512) rig.Process(x, y, 512);
+#endif
+    for (int32_t done = 0; done < 4096; done += 512) rig.Process(x, y, 512);
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
     HeapWatch::watching = false;
     EXPECT_EQ(HeapWatch::allocations.load() - start, 0) << c.rate;
-    EXPECT_NE(out[0][511], 0.0f) << "the delayed reverb is heard";
 #endif
+    for (const auto& line : rig.R().ownState.predelay) {
+      EXPECT_EQ(line->buffer.capacity, c.ring) << c.rate;
+      EXPECT_EQ(line->GetDelay(), static_cast<int32_t>(std::nearbyint(0.01 * c.rate))) << c.rate;
+    }
+    GlobalEventQueue.ExecutePendingEvents();
+    for (const auto& line : rig.R().ownState.predelay) EXPECT_EQ(line->buffer.capacity, c.longest) << c.rate;
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
+    start = HeapWatch::allocations.load();
+    HeapWatch::watching = true;
+#endif
+    for (int32_t done = 0; done < static_cast<int32_t>(c.rate) + 4096; done += 512) rig.Process(x, y, 512);
+#if defined(OMBRIVOX_ALLOCATION_HOOKS)
+    HeapWatch::watching = false;
+    EXPECT_EQ(HeapWatch::allocations.load() - start, 0) << c.rate;
+#endif
+    for (const auto& line : rig.R().ownState.predelay) EXPECT_EQ(line->GetDelay(), static_cast<int32_t>(c.rate)) << c.rate;
+    EXPECT_NE(out[0][511], 0.0f) << "the delayed reverb is heard";
   }
 }
 
