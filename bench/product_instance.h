@@ -64,6 +64,14 @@ class ProductInstance {
     YAudioPluginBase::ProcessCore(plugin_.get(), inPointers_.data(), outPointers_.data(), kBlock, YTransportInfo());
   }
 
+  // Every other mode's chain made ready ahead, as the library's event drive makes it after a
+  // set-up and after a switch (the benchmarks run without the drive).
+  void PrepareAll() {
+    plugin_->SettleLandedSwitches();
+    while (plugin_->PrepareNextMode()) {
+    }
+  }
+
   // Selects the mode (0 to 15) and runs it in: the posted changes handled, the latency
   // reported, and enough blocks that its delays and smoothing have settled.
   void SelectMode(int32_t mode, int32_t settleBlocks = 200) {

@@ -4,6 +4,7 @@
 // after a mode switch against an ordinary block of the new mode.
 #ifdef OMBRIVOX_BENCH_PRODUCT
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,9 @@ double ResidentMiB() {
   }
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+// What the heap holds in blocks handed out.
+double HeapMiB() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 // Eight instances made and set up; "first_MiB" is what the first one took, "more_MiB" what
 // each further one adds on average.
@@ -66,6 +70,14 @@ void ChainMemory(benchmark::State& state) {
     }
     state.counters["chains_MiB"] = before - start;
   }
+  // What a fresh set-up instance holds once the event drive has made every other chain ready.
+  // Resident, and as heap blocks: the ready chains' buffers stay untouched until they play.
+  ProductInstance product;
+  const double start = ResidentMiB();
+  const double heap = HeapMiB();
+  product.PrepareAll();
+  state.counters["prepared_MiB"] = ResidentMiB() - start;
+  state.counters["prepared_heap_MiB"] = HeapMiB() - heap;
 }
 BENCHMARK(ChainMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -123,6 +135,35 @@ void ModeSwitchFirstBlock(benchmark::State& state) {
   state.counters["x_ordinary"] = slowest / static_cast<double>(state.iterations()) / ordinary;
 }
 BENCHMARK(ModeSwitchFirstBlock)->DenseRange(0, 15)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same with the chain made ready ahead, as the event drive has it: the block where the
+// change lands swaps the ready routing in, and the crossfade runs both chains.
+void ModeSwitchFirstBlockPrepared(benchmark::State& state) {
+  benchutil::FlushDenormals();
+  const int32_t mode = static_cast<int32_t>(state.range(0));
+  ProductInstance product;
+  product.SelectMode(mode);
+  constexpr int32_t kOrdinary = 200;
+  double ordinary = 0.0;
+  for (int32_t i = 0; i < kOrdinary; ++i) ordinary += BlockSeconds(product) / kOrdinary;
+  double slowest = 0.0;
+  for (auto _ : state) {
+    product.SelectMode(mode == 0 ? 1 : 0, 0);
+    // The fade and the longest latency over, the outgoing chain collected and made ready again.
+    for (int32_t i = 0; i < 64; ++i) product.Block();
+    product.PrepareAll();
+    product.Plugin().SetParameterFromHost(0, product.ModeRow(), static_cast<double>(mode) / 15.0);
+    double worst = 0.0;
+    for (int32_t i = 0; i < 8; ++i) {
+      worst = std::max(worst, BlockSeconds(product));
+      while (GlobalEventQueue.GetCount() > 0) GlobalEventQueue.ExecutePendingEvents();
+    }
+    state.SetIterationTime(worst);
+    slowest += worst;
+  }
+  state.counters["x_ordinary"] = slowest / static_cast<double>(state.iterations()) / ordinary;
+}
+BENCHMARK(ModeSwitchFirstBlockPrepared)->DenseRange(0, 15)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 #ifdef OMBRIVOX_BENCH_HOST
 const char* const kLoaded[] = {OMBRIVOX_BENCH_LIBRARY, "/usr/lib/lxvst/DragonflyHallReverb-vst.so",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/yexception.h"
@@ -69,6 +70,7 @@ YAudioPluginModular::YAudioPluginModular(const YPluginCreationContext& context,
 
 YAudioPluginModular::~YAudioPluginModular() {
   ReleaseRouting();
+  retiredNodes.Clear();
   // The processors go with the effects, before the grid that points at them.
   DeleteEffects();
   ProcessorGrid.Clear();
@@ -123,6 +125,7 @@ YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessor(
   YLock settingsGuard(root->GetSettingsLock(), true, true);
   YLock processingGuard(root->GetProcessingLock(), true, true);
   YLock dataGuard(root->GetDataLock(), true, true);
+  const std::lock_guard<std::recursive_mutex> aside(preparation);
   // The tables of this host and the plug-ins above it are rebuilt once, innermost first,
   // when the outermost structural change ends.
   TableRebuild rebuild(this);
@@ -152,6 +155,8 @@ YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessor(
 }
 
 void YAudioPluginModular::ClearProcessors() {
+  // The drive's preparation walks the processors.
+  const std::lock_guard<std::recursive_mutex> aside(preparation);
   ReleaseRouting();
   UnresolvedPlugins.Clear();
   DeleteEffects();
@@ -179,10 +184,33 @@ YAudioPluginWithFX::Effect* YAudioPluginModular::GetProcessor(int32_t index) {
 void YAudioPluginModular::UpdateRouting() {
   YAudioPlugin* root = GetRoot();
   const int32_t before = ChainLatency;
+  bool swapped = false;
   {
     YLock processing(root->GetProcessingLock(), true, true);
     YLock data(root->GetDataLock(), true, true);
-    RebuildRouting(true);
+    // A mode whose routing is ready switches as a block would switch it (a block may even
+    // have done so meanwhile), so that the next block plays the same whichever came first.
+    if (prepared.load(std::memory_order_acquire) != nullptr) {
+      YLock own(GetProcessingLock(), true, true);
+      YLock ownData(GetDataLock(), true, true);
+      if (landedSwitch.load(std::memory_order_acquire) == 0) TakePreparedRouting();
+      swapped = landedSwitch.load(std::memory_order_acquire) != 0;
+    }
+    if (!swapped) {
+      RebuildRouting(true);
+      // Before the first block nothing plays beside a set-up: the other chains are made ready
+      // again here, as the plug-in's set-up makes them.
+      auto* top = dynamic_cast<YAudioPluginModular*>(root);
+      if (processedVersion < 0 && top != nullptr && top->PrepareAtSetUp) {
+        const std::lock_guard<std::recursive_mutex> aside(preparation);
+        while (PrepareNextMode()) {
+        }
+      }
+    }
+  }
+  if (swapped) {
+    SettleLandedSwitch();
+    return;
   }
   if (ChainLatency != before) {
     YPluginEventArgs args;
@@ -193,6 +221,9 @@ void YAudioPluginModular::UpdateRouting() {
 
 void YAudioPluginModular::OnProcessorEnabledChanged(YEventArgs* args) {
   static_cast<void>(args);
+  // A switch that the audio thread made with a prepared routing only needs its marks and
+  // its latency settled.
+  SettleLandedSwitch();
   // A switch changes several processors at once and posts once for each; the first rebuild
   // took them all in, and another would set the chains up again in the middle of the fade.
   if (IsRoutingCurrent()) return;
@@ -244,6 +275,8 @@ void YAudioPluginModular::ResizeRowBuffers(YRowBufferTable& buffers, int32_t row
 }
 
 void YAudioPluginModular::Setup_Locked() {
+  // The row buffers and the modules' set-ups change under the drive's preparation otherwise.
+  const std::lock_guard<std::recursive_mutex> aside(preparation);
   // A set-up of the host's own (a new rate, new channels) sets every module up: a fade
   // would go on with a module that starts afresh.
   if (!switchSetup) EndSwitchFade();
@@ -274,6 +307,18 @@ void YAudioPluginModular::Setup_Locked() {
   fit(lastOutputs, outputSlots);
   fit(declickOffsets, outputSlots);
   fit(fadeBuffer, static_cast<int64_t>(outputSlots) * RowLength);
-  for (YAnalyzerTap& tap : settings->analyzerTaps->slots) tap.sampleCount = 0;
+  // The taps live in the settings record the nested hosts share: a chain set up ahead leaves
+  // the playing chains' taps as they are.
+  if (!IsSettingUpAhead()) {
+    for (YAnalyzerTap& tap : settings->analyzerTaps->slots) tap.sampleCount = 0;
+  }
   RebuildRouting(false);
+  // A set-up runs before the blocks it prepares for, with the blocks held off: the chains
+  // made ready here are ready before the first block, and no chain's set-up runs beside it.
+  if (Parent == nullptr && PrepareAtSetUp) {
+    GuardedRun("YAudioPluginModular::Setup_Locked ahead", [&] {
+      while (PrepareNextMode()) {
+      }
+    });
+  }
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "core/yarray.h"
 #include "core/yhashmap.h"
@@ -285,7 +286,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
 
   void Deinitialize() override;
   void Setup_Locked() override;
-  int32_t GetLatency() override { return ChainLatency; }
+  // Read whole: the event drive sets it after a switch the audio thread made.
+  int32_t GetLatency() override { return std::atomic_ref<int32_t>(ChainLatency).load(std::memory_order_relaxed); }
   void CreateParameters() override;
   int32_t GetProcessorCount() override { return RoutingNodes.count; }
   Effect* GetProcessor(int32_t index) override;
@@ -335,9 +337,39 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   YValueEvent restartRequest;
 
   int32_t ChainLatency = 0;
+
+  // ---- modes made ready ahead (a host whose processors are a row of modes, one on) ----
+
+  // Off the audio thread, while no block runs (a set-up, an offline render between blocks):
+  // one chain of this host or of a nested one set up and routed aside, so that a later block
+  // that finds that processor alone switched on takes the routing over itself. True while
+  // chains are left to prepare.
+  bool PrepareNextMode();
+  // Whether a routing is ready for the processor (tests).
+  bool IsModePrepared(const Processor* processor) const;
+  // The event drive's part of a switch the audio thread made: the processors' routed marks,
+  // the new latency reported, the outgoing routing deleted once it is done with. True when a
+  // switch had landed.
+  bool SettleLandedSwitch();
+  // The same for this host and every nested one.
+  bool SettleLandedSwitches();
+  // Whether this thread is setting a chain up ahead: the set-up leaves what it shares with
+  // the playing chains (the analyzer taps of the settings record) alone.
+  static bool IsSettingUpAhead();
+  // Set for a plug-in that the event drive keeps (the drive sets it): its set-up makes every
+  // chain ready before it returns.
+  bool PrepareAtSetUp = false;
+  // Raised whenever preparation work may have appeared (a set-up, a switch, a fade that
+  // ended), so that the drive takes the settings locks only when there is work.
+  static std::atomic<uint32_t> preparationRequests;
   // Set while the latency re-check rebuilds the routing between blocks: rows whose delay
   // changes keep their history and crossfade to the new delay.
   bool latencyRecheck = false;
+  // Set by a re-check that only changed row delays, each of which crossfades: the next block
+  // takes the new routing without the glide from the old output.
+  bool retimedOnly = false;
+  // Set by a rebuild that dropped the delays of a column that had some.
+  bool linesDropped = false;
   int32_t ColumnCount = kColumnCount;
   YOwnedPointerArray<YRoutingNode> RoutingNodes;
   YArray<YOutputMix, 0> OutputMixes;
@@ -378,7 +410,81 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   YStringArray InputNames;
 
  private:
+  // A routing made ready for one processor of a row of modes: what the playing routing
+  // holds, built aside, and the row buffers' generation its nodes point into.
+  struct PreparedRouting {
+    Processor* processor = nullptr;
+    YOwnedPointerArray<YRoutingNode> nodes;
+    YArray<YOutputMix, 0> mixes;
+    YArray<uint8_t, 6> directInputRows;
+    uint8_t clearBeforeMix = 0;
+    uint64_t directOutputs = 0;
+    int32_t latency = 0;
+    uint64_t generation = 0;
+    uint64_t live[kColumnCount + 1] = {};
+    uint64_t stolen[kColumnCount + 1] = {};
+    uint64_t written[kColumnCount + 1] = {};
+  };
+  // Where one build puts what it makes: the playing routing's members, or a prepared one.
+  struct RoutingTarget {
+    YOwnedPointerArray<YRoutingNode>& nodes;
+    YArray<YOutputMix, 0>& mixes;
+    YArray<uint8_t, 6>& directInputRows;
+    uint8_t& clearBeforeMix;
+    uint64_t& directOutputs;
+    int32_t& latency;
+    uint64_t* live;
+    uint64_t* stolen;
+    uint64_t* written;
+    // Null for the playing routing; else the one processor the prepared routing plays.
+    Processor* only;
+  };
   void BuildRouting(bool notify);
+  void BuildRouting(bool notify, const RoutingTarget& target);
+  // Whether this host switches among its processors as a row of modes: at most one on, and
+  // few enough for the masks below.
+  bool SwitchesModes() const;
+  // Under the processing lock: the prepared routings dropped (what they point at may have
+  // changed), the slots sized to the processors and the room a switch moves nodes into made.
+  // Without review the host stops switching modes until the next rebuild.
+  void DiscardPreparedRoutings(bool review);
+  // On the audio thread, before a block: the prepared routing taken over when the processors
+  // switched on are one that has one. No allocation, no lock.
+  void TakePreparedRouting();
+  static constexpr int32_t kMaximumModes = 64;
+  // Slot per processor (Effects index): the drive publishes, the audio thread takes. Made
+  // once, at the first set-up of a host that switches modes, and kept for its life.
+  std::unique_ptr<std::atomic<PreparedRouting*>[]> preparedStorage;
+  std::atomic<std::atomic<PreparedRouting*>*> prepared{nullptr};
+  // Beside each slot: the record a switch emptied, for the drive to delete.
+  std::unique_ptr<std::atomic<PreparedRouting*>[]> spentStorage;
+  // Whether the last rebuild found this host switching modes (read by the drive).
+  std::atomic<bool> modeRow{false};
+  // Bit per processor: the Enabled marks the playing routing was made for, and the
+  // processors that have a node in it. The audio thread and the builds under the
+  // processing lock write them.
+  std::atomic<uint64_t> playingModes{0};
+  std::atomic<uint64_t> routedModes{0};
+  // Processors the drive must not set up ahead: in the playing or the outgoing routing.
+  std::atomic<uint64_t> busyModes{0};
+  // The last switch the audio thread made, for the drive to settle: its processor's index + 1
+  // in the low half, the new latency in the high half.
+  std::atomic<int64_t> landedSwitch{0};
+  // Processors whose chain failed to set up ahead, until the next rebuild.
+  uint64_t unpreparable = 0;
+  // The routing faded out, which the audio thread hands the drive to delete; set while the
+  // drive has not collected it.
+  YOwnedPointerArray<YRoutingNode> retiredNodes;
+  std::atomic<bool> retiredPending{false};
+  // Held by the drive while it prepares a chain, and by the set-up and the rebuilds, which
+  // move the row buffers and the processors it builds from. The audio thread never takes it.
+  std::recursive_mutex preparation;
+  // The processors in the outgoing routing.
+  uint64_t FadingModes() const;
+  // On the audio thread: a finished fade's routing handed to the drive.
+  void RetireFinishedFade();
+  // The drive's collection of what the audio thread retired.
+  void CollectRetired();
   void SetPassThroughRouting();
   // The output's last samples of the block before, the version they came from and the glide
   // in progress; the set-up sizes them.

@@ -3,6 +3,7 @@
 // wrapping one nested module with its names, an on/off switch and six meters. The host
 // keeps its modules in step with itself (set-up, reset, load, editor updates), registers
 // their parameters under each effect's unique id and shows what they report on the meters.
+#include <atomic>
 #include <cstdint>
 
 #include "core/yarray.h"
@@ -57,7 +58,8 @@ class YAudioPluginWithFX : public YAudioPlugin {
     bool Renamed = false;
     // Set while the module plays out a crossfade of its host's routing: the set-up that the
     // switch runs leaves it as it is, so that it does not fall silent in the middle of its fade.
-    bool KeepModuleState = false;
+    // Atomic: a switch on the audio thread marks the outgoing processor.
+    std::atomic<bool> KeepModuleState{false};
     // The last set-up passed the module by while it was switched off: it must be set up
     // before it runs.
     bool ModuleSetupPending = false;

@@ -28,6 +28,9 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   void RegisterMeters(YAudioPluginWithFX* target, const YString& prefix) override;
   bool IsActive() override { return Enabled.IsOn(); }
 
+  // Off the audio thread, while the processor is switched off and not played: its module
+  // set up as the switch that turns it on would set it up, so that the switch need not.
+  void SetUpAhead();
   // The masks, the input list of a variable-input module and the output rows for the slot
   // placed on row.
   void UpdateMasks(int32_t row);

@@ -4,6 +4,7 @@
 // chain, the set-up or the set of enabled processors changes, never per block.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "core/ylock.h"
 #include "modular/yaudiopluginmodular.h"
@@ -40,6 +41,9 @@ void Fill(List& list, int32_t n, T value) {
   for (int32_t i = 0; i < n; ++i) list[i] = value;
 }
 
+// The chain's latency is read whole on other threads (a host's query, the drive).
+void StoreLatency(int32_t& latency, int32_t value) { std::atomic_ref<int32_t>(latency).store(value, std::memory_order_relaxed); }
+
 // Releases what the rebuild holds however it ends.
 struct BusyFlag {
   std::atomic<int32_t>& flag;
@@ -57,7 +61,12 @@ void YAudioPluginModular::SetPassThroughRouting() {
   DirectOutputBuses = 1;
 }
 
-void YAudioPluginModular::ReleaseRouting() { SetPassThroughRouting(); }
+void YAudioPluginModular::ReleaseRouting() {
+  const std::lock_guard<std::recursive_mutex> aside(preparation);
+  SetPassThroughRouting();
+  // No prepared node may outlive the processors either; the next rebuild looks again.
+  DiscardPreparedRoutings(false);
+}
 
 void YAudioPluginModular::EndSwitchFade() {
   for (YRoutingNode* node : fading.nodes) static_cast<Processor*>(node->Processor)->KeepModuleState = false;
@@ -107,6 +116,7 @@ void YAudioPluginModular::RebuildRouting(bool notify) {
   BusyFlag busy{RebuildBusy};
   YLock processing(GetProcessingLock(), true, true);
   YLock data(GetDataLock(), true, true);
+  const std::lock_guard<std::recursive_mutex> aside(preparation);
   try {
     const uint64_t generation = rowBufferGeneration;
     const bool fade = notify && BeginSwitchFade();
@@ -127,13 +137,33 @@ void YAudioPluginModular::RebuildRouting(bool notify) {
     switchSetup = false;
     // Never half-built nodes: the chain passes its input through until the next rebuild.
     SetPassThroughRouting();
-    ChainLatency = 0;
+    StoreLatency(ChainLatency, 0);
     RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
+    DiscardPreparedRoutings(true);
     throw;
   }
+  // What was made ready ahead was made from the chain as it was.
+  DiscardPreparedRoutings(true);
 }
 
 void YAudioPluginModular::BuildRouting(bool notify) {
+  BuildRouting(notify, RoutingTarget{RoutingNodes, OutputMixes, DirectInputRows, ClearOutputBeforeMix,
+                                     DirectOutputBuses, ChainLatency, LiveRows, StolenRows, WrittenRows, nullptr});
+  uint64_t modes = 0;
+  uint64_t routed = 0;
+  for (int32_t i = 0; i < Effects.count && i < kMaximumModes; ++i) {
+    auto* p = static_cast<Processor*>(Effects[i]);
+    if (p->Enabled.IsOn()) modes |= Bit(i);
+    for (const YRoutingNode* node : RoutingNodes) {
+      if (node->Processor == p) routed |= Bit(i);
+    }
+  }
+  playingModes.store(modes, std::memory_order_relaxed);
+  routedModes.store(routed, std::memory_order_relaxed);
+  busyModes.store(routed | FadingModes(), std::memory_order_release);
+}
+
+void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target) {
   const int32_t R = std::min(ProcessorGrid.count, kMaximumRowCount);
   const int32_t C = std::min(ColumnCount, kColumnCount);
   const int32_t S = ChannelStride;
@@ -143,21 +173,29 @@ void YAudioPluginModular::BuildRouting(bool notify) {
   const uint64_t grid = R >= 64 ? ~uint64_t{0} : Bit(R) - 1;
 
   // The delay lines of the columns before, so that an unchanged row keeps its delayed signal.
+  // A prepared routing starts from silence: the playing routing keeps its own lines.
+  const bool aside = target.only != nullptr;
+  if (!aside) linesDropped = false;
   YLatencyCompensation* previous[kColumnCount] = {};
   YOwnedPointerArray<YLatencyCompensation> kept;
-  for (YRoutingNode* node : RoutingNodes) {
+  for (YRoutingNode* node : target.nodes) {
+    if (aside) break;
     if (node->LatencyCompensation != nullptr && node->Column >= 0 && node->Column < kColumnCount) {
       previous[node->Column] = node->LatencyCompensation.get();
       kept.Add(node->LatencyCompensation.release());
     }
   }
-  RoutingNodes.Clear();
-  OutputMixes.Clear();
-  Fill(DirectInputRows, std::max(R, 1), uint8_t{0});
-  DirectOutputBuses = 0;
+  target.nodes.Clear();
+  target.mixes.Clear();
+  Fill(target.directInputRows, std::max(R, 1), uint8_t{0});
+  target.directOutputs = 0;
 
   for (Effect* effect : Effects) {
     auto* p = static_cast<Processor*>(effect);
+    if (aside) {
+      p->Active = p == target.only;
+      continue;
+    }
     p->Active = p->Enabled.IsOn();
     p->RoutedEnabled = p->Active ? 1 : 0;
   }
@@ -170,19 +208,19 @@ void YAudioPluginModular::BuildRouting(bool notify) {
     for (int32_t c = 0; c < C && !anyActive; ++c) anyActive = cell(r, c) != nullptr;
   }
   if (!anyActive) {
-    Fill(DirectInputRows, std::max(R, 1), uint8_t{1});
-    DirectOutputBuses = 1;
-    ChainLatency = 0;
-    ClearOutputBeforeMix = 0;
-    RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
+    Fill(target.directInputRows, std::max(R, 1), uint8_t{1});
+    target.directOutputs = 1;
+    StoreLatency(target.latency, 0);
+    target.clearBeforeMix = 0;
+    if (!aside) RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
     return;
   }
 
   // The rows each column boundary still needs, from the outputs backwards.
   auto neededRows = [&](uint64_t bits) {
-    LiveRows[C] = bits;
-    StolenRows[C] = 0;
-    WrittenRows[C] = 0;
+    target.live[C] = bits;
+    target.stolen[C] = 0;
+    target.written[C] = 0;
     for (int32_t c = C - 1; c >= 0; --c) {
       uint64_t needed = 0;
       uint64_t steal = 0;
@@ -199,9 +237,9 @@ void YAudioPluginModular::BuildRouting(bool notify) {
           needed |= bits & Bit(r);
         }
       }
-      LiveRows[c] = needed;
-      StolenRows[c] = steal;
-      WrittenRows[c] = out;
+      target.live[c] = needed;
+      target.stolen[c] = steal;
+      target.written[c] = out;
       bits = needed;
     }
   };
@@ -227,10 +265,10 @@ void YAudioPluginModular::BuildRouting(bool notify) {
           written |= p->MaskOut & grid;
         }
       }
-      LiveRows[c + 1] &= written;
+      target.live[c + 1] &= written;
       signal = written;
     }
-    neededRows(LiveRows[C]);
+    neededRows(target.live[C]);
   }
 
   RowState rows[kMaximumRowCount];
@@ -264,9 +302,10 @@ void YAudioPluginModular::BuildRouting(bool notify) {
   const double fadeStep = SampleRate > 0 ? std::min(1.0, kSwitchFadePerSecond / SampleRate) : 1.0;
   // Only while blocks run and are heard: a set-up starts every row afresh, and so does a
   // sleeping plug-in, whose rows hold silence.
-  const bool retimeRows = processedVersion >= 0 && (notify || latencyRecheck) && !IsSleeping();
+  // A prepared routing comes in at a switch, as a rebuilt one does.
+  const bool retimeRows = aside || (processedVersion >= 0 && (notify || latencyRecheck) && !IsSleeping());
   for (int32_t c = 0; c < C; ++c) {
-    WrittenRows[c] = 0;
+    target.written[c] = 0;
     int32_t L = 0;
     uint64_t written = 0;
     for (RowState& row : rows) row.writerLatency = 0;
@@ -274,17 +313,21 @@ void YAudioPluginModular::BuildRouting(bool notify) {
       Processor* p = cell(r, c);
       if (p == nullptr) continue;
       const uint64_t out = p->MaskOut & grid;
-      if ((out & LiveRows[c + 1]) == 0) continue;
-      if ((p->MaskIn & grid & LiveRows[c]) == 0 && p->CatalogEntry->InputCount != 0) continue;
-      WrittenRows[c] |= out;
+      if ((out & target.live[c + 1]) == 0) continue;
+      if ((p->MaskIn & grid & target.live[c]) == 0 && p->CatalogEntry->InputCount != 0) continue;
+      target.written[c] |= out;
       auto* node = new YRoutingNode;
       node->Host = this;
       node->Processor = p;
       node->Column = c;
-      RoutingNodes.Add(node);
+      target.nodes.Add(node);
       // One switched on since the last set-up (a re-check may route it before the switch's
       // own rebuild runs) is set up before its latency is read and its buffers are used.
-      if (notify || p->ModuleSetupPending) p->SetupModule();
+      if (aside) {
+        p->SetUpAhead();
+      } else if (notify || p->ModuleSetupPending) {
+        p->SetupModule();
+      }
       YAudioPlugin* processorModule = p->Module;
       const int32_t lat = processorModule->GetTotalLatency();
       p->Latency = lat;
@@ -371,9 +414,11 @@ void YAudioPluginModular::BuildRouting(bool notify) {
         rows[k].sourceRow = k;
         rows[k].sourceColumn = c;
       }
-      if ((WrittenRows[c] & Bit(k)) != 0) rows[k].side = 1 - rows[k].side;
+      if ((target.written[c] & Bit(k)) != 0) rows[k].side = 1 - rows[k].side;
     }
 
+    // A column whose delays go at once (its latency gone) cuts its rows over unfaded.
+    if (L == 0 && previous[c] != nullptr && !aside) linesDropped = true;
     if (L > 0) {
       auto compensation = std::make_unique<YLatencyCompensation>();
       compensation->ChannelCount = ch;
@@ -401,7 +446,7 @@ void YAudioPluginModular::BuildRouting(bool notify) {
         row.sourceColumn = c;
         // A row that no later column and no output reads needs no history; a rebuild that
         // makes it needed again starts its line from silence, as a returning path does.
-        const bool needed = (LiveRows[c + 1] & Bit(l)) != 0;
+        const bool needed = (target.live[c + 1] & Bit(l)) != 0;
         for (int32_t j = 0; j < ch; ++j) {
           if (!needed) {
             compensation->DelayLines.Add(nullptr);
@@ -424,58 +469,58 @@ void YAudioPluginModular::BuildRouting(bool notify) {
           compensation->DelayLines.Add(line);
         }
       }
-      RoutingNodes[RoutingNodes.count - 1]->LatencyCompensation = std::move(compensation);
+      target.nodes[target.nodes.count - 1]->LatencyCompensation = std::move(compensation);
       latency += L;
     }
-    LiveRows[c + 1] &= (LiveRows[c] & ~StolenRows[c]) | WrittenRows[c];
+    target.live[c + 1] &= (target.live[c] & ~target.stolen[c]) | target.written[c];
   }
-  ChainLatency = latency;
+  StoreLatency(target.latency, latency);
 
   // How the needed rows reach the outputs: written straight by their last writer where
   // nothing reads them later and nothing is delayed, else added from their row buffers.
   bool claimed = false;
   auto mix = [&](int32_t r) {
     const int32_t X = rows[r].sourceRow;
-    OutputMixes.Add(YOutputMix{X, rows[X].side, r});
+    target.mixes.Add(YOutputMix{X, rows[X].side, r});
     if (X >= 0 && X < R) {
       if (YRoutingNode* writer = producer[X][rows[X].side]) writer->Heard = true;
     }
   };
   for (int32_t r = 0; r < R; ++r) {
-    if ((LiveRows[C] & Bit(r)) == 0) continue;
+    if ((target.live[C] & Bit(r)) == 0) continue;
     const RowState& row = rows[r];
     if (O == 1) {
       if (r != 0 && row.writtenAt == -1) continue;
-      if (ChainLatency > 0 || claimed || row.readAfterWrite) {
+      if (latency > 0 || claimed || row.readAfterWrite) {
         mix(r);
         continue;
       }
       claimed = true;
       if (row.writerNode == nullptr) {
         if (I > 0) {
-          DirectInputRows[0] = 1;
-          DirectOutputBuses |= 1;
+          target.directInputRows[0] = 1;
+          target.directOutputs |= 1;
         }
       } else {
         for (int32_t j = 0; j < ch; ++j) row.writerNode->OutputTargets[row.writerOutput * S + j] = j;
-        DirectOutputBuses |= 1;
+        target.directOutputs |= 1;
       }
     } else {
       if (row.writtenAt == -1) continue;
       // A row without an output bus of its own is folded onto bus r mod O.
-      if (ChainLatency > 0 || row.readAfterWrite || r >= O || row.writerNode == nullptr ||
-          (DirectOutputBuses & Bit(r)) != 0) {
+      if (latency > 0 || row.readAfterWrite || r >= O || row.writerNode == nullptr ||
+          (target.directOutputs & Bit(r)) != 0) {
         mix(r);
         continue;
       }
       for (int32_t j = 0; j < ch; ++j) {
         row.writerNode->OutputTargets[row.writerOutput * S + j] = r * S + j;
       }
-      DirectOutputBuses |= Bit(r);
+      target.directOutputs |= Bit(r);
     }
   }
-  ClearOutputBeforeMix = ChainLatency > 0 ? 1 : 0;
-  for (YRoutingNode* node : RoutingNodes) {
+  target.clearBeforeMix = latency > 0 ? 1 : 0;
+  for (YRoutingNode* node : target.nodes) {
     for (const int32_t target : node->OutputTargets) node->Heard = node->Heard || target >= 0;
     const auto* p = static_cast<const Processor*>(node->Processor);
     node->Stateless = p->Latency == 0 && p->Module->GetTotalTailLength() == 0;
@@ -483,7 +528,7 @@ void YAudioPluginModular::BuildRouting(bool notify) {
       node->ReturnInputs.AppendFill(static_cast<int64_t>(std::max(p->RoutedInputCount, 0)) * ch * RowLength, 0.0f);
     }
   }
-  RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
+  if (!aside) RoutingVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
 YCompensationLine::YCompensationLine(int32_t length) : delay(std::max(length, 0)), previousDelay(delay) {

@@ -296,6 +296,8 @@ bool YAudioPluginModular::Processor::AcceptSustain(int32_t offset, double time, 
 
 void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (outputs == nullptr || n <= 0) return;
+  // A mode switched at this block plays from it when its routing is ready.
+  TakePreparedRouting();
   const int32_t S = std::max(ChannelStride, 1);
   const int32_t inputBuses = inputs != nullptr ? InputBusCount : 0;
   const int32_t O = OutputBusCount;
@@ -541,11 +543,12 @@ void YAudioPluginModular::Declick(float** outputs, int32_t n) {
   if (version != processedVersion) {
     // A new routing starts where the old one's output ended and glides to its own signal;
     // one that fades in from the old routing starts from it anyway.
-    if (processedVersion >= 0 && !IsSwitchFading()) {
+    if (processedVersion >= 0 && !IsSwitchFading() && !retimedOnly) {
       for (int32_t k = 0; k < slots; ++k) declickOffsets[k] = used(k) ? lastOutputs[k] - outputs[k][0] : 0.0f;
       declickPosition = 0;
     }
     processedVersion = version;
+    retimedOnly = false;
   }
   if (declickPosition < kDeclickLength) {
     const int32_t count = std::min(n, kDeclickLength - declickPosition);
@@ -574,6 +577,16 @@ bool YAudioPluginModular::IsRoutingCurrent() {
     const auto* p = static_cast<const Processor*>(effect);
     if (p->RoutedEnabled != (p->Enabled.IsOn() ? 1 : 0)) return false;
   }
+  // The audio thread swaps the nodes of a row of modes: the processors they play are read.
+  if (prepared.load(std::memory_order_acquire) != nullptr) {
+    const uint64_t routed = routedModes.load(std::memory_order_acquire);
+    for (int32_t i = 0; i < Effects.count && i < kMaximumModes; ++i) {
+      const auto* p = static_cast<const Processor*>(Effects[i]);
+      if ((routed & (uint64_t{1} << i)) == 0 || p->Module == nullptr) continue;
+      if (p->Latency != p->Module->GetTotalLatency()) return false;
+    }
+    return true;
+  }
   for (const YRoutingNode* node : RoutingNodes) {
     const auto* p = static_cast<const Processor*>(node->Processor);
     if (p->Module != nullptr && p->Latency != p->Module->GetSetUpTotalLatency()) return false;
@@ -597,6 +610,19 @@ bool YAudioPluginModular::CanRecheckLatency() {
     YLock processing(lockable, true, true);
     YLock data(GetDataLock(), true, true);
     latencyRecheck = true;
+    // The same processors with other row delays: the rows crossfade to their new delays by
+    // themselves, and the output goes on from where it was, so it needs no glide, and sounds
+    // the same at whatever block the re-check comes round.
+    auto routed = [this] {
+      uint64_t bits = 0;
+      for (int32_t i = 0; i < Effects.count && i < kMaximumModes; ++i) {
+        for (const YRoutingNode* node : RoutingNodes) {
+          if (node->Processor == Effects[i]) bits |= uint64_t{1} << i;
+        }
+      }
+      return bits;
+    };
+    const uint64_t before = Effects.count <= kMaximumModes ? routed() : ~uint64_t{0};
     try {
       RebuildRouting(false);
     } catch (...) {
@@ -604,6 +630,7 @@ bool YAudioPluginModular::CanRecheckLatency() {
       throw;
     }
     latencyRecheck = false;
+    if (Effects.count <= kMaximumModes && routed() == before && !linesDropped && !IsSwitchFading()) retimedOnly = true;
   }
   if (ChainLatency != before) {
     YPluginEventArgs args;

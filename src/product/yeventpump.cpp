@@ -13,6 +13,7 @@
 #include "core/ylock.h"
 #include "core/ythread.h"
 #include "gui/window/ywindows.h"
+#include "modular/yaudiopluginmodular.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
 #include "plugin/yautomation.h"
@@ -55,6 +56,12 @@ struct Drive {
   // Raised by a request, reached by the drive when a drain that began after it has ended.
   uint64_t requested = 0;
   uint64_t completed = 0;
+  // Rounds run, and the last round after which no chain was left to prepare.
+  uint64_t rounds = 0;
+  uint64_t preparedAt = 0;
+  // The preparation requests the last pass that found nothing left had seen.
+  uint32_t preparationSeen = 0;
+  bool preparationLeft = true;
   bool stopping = false;
   std::thread::id threadId;
   std::unique_ptr<YThread> thread;
@@ -183,6 +190,41 @@ bool LatencyPass(Drive& drive) {
   return done;
 }
 
+// What the audio threads' switches left to the drive (yroutingahead.cpp): the marks and the
+// latency of the switch settled, the outgoing routing deleted. True while an instance's lock
+// was busy, so that the next round comes soon.
+bool PreparePass(Drive& drive) {
+  const uint32_t requests = YAudioPluginModular::preparationRequests.load(std::memory_order_acquire);
+  if (!drive.preparationLeft && requests == drive.preparationSeen) return false;
+  const DrainScope hold(drive);
+  std::vector<YAudioPlugin*> instances;
+  {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    instances = drive.instances;
+  }
+  bool left = false;
+  for (YAudioPlugin* plugin : instances) {
+    auto* modular = dynamic_cast<YAudioPluginModular*>(plugin);
+    if (modular == nullptr) continue;
+    // The settling with the settings lock, as a drain; the set-up of a chain without it, so
+    // that a host's change on another thread (the first block's, say) never meets it: the
+    // chains' own locks keep the set-ups and loads out meanwhile.
+    YLockable* settings = plugin->GetSettingsLock();
+    if (settings->TryLock(true)) {
+      GuardedRun("YEventPump::PreparePass", [&] { modular->SettleLandedSwitches(); });
+      settings->Unlock(true);
+    } else {
+      left = true;
+    }
+    // A real-time plug-in's chains are made ready by its set-up, with the blocks held off:
+    // set up here, beside the blocks, a chain would share what the playing chains use while
+    // they play. Only an offline render's blocks wait for this (DrainBeforeOfflineBlock).
+  }
+  drive.preparationLeft = left;
+  drive.preparationSeen = requests;
+  return left;
+}
+
 int Run() {
   Drive& drive = GetDrive();
   {
@@ -190,11 +232,12 @@ int Run() {
     drive.threadId = std::this_thread::get_id();
   }
   bool retry = false;
+  bool preparing = false;
   while (true) {
     uint64_t target;
     {
       std::unique_lock<std::mutex> lock(drive.mutex);
-      const auto period = std::chrono::milliseconds(retry ? kRetryMilliseconds : kTickMilliseconds);
+      const auto period = std::chrono::milliseconds(retry || preparing ? kRetryMilliseconds : kTickMilliseconds);
       // A pass that must be tried again waits out its short pause even with a request open.
       drive.wake.wait_for(lock, period,
                           [&] { return drive.stopping || (!retry && drive.requested > drive.completed); });
@@ -203,10 +246,12 @@ int Run() {
     }
     retry = !DrainOnce(drive, false);
     if (!LatencyPass(drive)) retry = true;
-    if (retry) continue;
+    preparing = PreparePass(drive);
     {
       std::lock_guard<std::mutex> lock(drive.mutex);
-      drive.completed = std::max(drive.completed, target);
+      ++drive.rounds;
+      if (!preparing) drive.preparedAt = drive.rounds;
+      if (!retry) drive.completed = std::max(drive.completed, target);
     }
     drive.drained.notify_all();
   }
@@ -227,6 +272,7 @@ void Register(YAudioPlugin* plugin) {
     std::lock_guard<std::mutex> lock(drive.mutex);
     if (IsRegistered(drive, plugin)) return;
     drive.instances.push_back(plugin);
+    if (auto* modular = dynamic_cast<YAudioPluginModular*>(plugin)) modular->PrepareAtSetUp = true;
     if (drive.thread != nullptr) return;
     drive.stopping = false;
   }
@@ -300,9 +346,32 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
   // hands it to the host's user-interface loop: an offline render is faster than that loop, and
   // would run uncompensated until it came round.
   YAudioPluginInterface* host = plugin->GetHostInterface();
-  if (host == nullptr) return;
-  if (plugin->ChannelCheckCountdown == 0) host->RequestLatencyRecheck();
-  if (host->IsLatencyRecheckRequested()) host->RunLatencyWork();
+  if (host != nullptr) {
+    if (plugin->ChannelCheckCountdown == 0) host->RequestLatencyRecheck();
+    if (host->IsLatencyRecheckRequested()) host->RunLatencyWork();
+  }
+  // Every chain ready before the block, on this thread: a mode change inside it then lands
+  // at the same block as in a real-time render, whatever the drive's rounds.
+  auto* modular = dynamic_cast<YAudioPluginModular*>(plugin);
+  if (modular == nullptr) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOfflineWaitMilliseconds);
+  for (;;) {
+    bool left = true;
+    bool held = false;
+    {
+      const DrainScope hold(drive);
+      YLockable* settings = plugin->GetSettingsLock();
+      held = settings->TryLock(true);
+      if (held) {
+        GuardedRun("YEventPump::PrepareOffline", [&] { modular->SettleLandedSwitches(); });
+        settings->Unlock(true);
+        GuardedRun("YEventPump::PrepareOffline", [&] { left = modular->PrepareNextMode(); });
+      }
+    }
+    if (!left || std::chrono::steady_clock::now() >= deadline) return;
+    // Another thread holds the locks (a state load): a moment later.
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMilliseconds));
+  }
 }
 
 void SettleAfterHostChange(YAudioPlugin* plugin) {
@@ -354,6 +423,29 @@ void SettleAfterHostChange(YAudioPlugin* plugin) {
     }
     if (done || !pause()) return;
   }
+}
+
+bool AwaitRound(int32_t milliseconds) {
+  Drive& drive = GetDrive();
+  std::unique_lock<std::mutex> lock(drive.mutex);
+  if (drive.thread == nullptr || drive.stopping) return false;
+  // A round that began after this call: the one under way may have passed its work by.
+  const uint64_t target = drive.rounds + 2;
+  drive.wake.notify_all();
+  return drive.drained.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                [&] { return drive.rounds >= target || drive.stopping; }) &&
+         !drive.stopping;
+}
+
+bool AwaitPrepared(int32_t milliseconds) {
+  Drive& drive = GetDrive();
+  std::unique_lock<std::mutex> lock(drive.mutex);
+  if (drive.thread == nullptr || drive.stopping) return false;
+  const uint64_t after = drive.rounds + 1;
+  drive.wake.notify_all();
+  return drive.drained.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                [&] { return drive.preparedAt > after || drive.stopping; }) &&
+         !drive.stopping;
 }
 
 bool IsRunning() {

@@ -51,6 +51,13 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin);
 // plug-in.
 void SettleAfterHostChange(YAudioPlugin* plugin);
 
+// Waits, at most milliseconds, for a whole round of the drive that began after the call
+// (tests). False when the drive is not running or the time ran out.
+bool AwaitRound(int32_t milliseconds);
+// Waits, at most milliseconds, until a round that began after the call found nothing left
+// to settle of the audio threads' switches (tests).
+bool AwaitPrepared(int32_t milliseconds);
+
 // Whether the drive's thread is running and drains the queue itself, not standing by for
 // a GUI timer (tests).
 bool IsRunning();

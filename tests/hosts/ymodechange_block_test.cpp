@@ -1,0 +1,279 @@
+// A "Mode" change that a host delivers inside a block lands at that block in a real-time
+// render as in an offline one, however fast the blocks come: the set-up has made the other
+// modes' chains ready ahead, and the audio thread swaps the new one in. The real library
+// through its adapters, with its own event drive; the real-time blocks run back to back,
+// far faster than real time, and nothing in between sleeps.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/ymultiparameter.h"
+#include "core/ylock.h"
+#include "core/yrealtime.h"
+#include "hosts/vst2/vst2_fake_host.h"
+#include "hosts/vst2/yaudiopluginvstadapter.h"
+#include "hosts/vst3/vst3_test_host.h"
+#include "hosts/vst3/yaudiopluginvst3adapter.h"
+#include "hosts/yentrypoint.h"
+#include "modular/yaudiopluginmodular.h"
+#include "modular/yprocessor.h"
+#include "plugin/yaudioplugin.h"
+#include "product/yeventpump.h"
+
+namespace {
+
+namespace vst = platform::vst3;
+namespace vst2 = platform::vst2;
+
+constexpr double kRate = 48000;
+constexpr int32_t kBlock = 256;
+constexpr int32_t kBlocks = 96;
+// The block and the sample inside it where the change comes.
+constexpr int32_t kChangeBlock = 40;
+constexpr int32_t kOffset = 100;
+// A bound for the drive, so that a dead one fails the test rather than hanging it.
+constexpr int32_t kDriveBound = 60000;
+
+struct Change {
+  const char* name;
+  double from;
+  double to;
+  // The incoming chain's latency, which the outgoing one plays alone before the crossfade.
+  size_t hold;
+};
+
+// Switches between modes without latency, in the order of the "Mode" banks. A switch that
+// changes the latency lands at its block as well, but the report of the new latency that
+// follows it at the drive's round re-checks the plug-in's delays with its processing lock
+// held, and a block that meets the lock passes its input through dry; so those renders are
+// equal only while no block meets it, which no test can promise.
+const Change kChanges[] = {{"FilterToStereo", 0.0, 3 / 15.0, 0},
+                           {"PanToRedux", 4 / 15.0, 1.0, 0},
+                           {"DynamicsToWash", 6 / 15.0, 11 / 15.0, 0}};
+
+int32_t ModeRow(YAudioPlugin* plugin) {
+  YLock settings(plugin->GetSettingsLock(), true, true);
+  for (YMultiParameter* multi : plugin->MultiParameters) {
+    if (multi->Name == YString("Mode")) return plugin->GetParameterRowIndex(&multi->GetValueParameter());
+  }
+  return -1;
+}
+
+// A chord on the main input and a noise on the side-chain, the same in every render.
+struct Signal {
+  explicit Signal(int32_t length) : main(static_cast<size_t>(length)), side(static_cast<size_t>(length)) {
+    uint32_t state = 2463534242u;
+    for (int32_t i = 0; i < length; ++i) {
+      const double t = i / kRate;
+      main[static_cast<size_t>(i)] =
+          static_cast<float>(0.2 * (std::sin(2 * M_PI * 220 * t) + std::sin(2 * M_PI * 277.18 * t)));
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      side[static_cast<size_t>(i)] = 0.3f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+    }
+  }
+  std::vector<float> main, side;
+};
+
+const Signal& Input() {
+  static const Signal signal(kBlocks * kBlock);
+  return signal;
+}
+
+// The starting mode as a host sets it from its own thread before the blocks, settled at once,
+// and in real time a round of the drive after it, awaited without sleeping.
+void Start(YAudioPlugin* plugin, int32_t row, double mode, bool offline) {
+  plugin->SetParameterFromHost(0, row, mode);
+  yeventpump::SettleAfterHostChange(plugin);
+  if (!offline) ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+}
+
+std::vector<float> RenderVST3(double from, double to, bool change, bool offline) {
+  YAudioPlugin* plugin = CreatePluginForEntryPoint();
+  if (plugin == nullptr) return {};
+  auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
+  made->initialize(nullptr);
+  vst::ProcessSetup setup{offline ? vst::kOffline : vst::kRealtime, vst::kSample32, kBlock, kRate};
+  made->setupProcessing(setup);
+  made->setActive(1);
+  made->setProcessing(1);
+  vst3test::AdapterHolder holder(made);
+  const int32_t row = ModeRow(plugin);
+  EXPECT_GE(row, 0);
+  if (row < 0) return {};
+  Start(plugin, row, from, offline);
+  vst3test::Changes changes;
+  changes.Add(static_cast<vst::ParamID>(row), kOffset, to);
+  vst3test::Changes none;
+  std::vector<std::vector<float>> channels(6, std::vector<float>(kBlock));
+  float* pointers[6];
+  for (int k = 0; k < 6; ++k) pointers[k] = channels[static_cast<size_t>(k)].data();
+  std::vector<float> out;
+  for (int32_t block = 0; block < kBlocks; ++block) {
+    const size_t at = static_cast<size_t>(block) * kBlock;
+    std::copy_n(Input().main.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[0].begin());
+    std::copy_n(Input().main.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[1].begin());
+    std::copy_n(Input().side.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[2].begin());
+    std::copy_n(Input().side.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[3].begin());
+    vst::AudioBusBuffers buses[3] = {{2, 0, {pointers}}, {2, 0, {pointers + 2}}, {2, 0, {pointers + 4}}};
+    vst::ProcessData data{};
+    data.processMode = offline ? vst::kOffline : vst::kRealtime;
+    data.numSamples = kBlock;
+    data.numInputs = 2;
+    data.numOutputs = 1;
+    data.inputs = buses;
+    data.outputs = buses + 2;
+    data.inputParameterChanges = change && block == kChangeBlock ? &changes : &none;
+    holder->process(data);
+    out.insert(out.end(), channels[4].begin(), channels[4].end());
+  }
+  return out;
+}
+
+// The process level the VST2 host answers, switched per render.
+std::atomic<int32_t> g_level{vst2::kVstProcessLevelRealtime};
+
+intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
+  static vst2::VstTimeInfo time = [] {
+    vst2::VstTimeInfo t{};
+    t.sampleRate = kRate;
+    t.tempo = 120;
+    t.flags = vst2::kVstTempoValid | vst2::kVstTransportPlaying;
+    return t;
+  }();
+  switch (opcode) {
+    case vst2::audioMasterVersion:
+      return vst2::kVstVersion;
+    case vst2::audioMasterGetTime:
+      return reinterpret_cast<intptr_t>(&time);
+    case vst2::audioMasterGetCurrentProcessLevel:
+      return g_level.load();
+    case vst2::audioMasterGetProductString:
+      if (ptr != nullptr) std::strcpy(static_cast<char*>(ptr), "Test Host");
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+std::vector<float> RenderVST2(double from, double to, bool change, bool offline) {
+  g_level.store(offline ? vst2::kVstProcessLevelOffline : vst2::kVstProcessLevelRealtime);
+  YAudioPlugin* plugin = CreatePluginForEntryPoint();
+  if (plugin == nullptr) return {};
+  // The adapter goes with effClose, as a host closes it.
+  auto* adapter = new YAudioPluginVSTAdapter(&Host, std::unique_ptr<YAudioPlugin>(plugin), 0x58424D4F);
+  vst2::AEffect* effect = adapter->getAeffect();
+  effect->dispatcher(effect, vst2::effOpen, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+  effect->dispatcher(effect, vst2::effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+  effect->dispatcher(effect, vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+  effect->dispatcher(effect, vst2::effStartProcess, 0, 0, nullptr, 0.0f);
+  const int32_t row = ModeRow(plugin);
+  EXPECT_GE(row, 0);
+  std::vector<float> out;
+  if (row >= 0) {
+    Start(plugin, row, from, offline);
+    std::vector<std::vector<float>> in(4, std::vector<float>(kBlock)), o(2, std::vector<float>(kBlock));
+    float* inputs[4];
+    float* outputs[2];
+    for (int k = 0; k < 4; ++k) inputs[k] = in[static_cast<size_t>(k)].data();
+    for (int k = 0; k < 2; ++k) outputs[k] = o[static_cast<size_t>(k)].data();
+    for (int32_t block = 0; block < kBlocks; ++block) {
+      const size_t at = static_cast<size_t>(block) * kBlock;
+      for (int k = 0; k < 4; ++k) {
+        const std::vector<float>& from = k < 2 ? Input().main : Input().side;
+        std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(at), kBlock, in[static_cast<size_t>(k)].begin());
+      }
+      if (change && block == kChangeBlock) {
+        // As a VST2 host that hands automation over on its audio thread, just before the block.
+        const YAudioThreadScope audio;
+        effect->setParameter(effect, row, static_cast<float>(to));
+      }
+      effect->processReplacing(effect, inputs, outputs, kBlock);
+      out.insert(out.end(), o[0].begin(), o[0].end());
+    }
+  }
+  effect->dispatcher(effect, vst2::effStopProcess, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
+  return out;
+}
+
+double LargestDifference(const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to) {
+  double largest = 0;
+  for (size_t i = from; i < to && i < a.size() && i < b.size(); ++i) {
+    largest = std::max(largest, std::fabs(static_cast<double>(a[i]) - b[i]));
+  }
+  return largest;
+}
+
+size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
+using Render = std::vector<float> (*)(double, double, bool, bool);
+
+void ExpectLandsAtItsBlock(Render render, const Change& c) {
+  const std::vector<float> realtime = render(c.from, c.to, true, false);
+  const std::vector<float> offline = render(c.from, c.to, true, true);
+  const std::vector<float> unchanged = render(c.from, c.to, false, true);
+  const size_t all = static_cast<size_t>(kBlocks) * kBlock;
+  ASSERT_EQ(realtime.size(), all);
+  ASSERT_EQ(offline.size(), all);
+  ASSERT_EQ(unchanged.size(), all);
+  const size_t at = static_cast<size_t>(kChangeBlock) * kBlock;
+  // The crossfade begins in the block of the change, once the incoming latency has passed.
+  const size_t leaves = FirstDifference(offline, unchanged);
+  EXPECT_GE(leaves, at + c.hold) << c.name;
+  EXPECT_LT(leaves, at + c.hold + kBlock) << c.name;
+  EXPECT_GT(LargestDifference(offline, unchanged, at, all), 1e-3) << c.name;
+  // Bit for bit: the real-time render took the change at the same block.
+  EXPECT_EQ(LargestDifference(realtime, offline, 0, all), 0.0) << c.name;
+}
+
+// The set-up makes every other mode's chain ready, and that raises no latency check of the
+// plug-in's (a check would hold the processing lock beside the blocks).
+TEST(ModeChangeInABlock, TheSetUpMakesEveryOtherModeReadyWithoutALatencyCheck) {
+  YAudioPlugin* plugin = CreatePluginForEntryPoint();
+  ASSERT_NE(plugin, nullptr);
+  auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
+  made->initialize(nullptr);
+  vst::ProcessSetup setup{vst::kRealtime, vst::kSample32, kBlock, kRate};
+  made->setupProcessing(setup);
+  made->setActive(1);
+  vst3test::AdapterHolder holder(made);
+  ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+  auto* root = dynamic_cast<YAudioPluginModular*>(plugin);
+  ASSERT_NE(root, nullptr);
+  YLock settings(plugin->GetSettingsLock(), true, true);
+  auto* modes = dynamic_cast<YAudioPluginModular*>(root->FindModuleById(YString("Wet A/B"))->Module);
+  ASSERT_NE(modes, nullptr);
+  int32_t ready = 0;
+  for (YAudioPluginWithFX::Effect* effect : modes->Effects) {
+    auto* p = static_cast<YAudioPluginModular::Processor*>(effect);
+    EXPECT_EQ(modes->IsModePrepared(p), !p->Enabled.IsOn());
+    ready += modes->IsModePrepared(p) ? 1 : 0;
+  }
+  EXPECT_EQ(ready, 15);
+  EXPECT_LT(plugin->ChannelCheckCountdown.load(), 0);
+  EXPECT_FALSE(plugin->GetHostInterface()->IsLatencyRecheckRequested());
+}
+
+TEST(ModeChangeInABlock, LandsAtItsBlockInRealTimeAsOfflineThroughVST3) {
+  for (const Change& c : kChanges) ExpectLandsAtItsBlock(&RenderVST3, c);
+}
+
+TEST(ModeChangeInABlock, LandsAtItsBlockInRealTimeAsOfflineThroughVST2) {
+  ExpectLandsAtItsBlock(&RenderVST2, kChanges[0]);
+}
+
+}  // namespace
