@@ -64,10 +64,12 @@ class YEventReceiver {
   YEventReceiver(const YEventReceiver&) = delete;
   YEventReceiver& operator=(const YEventReceiver&) = delete;
 
-  // Under the event lock appends event unless it is already listed.
-  void AddConnection(YEventBase* event);
+  // Under the event lock appends event unless it is already listed. Virtual so that a
+  // receiver whose events are fixed in advance (a parameter table row: four events of one
+  // parameter) can note them in bits of its own instead of a list on the heap.
+  virtual void AddConnection(YEventBase* event);
   // Under the event lock removes the first occurrence of event, shrinking the list.
-  void RemoveConnection(YEventBase* event);
+  virtual void RemoveConnection(YEventBase* event);
   // Removes this receiver's handlers from every connected event; the list ends empty.
   void DisconnectAll();
 
@@ -322,6 +324,14 @@ class YEvent : public YEventBase {
     try {
       YEventLock lock;
       Lists& l = MakeLists();
+      // A plain event that gets a second handler mostly gets a third and a fourth (a nested
+      // module's parameter has a row in its own table and one in each table above it): its
+      // first heap block takes four at once instead of growing to two and then four.
+      if constexpr (kPlainHandlers) {
+        if (l.handlers.count == kInlineHandlers && l.handlers.capacity == kInlineHandlers) {
+          l.handlers.SetCapacity(4);
+        }
+      }
       l.handlers.Add(staged);
       try {
         handler.receiver->AddConnection(this);

@@ -12,6 +12,7 @@
 #include "io/yarchivefields.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
+#include "plugin/ymoduleloadattach.h"
 
 namespace {
 
@@ -189,9 +190,17 @@ void YAudioPluginModular::LoadChain(YArchive& archive) {
           *kept = *element;
           continue;
         }
-        Processor* slot = CreateProcessor(x, y, entry);
+        Processor* slot = nullptr;
+        {
+          ymoduleload::NextAttachLoads loadsNext(this);
+          slot = CreateProcessor(x, y, entry);
+        }
         YArchive child{0, element};
         slot->Store(child);
+        // A module whose load built no table has one now, as its attach would have made it.
+        if (slot->Module != nullptr && slot->Module->GetTable().GetCount() == 0) {
+          slot->Module->BuildParameterTable(true);
+        }
       }
     } else {
       ShowWarningBox(YString("Modular with incorrect settings."));

@@ -5,6 +5,7 @@
 #include "core/ymodule.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yconfiguration.h"
+#include "plugin/ymoduleloadattach.h"
 
 const char* const YAudioPlugin::kOversamplingTexts[kOversamplingItems] = {
     "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x", "16x", "32x", "64x", "128x", "256x", "512x", "1024x"};
@@ -87,7 +88,7 @@ void YAudioPlugin::Initialize() {
     }
     if (!wasDeferred) {
       tableFlags &= static_cast<uint8_t>(~kRebuildDeferred);
-      BuildParameterTable(true);
+      if (!ymoduleload::TableLeftToLoad::IsLeft(this)) BuildParameterTable(true);
     }
   }
   UpdateMaxBlockSize();
@@ -186,7 +187,13 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool relayLatency) {
     child->busValue3 = 1;
   }
   child->ChannelMode = 11;
-  child->Initialize();
+  {
+    // Only the module made for a chain load leaves its table to the load, not the modules
+    // its own initialization makes.
+    const bool forLoad = ymoduleload::TakeAttachForLoad(this);
+    ymoduleload::TableLeftToLoad left(forLoad ? child : nullptr);
+    child->Initialize();
+  }
   child->AfterCreate();
   if ((flagsA & kSharesRootLocks) != 0) child->flagsA |= kSharesRootLocks;
   child->GetEvent(0).AddHandler(static_cast<YAudioPluginBase*>(this), &YAudioPluginBase::RelayEvent0);

@@ -13,6 +13,7 @@
 #include "gui/description/yguidescription.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
+#include "plugin/ymoduleloadattach.h"
 #include "plugin/yparameterclasses.h"
 
 namespace {
@@ -155,7 +156,7 @@ YAudioPluginBase::~YAudioPluginBase() {
 
 void YAudioPluginBase::Initialize() {
   // Every plug-in object is a YAudioPlugin; the table build is that class's.
-  static_cast<YAudioPlugin*>(this)->BuildParameterTable(true);
+  if (!ymoduleload::TableLeftToLoad::IsLeft(this)) static_cast<YAudioPlugin*>(this)->BuildParameterTable(true);
   // The names the host sees now; later builds compare against them.
   parameterNamesSignature = ComputeParameterNamesSignature();
 }

@@ -59,8 +59,9 @@ uint32_t SlotHash(const char* key) {
 }  // namespace
 
 void YParameterNameIndex::Size(int32_t rows) {
-  // Half full at most, so a probe ends after a slot or two.
-  const uint32_t n = BucketsFor(rows < 8 ? 16 : 2 * rows);
+  // Two thirds full at most, so a probe ends after a slot or two (half full at most took
+  // 256 KiB for the product's 4300 rows, where 128 KiB keep them 53 % full).
+  const uint32_t n = BucketsFor(rows < 8 ? 16 : rows + (rows + 1) / 2);
   if (n <= slots.size()) return;
   std::vector<Entry> old(n, Entry{nullptr, 0, -1});
   old.swap(slots);
@@ -79,7 +80,7 @@ void YParameterNameIndex::Grow() { Size(used + 1 > 8 ? used + 1 : 8); }
 
 void YParameterNameIndex::Insert(const char* key, int32_t row) {
   if (key == nullptr) return;
-  if (2 * (used + 1) > static_cast<int32_t>(slots.size())) Grow();
+  if (3 * (used + 1) > 2 * static_cast<int32_t>(slots.size())) Grow();
   const uint32_t hash = SlotHash(key);
   uint32_t at = hash & mask;
   while (slots[at].key != nullptr) {
@@ -196,6 +197,60 @@ const char* YParameterTable::PoolJoined(const YString& prefix, const char* name)
                       [&](char* to) { std::memcpy(to, name, nameLength); });
 }
 
+namespace {
+
+// Where a block's rows begin: after its header, aligned for a row.
+constexpr std::size_t RowsOffset(std::size_t header) {
+  constexpr std::size_t align = alignof(YParameterRecord);
+  return (header + align - 1) / align * align;
+}
+
+}  // namespace
+
+YParameterRecord* YParameterTable::AddRow(YParameter* parameter, YAudioPluginBase* owner,
+                                          const char* name) {
+  constexpr std::size_t offset = RowsOffset(sizeof(RowBlock));
+  if (lastBlock == nullptr || lastBlock->used == lastBlock->capacity) {
+    int32_t capacity = kFirstBlockRows;
+    if (lastBlock != nullptr) {
+      capacity = std::min(2 * lastBlock->capacity, kLargestBlockRows);
+    } else if (rowsBeforeClear > capacity) {
+      capacity = rowsBeforeClear;
+    }
+    const std::size_t bytes = offset + static_cast<std::size_t>(capacity) * sizeof(YParameterRecord);
+    auto* block = static_cast<RowBlock*>(::operator new(bytes));
+    block->next = nullptr;
+    block->capacity = capacity;
+    block->used = 0;
+    if (lastBlock == nullptr) {
+      firstBlock = block;
+    } else {
+      lastBlock->next = block;
+    }
+    lastBlock = block;
+  }
+  // The slot is listed first: a row that could not be listed would be left built in its block.
+  if (rows.count >= rows.capacity) {
+    rows.SetCapacity(YArray<YParameterRecord*>::FittedCapacity(int64_t{rows.count} + 1));
+  }
+  void* slot = reinterpret_cast<unsigned char*>(lastBlock) + offset +
+               static_cast<std::size_t>(lastBlock->used) * sizeof(YParameterRecord);
+  auto* row = ::new (slot) YParameterRecord(parameter, owner, name);
+  ++lastBlock->used;
+  rows.Add(row);
+  return row;
+}
+
+void YParameterTable::FreeRowBlocks() {
+  for (RowBlock* block = firstBlock; block != nullptr;) {
+    RowBlock* next = block->next;
+    ::operator delete(block);
+    block = next;
+  }
+  firstBlock = nullptr;
+  lastBlock = nullptr;
+}
+
 void YParameterTable::Clear() {
   nameIndex.Clear();
   objectIndex.Clear();
@@ -203,12 +258,59 @@ void YParameterTable::Clear() {
     // One hold of the event lock for all the rows instead of one per row and event: only
     // the events' own operations run inside it.
     YEventLock lock;
-    for (YParameterRecord* row : rows) row->DisconnectAll();
+    for (YParameterRecord* row : rows) row->Disconnect();
   }
-  rows.Clear(false, true);
+  if (rows.count > 0) rowsBeforeClear = rows.count;
+  for (YParameterRecord* row : rows) std::destroy_at(row);
+  rows.Clear(true, true);
+  FreeRowBlocks();
 }
 
 // ---- row handlers ----
+
+uint8_t YParameterRecord::BitOf(const YEventBase* event) const {
+  if (parameter == nullptr || event == nullptr) return 0;
+  if (event == &parameter->ValueChanged) return 1;
+  if (event == &parameter->Gesture) return 2;
+  if (event == &parameter->HostUpdate) return 4;
+  if (event == &parameter->ApplyRequest) return 8;
+  return 0;
+}
+
+void YParameterRecord::AddConnection(YEventBase* event) {
+  // Called by the event's AddHandler under the event lock.
+  const uint8_t bit = BitOf(event);
+  if (bit == 0) {
+    YEventReceiver::AddConnection(event);
+    return;
+  }
+  connected |= bit;
+}
+
+void YParameterRecord::RemoveConnection(YEventBase* event) {
+  // Called under the event lock, also by the event's destructor while the parameter that
+  // holds it is destroyed (its address still tells which event it is).
+  const uint8_t bit = BitOf(event);
+  if (bit == 0) {
+    YEventReceiver::RemoveConnection(event);
+    return;
+  }
+  connected &= static_cast<uint8_t>(~bit);
+}
+
+void YParameterRecord::Disconnect() {
+  if (connected != 0) {
+    YEventLock lock;
+    // Each removal clears its bit (RemoveConnection); clearing it here too ends the loop
+    // whatever the event did.
+    if ((connected & 1) != 0) parameter->ValueChanged.RemoveHandlersOf(this);
+    if ((connected & 2) != 0) parameter->Gesture.RemoveHandlersOf(this);
+    if ((connected & 4) != 0) parameter->HostUpdate.RemoveHandlersOf(this);
+    if ((connected & 8) != 0) parameter->ApplyRequest.RemoveHandlersOf(this);
+    connected = 0;
+  }
+  DisconnectAll();
+}
 
 void YParameterRecord::OnEdited(YEventArgs* args) {
   static_cast<void>(args);
@@ -236,8 +338,7 @@ void YParameterRecord::OnApplyRequest(YEventArgs* args) {
 YParameterRecord* YAudioPluginBase::AddParameter(YParameter* parameter, const YString& prefix) {
   if (parameter == nullptr) return nullptr;
   const char* pooledName = table.PoolJoined(prefix, parameter->GetName(true));
-  auto* row = new YParameterRecord(parameter, this, pooledName);
-  table.rows.Add(row);
+  YParameterRecord* row = table.AddRow(parameter, this, pooledName);
   if (parameter->owner == nullptr) parameter->owner = static_cast<YAudioPlugin*>(this);
   return row;
 }
@@ -260,9 +361,8 @@ YParameterRecord* YAudioPluginBase::AddParameterWithOrder(YParameter* parameter,
 YParameterRecord* YAudioPluginBase::AddChildRow(const YParameterRecord& source,
                                                 const YString& prefix) {
   const char* pooledName = table.PoolJoined(prefix, source.name);
-  auto* row = new YParameterRecord(source.parameter, this, pooledName);
+  YParameterRecord* row = table.AddRow(source.parameter, this, pooledName);
   row->isChildRow = true;
-  table.rows.Add(row);
   return row;
 }
 
@@ -319,7 +419,7 @@ namespace {
 
 // A table's rows and their parameters lie all over the heap, and each pass over thousands of
 // them waits on memory at every row unless it asks for the rows a few steps ahead early.
-void PrefetchRowsAhead(const YOwnedPointerArray<YParameterRecord>& rows, int32_t i) {
+void PrefetchRowsAhead(const YArray<YParameterRecord*>& rows, int32_t i) {
   if (i + 8 < rows.count) __builtin_prefetch(rows[i + 8]);
   if (i + 4 < rows.count) __builtin_prefetch(rows[i + 4]->parameter);
 }
@@ -341,7 +441,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     RegisterParameters();
   }
   ApplyHostVisibility();
-  YOwnedPointerArray<YParameterRecord>& rows = table.rows;
+  YArray<YParameterRecord*>& rows = table.rows;
   auto visible = [](const YParameterRecord* row) {
     return (row->parameter->optionsA & YValueEvent::kHostVisible) != 0;
   };

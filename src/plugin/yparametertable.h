@@ -17,16 +17,26 @@ class YParameter;
 struct YGestureArgs;
 
 // One row. The row is the receiver of its handlers on the parameter's events, so clearing
-// the table disconnects it in one call.
+// the table disconnects it in one call. Its handlers sit only on four events of its own
+// parameter, so it notes them in bits instead of a connection list on the heap (about
+// 11500 rows an instance); GetConnections and IsConnectedTo list only other events.
 class YParameterRecord : public YEventReceiver {
  public:
   YParameterRecord(YParameter* rowParameter, YAudioPluginBase* rowOwner, const char* rowName)
       : parameter(rowParameter), owner(rowOwner), name(rowName) {}
+  ~YParameterRecord() override { Disconnect(); }
 
   void OnEdited(YEventArgs* args);
   void OnGesture(YGestureArgs* args);
   void OnHostUpdate(YEventArgs* args);
   void OnApplyRequest(YEventArgs* args);
+
+  void AddConnection(YEventBase* event) override;
+  void RemoveConnection(YEventBase* event) override;
+  // Removes the row's handlers from every event that holds one.
+  void Disconnect();
+  // Whether one of the parameter's events holds a handler of the row.
+  bool IsConnectedToParameter(const YEventBase* event) const { return (connected & BitOf(event)) != 0; }
 
   // Not owned.
   YParameter* parameter;
@@ -37,6 +47,12 @@ class YParameterRecord : public YEventReceiver {
   double cachedValue = 0;
   int32_t index = -1;
   bool isChildRow = false;
+
+ private:
+  // The bit of one of the parameter's four events, 0 for any other event.
+  uint8_t BitOf(const YEventBase* event) const;
+
+  uint8_t connected = 0;
 };
 
 // The one-at-a-time hash over the bytes of an 8-bit name: each byte as a signed 8-bit
@@ -54,7 +70,7 @@ class YParameterNameIndex {
     int32_t row;
   };
 
-  // Room for n rows (at least twice as many slots, a power of two).
+  // Room for n rows (at least one and a half times as many slots, a power of two).
   void Size(int32_t rows);
   void Insert(const char* key, int32_t row);
   // -1 when absent.
@@ -111,6 +127,9 @@ struct YParameterTable {
 
   int32_t GetCount() const { return rows.count; }
   YParameterRecord& operator[](int32_t i) { return *rows[i]; }
+  // A new row, appended. The rows live in blocks the table owns (one allocation for many
+  // rows, and rows built together lie together); they stay where they are until Clear.
+  YParameterRecord* AddRow(YParameter* parameter, YAudioPluginBase* owner, const char* name);
   // A name kept at least as long as the table (an 8-bit copy, units of 256 and above folded),
   // shared with every other table that pools the same text.
   const char* Pool(const YString& text);
@@ -121,9 +140,28 @@ struct YParameterTable {
   // Rows and indexes go; the storage is returned.
   void Clear();
 
-  YOwnedPointerArray<YParameterRecord> rows;
+  // In row order; the table owns them (AddRow).
+  YArray<YParameterRecord*> rows;
   YParameterNameIndex nameIndex;
   YParameterObjectIndex objectIndex;
   // Not owned.
   YArray<YParameterSet*> parameterSets;
+
+ private:
+  // A block of room for rows: the first 16, each further one twice the one before, up to
+  // 1024 rows; after a Clear the first block takes as many rows as the table had, since a
+  // table is mostly rebuilt with the rows it had.
+  struct RowBlock {
+    RowBlock* next;
+    int32_t capacity;
+    int32_t used;
+  };
+  static constexpr int32_t kFirstBlockRows = 16;
+  static constexpr int32_t kLargestBlockRows = 1024;
+
+  void FreeRowBlocks();
+
+  RowBlock* firstBlock = nullptr;
+  RowBlock* lastBlock = nullptr;
+  int32_t rowsBeforeClear = 0;
 };

@@ -364,3 +364,70 @@ TEST(YParameterTable, ApplyRequestsTakeEffectWhenNoBlocksRun) {
   EXPECT_DOUBLE_EQ(parameter->GetProcessing(), 0.6);
   GlobalEventQueue.ExecutePendingEvents();
 }
+
+// A row notes its parameter's events in bits and any other event in its list: whichever goes
+// first, the table or the parameter, no handler of the row is left behind and nothing touches
+// a parameter that has gone.
+TEST(YParameterTable, RowHandlersLeaveWithTheTableOrWithTheirParameter) {
+  struct Case {
+    bool parameterGoesFirst;
+    bool alsoOtherEvent;
+  } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.parameterGoesFirst << c.alsoOtherEvent);
+    auto parameter = std::make_unique<YValueParameter>();
+    YEvent<YEventArgs> other;
+    YParameterTable table;
+    YParameterRecord* row = table.AddRow(parameter.get(), nullptr, "A");
+    parameter->ValueChanged.AddHandler(row, &YParameterRecord::OnEdited);
+    parameter->Gesture.AddHandler(row, &YParameterRecord::OnGesture);
+    parameter->ApplyRequest.AddHandler(row, &YParameterRecord::OnApplyRequest);
+    if (c.alsoOtherEvent) other.AddHandler(row, &YParameterRecord::OnEdited);
+    EXPECT_TRUE(row->IsConnectedToParameter(&parameter->ValueChanged));
+    EXPECT_TRUE(row->IsConnectedToParameter(&parameter->ApplyRequest));
+    EXPECT_FALSE(row->IsConnectedToParameter(&parameter->HostUpdate));
+    EXPECT_EQ(row->GetConnections().GetCount(), c.alsoOtherEvent ? 1 : 0);
+    if (c.parameterGoesFirst) {
+      parameter.reset();
+      EXPECT_EQ(row->GetConnections().GetCount(), c.alsoOtherEvent ? 1 : 0);
+    }
+    table.Clear();
+    EXPECT_EQ(other.GetHandlerCount(), 0);
+    if (parameter != nullptr) {
+      EXPECT_EQ(parameter->ValueChanged.GetHandlerCount(), 0);
+      EXPECT_EQ(parameter->Gesture.GetHandlerCount(), 0);
+      EXPECT_EQ(parameter->ApplyRequest.GetHandlerCount(), 0);
+    }
+  }
+}
+
+// Rows live in blocks of the table: thousands of them keep their places and contents while
+// more are added, and a table cleared and filled again holds the new rows alike.
+TEST(YParameterTable, RowsKeepTheirPlacesAcrossBlocksAndRebuilds) {
+  constexpr int32_t kRows = 3000;
+  std::vector<std::unique_ptr<YValueParameter>> parameters;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < kRows; ++i) {
+    parameters.push_back(std::make_unique<YValueParameter>());
+    names.push_back("Row " + std::to_string(i));
+  }
+  YParameterTable table;
+  for (int32_t round = 0; round < 2; ++round) {
+    const int32_t count = round == 0 ? kRows : kRows / 3;
+    std::vector<YParameterRecord*> made;
+    for (int32_t i = 0; i < count; ++i) {
+      made.push_back(table.AddRow(parameters[i].get(), nullptr, names[i].c_str()));
+      made.back()->index = i;
+    }
+    ASSERT_EQ(table.GetCount(), count);
+    for (int32_t i = 0; i < count; ++i) {
+      EXPECT_EQ(&table[i], made[i]);
+      EXPECT_EQ(table[i].parameter, parameters[i].get());
+      EXPECT_EQ(table[i].index, i);
+      EXPECT_EQ(Text(table[i].name), names[i]);
+      EXPECT_FALSE(table[i].isChildRow);
+    }
+    table.Clear();
+    EXPECT_EQ(table.GetCount(), 0);
+  }
+}
