@@ -188,10 +188,10 @@ struct SpectrumRegistry {
 };
 
 SpectrumRegistry& Spectra() {
-  // Never destroyed: a filter of a static object may let go of its spectrum after the exit
-  // has begun.
-  static auto* registry = new SpectrumRegistry;
-  return *registry;
+  // Goes with the library, which a host may load and unload many times: only a filter's
+  // preparation reads it, and a spectrum let go of after it holds only weak references.
+  static SpectrumRegistry registry;
+  return registry;
 }
 
 }  // namespace

@@ -42,24 +42,23 @@ template class YValueParameterOf<YFrequencyShiftValue>;
 
 namespace {
 
-// Never destroyed, as a module may outlive the static objects at exit.
+// They go with the library, which a host may load and unload many times; a transformer
+// only reads them while it runs, and its destruction never touches them.
 const YFrequencyScale& SharedFrequencyScale() {
-  static const auto* scale = new YFrequencyScale(20, 20000);
-  return *scale;
+  static const YFrequencyScale scale(20, 20000);
+  return scale;
 }
 
 const YDecibelScale& SharedDecibelScale() {
-  static const auto* scale = new YDecibelScale(0);
-  return *scale;
+  static const YDecibelScale scale(0);
+  return scale;
 }
 
 const YScale& SharedPercentScale() {
-  static const YScale* scale = [] {
-    auto* made = new YScale;
-    made->SetPercentRange(-100, 100, 20);
-    return made;
-  }();
-  return *scale;
+  static const struct PercentScale : YScale {
+    PercentScale() { SetPercentRange(-100, 100, 20); }
+  } scale;
+  return scale;
 }
 
 }  // namespace
