@@ -112,7 +112,9 @@ double BlockSeconds(ProductInstance& product) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void ModeSwitchFirstBlock(benchmark::State& state) {
+// With prepared, the chain is made ready ahead, as the event drive has it: the block where
+// the change lands swaps the ready routing in, and the crossfade runs both chains.
+void RunModeSwitchFirstBlock(benchmark::State& state, bool prepared) {
   benchutil::FlushDenormals();
   const int32_t mode = static_cast<int32_t>(state.range(0));
   ProductInstance product;
@@ -123,6 +125,11 @@ void ModeSwitchFirstBlock(benchmark::State& state) {
   double slowest = 0.0;
   for (auto _ : state) {
     product.SelectMode(mode == 0 ? 1 : 0, 0);
+    if (prepared) {
+      // The fade and the longest latency over, the outgoing chain collected and made ready again.
+      for (int32_t i = 0; i < 64; ++i) product.Block();
+      product.PrepareAll();
+    }
     product.Plugin().SetParameterFromHost(0, product.ModeRow(), static_cast<double>(mode) / 15.0);
     double worst = 0.0;
     for (int32_t i = 0; i < 8; ++i) {
@@ -134,35 +141,11 @@ void ModeSwitchFirstBlock(benchmark::State& state) {
   }
   state.counters["x_ordinary"] = slowest / static_cast<double>(state.iterations()) / ordinary;
 }
+
+void ModeSwitchFirstBlock(benchmark::State& state) { RunModeSwitchFirstBlock(state, false); }
 BENCHMARK(ModeSwitchFirstBlock)->DenseRange(0, 15)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The same with the chain made ready ahead, as the event drive has it: the block where the
-// change lands swaps the ready routing in, and the crossfade runs both chains.
-void ModeSwitchFirstBlockPrepared(benchmark::State& state) {
-  benchutil::FlushDenormals();
-  const int32_t mode = static_cast<int32_t>(state.range(0));
-  ProductInstance product;
-  product.SelectMode(mode);
-  constexpr int32_t kOrdinary = 200;
-  double ordinary = 0.0;
-  for (int32_t i = 0; i < kOrdinary; ++i) ordinary += BlockSeconds(product) / kOrdinary;
-  double slowest = 0.0;
-  for (auto _ : state) {
-    product.SelectMode(mode == 0 ? 1 : 0, 0);
-    // The fade and the longest latency over, the outgoing chain collected and made ready again.
-    for (int32_t i = 0; i < 64; ++i) product.Block();
-    product.PrepareAll();
-    product.Plugin().SetParameterFromHost(0, product.ModeRow(), static_cast<double>(mode) / 15.0);
-    double worst = 0.0;
-    for (int32_t i = 0; i < 8; ++i) {
-      worst = std::max(worst, BlockSeconds(product));
-      while (GlobalEventQueue.GetCount() > 0) GlobalEventQueue.ExecutePendingEvents();
-    }
-    state.SetIterationTime(worst);
-    slowest += worst;
-  }
-  state.counters["x_ordinary"] = slowest / static_cast<double>(state.iterations()) / ordinary;
-}
+void ModeSwitchFirstBlockPrepared(benchmark::State& state) { RunModeSwitchFirstBlock(state, true); }
 BENCHMARK(ModeSwitchFirstBlockPrepared)->DenseRange(0, 15)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 #ifdef OMBRIVOX_BENCH_HOST
