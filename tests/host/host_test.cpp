@@ -229,6 +229,30 @@ TEST_P(Vst3Gain, RendersExactlyTheExpectedSamplesAtAnyBlockSize) {
   }
 }
 
+// Changes during the render reach the module at their samples, inside a block or at its start.
+TEST_P(Vst3Gain, ChangesDuringTheRenderTakeEffectAtTheirSamples) {
+  const Wav main = MakeWav(2, 44100, 5000, 0.0, 5);
+  WriteWav(folder_ / "main.wav", main);
+  Wav expected{2, 44100, std::vector<float>(main.samples.size(), 0.0f)};
+  for (long f = 16; f < main.frames(); ++f) {
+    const long from = f - 16;
+    const float gain = from < 1000 ? 0.5f : (from < 3584 ? 1.0f : 0.25f);
+    for (int c = 0; c < 2; ++c) {
+      expected.samples[static_cast<std::size_t>(f * 2 + c)] =
+          main.samples[static_cast<std::size_t>(from * 2 + c)] * gain;
+    }
+  }
+  for (const char* block : {"1", "7", "512"}) {
+    SCOPED_TRACE(block);
+    const std::string out = folder_ / (std::string("out") + block + ".wav");
+    const Result result = Run({"--input", folder_ / "main.wav", "--param", "Gain=0.25", "--param-at",
+                               "Gain=0.125@3584", "--param-at", "gain=0.5@1000", "--block", block,
+                               "--output", out});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(MaxDifference(ReadWav(out), expected), 0.0);
+  }
+}
+
 TEST_P(Vst3Gain, AMonoFileFeedsBothChannelsAndBypassPassesItDelayed) {
   const Wav mono = MakeWav(1, 48000, 1000, 0.0, 11);
   WriteWav(folder_ / "mono.wav", mono);
@@ -299,6 +323,12 @@ TEST(HostErrors, BadPluginsFilesAndOptionsGiveAClearError) {
       {{gain, "--param", "Gain=1.5"}, 2, "from 0 to 1"},
       {{gain, "--param", "7=0.5"}, 2, "parameter index"},
       {{gain, "--param", "Gain"}, 2, "NAME=VALUE"},
+      {{gain, "--param-at", "Gain=0.5", "--signal", "noise", "--output", folder / "o.wav"}, 2, "NAME=VALUE@SAMPLE"},
+      {{gain, "--param-at", "Gain=0.5@-3", "--signal", "noise", "--output", folder / "o.wav"}, 2, "whole number"},
+      {{gain, "--param-at", "Gain=0.5@48000", "--signal", "noise", "--output", folder / "o.wav"},
+       2,
+       "beyond the render's 48000 samples"},
+      {{gain, "--param-at", "Gain=0.5@0"}, 2, "--param-at needs"},
       {{gain, "--load-state", text}, 1, "refused the state"},
       {{gain, "--load-state", empty}, 1, "empty"},
       {{gain, "--load-state", folder / "missing.bin"}, 1, "Could not open"},

@@ -3,6 +3,8 @@
 // renders as fast as it can, far faster than real time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,15 @@ namespace {
 
 using namespace hostrun;
 
-Wav Render(const testutil::TempFolder& folder, const char* plugin, const std::string& mode, bool offline) {
+Wav Render(const testutil::TempFolder& folder, const char* plugin, const std::string& mode, bool offline,
+           const std::vector<std::string>& changes = {}) {
   const std::string out = folder / (std::string(offline ? "offline" : "realtime") + mode + ".wav");
   std::vector<std::string> args = {plugin, "--signal", "noise", "--sidechain-signal", "noise", "--seconds", "0.5",
                                    "--param", "Mode=" + mode, "--param", "A/B=0.3", "--output", out};
+  for (const std::string& change : changes) {
+    args.push_back("--param-at");
+    args.push_back(change);
+  }
   if (offline) args.push_back("--offline");
   const Result result = RunHost(args, /*foreign=*/true);
   EXPECT_EQ(result.status, 0) << result.output;
@@ -33,6 +40,36 @@ TEST(RenderSpeed, AModeSetBeforeTheStartSoundsTheSameInRealTimeAndOffline) {
       const Wav realtime = Render(folder, plugin, mode, false);
       ASSERT_EQ(offline.frames(), filter.frames());
       EXPECT_GT(MaxDifference(offline, filter), 1e-3) << plugin << " Mode=" << mode;
+      EXPECT_EQ(MaxDifference(realtime, offline), 0.0) << plugin << " Mode=" << mode;
+    }
+  }
+}
+
+// As automation plays it: inside a block of 512 through VST3, on the audio thread before a
+// block split at that sample through VST2.
+TEST(RenderSpeed, AModeChangedInsideABlockLandsThereInRealTimeAsOffline) {
+  testutil::TempFolder folder;
+  constexpr long kChange = 12345;
+  constexpr long kBlockStart = kChange / 512 * 512;
+  for (const char* plugin : {OMBRIVOX_LIBRARY, OMBRIVOX_BUNDLE}) {
+    const Wav filter = Render(folder, plugin, "0", true);
+    // Filter to Stereo and to Pan: the two modes' latency is the same, so nothing waits for a
+    // latency check.
+    for (const std::string mode : {"0.2", "0.266667"}) {
+      const std::vector<std::string> changes = {"Mode=" + mode + "@" + std::to_string(kChange)};
+      const Wav offline = Render(folder, plugin, "0", true, changes);
+      const Wav realtime = Render(folder, plugin, "0", false, changes);
+      ASSERT_EQ(offline.frames(), filter.frames());
+      ASSERT_EQ(realtime.frames(), filter.frames());
+      // Filter until the block of the change, then another mode.
+      float before = 0.0f, after = 0.0f;
+      for (std::size_t i = 0; i < offline.samples.size(); ++i) {
+        const float difference = std::abs(offline.samples[i] - filter.samples[i]);
+        float& worst = static_cast<long>(i) / offline.channels < kBlockStart ? before : after;
+        worst = std::max(worst, difference);
+      }
+      EXPECT_EQ(before, 0.0f) << plugin << " Mode=" << mode;
+      EXPECT_GT(after, 1e-3f) << plugin << " Mode=" << mode;
       EXPECT_EQ(MaxDifference(realtime, offline), 0.0) << plugin << " Mode=" << mode;
     }
   }

@@ -44,6 +44,11 @@ class HostedPlugin {
   virtual double ParameterValue(int index) = 0;
   // A normalized value in [0, 1]; it reaches the audio at the next Process call.
   virtual void SetParameter(int index, double value) = 0;
+  // A change that the next Process call delivers as automation does, on the audio thread, at
+  // sample offset within its block. An interface without sample positions (VST2) takes only
+  // offset 0: the caller splits the block there.
+  virtual bool TakesSampleOffsets() const = 0;
+  virtual void SetParameterInBlock(int index, double value, int offset) = 0;
 
   virtual void Start(const ProcessSettings& settings) = 0;
   // inputs holds MainInputs() + SideChainInputs() channels, outputs Outputs() channels, each

@@ -23,8 +23,8 @@ PLUGIN is a VST2 library (Name.so) or a VST3 bundle (Name.vst3, or the .so insid
 library by itself that exports both interfaces is taken as VST2.
 
 The steps run in this order: load, start at the sample rate and block size, --load-state,
-every --param, --info, --list, --editor, render --input or --signal to --output,
---save-state.
+every --param, --info, --list, --editor, render --input or --signal to --output (with every
+--param-at), --save-state.
 
 Options:
   --info                  print the interface, name, vendor, channels, parameter count and
@@ -34,6 +34,13 @@ Options:
   --param NAME=VALUE      set a parameter to a normalized VALUE in [0, 1]; NAME is the
                           parameter's name (compared without regard to case) or its index;
                           may be given more than once
+  --param-at NAME=VALUE@SAMPLE
+                          change a parameter during the render, at frame SAMPLE of it
+                          (0 is the first), as a host's automation does: VST3 gets the change
+                          in the block's parameter changes at its offset; VST2, which has no
+                          sample positions, gets it on the audio thread just before a block
+                          that starts there (the host splits its block); may be given more
+                          than once, changes at one frame go in the order given
   --input FILE            the main input (any audio file libsndfile reads)
   --sidechain FILE        the side-chain input; without it the side-chain is silent
   --signal KIND           a built-in main input instead of --input: sine[:HZ] (440 Hz unless
@@ -73,6 +80,7 @@ struct Options {
   bool info = false;
   bool list = false;
   std::vector<std::string> params;
+  std::vector<std::string> timedParams;
   std::string input, sidechain, signal, sidechainSignal, output;
   std::string loadState, saveState;
   bool editor = false;
@@ -122,6 +130,8 @@ Options Parse(int argc, char** argv) {
       o.list = true;
     } else if (arg == "--param") {
       o.params.push_back(value());
+    } else if (arg == "--param-at") {
+      o.timedParams.push_back(value());
     } else if (arg == "--input") {
       o.input = value();
     } else if (arg == "--sidechain") {
@@ -172,6 +182,7 @@ Options Parse(int argc, char** argv) {
   const bool render = !o.input.empty() || !o.signal.empty();
   if (render && o.output.empty()) throw UsageError("Give --output FILE for the rendered audio.");
   if (!render && !o.output.empty()) throw UsageError("--output needs --input or --signal.");
+  if (!render && !o.timedParams.empty()) throw UsageError("--param-at needs --input or --signal.");
   if (!render && (!o.sidechain.empty() || !o.sidechainSignal.empty())) {
     throw UsageError("A side-chain input needs a main input (--input or --signal).");
   }
@@ -240,16 +251,59 @@ int FindParameter(HostedPlugin& plugin, const std::string& key) {
   throw HostError("The plug-in has no parameter named \"" + key + "\" (see --list).");
 }
 
+struct Setting {
+  int index = 0;
+  double value = 0.0;
+};
+
+Setting ParseSetting(HostedPlugin& plugin, const std::string& setting, const char* option) {
+  const std::size_t equals = setting.rfind('=');
+  if (equals == std::string::npos)
+    throw UsageError(std::string(option) + " wants NAME=VALUE, not \"" + setting + "\".");
+  const double value = ParseNumber(Trim(setting.substr(equals + 1)), "parameter value");
+  if (value < 0.0 || value > 1.0)
+    throw UsageError("A parameter value must be from 0 to 1, not \"" + setting + "\".");
+  return {FindParameter(plugin, setting.substr(0, equals)), value};
+}
+
 void SetParameters(HostedPlugin& plugin, const std::vector<std::string>& settings) {
-  for (const std::string& setting : settings) {
-    const std::size_t equals = setting.rfind('=');
-    if (equals == std::string::npos)
-      throw UsageError("--param wants NAME=VALUE, not \"" + setting + "\".");
-    const double value = ParseNumber(Trim(setting.substr(equals + 1)), "parameter value");
-    if (value < 0.0 || value > 1.0)
-      throw UsageError("A parameter value must be from 0 to 1, not \"" + setting + "\".");
-    plugin.SetParameter(FindParameter(plugin, setting.substr(0, equals)), value);
+  for (const std::string& text : settings) {
+    const Setting setting = ParseSetting(plugin, text, "--param");
+    plugin.SetParameter(setting.index, setting.value);
   }
+}
+
+struct TimedChange {
+  Setting setting;
+  long frame = 0;
+};
+
+// In the order they play; changes at one frame keep the order of the command line.
+std::vector<TimedChange> ParseTimedChanges(HostedPlugin& plugin, const std::vector<std::string>& texts,
+                                           long frames) {
+  std::vector<TimedChange> changes;
+  for (const std::string& text : texts) {
+    const std::size_t at = text.rfind('@');
+    if (at == std::string::npos)
+      throw UsageError("--param-at wants NAME=VALUE@SAMPLE, not \"" + text + "\".");
+    TimedChange change;
+    change.setting = ParseSetting(plugin, text.substr(0, at), "--param-at");
+    const std::string frame = Trim(text.substr(at + 1));
+    long value = 0;
+    auto [ptr, ec] = std::from_chars(frame.data(), frame.data() + frame.size(), value);
+    if (ec != std::errc() || ptr != frame.data() + frame.size() || value < 0) {
+      throw UsageError("The sample of a --param-at must be a whole number from 0, not \"" + frame + "\".");
+    }
+    if (value >= frames) {
+      throw UsageError("The change \"" + text + "\" lies beyond the render's " + std::to_string(frames) +
+                       " samples.");
+    }
+    change.frame = value;
+    changes.push_back(change);
+  }
+  std::stable_sort(changes.begin(), changes.end(),
+                   [](const TimedChange& a, const TimedChange& b) { return a.frame < b.frame; });
+  return changes;
 }
 
 std::string Number(double value) {
@@ -299,7 +353,7 @@ void Fill(const Audio* source, long start, int n, std::vector<std::vector<float>
 }
 
 void Render(HostedPlugin& plugin, const Audio& main, const Audio* side, int block,
-            const std::string& output) {
+            const std::vector<TimedChange>& changes, const std::string& output) {
   const int mainChannels = plugin.MainInputs();
   const int sideChannels = plugin.SideChainInputs();
   const int outputs = plugin.Outputs();
@@ -315,12 +369,31 @@ void Render(HostedPlugin& plugin, const Audio& main, const Audio* side, int bloc
   result.sampleRate = main.sampleRate;
   result.samples.resize(static_cast<std::size_t>(main.frames()) *
                         static_cast<std::size_t>(outputs));
+  std::size_t next = 0;
   for (long start = 0; start < main.frames(); start += block) {
     const int n = static_cast<int>(std::min<long>(block, main.frames() - start));
     Fill(&main, start, n, in, 0, mainChannels);
     Fill(side, start, n, in, mainChannels, sideChannels);
     for (auto& b : out) std::fill(b.begin(), b.end(), 0.0f);
-    plugin.Process(inPointers.data(), outPointers.data(), n);
+    // The block goes in one call, or, for an interface without sample positions, in pieces
+    // that start at its changes.
+    int done = 0;
+    while (done < n) {
+      int end = n;
+      for (; next < changes.size() && changes[next].frame < start + n; ++next) {
+        const int offset = static_cast<int>(changes[next].frame - start);
+        if (!plugin.TakesSampleOffsets() && offset > done) {
+          end = offset;
+          break;
+        }
+        plugin.SetParameterInBlock(changes[next].setting.index, changes[next].setting.value,
+                                   plugin.TakesSampleOffsets() ? offset : 0);
+      }
+      for (std::size_t c = 0; c < in.size(); ++c) inPointers[c] = in[c].data() + done;
+      for (std::size_t c = 0; c < out.size(); ++c) outPointers[c] = out[c].data() + done;
+      plugin.Process(inPointers.data(), outPointers.data(), end - done);
+      done = end;
+    }
     for (int i = 0; i < n; ++i) {
       for (int c = 0; c < outputs; ++c) {
         result.samples[static_cast<std::size_t>(start + i) * static_cast<std::size_t>(outputs) +
@@ -391,7 +464,8 @@ int Run(const Options& o) {
                         "; nothing is mixed down.");
       }
     }
-    Render(*plugin, main, side.channels > 0 ? &side : nullptr, o.block, o.output);
+    const std::vector<TimedChange> changes = ParseTimedChanges(*plugin, o.timedParams, main.frames());
+    Render(*plugin, main, side.channels > 0 ? &side : nullptr, o.block, changes, o.output);
   }
   if (!o.saveState.empty()) WriteBytes(o.saveState, plugin->SaveState());
   plugin->Stop();

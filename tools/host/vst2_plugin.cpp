@@ -124,6 +124,15 @@ class Vst2Plugin final : public HostedPlugin {
     effect_->setParameter(effect_, index, static_cast<float>(std::clamp(value, 0.0, 1.0)));
   }
 
+  bool TakesSampleOffsets() const override { return false; }
+
+  void SetParameterInBlock(int index, double value, int offset) override {
+    CheckIndex(index);
+    if (offset != 0) throw HostError("A VST2 plug-in takes a change only at the start of a block.");
+    if (effect_->setParameter == nullptr) throw HostError("The plug-in takes no parameter values.");
+    inBlock_.push_back({index, static_cast<float>(std::clamp(value, 0.0, 1.0))});
+  }
+
   void Start(const ProcessSettings& settings) override {
     settings_ = settings;
     samplePosition_ = 0;
@@ -142,6 +151,9 @@ class Vst2Plugin final : public HostedPlugin {
       bool& flag;
       ~Done() { flag = false; }
     } done{processing_};
+    // As a host's audio thread sets automation just before the block it belongs to.
+    for (const InBlock& change : inBlock_) effect_->setParameter(effect_, change.index, change.value);
+    inBlock_.clear();
     if (effect_->processReplacing != nullptr) {
       effect_->processReplacing(effect_, const_cast<float**>(inputs), const_cast<float**>(outputs),
                                 frames);
@@ -418,6 +430,11 @@ class Vst2Plugin final : public HostedPlugin {
   bool running_ = false;
   // Inside a processing call; the process level answers by it.
   bool processing_ = false;
+  struct InBlock {
+    int index;
+    float value;
+  };
+  std::vector<InBlock> inBlock_;
   int64_t samplePosition_ = 0;
   VstTimeInfo time_{};
   EditorWindow* window_ = nullptr;

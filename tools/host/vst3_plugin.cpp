@@ -134,7 +134,17 @@ class Vst3Plugin final : public HostedPlugin {
     const ParamID id = Info(index).id;
     value = std::clamp(value, 0.0, 1.0);
     controller_->setParamNormalized(id, value);
-    pending_.push_back({id, value});
+    pending_.push_back({id, value, 0});
+  }
+
+  bool TakesSampleOffsets() const override { return true; }
+
+  void SetParameterInBlock(int index, double value, int offset) override {
+    if (offset < 0 || offset >= settings_.maxBlockSize)
+      throw HostError("A change's offset lies outside the block.");
+    const ParamID id = Info(index).id;
+    value = std::clamp(value, 0.0, 1.0);
+    inBlock_.push_back({id, value, offset});
   }
 
   void Start(const ProcessSettings& settings) override {
@@ -254,6 +264,7 @@ class Vst3Plugin final : public HostedPlugin {
   struct Change {
     ParamID id;
     ParamValue value;
+    int32 offset;
   };
 
   void Open(const std::string& library) {
@@ -408,14 +419,25 @@ class Vst3Plugin final : public HostedPlugin {
 
   void Call(int frames) {
     inputChanges_.Clear();
-    for (const Change& change : pending_) {
-      int32 queueIndex = 0;
-      int32 pointIndex = 0;
-      if (IParamValueQueue* queue = inputChanges_.addParameterData(change.id, queueIndex)) {
-        queue->addPoint(0, change.value, pointIndex);
+    // Values set between blocks go in at the start; automation keeps its offsets, and waits
+    // for a block with samples (a call of none only flushes values to the plug-in).
+    const bool withAutomation = frames > 0;
+    for (const std::vector<Change>* changes : {&pending_, &inBlock_}) {
+      if (changes == &inBlock_ && !withAutomation) break;
+      for (const Change& change : *changes) {
+        int32 queueIndex = 0;
+        int32 pointIndex = 0;
+        if (IParamValueQueue* queue = inputChanges_.addParameterData(change.id, queueIndex)) {
+          queue->addPoint(change.offset, change.value, pointIndex);
+        }
       }
     }
     pending_.clear();
+    // The controller hears the automation once the block has played it, as a host's user
+    // interface follows the audio; told before, a processor that is its own controller would
+    // take the value at the start of the block.
+    std::vector<Change> played;
+    if (withAutomation) played.swap(inBlock_);
     outputChanges_.Clear();
     inputEvents_.Clear();
     outputEvents_.Clear();
@@ -442,6 +464,7 @@ class Vst3Plugin final : public HostedPlugin {
     data.processContext = &context_;
     if (processor_->process(data) != kResultOk)
       throw HostError("The plug-in failed to process a block.");
+    for (const Change& change : played) controller_->setParamNormalized(change.id, change.value);
   }
 
   void FillContext() {
@@ -509,6 +532,7 @@ class Vst3Plugin final : public HostedPlugin {
   std::vector<Bus> outputBuses_;
   int sideChainBus_ = -1;
   std::vector<Change> pending_;
+  std::vector<Change> inBlock_;
   std::vector<float> scratch_;
   std::vector<float> silence_;
   ProcessSettings settings_;
