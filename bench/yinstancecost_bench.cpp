@@ -5,6 +5,7 @@
 #ifdef OMBRIVOX_BENCH_PRODUCT
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "product_instance.h"
@@ -105,48 +107,167 @@ BENCHMARK(InstanceMemoryAllChains)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 // The slowest of the first blocks after the host changes the mode (the change reaches the
 // chain through posted events, which run between the blocks as a GUI timer would run them,
-// outside the timing), against the blocks of that mode once it has settled ("x_ordinary").
+// outside the timing), against the mean block of that mode once it has settled ("x_ordinary")
+// and against the slowest of eight settled blocks ("x_settled8").
 double BlockSeconds(ProductInstance& product) {
   const auto start = std::chrono::steady_clock::now();
   product.Block();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// With prepared, the chain is made ready ahead, as the event drive has it: the block where
-// the change lands swaps the ready routing in, and the crossfade runs both chains.
-void RunModeSwitchFirstBlock(benchmark::State& state, bool prepared) {
+// The page faults of this process so far: the first write to a page that an allocation took
+// from the system costs one.
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// The mean time of n settled blocks, apart for a profile (callgrind
+// --toggle-collect='*OrdinaryBlockSeconds*': <0> the outgoing mode's, <1> the new mode's).
+template <int32_t Which>
+[[gnu::noinline]] double OrdinaryBlockSeconds(ProductInstance& product, int32_t n) {
+  int32_t which = Which;  // keeps the two apart: the linker would fold identical bodies
+  benchmark::DoNotOptimize(which);
+  double sum = 0.0;
+  for (int32_t i = 0; i < n; ++i) sum += BlockSeconds(product);
+  return sum / n;
+}
+
+// One block after the change, each apart so that a profile shows what every one of them
+// costs (callgrind --toggle-collect='*SwitchBlock*'), without the posted changes that run
+// after it outside the timing.
+template <int32_t Index>
+[[gnu::noinline]] double SwitchBlock(ProductInstance& product) {
+  int32_t index = Index;
+  benchmark::DoNotOptimize(index);
+  return BlockSeconds(product);
+}
+
+// The slowest of the first eight blocks after the change.
+template <int32_t... Index>
+double FirstBlocksAfterSwitch(ProductInstance& product, std::integer_sequence<int32_t, Index...>) {
+  double worst = 0.0;
+  auto block = [&](double seconds) {
+    worst = std::max(worst, seconds);
+    while (GlobalEventQueue.GetCount() > 0) GlobalEventQueue.ExecutePendingEvents();
+  };
+  (block(SwitchBlock<Index>(product)), ...);
+  return worst;
+}
+
+// How the new mode's chain meets the change.
+enum class Readiness {
+  kRebuilt,   // the change rebuilds the routing through the posted events
+  kPrepared,  // made ready ahead, as the event drive has it, right before the change
+  kAhead,     // made ready ahead, then a tick of the drive's blocks before the change
+};
+
+// Prepared, the block where the change lands swaps the ready routing in, and the crossfade
+// runs both chains. The preparation runs on this thread here and writes well beyond the
+// caches, so the landing block finds the playing chain's memory cold as well; the drive
+// prepares on its own thread at its tick, and blocks run between it and the host's change,
+// which the ahead form has (one tick of 25 ms is five blocks of 256 at 48 kHz).
+void RunModeSwitchFirstBlock(benchmark::State& state, Readiness readiness) {
+  const bool prepared = readiness != Readiness::kRebuilt;
   benchutil::FlushDenormals();
   const int32_t mode = static_cast<int32_t>(state.range(0));
+  const int32_t outgoingMode = mode == 0 ? 1 : 0;
   ProductInstance product;
-  product.SelectMode(mode);
   constexpr int32_t kOrdinary = 200;
-  double ordinary = 0.0;
-  for (int32_t i = 0; i < kOrdinary; ++i) ordinary += BlockSeconds(product) / kOrdinary;
+  // The crossfade runs both chains, so a block of the outgoing mode's plus one of the new
+  // mode's is the floor of a switch ("x_floor"), which no first-block work can go below.
+  product.SelectMode(outgoingMode);
+  const double outgoing = OrdinaryBlockSeconds<0>(product, kOrdinary);
+  product.SelectMode(mode);
+  const double ordinary = OrdinaryBlockSeconds<1>(product, kOrdinary);
+  state.counters["x_floor"] = (outgoing + ordinary) / ordinary;
   double slowest = 0.0;
+  double slowestSettled = 0.0;
+  long faults = 0;
   for (auto _ : state) {
-    product.SelectMode(mode == 0 ? 1 : 0, 0);
+    product.SelectMode(outgoingMode, 0);
     if (prepared) {
       // The fade and the longest latency over, the outgoing chain collected and made ready again.
       for (int32_t i = 0; i < 64; ++i) product.Block();
       product.PrepareAll();
+      if (readiness == Readiness::kAhead) {
+        for (int32_t i = 0; i < 5; ++i) product.Block();
+      }
     }
     product.Plugin().SetParameterFromHost(0, product.ModeRow(), static_cast<double>(mode) / 15.0);
-    double worst = 0.0;
-    for (int32_t i = 0; i < 8; ++i) {
-      worst = std::max(worst, BlockSeconds(product));
-      while (GlobalEventQueue.GetCount() > 0) GlobalEventQueue.ExecutePendingEvents();
-    }
+    const long faultsBefore = MinorFaults();
+    const double worst = FirstBlocksAfterSwitch(product, std::make_integer_sequence<int32_t, 8>());
+    faults += MinorFaults() - faultsBefore;
     state.SetIterationTime(worst);
     slowest += worst;
+    // The same statistic over eight settled blocks: a mode that works in frames or chunks
+    // has its heavy blocks among any eight, and on a loaded machine the slowest of eight
+    // meets the scheduler more often than their mean does.
+    state.PauseTiming();
+    for (int32_t i = 0; i < 64; ++i) product.Block();
+    double settled = 0.0;
+    for (int32_t i = 0; i < 8; ++i) settled = std::max(settled, BlockSeconds(product));
+    slowestSettled += settled;
+    state.ResumeTiming();
   }
-  state.counters["x_ordinary"] = slowest / static_cast<double>(state.iterations()) / ordinary;
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["x_ordinary"] = slowest / iterations / ordinary;
+  state.counters["x_settled8"] = slowest / slowestSettled;
+  state.counters["faults"] = static_cast<double>(faults) / iterations;
 }
 
-void ModeSwitchFirstBlock(benchmark::State& state) { RunModeSwitchFirstBlock(state, false); }
+void ModeSwitchFirstBlock(benchmark::State& state) {
+  RunModeSwitchFirstBlock(state, Readiness::kRebuilt);
+}
 BENCHMARK(ModeSwitchFirstBlock)->DenseRange(0, 15)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void ModeSwitchFirstBlockPrepared(benchmark::State& state) { RunModeSwitchFirstBlock(state, true); }
-BENCHMARK(ModeSwitchFirstBlockPrepared)->DenseRange(0, 15)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void ModeSwitchFirstBlockPrepared(benchmark::State& state) {
+  RunModeSwitchFirstBlock(state, Readiness::kPrepared);
+}
+BENCHMARK(ModeSwitchFirstBlockPrepared)
+    ->DenseRange(0, 15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void ModeSwitchFirstBlockAhead(benchmark::State& state) {
+  RunModeSwitchFirstBlock(state, Readiness::kAhead);
+}
+BENCHMARK(ModeSwitchFirstBlockAhead)
+    ->DenseRange(0, 15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The first switch of a new instance, whose event drive made every chain ready at its set-up:
+// the ready chains' buffers lie in pages that nothing has written yet, so the first blocks
+// of the new mode meet them ("faults": the page faults of the first eight blocks).
+void ModeSwitchFirstOfInstance(benchmark::State& state) {
+  benchutil::FlushDenormals();
+  const int32_t mode = static_cast<int32_t>(state.range(0));
+  double ratio = 0.0;
+  long faults = 0;
+  for (auto _ : state) {
+    ProductInstance product;
+    if (mode == 0) product.SelectMode(1);
+    product.PrepareAll();
+    for (int32_t i = 0; i < 5; ++i) product.Block();
+    product.Plugin().SetParameterFromHost(0, product.ModeRow(), static_cast<double>(mode) / 15.0);
+    const long faultsBefore = MinorFaults();
+    const double worst = FirstBlocksAfterSwitch(product, std::make_integer_sequence<int32_t, 8>());
+    faults += MinorFaults() - faultsBefore;
+    state.SetIterationTime(worst);
+    for (int32_t i = 0; i < 64; ++i) product.Block();
+    ratio += worst / OrdinaryBlockSeconds<1>(product, 200);
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["x_ordinary"] = ratio / iterations;
+  state.counters["faults"] = static_cast<double>(faults) / iterations;
+}
+BENCHMARK(ModeSwitchFirstOfInstance)
+    ->DenseRange(0, 15)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 #ifdef OMBRIVOX_BENCH_HOST
 const char* const kLoaded[] = {OMBRIVOX_BENCH_LIBRARY, "/usr/lib/lxvst/DragonflyHallReverb-vst.so",
