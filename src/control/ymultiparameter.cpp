@@ -1,6 +1,7 @@
 #include "control/ymultiparameter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "control/yvaluemodeexpression.h"
@@ -47,7 +48,10 @@ void CreateMultiParameters(YAudioPlugin* plugin, int32_t count) {
 
 bool YMultiParameterValue::SetNormalized(double x) {
   if (std::fabs(value.Get() - x) < 1e-8) return false;
-  if (Multi != nullptr && !(Multi->SwitchTime.value.Get() > 1e-10)) Multi->RampPosition = x;
+  // Whole: a link sets it from the thread that moved its source, beside a set-up aside.
+  if (Multi != nullptr && !(Multi->SwitchTime.value.Get() > 1e-10)) {
+    std::atomic_ref<double>(Multi->RampPosition).store(x, std::memory_order_relaxed);
+  }
   const double c = value.FromNormalized(x);
   value.changed = 1;
   bool moved = false;
@@ -250,9 +254,12 @@ void YMultiParameter::RecomputeIncrements() {
 }
 
 void YMultiParameter::Setup() {
-  CurrentValue = GetTarget();
+  // Whole: a link may move them meanwhile (YMultiParameterValue::SetNormalized,
+  // PropagateGuarded), when the event drive sets this chain up aside.
+  const double target = GetTarget();
+  std::atomic_ref<double>(CurrentValue).store(target, std::memory_order_relaxed);
   RampRunning = false;
-  RampPosition = CurrentValue >= 0.5 ? 1 : 0;
+  std::atomic_ref<double>(RampPosition).store(target >= 0.5 ? 1 : 0, std::memory_order_relaxed);
   RecomputeIncrements();
 }
 

@@ -57,19 +57,23 @@ bool YMultiParameter::PropagateGuarded(bool notify, bool force) {
     }
   }
   if (!yAxis) {
+    // Whole, the ramp and the current value: a link moves them on the thread that moved its
+    // source while the event drive sets the owner's chain up aside (Setup).
+    std::atomic_ref<double> ramp(RampPosition);
+    std::atomic_ref<double> current(CurrentValue);
     double v;
     if (Mode == kSwitch) {
-      v = SwitchTime.value.Get() > 1e-10 ? RampPosition : Value.value.Get();
+      v = SwitchTime.value.Get() > 1e-10 ? ramp.load(std::memory_order_relaxed) : Value.value.Get();
     } else if (Mode == kTrigger) {
-      v = RampPosition;
+      v = ramp.load(std::memory_order_relaxed);
     } else {
       const double t = GetTarget();
-      if (!force && std::fabs(CurrentValue - t) >= 1e-10 && Speed.value.Get() > 1e-10) {
-        // The glide belongs to ProcessBlock.
-      } else {
-        CurrentValue = t;
+      v = current.load(std::memory_order_relaxed);
+      if (force || !(std::fabs(v - t) >= 1e-10) || !(Speed.value.Get() > 1e-10)) {
+        current.store(t, std::memory_order_relaxed);
+        v = t;
       }
-      v = CurrentValue;
+      // Else the glide belongs to ProcessBlock.
     }
     if (StepCount.value.Get() >= 2) v = StepQuantize(v, StepCount.value.Get());
     if (YAudioThreadScope::IsAudioThread()) {

@@ -196,17 +196,7 @@ void YAudioPluginModular::UpdateRouting() {
       if (landedSwitch.load(std::memory_order_acquire) == 0) TakePreparedRouting();
       swapped = landedSwitch.load(std::memory_order_acquire) != 0;
     }
-    if (!swapped) {
-      RebuildRouting(true);
-      // Before the first block nothing plays beside a set-up: the other chains are made ready
-      // again here, as the plug-in's set-up makes them.
-      auto* top = dynamic_cast<YAudioPluginModular*>(root);
-      if (processedVersion < 0 && top != nullptr && top->PrepareAtSetUp) {
-        const std::lock_guard<std::recursive_mutex> aside(preparation);
-        while (PrepareNextMode()) {
-        }
-      }
-    }
+    if (!swapped) RebuildRouting(true);
   }
   if (swapped) {
     SettleLandedSwitch();
@@ -231,6 +221,13 @@ void YAudioPluginModular::OnProcessorEnabledChanged(YEventArgs* args) {
 }
 
 // ---- lifecycle ----
+
+void YAudioPluginModular::AfterLoad() {
+  // As in Store: the top host's lock, after the load's own locks, keeps the drive out.
+  std::unique_lock<std::recursive_mutex> aside(preparation, std::defer_lock);
+  if (Parent == nullptr) aside.lock();
+  YAudioPluginWithFX::AfterLoad();
+}
 
 void YAudioPluginModular::Deinitialize() {
   YAudioPlugin::Deinitialize();
@@ -312,13 +309,7 @@ void YAudioPluginModular::Setup_Locked() {
   if (!IsSettingUpAhead()) {
     for (YAnalyzerTap& tap : settings->analyzerTaps->slots) tap.sampleCount = 0;
   }
+  // Only the selected mode's chain: the event drive makes the others ready after the set-up,
+  // one a round beside the blocks.
   RebuildRouting(false);
-  // A set-up runs before the blocks it prepares for, with the blocks held off: the chains
-  // made ready here are ready before the first block, and no chain's set-up runs beside it.
-  if (Parent == nullptr && PrepareAtSetUp) {
-    GuardedRun("YAudioPluginModular::Setup_Locked ahead", [&] {
-      while (PrepareNextMode()) {
-      }
-    });
-  }
 }

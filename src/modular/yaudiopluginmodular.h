@@ -304,6 +304,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool IsRoutingCurrent();
   // The chain in the settings tree, then the core's transfer (ychainstate.cpp).
   void Store(YArchive& archive) override;
+  // The modules' set-ups after a load, with no chain set up aside meanwhile.
+  void AfterLoad() override;
   // Runs after a chain load, before the core's transfer: subclasses re-resolve what they
   // keep of the chain (parameters, modules by id). Nothing here.
   virtual void AfterChainLoad() {}
@@ -340,10 +342,10 @@ class YAudioPluginModular : public YAudioPluginModularBase {
 
   // ---- modes made ready ahead (a host whose processors are a row of modes, one on) ----
 
-  // Off the audio thread, while no block runs (a set-up, an offline render between blocks):
-  // one chain of this host or of a nested one set up and routed aside, so that a later block
-  // that finds that processor alone switched on takes the routing over itself. True while
-  // chains are left to prepare.
+  // Off the audio thread (the event drive beside the blocks, an offline render between
+  // blocks): one chain of this host or of a nested one set up and routed aside, so that a
+  // later block that finds that processor alone switched on takes the routing over itself.
+  // True while chains are left to prepare.
   bool PrepareNextMode();
   // Whether a routing is ready for the processor (tests).
   bool IsModePrepared(const Processor* processor) const;
@@ -356,9 +358,6 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // Whether this thread is setting a chain up ahead: the set-up leaves what it shares with
   // the playing chains (the analyzer taps of the settings record) alone.
   static bool IsSettingUpAhead();
-  // Set for a plug-in that the event drive keeps (the drive sets it): its set-up makes every
-  // chain ready before it returns.
-  bool PrepareAtSetUp = false;
   // Raised whenever preparation work may have appeared (a set-up, a switch, a fade that
   // ended), so that the drive takes the settings locks only when there is work.
   static std::atomic<uint32_t> preparationRequests;

@@ -3,6 +3,7 @@
 // outside the host, which the host forwards to the modules of its processors.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "core/yexception.h"
@@ -94,6 +95,13 @@ void YAudioPluginModular::AddLoadMessage(const YString& message, const YString& 
 
 void YAudioPluginModular::Store(YArchive& archive) {
   if (archive.item == nullptr) return;
+  // The event drive sets chains up aside beside a host's thread: a load waits for the one it
+  // is setting up, and the drive sets none up meanwhile (the drive starts at the top host,
+  // whose lock keeps it out of every nested one). Only a load under the plug-in's locks
+  // (StoreLock), which come before this one, as they do before it in a set-up; the first
+  // load of Initialize runs before the drive knows the plug-in.
+  std::unique_lock<std::recursive_mutex> aside(preparation, std::defer_lock);
+  if (Parent == nullptr && !archive.IsStoring() && (StateFlags & kStoreInProgress) != 0) aside.lock();
   ResetControllersForLoad(archive);
   if (!archive.IsStoring()) {
     LoadChain(archive);

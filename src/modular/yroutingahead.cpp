@@ -3,10 +3,12 @@
 // and rebuild its routing when the mode changes, which allocates and waits, so a change that
 // a host delivers inside a real-time block could only land when the event drive next came
 // round, at a moment that depends on the wall clock. Instead every other chain is set up and
-// its routing built aside ahead of the blocks (by the plug-in's set-up, and before each block
-// of an offline render), and the audio thread swaps the ready routing in at the block where
-// the change lands; the switch then crossfades as a rebuilt one does. What the swap leaves
-// behind goes back to the event drive, which deletes it and reports the new latency.
+// its routing built aside ahead of the blocks (by the event drive beside the blocks, one
+// chain a round, and before each block of an offline render), and the audio thread swaps the
+// ready routing in at the block where the change lands; the switch then crossfades as a
+// rebuilt one does. What the swap leaves behind goes back to the event drive, which deletes
+// it, reports the new latency and makes the chain that stopped playing ready again. A chain
+// set up aside touches nothing that a playing chain reads.
 #include <algorithm>
 #include <bit>
 #include <mutex>

@@ -2,6 +2,7 @@
 // The parameter classes with a double value. Besides the value that hosts, controls and
 // storage see, each keeps a processing value that the audio thread reads and automation
 // moves sample-accurately, and the value at the start of the current ramp.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -67,9 +68,11 @@ class YValueParameterOf : public YFormattedParameter {
   void InitializeFormatted(YAudioPlugin* newOwner, const YString& newName,
                            const YString& newShortName, const YString& newHelpText);
 
-  double GetProcessing() const { return *processing; }
+  // Whole: a link drives the processing value from the thread that moved its source (the
+  // audio thread, a host's) while the event drive sets the owner's chain up aside and reads it.
+  double GetProcessing() const { return std::atomic_ref<double>(*processing).load(std::memory_order_relaxed); }
   void SetProcessing(double v) {
-    *processing = v;
+    std::atomic_ref<double>(*processing).store(v, std::memory_order_relaxed);
     processingChanged = 1;
   }
   // The value as one attribute under key in its stored form, written only when it differs

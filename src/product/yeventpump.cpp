@@ -206,9 +206,10 @@ bool PreparePass(Drive& drive) {
   for (YAudioPlugin* plugin : instances) {
     auto* modular = dynamic_cast<YAudioPluginModular*>(plugin);
     if (modular == nullptr) continue;
-    // The settling with the settings lock, as a drain; the set-up of a chain without it, so
-    // that a host's change on another thread (the first block's, say) never meets it: the
-    // chains' own locks keep the set-ups and loads out meanwhile.
+    // The settling with the settings lock, as a drain; the set-up of a chain without it,
+    // so that a host's change on the audio thread, which only tries that lock, never meets
+    // it and lands at its block: the drain this pass holds keeps the drains of the host's
+    // threads out, and the chains' own lock keeps the set-ups and loads out meanwhile.
     YLockable* settings = plugin->GetSettingsLock();
     if (settings->TryLock(true)) {
       GuardedRun("YEventPump::PreparePass", [&] { modular->SettleLandedSwitches(); });
@@ -216,9 +217,12 @@ bool PreparePass(Drive& drive) {
     } else {
       left = true;
     }
-    // A real-time plug-in's chains are made ready by its set-up, with the blocks held off:
-    // set up here, beside the blocks, a chain would share what the playing chains use while
-    // they play. Only an offline render's blocks wait for this (DrainBeforeOfflineBlock).
+    // One chain a round, beside the blocks. An offline render's blocks make their chains
+    // ready themselves, before each block (DrainBeforeOfflineBlock), where a change lands at
+    // a fixed place.
+    if ((plugin->ModeFlags & YAudioPlugin::kOffline) == 0) {
+      GuardedRun("YEventPump::PreparePass", [&] { left = modular->PrepareNextMode() || left; });
+    }
   }
   drive.preparationLeft = left;
   drive.preparationSeen = requests;
@@ -272,7 +276,6 @@ void Register(YAudioPlugin* plugin) {
     std::lock_guard<std::mutex> lock(drive.mutex);
     if (IsRegistered(drive, plugin)) return;
     drive.instances.push_back(plugin);
-    if (auto* modular = dynamic_cast<YAudioPluginModular*>(plugin)) modular->PrepareAtSetUp = true;
     if (drive.thread != nullptr) return;
     drive.stopping = false;
   }

@@ -1,8 +1,9 @@
 // A "Mode" change that a host delivers inside a block lands at that block in a real-time
-// render as in an offline one, however fast the blocks come: the set-up has made the other
-// modes' chains ready ahead, and the audio thread swaps the new one in. The real library
-// through its adapters, with its own event drive; the real-time blocks run back to back,
-// far faster than real time, and nothing in between sleeps.
+// render as in an offline one, however fast the blocks come: the event drive has made the
+// other modes' chains ready beside the blocks, and the audio thread swaps the new one in. The
+// real library through its adapters, with its own event drive; the real-time blocks run back
+// to back, far faster than real time, and nothing in between sleeps (where the drive's work is
+// awaited, it is awaited through the drive's own rounds).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,6 +37,9 @@ constexpr int32_t kBlock = 256;
 constexpr int32_t kBlocks = 96;
 // The block and the sample inside it where the change comes.
 constexpr int32_t kChangeBlock = 40;
+// The block where a render that changes back returns to the first mode, after the switch's
+// crossfade has ended; a real-time render awaits the drive before it.
+constexpr int32_t kBackBlock = 72;
 constexpr int32_t kOffset = 100;
 // A bound for the drive, so that a dead one fails the test rather than hanging it.
 constexpr int32_t kDriveBound = 60000;
@@ -95,7 +99,10 @@ void Start(YAudioPlugin* plugin, int32_t row, double mode, bool offline) {
   if (!offline) ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
 }
 
-std::vector<float> RenderVST3(double from, double to, bool change, bool offline) {
+// What a render changes: nothing, the mode at kChangeBlock, or that and back at kBackBlock.
+enum class Plan { kNone, kOnce, kBack };
+
+std::vector<float> RenderVST3(double from, double to, Plan plan, bool offline) {
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   if (plugin == nullptr) return {};
   auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
@@ -111,6 +118,8 @@ std::vector<float> RenderVST3(double from, double to, bool change, bool offline)
   Start(plugin, row, from, offline);
   vst3test::Changes changes;
   changes.Add(static_cast<vst::ParamID>(row), kOffset, to);
+  vst3test::Changes back;
+  back.Add(static_cast<vst::ParamID>(row), kOffset, from);
   vst3test::Changes none;
   std::vector<std::vector<float>> channels(6, std::vector<float>(kBlock));
   float* pointers[6];
@@ -130,7 +139,14 @@ std::vector<float> RenderVST3(double from, double to, bool change, bool offline)
     data.numOutputs = 1;
     data.inputs = buses;
     data.outputs = buses + 2;
-    data.inputParameterChanges = change && block == kChangeBlock ? &changes : &none;
+    data.inputParameterChanges = &none;
+    if (plan != Plan::kNone && block == kChangeBlock) data.inputParameterChanges = &changes;
+    if (plan == Plan::kBack && block == kBackBlock) {
+      // The first mode's chain played until the crossfade ended; the drive makes it ready
+      // again once the switch has settled.
+      if (!offline) EXPECT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+      data.inputParameterChanges = &back;
+    }
     holder->process(data);
     out.insert(out.end(), channels[4].begin(), channels[4].end());
   }
@@ -163,7 +179,7 @@ intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, floa
   }
 }
 
-std::vector<float> RenderVST2(double from, double to, bool change, bool offline) {
+std::vector<float> RenderVST2(double from, double to, Plan plan, bool offline) {
   g_level.store(offline ? vst2::kVstProcessLevelOffline : vst2::kVstProcessLevelRealtime);
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   if (plugin == nullptr) return {};
@@ -191,10 +207,14 @@ std::vector<float> RenderVST2(double from, double to, bool change, bool offline)
         const std::vector<float>& from = k < 2 ? Input().main : Input().side;
         std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(at), kBlock, in[static_cast<size_t>(k)].begin());
       }
-      if (change && block == kChangeBlock) {
+      if (plan == Plan::kBack && block == kBackBlock && !offline) {
+        EXPECT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+      }
+      const bool there = plan != Plan::kNone && block == kChangeBlock;
+      if (there || (plan == Plan::kBack && block == kBackBlock)) {
         // As a VST2 host that hands automation over on its audio thread, just before the block.
         const YAudioThreadScope audio;
-        effect->setParameter(effect, row, static_cast<float>(to));
+        effect->setParameter(effect, row, static_cast<float>(there ? to : from));
       }
       effect->processReplacing(effect, inputs, outputs, kBlock);
       out.insert(out.end(), o[0].begin(), o[0].end());
@@ -220,12 +240,12 @@ size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
   return i;
 }
 
-using Render = std::vector<float> (*)(double, double, bool, bool);
+using Render = std::vector<float> (*)(double, double, Plan, bool);
 
 void ExpectLandsAtItsBlock(Render render, const Change& c) {
-  const std::vector<float> realtime = render(c.from, c.to, true, false);
-  const std::vector<float> offline = render(c.from, c.to, true, true);
-  const std::vector<float> unchanged = render(c.from, c.to, false, true);
+  const std::vector<float> realtime = render(c.from, c.to, Plan::kOnce, false);
+  const std::vector<float> offline = render(c.from, c.to, Plan::kOnce, true);
+  const std::vector<float> unchanged = render(c.from, c.to, Plan::kNone, true);
   const size_t all = static_cast<size_t>(kBlocks) * kBlock;
   ASSERT_EQ(realtime.size(), all);
   ASSERT_EQ(offline.size(), all);
@@ -240,32 +260,67 @@ void ExpectLandsAtItsBlock(Render render, const Change& c) {
   EXPECT_EQ(LargestDifference(realtime, offline, 0, all), 0.0) << c.name;
 }
 
-// The set-up makes every other mode's chain ready, and that raises no latency check of the
-// plug-in's (a check would hold the processing lock beside the blocks).
-TEST(ModeChangeInABlock, TheSetUpMakesEveryOtherModeReadyWithoutALatencyCheck) {
+// The set-up makes only the selected mode's chain; the drive makes every other one ready
+// after it without a block, and that raises no latency check of the plug-in's (a check
+// would hold the processing lock beside the blocks).
+TEST(ModeChangeInABlock, TheDriveMakesTheOtherModesReadyAfterTheSetUpWithoutALatencyCheck) {
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   ASSERT_NE(plugin, nullptr);
   auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
+  vst3test::AdapterHolder holder(made);
   made->initialize(nullptr);
+  auto* root = dynamic_cast<YAudioPluginModular*>(plugin);
+  ASSERT_NE(root, nullptr);
+  YAudioPluginModular* modes = nullptr;
+  {
+    YLock settings(plugin->GetSettingsLock(), true, true);
+    modes = dynamic_cast<YAudioPluginModular*>(root->FindModuleById(YString("Wet A/B"))->Module);
+  }
+  ASSERT_NE(modes, nullptr);
+  auto ready = [&] {
+    int32_t count = 0;
+    for (YAudioPluginWithFX::Effect* effect : modes->Effects) {
+      auto* p = static_cast<YAudioPluginModular::Processor*>(effect);
+      if (modes->IsModePrepared(p)) {
+        EXPECT_FALSE(p->Enabled.IsOn());
+        ++count;
+      }
+    }
+    return count;
+  };
+  // Away from the drive through the set-up, so that only the set-up's own work is seen.
+  yeventpump::Withdraw(plugin);
   vst::ProcessSetup setup{vst::kRealtime, vst::kSample32, kBlock, kRate};
   made->setupProcessing(setup);
   made->setActive(1);
-  vst3test::AdapterHolder holder(made);
-  ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
-  auto* root = dynamic_cast<YAudioPluginModular*>(plugin);
-  ASSERT_NE(root, nullptr);
-  YLock settings(plugin->GetSettingsLock(), true, true);
-  auto* modes = dynamic_cast<YAudioPluginModular*>(root->FindModuleById(YString("Wet A/B"))->Module);
-  ASSERT_NE(modes, nullptr);
-  int32_t ready = 0;
-  for (YAudioPluginWithFX::Effect* effect : modes->Effects) {
-    auto* p = static_cast<YAudioPluginModular::Processor*>(effect);
-    EXPECT_EQ(modes->IsModePrepared(p), !p->Enabled.IsOn());
-    ready += modes->IsModePrepared(p) ? 1 : 0;
+  {
+    YLock settings(plugin->GetSettingsLock(), true, true);
+    EXPECT_EQ(ready(), 0);
   }
-  EXPECT_EQ(ready, 15);
+  yeventpump::Register(plugin);
+  ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+  YLock settings(plugin->GetSettingsLock(), true, true);
+  EXPECT_EQ(ready(), 15);
   EXPECT_LT(plugin->ChannelCheckCountdown.load(), 0);
   EXPECT_FALSE(plugin->GetHostInterface()->IsLatencyRecheckRequested());
+}
+
+// There and back: the first mode's chain, consumed by the first switch and played until its
+// crossfade ended, is made ready again by the drive, and the change back lands at its block.
+void ExpectLandsThereAndBackAtTheirBlocks(Render render, const Change& c) {
+  const std::vector<float> realtime = render(c.from, c.to, Plan::kBack, false);
+  const std::vector<float> offline = render(c.from, c.to, Plan::kBack, true);
+  const std::vector<float> once = render(c.from, c.to, Plan::kOnce, true);
+  const size_t all = static_cast<size_t>(kBlocks) * kBlock;
+  ASSERT_EQ(realtime.size(), all);
+  ASSERT_EQ(offline.size(), all);
+  ASSERT_EQ(once.size(), all);
+  const size_t at = static_cast<size_t>(kBackBlock) * kBlock;
+  const size_t leaves = FirstDifference(offline, once);
+  EXPECT_GE(leaves, at + c.hold) << c.name;
+  EXPECT_LT(leaves, at + c.hold + kBlock) << c.name;
+  EXPECT_GT(LargestDifference(offline, once, at, all), 1e-3) << c.name;
+  EXPECT_EQ(LargestDifference(realtime, offline, 0, all), 0.0) << c.name;
 }
 
 TEST(ModeChangeInABlock, LandsAtItsBlockInRealTimeAsOfflineThroughVST3) {
@@ -274,6 +329,14 @@ TEST(ModeChangeInABlock, LandsAtItsBlockInRealTimeAsOfflineThroughVST3) {
 
 TEST(ModeChangeInABlock, LandsAtItsBlockInRealTimeAsOfflineThroughVST2) {
   ExpectLandsAtItsBlock(&RenderVST2, kChanges[0]);
+}
+
+TEST(ModeChangeInABlock, ThereAndBackLandAtTheirBlocksInRealTimeAsOfflineThroughVST3) {
+  for (const Change& c : kChanges) ExpectLandsThereAndBackAtTheirBlocks(&RenderVST3, c);
+}
+
+TEST(ModeChangeInABlock, ThereAndBackLandAtTheirBlocksInRealTimeAsOfflineThroughVST2) {
+  ExpectLandsThereAndBackAtTheirBlocks(&RenderVST2, kChanges[0]);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // A host interface that records every call the plug-in core makes of its host, and a small
 // plug-in whose own processing is a gain, so the core can be tested without a real adapter.
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/yexception.h"
@@ -35,30 +37,38 @@ struct Call {
   }
 };
 
+// The product's event drive calls the host from its own thread, as a user-interface timer
+// would, beside the test's thread: the record is kept under a lock.
 class RecordingHost : public YAudioPluginInterface {
  public:
-  void BeginEdit(int32_t row) override { calls.push_back({"BeginEdit", row, 0}); }
-  void AutomateParameter(int32_t row, double value) override {
-    calls.push_back({"AutomateParameter", row, value});
-  }
-  void EndEdit(int32_t row) override { calls.push_back({"EndEdit", row, 0}); }
+  void BeginEdit(int32_t row) override { Record({"BeginEdit", row, 0}); }
+  void AutomateParameter(int32_t row, double value) override { Record({"AutomateParameter", row, value}); }
+  void EndEdit(int32_t row) override { Record({"EndEdit", row, 0}); }
   void GenerateMIDIEvent(int32_t offset, const uint8_t message[4]) override {
-    calls.push_back({"GenerateMIDIEvent", offset, static_cast<double>(message[0])});
+    Record({"GenerateMIDIEvent", offset, static_cast<double>(message[0])});
   }
   void ReportLatency(int32_t samples) override {
     YAudioPluginInterface::ReportLatency(samples);
-    calls.push_back({"ReportLatency", samples, 0});
+    Record({"ReportLatency", samples, 0});
   }
-  void UpdateParameterNames() override { calls.push_back({"UpdateParameterNames", -1, 0}); }
-  void NotifyPresetChanged() override { calls.push_back({"NotifyPresetChanged", -1, 0}); }
+  void UpdateParameterNames() override { Record({"UpdateParameterNames", -1, 0}); }
+  void NotifyPresetChanged() override { Record({"NotifyPresetChanged", -1, 0}); }
 
   int Count(const std::string& name) const {
+    const std::lock_guard<std::mutex> hold(recording);
     int n = 0;
     for (const Call& c : calls) n += c.name == name ? 1 : 0;
     return n;
   }
 
   std::vector<Call> calls;
+
+ private:
+  void Record(Call call) {
+    const std::lock_guard<std::mutex> hold(recording);
+    calls.push_back(std::move(call));
+  }
+  mutable std::mutex recording;
 };
 
 // Multiplies every processed channel by gain, and counts what the core asks of it.
