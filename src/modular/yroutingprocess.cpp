@@ -412,7 +412,17 @@ void YAudioPluginModular::OnRestartRequest(YEventArgs* args) {
       p->RestartState.store(Processor::kRestartNone, std::memory_order_release);
       continue;
     }
+    // The data lock next, as a set-up takes it: a module's restart takes its own locks after
+    // it (the EQ split's kernel, then its shape, which the data lock guards), and the other
+    // order would meet a set-up's.
+    YLockable* data = p->Module != nullptr ? p->Module->GetDataLock() : nullptr;
+    if (data != nullptr && !data->TryLock(true)) {
+      if (lock != nullptr) lock->Unlock(true);
+      p->RestartState.store(Processor::kRestartNone, std::memory_order_release);
+      continue;
+    }
     if (p->Module != nullptr) GuardedRun("YAudioPluginModular::OnRestartRequest", [&] { p->Module->RestartFromSilence(); });
+    if (data != nullptr) data->Unlock(true);
     if (lock != nullptr) lock->Unlock(true);
     p->RestartState.store(Processor::kRestarted, std::memory_order_release);
   }
