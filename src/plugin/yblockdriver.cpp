@@ -126,7 +126,9 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   }
 
   CheckModulatorsActive(n);
-  ProcessOutputStageInput(inputs, n);
+  // The output stage and the audition are off in nearly every module of a chain: their flags
+  // are looked at here rather than in a call per module and block.
+  if (AGCOn) ProcessOutputStageInput(inputs, n);
 
   // The dry signal must survive a host that processes in place and the channel modes, which
   // convert the inputs where they are. The multichannel modes (every nested module's) only
@@ -205,7 +207,7 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
     ProcessSubBlocks(in, outputs, n);
   }
 
-  ProcessOutputStageOutput(outputs, n);
+  if (AGCOn || LimiterOn) ProcessOutputStageOutput(outputs, n);
 
   if (!bypassState && bypassRamp >= kRampComplete) {
     // The dry lines keep the latest input, so a later bypass is aligned from its start.
@@ -378,7 +380,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   SubBlockOffset = 0;
   if (!ScheduleIdle(schedule)) InterpolationFinish();
   ConvertChannelModeOutput(block, n);
-  ApplyAuditionDifference(inputs, outputs, n);
+  if (AuditionDifference) ApplyAuditionDifference(inputs, outputs, n);
 }
 
 int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomation) {
