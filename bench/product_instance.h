@@ -46,6 +46,8 @@ class ProductInstance {
     }
     for (auto& v : in_) inPointers_.push_back(v.data());
     for (auto& v : out_) outPointers_.push_back(v.data());
+    partIn_ = inPointers_;
+    partOut_ = outPointers_;
   }
 
   CustomPlugin& Plugin() { return *plugin_; }
@@ -62,6 +64,16 @@ class ProductInstance {
 
   void Block() {
     YAudioPluginBase::ProcessCore(plugin_.get(), inPointers_.data(), outPointers_.data(), kBlock, YTransportInfo());
+  }
+
+  // The same 256 samples as Block() in host blocks of length samples each (a divisor of
+  // kBlock), the small blocks where the fixed cost of a block shows.
+  void Blocks(int32_t length) {
+    for (int32_t offset = 0; offset + length <= kBlock; offset += length) {
+      for (std::size_t k = 0; k < inPointers_.size(); ++k) partIn_[k] = inPointers_[k] + offset;
+      for (std::size_t k = 0; k < outPointers_.size(); ++k) partOut_[k] = outPointers_[k] + offset;
+      YAudioPluginBase::ProcessCore(plugin_.get(), partIn_.data(), partOut_.data(), length, YTransportInfo());
+    }
   }
 
   // Every other mode's chain made ready ahead, as the library's event drive makes it after a
@@ -91,6 +103,8 @@ class ProductInstance {
   std::vector<std::vector<float>> out_;
   std::vector<float*> inPointers_;
   std::vector<float*> outPointers_;
+  std::vector<float*> partIn_;
+  std::vector<float*> partOut_;
 };
 
 }  // namespace benchutil

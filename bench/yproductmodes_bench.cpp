@@ -27,11 +27,30 @@ void ProductMode(benchmark::State& state) {
                                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The first argument is the mode, the second the host's block length: 256 samples per
+// iteration in blocks of that length, at Dry/Wet 100 %, where a small block shows what every
+// block costs whatever its length.
+void ProductModeBlockLength(benchmark::State& state) {
+  benchutil::FlushDenormals();
+  ProductInstance product;
+  product.SelectMode(static_cast<int32_t>(state.range(0)));
+  const int32_t length = static_cast<int32_t>(state.range(1));
+  for (int32_t i = 0; i < 200; ++i) product.Blocks(length);
+  for (auto _ : state) {
+    product.Blocks(length);
+    benchmark::DoNotOptimize(product.Outputs());
+  }
+  state.SetItemsProcessed(state.iterations() * ProductInstance::kBlock);
+}
+
 }  // namespace
 
 // Modes in the order of the "Mode" banks: Filter, Spectrum, Morph, Stereo, Pan, Transients,
 // Dynamics, Follower, Liquid, Multi, Diffuser, Wash, Blur, Pitch, Shift, Redux; each at
 // Dry/Wet 100 % and 0 %.
 BENCHMARK(ProductMode)->ArgsProduct({benchmark::CreateDenseRange(0, 15, 1), {100, 0}})->Unit(benchmark::kMicrosecond);
+
+// Filter, Stereo and Pan in host blocks of 32 and 256.
+BENCHMARK(ProductModeBlockLength)->ArgsProduct({{0, 3, 4}, {32, 256}})->Unit(benchmark::kMicrosecond);
 
 #endif

@@ -69,6 +69,12 @@ void FeedLine(YDelayBuffer* line, const float* in, int32_t n) {
   line->position = position;
 }
 
+// Nothing scheduled or marked (what the schedule's steps record they apply before they
+// return): its Prepare, Process and Finish would only hand back the lengths they are given.
+inline bool ScheduleIdle(const YParameterSchedule& schedule) {
+  return schedule.GetActive().first == nullptr && !schedule.HasEndOfBlockMark();
+}
+
 }  // namespace
 
 void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t n,
@@ -120,7 +126,9 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   }
 
   CheckModulatorsActive(n);
-  ProcessOutputStageInput(inputs, n);
+  // The output stage and the audition are off in nearly every module of a chain: their flags
+  // are looked at here rather than in a call per module and block.
+  if (AGCOn) ProcessOutputStageInput(inputs, n);
 
   // The dry signal must survive a host that processes in place and the channel modes, which
   // convert the inputs where they are. The multichannel modes (every nested module's) only
@@ -199,7 +207,7 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
     ProcessSubBlocks(in, outputs, n);
   }
 
-  ProcessOutputStageOutput(outputs, n);
+  if (AGCOn || LimiterOn) ProcessOutputStageOutput(outputs, n);
 
   if (!bypassState && bypassRamp >= kRampComplete) {
     // The dry lines keep the latest input, so a later bypass is aligned from its start.
@@ -298,7 +306,13 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   float** out = block.outputs;
 
   int32_t limitVariable = SubBlockSize;
-  const int32_t step = std::max(1, InterpolationPrepare(n, limitVariable, ModulationSubBlockSize));
+  // Most blocks of most modules have no automation: the schedule's three steps are left out
+  // while it holds nothing (a flush still goes through it), and taken up again as soon as a
+  // change within the block schedules something.
+  const bool flush = (tableFlags & kFlushScheduledAutomation) != 0;
+  const int32_t step =
+      std::max(1, !flush && ScheduleIdle(schedule) ? std::min(limitVariable, n)
+                                              : InterpolationPrepare(n, limitVariable, ModulationSubBlockSize));
   // Equal times keep their order: a stable insertion sort.
   YScheduledMIDIEvent* queue = midiEventQueue.GetData();
   for (int32_t i = 1; i < midiEventQueue.count; ++i) {
@@ -331,7 +345,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   const int32_t outputSlots = OutputBusCount * stride;
   if (limit >= n || inputSlots > kMaximumSlots || outputSlots > kMaximumSlots) {
     DispatchDueMIDIEvents(n, false);
-    InterpolationProcess(n, n);
+    if (!ScheduleIdle(schedule)) InterpolationProcess(n, n);
     ProcessAudio(in, out, n);
     ModulationGridPhase = (ModulationGridPhase + n) % grid;
   } else {
@@ -345,7 +359,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
       len = DispatchDueMIDIEvents(len, true);
       // An event or point at the current position cannot make an empty sub-block.
       len = std::max(1, std::min(len, remaining));
-      limit = InterpolationProcess(len, limitVariable);
+      limit = ScheduleIdle(schedule) ? limitVariable : InterpolationProcess(len, limitVariable);
       ProcessAudio(in != nullptr ? localIn : nullptr, localOut, len);
       ModulationGridPhase = (ModulationGridPhase + len) % grid;
       remaining -= len;
@@ -364,9 +378,9 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   }
   // MIDI sent between blocks (MIDI thru) is at the start of the next one.
   SubBlockOffset = 0;
-  InterpolationFinish();
+  if (!ScheduleIdle(schedule)) InterpolationFinish();
   ConvertChannelModeOutput(block, n);
-  ApplyAuditionDifference(inputs, outputs, n);
+  if (AuditionDifference) ApplyAuditionDifference(inputs, outputs, n);
 }
 
 int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomation) {

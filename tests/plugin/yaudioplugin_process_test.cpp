@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -154,6 +156,40 @@ TEST(YAudioPluginProcess, NonFiniteInputSamplesCountAsSilence) {
       EXPECT_EQ(ins[3][i], i == 5 ? 0.0f : 0.5f) << bad << " " << i;
     }
   }
+}
+
+TEST(YAudioPluginProcess, NonFiniteSamplesAreFoundInEveryLaneOfALongBlock) {
+  // The look-over runs sixteen samples a step and the rest one by one: a bad sample at each
+  // edge of a step and in the rest is found, and the largest, smallest and signed-zero finite
+  // samples around it pass.
+  const int32_t n = 37;
+  for (float bad : {INFINITY, -INFINITY, NAN}) {
+    for (int32_t at : {3, 15, 16, 31, 32, 36}) {
+      Rig rig(48000, 1.0f);
+      std::vector<float> l(n, 0.5f), r(n, 0.25f), o0(n), o1(n);
+      l[1] = std::numeric_limits<float>::max();
+      l[2] = -0.0f;
+      l[4] = std::numeric_limits<float>::denorm_min();
+      l[at] = bad;
+      const std::vector<float> sent = l;
+      float* ins[4] = {l.data(), r.data(), nullptr, nullptr};
+      float* outs[2] = {o0.data(), o1.data()};
+      rig.host.ProcessAudio(ins, outs, n);
+      for (int32_t i = 0; i < n; ++i) {
+        const float expected = i == at ? 0.0f : sent[i];
+        EXPECT_EQ(std::memcmp(&ins[0][i], &expected, sizeof(float)), 0) << bad << " at " << at << ", sample " << i;
+      }
+    }
+  }
+  // A finite block is left as it came, to the bit.
+  Rig rig(48000, 1.0f);
+  std::vector<float> l(n, -0.0f), r(n, 0.25f), o0(n), o1(n);
+  l[7] = std::numeric_limits<float>::lowest();
+  const std::vector<float> sent = l;
+  float* ins[4] = {l.data(), r.data(), nullptr, nullptr};
+  float* outs[2] = {o0.data(), o1.data()};
+  rig.host.ProcessAudio(ins, outs, n);
+  EXPECT_EQ(std::memcmp(l.data(), sent.data(), n * sizeof(float)), 0);
 }
 
 TEST(YAudioPluginProcess, OutputsAreClippedAndNotANumberBecomesSilence) {
