@@ -415,11 +415,10 @@ void YConvolution::ClearStages(StateSet& set) {
   set.filters.Clear();
 }
 
-YConvolution::YConvolution(int32_t maxStages) : first(maxStages), second(maxStages) {
-  // Sized here, on the owner's thread, once: filters made later on a worker (by a rebuild)
-  // find it running and leave it alone.
-  GetGlobals().workerPool.SetThreadCount(-1);
-}
+// The pool is started by the set-up, not here: every chain of a load makes its modules, and a
+// load whose chains hold a convolution that never plays would start (and, when the library
+// goes, stop) a thread per core for nothing.
+YConvolution::YConvolution(int32_t maxStages) : first(maxStages), second(maxStages) {}
 
 YConvolution::~YConvolution() {
   StopRebuild();
@@ -441,6 +440,9 @@ int32_t YConvolution::CrossfadeLength(double rate) {
 void YConvolution::Setup(int32_t channels, double rate, bool build) {
   channelCount = std::max(channels, int32_t{0});
   sampleRate = rate;
+  // On the owner's thread, before any block can submit a rebuild: filters made later on a
+  // worker (by a rebuild) find the pool running and leave it alone.
+  EnsureWorkerPool();
   StopRebuild();
   rebuildPending.store(false);
   rebuildDone.store(false);

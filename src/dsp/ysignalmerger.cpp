@@ -31,7 +31,12 @@ std::array<double, YFloatDelayLine::kSincTableSize> MakeSincTable() {
   return table;
 }
 
-const std::array<double, YFloatDelayLine::kSincTableSize> gSincTable = MakeSincTable();
+// Made at the first high-quality merger's set-up rather than when the library is loaded: its
+// Bessel functions cost a load that never reads that way about as much as a module's set-up.
+const double* SincTableData() {
+  static const std::array<double, YFloatDelayLine::kSincTableSize> table = MakeSincTable();
+  return table.data();
+}
 
 // The kernel at position / 128 taps, interpolated between neighbouring entries.
 inline double SincAt(const double* table, double position) {
@@ -112,10 +117,10 @@ bool YFloatDelayLine::SetLength(int32_t newLength) {
   return true;
 }
 
-const double* YFloatDelayLine::SincTable() { return gSincTable.data(); }
+const double* YFloatDelayLine::SincTable() { return SincTableData(); }
 
 float YFloatDelayLine::ReadSinc(int32_t index, double fraction) const {
-  const double* table = gSincTable.data();
+  const double* table = SincTableData();
   const float* ring = storage.GetData();
   const uint32_t mask = static_cast<uint32_t>(length) - 1;
   const int32_t p = static_cast<int32_t>(static_cast<uint32_t>(index) & mask);
@@ -160,6 +165,9 @@ void YSignalMerger::Setup(int32_t channelCount, double rate, int32_t mergeMode,
   maxDelay = std::max(maxDelaySamples, 0);
   highQuality = useHighQuality ? 1 : 0;
   requestedHighQuality = highQuality;
+  // Only the high-quality reads take the kernel, and it exists before any block reads it
+  // (never made on the audio thread).
+  if (highQuality != 0) SincTableData();
   switch (mode) {
     case YSignalMergerMode::DelayModulation:
     case YSignalMergerMode::FullWaveDelayModulation:

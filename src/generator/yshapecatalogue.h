@@ -1,8 +1,9 @@
 #pragma once
-// The fixed shapes every signal generator draws from, computed once per process: sixteen
-// waves of one 8192-sample period in -1..1, and thirty-seven step curves of 1024 points in
-// 0..1 with which the steps of a step sequence are drawn. One name table holds the waves'
-// names (entries 0 to 15) followed by the step curves' (16 to 52).
+// The fixed shapes every signal generator draws from, computed when the library is built
+// (yshapecatalogue_build.h): sixteen waves of one 8192-sample period in -1..1, and
+// thirty-seven step curves of 1024 points in 0..1 with which the steps of a step sequence are
+// drawn. One name table holds the waves' names (entries 0 to 15) followed by the step
+// curves' (16 to 52).
 #include <cstdint>
 
 namespace shapecatalogue {

@@ -13,6 +13,7 @@
 #include "generator/audio/ysamples.h"
 #include "generator/yadsr.h"
 #include "generator/yshapecatalogue.h"
+#include "generator/yshapecatalogue_build.h"
 #include "generator/ysignalgenerator.h"
 #include "io/yarchive.h"
 #include "io/yarchivefields.h"
@@ -51,6 +52,20 @@ TEST(YShapeCatalogue, WavesAndStepCurvesAtTheirKnownPoints) {
   EXPECT_STREQ(GetShapeName(5), "Sine");
   EXPECT_STREQ(GetShapeName(16), "Default");
   EXPECT_STREQ(GetShapeName(52), "Wobble 4 mirror");
+}
+
+// The build embeds the tables it computed; computed here again they hold the same bits (a
+// build tool run with another maths library than the one the tests run with shows here).
+TEST(YShapeCatalogue, TheEmbeddedTablesAreTheComputedOnes) {
+  using namespace shapecatalogue;
+  auto tables = std::make_unique<build::Tables>();
+  build::Build(*tables);
+  for (int w = 0; w < kWaveCount; ++w) {
+    EXPECT_EQ(std::memcmp(GetWave(w), tables->waves[w], sizeof(tables->waves[w])), 0) << "wave " << w;
+  }
+  for (int t = 0; t < kStepCount; ++t) {
+    EXPECT_EQ(std::memcmp(GetStepCurve(t), tables->steps[t], sizeof(tables->steps[t])), 0) << "step curve " << t;
+  }
 }
 
 TEST(YSignalGenerator, ANewTableIsOneSinePeriodWithItsGuards) {
