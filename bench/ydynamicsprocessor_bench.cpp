@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "dsp/ydynamicsdetector.h"
 #include "dsp/ydynamicsprocessor.h"
 #include "dsp/ytransfercurve.h"
 #include "peer_compare.h"
@@ -95,6 +96,54 @@ void BM_DynamicsProcessor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLength * kChannels);
 }
 BENCHMARK(BM_DynamicsProcessor)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+// The two level followers of the dynamics module (peak levels of the raw samples, the linear
+// attack and the logarithmic release both at 20 ms, the opto release time) on one second of the
+// power of two noises as above, in blocks of 256: their choice between attack and release
+// changes at nearly every other sample. Argument 0 runs them one after the other, 1 side by
+// side (ProcessPair). The time per iteration is the time per second of audio.
+void BM_LevelFollowers(benchmark::State& state) {
+  FlushDenormals();
+  constexpr int32_t kBlock = 256;
+  YDynamicsDetectorSettings settings;
+  settings.SampleRate = kRate;
+  settings.Attack = 0.02;
+  settings.Release = 0.02;
+  settings.ReleaseTimeMode = kReleaseOpto;
+  settings.AttackMode = kDetectorFast;
+  settings.ReleaseMode = kDetectorFast;
+  YDynamicsDetector detector;
+  detector.SetSettings(settings);
+  YDynamicsDetectorState followers[2];
+  std::vector<float> power[2];
+  for (int32_t k = 0; k < 2; ++k) {
+    detector.PrepareState(followers[k]);
+    const std::vector<float> x = Programme(static_cast<uint32_t>(k + 1));
+    power[k].resize(kLength);
+    for (int32_t i = 0; i < kLength; ++i)
+      power[k][static_cast<size_t>(i)] = x[static_cast<size_t>(i)] * x[static_cast<size_t>(i)];
+  }
+  std::vector<float> level[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+  const bool pair = state.range(0) != 0;
+  for (auto _ : state) {
+    for (int32_t start = 0; start + kBlock <= kLength; start += kBlock) {
+      for (int32_t k = 0; k < 2; ++k) {
+        std::copy(power[k].begin() + start, power[k].begin() + start + kBlock, level[k].begin());
+      }
+      if (pair) {
+        YDynamicsDetector::ProcessPair(detector, followers[0], level[0].data(), detector,
+                                       followers[1], level[1].data(), kBlock);
+      } else {
+        detector.Process(followers[0], level[0].data(), kBlock);
+        detector.Process(followers[1], level[1].data(), kBlock);
+      }
+    }
+    benchmark::DoNotOptimize(level[0].data());
+    benchmark::DoNotOptimize(level[1].data());
+  }
+  state.SetItemsProcessed(state.iterations() * (kLength / kBlock) * kBlock * 2);
+}
+BENCHMARK(BM_LevelFollowers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 #ifdef OMBRIVOX_BENCH_LADSPA
 // The same compressor in blocks of 512 beside the SC4 compressor of swh-plugins with the same

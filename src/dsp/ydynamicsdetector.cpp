@@ -30,6 +30,9 @@ constexpr int32_t kLogChunk = 256;
 // The automatic release times are recomputed once in this many samples.
 constexpr int32_t kReleaseUpdatePeriod = 16;
 
+// The release argument of a coefficient that no linear release-time function set.
+constexpr double kNoArgument = __builtin_nan("");
+
 // exp(-1 / t), 0 for a time too short to smooth.
 double Coefficient(double t) { return std::fabs(t) < kTiny ? 0.0 : std::exp(-1.0 / t); }
 
@@ -185,6 +188,7 @@ double ReleaseTimeAutomatic(const YReleaseTimeParameters& p, YDynamicsDetectorSt
   double t = s.releaseTime + (h - p.threshold) * p.rise;
   t = h > p.threshold ? std::min(t, p.longestTime) : std::max(t, p.shortestTime);
   s.releaseTime = t;
+  s.releaseArgument = kNoArgument;
   return Coefficient(t);
 }
 double ReleaseTimeAutomaticFast(const YReleaseTimeParameters& p, YDynamicsDetectorState& s,
@@ -193,26 +197,34 @@ double ReleaseTimeAutomaticFast(const YReleaseTimeParameters& p, YDynamicsDetect
   const double t = h > p.threshold ? std::min(s.releaseTime + p.rise, p.longestTime)
                                    : std::max(s.releaseTime + p.slope, p.shortestTime);
   s.releaseTime = t;
+  s.releaseArgument = kNoArgument;
   return Coefficient(t);
+}
+// Coefficient(a) for a linear release-time function, whose time stays where it is while the
+// level stays below the threshold: the coefficient u of the last call is kept for the same a.
+double LinearCoefficient(YDynamicsDetectorState& s, double u, double a) {
+  if (a == s.releaseArgument) return u;
+  s.releaseArgument = a;
+  return Coefficient(a);
 }
 double ReleaseTimeLinear1(const YReleaseTimeParameters& p, YDynamicsDetectorState& s, double u,
                           double h) {
   if (!DueForUpdate(s)) return u;
   const double above = h > p.threshold ? std::sqrt((h - p.threshold) * p.slope) * p.rise : 0.0;
-  return Coefficient((p.shortestTime + above) * p.rate);
+  return LinearCoefficient(s, u, (p.shortestTime + above) * p.rate);
 }
 double ReleaseTimeLinearAbove(const YReleaseTimeParameters& p, YDynamicsDetectorState& s,
                               double u, double h) {
   if (!DueForUpdate(s)) return u;
   double t = p.shortestTime + (h > p.threshold ? std::min(h - p.threshold, 1.0) * p.slope : 0.0);
   t = std::max(t, 0.0001);
-  return Coefficient(t * p.rate);
+  return LinearCoefficient(s, u, t * p.rate);
 }
 double ReleaseTimeLinearFromZero(const YReleaseTimeParameters& p, YDynamicsDetectorState& s,
                                  double u, double h) {
   if (!DueForUpdate(s)) return u;
   const double t = std::min(h, 1.0) * p.slope + p.shortestTime;
-  return Coefficient(t * p.rate);
+  return LinearCoefficient(s, u, t * p.rate);
 }
 
 // The ballistics of CurveLinear attacks and CurveLog releases, as the general loop runs them,
@@ -222,26 +234,28 @@ double ReleaseTimeLinearFromZero(const YReleaseTimeParameters& p, YDynamicsDetec
 // close, before an attack and where a release-time function reads the level (every
 // kReleaseUpdatePeriod-th step) is e^L taken exactly. The levels the steps hand on are
 // therefore the general loop's; the outputs of release steps differ from std::exp's only in
-// the last bit of a double. releaseTime: null for a fixed release coefficient u.
-// levelKnown: whether h holds the level (else it is e^L); stale as in the general loop.
-void LogReleaseSteps(float* v, const float* logInput, int32_t m, double attackCoefficient,
-                     double& uInOut, YReleaseTimeFunction releaseTime, const YReleaseTimeParameters& p,
-                     YDynamicsDetectorState& s, double& levelInOut, double& logInOut, bool& staleInOut,
-                     bool& knownInOut) {
-  // Locals, so that the chain of steps on L never goes through memory.
-  double h = levelInOut;
-  double L = logInOut;
-  double u = uInOut;
-  bool stale = staleInOut;
-  bool levelKnown = knownInOut;
+// the last bit of a double. A release step whose e^L the next step takes exactly has that as
+// its output, so the vector pass only runs over the releases that another release follows
+// (on noise the two alternate, and about half of the releases are followed by an attack).
+// The chain's values are locals of the loop that steps it, so that they never go through
+// memory; stale is as in the general loop.
+struct LogReleaseChain {
   // ln X from the float logarithms is within 1e-5 of the true one for inputs of at least
   // 1e-9 (the offset of 1e-15 included); below, the choice is always taken exactly.
-  constexpr double kMargin = 1e-4;
-  constexpr float kSmallestCompared = 1e-9f;
-  double levels[kLogChunk];
-  uint8_t released[kLogChunk];
-  int32_t releases = 0;
-  for (int32_t i = 0; i < m; ++i) {
+  static constexpr double kMargin = 1e-4;
+  static constexpr float kSmallestCompared = 1e-9f;
+
+  // e^L exactly; the release step that left L, if it still waits, takes it as its output.
+  inline __attribute__((always_inline)) void Settle() {
+    h = std::exp(L);
+    levelKnown = true;
+    if (releases > 0) {
+      --releases;
+      v[places[releases]] = static_cast<float>(h);
+    }
+  }
+
+  inline __attribute__((always_inline)) void Step(int32_t i) {
     const double X = v[i];
     bool attack;
     if (levelKnown) {
@@ -251,20 +265,14 @@ void LogReleaseSteps(float* v, const float* logInput, int32_t m, double attackCo
     } else if (v[i] >= kSmallestCompared && L > logInput[i] + kMargin) {
       attack = false;
     } else {
-      h = std::exp(L);
-      levelKnown = true;
+      Settle();
       attack = h < X;
     }
     if (attack) {
-      if (!levelKnown) {
-        h = std::exp(L);
-        levelKnown = true;
-      }
+      if (!levelKnown) Settle();
       h = (h - X) * attackCoefficient + X;  // CurveLinear
       stale = true;
       v[i] = static_cast<float>(h);
-      released[i] = 0;
-      levels[i] = 0.0;
     } else {
       if (stale) {
         L = std::log(h + kLogOffset);
@@ -273,34 +281,64 @@ void LogReleaseSteps(float* v, const float* logInput, int32_t m, double attackCo
       const double lx = logInput[i];
       L = (L - lx) * u + lx;
       levelKnown = false;
-      released[i] = 1;
-      levels[i] = L;
+      levels[releases] = L;
+      places[releases] = i;
       ++releases;
     }
-    if (releaseTime == nullptr) continue;
-    if (s.releaseUpdateCounter + 1 < kReleaseUpdatePeriod) {
-      ++s.releaseUpdateCounter;
-      continue;
+    if (releaseTime == nullptr) return;
+    if (counter + 1 < kReleaseUpdatePeriod) {
+      ++counter;
+      return;
     }
-    // The function reads the level this step leaves.
-    if (!levelKnown) {
-      h = std::exp(L);
-      levelKnown = true;
-      v[i] = static_cast<float>(h);
-      released[i] = 0;
+    // The function counts this call in the state. It reads the level this step leaves, or,
+    // where that is clearly below the level it reads, its threshold in its place.
+    s->releaseUpdateCounter = static_cast<int8_t>(counter);
+    if (!levelKnown && L < quietBelow) {
+      u = releaseTime(*p, *s, u, p->threshold);
+    } else {
+      if (!levelKnown) Settle();
+      u = releaseTime(*p, *s, u, h);
     }
-    u = releaseTime(p, s, u, h);
+    counter = s->releaseUpdateCounter;
   }
-  levelInOut = h;
-  logInOut = L;
-  uInOut = u;
-  staleInOut = stale;
-  knownInOut = levelKnown;
-  if (releases == 0) return;
-  ExpDoubles(levels, levels, m);
-  for (int32_t i = 0; i < m; ++i) {
-    if (released[i] != 0) v[i] = static_cast<float>(levels[i]);
+
+  // The waiting release levels through the vector pass.
+  inline __attribute__((always_inline)) void Finish() {
+    if (releases == 0) return;
+    ExpDoubles(levels, levels, releases);
+    for (int32_t k = 0; k < releases; ++k) v[places[k]] = static_cast<float>(levels[k]);
+    releases = 0;
   }
+
+  float* v = nullptr;
+  const float* logInput = nullptr;
+  double attackCoefficient = 0.0;
+  double u = 0.0;
+  // null for a fixed release coefficient u
+  YReleaseTimeFunction releaseTime = nullptr;
+  const YReleaseTimeParameters* p = nullptr;
+  // a logarithm below which the release-time function may take its threshold for the level
+  // (it reads the level only above it), -inf when it reads every level
+  double quietBelow = 0.0;
+  YDynamicsDetectorState* s = nullptr;
+  // the state's count of calls towards the next release-time update, kept here between them
+  int32_t counter = 0;
+  double h = 0.0;
+  double L = 0.0;
+  bool stale = false;
+  // whether h holds the level (else it is e^L)
+  bool levelKnown = true;
+  // The release steps whose levels wait for the vector pass: their logarithms and places, in
+  // areas of kLogChunk outside the chain (whose values then never have their address taken).
+  int32_t releases = 0;
+  double* levels = nullptr;
+  int32_t* places = nullptr;
+};
+
+// ln(v + 1e-15) of a chunk's amplitudes, in single precision.
+void InputLogarithms(const float* v, float* logs, int32_t m) {
+  for (int32_t i = 0; i < m; ++i) logs[i] = v[i] + 1e-15f;
+  LogFloats(logs, logs, m);
 }
 
 int32_t HoldCapacity(int32_t n) {
@@ -476,6 +514,7 @@ void YDynamicsDetector::SetSettings(const YDynamicsDetectorSettings& settings) {
   releaseInLogDomain = kCurves[releaseMode].releaseLog;
 
   releaseTimeMode = std::clamp(settings.ReleaseTimeMode, 0, 5);
+  releaseQuietBelow = -HUGE_VAL;
   const double span = std::max(1.0 - settings.Threshold, 1e-10);
   switch (releaseTimeMode) {
     case kReleaseManual:
@@ -510,10 +549,19 @@ void YDynamicsDetector::SetSettings(const YDynamicsDetectorSettings& settings) {
     default:
       break;
   }
+  // These read the level only in comparisons with the threshold and above it. The margin
+  // lies far beyond the error of e^x, so a logarithm below the bound is a level below it.
+  const bool readsAboveOnly = releaseTimeFunction == ReleaseTimeAutomaticFast ||
+                              releaseTimeFunction == ReleaseTimeLinear1 ||
+                              releaseTimeFunction == ReleaseTimeLinearAbove;
+  if (readsAboveOnly && p.threshold > 0.0 && std::isfinite(p.threshold)) {
+    releaseQuietBelow = std::log(p.threshold) - 1e-4;
+  }
 }
 
 void YDynamicsDetector::PrepareState(YDynamicsDetectorState& state) {
   state.releaseUpdateCounter = 0;
+  state.releaseArgument = kNoArgument;
   state.detector = this;
   state.attackCoefficient = attackCoefficient;
   if (!peakMode && trueRms) state.rmsAverage.SetLength(rmsLength);
@@ -538,13 +586,13 @@ void YDynamicsDetector::ResetState(YDynamicsDetectorState& state) {
   state.attackCoefficient = 0.0;
   state.releaseCoefficient = 0.0;
   state.releaseTime = 0.0;
+  state.releaseArgument = kNoArgument;
   state.releaseUpdateCounter = 0;
   state.rmsAverage.Reset();
   state.windowMaximum.Reset();
 }
 
-void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) {
-  if (n <= 0 || x == nullptr || releaseTimeFunction == nullptr) return;
+void YDynamicsDetector::Amplitudes(YDynamicsDetectorState& s, float* x, int32_t n) {
   // The custom curves reach their shapes through the state.
   if (s.detector == nullptr) s.detector = this;
   // A NaN or a negative infinity counts as silence and a positive infinity as the largest
@@ -616,8 +664,61 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
   if (windowHold) {
     for (int32_t i = 0; i < n; ++i) x[i] = s.windowMaximum.Push(x[i]);
   }
+}
 
-  // 4. ballistics, in chunks whose input logarithms fit a stack area
+bool YDynamicsDetector::StepsLogRelease() const {
+  return attackCurve == CurveLinear && releaseCurve == CurveLog && !(minimumLevel > 0.00001) &&
+         !limitLevel;
+}
+
+namespace {
+
+void StartChain(const YDynamicsDetector& d, YDynamicsDetectorState& s, LogReleaseChain& chain) {
+  chain.attackCoefficient = s.attackCoefficient;
+  chain.u = s.releaseCoefficient;
+  // The manual release keeps its coefficient; the call per sample would be the loop's only
+  // work besides the curves.
+  chain.releaseTime = d.releaseTimeFunction == ReleaseTimeManual ? nullptr : d.releaseTimeFunction;
+  chain.p = &d.releaseTimeParameters;
+  chain.quietBelow = d.releaseQuietBelow;
+  chain.s = &s;
+  chain.counter = s.releaseUpdateCounter;
+  chain.h = s.level;
+  chain.L = 0.0;
+  chain.stale = true;
+  chain.levelKnown = true;
+}
+
+void EndChain(YDynamicsDetectorState& s, const LogReleaseChain& chain) {
+  s.level = chain.levelKnown ? chain.h : std::exp(chain.L);
+  s.releaseCoefficient = chain.u;
+  if (chain.releaseTime != nullptr) s.releaseUpdateCounter = static_cast<int8_t>(chain.counter);
+}
+
+}  // namespace
+
+void YDynamicsDetector::Ballistics(YDynamicsDetectorState& s, float* x, int32_t n) {
+  float logInput[kLogChunk];
+  // The usual compressor and level follower ("Fast" both ways, no floor or limit) release in
+  // the log domain, where the level is e^L: see LogReleaseChain.
+  if (StepsLogRelease()) {
+    double levels[kLogChunk];
+    int32_t places[kLogChunk];
+    LogReleaseChain chain;
+    StartChain(*this, s, chain);
+    chain.levels = levels;
+    chain.places = places;
+    for (int32_t start = 0; start < n; start += kLogChunk) {
+      const int32_t m = std::min(kLogChunk, n - start);
+      chain.v = x + start;
+      chain.logInput = logInput;
+      InputLogarithms(chain.v, logInput, m);
+      for (int32_t i = 0; i < m; ++i) chain.Step(i);
+      chain.Finish();
+    }
+    EndChain(s, chain);
+    return;
+  }
   const bool anyLog = attackInLogDomain || releaseInLogDomain;
   double h = s.level;
   double u = s.releaseCoefficient;
@@ -626,29 +727,15 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
   // last is read. It is the same logarithm of the same level either way.
   double L = 0.0;
   bool stale = anyLog;
-  constexpr int32_t kChunk = kLogChunk;
-  float logInput[kChunk];
   const bool useMinimum = minimumLevel > 0.00001;
-  // The manual release keeps its coefficient; the call per sample would be the loop's only
-  // work besides the curves.
   const bool manualRelease = releaseTimeFunction == ReleaseTimeManual;
-  // The usual compressor and level follower ("Fast" both ways, no floor or limit) release in
-  // the log domain, where the level is e^L: see LogReleaseSteps.
-  const bool logRelease = attackCurve == CurveLinear && releaseCurve == CurveLog && !useMinimum && !limitLevel;
-  bool levelKnown = true;
-  for (int32_t start = 0; start < n; start += kChunk) {
-    const int32_t m = std::min(kChunk, n - start);
+  for (int32_t start = 0; start < n; start += kLogChunk) {
+    const int32_t m = std::min(kLogChunk, n - start);
     float* v = x + start;
     if (anyLog) {
-      for (int32_t i = 0; i < m; ++i) logInput[i] = v[i] + 1e-15f;
-      LogFloats(logInput, logInput, m);
+      InputLogarithms(v, logInput, m);
     } else {
       std::fill(logInput, logInput + m, 0.0f);
-    }
-    if (logRelease) {
-      LogReleaseSteps(v, logInput, m, s.attackCoefficient, u, manualRelease ? nullptr : releaseTimeFunction,
-                      releaseTimeParameters, s, h, L, stale, levelKnown);
-      continue;
     }
     for (int32_t i = 0; i < m; ++i) {
       const double X = v[i];
@@ -671,11 +758,11 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
       v[i] = static_cast<float>(h);
     }
   }
-
-  // 5.
-  if (!levelKnown) h = std::exp(L);
   s.level = h;
   s.releaseCoefficient = u;
+}
+
+void YDynamicsDetector::BlockPeak(YDynamicsDetectorState& s, const float* x, int32_t n) {
   // The maximum in four lanes: with the new value first, a NaN is passed over as std::max
   // passes it over (only a NaN at the start stays).
   float peak = x[0];
@@ -689,4 +776,59 @@ void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) 
   }
   for (; i < n; ++i) peak = std::max(peak, x[i]);
   s.blockPeak = peak;
+}
+
+void YDynamicsDetector::Process(YDynamicsDetectorState& s, float* x, int32_t n) {
+  if (n <= 0 || x == nullptr || releaseTimeFunction == nullptr) return;
+  Amplitudes(s, x, n);
+  Ballistics(s, x, n);
+  BlockPeak(s, x, n);
+}
+
+void YDynamicsDetector::ProcessPair(YDynamicsDetector& a, YDynamicsDetectorState& sa, float* xa,
+                                    YDynamicsDetector& b, YDynamicsDetectorState& sb, float* xb,
+                                    int32_t n) {
+  if (n <= 0 || xa == nullptr || xb == nullptr || a.releaseTimeFunction == nullptr ||
+      b.releaseTimeFunction == nullptr || !a.StepsLogRelease() || !b.StepsLogRelease()) {
+    a.Process(sa, xa, n);
+    b.Process(sb, xb, n);
+    return;
+  }
+  a.Amplitudes(sa, xa, n);
+  b.Amplitudes(sb, xb, n);
+  // The two chains' steps side by side: each waits on its own logarithms and exponentials,
+  // which the other's then overlap.
+  float logA[kLogChunk];
+  float logB[kLogChunk];
+  double levelsA[kLogChunk];
+  double levelsB[kLogChunk];
+  int32_t placesA[kLogChunk];
+  int32_t placesB[kLogChunk];
+  LogReleaseChain ca;
+  LogReleaseChain cb;
+  StartChain(a, sa, ca);
+  StartChain(b, sb, cb);
+  ca.levels = levelsA;
+  ca.places = placesA;
+  cb.levels = levelsB;
+  cb.places = placesB;
+  for (int32_t start = 0; start < n; start += kLogChunk) {
+    const int32_t m = std::min(kLogChunk, n - start);
+    ca.v = xa + start;
+    cb.v = xb + start;
+    ca.logInput = logA;
+    cb.logInput = logB;
+    InputLogarithms(ca.v, logA, m);
+    InputLogarithms(cb.v, logB, m);
+    for (int32_t i = 0; i < m; ++i) {
+      ca.Step(i);
+      cb.Step(i);
+    }
+    ca.Finish();
+    cb.Finish();
+  }
+  EndChain(sa, ca);
+  EndChain(sb, cb);
+  BlockPeak(sa, xa, n);
+  BlockPeak(sb, xb, n);
 }

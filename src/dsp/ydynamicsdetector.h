@@ -127,6 +127,9 @@ struct YDynamicsDetectorState {
   double attackCoefficient = 0.0;
   double releaseCoefficient = 0.0;
   double releaseTime = 0.0;
+  // The argument of the coefficient a linear release-time function last worked out, which
+  // releaseCoefficient holds; NaN when that came from elsewhere.
+  double releaseArgument = __builtin_nan("");
   YMovingAverage rmsAverage;
   YSlidingMaximum windowMaximum;
   int8_t releaseUpdateCounter = 0;
@@ -163,6 +166,15 @@ class YDynamicsDetector {
   void ResetState(YDynamicsDetectorState& state);
   // Replaces count power values by the output levels.
   void Process(YDynamicsDetectorState& state, float* block, int32_t count);
+  // Process(stateA, blockA, count) on a and Process(stateB, blockB, count) on b (two states),
+  // with the same results; where both take the usual log-domain release ("Fast" curves, no
+  // floor or limit), their steps run side by side, so that the logarithms and exponentials one
+  // chain waits on overlap the other's. The two detectors may be one.
+  static void ProcessPair(YDynamicsDetector& a, YDynamicsDetectorState& stateA, float* blockA,
+                          YDynamicsDetector& b, YDynamicsDetectorState& stateB, float* blockB,
+                          int32_t count);
+  // Whether the ballistics take the usual log-domain release's steps.
+  bool StepsLogRelease() const;
 
   double sampleRate = 0.0;
   bool trueRms = true;
@@ -184,10 +196,21 @@ class YDynamicsDetector {
   YEnvelopeEvaluator releaseShapeEvaluator;
   YReleaseTimeParameters releaseTimeParameters;
   YReleaseTimeFunction releaseTimeFunction = nullptr;
+  // The logarithm of a level below which the release-time function may take its threshold
+  // in place of the level (it reads the level only above the threshold); -inf when it reads
+  // every level.
+  double releaseQuietBelow = -__builtin_huge_val();
   YDetectorCurve attackCurve = nullptr;
   YDetectorCurve releaseCurve = nullptr;
   bool attackInLogDomain = false;
   bool releaseInLogDomain = false;
   // The owner's data lock; never taken here.
   YLockable* dataLock = nullptr;
+
+ private:
+  // The steps of Process: bad values, power averaging, square root and true hold; the
+  // ballistics, which also hand on the level and the release coefficient; the block peak.
+  void Amplitudes(YDynamicsDetectorState& state, float* block, int32_t count);
+  void Ballistics(YDynamicsDetectorState& state, float* block, int32_t count);
+  static void BlockPeak(YDynamicsDetectorState& state, const float* block, int32_t count);
 };

@@ -451,8 +451,8 @@ int32_t YBrumolt::ProcessBlock(void* argument, void* state, float** inputs, floa
   return 0;
 }
 
-void YBrumolt::Level(YBrumoltState& state, float** source, int32_t n, std::vector<YSideChainChannel>& filters,
-                     YDynamicsDetector& follower, YDynamicsDetectorState& followerState, float* level) {
+void YBrumolt::Powers(YBrumoltState& state, float** source, int32_t n,
+                      std::vector<YSideChainChannel>& filters, float* level) {
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(filters.size()));
   float* filtered = state.filtered.data();
   // A non-finite sample would hold the follower there for good: it counts as silence. The
@@ -475,7 +475,9 @@ void YBrumolt::Level(YBrumoltState& state, float** source, int32_t n, std::vecto
   }
   const float scale = 1.0f / static_cast<float>(std::max(channels, 1));
   for (int32_t i = 0; i < n; ++i) level[i] *= scale;
-  follower.Process(followerState, level, n);
+}
+
+void YBrumolt::Floor(float* level, int32_t n) {
   const __m128 floor = _mm_set1_ps(kLevelFloor);
   int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
@@ -486,6 +488,14 @@ void YBrumolt::Level(YBrumoltState& state, float** source, int32_t n, std::vecto
   for (; i < n; ++i) {
     if (!(level[i] >= kLevelFloor)) level[i] = kLevelFloor;
   }
+}
+
+void YBrumolt::Level(YBrumoltState& state, float** source, int32_t n,
+                     std::vector<YSideChainChannel>& filters, YDynamicsDetector& follower,
+                     YDynamicsDetectorState& followerState, float* level) {
+  Powers(state, source, n, filters, level);
+  follower.Process(followerState, level, n);
+  Floor(level, n);
 }
 
 void YBrumolt::RunConvolution(YBrumoltState& state, float** out, int32_t n) {
@@ -528,30 +538,75 @@ void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n)
   busValue3 = useSideChain ? 2 : 1;
   float* reference = state.referenceLevel.data();
   float* processed = state.processedLevel.data();
-  Level(state, useSideChain ? in + ChannelStride : out, n, state.referenceSideChain, referenceFollower,
-        state.referenceFollower, reference);
+  float** referenceSource = useSideChain ? in + ChannelStride : out;
+  // With no stage between them, the processed signal is the driven input the reference level
+  // may read too: both levels are measured before anything is processed, their followers side
+  // by side.
+  const bool convolving = HasConvolution() && Convolution.IsOn() && channels <= 16;
+  const bool unprocessed = !Amp.IsOn() && !convolving && !Compressor.IsOn();
+  if (unprocessed) {
+    Powers(state, referenceSource, n, state.referenceSideChain, reference);
+    Powers(state, out, n, state.processedSideChain, processed);
+    YDynamicsDetector::ProcessPair(referenceFollower, state.referenceFollower, reference,
+                                   processedFollower, state.processedFollower, processed, n);
+    Floor(reference, n);
+    Floor(processed, n);
+  } else {
+    Level(state, referenceSource, n, state.referenceSideChain, referenceFollower,
+          state.referenceFollower, reference);
+  }
   if (Amp.IsOn()) {
     amp.SetDrive(std::clamp(AmpType.value.Get(), 0, 2), AmpDrive.GetProcessing(), AmpCharacter.GetProcessing(), false);
     for (int32_t c = 0; c < channels; ++c) amp.Process(state.amp[static_cast<size_t>(c)], out[c], out[c], n);
   }
-  if (HasConvolution() && Convolution.IsOn() && channels <= 16) RunConvolution(state, out, n);
+  if (convolving) RunConvolution(state, out, n);
   if (Compressor.IsOn()) {
     compressor.Process(out, out, MeasureInput.IsOn() ? in : out, n, channels, state.compressorPointers.data(), true);
   }
-  Level(state, out, n, state.processedSideChain, processedFollower, state.processedFollower, processed);
+  if (!unprocessed) {
+    Level(state, out, n, state.processedSideChain, processedFollower, state.processedFollower,
+          processed);
+  }
   const double floorGain = Db(-range);
   const double ceilingGain = Db(range);
   const int32_t mode = std::clamp(Mode.value.Get(), 0, 2);
-  for (int32_t i = 0; i < n; ++i) {
-    const double r = reference[i];
-    const double p = processed[i];
+  auto gain = [&](double r, double p) {
     double g = mode == 0 ? r / p : (mode == 1 ? std::min(1.0, r / p) : std::max(floorGain, std::min(1.0, floorGain / r)));
     g = std::clamp(g, floorGain, ceilingGain);
-    reference[i] = static_cast<float>((1 - dynamics) + dynamics * g);
+    return static_cast<float>((1 - dynamics) + dynamics * g);
+  };
+  int32_t i = 0;
+  // Two lanes at a time, each with the scalar form's roundings: the levels are floored, so
+  // every ratio is a positive number, for which the minimum and maximum instructions with
+  // these operand orders select as std::min, std::max and std::clamp do.
+  if (floorGain <= ceilingGain) {
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d low = _mm_set1_pd(floorGain);
+    const __m128d high = _mm_set1_pd(ceilingGain);
+    const __m128d amount = _mm_set1_pd(dynamics);
+    const __m128d rest = _mm_set1_pd(1 - dynamics);
+    for (; i + 2 <= n; i += 2) {
+      const __m128d r =
+          _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(reference + i))));
+      const __m128d p =
+          _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(processed + i))));
+      __m128d g;
+      if (mode == 0) {
+        g = _mm_div_pd(r, p);
+      } else if (mode == 1) {
+        g = _mm_min_pd(_mm_div_pd(r, p), one);
+      } else {
+        g = _mm_max_pd(_mm_min_pd(_mm_div_pd(low, r), one), low);
+      }
+      g = _mm_min_pd(_mm_max_pd(g, low), high);
+      const __m128 f = _mm_cvtpd_ps(_mm_add_pd(rest, _mm_mul_pd(amount, g)));
+      _mm_store_sd(reinterpret_cast<double*>(reference + i), _mm_castps_pd(f));
+    }
   }
+  for (; i < n; ++i) reference[i] = gain(reference[i], processed[i]);
   for (int32_t c = 0; c < channels; ++c) {
     float* x = out[c];
-    for (int32_t i = 0; i < n; ++i) x[i] *= reference[i];
+    for (int32_t k = 0; k < n; ++k) x[k] *= reference[k];
   }
   if ((FeatureBytes[0] & kGainOutputFlag) != 0) {
     // Every channel took the same gain.

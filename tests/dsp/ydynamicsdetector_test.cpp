@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -313,6 +314,150 @@ TEST(DynamicsDetector, LogReleaseMatchesTheGeneralLoopInEveryReleaseTimeMode) {
       ASSERT_EQ(a.level, b.level) << "mode " << mode << " after the block of " << block;
       ASSERT_EQ(a.releaseCoefficient, b.releaseCoefficient) << "mode " << mode << " block " << block;
       ASSERT_EQ(a.releaseTime, b.releaseTime) << "mode " << mode << " block " << block;
+    }
+  }
+}
+
+// The opto release time against its formula worked out on every kReleaseUpdatePeriod-th step
+// of the step-by-step form: the detector keeps the coefficient while the time stays, and takes
+// the threshold for a level clearly below it, and still hands on the formula's coefficient and
+// level exactly, every output within one float ulp. The programme stays below the threshold
+// (0.3), crosses it and runs down to silence.
+TEST(DynamicsDetector, OptoReleaseTimeMatchesItsFormula) {
+  YDynamicsDetector d;
+  YDynamicsDetectorSettings s = Plain(48000.0);
+  s.Attack = 0.002;
+  s.Release = 0.05;
+  s.ReleaseTimeMode = kReleaseOpto;
+  d.SetSettings(s);
+  YDynamicsDetectorState st;
+  d.PrepareState(st);
+  const YReleaseTimeParameters& p = d.releaseTimeParameters;
+
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<float> power;
+  for (int32_t i = 0; i < 8000; ++i) {
+    const int32_t part = (i / 700) % 4;
+    const float a = part == 0   ? 0.2f * unit(rng)
+                    : part == 1 ? 0.9f * unit(rng)
+                    : part == 2 ? 1e-3f * unit(rng)
+                                : 0.0f;
+    power.push_back(a * a);
+  }
+  double h = 0.0;
+  double L = 0.0;
+  double u = st.releaseCoefficient;
+  int32_t counter = 0;
+  const double ca = std::exp(-1.0 / (0.002 * 48000.0));
+  size_t at = 0;
+  for (const int32_t block : {1, 7, 300, 256, 1000, 2, 513, 4096, 1900}) {
+    const int32_t n = std::min<int32_t>(block, int32_t(power.size() - at));
+    if (n <= 0) break;
+    std::vector<float> x(power.begin() + long(at), power.begin() + long(at + size_t(n)));
+    at += size_t(n);
+    std::vector<float> logs(x.size());
+    for (int32_t i = 0; i < n; ++i) logs[size_t(i)] = std::sqrt(x[size_t(i)]) + 1e-15f;
+    for (int32_t start = 0; start < n; start += 256) {
+      LogFloats(logs.data() + start, logs.data() + start, std::min(256, n - start));
+    }
+    const std::vector<float> out = Detect(d, st, x);
+    bool stale = true;
+    for (int32_t i = 0; i < n; ++i) {
+      const double X = std::sqrt(x[size_t(i)]);
+      if (h < X) {
+        h = (h - X) * ca + X;
+        stale = true;
+      } else {
+        if (stale) L = std::log(h + 1e-15);
+        stale = false;
+        const double lx = logs[size_t(i)];
+        L = (L - lx) * u + lx;
+        h = std::exp(L);
+      }
+      if (++counter == 16) {
+        counter = 0;
+        double t =
+            p.shortestTime + (h > p.threshold ? std::min(h - p.threshold, 1.0) * p.slope : 0.0);
+        t = std::max(t, 0.0001);
+        u = std::exp(-1.0 / (t * p.rate));
+      }
+      const float want = static_cast<float>(h);
+      ASSERT_LE(std::fabs(out[size_t(i)] - want), std::nextafter(want, 2.0f * want + 1.0f) - want)
+          << "block " << block << " sample " << i;
+    }
+    ASSERT_EQ(st.level, h) << "after the block of " << block;
+    ASSERT_EQ(st.releaseCoefficient, u) << "after the block of " << block;
+  }
+}
+
+// Two states run side by side give what each gives alone, bit for bit: two log-domain
+// releases (one detector for both, or two with other times and release-time modes), and pairs
+// where one or both take the general loop (another curve, a floor), which run one after the
+// other.
+TEST(DynamicsDetector, PairRunsAsEachAlone) {
+  auto fast = [](double attack, double release, int32_t releaseTime) {
+    YDynamicsDetectorSettings s = Plain(48000.0);
+    s.Attack = attack;
+    s.Release = release;
+    s.ReleaseTimeMode = releaseTime;
+    return s;
+  };
+  YDynamicsDetectorSettings slow = fast(0.01, 0.1, kReleaseManual);
+  slow.ReleaseMode = kDetectorSlow;
+  YDynamicsDetectorSettings floored = fast(0.002, 0.05, kReleaseOpto);
+  floored.MinimumLevel = 1e-3;
+  const struct {
+    YDynamicsDetectorSettings a;
+    YDynamicsDetectorSettings b;
+    bool oneDetector;
+  } cases[] = {
+      {fast(0.02, 0.02, kReleaseOpto), fast(0.02, 0.02, kReleaseOpto), true},
+      {fast(0.002, 0.05, kReleaseManual), fast(0.02, 0.3, kReleaseAutomatic), false},
+      {fast(0.002, 0.05, kReleaseLinear1), slow, false},
+      {floored, fast(0.001, 0.01, kReleaseLinear2), false},
+  };
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    YDynamicsDetector pairA;
+    YDynamicsDetector pairB;
+    YDynamicsDetector aloneA;
+    YDynamicsDetector aloneB;
+    pairA.SetSettings(cases[c].a);
+    pairB.SetSettings(cases[c].b);
+    aloneA.SetSettings(cases[c].a);
+    aloneB.SetSettings(cases[c].b);
+    YDynamicsDetector& second = cases[c].oneDetector ? pairA : pairB;
+    YDynamicsDetectorState states[4];
+    pairA.PrepareState(states[0]);
+    second.PrepareState(states[1]);
+    aloneA.PrepareState(states[2]);
+    aloneB.PrepareState(states[3]);
+    std::mt19937 rng(static_cast<uint32_t>(c + 1));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const int32_t block : {1, 7, 300, 256, 1000, 2, 513}) {
+      std::vector<float> x(static_cast<size_t>(block));
+      std::vector<float> y(x.size());
+      for (size_t i = 0; i < x.size(); ++i) {
+        const float scale = (i / 150) % 3 == 0 ? 1.0f : (i / 150) % 3 == 1 ? 0.3f : 1e-5f;
+        x[i] = scale * unit(rng) * scale * unit(rng);
+        y[i] = 0.1f * unit(rng);
+      }
+      std::vector<float> px = x;
+      std::vector<float> py = y;
+      YDynamicsDetector::ProcessPair(pairA, states[0], px.data(), second, states[1], py.data(),
+                                     block);
+      const std::vector<float> ax = Detect(aloneA, states[2], x);
+      const std::vector<float> ay = Detect(aloneB, states[3], y);
+      for (size_t i = 0; i < x.size(); ++i) {
+        ASSERT_EQ(px[i], ax[i]) << "case " << c << " block " << block << " sample " << i;
+        ASSERT_EQ(py[i], ay[i]) << "case " << c << " block " << block << " sample " << i;
+      }
+      for (int32_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(states[k].level, states[k + 2].level) << c << " " << block << " " << k;
+        ASSERT_EQ(states[k].releaseCoefficient, states[k + 2].releaseCoefficient)
+            << c << " " << block << " " << k;
+        ASSERT_EQ(states[k].blockPeak, states[k + 2].blockPeak) << c << " " << block << " " << k;
+      }
     }
   }
 }
