@@ -63,12 +63,20 @@ YParameterLink::YParameterLink(YAudioPlugin* owner) : Owner(owner) {
   SetupUnitParameter(Range, "Range", 1);
   Value.Bind(owner, &TargetIndex);
   MaxValue.Bind(owner, &TargetIndex);
-  Shape.SetLine(0, 1);
-  ShapeEvaluator.Update(Shape, false, true);
   ResetBankValues();
 }
 
 YParameterLink::~YParameterLink() = default;
+
+YLinkShape::YLinkShape() {
+  Curve.SetLine(0, 1);
+  Evaluator.Update(Curve, false, true);
+}
+
+YLinkShape& YParameterLink::MakeShape() {
+  if (Shape == nullptr) Shape = std::make_unique<YLinkShape>();
+  return *Shape;
+}
 
 void YParameterLink::ResetBankValues() {
   for (double& v : BankValues) v = 0.5;
@@ -95,7 +103,7 @@ void YParameterLink::Transfer(YArchive& archive) {
     StoreBoolAttribute(archive, "ShapeEnabled", ShapeEnabled, false);
     if (ShapeEnabled) {
       YArchive shape = archive.ForChild(item.GetOrAddSubItem(YString("Shape")));
-      Shape.Store(shape, true);
+      MakeShape().Curve.Store(shape, true);
     }
     return;
   }
@@ -121,8 +129,9 @@ void YParameterLink::Transfer(YArchive& archive) {
     ShapeEnabled = GetBoolAttribute(item, "ShapeEnabled", false);
     if (ShapeEnabled) {
       YArchive child = archive.ForChild(shape);
-      Shape.Store(child, true);
-      ShapeEvaluator.Update(Shape, false, false);
+      YLinkShape& made = MakeShape();
+      made.Curve.Store(child, true);
+      made.Evaluator.Update(made.Curve, false, false);
     }
   }
   if (ParameterExpressionEnabled) CompileExpression(false);

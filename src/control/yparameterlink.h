@@ -42,6 +42,15 @@ inline double ClampUnitInterval(double x) {
 // link's target parameter.
 class YLinkValueParameter : public YControllerValueParameter {};
 
+// The curve a link's value goes through while its shape is on, starting as the line from
+// (0, 0) to (1, 1).
+struct YLinkShape {
+  YLinkShape();
+
+  YEnvelope Curve;
+  YEnvelopeEvaluator Evaluator;
+};
+
 class YParameterLink {
  public:
   static constexpr int32_t kBankValueCount = 129;
@@ -76,7 +85,10 @@ class YParameterLink {
   double MapRange(double m, int32_t linkIndex, const YParameterLink* firstLink) const;
   // Shape, formula before or after the range, invert and range, each step clamped to 0..1.
   double MapValue(double x, int32_t linkIndex, const YParameterLink* firstLink);
-  double EvaluateShape(double x) { return ShapeEvaluator.GetValue(x); }
+  // Read only while ShapeEnabled, which comes with the curve; without one x stays as it is.
+  double EvaluateShape(double x) { return Shape != nullptr ? Shape->Evaluator.GetValue(x) : x; }
+  // The curve, made at the first call (off the audio thread).
+  YLinkShape& MakeShape();
   void ApplyToTarget(double v);
   // The inverse of the straight range from Value to MaxValue; the caller holds
   // ExpressionLock throughout.
@@ -103,8 +115,9 @@ class YParameterLink {
   bool UseFirstRange = false;
   bool ParameterEnabled = true;
   bool ShapeEnabled = false;
-  YEnvelope Shape;
-  YEnvelopeEvaluator ShapeEvaluator;
+  // Made by the load that switches the shape on: most links never have one, and a curve
+  // with its evaluator takes 4 KiB.
+  std::unique_ptr<YLinkShape> Shape;
   std::unique_ptr<YLinkExpression> Expression;
   YString ParameterExpression{"x"};
   // Always taken exclusively, around every compilation and every evaluation.

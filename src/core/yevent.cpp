@@ -1,5 +1,98 @@
 #include "core/yevent.h"
 
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+// ---- the method table ----
+
+namespace {
+
+constexpr uint32_t kMethodChunkBits = 8;
+constexpr uint32_t kMethodChunkSize = 1u << kMethodChunkBits;
+constexpr uint32_t kMethodChunks = 4096;
+
+struct MethodKey {
+  YEventMethod method;
+  YEventInvoker invoker = nullptr;
+
+  bool operator==(const MethodKey& other) const {
+    return method == other.method && invoker == other.invoker;
+  }
+};
+
+struct MethodKeyHash {
+  std::size_t operator()(const MethodKey& key) const {
+    uint64_t words[2];
+    std::memcpy(words, key.method.bytes, sizeof(words));
+    const uint64_t invoker = reinterpret_cast<uintptr_t>(key.invoker);
+    uint64_t h = words[0] * 0x9E3779B97F4A7C15ull;
+    h ^= (words[1] + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    h ^= invoker * 0x165667B19E3779F9ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+// Records lie in chunks that never move, so a reader needs only the chunk's pointer; numbers
+// are handed out under the table's own lock. The chunks go with the library.
+struct MethodTable {
+  ~MethodTable() {
+    for (std::atomic<yevent::MethodRecord*>& chunk : chunks) delete[] chunk.load(std::memory_order_relaxed);
+  }
+
+  std::mutex lock;
+  std::unordered_map<MethodKey, uint32_t, MethodKeyHash> numbers;
+  uint32_t count = 0;
+  std::atomic<yevent::MethodRecord*> chunks[kMethodChunks] = {};
+};
+
+MethodTable& Methods() {
+  static MethodTable table;
+  return table;
+}
+
+}  // namespace
+
+uint32_t yevent::InternMethod(const YEventMethod& method, YEventInvoker invoker) {
+  // A table build adds the same few methods in turn, row after row: the last ones a thread
+  // numbered answer most calls without the lock.
+  struct Recent {
+    MethodKey key;
+    uint32_t number = 0;
+  };
+  constexpr int32_t kRecent = 8;
+  thread_local Recent recent[kRecent];
+  const MethodKey key{method, invoker};
+  Recent& slot = recent[(reinterpret_cast<uintptr_t>(invoker) >> 4) % kRecent];
+  if (slot.key.invoker != nullptr && slot.key == key) return slot.number;
+
+  MethodTable& table = Methods();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto found = table.numbers.find(key);
+  if (found == table.numbers.end()) {
+    const uint32_t number = table.count;
+    const uint32_t chunk = number >> kMethodChunkBits;
+    if (chunk >= kMethodChunks) throw std::bad_alloc();
+    yevent::MethodRecord* records = table.chunks[chunk].load(std::memory_order_relaxed);
+    if (records == nullptr) {
+      records = new yevent::MethodRecord[kMethodChunkSize];
+      table.chunks[chunk].store(records, std::memory_order_release);
+    }
+    records[number & (kMethodChunkSize - 1)] = {method, invoker};
+    found = table.numbers.emplace(key, number).first;
+    ++table.count;
+  }
+  slot.key = key;
+  slot.number = found->second;
+  return found->second;
+}
+
+const yevent::MethodRecord& yevent::MethodAt(uint32_t id) {
+  const yevent::MethodRecord* records =
+      Methods().chunks[id >> kMethodChunkBits].load(std::memory_order_acquire);
+  return records[id & (kMethodChunkSize - 1)];
+}
+
 // ---- YEventReceiver ----
 
 YEventReceiver::~YEventReceiver() { DisconnectAll(); }

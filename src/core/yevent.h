@@ -187,6 +187,70 @@ struct YEventEntryTraits<YEventHandler> {
   static bool Release(YEventHandler&) { return false; }
 };
 
+// A plain handler as its event keeps it: the receiver, how far the method's object lies from
+// it, and the method with its invoker as a number in the process's method table. A plug-in's
+// handlers are mostly its table rows', tens of thousands of them on a handful of methods, so
+// each takes 16 bytes instead of the 40 of a whole YEventHandler.
+struct YEventSlot {
+  YEventReceiver* receiver = nullptr;
+  uint32_t method = 0;
+  int32_t objectOffset = 0;
+};
+
+namespace yevent {
+
+struct MethodRecord {
+  YEventMethod method;
+  YEventInvoker invoker = nullptr;
+};
+
+// The number of the pair in the process's method table, added at its first use; off the
+// audio thread, like every AddHandler. Throws std::bad_alloc when the table is full.
+uint32_t InternMethod(const YEventMethod& method, YEventInvoker invoker);
+// The record of a number InternMethod returned, read on any thread without a lock: a record
+// never moves or changes once it is numbered.
+const MethodRecord& MethodAt(uint32_t id);
+
+}  // namespace yevent
+
+// How an event stores its entries: as they are, except plain handlers, as slots.
+template <typename Entry>
+struct YEventStorage {
+  using Stored = Entry;
+  static Stored Pack(const Entry& entry) { return entry; }
+  static Entry Unpack(const Stored& stored) { return stored; }
+  static YEventReceiver* Receiver(const Stored& stored) {
+    return YEventEntryTraits<Entry>::Handler(stored).receiver;
+  }
+  static bool Release(Stored& stored) { return YEventEntryTraits<Entry>::Release(stored); }
+};
+
+template <>
+struct YEventStorage<YEventHandler> {
+  using Stored = YEventSlot;
+  static YEventSlot Pack(const YEventHandler& handler) {
+    const std::ptrdiff_t offset =
+        static_cast<const char*>(handler.object) - reinterpret_cast<const char*>(handler.receiver);
+    YASSERT(offset >= INT32_MIN && offset <= INT32_MAX);
+    YEventSlot slot;
+    slot.receiver = handler.receiver;
+    slot.method = yevent::InternMethod(handler.method, handler.invoker);
+    slot.objectOffset = static_cast<int32_t>(offset);
+    return slot;
+  }
+  static YEventHandler Unpack(const YEventSlot& slot) {
+    const yevent::MethodRecord& record = yevent::MethodAt(slot.method);
+    YEventHandler handler;
+    handler.receiver = slot.receiver;
+    handler.object = reinterpret_cast<char*>(slot.receiver) + slot.objectOffset;
+    handler.method = record.method;
+    handler.invoker = record.invoker;
+    return handler;
+  }
+  static YEventReceiver* Receiver(const YEventSlot& slot) { return slot.receiver; }
+  static bool Release(YEventSlot&) { return false; }
+};
+
 // ---- argument records ----
 
 // Argument records are plain data copied bitwise. The first word is the queue they were posted
@@ -268,6 +332,8 @@ class YEvent : public YEventBase {
   static_assert(offsetof(Arg, queue) == 0, "the first word of an argument is its queue");
   static_assert(offsetof(Arg, sender) == sizeof(void*), "the second word is the sender");
   using Traits = YEventEntryTraits<Entry>;
+  using Storage = YEventStorage<Entry>;
+  using Stored = typename Storage::Stored;
   static constexpr bool kPlainHandlers = std::is_same_v<Entry, YEventHandler>;
 
  public:
@@ -287,13 +353,13 @@ class YEvent : public YEventBase {
       YEventLock lock;
       if (queue != nullptr) queue->Remove(this);
       for (int32_t i = 0; i < l->handlers.count; ++i) {
-        Traits::Handler(l->handlers[i]).receiver->RemoveConnection(this);
+        Storage::Receiver(l->handlers[i])->RemoveConnection(this);
       }
     }
     l->pending.Free();
     // An owned value's destructor may come back to remove entries: start over after each.
     for (int32_t i = 0; i < l->handlers.count;) {
-      if (Traits::Release(l->handlers[i])) {
+      if (Storage::Release(l->handlers[i])) {
         i = 0;
       } else {
         ++i;
@@ -322,6 +388,7 @@ class YEvent : public YEventBase {
       return;
     }
     try {
+      const Stored stored = Storage::Pack(staged);
       YEventLock lock;
       Lists& l = MakeLists();
       // A plain event that gets a second handler mostly gets a third and a fourth (a nested
@@ -332,7 +399,7 @@ class YEvent : public YEventBase {
           l.handlers.SetCapacity(4);
         }
       }
-      l.handlers.Add(staged);
+      l.handlers.Add(stored);
       try {
         handler.receiver->AddConnection(this);
       } catch (...) {
@@ -415,15 +482,15 @@ class YEvent : public YEventBase {
     if (l == nullptr) return;
     bool removed = false;
     for (int32_t i = 0; i < l->handlers.count;) {
-      if (Traits::Handler(l->handlers[i]).receiver != receiver) {
+      if (Storage::Receiver(l->handlers[i]) != receiver) {
         ++i;
         continue;
       }
-      Entry entry = l->handlers[i];
+      Stored entry = l->handlers[i];
       l->handlers.RemoveAt(i, true, true);
       removed = true;
       // A destructor that ran may have changed the list: scan it again.
-      if (Traits::Release(entry)) i = 0;
+      if (Storage::Release(entry)) i = 0;
     }
     if (removed && receiver != nullptr) receiver->RemoveConnection(this);
   }
@@ -435,10 +502,10 @@ class YEvent : public YEventBase {
     return l == nullptr ? 0 : l->handlers.count;
   }
   // i below GetHandlerCount.
-  const Entry& GetHandler(int32_t i) const {
+  Entry GetHandler(int32_t i) const {
     const Lists* l = lists.load(std::memory_order_acquire);
     YASSERT(l != nullptr);
-    return l->handlers[i];
+    return Storage::Unpack(l->handlers[i]);
   }
   int32_t GetPendingCount() const {
     const Lists* l = lists.load(std::memory_order_acquire);
@@ -461,7 +528,7 @@ class YEvent : public YEventBase {
     bool returned = false;
     for (int32_t i = 0; i < n && i < l->handlers.count; ++i) {
       // A copy: the handler may change the list, and with it the storage of the entry.
-      Entry entry = l->handlers[i];
+      Entry entry = Storage::Unpack(l->handlers[i]);
       if (!Traits::Admits(entry, arg)) continue;
       const YEventHandler& handler = Traits::Handler(entry);
       if (GuardedCall(operation, false, [&] {
@@ -476,7 +543,7 @@ class YEvent : public YEventBase {
 
   // The handlers, and the posted copies not yet delivered, oldest first.
   struct Lists {
-    YArray<Entry, kInlineHandlers> handlers;
+    YArray<Stored, kInlineHandlers> handlers;
     YArray<Arg, kInlinePending, YArrayHeap::kAligned32> pending;
   };
 

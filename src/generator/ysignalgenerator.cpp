@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/ykeywordtable.h"
 #include "core/yrandom.h"
@@ -91,14 +92,21 @@ const std::shared_ptr<YGeneratorWorkspace>& YGeneratorWorkspace::Common() {
   return common;
 }
 
+namespace {
+
+// The default settings' wave with its guards, as the process's first generator rendered it.
+struct DefaultWave {
+  float samples[kN + 3];
+};
+std::atomic<const DefaultWave*> processWave{nullptr};
+
+}  // namespace
+
 YSignalGenerator::YSignalGenerator() : Table(storage_ + 1), workspace_(YGeneratorWorkspace::Common()) {
   ResetSettings(false);
   CommitSettings();
   // Every generator starts from the same settings, so the process renders their wave once
-  // (the first generator's render) and every later one copies it, guard samples included.
-  struct DefaultWave {
-    float samples[kN + 3];
-  };
+  // (the first generator's render) and every later one reads that.
   bool rendered = false;
   static const DefaultWave wave = [&] {
     UpdateTable();
@@ -107,8 +115,9 @@ YSignalGenerator::YSignalGenerator() : Table(storage_ + 1), workspace_(YGenerato
     std::copy(storage_, storage_ + kN + 3, first.samples);
     return first;
   }();
+  processWave.store(&wave, std::memory_order_release);
   if (!rendered) {
-    std::copy(wave.samples, wave.samples + kN + 3, storage_);
+    Table.start.store(wave.samples + 1, std::memory_order_release);
     // As UpdateTable does after its render.
     YEventArgs args{nullptr, this, nullptr};
     TableChanged.Post(&GlobalEventQueue, &args);
@@ -198,18 +207,33 @@ void YSignalGenerator::RenderTable() {
     HarmonicsPending.store(0, std::memory_order_relaxed);
     RenderShape(render, ActiveSettings);
   }
+  float guards[3];
+  if (Interpolate10) {
+    guards[0] = render[kN - 1];
+    guards[1] = render[0];
+    guards[2] = render[1];
+  } else {
+    guards[0] = render[0];
+    guards[1] = render[kN - 1];
+    guards[2] = render[kN - 1];
+  }
+  // The default wave again: a table that still reads the process's keeps it, and the own
+  // storage stays untouched.
+  const DefaultWave* shared = processWave.load(std::memory_order_acquire);
+  if (shared != nullptr && Table.start.load(std::memory_order_relaxed) == shared->samples + 1 &&
+      std::memcmp(render, shared->samples + 1, kN * sizeof(float)) == 0 &&
+      std::memcmp(guards, shared->samples, sizeof(float)) == 0 &&
+      std::memcmp(guards + 1, shared->samples + kN + 1, 2 * sizeof(float)) == 0) {
+    return;
+  }
   // Readers read the table without a lock: it gets the finished wave in one pass, guards
   // included, never the render's intermediate values.
-  std::copy(render, render + kN, Table);
-  if (Interpolate10) {
-    Table[-1] = render[kN - 1];
-    Table[kN] = render[0];
-    Table[kN + 1] = render[1];
-  } else {
-    Table[-1] = render[0];
-    Table[kN] = render[kN - 1];
-    Table[kN + 1] = render[kN - 1];
-  }
+  float* const own = storage_ + 1;
+  std::copy(render, render + kN, own);
+  own[-1] = guards[0];
+  own[kN] = guards[1];
+  own[kN + 1] = guards[2];
+  Table.start.store(own, std::memory_order_release);
 }
 
 void YSignalGenerator::RenderPreview(float* out) {

@@ -4,9 +4,12 @@
 // parameters, editors and loading) and active (rendered from); CommitSettings publishes the
 // edited ones and UpdateTable renders the active ones into the table.
 //
-// The table lives inside the object with one guard sample before it and two after it, so a
-// reader may index it from -1 to 8193 and interpolate without wrapping. Its address never
-// changes and readers read it without a lock; a render takes the generator's lock.
+// The table has one guard sample before it and two after it, so a reader may index it from
+// -1 to 8193 and interpolate without wrapping. Readers read it without a lock; a render
+// takes the generator's lock. Until a render gives something else than the default wave,
+// the table is the process's one rendering of the default settings (most generators never
+// leave them, and 32 KiB each add up); the first other render fills the generator's own
+// storage, which lies inside the object, and the table stays there from then on.
 //
 // The Normal mode mixes the catalogue waves crossfaded by the shape position, the custom
 // shape envelope, the step sequence and the custom sample (one period of recorded audio),
@@ -132,6 +135,20 @@ class YGeneratorWorkspace {
   YFFT Fft;
 };
 
+// Where a generator's table starts: a pointer that readers take as they find it (the old
+// or the new table, both whole). The constructor points it at the process's default wave
+// and the first render of another wave at the own storage, where it stays.
+class YGeneratorTable {
+ public:
+  operator const float*() const { return start.load(std::memory_order_acquire); }
+
+ private:
+  friend class YSignalGenerator;
+  explicit YGeneratorTable(const float* first) : start(first) {}
+
+  std::atomic<const float*> start;
+};
+
 class YSignalGenerator {
  public:
   static constexpr int32_t kTableSize = YGeneratorWorkspace::kSize;
@@ -203,11 +220,12 @@ class YSignalGenerator {
     int32_t i = static_cast<int32_t>(x);
     const float f = static_cast<float>(x - i);
     i &= kTableSize - 1;
-    return Table[i] + f * (Table[i + 1] - Table[i]);
+    const float* const table = Table;
+    return table[i] + f * (table[i + 1] - table[i]);
   }
 
   // Sample 0 of the table; indices -1 to 8193 are readable.
-  float* const Table;
+  YGeneratorTable Table;
   double ShapeFraction = 0;
   bool Normalize = true;
   bool Invert = false;

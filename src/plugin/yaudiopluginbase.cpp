@@ -189,8 +189,15 @@ void YAudioPluginBase::ClearScheduledEvents() {
   audioReports.Clear();
   if (reached) audioReports.SetRowCount(table.GetCount());
   audioReports.EndReading();
-  schedule.ReserveForRows(table.GetCount(), (flagsA & kNestedChild) != 0 ? YParameterSchedule::kNestedInitialNodes
-                                                                          : YParameterSchedule::kInitialNodes);
+  ReserveSchedule();
+}
+
+void YAudioPluginBase::ReserveSchedule() {
+  const bool nested = (flagsA & kNestedChild) != 0;
+  const int32_t initial = !nested ? YParameterSchedule::kInitialNodes
+                          : scheduleWanted ? YParameterSchedule::kNestedInitialNodes
+                                           : 0;
+  schedule.ReserveForRows(table.GetCount(), initial);
 }
 
 void YAudioPluginBase::TopUpSchedule() {
@@ -228,6 +235,11 @@ void YAudioPluginBase::ReserveHostQueues() {
 
 void YAudioPluginBase::Setup_Locked() {
   ReserveHostQueues();
+  if (!scheduleWanted) {
+    scheduleWanted = true;
+    YLock data(dataLock, true, true);
+    ReserveSchedule();
+  }
   transport.tempo = -1.0;
   transport.position = -1.0;
   transport.barStart = -1.0;

@@ -390,6 +390,8 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // rows of the old table go. Outside the audio thread only: it also makes one schedule
   // node per row, so that scheduling never allocates.
   void ClearScheduledEvents();
+  // The schedule's nodes for the table's rows (none yet for a nested module never set up).
+  void ReserveSchedule();
   // The rings of the host queues, for a plug-in that is no nested module; off the audio
   // thread (table build and set-up).
   void ReserveHostQueues();
@@ -506,6 +508,10 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // MIDI messages waiting for their sample offset.
   YArray<YScheduledMIDIEvent, 0, YArrayHeap::kAligned32> midiEventQueue;
   YParameterSchedule schedule;
+  // Whether a set-up has run, under the data lock. A nested module's schedule gets its nodes
+  // only then: before its first block every change applies at once (see ApplyHostChange),
+  // and most nested modules belong to chains that never play.
+  bool scheduleWanted = false;
   // Host changes that found the settings or processing lock busy.
   // Their rings are made for a root plug-in only (ReserveHostQueues).
   YHostChangeQueue pendingHostChanges;

@@ -144,10 +144,11 @@ void YParameterSchedule::Adopt(YScheduleList& nodes) {
 
 bool YParameterSchedule::ReserveForRows(int32_t rows, int32_t initial) {
   rowCount = rows > 0 ? rows : 0;
-  initial = std::clamp(initial, 1, kInitialNodes);
+  initial = std::clamp(initial, 0, kInitialNodes);
   lowNodes = std::min(kLowNodes, initial / 2);
   topUpNodes = std::min(kTopUpNodes, initial);
-  if (applied.capacity() < static_cast<std::size_t>(rowCount)) {
+  // Without nodes nothing is ever applied from the schedule.
+  if (initial > 0 && applied.capacity() < static_cast<std::size_t>(rowCount)) {
     try {
       applied.reserve(static_cast<std::size_t>(rowCount));
     } catch (const std::bad_alloc&) {

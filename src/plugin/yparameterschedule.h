@@ -90,7 +90,8 @@ class YParameterSchedule {
   // For a table of rows: initial nodes (fewer for a smaller table) and room to apply a value
   // for every row in one step, so nodes adopted later never need more. A top-up is asked for
   // when fewer than half of them (at most kLowNodes) are free, and brings as many again (at
-  // most kTopUpNodes).
+  // most kTopUpNodes). With initial 0 nothing is made and no top-up is ever asked for: every
+  // change then applies at once, until a later call with nodes.
   bool ReserveForRows(int32_t rows, int32_t initial = kInitialNodes);
   // How many nodes a top-up should make (0: none wanted); the request is taken once.
   int32_t TakeTopUpRequest() { return topUpRequest.exchange(0, std::memory_order_acq_rel); }

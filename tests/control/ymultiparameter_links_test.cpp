@@ -92,8 +92,9 @@ TEST(YMultiParameterLinks, OneMoveSetsTwoHundredTargetsOfEveryClassAsTheFormulas
     if (!cases[i].shaped) continue;
     YParameterLink& link = *multi.Links[i];
     link.ShapeEnabled = true;
-    link.Shape.SetLine(cases[i].shapeA, cases[i].shapeB);
-    link.ShapeEvaluator.Update(link.Shape, false, true);
+    YLinkShape& shape = link.MakeShape();
+    shape.Curve.SetLine(cases[i].shapeA, cases[i].shapeB);
+    shape.Evaluator.Update(shape.Curve, false, true);
   }
 
   for (double x : {0.73, 0.1, 1.0}) {

@@ -140,6 +140,41 @@ TEST_F(EventTest, HandlersOfDerivedAndBaseClassesReachTheirObject) {
   EXPECT_EQ(event.GetHandler(0).receiver, static_cast<YEventReceiver*>(&mixed));
 }
 
+TEST_F(EventTest, AnEventGivesBackEveryHandlerAsItWasMade) {
+  // Kept as receiver, object offset and a number for the method: the round trip must give
+  // the same receiver, object, method bytes and invoker, for base and derived methods, with
+  // the object before or at the receiver, and for many receivers on one method.
+  YEvent<> event;
+  Mixed mixed(&log);
+  std::vector<std::unique_ptr<Listener>> many;
+  std::vector<YEventHandler> made;
+  auto add = [&](YEventHandler handler) {
+    made.push_back(handler);
+    event.AddHandler(handler);
+  };
+  add(YEventHandler::Make<YEventArgs>(&mixed, &Mixed::OnMixed));
+  add(YEventHandler::Make<YEventArgs>(&mixed, &Listener::OnVirtual));
+  for (int32_t i = 0; i < 40; ++i) {
+    many.push_back(std::make_unique<Listener>(&log, "l" + std::to_string(i)));
+    add(YEventHandler::Make<YEventArgs>(many.back().get(), i % 3 == 0 ? &Listener::OnOther : &Listener::OnArgs));
+    if (i % 5 == 0) add(YEventHandler::Make<YEventArgs>(many.back().get(), &Listener::OnCounted));
+  }
+  ASSERT_EQ(event.GetHandlerCount(), static_cast<int32_t>(made.size()));
+  for (int32_t i = 0; i < event.GetHandlerCount(); ++i) {
+    const YEventHandler back = event.GetHandler(i);
+    EXPECT_TRUE(back.IsSameAs(made[static_cast<std::size_t>(i)])) << i;
+    EXPECT_EQ(back.object, made[static_cast<std::size_t>(i)].object) << i;
+  }
+  YEventArgs args = Args(2);
+  EXPECT_TRUE(event.ExecuteImmediately(&args));
+  EXPECT_EQ(log[0], "mixed.mixed:5");
+  EXPECT_EQ(log[1], "mixed.virtual");
+  EXPECT_EQ(log[2], "l0.other:2");
+  EXPECT_EQ(log[3], "l0.counted");
+  EXPECT_EQ(log[4], "l1:2");
+  EXPECT_EQ(log.size(), made.size());
+}
+
 TEST_F(EventTest, ThrowingHandlersDoNotStopTheOthers) {
   struct Case {
     std::vector<ListenerMethod> handlers;

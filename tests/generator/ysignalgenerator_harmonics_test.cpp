@@ -114,7 +114,8 @@ TEST(YSignalGeneratorHarmonics, DefaultsAreAFundamentalAndTheCountLimitsTheSum) 
   quiet.EditedHarmonics.Magnitudes[0] = quiet.EditedHarmonics.Magnitudes[1] = 0.5f;
   quiet.CommitSettings();
   quiet.UpdateTable();
-  const float peak = *std::max_element(quiet.Table, quiet.Table + kN);
+  const float* const table = quiet.Table;
+  const float peak = *std::max_element(table, table + kN);
   EXPECT_LT(peak, 0.5f);
   EXPECT_GT(peak, 0.4f);
   YSignalGenerator three;

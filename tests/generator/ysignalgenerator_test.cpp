@@ -97,6 +97,37 @@ TEST(YSignalGenerator, EveryNewGeneratorHoldsTheRenderOfItsDefaults) {
   }
 }
 
+TEST(YSignalGenerator, GeneratorsAtTheirDefaultsReadOneWaveUntilARenderChangesIt) {
+  // The process's wave serves every generator whose renders give it; the first other render,
+  // also the audio thread's, moves the generator to its own table (inside the object, so
+  // nothing is allocated) and it stays there, its defaults rendered again included.
+  constexpr std::size_t kWhole = YSignalGenerator::kTableSize + 3;
+  YSignalGenerator first;
+  YSignalGenerator a;
+  YSignalGenerator b;
+  const float* const shared = a.Table;
+  EXPECT_EQ(static_cast<const float*>(b.Table), shared);
+  const std::vector<float> wave(shared - 1, shared - 1 + kWhole);
+  b.UpdateTable();
+  EXPECT_EQ(static_cast<const float*>(b.Table), shared);
+
+  b.EditedSettings.Shape = 7.25;
+  b.CommitSettings();
+  b.UpdateTable();
+  const float* const own = b.Table;
+  EXPECT_NE(own, shared);
+  a.EditedSettings.Shape = 3;
+  a.CommitSettings();
+  ASSERT_TRUE(a.TryUpdateTable());
+  EXPECT_NE(static_cast<const float*>(a.Table), shared);
+  EXPECT_NE(static_cast<const float*>(a.Table), own);
+  EXPECT_EQ(std::memcmp(wave.data(), shared - 1, kWhole * sizeof(float)), 0);
+
+  b.ResetSettings(true);
+  EXPECT_EQ(static_cast<const float*>(b.Table), own);
+  EXPECT_EQ(std::memcmp(own - 1, wave.data(), kWhole * sizeof(float)), 0);
+}
+
 TEST(YSignalGenerator, GeneratorsThatShareAScratchRenderInTurn) {
   // Two generators of one scratch render as each would alone. While another thread renders in
   // the scratch, the audio thread's render of either leaves its table as it was and reports

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -342,6 +343,34 @@ TEST(YParameterSchedule, ALargeTableStartsWithAFewNodesAndTopsThemUpOffTheAudioT
   // Every scheduled row reaches its value at its point.
   RunBlock(p, 200, 0);
   for (int32_t row = 0; row < kRows; ++row) EXPECT_DOUBLE_EQ(p.Target(row), 1.0) << row;
+}
+
+TEST(YParameterSchedule, ANestedModuleGetsItsNodesAtItsFirstSetUp) {
+  // Most nested modules sit in chains that never play: until a set-up their changes apply at
+  // once, so their schedules hold no node; from the set-up on they keep theirs through
+  // every later table build.
+  SchedulePlugin p;
+  p.flagsA |= YAudioPluginBase::kNestedChild;
+  p.AddValue("A", 0.0);
+  p.AddValue("B", 0.0);
+  p.Start();
+  EXPECT_EQ(p.schedule.GetNodeCount(), 0);
+  p.SetParameterEdited(100, 0, 0.9);
+  EXPECT_EQ(p.schedule.Find(0), nullptr);
+  EXPECT_DOUBLE_EQ(p.Target(0), 0.9);
+  EXPECT_EQ(p.schedule.TakeTopUpRequest(), 0);
+
+  const int32_t nodes = std::min(p.GetTable().GetCount(), YParameterSchedule::kNestedInitialNodes);
+  p.SampleRate = 48000;
+  p.Setup();
+  EXPECT_EQ(p.schedule.GetNodeCount(), nodes);
+  p.processingFlags &= static_cast<uint8_t>(~YAudioPluginBase::kNoBlockProcessed);
+  p.SetParameterEdited(100, 1, 0.4);
+  EXPECT_NE(p.schedule.Find(1), nullptr);
+  EXPECT_DOUBLE_EQ(p.Target(1), 0.0);
+  p.ClearScheduledEvents();
+  EXPECT_EQ(p.schedule.GetNodeCount(), nodes);
+  EXPECT_EQ(p.schedule.Find(1), nullptr);
 }
 
 TEST(YParameterSchedule, ANestedTableStartsWithFewerNodesAndAsksForMoreAtHalf) {
