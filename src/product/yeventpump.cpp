@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/yevent.h"
@@ -62,6 +63,9 @@ struct Drive {
   // The preparation requests the last pass that found nothing left had seen.
   uint32_t preparationSeen = 0;
   bool preparationLeft = true;
+  // Offline instances whose chains were all ready before a block, with the preparation
+  // requests seen then: until the count moves, the next block has nothing to make ready.
+  std::vector<std::pair<const YAudioPlugin*, uint32_t>> offlineReady;
   bool stopping = false;
   std::thread::id threadId;
   std::unique_ptr<YThread> thread;
@@ -306,6 +310,7 @@ void Withdraw(YAudioPlugin* plugin) {
     auto it = std::find(drive.instances.begin(), drive.instances.end(), plugin);
     if (it == drive.instances.end()) return;
     drive.instances.erase(it);
+    std::erase_if(drive.offlineReady, [plugin](const auto& entry) { return entry.first == plugin; });
     if (!drive.instances.empty()) return;
     drive.stopping = true;
     stopped = std::move(drive.thread);
@@ -357,10 +362,23 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
   // at the same block as in a real-time render, whatever the drive's rounds.
   auto* modular = dynamic_cast<YAudioPluginModular*>(plugin);
   if (modular == nullptr) return;
+  // Walking every nested host for nothing cost more than a light mode's whole block.
+  auto seen = [&]() -> std::pair<const YAudioPlugin*, uint32_t>* {
+    for (auto& entry : drive.offlineReady) {
+      if (entry.first == plugin) return &entry;
+    }
+    return nullptr;
+  };
+  uint32_t requests = YAudioPluginModular::preparationRequests.load(std::memory_order_acquire);
+  {
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    if (const auto* entry = seen(); entry != nullptr && entry->second == requests) return;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOfflineWaitMilliseconds);
   for (;;) {
     bool left = true;
     bool held = false;
+    requests = YAudioPluginModular::preparationRequests.load(std::memory_order_acquire);
     {
       const DrainScope hold(drive);
       YLockable* settings = plugin->GetSettingsLock();
@@ -370,6 +388,16 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
         settings->Unlock(true);
         GuardedRun("YEventPump::PrepareOffline", [&] { left = modular->PrepareNextMode(); });
       }
+    }
+    if (held && !left) {
+      std::lock_guard<std::mutex> lock(drive.mutex);
+      if (!IsRegistered(drive, plugin)) return;
+      if (auto* entry = seen()) {
+        entry->second = requests;
+      } else {
+        drive.offlineReady.emplace_back(plugin, requests);
+      }
+      return;
     }
     if (!left || std::chrono::steady_clock::now() >= deadline) return;
     // Another thread holds the locks (a state load): a moment later.
