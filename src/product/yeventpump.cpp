@@ -456,27 +456,31 @@ void SettleAfterHostChange(YAudioPlugin* plugin) {
   }
 }
 
-bool AwaitRound(int32_t milliseconds) {
+namespace {
+
+// Wakes the drive and waits until reached(drive) holds, for at most milliseconds; false when
+// the drive is not running or stops meanwhile.
+template <typename Reached>
+bool AwaitDrive(int32_t milliseconds, Reached reached) {
   Drive& drive = GetDrive();
   std::unique_lock<std::mutex> lock(drive.mutex);
   if (drive.thread == nullptr || drive.stopping) return false;
-  // A round that began after this call: the one under way may have passed its work by.
-  const uint64_t target = drive.rounds + 2;
+  const uint64_t rounds = drive.rounds;
   drive.wake.notify_all();
   return drive.drained.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                [&] { return drive.rounds >= target || drive.stopping; }) &&
+                                [&] { return reached(drive, rounds) || drive.stopping; }) &&
          !drive.stopping;
 }
 
+}  // namespace
+
+bool AwaitRound(int32_t milliseconds) {
+  // A round that began after this call: the one under way may have passed its work by.
+  return AwaitDrive(milliseconds, [](const Drive& drive, uint64_t rounds) { return drive.rounds >= rounds + 2; });
+}
+
 bool AwaitPrepared(int32_t milliseconds) {
-  Drive& drive = GetDrive();
-  std::unique_lock<std::mutex> lock(drive.mutex);
-  if (drive.thread == nullptr || drive.stopping) return false;
-  const uint64_t after = drive.rounds + 1;
-  drive.wake.notify_all();
-  return drive.drained.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                [&] { return drive.preparedAt > after || drive.stopping; }) &&
-         !drive.stopping;
+  return AwaitDrive(milliseconds, [](const Drive& drive, uint64_t rounds) { return drive.preparedAt > rounds + 1; });
 }
 
 bool IsRunning() {
