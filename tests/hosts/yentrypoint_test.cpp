@@ -52,6 +52,10 @@ struct Instance {
     host.SetChannelCounts(2, 2);
     host.UpdateChannelConfiguration(false);
   }
+  // Out of the drive's reach before the recording host's members go: a round may be calling it.
+  ~Instance() {
+    if (plugin != nullptr) yeventpump::Withdraw(plugin);
+  }
 
   // One block; the inputs are a fixed pattern per channel, the outputs start as garbage.
   void Run(int32_t n) {
@@ -110,6 +114,13 @@ void DryOnly(Instance& instance) { SetDryWet(instance, 0); }
 // A volume module after the product's chain (in the first free cell of its first row) at half
 // volume (a quarter of the level), so that whether its slot is enabled shows in the output.
 YAudioPluginModular::Processor* PlaceQuietVolume(CustomPlugin& plugin) {
+  // A processor placed from the test's thread, which is no host's: the drive, which makes the
+  // chains ready beside it, is kept away meanwhile.
+  yeventpump::Withdraw(&plugin);
+  struct Back {
+    CustomPlugin& plugin;
+    ~Back() { yeventpump::Register(&plugin); }
+  } back{plugin};
   YAudioPluginModular::Processor* slot = plugin.CreateProcessor(0, 4, plugin.FindCatalogEntry(YString("VolPan")));
   auto* volume = static_cast<YSFVolumePanorama*>(slot->Module);
   const double half = volume->Volume.value.ToNormalized(0.5);
