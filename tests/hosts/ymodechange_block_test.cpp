@@ -99,6 +99,23 @@ void Start(YAudioPlugin* plugin, int32_t row, double mode, bool offline) {
   if (!offline) ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
 }
 
+// The drive away for the block of a change. Its drain of what the audio thread posted (the
+// values of the chains' gains and modulated parameters, every few blocks) holds the
+// instance's settings lock, and a host's change that meets it on the audio thread waits in
+// the plug-in's ring for the next block: that is the drive's timing, not the landing of the
+// chain it made ready, which is what these renders compare.
+struct DriveAside {
+  DriveAside(YAudioPlugin* plugin, bool aside) : plugin(aside ? plugin : nullptr) {
+    if (this->plugin != nullptr) yeventpump::Withdraw(this->plugin);
+  }
+  ~DriveAside() {
+    if (plugin != nullptr) yeventpump::Register(plugin);
+  }
+  DriveAside(const DriveAside&) = delete;
+  DriveAside& operator=(const DriveAside&) = delete;
+  YAudioPlugin* plugin;
+};
+
 // What a render changes: nothing, the mode at kChangeBlock, or that and back at kBackBlock.
 enum class Plan { kNone, kOnce, kBack };
 
@@ -147,6 +164,7 @@ std::vector<float> RenderVST3(double from, double to, Plan plan, bool offline) {
       if (!offline) EXPECT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
       data.inputParameterChanges = &back;
     }
+    const DriveAside aside(plugin, !offline && data.inputParameterChanges != &none);
     holder->process(data);
     out.insert(out.end(), channels[4].begin(), channels[4].end());
   }
@@ -211,7 +229,9 @@ std::vector<float> RenderVST2(double from, double to, Plan plan, bool offline) {
         EXPECT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
       }
       const bool there = plan != Plan::kNone && block == kChangeBlock;
-      if (there || (plan == Plan::kBack && block == kBackBlock)) {
+      const bool changes = there || (plan == Plan::kBack && block == kBackBlock);
+      const DriveAside aside(plugin, !offline && changes);
+      if (changes) {
         // As a VST2 host that hands automation over on its audio thread, just before the block.
         const YAudioThreadScope audio;
         effect->setParameter(effect, row, static_cast<float>(there ? to : from));
