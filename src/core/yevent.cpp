@@ -162,7 +162,7 @@ void YEventQueue::Remove(YEventBase* event) {
 }
 
 void YEventQueue::ExecutePendingEvents() {
-  if (const Feeder feed = feeder.load(std::memory_order_acquire)) feed();
+  Feed();
   int32_t n;
   {
     YEventLock lock;

@@ -317,6 +317,10 @@ class YEventQueue {
   // queue delivers them too.
   using Feeder = void (*)();
   void SetFeeder(Feeder newFeeder) { feeder.store(newFeeder, std::memory_order_release); }
+  // Hands over what the feeder holds (the audio threads' posts) without running anything.
+  void Feed() {
+    if (const Feeder feed = feeder.load(std::memory_order_acquire)) feed();
+  }
 
  private:
   YArray<YEventBase*, kInlineEntries> entries;

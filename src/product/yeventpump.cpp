@@ -118,6 +118,11 @@ bool DrainOnce(Drive& drive, bool force) {
     return !plugin->audioReports.IsEmpty() && plugin->GetHostInterface() != nullptr &&
            plugin->GetHostInterface()->MayCallHostNow();
   });
+  // Most of the audio threads' posts are values that nobody listens to (no editor open): they
+  // come to nothing once handed over, which needs none of the instances' locks. Taken only
+  // for handlers that will run, those locks seldom meet a host's change on an audio thread,
+  // which only tries them and otherwise keeps the change for the next block.
+  if (GlobalEventQueue.GetCount() == 0 && !reports && YAudioPostQueue::AnyPending()) GlobalEventQueue.Feed();
   if (GlobalEventQueue.GetCount() == 0 && !YAudioPostQueue::AnyPending() && !reports) return true;
   std::vector<YLockable*> held;
   held.reserve(instances.size());
@@ -342,6 +347,8 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
     if (drive.thread == nullptr || drive.stopping || drive.guiTimers > 0) return;
     if (std::this_thread::get_id() == drive.threadId || !IsRegistered(drive, plugin)) return;
   }
+  // Posts that nobody listens to come to nothing here, and the block need not wait for a round.
+  if (GlobalEventQueue.GetCount() == 0 && YAudioPostQueue::AnyPending()) GlobalEventQueue.Feed();
   if (GlobalEventQueue.GetCount() > 0 || YAudioPostQueue::AnyPending()) {
     std::unique_lock<std::mutex> lock(drive.mutex);
     const uint64_t ticket = ++drive.requested;
