@@ -803,6 +803,47 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
   __m128d edges[8] = {};
   for (int32_t k = 1; k < 8; ++k) edges[k] = _mm_set1_pd(kSegmentEdges.at[k]);
   const __m128d delayedLane = _mm_set1_pd(delayed);
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d signBit = _mm_set1_pd(-0.0);
+  // At no delayed share (the default character) the delayed term is a zero of d's sign, and
+  // adding it changes nothing but a sum of -0, which a +0 term makes +0: that sum arises
+  // only from an input of -0, so such an input becomes +0 where d is +0 or above and the loop
+  // leaves the addition out of the chain. That holds while every d is finite, which it is
+  // when the block starts from finite memory and finite inputs (the feedback stays within its
+  // clamp); else the block adds the term.
+  bool plain = delayed == 0.0 && !std::signbit(delayed);
+  auto finite = [](const float* v, int32_t count) {
+    // |v| not at or below the largest float: an infinity or a NaN.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    __m128 outside = _mm_setzero_ps();
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+      outside = _mm_or_ps(outside, _mm_cmpnle_ps(_mm_and_ps(_mm_loadu_ps(v + k), magnitude), largest));
+    }
+    bool all = _mm_movemask_ps(outside) == 0;
+    for (; k < count; ++k) all = all && std::fabs(v[k]) <= std::numeric_limits<float>::max();
+    return all;
+  };
+  for (const AmpPair& pair : pairs) {
+    if (!plain) break;
+    alignas(16) double memory[10];
+    _mm_store_pd(memory, pair.fb);
+    _mm_store_pd(memory + 2, pair.x1);
+    _mm_store_pd(memory + 4, pair.x2);
+    _mm_store_pd(memory + 6, pair.y1);
+    _mm_store_pd(memory + 8, pair.y2);
+    for (const double v : memory) plain = plain && std::fabs(v) <= std::numeric_limits<double>::max();
+    for (int32_t l = 0; l < 2 && plain; ++l) {
+      if (pair.x[l] != nullptr) plain = finite(pair.x[l], n);
+      const int32_t length = pair.length[l];
+      if (length <= 0 || !plain) continue;
+      // The values this block reads from before it.
+      const int32_t reads = std::min(n, length);
+      const int32_t head = std::min(reads, length - pair.position[l]);
+      plain = finite(pair.ring[l] + pair.position[l], head) && finite(pair.ring[l], reads - head);
+    }
+  }
   DriftClock clock(state, SampleRate);
   for (int32_t i = 0; i < n; ++i) {
     if (clock.Tick()) {
@@ -821,9 +862,16 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
       const double d1 = pair.length[1] > 0 ? static_cast<double>(pair.ring[1][pair.position[1]]) : 0.0;
       const __m128d in = _mm_set_pd(pair.x[1] != nullptr ? static_cast<double>(pair.x[1][i]) : 0.0,
                                     static_cast<double>(pair.x[0][i]));
-      // in + t fb + delayed d, in that order.
-      const __m128d u = _mm_add_pd(_mm_add_pd(in, _mm_mul_pd(tLane, pair.fb)),
-                                   _mm_mul_pd(delayedLane, _mm_set_pd(d1, d0)));
+      const __m128d d = _mm_set_pd(d1, d0);
+      __m128d u;
+      if (plain) {
+        // -0 (a zero whose sign d does not share) to +0.
+        const __m128d flip = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(in, zero), _mm_andnot_pd(d, in)), signBit);
+        u = _mm_add_pd(_mm_xor_pd(in, flip), _mm_mul_pd(tLane, pair.fb));
+      } else {
+        // in + t fb + delayed d, in that order.
+        u = _mm_add_pd(_mm_add_pd(in, _mm_mul_pd(tLane, pair.fb)), _mm_mul_pd(delayedLane, d));
+      }
       __m128d p[8];
       for (int32_t k = 0; k < 8; ++k) {
         __m128d q = _mm_add_pd(_mm_mul_pd(pair.c[0][k], u), pair.c[1][k]);
