@@ -73,6 +73,76 @@ struct SegmentEdges {
 };
 const SegmentEdges kSegmentEdges;
 
+// The crusher's blended stage, x + g (S(x) - x) with g ramped from start by step a sample as
+// the other stages blend: S(x) the step count of q x, clamped to the 32-bit range (beyond it
+// the count saturates), over q, or times the exact reciprocal on a whole-bit grid. Two
+// samples in the lanes of a vector, each as the one-sample form works it out.
+template <bool kReciprocal>
+void CrushSamples(float* x, int32_t n, double q, double reciprocal, double start, double step) {
+  auto shape = [q, reciprocal](double v) {
+    const double steps = std::clamp(RoundToEven(q * v), -2147483648.0, 2147483647.0);
+    return kReciprocal ? steps * reciprocal : steps / q;
+  };
+  const __m128d shift = _mm_set1_pd(6755399441055744.0);
+  const __m128d low = _mm_set1_pd(-2147483648.0);
+  const __m128d high = _mm_set1_pd(2147483647.0);
+  const __m128d qLane = _mm_set1_pd(q);
+  const __m128d reciprocalLane = _mm_set1_pd(reciprocal);
+  const __m128d startLane = _mm_set1_pd(start);
+  const __m128d stepLane = _mm_set1_pd(step);
+  const __m128d two = _mm_set1_pd(2.0);
+  __m128d index = _mm_set_pd(1.0, 0.0);
+  int32_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const __m128d v = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + i))));
+    // RoundToEven's sum and difference, then std::clamp's choices.
+    __m128d steps = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(qLane, v), shift), shift);
+    steps = _mm_min_pd(high, _mm_max_pd(low, steps));
+    const __m128d crushed = kReciprocal ? _mm_mul_pd(steps, reciprocalLane) : _mm_div_pd(steps, qLane);
+    const __m128d g = _mm_add_pd(startLane, _mm_mul_pd(stepLane, index));
+    const __m128d y = _mm_add_pd(v, _mm_mul_pd(g, _mm_sub_pd(crushed, v)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(x + i), _mm_castps_si128(_mm_cvtpd_ps(y)));
+    index = _mm_add_pd(index, two);
+  }
+  for (; i < n; ++i) {
+    const double v = x[i];
+    x[i] = static_cast<float>(v + (start + step * i) * (shape(v) - v));
+  }
+}
+
+// Two channels of the amp's loop in the two lanes of a vector, each lane worked out as the
+// one-channel step works its channel out, bit for bit. Every sample waits for the one before
+// it through the feedback, so the loop's pace is that chain's: a pair in lanes runs one chain
+// where two channels side by side ran two, each with a step less (the feedback's clamp no
+// longer waits for the state's), and the input, the delayed term, the ring and the blend fill
+// the time the chain leaves free.
+struct AmpPair {
+  // The curves of the pair, a lane each, in every segment's lanes: the loop works all eight
+  // cubics out and keeps the one of u's segment.
+  void Take() {
+    const YDistortionCurve& a = *curves[0];
+    const YDistortionCurve& b = curves[1] != nullptr ? *curves[1] : a;
+    for (int32_t j = 0; j < 4; ++j) {
+      for (int32_t k = 0; k < 8; ++k) c[j][k] = _mm_set_pd(b.coefficients[k][j], a.coefficients[k][j]);
+    }
+    gain = _mm_set_pd(b.gain, a.gain);
+  }
+
+  __m128d c[4][8];  // [coefficient][segment]
+  __m128d gain;
+  __m128d fb;
+  __m128d x1;
+  __m128d x2;
+  __m128d y1;
+  __m128d y2;
+  // The second lane carries no channel when the first is the last one: it runs on silence.
+  YDistortionCurve* curves[2] = {};
+  float* ring[2] = {};
+  int32_t length[2] = {};
+  int32_t position[2] = {};
+  float* x[2] = {};
+};
+
 }  // namespace
 
 // ---- the amp style table ----
@@ -684,6 +754,204 @@ void YDistortion::BuildCurve(YDistortionCurve& curve, int32_t channel, const Dri
                           std::sin(clock.phase1 + k), std::sin(clock.phase2 + k));
 }
 
+template <int32_t kPairs>
+void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int32_t n, int32_t first,
+                                  int32_t channels, double t, double delayed, double wet, double step) {
+  const YBiquad& f = filters[2];
+  AmpPair pairs[kPairs];
+  for (int32_t p = 0; p < kPairs; ++p) {
+    AmpPair& pair = pairs[p];
+    double x1[2] = {};
+    double x2[2] = {};
+    double y1[2] = {};
+    double y2[2] = {};
+    double fb[2] = {};
+    for (int32_t l = 0; l < 2; ++l) {
+      const int32_t c = first + 2 * p + l;
+      if (c >= channels) continue;
+      const size_t k = static_cast<size_t>(c);
+      const YBiquadState& s = state.inputFilters[2][k];
+      x1[l] = s.x1;
+      x2[l] = s.x2;
+      y1[l] = s.y1;
+      y2[l] = s.y2;
+      fb[l] = state.feedback[k];
+      YDelayBuffer& line = state.delays[k];
+      pair.curves[l] = &state.curves[k];
+      pair.ring[l] = line.samples.data;
+      pair.length[l] = line.length;
+      pair.position[l] = line.position;
+      pair.x[l] = buffers[c];
+    }
+    pair.x1 = _mm_loadu_pd(x1);
+    pair.x2 = _mm_loadu_pd(x2);
+    pair.y1 = _mm_loadu_pd(y1);
+    pair.y2 = _mm_loadu_pd(y2);
+    pair.fb = _mm_loadu_pd(fb);
+    pair.Take();
+  }
+  const __m128d tLane = _mm_set1_pd(t);
+  const __m128d b0 = _mm_set1_pd(f.b0);
+  const __m128d b1 = _mm_set1_pd(f.b1);
+  const __m128d b2 = _mm_set1_pd(f.b2);
+  const __m128d fa1 = _mm_set1_pd(f.fa1);
+  const __m128d fa2 = _mm_set1_pd(f.fa2);
+  const __m128d stateLow = _mm_set1_pd(-100000.0);
+  const __m128d stateHigh = _mm_set1_pd(100000.0);
+  const __m128d feedbackLow = _mm_set1_pd(-1000.0);
+  const __m128d feedbackHigh = _mm_set1_pd(1000.0);
+  __m128d edges[8] = {};
+  for (int32_t k = 1; k < 8; ++k) edges[k] = _mm_set1_pd(kSegmentEdges.at[k]);
+  const __m128d delayedLane = _mm_set1_pd(delayed);
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d signBit = _mm_set1_pd(-0.0);
+  // At no delayed share (the default character) the delayed term is a zero of d's sign, and
+  // adding it changes nothing but a sum of -0, which a +0 term makes +0: that sum arises
+  // only from an input of -0, so such an input becomes +0 where d is +0 or above and the loop
+  // leaves the addition out of the chain. That holds while every d is finite, which it is
+  // when the block starts from finite memory and finite inputs (the feedback stays within its
+  // clamp); else the block adds the term.
+  bool plain = delayed == 0.0 && !std::signbit(delayed);
+  auto finite = [](const float* v, int32_t count) {
+    // |v| not at or below the largest float: an infinity or a NaN.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    __m128 outside = _mm_setzero_ps();
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+      outside = _mm_or_ps(outside, _mm_cmpnle_ps(_mm_and_ps(_mm_loadu_ps(v + k), magnitude), largest));
+    }
+    bool all = _mm_movemask_ps(outside) == 0;
+    for (; k < count; ++k) all = all && std::fabs(v[k]) <= std::numeric_limits<float>::max();
+    return all;
+  };
+  for (const AmpPair& pair : pairs) {
+    if (!plain) break;
+    alignas(16) double memory[10];
+    _mm_store_pd(memory, pair.fb);
+    _mm_store_pd(memory + 2, pair.x1);
+    _mm_store_pd(memory + 4, pair.x2);
+    _mm_store_pd(memory + 6, pair.y1);
+    _mm_store_pd(memory + 8, pair.y2);
+    for (const double v : memory) plain = plain && std::fabs(v) <= std::numeric_limits<double>::max();
+    for (int32_t l = 0; l < 2 && plain; ++l) {
+      if (pair.x[l] != nullptr) plain = finite(pair.x[l], n);
+      const int32_t length = pair.length[l];
+      if (length <= 0 || !plain) continue;
+      // The values this block reads from before it.
+      const int32_t reads = std::min(n, length);
+      const int32_t head = std::min(reads, length - pair.position[l]);
+      plain = finite(pair.ring[l] + pair.position[l], head) && finite(pair.ring[l], reads - head);
+    }
+  }
+  DriftClock clock(state, SampleRate);
+  for (int32_t i = 0; i < n; ++i) {
+    if (clock.Tick()) {
+      for (int32_t p = 0; p < kPairs; ++p) {
+        for (int32_t l = 0; l < 2; ++l) {
+          if (pairs[p].curves[l] != nullptr) BuildCurve(*pairs[p].curves[l], first + 2 * p + l, clock);
+        }
+        pairs[p].Take();
+      }
+    }
+    const __m128d blend = _mm_set1_pd(wet + step * i);
+    for (AmpPair& pair : pairs) {
+      // Lanes set from registers: a vector load over two fresh scalar stores would wait for
+      // them to retire, which puts the load in the chain.
+      const double d0 = pair.length[0] > 0 ? static_cast<double>(pair.ring[0][pair.position[0]]) : 0.0;
+      const double d1 = pair.length[1] > 0 ? static_cast<double>(pair.ring[1][pair.position[1]]) : 0.0;
+      const __m128d in = _mm_set_pd(pair.x[1] != nullptr ? static_cast<double>(pair.x[1][i]) : 0.0,
+                                    static_cast<double>(pair.x[0][i]));
+      const __m128d d = _mm_set_pd(d1, d0);
+      __m128d u;
+      if (plain) {
+        // -0 (a zero whose sign d does not share) to +0.
+        const __m128d flip = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(in, zero), _mm_andnot_pd(d, in)), signBit);
+        u = _mm_add_pd(_mm_xor_pd(in, flip), _mm_mul_pd(tLane, pair.fb));
+      } else {
+        // in + t fb + delayed d, in that order.
+        u = _mm_add_pd(_mm_add_pd(in, _mm_mul_pd(tLane, pair.fb)), _mm_mul_pd(delayedLane, d));
+      }
+      __m128d p[8];
+      for (int32_t k = 0; k < 8; ++k) {
+        __m128d q = _mm_add_pd(_mm_mul_pd(pair.c[0][k], u), pair.c[1][k]);
+        q = _mm_add_pd(_mm_mul_pd(q, u), pair.c[2][k]);
+        p[k] = _mm_add_pd(_mm_mul_pd(q, u), pair.c[3][k]);
+      }
+      // u's segment is the highest whose edge it reaches; exactly one mask holds.
+      __m128d reached[8];
+      for (int32_t k = 1; k < 8; ++k) reached[k] = _mm_cmpge_pd(u, edges[k]);
+      __m128d outer = _mm_or_pd(_mm_andnot_pd(reached[1], p[0]), _mm_and_pd(reached[7], p[7]));
+      __m128d lower = _mm_and_pd(_mm_andnot_pd(reached[2], reached[1]), p[1]);
+      lower = _mm_or_pd(lower, _mm_and_pd(_mm_andnot_pd(reached[3], reached[2]), p[2]));
+      __m128d middle = _mm_and_pd(_mm_andnot_pd(reached[4], reached[3]), p[3]);
+      middle = _mm_or_pd(middle, _mm_and_pd(_mm_andnot_pd(reached[5], reached[4]), p[4]));
+      __m128d upper = _mm_and_pd(_mm_andnot_pd(reached[6], reached[5]), p[5]);
+      upper = _mm_or_pd(upper, _mm_and_pd(_mm_andnot_pd(reached[7], reached[6]), p[6]));
+      __m128d y = _mm_mul_pd(pair.gain, _mm_or_pd(_mm_or_pd(outer, lower), _mm_or_pd(middle, upper)));
+      if (_mm_movemask_pd(_mm_cmpunord_pd(u, u)) != 0) {
+        // A NaN lies in no segment's lanes; the curve gives it its middle segment.
+        alignas(16) double us[2];
+        alignas(16) double ys[2];
+        _mm_store_pd(us, u);
+        _mm_store_pd(ys, y);
+        for (int32_t l = 0; l < 2; ++l) {
+          if (!(us[l] == us[l]) && pair.curves[l] != nullptr) ys[l] = pair.curves[l]->Evaluate(us[l]);
+        }
+        y = _mm_load_pd(ys);
+      }
+      __m128d w = _mm_mul_pd(b0, y);
+      w = _mm_add_pd(w, _mm_mul_pd(b1, pair.x1));
+      w = _mm_add_pd(w, _mm_mul_pd(b2, pair.x2));
+      w = _mm_add_pd(w, _mm_mul_pd(fa1, pair.y1));
+      w = _mm_add_pd(w, _mm_mul_pd(fa2, pair.y2));
+      pair.x2 = pair.x1;
+      pair.x1 = y;
+      pair.y2 = pair.y1;
+      // std::clamp's choices (a NaN passes); the feedback's narrower clamp of the state's is
+      // the same clamp of w, which no longer waits for the state's.
+      pair.y1 = _mm_min_pd(stateHigh, _mm_max_pd(stateLow, w));
+      pair.fb = _mm_min_pd(feedbackHigh, _mm_max_pd(feedbackLow, w));
+      const double fb[2] = {_mm_cvtsd_f64(pair.fb), _mm_cvtsd_f64(_mm_unpackhi_pd(pair.fb, pair.fb))};
+      for (int32_t l = 0; l < 2; ++l) {
+        if (pair.length[l] > 0) {
+          pair.ring[l][pair.position[l]] = static_cast<float>(fb[l]);
+          if (++pair.position[l] >= pair.length[l]) pair.position[l] = 0;
+        }
+      }
+      alignas(16) float out[4];
+      _mm_store_ps(out, _mm_cvtpd_ps(_mm_add_pd(in, _mm_mul_pd(blend, _mm_sub_pd(y, in)))));
+      pair.x[0][i] = out[0];
+      if (pair.x[1] != nullptr) pair.x[1][i] = out[1];
+    }
+  }
+  for (int32_t p = 0; p < kPairs; ++p) {
+    AmpPair& pair = pairs[p];
+    alignas(16) double x1[2];
+    alignas(16) double x2[2];
+    alignas(16) double y1[2];
+    alignas(16) double y2[2];
+    alignas(16) double fb[2];
+    _mm_store_pd(x1, pair.x1);
+    _mm_store_pd(x2, pair.x2);
+    _mm_store_pd(y1, pair.y1);
+    _mm_store_pd(y2, pair.y2);
+    _mm_store_pd(fb, pair.fb);
+    for (int32_t l = 0; l < 2; ++l) {
+      const int32_t c = first + 2 * p + l;
+      if (c >= channels) continue;
+      const size_t k = static_cast<size_t>(c);
+      YBiquadState& s = state.inputFilters[2][k];
+      s.x1 = x1[l];
+      s.x2 = x2[l];
+      s.y1 = y1[l];
+      s.y2 = y2[l];
+      state.feedback[k] = fb[l];
+      state.delays[k].position = pair.position[l];
+    }
+  }
+}
+
 void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n) {
   const double harshness = Harshness.GetProcessing();
   const double o = std::sqrt(std::max(Feedback.GetProcessing(), 0.0)) * (0.8 - 0.3 * harshness) *
@@ -709,6 +977,22 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
   }
   const YBiquad& f = filters[2];
   const int32_t channels = std::min(GetInternalChannelCount(), static_cast<int32_t>(state.curves.size()));
+  // Channels on buffers of their own run in lanes, four at a time; two on one buffer run
+  // sample by sample below, one after the other as each reads what the one before wrote.
+  bool apart = channels <= 16;
+  for (int32_t a = 0; apart && a < channels; ++a) {
+    for (int32_t b = a + 1; apart && b < channels; ++b) apart = buffers[a] != buffers[b];
+  }
+  for (int32_t a = 0; apart && a < channels; ++a) {
+    const size_t k = static_cast<size_t>(a);
+    apart = k < state.feedback.size() && k < state.inputFilters[2].size() && a < state.delayCount;
+  }
+  if (apart) {
+    int32_t c = 0;
+    for (; c + 2 < channels; c += 4) ProcessAmpLanes<2>(state, buffers, n, c, channels, t, delayed, wet, step);
+    if (c < channels) ProcessAmpLanes<1>(state, buffers, n, c, channels, t, delayed, wet, step);
+    return;
+  }
   // One channel's loop: each sample waits for the one before it through the feedback, so
   // channels run two at a time, their two chains side by side in one loop, each computed
   // exactly as alone.
@@ -815,21 +1099,21 @@ void YDistortion::ProcessAnnihilator(YDistortionState&, float** buffers, int32_t
 
 void YDistortion::ProcessCrusher(YDistortionState&, float** buffers, int32_t n) {
   const double q = std::exp(CrusherBits.GetProcessing() * kLn2);
+  double start = 0;
+  double step = 0;
+  if (!BlendAmount(Crusher.GetProcessing(), lastStage[kCrusher], n, start, step)) return;
   // At whole bits the grid is a power of two, whose reciprocal is exact: the multiplication
   // then gives the quotient itself, bit for bit, and costs far less.
   int32_t exponent = 0;
-  if (std::frexp(q, &exponent) == 0.5) {
-    const double step = 1.0 / q;
-    ProcessBlended(Crusher, lastStage[kCrusher], buffers, n, [q, step](double x) {
-      return std::clamp(RoundToEven(q * x), -2147483648.0, 2147483647.0) * step;
-    });
-    return;
+  const bool whole = std::frexp(q, &exponent) == 0.5;
+  const int32_t channels = GetInternalChannelCount();
+  for (int32_t c = 0; c < channels; ++c) {
+    if (whole) {
+      CrushSamples<true>(buffers[c], n, q, 1.0 / q, start, step);
+    } else {
+      CrushSamples<false>(buffers[c], n, q, 1.0 / q, start, step);
+    }
   }
-  ProcessBlended(Crusher, lastStage[kCrusher], buffers, n, [q](double x) {
-    // Beyond the 32-bit range the step count saturates.
-    const double steps = std::clamp(RoundToEven(q * x), -2147483648.0, 2147483647.0);
-    return steps / q;
-  });
 }
 
 void YDistortion::ProcessDestroyer(YDistortionState& state, float** buffers, int32_t n) {

@@ -253,6 +253,11 @@ class YDistortion : public YAudioPlugin {
   struct DriftClock;
   void BuildCurve(YDistortionCurve& curve, int32_t channel, const DriftClock& clock);
   void ProcessAmp(YDistortionState& state, float** buffers, int32_t n);
+  // The amp's loop on the kPairs pairs of channels from first on (a lane past the last channel
+  // carries none), their buffers all apart: each pair in the lanes of a vector.
+  template <int32_t kPairs>
+  void ProcessAmpLanes(YDistortionState& state, float** buffers, int32_t n, int32_t first, int32_t channels,
+                       double t, double delayed, double wet, double step);
   // The destroyer stages in their order; the Fatalizer, the Demolisher, the Reducer and the
   // sample and hold are steps of the chain itself.
   void ProcessDestroyer(YDistortionState& state, float** buffers, int32_t n);
