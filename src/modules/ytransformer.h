@@ -61,6 +61,7 @@ class YSmearSlots {
   static constexpr int32_t kMostEdges = 32;
   // The unit draw of a generator value r: r x 2^-32, and 0 for the largest r.
   static double Unit(uint32_t r) { return r == 4294967295u ? 0.0 : r * (1.0 / 4294967296.0); }
+  // Nothing to do for the exponent and frames of the last call.
   void Prepare(double blurExponent, int32_t historyFrames);
   // The slots of a stretch of m generator values.
   void Pick(const uint32_t* raw, int32_t m, int32_t* slots) const;
@@ -68,12 +69,43 @@ class YSmearSlots {
  private:
   double exponent = 1.0;
   int32_t frames = 1;
+  bool prepared = false;
   // Around the start of slot j + 1: the generator values below which a draw lies surely
   // below the edge, and above which surely above it, ordered as signed numbers; none when
   // the powers are formed.
   int32_t below[kMostEdges] = {};
   int32_t above[kMostEdges] = {};
   int32_t edgeCount = 0;
+  // With edges, the slot of every generator value whose top kCellBits bits are c, or -1 where
+  // an edge lies among them: nearly every draw takes its slot from here.
+  static constexpr int32_t kCellBits = 10;
+  int8_t cellSlot[1 << kCellBits] = {};
+  bool cells = false;
+  // The slot of one value u (the largest already made 0) of draw j of a stretch by the edges.
+  int32_t SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u) const;
+  // At an exponent of 1, the slot of u by whole numbers.
+  int32_t WholeSlot(uint32_t u) const;
+};
+
+// A curve of one straight segment between two flat ones (a graph of two points, as the
+// transformer's defaults are), evaluated as YEnvelopeEvaluator::GetValue evaluates it: the
+// first flat segment below its end (and for a NaN, which the search walks back to the start),
+// the line below its end, the last flat one from there. A frame forms its values so without
+// a call per partial and gets the same bits.
+struct YStraightCurve {
+  // straight stays false for any other curve.
+  explicit YStraightCurve(const YEnvelopeEvaluator& curve);
+  double At(double x) const {
+    if (!(x >= lineFrom)) return below;
+    return x < lineTo ? slope * x + offset : above;
+  }
+  bool straight = false;
+  double lineFrom = 0.0;
+  double lineTo = 0.0;
+  double below = 0.0;
+  double above = 0.0;
+  double slope = 0.0;
+  double offset = 0.0;
 };
 
 class YTransformer : public YSpectralModule {
@@ -172,6 +204,8 @@ class YTransformer : public YSpectralModule {
                    bool unitRatios, const FrameValues& v);
   void ResetSwitchPartner(YSwitchParameter& other);
 
+  // The smearing picks of the current exponent and history, kept from frame to frame.
+  YSmearSlots smearSlots;
   YEnvelopeEvaluator transformEvaluator;
   YEnvelopeEvaluator levelEvaluator;
   YEnvelopeEvaluator envelopeEvaluator;

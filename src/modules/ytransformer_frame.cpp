@@ -168,8 +168,19 @@ int32_t RawBelow(double u) {
 // the frames take at any rate (rate / N stays within a factor of 1.5 of 48000 / 2^exponent),
 // and no sum comes near the float range.
 bool MagnitudesInPlainRange(const float* m, int32_t n) {
-  int32_t outside = 0;
-  for (int32_t i = 0; i < n; ++i) {
+  // Four at a time: a NaN is not 0 and fails both bounds, as below.
+  __m128 out = _mm_setzero_ps();
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 least = _mm_set1_ps(1e-20f);
+  const __m128 most = _mm_set1_ps(1e20f);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 v = _mm_loadu_ps(m + i);
+    const __m128 inside = _mm_and_ps(_mm_cmpge_ps(v, least), _mm_cmple_ps(v, most));
+    out = _mm_or_ps(out, _mm_andnot_ps(inside, _mm_cmpneq_ps(v, zero)));
+  }
+  int32_t outside = _mm_movemask_ps(out);
+  for (; i < n; ++i) {
     const float v = m[i];
     outside |= static_cast<int32_t>(v != 0.0f) & ~static_cast<int32_t>((v >= 1e-20f) & (v <= 1e20f));
   }
@@ -195,12 +206,42 @@ double BinFrequencyAt(double previous, float phase, int32_t k, double advance, d
 // Above this a frame holds a click rather than partials.
 constexpr double kClickConcentration = 0.99;
 
+// YStraightCurve::At for two values.
+__m128d StraightAt(const YStraightCurve& curve, __m128d x) {
+  const __m128d beforeLine = _mm_cmpnge_pd(x, _mm_set1_pd(curve.lineFrom));
+  const __m128d onLine = _mm_cmplt_pd(x, _mm_set1_pd(curve.lineTo));
+  const __m128d value = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(curve.slope), x), _mm_set1_pd(curve.offset));
+  const __m128d lineOrAbove = _mm_or_pd(_mm_and_pd(onLine, value), _mm_andnot_pd(onLine, _mm_set1_pd(curve.above)));
+  return _mm_or_pd(_mm_and_pd(beforeLine, _mm_set1_pd(curve.below)), _mm_andnot_pd(beforeLine, lineOrAbove));
+}
+
 }  // namespace
 
+YStraightCurve::YStraightCurve(const YEnvelopeEvaluator& curve) {
+  if (curve.GetSegmentCount() != 3) return;
+  const YEnvelopeSegment& first = curve.GetSegment(0);
+  const YEnvelopeSegment& line = curve.GetSegment(1);
+  const YEnvelopeSegment& last = curve.GetSegment(2);
+  if (first.GetKind() != YSegmentKind::Constant || line.GetKind() != YSegmentKind::Linear ||
+      last.GetKind() != YSegmentKind::Constant || !(first.EndX <= line.EndX)) {
+    return;
+  }
+  straight = true;
+  lineFrom = first.EndX;
+  lineTo = line.EndX;
+  below = first.Numbers[0];
+  above = last.Numbers[0];
+  slope = line.Numbers[2];
+  offset = line.Numbers[1];
+}
+
 void YSmearSlots::Prepare(double blurExponent, int32_t historyFrames) {
+  if (prepared && blurExponent == exponent && std::max(historyFrames, 1) == frames) return;
+  prepared = true;
   exponent = blurExponent;
   frames = std::max(historyFrames, 1);
   edgeCount = 0;
+  cells = false;
   // Slot j + 1 starts where u^exponent x top reaches j + 1/2.
   if (exponent > 1.0 && std::isfinite(exponent) && frames - 1 <= kMostEdges) {
     const double top = frames - 1;
@@ -210,61 +251,80 @@ void YSmearSlots::Prepare(double blurExponent, int32_t historyFrames) {
       above[j] = RawBelow(edge * (1 + kEdgeMargin));
     }
     edgeCount = frames - 1;
+    // The edges rise with j, so the number of them below a value grows with it: a cell
+    // whose lowest and highest values have the same count of sure and possible edges below
+    // them has that slot throughout. The four counts move up the edges as the cells do.
+    constexpr int32_t kShift = 32 - kCellBits;
+    int32_t sureLow = 0, sureHigh = 0, mayLow = 0, mayHigh = 0;
+    for (int32_t c = 0; c < (1 << kCellBits); ++c) {
+      const uint32_t first = static_cast<uint32_t>(c) << kShift;
+      const uint32_t last = first + ((1u << kShift) - 1);
+      const int32_t low = static_cast<int32_t>(first ^ 0x80000000u);
+      const int32_t high = static_cast<int32_t>(last ^ 0x80000000u);
+      while (sureLow < edgeCount && low > above[sureLow]) ++sureLow;
+      while (sureHigh < edgeCount && high > above[sureHigh]) ++sureHigh;
+      while (mayLow < edgeCount && low > below[mayLow]) ++mayLow;
+      while (mayHigh < edgeCount && high > below[mayHigh]) ++mayHigh;
+      const bool one = sureLow == sureHigh && mayLow == mayHigh && sureLow == mayLow;
+      cellSlot[c] = static_cast<int8_t>(one ? sureLow : -1);
+    }
+    cells = true;
   }
+}
+
+int32_t YSmearSlots::WholeSlot(uint32_t u) const {
+  // u x top is u x top / 2^32 exactly (below 2^53), so its rounding to even is that of the
+  // whole numbers.
+  const uint64_t p = uint64_t{u} * static_cast<uint64_t>(frames - 1);
+  const uint64_t whole = p >> 32;
+  const uint64_t rest = p & 0xFFFFFFFFu;
+  const uint64_t up = (rest > 0x80000000u) | ((rest == 0x80000000u) & whole);
+  return static_cast<int32_t>(whole + up);
+}
+
+int32_t YSmearSlots::SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u) const {
+  const int32_t o = static_cast<int32_t>(u ^ 0x80000000u);
+  int32_t sure = 0;
+  int32_t may = 0;
+  for (int32_t e = 0; e < edgeCount; ++e) {
+    sure += o > above[e];
+    may += o > below[e];
+  }
+  return sure != may ? std::clamp(ExactSlot(raw, j, m, exponent, frames - 1), 0, frames - 1) : sure;
 }
 
 void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
   const double top = frames - 1;
-  if (edgeCount > 0) {
+  if (cells) {
     // The slot of a draw is the number of edges below it: the edges that lie below it by the
     // margin and those that may lie below it agree for all but the few draws at an edge,
-    // which are raised as the general form raises them. Four draws at a time against every
-    // edge, their counts kept in registers.
-    __m128i high[kMostEdges];
-    __m128i low[kMostEdges];
-    for (int32_t e = 0; e < edgeCount; ++e) {
-      high[e] = _mm_set1_epi32(above[e]);
-      low[e] = _mm_set1_epi32(below[e]);
-    }
+    // which are raised as the general form raises them. The cells give the slot of all draws
+    // but those of the few cells an edge passes through.
     const __m128i largestDraw = _mm_set1_epi32(-1);
-    const __m128i flip = _mm_set1_epi32(INT32_MIN);
     int32_t j = 0;
     for (; j + 4 <= m; j += 4) {
       __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + j));
       // The draw that gives 0.
       r = _mm_andnot_si128(_mm_cmpeq_epi32(r, largestDraw), r);
-      const __m128i order = _mm_xor_si128(r, flip);
-      __m128i surely = _mm_setzero_si128();
-      __m128i maybe = _mm_setzero_si128();
-      for (int32_t e = 0; e < edgeCount; ++e) {
-        surely = _mm_sub_epi32(surely, _mm_cmpgt_epi32(order, high[e]));
-        maybe = _mm_sub_epi32(maybe, _mm_cmpgt_epi32(order, low[e]));
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(slots + j), surely);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(surely, maybe)) != 0xFFFF) {
+      const __m128i cell = _mm_srli_epi32(r, 32 - kCellBits);
+      const int32_t s0 = cellSlot[_mm_cvtsi128_si32(cell)];
+      const int32_t s1 = cellSlot[_mm_cvtsi128_si32(_mm_shuffle_epi32(cell, _MM_SHUFFLE(1, 1, 1, 1)))];
+      const int32_t s2 = cellSlot[_mm_cvtsi128_si32(_mm_shuffle_epi32(cell, _MM_SHUFFLE(2, 2, 2, 2)))];
+      const int32_t s3 = cellSlot[_mm_cvtsi128_si32(_mm_shuffle_epi32(cell, _MM_SHUFFLE(3, 3, 3, 3)))];
+      slots[j] = s0;
+      slots[j + 1] = s1;
+      slots[j + 2] = s2;
+      slots[j + 3] = s3;
+      if ((s0 | s1 | s2 | s3) < 0) {
         for (int32_t k = j; k < j + 4; ++k) {
-          int32_t sure = 0;
-          int32_t may = 0;
-          const uint32_t u = raw[k] == 4294967295u ? 0u : raw[k];
-          const int32_t o = static_cast<int32_t>(u ^ 0x80000000u);
-          for (int32_t e = 0; e < edgeCount; ++e) {
-            sure += o > above[e];
-            may += o > below[e];
-          }
-          if (sure != may) slots[k] = std::clamp(ExactSlot(raw, k, m, exponent, top), 0, frames - 1);
+          if (slots[k] < 0) slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
         }
       }
     }
     for (; j < m; ++j) {
       const uint32_t u = raw[j] == 4294967295u ? 0u : raw[j];
-      const int32_t o = static_cast<int32_t>(u ^ 0x80000000u);
-      int32_t sure = 0;
-      int32_t may = 0;
-      for (int32_t e = 0; e < edgeCount; ++e) {
-        sure += o > above[e];
-        may += o > below[e];
-      }
-      slots[j] = sure != may ? std::clamp(ExactSlot(raw, j, m, exponent, top), 0, frames - 1) : sure;
+      const int32_t slot = cellSlot[u >> (32 - kCellBits)];
+      slots[j] = slot >= 0 ? slot : SlotByEdges(raw, j, m, u);
     }
     return;
   }
@@ -292,12 +352,7 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(slots + j), _mm_or_si128(even, _mm_slli_epi64(odd, 32)));
     }
     for (; j < m; ++j) {
-      const uint64_t r = raw[j] == 4294967295u ? 0u : raw[j];
-      const uint64_t p = r * scale;
-      const uint64_t whole = p >> 32;
-      const uint64_t rest = p & 0xFFFFFFFFu;
-      const uint64_t up = (rest > 0x80000000u) | ((rest == 0x80000000u) & whole);
-      slots[j] = static_cast<int32_t>(whole + up);
+      slots[j] = WholeSlot(raw[j] == 4294967295u ? 0u : raw[j]);
     }
     return;
   }
@@ -333,7 +388,7 @@ struct YTransformer::FrameValues {
   double envelopeDepth;
   int32_t frames;
   double blurExponent;
-  YSmearSlots slots;
+  const YSmearSlots* slots;
   bool keepPhase;
   bool pitchGate;
   bool kill;
@@ -391,7 +446,8 @@ void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* out
   }
   HistoryFrames = h;
   v.frames = h;
-  if (s > 1e-8f && h > 1) v.slots.Prepare(v.blurExponent, h);
+  if (s > 1e-8f && h > 1) smearSlots.Prepare(v.blurExponent, h);
+  v.slots = &smearSlots;
   HistoryIndex = HistoryIndex % h;
   if (HistoryIndex < 0) HistoryIndex = 0;
 
@@ -425,23 +481,24 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     // of a stretch are made first and its reads after them, so the reads wait side by side
     // instead of one after another between the draws. The draws keep their order.
     constexpr int32_t kStretch = 256;
-    const float* rows[kStretch];
     uint32_t drawn[kStretch];
     int32_t picked[kStretch];
     const int32_t draws = v.keepPhase ? half : n;
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
       NextRandoms(drawn, m);
-      v.slots.Pick(drawn, m, picked);
-      for (int32_t j = 0; j < m; ++j) rows[j] = history[static_cast<size_t>(picked[j])].data() + offset;
+      v.slots->Pick(drawn, m, picked);
       if (v.keepPhase) {
         for (int32_t j = 0; j < m; ++j) {
           const int32_t k = start + j;
-          w[2 * k] = rows[j][2 * k];
-          w[2 * k + 1] = rows[j][2 * k + 1];
+          const float* row = history[static_cast<size_t>(picked[j])].data() + offset;
+          w[2 * k] = row[2 * k];
+          w[2 * k + 1] = row[2 * k + 1];
         }
       } else {
-        for (int32_t j = 0; j < m; ++j) w[start + j] = rows[j][start + j];
+        float* out = w + start;
+        const size_t at = offset + static_cast<size_t>(start);
+        for (int32_t j = 0; j < m; ++j) out[j] = history[static_cast<size_t>(picked[j])].data()[at + j];
       }
     }
     for (int32_t i = 0; i < n; ++i) w[i] = input[i] * (1 - s) + w[i] * s;
@@ -616,7 +673,13 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
       shares[i] = std::max(magnitude[peaks[i]] / m, 1e-10);
       levels[i] = std::sqrt(shares[i]);
     }
-    for (i = 0; i < peakCount; ++i) levels[i] = levelEvaluator.GetValue(levels[i]);
+    const YStraightCurve levelLine(levelEvaluator);
+    if (levelLine.straight) {
+      for (i = 0; i + 2 <= peakCount; i += 2) _mm_storeu_pd(levels + i, StraightAt(levelLine, _mm_loadu_pd(levels + i)));
+      for (; i < peakCount; ++i) levels[i] = levelLine.At(levels[i]);
+    } else {
+      for (i = 0; i < peakCount; ++i) levels[i] = levelEvaluator.GetValue(levels[i]);
+    }
     const __m128d amount = _mm_set1_pd(v.levelAmount);
     const __m128d wet = _mm_set1_pd(v.wetScale);
     for (i = 0; i + 2 <= peakCount; i += 2) {
@@ -632,6 +695,7 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     }
   }
 
+  const YStraightCurve transformLine(transformEvaluator);
   for (int32_t i = 0; i < peakCount; ++i) {
     const int32_t K = peaks[i];
     const int32_t lo = bounds[i];
@@ -644,7 +708,8 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     } else if (v.transformAmount > 1e-10) {
       // The runtime's log10 and pow per partial: block forms within a few ulp of them move the
       // ties of an octave's narrowing, and Pitch's renders changed by up to 3 dB.
-      const double g = std::pow(10.0, transformEvaluator.GetValue(std::log10(f)));
+      const double x = std::log10(f);
+      const double g = std::pow(10.0, transformLine.straight ? transformLine.At(x) : transformEvaluator.GetValue(x));
       F = f + (g - f) * v.transformAmount;
     }
     if (v.variation > 1e-10) F *= 1 + SignedDraw() * v.variation;
@@ -752,7 +817,17 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
   // The new phases are the previous ones of the next frame.
   std::swap(channel.phases.phases, channel.nextPhases);
   SineCosineDoubles(sines, cosines, newPhase, half);
-  for (int32_t k = 1; k < half; ++k) {
+  // Two bins at a time: the products in double precision, each rounded to float and added to
+  // its output float, as the scalar steps below form them.
+  int32_t k = 1;
+  for (; k + 2 <= half; k += 2) {
+    const __m128d a = _mm_loadu_pd(outMagnitude + k);
+    const __m128 re = _mm_cvtpd_ps(_mm_mul_pd(a, _mm_loadu_pd(cosines + k)));
+    const __m128 im = _mm_cvtpd_ps(_mm_mul_pd(a, _mm_loadu_pd(sines + k)));
+    float* out = output + 2 * k;
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(re, im)));
+  }
+  for (; k < half; ++k) {
     output[2 * k] += static_cast<float>(outMagnitude[k] * cosines[k]);
     output[2 * k + 1] += static_cast<float>(outMagnitude[k] * sines[k]);
   }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <vector>
 
@@ -537,6 +539,42 @@ TEST(YTransformer, GeneratorValuesInBlocksFollowTheGeneratorStepByStep) {
   }
 }
 
+// The straight form of a two-point graph against the evaluator itself: along the line, at
+// and beside its ends, far outside them, at the infinities and at NaN. A graph of another
+// shape has none.
+TEST(YTransformer, StraightGraphsGiveTheEvaluatorsBits) {
+  const double lo = YTransformer::kLogMin;
+  const double hi = YTransformer::kLogMax;
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double minX, maxX, minY, maxY, a, b;
+  } cases[] = {{lo, hi, lo, hi, lo, hi}, {0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 0.8, 0.15}, {-2, 3, -1, 1, -0.3, 0.7}};
+  for (const Case& c : cases) {
+    YEnvelope graph;
+    ResetGraphToLine(graph, c.minX, c.maxX, c.minY, c.maxY, c.a, c.b);
+    YEnvelopeEvaluator evaluator;
+    evaluator.Update(graph, false, true);
+    const YStraightCurve line(evaluator);
+    ASSERT_TRUE(line.straight) << c.a << " " << c.b;
+    std::vector<double> xs = {-1e300, -1.0, 0.0, 0.5, 1.0, 2.0, 5.0, 1e300, inf, -inf, std::nan("")};
+    for (double end : {c.minX, c.maxX}) {
+      for (double x : {std::nextafter(end, -inf), end, std::nextafter(end, inf)}) xs.push_back(x);
+    }
+    for (int32_t i = 0; i < 200; ++i) xs.push_back(c.minX + (c.maxX - c.minX) * i / 199.0);
+    for (double x : xs) {
+      const double expected = evaluator.GetValue(x);
+      const double value = line.At(x);
+      EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << x << ": " << value << " " << expected;
+    }
+  }
+  YEnvelope bent;
+  ResetGraphToLine(bent, 0, 1, 0, 1, 0, 1);
+  bent.AddPoint(YEnvelopePoint(0.5, 0.9, 0.0));
+  YEnvelopeEvaluator evaluator;
+  evaluator.Update(bent, false, true);
+  EXPECT_FALSE(YStraightCurve(evaluator).straight);
+}
+
 // The picks against their definition: each stretch of draws raised to the exponent by the
 // block logarithm and exponential, times frames - 1, rounded to even. The generator values
 // include those at the slot edges and beside them, and the two ends.
@@ -556,6 +594,12 @@ TEST(YTransformer, SmearingSlotsAreTheRoundedPowersOfTheDraws) {
       const double edge = std::floor(std::pow((j + 0.5) / top, 1.0 / c.exponent) * 4294967296.0);
       for (double step : {-300.0, -3.0, -1.0, 0.0, 1.0, 2.0, 300.0}) {
         raw.push_back(static_cast<uint32_t>(std::clamp(edge + step, 0.0, 4294967295.0)));
+      }
+      // The ends of the run of 2^22 values around the edge and of the runs beside it, where a
+      // pick by the value's top bits meets the edges.
+      const double run = std::floor(edge / 4194304.0) * 4194304.0;
+      for (double at : {run - 1.0, run, run + 4194303.0, run + 4194304.0}) {
+        raw.push_back(static_cast<uint32_t>(std::clamp(at, 0.0, 4294967295.0)));
       }
     }
     YSmearSlots slots;
