@@ -337,6 +337,9 @@ class YAudioPlugin::YLFO : public YParameterController, public YMIDIReset {
   void ApplyAction(int32_t action, int32_t offset);
   void ApplyToTargets(double v, const double* streams, int32_t streamCount);
   void EnsureAnalyzer();
+  // The envelope's room (YADSR::Reserve) for the kind that runs it, made by the set-up or by
+  // the load into that kind, off the audio thread; the other kinds keep only its settings.
+  void ReserveEnvelope();
   bool NeedsAnalyzer() const;
   bool NeedsPitchTracker() const;
   // Off the audio thread, with the analyzer's lock held: the analyzer and the pitch tracker

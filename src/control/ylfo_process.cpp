@@ -82,6 +82,11 @@ void YAudioPlugin::YLFO::SetUpPitchTracker() {
   ConfigurePitchTracker(pitch.setupFrameSize);
 }
 
+void YAudioPlugin::YLFO::ReserveEnvelope() {
+  envelope.adsr.Reserve();
+  envelope.voice.Reserve();
+}
+
 void YAudioPlugin::YLFO::PrepareAnalysis() {
   // Before the first set-up the set-up makes them.
   if (analysisRate <= 0) return;
@@ -133,6 +138,7 @@ void YAudioPlugin::YLFO::Setup() {
   if (!NeedsPitchTracker()) pitch.pitchTracker.reset();
   if (NeedsAnalyzer()) SetUpAnalyzer();
   envelope.adsr.SampleRate = rate;
+  if (mode == kModulatorEnvelope) ReserveEnvelope();
   YADSR::ResetVoice(envelope.voice);
   envelope.gateState = 0;
   envelope.previousTrigger = envelope.trigger.IsOn();

@@ -123,6 +123,9 @@ void YAudioPlugin::YLFO::StoreSettings(YArchive& archive) {
   StoreBoolAttribute(archive, "RestoreWhenDisabled", restoreWhenDisabled, false);
   StoreIntAttribute(archive, "PhaseSyncGroup", phaseSyncGroup, 0);
   TransferName(archive, "Mode", mode, kindTable, kKinds, 0);
+  // A load into the envelope gives it its room before the settings rebuild it and before the
+  // next block runs it.
+  if (!storing && mode == kModulatorEnvelope) ReserveEnvelope();
   if (Owner != nullptr && Owner->InputBusCount == 2) {
     bool on = sideChain.IsOn();
     StoreBoolAttribute(archive, "SideChain", on, false);

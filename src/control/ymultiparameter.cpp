@@ -272,10 +272,12 @@ bool YMultiParameter::IsInUse() {
 }
 
 void YMultiParameter::ClearBanks() {
+  // No names are kept until a banks mode sizes them (ResizeBanks): every reader takes a name
+  // past the list's end as empty, and the hundred-odd multiparameters of an instance that
+  // have no banks held eight empty strings each.
   BankNames.Clear();
   BankCheckNames.Clear();
   BankCount = 4;
-  ResizeBanks();
   CyclicMode = false;
 }
 

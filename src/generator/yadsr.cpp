@@ -106,9 +106,11 @@ void SetDefaultADSRRelease(YEnvelope& envelope) {
   envelope.SetLine(1, 0);
 }
 
-YADSRVoice::YADSRVoice() {
-  Curve.Evaluator.Segments.SetCapacity(64);
-  Reset();
+YADSRVoice::YADSRVoice() { Reset(); }
+
+void YADSRVoice::Reserve() {
+  YArray<YEnvelopeSegment, 8, YArrayHeap::kAligned32>& segments = Curve.Evaluator.Segments;
+  if (segments.capacity < 64) segments.SetCapacity(64);
 }
 
 void YADSRVoice::Reset() {
@@ -173,23 +175,41 @@ YADSR::YADSR() : tremoloShape_(&DefaultTremoloShape()) {
   EnvelopeAttack.MaxX = 1;
   SetDefaultADSRAttack(EnvelopeAttack);
   SetDefaultADSRRelease(EnvelopeRelease);
-  for (int32_t i = 0; i < kPoolSize; ++i) pool_[poolCount_++] = new YEnvelopePoint();
-  // One build of the largest curve with rounded corners grows the evaluator's arrays to what
-  // any later build needs, so that rebuilds on the audio thread take nothing from the heap.
+}
+
+void YADSR::Reserve() {
+  if (reserved_) return;
+  while (poolCount_ < kPoolSize) pool_[poolCount_++] = new YEnvelopePoint();
+  // One build of the largest curve with rounded corners, aside so that the ADSR's own curve
+  // stays as it is, shows what any later build needs; the own evaluator grows to that, so
+  // that rebuilds on the audio thread take nothing from the heap. The build reads these three
+  // besides the settings it is given.
+  const double rate = SampleRate;
+  const int32_t tempoSync = ADSRTempoSync;
+  const bool custom = CustomShape;
+  SampleRate = 1000;
+  ADSRTempoSync = kTempoOff;
+  CustomShape = false;
   double widest[kSettingCount];
   std::copy(kDefaults, kDefaults + kSettingCount, widest);
   widest[kDelay] = 1;
   widest[kHold] = 1;
   widest[kSustain] = 0;
   widest[kSmoothing] = 0.1;
-  SampleRate = 1000;
-  BuildCurve(Curve, CurveEnvelope, widest);
-  Curve.Evaluator.Update(CurveEnvelope, true, true);
-  Curve.Evaluator.Segments.SetCapacity(std::max(Curve.Evaluator.Segments.capacity, 64));
-  SampleRate = 0;
-  Curve = YADSRCurve();
-  Curve.Evaluator.Segments.SetCapacity(64);
-  SizeEnvelope(CurveEnvelope, 0);
+  YADSRCurve room;
+  YEnvelope roomEnvelope;
+  BuildCurve(room, roomEnvelope, widest);
+  room.Evaluator.Update(roomEnvelope, true, true);
+  SizeEnvelope(roomEnvelope, 0);
+  SampleRate = rate;
+  ADSRTempoSync = tempoSync;
+  CustomShape = custom;
+  YEnvelopeEvaluator& own = Curve.Evaluator;
+  const YEnvelopeEvaluator& largest = room.Evaluator;
+  own.PointCopies.SetCapacity(std::max(own.PointCopies.capacity, largest.PointCopies.capacity));
+  own.PendingSmooth.SetCapacity(std::max(own.PendingSmooth.capacity, largest.PendingSmooth.capacity));
+  own.Segments.SetCapacity(std::max({own.Segments.capacity, largest.Segments.capacity, 64}));
+  reserved_ = true;
 }
 
 YADSR::~YADSR() {

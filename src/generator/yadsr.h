@@ -9,9 +9,11 @@
 // curve is built from them), in the fixed order of kDelay..kTremoloRate.
 //
 // Everything the audio thread runs (Rebuild, UpdateTempo, Trigger, Release, Advance) works in
-// storage made at construction: the curve's points come from a pool of their own and the
-// evaluators are grown beforehand, so a block never takes memory from the heap. A custom
-// curve with more points than the pool holds is the one exception.
+// storage that Reserve makes beforehand, off the audio thread: the curve's points come from
+// a pool of their own and the evaluators are grown, so a block never takes memory from the
+// heap. A custom curve with more points than the pool holds is the one exception. Only an
+// owner whose blocks run the envelope reserves: most ADSRs (a modulator's, whatever its kind)
+// are settings that never play.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -49,8 +51,10 @@ struct YADSRCurve {
 
 // The running state of one envelope voice.
 struct YADSRVoice {
-  // The evaluator gets room for the largest curve here, off the audio thread.
   YADSRVoice();
+  // Room for the largest curve in the evaluator, off the audio thread, before the voice is
+  // first triggered where nothing may be taken from the heap.
+  void Reserve();
   // Idle: the fade-in of the next release remembers whether the fade was below a half.
   void Reset();
 
@@ -109,6 +113,10 @@ class YADSR {
   YADSR& operator=(const YADSR&) = delete;
 
   void SetLock(YLockable* lock);
+  // The point pool and the evaluator's room for the largest curve, once; off the audio
+  // thread, before blocks rebuild. The settings and the current curve stay as they are.
+  void Reserve();
+  bool IsReserved() const { return reserved_; }
   void SetSampleRate(double rate) { SampleRate = rate; }
 
   // Builds the ADSR's curve from the active settings and brings its tremolo rates up to
@@ -190,6 +198,7 @@ class YADSR {
   static constexpr int32_t kPoolSize = 16;
   YEnvelopePoint* pool_[kPoolSize] = {};
   int32_t poolCount_ = 0;
+  bool reserved_ = false;
   std::unique_ptr<YSignalGenerator> ownTremoloShape_;
   // The own generator once made, the default one before.
   std::atomic<const YSignalGenerator*> tremoloShape_;

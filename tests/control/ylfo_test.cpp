@@ -844,6 +844,76 @@ TEST(YLFO, AnAnalysingKindHasItsAnalyzerAndTrackerBeforeItsFirstBlock) {
   }
 }
 
+// Only the envelope kind gives its ADSR and voice their room for the largest curve (the
+// other kinds keep the ADSR's settings alone). A load into the envelope after a set-up in
+// another kind makes that room before the next block: notes then take nothing from the heap
+// and play as in one set up in the envelope from the start.
+TEST(YLFO, OnlyTheEnvelopeKindReservesItsEnvelope) {
+  for (int32_t kind = kModulatorNormal; kind <= kModulatorPitch; ++kind) {
+    ModPlugin p(1);
+    YLFO& lfo = p.Mod(0);
+    lfo.mode = kind;
+    lfo.Setup();
+    EXPECT_EQ(lfo.envelope.adsr.IsReserved(), kind == kModulatorEnvelope) << kind;
+  }
+  ModPlugin fromStart(1, 0), loaded(1, 0);
+  YLFO& a = fromStart.Mod(0);
+  YLFO& b = loaded.Mod(0);
+  a.mode = kModulatorEnvelope;
+  a.enabled.SetOn(true);
+  // Rounded corners, a delay and a hold: a curve of more segments than fit inline.
+  YADSR& stages = a.envelope.adsr;
+  stages.EditedSettings[YADSR::kDelay] = 0.01;
+  stages.EditedSettings[YADSR::kHold] = 0.02;
+  stages.EditedSettings[YADSR::kSmoothing] = 0.1;
+  stages.CommitSettings();
+  a.Setup();
+  b.Setup();
+  ASSERT_FALSE(b.envelope.adsr.IsReserved());
+  YXmlItem root;
+  YXmlItem* element = Stored(a, root);
+  Load(a, element);
+  Load(b, element);
+  ASSERT_EQ(b.mode, kModulatorEnvelope);
+  EXPECT_TRUE(b.envelope.adsr.IsReserved());
+#ifdef OMBRIVOX_ALLOCATION_HOOKS
+  ASSERT_TRUE(HeapWatch::Install());
+#endif
+  double highest = 0;
+  for (int block = 0; block < 80; ++block) {
+    YMIDINoteEvent note;
+    note.Note = 60;
+    note.Kind = block % 40 < 20 ? YMIDINoteEvent::kNoteOn : YMIDINoteEvent::kNoteOff;
+    note.ChannelNoteCount = note.Kind == YMIDINoteEvent::kNoteOn ? 1 : 0;
+    const bool edge = block % 20 == 0;
+    if (block == 50) {
+      // A change of the stages that the next block rebuilds, as one from a link would.
+      for (YLFO* lfo : {&a, &b}) {
+        lfo->envelope.adsr.Settings[YADSR::kSustain] = 0;
+        lfo->envelope.adsr.NeedsRebuild = 1;
+      }
+    }
+    if (edge) a.HandleNote(note);
+    a.Process(nullptr, 256, 0);
+    {
+      const YAudioThreadScope audio;
+#ifdef OMBRIVOX_ALLOCATION_HOOKS
+      HeapWatch::allocations = 0;
+      HeapWatch::watching = true;
+#endif
+      if (edge) b.HandleNote(note);
+      b.Process(nullptr, 256, 0);
+#ifdef OMBRIVOX_ALLOCATION_HOOKS
+      HeapWatch::watching = false;
+      ASSERT_EQ(HeapWatch::allocations.load(), 0) << "block " << block;
+#endif
+    }
+    ASSERT_EQ(a.value, b.value) << "block " << block;
+    highest = std::max(highest, b.envelopeValue);
+  }
+  EXPECT_GT(highest, 0.5) << "the notes played";
+}
+
 // A link preset is named through the preset prompt and holds the links in order; loading it
 // replaces the whole list. A declined name writes nothing.
 TEST(YLFO, LinkPresetsAreNamedAndReplaceTheList) {

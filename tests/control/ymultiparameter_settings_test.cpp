@@ -203,3 +203,39 @@ TEST(YMultiParameterPresets, VariationStaysNearAndInRange) {
   multi.RandomizeValue(false);
   EXPECT_EQ(multi.GetTarget(), 0.5);
 }
+
+// A multiparameter outside the banks modes keeps no bank names (most of an instance's have
+// none to show); a load into a banks mode sizes them to its bank count, a load out of it
+// lets them go.
+TEST(YMultiParameterSettings, OnlyTheBanksModesKeepBankNames) {
+  Host host;
+  host.plugin.Initialize();
+  YMultiParameter& multi = *host.plugin.Multi(0);
+  YMultiParameter& other = *host.plugin.Multi(1);
+  EXPECT_EQ(multi.BankNames.count, 0);
+  EXPECT_EQ(multi.BankCheckNames.count, 0);
+  EXPECT_EQ(multi.BankCount, 4);
+  multi.Mode = YMultiParameter::kBanks;
+  multi.BankCount = 3;
+  multi.ResizeBanks();
+  multi.BankNames[2] = T("Third");
+  YXmlItem banks;
+  YArchive storeBanks{YArchive::Storing, &banks};
+  multi.Store(storeBanks);
+  YArchive loadBanks{0, &banks};
+  other.Store(loadBanks);
+  ASSERT_EQ(other.BankNames.count, 3);
+  EXPECT_EQ(other.BankCheckNames.count, 3);
+  EXPECT_EQ(other.BankNames[2], T("Third"));
+  EXPECT_TRUE(other.BankNames[0].IsEmpty());
+  multi.Mode = YMultiParameter::kNormal;
+  YXmlItem plain;
+  YArchive storePlain{YArchive::Storing, &plain};
+  multi.Store(storePlain);
+  YArchive loadPlain{0, &plain};
+  other.Store(loadPlain);
+  EXPECT_EQ(other.Mode, YMultiParameter::kNormal);
+  EXPECT_EQ(other.BankNames.count, 0);
+  EXPECT_EQ(other.BankCheckNames.count, 0);
+  EXPECT_EQ(other.BankCount, 4);
+}

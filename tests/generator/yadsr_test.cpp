@@ -320,6 +320,8 @@ TEST(YADSR, TheAudioPathNeverAllocates) {
   a.ADSRTempoSync = YADSR::kTriplets8;
   a.Settings[YADSR::kTremolo] = 0.3;
   YADSRVoice voice;
+  a.Reserve();
+  voice.Reserve();
   a.Rebuild();
   HeapWatch::allocations = 0;
   HeapWatch::watching = true;
