@@ -255,6 +255,18 @@ struct LogReleaseChain {
     }
   }
 
+  // Steps before the next one that the release-time function takes (all of them without
+  // one), which need not count.
+  inline __attribute__((always_inline)) int32_t Uncounted() const {
+    return releaseTime == nullptr ? INT32_MAX : std::max(kReleaseUpdatePeriod - 1 - counter, 0);
+  }
+  // Counts k steps that Step<false> took in place of Step<true>; none reaches the update.
+  inline __attribute__((always_inline)) void Count(int32_t k) {
+    if (releaseTime != nullptr) counter += k;
+  }
+
+  // A step; Step<false> leaves the release-time count to Count, for steps within Uncounted.
+  template <bool kCounted = true>
   inline __attribute__((always_inline)) void Step(int32_t i) {
     const double X = v[i];
     bool attack;
@@ -285,7 +297,7 @@ struct LogReleaseChain {
       places[releases] = i;
       ++releases;
     }
-    if (releaseTime == nullptr) return;
+    if (!kCounted || releaseTime == nullptr) return;
     if (counter + 1 < kReleaseUpdatePeriod) {
       ++counter;
       return;
@@ -592,9 +604,37 @@ void YDynamicsDetector::ResetState(YDynamicsDetectorState& state) {
   state.windowMaximum.Reset();
 }
 
+void YDynamicsDetector::PeakAmplitudes(YDynamicsDetectorState& s, float* x, int32_t n) {
+  // Amplitudes where nothing averages the powers: the replacement of bad values and the square
+  // root in one pass, with the same selections and roundings.
+  const __m128 largest = _mm_set1_ps(FLT_MAX);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 zero = _mm_setzero_ps();
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 v = _mm_loadu_ps(x + i);
+    const __m128 finite = _mm_cmple_ps(_mm_and_ps(v, magnitude), largest);
+    const __m128 replaced = _mm_and_ps(_mm_cmpgt_ps(v, zero), largest);
+    const __m128 good = _mm_or_ps(_mm_and_ps(finite, v), _mm_andnot_ps(finite, replaced));
+    _mm_storeu_ps(x + i, _mm_sqrt_ps(_mm_max_ps(zero, good)));
+  }
+  for (; i < n; ++i) {
+    const float v = std::isfinite(x[i]) ? x[i] : (x[i] > 0.0f ? FLT_MAX : 0.0f);
+    x[i] = std::sqrt(std::max(v, 0.0f));
+  }
+  if (windowHold) {
+    for (int32_t k = 0; k < n; ++k) x[k] = s.windowMaximum.Push(x[k]);
+  }
+}
+
 void YDynamicsDetector::Amplitudes(YDynamicsDetectorState& s, float* x, int32_t n) {
   // The custom curves reach their shapes through the state.
   if (s.detector == nullptr) s.detector = this;
+  const bool decaying = holdLength >= 1 && !windowHold;
+  if (peakMode && !decaying) {
+    PeakAmplitudes(s, x, n);
+    return;
+  }
   // A NaN or a negative infinity counts as silence and a positive infinity as the largest
   // float, so that one bad sample cannot leave the running values stuck at NaN or infinity.
   {
@@ -613,7 +653,6 @@ void YDynamicsDetector::Amplitudes(YDynamicsDetectorState& s, float* x, int32_t 
   }
 
   // 1. power averaging
-  const bool decaying = holdLength >= 1 && !windowHold;
   if (peakMode) {
     if (decaying) {
       double y = s.smoothed;
@@ -713,7 +752,14 @@ void YDynamicsDetector::Ballistics(YDynamicsDetectorState& s, float* x, int32_t 
       chain.v = x + start;
       chain.logInput = logInput;
       InputLogarithms(chain.v, logInput, m);
-      for (int32_t i = 0; i < m; ++i) chain.Step(i);
+      // Runs up to the next step that the release-time function takes. (Side by side, in
+      // ProcessPair, the runs cost the two chains more than the counts they save.)
+      for (int32_t i = 0; i < m;) {
+        const int32_t plain = std::min(m - i, chain.Uncounted());
+        for (const int32_t end = i + plain; i < end; ++i) chain.Step<false>(i);
+        chain.Count(plain);
+        if (i < m) chain.Step(i++);
+      }
       chain.Finish();
     }
     EndChain(s, chain);

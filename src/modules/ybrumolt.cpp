@@ -33,6 +33,9 @@ const char* const kDefaultImpulse = "Plate/Medium 01.flac";
 
 double Db(double db) { return std::exp(db * (kLn10 / 20)); }
 
+// A followed level below the floor (or NaN) as the floor, so that every ratio of two is finite.
+float Floored(float level) { return level >= kLevelFloor ? level : kLevelFloor; }
+
 YString Named(const char* name) { return GetGlobals().GetText(Text(name)); }
 
 // A path of the impulse library that climbs out of it.
@@ -460,34 +463,47 @@ void YBrumolt::Powers(YBrumoltState& state, float** source, int32_t n,
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   const __m128 largest = _mm_set1_ps(FLT_MAX);
   auto finite = [&](__m128 v) { return _mm_and_ps(v, _mm_cmple_ps(_mm_and_ps(v, magnitude), largest)); };
-  for (int32_t c = 0; c < channels; ++c) {
-    sideChain.Process(filters[static_cast<size_t>(c)], source[c], filtered, n, true);
+  // A side chain that changes nothing would only copy its input.
+  const bool filtering = sideChain.IsActive();
+  const float scale = 1.0f / static_cast<float>(std::max(channels, 1));
+  if (!filtering && channels == 2) {
+    // A stereo pair read as it is: both squares, their sum and the mean in one pass, with
+    // the roundings of the passes per channel below.
+    const float* a = source[0];
+    const float* b = source[1];
+    const __m128 half = _mm_set1_ps(scale);
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
-      const __m128 v = finite(_mm_loadu_ps(filtered + i));
+      const __m128 u = finite(_mm_loadu_ps(a + i));
+      const __m128 v = finite(_mm_loadu_ps(b + i));
+      _mm_storeu_ps(level + i, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v)), half));
+    }
+    for (; i < n; ++i) {
+      const float u = std::isfinite(a[i]) ? a[i] : 0.0f;
+      const float v = std::isfinite(b[i]) ? b[i] : 0.0f;
+      const float sum = u * u + v * v;
+      level[i] = sum * scale;
+    }
+    return;
+  }
+  for (int32_t c = 0; c < channels; ++c) {
+    const float* x = source[c];
+    if (filtering) {
+      sideChain.Process(filters[static_cast<size_t>(c)], source[c], filtered, n, true);
+      x = filtered;
+    }
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const __m128 v = finite(_mm_loadu_ps(x + i));
       const __m128 p = _mm_mul_ps(v, v);
       _mm_storeu_ps(level + i, c == 0 ? p : _mm_add_ps(_mm_loadu_ps(level + i), p));
     }
     for (; i < n; ++i) {
-      const float v = std::isfinite(filtered[i]) ? filtered[i] : 0.0f;
+      const float v = std::isfinite(x[i]) ? x[i] : 0.0f;
       level[i] = c == 0 ? v * v : level[i] + v * v;
     }
   }
-  const float scale = 1.0f / static_cast<float>(std::max(channels, 1));
   for (int32_t i = 0; i < n; ++i) level[i] *= scale;
-}
-
-void YBrumolt::Floor(float* level, int32_t n) {
-  const __m128 floor = _mm_set1_ps(kLevelFloor);
-  int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 v = _mm_loadu_ps(level + i);
-    const __m128 keep = _mm_cmpge_ps(v, floor);
-    _mm_storeu_ps(level + i, _mm_or_ps(_mm_and_ps(keep, v), _mm_andnot_ps(keep, floor)));
-  }
-  for (; i < n; ++i) {
-    if (!(level[i] >= kLevelFloor)) level[i] = kLevelFloor;
-  }
 }
 
 void YBrumolt::Level(YBrumoltState& state, float** source, int32_t n,
@@ -495,7 +511,6 @@ void YBrumolt::Level(YBrumoltState& state, float** source, int32_t n,
                      YDynamicsDetectorState& followerState, float* level) {
   Powers(state, source, n, filters, level);
   follower.Process(followerState, level, n);
-  Floor(level, n);
 }
 
 void YBrumolt::RunConvolution(YBrumoltState& state, float** out, int32_t n) {
@@ -549,8 +564,6 @@ void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n)
     Powers(state, out, n, state.processedSideChain, processed);
     YDynamicsDetector::ProcessPair(referenceFollower, state.referenceFollower, reference,
                                    processedFollower, state.processedFollower, processed, n);
-    Floor(reference, n);
-    Floor(processed, n);
   } else {
     Level(state, referenceSource, n, state.referenceSideChain, referenceFollower,
           state.referenceFollower, reference);
@@ -575,21 +588,23 @@ void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n)
     g = std::clamp(g, floorGain, ceilingGain);
     return static_cast<float>((1 - dynamics) + dynamics * g);
   };
+  // The followed levels are floored as the gains read them.
   int32_t i = 0;
   // Two lanes at a time, each with the scalar form's roundings: the levels are floored, so
   // every ratio is a positive number, for which the minimum and maximum instructions with
-  // these operand orders select as std::min, std::max and std::clamp do.
+  // these operand orders select as std::min, std::max and std::clamp do, and the floor's
+  // maximum with the level first takes the floor for a NaN as Floored does.
   if (floorGain <= ceilingGain) {
+    const __m128 levelFloor = _mm_set1_ps(kLevelFloor);
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d low = _mm_set1_pd(floorGain);
     const __m128d high = _mm_set1_pd(ceilingGain);
     const __m128d amount = _mm_set1_pd(dynamics);
     const __m128d rest = _mm_set1_pd(1 - dynamics);
+    auto two = [](const float* x) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))); };
     for (; i + 2 <= n; i += 2) {
-      const __m128d r =
-          _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(reference + i))));
-      const __m128d p =
-          _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(processed + i))));
+      const __m128d r = _mm_cvtps_pd(_mm_max_ps(two(reference + i), levelFloor));
+      const __m128d p = _mm_cvtps_pd(_mm_max_ps(two(processed + i), levelFloor));
       __m128d g;
       if (mode == 0) {
         g = _mm_div_pd(r, p);
@@ -603,7 +618,7 @@ void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n)
       _mm_store_sd(reinterpret_cast<double*>(reference + i), _mm_castps_pd(f));
     }
   }
-  for (; i < n; ++i) reference[i] = gain(reference[i], processed[i]);
+  for (; i < n; ++i) reference[i] = gain(Floored(reference[i]), Floored(processed[i]));
   for (int32_t c = 0; c < channels; ++c) {
     float* x = out[c];
     for (int32_t k = 0; k < n; ++k) x[k] *= reference[k];

@@ -159,11 +159,9 @@ class YBrumolt : public YAudioPlugin {
  private:
   void Level(YBrumoltState& state, float** source, int32_t n, std::vector<YSideChainChannel>& filters,
              YDynamicsDetector& follower, YDynamicsDetectorState& followerState, float* level);
-  // The steps of Level around its follower: the filtered channels' mean power, and the floor
-  // of the followed level.
+  // The step of Level before its follower: the filtered channels' mean power.
   void Powers(YBrumoltState& state, float** source, int32_t n,
               std::vector<YSideChainChannel>& filters, float* level);
-  static void Floor(float* level, int32_t n);
   void RunConvolution(YBrumoltState& state, float** out, int32_t n);
   // The inputs of a block as they were before Drive overwrote a buffer shared with them.
   float** KeepInputs(YBrumoltState& state, float** in, float** out, int32_t n, float** room);

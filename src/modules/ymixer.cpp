@@ -153,6 +153,18 @@ bool YMixer::TakesPart(int32_t k, int32_t active) const {
   return !anySolo || input.Solo.IsOn();
 }
 
+bool YMixer::IsInputUnheard(int32_t bus) {
+  const int32_t active = ActiveInputs();
+  // The per-slot form's volumes are modulated per sample; the merger's other modes combine
+  // the input with what came before it, where a silent input still changes the output.
+  if (perSlot || bus < 0 || bus >= active) return false;
+  const YMixerInput& in = *Inputs[static_cast<size_t>(bus)];
+  if (bus > 0 && std::clamp(in.Mode.value.Get(), 0, 7) != YSignalMergerMode::Mix) return false;
+  // The gain the volume's ramp starts from and keeps (YSquareLawGainParameter::GetGainRamp).
+  const double v = in.Volume.GetProcessing();
+  return std::fabs(v - in.Volume.previous) < kEqual && v * v == 0.0;
+}
+
 void YMixer::CombineInput(int32_t k, float** input, float** output, float** temporary, int32_t n) {
   YMixerInput& in = *Inputs[static_cast<size_t>(k)];
   const int32_t mode = std::clamp(in.Mode.value.Get(), 0, 7);

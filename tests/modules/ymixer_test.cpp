@@ -176,3 +176,42 @@ TEST(YMixer, NoActiveInputClearsTheOutput) {
   const auto out = rig.Run();
   for (float v : out[0]) ASSERT_EQ(v, 0.0f);
 }
+
+// An input whose volume holds at exactly 0 adds nothing, so a modular host may leave out what
+// feeds it: its output is then bit for bit the one with that input silent. A volume still
+// ramping to or from 0, or an input combined by another merge mode, counts as heard.
+TEST(YMixer, AnInputHeldAtVolumeZeroIsUnheard) {
+  struct Case {
+    int input;
+    int mode;
+    bool unheard;
+  } cases[] = {{0, 0, true}, {1, 0, true}, {2, 0, true}, {1, 3, false}, {2, 5, false}};
+  for (const Case& c : cases) {
+    MixerRig rig;
+    if (c.input > 0) rig.I(c.input).Mode.value.SetStep(c.mode);
+    rig.Run();
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(rig.M().IsInputUnheard(k)) << c.input << " " << k;
+    SetValue(rig.I(c.input).Volume, 0);
+    // The block that ramps the volume down to 0 still hears the input.
+    EXPECT_FALSE(rig.M().IsInputUnheard(c.input)) << c.input;
+    rig.Run();
+    EXPECT_EQ(rig.M().IsInputUnheard(c.input), c.unheard) << c.input << " mode " << c.mode;
+    for (int k = 0; k < 3; ++k) {
+      if (k != c.input) EXPECT_FALSE(rig.M().IsInputUnheard(k)) << c.input << " " << k;
+    }
+    if (c.unheard) {
+      const auto heard = rig.Run();
+      for (int32_t i = 0; i < kN; ++i) rig.in[c.input * 2][i] = rig.in[c.input * 2 + 1][i] = 0.0f;
+      const auto silent = rig.Run();
+      EXPECT_EQ(heard, silent) << c.input;
+    }
+    // Coming back (the processing value set as a link sets it), the volume ramps up from 0:
+    // heard from that block on.
+    rig.I(c.input).Volume.SetProcessing(0.5);
+    EXPECT_FALSE(rig.M().IsInputUnheard(c.input)) << c.input;
+    rig.Run();
+    EXPECT_FALSE(rig.M().IsInputUnheard(c.input)) << c.input;
+  }
+  MixerRig rig;
+  for (int bus : {-1, 3, 6}) EXPECT_FALSE(rig.M().IsInputUnheard(bus)) << bus;
+}

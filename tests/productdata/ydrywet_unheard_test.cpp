@@ -1,7 +1,7 @@
 // "Dry/Wet" at 0 leaves the wet path out of the block, as a mixer input whose weight is 0
-// leaves out what only feeds it: the output stays what the full processing gives, and a move
-// away from 0 brings the path back from silence with the mode switch's crossfade, without a
-// dropout, a click or an allocation.
+// (Follower's A/B at either end) leaves out what only feeds it: the output stays what the
+// full processing gives, and a move away from 0 brings the path back from silence with the
+// mode switch's crossfade, without a dropout, a click or an allocation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/yfold.h"
 #include "modular/yprocessor.h"
 #include "plugin/ytransportinfo.h"
 #include "product_rig.h"
 #include "realtime_watch.h"
+#include "text_util.h"
 
 namespace {
 
@@ -201,3 +203,47 @@ std::string ModeName(const ::testing::TestParamInfo<int>& param) { return kModes
 INSTANTIATE_TEST_SUITE_P(Modes, DryWetUnheard, ::testing::Range(0, 16), ModeName);
 
 }  // namespace
+
+namespace {
+
+// The processor of the module named name in the chain, at any depth of nesting.
+YAudioPluginModular::Processor* FindNested(YAudioPlugin* plugin, const char* name) {
+  auto* host = dynamic_cast<YAudioPluginModular*>(plugin);
+  if (host == nullptr) return nullptr;
+  for (YAudioPluginWithFX::Effect* effect : host->Effects) {
+    if (CompareFoldedTexts(effect->FullName, testutil::U(name)) == 0) return static_cast<YAudioPluginModular::Processor*>(effect);
+    if (YAudioPluginModular::Processor* inner = FindNested(effect->Module, name)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// At either end of Follower's A/B the mixer takes nothing of the far input, whose matcher
+// then does not run: the output is bit for bit what the whole chain gives.
+TEST(FollowerUnheard, AtEitherEndTheFarMatcherDoesNotRunAndTheOutputIsUnchanged) {
+  constexpr int kFollower = 7;
+  ASSERT_STREQ(kModes[kFollower], "Follower");
+  constexpr int32_t kBlocks = 60;
+  for (const double ab : {0.0, 1.0}) {
+    Render full(kFollower);
+    Render skipping(kFollower);
+    SetSkipping(full.plugin.get(), false);
+    for (Render* r : {&full, &skipping}) {
+      productrig::SetFromHost(*r->plugin, 0, ab);
+      for (int32_t b = 0; b < kBlocks; ++b) r->Block();
+    }
+    EXPECT_EQ(full.left, skipping.left) << ab;
+    EXPECT_EQ(full.right, skipping.right) << ab;
+    const char* farName = ab == 0 ? "B follows A" : "A follows B";
+    const char* nearName = ab == 0 ? "A follows B" : "B follows A";
+    YAudioPluginModular::Processor* far = FindNested(skipping.plugin.get(), farName);
+    YAudioPluginModular::Processor* near = FindNested(skipping.plugin.get(), nearName);
+    ASSERT_NE(far, nullptr) << farName;
+    ASSERT_NE(near, nullptr) << nearName;
+    EXPECT_EQ(FindNested(full.plugin.get(), farName)->ProcessedBlocks, kBlocks) << ab;
+    EXPECT_EQ(near->ProcessedBlocks, kBlocks) << ab;
+    // The first block may still glide from the volumes the set-up began at.
+    EXPECT_LE(far->ProcessedBlocks, 1) << ab;
+  }
+}
