@@ -30,6 +30,13 @@ void Copy(const float* from, float* to, int32_t n) {
   }
 }
 
+// Whether a processor's block leaves its module's outputs as the module's clip measured them:
+// the module runs, and nothing clears, holds or delays its outputs after it.
+bool LeavesClippedOutputs(const YAudioPluginModular::Processor& p, const YRoutingNode& node) {
+  return p.Module != nullptr && !(p.DWB && p.Module->Bypass.IsOn()) && !p.Mute && p.ReturnHold <= 0 &&
+         node.LatencyCompensation == nullptr;
+}
+
 }  // namespace
 
 // ---- one processor slot ----
@@ -295,6 +302,9 @@ bool YAudioPluginModular::Processor::AcceptSustain(int32_t offset, double time, 
 // ---- the host's block ----
 
 void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
+  // The mark of outputs that the last module's clip measured (see ProcessChunk) is this
+  // call's own.
+  clippedPeakChannels = 0;
   if (outputs == nullptr || n <= 0) return;
   // A mode switched at this block plays from it when its routing is ready.
   TakePreparedRouting();
@@ -329,10 +339,15 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
       for (int32_t k = 0; k < outputSlots; ++k) out[k] = outputs[k] != nullptr ? outputs[k] + done : nullptr;
       ProcessRoutings(inputBuses > 0 ? in : nullptr, out, std::min(RowLength, n - done), inputBuses);
     }
+    clippedPeakChannels = 0;
   } else {
     for (int32_t k = 0; k < outputSlots; ++k) Clear(outputs[k], n);
+    clippedPeakChannels = 0;
   }
+  const bool declickIdle = declickPosition >= kDeclickLength &&
+                           RoutingVersion.load(std::memory_order_acquire) == processedVersion;
   Declick(outputs, n);
+  if (!declickIdle) clippedPeakChannels = 0;
 }
 
 YAudioPluginModular::RoutingView YAudioPluginModular::CurrentRouting() const {
@@ -368,6 +383,7 @@ void YAudioPluginModular::ProcessRoutings(float** inputs, float** outputs, int32
   }
   fadeHold -= hold;
   fadeWeight = weight;
+  clippedPeakChannels = 0;
 }
 
 double YAudioPluginModular::Crossfade(float* out, const float* from, int32_t n, int32_t hold, double weight,
@@ -505,17 +521,38 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   block.InputSlots = blockInputs != nullptr ? inputSlots : 0;
   block.OutputSlots = O * S;
   MarkUnheardNodes(nodes);
+  // The last node run, and whether it left its clip's channels as the clip measured them.
+  const YRoutingNode* last = nullptr;
+  bool lastIntact = false;
   for (YRoutingNode* node : nodes) {
     auto* p = static_cast<Processor*>(node->Processor);
     if (node->Unheard || !p->Return(*node, block)) {
       p->ProcessUnheard(*node, block);
+      last = nullptr;
     } else {
+      const bool intact = LeavesClippedOutputs(*p, *node);
       p->Process(*node, block);
+      last = node;
+      lastIntact = intact && LeavesClippedOutputs(*p, *node);
     }
   }
   if (routing.clearBeforeMix != 0) {
     for (int32_t b = 0; b < O; ++b) {
       for (int32_t j = 0; j < ch; ++j) Clear(outputs[b * S + j], n);
+    }
+  }
+  // The last node wrote the outputs straight and nothing came after it: its clip's peak stands
+  // for them, and this host's core leaves them as they are (see the core's clip).
+  clippedPeakChannels = 0;
+  if (last != nullptr && lastIntact && routing.clearBeforeMix == 0 && routing.mixes.count == 0) {
+    const YAudioPlugin* module = static_cast<const Processor*>(last->Processor)->Module;
+    bool straight = module->clippedPeakChannels == ch && last->OutputPointers.count >= ch;
+    for (int32_t j = 0; j < ch && straight; ++j) {
+      straight = outputs[j] != nullptr && last->OutputPointers[j] == outputs[j];
+    }
+    if (straight) {
+      clippedOutputPeak = module->clippedOutputPeak;
+      clippedPeakChannels = -ch;
     }
   }
   AddOutputMixes(routing.mixes, RowBuffers, outputs, n);

@@ -556,8 +556,12 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         processed = true;
         plugin->ProcessAudio_Locked(inputs, outputs, n, info);
         const int32_t clipped = std::min(plugin->ProcessChannelCount, stride);
-        float peak = 0.0f;
-        for (int32_t bus = 0; bus < outputBuses; ++bus) {
+        // A modular host whose last module wrote its outputs straight, nothing after it, marks
+        // the block with that module's clip and peak (clippedPeakChannels = -channels, the peak
+        // in clippedOutputPeak): clipped once, the channels pass a second clip unchanged.
+        const bool known = outputBuses > 0 && clipped > 0 && plugin->clippedPeakChannels == -clipped;
+        float peak = known ? plugin->clippedOutputPeak : 0.0f;
+        for (int32_t bus = known ? 1 : 0; bus < outputBuses; ++bus) {
           for (int32_t k = 0; k < clipped; ++k) {
             float* channel = outputs[static_cast<std::ptrdiff_t>(bus) * stride + k];
             if (bus == 0) {

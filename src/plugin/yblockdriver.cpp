@@ -203,11 +203,15 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
       }
     }
     ApplyOutputCeiling(outputs, n);
+    clippedPeakChannels = 0;
   } else {
     ProcessSubBlocks(in, outputs, n);
   }
 
-  if (AGCOn || LimiterOn) ProcessOutputStageOutput(outputs, n);
+  if (AGCOn || LimiterOn) {
+    clippedPeakChannels = 0;
+    ProcessOutputStageOutput(outputs, n);
+  }
 
   if (!bypassState && bypassRamp >= kRampComplete) {
     // The dry lines keep the latest input, so a later bypass is aligned from its start.
@@ -220,6 +224,7 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
       }
     }
   } else {
+    clippedPeakChannels = 0;
     MixBypass(in, outputs, n, true);
   }
 }
@@ -343,7 +348,10 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   const int32_t stride = ChannelStride;
   const int32_t inputSlots = in != nullptr ? InputBusCount * stride : 0;
   const int32_t outputSlots = OutputBusCount * stride;
-  if (limit >= n || inputSlots > kMaximumSlots || outputSlots > kMaximumSlots) {
+  // A modular host's mark of a block whose outputs its last module's clip measured (see the
+  // core) stands only for the whole block on the driver's own arrays.
+  const bool whole = limit >= n || inputSlots > kMaximumSlots || outputSlots > kMaximumSlots;
+  if (whole) {
     DispatchDueMIDIEvents(n, false);
     if (!ScheduleIdle(schedule)) InterpolationProcess(n, n);
     ProcessAudio(in, out, n);
@@ -379,6 +387,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   // MIDI sent between blocks (MIDI thru) is at the start of the next one.
   SubBlockOffset = 0;
   if (!ScheduleIdle(schedule)) InterpolationFinish();
+  if (!whole || block.mode >= 0 || AuditionDifference) clippedPeakChannels = 0;
   ConvertChannelModeOutput(block, n);
   if (AuditionDifference) ApplyAuditionDifference(inputs, outputs, n);
 }

@@ -20,6 +20,10 @@ constexpr double kLogToDecibel = 8.685889638065037;
 constexpr double kSixDecibelExponent = 0.6907755278982137;
 constexpr double kHalfPi = 1.5707963267948966;
 
+// std::fmax to the bit (a NaN gives the other value, of two equal ones the second), without
+// the runtime's call in every meter update of every block.
+inline double MeterMax(double a, double b) { return a > b || std::isnan(b) ? a : b; }
+
 double Clamp(double x, double lo, double hi) {
   if (!(x >= lo)) return lo;
   return x > hi ? hi : x;
@@ -85,13 +89,13 @@ double YAudioPlugin::MeterDecayOver(int32_t n) {
 void YAudioPlugin::SetMeterValueDecaying(YValueParameterOf<YDoubleValue>& meter, double x,
                                          int32_t n) {
   const double fallen = meter.value.Get() * MeterDecayOver(n);
-  FinishMeter(meter, Clamp(std::fmax(fallen, x), meter.value.min, meter.value.max));
+  FinishMeter(meter, Clamp(MeterMax(fallen, x), meter.value.min, meter.value.max));
 }
 
 void YAudioPlugin::SetMeterValueFalling(YValueParameterOf<YDoubleValue>& meter, double x,
                                         int32_t n) {
   const double fallen = meter.value.Get() - n * meterFall;
-  FinishMeter(meter, Clamp(std::fmax(fallen, x), meter.value.min, meter.value.max));
+  FinishMeter(meter, Clamp(MeterMax(fallen, x), meter.value.min, meter.value.max));
 }
 
 void YAudioPlugin::SetReductionMeterValue(YValueParameterOf<YDoubleValue>& meter, double x,

@@ -94,6 +94,26 @@ TEST_F(ModularTest, BypassMuteAndTheDWBSwitchDecideWhatAProcessorLeaves) {
   }
 }
 
+TEST_F(ModularTest, AHostsOutputsLeaveClippedAndMeasuredWhateverItsLastModuleWrote) {
+  // A sample far over the clip level and a NaN: the module's clip takes both, and the
+  // host's outputs and its measured peak are what a clip of its own would leave.
+  for (int32_t column : {0, 3}) {
+    SCOPED_TRACE(column);
+    auto host = MakeHost();
+    Slot(*host, 0, column, 2.0);
+    host->Setup();
+    Block block(*host, 32);
+    block.inputs[0][3] = 1e9f;
+    block.inputs[1][5] = std::nanf("");
+    block.Process(*host);
+    EXPECT_EQ(block.outputs[0][3], YAudioPlugin::kOutputClip);
+    EXPECT_EQ(block.outputs[1][5], 0.0f);
+    EXPECT_EQ(block.outputs[0][4], 2.0f);
+    EXPECT_EQ(host->clippedOutputPeak, YAudioPlugin::kOutputClip);
+    EXPECT_EQ(host->clippedPeakChannels, 2);
+  }
+}
+
 TEST_F(ModularTest, AMonoHostHandsAStereoModuleItsOneChannelTwice) {
   auto host = MakeHost();
   host->ChannelMode = 0;
