@@ -183,7 +183,8 @@ YAudioPluginWithFX::Effect* YAudioPluginModular::GetProcessor(int32_t index) {
 
 void YAudioPluginModular::UpdateRouting() {
   YAudioPlugin* root = GetRoot();
-  const int32_t before = ChainLatency;
+  // The audio thread stores the latency of a switch it takes.
+  const int32_t before = GetLatency();
   bool swapped = false;
   {
     YLock processing(root->GetProcessingLock(), true, true);
@@ -202,7 +203,7 @@ void YAudioPluginModular::UpdateRouting() {
     SettleLandedSwitch();
     return;
   }
-  if (ChainLatency != before) {
+  if (GetLatency() != before) {
     YPluginEventArgs args;
     args.sender = this;
     GetEvent(3).ExecuteImmediately(&args);

@@ -149,6 +149,13 @@ class YCompensationLine {
   YCompensationLine(int32_t length, double fadeStep);
   // A line of this length that takes over from `from`.
   YCompensationLine(const YCompensationLine& from, int32_t length, double fadeStep);
+  // A line whose ring has room to take over from `from` at this length later, made off the
+  // audio thread: a switch made ready ahead retimes its rows at the block where it lands.
+  static YCompensationLine* MakeRoomToTakeOver(const YCompensationLine& from, int32_t length);
+  // The same take-over in place, with no allocation; false (and nothing changed) when the
+  // ring has not room for what `from` holds now.
+  bool CanTakeOver(const YCompensationLine& from, int32_t length) const;
+  void TakeOver(const YCompensationLine& from, int32_t length, double fadeStep);
   YCompensationLine(const YCompensationLine&) = delete;
   YCompensationLine& operator=(const YCompensationLine&) = delete;
 
@@ -160,6 +167,9 @@ class YCompensationLine {
  private:
   // The rest of a block once the crossfade is over, now being the delay's read position.
   void DelaySteadily(float* buffer, int32_t count, int32_t now);
+  // The ring a take-over of `from` at this length needs, and the delay it goes on at.
+  static int32_t TakenDelay(const YCompensationLine& from);
+  static int32_t RingToTakeOver(const YCompensationLine& from, int32_t length);
 
   // The ring holds the latest input, the newest at position - 1.
   YFloatArray ring;
@@ -185,6 +195,13 @@ class YLatencyCompensation {
   YIntArray InputBuses;
   YIntArray RowBases;
   YIntArray Sides;
+  // Only in a routing retimed ahead (a nested row's switch to a chain of other latency): what
+  // each line does with the playing routing's line of the same column and index when the
+  // audio thread takes the routing over.
+  static constexpr uint8_t kLineAsMade = 0;
+  static constexpr uint8_t kLineMoved = 1;
+  static constexpr uint8_t kLineTakesOver = 2;
+  YArray<uint8_t, 0> Plans;
 };
 
 struct YRoutingNode;
@@ -234,6 +251,23 @@ struct YOutputMix {
   int32_t OutputRow = 0;
 };
 
+
+// The plug-in's own latency lines (YAudioPlugin::SetupLatencyBuffers) made for another
+// latency off the audio thread, so that the block in which a switch made ready ahead changes
+// the chain's latency takes them over without allocating or waiting; a line that replaces a
+// playing one takes its history then, as SetupLatencyBuffers would have changed it.
+struct YLatencyLines {
+  static constexpr int32_t kSets = 4;
+  int32_t own = 0;
+  int32_t total = 0;
+  // Each set's new lines (bypass, unprocessed, audition, dry), and what the playing set was
+  // when they were made: a set-up since leaves them unusable.
+  YOwnedPointerArray<YDelayBuffer> lines[kSets];
+  YDelayBuffer** playingData[kSets] = {};
+  int32_t playingCount[kSets] = {};
+  YIntArray playingLengths[kSets];
+  YIntArray playingRequests[kSets];
+};
 
 class YAudioPluginModular : public YAudioPluginModularBase {
  public:
@@ -300,6 +334,7 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // can be had at once; false to try later.
   bool CanRecheckLatency() override;
   bool IsLatencySettled() override { return IsRoutingCurrent() && YAudioPlugin::IsLatencySettled(); }
+  bool IsLatencySettledByBlocks() override;
   // Whether the routing still matches the enabled processors and their latencies.
   bool IsRoutingCurrent();
   // The chain in the settings tree, then the core's transfer (ychainstate.cpp).
@@ -437,7 +472,66 @@ class YAudioPluginModular : public YAudioPluginModularBase {
     uint64_t* written;
     // Null for the playing routing; else the one processor the prepared routing plays.
     Processor* only;
+    // A routing retimed ahead: the playing one's processors, with this one's latency
+    // replaced, its lines planned against the playing lines; the processors are left alone.
+    const Processor* retimed = nullptr;
+    int32_t retimedLatency = 0;
+    bool* dropped = nullptr;
   };
+  // The playing routing as it would be once a nested row's switch has changed one
+  // processor's latency: made ahead for each latency its chains have, taken by the audio
+  // thread at the end of the block in which the switch lands, so that the row delays, the
+  // chain's latency and (at the root) the plug-in's own latency lines change at a fixed
+  // block, as the drive's re-check would have changed them at whatever block it came round.
+  struct RetimedRouting {
+    const Processor* processor = nullptr;
+    int32_t processorLatency = 0;
+    int32_t version = 0;
+    bool dropped = false;
+    PreparedRouting routing;
+    // The root's own latency lines for the new latency; null elsewhere or where unchanged.
+    std::unique_ptr<YLatencyLines> lines;
+  };
+  static constexpr int32_t kRetimedSlots = 16;
+  std::atomic<RetimedRouting*> retimedSlots[kRetimedSlots]{};
+  // What the last take-over replaced, for the drive to delete; a take-over waits for it.
+  std::atomic<RetimedRouting*> spentRetimed{nullptr};
+  // Set by a nested row whose switch changed its latency (on the audio thread, or by a
+  // drain that switched as a block would); the end of the next block takes it. A re-check
+  // meanwhile counts the processor as routed at that latency.
+  std::atomic<const Processor*> retimeProcessor{nullptr};
+  std::atomic<int32_t> retimeLatency{0};
+  // A nested row's switch changed its latency: the drive reports it.
+  std::atomic<bool> latencyLanded{false};
+  // At the root, what the last retimed routing the audio thread took left: the routing's
+  // version plus one above, the plug-in's total latency below; 0 for none. A rebuild since
+  // moves the version on, and the drive re-checks as before.
+  std::atomic<uint64_t> settledByBlocks{0};
+  // Who reads or changes the playing routing beside the other: the drive while it makes a
+  // retimed routing ready from it, the audio thread while it takes one. Only ever tried.
+  static constexpr uint8_t kRetimeOpen = 0;
+  static constexpr uint8_t kRetimePreparing = 1;
+  static constexpr uint8_t kRetimeTaking = 2;
+  std::atomic<uint8_t> retimeGate{kRetimeOpen};
+  // Off the audio thread, with the blocks held off: one retimed routing made, for a nested
+  // row's chain whose latency differs from its playing one. True while some are left.
+  bool PrepareNextRetimedRouting();
+  void DiscardRetimedRoutings();
+  // On the audio thread, at the end of a block: the retimed routing a nested switch asked
+  // for taken over. No allocation, no lock.
+  void TakeRetimedRouting();
+  bool TakeRetimedRouting(const Processor* p, int32_t latency);
+  // On the audio thread: a switch of this (nested) row changed its latency.
+  void AskParentToRetime(int32_t latency);
+  // The latencies of this row's chains made ready, each once (at most `most`).
+  int32_t PreparedLatencies(int32_t* latencies, int32_t most);
+  // Off the audio thread, blocks held off: the lines SetupLatencyBuffers would make for this
+  // own latency, made aside; null when the oversampler they need is not made.
+  std::unique_ptr<YLatencyLines> PrepareLatencyLines(int32_t own);
+  // On the audio thread: the lines taken over and the total latency taken; the replaced
+  // lines go back into `lines`. False (nothing changed) when a set-up has changed the lines
+  // since they were made, or a line has not the room.
+  bool TakeLatencyLines(YLatencyLines& lines);
   void BuildRouting(bool notify);
   void BuildRouting(bool notify, const RoutingTarget& target);
   // Whether this host switches among its processors as a row of modes: at most one on, and

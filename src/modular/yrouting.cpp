@@ -44,6 +44,12 @@ void Fill(List& list, int32_t n, T value) {
 // The chain's latency is read whole on other threads (a host's query, the drive).
 void StoreLatency(int32_t& latency, int32_t value) { std::atomic_ref<int32_t>(latency).store(value, std::memory_order_relaxed); }
 
+// A processor's latency as routed: the audio thread changes it when it takes a retimed
+// routing, while the drive reads it.
+int32_t RoutedLatency(const YAudioPluginModular::Processor* p) {
+  return std::atomic_ref<int32_t>(const_cast<YAudioPluginModular::Processor*>(p)->Latency).load(std::memory_order_relaxed);
+}
+
 // Releases what the rebuild holds however it ends.
 struct BusyFlag {
   std::atomic<int32_t>& flag;
@@ -173,11 +179,22 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
   const uint64_t grid = R >= 64 ? ~uint64_t{0} : Bit(R) - 1;
 
   // The delay lines of the columns before, so that an unchanged row keeps its delayed signal.
-  // A prepared routing starts from silence: the playing routing keeps its own lines.
-  const bool aside = target.only != nullptr;
+  // A prepared routing starts from silence: the playing routing keeps its own lines. A
+  // retimed one only plans against the playing lines, which the audio thread hands over
+  // when it takes the routing.
+  const bool retime = target.retimed != nullptr;
+  const bool aside = target.only != nullptr || retime;
   if (!aside) linesDropped = false;
+  if (target.dropped != nullptr) *target.dropped = false;
   YLatencyCompensation* previous[kColumnCount] = {};
   YOwnedPointerArray<YLatencyCompensation> kept;
+  if (retime) {
+    for (YRoutingNode* node : RoutingNodes) {
+      if (node->LatencyCompensation != nullptr && node->Column >= 0 && node->Column < kColumnCount) {
+        previous[node->Column] = node->LatencyCompensation.get();
+      }
+    }
+  }
   for (YRoutingNode* node : target.nodes) {
     if (aside) break;
     if (node->LatencyCompensation != nullptr && node->Column >= 0 && node->Column < kColumnCount) {
@@ -192,6 +209,8 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
 
   for (Effect* effect : Effects) {
     auto* p = static_cast<Processor*>(effect);
+    // The playing routing's marks stand for a retimed one.
+    if (retime) break;
     if (aside) {
       p->Active = p == target.only;
       continue;
@@ -227,7 +246,8 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
       uint64_t out = 0;
       for (int32_t r = 0; r < R; ++r) {
         if (Processor* p = cell(r, c)) {
-          p->UpdateMasks(r);
+          // A retimed routing plays the playing one's processors, whose masks the blocks read.
+          if (!retime) p->UpdateMasks(r);
           if ((p->MaskOut & grid & bits) != 0) {
             needed |= p->MaskIn & grid;
             steal |= p->MaskInSteal & grid;
@@ -323,14 +343,17 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
       target.nodes.Add(node);
       // One switched on since the last set-up (a re-check may route it before the switch's
       // own rebuild runs) is set up before its latency is read and its buffers are used.
-      if (aside) {
+      if (target.only != nullptr) {
         p->SetUpAhead();
-      } else if (notify || p->ModuleSetupPending) {
+      } else if (!retime && (notify || p->ModuleSetupPending)) {
         p->SetupModule();
       }
       YAudioPlugin* processorModule = p->Module;
-      const int32_t lat = processorModule->GetTotalLatency();
-      p->Latency = lat;
+      // A retimed routing keeps every latency as routed but the one that changes.
+      const int32_t lat = !retime                ? processorModule->GetTotalLatency()
+                          : p == target.retimed ? target.retimedLatency
+                                                : RoutedLatency(p);
+      if (!retime) p->Latency = lat;
       L = std::max(L, lat);
 
       // Every pointer slot the module may read or write points somewhere: slots beyond the
@@ -366,7 +389,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
           for (int32_t j = 0; j < ch; ++j) node->InputSources[i * S + j] = InputBusOf(X, I) * S + j;
         }
       }
-      p->RoutedInputCount = inputs;
+      if (!retime) p->RoutedInputCount = inputs;
 
       const int32_t outputs = std::clamp(p->OutputCount, 0, p->OutputIndex.count);
       const int32_t outputSlots = std::max(outputs, processorModule->OutputBusCount) * S;
@@ -389,18 +412,18 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
         node->OutputRowBases[o] = w * RowSlots;
         node->OutputSides[o] = side;
       }
-      p->RoutedOutputCount = outputs;
+      if (!retime) p->RoutedOutputCount = outputs;
 
-      if (processorModule->enabledFlag != nullptr)
+      if (processorModule->enabledFlag != nullptr && !retime)
         *processorModule->enabledFlag = p->EnableMIDIInput;
-      if (p->EnableMIDIInput) {
+      if (p->EnableMIDIInput && !retime) {
         processorModule->channelMask = p->MIDIChannel >= 1 && p->MIDIChannel <= 16
                                            ? static_cast<uint32_t>(Bit(p->MIDIChannel - 1))
                                            : 0xFFFFFFFFu;
         processorModule->lowestNote = static_cast<int8_t>(std::clamp(p->NoteMin, 0, 127));
         processorModule->highestNote = static_cast<int8_t>(std::clamp(p->NoteMax, 0, 127));
       }
-      if (taps != nullptr && p->FeedbackChannel >= 0 && p->FeedbackChannel < YAnalyzerTaps::kSlots) {
+      if (taps != nullptr && p->FeedbackChannel >= 0 && p->FeedbackChannel < YAnalyzerTaps::kSlots && !retime) {
         taps->slots[p->FeedbackChannel].Reserve(RowLength, ch);
         node->Heard = true;
       }
@@ -419,6 +442,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
 
     // A column whose delays go at once (its latency gone) cuts its rows over unfaded.
     if (L == 0 && previous[c] != nullptr && !aside) linesDropped = true;
+    if (L == 0 && previous[c] != nullptr && target.dropped != nullptr) *target.dropped = true;
     if (L > 0) {
       auto compensation = std::make_unique<YLatencyCompensation>();
       compensation->ChannelCount = ch;
@@ -429,6 +453,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
       Fill(compensation->Sides, R, int32_t{0});
       YLatencyCompensation* old = previous[c];
       const bool reuse = old != nullptr && old->ChannelCount == ch && old->Delays.count == R;
+      if (retime) Fill(compensation->Plans, R * ch, YLatencyCompensation::kLineAsMade);
       for (int32_t l = 0; l < R; ++l) {
         RowState& row = rows[l];
         const int32_t delay = L - row.writerLatency;
@@ -455,9 +480,14 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
           YCompensationLine* line = nullptr;
           YCompensationLine* before =
               reuse && old->DelayLines.count == R * ch ? old->DelayLines[l * ch + j] : nullptr;
-          if (before != nullptr && before->GetDelay() == delay) {
+          if (before != nullptr && before->GetDelay() == delay && retime) {
+            compensation->Plans[l * ch + j] = YLatencyCompensation::kLineMoved;
+          } else if (before != nullptr && before->GetDelay() == delay) {
             line = before;
             old->DelayLines[l * ch + j] = nullptr;
+          } else if (before != nullptr && retime) {
+            line = YCompensationLine::MakeRoomToTakeOver(*before, delay);
+            compensation->Plans[l * ch + j] = YLatencyCompensation::kLineTakesOver;
           } else if (before != nullptr && retimeRows) {
             line = new YCompensationLine(*before, delay, fadeStep);
           } else if (retimeRows && previous[c] == nullptr) {
@@ -523,7 +553,10 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
   for (YRoutingNode* node : target.nodes) {
     for (const int32_t target : node->OutputTargets) node->Heard = node->Heard || target >= 0;
     const auto* p = static_cast<const Processor*>(node->Processor);
-    node->Stateless = p->Latency == 0 && p->Module->GetTotalTailLength() == 0;
+    const int32_t routed = retime && p != target.retimed ? RoutedLatency(p)
+                           : retime                   ? target.retimedLatency
+                                                      : p->Latency;
+    node->Stateless = routed == 0 && p->Module->GetTotalTailLength() == 0;
     if (!node->Heard && !node->Readers.IsEmpty() && !node->Stateless) {
       node->ReturnInputs.AppendFill(static_cast<int64_t>(std::max(p->RoutedInputCount, 0)) * ch * RowLength, 0.0f);
     }
@@ -542,12 +575,39 @@ YCompensationLine::YCompensationLine(int32_t length, double fadeStep) : YCompens
   step = fadeStep > 0 ? fadeStep : 1.0;
 }
 
-YCompensationLine::YCompensationLine(const YCompensationLine& from, int32_t length, double fadeStep)
-    : delay(std::max(length, 0)) {
+YCompensationLine::YCompensationLine(const YCompensationLine& from, int32_t length, double fadeStep) {
+  ring.AppendFill(RingToTakeOver(from, length), 0.0f);
+  TakeOver(from, length, fadeStep);
+}
+
+int32_t YCompensationLine::TakenDelay(const YCompensationLine& from) {
   // The delay the old line mostly gives now: mid-crossfade the nearer of its two.
-  previousDelay = from.hold == 0 && from.weight >= 0.5 ? from.delay : from.previousDelay;
+  return from.hold == 0 && from.weight >= 0.5 ? from.delay : from.previousDelay;
+}
+
+int32_t YCompensationLine::RingToTakeOver(const YCompensationLine& from, int32_t length) {
+  return std::max(std::max(length, 0), TakenDelay(from)) + 1;
+}
+
+YCompensationLine* YCompensationLine::MakeRoomToTakeOver(const YCompensationLine& from, int32_t length) {
+  // Room for either delay the old line may give by the time the routing is taken.
+  auto* line = new YCompensationLine(length);
+  const int32_t room = std::max({std::max(length, 0), from.delay, from.previousDelay}) + 1;
+  if (line->ring.count < room) line->ring.AppendFill(room - line->ring.count, 0.0f);
+  return line;
+}
+
+bool YCompensationLine::CanTakeOver(const YCompensationLine& from, int32_t length) const {
+  return ring.GetCapacity() >= RingToTakeOver(from, length) && from.ring.count > 0;
+}
+
+void YCompensationLine::TakeOver(const YCompensationLine& from, int32_t length, double fadeStep) {
+  delay = std::max(length, 0);
+  previousDelay = TakenDelay(from);
   const int32_t size = std::max(delay, previousDelay) + 1;
-  ring.AppendFill(size, 0.0f);
+  ring.count = size;
+  std::fill(ring.GetData(), ring.GetData() + size, 0.0f);
+  position = 0;
   // The old history, newest last, with position back at 0.
   const int32_t oldSize = from.ring.count;
   const int32_t kept = std::min(oldSize, size);

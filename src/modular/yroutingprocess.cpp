@@ -348,6 +348,9 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
                            RoutingVersion.load(std::memory_order_acquire) == processedVersion;
   Declick(outputs, n);
   if (!declickIdle) clippedPeakChannels = 0;
+  // A nested row switched to a chain of other latency in this block: the row delays follow
+  // from the next one, as the drive's re-check would have had them follow.
+  TakeRetimedRouting();
 }
 
 YAudioPluginModular::RoutingView YAudioPluginModular::CurrentRouting() const {
@@ -630,19 +633,36 @@ bool YAudioPluginModular::IsRoutingCurrent() {
     for (int32_t i = 0; i < Effects.count && i < kMaximumModes; ++i) {
       const auto* p = static_cast<const Processor*>(Effects[i]);
       if ((routed & (uint64_t{1} << i)) == 0 || p->Module == nullptr) continue;
-      if (p->Latency != p->Module->GetTotalLatency()) return false;
+      if (std::atomic_ref<int32_t>(const_cast<Processor*>(p)->Latency).load(std::memory_order_relaxed) !=
+          p->Module->GetTotalLatency()) {
+        return false;
+      }
     }
     return true;
   }
   for (const YRoutingNode* node : RoutingNodes) {
     const auto* p = static_cast<const Processor*>(node->Processor);
-    if (p->Module != nullptr && p->Latency != p->Module->GetSetUpTotalLatency()) return false;
+    if (p->Module == nullptr) continue;
+    // The audio thread retimes a processor's latency when a nested row's switch lands, at the
+    // end of the block; one asked for is as good as taken (if it is not, that asks again).
+    const int32_t latency = p->Module->GetSetUpTotalLatency();
+    if (std::atomic_ref<int32_t>(const_cast<Processor*>(p)->Latency).load(std::memory_order_relaxed) == latency) continue;
+    if (retimeProcessor.load(std::memory_order_acquire) != p || retimeLatency.load(std::memory_order_relaxed) != latency) {
+      return false;
+    }
   }
   return true;
 }
 
 bool YAudioPluginModular::CanRecheckLatency() {
   YLockable* lockable = GetProcessingLock();
+  // A routing that matches its processors' latencies (a switch whose rows the audio thread
+  // retimed) needs nothing, and is seen without waiting for the lock a rebuild needs.
+  if (lockable != nullptr && lockable->TryLock(false)) {
+    const bool current = IsRoutingCurrent();
+    lockable->Unlock(false);
+    if (current) return true;
+  }
   if (lockable != nullptr && !lockable->TryLock(true)) return false;
   struct Release {
     YLockable* lock;

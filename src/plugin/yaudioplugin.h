@@ -129,6 +129,11 @@ class YAudioPlugin : public YAudioPluginBase {
   // True when a latency re-check would find nothing to set up again: the latency as set up
   // is the one last taken. Reads only, so the audio thread may ask it under the processing
   // lock of its block.
+  // True when the blocks themselves have set up everything the latency as it is now needs (a
+  // switch whose routing and latency lines the audio thread took, made ready ahead), so that
+  // a re-check has nothing to do and the latency may be reported without the processing lock,
+  // which every block holds. Lock-free reads only.
+  virtual bool IsLatencySettledByBlocks() { return false; }
   virtual bool IsLatencySettled() {
     const int32_t latency = GetSetUpTotalLatency();
     return latency >= 0 && latency == TotalLatency.load(std::memory_order_acquire);

@@ -358,10 +358,24 @@ void YAudioPluginInterface::OnTimer() {
   RunLatencyWork();
 }
 
+namespace {
+
+// The latency last told to the host: the drive tells it without the processing lock when the
+// blocks have set everything up, while a block's own check reads it.
+int32_t SeenLatency(const int32_t& seen) {
+  return std::atomic_ref<int32_t>(const_cast<int32_t&>(seen)).load(std::memory_order_acquire);
+}
+
+void SetSeenLatency(int32_t& seen, int32_t latency) {
+  std::atomic_ref<int32_t>(seen).store(latency, std::memory_order_release);
+}
+
+}  // namespace
+
 bool YAudioPluginInterface::IsLatencySettled() const {
   if (plugin == nullptr || !plugin->IsLatencySettled()) return false;
   return (plugin->EnableLatencyReporting ? plugin->TotalLatency.load(std::memory_order_acquire) : 0) ==
-         lastLatencySeen;
+         SeenLatency(lastLatencySeen);
 }
 
 void YAudioPluginInterface::RunLatencyWork() {
@@ -371,6 +385,22 @@ void YAudioPluginInterface::RunLatencyWork() {
   // With nothing asked the processing lock is left alone: a real-time block that met it held
   // here would pass through dry, and every module would run a block behind the host from then on.
   if (!IsLatencyRecheckRequested() && latencyRequest.load(std::memory_order_acquire) == kNoRequest) return;
+  // A switch whose latency and lines the audio thread took with its routing leaves the
+  // re-check nothing to set up: the new latency is reported without the processing lock,
+  // which every block takes whole, so that no block meets it and passes through dry.
+  if (plugin->IsLatencySettledByBlocks()) {
+    if (recheckRequested.exchange(false, std::memory_order_acq_rel)) {
+      plugin->CancelChannelCheck();
+      RequestLatencyReport(kReportIfChanged);
+    }
+    const int32_t latency = plugin->EnableLatencyReporting ? plugin->TotalLatency.load(std::memory_order_acquire) : 0;
+    const uint8_t request = latencyRequest.exchange(kNoRequest, std::memory_order_acq_rel);
+    if (request == kNoRequest || (request == kReportIfChanged && latency == SeenLatency(lastLatencySeen))) return;
+    SetSeenLatency(lastLatencySeen, latency);
+    plugin->CancelChannelCheck();
+    ReportLatency(latency);
+    return;
+  }
   int32_t reported = 0;
   {
     // The latency is read from what a set-up writes, so only under the processing lock;
@@ -391,8 +421,8 @@ void YAudioPluginInterface::RunLatencyWork() {
     const int32_t latency = ReportableLatency();
     // Taken before the report, so that a request made while the host hears it stays open.
     latencyRequest.store(kNoRequest, std::memory_order_release);
-    if (request == kReportIfChanged && latency == lastLatencySeen) return;
-    lastLatencySeen = latency;
+    if (request == kReportIfChanged && latency == SeenLatency(lastLatencySeen)) return;
+    SetSeenLatency(lastLatencySeen, latency);
     plugin->TotalLatency = plugin->GetTotalLatency();
     reported = plugin->EnableLatencyReporting ? plugin->TotalLatency.load() : 0;
     plugin->CancelChannelCheck();

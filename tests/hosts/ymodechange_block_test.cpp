@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/ymultiparameter.h"
@@ -34,7 +35,7 @@ namespace vst2 = platform::vst2;
 
 constexpr double kRate = 48000;
 constexpr int32_t kBlock = 256;
-constexpr int32_t kBlocks = 96;
+constexpr int32_t kBlocks = 128;
 // The block and the sample inside it where the change comes.
 constexpr int32_t kChangeBlock = 40;
 // The block where a render that changes back returns to the first mode, after the switch's
@@ -48,18 +49,30 @@ struct Change {
   const char* name;
   double from;
   double to;
-  // The incoming chain's latency, which the outgoing one plays alone before the crossfade.
+  // The incoming chain's latency, which the outgoing one plays alone before the crossfade,
+  // and the plug-in's after the switch; then the first mode's, for a change back.
   size_t hold;
+  size_t back;
 };
 
-// Switches between modes without latency, in the order of the "Mode" banks. A switch that
-// changes the latency lands at its block as well, but the report of the new latency that
-// follows it at the drive's round re-checks the plug-in's delays with its processing lock
-// held, and a block that meets the lock passes its input through dry; so those renders are
-// equal only while no block meets it, which no test can promise.
-const Change kChanges[] = {{"FilterToStereo", 0.0, 3 / 15.0, 0},
-                           {"PanToRedux", 4 / 15.0, 1.0, 0},
-                           {"DynamicsToWash", 6 / 15.0, 11 / 15.0, 0}};
+// Switches between modes without latency, in the order of the "Mode" banks.
+const Change kChanges[] = {{"FilterToStereo", 0.0, 3 / 15.0, 0, 0},
+                           {"PanToRedux", 4 / 15.0, 1.0, 0, 0},
+                           {"DynamicsToWash", 6 / 15.0, 11 / 15.0, 0, 0}};
+
+// Switches that change the latency (48 kHz): the row delays and the plug-in's latency lines
+// change at the switch's block too, up and down, and the host is told the new latency.
+const Change kLatencyChanges[] = {{"FilterToSpectrum", 0.0, 1 / 15.0, 2048, 0},
+                                  {"LiquidToRedux", 8 / 15.0, 1.0, 0, 8192},
+                                  {"SpectrumToFilter", 1 / 15.0, 0.0, 0, 2048},
+                                  {"ReduxToLiquid", 1.0, 8 / 15.0, 8192, 0}};
+
+// What a render gave and what its host was told after the blocks.
+struct Rendered {
+  std::vector<float> out;
+  int32_t latency = -1;
+  bool told = false;
+};
 
 int32_t ModeRow(YAudioPlugin* plugin) {
   YLock settings(plugin->GetSettingsLock(), true, true);
@@ -119,11 +132,21 @@ struct DriveAside {
 // What a render changes: nothing, the mode at kChangeBlock, or that and back at kBackBlock.
 enum class Plan { kNone, kOnce, kBack };
 
-std::vector<float> RenderVST3(double from, double to, Plan plan, bool offline) {
+// Rounds of the drive until the host has been told (a bound, never a pause of its own).
+template <typename Told>
+void AwaitReport(Told told) {
+  for (int32_t round = 0; round < 64 && !told(); ++round) {
+    if (!yeventpump::AwaitRound(kDriveBound)) return;
+  }
+}
+
+Rendered RenderVST3(double from, double to, Plan plan, bool offline) {
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   if (plugin == nullptr) return {};
+  vst3test::Handler handler;
   auto* made = new yvst3::YAudioPluginVST3Adapter(plugin);
   made->initialize(nullptr);
+  made->setComponentHandler(&handler);
   vst::ProcessSetup setup{offline ? vst::kOffline : vst::kRealtime, vst::kSample32, kBlock, kRate};
   made->setupProcessing(setup);
   made->setActive(1);
@@ -133,6 +156,8 @@ std::vector<float> RenderVST3(double from, double to, Plan plan, bool offline) {
   EXPECT_GE(row, 0);
   if (row < 0) return {};
   Start(plugin, row, from, offline);
+  made->RunUserInterfaceWork();
+  handler.restarts.clear();
   vst3test::Changes changes;
   changes.Add(static_cast<vst::ParamID>(row), kOffset, to);
   vst3test::Changes back;
@@ -141,7 +166,8 @@ std::vector<float> RenderVST3(double from, double to, Plan plan, bool offline) {
   std::vector<std::vector<float>> channels(6, std::vector<float>(kBlock));
   float* pointers[6];
   for (int k = 0; k < 6; ++k) pointers[k] = channels[static_cast<size_t>(k)].data();
-  std::vector<float> out;
+  Rendered rendered;
+  std::vector<float>& out = rendered.out;
   for (int32_t block = 0; block < kBlocks; ++block) {
     const size_t at = static_cast<size_t>(block) * kBlock;
     std::copy_n(Input().main.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[0].begin());
@@ -168,11 +194,29 @@ std::vector<float> RenderVST3(double from, double to, Plan plan, bool offline) {
     holder->process(data);
     out.insert(out.end(), channels[4].begin(), channels[4].end());
   }
-  return out;
+  // The host hears of a new latency through a restart on its user-interface thread.
+  const int32_t latency = plugin->GetTotalLatency();
+  const auto told = [&] {
+    made->RunUserInterfaceWork();
+    for (const auto flags : handler.restarts) {
+      if ((flags & vst::kLatencyChanged) != 0 && made->GetReportedLatency() == latency) return true;
+    }
+    return false;
+  };
+  AwaitReport(told);
+  rendered.told = told();
+  rendered.latency = made->GetReportedLatency();
+  // The drive may still tell the host (a report that changes nothing) while the handler goes.
+  yeventpump::Withdraw(plugin);
+  made->setComponentHandler(nullptr);
+  return rendered;
 }
 
-// The process level the VST2 host answers, switched per render.
+// The process level the VST2 host answers on the rendering thread, switched per render; its
+// other threads are the user's. Its ioChanged calls are counted.
 std::atomic<int32_t> g_level{vst2::kVstProcessLevelRealtime};
+std::atomic<std::thread::id> g_renderThread;
+std::atomic<int32_t> g_ioChanged{0};
 
 intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
   static vst2::VstTimeInfo time = [] {
@@ -188,7 +232,10 @@ intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, floa
     case vst2::audioMasterGetTime:
       return reinterpret_cast<intptr_t>(&time);
     case vst2::audioMasterGetCurrentProcessLevel:
-      return g_level.load();
+      return std::this_thread::get_id() == g_renderThread.load() ? g_level.load() : vst2::kVstProcessLevelUser;
+    case vst2::audioMasterIOChanged:
+      g_ioChanged.fetch_add(1);
+      return 1;
     case vst2::audioMasterGetProductString:
       if (ptr != nullptr) std::strcpy(static_cast<char*>(ptr), "Test Host");
       return 1;
@@ -197,8 +244,9 @@ intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, floa
   }
 }
 
-std::vector<float> RenderVST2(double from, double to, Plan plan, bool offline) {
+Rendered RenderVST2(double from, double to, Plan plan, bool offline) {
   g_level.store(offline ? vst2::kVstProcessLevelOffline : vst2::kVstProcessLevelRealtime);
+  g_renderThread.store(std::this_thread::get_id());
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   if (plugin == nullptr) return {};
   // The adapter goes with effClose, as a host closes it.
@@ -211,9 +259,11 @@ std::vector<float> RenderVST2(double from, double to, Plan plan, bool offline) {
   effect->dispatcher(effect, vst2::effStartProcess, 0, 0, nullptr, 0.0f);
   const int32_t row = ModeRow(plugin);
   EXPECT_GE(row, 0);
-  std::vector<float> out;
+  Rendered rendered;
+  std::vector<float>& out = rendered.out;
   if (row >= 0) {
     Start(plugin, row, from, offline);
+    g_ioChanged.store(0);
     std::vector<std::vector<float>> in(4, std::vector<float>(kBlock)), o(2, std::vector<float>(kBlock));
     float* inputs[4];
     float* outputs[2];
@@ -239,11 +289,18 @@ std::vector<float> RenderVST2(double from, double to, Plan plan, bool offline) {
       effect->processReplacing(effect, inputs, outputs, kBlock);
       out.insert(out.end(), o[0].begin(), o[0].end());
     }
+    // The host reads initialDelay when ioChanged tells it to; on its offline rendering thread,
+    // where the report comes before a block, the plug-in only sets the field.
+    const int32_t latency = plugin->GetTotalLatency();
+    const auto told = [&] { return (offline || g_ioChanged.load() > 0) && effect->initialDelay == latency; };
+    AwaitReport(told);
+    rendered.told = told();
+    rendered.latency = effect->initialDelay;
   }
   effect->dispatcher(effect, vst2::effStopProcess, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
-  return out;
+  return rendered;
 }
 
 double LargestDifference(const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to) {
@@ -260,12 +317,21 @@ size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
   return i;
 }
 
-using Render = std::vector<float> (*)(double, double, Plan, bool);
+using Render = Rendered (*)(double, double, Plan, bool);
+
+// The host of a render that changed the latency was told the latency it ends with.
+void ExpectTold(const Rendered& r, const Change& c, size_t latency, bool changed) {
+  if (!changed) return;
+  EXPECT_TRUE(r.told) << c.name;
+  EXPECT_EQ(r.latency, static_cast<int32_t>(latency)) << c.name;
+}
 
 void ExpectLandsAtItsBlock(Render render, const Change& c) {
-  const std::vector<float> realtime = render(c.from, c.to, Plan::kOnce, false);
-  const std::vector<float> offline = render(c.from, c.to, Plan::kOnce, true);
-  const std::vector<float> unchanged = render(c.from, c.to, Plan::kNone, true);
+  const Rendered realtimeRender = render(c.from, c.to, Plan::kOnce, false);
+  const Rendered offlineRender = render(c.from, c.to, Plan::kOnce, true);
+  const std::vector<float>& realtime = realtimeRender.out;
+  const std::vector<float>& offline = offlineRender.out;
+  const std::vector<float> unchanged = render(c.from, c.to, Plan::kNone, true).out;
   const size_t all = static_cast<size_t>(kBlocks) * kBlock;
   ASSERT_EQ(realtime.size(), all);
   ASSERT_EQ(offline.size(), all);
@@ -277,7 +343,10 @@ void ExpectLandsAtItsBlock(Render render, const Change& c) {
   EXPECT_LT(leaves, at + c.hold + kBlock) << c.name;
   EXPECT_GT(LargestDifference(offline, unchanged, at, all), 1e-3) << c.name;
   // Bit for bit: the real-time render took the change at the same block.
-  EXPECT_EQ(LargestDifference(realtime, offline, 0, all), 0.0) << c.name;
+  EXPECT_EQ(LargestDifference(realtime, offline, 0, all), 0.0)
+      << c.name << " from sample " << FirstDifference(realtime, offline);
+  ExpectTold(realtimeRender, c, c.hold, c.hold != c.back);
+  ExpectTold(offlineRender, c, c.hold, c.hold != c.back);
 }
 
 // The set-up makes only the selected mode's chain; the drive makes every other one ready
@@ -328,19 +397,24 @@ TEST(ModeChangeInABlock, TheDriveMakesTheOtherModesReadyAfterTheSetUpWithoutALat
 // There and back: the first mode's chain, consumed by the first switch and played until its
 // crossfade ended, is made ready again by the drive, and the change back lands at its block.
 void ExpectLandsThereAndBackAtTheirBlocks(Render render, const Change& c) {
-  const std::vector<float> realtime = render(c.from, c.to, Plan::kBack, false);
-  const std::vector<float> offline = render(c.from, c.to, Plan::kBack, true);
-  const std::vector<float> once = render(c.from, c.to, Plan::kOnce, true);
+  const Rendered realtimeRender = render(c.from, c.to, Plan::kBack, false);
+  const Rendered offlineRender = render(c.from, c.to, Plan::kBack, true);
+  const std::vector<float>& realtime = realtimeRender.out;
+  const std::vector<float>& offline = offlineRender.out;
+  const std::vector<float> once = render(c.from, c.to, Plan::kOnce, true).out;
   const size_t all = static_cast<size_t>(kBlocks) * kBlock;
   ASSERT_EQ(realtime.size(), all);
   ASSERT_EQ(offline.size(), all);
   ASSERT_EQ(once.size(), all);
   const size_t at = static_cast<size_t>(kBackBlock) * kBlock;
   const size_t leaves = FirstDifference(offline, once);
-  EXPECT_GE(leaves, at + c.hold) << c.name;
-  EXPECT_LT(leaves, at + c.hold + kBlock) << c.name;
+  EXPECT_GE(leaves, at + c.back) << c.name;
+  EXPECT_LT(leaves, at + c.back + kBlock) << c.name;
   EXPECT_GT(LargestDifference(offline, once, at, all), 1e-3) << c.name;
-  EXPECT_EQ(LargestDifference(realtime, offline, 0, all), 0.0) << c.name;
+  EXPECT_EQ(LargestDifference(realtime, offline, 0, all), 0.0)
+      << c.name << " from sample " << FirstDifference(realtime, offline);
+  ExpectTold(realtimeRender, c, c.back, c.hold != c.back);
+  ExpectTold(offlineRender, c, c.back, c.hold != c.back);
 }
 
 TEST(ModeChangeInABlock, LandsAtItsBlockInRealTimeAsOfflineThroughVST3) {
@@ -357,6 +431,24 @@ TEST(ModeChangeInABlock, ThereAndBackLandAtTheirBlocksInRealTimeAsOfflineThrough
 
 TEST(ModeChangeInABlock, ThereAndBackLandAtTheirBlocksInRealTimeAsOfflineThroughVST2) {
   ExpectLandsThereAndBackAtTheirBlocks(&RenderVST2, kChanges[0]);
+}
+
+TEST(ModeChangeInABlock, ALatencyChangeLandsAtItsBlockInRealTimeAsOfflineThroughVST3) {
+  for (const Change& c : kLatencyChanges) ExpectLandsAtItsBlock(&RenderVST3, c);
+}
+
+TEST(ModeChangeInABlock, ALatencyChangeLandsAtItsBlockInRealTimeAsOfflineThroughVST2) {
+  for (const Change& c : kLatencyChanges) ExpectLandsAtItsBlock(&RenderVST2, c);
+}
+
+// There and back across a change of latency, the change back lands at its block too and the
+// host is told the first latency again.
+TEST(ModeChangeInABlock, ALatencyChangeThereAndBackLandsAtItsBlocksInRealTimeAsOfflineThroughVST3) {
+  for (const Change& c : {kLatencyChanges[0], kLatencyChanges[1]}) ExpectLandsThereAndBackAtTheirBlocks(&RenderVST3, c);
+}
+
+TEST(ModeChangeInABlock, ALatencyChangeThereAndBackLandsAtItsBlocksInRealTimeAsOfflineThroughVST2) {
+  for (const Change& c : {kLatencyChanges[0], kLatencyChanges[1]}) ExpectLandsThereAndBackAtTheirBlocks(&RenderVST2, c);
 }
 
 }  // namespace
