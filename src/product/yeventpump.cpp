@@ -356,6 +356,11 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
     drive.drained.wait_for(lock, std::chrono::milliseconds(kOfflineWaitMilliseconds),
                            [&] { return drive.completed >= ticket || drive.stopping; });
   }
+  // The drive's own round may have taken a posted change off the queue just before the look
+  // above found it empty: its drain, under way, ends before the block, as one asked for does.
+  if (t_drainDepth == 0) {
+    const std::lock_guard<std::mutex> wait(drive.draining);
+  }
   // A change of the chain's latency (a mode whose chain has latency switched on by the drain)
   // is re-checked here, before the block and on the rendering thread, where a real-time block
   // hands it to the host's user-interface loop: an offline render is faster than that loop, and
