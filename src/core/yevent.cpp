@@ -1,7 +1,9 @@
 #include "core/yevent.h"
 
+#include <chrono>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 
 // ---- the method table ----
@@ -161,7 +163,14 @@ void YEventQueue::Remove(YEventBase* event) {
   }
 }
 
-void YEventQueue::ExecutePendingEvents() {
+bool YEventQueue::ExecutePendingEvents() {
+  // Tried in steps rather than with a timed lock, which the thread checkers do not follow.
+  std::unique_lock<std::recursive_mutex> draining(drainLock, std::try_to_lock);
+  for (int32_t waited = 0; !draining.owns_lock(); ++waited) {
+    if (waited >= kDrainWaitMilliseconds) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    draining.try_lock();
+  }
   Feed();
   int32_t n;
   {
@@ -172,12 +181,13 @@ void YEventQueue::ExecutePendingEvents() {
     YEventBase* event;
     {
       YEventLock lock;
-      if (entries.count == 0) return;
+      if (entries.count == 0) return true;
       event = entries[0];
       entries.RemoveAt(0, true, false);
     }
     event->ExecutePendingEvent();
   }
+  return true;
 }
 
 int32_t YEventQueue::GetCount() const {

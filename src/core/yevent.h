@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <type_traits>
 
 #include "core/yarray.h"
@@ -305,8 +306,16 @@ class YEventQueue {
   // Under the event lock removes every entry equal to event (the storage stays).
   void Remove(YEventBase* event);
   // Delivers at most as many arguments as were queued when the call began, in posting order;
-  // arguments that handlers post meanwhile wait for the next call.
-  void ExecutePendingEvents();
+  // arguments that handlers post meanwhile wait for the next call. The handlers of one queue
+  // run on one thread at a time: a call waits a little for a drain on another thread to end,
+  // never for good (that thread's handlers may need a lock this one holds), and returns false
+  // without running anything when it did not end in time.
+  bool ExecutePendingEvents();
+  // Held for the whole of a drain, and taken (it is recursive) by a layer whose drain does
+  // more than run the handlers: what it settles beside them is then kept from other drains.
+  std::recursive_mutex& DrainLock() { return drainLock; }
+  // How long a drain waits for another thread's.
+  static constexpr int32_t kDrainWaitMilliseconds = 50;
 
   int32_t GetCount() const;
   // How many entries name event.
@@ -325,6 +334,7 @@ class YEventQueue {
  private:
   YArray<YEventBase*, kInlineEntries> entries;
   std::atomic<Feeder> feeder{nullptr};
+  std::recursive_mutex drainLock;
 };
 
 // The process-wide queue, drained by the GUI timer.

@@ -272,8 +272,13 @@ void YAudioPluginInterface::UpdateChannelConfiguration(bool onlyIfChanged) {
   int32_t count = hostInputCount > hostOutputCount ? hostInputCount : hostOutputCount;
   count = plugin->AdjustChannelCount(count);
   if (onlyIfChanged && count == plugin->BusChannelCount) return;
-  plugin->BusChannelCount = count;
-  plugin->Setup();
+  {
+    // Every block reads the count with the processing lock held, which the set-up takes too:
+    // the count changes with it, not beside a block in progress.
+    YLock processing(plugin->GetProcessingLock(), true, true);
+    plugin->BusChannelCount = count;
+    plugin->Setup();
+  }
   plugin->TotalLatency = plugin->GetTotalLatency();
   ReportLatency(plugin->EnableLatencyReporting ? plugin->TotalLatency.load() : 0);
   plugin->CancelChannelCheck();

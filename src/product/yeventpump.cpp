@@ -71,8 +71,10 @@ struct Drive {
   std::unique_ptr<YThread> thread;
   // Serialises starting and stopping, which wait for the thread outside the mutex.
   std::mutex lifecycle;
-  // Held for the whole of a drain: an instance leaves only between drains.
-  std::mutex draining;
+  // Held for the whole of a drain: an instance leaves only between drains. The queue's own,
+  // so that a drain of a user-interface timer or a host's run loop, which holds none of the
+  // instances' locks, never runs handlers or settles switches beside the drive's.
+  std::recursive_mutex& draining = GlobalEventQueue.DrainLock();
 };
 
 Drive& GetDrive() {
@@ -92,7 +94,7 @@ struct DrainScope {
   ~DrainScope() { --t_drainDepth; }
   DrainScope(const DrainScope&) = delete;
   DrainScope& operator=(const DrainScope&) = delete;
-  std::lock_guard<std::mutex> hold;
+  std::lock_guard<std::recursive_mutex> hold;
 };
 
 // How long a host's call waits, at most, for the locks its change needs to be settled.
@@ -310,7 +312,7 @@ void Withdraw(YAudioPlugin* plugin) {
   // Waits for a drain in progress, which may hold this instance's settings lock.
   std::unique_ptr<YThread> stopped;
   {
-    std::lock_guard<std::mutex> hold(drive.draining);
+    std::lock_guard<std::recursive_mutex> hold(drive.draining);
     std::lock_guard<std::mutex> lock(drive.mutex);
     auto it = std::find(drive.instances.begin(), drive.instances.end(), plugin);
     if (it == drive.instances.end()) return;
@@ -359,7 +361,7 @@ void DrainBeforeOfflineBlock(YAudioPlugin* plugin) {
   // The drive's own round may have taken a posted change off the queue just before the look
   // above found it empty: its drain, under way, ends before the block, as one asked for does.
   if (t_drainDepth == 0) {
-    const std::lock_guard<std::mutex> wait(drive.draining);
+    const std::lock_guard<std::recursive_mutex> wait(drive.draining);
   }
   // A change of the chain's latency (a mode whose chain has latency switched on by the drain)
   // is re-checked here, before the block and on the rendering thread, where a real-time block
