@@ -272,6 +272,46 @@ TEST_F(EventTest, PostedArgumentsArriveInPostingOrderDuringOneDrain) {
   EXPECT_TRUE(log.empty());
 }
 
+// A host's run loop, an editor's timer and the event drive all drain the one queue: their
+// handlers settle the same plug-in, so they must never run side by side. A drain that meets
+// another gives up rather than wait for good (the other's handlers may need its locks); the
+// draining thread itself may drain again from inside a handler.
+TEST_F(EventTest, HandlersOfOneQueueRunOnOneThreadAtATime) {
+  struct Holder : YEventReceiver {
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    YEventQueue* queue = nullptr;
+    bool nested = false;
+    void OnHold(YEventArgs*) {
+      nested = queue->ExecutePendingEvents();
+      inside.store(true);
+      while (!release.load()) std::this_thread::yield();
+    }
+  } holder;
+  holder.queue = &queue;
+  YEvent<> held, later;
+  Listener b(&log, "b");
+  held.AddHandler(&holder, &Holder::OnHold);
+  later.AddHandler(&b, &Listener::OnArgs);
+  YEventArgs args = Args(1);
+  ASSERT_TRUE(held.Post(&queue, &args));
+  bool drained = false;
+  std::thread drain([&] { drained = queue.ExecutePendingEvents(); });
+  while (!holder.inside.load()) std::this_thread::yield();
+  args.data = Data(2);
+  ASSERT_TRUE(later.Post(&queue, &args));
+  // The other thread holds the drain until this call has returned.
+  EXPECT_FALSE(queue.ExecutePendingEvents());
+  EXPECT_EQ(queue.GetCount(), 1);
+  holder.release.store(true);
+  drain.join();
+  EXPECT_TRUE(drained);
+  EXPECT_TRUE(holder.nested);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(queue.ExecutePendingEvents());
+  EXPECT_EQ(log, (Log{"b:2"}));
+}
+
 TEST_F(EventTest, AnEventMakesItsListsAtItsFirstHandlerAndKeepsThemUntilItGoes) {
   YEvent<> event;
   Listener a(&log, "a");
