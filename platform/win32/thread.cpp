@@ -200,6 +200,8 @@ void Sleep(uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+bool IsProcessMainThread() { return gettid() == getpid(); }
+
 int32_t GetLogicalProcessorCount() {
   const unsigned count = std::thread::hardware_concurrency();
   return count == 0 ? 1 : static_cast<int32_t>(count);

@@ -73,6 +73,10 @@ void CloseSemaphore(SEMAPHORE* semaphore);
 // Sleep(milliseconds): gives up the processor for at least that long.
 void Sleep(uint32_t milliseconds);
 
+// Whether the calling thread is the one the process began with, whose end (a return from
+// main) ends the process.
+bool IsProcessMainThread();
+
 // The number of logical processors of the machine; at least 1.
 int32_t GetLogicalProcessorCount();
 

@@ -150,3 +150,5 @@ void SpinWaitWhileEqual(const std::atomic<int32_t>* watched, const int32_t* expe
 }
 
 int GetHardwareThreadCount() { return platform::GetLogicalProcessorCount(); }
+
+bool IsProcessMainThread() { return platform::IsProcessMainThread(); }

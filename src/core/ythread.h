@@ -156,3 +156,5 @@ void SpinWaitWhileEqual(const std::atomic<int32_t>* watched, const int32_t* expe
 
 // The number of hardware threads (logical processors) of the machine; at least 1.
 int GetHardwareThreadCount();
+// Whether the calling thread is the process's first, whose end ends the process.
+bool IsProcessMainThread();

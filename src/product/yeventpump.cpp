@@ -36,7 +36,9 @@ struct Drive {
   // takes at most the pass it is in; without the word it would wait for a withdrawal that
   // never comes, and the exit would hang for good. First thing, while the members it uses
   // are still there.
-  ~Drive() {
+  ~Drive() { Stop(); }
+
+  void Stop() {
     std::unique_ptr<YThread> running;
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -46,6 +48,8 @@ struct Drive {
     wake.notify_all();
     drained.notify_all();
     running.reset();
+    std::lock_guard<std::mutex> lock(mutex);
+    threadId = std::thread::id();
   }
 
   // Guards everything below; never held while handlers run.
@@ -81,6 +85,22 @@ Drive& GetDrive() {
   static Drive drive;
   return drive;
 }
+
+// A host may end its process with instances still open (a scanner returns from main). What a
+// chain's set-up first made on the drive's thread (the process's shared tables and
+// registries) was made after the drive, so the process's end takes it away before the drive,
+// which may still be setting a chain up through it. The ending thread's own thread_local
+// objects go before any static: a watch that the registering thread keeps stops the drive
+// there, when that thread is the process's first.
+struct ExitWatch {
+  ExitWatch() = default;
+  ExitWatch(const ExitWatch&) = delete;
+  ExitWatch& operator=(const ExitWatch&) = delete;
+  ~ExitWatch() {
+    if (IsProcessMainThread()) GetDrive().Stop();
+  }
+};
+thread_local ExitWatch t_exitWatch;
 
 // Set while this thread holds the drive's drain. A handler the drain runs may call the host,
 // and the host may call straight back into the plug-in (Ardour answers a restart by setting
@@ -282,6 +302,7 @@ bool IsRegistered(const Drive& drive, const YAudioPlugin* plugin) {
 void Register(YAudioPlugin* plugin) {
   if (plugin == nullptr) return;
   Drive& drive = GetDrive();
+  static_cast<void>(&t_exitWatch);
   std::lock_guard<std::mutex> life(drive.lifecycle);
   {
     std::lock_guard<std::mutex> lock(drive.mutex);
