@@ -206,6 +206,22 @@ double BinFrequencyAt(double previous, float phase, int32_t k, double advance, d
 // Above this a frame holds a click rather than partials.
 constexpr double kClickConcentration = 0.99;
 
+// Whether a partial's move takes the same whole numbers at targets a <= b: the checks of the
+// target's range, the bins it moves by and the ends of its region as the partial loop forms
+// them. Each moves one way only as the target rises (a narrowed region widens to the
+// unnarrowed one, which a ratio of 1 gives), so between a and b they are those at both ends.
+inline bool SameWholeNumbers(double a, double b, double f, int32_t K, int32_t lo, int32_t hi, double binsPerHz) {
+  if ((a >= 1) != (b >= 1) || (a > 20000) != (b > 20000) || (a * binsPerHz >= 1) != (b * binsPerHz >= 1)) return false;
+  // Without the loop's clamp: beyond it both ends round alike or the check fails, either way
+  // safely.
+  if (RoundToEven((a - f) * binsPerHz) != RoundToEven((b - f) * binsPerHz)) return false;
+  if (!(f > a)) return true;
+  const double rhoA = a / f;
+  const double rhoB = f > b ? b / f : 1.0;
+  return RoundToEven((lo - K) * rhoA) == RoundToEven((lo - K) * rhoB) &&
+         RoundToEven((hi - K) * rhoA) == RoundToEven((hi - K) * rhoB);
+}
+
 // YStraightCurve::At for two values.
 __m128d StraightAt(const YStraightCurve& curve, __m128d x) {
   const __m128d beforeLine = _mm_cmpnge_pd(x, _mm_set1_pd(curve.lineFrom));
@@ -696,6 +712,34 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
   }
 
   const YStraightCurve transformLine(transformEvaluator);
+  const auto mapped = [&](double f) {
+    const double x = std::log10(f);
+    return std::pow(10.0, transformLine.straight ? transformLine.At(x) : transformEvaluator.GetValue(x));
+  };
+  // With a straight map every partial's target comes from LogDoubles and ExpDoubles over the
+  // frame (the shares are no longer needed), within bound x target of the runtime's log10 and
+  // pow. Where the whole numbers the target decides (the bins of its move, the ends of a
+  // narrowed region, the checks of its range) could differ anywhere within that bound of it,
+  // as at the ties of an octave's narrowing, the runtime's functions form the target: moving
+  // those ties changed Pitch's renders by up to 3 dB. Elsewhere only the phase of the target
+  // moves, by a few parts in 10^14.
+  const bool blockTargets = v.transformAmount > 1e-10 && transformLine.straight && peakCount > 0;
+  double* targets = shares;
+  const double bound = 1e-13 * (1 + std::fabs(transformLine.slope));
+  if (blockTargets) {
+    // A frequency the loop passes over (not finite, or 0 and below) takes the runtime's ln.
+    for (int32_t i = 0; i < peakCount; ++i) targets[i] = frequency[peaks[i]];
+    LogDoubles(targets, targets, peakCount);
+    const __m128d log10e = _mm_set1_pd(0.43429448190325182);
+    const __m128d ln10 = _mm_set1_pd(2.302585092994046);
+    int32_t i = 0;
+    for (; i + 2 <= peakCount; i += 2) {
+      const __m128d x = _mm_mul_pd(_mm_loadu_pd(targets + i), log10e);
+      _mm_storeu_pd(targets + i, _mm_mul_pd(StraightAt(transformLine, x), ln10));
+    }
+    for (; i < peakCount; ++i) targets[i] = transformLine.At(targets[i] * 0.43429448190325182) * 2.302585092994046;
+    ExpDoubles(targets, targets, peakCount);
+  }
   for (int32_t i = 0; i < peakCount; ++i) {
     const int32_t K = peaks[i];
     const int32_t lo = bounds[i];
@@ -703,17 +747,24 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     const double f = frequency[K];
     if (!(f >= 10)) continue;
     double F = f;
+    bool fromBlock = false;
     if (f > 20000) {
       if (!v.keepAbove) continue;
     } else if (v.transformAmount > 1e-10) {
-      // The runtime's log10 and pow per partial: block forms within a few ulp of them move the
-      // ties of an octave's narrowing, and Pitch's renders changed by up to 3 dB.
-      const double x = std::log10(f);
-      const double g = std::pow(10.0, transformLine.straight ? transformLine.At(x) : transformEvaluator.GetValue(x));
+      fromBlock = blockTargets;
+      const double g = fromBlock ? targets[i] : mapped(f);
       F = f + (g - f) * v.transformAmount;
     }
-    if (v.variation > 1e-10) F *= 1 + SignedDraw() * v.variation;
-    double T = F * v.pitchRatio + v.offset;
+    const bool varied = v.variation > 1e-10;
+    const double factor = varied ? 1 + SignedDraw() * v.variation : 1.0;
+    const auto targetOf = [&](double G) { return (varied ? G * factor : G) * v.pitchRatio + v.offset; };
+    double T = targetOf(F);
+    if (fromBlock) {
+      const double spread = bound * (std::fabs(targets[i]) + std::fabs(F));
+      if (!SameWholeNumbers(targetOf(F - spread), targetOf(F + spread), f, K, lo, hi, binsPerHz)) {
+        T = targetOf(f + (mapped(f) - f) * v.transformAmount);
+      }
+    }
     if (!(T >= 1) || (T > 20000 && !v.keepAbove)) continue;
 
     double level = levels[i];

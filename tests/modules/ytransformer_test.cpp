@@ -624,3 +624,39 @@ TEST(YTransformer, SmearingSlotsAreTheRoundedPowersOfTheDraws) {
     }
   }
 }
+
+// A partial's target formed over a frame by the block logarithm and exponential, as the frame
+// routine forms it for a straight map, against the runtime's log10 and pow: the routine keeps a
+// target's whole numbers (its bins, its region) only where they hold everywhere within
+// 1e-13 (1 + |slope|) of it, so the two may never lie farther apart than that.
+TEST(YTransformer, BlockTargetsStayWithinTheMarginOfTheRuntimesFunctions) {
+  const double lo = YTransformer::kLogMin;
+  const double hi = YTransformer::kLogMax;
+  struct Case {
+    double a, b;
+  } cases[] = {{lo, hi}, {lo + std::log10(2.0), hi}, {hi, lo}, {lo + 1.5, lo + 1.6}, {lo, lo + 3 * (hi - lo)}};
+  for (const Case& c : cases) {
+    YEnvelope graph;
+    ResetGraphToLine(graph, lo, hi, lo, std::max(hi, c.b), c.a, c.b);
+    YEnvelopeEvaluator evaluator;
+    evaluator.Update(graph, false, true);
+    const YStraightCurve line(evaluator);
+    ASSERT_TRUE(line.straight);
+    std::vector<double> f;
+    testutil::Lcg random(5);
+    for (int32_t i = 0; i < 4000; ++i) f.push_back(10 * std::pow(2000.0, (random.Next() >> 8) / 16777216.0));
+    for (double x : {10.0, 19.999999999999996, 20.0, 1000.0, 19999.999999999996, 20000.0}) f.push_back(x);
+    std::vector<double> g = f;
+    LogDoubles(g.data(), g.data(), static_cast<int32_t>(g.size()));
+    for (double& y : g) y = line.At(y * 0.43429448190325182) * 2.302585092994046;
+    ExpDoubles(g.data(), g.data(), static_cast<int32_t>(g.size()));
+    const double margin = 1e-13 * (1 + std::fabs(line.slope));
+    double worst = 0;
+    for (size_t i = 0; i < f.size(); ++i) {
+      const double expected = std::pow(10.0, line.At(std::log10(f[i])));
+      worst = std::max(worst, std::fabs(g[i] - expected) / expected);
+    }
+    // Ten times closer than the margin asks, so the margin is not where the check is decided.
+    EXPECT_LT(worst, margin / 10) << c.a << " " << c.b << " slope " << line.slope;
+  }
+}
