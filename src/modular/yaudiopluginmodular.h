@@ -430,6 +430,10 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // and the silence an input without a source reads; both RowLength samples.
   YFloatArray ScratchBuffer;
   YFloatArray SilentBuffer;
+  // The node of the chunk run last, while its outputs are still as its module's clip measured
+  // them (null otherwise): a module that reads exactly those buffers meters its inputs with
+  // that peak instead of measuring them again. Audio thread.
+  const YRoutingNode* measuredNode = nullptr;
   // Shared by the processors' note-off triggers, by note number.
   float NoteOnVelocities[128] = {};
   uint64_t NoteOnTimes[128] = {};

@@ -170,6 +170,11 @@ void YAudioPluginWithFX::Effect::UpdateOutputMetersFromPeak(float** channels, in
   SetMeters(peak, n, MetersOut, MetersOutDb);
 }
 
+void YAudioPluginWithFX::Effect::UpdateInputMetersFromPeak(float** channels, int32_t n, double peak) {
+  if ((Host->EffectOptions & MetersEnabled) == 0 || channels == nullptr || channels[0] == nullptr) return;
+  SetMeters(peak, n, MetersIn, MetersInDb);
+}
+
 void YAudioPluginWithFX::Effect::UpdateInputMeters(float** channels, int32_t n, int32_t channelCount) {
   UpdateMeters(channels, n, channelCount, MetersIn, MetersInDb);
 }

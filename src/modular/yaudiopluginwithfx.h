@@ -47,8 +47,10 @@ class YAudioPluginWithFX : public YAudioPlugin {
     // (falling 40 dB per second).
     void UpdateInputMeters(float** channels, int32_t n, int32_t channelCount);
     void UpdateOutputMeters(float** channels, int32_t n, int32_t channelCount);
-    // The same from the peak the module's clip measured over those channels.
+    // The same from the peak the module's clip measured over those channels (for the inputs,
+    // the clip of the module that wrote them).
     void UpdateOutputMetersFromPeak(float** channels, int32_t n, double peak);
+    void UpdateInputMetersFromPeak(float** channels, int32_t n, double peak);
 
     YAudioPluginWithFX* Host = nullptr;
     YAudioPlugin* Module = nullptr;

@@ -37,6 +37,18 @@ bool LeavesClippedOutputs(const YAudioPluginModular::Processor& p, const YRoutin
          node.LatencyCompensation == nullptr;
 }
 
+// Whether the first ch inputs are the buffers the node run just before wrote, as its module's
+// clip left them: their peak is that clip's.
+bool ReadsMeasuredOutputs(const YRoutingNode* measured, float* const* inputs, int32_t ch) {
+  if (measured == nullptr) return false;
+  const YAudioPlugin* module = static_cast<const YAudioPluginModular::Processor*>(measured->Processor)->Module;
+  if (module == nullptr || module->clippedPeakChannels != ch || measured->OutputPointers.count < ch) return false;
+  for (int32_t j = 0; j < ch; ++j) {
+    if (inputs[j] == nullptr || inputs[j] != measured->OutputPointers[j]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- one processor slot ----
@@ -120,7 +132,14 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
     ReturnWeight = fadeInputs ? weight : std::min(1.0, ReturnWeight + step * n);
   }
   GuardedRun("YAudioPluginModular::Processor::Process plugin", [&] {
-    if (!bypassed && hasInputs) UpdateInputMeters(inputs, n, ch);
+    if (!bypassed && hasInputs) {
+      const YRoutingNode* measured = ModularHost->measuredNode;
+      if (ReadsMeasuredOutputs(measured, inputs, ch)) {
+        UpdateInputMetersFromPeak(inputs, n, static_cast<const Processor*>(measured->Processor)->Module->clippedOutputPeak);
+      } else {
+        UpdateInputMeters(inputs, n, ch);
+      }
+    }
     const YTransportInfo& transport = m->Parent != nullptr ? m->Parent->transport : ModularHost->transport;
     YAudioPluginBase::ProcessCore(m, hasInputs ? inputs : nullptr, outputs, n, transport);
     if (Mute) {
@@ -527,18 +546,22 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   // The last node run, and whether it left its clip's channels as the clip measured them.
   const YRoutingNode* last = nullptr;
   bool lastIntact = false;
+  measuredNode = nullptr;
   for (YRoutingNode* node : nodes) {
     auto* p = static_cast<Processor*>(node->Processor);
     if (node->Unheard || !p->Return(*node, block)) {
       p->ProcessUnheard(*node, block);
       last = nullptr;
+      measuredNode = nullptr;
     } else {
       const bool intact = LeavesClippedOutputs(*p, *node);
       p->Process(*node, block);
       last = node;
       lastIntact = intact && LeavesClippedOutputs(*p, *node);
+      measuredNode = lastIntact ? node : nullptr;
     }
   }
+  measuredNode = nullptr;
   if (routing.clearBeforeMix != 0) {
     for (int32_t b = 0; b < O; ++b) {
       for (int32_t j = 0; j < ch; ++j) Clear(outputs[b * S + j], n);

@@ -137,11 +137,30 @@ void YRatio::Merge(float** outputs, float** side, int32_t n, const float* gainSi
   for (int32_t c = 0; c < channels; ++c) YVectorKernels::MixIntoVarying(outputs[c], side[c], n, gainMain, gainSide);
 }
 
+void YRatio::CrossfadeGains(uint32_t mode, double ratio, float& gainSide, float& gainMain) {
+  // A curve the crossfade does not know leaves the caller's gains as they were.
+  if (mode > 7) {
+    GetCrossfadeGains(mode, ratio, gainSide, gainMain);
+    return;
+  }
+  if (mode != gainsMode || !(ratio == gainsRatio)) {
+    float side = 0;
+    float main = 1;
+    GetCrossfadeGains(mode, ratio, side, main);
+    gainsMode = mode;
+    gainsRatio = ratio;
+    gainsSide = side;
+    gainsMain = main;
+  }
+  gainSide = gainsSide;
+  gainMain = gainsMain;
+}
+
 void YRatio::MergeConstant(float** outputs, float** side, int32_t n, double ratio) {
   float gainSide = 0;
   float gainMain = 1;
   const uint32_t mode = static_cast<uint32_t>(CurrentMode());
-  GetCrossfadeGains(mode, ratio, gainSide, gainMain);
+  CrossfadeGains(mode, ratio, gainSide, gainMain);
   const int32_t channels = GetInternalChannelCount();
   for (int32_t c = 0; c < channels; ++c) YVectorKernels::MixInto(outputs[c], side[c], n, gainMain, gainSide);
 }
@@ -152,7 +171,7 @@ bool YRatio::IsInputUnheard(int32_t bus) {
   if (ratio != lastRatio) return false;
   float gainSide = 1;
   float gainMain = 1;
-  GetCrossfadeGains(static_cast<uint32_t>(CurrentMode()), ratio, gainSide, gainMain);
+  CrossfadeGains(static_cast<uint32_t>(CurrentMode()), ratio, gainSide, gainMain);
   return (bus == 1 ? gainSide : gainMain) == 0.0f;
 }
 

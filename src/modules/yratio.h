@@ -53,11 +53,19 @@ class YRatio : public YAudioPlugin {
   // MergeConstant when the two are equal, else MergeRamp.
   void MergeSpan(float** outputs, float** side, int32_t n, double from, double to);
   int32_t CurrentMode() const;
+  // GetCrossfadeGains of the mode and ratio; the last pair's gains are kept, since the host's
+  // unheard-path walk and the merge ask for the same ones on every block. Audio thread.
+  void CrossfadeGains(uint32_t mode, double ratio, float& gainSide, float& gainMain);
 
   // The ratio of the last block, where the next ramp starts.
   double lastRatio = 0.5;
   // Samples for which a returning input is still silent and the ratio stays at lastRatio.
   int32_t waitSamples = 0;
+  // The pair CrossfadeGains last worked out (a NaN ratio never matches) and its gains.
+  uint32_t gainsMode = ~uint32_t{0};
+  double gainsRatio = 0;
+  float gainsSide = 0;
+  float gainsMain = 1;
 };
 
 YAudioPlugin* CreateRatio(const YPluginCreationContext& context);

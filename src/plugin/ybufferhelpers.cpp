@@ -31,11 +31,7 @@ double Clamp(double x, double lo, double hi) {
 
 // Posts the meter's Changed event for the displays without waiting: when the event lock is
 // busy the post is left to the next block (the value and its flags are already set).
-void PostMeterChange(YValueParameterOf<YDoubleValue>& meter) {
-  // A meter's event gets its handlers from the displays that show it: while none ever did
-  // (no editor was opened) a post could reach nobody, and every slot's four meters would
-  // try and release the event lock on each block for nothing.
-  if (!meter.Changed.HasLists()) return;
+[[gnu::noinline]] void PostWatchedMeterChange(YValueParameterOf<YDoubleValue>& meter) {
   YGlobalLock& global = GetGlobalLock();
   const bool locking = global.IsLockingSwitchOn();
   YCriticalSection& lock = global.GetEventLock();
@@ -48,11 +44,15 @@ void PostMeterChange(YValueParameterOf<YDoubleValue>& meter) {
   if (locking) lock.Unlock(true);
 }
 
-void FinishMeter(YValueParameterOf<YDoubleValue>& meter, double v) {
+// Every slot's four meters end here on every block, so this stays inside the setters.
+[[gnu::always_inline]] inline void FinishMeter(YValueParameterOf<YDoubleValue>& meter, double v) {
   meter.SetProcessing(v);
   meter.value.changed = 1;
   if (meter.value.Get() != v) meter.value.Set(v);
-  PostMeterChange(meter);
+  // A meter's event gets its handlers from the displays that show it: while none ever did
+  // (no editor was opened) a post could reach nobody, and every slot's four meters would
+  // try and release the event lock on each block for nothing.
+  if (meter.Changed.HasLists()) PostWatchedMeterChange(meter);
 }
 
 // The per-sample step of a pan ramp from the clamped start, so that the ramp never leaves

@@ -81,7 +81,9 @@ bool YDecibelParameter::GetGainRamp(int32_t n, double& start, double& increment,
     previous = target;
     return true;
   }
-  start = std::exp(target * kDecibelToExponent) * scale;
+  // Most gains of a chain sit at 0 dB on most blocks: e^0 is exactly 1, without the call.
+  const double exponent = target * kDecibelToExponent;
+  start = (exponent == 0 ? 1.0 : std::exp(exponent)) * scale;
   increment = 0;
   return false;
 }

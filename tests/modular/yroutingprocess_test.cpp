@@ -3,6 +3,7 @@
 // latency re-check around them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -111,6 +112,42 @@ TEST_F(ModularTest, AHostsOutputsLeaveClippedAndMeasuredWhateverItsLastModuleWro
     EXPECT_EQ(block.outputs[0][4], 2.0f);
     EXPECT_EQ(host->clippedOutputPeak, YAudioPlugin::kOutputClip);
     EXPECT_EQ(host->clippedPeakChannels, 2);
+  }
+}
+
+TEST_F(ModularTest, AnInputMeterShowsThePeakOfWhatItsModuleReads) {
+  // A module that reads what the one before it just wrote meters the peak that module's clip
+  // measured; one beside it, on the host's input, measures that input; a module after a muted
+  // one reads the muted silence.
+  struct Case {
+    const char* name;
+    int32_t secondRow, secondColumn;
+    bool muteFirst;
+    double peak;  // of the second module's input, the input peak 0.8 and the first gain 0.5
+  };
+  const Case cases[] = {
+      {"after the first", 0, 1, false, 0.4},
+      {"beside the first", 1, 0, false, 0.8},
+      {"after a muted first", 0, 1, true, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto host = MakeHost();
+    host->EffectOptions |= YAudioPluginWithFX::MetersEnabled;
+    Slot(*host, 0, 0, 0.5)->Mute = c.muteFirst;
+    auto* second = Slot(*host, c.secondRow, c.secondColumn, 1.0);
+    if (c.secondRow > 0) second->InputIndex[0] = 0;
+    host->Setup();
+    Block block(*host, 64);
+    for (int32_t k = 0; k < 2; ++k) std::fill(block.inputs[k].begin(), block.inputs[k].end(), k == 0 ? 0.8f : -0.6f);
+    for (int32_t i = 0; i < 4; ++i) block.Process(*host);
+    // From a floor the block's own peak decides both meters.
+    second->MetersIn.value.Set(0);
+    second->MetersInDb.value.Set(-200);
+    block.Process(*host);
+    EXPECT_DOUBLE_EQ(second->MetersIn.value.Get(), std::sqrt(static_cast<double>(static_cast<float>(c.peak))));
+    const double decibels = 20 * std::log10(std::max(static_cast<double>(static_cast<float>(c.peak)), 1e-10));
+    EXPECT_NEAR(second->MetersInDb.value.Get(), std::clamp(decibels, second->MetersInDb.value.min, 0.0), 1e-9);
   }
 }
 
