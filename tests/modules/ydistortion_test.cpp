@@ -236,6 +236,44 @@ TEST(YDistortion, TheGatesGainsOfAStretchAreItsGainsOneByOne) {
   }
 }
 
+TEST(YDistortion, AStretchWithinOneStraightSegmentGivesTheGainsOneByOne) {
+  // Stretches whose levels stay above the knee (in one straight segment, which the stretch takes
+  // without its walk) and ones that leave it at either end, hold a NaN or a level of nothing,
+  // one after another on the same gates: the gains, and the segment and level the evaluator
+  // keeps for the next stretch, are those of the levels one by one.
+  const double T = std::pow(10.0, -30 / 20.0);
+  YDistortionGate one;
+  YDistortionGate stretch;
+  one.SetThreshold(T / 10, T, 1.0);
+  stretch.SetThreshold(T / 10, T, 1.0);
+  const std::vector<double> stretches[] = {
+      {2 * T, 0.5},
+      {2 * T, 3 * T, 0.5, 0.9, 0.6, 0.8, 2.5 * T},
+      {0.5, 0.7, 0.3, 0.4},
+      {0.5, 0.7, 0.3, 1.2},
+      {1.5, 2.0, 5.0},
+      {1.5, 2.0, 5.0, 0.3 * T},
+      {0.4, 0.3, std::nan(""), 0.5},
+      {0.5, 1e-11, 0.6},
+      {0.0, 0.0, 0.0},
+      {0.02 * T, 0.02 * T, 0.03 * T},
+      {0.7},
+  };
+
+  for (size_t k = 0; k < std::size(stretches); ++k) {
+    std::vector<double> v = stretches[k];
+    std::vector<double> expected;
+    for (double x : v) expected.push_back(one.Gain(x));
+    stretch.Gains(v.data(), static_cast<int32_t>(v.size()));
+    for (size_t j = 0; j < v.size(); ++j) {
+      EXPECT_TRUE(std::memcmp(&expected[j], &v[j], sizeof(double)) == 0)
+          << "stretch " << k << " level " << j << ": " << expected[j] << " against " << v[j];
+    }
+    EXPECT_EQ(stretch.evaluator.LastSegment, one.evaluator.LastSegment) << "stretch " << k;
+    EXPECT_EQ(stretch.evaluator.LastX, one.evaluator.LastX) << "stretch " << k;
+  }
+}
+
 TEST(YDistortion, TheGateSeesTheMeanPowerOfTheChannels) {
   // A steady tone at the threshold on one channel of two is 3 dB below it for the gate.
   const double threshold = -20;
