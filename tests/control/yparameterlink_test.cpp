@@ -183,9 +183,10 @@ TEST(YParameterLink, BankValuesTravelAsDoublesAndOldFloatsLoad) {
   multi.BankCount = 3;
   YParameterLink link(&host.plugin);
   link.ParameterName = T("T0");
-  link.BankValues[0] = 0.125;
-  link.BankValues[1] = 0.3;
-  link.BankValues[2] = 1.0;
+  double* banks = link.BankValues.Write(3);
+  banks[0] = 0.125;
+  banks[1] = 0.3;
+  banks[2] = 1.0;
   YXmlItem stored;
   YArchive store{YArchive::Storing, &stored};
   link.TransferInterpolation(store, &multi);

@@ -51,7 +51,8 @@ TEST(EnvelopeTest, NewEnvelope) {
   EXPECT_FALSE(e.UseModulatedPoints);
   EXPECT_FALSE(e.StoreRanges);
   EXPECT_TRUE(e.KeepModulatedPoints);
-  for (const YEnvelopePoint& p : e.ModulatedPoints) {
+  for (int32_t i = 0; i < YEnvelope::kModulatedPointCount; ++i) {
+    const YEnvelopePoint& p = e.ModulatedPoints[i];
     EXPECT_EQ(p.x, 0.0);
     EXPECT_EQ(p.Flags, 0x8C);
     EXPECT_EQ(p.Type, 1);
@@ -116,7 +117,7 @@ TEST(EnvelopeTest, CopiesAndAssignment) {
   source.UseModulatedPoints = true;
   source.StoreRanges = true;
   source.KeepModulatedPoints = false;
-  source.ModulatedPoints[3].y = 42.0;
+  source.ModulatedPoints.Write(3).y = 42.0;
 
   const YEnvelope copy(source);
   EXPECT_EQ(copy.ChangeCounter, source.ChangeCounter);
@@ -230,7 +231,7 @@ TEST(EnvelopeTest, ConstrainClampsAndOrders) {
   SetPoints(e, {{0.2, 0.5}, {0.6, 0.5}});
   e.UseModulatedPoints = true;
   e.RefreshModulatedPoints();
-  e.ModulatedPoints[0].y = 42.0;
+  e.ModulatedPoints.Write(0).y = 42.0;
   e.GetPoint(1).y = 3.0;  // clamped, but no x moves
   e.Constrain();
   EXPECT_EQ(e.ModulatedPoints[0].y, 42.0);
