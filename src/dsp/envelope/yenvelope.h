@@ -66,7 +66,7 @@ class YModulatedPoints {
   ~YModulatedPoints() = default;
 
   const YEnvelopePoint& operator[](int32_t i) const { return i < size ? points[i] : kNewPoint; }
-  // Slot i, made writable (the room grows to it; not on the audio thread).
+  // Slot i (below 32), made writable: the room grows to it, so not on the audio thread.
   YEnvelopePoint& Write(int32_t i);
   // Slot i where the room holds it, else null; never allocates.
   YEnvelopePoint* Find(int32_t i) { return i < size ? &points[i] : nullptr; }
