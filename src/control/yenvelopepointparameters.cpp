@@ -140,6 +140,8 @@ void YEnvelopePointParameters::Attach(YAudioPlugin* owner, YEnvelope* curve, con
     listed = true;
   }
   UpdateExposedParameters();
+  // Parameters made for another curve now write this one's copies.
+  if (envelope != nullptr && parameters.count > 0) envelope->ModulatedPoints.Reserve();
 }
 
 bool YEnvelopePointParameters::UpdateExposedParameters() {
@@ -164,6 +166,9 @@ bool YEnvelopePointParameters::UpdateExposedParameters() {
     }
     parameters.Add(p);
   }
+  // The parameters' applied values write the copies on the audio thread: their room is made
+  // now.
+  envelope->ModulatedPoints.Reserve();
   return true;
 }
 
@@ -178,7 +183,10 @@ bool YEnvelopePointParameters::IsAnyAssigned(YAudioPlugin* root) {
 void YEnvelopePointParameters::Register(YAudioPluginBase* table) {
   if (table == nullptr) return;
   // The evaluators of the curve now read the cached copies, which the applied values move.
-  if (envelope != nullptr) envelope->UseModulatedPoints = true;
+  if (envelope != nullptr) {
+    envelope->ModulatedPoints.Reserve();
+    envelope->UseModulatedPoints = true;
+  }
   for (YEnvelopePointParameter* p : parameters) table->AddParameter(p, prefix);
 }
 
@@ -224,8 +232,11 @@ void YEnvelopePointParameters::Changed(int32_t i, double v) {
   if (parameters.count > 0 && envelope != nullptr) {
     const int32_t slot = i / kFields;
     EnvelopeGuard guard(envelope->Lock, true);
-    if (guard.IsHeld() && slot < envelope->GetPointCount() && slot < YEnvelope::kModulatedPointCount) {
-      WriteField(envelope->ModulatedPoints[slot], slot, i % kFields, v);
+    // The copies have their room since the parameters were made (Reserve), so this finds
+    // every slot below 32.
+    YEnvelopePoint* copy = envelope->ModulatedPoints.Find(slot);
+    if (guard.IsHeld() && slot < envelope->GetPointCount() && copy != nullptr) {
+      WriteField(*copy, slot, i % kFields, v);
       envelope->BumpChangeCounter();
     }
   }
@@ -272,7 +283,9 @@ double YEnvelopePointParameters::GetNormalized(int32_t i) const {
 void YEnvelopePointParameters::SnapToTarget(int32_t i) {
   if (i < 0 || envelope == nullptr) return;
   const int32_t n = std::min(envelope->GetPointCount(), YEnvelope::kModulatedPointCount);
-  for (int32_t k = 0; k < n; ++k) envelope->ModulatedPoints[k] = envelope->GetPoint(k);
+  for (int32_t k = 0; k < n; ++k) {
+    if (YEnvelopePoint* copy = envelope->ModulatedPoints.Find(k)) *copy = envelope->GetPoint(k);
+  }
 }
 
 YString YEnvelopePointParameters::GetName(int32_t i) const {

@@ -78,8 +78,27 @@ YLinkShape& YParameterLink::MakeShape() {
   return *Shape;
 }
 
+double* YLinkBankValues::Write(int32_t count) {
+  if (count > kCount) count = kCount;
+  if (count > size) {
+    auto grown = std::make_unique<double[]>(static_cast<std::size_t>(count));
+    for (int32_t k = 0; k < count; ++k) grown[k] = k < size ? values[k] : kDefault;
+    values = std::move(grown);
+    size = count;
+  }
+  return values.get();
+}
+
+void YLinkBankValues::Reset() {
+  for (int32_t k = 0; k < size; ++k) values[k] = kDefault;
+}
+
+void YLinkBankValues::Clamp() {
+  for (int32_t k = 0; k < size; ++k) values[k] = ClampUnitInterval(values[k]);
+}
+
 void YParameterLink::ResetBankValues() {
-  for (double& v : BankValues) v = 0.5;
+  BankValues.Reset();
   Interpolate = true;
 }
 
@@ -150,16 +169,18 @@ void YParameterLink::TransferInterpolation(YArchive& archive, YMultiParameter* c
   YXmlItem& item = *archive.item;
   if (archive.IsStoring()) {
     SetBoolAttribute(item, "ExtRes", true);
-    item.SetBinaryValue(BankValues, static_cast<int64_t>(count) * 8, false);
+    double stored[kBankValueCount];
+    for (int32_t k = 0; k < count; ++k) stored[k] = BankValues[k];
+    item.SetBinaryValue(stored, static_cast<int64_t>(count) * 8, false);
     return;
   }
   const bool extended = GetBoolAttribute(item, "ExtRes", false);
   if (extended) {
-    ReadBankValues<double>(item, BankValues, count);
+    ReadBankValues<double>(item, BankValues.Write(count), count);
   } else {
-    ReadBankValues<float>(item, BankValues, count);
+    ReadBankValues<float>(item, BankValues.Write(count), count);
   }
-  for (double& v : BankValues) v = ClampUnitInterval(v);
+  BankValues.Clamp();
 }
 
 bool YParameterLink::ResolveTarget() {

@@ -51,9 +51,35 @@ struct YLinkShape {
   YEnvelopeEvaluator Evaluator;
 };
 
+// The value a link gives its target at each bank of a Banks-mode multiparameter. Most links
+// drive no banks, and each of those held its 129 values of 0.5 (about 1 KiB a link): the
+// values are kept only up to the last one a load or a writer set, and every bank beyond
+// reads 0.5. The room grows only by Write, which loads and authoring tools call on a link
+// that no propagation reads yet, never on the audio thread.
+class YLinkBankValues {
+ public:
+  static constexpr int32_t kCount = 129;
+  static constexpr double kDefault = 0.5;
+
+  double operator[](int32_t k) const { return k < size ? values[k] : kDefault; }
+  // The first count values, writable (count at most kCount); the room is made here.
+  double* Write(int32_t count);
+  // Every value back to 0.5; keeps the room.
+  void Reset();
+  // Every kept value into 0..1 (those beyond are 0.5 already).
+  void Clamp();
+  // The kept values: the first GetSize() banks.
+  const double* GetData() const { return values.get(); }
+  int32_t GetSize() const { return size; }
+
+ private:
+  std::unique_ptr<double[]> values;
+  int32_t size = 0;
+};
+
 class YParameterLink {
  public:
-  static constexpr int32_t kBankValueCount = 129;
+  static constexpr int32_t kBankValueCount = YLinkBankValues::kCount;
 
   enum RangeMode : int32_t {
     Symmetric = 0,
@@ -124,7 +150,7 @@ class YParameterLink {
   YWatchedMutex ExpressionLock;
   bool ParameterExpressionEnabled = false;
   bool ParameterExpressionPostProcess = false;
-  double BankValues[kBankValueCount];
+  YLinkBankValues BankValues;
   bool Interpolate = true;
 
  private:

@@ -63,14 +63,14 @@ void YParameterNameIndex::Size(int32_t rows) {
   // 256 KiB for the product's 4300 rows, where 128 KiB keep them 53 % full).
   const uint32_t n = BucketsFor(rows < 8 ? 16 : rows + (rows + 1) / 2);
   if (n <= slots.size()) return;
-  std::vector<Entry> old(n, Entry{nullptr, 0, -1});
+  std::vector<Entry> old(n, Entry{0, -1});
   old.swap(slots);
   mask = n - 1;
   used = 0;
   for (const Entry& e : old) {
-    if (e.key == nullptr) continue;
+    if (e.row < 0) continue;
     uint32_t at = e.hash & mask;
-    while (slots[at].key != nullptr) at = (at + 1) & mask;
+    while (slots[at].row >= 0) at = (at + 1) & mask;
     slots[at] = e;
     ++used;
   }
@@ -79,20 +79,20 @@ void YParameterNameIndex::Size(int32_t rows) {
 void YParameterNameIndex::Grow() { Size(used + 1 > 8 ? used + 1 : 8); }
 
 void YParameterNameIndex::Insert(const char* key, int32_t row) {
-  if (key == nullptr) return;
+  if (key == nullptr || row < 0) return;
   if (3 * (used + 1) > 2 * static_cast<int32_t>(slots.size())) Grow();
   const uint32_t hash = SlotHash(key);
   uint32_t at = hash & mask;
-  while (slots[at].key != nullptr) {
+  while (slots[at].row >= 0) {
     Entry& e = slots[at];
-    if (e.hash == hash && std::strcmp(e.key, key) == 0) {
+    if (e.hash == hash && std::strcmp(keyOf(context, e.row), key) == 0) {
       e.row = row;
       ++count;
       return;
     }
     at = (at + 1) & mask;
   }
-  slots[at] = Entry{key, hash, row};
+  slots[at] = Entry{hash, row};
   ++used;
   ++count;
 }
@@ -102,8 +102,8 @@ int32_t YParameterNameIndex::Find(const char* key) const {
   const uint32_t hash = SlotHash(key);
   for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
     const Entry& e = slots[at];
-    if (e.key == nullptr) return -1;
-    if (e.hash == hash && std::strcmp(e.key, key) == 0) return e.row;
+    if (e.row < 0) return -1;
+    if (e.hash == hash && std::strcmp(keyOf(context, e.row), key) == 0) return e.row;
   }
 }
 
@@ -230,8 +230,11 @@ YParameterRecord* YParameterTable::AddRow(YParameter* parameter, YAudioPluginBas
     lastBlock = block;
   }
   // The slot is listed first: a row that could not be listed would be left built in its block.
+  // A table rebuilt after a Clear mostly gets the rows it had: the list takes that many at
+  // once, where growing by powers of two left up to half of it unused (4300 rows took 8192).
   if (rows.count >= rows.capacity) {
-    rows.SetCapacity(YArray<YParameterRecord*>::FittedCapacity(int64_t{rows.count} + 1));
+    const bool rebuilt = rows.capacity == 0 && rowsBeforeClear > 0;
+    rows.SetCapacity(rebuilt ? rowsBeforeClear : YArray<YParameterRecord*>::FittedCapacity(int64_t{rows.count} + 1));
   }
   void* slot = reinterpret_cast<unsigned char*>(lastBlock) + offset +
                static_cast<std::size_t>(lastBlock->used) * sizeof(YParameterRecord);

@@ -61,14 +61,21 @@ uint32_t HashParameterName(const char* name);
 
 // Row name to row index: one array of power-of-two slots probed in turn from the name's
 // hash (no list per slot, so building it for a table of thousands of rows allocates once).
-// A name inserted again maps to the row inserted last.
+// A name inserted again maps to the row inserted last. A slot keeps the hash and the row
+// only, and the name it compares is the row's own (KeyOf): a key pointer in every slot
+// took half of the index, about 140 KiB an instance over its seventeen tables.
 class YParameterNameIndex {
  public:
+  // The name of row (the key it was inserted with, alive as long as the index holds it).
+  using KeyOf = const char* (*)(const void* context, int32_t row);
+
   struct Entry {
-    const char* key;
     uint32_t hash;
+    // -1: a free slot.
     int32_t row;
   };
+
+  YParameterNameIndex(KeyOf rowKey, const void* rowContext) : keyOf(rowKey), context(rowContext) {}
 
   // Room for n rows (at least one and a half times as many slots, a power of two).
   void Size(int32_t rows);
@@ -82,8 +89,9 @@ class YParameterNameIndex {
  private:
   void Grow();
 
-  // key nullptr: a free slot.
   std::vector<Entry> slots;
+  KeyOf keyOf;
+  const void* context;
   uint32_t mask = 0;
   int32_t count = 0;
   int32_t used = 0;
@@ -142,12 +150,17 @@ struct YParameterTable {
 
   // In row order; the table owns them (AddRow).
   YArray<YParameterRecord*> rows;
-  YParameterNameIndex nameIndex;
+  YParameterNameIndex nameIndex{&RowName, this};
   YParameterObjectIndex objectIndex;
   // Not owned.
   YArray<YParameterSet*> parameterSets;
 
  private:
+  // The name index's key of a row: its name.
+  static const char* RowName(const void* table, int32_t row) {
+    return static_cast<const YParameterTable*>(table)->rows[row]->name;
+  }
+
   // A block of room for rows: the first 16, each further one twice the one before, up to
   // 1024 rows; after a Clear the first block takes as many rows as the table had, since a
   // table is mostly rebuilt with the rows it had.

@@ -53,6 +53,8 @@ struct Counter : YEventReceiver {
 TEST(YEnvelopePointParameters, SlotsBeyondThePointsReadNothingAndTakeNothing) {
   Curve c;
   ASSERT_EQ(c.set.GetParameterCount(), 128);
+  // The applied values write the copies on the audio thread: the room is there already.
+  EXPECT_EQ(c.envelope.ModulatedPoints.GetSize(), YEnvelope::kModulatedPointCount);
   for (int point = 3; point < 32; ++point) {
     for (int field = 0; field < 4; ++field) {
       EXPECT_EQ(c.P(point, field).GetNormalized(), 0) << point;

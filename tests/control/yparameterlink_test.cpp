@@ -183,9 +183,10 @@ TEST(YParameterLink, BankValuesTravelAsDoublesAndOldFloatsLoad) {
   multi.BankCount = 3;
   YParameterLink link(&host.plugin);
   link.ParameterName = T("T0");
-  link.BankValues[0] = 0.125;
-  link.BankValues[1] = 0.3;
-  link.BankValues[2] = 1.0;
+  double* banks = link.BankValues.Write(3);
+  banks[0] = 0.125;
+  banks[1] = 0.3;
+  banks[2] = 1.0;
   YXmlItem stored;
   YArchive store{YArchive::Storing, &stored};
   link.TransferInterpolation(store, &multi);
@@ -212,6 +213,26 @@ TEST(YParameterLink, BankValuesTravelAsDoublesAndOldFloatsLoad) {
   link.TransferInterpolation(storeNormal, &multi);
   EXPECT_FALSE(Has(normal, "ExtRes"));
   EXPECT_EQ(link.BankValues[0], 0.5);
+}
+
+// A link keeps values only up to the last bank written; every bank beyond reads 0.5.
+TEST(YParameterLink, BankValuesTakeRoomOnlyUpToTheLastBankWritten) {
+  YLinkBankValues banks;
+  EXPECT_EQ(banks.GetSize(), 0);
+  EXPECT_EQ(banks[0], 0.5);
+  EXPECT_EQ(banks[YLinkBankValues::kCount - 1], 0.5);
+  banks.Write(2)[1] = 0.25;
+  banks.Write(4)[3] = 2.0;
+  EXPECT_EQ(banks.GetSize(), 4);
+  EXPECT_EQ(banks[1], 0.25) << "growing keeps what was written";
+  EXPECT_EQ(banks[2], 0.5);
+  banks.Clamp();
+  EXPECT_EQ(banks[3], 1.0);
+  banks.Write(1000);
+  EXPECT_EQ(banks.GetSize(), YLinkBankValues::kCount);
+  banks.Reset();
+  EXPECT_EQ(banks.GetSize(), YLinkBankValues::kCount) << "a reset keeps the room";
+  for (int32_t k = 0; k < YLinkBankValues::kCount; ++k) ASSERT_EQ(banks[k], 0.5) << k;
 }
 
 TEST(YParameterLink, OlderNamesLoadAsTheCurrentNameAndAreLogged) {

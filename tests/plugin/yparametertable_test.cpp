@@ -213,9 +213,13 @@ TEST(YParameterTable, TwoThousandRowsLookUpByNameAndObjectAsALinearSearchDoes) {
 TEST(YParameterTable, TheNameIndexFindsTheLastRowOfANameWhateverItsSize) {
   // Sized for the rows, sized too small, and never sized (the inserts grow it).
   for (int32_t sizedFor : {3000, 10, -1}) {
-    YParameterNameIndex index;
-    if (sizedFor >= 0) index.Size(sizedFor);
     std::vector<std::string> names;
+    // The index compares with the name of the row it holds, as a table's does.
+    auto nameOf = [](const void* list, int32_t row) {
+      return (*static_cast<const std::vector<std::string>*>(list))[static_cast<size_t>(row)].c_str();
+    };
+    YParameterNameIndex index(nameOf, &names);
+    if (sizedFor >= 0) index.Size(sizedFor);
     for (int i = 0; i < 3000; ++i) names.push_back("Wet A/B - Mod " + std::to_string(i % 1500));
     for (int32_t row = 0; row < 3000; ++row) index.Insert(names[static_cast<size_t>(row)].c_str(), row);
     EXPECT_EQ(index.GetCount(), 3000);

@@ -148,7 +148,8 @@ YParameterLink* Link(YMultiParameter* multi, YParameter* target, double from, do
   // from "from" at the first bank to "to" at the last.
   if (multi->Mode == YMultiParameter::kBanks) {
     const int32_t n = std::max(multi->BankCount, 2);
-    for (int32_t b = 0; b < n && b < YParameterLink::kBankValueCount; ++b) link->BankValues[b] = from + (to - from) * b / (n - 1);
+    double* banks = link->BankValues.Write(n);
+    for (int32_t b = 0; b < n && b < YParameterLink::kBankValueCount; ++b) banks[b] = from + (to - from) * b / (n - 1);
   }
   YLock lock(&multi->ListLock, true, true);
   multi->Links.Add(link);
@@ -157,7 +158,8 @@ YParameterLink* Link(YMultiParameter* multi, YParameter* target, double from, do
 
 void SetBankValues(YParameterLink* link, const std::vector<double>& values) {
   if (values.size() > static_cast<std::size_t>(YParameterLink::kBankValueCount)) Fail("too many bank values");
-  for (std::size_t i = 0; i < values.size(); ++i) link->BankValues[i] = values[i];
+  double* banks = link->BankValues.Write(static_cast<int32_t>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i) banks[i] = values[i];
 }
 
 void ListModules(YAudioPluginModular& host) {

@@ -29,6 +29,30 @@ uint64_t XSignature(const YEnvelopePointList& points) {
 
 }  // namespace
 
+// Read by evaluators on the audio thread: made at compile time.
+constinit const YEnvelopePoint YModulatedPoints::kNewPoint;
+
+YModulatedPoints& YModulatedPoints::operator=(const YModulatedPoints& other) {
+  if (&other == this) return *this;
+  if (size < other.size) Grow(other.size);
+  for (int32_t i = 0; i < size; ++i) points[i] = other[i];
+  return *this;
+}
+
+YEnvelopePoint& YModulatedPoints::Write(int32_t i) {
+  if (i >= size) Grow(i + 1);
+  return points[i];
+}
+
+void YModulatedPoints::Grow(int32_t count) {
+  if (count > kCount) count = kCount;
+  if (count <= size) return;
+  auto grown = std::make_unique<YEnvelopePoint[]>(static_cast<std::size_t>(count));
+  for (int32_t i = 0; i < size; ++i) grown[i] = points[i];
+  points = std::move(grown);
+  size = count;
+}
+
 YEnvelope::YEnvelope() : ChangeCounter(DrawChangeCounter()) {}
 
 YEnvelope::YEnvelope(const YEnvelope& other)
@@ -48,7 +72,7 @@ YEnvelope::YEnvelope(const YEnvelope& other)
       UseModulatedPoints(other.UseModulatedPoints),
       StoreRanges(other.StoreRanges),
       KeepModulatedPoints(other.KeepModulatedPoints) {
-  for (int32_t i = 0; i < kModulatedPointCount; ++i) ModulatedPoints[i] = other.ModulatedPoints[i];
+  ModulatedPoints = other.ModulatedPoints;
   CopyPoints(other);
 }
 
@@ -62,7 +86,8 @@ YEnvelopePoint* YEnvelope::AddPoint(const YEnvelopePoint& point) {
 
 void YEnvelope::RefreshModulatedPoints() {
   const int32_t n = Points.count < kModulatedPointCount ? Points.count : kModulatedPointCount;
-  for (int32_t i = 0; i < n; ++i) ModulatedPoints[i] = *Points[i];
+  if (n > 0) ModulatedPoints.Write(n - 1);
+  for (int32_t i = 0; i < n; ++i) ModulatedPoints.Write(i) = *Points[i];
 }
 
 YEnvelope& YEnvelope::Assign(const YEnvelope& source) {
@@ -80,9 +105,7 @@ YEnvelope& YEnvelope::Assign(const YEnvelope& source) {
     SnapToGridY = source.SnapToGridY;
     StoreRanges = source.StoreRanges;
     KeepModulatedPoints = source.KeepModulatedPoints;
-    for (int32_t i = 0; i < kModulatedPointCount; ++i) {
-      ModulatedPoints[i] = source.ModulatedPoints[i];
-    }
+    ModulatedPoints = source.ModulatedPoints;
   }
   UseModulatedPoints = false;
   Assignable = true;

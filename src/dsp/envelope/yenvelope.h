@@ -9,6 +9,7 @@
 // the change counter tells an evaluator that its segments are stale. Only Store takes the
 // lock itself; every other operation here expects its caller to hold it.
 #include <cstdint>
+#include <memory>
 
 #include "core/yarray.h"
 #include "core/yevent.h"
@@ -46,10 +47,45 @@ class YEnvelopePointList : public YArray<YEnvelopePoint*, 8> {
   }
 };
 
+// The effective values of an envelope's first 32 points, which its point parameters'
+// applied values move. Each of the few hundred curves an instance makes held all 32 inline
+// (2 KiB a curve), though only a curve with point parameters moves them: a slot here reads as
+// a new point until something writes it, and the room reaches only as far as the last slot
+// written. Growing allocates, so it happens only where the curve's own writers run (loads,
+// editors, set-ups); a curve that gets point parameters takes all 32 slots at once (Reserve,
+// before its evaluators read the copies), and from then on nothing moves the storage, so the
+// audio thread and readers that do not get the curve's lock may touch it.
+class YModulatedPoints {
+ public:
+  static constexpr int32_t kCount = 32;
+
+  YModulatedPoints() noexcept = default;
+  YModulatedPoints(const YModulatedPoints& other) { *this = other; }
+  // Every slot of other's (the slots other never wrote read as new points here too).
+  YModulatedPoints& operator=(const YModulatedPoints& other);
+  ~YModulatedPoints() = default;
+
+  const YEnvelopePoint& operator[](int32_t i) const { return i < size ? points[i] : kNewPoint; }
+  // Slot i (below 32), made writable: the room grows to it, so not on the audio thread.
+  YEnvelopePoint& Write(int32_t i);
+  // Slot i where the room holds it, else null; never allocates.
+  YEnvelopePoint* Find(int32_t i) { return i < size ? &points[i] : nullptr; }
+  // Room for every slot, so that later writes never move the storage.
+  void Reserve() { Grow(kCount); }
+  int32_t GetSize() const { return size; }
+
+ private:
+  void Grow(int32_t count);
+
+  static const YEnvelopePoint kNewPoint;
+  std::unique_ptr<YEnvelopePoint[]> points;
+  int32_t size = 0;
+};
+
 class YEnvelope {
  public:
   // The number of points whose effective values ModulatedPoints holds.
-  static constexpr int32_t kModulatedPointCount = 32;
+  static constexpr int32_t kModulatedPointCount = YModulatedPoints::kCount;
 
   YEnvelope();
   // Deep copies of the points; the same counter and lock; new events without handlers.
@@ -154,7 +190,7 @@ class YEnvelope {
   YLockable* Lock = nullptr;
   YEvent<YEnvelopeChangeArgs> Changed;
   YEvent<YEventArgs> ParameterChanged;
-  YEnvelopePoint ModulatedPoints[kModulatedPointCount];
+  YModulatedPoints ModulatedPoints;
   double MinX = 0.0;
   double MaxX = 1.0;
   double MinY = 0.0;

@@ -74,8 +74,8 @@ struct YEnvelopePoint {
   static constexpr uint8_t DefaultFlags = LockSides | Proportional | IntegralCurvature;
   static constexpr uint8_t Immovable = FixedX | Locked;
 
-  YEnvelopePoint() : YEnvelopePoint(0.0, 0.0, 0.0) {}
-  YEnvelopePoint(double newX, double newY, double newC) : x(newX), y(newY), c(newC) {}
+  constexpr YEnvelopePoint() : YEnvelopePoint(0.0, 0.0, 0.0) {}
+  constexpr YEnvelopePoint(double newX, double newY, double newC) : x(newX), y(newY), c(newC) {}
 
   // The shape back to a new point's (straight "Mode 2", no curvature, no smoothing, the three
   // default flags set, Locked cleared); position, FixedX, FixedY, Selected and bit 5 stay.

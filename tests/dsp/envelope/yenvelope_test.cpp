@@ -51,7 +51,8 @@ TEST(EnvelopeTest, NewEnvelope) {
   EXPECT_FALSE(e.UseModulatedPoints);
   EXPECT_FALSE(e.StoreRanges);
   EXPECT_TRUE(e.KeepModulatedPoints);
-  for (const YEnvelopePoint& p : e.ModulatedPoints) {
+  for (int32_t i = 0; i < YEnvelope::kModulatedPointCount; ++i) {
+    const YEnvelopePoint& p = e.ModulatedPoints[i];
     EXPECT_EQ(p.x, 0.0);
     EXPECT_EQ(p.Flags, 0x8C);
     EXPECT_EQ(p.Type, 1);
@@ -116,7 +117,7 @@ TEST(EnvelopeTest, CopiesAndAssignment) {
   source.UseModulatedPoints = true;
   source.StoreRanges = true;
   source.KeepModulatedPoints = false;
-  source.ModulatedPoints[3].y = 42.0;
+  source.ModulatedPoints.Write(3).y = 42.0;
 
   const YEnvelope copy(source);
   EXPECT_EQ(copy.ChangeCounter, source.ChangeCounter);
@@ -154,6 +155,39 @@ TEST(EnvelopeTest, CopiesAndAssignment) {
   target.Assign(target);
   EXPECT_EQ(target.GetPointCount(), 11);
   EXPECT_EQ(lock.locks + own.locks, 0);
+}
+
+// The copies take room only as far as a slot was written; every other slot reads as a new
+// point, as the 32 copies a curve held did before anything wrote them.
+TEST(EnvelopeTest, ModulatedCopiesTakeRoomOnlyForTheSlotsWritten) {
+  const YEnvelopePoint fresh;
+  auto same = [](const YEnvelopePoint& a, const YEnvelopePoint& b) {
+    return a.x == b.x && a.y == b.y && a.c == b.c && a.Flags == b.Flags && a.Type == b.Type &&
+           a.SmoothX1 == b.SmoothX1 && a.SmoothingType == b.SmoothingType;
+  };
+  YEnvelope e;
+  EXPECT_EQ(e.ModulatedPoints.GetSize(), 0);
+  EXPECT_EQ(e.ModulatedPoints.Find(0), nullptr);
+  e.SetLine(0.25, 0.75);
+  EXPECT_EQ(e.ModulatedPoints.GetSize(), 2);
+  EXPECT_EQ(e.ModulatedPoints[1].y, 0.75);
+  EXPECT_TRUE(same(e.ModulatedPoints[2], fresh));
+  EXPECT_TRUE(same(e.ModulatedPoints[31], fresh));
+
+  // A wider curve assigned a narrower one's copies reads the narrower one's everywhere.
+  YEnvelope wide;
+  wide.ModulatedPoints.Write(9).y = 3.0;
+  wide.Assign(e);
+  EXPECT_EQ(wide.ModulatedPoints[1].y, 0.75);
+  EXPECT_TRUE(same(wide.ModulatedPoints[9], fresh));
+
+  // Reserved: every slot is there and keeps what it held.
+  e.ModulatedPoints.Reserve();
+  EXPECT_EQ(e.ModulatedPoints.GetSize(), YEnvelope::kModulatedPointCount);
+  ASSERT_NE(e.ModulatedPoints.Find(31), nullptr);
+  EXPECT_EQ(e.ModulatedPoints.Find(32), nullptr);
+  EXPECT_EQ(e.ModulatedPoints[0].y, 0.25);
+  EXPECT_TRUE(same(e.ModulatedPoints[5], fresh));
 }
 
 TEST(EnvelopeTest, ScalingAndTranslating) {
@@ -230,7 +264,7 @@ TEST(EnvelopeTest, ConstrainClampsAndOrders) {
   SetPoints(e, {{0.2, 0.5}, {0.6, 0.5}});
   e.UseModulatedPoints = true;
   e.RefreshModulatedPoints();
-  e.ModulatedPoints[0].y = 42.0;
+  e.ModulatedPoints.Write(0).y = 42.0;
   e.GetPoint(1).y = 3.0;  // clamped, but no x moves
   e.Constrain();
   EXPECT_EQ(e.ModulatedPoints[0].y, 42.0);

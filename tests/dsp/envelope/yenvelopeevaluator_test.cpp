@@ -328,8 +328,8 @@ TEST(EnvelopeEvaluatorTest, ModulatedPointsAreSortedUnlessIgnored) {
     // Copy 31 moves beyond copy 32, and takes another height.
     const double x32 = e.GetPoint(32).x;
     const double x33 = e.GetPoint(33).x;
-    e.ModulatedPoints[31].x = (x32 + x33) / 2;
-    e.ModulatedPoints[31].y = 0.5;
+    e.ModulatedPoints.Write(31).x = (x32 + x33) / 2;
+    e.ModulatedPoints.Write(31).y = 0.5;
     e.BumpChangeCounter();
     YEnvelopeEvaluator ev;
     ev.Update(e, false, false);
