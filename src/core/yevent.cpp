@@ -1,6 +1,7 @@
 #include "core/yevent.h"
 
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -97,35 +98,57 @@ const yevent::MethodRecord& yevent::MethodAt(uint32_t id) {
 
 // ---- YEventReceiver ----
 
-YEventReceiver::~YEventReceiver() { DisconnectAll(); }
+YEventReceiver::~YEventReceiver() {
+  DisconnectAll();
+  ::operator delete(connections);
+}
 
 void YEventReceiver::AddConnection(YEventBase* event) {
   YEventLock lock;
-  for (YEventBase* listed : connections) {
-    if (listed == event) return;
+  const int32_t count = connections == nullptr ? 0 : connections->count;
+  if (count > 0) {
+    YEventBase* const* listed = connections->Events();
+    for (int32_t i = 0; i < count; ++i) {
+      if (listed[i] == event) return;
+    }
   }
-  // The first connection makes room for three: the smallest heap block holds three pointers
-  // as it holds one, and a receiver that joins two or three events (as most table rows do)
-  // then grows its list once instead of at every event.
-  if (connections.GetCapacity() == 0) connections.SetCapacity(3);
-  connections.Add(event);
+  if (connections == nullptr || count == connections->capacity) {
+    // The first block holds three (with the count in front, a block of four words): a
+    // receiver that joins one event mostly joins two or three; each further block doubles.
+    const int32_t capacity = count == 0 ? 3 : 2 * count + 1;
+    auto* grown = static_cast<ConnectionBlock*>(
+        ::operator new(sizeof(ConnectionBlock) + static_cast<std::size_t>(capacity) * sizeof(YEventBase*)));
+    grown->count = count;
+    grown->capacity = capacity;
+    if (count > 0) std::memcpy(grown->Events(), connections->Events(), static_cast<std::size_t>(count) * sizeof(YEventBase*));
+    ::operator delete(connections);
+    connections = grown;
+  }
+  connections->Events()[connections->count++] = event;
 }
 
 void YEventReceiver::RemoveConnection(YEventBase* event) {
   YEventLock lock;
-  for (int32_t i = 0; i < connections.count; ++i) {
-    if (connections[i] == event) {
-      connections.RemoveAt(i, true, true);
-      return;
+  if (connections == nullptr) return;
+  YEventBase** listed = connections->Events();
+  for (int32_t i = 0; i < connections->count; ++i) {
+    if (listed[i] != event) continue;
+    --connections->count;
+    std::memmove(listed + i, listed + i + 1,
+                 static_cast<std::size_t>(connections->count - i) * sizeof(YEventBase*));
+    if (connections->count == 0) {
+      ::operator delete(connections);
+      connections = nullptr;
     }
+    return;
   }
 }
 
 void YEventReceiver::DisconnectAll() {
-  if (connections.count == 0) return;
+  if (connections == nullptr) return;
   YEventLock lock;
-  while (connections.count > 0) {
-    YEventBase* event = connections[0];
+  while (connections != nullptr && connections->count > 0) {
+    YEventBase* event = connections->Events()[0];
     event->RemoveHandlersOf(this);
     // RemoveHandlersOf has normally dropped the connection already; dropping it here as well
     // means every round shortens the list, whatever state the event was in.
@@ -134,7 +157,7 @@ void YEventReceiver::DisconnectAll() {
 }
 
 bool YEventReceiver::IsConnectedTo(const YEventBase* event) const {
-  for (const YEventBase* listed : connections) {
+  for (const YEventBase* listed : GetConnections()) {
     if (listed == event) return true;
   }
   return false;

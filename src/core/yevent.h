@@ -53,11 +53,6 @@ class YEventLock {
 
 class YEventReceiver {
  public:
-  // None inline: most receivers (every event and parameter is one) never hold a connection,
-  // and a receiver that does grows its list on the first handler added for it, off the audio
-  // thread like every AddHandler.
-  static constexpr int32_t kInlineConnections = 0;
-
   YEventReceiver() noexcept = default;
   // Leaves every connected event (DisconnectAll).
   virtual ~YEventReceiver();
@@ -69,17 +64,52 @@ class YEventReceiver {
   // receiver whose events are fixed in advance (a parameter table row: four events of one
   // parameter) can note them in bits of its own instead of a list on the heap.
   virtual void AddConnection(YEventBase* event);
-  // Under the event lock removes the first occurrence of event, shrinking the list.
+  // Under the event lock removes the first occurrence of event; the last one returns the
+  // list's storage.
   virtual void RemoveConnection(YEventBase* event);
   // Removes this receiver's handlers from every connected event; the list ends empty.
   void DisconnectAll();
 
-  // The events that hold at least one handler of this receiver. Read on the owning thread.
-  const YArray<YEventBase*, kInlineConnections>& GetConnections() const { return connections; }
+ private:
+  // Count and room in front of the events, in one heap block.
+  struct ConnectionBlock {
+    int32_t count;
+    int32_t capacity;
+    YEventBase** Events() { return reinterpret_cast<YEventBase**>(this + 1); }
+    YEventBase* const* Events() const { return reinterpret_cast<YEventBase* const*>(this + 1); }
+  };
+  static_assert(sizeof(ConnectionBlock) == sizeof(void*));
+
+ public:
+  // The events that hold at least one handler of this receiver, as a view that stays valid
+  // until the list changes.
+  class Connections {
+   public:
+    int32_t GetCount() const { return block == nullptr ? 0 : block->count; }
+    bool IsEmpty() const { return GetCount() == 0; }
+    YEventBase* operator[](int32_t i) const {
+      YASSERT(i >= 0 && i < GetCount());
+      return block->Events()[i];
+    }
+    YEventBase* const* begin() const { return block == nullptr ? nullptr : block->Events(); }
+    YEventBase* const* end() const { return begin() + GetCount(); }
+
+   private:
+    friend class YEventReceiver;
+    explicit Connections(const ConnectionBlock* listed) : block(listed) {}
+    const ConnectionBlock* block;
+  };
+
+  // Read on the owning thread.
+  Connections GetConnections() const { return Connections(connections); }
   bool IsConnectedTo(const YEventBase* event) const;
 
  private:
-  YArray<YEventBase*, kInlineConnections> connections;
+  // Null until the first connection: most receivers (every event and parameter is one) never
+  // hold one, and they then keep one pointer instead of a whole list record. A receiver that
+  // does gets its block on the first handler added for it, off the audio thread like every
+  // AddHandler.
+  ConnectionBlock* connections = nullptr;
 };
 
 // ---- handlers ----
@@ -363,14 +393,18 @@ class YEvent : public YEventBase {
     // Without lists the event never had a handler, so it was never posted either.
     Lists* l = lists.load(std::memory_order_acquire);
     if (l == nullptr) return;
-    if (queue != nullptr || l->handlers.count > 0) {
+    Posts* p = l->posts.load(std::memory_order_acquire);
+    if (p != nullptr || l->handlers.count > 0) {
       YEventLock lock;
-      if (queue != nullptr) queue->Remove(this);
+      if (p != nullptr && p->queue != nullptr) p->queue->Remove(this);
       for (int32_t i = 0; i < l->handlers.count; ++i) {
         Storage::Receiver(l->handlers[i])->RemoveConnection(this);
       }
     }
-    l->pending.Free();
+    if (p != nullptr) {
+      p->pending.Free();
+      delete p;
+    }
     // An owned value's destructor may come back to remove entries: start over after each.
     for (int32_t i = 0; i < l->handlers.count;) {
       if (Storage::Release(l->handlers[i])) {
@@ -449,14 +483,15 @@ class YEvent : public YEventBase {
     YEventLock lock;
     Lists* l = lists.load(std::memory_order_acquire);
     if (l == nullptr || l->handlers.count == 0) return false;
-    queue = target;
+    Posts& p = MakePosts(*l);
+    p.queue = target;
     arg->queue = target;
     if (!Traits::AcceptsPost(l->handlers, arg)) return false;
-    l->pending.Add(*arg);
+    p.pending.Add(*arg);
     try {
       target->Add(this);
     } catch (...) {
-      l->pending.RemoveAt(l->pending.count - 1, true, false);
+      p.pending.RemoveAt(p.pending.count - 1, true, false);
       throw;
     }
     return true;
@@ -474,20 +509,20 @@ class YEvent : public YEventBase {
     Arg local;
     {
       YEventLock lock;
-      Lists* l = lists.load(std::memory_order_acquire);
-      if (l == nullptr || l->pending.count == 0) return;
-      local = l->pending[0];
-      l->pending.RemoveAt(0, true, false);
+      Posts* p = GetPosts();
+      if (p == nullptr || p->pending.count == 0) return;
+      local = p->pending[0];
+      p->pending.RemoveAt(0, true, false);
     }
     CallHandlers(&local, "YEvent::ExecutePendingEvent");
   }
 
   void CancelPending() override {
     YEventLock lock;
-    Lists* l = lists.load(std::memory_order_acquire);
-    if (l == nullptr || l->pending.count == 0) return;
-    if (queue != nullptr) queue->Remove(this);
-    l->pending.Clear(true, false);
+    Posts* p = GetPosts();
+    if (p == nullptr || p->pending.count == 0) return;
+    if (p->queue != nullptr) p->queue->Remove(this);
+    p->pending.Clear(true, false);
   }
 
   void RemoveHandlersOf(YEventReceiver* receiver) override {
@@ -510,7 +545,10 @@ class YEvent : public YEventBase {
   }
 
   // The queue of the last post; null before.
-  YEventQueue* GetQueue() const { return queue; }
+  YEventQueue* GetQueue() const {
+    const Posts* p = GetPosts();
+    return p == nullptr ? nullptr : p->queue;
+  }
   int32_t GetHandlerCount() const {
     const Lists* l = lists.load(std::memory_order_acquire);
     return l == nullptr ? 0 : l->handlers.count;
@@ -522,12 +560,12 @@ class YEvent : public YEventBase {
     return Storage::Unpack(l->handlers[i]);
   }
   int32_t GetPendingCount() const {
-    const Lists* l = lists.load(std::memory_order_acquire);
-    return l == nullptr ? 0 : l->pending.count;
+    const Posts* p = GetPosts();
+    return p == nullptr ? 0 : p->pending.count;
   }
   int32_t GetPendingCapacity() const {
-    const Lists* l = lists.load(std::memory_order_acquire);
-    return l == nullptr ? 0 : l->pending.capacity;
+    const Posts* p = GetPosts();
+    return p == nullptr ? 0 : p->pending.capacity;
   }
   // Whether the first handler has made the lists (an event that never had one holds none).
   bool HasLists() const { return lists.load(std::memory_order_acquire) != nullptr; }
@@ -555,10 +593,19 @@ class YEvent : public YEventBase {
     return returned;
   }
 
-  // The handlers, and the posted copies not yet delivered, oldest first.
+  // The posted copies not yet delivered, oldest first, and the queue of the last post.
+  struct Posts {
+    YArray<Arg, kInlinePending, YArrayHeap::kAligned32> pending;
+    YEventQueue* queue = nullptr;
+  };
+
+  // The handlers, and what the posts left. Only an event with a handler is posted, so the
+  // posts' room lies behind the lists; and most events that get a handler are never posted
+  // (a table row's are run at once), so the posts get a block of their own at the first
+  // post.
   struct Lists {
     YArray<Stored, kInlineHandlers> handlers;
-    YArray<Arg, kInlinePending, YArrayHeap::kAligned32> pending;
+    std::atomic<Posts*> posts{nullptr};
   };
 
   // Under the event lock: the lists, made by the first handler. Most events of a parameter
@@ -575,7 +622,21 @@ class YEvent : public YEventBase {
     return *l;
   }
 
-  YEventQueue* queue = nullptr;
+  // Under the event lock, like the lists, and kept as long: a reader of the pending count on
+  // another thread never meets a freed block.
+  Posts& MakePosts(Lists& l) {
+    Posts* p = l.posts.load(std::memory_order_relaxed);
+    if (p == nullptr) {
+      p = new Posts;
+      l.posts.store(p, std::memory_order_release);
+    }
+    return *p;
+  }
+  Posts* GetPosts() const {
+    const Lists* l = lists.load(std::memory_order_acquire);
+    return l == nullptr ? nullptr : l->posts.load(std::memory_order_acquire);
+  }
+
   std::atomic<Lists*> lists{nullptr};
 };
 

@@ -115,6 +115,8 @@ class YValueEvent : public YEventReceiver {
   uint8_t optionsB = kEnabled | kStorable;
   uint8_t optionsC = kStoredInPresets | kResendAfterLoad | kForcedInGroups;
   uint8_t optionsD = 0;
+  // Beside the option bytes, where it fills the word they leave.
+  int32_t tableIndex = 0;
   YEvent<YEventArgs> Changed;
   YEvent<YEventArgs> ChangedNow;
   YEvent<YEventArgs> ValueChanged;
@@ -127,7 +129,6 @@ class YValueEvent : public YEventReceiver {
   YAudioPlugin* owner = nullptr;
   // The next parameter of a ring that is reset together; null alone.
   YValueEvent* linked = nullptr;
-  int32_t tableIndex = 0;
   YShortString shortName;
   YShortString helpText;
 };

@@ -335,8 +335,17 @@ TEST_F(EventTest, AnEventMakesItsListsAtItsFirstHandlerAndKeepsThemUntilItGoes) 
   event.AddHandler(&a, &Listener::OnArgs);
   EXPECT_TRUE(event.HasLists());
   EXPECT_TRUE(a.IsConnectedTo(&event));
+  // Run at once only, it has no room for posts yet and no queue.
+  EXPECT_TRUE(event.ExecuteImmediately(&args));
+  event.CancelPending();
+  event.ExecutePendingEvent();
+  EXPECT_EQ(log, (Log{"a:1"}));
+  EXPECT_EQ(event.GetPendingCapacity(), 0);
+  EXPECT_EQ(event.GetQueue(), nullptr);
+  log.clear();
   ASSERT_TRUE(event.Post(&queue, &args));
   EXPECT_EQ(event.GetPendingCapacity(), 1);
+  EXPECT_EQ(event.GetQueue(), &queue);
   // Without its handlers the event keeps its lists and takes no post.
   event.RemoveHandlersOf(&a);
   EXPECT_TRUE(event.HasLists());
@@ -344,6 +353,7 @@ TEST_F(EventTest, AnEventMakesItsListsAtItsFirstHandlerAndKeepsThemUntilItGoes) 
   queue.ExecutePendingEvents();
   EXPECT_TRUE(log.empty());
   EXPECT_FALSE(event.Post(&queue, &args));
+  EXPECT_EQ(event.GetQueue(), &queue);  // the last post's queue is still known
   // A second handler and a third: the list grows past its one inline entry.
   event.AddHandler(&a, &Listener::OnArgs);
   event.AddHandler(&a, &Listener::OnOther);
@@ -459,6 +469,42 @@ TEST_F(EventTest, DisconnectAllEmptiesTheConnectionsEvenWithoutHandlersBehindThe
   EXPECT_EQ(second.GetHandlerCount(), 0);
   a.RemoveConnection(&first);  // not listed: nothing happens
   EXPECT_TRUE(b.IsConnectedTo(&first));
+}
+
+// The connection list grows past its first block and keeps its order through removals from
+// its front, middle and end, down to none.
+TEST_F(EventTest, ConnectionsKeepTheirOrderAsTheListGrowsAndShrinks) {
+  constexpr int32_t kEvents = 9;
+  YEvent<> events[kEvents];
+  auto* a = new Listener(&log, "a");
+  for (YEvent<>& event : events) event.AddHandler(a, &Listener::OnArgs);
+  events[4].AddHandler(a, &Listener::OnOther);  // a second handler: still listed once
+  ASSERT_EQ(a->GetConnections().GetCount(), kEvents);
+  for (int32_t i = 0; i < kEvents; ++i) EXPECT_EQ(a->GetConnections()[i], &events[i]);
+
+  struct Case {
+    int32_t removed;
+    std::vector<int32_t> left;
+  };
+  const Case cases[] = {
+      {0, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {8, {1, 2, 3, 4, 5, 6, 7}},
+      {4, {1, 2, 3, 5, 6, 7}},
+      {2, {1, 3, 5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    events[c.removed].RemoveHandlersOf(a);
+    EXPECT_FALSE(a->IsConnectedTo(&events[c.removed]));
+    ASSERT_EQ(a->GetConnections().GetCount(), static_cast<int32_t>(c.left.size()));
+    int32_t k = 0;
+    for (YEventBase* listed : a->GetConnections()) EXPECT_EQ(listed, &events[c.left[k++]]);
+  }
+  // Going, the receiver leaves the events that still hold it.
+  delete a;
+  for (const YEvent<>& event : events) EXPECT_EQ(event.GetHandlerCount(), 0);
+  Listener b(&log, "b");
+  EXPECT_TRUE(b.GetConnections().IsEmpty());
+  EXPECT_EQ(b.GetConnections().begin(), b.GetConnections().end());
 }
 
 // An event that is also the receiver of another event's handler.
