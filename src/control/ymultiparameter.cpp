@@ -63,6 +63,16 @@ bool YMultiParameterValue::SetNormalized(double x) {
   return moved;
 }
 
+bool YMultiParameterValue::GetImmediateTarget(double x, double& target) {
+  if (Multi == nullptr || !Multi->DrivesFromImmediateTarget()) return false;
+  // As SetNormalized stores it and GetNormalized reads it back.
+  double n = value.max == value.min ? 0 : value.ToNormalized(value.FromNormalized(x));
+  const int32_t s = GetStepCount();
+  if (s >= 3) n = StepQuantize(n, s);
+  target = n;
+  return true;
+}
+
 double YMultiParameterValue::GetNormalized() {
   double n = value.max == value.min ? 0 : value.ToNormalized(value.Get());
   const int32_t s = GetStepCount();

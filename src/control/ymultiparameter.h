@@ -47,6 +47,7 @@ class YMultiParameterValue : public YValueParameterOf<YMultiParameterDoubleValue
  public:
   bool SetNormalized(double x) override;
   double GetNormalized() override;
+  bool GetImmediateTarget(double x, double& target) override;
   int32_t GetStepCount() override;
   void* GetLinkedObject() override;
   bool HasDisplayName() const override;
@@ -119,6 +120,11 @@ class YMultiParameter : public YParameterController, public YParameterSet {
   bool AddDependent(int32_t index);
   void ClearDependents();
   int32_t GetDependentCount();
+  // On the audio thread (YValueEvent::GetImmediateTarget): whether the value applies at once
+  // and the links are driven from the processing value alone. A glide or banks drive them
+  // from it, where a switch and a trigger ramp from the value that hosts see; a dependent's
+  // expression reads that value too. False when a lock is busy.
+  bool DrivesFromImmediateTarget();
 
   // ---- per block, on the audio thread ----
 

@@ -216,6 +216,15 @@ int32_t YMultiParameter::GetDependentCount() {
   return Dependents.count;
 }
 
+bool YMultiParameter::DrivesFromImmediateTarget() {
+  // The list lock guards the value's option bits (RefreshLinkOwners).
+  YTryLock list(&ListLock);
+  if (!list.IsHeld() || (Mode != kNormal && Mode != kBanks)) return false;
+  if ((Value.optionsA & YValueEvent::kImmediate) == 0) return false;
+  std::unique_lock<YWatchedMutex> lock(DependentsLock, std::try_to_lock);
+  return lock.owns_lock() && Dependents.count == 0;
+}
+
 // ---- per block ----
 
 bool YMultiParameter::CheckActive() {

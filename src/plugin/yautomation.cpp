@@ -73,8 +73,37 @@ class HostLocks {
   YLockable* data;
 };
 
+// The processing and data locks alone, each tried once, for the audio thread when the settings
+// lock is busy; released in reverse order.
+class ProcessingLocks {
+ public:
+  explicit ProcessingLocks(YAudioPlugin& plugin) : processing(plugin.GetProcessingLock()), data(plugin.GetDataLock()) {
+    if (processing != nullptr && !processing->TryLock(false)) return;
+    if (data != nullptr && !data->TryLock(true)) {
+      if (processing != nullptr) processing->Unlock(false);
+      return;
+    }
+    held = true;
+  }
+  ~ProcessingLocks() {
+    if (!held) return;
+    if (data != nullptr) data->Unlock(true);
+    if (processing != nullptr) processing->Unlock(false);
+  }
+  ProcessingLocks(const ProcessingLocks&) = delete;
+  ProcessingLocks& operator=(const ProcessingLocks&) = delete;
+
+  bool held = false;
+
+ private:
+  YLockable* processing;
+  YLockable* data;
+};
+
 // The change itself, with both locks held.
-void ApplyHostChange(YAudioPlugin& plugin, int32_t time, int32_t index, double value) {
+void ApplyHostChange(YAudioPlugin& plugin, const YHostParameterChange& change) {
+  const int32_t index = change.row;
+  const double value = change.value;
   if (plugin.GetHostInterface() != nullptr &&
       (index < 0 || index >= plugin.GetPublicParameterCount())) {
     return;
@@ -83,23 +112,57 @@ void ApplyHostChange(YAudioPlugin& plugin, int32_t time, int32_t index, double v
   if (index < 0 || index >= plugin.GetTable().GetCount()) return;
   YParameter* parameter = plugin.GetTable()[index].parameter;
   if (parameter->owner != nullptr && parameter->owner != &plugin) {
-    parameter->owner->SetParameterFromHost(time, parameter->tableIndex, value);
+    // Never applied ahead (ApplyAhead), and a table rebuilt meanwhile empties the ring.
+    if (!change.scheduled) parameter->owner->SetParameterFromHost(change.time, parameter->tableIndex, value);
     return;
   }
   if (!parameter->SetNormalized(value)) return;
+  if (change.scheduled) {
+    // The audio thread gave the processing value already. What has moved it since (a later
+    // change of the host's still to come here, a load) gives way to this one, as it would to
+    // a change kept whole.
+    const double normalized = parameter->GetNormalized();
+    if (std::fabs(parameter->GetNormalizedTarget() - normalized) >= 1e-8) parameter->SetTargetNormalized(normalized);
+    return;
+  }
   const bool immediate = (parameter->optionsA & YValueEvent::kImmediate) != 0;
   if (immediate || (plugin.processingFlags & YAudioPluginBase::kNoBlockProcessed) != 0) {
     parameter->SetTargetNormalized(parameter->GetNormalized());
     parameter->PostChange(parameter->GetNormalized());
     return;
   }
-  plugin.SetParameterEdited(time, index, value);
+  plugin.SetParameterEdited(change.time, index, value);
+}
+
+// A host's change on the audio thread that met a busy settings lock (a drain whose handlers
+// run, an editor's control, a state save). What the block needs of a change that applies at
+// once is its processing value, which the audio thread sets under the processing and data
+// locks as a scheduled change does within a block; the value that hosts and controls see,
+// and its posts, belong with the settings lock. So, for a parameter that can say what its
+// processing value becomes without being set (its work on the audio thread reads that value
+// alone), the processing value is set now, and the change is kept in the ring for the rest,
+// which the next holder of the settings lock applies in order with the other kept changes:
+// the change lands at its block whoever holds the settings lock. False when the change must
+// wait whole, as before.
+bool ApplyAhead(YAudioPlugin& plugin, int32_t time, int32_t index, double value) {
+  if (!YAudioThreadScope::IsAudioThread() || plugin.GetHostInterface() == nullptr) return false;
+  ProcessingLocks locks(plugin);
+  if (!locks.held) return false;
+  if (index < 0 || index >= plugin.GetPublicParameterCount() || index >= plugin.GetTable().GetCount()) return false;
+  YParameter* parameter = plugin.GetTable()[index].parameter;
+  if (parameter->owner != &plugin || (plugin.processingFlags & YAudioPluginBase::kNoBlockProcessed) != 0) {
+    return false;
+  }
+  double target = 0;
+  if (!parameter->GetImmediateTarget(value, target)) return false;
+  if (!plugin.pendingHostChanges.PushBehindOwn({time, index, value, true})) return false;
+  if (std::fabs(parameter->GetNormalizedTarget() - target) >= 1e-8) parameter->SetTargetNormalized(target);
+  return true;
 }
 
 void ApplyKeptChanges(YAudioPlugin& plugin) {
   // The overflow of a full ring comes last: each row's latest value, after everything older.
-  plugin.pendingHostChanges.TakeAll(
-      [&](int32_t time, int32_t row, double value) { ApplyHostChange(plugin, time, row, value); });
+  plugin.pendingHostChanges.TakeEach([&](const YHostParameterChange& change) { ApplyHostChange(plugin, change); });
 }
 
 }  // namespace
@@ -170,6 +233,25 @@ bool YHostChangeQueue::Push(const YHostParameterChange& change) {
   s->overtakings[change.row].fetch_add(1, std::memory_order_acq_rel);
   s->values[change.row].store(std::bit_cast<uint64_t>(change.value), std::memory_order_release);
   latestPending.store(true, std::memory_order_release);
+  return true;
+}
+
+bool YHostChangeQueue::PushBehindOwn(const YHostParameterChange& change) {
+  Cell* const ring = cells.load(std::memory_order_acquire);
+  if (ring == nullptr || latestPending.load(std::memory_order_acquire)) return false;
+  uint32_t position = tail.load(std::memory_order_acquire);
+  if (position != ownTail && position != head.load(std::memory_order_acquire)) return false;
+  Slots* s = slots.load(std::memory_order_acquire);
+  const bool hasSlot = s != nullptr && change.row >= 0 && change.row < s->count;
+  const uint32_t overtakings = hasSlot ? s->overtakings[change.row].load(std::memory_order_acquire) : 0;
+  Cell& cell = ring[position & (kCapacity - 1)];
+  // A full ring, or an adder that came first: the position is no longer right behind.
+  if (cell.sequence.load(std::memory_order_acquire) != position) return false;
+  if (!tail.compare_exchange_strong(position, position + 1, std::memory_order_relaxed)) return false;
+  cell.change = change;
+  cell.overtakings = overtakings;
+  cell.sequence.store(position + 1, std::memory_order_release);
+  ownTail = position + 1;
   return true;
 }
 
@@ -279,6 +361,7 @@ void YAudioPlugin::SetParameterFromHost(int32_t time, int32_t index, double valu
   GuardedRun("YAudioPlugin::SetParameterFromHost", [&] {
     HostLocks locks(*this);
     if (!locks.held) {
+      if (ApplyAhead(*this, time, index, value)) return;
       // The audio thread holds the processing lock for a whole block, and host threads
       // must never wait: the change is kept and applied by the next caller that gets the
       // locks, at the latest before the next block. Only a full ring drops it.
@@ -289,7 +372,7 @@ void YAudioPlugin::SetParameterFromHost(int32_t time, int32_t index, double valu
     // in the ring behind a cell being filled are dropped when they come out.
     ApplyKeptChanges(*this);
     pendingHostChanges.Overtake(index);
-    ApplyHostChange(*this, time, index, value);
+    ApplyHostChange(*this, {time, index, value});
   });
 }
 

@@ -29,6 +29,9 @@ struct YHostParameterChange {
   int32_t time;
   int32_t row;
   double value;
+  // The audio thread gave it to processing already (it met a busy settings lock): what is
+  // left is the value that hosts and controls see, and its posts.
+  bool scheduled = false;
 };
 
 // A fixed ring of host parameter changes: any thread adds without waiting; whoever holds
@@ -63,6 +66,12 @@ class YHostChangeQueue {
   // False when the ring is empty. Changes overtaken by a later value of their row are
   // dropped on the way.
   bool Pop(YHostParameterChange& change);
+  // A change whose processing value the caller has applied already: into the ring only, and
+  // only where it overtakes nothing, that is while no row's slot holds a value and the ring is
+  // empty or holds nothing added since the caller's own last change of this kind. False when
+  // it may not go in so; the change then travels as any other. One caller at a time (the
+  // audio thread, with the processing lock held).
+  bool PushBehindOwn(const YHostParameterChange& change);
   // The caller applies a value of row now, ahead of whatever the ring still holds for it.
   void Overtake(int32_t row);
   // After the ring is empty: the next row whose slot holds a value, from row on; false when
@@ -74,14 +83,19 @@ class YHostChangeQueue {
   // latest value (time 0). Needs the same holder as Pop.
   template <typename Take>
   void TakeAll(Take&& take) {
+    TakeEach([&](const YHostParameterChange& change) { take(change.time, change.row, change.value); });
+  }
+  // The same, each change whole. A row's latest value was never scheduled.
+  template <typename Take>
+  void TakeEach(Take&& take) {
     YHostParameterChange change{};
-    while (Pop(change)) take(change.time, change.row, change.value);
+    while (Pop(change)) take(change);
     if (!HasLatest()) return;
     ClearLatestMark();
     int32_t row = 0;
     double value = 0;
     while (TakeLatest(row, value)) {
-      take(0, row, value);
+      take(YHostParameterChange{0, row, value});
       ++row;
     }
   }
@@ -128,6 +142,8 @@ class YHostChangeQueue {
   std::vector<std::unique_ptr<Slots>> allSlots;
   std::atomic<bool> latestPending{false};
   std::atomic<bool> reading{false};
+  // The tail after PushBehindOwn's last change; its one caller's.
+  uint32_t ownTail = 0;
 };
 
 class YQueueReader {

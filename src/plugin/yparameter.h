@@ -93,6 +93,18 @@ class YValueEvent : public YEventReceiver {
   virtual double ParseValue(const YString& text);
   virtual YString GetExtraText() const { return YString(); }
   virtual void Store(YArchive& archive, bool force);
+  // For a parameter that applies a change at once and whose work on the audio thread reads its
+  // processing value alone (never the value that hosts and controls see): the normalized
+  // processing value that SetNormalized(x) and then SetTargetNormalized(GetNormalized())
+  // would give, without setting anything, so that the audio thread can apply a host's change
+  // to processing at once and leave the value to the next holder of the owner's settings lock.
+  // Asked on the audio thread with the owner's processing and data locks held; it only tries
+  // other locks. False for every other parameter, or when a lock is busy.
+  virtual bool GetImmediateTarget(double x, double& target) {
+    static_cast<void>(x);
+    static_cast<void>(target);
+    return false;
+  }
 
   // ---- notifications ----
 

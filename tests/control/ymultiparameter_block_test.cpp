@@ -140,6 +140,47 @@ TEST(YMultiParameterBlocks, PropagationRulesOfTheModes) {
   EXPECT_FALSE(f.multi().PropagateValue(false, true));
 }
 
+// The audio thread may give a host's change to processing ahead of the shown value only where
+// the links are driven from the processing value alone and the value applies at once; the
+// target it is told is the one the value would give once set.
+TEST(YMultiParameterBlocks, AnImmediateTargetIsToldOnlyWhereTheLinksFollowTheProcessingValue) {
+  const struct {
+    const char* mode;
+    bool immediate;
+    bool dependent;
+    bool told;
+  } cases[] = {{"Normal", true, false, true},  {"Banks", true, false, true},   {"Switch", true, false, false},
+               {"Trigger", true, false, false}, {"Normal", false, false, false}, {"Normal", true, true, false}};
+  for (const auto& c : cases) {
+    Fixture f(c.mode);
+    f.multi().StepCount.value.Set(5);
+    if (c.immediate) f.multi().Value.optionsA |= YValueEvent::kImmediate;
+    if (c.dependent) f.multi().AddDependent(1);
+    double target = -1;
+    EXPECT_EQ(f.multi().Value.GetImmediateTarget(0.6, target), c.told) << c.mode << c.immediate << c.dependent;
+    if (!c.told) continue;
+    EXPECT_EQ(f.multi().Value.GetNormalized(), 0.0) << c.mode << " is not set";
+    f.multi().Value.SetNormalized(0.6);
+    EXPECT_EQ(target, f.multi().Value.GetNormalized()) << c.mode;
+  }
+  // A busy list lock (a link being edited) says nothing.
+  Fixture f("Banks");
+  f.multi().Value.optionsA |= YValueEvent::kImmediate;
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread editor([&] {
+    YLock list(&f.multi().ListLock, true, true);
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  double target = -1;
+  EXPECT_FALSE(f.multi().Value.GetImmediateTarget(0.6, target));
+  release.set_value();
+  editor.join();
+  EXPECT_TRUE(f.multi().Value.GetImmediateTarget(0.6, target));
+}
+
 TEST(YMultiParameterBlocks, RandomTriggerFiresOnRisesThroughTheMiddleOnly) {
   Fixture f("Trigger");
   f.multi().Randomizer = true;

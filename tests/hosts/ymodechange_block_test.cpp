@@ -3,13 +3,15 @@
 // other modes' chains ready beside the blocks, and the audio thread swaps the new one in. The
 // real library through its adapters, with its own event drive; the real-time blocks run back
 // to back, far faster than real time, and nothing in between sleeps (where the drive's work is
-// awaited, it is awaited through the drive's own rounds).
+// awaited, it is awaited through the drive's own rounds). Another thread may hold the
+// plug-in's settings lock through the block of a change.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -72,6 +74,9 @@ struct Rendered {
   std::vector<float> out;
   int32_t latency = -1;
   bool told = false;
+  // "Mode" as hosts and controls see it after the blocks, and whether a change still waited.
+  double mode = -1;
+  bool kept = true;
 };
 
 int32_t ModeRow(YAudioPlugin* plugin) {
@@ -112,11 +117,47 @@ void Start(YAudioPlugin* plugin, int32_t row, double mode, bool offline) {
   if (!offline) ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
 }
 
-// The drive away for the block of a change. Its drain of what the audio thread posted (the
-// values of the chains' gains and modulated parameters, every few blocks) holds the
-// instance's settings lock, and a host's change that meets it on the audio thread waits in
-// the plug-in's ring for the next block: that is the drive's timing, not the landing of the
-// chain it made ready, which is what these renders compare.
+// Another thread holds the plug-in's settings lock, as a drain whose handlers run, an editor's
+// control or a state save does, from the construction (once it holds it) to the end. A host's
+// change on the audio thread only tries that lock.
+class SettingsHeld {
+ public:
+  explicit SettingsHeld(YAudioPlugin* plugin)
+      : thread([this, plugin] {
+          YLock settings(plugin->GetSettingsLock(), true, true);
+          held.set_value();
+          release.get_future().wait();
+        }) {
+    held.get_future().wait();
+  }
+  ~SettingsHeld() {
+    release.set_value();
+    thread.join();
+  }
+  SettingsHeld(const SettingsHeld&) = delete;
+  SettingsHeld& operator=(const SettingsHeld&) = delete;
+
+ private:
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread thread;
+};
+
+// The blocks another thread holds the settings lock for, from the block of a change on: the
+// rest of the change (the value hosts see, its posts) waits for the lock meanwhile.
+constexpr int32_t kHeldBlocks = 3;
+
+// What "Mode" shows after the blocks, with the lock, and whether a change of the host's waits.
+void ReadMode(YAudioPlugin* plugin, int32_t row, Rendered& rendered) {
+  YLock settings(plugin->GetSettingsLock(), true, true);
+  rendered.mode = plugin->GetTable()[row].parameter->GetNormalized();
+  rendered.kept = !plugin->pendingHostChanges.IsEmpty();
+}
+
+// The drive away for the block of a change: what these renders compare is the landing of the
+// chain it made ready, not the drive's timing. A drain's hold of the settings lock no longer
+// keeps a change from its block, but with the drive beside that block a rare run of a loaded
+// ThreadSanitizer build still lands it a block late, by something else the drive does there.
 struct DriveAside {
   DriveAside(YAudioPlugin* plugin, bool aside) : plugin(aside ? plugin : nullptr) {
     if (this->plugin != nullptr) yeventpump::Withdraw(this->plugin);
@@ -140,7 +181,9 @@ void AwaitReport(Told told) {
   }
 }
 
-Rendered RenderVST3(double from, double to, Plan plan, bool offline) {
+// With held, another thread holds the settings lock through the blocks of the changes of a
+// real-time render.
+Rendered RenderVST3(double from, double to, Plan plan, bool offline, bool held) {
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
   if (plugin == nullptr) return {};
   vst3test::Handler handler;
@@ -168,6 +211,7 @@ Rendered RenderVST3(double from, double to, Plan plan, bool offline) {
   for (int k = 0; k < 6; ++k) pointers[k] = channels[static_cast<size_t>(k)].data();
   Rendered rendered;
   std::vector<float>& out = rendered.out;
+  std::unique_ptr<SettingsHeld> busy;
   for (int32_t block = 0; block < kBlocks; ++block) {
     const size_t at = static_cast<size_t>(block) * kBlock;
     std::copy_n(Input().main.begin() + static_cast<std::ptrdiff_t>(at), kBlock, channels[0].begin());
@@ -190,10 +234,13 @@ Rendered RenderVST3(double from, double to, Plan plan, bool offline) {
       if (!offline) EXPECT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
       data.inputParameterChanges = &back;
     }
+    if (held && !offline && data.inputParameterChanges != &none) busy = std::make_unique<SettingsHeld>(plugin);
     const DriveAside aside(plugin, !offline && data.inputParameterChanges != &none);
     holder->process(data);
     out.insert(out.end(), channels[4].begin(), channels[4].end());
+    if (block == kChangeBlock + kHeldBlocks - 1 || block == kBackBlock + kHeldBlocks - 1) busy.reset();
   }
+  ReadMode(plugin, row, rendered);
   // The host hears of a new latency through a restart on its user-interface thread.
   const int32_t latency = plugin->GetTotalLatency();
   const auto told = [&] {
@@ -244,7 +291,7 @@ intptr_t Host(vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, floa
   }
 }
 
-Rendered RenderVST2(double from, double to, Plan plan, bool offline) {
+Rendered RenderVST2(double from, double to, Plan plan, bool offline, bool held) {
   g_level.store(offline ? vst2::kVstProcessLevelOffline : vst2::kVstProcessLevelRealtime);
   g_renderThread.store(std::this_thread::get_id());
   YAudioPlugin* plugin = CreatePluginForEntryPoint();
@@ -267,6 +314,7 @@ Rendered RenderVST2(double from, double to, Plan plan, bool offline) {
     std::vector<std::vector<float>> in(4, std::vector<float>(kBlock)), o(2, std::vector<float>(kBlock));
     float* inputs[4];
     float* outputs[2];
+    std::unique_ptr<SettingsHeld> busy;
     for (int k = 0; k < 4; ++k) inputs[k] = in[static_cast<size_t>(k)].data();
     for (int k = 0; k < 2; ++k) outputs[k] = o[static_cast<size_t>(k)].data();
     for (int32_t block = 0; block < kBlocks; ++block) {
@@ -280,6 +328,7 @@ Rendered RenderVST2(double from, double to, Plan plan, bool offline) {
       }
       const bool there = plan != Plan::kNone && block == kChangeBlock;
       const bool changes = there || (plan == Plan::kBack && block == kBackBlock);
+      if (held && !offline && changes) busy = std::make_unique<SettingsHeld>(plugin);
       const DriveAside aside(plugin, !offline && changes);
       if (changes) {
         // As a VST2 host that hands automation over on its audio thread, just before the block.
@@ -288,7 +337,9 @@ Rendered RenderVST2(double from, double to, Plan plan, bool offline) {
       }
       effect->processReplacing(effect, inputs, outputs, kBlock);
       out.insert(out.end(), o[0].begin(), o[0].end());
+      if (block == kChangeBlock + kHeldBlocks - 1 || block == kBackBlock + kHeldBlocks - 1) busy.reset();
     }
+    ReadMode(plugin, row, rendered);
     // The host reads initialDelay when ioChanged tells it to; on its offline rendering thread,
     // where the report comes before a block, the plug-in only sets the field.
     const int32_t latency = plugin->GetTotalLatency();
@@ -317,7 +368,7 @@ size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
   return i;
 }
 
-using Render = Rendered (*)(double, double, Plan, bool);
+using Render = Rendered (*)(double, double, Plan, bool, bool);
 
 // The host of a render that changed the latency was told the latency it ends with.
 void ExpectTold(const Rendered& r, const Change& c, size_t latency, bool changed) {
@@ -326,12 +377,21 @@ void ExpectTold(const Rendered& r, const Change& c, size_t latency, bool changed
   EXPECT_EQ(r.latency, static_cast<int32_t>(latency)) << c.name;
 }
 
-void ExpectLandsAtItsBlock(Render render, const Change& c) {
-  const Rendered realtimeRender = render(c.from, c.to, Plan::kOnce, false);
-  const Rendered offlineRender = render(c.from, c.to, Plan::kOnce, true);
+// Both renders end with the mode hosts see at the one they were last given, nothing waiting.
+void ExpectSettled(const Rendered& realtime, const Rendered& offline, const Change& c, double mode) {
+  EXPECT_NEAR(realtime.mode, mode, 1e-9) << c.name;
+  EXPECT_NEAR(offline.mode, mode, 1e-9) << c.name;
+  EXPECT_FALSE(realtime.kept) << c.name;
+  EXPECT_FALSE(offline.kept) << c.name;
+}
+
+// With held, another thread holds the settings lock through the real-time render's change.
+void ExpectLandsAtItsBlock(Render render, const Change& c, bool held = false) {
+  const Rendered realtimeRender = render(c.from, c.to, Plan::kOnce, false, held);
+  const Rendered offlineRender = render(c.from, c.to, Plan::kOnce, true, false);
   const std::vector<float>& realtime = realtimeRender.out;
   const std::vector<float>& offline = offlineRender.out;
-  const std::vector<float> unchanged = render(c.from, c.to, Plan::kNone, true).out;
+  const std::vector<float> unchanged = render(c.from, c.to, Plan::kNone, true, false).out;
   const size_t all = static_cast<size_t>(kBlocks) * kBlock;
   ASSERT_EQ(realtime.size(), all);
   ASSERT_EQ(offline.size(), all);
@@ -347,6 +407,7 @@ void ExpectLandsAtItsBlock(Render render, const Change& c) {
       << c.name << " from sample " << FirstDifference(realtime, offline);
   ExpectTold(realtimeRender, c, c.hold, c.hold != c.back);
   ExpectTold(offlineRender, c, c.hold, c.hold != c.back);
+  ExpectSettled(realtimeRender, offlineRender, c, c.to);
 }
 
 // The set-up makes only the selected mode's chain; the drive makes every other one ready
@@ -396,12 +457,12 @@ TEST(ModeChangeInABlock, TheDriveMakesTheOtherModesReadyAfterTheSetUpWithoutALat
 
 // There and back: the first mode's chain, consumed by the first switch and played until its
 // crossfade ended, is made ready again by the drive, and the change back lands at its block.
-void ExpectLandsThereAndBackAtTheirBlocks(Render render, const Change& c) {
-  const Rendered realtimeRender = render(c.from, c.to, Plan::kBack, false);
-  const Rendered offlineRender = render(c.from, c.to, Plan::kBack, true);
+void ExpectLandsThereAndBackAtTheirBlocks(Render render, const Change& c, bool held = false) {
+  const Rendered realtimeRender = render(c.from, c.to, Plan::kBack, false, held);
+  const Rendered offlineRender = render(c.from, c.to, Plan::kBack, true, false);
   const std::vector<float>& realtime = realtimeRender.out;
   const std::vector<float>& offline = offlineRender.out;
-  const std::vector<float> once = render(c.from, c.to, Plan::kOnce, true).out;
+  const std::vector<float> once = render(c.from, c.to, Plan::kOnce, true, false).out;
   const size_t all = static_cast<size_t>(kBlocks) * kBlock;
   ASSERT_EQ(realtime.size(), all);
   ASSERT_EQ(offline.size(), all);
@@ -415,6 +476,7 @@ void ExpectLandsThereAndBackAtTheirBlocks(Render render, const Change& c) {
       << c.name << " from sample " << FirstDifference(realtime, offline);
   ExpectTold(realtimeRender, c, c.back, c.hold != c.back);
   ExpectTold(offlineRender, c, c.back, c.hold != c.back);
+  ExpectSettled(realtimeRender, offlineRender, c, c.from);
 }
 
 TEST(ModeChangeInABlock, LandsAtItsBlockInRealTimeAsOfflineThroughVST3) {
@@ -449,6 +511,23 @@ TEST(ModeChangeInABlock, ALatencyChangeThereAndBackLandsAtItsBlocksInRealTimeAsO
 
 TEST(ModeChangeInABlock, ALatencyChangeThereAndBackLandsAtItsBlocksInRealTimeAsOfflineThroughVST2) {
   for (const Change& c : {kLatencyChanges[0], kLatencyChanges[1]}) ExpectLandsThereAndBackAtTheirBlocks(&RenderVST2, c);
+}
+
+// A change on the audio thread that meets the settings lock held by another thread (a drain
+// whose handlers run, an editor's control, a state save) still lands at its block: its
+// processing value is scheduled at its sample without that lock, and the value hosts see
+// follows once the lock is free, so the render ends as the offline one does.
+TEST(ModeChangeInABlock, LandsAtItsBlockWhileAnotherThreadHoldsTheSettingsLockThroughVST3) {
+  for (const Change& c : {kChanges[0], kLatencyChanges[0], kLatencyChanges[1]}) ExpectLandsAtItsBlock(&RenderVST3, c, true);
+}
+
+TEST(ModeChangeInABlock, LandsAtItsBlockWhileAnotherThreadHoldsTheSettingsLockThroughVST2) {
+  for (const Change& c : {kChanges[0], kLatencyChanges[0], kLatencyChanges[1]}) ExpectLandsAtItsBlock(&RenderVST2, c, true);
+}
+
+TEST(ModeChangeInABlock, ThereAndBackLandAtTheirBlocksWhileAnotherThreadHoldsTheSettingsLock) {
+  ExpectLandsThereAndBackAtTheirBlocks(&RenderVST3, kChanges[1], true);
+  ExpectLandsThereAndBackAtTheirBlocks(&RenderVST2, kLatencyChanges[0], true);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <thread>
@@ -239,6 +240,60 @@ TEST(YHostChangeQueue, AValueOvertakenByALaterOneOfItsRowIsDropped) {
     ASSERT_TRUE(q.Pop(c));
     EXPECT_EQ(c.row, 0);
     EXPECT_DOUBLE_EQ(c.value, 0.95);
+  }
+}
+
+// A change the audio thread scheduled ahead goes into the ring only where it overtakes
+// nothing: behind its own kind of change or into an empty ring, never behind another adder's
+// change, a row's latest value or into a full ring (nor a ring not yet made). It comes out in
+// its place, marked, and the ring takes such changes again once emptied.
+TEST(YHostChangeQueue, AChangeScheduledAheadGoesInOnlyWhereItOvertakesNothing) {
+  enum class Before { kNothing, kOwn, kOther, kLatest, kFull, kNoRing };
+  const struct {
+    const char* what;
+    Before before;
+    bool taken;
+  } cases[] = {{"empty", Before::kNothing, true},   {"behind its own", Before::kOwn, true},
+               {"behind another's", Before::kOther, false}, {"behind a latest value", Before::kLatest, false},
+               {"full", Before::kFull, false},       {"no ring", Before::kNoRing, false}};
+  for (const auto& c : cases) {
+    YHostChangeQueue q;
+    q.SetRowCount(3);
+    if (c.before != Before::kNoRing) q.Reserve();
+    // An own change taken out again moves the tail past the queue's start.
+    if (c.before != Before::kNoRing) {
+      ASSERT_TRUE(q.PushBehindOwn({5, 0, 0.3, true}));
+      YHostParameterChange out{};
+      ASSERT_TRUE(q.Pop(out));
+    }
+    if (c.before == Before::kOwn) ASSERT_TRUE(q.PushBehindOwn({10, 0, 0.1, true}));
+    if (c.before == Before::kOther) ASSERT_TRUE(q.Push({0, 1, 0.5}));
+    if (c.before == Before::kFull) {
+      for (uint32_t i = 0; i < YHostChangeQueue::kCapacity; ++i) ASSERT_TRUE(q.Push({0, 1, 0.5}));
+      ASSERT_FALSE(q.HasLatest());
+    }
+    if (c.before == Before::kLatest) {
+      for (uint32_t i = 0; i <= YHostChangeQueue::kCapacity; ++i) ASSERT_TRUE(q.Push({0, 1, 0.5}));
+      YHostParameterChange out{};
+      while (q.Pop(out)) {
+      }
+      ASSERT_TRUE(q.HasLatest());
+    }
+    EXPECT_EQ(q.PushBehindOwn({20, 2, 0.7, true}), c.taken) << c.what;
+    std::vector<YHostParameterChange> taken;
+    q.TakeEach([&](const YHostParameterChange& change) { taken.push_back(change); });
+    const bool found = std::any_of(taken.begin(), taken.end(), [](const YHostParameterChange& change) {
+      return change.row == 2 && change.time == 20 && change.scheduled;
+    });
+    EXPECT_EQ(found, c.taken) << c.what;
+    if (c.taken) {
+      EXPECT_EQ(taken.back().row, 2) << c.what;
+      if (c.before == Before::kOwn) EXPECT_TRUE(taken.front().scheduled && taken.front().row == 0) << c.what;
+    }
+    for (const YHostParameterChange& change : taken) EXPECT_EQ(change.scheduled, change.row != 1) << c.what;
+    // Emptied, the ring takes one again, however it was filled.
+    EXPECT_TRUE(q.IsEmpty()) << c.what;
+    EXPECT_EQ(q.PushBehindOwn({1, 0, 0.2, true}), c.before != Before::kNoRing) << c.what;
   }
 }
 
