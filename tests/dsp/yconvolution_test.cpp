@@ -298,10 +298,10 @@ class TestEngine : public YConvolutionEngine<MaxStages> {
   std::atomic<int32_t> builds{0};
 };
 
-// Waits until the submitted rebuild has finished, for at most ten seconds.
+// Waits until the submitted rebuild has finished; the bound (a minute) only ends a hang.
 template <typename Engine>
 bool WaitForRebuild(const Engine& engine) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!YConvolutionTestPeer::RebuildDone(engine)) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(200));

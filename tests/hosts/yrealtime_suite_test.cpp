@@ -646,7 +646,7 @@ TEST(RealtimeSuite, AVST2SwitchToOfflineAndBackSetsUpOutsideTheBlock) {
   EXPECT_TRUE(setUpOffline);
   EXPECT_EQ(path.Plugin()->ModeFlags & YAudioPlugin::kOffline, 0);
   // The event drive takes the real-time set-up at its next tick; the bound only ends a hang.
-  for (int i = 0; i < 500 && host->IsLatencyRecheckRequested(); ++i) {
+  for (int i = 0; i < 6000 && host->IsLatencyRecheckRequested(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_FALSE(host->IsLatencyRecheckRequested());

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -340,11 +339,14 @@ TEST_F(ModularTest, TheLatencyRecheckMeasuresAgainAndReportsAChange) {
   EXPECT_EQ(host->GetTotalLatency(), 96);
   // Only tried: a lock held elsewhere makes it give up for now.
   std::atomic<bool> busy{true};
+  std::atomic<bool> held{false};
   std::thread holder([&] {
     YLock lock(host->GetProcessingLock(), true, true);
+    held = true;
     while (busy) std::this_thread::yield();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Awaited, not slept for: a loaded machine may start the holder late.
+  while (!held) std::this_thread::yield();
   EXPECT_FALSE(host->CanRecheckLatency());
   busy = false;
   holder.join();

@@ -228,8 +228,11 @@ TEST(YBrumolt, ANewResponseFadesInOverFiftyMilliseconds) {
   SetByValue(rig.B().Resampling, 0);  // marks the module, as a change of the file does
   rig.B().File.NotifyChange();
   std::vector<float> y;
-  for (int32_t block = 0; block < 400 && (y.empty() || y.back() > -0.5f + 1e-6f); ++block) {
+  // The new response is made on a worker, which a loaded machine may start late: the bound
+  // only ends a hang, and blocks still on the old response keep only the last of them.
+  for (int32_t block = 0; block < 60000 && (y.empty() || y.back() > -0.5f + 1e-6f); ++block) {
     const std::vector<float> part = rig.Run(dc, 480);
+    if (!y.empty() && y.back() > 0.5f - 1e-6f && part.back() > 0.5f - 1e-6f) y.clear();
     y.insert(y.end(), part.begin(), part.end());
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
