@@ -31,27 +31,23 @@ int32_t ClampTime(int64_t t, int32_t low, int32_t high) {
   return static_cast<int32_t>(t);
 }
 
-// The settings lock and the processing lock, each tried once; released in reverse order. On
-// the audio thread the data lock is tried as well, in its place after the other two: a change
-// scheduled there would otherwise wait for it.
+// The settings lock (unless left out) and the processing lock, each tried once; released in
+// reverse order. On the audio thread the data lock is tried as well, in its place after the
+// other two: a change scheduled there would otherwise wait for it. The audio thread leaves the
+// settings lock out when another thread holds it.
 class HostLocks {
  public:
-  explicit HostLocks(YAudioPlugin& plugin)
-      : settings(plugin.GetSettingsLock()), processing(plugin.GetProcessingLock()),
-        data(YAudioThreadScope::IsAudioThread() ? plugin.GetDataLock() : nullptr) {
-    if (!settings->TryLock(true)) {
-      settings = nullptr;
-      return;
-    }
+  explicit HostLocks(YAudioPlugin& plugin, bool withSettings = true)
+      : settings(withSettings ? plugin.GetSettingsLock() : nullptr), processing(plugin.GetProcessingLock()),
+        data(!withSettings || YAudioThreadScope::IsAudioThread() ? plugin.GetDataLock() : nullptr) {
+    if (settings != nullptr && !settings->TryLock(true)) return;
     if (processing != nullptr && !processing->TryLock(false)) {
-      settings->Unlock(true);
-      settings = nullptr;
+      if (settings != nullptr) settings->Unlock(true);
       return;
     }
     if (data != nullptr && !data->TryLock(true)) {
       if (processing != nullptr) processing->Unlock(false);
-      settings->Unlock(true);
-      settings = nullptr;
+      if (settings != nullptr) settings->Unlock(true);
       return;
     }
     held = true;
@@ -60,7 +56,7 @@ class HostLocks {
     if (!held) return;
     if (data != nullptr) data->Unlock(true);
     if (processing != nullptr) processing->Unlock(false);
-    settings->Unlock(true);
+    if (settings != nullptr) settings->Unlock(true);
   }
   HostLocks(const HostLocks&) = delete;
   HostLocks& operator=(const HostLocks&) = delete;
@@ -69,33 +65,6 @@ class HostLocks {
 
  private:
   YLockable* settings;
-  YLockable* processing;
-  YLockable* data;
-};
-
-// The processing and data locks alone, each tried once, for the audio thread when the settings
-// lock is busy; released in reverse order.
-class ProcessingLocks {
- public:
-  explicit ProcessingLocks(YAudioPlugin& plugin) : processing(plugin.GetProcessingLock()), data(plugin.GetDataLock()) {
-    if (processing != nullptr && !processing->TryLock(false)) return;
-    if (data != nullptr && !data->TryLock(true)) {
-      if (processing != nullptr) processing->Unlock(false);
-      return;
-    }
-    held = true;
-  }
-  ~ProcessingLocks() {
-    if (!held) return;
-    if (data != nullptr) data->Unlock(true);
-    if (processing != nullptr) processing->Unlock(false);
-  }
-  ProcessingLocks(const ProcessingLocks&) = delete;
-  ProcessingLocks& operator=(const ProcessingLocks&) = delete;
-
-  bool held = false;
-
- private:
   YLockable* processing;
   YLockable* data;
 };
@@ -146,7 +115,7 @@ void ApplyHostChange(YAudioPlugin& plugin, const YHostParameterChange& change) {
 // wait whole, as before.
 bool ApplyAhead(YAudioPlugin& plugin, int32_t time, int32_t index, double value) {
   if (!YAudioThreadScope::IsAudioThread() || plugin.GetHostInterface() == nullptr) return false;
-  ProcessingLocks locks(plugin);
+  HostLocks locks(plugin, false);
   if (!locks.held) return false;
   if (index < 0 || index >= plugin.GetPublicParameterCount() || index >= plugin.GetTable().GetCount()) return false;
   YParameter* parameter = plugin.GetTable()[index].parameter;
