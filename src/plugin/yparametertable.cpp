@@ -244,6 +244,48 @@ YParameterRecord* YParameterTable::AddRow(YParameter* parameter, YAudioPluginBas
   return row;
 }
 
+void YParameterTable::FitLastBlock() {
+  if (lastBlock == nullptr || lastBlock->used == lastBlock->capacity) return;
+  const int32_t used = lastBlock->used;
+  // The last block's rows are the last of the list.
+  const int32_t first = rows.count - used;
+  if (first < 0) return;
+  for (int32_t i = first; i < rows.count; ++i) {
+    if (rows[i]->HasHandlers()) return;
+  }
+  RowBlock* previous = nullptr;
+  if (firstBlock != lastBlock) {
+    previous = firstBlock;
+    while (previous->next != lastBlock) previous = previous->next;
+  }
+  RowBlock* block = nullptr;
+  if (used > 0) {
+    constexpr std::size_t offset = RowsOffset(sizeof(RowBlock));
+    const std::size_t bytes = offset + static_cast<std::size_t>(used) * sizeof(YParameterRecord);
+    block = static_cast<RowBlock*>(::operator new(bytes));
+    block->next = nullptr;
+    block->capacity = used;
+    block->used = used;
+    auto* moved = reinterpret_cast<YParameterRecord*>(reinterpret_cast<unsigned char*>(block) + offset);
+    for (int32_t k = 0; k < used; ++k) {
+      YParameterRecord* from = rows[first + k];
+      auto* to = ::new (static_cast<void*>(moved + k)) YParameterRecord(from->parameter, from->owner, from->name);
+      to->cachedValue = from->cachedValue;
+      to->index = from->index;
+      to->isChildRow = from->isChildRow;
+      std::destroy_at(from);
+      rows[first + k] = to;
+    }
+  }
+  ::operator delete(lastBlock);
+  if (previous == nullptr) {
+    firstBlock = block;
+  } else {
+    previous->next = block;
+  }
+  lastBlock = block == nullptr ? previous : block;
+}
+
 void YParameterTable::FreeRowBlocks() {
   for (RowBlock* block = firstBlock; block != nullptr;) {
     RowBlock* next = block->next;
@@ -442,6 +484,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     ClearParameterWordCache();
   } else {
     RegisterParameters();
+    table.FitLastBlock();
   }
   ApplyHostVisibility();
   YArray<YParameterRecord*>& rows = table.rows;
