@@ -502,6 +502,12 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   }
   ClearScheduledEvents();
   int32_t publicCount = 0;
+  // The tables above this one that take its rows as child rows, each with a handler of its
+  // own on the row's parameter.
+  int32_t tablesAbove = 0;
+  if (!kept) {
+    for (YAudioPlugin* p = Parent; p != nullptr && p->BuildsChildTables(); p = p->Parent) ++tablesAbove;
+  }
   {
     // One hold of the event lock for all the rows' handlers (see YParameterTable::Clear).
     YEventLock events;
@@ -513,6 +519,14 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
       if (parameter->owner == this) parameter->tableIndex = i;
       parameter->optionsA |= YValueEvent::kInTable;
       if (!kept) {
+        // Only where this handler is the second, at which the list leaves its inline room
+        // anyway: a reservation at every row took the event lock once more for each.
+        if (tablesAbove > 0 && parameter->ValueChanged.GetHandlerCount() == 1) {
+          parameter->ValueChanged.ReserveHandlers(2 + tablesAbove);
+        }
+        if (tablesAbove > 0 && parameter->Gesture.GetHandlerCount() == 1) {
+          parameter->Gesture.ReserveHandlers(2 + tablesAbove);
+        }
         parameter->ValueChanged.AddHandler(row, &YParameterRecord::OnEdited);
         parameter->Gesture.AddHandler(row, &YParameterRecord::OnGesture);
         if (hostInterface != nullptr) parameter->HostUpdate.AddHandler(row, &YParameterRecord::OnHostUpdate);
