@@ -460,6 +460,15 @@ class YEvent : public YEventBase {
     }
   }
 
+  // Room for n handlers at once, for a caller that knows how many are coming (each table
+  // above a nested module's parameter adds a row's handler of its own): the list then takes
+  // what they need instead of the four of its first growth. Never shrinks the list.
+  void ReserveHandlers(int32_t n) {
+    YEventLock lock;
+    Lists& l = MakeLists();
+    if (l.handlers.capacity < n) l.handlers.SetCapacity(n);
+  }
+
   // As AddHandler, but nothing happens when the same receiver and method are already there.
   template <typename R, typename M>
     requires kPlainHandlers && yevent::HandlerMethod<Arg, R, M>

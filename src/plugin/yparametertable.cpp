@@ -244,6 +244,48 @@ YParameterRecord* YParameterTable::AddRow(YParameter* parameter, YAudioPluginBas
   return row;
 }
 
+void YParameterTable::FitLastBlock() {
+  if (lastBlock == nullptr || lastBlock->used == lastBlock->capacity) return;
+  const int32_t used = lastBlock->used;
+  // The last block's rows are the last of the list.
+  const int32_t first = rows.count - used;
+  if (first < 0) return;
+  for (int32_t i = first; i < rows.count; ++i) {
+    if (rows[i]->HasHandlers()) return;
+  }
+  RowBlock* previous = nullptr;
+  if (firstBlock != lastBlock) {
+    previous = firstBlock;
+    while (previous->next != lastBlock) previous = previous->next;
+  }
+  RowBlock* block = nullptr;
+  if (used > 0) {
+    constexpr std::size_t offset = RowsOffset(sizeof(RowBlock));
+    const std::size_t bytes = offset + static_cast<std::size_t>(used) * sizeof(YParameterRecord);
+    block = static_cast<RowBlock*>(::operator new(bytes));
+    block->next = nullptr;
+    block->capacity = used;
+    block->used = used;
+    auto* moved = reinterpret_cast<YParameterRecord*>(reinterpret_cast<unsigned char*>(block) + offset);
+    for (int32_t k = 0; k < used; ++k) {
+      YParameterRecord* from = rows[first + k];
+      auto* to = ::new (static_cast<void*>(moved + k)) YParameterRecord(from->parameter, from->owner, from->name);
+      to->cachedValue = from->cachedValue;
+      to->index = from->index;
+      to->isChildRow = from->isChildRow;
+      std::destroy_at(from);
+      rows[first + k] = to;
+    }
+  }
+  ::operator delete(lastBlock);
+  if (previous == nullptr) {
+    firstBlock = block;
+  } else {
+    previous->next = block;
+  }
+  lastBlock = block == nullptr ? previous : block;
+}
+
 void YParameterTable::FreeRowBlocks() {
   for (RowBlock* block = firstBlock; block != nullptr;) {
     RowBlock* next = block->next;
@@ -442,6 +484,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
     ClearParameterWordCache();
   } else {
     RegisterParameters();
+    table.FitLastBlock();
   }
   ApplyHostVisibility();
   YArray<YParameterRecord*>& rows = table.rows;
@@ -459,6 +502,12 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   }
   ClearScheduledEvents();
   int32_t publicCount = 0;
+  // The tables above this one that take its rows as child rows, each with a handler of its
+  // own on the row's parameter.
+  int32_t tablesAbove = 0;
+  if (!kept) {
+    for (YAudioPlugin* p = Parent; p != nullptr && p->BuildsChildTables(); p = p->Parent) ++tablesAbove;
+  }
   {
     // One hold of the event lock for all the rows' handlers (see YParameterTable::Clear).
     YEventLock events;
@@ -470,6 +519,14 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
       if (parameter->owner == this) parameter->tableIndex = i;
       parameter->optionsA |= YValueEvent::kInTable;
       if (!kept) {
+        // Only where this handler is the second, at which the list leaves its inline room
+        // anyway: a reservation at every row took the event lock once more for each.
+        if (tablesAbove > 0 && parameter->ValueChanged.GetHandlerCount() == 1) {
+          parameter->ValueChanged.ReserveHandlers(2 + tablesAbove);
+        }
+        if (tablesAbove > 0 && parameter->Gesture.GetHandlerCount() == 1) {
+          parameter->Gesture.ReserveHandlers(2 + tablesAbove);
+        }
         parameter->ValueChanged.AddHandler(row, &YParameterRecord::OnEdited);
         parameter->Gesture.AddHandler(row, &YParameterRecord::OnGesture);
         if (hostInterface != nullptr) parameter->HostUpdate.AddHandler(row, &YParameterRecord::OnHostUpdate);

@@ -37,6 +37,8 @@ class YParameterRecord : public YEventReceiver {
   void Disconnect();
   // Whether one of the parameter's events holds a handler of the row.
   bool IsConnectedToParameter(const YEventBase* event) const { return (connected & BitOf(event)) != 0; }
+  // Whether any event holds a handler of the row.
+  bool HasHandlers() const { return connected != 0 || !GetConnections().IsEmpty(); }
 
   // Not owned.
   YParameter* parameter;
@@ -147,6 +149,10 @@ struct YParameterTable {
   const char* PoolJoined(const YString& prefix, const char* name);
   // Rows and indexes go; the storage is returned.
   void Clear();
+  // Once a registration has added its rows, and before any event holds a handler of them:
+  // the rows of the last block, when it has room left, move to a block of just their number
+  // (the blocks' room left unused took about a fifth of every instance's rows).
+  void FitLastBlock();
 
   // In row order; the table owns them (AddRow).
   YArray<YParameterRecord*> rows;
