@@ -4,26 +4,74 @@
 // reader/writer lock, the time-slice yield, the processor's spin-wait hint and the numeric
 // thread id. Interlocked operations need no stand-in: the framework uses std::atomic.
 #include <emmintrin.h>
-#include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
 namespace platform {
 
-// A recursive POSIX mutex. POSIX defines what happens when a recursive mutex is unlocked by a
-// thread that does not hold it (an error, nothing changes), which std::recursive_mutex
-// leaves undefined; the framework's global lock relies on that being harmless.
+// A re-entrant lock as the Windows one is built: the holder's thread and its recursion count
+// beside a lock word, so that a try, a re-entry and a release stay in user space (an
+// uncontended try and release are one atomic step each, which the audio thread takes twice
+// for every module and block). Only a wait goes to the kernel, on the lock word. Leaving a
+// section that the calling thread does not hold changes nothing, as a recursive POSIX mutex
+// reports an error and changes nothing; the framework's global lock relies on that.
 struct CRITICAL_SECTION {
-  pthread_mutex_t mutex;
+  // 0 free, 1 held, 2 held with a thread waiting (or about to).
+  std::atomic<int32_t> state{0};
+  // The holder's thread pointer, 0 when free; only the holder writes its own.
+  std::atomic<uintptr_t> owner{0};
+  // Written and read only by the holder.
+  int32_t recursion = 0;
 };
+
+// Unique among the live threads of the process and never 0: the thread's own control block.
+inline uintptr_t CurrentThreadToken() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
 
 void InitializeCriticalSection(CRITICAL_SECTION* section);
 void DeleteCriticalSection(CRITICAL_SECTION* section);
-void EnterCriticalSection(CRITICAL_SECTION* section);
+// Waits in the kernel for the current holder; the slow part is out of line.
+void EnterCriticalSectionContended(CRITICAL_SECTION* section);
+
+inline void EnterCriticalSection(CRITICAL_SECTION* section) {
+  const uintptr_t self = CurrentThreadToken();
+  if (section->owner.load(std::memory_order_relaxed) == self) {
+    ++section->recursion;
+    return;
+  }
+  int32_t expected = 0;
+  if (!section->state.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                              std::memory_order_relaxed)) {
+    EnterCriticalSectionContended(section);
+  }
+  section->owner.store(self, std::memory_order_relaxed);
+  section->recursion = 1;
+}
+
 // True when the calling thread now holds the section (also when it held it already).
-bool TryEnterCriticalSection(CRITICAL_SECTION* section);
-void LeaveCriticalSection(CRITICAL_SECTION* section);
+inline bool TryEnterCriticalSection(CRITICAL_SECTION* section) {
+  const uintptr_t self = CurrentThreadToken();
+  if (section->owner.load(std::memory_order_relaxed) == self) {
+    ++section->recursion;
+    return true;
+  }
+  int32_t expected = 0;
+  if (!section->state.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                              std::memory_order_relaxed)) {
+    return false;
+  }
+  section->owner.store(self, std::memory_order_relaxed);
+  section->recursion = 1;
+  return true;
+}
+
+inline void LeaveCriticalSection(CRITICAL_SECTION* section) {
+  if (section->owner.load(std::memory_order_relaxed) != CurrentThreadToken()) return;
+  if (--section->recursion > 0) return;
+  section->owner.store(0, std::memory_order_relaxed);
+  if (section->state.exchange(0, std::memory_order_release) == 2) section->state.notify_one();
+}
 
 // Only the exclusive mode is used, so a plain mutex serves. Like the Windows lock it needs
 // no initialisation call and no deletion: a value-initialised SRWLOCK is ready to use.

@@ -124,6 +124,31 @@ TEST(YCriticalSectionTest, IsReentrantAndExcludesOtherThreads) {
   });
   section.Unlock(true);
   EXPECT_TRUE(entered.get());
+
+  // A release by a thread that does not hold the section changes nothing.
+  ASSERT_TRUE(section.Lock(true, true, false));
+  other.Run([&] { section.Unlock(true); });
+  EXPECT_FALSE(CanLock(other, section, true)) << "still held by its holder";
+  section.Unlock(true);
+  EXPECT_TRUE(CanLock(other, section, true));
+
+  // Threads that wait on one another in turn: every entry excludes the others and every
+  // release wakes a waiter.
+  int32_t count = 0;
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int32_t i = 0; i < 2000; ++i) {
+        section.Lock(true, true, false);
+        const int32_t seen = count;
+        if (i % 64 == 0) std::this_thread::yield();
+        count = seen + 1;
+        section.Unlock(true);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(count, 8000);
 }
 
 TEST(YLockTest, ThrowsWhenTheLockIsHeldElsewhere) {

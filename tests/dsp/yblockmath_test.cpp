@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -184,7 +185,8 @@ TEST(YBlockMath, ClipSamplesFindsALoneSampleToClipAnywhere) {
 
 // The clip with its peak gives the samples and the peak of the clip followed by the peak
 // meter, for blocks that need no clip and blocks with a sample past the level, a NaN or a
-// denormal in each place, from two start values, with and without the flush mode.
+// denormal in each place, from two start values and among denormals, with and without the
+// flush mode.
 TEST(YBlockMath, ClipSamplesPeakIsTheClipFollowedByThePeak) {
   const float specials[] = {0.25f, 100000.0f, -2e5f, std::numeric_limits<float>::infinity(), std::nanf(""), 1e-40f};
   const unsigned int mode = _mm_getcsr();
@@ -193,9 +195,10 @@ TEST(YBlockMath, ClipSamplesPeakIsTheClipFollowedByThePeak) {
     for (const int32_t n : {0, 3, 8, 21, 70}) {
       for (const float special : specials) {
         for (int32_t at = 0; at < n; at += 5) {
-          for (const float start : {0.0f, 0.5f}) {
+          // At the second scale every other sample is a denormal, which the flags may read as 0.
+          for (const auto& [start, scale] : {std::pair{0.0f, 1.0f}, std::pair{0.5f, 1.0f}, std::pair{0.0f, 1e-38f}}) {
             std::vector<float> want(static_cast<size_t>(n));
-            for (int32_t i = 0; i < n; ++i) want[size_t(i)] = 0.03f * static_cast<float>(i % 11) - 0.1f;
+            for (int32_t i = 0; i < n; ++i) want[size_t(i)] = (0.03f * static_cast<float>(i % 11) - 0.1f) * scale;
             want[size_t(at)] = special;
             std::vector<float> got = want;
             ClipSamples(want.data(), n, 100000.0f);
@@ -203,7 +206,9 @@ TEST(YBlockMath, ClipSamplesPeakIsTheClipFollowedByThePeak) {
             const float measured = ClipSamplesPeak(got.data(), n, 100000.0f, start);
             EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(float)), 0)
                 << special << " at " << at << " of " << n;
-            EXPECT_EQ(measured, peak) << special << " at " << at << " of " << n << (flush ? " flushing" : "");
+            EXPECT_EQ(std::memcmp(&measured, &peak, sizeof(float)), 0)
+                << measured << " for " << peak << ", " << special << " at " << at << " of " << n << " at scale "
+                << scale << (flush ? " flushing" : "");
           }
         }
       }

@@ -250,36 +250,48 @@ float PeakMagnitude(const float* x, int32_t n, float peak) {
   return FinishPeakChains<L>(a, b, c, d, x, i, n, peak);
 }
 
-// PeakMagnitude's chains and lanes, with the clip's check beside them: a block that needs no
-// clip gives PeakMagnitude's result from the same steps; any other is clipped and measured.
+// PeakMagnitude's result and the clip's check from one integer maximum per vector: a
+// magnitude's bits order as the magnitude does, an infinity's lie above every finite one and
+// a NaN's above those, so the largest bits tell both the peak and whether any sample reaches
+// the level. A block that needs no clip gives PeakMagnitude's result (a lane whose largest
+// magnitude is a denormal takes PeakMagnitude's own steps, which the denormal flags may
+// change); any other is clipped and measured.
 float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
   using L = FloatLanes;
   constexpr int32_t W = L::kLanes;
-  const L::V high = L::Set(level);
-  L::V inside = L::Less(L::Zero(), L::Set(1.0f));
-  L::V a = L::Set(peak);
-  L::V b = a;
-  L::V c = a;
-  L::V d = a;
-  auto step = [&](L::V chain, L::V v) {
-    inside = L::And(inside, L::Less(L::Abs(v), high));
-    return GreaterMagnitudeLanes<L>(chain, v);
-  };
-  int32_t i = 0;
-  for (; i + 4 * W <= n; i += 4 * W) {
-    a = step(a, L::Load(x + i));
-    b = step(b, L::Load(x + i + W));
-    c = step(c, L::Load(x + i + 2 * W));
-    d = step(d, L::Load(x + i + 3 * W));
+  // The bits compare as the floats do only against a normal level (the denormal flags may
+  // make a denormal one 0, and a NaN compares with nothing): a short block or another level
+  // takes the floats' check, then the clip where a sample needs it and PeakMagnitude, as the
+  // chains give.
+  if (n < 4 * W || !(level >= 0x1p-126f)) {
+    bool quiet = true;
+    for (int32_t k = 0; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
+    if (!quiet) ClipSamples(x, n, level);
+    return PeakMagnitude(x, n, peak);
   }
-  for (; i + W <= n; i += W) a = step(a, L::Load(x + i));
-  bool quiet = L::All(inside);
+  const L::I magnitude = L::IntSet(0x7fffffff);
+  auto bits = [&](int32_t at) { return L::IntAnd(L::Bits(L::Load(x + at)), magnitude); };
+  // Four vectors a step into one chain: an integer maximum waits one cycle, so one chain
+  // keeps up with the loads.
+  L::I top = L::IntMax(L::IntMax(bits(0), bits(W)), L::IntMax(bits(2 * W), bits(3 * W)));
+  int32_t i = 4 * W;
+  for (; i + 4 * W <= n; i += 4 * W) {
+    top = L::IntMax(top, L::IntMax(L::IntMax(bits(i), bits(i + W)), L::IntMax(bits(i + 2 * W), bits(i + 3 * W))));
+  }
+  for (; i + W <= n; i += W) top = L::IntMax(top, bits(i));
+  int32_t levelBits = 0;
+  std::memcpy(&levelBits, &level, sizeof(levelBits));
+  bool quiet = L::All(L::IntLess(top, L::IntSet(levelBits)));
   for (int32_t k = i; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
   if (!quiet) {
     ClipSamples(x, n, level);
     return PeakMagnitude(x, n, peak);
   }
-  return FinishPeakChains<L>(a, b, c, d, x, i, n, peak);
+  if (L::Any(L::And(L::IntLess(L::IntSet(0), top), L::IntLess(top, L::IntSet(0x00800000))))) {
+    return PeakMagnitude(x, n, peak);
+  }
+  const L::V lanes = L::FromBits(top);
+  return FinishPeakChains<L>(lanes, lanes, lanes, lanes, x, i, n, peak);
 }
 
 #include "dsp/kernels/yblockmath_angles.h"

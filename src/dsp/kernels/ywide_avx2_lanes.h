@@ -105,6 +105,7 @@ struct Float8Lanes {
   static I IntSet(int32_t v) { return _mm256_set1_epi32(v); }
   static I IntAnd(I a, I b) { return _mm256_and_si256(a, b); }
   static I IntOr(I a, I b) { return _mm256_or_si256(a, b); }
+  static I IntMax(I a, I b) { return _mm256_max_epi32(a, b); }
   static I IntAdd(I a, I b) { return _mm256_add_epi32(a, b); }
   static I IntSub(I a, I b) { return _mm256_sub_epi32(a, b); }
   template <int kBits>

@@ -112,6 +112,7 @@ struct Float16Lanes {
   static I IntSet(int32_t v) { return _mm512_set1_epi32(v); }
   static I IntAnd(I a, I b) { return _mm512_and_si512(a, b); }
   static I IntOr(I a, I b) { return _mm512_or_si512(a, b); }
+  static I IntMax(I a, I b) { return _mm512_max_epi32(a, b); }
   static I IntAdd(I a, I b) { return _mm512_add_epi32(a, b); }
   static I IntSub(I a, I b) { return _mm512_sub_epi32(a, b); }
   template <int kBits>
