@@ -3,8 +3,32 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace platform {
 
+#if defined(__SANITIZE_THREAD__)
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  const int failed = pthread_mutex_init(&section->mutex, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+  // Windows cannot fail here either (since Vista); a mutex that does not exist is fatal.
+  if (failed != 0) std::abort();
+}
+
+void DeleteCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_destroy(&section->mutex); }
+
+void EnterCriticalSection(CRITICAL_SECTION* section) {
+  // A recursive mutex fails only when its recursion count overflows, far beyond any use.
+  if (pthread_mutex_lock(&section->mutex) != 0) std::abort();
+}
+
+bool TryEnterCriticalSection(CRITICAL_SECTION* section) { return pthread_mutex_trylock(&section->mutex) == 0; }
+
+void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(&section->mutex); }
+#else
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
   section->state.store(0, std::memory_order_relaxed);
   section->owner.store(0, std::memory_order_relaxed);
@@ -21,6 +45,7 @@ void EnterCriticalSectionContended(CRITICAL_SECTION* section) {
     seen = section->state.exchange(2, std::memory_order_acquire);
   }
 }
+#endif
 
 bool SwitchToThread() { return sched_yield() == 0; }
 

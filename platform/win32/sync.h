@@ -4,6 +4,9 @@
 // reader/writer lock, the time-slice yield, the processor's spin-wait hint and the numeric
 // thread id. Interlocked operations need no stand-in: the framework uses std::atomic.
 #include <emmintrin.h>
+#if defined(__SANITIZE_THREAD__)
+#include <pthread.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -11,6 +14,22 @@
 
 namespace platform {
 
+#if defined(__SANITIZE_THREAD__)
+// Under ThreadSanitizer the section is a recursive POSIX mutex, which the checker follows as
+// a lock (lock-order inversions, the happens-before of a hold); the lock word below is only
+// atomics to it. POSIX defines an unlock by a thread that does not hold a recursive mutex
+// (an error, nothing changes); the framework's global lock relies on that being harmless.
+struct CRITICAL_SECTION {
+  pthread_mutex_t mutex;
+};
+
+void InitializeCriticalSection(CRITICAL_SECTION* section);
+void DeleteCriticalSection(CRITICAL_SECTION* section);
+void EnterCriticalSection(CRITICAL_SECTION* section);
+// True when the calling thread now holds the section (also when it held it already).
+bool TryEnterCriticalSection(CRITICAL_SECTION* section);
+void LeaveCriticalSection(CRITICAL_SECTION* section);
+#else
 // A re-entrant lock as the Windows one is built: the holder's thread and its recursion count
 // beside a lock word, so that a try, a re-entry and a release stay in user space (an
 // uncontended try and release are one atomic step each, which the audio thread takes twice
@@ -72,6 +91,7 @@ inline void LeaveCriticalSection(CRITICAL_SECTION* section) {
   section->owner.store(0, std::memory_order_relaxed);
   if (section->state.exchange(0, std::memory_order_release) == 2) section->state.notify_one();
 }
+#endif
 
 // Only the exclusive mode is used, so a plain mutex serves. Like the Windows lock it needs
 // no initialisation call and no deletion: a value-initialised SRWLOCK is ready to use.
