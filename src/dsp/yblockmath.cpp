@@ -379,6 +379,17 @@ struct BaselineDoubleLanes {
 
 #include "dsp/kernels/yblockmath_angles.h"
 
+
+// d x top / 2^32 rounded to even: below 2^53, the whole part and the rest of the product
+// decide it exactly.
+inline int32_t WholeSlotOf(uint32_t draw, int32_t top) {
+  const uint64_t p = uint64_t{draw == 4294967295u ? 0u : draw} * static_cast<uint64_t>(top);
+  const uint64_t whole = p >> 32;
+  const uint64_t rest = p & 0xFFFFFFFFu;
+  const uint64_t up = (rest > 0x80000000u) | ((rest == 0x80000000u) & whole);
+  return static_cast<int32_t>(whole + up);
+}
+
 }  // namespace
 
 namespace ykernels::baseline {
@@ -562,6 +573,28 @@ void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_
   for (; i < n; ++i) out[i] = table[(draws[i] == 4294967295u ? 0u : draws[i]) >> shift];
 }
 
+void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
+  // Four draws at a time in 32 x 32-bit products: adding 2^31 - 1 and the low bit of the
+  // whole part carries into the whole part exactly when the rest rounds it up.
+  const __m128i factor = _mm_set1_epi32(top);
+  const __m128i bias = _mm_set1_epi64x(0x7FFFFFFF);
+  const __m128i lowBit = _mm_set1_epi64x(1);
+  const __m128i largest = _mm_set1_epi32(-1);
+  const auto rounded = [&](__m128i p) {
+    const __m128i odd = _mm_and_si128(_mm_srli_epi64(p, 32), lowBit);
+    return _mm_srli_epi64(_mm_add_epi64(_mm_add_epi64(p, bias), odd), 32);
+  };
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(draws + i));
+    d = _mm_andnot_si128(_mm_cmpeq_epi32(d, largest), d);
+    const __m128i even = rounded(_mm_mul_epu32(d, factor));
+    const __m128i odd = rounded(_mm_mul_epu32(_mm_srli_epi64(d, 32), factor));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(even, _mm_slli_epi64(odd, 32)));
+  }
+  for (; i < n; ++i) out[i] = WholeSlotOf(draws[i], top);
+}
+
 }  // namespace ykernels::baseline
 
 void BinAngles(float* angle, const float* pairs, int32_t n) { YVectorKernels::BinAngles(angle, pairs, n); }
@@ -589,6 +622,10 @@ void AddPolarPairs(float* pairs, const double* magnitude, const double* cosine, 
 
 void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
   YVectorKernels::DrawCells(out, draws, table, n, shift);
+}
+
+void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
+  YVectorKernels::WholeSlots(out, draws, n, top);
 }
 
 void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::PairMagnitudes(magnitude, pairs, n); }

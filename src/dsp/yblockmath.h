@@ -65,6 +65,9 @@ void AddPolarPairs(float* pairs, const double* magnitude, const double* cosine, 
 // table[d >> shift], where the largest draw, 2^32 - 1, counts as 0 (a unit draw wraps it to
 // 0). shift is 1 to 31.
 void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift);
+// Each of n generator draws d (2^32 - 1 counting as 0) times top over 2^32, rounded to the
+// nearest whole number, ties to even; top is 0 to 2^21.
+void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top);
 // The magnitude of each of n complex values stored as (re, im) pairs, sqrt(re^2 + im^2) in
 // single precision (the squares can overflow or underflow where the runtime's hypotf would
 // not). magnitude may not overlap pairs.

@@ -84,8 +84,6 @@ class YSmearSlots {
   bool cells = false;
   // The slot of one value u (the largest already made 0) of draw j of a stretch by the edges.
   int32_t SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u) const;
-  // At an exponent of 1, the slot of u by whole numbers.
-  int32_t WholeSlot(uint32_t u) const;
 };
 
 // A curve of one straight segment between two flat ones (a graph of two points, as the

@@ -257,16 +257,6 @@ void YSmearSlots::Prepare(double blurExponent, int32_t historyFrames) {
   }
 }
 
-int32_t YSmearSlots::WholeSlot(uint32_t u) const {
-  // u x top is u x top / 2^32 exactly (below 2^53), so its rounding to even is that of the
-  // whole numbers.
-  const uint64_t p = uint64_t{u} * static_cast<uint64_t>(frames - 1);
-  const uint64_t whole = p >> 32;
-  const uint64_t rest = p & 0xFFFFFFFFu;
-  const uint64_t up = (rest > 0x80000000u) | ((rest == 0x80000000u) & whole);
-  return static_cast<int32_t>(whole + up);
-}
-
 int32_t YSmearSlots::SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u) const {
   const int32_t o = static_cast<int32_t>(u ^ 0x80000000u);
   int32_t sure = 0;
@@ -303,28 +293,7 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     // At a blur of 100 % the exponent is exactly 1 and the draws are their own powers: u x top
     // is r x top / 2^32 exactly (below 2^53), so its rounding to even is that of the whole
     // numbers.
-    const uint64_t scale = static_cast<uint64_t>(frames - 1);
-    // Four draws at a time in 32 x 32-bit products: adding 2^31 - 1 and the low bit of the
-    // whole part carries into the whole part exactly when the rest rounds it up.
-    const __m128i factor = _mm_set1_epi32(static_cast<int32_t>(scale));
-    const __m128i bias = _mm_set1_epi64x(0x7FFFFFFF);
-    const __m128i lowBit = _mm_set1_epi64x(1);
-    const __m128i largestDraw = _mm_set1_epi32(-1);
-    const auto rounded = [&](__m128i p) {
-      const __m128i odd = _mm_and_si128(_mm_srli_epi64(p, 32), lowBit);
-      return _mm_srli_epi64(_mm_add_epi64(_mm_add_epi64(p, bias), odd), 32);
-    };
-    int32_t j = 0;
-    for (; j + 4 <= m; j += 4) {
-      __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + j));
-      r = _mm_andnot_si128(_mm_cmpeq_epi32(r, largestDraw), r);
-      const __m128i even = rounded(_mm_mul_epu32(r, factor));
-      const __m128i odd = rounded(_mm_mul_epu32(_mm_srli_epi64(r, 32), factor));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(slots + j), _mm_or_si128(even, _mm_slli_epi64(odd, 32)));
-    }
-    for (; j < m; ++j) {
-      slots[j] = WholeSlot(raw[j] == 4294967295u ? 0u : raw[j]);
-    }
+    WholeSlots(slots, raw, m, frames - 1);
     return;
   }
   constexpr int32_t kChunk = 64;

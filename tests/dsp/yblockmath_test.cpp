@@ -494,9 +494,9 @@ TEST(YBlockMath, BinFrequenciesAndMagnitudesFollowTheirScalarSteps) {
   EXPECT_EQ(magnitude[2], static_cast<float>(std::sqrt(2.0) * 1e30));
 }
 
-// The transformer frame's sums, products and cells against their scalar steps, at every length
+// The transformer frame's sums, products, cells and whole slots against their scalar steps, at every length
 // around the groups the lanes take (the table's build at this machine's width).
-TEST(YBlockMath, FrameSumsProductsAndCellsFollowTheirScalarSteps) {
+TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
   std::vector<float> pairs;
   for (int32_t i = 0; i < 300; ++i) {
     const double r = std::pow(10.0, (i % 13) - 6.0);
@@ -538,7 +538,9 @@ TEST(YBlockMath, FrameSumsProductsAndCellsFollowTheirScalarSteps) {
     }
 
     std::vector<uint32_t> draws(count);
-    for (int32_t i = 0; i < n; ++i) draws[size_t(i)] = i % 5 == 0 ? 4294967295u : uint32_t(2654435761u * uint32_t(i));
+    for (int32_t i = 0; i < n; ++i) {
+      draws[size_t(i)] = i % 5 == 0 ? 4294967295u : i % 5 == 1 ? 0x80000000u : uint32_t(2654435761u * uint32_t(i));
+    }
     std::vector<int32_t> table(1024);
     for (int32_t i = 0; i < 1024; ++i) table[size_t(i)] = i % 3 == 0 ? -1 : i / 37;
     std::vector<int32_t> cells(count, 99);
@@ -546,6 +548,15 @@ TEST(YBlockMath, FrameSumsProductsAndCellsFollowTheirScalarSteps) {
     for (int32_t i = 0; i < n; ++i) {
       const uint32_t d = draws[size_t(i)] == 4294967295u ? 0u : draws[size_t(i)];
       EXPECT_EQ(cells[size_t(i)], table[d >> 22]) << i;
+    }
+    // d x top / 2^32 is exact in double precision, and nearbyint rounds it to even.
+    for (int32_t top : {1, 7, 12, 2097152}) {
+      std::vector<int32_t> slots(count, -5);
+      WholeSlots(slots.data(), draws.data(), n, top);
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t d = draws[size_t(i)] == 4294967295u ? 0u : draws[size_t(i)];
+        EXPECT_EQ(slots[size_t(i)], int32_t(std::nearbyint(double(d) * top / 4294967296.0))) << i << " " << top;
+      }
     }
   }
 }

@@ -1,5 +1,5 @@
 // The AVX2 builds of the block logarithm and exponentials, the output clipping and the peak
-// magnitude, and of the spectral transformer's click-test sums, output products and smearing cells.
+// magnitude, and of the spectral transformer's click-test sums, output products and smearing slots.
 #include <immintrin.h>
 
 #include <cmath>
@@ -67,5 +67,30 @@ void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(table, d, 4));
   }
   for (; i < n; ++i) out[i] = table[(draws[i] == 4294967295u ? 0u : draws[i]) >> shift];
+}
+
+void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
+  const __m256i factor = _mm256_set1_epi32(top);
+  const __m256i bias = _mm256_set1_epi64x(0x7FFFFFFF);
+  const __m256i lowBit = _mm256_set1_epi64x(1);
+  const __m256i largest = _mm256_set1_epi32(-1);
+  const auto rounded = [&](__m256i p) {
+    const __m256i odd = _mm256_and_si256(_mm256_srli_epi64(p, 32), lowBit);
+    return _mm256_srli_epi64(_mm256_add_epi64(_mm256_add_epi64(p, bias), odd), 32);
+  };
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(draws + i));
+    d = _mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d);
+    const __m256i even = rounded(_mm256_mul_epu32(d, factor));
+    const __m256i odd = rounded(_mm256_mul_epu32(_mm256_srli_epi64(d, 32), factor));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(even, _mm256_slli_epi64(odd, 32)));
+  }
+  for (; i < n; ++i) {
+    const uint64_t p = uint64_t{draws[i] == 4294967295u ? 0u : draws[i]} * static_cast<uint64_t>(top);
+    const uint64_t whole = p >> 32;
+    const uint64_t rest = p & 0xFFFFFFFFu;
+    out[i] = static_cast<int32_t>(whole + ((rest > 0x80000000u) | ((rest == 0x80000000u) & whole)));
+  }
 }
 }  // namespace ykernels::avx2

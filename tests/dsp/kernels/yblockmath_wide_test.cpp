@@ -105,6 +105,13 @@ const widetest::WideCase kCases[] = {
                    kernel(m.Block<int32_t>(c.n, Fill::Zero), draws, table, c.n, shift);
                  }
                }),
+    // Draws of every size, the largest among them, at tops of 0, 1, odd, even and 2^21.
+    YWIDE_CASE(WholeSlots, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 uint32_t* draws = m.Block<uint32_t>(c.n, Fill::Noise, 0.0, 4294967296.0);
+                 for (int32_t i = c.variant; i < c.n; i += 5) draws[i] = i % 2 == 0 ? 4294967295u : 0x80000000u;
+                 for (int32_t top : {0, 1, 7, 12, 2097152}) kernel(m.Block<int32_t>(c.n, Fill::Zero), draws, c.n, top);
+               }),
     // Pairs of every size, with zeros, denormals, infinities and NaN among them in variant 0.
     YWIDE_CASE(PairMagnitudes, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {

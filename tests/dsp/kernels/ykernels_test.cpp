@@ -85,6 +85,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::LagProductSums, {kBase, 181}, {kAvx2, 181}, {kAvx2, 181}},
       {slot::AddPolarPairs, {kBase, 182}, {kAvx2, 182}, {kAvx2, 182}},
       {slot::DrawCells, {kBase, 183}, {kAvx2, 183}, {kAvx2, 183}},
+      {slot::WholeSlots, {kBase, 184}, {kAvx2, 184}, {kAvx2, 184}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -147,7 +148,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(180), std::string("ClipSamplesPeak"));
   EXPECT_EQ(kt::SlotName(182), std::string("AddPolarPairs"));
   EXPECT_EQ(kt::SlotName(183), std::string("DrawCells"));
-  EXPECT_EQ(kt::SlotName(184), nullptr);
+  EXPECT_EQ(kt::SlotName(184), std::string("WholeSlots"));
+  EXPECT_EQ(kt::SlotName(185), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
