@@ -379,6 +379,17 @@ struct BaselineDoubleLanes {
 
 #include "dsp/kernels/yblockmath_angles.h"
 
+
+// d x top / 2^32 rounded to even: below 2^53, the whole part and the rest of the product
+// decide it exactly.
+inline int32_t WholeSlotOf(uint32_t draw, int32_t top) {
+  const uint64_t p = uint64_t{draw == 4294967295u ? 0u : draw} * static_cast<uint64_t>(top);
+  const uint64_t whole = p >> 32;
+  const uint64_t rest = p & 0xFFFFFFFFu;
+  const uint64_t up = (rest > 0x80000000u) | ((rest == 0x80000000u) & whole);
+  return static_cast<int32_t>(whole + up);
+}
+
 }  // namespace
 
 namespace ykernels::baseline {
@@ -494,6 +505,96 @@ void MultiplyPackedSpectraDouble(double* x, const double* h, int32_t n) {
   }
 }
 
+int32_t LagProductSums(double* sums, const float* pairs, int32_t n) {
+  // Parts 0 and 1 in one pair of lanes and parts 2 and 3 in another, each lane summing its
+  // part in rising order.
+  __m128d e01 = _mm_setzero_pd(), e23 = _mm_setzero_pd();
+  __m128d r01 = _mm_setzero_pd(), r23 = _mm_setzero_pd();
+  __m128d i01 = _mm_setzero_pd(), i23 = _mm_setzero_pd();
+  const auto step = [](__m128d& e, __m128d& r, __m128d& i, __m128d a, __m128d b, __m128d c, __m128d d) {
+    e = _mm_add_pd(e, _mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b)));
+    r = _mm_add_pd(r, _mm_add_pd(_mm_mul_pd(c, a), _mm_mul_pd(d, b)));
+    i = _mm_add_pd(i, _mm_sub_pd(_mm_mul_pd(d, a), _mm_mul_pd(c, b)));
+  };
+  int32_t k = 1;
+  for (; k + 4 < n; k += 4) {
+    // Bins k .. k + 3 and the one above them as (re, im) pairs.
+    const float* w = pairs + 2 * k;
+    const __m128 p01 = _mm_loadu_ps(w);
+    const __m128 p23 = _mm_loadu_ps(w + 4);
+    const __m128 p4 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 8)));
+    const __m128 re0123 = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 im0123 = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 p34 = _mm_shuffle_ps(p23, p4, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128 re1234 =
+        _mm_shuffle_ps(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(0, 0, 2, 2)), p34, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 im1234 =
+        _mm_shuffle_ps(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(1, 1, 3, 3)), p34, _MM_SHUFFLE(3, 1, 2, 0));
+    step(e01, r01, i01, _mm_cvtps_pd(re0123), _mm_cvtps_pd(im0123), _mm_cvtps_pd(re1234), _mm_cvtps_pd(im1234));
+    step(e23, r23, i23, _mm_cvtps_pd(_mm_movehl_ps(re0123, re0123)), _mm_cvtps_pd(_mm_movehl_ps(im0123, im0123)),
+         _mm_cvtps_pd(_mm_movehl_ps(re1234, re1234)), _mm_cvtps_pd(_mm_movehl_ps(im1234, im1234)));
+  }
+  _mm_storeu_pd(sums, e01);
+  _mm_storeu_pd(sums + 2, e23);
+  _mm_storeu_pd(sums + 4, r01);
+  _mm_storeu_pd(sums + 6, r23);
+  _mm_storeu_pd(sums + 8, i01);
+  _mm_storeu_pd(sums + 10, i23);
+  return k;
+}
+
+void AddPolarPairs(float* pairs, const double* magnitude, const double* cosine, const double* sine, int32_t n) {
+  int32_t k = 0;
+  for (; k + 2 <= n; k += 2) {
+    const __m128d a = _mm_loadu_pd(magnitude + k);
+    const __m128 re = _mm_cvtpd_ps(_mm_mul_pd(a, _mm_loadu_pd(cosine + k)));
+    const __m128 im = _mm_cvtpd_ps(_mm_mul_pd(a, _mm_loadu_pd(sine + k)));
+    float* out = pairs + 2 * k;
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(re, im)));
+  }
+  for (; k < n; ++k) {
+    pairs[2 * k] += static_cast<float>(magnitude[k] * cosine[k]);
+    pairs[2 * k + 1] += static_cast<float>(magnitude[k] * sine[k]);
+  }
+}
+
+void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
+  const __m128i largest = _mm_set1_epi32(-1);
+  const __m128i bits = _mm_cvtsi32_si128(shift);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(draws + i));
+    d = _mm_srl_epi32(_mm_andnot_si128(_mm_cmpeq_epi32(d, largest), d), bits);
+    out[i] = table[_mm_cvtsi128_si32(d)];
+    out[i + 1] = table[_mm_cvtsi128_si32(_mm_shuffle_epi32(d, _MM_SHUFFLE(1, 1, 1, 1)))];
+    out[i + 2] = table[_mm_cvtsi128_si32(_mm_shuffle_epi32(d, _MM_SHUFFLE(2, 2, 2, 2)))];
+    out[i + 3] = table[_mm_cvtsi128_si32(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 3, 3, 3)))];
+  }
+  for (; i < n; ++i) out[i] = table[(draws[i] == 4294967295u ? 0u : draws[i]) >> shift];
+}
+
+void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
+  // Four draws at a time in 32 x 32-bit products: adding 2^31 - 1 and the low bit of the
+  // whole part carries into the whole part exactly when the rest rounds it up.
+  const __m128i factor = _mm_set1_epi32(top);
+  const __m128i bias = _mm_set1_epi64x(0x7FFFFFFF);
+  const __m128i lowBit = _mm_set1_epi64x(1);
+  const __m128i largest = _mm_set1_epi32(-1);
+  const auto rounded = [&](__m128i p) {
+    const __m128i odd = _mm_and_si128(_mm_srli_epi64(p, 32), lowBit);
+    return _mm_srli_epi64(_mm_add_epi64(_mm_add_epi64(p, bias), odd), 32);
+  };
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(draws + i));
+    d = _mm_andnot_si128(_mm_cmpeq_epi32(d, largest), d);
+    const __m128i even = rounded(_mm_mul_epu32(d, factor));
+    const __m128i odd = rounded(_mm_mul_epu32(_mm_srli_epi64(d, 32), factor));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(even, _mm_slli_epi64(odd, 32)));
+  }
+  for (; i < n; ++i) out[i] = WholeSlotOf(draws[i], top);
+}
+
 }  // namespace ykernels::baseline
 
 void BinAngles(float* angle, const float* pairs, int32_t n) { YVectorKernels::BinAngles(angle, pairs, n); }
@@ -510,6 +611,22 @@ void BinFrequencies(double* frequency, double* previous, const float* phase, int
 }
 
 void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::BinMagnitudes(magnitude, pairs, n); }
+
+int32_t LagProductSums(double* sums, const float* pairs, int32_t n) {
+  return YVectorKernels::LagProductSums(sums, pairs, n);
+}
+
+void AddPolarPairs(float* pairs, const double* magnitude, const double* cosine, const double* sine, int32_t n) {
+  YVectorKernels::AddPolarPairs(pairs, magnitude, cosine, sine, n);
+}
+
+void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
+  YVectorKernels::DrawCells(out, draws, table, n, shift);
+}
+
+void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
+  YVectorKernels::WholeSlots(out, draws, n, top);
+}
 
 void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::PairMagnitudes(magnitude, pairs, n); }
 

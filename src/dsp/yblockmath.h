@@ -50,6 +50,24 @@ void BinFrequencies(double* frequency, double* previous, const float* phase, int
 // The magnitude of each of n (re, im) pairs, sqrt(re^2 + im^2) in double precision rounded to
 // float, as the scalar steps give it at every width.
 void BinMagnitudes(float* magnitude, const float* pairs, int32_t n);
+// The sums of a spectrum's energy and of each bin times the conjugate of the one below, over
+// bins 1, 2, ... of n (re, im) pairs while four more lie above the bin, in four interleaved
+// parts formed in double precision: part p takes the bins 1 + p, 5 + p, ... in rising order,
+// each adding re^2 + im^2 to sums[p], re' re + im' im to sums[4 + p] and im' re - re' im to
+// sums[8 + p], where re', im' are the next bin's. Returns the first bin left out (1 when
+// none is summed); the twelve sums are the same to the bit at every width.
+int32_t LagProductSums(double* sums, const float* pairs, int32_t n);
+// Adds to each of n (re, im) pairs magnitude x cosine and magnitude x sine, each product
+// formed in double precision and rounded to float before it is added, the same to the bit at
+// every width.
+void AddPolarPairs(float* pairs, const double* magnitude, const double* cosine, const double* sine, int32_t n);
+// The entry of each of n generator draws in a table of 2^(32 - shift) entries by its top bits,
+// table[d >> shift], where the largest draw, 2^32 - 1, counts as 0 (a unit draw wraps it to
+// 0). shift is 1 to 31.
+void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift);
+// Each of n generator draws d (2^32 - 1 counting as 0) times top over 2^32, rounded to the
+// nearest whole number, ties to even; top is 0 to 2^21.
+void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top);
 // The magnitude of each of n complex values stored as (re, im) pairs, sqrt(re^2 + im^2) in
 // single precision (the squares can overflow or underflow where the runtime's hypotf would
 // not). magnitude may not overlap pairs.

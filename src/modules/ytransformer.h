@@ -77,14 +77,13 @@ class YSmearSlots {
   int32_t above[kMostEdges] = {};
   int32_t edgeCount = 0;
   // With edges, the slot of every generator value whose top kCellBits bits are c, or -1 where
-  // an edge lies among them: nearly every draw takes its slot from here.
+  // an edge lies among them: nearly every draw takes its slot from here. In 32 bits, which
+  // the wide builds read eight draws' cells at a time in one gather.
   static constexpr int32_t kCellBits = 10;
-  int8_t cellSlot[1 << kCellBits] = {};
+  int32_t cellSlot[1 << kCellBits] = {};
   bool cells = false;
   // The slot of one value u (the largest already made 0) of draw j of a stretch by the edges.
   int32_t SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u) const;
-  // At an exponent of 1, the slot of u by whole numbers.
-  int32_t WholeSlot(uint32_t u) const;
 };
 
 // A curve of one straight segment between two flat ones (a graph of two points, as the

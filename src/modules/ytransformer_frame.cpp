@@ -77,42 +77,11 @@ double TimeConcentration(const float* w, int32_t half) {
 // energy farther than that from its floor) decides as the sums in order would, and the rest
 // are formed in order.
 bool ConcentrationAbove(const float* w, int32_t half, double threshold) {
-  double re[4] = {}, im[4] = {}, energy[4] = {};
-  int32_t k = 1;
-  {
-    // Parts 0 and 1 in one pair of lanes and parts 2 and 3 in another, each lane summing its
-    // part in the order above.
-    __m128d e01 = _mm_setzero_pd(), e23 = _mm_setzero_pd();
-    __m128d r01 = _mm_setzero_pd(), r23 = _mm_setzero_pd();
-    __m128d i01 = _mm_setzero_pd(), i23 = _mm_setzero_pd();
-    const auto step = [](__m128d& e, __m128d& r, __m128d& i, __m128d a, __m128d b, __m128d c, __m128d d) {
-      e = _mm_add_pd(e, _mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b)));
-      r = _mm_add_pd(r, _mm_add_pd(_mm_mul_pd(c, a), _mm_mul_pd(d, b)));
-      i = _mm_add_pd(i, _mm_sub_pd(_mm_mul_pd(d, a), _mm_mul_pd(c, b)));
-    };
-    for (; k + 4 < half; k += 4) {
-      // Bins k .. k + 3 and the one above them as (re, im) pairs.
-      const __m128 p01 = _mm_loadu_ps(w + 2 * k);
-      const __m128 p23 = _mm_loadu_ps(w + 2 * k + 4);
-      const __m128 p4 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 2 * k + 8)));
-      const __m128 re0123 = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
-      const __m128 im0123 = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
-      const __m128 p34 = _mm_shuffle_ps(p23, p4, _MM_SHUFFLE(1, 0, 3, 2));
-      const __m128 re1234 = _mm_shuffle_ps(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(0, 0, 2, 2)), p34,
-                                           _MM_SHUFFLE(2, 0, 2, 0));
-      const __m128 im1234 = _mm_shuffle_ps(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(1, 1, 3, 3)), p34,
-                                           _MM_SHUFFLE(3, 1, 2, 0));
-      step(e01, r01, i01, _mm_cvtps_pd(re0123), _mm_cvtps_pd(im0123), _mm_cvtps_pd(re1234), _mm_cvtps_pd(im1234));
-      step(e23, r23, i23, _mm_cvtps_pd(_mm_movehl_ps(re0123, re0123)), _mm_cvtps_pd(_mm_movehl_ps(im0123, im0123)),
-           _mm_cvtps_pd(_mm_movehl_ps(re1234, re1234)), _mm_cvtps_pd(_mm_movehl_ps(im1234, im1234)));
-    }
-    _mm_storeu_pd(energy, e01);
-    _mm_storeu_pd(energy + 2, e23);
-    _mm_storeu_pd(re, r01);
-    _mm_storeu_pd(re + 2, r23);
-    _mm_storeu_pd(im, i01);
-    _mm_storeu_pd(im + 2, i23);
-  }
+  double sums[12];
+  int32_t k = LagProductSums(sums, w, half);
+  double* energy = sums;
+  double* re = sums + 4;
+  double* im = sums + 8;
   for (; k < half; ++k) {
     const double a = w[2 * k], b = w[2 * k + 1];
     energy[0] += a * a + b * b;
@@ -282,20 +251,10 @@ void YSmearSlots::Prepare(double blurExponent, int32_t historyFrames) {
       while (mayLow < edgeCount && low > below[mayLow]) ++mayLow;
       while (mayHigh < edgeCount && high > below[mayHigh]) ++mayHigh;
       const bool one = sureLow == sureHigh && mayLow == mayHigh && sureLow == mayLow;
-      cellSlot[c] = static_cast<int8_t>(one ? sureLow : -1);
+      cellSlot[c] = one ? sureLow : -1;
     }
     cells = true;
   }
-}
-
-int32_t YSmearSlots::WholeSlot(uint32_t u) const {
-  // u x top is u x top / 2^32 exactly (below 2^53), so its rounding to even is that of the
-  // whole numbers.
-  const uint64_t p = uint64_t{u} * static_cast<uint64_t>(frames - 1);
-  const uint64_t whole = p >> 32;
-  const uint64_t rest = p & 0xFFFFFFFFu;
-  const uint64_t up = (rest > 0x80000000u) | ((rest == 0x80000000u) & whole);
-  return static_cast<int32_t>(whole + up);
 }
 
 int32_t YSmearSlots::SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u) const {
@@ -316,31 +275,17 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     // margin and those that may lie below it agree for all but the few draws at an edge,
     // which are raised as the general form raises them. The cells give the slot of all draws
     // but those of the few cells an edge passes through.
-    const __m128i largestDraw = _mm_set1_epi32(-1);
+    DrawCells(slots, raw, cellSlot, m, 32 - kCellBits);
     int32_t j = 0;
     for (; j + 4 <= m; j += 4) {
-      __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + j));
-      // The draw that gives 0.
-      r = _mm_andnot_si128(_mm_cmpeq_epi32(r, largestDraw), r);
-      const __m128i cell = _mm_srli_epi32(r, 32 - kCellBits);
-      const int32_t s0 = cellSlot[_mm_cvtsi128_si32(cell)];
-      const int32_t s1 = cellSlot[_mm_cvtsi128_si32(_mm_shuffle_epi32(cell, _MM_SHUFFLE(1, 1, 1, 1)))];
-      const int32_t s2 = cellSlot[_mm_cvtsi128_si32(_mm_shuffle_epi32(cell, _MM_SHUFFLE(2, 2, 2, 2)))];
-      const int32_t s3 = cellSlot[_mm_cvtsi128_si32(_mm_shuffle_epi32(cell, _MM_SHUFFLE(3, 3, 3, 3)))];
-      slots[j] = s0;
-      slots[j + 1] = s1;
-      slots[j + 2] = s2;
-      slots[j + 3] = s3;
-      if ((s0 | s1 | s2 | s3) < 0) {
-        for (int32_t k = j; k < j + 4; ++k) {
-          if (slots[k] < 0) slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
-        }
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + j));
+      if (_mm_movemask_ps(_mm_castsi128_ps(s)) == 0) continue;
+      for (int32_t k = j; k < j + 4; ++k) {
+        if (slots[k] < 0) slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
       }
     }
     for (; j < m; ++j) {
-      const uint32_t u = raw[j] == 4294967295u ? 0u : raw[j];
-      const int32_t slot = cellSlot[u >> (32 - kCellBits)];
-      slots[j] = slot >= 0 ? slot : SlotByEdges(raw, j, m, u);
+      if (slots[j] < 0) slots[j] = SlotByEdges(raw, j, m, raw[j] == 4294967295u ? 0u : raw[j]);
     }
     return;
   }
@@ -348,28 +293,7 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     // At a blur of 100 % the exponent is exactly 1 and the draws are their own powers: u x top
     // is r x top / 2^32 exactly (below 2^53), so its rounding to even is that of the whole
     // numbers.
-    const uint64_t scale = static_cast<uint64_t>(frames - 1);
-    // Four draws at a time in 32 x 32-bit products: adding 2^31 - 1 and the low bit of the
-    // whole part carries into the whole part exactly when the rest rounds it up.
-    const __m128i factor = _mm_set1_epi32(static_cast<int32_t>(scale));
-    const __m128i bias = _mm_set1_epi64x(0x7FFFFFFF);
-    const __m128i lowBit = _mm_set1_epi64x(1);
-    const __m128i largestDraw = _mm_set1_epi32(-1);
-    const auto rounded = [&](__m128i p) {
-      const __m128i odd = _mm_and_si128(_mm_srli_epi64(p, 32), lowBit);
-      return _mm_srli_epi64(_mm_add_epi64(_mm_add_epi64(p, bias), odd), 32);
-    };
-    int32_t j = 0;
-    for (; j + 4 <= m; j += 4) {
-      __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + j));
-      r = _mm_andnot_si128(_mm_cmpeq_epi32(r, largestDraw), r);
-      const __m128i even = rounded(_mm_mul_epu32(r, factor));
-      const __m128i odd = rounded(_mm_mul_epu32(_mm_srli_epi64(r, 32), factor));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(slots + j), _mm_or_si128(even, _mm_slli_epi64(odd, 32)));
-    }
-    for (; j < m; ++j) {
-      slots[j] = WholeSlot(raw[j] == 4294967295u ? 0u : raw[j]);
-    }
+    WholeSlots(slots, raw, m, frames - 1);
     return;
   }
   constexpr int32_t kChunk = 64;
@@ -868,18 +792,5 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
   // The new phases are the previous ones of the next frame.
   std::swap(channel.phases.phases, channel.nextPhases);
   SineCosineDoubles(sines, cosines, newPhase, half);
-  // Two bins at a time: the products in double precision, each rounded to float and added to
-  // its output float, as the scalar steps below form them.
-  int32_t k = 1;
-  for (; k + 2 <= half; k += 2) {
-    const __m128d a = _mm_loadu_pd(outMagnitude + k);
-    const __m128 re = _mm_cvtpd_ps(_mm_mul_pd(a, _mm_loadu_pd(cosines + k)));
-    const __m128 im = _mm_cvtpd_ps(_mm_mul_pd(a, _mm_loadu_pd(sines + k)));
-    float* out = output + 2 * k;
-    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(re, im)));
-  }
-  for (; k < half; ++k) {
-    output[2 * k] += static_cast<float>(outMagnitude[k] * cosines[k]);
-    output[2 * k + 1] += static_cast<float>(outMagnitude[k] * sines[k]);
-  }
+  if (half > 1) AddPolarPairs(output + 2, outMagnitude + 1, cosines + 1, sines + 1, half - 1);
 }

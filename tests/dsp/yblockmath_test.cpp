@@ -498,3 +498,70 @@ TEST(YBlockMath, BinFrequenciesAndMagnitudesFollowTheirScalarSteps) {
   EXPECT_EQ(magnitude[0], 5.0f);
   EXPECT_EQ(magnitude[2], static_cast<float>(std::sqrt(2.0) * 1e30));
 }
+
+// The transformer frame's sums, products, cells and whole slots against their scalar steps, at every length
+// around the groups the lanes take (the table's build at this machine's width).
+TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
+  std::vector<float> pairs;
+  for (int32_t i = 0; i < 300; ++i) {
+    const double r = std::pow(10.0, (i % 13) - 6.0);
+    pairs.push_back(float(r * std::cos(0.7 * i)));
+    pairs.push_back(float(r * std::sin(0.7 * i)));
+  }
+  const int32_t most = int32_t(pairs.size() / 2);
+  for (int32_t n : {0, 1, 2, 4, 5, 6, 9, 12, 13, 31, most}) {
+    SCOPED_TRACE(n);
+    double sums[12];
+    const int32_t end = LagProductSums(sums, pairs.data(), n);
+    // The groups of four bins k .. k + 3 while k + 4 < n.
+    int32_t groupsEnd = 1;
+    while (groupsEnd + 4 < n) groupsEnd += 4;
+    double want[12] = {};
+    for (int32_t k = 1; k < groupsEnd; ++k) {
+      const int32_t p = (k - 1) % 4;
+      const double a = pairs[size_t(2 * k)], b = pairs[size_t(2 * k + 1)];
+      const double c = pairs[size_t(2 * k + 2)], d = pairs[size_t(2 * k + 3)];
+      want[p] += a * a + b * b;
+      want[4 + p] += c * a + d * b;
+      want[8 + p] += d * a - c * b;
+    }
+    EXPECT_EQ(end, groupsEnd);
+    for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(sums[i], want[i]) << i;
+
+    const size_t count = static_cast<size_t>(n);
+    std::vector<double> magnitude(count), cosine(count), sine(count);
+    for (int32_t i = 0; i < n; ++i) {
+      magnitude[size_t(i)] = i % 7 == 0 ? 0.0 : 1e3 * std::fabs(pairs[size_t(2 * i)]);
+      cosine[size_t(i)] = std::cos(0.3 * i);
+      sine[size_t(i)] = std::sin(0.3 * i);
+    }
+    std::vector<float> out(pairs.begin(), pairs.begin() + 2 * n);
+    AddPolarPairs(out.data(), magnitude.data(), cosine.data(), sine.data(), n);
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_EQ(out[size_t(2 * i)], pairs[size_t(2 * i)] + float(magnitude[size_t(i)] * cosine[size_t(i)]));
+      EXPECT_EQ(out[size_t(2 * i + 1)], pairs[size_t(2 * i + 1)] + float(magnitude[size_t(i)] * sine[size_t(i)]));
+    }
+
+    std::vector<uint32_t> draws(count);
+    for (int32_t i = 0; i < n; ++i) {
+      draws[size_t(i)] = i % 5 == 0 ? 4294967295u : i % 5 == 1 ? 0x80000000u : uint32_t(2654435761u * uint32_t(i));
+    }
+    std::vector<int32_t> table(1024);
+    for (int32_t i = 0; i < 1024; ++i) table[size_t(i)] = i % 3 == 0 ? -1 : i / 37;
+    std::vector<int32_t> cells(count, 99);
+    DrawCells(cells.data(), draws.data(), table.data(), n, 22);
+    for (int32_t i = 0; i < n; ++i) {
+      const uint32_t d = draws[size_t(i)] == 4294967295u ? 0u : draws[size_t(i)];
+      EXPECT_EQ(cells[size_t(i)], table[d >> 22]) << i;
+    }
+    // d x top / 2^32 is exact in double precision, and nearbyint rounds it to even.
+    for (int32_t top : {1, 7, 12, 2097152}) {
+      std::vector<int32_t> slots(count, -5);
+      WholeSlots(slots.data(), draws.data(), n, top);
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t d = draws[size_t(i)] == 4294967295u ? 0u : draws[size_t(i)];
+        EXPECT_EQ(slots[size_t(i)], int32_t(std::nearbyint(double(d) * top / 4294967296.0))) << i << " " << top;
+      }
+    }
+  }
+}

@@ -1,5 +1,5 @@
 // The AVX2 builds of the block logarithm and exponentials, the output clipping and the peak
-// magnitude.
+// magnitude, and of the spectral transformer's click-test sums, output products and smearing slots.
 #include <immintrin.h>
 
 #include <cmath>
@@ -12,4 +12,85 @@
 namespace ykernels::avx2 {
 #include "dsp/kernels/ywide_avx2_vector.h"
 #include "dsp/kernels/yblockmath_wide.h"
+
+// The four parts in the four lanes of one vector, each summing its bins in the baseline's
+// order with the same steps.
+int32_t LagProductSums(double* sums, const float* pairs, int32_t n) {
+  __m256d e = _mm256_setzero_pd();
+  __m256d r = _mm256_setzero_pd();
+  __m256d i = _mm256_setzero_pd();
+  int32_t k = 1;
+  for (; k + 4 < n; k += 4) {
+    // Bins k .. k + 3, and k + 1 .. k + 4 beside them.
+    const float* w = pairs + 2 * k;
+    const __m128 p01 = _mm_loadu_ps(w);
+    const __m128 p23 = _mm_loadu_ps(w + 4);
+    const __m128 q12 = _mm_loadu_ps(w + 2);
+    const __m128 q34 = _mm_loadu_ps(w + 6);
+    const __m256d a = _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256d b = _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m256d c = _mm256_cvtps_pd(_mm_shuffle_ps(q12, q34, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256d d = _mm256_cvtps_pd(_mm_shuffle_ps(q12, q34, _MM_SHUFFLE(3, 1, 3, 1)));
+    e = _mm256_add_pd(e, _mm256_add_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(b, b)));
+    r = _mm256_add_pd(r, _mm256_add_pd(_mm256_mul_pd(c, a), _mm256_mul_pd(d, b)));
+    i = _mm256_add_pd(i, _mm256_sub_pd(_mm256_mul_pd(d, a), _mm256_mul_pd(c, b)));
+  }
+  _mm256_storeu_pd(sums, e);
+  _mm256_storeu_pd(sums + 4, r);
+  _mm256_storeu_pd(sums + 8, i);
+  return k;
+}
+
+void AddPolarPairs(float* pairs, const double* magnitude, const double* cosine, const double* sine, int32_t n) {
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d a = _mm256_loadu_pd(magnitude + k);
+    const __m128 re = _mm256_cvtpd_ps(_mm256_mul_pd(a, _mm256_loadu_pd(cosine + k)));
+    const __m128 im = _mm256_cvtpd_ps(_mm256_mul_pd(a, _mm256_loadu_pd(sine + k)));
+    float* out = pairs + 2 * k;
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(re, im)));
+    _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_unpackhi_ps(re, im)));
+  }
+  for (; k < n; ++k) {
+    pairs[2 * k] += static_cast<float>(magnitude[k] * cosine[k]);
+    pairs[2 * k + 1] += static_cast<float>(magnitude[k] * sine[k]);
+  }
+}
+
+void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
+  const __m256i largest = _mm256_set1_epi32(-1);
+  const __m128i bits = _mm_cvtsi32_si128(shift);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(draws + i));
+    d = _mm256_srl_epi32(_mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d), bits);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(table, d, 4));
+  }
+  for (; i < n; ++i) out[i] = table[(draws[i] == 4294967295u ? 0u : draws[i]) >> shift];
+}
+
+void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
+  const __m256i factor = _mm256_set1_epi32(top);
+  const __m256i bias = _mm256_set1_epi64x(0x7FFFFFFF);
+  const __m256i lowBit = _mm256_set1_epi64x(1);
+  const __m256i largest = _mm256_set1_epi32(-1);
+  const auto rounded = [&](__m256i p) {
+    const __m256i odd = _mm256_and_si256(_mm256_srli_epi64(p, 32), lowBit);
+    return _mm256_srli_epi64(_mm256_add_epi64(_mm256_add_epi64(p, bias), odd), 32);
+  };
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(draws + i));
+    d = _mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d);
+    const __m256i even = rounded(_mm256_mul_epu32(d, factor));
+    const __m256i odd = rounded(_mm256_mul_epu32(_mm256_srli_epi64(d, 32), factor));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(even, _mm256_slli_epi64(odd, 32)));
+  }
+  for (; i < n; ++i) {
+    const uint64_t p = uint64_t{draws[i] == 4294967295u ? 0u : draws[i]} * static_cast<uint64_t>(top);
+    const uint64_t whole = p >> 32;
+    const uint64_t rest = p & 0xFFFFFFFFu;
+    out[i] = static_cast<int32_t>(whole + ((rest > 0x80000000u) | ((rest == 0x80000000u) & whole)));
+  }
+}
 }  // namespace ykernels::avx2

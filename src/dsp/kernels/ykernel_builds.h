@@ -8,8 +8,8 @@
 //
 // Not listed, whatever their files hold: `ModulateAdd` (its wide builds are those of
 // `MultiplyAdd`) and `FixedPositionRamp` (one build at every level); never in the AVX-512
-// list: `MapLinearSegment`, `MapLinearSegmentDouble`, `ComputeBiquadMatrix` (level 9 takes
-// their AVX2 build) and `ScrambleBytes` (level 9 takes its baseline build). ykernels.h checks
+// list: `MapLinearSegment`, `MapLinearSegmentDouble`, `ComputeBiquadMatrix`, `LagProductSums`,
+// `AddPolarPairs`, `DrawCells`, `WholeSlots` (level 9 takes their AVX2 build) and `ScrambleBytes` (level 9 takes its baseline build). ykernels.h checks
 // this at compile time.
 
 // clang-format off
@@ -218,7 +218,11 @@
   X(MapLinearSegment) \
   X(MapLinearSegmentDouble) \
   X(ScrambleBytes) \
-  X(ComputeBiquadMatrix)
+  X(ComputeBiquadMatrix) \
+  X(LagProductSums) \
+  X(AddPolarPairs) \
+  X(DrawCells) \
+  X(WholeSlots)
 
 #define YKERNEL_AVX512_BUILDS(X) YKERNEL_WIDE_BUILDS(X)
 // clang-format on

@@ -233,5 +233,10 @@
   /* the spectrum product of the double-precision FFT convolution */ \
   X(179, MultiplyPackedSpectraDouble, void, (double* x, const double* h, int32_t n), (x, h, n)) \
   /* a chain slot's output clip with its peak meter in one pass */ \
-  X(180, ClipSamplesPeak, float, (float* x, int32_t n, float level, float peak), (x, n, level, peak))
+  X(180, ClipSamplesPeak, float, (float* x, int32_t n, float level, float peak), (x, n, level, peak)) \
+  /* the click test's sums, the output products and the smearing cells of the spectral transformer's frames */ \
+  X(181, LagProductSums, int32_t, (double* sums, const float* pairs, int32_t n), (sums, pairs, n)) \
+  X(182, AddPolarPairs, void, (float* pairs, const double* magnitude, const double* cosine, const double* sine, int32_t n), (pairs, magnitude, cosine, sine, n)) \
+  X(183, DrawCells, void, (int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift), (out, draws, table, n, shift)) \
+  X(184, WholeSlots, void, (int32_t* out, const uint32_t* draws, int32_t n, int32_t top), (out, draws, n, top))
 // clang-format on

@@ -1,5 +1,5 @@
 #pragma once
-// The vector kernel table: one process-wide record of 181 function pointers, one slot per
+// The vector kernel table: one process-wide record of 185 function pointers, one slot per
 // operation, through which every block operation of the system runs.
 //
 // A slot starts out holding its binder, a function with exactly the slot's signature, in the
@@ -25,6 +25,10 @@
 //   148 FixedPositionRamp       one build at every level
 //   151 ScrambleBytes           level 9 takes the baseline build
 //   159 ComputeBiquadMatrix     level 9 takes the AVX2 build
+//   181 LagProductSums          level 9 takes the AVX2 build
+//   182 AddPolarPairs           level 9 takes the AVX2 build
+//   183 DrawCells               level 9 takes the AVX2 build
+//   184 WholeSlots              level 9 takes the AVX2 build
 // and a chosen AVX-512 build that does not exist yet falls back to the slot's level-8 choice when
 // that is an AVX2 build that exists; any other missing build falls back to the baseline build.
 //
@@ -45,7 +49,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 181;
+inline constexpr int32_t kSlotCount = 185;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;
@@ -128,6 +132,10 @@ static_assert(!kHasAvx2Build[slot::FixedPositionRamp] && !kHasAvx512Build[slot::
 static_assert(!kHasAvx512Build[slot::MapLinearSegment] &&
                   !kHasAvx512Build[slot::MapLinearSegmentDouble] &&
                   !kHasAvx512Build[slot::ComputeBiquadMatrix] &&
+                  !kHasAvx512Build[slot::LagProductSums] &&
+                  !kHasAvx512Build[slot::AddPolarPairs] &&
+                  !kHasAvx512Build[slot::DrawCells] &&
+                  !kHasAvx512Build[slot::WholeSlots] &&
                   !kHasAvx512Build[slot::ScrambleBytes],
               "these slots have no AVX-512 build");
 
@@ -158,6 +166,10 @@ static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
     case slot::MapLinearSegment:
     case slot::MapLinearSegmentDouble:
     case slot::ComputeBiquadMatrix:
+    case slot::LagProductSums:
+    case slot::AddPolarPairs:
+    case slot::DrawCells:
+    case slot::WholeSlots:
       if (build == YKernelBuild::Avx512) build = YKernelBuild::Avx2;
       break;
     case slot::FixedPositionRamp:

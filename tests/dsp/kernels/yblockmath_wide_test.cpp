@@ -79,6 +79,39 @@ const widetest::WideCase kCases[] = {
                  double* cosine = m.Block<double>(c.n, Fill::Zero);
                  kernel(sine, cosine, c.inPlace ? sine : Inputs<double>(m, c, -3e6, 3e6, -20.0, 20.0), c.n);
                }),
+    // Spectra of every size, with specials among them in variant 0: the twelve sums and the
+    // bin the parts end at, the same values (a sum that meets two NaN passes on either, so
+    // NaN meets NaN of any sign).
+    YWIDE_CASE(LagProductSums, widetest::Ulps(0), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* sums = m.Block<double>(12, Fill::Zero);
+                 return kernel(sums, Pairs(m, c), c.n);
+               }),
+    // Products of every size, with specials among the magnitudes in variant 0.
+    YWIDE_CASE(AddPolarPairs, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* pairs = Pairs(m, c);
+                 const double* cosine = m.Block<double>(c.n, Fill::Noise, -1.0, 1.0);
+                 const double* sine = m.Block<double>(c.n, Fill::Noise, -1.0, 1.0);
+                 kernel(pairs, Inputs<double>(m, c, -1e30, 1e30, 0.0, 4.0), cosine, sine, c.n);
+               }),
+    // Draws of every size, the largest among them, through tables of 1024, 16 and 2 entries.
+    YWIDE_CASE(DrawCells, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 uint32_t* draws = m.Block<uint32_t>(c.n, Fill::Noise, 0.0, 4294967296.0);
+                 for (int32_t i = c.variant; i < c.n; i += 7) draws[i] = 4294967295u;
+                 for (int32_t shift : {22, 28, 31}) {
+                   const int32_t* table = m.Block<int32_t>(int64_t{1} << (32 - shift), Fill::Noise, -1.0, 40.0);
+                   kernel(m.Block<int32_t>(c.n, Fill::Zero), draws, table, c.n, shift);
+                 }
+               }),
+    // Draws of every size, the largest among them, at tops of 0, 1, odd, even and 2^21.
+    YWIDE_CASE(WholeSlots, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 uint32_t* draws = m.Block<uint32_t>(c.n, Fill::Noise, 0.0, 4294967296.0);
+                 for (int32_t i = c.variant; i < c.n; i += 5) draws[i] = i % 2 == 0 ? 4294967295u : 0x80000000u;
+                 for (int32_t top : {0, 1, 7, 12, 2097152}) kernel(m.Block<int32_t>(c.n, Fill::Zero), draws, c.n, top);
+               }),
     // Pairs of every size, with zeros, denormals, infinities and NaN among them in variant 0.
     YWIDE_CASE(PairMagnitudes, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {

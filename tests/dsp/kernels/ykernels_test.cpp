@@ -82,6 +82,10 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::ScrambleBytes, {kBase, 151}, {kAvx2, 151}, {kBase, 151}},
       {slot::ComputeBiquadMatrix, {kBase, 159}, {kAvx2, 159}, {kAvx2, 159}},
       {slot::ProcessBiquadCascadeIndirectDouble, {kBase, 164}, {kAvx2, 164}, {kAvx512, 164}},
+      {slot::LagProductSums, {kBase, 181}, {kAvx2, 181}, {kAvx2, 181}},
+      {slot::AddPolarPairs, {kBase, 182}, {kAvx2, 182}, {kAvx2, 182}},
+      {slot::DrawCells, {kBase, 183}, {kAvx2, 183}, {kAvx2, 183}},
+      {slot::WholeSlots, {kBase, 184}, {kAvx2, 184}, {kAvx2, 184}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -142,7 +146,10 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(178), std::string("TransientRise"));
   EXPECT_EQ(kt::SlotName(179), std::string("MultiplyPackedSpectraDouble"));
   EXPECT_EQ(kt::SlotName(180), std::string("ClipSamplesPeak"));
-  EXPECT_EQ(kt::SlotName(181), nullptr);
+  EXPECT_EQ(kt::SlotName(182), std::string("AddPolarPairs"));
+  EXPECT_EQ(kt::SlotName(183), std::string("DrawCells"));
+  EXPECT_EQ(kt::SlotName(184), std::string("WholeSlots"));
+  EXPECT_EQ(kt::SlotName(185), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
