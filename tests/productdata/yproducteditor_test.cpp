@@ -174,6 +174,10 @@ TEST_F(ProductEditor, AHostChangeRepaintsTheMultiparametersControls) {
   windows->PumpMessages();
   data->lastPaint = YRect{};
   plugin->SetParameterFromHost(0, RowOf(0), 0.75);
+  // A change that meets the plug-in's locks held by another thread is kept for the next
+  // caller that gets them, at the latest the next block; no block runs here, so the test
+  // settles it as a host's call does (the bound only ends a hang).
+  ASSERT_TRUE(plugin->SettlePendingHostChanges(60000));
   Drain();
   editor->FlushPendingPaint();
   windows->PumpMessages();

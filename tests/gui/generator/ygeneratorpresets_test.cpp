@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/yrandom.h"
 #include "generator/ysignalgenerator.h"
 #include "io/yxmlitem.h"
 
@@ -34,6 +35,8 @@ TEST(YSignalGeneratorPresets, APresetCarriesTheSettingsAndRandomizingTouchesOnly
   EXPECT_EQ(YXmlItem::SaveToText(before), YXmlItem::SaveToText(after));
 
   generator.Mode = 1;
+  // A fixed draw: a random one may give a lone fundamental, the harmonics it replaces.
+  YRandom::SetSharedState(20261229);
   float magnitudes[YSignalGenerator::kHarmonics];
   std::copy(generator.ActiveHarmonics.Magnitudes, generator.ActiveHarmonics.Magnitudes + YSignalGenerator::kHarmonics,
             magnitudes);
