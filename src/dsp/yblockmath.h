@@ -28,6 +28,10 @@ float PeakMagnitude(const float* x, int32_t n, float peak);
 // ClipSamples(x, n, level), then PeakMagnitude(x, n, peak) of the clipped samples, in one pass
 // over a block that needs no clip.
 float ClipSamplesPeak(float* x, int32_t n, float level, float peak);
+// Every NaN and infinity of x[0 .. n) made 0, every other sample left with its bits (denormals
+// and -0 included). Nearly every block holds none: it is only read, in vector lanes at the
+// processor's width through the kernel table, and written only when it does.
+void ZeroNonFiniteSamples(float* x, int32_t n);
 // The angle of each of n complex values stored as (re, im) pairs, atan2(im, re) in [-pi, pi],
 // in single precision by the steps of the runtime's atan2f (the classic one, within 1 ulp of
 // the true angle), so that on this runtime it gives its bits; a pair with a zero, subnormal,

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <emmintrin.h>
-#include <limits>
 #include <new>
 #include <optional>
 
@@ -14,6 +12,7 @@
 #include "core/ymodule.h"
 #include "core/ymoduleregistry.h"
 #include "core/yrealtime.h"
+#include "dsp/yblockmath.h"
 #include "dsp/yscratchbuffer.h"
 #include "gui/control/ycontrolevent.h"
 #include "ipp/denormal.h"
@@ -35,38 +34,10 @@ constexpr int32_t kReservedScratchBlocks = 8;
 
 // A NaN or an infinity counts as silence. Each module clips what it outputs, so an infinity
 // left in would go on as a sample at the clip level, 100 dB over full scale, into the
-// reverbs and the smearing, which ring with it for seconds.
+// reverbs and the smearing, which ring with it for seconds. Every input channel of every
+// block passes here, so the look goes through the kernel table at the processor's width.
 void ZeroNonFinite(float* channel, int32_t sampleCount) {
-  if (channel == nullptr) return;
-  // A store under a branch keeps the loop scalar, and every input channel of every block
-  // passes here: the channel is first looked over in vector lanes, and only one that holds
-  // a NaN or an infinity is gone through again. x - x is +0 for every finite x and a NaN for
-  // an infinity or a NaN, so the bits of the differences ORed together are zero exactly when
-  // the channel is finite: a subtraction and an OR per four samples, in four chains.
-  __m128 a = _mm_setzero_ps();
-  __m128 b = a;
-  __m128 c = a;
-  __m128 d = a;
-  int32_t done = 0;
-  for (; done + 16 <= sampleCount; done += 16) {
-    const __m128 w = _mm_loadu_ps(channel + done);
-    const __m128 x = _mm_loadu_ps(channel + done + 4);
-    const __m128 y = _mm_loadu_ps(channel + done + 8);
-    const __m128 z = _mm_loadu_ps(channel + done + 12);
-    a = _mm_or_ps(a, _mm_sub_ps(w, w));
-    b = _mm_or_ps(b, _mm_sub_ps(x, x));
-    c = _mm_or_ps(c, _mm_sub_ps(y, y));
-    d = _mm_or_ps(d, _mm_sub_ps(z, z));
-  }
-  const __m128i all = _mm_castps_si128(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d)));
-  uint32_t bad = _mm_movemask_epi8(_mm_cmpeq_epi32(all, _mm_setzero_si128())) == 0xFFFF ? 0u : 1u;
-  for (; done < sampleCount; ++done) {
-    bad |= !(std::fabs(channel[done]) <= std::numeric_limits<float>::max()) ? 1u : 0u;
-  }
-  if (bad == 0) return;
-  for (int32_t i = 0; i < sampleCount; ++i) {
-    if (!(std::fabs(channel[i]) <= std::numeric_limits<float>::max())) channel[i] = 0.0f;
-  }
+  if (channel != nullptr) ZeroNonFiniteSamples(channel, sampleCount);
 }
 
 }  // namespace

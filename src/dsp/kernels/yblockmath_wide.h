@@ -294,6 +294,28 @@ float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
   return FinishPeakChains<L>(lanes, lanes, lanes, lanes, x, i, n, peak);
 }
 
+// The largest magnitude bits of the block: an infinity's and a NaN's lie above every finite
+// magnitude's, so one integer maximum per vector tells whether the block is finite. One that
+// is not has its NaNs and infinities made 0, as the baseline makes them.
+void ZeroNonFiniteSamples(float* x, int32_t n) {
+  using L = FloatLanes;
+  constexpr int32_t W = L::kLanes;
+  const L::I magnitude = L::IntSet(0x7fffffff);
+  auto bits = [&](int32_t at) { return L::IntAnd(L::Bits(L::Load(x + at)), magnitude); };
+  L::I top = L::IntSet(0);
+  int32_t i = 0;
+  for (; i + 4 * W <= n; i += 4 * W) {
+    top = L::IntMax(top, L::IntMax(L::IntMax(bits(i), bits(i + W)), L::IntMax(bits(i + 2 * W), bits(i + 3 * W))));
+  }
+  for (; i + W <= n; i += W) top = L::IntMax(top, bits(i));
+  bool finite = L::All(L::IntLess(top, L::IntSet(0x7f800000)));
+  for (; finite && i < n; ++i) finite = std::fabs(x[i]) <= 3.40282347e+38f;
+  if (finite) return;
+  for (int32_t k = 0; k < n; ++k) {
+    if (!(std::fabs(x[k]) <= 3.40282347e+38f)) x[k] = 0.0f;
+  }
+}
+
 #include "dsp/kernels/yblockmath_angles.h"
 
 void BinAngles(float* angle, const float* pairs, int32_t n) { AngleBlock<FloatLanes>(angle, pairs, n); }

@@ -209,7 +209,9 @@
   /* the spectrum product of the double-precision FFT convolution */ \
   X(MultiplyPackedSpectraDouble) \
   /* the output clip with its peak meter */ \
-  X(ClipSamplesPeak)
+  X(ClipSamplesPeak) \
+  /* the host entry's NaN and infinity check of its inputs */ \
+  X(ZeroNonFiniteSamples)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

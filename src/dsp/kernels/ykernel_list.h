@@ -238,5 +238,7 @@
   X(181, LagProductSums, int32_t, (double* sums, const float* pairs, int32_t n), (sums, pairs, n)) \
   X(182, AddPolarPairs, void, (float* pairs, const double* magnitude, const double* cosine, const double* sine, int32_t n), (pairs, magnitude, cosine, sine, n)) \
   X(183, DrawCells, void, (int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift), (out, draws, table, n, shift)) \
-  X(184, WholeSlots, void, (int32_t* out, const uint32_t* draws, int32_t n, int32_t top), (out, draws, n, top))
+  X(184, WholeSlots, void, (int32_t* out, const uint32_t* draws, int32_t n, int32_t top), (out, draws, n, top)) \
+  /* the host entry's look at its input channels for NaN and infinity */ \
+  X(185, ZeroNonFiniteSamples, void, (float* x, int32_t n), (x, n))
 // clang-format on

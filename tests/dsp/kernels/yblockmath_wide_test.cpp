@@ -1,6 +1,6 @@
-// The wide builds of the block logarithm and exponentials, the output clipping, the peak
-// magnitude, the angles, sines and cosines and double logarithm, and the bins' frequencies and
-// magnitudes against their baseline
+// The wide builds of the block logarithm and exponentials, the output clipping, the NaN and
+// infinity check, the peak magnitude, the angles, sines and cosines and double logarithm, and
+// the bins' frequencies and magnitudes against their baseline
 // builds (harness: ywide_kernel_harness.h), to the bit: the inputs mix values inside the lanes'
 // range with values the runtime's function takes (specials, and values past the range), so
 // groups of four, or single elements, fall to the runtime's function at every position within
@@ -64,6 +64,9 @@ const widetest::WideCase kCases[] = {
                  const float first = kernel(x, c.n, 1.0f, 0.0f);
                  return first + kernel(x, c.n, 1.0f, 0.9f);
                }),
+    // Variant 0 has NaNs and infinities to zero among the other specials, variant 1 none.
+    YWIDE_CASE(ZeroNonFiniteSamples, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) { kernel(Inputs<float>(m, c, -3.0, 3.0, -1.5, 1.5), c.n); }),
     // Pairs of every sign and size, zeros and specials among them in variant 0.
     YWIDE_CASE(BinAngles, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
