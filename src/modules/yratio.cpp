@@ -184,12 +184,45 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   // The side-chain is read after the main input's stages wrote the outputs: it must not be
   // one of the output buffers, which the modular host never makes it.
   float** side = SideChain(inputs);
-  ApplyGainPanRamp(Volume, Panorama, inputs, outputs, n, 1.0, 0.0, false);
-  ApplyGainRamp(Gain, outputs, n, 1.0);
+  // Volume, pan and gain at rest only copy the main input to the outputs, which the merge then
+  // reads once more: a steady merge forms its mix from the main input instead, the same
+  // products and sum, unless an output is another channel's input or output (one channel's
+  // copy or merge would change what the next one reads).
+  const int32_t channels = GetInternalChannelCount();
+  bool crossed = false;
+  for (int32_t c = 0; c < channels; ++c) {
+    for (int32_t k = 0; k < channels; ++k) {
+      crossed = crossed || (k != c && (outputs[c] == inputs[k] || outputs[c] == outputs[k]));
+    }
+  }
+  bool copyPending = false;
+  if (side != nullptr && waitSamples <= 0 && !crossed) {
+    if (ApplyGainPanRampUnlessCopy(Volume, Panorama, inputs, outputs, n, 1.0, 0.0)) {
+      copyPending = ApplyGainRampToPendingCopy(Gain, inputs, outputs, n, 1.0);
+    } else {
+      ApplyGainRamp(Gain, outputs, n, 1.0);
+    }
+  } else {
+    ApplyGainPanRamp(Volume, Panorama, inputs, outputs, n, 1.0, 0.0, false);
+    ApplyGainRamp(Gain, outputs, n, 1.0);
+  }
   if (side == nullptr) return;
   MergeMode = CurrentMode();
   const double ratio = Processing(Ratio);
   const double previous = lastRatio;
+  if (copyPending) {
+    lastRatio = ratio;
+    if (std::fabs(ratio - previous) < kEqual) {
+      float gainSide = 0;
+      float gainMain = 1;
+      CrossfadeGains(static_cast<uint32_t>(MergeMode), ratio, gainSide, gainMain);
+      for (int32_t c = 0; c < channels; ++c) YVectorKernels::MixTwo(outputs[c], inputs[c], side[c], n, gainMain, gainSide);
+    } else {
+      CopyChannelsIfDistinct(inputs, outputs, n);
+      MergeRamp(outputs, side, n, previous, ratio);
+    }
+    return;
+  }
   // A returning input still silent: the mix stays as it was, and the ramp to the current
   // ratio runs over the rest of the block.
   int32_t held = 0;

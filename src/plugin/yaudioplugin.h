@@ -561,6 +561,18 @@ class YAudioPlugin : public YAudioPluginBase {
   void ApplyGainPanRamp(YFormattedParameter& gain, YValueParameterOf<V>& pan, float** source,
                         float** destination, int32_t n, double scale, double panOffset,
                         bool add);
+  // ApplyGainPanRamp without add, except that a block whose gain is at unity and steady and
+  // whose pan is centred and steady, which would only copy source to destination, copies
+  // nothing and returns true: the caller forms its next step from the source instead, or
+  // makes the copy (CopyChannelsIfDistinct) before anything reads the destination.
+  template <class V>
+  bool ApplyGainPanRampUnlessCopy(YFormattedParameter& gain, YValueParameterOf<V>& pan, float** source,
+                                  float** destination, int32_t n, double scale, double panOffset);
+  // ApplyGainRamp(gain, channels, n, scale) on channels that are still to receive their copy
+  // of source (see ApplyGainPanRampUnlessCopy): at unity and steady the copy stays pending
+  // (true); any other gain makes the copy and applies itself (false).
+  bool ApplyGainRampToPendingCopy(YFormattedParameter& gain, float** source, float** channels, int32_t n,
+                                  double scale);
   template <class V>
   void ApplyPanRamp(YValueParameterOf<V>& pan, const float* sourceLeft,
                     const float* sourceRight, float* destinationLeft, float* destinationRight,

@@ -171,6 +171,33 @@ void YAudioPlugin::ApplyGainRampTo(YFormattedParameter& gain, float** source, fl
   for (int32_t c = 0; c < count; ++c) GainRampPair(source[c], destination[c], n, s, d, add);
 }
 
+namespace {
+
+// The ramp that GainRampPair, without add, carries out as a plain copy.
+bool IsCopyRamp(double s, double d) { return !(std::fabs(d) >= kEqual) && !(std::fabs(s - 1) >= kEqual); }
+
+}  // namespace
+
+bool YAudioPlugin::ApplyGainRampToPendingCopy(YFormattedParameter& gain, float** source, float** channels,
+                                              int32_t n, double scale) {
+  if (source == nullptr || channels == nullptr || n <= 0) return false;
+  double s = 0;
+  double d = 0;
+  RoundedGainRamp(gain, n, scale, s, d);
+  if (IsCopyRamp(s, d)) return true;
+  CopyChannelsIfDistinct(source, channels, n);
+  // ApplyGainRamp's steps with this ramp.
+  const int32_t count = GetInternalChannelCount();
+  for (int32_t c = 0; c < count; ++c) {
+    if (std::fabs(d) >= kEqual) {
+      YVectorKernels::MultiplyRamp(channels[c], channels[c], n, s, d);
+    } else {
+      ScaleFloats(channels[c], channels[c], n, static_cast<float>(s));
+    }
+  }
+  return false;
+}
+
 void YAudioPlugin::ApplyGainRampToBuffer(YFormattedParameter& gain, const float* source,
                                          float* destination, int32_t n, double scale, bool add) {
   if (source == nullptr || destination == nullptr || n <= 0) return;
@@ -216,6 +243,28 @@ void YAudioPlugin::ApplyGainPanRamp(YFormattedParameter& gain, YValueParameterOf
                                 static_cast<float>(s), static_cast<float>(d),
                                 static_cast<float>(p), 0.0f, add, nullptr);
   }
+}
+
+template <class V>
+bool YAudioPlugin::ApplyGainPanRampUnlessCopy(YFormattedParameter& gain, YValueParameterOf<V>& pan,
+                                              float** source, float** destination, int32_t n, double scale,
+                                              double panOffset) {
+  if (source == nullptr || destination == nullptr || n <= 0) return false;
+  // The roads of ApplyGainPanRamp that end in ApplyGainRampTo: another number of channels, or
+  // a pan centred and steady.
+  if (GetInternalChannelCount() == 2 &&
+      (std::fabs(pan.GetProcessing() - pan.previous) >= kEqual ||
+       !(std::fabs(Clamp(pan.GetProcessing() + panOffset, -1, 1)) < kEqual))) {
+    ApplyGainPanRamp(gain, pan, source, destination, n, scale, panOffset, false);
+    return false;
+  }
+  double s = 0;
+  double d = 0;
+  RoundedGainRamp(gain, n, scale, s, d);
+  if (IsCopyRamp(s, d)) return true;
+  const int32_t count = GetInternalChannelCount();
+  for (int32_t c = 0; c < count; ++c) GainRampPair(source[c], destination[c], n, s, d, false);
+  return false;
 }
 
 namespace {
@@ -337,6 +386,9 @@ void YAudioPlugin::ApplyStereoRamp(YValueParameterOf<V>& width, float** channels
   template void YAudioPlugin::ApplyGainPanRamp<V>(YFormattedParameter&, YValueParameterOf<V>&, \
                                                   float**, float**, int32_t, double, double,   \
                                                   bool);                                       \
+  template bool YAudioPlugin::ApplyGainPanRampUnlessCopy<V>(YFormattedParameter&,              \
+                                                            YValueParameterOf<V>&, float**,    \
+                                                            float**, int32_t, double, double); \
   template void YAudioPlugin::ApplyPanRamp<V>(YValueParameterOf<V>&, const float*,             \
                                               const float*, float*, float*, int32_t, bool);    \
   template void YAudioPlugin::ApplyPanLawRamp<V, YDoubleValue>(                                \

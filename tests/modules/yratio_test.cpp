@@ -158,3 +158,58 @@ TEST(YRatio, InPlaceEqualsOutOfPlace) {
   EXPECT_EQ(shared[0], out[0]);
   EXPECT_EQ(shared[1], out[1]);
 }
+
+// At rest (volume, pan and gain at unity and steady) a steady merge forms its mix from the main
+// input itself; the bits are those of the main input copied to the outputs and merged there,
+// for every layout of the buffers: apart, in place, both outputs in one buffer (each merge then
+// works on what the one before left there), and the left output in the right input's buffer
+// (whose copy then carries the left input).
+TEST(YRatio, AMergeAtRestGivesTheBitsOfTheCopyAndTheMergeInEveryLayout) {
+  const int32_t n = 45;
+  enum Layout { kApart, kInPlace, kSharedOutput, kLeftOverRightInput };
+  for (const Layout layout : {kApart, kInPlace, kSharedOutput, kLeftOverRightInput}) {
+    RatioRig rig;
+    rig.R().Mode.value.SetStep(1);
+    SetValue(rig.R().Ratio, 0.5);
+    rig.Run(n);
+    ModuleRig::Buses in(2, n), out(1, n);
+    for (int c = 0; c < 4; ++c) {
+      for (int32_t i = 0; i < n; ++i) in[c][i] = std::sin(0.37f * static_cast<float>(i) * static_cast<float>(c + 1)) * 0.8f;
+    }
+    const auto original = in.data;
+    float* main[2] = {in[0].data(), in[1].data()};
+    float* outputs[2] = {out[0].data(), out[1].data()};
+    if (layout == kInPlace) outputs[0] = main[0], outputs[1] = main[1];
+    if (layout == kSharedOutput) outputs[1] = outputs[0];
+    if (layout == kLeftOverRightInput) outputs[0] = main[1];
+    float* inputs[4] = {main[0], main[1], in[2].data(), in[3].data()};
+    rig.Process(inputs, outputs, n);
+    // The linear curve halfway: both gains exactly 0.5.
+    auto merge = [](float y, float side) { return 0.5f * side + 0.5f * y; };
+    std::vector<float> left(n), right(n);
+    for (int32_t i = 0; i < n; ++i) {
+      const float l = original[0][i];
+      const float r = original[1][i];
+      const float sl = original[2][i];
+      const float sr = original[3][i];
+      switch (layout) {
+        case kApart:
+        case kInPlace:
+          left[i] = merge(l, sl);
+          right[i] = merge(r, sr);
+          break;
+        case kSharedOutput:
+          left[i] = right[i] = merge(merge(r, sl), sr);
+          break;
+        case kLeftOverRightInput:
+          left[i] = merge(l, sl);
+          right[i] = merge(l, sr);
+          break;
+      }
+    }
+    const std::vector<float> gotLeft(outputs[0], outputs[0] + n);
+    const std::vector<float> gotRight(outputs[1], outputs[1] + n);
+    EXPECT_EQ(gotLeft, left) << "layout " << layout;
+    EXPECT_EQ(gotRight, right) << "layout " << layout;
+  }
+}
