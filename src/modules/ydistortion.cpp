@@ -250,7 +250,7 @@ double YDistortionGate::Gain(double v) { return v > kEqual ? evaluator.GetValue(
 // Gain(v[j]) for each j < m (m at most 64), with the evaluator's search from segment to
 // segment as GetValue makes it, the straight segments (most of the curve) worked out here as
 // their own evaluation does, and the divisions two at a time.
-void YDistortionGate::Gains(double* v, int32_t m) {
+bool YDistortionGate::Gains(double* v, int32_t m) {
   alignas(16) double curve[64];
   const int32_t count = evaluator.Segments.count;
   const YEnvelopeSegment* segments = evaluator.Segments.data;
@@ -284,6 +284,12 @@ void YDistortionGate::Gains(double* v, int32_t m) {
     const double offset = segments[s].Numbers[1];
     evaluator.LastSegment = s;
     evaluator.LastX = v[m - 1];
+    // On the curve's identity line (above its upper knee) every gain is (v + 0) / v, which is 1
+    // for each level the test above let through (finite and above kEqual).
+    if (slope == 1.0 && offset == 0.0) {
+      std::fill(v, v + m, 1.0);
+      return true;
+    }
     const __m128d slopes = _mm_set1_pd(slope);
     const __m128d offsets = _mm_set1_pd(offset);
     int32_t j = 0;
@@ -292,7 +298,7 @@ void YDistortionGate::Gains(double* v, int32_t m) {
       _mm_storeu_pd(v + j, _mm_div_pd(_mm_add_pd(_mm_mul_pd(slopes, x), offsets), x));
     }
     for (; j < m; ++j) v[j] = (slope * v[j] + offset) / v[j];
-    return;
+    return false;
   }
   for (int32_t j = 0; j < m; ++j) {
     const double x = v[j];
@@ -321,6 +327,7 @@ void YDistortionGate::Gains(double* v, int32_t m) {
     _mm_storeu_pd(v + j, _mm_and_pd(_mm_cmpgt_pd(x, smallest), q));
   }
   for (; j < m; ++j) v[j] = v[j] > kEqual ? curve[j] / v[j] : 0.0;
+  return false;
 }
 
 // The detector runs in stretches, each step of its own over the whole stretch: the two
@@ -360,20 +367,32 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
     // In locals, so that the chains never go through memory (the state may share it). The two
     // recursions share one loop, so that each runs while the other waits on its last step.
     // The choice between attack and release is a mask: the level crosses its input at random.
+    // Both steps are worked out and the mask picks one, so that the comparison runs beside the
+    // difference instead of ahead of the product in the level's chain.
     double power = meanSquare;
     double smoothed = level;
-    const __m128d riseLane = _mm_set_sd(rise);
-    const __m128d fallLane = _mm_set_sd(fall);
+    const __m128d riseLane = _mm_set1_pd(rise);
+    const __m128d fallLane = _mm_set1_pd(fall);
     for (int32_t j = 0; j < m; ++j) {
       power = oldWeight * power + newWeight * v[j];
       const double r = std::sqrt(power);
-      const __m128d rising = _mm_cmpgt_sd(_mm_set_sd(r), _mm_set_sd(smoothed));
-      const double k = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(rising, riseLane), _mm_andnot_pd(rising, fallLane)));
-      v[j] = smoothed = r + (smoothed - r) * k;
+      const __m128d root = _mm_set_sd(r);
+      const __m128d held = _mm_set_sd(smoothed);
+      const __m128d rising = _mm_cmpgt_sd(root, held);
+      const __m128d difference = _mm_sub_sd(held, root);
+      const __m128d up = _mm_add_sd(root, _mm_mul_sd(difference, riseLane));
+      const __m128d down = _mm_add_sd(root, _mm_mul_sd(difference, fallLane));
+      v[j] = smoothed = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(rising, up), _mm_andnot_pd(rising, down)));
     }
     meanSquare = power;
     level = smoothed;
-    Gains(v, m);
+    if (Gains(v, m)) {
+      // A gain of 1 gives every sample back as it is.
+      for (int32_t c = 0; c < channels; ++c) {
+        if (out[c] != in[c]) std::memmove(out[c] + first, in[c] + first, static_cast<size_t>(m) * sizeof(float));
+      }
+      continue;
+    }
     for (int32_t c = 0; c < channels; ++c) {
       for (int32_t j = 0; j < m; ++j) out[c][first + j] = static_cast<float>(in[c][first + j] * v[j]);
     }
