@@ -792,6 +792,16 @@ struct YDistortion::DriftClock {
     --countdown;
     return moved;
   }
+  // n samples on, as n Ticks: each run between two steps in one subtraction.
+  void Advance(int32_t n) {
+    while (n > 0) {
+      Tick();
+      --n;
+      const int32_t run = std::min(n, countdown);
+      countdown -= run;
+      n -= run;
+    }
+  }
   void Store(YDistortionState& state) const {
     state.phase1 = phase1;
     state.phase2 = phase2;
@@ -1058,7 +1068,7 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
   double step = 0;
   // Every channel runs the same clock over the block; the state keeps where it ended.
   DriftClock end(state, SampleRate);
-  for (int32_t i = 0; i < n; ++i) end.Tick();
+  end.Advance(n);
   struct Keep {
     const DriftClock& clock;
     YDistortionState& state;
