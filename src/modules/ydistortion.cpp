@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "core/yformatter.h"
 #include "dsp/envelope/yenvelopesegment.h"
@@ -250,7 +251,7 @@ double YDistortionGate::Gain(double v) { return v > kEqual ? evaluator.GetValue(
 // Gain(v[j]) for each j < m (m at most 64), with the evaluator's search from segment to
 // segment as GetValue makes it, the straight segments (most of the curve) worked out here as
 // their own evaluation does, and the divisions two at a time.
-void YDistortionGate::Gains(double* v, int32_t m) {
+bool YDistortionGate::Gains(double* v, int32_t m) {
   alignas(16) double curve[64];
   const int32_t count = evaluator.Segments.count;
   const YEnvelopeSegment* segments = evaluator.Segments.data;
@@ -284,6 +285,12 @@ void YDistortionGate::Gains(double* v, int32_t m) {
     const double offset = segments[s].Numbers[1];
     evaluator.LastSegment = s;
     evaluator.LastX = v[m - 1];
+    // On the curve's identity line (above its upper knee) every gain is (v + 0) / v, which is 1
+    // for each level the test above let through (finite and above kEqual).
+    if (slope == 1.0 && offset == 0.0) {
+      std::fill(v, v + m, 1.0);
+      return true;
+    }
     const __m128d slopes = _mm_set1_pd(slope);
     const __m128d offsets = _mm_set1_pd(offset);
     int32_t j = 0;
@@ -292,7 +299,7 @@ void YDistortionGate::Gains(double* v, int32_t m) {
       _mm_storeu_pd(v + j, _mm_div_pd(_mm_add_pd(_mm_mul_pd(slopes, x), offsets), x));
     }
     for (; j < m; ++j) v[j] = (slope * v[j] + offset) / v[j];
-    return;
+    return false;
   }
   for (int32_t j = 0; j < m; ++j) {
     const double x = v[j];
@@ -321,6 +328,7 @@ void YDistortionGate::Gains(double* v, int32_t m) {
     _mm_storeu_pd(v + j, _mm_and_pd(_mm_cmpgt_pd(x, smallest), q));
   }
   for (; j < m; ++j) v[j] = v[j] > kEqual ? curve[j] / v[j] : 0.0;
+  return false;
 }
 
 // The detector runs in stretches, each step of its own over the whole stretch: the two
@@ -360,20 +368,32 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
     // In locals, so that the chains never go through memory (the state may share it). The two
     // recursions share one loop, so that each runs while the other waits on its last step.
     // The choice between attack and release is a mask: the level crosses its input at random.
+    // Both steps are worked out and the mask picks one, so that the comparison runs beside the
+    // difference instead of ahead of the product in the level's chain.
     double power = meanSquare;
     double smoothed = level;
-    const __m128d riseLane = _mm_set_sd(rise);
-    const __m128d fallLane = _mm_set_sd(fall);
+    const __m128d riseLane = _mm_set1_pd(rise);
+    const __m128d fallLane = _mm_set1_pd(fall);
     for (int32_t j = 0; j < m; ++j) {
       power = oldWeight * power + newWeight * v[j];
       const double r = std::sqrt(power);
-      const __m128d rising = _mm_cmpgt_sd(_mm_set_sd(r), _mm_set_sd(smoothed));
-      const double k = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(rising, riseLane), _mm_andnot_pd(rising, fallLane)));
-      v[j] = smoothed = r + (smoothed - r) * k;
+      const __m128d root = _mm_set_sd(r);
+      const __m128d held = _mm_set_sd(smoothed);
+      const __m128d rising = _mm_cmpgt_sd(root, held);
+      const __m128d difference = _mm_sub_sd(held, root);
+      const __m128d up = _mm_add_sd(root, _mm_mul_sd(difference, riseLane));
+      const __m128d down = _mm_add_sd(root, _mm_mul_sd(difference, fallLane));
+      v[j] = smoothed = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(rising, up), _mm_andnot_pd(rising, down)));
     }
     meanSquare = power;
     level = smoothed;
-    Gains(v, m);
+    if (Gains(v, m)) {
+      // A gain of 1 gives every sample back as it is.
+      for (int32_t c = 0; c < channels; ++c) {
+        if (out[c] != in[c]) std::memmove(out[c] + first, in[c] + first, static_cast<size_t>(m) * sizeof(float));
+      }
+      continue;
+    }
     for (int32_t c = 0; c < channels; ++c) {
       for (int32_t j = 0; j < m; ++j) out[c][first + j] = static_cast<float>(in[c][first + j] * v[j]);
     }
@@ -772,6 +792,16 @@ struct YDistortion::DriftClock {
     --countdown;
     return moved;
   }
+  // n samples on, as n Ticks: each run between two steps in one subtraction.
+  void Advance(int32_t n) {
+    while (n > 0) {
+      Tick();
+      --n;
+      const int32_t run = std::min(n, countdown);
+      countdown -= run;
+      n -= run;
+    }
+  }
   void Store(YDistortionState& state) const {
     state.phase1 = phase1;
     state.phase2 = phase2;
@@ -882,87 +912,125 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
       plain = finite(pair.ring[l] + pair.position[l], head) && finite(pair.ring[l], reads - head);
     }
   }
+  // One pair whose two channels both have their line, of one length and at one place (the
+  // rule: every line keeps the same time): one place for both, and the loop without the
+  // tests for a missing channel or line.
+  const bool shared = pairs[0].x[1] != nullptr && pairs[0].length[0] > 0 &&
+                      pairs[0].length[0] == pairs[0].length[1] && pairs[0].position[0] == pairs[0].position[1];
   DriftClock clock(state, SampleRate);
-  for (int32_t i = 0; i < n; ++i) {
-    if (clock.Tick()) {
-      for (int32_t p = 0; p < kPairs; ++p) {
-        for (int32_t l = 0; l < 2; ++l) {
-          if (pairs[p].curves[l] != nullptr) BuildCurve(*pairs[p].curves[l], first + 2 * p + l, clock);
+  auto run = [&](auto sharedTag) __attribute__((always_inline)) {
+    constexpr bool kShared = decltype(sharedTag)::value;
+    const int32_t sharedLength = pairs[0].length[0];
+    int32_t place = pairs[0].position[0];
+    for (int32_t i = 0; i < n; ++i) {
+      if (clock.Tick()) {
+        for (int32_t p = 0; p < kPairs; ++p) {
+          for (int32_t l = 0; l < 2; ++l) {
+            if (pairs[p].curves[l] != nullptr) BuildCurve(*pairs[p].curves[l], first + 2 * p + l, clock);
+          }
+          pairs[p].Take();
         }
-        pairs[p].Take();
+      }
+      const __m128d blend = _mm_set1_pd(wet + step * i);
+      for (AmpPair& pair : pairs) {
+        // Lanes set from registers: a vector load over two fresh scalar stores would wait for
+        // them to retire, which puts the load in the chain.
+        double d0;
+        double d1;
+        __m128d in;
+        if constexpr (kShared) {
+          d0 = static_cast<double>(pair.ring[0][place]);
+          d1 = static_cast<double>(pair.ring[1][place]);
+          in = _mm_set_pd(static_cast<double>(pair.x[1][i]), static_cast<double>(pair.x[0][i]));
+        } else {
+          d0 = pair.length[0] > 0 ? static_cast<double>(pair.ring[0][pair.position[0]]) : 0.0;
+          d1 = pair.length[1] > 0 ? static_cast<double>(pair.ring[1][pair.position[1]]) : 0.0;
+          in = _mm_set_pd(pair.x[1] != nullptr ? static_cast<double>(pair.x[1][i]) : 0.0,
+                          static_cast<double>(pair.x[0][i]));
+        }
+        const __m128d d = _mm_set_pd(d1, d0);
+        __m128d u;
+        if (plain) {
+          // -0 (a zero whose sign d does not share) to +0.
+          const __m128d flip = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(in, zero), _mm_andnot_pd(d, in)), signBit);
+          u = _mm_add_pd(_mm_xor_pd(in, flip), _mm_mul_pd(tLane, pair.fb));
+        } else {
+          // in + t fb + delayed d, in that order.
+          u = _mm_add_pd(_mm_add_pd(in, _mm_mul_pd(tLane, pair.fb)), _mm_mul_pd(delayedLane, d));
+        }
+        __m128d p[8];
+        for (int32_t k = 0; k < 8; ++k) {
+          __m128d q = _mm_add_pd(_mm_mul_pd(pair.c[0][k], u), pair.c[1][k]);
+          q = _mm_add_pd(_mm_mul_pd(q, u), pair.c[2][k]);
+          p[k] = _mm_add_pd(_mm_mul_pd(q, u), pair.c[3][k]);
+        }
+        // u's segment is the highest whose edge it reaches; exactly one mask holds.
+        __m128d reached[8];
+        for (int32_t k = 1; k < 8; ++k) reached[k] = _mm_cmpge_pd(u, edges[k]);
+        __m128d outer = _mm_or_pd(_mm_andnot_pd(reached[1], p[0]), _mm_and_pd(reached[7], p[7]));
+        __m128d lower = _mm_and_pd(_mm_andnot_pd(reached[2], reached[1]), p[1]);
+        lower = _mm_or_pd(lower, _mm_and_pd(_mm_andnot_pd(reached[3], reached[2]), p[2]));
+        __m128d middle = _mm_and_pd(_mm_andnot_pd(reached[4], reached[3]), p[3]);
+        middle = _mm_or_pd(middle, _mm_and_pd(_mm_andnot_pd(reached[5], reached[4]), p[4]));
+        __m128d upper = _mm_and_pd(_mm_andnot_pd(reached[6], reached[5]), p[5]);
+        upper = _mm_or_pd(upper, _mm_and_pd(_mm_andnot_pd(reached[7], reached[6]), p[6]));
+        __m128d y = _mm_mul_pd(pair.gain, _mm_or_pd(_mm_or_pd(outer, lower), _mm_or_pd(middle, upper)));
+        if (_mm_movemask_pd(_mm_cmpunord_pd(u, u)) != 0) {
+          // A NaN lies in no segment's lanes; the curve gives it its middle segment.
+          alignas(16) double us[2];
+          alignas(16) double ys[2];
+          _mm_store_pd(us, u);
+          _mm_store_pd(ys, y);
+          for (int32_t l = 0; l < 2; ++l) {
+            if (!(us[l] == us[l]) && pair.curves[l] != nullptr) ys[l] = pair.curves[l]->Evaluate(us[l]);
+          }
+          y = _mm_load_pd(ys);
+        }
+        __m128d w = _mm_mul_pd(b0, y);
+        w = _mm_add_pd(w, _mm_mul_pd(b1, pair.x1));
+        w = _mm_add_pd(w, _mm_mul_pd(b2, pair.x2));
+        w = _mm_add_pd(w, _mm_mul_pd(fa1, pair.y1));
+        w = _mm_add_pd(w, _mm_mul_pd(fa2, pair.y2));
+        pair.x2 = pair.x1;
+        pair.x1 = y;
+        pair.y2 = pair.y1;
+        // std::clamp's choices (a NaN passes); the feedback's narrower clamp of the state's is
+        // the same clamp of w, which no longer waits for the state's.
+        pair.y1 = _mm_min_pd(stateHigh, _mm_max_pd(stateLow, w));
+        pair.fb = _mm_min_pd(feedbackHigh, _mm_max_pd(feedbackLow, w));
+        alignas(16) float out[4];
+        _mm_store_ps(out, _mm_cvtpd_ps(_mm_add_pd(in, _mm_mul_pd(blend, _mm_sub_pd(y, in)))));
+        if constexpr (kShared) {
+          alignas(16) float back[4];
+          _mm_store_ps(back, _mm_cvtpd_ps(pair.fb));
+          pair.ring[0][place] = back[0];
+          pair.ring[1][place] = back[1];
+          if (++place >= sharedLength) place = 0;
+          pair.x[0][i] = out[0];
+          pair.x[1][i] = out[1];
+        } else {
+          const double fb[2] = {_mm_cvtsd_f64(pair.fb), _mm_cvtsd_f64(_mm_unpackhi_pd(pair.fb, pair.fb))};
+          for (int32_t l = 0; l < 2; ++l) {
+            if (pair.length[l] > 0) {
+              pair.ring[l][pair.position[l]] = static_cast<float>(fb[l]);
+              if (++pair.position[l] >= pair.length[l]) pair.position[l] = 0;
+            }
+          }
+          pair.x[0][i] = out[0];
+          if (pair.x[1] != nullptr) pair.x[1][i] = out[1];
+        }
       }
     }
-    const __m128d blend = _mm_set1_pd(wet + step * i);
-    for (AmpPair& pair : pairs) {
-      // Lanes set from registers: a vector load over two fresh scalar stores would wait for
-      // them to retire, which puts the load in the chain.
-      const double d0 = pair.length[0] > 0 ? static_cast<double>(pair.ring[0][pair.position[0]]) : 0.0;
-      const double d1 = pair.length[1] > 0 ? static_cast<double>(pair.ring[1][pair.position[1]]) : 0.0;
-      const __m128d in = _mm_set_pd(pair.x[1] != nullptr ? static_cast<double>(pair.x[1][i]) : 0.0,
-                                    static_cast<double>(pair.x[0][i]));
-      const __m128d d = _mm_set_pd(d1, d0);
-      __m128d u;
-      if (plain) {
-        // -0 (a zero whose sign d does not share) to +0.
-        const __m128d flip = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(in, zero), _mm_andnot_pd(d, in)), signBit);
-        u = _mm_add_pd(_mm_xor_pd(in, flip), _mm_mul_pd(tLane, pair.fb));
-      } else {
-        // in + t fb + delayed d, in that order.
-        u = _mm_add_pd(_mm_add_pd(in, _mm_mul_pd(tLane, pair.fb)), _mm_mul_pd(delayedLane, d));
-      }
-      __m128d p[8];
-      for (int32_t k = 0; k < 8; ++k) {
-        __m128d q = _mm_add_pd(_mm_mul_pd(pair.c[0][k], u), pair.c[1][k]);
-        q = _mm_add_pd(_mm_mul_pd(q, u), pair.c[2][k]);
-        p[k] = _mm_add_pd(_mm_mul_pd(q, u), pair.c[3][k]);
-      }
-      // u's segment is the highest whose edge it reaches; exactly one mask holds.
-      __m128d reached[8];
-      for (int32_t k = 1; k < 8; ++k) reached[k] = _mm_cmpge_pd(u, edges[k]);
-      __m128d outer = _mm_or_pd(_mm_andnot_pd(reached[1], p[0]), _mm_and_pd(reached[7], p[7]));
-      __m128d lower = _mm_and_pd(_mm_andnot_pd(reached[2], reached[1]), p[1]);
-      lower = _mm_or_pd(lower, _mm_and_pd(_mm_andnot_pd(reached[3], reached[2]), p[2]));
-      __m128d middle = _mm_and_pd(_mm_andnot_pd(reached[4], reached[3]), p[3]);
-      middle = _mm_or_pd(middle, _mm_and_pd(_mm_andnot_pd(reached[5], reached[4]), p[4]));
-      __m128d upper = _mm_and_pd(_mm_andnot_pd(reached[6], reached[5]), p[5]);
-      upper = _mm_or_pd(upper, _mm_and_pd(_mm_andnot_pd(reached[7], reached[6]), p[6]));
-      __m128d y = _mm_mul_pd(pair.gain, _mm_or_pd(_mm_or_pd(outer, lower), _mm_or_pd(middle, upper)));
-      if (_mm_movemask_pd(_mm_cmpunord_pd(u, u)) != 0) {
-        // A NaN lies in no segment's lanes; the curve gives it its middle segment.
-        alignas(16) double us[2];
-        alignas(16) double ys[2];
-        _mm_store_pd(us, u);
-        _mm_store_pd(ys, y);
-        for (int32_t l = 0; l < 2; ++l) {
-          if (!(us[l] == us[l]) && pair.curves[l] != nullptr) ys[l] = pair.curves[l]->Evaluate(us[l]);
-        }
-        y = _mm_load_pd(ys);
-      }
-      __m128d w = _mm_mul_pd(b0, y);
-      w = _mm_add_pd(w, _mm_mul_pd(b1, pair.x1));
-      w = _mm_add_pd(w, _mm_mul_pd(b2, pair.x2));
-      w = _mm_add_pd(w, _mm_mul_pd(fa1, pair.y1));
-      w = _mm_add_pd(w, _mm_mul_pd(fa2, pair.y2));
-      pair.x2 = pair.x1;
-      pair.x1 = y;
-      pair.y2 = pair.y1;
-      // std::clamp's choices (a NaN passes); the feedback's narrower clamp of the state's is
-      // the same clamp of w, which no longer waits for the state's.
-      pair.y1 = _mm_min_pd(stateHigh, _mm_max_pd(stateLow, w));
-      pair.fb = _mm_min_pd(feedbackHigh, _mm_max_pd(feedbackLow, w));
-      const double fb[2] = {_mm_cvtsd_f64(pair.fb), _mm_cvtsd_f64(_mm_unpackhi_pd(pair.fb, pair.fb))};
-      for (int32_t l = 0; l < 2; ++l) {
-        if (pair.length[l] > 0) {
-          pair.ring[l][pair.position[l]] = static_cast<float>(fb[l]);
-          if (++pair.position[l] >= pair.length[l]) pair.position[l] = 0;
-        }
-      }
-      alignas(16) float out[4];
-      _mm_store_ps(out, _mm_cvtpd_ps(_mm_add_pd(in, _mm_mul_pd(blend, _mm_sub_pd(y, in)))));
-      pair.x[0][i] = out[0];
-      if (pair.x[1] != nullptr) pair.x[1][i] = out[1];
+    if constexpr (kShared) pairs[0].position[0] = pairs[0].position[1] = place;
+  };
+  bool ran = false;
+  if constexpr (kPairs == 1) {
+    if (shared) {
+      run(std::true_type{});
+      ran = true;
     }
   }
+  if (!ran) run(std::false_type{});
   for (int32_t p = 0; p < kPairs; ++p) {
     AmpPair& pair = pairs[p];
     alignas(16) double x1[2];
@@ -1000,7 +1068,7 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
   double step = 0;
   // Every channel runs the same clock over the block; the state keeps where it ended.
   DriftClock end(state, SampleRate);
-  for (int32_t i = 0; i < n; ++i) end.Tick();
+  end.Advance(n);
   struct Keep {
     const DriftClock& clock;
     YDistortionState& state;

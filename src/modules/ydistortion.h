@@ -137,8 +137,9 @@ class YDistortionGate {
   // Every channel times curve(v) / v, v the smoothed level of the channels' mean power.
   void Process(double& meanSquare, double& level, float** in, float** out, int32_t n, int32_t channels);
   double Gain(double level);
-  // Gain of each of the m levels (at most 64) in place, in their order.
-  void Gains(double* levels, int32_t m);
+  // Gain of each of the m levels (at most 64) in place, in their order; true when every gain
+  // is exactly 1.
+  bool Gains(double* levels, int32_t m);
 
   double weightNew = 1;  // 1 - e
   double weightOld = 0;  // e
