@@ -194,7 +194,7 @@ void YAudioPluginModular::UpdateRouting() {
     if (prepared.load(std::memory_order_acquire) != nullptr) {
       YLock own(GetProcessingLock(), true, true);
       YLock ownData(GetDataLock(), true, true);
-      if (landedSwitch.load(std::memory_order_acquire) == 0) TakePreparedRouting();
+      if (landedSwitch.load(std::memory_order_acquire) == 0) TakePreparedRouting(false);
       swapped = landedSwitch.load(std::memory_order_acquire) != 0;
     }
     if (!swapped) RebuildRouting(true);
@@ -211,13 +211,27 @@ void YAudioPluginModular::UpdateRouting() {
 }
 
 void YAudioPluginModular::OnProcessorEnabledChanged(YEventArgs* args) {
-  static_cast<void>(args);
+  RouteEnabledChange(args != nullptr && args->data == YValueEvent::AudioThreadPost());
+}
+
+void YAudioPluginModular::RouteEnabledChange(bool madeOnAudioThread) {
   // A switch that the audio thread made with a prepared routing only needs its marks and
   // its latency settled.
   SettleLandedSwitch();
   // A switch changes several processors at once and posts once for each; the first rebuild
   // took them all in, and another would set the chains up again in the middle of the fade.
   if (IsRoutingCurrent()) return;
+  // A switch the audio thread made is its block's to take (that block runs now, or comes
+  // next; the drain may even see the marks half changed). Waiting here for the processing
+  // lock that block holds would hold the lock when the block after it tries it, and that
+  // block would pass through dry: the drive comes back to settle the switch after the block
+  // instead, and routes it itself only once a block found it cannot take it (no routing
+  // ready for the mode, a state it cannot fade from).
+  if (madeOnAudioThread && IsSwitchLeftToBlocks()) {
+    switchLeftToBlock.store(true, std::memory_order_release);
+    preparationRequests.fetch_add(1, std::memory_order_acq_rel);
+    return;
+  }
   UpdateRouting();
 }
 

@@ -306,6 +306,12 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // The processor at a cell, or null (also outside the grid).
   Processor* GetCell(int32_t row, int32_t column) const;
   void OnProcessorEnabledChanged(YEventArgs* args);
+  // The routing's answer to a change of the processors' Enabled marks (the drain's handler,
+  // and the drive's return to a switch it left to the blocks).
+  void RouteEnabledChange(bool madeOnAudioThread);
+  // Whether a switch the audio thread made is left to the blocks: a row of modes in real
+  // time, whose blocks have not found that they cannot take it.
+  bool IsSwitchLeftToBlocks();
   // Appends a load message (two line feeds between messages); the first one sets the caption.
   void AddLoadMessage(const YString& message, const YString& caption);
   // One "Output" element's switch: stored only when off, loaded as on when absent.
@@ -546,8 +552,9 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // Without review the host stops switching modes until the next rebuild.
   void DiscardPreparedRoutings(bool review);
   // On the audio thread, before a block: the prepared routing taken over when the processors
-  // switched on are one that has one. No allocation, no lock.
-  void TakePreparedRouting();
+  // switched on are one that has one. No allocation, no lock. A block that cannot take a
+  // switch marks it as refused, for the drive to route.
+  void TakePreparedRouting(bool byBlock);
   static constexpr int32_t kMaximumModes = 64;
   // Slot per processor (Effects index): the drive publishes, the audio thread takes. Made
   // once, at the first set-up of a host that switches modes, and kept for its life.
@@ -567,6 +574,12 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // The last switch the audio thread made, for the drive to settle: its processor's index + 1
   // in the low half, the new latency in the high half.
   std::atomic<int64_t> landedSwitch{0};
+  // Set when the drive left a switch the audio thread made to the blocks; the drive comes
+  // back to it (SettleLandedSwitches) and routes it once a block refused it.
+  std::atomic<bool> switchLeftToBlock{false};
+  // The Enabled marks of the last switch a block found it cannot take (a state it cannot
+  // fade from, a routing made for other buffers): the drive's rebuild takes that one.
+  std::atomic<uint64_t> refusedModes{0};
   // Processors whose chain failed to set up ahead, until the next rebuild.
   uint64_t unpreparable = 0;
   // The routing faded out, which the audio thread hands the drive to delete; set while the

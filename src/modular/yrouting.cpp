@@ -167,6 +167,8 @@ void YAudioPluginModular::BuildRouting(bool notify) {
   playingModes.store(modes, std::memory_order_relaxed);
   routedModes.store(routed, std::memory_order_relaxed);
   busyModes.store(routed | FadingModes(), std::memory_order_release);
+  // What a block refused is routed now.
+  refusedModes.store(0, std::memory_order_release);
 }
 
 void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target) {

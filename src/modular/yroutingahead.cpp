@@ -247,7 +247,7 @@ bool YAudioPluginModular::PrepareNextMode() {
   return false;
 }
 
-void YAudioPluginModular::TakePreparedRouting() {
+void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
   std::atomic<PreparedRouting*>* slots = prepared.load(std::memory_order_acquire);
   if (slots == nullptr) return;
   uint64_t modes = 0;
@@ -261,18 +261,26 @@ void YAudioPluginModular::TakePreparedRouting() {
     return;
   }
   // Not one mode, a routing not ready, the outgoing routing not yet collected, or a state
-  // the switch cannot fade from: the drive's rebuild takes the change, as before.
-  if (!modeRow.load(std::memory_order_acquire) || !std::has_single_bit(modes)) return;
+  // the switch cannot fade from: the drive's rebuild takes the change, as before. The drive
+  // waits for the block only while it may still take the switch: an outgoing routing not yet
+  // collected is the drive's to collect, and the next block takes the switch then.
+  const auto refuse = [this, modes, byBlock] {
+    if (!byBlock) return;
+    if (refusedModes.load(std::memory_order_relaxed) == modes) return;
+    refusedModes.store(modes, std::memory_order_release);
+    preparationRequests.fetch_add(1, std::memory_order_acq_rel);
+  };
+  if (!modeRow.load(std::memory_order_acquire) || !std::has_single_bit(modes)) return refuse();
   if (!fading.nodes.IsEmpty() && retiredPending.load(std::memory_order_acquire)) return;
-  if (!(SampleRate > 0) || processedVersion < 0 || IsSleeping()) return;
+  if (!(SampleRate > 0) || processedVersion < 0 || IsSleeping()) return refuse();
   const int32_t index = std::countr_zero(modes);
   const int32_t was = GetLatency();
   PreparedRouting* ready = slots[index].load(std::memory_order_acquire);
-  if (ready == nullptr || ready->generation != rowBufferGeneration) return;
+  if (ready == nullptr || ready->generation != rowBufferGeneration) return refuse();
   if (!HasRoom(retiredNodes, fading.nodes.count) || !HasRoom(fading.nodes, RoutingNodes.count) ||
       !HasRoom(RoutingNodes, ready->nodes.count) || !HasRoom(fading.mixes, OutputMixes.count) ||
       !HasRoom(OutputMixes, ready->mixes.count) || DirectInputRows.count != ready->directInputRows.count) {
-    return;
+    return refuse();
   }
   // Busy before the slot empties, so that the drive never prepares what now plays; the
   // emptied record beside it, for the drive.
@@ -660,8 +668,21 @@ bool YAudioPluginModular::SettleLandedSwitch() {
   return true;
 }
 
+bool YAudioPluginModular::IsSwitchLeftToBlocks() {
+  if (prepared.load(std::memory_order_acquire) == nullptr || !modeRow.load(std::memory_order_acquire)) return false;
+  // An offline render's drain runs between its blocks, where a rebuild lands at a fixed place.
+  if ((GetRoot()->ModeFlags & kOffline) != 0) return false;
+  uint64_t modes = 0;
+  const int32_t count = std::min(Effects.count, kMaximumModes);
+  for (int32_t i = 0; i < count; ++i) {
+    if (static_cast<const Processor*>(Effects[i])->Enabled.IsOn()) modes |= Bit(i);
+  }
+  return refusedModes.load(std::memory_order_acquire) != modes;
+}
+
 bool YAudioPluginModular::SettleLandedSwitches() {
   bool settled = SettleLandedSwitch();
+  if (switchLeftToBlock.exchange(false, std::memory_order_acq_rel)) RouteEnabledChange(true);
   for (Effect* effect : Effects) {
     if (auto* nested = dynamic_cast<YAudioPluginModular*>(effect->Module)) {
       settled = nested->SettleLandedSwitches() || settled;

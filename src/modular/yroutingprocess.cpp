@@ -326,7 +326,7 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
   clippedPeakChannels = 0;
   if (outputs == nullptr || n <= 0) return;
   // A mode switched at this block plays from it when its routing is ready.
-  TakePreparedRouting();
+  TakePreparedRouting(true);
   const int32_t S = std::max(ChannelStride, 1);
   const int32_t inputBuses = inputs != nullptr ? InputBusCount : 0;
   const int32_t O = OutputBusCount;

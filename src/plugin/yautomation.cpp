@@ -502,7 +502,7 @@ void YAudioPostQueue::Drain() {
     // Cleared first: a request that comes while this one is posted is posted again (and
     // found pending then, if it still is).
     event->queuedPost.store(nullptr, std::memory_order_release);
-    GuardedRun("YAudioPostQueue::Drain", [&] { event->PostChangeNow(); });
+    GuardedRun("YAudioPostQueue::Drain", [&] { event->PostChangeNow(true); });
   }
   consumer.Unlock(true);
 }

@@ -72,12 +72,18 @@ bool YValueEvent::PostChange(double x) {
   return true;
 }
 
-void YValueEvent::PostChangeNow() {
+void* YValueEvent::AudioThreadPost() {
+  static char mark;
+  return &mark;
+}
+
+void YValueEvent::PostChangeNow(bool fromAudioThread) {
   // The handler and pending tests and the post are one step under the event lock.
   YEventLock lock;
   if (Changed.GetHandlerCount() > 0 && Changed.GetPendingCount() == 0) {
     YEventArgs args;
     args.sender = this;
+    if (fromAudioThread) args.data = AudioThreadPost();
     Changed.Post(&GlobalEventQueue, &args);
   }
 }

@@ -115,8 +115,11 @@ class YValueEvent : public YEventReceiver {
   // the audio thread the post waits in the root plug-in's post queue (YAudioPostQueue) for
   // the event drive or the user-interface timer: the event lock is never taken there.
   bool PostChange(double x);
-  // The post itself, under the event lock.
-  void PostChangeNow();
+  // The post itself, under the event lock. A post the audio thread asked for carries
+  // AudioThreadPost() as its data, so that a handler knows a block is about to hear of the
+  // change as well, or has already.
+  void PostChangeNow(bool fromAudioThread = false);
+  static void* AudioThreadPost();
 
   bool HasOption(uint8_t byte, uint8_t bit) const { return (byte & bit) != 0; }
 

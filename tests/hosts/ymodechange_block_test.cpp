@@ -154,22 +154,6 @@ void ReadMode(YAudioPlugin* plugin, int32_t row, Rendered& rendered) {
   rendered.kept = !plugin->pendingHostChanges.IsEmpty();
 }
 
-// The drive away for the block of a change: what these renders compare is the landing of the
-// chain it made ready, not the drive's timing. A drain's hold of the settings lock no longer
-// keeps a change from its block, but with the drive beside that block a rare run of a loaded
-// ThreadSanitizer build still lands it a block late, by something else the drive does there.
-struct DriveAside {
-  DriveAside(YAudioPlugin* plugin, bool aside) : plugin(aside ? plugin : nullptr) {
-    if (this->plugin != nullptr) yeventpump::Withdraw(this->plugin);
-  }
-  ~DriveAside() {
-    if (plugin != nullptr) yeventpump::Register(plugin);
-  }
-  DriveAside(const DriveAside&) = delete;
-  DriveAside& operator=(const DriveAside&) = delete;
-  YAudioPlugin* plugin;
-};
-
 // What a render changes: nothing, the mode at kChangeBlock, or that and back at kBackBlock.
 enum class Plan { kNone, kOnce, kBack };
 
@@ -235,7 +219,6 @@ Rendered RenderVST3(double from, double to, Plan plan, bool offline, bool held) 
       data.inputParameterChanges = &back;
     }
     if (held && !offline && data.inputParameterChanges != &none) busy = std::make_unique<SettingsHeld>(plugin);
-    const DriveAside aside(plugin, !offline && data.inputParameterChanges != &none);
     holder->process(data);
     out.insert(out.end(), channels[4].begin(), channels[4].end());
     if (block == kChangeBlock + kHeldBlocks - 1 || block == kBackBlock + kHeldBlocks - 1) busy.reset();
@@ -329,7 +312,6 @@ Rendered RenderVST2(double from, double to, Plan plan, bool offline, bool held) 
       const bool there = plan != Plan::kNone && block == kChangeBlock;
       const bool changes = there || (plan == Plan::kBack && block == kBackBlock);
       if (held && !offline && changes) busy = std::make_unique<SettingsHeld>(plugin);
-      const DriveAside aside(plugin, !offline && changes);
       if (changes) {
         // As a VST2 host that hands automation over on its audio thread, just before the block.
         const YAudioThreadScope audio;
