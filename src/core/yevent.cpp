@@ -100,11 +100,13 @@ const yevent::MethodRecord& yevent::MethodAt(uint32_t id) {
 
 YEventReceiver::~YEventReceiver() {
   DisconnectAll();
+  // An event has emptied its list and given its word back by now, so the own word is read.
   ::operator delete(connections);
 }
 
 void YEventReceiver::AddConnection(YEventBase* event) {
   YEventLock lock;
+  ConnectionBlock*& connections = *ConnectionPlace(true);
   const int32_t count = connections == nullptr ? 0 : connections->count;
   if (count > 0) {
     YEventBase* const* listed = connections->Events();
@@ -129,7 +131,9 @@ void YEventReceiver::AddConnection(YEventBase* event) {
 
 void YEventReceiver::RemoveConnection(YEventBase* event) {
   YEventLock lock;
-  if (connections == nullptr) return;
+  ConnectionBlock** place = ConnectionPlace(false);
+  if (place == nullptr || *place == nullptr) return;
+  ConnectionBlock*& connections = *place;
   YEventBase** listed = connections->Events();
   for (int32_t i = 0; i < connections->count; ++i) {
     if (listed[i] != event) continue;
@@ -145,10 +149,10 @@ void YEventReceiver::RemoveConnection(YEventBase* event) {
 }
 
 void YEventReceiver::DisconnectAll() {
-  if (connections == nullptr) return;
+  if (GetConnections().IsEmpty()) return;
   YEventLock lock;
-  while (connections != nullptr && connections->count > 0) {
-    YEventBase* event = connections->Events()[0];
+  for (Connections listed = GetConnections(); !listed.IsEmpty(); listed = GetConnections()) {
+    YEventBase* event = listed[0];
     event->RemoveHandlersOf(this);
     // RemoveHandlersOf has normally dropped the connection already; dropping it here as well
     // means every round shortens the list, whatever state the event was in.

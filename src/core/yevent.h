@@ -4,7 +4,8 @@
 //
 // Every object that can own handlers derives from YEventReceiver, which remembers the events
 // that hold its handlers and leaves them all when it is destroyed, so an event never calls
-// into a dead receiver. Events are receivers themselves.
+// into a dead receiver. Events are receivers themselves; an event keeps that list in the block
+// of its posts, and its receiver's word holds its lists.
 //
 // Locking. Every change of handler lists, connection lists, pending arguments and queues
 // happens under the one process-wide event lock (EnterGlobalLock/LeaveGlobalLock, which
@@ -70,7 +71,7 @@ class YEventReceiver {
   // Removes this receiver's handlers from every connected event; the list ends empty.
   void DisconnectAll();
 
- private:
+ protected:
   // Count and room in front of the events, in one heap block.
   struct ConnectionBlock {
     int32_t count;
@@ -101,8 +102,25 @@ class YEventReceiver {
   };
 
   // Read on the owning thread.
-  Connections GetConnections() const { return Connections(connections); }
+  Connections GetConnections() const {
+    ConnectionBlock* const* place = const_cast<YEventReceiver*>(this)->ConnectionPlace(false);
+    return Connections(place == nullptr ? nullptr : *place);
+  }
   bool IsConnectedTo(const YEventBase* event) const;
+
+ protected:
+  // Where the pointer to the list's block lies: the receiver's own word. With make (under the
+  // event lock, off the audio thread) a class that keeps it elsewhere makes that place when it
+  // is missing; without, null stands for no place and so no list. An event keeps it beside its
+  // posts and the word for its lists: a parameter holds six events, seldom receivers, and
+  // each took a word more.
+  virtual ConnectionBlock** ConnectionPlace(bool make) {
+    static_cast<void>(make);
+    return &connections;
+  }
+  // The word itself, for a class that keeps its list elsewhere and the word for its own use;
+  // null when the receiver goes.
+  ConnectionBlock*& OwnWord() { return connections; }
 
  private:
   // Null until the first connection: most receivers (every event and parameter is one) never
@@ -390,8 +408,11 @@ class YEvent : public YEventBase {
 
   YEvent() noexcept = default;
   ~YEvent() override {
+    // The event's own handlers on other events go first, while its list is still reached
+    // through the lists.
+    DisconnectAll();
     // Without lists the event never had a handler, so it was never posted either.
-    Lists* l = lists.load(std::memory_order_acquire);
+    Lists* l = LoadLists(std::memory_order_acquire);
     if (l == nullptr) return;
     Posts* p = l->posts.load(std::memory_order_acquire);
     if (p != nullptr || l->handlers.count > 0) {
@@ -403,6 +424,7 @@ class YEvent : public YEventBase {
     }
     if (p != nullptr) {
       p->pending.Free();
+      ::operator delete(p->connections);
       delete p;
     }
     // An owned value's destructor may come back to remove entries: start over after each.
@@ -415,6 +437,7 @@ class YEvent : public YEventBase {
     }
     l->handlers.Free();
     delete l;
+    ListsWord().store(nullptr, std::memory_order_release);
   }
 
   // Appends a handler that calls receiver->*method (duplicates allowed) and connects the
@@ -490,7 +513,7 @@ class YEvent : public YEventBase {
   bool Post(YEventQueue* target, Arg* arg) {
     if (target == nullptr || arg == nullptr) return false;
     YEventLock lock;
-    Lists* l = lists.load(std::memory_order_acquire);
+    Lists* l = LoadLists(std::memory_order_acquire);
     if (l == nullptr || l->handlers.count == 0) return false;
     Posts& p = MakePosts(*l);
     p.queue = target;
@@ -536,7 +559,7 @@ class YEvent : public YEventBase {
 
   void RemoveHandlersOf(YEventReceiver* receiver) override {
     YEventLock lock;
-    Lists* l = lists.load(std::memory_order_acquire);
+    Lists* l = LoadLists(std::memory_order_acquire);
     if (l == nullptr) return;
     bool removed = false;
     for (int32_t i = 0; i < l->handlers.count;) {
@@ -559,12 +582,12 @@ class YEvent : public YEventBase {
     return p == nullptr ? nullptr : p->queue;
   }
   int32_t GetHandlerCount() const {
-    const Lists* l = lists.load(std::memory_order_acquire);
+    const Lists* l = LoadLists(std::memory_order_acquire);
     return l == nullptr ? 0 : l->handlers.count;
   }
   // i below GetHandlerCount.
   Entry GetHandler(int32_t i) const {
-    const Lists* l = lists.load(std::memory_order_acquire);
+    const Lists* l = LoadLists(std::memory_order_acquire);
     YASSERT(l != nullptr);
     return Storage::Unpack(l->handlers[i]);
   }
@@ -577,13 +600,13 @@ class YEvent : public YEventBase {
     return p == nullptr ? 0 : p->pending.capacity;
   }
   // Whether the first handler has made the lists (an event that never had one holds none).
-  bool HasLists() const { return lists.load(std::memory_order_acquire) != nullptr; }
+  bool HasLists() const { return LoadLists(std::memory_order_acquire) != nullptr; }
 
  protected:
   // The number of entries is read once: entries added meanwhile wait for the next run, and
   // entries removed meanwhile end the run early rather than be read past the list's end.
   bool CallHandlers(Arg* arg, const char* operation) {
-    Lists* l = lists.load(std::memory_order_acquire);
+    Lists* l = LoadLists(std::memory_order_acquire);
     if (l == nullptr) return false;
     const int32_t n = l->handlers.count;
     bool returned = false;
@@ -606,6 +629,9 @@ class YEvent : public YEventBase {
   struct Posts {
     YArray<Arg, kInlinePending, YArrayHeap::kAligned32> pending;
     YEventQueue* queue = nullptr;
+    // The event's own connections, as a receiver: this block is made for them when the event
+    // was never posted, since the lists of every event with a handler would grow by a word.
+    ConnectionBlock* connections = nullptr;
   };
 
   // The handlers, and what the posts left. Only an event with a handler is posted, so the
@@ -623,12 +649,18 @@ class YEvent : public YEventBase {
   // the event lock, which the audio thread never takes (its posts wait in the plug-in's post
   // queue), so the audio thread never grows the lists; they stay until the event goes.
   Lists& MakeLists() {
-    Lists* l = lists.load(std::memory_order_relaxed);
+    Lists* l = LoadLists(std::memory_order_relaxed);
     if (l == nullptr) {
       l = new Lists;
-      lists.store(l, std::memory_order_release);
+      ListsWord().store(reinterpret_cast<ConnectionBlock*>(l), std::memory_order_release);
     }
     return *l;
+  }
+
+  ConnectionBlock** ConnectionPlace(bool make) override {
+    if (make) return &MakePosts(MakeLists()).connections;
+    Posts* p = GetPosts();
+    return p == nullptr ? nullptr : &p->connections;
   }
 
   // Under the event lock, like the lists, and kept as long: a reader of the pending count on
@@ -642,11 +674,17 @@ class YEvent : public YEventBase {
     return *p;
   }
   Posts* GetPosts() const {
-    const Lists* l = lists.load(std::memory_order_acquire);
+    const Lists* l = LoadLists(std::memory_order_acquire);
     return l == nullptr ? nullptr : l->posts.load(std::memory_order_acquire);
   }
 
-  std::atomic<Lists*> lists{nullptr};
+  // The lists lie in the receiver's word, which the event's own list does not need (it lies
+  // with the posts): the word read and written whole, since a block on the audio thread may
+  // run the event while a set-up thread gives it its first handler.
+  std::atomic_ref<ConnectionBlock*> ListsWord() const {
+    return std::atomic_ref<ConnectionBlock*>(const_cast<YEvent*>(this)->OwnWord());
+  }
+  Lists* LoadLists(std::memory_order order) const { return reinterpret_cast<Lists*>(ListsWord().load(order)); }
 };
 
 // ---- keyboard shortcuts ----

@@ -205,7 +205,7 @@ void YSignalGenerator::RenderTable() {
     RenderHarmonics(render, ActiveHarmonics);
   } else {
     HarmonicsPending.store(0, std::memory_order_relaxed);
-    RenderShape(render, ActiveSettings);
+    RenderShape(render, ActiveSettings, workspace_->Curves);
   }
   float guards[3];
   if (Interpolate10) {
@@ -241,7 +241,8 @@ void YSignalGenerator::RenderPreview(float* out) {
     if (HarmonicsPending.exchange(0, std::memory_order_relaxed) != 0) GenerateHarmonics(EditedHarmonics);
     RenderHarmonics(out, EditedHarmonics);
   } else {
-    RenderShape(out, EditedSettings);
+    if (previewCurves_ == nullptr) previewCurves_ = std::make_unique<YShapeCurveEvaluators>();
+    RenderShape(out, EditedSettings, *previewCurves_);
   }
 }
 
@@ -266,7 +267,7 @@ void YSignalGenerator::RenderSteps(const YShapeSettings& settings, float* out, d
   }
 }
 
-void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
+void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings, YShapeCurveEvaluators& curves) {
   // The generator's lock before the scratch's, in the order every render takes them.
   YLock guard(Lock, true, true);
   YLock scratch(&workspace_->Lock, true, true);
@@ -299,8 +300,10 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
   const bool needsShape = E >= 0.00001;
   if (needsShape) {
     YLock shapeGuard(CustomShape.Lock, true, false);
-    customShapeEvaluator_.Update(CustomShape, false, false);
-    customShapeEvaluator_.RenderBlock(X, 0.0, 1.0 / kN, kN);
+    // Forced: the evaluator serves other generators' curves as well, and a curve made where a
+    // gone one lay could meet its change count.
+    curves.CustomShape.Update(CustomShape, false, true);
+    curves.CustomShape.RenderBlock(X, 0.0, 1.0 / kN, kN);
   }
   if (SampleLoaded && D >= 0.99999) {
     std::copy(CustomSampleTable, CustomSampleTable + kN, B);
@@ -400,9 +403,9 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
   if (TransformEnable) {
     {
       YLock guard(Transform.Lock, true, false);
-      transformEvaluator_.Update(Transform, false, false);
+      curves.Transform.Update(Transform, false, true);
     }
-    transformEvaluator_.RenderBlock(X, 0.0, 1.0 / (kN - 1), kN);
+    curves.Transform.RenderBlock(X, 0.0, 1.0 / (kN - 1), kN);
     std::copy(B, B + kN, C);
     for (int32_t i = 0; i < kN; ++i) {
       const double m = std::isnan(X[i]) ? 0.0 : std::clamp(static_cast<double>(X[i]), 0.0, 1.0);
@@ -443,9 +446,9 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings) {
   if (AmplitudeTransformEnable) {
     {
       YLock guard(AmplitudeTransform.Lock, true, false);
-      amplitudeEvaluator_.Update(AmplitudeTransform, false, false);
+      curves.AmplitudeTransform.Update(AmplitudeTransform, false, true);
     }
-    amplitudeEvaluator_.ProcessBlock(out, out, kN);
+    curves.AmplitudeTransform.ProcessBlock(out, out, kN);
   }
   // 12: post scale and offset.
   if (settings.PostEnable) {

@@ -111,11 +111,21 @@ struct YHarmonicsSettings {
   double Harmonize = 0;
 };
 
+// The evaluators of a generator's three curves (the custom shape, the phase map and the value
+// map) as a render reads them. Each render brings them up to date from the curves first, so
+// they hold nothing a later render needs.
+struct YShapeCurveEvaluators {
+  YEnvelopeEvaluator CustomShape;
+  YEnvelopeEvaluator Transform;
+  YEnvelopeEvaluator AmplitudeTransform;
+};
+
 // The scratch a render works in: the wave before it is copied into the table, three work
-// buffers and the planned real FFT of one period. Only the table has to stay with its
-// generator; the scratch is needed just while a render runs, so the generators of one
-// instance, whose renders on the audio thread come one after another, share one, and every
-// other generator shares the process's common one. A render holds Lock for its whole run.
+// buffers, the curves' evaluators and the planned real FFT of one period. Only the table has
+// to stay with its generator; the scratch is needed just while a render runs, so the
+// generators of one instance, whose renders on the audio thread come one after another, share
+// one, and every other generator shares the process's common one. A render holds Lock for its
+// whole run.
 class YGeneratorWorkspace {
  public:
   static constexpr int32_t kSize = 8192;
@@ -132,6 +142,8 @@ class YGeneratorWorkspace {
   float Work[kSize];
   float Copy[kSize];
   float Third[kSize];
+  // Three evaluators in each of an instance's twenty modulators held about 130 KB.
+  YShapeCurveEvaluators Curves;
   YFFT Fft;
 };
 
@@ -173,12 +185,13 @@ class YSignalGenerator {
   // rendered and the result is false, so the caller keeps reading the old table and tries
   // again later.
   bool TryUpdateTable();
-  // Renders a settings block into out (kTableSize floats); writes back the clamped Shape.
-  void RenderShape(float* out, YShapeSettings& settings);
+  // Renders a settings block into out (kTableSize floats) through curves; writes back the
+  // clamped Shape.
+  void RenderShape(float* out, YShapeSettings& settings, YShapeCurveEvaluators& curves);
   // The step sequence of a block with every step value scaled by depth.
   void RenderSteps(const YShapeSettings& settings, float* out, double depth) const;
   // The edited settings rendered into out (kTableSize floats) for previews; the table is not
-  // touched.
+  // touched. Off the audio thread: the first call makes the preview's own curve evaluators.
   void RenderPreview(float* out);
   // The additive render of a harmonics block into out (kTableSize floats).
   void RenderHarmonics(float* out, const YHarmonicsSettings& settings);
@@ -314,9 +327,9 @@ class YSignalGenerator {
   // CustomSampleTable, made at the first call.
   float* MakeCustomSampleTable();
 
-  YEnvelopeEvaluator customShapeEvaluator_;
-  YEnvelopeEvaluator transformEvaluator_;
-  YEnvelopeEvaluator amplitudeEvaluator_;
+  // The editor's previews run beside the renders of the workspace, so they read the curves
+  // through evaluators of their own, made at the first preview.
+  std::unique_ptr<YShapeCurveEvaluators> previewCurves_;
   float storage_[kTableSize + 3];
   std::unique_ptr<float[]> customSample_;
   // Made before any render, so that a render on the audio thread takes nothing from the heap.

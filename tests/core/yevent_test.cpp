@@ -526,6 +526,12 @@ TEST_F(EventTest, DestroyingAnEventRemovesItsQueueEntriesAndConnections) {
   YEventArgs args = Args(2);
   EXPECT_TRUE(source.ExecuteImmediately(&args));
   EXPECT_EQ(log, (Log{"a.counted"}));
+  // A receiver that holds no handler of its own and is never posted keeps its connection too.
+  auto bare = std::make_unique<RelayEvent>();
+  source.AddHandler(bare.get(), &RelayEvent::Relay);
+  EXPECT_TRUE(bare->IsConnectedTo(&source));
+  EXPECT_EQ(bare->GetConnections().GetCount(), 1);
+  EXPECT_EQ(bare->GetPendingCount(), 0);
 
   ASSERT_TRUE(doomed->Post(&queue, &args));
   ASSERT_TRUE(kept.Post(&queue, &args));
@@ -534,10 +540,11 @@ TEST_F(EventTest, DestroyingAnEventRemovesItsQueueEntriesAndConnections) {
   EXPECT_EQ(queue.GetCount(), 4);
   doomed.reset();
   relay.reset();
+  bare.reset();
   EXPECT_EQ(queue.GetCount(), 1);
   EXPECT_EQ(a.GetConnections().GetCount(), 1);
   EXPECT_TRUE(a.IsConnectedTo(&kept));
-  EXPECT_EQ(source.GetHandlerCount(), 0);  // the relay left as a receiver too
+  EXPECT_EQ(source.GetHandlerCount(), 0);  // the relays left as receivers too
 
   log.clear();
   queue.ExecutePendingEvents();
