@@ -162,7 +162,12 @@ void YAudioPluginWithFX::Effect::UpdateMeters(float** channels, int32_t n, int32
 void YAudioPluginWithFX::Effect::SetMeters(double peak, int32_t n, YValueParameter& linear,
                                            YValueParameter& decibels) {
   Module->SetMeterValueDecaying(linear, std::sqrt(std::max(peak, 0.0)), n);
-  Module->SetMeterValueFalling(decibels, kLogToDecibel * std::log(std::max(peak, 1e-10)), n);
+  const double argument = std::max(peak, 1e-10);
+  if (argument != Host->meterLogArgument) {
+    Host->meterLogArgument = argument;
+    Host->meterLogDecibels = kLogToDecibel * std::log(argument);
+  }
+  Module->SetMeterValueFalling(decibels, Host->meterLogDecibels, n);
 }
 
 void YAudioPluginWithFX::Effect::UpdateOutputMetersFromPeak(float** channels, int32_t n, double peak) {

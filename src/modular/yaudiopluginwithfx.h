@@ -138,4 +138,10 @@ class YAudioPluginWithFX : public YAudioPlugin {
   bool ClearModuleTable(YAudioPlugin* module);
 
   YPluginCreationContext creationContext;
+  // The dB meters' last logarithm and its argument. A module at rest gives out the peak its
+  // inputs came in with, and the next slot reads what the one before it gave out, so the same
+  // peak comes to the meters several times in a row. Audio thread only; -1 is no argument
+  // (every argument is at least 1e-10).
+  double meterLogArgument = -1.0;
+  double meterLogDecibels = 0.0;
 };

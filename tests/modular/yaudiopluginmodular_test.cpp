@@ -159,6 +159,16 @@ TEST_F(ModularTest, InputAndOutputMetersShowTheBlockPeak) {
   host->EffectOptions &= static_cast<uint8_t>(~YAudioPluginWithFX::MetersEnabled);
   slot->UpdateOutputMeters(channels, 4, 2);
   EXPECT_DOUBLE_EQ(slot->MetersOutDb.value.Get(), -80.0);
+  host->EffectOptions |= YAudioPluginWithFX::MetersEnabled;
+  // The same peak again on the other dB meter, then another peak: each shows its own.
+  const auto decibels = [](float peak) { return 20 * std::log10(static_cast<double>(peak)); };
+  slot->UpdateOutputMeters(channels, 4, 2);
+  EXPECT_NEAR(slot->MetersOutDb.value.Get(), decibels(0.3f), 1e-9);
+  left[1] = -0.5f;
+  slot->MetersInDb.value.Set(-80);
+  slot->UpdateInputMeters(channels, 4, 2);
+  EXPECT_NEAR(slot->MetersInDb.value.Get(), decibels(0.5f), 1e-9);
+  EXPECT_NEAR(slot->MetersOutDb.value.Get(), decibels(0.3f), 1e-9);
 }
 
 TEST_F(ModularTest, ReportedGainReductionAndDetectorLevelReachTheModulesMeters) {
