@@ -685,22 +685,35 @@ void YDistortion::RunCascade(std::initializer_list<int32_t> sections, std::vecto
                              int32_t first, float** buffers, int32_t n) {
   const int32_t channels = GetInternalChannelCount();
   YBiquad* stages[9];
-  YBiquadState* memories[9];
-  for (int32_t c = 0; c < channels; ++c) {
-    int32_t count = 0;
-    bool ready = true;
+  YBiquadState* memories[2][9];
+  int32_t count = 0;
+  for (const int32_t k : sections) stages[count++] = &filters[k];
+  // A channel runs when every section has its state.
+  const auto gather = [&](int32_t c, YBiquadState** into) {
+    int32_t j = 0;
     for (const int32_t k : sections) {
       std::vector<YBiquadState>& list = states[k - first];
-      ready = ready && c < static_cast<int32_t>(list.size());
-      if (!ready) break;
-      stages[count] = &filters[k];
-      memories[count] = &list[static_cast<size_t>(c)];
-      ++count;
+      if (c >= static_cast<int32_t>(list.size())) return false;
+      into[j++] = &list[static_cast<size_t>(c)];
     }
-    if (!ready) continue;
+    return true;
+  };
+  for (int32_t c = 0; c < channels;) {
+    if (!gather(c, memories[0])) {
+      ++c;
+      continue;
+    }
     // The sections one after another on each sample in double precision, side by side in the
-    // kernel's lanes, rather than each over the whole block with a float buffer between them.
-    YVectorKernels::ProcessBiquadCascadeIndirect(stages, memories, count, buffers[c], buffers[c], n, false);
+    // kernel's lanes, rather than each over the whole block with a float buffer between them;
+    // the two channels of a pair share the kernel's steps.
+    if (c + 1 < channels && gather(c + 1, memories[1])) {
+      YVectorKernels::ProcessBiquadCascadeIndirectPair(stages, memories[0], memories[1], count, buffers[c],
+                                                       buffers[c], buffers[c + 1], buffers[c + 1], n, false);
+      c += 2;
+      continue;
+    }
+    YVectorKernels::ProcessBiquadCascadeIndirect(stages, memories[0], count, buffers[c], buffers[c], n, false);
+    ++c;
   }
 }
 

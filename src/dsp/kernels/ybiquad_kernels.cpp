@@ -378,6 +378,16 @@ void ProcessBiquadCascadeDouble(YBiquad* filters, YBiquadState* states, int32_t 
   RunCascade(DirectStages{filters, states}, stageCount, in, out, count, allowPairing);
 }
 
+// Channel after channel: a section's two lanes already hold two samples of one channel.
+void ProcessBiquadCascadeIndirectPair(YBiquad* const* filters, YBiquadState* const* states,
+                                      YBiquadState* const* pairedStates, int32_t stageCount,
+                                      const float* in, float* out, const float* pairedIn,
+                                      float* pairedOut, int32_t count, bool allowPairing) {
+  RunCascade(IndirectStages{filters, states}, stageCount, in, out, count, allowPairing);
+  RunCascade(IndirectStages{filters, pairedStates}, stageCount, pairedIn, pairedOut, count,
+             allowPairing);
+}
+
 void ProcessBiquadCascadeIndirectDouble(YBiquad* const* filters, YBiquadState* const* states,
                                         int32_t stageCount, const double* in, double* out,
                                         int32_t count, bool allowPairing) {

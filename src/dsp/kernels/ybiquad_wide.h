@@ -342,15 +342,25 @@ struct Unit {
 // four-sample groups through its pair matrix (PairGroups), one group every four steps of the
 // lanes on their last four outputs, so that its recurrence overlaps theirs; samples that do
 // not fill a group run its plain recurrence (PairStep).
-template <int32_t kOrder, int32_t R, bool kFold = false>
+//
+// With kPair, the units are two cascades of 2 R sections each, one per channel of a stereo
+// pair: the second channel's first unit (unit 2 R, register 0, lane 2) takes that channel's
+// sample instead of the output below it, so both channels share every step. Each unit does
+// the arithmetic it does in a cascade of its own (whose 2 R units leave no padding either),
+// so both outputs are those of two separate runs, bit for bit.
+template <int32_t kOrder, int32_t R, bool kFold = false, bool kPair = false>
 struct LaneCascade {
   static_assert(!kFold || kOrder == 4, "only a merged pair is folded");
+  static_assert(!kPair || (kOrder == 2 && !kFold), "only single sections run as a pair");
   static constexpr int32_t kSlots = 4 * R;
   static constexpr int32_t kLag = kFold ? 4 : 2;
   static constexpr int32_t kSpacing = R + kLag - 1;  // the steps between two lanes of a register
   // The steps whose outputs a block keeps for its histories: the last kOrder samples of each
   // unit, which the last unit reaches R - 1 + 3 kSpacing steps after the first.
   static constexpr int32_t kTail = kOrder + (R - 1) + 3 * kSpacing;
+  // With kPair: the second channel's first slot, and the first channel's last one.
+  static constexpr int32_t kSecondSlot = 2;
+  static constexpr int32_t kFirstLastSlot = 4 * (R - 1) + 1;
 
   FV b[R][kOrder + 1];
   FV fa[R][kOrder + 1];  // fa[r][0] is not used
@@ -493,10 +503,18 @@ struct LaneCascade {
 
   // Every lane's inputs: register 0 the sample and the lanes below in register R - 1 kLag
   // steps back, the others the register below one step back.
-  inline __attribute__((always_inline)) static void Inputs(FV sample, FV below, const FV* newest, FV* in) {
+  inline __attribute__((always_inline)) static void Inputs(FV sample, FV second, FV below, const FV* newest,
+                                                          FV* in) {
     in[0] = FL::Blend0(FL::Rotated(below), sample);
+    if constexpr (kPair) in[0] = FL::Select(SecondLane(), second, in[0]);
     #pragma GCC unroll 4
     for (int32_t r = 1; r < R; ++r) in[r] = newest[r - 1];
+  }
+
+  // The lane of register 0 where the second channel's cascade begins.
+  static inline __attribute__((always_inline)) FV SecondLane() {
+    alignas(32) static constexpr uint64_t kBits[4] = {0, 0, ~uint64_t{0}, 0};
+    return FL::Load(reinterpret_cast<const double*>(kBits));
   }
 
   // One test for all registers: whether a lane's magnitude may reach the limit (or is NaN),
@@ -547,7 +565,7 @@ struct LaneCascade {
   }
 
   // One step at step t that keeps the state of the lanes outside `active`.
-  void Step(FV sample, const FV* active, FV* outputs, int64_t t) {
+  void Step(FV sample, FV second, const FV* active, FV* outputs, int64_t t) {
     FV own[R];
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) own[r] = y[r];
@@ -556,7 +574,7 @@ struct LaneCascade {
       restartPending = false;
     }
     FV in[R];
-    Inputs(sample, back[kLag - 2], y, in);
+    Inputs(sample, second, back[kLag - 2], y, in);
     FV s[R][kOrder];
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
@@ -579,8 +597,9 @@ struct LaneCascade {
   // step where a merged pair restarted (with kFold: before a turn that met the limit, see
   // FoldedSteps). Returns the steps done. The state lives in locals, so the compiler can keep
   // it in registers.
+  // With kPair, seconds holds the second channel's samples of the run's steps.
   template <typename In>
-  int32_t Busy(const In* samples, double* ring, double* folded, int32_t run, int64_t t) {
+  int32_t Busy(const In* samples, const In* seconds, double* ring, double* folded, int32_t run, int64_t t) {
     // Float samples become doubles first, four at a time, so that a step reads its sample
     // with one broadcast. FoldedSteps reads one sample past the run (Run leaves the last
     // kOrder samples of a block to Step, so it is there).
@@ -594,10 +613,21 @@ struct LaneCascade {
       for (; i + 4 <= run + kAhead; i += 4) FL::Store(converted + i, FL::Load(samples + i));
       for (; i < run + kAhead; ++i) converted[i] = static_cast<double>(samples[i]);
     }
+    alignas(32) double convertedSeconds[kPair ? kChunk : 1];
+    const double* secondSource = convertedSeconds;
+    if constexpr (kPair) {
+      if constexpr (sizeof(In) == sizeof(double)) {
+        secondSource = seconds;
+      } else {
+        int32_t i = 0;
+        for (; i + 4 <= run; i += 4) FL::Store(convertedSeconds + i, FL::Load(seconds + i));
+        for (; i < run; ++i) convertedSeconds[i] = static_cast<double>(seconds[i]);
+      }
+    }
     if constexpr (kFold) {
       return FoldedSteps(source, folded, run);
     } else if constexpr (kOrder == 2) {
-      return RingSteps(source, ring, run, t);
+      return RingSteps(source, secondSource, ring, run, t);
     } else {
       return PlainSteps(source, ring, run, t);
     }
@@ -619,7 +649,7 @@ struct LaneCascade {
     int32_t k = 0;
     while (k < run) {
       FV in[R], outputs[R];
-      Inputs(FL::Broadcast(source + k), older[kLag - 2], newest, in);
+      Inputs(FL::Broadcast(source + k), FL::Zero(), older[kLag - 2], newest, in);
       #pragma GCC unroll 4
       for (int32_t r = 0; r < R; ++r) {
         outputs[r] = Output(b[r], fa[r], s[r], in[r], newest[r]);
@@ -779,8 +809,8 @@ struct LaneCascade {
   // about a tenth faster).
   static constexpr int32_t kRing = kOrder + kLag;
 
-  inline __attribute__((always_inline)) int32_t RingSteps(const double* source, double* ring, int32_t run,
-                                                         int64_t t) {
+  inline __attribute__((always_inline)) int32_t RingSteps(const double* source, const double* seconds,
+                                                         double* ring, int32_t run, int64_t t) {
     // At phase p, v[r][p] is the newest output, v[r][p + 1 + j] partial sum j and v[r][p - 1 - j]
     // (only read in register R - 1) the outputs before it, positions modulo kRing.
     FV v[R][kRing];
@@ -809,6 +839,7 @@ struct LaneCascade {
       }
       FV in[R], outputs[R], s[R][kOrder];
       in[0] = FL::Blend0(FL::Rotated(v[R - 1][(p + kRing - (kLag - 1)) % kRing]), FL::Broadcast(source + k));
+      if constexpr (kPair) in[0] = FL::Select(SecondLane(), FL::Broadcast(seconds + k), in[0]);
       #pragma GCC unroll 4
       for (int32_t r = 1; r < R; ++r) in[r] = v[r - 1][p];
       #pragma GCC unroll 4
@@ -843,8 +874,10 @@ struct LaneCascade {
   // n samples from in to out (they may be the same block): n + the last unit's delay steps,
   // those at the start and the end with some lanes idle, and the last kOrder steps of the
   // first unit and everything after them recorded for the histories.
+  // With kPair, in2 and out2 are the second channel's (in and out the first's), and the last
+  // unit's outputs are those of the second channel.
   template <typename In, typename Out>
-  void Run(const In* in, Out* out, int32_t n) {
+  void Run(const In* in, Out* out, int32_t n, const In* in2 = nullptr, Out* out2 = nullptr) {
     // The fewest steps that Busy runs: a folded pair's turn.
     constexpr int32_t kLeast = kFold ? kTurn : 1;
     const int32_t outputLane = (units - 1) / R;
@@ -854,6 +887,15 @@ struct LaneCascade {
     // The first unit's newest inputs, before an in-place block overwrites them.
     double inputs[kOrder] = {};
     for (int32_t j = 0; j < kOrder && j < n; ++j) inputs[j] = static_cast<double>(in[n - 1 - j]);
+    Out* const last = kPair ? out2 : out;
+    // With kPair: the steps by which the second channel's samples and the first channel's
+    // outputs lag behind the step.
+    const int32_t secondDelay = kPair ? Delay(kSecondSlot) : 0;
+    const int32_t firstDelay = kPair ? Delay(kFirstLastSlot) : 0;
+    double secondInputs[kOrder] = {};
+    if constexpr (kPair) {
+      for (int32_t j = 0; j < kOrder && j < n; ++j) secondInputs[j] = static_cast<double>(in2[n - 1 - j]);
+    }
     alignas(32) double tail[kTail * kSlots];
     alignas(32) double ring[4 * kChunk];
     alignas(32) double folded[kFold ? kChunk : 1];
@@ -863,8 +905,8 @@ struct LaneCascade {
       if (t >= delay && t + kLeast <= tailStart && !restartPending && slowSteps == 0) {
         while (t + kLeast <= tailStart) {
           const int32_t run = tailStart - t < kChunk ? static_cast<int32_t>(tailStart - t) : kChunk;
-          const int32_t done = Busy(in + t, ring, folded, run, t);
-          Out* const target = out + (t - delay);
+          const int32_t done = Busy(in + t, kPair ? in2 + (t - secondDelay) : nullptr, ring, folded, run, t);
+          Out* const target = last + (t - delay);
           int32_t j = 0;
           if constexpr (kFold) {
             for (; j + 4 <= done; j += 4) FL::Store(target + j, FL::Load(folded + j));
@@ -872,6 +914,12 @@ struct LaneCascade {
           } else {
             for (; j + 4 <= done; j += 4) FL::Store(target + j, FL::LaneOfFour(ring + 4 * j, outputLane));
             for (; j < done; ++j) target[j] = static_cast<Out>(ring[4 * j + outputLane]);
+          }
+          if constexpr (kPair) {
+            Out* const first = out + (t - firstDelay);
+            j = 0;
+            for (; j + 4 <= done; j += 4) FL::Store(first + j, FL::LaneOfFour(ring + 4 * j, 1));
+            for (; j < done; ++j) first[j] = static_cast<Out>(ring[4 * j + 1]);
           }
           t += done;
           if (restartPending || slowSteps != 0) break;
@@ -881,7 +929,11 @@ struct LaneCascade {
       if (slowSteps > 0) --slowSteps;
       FV active[R];
       for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - r, 0, n, kSpacing);
-      Step(t < n ? FL::Broadcast(in + t) : FL::Zero(), active, outputs, t);
+      FV second = FL::Zero();
+      if constexpr (kPair) {
+        if (t >= secondDelay && t - secondDelay < n) second = FL::Broadcast(in2 + (t - secondDelay));
+      }
+      Step(t < n ? FL::Broadcast(in + t) : FL::Zero(), second, active, outputs, t);
       if (t >= tailStart) {
         for (int32_t r = 0; r < R; ++r) FL::ToArray(tail + (t - tailStart) * kSlots + 4 * r, outputs[r]);
       }
@@ -889,8 +941,11 @@ struct LaneCascade {
         if constexpr (kFold) {
           out[t - delay] = static_cast<Out>(PairStep(fold.k, FL::Lane(outputs[R - 1], 3), fold.h));
         } else {
-          FL::StoreLane(out + (t - delay), outputs[R - 1], outputLane);
+          FL::StoreLane(last + (t - delay), outputs[R - 1], outputLane);
         }
+      }
+      if constexpr (kPair) {
+        if (t >= firstDelay && t - firstDelay < n) FL::StoreLane(out + (t - firstDelay), outputs[R - 1], 1);
       }
       ++t;
     }
@@ -907,7 +962,13 @@ struct LaneCascade {
         const int64_t sample = int64_t{n} - 1 - j;
         if (sample >= 0) {
           ny[j][slot] = output(slot, sample);
-          nx[j][slot] = u == 0 ? inputs[j] : output(Slot(u - 1), sample);
+          if (u == 0) {
+            nx[j][slot] = inputs[j];
+          } else if (kPair && u == 2 * R) {
+            nx[j][slot] = secondInputs[j];
+          } else {
+            nx[j][slot] = output(Slot(u - 1), sample);
+          }
         } else {
           ny[j][slot] = hy[j - n][slot];
           nx[j][slot] = hx[j - n][slot];
@@ -1034,6 +1095,49 @@ void RunCascade(const Stages& stages, int32_t stageCount, const Sample* in, Samp
   }
 }
 
+// The two channels' 2 R sections each (units 0 .. 4 R - 1 of stages) side by side.
+template <int32_t R, typename Stages, typename Sample>
+void RunPairLanes(const Stages& stages, const Unit* units, const Sample* in, Sample* out, const Sample* pairedIn,
+                  Sample* pairedOut, int32_t n) {
+  LaneCascade<2, R, false, true> lanes;
+  lanes.Load(stages, units, 4 * R);
+  lanes.Run(in, out, n, pairedIn, pairedOut);
+  lanes.Store(stages, units, 4 * R);
+}
+
+// Two channels' cascades of the same stage count, the first channel's stages in first and the
+// second's in second. Four, six or eight single sections each run side by side in one lane
+// cascade (see LaneCascade's kPair); every other cascade runs channel after channel.
+template <typename Sample, typename Stages>
+void RunCascadePair(const Stages& first, const Stages& second, int32_t stageCount, const Sample* in, Sample* out,
+                    const Sample* pairedIn, Sample* pairedOut, int32_t n, bool allowPairing) {
+  if (n <= 0) return;
+  const bool merges = allowPairing && stageCount > 0 && (first.Filter(0)->pairing != 0 || second.Filter(0)->pairing != 0);
+  if (merges || (stageCount != 4 && stageCount != 6 && stageCount != 8)) {
+    RunCascade(first, stageCount, in, out, n, allowPairing);
+    RunCascade(second, stageCount, pairedIn, pairedOut, n, allowPairing);
+    return;
+  }
+  YBiquad* filters[16];
+  YBiquadState* states[16];
+  Unit units[16] = {};
+  for (int32_t k = 0; k < stageCount; ++k) {
+    filters[k] = first.Filter(k);
+    states[k] = first.State(k);
+    filters[stageCount + k] = second.Filter(k);
+    states[stageCount + k] = second.State(k);
+  }
+  for (int32_t u = 0; u < 2 * stageCount; ++u) units[u] = Unit{u, false};
+  const IndirectStages both{filters, states};
+  if (stageCount == 4) {
+    RunPairLanes<2>(both, units, in, out, pairedIn, pairedOut, n);
+  } else if (stageCount == 6) {
+    RunPairLanes<3>(both, units, in, out, pairedIn, pairedOut, n);
+  } else {
+    RunPairLanes<4>(both, units, in, out, pairedIn, pairedOut, n);
+  }
+}
+
 }  // namespace
 
 void ProcessBiquadDouble(YBiquad* filter, YBiquadState* state, const double* in, double* out,
@@ -1091,6 +1195,14 @@ void ProcessBiquadCascadeIndirect(YBiquad* const* filters, YBiquadState* const* 
 void ProcessBiquadCascadeDouble(YBiquad* filters, YBiquadState* states, int32_t stageCount,
                                 const double* in, double* out, int32_t count, bool allowPairing) {
   RunCascade(DirectStages{filters, states}, stageCount, in, out, count, allowPairing);
+}
+
+void ProcessBiquadCascadeIndirectPair(YBiquad* const* filters, YBiquadState* const* states,
+                                      YBiquadState* const* pairedStates, int32_t stageCount, const float* in,
+                                      float* out, const float* pairedIn, float* pairedOut, int32_t count,
+                                      bool allowPairing) {
+  RunCascadePair(IndirectStages{filters, states}, IndirectStages{filters, pairedStates}, stageCount, in, out,
+                 pairedIn, pairedOut, count, allowPairing);
 }
 
 void ProcessBiquadCascadeIndirectDouble(YBiquad* const* filters, YBiquadState* const* states,

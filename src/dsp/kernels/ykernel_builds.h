@@ -187,6 +187,7 @@
   X(ProcessBiquadCascadeIndirect) \
   X(ProcessBiquadCascadeDouble) \
   X(ProcessBiquadCascadeIndirectDouble) \
+  X(ProcessBiquadCascadeIndirectPair) \
   /* block logarithm and exponentials */ \
   X(LogFloats) \
   X(ExpFloats) \

@@ -240,5 +240,7 @@
   X(183, DrawCells, void, (int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift), (out, draws, table, n, shift)) \
   X(184, WholeSlots, void, (int32_t* out, const uint32_t* draws, int32_t n, int32_t top), (out, draws, n, top)) \
   /* the host entry's look at its input channels for NaN and infinity */ \
-  X(185, ZeroNonFiniteSamples, void, (float* x, int32_t n), (x, n))
+  X(185, ZeroNonFiniteSamples, void, (float* x, int32_t n), (x, n)) \
+  /* the float cascade of a stereo pair's two channels through the same stages in one call */ \
+  X(186, ProcessBiquadCascadeIndirectPair, void, (YBiquad* const* filters, YBiquadState* const* states, YBiquadState* const* pairedStates, int32_t stageCount, const float* in, float* out, const float* pairedIn, float* pairedOut, int32_t count, bool allowPairing), (filters, states, pairedStates, stageCount, in, out, pairedIn, pairedOut, count, allowPairing))
 // clang-format on

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -95,6 +96,7 @@ constexpr Chain kChains[] = {
     {10, false, true}, {10, true, true}, {1, false, false}, {1, true, false}, {2, false, false},
     {2, true, false},  {3, false, false}, {3, true, false},  {4, true, false},  {5, true, false},
     {7, false, false}, {9, true, false},  {17, false, false}, {21, true, false}, {0, false, false},
+    {4, false, false}, {6, false, false}, {8, false, false},
 };
 std::vector<int32_t> ChainVariants() {
   std::vector<int32_t> v;
@@ -135,6 +137,28 @@ void RunChain(Kernel kernel, Arena& m, const Call& c) {
     kernel(sections.filters.get(), states, sections.count, in, out, c.n, true);
   }
   s.Keep();
+}
+
+// The cascade of a stereo pair: the second channel's states and samples from the arena
+// apart from the first's.
+template <typename Kernel>
+void RunPairChain(Kernel kernel, Arena& m, const Call& c) {
+  const Chain& chain = kChains[c.variant];
+  Sections sections(chain);
+  States<float> s(m, 21), paired(m, 21);
+  YBiquadState* statePointers[21];
+  YBiquadState* pairedPointers[21];
+  for (int32_t k = 0; k < 21; ++k) {
+    statePointers[k] = s.get() + k;
+    pairedPointers[k] = paired.get() + k;
+  }
+  float* const out = m.Block<float>(c.n);
+  const float* const in = c.inPlace ? out : m.Block<float>(c.n);
+  float* const pairedOut = m.Block<float>(c.n);
+  const float* const pairedIn = c.inPlace ? pairedOut : m.Block<float>(c.n);
+  kernel(sections.pointers, statePointers, pairedPointers, sections.count, in, out, pairedIn, pairedOut, c.n, true);
+  s.Keep();
+  paired.Keep();
 }
 
 // The counts of the harness, and a few more that cross the cascades' chunks of 256.
@@ -226,6 +250,9 @@ const widetest::WideCase kCases[] = {
     YWIDE_CASE(ProcessBiquadCascadeIndirect, Ulps(16, 1),
                ({.inPlace = true, .variants = ChainVariants(), .counts = kChainCounts}),
                [](auto kernel, Arena& m, const Call& c) { RunChain<float>(kernel, m, c); }),
+    YWIDE_CASE(ProcessBiquadCascadeIndirectPair, Ulps(16, 1),
+               ({.inPlace = true, .variants = ChainVariants(), .counts = kChainCounts}),
+               [](auto kernel, Arena& m, const Call& c) { RunPairChain(kernel, m, c); }),
     YWIDE_CASE(ProcessBiquadCascadeDouble, Ulps(4e7, 1),
                ({.inPlace = true, .variants = ChainVariants(), .counts = kChainCounts}),
                [](auto kernel, Arena& m, const Call& c) { RunChain<double>(kernel, m, c); }),
@@ -415,5 +442,100 @@ TEST_P(WideBiquadLimitTest, ALastPairAtTheLimitRestartsAsTheBaselineDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, WideBiquadLimitTest, ::testing::ValuesIn(kLimitBuilds),
                          [](const ::testing::TestParamInfo<LimitBuild>& testInfo) { return std::string(testInfo.param.name); });
+
+// A build's cascade of a stereo pair against its own cascade of one channel, run on each.
+struct PairBuild {
+  const char* name;
+  int32_t level;
+  ykernels::ProcessBiquadCascadeIndirectPairFn* pair;
+  ykernels::ProcessBiquadCascadeIndirectFn* single;
+};
+
+const PairBuild kPairBuilds[] = {
+    {"Baseline", 0, ykernels::baseline::ProcessBiquadCascadeIndirectPair,
+     ykernels::baseline::ProcessBiquadCascadeIndirect},
+    {"Avx2", 8, ykernels::avx2::ProcessBiquadCascadeIndirectPair, ykernels::avx2::ProcessBiquadCascadeIndirect},
+    {"Avx512", 9, ykernels::avx512::ProcessBiquadCascadeIndirectPair,
+     ykernels::avx512::ProcessBiquadCascadeIndirect},
+};
+
+void PrintTo(const PairBuild& build, std::ostream* os) { *os << build.name; }
+
+class BiquadPairTest : public ::testing::TestWithParam<PairBuild> {
+ protected:
+  void SetUp() override {
+    if (GetParam().level > 0) YWIDE_SKIP_BELOW_LEVEL(GetParam().level);
+  }
+};
+
+// Each channel of the pair gets the same bits, outputs and states, as the build's cascade of
+// one channel gives it, over calls of every length, in place or not, whether the cascade runs
+// both channels side by side (four, six or eight sections) or one after the other: with an
+// unstable section that holds both channels at the limit, the first from its first samples
+// and the second, ninety times quieter, later, a stretch of negative zeros in the second
+// channel, and the second channel's states apart from the first's.
+TEST_P(BiquadPairTest, EachChannelGetsTheBitsOfItsOwnCascade) {
+  const PairBuild& build = GetParam();
+  constexpr int32_t kLength = 1300;
+  const int32_t lengths[] = {1, 3, 8, 17, 256, 300, 5, 2, 400, 308};
+  for (const int32_t stages : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+    for (const bool inPlace : {false, true}) {
+      for (const bool unstable : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << stages << " stages" << (inPlace ? ", in place" : "")
+                                          << (unstable ? ", one at the limit" : ""));
+        YBiquad filters[9];
+        YBiquad* pointers[9];
+        for (int32_t k = 0; k < 9; ++k) {
+          Design(filters[k], unstable && k == 1 ? 4 : (k + 1) % 4);
+          pointers[k] = &filters[k];
+        }
+        YBiquadState states[2][2][9] = {};  // [way][channel][stage]: 0 the pair, 1 one by one
+        YBiquadState* statePointers[2][2][9];
+        for (int32_t w = 0; w < 2; ++w) {
+          for (int32_t ch = 0; ch < 2; ++ch) {
+            for (int32_t k = 0; k < 9; ++k) {
+              states[w][ch][k].y1 = 0.01 * (k + 1) * (ch + 1);
+              statePointers[w][ch][k] = &states[w][ch][k];
+            }
+          }
+        }
+        std::vector<float> in[2], out[2][2];
+        for (int32_t ch = 0; ch < 2; ++ch) {
+          in[ch].resize(kLength);
+          for (int32_t i = 0; i < kLength; ++i) {
+            const double x = std::sin((ch == 0 ? 0.37 : 0.011) * i) * (ch == 0 ? 0.9 : 0.01);
+            // The second channel falls silent, in negative zeros, for a while.
+            in[ch][i] = ch == 1 && i >= 500 && i < 900 ? -0.0f : static_cast<float>(x);
+          }
+          for (int32_t w = 0; w < 2; ++w) out[w][ch] = inPlace ? in[ch] : std::vector<float>(kLength, 7.0f);
+        }
+        int32_t done = 0;
+        for (const int32_t length : lengths) {
+          const float* source[2][2];
+          for (int32_t w = 0; w < 2; ++w) {
+            for (int32_t ch = 0; ch < 2; ++ch) source[w][ch] = (inPlace ? out[w][ch].data() : in[ch].data()) + done;
+          }
+          build.pair(pointers, statePointers[0][0], statePointers[0][1], stages, source[0][0], out[0][0].data() + done,
+                     source[0][1], out[0][1].data() + done, length, false);
+          for (int32_t ch = 0; ch < 2; ++ch) {
+            build.single(pointers, statePointers[1][ch], stages, source[1][ch], out[1][ch].data() + done, length, false);
+          }
+          done += length;
+        }
+        ASSERT_EQ(done, kLength);
+        for (int32_t ch = 0; ch < 2; ++ch) {
+          ASSERT_EQ(std::memcmp(out[0][ch].data(), out[1][ch].data(), kLength * sizeof(float)), 0) << "channel " << ch;
+          ASSERT_EQ(std::memcmp(states[0][ch], states[1][ch], sizeof(states[0][ch])), 0) << "channel " << ch;
+        }
+        if (unstable && stages >= 2) {
+          for (int32_t ch = 0; ch < 2; ++ch) EXPECT_EQ(std::fabs(states[0][ch][1].y1), 100000.0) << ch;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, BiquadPairTest, ::testing::ValuesIn(kPairBuilds),
+                         [](const ::testing::TestParamInfo<PairBuild>& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
