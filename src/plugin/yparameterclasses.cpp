@@ -210,15 +210,15 @@ void YBinaryParameter::Bind(uint8_t* ownerVariable) {
 
 void YBinaryParameter::SetOn(bool on) {
   const uint8_t state = on ? 1 : 0;
-  if ((*variable != 0) == on) return;
-  *variable = state;
+  if (IsOn() == on) return;
+  StoreState(state);
   changed = 1;
 }
 
 bool YBinaryParameter::SetNormalized(double x) {
   const bool on = x >= 0.5;
   if (on == IsOn()) return false;
-  *variable = on ? 1 : 0;
+  StoreState(on ? 1 : 0);
   changed = 1;
   PostChange(x);
   if (NotifiesAtOnce()) NotifyChange();
@@ -256,7 +256,7 @@ void YBinaryParameter::StoreState(YArchive& archive, const YString& keyText, boo
   }
   const bool on = archive.item->HasAttribute(key) ? archive.item->GetAttribute().ToInt() != 0
                                                   : defaultOn != 0;
-  *variable = on ? 1 : 0;
+  StoreState(on ? 1 : 0);
   changed = 1;
 }
 
@@ -272,7 +272,7 @@ void YBinaryParameter::TransferBool(YArchive& archive, YString key, bool def) {
   }
   const bool on =
       archive.item->HasAttribute(hashedKey) ? archive.item->GetAttribute().ToBool() != 0 : def;
-  *variable = on ? 1 : 0;
+  StoreState(on ? 1 : 0);
 }
 
 void YSwitchParameter::Store(YArchive& archive, bool force) {
@@ -288,7 +288,7 @@ void YSwitchParameter::InitializeSwitch(YAudioPlugin* newOwner, const YString& n
   SetNames(newOwner, newName, newShortName, newHelpText);
   optionsA |= kImmediate;
   defaultOn = on ? 1 : 0;
-  *variable = defaultOn;
+  StoreState(defaultOn);
   changed = 1;
   extraNumber = number;
   extraFlag = flag;
@@ -312,7 +312,7 @@ void YOnOffParameter::InitializeOnOff(YAudioPlugin* newOwner, const YString& new
   ResetOptions(groupFlag, true);
   optionsA |= kImmediate;
   defaultOn = on ? 1 : 0;
-  *variable = defaultOn;
+  StoreState(defaultOn);
   changed = 1;
 }
 
@@ -322,7 +322,7 @@ void YOnOffParameter::InitializeOnOffButton(YAudioPlugin* newOwner, const YStrin
   SetNames(newOwner, newName, newShortName, newHelpText);
   ResetOptions(groupFlag, false);
   defaultOn = 0;
-  *variable = 0;
+  StoreState(0);
   changed = 1;
   optionsA |= kImmediate | kMomentary;
 }

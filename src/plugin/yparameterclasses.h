@@ -2,6 +2,7 @@
 // The parameter classes with a discrete value: integers, list items and the two on/off
 // forms. Each binds the normalized interface of YParameter to its typed value and stores it
 // through the shared protocol.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -90,7 +91,9 @@ class YBinaryParameter : public YParameter {
  public:
   YBinaryParameter() = default;
 
-  bool IsOn() const { return *variable != 0; }
+  // The audio thread sets a switch that other threads read (a processor's Enabled, which the
+  // event drive reads beside the block that switches it): one byte, read and written whole.
+  bool IsOn() const { return std::atomic_ref<uint8_t>(*variable).load(std::memory_order_relaxed) != 0; }
   // Sets the state (no events); the changed flag is set when it moves.
   void SetOn(bool on);
   bool SetNormalized(double x) override;
@@ -110,6 +113,7 @@ class YBinaryParameter : public YParameter {
 
   uint8_t own = 0;
   uint8_t* variable = &own;
+  void StoreState(uint8_t state) { std::atomic_ref<uint8_t>(*variable).store(state, std::memory_order_relaxed); }
   uint8_t changed = 0;
   uint8_t defaultOn = 0;
 
