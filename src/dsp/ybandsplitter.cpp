@@ -306,7 +306,6 @@ void YSpectralSplitter::Process(int32_t band, const float* const* inputs, float*
 }
 
 void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectra, int32_t n) {
-  const int32_t bands = std::min(outputGroups, bandTable.bandCount);
   if (n < 2) {
     for (int32_t d = 0; d < outputGroups; ++d) {
       for (int32_t c = 0; c < channels; ++c) {

@@ -409,16 +409,7 @@ struct BaselineDoubleLanes {
 
 #include "dsp/kernels/yblockmath_angles.h"
 
-
-// d x top / 2^32 rounded to even: below 2^53, the whole part and the rest of the product
-// decide it exactly.
-inline int32_t WholeSlotOf(uint32_t draw, int32_t top) {
-  const uint64_t p = uint64_t{draw == 4294967295u ? 0u : draw} * static_cast<uint64_t>(top);
-  const uint64_t whole = p >> 32;
-  const uint64_t rest = p & 0xFFFFFFFFu;
-  const uint64_t up = (rest > 0x80000000u) | ((rest == 0x80000000u) & whole);
-  return static_cast<int32_t>(whole + up);
-}
+#include "dsp/kernels/yslotdraws.h"
 
 }  // namespace
 
@@ -600,7 +591,7 @@ void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_
     out[i + 2] = table[_mm_cvtsi128_si32(_mm_shuffle_epi32(d, _MM_SHUFFLE(2, 2, 2, 2)))];
     out[i + 3] = table[_mm_cvtsi128_si32(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 3, 3, 3)))];
   }
-  for (; i < n; ++i) out[i] = table[(draws[i] == 4294967295u ? 0u : draws[i]) >> shift];
+  for (; i < n; ++i) out[i] = table[FoldedDraw(draws[i]) >> shift];
 }
 
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {

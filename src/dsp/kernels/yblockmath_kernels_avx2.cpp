@@ -12,6 +12,7 @@
 namespace ykernels::avx2 {
 #include "dsp/kernels/ywide_avx2_vector.h"
 #include "dsp/kernels/yblockmath_wide.h"
+#include "dsp/kernels/yslotdraws.h"
 
 // The four parts in the four lanes of one vector, each summing its bins in the baseline's
 // order with the same steps.
@@ -66,7 +67,7 @@ void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_
     d = _mm256_srl_epi32(_mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d), bits);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(table, d, 4));
   }
-  for (; i < n; ++i) out[i] = table[(draws[i] == 4294967295u ? 0u : draws[i]) >> shift];
+  for (; i < n; ++i) out[i] = table[FoldedDraw(draws[i]) >> shift];
 }
 
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
@@ -86,11 +87,6 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
     const __m256i odd = rounded(_mm256_mul_epu32(_mm256_srli_epi64(d, 32), factor));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(even, _mm256_slli_epi64(odd, 32)));
   }
-  for (; i < n; ++i) {
-    const uint64_t p = uint64_t{draws[i] == 4294967295u ? 0u : draws[i]} * static_cast<uint64_t>(top);
-    const uint64_t whole = p >> 32;
-    const uint64_t rest = p & 0xFFFFFFFFu;
-    out[i] = static_cast<int32_t>(whole + ((rest > 0x80000000u) | ((rest == 0x80000000u) & whole)));
-  }
+  for (; i < n; ++i) out[i] = WholeSlotOf(draws[i], top);
 }
 }  // namespace ykernels::avx2

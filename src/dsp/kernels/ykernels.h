@@ -363,7 +363,7 @@ void Unbind(int32_t slotIndex);
 int32_t ForceLevel(int32_t level);
 // The level the binders bind for now: the processor's, or the lower one that was forced.
 int32_t BindingLevel();
-// The operation's name, or null for a number outside 0 to 164.
+// The operation's name, or null for a number outside 0 to kSlotCount - 1.
 const char* SlotName(int32_t slotIndex);
 
 }  // namespace ykernels::testing
