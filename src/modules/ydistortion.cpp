@@ -368,25 +368,29 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
     // In locals, so that the chains never go through memory (the state may share it). The two
     // recursions share one loop, so that each runs while the other waits on its last step.
     // The choice between attack and release is a mask: the level crosses its input at random.
-    // Both steps are worked out and the mask picks one, so that the comparison runs beside the
-    // difference instead of ahead of the product in the level's chain.
-    double power = meanSquare;
-    double smoothed = level;
+    // The mask picks the step's factor while the difference is worked out, so that the
+    // product waits on neither; the factor's product and sum are the ones of the step picked.
+    // Every value sits in both lanes of a vector and every step is a whole-vector one: a
+    // one-lane step keeps the register's other lane, and the moves that kept it stood in the
+    // level's chain, as did the runtime's test of the power before its root (the power is
+    // never negative).
+    __m128d power = _mm_set1_pd(meanSquare);
+    __m128d smoothed = _mm_set1_pd(level);
+    const __m128d oldLane = _mm_set1_pd(oldWeight);
+    const __m128d newLane = _mm_set1_pd(newWeight);
     const __m128d riseLane = _mm_set1_pd(rise);
     const __m128d fallLane = _mm_set1_pd(fall);
     for (int32_t j = 0; j < m; ++j) {
-      power = oldWeight * power + newWeight * v[j];
-      const double r = std::sqrt(power);
-      const __m128d root = _mm_set_sd(r);
-      const __m128d held = _mm_set_sd(smoothed);
-      const __m128d rising = _mm_cmpgt_sd(root, held);
-      const __m128d difference = _mm_sub_sd(held, root);
-      const __m128d up = _mm_add_sd(root, _mm_mul_sd(difference, riseLane));
-      const __m128d down = _mm_add_sd(root, _mm_mul_sd(difference, fallLane));
-      v[j] = smoothed = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(rising, up), _mm_andnot_pd(rising, down)));
+      power = _mm_add_pd(_mm_mul_pd(oldLane, power), _mm_mul_pd(newLane, _mm_set1_pd(v[j])));
+      const __m128d root = _mm_sqrt_pd(power);
+      const __m128d rising = _mm_cmpgt_pd(root, smoothed);
+      const __m128d difference = _mm_sub_pd(smoothed, root);
+      const __m128d factor = _mm_or_pd(_mm_and_pd(rising, riseLane), _mm_andnot_pd(rising, fallLane));
+      smoothed = _mm_add_pd(root, _mm_mul_pd(difference, factor));
+      _mm_store_sd(v + j, smoothed);
     }
-    meanSquare = power;
-    level = smoothed;
+    meanSquare = _mm_cvtsd_f64(power);
+    level = _mm_cvtsd_f64(smoothed);
     if (Gains(v, m)) {
       // A gain of 1 gives every sample back as it is.
       for (int32_t c = 0; c < channels; ++c) {
