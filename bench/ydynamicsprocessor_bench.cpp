@@ -101,7 +101,8 @@ BENCHMARK(BM_DynamicsProcessor)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::k
 // attack and the logarithmic release both at 20 ms, the opto release time) on one second of the
 // power of two noises as above, in blocks of 256: their choice between attack and release
 // changes at nearly every other sample. Argument 0 runs them one after the other, 1 side by
-// side (ProcessPair). The time per iteration is the time per second of audio.
+// side (ProcessPair), 2 through the kernel table's paired steps (FollowPair, as the module
+// runs them). The time per iteration is the time per second of audio.
 void BM_LevelFollowers(benchmark::State& state) {
   FlushDenormals();
   constexpr int32_t kBlock = 256;
@@ -124,13 +125,16 @@ void BM_LevelFollowers(benchmark::State& state) {
       power[k][static_cast<size_t>(i)] = x[static_cast<size_t>(i)] * x[static_cast<size_t>(i)];
   }
   std::vector<float> level[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-  const bool pair = state.range(0) != 0;
+  const int64_t form = state.range(0);
   for (auto _ : state) {
     for (int32_t start = 0; start + kBlock <= kLength; start += kBlock) {
       for (int32_t k = 0; k < 2; ++k) {
         std::copy(power[k].begin() + start, power[k].begin() + start + kBlock, level[k].begin());
       }
-      if (pair) {
+      if (form == 2) {
+        YDynamicsDetector::FollowPair(detector, followers[0], level[0].data(), detector,
+                                      followers[1], level[1].data(), kBlock);
+      } else if (form == 1) {
         YDynamicsDetector::ProcessPair(detector, followers[0], level[0].data(), detector,
                                        followers[1], level[1].data(), kBlock);
       } else {
@@ -143,7 +147,7 @@ void BM_LevelFollowers(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * (kLength / kBlock) * kBlock * 2);
 }
-BENCHMARK(BM_LevelFollowers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFollowers)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 #ifdef OMBRIVOX_BENCH_LADSPA
 // The same compressor in blocks of 512 beside the SC4 compressor of swh-plugins with the same

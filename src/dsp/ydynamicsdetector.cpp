@@ -878,3 +878,68 @@ void YDynamicsDetector::ProcessPair(YDynamicsDetector& a, YDynamicsDetectorState
   BlockPeak(sa, xa, n);
   BlockPeak(sb, xb, n);
 }
+
+void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState& sa, float* xa,
+                                   YDynamicsDetector& b, YDynamicsDetectorState& sb, float* xb,
+                                   int32_t n) {
+  if (n <= 0 || xa == nullptr || xb == nullptr || a.releaseTimeFunction == nullptr ||
+      b.releaseTimeFunction == nullptr || !a.StepsLogRelease() || !b.StepsLogRelease()) {
+    ProcessPair(a, sa, xa, b, sb, xb, n);
+    return;
+  }
+  a.Amplitudes(sa, xa, n);
+  b.Amplitudes(sb, xb, n);
+  float logA[kLogChunk];
+  float logB[kLogChunk];
+  // The logarithms of the levels are first taken where a release needs them.
+  double chains[8] = {sa.level,
+                      sb.level,
+                      __builtin_nan(""),
+                      __builtin_nan(""),
+                      sa.attackCoefficient,
+                      sb.attackCoefficient,
+                      sa.releaseCoefficient,
+                      sb.releaseCoefficient};
+  // The release-time functions run between the kernel's runs, at every kReleaseUpdatePeriod-th
+  // step (the steps between only count); the manual release keeps its coefficient.
+  YReleaseTimeFunction functions[2] = {a.releaseTimeFunction, b.releaseTimeFunction};
+  const YReleaseTimeParameters* parameters[2] = {&a.releaseTimeParameters,
+                                                 &b.releaseTimeParameters};
+  YDynamicsDetectorState* states[2] = {&sa, &sb};
+  int32_t counters[2] = {sa.releaseUpdateCounter, sb.releaseUpdateCounter};
+  for (int32_t k = 0; k < 2; ++k) {
+    if (functions[k] == ReleaseTimeManual) functions[k] = nullptr;
+  }
+  for (int32_t start = 0; start < n; start += kLogChunk) {
+    const int32_t m = std::min(kLogChunk, n - start);
+    InputLogarithms(xa + start, logA, m);
+    InputLogarithms(xb + start, logB, m);
+    for (int32_t i = 0; i < m;) {
+      int32_t run = m - i;
+      for (int32_t k = 0; k < 2; ++k) {
+        if (functions[k] != nullptr) {
+          run = std::min(run, std::max(kReleaseUpdatePeriod - counters[k], 1));
+        }
+      }
+      YVectorKernels::LevelFollowerPair(xa + start + i, xb + start + i, logA + i, logB + i, chains,
+                                        run);
+      i += run;
+      for (int32_t k = 0; k < 2; ++k) {
+        if (functions[k] == nullptr) continue;
+        counters[k] += run;
+        if (counters[k] < kReleaseUpdatePeriod) continue;
+        // The call that the function counts as its kReleaseUpdatePeriod-th.
+        states[k]->releaseUpdateCounter = static_cast<int8_t>(kReleaseUpdatePeriod - 1);
+        chains[6 + k] = functions[k](*parameters[k], *states[k], chains[6 + k], chains[k]);
+        counters[k] = states[k]->releaseUpdateCounter;
+      }
+    }
+  }
+  for (int32_t k = 0; k < 2; ++k) {
+    states[k]->level = chains[k];
+    states[k]->releaseCoefficient = chains[6 + k];
+    if (functions[k] != nullptr) states[k]->releaseUpdateCounter = static_cast<int8_t>(counters[k]);
+  }
+  BlockPeak(sa, xa, n);
+  BlockPeak(sb, xb, n);
+}

@@ -173,6 +173,14 @@ class YDynamicsDetector {
   static void ProcessPair(YDynamicsDetector& a, YDynamicsDetectorState& stateA, float* blockA,
                           YDynamicsDetector& b, YDynamicsDetectorState& stateB, float* blockB,
                           int32_t count);
+  // ProcessPair with the two chains' steps in the kernel table's LevelFollowerPair, where both
+  // take the usual log-domain release: the same choices and roundings but for e^x and ln x,
+  // which its wide builds take from their own approximations (each within a few units in the
+  // last place of a double, so the levels stay within about 1e-12 of ProcessPair's). Elsewhere
+  // it is ProcessPair.
+  static void FollowPair(YDynamicsDetector& a, YDynamicsDetectorState& stateA, float* blockA,
+                         YDynamicsDetector& b, YDynamicsDetectorState& stateB, float* blockB,
+                         int32_t count);
   // Whether the ballistics take the usual log-domain release's steps.
   bool StepsLogRelease() const;
 

@@ -562,8 +562,8 @@ void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n)
   if (unprocessed) {
     Powers(state, referenceSource, n, state.referenceSideChain, reference);
     Powers(state, out, n, state.processedSideChain, processed);
-    YDynamicsDetector::ProcessPair(referenceFollower, state.referenceFollower, reference,
-                                   processedFollower, state.processedFollower, processed, n);
+    YDynamicsDetector::FollowPair(referenceFollower, state.referenceFollower, reference,
+                                  processedFollower, state.processedFollower, processed, n);
   } else {
     Level(state, referenceSource, n, state.referenceSideChain, referenceFollower,
           state.referenceFollower, reference);

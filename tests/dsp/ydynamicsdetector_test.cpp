@@ -394,7 +394,9 @@ TEST(DynamicsDetector, OptoReleaseTimeMatchesItsFormula) {
 // Two states run side by side give what each gives alone, bit for bit: two log-domain
 // releases (one detector for both, or two with other times and release-time modes), and pairs
 // where one or both take the general loop (another curve, a floor), which run one after the
-// other.
+// other. FollowPair gives the same to within the last bits of a double (its e^x and ln x may
+// be the kernel's own approximations): the outputs within a float's unit in the last place or
+// two, the levels handed on within 1e-12, the release coefficients that the levels set too.
 TEST(DynamicsDetector, PairRunsAsEachAlone) {
   auto fast = [](double attack, double release, int32_t releaseTime) {
     YDynamicsDetectorSettings s = Plain(48000.0);
@@ -427,11 +429,13 @@ TEST(DynamicsDetector, PairRunsAsEachAlone) {
     aloneA.SetSettings(cases[c].a);
     aloneB.SetSettings(cases[c].b);
     YDynamicsDetector& second = cases[c].oneDetector ? pairA : pairB;
-    YDynamicsDetectorState states[4];
+    YDynamicsDetectorState states[6];
     pairA.PrepareState(states[0]);
     second.PrepareState(states[1]);
     aloneA.PrepareState(states[2]);
     aloneB.PrepareState(states[3]);
+    pairA.PrepareState(states[4]);
+    second.PrepareState(states[5]);
     std::mt19937 rng(static_cast<uint32_t>(c + 1));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (const int32_t block : {1, 7, 300, 256, 1000, 2, 513}) {
@@ -446,11 +450,29 @@ TEST(DynamicsDetector, PairRunsAsEachAlone) {
       std::vector<float> py = y;
       YDynamicsDetector::ProcessPair(pairA, states[0], px.data(), second, states[1], py.data(),
                                      block);
+      std::vector<float> fx = x;
+      std::vector<float> fy = y;
+      YDynamicsDetector::FollowPair(pairA, states[4], fx.data(), second, states[5], fy.data(),
+                                    block);
       const std::vector<float> ax = Detect(aloneA, states[2], x);
       const std::vector<float> ay = Detect(aloneB, states[3], y);
+      auto near = [](float a, float b) { return std::fabs(a - b) <= 2.5e-7f * std::fabs(b); };
       for (size_t i = 0; i < x.size(); ++i) {
         ASSERT_EQ(px[i], ax[i]) << "case " << c << " block " << block << " sample " << i;
         ASSERT_EQ(py[i], ay[i]) << "case " << c << " block " << block << " sample " << i;
+        ASSERT_TRUE(near(fx[i], ax[i])) << "case " << c << " block " << block << " sample " << i;
+        ASSERT_TRUE(near(fy[i], ay[i])) << "case " << c << " block " << block << " sample " << i;
+      }
+      for (int32_t k = 0; k < 2; ++k) {
+        const YDynamicsDetectorState& f = states[k + 4];
+        const YDynamicsDetectorState& alone = states[k + 2];
+        ASSERT_NEAR(f.level, alone.level, 1e-12 * alone.level) << c << " " << block << " " << k;
+        ASSERT_NEAR(f.releaseCoefficient, alone.releaseCoefficient, 1e-12)
+            << c << " " << block << " " << k;
+        ASSERT_EQ(f.releaseUpdateCounter, alone.releaseUpdateCounter)
+            << c << " " << block << " " << k;
+        ASSERT_TRUE(near(static_cast<float>(f.blockPeak), static_cast<float>(alone.blockPeak)))
+            << c << " " << block << " " << k;
       }
       for (int32_t k = 0; k < 2; ++k) {
         ASSERT_EQ(states[k].level, states[k + 2].level) << c << " " << block << " " << k;

@@ -212,7 +212,9 @@
   /* the output clip with its peak meter */ \
   X(ClipSamplesPeak) \
   /* the host entry's NaN and infinity check of its inputs */ \
-  X(ZeroNonFiniteSamples)
+  X(ZeroNonFiniteSamples) \
+  /* the level followers' paired ballistics */ \
+  X(LevelFollowerPair)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

@@ -242,5 +242,8 @@
   /* the host entry's look at its input channels for NaN and infinity */ \
   X(185, ZeroNonFiniteSamples, void, (float* x, int32_t n), (x, n)) \
   /* the float cascade of a stereo pair's two channels through the same stages in one call */ \
-  X(186, ProcessBiquadCascadeIndirectPair, void, (YBiquad* const* filters, YBiquadState* const* states, YBiquadState* const* pairedStates, int32_t stageCount, const float* in, float* out, const float* pairedIn, float* pairedOut, int32_t count, bool allowPairing), (filters, states, pairedStates, stageCount, in, out, pairedIn, pairedOut, count, allowPairing))
+  X(186, ProcessBiquadCascadeIndirectPair, void, (YBiquad* const* filters, YBiquadState* const* states, YBiquadState* const* pairedStates, int32_t stageCount, const float* in, float* out, const float* pairedIn, float* pairedOut, int32_t count, bool allowPairing), (filters, states, pairedStates, stageCount, in, out, pairedIn, pairedOut, count, allowPairing)) \
+  /* two level followers' linear attacks and logarithmic releases side by side: the levels a and b (amplitudes in, levels out), */ \
+  /* the logarithms of the amplitudes, chains = {level a, level b, ln a, ln b, attack a, attack b, release a, release b} (ln NaN: not taken) */ \
+  X(187, LevelFollowerPair, void, (float* a, float* b, const float* logA, const float* logB, double* chains, int32_t n), (a, b, logA, logB, chains, n))
 // clang-format on

@@ -151,7 +151,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(184), std::string("WholeSlots"));
   EXPECT_EQ(kt::SlotName(185), std::string("ZeroNonFiniteSamples"));
   EXPECT_EQ(kt::SlotName(186), std::string("ProcessBiquadCascadeIndirectPair"));
-  EXPECT_EQ(kt::SlotName(187), nullptr);
+  EXPECT_EQ(kt::SlotName(187), std::string("LevelFollowerPair"));
+  EXPECT_EQ(kt::SlotName(188), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 

@@ -1,0 +1,51 @@
+// The wide builds of the level followers' paired ballistics against the baseline build
+// (harness: ywide_kernel_harness.h). Their e^x and ln x come from their own approximations
+// where the baseline calls the runtime's, so the levels may differ in the last bits, within a
+// bound that grows with the steps the one-pole recurrence carries such a difference through.
+// The amplitudes mix loud noise, quiet stretches and near silence, so that attacks and releases
+// alternate at nearly every sample and long runs of each come too.
+#include <cmath>
+#include <cstdint>
+
+#include "dsp/kernels/ywide_kernel_harness.h"
+
+namespace {
+
+using widetest::Arena;
+using widetest::Call;
+using widetest::Fill;
+
+// Variant 0 starts both chains without their logarithms (each first release takes that of the
+// level), variant 1 with them; variant 2 follows near silence, where the choice between attack
+// and release is taken from the levels themselves.
+const widetest::WideCase kCases[] = {
+    YWIDE_CASE(LevelFollowerPair, widetest::Drift(8, 0, 0.5), ({.variants = {0, 1, 2}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* a = m.Block<float>(c.n, Fill::Noise, 0.0, 1.0);
+                 float* b = m.Block<float>(c.n, Fill::Noise, 0.0, 0.2);
+                 float* logA = m.Block<float>(c.n, Fill::Zero);
+                 float* logB = m.Block<float>(c.n, Fill::Zero);
+                 for (int32_t i = 0; i < c.n; ++i) {
+                   const float quiet = c.variant == 2 ? 1e-6f : (i / 40) % 3 == 2 ? 0.01f : 1.0f;
+                   a[i] *= quiet;
+                   b[i] *= (i / 25) % 2 == 0 ? 1.0f : quiet;
+                   logA[i] = std::log(a[i] + 1e-15f);
+                   logB[i] = std::log(b[i] + 1e-15f);
+                 }
+                 double* chains = m.Block<double>(8, Fill::Zero);
+                 chains[0] = 0.3;
+                 chains[1] = c.variant == 2 ? 0.0 : 0.02;
+                 chains[2] = c.variant == 1 ? std::log(0.3 + 1e-15) : __builtin_nan("");
+                 chains[3] = c.variant == 1 ? std::log(0.02 + 1e-15) : __builtin_nan("");
+                 chains[4] = std::exp(-1.0 / 96.0);
+                 chains[5] = std::exp(-1.0 / 960.0);
+                 chains[6] = std::exp(-1.0 / 960.0);
+                 chains[7] = std::exp(-1.0 / 48.0);
+                 kernel(a, b, logA, logB, chains, c.n);
+               }),
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(LevelFollower, WideKernelTest, ::testing::ValuesIn(kCases),
+                         widetest::CaseName);
