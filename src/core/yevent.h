@@ -260,6 +260,132 @@ uint32_t InternMethod(const YEventMethod& method, YEventInvoker invoker);
 // never moves or changes once it is numbered.
 const MethodRecord& MethodAt(uint32_t id);
 
+// The slots of a plain event in 24 bytes with its posts' word, so that its lists take
+// malloc's 32-byte blocks: a parameter's events hold most of an instance's handlers, the
+// rows' of every table above it, and a list with a count, a capacity and a pointer beside
+// its one slot in the record took 40 bytes, the next class up. The first slot lies in the
+// record while it is the only one; the tagged first word then points to a block of count,
+// capacity and every slot. One word written whole moves the list into its block, so that an
+// execution that reads the list while it grows (which the locking rule above excludes) still
+// meets a whole list.
+class SlotList {
+ public:
+  SlotList() noexcept = default;
+  SlotList(const SlotList&) = delete;
+  SlotList& operator=(const SlotList&) = delete;
+  ~SlotList() { Free(); }
+
+  int32_t GetCount() const {
+    const std::uintptr_t w = Word(std::memory_order_acquire);
+    if ((w & kTag) != 0) return BlockOf(w)->count;
+    return w != 0 ? 1 : 0;
+  }
+  int32_t GetCapacity() const {
+    const std::uintptr_t w = Word(std::memory_order_acquire);
+    return (w & kTag) != 0 ? BlockOf(w)->capacity : 1;
+  }
+  YEventSlot operator[](int32_t i) const {
+    const std::uintptr_t w = Word(std::memory_order_acquire);
+    if ((w & kTag) != 0) {
+      YASSERT(i >= 0 && i < BlockOf(w)->count);
+      return BlockOf(w)->Slots()[i];
+    }
+    YASSERT(i == 0 && w != 0);
+    YEventSlot slot;
+    slot.receiver = reinterpret_cast<YEventReceiver*>(w);
+    slot.method = method;
+    slot.objectOffset = objectOffset;
+    return slot;
+  }
+
+  // Grows to the next power of two when full; throws std::bad_alloc with the list unchanged.
+  void Add(const YEventSlot& slot) {
+    YASSERT(slot.receiver != nullptr && (reinterpret_cast<std::uintptr_t>(slot.receiver) & kTag) == 0);
+    std::uintptr_t w = Word(std::memory_order_relaxed);
+    if (w == 0) {
+      method = slot.method;
+      objectOffset = slot.objectOffset;
+      StoreWord(reinterpret_cast<std::uintptr_t>(slot.receiver));
+      return;
+    }
+    const int32_t n = GetCount();
+    if (n >= GetCapacity()) {
+      int32_t fitted = 2;
+      while (fitted <= n) fitted <<= 1;
+      SetCapacity(fitted);
+      w = Word(std::memory_order_relaxed);
+    }
+    Block* block = BlockOf(w);
+    block->Slots()[block->count] = slot;
+    std::atomic_ref<int32_t>(block->count).store(block->count + 1, std::memory_order_release);
+  }
+
+  // Removes slot index, keeping the order. The block stays until the list is empty (with
+  // shrink) or freed.
+  void RemoveAt(int32_t index, bool keep, bool shrink) {
+    static_cast<void>(keep);
+    if (index < 0 || index >= GetCount()) yarray::ThrowIndexOutOfRange();
+    const std::uintptr_t w = Word(std::memory_order_relaxed);
+    if ((w & kTag) == 0) {
+      StoreWord(0);
+      return;
+    }
+    Block* block = BlockOf(w);
+    YEventSlot* slots = block->Slots();
+    std::memmove(static_cast<void*>(slots + index), static_cast<const void*>(slots + index + 1),
+                 static_cast<std::size_t>(block->count - index - 1) * sizeof(YEventSlot));
+    --block->count;
+    if (shrink && block->count == 0) Free();
+  }
+
+  // Room for n slots; never below the count, and the record's one slot up to 1.
+  void SetCapacity(int32_t n) {
+    const std::uintptr_t w = Word(std::memory_order_relaxed);
+    const int32_t count = GetCount();
+    if (n < count) n = count;
+    if (n <= GetCapacity() && ((w & kTag) != 0 || n <= 1)) return;
+    Block* grown = static_cast<Block*>(::operator new(sizeof(Block) + static_cast<std::size_t>(n) * sizeof(YEventSlot)));
+    grown->count = count;
+    grown->capacity = n;
+    if ((w & kTag) != 0) {
+      std::memcpy(static_cast<void*>(grown->Slots()), static_cast<const void*>(BlockOf(w)->Slots()),
+                  static_cast<std::size_t>(count) * sizeof(YEventSlot));
+    } else if (count == 1) {
+      grown->Slots()[0] = (*this)[0];
+    }
+    StoreWord(reinterpret_cast<std::uintptr_t>(grown) | kTag);
+    if ((w & kTag) != 0) ::operator delete(BlockOf(w));
+  }
+
+  void Free() {
+    const std::uintptr_t w = Word(std::memory_order_relaxed);
+    StoreWord(0);
+    if ((w & kTag) != 0) ::operator delete(BlockOf(w));
+  }
+
+ private:
+  static constexpr std::uintptr_t kTag = 1;
+  struct Block {
+    int32_t count;
+    int32_t capacity;
+    YEventSlot* Slots() { return reinterpret_cast<YEventSlot*>(this + 1); }
+  };
+  static_assert(sizeof(Block) == 8 && alignof(YEventSlot) <= 8);
+
+  static Block* BlockOf(std::uintptr_t w) { return reinterpret_cast<Block*>(w & ~kTag); }
+  std::uintptr_t Word(std::memory_order order) const {
+    return std::atomic_ref<std::uintptr_t>(const_cast<SlotList*>(this)->word).load(order);
+  }
+  void StoreWord(std::uintptr_t w) { std::atomic_ref<std::uintptr_t>(word).store(w, std::memory_order_release); }
+
+  // The only slot's receiver, or the block with the tag, or 0 for an empty list.
+  alignas(8) std::uintptr_t word = 0;
+  // The only slot's rest (stale once the block holds the slots).
+  uint32_t method = 0;
+  int32_t objectOffset = 0;
+};
+static_assert(sizeof(SlotList) == 16);
+
 }  // namespace yevent
 
 // How an event stores its entries: as they are, except plain handlers, as slots.
@@ -415,10 +541,10 @@ class YEvent : public YEventBase {
     Lists* l = LoadLists(std::memory_order_acquire);
     if (l == nullptr) return;
     Posts* p = l->posts.load(std::memory_order_acquire);
-    if (p != nullptr || l->handlers.count > 0) {
+    if (p != nullptr || l->handlers.GetCount() > 0) {
       YEventLock lock;
       if (p != nullptr && p->queue != nullptr) p->queue->Remove(this);
-      for (int32_t i = 0; i < l->handlers.count; ++i) {
+      for (int32_t i = 0; i < l->handlers.GetCount(); ++i) {
         Storage::Receiver(l->handlers[i])->RemoveConnection(this);
       }
     }
@@ -428,11 +554,13 @@ class YEvent : public YEventBase {
       delete p;
     }
     // An owned value's destructor may come back to remove entries: start over after each.
-    for (int32_t i = 0; i < l->handlers.count;) {
-      if (Storage::Release(l->handlers[i])) {
-        i = 0;
-      } else {
-        ++i;
+    if constexpr (!kPlainHandlers) {
+      for (int32_t i = 0; i < l->handlers.GetCount();) {
+        if (Storage::Release(l->handlers[i])) {
+          i = 0;
+        } else {
+          ++i;
+        }
       }
     }
     l->handlers.Free();
@@ -466,7 +594,7 @@ class YEvent : public YEventBase {
       // module's parameter has a row in its own table and one in each table above it): its
       // first heap block takes four at once instead of growing to two and then four.
       if constexpr (kPlainHandlers) {
-        if (l.handlers.count == kInlineHandlers && l.handlers.capacity == kInlineHandlers) {
+        if (l.handlers.GetCount() == kInlineHandlers && l.handlers.GetCapacity() == kInlineHandlers) {
           l.handlers.SetCapacity(4);
         }
       }
@@ -474,7 +602,7 @@ class YEvent : public YEventBase {
       try {
         handler.receiver->AddConnection(this);
       } catch (...) {
-        l.handlers.RemoveAt(l.handlers.count - 1, true, true);
+        l.handlers.RemoveAt(l.handlers.GetCount() - 1, true, true);
         throw;
       }
     } catch (...) {
@@ -489,7 +617,7 @@ class YEvent : public YEventBase {
   void ReserveHandlers(int32_t n) {
     YEventLock lock;
     Lists& l = MakeLists();
-    if (l.handlers.capacity < n) l.handlers.SetCapacity(n);
+    if (l.handlers.GetCapacity() < n) l.handlers.SetCapacity(n);
   }
 
   // As AddHandler, but nothing happens when the same receiver and method are already there.
@@ -514,7 +642,7 @@ class YEvent : public YEventBase {
     if (target == nullptr || arg == nullptr) return false;
     YEventLock lock;
     Lists* l = LoadLists(std::memory_order_acquire);
-    if (l == nullptr || l->handlers.count == 0) return false;
+    if (l == nullptr || l->handlers.GetCount() == 0) return false;
     Posts& p = MakePosts(*l);
     p.queue = target;
     arg->queue = target;
@@ -562,7 +690,7 @@ class YEvent : public YEventBase {
     Lists* l = LoadLists(std::memory_order_acquire);
     if (l == nullptr) return;
     bool removed = false;
-    for (int32_t i = 0; i < l->handlers.count;) {
+    for (int32_t i = 0; i < l->handlers.GetCount();) {
       if (Storage::Receiver(l->handlers[i]) != receiver) {
         ++i;
         continue;
@@ -583,7 +711,7 @@ class YEvent : public YEventBase {
   }
   int32_t GetHandlerCount() const {
     const Lists* l = LoadLists(std::memory_order_acquire);
-    return l == nullptr ? 0 : l->handlers.count;
+    return l == nullptr ? 0 : l->handlers.GetCount();
   }
   // i below GetHandlerCount.
   Entry GetHandler(int32_t i) const {
@@ -608,9 +736,9 @@ class YEvent : public YEventBase {
   bool CallHandlers(Arg* arg, const char* operation) {
     Lists* l = LoadLists(std::memory_order_acquire);
     if (l == nullptr) return false;
-    const int32_t n = l->handlers.count;
+    const int32_t n = l->handlers.GetCount();
     bool returned = false;
-    for (int32_t i = 0; i < n && i < l->handlers.count; ++i) {
+    for (int32_t i = 0; i < n && i < l->handlers.GetCount(); ++i) {
       // A copy: the handler may change the list, and with it the storage of the entry.
       Entry entry = Storage::Unpack(l->handlers[i]);
       if (!Traits::Admits(entry, arg)) continue;
@@ -639,9 +767,10 @@ class YEvent : public YEventBase {
   // (a table row's are run at once), so the posts get a block of their own at the first
   // post.
   struct Lists {
-    YArray<Stored, kInlineHandlers> handlers;
+    std::conditional_t<kPlainHandlers, yevent::SlotList, YArray<Stored, kInlineHandlers>> handlers;
     std::atomic<Posts*> posts{nullptr};
   };
+  static_assert(!kPlainHandlers || sizeof(Lists) == 24, "a plain event's lists fit malloc's 32-byte blocks");
 
   // Under the event lock: the lists, made by the first handler. Most events of a parameter
   // never get one, and an event without handlers then holds a null pointer instead of both

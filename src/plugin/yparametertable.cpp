@@ -245,6 +245,10 @@ YParameterRecord* YParameterTable::AddRow(YParameter* parameter, YAudioPluginBas
 }
 
 void YParameterTable::FitLastBlock() {
+  // The list grew by powers of two while the rows came (a table of 4300 rows held 8192
+  // slots): it keeps just their number, and the tail given back takes the blocks that the
+  // set-up makes after it.
+  if (rows.capacity > rows.count) rows.SetCapacity(rows.count);
   if (lastBlock == nullptr || lastBlock->used == lastBlock->capacity) return;
   const int32_t used = lastBlock->used;
   // The last block's rows are the last of the list.

@@ -151,7 +151,8 @@ struct YParameterTable {
   void Clear();
   // Once a registration has added its rows, and before any event holds a handler of them:
   // the rows of the last block, when it has room left, move to a block of just their number
-  // (the blocks' room left unused took about a fifth of every instance's rows).
+  // (the blocks' room left unused took about a fifth of every instance's rows); the list of
+  // rows takes just their number too.
   void FitLastBlock();
 
   // In row order; the table owns them (AddRow).

@@ -625,6 +625,54 @@ TEST_F(EventTest, HandlersAddedDuringARunWaitForTheNextRun) {
   EXPECT_EQ(log, (Log{"adder", "adder", "late"}));
 }
 
+// A plain event keeps its only handler in its record and moves to a block at the second
+// (four slots, or what was reserved), growing past that; removals anywhere keep the order,
+// and a list emptied and filled again works as a fresh one.
+TEST_F(EventTest, HandlersKeepTheirOrderAsTheListLeavesItsRecordGrowsAndShrinks) {
+  struct Case {
+    int32_t reserveAfterFirst;
+    int32_t added;
+    std::vector<int32_t> removed;
+  };
+  const Case cases[] = {
+      {0, 1, {}},        {0, 1, {0}},          {0, 2, {0}},       {0, 9, {}},
+      {3, 9, {1, 4}},    {12, 9, {8, 0, 5}},   {2, 5, {4, 3, 2}}, {0, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.added);
+    log.clear();
+    YEvent<> event;
+    std::vector<std::unique_ptr<Listener>> listeners;
+    for (int32_t i = 0; i < c.added; ++i) {
+      listeners.push_back(std::make_unique<Listener>(&log, std::to_string(i)));
+      event.AddHandler(listeners.back().get(), &Listener::OnArgs);
+      if (i == 0 && c.reserveAfterFirst > 0) event.ReserveHandlers(c.reserveAfterFirst);
+      ASSERT_EQ(event.GetHandlerCount(), i + 1);
+    }
+    Log expected;
+    for (int32_t r : c.removed) event.RemoveHandlersOf(listeners[static_cast<std::size_t>(r)].get());
+    for (int32_t i = 0; i < c.added; ++i) {
+      bool gone = false;
+      for (int32_t r : c.removed) gone = gone || r == i;
+      if (!gone) expected.push_back(std::to_string(i) + ":7");
+    }
+    ASSERT_EQ(event.GetHandlerCount(), static_cast<int32_t>(expected.size()));
+    for (int32_t k = 0; k < event.GetHandlerCount(); ++k) {
+      const YEventHandler handler = event.GetHandler(k);
+      EXPECT_EQ(static_cast<Listener*>(handler.receiver)->name + ":7", expected[static_cast<std::size_t>(k)]);
+    }
+    YEventArgs args = Args(7);
+    EXPECT_EQ(event.ExecuteImmediately(&args), !expected.empty());
+    EXPECT_EQ(log, expected);
+    // Added again after the removals, the first listener comes last.
+    log.clear();
+    event.AddHandler(listeners[0].get(), &Listener::OnArgs);
+    expected.push_back("0:7");
+    EXPECT_TRUE(event.ExecuteImmediately(&args));
+    EXPECT_EQ(log, expected);
+  }
+}
+
 TEST_F(EventTest, TheGlobalQueueDeliversLikeAnyOther) {
   YEvent<> event;
   Listener a(&log, "a");
