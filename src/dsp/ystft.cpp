@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/yvectorprimitives.h"
+
 namespace {
 
 // Capacity rule of the frame storages: growth appends zeros (capacity the fitted power of two
@@ -43,16 +45,6 @@ void CopyOrZero(float* destination, const float* source, int32_t n) {
   } else {
     std::fill(destination, destination + n, 0.0f);
   }
-}
-
-// One step of the accumulator after a frame: the new inverse result goes in at offset H, then
-// everything moves left by H and the last H samples become zero. Between frames the samples
-// from N on are all zero (a new accumulator is zeroed, and every step leaves them so, whatever
-// H), so the sums and the move are one pass over N samples, and only the H samples the move
-// uncovers are cleared: the same sums as adding in place and moving all 2N - H samples.
-void OverlapAdd(float* accumulator, const float* frame, int32_t n, int32_t hop) {
-  for (int32_t i = 0; i < n; ++i) accumulator[i] = accumulator[i + hop] + frame[i];
-  std::fill(accumulator + n, accumulator + n + hop, 0.0f);
 }
 
 }  // namespace
@@ -116,16 +108,39 @@ void YFFTFrameBase::CheckPositions() {
   }
 }
 
-void YFFTFrameBase::ApplySynthesisGain(float* data) const {
+// One step of the accumulator after a frame: the new inverse result, with its gain and window,
+// goes in at offset H, then everything moves left by H and the last H samples become zero.
+// Between frames the samples from N on are all zero (a new accumulator is zeroed, and every
+// step leaves them so, whatever H), so the sums and the move are one pass over N samples, and
+// only the H samples the move uncovers are cleared: the same sums as adding in place and
+// moving all 2N - H samples.
+void YFFTFrameBase::SynthesizeInto(float* accumulator, float* data, int32_t hop) const {
   const int32_t n = frameSize;
   const float gain = fft.scale;
-  if (std::abs(static_cast<double>(gain) - 1.0) >= 1e-10) {
-    for (int32_t i = 0; i < n; ++i) data[i] *= gain;
-  }
+  const bool scaled = std::abs(static_cast<double>(gain) - 1.0) >= 1e-10;
+  // The gain first, then the window: each sample rounds as two passes over the frame rounded it.
   if (synthesisWindow) {
     const float* w = window.coefficients.data;
-    for (int32_t i = 0; i < n; ++i) data[i] *= w[i];
+    if (scaled) {
+      for (int32_t i = 0; i < n; ++i) {
+        const float v = (data[i] * gain) * w[i];
+        data[i] = v;
+        accumulator[i] = accumulator[i + hop] + v;
+      }
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        const float v = data[i] * w[i];
+        data[i] = v;
+        accumulator[i] = accumulator[i + hop] + v;
+      }
+    }
+  } else {
+    if (scaled) {
+      for (int32_t i = 0; i < n; ++i) data[i] *= gain;
+    }
+    for (int32_t i = 0; i < n; ++i) accumulator[i] = accumulator[i + hop] + data[i];
   }
+  std::fill(accumulator + n, accumulator + n + hop, 0.0f);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -273,8 +288,7 @@ void YSTFTProcessor::Process(const float* const* inputs, float* const* outputs, 
           const int32_t index = g * stride + c;
           float* spectrum = outputSpectra[index];
           fft.Inverse(spectrum);
-          ApplySynthesisGain(spectrum);
-          OverlapAdd(outputAccumulators[index], spectrum, n, hop);
+          SynthesizeInto(outputAccumulators[index], spectrum, hop);
         }
       }
     }
@@ -282,7 +296,7 @@ void YSTFTProcessor::Process(const float* const* inputs, float* const* outputs, 
     for (int32_t g = 0; g < inputGroups; ++g) {
       for (int32_t c = 0; c < channels; ++c) {
         float* frame = inputFrames[g * stride + c];
-        std::memmove(frame, frame + hop, sizeof(float) * static_cast<size_t>(kept));
+        MoveBytesDown(frame, frame + hop, sizeof(float) * static_cast<size_t>(kept));
       }
     }
     fill = kept;
@@ -351,10 +365,9 @@ void YSpectralFilter::Process(const float* input, float* output, int32_t count) 
     fft.Forward(work);
     OnSpectrum(n, work);
     fft.Inverse(work);
-    ApplySynthesisGain(work);
-    OverlapAdd(accumulator, work, n, hop);
+    SynthesizeInto(accumulator, work, hop);
     outputPosition -= hop;
-    std::memmove(frame, frame + hop, sizeof(float) * static_cast<size_t>(kept));
+    MoveBytesDown(frame, frame + hop, sizeof(float) * static_cast<size_t>(kept));
     fill = kept;
   }
 }

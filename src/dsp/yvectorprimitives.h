@@ -2,7 +2,10 @@
 // The plain block operations that the DSP blocks run between their kernel calls: copy,
 // multiply by a constant and the absolute values of the rectifiers. Arrays follow the
 // kernels' rules (any alignment; an output may be its input, never partly overlap it).
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +22,29 @@ inline int32_t SaturatedInt(double x) {
 // Copies n values unless the two blocks are the same.
 inline void CopyFloats(float* to, const float* from, int32_t n) {
   if (to != from && n > 0) std::memcpy(to, from, static_cast<size_t>(n) * sizeof(float));
+}
+
+// Copies a frame-sized block in 16-byte moves, front to back, so that it may also move a
+// block down over itself (to below from). The C library copies blocks of a few kilobytes with
+// its string-move instruction, which on the processors the product was measured on ran up to
+// twenty times slower than plain moves for some placements of the two blocks: the frame copies
+// took a seventh of a transformer's time.
+inline void MoveBytesDown(void* to, const void* from, size_t bytes) {
+  auto* d = static_cast<char*>(to);
+  const auto* s = static_cast<const char*>(from);
+  size_t i = 0;
+  // Each group of four is read before any of it is written.
+  for (; i + 64 <= bytes; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+  }
+  if (i < bytes) std::memmove(d + i, s + i, bytes - i);
 }
 
 // out = x g, through the kernel table's widest build: a plain loop stays scalar, because the

@@ -8,6 +8,7 @@
 
 #include "algorithm/yalgorithmpitch.h"
 #include "dsp/yblockmath.h"
+#include "dsp/yvectorprimitives.h"
 #include "modules/ymodulefactory.h"
 #include "modules/ytransformer.h"
 
@@ -36,7 +37,7 @@ double WrapToPi(double p) {
 // forward pass of gain d / (1 - d), which together leave a constant spectrum as it is.
 void SmoothMagnitudes(const float* source, float* destination, int32_t n, double rate) {
   if (n < 1) return;
-  std::memcpy(destination, source, sizeof(float) * n);
+  MoveBytesDown(destination, source, sizeof(float) * static_cast<size_t>(n));
   const double b = rate * 0.021333333333333333 / n;
   for (double scale : {0.5145731728297583, 1.0, 1.7369655941662063}) {
     const double d = std::exp2(-scale * b);
@@ -410,9 +411,9 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   const bool historyIsW = s <= 1e-8f && !(v.feedback > 1e-10f);
   if (historyIsW) {
     w = history[static_cast<size_t>(HistoryIndex)].data() + offset;
-    std::memcpy(w, input, sizeof(float) * n);
+    MoveBytesDown(w, input, sizeof(float) * n);
   } else if (s <= 1e-8f) {
-    std::memcpy(w, input, sizeof(float) * n);
+    MoveBytesDown(w, input, sizeof(float) * n);
   } else if (v.frames <= 1) {
     const float* past = history[0].data() + offset;
     for (int32_t i = 0; i < n; ++i) w[i] = input[i] * (1 - s) + past[i] * s;
@@ -459,7 +460,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   }
 
   if (1 - s > 1e-8f && !historyIsW) {
-    std::memcpy(history[static_cast<size_t>(HistoryIndex)].data() + offset, w, sizeof(float) * n);
+    MoveBytesDown(history[static_cast<size_t>(HistoryIndex)].data() + offset, w, sizeof(float) * n);
   }
 
   // Without the pitch gate a frame reads the frequencies of its peak bins only: they are
@@ -491,7 +492,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   if (ConcentrationAbove(w, half, kClickConcentration)) {
     keepPhases();
     PassClick(channel, w, output, n, v);
-    std::memcpy(feedback.data() + offset, output, sizeof(float) * n);
+    MoveBytesDown(feedback.data() + offset, output, sizeof(float) * n);
     return;
   }
   int32_t* peaks = channel.peaks.data();
@@ -536,7 +537,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
                                                    : 1e-10f;
   std::fill(detector.extraDoubles[0].data, detector.extraDoubles[0].data + half, 0.0);
   phases.doubleBuffered = true;
-  std::memcpy(channel.nextPhases.data(), phases.phases.data(), sizeof(double) * half);
+  MoveBytesDown(channel.nextPhases.data(), phases.phases.data(), sizeof(double) * half);
   if (detector.peak < 1.0f) {
     phases.silent = true;
   } else if (phases.silent) {
@@ -544,7 +545,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     std::fill(phases.phases.begin(), phases.phases.end(), 0.0);
   }
   MapPartials(channel, output, n, peakCount, largest, unitRatios, v);
-  std::memcpy(feedback.data() + offset, output, sizeof(float) * n);
+  MoveBytesDown(feedback.data() + offset, output, sizeof(float) * n);
 }
 
 void YTransformer::PassClick(Channel& channel, const float* w, float* output, int32_t n, const FrameValues& v) {
