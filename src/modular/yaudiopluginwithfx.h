@@ -11,6 +11,7 @@
 #include "core/ystring.h"
 #include "modular/ymodulecatalog.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/ymeterparameter.h"
 
 class YAudioPluginWithFX : public YAudioPlugin {
  public:
@@ -49,8 +50,12 @@ class YAudioPluginWithFX : public YAudioPlugin {
     void UpdateOutputMeters(float** channels, int32_t n, int32_t channelCount);
     // The same from the peak the module's clip measured over those channels (for the inputs,
     // the clip of the module that wrote them).
-    void UpdateOutputMetersFromPeak(float** channels, int32_t n, double peak);
-    void UpdateInputMetersFromPeak(float** channels, int32_t n, double peak);
+    // A peak that is NaN was not measured (nothing was to read it then): the channels are.
+    void UpdateOutputMetersFromPeak(float** channels, int32_t n, int32_t channelCount, double peak);
+    void UpdateInputMetersFromPeak(float** channels, int32_t n, int32_t channelCount, double peak);
+    // Whether the coming block measures the input or the output meters (see YMeterParameter).
+    bool InputMetersMayBeRead() const;
+    bool OutputMetersMayBeRead() const;
 
     YAudioPluginWithFX* Host = nullptr;
     YAudioPlugin* Module = nullptr;
@@ -68,17 +73,16 @@ class YAudioPluginWithFX : public YAudioPlugin {
     bool ModuleSetUpOnce = false;
     uint8_t enabledState = 1;
     YSwitchParameter Enabled;
-    YValueParameter MetersIn;
-    YValueParameter MetersOut;
-    YValueParameter MetersLevelDetector;
-    YValueParameter MetersInDb;
-    YValueParameter MetersOutDb;
-    YValueParameter MetersGainReduction;
+    YMeterParameter MetersIn;
+    YMeterParameter MetersOut;
+    YMeterParameter MetersLevelDetector;
+    YMeterParameter MetersInDb;
+    YMeterParameter MetersOutDb;
+    YMeterParameter MetersGainReduction;
 
    private:
-    void UpdateMeters(float** channels, int32_t n, int32_t channelCount,
-                      YValueParameter& linear, YValueParameter& decibels);
-    void SetMeters(double peak, int32_t n, YValueParameter& linear, YValueParameter& decibels);
+    void UpdateMeters(float** channels, int32_t n, int32_t channelCount, double peak,
+                      YMeterParameter& linear, YMeterParameter& decibels);
     void DestroyModule();
   };
 
