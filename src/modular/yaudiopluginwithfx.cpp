@@ -163,8 +163,8 @@ void YAudioPluginWithFX::Effect::Store(YArchive& archive) {
 void YAudioPluginWithFX::Effect::UpdateMeters(float** channels, int32_t n, int32_t channelCount, double peak,
                                               YMeterParameter& linear, YMeterParameter& decibels) {
   if ((Host->EffectOptions & MetersEnabled) == 0 || channels == nullptr || channels[0] == nullptr) return;
-  const bool linearRead = linear.BeginMeasure(n);
-  const bool decibelsRead = decibels.BeginMeasure(n);
+  const bool linearRead = linear.BeginMeasure(Host->meterClock);
+  const bool decibelsRead = decibels.BeginMeasure(Host->meterClock);
   if (!linearRead && !decibelsRead) return;
   if (std::isnan(peak)) peak = PeakOf(channels, n, channelCount);
   if (linearRead) Module->SetMeterValueDecaying(linear, std::sqrt(std::max(peak, 0.0)), n);
@@ -175,24 +175,6 @@ void YAudioPluginWithFX::Effect::UpdateMeters(float** channels, int32_t n, int32
     Host->meterLogDecibels = kLogToDecibel * std::log(argument);
   }
   Module->SetMeterValueFalling(decibels, Host->meterLogDecibels, n);
-}
-
-void YAudioPluginWithFX::Effect::UpdateOutputMetersFromPeak(float** channels, int32_t n, int32_t channelCount,
-                                                            double peak) {
-  UpdateMeters(channels, n, channelCount, peak, MetersOut, MetersOutDb);
-}
-
-void YAudioPluginWithFX::Effect::UpdateInputMetersFromPeak(float** channels, int32_t n, int32_t channelCount,
-                                                           double peak) {
-  UpdateMeters(channels, n, channelCount, peak, MetersIn, MetersInDb);
-}
-
-void YAudioPluginWithFX::Effect::UpdateInputMeters(float** channels, int32_t n, int32_t channelCount) {
-  UpdateMeters(channels, n, channelCount, std::nan(""), MetersIn, MetersInDb);
-}
-
-void YAudioPluginWithFX::Effect::UpdateOutputMeters(float** channels, int32_t n, int32_t channelCount) {
-  UpdateMeters(channels, n, channelCount, std::nan(""), MetersOut, MetersOutDb);
 }
 
 bool YAudioPluginWithFX::Effect::InputMetersMayBeRead() const {
@@ -397,7 +379,7 @@ void YAudioPluginWithFX::OnLoadComplete() {
 void YAudioPluginWithFX::ReportGainReduction(YAudioPlugin* source, float** channels, int32_t n,
                                              int32_t channelCount) {
   Effect* effect = EffectOfModule(source);
-  if (effect == nullptr || !effect->MetersGainReduction.BeginMeasure(n)) return;
+  if (effect == nullptr || !effect->MetersGainReduction.BeginMeasure(meterClock)) return;
   double g = 1.0;
   if (channels != nullptr && channels[0] != nullptr) {
     g = 1.7e308;
@@ -414,7 +396,7 @@ void YAudioPluginWithFX::ReportGainReduction(YAudioPlugin* source, float** chann
 void YAudioPluginWithFX::ReportDetectorLevel(YAudioPlugin* source, float** channels, int32_t n,
                                              int32_t channelCount) {
   Effect* effect = EffectOfModule(source);
-  if (effect == nullptr || !effect->MetersLevelDetector.BeginMeasure(n)) return;
+  if (effect == nullptr || !effect->MetersLevelDetector.BeginMeasure(meterClock)) return;
   const double level = channels != nullptr && n >= 1 ? PeakOf(channels, n, channelCount) : 0.0;
   effect->Module->SetMeterValueDecaying(effect->MetersLevelDetector, level, n);
 }

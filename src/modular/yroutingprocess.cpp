@@ -378,6 +378,7 @@ YAudioPluginModular::RoutingView YAudioPluginModular::CurrentRouting() const {
 }
 
 void YAudioPluginModular::ProcessRoutings(float** inputs, float** outputs, int32_t n, int32_t inputBuses) {
+  meterClock += n;
   const int32_t S = std::max(ChannelStride, 1);
   const int32_t slots = OutputBusCount * S;
   const bool fade = fadeWeight < 1.0 && !fading.nodes.IsEmpty() && fadeGeneration == rowBufferGeneration &&

@@ -198,8 +198,13 @@ TEST_F(ModularTest, AMeterIsMeasuredOnlyWhileSomethingReadsIt) {
     quiet[0] = 0.04f;
     float* loudChannels[1] = {loud.data()};
     float* quietChannels[1] = {quiet.data()};
+    // A block of the host: its meters' clock, then the slot's meters.
+    const auto update = [&](float** channels, int32_t n) {
+      host->meterClock += n;
+      slot->UpdateOutputMeters(channels, n, 1);
+    };
     // The table's build read every row once: that read has passed.
-    for (int32_t k = 0; k < 2; ++k) slot->UpdateOutputMeters(loudChannels, YMeterParameter::kIdleSamples, 1);
+    for (int32_t k = 0; k < 2; ++k) update(loudChannels, YMeterParameter::kIdleSamples);
     Display display;
     if (c.reader == kDisplay) slot->MetersOut.Changed.AddHandler(&display, &Display::On);
     const auto read = [&] {
@@ -211,17 +216,17 @@ TEST_F(ModularTest, AMeterIsMeasuredOnlyWhileSomethingReadsIt) {
     for (int32_t k = 0; k < 2; ++k) {
       slot->MetersOut.value.Set(0);
       read();
-      slot->UpdateOutputMeters(loudChannels, 4, 1);
+      update(loudChannels, 4);
       EXPECT_EQ(slot->MetersOut.MayBeRead(), measured);
       EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), measured ? std::sqrt(static_cast<double>(0.9f)) : 0.0);
     }
     // Left unread longer than a reader's pause may be, the meter rests; a display never lets it.
-    for (int32_t k = 0; k < 3; ++k) slot->UpdateOutputMeters(loudChannels, YMeterParameter::kIdleSamples, 1);
+    for (int32_t k = 0; k < 3; ++k) update(loudChannels, YMeterParameter::kIdleSamples);
     EXPECT_EQ(slot->MetersOut.MayBeRead(), c.reader == kDisplay);
     if (c.reader != kDisplay) EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), 0.0);
     if (c.reader == kNone || c.reader == kDisplay) continue;
     read();
-    slot->UpdateOutputMeters(quietChannels, 4, 1);
+    update(quietChannels, 4);
     EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), std::sqrt(static_cast<double>(0.04f)));
   }
 }
@@ -244,6 +249,7 @@ TEST_F(ModularTest, AMeterReadOnceABlockStaysMeasuredThroughLongBlocks) {
     // The block comes in pieces, as a host's sub-blocks bring it.
     for (int32_t done = 0; done < n; done += n / 8) {
       float* piece[1] = {block.data() + done};
+      host->meterClock += n / 8;
       slot->UpdateOutputMeters(piece, n / 8, 1);
     }
     if (k > 0) {
