@@ -102,6 +102,13 @@ void YAudioPluginWithFX::Effect::Attach(YAudioPluginWithFX* host, const YString&
   InitializeDecibelMeter(MetersOutDb, "Meters - Out dB", -80, -80);
   InitializeDecibelMeter(MetersGainReduction, "Meters - Gain reduction", -40, 0);
   InitializeLinearMeter(MetersLevelDetector, "Meters - Level detector");
+  for (YMeterParameter* meter : {&MetersIn, &MetersInDb, &MetersOut, &MetersOutDb, &MetersLevelDetector}) {
+    meter->restValue = meter->value.min;
+    meter->Restart();
+  }
+  // No reduction is 0 dB, the top of its range.
+  MetersGainReduction.restValue = 0;
+  MetersGainReduction.Restart();
 }
 
 void YAudioPluginWithFX::Effect::SetupModule() {
@@ -153,15 +160,15 @@ void YAudioPluginWithFX::Effect::Store(YArchive& archive) {
   if (settings->attributes.count == 0 && settings->subItems.count == 0) settings->Delete();
 }
 
-void YAudioPluginWithFX::Effect::UpdateMeters(float** channels, int32_t n, int32_t channelCount,
-                                              YValueParameter& linear, YValueParameter& decibels) {
+void YAudioPluginWithFX::Effect::UpdateMeters(float** channels, int32_t n, int32_t channelCount, double peak,
+                                              YMeterParameter& linear, YMeterParameter& decibels) {
   if ((Host->EffectOptions & MetersEnabled) == 0 || channels == nullptr || channels[0] == nullptr) return;
-  SetMeters(PeakOf(channels, n, channelCount), n, linear, decibels);
-}
-
-void YAudioPluginWithFX::Effect::SetMeters(double peak, int32_t n, YValueParameter& linear,
-                                           YValueParameter& decibels) {
-  Module->SetMeterValueDecaying(linear, std::sqrt(std::max(peak, 0.0)), n);
+  const bool linearRead = linear.BeginMeasure(Host->meterClock);
+  const bool decibelsRead = decibels.BeginMeasure(Host->meterClock);
+  if (!linearRead && !decibelsRead) return;
+  if (std::isnan(peak)) peak = PeakOf(channels, n, channelCount);
+  if (linearRead) Module->SetMeterValueDecaying(linear, std::sqrt(std::max(peak, 0.0)), n);
+  if (!decibelsRead) return;
   const double argument = std::max(peak, 1e-10);
   if (argument != Host->meterLogArgument) {
     Host->meterLogArgument = argument;
@@ -170,22 +177,12 @@ void YAudioPluginWithFX::Effect::SetMeters(double peak, int32_t n, YValueParamet
   Module->SetMeterValueFalling(decibels, Host->meterLogDecibels, n);
 }
 
-void YAudioPluginWithFX::Effect::UpdateOutputMetersFromPeak(float** channels, int32_t n, double peak) {
-  if ((Host->EffectOptions & MetersEnabled) == 0 || channels == nullptr || channels[0] == nullptr) return;
-  SetMeters(peak, n, MetersOut, MetersOutDb);
+bool YAudioPluginWithFX::Effect::InputMetersMayBeRead() const {
+  return (Host->EffectOptions & MetersEnabled) != 0 && (MetersIn.MayBeRead() || MetersInDb.MayBeRead());
 }
 
-void YAudioPluginWithFX::Effect::UpdateInputMetersFromPeak(float** channels, int32_t n, double peak) {
-  if ((Host->EffectOptions & MetersEnabled) == 0 || channels == nullptr || channels[0] == nullptr) return;
-  SetMeters(peak, n, MetersIn, MetersInDb);
-}
-
-void YAudioPluginWithFX::Effect::UpdateInputMeters(float** channels, int32_t n, int32_t channelCount) {
-  UpdateMeters(channels, n, channelCount, MetersIn, MetersInDb);
-}
-
-void YAudioPluginWithFX::Effect::UpdateOutputMeters(float** channels, int32_t n, int32_t channelCount) {
-  UpdateMeters(channels, n, channelCount, MetersOut, MetersOutDb);
+bool YAudioPluginWithFX::Effect::OutputMetersMayBeRead() const {
+  return (Host->EffectOptions & MetersEnabled) != 0 && (MetersOut.MayBeRead() || MetersOutDb.MayBeRead());
 }
 
 // ---- the host ----
@@ -382,7 +379,7 @@ void YAudioPluginWithFX::OnLoadComplete() {
 void YAudioPluginWithFX::ReportGainReduction(YAudioPlugin* source, float** channels, int32_t n,
                                              int32_t channelCount) {
   Effect* effect = EffectOfModule(source);
-  if (effect == nullptr) return;
+  if (effect == nullptr || !effect->MetersGainReduction.BeginMeasure(meterClock)) return;
   double g = 1.0;
   if (channels != nullptr && channels[0] != nullptr) {
     g = 1.7e308;
@@ -399,7 +396,7 @@ void YAudioPluginWithFX::ReportGainReduction(YAudioPlugin* source, float** chann
 void YAudioPluginWithFX::ReportDetectorLevel(YAudioPlugin* source, float** channels, int32_t n,
                                              int32_t channelCount) {
   Effect* effect = EffectOfModule(source);
-  if (effect == nullptr) return;
+  if (effect == nullptr || !effect->MetersLevelDetector.BeginMeasure(meterClock)) return;
   const double level = channels != nullptr && n >= 1 ? PeakOf(channels, n, channelCount) : 0.0;
   effect->Module->SetMeterValueDecaying(effect->MetersLevelDetector, level, n);
 }

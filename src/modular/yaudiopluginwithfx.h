@@ -5,12 +5,14 @@
 // their parameters under each effect's unique id and shows what they report on the meters.
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "core/yarray.h"
 #include "core/yevent.h"
 #include "core/ystring.h"
 #include "modular/ymodulecatalog.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/ymeterparameter.h"
 
 class YAudioPluginWithFX : public YAudioPlugin {
  public:
@@ -44,13 +46,26 @@ class YAudioPluginWithFX : public YAudioPlugin {
     // empty).
     void Store(YArchive& archive);
     // The block's peak on the linear meter (its square root, decaying) and the dB meter
-    // (falling 40 dB per second).
-    void UpdateInputMeters(float** channels, int32_t n, int32_t channelCount);
-    void UpdateOutputMeters(float** channels, int32_t n, int32_t channelCount);
+    // (falling 40 dB per second), for the meters that something reads (YMeterParameter): every
+    // slot asks on every block, and nearly every slot's meters rest.
+    void UpdateInputMeters(float** channels, int32_t n, int32_t channelCount) {
+      if (!MetersIn.IsResting() || !MetersInDb.IsResting()) UpdateMeters(channels, n, channelCount, kUnmeasured, MetersIn, MetersInDb);
+    }
+    void UpdateOutputMeters(float** channels, int32_t n, int32_t channelCount) {
+      if (!MetersOut.IsResting() || !MetersOutDb.IsResting()) UpdateMeters(channels, n, channelCount, kUnmeasured, MetersOut, MetersOutDb);
+    }
     // The same from the peak the module's clip measured over those channels (for the inputs,
     // the clip of the module that wrote them).
-    void UpdateOutputMetersFromPeak(float** channels, int32_t n, double peak);
-    void UpdateInputMetersFromPeak(float** channels, int32_t n, double peak);
+    // A peak that is NaN was not measured (nothing was to read it then): the channels are.
+    void UpdateOutputMetersFromPeak(float** channels, int32_t n, int32_t channelCount, double peak) {
+      if (!MetersOut.IsResting() || !MetersOutDb.IsResting()) UpdateMeters(channels, n, channelCount, peak, MetersOut, MetersOutDb);
+    }
+    void UpdateInputMetersFromPeak(float** channels, int32_t n, int32_t channelCount, double peak) {
+      if (!MetersIn.IsResting() || !MetersInDb.IsResting()) UpdateMeters(channels, n, channelCount, peak, MetersIn, MetersInDb);
+    }
+    // Whether the coming block measures the input or the output meters (see YMeterParameter).
+    bool InputMetersMayBeRead() const;
+    bool OutputMetersMayBeRead() const;
 
     YAudioPluginWithFX* Host = nullptr;
     YAudioPlugin* Module = nullptr;
@@ -68,17 +83,18 @@ class YAudioPluginWithFX : public YAudioPlugin {
     bool ModuleSetUpOnce = false;
     uint8_t enabledState = 1;
     YSwitchParameter Enabled;
-    YValueParameter MetersIn;
-    YValueParameter MetersOut;
-    YValueParameter MetersLevelDetector;
-    YValueParameter MetersInDb;
-    YValueParameter MetersOutDb;
-    YValueParameter MetersGainReduction;
+    YMeterParameter MetersIn;
+    YMeterParameter MetersOut;
+    YMeterParameter MetersLevelDetector;
+    YMeterParameter MetersInDb;
+    YMeterParameter MetersOutDb;
+    YMeterParameter MetersGainReduction;
 
    private:
-    void UpdateMeters(float** channels, int32_t n, int32_t channelCount,
-                      YValueParameter& linear, YValueParameter& decibels);
-    void SetMeters(double peak, int32_t n, YValueParameter& linear, YValueParameter& decibels);
+    static constexpr double kUnmeasured = std::numeric_limits<double>::quiet_NaN();
+
+    void UpdateMeters(float** channels, int32_t n, int32_t channelCount, double peak,
+                      YMeterParameter& linear, YMeterParameter& decibels);
     void DestroyModule();
   };
 
@@ -124,6 +140,9 @@ class YAudioPluginWithFX : public YAudioPlugin {
 
   YOwnedPointerArray<Effect> Effects;
   uint8_t EffectOptions = HideChildParameters | LinkChildLatency;
+  // The meters' clock: every sample of the host's blocks so far, which the modular host counts
+  // (see YMeterParameter). Audio thread.
+  int64_t meterClock = 0;
 
  protected:
   // Sets up every module in order after renumbering it; the set-up's middle steps.

@@ -135,7 +135,7 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
     if (!bypassed && hasInputs) {
       const YRoutingNode* measured = ModularHost->measuredNode;
       if (ReadsMeasuredOutputs(measured, inputs, ch)) {
-        UpdateInputMetersFromPeak(inputs, n, static_cast<const Processor*>(measured->Processor)->Module->clippedOutputPeak);
+        UpdateInputMetersFromPeak(inputs, n, ch, static_cast<const Processor*>(measured->Processor)->Module->clippedOutputPeak);
       } else {
         UpdateInputMeters(inputs, n, ch);
       }
@@ -150,7 +150,7 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
     if (!bypassed && routedOutputs > 0) {
       // The clip after the module measured these channels already, unless they were muted since.
       if (!Mute && m->clippedPeakChannels == ch) {
-        UpdateOutputMetersFromPeak(outputs, n, m->clippedOutputPeak);
+        UpdateOutputMetersFromPeak(outputs, n, ch, m->clippedOutputPeak);
       } else {
         UpdateOutputMeters(outputs, n, ch);
       }
@@ -378,6 +378,7 @@ YAudioPluginModular::RoutingView YAudioPluginModular::CurrentRouting() const {
 }
 
 void YAudioPluginModular::ProcessRoutings(float** inputs, float** outputs, int32_t n, int32_t inputBuses) {
+  meterClock += n;
   const int32_t S = std::max(ChannelStride, 1);
   const int32_t slots = OutputBusCount * S;
   const bool fade = fadeWeight < 1.0 && !fading.nodes.IsEmpty() && fadeGeneration == rowBufferGeneration &&
@@ -547,8 +548,16 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   const YRoutingNode* last = nullptr;
   bool lastIntact = false;
   measuredNode = nullptr;
-  for (YRoutingNode* node : nodes) {
+  for (int32_t i = 0; i < nodes.count; ++i) {
+    YRoutingNode* node = nodes[i];
     auto* p = static_cast<Processor*>(node->Processor);
+    // The clip's peak is for this slot's output meters, the next slot's input meters and, from
+    // the last module, for the meters above this host.
+    if (p->Module != nullptr) {
+      p->Module->measureClipPeak = p->OutputMetersMayBeRead() ||
+                                   (i + 1 < nodes.count ? static_cast<Processor*>(nodes[i + 1]->Processor)->InputMetersMayBeRead()
+                                                        : measureClipPeak);
+    }
     if (node->Unheard || !p->Return(*node, block)) {
       p->ProcessUnheard(*node, block);
       last = nullptr;

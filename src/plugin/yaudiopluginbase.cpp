@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -559,12 +560,15 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         // A modular host whose last module wrote its outputs straight, nothing after it, marks
         // the block with that module's clip and peak (clippedPeakChannels = -channels, the peak
         // in clippedOutputPeak): clipped once, the channels pass a second clip unchanged.
-        const bool known = outputBuses > 0 && clipped > 0 && plugin->clippedPeakChannels == -clipped;
-        float peak = known ? plugin->clippedOutputPeak : 0.0f;
+        const bool measure = plugin->measureClipPeak;
+        bool known = outputBuses > 0 && clipped > 0 && plugin->clippedPeakChannels == -clipped;
+        // A last module that measured nothing is clipped again here, to no change, for the peak.
+        if (known && measure && std::isnan(plugin->clippedOutputPeak)) known = false;
+        float peak = known ? plugin->clippedOutputPeak : measure ? 0.0f : std::numeric_limits<float>::quiet_NaN();
         for (int32_t bus = known ? 1 : 0; bus < outputBuses; ++bus) {
           for (int32_t k = 0; k < clipped; ++k) {
             float* channel = outputs[static_cast<std::ptrdiff_t>(bus) * stride + k];
-            if (bus == 0) {
+            if (bus == 0 && measure) {
               ClipChannelAndMeasure(channel, n, peak);
             } else {
               ClipChannel(channel, n);

@@ -526,6 +526,10 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // one); the modular host's output meters read it instead of measuring again. Audio thread.
   float clippedOutputPeak = 0.0f;
   int32_t clippedPeakChannels = 0;
+  // Whether the core's clip measures that peak: the modular host that runs the plug-in as its
+  // module sets it before each block, when a meter is to read it. Otherwise the clip only
+  // clips and leaves the peak NaN, which its readers take as not measured.
+  bool measureClipPeak = false;
   std::atomic<int32_t> undoSuspension{1};
   YUndoHistory undoHistory;
   // The parameter step that quick changes merge into; null when the next starts a new one.

@@ -149,8 +149,8 @@ TEST(YBlockMath, ClipSamplesLimitsAndSilencesNotANumberInEveryLane) {
 }
 
 // Blocks of ordinary samples (a denormal among them) pass unchanged; one sample that needs the
-// clip, at any place of the block (each lane group and the scalar rest), is clipped, and the
-// samples around it keep their bits.
+// clip, at any place of the block (each lane group, each of the wide check's chains and the
+// scalar rest), is clipped, and the samples around it keep their bits.
 TEST(YBlockMath, ClipSamplesFindsALoneSampleToClipAnywhere) {
   constexpr float kLevel = 100000.0f;
   constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -162,7 +162,7 @@ TEST(YBlockMath, ClipSamplesFindsALoneSampleToClipAnywhere) {
   const unsigned int mode = _mm_getcsr();
   for (const bool flush : {false, true}) {
     _mm_setcsr(flush ? (mode | 0x8040u) : (mode & ~0x8040u));
-    for (const int32_t n : {4, 16, 37}) {
+    for (const int32_t n : {4, 16, 37, 259}) {
       std::vector<float> plain(static_cast<size_t>(n));
       for (int32_t i = 0; i < n; ++i) plain[size_t(i)] = i % 5 == 2 ? 1e-40f : 0.01f * static_cast<float>(i - 17);
       std::vector<float> x = plain;

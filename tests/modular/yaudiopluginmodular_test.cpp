@@ -142,6 +142,10 @@ TEST_F(ModularTest, InputAndOutputMetersShowTheBlockPeak) {
   host->EffectOptions |= YAudioPluginWithFX::MetersEnabled;
   auto* slot = Place(*host, 0, 0, "Ratio");
   host->Setup();
+  // Read from the first block on, as a meter multiparameter's link reads them.
+  for (YMeterParameter* meter : {&slot->MetersIn, &slot->MetersInDb, &slot->MetersOut, &slot->MetersOutDb}) {
+    meter->GetNormalized();
+  }
   float left[4] = {0.1f, -0.25f, 0.0f, 0.2f};
   float right[4] = {0.0f, 0.0f, 0.3f, 0.0f};
   float* channels[2] = {left, right};
@@ -171,11 +175,98 @@ TEST_F(ModularTest, InputAndOutputMetersShowTheBlockPeak) {
   EXPECT_NEAR(slot->MetersOutDb.value.Get(), decibels(0.3f), 1e-9);
 }
 
+// A meter is measured only while something reads it, and one that nobody read for a while
+// rests at the reading of silence: a reader that comes back sees the level of the blocks after
+// its read, never an old peak decayed by one block.
+TEST_F(ModularTest, AMeterIsMeasuredOnlyWhileSomethingReadsIt) {
+  enum Reader { kNone, kNormalized, kText, kDisplay };
+  const struct {
+    const char* name;
+    Reader reader;
+  } cases[] = {{"nobody", kNone}, {"a link", kNormalized}, {"a text", kText}, {"a display", kDisplay}};
+  struct Display : YEventReceiver {
+    void On(YEventArgs*) {}
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto host = MakeHost();
+    host->EffectOptions |= YAudioPluginWithFX::MetersEnabled;
+    auto* slot = Place(*host, 0, 0, "Ratio");
+    host->Setup();
+    std::vector<float> loud(YMeterParameter::kIdleSamples, 0.0f), quiet(4, 0.0f);
+    loud[0] = 0.9f;
+    quiet[0] = 0.04f;
+    float* loudChannels[1] = {loud.data()};
+    float* quietChannels[1] = {quiet.data()};
+    // A block of the host: its meters' clock, then the slot's meters.
+    const auto update = [&](float** channels, int32_t n) {
+      host->meterClock += n;
+      slot->UpdateOutputMeters(channels, n, 1);
+    };
+    // The table's build read every row once: that read has passed.
+    for (int32_t k = 0; k < 2; ++k) update(loudChannels, YMeterParameter::kIdleSamples);
+    Display display;
+    if (c.reader == kDisplay) slot->MetersOut.Changed.AddHandler(&display, &Display::On);
+    const auto read = [&] {
+      if (c.reader == kNormalized) slot->MetersOut.GetNormalized();
+      if (c.reader == kText) slot->MetersOut.GetValueText();
+    };
+    // Read once a block for two blocks.
+    const bool measured = c.reader != kNone;
+    for (int32_t k = 0; k < 2; ++k) {
+      slot->MetersOut.value.Set(0);
+      read();
+      update(loudChannels, 4);
+      EXPECT_EQ(slot->MetersOut.MayBeRead(), measured);
+      EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), measured ? std::sqrt(static_cast<double>(0.9f)) : 0.0);
+    }
+    // Left unread longer than a reader's pause may be, the meter rests; a display never lets it.
+    for (int32_t k = 0; k < 3; ++k) update(loudChannels, YMeterParameter::kIdleSamples);
+    EXPECT_EQ(slot->MetersOut.MayBeRead(), c.reader == kDisplay);
+    if (c.reader != kDisplay) EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), 0.0);
+    if (c.reader == kNone || c.reader == kDisplay) continue;
+    read();
+    update(quietChannels, 4);
+    EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), std::sqrt(static_cast<double>(0.04f)));
+  }
+}
+
+// A reader that reads once a block keeps the meter measured through blocks of any length (from
+// its second read, which shows how far apart its reads are), and the dB meter of the pair rests
+// while only the linear one is read.
+TEST_F(ModularTest, AMeterReadOnceABlockStaysMeasuredThroughLongBlocks) {
+  auto host = MakeHost();
+  host->EffectOptions |= YAudioPluginWithFX::MetersEnabled;
+  auto* slot = Place(*host, 0, 0, "Ratio");
+  host->Setup();
+  std::vector<float> block(4 * YMeterParameter::kIdleSamples, 0.0f);
+  float* channels[1] = {block.data()};
+  const int32_t n = static_cast<int32_t>(block.size());
+  for (int32_t k = 0; k < 4; ++k) {
+    block[block.size() - 1] = 0.25f * static_cast<float>(k + 1);
+    slot->MetersOut.value.Set(0);
+    slot->MetersOut.GetNormalized();
+    // The block comes in pieces, as a host's sub-blocks bring it.
+    for (int32_t done = 0; done < n; done += n / 8) {
+      float* piece[1] = {block.data() + done};
+      host->meterClock += n / 8;
+      slot->UpdateOutputMeters(piece, n / 8, 1);
+    }
+    if (k > 0) {
+      EXPECT_TRUE(slot->MetersOut.MayBeRead()) << k;
+      EXPECT_NEAR(slot->MetersOut.value.Get(), std::sqrt(0.25 * (k + 1)), 1e-6) << k;
+    }
+    EXPECT_DOUBLE_EQ(slot->MetersOutDb.value.Get(), slot->MetersOutDb.restValue) << k;
+  }
+}
+
 TEST_F(ModularTest, ReportedGainReductionAndDetectorLevelReachTheModulesMeters) {
   auto host = MakeHost();
   Place(*host, 0, 0, "Ratio");
   auto* slot = Place(*host, 1, 0, "Ratio");
   host->Setup();
+  slot->MetersGainReduction.NoteRead();
+  slot->MetersLevelDetector.NoteRead();
   float gains[3] = {1.0f, 0.5f, 0.8f};
   float* channels[2] = {gains, nullptr};
   host->ReportGainReduction(slot->Module, channels, 3, 2);

@@ -102,6 +102,8 @@ TEST_F(ModularTest, AHostsOutputsLeaveClippedAndMeasuredWhateverItsLastModuleWro
     auto host = MakeHost();
     Slot(*host, 0, column, 2.0);
     host->Setup();
+    // As the host above it asks when a meter reads the host's outputs.
+    host->measureClipPeak = true;
     Block block(*host, 32);
     block.inputs[0][3] = 1e9f;
     block.inputs[1][5] = std::nanf("");
@@ -140,9 +142,11 @@ TEST_F(ModularTest, AnInputMeterShowsThePeakOfWhatItsModuleReads) {
     Block block(*host, 64);
     for (int32_t k = 0; k < 2; ++k) std::fill(block.inputs[k].begin(), block.inputs[k].end(), k == 0 ? 0.8f : -0.6f);
     for (int32_t i = 0; i < 4; ++i) block.Process(*host);
-    // From a floor the block's own peak decides both meters.
+    // From a floor the block's own peak decides both meters, read from this block on.
     second->MetersIn.value.Set(0);
     second->MetersInDb.value.Set(-200);
+    second->MetersIn.NoteRead();
+    second->MetersInDb.NoteRead();
     block.Process(*host);
     EXPECT_DOUBLE_EQ(second->MetersIn.value.Get(), std::sqrt(static_cast<double>(static_cast<float>(c.peak))));
     const double decibels = 20 * std::log10(std::max(static_cast<double>(static_cast<float>(c.peak)), 1e-10));

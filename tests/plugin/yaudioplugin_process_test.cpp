@@ -207,7 +207,8 @@ TEST(YAudioPluginProcess, OutputsAreClippedAndNotANumberBecomesSilence) {
 }
 
 // The clip measures the first bus's peak after clipping, over the processed channels, for a
-// block that needs the clip and for one that does not.
+// block that needs the clip and for one that does not, when a meter is to read it; otherwise it
+// clips the same and leaves the peak unmeasured.
 TEST(YAudioPluginProcess, TheClipMeasuresThePeakOfTheClippedOutputs) {
   const struct {
     std::vector<float> left;
@@ -216,13 +217,26 @@ TEST(YAudioPluginProcess, TheClipMeasuresThePeakOfTheClippedOutputs) {
   } cases[] = {{{5.0f, 2e5f, -2e5f, NAN}, {0.0f, 0.0f, 0.0f, 0.0f}, 100000.0f},
                {{0.25f, -0.5f, 0.0f, 1e-3f}, {0.0f, 0.75f, -0.125f, 0.0f}, 0.75f}};
   for (const auto& c : cases) {
-    Rig rig(48000, 1.0f);
-    std::vector<float> l = c.left, r = c.right, o0(4), o1(4);
-    float* ins[4] = {l.data(), r.data(), nullptr, nullptr};
-    float* outs[2] = {o0.data(), o1.data()};
-    rig.host.ProcessAudio(ins, outs, 4);
-    EXPECT_EQ(rig.plugin->clippedPeakChannels, 2) << c.peak;
-    EXPECT_EQ(rig.plugin->clippedOutputPeak, c.peak);
+    std::vector<float> measuredOutputs;
+    for (bool measure : {true, false}) {
+      Rig rig(48000, 1.0f);
+      rig.plugin->measureClipPeak = measure;
+      std::vector<float> l = c.left, r = c.right, o0(4), o1(4);
+      float* ins[4] = {l.data(), r.data(), nullptr, nullptr};
+      float* outs[2] = {o0.data(), o1.data()};
+      rig.host.ProcessAudio(ins, outs, 4);
+      EXPECT_EQ(rig.plugin->clippedPeakChannels, 2) << c.peak;
+      if (measure) {
+        EXPECT_EQ(rig.plugin->clippedOutputPeak, c.peak);
+        measuredOutputs = o0;
+        measuredOutputs.insert(measuredOutputs.end(), o1.begin(), o1.end());
+      } else {
+        EXPECT_TRUE(std::isnan(rig.plugin->clippedOutputPeak)) << c.peak;
+        std::vector<float> outputs = o0;
+        outputs.insert(outputs.end(), o1.begin(), o1.end());
+        EXPECT_EQ(outputs, measuredOutputs) << c.peak;
+      }
+    }
   }
 }
 

@@ -213,7 +213,24 @@ void ClipSamples(float* x, int32_t n, float level) {
   const L::V low = L::Set(-level);
   // A block with every sample inside the level, as nearly every one is, reads once and
   // writes nothing: a NaN, an infinity or a sample at the level takes the full form.
-  if (n >= W) {
+  // Every module's outputs pass here on every block, so the check is ClipSamplesPeak's integer
+  // maximum (one chain of four vectors a step), which decides as the floats' comparison does
+  // against a normal level; any other level, and a short block, compare the floats.
+  if (n >= 4 * W && level >= 0x1p-126f) {
+    const L::I magnitude = L::IntSet(0x7fffffff);
+    auto bits = [&](int32_t at) { return L::IntAnd(L::Bits(L::Load(x + at)), magnitude); };
+    L::I top = L::IntMax(L::IntMax(bits(0), bits(W)), L::IntMax(bits(2 * W), bits(3 * W)));
+    int32_t k = 4 * W;
+    for (; k + 4 * W <= n; k += 4 * W) {
+      top = L::IntMax(top, L::IntMax(L::IntMax(bits(k), bits(k + W)), L::IntMax(bits(k + 2 * W), bits(k + 3 * W))));
+    }
+    for (; k + W <= n; k += W) top = L::IntMax(top, bits(k));
+    int32_t levelBits = 0;
+    std::memcpy(&levelBits, &level, sizeof(levelBits));
+    bool quiet = L::All(L::IntLess(top, L::IntSet(levelBits)));
+    for (; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
+    if (quiet) return;
+  } else if (n >= W) {
     L::V inside = L::Less(L::Abs(L::Load(x)), high);
     int32_t k = W;
     for (; k + W <= n; k += W) inside = L::And(inside, L::Less(L::Abs(L::Load(x + k)), high));
