@@ -45,16 +45,6 @@ void CopyOrZero(float* destination, const float* source, int32_t n) {
   }
 }
 
-// One step of the accumulator after a frame: the new inverse result goes in at offset H, then
-// everything moves left by H and the last H samples become zero. Between frames the samples
-// from N on are all zero (a new accumulator is zeroed, and every step leaves them so, whatever
-// H), so the sums and the move are one pass over N samples, and only the H samples the move
-// uncovers are cleared: the same sums as adding in place and moving all 2N - H samples.
-void OverlapAdd(float* accumulator, const float* frame, int32_t n, int32_t hop) {
-  for (int32_t i = 0; i < n; ++i) accumulator[i] = accumulator[i + hop] + frame[i];
-  std::fill(accumulator + n, accumulator + n + hop, 0.0f);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -116,16 +106,40 @@ void YFFTFrameBase::CheckPositions() {
   }
 }
 
-void YFFTFrameBase::ApplySynthesisGain(float* data) const {
+// One step of the accumulator after a frame: the new inverse result, times the gain and (with
+// the synthesis window) the window, goes in at offset H, then everything moves left by H and
+// the last H samples become zero. Between frames the samples from N on are all zero (a new
+// accumulator is zeroed, and every step leaves them so, whatever H), so the sums and the move
+// are one pass over N samples, and only the H samples the move uncovers are cleared: the same
+// sums as adding in place and moving all 2N - H samples. The products and the sum of a sample
+// are taken in one pass, in the order of scaling the frame first (which it is left as).
+void YFFTFrameBase::AddSynthesised(float* accumulator, float* data, int32_t hop) const {
   const int32_t n = frameSize;
   const float gain = fft.scale;
-  if (std::abs(static_cast<double>(gain) - 1.0) >= 1e-10) {
-    for (int32_t i = 0; i < n; ++i) data[i] *= gain;
+  const bool scaled = std::abs(static_cast<double>(gain) - 1.0) >= 1e-10;
+  const float* w = window.coefficients.data;
+  if (scaled && synthesisWindow) {
+    for (int32_t i = 0; i < n; ++i) {
+      const float v = data[i] * gain * w[i];
+      data[i] = v;
+      accumulator[i] = accumulator[i + hop] + v;
+    }
+  } else if (scaled) {
+    for (int32_t i = 0; i < n; ++i) {
+      const float v = data[i] * gain;
+      data[i] = v;
+      accumulator[i] = accumulator[i + hop] + v;
+    }
+  } else if (synthesisWindow) {
+    for (int32_t i = 0; i < n; ++i) {
+      const float v = data[i] * w[i];
+      data[i] = v;
+      accumulator[i] = accumulator[i + hop] + v;
+    }
+  } else {
+    for (int32_t i = 0; i < n; ++i) accumulator[i] = accumulator[i + hop] + data[i];
   }
-  if (synthesisWindow) {
-    const float* w = window.coefficients.data;
-    for (int32_t i = 0; i < n; ++i) data[i] *= w[i];
-  }
+  std::fill(accumulator + n, accumulator + n + hop, 0.0f);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -273,8 +287,7 @@ void YSTFTProcessor::Process(const float* const* inputs, float* const* outputs, 
           const int32_t index = g * stride + c;
           float* spectrum = outputSpectra[index];
           fft.Inverse(spectrum);
-          ApplySynthesisGain(spectrum);
-          OverlapAdd(outputAccumulators[index], spectrum, n, hop);
+          AddSynthesised(outputAccumulators[index], spectrum, hop);
         }
       }
     }
@@ -351,8 +364,7 @@ void YSpectralFilter::Process(const float* input, float* output, int32_t count) 
     fft.Forward(work);
     OnSpectrum(n, work);
     fft.Inverse(work);
-    ApplySynthesisGain(work);
-    OverlapAdd(accumulator, work, n, hop);
+    AddSynthesised(accumulator, work, hop);
     outputPosition -= hop;
     std::memmove(frame, frame + hop, sizeof(float) * static_cast<size_t>(kept));
     fill = kept;

@@ -57,8 +57,9 @@ class YFFTFrameBase {
   // fill and the output position move together (position = fill - K between calls); a state
   // that does not hold this (fields set from outside) restarts the frame.
   void CheckPositions();
-  // Multiplies an inverse result by the gain and, with the synthesis window, by the window.
-  void ApplySynthesisGain(float* data) const;
+  // Adds an inverse result, times the gain and, with the synthesis window, the window, into an
+  // accumulator of 2N samples and moves it on by hop samples.
+  void AddSynthesised(float* accumulator, float* data, int32_t hop) const;
 };
 
 // Many channels at once, in separate input and output groups (one input group and one output
