@@ -378,59 +378,75 @@ inline __attribute__((always_inline)) typename D::V BandEdgeTerm(typename D::V x
   return D::Select(D::Unordered(x, x), D::Set(-6.0), term);
 }
 
-void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
-                int32_t bandCount, double slope, double scale) {
+namespace {
+
+// The shares of BandShares for kFixed bands (0: bandCount of them, at most 16). A count known
+// at compile time unrolls the bands and keeps their powers in registers; the steps and their
+// order are the same for every count.
+template <int32_t kFixed>
+inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const float* levelDb, const double* upper,
+                                                           const double* lower, int32_t n, int32_t bandCountGiven,
+                                                           double slope, double scale) {
   using D = DoubleLanes;
+  using V = D::V;
   constexpr int32_t W = D::kLanes;
-  constexpr int32_t kBands = 16;
-  if (n < 1 || bandCount < 1 || bandCount > kBands) return;
+  const int32_t bandCount = kFixed > 0 ? kFixed : bandCountGiven;
   const int32_t whole = n & ~3;
-  alignas(64) double exponent[W];
-  alignas(64) double power[kBands][W];
+  const V slopes = D::Set(slope);
+  const V scales = D::Set(scale);
+  const V one = D::Set(1.0);
+  V power[kFixed > 0 ? kFixed : 16];
   for (int32_t i = 0; i < n; i += W) {
     const int32_t count = n - i < W ? n - i : W;
     // The last vector padded with 0 dB; its elements past n are never stored.
-    alignas(64) float padded[W] = {};
+    alignas(64) float padded[W];
     const float* source = levelDb + i;
     if (count < W) {
-      for (int32_t k = 0; k < count; ++k) padded[k] = levelDb[i + k];
+      for (int32_t k = 0; k < W; ++k) padded[k] = k < count ? levelDb[i + k] : 0.0f;
       source = padded;
     }
-    const D::V level = D::LoadFloats(source);
-    D::V sum = D::Zero();
+    const V level = D::LoadFloats(source);
+    V sum = D::Zero();
+#pragma GCC unroll 4
     for (int32_t d = 0; d < bandCount; ++d) {
-      D::V g = D::Zero();
-      for (int32_t j = 0; j < d; ++j) g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(level, D::Set(upper[j])), D::Set(slope))));
+      V g = D::Zero();
+      for (int32_t j = 0; j < d; ++j) g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(level, D::Set(upper[j])), slopes)));
       for (int32_t j = d; j < bandCount - 1; ++j) {
-        g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(D::Set(lower[j]), level), D::Set(slope))));
+        g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(D::Set(lower[j]), level), slopes)));
       }
-      const D::V x = D::Mul(g, D::Set(scale));
+      const V x = D::Mul(g, scales);
       // A band at full share in every lane (all its terms 0, as most bins are in one band or
       // another) has e^0, which the lanes and the runtime both give as exactly 1.
       if (D::All(D::And(D::GreaterEqual(x, D::Zero()), D::GreaterEqual(D::Zero(), x)))) {
-        D::Store(power[d], D::Set(1.0));
-        sum = D::Add(sum, D::Set(1.0));
+        power[d] = one;
+        sum = D::Add(sum, one);
         continue;
       }
-      D::Store(power[d], BlockExpDoubleLanes<D>(x));
+      V p = BlockExpDoubleLanes<D>(x);
       // As the block exponential groups them: a group of four with an input outside -700 ..
       // 700 (or NaN), and the last n % 4 elements, take the runtime's function.
-      const D::V inside = D::And(D::GreaterEqual(x, D::Set(-700.0)), D::GreaterEqual(D::Set(700.0), x));
+      const V inside = D::And(D::GreaterEqual(x, D::Set(-700.0)), D::GreaterEqual(D::Set(700.0), x));
       if (!D::All(inside) || i + W > whole) {
+        alignas(64) double exponent[W];
+        alignas(64) double lanes[W];
         D::Store(exponent, x);
+        D::Store(lanes, p);
         for (int32_t q = 0; q < count; q += 4) {
           bool clean = i + q + 4 <= whole;
           for (int32_t k = q; k < q + 4 && clean; ++k) clean = exponent[k] >= -700.0 && exponent[k] <= 700.0;
-          for (int32_t k = q; k < q + 4 && k < count && !clean; ++k) power[d][k] = std::exp(exponent[k]);
+          for (int32_t k = q; k < q + 4 && k < count && !clean; ++k) lanes[k] = std::exp(exponent[k]);
         }
+        p = D::Load(lanes);
       }
-      sum = D::Add(sum, D::Load(power[d]));
+      power[d] = p;
+      sum = D::Add(sum, p);
     }
     // The shares as floats: a product of two floats is exact in double, so rounding it once
     // gives the float product.
-    const D::V share = D::Select(D::Greater(sum, D::Zero()), D::RoundToFloat(D::Div(D::Set(1.0), sum)), D::Set(1.0));
+    const V share = D::Select(D::Greater(sum, D::Zero()), D::RoundToFloat(D::Div(one, sum)), one);
+#pragma GCC unroll 4
     for (int32_t d = 0; d < bandCount; ++d) {
-      const D::V gain = D::Mul(D::RoundToFloat(D::Load(power[d])), share);
+      const V gain = D::Mul(D::RoundToFloat(power[d]), share);
       float* row = gains + static_cast<int64_t>(d) * n + i;
       if (count == W) {
         D::StoreFloats(row, gain);
@@ -440,6 +456,28 @@ void BandShares(float* gains, const float* levelDb, const double* upper, const d
         for (int32_t k = 0; k < count; ++k) row[k] = rest[k];
       }
     }
+  }
+}
+
+}  // namespace
+
+void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                int32_t bandCount, double slope, double scale) {
+  if (n < 1 || bandCount < 1 || bandCount > 16) return;
+  // The splitters' usual counts get their own unrolled builds.
+  switch (bandCount) {
+    case 2:
+      BandSharesBlock<2>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      return;
+    case 3:
+      BandSharesBlock<3>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      return;
+    case 4:
+      BandSharesBlock<4>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      return;
+    default:
+      BandSharesBlock<0>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      return;
   }
 }
 

@@ -128,13 +128,14 @@ const widetest::WideCase kCases[] = {
                  kernel(out, pairs, Inputs<float>(m, c, -4.0, 4.0, 0.0, 2.0), c.n);
                }),
     // Levels far past the edges, so that exponentials leave the lanes' range, with specials
-    // among them in variant 0; one to six bands, and a slope of 0 whose terms are 0 x infinity.
+    // among them in variant 0; one to six bands (two to four have builds of their own), and a
+    // slope of 0 whose terms are 0 x infinity.
     YWIDE_CASE(BandShares, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
                  static const double kUpper[5] = {-80.0, -40.0, -20.0, -6.0, 0.0};
                  static const double kLower[5] = {-90.0, -50.0, -30.0, -16.0, -10.0};
                  const float* level = Inputs<float>(m, c, -3000.0, 3000.0, -120.0, 20.0);
-                 for (int32_t bands : {1, 2, 3, 6}) {
+                 for (int32_t bands : {1, 2, 3, 4, 6}) {
                    for (double slope : {1.35, 0.0, 10.0}) {
                      kernel(m.Block<float>(int64_t{bands} * c.n, Fill::Zero), level, kUpper, kLower, c.n, bands, slope,
                             0.115129254758358);
