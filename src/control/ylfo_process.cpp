@@ -675,10 +675,21 @@ const float* YAudioPlugin::YLFO::AnalyzeLevel(float** channels, int32_t n, int32
       continue;
     }
     float* x = a.levelBuffer.data();
-    for (int32_t i = 0; i < m; ++i) {
-      double sum = 0;
-      for (int32_t c = 0; c < used; ++c) sum += static_cast<double>(in[c][i]) * in[c][i];
-      x[i] = static_cast<float>(sum);
+    if (used == 2) {
+      // A stereo pair's powers in vector lanes, the same sums as below: 0 + a^2 is a^2 exactly
+      // (a square is at least +0), and a float's square is exact in a double.
+      const float* l = in[0];
+      const float* r = in[1];
+      for (int32_t i = 0; i < m; ++i) {
+        const double sum = static_cast<double>(l[i]) * l[i] + static_cast<double>(r[i]) * r[i];
+        x[i] = static_cast<float>(sum);
+      }
+    } else {
+      for (int32_t i = 0; i < m; ++i) {
+        double sum = 0;
+        for (int32_t c = 0; c < used; ++c) sum += static_cast<double>(in[c][i]) * in[c][i];
+        x[i] = static_cast<float>(sum);
+      }
     }
     if (maximize) {
       const double threshold = follower.threshold.value.Get();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/yglobals.h"
@@ -535,14 +536,22 @@ void YCrossover::LevelSharesGliding(double from, double to, int32_t position, in
   double exponents[kMaxBands][kStretch];
   const double edge = 6 / levelSlope;
   const int32_t thresholds = static_cast<int32_t>(levelThresholds.size());
+  // The positions and the glide's length as doubles (exact: both lie far below 2^53), so that
+  // the steps below run in vector lanes with the same operations, in the same order, as the
+  // integer forms.
+  const double span = to - from;
+  const double lengthD = length;
   for (int32_t j0 = 0; j0 < count; j0 += kStretch) {
     const int32_t m = std::min(kStretch, count - j0);
+    const double start = static_cast<double>(position + j0);
+    // The samples before the glide's end, then the target's.
+    const int32_t gliding = std::clamp(length - (position + j0), 0, m);
+    for (int32_t j = 0; j < gliding; ++j) level[j] = from + span * (start + j) / lengthD;
+    std::fill(level + gliding, level + m, to);
     for (int32_t j = 0; j < m; ++j) {
-      const int32_t at = position + j0 + j;
-      const double v = at < length ? from + (to - from) * at / length : to;
       // std::fmax is a call into the runtime in this build; the selection gives its result
       // (a NaN square takes the floor, as there).
-      const double square = v * v;
+      const double square = level[j] * level[j];
       level[j] = square > 0.0001 ? square : 0.0001;
     }
     LogDoubles(level, level, m);
@@ -567,11 +576,17 @@ void YCrossover::LevelSharesGliding(double from, double to, int32_t position, in
           }
         }
       }
-      bool full = true;
+      // The band's exponents are all 0 (of either sign) exactly when no bit but the sign is set
+      // in any of them: an OR of their bits runs in vector lanes, where a test per sample stays
+      // scalar.
+      uint64_t bits = 0;
       for (int32_t j = 0; j < m; ++j) {
         e[j] *= kDecibelToExponent;
-        full &= e[j] == 0.0;
+        uint64_t b;
+        std::memcpy(&b, &e[j], sizeof b);
+        bits |= b;
       }
+      const bool full = (bits << 1) == 0;
       // A band at its full share all through the stretch has e^0, exactly 1 either way.
       if (full) {
         std::fill(e, e + m, 1.0);
@@ -579,10 +594,18 @@ void YCrossover::LevelSharesGliding(double from, double to, int32_t position, in
         ExpDoubles(e, e, m);
       }
     }
-    for (int32_t j = 0; j < m; ++j) {
-      double sum = 0;
-      for (int32_t k = 0; k < bandCount; ++k) sum += exponents[k][j];
-      for (int32_t k = 0; k < bandCount; ++k) gains[k][j0 + j] = static_cast<float>(exponents[k][j] / sum);
+    // Each sample's sum in band order, as a sample at a time would add them, but a band at a
+    // time over the stretch, which runs in vector lanes.
+    double sum[kStretch];
+    std::fill(sum, sum + m, 0.0);
+    for (int32_t k = 0; k < bandCount; ++k) {
+      const double* e = exponents[k];
+      for (int32_t j = 0; j < m; ++j) sum[j] += e[j];
+    }
+    for (int32_t k = 0; k < bandCount; ++k) {
+      const double* e = exponents[k];
+      float* g = gains[k] + j0;
+      for (int32_t j = 0; j < m; ++j) g[j] = static_cast<float>(e[j] / sum[j]);
     }
   }
 }
