@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/yrealtime.h"
 #include "core/yexception.h"
@@ -273,7 +275,7 @@ void YParameterTable::FitLastBlock() {
     auto* moved = reinterpret_cast<YParameterRecord*>(reinterpret_cast<unsigned char*>(block) + offset);
     for (int32_t k = 0; k < used; ++k) {
       YParameterRecord* from = rows[first + k];
-      auto* to = ::new (static_cast<void*>(moved + k)) YParameterRecord(from->parameter, from->owner, from->name);
+      auto* to = ::new (static_cast<void*>(moved + k)) YParameterRecord(from->parameter, from->GetOwner(), from->name);
       to->cachedValue = from->cachedValue;
       to->index = from->index;
       to->isChildRow = from->isChildRow;
@@ -347,8 +349,51 @@ void YParameterRecord::RemoveConnection(YEventBase* event) {
   connected &= static_cast<uint8_t>(~bit);
 }
 
+namespace {
+
+// The rows' lists of other events, which hardly any row has. Never destroyed, so that a row
+// that goes after the process's statics still finds them.
+std::mutex& AsideLock() {
+  static std::mutex lock;
+  return lock;
+}
+template <typename Block>
+std::unordered_map<const YParameterRecord*, Block*>& AsideLists() {
+  static auto* lists = new std::unordered_map<const YParameterRecord*, Block*>;
+  return *lists;
+}
+
+}  // namespace
+
+YParameterRecord::~YParameterRecord() {
+  Disconnect();
+  if ((connected & kListedAside) != 0) {
+    const std::lock_guard<std::mutex> guard(AsideLock());
+    auto& lists = AsideLists<ConnectionBlock>();
+    const auto found = lists.find(this);
+    if (found != lists.end()) {
+      ::operator delete(found->second);
+      lists.erase(found);
+    }
+  }
+  OwnWord() = nullptr;
+}
+
+YEventReceiver::ConnectionBlock** YParameterRecord::ConnectionPlace(bool make) {
+  if (!make && (connected & kListedAside) == 0) return nullptr;
+  const std::lock_guard<std::mutex> guard(AsideLock());
+  auto& lists = AsideLists<ConnectionBlock>();
+  if (make) {
+    ConnectionBlock** place = &lists.try_emplace(this, nullptr).first->second;
+    connected |= kListedAside;
+    return place;
+  }
+  const auto found = lists.find(this);
+  return found == lists.end() ? nullptr : &found->second;
+}
+
 void YParameterRecord::Disconnect() {
-  if (connected != 0) {
+  if ((connected & kEventBits) != 0) {
     YEventLock lock;
     // Each removal clears its bit (RemoveConnection); clearing it here too ends the loop
     // whatever the event did.
@@ -356,30 +401,30 @@ void YParameterRecord::Disconnect() {
     if ((connected & 2) != 0) parameter->Gesture.RemoveHandlersOf(this);
     if ((connected & 4) != 0) parameter->HostUpdate.RemoveHandlersOf(this);
     if ((connected & 8) != 0) parameter->ApplyRequest.RemoveHandlersOf(this);
-    connected = 0;
+    connected &= kListedAside;
   }
   DisconnectAll();
 }
 
 void YParameterRecord::OnEdited(YEventArgs* args) {
   static_cast<void>(args);
-  owner->ParameterChanged(index, parameter->GetNormalized());
+  GetOwner()->ParameterChanged(index, parameter->GetNormalized());
 }
 
 void YParameterRecord::OnGesture(YGestureArgs* args) {
   if (args == nullptr || args->event == nullptr) return;
-  owner->TouchAutomation(index, *args->event);
+  GetOwner()->TouchAutomation(index, *args->event);
 }
 
 void YParameterRecord::OnHostUpdate(YEventArgs* args) {
   static_cast<void>(args);
-  owner->ReportParameterChange(index, parameter->GetNormalized());
+  GetOwner()->ReportParameterChange(index, parameter->GetNormalized());
 }
 
 void YParameterRecord::OnApplyRequest(YEventArgs* args) {
   static_cast<void>(args);
   // While blocks run, the audio thread ramps the value in; otherwise it applies now.
-  static_cast<YAudioPlugin*>(owner)->SetParameterFromController(index, parameter->GetNormalized());
+  static_cast<YAudioPlugin*>(GetOwner())->SetParameterFromController(index, parameter->GetNormalized());
 }
 
 // ---- registration ----

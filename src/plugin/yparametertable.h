@@ -19,12 +19,17 @@ struct YGestureArgs;
 // One row. The row is the receiver of its handlers on the parameter's events, so clearing
 // the table disconnects it in one call. Its handlers sit only on four events of its own
 // parameter, so it notes them in bits instead of a connection list on the heap (about
-// 11500 rows an instance); GetConnections and IsConnectedTo list only other events.
+// 11500 rows an instance); GetConnections and IsConnectedTo list only other events. Such a
+// list is kept aside, and the receiver's word holds the owner instead: 48 bytes a row
+// instead of 56.
 class YParameterRecord : public YEventReceiver {
  public:
   YParameterRecord(YParameter* rowParameter, YAudioPluginBase* rowOwner, const char* rowName)
-      : parameter(rowParameter), owner(rowOwner), name(rowName) {}
-  ~YParameterRecord() override { Disconnect(); }
+      : parameter(rowParameter), name(rowName) {
+    OwnWord() = reinterpret_cast<ConnectionBlock*>(rowOwner);
+  }
+  // The receiver's destructor frees what its word points to: the owner leaves it first.
+  ~YParameterRecord() override;
 
   void OnEdited(YEventArgs* args);
   void OnGesture(YGestureArgs* args);
@@ -38,19 +43,31 @@ class YParameterRecord : public YEventReceiver {
   // Whether one of the parameter's events holds a handler of the row.
   bool IsConnectedToParameter(const YEventBase* event) const { return (connected & BitOf(event)) != 0; }
   // Whether any event holds a handler of the row.
-  bool HasHandlers() const { return connected != 0 || !GetConnections().IsEmpty(); }
+  bool HasHandlers() const { return (connected & kEventBits) != 0 || !GetConnections().IsEmpty(); }
+
+  // The plug-in whose table holds the row (for a child row, the parent).
+  YAudioPluginBase* GetOwner() const {
+    return reinterpret_cast<YAudioPluginBase*>(const_cast<YParameterRecord*>(this)->OwnWord());
+  }
 
   // Not owned.
   YParameter* parameter;
-  // The plug-in whose table holds the row (for a child row, the parent).
-  YAudioPluginBase* owner;
   // Held in the process's shared name set.
   const char* name;
   double cachedValue = 0;
   int32_t index = -1;
   bool isChildRow = false;
 
+ protected:
+  // The list of other events, kept aside (made under the event lock); null while the row
+  // never had one.
+  ConnectionBlock** ConnectionPlace(bool make) override;
+
  private:
+  static constexpr uint8_t kEventBits = 0x0F;
+  // Beside the four events' bits: the row has had a list of other events aside.
+  static constexpr uint8_t kListedAside = 1 << 4;
+
   // The bit of one of the parameter's four events, 0 for any other event.
   uint8_t BitOf(const YEventBase* event) const;
 

@@ -371,7 +371,7 @@ std::string TableImage(YAudioPlugin& plugin, const std::vector<YAudioPlugin*>& t
   auto owner = [&](const YEventReceiver* receiver) {
     const auto* row = static_cast<const YParameterRecord*>(receiver);
     for (std::size_t k = 0; k < tree.size(); ++k) {
-      if (row->owner == tree[k]) return std::to_string(k) + ":" + std::to_string(row->index);
+      if (row->GetOwner() == tree[k]) return std::to_string(k) + ":" + std::to_string(row->index);
     }
     return std::string("?");
   };

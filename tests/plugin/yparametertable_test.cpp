@@ -403,6 +403,15 @@ TEST(YParameterTable, RowHandlersLeaveWithTheTableOrWithTheirParameter) {
       EXPECT_EQ(parameter->ApplyRequest.GetHandlerCount(), 0);
     }
   }
+  // A row whose list of other events emptied again holds no handlers.
+  YValueParameter parameter;
+  YEvent<YEventArgs> other;
+  YParameterTable table;
+  YParameterRecord* row = table.AddRow(&parameter, nullptr, "A");
+  other.AddHandler(row, &YParameterRecord::OnEdited);
+  EXPECT_TRUE(row->HasHandlers());
+  other.RemoveHandlersOf(row);
+  EXPECT_FALSE(row->HasHandlers());
 }
 
 // Rows live in blocks of the table: thousands of them keep their places and contents while
