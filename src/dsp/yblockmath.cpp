@@ -579,6 +579,33 @@ void AddPolarPairs(float* pairs, const double* magnitude, const double* cosine, 
   }
 }
 
+// Two bins at a time, each taking the larger magnitude and its phase by a mask instead of a
+// branch, which overlapping regions mispredict.
+void MoveLouderBins(double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain,
+                    double turn, int32_t n) {
+  const __m128d g = _mm_set1_pd(gain);
+  const __m128d t = _mm_set1_pd(turn);
+  int32_t j = 0;
+  for (; j + 2 <= n; j += 2) {
+    const __m128d a =
+        _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(magnitude + j)))), g);
+    const __m128d before = _mm_loadu_pd(magnitudes + j);
+    const __m128d larger = _mm_cmpgt_pd(a, before);
+    _mm_storeu_pd(magnitudes + j, _mm_or_pd(_mm_and_pd(larger, a), _mm_andnot_pd(larger, before)));
+    const __m128d moved =
+        _mm_add_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phase + j)))), t);
+    const __m128d kept = _mm_loadu_pd(phases + j);
+    _mm_storeu_pd(phases + j, _mm_or_pd(_mm_and_pd(larger, moved), _mm_andnot_pd(larger, kept)));
+  }
+  for (; j < n; ++j) {
+    const double a = magnitude[j] * gain;
+    if (a > magnitudes[j]) {
+      magnitudes[j] = a;
+      phases[j] = phase[j] + turn;
+    }
+  }
+}
+
 void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
   const __m128i largest = _mm_set1_epi32(-1);
   const __m128i bits = _mm_cvtsi32_si128(shift);
@@ -639,6 +666,11 @@ int32_t LagProductSums(double* sums, const float* pairs, int32_t n) {
 
 void AddPolarPairs(float* pairs, const double* magnitude, const double* cosine, const double* sine, int32_t n) {
   YVectorKernels::AddPolarPairs(pairs, magnitude, cosine, sine, n);
+}
+
+void MoveLouderBins(double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain,
+                    double turn, int32_t n) {
+  YVectorKernels::MoveLouderBins(magnitudes, phases, magnitude, phase, gain, turn, n);
 }
 
 void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {

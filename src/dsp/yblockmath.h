@@ -65,6 +65,12 @@ int32_t LagProductSums(double* sums, const float* pairs, int32_t n);
 // formed in double precision and rounded to float before it is added, the same to the bit at
 // every width.
 void AddPolarPairs(float* pairs, const double* magnitude, const double* cosine, const double* sine, int32_t n);
+// For each of n bins, where magnitude x gain (in double precision) is larger than magnitudes[i]
+// (a NaN never is), magnitudes[i] takes it and phases[i] takes phase + turn; elsewhere both
+// keep their values. The same to the bit at every width. The float arrays may not overlap the
+// double ones.
+void MoveLouderBins(double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain,
+                    double turn, int32_t n);
 // The entry of each of n generator draws in a table of 2^(32 - shift) entries by its top bits,
 // table[d >> shift], where the largest draw, 2^32 - 1, counts as 0 (a unit draw wraps it to
 // 0). shift is 1 to 31.

@@ -22,8 +22,17 @@ float LargestAbsolute(const float* x, int32_t n) {
   return most;
 }
 
-// Into the range -pi to pi by whole turns.
+// Into the range -pi to pi by whole turns: the half turns counted as the truncated p / pi.
+// The product by 1 / pi is within two units of the last place of the quotient, so it truncates
+// to the same count unless a whole number lies that close to it; there the quotient is formed.
 double WrapToPi(double p) {
+  const double q = std::fabs(p) * (1 / kPi);
+  const double whole = std::trunc(q);
+  const double margin = q * 0x1p-50;
+  if (q - whole > margin && whole + 1 - q > margin && q < 0x1p52) {
+    const double turns = static_cast<double>((static_cast<int64_t>(whole) + 1) / 2);
+    return p > 0 ? p - 2 * kPi * turns : p + 2 * kPi * turns;
+  }
   if (p > 0) {
     const int64_t k = static_cast<int64_t>(p / kPi);
     return p - 2 * kPi * static_cast<double>((k + 1) / 2);
@@ -742,33 +751,9 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
       // Bins 1 .. N/2 - 1 on both sides, as the general loop's checks keep them.
       const int32_t first = std::max({0, 1 - s0, 1 - t0});
       const int32_t end = std::min({length, half - s0, half - t0});
-      // Two bins at a time, each taking the larger magnitude and its phase by a mask instead
-      // of a branch that overlapping regions mispredict; a bin keeps its values where the
-      // branch would have kept them.
-      const __m128d gain = _mm_set1_pd(level);
-      const __m128d turn = _mm_set1_pd(delta);
-      int32_t j = first;
-      for (; j + 2 <= end; j += 2) {
-        const int32_t s = s0 + j;
-        const int32_t t = t0 + j;
-        const __m128d a = _mm_mul_pd(
-            _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(magnitude + s)))), gain);
-        const __m128d before = _mm_loadu_pd(outMagnitude + t);
-        const __m128d larger = _mm_cmpgt_pd(a, before);
-        _mm_storeu_pd(outMagnitude + t, _mm_or_pd(_mm_and_pd(larger, a), _mm_andnot_pd(larger, before)));
-        const __m128d moved = _mm_add_pd(
-            _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phase + s)))), turn);
-        const __m128d kept = _mm_loadu_pd(newPhase + t);
-        _mm_storeu_pd(newPhase + t, _mm_or_pd(_mm_and_pd(larger, moved), _mm_andnot_pd(larger, kept)));
-      }
-      for (; j < end; ++j) {
-        const int32_t s = s0 + j;
-        const int32_t t = t0 + j;
-        const double a = magnitude[s] * level;
-        if (a > outMagnitude[t]) {
-          outMagnitude[t] = a;
-          newPhase[t] = phase[s] + delta;
-        }
+      if (end > first) {
+        MoveLouderBins(outMagnitude + t0 + first, newPhase + t0 + first, magnitude + s0 + first, phase + s0 + first,
+                       level, delta, end - first);
       }
       continue;
     }

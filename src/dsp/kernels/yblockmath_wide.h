@@ -333,6 +333,31 @@ void ZeroNonFiniteSamples(float* x, int32_t n) {
   }
 }
 
+// The baseline's mask and selection, a vector of bins at a time; its scalar tail takes the
+// last bins here too, as each bin's result depends on that bin alone.
+void MoveLouderBins(double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain,
+                    double turn, int32_t n) {
+  using D = DoubleLanes;
+  constexpr int32_t W = D::kLanes;
+  const D::V g = D::Set(gain);
+  const D::V t = D::Set(turn);
+  int32_t j = 0;
+  for (; j + W <= n; j += W) {
+    const D::V a = D::Mul(D::LoadFloats(magnitude + j), g);
+    const D::V before = D::Load(magnitudes + j);
+    const D::V larger = D::Greater(a, before);
+    D::Store(magnitudes + j, D::Select(larger, a, before));
+    D::Store(phases + j, D::Select(larger, D::Add(D::LoadFloats(phase + j), t), D::Load(phases + j)));
+  }
+  for (; j < n; ++j) {
+    const double a = magnitude[j] * gain;
+    if (a > magnitudes[j]) {
+      magnitudes[j] = a;
+      phases[j] = phase[j] + turn;
+    }
+  }
+}
+
 #include "dsp/kernels/yblockmath_angles.h"
 
 void BinAngles(float* angle, const float* pairs, int32_t n) { AngleBlock<FloatLanes>(angle, pairs, n); }

@@ -214,7 +214,9 @@
   /* the host entry's NaN and infinity check of its inputs */ \
   X(ZeroNonFiniteSamples) \
   /* the level followers' paired ballistics */ \
-  X(LevelFollowerPair)
+  X(LevelFollowerPair) \
+  /* the spectral transformer's move of a partial's bins */ \
+  X(MoveLouderBins)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

@@ -98,6 +98,16 @@ const widetest::WideCase kCases[] = {
                  const double* sine = m.Block<double>(c.n, Fill::Noise, -1.0, 1.0);
                  kernel(pairs, Inputs<double>(m, c, -1e30, 1e30, 0.0, 4.0), cosine, sine, c.n);
                }),
+    // Moved bins against magnitudes already there, about half of them larger, with specials
+    // among the moved magnitudes and phases in variant 0.
+    YWIDE_CASE(MoveLouderBins, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* magnitudes = m.Block<double>(c.n, Fill::Noise, 0.0, 2.0);
+                 double* phases = m.Block<double>(c.n, Fill::Noise, -4.0, 4.0);
+                 const float* magnitude = Inputs<float>(m, c, -1e20, 1e20, 0.0, 2.0);
+                 const float* phase = Inputs<float>(m, c, -1e20, 1e20, -3.2, 3.2);
+                 kernel(magnitudes, phases, magnitude, phase, 1.25, 0.75, c.n);
+               }),
     // Draws of every size, the largest among them, through tables of 1024, 16 and 2 entries.
     YWIDE_CASE(DrawCells, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
