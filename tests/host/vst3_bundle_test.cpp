@@ -150,7 +150,10 @@ TEST_F(Vst3Bundle, AStateWithSlotBActivePlaysItAndSavesBothSlots) {
   statechunk::ReadTree(testutil::ReadFile(Path("base.state")), tree);
   statechunk::MakeSlotBState(tree);
   testutil::WriteFile(Path("slotb.state"), statechunk::WriteTree(tree));
-  const std::string sound = "--signal sine:220 --seconds 0.25 --rate 48000 ";
+  // Offline, so that the two renders are alike to the bit: in real time, where the mode a load
+  // selects lands depends on when the event drive has its chain ready, and a block that meets
+  // the drive's lock passes through dry.
+  const std::string sound = "--offline --signal sine:220 --seconds 0.25 --rate 48000 ";
   const Result first = RunCommand(Host("--load-state '" + Path("slotb.state") + "' --list " + sound + "--output '" +
                                        Path("one.wav") + "' --save-state '" + Path("one.state") + "'"));
   ASSERT_EQ(first.status, 0) << first.output;
