@@ -11,6 +11,7 @@
 #include "core/yevent.h"
 #include "core/ystring.h"
 #include "modular/ymodulecatalog.h"
+#include "modules/ylevelsharesmemo.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/ymeterparameter.h"
 
@@ -144,6 +145,8 @@ class YAudioPluginWithFX : public YAudioPlugin {
   // (see YMeterParameter). Audio thread.
   int64_t meterClock = 0;
 
+  YLevelSharesMemo* GetLevelSharesMemo() override { return &levelSharesMemo; }
+
  protected:
   // Sets up every module in order after renumbering it; the set-up's middle steps.
   void SetupModules();
@@ -163,4 +166,5 @@ class YAudioPluginWithFX : public YAudioPlugin {
   // (every argument is at least 1e-10).
   double meterLogArgument = -1.0;
   double meterLogDecibels = 0.0;
+  YLevelSharesMemo levelSharesMemo;
 };

@@ -11,6 +11,7 @@
 #include "dsp/yblockmath.h"
 #include "dsp/ysignalwindow.h"
 #include "io/yxmlitem.h"
+#include "modules/ylevelsharesmemo.h"
 #include "modules/ymodulefactory.h"
 
 namespace {
@@ -610,6 +611,36 @@ void YCrossover::LevelSharesGliding(double from, double to, int32_t position, in
   }
 }
 
+void YCrossover::LevelSharesGlidingShared(double from, double to, int32_t position, int32_t length,
+                                          float (*gains)[256], int32_t count) {
+  // The gains depend on nothing but the key's inputs, so a sibling's gains of the same key
+  // are these bit for bit.
+  YLevelSharesMemo* memo = Parent != nullptr ? Parent->GetLevelSharesMemo() : nullptr;
+  const int32_t thresholds = static_cast<int32_t>(levelThresholds.size());
+  if (memo == nullptr || thresholds > YLevelSharesMemo::Key::kMaximumThresholds ||
+      bandCount * count > YLevelSharesMemo::kCapacity) {
+    LevelSharesGliding(from, to, position, length, gains, count);
+    return;
+  }
+  YLevelSharesMemo::Key key;
+  key.from = from;
+  key.to = to;
+  key.slope = levelSlope;
+  for (int32_t i = 0; i < thresholds; ++i) key.thresholds[i] = levelThresholds[static_cast<size_t>(i)];
+  key.position = position;
+  key.length = length;
+  key.count = count;
+  key.bands = bandCount;
+  if (memo->valid && memo->key == key) {
+    for (int32_t k = 0; k < bandCount; ++k) std::memcpy(gains[k], memo->gains + k * count, sizeof(float) * count);
+    return;
+  }
+  LevelSharesGliding(from, to, position, length, gains, count);
+  for (int32_t k = 0; k < bandCount; ++k) std::memcpy(memo->gains + k * count, gains[k], sizeof(float) * count);
+  memo->key = key;
+  memo->valid = true;
+}
+
 void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
   const int32_t channels = GetInternalChannelCount();
   const double current = LevelValue.GetProcessing();
@@ -646,7 +677,7 @@ void YCrossover::ProcessLevelBands(float** inputs, float** outputs, int32_t n) {
   }
   for (int32_t first = 0; first < n; first += kPart) {
     const int32_t count = std::min(kPart, n - first);
-    if (moves) LevelSharesGliding(previous, current, done + first, length, gains, count);
+    if (moves) LevelSharesGlidingShared(previous, current, done + first, length, gains, count);
     // Bands from the last down: band 0 may be written into the input's own buffer.
     for (int32_t k = bandCount - 1; k >= 0; --k) {
       if (Mute[k] != 0) continue;

@@ -116,6 +116,10 @@ class YCrossover : public YAudioPlugin {
   // glide of the "Level value" travel from `from` to `to` over `length` samples.
   void LevelSharesGliding(double from, double to, int32_t position, int32_t length, float (*gains)[256],
                           int32_t count) const;
+  // The same gains, taken from the host's memo when a sibling worked them out for the same
+  // inputs, else worked out and left there.
+  void LevelSharesGlidingShared(double from, double to, int32_t position, int32_t length, float (*gains)[256],
+                                int32_t count);
   double levelPrevious = 0.5;
   // The glide to levelPrevious: where it started, its length and the samples done of it.
   double levelFrom = 0.5;

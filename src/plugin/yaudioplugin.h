@@ -24,6 +24,7 @@
 
 class YAudioPluginEditor;
 class YGeneratorWorkspace;
+struct YLevelSharesMemo;
 
 // The argument of a plug-in's parameter-changed event: the row and its normalized value.
 struct YParameterChangedArgs {
@@ -107,6 +108,9 @@ class YAudioPlugin : public YAudioPluginBase {
   // ---- virtual operations ----
 
   virtual void CancelChannelCheck() { ChannelCheckCountdown = -1; }
+  // Where a module may keep work its siblings under this host may ask for again: a host that
+  // runs its modules one after another on the audio thread has one; nothing here.
+  virtual YLevelSharesMemo* GetLevelSharesMemo() { return nullptr; }
   // Raises a requested channel count to MinChannelCount.
   virtual int32_t AdjustChannelCount(int32_t count) {
     return count < MinChannelCount ? MinChannelCount : count;

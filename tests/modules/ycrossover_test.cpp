@@ -6,6 +6,7 @@
 
 #include "module_rig.h"
 #include "modules/ycrossover.h"
+#include "modules/ylevelsharesmemo.h"
 #include "reference_script.h"
 
 using moduletest::ModuleRig;
@@ -274,4 +275,70 @@ TEST(YCrossover, MoreBusesThanBandsAreSilentAndOneBandPasses) {
   ModuleRig::Buses one(1, n);
   single.Process(in.Get(), one.Get(), n);
   EXPECT_EQ(one[0], in[0]);
+}
+
+namespace {
+
+// A host that keeps the glide gains its level crossovers share, as the modular host does.
+struct MemoHost : YAudioPlugin {
+  MemoHost() : YAudioPlugin(moduletest::Context()) {}
+  YLevelSharesMemo* GetLevelSharesMemo() override { return &memo; }
+  YLevelSharesMemo memo;
+};
+
+}  // namespace
+
+// Two level crossovers under one host, the second run after the first on every block, give
+// bit for bit what each gives alone, whether or not the second's glide is the first's.
+TEST(YCrossover, LevelSiblingsUnderOneHostEqualEachAlone) {
+  struct Case {
+    const char* name;
+    int32_t bands;
+    double secondSlope;   // the second's "Level slope"; the first keeps the default
+    bool inverted;        // the second's level value is 1 - the first's
+    int32_t secondStart;  // the block from which the second runs
+    int32_t secondPart;   // the second's blocks in calls of this many samples (0: whole)
+  };
+  const Case cases[] = {
+      {"same", 2, 0.5, false, 0, 0},        {"three bands", 3, 0.5, false, 0, 0},
+      {"other slope", 2, 0.8, false, 0, 0}, {"inverted", 2, 0.5, true, 0, 0},
+      {"joins late", 2, 0.5, false, 4, 0},  {"sub-blocks", 2, 0.5, false, 0, 8},
+  };
+  // Blocks of one modulation cell, as the modulated chains call.
+  const int32_t n = 32;
+  for (const Case& c : cases) {
+    std::vector<std::vector<float>> outputs[2];
+    for (bool shared : {false, true}) {
+      MemoHost host;
+      CrossoverRig rigs[2] = {CrossoverRig(c.bands), CrossoverRig(c.bands)};
+      for (int32_t r = 0; r < 2; ++r) {
+        YCrossover& x = rigs[r].X();
+        SplitLevelsAtMinus40AndMinus12(x);
+        if (r == 1) SetValue(x.LevelSlope, c.secondSlope);
+        rigs[r].Type(4);
+        if (shared) x.Parent = &host;
+      }
+      std::vector<std::vector<float>>& kept = outputs[shared ? 1 : 0];
+      for (int32_t block = 0; block < 12; ++block) {
+        const double level = 0.2 + 0.06 * block;
+        for (int32_t r = 0; r < 2; ++r) {
+          if (r == 1 && block < c.secondStart) continue;
+          YCrossover& x = rigs[r].X();
+          SetValue(x.LevelValue, r == 1 && c.inverted ? 1 - level : level);
+          ModuleRig::Buses in(1, n), out(c.bands, n);
+          for (int32_t i = 0; i < n; ++i) in[0][i] = in[1][i] = std::sin(0.05f * (i + block * n));
+          const int32_t part = r == 1 && c.secondPart > 0 ? c.secondPart : n;
+          for (int32_t done = 0; done < n; done += part) {
+            std::vector<float*> ins, outs;
+            for (auto& v : in.data) ins.push_back(v.data() + done);
+            for (auto& v : out.data) outs.push_back(v.data() + done);
+            rigs[r].Process(ins.data(), outs.data(), std::min(part, n - done));
+          }
+          for (auto& v : out.data) kept.push_back(v);
+        }
+      }
+    }
+    ASSERT_EQ(outputs[0].size(), outputs[1].size()) << c.name;
+    for (size_t k = 0; k < outputs[0].size(); ++k) EXPECT_EQ(outputs[0][k], outputs[1][k]) << c.name << " " << k;
+  }
 }
