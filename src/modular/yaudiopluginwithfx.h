@@ -11,7 +11,7 @@
 #include "core/yevent.h"
 #include "core/ystring.h"
 #include "modular/ymodulecatalog.h"
-#include "modules/ylevelsharesmemo.h"
+#include "modular/ylevelsharesmemo.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/ymeterparameter.h"
 

@@ -11,7 +11,7 @@
 #include "dsp/yblockmath.h"
 #include "dsp/ysignalwindow.h"
 #include "io/yxmlitem.h"
-#include "modules/ylevelsharesmemo.h"
+#include "modular/ylevelsharesmemo.h"
 #include "modules/ymodulefactory.h"
 
 namespace {

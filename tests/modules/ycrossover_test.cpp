@@ -6,7 +6,7 @@
 
 #include "module_rig.h"
 #include "modules/ycrossover.h"
-#include "modules/ylevelsharesmemo.h"
+#include "modular/ylevelsharesmemo.h"
 #include "reference_script.h"
 
 using moduletest::ModuleRig;
