@@ -204,6 +204,36 @@ inline float FinishPeakChains(typename L::V a, typename L::V b, typename L::V c,
   return peak;
 }
 
+// The largest magnitude bits of x's whole vectors, four vectors a step into one chain (an
+// integer maximum waits one cycle, so one chain keeps up with the loads); end is where the
+// whole vectors stop. A magnitude's bits order as the magnitude does, an infinity's lie above
+// every finite one and a NaN's above those.
+template <typename L>
+inline typename L::I TopMagnitudeBits(const float* x, int32_t n, int32_t& end) {
+  constexpr int32_t W = L::kLanes;
+  const typename L::I magnitude = L::IntSet(0x7fffffff);
+  auto bits = [&](int32_t at) { return L::IntAnd(L::Bits(L::Load(x + at)), magnitude); };
+  typename L::I top = L::IntSet(0);
+  int32_t i = 0;
+  for (; i + 4 * W <= n; i += 4 * W) {
+    top = L::IntMax(top, L::IntMax(L::IntMax(bits(i), bits(i + W)), L::IntMax(bits(i + 2 * W), bits(i + 3 * W))));
+  }
+  for (; i + W <= n; i += W) top = L::IntMax(top, bits(i));
+  end = i;
+  return top;
+}
+
+// Whether every sample lies below a normal level: the whole vectors' top bits against the
+// level's, which decides as the floats' comparison does, then the samples after them.
+template <typename L>
+inline bool BelowNormalLevel(typename L::I top, const float* x, int32_t end, int32_t n, float level) {
+  int32_t levelBits = 0;
+  std::memcpy(&levelBits, &level, sizeof(levelBits));
+  bool quiet = L::All(L::IntLess(top, L::IntSet(levelBits)));
+  for (int32_t k = end; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
+  return quiet;
+}
+
 }  // namespace
 
 void ClipSamples(float* x, int32_t n, float level) {
@@ -217,19 +247,9 @@ void ClipSamples(float* x, int32_t n, float level) {
   // maximum (one chain of four vectors a step), which decides as the floats' comparison does
   // against a normal level; any other level, and a short block, compare the floats.
   if (n >= 4 * W && level >= 0x1p-126f) {
-    const L::I magnitude = L::IntSet(0x7fffffff);
-    auto bits = [&](int32_t at) { return L::IntAnd(L::Bits(L::Load(x + at)), magnitude); };
-    L::I top = L::IntMax(L::IntMax(bits(0), bits(W)), L::IntMax(bits(2 * W), bits(3 * W)));
-    int32_t k = 4 * W;
-    for (; k + 4 * W <= n; k += 4 * W) {
-      top = L::IntMax(top, L::IntMax(L::IntMax(bits(k), bits(k + W)), L::IntMax(bits(k + 2 * W), bits(k + 3 * W))));
-    }
-    for (; k + W <= n; k += W) top = L::IntMax(top, bits(k));
-    int32_t levelBits = 0;
-    std::memcpy(&levelBits, &level, sizeof(levelBits));
-    bool quiet = L::All(L::IntLess(top, L::IntSet(levelBits)));
-    for (; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
-    if (quiet) return;
+    int32_t end = 0;
+    const L::I top = TopMagnitudeBits<L>(x, n, end);
+    if (BelowNormalLevel<L>(top, x, end, n, level)) return;
   } else if (n >= W) {
     L::V inside = L::Less(L::Abs(L::Load(x)), high);
     int32_t k = W;
@@ -286,20 +306,9 @@ float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
     if (!quiet) ClipSamples(x, n, level);
     return PeakMagnitude(x, n, peak);
   }
-  const L::I magnitude = L::IntSet(0x7fffffff);
-  auto bits = [&](int32_t at) { return L::IntAnd(L::Bits(L::Load(x + at)), magnitude); };
-  // Four vectors a step into one chain: an integer maximum waits one cycle, so one chain
-  // keeps up with the loads.
-  L::I top = L::IntMax(L::IntMax(bits(0), bits(W)), L::IntMax(bits(2 * W), bits(3 * W)));
-  int32_t i = 4 * W;
-  for (; i + 4 * W <= n; i += 4 * W) {
-    top = L::IntMax(top, L::IntMax(L::IntMax(bits(i), bits(i + W)), L::IntMax(bits(i + 2 * W), bits(i + 3 * W))));
-  }
-  for (; i + W <= n; i += W) top = L::IntMax(top, bits(i));
-  int32_t levelBits = 0;
-  std::memcpy(&levelBits, &level, sizeof(levelBits));
-  bool quiet = L::All(L::IntLess(top, L::IntSet(levelBits)));
-  for (int32_t k = i; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
+  int32_t i = 0;
+  const L::I top = TopMagnitudeBits<L>(x, n, i);
+  const bool quiet = BelowNormalLevel<L>(top, x, i, n, level);
   if (!quiet) {
     ClipSamples(x, n, level);
     return PeakMagnitude(x, n, peak);
@@ -316,15 +325,8 @@ float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
 // is not has its NaNs and infinities made 0, as the baseline makes them.
 void ZeroNonFiniteSamples(float* x, int32_t n) {
   using L = FloatLanes;
-  constexpr int32_t W = L::kLanes;
-  const L::I magnitude = L::IntSet(0x7fffffff);
-  auto bits = [&](int32_t at) { return L::IntAnd(L::Bits(L::Load(x + at)), magnitude); };
-  L::I top = L::IntSet(0);
   int32_t i = 0;
-  for (; i + 4 * W <= n; i += 4 * W) {
-    top = L::IntMax(top, L::IntMax(L::IntMax(bits(i), bits(i + W)), L::IntMax(bits(i + 2 * W), bits(i + 3 * W))));
-  }
-  for (; i + W <= n; i += W) top = L::IntMax(top, bits(i));
+  const L::I top = TopMagnitudeBits<L>(x, n, i);
   bool finite = L::All(L::IntLess(top, L::IntSet(0x7f800000)));
   for (; finite && i < n; ++i) finite = std::fabs(x[i]) <= 3.40282347e+38f;
   if (finite) return;
