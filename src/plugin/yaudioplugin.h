@@ -407,6 +407,12 @@ class YAudioPlugin : public YAudioPluginBase {
   // Cuts a block at the processing rate into sub-blocks at queued MIDI events and schedule
   // steps, with the channel mode converted around them.
   void ProcessSubBlocks(float** inputs, float** outputs, int32_t sampleCount);
+  // A block that needs none of the driver's stages (bypass, dry copy, oversampling, channel
+  // conversion, a cut, the output stage) runs straight as one sub-block; false, having done
+  // nothing, when it needs one of them.
+  bool ProcessPlainBlock(float** inputs, float** outputs, int32_t sampleCount);
+  // Keeps the dry delay lines current with the block's inputs while their output is unused.
+  void FeedDryDelayLines(float** inputs, int32_t sampleCount);
   // The bypass crossfade of the processed output with the dry input, aligned through the
   // dry delay lines when useDryDelay is set.
   void MixBypass(float** inputs, float** outputs, int32_t sampleCount, bool useDryDelay);
@@ -521,6 +527,8 @@ class YAudioPlugin : public YAudioPluginBase {
                                int32_t n);
   // After the processing: the dry, silenced or decoded channels and the surround volumes.
   void ConvertChannelModeOutput(YChannelModeBlock& block, int32_t n);
+  // Whether ConvertChannelModeInput leaves the block's arrays and samples as they are.
+  bool ChannelModeKeepsBlock() const;
   // Given the block's arrays before the channel-mode conversion; empty here.
   virtual void PrepareBlock(float** inputs, float** outputs, int32_t n) {
     static_cast<void>(inputs);

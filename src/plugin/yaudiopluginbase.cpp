@@ -466,7 +466,8 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
   // sample its countdown ends. Either way the block is cut there and each side takes its own road, which makes the output the
   // same at every host block size. Blocks with MIDI or scheduled automation keep their edges,
   // since those events are timed from the block's start.
-  if (n > 0 && plugin->MaySleep() && plugin->midiEventQueue.count == 0 &&
+  const bool maySleepAtEntry = plugin->MaySleep();
+  if (n > 0 && maySleepAtEntry && plugin->midiEventQueue.count == 0 &&
       plugin->schedule.GetNextTime() == YParameterSchedule::kEndOfBlock &&
       !plugin->schedule.HasEndOfBlockMark() &&
       (inputBuses + outputBuses) * stride <= kMaxSplitChannels) {
@@ -509,10 +510,12 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
       return;
     }
   }
-  // Host changes that found the locks busy land before the block.
-  plugin->ApplyPendingHostChanges();
+  // Host changes that found the locks busy land before the block; only they can change
+  // whether the plug-in may sleep.
+  const bool hostChanges = !plugin->pendingHostChanges.IsEmpty();
+  if (hostChanges) plugin->ApplyPendingHostChanges();
   GuardedRun("YAudioPluginBase::ProcessCore", [&] {
-    const bool maySleep = plugin->MaySleep();
+    const bool maySleep = hostChanges ? plugin->MaySleep() : maySleepAtEntry;
     if (maySleep && plugin->asleep.load(std::memory_order_acquire) &&
         plugin->midiEventQueue.count == 0 &&
         !BusesHaveSignal(inputs, inputBuses, stride, busChannels, n)) {

@@ -126,6 +126,7 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   }
 
   CheckModulatorsActive(n);
+  if (ProcessPlainBlock(inputs, outputs, n)) return;
   // The output stage and the audition are off in nearly every module of a chain: their flags
   // are looked at here rather than in a call per module and block.
   if (AGCOn) ProcessOutputStageInput(inputs, n);
@@ -214,19 +215,86 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   }
 
   if (!bypassState && bypassRamp >= kRampComplete) {
-    // The dry lines keep the latest input, so a later bypass is aligned from its start.
-    for (int32_t bus = 0; bus < shared && DryDelayLines.count > 0; ++bus) {
-      for (int32_t c = 0; c < processed; ++c) {
-        const int32_t index = bus * processed + c;
-        if (index < DryDelayLines.count) {
-          FeedLine(DryDelayLines[index], in[static_cast<std::ptrdiff_t>(bus) * stride + c], n);
-        }
-      }
-    }
+    FeedDryDelayLines(in, n);
   } else {
     clippedPeakChannels = 0;
     MixBypass(in, outputs, n, true);
   }
+}
+
+void YAudioPlugin::FeedDryDelayLines(float** inputs, int32_t n) {
+  // The dry lines keep the latest input, so a later bypass is aligned from its start.
+  if (DryDelayLines.count == 0) return;
+  const int32_t stride = ChannelStride;
+  const int32_t shared = std::min(inputs != nullptr ? InputBusCount : 0, OutputBusCount);
+  const int32_t processed = std::min(ProcessChannelCount, stride);
+  for (int32_t bus = 0; bus < shared; ++bus) {
+    for (int32_t c = 0; c < processed; ++c) {
+      const int32_t index = bus * processed + c;
+      if (index < DryDelayLines.count) {
+        FeedLine(DryDelayLines[index], inputs[static_cast<std::ptrdiff_t>(bus) * stride + c], n);
+      }
+    }
+  }
+}
+
+bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n) {
+  // Most blocks of most modules of a chain are plain: not bypassed nor fading, no output
+  // stage, no oversampling, no channel conversion or audition, nothing queued or scheduled
+  // within the block and no modulation grid cell ending inside it. Such a block is the one
+  // sub-block that ProcessSubBlocks would run, without the driver's stages around it.
+  if (bypassState || bypassRamp < kRampComplete || AGCOn || LimiterOn || OversamplingFactor >= 2 ||
+      AuditionDifference || midiEventQueue.count != 0 || (tableFlags & kFlushScheduledAutomation) != 0 ||
+      !ScheduleIdle(schedule) || SubBlockSize < n) {
+    return false;
+  }
+  const int32_t grid = std::max(ModulationSubBlockSize, 1);
+  const int32_t phase = ModulationGridPhase % grid;
+  if (GridSubBlocks && grid - phase < n) return false;
+  if (!ChannelModeKeepsBlock()) return false;
+  const int32_t stride = ChannelStride;
+  const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
+  const int32_t processed = std::min(ProcessChannelCount, stride);
+  const int32_t inputSlots = inBuses * stride;
+  if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0) {
+    // The driver would copy the inputs for the dry signal: the full road does that.
+    if (inputs[0] == outputs[0]) return false;
+    if (EffectiveChannelMode != 0) {
+      if (EffectiveChannelMode < kChannelModeSurround) return false;
+      const int32_t outputSlots = OutputBusCount * stride;
+      for (int32_t i = 0; i < inputSlots; ++i) {
+        if (inputs[i] == nullptr) continue;
+        for (int32_t o = 0; o < outputSlots; ++o) {
+          if (outputs[o] == inputs[i]) return false;
+        }
+      }
+    }
+  }
+
+  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetMillisecondTime();
+  processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
+  PrepareBlock(inputs, outputs, n);
+  ModulationGridPhase = phase;
+  SubBlockOffset = 0;
+  ProcessAudio(InputBusCount > 0 ? inputs : nullptr, outputs, n);
+  ModulationGridPhase = (ModulationGridPhase + n) % grid;
+  SubBlockOffset = 0;
+  if (!ScheduleIdle(schedule)) InterpolationFinish();
+  if (AuditionDifference) {
+    clippedPeakChannels = 0;
+    ApplyAuditionDifference(inputs, outputs, n);
+  }
+  if (AGCOn || LimiterOn) {
+    clippedPeakChannels = 0;
+    ProcessOutputStageOutput(outputs, n);
+  }
+  if (!bypassState && bypassRamp >= kRampComplete) {
+    FeedDryDelayLines(inputs, n);
+  } else {
+    clippedPeakChannels = 0;
+    MixBypass(inputs, outputs, n, true);
+  }
+  return true;
 }
 
 void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool useDryDelay) {

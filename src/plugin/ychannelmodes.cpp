@@ -143,6 +143,14 @@ void YAudioPlugin::ResolveChannelMode() {
 
 // ---- the conversions around the processing ----
 
+bool YAudioPlugin::ChannelModeKeepsBlock() const {
+  const int32_t mode = EffectiveChannelMode;
+  const bool stereo = ProcessChannelCount == 2 && ChannelStride >= 2 && mode >= kChannelModeLeft &&
+                      mode <= kChannelModeStereoZeroMono;
+  const bool multichannel = mode >= kChannelModeSurround;
+  return (!stereo && !multichannel) || (multichannel && KeepsEveryChannel(*this));
+}
+
 void YAudioPlugin::ConvertChannelModeInput(YChannelModeBlock& block, float** inputs,
                                            float** outputs, int32_t n) {
   block.sourceInputs = inputs;

@@ -18,13 +18,18 @@ void BeginPhaseBlock(YPluginSettingsRecord* shared) {
 
 void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n) {
   GuardedRun("YAudioPlugin::ProcessAudio", [&] {
-    ProcessAudio_Prepare(inputs, n);
+    // Most modules of a chain have no controllers, arpeggiator or analyzers of their own and
+    // share their root's phases: then the two stages around the DSP have nothing to do.
+    if (Parent == nullptr || Parent->settings != settings || modulationRunning || meterMultiParameters ||
+        multiParametersActive || Arp) {
+      ProcessAudio_Prepare(inputs, n);
+    }
     if ((flagsB & kParametersChanged) != 0) {
       flagsB &= static_cast<uint8_t>(~kParametersChanged);
       UpdateParameters();
     }
     ProcessBasicPlugin(inputs, outputs, n);
-    ProcessAudio_Finish(n);
+    if ((ParameterFeatures & (1 << 6)) != 0 || Analyzers != nullptr) ProcessAudio_Finish(n);
   });
 }
 

@@ -279,6 +279,37 @@ TEST(YBlockDriver, AChangeBetweenSubBlocksUpdatesTheSettingsOnceBeforeTheNextOne
   EXPECT_EQ(rig.plugin->log, (std::vector<std::string>{"P200", "N99", "U", "P312"}));
 }
 
+TEST(YBlockDriver, APlainBlockEndsAsTheSubBlockRoadWouldLeaveIt) {
+  // The same plug-in twice, one of them given a due note before every block, which sends its
+  // blocks down the sub-block road without changing its sound; with latency, so that the dry
+  // lines the plain blocks keep current show in the bypass fade that follows.
+  constexpr int32_t kLatency = 40;
+  Rig plain(0.5f, kLatency), full(0.5f, kLatency);
+  for (Rig* rig : {&plain, &full}) rig->plugin->delayProcessing = true;
+  const std::vector<float> x = Ramp(6000, 0.0004f);
+  std::vector<float> pl, pr, fl, fr;
+  size_t done = 0;
+  for (const int32_t n : {256, 100, 37, 512, 256, 1000, 300, 300, 300}) {
+    if (done == 1161) {
+      plain.plugin->Bypass.SetOn(true);
+      full.plugin->Bypass.SetOn(true);
+    }
+    NoteOn(full.plugin, 0, 60);
+    plain.Run(x, x, done, n, pl, pr);
+    full.Run(x, x, done, n, fl, fr);
+    done += static_cast<size_t>(n);
+    ASSERT_EQ(plain.plugin->ModulationGridPhase, full.plugin->ModulationGridPhase) << done;
+    ASSERT_EQ(plain.plugin->SubBlockOffset, full.plugin->SubBlockOffset) << done;
+    ASSERT_EQ(plain.plugin->transport.samplePosition, full.plugin->transport.samplePosition) << done;
+    ASSERT_EQ(plain.plugin->transport.position, full.plugin->transport.position) << done;
+  }
+  EXPECT_EQ(plain.plugin->lengths, full.plugin->lengths);
+  for (size_t i = 0; i < done; ++i) {
+    ASSERT_EQ(pl[i], fl[i]) << i;
+    ASSERT_EQ(pr[i], fr[i]) << i;
+  }
+}
+
 TEST(YBlockDriver, AnInPlaceHostWithAChannelModeKeepsTheDrySignal) {
   for (const int32_t mode : {0, 2, 3, 6, 8, 9}) {
     SCOPED_TRACE(mode);
