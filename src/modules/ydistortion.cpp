@@ -170,6 +170,12 @@ const YDistortionStyle kDistortionStyles[kDistortionStyleCount] = {
 
 void YDistortionCurve::Build(YDistortionCurve& curve, double harshness, double bias, double imperfection,
                              double s1, double s2) {
+  const bool even = !(std::fabs(imperfection) >= kEqual);
+  // Every drift step rebuilt the curves from a dozen sines even where none of them counts.
+  if (even && curve.even && harshness == curve.builtHarshness && bias == curve.builtBias) return;
+  curve.builtHarshness = harshness;
+  curve.builtBias = bias;
+  curve.even = even;
   const double a = harshness * harshness;
   const double h = 1.5707963266948965 * a + 1e-10;
   // Knots at -1, -2/3, -1/3, 0, 1/3, 2/3, 1.

@@ -29,7 +29,8 @@ class YDistortion;
 // The amp's transfer curve of one channel: eight cubics c3, c2, c1, c0 in the input u
 // (segment 0 for u <= -1, 1 to 6 for the thirds of (-1, 1), 7 for u >= 1) and a makeup gain.
 struct YDistortionCurve {
-  // Harshness, bias and imperfection, with the channel's two drift sines.
+  // Harshness, bias and imperfection, with the channel's two drift sines. Keeps a curve that
+  // it would build again bit for bit.
   static void Build(YDistortionCurve& curve, double harshness, double bias, double imperfection, double s1,
                     double s2);
   // The segment of u; a NaN input takes the middle segment, so no input ever reads outside
@@ -61,6 +62,11 @@ struct YDistortionCurve {
 
   double coefficients[8][4] = {};
   double gain = 1;
+  // The harshness and bias of the last build, and whether it had no imperfections: then the
+  // drift sines played no part, and a build from the same two gives this curve again.
+  double builtHarshness = 0;
+  double builtBias = 0;
+  bool even = false;
 };
 
 // One curve in vector lanes for the amp's loop: each coefficient of the eight segments in four

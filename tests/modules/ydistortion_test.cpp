@@ -579,6 +579,40 @@ TEST(YDistortion, TheCurvesDriftAtTheSameSpeedWhateverTheBlockSize) {
   }
 }
 
+TEST(YDistortion, ADriftStepWithoutImperfectionsKeepsTheCurveButTakesUpAMovedHarshness) {
+  // Without imperfections the drift sines play no part: builds with any two give one curve,
+  // bit for bit, which a drift step may keep.
+  YDistortionCurve still;
+  YDistortionCurve moved;
+  YDistortionCurve::Build(still, 0.7, 0.6, 0, 0.3, -0.7);
+  YDistortionCurve::Build(moved, 0.7, 0.6, 0, -0.9, 0.4);
+  EXPECT_EQ(std::memcmp(still.coefficients, moved.coefficients, sizeof still.coefficients), 0);
+  EXPECT_EQ(still.gain, moved.gain);
+  // A harshness set during the hold is heard from the first step after it all the same.
+  Rig rig;
+  SetByValue(rig.D().AmpSimulator, 1);
+  SetByValue(rig.D().Imperfection, 0);
+  rig.plugin->UpdateIfParametersChanged();
+  rig.plugin->ResetProcessing();
+  const double before = rig.D().Harshness.GetProcessing();
+  SetByValue(rig.D().Harshness, 70);
+  rig.plugin->UpdateIfParametersChanged();
+  const double after = rig.D().Harshness.GetProcessing();
+  ASSERT_NE(before, after);
+  const auto holds = [&rig](double harshness) {
+    YDistortionCurve curve;
+    YDistortionCurve::Build(curve, harshness, rig.D().Bias.GetProcessing(), 0, 0, 0);
+    for (const YDistortionCurve& c : rig.D().ownState.curves) {
+      if (std::memcmp(curve.coefficients, c.coefficients, sizeof curve.coefficients) != 0) return false;
+    }
+    return true;
+  };
+  rig.Run(Sine(220, 48000, 255 * 512, 0.4), 4096);
+  EXPECT_TRUE(holds(before)) << "the hold of 256 steps";
+  rig.Run(Sine(220, 48000, 2 * 512, 0.4), 512);
+  EXPECT_TRUE(holds(after)) << "the first step after the hold";
+}
+
 TEST(YDistortion, EachChannelOfTheAmpSoundsAsItWouldAlone) {
   // Two channels with different signals: each comes out as a one-channel module makes it from
   // its signal alone, bit for bit, with the fed-back share delayed or not, without feedback,
