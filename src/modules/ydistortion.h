@@ -39,7 +39,9 @@ struct YDistortionCurve {
   // every mispredicted branch held up the chain of samples through the feedback. Written as
   // ternaries on doubles the compiler made branches of them again, so the tests are SSE2 masks
   // and the choices bit operations on them.
-  static int32_t SegmentOf(double u) {
+  // Always inline, as is Evaluate: the amp's loop evaluates a NaN lane with them, and a call
+  // there, however rare, made the loop keep its values in memory around it.
+  [[gnu::always_inline]] static int32_t SegmentOf(double u) {
     const __m128d x = _mm_set_sd(u);
     const __m128d one = _mm_set_sd(1.0);
     const __m128d minusOne = _mm_set_sd(-1.0);
@@ -55,7 +57,7 @@ struct YDistortionCurve {
     k = (k & ~above) | (7 & above);
     return (k & ~unordered) | (4 & unordered);
   }
-  double Evaluate(double u) const {
+  [[gnu::always_inline]] double Evaluate(double u) const {
     const double* c = coefficients[SegmentOf(u)];
     return gain * (((c[0] * u + c[1]) * u + c[2]) * u + c[3]);
   }
