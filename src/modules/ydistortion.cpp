@@ -111,6 +111,29 @@ void CrushSamples(float* x, int32_t n, double q, double reciprocal, double start
   }
 }
 
+// The crusher at its whole amount on a grid of whole bits (q a power of two), four samples at a
+// time in floats. The blend x + 1 (S(x) - x) in doubles is S(x) itself while |x| < 2^25: S(x)
+// lies within half a step of x, so the difference is exact, and so is the sum. And q x, its
+// nearest whole step N and N / q are exact in floats too, but for the one rounding of N / q to
+// a float that the double form makes as well. A group with a sample at 2^25 or beyond (or not
+// finite) takes the blend as CrushSamples works it out.
+void CrushWholeSamples(float* x, int32_t n, double q, double reciprocal) {
+  const __m128 scale = _mm_set1_ps(static_cast<float>(q));
+  const __m128 back = _mm_set1_ps(static_cast<float>(reciprocal));
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 bound = _mm_set1_ps(33554432.0f);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 v = _mm_loadu_ps(x + i);
+    if (_mm_movemask_ps(_mm_cmpnlt_ps(_mm_and_ps(v, magnitude), bound)) != 0) {
+      CrushSamples<true>(x + i, 4, q, reciprocal, 1.0, 0.0);
+      continue;
+    }
+    _mm_storeu_ps(x + i, _mm_mul_ps(_mm_cvtepi32_ps(_mm_cvtps_epi32(_mm_mul_ps(v, scale))), back));
+  }
+  if (i < n) CrushSamples<true>(x + i, n - i, q, reciprocal, 1.0, 0.0);
+}
+
 // Two channels of the amp's loop in the two lanes of a vector, each lane worked out as the
 // one-channel step works its channel out, bit for bit. Every sample waits for the one before
 // it through the feedback, so the loop's pace is that chain's: a pair in lanes runs one chain
@@ -170,6 +193,12 @@ const YDistortionStyle kDistortionStyles[kDistortionStyleCount] = {
 
 void YDistortionCurve::Build(YDistortionCurve& curve, double harshness, double bias, double imperfection,
                              double s1, double s2) {
+  const bool even = !(std::fabs(imperfection) >= kEqual);
+  // Every drift step rebuilt the curves from a dozen sines even where none of them counts.
+  if (even && curve.even && harshness == curve.builtHarshness && bias == curve.builtBias) return;
+  curve.builtHarshness = harshness;
+  curve.builtBias = bias;
+  curve.even = even;
   const double a = harshness * harshness;
   const double h = 1.5707963266948965 * a + 1e-10;
   // Knots at -1, -2/3, -1/3, 0, 1/3, 2/3, 1.
@@ -1231,7 +1260,9 @@ void YDistortion::ProcessCrusher(YDistortionState&, float** buffers, int32_t n) 
   const bool whole = std::frexp(q, &exponent) == 0.5;
   const int32_t channels = GetInternalChannelCount();
   for (int32_t c = 0; c < channels; ++c) {
-    if (whole) {
+    if (whole && start == 1.0 && step == 0.0) {
+      CrushWholeSamples(buffers[c], n, q, 1.0 / q);
+    } else if (whole) {
       CrushSamples<true>(buffers[c], n, q, 1.0 / q, start, step);
     } else {
       CrushSamples<false>(buffers[c], n, q, 1.0 / q, start, step);

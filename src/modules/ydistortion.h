@@ -29,7 +29,8 @@ class YDistortion;
 // The amp's transfer curve of one channel: eight cubics c3, c2, c1, c0 in the input u
 // (segment 0 for u <= -1, 1 to 6 for the thirds of (-1, 1), 7 for u >= 1) and a makeup gain.
 struct YDistortionCurve {
-  // Harshness, bias and imperfection, with the channel's two drift sines.
+  // Harshness, bias and imperfection, with the channel's two drift sines. Keeps a curve that
+  // it would build again bit for bit.
   static void Build(YDistortionCurve& curve, double harshness, double bias, double imperfection, double s1,
                     double s2);
   // The segment of u; a NaN input takes the middle segment, so no input ever reads outside
@@ -38,7 +39,9 @@ struct YDistortionCurve {
   // every mispredicted branch held up the chain of samples through the feedback. Written as
   // ternaries on doubles the compiler made branches of them again, so the tests are SSE2 masks
   // and the choices bit operations on them.
-  static int32_t SegmentOf(double u) {
+  // Always inline, as is Evaluate: the amp's loop evaluates a NaN lane with them, and a call
+  // there, however rare, made the loop keep its values in memory around it.
+  [[gnu::always_inline]] static int32_t SegmentOf(double u) {
     const __m128d x = _mm_set_sd(u);
     const __m128d one = _mm_set_sd(1.0);
     const __m128d minusOne = _mm_set_sd(-1.0);
@@ -54,13 +57,18 @@ struct YDistortionCurve {
     k = (k & ~above) | (7 & above);
     return (k & ~unordered) | (4 & unordered);
   }
-  double Evaluate(double u) const {
+  [[gnu::always_inline]] double Evaluate(double u) const {
     const double* c = coefficients[SegmentOf(u)];
     return gain * (((c[0] * u + c[1]) * u + c[2]) * u + c[3]);
   }
 
   double coefficients[8][4] = {};
   double gain = 1;
+  // The harshness and bias of the last build, and whether it had no imperfections: then the
+  // drift sines played no part, and a build from the same two gives this curve again.
+  double builtHarshness = 0;
+  double builtBias = 0;
+  bool even = false;
 };
 
 // One curve in vector lanes for the amp's loop: each coefficient of the eight segments in four

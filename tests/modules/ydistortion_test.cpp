@@ -327,6 +327,42 @@ TEST(YDistortion, EveryDestroyerStageGivesItsShape) {
   }
 }
 
+TEST(YDistortion, TheWholeCrusherOnWholeBitsGivesItsBlendsBits) {
+  // At its whole amount on a grid of whole bits every sample is x + 1 (S(x) - x) worked out in
+  // doubles, to the bit: halfway between two steps (ties to the even one), just beside them,
+  // tiny, zeros of both signs, beyond full scale (the chain's clamp follows) and so far beyond
+  // that the step count saturates.
+  std::vector<float> x;
+  for (int32_t k = -160; k <= 160; ++k) {
+    x.push_back(static_cast<float>(k) / 64.0f);
+    x.push_back(std::nextafter(static_cast<float>(k) / 64.0f, 2.0f));
+    x.push_back(std::nextafter(static_cast<float>(k) / 64.0f, -2.0f));
+  }
+  for (int32_t k = 0; k < 700; ++k) x.push_back(static_cast<float>(std::sin(0.37 * k) * 1.7));
+  for (float v : {1e-30f, -1e-30f, 0.0f, -0.0f, 0.0078125f, -0.0078125f, 4e7f, -1e9f, 1e30f, -1e30f}) {
+    x.push_back(v);
+  }
+  const int32_t length = static_cast<int32_t>(x.size());
+  for (int32_t bits = 1; bits <= 5; ++bits) {
+    Rig rig;
+    SetByValue(rig.D().Destroyer, 1);
+    SetByValue(rig.D().CrusherBits, bits);
+    SetByValue(rig.D().Crusher, 1);
+    // The first block fades the crusher in; the second has it whole.
+    std::vector<float> twice(x);
+    twice.insert(twice.end(), x.begin(), x.end());
+    const std::vector<float> y = rig.Run(twice, length);
+    const double q = std::exp(bits * std::log(2.0));
+    for (int32_t i = 0; i < length; ++i) {
+      const double v = x[static_cast<size_t>(i)];
+      const double crushed = std::clamp(std::nearbyint(q * v), -2147483648.0, 2147483647.0) / q;
+      const float expected = std::clamp(static_cast<float>(v + 1.0 * (crushed - v)), -1.0f, 1.0f);
+      const float got = y[static_cast<size_t>(length + i)];
+      EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << bits << " bits, " << v << ": " << got;
+    }
+  }
+}
+
 TEST(YDistortion, ReducerAndSampleAndHoldLatchAtTheirIntervals) {
   // A ramp shows every latch as a step of the output.
   auto steps = [](const std::vector<float>& y, size_t from) {
@@ -577,6 +613,40 @@ TEST(YDistortion, TheCurvesDriftAtTheSameSpeedWhateverTheBlockSize) {
     for (size_t i = 0; i < y.size(); ++i) worst = std::max(worst, std::fabs(y[i] - reference[i]));
     EXPECT_EQ(worst, 0.0f) << "blocks of " << block;
   }
+}
+
+TEST(YDistortion, ADriftStepWithoutImperfectionsKeepsTheCurveButTakesUpAMovedHarshness) {
+  // Without imperfections the drift sines play no part: builds with any two give one curve,
+  // bit for bit, which a drift step may keep.
+  YDistortionCurve still;
+  YDistortionCurve moved;
+  YDistortionCurve::Build(still, 0.7, 0.6, 0, 0.3, -0.7);
+  YDistortionCurve::Build(moved, 0.7, 0.6, 0, -0.9, 0.4);
+  EXPECT_EQ(std::memcmp(still.coefficients, moved.coefficients, sizeof still.coefficients), 0);
+  EXPECT_EQ(still.gain, moved.gain);
+  // A harshness set during the hold is heard from the first step after it all the same.
+  Rig rig;
+  SetByValue(rig.D().AmpSimulator, 1);
+  SetByValue(rig.D().Imperfection, 0);
+  rig.plugin->UpdateIfParametersChanged();
+  rig.plugin->ResetProcessing();
+  const double before = rig.D().Harshness.GetProcessing();
+  SetByValue(rig.D().Harshness, 70);
+  rig.plugin->UpdateIfParametersChanged();
+  const double after = rig.D().Harshness.GetProcessing();
+  ASSERT_NE(before, after);
+  const auto holds = [&rig](double harshness) {
+    YDistortionCurve curve;
+    YDistortionCurve::Build(curve, harshness, rig.D().Bias.GetProcessing(), 0, 0, 0);
+    for (const YDistortionCurve& c : rig.D().ownState.curves) {
+      if (std::memcmp(curve.coefficients, c.coefficients, sizeof curve.coefficients) != 0) return false;
+    }
+    return true;
+  };
+  rig.Run(Sine(220, 48000, 255 * 512, 0.4), 4096);
+  EXPECT_TRUE(holds(before)) << "the hold of 256 steps";
+  rig.Run(Sine(220, 48000, 2 * 512, 0.4), 512);
+  EXPECT_TRUE(holds(after)) << "the first step after the hold";
 }
 
 TEST(YDistortion, EachChannelOfTheAmpSoundsAsItWouldAlone) {

@@ -57,37 +57,53 @@ inline FV SectionGroupLimited(const SectionCoefficients& k, FV x, FV px, FV py) 
   return FL::Load(y);
 }
 
-template <typename Sample>
-void RunSection(YBiquad* filter, YBiquadState* state, const Sample* in, Sample* out, int32_t count) {
-  if (count <= 0) return;
-  const SectionCoefficients k(*filter);
-  double y1 = state->y1, x1 = state->x1, y2 = state->y2, x2 = state->x2;
-  int32_t i = 0;
-  if (count >= 8) {
+// One section's run: its four-sample groups through the block matrix from the history before
+// them (once the run is long enough), then the plain recurrence for the rest. Several
+// independent sections can interleave their groups in one loop, each computing exactly what it
+// computes alone.
+struct SectionGroups {
+  SectionCoefficients k;
+  double y1, x1, y2, x2;
+  FV r0, r1, r2, r3, r4, r5, b0, b1, b2, px, py;
+
+  inline __attribute__((always_inline)) SectionGroups(const YBiquad& filter, const YBiquadState& state)
+      : k(filter), y1(state.y1), x1(state.x1), y2(state.y2), x2(state.x2) {}
+
+  // Before the groups of a run of at least eight samples.
+  inline __attribute__((always_inline)) void Open(YBiquad* filter) {
     if (filter->matrix == nullptr || filter->dirty != 0) YVectorKernels::ComputeBiquadMatrix(filter);
     const double* const m = filter->matrix;
-    const FV r0 = FL::Load(m), r1 = FL::Load(m + 4), r2 = FL::Load(m + 8);
-    const FV r3 = FL::Load(m + 12), r4 = FL::Load(m + 16), r5 = FL::Load(m + 20);
-    const FV b0 = FL::Set(k.b0), b1 = FL::Set(k.b1), b2 = FL::Set(k.b2);
-    const FV limit = FL::Set(kLimit);
-    FV px = FL::Set(0.0, 0.0, x2, x1);
-    FV py = FL::Set(0.0, 0.0, y2, y1);
-    const int32_t blocked = count & ~3;
-    for (; i < blocked; i += 4) {
-      const FV x = FL::Load(in + i);
-      // The feed-forward sums w[n] .. w[n+3] depend on the inputs only; the history before the
-      // group enters last, so one group waits on the one before through two steps.
-      const FV w = FL::MulAdd(b2, FL::Back2(px, x), FL::MulAdd(b1, FL::Back1(px, x), FL::Mul(b0, x)));
-      FV rest = FL::Mul(r2, FL::Broadcast<0>(w));
-      rest = FL::MulAdd(r3, FL::Broadcast<1>(w), rest);
-      rest = FL::MulAdd(r4, FL::Broadcast<2>(w), rest);
-      rest = FL::MulAdd(r5, FL::Broadcast<3>(w), rest);
-      FV y = FL::Add(FL::MulAdd(r0, FL::Broadcast<2>(py), rest), FL::Mul(r1, FL::Broadcast<3>(py)));
-      if (__builtin_expect(!FL::AllWithin(y, limit), 0)) y = SectionGroupLimited(k, x, px, py);
-      FL::Store(out + i, y);
-      px = x;
-      py = y;
-    }
+    r0 = FL::Load(m);
+    r1 = FL::Load(m + 4);
+    r2 = FL::Load(m + 8);
+    r3 = FL::Load(m + 12);
+    r4 = FL::Load(m + 16);
+    r5 = FL::Load(m + 20);
+    b0 = FL::Set(k.b0);
+    b1 = FL::Set(k.b1);
+    b2 = FL::Set(k.b2);
+    px = FL::Set(0.0, 0.0, x2, x1);
+    py = FL::Set(0.0, 0.0, y2, y1);
+  }
+
+  // The outputs of the next four inputs x.
+  inline __attribute__((always_inline)) FV Group(FV x) {
+    // The feed-forward sums w[n] .. w[n+3] depend on the inputs only; the history before the
+    // group enters last, so one group waits on the one before through two steps.
+    const FV w = FL::MulAdd(b2, FL::Back2(px, x), FL::MulAdd(b1, FL::Back1(px, x), FL::Mul(b0, x)));
+    FV rest = FL::Mul(r2, FL::Broadcast<0>(w));
+    rest = FL::MulAdd(r3, FL::Broadcast<1>(w), rest);
+    rest = FL::MulAdd(r4, FL::Broadcast<2>(w), rest);
+    rest = FL::MulAdd(r5, FL::Broadcast<3>(w), rest);
+    FV y = FL::Add(FL::MulAdd(r0, FL::Broadcast<2>(py), rest), FL::Mul(r1, FL::Broadcast<3>(py)));
+    if (__builtin_expect(!FL::AllWithin(y, FL::Set(kLimit)), 0)) y = SectionGroupLimited(k, x, px, py);
+    px = x;
+    py = y;
+    return y;
+  }
+
+  // After the groups: the history they leave.
+  inline __attribute__((always_inline)) void Close() {
     alignas(32) double hx[4], hy[4];
     FL::ToArray(hx, px);
     FL::ToArray(hy, py);
@@ -96,19 +112,42 @@ void RunSection(YBiquad* filter, YBiquadState* state, const Sample* in, Sample* 
     y1 = hy[3];
     y2 = hy[2];
   }
-  for (; i < count; ++i) {
-    const double x = static_cast<double>(in[i]);
-    const double y = SectionOutput(k.b0, k.fa1, k.b1, k.fa2, k.b2, x, y1, x1, y2, x2);
-    out[i] = static_cast<Sample>(y);
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
+
+  // The plain recurrence over samples from .. count - 1.
+  template <typename Sample>
+  inline __attribute__((always_inline)) void Plain(const Sample* in, Sample* out, int32_t from, int32_t count) {
+    for (int32_t i = from; i < count; ++i) {
+      const double x = static_cast<double>(in[i]);
+      const double y = SectionOutput(k.b0, k.fa1, k.b1, k.fa2, k.b2, x, y1, x1, y2, x2);
+      out[i] = static_cast<Sample>(y);
+      x2 = x1;
+      x1 = x;
+      y2 = y1;
+      y1 = y;
+    }
   }
-  state->y1 = y1;
-  state->x1 = x1;
-  state->y2 = y2;
-  state->x2 = x2;
+
+  inline __attribute__((always_inline)) void Store(YBiquadState* state) const {
+    state->y1 = y1;
+    state->x1 = x1;
+    state->y2 = y2;
+    state->x2 = x2;
+  }
+};
+
+template <typename Sample>
+void RunSection(YBiquad* filter, YBiquadState* state, const Sample* in, Sample* out, int32_t count) {
+  if (count <= 0) return;
+  SectionGroups section(*filter, *state);
+  int32_t i = 0;
+  if (count >= 8) {
+    section.Open(filter);
+    const int32_t blocked = count & ~3;
+    for (; i < blocked; i += 4) FL::Store(out + i, section.Group(FL::Load(in + i)));
+    section.Close();
+  }
+  section.Plain(in, out, i, count);
+  section.Store(state);
 }
 
 // ---- a merged pair ----
@@ -1063,6 +1102,58 @@ void RunUnits(const Stages& stages, const Unit* units, int32_t count, const Samp
   }
 }
 
+// RunUnits for two channels of kUnits single sections each, the first channel's stages in
+// first and the second's in second, on four buffers apart and states apart: the channels'
+// sections (each a chain of its own from group to group) share one loop over the groups, so
+// that each chain runs while the others wait on theirs, and each does what it does alone.
+template <int32_t kUnits, typename Stages, typename Sample>
+void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, Sample* out, const Sample* pairedIn,
+                  Sample* pairedOut, int32_t n) {
+  alignas(32) double a[kChunk];
+  alignas(32) double b[kChunk];
+  for (int32_t done = 0; done < n; done += kChunk) {
+    const int32_t chunk = n - done < kChunk ? n - done : kChunk;
+    ToDouble(in + done, a, chunk);
+    ToDouble(pairedIn + done, b, chunk);
+    // (With one unit the second entries repeat the first and stay unused.)
+    SectionGroups sa[2] = {SectionGroups(*first.Filter(0), *first.State(0)),
+                           SectionGroups(*first.Filter(kUnits - 1), *first.State(kUnits - 1))};
+    SectionGroups sb[2] = {SectionGroups(*second.Filter(0), *second.State(0)),
+                           SectionGroups(*second.Filter(kUnits - 1), *second.State(kUnits - 1))};
+    int32_t i = 0;
+    if (chunk >= 8) {
+      for (int32_t u = 0; u < kUnits; ++u) {
+        sa[u].Open(first.Filter(u));
+        sb[u].Open(second.Filter(u));
+      }
+      const int32_t blocked = chunk & ~3;
+      for (; i < blocked; i += 4) {
+        FV x = FL::Load(a + i);
+        FV z = FL::Load(b + i);
+        #pragma GCC unroll 2
+        for (int32_t u = 0; u < kUnits; ++u) {
+          x = sa[u].Group(x);
+          z = sb[u].Group(z);
+        }
+        FL::Store(a + i, x);
+        FL::Store(b + i, z);
+      }
+      for (int32_t u = 0; u < kUnits; ++u) {
+        sa[u].Close();
+        sb[u].Close();
+      }
+    }
+    for (int32_t u = 0; u < kUnits; ++u) {
+      sa[u].Plain(static_cast<const double*>(a), a, i, chunk);
+      sa[u].Store(first.State(u));
+      sb[u].Plain(static_cast<const double*>(b), b, i, chunk);
+      sb[u].Store(second.State(u));
+    }
+    FromDouble(a, out + done, chunk);
+    FromDouble(b, pairedOut + done, chunk);
+  }
+}
+
 template <typename Sample, typename Stages>
 void RunCascade(const Stages& stages, int32_t stageCount, const Sample* in, Sample* out, int32_t n,
                 bool allowPairing) {
@@ -1107,12 +1198,28 @@ void RunPairLanes(const Stages& stages, const Unit* units, const Sample* in, Sam
 
 // Two channels' cascades of the same stage count, the first channel's stages in first and the
 // second's in second. Four, six or eight single sections each run side by side in one lane
-// cascade (see LaneCascade's kPair); every other cascade runs channel after channel.
+// cascade (see LaneCascade's kPair), one or two share their groups' loop (RunUnitsPair); every
+// other cascade runs channel after channel.
 template <typename Sample, typename Stages>
 void RunCascadePair(const Stages& first, const Stages& second, int32_t stageCount, const Sample* in, Sample* out,
                     const Sample* pairedIn, Sample* pairedOut, int32_t n, bool allowPairing) {
   if (n <= 0) return;
   const bool merges = allowPairing && stageCount > 0 && (first.Filter(0)->pairing != 0 || second.Filter(0)->pairing != 0);
+  if (!merges && (stageCount == 1 || stageCount == 2)) {
+    // Channel after channel where one channel's block or state is the other's.
+    bool apart = in != pairedIn && in != pairedOut && out != pairedIn && out != pairedOut;
+    for (int32_t k = 0; apart && k < stageCount; ++k) {
+      for (int32_t j = 0; apart && j < stageCount; ++j) apart = first.State(k) != second.State(j);
+    }
+    if (apart) {
+      if (stageCount == 1) {
+        RunUnitsPair<1>(first, second, in, out, pairedIn, pairedOut, n);
+      } else {
+        RunUnitsPair<2>(first, second, in, out, pairedIn, pairedOut, n);
+      }
+      return;
+    }
+  }
   if (merges || (stageCount != 4 && stageCount != 6 && stageCount != 8)) {
     RunCascade(first, stageCount, in, out, n, allowPairing);
     RunCascade(second, stageCount, pairedIn, pairedOut, n, allowPairing);

@@ -470,10 +470,11 @@ class BiquadPairTest : public ::testing::TestWithParam<PairBuild> {
 
 // Each channel of the pair gets the same bits, outputs and states, as the build's cascade of
 // one channel gives it, over calls of every length, in place or not, whether the cascade runs
-// both channels side by side (four, six or eight sections) or one after the other: with an
-// unstable section that holds both channels at the limit, the first from its first samples
-// and the second, ninety times quieter, later, a stretch of negative zeros in the second
-// channel, and the second channel's states apart from the first's.
+// both channels side by side (four, six or eight sections), in one loop of groups (one or two)
+// or one after the other: with an unstable section that holds both channels at the limit, the
+// first from its first samples and the second, ninety times quieter, later, a stretch of
+// negative zeros in the second channel, and the second channel's states apart from the
+// first's.
 TEST_P(BiquadPairTest, EachChannelGetsTheBitsOfItsOwnCascade) {
   const PairBuild& build = GetParam();
   constexpr int32_t kLength = 1300;
