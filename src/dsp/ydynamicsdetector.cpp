@@ -982,6 +982,14 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
     FollowPair(a, sa, xa, b, sb, xb, n);
     return;
   }
+  const bool owner = memo->owner == &sa || memo->owner == &sb;
+  // A pair that kept the last block, which no other pair has asked for since, leaves the
+  // memo as it is: a chain that follows its signals alone pays a test only.
+  if (owner && !memo->asked) {
+    FollowPair(a, sa, xa, b, sb, xb, n);
+    return;
+  }
+  if (!owner) memo->asked = true;
   YFollowPairMemo::Chain chains[2] = {Running(a, sa), Running(b, sb)};
   // The block peak is an output only: it is not compared.
   chains[0].blockPeak = 0.0;
@@ -989,7 +997,7 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
   float* blocks[2] = {xa, xb};
   YDynamicsDetectorState* states[2] = {&sa, &sb};
   const size_t bytes = static_cast<size_t>(n) * sizeof(float);
-  if (memo->valid && memo->count == n && memo->owner != &sa && memo->owner != &sb) {
+  if (!owner && memo->valid && memo->count == n) {
     for (int32_t first = 0; first < 2; ++first) {
       const int32_t order[2] = {first, 1 - first};
       bool same = true;
@@ -1027,5 +1035,6 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
   for (int32_t k = 0; k < 2; ++k) std::memcpy(memo->levels[k], blocks[k], bytes);
   memo->count = n;
   memo->owner = &sa;
+  memo->asked = false;
   memo->valid = true;
 }

@@ -173,6 +173,9 @@ struct YFollowPairMemo {
   // last block: a repeating signal would then cost a copy per block, which no real input gives
   // and the benchmarks (which repeat one block) would show in place of what the sharing saves.
   const void* owner = nullptr;
+  // Whether another pair has looked since the owner kept its block: only then does the owner
+  // keep its next (the other pair, when it comes back, misses once and keeps its own).
+  bool asked = false;
   Chain before[2] = {};
   Chain after[2] = {};
   float powers[2][kCapacity] = {};

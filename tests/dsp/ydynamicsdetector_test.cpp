@@ -491,7 +491,8 @@ TEST(DynamicsDetector, PairRunsAsEachAlone) {
 // first's work, and one whose states, powers, settings or block length differ in any way, or
 // whose detectors keep what the memo does not (a hold), works its own out. That the copy is
 // taken is seen by marking the kept levels, which only a pair that takes them gives out; a
-// pair never takes its own last block back.
+// pair never takes its own last block back, and one that no other pair asks keeps no more
+// blocks until one does (which then misses once, keeps its own, and shares again after).
 TEST(DynamicsDetector, FollowPairMemoSharesOnlyEqualWork) {
   auto fast = [](double attack, double release, int32_t releaseTime) {
     YDynamicsDetectorSettings s = Plain(48000.0);
@@ -503,7 +504,7 @@ TEST(DynamicsDetector, FollowPairMemoSharesOnlyEqualWork) {
   const YDynamicsDetectorSettings opto = fast(0.02, 0.02, kReleaseOpto);
   YDynamicsDetectorSettings held = opto;
   held.PeakHold = 0.001;
-  enum Change { kNone, kLevel, kPower, kCount, kOwn };
+  enum Change { kNone, kLevel, kPower, kCount, kOwn, kRejoin };
   // The first pair's settings, the second pair's (for the same signals, before crossing),
   // whether the second follows them crossed, and what else differs for it.
   const struct {
@@ -521,7 +522,9 @@ TEST(DynamicsDetector, FollowPairMemoSharesOnlyEqualWork) {
        kLevel, false},
       {opto, opto, opto, opto, true, kPower, false},
       {opto, opto, opto, opto, false, kCount, false},
-      {opto, opto, opto, opto, false, kOwn, false},
+      {opto, opto, opto, opto, false, kOwn, true},
+      // the second pair without the memo for two blocks, then with it again
+      {opto, opto, opto, opto, true, kRejoin, true},
   };
   constexpr float kMark = -1.0f;
   for (size_t c = 0; c < std::size(cases); ++c) {
@@ -544,8 +547,13 @@ TEST(DynamicsDetector, FollowPairMemoSharesOnlyEqualWork) {
     auto memo = std::make_unique<YFollowPairMemo>();
     std::mt19937 rng(static_cast<uint32_t>(c + 11));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (const int32_t n : {256, 300, 7, 1024, 1025, 256}) {
+    const int32_t lengths[] = {256, 300, 7, 1024, 1025, 256};
+    for (size_t round = 0; round < std::size(lengths); ++round) {
+      const int32_t n = lengths[round];
       const size_t m = static_cast<size_t>(n);
+      // kRejoin: rounds 1 and 2 without the memo, round 3 the one that misses.
+      const bool away = t.change == kRejoin && (round == 1 || round == 2);
+      const bool rejoining = t.change == kRejoin && round == 3;
       std::vector<float> x[2];
       for (auto& v : x) {
         v.resize(m);
@@ -559,9 +567,13 @@ TEST(DynamicsDetector, FollowPairMemoSharesOnlyEqualWork) {
       std::vector<float> fx[2] = {x[0], x[1]};
       YDynamicsDetector::FollowPair(d[0], p[0], fx[0].data(), d[1], p[1], fx[1].data(), n,
                                     memo.get());
+      // Nobody asked for the block the first pair kept in round 1: it keeps no other.
+      if (away && round == 2) ASSERT_EQ(memo->count, lengths[1]);
       for (int32_t k = 0; k < 2; ++k) memo->levels[k][0] = kMark;
       if (t.change == kOwn) {
-        // The first pair again from where it stood, on the same powers.
+        // The first pair again from where it stood, on the same powers, once another pair has
+        // asked for the block it kept (which it then keeps again, marked again below).
+        memo->asked = true;
         for (int32_t k = 0; k < 2; ++k) {
           p[k].level = before[k][0];
           p[k].releaseCoefficient = before[k][1];
@@ -573,7 +585,7 @@ TEST(DynamicsDetector, FollowPairMemoSharesOnlyEqualWork) {
         YDynamicsDetector::FollowPair(d[0], p[0], again[0].data(), d[1], p[1], again[1].data(),
                                       n, memo.get());
         for (int32_t k = 0; k < 2; ++k) ASSERT_EQ(again[k], fx[k]) << c << " " << n << " " << k;
-        continue;
+        for (int32_t k = 0; k < 2; ++k) memo->levels[k][0] = kMark;
       }
       std::vector<float> y[2] = {x[0], x[1]};
       if (t.change == kPower) y[1][m / 2] *= 0.5f;
@@ -585,8 +597,8 @@ TEST(DynamicsDetector, FollowPairMemoSharesOnlyEqualWork) {
       YDynamicsDetector::FollowPair(eAlone[i], qAlone[i], want[i].data(), eAlone[j], qAlone[j],
                                     want[j].data(), count);
       YDynamicsDetector::FollowPair(e[i], q[i], got[i].data(), e[j], q[j], got[j].data(), count,
-                                    memo.get());
-      const bool shared = t.shared && n <= YFollowPairMemo::kCapacity;
+                                    away ? nullptr : memo.get());
+      const bool shared = t.shared && n <= YFollowPairMemo::kCapacity && !away && !rejoining;
       for (int32_t k = 0; k < 2; ++k) {
         if (shared) {
           ASSERT_EQ(got[k][0], kMark) << "case " << c << " block " << n << " chain " << k;
