@@ -943,3 +943,98 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
   BlockPeak(sa, xa, n);
   BlockPeak(sb, xb, n);
 }
+
+namespace {
+
+// Whether a chain of FollowPair reads nothing but the powers, the state's running values that
+// YFollowPairMemo::Chain keeps and the release-time settings: peak detection without a hold
+// takes its amplitudes from the powers alone.
+bool KeptByMemo(const YDynamicsDetector& d) {
+  return d.releaseTimeFunction != nullptr && d.StepsLogRelease() && d.peakMode &&
+         d.holdLength == 0;
+}
+
+YFollowPairMemo::Chain Running(const YDynamicsDetector& d, const YDynamicsDetectorState& s) {
+  YFollowPairMemo::Chain c;
+  // Compared as bytes: the padding too is zero.
+  std::memset(&c, 0, sizeof(c));
+  c.level = s.level;
+  c.attackCoefficient = s.attackCoefficient;
+  c.releaseCoefficient = s.releaseCoefficient;
+  c.releaseTime = s.releaseTime;
+  c.releaseArgument = s.releaseArgument;
+  c.blockPeak = s.blockPeak;
+  c.parameters = d.releaseTimeParameters;
+  c.function = d.releaseTimeFunction;
+  c.counter = s.releaseUpdateCounter;
+  return c;
+}
+
+bool SameBytes(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; }
+
+}  // namespace
+
+void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState& sa, float* xa,
+                                   YDynamicsDetector& b, YDynamicsDetectorState& sb, float* xb,
+                                   int32_t n, YFollowPairMemo* memo) {
+  if (memo == nullptr || n <= 0 || n > YFollowPairMemo::kCapacity || xa == nullptr ||
+      xb == nullptr || !KeptByMemo(a) || !KeptByMemo(b)) {
+    FollowPair(a, sa, xa, b, sb, xb, n);
+    return;
+  }
+  const bool owner = memo->owner == &sa || memo->owner == &sb;
+  // A pair that kept the last block, which no other pair has asked for since, leaves the
+  // memo as it is: a chain that follows its signals alone pays a test only.
+  if (owner && !memo->asked) {
+    FollowPair(a, sa, xa, b, sb, xb, n);
+    return;
+  }
+  if (!owner) memo->asked = true;
+  YFollowPairMemo::Chain chains[2] = {Running(a, sa), Running(b, sb)};
+  // The block peak is an output only: it is not compared.
+  chains[0].blockPeak = 0.0;
+  chains[1].blockPeak = 0.0;
+  float* blocks[2] = {xa, xb};
+  YDynamicsDetectorState* states[2] = {&sa, &sb};
+  const size_t bytes = static_cast<size_t>(n) * sizeof(float);
+  if (!owner && memo->valid && memo->count == n) {
+    for (int32_t first = 0; first < 2; ++first) {
+      const int32_t order[2] = {first, 1 - first};
+      bool same = true;
+      for (int32_t k = 0; k < 2 && same; ++k) {
+        same = SameBytes(&chains[k], &memo->before[order[k]], sizeof(YFollowPairMemo::Chain));
+      }
+      for (int32_t k = 0; k < 2 && same; ++k) {
+        same = SameBytes(blocks[k], memo->powers[order[k]], bytes);
+      }
+      if (!same) continue;
+      for (int32_t k = 0; k < 2; ++k) {
+        const YFollowPairMemo::Chain& c = memo->after[order[k]];
+        YDynamicsDetectorState& s = *states[k];
+        std::memcpy(blocks[k], memo->levels[order[k]], bytes);
+        s.level = c.level;
+        s.releaseCoefficient = c.releaseCoefficient;
+        s.releaseTime = c.releaseTime;
+        s.releaseArgument = c.releaseArgument;
+        s.blockPeak = c.blockPeak;
+        s.releaseUpdateCounter = static_cast<int8_t>(c.counter);
+      }
+      if (sa.detector == nullptr) sa.detector = &a;
+      if (sb.detector == nullptr) sb.detector = &b;
+      return;
+    }
+  }
+  memo->valid = false;
+  for (int32_t k = 0; k < 2; ++k) {
+    memo->before[k] = chains[k];
+    std::memcpy(memo->powers[k], blocks[k], bytes);
+  }
+  FollowPair(a, sa, xa, b, sb, xb, n);
+  memo->after[0] = Running(a, sa);
+  memo->after[1] = Running(b, sb);
+  for (int32_t k = 0; k < 2; ++k) std::memcpy(memo->levels[k], blocks[k], bytes);
+  memo->count = n;
+  memo->owner = &sa;
+  memo->asked = false;
+  memo->valid = true;
+}

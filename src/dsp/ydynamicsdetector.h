@@ -145,6 +145,43 @@ using YDetectorCurve = double (*)(YDynamicsDetectorState&, double, double, doubl
 using YReleaseTimeFunction = double (*)(const YReleaseTimeParameters&, YDynamicsDetectorState&,
                                         double, double);
 
+// What FollowPair last worked out for two chains whose steps read nothing but their powers,
+// their states' running values and their release-time settings (peak detection without a hold,
+// the usual log-domain release): a host that runs its modules one after another keeps one, so
+// that a pair that follows the same two signals from the same states, in either order, only
+// compares and copies. Every input is compared as its bits (a NaN then only misses).
+struct YFollowPairMemo {
+  static constexpr int32_t kCapacity = 1024;
+  // A chain's running values and settings before a block (or after it, with blockPeak).
+  struct Chain {
+    double level;
+    double attackCoefficient;
+    double releaseCoefficient;
+    double releaseTime;
+    double releaseArgument;
+    double blockPeak;
+    YReleaseTimeParameters parameters;
+    YReleaseTimeFunction function;
+    int32_t counter;
+    int32_t unused;
+  };
+  // No padding: the chains are compared as bytes.
+  static_assert(sizeof(Chain) == 12 * sizeof(double) + sizeof(YReleaseTimeFunction) + 8);
+  bool valid = false;
+  int32_t count = 0;
+  // The first state of the pair that worked the block out. A pair never takes back its own
+  // last block: a repeating signal would then cost a copy per block, which no real input gives
+  // and the benchmarks (which repeat one block) would show in place of what the sharing saves.
+  const void* owner = nullptr;
+  // Whether another pair has looked since the owner kept its block: only then does the owner
+  // keep its next (the other pair, when it comes back, misses once and keeps its own).
+  bool asked = false;
+  Chain before[2] = {};
+  Chain after[2] = {};
+  float powers[2][kCapacity] = {};
+  float levels[2][kCapacity] = {};
+};
+
 class YDynamicsDetector {
  public:
   YDynamicsDetector();
@@ -181,6 +218,12 @@ class YDynamicsDetector {
   static void FollowPair(YDynamicsDetector& a, YDynamicsDetectorState& stateA, float* blockA,
                          YDynamicsDetector& b, YDynamicsDetectorState& stateB, float* blockB,
                          int32_t count);
+  // FollowPair through a memo (may be null): where both chains read only what the memo keeps
+  // and match its last pair (in either order), the levels and states are copied from it;
+  // otherwise the pair is worked out and, where it can be, kept.
+  static void FollowPair(YDynamicsDetector& a, YDynamicsDetectorState& stateA, float* blockA,
+                         YDynamicsDetector& b, YDynamicsDetectorState& stateB, float* blockB,
+                         int32_t count, YFollowPairMemo* memo);
   // Whether the ballistics take the usual log-domain release's steps.
   bool StepsLogRelease() const;
 

@@ -7,6 +7,7 @@
 #include "core/yfold.h"
 #include "core/yformatter.h"
 #include "dsp/yblockmath.h"
+#include "dsp/ydynamicsdetector.h"
 #include "io/yarchivefields.h"
 #include "io/yxmlitem.h"
 
@@ -191,6 +192,12 @@ YAudioPluginWithFX::YAudioPluginWithFX(const YPluginCreationContext& context)
     : YAudioPlugin(context), creationContext(context) {}
 
 YAudioPluginWithFX::~YAudioPluginWithFX() { DeleteEffects(); }
+
+void YAudioPluginWithFX::MakeFollowPairMemo() {
+  if (followPairMemoStorage != nullptr) return;
+  followPairMemoStorage = std::make_unique<YFollowPairMemo>();
+  followPairMemo.store(followPairMemoStorage.get(), std::memory_order_release);
+}
 
 void YAudioPluginWithFX::DeleteEffects() {
   if (Effects.count > 0) ClearTablesUpward();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "core/yarray.h"
 #include "core/yevent.h"
@@ -146,6 +147,10 @@ class YAudioPluginWithFX : public YAudioPlugin {
   int64_t meterClock = 0;
 
   YLevelSharesMemo* GetLevelSharesMemo() override { return &levelSharesMemo; }
+  YFollowPairMemo* GetFollowPairMemo() override {
+    return followPairMemo.load(std::memory_order_acquire);
+  }
+  void MakeFollowPairMemo() override;
 
  protected:
   // Sets up every module in order after renumbering it; the set-up's middle steps.
@@ -167,4 +172,8 @@ class YAudioPluginWithFX : public YAudioPlugin {
   double meterLogArgument = -1.0;
   double meterLogDecibels = 0.0;
   YLevelSharesMemo levelSharesMemo;
+  // Some 16 KB, made only for a host whose modules pair their followers; never replaced
+  // while the host lives, so the audio thread may hold it through a block.
+  std::unique_ptr<YFollowPairMemo> followPairMemoStorage;
+  std::atomic<YFollowPairMemo*> followPairMemo{nullptr};
 };

@@ -397,6 +397,7 @@ void YBrumolt::ResetProcessing() {
   highPassStates.assign(static_cast<size_t>(channels), YBiquadState{});
   UpdateParameters();
   if (HasConvolution()) ownState.Prepare(*this);
+  if (Parent != nullptr) Parent->MakeFollowPairMemo();
 }
 
 void YBrumolt::UpdateIfParametersChanged(int32_t sampleCount) {
@@ -562,8 +563,12 @@ void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n)
   if (unprocessed) {
     Powers(state, referenceSource, n, state.referenceSideChain, reference);
     Powers(state, out, n, state.processedSideChain, processed);
+    // A chain that runs two of these modules with their inputs crossed (each follows the
+    // other's level) gives the second the same two followed signals, from the same states
+    // while both have run every block: the host's memo then hands it the first's work.
     YDynamicsDetector::FollowPair(referenceFollower, state.referenceFollower, reference,
-                                  processedFollower, state.processedFollower, processed, n);
+                                  processedFollower, state.processedFollower, processed, n,
+                                  Parent != nullptr ? Parent->GetFollowPairMemo() : nullptr);
   } else {
     Level(state, referenceSource, n, state.referenceSideChain, referenceFollower,
           state.referenceFollower, reference);

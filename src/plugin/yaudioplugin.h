@@ -25,6 +25,7 @@
 class YAudioPluginEditor;
 class YGeneratorWorkspace;
 struct YLevelSharesMemo;
+struct YFollowPairMemo;
 
 // The argument of a plug-in's parameter-changed event: the row and its normalized value.
 struct YParameterChangedArgs {
@@ -111,6 +112,11 @@ class YAudioPlugin : public YAudioPluginBase {
   // Where a module may keep work its siblings under this host may ask for again: a host that
   // runs its modules one after another on the audio thread has one; nothing here.
   virtual YLevelSharesMemo* GetLevelSharesMemo() { return nullptr; }
+  // The same for paired level followers (audio thread), which a module that runs them asks
+  // the host to make in its set-up (MakeFollowPairMemo); null until then, and from a host
+  // that keeps none.
+  virtual YFollowPairMemo* GetFollowPairMemo() { return nullptr; }
+  virtual void MakeFollowPairMemo() {}
   // Raises a requested channel count to MinChannelCount.
   virtual int32_t AdjustChannelCount(int32_t count) {
     return count < MinChannelCount ? MinChannelCount : count;

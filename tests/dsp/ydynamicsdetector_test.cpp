@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -479,6 +481,137 @@ TEST(DynamicsDetector, PairRunsAsEachAlone) {
         ASSERT_EQ(states[k].releaseCoefficient, states[k + 2].releaseCoefficient)
             << c << " " << block << " " << k;
         ASSERT_EQ(states[k].blockPeak, states[k + 2].blockPeak) << c << " " << block << " " << k;
+      }
+    }
+  }
+}
+
+// FollowPair through a memo gives what it gives without one, bit for bit: a second pair that
+// follows the same two signals from the same states (in the same order or crossed) takes the
+// first's work, and one whose states, powers, settings or block length differ in any way, or
+// whose detectors keep what the memo does not (a hold), works its own out. That the copy is
+// taken is seen by marking the kept levels, which only a pair that takes them gives out; a
+// pair never takes its own last block back, and one that no other pair asks keeps no more
+// blocks until one does (which then misses once, keeps its own, and shares again after).
+TEST(DynamicsDetector, FollowPairMemoSharesOnlyEqualWork) {
+  auto fast = [](double attack, double release, int32_t releaseTime) {
+    YDynamicsDetectorSettings s = Plain(48000.0);
+    s.Attack = attack;
+    s.Release = release;
+    s.ReleaseTimeMode = releaseTime;
+    return s;
+  };
+  const YDynamicsDetectorSettings opto = fast(0.02, 0.02, kReleaseOpto);
+  YDynamicsDetectorSettings held = opto;
+  held.PeakHold = 0.001;
+  enum Change { kNone, kLevel, kPower, kCount, kOwn, kRejoin };
+  // The first pair's settings, the second pair's (for the same signals, before crossing),
+  // whether the second follows them crossed, and what else differs for it.
+  const struct {
+    YDynamicsDetectorSettings a, b, secondA, secondB;
+    bool crossed;
+    Change change;
+    bool shared;
+  } cases[] = {
+      {opto, opto, opto, opto, false, kNone, true},
+      {fast(0.002, 0.05, kReleaseManual), fast(0.02, 0.3, kReleaseAutomatic),
+       fast(0.002, 0.05, kReleaseManual), fast(0.02, 0.3, kReleaseAutomatic), true, kNone, true},
+      {opto, opto, opto, fast(0.02, 0.03, kReleaseOpto), false, kNone, false},
+      {held, opto, held, opto, true, kNone, false},
+      {fast(0.002, 0.05, kReleaseLinear1), opto, fast(0.002, 0.05, kReleaseLinear1), opto, false,
+       kLevel, false},
+      {opto, opto, opto, opto, true, kPower, false},
+      {opto, opto, opto, opto, false, kCount, false},
+      {opto, opto, opto, opto, false, kOwn, true},
+      // the second pair without the memo for two blocks, then with it again
+      {opto, opto, opto, opto, true, kRejoin, true},
+  };
+  constexpr float kMark = -1.0f;
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    const auto& t = cases[c];
+    // d: the first pair; e and eAlone: the second (through the memo, and without it), whose
+    // detector k follows the first pair's signal k.
+    YDynamicsDetector d[2], e[2], eAlone[2];
+    YDynamicsDetectorState p[2], q[2], qAlone[2];
+    d[0].SetSettings(t.a);
+    d[1].SetSettings(t.b);
+    for (YDynamicsDetector* pair : {e, eAlone}) {
+      pair[0].SetSettings(t.secondA);
+      pair[1].SetSettings(t.secondB);
+    }
+    for (int32_t k = 0; k < 2; ++k) {
+      d[k].PrepareState(p[k]);
+      e[k].PrepareState(q[k]);
+      eAlone[k].PrepareState(qAlone[k]);
+    }
+    auto memo = std::make_unique<YFollowPairMemo>();
+    std::mt19937 rng(static_cast<uint32_t>(c + 11));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const int32_t lengths[] = {256, 300, 7, 1024, 1025, 256};
+    for (size_t round = 0; round < std::size(lengths); ++round) {
+      const int32_t n = lengths[round];
+      const size_t m = static_cast<size_t>(n);
+      // kRejoin: rounds 1 and 2 without the memo, round 3 the one that misses.
+      const bool away = t.change == kRejoin && (round == 1 || round == 2);
+      const bool rejoining = t.change == kRejoin && round == 3;
+      std::vector<float> x[2];
+      for (auto& v : x) {
+        v.resize(m);
+        for (float& f : v) f = unit(rng) * unit(rng);
+      }
+      if (t.change == kLevel) q[0].level = qAlone[0].level = p[0].level + 1e-3;
+      const double before[2][4] = {
+          {p[0].level, p[0].releaseCoefficient, p[0].releaseArgument, p[0].blockPeak},
+          {p[1].level, p[1].releaseCoefficient, p[1].releaseArgument, p[1].blockPeak}};
+      const int8_t countersBefore[2] = {p[0].releaseUpdateCounter, p[1].releaseUpdateCounter};
+      std::vector<float> fx[2] = {x[0], x[1]};
+      YDynamicsDetector::FollowPair(d[0], p[0], fx[0].data(), d[1], p[1], fx[1].data(), n,
+                                    memo.get());
+      // Nobody asked for the block the first pair kept in round 1: it keeps no other.
+      if (away && round == 2) ASSERT_EQ(memo->count, lengths[1]);
+      for (int32_t k = 0; k < 2; ++k) memo->levels[k][0] = kMark;
+      if (t.change == kOwn) {
+        // The first pair again from where it stood, on the same powers, once another pair has
+        // asked for the block it kept (which it then keeps again, marked again below).
+        memo->asked = true;
+        for (int32_t k = 0; k < 2; ++k) {
+          p[k].level = before[k][0];
+          p[k].releaseCoefficient = before[k][1];
+          p[k].releaseArgument = before[k][2];
+          p[k].blockPeak = before[k][3];
+          p[k].releaseUpdateCounter = countersBefore[k];
+        }
+        std::vector<float> again[2] = {x[0], x[1]};
+        YDynamicsDetector::FollowPair(d[0], p[0], again[0].data(), d[1], p[1], again[1].data(),
+                                      n, memo.get());
+        for (int32_t k = 0; k < 2; ++k) ASSERT_EQ(again[k], fx[k]) << c << " " << n << " " << k;
+        for (int32_t k = 0; k < 2; ++k) memo->levels[k][0] = kMark;
+      }
+      std::vector<float> y[2] = {x[0], x[1]};
+      if (t.change == kPower) y[1][m / 2] *= 0.5f;
+      const int32_t count = t.change == kCount ? n - 1 : n;
+      std::vector<float> want[2] = {y[0], y[1]};
+      std::vector<float> got[2] = {y[0], y[1]};
+      const int32_t i = t.crossed ? 1 : 0;
+      const int32_t j = 1 - i;
+      YDynamicsDetector::FollowPair(eAlone[i], qAlone[i], want[i].data(), eAlone[j], qAlone[j],
+                                    want[j].data(), count);
+      YDynamicsDetector::FollowPair(e[i], q[i], got[i].data(), e[j], q[j], got[j].data(), count,
+                                    away ? nullptr : memo.get());
+      const bool shared = t.shared && n <= YFollowPairMemo::kCapacity && !away && !rejoining;
+      for (int32_t k = 0; k < 2; ++k) {
+        if (shared) {
+          ASSERT_EQ(got[k][0], kMark) << "case " << c << " block " << n << " chain " << k;
+          got[k][0] = want[k][0];
+          // A pair that takes the copy is one that would have worked out the same.
+          ASSERT_EQ(want[k], fx[k]) << "case " << c << " block " << n << " chain " << k;
+        }
+        ASSERT_EQ(got[k], want[k]) << "case " << c << " block " << n << " chain " << k;
+        ASSERT_EQ(q[k].level, qAlone[k].level) << c << " " << n << " " << k;
+        ASSERT_EQ(q[k].releaseCoefficient, qAlone[k].releaseCoefficient) << c << " " << n;
+        ASSERT_EQ(q[k].releaseUpdateCounter, qAlone[k].releaseUpdateCounter) << c << " " << n;
+        ASSERT_EQ(std::memcmp(&q[k].releaseArgument, &qAlone[k].releaseArgument, 8), 0) << c;
+        ASSERT_EQ(q[k].blockPeak, qAlone[k].blockPeak) << c << " " << n << " " << k;
       }
     }
   }
