@@ -370,7 +370,11 @@ struct BaselineFloatLanes {
   static V SignBit() { return _mm_set1_ps(-0.0f); }
   static V Abs(V a) { return _mm_andnot_ps(SignBit(), a); }
   static V Less(V a, V b) { return _mm_cmplt_ps(a, b); }
+  static V Select(V mask, V yes, V no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
   static bool All(V mask) { return _mm_movemask_ps(mask) == 0xF; }
+  // The even (odd) floats of the eight in a, b, in order.
+  static V Evens(V a, V b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
+  static V Odds(V a, V b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
 };
 
 struct BaselineDoubleLanes {
@@ -395,7 +399,21 @@ struct BaselineDoubleLanes {
   static V SignBit() { return _mm_set1_pd(-0.0); }
   static V Abs(V a) { return _mm_andnot_pd(SignBit(), a); }
   static V Less(V a, V b) { return _mm_cmplt_pd(a, b); }
+  static V Select(V mask, V yes, V no) { return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no)); }
   static bool All(V mask) { return _mm_movemask_pd(mask) == 0x3; }
+  // The two floats at p as doubles.
+  static V LoadFloats(const float* p) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+  }
+  // The (re, im) float pairs at p as the real and the imaginary lanes.
+  static void LoadPairs(const float* p, V& re, V& im) {
+    const __m128 v = _mm_loadu_ps(p);
+    const __m128 apart = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 2, 0));
+    re = _mm_cvtps_pd(apart);
+    im = _mm_cvtps_pd(_mm_movehl_ps(apart, apart));
+  }
+  // The lanes rounded to float and stored as kLanes floats.
+  static void StoreFloats(float* p, V v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm_cvtpd_ps(v)); }
   static I Bits(V a) { return _mm_castpd_si128(a); }
   static V FromBits(I a) { return _mm_castsi128_pd(a); }
   static I IntSet(int64_t v) { return _mm_set1_epi64x(v); }
@@ -404,6 +422,15 @@ struct BaselineDoubleLanes {
   template <int kBits>
   static I ShiftRight(I a) {
     return _mm_srli_epi64(a, kBits);
+  }
+  template <int kBits>
+  static I ShiftLeft(I a) {
+    return _mm_slli_epi64(a, kBits);
+  }
+  // yes where the sign bit of mask is set, else no: the sign spread over its lane first.
+  static V SignSelect(V mask, V yes, V no) {
+    const V full = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_srai_epi32(_mm_castpd_si128(mask), 31), _MM_SHUFFLE(3, 3, 1, 1)));
+    return Select(full, yes, no);
   }
 };
 

@@ -199,7 +199,9 @@ class YTransformer : public YSpectralModule {
 
   void ProcessChannel(int32_t c, const float* input, float* output, int32_t n, const FrameValues& v);
   void PassClick(Channel& channel, const float* w, float* output, int32_t n, const FrameValues& v);
-  void MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, float largest,
+  // The first peakCount partials; the targets of the first targetCount (at least as many) are
+  // formed together.
+  void MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, int32_t targetCount, float largest,
                    bool unitRatios, const FrameValues& v);
   void ResetSwitchPartner(YSwitchParameter& other);
 

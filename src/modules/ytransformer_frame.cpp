@@ -182,6 +182,14 @@ double BinFrequencyAt(double previous, float phase, int32_t k, double advance, d
   return (wrapped / advance + k) * binWidth;
 }
 
+// The first bin (below half) whose phase-vocoder frequency lies above 20 kHz whatever its
+// phases, half if none does: BinFrequencyAt moves a bin's frequency by at most pi / advance
+// bins (the wrapped step over the advance), and a bin of margin is left above that.
+int32_t AboveEveryTarget(const YPitchDetector& detector, int32_t half) {
+  const double reach = 20000 / detector.binWidth + kPi / detector.phaseAdvance + 2;
+  return reach >= 0 && reach < half ? static_cast<int32_t>(reach) : std::max(half, 0);
+}
+
 // Above this a frame holds a click rather than partials.
 constexpr double kClickConcentration = 0.99;
 
@@ -518,11 +526,20 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     peaks[0] = loudest;
     peakCount = 1;
   }
+  // Without "Keep above 20kHz" the peaks from AboveEveryTarget on lie too high for any phase
+  // step to bring them to 20 kHz, so the partial loop would drop each of them: they are left
+  // out, and still bound the region of the last partial below them. Their frequencies and
+  // targets are formed up to the end of the group of four that ExpDoubles takes together with
+  // the last one moved, which decides whether the group's powers come from the runtime.
+  const int32_t top = AboveEveryTarget(detector, half);
+  const int32_t moved =
+      v.keepAbove ? peakCount : static_cast<int32_t>(std::lower_bound(peaks, peaks + peakCount, top) - peaks);
+  const int32_t formed = std::min(peakCount, (moved + 3) & ~3);
   if (peakFrequencies) {
     double* frequency = detector.frequency.data;
     const double* previous = detector.previousPhase.data;
     const float* phase = detector.phase.data;
-    for (int32_t i = 0; i < peakCount; ++i) {
+    for (int32_t i = 0; i < formed; ++i) {
       const int32_t K = peaks[i];
       frequency[K] = BinFrequencyAt(previous[K], phase[K], K, detector.phaseAdvance, detector.binWidth);
     }
@@ -553,7 +570,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     phases.silent = false;
     std::fill(phases.phases.begin(), phases.phases.end(), 0.0);
   }
-  MapPartials(channel, output, n, peakCount, largest, unitRatios, v);
+  MapPartials(channel, output, n, moved, formed, largest, unitRatios, v);
   MoveBytesDown(feedback.data() + offset, output, sizeof(float) * n);
 }
 
@@ -579,8 +596,8 @@ void YTransformer::PassClick(Channel& channel, const float* w, float* output, in
   for (int32_t k = 0; k < half; ++k) phases.phases[static_cast<size_t>(k)] = phase[k];
 }
 
-void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, float largest,
-                               bool unitRatios, const FrameValues& v) {
+void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, int32_t targetCount,
+                               float largest, bool unitRatios, const FrameValues& v) {
   YPitchDetector& detector = channel.detector;
   const int32_t half = n / 2;
   const float* magnitude = detector.magnitude.data;
@@ -662,18 +679,22 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
   const double bound = 1e-13 * (1 + std::fabs(transformLine.slope));
   if (blockTargets) {
     // A frequency the loop passes over (not finite, or 0 and below) takes the runtime's ln.
-    for (int32_t i = 0; i < peakCount; ++i) targets[i] = frequency[peaks[i]];
-    LogDoubles(targets, targets, peakCount);
+    for (int32_t i = 0; i < targetCount; ++i) targets[i] = frequency[peaks[i]];
+    LogDoubles(targets, targets, targetCount);
     const __m128d log10e = _mm_set1_pd(0.43429448190325182);
     const __m128d ln10 = _mm_set1_pd(2.302585092994046);
     int32_t i = 0;
-    for (; i + 2 <= peakCount; i += 2) {
+    for (; i + 2 <= targetCount; i += 2) {
       const __m128d x = _mm_mul_pd(_mm_loadu_pd(targets + i), log10e);
       _mm_storeu_pd(targets + i, _mm_mul_pd(StraightAt(transformLine, x), ln10));
     }
-    for (; i < peakCount; ++i) targets[i] = transformLine.At(targets[i] * 0.43429448190325182) * 2.302585092994046;
-    ExpDoubles(targets, targets, peakCount);
+    for (; i < targetCount; ++i) targets[i] = transformLine.At(targets[i] * 0.43429448190325182) * 2.302585092994046;
+    ExpDoubles(targets, targets, targetCount);
   }
+  // The bins any region writes lie within lowest .. highest - 1; the others keep magnitude 0
+  // and add nothing but a zero to the output, so their sines and cosines are not formed.
+  int32_t lowest = half;
+  int32_t highest = 1;
   for (int32_t i = 0; i < peakCount; ++i) {
     const int32_t K = peaks[i];
     const int32_t lo = bounds[i];
@@ -754,9 +775,13 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
       if (end > first) {
         MoveLouderBins(outMagnitude + t0 + first, newPhase + t0 + first, magnitude + s0 + first, phase + s0 + first,
                        level, delta, end - first);
+        lowest = std::min(lowest, t0 + first);
+        highest = std::max(highest, t0 + end);
       }
       continue;
     }
+    lowest = std::min(lowest, std::max(t0, 1));
+    highest = std::max(highest, std::min(t0 + length, half));
     for (int32_t j = 0; j < length; ++j) {
       const int32_t s = s0 + j;
       const int32_t t = t0 + j;
@@ -777,6 +802,9 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
 
   // The new phases are the previous ones of the next frame.
   std::swap(channel.phases.phases, channel.nextPhases);
-  SineCosineDoubles(sines, cosines, newPhase, half);
-  if (half > 1) AddPolarPairs(output + 2, outMagnitude + 1, cosines + 1, sines + 1, half - 1);
+  if (highest > lowest) {
+    const int32_t count = highest - lowest;
+    SineCosineDoubles(sines + lowest, cosines + lowest, newPhase + lowest, count);
+    AddPolarPairs(output + 2 * lowest, outMagnitude + lowest, cosines + lowest, sines + lowest, count);
+  }
 }

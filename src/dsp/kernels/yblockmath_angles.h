@@ -20,11 +20,12 @@ inline __attribute__((always_inline)) typename D::V AngleRound(typename D::V v) 
   return D::Sub(D::Add(v, shift), shift);
 }
 
-// a where the mask is set, else b.
+// a where the mask (a comparison's, all bits or none per lane) is set, else b: a blend
+// where the width has one, which for such masks gives the same bits as the three logic steps.
 template <typename D>
 inline __attribute__((always_inline)) typename D::V AngleSelect(typename D::V mask, typename D::V a,
                                                                 typename D::V b) {
-  return D::Or(D::And(mask, a), D::AndNot(mask, b));
+  return D::Select(mask, a, b);
 }
 
 // atan2(y, x) for normal y and x (neither zero, subnormal, infinite or NaN), x not 1 and
@@ -82,7 +83,10 @@ template <typename D>
 inline __attribute__((always_inline)) void SineCosineLanes(typename D::V v, typename D::V& sine,
                                                            typename D::V& cosine) {
   using V = typename D::V;
-  const V k = AngleRound<D>(D::Mul(v, D::Set(6.36619772367581343076e-1)));
+  // k as AngleRound forms it; the sum on the way holds k + 2^51 in its low mantissa bits.
+  const V shift = D::Set(6755399441055744.0);
+  const V shifted = D::Add(D::Mul(v, D::Set(6.36619772367581343076e-1)), shift);
+  const V k = D::Sub(shifted, shift);
   V r = D::Sub(v, D::Mul(k, D::Set(1.57079625129699707031e0)));
   r = D::Sub(r, D::Mul(k, D::Set(7.54978941586159635335e-8)));
   r = D::Sub(r, D::Mul(k, D::Set(5.39030285815811905290e-15)));
@@ -103,18 +107,17 @@ inline __attribute__((always_inline)) void SineCosineLanes(typename D::V v, type
   c = D::Add(D::Mul(c, z), D::Set(-1.38888888888730564116e-3));
   c = D::Add(D::Mul(c, z), D::Set(4.16666666666665929218e-2));
   c = D::Add(D::Sub(D::Set(1.0), D::Mul(D::Set(0.5), z)), D::Mul(D::Mul(z, z), c));
-  // k mod 4, from k / 4 rounded down (k / 4 is exact).
-  const V quarter = D::Mul(k, D::Set(0.25));
-  V down = AngleRound<D>(quarter);
-  down = D::Sub(down, D::And(D::Less(quarter, down), D::Set(1.0)));
-  const V quadrant = D::Sub(k, D::Mul(down, D::Set(4.0)));
-  const V isOne = D::And(D::Less(D::Set(0.5), quadrant), D::Less(quadrant, D::Set(1.5)));
-  const V odd = D::Or(isOne, D::Less(D::Set(2.5), quadrant));
+  // The quadrant k mod 4 is the two low bits of that sum (2^51 is a multiple of 4), moved to
+  // the sign: bit 0 (odd quadrants swap the two), bit 1 (the sine negative in quadrants 2 and
+  // 3) and bit 1 of k + 1, which is bit 1 xor bit 0 (the cosine negative in 1 and 2).
+  const auto bits = D::Bits(shifted);
+  const V odd = D::FromBits(D::template ShiftLeft<63>(bits));
+  const V second = D::FromBits(D::template ShiftLeft<62>(bits));
   const V sign = D::SignBit();
-  const V sineNegative = D::And(D::Less(D::Set(1.5), quadrant), sign);
-  const V cosineNegative = D::And(D::And(D::Less(D::Set(0.5), quadrant), D::Less(quadrant, D::Set(2.5))), sign);
-  sine = D::Xor(AngleSelect<D>(odd, c, s), sineNegative);
-  cosine = D::Xor(AngleSelect<D>(odd, s, c), cosineNegative);
+  const V sineNegative = D::And(second, sign);
+  const V cosineNegative = D::And(D::Xor(second, odd), sign);
+  sine = D::Xor(D::SignSelect(odd, c, s), sineNegative);
+  cosine = D::Xor(D::SignSelect(odd, s, c), cosineNegative);
 }
 
 // ln v for positive normal v: v = m 2^e with m in [sqrt(1/2), sqrt(2)), ln(1 + f) for
@@ -184,23 +187,30 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n) {
                             F::AndNot(F::Less(ay, smallest), F::Less(ay, infinity)));
     const V one = F::Set(1.0f);
     const V notOne = F::Or(F::Less(x, one), F::Less(one, x));
-    const V ratio = F::Div(F::And(ay, infinity), F::And(ax, infinity));
-    const V within = F::And(F::Less(ratio, F::Set(576460752303423488.0f)), F::Less(F::Set(1.73472347597680709e-18f), ratio));
+    // The powers compared by products rather than their quotient, which the dividers that
+    // the angle itself keeps busy would wait for: a product with 2^59 or 2^-59 is exact or
+    // goes to infinity or zero on the same side of the bound as the quotient would.
+    const V powerY = F::And(ay, infinity);
+    const V powerX = F::And(ax, infinity);
+    const V within = F::And(F::Less(powerY, F::Mul(powerX, F::Set(576460752303423488.0f))),
+                            F::Less(F::Mul(powerX, F::Set(1.73472347597680709e-18f)), powerY));
     return F::All(F::And(F::And(normal, notOne), within));
   };
   int32_t i = 0;
   for (; i + W <= n; i += W) {
-    for (int32_t k = 0; k < W; ++k) {
-      re[k] = pairs[2 * (i + k)];
-      im[k] = pairs[2 * (i + k) + 1];
-    }
-    const typename F::V x = F::Load(re);
-    const typename F::V y = F::Load(im);
+    // The pairs taken apart in lanes: gathered element by element through memory, the
+    // vector loads waited for the stores before them.
+    const typename F::V both = F::Load(pairs + 2 * i);
+    const typename F::V next = F::Load(pairs + 2 * i + W);
+    const typename F::V x = F::Evens(both, next);
+    const typename F::V y = F::Odds(both, next);
     const typename F::V a = AngleLanes<F>(y, x);
     if (lanesTakeAll(x, y)) {
       F::Store(angle + i, a);
       continue;
     }
+    F::Store(re, x);
+    F::Store(im, y);
     F::Store(out, a);
     for (int32_t k = 0; k < W; ++k) angle[i + k] = lanesTake(re[k], im[k]) ? out[k] : std::atan2(im[k], re[k]);
   }
@@ -285,7 +295,6 @@ inline void BinFrequencyBlock(double* frequency, double* previous, const float* 
   constexpr int32_t W = D::kLanes;
   constexpr double kHalfTurn = 3.14159265358979323846;
   alignas(64) double steps[W];
-  alignas(64) double in[W];
   for (int32_t k = 0; k < W; ++k) steps[k] = k;
   const V lane = D::Load(steps);
   const V a = D::Set(advance);
@@ -299,8 +308,7 @@ inline void BinFrequencyBlock(double* frequency, double* previous, const float* 
   const V nan = D::Set(__builtin_nan(""));
   int32_t i = 0;
   for (; i + W <= n; i += W) {
-    for (int32_t k = 0; k < W; ++k) in[k] = phase[i + k];
-    const V p = D::Load(in);
+    const V p = D::LoadFloats(phase + i);
     const V k = D::Add(D::Set(static_cast<double>(first + i)), lane);
     const V d = D::Sub(p, D::Add(D::Load(previous + i), D::Mul(k, a)));
     D::Store(previous + i, p);
@@ -321,19 +329,14 @@ inline void BinFrequencyBlock(double* frequency, double* previous, const float* 
 template <typename D>
 inline void BinMagnitudeBlock(float* magnitude, const float* pairs, int32_t n) {
   constexpr int32_t W = D::kLanes;
-  alignas(64) double re[W];
-  alignas(64) double im[W];
-  alignas(64) double out[W];
   int32_t i = 0;
   for (; i + W <= n; i += W) {
-    for (int32_t k = 0; k < W; ++k) {
-      re[k] = pairs[2 * (i + k)];
-      im[k] = pairs[2 * (i + k) + 1];
-    }
-    const typename D::V x = D::Load(re);
-    const typename D::V y = D::Load(im);
-    D::Store(out, D::Sqrt(D::Add(D::Mul(x, x), D::Mul(y, y))));
-    for (int32_t k = 0; k < W; ++k) magnitude[i + k] = static_cast<float>(out[k]);
+    // Taken apart and rounded back in lanes: element by element through memory, each vector
+    // load waited for the stores before it.
+    typename D::V x;
+    typename D::V y;
+    D::LoadPairs(pairs + 2 * i, x, y);
+    D::StoreFloats(magnitude + i, D::Sqrt(D::Add(D::Mul(x, x), D::Mul(y, y))));
   }
   for (; i < n; ++i) {
     const double x = pairs[2 * i];
@@ -347,8 +350,19 @@ inline void LogDoubleBlock(double* out, const double* x, int32_t n) {
   constexpr int32_t W = D::kLanes;
   alignas(64) double in[W];
   alignas(64) double y[W];
+  // A whole vector of positive normal values goes straight to the outputs (which may be x: the
+  // vector is loaded before they are written); NaN fails the second test.
+  const typename D::V smallest = D::Set(2.2250738585072014e-308);
+  const typename D::V infinity = D::Set(__builtin_inf());
   for (int32_t i = 0; i < n; i += W) {
     const int32_t m = n - i < W ? n - i : W;
+    if (m == W) {
+      const typename D::V v = D::Load(x + i);
+      if (D::All(D::AndNot(D::Less(v, smallest), D::Less(v, infinity)))) {
+        D::Store(out + i, LogDoubleLanes<D>(v));
+        continue;
+      }
+    }
     for (int32_t k = 0; k < W; ++k) in[k] = k < m ? x[i + k] : 1.0;
     D::Store(y, LogDoubleLanes<D>(D::Load(in)));
     for (int32_t k = 0; k < m; ++k) {

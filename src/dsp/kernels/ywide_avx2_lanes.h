@@ -286,6 +286,8 @@ struct Double4Lanes {
   static V Zero() { return _mm256_setzero_pd(); }
   static V GreaterEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
   static V Select(V mask, V yes, V no) { return _mm256_blendv_pd(no, yes, mask); }
+  // yes where the sign bit of mask is set, else no (the blend reads that bit alone).
+  static V SignSelect(V mask, V yes, V no) { return _mm256_blendv_pd(no, yes, mask); }
   static V MulAdd(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
   static V Min(V a, V b) { return _mm256_min_pd(a, b); }
   static V Max(V a, V b) { return _mm256_max_pd(a, b); }
@@ -297,6 +299,12 @@ struct Double4Lanes {
   // The lanes rounded to float and stored as kLanes floats.
   static void StoreFloats(float* p, V v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
   static V LoadFloats(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+  // The (re, im) float pairs at p as the real and the imaginary lanes, in order.
+  static void LoadPairs(const float* p, V& re, V& im) {
+    const __m256 apart = _mm256_permutevar8x32_ps(_mm256_loadu_ps(p), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    re = _mm256_cvtps_pd(_mm256_castps256_ps128(apart));
+    im = _mm256_cvtps_pd(_mm256_extractf128_ps(apart, 1));
+  }
   static V Iota(int32_t first) {
     const double f = static_cast<double>(first);
     return _mm256_setr_pd(f, f + 1.0, f + 2.0, f + 3.0);

@@ -232,11 +232,20 @@ struct Double8Lanes {
   static V GreaterEqual(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_GE_OQ)); }
   static V Unordered(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_UNORD_Q)); }
   static V Select(V mask, V yes, V no) { return _mm512_mask_blend_pd(ToMask(mask), no, yes); }
+  // yes where the sign bit of mask is set, else no (ToMask reads that bit alone).
+  static V SignSelect(V mask, V yes, V no) { return Select(mask, yes, no); }
   static bool All(V mask) { return ToMask(mask) == 0xFF; }
   static bool Any(V mask) { return ToMask(mask) != 0; }
   static V RoundToFloat(V a) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(a)); }
   static void StoreFloats(float* p, V v) { _mm256_storeu_ps(p, _mm512_cvtpd_ps(v)); }
   static V LoadFloats(const float* p) { return _mm512_cvtps_pd(_mm256_loadu_ps(p)); }
+  // The (re, im) float pairs at p as the real and the imaginary lanes, in order.
+  static void LoadPairs(const float* p, V& re, V& im) {
+    const __m512 apart = _mm512_permutexvar_ps(
+        _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15), _mm512_loadu_ps(p));
+    re = _mm512_cvtps_pd(_mm512_castps512_ps256(apart));
+    im = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(apart), 1)));
+  }
   static V Iota(int32_t first) {
     return _mm512_add_pd(_mm512_set1_pd(static_cast<double>(first)),
                          _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0));
