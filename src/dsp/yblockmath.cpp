@@ -633,6 +633,47 @@ void MoveLouderBins(double* magnitudes, double* phases, const float* magnitude, 
   }
 }
 
+// MoveLouderBins' two bins a step, with the pairs' rotation selected by the same mask.
+void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+                     const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n) {
+  const __m128d g = _mm_set1_pd(gain);
+  const __m128d t = _mm_set1_pd(turn);
+  const __m128d cosine = _mm_set1_pd(c);
+  const __m128d sine = _mm_set1_pd(s);
+  const auto select = [](__m128d mask, __m128d yes, __m128d no) {
+    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+  };
+  int32_t j = 0;
+  for (; j + 2 <= n; j += 2) {
+    const __m128d a =
+        _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(magnitude + j)))), g);
+    const __m128d before = _mm_loadu_pd(magnitudes + j);
+    const __m128d larger = _mm_cmpgt_pd(a, before);
+    _mm_storeu_pd(magnitudes + j, select(larger, a, before));
+    const __m128d moved =
+        _mm_add_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phase + j)))), t);
+    _mm_storeu_pd(phases + j, select(larger, moved, _mm_loadu_pd(phases + j)));
+    const __m128 p = _mm_loadu_ps(pairs + 2 * j);
+    const __m128d x = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128d r = _mm_sub_pd(_mm_mul_pd(x, cosine), _mm_mul_pd(y, sine));
+    const __m128d i = _mm_add_pd(_mm_mul_pd(x, sine), _mm_mul_pd(y, cosine));
+    _mm_storeu_pd(re + j, select(larger, r, _mm_loadu_pd(re + j)));
+    _mm_storeu_pd(im + j, select(larger, i, _mm_loadu_pd(im + j)));
+  }
+  for (; j < n; ++j) {
+    const double a = magnitude[j] * gain;
+    if (a > magnitudes[j]) {
+      magnitudes[j] = a;
+      phases[j] = phase[j] + turn;
+      const double x = pairs[2 * j];
+      const double y = pairs[2 * j + 1];
+      re[j] = x * c - y * s;
+      im[j] = x * s + y * c;
+    }
+  }
+}
+
 void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
   const __m128i largest = _mm_set1_epi32(-1);
   const __m128i bits = _mm_cvtsi32_si128(shift);
@@ -698,6 +739,11 @@ void AddPolarPairs(float* pairs, const double* magnitude, const double* cosine, 
 void MoveLouderBins(double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain,
                     double turn, int32_t n) {
   YVectorKernels::MoveLouderBins(magnitudes, phases, magnitude, phase, gain, turn, n);
+}
+
+void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+                     const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n) {
+  YVectorKernels::MoveLouderPairs(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, n);
 }
 
 void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {

@@ -78,6 +78,12 @@ void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_
 // Each of n generator draws d (2^32 - 1 counting as 0) times top over 2^32, rounded to the
 // nearest whole number, ties to even; top is 0 to 2^21.
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top);
+// MoveLouderBins, and where a bin takes the moved magnitude, re[i] and im[i] take the complex
+// value (x, y) = (pairs[2i], pairs[2i + 1]) rotated and scaled by (c, s): x c - y s and
+// x s + y c in double precision. The same to the bit at every width. The float arrays may not
+// overlap the double ones.
+void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+                     const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n);
 // The magnitude of each of n complex values stored as (re, im) pairs, sqrt(re^2 + im^2) in
 // single precision (the squares can overflow or underflow where the runtime's hypotf would
 // not). magnitude may not overlap pairs.

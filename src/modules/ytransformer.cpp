@@ -290,6 +290,9 @@ void YTransformer::ResetProcessing() {
     channel->nextPhases.assign(channel->phases.phases.size(), 0.0);
     channel->peaks.assign(static_cast<size_t>(n / 2 + 1), 0);
     channel->bounds.assign(static_cast<size_t>(n / 2 + 2), 0);
+    const size_t moves = static_cast<size_t>(n / 6 + 2);
+    channel->moveBins.assign(3 * moves, 0);
+    channel->moveValues.assign(4 * moves, 0.0);
   }
   const size_t frame = static_cast<size_t>(count) * static_cast<size_t>(n);
   feedback.assign(frame, 0.0f);

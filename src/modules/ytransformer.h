@@ -194,6 +194,12 @@ class YTransformer : public YSpectralModule {
     std::vector<double> nextPhases;
     std::vector<int32_t> peaks;
     std::vector<int32_t> bounds;
+    // A frame's moves when its bins are resynthesised by rotation: each partial's first target
+    // bin, first source bin and bin count, and (in four rows of the same length) its level, its
+    // turn and the turn's sine and cosine. Peaks lie at least three bins apart, so a row
+    // holds every partial of a frame.
+    std::vector<int32_t> moveBins;
+    std::vector<double> moveValues;
   };
   struct FrameValues;
 
@@ -201,8 +207,8 @@ class YTransformer : public YSpectralModule {
   void PassClick(Channel& channel, const float* w, float* output, int32_t n, const FrameValues& v);
   // The first peakCount partials; the targets of the first targetCount (at least as many) are
   // formed together.
-  void MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, int32_t targetCount, float largest,
-                   bool unitRatios, const FrameValues& v);
+  void MapPartials(Channel& channel, const float* w, float* output, int32_t n, int32_t peakCount, int32_t targetCount,
+                   float largest, bool unitRatios, const FrameValues& v);
   void ResetSwitchPartner(YSwitchParameter& other);
 
   // The smearing picks of the current exponent and history, kept from frame to frame.

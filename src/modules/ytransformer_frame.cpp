@@ -570,7 +570,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     phases.silent = false;
     std::fill(phases.phases.begin(), phases.phases.end(), 0.0);
   }
-  MapPartials(channel, output, n, moved, formed, largest, unitRatios, v);
+  MapPartials(channel, w, output, n, moved, formed, largest, unitRatios, v);
   MoveBytesDown(feedback.data() + offset, output, sizeof(float) * n);
 }
 
@@ -596,8 +596,8 @@ void YTransformer::PassClick(Channel& channel, const float* w, float* output, in
   for (int32_t k = 0; k < half; ++k) phases.phases[static_cast<size_t>(k)] = phase[k];
 }
 
-void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32_t peakCount, int32_t targetCount,
-                               float largest, bool unitRatios, const FrameValues& v) {
+void YTransformer::MapPartials(Channel& channel, const float* w, float* output, int32_t n, int32_t peakCount,
+                               int32_t targetCount, float largest, bool unitRatios, const FrameValues& v) {
   YPitchDetector& detector = channel.detector;
   const int32_t half = n / 2;
   const float* magnitude = detector.magnitude.data;
@@ -677,6 +677,21 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
   const bool blockTargets = v.transformAmount > 1e-10 && transformLine.straight && peakCount > 0;
   double* targets = shares;
   const double bound = 1e-13 * (1 + std::fabs(transformLine.slope));
+  // Where every bin keeps its own magnitude (read from the working spectrum itself), a moved
+  // bin's output a (cos(phi + delta), sin(phi + delta)), with a = |w| x level and phi the
+  // bin's phase, is level x w x e^(i delta): its pair rotated by the partial's turn. The moves
+  // are listed in the loop and made after it, each rotation from the turn's sine and cosine
+  // formed once per partial over the list, instead of a sine and cosine of every bin's new
+  // phase. The phases kept for the next frame are formed as before; the output differs only
+  // by the rounding of |w| and phi to floats, some 1e-7 of each bin.
+  const int32_t moveRoom = static_cast<int32_t>(channel.moveBins.size() / 3);
+  const bool rotate = unitRatios && detector.productPasses == 0 && peakCount <= moveRoom;
+  int32_t* moveBins = channel.moveBins.data();
+  double* moveLevels = channel.moveValues.data();
+  double* moveTurns = moveLevels + moveRoom;
+  double* moveSines = moveTurns + moveRoom;
+  double* moveCosines = moveSines + moveRoom;
+  int32_t moveCount = 0;
   if (blockTargets) {
     // A frequency the loop passes over (not finite, or 0 and below) takes the runtime's ln.
     for (int32_t i = 0; i < targetCount; ++i) targets[i] = frequency[peaks[i]];
@@ -772,7 +787,14 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
       // Bins 1 .. N/2 - 1 on both sides, as the general loop's checks keep them.
       const int32_t first = std::max({0, 1 - s0, 1 - t0});
       const int32_t end = std::min({length, half - s0, half - t0});
-      if (end > first) {
+      if (end > first && rotate) {
+        moveBins[3 * moveCount] = t0 + first;
+        moveBins[3 * moveCount + 1] = s0 + first;
+        moveBins[3 * moveCount + 2] = end - first;
+        moveLevels[moveCount] = level;
+        moveTurns[moveCount] = delta;
+        ++moveCount;
+      } else if (end > first) {
         MoveLouderBins(outMagnitude + t0 + first, newPhase + t0 + first, magnitude + s0 + first, phase + s0 + first,
                        level, delta, end - first);
         lowest = std::min(lowest, t0 + first);
@@ -800,6 +822,37 @@ void YTransformer::MapPartials(Channel& channel, float* output, int32_t n, int32
     }
   }
 
+  if (rotate) {
+    // The cosines and sines now hold the real and imaginary parts of the output where a
+    // partial lands, which its magnitude there marks (above 0); elsewhere they are not read.
+    double* re = cosines;
+    double* im = sines;
+    SineCosineDoubles(moveSines, moveCosines, moveTurns, moveCount);
+    for (int32_t i = 0; i < moveCount; ++i) {
+      const int32_t t = moveBins[3 * i];
+      const int32_t s = moveBins[3 * i + 1];
+      const double level = moveLevels[i];
+      MoveLouderPairs(outMagnitude + t, newPhase + t, re + t, im + t, magnitude + s, phase + s, w + 2 * s, level,
+                      moveTurns[i], level * moveCosines[i], level * moveSines[i], moveBins[3 * i + 2]);
+    }
+    std::swap(channel.phases.phases, channel.nextPhases);
+    const __m128d zero = _mm_setzero_pd();
+    int32_t k = 1;
+    for (; k + 2 <= half; k += 2) {
+      const __m128d taken = _mm_cmpgt_pd(_mm_loadu_pd(outMagnitude + k), zero);
+      const __m128 x = _mm_cvtpd_ps(_mm_and_pd(taken, _mm_loadu_pd(re + k)));
+      const __m128 y = _mm_cvtpd_ps(_mm_and_pd(taken, _mm_loadu_pd(im + k)));
+      float* out = output + 2 * k;
+      _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(x, y)));
+    }
+    for (; k < half; ++k) {
+      if (outMagnitude[k] > 0) {
+        output[2 * k] += static_cast<float>(re[k]);
+        output[2 * k + 1] += static_cast<float>(im[k]);
+      }
+    }
+    return;
+  }
   // The new phases are the previous ones of the next frame.
   std::swap(channel.phases.phases, channel.nextPhases);
   if (highest > lowest) {

@@ -577,6 +577,26 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
       EXPECT_EQ(out[size_t(2 * i + 1)], pairs[size_t(2 * i + 1)] + float(magnitude[size_t(i)] * sine[size_t(i)]));
     }
 
+    // Where the moved magnitude is the larger, a bin takes it, its phase plus the turn and its
+    // pair rotated by (c, s); elsewhere all four keep their values.
+    std::vector<float> moved(count), movedPhase(count);
+    std::vector<double> held(count), heldPhase(count, 9.0), re(count, 7.0), im(count, 7.0);
+    for (int32_t i = 0; i < n; ++i) {
+      moved[size_t(i)] = std::fabs(pairs[size_t(2 * i)]);
+      movedPhase[size_t(i)] = float(0.1 * i);
+      held[size_t(i)] = i % 3 == 0 ? 1e30 : 0.0;
+    }
+    MoveLouderPairs(held.data(), heldPhase.data(), re.data(), im.data(), moved.data(), movedPhase.data(), pairs.data(),
+                    2.0, 0.5, 0.6, -0.8, n);
+    for (int32_t i = 0; i < n; ++i) {
+      const double x = pairs[size_t(2 * i)], y = pairs[size_t(2 * i + 1)];
+      const bool taken = moved[size_t(i)] * 2.0 > (i % 3 == 0 ? 1e30 : 0.0);
+      EXPECT_EQ(held[size_t(i)], taken ? moved[size_t(i)] * 2.0 : (i % 3 == 0 ? 1e30 : 0.0)) << i;
+      EXPECT_EQ(heldPhase[size_t(i)], taken ? movedPhase[size_t(i)] + 0.5 : 9.0) << i;
+      EXPECT_EQ(re[size_t(i)], taken ? x * 0.6 - y * -0.8 : 7.0) << i;
+      EXPECT_EQ(im[size_t(i)], taken ? x * -0.8 + y * 0.6 : 7.0) << i;
+    }
+
     std::vector<uint32_t> draws(count);
     for (int32_t i = 0; i < n; ++i) {
       draws[size_t(i)] = i % 5 == 0 ? 4294967295u : i % 5 == 1 ? 0x80000000u : uint32_t(2654435761u * uint32_t(i));

@@ -247,5 +247,7 @@
   /* the logarithms of the amplitudes, chains = {level a, level b, ln a, ln b, attack a, attack b, release a, release b} (ln NaN: not taken) */ \
   X(187, LevelFollowerPair, void, (float* a, float* b, const float* logA, const float* logB, double* chains, int32_t n), (a, b, logA, logB, chains, n)) \
   /* a region of partial bins moved onto the bins of its target: magnitude x gain and phase + turn where that is larger than the magnitude there */ \
-  X(188, MoveLouderBins, void, (double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain, double turn, int32_t n), (magnitudes, phases, magnitude, phase, gain, turn, n))
+  X(188, MoveLouderBins, void, (double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain, double turn, int32_t n), (magnitudes, phases, magnitude, phase, gain, turn, n)) \
+  /* MoveLouderBins that also keeps, where a bin is taken, its complex value rotated: (re, im) = (x c - y s, x s + y c) for the pair (x, y) */ \
+  X(189, MoveLouderPairs, void, (double* magnitudes, double* phases, double* re, double* im, const float* magnitude, const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n), (magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, n))
 // clang-format on

@@ -108,6 +108,18 @@ const widetest::WideCase kCases[] = {
                  const float* phase = Inputs<float>(m, c, -1e20, 1e20, -3.2, 3.2);
                  kernel(magnitudes, phases, magnitude, phase, 1.25, 0.75, c.n);
                }),
+    // The same moves with the rotated pairs, specials among the pairs too in variant 0.
+    YWIDE_CASE(MoveLouderPairs, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 double* magnitudes = m.Block<double>(c.n, Fill::Noise, 0.0, 2.0);
+                 double* phases = m.Block<double>(c.n, Fill::Noise, -4.0, 4.0);
+                 double* re = m.Block<double>(c.n, Fill::Noise, -1.0, 1.0);
+                 double* im = m.Block<double>(c.n, Fill::Noise, -1.0, 1.0);
+                 const float* magnitude = Inputs<float>(m, c, -1e20, 1e20, 0.0, 2.0);
+                 const float* phase = Inputs<float>(m, c, -1e20, 1e20, -3.2, 3.2);
+                 const float* pairs = Pairs(m, c);
+                 kernel(magnitudes, phases, re, im, magnitude, phase, pairs, 1.25, 0.75, 0.6, -0.8, c.n);
+               }),
     // Draws of every size, the largest among them, through tables of 1024, 16 and 2 entries.
     YWIDE_CASE(DrawCells, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {

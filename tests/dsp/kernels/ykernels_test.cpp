@@ -86,6 +86,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::AddPolarPairs, {kBase, 182}, {kAvx2, 182}, {kAvx2, 182}},
       {slot::DrawCells, {kBase, 183}, {kAvx2, 183}, {kAvx2, 183}},
       {slot::WholeSlots, {kBase, 184}, {kAvx2, 184}, {kAvx2, 184}},
+      {slot::MoveLouderPairs, {kBase, 189}, {kAvx2, 189}, {kAvx2, 189}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -153,7 +154,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(186), std::string("ProcessBiquadCascadeIndirectPair"));
   EXPECT_EQ(kt::SlotName(187), std::string("LevelFollowerPair"));
   EXPECT_EQ(kt::SlotName(188), std::string("MoveLouderBins"));
-  EXPECT_EQ(kt::SlotName(189), nullptr);
+  EXPECT_EQ(kt::SlotName(189), std::string("MoveLouderPairs"));
+  EXPECT_EQ(kt::SlotName(190), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
