@@ -247,5 +247,8 @@
   /* the logarithms of the amplitudes, chains = {level a, level b, ln a, ln b, attack a, attack b, release a, release b} (ln NaN: not taken) */ \
   X(187, LevelFollowerPair, void, (float* a, float* b, const float* logA, const float* logB, double* chains, int32_t n), (a, b, logA, logB, chains, n)) \
   /* a region of partial bins moved onto the bins of its target: magnitude x gain and phase + turn where that is larger than the magnitude there */ \
-  X(188, MoveLouderBins, void, (double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain, double turn, int32_t n), (magnitudes, phases, magnitude, phase, gain, turn, n))
+  X(188, MoveLouderBins, void, (double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain, double turn, int32_t n), (magnitudes, phases, magnitude, phase, gain, turn, n)) \
+  /* one inverse frame into the overlap-add: v = data x gain (none at a gain of 1) x window (when windowed), data = v, */ \
+  /* accumulator[i] = accumulator[i + hop] + v for i < n, then accumulator[n .. n + hop) = 0 */ \
+  X(189, OverlapAddFrame, void, (float* accumulator, float* data, const float* window, int32_t n, int32_t hop, float gain, uint8_t windowed), (accumulator, data, window, n, hop, gain, windowed))
 // clang-format on
