@@ -491,6 +491,31 @@ void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n) {
   }
 }
 
+// The synthesis steps in the order the frame processors rounded them: the gain first, then the
+// window, each a product of its own.
+void OverlapAddFrame(float* accumulator, float* data, const float* window, int32_t n, int32_t hop, float gain,
+                     uint8_t windowed) {
+  if (n < 1) return;
+  const bool scaled = gain != 1.0f;
+  const __m128 g = _mm_set1_ps(gain);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128 v = _mm_loadu_ps(data + i);
+    if (scaled) v = _mm_mul_ps(v, g);
+    if (windowed != 0) v = _mm_mul_ps(v, _mm_loadu_ps(window + i));
+    _mm_storeu_ps(data + i, v);
+    _mm_storeu_ps(accumulator + i, _mm_add_ps(_mm_loadu_ps(accumulator + i + hop), v));
+  }
+  for (; i < n; ++i) {
+    float v = data[i];
+    if (scaled) v *= gain;
+    if (windowed != 0) v *= window[i];
+    data[i] = v;
+    accumulator[i] = accumulator[i + hop] + v;
+  }
+  if (hop > 0) std::memset(accumulator + n, 0, sizeof(float) * static_cast<size_t>(hop));
+}
+
 void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
                 int32_t bandCount, double slope, double scale) {
   constexpr int32_t kBands = 16;

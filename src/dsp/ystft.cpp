@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/kernels/ykernels.h"
 #include "dsp/yvectorprimitives.h"
 
 namespace {
@@ -115,32 +116,11 @@ void YFFTFrameBase::CheckPositions() {
 // only the H samples the move uncovers are cleared: the same sums as adding in place and
 // moving all 2N - H samples.
 void YFFTFrameBase::SynthesizeInto(float* accumulator, float* data, int32_t hop) const {
-  const int32_t n = frameSize;
   const float gain = fft.scale;
   const bool scaled = std::abs(static_cast<double>(gain) - 1.0) >= 1e-10;
   // The gain first, then the window: each sample rounds as two passes over the frame rounded it.
-  if (synthesisWindow) {
-    const float* w = window.coefficients.data;
-    if (scaled) {
-      for (int32_t i = 0; i < n; ++i) {
-        const float v = (data[i] * gain) * w[i];
-        data[i] = v;
-        accumulator[i] = accumulator[i + hop] + v;
-      }
-    } else {
-      for (int32_t i = 0; i < n; ++i) {
-        const float v = data[i] * w[i];
-        data[i] = v;
-        accumulator[i] = accumulator[i + hop] + v;
-      }
-    }
-  } else {
-    if (scaled) {
-      for (int32_t i = 0; i < n; ++i) data[i] *= gain;
-    }
-    for (int32_t i = 0; i < n; ++i) accumulator[i] = accumulator[i + hop] + data[i];
-  }
-  std::fill(accumulator + n, accumulator + n + hop, 0.0f);
+  YVectorKernels::OverlapAddFrame(accumulator, data, window.coefficients.data, frameSize, hop, scaled ? gain : 1.0f,
+                                  synthesisWindow ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------------------

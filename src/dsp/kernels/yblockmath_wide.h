@@ -591,6 +591,33 @@ void MultiplyPackedSpectraDouble(double* x, const double* h, int32_t n) {
   }
 }
 
+// The baseline's products in its order, so that each width gives its bits. Every vector reads
+// the accumulator hop samples past where it writes, beyond all that was written before it.
+void OverlapAddFrame(float* accumulator, float* data, const float* window, int32_t n, int32_t hop, float gain,
+                     uint8_t windowed) {
+  using L = FloatLanes;
+  constexpr int32_t W = L::kLanes;
+  if (n < 1) return;
+  const bool scaled = gain != 1.0f;
+  const L::V g = L::Set(gain);
+  int32_t i = 0;
+  for (; i + W <= n; i += W) {
+    L::V v = L::Load(data + i);
+    if (scaled) v = L::Mul(v, g);
+    if (windowed != 0) v = L::Mul(v, L::Load(window + i));
+    L::Store(data + i, v);
+    L::Store(accumulator + i, L::Add(L::Load(accumulator + i + hop), v));
+  }
+  for (; i < n; ++i) {
+    float v = data[i];
+    if (scaled) v *= gain;
+    if (windowed != 0) v *= window[i];
+    data[i] = v;
+    accumulator[i] = accumulator[i + hop] + v;
+  }
+  if (hop > 0) std::memset(accumulator + n, 0, sizeof(float) * static_cast<size_t>(hop));
+}
+
 void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n) {
   using L = FloatLanes;
   constexpr int32_t W = L::kLanes;

@@ -217,7 +217,9 @@
   /* the level followers' paired ballistics */ \
   X(LevelFollowerPair) \
   /* the spectral transformer's move of a partial's bins */ \
-  X(MoveLouderBins)
+  X(MoveLouderBins) \
+  /* the short-time frames' overlap-add */ \
+  X(OverlapAddFrame)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

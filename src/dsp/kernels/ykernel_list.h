@@ -249,5 +249,8 @@
   /* a region of partial bins moved onto the bins of its target: magnitude x gain and phase + turn where that is larger than the magnitude there */ \
   X(188, MoveLouderBins, void, (double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain, double turn, int32_t n), (magnitudes, phases, magnitude, phase, gain, turn, n)) \
   /* MoveLouderBins that also keeps, where a bin is taken, its complex value rotated: (re, im) = (x c - y s, x s + y c) for the pair (x, y) */ \
-  X(189, MoveLouderPairs, void, (double* magnitudes, double* phases, double* re, double* im, const float* magnitude, const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n), (magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, n))
+  X(189, MoveLouderPairs, void, (double* magnitudes, double* phases, double* re, double* im, const float* magnitude, const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n), (magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, n)) \
+  /* one inverse frame into the overlap-add: v = data x gain (none at a gain of 1) x window (when windowed), data = v, */ \
+  /* accumulator[i] = accumulator[i + hop] + v for i < n, then accumulator[n .. n + hop) = 0 */ \
+  X(190, OverlapAddFrame, void, (float* accumulator, float* data, const float* window, int32_t n, int32_t hop, float gain, uint8_t windowed), (accumulator, data, window, n, hop, gain, windowed))
 // clang-format on

@@ -119,6 +119,22 @@ const widetest::WideCase kCases[] = {
                  const float* phase = Inputs<float>(m, c, -1e20, 1e20, -3.2, 3.2);
                  const float* pairs = Pairs(m, c);
                  kernel(magnitudes, phases, re, im, magnitude, phase, pairs, 1.25, 0.75, 0.6, -0.8, c.n);
+                 }),
+    // Frames overlap-added one after another at hops from one sample to the whole frame, with
+    // and without the gain and the window, specials among the frames' samples in variant 0.
+    YWIDE_CASE(OverlapAddFrame, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* accumulator = m.Block<float>(2 * c.n, Fill::Noise, -1.0, 1.0);
+                 float* data = Inputs<float>(m, c, -3.0, 3.0, -1.0, 1.0);
+                 const float* window = m.Block<float>(c.n, Fill::Noise, 0.0, 1.0);
+                 const struct {
+                   int32_t hop;
+                   bool windowed;
+                   float gain;
+                 } steps[] = {{c.n / 4, true, 0.375f}, {1, false, 1.0f}, {c.n / 2, true, 1.0f}, {c.n, false, 2.5f}};
+                 for (const auto& step : steps) {
+                   kernel(accumulator, data, window, c.n, step.hop, step.gain, step.windowed ? 1 : 0);
+                 }
                }),
     // Draws of every size, the largest among them, through tables of 1024, 16 and 2 entries.
     YWIDE_CASE(DrawCells, Exact(), ({.variants = {0, 1}}),

@@ -155,7 +155,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(187), std::string("LevelFollowerPair"));
   EXPECT_EQ(kt::SlotName(188), std::string("MoveLouderBins"));
   EXPECT_EQ(kt::SlotName(189), std::string("MoveLouderPairs"));
-  EXPECT_EQ(kt::SlotName(190), nullptr);
+  EXPECT_EQ(kt::SlotName(190), std::string("OverlapAddFrame"));
+  EXPECT_EQ(kt::SlotName(191), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
