@@ -437,6 +437,7 @@ struct BaselineDoubleLanes {
 #include "dsp/kernels/yblockmath_angles.h"
 
 #include "dsp/kernels/yslotdraws.h"
+#include "dsp/kernels/yspectraltails.h"
 
 }  // namespace
 
@@ -506,14 +507,7 @@ void OverlapAddFrame(float* accumulator, float* data, const float* window, int32
     _mm_storeu_ps(data + i, v);
     _mm_storeu_ps(accumulator + i, _mm_add_ps(_mm_loadu_ps(accumulator + i + hop), v));
   }
-  for (; i < n; ++i) {
-    float v = data[i];
-    if (scaled) v *= gain;
-    if (windowed != 0) v *= window[i];
-    data[i] = v;
-    accumulator[i] = accumulator[i + hop] + v;
-  }
-  if (hop > 0) std::memset(accumulator + n, 0, sizeof(float) * static_cast<size_t>(hop));
+  OverlapAddFrameTail(accumulator, data, window, i, n, hop, gain, scaled, windowed);
 }
 
 void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
@@ -686,17 +680,7 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
     _mm_storeu_pd(re + j, select(larger, r, _mm_loadu_pd(re + j)));
     _mm_storeu_pd(im + j, select(larger, i, _mm_loadu_pd(im + j)));
   }
-  for (; j < n; ++j) {
-    const double a = magnitude[j] * gain;
-    if (a > magnitudes[j]) {
-      magnitudes[j] = a;
-      phases[j] = phase[j] + turn;
-      const double x = pairs[2 * j];
-      const double y = pairs[2 * j + 1];
-      re[j] = x * c - y * s;
-      im[j] = x * s + y * c;
-    }
-  }
+  MoveLouderPairsTail(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, j, n);
 }
 
 void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {

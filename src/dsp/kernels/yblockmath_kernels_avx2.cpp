@@ -12,6 +12,7 @@
 
 namespace ykernels::avx2 {
 #include "dsp/kernels/ywide_avx2_vector.h"
+#include "dsp/kernels/yspectraltails.h"
 #include "dsp/kernels/yblockmath_wide.h"
 #include "dsp/kernels/yslotdraws.h"
 
@@ -116,16 +117,6 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
     _mm256_storeu_pd(re + j, _mm256_blendv_pd(_mm256_loadu_pd(re + j), r, larger));
     _mm256_storeu_pd(im + j, _mm256_blendv_pd(_mm256_loadu_pd(im + j), i, larger));
   }
-  for (; j < n; ++j) {
-    const double a = magnitude[j] * gain;
-    if (a > magnitudes[j]) {
-      magnitudes[j] = a;
-      phases[j] = phase[j] + turn;
-      const double x = pairs[2 * j];
-      const double y = pairs[2 * j + 1];
-      re[j] = x * c - y * s;
-      im[j] = x * s + y * c;
-    }
-  }
+  MoveLouderPairsTail(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, j, n);
 }
 }  // namespace ykernels::avx2

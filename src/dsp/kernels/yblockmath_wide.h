@@ -608,14 +608,7 @@ void OverlapAddFrame(float* accumulator, float* data, const float* window, int32
     L::Store(data + i, v);
     L::Store(accumulator + i, L::Add(L::Load(accumulator + i + hop), v));
   }
-  for (; i < n; ++i) {
-    float v = data[i];
-    if (scaled) v *= gain;
-    if (windowed != 0) v *= window[i];
-    data[i] = v;
-    accumulator[i] = accumulator[i + hop] + v;
-  }
-  if (hop > 0) std::memset(accumulator + n, 0, sizeof(float) * static_cast<size_t>(hop));
+  OverlapAddFrameTail(accumulator, data, window, i, n, hop, gain, scaled, windowed);
 }
 
 void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n) {

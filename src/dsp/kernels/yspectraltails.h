@@ -1,0 +1,37 @@
+// The scalar steps that finish two spectral kernels past their last whole vector, shared by
+// every build so that the tails agree with the lanes bit for bit. Included inside each build's
+// namespace (the wide builds are compiled with other instruction sets, so each gets its own
+// copy rather than one inline function for all).
+#pragma once
+
+// MoveLouderPairs' bins from j on: where the moved magnitude is larger, it, the moved phase
+// and the rotated pair.
+inline void MoveLouderPairsTail(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+                                const float* phase, const float* pairs, double gain, double turn, double c, double s,
+                                int32_t j, int32_t n) {
+  for (; j < n; ++j) {
+    const double a = magnitude[j] * gain;
+    if (a > magnitudes[j]) {
+      magnitudes[j] = a;
+      phases[j] = phase[j] + turn;
+      const double x = pairs[2 * j];
+      const double y = pairs[2 * j + 1];
+      re[j] = x * c - y * s;
+      im[j] = x * s + y * c;
+    }
+  }
+}
+
+// OverlapAddFrame's samples from i on (the gain's product first, then the window's), then the
+// accumulator's new hop cleared.
+inline void OverlapAddFrameTail(float* accumulator, float* data, const float* window, int32_t i, int32_t n,
+                                int32_t hop, float gain, bool scaled, uint8_t windowed) {
+  for (; i < n; ++i) {
+    float v = data[i];
+    if (scaled) v *= gain;
+    if (windowed != 0) v *= window[i];
+    data[i] = v;
+    accumulator[i] = accumulator[i + hop] + v;
+  }
+  if (hop > 0) std::memset(accumulator + n, 0, sizeof(float) * static_cast<size_t>(hop));
+}
