@@ -437,7 +437,7 @@ struct BaselineDoubleLanes {
 #include "dsp/kernels/yblockmath_angles.h"
 
 #include "dsp/kernels/yslotdraws.h"
-#include "dsp/kernels/yspectraltails.h"
+#include "dsp/kernels/yframetails.h"
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 
 namespace ykernels::avx2 {
 #include "dsp/kernels/ywide_avx2_vector.h"
-#include "dsp/kernels/yspectraltails.h"
+#include "dsp/kernels/yframetails.h"
 #include "dsp/kernels/yblockmath_wide.h"
 #include "dsp/kernels/yslotdraws.h"
 

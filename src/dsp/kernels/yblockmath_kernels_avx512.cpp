@@ -11,6 +11,6 @@
 
 namespace ykernels::avx512 {
 #include "dsp/kernels/ywide_avx512_vector.h"
-#include "dsp/kernels/yspectraltails.h"
+#include "dsp/kernels/yframetails.h"
 #include "dsp/kernels/yblockmath_wide.h"
 }  // namespace ykernels::avx512

@@ -1,4 +1,4 @@
-// The scalar steps that finish two spectral kernels past their last whole vector, shared by
+// The scalar steps that finish two frame kernels past their last whole vector, shared by
 // every build so that the tails agree with the lanes bit for bit. Included inside each build's
 // namespace (the wide builds are compiled with other instruction sets, so each gets its own
 // copy rather than one inline function for all).
