@@ -399,6 +399,11 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // Whether this thread is setting a chain up ahead: the set-up leaves what it shares with
   // the playing chains (the analyzer taps of the settings record) alone.
   static bool IsSettingUpAhead();
+  // A module's latency change, passed up as every nested plug-in's is, unless its chain is
+  // being set up ahead: that chain does not play, and its latency comes with its routing when
+  // a switch lands. Passed up, it would send the root's drive to re-check the latency under
+  // the processing lock, and a real-time block that met the lock would pass through dry.
+  void RelayModuleLatency(YPluginEventArgs* args);
   // Raised whenever preparation work may have appeared (a set-up, a switch, a fade that
   // ended), so that the drive takes the settings locks only when there is work.
   static std::atomic<uint32_t> preparationRequests;

@@ -116,6 +116,11 @@ thread_local int32_t t_aheadDepth = 0;
 
 bool YAudioPluginModular::IsSettingUpAhead() { return t_aheadDepth > 0; }
 
+void YAudioPluginModular::RelayModuleLatency(YPluginEventArgs* args) {
+  if (IsSettingUpAhead()) return;
+  RelayEvent3(args);
+}
+
 void YAudioPluginModular::Processor::SetUpAhead() {
   if (!ModuleSetupPending && ModuleSetUpOnce) return;
   struct Ahead {

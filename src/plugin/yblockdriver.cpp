@@ -208,17 +208,19 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   } else {
     ProcessSubBlocks(in, outputs, n);
   }
+  FinishBlockOutputs(in, outputs, n);
+}
 
+void YAudioPlugin::FinishBlockOutputs(float** dry, float** outputs, int32_t n) {
   if (AGCOn || LimiterOn) {
     clippedPeakChannels = 0;
     ProcessOutputStageOutput(outputs, n);
   }
-
   if (!bypassState && bypassRamp >= kRampComplete) {
-    FeedDryDelayLines(in, n);
+    FeedDryDelayLines(dry, n);
   } else {
     clippedPeakChannels = 0;
-    MixBypass(in, outputs, n, true);
+    MixBypass(dry, outputs, n, true);
   }
 }
 
@@ -284,16 +286,7 @@ bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n)
     clippedPeakChannels = 0;
     ApplyAuditionDifference(inputs, outputs, n);
   }
-  if (AGCOn || LimiterOn) {
-    clippedPeakChannels = 0;
-    ProcessOutputStageOutput(outputs, n);
-  }
-  if (!bypassState && bypassRamp >= kRampComplete) {
-    FeedDryDelayLines(inputs, n);
-  } else {
-    clippedPeakChannels = 0;
-    MixBypass(inputs, outputs, n, true);
-  }
+  FinishBlockOutputs(inputs, outputs, n);
   return true;
 }
 

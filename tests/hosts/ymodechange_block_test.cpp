@@ -429,12 +429,21 @@ TEST(ModeChangeInABlock, TheDriveMakesTheOtherModesReadyAfterTheSetUpWithoutALat
     YLock settings(plugin->GetSettingsLock(), true, true);
     EXPECT_EQ(ready(), 0);
   }
-  yeventpump::Register(plugin);
-  ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+  int32_t countdown = 0;
+  bool recheck = true;
+  {
+    // Held as a block in progress holds it: a re-check that the chains' set-ups called for
+    // would need it, and a real-time block that met the re-check would pass through dry.
+    YLock processing(plugin->GetProcessingLock(), true, true);
+    yeventpump::Register(plugin);
+    ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+    countdown = plugin->ChannelCheckCountdown.load();
+    recheck = plugin->GetHostInterface()->IsLatencyRecheckRequested();
+  }
   YLock settings(plugin->GetSettingsLock(), true, true);
   EXPECT_EQ(ready(), 15);
-  EXPECT_LT(plugin->ChannelCheckCountdown.load(), 0);
-  EXPECT_FALSE(plugin->GetHostInterface()->IsLatencyRecheckRequested());
+  EXPECT_LT(countdown, 0);
+  EXPECT_FALSE(recheck);
 }
 
 // There and back: the first mode's chain, consumed by the first switch and played until its
