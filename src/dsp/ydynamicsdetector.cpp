@@ -25,6 +25,8 @@ namespace {
 
 constexpr double kTiny = 1e-10;
 constexpr double kLogOffset = 1e-15;
+// The offset of the amplitudes' logarithms in single precision.
+constexpr float kLogOffsetFloat = 1e-15f;
 // The ballistics run in chunks of this many samples, whose logarithms fit a stack area.
 constexpr int32_t kLogChunk = 256;
 // The automatic release times are recomputed once in this many samples.
@@ -347,9 +349,13 @@ struct LogReleaseChain {
   int32_t* places = nullptr;
 };
 
+// Whether the detector's amplitudes are PeakAmplitudes without the window's maximum, which read
+// the block alone.
+bool PlainPeaks(const YDynamicsDetector& d) { return d.peakMode && d.holdLength == 0; }
+
 // ln(v + 1e-15) of a chunk's amplitudes, in single precision.
 void InputLogarithms(const float* v, float* logs, int32_t m) {
-  for (int32_t i = 0; i < m; ++i) logs[i] = v[i] + 1e-15f;
+  for (int32_t i = 0; i < m; ++i) logs[i] = v[i] + kLogOffsetFloat;
   LogFloats(logs, logs, m);
 }
 
@@ -604,23 +610,29 @@ void YDynamicsDetector::ResetState(YDynamicsDetectorState& state) {
   state.windowMaximum.Reset();
 }
 
-void YDynamicsDetector::PeakAmplitudes(YDynamicsDetectorState& s, float* x, int32_t n) {
+void YDynamicsDetector::PeakAmplitudes(YDynamicsDetectorState& s, float* x, int32_t n,
+                                       float* offsets) {
   // Amplitudes where nothing averages the powers: the replacement of bad values and the square
   // root in one pass, with the same selections and roundings.
   const __m128 largest = _mm_set1_ps(FLT_MAX);
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   const __m128 zero = _mm_setzero_ps();
+  const __m128 offset = _mm_set1_ps(kLogOffsetFloat);
+  const bool offsetting = offsets != nullptr && !windowHold;
   int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128 v = _mm_loadu_ps(x + i);
     const __m128 finite = _mm_cmple_ps(_mm_and_ps(v, magnitude), largest);
     const __m128 replaced = _mm_and_ps(_mm_cmpgt_ps(v, zero), largest);
     const __m128 good = _mm_or_ps(_mm_and_ps(finite, v), _mm_andnot_ps(finite, replaced));
-    _mm_storeu_ps(x + i, _mm_sqrt_ps(_mm_max_ps(zero, good)));
+    const __m128 amplitude = _mm_sqrt_ps(_mm_max_ps(zero, good));
+    _mm_storeu_ps(x + i, amplitude);
+    if (offsetting) _mm_storeu_ps(offsets + i, _mm_add_ps(amplitude, offset));
   }
   for (; i < n; ++i) {
     const float v = std::isfinite(x[i]) ? x[i] : (x[i] > 0.0f ? FLT_MAX : 0.0f);
     x[i] = std::sqrt(std::max(v, 0.0f));
+    if (offsetting) offsets[i] = x[i] + kLogOffsetFloat;
   }
   if (windowHold) {
     for (int32_t k = 0; k < n; ++k) x[k] = s.windowMaximum.Push(x[k]);
@@ -887,10 +899,25 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
     ProcessPair(a, sa, xa, b, sb, xb, n);
     return;
   }
-  a.Amplitudes(sa, xa, n);
-  b.Amplitudes(sb, xb, n);
   float logA[kLogChunk];
   float logB[kLogChunk];
+  // A block of one chunk whose amplitudes are peaks without a hold has them offset for its
+  // logarithms in the same pass.
+  YDynamicsDetector* const detectors[2] = {&a, &b};
+  YDynamicsDetectorState* const states[2] = {&sa, &sb};
+  float* const blocks[2] = {xa, xb};
+  float* const logs[2] = {logA, logB};
+  bool offset[2] = {};
+  for (int32_t k = 0; k < 2; ++k) {
+    YDynamicsDetector& d = *detectors[k];
+    offset[k] = n <= kLogChunk && PlainPeaks(d);
+    if (offset[k]) {
+      if (states[k]->detector == nullptr) states[k]->detector = &d;
+      d.PeakAmplitudes(*states[k], blocks[k], n, logs[k]);
+    } else {
+      d.Amplitudes(*states[k], blocks[k], n);
+    }
+  }
   // The logarithms of the levels are first taken where a release needs them.
   double chains[8] = {sa.level,
                       sb.level,
@@ -905,15 +932,19 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
   YReleaseTimeFunction functions[2] = {a.releaseTimeFunction, b.releaseTimeFunction};
   const YReleaseTimeParameters* parameters[2] = {&a.releaseTimeParameters,
                                                  &b.releaseTimeParameters};
-  YDynamicsDetectorState* states[2] = {&sa, &sb};
   int32_t counters[2] = {sa.releaseUpdateCounter, sb.releaseUpdateCounter};
   for (int32_t k = 0; k < 2; ++k) {
     if (functions[k] == ReleaseTimeManual) functions[k] = nullptr;
   }
   for (int32_t start = 0; start < n; start += kLogChunk) {
     const int32_t m = std::min(kLogChunk, n - start);
-    InputLogarithms(xa + start, logA, m);
-    InputLogarithms(xb + start, logB, m);
+    for (int32_t k = 0; k < 2; ++k) {
+      if (offset[k]) {
+        LogFloats(logs[k], logs[k], m);
+      } else {
+        InputLogarithms(blocks[k] + start, logs[k], m);
+      }
+    }
     for (int32_t i = 0; i < m;) {
       int32_t run = m - i;
       for (int32_t k = 0; k < 2; ++k) {
@@ -950,8 +981,7 @@ namespace {
 // YFollowPairMemo::Chain keeps and the release-time settings: peak detection without a hold
 // takes its amplitudes from the powers alone.
 bool KeptByMemo(const YDynamicsDetector& d) {
-  return d.releaseTimeFunction != nullptr && d.StepsLogRelease() && d.peakMode &&
-         d.holdLength == 0;
+  return d.releaseTimeFunction != nullptr && d.StepsLogRelease() && PlainPeaks(d);
 }
 
 YFollowPairMemo::Chain Running(const YDynamicsDetector& d, const YDynamicsDetectorState& s) {

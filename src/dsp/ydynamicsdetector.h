@@ -262,8 +262,11 @@ class YDynamicsDetector {
   // The steps of Process: bad values, power averaging, square root and true hold; the
   // ballistics, which also hand on the level and the release coefficient; the block peak.
   void Amplitudes(YDynamicsDetectorState& state, float* block, int32_t count);
-  // Amplitudes for peak detection without a decaying hold, in one pass over the block.
-  void PeakAmplitudes(YDynamicsDetectorState& state, float* block, int32_t count);
+  // Amplitudes for peak detection without a decaying hold, in one pass over the block. Without
+  // the window's maximum, offsets (if not null) receives each amplitude plus the offset of the
+  // ballistics' logarithms in the same pass.
+  void PeakAmplitudes(YDynamicsDetectorState& state, float* block, int32_t count,
+                      float* offsets = nullptr);
   void Ballistics(YDynamicsDetectorState& state, float* block, int32_t count);
   static void BlockPeak(YDynamicsDetectorState& state, const float* block, int32_t count);
 };

@@ -595,10 +595,13 @@ void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n)
   };
   // The followed levels are floored as the gains read them.
   int32_t i = 0;
-  // Two lanes at a time, each with the scalar form's roundings: the levels are floored, so
-  // every ratio is a positive number, for which the minimum and maximum instructions with
-  // these operand orders select as std::min, std::max and std::clamp do, and the floor's
-  // maximum with the level first takes the floor for a NaN as Floored does.
+  // A stereo pair takes its gains in the pass that forms them.
+  float* const left = channels == 2 ? out[0] : nullptr;
+  float* const right = channels == 2 ? out[1] : nullptr;
+  // Four samples at a time in two pairs of lanes, each with the scalar form's roundings: the
+  // levels are floored, so every ratio is a positive number, for which the minimum and maximum
+  // instructions with these operand orders select as std::min, std::max and std::clamp do, and
+  // the floor's maximum with the level first takes the floor for a NaN as Floored does.
   if (floorGain <= ceilingGain) {
     const __m128 levelFloor = _mm_set1_ps(kLevelFloor);
     const __m128d one = _mm_set1_pd(1.0);
@@ -606,10 +609,7 @@ void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n)
     const __m128d high = _mm_set1_pd(ceilingGain);
     const __m128d amount = _mm_set1_pd(dynamics);
     const __m128d rest = _mm_set1_pd(1 - dynamics);
-    auto two = [](const float* x) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))); };
-    for (; i + 2 <= n; i += 2) {
-      const __m128d r = _mm_cvtps_pd(_mm_max_ps(two(reference + i), levelFloor));
-      const __m128d p = _mm_cvtps_pd(_mm_max_ps(two(processed + i), levelFloor));
+    auto pair = [&](__m128d r, __m128d p) {
       __m128d g;
       if (mode == 0) {
         g = _mm_div_pd(r, p);
@@ -619,14 +619,26 @@ void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n)
         g = _mm_max_pd(_mm_min_pd(_mm_div_pd(low, r), one), low);
       }
       g = _mm_min_pd(_mm_max_pd(g, low), high);
-      const __m128 f = _mm_cvtpd_ps(_mm_add_pd(rest, _mm_mul_pd(amount, g)));
-      _mm_store_sd(reinterpret_cast<double*>(reference + i), _mm_castps_pd(f));
+      return _mm_cvtpd_ps(_mm_add_pd(rest, _mm_mul_pd(amount, g)));
+    };
+    for (; i + 4 <= n; i += 4) {
+      const __m128 r = _mm_max_ps(_mm_loadu_ps(reference + i), levelFloor);
+      const __m128 p = _mm_max_ps(_mm_loadu_ps(processed + i), levelFloor);
+      const __m128 first = pair(_mm_cvtps_pd(r), _mm_cvtps_pd(p));
+      const __m128 second = pair(_mm_cvtps_pd(_mm_movehl_ps(r, r)), _mm_cvtps_pd(_mm_movehl_ps(p, p)));
+      const __m128 f = _mm_movelh_ps(first, second);
+      _mm_storeu_ps(reference + i, f);
+      if (left != nullptr) {
+        _mm_storeu_ps(left + i, _mm_mul_ps(_mm_loadu_ps(left + i), f));
+        _mm_storeu_ps(right + i, _mm_mul_ps(_mm_loadu_ps(right + i), f));
+      }
     }
   }
+  const int32_t gained = left != nullptr ? i : 0;
   for (; i < n; ++i) reference[i] = gain(Floored(reference[i]), Floored(processed[i]));
   for (int32_t c = 0; c < channels; ++c) {
     float* x = out[c];
-    for (int32_t k = 0; k < n; ++k) x[k] *= reference[k];
+    for (int32_t k = gained; k < n; ++k) x[k] *= reference[k];
   }
   if ((FeatureBytes[0] & kGainOutputFlag) != 0) {
     // Every channel took the same gain.
