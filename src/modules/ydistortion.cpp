@@ -363,17 +363,42 @@ bool YDistortionGate::Gains(double* v, int32_t m) {
 // The detector runs in stretches, each step of its own over the whole stretch: the two
 // one-poles from sample to sample, the root and the gain curve beside them, each sample as the
 // one-sample loop works it out, so the curve's lookups and the roots no longer wait in the
-// chain of the recursions.
+// chain of the recursions. A stereo stretch's gains reach its samples while the next
+// stretch's recursions run, in the time those leave free between their steps; each sample
+// has the product it had.
 void YDistortionGate::Process(double& meanSquare, double& level, float** in, float** out, int32_t n,
                               int32_t channels) {
   if (channels <= 0) return;
   constexpr int32_t kStretch = 64;
-  double v[kStretch];
+  double levels[2][kStretch];
   const double oldWeight = weightOld;
   const double newWeight = weightNew;
   const double rise = attack;
   const double fall = release;
-  for (int32_t first = 0; first < n; first += kStretch) {
+  // A stretch's samples written after the next stretch's read: no channel's samples may be
+  // another's.
+  const bool carry = channels == 2 && in[0] != in[1] && out[0] != out[1] && out[0] != in[1] && out[1] != in[0];
+  // The gains of samples first + from .. first + m - 1; at gains of 1 every sample is as it is.
+  auto apply = [&](int32_t first, int32_t from, int32_t m, const double* gains, bool ones) {
+    if (from >= m) return;
+    if (ones) {
+      for (int32_t c = 0; c < channels; ++c) {
+        if (out[c] != in[c]) {
+          std::memmove(out[c] + first + from, in[c] + first + from, static_cast<size_t>(m - from) * sizeof(float));
+        }
+      }
+      return;
+    }
+    for (int32_t c = 0; c < channels; ++c) {
+      for (int32_t j = from; j < m; ++j) out[c][first + j] = static_cast<float>(in[c][first + j] * gains[j]);
+    }
+  };
+  const double* pending = nullptr;
+  int32_t pendingFirst = 0;
+  int32_t pendingCount = 0;
+  bool pendingOnes = false;
+  for (int32_t first = 0, buffer = 0; first < n; first += kStretch, buffer ^= 1) {
+    double* const v = levels[buffer];
     const int32_t m = std::min(kStretch, n - first);
     // The channels' mean power of each sample.
     if (channels == 1) {
@@ -409,7 +434,7 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
     const __m128d newLane = _mm_set1_pd(newWeight);
     const __m128d riseLane = _mm_set1_pd(rise);
     const __m128d fallLane = _mm_set1_pd(fall);
-    for (int32_t j = 0; j < m; ++j) {
+    auto detect = [&](int32_t j) __attribute__((always_inline)) {
       power = _mm_add_pd(_mm_mul_pd(oldLane, power), _mm_mul_pd(newLane, _mm_set1_pd(v[j])));
       const __m128d root = _mm_sqrt_pd(power);
       const __m128d rising = _mm_cmpgt_pd(root, smoothed);
@@ -417,20 +442,38 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
       const __m128d factor = _mm_or_pd(_mm_and_pd(rising, riseLane), _mm_andnot_pd(rising, fallLane));
       smoothed = _mm_add_pd(root, _mm_mul_pd(difference, factor));
       _mm_store_sd(v + j, smoothed);
+    };
+    int32_t j = 0;
+    int32_t carried = 0;
+    if (pending != nullptr && !pendingOnes) {
+      // The stretch before's gains on its samples, a sample of each channel a step.
+      carried = std::min(m, pendingCount);
+      const double* const gains = pending;
+      const float* const inLeft = in[0] + pendingFirst;
+      const float* const inRight = in[1] + pendingFirst;
+      float* const outLeft = out[0] + pendingFirst;
+      float* const outRight = out[1] + pendingFirst;
+      for (; j < carried; ++j) {
+        detect(j);
+        outLeft[j] = static_cast<float>(inLeft[j] * gains[j]);
+        outRight[j] = static_cast<float>(inRight[j] * gains[j]);
+      }
     }
+    for (; j < m; ++j) detect(j);
     meanSquare = _mm_cvtsd_f64(power);
     level = _mm_cvtsd_f64(smoothed);
-    if (Gains(v, m)) {
-      // A gain of 1 gives every sample back as it is.
-      for (int32_t c = 0; c < channels; ++c) {
-        if (out[c] != in[c]) std::memmove(out[c] + first, in[c] + first, static_cast<size_t>(m) * sizeof(float));
-      }
-      continue;
-    }
-    for (int32_t c = 0; c < channels; ++c) {
-      for (int32_t j = 0; j < m; ++j) out[c][first + j] = static_cast<float>(in[c][first + j] * v[j]);
+    if (pending != nullptr) apply(pendingFirst, carried, pendingCount, pending, pendingOnes);
+    const bool ones = Gains(v, m);
+    if (carry) {
+      pending = v;
+      pendingFirst = first;
+      pendingCount = m;
+      pendingOnes = ones;
+    } else {
+      apply(first, 0, m, v, ones);
     }
   }
+  if (pending != nullptr) apply(pendingFirst, 0, pendingCount, pending, pendingOnes);
 }
 
 // ---- bias texts ----
@@ -799,8 +842,13 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
     RunCascade({1, 0}, state.inputFilters, 0, out, n);
     ProcessAmp(state, out, n);
   }
-  if (Destroyer.IsOn()) ProcessDestroyer(state, out, n);
-  for (int32_t c = 0; c < channels; ++c) YVectorKernels::Clamp(out[c], out[c], n, -1.0f, 1.0f);
+  PairTail tail;
+  if (Destroyer.IsOn() && channels == 2 && PlanPairTail(state, out, n, tail)) {
+    ProcessPairTail(state, tail, out, n);
+  } else {
+    if (Destroyer.IsOn()) ProcessDestroyer(state, out, n);
+    for (int32_t c = 0; c < channels; ++c) YVectorKernels::Clamp(out[c], out[c], n, -1.0f, 1.0f);
+  }
   if (amp) {
     for (int32_t k = 0; k < styleSectionCount && k < 6; ++k) RunFilter(styleSections[k], state.styleFilters[k], out, n);
   }
@@ -1278,6 +1326,155 @@ void YDistortion::ProcessDestroyer(YDistortionState& state, float** buffers, int
   ProcessReducer(state, buffers, n);
   ProcessSampleAndHold(state, buffers, n);
   ProcessCrusher(state, buffers, n);
+}
+
+bool YDistortion::PlanPairTail(const YDistortionState& state, float** buffers, int32_t n, PairTail& tail) {
+  if (GetInternalChannelCount() != 2 || state.reducers.size() < 2 || state.held.size() < 2 || n <= 0 ||
+      buffers[0] == buffers[1]) {
+    return false;
+  }
+  // A blended stage runs unless its amount neither moved nor is above zero (BlendAmount's
+  // tests), and one that does not run keeps its memory.
+  auto idle = [](double current, double last) {
+    return !(std::fabs(current - last) >= kEqual) && !(std::fabs(current) >= kEqual);
+  };
+  if (!idle(Devastator.GetProcessing(), lastStage[kDevastator]) ||
+      !idle(Fatalizer.GetProcessing(), lastStage[kFatalizer]) ||
+      !idle(Annihilator.GetProcessing(), lastStage[kAnnihilator]) ||
+      !idle(Demolisher.GetProcessing(), lastStage[kDemolisher])) {
+    return false;
+  }
+  const double crusher = Crusher.GetProcessing();
+  if (std::fabs(crusher - lastStage[kCrusher]) >= kEqual) return false;
+  tail.crush = std::fabs(crusher) >= kEqual;
+  if (tail.crush) {
+    // ProcessCrusher's grid.
+    tail.q = std::exp(CrusherBits.GetProcessing() * kLn2);
+    int32_t exponent = 0;
+    if (!(std::frexp(tail.q, &exponent) == 0.5 && crusher == 1.0)) return false;
+    tail.reciprocal = 1.0 / tail.q;
+  }
+  // ProcessReducer's and ProcessSampleAndHold's tests, in their terms.
+  const double f = Reducer.GetProcessing();
+  tail.reduce = false;
+  if (f < 19999.9999999999 && SampleRate > 0) {
+    tail.rate = static_cast<float>(std::min(f / SampleRate, 1.0));
+    tail.reduce = tail.rate < 0.9999999999;
+  }
+  // The channels' phases step alike from their preparation on, so one phase serves both.
+  if (tail.reduce && !(state.reducers[0].phase == state.reducers[1].phase)) return false;
+  tail.amount = static_cast<float>(SampleAndHold.GetProcessing());
+  tail.hold = std::fabs(tail.amount) >= kEqual;
+  tail.length = tail.hold
+                    ? static_cast<int32_t>(std::nearbyint(SampleAndHoldCharacter.GetProcessing() * 0.001 * SampleRate))
+                    : 0;
+  return true;
+}
+
+// Each pass on its own waited on a chain of its own from sample to sample (the Reducer's
+// phase, the hold's countdown) with a channel at a time or two scalar chains side by side;
+// here the chains are one for both channels, and every step on the samples is a vector step
+// on the two, each lane the float arithmetic of its stage.
+void YDistortion::ProcessPairTail(YDistortionState& state, const PairTail& tail, float** buffers, int32_t n) {
+  float* const left = buffers[0];
+  float* const right = buffers[1];
+  YDistortionState::Reducer& a = state.reducers[0];
+  YDistortionState::Reducer& b = state.reducers[1];
+  float phase = a.phase;
+  __m128 previous = _mm_setr_ps(a.previous, b.previous, 0.0f, 0.0f);
+  __m128 latched = _mm_setr_ps(a.latched, b.latched, 0.0f, 0.0f);
+  __m128 holding = _mm_setr_ps(state.held[0], state.held[1], 0.0f, 0.0f);
+  int32_t countdown = state.holdCountdown;
+  const float rate = tail.rate;
+  const __m128 amount = _mm_set1_ps(tail.amount);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 bound = _mm_set1_ps(33554432.0f);
+  const __m128 grid = _mm_set1_ps(static_cast<float>(tail.q));
+  const __m128 inverse = _mm_set1_ps(static_cast<float>(tail.reciprocal));
+  const __m128 lowest = _mm_set1_ps(-1.0f);
+  const __m128 highest = _mm_set1_ps(1.0f);
+  // The stages that run, known to the loop.
+  auto run = [&](auto reduceTag, auto holdTag, auto crushTag) __attribute__((always_inline)) {
+    constexpr bool kReduce = decltype(reduceTag)::value;
+    constexpr bool kHold = decltype(holdTag)::value;
+    constexpr bool kCrush = decltype(crushTag)::value;
+    for (int32_t i = 0; i < n; ++i) {
+      __m128 v = _mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i));
+      if constexpr (kReduce) {
+        // ReduceSample.
+        if (phase >= 1) {
+          previous = latched;
+          latched = v;
+          phase -= 1;
+        }
+        v = _mm_add_ps(previous, _mm_mul_ps(_mm_sub_ps(latched, previous), _mm_set1_ps(phase)));
+        phase += rate;
+      }
+      if constexpr (kHold) {
+        // ProcessSampleAndHold: a capture keeps its sample, every other one moves to the held
+        // value.
+        if (countdown <= 0) {
+          holding = v;
+          countdown = tail.length;
+        } else {
+          v = _mm_add_ps(v, _mm_mul_ps(amount, _mm_sub_ps(holding, v)));
+          --countdown;
+        }
+      }
+      if constexpr (kCrush) {
+        // CrushWholeSamples' float steps, or its blend in doubles from 2^25 on.
+        if ((_mm_movemask_ps(_mm_cmpnlt_ps(_mm_and_ps(v, magnitude), bound)) & 3) != 0) {
+          alignas(16) float pair[4];
+          _mm_store_ps(pair, v);
+          CrushSamples<true>(pair, 2, tail.q, tail.reciprocal, 1.0, 0.0);
+          v = _mm_load_ps(pair);
+        } else {
+          v = _mm_mul_ps(_mm_cvtepi32_ps(_mm_cvtps_epi32(_mm_mul_ps(v, grid))), inverse);
+        }
+      }
+      // The clamp's kernel: the maximum of the minimum, a NaN becoming the upper end.
+      v = _mm_max_ps(_mm_min_ps(v, highest), lowest);
+      _mm_store_ss(left + i, v);
+      _mm_store_ss(right + i, _mm_shuffle_ps(v, v, 0x55));
+    }
+  };
+  using Yes = std::true_type;
+  using No = std::false_type;
+  // A loop for each mix of the stages.
+  auto pick = [&](auto reduceTag) {
+    if (tail.hold && tail.crush) {
+      run(reduceTag, Yes{}, Yes{});
+    } else if (tail.hold) {
+      run(reduceTag, Yes{}, No{});
+    } else if (tail.crush) {
+      run(reduceTag, No{}, Yes{});
+    } else {
+      run(reduceTag, No{}, No{});
+    }
+  };
+  if (tail.reduce) {
+    pick(Yes{});
+  } else {
+    pick(No{});
+  }
+  if (tail.reduce) {
+    alignas(16) float lanes[2][4];
+    _mm_store_ps(lanes[0], previous);
+    _mm_store_ps(lanes[1], latched);
+    a.phase = b.phase = phase;
+    a.previous = lanes[0][0];
+    b.previous = lanes[0][1];
+    a.latched = lanes[1][0];
+    b.latched = lanes[1][1];
+    a.step = b.step = rate;
+  }
+  if (tail.hold) {
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, holding);
+    state.held[0] = lanes[0];
+    state.held[1] = lanes[1];
+    state.holdCountdown = countdown;
+  }
 }
 
 void YDistortion::ProcessReducer(YDistortionState& state, float** buffers, int32_t n) {

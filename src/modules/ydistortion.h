@@ -270,6 +270,24 @@ class YDistortion : public YAudioPlugin {
   // The destroyer stages in their order; the Fatalizer, the Demolisher, the Reducer and the
   // sample and hold are steps of the chain itself.
   void ProcessDestroyer(YDistortionState& state, float** buffers, int32_t n);
+  // What a stereo block's one pass of the destroyer's stages runs (see PlanPairTail).
+  struct PairTail {
+    bool reduce = false;
+    float rate = 0;  // the Reducer's phase step
+    bool hold = false;
+    float amount = 0;
+    int32_t length = 0;  // the hold's run
+    bool crush = false;
+    double q = 1;  // the Crusher's grid and its reciprocal
+    double reciprocal = 1;
+  };
+  // The destroyer's stages of a stereo block and the clamp after them, where every stage that
+  // runs is one the pass below works out sample by sample as the stage's own pass does (the
+  // Reducer, with the two channels' phases alike, the sample and hold, and the Crusher at its
+  // whole amount on whole bits, none of them ramping); false when the block takes the passes.
+  bool PlanPairTail(const YDistortionState& state, float** buffers, int32_t n, PairTail& tail);
+  // Those stages and the clamp in one pass over the two channels, a channel a lane.
+  void ProcessPairTail(YDistortionState& state, const PairTail& tail, float** buffers, int32_t n);
   void ProcessDevastator(YDistortionState& state, float** buffers, int32_t n);
   void ProcessAnnihilator(YDistortionState& state, float** buffers, int32_t n);
   void ProcessCrusher(YDistortionState& state, float** buffers, int32_t n);

@@ -404,6 +404,111 @@ TEST(YDistortion, ReducerAndSampleAndHoldLatchAtTheirIntervals) {
   }
 }
 
+TEST(YDistortion, EachChannelOfTheDestroyerSoundsAsItWouldAlone) {
+  // A stereo block runs the Reducer, the sample and hold, the whole Crusher on whole bits and
+  // the clamp in one pass over both channels; each channel comes out as a one-channel module
+  // (every stage's own pass) makes it from its signal alone, bit for bit, over blocks of many
+  // lengths, with stages that fade in or out between them, samples beyond full scale and
+  // beyond 2^25, and zeros of both signs.
+  struct Case {
+    const char* name;
+    double reducer;
+    double hold;
+    double holdLength;
+    double crusher;
+    double bits;
+  };
+  const Case cases[] = {{"the product's Redux", 4000, 1, 0.23, 1, 5},  {"the Reducer alone", 3000, 0, 0.1, 0, 2},
+                        {"half a hold", 20000, 0.5, 0.3, 0, 2},         {"the Crusher alone", 20000, 0, 0.1, 1, 3},
+                        {"a hold of no samples", 9000, 1, 0, 1, 1},    {"2.5 bits", 4000, 1, 0.23, 1, 2.5},
+                        {"half the Crusher", 4000, 1, 0.23, 0.5, 5}};
+  const int32_t blocks[] = {256, 100, 37, 1, 512, 64, 255, 300};
+  int32_t n = 0;
+  for (const int32_t b : blocks) n += 2 * b;
+  std::vector<float> signals[2] = {Sine(220, 48000, n, 1.4), Sine(1370, 48000, n, 0.7)};
+  for (const float v : {4e7f, -1e9f, 0.0f, -0.0f, 1e30f}) {
+    signals[0][static_cast<size_t>(n / 3)] = v;
+    signals[1][static_cast<size_t>(n / 2)] = v;
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto run = [&](int32_t channels, const std::vector<float>* inputs) {
+      Rig rig(48000, channels);
+      YDistortion& d = rig.D();
+      SetByValue(d.Destroyer, 1);
+      SetByValue(d.Reducer, k.reducer);
+      SetByValue(d.SampleAndHold, k.hold);
+      SetByValue(d.SampleAndHoldCharacter, k.holdLength);
+      SetByValue(d.CrusherBits, k.bits);
+      std::vector<std::vector<float>> y(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(n)));
+      int32_t at = 0;
+      for (int32_t round = 0; round < 2; ++round) {
+        for (const int32_t length : blocks) {
+          // The Crusher fades in over the first block and out and in again at the second round.
+          SetByValue(d.Crusher, round == 1 && length == 1 ? 0.0 : k.crusher);
+          ModuleRig::Buses in(1, length), out(1, length);
+          for (int32_t c = 0; c < channels; ++c) {
+            std::copy_n(inputs[c].begin() + at, length, in[static_cast<size_t>(c)].begin());
+          }
+          rig.Process(in.Get(), out.Get(), length);
+          for (int32_t c = 0; c < channels; ++c) {
+            std::copy_n(out[static_cast<size_t>(c)].begin(), length, y[static_cast<size_t>(c)].begin() + at);
+          }
+          at += length;
+        }
+      }
+      return y;
+    };
+    const auto both = run(2, signals);
+    for (int32_t c = 0; c < 2; ++c) {
+      const auto alone = run(1, &signals[c]);
+      const std::vector<float>& y = both[static_cast<size_t>(c)];
+      EXPECT_NE(alone[0], signals[c]) << "channel " << c;
+      EXPECT_EQ(std::memcmp(alone[0].data(), y.data(), y.size() * sizeof(float)), 0) << "channel " << c;
+    }
+  }
+}
+
+TEST(YDistortion, TheGateGivesEveryStretchItsGainsWhateverTheBlock) {
+  // A stereo block's stretches have their gains applied while the next stretch is detected; the
+  // samples are those of blocks of one stretch or less, which apply each stretch's gains at
+  // once, bit for bit, in place and apart, at a threshold whose curve the level crosses.
+  const int32_t n = 4096;
+  std::vector<float> signals[2] = {Sine(220, 48000, n, 0.02), Sine(1370, 48000, n, 0.01)};
+  for (int32_t i = 0; i < n; ++i) {
+    const float swell = static_cast<float>(0.5 + 0.5 * std::sin(2 * kPi * i / 1500.0));
+    signals[0][static_cast<size_t>(i)] *= swell;
+    signals[1][static_cast<size_t>(i)] *= 1 - swell;
+  }
+  auto run = [&](int32_t block, bool inPlace) {
+    Rig rig;
+    YDistortion& d = rig.D();
+    d.gate.SetThreshold(0.003, 0.01, 1.0);
+    double meanSquare = 0;
+    double level = 0;
+    std::vector<std::vector<float>> y = {signals[0], signals[1]};
+    std::vector<std::vector<float>> out(2, std::vector<float>(static_cast<size_t>(n)));
+    for (int32_t at = 0; at < n; at += block) {
+      const int32_t m = std::min(block, n - at);
+      float* ins[2] = {y[0].data() + at, y[1].data() + at};
+      float* outs[2] = {out[0].data() + at, out[1].data() + at};
+      d.gate.Process(meanSquare, level, ins, inPlace ? ins : outs, m, 2);
+    }
+    return inPlace ? y : out;
+  };
+  const auto stretch = run(64, false);
+  EXPECT_NE(stretch[0], signals[0]);
+  for (const int32_t block : {256, 1000, 4096}) {
+    for (const bool inPlace : {false, true}) {
+      const auto y = run(block, inPlace);
+      for (size_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(std::memcmp(stretch[c].data(), y[c].data(), static_cast<size_t>(n) * sizeof(float)), 0)
+            << block << (inPlace ? " in place" : " apart") << ", channel " << c;
+      }
+    }
+  }
+}
+
 TEST(YDistortion, TheChainPassesWithinFullScaleAndAppliesTheStyleGainWithTheAmpOff) {
   const std::vector<float> x = Sine(440, 48000, 2000, 0.9);
   Rig rig;
