@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <fftw3.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <new>
 #include <optional>
 
+#include "ipp/fft_halves.h"
 #include "ipp/memory.h"
 
 namespace platform {
@@ -326,6 +328,82 @@ bool BothAligned(T* data, T* work) {
 // x in out: with Zc = conj(z[N/2 - k]), E = (z[k] + Zc) / 2 and O = (z[k] - Zc) / 2i are the
 // spectra of the even and the odd samples, and bin k is E + w^k O, bin N/2 - k the conjugate
 // of E - w^k O. Bins k and N/2 - k come from the same pair, so each step writes both.
+// The baseline's vector part (fft_halves.h says what the builds share): two bins from the front
+// and their two partners from the back at a time.
+int32_t SplitSpectrumLanes(float* out, const float* z, const float* w, int32_t half) {
+  int32_t k = 1;
+  const __m128 halfOf = _mm_set1_ps(0.5f);
+  const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+  for (; 2 * k + 2 < half; k += 2) {
+    const int32_t j = half - k - 1;  // partners of k + 1 and k
+    const __m128 a = _mm_loadu_ps(z + 2 * k);
+    const __m128 back = _mm_loadu_ps(z + 2 * j);
+    const __m128 b = _mm_xor_ps(_mm_shuffle_ps(back, back, _MM_SHUFFLE(1, 0, 3, 2)), conjugate);
+    // b = conj z[N/2 - k], conj z[N/2 - k - 1]
+    const __m128 e = _mm_mul_ps(_mm_add_ps(a, b), halfOf);
+    const __m128 d = _mm_mul_ps(_mm_sub_ps(a, b), halfOf);
+    // o = d / i = (d.im, -d.re)
+    const __m128 o = _mm_xor_ps(_mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 3, 0, 1)), conjugate);
+    const __m128 tw = _mm_loadu_ps(w + 2 * k);
+    const __m128 re = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 im = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128 swapped = _mm_shuffle_ps(o, o, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+    const __m128 t = _mm_add_ps(_mm_mul_ps(re, o), _mm_xor_ps(_mm_mul_ps(im, swapped), negateReal));
+    _mm_storeu_ps(out + 2 * k, _mm_add_ps(e, t));
+    const __m128 r = _mm_xor_ps(_mm_sub_ps(e, t), conjugate);
+    _mm_storeu_ps(out + 2 * j, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 3, 2)));
+  }
+  return k;
+}
+
+// The way back: from the packed spectrum x to the spectrum z of the N/2 complex points, every
+// value times scale. E + i O with 2E = x[k] + conj x[N/2 - k] and
+// 2O = (x[k] - conj x[N/2 - k]) conj(w^k); the halves' factor 2 is left in, as the complex
+// inverse of N/2 points gives N/2 times its input and the real one wants N times.
+int32_t MergeSpectrumLanes(float* z, const float* x, const float* w, int32_t half, float scale) {
+  int32_t k = 1;
+  const __m128 s = _mm_set1_ps(scale);
+  const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+  for (; 2 * k + 2 < half; k += 2) {
+    const int32_t j = half - k - 1;
+    const __m128 a = _mm_loadu_ps(x + 2 * k);
+    const __m128 back = _mm_loadu_ps(x + 2 * j);
+    const __m128 b = _mm_xor_ps(_mm_shuffle_ps(back, back, _MM_SHUFFLE(1, 0, 3, 2)), conjugate);
+    const __m128 sum = _mm_add_ps(a, b);   // 2E
+    const __m128 diff = _mm_sub_ps(a, b);  // times conj(w^k): 2O
+    const __m128 tw = _mm_loadu_ps(w + 2 * k);
+    const __m128 re = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 im = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128 swapped = _mm_shuffle_ps(diff, diff, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m128 negateImag = conjugate;
+    // (dr + i di)(wr - i wi) = (dr wr + di wi) + i (di wr - dr wi)
+    const __m128 o = _mm_add_ps(_mm_mul_ps(re, diff),
+                                _mm_xor_ps(_mm_mul_ps(im, swapped), negateImag));
+    // i O = (-O.im, O.re)
+    const __m128 io = _mm_xor_ps(_mm_shuffle_ps(o, o, _MM_SHUFFLE(2, 3, 0, 1)),
+                                 _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN)));
+    _mm_storeu_ps(z + 2 * k, _mm_mul_ps(_mm_add_ps(sum, io), s));
+    // z[N/2 - k] = conj(2E) + i conj(2O) = conj(2E - i 2O)
+    const __m128 r = _mm_mul_ps(_mm_xor_ps(_mm_sub_ps(sum, io), conjugate), s);
+    _mm_storeu_ps(z + 2 * j, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 3, 2)));
+  }
+  return k;
+}
+
+// The build of the vector part that the real transforms run: the baseline's until FftBindLanes
+// chooses. Read without a lock by every transform; all builds give the same bits, so one that
+// runs while the choice changes is right either way.
+struct LaneChoice {
+  std::atomic<int32_t (*)(float*, const float*, const float*, int32_t)> split{&SplitSpectrumLanes};
+  std::atomic<int32_t (*)(float*, const float*, const float*, int32_t, float)> merge{
+      &MergeSpectrumLanes};
+  std::atomic<int32_t> level{kFftBaselineLevel};
+};
+constinit LaneChoice g_lanes;
+
+// The whole passes: the ends, the chosen build's vector part for single precision, and one pair
+// at a time for what it left (all of it in double precision).
 template <typename T>
 void SplitSpectrum(T* out, const T* z, const T* w, int32_t half) {
   const T zr0 = z[0];
@@ -334,29 +412,7 @@ void SplitSpectrum(T* out, const T* z, const T* w, int32_t half) {
   out[1] = zr0 - zi0;
   int32_t k = 1;
   if constexpr (sizeof(T) == sizeof(float)) {
-    // Two bins from the front and their two partners from the back at a time.
-    const __m128 halfOf = _mm_set1_ps(0.5f);
-    const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
-    for (; 2 * k + 2 < half; k += 2) {
-      const int32_t j = half - k - 1;  // partners of k + 1 and k
-      const __m128 a = _mm_loadu_ps(z + 2 * k);
-      const __m128 back = _mm_loadu_ps(z + 2 * j);
-      const __m128 b = _mm_xor_ps(_mm_shuffle_ps(back, back, _MM_SHUFFLE(1, 0, 3, 2)), conjugate);
-      // b = conj z[N/2 - k], conj z[N/2 - k - 1]
-      const __m128 e = _mm_mul_ps(_mm_add_ps(a, b), halfOf);
-      const __m128 d = _mm_mul_ps(_mm_sub_ps(a, b), halfOf);
-      // o = d / i = (d.im, -d.re)
-      const __m128 o = _mm_xor_ps(_mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 3, 0, 1)), conjugate);
-      const __m128 tw = _mm_loadu_ps(w + 2 * k);
-      const __m128 re = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(2, 2, 0, 0));
-      const __m128 im = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(3, 3, 1, 1));
-      const __m128 swapped = _mm_shuffle_ps(o, o, _MM_SHUFFLE(2, 3, 0, 1));
-      const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-      const __m128 t = _mm_add_ps(_mm_mul_ps(re, o), _mm_xor_ps(_mm_mul_ps(im, swapped), negateReal));
-      _mm_storeu_ps(out + 2 * k, _mm_add_ps(e, t));
-      const __m128 r = _mm_xor_ps(_mm_sub_ps(e, t), conjugate);
-      _mm_storeu_ps(out + 2 * j, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 3, 2)));
-    }
+    k = g_lanes.split.load(std::memory_order_relaxed)(out, z, w, half);
   }
   for (; 2 * k <= half; ++k) {
     const int32_t j = half - k;
@@ -379,10 +435,6 @@ void SplitSpectrum(T* out, const T* z, const T* w, int32_t half) {
   }
 }
 
-// The way back: from the packed spectrum x to the spectrum z of the N/2 complex points, every
-// value times scale. E + i O with 2E = x[k] + conj x[N/2 - k] and
-// 2O = (x[k] - conj x[N/2 - k]) conj(w^k); the halves' factor 2 is left in, as the complex
-// inverse of N/2 points gives N/2 times its input and the real one wants N times.
 template <typename T>
 void MergeSpectrum(T* z, const T* x, const T* w, int32_t half, T scale) {
   const T dc = x[0];
@@ -391,31 +443,7 @@ void MergeSpectrum(T* z, const T* x, const T* w, int32_t half, T scale) {
   z[1] = (dc - nyquist) * scale;
   int32_t k = 1;
   if constexpr (sizeof(T) == sizeof(float)) {
-    const __m128 s = _mm_set1_ps(scale);
-    const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
-    for (; 2 * k + 2 < half; k += 2) {
-      const int32_t j = half - k - 1;
-      const __m128 a = _mm_loadu_ps(x + 2 * k);
-      const __m128 back = _mm_loadu_ps(x + 2 * j);
-      const __m128 b = _mm_xor_ps(_mm_shuffle_ps(back, back, _MM_SHUFFLE(1, 0, 3, 2)), conjugate);
-      const __m128 sum = _mm_add_ps(a, b);   // 2E
-      const __m128 diff = _mm_sub_ps(a, b);  // times conj(w^k): 2O
-      const __m128 tw = _mm_loadu_ps(w + 2 * k);
-      const __m128 re = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(2, 2, 0, 0));
-      const __m128 im = _mm_shuffle_ps(tw, tw, _MM_SHUFFLE(3, 3, 1, 1));
-      const __m128 swapped = _mm_shuffle_ps(diff, diff, _MM_SHUFFLE(2, 3, 0, 1));
-      const __m128 negateImag = conjugate;
-      // (dr + i di)(wr - i wi) = (dr wr + di wi) + i (di wr - dr wi)
-      const __m128 o = _mm_add_ps(_mm_mul_ps(re, diff),
-                                  _mm_xor_ps(_mm_mul_ps(im, swapped), negateImag));
-      // i O = (-O.im, O.re)
-      const __m128 io = _mm_xor_ps(_mm_shuffle_ps(o, o, _MM_SHUFFLE(2, 3, 0, 1)),
-                                   _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN)));
-      _mm_storeu_ps(z + 2 * k, _mm_mul_ps(_mm_add_ps(sum, io), s));
-      // z[N/2 - k] = conj(2E) + i conj(2O) = conj(2E - i 2O)
-      const __m128 r = _mm_mul_ps(_mm_xor_ps(_mm_sub_ps(sum, io), conjugate), s);
-      _mm_storeu_ps(z + 2 * j, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 3, 2)));
-    }
+    k = g_lanes.merge.load(std::memory_order_relaxed)(z, x, w, half, scale);
   }
   for (; 2 * k <= half; ++k) {
     const int32_t j = half - k;
@@ -587,6 +615,17 @@ FftScaling FftGetScaling(const FftSetupReal32* setup) {
 FftScaling FftGetScaling(const FftSetupReal64* setup) {
   return setup != nullptr ? setup->record.scaling : FftScaling::kNoScaling;
 }
+
+void FftBindLanes(int32_t level) {
+  const bool wide = level >= 8;
+  g_lanes.split.store(wide ? &avx2::SplitSpectrumLanes : &SplitSpectrumLanes,
+                      std::memory_order_relaxed);
+  g_lanes.merge.store(wide ? &avx2::MergeSpectrumLanes : &MergeSpectrumLanes,
+                      std::memory_order_relaxed);
+  g_lanes.level.store(wide ? 8 : kFftBaselineLevel, std::memory_order_relaxed);
+}
+
+int32_t FftLanesLevel() { return g_lanes.level.load(std::memory_order_relaxed); }
 
 FftStatus FftGetSizeComplex32(int32_t order, FftScaling scaling, FftHint, int32_t* setupSize,
                               int32_t* initBufferSize, int32_t* workSize) {

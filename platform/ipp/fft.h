@@ -87,6 +87,17 @@ FftStatus FftForwardComplex(const float* src, float* dst, const FftSetupComplex3
 FftStatus FftInverseComplex(const float* src, float* dst, const FftSetupComplex32* setup,
                             uint8_t* work);
 
+// Which build of the real transforms' passes between the halves runs, by processor level (as
+// GetProcessorLevel counts it): 8 and above the AVX2 build, below 8 the baseline (SSE2) build,
+// which also runs until the first call. All builds give the same bits; the choice is speed
+// only. The level must be one the processor has: the kernel table passes on the level its
+// slots bind at (ykernels::BindPlatformFft), so a level forced for a test reaches here too.
+// Safe at any time, also while transforms run on other threads.
+inline constexpr int32_t kFftBaselineLevel = 2;
+void FftBindLanes(int32_t level);
+// The level of the build chosen now: 8 or kFftBaselineLevel.
+int32_t FftLanesLevel();
+
 // The order and the scaling mode of a setup (-1 / kNoScaling for null).
 int32_t FftGetOrder(const FftSetupReal32* setup);
 int32_t FftGetOrder(const FftSetupReal64* setup);

@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include "dsp/kernels/ykernels.h"
 #include "ipp/memory.h"
 
 // ---------------------------------------------------------------------------------------
@@ -25,6 +26,8 @@ void YFFT::SetSize(int32_t n) {
   int32_t setupSize = 0;
   int32_t initSize = 0;
   int32_t bytes = 0;
+  // The transform's vector passes run the instruction set the kernel table binds.
+  ykernels::BindPlatformFft();
   // The sizes are asked with the fast hint and the setup built with the accurate one,
   // as the kit's users do; status codes are not reported (a failure leaves no setup).
   if (platform::FftGetSizeReal32(order, scaling, platform::FftHint::kFast, &setupSize,

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/ysystem.h"
 #include "ipp/fft.h"
 #include "ipp/memory.h"
 #include "noise.h"
@@ -160,6 +162,60 @@ void CheckAgainstNumpy() {
 }
 
 TEST(PlatformFftTest, SinglePrecisionAgreesWithNumpy) { CheckAgainstNumpy<float>(); }
+
+// The AVX2 build of the passes between the halves against the baseline's, bit for bit: every
+// tested size and the largest, aligned and one value off, both directions and scalings. The
+// smallest sizes, where the wide loop does no whole vector (N up to 16) or one (N = 32) before
+// the scalar steps finish, are among them.
+TEST(PlatformFftTest, WideBuildGivesTheBaselinesBits) {
+  if (GetProcessorLevel() < 8) GTEST_SKIP() << "the processor has no AVX2";
+  const int32_t before = platform::FftLanesLevel();
+  struct Case {
+    int32_t order;
+    bool misaligned;
+    platform::FftScaling scaling;
+  };
+  std::vector<Case> cases;
+  for (int32_t o = 0; o <= kLargestTestedOrder; ++o) {
+    for (bool misaligned : {false, true}) {
+      for (auto scaling : {platform::FftScaling::kDivideInverseByN, platform::FftScaling::kNoScaling}) {
+        cases.push_back({o, misaligned, scaling});
+      }
+    }
+  }
+  cases.push_back({platform::kFftMaxOrder, true, platform::FftScaling::kDivideInverseByN});
+  for (const Case& c : cases) {
+    const size_t n = size_t{1} << c.order;
+    SCOPED_TRACE("N = " + std::to_string(n) + (c.misaligned ? ", misaligned" : ", aligned") +
+                 (c.scaling == platform::FftScaling::kNoScaling ? ", unscaled" : ", inverse / N"));
+    Transform<float> t(c.order, c.scaling);
+    Block<float> block(n);
+    float* data = block.At(c.misaligned);
+    // Made afresh for each run rather than kept, which at 2^27 values saves half a gigabyte.
+    auto fill = [&] {
+      testutil::Lcg lcg(99u + static_cast<uint32_t>(c.order));
+      for (size_t i = 0; i < n; ++i) data[i] = static_cast<float>(lcg.Signed());
+    };
+    std::vector<float> baseline(n);
+    for (const bool inverse : {false, true}) {
+      for (const int32_t level : {platform::kFftBaselineLevel, 8}) {
+        platform::FftBindLanes(level);
+        ASSERT_EQ(platform::FftLanesLevel(), level);
+        fill();
+        ASSERT_EQ(inverse ? platform::FftInversePacked(data, t.setup, t.work)
+                          : platform::FftForwardPacked(data, t.setup, t.work),
+                  platform::FftStatus::kOk);
+        if (level == platform::kFftBaselineLevel) {
+          std::copy(data, data + n, baseline.begin());
+        } else {
+          EXPECT_EQ(std::memcmp(data, baseline.data(), sizeof(float) * n), 0)
+              << (inverse ? "inverse" : "forward");
+        }
+      }
+    }
+  }
+  platform::FftBindLanes(before);
+}
 
 TEST(PlatformFftTest, DoublePrecisionAgreesWithNumpy) { CheckAgainstNumpy<double>(); }
 

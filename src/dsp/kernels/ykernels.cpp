@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "core/ysystem.h"
+#include "ipp/fft.h"
 
 namespace ykernels {
 namespace {
@@ -135,6 +136,12 @@ constinit ykernels::YVectorKernelSlots YVectorKernels::slots = {
 YKERNEL_LIST(YKERNEL_OFFSET_CHECK)
 #undef YKERNEL_OFFSET_CHECK
 
+namespace ykernels {
+
+void BindPlatformFft() { platform::FftBindLanes(LevelForBinding()); }
+
+}  // namespace ykernels
+
 namespace ykernels::testing {
 
 YKernelChoice SelectBuild(int32_t slotIndex, int32_t level) { return ChooseBuild(slotIndex, level); }
@@ -155,6 +162,7 @@ void Unbind(int32_t slotIndex) {
 int32_t ForceLevel(int32_t level) {
   g_forcedLevel.store(level < 0 ? -1 : level, std::memory_order_relaxed);
   for (int32_t s = 0; s < kSlotCount; ++s) kHooks[s].unbind();
+  BindPlatformFft();
   return LevelForBinding();
 }
 

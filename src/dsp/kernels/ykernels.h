@@ -344,6 +344,15 @@ YKERNEL_LIST(YKERNEL_FORWARD)
 
 }  // namespace YVectorKernels
 
+namespace ykernels {
+
+// Gives the platform FFT (ipp/fft.h: FftBindLanes) the level the slots bind at, so that its
+// passes between the halves, which cannot reach this table from below, run the instruction set
+// the table does. The FFT's set-up (YFFT) calls it; ForceLevel passes its level on as well.
+void BindPlatformFft();
+
+}  // namespace ykernels
+
 // For tests only: the binding rule at any level, a way to put slots back to their binders and
 // a way to make them bind for a lower level than the processor's.
 // Nothing in the product calls these; the product never resets a slot.

@@ -3,9 +3,9 @@
 of the given libraries or objects, or an EVEX-encoded one outside the AVX-512 namespace.
 
 The baseline runs on any x86-64 processor, so AVX, AVX2, FMA, BMI2 and AVX-512 code may only
-sit in functions of ykernels::avx2 and ykernels::avx512, or of the rasterizer's wide rows in
-yblend::avx2 (including their anonymous namespaces, local lambdas and compiler clones), and
-AVX-512 code only in ykernels::avx512,
+sit in functions of ykernels::avx2 and ykernels::avx512, of the rasterizer's wide rows in
+yblend::avx2 or of the platform FFT's wide passes in platform::avx2 (including their anonymous
+namespaces, local lambdas and compiler clones), and AVX-512 code only in ykernels::avx512,
 since level 8 runs the AVX2 builds on processors without it. A copy of a shared inline function compiled
 in a wide-build file would show up here under its own (non-kernel) name, as would a static
 initialiser of a wide-build file, which runs at load time on every processor.
@@ -21,7 +21,7 @@ import subprocess
 import sys
 
 # A const member function's name carries K after the N (and a local name inside one _ZZNK).
-WIDE_OWNER = re.compile(r'^_ZZ?NK?(8ykernels(4avx2|6avx512)|6yblend4avx2)')
+WIDE_OWNER = re.compile(r'^_ZZ?NK?(8ykernels(4avx2|6avx512)|6yblend4avx2|8platform4avx2)')
 AVX512_OWNER = re.compile(r'^_ZZ?NK?8ykernels6avx512')
 SYMBOL = re.compile(r'^[0-9a-f]+ <(.+)>:$')
 PREFIXES = {'26', '2e', '36', '3e', '64', '65', '67'}

@@ -11,6 +11,7 @@
 #include "core/ysystem.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/kernels/ywide_kernel_harness.h"
+#include "ipp/fft.h"
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WideKernelTest);
 
@@ -135,6 +136,8 @@ TEST(WideKernelBindingTest, AForcedLevelRebindsEverySlot) {
     const int32_t used = kt::ForceLevel(level);
     EXPECT_EQ(used, std::min(level, processor));
     EXPECT_EQ(kt::BindingLevel(), used);
+    // The platform FFT's passes follow the table's level.
+    EXPECT_EQ(platform::FftLanesLevel(), used >= 8 ? 8 : platform::kFftBaselineLevel);
     for (int32_t s = 0; s < ykernels::kSlotCount; ++s) {
       EXPECT_EQ(kt::HeldBuild(s), std::nullopt) << kt::SlotName(s);
     }

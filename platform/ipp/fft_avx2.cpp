@@ -1,0 +1,75 @@
+// Built with -mavx2 -ffp-contract=off (platform/CMakeLists.txt); run only at level 8 and above.
+// The baseline's loops of fft.cpp four bins wide: the same operations per bin in the same order.
+#include <immintrin.h>
+
+#include "ipp/fft_halves.h"
+
+namespace platform::avx2 {
+namespace {
+
+// The four complex values of a vector in the opposite order: the partners N/2 - k of four
+// bins k come from the back of the spectrum, last one first.
+inline __m256 Reversed(__m256 v) {
+  return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(0, 1, 2, 3)));
+}
+
+// Sign bits of the imaginary parts, and of the real parts.
+inline __m256 ImaginarySigns() {
+  return _mm256_castsi256_ps(_mm256_set_epi32(INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
+}
+inline __m256 RealSigns() {
+  return _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
+}
+
+// Each complex value with its real and imaginary parts swapped.
+inline __m256 Swapped(__m256 v) { return _mm256_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
+
+}  // namespace
+
+int32_t SplitSpectrumLanes(float* out, const float* z, const float* w, int32_t half) {
+  const __m256 halfOf = _mm256_set1_ps(0.5f);
+  const __m256 conjugate = ImaginarySigns();
+  const __m256 negateReal = RealSigns();
+  int32_t k = 1;
+  for (; 2 * k + 6 < half; k += 4) {
+    const int32_t j = half - k - 3;  // partners of k + 3 down to k
+    const __m256 a = _mm256_loadu_ps(z + 2 * k);
+    const __m256 b = _mm256_xor_ps(Reversed(_mm256_loadu_ps(z + 2 * j)), conjugate);
+    const __m256 e = _mm256_mul_ps(_mm256_add_ps(a, b), halfOf);
+    const __m256 d = _mm256_mul_ps(_mm256_sub_ps(a, b), halfOf);
+    const __m256 o = _mm256_xor_ps(Swapped(d), conjugate);
+    const __m256 tw = _mm256_loadu_ps(w + 2 * k);
+    const __m256 re = _mm256_shuffle_ps(tw, tw, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m256 im = _mm256_shuffle_ps(tw, tw, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m256 t =
+        _mm256_add_ps(_mm256_mul_ps(re, o), _mm256_xor_ps(_mm256_mul_ps(im, Swapped(o)), negateReal));
+    _mm256_storeu_ps(out + 2 * k, _mm256_add_ps(e, t));
+    _mm256_storeu_ps(out + 2 * j, Reversed(_mm256_xor_ps(_mm256_sub_ps(e, t), conjugate)));
+  }
+  return k;
+}
+
+int32_t MergeSpectrumLanes(float* z, const float* x, const float* w, int32_t half, float scale) {
+  const __m256 s = _mm256_set1_ps(scale);
+  const __m256 conjugate = ImaginarySigns();
+  const __m256 negateReal = RealSigns();
+  int32_t k = 1;
+  for (; 2 * k + 6 < half; k += 4) {
+    const int32_t j = half - k - 3;
+    const __m256 a = _mm256_loadu_ps(x + 2 * k);
+    const __m256 b = _mm256_xor_ps(Reversed(_mm256_loadu_ps(x + 2 * j)), conjugate);
+    const __m256 sum = _mm256_add_ps(a, b);
+    const __m256 diff = _mm256_sub_ps(a, b);
+    const __m256 tw = _mm256_loadu_ps(w + 2 * k);
+    const __m256 re = _mm256_shuffle_ps(tw, tw, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m256 im = _mm256_shuffle_ps(tw, tw, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m256 o =
+        _mm256_add_ps(_mm256_mul_ps(re, diff), _mm256_xor_ps(_mm256_mul_ps(im, Swapped(diff)), conjugate));
+    const __m256 io = _mm256_xor_ps(Swapped(o), negateReal);
+    _mm256_storeu_ps(z + 2 * k, _mm256_mul_ps(_mm256_add_ps(sum, io), s));
+    _mm256_storeu_ps(z + 2 * j, Reversed(_mm256_mul_ps(_mm256_xor_ps(_mm256_sub_ps(sum, io), conjugate), s)));
+  }
+  return k;
+}
+
+}  // namespace platform::avx2

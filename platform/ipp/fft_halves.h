@@ -1,0 +1,17 @@
+#pragma once
+// The vector part of the two passes between the halves of a real FFT (fft.cpp), one build per
+// instruction set. Each build takes the pairs of bins k and N/2 - k from k = 1 on, as many as
+// its whole vectors cover without the two ends meeting, and returns the first k it left;
+// fft.cpp's scalar steps finish from there. Every build gives each bin the scalar steps'
+// operations in their order, without fused multiply-adds, so all builds agree bit for bit.
+//
+// The wide builds are compiled for their own instruction set (platform/CMakeLists.txt) and
+// run only when FftBindLanes was given a level that has it.
+#include <cstdint>
+
+namespace platform::avx2 {
+
+int32_t SplitSpectrumLanes(float* out, const float* z, const float* w, int32_t half);
+int32_t MergeSpectrumLanes(float* z, const float* x, const float* w, int32_t half, float scale);
+
+}  // namespace platform::avx2
