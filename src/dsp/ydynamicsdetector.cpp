@@ -910,7 +910,9 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
   bool offset[2] = {};
   for (int32_t k = 0; k < 2; ++k) {
     YDynamicsDetector& d = *detectors[k];
-    offset[k] = n <= kLogChunk && PlainPeaks(d);
+    // (The set-up never leaves a window's hold without a hold length; PeakAmplitudes offsets
+    // nothing with one.)
+    offset[k] = n <= kLogChunk && PlainPeaks(d) && !d.windowHold;
     if (offset[k]) {
       if (states[k]->detector == nullptr) states[k]->detector = &d;
       d.PeakAmplitudes(*states[k], blocks[k], n, logs[k]);

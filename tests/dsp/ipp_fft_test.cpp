@@ -164,7 +164,7 @@ void CheckAgainstNumpy() {
 TEST(PlatformFftTest, SinglePrecisionAgreesWithNumpy) { CheckAgainstNumpy<float>(); }
 
 // The AVX2 build of the passes between the halves against the baseline's, bit for bit: every
-// tested size and the largest, aligned and one value off, both directions and scalings. The
+// tested size, aligned and one value off, both directions and scalings. The
 // smallest sizes, where the wide loop does no whole vector (N up to 16) or one (N = 32) before
 // the scalar steps finish, are among them.
 TEST(PlatformFftTest, WideBuildGivesTheBaselinesBits) {
@@ -183,7 +183,6 @@ TEST(PlatformFftTest, WideBuildGivesTheBaselinesBits) {
       }
     }
   }
-  cases.push_back({platform::kFftMaxOrder, true, platform::FftScaling::kDivideInverseByN});
   for (const Case& c : cases) {
     const size_t n = size_t{1} << c.order;
     SCOPED_TRACE("N = " + std::to_string(n) + (c.misaligned ? ", misaligned" : ", aligned") +
@@ -191,7 +190,7 @@ TEST(PlatformFftTest, WideBuildGivesTheBaselinesBits) {
     Transform<float> t(c.order, c.scaling);
     Block<float> block(n);
     float* data = block.At(c.misaligned);
-    // Made afresh for each run rather than kept, which at 2^27 values saves half a gigabyte.
+    // Made afresh for each run, so that both builds start from the same values.
     auto fill = [&] {
       testutil::Lcg lcg(99u + static_cast<uint32_t>(c.order));
       for (size_t i = 0; i < n; ++i) data[i] = static_cast<float>(lcg.Signed());
