@@ -372,7 +372,8 @@ void YSpectralSplitter::WriteBands(const float* spectrum, const float* level, in
     }
     for (int32_t d = 0; d < outputGroups; ++d) {
       float* out = outSpectra[d * stride + c];
-      if (out == nullptr) continue;
+      // A band left out of the synthesis (silentGroups) needs no spectrum.
+      if (out == nullptr || (d < 64 && ((silentGroups >> d) & 1) != 0)) continue;
       const float* g = d >= bands ? ones : (stored ? shares + d * m : gain);
       if (d < bands && !stored) {
         for (int32_t j = 0; j < m; ++j) {

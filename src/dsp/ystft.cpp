@@ -159,6 +159,9 @@ void YSTFTProcessor::LayOut() {
   ResizeZeroFilled(inputSpectrumStorage, c * inputGroups * n);
   ResizeZeroFilled(outputAccumulatorStorage, 2 * c * outputGroups * n);
   ResizeZeroFilled(outputSpectrumStorage, c * outputGroups * n);
+  if (silentFrames.capacity < outputGroups) silentFrames.SetCapacity(outputGroups);
+  silentFrames.count = outputGroups;
+  std::fill(silentFrames.begin(), silentFrames.end(), 0);
   if (n < 1) return;
   for (int32_t g = 0; g < inputGroups; ++g) {
     for (int32_t ch = 0; ch < channels; ++ch) {
@@ -197,6 +200,7 @@ void YSTFTProcessor::Reset() {
   YFFTFrameBase::Reset();
   Zero(inputFrameStorage);
   Zero(outputAccumulatorStorage);
+  std::fill(silentFrames.begin(), silentFrames.end(), 0);
 }
 
 void YSTFTProcessor::OnFrame(float* const*, float* const*, int32_t) {}
@@ -264,6 +268,22 @@ void YSTFTProcessor::Process(const float* const* inputs, float* const* outputs, 
     OnFrame(inputSpectra.data, outputSpectra.data, n);
     if (outputs != nullptr) {
       for (int32_t g = 0; g < outputGroups; ++g) {
+        const bool silent = g < 64 && ((silentGroups >> g) & 1) != 0 && g < silentFrames.count;
+        if (silent) {
+          // A silent frame adds nothing: the accumulators only move on by H, the samples the
+          // move uncovers zero, until nothing but zeros is left in them.
+          int32_t& left = silentFrames[g];
+          if (static_cast<int64_t>(left) * hop < n) {
+            for (int32_t c = 0; c < channels; ++c) {
+              float* accumulator = outputAccumulators[g * stride + c];
+              MoveBytesDown(accumulator, accumulator + hop, sizeof(float) * static_cast<size_t>(kept));
+              std::fill(accumulator + kept, accumulator + n, 0.0f);
+            }
+            ++left;
+          }
+          continue;
+        }
+        if (g < silentFrames.count) silentFrames[g] = 0;
         for (int32_t c = 0; c < channels; ++c) {
           const int32_t index = g * stride + c;
           float* spectrum = outputSpectra[index];

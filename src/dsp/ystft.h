@@ -103,6 +103,15 @@ class YSTFTProcessor : public YFFTFrameBase {
   int32_t stride = 1;    // pointer-array stride per group (>= channels)
   int32_t inputGroups = 1;
   int32_t outputGroups = 1;
+  // The output groups (bit g for group g) that the following Process calls do not
+  // synthesise: their frames count as silent, and their accumulators move on without them.
+  // A group's output is then the tail of the frames synthesised before, and from N samples
+  // after it is synthesised again on, the output of a synthesis that never paused. The hook
+  // need not write their spectra.
+  uint64_t silentGroups = 0;
+  // Per output group, the frames left out since it was last synthesised, counted up to the
+  // N / H after which its accumulators hold only zeros.
+  YArray<int32_t, 8> silentFrames;
 
  private:
   void LayOut();

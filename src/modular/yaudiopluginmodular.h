@@ -206,12 +206,13 @@ class YLatencyCompensation {
 
 struct YRoutingNode;
 
-// A later node's input that reads what a node wrote, and the samples by which the column
-// delays after the writer hold the signal back on its way there.
+// A later node's input that reads what a node wrote, the writer's output it reads, and the
+// samples by which the column delays after the writer hold the signal back on its way there.
 struct YRoutingReader {
   YRoutingNode* Node = nullptr;
   int32_t Input = 0;
   int32_t Delay = 0;
+  int32_t Output = 0;
 };
 
 // One routed processor of the processing order. The routing rebuild fills its lists.
@@ -236,6 +237,15 @@ struct YRoutingNode {
   YArray<YRoutingReader, 0> Readers;
   bool Heard = false;
   bool Unheard = false;
+  // The same per output (bit o for output o; an output past 63 always counts as heard): the
+  // outputs that reach the host's outputs or an analyzer directly, and, for a node that runs,
+  // the read outputs whose readers all take nothing of them in the coming block, which its
+  // module may leave out (YAudioPluginBase::unheardOutputs).
+  uint64_t HeardOutputs = 0;
+  uint64_t UnheardOutputs = 0;
+  // Whether the module leaves out single outputs (YAudioPluginBase::leavesOutUnheardOutputs):
+  // only then are the readers of each output asked.
+  bool PerOutput = false;
   // A module without latency and tail keeps nothing of past input: left out, it needs no
   // restart, and it comes back at once.
   bool Stateless = false;
@@ -644,6 +654,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   void ProcessChunk(const RoutingView& routing, float** inputs, float** outputs, int32_t n, int32_t inputBuses);
   // Marks the nodes whose outputs only reach inputs that the coming block does not hear.
   void MarkUnheardNodes(const YOwnedPointerArray<YRoutingNode>& nodes) const;
+  // The marks of a node whose module leaves out single outputs: the node's and its outputs'.
+  void MarkUnheardOutputs(YRoutingNode& node) const;
   // The current routing, and during a switch the outgoing one beside it, crossfaded.
   void ProcessRoutings(float** inputs, float** outputs, int32_t n, int32_t inputBuses);
   void Declick(float** outputs, int32_t n);

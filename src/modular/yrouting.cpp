@@ -318,6 +318,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
   // the delay the column compensations added to it since.
   YRoutingNode* producer[kMaximumRowCount][2] = {};
   int32_t producerDelay[kMaximumRowCount][2] = {};
+  int32_t producerOutput[kMaximumRowCount][2] = {};
   YAnalyzerTaps* taps = settings != nullptr ? settings->analyzerTaps.get() : nullptr;
   int32_t latency = 0;
   // A changed row delay crossfades as a mode switch does.
@@ -351,6 +352,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
         p->SetupModule();
       }
       YAudioPlugin* processorModule = p->Module;
+      node->PerOutput = processorModule->leavesOutUnheardOutputs;
       // A retimed routing keeps every latency as routed but the one that changes.
       const int32_t lat = !retime                ? processorModule->GetTotalLatency()
                           : p == target.retimed ? target.retimedLatency
@@ -382,7 +384,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
           rows[X].readAfterWrite = true;
           const int32_t side = rows[X].side;
           if (YRoutingNode* writer = producer[X][side]) {
-            writer->Readers.Add(YRoutingReader{node, i, producerDelay[X][side]});
+            writer->Readers.Add(YRoutingReader{node, i, producerDelay[X][side], producerOutput[X][side]});
           }
           for (int32_t j = 0; j < ch; ++j) node->InputPointers[i * S + j] = buffer(X, j, side);
           node->InputRowBases[i] = X * RowSlots;
@@ -410,6 +412,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
         const int32_t side = 1 - target.side;
         producer[w][side] = node;
         producerDelay[w][side] = 0;
+        producerOutput[w][side] = o;
         for (int32_t j = 0; j < ch; ++j) node->OutputPointers[o * S + j] = buffer(w, j, side);
         node->OutputRowBases[o] = w * RowSlots;
         node->OutputSides[o] = side;
@@ -428,6 +431,7 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
       if (taps != nullptr && p->FeedbackChannel >= 0 && p->FeedbackChannel < YAnalyzerTaps::kSlots && !retime) {
         taps->slots[p->FeedbackChannel].Reserve(RowLength, ch);
         node->Heard = true;
+        node->HeardOutputs = ~uint64_t{0};
       }
       written |= out;
     }
@@ -515,7 +519,11 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
     const int32_t X = rows[r].sourceRow;
     target.mixes.Add(YOutputMix{X, rows[X].side, r});
     if (X >= 0 && X < R) {
-      if (YRoutingNode* writer = producer[X][rows[X].side]) writer->Heard = true;
+      if (YRoutingNode* writer = producer[X][rows[X].side]) {
+        writer->Heard = true;
+        const int32_t o = producerOutput[X][rows[X].side];
+        if (o < 64) writer->HeardOutputs |= uint64_t{1} << o;
+      }
     }
   };
   for (int32_t r = 0; r < R; ++r) {
@@ -553,7 +561,12 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
   }
   target.clearBeforeMix = latency > 0 ? 1 : 0;
   for (YRoutingNode* node : target.nodes) {
-    for (const int32_t target : node->OutputTargets) node->Heard = node->Heard || target >= 0;
+    for (int32_t k = 0; k < node->OutputTargets.count; ++k) {
+      if (node->OutputTargets[k] < 0) continue;
+      node->Heard = true;
+      const int32_t o = k / std::max(S, 1);
+      if (o < 64) node->HeardOutputs |= uint64_t{1} << o;
+    }
     const auto* p = static_cast<const Processor*>(node->Processor);
     const int32_t routed = retime && p != target.retimed ? RoutedLatency(p)
                            : retime                   ? target.retimedLatency

@@ -49,6 +49,14 @@ bool ReadsMeasuredOutputs(const YRoutingNode* measured, float* const* inputs, in
   return true;
 }
 
+// Whether a later node's input takes nothing of what it reads in the coming block: its node is
+// left out, muted, or gives the input a weight of 0.
+bool TakesNothing(const YRoutingReader& reader) {
+  if (reader.Node->Unheard) return true;
+  const auto* p = static_cast<const YAudioPluginModular::Processor*>(reader.Node->Processor);
+  return p->Module != nullptr && (p->Mute || p->Module->IsInputUnheard(reader.Input));
+}
+
 }  // namespace
 
 // ---- one processor slot ----
@@ -421,18 +429,44 @@ double YAudioPluginModular::Crossfade(float* out, const float* from, int32_t n, 
 }
 
 void YAudioPluginModular::MarkUnheardNodes(const YOwnedPointerArray<YRoutingNode>& nodes) const {
-  // Backwards, so that a node whose readers are all left out is left out too.
+  // Backwards, so that a node whose readers are all left out is left out too, and so is an
+  // output whose readers all are.
   for (int32_t k = nodes.count - 1; k >= 0; --k) {
     YRoutingNode* node = nodes[k];
-    bool unheard = SkipUnheardModules && !node->Heard && !node->Readers.IsEmpty();
-    for (int32_t r = 0; r < node->Readers.count && unheard; ++r) {
-      const YRoutingReader& reader = node->Readers[r];
-      if (reader.Node->Unheard) continue;
-      auto* p = static_cast<Processor*>(reader.Node->Processor);
-      unheard = p->Module != nullptr && (p->Mute || p->Module->IsInputUnheard(reader.Input));
+    if (node->PerOutput) {
+      MarkUnheardOutputs(*node);
+      continue;
     }
+    bool unheard = SkipUnheardModules && !node->Heard && !node->Readers.IsEmpty();
+    for (int32_t r = 0; r < node->Readers.count && unheard; ++r) unheard = TakesNothing(node->Readers[r]);
     node->Unheard = unheard;
   }
+}
+
+void YAudioPluginModular::MarkUnheardOutputs(YRoutingNode& node) const {
+  node.Unheard = false;
+  node.UnheardOutputs = 0;
+  if (!SkipUnheardModules || node.Readers.IsEmpty()) return;
+  uint64_t read = 0;
+  uint64_t heard = node.HeardOutputs;
+  bool anyHeard = false;
+  for (const YRoutingReader& reader : node.Readers) {
+    const uint64_t bit = reader.Output >= 0 && reader.Output < 64 ? uint64_t{1} << reader.Output : 0;
+    read |= bit;
+    // A reader of an output already heard, or of one past the mask, changes nothing more once
+    // the node is known to be heard.
+    if (anyHeard && (heard & bit) == bit) continue;
+    if (TakesNothing(reader)) {
+      // What a delay holds back reaches the reader in a later block, whose weights are not
+      // known yet.
+      if (reader.Delay > 0) heard |= bit;
+      continue;
+    }
+    anyHeard = true;
+    heard |= bit;
+  }
+  node.Unheard = !node.Heard && !anyHeard;
+  if (!node.Unheard) node.UnheardOutputs = read & ~heard;
 }
 
 void YAudioPluginModular::OnRestartRequest(YEventArgs* args) {
@@ -554,9 +588,12 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
     // The clip's peak is for this slot's output meters, the next slot's input meters and, from
     // the last module, for the meters above this host.
     if (p->Module != nullptr) {
-      p->Module->measureClipPeak = p->OutputMetersMayBeRead() ||
+      const bool metered = p->OutputMetersMayBeRead();
+      p->Module->measureClipPeak = metered ||
                                    (i + 1 < nodes.count ? static_cast<Processor*>(nodes[i + 1]->Processor)->InputMetersMayBeRead()
                                                         : measureClipPeak);
+      // The output meters read every output.
+      p->Module->unheardOutputs = metered ? 0 : node->UnheardOutputs;
     }
     if (node->Unheard || !p->Return(*node, block)) {
       p->ProcessUnheard(*node, block);

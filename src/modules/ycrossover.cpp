@@ -183,6 +183,8 @@ YCrossover::YCrossover(const YPluginCreationContext& context) : YAudioPlugin(con
   }
   chunkIn.resize(kAlgorithmChunk);
   chunkOut.resize(kAlgorithmChunk);
+  // The spectral types leave the synthesis of unheard bands out.
+  leavesOutUnheardOutputs = true;
 }
 
 int32_t YCrossover::NearestPowerOfTwo(double n) {
@@ -728,6 +730,11 @@ void YCrossover::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) 
       return;
     default: {
       float* bandOutputs[8];
+      // The bands nothing takes in this block are not synthesised; the analysis and the
+      // other bands' shares go on, so that a band heard again needs only the frames of its
+      // latency to be the full synthesis again, and fades in over them.
+      const uint64_t bands = bandCount < 64 ? (uint64_t{1} << bandCount) - 1 : ~uint64_t{0};
+      splitter.silentGroups = unheardOutputs & bands;
       for (int32_t k = 0; k < bandCount; ++k) {
         // Band 0 runs the frames; a muted band 0 still drives the split of the others.
         if (k == 0 || Mute[k] == 0) {

@@ -530,6 +530,15 @@ class YAudioPluginBase : public YEventReceiver, public YMIDIProcessor {
   // module sets it before each block, when a meter is to read it. Otherwise the clip only
   // clips and leaves the peak NaN, which its readers take as not measured.
   bool measureClipPeak = false;
+  // The output buses (bit b for bus b) whose samples nothing takes in the coming block: the
+  // modular host that runs the plug-in as its module sets it before each block. A module may
+  // leave such a bus's work out as long as it writes finite samples there, and a bus that is
+  // heard again comes back without a click, matching the full processing once the module's
+  // latency has passed.
+  uint64_t unheardOutputs = 0;
+  // Whether the module reads unheardOutputs at all: the host asks every reader of a node's
+  // outputs for them only then.
+  bool leavesOutUnheardOutputs = false;
   std::atomic<int32_t> undoSuspension{1};
   YUndoHistory undoHistory;
   // The parameter step that quick changes merge into; null when the next starts a new one.

@@ -331,6 +331,24 @@ TEST(YSpectralSplitterTest, OneBandReproducesTheInputDelayedByN) {
   }
 }
 
+// Two channels of a steady tone that meets a burst of noise at 5000 and a louder tone from
+// 8000 on, with a little noise throughout in level mode.
+std::vector<std::vector<float>> ToneAndBurst(const SplitCase& s, size_t total) {
+  std::vector<std::vector<float>> input(2, std::vector<float>(total));
+  const std::vector<float> noise = testutil::Noise<float>(total, 77u);
+  for (int32_t c = 0; c < 2; ++c) {
+    for (size_t t = 0; t < total; ++t) {
+      const double phase = 2.0 * std::numbers::pi * static_cast<double>(t) / s.rate;
+      double v = 0.3 * std::sin(phase * (700.0 + 300.0 * c));
+      if (t >= 5000 && t < 5600) v += 0.5 * noise[t];
+      if (t >= 8000) v += 0.6 * std::sin(phase * 3100.0);
+      if (s.mode == 0) v += 0.05 * noise[(t * 7 + c) % total];
+      input[c][t] = static_cast<float>(v);
+    }
+  }
+  return input;
+}
+
 TEST(YSpectralSplitterTest, BandStreamsMatchTheFloat64Reference) {
   // Every band of every channel within 1e-5 absolute (signals up to about 1) of numpy's whole
   // process, block sizes uneven. Level mode over noise and tones; transient mode over a steady
@@ -342,18 +360,7 @@ TEST(YSpectralSplitterTest, BandStreamsMatchTheFloat64Reference) {
   const size_t total = 12000;
   for (const SplitCase& s : cases) {
     SCOPED_TRACE(ConfigText(s));
-    std::vector<std::vector<float>> input(2, std::vector<float>(total));
-    const std::vector<float> noise = testutil::Noise<float>(total, 77u);
-    for (int32_t c = 0; c < 2; ++c) {
-      for (size_t t = 0; t < total; ++t) {
-        const double phase = 2.0 * std::numbers::pi * static_cast<double>(t) / s.rate;
-        double v = 0.3 * std::sin(phase * (700.0 + 300.0 * c));
-        if (t >= 5000 && t < 5600) v += 0.5 * noise[t];
-        if (t >= 8000) v += 0.6 * std::sin(phase * 3100.0);
-        if (s.mode == 0) v += 0.05 * noise[(t * 7 + c) % total];
-        input[c][t] = static_cast<float>(v);
-      }
-    }
+    const std::vector<std::vector<float>> input = ToneAndBurst(s, total);
     std::vector<float> flat;
     for (const auto& channel : input) flat.insert(flat.end(), channel.begin(), channel.end());
     const std::vector<double> reference = RunReference("stream", s, flat);
@@ -381,6 +388,76 @@ TEST(YSpectralSplitterTest, BandStreamsMatchTheFloat64Reference) {
       EXPECT_LT(steadyUpper, 1e-3);
       EXPECT_GT(burstUpper, 0.05);
     }
+  }
+}
+
+// Bands left out of the synthesis for some blocks (silentGroups) and brought back: a band's
+// sample is the full synthesis's bit for bit wherever every block of the N samples before it
+// synthesised the band, exactly 0 wherever none did, and finite in between; the other bands
+// and the transient measure go on as if nothing paused.
+TEST(YSpectralSplitterTest, ABandLeftOutComesBackAsTheFullSynthesisAfterN) {
+  constexpr int32_t kBlock = 256;
+  constexpr int32_t kBlocks = 60;
+  const SplitCase cases[] = {
+      {0, 512, 2, 2, 3, 0.75, 48000.0, {-45.0, -25.0}, 0.8, 1.5, 2, 0.05, 0.01},
+      {1, 1024, 2, 2, 2, 0.875, 48000.0, {-30.0}, 1.0, 0.0, 0, 0.02, 0.005},
+  };
+  // Per block, the bands left out: band 1 for a stretch longer than N, band 0 (which runs the
+  // frames) for one shorter than N inside it, and band 1 again for a single block.
+  auto silent = [](int32_t block) -> uint64_t {
+    uint64_t mask = 0;
+    if (block >= 10 && block < 30) mask |= 2;
+    if (block >= 14 && block < 16) mask |= 1;
+    if (block == 40) mask |= 2;
+    return mask;
+  };
+  const size_t total = static_cast<size_t>(kBlock) * kBlocks;
+  for (const SplitCase& s : cases) {
+    SCOPED_TRACE(ConfigText(s));
+    const std::vector<std::vector<float>> input = ToneAndBurst(s, total);
+    YSpectralSplitter full, pausing;
+    full.Configure(MakeSettings(s));
+    pausing.Configure(MakeSettings(s));
+    const std::vector<int32_t> blocks(kBlocks, kBlock);
+    const StreamResult expected = RunStream(full, input, blocks, s.bands);
+    StreamResult got;
+    got.bands.assign(static_cast<size_t>(s.bands), std::vector<std::vector<float>>(2, std::vector<float>(total)));
+    for (int32_t b = 0; b < kBlocks; ++b) {
+      pausing.silentGroups = silent(b);
+      const size_t at = static_cast<size_t>(b) * kBlock;
+      const float* in[2] = {input[0].data() + at, input[1].data() + at};
+      for (int32_t d = 0; d < s.bands; ++d) {
+        float* out[2] = {got.bands[d][0].data() + at, got.bands[d][1].data() + at};
+        pausing.Process(d, in, out, kBlock);
+      }
+    }
+    int64_t exact = 0, quiet = 0;
+    for (int32_t d = 0; d < s.bands; ++d) {
+      for (size_t t = 0; t < total; ++t) {
+        // The blocks that hold the N samples before t (none before the stream began).
+        bool all = true, none = t >= static_cast<size_t>(s.n);
+        const size_t from = t >= static_cast<size_t>(s.n) ? t - s.n : 0;
+        for (size_t u = from / kBlock; t > 0 && u <= (t - 1) / kBlock; ++u) {
+          const bool left = ((silent(static_cast<int32_t>(u)) >> d) & 1) != 0;
+          all = all && !left;
+          none = none && left;
+        }
+        for (int32_t c = 0; c < 2; ++c) {
+          const float v = got.bands[d][c][t];
+          ASSERT_TRUE(std::isfinite(v)) << "band " << d << ", sample " << t;
+          if (all) {
+            ASSERT_EQ(v, expected.bands[d][c][t]) << "band " << d << ", channel " << c << ", sample " << t;
+            ++exact;
+          } else if (none) {
+            ASSERT_EQ(v, 0.0f) << "band " << d << ", channel " << c << ", sample " << t;
+            ++quiet;
+          }
+        }
+      }
+    }
+    // Both rules met many samples (the pauses are long enough for each).
+    EXPECT_GT(exact, 0);
+    EXPECT_GT(quiet, 0);
   }
 }
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/yfold.h"
@@ -245,5 +247,53 @@ TEST(FollowerUnheard, AtEitherEndTheFarMatcherDoesNotRunAndTheOutputIsUnchanged)
     EXPECT_EQ(near->ProcessedBlocks, kBlocks) << ab;
     // The first block may still glide from the volumes the set-up began at.
     EXPECT_LE(far->ProcessedBlocks, 1) << ab;
+  }
+}
+
+// At A/B 0.5 Spectrum and Transients take A's first band and B's second with a weight of 0,
+// and the crossovers leave those bands' synthesis out. A/B moved to 0.6 brings B's second band
+// in, and back to 0.5 out again: the output is what the full synthesis gives, but for the
+// crossover's latency after the band came back, in which the band fades in.
+TEST(SplitBandUnheard, AMovedWeightBringsTheBandBackAsTheFullSynthesisAfterTheSplitLatency) {
+  // The first stretch is long enough for the mode's start and A/B's glide to 0.5 to settle.
+  const int32_t lengths[4] = {120, 40, 40, 40};
+  const double values[4] = {0.5, 0.6, 0.5, 0.6};
+  // The crossovers' unheard bands at the end of each stretch: A's first band throughout, B's
+  // second at 0.5 only.
+  const uint64_t masks[4][2] = {{1, 2}, {1, 0}, {1, 2}, {1, 0}};
+  for (const int mode : {1, 5}) {
+    Render full(mode);
+    Render skipping(mode);
+    SetSkipping(full.plugin.get(), false);
+    YAudioPluginModular::Processor* host = FindNested(skipping.plugin.get(), kModes[mode]);
+    ASSERT_NE(host, nullptr) << kModes[mode];
+    YAudioPluginModular::Processor* split[2] = {FindNested(host->Module, "A"), FindNested(host->Module, "B")};
+    ASSERT_TRUE(split[0] != nullptr && split[1] != nullptr) << kModes[mode];
+    std::vector<std::size_t> returns;
+    for (int32_t s = 0; s < 4; ++s) {
+      if (values[s] != 0.5) returns.push_back(skipping.left.size());
+      for (Render* r : {&full, &skipping}) {
+        productrig::SetFromHost(*r->plugin, 0, values[s]);
+        for (int32_t b = 0; b < lengths[s]; ++b) r->Block();
+      }
+      for (int32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(split[k]->Module->unheardOutputs, masks[s][k]) << kModes[mode] << " at " << values[s] << ", " << k;
+      }
+    }
+    const std::size_t latency = static_cast<std::size_t>(split[1]->Module->GetLatency());
+    // Bit for bit: a zero of the other sign is a difference too.
+    auto same = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    for (std::size_t t = 0; t < full.left.size(); ++t) {
+      if (same(full.left[t], skipping.left[t]) && same(full.right[t], skipping.right[t])) continue;
+      bool returning = false;
+      for (std::size_t at : returns) returning = returning || (t >= at && t < at + latency);
+      ASSERT_TRUE(returning) << kModes[mode] << " at sample " << t;
+    }
+    // The band's fade-in makes no step the full synthesis does not make about as large.
+    for (std::size_t at : returns) {
+      for (const auto& [a, b] : {std::pair{&full.left, &skipping.left}, std::pair{&full.right, &skipping.right}}) {
+        EXPECT_LE(LargestStep(*b, at, at + latency), 1.25 * LargestStep(*a, at, at + latency)) << kModes[mode] << " at " << at;
+      }
+    }
   }
 }
