@@ -220,18 +220,20 @@ TEST(YBlockMath, ZeroNonFiniteSamplesZeroesOnlyNaNAndInfinity) {
 
 // The clip with its peak gives the samples and the peak of the clip followed by the peak
 // meter, for blocks that need no clip and blocks with a sample past the level, a NaN or a
-// denormal in each place, from two start values and among denormals, with and without the
-// flush mode.
+// denormal in each place, in blocks with and without samples after the whole vectors, from
+// four start values (a NaN and -0 among them) and among denormals, with and without the flush
+// mode.
 TEST(YBlockMath, ClipSamplesPeakIsTheClipFollowedByThePeak) {
   const float specials[] = {0.25f, 100000.0f, -2e5f, std::numeric_limits<float>::infinity(), std::nanf(""), 1e-40f};
   const unsigned int mode = _mm_getcsr();
   for (const bool flush : {false, true}) {
     _mm_setcsr(flush ? (mode | 0x8040u) : (mode & ~0x8040u));
-    for (const int32_t n : {0, 3, 8, 21, 70}) {
+    for (const int32_t n : {0, 3, 8, 21, 70, 256}) {
       for (const float special : specials) {
         for (int32_t at = 0; at < n; at += 5) {
-          // At the second scale every other sample is a denormal, which the flags may read as 0.
-          for (const auto& [start, scale] : {std::pair{0.0f, 1.0f}, std::pair{0.5f, 1.0f}, std::pair{0.0f, 1e-38f}}) {
+          // At the last scale every other sample is a denormal, which the flags may read as 0.
+          for (const auto& [start, scale] : {std::pair{0.0f, 1.0f}, std::pair{0.5f, 1.0f}, std::pair{std::nanf(""), 1.0f},
+                                             std::pair{-0.0f, 1.0f}, std::pair{0.0f, 1e-38f}}) {
             std::vector<float> want(static_cast<size_t>(n));
             for (int32_t i = 0; i < n; ++i) want[size_t(i)] = (0.03f * static_cast<float>(i % 11) - 0.1f) * scale;
             want[size_t(at)] = special;

@@ -204,10 +204,10 @@ inline float FinishPeakChains(typename L::V a, typename L::V b, typename L::V c,
   return peak;
 }
 
-// The largest magnitude bits of x's whole vectors, four vectors a step into one chain (an
-// integer maximum waits one cycle, so one chain keeps up with the loads); end is where the
-// whole vectors stop. A magnitude's bits order as the magnitude does, an infinity's lie above
-// every finite one and a NaN's above those.
+// The largest magnitude bits of x's whole vectors, eight (then four) vectors a step into one
+// chain (an integer maximum waits one cycle, so one chain keeps up with the loads); end is
+// where the whole vectors stop. A magnitude's bits order as the magnitude does, an infinity's
+// lie above every finite one and a NaN's above those.
 template <typename L>
 inline typename L::I TopMagnitudeBits(const float* x, int32_t n, int32_t& end) {
   constexpr int32_t W = L::kLanes;
@@ -215,6 +215,15 @@ inline typename L::I TopMagnitudeBits(const float* x, int32_t n, int32_t& end) {
   auto bits = [&](int32_t at) { return L::IntAnd(L::Bits(L::Load(x + at)), magnitude); };
   typename L::I top = L::IntSet(0);
   int32_t i = 0;
+  // Eight vectors a step while they last: the loop's own count and branch, paid per step, are
+  // then a smaller share of a check that every module's outputs take on every block.
+  for (; i + 8 * W <= n; i += 8 * W) {
+    const typename L::I first =
+        L::IntMax(L::IntMax(bits(i), bits(i + W)), L::IntMax(bits(i + 2 * W), bits(i + 3 * W)));
+    const typename L::I second =
+        L::IntMax(L::IntMax(bits(i + 4 * W), bits(i + 5 * W)), L::IntMax(bits(i + 6 * W), bits(i + 7 * W)));
+    top = L::IntMax(top, L::IntMax(first, second));
+  }
   for (; i + 4 * W <= n; i += 4 * W) {
     top = L::IntMax(top, L::IntMax(L::IntMax(bits(i), bits(i + W)), L::IntMax(bits(i + 2 * W), bits(i + 3 * W))));
   }
@@ -236,28 +245,15 @@ inline bool BelowNormalLevel(typename L::I top, const float* x, int32_t end, int
 
 }  // namespace
 
-void ClipSamples(float* x, int32_t n, float level) {
+namespace {
+
+// The clip of a block in which some sample reaches the level (or that the check could not
+// clear), out of line: the check before it then needs no stack frame of its own.
+__attribute__((noinline)) void ClipReachingSamples(float* x, int32_t n, float level) {
   using L = FloatLanes;
   constexpr int32_t W = L::kLanes;
   const L::V high = L::Set(level);
   const L::V low = L::Set(-level);
-  // A block with every sample inside the level, as nearly every one is, reads once and
-  // writes nothing: a NaN, an infinity or a sample at the level takes the full form.
-  // Every module's outputs pass here on every block, so the check is ClipSamplesPeak's integer
-  // maximum (one chain of four vectors a step), which decides as the floats' comparison does
-  // against a normal level; any other level, and a short block, compare the floats.
-  if (n >= 4 * W && level >= 0x1p-126f) {
-    int32_t end = 0;
-    const L::I top = TopMagnitudeBits<L>(x, n, end);
-    if (BelowNormalLevel<L>(top, x, end, n, level)) return;
-  } else if (n >= W) {
-    L::V inside = L::Less(L::Abs(L::Load(x)), high);
-    int32_t k = W;
-    for (; k + W <= n; k += W) inside = L::And(inside, L::Less(L::Abs(L::Load(x + k)), high));
-    bool quiet = L::All(inside);
-    for (; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
-    if (quiet) return;
-  }
   int32_t i = 0;
   for (; i + W <= n; i += W) L::Store(x + i, ClipSampleLanes<L>(L::Load(x + i), low, high));
   if (i < n) {
@@ -266,6 +262,42 @@ void ClipSamples(float* x, int32_t n, float level) {
     L::Store(rest, ClipSampleLanes<L>(L::Load(rest), low, high));
     for (int32_t k = i; k < n; ++k) x[k] = rest[k - i];
   }
+}
+
+// The floats' check of a short block or another level, then the clip where it is needed.
+__attribute__((noinline)) void ClipShortOrOddLevel(float* x, int32_t n, float level) {
+  using L = FloatLanes;
+  constexpr int32_t W = L::kLanes;
+  if (n >= W) {
+    const L::V high = L::Set(level);
+    L::V inside = L::Less(L::Abs(L::Load(x)), high);
+    int32_t k = W;
+    for (; k + W <= n; k += W) inside = L::And(inside, L::Less(L::Abs(L::Load(x + k)), high));
+    bool quiet = L::All(inside);
+    for (; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
+    if (quiet) return;
+  }
+  ClipReachingSamples(x, n, level);
+}
+
+}  // namespace
+
+void ClipSamples(float* x, int32_t n, float level) {
+  using L = FloatLanes;
+  constexpr int32_t W = L::kLanes;
+  // A block with every sample inside the level, as nearly every one is, reads once and
+  // writes nothing: a NaN, an infinity or a sample at the level takes the full form.
+  // Every module's outputs pass here on every block, so the check is ClipSamplesPeak's integer
+  // maximum (one chain, eight vectors a step), which decides as the floats' comparison does
+  // against a normal level; any other level, and a short block, compare the floats.
+  if (n >= 4 * W && level >= 0x1p-126f) {
+    int32_t end = 0;
+    const L::I top = TopMagnitudeBits<L>(x, n, end);
+    if (BelowNormalLevel<L>(top, x, end, n, level)) return;
+    ClipReachingSamples(x, n, level);
+    return;
+  }
+  ClipShortOrOddLevel(x, n, level);
 }
 
 float PeakMagnitude(const float* x, int32_t n, float peak) {
@@ -287,6 +319,23 @@ float PeakMagnitude(const float* x, int32_t n, float peak) {
   return FinishPeakChains<L>(a, b, c, d, x, i, n, peak);
 }
 
+namespace {
+
+// The clip where a sample needs it, then PeakMagnitude, out of line: the common block's check
+// before it then needs no stack frame of its own.
+__attribute__((noinline)) float ClipThenMeasure(float* x, int32_t n, float level, float peak, bool clip) {
+  if (clip) ClipSamples(x, n, level);
+  return PeakMagnitude(x, n, peak);
+}
+
+// The chains' end over the largest bits of the whole vectors and the samples after them.
+__attribute__((noinline)) float FinishTopLanes(FloatLanes::I top, const float* x, int32_t i, int32_t n, float peak) {
+  const FloatLanes::V lanes = FloatLanes::FromBits(top);
+  return FinishPeakChains<FloatLanes>(lanes, lanes, lanes, lanes, x, i, n, peak);
+}
+
+}  // namespace
+
 // PeakMagnitude's result and the clip's check from one integer maximum per vector: a
 // magnitude's bits order as the magnitude does, an infinity's lie above every finite one and
 // a NaN's above those, so the largest bits tell both the peak and whether any sample reaches
@@ -303,21 +352,22 @@ float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
   if (n < 4 * W || !(level >= 0x1p-126f)) {
     bool quiet = true;
     for (int32_t k = 0; quiet && k < n; ++k) quiet = std::fabs(x[k]) < level;
-    if (!quiet) ClipSamples(x, n, level);
-    return PeakMagnitude(x, n, peak);
+    return ClipThenMeasure(x, n, level, peak, !quiet);
   }
   int32_t i = 0;
   const L::I top = TopMagnitudeBits<L>(x, n, i);
   const bool quiet = BelowNormalLevel<L>(top, x, i, n, level);
-  if (!quiet) {
-    ClipSamples(x, n, level);
-    return PeakMagnitude(x, n, peak);
-  }
+  if (!quiet) return ClipThenMeasure(x, n, level, peak, true);
   if (L::Any(L::And(L::IntLess(L::IntSet(0), top), L::IntLess(top, L::IntSet(0x00800000))))) {
-    return PeakMagnitude(x, n, peak);
+    return ClipThenMeasure(x, n, level, peak, false);
   }
-  const L::V lanes = L::FromBits(top);
-  return FinishPeakChains<L>(lanes, lanes, lanes, lanes, x, i, n, peak);
+  if (i < n) return FinishTopLanes(top, x, i, n, peak);
+  // The lanes hold magnitudes that are 0 or normal, so the largest bits are the largest lane,
+  // and the chains' last steps over the lanes come to this one comparison.
+  const int32_t largest = L::IntMaxLanes(top);
+  float v = 0.0f;
+  std::memcpy(&v, &largest, sizeof(v));
+  return peak < v ? v : peak;
 }
 
 // The largest magnitude bits of the block: an infinity's and a NaN's lie above every finite

@@ -106,6 +106,13 @@ struct Float8Lanes {
   static I IntAnd(I a, I b) { return _mm256_and_si256(a, b); }
   static I IntOr(I a, I b) { return _mm256_or_si256(a, b); }
   static I IntMax(I a, I b) { return _mm256_max_epi32(a, b); }
+  // The largest lane as a signed integer: the high half against the low half, then pairs.
+  static int32_t IntMaxLanes(I a) {
+    __m128i m = _mm_max_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(m);
+  }
   static I IntAdd(I a, I b) { return _mm256_add_epi32(a, b); }
   static I IntSub(I a, I b) { return _mm256_sub_epi32(a, b); }
   template <int kBits>

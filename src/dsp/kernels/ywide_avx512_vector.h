@@ -113,6 +113,9 @@ struct Float16Lanes {
   static I IntAnd(I a, I b) { return _mm512_and_si512(a, b); }
   static I IntOr(I a, I b) { return _mm512_or_si512(a, b); }
   static I IntMax(I a, I b) { return _mm512_max_epi32(a, b); }
+  static int32_t IntMaxLanes(I a) {
+    return Float8Lanes::IntMaxLanes(_mm256_max_epi32(_mm512_castsi512_si256(a), _mm512_extracti64x4_epi64(a, 1)));
+  }
   static I IntAdd(I a, I b) { return _mm512_add_epi32(a, b); }
   static I IntSub(I a, I b) { return _mm512_sub_epi32(a, b); }
   template <int kBits>

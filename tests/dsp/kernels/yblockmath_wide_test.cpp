@@ -57,8 +57,10 @@ const widetest::WideCase kCases[] = {
                  return kernel(x, c.n, 0.0f) + kernel(x, c.n, 0.9f);
                }),
     // Variant 0 clips (specials past the level), variant 1 needs no clip; from a peak of 0 and
-    // again from one above most samples.
-    YWIDE_CASE(ClipSamplesPeak, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+    // again from one above most samples; 256, a block of whole vectors at every width, ends
+    // without the samples after them.
+    YWIDE_CASE(ClipSamplesPeak, Exact(),
+               ({.inPlace = true, .variants = {0, 1}, .counts = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 256, 1023}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* x = Inputs<float>(m, c, -3.0, 3.0, -0.99, 0.99);
                  const float first = kernel(x, c.n, 1.0f, 0.0f);
