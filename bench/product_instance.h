@@ -1,7 +1,9 @@
 #pragma once
 // The product as the benchmarks run it: one CustomPlugin set up at 48 kHz, its stereo A and B
-// inputs filled with noise, in blocks of 256 through the plug-in core, switched to a mode the
-// way a host does it (through the "Mode" row of the parameter table).
+// inputs fed noise that goes on from block to block (NoiseStretch), in blocks of 256 through
+// the plug-in core, switched to a mode the way a host does it (through the "Mode" row of the
+// parameter table).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,6 +16,36 @@
 #include "product/ycustomplugin.h"
 
 namespace benchutil {
+
+// Noise that does not repeat within any frame the modes analyse: one block of 256 played again
+// and again is a tone of 187.5 Hz and its harmonics, a line spectrum in every eighth bin of a
+// 2048-point frame, where the spectral modes find far fewer peaks and distinct levels than in
+// any recording. Channel c of block b is the b-th stretch of 256 from its own place in about
+// 1.4 s of noise; one copy serves every instance, so the memory benches do not count it.
+class NoiseStretch {
+ public:
+  static constexpr int32_t kLength = 1 << 16;  // a whole number of blocks
+  static constexpr int32_t kBlock = 256;
+  static const float* Get(int32_t channel, int64_t block) {
+    static const std::vector<float> noise = [] {
+      std::vector<float> v(static_cast<std::size_t>(kLength + kBlock));
+      Lcg random(11);
+      for (int32_t i = 0; i < kLength; ++i) v[static_cast<std::size_t>(i)] = static_cast<float>(0.3 * random.Signed());
+      // The head again past the end, so that a stretch that wraps reads on without a break.
+      for (int32_t i = 0; i < kBlock; ++i) v[static_cast<std::size_t>(kLength + i)] = v[static_cast<std::size_t>(i)];
+      return v;
+    }();
+    const int64_t start = (block * kBlock + static_cast<int64_t>(channel) * 20011) % kLength;
+    return noise.data() + start;
+  }
+  // Channel k of `channels` gets block `block`'s stretch.
+  static void Fill(const std::vector<float*>& channels, int64_t block, int32_t length = kBlock) {
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+      const float* from = Get(static_cast<int32_t>(k), block);
+      std::copy(from, from + length, channels[k]);
+    }
+  }
+};
 
 // Modes in the order of the "Mode" banks.
 inline constexpr const char* kModeNames[16] = {"Filter",   "Spectrum", "Morph",    "Stereo",
@@ -40,11 +72,8 @@ class ProductInstance {
     const int32_t S = plugin_->ChannelStride;
     in_.assign(static_cast<std::size_t>(2 * S), std::vector<float>(kBlock));
     out_.assign(static_cast<std::size_t>(S), std::vector<float>(kBlock));
-    Lcg random(11);
-    for (auto& channel : in_) {
-      for (float& v : channel) v = static_cast<float>(0.3 * random.Signed());
-    }
     for (auto& v : in_) inPointers_.push_back(v.data());
+    NoiseStretch::Fill(inPointers_, 0);
     for (auto& v : out_) outPointers_.push_back(v.data());
     partIn_ = inPointers_;
     partOut_ = outPointers_;
@@ -63,12 +92,14 @@ class ProductInstance {
   float* const* Outputs() { return outPointers_.data(); }
 
   void Block() {
+    NoiseStretch::Fill(inPointers_, ++block_);
     YAudioPluginBase::ProcessCore(plugin_.get(), inPointers_.data(), outPointers_.data(), kBlock, YTransportInfo());
   }
 
   // The same 256 samples as Block() in host blocks of length samples each (a divisor of
   // kBlock), the small blocks where the fixed cost of a block shows.
   void Blocks(int32_t length) {
+    NoiseStretch::Fill(inPointers_, ++block_);
     for (int32_t offset = 0; offset + length <= kBlock; offset += length) {
       for (std::size_t k = 0; k < inPointers_.size(); ++k) partIn_[k] = inPointers_[k] + offset;
       for (std::size_t k = 0; k < outPointers_.size(); ++k) partOut_[k] = outPointers_[k] + offset;
@@ -99,6 +130,7 @@ class ProductInstance {
  private:
   std::unique_ptr<CustomPlugin> plugin_;
   int32_t modeRow_ = -1;
+  int64_t block_ = 0;
   std::vector<std::vector<float>> in_;
   std::vector<std::vector<float>> out_;
   std::vector<float*> inPointers_;

@@ -66,22 +66,22 @@ const Peer kPeers[16] = {
     {"Redux", Kind::Vst2, "/usr/lib/vst/MaBitcrush-vst.so", "", {}},
 };
 
-// The stereo signal both sides process, and a peer's output buffers.
+// The signal both sides process, a stretch of it each block as the product gets it, and a
+// peer's output buffers.
 struct Buffers {
   std::vector<std::vector<float>> in;
   std::vector<std::vector<float>> out;
   std::vector<float*> inPointers;
   std::vector<float*> outPointers;
+  int64_t block = 0;
   Buffers(int32_t inputs, int32_t outputs) {
-    benchutil::Lcg random(11);
     in.assign(static_cast<std::size_t>(inputs), std::vector<float>(kBlock));
     out.assign(static_cast<std::size_t>(outputs), std::vector<float>(kBlock));
-    for (auto& channel : in) {
-      for (float& v : channel) v = static_cast<float>(0.3 * random.Signed());
-    }
     for (auto& v : in) inPointers.push_back(v.data());
     for (auto& v : out) outPointers.push_back(v.data());
+    Next();
   }
+  void Next() { benchutil::NoiseStretch::Fill(inPointers, block++); }
 };
 
 class PeerRunner {
@@ -105,7 +105,10 @@ class Vst2Runner final : public PeerRunner {
     buffers_ = std::make_unique<Buffers>(plugin_->MainInputs() + plugin_->SideChainInputs(), plugin_->Outputs());
   }
   ~Vst2Runner() override { plugin_->Stop(); }
-  void Block() override { plugin_->Process(buffers_->inPointers.data(), buffers_->outPointers.data(), kBlock); }
+  void Block() override {
+    buffers_->Next();
+    plugin_->Process(buffers_->inPointers.data(), buffers_->outPointers.data(), kBlock);
+  }
 
  private:
   std::unique_ptr<host::HostedPlugin> plugin_;
@@ -169,6 +172,7 @@ class LadspaRunner final : public PeerRunner {
     if (library_ != nullptr) dlclose(library_);
   }
   void Block() override {
+    buffers_->Next();
     for (LADSPA_Handle handle : handles_) descriptor_->run(handle, kBlock);
   }
 
