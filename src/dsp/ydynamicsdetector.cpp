@@ -614,26 +614,8 @@ void YDynamicsDetector::PeakAmplitudes(YDynamicsDetectorState& s, float* x, int3
                                        float* offsets) {
   // Amplitudes where nothing averages the powers: the replacement of bad values and the square
   // root in one pass, with the same selections and roundings.
-  const __m128 largest = _mm_set1_ps(FLT_MAX);
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 offset = _mm_set1_ps(kLogOffsetFloat);
   const bool offsetting = offsets != nullptr && !windowHold;
-  int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 v = _mm_loadu_ps(x + i);
-    const __m128 finite = _mm_cmple_ps(_mm_and_ps(v, magnitude), largest);
-    const __m128 replaced = _mm_and_ps(_mm_cmpgt_ps(v, zero), largest);
-    const __m128 good = _mm_or_ps(_mm_and_ps(finite, v), _mm_andnot_ps(finite, replaced));
-    const __m128 amplitude = _mm_sqrt_ps(_mm_max_ps(zero, good));
-    _mm_storeu_ps(x + i, amplitude);
-    if (offsetting) _mm_storeu_ps(offsets + i, _mm_add_ps(amplitude, offset));
-  }
-  for (; i < n; ++i) {
-    const float v = std::isfinite(x[i]) ? x[i] : (x[i] > 0.0f ? FLT_MAX : 0.0f);
-    x[i] = std::sqrt(std::max(v, 0.0f));
-    if (offsetting) offsets[i] = x[i] + kLogOffsetFloat;
-  }
+  YVectorKernels::PowerAmplitudes(x, offsetting ? offsets : nullptr, n, kLogOffsetFloat);
   if (windowHold) {
     for (int32_t k = 0; k < n; ++k) x[k] = s.windowMaximum.Push(x[k]);
   }

@@ -470,21 +470,7 @@ void YBrumolt::Powers(YBrumoltState& state, float** source, int32_t n,
   if (!filtering && channels == 2) {
     // A stereo pair read as it is: both squares, their sum and the mean in one pass, with
     // the roundings of the passes per channel below.
-    const float* a = source[0];
-    const float* b = source[1];
-    const __m128 half = _mm_set1_ps(scale);
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-      const __m128 u = finite(_mm_loadu_ps(a + i));
-      const __m128 v = finite(_mm_loadu_ps(b + i));
-      _mm_storeu_ps(level + i, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(u, u), _mm_mul_ps(v, v)), half));
-    }
-    for (; i < n; ++i) {
-      const float u = std::isfinite(a[i]) ? a[i] : 0.0f;
-      const float v = std::isfinite(b[i]) ? b[i] : 0.0f;
-      const float sum = u * u + v * v;
-      level[i] = sum * scale;
-    }
+    YVectorKernels::MeanSquarePair(level, source[0], source[1], n, scale);
     return;
   }
   for (int32_t c = 0; c < channels; ++c) {
@@ -593,49 +579,17 @@ void YBrumolt::Process(YBrumoltState& state, float** in, float** out, int32_t n)
     g = std::clamp(g, floorGain, ceilingGain);
     return static_cast<float>((1 - dynamics) + dynamics * g);
   };
-  // The followed levels are floored as the gains read them.
-  int32_t i = 0;
-  // A stereo pair takes its gains in the pass that forms them.
+  // The followed levels are floored as the gains read them. A stereo pair takes its gains in
+  // the pass that forms them.
   float* const left = channels == 2 ? out[0] : nullptr;
   float* const right = channels == 2 ? out[1] : nullptr;
-  // Four samples at a time in two pairs of lanes, each with the scalar form's roundings: the
-  // levels are floored, so every ratio is a positive number, for which the minimum and maximum
-  // instructions with these operand orders select as std::min, std::max and std::clamp do, and
-  // the floor's maximum with the level first takes the floor for a NaN as Floored does.
+  int32_t gained = 0;
   if (floorGain <= ceilingGain) {
-    const __m128 levelFloor = _mm_set1_ps(kLevelFloor);
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d low = _mm_set1_pd(floorGain);
-    const __m128d high = _mm_set1_pd(ceilingGain);
-    const __m128d amount = _mm_set1_pd(dynamics);
-    const __m128d rest = _mm_set1_pd(1 - dynamics);
-    auto pair = [&](__m128d r, __m128d p) {
-      __m128d g;
-      if (mode == 0) {
-        g = _mm_div_pd(r, p);
-      } else if (mode == 1) {
-        g = _mm_min_pd(_mm_div_pd(r, p), one);
-      } else {
-        g = _mm_max_pd(_mm_min_pd(_mm_div_pd(low, r), one), low);
-      }
-      g = _mm_min_pd(_mm_max_pd(g, low), high);
-      return _mm_cvtpd_ps(_mm_add_pd(rest, _mm_mul_pd(amount, g)));
-    };
-    for (; i + 4 <= n; i += 4) {
-      const __m128 r = _mm_max_ps(_mm_loadu_ps(reference + i), levelFloor);
-      const __m128 p = _mm_max_ps(_mm_loadu_ps(processed + i), levelFloor);
-      const __m128 first = pair(_mm_cvtps_pd(r), _mm_cvtps_pd(p));
-      const __m128 second = pair(_mm_cvtps_pd(_mm_movehl_ps(r, r)), _mm_cvtps_pd(_mm_movehl_ps(p, p)));
-      const __m128 f = _mm_movelh_ps(first, second);
-      _mm_storeu_ps(reference + i, f);
-      if (left != nullptr) {
-        _mm_storeu_ps(left + i, _mm_mul_ps(_mm_loadu_ps(left + i), f));
-        _mm_storeu_ps(right + i, _mm_mul_ps(_mm_loadu_ps(right + i), f));
-      }
-    }
+    YVectorKernels::LevelMatchGains(reference, processed, left, right, n, mode, floorGain, ceilingGain, dynamics);
+    gained = left != nullptr ? n : 0;
+  } else {
+    for (int32_t i = 0; i < n; ++i) reference[i] = gain(Floored(reference[i]), Floored(processed[i]));
   }
-  const int32_t gained = left != nullptr ? i : 0;
-  for (; i < n; ++i) reference[i] = gain(Floored(reference[i]), Floored(processed[i]));
   for (int32_t c = 0; c < channels; ++c) {
     float* x = out[c];
     for (int32_t k = gained; k < n; ++k) x[k] *= reference[k];

@@ -219,7 +219,11 @@
   /* the spectral transformer's move of a partial's bins */ \
   X(MoveLouderBins) \
   /* the short-time frames' overlap-add */ \
-  X(OverlapAddFrame)
+  X(OverlapAddFrame) \
+  /* the level matcher's gains, mean powers and amplitudes */ \
+  X(LevelMatchGains) \
+  X(MeanSquarePair) \
+  X(PowerAmplitudes)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

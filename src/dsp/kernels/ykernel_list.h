@@ -252,5 +252,13 @@
   X(189, MoveLouderPairs, void, (double* magnitudes, double* phases, double* re, double* im, const float* magnitude, const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n), (magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, n)) \
   /* one inverse frame into the overlap-add: v = data x gain (none at a gain of 1) x window (when windowed), data = v, */ \
   /* accumulator[i] = accumulator[i + hop] + v for i < n, then accumulator[n .. n + hop) = 0 */ \
-  X(190, OverlapAddFrame, void, (float* accumulator, float* data, const float* window, int32_t n, int32_t hop, float gain, uint8_t windowed), (accumulator, data, window, n, hop, gain, windowed))
+  X(190, OverlapAddFrame, void, (float* accumulator, float* data, const float* window, int32_t n, int32_t hop, float gain, uint8_t windowed), (accumulator, data, window, n, hop, gain, windowed)) \
+  /* the level matcher's gains from its two followed levels, r = max(gains[i], 1e-10f) and p = max(processed[i], 1e-10f) in double: */ \
+  /* g = r / p (mode 0), min(r / p, 1) (mode 1), max(min(floor / r, 1), floor) (mode 2), clamped to [floor, ceiling] (floor <= ceiling), */ \
+  /* gains[i] = float((1 - amount) + amount g), and pairLeft[i] and pairRight[i] (when pairLeft is not null) multiplied by it */ \
+  X(191, LevelMatchGains, void, (float* gains, const float* processed, float* pairLeft, float* pairRight, int32_t n, int32_t mode, double floor, double ceiling, double amount), (gains, processed, pairLeft, pairRight, n, mode, floor, ceiling, amount)) \
+  /* a stereo pair's mean power, a non-finite sample counting as 0: out[i] = (a[i]^2 + b[i]^2) x scale */ \
+  X(192, MeanSquarePair, void, (float* out, const float* a, const float* b, int32_t n, float scale), (out, a, b, n, scale)) \
+  /* powers to amplitudes: x[i] = sqrt(max(x[i], 0)) with NaN and -inf as 0 and +inf as the largest float, and offsets[i] = x[i] + offset (offsets not null) */ \
+  X(193, PowerAmplitudes, void, (float* x, float* offsets, int32_t n, float offset), (x, offsets, n, offset))
 // clang-format on

@@ -1,5 +1,5 @@
 #pragma once
-// The vector kernel table: one process-wide record of 191 function pointers, one slot per
+// The vector kernel table: one process-wide record of 194 function pointers, one slot per
 // operation, through which every block operation of the system runs.
 //
 // A slot starts out holding its binder, a function with exactly the slot's signature, in the
@@ -50,7 +50,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 191;
+inline constexpr int32_t kSlotCount = 194;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;
@@ -216,8 +216,9 @@ static inline auto CallSlot(const std::atomic<Fn*>* slotAddress, Args... args) {
 // the call's element count (`count`, `n` or `length`), the filter and state arrays of the
 // cascades also by `stageCount`, the FIR's `h` by `taps`, the channel list by `channelCount`
 // and the resampler's `source` by `limit`; an array is needed when all its counts are
-// positive, and always in a call that has none. Only the balance kernels' per-sample gain `v`
-// may be null.
+// positive, and always in a call that has none. Only the balance kernels' per-sample gain `v`,
+// the level matcher's stereo pair (`pairLeft`, `pairRight`) and the amplitudes' offset copies
+// (`offsets`) may be null.
 namespace arguments {
 
 inline constexpr int32_t kMaxArguments = 16;
@@ -276,7 +277,7 @@ static constexpr YArgumentRoles RolesOf(std::string_view list) {
                                             {"source", "limit"}};
   YArgumentRoles roles;
   for (int32_t i = 0; i < n; ++i) {
-    if (names[i] == "v") {
+    if (names[i] == "v" || names[i] == "pairLeft" || names[i] == "pairRight" || names[i] == "offsets") {
       roles.governors[i] = kOptional;
       continue;
     }

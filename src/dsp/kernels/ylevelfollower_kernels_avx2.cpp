@@ -1,13 +1,17 @@
-// The AVX2 build of the level followers' paired ballistics.
+// The AVX2 build of the level followers' paired ballistics and of the level matcher's gains,
+// powers and amplitudes.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/kernels/ykernels.h"
 
 namespace ykernels::avx2 {
-#include "dsp/kernels/ylevelfollower_wide.h"
 #include "dsp/kernels/ywide_avx2_vector.h"
+#include "dsp/kernels/ylevelfollower_wide.h"
 
 void LevelFollowerPair(float* a, float* b, const float* logA, const float* logB, double* chains,
                        int32_t n) {

@@ -10,7 +10,13 @@
 // wait for e^L; only where they are close is it taken from the level itself. (Leaving the
 // releases' e^L to a pass over four lanes, as the detector's own loop does, saves nothing
 // here: the release-time function cuts the steps into runs of sixteen.)
+//
+// The level matcher's gains follow: the baseline's selections and roundings over a full
+// register of double lanes.
 #pragma once
+
+#include "dsp/kernels/ylevelmatch_tails.h"
+#include "dsp/kernels/ywide_loops.h"
 
 namespace {
 
@@ -239,4 +245,100 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
   chains[3] = cb.stale ? __builtin_nan("") : cb.L;
 }
 
+// The levels are floored, so every ratio is a positive number, for which the minimum and
+// maximum with these operand orders select as std::min, std::max and std::clamp do; the floor's
+// maximum with the level first takes the floor for a NaN. Floored in double, the levels are the
+// floats' own floors widened (the widening is exact and keeps the order).
+void LevelMatchGainsLanes(float* gains, const float* processed, float* left, float* right,
+                          int32_t n, int32_t mode, double floor, double ceiling, double amount) {
+  using D = DoubleLanes;
+  using H = HalfFloatLanes;
+  static_assert(H::kLanes == D::kLanes);
+  const float levelFloor = 1e-10f;
+  const double rest = 1 - amount;
+  const D::V floors = D::Set(static_cast<double>(levelFloor));
+  const D::V one = D::Set(1.0);
+  const D::V low = D::Set(floor);
+  const D::V high = D::Set(ceiling);
+  const D::V amounts = D::Set(amount);
+  const D::V rests = D::Set(rest);
+  const bool stereo = left != nullptr;
+  auto lanes = [&](int32_t i) {
+    const D::V r = D::Max(D::LoadFloats(gains + i), floors);
+    const D::V p = D::Max(D::LoadFloats(processed + i), floors);
+    D::V g;
+    if (mode == 0) {
+      g = D::Div(r, p);
+    } else if (mode == 1) {
+      g = D::Min(D::Div(r, p), one);
+    } else {
+      g = D::Max(D::Min(D::Div(low, r), one), low);
+    }
+    g = D::Min(D::Max(g, low), high);
+    D::StoreFloats(gains + i, D::Add(rests, D::Mul(amounts, g)));
+    if (stereo) {
+      const H::V f = H::Load(gains + i);
+      H::Store(left + i, H::Mul(H::Load(left + i), f));
+      H::Store(right + i, H::Mul(H::Load(right + i), f));
+    }
+  };
+  auto single = [&](int32_t i) { LevelMatchGainAt(gains, processed, left, right, i, mode, floor, ceiling, amount); };
+  DoublePasses(n, lanes, single);
+}
+
+// A sample is finite where the largest float is at least its magnitude (which a NaN never is).
+void MeanSquarePairLanes(float* out, const float* a, const float* b, int32_t n, float scale) {
+  using F = FloatLanes;
+  const F::V largest = F::Set(FLT_MAX);
+  const F::V scales = F::Set(scale);
+  auto finite = [&](F::V v) { return F::And(v, F::GreaterEqual(largest, F::Abs(v))); };
+  FloatPasses(
+      n,
+      [&](int32_t i) {
+        const F::V u = finite(F::Load(a + i));
+        const F::V v = finite(F::Load(b + i));
+        F::Store(out + i, F::Mul(F::Add(F::Mul(u, u), F::Mul(v, v)), scales));
+      },
+      [&](int32_t i) { MeanSquarePairAt(out, a, b, i, scale); });
+}
+
+// The maximum with zero first keeps a negative zero, as std::max(v, 0.0f) does.
+void PowerAmplitudesLanes(float* x, float* offsets, int32_t n, float offset) {
+  using F = FloatLanes;
+  const F::V largest = F::Set(FLT_MAX);
+  const F::V zero = F::Zero();
+  const F::V offsetLanes = F::Set(offset);
+  auto amplitudes = [&](int32_t i) {
+    const F::V v = F::Load(x + i);
+    const F::V finite = F::GreaterEqual(largest, F::Abs(v));
+    const F::V replaced = F::And(F::Greater(v, zero), largest);
+    const F::V good = F::Or(F::And(finite, v), F::AndNot(finite, replaced));
+    const F::V amplitude = F::Sqrt(F::Max(zero, good));
+    F::Store(x + i, amplitude);
+    return amplitude;
+  };
+  auto single = [&](int32_t i) { PowerAmplitudeAt(x, nullptr, i, offset); };
+  if (offsets == nullptr) {
+    FloatPasses(n, [&](int32_t i) { amplitudes(i); }, single);
+    return;
+  }
+  FloatPasses(
+      n, [&](int32_t i) { F::Store(offsets + i, F::Add(amplitudes(i), offsetLanes)); },
+      [&](int32_t i) { PowerAmplitudeAt(x, offsets, i, offset); });
+}
+
 }  // namespace
+
+// The slots' own builds.
+void LevelMatchGains(float* gains, const float* processed, float* left, float* right, int32_t n,
+                     int32_t mode, double floor, double ceiling, double amount) {
+  LevelMatchGainsLanes(gains, processed, left, right, n, mode, floor, ceiling, amount);
+}
+
+void MeanSquarePair(float* out, const float* a, const float* b, int32_t n, float scale) {
+  MeanSquarePairLanes(out, a, b, n, scale);
+}
+
+void PowerAmplitudes(float* x, float* offsets, int32_t n, float offset) {
+  PowerAmplitudesLanes(x, offsets, n, offset);
+}

@@ -156,7 +156,10 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(188), std::string("MoveLouderBins"));
   EXPECT_EQ(kt::SlotName(189), std::string("MoveLouderPairs"));
   EXPECT_EQ(kt::SlotName(190), std::string("OverlapAddFrame"));
-  EXPECT_EQ(kt::SlotName(191), nullptr);
+  EXPECT_EQ(kt::SlotName(191), std::string("LevelMatchGains"));
+  EXPECT_EQ(kt::SlotName(192), std::string("MeanSquarePair"));
+  EXPECT_EQ(kt::SlotName(193), std::string("PowerAmplitudes"));
+  EXPECT_EQ(kt::SlotName(194), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
@@ -340,6 +343,11 @@ TEST(KernelArgumentsTest, OnlyANullArrayThatTheCountsAskForIsACallersBug) {
       {"Balance without per-sample gains",
        Present<slot::Balance>(a, a, a, a, 8, 1.0f, 0.0f, false, none), true},
       {"Balance, null left output", Present<slot::Balance>(none, a, a, a, 8, 1.0f, 0.0f, false, a), false},
+      {"LevelMatchGains without a stereo pair",
+       Present<slot::LevelMatchGains>(a, a, none, none, 8, 0, 0.5, 2.0, 1.0), true},
+      {"LevelMatchGains, null gains", Present<slot::LevelMatchGains>(none, a, a, a, 8, 0, 0.5, 2.0, 1.0), false},
+      {"PowerAmplitudes without offset copies", Present<slot::PowerAmplitudes>(a, none, 8, 1e-15f), true},
+      {"PowerAmplitudes, null amplitudes", Present<slot::PowerAmplitudes>(none, a, 8, 1e-15f), false},
       {"cascade of no stages copies without filters",
        Present<slot::ProcessBiquadCascade>(static_cast<YBiquad*>(nullptr), static_cast<YBiquadState*>(nullptr), 0,
                                            a, a, 8, true),

@@ -3,7 +3,8 @@
 // where the baseline calls the runtime's, so the levels may differ in the last bits, within a
 // bound that grows with the steps the one-pole recurrence carries such a difference through.
 // The amplitudes mix loud noise, quiet stretches and near silence, so that attacks and releases
-// alternate at nearly every sample and long runs of each come too.
+// alternate at nearly every sample and long runs of each come too. The level matcher's gains
+// and the followers' mean powers and amplitudes are the baseline's to the bit.
 #include <cmath>
 #include <cstdint>
 
@@ -42,6 +43,39 @@ const widetest::WideCase kCases[] = {
                  chains[6] = std::exp(-1.0 / 960.0);
                  chains[7] = std::exp(-1.0 / 48.0);
                  kernel(a, b, logA, logB, chains, c.n);
+               }),
+    // The gains of the three modes (variant modulo 3), applied to a stereo pair (variants 0 to
+    // 2) or only formed (3 to 5), from levels far below the floor to far above the range, NaN
+    // and infinities among them.
+    YWIDE_CASE(LevelMatchGains, widetest::Exact(), ({.variants = {0, 1, 2, 3, 4, 5}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* gains = m.Block<float>(c.n, Fill::Specials, 0.0, 2.0);
+                 float* processed = m.Block<float>(c.n, Fill::Specials, 0.0, 2.0);
+                 for (int32_t i = 0; i < c.n; ++i) {
+                   if (i % 5 == 1) gains[i] *= 1e-11f;
+                   if (i % 7 == 2) processed[i] *= 1e-6f;
+                 }
+                 const bool stereo = c.variant < 3;
+                 float* left = stereo ? m.Block<float>(c.n, Fill::Noise, -1.0, 1.0) : nullptr;
+                 float* right = stereo ? m.Block<float>(c.n, Fill::Noise, -1.0, 1.0) : nullptr;
+                 kernel(gains, processed, left, right, c.n, c.variant % 3, 0.0625, 16.0, 0.75);
+               }),
+    // Mean powers of a pair with specials among both channels, loud enough for some squares to
+    // overflow.
+    YWIDE_CASE(MeanSquarePair, widetest::Exact(), ({.inPlace = true}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* out = m.Block<float>(c.n, Fill::Specials, -1e20, 1e20);
+                 const float* a = c.inPlace ? out : m.Block<float>(c.n, Fill::Specials, -1e20, 1e20);
+                 const float* b = m.Block<float>(c.n, Fill::Specials, -2.0, 2.0);
+                 kernel(out, a, b, c.n, 0.5f);
+               }),
+    // Amplitudes of powers with specials among them (negative zero, infinities, NaN), with and
+    // without their offset copies (variant 1).
+    YWIDE_CASE(PowerAmplitudes, widetest::Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* x = m.Block<float>(c.n, Fill::Specials, -0.25, 4.0);
+                 float* offsets = c.variant == 1 ? m.Block<float>(c.n, Fill::Zero) : nullptr;
+                 kernel(x, offsets, c.n, 1e-15f);
                }),
 };
 
