@@ -10,6 +10,7 @@
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yblockmath.h"
 #include "dsp/yscratchbuffer.h"
+#include "dsp/yvectorprimitives.h"
 
 namespace {
 
@@ -327,7 +328,7 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
     // The level of each of the N/2 values of the packed layout (DC and Nyquist form the
     // first pair, so they share one level and one gain).
     PairMagnitudes(level, spectrum, bins);
-    for (int32_t k = 0; k < bins; ++k) level[k] *= normalise;
+    ScaleFloats(level, level, bins, normalise);
     // The tone tilts the levels before they are measured.
     if (std::abs(settings.tone) >= 1e-10) {
       YVectorKernels::SpectralTilt(level, level, bins, settings.tone, settings.sampleRate);
@@ -342,7 +343,7 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
     // Clipped from below (about -300 dB), to dB.
     for (int32_t k = 0; k < bins; ++k) level[k] = std::max(level[k], kLevelFloor);
     LogFloats(level, level, bins);
-    for (int32_t k = 0; k < bins; ++k) level[k] *= kNepersToDb;
+    ScaleFloats(level, level, bins, kNepersToDb);
     WriteBands(spectrum, level, bins, c, outSpectra);
   }
 }

@@ -261,7 +261,9 @@ void YSTFTProcessor::Process(const float* const* inputs, float* const* outputs, 
         const int32_t index = g * stride + c;
         const float* frame = inputFrames[index];
         float* spectrum = inputSpectra[index];
-        for (int32_t i = 0; i < n; ++i) spectrum[i] = frame[i] * w[i];
+        // The windowed frame through the wide product (times a gain of 1, which keeps every
+        // product's bits).
+        YVectorKernels::MultiplyScaled(spectrum, frame, w, n, 1.0f);
         fft.Forward(spectrum);
       }
     }

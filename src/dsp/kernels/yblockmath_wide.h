@@ -472,8 +472,10 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
   const V slopes = D::Set(slope);
   const V scales = D::Set(scale);
   const V one = D::Set(1.0);
-  V power[kFixed > 0 ? kFixed : 16];
-  for (int32_t i = 0; i < n; i += W) {
+  // One vector of bins: the way of the counts without a build of their own, of the last bins
+  // and of a step with an exponent outside the lanes' range.
+  const auto vectorAt = [&](int32_t i) __attribute__((always_inline)) {
+    V power[kFixed > 0 ? kFixed : 16];
     const int32_t count = n - i < W ? n - i : W;
     // The last vector padded with 0 dB; its elements past n are never stored.
     alignas(64) float padded[W];
@@ -533,7 +535,64 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
         for (int32_t k = 0; k < count; ++k) row[k] = rest[k];
       }
     }
+  };
+  int32_t i = 0;
+  if constexpr (kFixed > 0) {
+    // Four vectors a step without the test for a band at full share: e^0 is 1 in the lanes as
+    // well, and a branch on the levels (a band at full share in one vector of bins and not in
+    // the next, half the time in a two-band split of noise) is missed as often as it is taken.
+    // The four chains of exponential and division interleave; a step with an input outside
+    // -700 .. 700 (or NaN) goes a vector at a time.
+    const V low = D::Set(-700.0);
+    const V high = D::Set(700.0);
+    constexpr int32_t U = 4;
+    for (; i + U * W <= whole; i += U * W) {
+      V x[U][kFixed];
+      V inside = D::GreaterEqual(D::Zero(), D::Zero());
+#pragma GCC unroll 4
+      for (int32_t u = 0; u < U; ++u) {
+        const V level = D::LoadFloats(levelDb + i + u * W);
+#pragma GCC unroll 4
+        for (int32_t d = 0; d < kFixed; ++d) {
+          V g = D::Zero();
+#pragma GCC unroll 4
+          for (int32_t j = 0; j < d; ++j) {
+            g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(level, D::Set(upper[j])), slopes)));
+          }
+#pragma GCC unroll 4
+          for (int32_t j = d; j < kFixed - 1; ++j) {
+            g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(D::Set(lower[j]), level), slopes)));
+          }
+          x[u][d] = D::Mul(g, scales);
+          inside = D::And(inside, D::And(D::GreaterEqual(x[u][d], low), D::GreaterEqual(high, x[u][d])));
+        }
+      }
+      if (!D::All(inside)) {
+        for (int32_t u = 0; u < U; ++u) vectorAt(i + u * W);
+        continue;
+      }
+      V p[U][kFixed];
+      V sum[U];
+      for (int32_t u = 0; u < U; ++u) sum[u] = D::Zero();
+#pragma GCC unroll 4
+      for (int32_t d = 0; d < kFixed; ++d) {
+#pragma GCC unroll 4
+        for (int32_t u = 0; u < U; ++u) {
+          p[u][d] = BlockExpDoubleLanes<D>(x[u][d]);
+          sum[u] = D::Add(sum[u], p[u][d]);
+        }
+      }
+#pragma GCC unroll 4
+      for (int32_t u = 0; u < U; ++u) {
+        const V share = D::Select(D::Greater(sum[u], D::Zero()), D::RoundToFloat(D::Div(one, sum[u])), one);
+#pragma GCC unroll 4
+        for (int32_t d = 0; d < kFixed; ++d) {
+          D::StoreFloats(gains + static_cast<int64_t>(d) * n + i + u * W, D::Mul(D::RoundToFloat(p[u][d]), share));
+        }
+      }
+    }
   }
+  for (; i < n; i += W) vectorAt(i);
 }
 
 }  // namespace
