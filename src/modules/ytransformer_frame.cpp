@@ -41,6 +41,42 @@ double WrapToPi(double p) {
   return p + 2 * kPi * static_cast<double>((k + 1) / 2);
 }
 
+// WrapToPi of n values in place, two at a time where the quick form holds for both (a half-turn
+// count below 2^30, which the conversions to 32 bits hold), with the same steps; the rest one
+// by one.
+void WrapAllToPi(double* p, int32_t n) {
+  const __m128d perHalfTurn = _mm_set1_pd(1 / kPi);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d tiny = _mm_set1_pd(0x1p-50);
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d most = _mm_set1_pd(0x1p30);
+  const __m128d turn = _mm_set1_pd(2 * kPi);
+  const __m128d zero = _mm_setzero_pd();
+  int32_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const __m128d x = _mm_loadu_pd(p + i);
+    const __m128d q = _mm_mul_pd(_mm_andnot_pd(sign, x), perHalfTurn);
+    const __m128d inRange = _mm_cmplt_pd(q, most);
+    // Out of range the count is not used: the pair goes the scalar way.
+    const __m128i count = _mm_cvttpd_epi32(_mm_and_pd(inRange, q));
+    const __m128d whole = _mm_cvtepi32_pd(count);
+    const __m128d margin = _mm_mul_pd(q, tiny);
+    const __m128d quick = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(_mm_sub_pd(q, whole), margin),
+                                                _mm_cmpgt_pd(_mm_sub_pd(_mm_add_pd(whole, one), q), margin)),
+                                     inRange);
+    if (_mm_movemask_pd(quick) != 3) {
+      p[i] = WrapToPi(p[i]);
+      p[i + 1] = WrapToPi(p[i + 1]);
+      continue;
+    }
+    const __m128d turns = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_add_epi32(count, _mm_set1_epi32(1)), 1));
+    const __m128d step = _mm_mul_pd(turn, turns);
+    const __m128d up = _mm_cmpgt_pd(x, zero);
+    _mm_storeu_pd(p + i, _mm_or_pd(_mm_and_pd(up, _mm_sub_pd(x, step)), _mm_andnot_pd(up, _mm_add_pd(x, step))));
+  }
+  for (; i < n; ++i) p[i] = WrapToPi(p[i]);
+}
+
 // The smoothed magnitudes that the envelope ratios read: three pairs of one-pole passes whose
 // width in Hz is the same at every frame size and rate, a backward pass of unit gain and a
 // forward pass of gain d / (1 - d), which together leave a constant spectrum as it is.
@@ -706,6 +742,26 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     for (; i < targetCount; ++i) targets[i] = transformLine.At(targets[i] * 0.43429448190325182) * 2.302585092994046;
     ExpDoubles(targets, targets, targetCount);
   }
+  // The variation's draws, one for every partial that reaches it (one whose frequency the
+  // range checks keep), taken in one run of the generator before the loop: the same values in
+  // the same order. The sines' and cosines' rows of the moves are free until after the loop.
+  const bool varied = v.variation > 1e-10;
+  const bool drawsAhead = varied && peakCount <= moveRoom;
+  double* factors = moveCosines;
+  int32_t drawn = 0;
+  if (drawsAhead) {
+    int32_t draws = 0;
+    for (int32_t i = 0; i < peakCount; ++i) {
+      const double f = frequency[peaks[i]];
+      draws += static_cast<int32_t>(f >= 10 && (v.keepAbove || !(f > 20000)));
+    }
+    uint32_t* raw = reinterpret_cast<uint32_t*>(moveSines);
+    NextRandoms(raw, draws);
+    for (int32_t i = 0; i < draws; ++i) {
+      const uint32_t r = raw[i];
+      factors[i] = 1 + (r == 4294967295u ? -1.0 : r * (1.0 / 2147483648.0) - 1.0) * v.variation;
+    }
+  }
   // The bins any region writes lie within lowest .. highest - 1; the others keep magnitude 0
   // and add nothing but a zero to the output, so their sines and cosines are not formed.
   int32_t lowest = half;
@@ -725,8 +781,7 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
       const double g = fromBlock ? targets[i] : mapped(f);
       F = f + (g - f) * v.transformAmount;
     }
-    const bool varied = v.variation > 1e-10;
-    const double factor = varied ? 1 + SignedDraw() * v.variation : 1.0;
+    const double factor = drawsAhead ? factors[drawn++] : varied ? 1 + SignedDraw() * v.variation : 1.0;
     const auto targetOf = [&](double G) { return (varied ? G * factor : G) * v.pitchRatio + v.offset; };
     double T = targetOf(F);
     if (fromBlock) {
@@ -779,22 +834,25 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     // last partial owns every bin up to N/2, so skipping a region whose moved end passes N/2
     // would drop the top partial of a sparse sound (a lone sine) at any upward shift.
     S = std::min(S, half - d);
-    const double P = WrapToPi((U + (T - U * binWidth) * binsPerHz) * theta + previous[U]);
+    const double advanced = (U + (T - U * binWidth) * binsPerHz) * theta + previous[U];
     if (s0 >= S) continue;
-    const double delta = P - phase[K];
     const int32_t length = S - s0;
     if (unitRatios) {
       // Bins 1 .. N/2 - 1 on both sides, as the general loop's checks keep them.
       const int32_t first = std::max({0, 1 - s0, 1 - t0});
       const int32_t end = std::min({length, half - s0, half - t0});
       if (end > first && rotate) {
+        // The turn is formed for all moves after the loop, from the phase it reaches and the
+        // peak's own phase (kept in the sines' row until then).
         moveBins[3 * moveCount] = t0 + first;
         moveBins[3 * moveCount + 1] = s0 + first;
         moveBins[3 * moveCount + 2] = end - first;
         moveLevels[moveCount] = level;
-        moveTurns[moveCount] = delta;
+        moveTurns[moveCount] = advanced;
+        moveSines[moveCount] = phase[K];
         ++moveCount;
       } else if (end > first) {
+        const double delta = WrapToPi(advanced) - phase[K];
         MoveLouderBins(outMagnitude + t0 + first, newPhase + t0 + first, magnitude + s0 + first, phase + s0 + first,
                        level, delta, end - first);
         lowest = std::min(lowest, t0 + first);
@@ -802,6 +860,7 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
       }
       continue;
     }
+    const double delta = WrapToPi(advanced) - phase[K];
     lowest = std::min(lowest, std::max(t0, 1));
     highest = std::max(highest, std::min(t0 + length, half));
     for (int32_t j = 0; j < length; ++j) {
@@ -827,6 +886,8 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     // partial lands, which its magnitude there marks (above 0); elsewhere they are not read.
     double* re = cosines;
     double* im = sines;
+    WrapAllToPi(moveTurns, moveCount);
+    for (int32_t i = 0; i < moveCount; ++i) moveTurns[i] -= moveSines[i];
     SineCosineDoubles(moveSines, moveCosines, moveTurns, moveCount);
     for (int32_t i = 0; i < moveCount; ++i) {
       const int32_t t = moveBins[3 * i];
