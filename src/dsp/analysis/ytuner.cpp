@@ -1,9 +1,10 @@
 #include "dsp/analysis/ytuner.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -215,6 +216,44 @@ void YTuner::OnSpectrum(int32_t n, float* spectrum) {
   }
 }
 
+namespace {
+// For each mask of four bins the positions of its set bits, first to last, and their count.
+struct PeakLanes {
+  alignas(16) int32_t order[16][4] = {};
+  int32_t count[16] = {};
+  constexpr PeakLanes() {
+    for (int32_t bits = 0; bits < 16; ++bits) {
+      for (int32_t lane = 0; lane < 4; ++lane) {
+        if ((bits >> lane & 1) != 0) order[bits][count[bits]++] = lane;
+      }
+    }
+  }
+};
+constexpr PeakLanes kPeakLanes;
+
+// The first of the smallest among magnitudes first .. first + length - 1 (length up to 8, eight
+// bins readable from first), as the scan "if (m[b] < m[lowest]) lowest = b" finds it, or -1
+// where a NaN among them leaves that to the scan itself. The loop over a valley of a few bins
+// mispredicted its end nearly every time.
+inline int32_t FirstSmallestOfEight(const float* m, int32_t first, int32_t length) {
+  // Read from 8 - length on, the first length lanes are set.
+  alignas(16) static constexpr int32_t kInside[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+  const __m128 inside0 = _mm_loadu_ps(reinterpret_cast<const float*>(kInside + 8 - length));
+  const __m128 inside1 = _mm_loadu_ps(reinterpret_cast<const float*>(kInside + 12 - length));
+  // Bins past the valley read as infinity: the first bin still wins when every magnitude is.
+  const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+  const __m128 v0 = _mm_or_ps(_mm_and_ps(inside0, _mm_loadu_ps(m + first)), _mm_andnot_ps(inside0, infinity));
+  const __m128 v1 = _mm_or_ps(_mm_and_ps(inside1, _mm_loadu_ps(m + first + 4)), _mm_andnot_ps(inside1, infinity));
+  if (_mm_movemask_ps(_mm_cmpunord_ps(v0, v1)) != 0) return -1;
+  __m128 low = _mm_min_ps(v0, v1);
+  low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
+  low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
+  // Equal magnitudes (0 and -0 among them) keep the first, as the strict comparison does.
+  const int32_t bits = _mm_movemask_ps(_mm_cmpeq_ps(v0, low)) | _mm_movemask_ps(_mm_cmpeq_ps(v1, low)) << 4;
+  return first + __builtin_ctz(static_cast<unsigned>(bits));
+}
+}  // namespace
+
 int32_t FindSpectralPeaks(const float* m, int32_t count, int32_t* peaks, int32_t* valleys,
                           int32_t maximumPeaks) {
   const int32_t limit = std::min(maximumPeaks, count);
@@ -223,15 +262,25 @@ int32_t FindSpectralPeaks(const float* m, int32_t count, int32_t* peaks, int32_t
     return 0;
   }
   int32_t found = 0;
-  // Four bins are tested at once and only the peaks among them taken one by one: a branch
-  // per bin, which noise mispredicts half of the time, cost more than the rest together.
+  // Four bins are tested at once and their peaks written in one store, the count advanced by
+  // as many: a branch per bin, which noise mispredicts half of the time, cost more than the
+  // rest together, and a branch per peak among the four still a good share.
   const int32_t last = count - 3;
   int32_t j = 2;
+  const auto peakBits = [m](int32_t at) {
+    const __m128 v = _mm_loadu_ps(m + at);
+    const __m128 inner = _mm_and_ps(_mm_cmpgt_ps(v, _mm_loadu_ps(m + at - 1)), _mm_cmpgt_ps(v, _mm_loadu_ps(m + at + 1)));
+    const __m128 outer = _mm_and_ps(_mm_cmpgt_ps(v, _mm_loadu_ps(m + at - 2)), _mm_cmpgt_ps(v, _mm_loadu_ps(m + at + 2)));
+    return _mm_movemask_ps(_mm_and_ps(inner, outer));
+  };
+  for (; j + 3 <= last && found + 4 <= limit; j += 4) {
+    const int32_t bits = peakBits(j);
+    const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kPeakLanes.order[bits]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(peaks + found), _mm_add_epi32(order, _mm_set1_epi32(j)));
+    found += kPeakLanes.count[bits];
+  }
   for (; j + 3 <= last && found < limit; j += 4) {
-    const __m128 v = _mm_loadu_ps(m + j);
-    const __m128 inner = _mm_and_ps(_mm_cmpgt_ps(v, _mm_loadu_ps(m + j - 1)), _mm_cmpgt_ps(v, _mm_loadu_ps(m + j + 1)));
-    const __m128 outer = _mm_and_ps(_mm_cmpgt_ps(v, _mm_loadu_ps(m + j - 2)), _mm_cmpgt_ps(v, _mm_loadu_ps(m + j + 2)));
-    for (int32_t bits = _mm_movemask_ps(_mm_and_ps(inner, outer)); bits != 0 && found < limit; bits &= bits - 1) {
+    for (int32_t bits = peakBits(j); bits != 0 && found < limit; bits &= bits - 1) {
       peaks[found++] = j + __builtin_ctz(static_cast<unsigned>(bits));
     }
   }
@@ -243,6 +292,14 @@ int32_t FindSpectralPeaks(const float* m, int32_t count, int32_t* peaks, int32_t
     valleys[0] = 1;
     for (int32_t i = 1; i < found; ++i) {
       int32_t lowest = peaks[i - 1] + 1;
+      const int32_t length = peaks[i] - lowest;
+      if (length <= 8 && lowest + 8 <= count) {
+        const int32_t smallest = FirstSmallestOfEight(m, lowest, length);
+        if (smallest >= 0) {
+          valleys[i] = smallest;
+          continue;
+        }
+      }
       for (int32_t b = lowest + 1; b < peaks[i]; ++b) {
         if (m[b] < m[lowest]) lowest = b;
       }

@@ -214,10 +214,11 @@ TEST(FindSpectralPeaks, StrictPeaksAndTheirValleys) {
 }
 
 // Noisy spectra of every length around the four-bin steps, with NaN, ties and plateaus among
-// them, against a plain scan, with limits that stop the search inside a step and after it.
+// them, against a plain scan, with limits that stop the search inside a step and after it; the
+// valleys against the plain scan's first smallest bin between the peaks found.
 TEST(FindSpectralPeaks, AnyLengthAndLimitGiveThePlainScansPeaks) {
   uint32_t state = 9;
-  for (int32_t count = 5; count < 40; ++count) {
+  for (int32_t count = 5; count < 60; ++count) {
     std::vector<float> m(static_cast<size_t>(count));
     for (float& v : m) {
       state = state * 1664525u + 1013904223u;
@@ -231,10 +232,20 @@ TEST(FindSpectralPeaks, AnyLengthAndLimitGiveThePlainScansPeaks) {
     }
     for (int32_t limit : {1, 2, 3, count}) {
       std::vector<int32_t> peaks(static_cast<size_t>(count), -1);
-      const int32_t found = FindSpectralPeaks(m.data(), count, peaks.data(), nullptr, limit);
+      std::vector<int32_t> valleys(static_cast<size_t>(count) + 1, -1);
+      const int32_t found = FindSpectralPeaks(m.data(), count, peaks.data(), valleys.data(), limit);
       const int32_t want = std::min(static_cast<int32_t>(plain.size()), limit);
       ASSERT_EQ(found, want) << count << " " << limit;
       for (int32_t i = 0; i < found; ++i) EXPECT_EQ(peaks[size_t(i)], plain[size_t(i)]) << count << " " << limit;
+      EXPECT_EQ(valleys[0], found > 0 ? 1 : count);
+      EXPECT_EQ(valleys[size_t(found)], count);
+      for (int32_t i = 1; i < found; ++i) {
+        int32_t lowest = plain[size_t(i - 1)] + 1;
+        for (int32_t b = lowest + 1; b < plain[size_t(i)]; ++b) {
+          if (m[size_t(b)] < m[size_t(lowest)]) lowest = b;
+        }
+        EXPECT_EQ(valleys[size_t(i)], lowest) << count << " " << limit << " " << i;
+      }
     }
   }
 }
