@@ -472,6 +472,22 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
   const V slopes = D::Set(slope);
   const V scales = D::Set(scale);
   const V one = D::Set(1.0);
+  // Band d's exponent at a vector of levels: the sum of its edges' terms, scaled.
+  const auto exponentOf = [&](V level, int32_t d) __attribute__((always_inline)) {
+    V g = D::Zero();
+#pragma GCC unroll 4
+    for (int32_t j = 0; j < d; ++j) g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(level, D::Set(upper[j])), slopes)));
+#pragma GCC unroll 4
+    for (int32_t j = d; j < bandCount - 1; ++j) {
+      g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(D::Set(lower[j]), level), slopes)));
+    }
+    return D::Mul(g, scales);
+  };
+  // The shares as floats: a product of two floats is exact in double, so rounding it once
+  // gives the float product.
+  const auto shareOf = [&](V sum) __attribute__((always_inline)) {
+    return D::Select(D::Greater(sum, D::Zero()), D::RoundToFloat(D::Div(one, sum)), one);
+  };
   // One vector of bins: the way of the counts without a build of their own, of the last bins
   // and of a step with an exponent outside the lanes' range.
   const auto vectorAt = [&](int32_t i) __attribute__((always_inline)) {
@@ -488,12 +504,7 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
     V sum = D::Zero();
 #pragma GCC unroll 4
     for (int32_t d = 0; d < bandCount; ++d) {
-      V g = D::Zero();
-      for (int32_t j = 0; j < d; ++j) g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(level, D::Set(upper[j])), slopes)));
-      for (int32_t j = d; j < bandCount - 1; ++j) {
-        g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(D::Set(lower[j]), level), slopes)));
-      }
-      const V x = D::Mul(g, scales);
+      const V x = exponentOf(level, d);
       // A band at full share in every lane (all its terms 0, as most bins are in one band or
       // another) has e^0, which the lanes and the runtime both give as exactly 1.
       if (D::All(D::And(D::GreaterEqual(x, D::Zero()), D::GreaterEqual(D::Zero(), x)))) {
@@ -520,9 +531,7 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
       power[d] = p;
       sum = D::Add(sum, p);
     }
-    // The shares as floats: a product of two floats is exact in double, so rounding it once
-    // gives the float product.
-    const V share = D::Select(D::Greater(sum, D::Zero()), D::RoundToFloat(D::Div(one, sum)), one);
+    const V share = shareOf(sum);
 #pragma GCC unroll 4
     for (int32_t d = 0; d < bandCount; ++d) {
       const V gain = D::Mul(D::RoundToFloat(power[d]), share);
@@ -554,16 +563,7 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
         const V level = D::LoadFloats(levelDb + i + u * W);
 #pragma GCC unroll 4
         for (int32_t d = 0; d < kFixed; ++d) {
-          V g = D::Zero();
-#pragma GCC unroll 4
-          for (int32_t j = 0; j < d; ++j) {
-            g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(level, D::Set(upper[j])), slopes)));
-          }
-#pragma GCC unroll 4
-          for (int32_t j = d; j < kFixed - 1; ++j) {
-            g = D::Add(g, BandEdgeTerm<D>(D::Mul(D::Sub(D::Set(lower[j]), level), slopes)));
-          }
-          x[u][d] = D::Mul(g, scales);
+          x[u][d] = exponentOf(level, d);
           inside = D::And(inside, D::And(D::GreaterEqual(x[u][d], low), D::GreaterEqual(high, x[u][d])));
         }
       }
@@ -584,7 +584,7 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
       }
 #pragma GCC unroll 4
       for (int32_t u = 0; u < U; ++u) {
-        const V share = D::Select(D::Greater(sum[u], D::Zero()), D::RoundToFloat(D::Div(one, sum[u])), one);
+        const V share = shareOf(sum[u]);
 #pragma GCC unroll 4
         for (int32_t d = 0; d < kFixed; ++d) {
           D::StoreFloats(gains + static_cast<int64_t>(d) * n + i + u * W, D::Mul(D::RoundToFloat(p[u][d]), share));
