@@ -14,7 +14,9 @@ io.stdout:setvbuf("no")
 local pass, folder, kind, mode, preset, length = arg[1], arg[2], arg[3], tonumber(arg[4]), arg[5], tonumber(arg[6])
 local name = "ombrivox"
 
-local function say(key, value) print(key .. ": " .. tostring(value)) end
+-- One write a line: print writes the text and its newline apart, and Ardour's own threads
+-- write to the same unbuffered stream, so a line of theirs could land between the two.
+local function say(key, value) io.write(key .. ": " .. tostring(value) .. "\n") end
 
 local function route(session, wanted)
   for r in session:get_routes():iter() do

@@ -10,7 +10,9 @@ local name = "ombrivox"
 local kinds = {}
 for i = 2, #arg do kinds[#kinds + 1] = arg[i] end
 
-local function say(key, value) print(key .. ": " .. tostring(value)) end
+-- One write a line: print writes the text and its newline apart, and Ardour's own threads
+-- write to the same unbuffered stream, so a line of theirs could land between the two.
+local function say(key, value) io.write(key .. ": " .. tostring(value) .. "\n") end
 
 -- The control inputs of the track's first plug-in: their names, and the index that
 -- Ardour's parameter calls take.

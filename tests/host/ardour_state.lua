@@ -11,7 +11,9 @@ local pass, folder, name = arg[1], arg[2], "ombrivox"
 local kinds = {}
 for i = 3, #arg do kinds[#kinds + 1] = arg[i] end
 
-local function say(key, value) print(key .. ": " .. tostring(value)) end
+-- One write a line: print writes the text and its newline apart, and Ardour's own threads
+-- write to the same unbuffered stream, so a line of theirs could land between the two.
+local function say(key, value) io.write(key .. ": " .. tostring(value) .. "\n") end
 
 -- Every control input of the route's first plug-in as "label=value", joined by "|".
 local function shown(route)
