@@ -551,20 +551,51 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
     // well, and a branch on the levels (a band at full share in one vector of bins and not in
     // the next, half the time in a two-band split of noise) is missed as often as it is taken.
     // The four chains of exponential and division interleave; a step with an input outside
-    // -700 .. 700 (or NaN) goes a vector at a time.
+    // -700 .. 700 (or NaN) goes a vector at a time. Each edge's terms are formed once, as the
+    // minimum instruction: min(x, 0) returns 0 for NaN, so a NaN product sends its step the
+    // vector way too, and a term is never -0, so the first one is the sum 0 + term. At a positive
+    // finite scale every exponent is a number at or below 0, so the lowest alone tells whether a
+    // vector's exponents lie in the range.
+    const bool plain = scale > 0.0 && scale <= 1.7976931348623157e+308;
     const V low = D::Set(-700.0);
     const V high = D::Set(700.0);
+    const V zero = D::Zero();
     constexpr int32_t U = 4;
+    constexpr int32_t E = kFixed > 1 ? kFixed - 1 : 1;
     for (; i + U * W <= whole; i += U * W) {
       V x[U][kFixed];
-      V inside = D::GreaterEqual(D::Zero(), D::Zero());
+      V inside = D::GreaterEqual(zero, zero);
 #pragma GCC unroll 4
       for (int32_t u = 0; u < U; ++u) {
         const V level = D::LoadFloats(levelDb + i + u * W);
+        V above[E];
+        V below[E];
+#pragma GCC unroll 4
+        for (int32_t j = 0; j < kFixed - 1; ++j) {
+          const V a = D::Mul(D::Sub(level, D::Set(upper[j])), slopes);
+          const V b = D::Mul(D::Sub(D::Set(lower[j]), level), slopes);
+          inside = D::AndNot(D::Unordered(a, b), inside);
+          above[j] = D::Min(a, zero);
+          below[j] = D::Min(b, zero);
+        }
 #pragma GCC unroll 4
         for (int32_t d = 0; d < kFixed; ++d) {
-          x[u][d] = exponentOf(level, d);
-          inside = D::And(inside, D::And(D::GreaterEqual(x[u][d], low), D::GreaterEqual(high, x[u][d])));
+          V g = zero;
+#pragma GCC unroll 4
+          for (int32_t j = 0; j < kFixed - 1; ++j) {
+            const V term = j < d ? above[j] : below[j];
+            g = j == 0 ? term : D::Add(g, term);
+          }
+          x[u][d] = D::Mul(g, scales);
+          if (!plain) {
+            inside = D::And(inside, D::And(D::GreaterEqual(x[u][d], low), D::GreaterEqual(high, x[u][d])));
+          }
+        }
+        if (plain) {
+          V lowest = x[u][0];
+#pragma GCC unroll 4
+          for (int32_t d = 1; d < kFixed; ++d) lowest = D::Min(lowest, x[u][d]);
+          inside = D::And(inside, D::GreaterEqual(lowest, low));
         }
       }
       if (!D::All(inside)) {
@@ -582,12 +613,16 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
           sum[u] = D::Add(sum[u], p[u][d]);
         }
       }
+      // The shares and gains as float lanes: the float product of a rounded power and the
+      // rounded share is the double product rounded once, as the vector way rounds it.
 #pragma GCC unroll 4
       for (int32_t u = 0; u < U; ++u) {
-        const V share = shareOf(sum[u]);
+        const typename D::Floats share =
+            D::ToFloatLanes(D::Select(D::Greater(sum[u], zero), D::Div(one, sum[u]), one));
 #pragma GCC unroll 4
         for (int32_t d = 0; d < kFixed; ++d) {
-          D::StoreFloats(gains + static_cast<int64_t>(d) * n + i + u * W, D::Mul(D::RoundToFloat(p[u][d]), share));
+          D::StoreFloatLanes(gains + static_cast<int64_t>(d) * n + i + u * W,
+                             D::MulFloatLanes(D::ToFloatLanes(p[u][d]), share));
         }
       }
     }
@@ -617,58 +652,85 @@ void BandShares(float* gains, const float* levelDb, const double* upper, const d
   }
 }
 
-// The steps of the baseline's loop, lane for lane: std::max and std::min as their selections
-// ("a < b ? b : a", "b < a ? b : a"), so NaN goes where the scalar code sends it.
+// The steps of the baseline's loop, lane for lane: std::max(a, b) and std::min(a, b) ("a < b ?
+// b : a", "b < a ? b : a") as the maximum and minimum instructions with b first, which return
+// the second operand for NaN as the selections do; a selection of 0 is a mask. Under the
+// denormal flags such an instruction returns a denormal operand as 0 where a selection keeps
+// its bits: that operand is a held value or rise, which then meets a floor above the denormals
+// and becomes 0 either way.
 void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
                    double rateFactor, double threshold, double decay, double floor) {
   using D = DoubleLanes;
   constexpr int32_t W = D::kLanes;
   const D::V tiny = D::Set(1e-8);
   const D::V one = D::Set(1.0);
-  const D::V zero = D::Zero();
   const D::V scale = D::Set(reciprocalLength);
   const D::V largest = D::Set(3.4028234663852886e+38);
-  const auto step = [&](float* l, float* r, double* s, double* h) {
+  const D::V thresholds = D::Set(threshold);
+  const D::V inverse = D::Set(1.0 / threshold);
+  // The rise's quotient by the threshold without a second division: with y the rounded
+  // reciprocal of the threshold t and q the rounded product y c, the remainder c - q t is exact
+  // in one fused step, and q + (c - q t) y rounded is the rounded quotient c / t (Markstein's
+  // theorem) as long as no step leaves the normal range. A rising lane's dividend lies between
+  // 2^-52 times a positive rate factor and the threshold (or is the threshold), so factors
+  // within 2^+-400 keep every step normal; the quotients of the lanes that do not rise are
+  // masked away. Other factors take the division.
+  const auto moderate = [](double v) {
+    return std::fabs(v) >= 0x1p-400 && std::fabs(v) <= 0x1p400;
+  };
+  const bool corrected = moderate(threshold) && rateFactor >= 0x1p-400 && rateFactor <= 0x1p400;
+  const auto step = [&](auto fused, float* l, float* r, double* s, double* h) {
     const D::V in = D::LoadFloats(l);
-    const D::V x = D::Select(D::GreaterEqual(largest, D::Abs(in)), in, zero);
-    const D::V before = D::Mul(D::Load(s), scale);
-    const D::V oldMean = D::Select(D::Less(before, tiny), tiny, before);
+    const D::V x = D::And(D::GreaterEqual(largest, D::Abs(in)), in);
+    const D::V oldMean = D::Max(tiny, D::Mul(D::Load(s), scale));
     const D::V total = D::Add(D::Load(s), D::Sub(x, D::LoadFloats(r)));
     D::Store(s, total);
     D::StoreFloats(r, x);
-    const D::V after = D::Mul(total, scale);
-    const D::V ratio = D::Div(D::Select(D::Less(after, tiny), tiny, after), oldMean);
+    const D::V ratio = D::Div(D::Max(tiny, D::Mul(total, scale)), oldMean);
     const D::V excess = D::Mul(D::Sub(ratio, one), D::Set(rateFactor));
-    const D::V capped = D::Select(D::Less(D::Set(threshold), excess), D::Set(threshold), excess);
-    const D::V rise = D::Select(D::Greater(ratio, one), D::Div(capped, D::Set(threshold)), zero);
-    D::V kept = D::Mul(D::Load(h), D::Set(decay));
-    kept = D::Select(D::Greater(rise, kept), rise, kept);
-    kept = D::Select(D::GreaterEqual(kept, D::Set(floor)), kept, zero);
-    D::Store(h, kept);
-    D::StoreFloats(l, D::Select(D::Less(one, kept), one, kept));
+    const D::V capped = D::Min(thresholds, excess);
+    D::V quotient;
+    if constexpr (decltype(fused)::value) {
+      const D::V q = D::Mul(capped, inverse);
+      quotient = D::MulAdd(D::NegMulAdd(q, thresholds, capped), inverse, q);
+    } else {
+      quotient = D::Div(capped, thresholds);
+    }
+    const D::V rise = D::And(D::Greater(ratio, one), quotient);
+    const D::V kept = D::Max(rise, D::Mul(D::Load(h), D::Set(decay)));
+    const D::V live = D::And(D::GreaterEqual(kept, D::Set(floor)), kept);
+    D::Store(h, live);
+    D::StoreFloats(l, D::Min(one, live));
   };
-  int32_t i = 0;
-  for (; i + W <= n; i += W) step(level + i, ring + i, sum + i, held + i);
-  if (i < n) {
-    // The last bins through padded copies; the padding's results are never stored.
-    alignas(64) float l[W] = {};
-    alignas(64) float r[W] = {};
-    alignas(64) double s[W] = {};
-    alignas(64) double h[W] = {};
-    const int32_t rest = n - i;
-    for (int32_t k = 0; k < rest; ++k) {
-      l[k] = level[i + k];
-      r[k] = ring[i + k];
-      s[k] = sum[i + k];
-      h[k] = held[i + k];
+  const auto run = [&](auto fused) {
+    int32_t i = 0;
+    for (; i + W <= n; i += W) step(fused, level + i, ring + i, sum + i, held + i);
+    if (i < n) {
+      // The last bins through padded copies; the padding's results are never stored.
+      alignas(64) float l[W] = {};
+      alignas(64) float r[W] = {};
+      alignas(64) double s[W] = {};
+      alignas(64) double h[W] = {};
+      const int32_t rest = n - i;
+      for (int32_t k = 0; k < rest; ++k) {
+        l[k] = level[i + k];
+        r[k] = ring[i + k];
+        s[k] = sum[i + k];
+        h[k] = held[i + k];
+      }
+      step(fused, l, r, s, h);
+      for (int32_t k = 0; k < rest; ++k) {
+        level[i + k] = l[k];
+        ring[i + k] = r[k];
+        sum[i + k] = s[k];
+        held[i + k] = h[k];
+      }
     }
-    step(l, r, s, h);
-    for (int32_t k = 0; k < rest; ++k) {
-      level[i + k] = l[k];
-      ring[i + k] = r[k];
-      sum[i + k] = s[k];
-      held[i + k] = h[k];
-    }
+  };
+  if (corrected) {
+    run(std::true_type{});
+  } else {
+    run(std::false_type{});
   }
 }
 

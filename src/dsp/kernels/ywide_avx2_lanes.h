@@ -302,6 +302,12 @@ struct Double4Lanes {
   static V SignBit() { return _mm256_set1_pd(-0.0); }
   // Each lane rounded to float and back.
   static V RoundToFloat(V a) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(a)); }
+  // The lanes rounded to floats, kept as floats: a product of two floats is exact in double,
+  // so their float product is their double product rounded once.
+  using Floats = __m128;
+  static Floats ToFloatLanes(V a) { return _mm256_cvtpd_ps(a); }
+  static Floats MulFloatLanes(Floats a, Floats b) { return _mm_mul_ps(a, b); }
+  static void StoreFloatLanes(float* p, Floats v) { _mm_storeu_ps(p, v); }
   // Lanes first, first + 1, ... as doubles.
   // The lanes rounded to float and stored as kLanes floats.
   static void StoreFloats(float* p, V v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }

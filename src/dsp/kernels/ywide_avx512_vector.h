@@ -240,6 +240,12 @@ struct Double8Lanes {
   static bool All(V mask) { return ToMask(mask) == 0xFF; }
   static bool Any(V mask) { return ToMask(mask) != 0; }
   static V RoundToFloat(V a) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(a)); }
+  // The lanes rounded to floats, kept as floats: a product of two floats is exact in double,
+  // so their float product is their double product rounded once.
+  using Floats = __m256;
+  static Floats ToFloatLanes(V a) { return _mm512_cvtpd_ps(a); }
+  static Floats MulFloatLanes(Floats a, Floats b) { return _mm256_mul_ps(a, b); }
+  static void StoreFloatLanes(float* p, Floats v) { _mm256_storeu_ps(p, v); }
   static void StoreFloats(float* p, V v) { _mm256_storeu_ps(p, _mm512_cvtpd_ps(v)); }
   static V LoadFloats(const float* p) { return _mm512_cvtps_pd(_mm256_loadu_ps(p)); }
   // The (re, im) float pairs at p as the real and the imaginary lanes, in order.
