@@ -10,6 +10,7 @@
 #include "core/ylock.h"
 #include "core/yrandom.h"
 #include "core/ytimer.h"
+#include "dsp/kernels/ykernels.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
 
@@ -648,7 +649,9 @@ void YAudioPluginModular::AddOutputMixes(const YArray<YOutputMix, 0>& mixes, con
       const YRowBufferPair& pair = rows[mix.Row * RowSlots + j];
       const float* from = mix.Side == 0 ? pair.first.GetData() : pair.second.GetData();
       if (out == nullptr || from == nullptr) continue;
-      for (int32_t i = 0; i < n; ++i) out[i] += from[i];
+      // The sums a vector at a time: a row and an output are whole buffers of their own, never
+      // parts of one at different offsets, so the order of the additions changes nothing.
+      YVectorKernels::Add(out, from, n);
     }
   }
 }
