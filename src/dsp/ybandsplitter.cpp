@@ -341,9 +341,7 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
     // In transient mode a bin's level becomes its held rise.
     if (transient && c < detectors.count && detectors[c]->binCount == bins) detectors[c]->Process(level);
     // Clipped from below (about -300 dB), to dB.
-    for (int32_t k = 0; k < bins; ++k) level[k] = std::max(level[k], kLevelFloor);
-    LogFloats(level, level, bins);
-    ScaleFloats(level, level, bins, kNepersToDb);
+    FlooredLogFloats(level, level, bins, kLevelFloor, kNepersToDb);
     WriteBands(spectrum, level, bins, c, outSpectra);
   }
 }

@@ -160,6 +160,23 @@ void LogFloats(float* out, const float* x, int32_t n) {
   Apply(out, x, n, normal, LogFunction{}, ScalarLog);
 }
 
+// The floor, the logarithm and the product as three passes give them, a stretch at a time: a
+// stretch starts at a multiple of four, so the logarithm groups the elements as a call over the
+// whole block would.
+void FlooredLogFloats(float* out, const float* x, int32_t n, float floor, float scale) {
+  constexpr int32_t kStretch = 256;
+  alignas(16) float work[kStretch];
+  const __m128 floors = _mm_set1_ps(floor);
+  for (int32_t i0 = 0; i0 < n; i0 += kStretch) {
+    const int32_t m = n - i0 < kStretch ? n - i0 : kStretch;
+    for (int32_t k = 0; k < m; ++k) {
+      work[k] = _mm_cvtss_f32(_mm_max_ss(floors, _mm_set_ss(x[i0 + k])));
+    }
+    LogFloats(work, work, m);
+    for (int32_t k = 0; k < m; ++k) out[i0 + k] = work[k] * scale;
+  }
+}
+
 void ExpFloats(float* out, const float* x, int32_t n) {
   const auto inside = [](__m128 v) {
     return _mm_and_ps(_mm_cmpge_ps(v, _mm_set1_ps(-87.0f)), _mm_cmple_ps(v, _mm_set1_ps(88.0f)));
@@ -190,6 +207,10 @@ void ExpDoubles(double* out, const double* x, int32_t n) {
 }  // namespace ykernels::baseline
 
 void LogFloats(float* out, const float* x, int32_t n) { YVectorKernels::LogFloats(out, x, n); }
+
+void FlooredLogFloats(float* out, const float* x, int32_t n, float floor, float scale) {
+  YVectorKernels::FlooredLogFloats(out, x, n, floor, scale);
+}
 
 void ExpFloats(float* out, const float* x, int32_t n) { YVectorKernels::ExpFloats(out, x, n); }
 

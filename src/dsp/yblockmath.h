@@ -11,6 +11,10 @@
 #include <cstdint>
 
 void LogFloats(float* out, const float* x, int32_t n);
+// ln(max(x, floor)) x scale in one pass: the maximum as the instruction gives it (a NaN input
+// stays NaN), then LogFloats' bits of the floored values (its grouping by four included) times
+// scale, rounded once. out may be x.
+void FlooredLogFloats(float* out, const float* x, int32_t n, float floor, float scale);
 void ExpFloats(float* out, const float* x, int32_t n);
 // e^x in double precision, in groups of four, within 2 ulp of std::exp; outside -700 .. 700
 // (and for NaN) std::exp itself. out may be x.

@@ -86,6 +86,35 @@ TEST(YBlockMath, LogMatchesTheRuntimeOverTheFloatRange) {
   CheckBlocks(inputs, LogFloats, [](float x) { return std::log(x); });
 }
 
+// The floored logarithm is the three passes it stands for, bit for bit, at every length (the
+// grouping by four of the logarithm included): below the floor the floor's logarithm, NaN kept.
+TEST(YBlockMath, FlooredLogIsTheFloorTheLogarithmAndTheProduct) {
+  std::vector<float> inputs;
+  for (double e = -20.0; e <= 3.0; e += 0.0731) inputs.push_back(float(std::pow(10.0, e)));
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float special :
+       {0.0f, -0.0f, -1.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), 1e-40f}) {
+    inputs.insert(inputs.begin() + long(inputs.size() / 3), special);
+    inputs.push_back(special);
+  }
+  const float floor = 1e-15f;
+  const float scale = 8.68588924f;
+  for (size_t length : {size_t{1}, size_t{3}, size_t{4}, size_t{7}, size_t{61}, inputs.size()}) {
+    std::vector<float> want(inputs.begin(), inputs.begin() + long(length));
+    for (float& v : want) v = v > floor || std::isnan(v) ? v : floor;
+    LogFloats(want.data(), want.data(), int32_t(length));
+    for (float& v : want) v *= scale;
+    std::vector<float> got(inputs.begin(), inputs.begin() + long(length));
+    FlooredLogFloats(got.data(), got.data(), int32_t(length), floor, scale);
+    for (size_t i = 0; i < length; ++i) {
+      EXPECT_TRUE(std::memcmp(&got[i], &want[i], sizeof(float)) == 0 ||
+                  (std::isnan(got[i]) && std::isnan(want[i])))
+          << inputs[i] << " at length " << length << " gives " << got[i] << ", the passes "
+          << want[i];
+    }
+  }
+}
+
 TEST(YBlockMath, ExpMatchesTheRuntimeOverTheFloatRange) {
   std::vector<float> inputs;
   for (float x = -104.0f; x <= 90.0f; x += 0.0173f) inputs.push_back(x);

@@ -81,33 +81,44 @@ inline __attribute__((always_inline)) typename D::V BlockExpDoubleLanes(typename
   return D::Mul(y, D::FromBits(D::template ShiftLeft<52>(D::Bits(biased))));
 }
 
+// BlockApply's inputs as they are.
+struct BlockInputs {
+  template <typename V>
+  __attribute__((always_inline)) V operator()(V v) const {
+    return v;
+  }
+};
+
 // The baseline's grouping: whole groups of four run through the lanes when all four inputs are
-// within [lo, hi] (NaN is not), else through the runtime's function, as does the tail.
-template <typename L, typename T, typename Lanes, typename Scalar>
-inline void BlockApply(T* out, const T* x, int32_t n, T lo, T hi, Lanes lanes, Scalar scalar) {
+// within [lo, hi] (NaN is not), else through the runtime's function, as does the tail. The
+// inputs are prepare's of x (its vector and its scalar form give the same values).
+template <typename L, typename T, typename Lanes, typename Scalar, typename Prepare = BlockInputs>
+inline void BlockApply(T* out, const T* x, int32_t n, T lo, T hi, Lanes lanes, Scalar scalar,
+                       Prepare prepare = {}) {
   using V = typename L::V;
   constexpr int32_t W = L::kLanes;
   const V low = L::Set(lo);
   const V high = L::Set(hi);
   const auto inside = [&](V v) { return L::And(L::GreaterEqual(v, low), L::GreaterEqual(high, v)); };
+  const auto load = [&](const T* p) { return prepare(L::Load(p)); };
   // Groups of four within one vector of lanes whose inputs are not all inside.
   const auto mixed = [&](T* o, const T* in, V v, int32_t count) {
     alignas(64) T y[W];
     L::Store(y, lanes(v));
     for (int32_t g = 0; g < count; g += 4) {
       bool clean = true;
-      for (int32_t k = g; k < g + 4; ++k) clean &= in[k] >= lo && in[k] <= hi;
-      for (int32_t k = g; k < g + 4; ++k) o[k] = clean ? y[k] : scalar(in[k]);
+      for (int32_t k = g; k < g + 4; ++k) clean &= prepare(in[k]) >= lo && prepare(in[k]) <= hi;
+      for (int32_t k = g; k < g + 4; ++k) o[k] = clean ? y[k] : scalar(prepare(in[k]));
     }
   };
   const int32_t whole = n & ~3;
   int32_t i = 0;
   // Four vectors side by side: each is one long chain of dependent steps.
   for (; i + 4 * W <= whole; i += 4 * W) {
-    const V v0 = L::Load(x + i);
-    const V v1 = L::Load(x + i + W);
-    const V v2 = L::Load(x + i + 2 * W);
-    const V v3 = L::Load(x + i + 3 * W);
+    const V v0 = load(x + i);
+    const V v1 = load(x + i + W);
+    const V v2 = load(x + i + 2 * W);
+    const V v3 = load(x + i + 3 * W);
     if (L::All(L::And(L::And(inside(v0), inside(v1)), L::And(inside(v2), inside(v3))))) {
       const V y0 = lanes(v0);
       const V y1 = lanes(v1);
@@ -118,11 +129,11 @@ inline void BlockApply(T* out, const T* x, int32_t n, T lo, T hi, Lanes lanes, S
       L::Store(out + i + 2 * W, y2);
       L::Store(out + i + 3 * W, y3);
     } else {
-      for (int32_t j = 0; j < 4 * W; j += W) mixed(out + i + j, x + i + j, L::Load(x + i + j), W);
+      for (int32_t j = 0; j < 4 * W; j += W) mixed(out + i + j, x + i + j, load(x + i + j), W);
     }
   }
   for (; i + W <= whole; i += W) {
-    const V v = L::Load(x + i);
+    const V v = load(x + i);
     if (L::All(inside(v))) {
       L::Store(out + i, lanes(v));
     } else {
@@ -132,11 +143,23 @@ inline void BlockApply(T* out, const T* x, int32_t n, T lo, T hi, Lanes lanes, S
   if (i < whole) {
     // The last groups of four, padded to a vector with an input inside the range.
     alignas(64) T padded[W];
-    for (int32_t k = 0; k < W; ++k) padded[k] = i + k < whole ? x[i + k] : T(1);
+    for (int32_t k = 0; k < W; ++k) padded[k] = i + k < whole ? prepare(x[i + k]) : T(1);
     mixed(out + i, x + i, L::Load(padded), whole - i);
   }
-  for (i = whole; i < n; ++i) out[i] = scalar(x[i]);
+  for (i = whole; i < n; ++i) out[i] = scalar(prepare(x[i]));
 }
+
+// max(x, floor) as the maximum instruction gives it, in the lanes and in one element.
+struct BlockFloor {
+  FloatLanes::V floors;
+  float floor;
+  __attribute__((always_inline)) FloatLanes::V operator()(FloatLanes::V v) const {
+    return FloatLanes::Max(floors, v);
+  }
+  __attribute__((always_inline)) float operator()(float v) const {
+    return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(floor), _mm_set_ss(v)));
+  }
+};
 
 }  // namespace
 
@@ -144,6 +167,14 @@ void LogFloats(float* out, const float* x, int32_t n) {
   BlockApply<FloatLanes>(out, x, n, 1.17549435e-38f, 3.40282347e+38f,
                          [](FloatLanes::V v) { return BlockLogLanes<FloatLanes>(v); },
                          [](float v) { return std::log(v); });
+}
+
+void FlooredLogFloats(float* out, const float* x, int32_t n, float floor, float scale) {
+  const FloatLanes::V scales = FloatLanes::Set(scale);
+  BlockApply<FloatLanes>(
+      out, x, n, 1.17549435e-38f, 3.40282347e+38f,
+      [scales](FloatLanes::V v) { return FloatLanes::Mul(BlockLogLanes<FloatLanes>(v), scales); },
+      [scale](float v) { return std::log(v) * scale; }, BlockFloor{FloatLanes::Set(floor), floor});
 }
 
 void ExpFloats(float* out, const float* x, int32_t n) {

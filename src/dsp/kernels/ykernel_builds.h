@@ -191,6 +191,7 @@
   X(ProcessBiquadCascadeIndirectPair) \
   /* block logarithm and exponentials */ \
   X(LogFloats) \
+  X(FlooredLogFloats) \
   X(ExpFloats) \
   X(ExpDoubles) \
   /* output clipping and peak meters */ \

@@ -260,5 +260,8 @@
   /* a stereo pair's mean power, a non-finite sample counting as 0: out[i] = (a[i]^2 + b[i]^2) x scale */ \
   X(192, MeanSquarePair, void, (float* out, const float* a, const float* b, int32_t n, float scale), (out, a, b, n, scale)) \
   /* powers to amplitudes: x[i] = sqrt(max(x[i], 0)) with NaN and -inf as 0 and +inf as the largest float, and offsets[i] = x[i] + offset (offsets not null) */ \
-  X(193, PowerAmplitudes, void, (float* x, float* offsets, int32_t n, float offset), (x, offsets, n, offset))
+  X(193, PowerAmplitudes, void, (float* x, float* offsets, int32_t n, float offset), (x, offsets, n, offset)) \
+  /* levels to scaled logarithms: out[i] = ln(max(x[i], floor)) x scale, the maximum as the instruction gives it (NaN stays), */ \
+  /* the logarithm grouped as LogFloats groups it (of the floored values), the product rounded once; out may be x */ \
+  X(194, FlooredLogFloats, void, (float* out, const float* x, int32_t n, float floor, float scale), (out, x, n, floor, scale))
 // clang-format on

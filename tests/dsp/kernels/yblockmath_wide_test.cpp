@@ -35,6 +35,16 @@ const widetest::WideCase kCases[] = {
                  float* out = Inputs<float>(m, c, -0.5, 4.0, 1e-6, 4.0);
                  kernel(out, c.inPlace ? out : Inputs<float>(m, c, -0.5, 4.0, 1e-6, 4.0), c.n);
                }),
+    // Levels on both sides of floors of 1e-15, 0 (whose logarithm is the runtime's), a denormal
+    // and the largest float, with specials among them in variant 0.
+    YWIDE_CASE(FlooredLogFloats, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 for (float floor : {1e-15f, 0.0f, 1e-40f, 3.40282347e+38f}) {
+                   float* out = Inputs<float>(m, c, -0.5, 4.0, -1.0, 4.0);
+                   kernel(out, c.inPlace ? out : Inputs<float>(m, c, -0.5, 4.0, -1.0, 4.0), c.n,
+                          floor, 8.68588924f);
+                 }
+               }),
     YWIDE_CASE(ExpFloats, Exact(), ({.inPlace = true, .variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* out = Inputs<float>(m, c, -100.0, 100.0, -80.0, 80.0);
