@@ -354,7 +354,9 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
 // of bins come from one kernel call; past 16 bands each is worked out where it is needed.
 void YSpectralSplitter::WriteBands(const float* spectrum, const float* level, int32_t bins, int32_t c,
                                    float* const* outSpectra) const {
-  constexpr int32_t kStretch = 64;
+  // 128 bins a call (8 KB of shares on the stack at 16 bands): half the calls of 64, and, as a
+  // multiple of four, the same groups for the kernel's exponentials.
+  constexpr int32_t kStretch = 128;
   constexpr int32_t kStoredBands = 16;
   const int32_t bands = std::min(outputGroups, bandTable.bandCount);
   const bool stored = bands <= kStoredBands;
