@@ -260,5 +260,10 @@
   /* a stereo pair's mean power, a non-finite sample counting as 0: out[i] = (a[i]^2 + b[i]^2) x scale */ \
   X(192, MeanSquarePair, void, (float* out, const float* a, const float* b, int32_t n, float scale), (out, a, b, n, scale)) \
   /* powers to amplitudes: x[i] = sqrt(max(x[i], 0)) with NaN and -inf as 0 and +inf as the largest float, and offsets[i] = x[i] + offset (offsets not null) */ \
-  X(193, PowerAmplitudes, void, (float* x, float* offsets, int32_t n, float offset), (x, offsets, n, offset))
+  X(193, PowerAmplitudes, void, (float* x, float* offsets, int32_t n, float offset), (x, offsets, n, offset)) \
+  /* MoveLouderPairs for each of count moves in order: move i takes bins moves[3i] on (target), moves[3i + 1] on (source), moves[3i + 2] of them, */ \
+  /* with gain levels[i], turn turns[i], c = levels[i] x cosines[i] and s = levels[i] x sines[i] */ \
+  X(194, MoveLouderPairList, void, (double* magnitudes, double* phases, double* re, double* im, const float* magnitude, const float* phase, const float* pairs, const int32_t* moves, const double* levels, const double* turns, const double* cosines, const double* sines, int32_t count), (magnitudes, phases, re, im, magnitude, phase, pairs, moves, levels, turns, cosines, sines, count)) \
+  /* the rotated moves' values added where a bin was taken: pairs[2i] += float(magnitudes[i] > 0 ? re[i] : +0), pairs[2i + 1] likewise from im */ \
+  X(195, AddTakenPairs, void, (float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n), (pairs, magnitudes, re, im, n))
 // clang-format on
