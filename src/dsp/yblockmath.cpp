@@ -704,6 +704,26 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
   MoveLouderPairsTail(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, j, n);
 }
 
+void MoveLouderPairList(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+                        const float* phase, const float* pairs, const int32_t* moves, const double* levels,
+                        const double* turns, const double* cosines, const double* sines, int32_t count) {
+  EachLouderMove(MoveLouderPairs, magnitudes, phases, re, im, magnitude, phase, pairs, moves, levels, turns, cosines,
+                 sines, count);
+}
+
+void AddTakenPairs(float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n) {
+  const __m128d zero = _mm_setzero_pd();
+  int32_t k = 0;
+  for (; k + 2 <= n; k += 2) {
+    const __m128d taken = _mm_cmpgt_pd(_mm_loadu_pd(magnitudes + k), zero);
+    const __m128 x = _mm_cvtpd_ps(_mm_and_pd(taken, _mm_loadu_pd(re + k)));
+    const __m128 y = _mm_cvtpd_ps(_mm_and_pd(taken, _mm_loadu_pd(im + k)));
+    float* out = pairs + 2 * k;
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(x, y)));
+  }
+  AddTakenPairsTail(pairs, magnitudes, re, im, k, n);
+}
+
 void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
   const __m128i largest = _mm_set1_epi32(-1);
   const __m128i bits = _mm_cvtsi32_si128(shift);
@@ -774,6 +794,17 @@ void MoveLouderBins(double* magnitudes, double* phases, const float* magnitude, 
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
                      const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n) {
   YVectorKernels::MoveLouderPairs(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, n);
+}
+
+void MoveLouderPairList(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+                        const float* phase, const float* pairs, const int32_t* moves, const double* levels,
+                        const double* turns, const double* cosines, const double* sines, int32_t count) {
+  YVectorKernels::MoveLouderPairList(magnitudes, phases, re, im, magnitude, phase, pairs, moves, levels, turns,
+                                     cosines, sines, count);
+}
+
+void AddTakenPairs(float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n) {
+  YVectorKernels::AddTakenPairs(pairs, magnitudes, re, im, n);
 }
 
 void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {

@@ -88,6 +88,18 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top);
 // overlap the double ones.
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
                      const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n);
+// MoveLouderPairs for each of count moves in their order (a later move meets what the earlier
+// ones left): move i takes moves[3i + 2] bins from bin moves[3i + 1] of magnitude, phase and
+// pairs onto those from bin moves[3i] of magnitudes, phases, re and im, with the gain
+// levels[i], the turn turns[i] and the rotation levels[i] x (cosines[i], sines[i]). One call
+// for a frame's moves, which are a few bins each.
+void MoveLouderPairList(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+                        const float* phase, const float* pairs, const int32_t* moves, const double* levels,
+                        const double* turns, const double* cosines, const double* sines, int32_t count);
+// The rotated moves' values into the output where a bin was taken (its magnitude is above 0):
+// pairs[2i] += float(re[i]) and pairs[2i + 1] += float(im[i]) there, and +0 elsewhere (re and
+// im are not read as numbers there).
+void AddTakenPairs(float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n);
 // The magnitude of each of n complex values stored as (re, im) pairs, sqrt(re^2 + im^2) in
 // single precision (the squares can overflow or underflow where the runtime's hypotf would
 // not). magnitude may not overlap pairs.

@@ -178,14 +178,6 @@ void YAudioPluginWithFX::Effect::UpdateMeters(float** channels, int32_t n, int32
   Module->SetMeterValueFalling(decibels, Host->meterLogDecibels, n);
 }
 
-bool YAudioPluginWithFX::Effect::InputMetersMayBeRead() const {
-  return (Host->EffectOptions & MetersEnabled) != 0 && (MetersIn.MayBeRead() || MetersInDb.MayBeRead());
-}
-
-bool YAudioPluginWithFX::Effect::OutputMetersMayBeRead() const {
-  return (Host->EffectOptions & MetersEnabled) != 0 && (MetersOut.MayBeRead() || MetersOutDb.MayBeRead());
-}
-
 // ---- the host ----
 
 YAudioPluginWithFX::YAudioPluginWithFX(const YPluginCreationContext& context)

@@ -66,8 +66,13 @@ class YAudioPluginWithFX : public YAudioPlugin {
       if (!MetersIn.IsResting() || !MetersInDb.IsResting()) UpdateMeters(channels, n, channelCount, peak, MetersIn, MetersInDb);
     }
     // Whether the coming block measures the input or the output meters (see YMeterParameter).
-    bool InputMetersMayBeRead() const;
-    bool OutputMetersMayBeRead() const;
+    // Inline: the host asks for every slot on every block.
+    bool InputMetersMayBeRead() const {
+      return (Host->EffectOptions & MetersEnabled) != 0 && (MetersIn.MayBeRead() || MetersInDb.MayBeRead());
+    }
+    bool OutputMetersMayBeRead() const {
+      return (Host->EffectOptions & MetersEnabled) != 0 && (MetersOut.MayBeRead() || MetersOutDb.MayBeRead());
+    }
 
     YAudioPluginWithFX* Host = nullptr;
     YAudioPlugin* Module = nullptr;

@@ -31,6 +31,13 @@ void Copy(const float* from, float* to, int32_t n) {
   }
 }
 
+// The whole slots of `stride` channels that count channel pointers hold, at most `routed`:
+// min(routed, count / stride) for stride >= 1, without the division where the routed slots fit,
+// as they do on every block of a built routing.
+inline int32_t RoutedSlots(int32_t routed, int32_t count, int32_t stride) {
+  return static_cast<int64_t>(routed) * stride <= count ? routed : count / stride;
+}
+
 // Whether a processor's block leaves its module's outputs as the module's clip measured them:
 // the module runs, and nothing clears, holds or delays its outputs after it.
 bool LeavesClippedOutputs(const YAudioPluginModular::Processor& p, const YRoutingNode& node) {
@@ -83,8 +90,8 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   };
   float** inputs = node.InputPointers.GetData();
   float** outputs = node.OutputPointers.GetData();
-  const int32_t routedInputs = std::min(RoutedInputCount, node.InputSources.count / std::max(S, 1));
-  const int32_t routedOutputs = std::min(RoutedOutputCount, node.OutputTargets.count / std::max(S, 1));
+  const int32_t routedInputs = RoutedSlots(RoutedInputCount, node.InputSources.count, std::max(S, 1));
+  const int32_t routedOutputs = RoutedSlots(RoutedOutputCount, node.OutputTargets.count, std::max(S, 1));
   for (int32_t i = 0; i < routedInputs; ++i) {
     const int32_t base = i * S;
     const int32_t source = node.InputSources[base];
@@ -208,7 +215,7 @@ void YAudioPluginModular::Processor::ProcessUnheard(YRoutingNode& node, const YR
     ModularHost->restartRequest.PostChange(0);
   }
   const int32_t S = block.Stride;
-  const int32_t outputs = std::min(RoutedOutputCount, node.OutputPointers.count / std::max(S, 1));
+  const int32_t outputs = RoutedSlots(RoutedOutputCount, node.OutputPointers.count, std::max(S, 1));
   for (int32_t o = 0; o < outputs; ++o) {
     for (int32_t j = 0; j < block.ChannelCount && j < S; ++j) Clear(node.OutputPointers[o * S + j], block.SampleCount);
   }
@@ -685,8 +692,9 @@ void YAudioPluginModular::Declick(float** outputs, int32_t n) {
     }
     declickPosition += count;
   }
-  for (int32_t k = 0; k < slots; ++k) {
-    if (used(k)) lastOutputs[k] = outputs[k][n - 1];
+  // Every block: the channel of slot k (k % S) counted along rather than divided out.
+  for (int32_t k = 0, j = 0; k < slots; ++k, j = j + 1 < S ? j + 1 : 0) {
+    if (j < ch && outputs[k] != nullptr) lastOutputs[k] = outputs[k][n - 1];
   }
 }
 

@@ -135,24 +135,30 @@ void CrushWholeSamples(float* x, int32_t n, double q, double reciprocal) {
 }
 
 // Two channels of the amp's loop in the two lanes of a vector, each lane worked out as the
-// one-channel step works its channel out, bit for bit. Every sample waits for the one before
-// it through the feedback, so the loop's pace is that chain's: a pair in lanes runs one chain
-// where two channels side by side ran two, each with a step less (the feedback's clamp no
-// longer waits for the state's), and the input, the delayed term, the ring and the blend fill
-// the time the chain leaves free.
+// one-channel step works its channel out, bit for bit, or with the steps of the feedback's
+// chain in another order (see ProcessAmpLanes). Every sample waits for the one before it
+// through the feedback, so the loop's pace is that chain's: a pair in lanes runs one chain where
+// two channels side by side ran two, and the input, the delayed term, the ring and the blend
+// fill the time the chain leaves free.
 struct AmpPair {
   // The curves of the pair, a lane each, in every segment's lanes: the loop works all eight
-  // cubics out and keeps the one of u's segment.
-  void Take() {
+  // cubics out and keeps the one of u's segment. For the reordered chain each cubic comes times
+  // the curve's gain and b0, the feedback section's first coefficient, so that the curve's
+  // value goes into the section's sum as it is (the curve's own value is that over b0).
+  void Take(double b0, bool reordered) {
     const YDistortionCurve& a = *curves[0];
     const YDistortionCurve& b = curves[1] != nullptr ? *curves[1] : a;
+    const double scaleA = reordered ? b0 * a.gain : 1.0;
+    const double scaleB = reordered ? b0 * b.gain : 1.0;
     for (int32_t j = 0; j < 4; ++j) {
-      for (int32_t k = 0; k < 8; ++k) c[j][k] = _mm_set_pd(b.coefficients[k][j], a.coefficients[k][j]);
+      for (int32_t k = 0; k < 8; ++k) {
+        c[j][k] = _mm_set_pd(scaleB * b.coefficients[k][j], scaleA * a.coefficients[k][j]);
+      }
     }
     gain = _mm_set_pd(b.gain, a.gain);
   }
 
-  __m128d c[4][8];  // [coefficient][segment]
+  __m128d c[4][8];  // [coefficient][segment], for the reordered chain times b0 and the gain
   __m128d gain;
   __m128d fb;
   __m128d x1;
@@ -920,6 +926,14 @@ template <int32_t kPairs>
 void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int32_t n, int32_t first,
                                   int32_t channels, double t, double delayed, double wet, double step) {
   const YBiquad& f = filters[2];
+  // With a share fed straight back (t not 0) each sample waits on the one before it through
+  // the curve and the feedback section, and the loop reorders that chain's steps to shorten
+  // it: each step then lies within a few units of a double's last place of the one-channel
+  // step's, and the direct share lets such a difference die away. Without that share the loop
+  // closes only through the delay, on whose line no step waits within its length, and there a
+  // difference can stay (at full feedback with a soft, drifting curve): the loop then keeps the
+  // one-channel step's order, bit for bit.
+  const bool reordered = t != 0 && std::isnormal(f.b0) && f.b0 > 0;
   AmpPair pairs[kPairs];
   for (int32_t p = 0; p < kPairs; ++p) {
     AmpPair& pair = pairs[p];
@@ -950,10 +964,12 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
     pair.y1 = _mm_loadu_pd(y1);
     pair.y2 = _mm_loadu_pd(y2);
     pair.fb = _mm_loadu_pd(fb);
-    pair.Take();
+    pair.Take(f.b0, reordered);
   }
   const __m128d tLane = _mm_set1_pd(t);
   const __m128d b0 = _mm_set1_pd(f.b0);
+  // For the reordered chain only, whose b0 is a positive normal number.
+  const __m128d overB0 = _mm_set1_pd(reordered ? 1 / f.b0 : 1.0);
   const __m128d b1 = _mm_set1_pd(f.b1);
   const __m128d b2 = _mm_set1_pd(f.b2);
   const __m128d fa1 = _mm_set1_pd(f.fa1);
@@ -965,15 +981,12 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
   __m128d edges[8] = {};
   for (int32_t k = 1; k < 8; ++k) edges[k] = _mm_set1_pd(kSegmentEdges.at[k]);
   const __m128d delayedLane = _mm_set1_pd(delayed);
-  const __m128d zero = _mm_setzero_pd();
   const __m128d signBit = _mm_set1_pd(-0.0);
-  // At no delayed share (the default character) the delayed term is a zero of d's sign, and
-  // adding it changes nothing but a sum of -0, which a +0 term makes +0: that sum arises
-  // only from an input of -0, so such an input becomes +0 where d is +0 or above and the loop
-  // leaves the addition out of the chain. That holds while every d is finite, which it is
-  // when the block starts from finite memory and finite inputs (the feedback stays within its
-  // clamp); else the block adds the term.
-  bool plain = delayed == 0.0 && !std::signbit(delayed);
+  const __m128d doubleMax = _mm_set1_pd(std::numeric_limits<double>::max());
+  // A block that starts from finite memory and finite inputs keeps every u finite (the
+  // feedback stays within its clamp, and so does every d it delays): its loop leaves out the
+  // test for a u that the curve gives a NaN.
+  bool plain = true;
   auto finite = [](const float* v, int32_t count) {
     // |v| not at or below the largest float: an infinity or a NaN.
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
@@ -1012,8 +1025,10 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
   const bool shared = pairs[0].x[1] != nullptr && pairs[0].length[0] > 0 &&
                       pairs[0].length[0] == pairs[0].length[1] && pairs[0].position[0] == pairs[0].position[1];
   DriftClock clock(state, SampleRate);
-  auto run = [&](auto sharedTag) __attribute__((always_inline)) {
+  auto run = [&](auto sharedTag, auto plainTag, auto reorderedTag) __attribute__((always_inline)) {
     constexpr bool kShared = decltype(sharedTag)::value;
+    constexpr bool kPlain = decltype(plainTag)::value;
+    constexpr bool kReordered = decltype(reorderedTag)::value;
     const int32_t sharedLength = pairs[0].length[0];
     int32_t place = pairs[0].position[0];
     for (int32_t i = 0; i < n; ++i) {
@@ -1022,7 +1037,7 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
           for (int32_t l = 0; l < 2; ++l) {
             if (pairs[p].curves[l] != nullptr) BuildCurve(*pairs[p].curves[l], first + 2 * p + l, clock);
           }
-          pairs[p].Take();
+          pairs[p].Take(f.b0, reordered);
         }
       }
       const __m128d blend = _mm_set1_pd(wet + step * i);
@@ -1043,20 +1058,35 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
                           static_cast<double>(pair.x[0][i]));
         }
         const __m128d d = _mm_set_pd(d1, d0);
+        // u = in + t fb + delayed d; the reordered chain adds the delayed term (which waits on
+        // no chain) first. At no delayed share the term is a zero of d's sign, which changes
+        // nothing but a sum of -0 (from an input of -0) to +0 where d is +0 or above, as the
+        // one-channel step's sum does.
         __m128d u;
-        if (plain) {
-          // -0 (a zero whose sign d does not share) to +0.
-          const __m128d flip = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(in, zero), _mm_andnot_pd(d, in)), signBit);
-          u = _mm_add_pd(_mm_xor_pd(in, flip), _mm_mul_pd(tLane, pair.fb));
+        if constexpr (kReordered) {
+          u = _mm_add_pd(_mm_add_pd(in, _mm_mul_pd(delayedLane, d)), _mm_mul_pd(tLane, pair.fb));
         } else {
-          // in + t fb + delayed d, in that order.
           u = _mm_add_pd(_mm_add_pd(in, _mm_mul_pd(tLane, pair.fb)), _mm_mul_pd(delayedLane, d));
         }
         __m128d p[8];
-        for (int32_t k = 0; k < 8; ++k) {
-          __m128d q = _mm_add_pd(_mm_mul_pd(pair.c[0][k], u), pair.c[1][k]);
-          q = _mm_add_pd(_mm_mul_pd(q, u), pair.c[2][k]);
-          p[k] = _mm_add_pd(_mm_mul_pd(q, u), pair.c[3][k]);
+        if constexpr (kReordered) {
+          // Each cubic in Estrin's form, (c0 u + c1) u^2 + (c2 u + c3): four steps after u
+          // where Horner's form takes six. The outer segments are the lines c2 u + c3 (their c0
+          // and c1 are zeros), which Horner's form gives for every finite u.
+          const __m128d u2 = _mm_mul_pd(u, u);
+          p[0] = _mm_add_pd(_mm_mul_pd(pair.c[2][0], u), pair.c[3][0]);
+          p[7] = _mm_add_pd(_mm_mul_pd(pair.c[2][7], u), pair.c[3][7]);
+          for (int32_t k = 1; k < 7; ++k) {
+            const __m128d high = _mm_add_pd(_mm_mul_pd(pair.c[0][k], u), pair.c[1][k]);
+            const __m128d low = _mm_add_pd(_mm_mul_pd(pair.c[2][k], u), pair.c[3][k]);
+            p[k] = _mm_add_pd(_mm_mul_pd(high, u2), low);
+          }
+        } else {
+          for (int32_t k = 0; k < 8; ++k) {
+            __m128d q = _mm_add_pd(_mm_mul_pd(pair.c[0][k], u), pair.c[1][k]);
+            q = _mm_add_pd(_mm_mul_pd(q, u), pair.c[2][k]);
+            p[k] = _mm_add_pd(_mm_mul_pd(q, u), pair.c[3][k]);
+          }
         }
         // u's segment is the highest whose edge it reaches; exactly one mask holds.
         __m128d reached[8];
@@ -1068,23 +1098,43 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
         middle = _mm_or_pd(middle, _mm_and_pd(_mm_andnot_pd(reached[5], reached[4]), p[4]));
         __m128d upper = _mm_and_pd(_mm_andnot_pd(reached[6], reached[5]), p[5]);
         upper = _mm_or_pd(upper, _mm_and_pd(_mm_andnot_pd(reached[7], reached[6]), p[6]));
-        __m128d y = _mm_mul_pd(pair.gain, _mm_or_pd(_mm_or_pd(outer, lower), _mm_or_pd(middle, upper)));
-        if (_mm_movemask_pd(_mm_cmpunord_pd(u, u)) != 0) {
-          // A NaN lies in no segment's lanes; the curve gives it its middle segment.
-          alignas(16) double us[2];
-          alignas(16) double ys[2];
-          _mm_store_pd(us, u);
-          _mm_store_pd(ys, y);
-          for (int32_t l = 0; l < 2; ++l) {
-            if (!(us[l] == us[l]) && pair.curves[l] != nullptr) ys[l] = pair.curves[l]->Evaluate(us[l]);
+        __m128d s = _mm_or_pd(_mm_or_pd(outer, lower), _mm_or_pd(middle, upper));
+        __m128d y;
+        __m128d w;
+        if constexpr (kReordered) {
+          if constexpr (!kPlain) {
+            // An infinite or NaN u (only a block that is not plain can hold one): the curve
+            // gives it a NaN, which no segment's lanes hold.
+            const __m128d lost = _mm_cmpnle_pd(_mm_andnot_pd(signBit, u), doubleMax);
+            if (_mm_movemask_pd(lost) != 0) s = _mm_or_pd(s, lost);
           }
-          y = _mm_load_pd(ys);
+          // s is b0 y; y itself waits on no later step of the chain.
+          y = _mm_mul_pd(s, overB0);
+          // The feedback section, b0 y + (b1 x1 + b2 x2) + (fa1 y1 + fa2 y2): the terms of its
+          // memory, ready before the curve's value, summed apart, so that one sum follows the
+          // curve on the chain.
+          const __m128d memory = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b1, pair.x1), _mm_mul_pd(b2, pair.x2)),
+                                            _mm_add_pd(_mm_mul_pd(fa1, pair.y1), _mm_mul_pd(fa2, pair.y2)));
+          w = _mm_add_pd(s, memory);
+        } else {
+          y = _mm_mul_pd(pair.gain, s);
+          if (!kPlain && _mm_movemask_pd(_mm_cmpunord_pd(u, u)) != 0) {
+            // A NaN lies in no segment's lanes; the curve gives it its middle segment.
+            alignas(16) double us[2];
+            alignas(16) double ys[2];
+            _mm_store_pd(us, u);
+            _mm_store_pd(ys, y);
+            for (int32_t l = 0; l < 2; ++l) {
+              if (!(us[l] == us[l]) && pair.curves[l] != nullptr) ys[l] = pair.curves[l]->Evaluate(us[l]);
+            }
+            y = _mm_load_pd(ys);
+          }
+          w = _mm_mul_pd(b0, y);
+          w = _mm_add_pd(w, _mm_mul_pd(b1, pair.x1));
+          w = _mm_add_pd(w, _mm_mul_pd(b2, pair.x2));
+          w = _mm_add_pd(w, _mm_mul_pd(fa1, pair.y1));
+          w = _mm_add_pd(w, _mm_mul_pd(fa2, pair.y2));
         }
-        __m128d w = _mm_mul_pd(b0, y);
-        w = _mm_add_pd(w, _mm_mul_pd(b1, pair.x1));
-        w = _mm_add_pd(w, _mm_mul_pd(b2, pair.x2));
-        w = _mm_add_pd(w, _mm_mul_pd(fa1, pair.y1));
-        w = _mm_add_pd(w, _mm_mul_pd(fa2, pair.y2));
         pair.x2 = pair.x1;
         pair.x1 = y;
         pair.y2 = pair.y1;
@@ -1117,14 +1167,25 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
     }
     if constexpr (kShared) pairs[0].position[0] = pairs[0].position[1] = place;
   };
+  auto runAs = [&](auto sharedTag) __attribute__((always_inline)) {
+    if (plain && reordered) {
+      run(sharedTag, std::true_type{}, std::true_type{});
+    } else if (plain) {
+      run(sharedTag, std::true_type{}, std::false_type{});
+    } else if (reordered) {
+      run(sharedTag, std::false_type{}, std::true_type{});
+    } else {
+      run(sharedTag, std::false_type{}, std::false_type{});
+    }
+  };
   bool ran = false;
   if constexpr (kPairs == 1) {
     if (shared) {
-      run(std::true_type{});
+      runAs(std::true_type{});
       ran = true;
     }
   }
-  if (!ran) run(std::false_type{});
+  if (!ran) runAs(std::false_type{});
   for (int32_t p = 0; p < kPairs; ++p) {
     AmpPair& pair = pairs[p];
     alignas(16) double x1[2];

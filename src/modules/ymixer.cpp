@@ -169,8 +169,10 @@ void YMixer::CombineInput(int32_t k, float** input, float** output, float** temp
   YMixerInput& in = *Inputs[static_cast<size_t>(k)];
   const int32_t mode = std::clamp(in.Mode.value.Get(), 0, 7);
   if (mode == YSignalMergerMode::Mix) {
-    ApplyGainRampTo(in.Gain, input, temporary, n, 1.0, false);
-    ApplyGainPanRamp(in.Volume, in.Panorama, temporary, output, n, 1.0, 0.0, true);
+    // A gain that leaves the input as it is mixes the input itself, not a copy of it.
+    float** gained =
+        ApplyGainRampToPendingCopy(in.Gain, input, temporary, n, 1.0) ? input : temporary;
+    ApplyGainPanRamp(in.Volume, in.Panorama, gained, output, n, 1.0, 0.0, true);
     return;
   }
   double wet = 0, wetStep = 0, depth = 0, depthStep = 0;

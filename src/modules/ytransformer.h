@@ -190,7 +190,8 @@ class YTransformer : public YSpectralModule {
     YPitchDetector detector;
     YPhaseArray phases;
     // The phases a frame writes, starting as a copy of the previous ones; the two swap places
-    // at the end of the frame.
+    // at the end of the frame. A frame whose moves come after its partial loop writes its
+    // phases over the previous ones instead (every read of those comes first).
     std::vector<double> nextPhases;
     std::vector<int32_t> peaks;
     std::vector<int32_t> bounds;
@@ -205,10 +206,14 @@ class YTransformer : public YSpectralModule {
 
   void ProcessChannel(int32_t c, const float* input, float* output, int32_t n, const FrameValues& v);
   void PassClick(Channel& channel, const float* w, float* output, int32_t n, const FrameValues& v);
+  // Whether a frame's moves are listed in its partial loop and made after it, as rotations of
+  // the working spectrum's pairs.
+  static bool RotatesMoves(const Channel& channel, bool unitRatios, int32_t peakCount);
   // The first peakCount partials; the targets of the first targetCount (at least as many) are
-  // formed together.
+  // formed together. With phasesInPlace (only where RotatesMoves holds) the new phases are
+  // written over the previous ones, else into nextPhases.
   void MapPartials(Channel& channel, const float* w, float* output, int32_t n, int32_t peakCount, int32_t targetCount,
-                   float largest, bool unitRatios, const FrameValues& v);
+                   float largest, bool unitRatios, bool phasesInPlace, const FrameValues& v);
   void ResetSwitchPartner(YSwitchParameter& other);
 
   // The smearing picks of the current exponent and history, kept from frame to frame.

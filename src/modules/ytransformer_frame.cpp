@@ -218,6 +218,48 @@ double BinFrequencyAt(double previous, float phase, int32_t k, double advance, d
   return (wrapped / advance + k) * binWidth;
 }
 
+// BinFrequencyAt for the bins of count peaks into frequency, two at a time where both steps d
+// lie within 2^30 half turns (the conversions to 32 bits then truncate as those to 64 do),
+// with the same steps; the rest one by one.
+void PeakFrequencies(double* frequency, const double* previous, const float* phase, const int32_t* peaks, int32_t count,
+                     double advance, double binWidth) {
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d most = _mm_set1_pd(0x1p30);
+  const __m128d turn = _mm_set1_pd(2.0 * kPi);
+  const __m128d step = _mm_set1_pd(advance);
+  const __m128d width = _mm_set1_pd(binWidth);
+  const __m128d zero = _mm_setzero_pd();
+  int32_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const int32_t K0 = peaks[i];
+    const int32_t K1 = peaks[i + 1];
+    const __m128d k = _mm_set_pd(K1, K0);
+    const __m128d p = _mm_set_pd(phase[K1], phase[K0]);
+    const __m128d d = _mm_sub_pd(p, _mm_add_pd(_mm_set_pd(previous[K1], previous[K0]), _mm_mul_pd(k, step)));
+    // |d| / pi is -d / pi for d <= 0 and d / pi above; a NaN fails the bound, and so does an
+    // infinity (beyond 1e15, where the runtime's form gives NaN).
+    const __m128d q = _mm_div_pd(_mm_andnot_pd(sign, d), _mm_set1_pd(kPi));
+    const __m128d inRange = _mm_cmplt_pd(q, most);
+    if (_mm_movemask_pd(inRange) != 3) {
+      frequency[K0] = BinFrequencyAt(previous[K0], phase[K0], K0, advance, binWidth);
+      frequency[K1] = BinFrequencyAt(previous[K1], phase[K1], K1, advance, binWidth);
+      continue;
+    }
+    const __m128i count32 = _mm_cvttpd_epi32(q);
+    const __m128d turns = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_add_epi32(count32, _mm_set1_epi32(1)), 1));
+    const __m128d wrap = _mm_mul_pd(turn, turns);
+    const __m128d down = _mm_cmple_pd(d, zero);
+    const __m128d wrapped = _mm_or_pd(_mm_and_pd(down, _mm_add_pd(d, wrap)), _mm_andnot_pd(down, _mm_sub_pd(d, wrap)));
+    const __m128d f = _mm_mul_pd(_mm_add_pd(_mm_div_pd(wrapped, step), k), width);
+    _mm_storel_pd(frequency + K0, f);
+    _mm_storeh_pd(frequency + K1, f);
+  }
+  for (; i < count; ++i) {
+    const int32_t K = peaks[i];
+    frequency[K] = BinFrequencyAt(previous[K], phase[K], K, advance, binWidth);
+  }
+}
+
 // The first bin (below half) whose phase-vocoder frequency lies above 20 kHz whatever its
 // phases, half if none does: BinFrequencyAt moves a bin's frequency by at most pi / advance
 // bins (the wrapped step over the advance), and a bin of margin is left above that.
@@ -572,13 +614,8 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
       v.keepAbove ? peakCount : static_cast<int32_t>(std::lower_bound(peaks, peaks + peakCount, top) - peaks);
   const int32_t formed = std::min(peakCount, (moved + 3) & ~3);
   if (peakFrequencies) {
-    double* frequency = detector.frequency.data;
-    const double* previous = detector.previousPhase.data;
-    const float* phase = detector.phase.data;
-    for (int32_t i = 0; i < formed; ++i) {
-      const int32_t K = peaks[i];
-      frequency[K] = BinFrequencyAt(previous[K], phase[K], K, detector.phaseAdvance, detector.binWidth);
-    }
+    PeakFrequencies(detector.frequency.data, detector.previousPhase.data, detector.phase.data, peaks, formed,
+                    detector.phaseAdvance, detector.binWidth);
     keepPhases();
   }
   // Every bin belongs to a partial: the first owns everything from bin 1 on, the last
@@ -599,14 +636,18 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
                                                    : 1e-10f;
   std::fill(detector.extraDoubles[0].data, detector.extraDoubles[0].data + half, 0.0);
   phases.doubleBuffered = true;
-  MoveBytesDown(channel.nextPhases.data(), phases.phases.data(), sizeof(double) * half);
+  // A bin that no move takes keeps its previous phase. The frame after a silent one reads
+  // phases of 0 but keeps those from before the silence, so it writes a copy.
+  const bool endsSilence = detector.peak >= 1.0f && phases.silent;
+  const bool phasesInPlace = !endsSilence && RotatesMoves(channel, unitRatios, moved);
+  if (!phasesInPlace) MoveBytesDown(channel.nextPhases.data(), phases.phases.data(), sizeof(double) * half);
   if (detector.peak < 1.0f) {
     phases.silent = true;
-  } else if (phases.silent) {
+  } else if (endsSilence) {
     phases.silent = false;
     std::fill(phases.phases.begin(), phases.phases.end(), 0.0);
   }
-  MapPartials(channel, w, output, n, moved, formed, largest, unitRatios, v);
+  MapPartials(channel, w, output, n, moved, formed, largest, unitRatios, phasesInPlace, v);
   MoveBytesDown(feedback.data() + offset, output, sizeof(float) * n);
 }
 
@@ -632,8 +673,14 @@ void YTransformer::PassClick(Channel& channel, const float* w, float* output, in
   for (int32_t k = 0; k < half; ++k) phases.phases[static_cast<size_t>(k)] = phase[k];
 }
 
+bool YTransformer::RotatesMoves(const Channel& channel, bool unitRatios, int32_t peakCount) {
+  return unitRatios && channel.detector.productPasses == 0 &&
+         peakCount <= static_cast<int32_t>(channel.moveBins.size() / 3);
+}
+
 void YTransformer::MapPartials(Channel& channel, const float* w, float* output, int32_t n, int32_t peakCount,
-                               int32_t targetCount, float largest, bool unitRatios, const FrameValues& v) {
+                               int32_t targetCount, float largest, bool unitRatios, bool phasesInPlace,
+                               const FrameValues& v) {
   YPitchDetector& detector = channel.detector;
   const int32_t half = n / 2;
   const float* magnitude = detector.magnitude.data;
@@ -643,8 +690,8 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   double* outMagnitude = detector.extraDoubles[0].data;
   double* cosines = detector.extraDoubles[1].data;
   double* sines = detector.extraDoubles[2].data;
-  double* newPhase = channel.nextPhases.data();
   double* previous = channel.phases.phases.data();
+  double* newPhase = phasesInPlace ? previous : channel.nextPhases.data();
   const double binWidth = detector.binWidth;
   const double binsPerHz = detector.binsPerHz;
   const double theta = detector.phaseAdvance;
@@ -721,7 +768,7 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   // phase. The phases kept for the next frame are formed as before; the output differs only
   // by the rounding of |w| and phi to floats, some 1e-7 of each bin.
   const int32_t moveRoom = static_cast<int32_t>(channel.moveBins.size() / 3);
-  const bool rotate = unitRatios && detector.productPasses == 0 && peakCount <= moveRoom;
+  const bool rotate = RotatesMoves(channel, unitRatios, peakCount);
   int32_t* moveBins = channel.moveBins.data();
   double* moveLevels = channel.moveValues.data();
   double* moveTurns = moveLevels + moveRoom;
@@ -889,24 +936,14 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     WrapAllToPi(moveTurns, moveCount);
     for (int32_t i = 0; i < moveCount; ++i) moveTurns[i] -= moveSines[i];
     SineCosineDoubles(moveSines, moveCosines, moveTurns, moveCount);
-    for (int32_t i = 0; i < moveCount; ++i) {
-      const int32_t t = moveBins[3 * i];
-      const int32_t s = moveBins[3 * i + 1];
-      const double level = moveLevels[i];
-      MoveLouderPairs(outMagnitude + t, newPhase + t, re + t, im + t, magnitude + s, phase + s, w + 2 * s, level,
-                      moveTurns[i], level * moveCosines[i], level * moveSines[i], moveBins[3 * i + 2]);
-    }
-    std::swap(channel.phases.phases, channel.nextPhases);
-    const __m128d zero = _mm_setzero_pd();
-    int32_t k = 1;
-    for (; k + 2 <= half; k += 2) {
-      const __m128d taken = _mm_cmpgt_pd(_mm_loadu_pd(outMagnitude + k), zero);
-      const __m128 x = _mm_cvtpd_ps(_mm_and_pd(taken, _mm_loadu_pd(re + k)));
-      const __m128 y = _mm_cvtpd_ps(_mm_and_pd(taken, _mm_loadu_pd(im + k)));
-      float* out = output + 2 * k;
-      _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(x, y)));
-    }
-    for (; k < half; ++k) {
+    MoveLouderPairList(outMagnitude, newPhase, re, im, magnitude, phase, w, moveBins, moveLevels, moveTurns, moveCosines,
+                       moveSines, moveCount);
+    if (!phasesInPlace) std::swap(channel.phases.phases, channel.nextPhases);
+    // Bins 1 .. N/2 - 1 in pairs, each adding +0 where it was not taken, and an odd one left
+    // over only where it was.
+    const int32_t paired = std::max(half - 1, 0) & ~1;
+    AddTakenPairs(output + 2, outMagnitude + 1, re + 1, im + 1, paired);
+    for (int32_t k = 1 + paired; k < half; ++k) {
       if (outMagnitude[k] > 0) {
         output[2 * k] += static_cast<float>(re[k]);
         output[2 * k + 1] += static_cast<float>(im[k]);

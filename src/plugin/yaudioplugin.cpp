@@ -37,12 +37,6 @@ int32_t YAudioPlugin::GetLongestBlock() {
   return longest < INT32_MAX ? static_cast<int32_t>(longest) : INT32_MAX;
 }
 
-YAudioPlugin* YAudioPlugin::GetRoot() {
-  YAudioPlugin* root = this;
-  while (root->Parent != nullptr) root = root->Parent;
-  return root;
-}
-
 
 bool YAudioPlugin::MaySleep() const {
   return IsPluginSleepEnabled() && SleepOnSilence && (RuntimeFlags & kSleepActive) != 0 &&

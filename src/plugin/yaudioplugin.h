@@ -80,8 +80,12 @@ class YAudioPlugin : public YAudioPluginBase {
   bool MaySleep() const;
   // Wakes from sleep and restarts the two-second silence countdown.
   void Wake();
-  // The top of the nesting chain.
-  YAudioPlugin* GetRoot();
+  // The top of the nesting chain. Inline: every nested module's block asks for it.
+  YAudioPlugin* GetRoot() {
+    YAudioPlugin* root = this;
+    while (root->Parent != nullptr) root = root->Parent;
+    return root;
+  }
   // The longest block the processing of this plug-in is given, at its processing rate: what
   // the host announced (or the interface's default), times the root's oversampling factor.
   int32_t GetLongestBlock();

@@ -69,6 +69,15 @@ void FeedLine(YDelayBuffer* line, const float* in, int32_t n) {
   line->position = position;
 }
 
+// A position within the modulation grid's cell, as x % grid (grid >= 1). Every block of every
+// module moves its phase on, and the phase is nearly always inside the cell already, or the
+// grid a power of two: those need no division, which would be two per module and block.
+inline int32_t WrapToGrid(int32_t x, int32_t grid) {
+  if (static_cast<uint32_t>(x) < static_cast<uint32_t>(grid)) return x;
+  if (x >= 0 && (grid & (grid - 1)) == 0) return x & (grid - 1);
+  return x % grid;
+}
+
 // Nothing scheduled or marked (what the schedule's steps record they apply before they
 // return): its Prepare, Process and Finish would only hand back the lengths they are given.
 inline bool ScheduleIdle(const YParameterSchedule& schedule) {
@@ -96,8 +105,10 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   if (!SmartBypass) bypassRamp = 1.0f;
 
   // The bus channels beyond the processed ones pass through, as late as the processed ones.
+  // Nearly every module has none, and its buses are not walked.
   int32_t line = 0;
-  for (int32_t bus = 0; bus < OutputBusCount; ++bus) {
+  const bool passing = BusChannelCount > processed && stride > processed;
+  for (int32_t bus = 0; passing && bus < OutputBusCount; ++bus) {
     for (int32_t k = processed; k < BusChannelCount && k < stride; ++k) {
       const std::ptrdiff_t slot = static_cast<std::ptrdiff_t>(bus) * stride + k;
       float* out = outputs[slot];
@@ -251,7 +262,7 @@ bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n)
     return false;
   }
   const int32_t grid = std::max(ModulationSubBlockSize, 1);
-  const int32_t phase = ModulationGridPhase % grid;
+  const int32_t phase = WrapToGrid(ModulationGridPhase, grid);
   if (GridSubBlocks && grid - phase < n) return false;
   if (!ChannelModeKeepsBlock()) return false;
   const int32_t stride = ChannelStride;
@@ -279,7 +290,7 @@ bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n)
   ModulationGridPhase = phase;
   SubBlockOffset = 0;
   ProcessAudio(InputBusCount > 0 ? inputs : nullptr, outputs, n);
-  ModulationGridPhase = (ModulationGridPhase + n) % grid;
+  ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
   SubBlockOffset = 0;
   if (!ScheduleIdle(schedule)) InterpolationFinish();
   if (AuditionDifference) {
@@ -398,7 +409,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
     }
   }
   const int32_t grid = std::max(ModulationSubBlockSize, 1);
-  ModulationGridPhase %= grid;
+  ModulationGridPhase = WrapToGrid(ModulationGridPhase, grid);
   // The rest of the grid's cell, when sub-blocks keep to the grid.
   const auto toGrid = [&](int32_t length) {
     return GridSubBlocks ? std::min(length, grid - ModulationGridPhase) : length;
@@ -416,7 +427,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
     DispatchDueMIDIEvents(n, false);
     if (!ScheduleIdle(schedule)) InterpolationProcess(n, n);
     ProcessAudio(in, out, n);
-    ModulationGridPhase = (ModulationGridPhase + n) % grid;
+    ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
   } else {
     float* localIn[kMaximumSlots];
     float* localOut[kMaximumSlots];
@@ -430,7 +441,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
       len = std::max(1, std::min(len, remaining));
       limit = ScheduleIdle(schedule) ? limitVariable : InterpolationProcess(len, limitVariable);
       ProcessAudio(in != nullptr ? localIn : nullptr, localOut, len);
-      ModulationGridPhase = (ModulationGridPhase + len) % grid;
+      ModulationGridPhase = WrapToGrid(ModulationGridPhase + len, grid);
       remaining -= len;
       if (remaining > 0) {
         transport.samplePosition += len;

@@ -608,6 +608,26 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
       EXPECT_EQ(out[size_t(2 * i + 1)], pairs[size_t(2 * i + 1)] + float(magnitude[size_t(i)] * sine[size_t(i)]));
     }
 
+    // A taken bin (magnitude above 0) adds its re and im; any other adds +0, which leaves a
+    // value but turns -0 into +0.
+    std::vector<double> takenMagnitude(count), takenRe(count), takenIm(count);
+    for (int32_t i = 0; i < n; ++i) {
+      takenMagnitude[size_t(i)] = i % 4 == 0 ? 0.0 : i % 4 == 1 ? -1.0 : i % 4 == 2 ? std::nan("") : 0.5 * i;
+      if (i % 9 == 4) takenMagnitude[size_t(i)] = 1.0;
+      takenRe[size_t(i)] = 0.3 * i - 2.0;
+      takenIm[size_t(i)] = 1e-3 * i;
+    }
+    std::vector<float> added(pairs.begin(), pairs.begin() + 2 * n);
+    if (n > 1) added[2] = -0.0f;
+    const std::vector<float> before(added);
+    AddTakenPairs(added.data(), takenMagnitude.data(), takenRe.data(), takenIm.data(), n);
+    for (int32_t i = 0; i < n; ++i) {
+      const bool taken = takenMagnitude[size_t(i)] > 0;
+      EXPECT_EQ(added[size_t(2 * i)], before[size_t(2 * i)] + float(taken ? takenRe[size_t(i)] : 0.0)) << i;
+      EXPECT_EQ(added[size_t(2 * i + 1)], before[size_t(2 * i + 1)] + float(taken ? takenIm[size_t(i)] : 0.0)) << i;
+    }
+    if (n > 1) EXPECT_FALSE(std::signbit(added[2]));
+
     // Where the moved magnitude is the larger, a bin takes it, its phase plus the turn and its
     // pair rotated by (c, s); elsewhere all four keep their values.
     std::vector<float> moved(count), movedPhase(count);
@@ -627,6 +647,35 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
       EXPECT_EQ(re[size_t(i)], taken ? x * 0.6 - y * -0.8 : 7.0) << i;
       EXPECT_EQ(im[size_t(i)], taken ? x * -0.8 + y * 0.6 : 7.0) << i;
     }
+
+    // A list of moves, some over the same bins as others, makes them in its order: as many
+    // single moves would, each meeting what the earlier ones left.
+    std::vector<int32_t> moves;
+    std::vector<double> levels, turns, cosines, sines;
+    for (int32_t i = 0; i < 41 && n > 0; ++i) {
+      const int32_t span = 1 + (i * 5) % std::min(n, 11);
+      moves.insert(moves.end(), {(i * 5) % (n - span + 1), (i * 7 + 2) % (n - span + 1), span});
+      levels.push_back(0.5 + 0.25 * (i % 7));
+      turns.push_back(0.3 * i - 2.0);
+      cosines.push_back(std::cos(0.7 * i));
+      sines.push_back(std::sin(0.7 * i));
+    }
+    const int32_t moveCount = static_cast<int32_t>(levels.size());
+    std::vector<double> listHeld(held), listPhase(heldPhase), listRe(re), listIm(im);
+    MoveLouderPairList(listHeld.data(), listPhase.data(), listRe.data(), listIm.data(), moved.data(),
+                       movedPhase.data(), pairs.data(), moves.data(), levels.data(), turns.data(), cosines.data(),
+                       sines.data(), moveCount);
+    for (int32_t i = 0; i < moveCount; ++i) {
+      const int32_t t = moves[size_t(3 * i)], s = moves[size_t(3 * i + 1)];
+      const double level = levels[size_t(i)];
+      MoveLouderPairs(held.data() + t, heldPhase.data() + t, re.data() + t, im.data() + t, moved.data() + s,
+                      movedPhase.data() + s, pairs.data() + 2 * s, level, turns[size_t(i)], level * cosines[size_t(i)],
+                      level * sines[size_t(i)], moves[size_t(3 * i + 2)]);
+    }
+    EXPECT_EQ(listHeld, held);
+    EXPECT_EQ(listPhase, heldPhase);
+    EXPECT_EQ(listRe, re);
+    EXPECT_EQ(listIm, im);
 
     std::vector<uint32_t> draws(count);
     for (int32_t i = 0; i < n; ++i) {

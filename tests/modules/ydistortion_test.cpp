@@ -808,3 +808,55 @@ TEST(YDistortion, EachChannelOfTheAmpSoundsAsItWouldAlone) {
     }
   }
 }
+
+TEST(YDistortion, TheAmpsLoopLetsADifferenceInItsMemoryDieAway) {
+  // Where a share is fed straight back, the amp's loop sums in another order than a one-channel
+  // step, which holds only while the feedback lets a difference it carries die away. A memory
+  // changed by one part in ten thousand after the first block is heard at first and gone a
+  // second later: at the product's setting, and at full feedback with a soft drifting curve and
+  // with a hard biased one, both driven.
+  struct Case {
+    double feedback, character, harshness, bias, imperfection, drive;
+  } cases[] = {{80, 100, 20, 0, 0, -5}, {100, 100, 0, 0, 100, 10}, {100, 40, 100, -1, 100, 20}};
+  const int32_t rate = 48000;
+  std::vector<float> x(static_cast<size_t>(3 * rate));
+  uint32_t seed = 1;
+  for (size_t i = 0; i < x.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+    const double tone = std::sin(2 * kPi * 330 * static_cast<double>(i) / rate);
+    x[i] = static_cast<float>(0.3 * noise + 0.4 * tone * (((i / 6000) & 1) != 0 ? 1 : 0));
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "feedback " << k.feedback << ", character " << k.character << ", harshness "
+                                      << k.harshness << ", drive " << k.drive);
+    std::vector<float> y[2];
+    for (int32_t r = 0; r < 2; ++r) {
+      Rig rig;
+      SetByValue(rig.D().AmpSimulator, 1);
+      SetByValue(rig.D().Feedback, k.feedback);
+      SetByValue(rig.D().Character, k.character);
+      SetByValue(rig.D().Harshness, k.harshness);
+      SetByValue(rig.D().Bias, k.bias);
+      SetByValue(rig.D().Imperfection, k.imperfection);
+      SetByValue(rig.D().Drive, k.drive);
+      rig.plugin->UpdateIfParametersChanged();
+      rig.plugin->ResetProcessing();
+      y[r] = rig.Run(std::vector<float>(x.begin(), x.begin() + 4096), 256);
+      if (r == 1) {
+        for (double& fb : rig.D().ownState.feedback) fb *= 1 + 1e-4;
+        for (YBiquadState& s : rig.D().ownState.inputFilters[2]) s.y1 *= 1 + 1e-4;
+      }
+      const std::vector<float> rest = rig.Run(std::vector<float>(x.begin() + 4096, x.end()), 256);
+      y[r].insert(y[r].end(), rest.begin(), rest.end());
+    }
+    double first = 0;  // the largest difference in the first second, then in the rest
+    double later = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+      double& worst = i < static_cast<size_t>(rate) ? first : later;
+      worst = std::max(worst, std::fabs(static_cast<double>(y[1][i]) - y[0][i]));
+    }
+    EXPECT_GT(first, 1e-6) << "the changed memory is heard";
+    EXPECT_LT(later, 1e-7) << "and gone after a second";
+  }
+}

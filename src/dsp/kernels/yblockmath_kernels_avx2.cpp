@@ -14,6 +14,7 @@
 namespace ykernels::avx2 {
 #include "dsp/kernels/ywide_avx2_vector.h"
 #include "dsp/kernels/yframetails.h"
+#include "dsp/kernels/ylouder_moves_avx2.h"
 #include "dsp/kernels/yblockmath_wide.h"
 #include "dsp/kernels/yslotdraws.h"
 
@@ -93,37 +94,22 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
   for (; i < n; ++i) out[i] = WholeSlotOf(draws[i], top);
 }
 
-// Four bins a step, the same steps as the baseline's (no fused products), so each bin gets its
-// bits. The moves of a noisy frame are a few bins long, and a tail of 0 to 3 bins taken one by
-// one mispredicted its count nearly every call: the last step covers the last four bins again,
-// and a bin moved twice stays as the first move left it, its magnitude then being the larger.
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
                      const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n) {
-  if (n >= 4) {
-    const __m256d g = _mm256_set1_pd(gain);
-    const __m256d t = _mm256_set1_pd(turn);
-    const __m256d cosine = _mm256_set1_pd(c);
-    const __m256d sine = _mm256_set1_pd(s);
-    const auto step = [&](int32_t j) {
-      const __m256d a = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(magnitude + j)), g);
-      const __m256d before = _mm256_loadu_pd(magnitudes + j);
-      const __m256d larger = _mm256_cmp_pd(a, before, _CMP_GT_OQ);
-      _mm256_storeu_pd(magnitudes + j, _mm256_blendv_pd(before, a, larger));
-      const __m256d moved = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(phase + j)), t);
-      _mm256_storeu_pd(phases + j, _mm256_blendv_pd(_mm256_loadu_pd(phases + j), moved, larger));
-      const __m128 p01 = _mm_loadu_ps(pairs + 2 * j);
-      const __m128 p23 = _mm_loadu_ps(pairs + 2 * j + 4);
-      const __m256d x = _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
-      const __m256d y = _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
-      const __m256d r = _mm256_sub_pd(_mm256_mul_pd(x, cosine), _mm256_mul_pd(y, sine));
-      const __m256d i = _mm256_add_pd(_mm256_mul_pd(x, sine), _mm256_mul_pd(y, cosine));
-      _mm256_storeu_pd(re + j, _mm256_blendv_pd(_mm256_loadu_pd(re + j), r, larger));
-      _mm256_storeu_pd(im + j, _mm256_blendv_pd(_mm256_loadu_pd(im + j), i, larger));
-    };
-    for (int32_t j = 0; j + 4 < n; j += 4) step(j);
-    step(n - 4);
-    return;
+  MoveLouderPairsByFours(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, n);
+}
+
+void AddTakenPairs(float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n) {
+  const __m256d zero = _mm256_setzero_pd();
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d taken = _mm256_cmp_pd(_mm256_loadu_pd(magnitudes + k), zero, _CMP_GT_OQ);
+    const __m128 x = _mm256_cvtpd_ps(_mm256_and_pd(taken, _mm256_loadu_pd(re + k)));
+    const __m128 y = _mm256_cvtpd_ps(_mm256_and_pd(taken, _mm256_loadu_pd(im + k)));
+    float* out = pairs + 2 * k;
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(x, y)));
+    _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_unpackhi_ps(x, y)));
   }
-  MoveLouderPairsTail(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, 0, n);
+  AddTakenPairsTail(pairs, magnitudes, re, im, k, n);
 }
 }  // namespace ykernels::avx2

@@ -1,5 +1,6 @@
-// The scalar steps that finish two frame kernels past their last whole vector, shared by
-// every build so that the tails agree with the lanes bit for bit. Included inside each build's
+// The scalar steps that finish three frame kernels past their last whole vector, shared by
+// every build so that the tails agree with the lanes bit for bit, and the walk over a list of
+// moves. Included inside each build's
 // namespace (the wide builds are compiled with other instruction sets, so each gets its own
 // copy rather than one inline function for all).
 #pragma once
@@ -19,6 +20,32 @@ inline void MoveLouderPairsTail(double* magnitudes, double* phases, double* re, 
       re[j] = x * c - y * s;
       im[j] = x * s + y * c;
     }
+  }
+}
+
+// MoveLouderPairList's moves in their order, each made by the build's own move of one region
+// (a later move meets the magnitudes that the earlier ones left).
+template <typename Move>
+inline void EachLouderMove(Move move, double* magnitudes, double* phases, double* re, double* im,
+                           const float* magnitude, const float* phase, const float* pairs, const int32_t* moves,
+                           const double* levels, const double* turns, const double* cosines, const double* sines,
+                           int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t t = moves[3 * i];
+    const int32_t s = moves[3 * i + 1];
+    const double level = levels[i];
+    move(magnitudes + t, phases + t, re + t, im + t, magnitude + s, phase + s, pairs + 2 * s, level, turns[i],
+         level * cosines[i], level * sines[i], moves[3 * i + 2]);
+  }
+}
+
+// AddTakenPairs' bins from k on.
+inline void AddTakenPairsTail(float* pairs, const double* magnitudes, const double* re, const double* im, int32_t k,
+                              int32_t n) {
+  for (; k < n; ++k) {
+    const bool taken = magnitudes[k] > 0;
+    pairs[2 * k] += static_cast<float>(taken ? re[k] : 0.0);
+    pairs[2 * k + 1] += static_cast<float>(taken ? im[k] : 0.0);
   }
 }
 

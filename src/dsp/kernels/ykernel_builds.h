@@ -224,7 +224,9 @@
   /* the level matcher's gains, mean powers and amplitudes */ \
   X(LevelMatchGains) \
   X(MeanSquarePair) \
-  X(PowerAmplitudes)
+  X(PowerAmplitudes) \
+  X(MoveLouderPairList) \
+  X(AddTakenPairs)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

@@ -244,7 +244,7 @@
   /* the float cascade of a stereo pair's two channels through the same stages in one call */ \
   X(186, ProcessBiquadCascadeIndirectPair, void, (YBiquad* const* filters, YBiquadState* const* states, YBiquadState* const* pairedStates, int32_t stageCount, const float* in, float* out, const float* pairedIn, float* pairedOut, int32_t count, bool allowPairing), (filters, states, pairedStates, stageCount, in, out, pairedIn, pairedOut, count, allowPairing)) \
   /* two level followers' linear attacks and logarithmic releases side by side: the levels a and b (amplitudes in, levels out), */ \
-  /* the logarithms of the amplitudes, chains = {level a, level b, ln a, ln b, attack a, attack b, release a, release b} (ln NaN: not taken) */ \
+  /* the logarithms of the amplitudes, chains = {level a, level b, ln a, ln b, attack a, attack b, release a, release b} (ln NaN: taken from the level; left as the next release starts from it) */ \
   X(187, LevelFollowerPair, void, (float* a, float* b, const float* logA, const float* logB, double* chains, int32_t n), (a, b, logA, logB, chains, n)) \
   /* a region of partial bins moved onto the bins of its target: magnitude x gain and phase + turn where that is larger than the magnitude there */ \
   X(188, MoveLouderBins, void, (double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain, double turn, int32_t n), (magnitudes, phases, magnitude, phase, gain, turn, n)) \
@@ -261,7 +261,12 @@
   X(192, MeanSquarePair, void, (float* out, const float* a, const float* b, int32_t n, float scale), (out, a, b, n, scale)) \
   /* powers to amplitudes: x[i] = sqrt(max(x[i], 0)) with NaN and -inf as 0 and +inf as the largest float, and offsets[i] = x[i] + offset (offsets not null) */ \
   X(193, PowerAmplitudes, void, (float* x, float* offsets, int32_t n, float offset), (x, offsets, n, offset)) \
+  /* MoveLouderPairs for each of count moves in order: move i takes bins moves[3i] on (target), moves[3i + 1] on (source), moves[3i + 2] of them, */ \
+  /* with gain levels[i], turn turns[i], c = levels[i] x cosines[i] and s = levels[i] x sines[i] */ \
+  X(194, MoveLouderPairList, void, (double* magnitudes, double* phases, double* re, double* im, const float* magnitude, const float* phase, const float* pairs, const int32_t* moves, const double* levels, const double* turns, const double* cosines, const double* sines, int32_t count), (magnitudes, phases, re, im, magnitude, phase, pairs, moves, levels, turns, cosines, sines, count)) \
+  /* the rotated moves' values added where a bin was taken: pairs[2i] += float(magnitudes[i] > 0 ? re[i] : +0), pairs[2i + 1] likewise from im */ \
+  X(195, AddTakenPairs, void, (float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n), (pairs, magnitudes, re, im, n)) \
   /* levels to scaled logarithms: out[i] = ln(max(x[i], floor)) x scale, the maximum as the instruction gives it (NaN stays), */ \
   /* the logarithm grouped as LogFloats groups it (of the floored values), the product rounded once; out may be x */ \
-  X(194, FlooredLogFloats, void, (float* out, const float* x, int32_t n, float floor, float scale), (out, x, n, floor, scale))
+  X(196, FlooredLogFloats, void, (float* out, const float* x, int32_t n, float floor, float scale), (out, x, n, floor, scale))
 // clang-format on

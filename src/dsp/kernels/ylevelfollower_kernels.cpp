@@ -47,7 +47,9 @@ void LevelFollowerPair(float* a, float* b, const float* logA, const float* logB,
       v[i] = static_cast<float>(h);
     }
     chains[k] = h;
-    chains[2 + k] = stale ? __builtin_nan("") : level;
+    // What the next release starts from (a chain whose last step attacked takes it from its
+    // level, as the wide builds' steps do at every attack).
+    chains[2 + k] = stale ? std::log(h + 1e-15) : level;
   }
 }
 

@@ -1,15 +1,12 @@
 // The wide form of the level followers' paired ballistics (the dynamics module's two level
 // followers, "Fast" both ways): the linear attack and the logarithmic release of two chains,
-// stepped side by side so that the exponential or logarithm one chain waits on overlaps the
-// other's steps. Included inside a wide build's namespace after the lane policies.
+// stepped side by side in the two lanes of a register. Included inside a wide build's namespace
+// after the lane policies.
 //
 // The products and sums round as the baseline's do (the kernels are built without
 // contraction); e^x and ln x come from the approximations below (within a few units in the last
-// place), taken where the baseline calls the runtime's. After a release the choice of the next step
-// (e^L < X) is read from L beside ln X where the two are clearly apart, so that it need not
-// wait for e^L; only where they are close is it taken from the level itself. (Leaving the
-// releases' e^L to a pass over four lanes, as the detector's own loop does, saves nothing
-// here: the release-time function cuts the steps into runs of sixteen.)
+// place), taken where the baseline calls the runtime's, and every step takes the choice of the
+// baseline (h < X) from the level itself.
 //
 // The level matcher's gains follow: the baseline's selections and roundings over a full
 // register of double lanes.
@@ -24,7 +21,8 @@ namespace {
 // the centres of 128 mantissa intervals) and short polynomials of the small remainders: some
 // two units in the last place, with no division and no test for special values, which the
 // chains never meet (every ln x they take is of a level plus 1e-15, every e^x of a logarithm
-// above -710 and below the logarithm of the largest float).
+// above -710 and below the logarithm of the largest float, on the path a step follows and on
+// the one it leaves alike).
 struct LevelFollowerTables {
   double powers[128];
   double reciprocals[128];
@@ -142,107 +140,103 @@ inline constexpr LevelFollowerTables kLevelFollowerTables = {
   },
 };
 
-struct LevelFollowerChain {
-  // ln X from the float logarithms is within 1e-5 of the true one for inputs of at least
-  // 1e-9 (the offset of 1e-15 included); below, the choice is taken from the level.
-  static constexpr double kMargin = 1e-4;
-  static constexpr float kSmallestCompared = 1e-9f;
-
-  // x = (128 k + j) ln 2 / 128 + r, |r| <= ln 2 / 256: e^x = 2^k 2^(j/128) e^r.
-  static inline __attribute__((always_inline)) double Exp(double x) {
-    const double n = __builtin_nearbyint(x * 184.6649652337873);
-    const double r = __builtin_fma(-n, 1.4286068203094173e-06 / 128.0,
-                                   __builtin_fma(-n, 0.693145751953125 / 128.0, x));
-    const int64_t whole = static_cast<int64_t>(n);
-    const uint64_t bits = __builtin_bit_cast(uint64_t, kLevelFollowerTables.powers[whole & 127]) +
-                          (static_cast<uint64_t>(whole >> 7) << 52);
-    const double scale = __builtin_bit_cast(double, bits);
-    const double r2 = r * r;
-    const double high = __builtin_fma(r, 1.0 / 120.0, 1.0 / 24.0);
-    const double low = __builtin_fma(r, 1.0 / 6.0, 0.5);
-    const double p = __builtin_fma(r2, __builtin_fma(r2, high, low), r);
-    return __builtin_fma(scale, p, scale);
+// The two chains in the two lanes of a register, each step without a branch: both the attack
+// and the release are worked out and the choice (h < X, taken from the level itself) selects
+// the level and the logarithm a release would start from. An attack leaves ln(h + 1e-15) of its
+// level there, which is what the next release would take; a release leaves its L. On noise the
+// choice changes at about every other step of each chain, so a branch on it was mispredicted
+// about once per step, which cost more than the exponential and logarithm a step now takes for
+// the path it does not follow.
+struct LevelFollowerLanes {
+  // table[j] of each lane's index, lane by lane (faster here than the gather instruction).
+  static inline __attribute__((always_inline)) __m128d Pick(const double* table, __m128i j) {
+    const double* low = table + _mm_cvtsi128_si64(j);
+    const double* high = table + _mm_extract_epi64(j, 1);
+    return _mm_loadh_pd(_mm_load_sd(low), high);
+  }
+  // x = (128 k + j) ln 2 / 128 + r, |r| <= ln 2 / 256: e^x = 2^k 2^(j/128) e^r. The whole
+  // number n = 128 k + j is read from the bits of n + 1.5 * 2^52 (exact for the chains' |x| <
+  // 710), and 2^k is added to the exponent of the table's entry.
+  static inline __attribute__((always_inline)) __m128d Exp(__m128d x) {
+    const __m128d n = _mm_round_pd(_mm_mul_pd(x, _mm_set1_pd(184.6649652337873)),
+                                   _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+    const __m128d r = _mm_fnmadd_pd(n, _mm_set1_pd(1.4286068203094173e-06 / 128.0),
+                                    _mm_fnmadd_pd(n, _mm_set1_pd(0.693145751953125 / 128.0), x));
+    const __m128d shift = _mm_set1_pd(6755399441055744.0);
+    const __m128i whole =
+        _mm_sub_epi64(_mm_castpd_si128(_mm_add_pd(n, shift)), _mm_castpd_si128(shift));
+    const __m128i j = _mm_and_si128(whole, _mm_set1_epi64x(127));
+    const __m128i exponent = _mm_slli_epi64(_mm_sub_epi64(whole, j), 45);
+    const __m128d scale = _mm_castsi128_pd(
+        _mm_add_epi64(_mm_castpd_si128(Pick(kLevelFollowerTables.powers, j)), exponent));
+    const __m128d r2 = _mm_mul_pd(r, r);
+    const __m128d high = _mm_fmadd_pd(r, _mm_set1_pd(1.0 / 120.0), _mm_set1_pd(1.0 / 24.0));
+    const __m128d low = _mm_fmadd_pd(r, _mm_set1_pd(1.0 / 6.0), _mm_set1_pd(0.5));
+    const __m128d p = _mm_fmadd_pd(r2, _mm_fmadd_pd(r2, high, low), r);
+    return _mm_fmadd_pd(scale, p, scale);
   }
   // x = 2^k m, m in [1, 2) within the interval j of centre c: ln x = k ln 2 + ln c + ln(1 + r)
-  // with r = m / c - 1, |r| < 1 / 256.
-  static inline __attribute__((always_inline)) double Log(double x) {
-    const uint64_t bits = __builtin_bit_cast(uint64_t, x);
-    const double k = static_cast<double>(static_cast<int64_t>(bits >> 52) - 1023);
-    const int32_t j = static_cast<int32_t>((bits >> 45) & 127);
-    const double m =
-        __builtin_bit_cast(double, (bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL);
-    const double r = __builtin_fma(m, kLevelFollowerTables.reciprocals[j], -1.0);
-    const double r2 = r * r;
+  // with r = m / c - 1, |r| < 1 / 256. The biased exponent becomes a double through the bits of
+  // 2^52 + e.
+  static inline __attribute__((always_inline)) __m128d Log(__m128d x) {
+    const __m128i bits = _mm_castpd_si128(x);
+    const __m128d big = _mm_set1_pd(4503599627370496.0);
+    const __m128d biased = _mm_sub_pd(
+        _mm_castsi128_pd(_mm_or_si128(_mm_srli_epi64(bits, 52), _mm_castpd_si128(big))), big);
+    const __m128d k = _mm_sub_pd(biased, _mm_set1_pd(1023.0));
+    const __m128i j = _mm_and_si128(_mm_srli_epi64(bits, 45), _mm_set1_epi64x(127));
+    const __m128d m = _mm_castsi128_pd(
+        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi64x(0x000FFFFFFFFFFFFFLL)),
+                     _mm_set1_epi64x(0x3FF0000000000000LL)));
+    const __m128d r =
+        _mm_fmadd_pd(m, Pick(kLevelFollowerTables.reciprocals, j), _mm_set1_pd(-1.0));
+    const __m128d r2 = _mm_mul_pd(r, r);
     // ln(1 + r) = r - r^2/2 + r^3/3 - r^4/4 + r^5/5 - r^6/6
-    const double a = __builtin_fma(r, 1.0 / 3.0, -0.5);
-    const double b = __builtin_fma(r, 1.0 / 5.0, -0.25);
-    const double c = __builtin_fma(r2, -1.0 / 6.0, b);
-    const double p = __builtin_fma(r2, __builtin_fma(r2, c, a), r);
-    const double head =
-        __builtin_fma(k, 0.693147180369123816490, kLevelFollowerTables.logarithms[j]);
-    return head + __builtin_fma(k, 1.90821492927058770002e-10, p);
+    const __m128d a = _mm_fmadd_pd(r, _mm_set1_pd(1.0 / 3.0), _mm_set1_pd(-0.5));
+    const __m128d b = _mm_fmadd_pd(r, _mm_set1_pd(1.0 / 5.0), _mm_set1_pd(-0.25));
+    const __m128d c = _mm_fmadd_pd(r2, _mm_set1_pd(-1.0 / 6.0), b);
+    const __m128d p = _mm_fmadd_pd(r2, _mm_fmadd_pd(r2, c, a), r);
+    const __m128d head = _mm_fmadd_pd(k, _mm_set1_pd(0.693147180369123816490),
+                                      Pick(kLevelFollowerTables.logarithms, j));
+    return _mm_add_pd(head, _mm_fmadd_pd(k, _mm_set1_pd(1.90821492927058770002e-10), p));
   }
-
-  inline __attribute__((always_inline)) void Step(float* v, const float* logs, int32_t i) {
-    const float x = v[i];
-    const double X = x;
-    bool attack;
-    if (fell && x >= kSmallestCompared && L < static_cast<double>(logs[i]) - kMargin) {
-      attack = true;
-    } else if (fell && x >= kSmallestCompared && L > static_cast<double>(logs[i]) + kMargin) {
-      attack = false;
-    } else {
-      attack = h < X;
-    }
-    if (attack) {
-      h = (h - X) * attackCoefficient + X;
-      stale = true;
-      fell = false;
-    } else {
-      if (stale) {
-        L = Log(h + 1e-15);
-        stale = false;
-      }
-      const double lx = logs[i];
-      L = (L - lx) * releaseCoefficient + lx;
-      h = Exp(L);
-      fell = true;
-    }
-    v[i] = static_cast<float>(h);
+  // Element i of a and of b as the two lanes.
+  static inline __attribute__((always_inline)) __m128d Pair(const float* a, const float* b,
+                                                            int32_t i) {
+    return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(a + i), _mm_load_ss(b + i)));
   }
-
-  double h = 0.0;
-  double L = 0.0;
-  double attackCoefficient = 0.0;
-  double releaseCoefficient = 0.0;
-  bool stale = true;
-  // whether the last step released (L is then the level's logarithm)
-  bool fell = false;
 };
 
 void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* logB,
                             double* chains, int32_t n) {
   if (n <= 0) return;
-  LevelFollowerChain ca;
-  LevelFollowerChain cb;
-  ca.h = chains[0];
-  cb.h = chains[1];
-  ca.L = chains[2];
-  cb.L = chains[3];
-  ca.stale = ca.L != ca.L;
-  cb.stale = cb.L != cb.L;
-  ca.attackCoefficient = chains[4];
-  cb.attackCoefficient = chains[5];
-  ca.releaseCoefficient = chains[6];
-  cb.releaseCoefficient = chains[7];
-  for (int32_t i = 0; i < n; ++i) {
-    ca.Step(a, logA, i);
-    cb.Step(b, logB, i);
+  using W = LevelFollowerLanes;
+  const __m128d offset = _mm_set1_pd(1e-15);
+  const __m128d attackCoefficients = _mm_loadu_pd(chains + 4);
+  const __m128d releaseCoefficients = _mm_loadu_pd(chains + 6);
+  __m128d h = _mm_loadu_pd(chains);
+  const __m128d given = _mm_loadu_pd(chains + 2);
+  // A chain without its logarithm (NaN) starts from that of its level; the runs of a block
+  // after its first hand on the logarithms their last steps left.
+  __m128d L = given;
+  const __m128d missing = _mm_cmpunord_pd(given, given);
+  if (_mm_movemask_pd(missing) != 0) {
+    L = _mm_blendv_pd(given, W::Log(_mm_add_pd(h, offset)), missing);
   }
-  chains[0] = ca.h;
-  chains[1] = cb.h;
-  chains[2] = ca.stale ? __builtin_nan("") : ca.L;
-  chains[3] = cb.stale ? __builtin_nan("") : cb.L;
+  for (int32_t i = 0; i < n; ++i) {
+    const __m128d X = W::Pair(a, b, i);
+    const __m128d lx = W::Pair(logA, logB, i);
+    const __m128d attacked = _mm_cmplt_pd(h, X);
+    const __m128d risen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, X), attackCoefficients), X);
+    const __m128d fallen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(L, lx), releaseCoefficients), lx);
+    h = _mm_blendv_pd(W::Exp(fallen), risen, attacked);
+    L = _mm_blendv_pd(fallen, W::Log(_mm_add_pd(risen, offset)), attacked);
+    const __m128 levels = _mm_cvtpd_ps(h);
+    _mm_store_ss(a + i, levels);
+    _mm_store_ss(b + i, _mm_movehdup_ps(levels));
+  }
+  _mm_storeu_pd(chains, h);
+  _mm_storeu_pd(chains + 2, L);
 }
 
 // The levels are floored, so every ratio is a positive number, for which the minimum and

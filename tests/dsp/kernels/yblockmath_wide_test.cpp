@@ -5,6 +5,7 @@
 // range with values the runtime's function takes (specials, and values past the range), so
 // groups of four, or single elements, fall to the runtime's function at every position within
 // a wide vector.
+#include <algorithm>
 #include <cstdint>
 
 #include "dsp/kernels/ywide_kernel_harness.h"
@@ -27,6 +28,27 @@ T* Inputs(Arena& m, const Call& c, double lo, double hi, double inLo, double inH
 float* Pairs(Arena& m, const Call& c) {
   return c.variant == 0 ? m.Block<float>(2 * c.n, Fill::Specials, -1e20, 1e20) : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
 }
+
+// The blocks of the rotated moves: the bins' magnitudes, phases and values that a move may
+// take, and the moved bins' magnitudes, phases and pairs, with specials among those in
+// variant 0.
+struct Moved {
+  Moved(Arena& m, const Call& c)
+      : magnitudes(m.Block<double>(c.n, Fill::Noise, 0.0, 2.0)),
+        phases(m.Block<double>(c.n, Fill::Noise, -4.0, 4.0)),
+        re(m.Block<double>(c.n, Fill::Noise, -1.0, 1.0)),
+        im(m.Block<double>(c.n, Fill::Noise, -1.0, 1.0)),
+        magnitude(Inputs<float>(m, c, -1e20, 1e20, 0.0, 2.0)),
+        phase(Inputs<float>(m, c, -1e20, 1e20, -3.2, 3.2)),
+        pairs(Pairs(m, c)) {}
+  double* magnitudes;
+  double* phases;
+  double* re;
+  double* im;
+  const float* magnitude;
+  const float* phase;
+  const float* pairs;
+};
 
 // In place, the output block is filled as an input and passed as both.
 const widetest::WideCase kCases[] = {
@@ -123,15 +145,39 @@ const widetest::WideCase kCases[] = {
     // The same moves with the rotated pairs, specials among the pairs too in variant 0.
     YWIDE_CASE(MoveLouderPairs, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
-                 double* magnitudes = m.Block<double>(c.n, Fill::Noise, 0.0, 2.0);
-                 double* phases = m.Block<double>(c.n, Fill::Noise, -4.0, 4.0);
-                 double* re = m.Block<double>(c.n, Fill::Noise, -1.0, 1.0);
-                 double* im = m.Block<double>(c.n, Fill::Noise, -1.0, 1.0);
-                 const float* magnitude = Inputs<float>(m, c, -1e20, 1e20, 0.0, 2.0);
-                 const float* phase = Inputs<float>(m, c, -1e20, 1e20, -3.2, 3.2);
-                 const float* pairs = Pairs(m, c);
-                 kernel(magnitudes, phases, re, im, magnitude, phase, pairs, 1.25, 0.75, 0.6, -0.8, c.n);
+                 const Moved b(m, c);
+                 kernel(b.magnitudes, b.phases, b.re, b.im, b.magnitude, b.phase, b.pairs, 1.25, 0.75, 0.6, -0.8, c.n);
                  }),
+    // The taken bins' values into the output, about half of the magnitudes above 0, specials
+    // among them and among the values in variant 0.
+    YWIDE_CASE(AddTakenPairs, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* pairs = Pairs(m, c);
+                 const double* magnitudes = Inputs<double>(m, c, -1.0, 1.0, -1.0, 1.0);
+                 const double* re = Inputs<double>(m, c, -1e30, 1e30, -2.0, 2.0);
+                 const double* im = Inputs<double>(m, c, -1e30, 1e30, -2.0, 2.0);
+                 kernel(pairs, magnitudes, re, im, c.n);
+               }),
+    // A frame's moves of every length up to the block's (the short ones through the narrower
+    // steps), over bins that earlier moves took too, so that later moves meet what those left.
+    YWIDE_CASE(MoveLouderPairList, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 const Moved b(m, c);
+                 const int32_t count = c.n > 0 ? 24 : 0;
+                 int32_t* moves = m.Block<int32_t>(3 * count, Fill::Zero);
+                 for (int32_t i = 0; i < count; ++i) {
+                   const int32_t span = 1 + (i * 5) % std::min(c.n, 19);
+                   moves[3 * i] = (i * 11) % (c.n - span + 1);
+                   moves[3 * i + 1] = (i * 7 + 3) % (c.n - span + 1);
+                   moves[3 * i + 2] = span;
+                 }
+                 const double* levels = m.Block<double>(count, Fill::Noise, 0.25, 2.0);
+                 const double* turns = m.Block<double>(count, Fill::Noise, -4.0, 4.0);
+                 const double* cosines = m.Block<double>(count, Fill::Noise, -1.0, 1.0);
+                 const double* sines = m.Block<double>(count, Fill::Noise, -1.0, 1.0);
+                 kernel(b.magnitudes, b.phases, b.re, b.im, b.magnitude, b.phase, b.pairs, moves, levels, turns,
+                        cosines, sines, count);
+               }),
     // Frames overlap-added one after another at hops from one sample to the whole frame, with
     // and without the gain and the window, specials among the frames' samples in variant 0.
     YWIDE_CASE(OverlapAddFrame, Exact(), ({.variants = {0, 1}}),

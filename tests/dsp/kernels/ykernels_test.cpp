@@ -159,8 +159,10 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(191), std::string("LevelMatchGains"));
   EXPECT_EQ(kt::SlotName(192), std::string("MeanSquarePair"));
   EXPECT_EQ(kt::SlotName(193), std::string("PowerAmplitudes"));
-  EXPECT_EQ(kt::SlotName(194), std::string("FlooredLogFloats"));
-  EXPECT_EQ(kt::SlotName(195), nullptr);
+  EXPECT_EQ(kt::SlotName(194), std::string("MoveLouderPairList"));
+  EXPECT_EQ(kt::SlotName(195), std::string("AddTakenPairs"));
+  EXPECT_EQ(kt::SlotName(196), std::string("FlooredLogFloats"));
+  EXPECT_EQ(kt::SlotName(197), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
