@@ -668,7 +668,9 @@ void YAudioPluginModular::Declick(float** outputs, int32_t n) {
   const int32_t slots = std::min(OutputBusCount * S, lastOutputs.count);
   const int32_t ch = std::clamp(InternalChannelCount, 1, S);
   const int32_t version = RoutingVersion.load(std::memory_order_acquire);
-  auto used = [&](int32_t k) { return k % S < ch && outputs[k] != nullptr; };
+  // Slot k carries channel j = k % S; the every-block loop below counts j along instead.
+  auto usedAs = [&](int32_t k, int32_t j) { return j < ch && outputs[k] != nullptr; };
+  auto used = [&](int32_t k) { return usedAs(k, k % S); };
   if (version != processedVersion) {
     // A new routing starts where the old one's output ended and glides to its own signal;
     // one that fades in from the old routing starts from it anyway.
@@ -692,9 +694,8 @@ void YAudioPluginModular::Declick(float** outputs, int32_t n) {
     }
     declickPosition += count;
   }
-  // Every block: the channel of slot k (k % S) counted along rather than divided out.
   for (int32_t k = 0, j = 0; k < slots; ++k, j = j + 1 < S ? j + 1 : 0) {
-    if (j < ch && outputs[k] != nullptr) lastOutputs[k] = outputs[k][n - 1];
+    if (usedAs(k, j)) lastOutputs[k] = outputs[k][n - 1];
   }
 }
 
