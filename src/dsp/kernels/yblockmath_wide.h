@@ -636,12 +636,39 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
       V p[U][kFixed];
       V sum[U];
       for (int32_t u = 0; u < U; ++u) sum[u] = D::Zero();
-#pragma GCC unroll 4
-      for (int32_t d = 0; d < kFixed; ++d) {
+      // Of two bands a bin outside the fade between them has one exponent 0 and its power
+      // exactly 1, so a step none of whose bins lies in the fade needs the exponentials of its
+      // smaller exponents alone (the levels of a level split mostly lie apart from its splits).
+      // The exponential works lane by lane, so every power has the bits of the full
+      // computation. The test is one per step: one per vector would be missed about as often as
+      // taken where the levels cross the fade now and then, as a transient split's do.
+      bool flat = false;
+      if constexpr (kFixed == 2) {
+        V spread = zero;
 #pragma GCC unroll 4
         for (int32_t u = 0; u < U; ++u) {
-          p[u][d] = BlockExpDoubleLanes<D>(x[u][d]);
-          sum[u] = D::Add(sum[u], p[u][d]);
+          const V top = D::Max(x[u][0], x[u][1]);
+          spread = D::Or(spread, D::Or(D::Less(top, zero), D::Greater(top, zero)));
+        }
+        flat = !D::Any(spread);
+      }
+      if (flat) {
+#pragma GCC unroll 4
+        for (int32_t u = 0; u < U; ++u) {
+          const V lesser = BlockExpDoubleLanes<D>(D::Min(x[u][0], x[u][1]));
+          const V first = D::GreaterEqual(x[u][1], x[u][0]);
+          p[u][0] = D::Select(first, lesser, one);
+          p[u][1] = D::Select(first, one, lesser);
+          sum[u] = D::Add(D::Add(sum[u], p[u][0]), p[u][1]);
+        }
+      } else {
+#pragma GCC unroll 4
+        for (int32_t d = 0; d < kFixed; ++d) {
+#pragma GCC unroll 4
+          for (int32_t u = 0; u < U; ++u) {
+            p[u][d] = BlockExpDoubleLanes<D>(x[u][d]);
+            sum[u] = D::Add(sum[u], p[u][d]);
+          }
         }
       }
       // The shares and gains as float lanes: the float product of a rounded power and the

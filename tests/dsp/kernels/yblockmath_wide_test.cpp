@@ -225,16 +225,28 @@ const widetest::WideCase kCases[] = {
                }),
     // Levels far past the edges, so that exponentials leave the lanes' range, with specials
     // among them in variant 0; one to six bands (two to four have builds of their own), and a
-    // slope of 0 whose terms are 0 x infinity.
+    // slope of 0 whose terms are 0 x infinity. Beside them levels on both sides of the first
+    // fade (-90 .. -80 dB) but for a bin in it now and then: runs of bins none of which needs
+    // the larger of two bands' exponentials, next to runs with one bin that does.
     YWIDE_CASE(BandShares, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
                  static const double kUpper[5] = {-80.0, -40.0, -20.0, -6.0, 0.0};
                  static const double kLower[5] = {-90.0, -50.0, -30.0, -16.0, -10.0};
                  const float* level = Inputs<float>(m, c, -3000.0, 3000.0, -120.0, 20.0);
-                 for (int32_t bands : {1, 2, 3, 4, 6}) {
-                   for (double slope : {1.35, 0.0, 10.0}) {
-                     kernel(m.Block<float>(int64_t{bands} * c.n, Fill::Zero), level, kUpper, kLower, c.n, bands, slope,
-                            0.115129254758358);
+                 float* apart = m.Block<float>(c.n, Fill::Noise, -70.0, 20.0);
+                 for (int32_t k = 0; k < c.n; ++k) {
+                   if (k % 37 == 5) {
+                     apart[k] = -85.0f;
+                   } else if (k % 3 == 0) {
+                     apart[k] -= 110.0f;
+                   }
+                 }
+                 for (const float* levels : {level, static_cast<const float*>(apart)}) {
+                   for (int32_t bands : {1, 2, 3, 4, 6}) {
+                     for (double slope : {1.35, 0.0, 10.0}) {
+                       kernel(m.Block<float>(int64_t{bands} * c.n, Fill::Zero), levels, kUpper, kLower, c.n, bands,
+                              slope, 0.115129254758358);
+                     }
                    }
                  }
                }),
