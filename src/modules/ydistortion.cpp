@@ -828,14 +828,11 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
     if (state.delays[static_cast<size_t>(c)].GetRequested() != delay) state.delays[static_cast<size_t>(c)].SetDelay(delay);
   }
   // A NaN or infinite sample would stay in every filter, detector and feedback memory of the
-  // chain: it enters as silence.
+  // chain: it enters as silence. The kernel's look over a block finds a finite one at a glance,
+  // where a test and a choice of each sample took a scalar step each.
   for (int32_t c = 0; c < channels; ++c) {
-    const float* src = in[c];
-    float* dst = out[c];
-    for (int32_t i = 0; i < n; ++i) {
-      const float x = src[i];
-      dst[i] = std::isfinite(x) ? x : 0.0f;
-    }
+    if (out[c] != in[c]) std::memmove(out[c], in[c], static_cast<size_t>(n) * sizeof(float));
+    YVectorKernels::ZeroNonFiniteSamples(out[c], n);
   }
   if (gateActive) gate.Process(state.meanSquare, state.level, out, out, n, channels);
   const bool amp = AmpSimulator.IsOn();
