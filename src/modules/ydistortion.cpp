@@ -12,6 +12,7 @@
 
 #include "core/yformatter.h"
 #include "dsp/envelope/yenvelopesegment.h"
+#include "dsp/kernels/yamp_kernels.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yblockmath.h"
 #include "modules/ymodulefactory.h"
@@ -828,14 +829,11 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
     if (state.delays[static_cast<size_t>(c)].GetRequested() != delay) state.delays[static_cast<size_t>(c)].SetDelay(delay);
   }
   // A NaN or infinite sample would stay in every filter, detector and feedback memory of the
-  // chain: it enters as silence.
+  // chain: it enters as silence. The kernel's look over a block finds a finite one at a glance,
+  // where a test and a choice of each sample took a scalar step each.
   for (int32_t c = 0; c < channels; ++c) {
-    const float* src = in[c];
-    float* dst = out[c];
-    for (int32_t i = 0; i < n; ++i) {
-      const float x = src[i];
-      dst[i] = std::isfinite(x) ? x : 0.0f;
-    }
+    if (out[c] != in[c]) std::memmove(out[c], in[c], static_cast<size_t>(n) * sizeof(float));
+    YVectorKernels::ZeroNonFiniteSamples(out[c], n);
   }
   if (gateActive) gate.Process(state.meanSquare, state.level, out, out, n, channels);
   const bool amp = AmpSimulator.IsOn();
@@ -1031,6 +1029,53 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
     constexpr bool kReordered = decltype(reorderedTag)::value;
     const int32_t sharedLength = pairs[0].length[0];
     int32_t place = pairs[0].position[0];
+    if constexpr (kPairs == 1 && kShared && kPlain && kReordered) {
+      // Redux's loop through the kernel table, whose wide build works the same steps out in
+      // wider registers: the pair's curves and section in a record, and the block in runs
+      // between the drift clock's steps, each run on the curves of its first sample.
+      AmpPair& pair = pairs[0];
+      alignas(32) double record[yamp::kRecordSize] = {};
+      alignas(16) double memory[yamp::kMemorySize];
+      const auto takeCurves = [&]() {
+        for (int32_t j = 0; j < 4; ++j) {
+          for (int32_t k = 0; k < 8; ++k) _mm_storeu_pd(record + yamp::kCoefficients + (j * 8 + k) * 2, pair.c[j][k]);
+        }
+      };
+      takeCurves();
+      for (int32_t k = 1; k < 8; ++k) record[yamp::kEdges + k] = kSegmentEdges.at[k];
+      record[yamp::kDirect] = t;
+      record[yamp::kDelayed] = delayed;
+      record[yamp::kOverB0] = 1 / f.b0;
+      record[yamp::kB1] = f.b1;
+      record[yamp::kB2] = f.b2;
+      record[yamp::kFa1] = f.fa1;
+      record[yamp::kFa2] = f.fa2;
+      _mm_store_pd(memory + yamp::kFeedback, pair.fb);
+      _mm_store_pd(memory + yamp::kX1, pair.x1);
+      _mm_store_pd(memory + yamp::kX2, pair.x2);
+      _mm_store_pd(memory + yamp::kY1, pair.y1);
+      _mm_store_pd(memory + yamp::kY2, pair.y2);
+      for (int32_t i = 0; i < n;) {
+        if (clock.Tick()) {
+          for (int32_t l = 0; l < 2; ++l) BuildCurve(*pair.curves[l], first + l, clock);
+          pair.Take(f.b0, reordered);
+          takeCurves();
+        }
+        // This sample and the ones before the clock's next step, whose Ticks move nothing.
+        const int32_t run = std::min(n - i, clock.countdown + 1);
+        clock.countdown -= run - 1;
+        place = YVectorKernels::AmpLoopPair(pair.x[0], pair.x[1], pair.ring[0], pair.ring[1], memory, record, run, i,
+                                            sharedLength, place, wet, step);
+        i += run;
+      }
+      pair.fb = _mm_load_pd(memory + yamp::kFeedback);
+      pair.x1 = _mm_load_pd(memory + yamp::kX1);
+      pair.x2 = _mm_load_pd(memory + yamp::kX2);
+      pair.y1 = _mm_load_pd(memory + yamp::kY1);
+      pair.y2 = _mm_load_pd(memory + yamp::kY2);
+      pairs[0].position[0] = pairs[0].position[1] = place;
+      return;
+    }
     for (int32_t i = 0; i < n; ++i) {
       if (clock.Tick()) {
         for (int32_t p = 0; p < kPairs; ++p) {

@@ -757,38 +757,45 @@ TEST(YDistortion, ADriftStepWithoutImperfectionsKeepsTheCurveButTakesUpAMovedHar
 TEST(YDistortion, EachChannelOfTheAmpSoundsAsItWouldAlone) {
   // Two channels with different signals: each comes out as a one-channel module makes it from
   // its signal alone, bit for bit, with the fed-back share delayed or not, without feedback,
-  // and with a delay shorter than the block (8 kHz: 80 samples), whose ring turns within it.
+  // and with a delay shorter than the block (8 kHz: 80 samples), whose ring turns within it;
+  // and past the drift's hold, with imperfections, whose curves the loop builds anew every
+  // step, in blocks across which the steps fall (there only the first channel, as the drift
+  // gives each channel a phase of its own).
   struct Case {
     double rate;
     double feedback;
     double character;
+    double imperfection;
   };
-  const Case cases[] = {{48000, 80, 40}, {48000, 80, 100}, {48000, 0, 40}, {8000, 80, 40}, {8000, 100, 0}};
-  const int32_t n = 3 * 4096;
+  const Case cases[] = {{48000, 80, 40, 0},  {48000, 80, 100, 0}, {48000, 0, 40, 0},
+                        {8000, 80, 40, 0},   {8000, 100, 0, 0},   {48000, 80, 100, 60}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(::testing::Message() << k.rate << " Hz, feedback " << k.feedback << ", character " << k.character);
+    SCOPED_TRACE(::testing::Message() << k.rate << " Hz, feedback " << k.feedback << ", character " << k.character
+                                      << ", imperfection " << k.imperfection);
+    const int32_t block = k.imperfection > 0 ? 384 : 512;
+    const int32_t n = k.imperfection > 0 ? 375 * block : 3 * 4096;
     std::vector<float> signals[2] = {Sine(220, k.rate, n, 0.4), Sine(1370, k.rate, n, 0.7)};
     // Zeros of both signs, which the amp's sums must carry as the one-channel loop does.
     for (int32_t i = 1000; i < 1040; ++i) signals[0][static_cast<size_t>(i)] = (i & 1) != 0 ? -0.0f : 0.0f;
     auto configure = [&k](Rig& rig) {
       SetByValue(rig.D().AmpSimulator, 1);
-      SetByValue(rig.D().Imperfection, 0);
+      SetByValue(rig.D().Imperfection, k.imperfection);
       SetByValue(rig.D().Feedback, k.feedback);
       SetByValue(rig.D().Character, k.character);
       SetByValue(rig.D().Harshness, 70);
       rig.plugin->UpdateIfParametersChanged();
       rig.plugin->ResetProcessing();
     };
-    auto run = [](Rig& rig, const std::vector<float>* inputs, int32_t channels) {
+    auto run = [n, block](Rig& rig, const std::vector<float>* inputs, int32_t channels) {
       std::vector<std::vector<float>> y(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(n)));
-      for (int32_t at = 0; at < n; at += 512) {
-        ModuleRig::Buses in(1, 512), out(1, 512);
+      for (int32_t at = 0; at < n; at += block) {
+        ModuleRig::Buses in(1, block), out(1, block);
         for (int32_t c = 0; c < channels; ++c) {
-          std::copy_n(inputs[c].begin() + at, 512, in[static_cast<size_t>(c)].begin());
+          std::copy_n(inputs[c].begin() + at, block, in[static_cast<size_t>(c)].begin());
         }
-        rig.Process(in.Get(), out.Get(), 512);
+        rig.Process(in.Get(), out.Get(), block);
         for (int32_t c = 0; c < channels; ++c) {
-          std::copy_n(out[static_cast<size_t>(c)].begin(), 512, y[static_cast<size_t>(c)].begin() + at);
+          std::copy_n(out[static_cast<size_t>(c)].begin(), block, y[static_cast<size_t>(c)].begin() + at);
         }
       }
       return y;
@@ -796,7 +803,7 @@ TEST(YDistortion, EachChannelOfTheAmpSoundsAsItWouldAlone) {
     Rig stereo(k.rate);
     configure(stereo);
     const auto both = run(stereo, signals, 2);
-    for (int32_t c = 0; c < 2; ++c) {
+    for (int32_t c = 0; c < (k.imperfection > 0 ? 1 : 2); ++c) {
       Rig mono(k.rate, 1);
       configure(mono);
       const auto alone = run(mono, &signals[c], 1);

@@ -9,7 +9,7 @@
 // Not listed, whatever their files hold: `ModulateAdd` (its wide builds are those of
 // `MultiplyAdd`) and `FixedPositionRamp` (one build at every level); never in the AVX-512
 // list: `MapLinearSegment`, `MapLinearSegmentDouble`, `ComputeBiquadMatrix`, `LagProductSums`,
-// `AddPolarPairs`, `DrawCells`, `WholeSlots`, `MoveLouderPairs` (level 9 takes their AVX2 build)
+// `AddPolarPairs`, `DrawCells`, `WholeSlots`, `MoveLouderPairs`, `AmpLoopPair` (level 9 takes their AVX2 build)
 // and `ScrambleBytes` (level 9 takes its baseline build). ykernels.h checks this at compile
 // time.
 
@@ -240,7 +240,8 @@
   X(AddPolarPairs) \
   X(DrawCells) \
   X(WholeSlots) \
-  X(MoveLouderPairs)
+  X(MoveLouderPairs) \
+  X(AmpLoopPair)
 
 #define YKERNEL_AVX512_BUILDS(X) YKERNEL_WIDE_BUILDS(X)
 // clang-format on

@@ -268,5 +268,8 @@
   X(195, AddTakenPairs, void, (float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n), (pairs, magnitudes, re, im, n)) \
   /* levels to scaled logarithms: out[i] = ln(max(x[i], floor)) x scale, the maximum as the instruction gives it (NaN stays), */ \
   /* the logarithm grouped as LogFloats groups it (of the floored values), the product rounded once; out may be x */ \
-  X(196, FlooredLogFloats, void, (float* out, const float* x, int32_t n, float floor, float scale), (out, x, n, floor, scale))
+  X(196, FlooredLogFloats, void, (float* out, const float* x, int32_t n, float floor, float scale), (out, x, n, floor, scale)) \
+  /* the distortion amp's loop on a stereo pair whose lines share one length and place, every value finite, a share fed straight back: */ \
+  /* samples first .. first + n - 1 of left and right in place, the lines read and written from place on; returns the place after them (yamp_kernels.h) */ \
+  X(197, AmpLoopPair, int32_t, (float* left, float* right, float* ringLeft, float* ringRight, double* memory, const double* record, int32_t n, int32_t first, int32_t ringLength, int32_t place, double wet, double step), (left, right, ringLeft, ringRight, memory, record, n, first, ringLength, place, wet, step))
 // clang-format on

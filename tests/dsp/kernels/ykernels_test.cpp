@@ -87,6 +87,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::DrawCells, {kBase, 183}, {kAvx2, 183}, {kAvx2, 183}},
       {slot::WholeSlots, {kBase, 184}, {kAvx2, 184}, {kAvx2, 184}},
       {slot::MoveLouderPairs, {kBase, 189}, {kAvx2, 189}, {kAvx2, 189}},
+      {slot::AmpLoopPair, {kBase, 197}, {kAvx2, 197}, {kAvx2, 197}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -162,7 +163,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(194), std::string("MoveLouderPairList"));
   EXPECT_EQ(kt::SlotName(195), std::string("AddTakenPairs"));
   EXPECT_EQ(kt::SlotName(196), std::string("FlooredLogFloats"));
-  EXPECT_EQ(kt::SlotName(197), nullptr);
+  EXPECT_EQ(kt::SlotName(197), std::string("AmpLoopPair"));
+  EXPECT_EQ(kt::SlotName(198), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 

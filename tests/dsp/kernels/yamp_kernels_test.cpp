@@ -1,0 +1,138 @@
+#include "dsp/kernels/yamp_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/ysystem.h"
+#include "dsp/kernels/ykernels.h"
+#include "dsp/kernels/ysignal_kernels_test_util.h"
+
+namespace {
+
+using AmpLoop = ykernels::AmpLoopPairFn;
+
+// A pair's record: cubics of random coefficients times scale (segments 0 and 7 lines), the
+// distortion's edges at thirds of (-1, 1) and the section's coefficients of a 20 Hz high-pass.
+std::vector<double> Record(double direct, double delayed, double scale, uint32_t seed) {
+  std::vector<double> record(yamp::kRecordSize, 0.0);
+  const std::vector<float> c = kerneltest::Uniform(64, seed, -0.8f, 0.8f);
+  for (int32_t j = 0; j < 4; ++j) {
+    for (int32_t k = 0; k < 8; ++k) {
+      for (int32_t lane = 0; lane < 2; ++lane) {
+        const int32_t at = (j * 8 + k) * 2 + lane;
+        const bool line = (k == 0 || k == 7) && j < 2;
+        record[static_cast<size_t>(yamp::kCoefficients + at)] = line ? 0.0 : scale * c[static_cast<size_t>(at)];
+      }
+    }
+  }
+  for (int32_t k = 1; k < 8; ++k) record[static_cast<size_t>(yamp::kEdges + k)] = (k - 4) / 3.0;
+  record[yamp::kDirect] = direct;
+  record[yamp::kDelayed] = delayed;
+  record[yamp::kOverB0] = 1 / 0.99815;
+  record[yamp::kB1] = -1.9963;
+  record[yamp::kB2] = 0.99815;
+  record[yamp::kFa1] = 1.99629;
+  record[yamp::kFa2] = -0.99630;
+  return record;
+}
+
+struct LoopRun {
+  std::vector<float> left, right, ringLeft, ringRight;
+  double memory[yamp::kMemorySize];
+  int32_t place;
+};
+
+struct AmpCase {
+  int32_t n, ringLength, place;
+  double direct, delayed, wet, step, scale;
+  std::vector<int32_t> runs;  // the block in runs of these lengths (the rest in one more)
+};
+
+// The block in the given runs, each from where the last one ended.
+LoopRun RunBlock(AmpLoop* loop, const AmpCase& c, const std::vector<double>& record, uint32_t seed) {
+  LoopRun r;
+  r.left = kerneltest::Uniform(static_cast<size_t>(c.n), seed, -1.5f, 1.5f);
+  r.right = kerneltest::Uniform(static_cast<size_t>(c.n), seed + 1, -1.5f, 1.5f);
+  r.ringLeft = kerneltest::Uniform(static_cast<size_t>(c.ringLength), seed + 2, -0.5f, 0.5f);
+  r.ringRight = kerneltest::Uniform(static_cast<size_t>(c.ringLength), seed + 3, -0.5f, 0.5f);
+  const double start[yamp::kMemorySize] = {0.1, -0.2, 0.05, -0.05, 0.01, 0.02, 0.1, -0.2, 0.09, -0.19};
+  std::memcpy(r.memory, start, sizeof(start));
+  r.place = c.place;
+  int32_t first = 0;
+  for (size_t k = 0; k <= c.runs.size() && first < c.n; ++k) {
+    const int32_t m = k < c.runs.size() ? c.runs[k] : c.n - first;
+    r.place = loop(r.left.data(), r.right.data(), r.ringLeft.data(), r.ringRight.data(), r.memory, record.data(), m,
+                   first, c.ringLength, r.place, c.wet, c.step);
+    first += m;
+  }
+  return r;
+}
+
+void ExpectSame(const LoopRun& a, const LoopRun& b) {
+  const auto same = [](const std::vector<float>& x, const std::vector<float>& y) {
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(float)) == 0;
+  };
+  EXPECT_TRUE(same(a.left, b.left));
+  EXPECT_TRUE(same(a.right, b.right));
+  EXPECT_TRUE(same(a.ringLeft, b.ringLeft));
+  EXPECT_TRUE(same(a.ringRight, b.ringRight));
+  EXPECT_EQ(std::memcmp(a.memory, b.memory, sizeof(a.memory)), 0);
+  EXPECT_EQ(a.place, b.place);
+}
+
+// Every build this machine runs gives the baseline's samples, lines, memory and place bit for
+// bit, and a block split into runs gives what one run gives: with the line shorter and longer
+// than the block, starting at its last place, the blend ramping, feedback direct and delayed,
+// and a curve so steep that the feedback's clamp holds it.
+TEST(AmpLoopPairTest, BuildsAndRunsAgreeBitForBit) {
+  const AmpCase cases[] = {
+      {256, 480, 0, 0.6, 0.0, 1.0, 0.0, 1.0, {}},
+      {256, 480, 479, 0.35, 0.25, 0.2, 0.003, 1.0, {1, 100}},
+      {300, 37, 36, 0.7, 0.1, 1.0, 0.0, 1.0, {37, 37, 5}},
+      {64, 1, 0, 0.5, 0.3, 0.0, 1.0 / 64, 1.0, {63}},
+      {128, 480, 10, 0.9, 0.05, 1.0, 0.0, 3000.0, {64}},
+  };
+  std::vector<std::pair<std::string, AmpLoop*>> builds = {{"baseline", &ykernels::baseline::AmpLoopPair}};
+  if (GetProcessorLevel() >= 8) builds.emplace_back("avx2", &ykernels::avx2::AmpLoopPair);
+  uint32_t seed = 7;
+  for (const AmpCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "n " << c.n << ", line " << c.ringLength << " from " << c.place);
+    const std::vector<double> record = Record(c.direct, c.delayed, c.scale, seed);
+    AmpCase whole = c;
+    whole.runs.clear();
+    const LoopRun reference = RunBlock(&ykernels::baseline::AmpLoopPair, whole, record, seed);
+    for (const auto& [name, loop] : builds) {
+      SCOPED_TRACE(name);
+      ExpectSame(RunBlock(loop, c, record, seed), reference);
+    }
+    seed += 10;
+  }
+}
+
+// A call with no line or a place outside it touches no sample beyond the block's and reads
+// no value beyond the line's.
+TEST(AmpLoopPairTest, BadLinesAndPlacesStayInside) {
+  const std::vector<double> record = Record(0.5, 0.2, 1.0, 3);
+  std::vector<std::pair<std::string, AmpLoop*>> builds = {{"baseline", &ykernels::baseline::AmpLoopPair}};
+  if (GetProcessorLevel() >= 8) builds.emplace_back("avx2", &ykernels::avx2::AmpLoopPair);
+  for (const auto& [name, loop] : builds) {
+    SCOPED_TRACE(name);
+    std::vector<float> left(16, 0.25f), right(16, -0.25f), ring(4, 0.0f);
+    double memory[yamp::kMemorySize] = {};
+    EXPECT_EQ(loop(left.data(), right.data(), nullptr, nullptr, memory, record.data(), 16, 0, 0, 3, 1.0, 0.0), 3);
+    EXPECT_EQ(left, std::vector<float>(16, 0.25f));
+    EXPECT_EQ(loop(left.data(), right.data(), ring.data(), ring.data() + 2, memory, record.data(), 16, 0, 2, 9, 1.0,
+                   0.0),
+              0);
+    EXPECT_EQ(loop(left.data(), right.data(), ring.data(), ring.data() + 2, memory, record.data(), 0, 0, 2, 1, 1.0,
+                   0.0),
+              1);
+  }
+}
+
+}  // namespace
