@@ -577,7 +577,21 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
       } else {
         float* out = w + start;
         const size_t at = offset + static_cast<size_t>(start);
-        for (int32_t j = 0; j < m; ++j) out[j] = history[static_cast<size_t>(picked[j])].data()[at + j];
+        const auto element = [&](int32_t j) { return history[static_cast<size_t>(picked[j])][at + static_cast<size_t>(j)]; };
+        // Four reads before their stores: fewer instructions between the misses lets more of
+        // them wait at once.
+        int32_t j = 0;
+        for (; j + 4 <= m; j += 4) {
+          const float a = element(j);
+          const float b = element(j + 1);
+          const float c = element(j + 2);
+          const float d = element(j + 3);
+          out[j] = a;
+          out[j + 1] = b;
+          out[j + 2] = c;
+          out[j + 3] = d;
+        }
+        for (; j < m; ++j) out[j] = element(j);
       }
     }
     MixFloats(w, input, 1 - s, w, s, n);
