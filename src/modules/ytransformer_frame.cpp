@@ -325,6 +325,13 @@ inline bool SameWholeNumbers(double a, double b, double f, int32_t K, int32_t lo
   // safely.
   if (RoundToEven((a - f) * binsPerHz) != RoundToEven((b - f) * binsPerHz)) return false;
   if (!(f > a)) return true;
+  // Both ratios lie within a quarter over the farther end of 1 (a map that leaves the
+  // partial where it was, within the bound, as an identity graph does): each end then lies
+  // within 0.26 bins of its unnarrowed place (the roundings of the test, the quotient and the
+  // product add some 1e-12 bins) and rounds to it at a and at b alike, so the quotients are
+  // left out.
+  const int32_t reach = std::max(std::max(std::abs(lo - K), std::abs(hi - K)), 1);
+  if (a <= b && (f - a) * reach <= 0.25 * f) return true;
   const double rhoA = a / f;
   const double rhoB = f > b ? b / f : 1.0;
   return RoundToEven((lo - K) * rhoA) == RoundToEven((lo - K) * rhoB) &&
