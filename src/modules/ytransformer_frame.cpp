@@ -569,36 +569,51 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     constexpr int32_t kStretch = 256;
     uint32_t drawn[kStretch];
     int32_t picked[kStretch];
+    // Each frame set's row of this channel, read straight from a table where it fits: one
+    // load fewer per element than through the history's vectors.
+    constexpr int32_t kRowTable = 256;
+    const float* rows[kRowTable];
+    const bool tabled = v.frames <= kRowTable;
+    if (tabled) {
+      for (int32_t i = 0; i < v.frames; ++i) rows[i] = history[static_cast<size_t>(i)].data() + offset;
+    }
     const int32_t draws = v.keepPhase ? half : n;
+    // The reads of a stretch, from the rows that row(slot) gives.
+    const auto readStretch = [&](auto row, int32_t start, int32_t m) {
+      if (v.keepPhase) {
+        for (int32_t j = 0; j < m; ++j) {
+          const int32_t k = start + j;
+          const float* from = row(picked[j]);
+          w[2 * k] = from[2 * k];
+          w[2 * k + 1] = from[2 * k + 1];
+        }
+        return;
+      }
+      float* out = w + start;
+      const auto element = [&](int32_t j) { return row(picked[j])[start + j]; };
+      // Four reads before their stores: fewer instructions between the misses lets more of
+      // them wait at once.
+      int32_t j = 0;
+      for (; j + 4 <= m; j += 4) {
+        const float a = element(j);
+        const float b = element(j + 1);
+        const float c = element(j + 2);
+        const float d = element(j + 3);
+        out[j] = a;
+        out[j + 1] = b;
+        out[j + 2] = c;
+        out[j + 3] = d;
+      }
+      for (; j < m; ++j) out[j] = element(j);
+    };
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
       NextRandoms(drawn, m);
       v.slots->Pick(drawn, m, picked);
-      if (v.keepPhase) {
-        for (int32_t j = 0; j < m; ++j) {
-          const int32_t k = start + j;
-          const float* row = history[static_cast<size_t>(picked[j])].data() + offset;
-          w[2 * k] = row[2 * k];
-          w[2 * k + 1] = row[2 * k + 1];
-        }
+      if (tabled) {
+        readStretch([&](int32_t slot) { return rows[slot]; }, start, m);
       } else {
-        float* out = w + start;
-        const size_t at = offset + static_cast<size_t>(start);
-        const auto element = [&](int32_t j) { return history[static_cast<size_t>(picked[j])][at + static_cast<size_t>(j)]; };
-        // Four reads before their stores: fewer instructions between the misses lets more of
-        // them wait at once.
-        int32_t j = 0;
-        for (; j + 4 <= m; j += 4) {
-          const float a = element(j);
-          const float b = element(j + 1);
-          const float c = element(j + 2);
-          const float d = element(j + 3);
-          out[j] = a;
-          out[j + 1] = b;
-          out[j + 2] = c;
-          out[j + 3] = d;
-        }
-        for (; j < m; ++j) out[j] = element(j);
+        readStretch([&](int32_t slot) { return history[static_cast<size_t>(slot)].data() + offset; }, start, m);
       }
     }
     MixFloats(w, input, 1 - s, w, s, n);
