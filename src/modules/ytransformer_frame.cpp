@@ -16,10 +16,54 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The frame loops below are written out in lanes: the compiler leaves them scalar, as it cannot
+// rule out that their blocks partly overlap, and they took a fifth of a smearing frame. Each
+// lane takes the scalar steps in their order (no fused products), so the results are the same.
+
+// The largest |x|, NaNs passed over as std::max(most, NaN) passes them: the lanes' maximum
+// keeps its second operand where the first is a NaN, and the order of a maximum is free.
 float LargestAbsolute(const float* x, int32_t n) {
-  float most = 0.0f;
-  for (int32_t i = 0; i < n; ++i) most = std::max(most, std::fabs(x[i]));
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  __m128 lanes = _mm_setzero_ps();
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) lanes = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i), magnitude), lanes);
+  alignas(16) float four[4];
+  _mm_store_ps(four, lanes);
+  float most = std::max(std::max(four[0], four[1]), std::max(four[2], four[3]));
+  for (; i < n; ++i) most = std::max(most, std::fabs(x[i]));
   return most;
+}
+
+// out = a ga + b gb; out may be a or b.
+void MixFloats(float* out, const float* a, float ga, const float* b, float gb, int32_t n) {
+  const __m128 gav = _mm_set1_ps(ga);
+  const __m128 gbv = _mm_set1_ps(gb);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    _mm_storeu_ps(out + i, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(a + i), gav), _mm_mul_ps(_mm_loadu_ps(b + i), gbv)));
+  }
+  for (; i < n; ++i) out[i] = a[i] * ga + b[i] * gb;
+}
+
+// y += x g.
+void AddScaledFloats(float* y, const float* x, float g, int32_t n) {
+  const __m128 gv = _mm_set1_ps(g);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    _mm_storeu_ps(y + i, _mm_add_ps(_mm_loadu_ps(y + i), _mm_mul_ps(_mm_loadu_ps(x + i), gv)));
+  }
+  for (; i < n; ++i) y[i] += x[i] * g;
+}
+
+// out = x, widened to doubles (exactly).
+void WidenFloats(double* out, const float* x, int32_t n) {
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 v = _mm_loadu_ps(x + i);
+    _mm_storeu_pd(out + i, _mm_cvtps_pd(v));
+    _mm_storeu_pd(out + i + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
+  }
+  for (; i < n; ++i) out[i] = x[i];
 }
 
 // Into the range -pi to pi by whole turns: the half turns counted as the truncated p / pi.
@@ -281,6 +325,13 @@ inline bool SameWholeNumbers(double a, double b, double f, int32_t K, int32_t lo
   // safely.
   if (RoundToEven((a - f) * binsPerHz) != RoundToEven((b - f) * binsPerHz)) return false;
   if (!(f > a)) return true;
+  // Both ratios lie within a quarter over the farther end of 1 (a map that leaves the
+  // partial where it was, within the bound, as an identity graph does): each end then lies
+  // within 0.26 bins of its unnarrowed place (the roundings of the test, the quotient and the
+  // product add some 1e-12 bins) and rounds to it at a and at b alike, so the quotients are
+  // left out.
+  const int32_t reach = std::max(std::max(std::abs(lo - K), std::abs(hi - K)), 1);
+  if (a <= b && (f - a) * reach <= 0.25 * f) return true;
   const double rhoA = a / f;
   const double rhoB = f > b ? b / f : 1.0;
   return RoundToEven((lo - K) * rhoA) == RoundToEven((lo - K) * rhoB) &&
@@ -510,8 +561,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   } else if (s <= 1e-8f) {
     MoveBytesDown(w, input, sizeof(float) * n);
   } else if (v.frames <= 1) {
-    const float* past = history[0].data() + offset;
-    for (int32_t i = 0; i < n; ++i) w[i] = input[i] * (1 - s) + past[i] * s;
+    MixFloats(w, input, 1 - s, history[0].data() + offset, s, n);
   } else {
     // Each element comes from a frame drawn at random, nearly always a cache miss: the draws
     // of a stretch are made first and its reads after them, so the reads wait side by side
@@ -519,38 +569,67 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     constexpr int32_t kStretch = 256;
     uint32_t drawn[kStretch];
     int32_t picked[kStretch];
+    // Each frame set's row of this channel, read straight from a table where it fits: one
+    // load fewer per element than through the history's vectors.
+    constexpr int32_t kRowTable = 256;
+    const float* rows[kRowTable];
+    const bool tabled = v.frames <= kRowTable;
+    if (tabled) {
+      for (int32_t i = 0; i < v.frames; ++i) rows[i] = history[static_cast<size_t>(i)].data() + offset;
+    }
     const int32_t draws = v.keepPhase ? half : n;
+    // The reads of a stretch, from the rows that row(slot) gives.
+    const auto readStretch = [&](auto row, int32_t start, int32_t m) {
+      if (v.keepPhase) {
+        for (int32_t j = 0; j < m; ++j) {
+          const int32_t k = start + j;
+          const float* from = row(picked[j]);
+          w[2 * k] = from[2 * k];
+          w[2 * k + 1] = from[2 * k + 1];
+        }
+        return;
+      }
+      float* out = w + start;
+      const auto element = [&](int32_t j) { return row(picked[j])[start + j]; };
+      // Four reads before their stores: fewer instructions between the misses lets more of
+      // them wait at once.
+      int32_t j = 0;
+      for (; j + 4 <= m; j += 4) {
+        const float a = element(j);
+        const float b = element(j + 1);
+        const float c = element(j + 2);
+        const float d = element(j + 3);
+        out[j] = a;
+        out[j + 1] = b;
+        out[j + 2] = c;
+        out[j + 3] = d;
+      }
+      for (; j < m; ++j) out[j] = element(j);
+    };
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
       NextRandoms(drawn, m);
       v.slots->Pick(drawn, m, picked);
-      if (v.keepPhase) {
-        for (int32_t j = 0; j < m; ++j) {
-          const int32_t k = start + j;
-          const float* row = history[static_cast<size_t>(picked[j])].data() + offset;
-          w[2 * k] = row[2 * k];
-          w[2 * k + 1] = row[2 * k + 1];
-        }
+      if (tabled) {
+        readStretch([&](int32_t slot) { return rows[slot]; }, start, m);
       } else {
-        float* out = w + start;
-        const size_t at = offset + static_cast<size_t>(start);
-        for (int32_t j = 0; j < m; ++j) out[j] = history[static_cast<size_t>(picked[j])].data()[at + j];
+        readStretch([&](int32_t slot) { return history[static_cast<size_t>(slot)].data() + offset; }, start, m);
       }
     }
-    for (int32_t i = 0; i < n; ++i) w[i] = input[i] * (1 - s) + w[i] * s;
+    MixFloats(w, input, 1 - s, w, s, n);
   }
 
   // The dry share; the input may be the output array itself, and W is read from its own copy.
-  for (int32_t i = 0; i < n; ++i) output[i] = input[i] * v.dryScale;
+  ScaleFloats(output, input, n, v.dryScale);
 
   if (v.feedback > 1e-10f) {
     const float before = LargestAbsolute(w, n);
     const float* back = feedback.data() + offset;
-    for (int32_t i = 0; i < n; ++i) w[i] += back[i] * v.feedback;
+    AddScaledFloats(w, back, v.feedback, n);
     const float after = LargestAbsolute(w, n);
     if (after > before && before > 1e-10f) {
       const float scale = before / after;
-      for (int32_t i = 0; i < n; ++i) w[i] *= scale;
+      ScaleFloats(w, w, n, scale);
     }
   }
 
@@ -565,9 +644,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   detector.AnalyzeSpectrum(w, 1, peakFrequencies ? 1 : half);
   const auto keepPhases = [&] {
     if (!peakFrequencies) return;
-    const float* phase = detector.phase.data;
-    double* previous = detector.previousPhase.data;
-    for (int32_t k = 1; k < half; ++k) previous[k] = phase[k];
+    if (half > 1) WidenFloats(detector.previousPhase.data + 1, detector.phase.data + 1, half - 1);
   };
   if (!std::isfinite(detector.peak)) {
     // A NaN or an infinity in the input would stay in the feedback, the history and the
@@ -662,15 +739,12 @@ void YTransformer::PassClick(Channel& channel, const float* w, float* output, in
   const float level = static_cast<float>((1 + v.levelAmount * (y * y - 1)) * v.wetScale);
   // What lies above 20 kHz goes as a partial there would.
   const int32_t top = v.keepAbove ? half : std::min(half, static_cast<int32_t>(std::ceil(20000 * n / v.rate)));
-  for (int32_t k = 1; k < top; ++k) {
-    output[2 * k] += w[2 * k] * level;
-    output[2 * k + 1] += w[2 * k + 1] * level;
-  }
+  if (top > 1) AddScaledFloats(output + 2, w + 2, level, 2 * (top - 1));
   YPhaseArray& phases = channel.phases;
   const float* phase = channel.detector.phase.data;
   phases.doubleBuffered = true;
   phases.silent = channel.detector.peak < 1.0f;
-  for (int32_t k = 0; k < half; ++k) phases.phases[static_cast<size_t>(k)] = phase[k];
+  WidenFloats(phases.phases.data(), phase, half);
 }
 
 bool YTransformer::RotatesMoves(const Channel& channel, bool unitRatios, int32_t peakCount) {

@@ -233,21 +233,25 @@ constexpr PeakLanes kPeakLanes;
 
 // The first of the smallest among magnitudes first .. first + length - 1 (length up to 8, eight
 // bins readable from first), as the scan "if (m[b] < m[lowest]) lowest = b" finds it, or -1
-// where a NaN among them leaves that to the scan itself. The loop over a valley of a few bins
-// mispredicted its end nearly every time.
+// where a NaN or -infinity among them leaves that to the scan itself. The loop over a valley of
+// a few bins mispredicted its end nearly every time.
 inline int32_t FirstSmallestOfEight(const float* m, int32_t first, int32_t length) {
-  // Read from 8 - length on, the first length lanes are set.
-  alignas(16) static constexpr int32_t kInside[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
-  const __m128 inside0 = _mm_loadu_ps(reinterpret_cast<const float*>(kInside + 8 - length));
-  const __m128 inside1 = _mm_loadu_ps(reinterpret_cast<const float*>(kInside + 12 - length));
-  // Bins past the valley read as infinity: the first bin still wins when every magnitude is.
-  const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
-  const __m128 v0 = _mm_or_ps(_mm_and_ps(inside0, _mm_loadu_ps(m + first)), _mm_andnot_ps(inside0, infinity));
-  const __m128 v1 = _mm_or_ps(_mm_and_ps(inside1, _mm_loadu_ps(m + first + 4)), _mm_andnot_ps(inside1, infinity));
-  if (_mm_movemask_ps(_mm_cmpunord_ps(v0, v1)) != 0) return -1;
+  // Read from 8 - length on, the first length lanes are -infinity and the rest +infinity: the
+  // lanes' maximum with them keeps the bins of the valley as they are and makes those past it
+  // +infinity (the first bin still wins when every magnitude is), a NaN among either included,
+  // as the maximum gives its second operand for one. A NaN in the valley so becomes -infinity,
+  // which sends the valley to the scan.
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  alignas(16) static constexpr float kOutside[16] = {-kInfinity, -kInfinity, -kInfinity, -kInfinity,
+                                                     -kInfinity, -kInfinity, -kInfinity, -kInfinity,
+                                                     kInfinity,  kInfinity,  kInfinity,  kInfinity,
+                                                     kInfinity,  kInfinity,  kInfinity,  kInfinity};
+  const __m128 v0 = _mm_max_ps(_mm_loadu_ps(m + first), _mm_loadu_ps(kOutside + 8 - length));
+  const __m128 v1 = _mm_max_ps(_mm_loadu_ps(m + first + 4), _mm_loadu_ps(kOutside + 12 - length));
   __m128 low = _mm_min_ps(v0, v1);
   low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
   low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
+  if (_mm_comieq_ss(low, _mm_set_ss(-kInfinity))) return -1;
   // Equal magnitudes (0 and -0 among them) keep the first, as the strict comparison does.
   const int32_t bits = _mm_movemask_ps(_mm_cmpeq_ps(v0, low)) | _mm_movemask_ps(_mm_cmpeq_ps(v1, low)) << 4;
   return first + __builtin_ctz(static_cast<unsigned>(bits));

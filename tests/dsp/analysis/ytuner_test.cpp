@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,10 @@ TEST(FindSpectralPeaks, AnyLengthAndLimitGiveThePlainScansPeaks) {
       v = static_cast<float>(state >> 28);
     }
     if (count % 7 == 0) m[static_cast<size_t>(count / 2)] = std::nanf("");
+    // Infinities and a negative zero, which the valleys' lanes tell from the NaN.
+    if (count % 5 == 0) m[static_cast<size_t>(count / 3)] = -std::numeric_limits<float>::infinity();
+    if (count % 6 == 0) m[static_cast<size_t>(count / 4)] = std::numeric_limits<float>::infinity();
+    if (count % 4 == 0) m[static_cast<size_t>(count / 5)] = -0.0f;
     std::vector<int32_t> plain;
     for (int32_t j = 2; j <= count - 3; ++j) {
       const float v = m[static_cast<size_t>(j)];
