@@ -902,15 +902,19 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
       d.Amplitudes(*states[k], blocks[k], n);
     }
   }
-  // The logarithms of the levels are first taken where a release needs them.
-  double chains[8] = {sa.level,
-                      sb.level,
-                      __builtin_nan(""),
-                      __builtin_nan(""),
-                      sa.attackCoefficient,
-                      sb.attackCoefficient,
-                      sa.releaseCoefficient,
-                      sb.releaseCoefficient};
+  // The logarithms of the levels are first taken where a release needs them; the block peaks
+  // gather in the steps, from below every level.
+  const double below = -__builtin_huge_val();
+  double chains[10] = {sa.level,
+                       sb.level,
+                       __builtin_nan(""),
+                       __builtin_nan(""),
+                       sa.attackCoefficient,
+                       sb.attackCoefficient,
+                       sa.releaseCoefficient,
+                       sb.releaseCoefficient,
+                       below,
+                       below};
   // The release-time functions run between the kernel's runs, at every kReleaseUpdatePeriod-th
   // step (the steps between only count); the manual release keeps its coefficient.
   YReleaseTimeFunction functions[2] = {a.releaseTimeFunction, b.releaseTimeFunction};
@@ -954,9 +958,10 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
     states[k]->level = chains[k];
     states[k]->releaseCoefficient = chains[6 + k];
     if (functions[k] != nullptr) states[k]->releaseUpdateCounter = static_cast<int8_t>(counters[k]);
+    // BlockPeak's maximum: the steps take the levels in the order that gives it, but for a NaN
+    // at the start, which BlockPeak keeps.
+    states[k]->blockPeak = std::isnan(blocks[k][0]) ? blocks[k][0] : chains[8 + k];
   }
-  BlockPeak(sa, xa, n);
-  BlockPeak(sb, xb, n);
 }
 
 namespace {

@@ -475,6 +475,10 @@ TEST(DynamicsDetector, PairRunsAsEachAlone) {
             << c << " " << block << " " << k;
         ASSERT_TRUE(near(static_cast<float>(f.blockPeak), static_cast<float>(alone.blockPeak)))
             << c << " " << block << " " << k;
+        // The peak of its own levels exactly, whichever runs and chunks they came in.
+        const std::vector<float>& levels = k == 0 ? fx : fy;
+        ASSERT_EQ(f.blockPeak, *std::max_element(levels.begin(), levels.end()))
+            << c << " " << block << " " << k;
       }
       for (int32_t k = 0; k < 2; ++k) {
         ASSERT_EQ(states[k].level, states[k + 2].level) << c << " " << block << " " << k;

@@ -244,7 +244,8 @@
   /* the float cascade of a stereo pair's two channels through the same stages in one call */ \
   X(186, ProcessBiquadCascadeIndirectPair, void, (YBiquad* const* filters, YBiquadState* const* states, YBiquadState* const* pairedStates, int32_t stageCount, const float* in, float* out, const float* pairedIn, float* pairedOut, int32_t count, bool allowPairing), (filters, states, pairedStates, stageCount, in, out, pairedIn, pairedOut, count, allowPairing)) \
   /* two level followers' linear attacks and logarithmic releases side by side: the levels a and b (amplitudes in, levels out), */ \
-  /* the logarithms of the amplitudes, chains = {level a, level b, ln a, ln b, attack a, attack b, release a, release b} (ln NaN: taken from the level; left as the next release starts from it) */ \
+  /* the logarithms of the amplitudes, chains = {level a, level b, ln a, ln b, attack a, attack b, release a, release b, peak a, peak b (floats)} (ln NaN: taken from the level; left as the next release starts from it; */ \
+  /* each peak becomes std::max(peak, level) over the step's float levels in order) */ \
   X(187, LevelFollowerPair, void, (float* a, float* b, const float* logA, const float* logB, double* chains, int32_t n), (a, b, logA, logB, chains, n)) \
   /* a region of partial bins moved onto the bins of its target: magnitude x gain and phase + turn where that is larger than the magnitude there */ \
   X(188, MoveLouderBins, void, (double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain, double turn, int32_t n), (magnitudes, phases, magnitude, phase, gain, turn, n)) \

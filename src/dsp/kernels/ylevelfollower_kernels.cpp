@@ -45,6 +45,7 @@ void LevelFollowerPair(float* a, float* b, const float* logA, const float* logB,
         h = std::exp(level);
       }
       v[i] = static_cast<float>(h);
+      chains[8 + k] = std::max(chains[8 + k], static_cast<double>(v[i]));
     }
     chains[k] = h;
     // What the next release starts from (a chain whose last step attacked takes it from its

@@ -223,6 +223,9 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
   if (_mm_movemask_pd(missing) != 0) {
     L = _mm_blendv_pd(given, W::Log(_mm_add_pd(h, offset)), missing);
   }
+  // The peaks as std::max(peak, level) in step order (a NaN never enters); the levels' floats
+  // widen exactly, so the float maximum is the double one.
+  __m128 peaks = _mm_cvtpd_ps(_mm_loadu_pd(chains + 8));
   for (int32_t i = 0; i < n; ++i) {
     const __m128d X = W::Pair(a, b, i);
     const __m128d lx = W::Pair(logA, logB, i);
@@ -232,11 +235,13 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
     h = _mm_blendv_pd(W::Exp(fallen), risen, attacked);
     L = _mm_blendv_pd(fallen, W::Log(_mm_add_pd(risen, offset)), attacked);
     const __m128 levels = _mm_cvtpd_ps(h);
+    peaks = _mm_blendv_ps(peaks, levels, _mm_cmplt_ps(peaks, levels));
     _mm_store_ss(a + i, levels);
     _mm_store_ss(b + i, _mm_movehdup_ps(levels));
   }
   _mm_storeu_pd(chains, h);
   _mm_storeu_pd(chains + 2, L);
+  _mm_storeu_pd(chains + 8, _mm_cvtps_pd(peaks));
 }
 
 // The levels are floored, so every ratio is a positive number, for which the minimum and

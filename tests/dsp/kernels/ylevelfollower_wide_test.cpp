@@ -33,7 +33,7 @@ const widetest::WideCase kCases[] = {
                    logA[i] = std::log(a[i] + 1e-15f);
                    logB[i] = std::log(b[i] + 1e-15f);
                  }
-                 double* chains = m.Block<double>(8, Fill::Zero);
+                 double* chains = m.Block<double>(10, Fill::Zero);
                  chains[0] = 0.3;
                  chains[1] = c.variant == 2 ? 0.0 : 0.02;
                  chains[2] = c.variant == 1 ? std::log(0.3 + 1e-15) : __builtin_nan("");
@@ -42,6 +42,9 @@ const widetest::WideCase kCases[] = {
                  chains[5] = std::exp(-1.0 / 960.0);
                  chains[6] = std::exp(-1.0 / 960.0);
                  chains[7] = std::exp(-1.0 / 48.0);
+                 // The peaks: one gathered from nothing, one from a level above the first ones.
+                 chains[8] = -__builtin_huge_val();
+                 chains[9] = c.variant == 1 ? 0.125 : 0.0;
                  kernel(a, b, logA, logB, chains, c.n);
                }),
     // The gains of the three modes (variant modulo 3), applied to a stereo pair (variants 0 to
