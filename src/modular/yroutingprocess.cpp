@@ -39,8 +39,9 @@ inline int32_t RoutedSlots(int32_t routed, int32_t count, int32_t stride) {
 }
 
 // Whether a processor's block leaves its module's outputs as the module's clip measured them:
-// the module runs, and nothing clears, holds or delays its outputs after it.
-bool LeavesClippedOutputs(const YAudioPluginModular::Processor& p, const YRoutingNode& node) {
+// the module runs, and nothing clears, holds or delays its outputs after it. Asked twice for
+// every node of every block: inline, as the few loads it is.
+__attribute__((always_inline)) inline bool LeavesClippedOutputs(const YAudioPluginModular::Processor& p, const YRoutingNode& node) {
   return p.Module != nullptr && !(p.DWB && p.Module->Bypass.IsOn()) && !p.Mute && p.ReturnHold <= 0 &&
          node.LatencyCompensation == nullptr;
 }
