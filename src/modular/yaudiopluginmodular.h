@@ -246,6 +246,13 @@ struct YRoutingNode {
   // Whether the module leaves out single outputs (YAudioPluginBase::leavesOutUnheardOutputs):
   // only then are the readers of each output asked.
   bool PerOutput = false;
+  // Whether no other node and no column's latency lines write the buffers that a block left
+  // out clears (made by the rebuild); then the host's block in which this node was last left
+  // out and the samples of them silent since: a node left out again in the very next block
+  // finds them silent still.
+  bool OwnsOutputs = false;
+  int64_t SilentBlock = -1;
+  int32_t SilentSamples = 0;
   // A module without latency and tail keeps nothing of past input: left out, it needs no
   // restart, and it comes back at once.
   bool Stateless = false;
@@ -455,6 +462,11 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // them (null otherwise): a module that reads exactly those buffers meters its inputs with
   // that peak instead of measuring them again. Audio thread.
   const YRoutingNode* measuredNode = nullptr;
+  // The blocks (chunks of a longer block) the routings have run, and whether an outgoing
+  // routing runs beside the current one in this one, writing the same row buffers: every node
+  // left out clears its outputs then. Audio thread.
+  int64_t routingBlocks = 0;
+  bool rowsShared = false;
   // Shared by the processors' note-off triggers, by note number.
   float NoteOnVelocities[128] = {};
   uint64_t NoteOnTimes[128] = {};

@@ -560,6 +560,34 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
     }
   }
   target.clearBeforeMix = latency > 0 ? 1 : 0;
+  // The buffers a node left out clears, where no other node writes them and no column's
+  // latency lines move them.
+  auto writtenElsewhere = [&](const YRoutingNode* self, const float* buffer) {
+    for (const YRoutingNode* other : target.nodes) {
+      if (other != self) {
+        for (const float* p : other->OutputPointers) {
+          if (p == buffer) return true;
+        }
+      }
+      if (other->LatencyCompensation != nullptr) {
+        for (const float* p : other->LatencyCompensation->RowPointers) {
+          if (p == buffer) return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (YRoutingNode* node : target.nodes) {
+    const auto* p = static_cast<const Processor*>(node->Processor);
+    const int32_t routed = std::min(std::max(p->RoutedOutputCount, 0), node->OutputPointers.count / std::max(S, 1));
+    bool owns = node->LatencyCompensation == nullptr;
+    for (int32_t k = 0; k < routed * S && owns; ++k) {
+      const float* buffer = node->OutputPointers[k];
+      owns = buffer != ScratchBuffer.GetData() && buffer != SilentBuffer.GetData() && node->OutputTargets[k] < 0 &&
+             !writtenElsewhere(node, buffer);
+    }
+    node->OwnsOutputs = owns;
+  }
   for (YRoutingNode* node : target.nodes) {
     for (int32_t k = 0; k < node->OutputTargets.count; ++k) {
       if (node->OutputTargets[k] < 0) continue;

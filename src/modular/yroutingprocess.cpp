@@ -39,8 +39,9 @@ inline int32_t RoutedSlots(int32_t routed, int32_t count, int32_t stride) {
 }
 
 // Whether a processor's block leaves its module's outputs as the module's clip measured them:
-// the module runs, and nothing clears, holds or delays its outputs after it.
-bool LeavesClippedOutputs(const YAudioPluginModular::Processor& p, const YRoutingNode& node) {
+// the module runs, and nothing clears, holds or delays its outputs after it. Asked twice for
+// every node of every block: inline, as the few loads it is.
+__attribute__((always_inline)) inline bool LeavesClippedOutputs(const YAudioPluginModular::Processor& p, const YRoutingNode& node) {
   return p.Module != nullptr && !(p.DWB && p.Module->Bypass.IsOn()) && !p.Mute && p.ReturnHold <= 0 &&
          node.LatencyCompensation == nullptr;
 }
@@ -215,10 +216,19 @@ void YAudioPluginModular::Processor::ProcessUnheard(YRoutingNode& node, const YR
     ModularHost->restartRequest.PostChange(0);
   }
   const int32_t S = block.Stride;
-  const int32_t outputs = RoutedSlots(RoutedOutputCount, node.OutputPointers.count, std::max(S, 1));
-  for (int32_t o = 0; o < outputs; ++o) {
-    for (int32_t j = 0; j < block.ChannelCount && j < S; ++j) Clear(node.OutputPointers[o * S + j], block.SampleCount);
+  // Buffers that only this node writes still hold the silence it left there in the block
+  // before, when it was left out then too.
+  const int32_t n = block.SampleCount;
+  const int64_t now = ModularHost->routingBlocks;
+  const bool owned = node.OwnsOutputs && !ModularHost->rowsShared;
+  if (!owned || node.SilentBlock != now - 1 || node.SilentSamples < n) {
+    const int32_t outputs = RoutedSlots(RoutedOutputCount, node.OutputPointers.count, std::max(S, 1));
+    for (int32_t o = 0; o < outputs; ++o) {
+      for (int32_t j = 0; j < block.ChannelCount && j < S; ++j) Clear(node.OutputPointers[o * S + j], n);
+    }
+    node.SilentSamples = n;
   }
+  node.SilentBlock = owned ? now : -1;
   if (node.LatencyCompensation != nullptr) node.LatencyCompensation->Apply(block);
 }
 
@@ -400,6 +410,8 @@ void YAudioPluginModular::ProcessRoutings(float** inputs, float** outputs, int32
   const bool fade = fadeWeight < 1.0 && !fading.nodes.IsEmpty() && fadeGeneration == rowBufferGeneration &&
                     n <= RowLength && slots <= kMaximumChunkSlots &&
                     static_cast<int64_t>(slots) * RowLength <= fadeBuffer.count;
+  ++routingBlocks;
+  rowsShared = fade;
   if (!fade) {
     ProcessChunk(CurrentRouting(), inputs, outputs, n, inputBuses);
     return;

@@ -423,3 +423,28 @@ TEST_F(ModularTest, ASwitchThatKeepsAProcessorCutsWithoutAFade) {
   GlobalEventQueue.ExecutePendingEvents();
   EXPECT_FALSE(s.host->IsSwitchFading());
 }
+
+// A node left out skips clearing its outputs again only where no other node writes the same
+// row buffer: the rows alternate between their two buffers column by column, so a row's
+// writers two columns apart share one, and a node that writes the host's outputs never owns
+// what it writes.
+TEST_F(ModularTest, ANodeOwnsTheBuffersItClearsOnlyWhereNoOtherNodeWritesThem) {
+  struct Case {
+    std::vector<int32_t> columns;  // of the processors on row 0, in order
+    std::vector<bool> owns;        // each one's mark after the rebuild
+  };
+  const Case cases[] = {
+      {{0}, {false}},
+      {{0, 1}, {true, false}},
+      {{0, 1, 2}, {false, true, false}},
+      {{0, 2}, {true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.columns.size() << " processors, the last in column " << c.columns.back());
+    auto host = MakeHost();
+    for (const int32_t column : c.columns) Slot(*host, 0, column, 1.0);
+    host->Setup();
+    ASSERT_EQ(host->RoutingNodes.count, static_cast<int32_t>(c.owns.size()));
+    for (std::size_t k = 0; k < c.owns.size(); ++k) EXPECT_EQ(host->RoutingNodes[static_cast<int32_t>(k)]->OwnsOutputs, c.owns[k]) << k;
+  }
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -296,4 +297,55 @@ TEST(SplitBandUnheard, AMovedWeightBringsTheBandBackAsTheFullSynthesisAfterTheSp
       }
     }
   }
+}
+
+// A module left out block after block clears its outputs once and finds them silent after
+// that, as long as only it writes them. Stereo's splits are left out and brought back as A/B
+// moves; in every block one of them is left out, the buffers it writes hold silence, and the
+// output stays bit for bit the full chain's.
+TEST(StereoUnheard, ALeftOutSplitsBuffersHoldSilenceWhicheverBlocksItRanBetween) {
+  constexpr int kStereo = 3;
+  ASSERT_STREQ(kModes[kStereo], "Stereo");
+  Render full(kStereo);
+  Render skipping(kStereo);
+  SetSkipping(full.plugin.get(), false);
+  YAudioPluginModular::Processor* slot = FindNested(skipping.plugin.get(), "Stereo");
+  ASSERT_NE(slot, nullptr);
+  auto* host = dynamic_cast<YAudioPluginModular*>(slot->Module);
+  ASSERT_NE(host, nullptr);
+  const int32_t S = host->ChannelStride;
+  const int32_t ch = std::clamp(host->InternalChannelCount, 1, S);
+  struct Stretch {
+    double ab;
+    int32_t blocks;
+  };
+  const Stretch stretches[] = {{0.0, 60}, {0.5, 30}, {0.0, 30}, {1.0, 30}, {0.0, 30}, {1.0, 20}};
+  int64_t leftOut = 0;
+  int64_t silent = 0;
+  for (const Stretch& s : stretches) {
+    for (Render* r : {&full, &skipping}) productrig::SetFromHost(*r->plugin, 0, s.ab);
+    for (int32_t b = 0; b < s.blocks; ++b) {
+      full.Block();
+      skipping.Block();
+      for (const YRoutingNode* node : host->RoutingNodes) {
+        const auto* p = static_cast<const YAudioPluginModular::Processor*>(node->Processor);
+        if (!p->Unheard) continue;
+        ++leftOut;
+        bool quiet = true;
+        for (int32_t o = 0; o < p->RoutedOutputCount; ++o) {
+          for (int32_t j = 0; j < ch; ++j) {
+            const float* buffer = node->OutputPointers[o * S + j];
+            for (int32_t i = 0; i < kBlock; ++i) quiet = quiet && buffer[i] == 0.0f;
+          }
+        }
+        if (quiet) ++silent;
+      }
+    }
+  }
+  // A split was left out in nearly every block (not while the ratios glide).
+  EXPECT_GT(leftOut, 150);
+  EXPECT_EQ(silent, leftOut);
+  ASSERT_EQ(full.left.size(), skipping.left.size());
+  EXPECT_EQ(std::memcmp(full.left.data(), skipping.left.data(), full.left.size() * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(full.right.data(), skipping.right.data(), full.right.size() * sizeof(float)), 0);
 }
