@@ -345,6 +345,52 @@ TEST(YBlockMath, BinAnglesMatchTheRuntime) {
   }
 }
 
+// A pair the vector lanes must leave to the runtime (a zero, subnormal, infinite or NaN part,
+// x of 1, parts 2^58 or more apart) among pairs they take, at every place of a block, gives the
+// bits it gives alone, and leaves those of its neighbours alone; with denormals flushed too.
+TEST(YBlockMath, BinAnglesOfAPairDoNotDependOnItsPlace) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const float least = std::numeric_limits<float>::min();
+  const float most = std::numeric_limits<float>::max();
+  const float far = std::ldexp(1.0f, 59);
+  const float near = std::ldexp(1.0f, 57);
+  const std::pair<float, float> odd[] = {
+      {0.0f, 0.7f},   {-0.0f, 0.7f},  {0.7f, 0.0f},    {0.7f, -0.0f},   {tiny, 0.7f},      {-0.7f, 1e-39f},
+      {1e-39f, 1e-39f}, {inf, 0.7f},  {0.7f, -inf},    {nan, 0.7f},     {0.7f, nan},       {1.0f, 0.3f},
+      {1.0f, -2.0f},  {-1.0f, 0.3f},  {least, 0.7f},   {0.7f, least},   {most, 0.7f},      {0.7f, most},
+      {far, 1.5f},    {1.5f, -far},   {1.0f / far, 1.9f}, {near, 1.9f}, {-1.9f, near},     {least, far * 4.0f},
+      {most, least},  {3e-39f, 0.7f}, {-far * 2.0f, 1.9f / far}};
+  const uint32_t mode = _mm_getcsr();
+  for (const uint32_t flush : {0u, 0x8040u}) {
+    _mm_setcsr((mode & ~0x8040u) | flush);
+    std::vector<float> plain;
+    for (int32_t k = 0; k < 16; ++k) plain.insert(plain.end(), {0.5f + 0.03f * k, k % 3 == 0 ? -0.4f : 0.9f});
+    std::vector<float> plainAngles(16);
+    BinAngles(plainAngles.data(), plain.data(), 16);
+    for (const auto& [re, im] : odd) {
+      const float alone[2] = {re, im};
+      float want = 0.0f;
+      BinAngles(&want, alone, 1);
+      for (int32_t at = 0; at < 16; ++at) {
+        std::vector<float> pairs = plain;
+        pairs[size_t(2 * at)] = re;
+        pairs[size_t(2 * at + 1)] = im;
+        std::vector<float> angle(16);
+        BinAngles(angle.data(), pairs.data(), 16);
+        for (int32_t k = 0; k < 16; ++k) {
+          const float expected = k == at ? want : plainAngles[size_t(k)];
+          EXPECT_EQ(std::memcmp(&angle[size_t(k)], &expected, 4), 0)
+              << re << ", " << im << " at " << at << " bin " << k << " gives " << angle[size_t(k)] << " not "
+              << expected << " flush " << flush;
+        }
+      }
+    }
+  }
+  _mm_setcsr(mode);
+}
+
 // Magnitudes of pairs of every size against the runtime's hypot (2 ulp where the squares stay
 // normal), and the pairs scaled by their gains exactly as the products, in place too.
 TEST(YBlockMath, PairMagnitudesAndScaledPairsMatchTheScalarSteps) {

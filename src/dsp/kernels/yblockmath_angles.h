@@ -43,12 +43,43 @@ inline __attribute__((always_inline)) typename F::V AngleLanes(typename F::V y, 
   const V range1 = F::Less(t, F::Set(0.6875f));
   const V range2 = F::Less(t, F::Set(1.1875f));
   const V range3 = F::Less(t, F::Set(2.4375f));
-  const V two = F::Set(2.0f);
-  const V threeHalves = F::Set(1.5f);
-  const V numerator = AngleSelect<F>(range1, F::Sub(F::Mul(two, t), one),
-                           AngleSelect<F>(range2, F::Sub(t, one), AngleSelect<F>(range3, F::Sub(t, threeHalves), F::Set(-1.0f))));
-  const V denominator = AngleSelect<F>(range1, F::Add(two, t),
-                             AngleSelect<F>(range2, F::Add(t, one), AngleSelect<F>(range3, F::Add(one, F::Mul(threeHalves, t)), t)));
+  // The four ranges above the first: a policy with a lookup takes each range's constants from
+  // a table by the range's number, else the selects choose them. The table's forms give the
+  // same bits: the numerator s t - o and the denominator s + o t (s 2, 1, 1, 0 and o 1, 1,
+  // 3/2, 1), as 1 t and 0 t are exact (t is finite wherever the lanes' result is kept) and
+  // each sum's order does not change it.
+  V numerator;
+  V denominator;
+  V high;
+  V low;
+  if constexpr (requires(const float* table, typename F::I index) { F::Lookup4(table, index); }) {
+    // 0 below 0.6875, 1 below 1.1875, 2 below 2.4375 and 3 from there (or for NaN): the number
+    // of the three bounds t is not below, each mask being all bits (-1) or none.
+    const auto index = F::IntAdd(F::IntAdd(F::Bits(range1), F::Bits(range2)), F::IntAdd(F::Bits(range3), F::IntSet(3)));
+    alignas(16) static constexpr float kScale[4] = {2.0f, 1.0f, 1.0f, 0.0f};
+    alignas(16) static constexpr float kOffset[4] = {1.0f, 1.0f, 1.5f, 1.0f};
+    alignas(16) static constexpr float kHigh[4] = {4.6364760399e-01f, 7.8539812565e-01f, 9.8279368877e-01f,
+                                                   1.5707962513e+00f};
+    alignas(16) static constexpr float kLow[4] = {5.0121582440e-09f, 3.7748947079e-08f, 3.4473217170e-08f,
+                                                  7.5497894159e-08f};
+    const V scale = F::Lookup4(kScale, index);
+    const V offset = F::Lookup4(kOffset, index);
+    numerator = F::Sub(F::Mul(scale, t), offset);
+    denominator = F::Add(scale, F::Mul(offset, t));
+    high = F::Lookup4(kHigh, index);
+    low = F::Lookup4(kLow, index);
+  } else {
+    const V two = F::Set(2.0f);
+    const V threeHalves = F::Set(1.5f);
+    numerator = AngleSelect<F>(range1, F::Sub(F::Mul(two, t), one),
+                               AngleSelect<F>(range2, F::Sub(t, one), AngleSelect<F>(range3, F::Sub(t, threeHalves), F::Set(-1.0f))));
+    denominator = AngleSelect<F>(range1, F::Add(two, t),
+                                 AngleSelect<F>(range2, F::Add(t, one), AngleSelect<F>(range3, F::Add(one, F::Mul(threeHalves, t)), t)));
+    high = AngleSelect<F>(range1, F::Set(4.6364760399e-01f),
+                          AngleSelect<F>(range2, F::Set(7.8539812565e-01f), AngleSelect<F>(range3, F::Set(9.8279368877e-01f), F::Set(1.5707962513e+00f))));
+    low = AngleSelect<F>(range1, F::Set(5.0121582440e-09f),
+                         AngleSelect<F>(range2, F::Set(3.7748947079e-08f), AngleSelect<F>(range3, F::Set(3.4473217170e-08f), F::Set(7.5497894159e-08f))));
+  }
   const V u = AngleSelect<F>(range0, t, F::Div(numerator, denominator));
   const V z = F::Mul(u, u);
   const V w = F::Mul(z, z);
@@ -58,10 +89,6 @@ inline __attribute__((always_inline)) typename F::V AngleLanes(typename F::V y, 
   const V s2 = F::Mul(w, term(-2.0000000298e-01f, term(-1.1111110449e-01f, term(-7.6918758452e-02f,
                           term(-5.8335702866e-02f, F::Set(-3.6531571299e-02f))))));
   const V sum = F::Add(s1, s2);
-  const V high = AngleSelect<F>(range1, F::Set(4.6364760399e-01f),
-                      AngleSelect<F>(range2, F::Set(7.8539812565e-01f), AngleSelect<F>(range3, F::Set(9.8279368877e-01f), F::Set(1.5707962513e+00f))));
-  const V low = AngleSelect<F>(range1, F::Set(5.0121582440e-09f),
-                     AngleSelect<F>(range2, F::Set(3.7748947079e-08f), AngleSelect<F>(range3, F::Set(3.4473217170e-08f), F::Set(7.5497894159e-08f))));
   V r = AngleSelect<F>(range0, F::Sub(u, F::Mul(u, sum)), F::Sub(high, F::Sub(F::Sub(F::Mul(u, sum), low), u)));
   // Below 2^-29 atan t is t; from 2^25 on it is pi/2 in two parts.
   r = AngleSelect<F>(F::Less(t, F::Set(1.8626451492e-09f)), t, r);
@@ -173,28 +200,24 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n) {
     const int32_t apart = static_cast<int32_t>((by >> 23) & 0xFF) - static_cast<int32_t>((bx >> 23) & 0xFF);
     return apart < 59 && apart > -59;
   };
-  // The same test in lanes, so that a whole vector the lanes take is stored as it is: both
-  // parts normal (from FLT_MIN up to below infinity; NaN is neither), x not 1, and the ratio
-  // of the two parts' powers of two (their exponent bits alone, divided exactly) within
-  // 2^-58 .. 2^58.
+  // The same test in lanes, so that a whole vector the lanes take is stored as it is: x not 1,
+  // and the ratio of the two parts' powers of two (their exponent bits alone, divided exactly)
+  // within 2^-58 .. 2^58. The ratio's bounds test normality as well: a zero or subnormal part
+  // has the power 0 and an infinite or NaN one the power infinity, and either way one of the
+  // two comparisons fails (a product that leaves the normal range goes to zero or infinity, or
+  // to a subnormal power of two, on the same side of the bound as the quotient would).
   const auto lanesTakeAll = [](typename F::V x, typename F::V y) {
     using V = typename F::V;
-    const V smallest = F::Set(1.17549435e-38f);
     const V infinity = F::Set(__builtin_inff());
-    const V ax = F::Abs(x);
-    const V ay = F::Abs(y);
-    const V normal = F::And(F::AndNot(F::Less(ax, smallest), F::Less(ax, infinity)),
-                            F::AndNot(F::Less(ay, smallest), F::Less(ay, infinity)));
     const V one = F::Set(1.0f);
     const V notOne = F::Or(F::Less(x, one), F::Less(one, x));
     // The powers compared by products rather than their quotient, which the dividers that
-    // the angle itself keeps busy would wait for: a product with 2^59 or 2^-59 is exact or
-    // goes to infinity or zero on the same side of the bound as the quotient would.
-    const V powerY = F::And(ay, infinity);
-    const V powerX = F::And(ax, infinity);
+    // the angle itself keeps busy would wait for.
+    const V powerY = F::And(y, infinity);
+    const V powerX = F::And(x, infinity);
     const V within = F::And(F::Less(powerY, F::Mul(powerX, F::Set(576460752303423488.0f))),
                             F::Less(F::Mul(powerX, F::Set(1.73472347597680709e-18f)), powerY));
-    return F::All(F::And(F::And(normal, notOne), within));
+    return F::All(F::And(notOne, within));
   };
   int32_t i = 0;
   for (; i + W <= n; i += W) {
