@@ -367,6 +367,26 @@ bool YDistortionGate::Gains(double* v, int32_t m) {
   return false;
 }
 
+namespace {
+
+// Two floats as doubles, and two doubles rounded to floats, in the low halves of the vectors.
+inline __m128d LoadTwo(const float* x) {
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x))));
+}
+inline void StoreTwo(float* x, __m128d v) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(x), _mm_castps_si128(_mm_cvtpd_ps(v)));
+}
+
+// out[j] = in[j] * gains[j] in doubles, rounded to a float, for from <= j < m; two samples a
+// step. in may be out: each sample is read before its own place is written, and no other.
+void ScaleByGains(const float* in, float* out, const double* gains, int32_t from, int32_t m) {
+  int32_t j = from;
+  for (; j + 2 <= m; j += 2) StoreTwo(out + j, _mm_mul_pd(LoadTwo(in + j), _mm_loadu_pd(gains + j)));
+  for (; j < m; ++j) out[j] = static_cast<float>(in[j] * gains[j]);
+}
+
+}  // namespace
+
 // The detector runs in stretches, each step of its own over the whole stretch: the two
 // one-poles from sample to sample, the root and the gain curve beside them, each sample as the
 // one-sample loop works it out, so the curve's lookups and the roots no longer wait in the
@@ -396,9 +416,7 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
       }
       return;
     }
-    for (int32_t c = 0; c < channels; ++c) {
-      for (int32_t j = from; j < m; ++j) out[c][first + j] = static_cast<float>(in[c][first + j] * gains[j]);
-    }
+    for (int32_t c = 0; c < channels; ++c) ScaleByGains(in[c] + first, out[c] + first, gains, from, m);
   };
   const double* pending = nullptr;
   int32_t pendingFirst = 0;
@@ -414,9 +432,22 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
         v[j] = x * x;
       }
     } else if (channels == 2) {
-      for (int32_t j = 0; j < m; ++j) {
-        const float l = in[0][first + j];
-        const float r = in[1][first + j];
+      // Four samples a step, each lane the float products and sum of its sample and the
+      // double's halving (exact) of that sum.
+      const float* const left = in[0] + first;
+      const float* const right = in[1] + first;
+      const __m128d half = _mm_set1_pd(0.5);
+      int32_t j = 0;
+      for (; j + 4 <= m; j += 4) {
+        const __m128 l = _mm_loadu_ps(left + j);
+        const __m128 r = _mm_loadu_ps(right + j);
+        const __m128 p = _mm_add_ps(_mm_mul_ps(l, l), _mm_mul_ps(r, r));
+        _mm_storeu_pd(v + j, _mm_mul_pd(half, _mm_cvtps_pd(p)));
+        _mm_storeu_pd(v + j + 2, _mm_mul_pd(half, _mm_cvtps_pd(_mm_movehl_ps(p, p))));
+      }
+      for (; j < m; ++j) {
+        const float l = left[j];
+        const float r = right[j];
         v[j] = 0.5 * static_cast<double>(l * l + r * r);
       }
     } else {
@@ -460,6 +491,14 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
       const float* const inRight = in[1] + pendingFirst;
       float* const outLeft = out[0] + pendingFirst;
       float* const outRight = out[1] + pendingFirst;
+      // Two samples of each channel a vector step, between two steps of the detector.
+      for (; j + 2 <= carried; j += 2) {
+        detect(j);
+        detect(j + 1);
+        const __m128d g = _mm_loadu_pd(gains + j);
+        StoreTwo(outLeft + j, _mm_mul_pd(LoadTwo(inLeft + j), g));
+        StoreTwo(outRight + j, _mm_mul_pd(LoadTwo(inRight + j), g));
+      }
       for (; j < carried; ++j) {
         detect(j);
         outLeft[j] = static_cast<float>(inLeft[j] * gains[j]);

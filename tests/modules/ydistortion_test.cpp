@@ -509,6 +509,79 @@ TEST(YDistortion, TheGateGivesEveryStretchItsGainsWhateverTheBlock) {
   }
 }
 
+TEST(YDistortion, TheGateWorksEachSampleAsTheOneSampleDetectorDoes) {
+  // The gate's stretches take their powers and gains several samples a step; each sample must
+  // still be the one-sample detector's, bit for bit, for every channel count, with blocks whose
+  // lengths leave samples outside the steps, in place and apart.
+  const int32_t n = 1500;
+  std::vector<float> signals[3] = {Sine(220, 48000, n, 0.02), Sine(1370, 48000, n, 0.01), Sine(90, 48000, n, 0.015)};
+  for (int32_t i = 0; i < n; ++i) {
+    const float swell = static_cast<float>(0.5 + 0.5 * std::sin(2 * kPi * i / 700.0));
+    signals[0][static_cast<size_t>(i)] *= swell;
+    signals[1][static_cast<size_t>(i)] *= 1 - swell;
+  }
+  for (const int32_t channels : {1, 2, 3}) {
+    Rig rig;
+    YDistortionGate one = rig.D().gate;
+    one.SetThreshold(0.003, 0.01, 1.0);
+    std::vector<std::vector<float>> expected(static_cast<size_t>(channels), std::vector<float>(n));
+    double power = 0;
+    double level = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      double p = 0;
+      if (channels == 1) {
+        const double x = signals[0][static_cast<size_t>(i)];
+        p = x * x;
+      } else if (channels == 2) {
+        const float l = signals[0][static_cast<size_t>(i)];
+        const float r = signals[1][static_cast<size_t>(i)];
+        p = 0.5 * static_cast<double>(l * l + r * r);
+      } else {
+        for (int32_t c = 0; c < channels; ++c) {
+          const float x = signals[c][static_cast<size_t>(i)];
+          p += static_cast<double>(x * x);
+        }
+        p /= channels;
+      }
+      power = one.weightOld * power + one.weightNew * p;
+      const double root = std::sqrt(power);
+      level = root + (level - root) * (root > level ? one.attack : one.release);
+      const double gain = one.Gain(level);
+      for (int32_t c = 0; c < channels; ++c) {
+        expected[static_cast<size_t>(c)][static_cast<size_t>(i)] =
+            static_cast<float>(signals[c][static_cast<size_t>(i)] * gain);
+      }
+    }
+    for (const int32_t block : {1, 7, 67, 301, n}) {
+      for (const bool inPlace : {false, true}) {
+        YDistortionGate gate = rig.D().gate;
+        gate.SetThreshold(0.003, 0.01, 1.0);
+        double meanSquare = 0;
+        double smoothed = 0;
+        std::vector<std::vector<float>> y(signals, signals + channels);
+        std::vector<std::vector<float>> out(static_cast<size_t>(channels), std::vector<float>(n));
+        for (int32_t at = 0; at < n; at += block) {
+          const int32_t m = std::min(block, n - at);
+          float* ins[3];
+          float* outs[3];
+          for (int32_t c = 0; c < channels; ++c) {
+            ins[c] = y[static_cast<size_t>(c)].data() + at;
+            outs[c] = out[static_cast<size_t>(c)].data() + at;
+          }
+          gate.Process(meanSquare, smoothed, ins, inPlace ? ins : outs, m, channels);
+        }
+        const auto& result = inPlace ? y : out;
+        for (int32_t c = 0; c < channels; ++c) {
+          EXPECT_EQ(std::memcmp(expected[static_cast<size_t>(c)].data(), result[static_cast<size_t>(c)].data(),
+                                static_cast<size_t>(n) * sizeof(float)),
+                    0)
+              << channels << " channels, block " << block << (inPlace ? " in place" : " apart") << ", channel " << c;
+        }
+      }
+    }
+  }
+}
+
 TEST(YDistortion, TheChainPassesWithinFullScaleAndAppliesTheStyleGainWithTheAmpOff) {
   const std::vector<float> x = Sine(440, 48000, 2000, 0.9);
   Rig rig;
