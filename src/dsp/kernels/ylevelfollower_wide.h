@@ -247,9 +247,11 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
 // The levels are floored, so every ratio is a positive number, for which the minimum and
 // maximum with these operand orders select as std::min, std::max and std::clamp do; the floor's
 // maximum with the level first takes the floor for a NaN. Floored in double, the levels are the
-// floats' own floors widened (the widening is exact and keeps the order).
-void LevelMatchGainsLanes(float* gains, const float* processed, float* left, float* right,
-                          int32_t n, int32_t mode, double floor, double ceiling, double amount) {
+// floats' own floors widened (the widening is exact and keeps the order). The mode and the pair
+// are fixed for the block, so each combination has a loop of its own with no test in it.
+template <int32_t kMode, bool kStereo>
+void LevelMatchGainsPass(float* gains, const float* processed, float* left, float* right,
+                         int32_t n, int32_t mode, double floor, double ceiling, double amount) {
   using D = DoubleLanes;
   using H = HalfFloatLanes;
   static_assert(H::kLanes == D::kLanes);
@@ -261,21 +263,20 @@ void LevelMatchGainsLanes(float* gains, const float* processed, float* left, flo
   const D::V high = D::Set(ceiling);
   const D::V amounts = D::Set(amount);
   const D::V rests = D::Set(rest);
-  const bool stereo = left != nullptr;
   auto lanes = [&](int32_t i) {
     const D::V r = D::Max(D::LoadFloats(gains + i), floors);
     const D::V p = D::Max(D::LoadFloats(processed + i), floors);
     D::V g;
-    if (mode == 0) {
+    if constexpr (kMode == 0) {
       g = D::Div(r, p);
-    } else if (mode == 1) {
+    } else if constexpr (kMode == 1) {
       g = D::Min(D::Div(r, p), one);
     } else {
       g = D::Max(D::Min(D::Div(low, r), one), low);
     }
     g = D::Min(D::Max(g, low), high);
     D::StoreFloats(gains + i, D::Add(rests, D::Mul(amounts, g)));
-    if (stereo) {
+    if constexpr (kStereo) {
       const H::V f = H::Load(gains + i);
       H::Store(left + i, H::Mul(H::Load(left + i), f));
       H::Store(right + i, H::Mul(H::Load(right + i), f));
@@ -283,6 +284,27 @@ void LevelMatchGainsLanes(float* gains, const float* processed, float* left, flo
   };
   auto single = [&](int32_t i) { LevelMatchGainAt(gains, processed, left, right, i, mode, floor, ceiling, amount); };
   DoublePasses(n, lanes, single);
+}
+
+template <bool kStereo>
+void LevelMatchGainsPasses(float* gains, const float* processed, float* left, float* right,
+                           int32_t n, int32_t mode, double floor, double ceiling, double amount) {
+  if (mode == 0) {
+    LevelMatchGainsPass<0, kStereo>(gains, processed, left, right, n, mode, floor, ceiling, amount);
+  } else if (mode == 1) {
+    LevelMatchGainsPass<1, kStereo>(gains, processed, left, right, n, mode, floor, ceiling, amount);
+  } else {
+    LevelMatchGainsPass<2, kStereo>(gains, processed, left, right, n, mode, floor, ceiling, amount);
+  }
+}
+
+void LevelMatchGainsLanes(float* gains, const float* processed, float* left, float* right,
+                          int32_t n, int32_t mode, double floor, double ceiling, double amount) {
+  if (left != nullptr) {
+    LevelMatchGainsPasses<true>(gains, processed, left, right, n, mode, floor, ceiling, amount);
+  } else {
+    LevelMatchGainsPasses<false>(gains, processed, left, right, n, mode, floor, ceiling, amount);
+  }
 }
 
 // A sample is finite where the largest float is at least its magnitude (which a NaN never is).
