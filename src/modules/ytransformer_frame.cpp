@@ -85,10 +85,11 @@ double WrapToPi(double p) {
   return p + 2 * kPi * static_cast<double>((k + 1) / 2);
 }
 
-// WrapToPi of n values in place, two at a time where the quick form holds for both (a half-turn
-// count below 2^30, which the conversions to 32 bits hold), with the same steps; the rest one
-// by one.
-void WrapAllToPi(double* p, int32_t n) {
+// WrapToPi of n values in place, each less the matching value of less after it (the turns of
+// the moves from the phases they reach), two at a time where the quick form holds for both (a
+// half-turn count below 2^30, which the conversions to 32 bits hold), with the same steps; the
+// rest one by one.
+void WrapAllToPiLess(double* p, const double* less, int32_t n) {
   const __m128d perHalfTurn = _mm_set1_pd(1 / kPi);
   const __m128d sign = _mm_set1_pd(-0.0);
   const __m128d tiny = _mm_set1_pd(0x1p-50);
@@ -109,16 +110,17 @@ void WrapAllToPi(double* p, int32_t n) {
                                                 _mm_cmpgt_pd(_mm_sub_pd(_mm_add_pd(whole, one), q), margin)),
                                      inRange);
     if (_mm_movemask_pd(quick) != 3) {
-      p[i] = WrapToPi(p[i]);
-      p[i + 1] = WrapToPi(p[i + 1]);
+      p[i] = WrapToPi(p[i]) - less[i];
+      p[i + 1] = WrapToPi(p[i + 1]) - less[i + 1];
       continue;
     }
     const __m128d turns = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_add_epi32(count, _mm_set1_epi32(1)), 1));
     const __m128d step = _mm_mul_pd(turn, turns);
     const __m128d up = _mm_cmpgt_pd(x, zero);
-    _mm_storeu_pd(p + i, _mm_or_pd(_mm_and_pd(up, _mm_sub_pd(x, step)), _mm_andnot_pd(up, _mm_add_pd(x, step))));
+    const __m128d wrapped = _mm_or_pd(_mm_and_pd(up, _mm_sub_pd(x, step)), _mm_andnot_pd(up, _mm_add_pd(x, step)));
+    _mm_storeu_pd(p + i, _mm_sub_pd(wrapped, _mm_loadu_pd(less + i)));
   }
-  for (; i < n; ++i) p[i] = WrapToPi(p[i]);
+  for (; i < n; ++i) p[i] = WrapToPi(p[i]) - less[i];
 }
 
 // The smoothed magnitudes that the envelope ratios read: three pairs of one-pole passes whose
@@ -784,12 +786,30 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   {
     const __m128d largestPair = _mm_set1_pd(m);
     const __m128d smallest = _mm_set1_pd(1e-10);
-    int32_t i = 0;
-    for (; i + 2 <= peakCount; i += 2) {
+    const __m128d amount = _mm_set1_pd(v.levelAmount);
+    const __m128d wet = _mm_set1_pd(v.wetScale);
+    const auto shareOf = [&](int32_t i) {
       const __m128d x = _mm_div_pd(_mm_set_pd(magnitude[peaks[i + 1]], magnitude[peaks[i]]), largestPair);
       // std::max(x, 1e-10): 1e-10 only where x lies below it.
       const __m128d below = _mm_cmplt_pd(x, smallest);
-      const __m128d share = _mm_or_pd(_mm_and_pd(below, smallest), _mm_andnot_pd(below, x));
+      return _mm_or_pd(_mm_and_pd(below, smallest), _mm_andnot_pd(below, x));
+    };
+    const auto levelOf = [&](__m128d x, __m128d y) {
+      const __m128d sum = _mm_add_pd(x, _mm_mul_pd(amount, _mm_sub_pd(_mm_mul_pd(y, y), x)));
+      return _mm_div_pd(_mm_mul_pd(sum, wet), x);
+    };
+    const YStraightCurve levelLine(levelEvaluator);
+    int32_t i = 0;
+    // A straight graph takes each pair through every step at once; the shares are not kept.
+    if (levelLine.straight) {
+      for (; i + 2 <= peakCount; i += 2) {
+        const __m128d share = shareOf(i);
+        _mm_storeu_pd(levels + i, levelOf(share, StraightAt(levelLine, _mm_sqrt_pd(share))));
+      }
+    }
+    const int32_t start = i;
+    for (; i + 2 <= peakCount; i += 2) {
+      const __m128d share = shareOf(i);
       _mm_storeu_pd(shares + i, share);
       _mm_storeu_pd(levels + i, _mm_sqrt_pd(share));
     }
@@ -797,20 +817,13 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
       shares[i] = std::max(magnitude[peaks[i]] / m, 1e-10);
       levels[i] = std::sqrt(shares[i]);
     }
-    const YStraightCurve levelLine(levelEvaluator);
     if (levelLine.straight) {
-      for (i = 0; i + 2 <= peakCount; i += 2) _mm_storeu_pd(levels + i, StraightAt(levelLine, _mm_loadu_pd(levels + i)));
-      for (; i < peakCount; ++i) levels[i] = levelLine.At(levels[i]);
+      for (i = start; i < peakCount; ++i) levels[i] = levelLine.At(levels[i]);
     } else {
-      for (i = 0; i < peakCount; ++i) levels[i] = levelEvaluator.GetValue(levels[i]);
+      for (i = start; i < peakCount; ++i) levels[i] = levelEvaluator.GetValue(levels[i]);
     }
-    const __m128d amount = _mm_set1_pd(v.levelAmount);
-    const __m128d wet = _mm_set1_pd(v.wetScale);
-    for (i = 0; i + 2 <= peakCount; i += 2) {
-      const __m128d x = _mm_loadu_pd(shares + i);
-      const __m128d y = _mm_loadu_pd(levels + i);
-      const __m128d sum = _mm_add_pd(x, _mm_mul_pd(amount, _mm_sub_pd(_mm_mul_pd(y, y), x)));
-      _mm_storeu_pd(levels + i, _mm_div_pd(_mm_mul_pd(sum, wet), x));
+    for (i = start; i + 2 <= peakCount; i += 2) {
+      _mm_storeu_pd(levels + i, levelOf(_mm_loadu_pd(shares + i), _mm_loadu_pd(levels + i)));
     }
     for (; i < peakCount; ++i) {
       const double x = shares[i];
@@ -851,11 +864,15 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   int32_t moveCount = 0;
   if (blockTargets) {
     // A frequency the loop passes over (not finite, or 0 and below) takes the runtime's ln.
-    for (int32_t i = 0; i < targetCount; ++i) targets[i] = frequency[peaks[i]];
+    int32_t i = 0;
+    for (; i + 2 <= targetCount; i += 2) {
+      _mm_storeu_pd(targets + i, _mm_loadh_pd(_mm_load_sd(frequency + peaks[i]), frequency + peaks[i + 1]));
+    }
+    for (; i < targetCount; ++i) targets[i] = frequency[peaks[i]];
     LogDoubles(targets, targets, targetCount);
     const __m128d log10e = _mm_set1_pd(0.43429448190325182);
     const __m128d ln10 = _mm_set1_pd(2.302585092994046);
-    int32_t i = 0;
+    i = 0;
     for (; i + 2 <= targetCount; i += 2) {
       const __m128d x = _mm_mul_pd(_mm_loadu_pd(targets + i), log10e);
       _mm_storeu_pd(targets + i, _mm_mul_pd(StraightAt(transformLine, x), ln10));
@@ -1007,8 +1024,7 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     // partial lands, which its magnitude there marks (above 0); elsewhere they are not read.
     double* re = cosines;
     double* im = sines;
-    WrapAllToPi(moveTurns, moveCount);
-    for (int32_t i = 0; i < moveCount; ++i) moveTurns[i] -= moveSines[i];
+    WrapAllToPiLess(moveTurns, moveSines, moveCount);
     SineCosineDoubles(moveSines, moveCosines, moveTurns, moveCount);
     MoveLouderPairList(outMagnitude, newPhase, re, im, magnitude, phase, w, moveBins, moveLevels, moveTurns, moveCosines,
                        moveSines, moveCount);
