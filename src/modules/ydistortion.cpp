@@ -1516,6 +1516,46 @@ bool YDistortion::PlanPairTail(const YDistortionState& state, float** buffers, i
   return true;
 }
 
+// Rounding is monotonic, so a stage's float result is no larger than its exact arithmetic on
+// the largest magnitude M it reads, rounded: the Reducer's previous + (latched - previous) *
+// phase, with phase in [0, 1), stays within 3M, the hold's v + amount * (held - v) within
+// (1 + 2|amount|) M. The phase keeps to [0, 2) from a start there on: below 1 it takes a step
+// under 1, from 1 on it loses 1 first, exactly. Each bound has a margin for its rounding, and
+// every sample and memory is held to the limit of the first stage (a held value, read by the
+// later stage, to a lower one than it needs).
+bool YDistortion::CrushStaysInFloats(const YDistortionState& state, const PairTail& tail, const float* left,
+                                     const float* right, int32_t n) {
+  const double margin = 1.0 + 1.0 / 1024;
+  double growth = margin;
+  if (tail.reduce) growth *= 3 * margin;
+  if (tail.hold) growth *= (1 + 2 * std::fabs(static_cast<double>(tail.amount))) * margin;
+  // CrushWholeSamples takes its float steps below 2^25.
+  const double limit = 33554432.0 / growth;
+  if (!(limit >= 1)) return false;
+  const float top = static_cast<float>(limit);
+  // Every test fails for a NaN.
+  auto below = [top](float v) { return std::fabs(v) < top; };
+  if (tail.reduce) {
+    const YDistortionState::Reducer& a = state.reducers[0];
+    const YDistortionState::Reducer& b = state.reducers[1];
+    if (!(a.phase >= 0 && a.phase < 2 && tail.rate >= 0)) return false;
+    if (!(below(a.previous) && below(a.latched) && below(b.previous) && below(b.latched))) return false;
+  }
+  if (tail.hold && !(below(state.held[0]) && below(state.held[1]))) return false;
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 bound = _mm_set1_ps(top);
+  __m128 outside = _mm_setzero_ps();
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 l = _mm_cmpnlt_ps(_mm_and_ps(_mm_loadu_ps(left + i), magnitude), bound);
+    const __m128 r = _mm_cmpnlt_ps(_mm_and_ps(_mm_loadu_ps(right + i), magnitude), bound);
+    outside = _mm_or_ps(outside, _mm_or_ps(l, r));
+  }
+  bool inside = _mm_movemask_ps(outside) == 0;
+  for (; i < n; ++i) inside = inside && below(left[i]) && below(right[i]);
+  return inside;
+}
+
 // Each pass on its own waited on a chain of its own from sample to sample (the Reducer's
 // phase, the hold's countdown) with a channel at a time or two scalar chains side by side;
 // here the chains are one for both channels, and every step on the samples is a vector step
@@ -1528,6 +1568,8 @@ void YDistortion::ProcessPairTail(YDistortionState& state, const PairTail& tail,
   float phase = a.phase;
   __m128 previous = _mm_setr_ps(a.previous, b.previous, 0.0f, 0.0f);
   __m128 latched = _mm_setr_ps(a.latched, b.latched, 0.0f, 0.0f);
+  // (latched - previous), which changes only at a latch.
+  __m128 span = _mm_sub_ps(latched, previous);
   __m128 holding = _mm_setr_ps(state.held[0], state.held[1], 0.0f, 0.0f);
   int32_t countdown = state.holdCountdown;
   const float rate = tail.rate;
@@ -1538,37 +1580,43 @@ void YDistortion::ProcessPairTail(YDistortionState& state, const PairTail& tail,
   const __m128 inverse = _mm_set1_ps(static_cast<float>(tail.reciprocal));
   const __m128 lowest = _mm_set1_ps(-1.0f);
   const __m128 highest = _mm_set1_ps(1.0f);
-  // The stages that run, known to the loop.
-  auto run = [&](auto reduceTag, auto holdTag, auto crushTag) __attribute__((always_inline)) {
+  const bool bounded = tail.crush && CrushStaysInFloats(state, tail, left, right, n);
+  using Yes = std::true_type;
+  using No = std::false_type;
+  // The stages that run, known to the loop; kCheck when a sample may reach the crusher's
+  // double blend.
+  auto run = [&](auto reduceTag, auto holdTag, auto crushTag, auto checkTag) __attribute__((always_inline)) {
     constexpr bool kReduce = decltype(reduceTag)::value;
     constexpr bool kHold = decltype(holdTag)::value;
     constexpr bool kCrush = decltype(crushTag)::value;
-    for (int32_t i = 0; i < n; ++i) {
+    constexpr bool kCheck = decltype(checkTag)::value;
+    // One sample; kCapture at the hold's capture, which keeps its sample.
+    auto sample = [&](int32_t i, auto captureTag) __attribute__((always_inline)) {
+      constexpr bool kCapture = decltype(captureTag)::value;
       __m128 v = _mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i));
       if constexpr (kReduce) {
         // ReduceSample.
         if (phase >= 1) {
           previous = latched;
           latched = v;
+          span = _mm_sub_ps(latched, previous);
           phase -= 1;
         }
-        v = _mm_add_ps(previous, _mm_mul_ps(_mm_sub_ps(latched, previous), _mm_set1_ps(phase)));
+        v = _mm_add_ps(previous, _mm_mul_ps(span, _mm_set1_ps(phase)));
         phase += rate;
       }
       if constexpr (kHold) {
         // ProcessSampleAndHold: a capture keeps its sample, every other one moves to the held
         // value.
-        if (countdown <= 0) {
+        if constexpr (kCapture) {
           holding = v;
-          countdown = tail.length;
         } else {
           v = _mm_add_ps(v, _mm_mul_ps(amount, _mm_sub_ps(holding, v)));
-          --countdown;
         }
       }
       if constexpr (kCrush) {
         // CrushWholeSamples' float steps, or its blend in doubles from 2^25 on.
-        if ((_mm_movemask_ps(_mm_cmpnlt_ps(_mm_and_ps(v, magnitude), bound)) & 3) != 0) {
+        if (kCheck && (_mm_movemask_ps(_mm_cmpnlt_ps(_mm_and_ps(v, magnitude), bound)) & 3) != 0) {
           alignas(16) float pair[4];
           _mm_store_ps(pair, v);
           CrushSamples<true>(pair, 2, tail.q, tail.reciprocal, 1.0, 0.0);
@@ -1581,20 +1629,38 @@ void YDistortion::ProcessPairTail(YDistortionState& state, const PairTail& tail,
       v = _mm_max_ps(_mm_min_ps(v, highest), lowest);
       _mm_store_ss(left + i, v);
       _mm_store_ss(right + i, _mm_shuffle_ps(v, v, 0x55));
+    };
+    if constexpr (kHold) {
+      // The hold's runs between captures, each without a test of its countdown.
+      int32_t i = 0;
+      while (i < n) {
+        if (countdown <= 0) {
+          sample(i++, Yes{});
+          countdown = tail.length;
+          continue;
+        }
+        const int32_t stretch = std::min(countdown, n - i);
+        for (const int32_t end = i + stretch; i < end; ++i) sample(i, No{});
+        countdown -= stretch;
+      }
+    } else {
+      for (int32_t i = 0; i < n; ++i) sample(i, No{});
     }
   };
-  using Yes = std::true_type;
-  using No = std::false_type;
   // A loop for each mix of the stages.
   auto pick = [&](auto reduceTag) {
-    if (tail.hold && tail.crush) {
-      run(reduceTag, Yes{}, Yes{});
+    if (tail.hold && tail.crush && bounded) {
+      run(reduceTag, Yes{}, Yes{}, No{});
+    } else if (tail.hold && tail.crush) {
+      run(reduceTag, Yes{}, Yes{}, Yes{});
     } else if (tail.hold) {
-      run(reduceTag, Yes{}, No{});
+      run(reduceTag, Yes{}, No{}, No{});
+    } else if (tail.crush && bounded) {
+      run(reduceTag, No{}, Yes{}, No{});
     } else if (tail.crush) {
-      run(reduceTag, No{}, Yes{});
+      run(reduceTag, No{}, Yes{}, Yes{});
     } else {
-      run(reduceTag, No{}, No{});
+      run(reduceTag, No{}, No{}, No{});
     }
   };
   if (tail.reduce) {

@@ -286,6 +286,10 @@ class YDistortion : public YAudioPlugin {
   // Reducer, with the two channels' phases alike, the sample and hold, and the Crusher at its
   // whole amount on whole bits, none of them ramping); false when the block takes the passes.
   bool PlanPairTail(const YDistortionState& state, float** buffers, int32_t n, PairTail& tail);
+  // True when no sample of the block can reach the Crusher's blend in doubles, by a bound on
+  // what the Reducer and the hold make of the block's samples and their memories.
+  static bool CrushStaysInFloats(const YDistortionState& state, const PairTail& tail, const float* left,
+                                 const float* right, int32_t n);
   // Those stages and the clamp in one pass over the two channels, a channel a lane.
   void ProcessPairTail(YDistortionState& state, const PairTail& tail, float** buffers, int32_t n);
   void ProcessDevastator(YDistortionState& state, float** buffers, int32_t n);

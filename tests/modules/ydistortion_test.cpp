@@ -430,6 +430,13 @@ TEST(YDistortion, EachChannelOfTheDestroyerSoundsAsItWouldAlone) {
     signals[0][static_cast<size_t>(n / 3)] = v;
     signals[1][static_cast<size_t>(n / 2)] = v;
   }
+  // A run beyond 2^25 up to the end of the second block: the Reducer's and the hold's memories
+  // carry it into a block of samples within full scale, where the Crusher's float steps would
+  // turn it into the wrong end.
+  for (int32_t i = blocks[0] + blocks[1] - 24; i < blocks[0] + blocks[1]; ++i) {
+    signals[0][static_cast<size_t>(i)] = 1e30f;
+    signals[1][static_cast<size_t>(i)] = 3e29f;
+  }
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     auto run = [&](int32_t channels, const std::vector<float>* inputs) {
