@@ -28,6 +28,12 @@ inline __attribute__((always_inline)) typename D::V AngleSelect(typename D::V ma
   return D::Select(mask, a, b);
 }
 
+// Whether a lanes policy looks a value up in a four-entry table by lane indices (its integer
+// lanes F::I): a concept of its own, as some compilers reject a requires-expression whose
+// parameter names a type the policy lacks instead of finding it unsatisfied.
+template <typename F>
+concept HasLookup4 = requires(const float* table, typename F::I index) { F::Lookup4(table, index); };
+
 // atan2(y, x) for normal y and x (neither zero, subnormal, infinite or NaN), x not 1 and
 // |y / x| between 2^-58 and 2^58, in single precision as the runtime's function works it
 // out, step for step: atan of t = |y / x| by its five ranges (t itself below 0.4375, else t
@@ -52,7 +58,7 @@ inline __attribute__((always_inline)) typename F::V AngleLanes(typename F::V y, 
   V denominator;
   V high;
   V low;
-  if constexpr (requires(const float* table, typename F::I index) { F::Lookup4(table, index); }) {
+  if constexpr (HasLookup4<F>) {
     // 0 below 0.6875, 1 below 1.1875, 2 below 2.4375 and 3 from there (or for NaN): the number
     // of the three bounds t is not below, each mask being all bits (-1) or none.
     const auto index = F::IntAdd(F::IntAdd(F::Bits(range1), F::Bits(range2)), F::IntAdd(F::Bits(range3), F::IntSet(3)));
