@@ -160,14 +160,18 @@ TEST(AnalyzerThreads, FeedReadAndSetUpSideBySide) {
 }
 
 // A settings load rebuilds the smoothing kernels and the smoothness envelope while the GUI
-// smooths a curve with them.
+// smooths a curve with them. Each load meets a pass under way; the GUI starts no new pass
+// while a load waits, as the smoother's lock is not fair and a thread smoothing without a
+// pause could keep a load from it for minutes on a busy machine.
 TEST(AnalyzerThreads, SmoothingBesideASettingsLoad) {
   Analyzer a;
   std::atomic<bool> done{false};
+  std::atomic<bool> loading{false};
   std::atomic<int32_t> passes{0};
   std::thread gui([&] {
     std::vector<float> curve = Noise(kDisplayPoints, 6);
     while (!done.load()) {
+      while (loading.load() && !done.load()) std::this_thread::yield();
       a.SmoothingBank.Smooth(curve.data(), curve.data(), kDisplayPoints, true);
       a.SmoothingBank.SmoothMax(curve.data(), curve.data(), kDisplayPoints);
       passes.fetch_add(1);
@@ -181,7 +185,9 @@ TEST(AnalyzerThreads, SmoothingBesideASettingsLoad) {
     v.SetDouble(0.1 * (round % 5));
     element.SetAttribute(YXmlKey("MinSmoothness"), v);
     YArchive load{0, &element};
+    loading = true;
     a.Store(load);
+    loading = false;
     const int32_t seen = passes.load();
     while (round < 40 && passes.load() == seen) std::this_thread::yield();
   }
