@@ -904,7 +904,160 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   // and add nothing but a zero to the output, so their sines and cosines are not formed.
   int32_t lowest = half;
   int32_t highest = 1;
-  for (int32_t i = 0; i < peakCount; ++i) {
+  // Where every partial's move goes to the list and its target comes from the frame's
+  // targets, two partials take the loop's steps at once, in the same operations on each: the
+  // checks become masks and a partial that fails one adds no move. Only a target the runtime's
+  // functions must form again leaves the lanes. The loop below takes the odd one left over.
+  int32_t inPairs = 0;
+  if (rotate && blockTargets && !v.envelopeOn && !(v.pitchGate && pitchKnown) && (drawsAhead || !varied)) {
+    inPairs = peakCount & ~1;
+    // The whole numbers are held as doubles: where a partial is kept each lies well within
+    // 2^31, and the doubles' sums, differences, comparisons, smaller and larger of two are
+    // those of the ints exactly.
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d ten = _mm_set1_pd(10.0);
+    const __m128d highestTarget = _mm_set1_pd(20000.0);
+    const __m128d aboveKept = _mm_castsi128_pd(_mm_set1_epi32(v.keepAbove ? -1 : 0));
+    const __m128d amount = _mm_set1_pd(v.transformAmount);
+    const __m128d ratio = _mm_set1_pd(v.pitchRatio);
+    const __m128d offset = _mm_set1_pd(v.offset);
+    const __m128d perHz = _mm_set1_pd(binsPerHz);
+    const __m128d spreadBound = _mm_set1_pd(bound);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d quarter = _mm_set1_pd(0.25);
+    const __m128d farthest = _mm_set1_pd(1e9);
+    const __m128d nearest = _mm_set1_pd(-1e9);
+    const __m128d width = _mm_set1_pd(binWidth);
+    const __m128d advance = _mm_set1_pd(theta);
+    const __m128d halfLanes = _mm_set1_pd(half);
+    // RoundToEven's sum and difference.
+    const auto rounded = [](__m128d x) {
+      const __m128d shift = _mm_set1_pd(6755399441055744.0);
+      return _mm_sub_pd(_mm_add_pd(x, shift), shift);
+    };
+    const auto choose = [](__m128d mask, __m128d x, __m128d y) {
+      return _mm_or_pd(_mm_and_pd(mask, x), _mm_andnot_pd(mask, y));
+    };
+    const auto pairAt = [](const int32_t* x) {
+      return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x)));
+    };
+    const auto storeInts = [](int32_t* to, __m128d x) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_cvttpd_epi32(x));
+    };
+    for (int32_t i = 0; i < inPairs; i += 2) {
+      const __m128d K = pairAt(peaks + i);
+      const __m128d lo = pairAt(bounds + i);
+      const __m128d hi = pairAt(bounds + i + 1);
+      const __m128d f = _mm_loadh_pd(_mm_load_sd(frequency + peaks[i]), frequency + peaks[i + 1]);
+      const __m128d atLeastTen = _mm_cmpge_pd(f, ten);
+      const __m128d notAbove = _mm_cmpngt_pd(f, highestTarget);
+      const __m128d reaches = _mm_and_pd(atLeastTen, _mm_or_pd(aboveKept, notAbove));
+      const __m128d fromBlock = _mm_and_pd(atLeastTen, notAbove);
+      const __m128d g = _mm_loadu_pd(targets + i);
+      const __m128d F = choose(fromBlock, _mm_add_pd(f, _mm_mul_pd(_mm_sub_pd(g, f), amount)), f);
+      __m128d factor = one;
+      if (drawsAhead) {
+        const int32_t draws = _mm_movemask_pd(reaches);
+        const double low = draws & 1 ? factors[drawn] : 1.0;
+        drawn += draws & 1;
+        const double high = draws & 2 ? factors[drawn] : 1.0;
+        drawn += draws >> 1;
+        factor = _mm_set_pd(high, low);
+      }
+      const auto targetOf = [&](__m128d G) {
+        return _mm_add_pd(_mm_mul_pd(varied ? _mm_mul_pd(G, factor) : G, ratio), offset);
+      };
+      __m128d T = targetOf(F);
+      // SameWholeNumbers at both ends of the spread, its ratios only where a lane needs them.
+      const __m128d spread = _mm_mul_pd(spreadBound, _mm_add_pd(_mm_andnot_pd(sign, g), _mm_andnot_pd(sign, F)));
+      const __m128d a = targetOf(_mm_sub_pd(F, spread));
+      const __m128d b = targetOf(_mm_add_pd(F, spread));
+      const __m128d differ = _mm_or_pd(
+          _mm_or_pd(_mm_xor_pd(_mm_cmpge_pd(a, one), _mm_cmpge_pd(b, one)),
+                    _mm_xor_pd(_mm_cmpgt_pd(a, highestTarget), _mm_cmpgt_pd(b, highestTarget))),
+          _mm_or_pd(_mm_xor_pd(_mm_cmpge_pd(_mm_mul_pd(a, perHz), one), _mm_cmpge_pd(_mm_mul_pd(b, perHz), one)),
+                    _mm_cmpneq_pd(rounded(_mm_mul_pd(_mm_sub_pd(a, f), perHz)),
+                                  rounded(_mm_mul_pd(_mm_sub_pd(b, f), perHz)))));
+      __m128d wrong = _mm_and_pd(fromBlock, differ);
+      const __m128d unsure = _mm_andnot_pd(differ, _mm_and_pd(fromBlock, _mm_cmpgt_pd(f, a)));
+      if (_mm_movemask_pd(unsure)) {
+        const __m128d low = _mm_sub_pd(lo, K);
+        const __m128d high = _mm_sub_pd(hi, K);
+        const __m128d reach = _mm_max_pd(_mm_max_pd(_mm_andnot_pd(sign, low), _mm_andnot_pd(sign, high)), one);
+        __m128d settled = _mm_and_pd(_mm_cmple_pd(a, b),
+                                     _mm_cmple_pd(_mm_mul_pd(_mm_sub_pd(f, a), reach), _mm_mul_pd(quarter, f)));
+        if (_mm_movemask_pd(_mm_andnot_pd(settled, unsure))) {
+          const __m128d rhoA = _mm_div_pd(a, f);
+          const __m128d rhoB = choose(_mm_cmpgt_pd(f, b), _mm_div_pd(b, f), one);
+          settled = _mm_or_pd(
+              settled, _mm_and_pd(_mm_cmpeq_pd(rounded(_mm_mul_pd(low, rhoA)), rounded(_mm_mul_pd(low, rhoB))),
+                                  _mm_cmpeq_pd(rounded(_mm_mul_pd(high, rhoA)), rounded(_mm_mul_pd(high, rhoB)))));
+        }
+        wrong = _mm_or_pd(wrong, _mm_andnot_pd(settled, unsure));
+      }
+      if (const int32_t again = _mm_movemask_pd(wrong)) {
+        alignas(16) double lanes[2];
+        alignas(16) double frequencies[2];
+        alignas(16) double factorLanes[2];
+        _mm_store_pd(lanes, T);
+        _mm_store_pd(frequencies, f);
+        _mm_store_pd(factorLanes, factor);
+        for (int32_t j = 0; j < 2; ++j) {
+          if (!(again >> j & 1)) continue;
+          const double G = frequencies[j] + (mapped(frequencies[j]) - frequencies[j]) * v.transformAmount;
+          lanes[j] = (varied ? G * factorLanes[j] : G) * v.pitchRatio + v.offset;
+        }
+        T = _mm_load_pd(lanes);
+      }
+      const __m128d targetKept =
+          _mm_and_pd(_mm_and_pd(reaches, _mm_cmpge_pd(T, one)),
+                     _mm_and_pd(_mm_or_pd(aboveKept, _mm_cmpngt_pd(T, highestTarget)),
+                                _mm_cmpge_pd(_mm_mul_pd(T, perHz), one)));
+      const __m128d d = rounded(_mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_sub_pd(T, f), perHz), farthest), nearest));
+      const __m128d U = _mm_add_pd(K, d);
+      __m128d kept = _mm_and_pd(_mm_and_pd(targetKept, _mm_cmpge_pd(U, one)),
+                                _mm_and_pd(_mm_cmpgt_pd(_mm_add_pd(hi, d), zero), _mm_cmplt_pd(U, halfLanes)));
+      // Downwards the region narrows with the ratio.
+      const __m128d narrows = _mm_cmpgt_pd(f, T);
+      const __m128d rho = _mm_div_pd(T, _mm_max_pd(f, one));
+      const __m128d narrowW = _mm_add_pd(U, rounded(_mm_mul_pd(_mm_sub_pd(lo, K), rho)));
+      const __m128d narrowS = _mm_add_pd(K, rounded(_mm_mul_pd(_mm_sub_pd(hi, K), rho)));
+      const __m128d W = choose(narrows, narrowW, _mm_add_pd(lo, d));
+      const __m128d V = choose(narrows, _mm_sub_pd(narrowW, d), lo);
+      const __m128d S = _mm_min_pd(choose(narrows, narrowS, hi), _mm_sub_pd(halfLanes, d));
+      // W >= 2 ? W : 1, for a whole number W.
+      const __m128d t0 = _mm_max_pd(W, one);
+      const __m128d s0 = choose(_mm_cmpgt_pd(W, zero), V, _mm_add_pd(_mm_sub_pd(V, W), one));
+      const __m128d first = _mm_max_pd(_mm_max_pd(zero, _mm_sub_pd(one, s0)), _mm_sub_pd(one, t0));
+      const __m128d end =
+          _mm_min_pd(_mm_min_pd(_mm_sub_pd(S, s0), _mm_sub_pd(halfLanes, s0)), _mm_sub_pd(halfLanes, t0));
+      kept = _mm_and_pd(kept, _mm_and_pd(_mm_cmplt_pd(s0, S), _mm_cmpgt_pd(end, first)));
+      const int32_t moves = _mm_movemask_pd(kept);
+      if (moves == 0) continue;
+      alignas(16) double turns[2];
+      _mm_store_pd(turns, _mm_mul_pd(_mm_add_pd(U, _mm_mul_pd(_mm_sub_pd(T, _mm_mul_pd(U, width)), perHz)), advance));
+      alignas(16) int32_t to[4];
+      alignas(16) int32_t from[4];
+      alignas(16) int32_t counts[4];
+      alignas(16) int32_t moved[4];
+      storeInts(to, _mm_add_pd(t0, first));
+      storeInts(from, _mm_add_pd(s0, first));
+      storeInts(counts, _mm_sub_pd(end, first));
+      storeInts(moved, U);
+      for (int32_t j = 0; j < 2; ++j) {
+        if (!(moves >> j & 1)) continue;
+        moveBins[3 * moveCount] = to[j];
+        moveBins[3 * moveCount + 1] = from[j];
+        moveBins[3 * moveCount + 2] = counts[j];
+        moveLevels[moveCount] = levels[i + j];
+        moveTurns[moveCount] = turns[j] + previous[moved[j]];
+        moveSines[moveCount] = phase[peaks[i + j]];
+        ++moveCount;
+      }
+    }
+  }
+  for (int32_t i = inPairs; i < peakCount; ++i) {
     const int32_t K = peaks[i];
     const int32_t lo = bounds[i];
     const int32_t hi = bounds[i + 1];

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <cstdio>
 #include <vector>
 
@@ -188,6 +189,66 @@ TEST(YTransformer, TheTransformGraphMovesEveryPartialToItsTarget) {
     EXPECT_NEAR(PeakFrequency(out, 16000, 32768, expected - 200, expected + 200, rate), expected, 0.1)
         << c.input << " at " << c.transform;
     EXPECT_NEAR(20 * std::log10(AmplitudeAt(out, 16000, 32768, expected, rate) / 0.5), 0.0, 2.0) << c.input;
+  }
+}
+
+// A map drawn as a line with a point in its middle is evaluated segment by segment for each
+// partial, the two-point line in one pass over the frame: the moves must agree (the same bins
+// for the same partials, the same draws of the variation), so the outputs differ only by the
+// rounding of the targets' phases. Shifts up and down (where a region narrows), an offset
+// that drops the lowest partials, variation, content above 20 kHz kept, a lifted line, and a
+// level graph that gives each partial a level of its own.
+TEST(YTransformer, ALineWithAMiddlePointMovesThePartialsAsTheTwoPointLine) {
+  const double rate = 48000;
+  const double lo = YTransformer::kLogMin;
+  const double hi = YTransformer::kLogMax;
+  const double lifted = lo + std::log10(2.0);
+  std::vector<float> in = Sawtooth(180, 0.3, 24000, rate);
+  const std::vector<float> noise = Noise(0.05, in.size());
+  for (size_t i = 0; i < in.size(); ++i) in[i] += noise[i];
+  struct Case {
+    double semitones;
+    double shift;  // the stored frequency shift
+    double variate;
+    bool keepAbove;
+    double start;  // the line's value at the bottom of the range
+    double transform;
+    double quietest;  // the level graph's value at the bottom
+  } cases[] = {{5, 0, 0, false, lo, 1, 0},         {-7, 0, 0, false, lo, 1, 0},   {0, -0.5, 0, false, lo, 1, 0},
+               {3, 0, 0.4, false, lo, 1, 0},       {-3, 0.2, 0, true, lo, 1, 0},  {0, 0, 0, false, lifted, 0.7, 0},
+               {-12, 0, 0.2, true, lifted, 1, 0},  {4, 0, 0, false, lo, 1, 0.6},  {-5, 0, 0.3, false, lifted, 1, 0.4}};
+  for (const Case& c : cases) {
+    std::vector<float> outs[2];
+    for (int32_t pointed = 0; pointed < 2; ++pointed) {
+      TransformerRig rig(rate);
+      YTransformerSTFT& t = rig.T();
+      SetValue(t.PitchShift, c.semitones);
+      SetValue(t.FrequencyShift, c.shift);
+      SetValue(t.Variate, c.variate);
+      SetValue(t.Transform, c.transform);
+      t.KeepAbove20k.SetOn(c.keepAbove);
+      ResetGraphToLine(t.LevelGraph, 0, 1, 0, 1, c.quietest, 1);
+      ResetGraphToLine(t.TransformGraph, lo, hi, lo, hi, c.start, hi);
+      if (pointed == 1) {
+        YEnvelopePoint middle;
+        middle.x = (lo + hi) / 2;
+        middle.y = (c.start + hi) / 2;
+        t.TransformGraph.AddPoint(middle);
+        t.TransformGraph.Sort();
+      }
+      outs[pointed] = RunModule(rig, in, 512);
+    }
+    double peak = 0;
+    double difference = 0;
+    for (size_t i = 0; i < outs[0].size(); ++i) {
+      peak = std::max(peak, std::fabs(static_cast<double>(outs[0][i])));
+      difference = std::max(difference, std::fabs(static_cast<double>(outs[0][i]) - outs[1][i]));
+    }
+    const std::string name = std::to_string(c.semitones) + " st, shift " + std::to_string(c.shift) + ", variate " +
+                             std::to_string(c.variate) + (c.keepAbove ? ", kept above" : "") + ", from " +
+                             std::to_string(c.start) + ", level from " + std::to_string(c.quietest);
+    EXPECT_GT(peak, 0.05) << name;
+    EXPECT_LT(difference, 1e-5 * peak) << name;
   }
 }
 
