@@ -1035,8 +1035,7 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
       kept = _mm_and_pd(kept, _mm_and_pd(_mm_cmplt_pd(s0, S), _mm_cmpgt_pd(end, first)));
       const int32_t moves = _mm_movemask_pd(kept);
       if (moves == 0) continue;
-      alignas(16) double turns[2];
-      _mm_store_pd(turns, _mm_mul_pd(_mm_add_pd(U, _mm_mul_pd(_mm_sub_pd(T, _mm_mul_pd(U, width)), perHz)), advance));
+      const __m128d turned = _mm_mul_pd(_mm_add_pd(U, _mm_mul_pd(_mm_sub_pd(T, _mm_mul_pd(U, width)), perHz)), advance);
       alignas(16) int32_t to[4];
       alignas(16) int32_t from[4];
       alignas(16) int32_t counts[4];
@@ -1045,6 +1044,24 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
       storeInts(from, _mm_add_pd(s0, first));
       storeInts(counts, _mm_sub_pd(end, first));
       storeInts(moved, U);
+      if (moves == 3) {
+        int32_t* bins = moveBins + 3 * moveCount;
+        bins[0] = to[0];
+        bins[1] = from[0];
+        bins[2] = counts[0];
+        bins[3] = to[1];
+        bins[4] = from[1];
+        bins[5] = counts[1];
+        _mm_storeu_pd(moveLevels + moveCount, _mm_loadu_pd(levels + i));
+        _mm_storeu_pd(moveTurns + moveCount,
+                      _mm_add_pd(turned, _mm_loadh_pd(_mm_load_sd(previous + moved[0]), previous + moved[1])));
+        _mm_storeu_pd(moveSines + moveCount,
+                      _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(phase + peaks[i]), _mm_load_ss(phase + peaks[i + 1]))));
+        moveCount += 2;
+        continue;
+      }
+      alignas(16) double turns[2];
+      _mm_store_pd(turns, turned);
       for (int32_t j = 0; j < 2; ++j) {
         if (!(moves >> j & 1)) continue;
         moveBins[3 * moveCount] = to[j];
