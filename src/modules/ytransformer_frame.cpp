@@ -889,13 +889,39 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   int32_t drawn = 0;
   if (drawsAhead) {
     int32_t draws = 0;
-    for (int32_t i = 0; i < peakCount; ++i) {
+    int32_t i = 0;
+    {
+      const __m128d ten = _mm_set1_pd(10.0);
+      const __m128d highestTarget = _mm_set1_pd(20000.0);
+      const __m128d aboveKept = _mm_castsi128_pd(_mm_set1_epi32(v.keepAbove ? -1 : 0));
+      for (; i + 2 <= peakCount; i += 2) {
+        const __m128d f = _mm_loadh_pd(_mm_load_sd(frequency + peaks[i]), frequency + peaks[i + 1]);
+        const int32_t reaches = _mm_movemask_pd(
+            _mm_and_pd(_mm_cmpge_pd(f, ten), _mm_or_pd(aboveKept, _mm_cmpngt_pd(f, highestTarget))));
+        draws += (reaches & 1) + (reaches >> 1);
+      }
+    }
+    for (; i < peakCount; ++i) {
       const double f = frequency[peaks[i]];
       draws += static_cast<int32_t>(f >= 10 && (v.keepAbove || !(f > 20000)));
     }
     uint32_t* raw = reinterpret_cast<uint32_t*>(moveSines);
     NextRandoms(raw, draws);
-    for (int32_t i = 0; i < draws; ++i) {
+    // Two at a time, the same steps: r as a double from its bits less 2^31 as a signed int,
+    // plus 2^31 (exact), and the largest draw chosen apart.
+    const __m128d variation = _mm_set1_pd(v.variation);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128i allOnes = _mm_set1_epi32(-1);
+    for (i = 0; i + 2 <= draws; i += 2) {
+      const __m128i r = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(raw + i));
+      const __m128d x = _mm_add_pd(_mm_cvtepi32_pd(_mm_xor_si128(r, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)))),
+                                   _mm_set1_pd(2147483648.0));
+      const __m128d top = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_cmpeq_epi32(r, allOnes), _MM_SHUFFLE(1, 1, 0, 0)));
+      const __m128d u = _mm_sub_pd(_mm_mul_pd(x, _mm_set1_pd(1.0 / 2147483648.0)), one);
+      const __m128d signedDraw = _mm_or_pd(_mm_and_pd(top, _mm_set1_pd(-1.0)), _mm_andnot_pd(top, u));
+      _mm_storeu_pd(factors + i, _mm_add_pd(one, _mm_mul_pd(signedDraw, variation)));
+    }
+    for (; i < draws; ++i) {
       const uint32_t r = raw[i];
       factors[i] = 1 + (r == 4294967295u ? -1.0 : r * (1.0 / 2147483648.0) - 1.0) * v.variation;
     }
@@ -1018,14 +1044,19 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
       const __m128d U = _mm_add_pd(K, d);
       __m128d kept = _mm_and_pd(_mm_and_pd(targetKept, _mm_cmpge_pd(U, one)),
                                 _mm_and_pd(_mm_cmpgt_pd(_mm_add_pd(hi, d), zero), _mm_cmplt_pd(U, halfLanes)));
+      __m128d W = _mm_add_pd(lo, d);
+      __m128d V = lo;
+      __m128d S = hi;
       // Downwards the region narrows with the ratio.
       const __m128d narrows = _mm_cmpgt_pd(f, T);
-      const __m128d rho = _mm_div_pd(T, _mm_max_pd(f, one));
-      const __m128d narrowW = _mm_add_pd(U, rounded(_mm_mul_pd(_mm_sub_pd(lo, K), rho)));
-      const __m128d narrowS = _mm_add_pd(K, rounded(_mm_mul_pd(_mm_sub_pd(hi, K), rho)));
-      const __m128d W = choose(narrows, narrowW, _mm_add_pd(lo, d));
-      const __m128d V = choose(narrows, _mm_sub_pd(narrowW, d), lo);
-      const __m128d S = _mm_min_pd(choose(narrows, narrowS, hi), _mm_sub_pd(halfLanes, d));
+      if (_mm_movemask_pd(narrows)) {
+        const __m128d rho = _mm_div_pd(T, _mm_max_pd(f, one));
+        const __m128d narrowW = _mm_add_pd(U, rounded(_mm_mul_pd(_mm_sub_pd(lo, K), rho)));
+        W = choose(narrows, narrowW, W);
+        V = choose(narrows, _mm_sub_pd(narrowW, d), V);
+        S = choose(narrows, _mm_add_pd(K, rounded(_mm_mul_pd(_mm_sub_pd(hi, K), rho))), S);
+      }
+      S = _mm_min_pd(S, _mm_sub_pd(halfLanes, d));
       // W >= 2 ? W : 1, for a whole number W.
       const __m128d t0 = _mm_max_pd(W, one);
       const __m128d s0 = choose(_mm_cmpgt_pd(W, zero), V, _mm_add_pd(_mm_sub_pd(V, W), one));

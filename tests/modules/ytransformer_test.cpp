@@ -252,6 +252,42 @@ TEST(YTransformer, ALineWithAMiddlePointMovesThePartialsAsTheTwoPointLine) {
   }
 }
 
+// "Variate" moves each frame's partials by factors drawn evenly from 1 -+ variate^3, one for
+// each partial: the power of each of three sines spreads about its place as evenly drawn
+// targets spread (a deviation of f x variate^3 / sqrt 3), centred on it, and stays where it
+// was without variation.
+TEST(YTransformer, VariationSpreadsEachPartialEvenlyAboutItsPlace) {
+  const double rate = 48000;
+  const double partials[] = {1000, 3000, 5000};
+  std::vector<float> in(150000, 0.0f);
+  for (double f : partials) {
+    const std::vector<float> sine = Sine(f, 0.2, in.size(), rate);
+    for (size_t i = 0; i < in.size(); ++i) in[i] += sine[i];
+  }
+  for (double variate : {0.0, 0.5}) {
+    TransformerRig rig(rate);
+    SetValue(rig.T().Variate, variate);
+    const std::vector<float> out = RunModule(rig, in, 512);
+    for (double f : partials) {
+      const double reach = f * variate * variate * variate;
+      double power = 0;
+      double moment = 0;
+      double second = 0;
+      for (double g = f - reach - 250; g <= f + reach + 250; g += 8) {
+        const double a = AmplitudeAt(out, 24000, 98304, g, rate);
+        power += a * a;
+        moment += a * a * g;
+        second += a * a * g * g;
+      }
+      const double mean = moment / power;
+      const double deviation = std::sqrt(std::max(second / power - mean * mean, 0.0));
+      const double expected = reach / std::sqrt(3.0);
+      EXPECT_NEAR(mean, f, 10 + 0.25 * expected) << f << " at " << variate;
+      EXPECT_NEAR(deviation, expected, 10 + 0.25 * expected) << f << " at " << variate;
+    }
+  }
+}
+
 TEST(YTransformer, AMovedPartialHasNoSidebandsAtTheFrameRate) {
   // The region moves by the whole bins nearest the partial's own move, so it sounds where its
   // phase advances: 93.75 Hz (the frame rate at 48 kHz) either side of it, nothing comes
