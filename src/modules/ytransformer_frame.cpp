@@ -896,8 +896,8 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
       const __m128d aboveKept = _mm_castsi128_pd(_mm_set1_epi32(v.keepAbove ? -1 : 0));
       for (; i + 2 <= peakCount; i += 2) {
         const __m128d f = _mm_loadh_pd(_mm_load_sd(frequency + peaks[i]), frequency + peaks[i + 1]);
-        const int32_t reaches = _mm_movemask_pd(
-            _mm_and_pd(_mm_cmpge_pd(f, ten), _mm_or_pd(aboveKept, _mm_cmpngt_pd(f, highestTarget))));
+        const int32_t reaches = _mm_movemask_pd(_mm_and_pd(
+            _mm_cmpge_pd(f, ten), _mm_or_pd(aboveKept, _mm_cmpngt_pd(f, highestTarget))));
         draws += (reaches & 1) + (reaches >> 1);
       }
     }
@@ -914,11 +914,14 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     const __m128i allOnes = _mm_set1_epi32(-1);
     for (i = 0; i + 2 <= draws; i += 2) {
       const __m128i r = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(raw + i));
-      const __m128d x = _mm_add_pd(_mm_cvtepi32_pd(_mm_xor_si128(r, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)))),
-                                   _mm_set1_pd(2147483648.0));
-      const __m128d top = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_cmpeq_epi32(r, allOnes), _MM_SHUFFLE(1, 1, 0, 0)));
+      const __m128d x = _mm_add_pd(
+          _mm_cvtepi32_pd(_mm_xor_si128(r, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)))),
+          _mm_set1_pd(2147483648.0));
+      const __m128d top =
+          _mm_castsi128_pd(_mm_shuffle_epi32(_mm_cmpeq_epi32(r, allOnes), _MM_SHUFFLE(1, 1, 0, 0)));
       const __m128d u = _mm_sub_pd(_mm_mul_pd(x, _mm_set1_pd(1.0 / 2147483648.0)), one);
-      const __m128d signedDraw = _mm_or_pd(_mm_and_pd(top, _mm_set1_pd(-1.0)), _mm_andnot_pd(top, u));
+      const __m128d signedDraw =
+          _mm_or_pd(_mm_and_pd(top, _mm_set1_pd(-1.0)), _mm_andnot_pd(top, u));
       _mm_storeu_pd(factors + i, _mm_add_pd(one, _mm_mul_pd(signedDraw, variation)));
     }
     for (; i < draws; ++i) {
@@ -935,7 +938,8 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   // checks become masks and a partial that fails one adds no move. Only a target the runtime's
   // functions must form again leaves the lanes. The loop below takes the odd one left over.
   int32_t inPairs = 0;
-  if (rotate && blockTargets && !v.envelopeOn && !(v.pitchGate && pitchKnown) && (drawsAhead || !varied)) {
+  if (rotate && blockTargets && !v.envelopeOn && !(v.pitchGate && pitchKnown) &&
+      (drawsAhead || !varied)) {
     inPairs = peakCount & ~1;
     // The whole numbers are held as doubles: where a partial is kept each lies well within
     // 2^31, and the doubles' sums, differences, comparisons, smaller and larger of two are
@@ -996,13 +1000,15 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
       };
       __m128d T = targetOf(F);
       // SameWholeNumbers at both ends of the spread, its ratios only where a lane needs them.
-      const __m128d spread = _mm_mul_pd(spreadBound, _mm_add_pd(_mm_andnot_pd(sign, g), _mm_andnot_pd(sign, F)));
+      const __m128d spread =
+          _mm_mul_pd(spreadBound, _mm_add_pd(_mm_andnot_pd(sign, g), _mm_andnot_pd(sign, F)));
       const __m128d a = targetOf(_mm_sub_pd(F, spread));
       const __m128d b = targetOf(_mm_add_pd(F, spread));
       const __m128d differ = _mm_or_pd(
           _mm_or_pd(_mm_xor_pd(_mm_cmpge_pd(a, one), _mm_cmpge_pd(b, one)),
                     _mm_xor_pd(_mm_cmpgt_pd(a, highestTarget), _mm_cmpgt_pd(b, highestTarget))),
-          _mm_or_pd(_mm_xor_pd(_mm_cmpge_pd(_mm_mul_pd(a, perHz), one), _mm_cmpge_pd(_mm_mul_pd(b, perHz), one)),
+          _mm_or_pd(_mm_xor_pd(_mm_cmpge_pd(_mm_mul_pd(a, perHz), one),
+                               _mm_cmpge_pd(_mm_mul_pd(b, perHz), one)),
                     _mm_cmpneq_pd(rounded(_mm_mul_pd(_mm_sub_pd(a, f), perHz)),
                                   rounded(_mm_mul_pd(_mm_sub_pd(b, f), perHz)))));
       __m128d wrong = _mm_and_pd(fromBlock, differ);
@@ -1010,15 +1016,19 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
       if (_mm_movemask_pd(unsure)) {
         const __m128d low = _mm_sub_pd(lo, K);
         const __m128d high = _mm_sub_pd(hi, K);
-        const __m128d reach = _mm_max_pd(_mm_max_pd(_mm_andnot_pd(sign, low), _mm_andnot_pd(sign, high)), one);
-        __m128d settled = _mm_and_pd(_mm_cmple_pd(a, b),
-                                     _mm_cmple_pd(_mm_mul_pd(_mm_sub_pd(f, a), reach), _mm_mul_pd(quarter, f)));
+        const __m128d reach =
+            _mm_max_pd(_mm_max_pd(_mm_andnot_pd(sign, low), _mm_andnot_pd(sign, high)), one);
+        __m128d settled =
+            _mm_and_pd(_mm_cmple_pd(a, b),
+                       _mm_cmple_pd(_mm_mul_pd(_mm_sub_pd(f, a), reach), _mm_mul_pd(quarter, f)));
         if (_mm_movemask_pd(_mm_andnot_pd(settled, unsure))) {
           const __m128d rhoA = _mm_div_pd(a, f);
           const __m128d rhoB = choose(_mm_cmpgt_pd(f, b), _mm_div_pd(b, f), one);
           settled = _mm_or_pd(
-              settled, _mm_and_pd(_mm_cmpeq_pd(rounded(_mm_mul_pd(low, rhoA)), rounded(_mm_mul_pd(low, rhoB))),
-                                  _mm_cmpeq_pd(rounded(_mm_mul_pd(high, rhoA)), rounded(_mm_mul_pd(high, rhoB)))));
+              settled,
+              _mm_and_pd(
+                  _mm_cmpeq_pd(rounded(_mm_mul_pd(low, rhoA)), rounded(_mm_mul_pd(low, rhoB))),
+                  _mm_cmpeq_pd(rounded(_mm_mul_pd(high, rhoA)), rounded(_mm_mul_pd(high, rhoB)))));
         }
         wrong = _mm_or_pd(wrong, _mm_andnot_pd(settled, unsure));
       }
@@ -1031,7 +1041,8 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
         _mm_store_pd(factorLanes, factor);
         for (int32_t j = 0; j < 2; ++j) {
           if (!(again >> j & 1)) continue;
-          const double G = frequencies[j] + (mapped(frequencies[j]) - frequencies[j]) * v.transformAmount;
+          const double G =
+              frequencies[j] + (mapped(frequencies[j]) - frequencies[j]) * v.transformAmount;
           lanes[j] = (varied ? G * factorLanes[j] : G) * v.pitchRatio + v.offset;
         }
         T = _mm_load_pd(lanes);
@@ -1040,10 +1051,12 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
           _mm_and_pd(_mm_and_pd(reaches, _mm_cmpge_pd(T, one)),
                      _mm_and_pd(_mm_or_pd(aboveKept, _mm_cmpngt_pd(T, highestTarget)),
                                 _mm_cmpge_pd(_mm_mul_pd(T, perHz), one)));
-      const __m128d d = rounded(_mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_sub_pd(T, f), perHz), farthest), nearest));
+      const __m128d d =
+          rounded(_mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_sub_pd(T, f), perHz), farthest), nearest));
       const __m128d U = _mm_add_pd(K, d);
-      __m128d kept = _mm_and_pd(_mm_and_pd(targetKept, _mm_cmpge_pd(U, one)),
-                                _mm_and_pd(_mm_cmpgt_pd(_mm_add_pd(hi, d), zero), _mm_cmplt_pd(U, halfLanes)));
+      __m128d kept =
+          _mm_and_pd(_mm_and_pd(targetKept, _mm_cmpge_pd(U, one)),
+                     _mm_and_pd(_mm_cmpgt_pd(_mm_add_pd(hi, d), zero), _mm_cmplt_pd(U, halfLanes)));
       __m128d W = _mm_add_pd(lo, d);
       __m128d V = lo;
       __m128d S = hi;
@@ -1061,12 +1074,13 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
       const __m128d t0 = _mm_max_pd(W, one);
       const __m128d s0 = choose(_mm_cmpgt_pd(W, zero), V, _mm_add_pd(_mm_sub_pd(V, W), one));
       const __m128d first = _mm_max_pd(_mm_max_pd(zero, _mm_sub_pd(one, s0)), _mm_sub_pd(one, t0));
-      const __m128d end =
-          _mm_min_pd(_mm_min_pd(_mm_sub_pd(S, s0), _mm_sub_pd(halfLanes, s0)), _mm_sub_pd(halfLanes, t0));
+      const __m128d end = _mm_min_pd(_mm_min_pd(_mm_sub_pd(S, s0), _mm_sub_pd(halfLanes, s0)),
+                                     _mm_sub_pd(halfLanes, t0));
       kept = _mm_and_pd(kept, _mm_and_pd(_mm_cmplt_pd(s0, S), _mm_cmpgt_pd(end, first)));
       const int32_t moves = _mm_movemask_pd(kept);
       if (moves == 0) continue;
-      const __m128d turned = _mm_mul_pd(_mm_add_pd(U, _mm_mul_pd(_mm_sub_pd(T, _mm_mul_pd(U, width)), perHz)), advance);
+      const __m128d turned = _mm_mul_pd(
+          _mm_add_pd(U, _mm_mul_pd(_mm_sub_pd(T, _mm_mul_pd(U, width)), perHz)), advance);
       alignas(16) int32_t to[4];
       alignas(16) int32_t from[4];
       alignas(16) int32_t counts[4];
@@ -1085,9 +1099,11 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
         bins[5] = counts[1];
         _mm_storeu_pd(moveLevels + moveCount, _mm_loadu_pd(levels + i));
         _mm_storeu_pd(moveTurns + moveCount,
-                      _mm_add_pd(turned, _mm_loadh_pd(_mm_load_sd(previous + moved[0]), previous + moved[1])));
+                      _mm_add_pd(turned, _mm_loadh_pd(_mm_load_sd(previous + moved[0]),
+                                                      previous + moved[1])));
         _mm_storeu_pd(moveSines + moveCount,
-                      _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(phase + peaks[i]), _mm_load_ss(phase + peaks[i + 1]))));
+                      _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(phase + peaks[i]),
+                                                   _mm_load_ss(phase + peaks[i + 1]))));
         moveCount += 2;
         continue;
       }

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
-#include <cstdio>
 #include <vector>
 
 #include "core/yevent.h"
@@ -214,9 +214,11 @@ TEST(YTransformer, ALineWithAMiddlePointMovesThePartialsAsTheTwoPointLine) {
     double start;  // the line's value at the bottom of the range
     double transform;
     double quietest;  // the level graph's value at the bottom
-  } cases[] = {{5, 0, 0, false, lo, 1, 0},         {-7, 0, 0, false, lo, 1, 0},   {0, -0.5, 0, false, lo, 1, 0},
-               {3, 0, 0.4, false, lo, 1, 0},       {-3, 0.2, 0, true, lo, 1, 0},  {0, 0, 0, false, lifted, 0.7, 0},
-               {-12, 0, 0.2, true, lifted, 1, 0},  {4, 0, 0, false, lo, 1, 0.6},  {-5, 0, 0.3, false, lifted, 1, 0.4}};
+  } cases[] = {{5, 0, 0, false, lo, 1, 0},         {-7, 0, 0, false, lo, 1, 0},
+               {0, -0.5, 0, false, lo, 1, 0},      {3, 0, 0.4, false, lo, 1, 0},
+               {-3, 0.2, 0, true, lo, 1, 0},       {0, 0, 0, false, lifted, 0.7, 0},
+               {-12, 0, 0.2, true, lifted, 1, 0},  {4, 0, 0, false, lo, 1, 0.6},
+               {-5, 0, 0.3, false, lifted, 1, 0.4}};
   for (const Case& c : cases) {
     std::vector<float> outs[2];
     for (int32_t pointed = 0; pointed < 2; ++pointed) {
@@ -244,8 +246,9 @@ TEST(YTransformer, ALineWithAMiddlePointMovesThePartialsAsTheTwoPointLine) {
       peak = std::max(peak, std::fabs(static_cast<double>(outs[0][i])));
       difference = std::max(difference, std::fabs(static_cast<double>(outs[0][i]) - outs[1][i]));
     }
-    const std::string name = std::to_string(c.semitones) + " st, shift " + std::to_string(c.shift) + ", variate " +
-                             std::to_string(c.variate) + (c.keepAbove ? ", kept above" : "") + ", from " +
+    const std::string name = std::to_string(c.semitones) + " st, shift " + std::to_string(c.shift) +
+                             ", variate " + std::to_string(c.variate) +
+                             (c.keepAbove ? ", kept above" : "") + ", from " +
                              std::to_string(c.start) + ", level from " + std::to_string(c.quietest);
     EXPECT_GT(peak, 0.05) << name;
     EXPECT_LT(difference, 1e-5 * peak) << name;
