@@ -117,6 +117,9 @@ struct YBinTransientBank {
   // rises, at most 1. A level that is not finite enters the ring as 0, so that a running sum
   // never becomes NaN for good.
   void Process(float* level);
+  // The same, the held rises then taken to ln(max(rise, floor)) x scale as FlooredLogFloats
+  // gives it, in the same pass.
+  void Process(float* level, float floor, float scale);
 
   // The detection threshold for an averaging time in seconds, a polynomial fit.
   static double Threshold(double seconds);
@@ -164,7 +167,7 @@ class YSpectralSplitter : public YSTFTProcessor {
 
  private:
   void ConfigureDetectors();
-  // Every band's spectrum of channel c from its input spectrum and its bins' levels in dB.
-  void WriteBands(const float* spectrum, const float* level, int32_t bins, int32_t c,
-                  float* const* outSpectra) const;
+  // Every band's gains of channel c's bins from their levels in dB, into the upper half of
+  // the band's spectrum buffer (the inverse transform applies them to the input spectrum).
+  void WriteBands(const float* level, int32_t bins, int32_t c, float* const* outSpectra) const;
 };

@@ -116,6 +116,10 @@ void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n);
 // count outside 1 to 16.
 void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
                 int32_t bandCount, double slope, double scale);
+// The same shares with band d's row at rows[d] (n floats); a null row is not written, its
+// band's exponential still counting in the sum.
+void BandShareRows(float* const* rows, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                   int32_t bandCount, double slope, double scale);
 // One frame of n bins' transient detectors. Per bin k: the level x (0 when level[k] is not
 // finite) replaces ring[k] (the level of L frames ago) in the running sum sum[k], the ratio of
 // the new mean to the old (both times reciprocalLength and at least 1e-8) gives the rise
@@ -124,6 +128,11 @@ void BandShares(float* gains, const float* levelDb, const double* upper, const d
 // is NaN), and level[k] becomes min(held, 1). Each width gives the baseline's bits.
 void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
                    double rateFactor, double threshold, double decay, double floor);
+// TransientRise, then FlooredLogFloats(level, level, n, logFloor, logScale), in one pass: the
+// bits of the two calls.
+void TransientRiseLog(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                      double rateFactor, double threshold, double decay, double floor, float logFloor,
+                      float logScale);
 // x times h, both spectra of 2n doubles in the packed layout of a real transform (x[0] and
 // x[1] the real values at 0 and at the Nyquist frequency, then bins 1 .. n - 1 as (re, im)
 // pairs): the first two element by element, each bin by the complex product (re = a c - b d,

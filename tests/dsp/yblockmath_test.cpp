@@ -478,6 +478,82 @@ TEST(YBlockMath, BandSharesAreTheSoftBandsScaledToOne) {
   }
 }
 
+// The shares into rows of their own are BandShares' rows bit for bit, whichever rows are left
+// out (a left-out band still counts in the others' sum, and its row is not touched): every
+// band count with a build of its own and one without, lengths with and without a tail of
+// fewer than four, levels in the fades, far past them and NaN.
+TEST(YBlockMath, BandShareRowsAreTheSharesOfTheRowsAsked) {
+  const double upper[5] = {-80.0, -40.0, -20.0, -6.0, 0.0};
+  const double lower[5] = {-90.0, -50.0, -30.0, -16.0, -10.0};
+  std::vector<float> levels = {std::numeric_limits<float>::quiet_NaN(), -6000.0f, 6000.0f};
+  for (int32_t i = 0; i < 300; ++i) levels.push_back(-130.0f + 0.47f * float(i));
+  struct Case {
+    int32_t bands;
+    uint32_t written;  // bit d: band d's row is asked for
+  };
+  const Case cases[] = {{1, 1u}, {2, 1u}, {2, 2u}, {2, 3u}, {3, 5u}, {3, 2u}, {4, 8u}, {4, 15u}, {6, 0x22u}, {6, 0x3Fu}};
+  for (const Case& c : cases) {
+    for (const int32_t n : {int32_t(levels.size()), 128, 21, 3}) {
+      SCOPED_TRACE(std::to_string(c.bands) + " bands, rows " + std::to_string(c.written) + ", n " + std::to_string(n));
+      std::vector<float> all(size_t(c.bands * n), 9.0f);
+      BandShares(all.data(), levels.data(), upper, lower, n, c.bands, 1.35, 0.115129254758358);
+      std::vector<std::vector<float>> own(size_t(c.bands), std::vector<float>(size_t(n), -3.0f));
+      float* rows[16] = {};
+      for (int32_t d = 0; d < c.bands; ++d) rows[d] = ((c.written >> d) & 1) != 0 ? own[size_t(d)].data() : nullptr;
+      BandShareRows(rows, levels.data(), upper, lower, n, c.bands, 1.35, 0.115129254758358);
+      for (int32_t d = 0; d < c.bands; ++d) {
+        if (rows[d] == nullptr) {
+          EXPECT_EQ(own[size_t(d)], std::vector<float>(size_t(n), -3.0f)) << "band " << d;
+        } else {
+          EXPECT_EQ(std::memcmp(own[size_t(d)].data(), all.data() + size_t(d * n), sizeof(float) * size_t(n)), 0)
+              << "band " << d;
+        }
+      }
+    }
+  }
+}
+
+// The detectors with the logarithm in the same pass give the bits of TransientRise followed by
+// FlooredLogFloats: levels that rise, fall and are not finite, a threshold of 0 (NaN rises), a
+// fast and a slow decay over several frames, a floor of 0 (levels of 0 through the runtime's
+// logarithm), and lengths with tails of every size.
+TEST(YBlockMath, TransientRiseLogIsTheRiseThenTheFlooredLog) {
+  struct Case {
+    int32_t n;
+    double threshold;
+    double decay;
+    float logFloor;
+  };
+  const Case cases[] = {{1024, 0.0039, 0.967, 1e-15f}, {37, 0.0039, 0.967, 1e-15f}, {3, 0.0039, 0.5, 1e-15f},
+                        {64, 0.0, 0.967, 1e-15f},      {101, 0.02, 1e-20, 0.0f},    {17, 0.0039, 0.967, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("n " + std::to_string(c.n) + ", threshold " + std::to_string(c.threshold) + ", floor " +
+                 std::to_string(c.logFloor));
+    const size_t n = size_t(c.n);
+    std::vector<float> ringA(n, 0.0f), ringB(n, 0.0f);
+    std::vector<double> sumA(n, 0.0), sumB(n, 0.0), heldA(n, 0.0), heldB(n, 0.0);
+    uint32_t state = 12345u;
+    for (int32_t frame = 0; frame < 12; ++frame) {
+      std::vector<float> levels(n);
+      for (size_t k = 0; k < n; ++k) {
+        state = state * 1664525u + 1013904223u;
+        levels[k] = float(state >> 8) * 0x1p-24f * (frame % 3 == 0 ? 4.0f : 1.0f);
+        if (k % 29 == 7) levels[k] = std::numeric_limits<float>::infinity();
+        if (k % 31 == 3) levels[k] = std::numeric_limits<float>::quiet_NaN();
+      }
+      std::vector<float> a(levels), b(levels);
+      TransientRise(a.data(), ringA.data(), sumA.data(), heldA.data(), c.n, 0.25, 0.068, c.threshold, c.decay, 1e-15);
+      FlooredLogFloats(a.data(), a.data(), c.n, c.logFloor, 8.68588924407959f);
+      TransientRiseLog(b.data(), ringB.data(), sumB.data(), heldB.data(), c.n, 0.25, 0.068, c.threshold, c.decay, 1e-15,
+                       c.logFloor, 8.68588924407959f);
+      ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof(float) * n), 0) << "frame " << frame;
+      ASSERT_EQ(std::memcmp(ringA.data(), ringB.data(), sizeof(float) * n), 0) << "frame " << frame;
+      ASSERT_EQ(std::memcmp(sumA.data(), sumB.data(), sizeof(double) * n), 0) << "frame " << frame;
+      ASSERT_EQ(std::memcmp(heldA.data(), heldB.data(), sizeof(double) * n), 0) << "frame " << frame;
+    }
+  }
+}
+
 // Sines and cosines over a few hundred turns either way, and beyond the lanes' range, in place
 // and out of place: within 2 ulp of the runtime's, or 2^-60 where the value is near zero.
 TEST(YBlockMath, SineCosineDoublesMatchTheRuntime) {

@@ -492,7 +492,7 @@ namespace {
 // at compile time unrolls the bands and keeps their powers in registers; the steps and their
 // order are the same for every count.
 template <int32_t kFixed>
-inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const float* levelDb, const double* upper,
+inline __attribute__((always_inline)) void BandSharesBlock(float* const* rows, const float* levelDb, const double* upper,
                                                            const double* lower, int32_t n, int32_t bandCountGiven,
                                                            double slope, double scale) {
   using D = DoubleLanes;
@@ -565,8 +565,9 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
     const V share = shareOf(sum);
 #pragma GCC unroll 4
     for (int32_t d = 0; d < bandCount; ++d) {
+      if (rows[d] == nullptr) continue;
       const V gain = D::Mul(D::RoundToFloat(power[d]), share);
-      float* row = gains + static_cast<int64_t>(d) * n + i;
+      float* row = rows[d] + i;
       if (count == W) {
         D::StoreFloats(row, gain);
       } else {
@@ -593,6 +594,8 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
     const V zero = D::Zero();
     constexpr int32_t U = 4;
     constexpr int32_t E = kFixed > 1 ? kFixed - 1 : 1;
+    float* row[kFixed];
+    for (int32_t d = 0; d < kFixed; ++d) row[d] = rows[d];
     for (; i + U * W <= whole; i += U * W) {
       V x[U][kFixed];
       V inside = D::GreaterEqual(zero, zero);
@@ -679,8 +682,9 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
             D::ToFloatLanes(D::Select(D::Greater(sum[u], zero), D::Div(one, sum[u]), one));
 #pragma GCC unroll 4
         for (int32_t d = 0; d < kFixed; ++d) {
-          D::StoreFloatLanes(gains + static_cast<int64_t>(d) * n + i + u * W,
-                             D::MulFloatLanes(D::ToFloatLanes(p[u][d]), share));
+          if (row[d] != nullptr) {
+            D::StoreFloatLanes(row[d] + i + u * W, D::MulFloatLanes(D::ToFloatLanes(p[u][d]), share));
+          }
         }
       }
     }
@@ -690,34 +694,47 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
 
 }  // namespace
 
-void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
-                int32_t bandCount, double slope, double scale) {
+void BandShareRows(float* const* rows, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                   int32_t bandCount, double slope, double scale) {
   if (n < 1 || bandCount < 1 || bandCount > 16) return;
   // The splitters' usual counts get their own unrolled builds.
   switch (bandCount) {
     case 2:
-      BandSharesBlock<2>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      BandSharesBlock<2>(rows, levelDb, upper, lower, n, bandCount, slope, scale);
       return;
     case 3:
-      BandSharesBlock<3>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      BandSharesBlock<3>(rows, levelDb, upper, lower, n, bandCount, slope, scale);
       return;
     case 4:
-      BandSharesBlock<4>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      BandSharesBlock<4>(rows, levelDb, upper, lower, n, bandCount, slope, scale);
       return;
     default:
-      BandSharesBlock<0>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      BandSharesBlock<0>(rows, levelDb, upper, lower, n, bandCount, slope, scale);
       return;
   }
 }
 
-// The steps of the baseline's loop, lane for lane: std::max(a, b) and std::min(a, b) ("a < b ?
-// b : a", "b < a ? b : a") as the maximum and minimum instructions with b first, which return
-// the second operand for NaN as the selections do; a selection of 0 is a mask. Under the
-// denormal flags such an instruction returns a denormal operand as 0 where a selection keeps
-// its bits: that operand is a held value or rise, which then meets a floor above the denormals
-// and becomes 0 either way.
-void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
-                   double rateFactor, double threshold, double decay, double floor) {
+void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                int32_t bandCount, double slope, double scale) {
+  if (n < 1 || bandCount < 1 || bandCount > 16) return;
+  float* rows[16];
+  for (int32_t d = 0; d < bandCount; ++d) rows[d] = gains + static_cast<int64_t>(d) * n;
+  BandShareRows(rows, levelDb, upper, lower, n, bandCount, slope, scale);
+}
+
+namespace {
+
+// TransientRise, and with kLog the floored logarithm of FlooredLogFloats after it: whole
+// vectors of float lanes, each from two vectors of double lanes, go through the logarithm as
+// they leave the detectors (the groups of four of FlooredLogFloats, a group with an input
+// outside the lanes' range through the runtime's function); the bins after the last whole
+// vector take the two kernels one after the other, which starts their groups where a call
+// over all bins has them.
+template <bool kLog>
+inline __attribute__((always_inline)) void TransientRiseBlock(float* level, float* ring, double* sum, double* held,
+                                                              int32_t n, double reciprocalLength, double rateFactor,
+                                                              double threshold, double decay, double floor,
+                                                              float logFloor, float logScale) {
   using D = DoubleLanes;
   constexpr int32_t W = D::kLanes;
   const D::V tiny = D::Set(1e-8);
@@ -737,7 +754,8 @@ void TransientRise(float* level, float* ring, double* sum, double* held, int32_t
     return std::fabs(v) >= 0x1p-400 && std::fabs(v) <= 0x1p400;
   };
   const bool corrected = moderate(threshold) && rateFactor >= 0x1p-400 && rateFactor <= 0x1p400;
-  const auto step = [&](auto fused, float* l, float* r, double* s, double* h) {
+  // One vector of bins: ring, sum and held move on, and the new level, min(held, 1), is returned.
+  const auto step = [&](auto fused, const float* l, float* r, double* s, double* h) {
     const D::V in = D::LoadFloats(l);
     const D::V x = D::And(D::GreaterEqual(largest, D::Abs(in)), in);
     const D::V oldMean = D::Max(tiny, D::Mul(D::Load(s), scale));
@@ -758,11 +776,40 @@ void TransientRise(float* level, float* ring, double* sum, double* held, int32_t
     const D::V kept = D::Max(rise, D::Mul(D::Load(h), D::Set(decay)));
     const D::V live = D::And(D::GreaterEqual(kept, D::Set(floor)), kept);
     D::Store(h, live);
-    D::StoreFloats(l, D::Min(one, live));
+    return D::Min(one, live);
   };
   const auto run = [&](auto fused) {
     int32_t i = 0;
-    for (; i + W <= n; i += W) step(fused, level + i, ring + i, sum + i, held + i);
+    if constexpr (kLog) {
+      using F = FloatLanes;
+      const F::V floors = F::Set(logFloor);
+      const F::V scales = F::Set(logScale);
+      const F::V low = F::Set(1.17549435e-38f);
+      const F::V high = F::Set(3.40282347e+38f);
+      const BlockFloor floored{floors, logFloor};
+      for (; i + 2 * W <= n; i += 2 * W) {
+        const D::V first = step(fused, level + i, ring + i, sum + i, held + i);
+        const D::V second = step(fused, level + i + W, ring + i + W, sum + i + W, held + i + W);
+        const F::V v = FloatRampLanes::ToFloats(first, second);
+        const F::V x = F::Max(floors, v);
+        if (F::All(F::And(F::GreaterEqual(x, low), F::GreaterEqual(high, x)))) {
+          F::Store(level + i, F::Mul(BlockLogLanes<F>(x), scales));
+        } else {
+          // As BlockApply's groups of four with an input outside the range.
+          alignas(64) float values[2 * W];
+          alignas(64) float lanes[2 * W];
+          F::Store(values, v);
+          F::Store(lanes, F::Mul(BlockLogLanes<F>(x), scales));
+          for (int32_t g = 0; g < 2 * W; g += 4) {
+            bool clean = true;
+            for (int32_t k = g; k < g + 4; ++k) clean &= floored(values[k]) >= 1.17549435e-38f && floored(values[k]) <= 3.40282347e+38f;
+            for (int32_t k = g; k < g + 4; ++k) level[i + k] = clean ? lanes[k] : std::log(floored(values[k])) * logScale;
+          }
+        }
+      }
+    }
+    const int32_t start = i;
+    for (; i + W <= n; i += W) D::StoreFloats(level + i, step(fused, level + i, ring + i, sum + i, held + i));
     if (i < n) {
       // The last bins through padded copies; the padding's results are never stored.
       alignas(64) float l[W] = {};
@@ -776,7 +823,7 @@ void TransientRise(float* level, float* ring, double* sum, double* held, int32_t
         s[k] = sum[i + k];
         h[k] = held[i + k];
       }
-      step(fused, l, r, s, h);
+      D::StoreFloats(l, step(fused, l, r, s, h));
       for (int32_t k = 0; k < rest; ++k) {
         level[i + k] = l[k];
         ring[i + k] = r[k];
@@ -784,12 +831,36 @@ void TransientRise(float* level, float* ring, double* sum, double* held, int32_t
         held[i + k] = h[k];
       }
     }
+    if constexpr (kLog) {
+      if (start < n) FlooredLogFloats(level + start, level + start, n - start, logFloor, logScale);
+    }
   };
   if (corrected) {
     run(std::true_type{});
   } else {
     run(std::false_type{});
   }
+}
+
+}  // namespace
+
+// The steps of the baseline's loop, lane for lane: std::max(a, b) and std::min(a, b) ("a < b ?
+// b : a", "b < a ? b : a") as the maximum and minimum instructions with b first, which return
+// the second operand for NaN as the selections do; a selection of 0 is a mask. Under the
+// denormal flags such an instruction returns a denormal operand as 0 where a selection keeps
+// its bits: that operand is a held value or rise, which then meets a floor above the denormals
+// and becomes 0 either way.
+void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                   double rateFactor, double threshold, double decay, double floor) {
+  TransientRiseBlock<false>(level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor, 0.0f,
+                            1.0f);
+}
+
+void TransientRiseLog(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                      double rateFactor, double threshold, double decay, double floor, float logFloor,
+                      float logScale) {
+  TransientRiseBlock<true>(level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor, logFloor,
+                           logScale);
 }
 
 // Bins 1 .. n - 1 in vectors of W / 2: both operands split into real and imaginary lanes in

@@ -208,7 +208,9 @@
   X(PairMagnitudes) \
   X(ScalePairs) \
   X(BandShares) \
+  X(BandShareRows) \
   X(TransientRise) \
+  X(TransientRiseLog) \
   /* the spectrum product of the double-precision FFT convolution */ \
   X(MultiplyPackedSpectraDouble) \
   /* the output clip with its peak meter */ \
