@@ -117,9 +117,6 @@ struct YBinTransientBank {
   // rises, at most 1. A level that is not finite enters the ring as 0, so that a running sum
   // never becomes NaN for good.
   void Process(float* level);
-  // The same, the held rises then taken to ln(max(rise, floor)) x scale as FlooredLogFloats
-  // gives it, in the same pass.
-  void Process(float* level, float floor, float scale);
 
   // The detection threshold for an averaging time in seconds, a polynomial fit.
   static double Threshold(double seconds);

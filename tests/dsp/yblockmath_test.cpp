@@ -513,47 +513,6 @@ TEST(YBlockMath, BandShareRowsAreTheSharesOfTheRowsAsked) {
   }
 }
 
-// The detectors with the logarithm in the same pass give the bits of TransientRise followed by
-// FlooredLogFloats: levels that rise, fall and are not finite, a threshold of 0 (NaN rises), a
-// fast and a slow decay over several frames, a floor of 0 (levels of 0 through the runtime's
-// logarithm), and lengths with tails of every size.
-TEST(YBlockMath, TransientRiseLogIsTheRiseThenTheFlooredLog) {
-  struct Case {
-    int32_t n;
-    double threshold;
-    double decay;
-    float logFloor;
-  };
-  const Case cases[] = {{1024, 0.0039, 0.967, 1e-15f}, {37, 0.0039, 0.967, 1e-15f}, {3, 0.0039, 0.5, 1e-15f},
-                        {64, 0.0, 0.967, 1e-15f},      {101, 0.02, 1e-20, 0.0f},    {17, 0.0039, 0.967, 0.0f}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("n " + std::to_string(c.n) + ", threshold " + std::to_string(c.threshold) + ", floor " +
-                 std::to_string(c.logFloor));
-    const size_t n = size_t(c.n);
-    std::vector<float> ringA(n, 0.0f), ringB(n, 0.0f);
-    std::vector<double> sumA(n, 0.0), sumB(n, 0.0), heldA(n, 0.0), heldB(n, 0.0);
-    uint32_t state = 12345u;
-    for (int32_t frame = 0; frame < 12; ++frame) {
-      std::vector<float> levels(n);
-      for (size_t k = 0; k < n; ++k) {
-        state = state * 1664525u + 1013904223u;
-        levels[k] = float(state >> 8) * 0x1p-24f * (frame % 3 == 0 ? 4.0f : 1.0f);
-        if (k % 29 == 7) levels[k] = std::numeric_limits<float>::infinity();
-        if (k % 31 == 3) levels[k] = std::numeric_limits<float>::quiet_NaN();
-      }
-      std::vector<float> a(levels), b(levels);
-      TransientRise(a.data(), ringA.data(), sumA.data(), heldA.data(), c.n, 0.25, 0.068, c.threshold, c.decay, 1e-15);
-      FlooredLogFloats(a.data(), a.data(), c.n, c.logFloor, 8.68588924407959f);
-      TransientRiseLog(b.data(), ringB.data(), sumB.data(), heldB.data(), c.n, 0.25, 0.068, c.threshold, c.decay, 1e-15,
-                       c.logFloor, 8.68588924407959f);
-      ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof(float) * n), 0) << "frame " << frame;
-      ASSERT_EQ(std::memcmp(ringA.data(), ringB.data(), sizeof(float) * n), 0) << "frame " << frame;
-      ASSERT_EQ(std::memcmp(sumA.data(), sumB.data(), sizeof(double) * n), 0) << "frame " << frame;
-      ASSERT_EQ(std::memcmp(heldA.data(), heldB.data(), sizeof(double) * n), 0) << "frame " << frame;
-    }
-  }
-}
-
 // Sines and cosines over a few hundred turns either way, and beyond the lanes' range, in place
 // and out of place: within 2 ulp of the runtime's, or 2^-60 where the value is near zero.
 TEST(YBlockMath, SineCosineDoublesMatchTheRuntime) {

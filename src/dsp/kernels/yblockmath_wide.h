@@ -722,19 +722,14 @@ void BandShares(float* gains, const float* levelDb, const double* upper, const d
   BandShareRows(rows, levelDb, upper, lower, n, bandCount, slope, scale);
 }
 
-namespace {
-
-// TransientRise, and with kLog the floored logarithm of FlooredLogFloats after it: whole
-// vectors of float lanes, each from two vectors of double lanes, go through the logarithm as
-// they leave the detectors (the groups of four of FlooredLogFloats, a group with an input
-// outside the lanes' range through the runtime's function); the bins after the last whole
-// vector take the two kernels one after the other, which starts their groups where a call
-// over all bins has them.
-template <bool kLog>
-inline __attribute__((always_inline)) void TransientRiseBlock(float* level, float* ring, double* sum, double* held,
-                                                              int32_t n, double reciprocalLength, double rateFactor,
-                                                              double threshold, double decay, double floor,
-                                                              float logFloor, float logScale) {
+// The steps of the baseline's loop, lane for lane: std::max(a, b) and std::min(a, b) ("a < b ?
+// b : a", "b < a ? b : a") as the maximum and minimum instructions with b first, which return
+// the second operand for NaN as the selections do; a selection of 0 is a mask. Under the
+// denormal flags such an instruction returns a denormal operand as 0 where a selection keeps
+// its bits: that operand is a held value or rise, which then meets a floor above the denormals
+// and becomes 0 either way.
+void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                   double rateFactor, double threshold, double decay, double floor) {
   using D = DoubleLanes;
   constexpr int32_t W = D::kLanes;
   const D::V tiny = D::Set(1e-8);
@@ -754,8 +749,7 @@ inline __attribute__((always_inline)) void TransientRiseBlock(float* level, floa
     return std::fabs(v) >= 0x1p-400 && std::fabs(v) <= 0x1p400;
   };
   const bool corrected = moderate(threshold) && rateFactor >= 0x1p-400 && rateFactor <= 0x1p400;
-  // One vector of bins: ring, sum and held move on, and the new level, min(held, 1), is returned.
-  const auto step = [&](auto fused, const float* l, float* r, double* s, double* h) {
+  const auto step = [&](auto fused, float* l, float* r, double* s, double* h) {
     const D::V in = D::LoadFloats(l);
     const D::V x = D::And(D::GreaterEqual(largest, D::Abs(in)), in);
     const D::V oldMean = D::Max(tiny, D::Mul(D::Load(s), scale));
@@ -776,40 +770,11 @@ inline __attribute__((always_inline)) void TransientRiseBlock(float* level, floa
     const D::V kept = D::Max(rise, D::Mul(D::Load(h), D::Set(decay)));
     const D::V live = D::And(D::GreaterEqual(kept, D::Set(floor)), kept);
     D::Store(h, live);
-    return D::Min(one, live);
+    D::StoreFloats(l, D::Min(one, live));
   };
   const auto run = [&](auto fused) {
     int32_t i = 0;
-    if constexpr (kLog) {
-      using F = FloatLanes;
-      const F::V floors = F::Set(logFloor);
-      const F::V scales = F::Set(logScale);
-      const F::V low = F::Set(1.17549435e-38f);
-      const F::V high = F::Set(3.40282347e+38f);
-      const BlockFloor floored{floors, logFloor};
-      for (; i + 2 * W <= n; i += 2 * W) {
-        const D::V first = step(fused, level + i, ring + i, sum + i, held + i);
-        const D::V second = step(fused, level + i + W, ring + i + W, sum + i + W, held + i + W);
-        const F::V v = FloatRampLanes::ToFloats(first, second);
-        const F::V x = F::Max(floors, v);
-        if (F::All(F::And(F::GreaterEqual(x, low), F::GreaterEqual(high, x)))) {
-          F::Store(level + i, F::Mul(BlockLogLanes<F>(x), scales));
-        } else {
-          // As BlockApply's groups of four with an input outside the range.
-          alignas(64) float values[2 * W];
-          alignas(64) float lanes[2 * W];
-          F::Store(values, v);
-          F::Store(lanes, F::Mul(BlockLogLanes<F>(x), scales));
-          for (int32_t g = 0; g < 2 * W; g += 4) {
-            bool clean = true;
-            for (int32_t k = g; k < g + 4; ++k) clean &= floored(values[k]) >= 1.17549435e-38f && floored(values[k]) <= 3.40282347e+38f;
-            for (int32_t k = g; k < g + 4; ++k) level[i + k] = clean ? lanes[k] : std::log(floored(values[k])) * logScale;
-          }
-        }
-      }
-    }
-    const int32_t start = i;
-    for (; i + W <= n; i += W) D::StoreFloats(level + i, step(fused, level + i, ring + i, sum + i, held + i));
+    for (; i + W <= n; i += W) step(fused, level + i, ring + i, sum + i, held + i);
     if (i < n) {
       // The last bins through padded copies; the padding's results are never stored.
       alignas(64) float l[W] = {};
@@ -823,7 +788,7 @@ inline __attribute__((always_inline)) void TransientRiseBlock(float* level, floa
         s[k] = sum[i + k];
         h[k] = held[i + k];
       }
-      D::StoreFloats(l, step(fused, l, r, s, h));
+      step(fused, l, r, s, h);
       for (int32_t k = 0; k < rest; ++k) {
         level[i + k] = l[k];
         ring[i + k] = r[k];
@@ -831,36 +796,12 @@ inline __attribute__((always_inline)) void TransientRiseBlock(float* level, floa
         held[i + k] = h[k];
       }
     }
-    if constexpr (kLog) {
-      if (start < n) FlooredLogFloats(level + start, level + start, n - start, logFloor, logScale);
-    }
   };
   if (corrected) {
     run(std::true_type{});
   } else {
     run(std::false_type{});
   }
-}
-
-}  // namespace
-
-// The steps of the baseline's loop, lane for lane: std::max(a, b) and std::min(a, b) ("a < b ?
-// b : a", "b < a ? b : a") as the maximum and minimum instructions with b first, which return
-// the second operand for NaN as the selections do; a selection of 0 is a mask. Under the
-// denormal flags such an instruction returns a denormal operand as 0 where a selection keeps
-// its bits: that operand is a held value or rise, which then meets a floor above the denormals
-// and becomes 0 either way.
-void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
-                   double rateFactor, double threshold, double decay, double floor) {
-  TransientRiseBlock<false>(level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor, 0.0f,
-                            1.0f);
-}
-
-void TransientRiseLog(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
-                      double rateFactor, double threshold, double decay, double floor, float logFloor,
-                      float logScale) {
-  TransientRiseBlock<true>(level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor, logFloor,
-                           logScale);
 }
 
 // Bins 1 .. n - 1 in vectors of W / 2: both operands split into real and imaginary lanes in

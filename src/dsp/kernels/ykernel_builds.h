@@ -210,7 +210,6 @@
   X(BandShares) \
   X(BandShareRows) \
   X(TransientRise) \
-  X(TransientRiseLog) \
   /* the spectrum product of the double-precision FFT convolution */ \
   X(MultiplyPackedSpectraDouble) \
   /* the output clip with its peak meter */ \

@@ -274,8 +274,5 @@
   /* samples first .. first + n - 1 of left and right in place, the lines read and written from place on; returns the place after them (yamp_kernels.h) */ \
   X(197, AmpLoopPair, int32_t, (float* left, float* right, float* ringLeft, float* ringRight, double* memory, const double* record, int32_t n, int32_t first, int32_t ringLength, int32_t place, double wet, double step), (left, right, ringLeft, ringRight, memory, record, n, first, ringLength, place, wet, step)) \
   /* the band shares into rows of their own, rows nobody reads left out */ \
-  X(198, BandShareRows, void, (float* const* rows, const float* levelDb, const double* upper, const double* lower, int32_t n, int32_t bandCount, double slope, double scale), (rows, levelDb, upper, lower, n, bandCount, slope, scale)) \
-  /* a frame of transient detectors and the floored logarithm of their levels in one pass: TransientRise, then */ \
-  /* FlooredLogFloats(level, level, n, logFloor, logScale) */ \
-  X(199, TransientRiseLog, void, (float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength, double rateFactor, double threshold, double decay, double floor, float logFloor, float logScale), (level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor, logFloor, logScale))
+  X(198, BandShareRows, void, (float* const* rows, const float* levelDb, const double* upper, const double* lower, int32_t n, int32_t bandCount, double slope, double scale), (rows, levelDb, upper, lower, n, bandCount, slope, scale))
 // clang-format on

@@ -290,23 +290,6 @@ const widetest::WideCase kCases[] = {
                    kernel(level, ring, sum, held, c.n, 1.0 / 6, 0.068, threshold, 1e-20, 1e-15);
                  }
                }),
-    // TransientRise's inputs, the levels then to dB: a floor of 0 sends the groups with a level
-    // of 0 (no rise) through the runtime's logarithm.
-    YWIDE_CASE(TransientRiseLog, Exact(), ({.variants = {0, 1}}),
-               [](auto kernel, Arena& m, const Call& c) {
-                 for (double threshold : {0.0039, 0.0}) {
-                   for (float logFloor : {1e-15f, 0.0f}) {
-                     float* level = Inputs<float>(m, c, -1.0, 4.0, 0.0, 4.0);
-                     float* ring = m.Block<float>(c.n, Fill::Noise, 0.0, 2.0);
-                     double* sum = m.Block<double>(c.n, Fill::Noise, 0.0, 12.0);
-                     double* held = m.Block<double>(c.n, Fill::Noise, 0.0, 1.5);
-                     kernel(level, ring, sum, held, c.n, 1.0 / 6, 0.068, threshold, 0.967, 1e-15, logFloor,
-                            8.68588924407959f);
-                     kernel(level, ring, sum, held, c.n, 1.0 / 6, 0.068, threshold, 1e-20, 1e-15, logFloor,
-                            8.68588924407959f);
-                   }
-                 }
-               }),
     // Spectra of every size, with specials among them in variant 0.
     YWIDE_CASE(MultiplyPackedSpectraDouble, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
