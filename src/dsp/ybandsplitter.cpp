@@ -287,12 +287,25 @@ void YSpectralSplitter::ResetAll() {
 
 void YSpectralSplitter::Process(int32_t band, const float* const* inputs, float* const* outputs,
                                 int32_t count) {
+  // Band 0's outputs are the caller's arrays of this call, so the frames write them straight
+  // instead of its rows, which are then not copied.
+  constexpr int32_t kDirectRows = 64;
+  bool direct = false;
   if (band == 0) {
     bandOutput.SetLayout(outputGroups, channels, stride, count);
-    YSTFTProcessor::Process(inputs, bandOutput.rows.count > 0 ? bandOutput.rows.data : nullptr,
-                            count);
+    float* const* rows = bandOutput.rows.count > 0 ? bandOutput.rows.data : nullptr;
+    float* targets[kDirectRows];
+    direct = rows != nullptr && outputs != nullptr && count > 0 && outputGroups > 0 && bandOutput.groups > 0 &&
+             bandOutput.stride == stride && bandOutput.rowLength >= count && bandOutput.rows.count <= kDirectRows;
+    for (int32_t c = 0; direct && c < channels; ++c) direct = rows[c] != nullptr;
+    if (direct) {
+      std::copy(rows, rows + bandOutput.rows.count, targets);
+      for (int32_t c = 0; c < channels; ++c) targets[c] = outputs[c];
+      rows = targets;
+    }
+    YSTFTProcessor::Process(inputs, rows, count);
   }
-  if (outputs == nullptr || count < 1) return;
+  if (outputs == nullptr || count < 1 || direct) return;
   const bool known =
       band >= 0 && band < outputGroups && band < bandOutput.groups && bandOutput.stride == stride;
   const int32_t available = known ? std::min(count, bandOutput.rowLength) : 0;
