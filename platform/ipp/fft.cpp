@@ -369,7 +369,7 @@ int32_t MergeLanes(float* z, const float* x, const float* gains, const float* w,
   int32_t k = 1;
   const __m128 s = _mm_set1_ps(scale);
   const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
-  // The gains of bins m and m + 1, each for both parts of its pair.
+  // The gains of bins m and m + 1, each twice: for the real and the imaginary value.
   const auto pairGains = [gains](int32_t m) {
     const __m128 g = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(gains + m)));
     return _mm_unpacklo_ps(g, g);

@@ -56,7 +56,7 @@ int32_t MergeLanes(float* z, const float* x, const float* gains, const float* w,
   const __m256 s = _mm256_set1_ps(scale);
   const __m256 conjugate = ImaginarySigns();
   const __m256 negateReal = RealSigns();
-  // The gains of bins m .. m + 3, each for both parts of its pair.
+  // The gains of bins m .. m + 3, each twice: for the real and the imaginary value.
   const __m256i doubled = _mm256_set_epi32(3, 3, 2, 2, 1, 1, 0, 0);
   const auto pairGains = [gains, doubled](int32_t m) {
     return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_loadu_ps(gains + m)), doubled);
