@@ -360,15 +360,28 @@ int32_t SplitSpectrumLanes(float* out, const float* z, const float* w, int32_t h
 // The way back: from the packed spectrum x to the spectrum z of the N/2 complex points, every
 // value times scale. E + i O with 2E = x[k] + conj x[N/2 - k] and
 // 2O = (x[k] - conj x[N/2 - k]) conj(w^k); the halves' factor 2 is left in, as the complex
-// inverse of N/2 points gives N/2 times its input and the real one wants N times.
-int32_t MergeSpectrumLanes(float* z, const float* x, const float* w, int32_t half, float scale) {
+// inverse of N/2 points gives N/2 times its input and the real one wants N times. With gains,
+// x's pairs are first multiplied by theirs, as a pass of its own would round them. A scale of 1
+// changes no value that reaches it (each is a sum, so never a signalling NaN, and one the
+// flush mode has flushed already), so its products are left out.
+template <bool kWeighted, bool kScaled>
+int32_t MergeLanes(float* z, const float* x, const float* gains, const float* w, int32_t half, float scale) {
   int32_t k = 1;
   const __m128 s = _mm_set1_ps(scale);
   const __m128 conjugate = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+  // The gains of bins m and m + 1, each twice: for the real and the imaginary value.
+  const auto pairGains = [gains](int32_t m) {
+    const __m128 g = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(gains + m)));
+    return _mm_unpacklo_ps(g, g);
+  };
   for (; 2 * k + 2 < half; k += 2) {
     const int32_t j = half - k - 1;
-    const __m128 a = _mm_loadu_ps(x + 2 * k);
-    const __m128 back = _mm_loadu_ps(x + 2 * j);
+    __m128 a = _mm_loadu_ps(x + 2 * k);
+    __m128 back = _mm_loadu_ps(x + 2 * j);
+    if constexpr (kWeighted) {
+      a = _mm_mul_ps(a, pairGains(k));
+      back = _mm_mul_ps(back, pairGains(j));
+    }
     const __m128 b = _mm_xor_ps(_mm_shuffle_ps(back, back, _MM_SHUFFLE(1, 0, 3, 2)), conjugate);
     const __m128 sum = _mm_add_ps(a, b);   // 2E
     const __m128 diff = _mm_sub_ps(a, b);  // times conj(w^k): 2O
@@ -383,12 +396,28 @@ int32_t MergeSpectrumLanes(float* z, const float* x, const float* w, int32_t hal
     // i O = (-O.im, O.re)
     const __m128 io = _mm_xor_ps(_mm_shuffle_ps(o, o, _MM_SHUFFLE(2, 3, 0, 1)),
                                  _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN)));
-    _mm_storeu_ps(z + 2 * k, _mm_mul_ps(_mm_add_ps(sum, io), s));
+    __m128 front = _mm_add_ps(sum, io);
     // z[N/2 - k] = conj(2E) + i conj(2O) = conj(2E - i 2O)
-    const __m128 r = _mm_mul_ps(_mm_xor_ps(_mm_sub_ps(sum, io), conjugate), s);
+    __m128 r = _mm_xor_ps(_mm_sub_ps(sum, io), conjugate);
+    if constexpr (kScaled) {
+      front = _mm_mul_ps(front, s);
+      r = _mm_mul_ps(r, s);
+    }
+    _mm_storeu_ps(z + 2 * k, front);
     _mm_storeu_ps(z + 2 * j, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 3, 2)));
   }
   return k;
+}
+
+int32_t MergeSpectrumLanes(float* z, const float* x, const float* w, int32_t half, float scale) {
+  return scale == 1.0f ? MergeLanes<false, false>(z, x, nullptr, w, half, scale)
+                       : MergeLanes<false, true>(z, x, nullptr, w, half, scale);
+}
+
+int32_t MergeWeightedSpectrumLanes(float* z, const float* x, const float* gains, const float* w, int32_t half,
+                                   float scale) {
+  return scale == 1.0f ? MergeLanes<true, false>(z, x, gains, w, half, scale)
+                       : MergeLanes<true, true>(z, x, gains, w, half, scale);
 }
 
 // The build of the vector part that the real transforms run: the baseline's until FftBindLanes
@@ -398,6 +427,8 @@ struct LaneChoice {
   std::atomic<int32_t (*)(float*, const float*, const float*, int32_t)> split{&SplitSpectrumLanes};
   std::atomic<int32_t (*)(float*, const float*, const float*, int32_t, float)> merge{
       &MergeSpectrumLanes};
+  std::atomic<int32_t (*)(float*, const float*, const float*, const float*, int32_t, float)> mergeWeighted{
+      &MergeWeightedSpectrumLanes};
   std::atomic<int32_t> level{kFftBaselineLevel};
 };
 constinit LaneChoice g_lanes;
@@ -435,22 +466,38 @@ void SplitSpectrum(T* out, const T* z, const T* w, int32_t half) {
   }
 }
 
-template <typename T>
-void MergeSpectrum(T* z, const T* x, const T* w, int32_t half, T scale) {
-  const T dc = x[0];
-  const T nyquist = x[1];
+// With kWeighted, x's pair k times gains[k] (single precision only).
+template <typename T, bool kWeighted = false>
+void MergeSpectrum(T* z, const T* x, const T* w, int32_t half, T scale, const T* gains = nullptr) {
+  // Pair k of the spectrum the inverse transforms.
+  const auto at = [x, gains](int32_t k, T& re, T& im) {
+    if constexpr (kWeighted) {
+      re = x[2 * k] * gains[k];
+      im = x[2 * k + 1] * gains[k];
+    } else {
+      re = x[2 * k];
+      im = x[2 * k + 1];
+    }
+  };
+  T dc;
+  T nyquist;
+  at(0, dc, nyquist);
   z[0] = (dc + nyquist) * scale;
   z[1] = (dc - nyquist) * scale;
   int32_t k = 1;
   if constexpr (sizeof(T) == sizeof(float)) {
-    k = g_lanes.merge.load(std::memory_order_relaxed)(z, x, w, half, scale);
+    k = kWeighted ? g_lanes.mergeWeighted.load(std::memory_order_relaxed)(z, x, gains, w, half, scale)
+                         : g_lanes.merge.load(std::memory_order_relaxed)(z, x, w, half, scale);
   }
   for (; 2 * k <= half; ++k) {
     const int32_t j = half - k;
-    const T ar = x[2 * k];
-    const T ai = x[2 * k + 1];
-    const T br = x[2 * j];
-    const T bi = -x[2 * j + 1];
+    T ar;
+    T ai;
+    T br;
+    T bi;
+    at(k, ar, ai);
+    at(j, br, bi);
+    bi = -bi;
     const T sr = ar + br;
     const T si = ai + bi;
     const T dr = ar - br;
@@ -519,6 +566,37 @@ FftStatus Inverse(T* data, const typename SetupOf<T>::Type* setup, uint8_t* work
   using Complex = typename Fftw<T>::Complex;
   Fftw<T>::Execute(BothAligned(data, z) ? plans->inverse : plans->inverseUnaligned,
                    reinterpret_cast<Complex*>(z), reinterpret_cast<Complex*>(data));
+  return FftStatus::kOk;
+}
+
+FftStatus InverseWeighted(const float* pairs, const float* gains, float* out, const FftSetupReal32* setup,
+                          uint8_t* work) {
+  FftStatus status;
+  const SetupRecord<float>* record = Check(setup, &status);
+  if (record == nullptr) return status;
+  if (pairs == nullptr || gains == nullptr || out == nullptr) return FftStatus::kNullPointer;
+  const int32_t n = record->n;
+  const float scale =
+      record->scaling == FftScaling::kDivideInverseByN ? 1.0f / static_cast<float>(n) : 1.0f;
+  if (n == 1) {
+    // No pair, so no gain: the value itself, as the in-place inverse leaves it.
+    out[0] = pairs[0];
+    return FftStatus::kOk;
+  }
+  if (n == 2) {
+    const float dc = pairs[0] * gains[0];
+    const float nyquist = pairs[1] * gains[0];
+    out[0] = (dc + nyquist) * scale;
+    out[1] = (dc - nyquist) * scale;
+    return FftStatus::kOk;
+  }
+  WorkArea area(work, WorkBytes<FftSetupReal32>(record->order));
+  if (area.Get() == nullptr) return FftStatus::kNoMemory;
+  float* z = reinterpret_cast<float*>(area.Get());
+  const PlanSet<float>* plans = record->plans;
+  MergeSpectrum<float, true>(z, pairs, plans->twiddles.get(), n / 2, scale, gains);
+  Fftw<float>::Execute(BothAligned(out, z) ? plans->inverse : plans->inverseUnaligned,
+                       reinterpret_cast<fftwf_complex*>(z), reinterpret_cast<fftwf_complex*>(out));
   return FftStatus::kOk;
 }
 
@@ -592,6 +670,11 @@ FftStatus FftInversePacked(float* data, const FftSetupReal32* setup,
   return Inverse<float>(data, setup, work);
 }
 
+FftStatus FftInversePackedWeighted(const float* pairs, const float* gains, float* out,
+                                   const FftSetupReal32* setup, uint8_t* work) {
+  return InverseWeighted(pairs, gains, out, setup, work);
+}
+
 FftStatus FftForwardPacked(double* data, const FftSetupReal64* setup,
                            uint8_t* work) {
   return Forward<double>(data, setup, work);
@@ -622,6 +705,8 @@ void FftBindLanes(int32_t level) {
                       std::memory_order_relaxed);
   g_lanes.merge.store(wide ? &avx2::MergeSpectrumLanes : &MergeSpectrumLanes,
                       std::memory_order_relaxed);
+  g_lanes.mergeWeighted.store(wide ? &avx2::MergeWeightedSpectrumLanes : &MergeWeightedSpectrumLanes,
+                              std::memory_order_relaxed);
   g_lanes.level.store(wide ? 8 : kFftBaselineLevel, std::memory_order_relaxed);
 }
 

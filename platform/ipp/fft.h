@@ -67,6 +67,12 @@ FftStatus FftInitReal64(FftSetupReal64** setup, int32_t order, FftScaling scalin
 // allocated for the call (as the kit does), which no real-time caller wants.
 FftStatus FftForwardPacked(float* data, const FftSetupReal32* setup, uint8_t* work);
 FftStatus FftInversePacked(float* data, const FftSetupReal32* setup, uint8_t* work);
+// The inverse of the packed spectrum whose pair i (DC and Nyquist the first) is pairs' pair i
+// times gains[i], N/2 gains, into out (N values, neither pairs nor gains): the products are
+// those of a separate scaling pass, formed on the way into the transform. pairs and gains are
+// read before out is written, so gains may lie in out.
+FftStatus FftInversePackedWeighted(const float* pairs, const float* gains, float* out,
+                                   const FftSetupReal32* setup, uint8_t* work);
 FftStatus FftForwardPacked(double* data, const FftSetupReal64* setup,
                            uint8_t* work);
 FftStatus FftInversePacked(double* data, const FftSetupReal64* setup,

@@ -49,15 +49,28 @@ int32_t SplitSpectrumLanes(float* out, const float* z, const float* w, int32_t h
   return k;
 }
 
-int32_t MergeSpectrumLanes(float* z, const float* x, const float* w, int32_t half, float scale) {
+namespace {
+
+template <bool kWeighted, bool kScaled>
+int32_t MergeLanes(float* z, const float* x, const float* gains, const float* w, int32_t half, float scale) {
   const __m256 s = _mm256_set1_ps(scale);
   const __m256 conjugate = ImaginarySigns();
   const __m256 negateReal = RealSigns();
+  // The gains of bins m .. m + 3, each twice: for the real and the imaginary value.
+  const __m256i doubled = _mm256_set_epi32(3, 3, 2, 2, 1, 1, 0, 0);
+  const auto pairGains = [gains, doubled](int32_t m) {
+    return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_loadu_ps(gains + m)), doubled);
+  };
   int32_t k = 1;
   for (; 2 * k + 6 < half; k += 4) {
     const int32_t j = half - k - 3;
-    const __m256 a = _mm256_loadu_ps(x + 2 * k);
-    const __m256 b = _mm256_xor_ps(Reversed(_mm256_loadu_ps(x + 2 * j)), conjugate);
+    __m256 a = _mm256_loadu_ps(x + 2 * k);
+    __m256 back = _mm256_loadu_ps(x + 2 * j);
+    if constexpr (kWeighted) {
+      a = _mm256_mul_ps(a, pairGains(k));
+      back = _mm256_mul_ps(back, pairGains(j));
+    }
+    const __m256 b = _mm256_xor_ps(Reversed(back), conjugate);
     const __m256 sum = _mm256_add_ps(a, b);
     const __m256 diff = _mm256_sub_ps(a, b);
     const __m256 tw = _mm256_loadu_ps(w + 2 * k);
@@ -66,10 +79,30 @@ int32_t MergeSpectrumLanes(float* z, const float* x, const float* w, int32_t hal
     const __m256 o =
         _mm256_add_ps(_mm256_mul_ps(re, diff), _mm256_xor_ps(_mm256_mul_ps(im, Swapped(diff)), conjugate));
     const __m256 io = _mm256_xor_ps(Swapped(o), negateReal);
-    _mm256_storeu_ps(z + 2 * k, _mm256_mul_ps(_mm256_add_ps(sum, io), s));
-    _mm256_storeu_ps(z + 2 * j, Reversed(_mm256_mul_ps(_mm256_xor_ps(_mm256_sub_ps(sum, io), conjugate), s)));
+    __m256 front = _mm256_add_ps(sum, io);
+    __m256 r = _mm256_xor_ps(_mm256_sub_ps(sum, io), conjugate);
+    if constexpr (kScaled) {
+      front = _mm256_mul_ps(front, s);
+      r = _mm256_mul_ps(r, s);
+    }
+    _mm256_storeu_ps(z + 2 * k, front);
+    _mm256_storeu_ps(z + 2 * j, Reversed(r));
   }
   return k;
+}
+
+}  // namespace
+
+// A scale of 1 is left out, as in the baseline's build.
+int32_t MergeSpectrumLanes(float* z, const float* x, const float* w, int32_t half, float scale) {
+  return scale == 1.0f ? MergeLanes<false, false>(z, x, nullptr, w, half, scale)
+                       : MergeLanes<false, true>(z, x, nullptr, w, half, scale);
+}
+
+int32_t MergeWeightedSpectrumLanes(float* z, const float* x, const float* gains, const float* w, int32_t half,
+                                   float scale) {
+  return scale == 1.0f ? MergeLanes<true, false>(z, x, gains, w, half, scale)
+                       : MergeLanes<true, true>(z, x, gains, w, half, scale);
 }
 
 }  // namespace platform::avx2

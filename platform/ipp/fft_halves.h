@@ -13,5 +13,8 @@ namespace platform::avx2 {
 
 int32_t SplitSpectrumLanes(float* out, const float* z, const float* w, int32_t half);
 int32_t MergeSpectrumLanes(float* z, const float* x, const float* w, int32_t half, float scale);
+// The merge of the packed spectrum whose pair i is x's pair i times gains[i].
+int32_t MergeWeightedSpectrumLanes(float* z, const float* x, const float* gains, const float* w, int32_t half,
+                                   float scale);
 
 }  // namespace platform::avx2

@@ -287,12 +287,25 @@ void YSpectralSplitter::ResetAll() {
 
 void YSpectralSplitter::Process(int32_t band, const float* const* inputs, float* const* outputs,
                                 int32_t count) {
+  // Band 0's outputs are the caller's arrays of this call, so the frames write them straight
+  // instead of its rows, which are then not copied.
+  constexpr int32_t kDirectRows = 64;
+  bool direct = false;
   if (band == 0) {
     bandOutput.SetLayout(outputGroups, channels, stride, count);
-    YSTFTProcessor::Process(inputs, bandOutput.rows.count > 0 ? bandOutput.rows.data : nullptr,
-                            count);
+    float* const* rows = bandOutput.rows.count > 0 ? bandOutput.rows.data : nullptr;
+    float* targets[kDirectRows];
+    direct = rows != nullptr && outputs != nullptr && count > 0 && outputGroups > 0 && bandOutput.groups > 0 &&
+             bandOutput.stride == stride && bandOutput.rowLength >= count && bandOutput.rows.count <= kDirectRows;
+    for (int32_t c = 0; direct && c < channels; ++c) direct = rows[c] != nullptr;
+    if (direct) {
+      std::copy(rows, rows + bandOutput.rows.count, targets);
+      for (int32_t c = 0; c < channels; ++c) targets[c] = outputs[c];
+      rows = targets;
+    }
+    YSTFTProcessor::Process(inputs, rows, count);
   }
-  if (outputs == nullptr || count < 1) return;
+  if (outputs == nullptr || count < 1 || direct) return;
   const bool known =
       band >= 0 && band < outputGroups && band < bandOutput.groups && bandOutput.stride == stride;
   const int32_t available = known ? std::min(count, bandOutput.rowLength) : 0;
@@ -308,6 +321,7 @@ void YSpectralSplitter::Process(int32_t band, const float* const* inputs, float*
 
 void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectra, int32_t n) {
   if (n < 2) {
+    weightedOutputs = false;
     for (int32_t d = 0; d < outputGroups; ++d) {
       for (int32_t c = 0; c < channels; ++c) {
         float* out = outSpectra[d * stride + c];
@@ -316,6 +330,11 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
     }
     return;
   }
+  // Each band's spectrum is the input's pairs times the gains WriteBands leaves in its upper
+  // half, formed as the inverse transform reads them; a caller other than Process gets the
+  // spectra themselves.
+  const bool weighted = weightsAccepted;
+  weightedOutputs = weighted;
   const int32_t bins = n / 2;
   // Two arrays of N/2 floats: level and work.
   YScratchBufferGuard scratch(4 * n);
@@ -342,49 +361,65 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
     if (transient && c < detectors.count && detectors[c]->binCount == bins) detectors[c]->Process(level);
     // Clipped from below (about -300 dB), to dB.
     FlooredLogFloats(level, level, bins, kLevelFloor, kNepersToDb);
-    WriteBands(spectrum, level, bins, c, outSpectra);
+    WriteBands(level, bins, c, outSpectra);
+    if (!weighted) {
+      for (int32_t d = 0; d < outputGroups; ++d) {
+        float* out = outSpectra[d * stride + c];
+        if (out == nullptr || (d < 64 && ((silentGroups >> d) & 1) != 0)) continue;
+        // The gains out of the way of the pairs written over them.
+        std::memcpy(work, out + bins, sizeof(float) * static_cast<size_t>(bins));
+        ScalePairs(out, spectrum, work, bins);
+      }
+    }
   }
 }
 
 // Each band's part of one channel's bins, the phase kept: the bin times the band's gain, the
 // magnitude times the gain along the bin's own unit phasor without going through its angle.
+// The gains go to the upper half of the band's spectrum buffer, and the inverse transform
+// forms the products (weightedOutputs).
 // The bands' shares of a bin are scaled to add up to one, so that the bands sum back to the
 // input: the soft thresholds alone give each band its share in dB, and near a threshold two
-// shares add up to as much as 1.25 (the bands summed up to 2 dB hot). The shares of a stretch
-// of bins come from one kernel call; past 16 bands each is worked out where it is needed.
-void YSpectralSplitter::WriteBands(const float* spectrum, const float* level, int32_t bins, int32_t c,
-                                   float* const* outSpectra) const {
-  // 128 bins a call (8 KB of shares on the stack at 16 bands): half the calls of 64, and, as a
-  // multiple of four, the same groups for the kernel's exponentials.
-  constexpr int32_t kStretch = 128;
+// shares add up to as much as 1.25 (the bands summed up to 2 dB hot). Up to 16 bands the
+// shares of all bins come from one kernel call, straight into the rows of the bands that are
+// synthesised (a band left out still counts in the others' sum); past 16 bands each is worked
+// out where it is needed.
+void YSpectralSplitter::WriteBands(const float* level, int32_t bins, int32_t c, float* const* outSpectra) const {
   constexpr int32_t kStoredBands = 16;
   const int32_t bands = std::min(outputGroups, bandTable.bandCount);
-  const bool stored = bands <= kStoredBands;
-  float shares[kStoredBands * kStretch];
-  float gain[kStretch];
-  // Groups past the bands pass their bins unchanged.
-  float ones[kStretch];
-  if (outputGroups > bands) std::fill(ones, ones + kStretch, 1.0f);
-  for (int32_t k0 = 0; k0 < bins; k0 += kStretch) {
-    const int32_t m = std::min(kStretch, bins - k0);
-    if (stored) {
-      BandShares(shares, level + k0, bandTable.upperEdges.data, bandTable.lowerEdges.data, m, bands,
-                 bandTable.slope, kDbToNepers);
+  // The gains of group d, or null when no spectrum of it is synthesised.
+  const auto rowOf = [&](int32_t d) -> float* {
+    float* out = outSpectra[d * stride + c];
+    // A band left out of the synthesis (silentGroups) needs no spectrum.
+    if (out == nullptr || (d < 64 && ((silentGroups >> d) & 1) != 0)) return nullptr;
+    return out + bins;
+  };
+  if (bands <= kStoredBands) {
+    float* rows[kStoredBands];
+    bool any = false;
+    for (int32_t d = 0; d < bands; ++d) {
+      rows[d] = rowOf(d);
+      any |= rows[d] != nullptr;
     }
-    for (int32_t d = 0; d < outputGroups; ++d) {
-      float* out = outSpectra[d * stride + c];
-      // A band left out of the synthesis (silentGroups) needs no spectrum.
-      if (out == nullptr || (d < 64 && ((silentGroups >> d) & 1) != 0)) continue;
-      const float* g = d >= bands ? ones : (stored ? shares + d * m : gain);
-      if (d < bands && !stored) {
-        for (int32_t j = 0; j < m; ++j) {
-          double sum = 0.0;
-          for (int32_t e = 0; e < bands; ++e) sum += std::exp(bandTable.GainDb(e, level[k0 + j]) * kDbToNepers);
-          const float share = sum > 0.0 ? static_cast<float>(1.0 / sum) : 1.0f;
-          gain[j] = static_cast<float>(std::exp(bandTable.GainDb(d, level[k0 + j]) * kDbToNepers)) * share;
-        }
+    if (any) {
+      BandShareRows(rows, level, bandTable.upperEdges.data, bandTable.lowerEdges.data, bins, bands, bandTable.slope,
+                    kDbToNepers);
+    }
+  } else {
+    for (int32_t d = 0; d < bands; ++d) {
+      float* gains = rowOf(d);
+      if (gains == nullptr) continue;
+      for (int32_t j = 0; j < bins; ++j) {
+        double sum = 0.0;
+        for (int32_t e = 0; e < bands; ++e) sum += std::exp(bandTable.GainDb(e, level[j]) * kDbToNepers);
+        const float share = sum > 0.0 ? static_cast<float>(1.0 / sum) : 1.0f;
+        gains[j] = static_cast<float>(std::exp(bandTable.GainDb(d, level[j]) * kDbToNepers)) * share;
       }
-      ScalePairs(out + 2 * k0, spectrum + 2 * k0, g, m);
     }
+  }
+  // Groups past the bands pass their bins unchanged.
+  for (int32_t d = bands; d < outputGroups; ++d) {
+    float* gains = rowOf(d);
+    if (gains != nullptr) std::fill(gains, gains + bins, 1.0f);
   }
 }

@@ -164,7 +164,7 @@ class YSpectralSplitter : public YSTFTProcessor {
 
  private:
   void ConfigureDetectors();
-  // Every band's spectrum of channel c from its input spectrum and its bins' levels in dB.
-  void WriteBands(const float* spectrum, const float* level, int32_t bins, int32_t c,
-                  float* const* outSpectra) const;
+  // Every band's gains of channel c's bins from their levels in dB, into the upper half of
+  // the band's spectrum buffer (the inverse transform applies them to the input spectrum).
+  void WriteBands(const float* level, int32_t bins, int32_t c, float* const* outSpectra) const;
 };

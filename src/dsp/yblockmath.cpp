@@ -531,8 +531,8 @@ void OverlapAddFrame(float* accumulator, float* data, const float* window, int32
   OverlapAddFrameTail(accumulator, data, window, i, n, hop, gain, scaled, windowed);
 }
 
-void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
-                int32_t bandCount, double slope, double scale) {
+void BandShareRows(float* const* rows, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                   int32_t bandCount, double slope, double scale) {
   constexpr int32_t kBands = 16;
   constexpr int32_t kStretch = 64;
   if (n < 1 || bandCount < 1 || bandCount > kBands) return;
@@ -557,10 +557,18 @@ void BandShares(float* gains, const float* levelDb, const double* upper, const d
       for (int32_t d = 0; d < bandCount; ++d) sum += power[d][k];
       const float share = sum > 0.0 ? static_cast<float>(1.0 / sum) : 1.0f;
       for (int32_t d = 0; d < bandCount; ++d) {
-        gains[static_cast<int64_t>(d) * n + i0 + k] = static_cast<float>(power[d][k]) * share;
+        if (rows[d] != nullptr) rows[d][i0 + k] = static_cast<float>(power[d][k]) * share;
       }
     }
   }
+}
+
+void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                int32_t bandCount, double slope, double scale) {
+  if (n < 1 || bandCount < 1 || bandCount > 16) return;
+  float* rows[16];
+  for (int32_t d = 0; d < bandCount; ++d) rows[d] = gains + static_cast<int64_t>(d) * n;
+  BandShareRows(rows, levelDb, upper, lower, n, bandCount, slope, scale);
 }
 
 void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
@@ -824,6 +832,11 @@ void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n) {
 void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
                 int32_t bandCount, double slope, double scale) {
   YVectorKernels::BandShares(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+}
+
+void BandShareRows(float* const* rows, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                   int32_t bandCount, double slope, double scale) {
+  YVectorKernels::BandShareRows(rows, levelDb, upper, lower, n, bandCount, slope, scale);
 }
 
 void MultiplyPackedSpectraDouble(double* x, const double* h, int32_t n) {

@@ -116,6 +116,10 @@ void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n);
 // count outside 1 to 16.
 void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
                 int32_t bandCount, double slope, double scale);
+// The same shares with band d's row at rows[d] (n floats); a null row is not written, its
+// band's exponential still counting in the sum.
+void BandShareRows(float* const* rows, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                   int32_t bandCount, double slope, double scale);
 // One frame of n bins' transient detectors. Per bin k: the level x (0 when level[k] is not
 // finite) replaces ring[k] (the level of L frames ago) in the running sum sum[k], the ratio of
 // the new mean to the old (both times reciprocalLength and at least 1e-8) gives the rise

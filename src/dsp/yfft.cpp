@@ -73,6 +73,11 @@ void YFFT::Inverse(float* data) {
   platform::FftInversePacked(data, setup, workBuffer_);
 }
 
+void YFFT::InverseWeighted(const float* pairs, const float* gains, float* out) {
+  if (pairs == nullptr || gains == nullptr || out == nullptr || !AllocateWorkBuffer()) return;
+  platform::FftInversePackedWeighted(pairs, gains, out, setup, workBuffer_);
+}
+
 // ---------------------------------------------------------------------------------------
 // YComplexFFT
 

@@ -77,6 +77,10 @@ class YFFT {
   // setup nothing happens.
   void Forward(float* data);
   void Inverse(float* data);
+  // The inverse of the packed spectrum whose pair i is pairs' pair i times gains[i] (N/2
+  // gains), into out: the products a scaling pass into out would make, then Inverse(out).
+  // gains may lie in out; pairs is left as it is.
+  void InverseWeighted(const float* pairs, const float* gains, float* out);
 
   int32_t size = 0;           // N; 0 = not set up
   int32_t order = 0;          // floor(log2 N)

@@ -267,7 +267,10 @@ void YSTFTProcessor::Process(const float* const* inputs, float* const* outputs, 
         fft.Forward(spectrum);
       }
     }
+    weightsAccepted = true;
+    weightedOutputs = false;
     OnFrame(inputSpectra.data, outputSpectra.data, n);
+    weightsAccepted = false;
     if (outputs != nullptr) {
       for (int32_t g = 0; g < outputGroups; ++g) {
         const bool silent = g < 64 && ((silentGroups >> g) & 1) != 0 && g < silentFrames.count;
@@ -289,7 +292,11 @@ void YSTFTProcessor::Process(const float* const* inputs, float* const* outputs, 
         for (int32_t c = 0; c < channels; ++c) {
           const int32_t index = g * stride + c;
           float* spectrum = outputSpectra[index];
-          fft.Inverse(spectrum);
+          if (weightedOutputs && inputGroups > 0) {
+            fft.InverseWeighted(inputSpectra[c], spectrum + n / 2, spectrum);
+          } else {
+            fft.Inverse(spectrum);
+          }
           SynthesizeInto(outputAccumulators[index], spectrum, hop);
         }
       }

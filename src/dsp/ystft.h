@@ -109,6 +109,13 @@ class YSTFTProcessor : public YFFTFrameBase {
   // after it is synthesised again on, the output of a synthesis that never paused. The hook
   // need not write their spectra.
   uint64_t silentGroups = 0;
+  // True while Process runs the hook, which may then set weightedOutputs for the frame it
+  // writes: each output spectrum buffer then holds, from N/2 on, the N/2 gains of the pairs of
+  // its channel's spectrum in input group 0, and the output spectrum is that one times them,
+  // formed on the way into the inverse transform (the same values as the hook scaling the
+  // pairs itself, without the pass). A hook called from elsewhere writes spectra.
+  bool weightsAccepted = false;
+  bool weightedOutputs = false;
   // Per output group, the frames left out since it was last synthesised, counted up to the
   // N / H after which its accumulators hold only zeros.
   YArray<int32_t, 8> silentFrames;

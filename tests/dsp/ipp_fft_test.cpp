@@ -216,6 +216,76 @@ TEST(PlatformFftTest, WideBuildGivesTheBaselinesBits) {
   platform::FftBindLanes(before);
 }
 
+// The weighted inverse against a scaling pass followed by the plain inverse in place at the
+// same alignment, bit for bit: every size up to 2^16, both scalings, both builds of the
+// passes, aligned and one value off, with
+// the gains apart from the output and lying in its upper half (as the band split keeps them).
+// The gains include 0, 1, negative and tiny ones, so a product that the merge rounds on its own
+// would show; the pairs are left as they were.
+TEST(PlatformFftTest, WeightedInverseIsTheScaledSpectrumsInverse) {
+  const int32_t before = platform::FftLanesLevel();
+  std::vector<int32_t> levels = {platform::kFftBaselineLevel};
+  if (GetProcessorLevel() >= 8) levels.push_back(8);
+  for (int32_t order = 0; order <= 16; ++order) {
+    const size_t n = size_t{1} << order;
+    const size_t half = std::max<size_t>(n / 2, 1);
+    const std::vector<float> pairs = testutil::Noise<float>(n, 31u + static_cast<uint32_t>(order));
+    std::vector<float> gains = testutil::Noise<float>(half, 57u + static_cast<uint32_t>(order));
+    const float special[] = {0.0f, 1.0f, -0.5f, 1e-30f, 3.0f};
+    for (size_t i = 0; i < half; i += 3) gains[i] = special[(i / 3) % 5];
+    // The scaling pass: pair i (DC and Nyquist the first) times gain i.
+    std::vector<float> scaled(pairs);
+    if (n >= 2) {
+      for (size_t i = 0; i < n; ++i) scaled[i] = pairs[i] * gains[i / 2];
+    }
+    for (auto scaling : {platform::FftScaling::kDivideInverseByN, platform::FftScaling::kNoScaling}) {
+      Transform<float> t(order, scaling);
+      Block<float> block(n);
+      Block<float> reference(n);
+      for (const int32_t level : levels) {
+        platform::FftBindLanes(level);
+        for (bool misaligned : {false, true}) {
+          for (bool inOutput : {false, true}) {
+            if (inOutput && n < 2) continue;
+            SCOPED_TRACE("N = " + std::to_string(n) + ", level " + std::to_string(level) +
+                         (misaligned ? ", misaligned" : ", aligned") +
+                         (scaling == platform::FftScaling::kNoScaling ? ", unscaled" : ", inverse / N") +
+                         (inOutput ? ", gains in the output" : ""));
+            // In place at the output's alignment, which chooses FFTW's plan for both.
+            float* expected = reference.At(misaligned);
+            std::copy(scaled.begin(), scaled.end(), expected);
+            ASSERT_EQ(platform::FftInversePacked(expected, t.setup, t.work), platform::FftStatus::kOk);
+            float* out = block.At(misaligned);
+            std::fill(out, out + n, 7.0f);
+            std::vector<float> apart(gains);
+            const float* g = apart.data();
+            if (inOutput) {
+              std::copy(gains.begin(), gains.end(), out + n / 2);
+              g = out + n / 2;
+            }
+            const std::vector<float> given(pairs);
+            ASSERT_EQ(platform::FftInversePackedWeighted(given.data(), g, out, t.setup, t.work),
+                      platform::FftStatus::kOk);
+            EXPECT_EQ(std::memcmp(out, expected, sizeof(float) * n), 0);
+            EXPECT_EQ(given, pairs);
+          }
+        }
+      }
+    }
+  }
+  platform::FftBindLanes(before);
+  Transform<float> t(4, platform::FftScaling::kNoScaling);
+  float data[16] = {};
+  EXPECT_EQ(platform::FftInversePackedWeighted(nullptr, data, data, t.setup, t.work),
+            platform::FftStatus::kNullPointer);
+  EXPECT_EQ(platform::FftInversePackedWeighted(data, nullptr, data, t.setup, t.work),
+            platform::FftStatus::kNullPointer);
+  EXPECT_EQ(platform::FftInversePackedWeighted(data, data, nullptr, t.setup, t.work),
+            platform::FftStatus::kNullPointer);
+  EXPECT_EQ(platform::FftInversePackedWeighted(data, data, data, nullptr, t.work),
+            platform::FftStatus::kNullPointer);
+}
+
 TEST(PlatformFftTest, DoublePrecisionAgreesWithNumpy) { CheckAgainstNumpy<double>(); }
 
 // The complex transforms against numpy.fft on every size up to 2^16 points: out of place on

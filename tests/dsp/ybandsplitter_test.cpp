@@ -349,6 +349,50 @@ std::vector<std::vector<float>> ToneAndBurst(const SplitCase& s, size_t total) {
   return input;
 }
 
+// Band 0 into the very arrays of the input (as a host hands a module one buffer for its input
+// and its first output), the other bands into their own: every stream as with arrays of their
+// own throughout, bit for bit, in both kinds of split and with one channel or two.
+TEST(YSpectralSplitterTest, BandZeroInTheInputsArraysGivesTheSameStreams) {
+  const SplitCase cases[] = {
+      {0, 256, 2, 3, 3, 0.75, 48000.0, {-45.0, -25.0}, 0.8, 1.5, 2, 0.05, 0.01},
+      {1, 256, 2, 2, 2, 0.875, 44100.0, {-30.0}, 1.0, 0.0, 0, 0.02, 0.005},
+      {1, 128, 1, 1, 2, 0.75, 48000.0, {-20.0}, 1.0, 0.0, 0, 0.02, 0.005},
+  };
+  const size_t total = 5000;
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", " + std::to_string(c.bands) + " bands, " +
+                 std::to_string(c.channels) + " channels");
+    std::vector<std::vector<float>> input;
+    for (int32_t ch = 0; ch < c.channels; ++ch) input.push_back(testutil::Noise<float>(total, 90u + ch, 0.3));
+    const std::vector<int32_t> blocks = RandomBlocks(total, 12u, 700);
+    YSpectralSplitter apart;
+    apart.Configure(MakeSettings(c));
+    const StreamResult expected = RunStream(apart, input, blocks, c.bands);
+    YSpectralSplitter inPlace;
+    inPlace.Configure(MakeSettings(c));
+    std::vector<std::vector<float>> shared = input;
+    std::vector<std::vector<std::vector<float>>> others(
+        static_cast<size_t>(c.bands), std::vector<std::vector<float>>(c.channels, std::vector<float>(total, -9.0f)));
+    std::vector<const float*> in(static_cast<size_t>(c.channels));
+    std::vector<float*> out(static_cast<size_t>(c.channels));
+    size_t at = 0;
+    for (int32_t block : blocks) {
+      for (int32_t ch = 0; ch < c.channels; ++ch) in[ch] = shared[ch].data() + at;
+      for (int32_t d = 0; d < c.bands; ++d) {
+        for (int32_t ch = 0; ch < c.channels; ++ch) {
+          out[ch] = d == 0 ? shared[ch].data() + at : others[d][ch].data() + at;
+        }
+        inPlace.Process(d, in.data(), out.data(), block);
+      }
+      at += static_cast<size_t>(block);
+    }
+    for (int32_t ch = 0; ch < c.channels; ++ch) {
+      EXPECT_EQ(shared[ch], expected.bands[0][ch]) << "band 0, channel " << ch;
+      for (int32_t d = 1; d < c.bands; ++d) EXPECT_EQ(others[d][ch], expected.bands[d][ch]) << "band " << d;
+    }
+  }
+}
+
 TEST(YSpectralSplitterTest, BandStreamsMatchTheFloat64Reference) {
   // Every band of every channel within 1e-5 absolute (signals up to about 1) of numpy's whole
   // process, block sizes uneven. Level mode over noise and tones; transient mode over a steady

@@ -478,6 +478,41 @@ TEST(YBlockMath, BandSharesAreTheSoftBandsScaledToOne) {
   }
 }
 
+// The shares into rows of their own are BandShares' rows bit for bit, whichever rows are left
+// out (a left-out band still counts in the others' sum, and its row is not touched): every
+// band count with a build of its own and one without, lengths with and without a tail of
+// fewer than four, levels in the fades, far past them and NaN.
+TEST(YBlockMath, BandShareRowsAreTheSharesOfTheRowsAsked) {
+  const double upper[5] = {-80.0, -40.0, -20.0, -6.0, 0.0};
+  const double lower[5] = {-90.0, -50.0, -30.0, -16.0, -10.0};
+  std::vector<float> levels = {std::numeric_limits<float>::quiet_NaN(), -6000.0f, 6000.0f};
+  for (int32_t i = 0; i < 300; ++i) levels.push_back(-130.0f + 0.47f * float(i));
+  struct Case {
+    int32_t bands;
+    uint32_t written;  // bit d: band d's row is asked for
+  };
+  const Case cases[] = {{1, 1u}, {2, 1u}, {2, 2u}, {2, 3u}, {3, 5u}, {3, 2u}, {4, 8u}, {4, 15u}, {6, 0x22u}, {6, 0x3Fu}};
+  for (const Case& c : cases) {
+    for (const int32_t n : {int32_t(levels.size()), 128, 21, 3}) {
+      SCOPED_TRACE(std::to_string(c.bands) + " bands, rows " + std::to_string(c.written) + ", n " + std::to_string(n));
+      std::vector<float> all(size_t(c.bands * n), 9.0f);
+      BandShares(all.data(), levels.data(), upper, lower, n, c.bands, 1.35, 0.115129254758358);
+      std::vector<std::vector<float>> own(size_t(c.bands), std::vector<float>(size_t(n), -3.0f));
+      float* rows[16] = {};
+      for (int32_t d = 0; d < c.bands; ++d) rows[d] = ((c.written >> d) & 1) != 0 ? own[size_t(d)].data() : nullptr;
+      BandShareRows(rows, levels.data(), upper, lower, n, c.bands, 1.35, 0.115129254758358);
+      for (int32_t d = 0; d < c.bands; ++d) {
+        if (rows[d] == nullptr) {
+          EXPECT_EQ(own[size_t(d)], std::vector<float>(size_t(n), -3.0f)) << "band " << d;
+        } else {
+          EXPECT_EQ(std::memcmp(own[size_t(d)].data(), all.data() + size_t(d * n), sizeof(float) * size_t(n)), 0)
+              << "band " << d;
+        }
+      }
+    }
+  }
+}
+
 // Sines and cosines over a few hundred turns either way, and beyond the lanes' range, in place
 // and out of place: within 2 ulp of the runtime's, or 2^-60 where the value is near zero.
 TEST(YBlockMath, SineCosineDoublesMatchTheRuntime) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -271,6 +272,76 @@ TEST(YSTFTProcessorTest, AModifyingHookMatchesAFloat64OverlapAdd) {
     Configure(p, n, 0.875);
     const std::vector<float> output = RunOne(p, input, RandomBlocks(total, 8u, 1500), false);
     for (int32_t t = 0; t < total; ++t) ASSERT_NEAR(output[t], expected[t], 2e-6) << t;
+  }
+}
+
+// Per output group g and channel c, the gain of bin k is a function of g, c and k (0 for some
+// bins, 1 for others); the hook either scales the pairs itself or leaves the gains for the
+// weighted inverse.
+class BinGains : public YSTFTProcessor {
+ public:
+  explicit BinGains(bool weighted) : weighted_(weighted) {}
+  static float Gain(int32_t g, int32_t c, int32_t k) {
+    if (k % 7 == 3) return 0.0f;
+    if (k % 5 == 1) return 1.0f;
+    return 0.25f + 0.5f * static_cast<float>((k * (g + 2) + 3 * c) % 11) / 11.0f;
+  }
+  void OnFrame(float* const* in, float* const* out, int32_t n) override {
+    EXPECT_TRUE(weightsAccepted);
+    weightedOutputs = weighted_;
+    for (int32_t g = 0; g < outputGroups; ++g) {
+      for (int32_t c = 0; c < channels; ++c) {
+        const float* pairs = in[c];
+        float* target = out[g * stride + c];
+        for (int32_t k = 0; k < n / 2; ++k) {
+          const float gain = Gain(g, c, k);
+          if (weighted_) {
+            target[n / 2 + k] = gain;
+          } else {
+            target[2 * k] = pairs[2 * k] * gain;
+            target[2 * k + 1] = pairs[2 * k + 1] * gain;
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  bool weighted_;
+};
+
+TEST(YSTFTProcessorTest, WeightedOutputsGiveTheScaledSpectrumsStreamBitForBit) {
+  // Two channels into three groups, with and without the synthesis window, one group left
+  // out of the synthesis for a stretch: every output sample as the hook's own scaling gives it.
+  const int32_t total = 6000;
+  std::vector<std::vector<float>> inputs = {testutil::Noise<float>(total, 41u), testutil::Noise<float>(total, 42u)};
+  for (const bool synth : {false, true}) {
+    for (const int32_t n : {64, 512}) {
+      SCOPED_TRACE(std::string(synth ? "synthesis window" : "analysis window only") + ", N = " + std::to_string(n));
+      std::vector<std::vector<float>> results[2];
+      for (const bool weighted : {false, true}) {
+        BinGains p(weighted);
+        p.channels = 2;
+        p.outputGroups = 3;
+        p.stride = 2;
+        p.synthesisWindow = synth;
+        Configure(p, n, 0.75);
+        std::vector<std::vector<float>> outputs(6, std::vector<float>(total, -1.0f));
+        size_t at = 0;
+        for (int32_t block : RandomBlocks(total, 9u, 700)) {
+          const float* in[2] = {inputs[0].data() + at, inputs[1].data() + at};
+          float* out[6];
+          for (int32_t i = 0; i < 6; ++i) out[i] = outputs[i].data() + at;
+          p.silentGroups = at > 2000 && at < 3000 ? 2u : 0u;
+          p.Process(in, out, block);
+          at += static_cast<size_t>(block);
+        }
+        results[weighted ? 1 : 0] = outputs;
+      }
+      for (int32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(std::memcmp(results[0][i].data(), results[1][i].data(), sizeof(float) * total), 0) << "output " << i;
+      }
+    }
   }
 }
 

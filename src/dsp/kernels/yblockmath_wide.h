@@ -492,7 +492,7 @@ namespace {
 // at compile time unrolls the bands and keeps their powers in registers; the steps and their
 // order are the same for every count.
 template <int32_t kFixed>
-inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const float* levelDb, const double* upper,
+inline __attribute__((always_inline)) void BandSharesBlock(float* const* rows, const float* levelDb, const double* upper,
                                                            const double* lower, int32_t n, int32_t bandCountGiven,
                                                            double slope, double scale) {
   using D = DoubleLanes;
@@ -565,8 +565,9 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
     const V share = shareOf(sum);
 #pragma GCC unroll 4
     for (int32_t d = 0; d < bandCount; ++d) {
+      if (rows[d] == nullptr) continue;
       const V gain = D::Mul(D::RoundToFloat(power[d]), share);
-      float* row = gains + static_cast<int64_t>(d) * n + i;
+      float* row = rows[d] + i;
       if (count == W) {
         D::StoreFloats(row, gain);
       } else {
@@ -593,6 +594,8 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
     const V zero = D::Zero();
     constexpr int32_t U = 4;
     constexpr int32_t E = kFixed > 1 ? kFixed - 1 : 1;
+    float* row[kFixed];
+    for (int32_t d = 0; d < kFixed; ++d) row[d] = rows[d];
     for (; i + U * W <= whole; i += U * W) {
       V x[U][kFixed];
       V inside = D::GreaterEqual(zero, zero);
@@ -679,8 +682,9 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
             D::ToFloatLanes(D::Select(D::Greater(sum[u], zero), D::Div(one, sum[u]), one));
 #pragma GCC unroll 4
         for (int32_t d = 0; d < kFixed; ++d) {
-          D::StoreFloatLanes(gains + static_cast<int64_t>(d) * n + i + u * W,
-                             D::MulFloatLanes(D::ToFloatLanes(p[u][d]), share));
+          if (row[d] != nullptr) {
+            D::StoreFloatLanes(row[d] + i + u * W, D::MulFloatLanes(D::ToFloatLanes(p[u][d]), share));
+          }
         }
       }
     }
@@ -690,24 +694,32 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* gains, const f
 
 }  // namespace
 
-void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
-                int32_t bandCount, double slope, double scale) {
+void BandShareRows(float* const* rows, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                   int32_t bandCount, double slope, double scale) {
   if (n < 1 || bandCount < 1 || bandCount > 16) return;
   // The splitters' usual counts get their own unrolled builds.
   switch (bandCount) {
     case 2:
-      BandSharesBlock<2>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      BandSharesBlock<2>(rows, levelDb, upper, lower, n, bandCount, slope, scale);
       return;
     case 3:
-      BandSharesBlock<3>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      BandSharesBlock<3>(rows, levelDb, upper, lower, n, bandCount, slope, scale);
       return;
     case 4:
-      BandSharesBlock<4>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      BandSharesBlock<4>(rows, levelDb, upper, lower, n, bandCount, slope, scale);
       return;
     default:
-      BandSharesBlock<0>(gains, levelDb, upper, lower, n, bandCount, slope, scale);
+      BandSharesBlock<0>(rows, levelDb, upper, lower, n, bandCount, slope, scale);
       return;
   }
+}
+
+void BandShares(float* gains, const float* levelDb, const double* upper, const double* lower, int32_t n,
+                int32_t bandCount, double slope, double scale) {
+  if (n < 1 || bandCount < 1 || bandCount > 16) return;
+  float* rows[16];
+  for (int32_t d = 0; d < bandCount; ++d) rows[d] = gains + static_cast<int64_t>(d) * n;
+  BandShareRows(rows, levelDb, upper, lower, n, bandCount, slope, scale);
 }
 
 // The steps of the baseline's loop, lane for lane: std::max(a, b) and std::min(a, b) ("a < b ?

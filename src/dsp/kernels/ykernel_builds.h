@@ -208,6 +208,7 @@
   X(PairMagnitudes) \
   X(ScalePairs) \
   X(BandShares) \
+  X(BandShareRows) \
   X(TransientRise) \
   /* the spectrum product of the double-precision FFT convolution */ \
   X(MultiplyPackedSpectraDouble) \

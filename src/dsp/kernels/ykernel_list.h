@@ -272,5 +272,7 @@
   X(196, FlooredLogFloats, void, (float* out, const float* x, int32_t n, float floor, float scale), (out, x, n, floor, scale)) \
   /* the distortion amp's loop on a stereo pair whose lines share one length and place, every value finite, a share fed straight back: */ \
   /* samples first .. first + n - 1 of left and right in place, the lines read and written from place on; returns the place after them (yamp_kernels.h) */ \
-  X(197, AmpLoopPair, int32_t, (float* left, float* right, float* ringLeft, float* ringRight, double* memory, const double* record, int32_t n, int32_t first, int32_t ringLength, int32_t place, double wet, double step), (left, right, ringLeft, ringRight, memory, record, n, first, ringLength, place, wet, step))
+  X(197, AmpLoopPair, int32_t, (float* left, float* right, float* ringLeft, float* ringRight, double* memory, const double* record, int32_t n, int32_t first, int32_t ringLength, int32_t place, double wet, double step), (left, right, ringLeft, ringRight, memory, record, n, first, ringLength, place, wet, step)) \
+  /* the band shares into rows of their own, rows nobody reads left out */ \
+  X(198, BandShareRows, void, (float* const* rows, const float* levelDb, const double* upper, const double* lower, int32_t n, int32_t bandCount, double slope, double scale), (rows, levelDb, upper, lower, n, bandCount, slope, scale))
 // clang-format on

@@ -250,6 +250,32 @@ const widetest::WideCase kCases[] = {
                    }
                  }
                }),
+    // BandShares' inputs into rows of their own, one of them left out now and then.
+    YWIDE_CASE(BandShareRows, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 static const double kUpper[5] = {-80.0, -40.0, -20.0, -6.0, 0.0};
+                 static const double kLower[5] = {-90.0, -50.0, -30.0, -16.0, -10.0};
+                 const float* level = Inputs<float>(m, c, -3000.0, 3000.0, -120.0, 20.0);
+                 float* apart = m.Block<float>(c.n, Fill::Noise, -70.0, 20.0);
+                 for (int32_t k = 0; k < c.n; ++k) {
+                   if (k % 37 == 5) {
+                     apart[k] = -85.0f;
+                   } else if (k % 3 == 0) {
+                     apart[k] -= 110.0f;
+                   }
+                 }
+                 for (const float* levels : {level, static_cast<const float*>(apart)}) {
+                   for (int32_t bands : {1, 2, 3, 4, 6}) {
+                     for (int32_t left : {-1, 0, bands - 1}) {
+                       float* rows[16] = {};
+                       for (int32_t d = 0; d < bands; ++d) {
+                         rows[d] = d == left ? nullptr : m.Block<float>(c.n, Fill::Zero);
+                       }
+                       kernel(rows, levels, kUpper, kLower, c.n, bands, 1.35, 0.115129254758358);
+                     }
+                   }
+                 }
+               }),
     // Levels rising and falling against the ring's, with specials among them in variant 0; a
     // cap reached and not, a held value that decays past the floor, and a threshold of 0 whose
     // rises are NaN.

@@ -164,7 +164,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(195), std::string("AddTakenPairs"));
   EXPECT_EQ(kt::SlotName(196), std::string("FlooredLogFloats"));
   EXPECT_EQ(kt::SlotName(197), std::string("AmpLoopPair"));
-  EXPECT_EQ(kt::SlotName(198), nullptr);
+  EXPECT_EQ(kt::SlotName(198), std::string("BandShareRows"));
+  EXPECT_EQ(kt::SlotName(199), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
