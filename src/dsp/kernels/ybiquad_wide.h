@@ -1066,14 +1066,19 @@ void RunLaneGroup(const Stages& stages, const Unit* units, int32_t count, const 
 inline void ToDouble(const double* in, double* out, int32_t count) {
   for (int32_t i = 0; i < count; ++i) out[i] = in[i];
 }
+// (Four at a time: the compiler left the plain loops scalar, a conversion and a store a sample.)
 inline void ToDouble(const float* in, double* out, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) out[i] = static_cast<double>(in[i]);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) FL::Store(out + i, FL::Load(in + i));
+  for (; i < count; ++i) out[i] = static_cast<double>(in[i]);
 }
 inline void FromDouble(const double* in, double* out, int32_t count) {
   for (int32_t i = 0; i < count; ++i) out[i] = in[i];
 }
 inline void FromDouble(const double* in, float* out, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) out[i] = static_cast<float>(in[i]);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) FL::Store(out + i, FL::Load(in + i));
+  for (; i < count; ++i) out[i] = static_cast<float>(in[i]);
 }
 
 // One or two units: unit after unit over a chunk of doubles, each at its own four-sample
@@ -1106,20 +1111,24 @@ void RunUnits(const Stages& stages, const Unit* units, int32_t count, const Samp
 // first and the second's in second, on four buffers apart and states apart: the channels'
 // sections (each a chain of its own from group to group) share one loop over the groups, so
 // that each chain runs while the others wait on theirs, and each does what it does alone.
+// The groups read and write the channels' blocks themselves, converted four at a time in
+// registers; only the samples after the last group (at most seven of a chunk) pass through a
+// buffer of doubles, where each section's output reaches the next one unrounded.
 template <int32_t kUnits, typename Stages, typename Sample>
 void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, Sample* out, const Sample* pairedIn,
                   Sample* pairedOut, int32_t n) {
-  alignas(32) double a[kChunk];
-  alignas(32) double b[kChunk];
+  // Chunks as RunUnits takes them: a short last chunk runs the plain recurrences, as there.
   for (int32_t done = 0; done < n; done += kChunk) {
     const int32_t chunk = n - done < kChunk ? n - done : kChunk;
-    ToDouble(in + done, a, chunk);
-    ToDouble(pairedIn + done, b, chunk);
     // (With one unit the second entries repeat the first and stay unused.)
     SectionGroups sa[2] = {SectionGroups(*first.Filter(0), *first.State(0)),
                            SectionGroups(*first.Filter(kUnits - 1), *first.State(kUnits - 1))};
     SectionGroups sb[2] = {SectionGroups(*second.Filter(0), *second.State(0)),
                            SectionGroups(*second.Filter(kUnits - 1), *second.State(kUnits - 1))};
+    const Sample* const x0 = in + done;
+    const Sample* const z0 = pairedIn + done;
+    Sample* const x1 = out + done;
+    Sample* const z1 = pairedOut + done;
     int32_t i = 0;
     if (chunk >= 8) {
       for (int32_t u = 0; u < kUnits; ++u) {
@@ -1128,29 +1137,34 @@ void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, S
       }
       const int32_t blocked = chunk & ~3;
       for (; i < blocked; i += 4) {
-        FV x = FL::Load(a + i);
-        FV z = FL::Load(b + i);
+        FV x = FL::Load(x0 + i);
+        FV z = FL::Load(z0 + i);
         #pragma GCC unroll 2
         for (int32_t u = 0; u < kUnits; ++u) {
           x = sa[u].Group(x);
           z = sb[u].Group(z);
         }
-        FL::Store(a + i, x);
-        FL::Store(b + i, z);
+        FL::Store(x1 + i, x);
+        FL::Store(z1 + i, z);
       }
       for (int32_t u = 0; u < kUnits; ++u) {
         sa[u].Close();
         sb[u].Close();
       }
     }
+    const int32_t rest = chunk - i;
+    alignas(32) double a[8];
+    alignas(32) double b[8];
+    ToDouble(x0 + i, a, rest);
+    ToDouble(z0 + i, b, rest);
     for (int32_t u = 0; u < kUnits; ++u) {
-      sa[u].Plain(static_cast<const double*>(a), a, i, chunk);
+      sa[u].Plain(static_cast<const double*>(a), a, 0, rest);
       sa[u].Store(first.State(u));
-      sb[u].Plain(static_cast<const double*>(b), b, i, chunk);
+      sb[u].Plain(static_cast<const double*>(b), b, 0, rest);
       sb[u].Store(second.State(u));
     }
-    FromDouble(a, out + done, chunk);
-    FromDouble(b, pairedOut + done, chunk);
+    FromDouble(a, x1 + i, rest);
+    FromDouble(b, z1 + i, rest);
   }
 }
 
