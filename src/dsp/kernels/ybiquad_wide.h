@@ -603,7 +603,9 @@ struct LaneCascade {
     older[0] = newest;
   }
 
-  // One step at step t that keeps the state of the lanes outside `active`.
+  // One step at step t that keeps the state of the lanes outside `active`; with kAll, every
+  // lane's state moves on.
+  template <bool kAll = false>
   void Step(FV sample, FV second, const FV* active, FV* outputs, int64_t t) {
     FV own[R];
     #pragma GCC unroll 4
@@ -626,8 +628,13 @@ struct LaneCascade {
     Older(back, y[R - 1]);
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
-      y[r] = FL::Select(active[r], outputs[r], y[r]);
-      for (int32_t j = 0; j < kOrder; ++j) q[r][j] = FL::Select(active[r], s[r][j], q[r][j]);
+      if constexpr (kAll) {
+        y[r] = outputs[r];
+        for (int32_t j = 0; j < kOrder; ++j) q[r][j] = s[r][j];
+      } else {
+        y[r] = FL::Select(active[r], outputs[r], y[r]);
+        for (int32_t j = 0; j < kOrder; ++j) q[r][j] = FL::Select(active[r], s[r][j], q[r][j]);
+      }
     }
   }
 
@@ -966,13 +973,22 @@ struct LaneCascade {
         continue;
       }
       if (slowSteps > 0) --slowSteps;
-      FV active[R];
-      for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - r, 0, n, kSpacing);
       FV second = FL::Zero();
       if constexpr (kPair) {
         if (t >= secondDelay && t - secondDelay < n) second = FL::Broadcast(in2 + (t - secondDelay));
       }
-      Step(t < n ? FL::Broadcast(in + t) : FL::Zero(), second, active, outputs, t);
+      const FV sample = t < n ? FL::Broadcast(in + t) : FL::Zero();
+      if (kOrder == 2 && !kFold && t >= delay) {
+        // Every lane has started, and the lanes past the block's end need no keeping: no lane
+        // that is still running reads them (a unit's input is the output of the one before on
+        // the same sample), single sections never restart, and the histories come from the
+        // outputs recorded in `tail`, not from the state that the steps leave.
+        Step<true>(sample, second, nullptr, outputs, t);
+      } else {
+        FV active[R];
+        for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - r, 0, n, kSpacing);
+        Step(sample, second, active, outputs, t);
+      }
       if (t >= tailStart) {
         for (int32_t r = 0; r < R; ++r) FL::ToArray(tail + (t - tailStart) * kSlots + 4 * r, outputs[r]);
       }
