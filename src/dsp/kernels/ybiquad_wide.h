@@ -450,13 +450,13 @@ struct LaneCascade {
     }
     real = count;
     units = (count + R - 1) / R * R;
-    for (int32_t u = 0; u < units; ++u) {
+    const auto load = [&](int32_t u) __attribute__((always_inline)) {
       const int32_t slot = Slot(u);
       restartSample[slot] = -1;
       // (One register is never padded; saying so spares a false array-bounds warning.)
       if (R > 1 && u >= count) {
         kb[0][slot] = 1.0;
-        continue;
+        return;
       }
       const Unit& unit = list[u];
       YBiquadState* const s = stages.State(unit.first);
@@ -484,6 +484,17 @@ struct LaneCascade {
         hy[0][slot] = s->y1;
         hy[1][slot] = s->y2;
       }
+    };
+    if constexpr (kOrder == 2) {
+      // Single sections: the loop written out, each unit's slot known at compile time (the
+      // divisions of Slot cost more than the copies).
+      #pragma GCC unroll 16
+      for (int32_t u = 0; u < kSlots; ++u) {
+        if (u >= units) break;
+        load(u);
+      }
+    } else {
+      for (int32_t u = 0; u < units; ++u) load(u);
     }
     for (int32_t r = 0; r < R; ++r) {
       for (int32_t j = 0; j <= kOrder; ++j) {
@@ -522,7 +533,7 @@ struct LaneCascade {
 
   template <typename Stages>
   void Store(const Stages& stages, const Unit* list, int32_t count) const {
-    for (int32_t u = 0; u < count; ++u) {
+    const auto store = [&](int32_t u) __attribute__((always_inline)) {
       const int32_t slot = Slot(u);
       YBiquadState* const s = stages.State(list[u].first);
       if constexpr (kOrder == 4) {
@@ -530,13 +541,23 @@ struct LaneCascade {
           const YBiquadPairState p{hx[0][slot], hx[1][slot], hx[2][slot], hx[3][slot],
                                    hy[0][slot], hy[1][slot], hy[2][slot], hy[3][slot]};
           ScatterPair(p, s, stages.State(list[u].first + 1));
-          continue;
+          return;
         }
       }
       s->x1 = hx[0][slot];
       s->x2 = hx[1][slot];
       s->y1 = hy[0][slot];
       s->y2 = hy[1][slot];
+    };
+    if constexpr (kOrder == 2) {
+      // (Written out as in Load.)
+      #pragma GCC unroll 16
+      for (int32_t u = 0; u < kSlots; ++u) {
+        if (u >= count) break;
+        store(u);
+      }
+    } else {
+      for (int32_t u = 0; u < count; ++u) store(u);
     }
   }
 
@@ -1010,6 +1031,33 @@ struct LaneCascade {
     const auto output = [&](int32_t slot, int64_t sample) {
       return tail[(Delay(slot) + sample - tailStart) * kSlots + slot];
     };
+    if (n > kOrder) {
+      // The common case, with each unit's slot and delay known at compile time: tailStart is
+      // n - kOrder, so a slot's output of sample n - 1 - j sits at step Delay(slot) + kOrder
+      // - 1 - j of the tail, and no older history is read.
+      #pragma GCC unroll 16
+      for (int32_t u = 0; u < kSlots; ++u) {
+        if (u >= real) break;
+        const int32_t slot = Slot(u);
+        #pragma GCC unroll 4
+        for (int32_t j = 0; j < kOrder; ++j) {
+          const int32_t age = kOrder - 1 - j;
+          const double recorded = tail[(Delay(slot) + age) * kSlots + slot];
+          double fed;
+          if (u == 0) {
+            fed = inputs[j];
+          } else if (kPair && u == 2 * R) {
+            fed = secondInputs[j];
+          } else {
+            fed = tail[(Delay(Slot(u - 1)) + age) * kSlots + Slot(u - 1)];
+          }
+          const bool cleared = restartSample[slot] >= 0 && int64_t{n} - 1 - j <= restartSample[slot];
+          hx[j][slot] = cleared ? 0.0 : fed;
+          hy[j][slot] = cleared ? 0.0 : recorded;
+        }
+      }
+      return;
+    }
     double nx[kOrder][kSlots], ny[kOrder][kSlots];
     for (int32_t u = 0; u < real; ++u) {
       const int32_t slot = Slot(u);
