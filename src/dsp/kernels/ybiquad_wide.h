@@ -86,8 +86,8 @@ struct SectionGroups {
     py = FL::Set(0.0, 0.0, y2, y1);
   }
 
-  // The outputs of the next four inputs x.
-  inline __attribute__((always_inline)) FV Group(FV x) {
+  // The outputs of the next four inputs x before the limit.
+  inline __attribute__((always_inline)) FV Sums(FV x) const {
     // The feed-forward sums w[n] .. w[n+3] depend on the inputs only; the history before the
     // group enters last, so one group waits on the one before through two steps.
     const FV w = FL::MulAdd(b2, FL::Back2(px, x), FL::MulAdd(b1, FL::Back1(px, x), FL::Mul(b0, x)));
@@ -95,10 +95,26 @@ struct SectionGroups {
     rest = FL::MulAdd(r3, FL::Broadcast<1>(w), rest);
     rest = FL::MulAdd(r4, FL::Broadcast<2>(w), rest);
     rest = FL::MulAdd(r5, FL::Broadcast<3>(w), rest);
-    FV y = FL::Add(FL::MulAdd(r0, FL::Broadcast<2>(py), rest), FL::Mul(r1, FL::Broadcast<3>(py)));
-    if (__builtin_expect(!FL::AllWithin(y, FL::Set(kLimit)), 0)) y = SectionGroupLimited(k, x, px, py);
+    return FL::Add(FL::MulAdd(r0, FL::Broadcast<2>(py), rest), FL::Mul(r1, FL::Broadcast<3>(py)));
+  }
+
+  // Sums' outputs y of the inputs x, or the group redone sample by sample where they met the
+  // limit.
+  inline __attribute__((always_inline)) FV Limited(FV x, FV y) const {
+    return FL::AllWithin(y, FL::Set(kLimit)) ? y : SectionGroupLimited(k, x, px, py);
+  }
+
+  // The history after the group of inputs x and outputs y.
+  inline __attribute__((always_inline)) void Take(FV x, FV y) {
     px = x;
     py = y;
+  }
+
+  // The outputs of the next four inputs x.
+  inline __attribute__((always_inline)) FV Group(FV x) {
+    FV y = Sums(x);
+    if (__builtin_expect(!FL::AllWithin(y, FL::Set(kLimit)), 0)) y = SectionGroupLimited(k, x, px, py);
+    Take(x, y);
     return y;
   }
 
@@ -1205,8 +1221,17 @@ void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, S
         FV z = FL::Load(z0 + i);
         #pragma GCC unroll 2
         for (int32_t u = 0; u < kUnits; ++u) {
-          x = sa[u].Group(x);
-          z = sb[u].Group(z);
+          FV ya = sa[u].Sums(x);
+          FV yb = sb[u].Sums(z);
+          // One test of both channels' groups for the rare one at the limit.
+          if (__builtin_expect(FL::AnyBeyond(ya, yb, FL::Set(kLimit)), 0)) {
+            ya = sa[u].Limited(x, ya);
+            yb = sb[u].Limited(z, yb);
+          }
+          sa[u].Take(x, ya);
+          sb[u].Take(z, yb);
+          x = ya;
+          z = yb;
         }
         FL::Store(x1 + i, x);
         FL::Store(z1 + i, z);
