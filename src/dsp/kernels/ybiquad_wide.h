@@ -640,9 +640,7 @@ struct LaneCascade {
     older[0] = newest;
   }
 
-  // One step at step t that keeps the state of the lanes outside `active`; with kAll, every
-  // lane's state moves on.
-  template <bool kAll = false>
+  // One step at step t that keeps the state of the lanes outside `active`.
   void Step(FV sample, FV second, const FV* active, FV* outputs, int64_t t) {
     FV own[R];
     #pragma GCC unroll 4
@@ -665,13 +663,8 @@ struct LaneCascade {
     Older(back, y[R - 1]);
     #pragma GCC unroll 4
     for (int32_t r = 0; r < R; ++r) {
-      if constexpr (kAll) {
-        y[r] = outputs[r];
-        for (int32_t j = 0; j < kOrder; ++j) q[r][j] = s[r][j];
-      } else {
-        y[r] = FL::Select(active[r], outputs[r], y[r]);
-        for (int32_t j = 0; j < kOrder; ++j) q[r][j] = FL::Select(active[r], s[r][j], q[r][j]);
-      }
+      y[r] = FL::Select(active[r], outputs[r], y[r]);
+      for (int32_t j = 0; j < kOrder; ++j) q[r][j] = FL::Select(active[r], s[r][j], q[r][j]);
     }
   }
 
@@ -1010,22 +1003,60 @@ struct LaneCascade {
         continue;
       }
       if (slowSteps > 0) --slowSteps;
+      if constexpr (kOrder == 2 && !kFold) {
+        if (t >= delay) {
+          // Every lane has started, and the lanes past the block's end need no keeping: no
+          // lane that is still running reads them (a unit's input is the output of the one
+          // before on the same sample), single sections never restart, and the histories come
+          // from the outputs recorded in `tail`, not from the state that the steps leave. So
+          // the block's last steps run on a copy of the state in locals, which the compiler
+          // keeps in registers, and every lane moves on.
+          FV newest[R], sums[R][kOrder], older[kLag - 1];
+          #pragma GCC unroll 4
+          for (int32_t r = 0; r < R; ++r) {
+            newest[r] = y[r];
+            for (int32_t j = 0; j < kOrder; ++j) sums[r][j] = q[r][j];
+          }
+          for (int32_t j = 0; j + 1 < kLag; ++j) older[j] = back[j];
+          for (; t < steps; ++t) {
+            FV second = FL::Zero();
+            if constexpr (kPair) {
+              if (t - secondDelay < n) second = FL::Broadcast(in2 + (t - secondDelay));
+            }
+            FV entering[R], s[R][kOrder];
+            Inputs(t < n ? FL::Broadcast(in + t) : FL::Zero(), second, older[kLag - 2], newest, entering);
+            #pragma GCC unroll 4
+            for (int32_t r = 0; r < R; ++r) {
+              outputs[r] = Output(b[r], fa[r], sums[r], entering[r], newest[r]);
+              for (int32_t j = 0; j < kOrder; ++j) s[r][j] = sums[r][j];
+              Advance(b[r], fa[r], s[r], entering[r], newest[r]);
+            }
+            if (__builtin_expect(AnyAtLimit(outputs), 0)) Limited(outputs, s, nullptr, t);
+            Older(older, newest[R - 1]);
+            #pragma GCC unroll 4
+            for (int32_t r = 0; r < R; ++r) {
+              newest[r] = outputs[r];
+              for (int32_t j = 0; j < kOrder; ++j) sums[r][j] = s[r][j];
+            }
+            if (t >= tailStart) {
+              #pragma GCC unroll 4
+              for (int32_t r = 0; r < R; ++r) FL::ToArray(tail + (t - tailStart) * kSlots + 4 * r, outputs[r]);
+            }
+            FL::StoreLane(last + (t - delay), outputs[R - 1], outputLane);
+            if constexpr (kPair) {
+              if (t - firstDelay < n) FL::StoreLane(out + (t - firstDelay), outputs[R - 1], 1);
+            }
+          }
+          break;
+        }
+      }
       FV second = FL::Zero();
       if constexpr (kPair) {
         if (t >= secondDelay && t - secondDelay < n) second = FL::Broadcast(in2 + (t - secondDelay));
       }
-      const FV sample = t < n ? FL::Broadcast(in + t) : FL::Zero();
-      if (kOrder == 2 && !kFold && t >= delay) {
-        // Every lane has started, and the lanes past the block's end need no keeping: no lane
-        // that is still running reads them (a unit's input is the output of the one before on
-        // the same sample), single sections never restart, and the histories come from the
-        // outputs recorded in `tail`, not from the state that the steps leave.
-        Step<true>(sample, second, nullptr, outputs, t);
-      } else {
-        FV active[R];
-        for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - r, 0, n, kSpacing);
-        Step(sample, second, active, outputs, t);
-      }
+      FV active[R];
+      for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - r, 0, n, kSpacing);
+      Step(t < n ? FL::Broadcast(in + t) : FL::Zero(), second, active, outputs, t);
       if (t >= tailStart) {
         for (int32_t r = 0; r < R; ++r) FL::ToArray(tail + (t - tailStart) * kSlots + 4 * r, outputs[r]);
       }
