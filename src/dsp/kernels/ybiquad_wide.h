@@ -977,6 +977,75 @@ struct LaneCascade {
     alignas(32) double folded[kFold ? kChunk : 1];
     FV outputs[R];
     int64_t t = 0;
+    // With single sections, the steps before every lane has started and those after the
+    // last busy one run on a copy of the state in locals, which the compiler keeps in
+    // registers where it kept the members in memory.
+    struct Local {
+      FV newest[R], sums[R][kOrder], older[kLag - 1];
+      inline __attribute__((always_inline)) void Take(const LaneCascade& lanes) {
+        #pragma GCC unroll 4
+        for (int32_t r = 0; r < R; ++r) {
+          newest[r] = lanes.y[r];
+          for (int32_t j = 0; j < kOrder; ++j) sums[r][j] = lanes.q[r][j];
+        }
+        for (int32_t j = 0; j + 1 < kLag; ++j) older[j] = lanes.back[j];
+      }
+      inline __attribute__((always_inline)) void Give(LaneCascade& lanes) const {
+        #pragma GCC unroll 4
+        for (int32_t r = 0; r < R; ++r) {
+          lanes.y[r] = newest[r];
+          for (int32_t j = 0; j < kOrder; ++j) lanes.q[r][j] = sums[r][j];
+        }
+        for (int32_t j = 0; j + 1 < kLag; ++j) lanes.back[j] = older[j];
+      }
+    } local;
+    // Step t on the locals, as Step works it out; with keepTag true the lanes outside the
+    // block's steps keep their state (Step's active lanes), else every lane moves on.
+    const auto localStep = [&](int64_t step, auto keepTag) __attribute__((always_inline)) {
+      constexpr bool kKeep = decltype(keepTag)::value;
+      FV second = FL::Zero();
+      if constexpr (kPair) {
+        if (step >= secondDelay && step - secondDelay < n) second = FL::Broadcast(in2 + (step - secondDelay));
+      }
+      FV active[R];
+      if constexpr (kKeep) {
+        for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(step - r, 0, n, kSpacing);
+      }
+      FV entering[R], s[R][kOrder];
+      Inputs(step < n ? FL::Broadcast(in + step) : FL::Zero(), second, local.older[kLag - 2], local.newest,
+             entering);
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        outputs[r] = Output(b[r], fa[r], local.sums[r], entering[r], local.newest[r]);
+        for (int32_t j = 0; j < kOrder; ++j) s[r][j] = local.sums[r][j];
+        Advance(b[r], fa[r], s[r], entering[r], local.newest[r]);
+      }
+      if (__builtin_expect(AnyAtLimit(outputs), 0)) Limited(outputs, s, kKeep ? active : nullptr, step);
+      Older(local.older, local.newest[R - 1]);
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        if constexpr (kKeep) {
+          local.newest[r] = FL::Select(active[r], outputs[r], local.newest[r]);
+          for (int32_t j = 0; j < kOrder; ++j) local.sums[r][j] = FL::Select(active[r], s[r][j], local.sums[r][j]);
+        } else {
+          local.newest[r] = outputs[r];
+          for (int32_t j = 0; j < kOrder; ++j) local.sums[r][j] = s[r][j];
+        }
+      }
+      if (step >= tailStart) {
+        #pragma GCC unroll 4
+        for (int32_t r = 0; r < R; ++r) FL::ToArray(tail + (step - tailStart) * kSlots + 4 * r, outputs[r]);
+      }
+      if (step >= delay) FL::StoreLane(last + (step - delay), outputs[R - 1], outputLane);
+      if constexpr (kPair) {
+        if (step >= firstDelay && step - firstDelay < n) FL::StoreLane(out + (step - firstDelay), outputs[R - 1], 1);
+      }
+    };
+    if constexpr (kOrder == 2 && !kFold) {
+      local.Take(*this);
+      for (; t < delay && t < steps; ++t) localStep(t, std::true_type{});
+      local.Give(*this);
+    }
     while (t < steps) {
       if (t >= delay && t + kLeast <= tailStart && !restartPending && slowSteps == 0) {
         while (t + kLeast <= tailStart) {
@@ -1009,44 +1078,9 @@ struct LaneCascade {
           // lane that is still running reads them (a unit's input is the output of the one
           // before on the same sample), single sections never restart, and the histories come
           // from the outputs recorded in `tail`, not from the state that the steps leave. So
-          // the block's last steps run on a copy of the state in locals, which the compiler
-          // keeps in registers, and every lane moves on.
-          FV newest[R], sums[R][kOrder], older[kLag - 1];
-          #pragma GCC unroll 4
-          for (int32_t r = 0; r < R; ++r) {
-            newest[r] = y[r];
-            for (int32_t j = 0; j < kOrder; ++j) sums[r][j] = q[r][j];
-          }
-          for (int32_t j = 0; j + 1 < kLag; ++j) older[j] = back[j];
-          for (; t < steps; ++t) {
-            FV second = FL::Zero();
-            if constexpr (kPair) {
-              if (t - secondDelay < n) second = FL::Broadcast(in2 + (t - secondDelay));
-            }
-            FV entering[R], s[R][kOrder];
-            Inputs(t < n ? FL::Broadcast(in + t) : FL::Zero(), second, older[kLag - 2], newest, entering);
-            #pragma GCC unroll 4
-            for (int32_t r = 0; r < R; ++r) {
-              outputs[r] = Output(b[r], fa[r], sums[r], entering[r], newest[r]);
-              for (int32_t j = 0; j < kOrder; ++j) s[r][j] = sums[r][j];
-              Advance(b[r], fa[r], s[r], entering[r], newest[r]);
-            }
-            if (__builtin_expect(AnyAtLimit(outputs), 0)) Limited(outputs, s, nullptr, t);
-            Older(older, newest[R - 1]);
-            #pragma GCC unroll 4
-            for (int32_t r = 0; r < R; ++r) {
-              newest[r] = outputs[r];
-              for (int32_t j = 0; j < kOrder; ++j) sums[r][j] = s[r][j];
-            }
-            if (t >= tailStart) {
-              #pragma GCC unroll 4
-              for (int32_t r = 0; r < R; ++r) FL::ToArray(tail + (t - tailStart) * kSlots + 4 * r, outputs[r]);
-            }
-            FL::StoreLane(last + (t - delay), outputs[R - 1], outputLane);
-            if constexpr (kPair) {
-              if (t - firstDelay < n) FL::StoreLane(out + (t - firstDelay), outputs[R - 1], 1);
-            }
-          }
+          // every lane moves on.
+          local.Take(*this);
+          for (; t < steps; ++t) localStep(t, std::false_type{});
           break;
         }
       }
