@@ -86,8 +86,8 @@ struct SectionGroups {
     py = FL::Set(0.0, 0.0, y2, y1);
   }
 
-  // The outputs of the next four inputs x.
-  inline __attribute__((always_inline)) FV Group(FV x) {
+  // The outputs of the next four inputs x before the limit.
+  inline __attribute__((always_inline)) FV Sums(FV x) const {
     // The feed-forward sums w[n] .. w[n+3] depend on the inputs only; the history before the
     // group enters last, so one group waits on the one before through two steps.
     const FV w = FL::MulAdd(b2, FL::Back2(px, x), FL::MulAdd(b1, FL::Back1(px, x), FL::Mul(b0, x)));
@@ -95,10 +95,26 @@ struct SectionGroups {
     rest = FL::MulAdd(r3, FL::Broadcast<1>(w), rest);
     rest = FL::MulAdd(r4, FL::Broadcast<2>(w), rest);
     rest = FL::MulAdd(r5, FL::Broadcast<3>(w), rest);
-    FV y = FL::Add(FL::MulAdd(r0, FL::Broadcast<2>(py), rest), FL::Mul(r1, FL::Broadcast<3>(py)));
-    if (__builtin_expect(!FL::AllWithin(y, FL::Set(kLimit)), 0)) y = SectionGroupLimited(k, x, px, py);
+    return FL::Add(FL::MulAdd(r0, FL::Broadcast<2>(py), rest), FL::Mul(r1, FL::Broadcast<3>(py)));
+  }
+
+  // Sums' outputs y of the inputs x, or the group redone sample by sample where they met the
+  // limit.
+  inline __attribute__((always_inline)) FV Limited(FV x, FV y) const {
+    return FL::AllWithin(y, FL::Set(kLimit)) ? y : SectionGroupLimited(k, x, px, py);
+  }
+
+  // The history after the group of inputs x and outputs y.
+  inline __attribute__((always_inline)) void Take(FV x, FV y) {
     px = x;
     py = y;
+  }
+
+  // The outputs of the next four inputs x.
+  inline __attribute__((always_inline)) FV Group(FV x) {
+    FV y = Sums(x);
+    if (__builtin_expect(!FL::AllWithin(y, FL::Set(kLimit)), 0)) y = SectionGroupLimited(k, x, px, py);
+    Take(x, y);
     return y;
   }
 
@@ -450,13 +466,13 @@ struct LaneCascade {
     }
     real = count;
     units = (count + R - 1) / R * R;
-    for (int32_t u = 0; u < units; ++u) {
+    const auto load = [&](int32_t u) __attribute__((always_inline)) {
       const int32_t slot = Slot(u);
       restartSample[slot] = -1;
       // (One register is never padded; saying so spares a false array-bounds warning.)
       if (R > 1 && u >= count) {
         kb[0][slot] = 1.0;
-        continue;
+        return;
       }
       const Unit& unit = list[u];
       YBiquadState* const s = stages.State(unit.first);
@@ -484,6 +500,17 @@ struct LaneCascade {
         hy[0][slot] = s->y1;
         hy[1][slot] = s->y2;
       }
+    };
+    if constexpr (kOrder == 2) {
+      // Single sections: the loop written out, each unit's slot known at compile time (the
+      // divisions of Slot cost more than the copies).
+      #pragma GCC unroll 16
+      for (int32_t u = 0; u < kSlots; ++u) {
+        if (u >= units) break;
+        load(u);
+      }
+    } else {
+      for (int32_t u = 0; u < units; ++u) load(u);
     }
     for (int32_t r = 0; r < R; ++r) {
       for (int32_t j = 0; j <= kOrder; ++j) {
@@ -522,7 +549,7 @@ struct LaneCascade {
 
   template <typename Stages>
   void Store(const Stages& stages, const Unit* list, int32_t count) const {
-    for (int32_t u = 0; u < count; ++u) {
+    const auto store = [&](int32_t u) __attribute__((always_inline)) {
       const int32_t slot = Slot(u);
       YBiquadState* const s = stages.State(list[u].first);
       if constexpr (kOrder == 4) {
@@ -530,13 +557,23 @@ struct LaneCascade {
           const YBiquadPairState p{hx[0][slot], hx[1][slot], hx[2][slot], hx[3][slot],
                                    hy[0][slot], hy[1][slot], hy[2][slot], hy[3][slot]};
           ScatterPair(p, s, stages.State(list[u].first + 1));
-          continue;
+          return;
         }
       }
       s->x1 = hx[0][slot];
       s->x2 = hx[1][slot];
       s->y1 = hy[0][slot];
       s->y2 = hy[1][slot];
+    };
+    if constexpr (kOrder == 2) {
+      // (Written out as in Load.)
+      #pragma GCC unroll 16
+      for (int32_t u = 0; u < kSlots; ++u) {
+        if (u >= count) break;
+        store(u);
+      }
+    } else {
+      for (int32_t u = 0; u < count; ++u) store(u);
     }
   }
 
@@ -940,6 +977,75 @@ struct LaneCascade {
     alignas(32) double folded[kFold ? kChunk : 1];
     FV outputs[R];
     int64_t t = 0;
+    // With single sections, the steps before every lane has started and those after the
+    // last busy one run on a copy of the state in locals, which the compiler keeps in
+    // registers where it kept the members in memory.
+    struct Local {
+      FV newest[R], sums[R][kOrder], older[kLag - 1];
+      inline __attribute__((always_inline)) void Take(const LaneCascade& lanes) {
+        #pragma GCC unroll 4
+        for (int32_t r = 0; r < R; ++r) {
+          newest[r] = lanes.y[r];
+          for (int32_t j = 0; j < kOrder; ++j) sums[r][j] = lanes.q[r][j];
+        }
+        for (int32_t j = 0; j + 1 < kLag; ++j) older[j] = lanes.back[j];
+      }
+      inline __attribute__((always_inline)) void Give(LaneCascade& lanes) const {
+        #pragma GCC unroll 4
+        for (int32_t r = 0; r < R; ++r) {
+          lanes.y[r] = newest[r];
+          for (int32_t j = 0; j < kOrder; ++j) lanes.q[r][j] = sums[r][j];
+        }
+        for (int32_t j = 0; j + 1 < kLag; ++j) lanes.back[j] = older[j];
+      }
+    } local;
+    // Step t on the locals, as Step works it out; with keepTag true the lanes outside the
+    // block's steps keep their state (Step's active lanes), else every lane moves on.
+    const auto localStep = [&](int64_t step, auto keepTag) __attribute__((always_inline)) {
+      constexpr bool kKeep = decltype(keepTag)::value;
+      FV second = FL::Zero();
+      if constexpr (kPair) {
+        if (step >= secondDelay && step - secondDelay < n) second = FL::Broadcast(in2 + (step - secondDelay));
+      }
+      FV active[R];
+      if constexpr (kKeep) {
+        for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(step - r, 0, n, kSpacing);
+      }
+      FV entering[R], s[R][kOrder];
+      Inputs(step < n ? FL::Broadcast(in + step) : FL::Zero(), second, local.older[kLag - 2], local.newest,
+             entering);
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        outputs[r] = Output(b[r], fa[r], local.sums[r], entering[r], local.newest[r]);
+        for (int32_t j = 0; j < kOrder; ++j) s[r][j] = local.sums[r][j];
+        Advance(b[r], fa[r], s[r], entering[r], local.newest[r]);
+      }
+      if (__builtin_expect(AnyAtLimit(outputs), 0)) Limited(outputs, s, kKeep ? active : nullptr, step);
+      Older(local.older, local.newest[R - 1]);
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        if constexpr (kKeep) {
+          local.newest[r] = FL::Select(active[r], outputs[r], local.newest[r]);
+          for (int32_t j = 0; j < kOrder; ++j) local.sums[r][j] = FL::Select(active[r], s[r][j], local.sums[r][j]);
+        } else {
+          local.newest[r] = outputs[r];
+          for (int32_t j = 0; j < kOrder; ++j) local.sums[r][j] = s[r][j];
+        }
+      }
+      if (step >= tailStart) {
+        #pragma GCC unroll 4
+        for (int32_t r = 0; r < R; ++r) FL::ToArray(tail + (step - tailStart) * kSlots + 4 * r, outputs[r]);
+      }
+      if (step >= delay) FL::StoreLane(last + (step - delay), outputs[R - 1], outputLane);
+      if constexpr (kPair) {
+        if (step >= firstDelay && step - firstDelay < n) FL::StoreLane(out + (step - firstDelay), outputs[R - 1], 1);
+      }
+    };
+    if constexpr (kOrder == 2 && !kFold) {
+      local.Take(*this);
+      for (; t < delay && t < steps; ++t) localStep(t, std::true_type{});
+      local.Give(*this);
+    }
     while (t < steps) {
       if (t >= delay && t + kLeast <= tailStart && !restartPending && slowSteps == 0) {
         while (t + kLeast <= tailStart) {
@@ -966,12 +1072,24 @@ struct LaneCascade {
         continue;
       }
       if (slowSteps > 0) --slowSteps;
-      FV active[R];
-      for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - r, 0, n, kSpacing);
+      if constexpr (kOrder == 2 && !kFold) {
+        if (t >= delay) {
+          // Every lane has started, and the lanes past the block's end need no keeping: no
+          // lane that is still running reads them (a unit's input is the output of the one
+          // before on the same sample), single sections never restart, and the histories come
+          // from the outputs recorded in `tail`, not from the state that the steps leave. So
+          // every lane moves on.
+          local.Take(*this);
+          for (; t < steps; ++t) localStep(t, std::false_type{});
+          break;
+        }
+      }
       FV second = FL::Zero();
       if constexpr (kPair) {
         if (t >= secondDelay && t - secondDelay < n) second = FL::Broadcast(in2 + (t - secondDelay));
       }
+      FV active[R];
+      for (int32_t r = 0; r < R; ++r) active[r] = FL::LanesWithin(t - r, 0, n, kSpacing);
       Step(t < n ? FL::Broadcast(in + t) : FL::Zero(), second, active, outputs, t);
       if (t >= tailStart) {
         for (int32_t r = 0; r < R; ++r) FL::ToArray(tail + (t - tailStart) * kSlots + 4 * r, outputs[r]);
@@ -994,6 +1112,33 @@ struct LaneCascade {
     const auto output = [&](int32_t slot, int64_t sample) {
       return tail[(Delay(slot) + sample - tailStart) * kSlots + slot];
     };
+    if (n > kOrder) {
+      // The common case, with each unit's slot and delay known at compile time: tailStart is
+      // n - kOrder, so a slot's output of sample n - 1 - j sits at step Delay(slot) + kOrder
+      // - 1 - j of the tail, and no older history is read.
+      #pragma GCC unroll 16
+      for (int32_t u = 0; u < kSlots; ++u) {
+        if (u >= real) break;
+        const int32_t slot = Slot(u);
+        #pragma GCC unroll 4
+        for (int32_t j = 0; j < kOrder; ++j) {
+          const int32_t age = kOrder - 1 - j;
+          const double recorded = tail[(Delay(slot) + age) * kSlots + slot];
+          double fed;
+          if (u == 0) {
+            fed = inputs[j];
+          } else if (kPair && u == 2 * R) {
+            fed = secondInputs[j];
+          } else {
+            fed = tail[(Delay(Slot(u - 1)) + age) * kSlots + Slot(u - 1)];
+          }
+          const bool cleared = restartSample[slot] >= 0 && int64_t{n} - 1 - j <= restartSample[slot];
+          hx[j][slot] = cleared ? 0.0 : fed;
+          hy[j][slot] = cleared ? 0.0 : recorded;
+        }
+      }
+      return;
+    }
     double nx[kOrder][kSlots], ny[kOrder][kSlots];
     for (int32_t u = 0; u < real; ++u) {
       const int32_t slot = Slot(u);
@@ -1066,14 +1211,19 @@ void RunLaneGroup(const Stages& stages, const Unit* units, int32_t count, const 
 inline void ToDouble(const double* in, double* out, int32_t count) {
   for (int32_t i = 0; i < count; ++i) out[i] = in[i];
 }
+// (Four at a time: the compiler left the plain loops scalar, a conversion and a store a sample.)
 inline void ToDouble(const float* in, double* out, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) out[i] = static_cast<double>(in[i]);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) FL::Store(out + i, FL::Load(in + i));
+  for (; i < count; ++i) out[i] = static_cast<double>(in[i]);
 }
 inline void FromDouble(const double* in, double* out, int32_t count) {
   for (int32_t i = 0; i < count; ++i) out[i] = in[i];
 }
 inline void FromDouble(const double* in, float* out, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) out[i] = static_cast<float>(in[i]);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) FL::Store(out + i, FL::Load(in + i));
+  for (; i < count; ++i) out[i] = static_cast<float>(in[i]);
 }
 
 // One or two units: unit after unit over a chunk of doubles, each at its own four-sample
@@ -1106,20 +1256,24 @@ void RunUnits(const Stages& stages, const Unit* units, int32_t count, const Samp
 // first and the second's in second, on four buffers apart and states apart: the channels'
 // sections (each a chain of its own from group to group) share one loop over the groups, so
 // that each chain runs while the others wait on theirs, and each does what it does alone.
+// The groups read and write the channels' blocks themselves, converted four at a time in
+// registers; only the samples after the last group (at most seven of a chunk) pass through a
+// buffer of doubles, where each section's output reaches the next one unrounded.
 template <int32_t kUnits, typename Stages, typename Sample>
 void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, Sample* out, const Sample* pairedIn,
                   Sample* pairedOut, int32_t n) {
-  alignas(32) double a[kChunk];
-  alignas(32) double b[kChunk];
+  // Chunks as RunUnits takes them: a short last chunk runs the plain recurrences, as there.
   for (int32_t done = 0; done < n; done += kChunk) {
     const int32_t chunk = n - done < kChunk ? n - done : kChunk;
-    ToDouble(in + done, a, chunk);
-    ToDouble(pairedIn + done, b, chunk);
     // (With one unit the second entries repeat the first and stay unused.)
     SectionGroups sa[2] = {SectionGroups(*first.Filter(0), *first.State(0)),
                            SectionGroups(*first.Filter(kUnits - 1), *first.State(kUnits - 1))};
     SectionGroups sb[2] = {SectionGroups(*second.Filter(0), *second.State(0)),
                            SectionGroups(*second.Filter(kUnits - 1), *second.State(kUnits - 1))};
+    const Sample* const x0 = in + done;
+    const Sample* const z0 = pairedIn + done;
+    Sample* const x1 = out + done;
+    Sample* const z1 = pairedOut + done;
     int32_t i = 0;
     if (chunk >= 8) {
       for (int32_t u = 0; u < kUnits; ++u) {
@@ -1128,29 +1282,43 @@ void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, S
       }
       const int32_t blocked = chunk & ~3;
       for (; i < blocked; i += 4) {
-        FV x = FL::Load(a + i);
-        FV z = FL::Load(b + i);
+        FV x = FL::Load(x0 + i);
+        FV z = FL::Load(z0 + i);
         #pragma GCC unroll 2
         for (int32_t u = 0; u < kUnits; ++u) {
-          x = sa[u].Group(x);
-          z = sb[u].Group(z);
+          FV ya = sa[u].Sums(x);
+          FV yb = sb[u].Sums(z);
+          // One test of both channels' groups for the rare one at the limit.
+          if (__builtin_expect(FL::AnyBeyond(ya, yb, FL::Set(kLimit)), 0)) {
+            ya = sa[u].Limited(x, ya);
+            yb = sb[u].Limited(z, yb);
+          }
+          sa[u].Take(x, ya);
+          sb[u].Take(z, yb);
+          x = ya;
+          z = yb;
         }
-        FL::Store(a + i, x);
-        FL::Store(b + i, z);
+        FL::Store(x1 + i, x);
+        FL::Store(z1 + i, z);
       }
       for (int32_t u = 0; u < kUnits; ++u) {
         sa[u].Close();
         sb[u].Close();
       }
     }
+    const int32_t rest = chunk - i;
+    alignas(32) double a[8];
+    alignas(32) double b[8];
+    ToDouble(x0 + i, a, rest);
+    ToDouble(z0 + i, b, rest);
     for (int32_t u = 0; u < kUnits; ++u) {
-      sa[u].Plain(static_cast<const double*>(a), a, i, chunk);
+      sa[u].Plain(static_cast<const double*>(a), a, 0, rest);
       sa[u].Store(first.State(u));
-      sb[u].Plain(static_cast<const double*>(b), b, i, chunk);
+      sb[u].Plain(static_cast<const double*>(b), b, 0, rest);
       sb[u].Store(second.State(u));
     }
-    FromDouble(a, out + done, chunk);
-    FromDouble(b, pairedOut + done, chunk);
+    FromDouble(a, x1 + i, rest);
+    FromDouble(b, z1 + i, rest);
   }
 }
 

@@ -60,6 +60,14 @@ struct FilterLanes {
     const V magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
     return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, bound, _CMP_LE_OQ)) == 0xF;
   }
+  // Whether a lane of a or of b has a magnitude above bound or is NaN: exactly the lanes that
+  // fail AllWithin, for two vectors with one test.
+  static bool AnyBeyond(V a, V b, V bound) {
+    const V sign = _mm256_set1_pd(-0.0);
+    const V beyond = _mm256_or_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, a), bound, _CMP_NLE_UQ),
+                                  _mm256_cmp_pd(_mm256_andnot_pd(sign, b), bound, _CMP_NLE_UQ));
+    return _mm256_testz_pd(beyond, beyond) == 0;
+  }
   // The lanes' magnitudes as bit patterns, and the larger of two such patterns in each lane's
   // high half: the high half of a non-negative double orders like the number (a NaN or
   // infinity above every finite value), and the low halves are never read.

@@ -363,6 +363,48 @@ TEST_P(WideBiquadLimitTest, SplitCallsGiveTheWholeBlock) {
   }
 }
 
+// Single sections side by side give a block's bits, outputs and states, however the block is
+// split into calls, in double and in float: each unit's state at a call's end is rebuilt from
+// its last outputs, so nothing that the steps around the call's start and end leave in the
+// lanes of units not at work may reach it. Calls shorter than the last unit's delay overlap
+// both; an unstable section (first or in the middle) runs into the limit, the first one also
+// in the steps after a call's end.
+TEST_P(WideBiquadLimitTest, SectionsSideBySideGiveTheBlocksBitsOverSplitCalls) {
+  const LimitBuild& build = GetParam();
+  constexpr int32_t kLength = 1200;
+  const int32_t lengths[] = {1, 2, 5, 3, 17, 256, 300, 8, 400, 208};
+  const auto check = [&](auto kernel, auto sample, int32_t stages, int32_t unstable) {
+    using T = decltype(sample);
+    std::vector<T> in(kLength);
+    for (int32_t i = 0; i < kLength; ++i) in[static_cast<size_t>(i)] = static_cast<T>(0.8 * std::sin(0.37 * i));
+    YBiquad filters[2][16];
+    YBiquadState states[2][16] = {};
+    std::vector<T> out[2] = {std::vector<T>(kLength), std::vector<T>(kLength)};
+    for (int32_t w = 0; w < 2; ++w) {
+      for (int32_t k = 0; k < stages; ++k) {
+        Design(filters[w][k], k == unstable ? 4 : k % 4);
+        states[w][k].y1 = 0.01 * (k + 1);
+      }
+    }
+    kernel(filters[0], states[0], stages, in.data(), out[0].data(), kLength, false);
+    int32_t done = 0;
+    for (const int32_t length : lengths) {
+      kernel(filters[1], states[1], stages, in.data() + done, out[1].data() + done, length, false);
+      done += length;
+    }
+    ASSERT_EQ(done, kLength);
+    ASSERT_EQ(std::memcmp(out[0].data(), out[1].data(), kLength * sizeof(T)), 0);
+    ASSERT_EQ(std::memcmp(states[0], states[1], sizeof(states[0])), 0);
+  };
+  for (int32_t stages = 3; stages <= 16; ++stages) {
+    for (const int32_t unstable : {-1, 0, stages / 2}) {
+      SCOPED_TRACE(::testing::Message() << stages << " stages, unstable " << unstable);
+      check(build.cascadeDouble, 0.0, stages, unstable);
+      check(build.cascade, 0.0f, stages, unstable);
+    }
+  }
+}
+
 // Merged pairs side by side that meet the limit (spikes, a NaN, an infinity) restart from
 // silence at the sample the baseline's do, and across calls keep the histories the baseline
 // keeps: a call ends two samples after the NaN and after the infinity, so the histories it
