@@ -5,8 +5,11 @@
 // The amplitudes mix loud noise, quiet stretches and near silence, so that attacks and releases
 // alternate at nearly every sample and long runs of each come too. The level matcher's gains
 // and the followers' mean powers and amplitudes are the baseline's to the bit.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "dsp/kernels/ywide_kernel_harness.h"
 
@@ -86,3 +89,62 @@ const widetest::WideCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(LevelFollower, WideKernelTest, ::testing::ValuesIn(kCases),
                          widetest::CaseName);
+
+namespace {
+
+using PairKernel = void (*)(float*, float*, const float*, const float*, double*, int32_t);
+
+// A block followed in one call and the same block in runs of the given lengths (the chains
+// carry on from run to run) give the same levels, logarithms and peaks to the bit: the steps a
+// wide build takes in groups are the steps it takes one at a time. The lengths end groups at
+// every offset and leave remainders of every size.
+void ExpectRunsAsOneCall(PairKernel kernel) {
+  constexpr int32_t kCount = 67;
+  std::vector<float> a(kCount), b(kCount), logA(kCount), logB(kCount);
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int32_t i = 0; i < kCount; ++i) {
+    a[i] = next() * ((i / 9) % 3 == 2 ? 0.01f : 1.0f);
+    b[i] = next() * ((i / 7) % 2 == 0 ? 0.2f : 1e-6f);
+    logA[i] = std::log(a[i] + 1e-15f);
+    logB[i] = std::log(b[i] + 1e-15f);
+  }
+  const double start[10] = {0.3, 0.02, __builtin_nan(""), __builtin_nan(""),
+                            std::exp(-1.0 / 96.0), std::exp(-1.0 / 960.0),
+                            std::exp(-1.0 / 960.0), std::exp(-1.0 / 48.0),
+                            -__builtin_huge_val(), 0.0};
+  std::vector<float> wholeA = a, wholeB = b;
+  double whole[10];
+  std::memcpy(whole, start, sizeof(whole));
+  kernel(wholeA.data(), wholeB.data(), logA.data(), logB.data(), whole, kCount);
+  const std::vector<int32_t> runLengths[] = {{1}, {2}, {3}, {5}, {4, 1}, {7, 4, 6}, {13}};
+  for (const std::vector<int32_t>& lengths : runLengths) {
+    std::vector<float> partA = a, partB = b;
+    double chains[10];
+    std::memcpy(chains, start, sizeof(chains));
+    for (int32_t i = 0, k = 0; i < kCount; ++k) {
+      const int32_t run = std::min(lengths[k % lengths.size()], kCount - i);
+      kernel(partA.data() + i, partB.data() + i, logA.data() + i, logB.data() + i, chains, run);
+      i += run;
+    }
+    SCOPED_TRACE(testing::Message() << "first run " << lengths[0]);
+    EXPECT_EQ(std::memcmp(partA.data(), wholeA.data(), sizeof(float) * kCount), 0);
+    EXPECT_EQ(std::memcmp(partB.data(), wholeB.data(), sizeof(float) * kCount), 0);
+    EXPECT_EQ(std::memcmp(chains, whole, sizeof(chains)), 0);
+  }
+}
+
+TEST(LevelFollowerPairAvx2, RunsAsOneCall) {
+  YWIDE_SKIP_BELOW_LEVEL(8);
+  ExpectRunsAsOneCall(&ykernels::avx2::LevelFollowerPair);
+}
+
+TEST(LevelFollowerPairAvx512, RunsAsOneCall) {
+  YWIDE_SKIP_BELOW_LEVEL(9);
+  ExpectRunsAsOneCall(&ykernels::avx512::LevelFollowerPair);
+}
+
+}  // namespace
