@@ -245,9 +245,9 @@ struct LevelFollowerLanes {
 };
 
 // One step of both chains from their amplitudes X and input logarithms lx; returns the two
-// levels as floats (lanes 0 and 1) after gathering them into the peaks.
+// levels as floats (lanes 0 and 1).
 inline __attribute__((always_inline)) __m128 LevelFollowerStep(__m128d X, __m128d lx, __m128d& h,
-                                                               __m128d& L, __m128& peaks,
+                                                               __m128d& L,
                                                                __m128d attackCoefficients,
                                                                __m128d releaseCoefficients) {
   using W = LevelFollowerLanes;
@@ -260,9 +260,7 @@ inline __attribute__((always_inline)) __m128 LevelFollowerStep(__m128d X, __m128
   const __m128d fallen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(L, lx), releaseCoefficients), lx);
   h = _mm_blendv_pd(W::Exp(fallen, *q), risen, attacked);
   L = _mm_blendv_pd(fallen, W::Log(_mm_add_pd(risen, W::D(q->offset)), *q), attacked);
-  const __m128 levels = _mm_cvtpd_ps(h);
-  peaks = _mm_blendv_ps(peaks, levels, _mm_cmplt_ps(peaks, levels));
-  return levels;
+  return _mm_cvtpd_ps(h);
 }
 
 void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* logB,
@@ -288,36 +286,44 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
   // Four steps take their inputs from one load of each block and hand their levels to one
   // store of each: the steps wait on their e^x and ln x, not on these moves, but the moves
   // were a fifth of what a step did. Every step reads its two elements before any of the
-  // four writes, as the single steps do (a and b may be one block).
-  for (; i + 4 <= n; i += 4) {
-    const __m128 va = _mm_loadu_ps(a + i);
-    const __m128 vb = _mm_loadu_ps(b + i);
-    const __m128 la = _mm_loadu_ps(logA + i);
-    const __m128 lb = _mm_loadu_ps(logB + i);
-    const __m128 x01 = _mm_unpacklo_ps(va, vb);
-    const __m128 x23 = _mm_unpackhi_ps(va, vb);
-    const __m128 l01 = _mm_unpacklo_ps(la, lb);
-    const __m128 l23 = _mm_unpackhi_ps(la, lb);
-    const __m128 s0 =
-        LevelFollowerStep(_mm_cvtps_pd(x01), _mm_cvtps_pd(l01), h, L, peaks, attackCoefficients,
-                          releaseCoefficients);
-    const __m128 s1 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x01, x01)),
-                                        _mm_cvtps_pd(_mm_movehl_ps(l01, l01)), h, L, peaks,
-                                        attackCoefficients, releaseCoefficients);
-    const __m128 s2 =
-        LevelFollowerStep(_mm_cvtps_pd(x23), _mm_cvtps_pd(l23), h, L, peaks, attackCoefficients,
-                          releaseCoefficients);
-    const __m128 s3 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x23, x23)),
-                                        _mm_cvtps_pd(_mm_movehl_ps(l23, l23)), h, L, peaks,
-                                        attackCoefficients, releaseCoefficients);
-    const __m128 s01 = _mm_movelh_ps(s0, s1);
-    const __m128 s23 = _mm_movelh_ps(s2, s3);
-    _mm_storeu_ps(a + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(2, 0, 2, 0)));
-    _mm_storeu_ps(b + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(3, 1, 3, 1)));
+  // four writes, as the single steps do (a and b may be one block). Their peaks gather in two
+  // pairs of lanes, the even steps' and the odd steps': the maximum instruction with the new
+  // level first selects as the single steps' blend does, and the order in which the levels
+  // meet cannot show, since no NaN enters and no level is a negative zero (the levels are e^x
+  // or attacks from levels at or above zero towards larger amplitudes).
+  if (n >= 4) {
+    __m128 peaks4 = _mm_movelh_ps(peaks, peaks);
+    for (; i + 4 <= n; i += 4) {
+      const __m128 va = _mm_loadu_ps(a + i);
+      const __m128 vb = _mm_loadu_ps(b + i);
+      const __m128 la = _mm_loadu_ps(logA + i);
+      const __m128 lb = _mm_loadu_ps(logB + i);
+      const __m128 x01 = _mm_unpacklo_ps(va, vb);
+      const __m128 x23 = _mm_unpackhi_ps(va, vb);
+      const __m128 l01 = _mm_unpacklo_ps(la, lb);
+      const __m128 l23 = _mm_unpackhi_ps(la, lb);
+      const __m128 s0 = LevelFollowerStep(_mm_cvtps_pd(x01), _mm_cvtps_pd(l01), h, L,
+                                          attackCoefficients, releaseCoefficients);
+      const __m128 s1 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x01, x01)),
+                                          _mm_cvtps_pd(_mm_movehl_ps(l01, l01)), h, L,
+                                          attackCoefficients, releaseCoefficients);
+      const __m128 s2 = LevelFollowerStep(_mm_cvtps_pd(x23), _mm_cvtps_pd(l23), h, L,
+                                          attackCoefficients, releaseCoefficients);
+      const __m128 s3 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x23, x23)),
+                                          _mm_cvtps_pd(_mm_movehl_ps(l23, l23)), h, L,
+                                          attackCoefficients, releaseCoefficients);
+      const __m128 s01 = _mm_movelh_ps(s0, s1);
+      const __m128 s23 = _mm_movelh_ps(s2, s3);
+      peaks4 = _mm_max_ps(s23, _mm_max_ps(s01, peaks4));
+      _mm_storeu_ps(a + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(2, 0, 2, 0)));
+      _mm_storeu_ps(b + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    peaks = _mm_max_ps(_mm_movehl_ps(peaks4, peaks4), peaks4);
   }
   for (; i < n; ++i) {
-    const __m128 levels = LevelFollowerStep(W::Pair(a, b, i), W::Pair(logA, logB, i), h, L, peaks,
+    const __m128 levels = LevelFollowerStep(W::Pair(a, b, i), W::Pair(logA, logB, i), h, L,
                                             attackCoefficients, releaseCoefficients);
+    peaks = _mm_blendv_ps(peaks, levels, _mm_cmplt_ps(peaks, levels));
     _mm_store_ss(a + i, levels);
     _mm_store_ss(b + i, _mm_movehdup_ps(levels));
   }
