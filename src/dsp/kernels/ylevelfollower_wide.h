@@ -153,8 +153,8 @@ struct alignas(16) LevelFollowerConstants {
   double exp4[2] = {1.0 / 24.0, 1.0 / 24.0};
   double exp3[2] = {1.0 / 6.0, 1.0 / 6.0};
   double exp2[2] = {0.5, 0.5};
-  double logBig[2] = {4503599627370496.0, 4503599627370496.0};
-  double logBias[2] = {1023.0, 1023.0};
+  long long logBig[2] = {0x4330000000000000LL, 0x4330000000000000LL};  // 2^52
+  double logBiased[2] = {4503599627370496.0 + 1023.0, 4503599627370496.0 + 1023.0};
   double minusOne[2] = {-1.0, -1.0};
   double log3[2] = {1.0 / 3.0, 1.0 / 3.0};
   double log2[2] = {-0.5, -0.5};
@@ -214,15 +214,14 @@ struct LevelFollowerLanes {
     return _mm_fmadd_pd(scale, p, scale);
   }
   // x = 2^k m, m in [1, 2) within the interval j of centre c: ln x = k ln 2 + ln c + ln(1 + r)
-  // with r = m / c - 1, |r| < 1 / 256. The biased exponent becomes a double through the bits of
-  // 2^52 + e.
+  // with r = m / c - 1, |r| < 1 / 256. The biased exponent e becomes a double through the bits
+  // of 2^52 + e, from which one subtraction of 2^52 + 1023 leaves k (every value an integer
+  // below 2^53, so each way of taking the two off is exact).
   static inline __attribute__((always_inline)) __m128d Log(__m128d x,
                                                            const LevelFollowerConstants& q) {
     const __m128i bits = _mm_castpd_si128(x);
-    const __m128d big = D(q.logBig);
-    const __m128d biased = _mm_sub_pd(
-        _mm_castsi128_pd(_mm_or_si128(_mm_srli_epi64(bits, 52), _mm_castpd_si128(big))), big);
-    const __m128d k = _mm_sub_pd(biased, D(q.logBias));
+    const __m128d k = _mm_sub_pd(
+        _mm_castsi128_pd(_mm_or_si128(_mm_srli_epi64(bits, 52), I(q.logBig))), D(q.logBiased));
     const __m128i j = _mm_and_si128(_mm_srli_epi64(bits, 45), I(q.index));
     const __m128d m = _mm_castsi128_pd(
         _mm_or_si128(_mm_and_si128(bits, I(q.mantissa)), I(q.one)));
