@@ -200,11 +200,12 @@ struct LevelFollowerLanes {
     const __m128d n = _mm_round_pd(_mm_mul_pd(x, D(q.expScale)),
                                    _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
     const __m128d r = _mm_fnmadd_pd(n, D(q.expLow), _mm_fnmadd_pd(n, D(q.expHigh), x));
-    const __m128d shift = D(q.expShift);
-    const __m128i whole =
-        _mm_sub_epi64(_mm_castpd_si128(_mm_add_pd(n, shift)), _mm_castpd_si128(shift));
-    const __m128i j = _mm_and_si128(whole, I(q.index));
-    const __m128i exponent = _mm_slli_epi64(_mm_sub_epi64(whole, j), 45);
+    // Those bits are the bits of 1.5 * 2^52 plus n, and the former end in 51 zeros: j is in
+    // the low seven bits, and the shift by 45 leaves nothing of the former, only k in the
+    // exponent field.
+    const __m128i sum = _mm_castpd_si128(_mm_add_pd(n, D(q.expShift)));
+    const __m128i j = _mm_and_si128(sum, I(q.index));
+    const __m128i exponent = _mm_slli_epi64(_mm_sub_epi64(sum, j), 45);
     const __m128d scale = _mm_castsi128_pd(
         _mm_add_epi64(_mm_castpd_si128(Pick(kLevelFollowerTables.powers, j)), exponent));
     const __m128d r2 = _mm_mul_pd(r, r);
