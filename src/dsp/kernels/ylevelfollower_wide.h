@@ -245,15 +245,15 @@ struct LevelFollowerLanes {
 };
 
 // One step of both chains from their amplitudes X and input logarithms lx; returns the two
-// levels as floats (lanes 0 and 1).
+// levels as floats (lanes 0 and 1). q points at kLevelFollowerConstants.
 inline __attribute__((always_inline)) __m128 LevelFollowerStep(__m128d X, __m128d lx, __m128d& h,
                                                                __m128d& L,
                                                                __m128d attackCoefficients,
-                                                               __m128d releaseCoefficients) {
+                                                               __m128d releaseCoefficients,
+                                                               const LevelFollowerConstants*& q) {
   using W = LevelFollowerLanes;
-  // The constants through a pointer that each step takes anew (the empty statement may have
-  // changed it, as far as the compiler knows), so their loads stay in the step.
-  const LevelFollowerConstants* q = &kLevelFollowerConstants;
+  // As far as the compiler knows, the empty statement may change the pointer, so every step
+  // loads the constants anew, as operands of the instructions that take them.
   __asm__ volatile("" : "+r"(q));
   const __m128d attacked = _mm_cmplt_pd(h, X);
   const __m128d risen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, X), attackCoefficients), X);
@@ -282,6 +282,7 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
   // The peaks as std::max(peak, level) in step order (a NaN never enters); the levels' floats
   // widen exactly, so the float maximum is the double one.
   __m128 peaks = _mm_cvtpd_ps(_mm_loadu_pd(chains + 8));
+  const LevelFollowerConstants* q = &kLevelFollowerConstants;
   int32_t i = 0;
   // Four steps take their inputs from one load of each block and hand their levels to one
   // store of each: the steps wait on their e^x and ln x, not on these moves, but the moves
@@ -303,15 +304,15 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
       const __m128 l01 = _mm_unpacklo_ps(la, lb);
       const __m128 l23 = _mm_unpackhi_ps(la, lb);
       const __m128 s0 = LevelFollowerStep(_mm_cvtps_pd(x01), _mm_cvtps_pd(l01), h, L,
-                                          attackCoefficients, releaseCoefficients);
+                                          attackCoefficients, releaseCoefficients, q);
       const __m128 s1 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x01, x01)),
                                           _mm_cvtps_pd(_mm_movehl_ps(l01, l01)), h, L,
-                                          attackCoefficients, releaseCoefficients);
+                                          attackCoefficients, releaseCoefficients, q);
       const __m128 s2 = LevelFollowerStep(_mm_cvtps_pd(x23), _mm_cvtps_pd(l23), h, L,
-                                          attackCoefficients, releaseCoefficients);
+                                          attackCoefficients, releaseCoefficients, q);
       const __m128 s3 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x23, x23)),
                                           _mm_cvtps_pd(_mm_movehl_ps(l23, l23)), h, L,
-                                          attackCoefficients, releaseCoefficients);
+                                          attackCoefficients, releaseCoefficients, q);
       const __m128 s01 = _mm_movelh_ps(s0, s1);
       const __m128 s23 = _mm_movelh_ps(s2, s3);
       peaks4 = _mm_max_ps(s23, _mm_max_ps(s01, peaks4));
@@ -322,7 +323,7 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
   }
   for (; i < n; ++i) {
     const __m128 levels = LevelFollowerStep(W::Pair(a, b, i), W::Pair(logA, logB, i), h, L,
-                                            attackCoefficients, releaseCoefficients);
+                                            attackCoefficients, releaseCoefficients, q);
     peaks = _mm_blendv_ps(peaks, levels, _mm_cmplt_ps(peaks, levels));
     _mm_store_ss(a + i, levels);
     _mm_store_ss(b + i, _mm_movehdup_ps(levels));
