@@ -264,15 +264,16 @@ inline __attribute__((always_inline)) __m128 LevelFollowerStep(__m128d X, __m128
 }
 
 void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* logB,
-                            double* chains, int32_t n) {
+                            double* chains, int32_t* due, int32_t n, YLevelFollowerUpdate update,
+                            void* context) {
   if (n <= 0) return;
   using W = LevelFollowerLanes;
   const __m128d offset = _mm_set1_pd(1e-15);
   const __m128d attackCoefficients = _mm_loadu_pd(chains + 4);
-  const __m128d releaseCoefficients = _mm_loadu_pd(chains + 6);
+  __m128d releaseCoefficients = _mm_loadu_pd(chains + 6);
   __m128d h = _mm_loadu_pd(chains);
   const __m128d given = _mm_loadu_pd(chains + 2);
-  // A chain without its logarithm (NaN) starts from that of its level; the runs of a block
+  // A chain without its logarithm (NaN) starts from that of its level; the calls of a block
   // after its first hand on the logarithms their last steps left.
   __m128d L = given;
   const __m128d missing = _mm_cmpunord_pd(given, given);
@@ -283,50 +284,63 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
   // widen exactly, so the float maximum is the double one.
   __m128 peaks = _mm_cvtpd_ps(_mm_loadu_pd(chains + 8));
   const LevelFollowerConstants* q = &kLevelFollowerConstants;
-  int32_t i = 0;
-  // Four steps take their inputs from one load of each block and hand their levels to one
-  // store of each: the steps wait on their e^x and ln x, not on these moves, but the moves
-  // were a fifth of what a step did. Every step reads its two elements before any of the
-  // four writes, as the single steps do (a and b may be one block). Their peaks gather in two
-  // pairs of lanes, the even steps' and the odd steps': the maximum instruction with the new
-  // level first selects as the single steps' blend does, and the order in which the levels
-  // meet cannot show, since no NaN enters and no level is a negative zero (the levels are e^x
-  // or attacks from levels at or above zero towards larger amplitudes).
-  if (n >= 4) {
-    __m128 peaks4 = _mm_movelh_ps(peaks, peaks);
-    for (; i + 4 <= n; i += 4) {
-      const __m128 va = _mm_loadu_ps(a + i);
-      const __m128 vb = _mm_loadu_ps(b + i);
-      const __m128 la = _mm_loadu_ps(logA + i);
-      const __m128 lb = _mm_loadu_ps(logB + i);
-      const __m128 x01 = _mm_unpacklo_ps(va, vb);
-      const __m128 x23 = _mm_unpackhi_ps(va, vb);
-      const __m128 l01 = _mm_unpacklo_ps(la, lb);
-      const __m128 l23 = _mm_unpackhi_ps(la, lb);
-      const __m128 s0 = LevelFollowerStep(_mm_cvtps_pd(x01), _mm_cvtps_pd(l01), h, L,
-                                          attackCoefficients, releaseCoefficients, q);
-      const __m128 s1 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x01, x01)),
-                                          _mm_cvtps_pd(_mm_movehl_ps(l01, l01)), h, L,
-                                          attackCoefficients, releaseCoefficients, q);
-      const __m128 s2 = LevelFollowerStep(_mm_cvtps_pd(x23), _mm_cvtps_pd(l23), h, L,
-                                          attackCoefficients, releaseCoefficients, q);
-      const __m128 s3 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x23, x23)),
-                                          _mm_cvtps_pd(_mm_movehl_ps(l23, l23)), h, L,
-                                          attackCoefficients, releaseCoefficients, q);
-      const __m128 s01 = _mm_movelh_ps(s0, s1);
-      const __m128 s23 = _mm_movelh_ps(s2, s3);
-      peaks4 = _mm_max_ps(s23, _mm_max_ps(s01, peaks4));
-      _mm_storeu_ps(a + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(2, 0, 2, 0)));
-      _mm_storeu_ps(b + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(3, 1, 3, 1)));
-    }
-    peaks = _mm_max_ps(_mm_movehl_ps(peaks4, peaks4), peaks4);
-  }
-  for (; i < n; ++i) {
-    const __m128 levels = LevelFollowerStep(W::Pair(a, b, i), W::Pair(logA, logB, i), h, L,
+  // The steps run up to the next update of either chain, which the kernel calls for itself:
+  // with a call of the kernel for each run between updates, the calls cost more than the
+  // updates.
+  for (int32_t i = 0; i < n;) {
+    const int32_t run = std::min({n - i, due[0], due[1]});
+    const int32_t end = i + run;
+    // Four steps take their inputs from one load of each block and hand their levels to one
+    // store of each: the steps wait on their e^x and ln x, not on these moves, but the moves
+    // were a fifth of what a step did. Every step reads its two elements before any of the
+    // four writes, as the single steps do (a and b may be one block). Their peaks gather in
+    // two pairs of lanes, the even steps' and the odd steps': the maximum instruction with the
+    // new level first selects as the single steps' blend does, and the order in which the
+    // levels meet cannot show, since no NaN enters and no level is a negative zero (the levels
+    // are e^x or attacks from levels at or above zero towards larger amplitudes).
+    if (i + 4 <= end) {
+      __m128 peaks4 = _mm_movelh_ps(peaks, peaks);
+      for (; i + 4 <= end; i += 4) {
+        const __m128 va = _mm_loadu_ps(a + i);
+        const __m128 vb = _mm_loadu_ps(b + i);
+        const __m128 la = _mm_loadu_ps(logA + i);
+        const __m128 lb = _mm_loadu_ps(logB + i);
+        const __m128 x01 = _mm_unpacklo_ps(va, vb);
+        const __m128 x23 = _mm_unpackhi_ps(va, vb);
+        const __m128 l01 = _mm_unpacklo_ps(la, lb);
+        const __m128 l23 = _mm_unpackhi_ps(la, lb);
+        const __m128 s0 = LevelFollowerStep(_mm_cvtps_pd(x01), _mm_cvtps_pd(l01), h, L,
                                             attackCoefficients, releaseCoefficients, q);
-    peaks = _mm_blendv_ps(peaks, levels, _mm_cmplt_ps(peaks, levels));
-    _mm_store_ss(a + i, levels);
-    _mm_store_ss(b + i, _mm_movehdup_ps(levels));
+        const __m128 s1 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x01, x01)),
+                                            _mm_cvtps_pd(_mm_movehl_ps(l01, l01)), h, L,
+                                            attackCoefficients, releaseCoefficients, q);
+        const __m128 s2 = LevelFollowerStep(_mm_cvtps_pd(x23), _mm_cvtps_pd(l23), h, L,
+                                            attackCoefficients, releaseCoefficients, q);
+        const __m128 s3 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x23, x23)),
+                                            _mm_cvtps_pd(_mm_movehl_ps(l23, l23)), h, L,
+                                            attackCoefficients, releaseCoefficients, q);
+        const __m128 s01 = _mm_movelh_ps(s0, s1);
+        const __m128 s23 = _mm_movelh_ps(s2, s3);
+        peaks4 = _mm_max_ps(s23, _mm_max_ps(s01, peaks4));
+        _mm_storeu_ps(a + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(b + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(3, 1, 3, 1)));
+      }
+      peaks = _mm_max_ps(_mm_movehl_ps(peaks4, peaks4), peaks4);
+    }
+    for (; i < end; ++i) {
+      const __m128 levels = LevelFollowerStep(W::Pair(a, b, i), W::Pair(logA, logB, i), h, L,
+                                              attackCoefficients, releaseCoefficients, q);
+      peaks = _mm_blendv_ps(peaks, levels, _mm_cmplt_ps(peaks, levels));
+      _mm_store_ss(a + i, levels);
+      _mm_store_ss(b + i, _mm_movehdup_ps(levels));
+    }
+    due[0] -= run;
+    due[1] -= run;
+    if (due[0] == 0 || due[1] == 0) {
+      _mm_storeu_pd(chains, h);
+      update(context, due, chains);
+      releaseCoefficients = _mm_loadu_pd(chains + 6);
+    }
   }
   _mm_storeu_pd(chains, h);
   _mm_storeu_pd(chains + 2, L);
