@@ -142,8 +142,8 @@ inline constexpr LevelFollowerTables kLevelFollowerTables = {
 
 // The constants of e^x, ln x and the steps, each in both lanes. The steps read them through a
 // pointer the compiler cannot follow (see LevelFollowerStep), so that they stay operands in
-// memory: held in registers for the whole kernel, most of them were spilled to the stack at
-// every call, and a call runs only the steps up to the next release-time update.
+// memory: held in registers for the whole kernel, most of them were spilled to the stack and
+// read from there all the same, after a copy at every call.
 struct alignas(16) LevelFollowerConstants {
   double expScale[2] = {184.6649652337873, 184.6649652337873};
   double expHigh[2] = {0.693145751953125 / 128.0, 0.693145751953125 / 128.0};
@@ -297,7 +297,8 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
     // two pairs of lanes, the even steps' and the odd steps': the maximum instruction with the
     // new level first selects as the single steps' blend does, and the order in which the
     // levels meet cannot show, since no NaN enters and no level is a negative zero (the levels
-    // are e^x or attacks from levels at or above zero towards larger amplitudes).
+    // are e^x or attacks towards larger amplitudes, from levels at or above zero, which are
+    // all a detector's state holds).
     if (i + 4 <= end) {
       __m128 peaks4 = _mm_movelh_ps(peaks, peaks);
       for (; i + 4 <= end; i += 4) {
