@@ -873,6 +873,30 @@ void YDynamicsDetector::ProcessPair(YDynamicsDetector& a, YDynamicsDetectorState
   BlockPeak(sb, xb, n);
 }
 
+namespace {
+
+// The release-time updates of FollowPair's two chains, which its kernel calls for.
+struct ReleaseUpdates {
+  // null for a fixed release coefficient
+  YReleaseTimeFunction functions[2];
+  const YReleaseTimeParameters* parameters[2];
+  YDynamicsDetectorState* states[2];
+};
+
+void UpdateReleases(void* context, int32_t* due, double* chains) {
+  const ReleaseUpdates& updates = *static_cast<const ReleaseUpdates*>(context);
+  for (int32_t k = 0; k < 2; ++k) {
+    if (due[k] != 0) continue;
+    YDynamicsDetectorState& s = *updates.states[k];
+    // The call that the function counts as its kReleaseUpdatePeriod-th.
+    s.releaseUpdateCounter = static_cast<int8_t>(kReleaseUpdatePeriod - 1);
+    chains[6 + k] = updates.functions[k](*updates.parameters[k], s, chains[6 + k], chains[k]);
+    due[k] = std::max(kReleaseUpdatePeriod - s.releaseUpdateCounter, 1);
+  }
+}
+
+}  // namespace
+
 void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState& sa, float* xa,
                                    YDynamicsDetector& b, YDynamicsDetectorState& sb, float* xb,
                                    int32_t n) {
@@ -915,14 +939,19 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
                        sb.releaseCoefficient,
                        below,
                        below};
-  // The release-time functions run between the kernel's runs, at every kReleaseUpdatePeriod-th
-  // step (the steps between only count); the manual release keeps its coefficient.
-  YReleaseTimeFunction functions[2] = {a.releaseTimeFunction, b.releaseTimeFunction};
-  const YReleaseTimeParameters* parameters[2] = {&a.releaseTimeParameters,
-                                                 &b.releaseTimeParameters};
-  int32_t counters[2] = {sa.releaseUpdateCounter, sb.releaseUpdateCounter};
+  // The release-time functions run where the kernel calls for them, at every
+  // kReleaseUpdatePeriod-th step (the steps between only count); the manual release keeps its
+  // coefficient.
+  ReleaseUpdates updates = {{a.releaseTimeFunction, b.releaseTimeFunction},
+                            {&a.releaseTimeParameters, &b.releaseTimeParameters},
+                            {&sa, &sb}};
+  int32_t due[2] = {INT32_MAX, INT32_MAX};
   for (int32_t k = 0; k < 2; ++k) {
-    if (functions[k] == ReleaseTimeManual) functions[k] = nullptr;
+    if (updates.functions[k] == ReleaseTimeManual) {
+      updates.functions[k] = nullptr;
+    } else {
+      due[k] = std::max(kReleaseUpdatePeriod - states[k]->releaseUpdateCounter, 1);
+    }
   }
   for (int32_t start = 0; start < n; start += kLogChunk) {
     const int32_t m = std::min(kLogChunk, n - start);
@@ -933,31 +962,16 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
         InputLogarithms(blocks[k] + start, logs[k], m);
       }
     }
-    for (int32_t i = 0; i < m;) {
-      int32_t run = m - i;
-      for (int32_t k = 0; k < 2; ++k) {
-        if (functions[k] != nullptr) {
-          run = std::min(run, std::max(kReleaseUpdatePeriod - counters[k], 1));
-        }
-      }
-      YVectorKernels::LevelFollowerPair(xa + start + i, xb + start + i, logA + i, logB + i, chains,
-                                        run);
-      i += run;
-      for (int32_t k = 0; k < 2; ++k) {
-        if (functions[k] == nullptr) continue;
-        counters[k] += run;
-        if (counters[k] < kReleaseUpdatePeriod) continue;
-        // The call that the function counts as its kReleaseUpdatePeriod-th.
-        states[k]->releaseUpdateCounter = static_cast<int8_t>(kReleaseUpdatePeriod - 1);
-        chains[6 + k] = functions[k](*parameters[k], *states[k], chains[6 + k], chains[k]);
-        counters[k] = states[k]->releaseUpdateCounter;
-      }
-    }
+    YVectorKernels::LevelFollowerPair(xa + start, xb + start, logA, logB, chains, due, m,
+                                      UpdateReleases, &updates);
   }
   for (int32_t k = 0; k < 2; ++k) {
     states[k]->level = chains[k];
     states[k]->releaseCoefficient = chains[6 + k];
-    if (functions[k] != nullptr) states[k]->releaseUpdateCounter = static_cast<int8_t>(counters[k]);
+    // The steps since the last update, which the function counts in the state.
+    if (updates.functions[k] != nullptr) {
+      states[k]->releaseUpdateCounter = static_cast<int8_t>(kReleaseUpdatePeriod - due[k]);
+    }
     // BlockPeak's maximum: the steps take the levels in the order that gives it, but for a NaN
     // at the start, which BlockPeak keeps.
     states[k]->blockPeak = std::isnan(blocks[k][0]) ? blocks[k][0] : chains[8 + k];

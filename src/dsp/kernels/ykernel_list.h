@@ -24,6 +24,13 @@
 #include "dsp/kernels/ybiquad_kernels.h"
 #include "dsp/kernels/ywaveshaper_kernels.h"
 
+// What LevelFollowerPair calls where a chain's release is due for its update: (context, the
+// steps before each chain's next update, 0 for those due now, and the chains as the kernel's
+// slot describes them, with the levels after the step); for every chain due now it sets the
+// steps before its next update (at least 1), and it may change that chain's release
+// coefficient.
+using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chains);
+
 // clang-format off
 #define YKERNEL_LIST(X) \
   /* wavetable reads and wavetable oscillators */ \
@@ -245,8 +252,10 @@
   X(186, ProcessBiquadCascadeIndirectPair, void, (YBiquad* const* filters, YBiquadState* const* states, YBiquadState* const* pairedStates, int32_t stageCount, const float* in, float* out, const float* pairedIn, float* pairedOut, int32_t count, bool allowPairing), (filters, states, pairedStates, stageCount, in, out, pairedIn, pairedOut, count, allowPairing)) \
   /* two level followers' linear attacks and logarithmic releases side by side: the levels a and b (amplitudes in, levels out), */ \
   /* the logarithms of the amplitudes, chains = {level a, level b, ln a, ln b, attack a, attack b, release a, release b, peak a, peak b (floats)} (ln NaN: taken from the level; left as the next release starts from it; */ \
-  /* each peak becomes std::max(peak, level) over the step's float levels in order) */ \
-  X(187, LevelFollowerPair, void, (float* a, float* b, const float* logA, const float* logB, double* chains, int32_t n), (a, b, logA, logB, chains, n)) \
+  /* each peak becomes std::max(peak, level) over the step's float levels in order); due = {steps before the next update of chain a, of b} */ \
+  /* (at least 1 each, or INT32_MAX for none), counted down: a step that takes any to 0 is followed by update(context, due, chains) */ \
+  /* with the chain's level there in chains[k] (update and context may be null where no update falls within n steps) */ \
+  X(187, LevelFollowerPair, void, (float* a, float* b, const float* logA, const float* logB, double* chains, int32_t* due, int32_t n, YLevelFollowerUpdate update, void* context), (a, b, logA, logB, chains, due, n, update, context)) \
   /* a region of partial bins moved onto the bins of its target: magnitude x gain and phase + turn where that is larger than the magnitude there */ \
   X(188, MoveLouderBins, void, (double* magnitudes, double* phases, const float* magnitude, const float* phase, double gain, double turn, int32_t n), (magnitudes, phases, magnitude, phase, gain, turn, n)) \
   /* MoveLouderBins that also keeps, where a bin is taken, its complex value rotated: (re, im) = (x c - y s, x s + y c) for the pair (x, y) */ \

@@ -280,7 +280,8 @@ static constexpr YArgumentRoles RolesOf(std::string_view list) {
                                             {"source", "limit"}};
   YArgumentRoles roles;
   for (int32_t i = 0; i < n; ++i) {
-    if (names[i] == "v" || names[i] == "pairLeft" || names[i] == "pairRight" || names[i] == "offsets") {
+    if (names[i] == "v" || names[i] == "pairLeft" || names[i] == "pairRight" || names[i] == "offsets" ||
+        names[i] == "update" || names[i] == "context") {
       roles.governors[i] = kOptional;
       continue;
     }

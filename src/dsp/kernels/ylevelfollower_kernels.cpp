@@ -17,7 +17,7 @@ namespace {
 }  // namespace
 
 void LevelFollowerPair(float* a, float* b, const float* logA, const float* logB, double* chains,
-                       int32_t n) {
+                       int32_t* due, int32_t n, YLevelFollowerUpdate update, void* context) {
   if (n <= 0) return;
   float* const levels[2] = {a, b};
   const float* const logs[2] = {logA, logB};
@@ -27,7 +27,7 @@ void LevelFollowerPair(float* a, float* b, const float* logA, const float* logB,
     double h = chains[k];
     double level = chains[2 + k];
     const double attack = chains[4 + k];
-    const double release = chains[6 + k];
+    double release = chains[6 + k];
     // The logarithm is taken only for a release that follows attacks.
     bool stale = std::isnan(level);
     for (int32_t i = 0; i < n; ++i) {
@@ -46,6 +46,16 @@ void LevelFollowerPair(float* a, float* b, const float* logA, const float* logB,
       }
       v[i] = static_cast<float>(h);
       chains[8 + k] = std::max(chains[8 + k], static_cast<double>(v[i]));
+      // The chains do not meet: each one's updates may come before the other's steps, and
+      // the other's count stays away from 0 in them.
+      if (--due[k] == 0) {
+        chains[k] = h;
+        int32_t one[2] = {INT32_MAX, INT32_MAX};
+        one[k] = 0;
+        update(context, one, chains);
+        due[k] = one[k];
+        release = chains[6 + k];
+      }
     }
     chains[k] = h;
     // What the next release starts from (a chain whose last step attacked takes it from its

@@ -14,8 +14,8 @@ namespace ykernels::avx2 {
 #include "dsp/kernels/ylevelfollower_wide.h"
 
 void LevelFollowerPair(float* a, float* b, const float* logA, const float* logB, double* chains,
-                       int32_t n) {
-  LevelFollowerPairSteps(a, b, logA, logB, chains, n);
+                       int32_t* due, int32_t n, YLevelFollowerUpdate update, void* context) {
+  LevelFollowerPairSteps(a, b, logA, logB, chains, due, n, update, context);
 }
 
 }  // namespace ykernels::avx2

@@ -140,6 +140,37 @@ inline constexpr LevelFollowerTables kLevelFollowerTables = {
   },
 };
 
+// The constants of e^x, ln x and the steps, each in both lanes. The steps read them through a
+// pointer the compiler cannot follow (see LevelFollowerStep), so that they stay operands in
+// memory: held in registers for the whole kernel, most of them were spilled to the stack and
+// read from there all the same, after a copy at every call.
+struct alignas(16) LevelFollowerConstants {
+  double expScale[2] = {184.6649652337873, 184.6649652337873};
+  double expHigh[2] = {0.693145751953125 / 128.0, 0.693145751953125 / 128.0};
+  double expLow[2] = {1.4286068203094173e-06 / 128.0, 1.4286068203094173e-06 / 128.0};
+  double expShift[2] = {6755399441055744.0, 6755399441055744.0};
+  double exp5[2] = {1.0 / 120.0, 1.0 / 120.0};
+  double exp4[2] = {1.0 / 24.0, 1.0 / 24.0};
+  double exp3[2] = {1.0 / 6.0, 1.0 / 6.0};
+  double exp2[2] = {0.5, 0.5};
+  long long logBig[2] = {0x4330000000000000LL, 0x4330000000000000LL};  // 2^52
+  double logBiased[2] = {4503599627370496.0 + 1023.0, 4503599627370496.0 + 1023.0};
+  double minusOne[2] = {-1.0, -1.0};
+  double log3[2] = {1.0 / 3.0, 1.0 / 3.0};
+  double log2[2] = {-0.5, -0.5};
+  double log5[2] = {1.0 / 5.0, 1.0 / 5.0};
+  double log4[2] = {-0.25, -0.25};
+  double log6[2] = {-1.0 / 6.0, -1.0 / 6.0};
+  double ln2High[2] = {0.693147180369123816490, 0.693147180369123816490};
+  double ln2Low[2] = {1.90821492927058770002e-10, 1.90821492927058770002e-10};
+  double offset[2] = {1e-15, 1e-15};
+  long long index[2] = {127, 127};
+  long long mantissa[2] = {0x000FFFFFFFFFFFFFLL, 0x000FFFFFFFFFFFFFLL};
+  long long one[2] = {0x3FF0000000000000LL, 0x3FF0000000000000LL};
+};
+
+inline constexpr LevelFollowerConstants kLevelFollowerConstants{};
+
 // The two chains in the two lanes of a register, each step without a branch: both the attack
 // and the release are worked out and the choice (h < X, taken from the level itself) selects
 // the level and the logarithm a release would start from. An attack leaves ln(h + 1e-15) of its
@@ -154,51 +185,57 @@ struct LevelFollowerLanes {
     const double* high = table + _mm_extract_epi64(j, 1);
     return _mm_loadh_pd(_mm_load_sd(low), high);
   }
+  // A constant of LevelFollowerConstants as a register.
+  static inline __attribute__((always_inline)) __m128d D(const double (&c)[2]) {
+    return _mm_load_pd(c);
+  }
+  static inline __attribute__((always_inline)) __m128i I(const long long (&c)[2]) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(c));
+  }
   // x = (128 k + j) ln 2 / 128 + r, |r| <= ln 2 / 256: e^x = 2^k 2^(j/128) e^r. The whole
   // number n = 128 k + j is read from the bits of n + 1.5 * 2^52 (exact for the chains' |x| <
   // 710), and 2^k is added to the exponent of the table's entry.
-  static inline __attribute__((always_inline)) __m128d Exp(__m128d x) {
-    const __m128d n = _mm_round_pd(_mm_mul_pd(x, _mm_set1_pd(184.6649652337873)),
+  static inline __attribute__((always_inline)) __m128d Exp(__m128d x,
+                                                           const LevelFollowerConstants& q) {
+    const __m128d n = _mm_round_pd(_mm_mul_pd(x, D(q.expScale)),
                                    _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
-    const __m128d r = _mm_fnmadd_pd(n, _mm_set1_pd(1.4286068203094173e-06 / 128.0),
-                                    _mm_fnmadd_pd(n, _mm_set1_pd(0.693145751953125 / 128.0), x));
-    const __m128d shift = _mm_set1_pd(6755399441055744.0);
-    const __m128i whole =
-        _mm_sub_epi64(_mm_castpd_si128(_mm_add_pd(n, shift)), _mm_castpd_si128(shift));
-    const __m128i j = _mm_and_si128(whole, _mm_set1_epi64x(127));
-    const __m128i exponent = _mm_slli_epi64(_mm_sub_epi64(whole, j), 45);
+    const __m128d r = _mm_fnmadd_pd(n, D(q.expLow), _mm_fnmadd_pd(n, D(q.expHigh), x));
+    // Those bits are the bits of 1.5 * 2^52 plus n, and the former end in 51 zeros: j is in
+    // the low seven bits, and the shift by 45 leaves nothing of the former, only k in the
+    // exponent field.
+    const __m128i sum = _mm_castpd_si128(_mm_add_pd(n, D(q.expShift)));
+    const __m128i j = _mm_and_si128(sum, I(q.index));
+    const __m128i exponent = _mm_slli_epi64(_mm_sub_epi64(sum, j), 45);
     const __m128d scale = _mm_castsi128_pd(
         _mm_add_epi64(_mm_castpd_si128(Pick(kLevelFollowerTables.powers, j)), exponent));
     const __m128d r2 = _mm_mul_pd(r, r);
-    const __m128d high = _mm_fmadd_pd(r, _mm_set1_pd(1.0 / 120.0), _mm_set1_pd(1.0 / 24.0));
-    const __m128d low = _mm_fmadd_pd(r, _mm_set1_pd(1.0 / 6.0), _mm_set1_pd(0.5));
+    const __m128d high = _mm_fmadd_pd(r, D(q.exp5), D(q.exp4));
+    const __m128d low = _mm_fmadd_pd(r, D(q.exp3), D(q.exp2));
     const __m128d p = _mm_fmadd_pd(r2, _mm_fmadd_pd(r2, high, low), r);
     return _mm_fmadd_pd(scale, p, scale);
   }
   // x = 2^k m, m in [1, 2) within the interval j of centre c: ln x = k ln 2 + ln c + ln(1 + r)
-  // with r = m / c - 1, |r| < 1 / 256. The biased exponent becomes a double through the bits of
-  // 2^52 + e.
-  static inline __attribute__((always_inline)) __m128d Log(__m128d x) {
+  // with r = m / c - 1, |r| < 1 / 256. The biased exponent e becomes a double through the bits
+  // of 2^52 + e, from which one subtraction of 2^52 + 1023 leaves k (every value an integer
+  // below 2^53, so each way of taking the two off is exact).
+  static inline __attribute__((always_inline)) __m128d Log(__m128d x,
+                                                           const LevelFollowerConstants& q) {
     const __m128i bits = _mm_castpd_si128(x);
-    const __m128d big = _mm_set1_pd(4503599627370496.0);
-    const __m128d biased = _mm_sub_pd(
-        _mm_castsi128_pd(_mm_or_si128(_mm_srli_epi64(bits, 52), _mm_castpd_si128(big))), big);
-    const __m128d k = _mm_sub_pd(biased, _mm_set1_pd(1023.0));
-    const __m128i j = _mm_and_si128(_mm_srli_epi64(bits, 45), _mm_set1_epi64x(127));
+    const __m128d k = _mm_sub_pd(
+        _mm_castsi128_pd(_mm_or_si128(_mm_srli_epi64(bits, 52), I(q.logBig))), D(q.logBiased));
+    const __m128i j = _mm_and_si128(_mm_srli_epi64(bits, 45), I(q.index));
     const __m128d m = _mm_castsi128_pd(
-        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi64x(0x000FFFFFFFFFFFFFLL)),
-                     _mm_set1_epi64x(0x3FF0000000000000LL)));
+        _mm_or_si128(_mm_and_si128(bits, I(q.mantissa)), I(q.one)));
     const __m128d r =
-        _mm_fmadd_pd(m, Pick(kLevelFollowerTables.reciprocals, j), _mm_set1_pd(-1.0));
+        _mm_fmadd_pd(m, Pick(kLevelFollowerTables.reciprocals, j), D(q.minusOne));
     const __m128d r2 = _mm_mul_pd(r, r);
     // ln(1 + r) = r - r^2/2 + r^3/3 - r^4/4 + r^5/5 - r^6/6
-    const __m128d a = _mm_fmadd_pd(r, _mm_set1_pd(1.0 / 3.0), _mm_set1_pd(-0.5));
-    const __m128d b = _mm_fmadd_pd(r, _mm_set1_pd(1.0 / 5.0), _mm_set1_pd(-0.25));
-    const __m128d c = _mm_fmadd_pd(r2, _mm_set1_pd(-1.0 / 6.0), b);
+    const __m128d a = _mm_fmadd_pd(r, D(q.log3), D(q.log2));
+    const __m128d b = _mm_fmadd_pd(r, D(q.log5), D(q.log4));
+    const __m128d c = _mm_fmadd_pd(r2, D(q.log6), b);
     const __m128d p = _mm_fmadd_pd(r2, _mm_fmadd_pd(r2, c, a), r);
-    const __m128d head = _mm_fmadd_pd(k, _mm_set1_pd(0.693147180369123816490),
-                                      Pick(kLevelFollowerTables.logarithms, j));
-    return _mm_add_pd(head, _mm_fmadd_pd(k, _mm_set1_pd(1.90821492927058770002e-10), p));
+    const __m128d head = _mm_fmadd_pd(k, D(q.ln2High), Pick(kLevelFollowerTables.logarithms, j));
+    return _mm_add_pd(head, _mm_fmadd_pd(k, D(q.ln2Low), p));
   }
   // Element i of a and of b as the two lanes.
   static inline __attribute__((always_inline)) __m128d Pair(const float* a, const float* b,
@@ -207,37 +244,104 @@ struct LevelFollowerLanes {
   }
 };
 
+// One step of both chains from their amplitudes X and input logarithms lx; returns the two
+// levels as floats (lanes 0 and 1). q points at kLevelFollowerConstants.
+inline __attribute__((always_inline)) __m128 LevelFollowerStep(__m128d X, __m128d lx, __m128d& h,
+                                                               __m128d& L,
+                                                               __m128d attackCoefficients,
+                                                               __m128d releaseCoefficients,
+                                                               const LevelFollowerConstants*& q) {
+  using W = LevelFollowerLanes;
+  // As far as the compiler knows, the empty statement may change the pointer, so every step
+  // loads the constants anew, as operands of the instructions that take them.
+  __asm__ volatile("" : "+r"(q));
+  const __m128d attacked = _mm_cmplt_pd(h, X);
+  const __m128d risen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, X), attackCoefficients), X);
+  const __m128d fallen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(L, lx), releaseCoefficients), lx);
+  h = _mm_blendv_pd(W::Exp(fallen, *q), risen, attacked);
+  L = _mm_blendv_pd(fallen, W::Log(_mm_add_pd(risen, W::D(q->offset)), *q), attacked);
+  return _mm_cvtpd_ps(h);
+}
+
 void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* logB,
-                            double* chains, int32_t n) {
+                            double* chains, int32_t* due, int32_t n, YLevelFollowerUpdate update,
+                            void* context) {
   if (n <= 0) return;
   using W = LevelFollowerLanes;
   const __m128d offset = _mm_set1_pd(1e-15);
   const __m128d attackCoefficients = _mm_loadu_pd(chains + 4);
-  const __m128d releaseCoefficients = _mm_loadu_pd(chains + 6);
+  __m128d releaseCoefficients = _mm_loadu_pd(chains + 6);
   __m128d h = _mm_loadu_pd(chains);
   const __m128d given = _mm_loadu_pd(chains + 2);
-  // A chain without its logarithm (NaN) starts from that of its level; the runs of a block
+  // A chain without its logarithm (NaN) starts from that of its level; the calls of a block
   // after its first hand on the logarithms their last steps left.
   __m128d L = given;
   const __m128d missing = _mm_cmpunord_pd(given, given);
   if (_mm_movemask_pd(missing) != 0) {
-    L = _mm_blendv_pd(given, W::Log(_mm_add_pd(h, offset)), missing);
+    L = _mm_blendv_pd(given, W::Log(_mm_add_pd(h, offset), kLevelFollowerConstants), missing);
   }
   // The peaks as std::max(peak, level) in step order (a NaN never enters); the levels' floats
   // widen exactly, so the float maximum is the double one.
   __m128 peaks = _mm_cvtpd_ps(_mm_loadu_pd(chains + 8));
-  for (int32_t i = 0; i < n; ++i) {
-    const __m128d X = W::Pair(a, b, i);
-    const __m128d lx = W::Pair(logA, logB, i);
-    const __m128d attacked = _mm_cmplt_pd(h, X);
-    const __m128d risen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, X), attackCoefficients), X);
-    const __m128d fallen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(L, lx), releaseCoefficients), lx);
-    h = _mm_blendv_pd(W::Exp(fallen), risen, attacked);
-    L = _mm_blendv_pd(fallen, W::Log(_mm_add_pd(risen, offset)), attacked);
-    const __m128 levels = _mm_cvtpd_ps(h);
-    peaks = _mm_blendv_ps(peaks, levels, _mm_cmplt_ps(peaks, levels));
-    _mm_store_ss(a + i, levels);
-    _mm_store_ss(b + i, _mm_movehdup_ps(levels));
+  const LevelFollowerConstants* q = &kLevelFollowerConstants;
+  // The steps run up to the next update of either chain, which the kernel calls for itself:
+  // with a call of the kernel for each run between updates, the calls cost more than the
+  // updates.
+  for (int32_t i = 0; i < n;) {
+    const int32_t run = std::min({n - i, due[0], due[1]});
+    const int32_t end = i + run;
+    // Four steps take their inputs from one load of each block and hand their levels to one
+    // store of each: the steps wait on their e^x and ln x, not on these moves, but the moves
+    // were a fifth of what a step did. Every step reads its two elements before any of the
+    // four writes, as the single steps do (a and b may be one block). Their peaks gather in
+    // two pairs of lanes, the even steps' and the odd steps': the maximum instruction with the
+    // new level first selects as the single steps' blend does, and the order in which the
+    // levels meet cannot show, since no NaN enters and no level is a negative zero (the levels
+    // are e^x or attacks towards larger amplitudes, from levels at or above zero, which are
+    // all a detector's state holds).
+    if (i + 4 <= end) {
+      __m128 peaks4 = _mm_movelh_ps(peaks, peaks);
+      for (; i + 4 <= end; i += 4) {
+        const __m128 va = _mm_loadu_ps(a + i);
+        const __m128 vb = _mm_loadu_ps(b + i);
+        const __m128 la = _mm_loadu_ps(logA + i);
+        const __m128 lb = _mm_loadu_ps(logB + i);
+        const __m128 x01 = _mm_unpacklo_ps(va, vb);
+        const __m128 x23 = _mm_unpackhi_ps(va, vb);
+        const __m128 l01 = _mm_unpacklo_ps(la, lb);
+        const __m128 l23 = _mm_unpackhi_ps(la, lb);
+        const __m128 s0 = LevelFollowerStep(_mm_cvtps_pd(x01), _mm_cvtps_pd(l01), h, L,
+                                            attackCoefficients, releaseCoefficients, q);
+        const __m128 s1 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x01, x01)),
+                                            _mm_cvtps_pd(_mm_movehl_ps(l01, l01)), h, L,
+                                            attackCoefficients, releaseCoefficients, q);
+        const __m128 s2 = LevelFollowerStep(_mm_cvtps_pd(x23), _mm_cvtps_pd(l23), h, L,
+                                            attackCoefficients, releaseCoefficients, q);
+        const __m128 s3 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x23, x23)),
+                                            _mm_cvtps_pd(_mm_movehl_ps(l23, l23)), h, L,
+                                            attackCoefficients, releaseCoefficients, q);
+        const __m128 s01 = _mm_movelh_ps(s0, s1);
+        const __m128 s23 = _mm_movelh_ps(s2, s3);
+        peaks4 = _mm_max_ps(s23, _mm_max_ps(s01, peaks4));
+        _mm_storeu_ps(a + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(b + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(3, 1, 3, 1)));
+      }
+      peaks = _mm_max_ps(_mm_movehl_ps(peaks4, peaks4), peaks4);
+    }
+    for (; i < end; ++i) {
+      const __m128 levels = LevelFollowerStep(W::Pair(a, b, i), W::Pair(logA, logB, i), h, L,
+                                              attackCoefficients, releaseCoefficients, q);
+      peaks = _mm_blendv_ps(peaks, levels, _mm_cmplt_ps(peaks, levels));
+      _mm_store_ss(a + i, levels);
+      _mm_store_ss(b + i, _mm_movehdup_ps(levels));
+    }
+    due[0] -= run;
+    due[1] -= run;
+    if (due[0] == 0 || due[1] == 0) {
+      _mm_storeu_pd(chains, h);
+      update(context, due, chains);
+      releaseCoefficients = _mm_loadu_pd(chains + 6);
+    }
   }
   _mm_storeu_pd(chains, h);
   _mm_storeu_pd(chains + 2, L);

@@ -5,8 +5,11 @@
 // The amplitudes mix loud noise, quiet stretches and near silence, so that attacks and releases
 // alternate at nearly every sample and long runs of each come too. The level matcher's gains
 // and the followers' mean powers and amplitudes are the baseline's to the bit.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "dsp/kernels/ywide_kernel_harness.h"
 
@@ -16,9 +19,32 @@ using widetest::Arena;
 using widetest::Call;
 using widetest::Fill;
 
+// The updates of the chains' releases: each sets its chain's release coefficient from a
+// sequence of its own and records the level it was handed (chain 0's from seen[0] on, chain 1's
+// from seen[perChain] on, since the baseline runs one chain's steps after the other's), and the
+// steps to the next update differ from chain to chain and call to call.
+struct Updates {
+  double* seen = nullptr;
+  int32_t perChain = 0;
+  int32_t calls[2] = {};
+};
+
+void RecordingUpdate(void* context, int32_t* due, double* chains) {
+  Updates& u = *static_cast<Updates*>(context);
+  for (int32_t chain = 0; chain < 2; ++chain) {
+    if (due[chain] != 0) continue;
+    const int32_t call = u.calls[chain]++;
+    if (call < u.perChain) u.seen[chain * u.perChain + call] = chains[chain];
+    chains[6 + chain] =
+        std::exp(-1.0 / (chain == 0 ? 500.0 + 300.0 * (call % 3) : 40.0 + 9.0 * call));
+    due[chain] = chain == 0 ? 16 : 1 + call % 7;
+  }
+}
+
 // Variant 0 starts both chains without their logarithms (each first release takes that of the
 // level), variant 1 with them; variant 2 follows near silence, where the choice between attack
-// and release is taken from the levels themselves.
+// and release is taken from the levels themselves. Variants 0 and 1 update the releases (from
+// the first step on for one chain in variant 0), variant 2 never.
 const widetest::WideCase kCases[] = {
     YWIDE_CASE(LevelFollowerPair, widetest::Drift(8, 0, 0.5), ({.variants = {0, 1, 2}}),
                [](auto kernel, Arena& m, const Call& c) {
@@ -45,7 +71,14 @@ const widetest::WideCase kCases[] = {
                  // The peaks: one gathered from nothing, one from a level above the first ones.
                  chains[8] = -__builtin_huge_val();
                  chains[9] = c.variant == 1 ? 0.125 : 0.0;
-                 kernel(a, b, logA, logB, chains, c.n);
+                 int32_t* due = m.Block<int32_t>(2, Fill::Zero);
+                 due[0] = c.variant == 0 ? 1 : c.variant == 1 ? 16 : INT32_MAX;
+                 due[1] = c.variant == 0 ? INT32_MAX : c.variant == 1 ? 5 : INT32_MAX;
+                 Updates updates;
+                 updates.perChain = c.n;
+                 updates.seen = m.Block<double>(2 * updates.perChain, Fill::Zero);
+                 kernel(a, b, logA, logB, chains, due, c.n, c.variant == 2 ? nullptr : RecordingUpdate,
+                        c.variant == 2 ? nullptr : &updates);
                }),
     // The gains of the three modes (variant modulo 3), applied to a stereo pair (variants 0 to
     // 2) or only formed (3 to 5), from levels far below the floor to far above the range, NaN
@@ -86,3 +119,79 @@ const widetest::WideCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(LevelFollower, WideKernelTest, ::testing::ValuesIn(kCases),
                          widetest::CaseName);
+
+namespace {
+
+using PairKernel = void (*)(float*, float*, const float*, const float*, double*, int32_t*,
+                           int32_t, YLevelFollowerUpdate, void*);
+
+// A block followed in one call and the same block in runs of the given lengths (the chains
+// and their updates carry on from run to run) give the same levels, logarithms, peaks and
+// updates to the bit: the steps a wide build takes in groups are the steps it takes one at a
+// time, whichever steps the updates fall after. The lengths end groups at every offset and
+// leave remainders of every size.
+void ExpectRunsAsOneCall(PairKernel kernel) {
+  constexpr int32_t kCount = 67;
+  std::vector<float> a(kCount), b(kCount), logA(kCount), logB(kCount);
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int32_t i = 0; i < kCount; ++i) {
+    a[i] = next() * ((i / 9) % 3 == 2 ? 0.01f : 1.0f);
+    b[i] = next() * ((i / 7) % 2 == 0 ? 0.2f : 1e-6f);
+    logA[i] = std::log(a[i] + 1e-15f);
+    logB[i] = std::log(b[i] + 1e-15f);
+  }
+  const double start[10] = {0.3, 0.02, __builtin_nan(""), __builtin_nan(""),
+                            std::exp(-1.0 / 96.0), std::exp(-1.0 / 960.0),
+                            std::exp(-1.0 / 960.0), std::exp(-1.0 / 48.0),
+                            -__builtin_huge_val(), 0.0};
+  std::vector<float> wholeA = a, wholeB = b;
+  double whole[10];
+  std::memcpy(whole, start, sizeof(whole));
+  std::vector<double> wholeSeen(2 * kCount);
+  Updates wholeUpdates;
+  wholeUpdates.seen = wholeSeen.data();
+  wholeUpdates.perChain = kCount;
+  int32_t wholeDue[2] = {3, 10};
+  kernel(wholeA.data(), wholeB.data(), logA.data(), logB.data(), whole, wholeDue, kCount,
+         RecordingUpdate, &wholeUpdates);
+  const std::vector<int32_t> runLengths[] = {{1}, {2}, {3}, {5}, {4, 1}, {7, 4, 6}, {13}};
+  for (const std::vector<int32_t>& lengths : runLengths) {
+    std::vector<float> partA = a, partB = b;
+    double chains[10];
+    std::memcpy(chains, start, sizeof(chains));
+    std::vector<double> seen(2 * kCount);
+    Updates updates;
+    updates.seen = seen.data();
+    updates.perChain = kCount;
+    int32_t due[2] = {3, 10};
+    for (int32_t i = 0, k = 0; i < kCount; ++k) {
+      const int32_t run = std::min(lengths[k % lengths.size()], kCount - i);
+      kernel(partA.data() + i, partB.data() + i, logA.data() + i, logB.data() + i, chains, due,
+             run, RecordingUpdate, &updates);
+      i += run;
+    }
+    SCOPED_TRACE(testing::Message() << "first run " << lengths[0]);
+    EXPECT_EQ(std::memcmp(partA.data(), wholeA.data(), sizeof(float) * kCount), 0);
+    EXPECT_EQ(std::memcmp(partB.data(), wholeB.data(), sizeof(float) * kCount), 0);
+    EXPECT_EQ(std::memcmp(chains, whole, sizeof(chains)), 0);
+    EXPECT_EQ(std::memcmp(updates.calls, wholeUpdates.calls, sizeof(updates.calls)), 0);
+    EXPECT_EQ(std::memcmp(seen.data(), wholeSeen.data(), sizeof(double) * seen.size()), 0);
+    EXPECT_EQ(std::memcmp(due, wholeDue, sizeof(due)), 0);
+  }
+}
+
+TEST(LevelFollowerPairAvx2, RunsAsOneCall) {
+  YWIDE_SKIP_BELOW_LEVEL(8);
+  ExpectRunsAsOneCall(&ykernels::avx2::LevelFollowerPair);
+}
+
+TEST(LevelFollowerPairAvx512, RunsAsOneCall) {
+  YWIDE_SKIP_BELOW_LEVEL(9);
+  ExpectRunsAsOneCall(&ykernels::avx512::LevelFollowerPair);
+}
+
+}  // namespace
