@@ -84,6 +84,30 @@ inline bool ScheduleIdle(const YParameterSchedule& schedule) {
   return schedule.GetActive().first == nullptr && !schedule.HasEndOfBlockMark();
 }
 
+// Whether an output slot holds the buffer of a (non-null) input slot. Every nested module asks
+// on every block, nearly always with one stereo output bus and finding nothing: its two
+// pointers are held while the inputs pass, and a null input is looked at only when it matches.
+[[gnu::always_inline]] inline bool SharesBuffer(float* const* inputs, int32_t inputSlots, float* const* outputs,
+                                                int32_t outputSlots) {
+  if (inputSlots <= 0) return false;
+  if (outputSlots == 2) {
+    const float* first = outputs[0];
+    const float* second = outputs[1];
+    for (int32_t i = 0; i < inputSlots; ++i) {
+      const float* in = inputs[i];
+      if ((in == first || in == second) && in != nullptr) return true;
+    }
+    return false;
+  }
+  for (int32_t i = 0; i < inputSlots; ++i) {
+    if (inputs[i] == nullptr) continue;
+    for (int32_t o = 0; o < outputSlots; ++o) {
+      if (outputs[o] == inputs[i]) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t n,
@@ -150,18 +174,9 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   YScratchHold scratch;
   float** in = inputs;
   const int32_t inputSlots = inBuses * stride;
-  const auto sharesBuffer = [&] {
-    const int32_t outputSlots = OutputBusCount * stride;
-    for (int32_t i = 0; i < inputSlots; ++i) {
-      if (inputs[i] == nullptr) continue;
-      for (int32_t o = 0; o < outputSlots; ++o) {
-        if (outputs[o] == inputs[i]) return true;
-      }
-    }
-    return false;
-  };
   const bool dryAtRisk = EffectiveChannelMode != 0 &&
-                         (EffectiveChannelMode < kChannelModeSurround || sharesBuffer());
+                         (EffectiveChannelMode < kChannelModeSurround ||
+                          SharesBuffer(inputs, inputSlots, outputs, OutputBusCount * stride));
   if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0 &&
       (inputs[0] == outputs[0] || dryAtRisk)) {
     const int64_t floats = static_cast<int64_t>(n) * processed * inBuses;
@@ -274,13 +289,7 @@ bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n)
     if (inputs[0] == outputs[0]) return false;
     if (EffectiveChannelMode != 0) {
       if (EffectiveChannelMode < kChannelModeSurround) return false;
-      const int32_t outputSlots = OutputBusCount * stride;
-      for (int32_t i = 0; i < inputSlots; ++i) {
-        if (inputs[i] == nullptr) continue;
-        for (int32_t o = 0; o < outputSlots; ++o) {
-          if (outputs[o] == inputs[i]) return false;
-        }
-      }
+      if (SharesBuffer(inputs, inputSlots, outputs, OutputBusCount * stride)) return false;
     }
   }
 
