@@ -110,6 +110,67 @@ inline bool ScheduleIdle(const YParameterSchedule& schedule) {
 
 }  // namespace
 
+// Taken in by both of its callers, for the same reason as the plain block; so is the dry
+// lines' count, which nearly every module has none of.
+[[gnu::always_inline]] inline void YAudioPlugin::FinishBlockOutputs(float** dry, float** outputs, int32_t n) {
+  if (AGCOn || LimiterOn) {
+    clippedPeakChannels = 0;
+    ProcessOutputStageOutput(outputs, n);
+  }
+  if (!bypassState && bypassRamp >= kRampComplete) {
+    if (DryDelayLines.count > 0) FeedDryDelayLines(dry, n);
+  } else {
+    clippedPeakChannels = 0;
+    MixBypass(dry, outputs, n, true);
+  }
+}
+
+// Its one caller takes it in: the call and its frame were a tenth of a nested module's
+// share of the driver.
+[[gnu::always_inline]] inline bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n) {
+  // Most blocks of most modules of a chain are plain: not bypassed nor fading, no output
+  // stage, no oversampling, no channel conversion or audition, nothing queued or scheduled
+  // within the block and no modulation grid cell ending inside it. Such a block is the one
+  // sub-block that ProcessSubBlocks would run, without the driver's stages around it.
+  if (bypassState || bypassRamp < kRampComplete || AGCOn || LimiterOn || OversamplingFactor >= 2 ||
+      AuditionDifference || midiEventQueue.count != 0 || (tableFlags & kFlushScheduledAutomation) != 0 ||
+      !ScheduleIdle(schedule) || SubBlockSize < n) {
+    return false;
+  }
+  const int32_t grid = std::max(ModulationSubBlockSize, 1);
+  const int32_t phase = WrapToGrid(ModulationGridPhase, grid);
+  if (GridSubBlocks && grid - phase < n) return false;
+  if (!ChannelModeKeepsBlock()) return false;
+  const int32_t stride = ChannelStride;
+  const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
+  const int32_t processed = std::min(ProcessChannelCount, stride);
+  const int32_t inputSlots = inBuses * stride;
+  if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0) {
+    // The driver would copy the inputs for the dry signal: the full road does that.
+    if (inputs[0] == outputs[0]) return false;
+    if (EffectiveChannelMode != 0) {
+      if (EffectiveChannelMode < kChannelModeSurround) return false;
+      if (SharesBuffer(inputs, inputSlots, outputs, OutputBusCount * stride)) return false;
+    }
+  }
+
+  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetMillisecondTime();
+  processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
+  PrepareBlock(inputs, outputs, n);
+  ModulationGridPhase = phase;
+  SubBlockOffset = 0;
+  ProcessAudio(InputBusCount > 0 ? inputs : nullptr, outputs, n);
+  ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
+  SubBlockOffset = 0;
+  if (!ScheduleIdle(schedule)) InterpolationFinish();
+  if (AuditionDifference) {
+    clippedPeakChannels = 0;
+    ApplyAuditionDifference(inputs, outputs, n);
+  }
+  FinishBlockOutputs(inputs, outputs, n);
+  return true;
+}
+
 void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t n,
                                        const YTransportInfo& info) {
   UpdateTransport(info);
@@ -237,19 +298,6 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   FinishBlockOutputs(in, outputs, n);
 }
 
-void YAudioPlugin::FinishBlockOutputs(float** dry, float** outputs, int32_t n) {
-  if (AGCOn || LimiterOn) {
-    clippedPeakChannels = 0;
-    ProcessOutputStageOutput(outputs, n);
-  }
-  if (!bypassState && bypassRamp >= kRampComplete) {
-    FeedDryDelayLines(dry, n);
-  } else {
-    clippedPeakChannels = 0;
-    MixBypass(dry, outputs, n, true);
-  }
-}
-
 void YAudioPlugin::FeedDryDelayLines(float** inputs, int32_t n) {
   // The dry lines keep the latest input, so a later bypass is aligned from its start.
   if (DryDelayLines.count == 0) return;
@@ -264,50 +312,6 @@ void YAudioPlugin::FeedDryDelayLines(float** inputs, int32_t n) {
       }
     }
   }
-}
-
-bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n) {
-  // Most blocks of most modules of a chain are plain: not bypassed nor fading, no output
-  // stage, no oversampling, no channel conversion or audition, nothing queued or scheduled
-  // within the block and no modulation grid cell ending inside it. Such a block is the one
-  // sub-block that ProcessSubBlocks would run, without the driver's stages around it.
-  if (bypassState || bypassRamp < kRampComplete || AGCOn || LimiterOn || OversamplingFactor >= 2 ||
-      AuditionDifference || midiEventQueue.count != 0 || (tableFlags & kFlushScheduledAutomation) != 0 ||
-      !ScheduleIdle(schedule) || SubBlockSize < n) {
-    return false;
-  }
-  const int32_t grid = std::max(ModulationSubBlockSize, 1);
-  const int32_t phase = WrapToGrid(ModulationGridPhase, grid);
-  if (GridSubBlocks && grid - phase < n) return false;
-  if (!ChannelModeKeepsBlock()) return false;
-  const int32_t stride = ChannelStride;
-  const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
-  const int32_t processed = std::min(ProcessChannelCount, stride);
-  const int32_t inputSlots = inBuses * stride;
-  if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0) {
-    // The driver would copy the inputs for the dry signal: the full road does that.
-    if (inputs[0] == outputs[0]) return false;
-    if (EffectiveChannelMode != 0) {
-      if (EffectiveChannelMode < kChannelModeSurround) return false;
-      if (SharesBuffer(inputs, inputSlots, outputs, OutputBusCount * stride)) return false;
-    }
-  }
-
-  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetMillisecondTime();
-  processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
-  PrepareBlock(inputs, outputs, n);
-  ModulationGridPhase = phase;
-  SubBlockOffset = 0;
-  ProcessAudio(InputBusCount > 0 ? inputs : nullptr, outputs, n);
-  ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
-  SubBlockOffset = 0;
-  if (!ScheduleIdle(schedule)) InterpolationFinish();
-  if (AuditionDifference) {
-    clippedPeakChannels = 0;
-    ApplyAuditionDifference(inputs, outputs, n);
-  }
-  FinishBlockOutputs(inputs, outputs, n);
-  return true;
 }
 
 void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool useDryDelay) {
