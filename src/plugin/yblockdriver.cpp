@@ -108,7 +108,60 @@ inline bool ScheduleIdle(const YParameterSchedule& schedule) {
   return false;
 }
 
+// A jump of the host's position by more than this between blocks is a jump, not playing on.
+constexpr double kJumpQuarterNotes = 2.0;
+
+// The block's transport from the one given: what the host left out follows on from the last
+// block. Taken into the driver's block, which every nested module runs on every block; the
+// member is the form for the other callers.
+[[gnu::always_inline]] inline void AdvanceTransport(YAudioPlugin& p, const YTransportInfo& info) {
+  YTransportInfo& t = p.transport;
+  if (info.tempo >= 0) {
+    t.tempo = info.tempo;
+    SetLastHostTempo(info.tempo);
+  } else if (t.tempo < 0) {
+    t.tempo = 120;
+  }
+  if (info.samplePosition >= 0) {
+    t.samplePosition = info.samplePosition;
+  } else {
+    t.samplePosition = (t.samplePosition > 0 ? t.samplePosition : 0) + p.previousBlockLength;
+  }
+  if (info.position >= 0) {
+    t.position = info.position;
+  } else {
+    const double advance =
+        p.SampleRate > 0 ? t.tempo * p.previousBlockLength / (p.SampleRate * 60.0) : 0.0;
+    t.position = advance + (p.previousPosition > 0 ? p.previousPosition : 0.0);
+  }
+  if (info.timeSigNumerator > 0) t.timeSigNumerator = info.timeSigNumerator;
+  if (info.timeSigDenominator > 0) t.timeSigDenominator = info.timeSigDenominator;
+  if (info.barStart >= 0) {
+    t.barStart = info.barStart;
+  } else {
+    if (t.timeSigNumerator < 1) t.timeSigNumerator = 4;
+    t.barStart = t.ComputeBarStart(t.position);
+  }
+  t.cycleStart = info.cycleStart;
+  t.cycleEnd = info.cycleEnd;
+  const bool wasPlaying = (t.flags & YTransportInfo::kPlaying) != 0;
+  const bool playing = (info.flags & YTransportInfo::kPlaying) != 0;
+  uint8_t flags = static_cast<uint8_t>(t.flags & ~YTransportInfo::kAllFlags);
+  if ((info.flags & YTransportInfo::kTransportChanged) != 0 || playing != wasPlaying) {
+    flags |= YTransportInfo::kTransportChanged;
+  }
+  if (playing) flags |= YTransportInfo::kPlaying;
+  if ((info.flags & YTransportInfo::kPositionJumped) != 0 ||
+      std::fabs(p.previousPosition - t.position) > kJumpQuarterNotes) {
+    flags |= YTransportInfo::kPositionJumped;
+  }
+  t.flags = flags;
+  p.previousPosition = t.position;
+}
+
 }  // namespace
+
+void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTransport(*this, info); }
 
 // Taken in by both of its callers, for the same reason as the plain block; so is the dry
 // lines' count, which nearly every module has none of.
@@ -173,7 +226,7 @@ inline bool ScheduleIdle(const YParameterSchedule& schedule) {
 
 void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t n,
                                        const YTransportInfo& info) {
-  UpdateTransport(info);
+  AdvanceTransport(*this, info);
   previousBlockLength = n;
   if (outputs == nullptr || n <= 0) return;
   const int32_t stride = ChannelStride;
