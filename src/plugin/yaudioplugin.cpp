@@ -9,17 +9,6 @@
 #include "plugin/yaudioplugineditor.h"
 #include "plugin/yaudioplugininterface.h"
 
-namespace {
-
-std::atomic<bool> g_sleepEnabled{true};
-
-}  // namespace
-
-bool IsPluginSleepEnabled() { return g_sleepEnabled.load(std::memory_order_relaxed); }
-void SetPluginSleepEnabled(bool enabled) {
-  g_sleepEnabled.store(enabled, std::memory_order_relaxed);
-}
-
 YAudioPlugin::YAudioPlugin(const YPluginCreationContext& context) : YAudioPluginBase(context) {
   ProcessChannelCount = 2;
   ConstructBuiltIns();
@@ -35,11 +24,6 @@ int32_t YAudioPlugin::GetLongestBlock() {
   return longest < INT32_MAX ? static_cast<int32_t>(longest) : INT32_MAX;
 }
 
-
-bool YAudioPlugin::MaySleep() const {
-  return IsPluginSleepEnabled() && SleepOnSilence && (RuntimeFlags & kSleepActive) != 0 &&
-         ((RuntimeFlags & kSleepWhenNested) != 0 || Parent == nullptr);
-}
 
 void YAudioPlugin::RestartFromSilence() {
   ResetProcessing();
