@@ -9,19 +9,6 @@
 #include "plugin/yaudioplugineditor.h"
 #include "plugin/yaudioplugininterface.h"
 
-namespace {
-
-std::atomic<bool> g_sleepEnabled{true};
-
-constexpr double kJumpQuarterNotes = 2.0;
-
-}  // namespace
-
-bool IsPluginSleepEnabled() { return g_sleepEnabled.load(std::memory_order_relaxed); }
-void SetPluginSleepEnabled(bool enabled) {
-  g_sleepEnabled.store(enabled, std::memory_order_relaxed);
-}
-
 YAudioPlugin::YAudioPlugin(const YPluginCreationContext& context) : YAudioPluginBase(context) {
   ProcessChannelCount = 2;
   ConstructBuiltIns();
@@ -37,11 +24,6 @@ int32_t YAudioPlugin::GetLongestBlock() {
   return longest < INT32_MAX ? static_cast<int32_t>(longest) : INT32_MAX;
 }
 
-
-bool YAudioPlugin::MaySleep() const {
-  return IsPluginSleepEnabled() && SleepOnSilence && (RuntimeFlags & kSleepActive) != 0 &&
-         ((RuntimeFlags & kSleepWhenNested) != 0 || Parent == nullptr);
-}
 
 void YAudioPlugin::RestartFromSilence() {
   ResetProcessing();
@@ -60,51 +42,6 @@ void YAudioPlugin::Wake() {
   ModeFlags |= kWokeOrSlept;
   SilenceCountdown = 2 * static_cast<int32_t>(std::lround(SampleRate));
   SilenceFlags &= static_cast<uint8_t>(~kTailWaitBegun);
-}
-
-void YAudioPlugin::UpdateTransport(const YTransportInfo& info) {
-  YTransportInfo& t = transport;
-  if (info.tempo >= 0) {
-    t.tempo = info.tempo;
-    SetLastHostTempo(info.tempo);
-  } else if (t.tempo < 0) {
-    t.tempo = 120;
-  }
-  if (info.samplePosition >= 0) {
-    t.samplePosition = info.samplePosition;
-  } else {
-    t.samplePosition = (t.samplePosition > 0 ? t.samplePosition : 0) + previousBlockLength;
-  }
-  if (info.position >= 0) {
-    t.position = info.position;
-  } else {
-    const double advance =
-        SampleRate > 0 ? t.tempo * previousBlockLength / (SampleRate * 60.0) : 0.0;
-    t.position = advance + (previousPosition > 0 ? previousPosition : 0.0);
-  }
-  if (info.timeSigNumerator > 0) t.timeSigNumerator = info.timeSigNumerator;
-  if (info.timeSigDenominator > 0) t.timeSigDenominator = info.timeSigDenominator;
-  if (info.barStart >= 0) {
-    t.barStart = info.barStart;
-  } else {
-    if (t.timeSigNumerator < 1) t.timeSigNumerator = 4;
-    t.barStart = t.ComputeBarStart(t.position);
-  }
-  t.cycleStart = info.cycleStart;
-  t.cycleEnd = info.cycleEnd;
-  const bool wasPlaying = (t.flags & YTransportInfo::kPlaying) != 0;
-  const bool playing = (info.flags & YTransportInfo::kPlaying) != 0;
-  uint8_t flags = static_cast<uint8_t>(t.flags & ~YTransportInfo::kAllFlags);
-  if ((info.flags & YTransportInfo::kTransportChanged) != 0 || playing != wasPlaying) {
-    flags |= YTransportInfo::kTransportChanged;
-  }
-  if (playing) flags |= YTransportInfo::kPlaying;
-  if ((info.flags & YTransportInfo::kPositionJumped) != 0 ||
-      std::fabs(previousPosition - t.position) > kJumpQuarterNotes) {
-    flags |= YTransportInfo::kPositionJumped;
-  }
-  t.flags = flags;
-  previousPosition = t.position;
 }
 
 bool YAudioPlugin::DetectSilence(float** inputs, float** outputs, int32_t n) {

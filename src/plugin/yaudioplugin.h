@@ -420,10 +420,12 @@ class YAudioPlugin : public YAudioPluginBase {
   // A block that needs none of the driver's stages (bypass, dry copy, oversampling, channel
   // conversion, a cut, the output stage) runs straight as one sub-block; false, having done
   // nothing, when it needs one of them.
-  bool ProcessPlainBlock(float** inputs, float** outputs, int32_t sampleCount);
+  // Inline, defined beside its one caller.
+  inline bool ProcessPlainBlock(float** inputs, float** outputs, int32_t sampleCount);
   // The end of every processed block, plain or not: the output stage on the outputs, then
   // the dry lines fed or the bypass crossfade mixed from the dry inputs.
-  void FinishBlockOutputs(float** dry, float** outputs, int32_t sampleCount);
+  // Inline, defined beside its two callers.
+  inline void FinishBlockOutputs(float** dry, float** outputs, int32_t sampleCount);
   // Keeps the dry delay lines current with the block's inputs while their output is unused.
   void FeedDryDelayLines(float** inputs, int32_t sampleCount);
   // The bypass crossfade of the processed output with the dry input, aligned through the

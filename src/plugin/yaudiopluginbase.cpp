@@ -1,6 +1,7 @@
 #include "plugin/yaudiopluginbase.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,16 @@
 #include "plugin/yparameterclasses.h"
 
 namespace {
+
+std::atomic<bool> g_sleepEnabled{true};
+
+// YAudioPlugin::MaySleep, beside the core that asks it once or twice for every module and
+// block, so that the core takes it in.
+[[gnu::always_inline]] inline bool SleepAllowed(const YAudioPlugin& p) {
+  return g_sleepEnabled.load(std::memory_order_relaxed) && p.SleepOnSilence &&
+         (p.RuntimeFlags & YAudioPlugin::kSleepActive) != 0 &&
+         ((p.RuntimeFlags & YAudioPlugin::kSleepWhenNested) != 0 || p.Parent == nullptr);
+}
 
 constexpr float kSignalLevel = 1e-8f;
 
@@ -444,6 +455,13 @@ bool YAudioPluginBase::IsSuppressedOnThisThread() const {
 
 // ---- the core of one host block ----
 
+bool IsPluginSleepEnabled() { return g_sleepEnabled.load(std::memory_order_relaxed); }
+void SetPluginSleepEnabled(bool enabled) {
+  g_sleepEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+bool YAudioPlugin::MaySleep() const { return SleepAllowed(*this); }
+
 void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float** outputs,
                                    int32_t n, const YTransportInfo& info) {
   if (plugin == nullptr || n < 0) return;
@@ -466,7 +484,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
   // sample its countdown ends. Either way the block is cut there and each side takes its own road, which makes the output the
   // same at every host block size. Blocks with MIDI or scheduled automation keep their edges,
   // since those events are timed from the block's start.
-  const bool maySleepAtEntry = plugin->MaySleep();
+  const bool maySleepAtEntry = SleepAllowed(*plugin);
   if (n > 0 && maySleepAtEntry && plugin->midiEventQueue.count == 0 &&
       plugin->schedule.GetNextTime() == YParameterSchedule::kEndOfBlock &&
       !plugin->schedule.HasEndOfBlockMark() &&
@@ -515,7 +533,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
   const bool hostChanges = !plugin->pendingHostChanges.IsEmpty();
   if (hostChanges) plugin->ApplyPendingHostChanges();
   GuardedRun("YAudioPluginBase::ProcessCore", [&] {
-    const bool maySleep = hostChanges ? plugin->MaySleep() : maySleepAtEntry;
+    const bool maySleep = hostChanges ? SleepAllowed(*plugin) : maySleepAtEntry;
     if (maySleep && plugin->asleep.load(std::memory_order_acquire) &&
         plugin->midiEventQueue.count == 0 &&
         !BusesHaveSignal(inputs, inputBuses, stride, busChannels, n)) {

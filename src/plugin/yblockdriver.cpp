@@ -9,6 +9,7 @@
 #include "core/ytimer.h"
 #include "dsp/yscratchbuffer.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/ychannelmodekeep.h"
 
 namespace {
 
@@ -84,11 +85,149 @@ inline bool ScheduleIdle(const YParameterSchedule& schedule) {
   return schedule.GetActive().first == nullptr && !schedule.HasEndOfBlockMark();
 }
 
+// Whether an output slot holds the buffer of a (non-null) input slot. Every nested module asks
+// on every block, nearly always with one stereo output bus and finding nothing: its two
+// pointers are held while the inputs pass, and a null input is looked at only when it matches.
+[[gnu::always_inline]] inline bool SharesBuffer(float* const* inputs, int32_t inputSlots, float* const* outputs,
+                                                int32_t outputSlots) {
+  if (inputSlots <= 0) return false;
+  if (outputSlots == 2) {
+    const float* first = outputs[0];
+    const float* second = outputs[1];
+    for (int32_t i = 0; i < inputSlots; ++i) {
+      const float* in = inputs[i];
+      if ((in == first || in == second) && in != nullptr) return true;
+    }
+    return false;
+  }
+  for (int32_t i = 0; i < inputSlots; ++i) {
+    if (inputs[i] == nullptr) continue;
+    for (int32_t o = 0; o < outputSlots; ++o) {
+      if (outputs[o] == inputs[i]) return true;
+    }
+  }
+  return false;
+}
+
+// A jump of the host's position by more than this between blocks is a jump, not playing on.
+constexpr double kJumpQuarterNotes = 2.0;
+
+// The block's transport from the one given: what the host left out follows on from the last
+// block. Taken into the driver's block, which every nested module runs on every block; the
+// member is the form for the other callers.
+[[gnu::always_inline]] inline void AdvanceTransport(YAudioPlugin& p, const YTransportInfo& info) {
+  YTransportInfo& t = p.transport;
+  if (info.tempo >= 0) {
+    t.tempo = info.tempo;
+    SetLastHostTempo(info.tempo);
+  } else if (t.tempo < 0) {
+    t.tempo = 120;
+  }
+  if (info.samplePosition >= 0) {
+    t.samplePosition = info.samplePosition;
+  } else {
+    t.samplePosition = (t.samplePosition > 0 ? t.samplePosition : 0) + p.previousBlockLength;
+  }
+  if (info.position >= 0) {
+    t.position = info.position;
+  } else {
+    const double advance =
+        p.SampleRate > 0 ? t.tempo * p.previousBlockLength / (p.SampleRate * 60.0) : 0.0;
+    t.position = advance + (p.previousPosition > 0 ? p.previousPosition : 0.0);
+  }
+  if (info.timeSigNumerator > 0) t.timeSigNumerator = info.timeSigNumerator;
+  if (info.timeSigDenominator > 0) t.timeSigDenominator = info.timeSigDenominator;
+  if (info.barStart >= 0) {
+    t.barStart = info.barStart;
+  } else {
+    if (t.timeSigNumerator < 1) t.timeSigNumerator = 4;
+    t.barStart = t.ComputeBarStart(t.position);
+  }
+  t.cycleStart = info.cycleStart;
+  t.cycleEnd = info.cycleEnd;
+  const bool wasPlaying = (t.flags & YTransportInfo::kPlaying) != 0;
+  const bool playing = (info.flags & YTransportInfo::kPlaying) != 0;
+  uint8_t flags = static_cast<uint8_t>(t.flags & ~YTransportInfo::kAllFlags);
+  if ((info.flags & YTransportInfo::kTransportChanged) != 0 || playing != wasPlaying) {
+    flags |= YTransportInfo::kTransportChanged;
+  }
+  if (playing) flags |= YTransportInfo::kPlaying;
+  if ((info.flags & YTransportInfo::kPositionJumped) != 0 ||
+      std::fabs(p.previousPosition - t.position) > kJumpQuarterNotes) {
+    flags |= YTransportInfo::kPositionJumped;
+  }
+  t.flags = flags;
+  p.previousPosition = t.position;
+}
+
 }  // namespace
+
+void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTransport(*this, info); }
+
+// Taken in by both of its callers, for the same reason as the plain block; so is the dry
+// lines' count, which nearly every module has none of.
+[[gnu::always_inline]] inline void YAudioPlugin::FinishBlockOutputs(float** dry, float** outputs, int32_t n) {
+  if (AGCOn || LimiterOn) {
+    clippedPeakChannels = 0;
+    ProcessOutputStageOutput(outputs, n);
+  }
+  if (!bypassState && bypassRamp >= kRampComplete) {
+    if (DryDelayLines.count > 0) FeedDryDelayLines(dry, n);
+  } else {
+    clippedPeakChannels = 0;
+    MixBypass(dry, outputs, n, true);
+  }
+}
+
+// Its one caller takes it in: the call and its frame were a tenth of a nested module's
+// share of the driver.
+[[gnu::always_inline]] inline bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n) {
+  // Most blocks of most modules of a chain are plain: not bypassed nor fading, no output
+  // stage, no oversampling, no channel conversion or audition, nothing queued or scheduled
+  // within the block and no modulation grid cell ending inside it. Such a block is the one
+  // sub-block that ProcessSubBlocks would run, without the driver's stages around it.
+  if (bypassState || bypassRamp < kRampComplete || AGCOn || LimiterOn || OversamplingFactor >= 2 ||
+      AuditionDifference || midiEventQueue.count != 0 || (tableFlags & kFlushScheduledAutomation) != 0 ||
+      !ScheduleIdle(schedule) || SubBlockSize < n) {
+    return false;
+  }
+  const int32_t grid = std::max(ModulationSubBlockSize, 1);
+  const int32_t phase = WrapToGrid(ModulationGridPhase, grid);
+  if (GridSubBlocks && grid - phase < n) return false;
+  if (!ychannelmodes::KeepsBlock(*this)) return false;
+  const int32_t stride = ChannelStride;
+  const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
+  const int32_t processed = std::min(ProcessChannelCount, stride);
+  const int32_t inputSlots = inBuses * stride;
+  if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0) {
+    // The driver would copy the inputs for the dry signal: the full road does that.
+    if (inputs[0] == outputs[0]) return false;
+    if (EffectiveChannelMode != 0) {
+      if (EffectiveChannelMode < kChannelModeSurround) return false;
+      if (SharesBuffer(inputs, inputSlots, outputs, OutputBusCount * stride)) return false;
+    }
+  }
+
+  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetMillisecondTime();
+  processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
+  PrepareBlock(inputs, outputs, n);
+  ModulationGridPhase = phase;
+  SubBlockOffset = 0;
+  ProcessAudio(InputBusCount > 0 ? inputs : nullptr, outputs, n);
+  ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
+  SubBlockOffset = 0;
+  if (!ScheduleIdle(schedule)) InterpolationFinish();
+  if (AuditionDifference) {
+    clippedPeakChannels = 0;
+    ApplyAuditionDifference(inputs, outputs, n);
+  }
+  FinishBlockOutputs(inputs, outputs, n);
+  return true;
+}
 
 void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t n,
                                        const YTransportInfo& info) {
-  UpdateTransport(info);
+  AdvanceTransport(*this, info);
   previousBlockLength = n;
   if (outputs == nullptr || n <= 0) return;
   const int32_t stride = ChannelStride;
@@ -150,18 +289,9 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   YScratchHold scratch;
   float** in = inputs;
   const int32_t inputSlots = inBuses * stride;
-  const auto sharesBuffer = [&] {
-    const int32_t outputSlots = OutputBusCount * stride;
-    for (int32_t i = 0; i < inputSlots; ++i) {
-      if (inputs[i] == nullptr) continue;
-      for (int32_t o = 0; o < outputSlots; ++o) {
-        if (outputs[o] == inputs[i]) return true;
-      }
-    }
-    return false;
-  };
   const bool dryAtRisk = EffectiveChannelMode != 0 &&
-                         (EffectiveChannelMode < kChannelModeSurround || sharesBuffer());
+                         (EffectiveChannelMode < kChannelModeSurround ||
+                          SharesBuffer(inputs, inputSlots, outputs, OutputBusCount * stride));
   if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0 &&
       (inputs[0] == outputs[0] || dryAtRisk)) {
     const int64_t floats = static_cast<int64_t>(n) * processed * inBuses;
@@ -222,19 +352,6 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   FinishBlockOutputs(in, outputs, n);
 }
 
-void YAudioPlugin::FinishBlockOutputs(float** dry, float** outputs, int32_t n) {
-  if (AGCOn || LimiterOn) {
-    clippedPeakChannels = 0;
-    ProcessOutputStageOutput(outputs, n);
-  }
-  if (!bypassState && bypassRamp >= kRampComplete) {
-    FeedDryDelayLines(dry, n);
-  } else {
-    clippedPeakChannels = 0;
-    MixBypass(dry, outputs, n, true);
-  }
-}
-
 void YAudioPlugin::FeedDryDelayLines(float** inputs, int32_t n) {
   // The dry lines keep the latest input, so a later bypass is aligned from its start.
   if (DryDelayLines.count == 0) return;
@@ -249,56 +366,6 @@ void YAudioPlugin::FeedDryDelayLines(float** inputs, int32_t n) {
       }
     }
   }
-}
-
-bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n) {
-  // Most blocks of most modules of a chain are plain: not bypassed nor fading, no output
-  // stage, no oversampling, no channel conversion or audition, nothing queued or scheduled
-  // within the block and no modulation grid cell ending inside it. Such a block is the one
-  // sub-block that ProcessSubBlocks would run, without the driver's stages around it.
-  if (bypassState || bypassRamp < kRampComplete || AGCOn || LimiterOn || OversamplingFactor >= 2 ||
-      AuditionDifference || midiEventQueue.count != 0 || (tableFlags & kFlushScheduledAutomation) != 0 ||
-      !ScheduleIdle(schedule) || SubBlockSize < n) {
-    return false;
-  }
-  const int32_t grid = std::max(ModulationSubBlockSize, 1);
-  const int32_t phase = WrapToGrid(ModulationGridPhase, grid);
-  if (GridSubBlocks && grid - phase < n) return false;
-  if (!ChannelModeKeepsBlock()) return false;
-  const int32_t stride = ChannelStride;
-  const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
-  const int32_t processed = std::min(ProcessChannelCount, stride);
-  const int32_t inputSlots = inBuses * stride;
-  if (inBuses > 0 && inputSlots <= kMaximumSlots && processed > 0) {
-    // The driver would copy the inputs for the dry signal: the full road does that.
-    if (inputs[0] == outputs[0]) return false;
-    if (EffectiveChannelMode != 0) {
-      if (EffectiveChannelMode < kChannelModeSurround) return false;
-      const int32_t outputSlots = OutputBusCount * stride;
-      for (int32_t i = 0; i < inputSlots; ++i) {
-        if (inputs[i] == nullptr) continue;
-        for (int32_t o = 0; o < outputSlots; ++o) {
-          if (outputs[o] == inputs[i]) return false;
-        }
-      }
-    }
-  }
-
-  lastProcessingTime = Parent != nullptr ? GetRoot()->lastProcessingTime : GetMillisecondTime();
-  processingFlags &= static_cast<uint8_t>(~kNoBlockProcessed);
-  PrepareBlock(inputs, outputs, n);
-  ModulationGridPhase = phase;
-  SubBlockOffset = 0;
-  ProcessAudio(InputBusCount > 0 ? inputs : nullptr, outputs, n);
-  ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
-  SubBlockOffset = 0;
-  if (!ScheduleIdle(schedule)) InterpolationFinish();
-  if (AuditionDifference) {
-    clippedPeakChannels = 0;
-    ApplyAuditionDifference(inputs, outputs, n);
-  }
-  FinishBlockOutputs(inputs, outputs, n);
-  return true;
 }
 
 void YAudioPlugin::MixBypass(float** inputs, float** outputs, int32_t n, bool useDryDelay) {

@@ -11,6 +11,7 @@
 #include "dsp/yvectorprimitives.h"
 #include "io/yarchive.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/ychannelmodekeep.h"
 
 const char* const kChannelModeNames[kChannelModeCount] = {
     "Left + Right",       "Left",
@@ -49,25 +50,6 @@ bool SwapsPair(int32_t mode) {
 }
 
 int32_t ClampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-// Every nested module runs in a multichannel mode, most with every channel enabled at unity
-// volume: then the packing keeps each pointer where it is and the volumes change no sample,
-// and the block runs on the driver's own arrays.
-// Asked per module and block: the arrays are read once rather than per channel, and a
-// channel past either array counts as enabled at unity, as the settings' own getters give it.
-bool KeepsEveryChannel(const YAudioPlugin& plugin) {
-  const int32_t processed = plugin.ProcessChannelCount < plugin.ChannelStride ? plugin.ProcessChannelCount : plugin.ChannelStride;
-  const YSurroundSettings& surround = plugin.SurroundSettings;
-  const int32_t flagCount = surround.workingEnabled.GetCount();
-  const int32_t volumeCount = surround.channelVolumes.GetCount();
-  const uint8_t* enabled = surround.workingEnabled.GetData();
-  const double* volumes = surround.channelVolumes.GetData();
-  for (int32_t c = 0; c < processed; ++c) {
-    if (c < flagCount && enabled[c] == 0) return false;
-    if (c < volumeCount && static_cast<float>(volumes[c]) != 1.0f) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -149,14 +131,7 @@ void YAudioPlugin::ResolveChannelMode() {
 
 // ---- the conversions around the processing ----
 
-bool YAudioPlugin::ChannelModeKeepsBlock() const {
-  const int32_t mode = EffectiveChannelMode;
-  // The multichannel modes first: every nested module's block asks in one of them.
-  if (mode >= kChannelModeSurround) return KeepsEveryChannel(*this);
-  const bool stereo = ProcessChannelCount == 2 && ChannelStride >= 2 && mode >= kChannelModeLeft &&
-                      mode <= kChannelModeStereoZeroMono;
-  return !stereo;
-}
+bool YAudioPlugin::ChannelModeKeepsBlock() const { return ychannelmodes::KeepsBlock(*this); }
 
 void YAudioPlugin::ConvertChannelModeInput(YChannelModeBlock& block, float** inputs,
                                            float** outputs, int32_t n) {
@@ -175,7 +150,7 @@ void YAudioPlugin::ConvertChannelModeInput(YChannelModeBlock& block, float** inp
   const bool multichannel = mode >= kChannelModeSurround;
   const bool fits = inputSlots <= YChannelModeBlock::kMaximumPointers &&
                     outputSlots <= YChannelModeBlock::kMaximumPointers && n > 0;
-  if (!fits || (!stereo && !multichannel) || (multichannel && KeepsEveryChannel(*this))) {
+  if (!fits || (!stereo && !multichannel) || (multichannel && ychannelmodes::KeepsEveryChannel(*this))) {
     PrepareBlock(block.inputs, block.outputs, n);
     return;
   }

@@ -3,6 +3,7 @@
 // run and the editor-side refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -31,6 +32,9 @@ class ProbePlugin : public GainPlugin {
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override {
     log.push_back("P" + std::to_string(n));
     lengths.push_back(n);
+    for (int32_t k = 0; inputs != nullptr && k < ProcessChannelCount; ++k) {
+      for (int32_t j = 0; j < ProcessChannelCount; ++j) sharedBuffers |= inputs[k] == outputs[j];
+    }
     if (!delayProcessing) {
       GainPlugin::ProcessBasicPlugin(inputs, outputs, n);
       return;
@@ -53,6 +57,8 @@ class ProbePlugin : public GainPlugin {
   }
 
   bool delayProcessing = false;
+  // Whether a block gave the processing an input buffer that is also an output.
+  bool sharedBuffers = false;
   std::vector<float> rings[2];
   int32_t positions[2] = {0, 0};
   std::vector<std::string> log;
@@ -329,6 +335,53 @@ TEST(YBlockDriver, AnInPlaceHostWithAChannelModeKeepsTheDrySignal) {
       const double w = i * kFadeStep;
       ASSERT_NEAR(left[i], processedLeft[i] * (1 - w) + dryLeft[i] * w, 1e-6) << i;
       ASSERT_NEAR(right[i], processedRight[i] * (1 - w) + dryRight[i] * w, 1e-6) << i;
+    }
+  }
+}
+
+TEST(YBlockDriver, AMultichannelModuleNeverRunsOnInputsItsOutputsOverwrite) {
+  // A nested module's multichannel mode only points at the channels: an output that holds an
+  // input's buffer (where the host's routing hands a module such a layout) sends the block down
+  // the road that copies the inputs first, else the first channel's output would overwrite the
+  // second one's input before it is read. The buffers: 0 and 1 the inputs, 2 and 3 spare.
+  struct Layout {
+    const char* name;
+    int32_t left;
+    int32_t right;
+  };
+  const Layout layouts[] = {
+      {"apart", 2, 3}, {"crossed", 1, 0}, {"left on the right input", 1, 2},
+      {"right on the left input", 2, 0}, {"in place", 0, 1},
+  };
+  constexpr int32_t kN = 256;
+  const std::vector<float> dryLeft = Ramp(kN, 0.001f), dryRight = Ramp(kN, -0.0007f);
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    RecordingHost host;
+    auto* plugin = new ProbePlugin(0.5f);
+    plugin->MaxChannelCount = 8;
+    plugin->ChannelMode = kChannelModeSurround;
+    host.AttachPlugin(plugin, YString("Host"));
+    host.SetSampleRate(kRate);
+    host.SetChannelCounts(2, 2);
+    host.UpdateChannelConfiguration(false);
+    plugin->Setup();
+    ASSERT_EQ(plugin->EffectiveChannelMode, kChannelModeSurround);
+    std::vector<float> buffers[4] = {dryLeft, dryRight, std::vector<float>(kN, 777.0f),
+                                     std::vector<float>(kN, 777.0f)};
+    float* ins[2] = {buffers[0].data(), buffers[1].data()};
+    float* outs[2] = {buffers[layout.left].data(), buffers[layout.right].data()};
+    for (int32_t block = 0; block < 2; ++block) {
+      // The second block starts from the same inputs again: the first one may have overwritten them.
+      std::copy(dryLeft.begin(), dryLeft.end(), buffers[0].begin());
+      std::copy(dryRight.begin(), dryRight.end(), buffers[1].begin());
+      plugin->ProcessAudio_Locked(ins, outs, kN, host.GetTransport());
+      // Whatever order a module takes its channels in.
+      EXPECT_FALSE(plugin->sharedBuffers) << block;
+      for (int32_t i = 0; i < kN; ++i) {
+        ASSERT_EQ(outs[0][i], dryLeft[i] * 0.5f) << block << " " << i;
+        ASSERT_EQ(outs[1][i], dryRight[i] * 0.5f) << block << " " << i;
+      }
     }
   }
 }

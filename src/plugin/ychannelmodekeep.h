@@ -1,0 +1,37 @@
+#pragma once
+// Whether a block runs in its channel mode without a conversion: asked by the block driver's
+// plain block of every module on every block and by the conversion itself, inline for both.
+#include "plugin/yaudioplugin.h"
+
+namespace ychannelmodes {
+
+// Every nested module runs in a multichannel mode, most with every channel enabled at unity
+// volume: then the packing keeps each pointer where it is and the volumes change no sample,
+// and the block runs on the driver's own arrays.
+// Asked per module and block: the arrays are read once rather than per channel, and a
+// channel past either array counts as enabled at unity, as the settings' own getters give it.
+inline bool KeepsEveryChannel(const YAudioPlugin& plugin) {
+  const int32_t processed = plugin.ProcessChannelCount < plugin.ChannelStride ? plugin.ProcessChannelCount : plugin.ChannelStride;
+  const YSurroundSettings& surround = plugin.SurroundSettings;
+  const int32_t flagCount = surround.workingEnabled.GetCount();
+  const int32_t volumeCount = surround.channelVolumes.GetCount();
+  const uint8_t* enabled = surround.workingEnabled.GetData();
+  const double* volumes = surround.channelVolumes.GetData();
+  for (int32_t c = 0; c < processed; ++c) {
+    if (c < flagCount && enabled[c] == 0) return false;
+    if (c < volumeCount && static_cast<float>(volumes[c]) != 1.0f) return false;
+  }
+  return true;
+}
+
+// YAudioPlugin::ChannelModeKeepsBlock.
+inline bool KeepsBlock(const YAudioPlugin& plugin) {
+  const int32_t mode = plugin.EffectiveChannelMode;
+  // The multichannel modes first: every nested module's block asks in one of them.
+  if (mode >= kChannelModeSurround) return KeepsEveryChannel(plugin);
+  const bool stereo = plugin.ProcessChannelCount == 2 && plugin.ChannelStride >= 2 && mode >= kChannelModeLeft &&
+                      mode <= kChannelModeStereoZeroMono;
+  return !stereo;
+}
+
+}  // namespace ychannelmodes
