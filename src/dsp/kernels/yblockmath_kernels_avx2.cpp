@@ -94,6 +94,41 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
   for (; i < n; ++i) out[i] = WholeSlotOf(draws[i], top);
 }
 
+uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
+  // Eight chains of the generator side by side in two rows of four 64-bit lanes, each a step
+  // of eight at once; a lane's product modulo 2^64 from three 32 x 32-bit ones, the high
+  // halves' product left out as it lies wholly above bit 63.
+  const auto times = [](__m256i x, __m256i low, __m256i high) {
+    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), low), _mm256_mul_epu32(x, high));
+    return _mm256_add_epi64(_mm256_mul_epu32(x, low), _mm256_slli_epi64(cross, 32));
+  };
+  int32_t i = 0;
+  if (n >= 8) {
+    alignas(32) uint64_t first[8];
+    uint64_t s = state;
+    for (uint64_t& f : first) f = s = s * kGeneratorFactor + kGeneratorTerm;
+    __m256i row0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(first));
+    __m256i row1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(first + 4));
+    constexpr uint64_t a8 = GeneratorFactorOf(8);
+    const __m256i low = _mm256_set1_epi64x(static_cast<int64_t>(a8 & 0xFFFFFFFFu));
+    const __m256i high = _mm256_set1_epi64x(static_cast<int64_t>(a8 >> 32));
+    const __m256i c8 = _mm256_set1_epi64x(static_cast<int64_t>(GeneratorTermOf(8)));
+    // Bits 16 .. 47 of the first row's lanes in the even 32-bit places, of the second's in
+    // the odd ones, and then in their order.
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    for (;;) {
+      const __m256i both = _mm256_blend_epi32(_mm256_srli_epi64(row0, 16), _mm256_slli_epi64(row1, 16), 0xAA);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(both, order));
+      i += 8;
+      if (i + 8 > n) break;
+      row0 = _mm256_add_epi64(times(row0, low, high), c8);
+      row1 = _mm256_add_epi64(times(row1, low, high), c8);
+    }
+    state = static_cast<uint64_t>(_mm256_extract_epi64(row1, 3)) & kGeneratorMask;
+  }
+  return GeneratorTail(out, state, i, n);
+}
+
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
                      const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n) {
   MoveLouderPairsByFours(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, n);

@@ -272,5 +272,7 @@
   X(196, FlooredLogFloats, void, (float* out, const float* x, int32_t n, float floor, float scale), (out, x, n, floor, scale)) \
   /* the distortion amp's loop on a stereo pair whose lines share one length and place, every value finite, a share fed straight back: */ \
   /* samples first .. first + n - 1 of left and right in place, the lines read and written from place on; returns the place after them (yamp_kernels.h) */ \
-  X(197, AmpLoopPair, int32_t, (float* left, float* right, float* ringLeft, float* ringRight, double* memory, const double* record, int32_t n, int32_t first, int32_t ringLength, int32_t place, double wet, double step), (left, right, ringLeft, ringRight, memory, record, n, first, ringLength, place, wet, step))
+  X(197, AmpLoopPair, int32_t, (float* left, float* right, float* ringLeft, float* ringRight, double* memory, const double* record, int32_t n, int32_t first, int32_t ringLength, int32_t place, double wet, double step), (left, right, ringLeft, ringRight, memory, record, n, first, ringLength, place, wet, step)) \
+  /* n steps of the 48-bit generator s = (s x 25214903917 + 11) mod 2^48 from state: out[i] = bits 16 .. 47 of the state after step i + 1; returns the last state */ \
+  X(198, GeneratorDraws, uint64_t, (uint32_t* out, uint64_t state, int32_t n), (out, state, n))
 // clang-format on

@@ -88,6 +88,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::WholeSlots, {kBase, 184}, {kAvx2, 184}, {kAvx2, 184}},
       {slot::MoveLouderPairs, {kBase, 189}, {kAvx2, 189}, {kAvx2, 189}},
       {slot::AmpLoopPair, {kBase, 197}, {kAvx2, 197}, {kAvx2, 197}},
+      {slot::GeneratorDraws, {kBase, 198}, {kAvx2, 198}, {kAvx2, 198}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -164,7 +165,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(195), std::string("AddTakenPairs"));
   EXPECT_EQ(kt::SlotName(196), std::string("FlooredLogFloats"));
   EXPECT_EQ(kt::SlotName(197), std::string("AmpLoopPair"));
-  EXPECT_EQ(kt::SlotName(198), nullptr);
+  EXPECT_EQ(kt::SlotName(198), std::string("GeneratorDraws"));
+  EXPECT_EQ(kt::SlotName(199), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
