@@ -458,6 +458,7 @@ struct BaselineDoubleLanes {
 #include "dsp/kernels/yblockmath_angles.h"
 
 #include "dsp/kernels/yslotdraws.h"
+#include "dsp/kernels/ypeak_groups.h"
 #include "dsp/kernels/yframetails.h"
 
 }  // namespace
@@ -790,6 +791,10 @@ uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
   return GeneratorTail(out, state, i, n);
 }
 
+int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
+  return static_cast<int32_t>(PeakGroupsOfFour(peaks, m, first, end) - peaks);
+}
+
 }  // namespace ykernels::baseline
 
 void BinAngles(float* angle, const float* pairs, int32_t n) { YVectorKernels::BinAngles(angle, pairs, n); }
@@ -845,6 +850,10 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
 }
 
 uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) { return YVectorKernels::GeneratorDraws(out, state, n); }
+
+int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
+  return YVectorKernels::PeakGroups(peaks, m, first, end);
+}
 
 void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::PairMagnitudes(magnitude, pairs, n); }
 

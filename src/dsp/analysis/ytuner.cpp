@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "dsp/yblockmath.h"
+
 namespace {
 
 const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
@@ -284,17 +286,9 @@ int32_t FindSpectralPeaks(const float* m, int32_t count, int32_t* peaks, int32_t
   // so at most j / 3 lie below bin j, and up to bin 3 (limit - 4) every group of four has room
   // below the limit without a check of the count.
   const int32_t unchecked = static_cast<int32_t>(std::min<int64_t>(last - 2, 3 * (int64_t{limit} - 4) + 1));
-  {
-    int32_t* out = peaks;
-    __m128i bins = _mm_set1_epi32(j);
-    for (; j < unchecked; j += 4) {
-      const int32_t bits = peakBits(j);
-      const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kPeakLanes.order[bits]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(order, bins));
-      out += kPeakLanes.count[bits];
-      bins = _mm_add_epi32(bins, _mm_set1_epi32(4));
-    }
-    found = static_cast<int32_t>(out - peaks);
+  if (unchecked > j) {
+    found = PeakGroups(peaks, m, j, unchecked);
+    j += (unchecked - j + 3) & ~3;
   }
   for (; j + 3 <= last && found + 4 <= limit; j += 4) {
     const int32_t bits = peakBits(j);

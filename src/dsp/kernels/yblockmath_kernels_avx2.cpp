@@ -17,6 +17,7 @@ namespace ykernels::avx2 {
 #include "dsp/kernels/ylouder_moves_avx2.h"
 #include "dsp/kernels/yblockmath_wide.h"
 #include "dsp/kernels/yslotdraws.h"
+#include "dsp/kernels/ypeak_groups.h"
 
 // The four parts in the four lanes of one vector, each summing its bins in the baseline's
 // order with the same steps.
@@ -127,6 +128,34 @@ uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
     state = static_cast<uint64_t>(_mm256_extract_epi64(row1, 3)) & kGeneratorMask;
   }
   return GeneratorTail(out, state, i, n);
+}
+
+int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
+  // Eight bins a step, the comparisons reading their neighbours straight from memory, and the
+  // two groups of four stored one after the other; twelve bins before the end the last eight
+  // have room for their peaks (as many as three in four of twelve bins fewer), and groups of
+  // four take the rest.
+  int32_t* out = peaks;
+  int32_t j = first;
+  __m256i bins = _mm256_setr_epi32(j, j, j, j, j + 4, j + 4, j + 4, j + 4);
+  for (; j < end - 12; j += 8) {
+    const __m256 v = _mm256_loadu_ps(m + j);
+    const __m256 inner = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_loadu_ps(m + j - 1), _CMP_GT_OQ),
+                                       _mm256_cmp_ps(v, _mm256_loadu_ps(m + j + 1), _CMP_GT_OQ));
+    const __m256 outer = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_loadu_ps(m + j - 2), _CMP_GT_OQ),
+                                       _mm256_cmp_ps(v, _mm256_loadu_ps(m + j + 2), _CMP_GT_OQ));
+    const int32_t bits = _mm256_movemask_ps(_mm256_and_ps(inner, outer));
+    const int32_t low = bits & 15;
+    const int32_t high = bits >> 4;
+    const __m128i lowOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(kPeakLanes.order[low]));
+    const __m128i highOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(kPeakLanes.order[high]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(lowOrder, _mm256_castsi256_si128(bins)));
+    out += kPeakLanes.count[low];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(highOrder, _mm256_extracti128_si256(bins, 1)));
+    out += kPeakLanes.count[high];
+    bins = _mm256_add_epi32(bins, _mm256_set1_epi32(8));
+  }
+  return static_cast<int32_t>(PeakGroupsOfFour(out, m, j, end) - peaks);
 }
 
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,

@@ -89,6 +89,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::MoveLouderPairs, {kBase, 189}, {kAvx2, 189}, {kAvx2, 189}},
       {slot::AmpLoopPair, {kBase, 197}, {kAvx2, 197}, {kAvx2, 197}},
       {slot::GeneratorDraws, {kBase, 198}, {kAvx2, 198}, {kAvx2, 198}},
+      {slot::PeakGroups, {kBase, 199}, {kAvx2, 199}, {kAvx2, 199}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -166,7 +167,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(196), std::string("FlooredLogFloats"));
   EXPECT_EQ(kt::SlotName(197), std::string("AmpLoopPair"));
   EXPECT_EQ(kt::SlotName(198), std::string("GeneratorDraws"));
-  EXPECT_EQ(kt::SlotName(199), nullptr);
+  EXPECT_EQ(kt::SlotName(199), std::string("PeakGroups"));
+  EXPECT_EQ(kt::SlotName(200), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
