@@ -458,6 +458,7 @@ struct BaselineDoubleLanes {
 #include "dsp/kernels/yblockmath_angles.h"
 
 #include "dsp/kernels/yslotdraws.h"
+#include "dsp/kernels/ypeak_groups.h"
 #include "dsp/kernels/yframetails.h"
 
 }  // namespace
@@ -769,6 +770,39 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
   for (; i < n; ++i) out[i] = WholeSlotOf(draws[i], top);
 }
 
+uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
+  // Four steps at once, so that four chains of the generator run side by side; the products
+  // wrap modulo 2^64, of which the 48 bits kept are the same. The bits above them never reach
+  // those below, so the states go unmasked until the last.
+  int32_t i = 0;
+  if (n >= 4) {
+    uint64_t s0 = state * kGeneratorFactor + kGeneratorTerm;
+    uint64_t s1 = s0 * kGeneratorFactor + kGeneratorTerm;
+    uint64_t s2 = s1 * kGeneratorFactor + kGeneratorTerm;
+    uint64_t s3 = s2 * kGeneratorFactor + kGeneratorTerm;
+    const uint64_t a4 = GeneratorFactorOf(4);
+    const uint64_t c4 = GeneratorTermOf(4);
+    for (;;) {
+      out[i] = static_cast<uint32_t>(s0 >> 16);
+      out[i + 1] = static_cast<uint32_t>(s1 >> 16);
+      out[i + 2] = static_cast<uint32_t>(s2 >> 16);
+      out[i + 3] = static_cast<uint32_t>(s3 >> 16);
+      i += 4;
+      if (i + 4 > n) break;
+      s0 = s0 * a4 + c4;
+      s1 = s1 * a4 + c4;
+      s2 = s2 * a4 + c4;
+      s3 = s3 * a4 + c4;
+    }
+    state = s3 & kGeneratorMask;
+  }
+  return GeneratorTail(out, state, i, n);
+}
+
+int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
+  return static_cast<int32_t>(PeakGroupsOfFour(peaks, m, first, end) - peaks);
+}
+
 }  // namespace ykernels::baseline
 
 void BinAngles(float* angle, const float* pairs, int32_t n) { YVectorKernels::BinAngles(angle, pairs, n); }
@@ -821,6 +855,12 @@ void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_
 
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
   YVectorKernels::WholeSlots(out, draws, n, top);
+}
+
+uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) { return YVectorKernels::GeneratorDraws(out, state, n); }
+
+int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
+  return YVectorKernels::PeakGroups(peaks, m, first, end);
 }
 
 void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::PairMagnitudes(magnitude, pairs, n); }

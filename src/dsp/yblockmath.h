@@ -82,6 +82,14 @@ void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_
 // Each of n generator draws d (2^32 - 1 counting as 0) times top over 2^32, rounded to the
 // nearest whole number, ties to even; top is 0 to 2^21.
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top);
+// n steps of the 48-bit generator s = (s x 25214903917 + 11) mod 2^48 from state (below 2^48):
+// out[i] holds bits 16 .. 47 of the state after step i + 1; returns the last state.
+uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n);
+// The bins j of the groups of four from first (first, first + 4, ... below end) whose magnitude
+// m[j] is strictly above m[j - 2], m[j - 1], m[j + 1] and m[j + 2], in order, into peaks; their
+// number. m is read from first - 2 to end + 4; peaks needs room for ceil((end - first) / 3) + 4
+// (two such bins lie three apart at least, so that many are never found).
+int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end);
 // MoveLouderBins, and where a bin takes the moved magnitude, re[i] and im[i] take the complex
 // value (x, y) = (pairs[2i], pairs[2i + 1]) rotated and scaled by (c, s): x c - y s and
 // x s + y c in double precision. The same to the bit at every width. The float arrays may not

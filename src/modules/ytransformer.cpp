@@ -6,6 +6,7 @@
 
 #include "core/ylock.h"
 #include "core/yvalueformat.h"
+#include "dsp/yblockmath.h"
 #include "modules/ymodulefactory.h"
 #include "plugin/yformattedparameter_impl.h"
 
@@ -337,38 +338,7 @@ uint32_t YTransformer::NextRandom() {
 
 double YTransformer::UnitDraw() { return YSmearSlots::Unit(NextRandom()); }
 
-void YTransformer::NextRandoms(uint32_t* r, int32_t n) {
-  constexpr uint64_t kMask = (uint64_t{1} << 48) - 1;
-  constexpr uint64_t kA = 25214903917ull;
-  constexpr uint64_t kC = 11ull;
-  // Four steps at once, so that four chains of the generator run side by side; the products
-  // wrap modulo 2^64, of which the 48 bits kept are the same. The bits above them never reach
-  // those below, so the states go unmasked until the last.
-  constexpr uint64_t kA2 = kA * kA;
-  constexpr uint64_t kA4 = kA2 * kA2;
-  constexpr uint64_t kC4 = kC * (1 + kA + kA2 + kA2 * kA);
-  int32_t i = 0;
-  if (n >= 4) {
-    uint64_t s0 = RandomState * kA + kC;
-    uint64_t s1 = s0 * kA + kC;
-    uint64_t s2 = s1 * kA + kC;
-    uint64_t s3 = s2 * kA + kC;
-    for (;;) {
-      r[i] = static_cast<uint32_t>(s0 >> 16);
-      r[i + 1] = static_cast<uint32_t>(s1 >> 16);
-      r[i + 2] = static_cast<uint32_t>(s2 >> 16);
-      r[i + 3] = static_cast<uint32_t>(s3 >> 16);
-      i += 4;
-      if (i + 4 > n) break;
-      s0 = s0 * kA4 + kC4;
-      s1 = s1 * kA4 + kC4;
-      s2 = s2 * kA4 + kC4;
-      s3 = s3 * kA4 + kC4;
-    }
-    RandomState = s3 & kMask;
-  }
-  for (; i < n; ++i) r[i] = NextRandom();
-}
+void YTransformer::NextRandoms(uint32_t* r, int32_t n) { RandomState = GeneratorDraws(r, RandomState, n); }
 
 double YTransformer::SignedDraw() {
   const uint32_t r = NextRandom();

@@ -234,12 +234,14 @@ bool MagnitudesInPlainRange(const float* m, int32_t n) {
   const __m128 zero = _mm_setzero_ps();
   const __m128 least = _mm_set1_ps(1e-20f);
   const __m128 most = _mm_set1_ps(1e20f);
+  const auto strays = [&](__m128 v) {
+    return _mm_andnot_ps(_mm_and_ps(_mm_cmpge_ps(v, least), _mm_cmple_ps(v, most)), _mm_cmpneq_ps(v, zero));
+  };
   int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 v = _mm_loadu_ps(m + i);
-    const __m128 inside = _mm_and_ps(_mm_cmpge_ps(v, least), _mm_cmple_ps(v, most));
-    out = _mm_or_ps(out, _mm_andnot_ps(inside, _mm_cmpneq_ps(v, zero)));
+  for (; i + 8 <= n; i += 8) {
+    out = _mm_or_ps(out, _mm_or_ps(strays(_mm_loadu_ps(m + i)), strays(_mm_loadu_ps(m + i + 4))));
   }
+  for (; i + 4 <= n; i += 4) out = _mm_or_ps(out, strays(_mm_loadu_ps(m + i)));
   int32_t outside = _mm_movemask_ps(out);
   for (; i < n; ++i) {
     const float v = m[i];
@@ -426,6 +428,15 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     // but those of the few cells an edge passes through.
     DrawCells(slots, raw, cellSlot, m, 32 - kCellBits);
     int32_t j = 0;
+    // Eight slots looked at in one test: nearly all groups have no draw at an edge.
+    for (; j + 8 <= m; j += 8) {
+      const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + j)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + j + 4)));
+      if (_mm_movemask_ps(_mm_castsi128_ps(s)) == 0) continue;
+      for (int32_t k = j; k < j + 8; ++k) {
+        if (slots[k] < 0) slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
+      }
+    }
     for (; j + 4 <= m; j += 4) {
       const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + j));
       if (_mm_movemask_ps(_mm_castsi128_ps(s)) == 0) continue;
@@ -593,9 +604,21 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
       }
       float* out = w + start;
       const auto element = [&](int32_t j) { return row(picked[j])[start + j]; };
-      // Four reads before their stores: fewer instructions between the misses lets more of
-      // them wait at once.
+      // Eight reads before their stores: fewer instructions between the misses lets more of
+      // them wait at once, and the loop's own steps come once for eight.
       int32_t j = 0;
+      for (; j + 8 <= m; j += 8) {
+        const float a = element(j), b = element(j + 1), c = element(j + 2), d = element(j + 3);
+        const float e = element(j + 4), f = element(j + 5), g = element(j + 6), h = element(j + 7);
+        out[j] = a;
+        out[j + 1] = b;
+        out[j + 2] = c;
+        out[j + 3] = d;
+        out[j + 4] = e;
+        out[j + 5] = f;
+        out[j + 6] = g;
+        out[j + 7] = h;
+      }
       for (; j + 4 <= m; j += 4) {
         const float a = element(j);
         const float b = element(j + 1);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "dsp/yblockmath.h"
+
 namespace {
 
 const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
@@ -231,11 +233,12 @@ struct PeakLanes {
 };
 constexpr PeakLanes kPeakLanes;
 
-// The first of the smallest among magnitudes first .. first + length - 1 (length up to 8, eight
-// bins readable from first), as the scan "if (m[b] < m[lowest]) lowest = b" finds it, or -1
+// Where the first of the smallest among magnitudes first[0] .. first[length - 1] lies after
+// first (length up to 8, eight bins readable from first), as the scan "if (m[b] < m[lowest])
+// lowest = b" finds it, or -1
 // where a NaN or -infinity among them leaves that to the scan itself. The loop over a valley of
 // a few bins mispredicted its end nearly every time.
-inline int32_t FirstSmallestOfEight(const float* m, int32_t first, int32_t length) {
+inline int32_t FirstSmallestOfEight(const float* first, int64_t length) {
   // Read from 8 - length on, the first length lanes are -infinity and the rest +infinity: the
   // lanes' maximum with them keeps the bins of the valley as they are and makes those past it
   // +infinity (the first bin still wins when every magnitude is), a NaN among either included,
@@ -246,15 +249,17 @@ inline int32_t FirstSmallestOfEight(const float* m, int32_t first, int32_t lengt
                                                      -kInfinity, -kInfinity, -kInfinity, -kInfinity,
                                                      kInfinity,  kInfinity,  kInfinity,  kInfinity,
                                                      kInfinity,  kInfinity,  kInfinity,  kInfinity};
-  const __m128 v0 = _mm_max_ps(_mm_loadu_ps(m + first), _mm_loadu_ps(kOutside + 8 - length));
-  const __m128 v1 = _mm_max_ps(_mm_loadu_ps(m + first + 4), _mm_loadu_ps(kOutside + 12 - length));
+  const float* outside = kOutside + 8 - length;
+  const __m128 v0 = _mm_max_ps(_mm_loadu_ps(first), _mm_loadu_ps(outside));
+  const __m128 v1 = _mm_max_ps(_mm_loadu_ps(first + 4), _mm_loadu_ps(outside + 4));
+  // The integer shuffle turns the lanes into a copy, where the float one turns them in place.
   __m128 low = _mm_min_ps(v0, v1);
-  low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
-  low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
+  low = _mm_min_ps(low, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(low), _MM_SHUFFLE(1, 0, 3, 2))));
+  low = _mm_min_ps(low, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(low), _MM_SHUFFLE(2, 3, 0, 1))));
   if (_mm_comieq_ss(low, _mm_set_ss(-kInfinity))) return -1;
   // Equal magnitudes (0 and -0 among them) keep the first, as the strict comparison does.
   const int32_t bits = _mm_movemask_ps(_mm_cmpeq_ps(v0, low)) | _mm_movemask_ps(_mm_cmpeq_ps(v1, low)) << 4;
-  return first + __builtin_ctz(static_cast<unsigned>(bits));
+  return __builtin_ctz(static_cast<unsigned>(bits));
 }
 }  // namespace
 
@@ -277,6 +282,14 @@ int32_t FindSpectralPeaks(const float* m, int32_t count, int32_t* peaks, int32_t
     const __m128 outer = _mm_and_ps(_mm_cmpgt_ps(v, _mm_loadu_ps(m + at - 2)), _mm_cmpgt_ps(v, _mm_loadu_ps(m + at + 2)));
     return _mm_movemask_ps(_mm_and_ps(inner, outer));
   };
+  // Two peaks lie three bins apart at least (each is above the other where they are closer),
+  // so at most j / 3 lie below bin j, and up to bin 3 (limit - 4) every group of four has room
+  // below the limit without a check of the count.
+  const int32_t unchecked = static_cast<int32_t>(std::min<int64_t>(last - 2, 3 * (int64_t{limit} - 4) + 1));
+  if (unchecked > j) {
+    found = PeakGroups(peaks, m, j, unchecked);
+    j += (unchecked - j + 3) & ~3;
+  }
   for (; j + 3 <= last && found + 4 <= limit; j += 4) {
     const int32_t bits = peakBits(j);
     const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kPeakLanes.order[bits]));
@@ -294,20 +307,29 @@ int32_t FindSpectralPeaks(const float* m, int32_t count, int32_t* peaks, int32_t
   }
   if (valleys != nullptr) {
     valleys[0] = 1;
-    for (int32_t i = 1; i < found; ++i) {
-      int32_t lowest = peaks[i - 1] + 1;
-      const int32_t length = peaks[i] - lowest;
-      if (length <= 8 && lowest + 8 <= count) {
-        const int32_t smallest = FirstSmallestOfEight(m, lowest, length);
-        if (smallest >= 0) {
-          valleys[i] = smallest;
-          continue;
-        }
-      }
-      for (int32_t b = lowest + 1; b < peaks[i]; ++b) {
+    // The first smallest of a valley of a peak a few bins away comes from its eight bins where
+    // they lie inside, which holds for all but the last few peaks: those take the check.
+    int32_t inside = found;
+    while (inside > 1 && peaks[inside - 2] + 9 > count) --inside;
+    const auto scan = [m](int32_t lowest, int32_t end) {
+      for (int32_t b = lowest + 1; b < end; ++b) {
         if (m[b] < m[lowest]) lowest = b;
       }
-      valleys[i] = lowest;
+      return lowest;
+    };
+    int64_t i = 1;
+    for (int64_t before = found > 0 ? peaks[0] : 0; i < inside; ++i) {
+      const int64_t lowest = before + 1;
+      before = peaks[i];
+      const int64_t length = before - lowest;
+      const int32_t smallest = length <= 8 ? FirstSmallestOfEight(m + lowest, length) : -1;
+      valleys[i] = static_cast<int32_t>(smallest >= 0 ? lowest + smallest : scan(static_cast<int32_t>(lowest), static_cast<int32_t>(before)));
+    }
+    for (; i < found; ++i) {
+      const int32_t lowest = peaks[i - 1] + 1;
+      const int32_t length = peaks[i] - lowest;
+      const int32_t smallest = length <= 8 && lowest + 8 <= count ? FirstSmallestOfEight(m + lowest, length) : -1;
+      valleys[i] = smallest >= 0 ? lowest + smallest : scan(lowest, peaks[i]);
     }
     valleys[found] = count;
   }

@@ -17,6 +17,7 @@ namespace ykernels::avx2 {
 #include "dsp/kernels/ylouder_moves_avx2.h"
 #include "dsp/kernels/yblockmath_wide.h"
 #include "dsp/kernels/yslotdraws.h"
+#include "dsp/kernels/ypeak_groups.h"
 
 // The four parts in the four lanes of one vector, each summing its bins in the baseline's
 // order with the same steps.
@@ -92,6 +93,69 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(even, _mm256_slli_epi64(odd, 32)));
   }
   for (; i < n; ++i) out[i] = WholeSlotOf(draws[i], top);
+}
+
+uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
+  // Eight chains of the generator side by side in two rows of four 64-bit lanes, each a step
+  // of eight at once; a lane's product modulo 2^64 from three 32 x 32-bit ones, the high
+  // halves' product left out as it lies wholly above bit 63.
+  const auto times = [](__m256i x, __m256i low, __m256i high) {
+    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), low), _mm256_mul_epu32(x, high));
+    return _mm256_add_epi64(_mm256_mul_epu32(x, low), _mm256_slli_epi64(cross, 32));
+  };
+  int32_t i = 0;
+  if (n >= 8) {
+    alignas(32) uint64_t first[8];
+    uint64_t s = state;
+    for (uint64_t& f : first) f = s = s * kGeneratorFactor + kGeneratorTerm;
+    __m256i row0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(first));
+    __m256i row1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(first + 4));
+    constexpr uint64_t a8 = GeneratorFactorOf(8);
+    const __m256i low = _mm256_set1_epi64x(static_cast<int64_t>(a8 & 0xFFFFFFFFu));
+    const __m256i high = _mm256_set1_epi64x(static_cast<int64_t>(a8 >> 32));
+    const __m256i c8 = _mm256_set1_epi64x(static_cast<int64_t>(GeneratorTermOf(8)));
+    // Bits 16 .. 47 of the first row's lanes in the even 32-bit places, of the second's in
+    // the odd ones, and then in their order.
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    for (;;) {
+      const __m256i both = _mm256_blend_epi32(_mm256_srli_epi64(row0, 16), _mm256_slli_epi64(row1, 16), 0xAA);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(both, order));
+      i += 8;
+      if (i + 8 > n) break;
+      row0 = _mm256_add_epi64(times(row0, low, high), c8);
+      row1 = _mm256_add_epi64(times(row1, low, high), c8);
+    }
+    state = static_cast<uint64_t>(_mm256_extract_epi64(row1, 3)) & kGeneratorMask;
+  }
+  return GeneratorTail(out, state, i, n);
+}
+
+int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
+  // Eight bins a step, the comparisons reading their neighbours straight from memory, and the
+  // two groups of four stored one after the other; twelve bins before the end the last eight
+  // have room for their peaks (as many as three in four of twelve bins fewer), and groups of
+  // four take the rest.
+  int32_t* out = peaks;
+  int32_t j = first;
+  __m256i bins = _mm256_setr_epi32(j, j, j, j, j + 4, j + 4, j + 4, j + 4);
+  for (; j < end - 12; j += 8) {
+    const __m256 v = _mm256_loadu_ps(m + j);
+    const __m256 inner = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_loadu_ps(m + j - 1), _CMP_GT_OQ),
+                                       _mm256_cmp_ps(v, _mm256_loadu_ps(m + j + 1), _CMP_GT_OQ));
+    const __m256 outer = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_loadu_ps(m + j - 2), _CMP_GT_OQ),
+                                       _mm256_cmp_ps(v, _mm256_loadu_ps(m + j + 2), _CMP_GT_OQ));
+    const int32_t bits = _mm256_movemask_ps(_mm256_and_ps(inner, outer));
+    const int32_t low = bits & 15;
+    const int32_t high = bits >> 4;
+    const __m128i lowOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(kPeakLanes.order[low]));
+    const __m128i highOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(kPeakLanes.order[high]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(lowOrder, _mm256_castsi256_si128(bins)));
+    out += kPeakLanes.count[low];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(highOrder, _mm256_extracti128_si256(bins, 1)));
+    out += kPeakLanes.count[high];
+    bins = _mm256_add_epi32(bins, _mm256_set1_epi32(8));
+  }
+  return static_cast<int32_t>(PeakGroupsOfFour(out, m, j, end) - peaks);
 }
 
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,

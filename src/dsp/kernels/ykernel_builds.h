@@ -9,9 +9,9 @@
 // Not listed, whatever their files hold: `ModulateAdd` (its wide builds are those of
 // `MultiplyAdd`) and `FixedPositionRamp` (one build at every level); never in the AVX-512
 // list: `MapLinearSegment`, `MapLinearSegmentDouble`, `ComputeBiquadMatrix`, `LagProductSums`,
-// `AddPolarPairs`, `DrawCells`, `WholeSlots`, `MoveLouderPairs`, `AmpLoopPair` (level 9 takes their AVX2 build)
-// and `ScrambleBytes` (level 9 takes its baseline build). ykernels.h checks this at compile
-// time.
+// `AddPolarPairs`, `DrawCells`, `WholeSlots`, `MoveLouderPairs`, `AmpLoopPair`, `GeneratorDraws`,
+// `PeakGroups` (level 9 takes their AVX2 build) and `ScrambleBytes` (level 9 takes its baseline build).
+// ykernels.h checks this at compile time.
 
 // clang-format off
 #define YKERNEL_WIDE_BUILDS(X) \
@@ -242,7 +242,9 @@
   X(DrawCells) \
   X(WholeSlots) \
   X(MoveLouderPairs) \
-  X(AmpLoopPair)
+  X(AmpLoopPair) \
+  X(GeneratorDraws) \
+  X(PeakGroups)
 
 #define YKERNEL_AVX512_BUILDS(X) YKERNEL_WIDE_BUILDS(X)
 // clang-format on

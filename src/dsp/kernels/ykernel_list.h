@@ -283,5 +283,10 @@ using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chain
   /* samples first .. first + n - 1 of left and right in place, the lines read and written from place on; returns the place after them (yamp_kernels.h) */ \
   X(197, AmpLoopPair, int32_t, (float* left, float* right, float* ringLeft, float* ringRight, double* memory, const double* record, int32_t n, int32_t first, int32_t ringLength, int32_t place, double wet, double step), (left, right, ringLeft, ringRight, memory, record, n, first, ringLength, place, wet, step)) \
   /* the band shares into rows of their own, rows nobody reads left out */ \
-  X(198, BandShareRows, void, (float* const* rows, const float* levelDb, const double* upper, const double* lower, int32_t n, int32_t bandCount, double slope, double scale), (rows, levelDb, upper, lower, n, bandCount, slope, scale))
+  X(198, BandShareRows, void, (float* const* rows, const float* levelDb, const double* upper, const double* lower, int32_t n, int32_t bandCount, double slope, double scale), (rows, levelDb, upper, lower, n, bandCount, slope, scale)) \
+  /* n steps of the 48-bit generator s = (s x 25214903917 + 11) mod 2^48 from state: out[i] = bits 16 .. 47 of the state after step i + 1; returns the last state */ \
+  X(199, GeneratorDraws, uint64_t, (uint32_t* out, uint64_t state, int32_t n), (out, state, n)) \
+  /* the bins j of the groups of four from first (first, first + 4, ... below end) strictly above both neighbours on each side, in order, into peaks; */ \
+  /* returns their number; m readable from first - 2 to end + 4, peaks with room for ceil((end - first) / 3) + 4 (peaks lie three bins apart at least) */ \
+  X(200, PeakGroups, int32_t, (int32_t* peaks, const float* m, int32_t first, int32_t end), (peaks, m, first, end))
 // clang-format on

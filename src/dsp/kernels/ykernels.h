@@ -1,5 +1,5 @@
 #pragma once
-// The vector kernel table: one process-wide record of 198 function pointers, one slot per
+// The vector kernel table: one process-wide record of 201 function pointers, one slot per
 // operation, through which every block operation of the system runs.
 //
 // A slot starts out holding its binder, a function with exactly the slot's signature, in the
@@ -31,6 +31,8 @@
 //   184 WholeSlots              level 9 takes the AVX2 build
 //   189 MoveLouderPairs         level 9 takes the AVX2 build
 //   197 AmpLoopPair             level 9 takes the AVX2 build
+//   199 GeneratorDraws          level 9 takes the AVX2 build
+//   200 PeakGroups              level 9 takes the AVX2 build
 // and a chosen AVX-512 build that does not exist yet falls back to the slot's level-8 choice when
 // that is an AVX2 build that exists; any other missing build falls back to the baseline build.
 //
@@ -51,7 +53,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 199;
+inline constexpr int32_t kSlotCount = 201;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;
@@ -140,6 +142,8 @@ static_assert(!kHasAvx512Build[slot::MapLinearSegment] &&
                   !kHasAvx512Build[slot::WholeSlots] &&
                   !kHasAvx512Build[slot::MoveLouderPairs] &&
                   !kHasAvx512Build[slot::AmpLoopPair] &&
+                  !kHasAvx512Build[slot::GeneratorDraws] &&
+                  !kHasAvx512Build[slot::PeakGroups] &&
                   !kHasAvx512Build[slot::ScrambleBytes],
               "these slots have no AVX-512 build");
 
@@ -176,6 +180,8 @@ static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
     case slot::WholeSlots:
     case slot::MoveLouderPairs:
     case slot::AmpLoopPair:
+    case slot::GeneratorDraws:
+    case slot::PeakGroups:
       if (build == YKernelBuild::Avx512) build = YKernelBuild::Avx2;
       break;
     case slot::FixedPositionRamp:

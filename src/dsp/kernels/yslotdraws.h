@@ -18,3 +18,29 @@ inline int32_t WholeSlotOf(uint32_t draw, int32_t top) {
   const uint64_t up = (rest > 0x80000000u) | ((rest == 0x80000000u) & whole);
   return static_cast<int32_t>(whole + up);
 }
+
+// The smearing's generator, s = (s x a + c) mod 2^48, whose draws are bits 16 .. 47 of each
+// state; its k steps at once are one step by a^k and c (1 + a + ... + a^(k-1)), modulo 2^64
+// as the products wrap, of which the 48 bits kept are the same.
+constexpr uint64_t kGeneratorFactor = 25214903917ull;
+constexpr uint64_t kGeneratorTerm = 11ull;
+constexpr uint64_t kGeneratorMask = (uint64_t{1} << 48) - 1;
+constexpr uint64_t GeneratorFactorOf(int32_t k) {
+  uint64_t a = 1;
+  for (int32_t i = 0; i < k; ++i) a *= kGeneratorFactor;
+  return a;
+}
+constexpr uint64_t GeneratorTermOf(int32_t k) {
+  uint64_t c = 0;
+  for (int32_t i = 0; i < k; ++i) c = c * kGeneratorFactor + kGeneratorTerm;
+  return c;
+}
+
+// Draws i .. n - 1 one step at a time; the last state.
+inline uint64_t GeneratorTail(uint32_t* out, uint64_t state, int32_t i, int32_t n) {
+  for (; i < n; ++i) {
+    state = (state * kGeneratorFactor + kGeneratorTerm) & kGeneratorMask;
+    out[i] = static_cast<uint32_t>(state >> 16);
+  }
+  return state;
+}

@@ -215,8 +215,10 @@ TEST(FindSpectralPeaks, StrictPeaksAndTheirValleys) {
 }
 
 // Noisy spectra of every length around the four-bin steps, with NaN, ties and plateaus among
-// them, against a plain scan, with limits that stop the search inside a step and after it; the
-// valleys against the plain scan's first smallest bin between the peaks found.
+// them, against a plain scan, with limits that stop the search inside a step and after it, and
+// limits a few peaks above a third of the bins, below which the steps go unchecked and after
+// which the checked steps take over; the valleys against the plain scan's first smallest bin
+// between the peaks found.
 TEST(FindSpectralPeaks, AnyLengthAndLimitGiveThePlainScansPeaks) {
   uint32_t state = 9;
   for (int32_t count = 5; count < 60; ++count) {
@@ -235,7 +237,7 @@ TEST(FindSpectralPeaks, AnyLengthAndLimitGiveThePlainScansPeaks) {
       const float v = m[static_cast<size_t>(j)];
       if (v > m[size_t(j - 1)] && v > m[size_t(j + 1)] && v > m[size_t(j - 2)] && v > m[size_t(j + 2)]) plain.push_back(j);
     }
-    for (int32_t limit : {1, 2, 3, count}) {
+    for (int32_t limit : {1, 2, 3, 5, 7, count / 3 + 4, count}) {
       std::vector<int32_t> peaks(static_cast<size_t>(count), -1);
       std::vector<int32_t> valleys(static_cast<size_t>(count) + 1, -1);
       const int32_t found = FindSpectralPeaks(m.data(), count, peaks.data(), valleys.data(), limit);

@@ -6,6 +6,7 @@
 // groups of four, or single elements, fall to the runtime's function at every position within
 // a wide vector.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/kernels/ywide_kernel_harness.h"
@@ -210,6 +211,28 @@ const widetest::WideCase kCases[] = {
                  uint32_t* draws = m.Block<uint32_t>(c.n, Fill::Noise, 0.0, 4294967296.0);
                  for (int32_t i = c.variant; i < c.n; i += 5) draws[i] = i % 2 == 0 ? 4294967295u : 0x80000000u;
                  for (int32_t top : {0, 1, 7, 12, 2097152}) kernel(m.Block<int32_t>(c.n, Fill::Zero), draws, c.n, top);
+               }),
+    // Runs of every size from states of 0, the largest below 2^48 and one drawn at random;
+    // the last state the sum of the three returned.
+    YWIDE_CASE(GeneratorDraws, Exact(), ({.variants = {0}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 const uint64_t drawn = static_cast<uint64_t>(m.Scalar(0.0, 281474976710656.0));
+                 double states = 0.0;
+                 for (uint64_t state : {uint64_t{0}, (uint64_t{1} << 48) - 1, drawn & ((uint64_t{1} << 48) - 1)}) {
+                   states += static_cast<double>(kernel(m.Block<uint32_t>(c.n, Fill::Zero), state, c.n));
+                 }
+                 return states;
+               }),
+    // Peaks among bins of every count, with specials among them in variant 0 and few levels
+    // (ties and plateaus) in variant 1, the room the peaks may take and no more.
+    YWIDE_CASE(PeakGroups, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* x = m.Block<float>(c.n + 7, c.variant == 0 ? Fill::Specials : Fill::Noise, 0.0, 4.0);
+                 if (c.variant == 1) {
+                   for (int32_t i = 0; i < c.n + 7; ++i) x[i] = std::floor(x[i]);
+                 }
+                 int32_t* peaks = m.Block<int32_t>((c.n + 2) / 3 + 4, Fill::Zero);
+                 return kernel(peaks, x, 2, c.n + 2);
                }),
     // Pairs of every size, with zeros, denormals, infinities and NaN among them in variant 0.
     YWIDE_CASE(PairMagnitudes, Exact(), ({.variants = {0, 1}}),

@@ -88,6 +88,8 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::WholeSlots, {kBase, 184}, {kAvx2, 184}, {kAvx2, 184}},
       {slot::MoveLouderPairs, {kBase, 189}, {kAvx2, 189}, {kAvx2, 189}},
       {slot::AmpLoopPair, {kBase, 197}, {kAvx2, 197}, {kAvx2, 197}},
+      {slot::GeneratorDraws, {kBase, 199}, {kAvx2, 199}, {kAvx2, 199}},
+      {slot::PeakGroups, {kBase, 200}, {kAvx2, 200}, {kAvx2, 200}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -165,7 +167,9 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(196), std::string("FlooredLogFloats"));
   EXPECT_EQ(kt::SlotName(197), std::string("AmpLoopPair"));
   EXPECT_EQ(kt::SlotName(198), std::string("BandShareRows"));
-  EXPECT_EQ(kt::SlotName(199), nullptr);
+  EXPECT_EQ(kt::SlotName(199), std::string("GeneratorDraws"));
+  EXPECT_EQ(kt::SlotName(200), std::string("PeakGroups"));
+  EXPECT_EQ(kt::SlotName(201), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
