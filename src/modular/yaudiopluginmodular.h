@@ -228,6 +228,22 @@ struct YRoutingNode {
   YIntArray OutputSides;
   YIntArray InputSources;
   YIntArray OutputTargets;
+  // Whether any slot reads a host input or writes a host output (made by the rebuild): the
+  // block fills those slots' pointers, and a node with neither has none to fill.
+  bool HostInputs = false;
+  bool HostOutputs = false;
+  // The same slots listed for a block of two channels or more at the stride BoundStride: the
+  // pointer at Slot takes host entry Index while bus Bus is routed and Channel is one of the
+  // block's, so that the block visits only them.
+  struct HostSlot {
+    int32_t Slot = 0;
+    int32_t Bus = 0;
+    int32_t Channel = 0;
+    int32_t Index = 0;
+  };
+  YArray<HostSlot, 0> InputBindings;
+  YArray<HostSlot, 0> OutputBindings;
+  int32_t BoundStride = 0;
   std::unique_ptr<YLatencyCompensation> LatencyCompensation;
   // The grid column, so that a rebuild can keep the delay lines of an unchanged column.
   int32_t Column = 0;

@@ -589,8 +589,21 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
     node->OwnsOutputs = owns;
   }
   for (YRoutingNode* node : target.nodes) {
+    node->HostInputs = std::any_of(node->InputSources.begin(), node->InputSources.end(), [](int32_t s) { return s >= 0; });
+    node->HostOutputs = false;
+    node->BoundStride = S;
+    // Every channel of a bus whose first channel is bound, as the block's fill walks them.
+    auto bind = [S](const YIntArray& entries, YArray<YRoutingNode::HostSlot, 0>& list) {
+      for (int32_t base = 0; S >= 1 && base + S <= entries.count; base += S) {
+        if (entries[base] < 0) continue;
+        for (int32_t j = 0; j < S; ++j) list.Add(YRoutingNode::HostSlot{base + j, base / S, j, entries[base + j]});
+      }
+    };
+    bind(node->InputSources, node->InputBindings);
+    bind(node->OutputTargets, node->OutputBindings);
     for (int32_t k = 0; k < node->OutputTargets.count; ++k) {
       if (node->OutputTargets[k] < 0) continue;
+      node->HostOutputs = true;
       node->Heard = true;
       const int32_t o = k / std::max(S, 1);
       if (o < 64) node->HeardOutputs |= uint64_t{1} << o;
