@@ -3,6 +3,7 @@
 // compensation and MIDI triggers. Per block only pointers are filled in and whole channel
 // blocks copied, cleared and added; nothing here allocates, waits or touches a file.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -138,11 +139,17 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   // Beyond the host's slots only a mono block's second channels are filled in (as copies of
   // the first), so most nodes have no pointer to set.
   if (ch >= 2 && S == node.BoundStride) {
-    for (const YRoutingNode::HostSlot& slot : node.InputBindings) {
-      if (slot.Bus < routedInputs && slot.Channel < ch) inputs[slot.Slot] = HostInput(block, slot.Index, ModularHost->SilentBuffer.GetData());
+    // The routed buses among the bound ones, every channel of each.
+    auto routed = [](uint32_t buses, int32_t count) {
+      return count >= 32 ? buses : count <= 0 ? 0 : buses & ((uint32_t{1} << count) - 1);
+    };
+    for (uint32_t left = routed(node.InputBuses, routedInputs); left != 0; left &= left - 1) {
+      const int32_t base = std::countr_zero(left) * S;
+      for (int32_t j = 0; j < ch; ++j) inputs[base + j] = HostInput(block, node.InputSources[base + j], ModularHost->SilentBuffer.GetData());
     }
-    for (const YRoutingNode::HostSlot& slot : node.OutputBindings) {
-      if (slot.Bus < routedOutputs && slot.Channel < ch) outputs[slot.Slot] = HostOutput(block, slot.Index, ModularHost->ScratchBuffer.GetData());
+    for (uint32_t left = routed(node.OutputBuses, routedOutputs); left != 0; left &= left - 1) {
+      const int32_t base = std::countr_zero(left) * S;
+      for (int32_t j = 0; j < ch; ++j) outputs[base + j] = HostOutput(block, node.OutputTargets[base + j], ModularHost->ScratchBuffer.GetData());
     }
   } else if (node.HostInputs || node.HostOutputs || (ch == 1 && S >= 2)) {
     BindHostSlots(node, block, routedInputs, routedOutputs);
