@@ -138,7 +138,8 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   const int32_t routedOutputs = RoutedSlots(RoutedOutputCount, node.OutputTargets.count, std::max(S, 1));
   // Beyond the host's slots only a mono block's second channels are filled in (as copies of
   // the first), so most nodes have no pointer to set.
-  if (ch >= 2 && S == node.BoundStride) {
+  const bool listed = ch >= 2 && S == node.BoundStride;
+  if (listed && (node.InputBuses | node.OutputBuses) != 0) {
     // The routed buses among the bound ones, every channel of each.
     auto routed = [](uint32_t buses, int32_t count) {
       return count >= 32 ? buses : count <= 0 ? 0 : buses & ((uint32_t{1} << count) - 1);
@@ -151,7 +152,7 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
       const int32_t base = std::countr_zero(left) * S;
       for (int32_t j = 0; j < ch; ++j) outputs[base + j] = HostOutput(block, node.OutputTargets[base + j], ModularHost->ScratchBuffer.GetData());
     }
-  } else if (node.HostInputs || node.HostOutputs || (ch == 1 && S >= 2)) {
+  } else if (!listed && (node.HostInputs || node.HostOutputs || (ch == 1 && S >= 2))) {
     BindHostSlots(node, block, routedInputs, routedOutputs);
   }
 
