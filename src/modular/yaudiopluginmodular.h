@@ -231,12 +231,24 @@ struct YRoutingNode {
   std::unique_ptr<YLatencyCompensation> LatencyCompensation;
   // The grid column, so that a rebuild can keep the delay lines of an unchanged column.
   int32_t Column = 0;
+  // The buses whose slots read a host input (bit i: InputSources[i * BoundStride] >= 0) or
+  // write a host output (OutputBuses, the same of OutputTargets), made by the rebuild at the
+  // stride BoundStride (0: a bus past the masks is bound, or the stride does not fit): a block
+  // of two channels or more at that stride fills only those buses' pointers. These and the
+  // marks beside them sit in gaps of the node: every routing made ready for a mode holds its
+  // own nodes.
+  uint32_t InputBuses = 0;
   // Every input of a later node that reads this node's outputs, and whether they also reach
   // the host's outputs or an analyzer directly: a node that only feeds inputs nobody hears is
   // left out of the block (Unheard, decided at the start of each block).
   YArray<YRoutingReader, 0> Readers;
   bool Heard = false;
   bool Unheard = false;
+  // Whether any slot reads a host input or writes a host output: a node with neither has no
+  // pointer to fill in a block of one channel or at another stride either.
+  bool HostInputs = false;
+  bool HostOutputs = false;
+  uint32_t OutputBuses = 0;
   // The same per output (bit o for output o; an output past 63 always counts as heard): the
   // outputs that reach the host's outputs or an analyzer directly, and, for a node that runs,
   // the read outputs whose readers all take nothing of them in the coming block, which its
@@ -246,6 +258,7 @@ struct YRoutingNode {
   // Whether the module leaves out single outputs (YAudioPluginBase::leavesOutUnheardOutputs):
   // only then are the readers of each output asked.
   bool PerOutput = false;
+  int16_t BoundStride = 0;
   // Whether no other node and no column's latency lines write the buffers that a block left
   // out clears (made by the rebuild); then the host's block in which this node was last left
   // out and the samples of them silent since: a node left out again in the very next block

@@ -51,8 +51,13 @@ class YAudioPluginModular::Processor : public YAudioPluginWithFX::Effect, public
   // ---- while audio and MIDI run (yroutingprocess.cpp) ----
 
   // Runs the module of one routing node for one block, feeds the analyzer tap and applies
-  // the latency compensation the node carries.
-  void Process(YRoutingNode& node, const YRoutingBlock& block);
+  // the latency compensation the node carries. meters: kInputMetersLive and kOutputMetersLive
+  // for the slot's meters that do not rest in this block, as the chunk found them just before.
+  static constexpr uint8_t kInputMetersLive = 1;
+  static constexpr uint8_t kOutputMetersLive = 2;
+  void Process(YRoutingNode& node, const YRoutingBlock& block, uint8_t meters);
+  // The slots of a node that read host inputs or write host outputs pointed at them.
+  void BindHostSlots(YRoutingNode& node, const YRoutingBlock& block, int32_t routedInputs, int32_t routedOutputs);
   // The block of a node nobody hears: its rows silent, the column's delays still run.
   void ProcessUnheard(YRoutingNode& node, const YRoutingBlock& block);
   // Whether a node left out until now may run in this block: its module restarted from

@@ -589,8 +589,28 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
     node->OwnsOutputs = owns;
   }
   for (YRoutingNode* node : target.nodes) {
+    node->HostInputs = std::any_of(node->InputSources.begin(), node->InputSources.end(), [](int32_t s) { return s >= 0; });
+    node->HostOutputs = false;
+    // The buses whose first channel is bound, as the block's fill asks of them.
+    bool listed = S >= 1 && S <= INT16_MAX;
+    auto buses = [&](const YIntArray& entries) {
+      uint32_t mask = 0;
+      for (int32_t base = 0; S >= 1 && base + S <= entries.count; base += S) {
+        if (entries[base] < 0) continue;
+        if (base / S < 32) {
+          mask |= uint32_t{1} << (base / S);
+        } else {
+          listed = false;
+        }
+      }
+      return mask;
+    };
+    node->InputBuses = buses(node->InputSources);
+    node->OutputBuses = buses(node->OutputTargets);
+    node->BoundStride = static_cast<int16_t>(listed ? S : 0);
     for (int32_t k = 0; k < node->OutputTargets.count; ++k) {
       if (node->OutputTargets[k] < 0) continue;
+      node->HostOutputs = true;
       node->Heard = true;
       const int32_t o = k / std::max(S, 1);
       if (o < 64) node->HeardOutputs |= uint64_t{1} << o;

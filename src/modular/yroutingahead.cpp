@@ -257,8 +257,9 @@ void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
   if (slots == nullptr) return;
   uint64_t modes = 0;
   const int32_t count = std::min(Effects.count, kMaximumModes);
+  Effect* const* effects = Effects.GetData();
   for (int32_t i = 0; i < count; ++i) {
-    if (static_cast<Processor*>(Effects[i])->Enabled.IsOn()) modes |= Bit(i);
+    modes |= static_cast<uint64_t>(static_cast<const Processor*>(effects[i])->Enabled.IsOn()) << i;
   }
   const bool finished = fadeWeight >= 1.0 && !fading.nodes.IsEmpty();
   if (modes == playingModes.load(std::memory_order_relaxed)) {

@@ -3,6 +3,7 @@
 // compensation and MIDI triggers. Per block only pointers are filled in and whole channel
 // blocks copied, cleared and added; nothing here allocates, waits or touches a file.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -38,9 +39,22 @@ inline int32_t RoutedSlots(int32_t routed, int32_t count, int32_t stride) {
   return static_cast<int64_t>(routed) * stride <= count ? routed : count / stride;
 }
 
+// Where a node's slot bound to host input or output entry `index` points in this block: a
+// missing input reads silence, a missing output writes to scratch.
+inline float* HostInput(const YRoutingBlock& block, int32_t index, float* silent) {
+  if (block.Inputs == nullptr || index < 0 || index >= block.InputSlots) return silent;
+  float* input = block.Inputs[index];
+  return input != nullptr ? input : silent;
+}
+
+inline float* HostOutput(const YRoutingBlock& block, int32_t index, float* scratch) {
+  if (index < 0 || index >= block.OutputSlots || block.Outputs[index] == nullptr) return scratch;
+  return block.Outputs[index];
+}
+
 // Whether a processor's block leaves its module's outputs as the module's clip measured them:
-// the module runs, and nothing clears, holds or delays its outputs after it. Asked twice for
-// every node of every block: inline, as the few loads it is.
+// the module runs, and nothing clears, holds or delays its outputs after it. Asked for every
+// node of every block: inline, as the few loads it is.
 __attribute__((always_inline)) inline bool LeavesClippedOutputs(const YAudioPluginModular::Processor& p, const YRoutingNode& node) {
   return p.Module != nullptr && !(p.DWB && p.Module->Bypass.IsOn()) && !p.Mute && p.ReturnHold <= 0 &&
          node.LatencyCompensation == nullptr;
@@ -70,29 +84,16 @@ bool TakesNothing(const YRoutingReader& reader) {
 
 // ---- one processor slot ----
 
-void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingBlock& block) {
-  YAudioPlugin* m = Module;
-  if (m == nullptr) return;
-  const bool bypassed = m->Bypass.IsOn();
-  if (bypassed && DWB) return;
-  const int32_t n = block.SampleCount;
+void YAudioPluginModular::Processor::BindHostSlots(YRoutingNode& node, const YRoutingBlock& block, int32_t routedInputs,
+                                                  int32_t routedOutputs) {
   const int32_t ch = block.ChannelCount;
   const int32_t S = block.Stride;
   float* silent = ModularHost->SilentBuffer.GetData();
   float* scratch = ModularHost->ScratchBuffer.GetData();
-  auto hostInput = [&](int32_t index) -> float* {
-    if (block.Inputs == nullptr || index < 0 || index >= block.InputSlots) return silent;
-    float* input = block.Inputs[index];
-    return input != nullptr ? input : silent;
-  };
-  auto hostOutput = [&](int32_t index) -> float* {
-    if (index < 0 || index >= block.OutputSlots || block.Outputs[index] == nullptr) return scratch;
-    return block.Outputs[index];
-  };
+  auto hostInput = [&](int32_t index) { return HostInput(block, index, silent); };
+  auto hostOutput = [&](int32_t index) { return HostOutput(block, index, scratch); };
   float** inputs = node.InputPointers.GetData();
   float** outputs = node.OutputPointers.GetData();
-  const int32_t routedInputs = RoutedSlots(RoutedInputCount, node.InputSources.count, std::max(S, 1));
-  const int32_t routedOutputs = RoutedSlots(RoutedOutputCount, node.OutputTargets.count, std::max(S, 1));
   for (int32_t i = 0; i < routedInputs; ++i) {
     const int32_t base = i * S;
     const int32_t source = node.InputSources[base];
@@ -116,10 +117,43 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
     } else if (ch == 1) {
       outputs[base] = hostOutput(target);
       // The module's second channel has nowhere to go: its content is discarded.
-      if (m->MinChannelCount >= 2 && S >= 2) outputs[base + 1] = scratch;
+      if (Module->MinChannelCount >= 2 && S >= 2) outputs[base + 1] = scratch;
     } else {
       for (int32_t j = 0; j < ch; ++j) outputs[base + j] = hostOutput(node.OutputTargets[base + j]);
     }
+  }
+}
+
+void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingBlock& block, uint8_t meters) {
+  YAudioPlugin* m = Module;
+  if (m == nullptr) return;
+  const bool bypassed = m->Bypass.IsOn();
+  if (bypassed && DWB) return;
+  const int32_t n = block.SampleCount;
+  const int32_t ch = block.ChannelCount;
+  const int32_t S = block.Stride;
+  float** inputs = node.InputPointers.GetData();
+  float** outputs = node.OutputPointers.GetData();
+  const int32_t routedInputs = RoutedSlots(RoutedInputCount, node.InputSources.count, std::max(S, 1));
+  const int32_t routedOutputs = RoutedSlots(RoutedOutputCount, node.OutputTargets.count, std::max(S, 1));
+  // Beyond the host's slots only a mono block's second channels are filled in (as copies of
+  // the first), so most nodes have no pointer to set.
+  const bool listed = ch >= 2 && S == node.BoundStride;
+  if (listed && (node.InputBuses | node.OutputBuses) != 0) {
+    // The routed buses among the bound ones, every channel of each.
+    auto routed = [](uint32_t buses, int32_t count) {
+      return count >= 32 ? buses : count <= 0 ? 0 : buses & ((uint32_t{1} << count) - 1);
+    };
+    for (uint32_t left = routed(node.InputBuses, routedInputs); left != 0; left &= left - 1) {
+      const int32_t base = std::countr_zero(left) * S;
+      for (int32_t j = 0; j < ch; ++j) inputs[base + j] = HostInput(block, node.InputSources[base + j], ModularHost->SilentBuffer.GetData());
+    }
+    for (uint32_t left = routed(node.OutputBuses, routedOutputs); left != 0; left &= left - 1) {
+      const int32_t base = std::countr_zero(left) * S;
+      for (int32_t j = 0; j < ch; ++j) outputs[base + j] = HostOutput(block, node.OutputTargets[base + j], ModularHost->ScratchBuffer.GetData());
+    }
+  } else if (!listed && (node.HostInputs || node.HostOutputs || (ch == 1 && S >= 2))) {
+    BindHostSlots(node, block, routedInputs, routedOutputs);
   }
 
   const bool hasInputs = routedInputs > 0 && node.InputPointers.count > 0;
@@ -132,6 +166,7 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
                           fadedSlots <= node.InputPointers.count &&
                           static_cast<int64_t>(routedInputs) * ch * n <= node.ReturnInputs.count;
   if (ReturnWeight < 1.0) {
+    float* silent = ModularHost->SilentBuffer.GetData();
     const double step = ModularHost->SwitchFadeStep();
     double weight = ReturnWeight;
     if (fadeInputs) {
@@ -149,7 +184,7 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
     ReturnWeight = fadeInputs ? weight : std::min(1.0, ReturnWeight + step * n);
   }
   GuardedRun("YAudioPluginModular::Processor::Process plugin", [&] {
-    if (!bypassed && hasInputs) {
+    if (!bypassed && hasInputs && (meters & kInputMetersLive) != 0) {
       const YRoutingNode* measured = ModularHost->measuredNode;
       if (ReadsMeasuredOutputs(measured, inputs, ch)) {
         UpdateInputMetersFromPeak(inputs, n, ch, static_cast<const Processor*>(measured->Processor)->Module->clippedOutputPeak);
@@ -164,7 +199,7 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
         for (int32_t j = 0; j < ch; ++j) Clear(outputs[o * S + j], n);
       }
     }
-    if (!bypassed && routedOutputs > 0) {
+    if (!bypassed && routedOutputs > 0 && (meters & kOutputMetersLive) != 0) {
       // The clip after the module measured these channels already, unless they were muted since.
       if (!Mute && m->clippedPeakChannels == ch) {
         UpdateOutputMetersFromPeak(outputs, n, ch, m->clippedOutputPeak);
@@ -185,9 +220,8 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
     ReturnHold -= hold;
   }
 
-  YAnalyzerTaps* taps = ModularHost->settings != nullptr ? ModularHost->settings->analyzerTaps.get() : nullptr;
-  if (FeedbackChannel >= 0 && FeedbackChannel < YAnalyzerTaps::kSlots && taps != nullptr &&
-      routedOutputs > 0) {
+  YAnalyzerTaps* taps = FeedbackChannel >= 0 && ModularHost->settings != nullptr ? ModularHost->settings->analyzerTaps.get() : nullptr;
+  if (FeedbackChannel < YAnalyzerTaps::kSlots && taps != nullptr && routedOutputs > 0) {
     YAnalyzerTap& tap = taps->slots[FeedbackChannel];
     const float g = static_cast<float>(FeedbackGain);
     const bool overwrite = tap.Prepare(n, ch);
@@ -602,30 +636,40 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   const YRoutingNode* last = nullptr;
   bool lastIntact = false;
   measuredNode = nullptr;
+  // Whether a slot's meters rest in this block, asked once a slot: the next slot's input meters
+  // decide the clip's measurement of this one's outputs, and then its own block.
+  auto inputsLive = [](const Processor* q) { return q->MetersIn.MayBeRead() || q->MetersInDb.MayBeRead(); };
+  auto outputsLive = [](const Processor* q) { return q->MetersOut.MayBeRead() || q->MetersOutDb.MayBeRead(); };
+  auto enabled = [](const Processor* q) { return (q->Host->EffectOptions & MetersEnabled) != 0; };
+  bool inLive = nodes.count > 0 && inputsLive(static_cast<const Processor*>(nodes[0]->Processor));
   for (int32_t i = 0; i < nodes.count; ++i) {
     YRoutingNode* node = nodes[i];
     auto* p = static_cast<Processor*>(node->Processor);
+    const auto* next = i + 1 < nodes.count ? static_cast<const Processor*>(nodes[i + 1]->Processor) : nullptr;
+    const bool outLive = outputsLive(p);
+    const bool nextInLive = next != nullptr && inputsLive(next);
     // The clip's peak is for this slot's output meters, the next slot's input meters and, from
     // the last module, for the meters above this host.
     if (p->Module != nullptr) {
-      const bool metered = p->OutputMetersMayBeRead();
-      p->Module->measureClipPeak = metered ||
-                                   (i + 1 < nodes.count ? static_cast<Processor*>(nodes[i + 1]->Processor)->InputMetersMayBeRead()
-                                                        : measureClipPeak);
+      const bool metered = outLive && enabled(p);
+      p->Module->measureClipPeak = metered || (next != nullptr ? nextInLive && enabled(next) : measureClipPeak);
       // The output meters read every output.
       p->Module->unheardOutputs = metered ? 0 : node->UnheardOutputs;
     }
-    if (node->Unheard || !p->Return(*node, block)) {
+    if (node->Unheard || (p->Unheard && !p->Return(*node, block))) {
       p->ProcessUnheard(*node, block);
       last = nullptr;
       measuredNode = nullptr;
     } else {
       const bool intact = LeavesClippedOutputs(*p, *node);
-      p->Process(*node, block);
+      p->Process(*node, block,
+                 static_cast<uint8_t>((inLive ? Processor::kInputMetersLive : 0) | (outLive ? Processor::kOutputMetersLive : 0)));
       last = node;
-      lastIntact = intact && LeavesClippedOutputs(*p, *node);
+      // Only the bypass and the mute may have changed in the block; the hold only shrinks.
+      lastIntact = intact && !(p->DWB && p->Module->Bypass.IsOn()) && !p->Mute;
       measuredNode = lastIntact ? node : nullptr;
     }
+    inLive = nextInLive;
   }
   measuredNode = nullptr;
   if (routing.clearBeforeMix != 0) {

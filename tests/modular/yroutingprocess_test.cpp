@@ -170,6 +170,44 @@ TEST_F(ModularTest, AMonoHostHandsAStereoModuleItsOneChannelTwice) {
   for (float x : block.inputs[1]) ASSERT_NEAR(x, 1.1f, 1e-6);
 }
 
+TEST_F(ModularTest, AProcessorReadsAndWritesTheBuffersTheHostHandsEachBlock) {
+  // The slot reads host input 0 and writes host output 0 straight; the host hands other
+  // buffers in the second block, which the slot must follow, leaving the first ones alone.
+  for (const bool mono : {false, true}) {
+    SCOPED_TRACE(mono ? "mono" : "stereo");
+    auto host = MakeHost();
+    auto* slot = Slot(*host, 0, 0, 2.0);
+    if (mono) {
+      host->ChannelMode = 0;
+      ModuleOf(slot).MinChannelCount = 2;
+      host->MaxChannelCount = 1;
+      host->BusChannelCount = 1;
+    }
+    host->Setup();
+    const int32_t channels = mono ? 1 : 2;
+    if (host->InternalChannelCount != channels) GTEST_SKIP() << "the core gave this host " << host->InternalChannelCount << " channels";
+    Block first(*host, 16);
+    first.Process(*host);
+    Block second(*host, 16);
+    for (auto& channel : second.inputs) {
+      for (float& x : channel) x *= 3.0f;
+    }
+    second.Process(*host);
+    for (int32_t j = 0; j < channels; ++j) {
+      SCOPED_TRACE(j);
+      for (float x : first.outputs[j]) ASSERT_NEAR(x, 2.0f * (1.0f + 0.1f * j), 1e-5);
+      for (float x : second.outputs[j]) ASSERT_NEAR(x, 6.0f * (1.0f + 0.1f * j), 1e-5);
+    }
+    // A mono module's second channel goes to scratch in every block, not over a host buffer.
+    for (const Block* block : {&first, &second}) {
+      for (std::size_t k = 1; k < block->inputs.size(); ++k) {
+        const float expected = (1 + k / host->ChannelStride + 0.1f * (k % host->ChannelStride)) * (block == &first ? 1.0f : 3.0f);
+        for (float x : block->inputs[k]) ASSERT_NEAR(x, expected, 1e-5) << k;
+      }
+    }
+  }
+}
+
 TEST_F(ModularTest, TapsTakeTheScaledFirstOutputAndASecondWriterOfTheSameLengthReplacesIt) {
   auto host = MakeHost();
   auto* a = Slot(*host, 0, 0, 0.5);
