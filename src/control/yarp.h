@@ -66,6 +66,7 @@ class YArp : public YPresetable, public YMIDIProcessorBase, public YEventReceive
   // The eleven parameters in the order of creation and registration.
   std::array<YParameter*, 11> GetParameters();
   void RegisterParameters(int32_t order);
+  using YPresetable::Store;
   void Store(YArchive& archive, bool withEnabled);
   static void TransferMatrices(YArpBank& bank, YArchive& archive);
   // The bank of a number 1 to 64 (others clamped), made with its defaults on first use.

@@ -15,7 +15,8 @@ namespace {
 constexpr int32_t kX = 0;
 constexpr int32_t kY = 1;
 constexpr int32_t kCurvature = 2;
-constexpr int32_t kSmoothness = 3;
+// The last field, which the switches below take as their default case.
+[[maybe_unused]] constexpr int32_t kSmoothness = 3;
 
 // The envelope's lock for a scope: waited for off the audio thread, only tried on it, where a
 // caller that finds it taken does without (the next block brings the value again).

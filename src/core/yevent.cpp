@@ -106,15 +106,15 @@ YEventReceiver::~YEventReceiver() {
 
 void YEventReceiver::AddConnection(YEventBase* event) {
   YEventLock lock;
-  ConnectionBlock*& connections = *ConnectionPlace(true);
-  const int32_t count = connections == nullptr ? 0 : connections->count;
+  ConnectionBlock*& connected = *ConnectionPlace(true);
+  const int32_t count = connected == nullptr ? 0 : connected->count;
   if (count > 0) {
-    YEventBase* const* listed = connections->Events();
+    YEventBase* const* listed = connected->Events();
     for (int32_t i = 0; i < count; ++i) {
       if (listed[i] == event) return;
     }
   }
-  if (connections == nullptr || count == connections->capacity) {
+  if (connected == nullptr || count == connected->capacity) {
     // The first block holds three (with the count in front, a block of four words): a
     // receiver that joins one event mostly joins two or three; each further block doubles.
     const int32_t capacity = count == 0 ? 3 : 2 * count + 1;
@@ -122,27 +122,27 @@ void YEventReceiver::AddConnection(YEventBase* event) {
         ::operator new(sizeof(ConnectionBlock) + static_cast<std::size_t>(capacity) * sizeof(YEventBase*)));
     grown->count = count;
     grown->capacity = capacity;
-    if (count > 0) std::memcpy(grown->Events(), connections->Events(), static_cast<std::size_t>(count) * sizeof(YEventBase*));
-    ::operator delete(connections);
-    connections = grown;
+    if (count > 0) std::memcpy(grown->Events(), connected->Events(), static_cast<std::size_t>(count) * sizeof(YEventBase*));
+    ::operator delete(connected);
+    connected = grown;
   }
-  connections->Events()[connections->count++] = event;
+  connected->Events()[connected->count++] = event;
 }
 
 void YEventReceiver::RemoveConnection(YEventBase* event) {
   YEventLock lock;
   ConnectionBlock** place = ConnectionPlace(false);
   if (place == nullptr || *place == nullptr) return;
-  ConnectionBlock*& connections = *place;
-  YEventBase** listed = connections->Events();
-  for (int32_t i = 0; i < connections->count; ++i) {
+  ConnectionBlock*& connected = *place;
+  YEventBase** listed = connected->Events();
+  for (int32_t i = 0; i < connected->count; ++i) {
     if (listed[i] != event) continue;
-    --connections->count;
+    --connected->count;
     std::memmove(listed + i, listed + i + 1,
-                 static_cast<std::size_t>(connections->count - i) * sizeof(YEventBase*));
-    if (connections->count == 0) {
-      ::operator delete(connections);
-      connections = nullptr;
+                 static_cast<std::size_t>(connected->count - i) * sizeof(YEventBase*));
+    if (connected->count == 0) {
+      ::operator delete(connected);
+      connected = nullptr;
     }
     return;
   }

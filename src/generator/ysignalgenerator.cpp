@@ -402,7 +402,7 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings, YShapeC
   // 8: the phase map, read from the period's start to its last sample.
   if (TransformEnable) {
     {
-      YLock guard(Transform.Lock, true, false);
+      YLock innerGuard(Transform.Lock, true, false);
       curves.Transform.Update(Transform, false, true);
     }
     curves.Transform.RenderBlock(X, 0.0, 1.0 / (kN - 1), kN);
@@ -445,7 +445,7 @@ void YSignalGenerator::RenderShape(float* out, YShapeSettings& settings, YShapeC
   // 11: the value map.
   if (AmplitudeTransformEnable) {
     {
-      YLock guard(AmplitudeTransform.Lock, true, false);
+      YLock innerGuard(AmplitudeTransform.Lock, true, false);
       curves.AmplitudeTransform.Update(AmplitudeTransform, false, true);
     }
     curves.AmplitudeTransform.ProcessBlock(out, out, kN);

@@ -13,6 +13,7 @@
 #include "core/yformatter.h"
 #include "dsp/envelope/yenvelopesegment.h"
 #include "dsp/kernels/yamp_kernels.h"
+#include "dsp/kernels/yamp_segments_sse2.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yblockmath.h"
 #include "modules/ymodulefactory.h"
@@ -1101,11 +1102,11 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
           takeCurves();
         }
         // This sample and the ones before the clock's next step, whose Ticks move nothing.
-        const int32_t run = std::min(n - i, clock.countdown + 1);
-        clock.countdown -= run - 1;
-        place = YVectorKernels::AmpLoopPair(pair.x[0], pair.x[1], pair.ring[0], pair.ring[1], memory, record, run, i,
+        const int32_t span = std::min(n - i, clock.countdown + 1);
+        clock.countdown -= span - 1;
+        place = YVectorKernels::AmpLoopPair(pair.x[0], pair.x[1], pair.ring[0], pair.ring[1], memory, record, span, i,
                                             sharedLength, place, wet, step);
-        i += run;
+        i += span;
       }
       pair.fb = _mm_load_pd(memory + yamp::kFeedback);
       pair.x1 = _mm_load_pd(memory + yamp::kX1);
@@ -1152,37 +1153,20 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
         } else {
           u = _mm_add_pd(_mm_add_pd(in, _mm_mul_pd(tLane, pair.fb)), _mm_mul_pd(delayedLane, d));
         }
-        __m128d p[8];
+        // u's segment's cubic: in Estrin's form for the reordered chain (its steps are the
+        // baseline kernel's), in Horner's form, the one-channel step's, otherwise.
+        __m128d s;
         if constexpr (kReordered) {
-          // Each cubic in Estrin's form, (c0 u + c1) u^2 + (c2 u + c3): four steps after u
-          // where Horner's form takes six. The outer segments are the lines c2 u + c3 (their c0
-          // and c1 are zeros), which Horner's form gives for every finite u.
-          const __m128d u2 = _mm_mul_pd(u, u);
-          p[0] = _mm_add_pd(_mm_mul_pd(pair.c[2][0], u), pair.c[3][0]);
-          p[7] = _mm_add_pd(_mm_mul_pd(pair.c[2][7], u), pair.c[3][7]);
-          for (int32_t k = 1; k < 7; ++k) {
-            const __m128d high = _mm_add_pd(_mm_mul_pd(pair.c[0][k], u), pair.c[1][k]);
-            const __m128d low = _mm_add_pd(_mm_mul_pd(pair.c[2][k], u), pair.c[3][k]);
-            p[k] = _mm_add_pd(_mm_mul_pd(high, u2), low);
-          }
+          s = yamp::sse2::EstrinCurve(pair.c, edges, u);
         } else {
+          __m128d p[8];
           for (int32_t k = 0; k < 8; ++k) {
             __m128d q = _mm_add_pd(_mm_mul_pd(pair.c[0][k], u), pair.c[1][k]);
             q = _mm_add_pd(_mm_mul_pd(q, u), pair.c[2][k]);
             p[k] = _mm_add_pd(_mm_mul_pd(q, u), pair.c[3][k]);
           }
+          s = yamp::sse2::PickSegment(edges, u, p);
         }
-        // u's segment is the highest whose edge it reaches; exactly one mask holds.
-        __m128d reached[8];
-        for (int32_t k = 1; k < 8; ++k) reached[k] = _mm_cmpge_pd(u, edges[k]);
-        __m128d outer = _mm_or_pd(_mm_andnot_pd(reached[1], p[0]), _mm_and_pd(reached[7], p[7]));
-        __m128d lower = _mm_and_pd(_mm_andnot_pd(reached[2], reached[1]), p[1]);
-        lower = _mm_or_pd(lower, _mm_and_pd(_mm_andnot_pd(reached[3], reached[2]), p[2]));
-        __m128d middle = _mm_and_pd(_mm_andnot_pd(reached[4], reached[3]), p[3]);
-        middle = _mm_or_pd(middle, _mm_and_pd(_mm_andnot_pd(reached[5], reached[4]), p[4]));
-        __m128d upper = _mm_and_pd(_mm_andnot_pd(reached[6], reached[5]), p[5]);
-        upper = _mm_or_pd(upper, _mm_and_pd(_mm_andnot_pd(reached[7], reached[6]), p[6]));
-        __m128d s = _mm_or_pd(_mm_or_pd(outer, lower), _mm_or_pd(middle, upper));
         __m128d y;
         __m128d w;
         if constexpr (kReordered) {

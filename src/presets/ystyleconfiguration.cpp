@@ -181,9 +181,9 @@ YColorSettingsWindow::YColorSettingsWindow(YControl* requester, YTexturedStyle* 
   CopyFromStyle();
   new YGridLayout(colors, 4);
   for (int32_t i = 0; i < YStyleSettings::kMainColorCount; ++i) {
-    YString name("maincoloreditor");
-    name.Append(YString::FromInteger(i));
-    auto* button = new YColorSelectButton(colors, name, YBoundInt::Bind(&mainColors[i]));
+    YString itemName("maincoloreditor");
+    itemName.Append(YString::FromInteger(i));
+    auto* button = new YColorSelectButton(colors, itemName, YBoundInt::Bind(&mainColors[i]));
     button->opensEditor = true;
     button->minimalClientSize.y = 32;
     button->SetHelp(

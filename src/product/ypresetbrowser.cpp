@@ -56,10 +56,10 @@ bool SameName(const YString& a, const YString& b) { return CompareFoldedTexts(a,
 
 }  // namespace
 
-YPresetBrowser::YPresetBrowser(YControl* parent, CustomPlugin* owner, const YString& section)
+YPresetBrowser::YPresetBrowser(YControl* parentControl, CustomPlugin* owner, const YString& section)
     : YWindowControl(nullptr, YString("Presets")), plugin(owner), sectionId(section) {
   controlType = kControlWindow;
-  ycontrolwindow::CreateWindow(this, DialogOwnerWindow(parent), BrowserTitle(section), 1,
+  ycontrolwindow::CreateWindow(this, DialogOwnerWindow(parentControl), BrowserTitle(section), 1,
                                YPoint{}, YExtent{1, 1}, false);
   minimalClientSize = {300, 300};
   plugin->GetPresetFolder(rootFolder, sectionId, false);
@@ -149,13 +149,13 @@ void YPresetBrowser::OnFolderSelected(YEventArgs*) { RefreshPresets(); }
 void YPresetBrowser::OnActivated(YEventArgs*) { OnLoad(nullptr); }
 
 void YPresetBrowser::OnNewFolder(YControlPositionArgs*) {
-  YString name;
-  if (!EditDialog(this, YString("Create new preset folder"), name)) return;
+  YString itemName;
+  if (!EditDialog(this, YString("Create new preset folder"), itemName)) return;
   try {
     // The same checks as a preset's path: the folder stays inside the section root.
     YString checked;
-    plugin->GetPresetFilePath(checked, name, YString("x"), sectionId);
-    YFile::CreatePath(YFile::CombinePath(rootFolder, name));
+    plugin->GetPresetFilePath(checked, itemName, YString("x"), sectionId);
+    YFile::CreatePath(YFile::CombinePath(rootFolder, itemName));
   } catch (const YException& error) {
     ShowError(error.message);
   }
@@ -180,10 +180,10 @@ void YPresetBrowser::OnLoad(YControlPositionArgs*) {
 }
 
 void YPresetBrowser::OnNewPreset(YControlPositionArgs*) {
-  YString name;
-  if (!EditDialog(this, YString("Create new preset"), name)) return;
+  YString itemName;
+  if (!EditDialog(this, YString("Create new preset"), itemName)) return;
   try {
-    plugin->SavePresetFile(GetSelectedFolder(), name, sectionId);
+    plugin->SavePresetFile(GetSelectedFolder(), itemName, sectionId);
   } catch (const YException& error) {
     ShowError(error.message);
   }

@@ -283,7 +283,9 @@ TEST(YLFO, AFeedbackChannelReplacesTheInputsWhileThePlugInOffersIt) {
       ASSERT_TRUE(tap.Prepare(256, 2));
       for (int j = 0; j < 2; ++j) std::fill(tap.channels[j], tap.channels[j] + 256, 0.5f);
       lfo.Process(in, 256, 2);
-      if (c.hearsTheTap) EXPECT_EQ(tap.sampleCount, 0) << c.name;
+      if (c.hearsTheTap) {
+        EXPECT_EQ(tap.sampleCount, 0) << c.name;
+      }
     }
     const double loud = 2 * (20 * std::log10(0.5) + 50) / 50 - 1;
     EXPECT_NEAR(lfo.value, c.hearsTheTap ? loud : -1.0, 0.02) << c.name;

@@ -228,7 +228,9 @@ TEST(YBlockMath, ZeroNonFiniteSamplesZeroesOnlyNaNAndInfinity) {
       for (int32_t i = 0; i < n; ++i) plain[size_t(i)] = ordinary[size_t(i) % std::size(ordinary)];
       std::vector<float> x = plain;
       ZeroNonFiniteSamples(x.data(), n);
-      if (n > 0) EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0) << n << (flush ? " flushing" : "");
+      if (n > 0) {
+        EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0) << n << (flush ? " flushing" : "");
+      }
       for (const float special : specials) {
         for (int32_t at = 0; at < n; ++at) {
           x = plain;
@@ -336,7 +338,9 @@ TEST(YBlockMath, BinAnglesMatchTheRuntime) {
         const float want = std::atan2(im, re);
         if (std::isnan(want) || want == 0.0f) {
           EXPECT_EQ(std::isnan(angle[size_t(k)]), std::isnan(want)) << re << ", " << im;
-          if (want == 0.0f) EXPECT_EQ(std::signbit(angle[size_t(k)]), std::signbit(want)) << re << ", " << im;
+          if (want == 0.0f) {
+            EXPECT_EQ(std::signbit(angle[size_t(k)]), std::signbit(want)) << re << ", " << im;
+          }
         } else {
           EXPECT_LE(UlpDistance(angle[size_t(k)], want), 1) << re << ", " << im << " gives " << angle[size_t(k)];
         }
@@ -707,7 +711,9 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
       EXPECT_EQ(added[size_t(2 * i)], before[size_t(2 * i)] + float(taken ? takenRe[size_t(i)] : 0.0)) << i;
       EXPECT_EQ(added[size_t(2 * i + 1)], before[size_t(2 * i + 1)] + float(taken ? takenIm[size_t(i)] : 0.0)) << i;
     }
-    if (n > 1) EXPECT_FALSE(std::signbit(added[2]));
+    if (n > 1) {
+      EXPECT_FALSE(std::signbit(added[2]));
+    }
 
     // Where the moved magnitude is the larger, a bin takes it, its phase plus the turn and its
     // pair rotated by (c, s); elsewhere all four keep their values.

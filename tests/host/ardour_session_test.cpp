@@ -369,6 +369,6 @@ TEST_P(ArdourExport, TheFirstExportsAfterInsertingAndReopeningAreAlignedWithTheD
 INSTANTIATE_TEST_SUITE_P(BothKinds, ArdourExport,
                          ::testing::Values(ExportCase{"VST3", OMBRIVOX_BUNDLE, "VST3"},
                                            ExportCase{"LXVST", OMBRIVOX_LIBRARY, "VST2"}),
-                         [](const auto& info) { return std::string(info.param.kind); });
+                         [](const auto& exportCase) { return std::string(exportCase.param.kind); });
 
 }  // namespace

@@ -85,5 +85,7 @@ TEST(LibraryUnload, ManyLoadsLeaveNothingBehind) {
   RecordProperty("loads", loads);
   RecordProperty("resident_growth_kib", static_cast<int>(grown));
   std::printf("%d loads: the resident size grew by %ld KiB\n", loads, grown);
-  if (!Sanitized()) EXPECT_LT(grown, 64) << "KiB after " << loads << " loads";
+  if (!Sanitized()) {
+    EXPECT_LT(grown, 64) << "KiB after " << loads << " loads";
+  }
 }

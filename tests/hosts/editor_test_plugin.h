@@ -20,8 +20,8 @@ namespace editortest {
 
 class RecordingEditor : public YAudioPluginEditor {
  public:
-  RecordingEditor(YWindowControl* parent, const YString& name, YAudioPlugin* owner)
-      : YAudioPluginEditor(parent, name, owner) {}
+  RecordingEditor(YWindowControl* parentWindow, const YString& editorName, YAudioPlugin* owner)
+      : YAudioPluginEditor(parentWindow, editorName, owner) {}
   int32_t ProcessEvent(YControlEvent& event) override {
     if (event.type == YControlEvent::kCharacter) {
       log.push_back("char " + std::to_string(static_cast<int>(event.character)));
@@ -55,8 +55,9 @@ class EditorPlugin : public testhost::GainPlugin {
   ~EditorPlugin() override { DestroyPluginWindow(); }
   bool CanCreateEditor() override { return true; }
   bool OffersEditor() const override { return true; }
-  YAudioPluginEditor* CreateEditorWindow(YWindowControl* parent, const YString& name) override {
-    auto* root = new RecordingEditor(parent, name, this);
+  YAudioPluginEditor* CreateEditorWindow(YWindowControl* parent,
+                                         const YString& editorName) override {
+    auto* root = new RecordingEditor(parent, editorName, this);
     root->SetSize(kWidth, kHeight);
     return root;
   }

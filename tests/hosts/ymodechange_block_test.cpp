@@ -114,7 +114,9 @@ const Signal& Input() {
 void Start(YAudioPlugin* plugin, int32_t row, double mode, bool offline) {
   plugin->SetParameterFromHost(0, row, mode);
   yeventpump::SettleAfterHostChange(plugin);
-  if (!offline) ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+  if (!offline) {
+    ASSERT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+  }
 }
 
 // Another thread holds the plug-in's settings lock, as a drain whose handlers run, an editor's
@@ -215,7 +217,9 @@ Rendered RenderVST3(double from, double to, Plan plan, bool offline, bool held) 
     if (plan == Plan::kBack && block == kBackBlock) {
       // The first mode's chain played until the crossfade ended; the drive makes it ready
       // again once the switch has settled.
-      if (!offline) EXPECT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+      if (!offline) {
+        EXPECT_TRUE(yeventpump::AwaitPrepared(kDriveBound));
+      }
       data.inputParameterChanges = &back;
     }
     if (held && !offline && data.inputParameterChanges != &none) busy = std::make_unique<SettingsHeld>(plugin);
@@ -303,8 +307,8 @@ Rendered RenderVST2(double from, double to, Plan plan, bool offline, bool held) 
     for (int32_t block = 0; block < kBlocks; ++block) {
       const size_t at = static_cast<size_t>(block) * kBlock;
       for (int k = 0; k < 4; ++k) {
-        const std::vector<float>& from = k < 2 ? Input().main : Input().side;
-        std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(at), kBlock, in[static_cast<size_t>(k)].begin());
+        const std::vector<float>& feed = k < 2 ? Input().main : Input().side;
+        std::copy_n(feed.begin() + static_cast<std::ptrdiff_t>(at), kBlock, in[static_cast<size_t>(k)].begin());
       }
       if (plan == Plan::kBack && block == kBackBlock && !offline) {
         EXPECT_TRUE(yeventpump::AwaitPrepared(kDriveBound));

@@ -223,7 +223,9 @@ TEST_F(ModularTest, AMeterIsMeasuredOnlyWhileSomethingReadsIt) {
     // Left unread longer than a reader's pause may be, the meter rests; a display never lets it.
     for (int32_t k = 0; k < 3; ++k) update(loudChannels, YMeterParameter::kIdleSamples);
     EXPECT_EQ(slot->MetersOut.MayBeRead(), c.reader == kDisplay);
-    if (c.reader != kDisplay) EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), 0.0);
+    if (c.reader != kDisplay) {
+      EXPECT_DOUBLE_EQ(slot->MetersOut.value.Get(), 0.0);
+    }
     if (c.reader == kNone || c.reader == kDisplay) continue;
     read();
     update(quietChannels, 4);
@@ -240,7 +242,6 @@ TEST_F(ModularTest, AMeterReadOnceABlockStaysMeasuredThroughLongBlocks) {
   auto* slot = Place(*host, 0, 0, "Ratio");
   host->Setup();
   std::vector<float> block(4 * YMeterParameter::kIdleSamples, 0.0f);
-  float* channels[1] = {block.data()};
   const int32_t n = static_cast<int32_t>(block.size());
   for (int32_t k = 0; k < 4; ++k) {
     block[block.size() - 1] = 0.25f * static_cast<float>(k + 1);

@@ -197,7 +197,9 @@ TEST(YMixer, AnInputHeldAtVolumeZeroIsUnheard) {
     rig.Run();
     EXPECT_EQ(rig.M().IsInputUnheard(c.input), c.unheard) << c.input << " mode " << c.mode;
     for (int k = 0; k < 3; ++k) {
-      if (k != c.input) EXPECT_FALSE(rig.M().IsInputUnheard(k)) << c.input << " " << k;
+      if (k != c.input) {
+        EXPECT_FALSE(rig.M().IsInputUnheard(k)) << c.input << " " << k;
+      }
     }
     if (c.unheard) {
       const auto heard = rig.Run();

@@ -266,8 +266,12 @@ TEST(YHostChangeQueue, AChangeScheduledAheadGoesInOnlyWhereItOvertakesNothing) {
       YHostParameterChange out{};
       ASSERT_TRUE(q.Pop(out));
     }
-    if (c.before == Before::kOwn) ASSERT_TRUE(q.PushBehindOwn({10, 0, 0.1, true}));
-    if (c.before == Before::kOther) ASSERT_TRUE(q.Push({0, 1, 0.5}));
+    if (c.before == Before::kOwn) {
+      ASSERT_TRUE(q.PushBehindOwn({10, 0, 0.1, true}));
+    }
+    if (c.before == Before::kOther) {
+      ASSERT_TRUE(q.Push({0, 1, 0.5}));
+    }
     if (c.before == Before::kFull) {
       for (uint32_t i = 0; i < YHostChangeQueue::kCapacity; ++i) ASSERT_TRUE(q.Push({0, 1, 0.5}));
       ASSERT_FALSE(q.HasLatest());
@@ -288,7 +292,9 @@ TEST(YHostChangeQueue, AChangeScheduledAheadGoesInOnlyWhereItOvertakesNothing) {
     EXPECT_EQ(found, c.taken) << c.what;
     if (c.taken) {
       EXPECT_EQ(taken.back().row, 2) << c.what;
-      if (c.before == Before::kOwn) EXPECT_TRUE(taken.front().scheduled && taken.front().row == 0) << c.what;
+      if (c.before == Before::kOwn) {
+        EXPECT_TRUE(taken.front().scheduled && taken.front().row == 0) << c.what;
+      }
     }
     for (const YHostParameterChange& change : taken) EXPECT_EQ(change.scheduled, change.row != 1) << c.what;
     // Emptied, the ring takes one again, however it was filled.

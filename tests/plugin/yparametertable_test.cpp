@@ -262,7 +262,9 @@ TEST(YParameterTable, JoinedRowNamesArePooledAsTheJoinedTextWouldBe) {
     // The same join from another row's 8-bit name (a child row's).
     const char* fromRow = table.PoolJoined(c.prefix, table.Pool(JoinWithDash(YString(), c.name)));
     EXPECT_STREQ(fromRow, joined);
-    if (!JoinWithDash(c.prefix, c.name).IsNarrow()) EXPECT_EQ(fromRow, joined);
+    if (!JoinWithDash(c.prefix, c.name).IsNarrow()) {
+      EXPECT_EQ(fromRow, joined);
+    }
   }
   for (int32_t length : {YStringSet::kBlockSize - 4, YStringSet::kBlockSize}) {
     YString longName;

@@ -653,7 +653,9 @@ TEST_F(ProductEditor, TheDescriptionsMenuElementsComeFirstInTheSettingsMenu) {
       }
       EXPECT_EQ(menu[i].command < 0 ? "-" : S(menu[i].caption), expected) << i;
       EXPECT_EQ(menu[i].command, c.commands[i]) << i;
-      if (menu[i].command >= 1000) EXPECT_EQ(menu[i].icon, checked ? on : off) << i;
+      if (menu[i].command >= 1000) {
+        EXPECT_EQ(menu[i].icon, checked ? on : off) << i;
+      }
     }
     EXPECT_EQ(S(menu[c.captions.size()].caption), "50%");
     EXPECT_EQ(menu[c.captions.size()].command, 0);

@@ -30,7 +30,7 @@ YString Name(const char* text) { return YString::ConstructFromAscii(text); }
 // The shape menu's pictures in one row, as the editor drew them for its menu.
 class PictureStrip : public YControl {
  public:
-  PictureStrip(YControl* parent, YSignalGeneratorEditor* source) : YControl(parent, Name("Pictures")), editor(source) {
+  PictureStrip(YControl* parentControl, YSignalGeneratorEditor* source) : YControl(parentControl, Name("Pictures")), editor(source) {
     controlType = kControlNoBackground;
     minimalClientSize = {16 * 60, 60};
     layoutRatio = {100, 0};

@@ -68,11 +68,11 @@ double NoteFrequency(int32_t note) { return 440.0 * std::exp2((note - 69) / 12.0
 // gentle slope of noise.
 class SweepSonogram : public Sonogram {
  public:
-  void FetchValues(float* values) override {
+  void FetchValues(float* stepValues) override {
     const double centre = 1023.0 * (std::log10(50.0 * std::pow(200.0, row / 149.0)) - std::log10(20.0)) / 3.0;
     for (int32_t i = 0; i < kPoints; ++i) {
       const double d = (i - centre) / 12.0;
-      values[i] = static_cast<float>(std::exp(-d * d) + 0.003 * (1.0 + 0.5 * std::sin(i * 0.37 + row)));
+      stepValues[i] = static_cast<float>(std::exp(-d * d) + 0.003 * (1.0 + 0.5 * std::sin(i * 0.37 + row)));
     }
     ++row;
   }

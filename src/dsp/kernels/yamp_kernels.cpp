@@ -1,11 +1,13 @@
 // Baseline build of the distortion amp's loop on a stereo pair (yamp_kernels.h): both
 // channels in the two lanes of a vector, each lane worked out as the distortion module's
-// reordered one-pair loop works it out.
+// reordered one-pair loop works it out (the curve's step is that loop's own, from
+// yamp_segments_sse2.h).
 #include <emmintrin.h>
 
 #include <cstdint>
 
 #include "dsp/kernels/yamp_kernels.h"
+#include "dsp/kernels/yamp_segments_sse2.h"
 #include "dsp/kernels/ykernels.h"
 
 namespace ykernels::baseline {
@@ -43,25 +45,7 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
     const __m128d d = _mm_set_pd(static_cast<double>(ringRight[place]), static_cast<double>(ringLeft[place]));
     const __m128d in = _mm_set_pd(static_cast<double>(right[i]), static_cast<double>(left[i]));
     const __m128d u = _mm_add_pd(_mm_add_pd(in, _mm_mul_pd(delayedLane, d)), _mm_mul_pd(tLane, fb));
-    const __m128d u2 = _mm_mul_pd(u, u);
-    __m128d p[8];
-    p[0] = _mm_add_pd(_mm_mul_pd(c[2][0], u), c[3][0]);
-    p[7] = _mm_add_pd(_mm_mul_pd(c[2][7], u), c[3][7]);
-    for (int32_t k = 1; k < 7; ++k) {
-      const __m128d high = _mm_add_pd(_mm_mul_pd(c[0][k], u), c[1][k]);
-      const __m128d low = _mm_add_pd(_mm_mul_pd(c[2][k], u), c[3][k]);
-      p[k] = _mm_add_pd(_mm_mul_pd(high, u2), low);
-    }
-    __m128d reached[8];
-    for (int32_t k = 1; k < 8; ++k) reached[k] = _mm_cmpge_pd(u, edges[k]);
-    __m128d outer = _mm_or_pd(_mm_andnot_pd(reached[1], p[0]), _mm_and_pd(reached[7], p[7]));
-    __m128d lower = _mm_and_pd(_mm_andnot_pd(reached[2], reached[1]), p[1]);
-    lower = _mm_or_pd(lower, _mm_and_pd(_mm_andnot_pd(reached[3], reached[2]), p[2]));
-    __m128d middle = _mm_and_pd(_mm_andnot_pd(reached[4], reached[3]), p[3]);
-    middle = _mm_or_pd(middle, _mm_and_pd(_mm_andnot_pd(reached[5], reached[4]), p[4]));
-    __m128d upper = _mm_and_pd(_mm_andnot_pd(reached[6], reached[5]), p[5]);
-    upper = _mm_or_pd(upper, _mm_and_pd(_mm_andnot_pd(reached[7], reached[6]), p[6]));
-    const __m128d s = _mm_or_pd(_mm_or_pd(outer, lower), _mm_or_pd(middle, upper));
+    const __m128d s = sse2::EstrinCurve(c, edges, u);
     const __m128d y = _mm_mul_pd(s, overB0);
     const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b1, x1), _mm_mul_pd(b2, x2)),
                                    _mm_add_pd(_mm_mul_pd(fa1, y1), _mm_mul_pd(fa2, y2)));

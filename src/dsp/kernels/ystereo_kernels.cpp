@@ -41,10 +41,6 @@ inline float ToFloat(double value) {
   return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(value)));
 }
 
-inline __m128 ToFloat4(__m128d low, __m128d high) {
-  return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
-}
-
 inline __m128 Load(const float* p) { return _mm_loadu_ps(p); }
 inline void Store(float* p, __m128 v) { _mm_storeu_ps(p, v); }
 

@@ -38,6 +38,11 @@ inline __attribute__((always_inline)) int32_t FloatPasses(int32_t n, Vector vect
 // for writing, a pass ahead, so they are owned by the time the stores reach them.
 constexpr int32_t kPrefetchOutputFrom = 2048;
 
+// Whether lane width A is narrower than B. A build whose half and quarter widths are one type
+// would otherwise compare that type's lane count with itself, which clang reports.
+template <typename A, typename B>
+constexpr bool kNarrower = A::kLanes < B::kLanes;
+
 // out[i] for every i from the inputs at the same positions, for the plain block operations
 // whose whole cost is their loads and stores: value(L{}, i) gives out[i, i + L::kLanes) at
 // lane width L (FloatLanes or a narrower width of the same build), one(i) gives out[i].
@@ -62,7 +67,7 @@ inline __attribute__((always_inline)) int32_t StoreAlignedPasses(float* out, int
       Q::Store(out + i, value(Q{}, i));
       i += Q::kLanes;
     }
-    if (Q::kLanes < H::kLanes && misaligned(i, 2 * H::kLanes)) {
+    if (kNarrower<Q, H> && misaligned(i, 2 * H::kLanes)) {
       H::Store(out + i, value(H{}, i));
       i += H::kLanes;
     }
@@ -91,7 +96,7 @@ inline __attribute__((always_inline)) int32_t StoreAlignedPasses(float* out, int
     H::Store(out + i, value(H{}, i));
     i += H::kLanes;
   }
-  if (Q::kLanes < H::kLanes && i + Q::kLanes <= n) {
+  if (kNarrower<Q, H> && i + Q::kLanes <= n) {
     Q::Store(out + i, value(Q{}, i));
     i += Q::kLanes;
   }

@@ -339,8 +339,8 @@ void YLayerHistoryGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
     if (hasSecondSeries) {
       drawer.PaintHorizontalIntervalGraph(points2, points, fill, kBlend, YPoint{});
     } else {
-      YGraphFill source(fill, fill);
-      drawer.PaintHorizontalGraph(points, base, &source, kBlend, YPoint{});
+      YGraphFill sourceLayer(fill, fill);
+      drawer.PaintHorizontalGraph(points, base, &sourceLayer, kBlend, YPoint{});
     }
   }
   if (lineAlpha > 1e-10) {

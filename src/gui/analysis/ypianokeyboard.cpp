@@ -113,10 +113,10 @@ int32_t YPianoKeyboard::ViewPosition() const {
   return scrollPosition.Get();
 }
 
-void YPianoKeyboard::UpdateZoomerView(int32_t position) {
+void YPianoKeyboard::UpdateZoomerView(int32_t place) {
   const int32_t total = ScaleX(kOctaveUnits) * keyCount / 12;
   const int32_t width = clientRect.right - clientRect.left + 1;
-  zoomer->SetView(0, total, position, static_cast<double>(width) / zoom.Get(), false);
+  zoomer->SetView(0, total, place, static_cast<double>(width) / zoom.Get(), false);
   // The bound position follows the zoomer, which keeps it inside the range.
   scrollPosition.changed = true;
   *scrollPosition.current = ViewPosition();

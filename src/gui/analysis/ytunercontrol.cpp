@@ -4,8 +4,9 @@
 
 #include "gui/analysis/ytunersettingspanel.h"
 
-YSkinTuner::YSkinTuner(YControl* parent, const YString& name, YTunerControl& owner, bool single)
-    : YTunerDisplay(parent, name, &owner.strings, &owner.pitch),
+YSkinTuner::YSkinTuner(YControl* parentControl, const YString& controlName, YTunerControl& owner,
+                       bool single)
+    : YTunerDisplay(parentControl, controlName, &owner.strings, &owner.pitch),
       engines(&owner),
       singleNote(single) {
   controlType = kControlNoBackground;

@@ -34,8 +34,8 @@ int32_t ParseModalValue(const YString& text) {
 
 // ---- base ----
 
-YButtonBase::YButtonBase(YControl* parent, const YString& controlName)
-    : YStaticControl(parent, controlName, YCaptionHandle(YString(), 8)) {}
+YButtonBase::YButtonBase(YControl* parentControl, const YString& controlName)
+    : YStaticControl(parentControl, controlName, YCaptionHandle(YString(), 8)) {}
 
 void YButtonBase::PrepareForManual() {
   YControl::PrepareForManual();
@@ -51,17 +51,17 @@ void YButtonBase::WriteManualSection(YManualWriter& writer) {
 
 // ---- button ----
 
-YButton::YButton(YControl* parent, const YString& controlName, const YCaptionHandle& caption,
-                 const YEventHandler& handler)
-    : YButtonBase(parent, controlName) {
-  captionHandle = caption;
+YButton::YButton(YControl* parentControl, const YString& controlName,
+                 const YCaptionHandle& newCaption, const YEventHandler& handler)
+    : YButtonBase(parentControl, controlName) {
+  captionHandle = newCaption;
   ResetSettings();
   OnCaptionChanged(captionHandle);
   if (handler.receiver != nullptr) buttonClickEvent.AddHandler(handler);
 }
 
-YButton::YButton(YControl* parent, const YString& controlName, YStandardButton kind)
-    : YButtonBase(parent, controlName) {
+YButton::YButton(YControl* parentControl, const YString& controlName, YStandardButton kind)
+    : YButtonBase(parentControl, controlName) {
   ResetSettings();
   static const char* const kCaptions[] = {"Ok", "Cancel", "Close", "Yes", "No"};
   static const int32_t kResults[] = {kModalAccepted, kModalCancelled, kModalCancelled, kModalYes,
@@ -103,9 +103,9 @@ void YButton::SetDefaultButton() {
   if (window != nullptr) window->AddGlobalHandler(this);
 }
 
-void YButton::OnCaptionChanged(YCaptionHandle& caption) {
+void YButton::OnCaptionChanged(YCaptionHandle& newCaption) {
   // Icon and text centred together as one block.
-  caption.Edit().alignment = 0;
+  newCaption.Edit().alignment = 0;
 }
 
 bool YButton::IsOn() const {
@@ -151,24 +151,24 @@ void YButton::SetGroupVariable(int32_t* variable) {
 
 void YButton::SetFramed(bool framed) { controlType = framed ? kControlButton : kControlNoBackground; }
 
-void YButton::ReplaceCaption(YCaptionHandle& slot, const YCaptionHandle& caption) {
+void YButton::ReplaceCaption(YCaptionHandle& slot, const YCaptionHandle& newCaption) {
   captionLock.Lock(true, true, false);
-  slot = caption;
+  slot = newCaption;
   OnCaptionChanged(slot);
   captionLock.Unlock(true);
   Invalidate();
 }
 
-void YButton::SetSwitchedCaption(const YCaptionHandle& caption) {
+void YButton::SetSwitchedCaption(const YCaptionHandle& newCaption) {
   buttonFlags |= kSwitchedCaption;
-  ReplaceCaption(switchedCaption, caption);
+  ReplaceCaption(switchedCaption, newCaption);
 }
 
-void YButton::SetAlternateCaption(const YCaptionHandle& caption) {
-  ReplaceCaption(alternateCaption, caption);
+void YButton::SetAlternateCaption(const YCaptionHandle& newCaption) {
+  ReplaceCaption(alternateCaption, newCaption);
 }
 
-void YButton::SetWideCaption(const YCaptionHandle& caption) { ReplaceCaption(wideCaption, caption); }
+void YButton::SetWideCaption(const YCaptionHandle& newCaption) { ReplaceCaption(wideCaption, newCaption); }
 
 void YButton::ClearSwitchedCaption() {
   buttonFlags &= static_cast<uint8_t>(~kSwitchedCaption);
@@ -354,23 +354,23 @@ int32_t YButton::ProcessGlobalEvent(YControlEvent& event) {
   return YControl::ProcessGlobalEvent(event);
 }
 
-bool YButton::OnPress(YPoint position) {
-  static_cast<void>(position);
+bool YButton::OnPress(YPoint point) {
+  static_cast<void>(point);
   return true;
 }
 
-void YButton::OnRelease(YPoint position) {
-  if (position.x >= visibleRect.left && position.x <= visibleRect.right &&
-      position.y >= visibleRect.top && position.y <= visibleRect.bottom) {
-    Click(position);
+void YButton::OnRelease(YPoint point) {
+  if (point.x >= visibleRect.left && point.x <= visibleRect.right && point.y >= visibleRect.top &&
+      point.y <= visibleRect.bottom) {
+    Click(point);
   }
 }
 
-void YButton::OnKeyPress(YPoint position) { static_cast<void>(position); }
+void YButton::OnKeyPress(YPoint point) { static_cast<void>(point); }
 
-void YButton::OnKeyRelease(YPoint position) { Click(position); }
+void YButton::OnKeyRelease(YPoint point) { Click(point); }
 
-void YButton::Click(YPoint position) {
+void YButton::Click(YPoint point) {
   if ((buttonFlags & (kSwitchable | kTogglesOnClick)) == (kSwitchable | kTogglesOnClick)) {
     if (groupVariable != nullptr) {
       SwitchInGroup();
@@ -383,8 +383,8 @@ void YButton::Click(YPoint position) {
   changeEvent.Post(&GlobalEventQueue, &change);
   YControlPositionArgs args;
   args.sender = this;
-  args.x = position.x;
-  args.y = position.y;
+  args.x = point.x;
+  args.y = point.y;
   // The reference keeps the action alive while it runs, even if it replaces itself.
   const YButtonActionRef current = GetAction();
   if (modalValue == 0) {
@@ -412,24 +412,24 @@ YButtonActionRef YButton::GetAction() {
 
 // ---- repeat button ----
 
-YRepeaterButton::YRepeaterButton(YControl* parent, const YString& controlName,
-                                 const YCaptionHandle& caption)
-    : YButton(parent, controlName, caption),
+YRepeaterButton::YRepeaterButton(YControl* parentControl, const YString& controlName,
+                                 const YCaptionHandle& newCaption)
+    : YButton(parentControl, controlName, newCaption),
       timer([](void* self) { static_cast<YRepeaterButton*>(self)->OnTimer(); }, this) {}
 
-void YRepeaterButton::StartRepeat(YPoint position) {
-  Click(position);
+void YRepeaterButton::StartRepeat(YPoint point) {
+  Click(point);
   period = initialPeriod;
   timer.Stop();
   timer.Start(period);
 }
 
-bool YRepeaterButton::OnPress(YPoint position) {
-  StartRepeat(position);
+bool YRepeaterButton::OnPress(YPoint point) {
+  StartRepeat(point);
   return true;
 }
 
-void YRepeaterButton::OnKeyPress(YPoint position) { StartRepeat(position); }
+void YRepeaterButton::OnKeyPress(YPoint point) { StartRepeat(point); }
 
 void YRepeaterButton::StopRepeat() {
   if (timer.IsRunning()) timer.Stop();
@@ -441,15 +441,15 @@ void YRepeaterButton::UpdateGeometry() {
 }
 
 void YRepeaterButton::OnTimer() {
-  YPoint position;
+  YPoint point;
   if (window != nullptr && window->IsNativeVisible()) {
     if (YWindowSystem* system = GetWindowSystem()) {
       if (auto* native = dynamic_cast<YWindowControl*>(window)) {
-        position = system->GetCursorPosInWindow(native);
+        point = system->GetCursorPosInWindow(native);
       }
     }
   }
-  Click(position);
+  Click(point);
   period = std::max(static_cast<int32_t>(period * 0.9), minimumPeriod);
   timer.Start(period);
 }

@@ -145,9 +145,9 @@ class YRepeaterButton : public YButton {
 
   void UpdateGeometry() override;
   bool OnPress(YPoint position) override;
-  void OnRelease(YPoint position) override { StopRepeat(); }
+  void OnRelease(YPoint /*position*/) override { StopRepeat(); }
   void OnKeyPress(YPoint position) override;
-  void OnKeyRelease(YPoint position) override { StopRepeat(); }
+  void OnKeyRelease(YPoint /*position*/) override { StopRepeat(); }
   void StopRepeat();
   void OnTimer();
 

@@ -46,9 +46,9 @@ void YControlGroup::SetEnabled(bool enabled) {
 
 // ---- check box ----
 
-YCheckBox::YCheckBox(YControl* parent, const YString& controlName, const YCaptionHandle& caption,
-                     const YBoundBool& initial)
-    : YStaticControl(parent, controlName, caption) {
+YCheckBox::YCheckBox(YControl* parentControl, const YString& controlName,
+                     const YCaptionHandle& newCaption, const YBoundBool& initial)
+    : YStaticControl(parentControl, controlName, newCaption) {
   if (initial.IsBound()) {
     state.current = initial.current;
   } else if (initial.set) {
@@ -57,20 +57,20 @@ YCheckBox::YCheckBox(YControl* parent, const YString& controlName, const YCaptio
   Init();
 }
 
-YCheckBox::YCheckBox(YControl* parent, const YString& controlName, const YString& title,
+YCheckBox::YCheckBox(YControl* parentControl, const YString& controlName, const YString& title,
                      const YString& description, const YBoundBool& initial)
-    : YCheckBox(parent, controlName, YCaptionHandle(YString(), 24), initial) {
+    : YCheckBox(parentControl, controlName, YCaptionHandle(YString(), 24), initial) {
   YString markup("<b>");
   markup.Append(title);
   markup.Append(YString("</b><p>"));
   markup.Append(description);
-  YCaption& caption = captionHandle.Edit();
+  YCaption& shownCaption = captionHandle.Edit();
   try {
-    caption.SetRichTextMarkup(markup);
+    shownCaption.SetRichTextMarkup(markup);
   } catch (const YException&) {
     // The caption keeps what the reader built up to the fault.
   }
-  caption.alignment = 1;
+  shownCaption.alignment = 1;
   // The title and its description keep their letter case whatever the style says.
   flags.upperCase = 0;
 }
@@ -246,10 +246,10 @@ void YCheckBox::LoadWindowState(const YXmlItem& stateItem) {
 void YCheckBox::RefreshValues() { state.Put(static_cast<uint8_t>(defaultState)); }
 
 YExtent YCheckBox::GetMinimalSize() {
-  YExtent size = YStaticControl::GetMinimalSize();
-  size.x += kMarkSize + kMarkGap;
-  size.y = std::max(size.y, kMarkSize);
-  return size;
+  YExtent extent = YStaticControl::GetMinimalSize();
+  extent.x += kMarkSize + kMarkGap;
+  extent.y = std::max(extent.y, kMarkSize);
+  return extent;
 }
 
 void YCheckBox::Paint(YDrawer& drawer) {

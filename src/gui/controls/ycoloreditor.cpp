@@ -335,13 +335,13 @@ void YColorEditor::LoadWindowState(const YXmlItem& state) {
   ApplyHsvChoice();
 }
 
-bool YColorEditor::GetPresetCaption(const YXmlItem& element, YCaptionHandle& caption) {
+bool YColorEditor::GetPresetCaption(const YXmlItem& element, YCaptionHandle& newCaption) {
   const uint32_t swatch = element.HasAttribute("value") ? HexTextToColor(element.GetAttribute().ToString()) : 0xFF000000u;
   auto image = std::make_unique<YBitmap>(YSize{ScaleX(48), ScaleY(24)});
   uint32_t* pixels = image->GetPixels();
   const int64_t count = static_cast<int64_t>(image->GetWidth()) * image->GetHeight();
   for (int64_t i = 0; i < count; ++i) pixels[i] = swatch;
-  caption.Edit().SetOwnedIcon(std::move(image));
+  newCaption.Edit().SetOwnedIcon(std::move(image));
   return true;
 }
 

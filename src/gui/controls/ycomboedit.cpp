@@ -43,7 +43,7 @@ YComboEdit::~YComboEdit() = default;
 
 void YComboEdit::SetItems(const YStringArray& texts) {
   items.Clear();
-  for (const YString& text : texts) items.Add(text);
+  for (const YString& entry : texts) items.Add(entry);
   if (dropDown != nullptr) FillDropDown();
 }
 
@@ -53,7 +53,7 @@ void YComboEdit::FillDropDown() {
   for (YMenuItem* item : source->items) delete item;
   source->items.Clear();
   // Text items carry the command value 0: a chosen one leaves a result that is not negative.
-  for (const YString& text : items) dropDown->AddItem(new YMenuItem(text, -1, 0, false));
+  for (const YString& entry : items) dropDown->AddItem(new YMenuItem(entry, -1, 0, false));
   dropDown->GetList()->Refresh();
 }
 
@@ -93,16 +93,16 @@ void YComboEdit::LoadDescription(const YXmlItem& element) {
   SetItems(texts);
 }
 
-void YComboEdit::StoreHelpInfo(YXmlItem& help) const {
-  YEdit::StoreHelpInfo(help);
+void YComboEdit::StoreHelpInfo(YXmlItem& page) const {
+  YEdit::StoreHelpInfo(page);
   YVariant v;
   v.SetText(YString::ConstructFromAscii("Combo-edit"));
-  help.SetAttribute("controlname", v);
+  page.SetAttribute("controlname", v);
   v.SetText(YString::ConstructFromAscii(
       "Combo-edit control is editable like a normal editor, however you can use button located "
       "on the right-hand side to show a menu containing the predefined values."));
-  help.SetAttribute("control", v);
-  YXmlItem* line = help.AppendSubItem(YString::ConstructFromAscii("controlitem"));
+  page.SetAttribute("control", v);
+  YXmlItem* line = page.AppendSubItem(YString::ConstructFromAscii("controlitem"));
   line->value.SetText(YString::ConstructFromAscii(
       "<control>Up, Down or Space key</control> or a click on the button shows the menu."));
 }

@@ -30,7 +30,7 @@ class YComboEdit : public YEdit {
   YButton* GetMenuButton() const { return menuButton; }
 
   // The edit's attributes, then the texts of the "item" elements of its "items" element.
-  void LoadDescription(const YXmlItem& element);
+  void LoadDescription(const YXmlItem& element) override;
   void StoreHelpInfo(YXmlItem& help) const;
   int32_t ProcessEvent(YControlEvent& event) override;
 

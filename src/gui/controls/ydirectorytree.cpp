@@ -239,13 +239,13 @@ void YDirectoryTree::SetRootPath(const YString& path, bool notify, bool pathAsCa
 YDirectoryTreeNode* YDirectoryTree::FindNode(const YString& relativePath, bool keepDeepest) {
   YDirectoryTreeNode* node = GetRootNode();
   if (node == nullptr) return nullptr;
-  YStringArray parts;
-  relativePath.Split(u'/', parts, YString());
+  YStringArray pathNames;
+  relativePath.Split(u'/', pathNames, YString());
   node->Expand();
-  for (int32_t i = 0; i < parts.GetCount(); ++i) {
-    YString part = parts[i];
+  for (int32_t i = 0; i < pathNames.GetCount(); ++i) {
+    YString part = pathNames[i];
     // Below the whole computer an absolute path starts at the drive "/".
-    if (i == 0 && part.IsEmpty() && node->basePath.IsEmpty() && parts.GetCount() > 1) part = Ascii("/");
+    if (i == 0 && part.IsEmpty() && node->basePath.IsEmpty() && pathNames.GetCount() > 1) part = Ascii("/");
     const int32_t at = FindChildByName(*node, part);
     if (at < 0) return keepDeepest ? node : nullptr;
     node = static_cast<YDirectoryTreeNode*>(node->children[at]);
@@ -340,11 +340,11 @@ void YDirectoryTree::CreateFolder(const YString& folderName) {
 void YDirectoryTree::RenameCurrent(const YString& newName) {
   YDirectoryTreeNode* node = GetCurrentNode();
   if (!MayChange(node)) return;
-  const YString name = Trimmed(newName);
+  const YString itemName = Trimmed(newName);
   const YString oldPath = node->GetPath();
-  YFile::Rename(oldPath, YFile::CombinePath(YFile::GetDirectory(oldPath), name));
-  node->name = name;
-  node->displayName = name;
+  YFile::Rename(oldPath, YFile::CombinePath(YFile::GetDirectory(oldPath), itemName));
+  node->name = itemName;
+  node->displayName = itemName;
   Actualise();
   PostChange();
 }
@@ -360,21 +360,21 @@ void YDirectoryTree::DeleteCurrent() {
 
 void YDirectoryTree::OnCreateButton(YControlPositionArgs* args) {
   static_cast<void>(args);
-  YString name;
-  if (!EditDialog(this, Ascii("Enter new directory name"), name)) return;
-  ShowingErrors(this, "YDirectoryTree::OnCreateButton", [&] { CreateFolder(name); });
+  YString itemName;
+  if (!EditDialog(this, Ascii("Enter new directory name"), itemName)) return;
+  ShowingErrors(this, "YDirectoryTree::OnCreateButton", [&] { CreateFolder(itemName); });
 }
 
 void YDirectoryTree::OnRenameButton(YControlPositionArgs* args) {
   static_cast<void>(args);
   YDirectoryTreeNode* node = GetCurrentNode();
   if (!MayChange(node)) return;
-  YString name = node->name;
+  YString itemName = node->name;
   YString title = Ascii("Rename directory \"");
   title.Append(node->name);
   title.Append(Ascii("\" to"));
-  if (!EditDialog(this, title, name)) return;
-  ShowingErrors(this, "YDirectoryTree::OnRenameButton", [&] { RenameCurrent(name); });
+  if (!EditDialog(this, title, itemName)) return;
+  ShowingErrors(this, "YDirectoryTree::OnRenameButton", [&] { RenameCurrent(itemName); });
 }
 
 void YDirectoryTree::OnDeleteButton(YControlPositionArgs* args) {

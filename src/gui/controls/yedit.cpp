@@ -66,9 +66,9 @@ void LoadPictogram(YAlphaMask& mask, const char* const* rows, int32_t width, int
   }
 }
 
-YEdit::YEdit(YControl* parent, const YString& controlName, const YString& initialText,
+YEdit::YEdit(YControl* parentControl, const YString& controlName, const YString& initialText,
              bool withKeyButton)
-    : YControl(parent, controlName),
+    : YControl(parentControl, controlName),
       ownText(initialText),
       caretTimer([](void* self) { static_cast<YEdit*>(self)->OnCaretBlink(); }, this) {
   controlType = kControlEdit;
@@ -104,13 +104,13 @@ YEdit::~YEdit() {
 // ---- text access ----
 
 int32_t YEdit::SetText(const YString& newText) {
-  int32_t order = 0;
+  int32_t comparison = 0;
   if (newText.GetLength() != text->GetLength()) {
-    order = newText.GetLength() < text->GetLength() ? -1 : 1;
+    comparison = newText.GetLength() < text->GetLength() ? -1 : 1;
   } else if (newText.GetLength() > 0) {
-    order = newText.CompareNoAccent(0, *text, 0, newText.GetLength());
+    comparison = newText.CompareNoAccent(0, *text, 0, newText.GetLength());
   }
-  if (order == 0) return 0;
+  if (comparison == 0) return 0;
   *text = newText;
   changed = true;
   SetCaretPos(caret);
@@ -119,7 +119,7 @@ int32_t YEdit::SetText(const YString& newText) {
   selectionEnd = -1;
   anchor = caret;
   Invalidate();
-  return order;
+  return comparison;
 }
 
 // ---- settings ----
@@ -132,10 +132,10 @@ void YEdit::ClampPositions() {
   if (selectionEnd < -1) selectionEnd = -1;
 }
 
-void YEdit::SetCaretPos(int32_t position) {
-  position = std::clamp(position, 0, text->GetLength());
-  if (position == caret) return;
-  caret = position;
+void YEdit::SetCaretPos(int32_t place) {
+  place = std::clamp(place, 0, text->GetLength());
+  if (place == caret) return;
+  caret = place;
   Invalidate();
 }
 
@@ -368,11 +368,11 @@ int32_t YEdit::GetCursorAt(YPoint point) {
 
 // ---- painting ----
 
-int32_t YEdit::LineWidthBefore(int32_t line, int32_t position) {
+int32_t YEdit::LineWidthBefore(int32_t line, int32_t place) {
   YFont* face = GetStyleFont();
   if (face == nullptr || line < 0 || line >= static_cast<int32_t>(lines.size())) return 0;
   const YEditLine& l = lines[static_cast<size_t>(line)];
-  const int32_t count = std::clamp(position - l.start, 0, l.length);
+  const int32_t count = std::clamp(place - l.start, 0, l.length);
   return face->GetTextWidth(GetDisplayText().Mid(l.start, count));
 }
 
@@ -424,9 +424,9 @@ void YEdit::Paint(YDrawer& drawer) {
           drawer.FillRectangle({x0, y, x1 - 1, y + lineHeight - 1}, 0xFFFFFFFFu, invert);
         }
       }
-      const int32_t offset = caret - line.start;
-      if (drawCaret && offset >= 0 && (offset <= line.length || i == count - 1)) {
-        const int32_t x = originX + face->GetTextWidth(shown.Mid(line.start, std::min(offset, line.length)));
+      const int32_t shift = caret - line.start;
+      if (drawCaret && shift >= 0 && (shift <= line.length || i == count - 1)) {
+        const int32_t x = originX + face->GetTextWidth(shown.Mid(line.start, std::min(shift, line.length)));
         drawer.FillRectangle({x, y, x, y + lineHeight - 1}, 0xFFFFFFFFu, invert);
       }
       y += std::max(lineHeight, 1);
@@ -525,9 +525,9 @@ void YEdit::LoadWindowState(const YXmlItem& state) {
   stateRestoredEvent.ExecuteImmediately(&restored);
 }
 
-void YEdit::StoreHelpInfo(YXmlItem& help) const {
-  help.SetAttribute("controlname", YVariant()).SetText(YString("Edit"));
-  help.SetAttribute("control", YVariant())
+void YEdit::StoreHelpInfo(YXmlItem& page) const {
+  page.SetAttribute("controlname", YVariant()).SetText(YString("Edit"));
+  page.SetAttribute("control", YVariant())
       .SetText(YString("Edit control provides a standard way to specify any kind of text or numeric "
                        "string. It can have a limited length or a limited set of allowed characters."));
   static const char* const kItems[] = {
@@ -540,6 +540,6 @@ void YEdit::StoreHelpInfo(YXmlItem& help) const {
       "because the Tab key alone moves the keyboard focus to the next control.",
   };
   for (const char* item : kItems) {
-    help.AppendSubItem(YString("controlitem"))->SetAttribute("text", YVariant()).SetText(YString::ConstructFromAscii(item));
+    page.AppendSubItem(YString("controlitem"))->SetAttribute("text", YVariant()).SetText(YString::ConstructFromAscii(item));
   }
 }

@@ -65,7 +65,7 @@ class YEdit : public YControl {
   const YString& GetTextRef() const { return *text; }
 
   // ---- settings ----
-  void LoadDescription(const YXmlItem& element);
+  void LoadDescription(const YXmlItem& element) override;
   void SetCaretPos(int32_t position);
   int32_t GetCaretPos() const { return caret; }
   void SetSelection(int32_t newAnchor, int32_t newEnd);

@@ -141,8 +141,8 @@ int32_t YEdit::WordRight(int32_t from) const {
   return std::min(p, length);
 }
 
-void YEdit::SelectWordAt(int32_t position) {
-  caret = std::clamp(position, 0, text->GetLength());
+void YEdit::SelectWordAt(int32_t place) {
+  caret = std::clamp(place, 0, text->GetLength());
   anchor = caret;
   selectionEnd = caret;
   while (anchor > 0 && IsWordUnit(text->GetAt(anchor - 1))) --anchor;
@@ -283,8 +283,8 @@ void YEdit::ShowContextMenu() {
   contextMenu.reset();
   contextMenu = std::make_unique<YPopupMenu>(window != nullptr ? dynamic_cast<YWindowControl*>(window) : nullptr,
                                              YString::ConstructFromAscii("ContextMenu"));
-  auto add = [this](const char* caption, int32_t icon, int32_t command, bool enabled) {
-    YMenuItem* item = contextMenu->AddItem(new YMenuItem(YString::ConstructFromAscii(caption), icon, command, false));
+  auto add = [this](const char* newCaption, int32_t icon, int32_t command, bool enabled) {
+    YMenuItem* item = contextMenu->AddItem(new YMenuItem(YString::ConstructFromAscii(newCaption), icon, command, false));
     item->SetSelectable(enabled);
   };
   add("Copy", 63, kMenuCopy, clipboard && selection);

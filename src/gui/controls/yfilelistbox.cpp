@@ -106,21 +106,21 @@ YString YFileListBox::GetCurrentFilePath() const {
 void YFileListBox::RenameCurrentTo(const YString& newName) {
   YFileListBoxItem* item = GetCurrentFileItem();
   if (item == nullptr) return;
-  YString name = newName;
-  name.TrimLeft();
-  name.TrimRight();
+  YString itemName = newName;
+  itemName.TrimLeft();
+  itemName.TrimRight();
   const YString extension = SingleExtension();
   if (!extension.IsEmpty()) {
-    name.Append(Ascii("."));
-    name.Append(extension);
+    itemName.Append(Ascii("."));
+    itemName.Append(extension);
   }
   const YString oldPath = YFile::CombinePath(folderPath, item->name);
-  YFile::Rename(oldPath, YFile::CombinePath(YFile::GetDirectory(oldPath), name));
-  item->name = name;
+  YFile::Rename(oldPath, YFile::CombinePath(YFile::GetDirectory(oldPath), itemName));
+  item->name = itemName;
   item->displayText = GetDisplayName(*item);
   SortItems();
   for (int32_t i = 0; i < items->items.GetCount(); ++i) {
-    if (static_cast<YFileListBoxItem*>(items->items[i])->name == name) {
+    if (static_cast<YFileListBoxItem*>(items->items[i])->name == itemName) {
       SelectItem(i, false);
       break;
     }

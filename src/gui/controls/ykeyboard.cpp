@@ -46,7 +46,7 @@ bool IsLetterOrDigit(char16_t unit) {
 
 class Spacer : public YControl {
  public:
-  explicit Spacer(YControl* parent) : YControl(parent, YString("Spacer")) {
+  explicit Spacer(YControl* parentControl) : YControl(parentControl, YString("Spacer")) {
     controlType = kControlEmpty;
     flags.tabStop = 0;
     minimalClientSize = {8, 8};
@@ -67,15 +67,15 @@ void AddTo(YControl* owner, YControl* member) {
 
 }  // namespace
 
-YKeyButton::YKeyButton(YControl* parent, const YString& controlName, const YCaptionHandle& caption,
-                       int32_t code, bool specialKey)
-    : YButton(parent, controlName, caption), keyCode(code), special(specialKey) {
+YKeyButton::YKeyButton(YControl* parentControl, const YString& controlName,
+                       const YCaptionHandle& newCaption, int32_t code, bool specialKey)
+    : YButton(parentControl, controlName, newCaption), keyCode(code), special(specialKey) {
   flags.tabStop = 0;
 }
 
-YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& controlName,
+YOnScreenKeyboard::YOnScreenKeyboard(YControl* parentControl, const YString& controlName,
                                      const YCharacterFilter* filter, bool withEditKeys)
-    : YControl(parent, controlName) {
+    : YControl(parentControl, controlName) {
   controlType = kControlEmpty;
   LoadPictogram(enterPictogram, kEnterPicture, 24, 12);
   LoadPictogram(backSpacePictogram, kBackSpacePicture, 20, 5);
@@ -140,8 +140,9 @@ YControl* YOnScreenKeyboard::AddBlock(YControl* row, const char* blockName, int3
 }
 
 YKeyButton* YOnScreenKeyboard::AddKey(YControl* parentControl, const YString& keyName,
-                                      const YCaptionHandle& caption, int32_t code, bool special) {
-  auto* key = new YKeyButton(parentControl, keyName, caption, code, special);
+                                      const YCaptionHandle& newCaption, int32_t code,
+                                      bool special) {
+  auto* key = new YKeyButton(parentControl, keyName, newCaption, code, special);
   key->buttonClickEvent.AddHandler(this, special ? &YOnScreenKeyboard::OnSpecialKey
                                                  : &YOnScreenKeyboard::OnCharacterKey);
   return key;

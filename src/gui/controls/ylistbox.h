@@ -100,7 +100,7 @@ class YListBox : public YScrollView {
   void FinishItemDrag();
 
   // ---- description, help and saved state ----
-  void LoadDescription(const YXmlItem& element);
+  void LoadDescription(const YXmlItem& element) override;
   // The reader of a "listbox" description: the attributes and its "item" elements.
   void LoadDescriptionWithItems(const YXmlItem& element);
   void ReadItemDescription(YListItem& item, const YXmlItem& element);

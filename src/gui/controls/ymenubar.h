@@ -81,7 +81,7 @@ class YMenuBar : public YControl {
                                  uint8_t visualState);
   // The control's attributes are the base's; one entry per "item" element, with a popup
   // menu when it has "item" elements of its own.
-  void LoadDescription(const YXmlItem& element);
+  void LoadDescription(const YXmlItem& element) override;
 
   YExtent GetMinimalSize() override;
   void Paint(YDrawer& drawer) override;

@@ -35,8 +35,10 @@ uint32_t HighlightColor(uint32_t color) {
 
 }  // namespace
 
-YOrderControl::YOrderControl(YControl* parent, const YString& name, YValueEvent* boundParameter)
-    : YValueControl(parent, name, nullptr, false, nullptr, false), bound(boundParameter) {
+YOrderControl::YOrderControl(YControl* parentControl, const YString& controlName,
+                             YValueEvent* boundParameter)
+    : YValueControl(parentControl, controlName, nullptr, false, nullptr, false),
+      bound(boundParameter) {
   controlType = kControlDisplay;
 }
 
@@ -58,9 +60,9 @@ void YOrderControl::AddItem(const YCaptionHandle& itemCaption, uint32_t itemColo
   items.push_back(item);
 }
 
-int32_t YOrderControl::ItemAt(int32_t position) const {
-  if (position < 0 || position >= permutation->count || position >= YPermutation::kMaximumCount) return -1;
-  const int32_t item = permutation->order[position];
+int32_t YOrderControl::ItemAt(int32_t place) const {
+  if (place < 0 || place >= permutation->count || place >= YPermutation::kMaximumCount) return -1;
+  const int32_t item = permutation->order[place];
   return item >= 0 && item < GetItemCount() ? item : -1;
 }
 
@@ -75,27 +77,27 @@ void YOrderControl::WriteParameter() {
   bound->SetNormalized(std::clamp(permutation->index * (1.0 / YPermutation::kLargestIndex), 0.0, 1.0));
 }
 
-void YOrderControl::SetSelectedPosition(int32_t* external, int32_t position, bool notify) {
+void YOrderControl::SetSelectedPosition(int32_t* external, int32_t place, bool notify) {
   if (external != nullptr) {
     selected = external;
-    position = *external;
-  } else if (*selected == position) {
+    place = *external;
+  } else if (*selected == place) {
     return;
   }
-  *selected = std::clamp(position, 0, std::max(GetItemCount() - 1, 0));
+  *selected = std::clamp(place, 0, std::max(GetItemCount() - 1, 0));
   selectedChanged = true;
   Relayout();
   if (notify) ExecuteOnChange(this);
 }
 
-bool YOrderControl::IsItemOn(int32_t position) {
-  const int32_t item = ItemAt(position);
+bool YOrderControl::IsItemOn(int32_t place) {
+  const int32_t item = ItemAt(place);
   if (item < 0 || item >= static_cast<int32_t>(itemSwitches.size()) || itemSwitches[item] == nullptr) return true;
   return itemSwitches[item]->GetNormalized() >= 0.5;
 }
 
-bool YOrderControl::SetItemOn(int32_t position, bool on) {
-  const int32_t item = ItemAt(position);
+bool YOrderControl::SetItemOn(int32_t place, bool on) {
+  const int32_t item = ItemAt(place);
   if (item < 0 || item >= static_cast<int32_t>(itemSwitches.size())) return false;
   YParameter* itemSwitch = itemSwitches[item];
   if (itemSwitch == nullptr) return true;
@@ -153,9 +155,9 @@ void YOrderControl::Paint(YDrawer& drawer) {
     const bool vertical = (orderOptions & kVertical) != 0;
     int32_t& lead = vertical ? r.top : r.left;
     int32_t& trail = vertical ? r.bottom : r.right;
-    const int32_t size = trail - lead;
+    const int32_t extent = trail - lead;
     lead = dragPosition;
-    trail = lead + size;
+    trail = lead + extent;
     const int32_t farEdge = vertical ? clientRect.bottom : clientRect.right;
     const int32_t nearEdge = vertical ? clientRect.top : clientRect.left;
     if (trail > farEdge) {
@@ -170,13 +172,13 @@ void YOrderControl::Paint(YDrawer& drawer) {
   PaintItem(drawer, chosen, item, r, true);
 }
 
-void YOrderControl::PaintItem(YDrawer& drawer, int32_t position, int32_t item, YRect rect, bool selectedItem) {
-  const bool on = IsItemOn(position);
+void YOrderControl::PaintItem(YDrawer& drawer, int32_t place, int32_t item, YRect rect, bool selectedItem) {
+  const bool on = IsItemOn(place);
   uint32_t color = items[item]->color;
   const uint32_t r = (color >> 16) & 255u;
   if (r == ((color >> 8) & 255u) && r == (color & 255u)) color = drawer.GetColor(1);
-  const int32_t alpha = static_cast<int32_t>(color >> 24);
-  const int32_t a = on ? alpha : (alpha * 80 + 80) / 256;
+  const int32_t opacity = static_cast<int32_t>(color >> 24);
+  const int32_t a = on ? opacity : (opacity * 80 + 80) / 256;
   drawer.FillRectangle(rect, WithAlpha(color, (a + 1) * itemAlpha[selectedItem ? 1 : 0] / 256), kBlend);
   if (selectedItem && (orderOptions & kHighlightSelected) != 0) {
     YStyleShape shape;
@@ -192,10 +194,10 @@ void YOrderControl::PaintItem(YDrawer& drawer, int32_t position, int32_t item, Y
     drawer.PaintShape(shape);
   }
   YCaptionHandle& text = items[item]->caption;
-  YCaption& caption = text.Edit();
-  caption.textAlpha = on ? 255 : 80;
-  caption.iconAlpha = on ? 255 : 80;
-  caption.Paint(text, drawer, rect, nullptr, 255);
+  YCaption& shownCaption = text.Edit();
+  shownCaption.textAlpha = on ? 255 : 80;
+  shownCaption.iconAlpha = on ? 255 : 80;
+  shownCaption.Paint(text, drawer, rect, nullptr, 255);
 }
 
 YExtent YOrderControl::GetMinimalSize() {

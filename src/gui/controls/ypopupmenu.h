@@ -98,7 +98,7 @@ class YPopupMenu : public YPopupWindow {
   void AddSeparator();
   // The list's attributes, then one row per "item" element ("text", "icon" by name, "id");
   // nested "item" elements make an owned submenu with this menu's list settings.
-  void LoadDescription(const YXmlItem& element);
+  void LoadDescription(const YXmlItem& element) override;
   int32_t GetCount() const { return items->items.GetCount(); }
   YMenuItem* GetMenuItem(int32_t index) const;
   // The width of the submenu arrow: the style's icon "right", else kArrowWidth.

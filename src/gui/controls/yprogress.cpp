@@ -19,8 +19,8 @@ constexpr double kEmptyRange = 1e-10;
 
 }  // namespace
 
-YProgressBar::YProgressBar(YControl* parent, const YString& controlName)
-    : YControl(parent, controlName), createdAt(static_cast<uint32_t>(GetMillisecondTime())) {
+YProgressBar::YProgressBar(YControl* parentControl, const YString& controlName)
+    : YControl(parentControl, controlName), createdAt(static_cast<uint32_t>(GetMillisecondTime())) {
   controlType = kControlProgressBar;
   layoutRatio.y = 0;
   flags.tabStop = 0;
@@ -58,9 +58,9 @@ void YProgressBar::SetValue(double newValue) {
   Invalidate();
 }
 
-void YProgressBar::StoreHelpInfo(YXmlItem& help) const {
-  help.SetAttribute("controlname", YVariant()).SetText(YString("Progress-bar"));
-  help.SetAttribute("control", YVariant())
+void YProgressBar::StoreHelpInfo(YXmlItem& page) const {
+  page.SetAttribute("controlname", YVariant()).SetText(YString("Progress-bar"));
+  page.SetAttribute("control", YVariant())
       .SetText(YString("Progress bar shows the state during a time-consuming operation. The "
                        "operation is finished when the progress percentage reaches 100%."));
 }

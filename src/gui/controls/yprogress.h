@@ -14,13 +14,13 @@ class YProgressBar : public YControl, public YStyleControlHooks {
   YProgressBar(YControl* parent, const YString& name);
 
   // "min", "max" and "value", each when present.
-  void LoadDescription(const YXmlItem& element);
+  void LoadDescription(const YXmlItem& element) override;
   // Where x lies between minimum and maximum; 1 for an empty range.
   double GetFraction(double x) const;
   // The percentage shown: rounded to nearest, ties to even.
   int32_t GetPercent() const;
   YString GetPercentText() const;
-  void SetValue(double newValue);
+  void SetValue(double newValue) override;
   // The help item's "controlname" and "control" texts.
   void StoreHelpInfo(YXmlItem& help) const;
 

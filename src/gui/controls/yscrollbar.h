@@ -64,7 +64,7 @@ class YScrollBar : public YControl, public YStyleControlHooks {
   int32_t GetLength() const;
   int32_t GetDefaultArrowLength() const;
 
-  void LoadDescription(const YXmlItem& element);
+  void LoadDescription(const YXmlItem& element) override;
   bool SaveWindowState(YXmlItem& state) override;
   void LoadWindowState(const YXmlItem& state) override;
 

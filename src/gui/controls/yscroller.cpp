@@ -47,8 +47,8 @@ int32_t FitAxis(YScrollBar* bar, int32_t minimal, int32_t room, int32_t& offset)
 
 }  // namespace
 
-YScroller::YScroller(YControl* parent, const YString& controlName, uint8_t scrollBarMask, int32_t type)
-    : YControl(parent, controlName), mask(scrollBarMask) {
+YScroller::YScroller(YControl* parentControl, const YString& controlName, uint8_t scrollBarMask, int32_t type)
+    : YControl(parentControl, controlName), mask(scrollBarMask) {
   flags.tabStop = 0;
   // The content panel is a free child, yet what it needs is scrolled, not added to the
   // scroller's minimal size.

@@ -21,7 +21,7 @@ class YScrollView : public YControl {
   ~YScrollView() override;
 
   // "itemchecks", "itemheight" and "minvisiblerows", each only when present.
-  void LoadDescription(const YXmlItem& element);
+  void LoadDescription(const YXmlItem& element) override;
 
   // Docks the scroll bar at the right of the content through the view's side layout and
   // leaves the rest to the rows as the client area (until the sizing pass does it).

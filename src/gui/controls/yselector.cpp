@@ -169,8 +169,8 @@ void YSelector::Actualise() {
 
 void YSelector::Paint(YDrawer& drawer) {
   const YColor v = drawer.GetColor(1);
-  const YStyle* style = GetStyle();
-  const uint32_t g = style != nullptr ? static_cast<uint32_t>(style->GetMetric(kMetricSelectorGradient)) & 255u : 0;
+  const YStyle* activeStyle = GetStyle();
+  const uint32_t g = activeStyle != nullptr ? static_cast<uint32_t>(activeStyle->GetMetric(kMetricSelectorGradient)) & 255u : 0;
   const int32_t chosen = selection.Get();
   for (int32_t i = 0; i < GetItemCount(); ++i) {
     const YRect r = items[i]->rect;

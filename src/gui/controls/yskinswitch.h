@@ -51,6 +51,8 @@ class YSkinSwitch : public YSkinKnob {
   const Item* FindItem(YPoint point) const;
   // The state shown: the nearest of the frame count to the knob's position.
   int32_t ShownState();
+  // The base's one-argument form stays callable beside this one.
+  using YSkinKnob::SetValue;
   void SetValue(double normalized, bool announce);
   // A press that missed the image goes to the next control under it.
   int32_t PassOn(YControlEvent& event);

@@ -122,8 +122,8 @@ void YSplitter::LoadDescription(const YXmlItem& element) {
 }
 
 int32_t YSplitter::Metric(int32_t index) const {
-  const YStyle* style = GetStyle();
-  return style != nullptr ? std::max(style->GetMetric(index), 0) : 0;
+  const YStyle* activeStyle = GetStyle();
+  return activeStyle != nullptr ? std::max(activeStyle->GetMetric(index), 0) : 0;
 }
 
 int32_t YSplitter::ColumnGap() const { return Metric(kMetricVSplitterSize) + 2 * spacing; }
@@ -267,21 +267,21 @@ void YSplitter::HitTestBars(int32_t x, int32_t y, bool remember, int32_t& column
 }
 
 void YSplitter::Paint(YDrawer& drawer) {
-  YStyle* style = GetStyle();
-  if (style == nullptr) return;
+  YStyle* activeStyle = GetStyle();
+  if (activeStyle == nullptr) return;
   const std::vector<int32_t> xs = TrackStarts(columns, clientRect.left, ColumnGap());
   const int32_t barWidth = Metric(kMetricVSplitterSize);
   for (size_t c = 0; c + 1 < columns.size(); ++c) {
     const int32_t from = Trunc(xs[c] + columns[c].size) + spacing;
-    style->PaintSplitter(this, drawer, {from, clientRect.top, from + barWidth - 1, clientRect.bottom},
-                         kBarBetweenColumns, static_cast<int32_t>(c) == draggedColumn);
+    activeStyle->PaintSplitter(this, drawer, {from, clientRect.top, from + barWidth - 1, clientRect.bottom},
+                               kBarBetweenColumns, static_cast<int32_t>(c) == draggedColumn);
   }
   const std::vector<int32_t> ys = TrackStarts(rows, clientRect.top, RowGap());
   const int32_t barHeight = Metric(kMetricHSplitterSize);
   for (size_t r = 0; r + 1 < rows.size(); ++r) {
     const int32_t from = Trunc(ys[r] + rows[r].size) + spacing;
-    style->PaintSplitter(this, drawer, {clientRect.left, from, clientRect.right, from + barHeight - 1},
-                         kBarBetweenRows, static_cast<int32_t>(r) == draggedRow);
+    activeStyle->PaintSplitter(this, drawer, {clientRect.left, from, clientRect.right, from + barHeight - 1},
+                               kBarBetweenRows, static_cast<int32_t>(r) == draggedRow);
   }
 }
 

@@ -77,9 +77,9 @@ bool ReadTextAttribute(const YXmlItem& element, const YHashedName& name, YString
 
 // ---- caption control ----
 
-YStaticControl::YStaticControl(YControl* parent, const YString& controlName,
-                               const YCaptionHandle& caption)
-    : YControl(parent, controlName), captionHandle(caption) {}
+YStaticControl::YStaticControl(YControl* parentControl, const YString& controlName,
+                               const YCaptionHandle& newCaption)
+    : YControl(parentControl, controlName), captionHandle(newCaption) {}
 
 YStaticControl::~YStaticControl() {
   CaptionLock lock(captionLock);
@@ -134,15 +134,15 @@ YExtent YStaticControl::GetMinimalSize() {
   std::unique_ptr<YDrawer, DrawerDeleter> drawer(CreateMeasuringDrawer(this));
   CaptionLock lock(captionLock);
   YCaptionHandle shown = GetCaptionToPaint(drawer.get(), -1, -1);
-  YCaption* caption = shown.Get();
-  if (caption == nullptr) return result;
+  YCaption* shownCaption = shown.Get();
+  if (shownCaption == nullptr) return result;
   int32_t width = 0;
   int32_t height = 0;
   if (multiLine) {
-    width = caption->GetWidth(shown, *drawer);
-    height = caption->GetHeight(shown, *drawer);
+    width = shownCaption->GetWidth(shown, *drawer);
+    height = shownCaption->GetHeight(shown, *drawer);
   } else {
-    caption->GetPreferredSize(shown, *drawer, width, height);
+    shownCaption->GetPreferredSize(shown, *drawer, width, height);
   }
   if ((sizeOptions & kSizeFromCaptionX) != 0) result.x = width;
   if ((sizeOptions & kSizeFromCaptionY) != 0) result.y = height;
@@ -152,11 +152,11 @@ YExtent YStaticControl::GetMinimalSize() {
 YExtent YStaticControl::ComputePlasticSize(YExtent available) {
   std::unique_ptr<YDrawer, DrawerDeleter> drawer(CreateMeasuringDrawer(this));
   CaptionLock lock(captionLock);
-  YCaption* caption = captionHandle.Get();
-  if (caption == nullptr) return {};
+  YCaption* shownCaption = captionHandle.Get();
+  if (shownCaption == nullptr) return {};
   // x > 0 asks for the width at a height, else the height at a width.
-  if (available.x <= 0) return {caption->GetWidthForHeight(captionHandle, *drawer, available.y), available.y};
-  return {available.x, caption->GetHeightForWidth(captionHandle, *drawer, available.x, nullptr)};
+  if (available.x <= 0) return {shownCaption->GetWidthForHeight(captionHandle, *drawer, available.y), available.y};
+  return {available.x, shownCaption->GetHeightForWidth(captionHandle, *drawer, available.x, nullptr)};
 }
 
 bool YStaticControl::PaintBackground(YDrawer& drawer) {
@@ -177,14 +177,15 @@ void YStaticControl::Paint(YDrawer& drawer) {
   CaptionLock lock(captionLock);
   YCaptionHandle shown = GetCaptionToPaint(&drawer, clientRect.right - clientRect.left + 1,
                                            clientRect.bottom - clientRect.top + 1);
-  if (YCaption* caption = shown.Get()) caption->Paint(shown, drawer, clientRect, nullptr, alpha);
+  if (YCaption* shownCaption = shown.Get())
+    shownCaption->Paint(shown, drawer, clientRect, nullptr, alpha);
 }
 
 // ---- statics, labels, panels ----
 
-YStatic::YStatic(YControl* parent, const YString& controlName, const YCaptionHandle& caption,
-                 bool stretch)
-    : YStaticControl(parent, controlName, caption) {
+YStatic::YStatic(YControl* parentControl, const YString& controlName,
+                 const YCaptionHandle& newCaption, bool stretch)
+    : YStaticControl(parentControl, controlName, newCaption) {
   controlType = kControlStatic;
   alpha = 180;
   flags.tabStop = 0;
@@ -194,9 +195,9 @@ YStatic::YStatic(YControl* parent, const YString& controlName, const YCaptionHan
   if (!stretch) layoutRatio.x = 0;
 }
 
-YHandCursorStatic::YHandCursorStatic(YControl* parent, const YString& controlName,
-                                     const YCaptionHandle& caption, bool stretch, bool hand)
-    : YStatic(parent, controlName, caption, stretch) {
+YHandCursorStatic::YHandCursorStatic(YControl* parentControl, const YString& controlName,
+                                     const YCaptionHandle& newCaption, bool stretch, bool hand)
+    : YStatic(parentControl, controlName, newCaption, stretch) {
   SetHandCursor(hand);
 }
 
@@ -210,8 +211,9 @@ int32_t YHandCursorStatic::GetCursorAt(YPoint point) {
   return handCursor ? kCursorHand : YStatic::GetCursorAt(point);
 }
 
-YLabel::YLabel(YControl* parent, const YString& controlName, const YCaptionHandle& caption)
-    : YStaticControl(parent, controlName, caption) {
+YLabel::YLabel(YControl* parentControl, const YString& controlName,
+               const YCaptionHandle& newCaption)
+    : YStaticControl(parentControl, controlName, newCaption) {
   controlType = kControlStatic;
   alpha = 180;
   flags.tabStop = 0;
@@ -229,8 +231,8 @@ YExtent YLabel::GetMinimalSize() {
   return result;
 }
 
-YColorPreview::YColorPreview(YControl* parent, const YString& controlName)
-    : YStaticControl(parent, controlName, YCaptionHandle(YString(), 24)) {
+YColorPreview::YColorPreview(YControl* parentControl, const YString& controlName)
+    : YStaticControl(parentControl, controlName, YCaptionHandle(YString(), 24)) {
   controlType = kControlNoBackground;
   flags.tabStop = 0;
   MakePassive(*this);
@@ -258,15 +260,15 @@ bool YColorPreview::PaintBackground(YDrawer& drawer) {
 }
 
 YExtent YColorPreview::GetMinimalSize() {
-  YCaption* caption = captionHandle.Get();
-  const bool content = caption != nullptr &&
-                       ((caption->options & (YCaption::kIcon | YCaption::kRichText | YCaption::kCustom)) != 0 ||
-                        !caption->text.IsEmpty());
+  YCaption* shownCaption = captionHandle.Get();
+  const bool content = shownCaption != nullptr &&
+                       ((shownCaption->options & (YCaption::kIcon | YCaption::kRichText | YCaption::kCustom)) != 0 ||
+                        !shownCaption->text.IsEmpty());
   return content ? YStaticControl::GetMinimalSize() : YExtent{1, 1};
 }
 
-YPanel::YPanel(YControl* parent, const YString& controlName, bool framed)
-    : YControl(parent, controlName) {
+YPanel::YPanel(YControl* parentControl, const YString& controlName, bool framed)
+    : YControl(parentControl, controlName) {
   controlType = framed ? kControlPanel : kControlEmpty;
   flags.tabStop = 0;
   MakePassive(*this);

@@ -29,7 +29,7 @@ class YStaticControl : public YControl {
   // One line, centred both ways, filling the width it is given.
   void SetCentredSingleLine();
   // The base attributes, then the caption's own ("font", "text", "icon" ...).
-  virtual void LoadDescription(const YXmlItem& element);
+  void LoadDescription(const YXmlItem& element) override;
 
   YExtent GetMinimalSize() override;
   YExtent ComputePlasticSize(YExtent available) override;
@@ -37,7 +37,7 @@ class YStaticControl : public YControl {
   void Paint(YDrawer& drawer) override;
 
   // Run after the caption handle was replaced; the base does nothing.
-  virtual void OnCaptionChanged(YCaptionHandle& caption) { static_cast<void>(caption); }
+  virtual void OnCaptionChanged(YCaptionHandle& /*handle*/) {}
   // The caption to paint in a rectangle of that size; the base paints its caption.
   virtual YCaptionHandle GetCaptionToPaint(YDrawer* drawer, int32_t width, int32_t height);
 

@@ -89,8 +89,8 @@ YTabItem* YTabSet::AddTab(const YCaptionHandle& tabCaption) {
 }
 
 int32_t YTabSet::Metric(int32_t index) const {
-  const YStyle* style = GetStyle();
-  return style != nullptr ? style->GetMetric(index) : 0;
+  const YStyle* activeStyle = GetStyle();
+  return activeStyle != nullptr ? activeStyle->GetMetric(index) : 0;
 }
 
 int32_t YTabSet::GetSelected() const { return std::clamp(selected, 0, std::max(GetTabCount() - 1, 0)); }
@@ -286,7 +286,7 @@ void YTabSet::Paint(YDrawer& drawer) {
   GetVisualState(state);
   state = static_cast<uint8_t>(state & ~4u);
   const bool styled = controlType == kControlTabSet;
-  YStyle* style = GetStyle() != nullptr ? GetStyle()->GetStyleFor(window) : nullptr;
+  YStyle* activeStyle = GetStyle() != nullptr ? GetStyle()->GetStyleFor(window) : nullptr;
   if (!styled) {
     const YColor colour = drawer.GetColor(1);
     const uint32_t a = ((colour >> 24) * 30 + 30) >> 8;
@@ -301,7 +301,7 @@ void YTabSet::Paint(YDrawer& drawer) {
     if (tabArea.IsEmpty()) return;
     drawer.SetClipRect(tabArea);
     if (styled) {
-      if (style != nullptr) style->PaintTab(this, drawer, {t.left, 0, t.right, size.y - 1}, isSelected);
+      if (activeStyle != nullptr) activeStyle->PaintTab(this, drawer, {t.left, 0, t.right, size.y - 1}, isSelected);
     } else if (isSelected) {
       drawer.FillRectangle(tabArea, drawer.GetColor(1), kBlend);
     }

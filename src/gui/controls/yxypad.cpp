@@ -79,8 +79,8 @@ void YXYPad::GetHandlePosition(double& x, double& y) {
 }
 
 int32_t YXYPad::ScaleLength(int32_t n) {
-  const YStyle* style = GetStyle();
-  const double scale = style != nullptr ? style->GetScale() : 1.0;
+  const YStyle* activeStyle = GetStyle();
+  const double scale = activeStyle != nullptr ? activeStyle->GetScale() : 1.0;
   if (std::fabs(scale - 1) <= 0.01) return n;
   return static_cast<int32_t>(std::lround(n * scale));
 }
@@ -120,10 +120,10 @@ YPoint YXYPad::PaintOverlay(YDrawer& drawer, YColor colour, bool perCornerColour
     for (int32_t i = 0; i < n; ++i) weights[i] /= largest;
   }
   PaintGrid(drawer, colour, pad);
-  const uint32_t alpha = colour >> 24;
+  const uint32_t opacity = colour >> 24;
   if (n != 4) {
     drawer.Circle({(pad.left + pad.right) / 2, (pad.top + pad.bottom) / 2}, std::min(w, h) / 2,
-                  WithAlpha(colour, (alpha * 50 + 50) >> 8), kBlend);
+                  WithAlpha(colour, (opacity * 50 + 50) >> 8), kBlend);
   }
   for (int32_t i = 0; i < n; ++i) {
     const YPoint corner{pad.left + static_cast<int32_t>(std::lround(w * positions[2 * i])),
@@ -150,9 +150,9 @@ YPoint YXYPad::PaintOverlay(YDrawer& drawer, YColor colour, bool perCornerColour
       text.Append(separator);
     }
     text.Append(maximum->GetValueText());
-    YFont* font = GetStyleFont();
-    if (font != nullptr) {
-      const int32_t th = font->GetTextSize(text).height;
+    YFont* textFont = GetStyleFont();
+    if (textFont != nullptr) {
+      const int32_t th = textFont->GetTextSize(text).height;
       const int32_t mid = (pad.top + pad.bottom) / 2;
       const int32_t u = ScaleLength(4);
       YRect box = pad;
@@ -163,7 +163,7 @@ YPoint YXYPad::PaintOverlay(YDrawer& drawer, YColor colour, bool perCornerColour
       } else {
         box.bottom = std::max(mid - 4 * u, pad.top + 5 * th / 4);
       }
-      drawer.AlignedTextOut(font, box, text, alignment, WithAlpha(colour, (alpha * 150 + 150) >> 8), kBlend);
+      drawer.AlignedTextOut(textFont, box, text, alignment, WithAlpha(colour, (opacity * 150 + 150) >> 8), kBlend);
     }
   }
   return handle;

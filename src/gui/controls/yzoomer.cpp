@@ -259,8 +259,8 @@ void YZoomer::StoreHelpInfo(YXmlItem& helpPage) const {
   static const char* const kLines[] = {
       "<control><img icon=zoomin> Plus button</control> zooms-in.",
       "<control><img icon=zoomout> Minus button</control> zooms-out.",
-      "<control><img icon=zoomdefault> Zoom default button</control> zooms to the default ratio, which typically "
-      "means full zoom-out.",
+      ("<control><img icon=zoomdefault> Zoom default button</control> zooms to the default ratio, which typically "
+       "means full zoom-out."),
       "<control><img icon=lock> Lock button</control> locks the zoom ratio.",
   };
   AddHelpLines(helpPage, kLines, 4);

@@ -308,8 +308,8 @@ void CustomPluginEditor::BuildElement(YXmlItem& element, ElementBuild& build) {
   }
 
   if (element.HasAttribute(YHashedName(YString::ConstructFromAscii("size")))) {
-    const YPoint size = ReadPointAttribute(element, YString("size"), YPoint{0, 0});
-    control->size = {size.x, size.y};
+    const YPoint extent = ReadPointAttribute(element, YString("size"), YPoint{0, 0});
+    control->size = {extent.x, extent.y};
   }
   if (multi != nullptr) {
     multi->Controls.Add(control);

@@ -95,12 +95,12 @@ using yeditordescription::SameName;
 
 YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YXmlItem& element,
                                                          YMultiParameter& multi, ElementBuild& build) {
-  const YString name = ReadText(element, "target");
+  const YString itemName = ReadText(element, "target");
   YControl* previous = build.previousValueControl;
   build.previousValueControl = nullptr;
 
   if (type.IsEmpty()) {
-    auto* knob = new YSkinKnob(this, name, multi.Value.GetValueObject(), false);
+    auto* knob = new YSkinKnob(this, itemName, multi.Value.GetValueObject(), false);
     knob->parameter = &multi.Value;
     knob->ReadSkin(element, GetImageSource());
     if (multi.EditorKind == kMeterDownHorizontal || multi.EditorKind == kMeterDown) {
@@ -124,7 +124,7 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     return knob;
   }
   if (SameName(type, "units")) {
-    auto* text = new YSkinValueText(this, name, &multi.Value);
+    auto* text = new YSkinValueText(this, itemName, &multi.Value);
     text->ReadSkin(element, GetImageSource());
     Attach(multi.Value, text);
     build.scaleX = &text->scaleX;
@@ -132,7 +132,7 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     return text;
   }
   if (SameName(type, "switch")) {
-    auto* button = new YSkinSwitch(this, name, multi.Value.GetValueObject(), false);
+    auto* button = new YSkinSwitch(this, itemName, multi.Value.GetValueObject(), false);
     button->ReadSkin(element, GetImageSource());
     build.scaleX = &button->scaleX;
     build.scaleY = &button->scaleY;
@@ -151,7 +151,7 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     // The list is made once per editor; the first drop-down of it owns the value.
     const bool madeHere = multi.ListValue == nullptr;
     YItemListValue* list = multi.BuildItemList();
-    auto* menu = new YSkinDropDown(this, name, list, madeHere);
+    auto* menu = new YSkinDropDown(this, itemName, list, madeHere);
     menu->ReadSkin(element, GetImageSource());
     build.scaleX = &menu->scaleX;
     build.scaleY = &menu->scaleY;
@@ -161,7 +161,7 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     return menu;
   }
   if (SameName(type, "slider")) {
-    auto* slider = new YSkinSlider(this, name, multi.Value.GetValueObject(), false);
+    auto* slider = new YSkinSlider(this, itemName, multi.Value.GetValueObject(), false);
     slider->ReadSkin(element, GetImageSource());
     build.scaleX = &slider->scaleX;
     build.scaleY = &slider->scaleY;
@@ -185,7 +185,7 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
                        kErrorGeneral);
     }
     YMultiParameter& vertical = *plugin->MultiParameters[n - 1];
-    auto* pad = new YSkinXYPad(this, name, multi.Value.GetValueObject(), vertical.Value.GetValueObject());
+    auto* pad = new YSkinXYPad(this, itemName, multi.Value.GetValueObject(), vertical.Value.GetValueObject());
     pad->ReadSkin(element, GetImageSource());
     build.scaleX = &pad->scaleX;
     build.scaleY = &pad->scaleY;
@@ -196,14 +196,14 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
     return pad;
   }
   if (SameName(type, "image")) {
-    auto* picture = new YSkinImage(this, name);
+    auto* picture = new YSkinImage(this, itemName);
     picture->ReadSkin(element, GetImageSource());
     Attach(multi.Value, picture);
     build.showHelp = false;
     return picture;
   }
   if (SameName(type, "needle")) {
-    auto* needle = new YSkinNeedle(this, name, multi.Value.GetValueObject());
+    auto* needle = new YSkinNeedle(this, itemName, multi.Value.GetValueObject());
     needle->position = ReadPointAttribute(element, YString("pos"), YPoint{0, 0});
     needle->ReadSkin(element, GetImageSource());
     build.scaleX = &needle->scaleX;
@@ -213,7 +213,7 @@ YControl* CustomPluginEditor::BuildMultiParameterControl(const YString& type, YX
   }
   if (SameName(type, "text")) return BuildLabel(element, &multi, build);
   if (SameName(type, "set")) {
-    auto* ratio = new YSkinRatio(this, name, &multi.Value);
+    auto* ratio = new YSkinRatio(this, itemName, &multi.Value);
     ratio->ReadSkin(element, GetImageSource());
     build.showHelp = false;
     return ratio;
@@ -235,24 +235,24 @@ YControl* CustomPluginEditor::BuildLabel(YXmlItem& element, YMultiParameter* mul
 }
 
 YControl* CustomPluginEditor::BuildOrderControl(YXmlItem& element, YMultiParameter& multi, ElementBuild& build) {
-  auto* order = new YSkinOrderControl(this, ReadText(element, "target"), &multi.Value);
-  order->plugin = plugin;
-  order->orderEvent.AddHandler(this, &CustomPluginEditor::OnOrderMoved);
+  auto* tabOrder = new YSkinOrderControl(this, ReadText(element, "target"), &multi.Value);
+  tabOrder->plugin = plugin;
+  tabOrder->orderEvent.AddHandler(this, &CustomPluginEditor::OnOrderMoved);
   // The items of Info are held to what the skin's own item list may hold.
-  if (multi.BindOrderControl(*order) &&
-      (order->GetItemCount() < 2 || order->GetItemCount() > YPermutation::kMaximumCount)) {
+  if (multi.BindOrderControl(*tabOrder) &&
+      (tabOrder->GetItemCount() < 2 || tabOrder->GetItemCount() > YPermutation::kMaximumCount)) {
     ThrowMessage(YString("Unusable number of items for order control."));
   }
-  order->ReadSkin(element, GetImageSource());
-  build.scaleX = &order->scaleX;
-  build.scaleY = &order->scaleY;
-  Attach(multi.Value, order);
+  tabOrder->ReadSkin(element, GetImageSource());
+  build.scaleX = &tabOrder->scaleX;
+  build.scaleY = &tabOrder->scaleY;
+  Attach(multi.Value, tabOrder);
   YString enabling = ReadText(element, "enableparams");
-  if (enabling.IsEmpty()) return order;
+  if (enabling.IsEmpty()) return tabOrder;
   enabling.ReplaceChar(u',', YString(";"));
   YStringArray fields;
   yeditordescription::SplitFields(enabling, u';', fields);
-  if (fields.GetCount() != order->GetItemCount()) ThrowMessage(YString("Order has incorrect number of enableparams."));
+  if (fields.GetCount() != tabOrder->GetItemCount()) ThrowMessage(YString("Order has incorrect number of enableparams."));
   const int32_t m = build.multiCount;
   for (int32_t i = 0; i < fields.GetCount(); ++i) {
     int32_t n = 0;
@@ -262,11 +262,11 @@ YControl* CustomPluginEditor::BuildOrderControl(YXmlItem& element, YMultiParamet
     }
     YParameter* enabler = &plugin->MultiParameters[n - 1]->Value;
     // Item i's switch; the list may already hold the references of the items' own texts.
-    if (order->itemSwitches.size() <= static_cast<size_t>(i)) order->itemSwitches.resize(i + 1, nullptr);
-    order->itemSwitches[i] = enabler;
-    enabler->Changed.AddUniqueHandler(order, &YOrderControl::OnItemSwitchChanged);
+    if (tabOrder->itemSwitches.size() <= static_cast<size_t>(i)) tabOrder->itemSwitches.resize(i + 1, nullptr);
+    tabOrder->itemSwitches[i] = enabler;
+    enabler->Changed.AddUniqueHandler(tabOrder, &YOrderControl::OnItemSwitchChanged);
   }
-  return order;
+  return tabOrder;
 }
 
 YControl* CustomPluginEditor::BuildMeterControl(YXmlItem& element, YMultiParameter& multi) {

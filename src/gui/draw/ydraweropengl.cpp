@@ -459,8 +459,8 @@ YOpenGLTexture* YDrawerOpenGL::GetBitmapTexture(const YBitmap* bitmap, YRect& so
           child = made.get();
           whole->InsertChild(std::move(made));
           YBitmap part({Width(source), Height(source)});
-          YRect whole{0, 0, Width(source) - 1, Height(source) - 1};
-          part.CopyRect(whole, *bitmap, {source.left, source.top});
+          YRect wholeArea{0, 0, Width(source) - 1, Height(source) - 1};
+          part.CopyRect(wholeArea, *bitmap, {source.left, source.top});
           part.flags = static_cast<uint8_t>((part.flags & ~YBitmapBase::kTextureOption) |
                                             (bitmap->flags & YBitmapBase::kTextureOption));
           YOpenGLTexture::Upload(*child, part, repeat);

@@ -70,12 +70,12 @@ const char* const kWindowHelp =
 
 }  // namespace
 
-YFileSelectionWindow::YFileSelectionWindow(YControl* parent, const YString& windowName, bool saveMode,
+YFileSelectionWindow::YFileSelectionWindow(YControl* parentControl, const YString& windowName, bool saveMode,
                                            const YString& title, const YFileFilters* filterList,
                                            const YString& rootPath, uint16_t selectorOptions)
     : YWindowControl(nullptr, yfilesel::PrefixedId("File_", windowName)), filters(filterList) {
   controlType = kControlWindow;
-  ycontrolwindow::CreateWindow(this, DialogOwnerWindow(parent), title, 1, YPoint{}, YExtent{1, 1}, false);
+  ycontrolwindow::CreateWindow(this, DialogOwnerWindow(parentControl), title, 1, YPoint{}, YExtent{1, 1}, false);
   GiveDialogAStyle(this);
   flags.saveSubControlState = 0;
   flags.saveOnlyIfAccepted = 1;
@@ -219,13 +219,13 @@ YString YFileSelectionWindow::GetFileName() const {
     const YFileListBoxItem* item = selector->list->GetCurrentFileItem();
     return item != nullptr ? item->name : YString();
   }
-  YString name = fileNameEdit->GetText();
+  YString itemName = fileNameEdit->GetText();
   const YString extension = SingleExtension();
   if (!extension.IsEmpty()) {
-    name.Append(Ascii("."));
-    name.Append(extension);
+    itemName.Append(Ascii("."));
+    itemName.Append(extension);
   }
-  return name;
+  return itemName;
 }
 
 YString YFileSelectionWindow::GetFullPath() const {
@@ -233,11 +233,11 @@ YString YFileSelectionWindow::GetFullPath() const {
   return YFile::CombinePath(selector->tree->GetPath(node), GetFileName());
 }
 
-void YFileSelectionWindow::PutFileName(const YString& name) {
-  YString shown = name;
+void YFileSelectionWindow::PutFileName(const YString& fileName) {
+  YString shown = fileName;
   const YString extension = SingleExtension();
-  if (!extension.IsEmpty() && SameNoCase(YFile::GetExtension(name), extension)) {
-    shown = name.Mid(0, name.GetLength() - extension.GetLength() - 1);
+  if (!extension.IsEmpty() && SameNoCase(YFile::GetExtension(fileName), extension)) {
+    shown = fileName.Mid(0, fileName.GetLength() - extension.GetLength() - 1);
   }
   fileNameEdit->SetText(shown);
   fileNameEdit->SetSelection(0, shown.GetLength());
@@ -372,10 +372,10 @@ void YFileSelectionWindow::LoadWindowState(const YXmlItem& state) {
     }
   }
   if (IsSaveMode()) {
-    const YString name = GetFileName();
+    const YString itemName = GetFileName();
     YFileListBox* list = selector->list;
     for (int32_t i = 0; i < list->GetCount(); ++i) {
-      if (static_cast<YFileListBoxItem*>(list->GetItem(i))->name == name) {
+      if (static_cast<YFileListBoxItem*>(list->GetItem(i))->name == itemName) {
         list->SelectItem(i, false);
         break;
       }

@@ -25,11 +25,11 @@ bool IsPathInside(const YString& path, const YString& base) {
   return base.GetAt(base.GetLength() - 1) == u'/' || path.GetAt(base.GetLength()) == u'/';
 }
 
-YPathSelectionWindow::YPathSelectionWindow(YControl* parent, const YString& windowName, const YString& title,
+YPathSelectionWindow::YPathSelectionWindow(YControl* parentControl, const YString& windowName, const YString& title,
                                            const YString& rootPath, bool withOkCancel)
     : YWindowControl(nullptr, yfilesel::PrefixedId("Directory_", windowName)) {
   controlType = kControlWindow;
-  ycontrolwindow::CreateWindow(this, DialogOwnerWindow(parent), title, 1, YPoint{}, YExtent{1, 1}, false);
+  ycontrolwindow::CreateWindow(this, DialogOwnerWindow(parentControl), title, 1, YPoint{}, YExtent{1, 1}, false);
   GiveDialogAStyle(this);
   tree = new YDirectoryTree(this, Ascii("tree"), rootPath, true);
   tree->minimalClientSize = {300, 300};
@@ -62,8 +62,9 @@ void YPathSelectionWindow::LoadWindowState(const YXmlItem& state) {
   }
 }
 
-YPathSelector::YPathSelector(YControl* parent, const YString& controlName, const YString& root)
-    : YPanel(parent, controlName, false), rootPath(root) {
+YPathSelector::YPathSelector(YControl* parentControl, const YString& controlName,
+                             const YString& root)
+    : YPanel(parentControl, controlName, false), rootPath(root) {
   pathEdit = new YEdit(this, Ascii("path"), YString(), false);
   pathEdit->flags.useParentHelp = 1;
   pathEdit->changeEvent.AddHandler(this, &YPathSelector::OnEditChanged);
@@ -95,13 +96,13 @@ void YPathSelector::OnEditChanged(YEventArgs* args) {
 
 void YPathSelector::OnSelect(YControlPositionArgs* args) {
   static_cast<void>(args);
-  YPathSelectionWindow window(this, name, Ascii("Select path"), rootPath, true);
+  YPathSelectionWindow targetWindow(this, name, Ascii("Select path"), rootPath, true);
   // The window starts at the edit's folder, not at the one stored from its last run.
-  window.tree->flags.enableSaveState = 0;
+  targetWindow.tree->flags.enableSaveState = 0;
   const YString text = pathEdit->GetText();
-  window.tree->SelectPath(text.IsEmpty() || text.GetAt(0) != u'/' ? YFile::CombinePath(rootPath, text) : text, false);
-  if (ycontrolwindow::ShowModal(&window) != kModalAccepted) return;
-  const YString chosen = window.GetChosenPath();
+  targetWindow.tree->SelectPath(text.IsEmpty() || text.GetAt(0) != u'/' ? YFile::CombinePath(rootPath, text) : text, false);
+  if (ycontrolwindow::ShowModal(&targetWindow) != kModalAccepted) return;
+  const YString chosen = targetWindow.GetChosenPath();
   pathEdit->SetText(IsPathInside(chosen, rootPath) ? YFile::GetRelativePath(chosen, rootPath) : chosen);
   PostChange();
 }

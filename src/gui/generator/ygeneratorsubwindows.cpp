@@ -230,18 +230,18 @@ YSignalGeneratorAdvancedWindow::YSignalGeneratorAdvancedWindow(YSignalGenerator&
     bool* state;
   } switches[] = {{"Wrap", nullptr, &generator.EditedSettings.PostWrap}, {"Enable", "enable", &generator.EditedSettings.PostEnable}};
   for (const auto& s : switches) {
-    YCaptionHandle caption = TextCaption(s.name);
+    YCaptionHandle shownCaption = TextCaption(s.name);
     if (s.icon != nullptr) {
-      caption.Edit().SetStandardIcon(FindIconName(Text(s.icon)));
+      shownCaption.Edit().SetStandardIcon(FindIconName(Text(s.icon)));
     }
-    auto* button = new YCaptionButton(Text(s.name), caption, true, s.state, *s.state);
+    auto* button = new YCaptionButton(Text(s.name), shownCaption, true, s.state, *s.state);
     button->ClickEvent.AddHandler(this, &YSignalGeneratorAdvancedWindow::OnCommit);
     panel->AddPart(button);
     bindings_.push_back({button, true, true, -1, -1});
   }
-  auto* offset = new YPercentValue(&generator.EditedSettings.PostAdd, 0, -1, 1);
-  PrepareWindowValue(*offset, 0);
-  AddValue(panel, true, "Offset", "Offset", offset, kSettingPostAdd);
+  auto* shift = new YPercentValue(&generator.EditedSettings.PostAdd, 0, -1, 1);
+  PrepareWindowValue(*shift, 0);
+  AddValue(panel, true, "Offset", "Offset", shift, kSettingPostAdd);
   auto* scale = new YPercentValue(&generator.EditedSettings.PostScale, 1, 0, 10);
   PrepareWindowValue(*scale, 1);
   AddValue(panel, true, "Scale", "Scale", scale, kSettingPostScale);
@@ -273,9 +273,9 @@ YSignalGeneratorAdvancedWindow::YSignalGeneratorAdvancedWindow(YSignalGenerator&
     graph->SetHelp(Text(g.help));
     graph->changeEvent.AddHandler(this, &YSignalGeneratorAdvancedWindow::OnCommit);
     bindings_.push_back({graph, true, true, -1, -1});
-    YCaptionHandle caption = TextCaption("Enable");
-    caption.Edit().SetStandardIcon(FindIconName(Text("enable")));
-    auto* button = new YCaptionButton(Text("Enable"), caption, true, g.enable, *g.enable);
+    YCaptionHandle shownCaption = TextCaption("Enable");
+    shownCaption.Edit().SetStandardIcon(FindIconName(Text("enable")));
+    auto* button = new YCaptionButton(Text("Enable"), shownCaption, true, g.enable, *g.enable);
     button->ClickEvent.AddHandler(this, &YSignalGeneratorAdvancedWindow::OnCommit);
     graph->AddPart(button);
     bindings_.push_back({button, true, true, -1, -1});
@@ -300,17 +300,17 @@ YSignalGeneratorAdvancedWindow::~YSignalGeneratorAdvancedWindow() {
   presets.reset();
 }
 
-YControl* YSignalGeneratorAdvancedWindow::AddValue(YControl* panel, bool knob, const char* name, const char* caption,
+YControl* YSignalGeneratorAdvancedWindow::AddValue(YControl* panel, bool knob, const char* controlName, const char* newCaption,
                                                    YDoubleValue* value, int32_t setting) {
   YControl* control = nullptr;
   if (knob) {
-    auto* k = new YKnob(panel, Text(name), value, true);
-    k->SetLabel(TextCaption(caption));
+    auto* k = new YKnob(panel, Text(controlName), value, true);
+    k->SetLabel(TextCaption(newCaption));
     k->minimalClientSize = {56, 72};
     if (panel->layouts.GetLast() != nullptr) panel->layouts.GetLast()->AddControlDefault(k);
     control = k;
   } else {
-    control = new YValueButton(panel, Text(name), value, true);
+    control = new YValueButton(panel, Text(controlName), value, true);
   }
   control->changeEvent.AddHandler(this, &YSignalGeneratorAdvancedWindow::OnForward);
   bindings_.push_back({control, true, false, setting, -1});

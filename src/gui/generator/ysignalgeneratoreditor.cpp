@@ -102,8 +102,8 @@ void YHarmonicNumberScale::Rebuild(int32_t count) {
 
 // ---- construction ----
 
-YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& name)
-    : YControl(parent, name),
+YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parentControl, const YString& controlName)
+    : YControl(parentControl, controlName),
       generator(std::make_unique<YSignalGenerator>()),
       shapeValue(&generator->EditedSettings.Shape, 5, 0, 15),
       customValue(&generator->EditedSettings.EnvelopeDepth, 0, 0, 1),
@@ -214,14 +214,14 @@ void YSignalGeneratorEditor::Build() {
   RefreshModeControls();
 }
 
-YKnob* YSignalGeneratorEditor::MakeKnob(YControl* parent, const char* name, const char* label, YValue* value,
-                                        const char* help) {
-  auto* knob = new YKnob(parent, Text(name), value, false);
+YKnob* YSignalGeneratorEditor::MakeKnob(YControl* parentControl, const char* controlName, const char* label, YValue* value,
+                                        const char* helpText) {
+  auto* knob = new YKnob(parentControl, Text(controlName), value, false);
   knob->SetLabel(TextCaption(label));
   // Room for the label above the knob and the value below it.
   knob->minimalClientSize = {56, 72};
   knob->changeEvent.AddHandler(this, &YSignalGeneratorEditor::OnKnobChanged);
-  knob->SetHelp(Text(help));
+  knob->SetHelp(Text(helpText));
   return knob;
 }
 
@@ -235,12 +235,12 @@ void YSignalGeneratorEditor::AddPageButtons(YControl* container, YLayout* layout
 }
 
 // Labelled "Edit" with its icon under a depth knob.
-YButton* YSignalGeneratorEditor::AddEditButton(YControl* container, const char* icon, const char* help,
+YButton* YSignalGeneratorEditor::AddEditButton(YControl* container, const char* icon, const char* helpText,
                                                void (YSignalGeneratorEditor::*handler)(YControlPositionArgs*)) {
   auto* bottom = new YSideLayout(container, YSideLayout::kBottom);
   auto* edit = new YButton(container, Text("edit"), TextIconCaption("Edit", icon),
                            YEventHandler::Make<YControlPositionArgs>(this, handler));
-  edit->SetHelp(Text(help));
+  edit->SetHelp(Text(helpText));
   bottom->AddControl(edit);
   return edit;
 }
@@ -653,32 +653,32 @@ void HideSubWindow(YControl* window) { ycontrolwindow::HideWindow(static_cast<YW
 }  // namespace
 
 template <typename W>
-void YSignalGeneratorEditor::ToggleKeptWindow(W*& window) {
-  if (window != nullptr) {
-    if (HasStoredSize(window) && window->IsNativeVisible()) {
-      HideSubWindow(window);
+void YSignalGeneratorEditor::ToggleKeptWindow(W*& targetWindow) {
+  if (targetWindow != nullptr) {
+    if (HasStoredSize(targetWindow) && targetWindow->IsNativeVisible()) {
+      HideSubWindow(targetWindow);
     } else {
-      ShowSubWindow(window);
+      ShowSubWindow(targetWindow);
     }
     return;
   }
-  window = new W(*generator, this);
-  window->changeEvent.AddHandler(this, &YSignalGeneratorEditor::ApplyEdit);
-  ShowSubWindow(window);
+  targetWindow = new W(*generator, this);
+  targetWindow->changeEvent.AddHandler(this, &YSignalGeneratorEditor::ApplyEdit);
+  ShowSubWindow(targetWindow);
 }
 
 template <typename W>
-void YSignalGeneratorEditor::ToggleFreshWindow(W*& window) {
-  if (window != nullptr) {
-    const bool close = HasStoredSize(window) && window->IsNativeVisible();
-    HideSubWindow(window);
-    delete window;
-    window = nullptr;
+void YSignalGeneratorEditor::ToggleFreshWindow(W*& targetWindow) {
+  if (targetWindow != nullptr) {
+    const bool close = HasStoredSize(targetWindow) && targetWindow->IsNativeVisible();
+    HideSubWindow(targetWindow);
+    delete targetWindow;
+    targetWindow = nullptr;
     if (close) return;
   }
-  window = new W(this, *generator);
-  window->changeEvent.AddHandler(this, &YSignalGeneratorEditor::ApplyEdit);
-  ShowSubWindow(window);
+  targetWindow = new W(this, *generator);
+  targetWindow->changeEvent.AddHandler(this, &YSignalGeneratorEditor::ApplyEdit);
+  ShowSubWindow(targetWindow);
 }
 
 void YSignalGeneratorEditor::ConnectManualExport(YButton* button,
@@ -757,10 +757,10 @@ void YSignalGeneratorEditor::OnShapeMenu(YControlPositionArgs*) {
   shapeMenu = new YPopupMenu(dynamic_cast<YWindowControl*>(window), Text("SignalTypeMenu"));
   shapeMenu->GetList()->columnCount = 4;
   for (int32_t i = 0; i < kShapeCount; ++i) {
-    YCaptionHandle caption = MakeTextBitmapCaption(Text(shapecatalogue::GetShapeName(i)),
-                                                   const_cast<YBitmap*>(&GetShapePicture(i)), YCaption::kIconAbove);
-    caption.Edit().SetBorders(8, 8);
-    YMenuItem* item = shapeMenu->AddItem(new YMenuItem(caption, i));
+    YCaptionHandle shownCaption = MakeTextBitmapCaption(Text(shapecatalogue::GetShapeName(i)),
+                                                        const_cast<YBitmap*>(&GetShapePicture(i)), YCaption::kIconAbove);
+    shownCaption.Edit().SetBorders(8, 8);
+    YMenuItem* item = shapeMenu->AddItem(new YMenuItem(shownCaption, i));
     item->chosenEvent.AddHandler(this, &YSignalGeneratorEditor::OnShapeMenuSelect);
   }
   shapeMenu->ShowMenuModeless();

@@ -25,8 +25,9 @@ YColor Faded(YColor c, uint32_t n) { return WithAlpha(c, (((c >> 24) + 1) * n >>
 
 }  // namespace
 
-YSignalShapeView::YSignalShapeView(YControl* parent, const YString& name, YSignalGenerator* shown)
-    : YControl(parent, name), generator(shown) {
+YSignalShapeView::YSignalShapeView(YControl* parentControl, const YString& controlName,
+                                   YSignalGenerator* shown)
+    : YControl(parentControl, controlName), generator(shown) {
   controlType = kControlNoBackground;
   flags.tabStop = 0;
 }

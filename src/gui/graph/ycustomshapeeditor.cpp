@@ -7,9 +7,9 @@ YString FormatCustomShapeAxisValue(YGraphEditor& editor, double value) {
   return YString::FromDouble(value, 2);
 }
 
-YCustomShapeEditor::YCustomShapeEditor(YControl* opener, const YString& name, const YString& caption,
+YCustomShapeEditor::YCustomShapeEditor(YControl* opener, const YString& controlName, const YString& newCaption,
                                        YEnvelope& edited)
-    : YEnvelopeEditor(opener, name, caption, edited) {
+    : YEnvelopeEditor(opener, controlName, newCaption, edited) {
   if (editor == nullptr) return;
   editor->SetXFormatter(&FormatCustomShapeAxisValue);
   editor->XRange[0] = 1;

@@ -37,15 +37,15 @@ void SetPercentScale(YScale& scale, double minimum, double maximum) {
 
 // ---- the embedded editor ----
 
-YEnvelopeEditorGraph::YEnvelopeEditorGraph(YControl* parent, const YString& name, YEnvelope* envelope,
-                                           const YString& caption, int32_t size, int32_t showPresetName)
-    : YControl(parent, name) {
+YEnvelopeEditorGraph::YEnvelopeEditorGraph(YControl* parentControl, const YString& controlName, YEnvelope* envelope,
+                                           const YString& newCaption, int32_t minimalSide, int32_t showPresetName)
+    : YControl(parentControl, controlName) {
   controlType = kControlDisplay;
   SetPercentScale(scaleX, envelope != nullptr ? envelope->MinX : 0, envelope != nullptr ? envelope->MaxX : 1);
   SetPercentScale(scaleY, envelope != nullptr ? envelope->MinY : 0, envelope != nullptr ? envelope->MaxY : 1);
-  if (!caption.IsEmpty()) SetCaption(caption, 1);
+  if (!newCaption.IsEmpty()) SetCaption(newCaption, 1);
   editor = MakeEditor(this, graph);
-  if (size > 0) editor->minimalClientSize = YExtent{size, size};
+  if (minimalSide > 0) editor->minimalClientSize = YExtent{minimalSide, minimalSide};
   if (envelope != nullptr) {
     editor->XAxisScale = &scaleX;
     editor->YAxisScale = &scaleY;
@@ -88,11 +88,11 @@ void YEnvelopeEditorGraph::OnParameterChanged(YEventArgs*) {
 
 // ---- the window ----
 
-YEnvelopeEditor::YEnvelopeEditor(YControl* opener, const YString& name, const YString& caption, YEnvelope& edited)
-    : YWindowControl(nullptr, name), envelope(&edited) {
+YEnvelopeEditor::YEnvelopeEditor(YControl* opener, const YString& controlName, const YString& newCaption, YEnvelope& edited)
+    : YWindowControl(nullptr, controlName), envelope(&edited) {
   YWindowControl* owner = nullptr;
   if (opener != nullptr && !opener->flags.helpRoot) owner = dynamic_cast<YWindowControl*>(opener->window);
-  ycontrolwindow::CreateWindow(this, owner, caption, 1, YPoint{}, YExtent{1, 1}, false);
+  ycontrolwindow::CreateWindow(this, owner, newCaption, 1, YPoint{}, YExtent{1, 1}, false);
   SetPercentScale(scaleX, edited.MinX, edited.MaxX);
   SetPercentScale(scaleY, edited.MinY, edited.MaxY);
   graph.SetEnvelope(&edited, false);

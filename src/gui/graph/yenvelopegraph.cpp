@@ -16,10 +16,6 @@ using ygraph::SaturatingInt;
 // Design pixels scaled by the editor's style, doubled for touch.
 int32_t Tolerance(const YGraphEditor& editor, int32_t n, bool touch) { return editor.ScaleX(n) * (touch ? 2 : 1); }
 
-bool Grabbable(const YEnvelopePoint& p) {
-  return !p.HasAll(YEnvelopePoint::FixedX | YEnvelopePoint::FixedY) && !p.Has(YEnvelopePoint::Locked);
-}
-
 bool HasCurvatureHandle(const YEnvelopePoint& p) {
   const YCurveTypeInfo* info = GetCurveTypeInfo(p.Type);
   return info != nullptr && (info->Flags & (YCurveTypeInfo::UsesCx | YCurveTypeInfo::UsesC)) != 0;

@@ -172,9 +172,10 @@ YEnvelopeGraphMenu::CsvFileChooser& YEnvelopeGraphMenu::InstalledCsvFileChooser(
 }
 
 void YEnvelopeGraphMenu::InstallAsGraphMenu() {
-  YEnvelopeGraph::MenuRunner() = [](YGraphEditor& editor, YEnvelopeGraph& graph, YPoint position,
-                                    YArray<YEnvelopePoint*>& points, bool insertingAllowed) {
-    YEnvelopeGraphMenu menu(&editor, graph, position, points, insertingAllowed);
+  YEnvelopeGraph::MenuRunner() = [](YGraphEditor& editor, YEnvelopeGraph& envelopeGraph,
+                                    YPoint position, YArray<YEnvelopePoint*>& points,
+                                    bool insertingAllowed) {
+    YEnvelopeGraphMenu menu(&editor, envelopeGraph, position, points, insertingAllowed);
     menu.ExecuteMenu();
   };
 }

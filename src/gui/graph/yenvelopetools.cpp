@@ -36,12 +36,12 @@ void YEnvelopeGraphMenu::OnStepSequencer(YControlPositionArgs* args) {
           std::fill(graph->StepValues, graph->StepValues + YStepSequencer::kSteps,
                     static_cast<double>(static_cast<float>(envelope->BaseLevel)));
         }
-        YStepSequencerWindow window(this, YString("EnvelopeStepSequencerEditor"), YString("Step sequencer"),
-                                    &graph->StepCount, graph->StepValues, nullptr, nullptr);
-        window.Sequencer->Graph.Minimum = envelope->MinY;
-        window.Sequencer->Graph.Maximum = envelope->MaxY;
-        window.Sequencer->Graph.Default = envelope->BaseLevel;
-        if (ycontrolwindow::ShowModal(&window) != kModalAccepted) return 0;
+        YStepSequencerWindow toolWindow(this, YString("EnvelopeStepSequencerEditor"), YString("Step sequencer"),
+                                        &graph->StepCount, graph->StepValues, nullptr, nullptr);
+        toolWindow.Sequencer->Graph.Minimum = envelope->MinY;
+        toolWindow.Sequencer->Graph.Maximum = envelope->MaxY;
+        toolWindow.Sequencer->Graph.Default = envelope->BaseLevel;
+        if (ycontrolwindow::ShowModal(&toolWindow) != kModalAccepted) return 0;
         ApplyStepSequence();
         CloseWindow(kModalAccepted);
         return 0;
@@ -93,9 +93,9 @@ void YEnvelopeGraphMenu::OnToolWindowChanged(YEventArgs* args) {
 void YEnvelopeGraphMenu::OnExpressionEvaluator(YControlPositionArgs* args) {
   static_cast<void>(args);
   try {
-    YExpressionWindow window(this, graph);
-    window.changeEvent.AddHandler(this, &YEnvelopeGraphMenu::OnToolWindowChanged);
-    ycontrolwindow::ShowModal(&window);
+    YExpressionWindow toolWindow(this, graph);
+    toolWindow.changeEvent.AddHandler(this, &YEnvelopeGraphMenu::OnToolWindowChanged);
+    ycontrolwindow::ShowModal(&toolWindow);
   } catch (const YException& e) {
     ErrorBox(this, MessageCaption(e.message));
   }
@@ -106,8 +106,8 @@ void YEnvelopeGraphMenu::OnExpressionEvaluator(YControlPositionArgs* args) {
 void YEnvelopeGraphMenu::OnAnalyseAudio(YControlPositionArgs* args) {
   static_cast<void>(args);
   try {
-    YAudioLevelWindow window(this, graph);
-    ycontrolwindow::ShowModal(&window);
+    YAudioLevelWindow toolWindow(this, graph);
+    ycontrolwindow::ShowModal(&toolWindow);
   } catch (const YException& e) {
     ErrorBox(this, MessageCaption(e.message));
   }

@@ -96,19 +96,19 @@ void YGraphEditor::DrawSelectionRect(YDrawer& drawer, YRect rect, int32_t colour
   drawer.Rectangle(rect, outline, kBlend);
 }
 
-YRect YGraphEditor::PlaceHintBox(YPoint anchor, YExtent size, bool offsetX, bool offsetY) const {
+YRect YGraphEditor::PlaceHintBox(YPoint anchor, YExtent boxSize, bool offsetX, bool offsetY) const {
   const int32_t d = ScaleX(20);
   YRect r;
   r.top = std::max(anchor.y, PlotRect.top) + (offsetY ? d : 0);
-  if (r.top + size.y > PlotRect.bottom) {
-    r.top = std::max(PlotRect.top, std::min(anchor.y, PlotRect.bottom) - size.y - 1 - (offsetY ? d : 0));
+  if (r.top + boxSize.y > PlotRect.bottom) {
+    r.top = std::max(PlotRect.top, std::min(anchor.y, PlotRect.bottom) - boxSize.y - 1 - (offsetY ? d : 0));
   }
-  r.bottom = r.top + size.y - 1;
+  r.bottom = r.top + boxSize.y - 1;
   r.left = std::max(anchor.x, PlotRect.left) + (offsetX ? d : 0);
-  if (r.left + size.x > PlotRect.right) {
-    r.left = std::max(PlotRect.left, std::min(anchor.x, PlotRect.right) - size.x - 1 - (offsetX ? d : 0));
+  if (r.left + boxSize.x > PlotRect.right) {
+    r.left = std::max(PlotRect.left, std::min(anchor.x, PlotRect.right) - boxSize.x - 1 - (offsetX ? d : 0));
   }
-  r.right = r.left + size.x - 1;
+  r.right = r.left + boxSize.x - 1;
   return r;
 }
 
@@ -125,36 +125,36 @@ void YGraphEditor::DrawHintBox(YDrawer& drawer, const YString& text, YColor& tex
   YDrawer::AlignedTextOut(drawer, font, rect, text, 0, textColour, kBlend);
 }
 
-void YGraphEditor::DrawHint(YDrawer& drawer, const YString& text, YColor colour, YPoint position) {
-  YFont* font = GetStyleFont();
-  YExtent size{4, 4};
-  if (font != nullptr) {
-    const YSize s = font->GetTextSize(text);
-    size = {s.width + 4, s.height + 4};
+void YGraphEditor::DrawHint(YDrawer& drawer, const YString& text, YColor colour, YPoint point) {
+  YFont* textFont = GetStyleFont();
+  YExtent extent{4, 4};
+  if (textFont != nullptr) {
+    const YSize s = textFont->GetTextSize(text);
+    extent = {s.width + 4, s.height + 4};
   }
   YRect box;
-  if (position.x == kHintAtMouse) {
-    box = PlaceHintBox(GetLocalMousePosition(), size, true, true);
+  if (point.x == kHintAtMouse) {
+    box = PlaceHintBox(GetLocalMousePosition(), extent, true, true);
   } else {
-    box = {position.x, position.y, position.x + size.x - 1, position.y + size.y - 1};
+    box = {point.x, point.y, point.x + extent.x - 1, point.y + extent.y - 1};
   }
   YColor textColour = colour;
   if (AlphaOf(textColour) == 0) {
-    const YColor style = drawer.GetColor(1);
-    textColour = WithAlpha(ContrastColor(style), AlphaOf(style));
+    const YColor styleColour = drawer.GetColor(1);
+    textColour = WithAlpha(ContrastColor(styleColour), AlphaOf(styleColour));
   }
   const YColor contrast = ContrastColor(textColour);
   const uint32_t luma =
       (19595 * ((contrast >> 16) & 0xFF) + 38469 * ((contrast >> 8) & 0xFF) + 7471 * (contrast & 0xFF)) >> 16;
   const YColor boxColour = (textColour & 0xFF000000u) | (luma << 16) | (luma << 8) | luma;
-  DrawHintBox(drawer, text, textColour, boxColour, font, box);
+  DrawHintBox(drawer, text, textColour, boxColour, textFont, box);
 }
 
 // ---- axes ----
 
 // axis 0: X band below the plot; 1: left band; 2: right band.
 void YGraphEditor::PaintAxis(YDrawer& drawer, int32_t axis, YColor labelColour, YColor major, YColor minor,
-                             YFont* font, int32_t sx, int32_t sy) {
+                             YFont* textFont, int32_t sx, int32_t sy) {
   const YRect& p = PlotRect;
   const YRect& c = clientRect;
   YScaleInterface* scale = nullptr;
@@ -207,7 +207,7 @@ void YGraphEditor::PaintAxis(YDrawer& drawer, int32_t axis, YColor labelColour, 
         for (const YScaleLabel* label : layout.labels) {
           YFont* labelFont = axis == 2 ? drawer.GetFont(3) : drawer.GetFont(label->fontId);
           const YRect r{label->rect[0], label->rect[1], label->rect[2], label->rect[3]};
-          Text(drawer, labelFont != nullptr ? labelFont : font, r, label->caption, align, labelColour);
+          Text(drawer, labelFont != nullptr ? labelFont : textFont, r, label->caption, align, labelColour);
         }
       }
       if (grid && values != nullptr) {
@@ -245,11 +245,11 @@ void YGraphEditor::PaintAxis(YDrawer& drawer, int32_t axis, YColor labelColour, 
     }
   }
   const bool labels = axis == 0 ? Option1(ShowLabelsX) : axis == 1 ? Option1(ShowLabelsY) : Option1(ShowLabelsRight);
-  if (labels) PaintFallbackLabels(drawer, axis, labelColour, font, sx, sy);
+  if (labels) PaintFallbackLabels(drawer, axis, labelColour, textFont, sx, sy);
   if (grid) PaintFallbackGrid(drawer, axis, major, minor, sx, sy);
 }
 
-void YGraphEditor::PaintFallbackLabels(YDrawer& drawer, int32_t axis, YColor colour, YFont* font, int32_t sx,
+void YGraphEditor::PaintFallbackLabels(YDrawer& drawer, int32_t axis, YColor colour, YFont* textFont, int32_t sx,
                                        int32_t sy) {
   const YRect& p = PlotRect;
   const YRect& c = clientRect;
@@ -267,28 +267,30 @@ void YGraphEditor::PaintFallbackLabels(YDrawer& drawer, int32_t axis, YColor col
   const double e = range[0] + (range[1] - range[0]) * end;
   if (axis == 0) {
     const YRect band{p.left, p.bottom + 1, p.right, c.bottom};
-    Text(drawer, font, band, format(*this, s), YTextLayout::kMiddle, colour);
-    Text(drawer, font, band, format(*this, e), YTextLayout::kMiddle | YTextLayout::kRight, colour);
+    Text(drawer, textFont, band, format(*this, s), YTextLayout::kMiddle, colour);
+    Text(drawer, textFont, band, format(*this, e), YTextLayout::kMiddle | YTextLayout::kRight,
+         colour);
     const int32_t w = p.right - p.left + 1;
     const int32_t n = w / sx;
     for (int32_t k = 1; k < n; ++k) {
       const int32_t x = p.left + static_cast<int32_t>(static_cast<int64_t>(w) * k / n);
       const YRect r{x - MinLabelSpacingX, p.bottom + 1, x + MinLabelSpacingX, c.bottom};
-      Text(drawer, font, r, format(*this, s + k * (e - s) / n), YTextLayout::kMiddle | 1, colour);
+      Text(drawer, textFont, r, format(*this, s + k * (e - s) / n), YTextLayout::kMiddle | 1,
+           colour);
     }
     return;
   }
   const bool left = axis == 1;
   const YRect band = left ? YRect{c.left, p.top, p.left - 4, p.bottom} : YRect{p.right + 4, p.top, c.right, p.bottom};
   const uint8_t side = left ? YTextLayout::kRight : 0;
-  Text(drawer, font, band, format(*this, s), static_cast<uint8_t>(side | YTextLayout::kBottom), colour);
-  Text(drawer, font, band, format(*this, e), side, colour);
+  Text(drawer, textFont, band, format(*this, s), static_cast<uint8_t>(side | YTextLayout::kBottom), colour);
+  Text(drawer, textFont, band, format(*this, e), side, colour);
   const int32_t h = p.bottom - p.top + 1;
   const int32_t n = h / sy;
   for (int32_t k = 1; k < n; ++k) {
     const int32_t y = p.bottom - static_cast<int32_t>(static_cast<int64_t>(h) * k / n);
     const YRect r{band.left, y - 10, band.right, y + 10};
-    Text(drawer, font, r, format(*this, s + k * (e - s) / n), static_cast<uint8_t>(side | YTextLayout::kMiddle), colour);
+    Text(drawer, textFont, r, format(*this, s + k * (e - s) / n), static_cast<uint8_t>(side | YTextLayout::kMiddle), colour);
   }
 }
 
@@ -325,17 +327,17 @@ void YGraphEditor::Paint(YDrawer& drawer) {
   args.sender = this;
   PaintEvent.ExecuteImmediately(&args);
 
-  const YColor style = drawer.GetColor(1);
-  const uint32_t a1 = AlphaOf(style);
+  const YColor styleColour = drawer.GetColor(1);
+  const uint32_t a1 = AlphaOf(styleColour);
   const YColor labelColour = AlphaOf(LabelColor) != 0
                                  ? LabelColor
-                                 : WithAlpha(style, ((a1 + 1) * static_cast<uint32_t>(std::clamp(drawer.GetMetric(40), 0, 255))) >> 8);
+                                 : WithAlpha(styleColour, ((a1 + 1) * static_cast<uint32_t>(std::clamp(drawer.GetMetric(40), 0, 255))) >> 8);
   YColor major, minor;
   if (AlphaOf(GridColor) != 0) {
     major = GridColor;
     minor = WithAlpha(GridColor, (AlphaOf(GridColor) + 1) / 2);
   } else {
-    const YColor contrast = ContrastColor(style);
+    const YColor contrast = ContrastColor(styleColour);
     major = WithAlpha(contrast, (static_cast<uint32_t>(std::clamp(drawer.GetMetric(38), 0, 255)) * (a1 + 1)) >> 8);
     minor = WithAlpha(contrast, (static_cast<uint32_t>(std::clamp(drawer.GetMetric(39), 0, 255)) * (a1 + 1)) >> 8);
   }
@@ -354,11 +356,11 @@ void YGraphEditor::Paint(YDrawer& drawer) {
     // Labels carry units and note names ("kHz", "ms", "C#4"): a style that capitalises
     // control fonts must not reach them, so the fonts are fetched with the flag off.
     YUpperCaseOff upper(*this);
-    YFont* font = drawer.GetFont(3);
+    YFont* textFont = drawer.GetFont(3);
     YLock lock(ScaleLock, true, true);
-    PaintAxis(drawer, 0, labelColour, major, minor, font, sx, sy);
-    PaintAxis(drawer, 1, labelColour, major, minor, font, sx, sy);
-    PaintAxis(drawer, 2, labelColour, major, minor, font, sx, sy);
+    PaintAxis(drawer, 0, labelColour, major, minor, textFont, sx, sy);
+    PaintAxis(drawer, 1, labelColour, major, minor, textFont, sx, sy);
+    PaintAxis(drawer, 2, labelColour, major, minor, textFont, sx, sy);
   }
   const double viewW = XEnd.Get() - XStart.Get();
   const double viewH = YEnd.Get() - YStart.Get();
@@ -396,7 +398,7 @@ void YGraphEditor::Paint(YDrawer& drawer) {
 
   const bool inside = InPlot(MousePos);
   if ((Option2(CrosshairVertical) || (Options3 & CrosshairHorizontal) != 0) && inside) {
-    const YColor cross = WithAlpha(style, Derived(a1, 80));
+    const YColor cross = WithAlpha(styleColour, Derived(a1, 80));
     if ((Options3 & CrosshairHorizontal) != 0) HLine(drawer, p.left, p.right, MousePos.y, cross);
     if (Option2(CrosshairVertical)) VLine(drawer, MousePos.x, p.top, p.bottom, cross);
   }

@@ -84,7 +84,7 @@ void YLevelScale::SetLevels(int32_t levels) {
 
 // ---- YStepSequencer ----
 
-YStepSequencer::YStepSequencer(YControl* owner, const YString& windowId, const YString& caption, int32_t* count,
+YStepSequencer::YStepSequencer(YControl* owner, const YString& windowId, const YString& newCaption, int32_t* count,
                                double* values, YSignalGenerator* generator, YControl* generatorEditor)
     : YControl(owner, windowId),
       Count(generator != nullptr ? &generator->StepItemCount : count),
@@ -95,7 +95,7 @@ YStepSequencer::YStepSequencer(YControl* owner, const YString& windowId, const Y
       Quantization(generator != nullptr ? &generator->StepQuantization : nullptr, 1, 1, YString::ConstructFromAscii("Off"),
                    1, kMaximumQuantization) {
   // The caption bar carries the preset buttons and, with a generator, "Base on 0%".
-  SetCaption(caption, 2);
+  SetCaption(newCaption, 2);
   // The default is the owner's count as it was, before the clamp below.
   *Count = std::clamp(*Count, kMinimumCount, kSteps);
   CountValue.inc = 1;
@@ -148,10 +148,10 @@ YStepSequencer::YStepSequencer(YControl* owner, const YString& windowId, const Y
     QuantizationKnob->changeEvent.AddHandler(this, &YStepSequencer::OnQuantizationKnob);
     knobs->AddControlDefault(QuantizationKnob);
     auto* row = new YSideLayout(this, YSideLayout::kTop);
-    auto* values = new YButton(this, YString::ConstructFromAscii("RandomValues"),
-                               YCaptionHandle(YString::ConstructFromAscii("Random values"), 24),
-                               YEventHandler::Make<YControlPositionArgs>(this, &YStepSequencer::OnRandomValuesClicked));
-    values->SetHelp(YString::ConstructFromAscii(
+    auto* randomButton = new YButton(this, YString::ConstructFromAscii("RandomValues"),
+                                     YCaptionHandle(YString::ConstructFromAscii("Random values"), 24),
+                                     YEventHandler::Make<YControlPositionArgs>(this, &YStepSequencer::OnRandomValuesClicked));
+    randomButton->SetHelp(YString::ConstructFromAscii(
         "<name><img icon=randomize> Random values</name> button generates random sequence of values, but keeps the "
         "shape of each step."));
     auto* shapes = new YButton(this, YString::ConstructFromAscii("RandomShapes"),
@@ -160,7 +160,7 @@ YStepSequencer::YStepSequencer(YControl* owner, const YString& windowId, const Y
     shapes->SetHelp(YString::ConstructFromAscii(
         "<name><img icon=randomize> Random shapes</name> button generates random sequence of shapes, but keeps the "
         "values of each step."));
-    row->AddControlDefault(values);
+    row->AddControlDefault(randomButton);
     row->AddControlDefault(shapes);
   }
   Refresh();
@@ -202,9 +202,9 @@ void YStepSequencer::AddTypeButtons() {
   auto* first = new YSideLayout(panel, YSideLayout::kTop);
   auto* grid = new YGridLayout(panel, 4);
   for (int32_t j = 0; j < kShapes; ++j) {
-    YCaptionHandle caption;
-    caption.Edit().SetIconBitmap(&Icons[j]);
-    auto* button = new YButton(panel, YString::ConstructFromAscii(("Type" + std::to_string(j)).c_str()), caption,
+    YCaptionHandle shownCaption;
+    shownCaption.Edit().SetIconBitmap(&Icons[j]);
+    auto* button = new YButton(panel, YString::ConstructFromAscii(("Type" + std::to_string(j)).c_str()), shownCaption,
                                YEventHandler::Make<YControlPositionArgs>(this, &YStepSequencer::OnTypeClicked));
     button->buttonFlags |= YButton::kSwitchable | YButton::kUnswitchable;
     button->SetSwitchedValue(j);
@@ -335,9 +335,9 @@ void YStepSequencer::OnRandomShapes() {
   Apply();
 }
 
-bool YStepSequencer::SavePreset(YXmlItem& element, int32_t number, YControl* window, bool skipPrompt,
-                                const YString& name) {
-  if (!YPresetable::SavePreset(element, number, window, skipPrompt, name)) return false;
+bool YStepSequencer::SavePreset(YXmlItem& element, int32_t number, YControl* targetWindow, bool skipPrompt,
+                                const YString& presetName) {
+  if (!YPresetable::SavePreset(element, number, targetWindow, skipPrompt, presetName)) return false;
   SetIntAttribute(element, YHashedName("Count"), *Count);
   if (Levels() != 1) SetIntAttribute(element, YHashedName("Quantization"), Levels());
   for (int32_t i = 0; i < kSteps; ++i) SetDoubleAttribute(element, YHashedName(NumberedName("Item", i)), Values[i]);
@@ -349,8 +349,8 @@ bool YStepSequencer::SavePreset(YXmlItem& element, int32_t number, YControl* win
   return true;
 }
 
-bool YStepSequencer::LoadPreset(YXmlItem& tree, YControl* window) {
-  static_cast<void>(window);
+bool YStepSequencer::LoadPreset(YXmlItem& tree, YControl* targetWindow) {
+  static_cast<void>(targetWindow);
   // Read completely before anything changes, so that a failing entry leaves the list as it
   // was. Presets come from files, the clipboard and random choice: the count, the shapes
   // and the quantization are held to what the list and the shape table can take.
@@ -382,15 +382,15 @@ bool YStepSequencer::LoadPreset(YXmlItem& tree, YControl* window) {
 
 // ---- YStepSequencerWindow ----
 
-YStepSequencerWindow::YStepSequencerWindow(YControl* owner, const YString& windowId, const YString& caption,
+YStepSequencerWindow::YStepSequencerWindow(YControl* owner, const YString& windowId, const YString& newCaption,
                                            int32_t* count, double* values, YSignalGenerator* generator,
                                            YControl* generatorEditor)
     : YWindowControl(nullptr, windowId) {
-  YWindowControl* ownerWindow = nullptr;
-  if (owner != nullptr && !owner->flags.helpRoot) ownerWindow = dynamic_cast<YWindowControl*>(owner->window);
-  ycontrolwindow::CreateWindow(this, ownerWindow, caption, 1, YPoint{}, YExtent{1, 1}, false);
+  YWindowControl* dialogOwner = nullptr;
+  if (owner != nullptr && !owner->flags.helpRoot) dialogOwner = dynamic_cast<YWindowControl*>(owner->window);
+  ycontrolwindow::CreateWindow(this, dialogOwner, newCaption, 1, YPoint{}, YExtent{1, 1}, false);
   if (owner != nullptr) SetStyleFrom(owner);
-  Sequencer = new YStepSequencer(this, YString::ConstructFromAscii("StepSequencer"), caption, count, values,
+  Sequencer = new YStepSequencer(this, YString::ConstructFromAscii("StepSequencer"), newCaption, count, values,
                                  generator, generatorEditor);
   SetClientControl(Sequencer);
 }

@@ -268,13 +268,13 @@ void YFont::ReScanSystemFonts() {
 
     FT_Library library = GetFreeTypeLibrary();
     for (int32_t i = 0; i < files.GetCount(); ++i) {
-      FT_Face face = nullptr;
+      FT_Face fileFace = nullptr;
       {
         // Paths go to FreeType as UTF-8, so a file under any name is found.
         const std::lock_guard<std::mutex> hold(FreeTypeLock());
-        if (FT_New_Face(library, Utf8(files[i]).c_str(), 0, &face) != 0) continue;
+        if (FT_New_Face(library, Utf8(files[i]).c_str(), 0, &fileFace) != 0) continue;
       }
-      std::unique_ptr<YFontFileEntry> entry = EntryOfFace(face, files[i]);
+      std::unique_ptr<YFontFileEntry> entry = EntryOfFace(fileFace, files[i]);
       if (!entry) continue;
       YArchive archive{YArchive::Storing, tree.AppendSubItem("Font")};
       entry->Store(archive);

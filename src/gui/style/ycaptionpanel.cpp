@@ -50,7 +50,7 @@ void SetShown(YControl* control, bool show) {
 // The empty control that keeps a gap after a caption button that asks for one.
 class YCaptionGap : public YControl {
  public:
-  explicit YCaptionGap(YControl* parent) : YControl(parent, YString()) {
+  explicit YCaptionGap(YControl* parentControl) : YControl(parentControl, YString()) {
     controlType = kControlEmpty;
     layoutRatio = {0, 0};
   }
@@ -79,8 +79,8 @@ void CheckCaptionClick(YControl* button) {
   if (source != nullptr) source->OnClicked(static_cast<YButton*>(button)->IsOn());
 }
 
-YCaptionSpacer::YCaptionSpacer(YControl* parent, const YStyleCaption* record)
-    : YPanel(parent, YString("Dummy"), false), captionRecord(record) {
+YCaptionSpacer::YCaptionSpacer(YControl* parentControl, const YStyleCaption* record)
+    : YPanel(parentControl, YString("Dummy"), false), captionRecord(record) {
   flags.transparent = 1;
   flags.autoMinimalWidth = 1;
   flags.autoMinimalHeight = 1;
@@ -94,8 +94,8 @@ YExtent YCaptionSpacer::GetMinimalSize() {
   return {captionFont->GetTextWidth(frame->caption) + 8, 0};
 }
 
-YCaptionPanel::YCaptionPanel(YControl* parent, const YStyleCaption* record)
-    : YPanel(parent, YString("CaptionPanel"), false), captionRecord(record) {
+YCaptionPanel::YCaptionPanel(YControl* parentControl, const YStyleCaption* record)
+    : YPanel(parentControl, YString("CaptionPanel"), false), captionRecord(record) {
   // Placed by the style over the caption strip, outside the control's client area.
   flags.overlayControl = 1;
   flags.transparent = 1;

@@ -52,6 +52,7 @@ class YCaptionPanel : public YPanel {
   void OnCollapse(YControlPositionArgs* args);
   void OnMinimize(YControlPositionArgs* args);
   void OnMaximize(YControlPositionArgs* args);
+  using YPanel::OnClose;
   void OnClose(YControlPositionArgs* args);
   void OnCaptionButton(YControlPositionArgs* args);
   void OnDeveloperClick(YControlPositionArgs* args);

@@ -224,11 +224,11 @@ void YStyleKnob::Read(YStyleKnob& record, YXmlItem& item, YBaseStyle& style, int
 
   const int32_t s = style.ScaleX(100);
   const auto scaleNormal = [&style](YStyleState& state) {
-    for (auto& image : state.images) {
-      const int32_t e = std::max(1, image->settings.Oversampling);
-      image->bitmap.Resize({style.ScaleX(image->bitmap.GetWidth() / e),
-                            style.ScaleY(image->bitmap.GetHeight() / e)},
-                           1);
+    for (auto& styleImage : state.images) {
+      const int32_t e = std::max(1, styleImage->settings.Oversampling);
+      styleImage->bitmap.Resize({style.ScaleX(styleImage->bitmap.GetWidth() / e),
+                                 style.ScaleY(styleImage->bitmap.GetHeight() / e)},
+                                1);
     }
   };
   for (YStyleElement* element : {&record.image, &record.imagecenter}) {

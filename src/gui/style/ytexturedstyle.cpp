@@ -345,35 +345,36 @@ YStyleSize YTexturedStyle::GetCaptionSize(YControl* target) {
   const YStyleCaption* caption = FindCaptionRecord(target->controlType, target->captionType);
   if (caption == nullptr) return {0, 2 * b.y};
   int32_t width = 0;
-  if (YCaptionPanel* panel = FindCaptionPanel(target)) {
-    panel->ApplyStyle();
-    width = panel->minimalSize.x;
+  if (YCaptionPanel* panelRecord = FindCaptionPanel(target)) {
+    panelRecord->ApplyStyle();
+    width = panelRecord->minimalSize.x;
   }
   return {width, caption->captionheight + (caption->backgroundundercaption != 0 ? 0 : b.y)};
 }
 
-YControl* YTexturedStyle::GetCaptionButtonControl(YCaptionButton* button) {
-  return button != nullptr ? button->control : nullptr;
+YControl* YTexturedStyle::GetCaptionButtonControl(YCaptionButton* buttonRecord) {
+  return buttonRecord != nullptr ? buttonRecord->control : nullptr;
 }
 
 void YTexturedStyle::UpdateCaptionPanel(YControl* target) {
   if (target == nullptr) return;
   const YStyleCaption* caption = FindCaptionRecord(target->controlType, target->captionType);
-  YCaptionPanel* panel = FindCaptionPanel(target);
-  if (panel == nullptr) {
+  YCaptionPanel* panelRecord = FindCaptionPanel(target);
+  if (panelRecord == nullptr) {
     if (caption == nullptr) return;
-    panel = new YCaptionPanel(target, caption);
+    panelRecord = new YCaptionPanel(target, caption);
   }
   const int32_t font = caption != nullptr ? std::clamp(caption->captionfont, 0, kFontCount - 1) : 0;
   // The caption is upper-cased as the control asks for its caption, not for its other text.
-  panel->spacer->captionFont = &YBaseStyle::GetFont(font, target->flags.captionUpperCase != 0);
-  panel->spacer->captionUpperCase = panel->spacer->captionFont->upperCase;
-  panel->Update(caption);
+  panelRecord->spacer->captionFont =
+      &YBaseStyle::GetFont(font, target->flags.captionUpperCase != 0);
+  panelRecord->spacer->captionUpperCase = panelRecord->spacer->captionFont->upperCase;
+  panelRecord->Update(caption);
 }
 
 void YTexturedStyle::RemoveCaptionPanel(YControl* target) {
-  YCaptionPanel* panel = FindCaptionPanel(target);
-  if (panel == nullptr) return;
+  YCaptionPanel* panelRecord = FindCaptionPanel(target);
+  if (panelRecord == nullptr) return;
   for (int32_t i = target->parts.GetCount() - 1; i >= 0; --i) target->parts[i]->control = nullptr;
-  delete panel;
+  delete panelRecord;
 }

@@ -88,13 +88,13 @@ void YTexturedStyle::PaintFrame(const YStyleFrame& frame, YControl* target, YDra
 void YTexturedStyle::PaintCaption(YControl* target, YDrawer& drawer) {
   const YStyleCaption* caption = FindCaptionRecord(target->controlType, target->captionType);
   if (caption == nullptr || target->caption.IsEmpty()) return;
-  const YCaptionPanel* panel = FindCaptionPanel(target);
-  if (panel == nullptr || !panel->flags.visible) return;
+  const YCaptionPanel* panelRecord = FindCaptionPanel(target);
+  if (panelRecord == nullptr || !panelRecord->flags.visible) return;
   // The text lies over the spacer, which leaves the caption buttons their room.
-  const YRect spacer = panel->spacer->visibleRect;
+  const YRect spacer = panelRecord->spacer->visibleRect;
   if (spacer.IsEmpty()) return;
-  YRect t = OffsetRect(spacer, panel->spacer->windowPosition.x - target->windowPosition.x,
-                       panel->spacer->windowPosition.y - target->windowPosition.y + caption->captiontextoffset);
+  YRect t = OffsetRect(spacer, panelRecord->spacer->windowPosition.x - target->windowPosition.x,
+                       panelRecord->spacer->windowPosition.y - target->windowPosition.y + caption->captiontextoffset);
   if (t.IsEmpty()) return;
   const YRect old = drawer.GetClipRect();
   const YRect clip = IntersectRects(t, old);

@@ -74,8 +74,8 @@ YEditDialogWindow::YEditDialogWindow(YControl* owner, const YString& windowName,
                                      bool readOnly)
     : YWindowControl(nullptr, windowName) {
   controlType = kControlWindow;
-  YWindowControl* ownerWindow = DialogOwnerWindow(owner);
-  ycontrolwindow::CreateWindow(this, ownerWindow, title, 1, YPoint{}, YExtent{1, 1}, false);
+  YWindowControl* dialogOwner = DialogOwnerWindow(owner);
+  ycontrolwindow::CreateWindow(this, dialogOwner, title, 1, YPoint{}, YExtent{1, 1}, false);
   GiveDialogAStyle(this);
   if (readOnly) {
     minimalClientSize.x = ycontrolwindow::GetAvailableSize(this).x / 4;
@@ -155,7 +155,7 @@ YEditDialogWindow::YEditDialogWindow(YControl* owner, const YString& windowName,
   mainEdit->SetFocus();
   SizeDialogFromContent(this);
 
-  if (owner != nullptr && owner != ownerWindow && !owner->flags.guiRoot && !owner->IsWindow()) {
+  if (owner != nullptr && owner != dialogOwner && !owner->flags.guiRoot && !owner->IsWindow()) {
     RelayoutWindow();
     ycontrolwindow::ShowPopupAt(this, owner, true);
   }

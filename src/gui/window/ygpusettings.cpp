@@ -128,8 +128,6 @@ void Set(YGpuSettings& s, int32_t index, int32_t value) {
   }
 }
 
-constexpr int32_t kSampleRootIndex = 13;
-
 bool SameFolderText(const YString& a, const YString& b) {
   return a.GetLength() == b.GetLength() && a.CompareNoAccent(0, b, 0, a.GetLength()) == 0;
 }

@@ -51,7 +51,7 @@ const char kOutOfGpu[] =
 
 }  // namespace
 
-void YHeadlessWindowData::InvalidateRect(YRect rect) { system->Invalidate(control, &rect); }
+void YHeadlessWindowData::InvalidateRect(YRect area) { system->Invalidate(control, &area); }
 void YHeadlessWindowData::Update() { system->Update(control); }
 YDrawer* YHeadlessWindowData::GetDrawer() { return system->GetDrawer(control); }
 void YHeadlessWindowData::Activate() { system->Activate(control); }

@@ -23,13 +23,14 @@ constexpr uint8_t kLargeFontBit = 0x10;
 
 }  // namespace
 
-YInformationViewer::YInformationViewer(YControl* parent, const YString& viewerName,
-                                       YCaptionHandle caption, bool fit)
-    : YScroller(parent, viewerName, kVerticalBar, kControlPanel) {
+YInformationViewer::YInformationViewer(YControl* parentControl, const YString& viewerName,
+                                       YCaptionHandle newCaption, bool fit)
+    : YScroller(parentControl, viewerName, kVerticalBar, kControlPanel) {
   new YOccupyBorderLayout(this, 10, 10, 10, 10);
   // The caller's caption may be shown elsewhere: the viewer changes its own copy.
-  if (caption.Get() != nullptr) caption.Edit().textFlags &= static_cast<uint8_t>(~kLargeFontBit);
-  text = new YStatic(content, YString("static"), caption, true);
+  if (newCaption.Get() != nullptr)
+    newCaption.Edit().textFlags &= static_cast<uint8_t>(~kLargeFontBit);
+  text = new YStatic(content, YString("static"), newCaption, true);
   text->layoutRatio = {100, 100};
   text->minimalClientSize.x = 200;
   text->flags.plastic = 1;
@@ -48,17 +49,17 @@ void YInformationViewer::FitToScreen() {
   const int32_t halfHeight = (work.bottom - work.top + 1) / 2;
   if (halfWidth <= 0 || halfHeight <= 0) return;
   YCaptionHandle& handle = text->GetCaptionHandle();
-  YCaption* caption = handle.Get();
-  if (caption == nullptr) return;
+  YCaption* shownCaption = handle.Get();
+  if (shownCaption == nullptr) return;
   std::unique_ptr<YDrawer> drawer(CreateMeasuringDrawer(text));
   int32_t width = 0;
   int32_t height = 0;
-  caption->GetPreferredSize(handle, *drawer, width, height);
+  shownCaption->GetPreferredSize(handle, *drawer, width, height);
   int32_t fittedWidth = width;
   int32_t fittedHeight = height;
   if (width > halfWidth) {
     fittedWidth = halfWidth;
-    fittedHeight = caption->GetHeightForWidth(handle, *drawer, halfWidth, nullptr);
+    fittedHeight = shownCaption->GetHeightForWidth(handle, *drawer, halfWidth, nullptr);
   }
   if (width > halfWidth && fittedHeight > halfHeight) {
     fittedWidth = halfWidth;
@@ -67,7 +68,7 @@ void YInformationViewer::FitToScreen() {
     // The width that gives the text block the aspect ratio of half the work area.
     const double area = static_cast<double>(halfWidth) * fittedHeight * fittedWidth / halfHeight;
     fittedWidth = std::min(halfWidth, static_cast<int32_t>(std::sqrt(area)));
-    fittedHeight = caption->GetHeightForWidth(handle, *drawer, fittedWidth, nullptr);
+    fittedHeight = shownCaption->GetHeightForWidth(handle, *drawer, fittedWidth, nullptr);
   }
   double scale = GetStyle() != nullptr ? GetStyle()->GetScale() : 1.0;
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
@@ -78,7 +79,7 @@ void YInformationViewer::FitToScreen() {
 }
 
 YInformationWindow::YInformationWindow(YControl* owner, const YString& windowName,
-                                       YCaptionHandle caption, const YString& title,
+                                       YCaptionHandle newCaption, const YString& title,
                                        bool twoButtons, const YCaptionHandle& firstCaption,
                                        const YCaptionHandle& secondCaption)
     : YWindowControl(nullptr, windowName) {
@@ -87,7 +88,7 @@ YInformationWindow::YInformationWindow(YControl* owner, const YString& windowNam
   ycontrolwindow::CreateWindow(this, DialogOwnerWindow(owner), shown, 1, YPoint{}, YExtent{1, 1},
                                false);
   GiveDialogAStyle(this);
-  viewer = new YInformationViewer(this, YString("viewer"), std::move(caption), true);
+  viewer = new YInformationViewer(this, YString("viewer"), std::move(newCaption), true);
   viewer->controlType = kControlNoBackground;
   SetClientControl(viewer);
   if (twoButtons) {

@@ -149,11 +149,11 @@ YMessageBoxWindow::YMessageBoxWindow(YControl* owner, const YString& title,
   ycontrolwindow::CreateWindow(this, DialogOwnerWindow(owner), title, 1, YPoint{}, YExtent{1, 1},
                                false);
   GiveDialogAStyle(this);
-  if (YCaption* caption = message.Get()) {
+  if (YCaption* shownCaption = message.Get()) {
     std::unique_ptr<YDrawer> drawer(CreateMeasuringDrawer(this));
     int32_t width = 0;
     int32_t height = 0;
-    caption->GetPreferredSize(message, *drawer, width, height);
+    shownCaption->GetPreferredSize(message, *drawer, width, height);
     size.x = std::min(width, ScaleX(800));
   }
   flags.resizableX = 0;

@@ -329,7 +329,7 @@ class YWindowControl : public YControl {
   YWindowSystem* GetSystem() const { return system; }
   void SetFocus() { system->SetFocus(this); }
   void Relayout() { system->Relayout(this); }
-  void Invalidate() { system->Invalidate(this); }
+  void Invalidate() override { system->Invalidate(this); }
   bool HasNativeWindow() { return system->HasNativeWindow(this); }
   int32_t CreateNativeWindow(int32_t mode, bool popup) {
     return system->CreateNativeWindow(this, mode, popup);

@@ -763,7 +763,7 @@ void YX11WindowSystem::SetCapture(YWindowControl* control, bool capture) {
   XFlush(Dpy(display_));
 }
 
-void YX11WindowSystem::InformationBox(YWindowControl* owner, const YString& markup,
+void YX11WindowSystem::InformationBox(YWindowControl* ownerControl, const YString& markup,
                                       const YString& title) {
   YCaptionHandle caption;
   try {
@@ -771,12 +771,12 @@ void YX11WindowSystem::InformationBox(YWindowControl* owner, const YString& mark
   } catch (const YException&) {
     // Broken markup still shows what was read up to the fault.
   }
-  ::InformationBox(owner, caption, title);
+  ::InformationBox(ownerControl, caption, title);
 }
 
-void YX11WindowSystem::ViewTextDialog(YWindowControl* owner, const YString& title,
+void YX11WindowSystem::ViewTextDialog(YWindowControl* ownerControl, const YString& title,
                                       const YString& text) {
-  ::ViewTextDialog(owner, title, text);
+  ::ViewTextDialog(ownerControl, title, text);
 }
 
 void YX11WindowSystem::SetCursor(YWindowControl* control, const YBitmap* image, int32_t type) {

@@ -300,7 +300,8 @@ namespace {
 // Text of a fixed area that wraps to any width: the height it needs for a width, and back.
 class AreaText : public YControl {
  public:
-  AreaText(YControl* parent, int64_t textArea) : YControl(parent, Name("text")), area(textArea) {}
+  AreaText(YControl* parentControl, int64_t textArea)
+      : YControl(parentControl, Name("text")), area(textArea) {}
   YExtent ComputePlasticSize(YExtent available) override {
     if (available.x > 0) return {available.x, static_cast<int32_t>((area + available.x - 1) / available.x)};
     return {static_cast<int32_t>((area + available.y - 1) / std::max(available.y, 1)), available.y};

@@ -37,8 +37,8 @@ struct Folders : testutil::TempFolder {
 };
 
 struct Fixture : controltest::Tree {
-  explicit Fixture(const std::string& root) : Tree(300, 200) {
-    selector = new YFileSelector(window, U("selector"), U(root), nullptr, 0x3E);
+  explicit Fixture(const std::string& rootPath) : Tree(300, 200) {
+    selector = new YFileSelector(window, U("selector"), U(rootPath), nullptr, 0x3E);
     selector->size = {300, 200};
     selector->contentRect = {0, 0, 299, 199};
     Show();

@@ -46,7 +46,9 @@ TEST(YOrderControl, SharesTheExtentOutWithTheRemainderToTheLastPositions) {
   int32_t previous = -1;
   for (const YOrderItem* item : o.control->items) {
     widths.push_back(item->rect.right - item->rect.left + 1);
-    if (previous >= 0) EXPECT_EQ(item->rect.left - previous - 1, 2) << "the gap between slots";
+    if (previous >= 0) {
+      EXPECT_EQ(item->rect.left - previous - 1, 2) << "the gap between slots";
+    }
     previous = item->rect.right;
   }
   EXPECT_EQ(widths, (std::vector<int32_t>{12, 12, 12, 13, 13, 13, 13}));

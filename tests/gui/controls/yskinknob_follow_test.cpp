@@ -17,8 +17,9 @@ std::vector<std::string>* invalidated = nullptr;
 template <class Base>
 class Counted : public Base {
  public:
-  Counted(YControl* parent, const char* name)
-      : Base(parent, YString::ConstructFromAscii(name), nullptr, false), tag(name) {}
+  Counted(YControl* parentControl, const char* controlName)
+      : Base(parentControl, YString::ConstructFromAscii(controlName), nullptr, false),
+        tag(controlName) {}
   void Invalidate() override {
     if (invalidated != nullptr) invalidated->push_back(tag);
     Base::Invalidate();

@@ -450,7 +450,9 @@ TEST(AlphaMaskRoundRectangle, CornerMaskFillsItsSquare) {
     EXPECT_GT(mask.At(0, r), 0) << r;
     EXPECT_GT(mask.At(2 * r - 1, r), 0) << r;
     EXPECT_GT(mask.At(r, 2 * r - 1), 0) << r;
-    if (r >= 5) EXPECT_LT(mask.At(0, 0), 64) << r;
+    if (r >= 5) {
+      EXPECT_LT(mask.At(0, 0), 64) << r;
+    }
   }
   // Nothing outside the clip is written, however far the rectangle reaches.
   YAlphaMask mask;

@@ -138,7 +138,9 @@ TEST(FavouriteDirectories, TheLaterOfTwoEqualFavouritesIsCurrentAndDeleteKeepsTh
   EXPECT_TRUE(list[3].global);
   EXPECT_NE(root.FindSubItem(U("Note")), nullptr);
   for (const YXmlItem* dir = root.subItems.first; dir != nullptr; dir = dir->next) {
-    if (dir->name == U("Dir")) EXPECT_TRUE(dir->HasAttribute("Path"));
+    if (dir->name == U("Dir")) {
+      EXPECT_TRUE(dir->HasAttribute("Path"));
+    }
   }
   // Choosing one takes its path and its switch.
   f.panel->ApplyFavouriteChoice(3);

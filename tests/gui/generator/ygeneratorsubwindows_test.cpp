@@ -104,8 +104,11 @@ TEST(YSignalGeneratorAdvancedWindow, TheKeptWindowsCloseThroughTheirCloseButton)
   s.editor->ToggleAdvancedWindow();
   s.editor->ToggleHarmonicsGenerator();
   YControl* windows[2] = {s.editor->advancedWindow, s.editor->harmonicsWindow};
-  void (YSignalGeneratorEditor::*toggles[2])(YControlPositionArgs*) = {
-      &YSignalGeneratorEditor::ToggleAdvancedWindow, &YSignalGeneratorEditor::ToggleHarmonicsGenerator};
+  // Plain functions rather than member pointers, whose call g++ -O1 with the sanitizers takes
+  // for a read of an uninitialised adjustment.
+  void (*const toggles[2])(YSignalGeneratorEditor&) = {
+      [](YSignalGeneratorEditor& e) { e.ToggleAdvancedWindow(nullptr); },
+      [](YSignalGeneratorEditor& e) { e.ToggleHarmonicsGenerator(nullptr); }};
   for (int32_t i = 0; i < 2; ++i) {
     YControl* w = windows[i];
     ASSERT_NE(w, nullptr);
@@ -114,7 +117,7 @@ TEST(YSignalGeneratorAdvancedWindow, TheKeptWindowsCloseThroughTheirCloseButton)
     ASSERT_TRUE(w->IsNativeVisible());
     close->Click(YPoint{1, 1});
     EXPECT_FALSE(w->IsNativeVisible()) << i;
-    (s.editor->*toggles[i])(nullptr);
+    toggles[i](*s.editor);
     EXPECT_TRUE(w->IsNativeVisible()) << i;
   }
   EXPECT_EQ(s.editor->advancedWindow, windows[0]);

@@ -105,13 +105,13 @@ TEST(YSignalShapeView, ThePositionBarAndTheDepthTextFollowTheGenerator) {
   s.generator.SetCustomSample(sample);
   for (const auto& d : depths) {
     s.generator.EditedSettings.CustomSampleDepth = d.depth;
-    auto log = s.Paint();
-    const auto text = std::find_if(log.begin(), log.end(),
+    auto innerLog = s.Paint();
+    const auto text = std::find_if(innerLog.begin(), innerLog.end(),
                                    [](const std::string& l) { return l.find("Custom sample depth") != std::string::npos; });
     if (d.text == nullptr) {
-      EXPECT_EQ(text, log.end());
+      EXPECT_EQ(text, innerLog.end());
     } else {
-      ASSERT_NE(text, log.end()) << d.depth;
+      ASSERT_NE(text, innerLog.end()) << d.depth;
       EXPECT_NE(text->find(std::string("\"") + d.text + "\""), std::string::npos) << *text;
     }
   }

@@ -90,7 +90,9 @@ TEST(YEnvelopeGraphMenu, TitleAndItemsFollowTheTargetPoints) {
     EXPECT_EQ(menu.curvatureSelector != nullptr, c.panels) << c.title;
     EXPECT_EQ(menu.fasterSmoothingButton != nullptr, c.panels) << c.title;
     ASSERT_NE(menu.lockedBox, nullptr);
-    if (c.targets == 0) EXPECT_EQ(menu.lockedBox->GetState(), 1);
+    if (c.targets == 0) {
+      EXPECT_EQ(menu.lockedBox->GetState(), 1);
+    }
   }
 }
 

@@ -24,7 +24,9 @@ inline void ExpectChangesOnlyAtSites(const YBitmap& bitmap, uint32_t ground, con
         ++changed;
         EXPECT_TRUE(sites.count({x, y})) << "mode " << mode << " at " << x << "," << y;
       }
-  if (mode < 1 || mode > 26) EXPECT_EQ(changed, 0u) << "mode " << mode;
+  if (mode < 1 || mode > 26) {
+    EXPECT_EQ(changed, 0u) << "mode " << mode;
+  }
 }
 
 }  // namespace testutil

@@ -87,8 +87,8 @@ struct SoftwareScreen {
 // would: Yes in its left half, No in its right half.
 class QuestionWindow : public YWindowControl {
  public:
-  explicit QuestionWindow(const char* name, YColor fill = 0xFF336699u)
-      : YWindowControl(nullptr, YString::ConstructFromAscii(name)), colour(fill) {}
+  explicit QuestionWindow(const char* windowName, YColor fill = 0xFF336699u)
+      : YWindowControl(nullptr, YString::ConstructFromAscii(windowName)), colour(fill) {}
 
   void Paint(YDrawer& drawer) override {
     const YRect whole{0, 0, GetDisplayedWidth() - 1, GetDisplayedHeight() - 1};

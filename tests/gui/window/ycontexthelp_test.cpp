@@ -177,7 +177,9 @@ TEST(CloseConfirmation, AWindowThatWantsItAsksAndFollowsTheAnswer) {
     };
     EXPECT_EQ(window.QueryClose(), c.expected);
     EXPECT_EQ(asked, c.confirm ? 1 : 0);
-    if (c.confirm) EXPECT_EQ(question, YString("Are you sure you want to close the application?"));
+    if (c.confirm) {
+      EXPECT_EQ(question, YString("Are you sure you want to close the application?"));
+    }
     gui.windows->dialogResponder = nullptr;
   }
 }

@@ -111,7 +111,9 @@ TEST(YEditDialog, IsBuiltForItsModeWithAnEmptyExtraPanelBesideTheEdit) {
     EXPECT_EQ(dialog.GetEdit()->IsMultiLine(), c.mode == YEditDialogWindow::kMultiLine);
     EXPECT_EQ(dialog.GetEdit()->IsReadOnly(), c.readOnly);
     EXPECT_EQ(dialog.GetInfoEdit() != nullptr, c.mode == YEditDialogWindow::kLineWithInfo);
-    if (dialog.GetInfoEdit() != nullptr) EXPECT_TRUE(dialog.GetInfoEdit()->IsMultiLine());
+    if (dialog.GetInfoEdit() != nullptr) {
+      EXPECT_TRUE(dialog.GetInfoEdit()->IsMultiLine());
+    }
     EXPECT_EQ(dialog.GetCancelButton() != nullptr, c.cancel);
     EXPECT_EQ(dialog.GetOkButton()->name, YString("Ok"));
     EXPECT_EQ(dialog.captionType, c.title[0] == 0 ? 0 : 1);

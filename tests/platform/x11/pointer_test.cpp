@@ -41,7 +41,9 @@ TEST(X11Pointer, AWarpPutsThePointerWhereAnotherClientSeesIt) {
     char line[128] = {};
     const bool read = fgets(line, sizeof line, xdotool) != nullptr;
     pclose(xdotool);
-    if (read) EXPECT_EQ(std::string(line).rfind("x:123 y:45 ", 0), 0u) << line;
+    if (read) {
+      EXPECT_EQ(std::string(line).rfind("x:123 y:45 ", 0), 0u) << line;
+    }
   }
 }
 

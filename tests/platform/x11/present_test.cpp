@@ -62,7 +62,9 @@ TEST_P(X11Present, WindowShowsTheBackBufferExactly) {
     // A rectangle reaching past the buffer is clipped to it.
     ASSERT_TRUE(presenter.Present(second.data(), kWidth, kHeight, 80, 45, 500, 500))
         << presenter.GetError();
-    if (GetParam()) EXPECT_TRUE(presenter.UsesSharedMemory()) << "Xvfb is local and offers MIT-SHM";
+    if (GetParam()) {
+      EXPECT_TRUE(presenter.UsesSharedMemory()) << "Xvfb is local and offers MIT-SHM";
+    }
     XSync(display, False);
     XImage* image = XGetImage(display, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
