@@ -1026,15 +1026,26 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
   // test for a u that the curve gives a NaN.
   bool plain = true;
   auto finite = [](const float* v, int32_t count) {
-    // |v| not at or below the largest float: an infinity or a NaN.
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
-    __m128 outside = _mm_setzero_ps();
+    // v - v is a zero for a finite v (a denormal too, flushed or not) and a NaN for an infinity
+    // or a NaN, and an or of zeros and NaNs is a NaN where any lane held one: two steps a vector,
+    // four vectors a turn, and one test at the end.
+    __m128 a = _mm_setzero_ps();
+    __m128 b = _mm_setzero_ps();
     int32_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-      outside = _mm_or_ps(outside, _mm_cmpnle_ps(_mm_and_ps(_mm_loadu_ps(v + k), magnitude), largest));
+    for (; k + 16 <= count; k += 16) {
+      const __m128 p = _mm_loadu_ps(v + k);
+      const __m128 q = _mm_loadu_ps(v + k + 4);
+      const __m128 r = _mm_loadu_ps(v + k + 8);
+      const __m128 s = _mm_loadu_ps(v + k + 12);
+      a = _mm_or_ps(a, _mm_or_ps(_mm_sub_ps(p, p), _mm_sub_ps(q, q)));
+      b = _mm_or_ps(b, _mm_or_ps(_mm_sub_ps(r, r), _mm_sub_ps(s, s)));
     }
-    bool all = _mm_movemask_ps(outside) == 0;
+    for (; k + 4 <= count; k += 4) {
+      const __m128 p = _mm_loadu_ps(v + k);
+      a = _mm_or_ps(a, _mm_sub_ps(p, p));
+    }
+    a = _mm_or_ps(a, b);
+    bool all = _mm_movemask_ps(_mm_cmpunord_ps(a, a)) == 0;
     for (; k < count; ++k) all = all && std::fabs(v[k]) <= std::numeric_limits<float>::max();
     return all;
   };
