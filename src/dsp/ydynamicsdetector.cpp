@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -989,8 +990,10 @@ bool KeptByMemo(const YDynamicsDetector& d) {
 
 YFollowPairMemo::Chain Running(const YDynamicsDetector& d, const YDynamicsDetectorState& s) {
   YFollowPairMemo::Chain c;
-  // Compared as bytes: the padding too is zero.
-  std::memset(&c, 0, sizeof(c));
+  // Compared as bytes: the padding too is zero. The member initialisers make the type
+  // non-trivial, but a byte fill of a trivially copyable one is sound.
+  static_assert(std::is_trivially_copyable_v<YFollowPairMemo::Chain>);
+  std::memset(static_cast<void*>(&c), 0, sizeof(c));
   c.level = s.level;
   c.attackCoefficient = s.attackCoefficient;
   c.releaseCoefficient = s.releaseCoefficient;

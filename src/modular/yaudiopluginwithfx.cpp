@@ -280,14 +280,14 @@ bool YAudioPluginWithFX::ClearParametersAndReport() {
   return changed;
 }
 
-bool YAudioPluginWithFX::ClearModuleTable(YAudioPlugin* module) {
+bool YAudioPluginWithFX::ClearModuleTable(YAudioPlugin* child) {
   // Clearing every module's table with the host's made each load of a chain build the
   // nested tables once per level above them, with the same rows each time.
-  if (BuildsChildTables() && !module->ParameterObjectsOutdated()) {
-    module->KeepParameterTable();
+  if (BuildsChildTables() && !child->ParameterObjectsOutdated()) {
+    child->KeepParameterTable();
     return false;
   }
-  return module->ClearParametersAndReport();
+  return child->ClearParametersAndReport();
 }
 
 bool YAudioPluginWithFX::ParameterObjectsOutdated() {

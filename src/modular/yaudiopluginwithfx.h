@@ -167,7 +167,7 @@ class YAudioPluginWithFX : public YAudioPlugin {
   // A module's share of ClearParametersAndReport: its table is kept when the build of this
   // host's table builds it again (the registration's child rows) and none of its parameter
   // objects is about to change, else cleared with its report.
-  bool ClearModuleTable(YAudioPlugin* module);
+  bool ClearModuleTable(YAudioPlugin* child);
 
   YPluginCreationContext creationContext;
   // The dB meters' last logarithm and its argument. A module at rest gives out the peak its

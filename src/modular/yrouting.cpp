@@ -404,12 +404,12 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
       for (int32_t o = 0; o < outputs; ++o) {
         int32_t w = p->OutputIndex[o];
         if (w < 0 || w >= R) w = r;
-        RowState& target = rows[w];
-        target.writerLatency = lat;
-        target.writerNode = node;
-        target.writerOutput = o;
-        target.readAfterWrite = false;
-        const int32_t side = 1 - target.side;
+        RowState& outRow = rows[w];
+        outRow.writerLatency = lat;
+        outRow.writerNode = node;
+        outRow.writerOutput = o;
+        outRow.readAfterWrite = false;
+        const int32_t side = 1 - outRow.side;
         producer[w][side] = node;
         producerDelay[w][side] = 0;
         producerOutput[w][side] = o;
@@ -562,16 +562,16 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
   target.clearBeforeMix = latency > 0 ? 1 : 0;
   // The buffers a node left out clears, where no other node writes them and no column's
   // latency lines move them.
-  auto writtenElsewhere = [&](const YRoutingNode* self, const float* buffer) {
+  auto writtenElsewhere = [&](const YRoutingNode* self, const float* output) {
     for (const YRoutingNode* other : target.nodes) {
       if (other != self) {
         for (const float* p : other->OutputPointers) {
-          if (p == buffer) return true;
+          if (p == output) return true;
         }
       }
       if (other->LatencyCompensation != nullptr) {
         for (const float* p : other->LatencyCompensation->RowPointers) {
-          if (p == buffer) return true;
+          if (p == output) return true;
         }
       }
     }
@@ -582,9 +582,9 @@ void YAudioPluginModular::BuildRouting(bool notify, const RoutingTarget& target)
     const int32_t routed = std::min(std::max(p->RoutedOutputCount, 0), node->OutputPointers.count / std::max(S, 1));
     bool owns = node->LatencyCompensation == nullptr;
     for (int32_t k = 0; k < routed * S && owns; ++k) {
-      const float* buffer = node->OutputPointers[k];
-      owns = buffer != ScratchBuffer.GetData() && buffer != SilentBuffer.GetData() && node->OutputTargets[k] < 0 &&
-             !writtenElsewhere(node, buffer);
+      const float* output = node->OutputPointers[k];
+      owns = output != ScratchBuffer.GetData() && output != SilentBuffer.GetData() && node->OutputTargets[k] < 0 &&
+             !writtenElsewhere(node, output);
     }
     node->OwnsOutputs = owns;
   }

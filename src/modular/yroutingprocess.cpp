@@ -534,8 +534,8 @@ void YAudioPluginModular::OnRestartRequest(YEventArgs* args) {
     // audio thread leaves alone while the module is out for its restart. The drain holds the
     // settings lock, taken before any processing lock, and only tries this one: a module
     // that is being set up is not restarted now, and its next unheard block asks again.
-    YLockable* lock = p->Module != nullptr ? p->Module->GetProcessingLock() : nullptr;
-    if (lock != nullptr && !lock->TryLock(true)) {
+    YLockable* processing = p->Module != nullptr ? p->Module->GetProcessingLock() : nullptr;
+    if (processing != nullptr && !processing->TryLock(true)) {
       p->RestartState.store(Processor::kRestartNone, std::memory_order_release);
       continue;
     }
@@ -544,13 +544,13 @@ void YAudioPluginModular::OnRestartRequest(YEventArgs* args) {
     // order would meet a set-up's.
     YLockable* data = p->Module != nullptr ? p->Module->GetDataLock() : nullptr;
     if (data != nullptr && !data->TryLock(true)) {
-      if (lock != nullptr) lock->Unlock(true);
+      if (processing != nullptr) processing->Unlock(true);
       p->RestartState.store(Processor::kRestartNone, std::memory_order_release);
       continue;
     }
     if (p->Module != nullptr) GuardedRun("YAudioPluginModular::OnRestartRequest", [&] { p->Module->RestartFromSilence(); });
     if (data != nullptr) data->Unlock(true);
-    if (lock != nullptr) lock->Unlock(true);
+    if (processing != nullptr) processing->Unlock(true);
     p->RestartState.store(Processor::kRestarted, std::memory_order_release);
   }
 }
@@ -681,13 +681,13 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   // for them, and this host's core leaves them as they are (see the core's clip).
   clippedPeakChannels = 0;
   if (last != nullptr && lastIntact && routing.clearBeforeMix == 0 && routing.mixes.count == 0) {
-    const YAudioPlugin* module = static_cast<const Processor*>(last->Processor)->Module;
-    bool straight = module->clippedPeakChannels == ch && last->OutputPointers.count >= ch;
+    const YAudioPlugin* lastModule = static_cast<const Processor*>(last->Processor)->Module;
+    bool straight = lastModule->clippedPeakChannels == ch && last->OutputPointers.count >= ch;
     for (int32_t j = 0; j < ch && straight; ++j) {
       straight = outputs[j] != nullptr && last->OutputPointers[j] == outputs[j];
     }
     if (straight) {
-      clippedOutputPeak = module->clippedOutputPeak;
+      clippedOutputPeak = lastModule->clippedOutputPeak;
       clippedPeakChannels = -ch;
     }
   }
@@ -826,7 +826,7 @@ bool YAudioPluginModular::CanRecheckLatency() {
       }
       return bits;
     };
-    const uint64_t before = Effects.count <= kMaximumModes ? routed() : ~uint64_t{0};
+    const uint64_t routedBefore = Effects.count <= kMaximumModes ? routed() : ~uint64_t{0};
     try {
       RebuildRouting(false);
     } catch (...) {
@@ -834,7 +834,7 @@ bool YAudioPluginModular::CanRecheckLatency() {
       throw;
     }
     latencyRecheck = false;
-    if (Effects.count <= kMaximumModes && routed() == before && !linesDropped && !IsSwitchFading()) retimedOnly = true;
+    if (Effects.count <= kMaximumModes && routed() == routedBefore && !linesDropped && !IsSwitchFading()) retimedOnly = true;
   }
   if (ChainLatency != before) {
     YPluginEventArgs args;

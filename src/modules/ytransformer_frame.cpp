@@ -608,26 +608,26 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
       // them wait at once, and the loop's own steps come once for eight.
       int32_t j = 0;
       for (; j + 8 <= m; j += 8) {
-        const float a = element(j), b = element(j + 1), c = element(j + 2), d = element(j + 3);
-        const float e = element(j + 4), f = element(j + 5), g = element(j + 6), h = element(j + 7);
-        out[j] = a;
-        out[j + 1] = b;
-        out[j + 2] = c;
-        out[j + 3] = d;
-        out[j + 4] = e;
-        out[j + 5] = f;
-        out[j + 6] = g;
-        out[j + 7] = h;
+        const float v0 = element(j), v1 = element(j + 1), v2 = element(j + 2), v3 = element(j + 3);
+        const float v4 = element(j + 4), v5 = element(j + 5), v6 = element(j + 6), v7 = element(j + 7);
+        out[j] = v0;
+        out[j + 1] = v1;
+        out[j + 2] = v2;
+        out[j + 3] = v3;
+        out[j + 4] = v4;
+        out[j + 5] = v5;
+        out[j + 6] = v6;
+        out[j + 7] = v7;
       }
       for (; j + 4 <= m; j += 4) {
-        const float a = element(j);
-        const float b = element(j + 1);
-        const float c = element(j + 2);
-        const float d = element(j + 3);
-        out[j] = a;
-        out[j + 1] = b;
-        out[j + 2] = c;
-        out[j + 3] = d;
+        const float v0 = element(j);
+        const float v1 = element(j + 1);
+        const float v2 = element(j + 2);
+        const float v3 = element(j + 3);
+        out[j] = v0;
+        out[j + 1] = v1;
+        out[j + 2] = v2;
+        out[j + 3] = v3;
       }
       for (; j < m; ++j) out[j] = element(j);
     };

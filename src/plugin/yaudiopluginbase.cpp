@@ -364,7 +364,7 @@ void YAudioPluginBase::OnParametersCleared(YPluginEventArgs* args) {
   static_cast<void>(args);
   // The one order of the three locks: settings (which clearing the table takes), processing,
   // data.
-  YLock settings(&settingsLock, true, true);
+  YLock settingsHold(&settingsLock, true, true);
   YLock processing(processingLock, true, true);
   YLock data(dataLock, true, true);
   ClearParameters();
@@ -374,7 +374,7 @@ void YAudioPluginBase::OnParametersCleared(YPluginEventArgs* args) {
 void YAudioPluginBase::OnParametersRebuilt(YPluginEventArgs* args) {
   static_cast<void>(args);
   if ((tableFlags & kRebuildDeferred) != 0) return;
-  YLock settings(&settingsLock, true, true);
+  YLock settingsHold(&settingsLock, true, true);
   YLock processing(processingLock, true, true);
   YLock data(dataLock, true, true);
   RebuildParameterTable();

@@ -559,7 +559,7 @@ void YAudioPlugin::BuildParameterTable(bool resolveReferences) {
   }
   {
     // One hold of the event lock for all the rows' handlers (see YParameterTable::Clear).
-    YEventLock events;
+    YEventLock eventHold;
     for (int32_t i = 0; i < rows.count; ++i) {
       PrefetchRowsAhead(rows, i);
       YParameterRecord* row = rows[i];
@@ -702,8 +702,8 @@ void YAudioPluginBase::ReportChange(int32_t index, double value, bool recordUndo
 void YAudioPluginBase::DeliverAudioThreadReports() {
   if (audioReports.IsEmpty() || hostInterface == nullptr || YAudioThreadScope::IsAudioThread()) return;
   if (!hostInterface->MayCallHostNow()) return;
-  YTryLock settings(&settingsLock);
-  if (!settings.IsHeld()) return;
+  YTryLock settingsHold(&settingsLock);
+  if (!settingsHold.IsHeld()) return;
   // Taking them again from inside (ReportChange delivers what is kept first) finds the reader
   // held and leaves the rest to this loop.
   YQueueReader reader(audioReports);

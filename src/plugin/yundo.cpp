@@ -220,7 +220,7 @@ void YAudioPluginBase::ApplyUndoStep(YUndoStep& step) {
   auto* self = static_cast<YAudioPlugin*>(this);
   // The settings lock first, as a state load takes it: the load inside clears and rebuilds
   // the table, which takes it under the processing and data locks.
-  YLock settings(GetSettingsLock(), true, true);
+  YLock settingsHold(GetSettingsLock(), true, true);
   YLock processing(processingLock, true, true);
   YLock data(dataLock, true, true);
   YArchive archive{0, &step.settings};

@@ -572,7 +572,9 @@ TEST(DynamicsDetector, FollowPairMemoSharesOnlyEqualWork) {
       YDynamicsDetector::FollowPair(d[0], p[0], fx[0].data(), d[1], p[1], fx[1].data(), n,
                                     memo.get());
       // Nobody asked for the block the first pair kept in round 1: it keeps no other.
-      if (away && round == 2) ASSERT_EQ(memo->count, lengths[1]);
+      if (away && round == 2) {
+        ASSERT_EQ(memo->count, lengths[1]);
+      }
       for (int32_t k = 0; k < 2; ++k) memo->levels[k][0] = kMark;
       if (t.change == kOwn) {
         // The first pair again from where it stood, on the same powers, once another pair has
