@@ -329,6 +329,10 @@ float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
   return FinishPeakChains(a, b, x, i, n, peak);
 }
 
+float ClipPairPeak(float* left, float* right, int32_t n, float level, float peak) {
+  return ClipSamplesPeak(right, n, level, ClipSamplesPeak(left, n, level, peak));
+}
+
 // x - x is +0 for every finite x and a NaN for an infinity or a NaN, so the bits of the
 // differences ORed together are zero exactly when the block is finite: a subtraction and an
 // OR per four samples, in four chains.
@@ -365,6 +369,10 @@ void ZeroNonFiniteSamples(float* x, int32_t n) { YVectorKernels::ZeroNonFiniteSa
 
 float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
   return YVectorKernels::ClipSamplesPeak(x, n, level, peak);
+}
+
+float ClipPairPeak(float* left, float* right, int32_t n, float level, float peak) {
+  return YVectorKernels::ClipPairPeak(left, right, n, level, peak);
 }
 
 float PeakMagnitude(const float* x, int32_t n, float peak) { return YVectorKernels::PeakMagnitude(x, n, peak); }

@@ -32,6 +32,10 @@ float PeakMagnitude(const float* x, int32_t n, float peak);
 // ClipSamples(x, n, level), then PeakMagnitude(x, n, peak) of the clipped samples, in one pass
 // over a block that needs no clip.
 float ClipSamplesPeak(float* x, int32_t n, float level, float peak);
+// ClipSamplesPeak of left, then of right from the peak that gave: the two channels of a
+// stereo bus in one call. A peak of NaN comes back NaN, so a caller that wants only the clip
+// passes one and drops the result.
+float ClipPairPeak(float* left, float* right, int32_t n, float level, float peak);
 // Every NaN and infinity of x[0 .. n) made 0, every other sample left with its bits (denormals
 // and -0 included). Nearly every block holds none: it is only read, in vector lanes at the
 // processor's width through the kernel table, and written only when it does.

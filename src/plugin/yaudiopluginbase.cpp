@@ -586,13 +586,25 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         // A last module that measured nothing is clipped again here, to no change, for the peak.
         if (known && measure && std::isnan(plugin->clippedOutputPeak)) known = false;
         float peak = known ? plugin->clippedOutputPeak : measure ? 0.0f : std::numeric_limits<float>::quiet_NaN();
+        // Two channels a call where both are there, in the channels' order: a clip alone
+        // passes a NaN peak, which comes back NaN.
         for (int32_t bus = known ? 1 : 0; bus < outputBuses; ++bus) {
-          for (int32_t k = 0; k < clipped; ++k) {
-            float* channel = outputs[static_cast<std::ptrdiff_t>(bus) * stride + k];
-            if (bus == 0 && measure) {
-              ClipChannelAndMeasure(channel, n, peak);
+          float* const* channels = outputs + static_cast<std::ptrdiff_t>(bus) * stride;
+          const bool measured = bus == 0 && measure;
+          int32_t k = 0;
+          for (; k + 1 < clipped && channels[k] != nullptr && channels[k + 1] != nullptr; k += 2) {
+            if (measured) {
+              peak = ClipPairPeak(channels[k], channels[k + 1], n, YAudioPlugin::kOutputClip, peak);
             } else {
-              ClipChannel(channel, n);
+              ClipPairPeak(channels[k], channels[k + 1], n, YAudioPlugin::kOutputClip,
+                           std::numeric_limits<float>::quiet_NaN());
+            }
+          }
+          for (; k < clipped; ++k) {
+            if (measured) {
+              ClipChannelAndMeasure(channels[k], n, peak);
+            } else {
+              ClipChannel(channels[k], n);
             }
           }
         }

@@ -285,6 +285,59 @@ TEST(YBlockMath, ClipSamplesPeakIsTheClipFollowedByThePeak) {
   _mm_setcsr(mode);
 }
 
+// The pair's clip gives the samples and the peak of ClipSamplesPeak of the left channel, then
+// of the right from the peak that gave, with a sample past the level, a NaN, an infinity or a
+// denormal in either channel or a whole lane of denormals in one, in blocks of whole vectors
+// at every width and blocks with samples after them, from start values a NaN and -0 among
+// them, with and without the flush mode.
+TEST(YBlockMath, ClipPairPeakIsTheClipsOfBothChannelsInTurn) {
+  const float specials[] = {0.25f, 100000.0f, -2e5f, -std::numeric_limits<float>::infinity(), std::nanf(""), 1e-40f};
+  const float starts[] = {0.0f, 0.5f, std::nanf(""), -0.0f, 2.0f};
+  const unsigned int mode = _mm_getcsr();
+  for (const bool flush : {false, true}) {
+    _mm_setcsr(flush ? (mode | 0x8040u) : (mode & ~0x8040u));
+    for (const int32_t n : {5, 32, 64, 70, 256}) {
+      for (const float special : specials) {
+        for (const int32_t side : {0, 1}) {
+          for (int32_t at = 0; at < n; at += 7) {
+            // Scale 1e-38 makes every other sample a denormal; the lane case leaves one lane
+            // of denormals among zeros.
+            for (const int32_t shape : {0, 1, 2}) {
+              std::vector<float> want[2];
+              for (int32_t c = 0; c < 2; ++c) {
+                want[c].resize(static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i) {
+                  const float v = 0.03f * static_cast<float>((i + 3 * c) % 11) - 0.1f;
+                  want[c][size_t(i)] = shape == 0 ? v : shape == 1 ? v * 1e-38f : (i % 16 == 5 ? 1e-40f : 0.0f);
+                }
+              }
+              want[side][size_t(at)] = special;
+              for (const float start : starts) {
+                std::vector<float> left = want[0];
+                std::vector<float> right = want[1];
+                std::vector<float> wantLeft = want[0];
+                std::vector<float> wantRight = want[1];
+                const float first = ClipSamplesPeak(wantLeft.data(), n, 100000.0f, start);
+                const float peak = ClipSamplesPeak(wantRight.data(), n, 100000.0f, first);
+                const float measured = ClipPairPeak(left.data(), right.data(), n, 100000.0f, start);
+                const auto where = [&] {
+                  return ::testing::Message() << special << " at " << at << " of " << n << " on side " << side
+                                              << ", shape " << shape << ", start " << start
+                                              << (flush ? " flushing" : "");
+                };
+                EXPECT_EQ(std::memcmp(left.data(), wantLeft.data(), left.size() * sizeof(float)), 0) << where();
+                EXPECT_EQ(std::memcmp(right.data(), wantRight.data(), right.size() * sizeof(float)), 0) << where();
+                EXPECT_EQ(std::memcmp(&measured, &peak, sizeof(float)), 0) << measured << " for " << peak << ", " << where();
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  _mm_setcsr(mode);
+}
+
 TEST(YBlockMath, PeakMagnitudeIsTheScalarChainsResult) {
   // The scalar chain is the reference: a NaN never wins, nor, while denormals count as zero,
   // a denormal; the largest magnitude sits in each lane group and in the rest in turn.

@@ -208,23 +208,34 @@ TEST(YAudioPluginProcess, OutputsAreClippedAndNotANumberBecomesSilence) {
 
 // The clip measures the first bus's peak after clipping, over the processed channels, for a
 // block that needs the clip and for one that does not, when a meter is to read it; otherwise it
-// clips the same and leaves the peak unmeasured.
+// clips the same and leaves the peak unmeasured. Blocks of whole vectors take the two channels
+// in one pass: there the peak lies in either channel, or one channel needs the clip.
 TEST(YAudioPluginProcess, TheClipMeasuresThePeakOfTheClippedOutputs) {
+  const auto block = [](float fill, int32_t at, float value) {
+    std::vector<float> x(64, fill);
+    x[static_cast<size_t>(at)] = value;
+    return x;
+  };
   const struct {
     std::vector<float> left;
     std::vector<float> right;
     float peak;
   } cases[] = {{{5.0f, 2e5f, -2e5f, NAN}, {0.0f, 0.0f, 0.0f, 0.0f}, 100000.0f},
-               {{0.25f, -0.5f, 0.0f, 1e-3f}, {0.0f, 0.75f, -0.125f, 0.0f}, 0.75f}};
+               {{0.25f, -0.5f, 0.0f, 1e-3f}, {0.0f, 0.75f, -0.125f, 0.0f}, 0.75f},
+               {block(0.25f, 9, -0.875f), block(-0.125f, 40, 0.5f), 0.875f},
+               {block(0.25f, 9, -0.5f), block(-0.125f, 63, 0.75f), 0.75f},
+               {block(0.25f, 9, -0.5f), block(-0.125f, 17, -3e5f), 100000.0f},
+               {block(0.0f, 0, NAN), block(-0.125f, 17, 0.5f), 0.5f}};
   for (const auto& c : cases) {
     std::vector<float> measuredOutputs;
     for (bool measure : {true, false}) {
       Rig rig(48000, 1.0f);
       rig.plugin->measureClipPeak = measure;
-      std::vector<float> l = c.left, r = c.right, o0(4), o1(4);
+      const int32_t n = static_cast<int32_t>(c.left.size());
+      std::vector<float> l = c.left, r = c.right, o0(c.left.size()), o1(c.left.size());
       float* ins[4] = {l.data(), r.data(), nullptr, nullptr};
       float* outs[2] = {o0.data(), o1.data()};
-      rig.host.ProcessAudio(ins, outs, 4);
+      rig.host.ProcessAudio(ins, outs, n);
       EXPECT_EQ(rig.plugin->clippedPeakChannels, 2) << c.peak;
       if (measure) {
         EXPECT_EQ(rig.plugin->clippedOutputPeak, c.peak);

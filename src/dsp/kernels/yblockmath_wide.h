@@ -401,6 +401,58 @@ float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
   return peak < v ? v : peak;
 }
 
+namespace {
+
+// The two channels one after the other, out of line: the common pair's check before it then
+// needs no stack frame of its own.
+__attribute__((noinline)) float ClipPairInTurn(float* left, float* right, int32_t n, float level, float peak) {
+  return ClipSamplesPeak(right, n, level, ClipSamplesPeak(left, n, level, peak));
+}
+
+}  // namespace
+
+// Where both channels are whole vectors below a normal level with no lane whose largest
+// magnitude is a denormal, each channel's ClipSamplesPeak is the one comparison of its lanes'
+// largest bits; the two comparisons in a row come to one over the larger of the two, since
+// both are finite magnitudes (sign clear) and the start value wins ties either way. Any other
+// pair takes the two calls.
+float ClipPairPeak(float* left, float* right, int32_t n, float level, float peak) {
+  using L = FloatLanes;
+  constexpr int32_t W = L::kLanes;
+  if (n >= 4 * W && n % W == 0 && level >= 0x1p-126f) {
+    // TopMagnitudeBits of both channels in one loop, four vectors of each a step, with no
+    // call between: the check runs for the two channels of every module's stereo bus.
+    const L::I magnitude = L::IntSet(0x7fffffff);
+    auto bits = [&](const float* x) { return L::IntAnd(L::Bits(L::Load(x)), magnitude); };
+    L::I topLeft = L::IntSet(0);
+    L::I topRight = topLeft;
+    int32_t i = 0;
+    for (; i + 4 * W <= n; i += 4 * W) {
+      const float* a = left + i;
+      const float* b = right + i;
+      topLeft = L::IntMax(topLeft, L::IntMax(L::IntMax(bits(a), bits(a + W)), L::IntMax(bits(a + 2 * W), bits(a + 3 * W))));
+      topRight = L::IntMax(topRight, L::IntMax(L::IntMax(bits(b), bits(b + W)), L::IntMax(bits(b + 2 * W), bits(b + 3 * W))));
+    }
+    for (; i < n; i += W) {
+      topLeft = L::IntMax(topLeft, bits(left + i));
+      topRight = L::IntMax(topRight, bits(right + i));
+    }
+    int32_t levelBits = 0;
+    std::memcpy(&levelBits, &level, sizeof(levelBits));
+    const L::I zero = L::IntSet(0);
+    const L::I normal = L::IntSet(0x00800000);
+    const L::I top = L::IntMax(topLeft, topRight);
+    auto denormal = [&](L::I t) { return L::And(L::IntLess(zero, t), L::IntLess(t, normal)); };
+    if (L::All(L::IntLess(top, L::IntSet(levelBits))) && !L::Any(L::Or(denormal(topLeft), denormal(topRight)))) {
+      const int32_t largest = L::IntMaxLanes(top);
+      float v = 0.0f;
+      std::memcpy(&v, &largest, sizeof(v));
+      return peak < v ? v : peak;
+    }
+  }
+  return ClipPairInTurn(left, right, n, level, peak);
+}
+
 // The largest magnitude bits of the block: an infinity's and a NaN's lie above every finite
 // magnitude's, so one integer maximum per vector tells whether the block is finite. One that
 // is not has its NaNs and infinities made 0, as the baseline makes them.

@@ -214,6 +214,7 @@
   X(MultiplyPackedSpectraDouble) \
   /* the output clip with its peak meter */ \
   X(ClipSamplesPeak) \
+  X(ClipPairPeak) \
   /* the host entry's NaN and infinity check of its inputs */ \
   X(ZeroNonFiniteSamples) \
   /* the level followers' paired ballistics */ \

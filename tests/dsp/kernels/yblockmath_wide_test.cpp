@@ -99,6 +99,25 @@ const widetest::WideCase kCases[] = {
                  const float first = kernel(x, c.n, 1.0f, 0.0f);
                  return first + kernel(x, c.n, 1.0f, 0.9f);
                }),
+    // Both channels of a pair: variant 0 clips (specials past the level) in both, variant 1
+    // in neither, variant 2 in the right channel only, variant 3 neither, with denormals
+    // alone in one of the left channel's lanes; from a peak of 0 and again from one above
+    // most samples.
+    YWIDE_CASE(ClipPairPeak, Exact(),
+               ({.inPlace = true, .variants = {0, 1, 2, 3}, .counts = {0, 1, 7, 8, 31, 32, 33, 40, 64, 256, 1023}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 auto channel = [&](bool specials) {
+                   return specials ? m.Block<float>(c.n, Fill::Specials, -3.0, 3.0)
+                                   : m.Block<float>(c.n, Fill::Noise, -0.99, 0.99);
+                 };
+                 float* left = channel(c.variant == 0);
+                 float* right = channel(c.variant == 0 || c.variant == 2);
+                 if (c.variant == 3) {
+                   for (int32_t i = 2; i < c.n; i += 8) left[i] = 1e-40f;
+                 }
+                 const float first = kernel(left, right, c.n, 1.0f, 0.0f);
+                 return first + kernel(left, right, c.n, 1.0f, 0.9f);
+               }),
     // Variant 0 has NaNs and infinities to zero among the other specials, variant 1 none.
     YWIDE_CASE(ZeroNonFiniteSamples, Exact(), ({.inPlace = true, .variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) { kernel(Inputs<float>(m, c, -3.0, 3.0, -1.5, 1.5), c.n); }),

@@ -169,7 +169,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(198), std::string("BandShareRows"));
   EXPECT_EQ(kt::SlotName(199), std::string("GeneratorDraws"));
   EXPECT_EQ(kt::SlotName(200), std::string("PeakGroups"));
-  EXPECT_EQ(kt::SlotName(201), nullptr);
+  EXPECT_EQ(kt::SlotName(201), std::string("ClipPairPeak"));
+  EXPECT_EQ(kt::SlotName(202), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
