@@ -219,19 +219,7 @@ void YTuner::OnSpectrum(int32_t n, float* spectrum) {
 }
 
 namespace {
-// For each mask of four bins the positions of its set bits, first to last, and their count.
-struct PeakLanes {
-  alignas(16) int32_t order[16][4] = {};
-  int32_t count[16] = {};
-  constexpr PeakLanes() {
-    for (int32_t bits = 0; bits < 16; ++bits) {
-      for (int32_t lane = 0; lane < 4; ++lane) {
-        if ((bits >> lane & 1) != 0) order[bits][count[bits]++] = lane;
-      }
-    }
-  }
-};
-constexpr PeakLanes kPeakLanes;
+#include "dsp/kernels/ypeak_groups.h"
 
 // Where the first of the smallest among magnitudes first[0] .. first[length - 1] lies after
 // first (length up to 8, eight bins readable from first), as the scan "if (m[b] < m[lowest])

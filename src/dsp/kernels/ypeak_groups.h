@@ -1,6 +1,7 @@
-// The peak search's groups of four bins, shared by every build of PeakGroups so that their
-// groups of four agree bit for bit. Included inside each build's namespace (the wide builds are
-// compiled with other instruction sets, so each gets its own copy).
+// The peak search's groups of four bins, shared by every build of PeakGroups and the search's
+// own checked groups, so that their groups of four agree bit for bit. Included inside a
+// namespace (the wide builds are compiled with other instruction sets, so each gets its own
+// copy).
 #pragma once
 
 // For each mask of four bins the positions of its set bits, first to last, and their count.
