@@ -672,10 +672,9 @@ struct LaneCascade {
   // register R - 1 into ring (with kFold the folded pair's outputs into folded); stops after a
   // step where a merged pair restarted (with kFold: before a turn that met the limit, see
   // FoldedSteps). Returns the steps done. The state lives in locals, so the compiler can keep
-  // it in registers.
-  // With kPair, seconds holds the second channel's samples of the run's steps.
+  // it in registers. (A pair of channels runs PairTurns instead.)
   template <typename In>
-  int32_t Busy(const In* samples, const In* seconds, double* ring, double* folded, int32_t run, int64_t t) {
+  int32_t Busy(const In* samples, double* ring, double* folded, int32_t run, int64_t t) {
     // Float samples become doubles first, four at a time, so that a step reads its sample
     // with one broadcast. FoldedSteps reads one sample past the run (Run leaves the last
     // kOrder samples of a block to Step, so it is there).
@@ -689,21 +688,10 @@ struct LaneCascade {
       for (; i + 4 <= run + kAhead; i += 4) FL::Store(converted + i, FL::Load(samples + i));
       for (; i < run + kAhead; ++i) converted[i] = static_cast<double>(samples[i]);
     }
-    alignas(32) double convertedSeconds[kPair ? kChunk : 1];
-    const double* secondSource = convertedSeconds;
-    if constexpr (kPair) {
-      if constexpr (sizeof(In) == sizeof(double)) {
-        secondSource = seconds;
-      } else {
-        int32_t i = 0;
-        for (; i + 4 <= run; i += 4) FL::Store(convertedSeconds + i, FL::Load(seconds + i));
-        for (; i < run; ++i) convertedSeconds[i] = static_cast<double>(seconds[i]);
-      }
-    }
     if constexpr (kFold) {
       return FoldedSteps(source, folded, run);
     } else if constexpr (kOrder == 2) {
-      return RingSteps(source, secondSource, ring, run, t);
+      return RingSteps(source, ring, run, t);
     } else {
       return PlainSteps(source, ring, run, t);
     }
@@ -885,8 +873,8 @@ struct LaneCascade {
   // about a tenth faster).
   static constexpr int32_t kRing = kOrder + kLag;
 
-  inline __attribute__((always_inline)) int32_t RingSteps(const double* source, const double* seconds,
-                                                         double* ring, int32_t run, int64_t t) {
+  inline __attribute__((always_inline)) int32_t RingSteps(const double* source, double* ring, int32_t run,
+                                                         int64_t t) {
     // At phase p, v[r][p] is the newest output, v[r][p + 1 + j] partial sum j and v[r][p - 1 - j]
     // (only read in register R - 1) the outputs before it, positions modulo kRing.
     FV v[R][kRing];
@@ -915,7 +903,6 @@ struct LaneCascade {
       }
       FV in[R], outputs[R], s[R][kOrder];
       in[0] = FL::Blend0(FL::Rotated(v[R - 1][(p + kRing - (kLag - 1)) % kRing]), FL::Broadcast(source + k));
-      if constexpr (kPair) in[0] = FL::Select(SecondLane(), FL::Broadcast(seconds + k), in[0]);
       #pragma GCC unroll 4
       for (int32_t r = 1; r < R; ++r) in[r] = v[r - 1][p];
       #pragma GCC unroll 4
@@ -947,6 +934,214 @@ struct LaneCascade {
     return k;
   }
 
+  // The busy steps of a pair of channels run in whole turns of the ring (kRing steps, after
+  // which every value is back in its place). Instead of a broadcast and a blend of each
+  // channel's sample at every step, a turn reads four samples of each channel at once and one
+  // shuffle a step sets both beside the lanes that register 0 takes from below; and instead of
+  // passing through a buffer, the outputs of both channels' last units (lanes 1 and 3 of
+  // register R - 1) go out four at a time, transposed in registers.
+  //
+  // The ring and the coefficients of the turns, in locals: the stores of outputs might
+  // otherwise write the members, for all the compiler knows, and it read them anew at every
+  // turn.
+  struct Turns {
+    FV kb[R][kOrder + 1], kfa[R][kOrder + 1];
+    FV v[R][kRing];
+
+    inline __attribute__((always_inline)) explicit Turns(const LaneCascade& lanes) {
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        for (int32_t j = 0; j <= kOrder; ++j) {
+          kb[r][j] = lanes.b[r][j];
+          kfa[r][j] = lanes.fa[r][j];
+        }
+        v[r][0] = lanes.y[r];
+        for (int32_t j = 0; j < kOrder; ++j) v[r][1 + j] = lanes.q[r][j];
+      }
+      v[R - 1][kRing - 1] = lanes.back[0];
+    }
+
+    // The state after whole turns, back in the members.
+    inline __attribute__((always_inline)) void Give(LaneCascade& lanes) const {
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        lanes.y[r] = v[r][0];
+        for (int32_t j = 0; j < kOrder; ++j) lanes.q[r][j] = v[r][1 + j];
+      }
+      lanes.back[0] = v[R - 1][kRing - 1];
+    }
+
+    // One step at phase p and step t on samples whose halves hold the step's samples of both
+    // channels, into outputs.
+    template <int32_t p>
+    inline __attribute__((always_inline)) void Step(LaneCascade& lanes, FV samples, int64_t t, FV* outputs) {
+      FV in[R], s[R][kOrder];
+      in[0] = FL::BesideEven<(p & 1) != 0>(samples, v[R - 1][(p + kRing - 1) % kRing]);
+      #pragma GCC unroll 4
+      for (int32_t r = 1; r < R; ++r) in[r] = v[r - 1][p];
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        for (int32_t j = 0; j < kOrder; ++j) s[r][j] = v[r][(p + 1 + j) % kRing];
+        outputs[r] = Output(kb[r], kfa[r], s[r], in[r], v[r][p]);
+        Advance(kb[r], kfa[r], s[r], in[r], v[r][p]);
+      }
+      if (__builtin_expect(AnyAtLimit(outputs), 0)) lanes.Limited(outputs, s, nullptr, t);
+      #pragma GCC unroll 4
+      for (int32_t r = 0; r < R; ++r) {
+        v[r][(p + 1) % kRing] = outputs[r];
+        for (int32_t j = 0; j < kOrder; ++j) v[r][(p + 2 + j) % kRing] = s[r][j];
+      }
+    }
+
+    // The turn at step t on the turn's four samples of each channel; writes the channels'
+    // four outputs. `before` runs ahead of each step with its phase, `after` after it with
+    // the phase and the step's outputs.
+    template <typename Out, typename Before, typename After>
+    inline __attribute__((always_inline)) void Turn(LaneCascade& lanes, FV firsts, FV seconds, Out* firstOut,
+                                                    Out* secondOut, int64_t t, Before before, After after) {
+      const FV early = FL::LowHalves(firsts, seconds);
+      const FV late = FL::HighHalves(firsts, seconds);
+      FV o[4][R];
+      const auto step = [&](auto phase, FV samples) __attribute__((always_inline)) {
+        constexpr int32_t p = decltype(phase)::value;
+        before(phase);
+        Step<p>(lanes, samples, t + p, o[p]);
+        after(phase, static_cast<const FV*>(o[p]));
+      };
+      step(std::integral_constant<int32_t, 0>{}, early);
+      step(std::integral_constant<int32_t, 1>{}, early);
+      const FV pairs = FL::OddLanes(o[0][R - 1], o[1][R - 1]);
+      step(std::integral_constant<int32_t, 2>{}, late);
+      step(std::integral_constant<int32_t, 3>{}, late);
+      const FV morePairs = FL::OddLanes(o[2][R - 1], o[3][R - 1]);
+      FL::Store(firstOut, FL::LowHalves(pairs, morePairs));
+      FL::Store(secondOut, FL::HighHalves(pairs, morePairs));
+    }
+  };
+
+  // The busy turns from step t: firsts and seconds are the channels' samples of the steps,
+  // firstOut and secondOut their outputs of the steps. Returns the steps done: the run's
+  // whole turns.
+  template <typename In, typename Out>
+  inline __attribute__((always_inline)) int32_t PairTurns(const In* firsts, const In* seconds, Out* firstOut,
+                                                         Out* secondOut, int32_t run, int64_t t) {
+    static_assert(kPair && kRing == 4 && kLag == 2, "two-lane turns of four steps");
+    Turns turns(*this);
+    int32_t k = 0;
+    for (; k + kRing <= run; k += kRing) {
+      turns.Turn(*this, FL::Load(firsts + k), FL::Load(seconds + k), firstOut + k, secondOut + k, t + k,
+                 [](auto) __attribute__((always_inline)) {}, [](auto, const FV*) __attribute__((always_inline)) {});
+    }
+    turns.Give(*this);
+    return k;
+  }
+
+  // The steps of a pair of channels up to the first whole turn after the last unit has
+  // started (kHead), in turns too, written out with each step known at compile time. A lane
+  // computes from whatever reaches it before its unit starts; at the step where the unit
+  // starts, its newest output and partial sums become those of the history again (a unit's
+  // input then is the unit before's output of the same sample, which has started already), so
+  // every unit does what Step does from its first sample on. The block has at least kHead +
+  // kOrder samples.
+  static constexpr int32_t kLastDelay = (R - 1) + 3 * kSpacing;
+  static constexpr int32_t kHead = (kLastDelay + kRing - 1) / kRing * kRing;
+
+  // The lanes of register kReg whose unit starts at step kStep.
+  template <int32_t kStep, int32_t kReg>
+  struct Starting {
+    static constexpr bool At(int32_t lane) { return kReg + lane * kSpacing == kStep; }
+    static constexpr bool kAny = At(0) || At(1) || At(2) || At(3);
+    alignas(32) static constexpr uint64_t kBits[4] = {At(0) ? ~uint64_t{0} : 0, At(1) ? ~uint64_t{0} : 0,
+                                                      At(2) ? ~uint64_t{0} : 0, At(3) ? ~uint64_t{0} : 0};
+  };
+
+  template <typename In, typename Out>
+  inline __attribute__((always_inline)) void HeadTurns(const In* in, Out* out, const In* in2, Out* out2) {
+    static_assert(kPair && kRing == 4 && kLag == 2, "two-lane turns of four steps");
+    constexpr int32_t kSecondDelay = kSpacing * kSecondSlot;  // Delay(kSecondSlot)
+    constexpr int32_t kFirstDelay = (R - 1) + kSpacing;       // Delay(kFirstLastSlot)
+    // The second channel's samples of the steps (its unit starts at kSecondDelay; the samples
+    // before only reach idle lanes), and both channels' outputs of the steps, which go out
+    // after the turns (in place, the turns read the first channel's samples first).
+    alignas(32) In seconds[kHead] = {};
+    for (int32_t i = kSecondDelay; i < kHead; ++i) seconds[i] = in2[i - kSecondDelay];
+    alignas(32) Out firstOuts[kHead], secondOuts[kHead];
+    FV start[R][kOrder + 1];
+    #pragma GCC unroll 4
+    for (int32_t r = 0; r < R; ++r) {
+      start[r][0] = y[r];
+      for (int32_t j = 0; j < kOrder; ++j) start[r][1 + j] = q[r][j];
+    }
+    Turns turns(*this);
+    const auto turn = [&](auto turnTag) __attribute__((always_inline)) {
+      constexpr int32_t k = decltype(turnTag)::value * kRing;
+      const auto before = [&](auto phase) __attribute__((always_inline)) {
+        constexpr int32_t p = decltype(phase)::value;
+        const auto each = [&]<int32_t... r>(std::integer_sequence<int32_t, r...>) __attribute__((always_inline)) {
+          const auto one = [&](auto reg) __attribute__((always_inline)) {
+            using Lanes = Starting<k + p, decltype(reg)::value>;
+            if constexpr (Lanes::kAny) {
+              constexpr int32_t kReg = decltype(reg)::value;
+              const FV lanes = FL::Load(reinterpret_cast<const double*>(Lanes::kBits));
+              for (int32_t j = 0; j <= kOrder; ++j) {
+                FV& place = turns.v[kReg][(p + j) % kRing];
+                place = FL::Select(lanes, start[kReg][j], place);
+              }
+            }
+          };
+          (one(std::integral_constant<int32_t, r>{}), ...);
+        };
+        each(std::make_integer_sequence<int32_t, R>{});
+      };
+      turns.Turn(*this, FL::Load(in + k), FL::Load(seconds + k), firstOuts + k, secondOuts + k, k, before,
+                 [](auto, const FV*) __attribute__((always_inline)) {});
+    };
+    [&]<int32_t... T>(std::integer_sequence<int32_t, T...>) __attribute__((always_inline)) {
+      (turn(std::integral_constant<int32_t, T>{}), ...);
+    }(std::make_integer_sequence<int32_t, kHead / kRing>{});
+    turns.Give(*this);
+    for (int32_t i = kFirstDelay; i < kHead; ++i) out[i - kFirstDelay] = firstOuts[i];
+    for (int32_t i = kLastDelay; i < kHead; ++i) out2[i - kLastDelay] = secondOuts[i];
+  }
+
+  // The steps of a pair of channels from step t, where at most kRing - 1 steps are left
+  // before tailStart, to the block's last step, in turns too: on copies of the samples that
+  // the steps still read, zeros after the block's end (lanes past it need no keeping, as
+  // Run's steps one by one find), into copies of the outputs that go out after the turns;
+  // every step's outputs of every register recorded from row 0 of rows (the steps past the
+  // last one of the block, to the end of the last turn, give outputs no one reads). Returns
+  // the steps from t to tailStart.
+  template <typename In, typename Out>
+  inline __attribute__((always_inline)) int32_t EndTurns(const In* in, Out* out, const In* in2, Out* out2, int32_t n,
+                                                        int64_t t, double* rows) {
+    static_assert(kPair && kRing == 4 && kLag == 2, "two-lane turns of four steps");
+    constexpr int32_t kSecondDelay = kSpacing * kSecondSlot;
+    constexpr int32_t kFirstDelay = (R - 1) + kSpacing;
+    constexpr int32_t kRoom = kTail + kRing;
+    const int32_t early = static_cast<int32_t>(n - kOrder - t);  // steps before tailStart
+    const int32_t count = early + kTail;                         // steps to the block's end
+    const int32_t from = static_cast<int32_t>(t);
+    alignas(32) In firsts[kRoom] = {};
+    alignas(32) In seconds[kRoom] = {};
+    for (int32_t i = 0; i < n - from; ++i) firsts[i] = in[from + i];
+    for (int32_t i = 0; i < n - from + kSecondDelay; ++i) seconds[i] = in2[from - kSecondDelay + i];
+    alignas(32) Out firstOuts[kRoom], secondOuts[kRoom];
+    Turns turns(*this);
+    for (int32_t k = 0; k < count; k += kRing) {
+      double* const row = rows + k * kSlots;
+      const auto record = [&](auto phase, const FV* outputs) __attribute__((always_inline)) {
+        constexpr int32_t p = decltype(phase)::value;
+        #pragma GCC unroll 4
+        for (int32_t r = 0; r < R; ++r) FL::ToArray(row + p * kSlots + 4 * r, outputs[r]);
+      };
+      turns.Turn(*this, FL::Load(firsts + k), FL::Load(seconds + k), firstOuts + k, secondOuts + k, t + k,
+                 [](auto) __attribute__((always_inline)) {}, record);
+    }
+    for (int32_t i = 0; i < n + kFirstDelay - from; ++i) out[from - kFirstDelay + i] = firstOuts[i];
+    for (int32_t i = 0; i < count; ++i) out2[from - kLastDelay + i] = secondOuts[i];
+    return early;
+  }
+
   // n samples from in to out (they may be the same block): n + the last unit's delay steps,
   // those at the start and the end with some lanes idle, and the last kOrder steps of the
   // first unit and everything after them recorded for the histories.
@@ -972,8 +1167,11 @@ struct LaneCascade {
     if constexpr (kPair) {
       for (int32_t j = 0; j < kOrder && j < n; ++j) secondInputs[j] = static_cast<double>(in2[n - 1 - j]);
     }
-    alignas(32) double tail[kTail * kSlots];
-    alignas(32) double ring[4 * kChunk];
+    // (With kPair, room for the rows that EndTurns records before tailStart and after the
+    // block's end.)
+    alignas(32) double tailRows[(kTail + (kPair ? kRing : 0)) * kSlots];
+    double* tail = tailRows;
+    alignas(32) double ring[kPair ? 1 : 4 * kChunk];
     alignas(32) double folded[kFold ? kChunk : 1];
     FV outputs[R];
     int64_t t = 0;
@@ -1041,35 +1239,50 @@ struct LaneCascade {
         if (step >= firstDelay && step - firstDelay < n) FL::StoreLane(out + (step - firstDelay), outputs[R - 1], 1);
       }
     };
+    if constexpr (kPair) {
+      if (n >= kHead + kOrder) {
+        HeadTurns(in, out, in2, out2);
+        t = kHead;
+      }
+    }
     if constexpr (kOrder == 2 && !kFold) {
-      local.Take(*this);
-      for (; t < delay && t < steps; ++t) localStep(t, std::true_type{});
-      local.Give(*this);
+      if (t < delay) {
+        local.Take(*this);
+        for (; t < delay && t < steps; ++t) localStep(t, std::true_type{});
+        local.Give(*this);
+      }
     }
     while (t < steps) {
-      if (t >= delay && t + kLeast <= tailStart && !restartPending && slowSteps == 0) {
-        while (t + kLeast <= tailStart) {
-          const int32_t run = tailStart - t < kChunk ? static_cast<int32_t>(tailStart - t) : kChunk;
-          const int32_t done = Busy(in + t, kPair ? in2 + (t - secondDelay) : nullptr, ring, folded, run, t);
-          Out* const target = last + (t - delay);
-          int32_t j = 0;
-          if constexpr (kFold) {
-            for (; j + 4 <= done; j += 4) FL::Store(target + j, FL::Load(folded + j));
-            for (; j < done; ++j) target[j] = static_cast<Out>(folded[j]);
-          } else {
-            for (; j + 4 <= done; j += 4) FL::Store(target + j, FL::LaneOfFour(ring + 4 * j, outputLane));
-            for (; j < done; ++j) target[j] = static_cast<Out>(ring[4 * j + outputLane]);
-          }
-          if constexpr (kPair) {
-            Out* const first = out + (t - firstDelay);
-            j = 0;
-            for (; j + 4 <= done; j += 4) FL::Store(first + j, FL::LaneOfFour(ring + 4 * j, 1));
-            for (; j < done; ++j) first[j] = static_cast<Out>(ring[4 * j + 1]);
-          }
-          t += done;
-          if (restartPending || slowSteps != 0) break;
+      if constexpr (kPair) {
+        if (t >= delay && t <= tailStart) {
+          // (A block in place: a turn reads its samples before it writes outputs, which are
+          // those of samples firstDelay and more steps older.)
+          t += PairTurns(in + t, in2 + (t - secondDelay), out + (t - firstDelay), last + (t - delay),
+                         static_cast<int32_t>(tailStart - t), t);
+          tail = tailRows + EndTurns(in, out, in2, out2, n, t, tailRows) * kSlots;
+          t = steps;
+          break;
         }
-        continue;
+      }
+      if constexpr (!kPair) {
+        if (t >= delay && t + kLeast <= tailStart && !restartPending && slowSteps == 0) {
+          while (t + kLeast <= tailStart) {
+            const int32_t run = tailStart - t < kChunk ? static_cast<int32_t>(tailStart - t) : kChunk;
+            const int32_t done = Busy(in + t, ring, folded, run, t);
+            Out* const target = last + (t - delay);
+            int32_t j = 0;
+            if constexpr (kFold) {
+              for (; j + 4 <= done; j += 4) FL::Store(target + j, FL::Load(folded + j));
+              for (; j < done; ++j) target[j] = static_cast<Out>(folded[j]);
+            } else {
+              for (; j + 4 <= done; j += 4) FL::Store(target + j, FL::LaneOfFour(ring + 4 * j, outputLane));
+              for (; j < done; ++j) target[j] = static_cast<Out>(ring[4 * j + outputLane]);
+            }
+            t += done;
+            if (restartPending || slowSteps != 0) break;
+          }
+          continue;
+        }
       }
       if (slowSteps > 0) --slowSteps;
       if constexpr (kOrder == 2 && !kFold) {
@@ -1281,15 +1494,27 @@ void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, S
         sb[u].Open(second.Filter(u));
       }
       const int32_t blocked = chunk & ~3;
-      for (; i < blocked; i += 4) {
-        FV x = FL::Load(x0 + i);
-        FV z = FL::Load(z0 + i);
+      // One group of both channels. With kShared, a later unit's history of inputs is taken
+      // to be the unit before's history of outputs, as it is after the first group: the two
+      // are one value then, which the compiler does not carry from group to group twice.
+      const auto group = [&](int32_t at, auto sharedTag) __attribute__((always_inline)) {
+        if constexpr (decltype(sharedTag)::value) {
+          #pragma GCC unroll 2
+          for (int32_t u = 1; u < kUnits; ++u) {
+            sa[u].px = sa[u - 1].py;
+            sb[u].px = sb[u - 1].py;
+          }
+        }
+        FV x = FL::Load(x0 + at);
+        FV z = FL::Load(z0 + at);
         #pragma GCC unroll 2
         for (int32_t u = 0; u < kUnits; ++u) {
           FV ya = sa[u].Sums(x);
           FV yb = sb[u].Sums(z);
-          // One test of both channels' groups for the rare one at the limit.
-          if (__builtin_expect(FL::AnyBeyond(ya, yb, FL::Set(kLimit)), 0)) {
+          // One test of both channels' groups for the rare one at the limit (and those exactly
+          // at it, which Limited leaves as they are).
+          const FV bits = FL::LargerBits(FL::MagnitudeBits(ya), FL::MagnitudeBits(yb));
+          if (__builtin_expect(FL::AnyAtLeast(bits, kLimit), 0)) {
             ya = sa[u].Limited(x, ya);
             yb = sb[u].Limited(z, yb);
           }
@@ -1298,9 +1523,12 @@ void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, S
           x = ya;
           z = yb;
         }
-        FL::Store(x1 + i, x);
-        FL::Store(z1 + i, z);
-      }
+        FL::Store(x1 + at, x);
+        FL::Store(z1 + at, z);
+      };
+      group(0, std::false_type{});
+      for (i = 4; i < blocked; i += 4) group(i, std::true_type{});
+      i = blocked;
       for (int32_t u = 0; u < kUnits; ++u) {
         sa[u].Close();
         sb[u].Close();

@@ -60,14 +60,6 @@ struct FilterLanes {
     const V magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
     return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, bound, _CMP_LE_OQ)) == 0xF;
   }
-  // Whether a lane of a or of b has a magnitude above bound or is NaN: exactly the lanes that
-  // fail AllWithin, for two vectors with one test.
-  static bool AnyBeyond(V a, V b, V bound) {
-    const V sign = _mm256_set1_pd(-0.0);
-    const V beyond = _mm256_or_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, a), bound, _CMP_NLE_UQ),
-                                  _mm256_cmp_pd(_mm256_andnot_pd(sign, b), bound, _CMP_NLE_UQ));
-    return _mm256_testz_pd(beyond, beyond) == 0;
-  }
   // The lanes' magnitudes as bit patterns, and the larger of two such patterns in each lane's
   // high half: the high half of a non-negative double orders like the number (a NaN or
   // infinity above every finite value), and the low halves are never read.
@@ -77,10 +69,13 @@ struct FilterLanes {
   }
   // Whether a lane of LargerBits' result may be at least `bound` (a positive double whose low
   // half is zero) or hold a NaN: exact, so a value below the bound never takes the slow path.
+  // (The difference's sign bits tested at once: a lane at or above the bound leaves its sign
+  // bit clear, and the test of the signs sets the flag the branch reads, with no mask moved
+  // out.)
   static bool AnyAtLeast(V bits, double bound) {
-    const int32_t below = static_cast<int32_t>(__builtin_bit_cast(uint64_t, bound) >> 32) - 1;
-    return _mm256_movemask_pd(_mm256_castsi256_pd(
-               _mm256_sub_epi32(_mm256_set1_epi32(below), _mm256_castpd_si256(bits)))) != 0;
+    const int32_t top = static_cast<int32_t>(__builtin_bit_cast(uint64_t, bound) >> 32);
+    const V below = _mm256_castsi256_pd(_mm256_sub_epi32(_mm256_castpd_si256(bits), _mm256_set1_epi32(top)));
+    return _mm256_testc_pd(below, _mm256_set1_pd(-0.0)) == 0;
   }
   // All ones in the lanes whose magnitude is above bound or which hold a NaN.
   static V Beyond(V v, V bound) {
@@ -118,6 +113,18 @@ struct FilterLanes {
     const V even = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(half)), _mm_loadu_pd(half + 8), 1);
     const V odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(half + 4)), _mm_loadu_pd(half + 12), 1);
     return (lane & 1) != 0 ? _mm256_unpackhi_pd(even, odd) : _mm256_unpacklo_pd(even, odd);
+  }
+  // (a[0], a[1], b[0], b[1]) and (a[2], a[3], b[2], b[3]): the halves of two blocks of four
+  // side by side.
+  static V LowHalves(V a, V b) { return _mm256_permute2f128_pd(a, b, 0x20); }
+  static V HighHalves(V a, V b) { return _mm256_permute2f128_pd(a, b, 0x31); }
+  // (a[1], b[1], a[3], b[3]).
+  static V OddLanes(V a, V b) { return _mm256_unpackhi_pd(a, b); }
+  // (s[k], below[0], s[2 + k], below[2]) for k = kOdd: two samples from the halves of s
+  // beside two lanes of below, one shuffle.
+  template <bool kOdd>
+  static V BesideEven(V s, V below) {
+    return _mm256_shuffle_pd(s, below, kOdd ? 0x5 : 0x0);
   }
   // Lane 3 of each of a, b, c, d.
   static V LastLanes(V a, V b, V c, V d) {

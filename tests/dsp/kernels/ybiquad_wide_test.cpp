@@ -578,6 +578,73 @@ TEST_P(BiquadPairTest, EachChannelGetsTheBitsOfItsOwnCascade) {
   }
 }
 
+// The same over every call length from 1 to 48 and around a block of 256, one after another:
+// the first and last steps of the side-by-side cascades of a pair run in ways of their own,
+// and the length decides where the ones between stop and how many steps the last ones are,
+// with and without a section at the limit, in place and not.
+TEST_P(BiquadPairTest, EveryCallLengthGivesEachChannelTheBitsOfItsOwnCascade) {
+  const PairBuild& build = GetParam();
+  std::vector<int32_t> lengths;
+  for (int32_t length = 1; length <= 48; ++length) lengths.push_back(length);
+  for (int32_t length = 250; length <= 262; ++length) lengths.push_back(length);
+  int32_t total = 0;
+  for (const int32_t length : lengths) total += length;
+  for (const int32_t stages : {4, 6, 8}) {
+    for (const bool inPlace : {false, true}) {
+      for (const bool unstable : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << stages << " stages" << (inPlace ? ", in place" : "")
+                                          << (unstable ? ", one at the limit" : ""));
+        YBiquad filters[8];
+        YBiquad* pointers[8];
+        for (int32_t k = 0; k < 8; ++k) {
+          Design(filters[k], unstable && k == stages - 2 ? 4 : (3 * k + 1) % 4);
+          pointers[k] = &filters[k];
+        }
+        YBiquadState states[2][2][8] = {};  // [way][channel][stage]: 0 the pair, 1 one by one
+        YBiquadState* statePointers[2][2][8];
+        for (int32_t w = 0; w < 2; ++w) {
+          for (int32_t ch = 0; ch < 2; ++ch) {
+            for (int32_t k = 0; k < 8; ++k) {
+              states[w][ch][k].x1 = 0.02 * (k + 1) * (ch + 1);
+              statePointers[w][ch][k] = &states[w][ch][k];
+            }
+          }
+        }
+        std::vector<float> in[2], out[2][2];
+        for (int32_t ch = 0; ch < 2; ++ch) {
+          in[ch].resize(static_cast<size_t>(total));
+          for (int32_t i = 0; i < total; ++i) {
+            in[ch][static_cast<size_t>(i)] = static_cast<float>(std::sin((ch == 0 ? 0.21 : 0.053) * i) * (ch == 0 ? 0.7 : 0.02));
+          }
+          for (int32_t w = 0; w < 2; ++w) out[w][ch] = inPlace ? in[ch] : std::vector<float>(static_cast<size_t>(total), 7.0f);
+        }
+        int32_t done = 0;
+        for (const int32_t length : lengths) {
+          const float* source[2][2];
+          for (int32_t w = 0; w < 2; ++w) {
+            for (int32_t ch = 0; ch < 2; ++ch) source[w][ch] = (inPlace ? out[w][ch].data() : in[ch].data()) + done;
+          }
+          build.pair(pointers, statePointers[0][0], statePointers[0][1], stages, source[0][0], out[0][0].data() + done,
+                     source[0][1], out[0][1].data() + done, length, false);
+          for (int32_t ch = 0; ch < 2; ++ch) {
+            build.single(pointers, statePointers[1][ch], stages, source[1][ch], out[1][ch].data() + done, length, false);
+          }
+          done += length;
+          for (int32_t ch = 0; ch < 2; ++ch) {
+            ASSERT_EQ(std::memcmp(out[0][ch].data(), out[1][ch].data(), static_cast<size_t>(done) * sizeof(float)), 0)
+                << "channel " << ch << " after a call of " << length;
+            ASSERT_EQ(std::memcmp(states[0][ch], states[1][ch], sizeof(states[0][ch])), 0)
+                << "channel " << ch << " after a call of " << length;
+          }
+        }
+        if (unstable) {
+          for (int32_t ch = 0; ch < 2; ++ch) EXPECT_EQ(std::fabs(states[0][ch][stages - 2].y1), 100000.0) << ch;
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, BiquadPairTest, ::testing::ValuesIn(kPairBuilds),
                          [](const ::testing::TestParamInfo<PairBuild>& testInfo) { return std::string(testInfo.param.name); });
 
