@@ -1023,7 +1023,7 @@ struct LaneCascade {
   // firstOut and secondOut their outputs of the steps. Returns the steps done: the run's
   // whole turns.
   template <typename In, typename Out>
-  inline __attribute__((always_inline)) int32_t PairTurns(const In* firsts, const In* seconds, Out* firstOut,
+  __attribute__((noinline)) int32_t PairTurns(const In* firsts, const In* seconds, Out* firstOut,
                                                          Out* secondOut, int32_t run, int64_t t) {
     static_assert(kPair && kRing == 4 && kLag == 2, "two-lane turns of four steps");
     Turns turns(*this);
@@ -1056,7 +1056,7 @@ struct LaneCascade {
   };
 
   template <typename In, typename Out>
-  inline __attribute__((always_inline)) void HeadTurns(const In* in, Out* out, const In* in2, Out* out2) {
+  __attribute__((noinline)) void HeadTurns(const In* in, Out* out, const In* in2, Out* out2) {
     static_assert(kPair && kRing == 4 && kLag == 2, "two-lane turns of four steps");
     constexpr int32_t kSecondDelay = kSpacing * kSecondSlot;  // Delay(kSecondSlot)
     constexpr int32_t kFirstDelay = (R - 1) + kSpacing;       // Delay(kFirstLastSlot)
@@ -1112,7 +1112,7 @@ struct LaneCascade {
   // last one of the block, to the end of the last turn, give outputs no one reads). Returns
   // the steps from t to tailStart.
   template <typename In, typename Out>
-  inline __attribute__((always_inline)) int32_t EndTurns(const In* in, Out* out, const In* in2, Out* out2, int32_t n,
+  __attribute__((noinline)) int32_t EndTurns(const In* in, Out* out, const In* in2, Out* out2, int32_t n,
                                                         int64_t t, double* rows) {
     static_assert(kPair && kRing == 4 && kLag == 2, "two-lane turns of four steps");
     constexpr int32_t kSecondDelay = kSpacing * kSecondSlot;
