@@ -140,6 +140,26 @@ inline constexpr LevelFollowerTables kLevelFollowerTables = {
   },
 };
 
+// Each power's bits less j shifted by 45, as a double whose bits those are: e^x adds n shifted
+// by 45, which carries j into those bits besides k into the exponent field, so the sum is the
+// power's bits plus k in the exponent field without taking j off n first (the sums of bits wrap
+// alike whichever is added first).
+struct LevelFollowerScaleBits {
+  double powers[128];
+};
+
+constexpr LevelFollowerScaleBits ScaleBitsOf(const LevelFollowerTables& t) {
+  LevelFollowerScaleBits s{};
+  for (int j = 0; j < 128; ++j) {
+    s.powers[j] = __builtin_bit_cast(
+        double, __builtin_bit_cast(long long, t.powers[j]) - (static_cast<long long>(j) << 45));
+  }
+  return s;
+}
+
+inline constexpr LevelFollowerScaleBits kLevelFollowerScaleBits =
+    ScaleBitsOf(kLevelFollowerTables);
+
 // The constants of e^x, ln x and the steps, each in both lanes. The steps read them through a
 // pointer the compiler cannot follow (see LevelFollowerStep), so that they stay operands in
 // memory: held in registers for the whole kernel, most of them were spilled to the stack and
@@ -185,6 +205,21 @@ struct LevelFollowerLanes {
     const double* high = table + _mm_extract_epi64(j, 1);
     return _mm_loadh_pd(_mm_load_sd(low), high);
   }
+  // b where the mask's sign is set, else a, as the blend instruction selects. Through the
+  // intrinsic, the compiler formed the signs of the comparison's mask once more (a second
+  // comparison) before each blend of the steps, though the blend reads no more than the sign
+  // bit the first one set. (The emulated builds, without AVX, take the intrinsic's portable
+  // form.)
+  static inline __attribute__((always_inline)) __m128d Select(__m128d a, __m128d b,
+                                                              __m128d mask) {
+#if defined(__AVX__)
+    __m128d r;
+    __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
+    return r;
+#else
+    return _mm_blendv_pd(a, b, mask);
+#endif
+  }
   // A constant of LevelFollowerConstants as a register.
   static inline __attribute__((always_inline)) __m128d D(const double (&c)[2]) {
     return _mm_load_pd(c);
@@ -202,12 +237,11 @@ struct LevelFollowerLanes {
     const __m128d r = _mm_fnmadd_pd(n, D(q.expLow), _mm_fnmadd_pd(n, D(q.expHigh), x));
     // Those bits are the bits of 1.5 * 2^52 plus n, and the former end in 51 zeros: j is in
     // the low seven bits, and the shift by 45 leaves nothing of the former, only k in the
-    // exponent field.
+    // exponent field and j below it, which kLevelFollowerScaleBits' entry takes off again.
     const __m128i sum = _mm_castpd_si128(_mm_add_pd(n, D(q.expShift)));
     const __m128i j = _mm_and_si128(sum, I(q.index));
-    const __m128i exponent = _mm_slli_epi64(_mm_sub_epi64(sum, j), 45);
-    const __m128d scale = _mm_castsi128_pd(
-        _mm_add_epi64(_mm_castpd_si128(Pick(kLevelFollowerTables.powers, j)), exponent));
+    const __m128d scale = _mm_castsi128_pd(_mm_add_epi64(
+        _mm_castpd_si128(Pick(kLevelFollowerScaleBits.powers, j)), _mm_slli_epi64(sum, 45)));
     const __m128d r2 = _mm_mul_pd(r, r);
     const __m128d high = _mm_fmadd_pd(r, D(q.exp5), D(q.exp4));
     const __m128d low = _mm_fmadd_pd(r, D(q.exp3), D(q.exp2));
@@ -258,8 +292,8 @@ inline __attribute__((always_inline)) __m128 LevelFollowerStep(__m128d X, __m128
   const __m128d attacked = _mm_cmplt_pd(h, X);
   const __m128d risen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, X), attackCoefficients), X);
   const __m128d fallen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(L, lx), releaseCoefficients), lx);
-  h = _mm_blendv_pd(W::Exp(fallen, *q), risen, attacked);
-  L = _mm_blendv_pd(fallen, W::Log(_mm_add_pd(risen, W::D(q->offset)), *q), attacked);
+  h = W::Select(W::Exp(fallen, *q), risen, attacked);
+  L = W::Select(fallen, W::Log(_mm_add_pd(risen, W::D(q->offset)), *q), attacked);
   return _mm_cvtpd_ps(h);
 }
 

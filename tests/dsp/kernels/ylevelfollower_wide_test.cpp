@@ -184,6 +184,80 @@ void ExpectRunsAsOneCall(PairKernel kernel) {
   }
 }
 
+// The wide builds' levels are the sound of the modes that follow levels, so a change to the
+// way their steps are computed must keep every bit, which the comparison with the baseline
+// (within a drift) cannot tell: the levels, the chains and the levels each update was handed
+// (doubles, where the floats of the levels would hide a difference in the last bits of a
+// step) of a fixed block, as a hash of their bits, against the one of the build that first
+// had these approximations. The block's inputs and coefficients come from no runtime
+// function, so the hash is the same wherever the kernels' own operations are.
+struct PinnedUpdates {
+  int32_t calls[2] = {};
+  std::vector<double> seen;
+};
+
+void PinnedUpdate(void* context, int32_t* due, double* chains) {
+  PinnedUpdates& u = *static_cast<PinnedUpdates*>(context);
+  static const double kReleases[2][3] = {{0x1.ff7ddp-1, 0x1.ffbp-1, 0x1.fe5p-1},
+                                         {0x1.f4p-1, 0x1.fcp-1, 0x1.ea8p-1}};
+  for (int32_t chain = 0; chain < 2; ++chain) {
+    if (due[chain] != 0) continue;
+    const int32_t call = u.calls[chain]++;
+    u.seen.push_back(chains[chain]);
+    chains[6 + chain] = kReleases[chain][call % 3];
+    due[chain] = chain == 0 ? 16 : 1 + call % 7;
+  }
+}
+
+uint64_t PinnedHash(PairKernel kernel) {
+  constexpr int32_t kCount = 1001;
+  std::vector<float> a(kCount), b(kCount), logA(kCount), logB(kCount);
+  uint32_t seed = 2024;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int32_t i = 0; i < kCount; ++i) {
+    const float u = next();
+    const float v = next();
+    a[i] = u * u * ((i / 60) % 3 == 2 ? 0x1p-10f : 1.0f);
+    b[i] = v * ((i / 45) % 2 == 0 ? 0.25f : 0x1p-18f);
+    // ln 2 times the binary exponent: enough of a logarithm for a release to fall towards.
+    logA[i] = static_cast<float>(std::ilogb(a[i] + 1e-15f)) * 0.693147182f;
+    logB[i] = static_cast<float>(std::ilogb(b[i] + 1e-15f)) * 0.693147182f;
+  }
+  double chains[10] = {0.3,         0.0,        __builtin_nan(""),     __builtin_nan(""),
+                       0x1.fd5p-1,  0x1.ffcp-1, 0x1.ffbp-1,            0x1.f5p-1,
+                       -__builtin_huge_val(),   0.0};
+  int32_t due[2] = {5, 3};
+  PinnedUpdates updates;
+  kernel(a.data(), b.data(), logA.data(), logB.data(), chains, due, kCount, PinnedUpdate,
+         &updates);
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](const void* p, size_t bytes) {
+    const unsigned char* c = static_cast<const unsigned char*>(p);
+    for (size_t k = 0; k < bytes; ++k) hash = (hash ^ c[k]) * 1099511628211ull;
+  };
+  mix(a.data(), sizeof(float) * kCount);
+  mix(b.data(), sizeof(float) * kCount);
+  mix(chains, sizeof(chains));
+  mix(due, sizeof(due));
+  mix(updates.seen.data(), sizeof(double) * updates.seen.size());
+  return hash;
+}
+
+constexpr uint64_t kPinnedHash = 0x6eb14398f444b3c0ull;
+
+TEST(LevelFollowerPairAvx2, KeepsItsBits) {
+  YWIDE_SKIP_BELOW_LEVEL(8);
+  EXPECT_EQ(PinnedHash(&ykernels::avx2::LevelFollowerPair), kPinnedHash);
+}
+
+TEST(LevelFollowerPairAvx512, KeepsItsBits) {
+  YWIDE_SKIP_BELOW_LEVEL(9);
+  EXPECT_EQ(PinnedHash(&ykernels::avx512::LevelFollowerPair), kPinnedHash);
+}
+
 TEST(LevelFollowerPairAvx2, RunsAsOneCall) {
   YWIDE_SKIP_BELOW_LEVEL(8);
   ExpectRunsAsOneCall(&ykernels::avx2::LevelFollowerPair);
