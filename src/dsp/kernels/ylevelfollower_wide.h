@@ -12,6 +12,7 @@
 // register of double lanes.
 #pragma once
 
+#include "dsp/kernels/yblocklog_lanes.h"
 #include "dsp/kernels/ylevelmatch_tails.h"
 #include "dsp/kernels/ywide_loops.h"
 
@@ -486,6 +487,55 @@ void PowerAmplitudesLanes(float* x, float* offsets, int32_t n, float offset) {
       [&](int32_t i) { PowerAmplitudeAt(x, offsets, i, offset); });
 }
 
+// PowerAmplitudes with the logarithms of the offset copies in their place, the copies never
+// stored and read again: four vectors' amplitudes go on to their logarithms. Those are
+// LogFloats' of the copies to the bit: LogFloats groups the elements in fours from the first,
+// four vectors here start at a multiple of four, and a run of them holding a copy outside the
+// positive normal floats, and what is left after the runs, go through LogFloats itself from the
+// copies (outside the loop, whose constants then stay in registers).
+void PowerAmplitudeLogsLanes(float* x, float* logs, int32_t n, float offset) {
+  using F = FloatLanes;
+  constexpr int32_t W = F::kLanes;
+  const F::V largest = F::Set(FLT_MAX);
+  const F::V zero = F::Zero();
+  const F::V offsets = F::Set(offset);
+  const F::V low = F::Set(1.17549435e-38f);
+  const F::V high = F::Set(3.40282347e+38f);
+  auto copy = [&](int32_t i) {
+    const F::V v = F::Load(x + i);
+    const F::V finite = F::GreaterEqual(largest, F::Abs(v));
+    const F::V replaced = F::And(F::Greater(v, zero), largest);
+    const F::V good = F::Or(F::And(finite, v), F::AndNot(finite, replaced));
+    const F::V amplitude = F::Sqrt(F::Max(zero, good));
+    F::Store(x + i, amplitude);
+    return F::Add(amplitude, offsets);
+  };
+  auto inside = [&](F::V o) { return F::And(F::GreaterEqual(o, low), F::GreaterEqual(high, o)); };
+  int32_t i = 0;
+  for (; i + 4 * W <= n; i += 4 * W) {
+    const F::V o0 = copy(i);
+    const F::V o1 = copy(i + W);
+    const F::V o2 = copy(i + 2 * W);
+    const F::V o3 = copy(i + 3 * W);
+    if (!F::All(F::And(F::And(inside(o0), inside(o1)), F::And(inside(o2), inside(o3))))) {
+      F::Store(logs + i, o0);
+      F::Store(logs + i + W, o1);
+      F::Store(logs + i + 2 * W, o2);
+      F::Store(logs + i + 3 * W, o3);
+      PowerAmplitudesLanes(x + i + 4 * W, logs + i + 4 * W, n - i - 4 * W, offset);
+      LogFloats(logs + i, logs + i, n - i);
+      return;
+    }
+    F::Store(logs + i, BlockLogLanes<F>(o0));
+    F::Store(logs + i + W, BlockLogLanes<F>(o1));
+    F::Store(logs + i + 2 * W, BlockLogLanes<F>(o2));
+    F::Store(logs + i + 3 * W, BlockLogLanes<F>(o3));
+  }
+  if (i == n) return;
+  PowerAmplitudesLanes(x + i, logs + i, n - i, offset);
+  LogFloats(logs + i, logs + i, n - i);
+}
+
 }  // namespace
 
 // The slots' own builds.
@@ -500,4 +550,8 @@ void MeanSquarePair(float* out, const float* a, const float* b, int32_t n, float
 
 void PowerAmplitudes(float* x, float* offsets, int32_t n, float offset) {
   PowerAmplitudesLanes(x, offsets, n, offset);
+}
+
+void PowerAmplitudeLogs(float* x, float* logs, int32_t n, float offset) {
+  PowerAmplitudeLogsLanes(x, logs, n, offset);
 }

@@ -4,7 +4,8 @@
 // bound that grows with the steps the one-pole recurrence carries such a difference through.
 // The amplitudes mix loud noise, quiet stretches and near silence, so that attacks and releases
 // alternate at nearly every sample and long runs of each come too. The level matcher's gains
-// and the followers' mean powers and amplitudes are the baseline's to the bit.
+// and the followers' mean powers, amplitudes and the amplitudes' logarithms are the baseline's
+// to the bit.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -112,6 +113,19 @@ const widetest::WideCase kCases[] = {
                  float* x = m.Block<float>(c.n, Fill::Specials, -0.25, 4.0);
                  float* offsets = c.variant == 1 ? m.Block<float>(c.n, Fill::Zero) : nullptr;
                  kernel(x, offsets, c.n, 1e-15f);
+               }),
+    // The same amplitudes with the logarithms of their offset copies, whose groups of four the
+    // lanes take or hand to the runtime's logarithm as LogFloats does: with the followers'
+    // offset (variant 0) every copy is a positive normal float; with none (variant 1) the
+    // zeros' copies are not, and their groups go through the runtime's logarithm.
+    YWIDE_CASE(PowerAmplitudeLogs, widetest::Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* x = m.Block<float>(c.n, Fill::Specials, -0.25, 4.0);
+                 float* logs = m.Block<float>(c.n, Fill::Zero);
+                 if (c.variant == 1) {
+                   for (int32_t i = 0; i < c.n; i += 37) x[i] = 0.0f;
+                 }
+                 kernel(x, logs, c.n, c.variant == 0 ? 1e-15f : 0.0f);
                }),
 };
 
