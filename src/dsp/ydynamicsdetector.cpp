@@ -908,8 +908,8 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
   }
   float logA[kLogChunk];
   float logB[kLogChunk];
-  // A block of one chunk whose amplitudes are peaks without a hold has them offset for its
-  // logarithms in the same pass.
+  // A block of one chunk whose amplitudes are peaks without a hold has its logarithms taken in
+  // the same pass, from each vector of amplitudes as it is formed.
   YDynamicsDetector* const detectors[2] = {&a, &b};
   YDynamicsDetectorState* const states[2] = {&sa, &sb};
   float* const blocks[2] = {xa, xb};
@@ -921,8 +921,9 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
     // nothing with one.)
     offset[k] = n <= kLogChunk && PlainPeaks(d) && !d.windowHold;
     if (offset[k]) {
+      // PeakAmplitudes with its offset copies' logarithms.
       if (states[k]->detector == nullptr) states[k]->detector = &d;
-      d.PeakAmplitudes(*states[k], blocks[k], n, logs[k]);
+      YVectorKernels::PowerAmplitudeLogs(blocks[k], logs[k], n, kLogOffsetFloat);
     } else {
       d.Amplitudes(*states[k], blocks[k], n);
     }
@@ -957,11 +958,7 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
   for (int32_t start = 0; start < n; start += kLogChunk) {
     const int32_t m = std::min(kLogChunk, n - start);
     for (int32_t k = 0; k < 2; ++k) {
-      if (offset[k]) {
-        LogFloats(logs[k], logs[k], m);
-      } else {
-        InputLogarithms(blocks[k] + start, logs[k], m);
-      }
+      if (!offset[k]) InputLogarithms(blocks[k] + start, logs[k], m);
     }
     YVectorKernels::LevelFollowerPair(xa + start, xb + start, logA, logB, chains, due, m,
                                       UpdateReleases, &updates);

@@ -227,6 +227,7 @@
   X(LevelMatchGains) \
   X(MeanSquarePair) \
   X(PowerAmplitudes) \
+  X(PowerAmplitudeLogs) \
   X(MoveLouderPairList) \
   X(AddTakenPairs)
 

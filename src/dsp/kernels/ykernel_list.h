@@ -289,5 +289,7 @@ using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chain
   /* the bins j of the groups of four from first (first, first + 4, ... below end) strictly above both neighbours on each side, in order, into peaks; */ \
   /* returns their number; m readable from first - 2 to end + 4, peaks with room for ceil((end - first) / 3) + 4 (peaks lie three bins apart at least) */ \
   X(200, PeakGroups, int32_t, (int32_t* peaks, const float* m, int32_t first, int32_t end), (peaks, m, first, end)) \
-  X(201, ClipPairPeak, float, (float* left, float* right, int32_t n, float level, float peak), (left, right, n, level, peak))
+  X(201, ClipPairPeak, float, (float* left, float* right, int32_t n, float level, float peak), (left, right, n, level, peak)) \
+  /* PowerAmplitudes with LogFloats' logarithms of the offset copies in logs (where PowerAmplitudes writes the copies) */ \
+  X(202, PowerAmplitudeLogs, void, (float* x, float* logs, int32_t n, float offset), (x, logs, n, offset))
 // clang-format on

@@ -1,6 +1,7 @@
 // The baseline build of the level followers' paired ballistics: each chain in turn, as the
 // detector's general loop steps it, with the runtime's logarithm and exponential; and the
-// level matcher's gains from its followed levels, and its followers' powers and amplitudes.
+// level matcher's gains from its followed levels, and its followers' powers and amplitudes (and
+// the logarithms of the amplitudes' offset copies, as LogFloats takes them).
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -136,6 +137,11 @@ void PowerAmplitudes(float* x, float* offsets, int32_t n, float offset) {
     if (offsets != nullptr) _mm_storeu_ps(offsets + i, _mm_add_ps(amplitude, offsetLanes));
   }
   for (; i < n; ++i) PowerAmplitudeAt(x, offsets, i, offset);
+}
+
+void PowerAmplitudeLogs(float* x, float* logs, int32_t n, float offset) {
+  PowerAmplitudes(x, logs, n, offset);
+  LogFloats(logs, logs, n);
 }
 
 }  // namespace ykernels::baseline

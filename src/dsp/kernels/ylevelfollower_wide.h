@@ -12,6 +12,7 @@
 // register of double lanes.
 #pragma once
 
+#include "dsp/kernels/yblocklog_lanes.h"
 #include "dsp/kernels/ylevelmatch_tails.h"
 #include "dsp/kernels/ywide_loops.h"
 
@@ -140,6 +141,26 @@ inline constexpr LevelFollowerTables kLevelFollowerTables = {
   },
 };
 
+// Each power's bits less j shifted by 45, as a double whose bits those are: e^x adds n shifted
+// by 45, which carries j into those bits besides k into the exponent field, so the sum is the
+// power's bits plus k in the exponent field without taking j off n first (the sums of bits wrap
+// alike whichever is added first).
+struct LevelFollowerScaleBits {
+  double powers[128];
+};
+
+constexpr LevelFollowerScaleBits ScaleBitsOf(const LevelFollowerTables& t) {
+  LevelFollowerScaleBits s{};
+  for (int j = 0; j < 128; ++j) {
+    s.powers[j] = __builtin_bit_cast(
+        double, __builtin_bit_cast(long long, t.powers[j]) - (static_cast<long long>(j) << 45));
+  }
+  return s;
+}
+
+inline constexpr LevelFollowerScaleBits kLevelFollowerScaleBits =
+    ScaleBitsOf(kLevelFollowerTables);
+
 // The constants of e^x, ln x and the steps, each in both lanes. The steps read them through a
 // pointer the compiler cannot follow (see LevelFollowerStep), so that they stay operands in
 // memory: held in registers for the whole kernel, most of them were spilled to the stack and
@@ -185,6 +206,21 @@ struct LevelFollowerLanes {
     const double* high = table + _mm_extract_epi64(j, 1);
     return _mm_loadh_pd(_mm_load_sd(low), high);
   }
+  // b where the mask's sign is set, else a, as the blend instruction selects. Through the
+  // intrinsic, the compiler formed the signs of the comparison's mask once more (a second
+  // comparison) before each blend of the steps, though the blend reads no more than the sign
+  // bit the first one set. (The emulated builds, without AVX, take the intrinsic's portable
+  // form.)
+  static inline __attribute__((always_inline)) __m128d Select(__m128d a, __m128d b,
+                                                              __m128d mask) {
+#if defined(__AVX__)
+    __m128d r;
+    __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
+    return r;
+#else
+    return _mm_blendv_pd(a, b, mask);
+#endif
+  }
   // A constant of LevelFollowerConstants as a register.
   static inline __attribute__((always_inline)) __m128d D(const double (&c)[2]) {
     return _mm_load_pd(c);
@@ -202,12 +238,11 @@ struct LevelFollowerLanes {
     const __m128d r = _mm_fnmadd_pd(n, D(q.expLow), _mm_fnmadd_pd(n, D(q.expHigh), x));
     // Those bits are the bits of 1.5 * 2^52 plus n, and the former end in 51 zeros: j is in
     // the low seven bits, and the shift by 45 leaves nothing of the former, only k in the
-    // exponent field.
+    // exponent field and j below it, which kLevelFollowerScaleBits' entry takes off again.
     const __m128i sum = _mm_castpd_si128(_mm_add_pd(n, D(q.expShift)));
     const __m128i j = _mm_and_si128(sum, I(q.index));
-    const __m128i exponent = _mm_slli_epi64(_mm_sub_epi64(sum, j), 45);
-    const __m128d scale = _mm_castsi128_pd(
-        _mm_add_epi64(_mm_castpd_si128(Pick(kLevelFollowerTables.powers, j)), exponent));
+    const __m128d scale = _mm_castsi128_pd(_mm_add_epi64(
+        _mm_castpd_si128(Pick(kLevelFollowerScaleBits.powers, j)), _mm_slli_epi64(sum, 45)));
     const __m128d r2 = _mm_mul_pd(r, r);
     const __m128d high = _mm_fmadd_pd(r, D(q.exp5), D(q.exp4));
     const __m128d low = _mm_fmadd_pd(r, D(q.exp3), D(q.exp2));
@@ -258,8 +293,8 @@ inline __attribute__((always_inline)) __m128 LevelFollowerStep(__m128d X, __m128
   const __m128d attacked = _mm_cmplt_pd(h, X);
   const __m128d risen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, X), attackCoefficients), X);
   const __m128d fallen = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(L, lx), releaseCoefficients), lx);
-  h = _mm_blendv_pd(W::Exp(fallen, *q), risen, attacked);
-  L = _mm_blendv_pd(fallen, W::Log(_mm_add_pd(risen, W::D(q->offset)), *q), attacked);
+  h = W::Select(W::Exp(fallen, *q), risen, attacked);
+  L = W::Select(fallen, W::Log(_mm_add_pd(risen, W::D(q->offset)), *q), attacked);
   return _mm_cvtpd_ps(h);
 }
 
@@ -452,6 +487,55 @@ void PowerAmplitudesLanes(float* x, float* offsets, int32_t n, float offset) {
       [&](int32_t i) { PowerAmplitudeAt(x, offsets, i, offset); });
 }
 
+// PowerAmplitudes with the logarithms of the offset copies in their place, the copies never
+// stored and read again: four vectors' amplitudes go on to their logarithms. Those are
+// LogFloats' of the copies to the bit: LogFloats groups the elements in fours from the first,
+// four vectors here start at a multiple of four, and a run of them holding a copy outside the
+// positive normal floats, and what is left after the runs, go through LogFloats itself from the
+// copies (outside the loop, whose constants then stay in registers).
+void PowerAmplitudeLogsLanes(float* x, float* logs, int32_t n, float offset) {
+  using F = FloatLanes;
+  constexpr int32_t W = F::kLanes;
+  const F::V largest = F::Set(FLT_MAX);
+  const F::V zero = F::Zero();
+  const F::V offsets = F::Set(offset);
+  const F::V low = F::Set(1.17549435e-38f);
+  const F::V high = F::Set(3.40282347e+38f);
+  auto copy = [&](int32_t i) {
+    const F::V v = F::Load(x + i);
+    const F::V finite = F::GreaterEqual(largest, F::Abs(v));
+    const F::V replaced = F::And(F::Greater(v, zero), largest);
+    const F::V good = F::Or(F::And(finite, v), F::AndNot(finite, replaced));
+    const F::V amplitude = F::Sqrt(F::Max(zero, good));
+    F::Store(x + i, amplitude);
+    return F::Add(amplitude, offsets);
+  };
+  auto inside = [&](F::V o) { return F::And(F::GreaterEqual(o, low), F::GreaterEqual(high, o)); };
+  int32_t i = 0;
+  for (; i + 4 * W <= n; i += 4 * W) {
+    const F::V o0 = copy(i);
+    const F::V o1 = copy(i + W);
+    const F::V o2 = copy(i + 2 * W);
+    const F::V o3 = copy(i + 3 * W);
+    if (!F::All(F::And(F::And(inside(o0), inside(o1)), F::And(inside(o2), inside(o3))))) {
+      F::Store(logs + i, o0);
+      F::Store(logs + i + W, o1);
+      F::Store(logs + i + 2 * W, o2);
+      F::Store(logs + i + 3 * W, o3);
+      PowerAmplitudesLanes(x + i + 4 * W, logs + i + 4 * W, n - i - 4 * W, offset);
+      LogFloats(logs + i, logs + i, n - i);
+      return;
+    }
+    F::Store(logs + i, BlockLogLanes<F>(o0));
+    F::Store(logs + i + W, BlockLogLanes<F>(o1));
+    F::Store(logs + i + 2 * W, BlockLogLanes<F>(o2));
+    F::Store(logs + i + 3 * W, BlockLogLanes<F>(o3));
+  }
+  if (i == n) return;
+  PowerAmplitudesLanes(x + i, logs + i, n - i, offset);
+  LogFloats(logs + i, logs + i, n - i);
+}
+
 }  // namespace
 
 // The slots' own builds.
@@ -466,4 +550,8 @@ void MeanSquarePair(float* out, const float* a, const float* b, int32_t n, float
 
 void PowerAmplitudes(float* x, float* offsets, int32_t n, float offset) {
   PowerAmplitudesLanes(x, offsets, n, offset);
+}
+
+void PowerAmplitudeLogs(float* x, float* logs, int32_t n, float offset) {
+  PowerAmplitudeLogsLanes(x, logs, n, offset);
 }

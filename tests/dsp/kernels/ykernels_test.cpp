@@ -170,7 +170,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(199), std::string("GeneratorDraws"));
   EXPECT_EQ(kt::SlotName(200), std::string("PeakGroups"));
   EXPECT_EQ(kt::SlotName(201), std::string("ClipPairPeak"));
-  EXPECT_EQ(kt::SlotName(202), nullptr);
+  EXPECT_EQ(kt::SlotName(202), std::string("PowerAmplitudeLogs"));
+  EXPECT_EQ(kt::SlotName(203), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
@@ -359,6 +360,7 @@ TEST(KernelArgumentsTest, OnlyANullArrayThatTheCountsAskForIsACallersBug) {
       {"LevelMatchGains, null gains", Present<slot::LevelMatchGains>(none, a, a, a, 8, 0, 0.5, 2.0, 1.0), false},
       {"PowerAmplitudes without offset copies", Present<slot::PowerAmplitudes>(a, none, 8, 1e-15f), true},
       {"PowerAmplitudes, null amplitudes", Present<slot::PowerAmplitudes>(none, a, 8, 1e-15f), false},
+      {"PowerAmplitudeLogs, null logarithms", Present<slot::PowerAmplitudeLogs>(a, none, 8, 1e-15f), false},
       {"cascade of no stages copies without filters",
        Present<slot::ProcessBiquadCascade>(static_cast<YBiquad*>(nullptr), static_cast<YBiquadState*>(nullptr), 0,
                                            a, a, 8, true),

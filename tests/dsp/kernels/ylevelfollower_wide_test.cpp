@@ -4,7 +4,8 @@
 // bound that grows with the steps the one-pole recurrence carries such a difference through.
 // The amplitudes mix loud noise, quiet stretches and near silence, so that attacks and releases
 // alternate at nearly every sample and long runs of each come too. The level matcher's gains
-// and the followers' mean powers and amplitudes are the baseline's to the bit.
+// and the followers' mean powers, amplitudes and the amplitudes' logarithms are the baseline's
+// to the bit.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -113,6 +114,19 @@ const widetest::WideCase kCases[] = {
                  float* offsets = c.variant == 1 ? m.Block<float>(c.n, Fill::Zero) : nullptr;
                  kernel(x, offsets, c.n, 1e-15f);
                }),
+    // The same amplitudes with the logarithms of their offset copies, whose groups of four the
+    // lanes take or hand to the runtime's logarithm as LogFloats does: with the followers'
+    // offset (variant 0) every copy is a positive normal float; with none (variant 1) the
+    // zeros' copies are not, and their groups go through the runtime's logarithm.
+    YWIDE_CASE(PowerAmplitudeLogs, widetest::Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* x = m.Block<float>(c.n, Fill::Specials, -0.25, 4.0);
+                 float* logs = m.Block<float>(c.n, Fill::Zero);
+                 if (c.variant == 1) {
+                   for (int32_t i = 0; i < c.n; i += 37) x[i] = 0.0f;
+                 }
+                 kernel(x, logs, c.n, c.variant == 0 ? 1e-15f : 0.0f);
+               }),
 };
 
 }  // namespace
@@ -182,6 +196,80 @@ void ExpectRunsAsOneCall(PairKernel kernel) {
     EXPECT_EQ(std::memcmp(seen.data(), wholeSeen.data(), sizeof(double) * seen.size()), 0);
     EXPECT_EQ(std::memcmp(due, wholeDue, sizeof(due)), 0);
   }
+}
+
+// The wide builds' levels are the sound of the modes that follow levels, so a change to the
+// way their steps are computed must keep every bit, which the comparison with the baseline
+// (within a drift) cannot tell: the levels, the chains and the levels each update was handed
+// (doubles, where the floats of the levels would hide a difference in the last bits of a
+// step) of a fixed block, as a hash of their bits, against the one of the build that first
+// had these approximations. The block's inputs and coefficients come from no runtime
+// function, so the hash is the same wherever the kernels' own operations are.
+struct PinnedUpdates {
+  int32_t calls[2] = {};
+  std::vector<double> seen;
+};
+
+void PinnedUpdate(void* context, int32_t* due, double* chains) {
+  PinnedUpdates& u = *static_cast<PinnedUpdates*>(context);
+  static const double kReleases[2][3] = {{0x1.ff7ddp-1, 0x1.ffbp-1, 0x1.fe5p-1},
+                                         {0x1.f4p-1, 0x1.fcp-1, 0x1.ea8p-1}};
+  for (int32_t chain = 0; chain < 2; ++chain) {
+    if (due[chain] != 0) continue;
+    const int32_t call = u.calls[chain]++;
+    u.seen.push_back(chains[chain]);
+    chains[6 + chain] = kReleases[chain][call % 3];
+    due[chain] = chain == 0 ? 16 : 1 + call % 7;
+  }
+}
+
+uint64_t PinnedHash(PairKernel kernel) {
+  constexpr int32_t kCount = 1001;
+  std::vector<float> a(kCount), b(kCount), logA(kCount), logB(kCount);
+  uint32_t seed = 2024;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int32_t i = 0; i < kCount; ++i) {
+    const float u = next();
+    const float v = next();
+    a[i] = u * u * ((i / 60) % 3 == 2 ? 0x1p-10f : 1.0f);
+    b[i] = v * ((i / 45) % 2 == 0 ? 0.25f : 0x1p-18f);
+    // ln 2 times the binary exponent: enough of a logarithm for a release to fall towards.
+    logA[i] = static_cast<float>(std::ilogb(a[i] + 1e-15f)) * 0.693147182f;
+    logB[i] = static_cast<float>(std::ilogb(b[i] + 1e-15f)) * 0.693147182f;
+  }
+  double chains[10] = {0.3,         0.0,        __builtin_nan(""),     __builtin_nan(""),
+                       0x1.fd5p-1,  0x1.ffcp-1, 0x1.ffbp-1,            0x1.f5p-1,
+                       -__builtin_huge_val(),   0.0};
+  int32_t due[2] = {5, 3};
+  PinnedUpdates updates;
+  kernel(a.data(), b.data(), logA.data(), logB.data(), chains, due, kCount, PinnedUpdate,
+         &updates);
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](const void* p, size_t bytes) {
+    const unsigned char* c = static_cast<const unsigned char*>(p);
+    for (size_t k = 0; k < bytes; ++k) hash = (hash ^ c[k]) * 1099511628211ull;
+  };
+  mix(a.data(), sizeof(float) * kCount);
+  mix(b.data(), sizeof(float) * kCount);
+  mix(chains, sizeof(chains));
+  mix(due, sizeof(due));
+  mix(updates.seen.data(), sizeof(double) * updates.seen.size());
+  return hash;
+}
+
+constexpr uint64_t kPinnedHash = 0x6eb14398f444b3c0ull;
+
+TEST(LevelFollowerPairAvx2, KeepsItsBits) {
+  YWIDE_SKIP_BELOW_LEVEL(8);
+  EXPECT_EQ(PinnedHash(&ykernels::avx2::LevelFollowerPair), kPinnedHash);
+}
+
+TEST(LevelFollowerPairAvx512, KeepsItsBits) {
+  YWIDE_SKIP_BELOW_LEVEL(9);
+  EXPECT_EQ(PinnedHash(&ykernels::avx512::LevelFollowerPair), kPinnedHash);
 }
 
 TEST(LevelFollowerPairAvx2, RunsAsOneCall) {
