@@ -386,8 +386,10 @@ void YMultiParameter::SetValueQuietly(double v) {
 }
 
 void YMultiParameter::PostDisplay() {
-  // Through the value's own post, which the audio thread hands over instead of locking.
-  Value.PostChange(Value.GetNormalized());
+  // Through the value's own post, which the audio thread hands over instead of locking. The
+  // post carries no value (the displays read it when its event reaches them), so none is
+  // worked out: a meter multiparameter posts on every block.
+  Value.PostChange(0.0);
 }
 
 // ---- the plug-in's operations on its multiparameters ----

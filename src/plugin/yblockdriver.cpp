@@ -94,6 +94,13 @@ inline bool ScheduleIdle(const YParameterSchedule& schedule) {
   if (outputSlots == 2) {
     const float* first = outputs[0];
     const float* second = outputs[1];
+    // Two outputs that are there, as nearly always: a null input matches neither.
+    if (first != nullptr && second != nullptr) {
+      for (int32_t i = 0; i < inputSlots; ++i) {
+        if (inputs[i] == first || inputs[i] == second) return true;
+      }
+      return false;
+    }
     for (int32_t i = 0; i < inputSlots; ++i) {
       const float* in = inputs[i];
       if ((in == first || in == second) && in != nullptr) return true;

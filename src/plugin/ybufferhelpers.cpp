@@ -130,11 +130,15 @@ void YAudioPlugin::ApplyGainRamp(YFormattedParameter& gain, float** channels, in
   double s = 0;
   double d = 0;
   RoundedGainRamp(gain, n, scale, s, d);
+  // Most gains of a chain rest at unity on most blocks, which leaves every channel as it is:
+  // decided once for the block instead of per channel.
+  const bool ramp = std::fabs(d) >= kEqual;
+  if (!ramp && !(std::fabs(s - 1) >= kEqual)) return;
   const int32_t count = GetInternalChannelCount();
   for (int32_t c = 0; c < count; ++c) {
-    if (std::fabs(d) >= kEqual) {
+    if (ramp) {
       YVectorKernels::MultiplyRamp(channels[c], channels[c], n, s, d);
-    } else if (std::fabs(s - 1) >= kEqual) {
+    } else {
       ScaleFloats(channels[c], channels[c], n, static_cast<float>(s));
     }
   }
@@ -142,8 +146,13 @@ void YAudioPlugin::ApplyGainRamp(YFormattedParameter& gain, float** channels, in
 
 namespace {
 
-// One source and destination pair of ApplyGainRampTo with the rounded ramp.
-void GainRampPair(const float* source, float* destination, int32_t n, double s, double d, bool add) {
+// The ramp that GainRampPair, without add, carries out as a plain copy.
+inline bool IsCopyRamp(double s, double d) { return !(std::fabs(d) >= kEqual) && !(std::fabs(s - 1) >= kEqual); }
+
+// One source and destination pair of ApplyGainRampTo with the rounded ramp. Taken into its
+// callers: a gain at rest on a buffer of its own passes through here twice a block for each
+// of a chain's volume modules, to do nothing.
+inline void GainRampPair(const float* source, float* destination, int32_t n, double s, double d, bool add) {
   if (add) {
     if (std::fabs(d) >= kEqual) {
       YVectorKernels::MultiplyRampAdd(destination, source, n, s, d);
@@ -168,15 +177,13 @@ void YAudioPlugin::ApplyGainRampTo(YFormattedParameter& gain, float** source, fl
   double d = 0;
   RoundedGainRamp(gain, n, scale, s, d);
   const int32_t count = GetInternalChannelCount();
+  // A gain at rest at unity copies: the choice is the block's, not each channel's.
+  if (!add && IsCopyRamp(s, d)) {
+    for (int32_t c = 0; c < count; ++c) CopyFloats(destination[c], source[c], n);
+    return;
+  }
   for (int32_t c = 0; c < count; ++c) GainRampPair(source[c], destination[c], n, s, d, add);
 }
-
-namespace {
-
-// The ramp that GainRampPair, without add, carries out as a plain copy.
-bool IsCopyRamp(double s, double d) { return !(std::fabs(d) >= kEqual) && !(std::fabs(s - 1) >= kEqual); }
-
-}  // namespace
 
 bool YAudioPlugin::ApplyGainRampToPendingCopy(YFormattedParameter& gain, float** source, float** channels,
                                               int32_t n, double scale) {

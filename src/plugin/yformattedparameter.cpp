@@ -73,17 +73,35 @@ bool YDecibelParameter::ApplyGainFactor(double factor) {
   return true;
 }
 
+namespace {
+
+// The exponentials of a gain that moves (from previous) or rests away from 0 dB, out of line
+// and returning GetGainRamp's result: the common gain at rest at 0 dB then returns without a
+// stack frame.
+[[gnu::noinline]] bool DecibelRampStart(double previous, double target, int32_t n, double scale,
+                                        bool moving, double& start, double& increment) {
+  if (moving) {
+    start = std::exp(previous * kDecibelToExponent) * scale;
+    increment = (std::exp(target * kDecibelToExponent) * scale - start) / n;
+  } else {
+    start = std::exp(target * kDecibelToExponent) * scale;
+    increment = 0;
+  }
+  return moving;
+}
+
+}  // namespace
+
 bool YDecibelParameter::GetGainRamp(int32_t n, double& start, double& increment, double scale) {
   const double target = *processing;
   if (std::fabs(target - previous) >= 1e-10 && n > 0) {
-    start = std::exp(previous * kDecibelToExponent) * scale;
-    increment = (std::exp(target * kDecibelToExponent) * scale - start) / n;
+    const double from = previous;
     previous = target;
-    return true;
+    return DecibelRampStart(from, target, n, scale, true, start, increment);
   }
   // Most gains of a chain sit at 0 dB on most blocks: e^0 is exactly 1, without the call.
-  const double exponent = target * kDecibelToExponent;
-  start = (exponent == 0 ? 1.0 : std::exp(exponent)) * scale;
+  if (target * kDecibelToExponent != 0) return DecibelRampStart(previous, target, n, scale, false, start, increment);
+  start = 1.0 * scale;
   increment = 0;
   return false;
 }

@@ -144,6 +144,72 @@ TEST(BufferHelpers, GainRampsEndExactlyOnTheirTargets) {
   EXPECT_NEAR(dst[3], 0.9f, 1e-7);
 }
 
+TEST(BufferHelpers, GainRampsGiveEveryChannelTheBlocksRamp) {
+  // At rest at unity, at rest elsewhere, scaled and moving, into other buffers (replacing and
+  // adding), in place and on one buffer: each processed channel takes the same ramp, whose
+  // start and step are rounded to floats, and the next block starts at the target.
+  struct Case {
+    const char* name;
+    double previous, target, scale;  // dB, dB, linear
+    bool add;
+  };
+  const Case cases[] = {
+      {"unity at rest copies", 0, 0, 1.0, false},
+      {"unity at rest adds", 0, 0, 1.0, true},
+      {"a gain at rest scales", -6, -6, 1.0, false},
+      {"a scale at 0 dB", 0, 0, 0.5, false},
+      {"a scaled gain at rest adds", 6, 6, 0.25, true},
+      {"a zero scale adds nothing", 0, 0, 0.0, true},
+      {"a rising gain ramps", -6, 0, 1.0, false},
+      {"a falling scaled gain adds its ramp", 0, -12, 2.0, true},
+  };
+  constexpr double kExponent = 0.11512925464970228;
+  const float sources[2] = {0.6f, -0.3f};
+  const float destinations[2] = {0.2f, -0.1f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double start = std::exp((c.previous != c.target ? c.previous : c.target) * kExponent) * c.scale;
+    const double s = static_cast<float>(start);
+    const double d = static_cast<float>((std::exp(c.target * kExponent) * c.scale - start) / kN);
+    auto expected = [&](int32_t channel, int32_t i, bool add) {
+      const double wet = sources[channel] * (s + i * d);
+      return add ? destinations[channel] + wet : wet;
+    };
+    testhost::GainPlugin plugin;
+    plugin.ProcessChannelCount = 2;
+    plugin.ModeChannelCount = 2;
+    YDecibelParameter gain;
+
+    std::vector<std::vector<float>> in(2), out(2);
+    for (int32_t k = 0; k < 2; ++k) {
+      in[k].assign(kN, sources[k]);
+      out[k].assign(kN, destinations[k]);
+    }
+    float* inPtr[2] = {in[0].data(), in[1].data()};
+    float* outPtr[2] = {out[0].data(), out[1].data()};
+    Prepare(gain, -60, 24, c.previous, c.target);
+    plugin.ApplyGainRampTo(gain, inPtr, outPtr, kN, c.scale, c.add);
+    EXPECT_EQ(gain.previous, c.target);
+    for (int32_t k = 0; k < 2; ++k) {
+      for (int32_t i : {0, 1, kN / 2, kN - 1}) EXPECT_NEAR(out[k][i], expected(k, i, c.add), 1e-6) << k << " " << i;
+      EXPECT_EQ(in[k], std::vector<float>(kN, sources[k]));
+    }
+
+    // In place, and on one buffer of its own: the same ramp replaces the samples.
+    if (c.add) continue;
+    Prepare(gain, -60, 24, c.previous, c.target);
+    plugin.ApplyGainRamp(gain, inPtr, kN, c.scale);
+    std::vector<float> single(kN, sources[0]);
+    Prepare(gain, -60, 24, c.previous, c.target);
+    plugin.ApplyGainRampToBuffer(gain, single.data(), single.data(), kN, c.scale, false);
+    for (int32_t i : {0, 1, kN / 2, kN - 1}) {
+      EXPECT_NEAR(in[0][i], expected(0, i, false), 1e-6) << i;
+      EXPECT_NEAR(in[1][i], expected(1, i, false), 1e-6) << i;
+      EXPECT_EQ(single[i], in[0][i]) << i;
+    }
+  }
+}
+
 TEST(BufferHelpers, DryWetCurvesMatchTheirFormulasAndTheRampEndsBeforeTheTarget) {
   const std::vector<double> expected = PythonNumbers("dry_wet.py");
   ASSERT_EQ(expected.size(), 8u);

@@ -107,6 +107,17 @@ TEST(YFormattedParameter, DecibelRampsAndGainFactors) {
   EXPECT_FALSE(db.GetGainRamp(100, start, increment, 1));
   EXPECT_DOUBLE_EQ(start, 1);
   EXPECT_EQ(increment, 0);
+  // At rest away from 0 dB the ramp is the target's gain, scaled, to the bit; a ramp starts
+  // from the gain it had.
+  db.SetProcessing(-6);
+  EXPECT_TRUE(db.GetGainRamp(10, start, increment, 2));
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(increment, (std::exp(-6 * 0.11512925464970228) * 2 - 2) / 10);
+  EXPECT_EQ(db.previous, -6);
+  EXPECT_FALSE(db.GetGainRamp(10, start, increment, 2));
+  EXPECT_EQ(start, std::exp(-6 * 0.11512925464970228) * 2);
+  EXPECT_EQ(increment, 0);
+  EXPECT_EQ(db.previous, -6);
   db.value.Set(0);
   EXPECT_TRUE(db.ApplyGainFactor(2));
   EXPECT_NEAR(db.value.Get(), 6.0206, 1e-4);
