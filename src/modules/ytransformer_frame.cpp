@@ -66,6 +66,24 @@ void WidenFloats(double* out, const float* x, int32_t n) {
   for (; i < n; ++i) out[i] = x[i];
 }
 
+// WidenFloats, and n doubles of cleared (another array) set to 0 in the same pass: the frame's
+// output magnitudes are cleared where the phases are kept, rather than by a pass of their own.
+void WidenFloatsClearing(double* out, const float* x, double* cleared, int32_t n) {
+  const __m128d zero = _mm_setzero_pd();
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 v = _mm_loadu_ps(x + i);
+    _mm_storeu_pd(out + i, _mm_cvtps_pd(v));
+    _mm_storeu_pd(out + i + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
+    _mm_storeu_pd(cleared + i, zero);
+    _mm_storeu_pd(cleared + i + 2, zero);
+  }
+  for (; i < n; ++i) {
+    out[i] = x[i];
+    cleared[i] = 0.0;
+  }
+}
+
 // Into the range -pi to pi by whole turns: the half turns counted as the truncated p / pi.
 // The product by 1 / pi is within two units of the last place of the quotient, so it truncates
 // to the same count unless a whole number lies that close to it; there the quotient is formed.
@@ -715,10 +733,16 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   const int32_t moved =
       v.keepAbove ? peakCount : static_cast<int32_t>(std::lower_bound(peaks, peaks + peakCount, top) - peaks);
   const int32_t formed = std::min(peakCount, (moved + 3) & ~3);
+  // Every output magnitude starts the frame at 0, as each move keeps the louder of what a bin
+  // holds and its own: bin 0 and the pass that keeps the phases clear them, or one of their own.
+  double* outMagnitude = detector.extraDoubles[0].data;
   if (peakFrequencies) {
     PeakFrequencies(detector.frequency.data, detector.previousPhase.data, detector.phase.data, peaks, formed,
                     detector.phaseAdvance, detector.binWidth);
-    keepPhases();
+    WidenFloatsClearing(detector.previousPhase.data + 1, detector.phase.data + 1, outMagnitude + 1, half - 1);
+    outMagnitude[0] = 0.0;
+  } else {
+    std::fill(outMagnitude, outMagnitude + half, 0.0);
   }
   // Every bin belongs to a partial: the first owns everything from bin 1 on, the last
   // everything up to N/2.
@@ -736,7 +760,6 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   const float largest = detector.productPasses > 0 ? PeakMagnitude(magnitude, half, 1e-10f)
                         : 1e-10f < detector.peak   ? detector.peak
                                                    : 1e-10f;
-  std::fill(detector.extraDoubles[0].data, detector.extraDoubles[0].data + half, 0.0);
   phases.doubleBuffered = true;
   // A bin that no move takes keeps its previous phase. The frame after a silent one reads
   // phases of 0 but keeps those from before the silence, so it writes a copy.

@@ -325,6 +325,30 @@ TEST(YTransformer, AFrameWithoutAPeakMovesAsOneRegion) {
   EXPECT_GT(10 * std::log10(energy / 0.25), -10);
 }
 
+TEST(YTransformer, ASoundThatStopsLeavesNothingInTheFramesAfterIt) {
+  // Each frame's moves keep the louder of what a bin holds and their own, so every bin must
+  // start the frame empty: a magnitude left from an earlier frame would hold back the bins of
+  // the quieter sound after it and add that frame's bins again. The pitch gate forms the
+  // frequencies of every bin and the frame takes another way to its moves.
+  const double rate = 48000;
+  std::vector<float> in = Sawtooth(220, 0.4, 24000, rate);
+  const std::vector<float> quiet = Sine(3000, 0.001, 24000, rate);
+  in.insert(in.end(), quiet.begin(), quiet.end());
+  in.resize(72000, 0.0f);
+  for (bool gate : {false, true}) {
+    TransformerRig rig(rate);
+    SetValue(rig.T().PitchShift, 7.0);
+    rig.T().KeepBelowPitch.SetOn(gate);
+    const std::vector<float> out = RunModule(rig, in, 512);
+    // Well after the loud sound's last frame: only the quiet sine, moved, and then silence.
+    EXPECT_LT(AmplitudeAt(out, 36000, 8192, 220 * 1.4983070768766815, rate), 2e-4) << gate;
+    EXPECT_GT(AmplitudeAt(out, 36000, 8192, 3000 * 1.4983070768766815, rate), 5e-4) << gate;
+    float loudest = 0;
+    for (size_t i = 64000; i < out.size(); ++i) loudest = std::max(loudest, std::fabs(out[i]));
+    EXPECT_EQ(loudest, 0.0f) << gate;
+  }
+}
+
 TEST(YTransformer, ALoneClickKeepsItsPlaceAndItsEnergyWhereverItFallsInAFrame) {
   // At every position within a hop the click comes out where it went in (after the latency),
   // with the same energy: each frame holding it keeps its bins, and their overlap-add gives
