@@ -620,7 +620,15 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
         }
         return;
       }
+      // Each element is mixed with the input as it is read, MixFloats' steps on the same
+      // lanes, rather than in a pass of its own over the frame.
       float* out = w + start;
+      const float* in = input + start;
+      const __m128 kept = _mm_set1_ps(1 - s);
+      const __m128 smeared = _mm_set1_ps(s);
+      const auto mixed = [&](int32_t j, __m128 x) {
+        _mm_storeu_ps(out + j, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(in + j), kept), _mm_mul_ps(x, smeared)));
+      };
       const auto element = [&](int32_t j) { return row(picked[j])[start + j]; };
       // Eight reads before their stores: fewer instructions between the misses lets more of
       // them wait at once, and the loop's own steps come once for eight.
@@ -628,26 +636,17 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
       for (; j + 8 <= m; j += 8) {
         const float v0 = element(j), v1 = element(j + 1), v2 = element(j + 2), v3 = element(j + 3);
         const float v4 = element(j + 4), v5 = element(j + 5), v6 = element(j + 6), v7 = element(j + 7);
-        out[j] = v0;
-        out[j + 1] = v1;
-        out[j + 2] = v2;
-        out[j + 3] = v3;
-        out[j + 4] = v4;
-        out[j + 5] = v5;
-        out[j + 6] = v6;
-        out[j + 7] = v7;
+        mixed(j, _mm_setr_ps(v0, v1, v2, v3));
+        mixed(j + 4, _mm_setr_ps(v4, v5, v6, v7));
       }
       for (; j + 4 <= m; j += 4) {
         const float v0 = element(j);
         const float v1 = element(j + 1);
         const float v2 = element(j + 2);
         const float v3 = element(j + 3);
-        out[j] = v0;
-        out[j + 1] = v1;
-        out[j + 2] = v2;
-        out[j + 3] = v3;
+        mixed(j, _mm_setr_ps(v0, v1, v2, v3));
       }
-      for (; j < m; ++j) out[j] = element(j);
+      for (; j < m; ++j) out[j] = in[j] * (1 - s) + element(j) * s;
     };
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
@@ -659,7 +658,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
         readStretch([&](int32_t slot) { return history[static_cast<size_t>(slot)].data() + offset; }, start, m);
       }
     }
-    MixFloats(w, input, 1 - s, w, s, n);
+    if (v.keepPhase) MixFloats(w, input, 1 - s, w, s, n);
   }
 
   // The dry share; the input may be the output array itself, and W is read from its own copy.

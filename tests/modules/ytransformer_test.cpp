@@ -644,6 +644,26 @@ TEST(YTransformer, TheSmearingHistoryFollowsTheLengthAndFreezesTheSpectrumAtFull
   EXPECT_GT(AmplitudeAt(out, 12000, 8192, 1000, 48000), 0.1);
 }
 
+TEST(YTransformer, PartialSmearingMixesTheInputIntoEveryFrame) {
+  // The history only ever takes the frames as they were mixed, so a frame that left out its
+  // input share would leave a tone after silence unheard for good. Each history length and
+  // phase setting takes its own way to the mix.
+  std::vector<float> in(24000, 0.0f);
+  const std::vector<float> tone = Sine(1000, 0.5, 24000, 48000);
+  in.insert(in.end(), tone.begin(), tone.end());
+  for (double length : {0.1, 0.015}) {
+    for (bool keepPhase : {false, true}) {
+      TransformerRig rig;
+      YTransformerSTFT& t = rig.T();
+      SetValue(t.Smearing, 0.5);
+      SetValue(t.Length, length);
+      t.KeepPhase.SetOn(keepPhase);
+      const std::vector<float> out = RunModule(rig, in, 512);
+      EXPECT_GT(AmplitudeAt(out, 36000, 8192, 1000, 48000), 0.05) << length << " " << keepPhase;
+    }
+  }
+}
+
 TEST(YTransformer, GeneratorValuesInBlocksFollowTheGeneratorStepByStep) {
   struct Case {
     uint64_t state;
