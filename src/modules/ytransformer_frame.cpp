@@ -66,6 +66,24 @@ void WidenFloats(double* out, const float* x, int32_t n) {
   for (; i < n; ++i) out[i] = x[i];
 }
 
+// WidenFloats, and n doubles of cleared (another array) set to 0 in the same pass: the frame's
+// output magnitudes are cleared where the phases are kept, rather than by a pass of their own.
+void WidenFloatsClearing(double* out, const float* x, double* cleared, int32_t n) {
+  const __m128d zero = _mm_setzero_pd();
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 v = _mm_loadu_ps(x + i);
+    _mm_storeu_pd(out + i, _mm_cvtps_pd(v));
+    _mm_storeu_pd(out + i + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
+    _mm_storeu_pd(cleared + i, zero);
+    _mm_storeu_pd(cleared + i + 2, zero);
+  }
+  for (; i < n; ++i) {
+    out[i] = x[i];
+    cleared[i] = 0.0;
+  }
+}
+
 // Into the range -pi to pi by whole turns: the half turns counted as the truncated p / pi.
 // The product by 1 / pi is within two units of the last place of the quotient, so it truncates
 // to the same count unless a whole number lies that close to it; there the quotient is formed.
@@ -602,7 +620,15 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
         }
         return;
       }
+      // Each element is mixed with the input as it is read, MixFloats' steps on the same
+      // lanes, rather than in a pass of its own over the frame.
       float* out = w + start;
+      const float* in = input + start;
+      const __m128 kept = _mm_set1_ps(1 - s);
+      const __m128 smeared = _mm_set1_ps(s);
+      const auto mixed = [&](int32_t j, __m128 x) {
+        _mm_storeu_ps(out + j, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(in + j), kept), _mm_mul_ps(x, smeared)));
+      };
       const auto element = [&](int32_t j) { return row(picked[j])[start + j]; };
       // Eight reads before their stores: fewer instructions between the misses lets more of
       // them wait at once, and the loop's own steps come once for eight.
@@ -610,26 +636,17 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
       for (; j + 8 <= m; j += 8) {
         const float v0 = element(j), v1 = element(j + 1), v2 = element(j + 2), v3 = element(j + 3);
         const float v4 = element(j + 4), v5 = element(j + 5), v6 = element(j + 6), v7 = element(j + 7);
-        out[j] = v0;
-        out[j + 1] = v1;
-        out[j + 2] = v2;
-        out[j + 3] = v3;
-        out[j + 4] = v4;
-        out[j + 5] = v5;
-        out[j + 6] = v6;
-        out[j + 7] = v7;
+        mixed(j, _mm_setr_ps(v0, v1, v2, v3));
+        mixed(j + 4, _mm_setr_ps(v4, v5, v6, v7));
       }
       for (; j + 4 <= m; j += 4) {
         const float v0 = element(j);
         const float v1 = element(j + 1);
         const float v2 = element(j + 2);
         const float v3 = element(j + 3);
-        out[j] = v0;
-        out[j + 1] = v1;
-        out[j + 2] = v2;
-        out[j + 3] = v3;
+        mixed(j, _mm_setr_ps(v0, v1, v2, v3));
       }
-      for (; j < m; ++j) out[j] = element(j);
+      for (; j < m; ++j) out[j] = in[j] * (1 - s) + element(j) * s;
     };
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
@@ -641,7 +658,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
         readStretch([&](int32_t slot) { return history[static_cast<size_t>(slot)].data() + offset; }, start, m);
       }
     }
-    MixFloats(w, input, 1 - s, w, s, n);
+    if (v.keepPhase) MixFloats(w, input, 1 - s, w, s, n);
   }
 
   // The dry share; the input may be the output array itself, and W is read from its own copy.
@@ -715,10 +732,16 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   const int32_t moved =
       v.keepAbove ? peakCount : static_cast<int32_t>(std::lower_bound(peaks, peaks + peakCount, top) - peaks);
   const int32_t formed = std::min(peakCount, (moved + 3) & ~3);
+  // Every output magnitude starts the frame at 0, as each move keeps the louder of what a bin
+  // holds and its own: bin 0 and the pass that keeps the phases clear them, or one of their own.
+  double* outMagnitude = detector.extraDoubles[0].data;
   if (peakFrequencies) {
     PeakFrequencies(detector.frequency.data, detector.previousPhase.data, detector.phase.data, peaks, formed,
                     detector.phaseAdvance, detector.binWidth);
-    keepPhases();
+    WidenFloatsClearing(detector.previousPhase.data + 1, detector.phase.data + 1, outMagnitude + 1, half - 1);
+    outMagnitude[0] = 0.0;
+  } else {
+    std::fill(outMagnitude, outMagnitude + half, 0.0);
   }
   // Every bin belongs to a partial: the first owns everything from bin 1 on, the last
   // everything up to N/2.
@@ -736,7 +759,6 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   const float largest = detector.productPasses > 0 ? PeakMagnitude(magnitude, half, 1e-10f)
                         : 1e-10f < detector.peak   ? detector.peak
                                                    : 1e-10f;
-  std::fill(detector.extraDoubles[0].data, detector.extraDoubles[0].data + half, 0.0);
   phases.doubleBuffered = true;
   // A bin that no move takes keeps its previous phase. The frame after a silent one reads
   // phases of 0 but keeps those from before the silence, so it writes a copy.

@@ -325,6 +325,30 @@ TEST(YTransformer, AFrameWithoutAPeakMovesAsOneRegion) {
   EXPECT_GT(10 * std::log10(energy / 0.25), -10);
 }
 
+TEST(YTransformer, ASoundThatStopsLeavesNothingInTheFramesAfterIt) {
+  // Each frame's moves keep the louder of what a bin holds and their own, so every bin must
+  // start the frame empty: a magnitude left from an earlier frame would hold back the bins of
+  // the quieter sound after it and add that frame's bins again. The pitch gate forms the
+  // frequencies of every bin and the frame takes another way to its moves.
+  const double rate = 48000;
+  std::vector<float> in = Sawtooth(220, 0.4, 24000, rate);
+  const std::vector<float> quiet = Sine(3000, 0.001, 24000, rate);
+  in.insert(in.end(), quiet.begin(), quiet.end());
+  in.resize(72000, 0.0f);
+  for (bool gate : {false, true}) {
+    TransformerRig rig(rate);
+    SetValue(rig.T().PitchShift, 7.0);
+    rig.T().KeepBelowPitch.SetOn(gate);
+    const std::vector<float> out = RunModule(rig, in, 512);
+    // Well after the loud sound's last frame: only the quiet sine, moved, and then silence.
+    EXPECT_LT(AmplitudeAt(out, 36000, 8192, 220 * 1.4983070768766815, rate), 2e-4) << gate;
+    EXPECT_GT(AmplitudeAt(out, 36000, 8192, 3000 * 1.4983070768766815, rate), 5e-4) << gate;
+    float loudest = 0;
+    for (size_t i = 64000; i < out.size(); ++i) loudest = std::max(loudest, std::fabs(out[i]));
+    EXPECT_EQ(loudest, 0.0f) << gate;
+  }
+}
+
 TEST(YTransformer, ALoneClickKeepsItsPlaceAndItsEnergyWhereverItFallsInAFrame) {
   // At every position within a hop the click comes out where it went in (after the latency),
   // with the same energy: each frame holding it keeps its bins, and their overlap-add gives
@@ -618,6 +642,26 @@ TEST(YTransformer, TheSmearingHistoryFollowsTheLengthAndFreezesTheSpectrumAtFull
   SetValue(t.Smearing, 1.0);
   const std::vector<float> out = RunModule(rig, std::vector<float>(in.begin() + 24000, in.end()), 512);
   EXPECT_GT(AmplitudeAt(out, 12000, 8192, 1000, 48000), 0.1);
+}
+
+TEST(YTransformer, PartialSmearingMixesTheInputIntoEveryFrame) {
+  // The history only ever takes the frames as they were mixed, so a frame that left out its
+  // input share would leave a tone after silence unheard for good. Each history length and
+  // phase setting takes its own way to the mix.
+  std::vector<float> in(24000, 0.0f);
+  const std::vector<float> tone = Sine(1000, 0.5, 24000, 48000);
+  in.insert(in.end(), tone.begin(), tone.end());
+  for (double length : {0.1, 0.015}) {
+    for (bool keepPhase : {false, true}) {
+      TransformerRig rig;
+      YTransformerSTFT& t = rig.T();
+      SetValue(t.Smearing, 0.5);
+      SetValue(t.Length, length);
+      t.KeepPhase.SetOn(keepPhase);
+      const std::vector<float> out = RunModule(rig, in, 512);
+      EXPECT_GT(AmplitudeAt(out, 36000, 8192, 1000, 48000), 0.05) << length << " " << keepPhase;
+    }
+  }
 }
 
 TEST(YTransformer, GeneratorValuesInBlocksFollowTheGeneratorStepByStep) {
