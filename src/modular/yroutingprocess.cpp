@@ -387,8 +387,9 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
   // call's own.
   clippedPeakChannels = 0;
   if (outputs == nullptr || n <= 0) return;
-  // A mode switched at this block plays from it when its routing is ready.
-  TakePreparedRouting(true);
+  // A mode switched at this block plays from it when its routing is ready; a host that is no row
+  // of modes has no slots, which every one of its blocks sees without the call.
+  if (prepared.load(std::memory_order_acquire) != nullptr) TakePreparedRouting(true);
   const int32_t S = std::max(ChannelStride, 1);
   const int32_t inputBuses = inputs != nullptr ? InputBusCount : 0;
   const int32_t O = OutputBusCount;
@@ -711,7 +712,7 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
       clippedPeakChannels = -ch;
     }
   }
-  AddOutputMixes(routing.mixes, RowBuffers, outputs, n);
+  if (!routing.mixes.IsEmpty()) AddOutputMixes(routing.mixes, RowBuffers, outputs, n);
 }
 
 void YAudioPluginModular::AddOutputMixes(const YRowBufferTable& rows, float** outputs,
