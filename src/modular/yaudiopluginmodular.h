@@ -396,6 +396,7 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool IsSwitchFading() const { return !fading.nodes.IsEmpty() && fadeWeight < 1.0; }
   // The switch's crossfade on one channel: `hold` samples of `from` alone, then the weight of
   // `out` against `from` rising from `weight` by `step` a sample. Returns the weight reached.
+  // The two are separate buffers, or the same one.
   static double Crossfade(float* out, const float* from, int32_t n, int32_t hold, double weight, double step);
   // The crossfade's step a sample at the host's rate.
   double SwitchFadeStep() const { return SampleRate > 0 ? kSwitchFadePerSecond / SampleRate : 1.0; }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "core/yexception.h"
 #include "core/ylock.h"
 #include "core/yrandom.h"
@@ -385,8 +387,9 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
   // call's own.
   clippedPeakChannels = 0;
   if (outputs == nullptr || n <= 0) return;
-  // A mode switched at this block plays from it when its routing is ready.
-  TakePreparedRouting(true);
+  // A mode switched at this block plays from it when its routing is ready; a host that is no row
+  // of modes has no slots, which every one of its blocks sees without the call.
+  if (prepared.load(std::memory_order_acquire) != nullptr) TakePreparedRouting(true);
   const int32_t S = std::max(ChannelStride, 1);
   const int32_t inputBuses = inputs != nullptr ? InputBusCount : 0;
   const int32_t O = OutputBusCount;
@@ -475,7 +478,25 @@ double YAudioPluginModular::Crossfade(float* out, const float* from, int32_t n, 
                                       double step) {
   if (out == nullptr || from == nullptr) return weight;
   for (int32_t i = 0; i < hold; ++i) out[i] = from[i];
-  for (int32_t i = hold; i < n; ++i) {
+  // The weight rises one sum a sample, as it must to land where the sample loop always took it;
+  // each sample's float difference, double product and double sum are then formed two lanes at
+  // a time: the same operations on the same values, so the same floats. Every switch fade and
+  // every returning path's inputs run through here.
+  int32_t i = hold;
+  for (; i + 4 <= n; i += 4) {
+    const double w0 = std::min(1.0, weight + step);
+    const double w1 = std::min(1.0, w0 + step);
+    const double w2 = std::min(1.0, w1 + step);
+    weight = std::min(1.0, w2 + step);
+    const __m128 a = _mm_loadu_ps(out + i);
+    const __m128 b = _mm_loadu_ps(from + i);
+    const __m128 d = _mm_sub_ps(a, b);
+    const __m128d low = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(d), _mm_set_pd(w1, w0)), _mm_cvtps_pd(b));
+    const __m128d high = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(d, d)), _mm_set_pd(weight, w2)),
+                                    _mm_cvtps_pd(_mm_movehl_ps(b, b)));
+    _mm_storeu_ps(out + i, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+  }
+  for (; i < n; ++i) {
     weight = std::min(1.0, weight + step);
     out[i] = static_cast<float>((out[i] - from[i]) * weight + from[i]);
   }
@@ -691,7 +712,7 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
       clippedPeakChannels = -ch;
     }
   }
-  AddOutputMixes(routing.mixes, RowBuffers, outputs, n);
+  if (!routing.mixes.IsEmpty()) AddOutputMixes(routing.mixes, RowBuffers, outputs, n);
 }
 
 void YAudioPluginModular::AddOutputMixes(const YRowBufferTable& rows, float** outputs,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -449,6 +450,48 @@ TEST_F(ModularTest, ASwitchBetweenProcessorsCrossfadesLinearlyOverFiftyMilliseco
     }
     EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(latency + 2400)], 2.0f);
     EXPECT_FALSE(s.host->IsSwitchFading());
+  }
+}
+
+// The crossfade gives, sample for sample and bit for bit, what the plain loop gives: the float
+// difference, the double product with a weight that rises one sum a sample, the double sum,
+// rounded to float. Blocks of every length about the four-sample groups, a hold before and past
+// the block, a weight that reaches 1 inside one, and samples the lanes must carry as they are.
+TEST(Crossfade, GivesThePlainLoopsSamplesAndWeight) {
+  struct Case {
+    int32_t n;
+    int32_t hold;
+    double weight;
+    double step;
+  };
+  const Case cases[] = {
+      {256, 0, 0.0, 1.0 / 2400}, {257, 3, 0.3, 0.01}, {7, 0, 0.999, 0.0005}, {3, 0, 0.25, 0.25},
+      {5, 9, 0.5, 0.1},          {0, 0, 0.5, 0.1},    {64, 61, 0.0, 0.125},  {130, 1, 1.0, 1.0 / 48000},
+  };
+  const float special[] = {std::nanf(""), INFINITY, -INFINITY, 1e-40f, -0.0f, 3.4e38f, -3.4e38f, 1e-45f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "n " << c.n << " hold " << c.hold << " weight " << c.weight);
+    const std::size_t length = static_cast<std::size_t>(std::max(c.n, c.hold)) + 1;
+    std::vector<float> from(length);
+    std::vector<float> out(length);
+    uint64_t state = static_cast<uint64_t>(c.n * 31 + c.hold);
+    auto draw = [&state] { return YRandom::ToUniform(YRandom::Next(state), 1.0); };
+    for (std::size_t i = 0; i < length; ++i) {
+      from[i] = static_cast<float>(draw() * 2 - 1);
+      out[i] = i % 11 == 5 ? special[i / 11 % 8] : static_cast<float>(draw() * 4 - 2);
+    }
+    std::vector<float> expected = out;
+    double weight = c.weight;
+    for (int32_t i = 0; i < c.hold; ++i) expected[static_cast<std::size_t>(i)] = from[static_cast<std::size_t>(i)];
+    for (int32_t i = c.hold; i < c.n; ++i) {
+      weight = std::min(1.0, weight + c.step);
+      const std::size_t k = static_cast<std::size_t>(i);
+      expected[k] = static_cast<float>((expected[k] - from[k]) * weight + from[k]);
+    }
+    const double reached = YAudioPluginModular::Crossfade(out.data(), from.data(), c.n, c.hold, c.weight, c.step);
+    EXPECT_EQ(reached, weight);
+    // The sample past the block stays as it was.
+    EXPECT_EQ(std::memcmp(out.data(), expected.data(), length * sizeof(float)), 0);
   }
 }
 
