@@ -14,6 +14,7 @@
 #include "dsp/envelope/yenvelopesegment.h"
 #include "dsp/kernels/yamp_kernels.h"
 #include "dsp/kernels/yamp_segments_sse2.h"
+#include "dsp/kernels/ydestroyer_kernels.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yblockmath.h"
 #include "modules/ymodulefactory.h"
@@ -1553,8 +1554,9 @@ bool YDistortion::CrushStaysInFloats(const YDistortionState& state, const PairTa
 
 // Each pass on its own waited on a chain of its own from sample to sample (the Reducer's
 // phase, the hold's countdown) with a channel at a time or two scalar chains side by side;
-// here the chains are one for both channels, and every step on the samples is a vector step
-// on the two, each lane the float arithmetic of its stage.
+// here the chains are one for both channels (the kernel's wide build then takes the samples
+// eight at a time along time), and every step on the samples is the float arithmetic of its
+// stage.
 void YDistortion::ProcessPairTail(YDistortionState& state, const PairTail& tail, float** buffers, int32_t n) {
   float* const left = buffers[0];
   float* const right = buffers[1];
@@ -1576,6 +1578,37 @@ void YDistortion::ProcessPairTail(YDistortionState& state, const PairTail& tail,
   const __m128 lowest = _mm_set1_ps(-1.0f);
   const __m128 highest = _mm_set1_ps(1.0f);
   const bool bounded = tail.crush && CrushStaysInFloats(state, tail, left, right, n);
+  if (!tail.crush || bounded) {
+    // No sample reaches the crusher's double blend: the kernel's float steps, whose wide
+    // build takes the samples along time.
+    using namespace ydestroyer;
+    alignas(16) float memory[kMemorySize] = {};
+    memory[kPhase] = phase;
+    memory[kPrevious] = a.previous;
+    memory[kPrevious + 1] = b.previous;
+    memory[kLatched] = a.latched;
+    memory[kLatched + 1] = b.latched;
+    memory[kHeld] = state.held[0];
+    memory[kHeld + 1] = state.held[1];
+    const int32_t stages = (tail.reduce ? kReduce : 0) | (tail.hold ? kHold : 0) | (tail.crush ? kCrush : 0);
+    countdown = YVectorKernels::DestroyerTailPair(left, right, memory, n, stages, countdown, tail.length, rate,
+                                                  tail.amount, static_cast<float>(tail.q),
+                                                  static_cast<float>(tail.reciprocal));
+    if (tail.reduce) {
+      a.phase = b.phase = memory[kPhase];
+      a.previous = memory[kPrevious];
+      b.previous = memory[kPrevious + 1];
+      a.latched = memory[kLatched];
+      b.latched = memory[kLatched + 1];
+      a.step = b.step = rate;
+    }
+    if (tail.hold) {
+      state.held[0] = memory[kHeld];
+      state.held[1] = memory[kHeld + 1];
+      state.holdCountdown = countdown;
+    }
+    return;
+  }
   using Yes = std::true_type;
   using No = std::false_type;
   // The stages that run, known to the loop; kCheck when a sample may reach the crusher's
@@ -1642,20 +1675,12 @@ void YDistortion::ProcessPairTail(YDistortionState& state, const PairTail& tail,
       for (int32_t i = 0; i < n; ++i) sample(i, No{});
     }
   };
-  // A loop for each mix of the stages.
+  // A loop for each mix of the stages with the crusher's check.
   auto pick = [&](auto reduceTag) {
-    if (tail.hold && tail.crush && bounded) {
-      run(reduceTag, Yes{}, Yes{}, No{});
-    } else if (tail.hold && tail.crush) {
+    if (tail.hold) {
       run(reduceTag, Yes{}, Yes{}, Yes{});
-    } else if (tail.hold) {
-      run(reduceTag, Yes{}, No{}, No{});
-    } else if (tail.crush && bounded) {
-      run(reduceTag, No{}, Yes{}, No{});
-    } else if (tail.crush) {
-      run(reduceTag, No{}, Yes{}, Yes{});
     } else {
-      run(reduceTag, No{}, No{}, No{});
+      run(reduceTag, No{}, Yes{}, Yes{});
     }
   };
   if (tail.reduce) {

@@ -290,7 +290,9 @@ class YDistortion : public YAudioPlugin {
   // what the Reducer and the hold make of the block's samples and their memories.
   static bool CrushStaysInFloats(const YDistortionState& state, const PairTail& tail, const float* left,
                                  const float* right, int32_t n);
-  // Those stages and the clamp in one pass over the two channels, a channel a lane.
+  // Those stages and the clamp in one pass over the two channels: through the kernel table's
+  // DestroyerTailPair when no sample can reach the Crusher's blend in doubles, else a channel a
+  // lane with that blend where a sample reaches it.
   void ProcessPairTail(YDistortionState& state, const PairTail& tail, float** buffers, int32_t n);
   void ProcessDevastator(YDistortionState& state, float** buffers, int32_t n);
   void ProcessAnnihilator(YDistortionState& state, float** buffers, int32_t n);

@@ -289,5 +289,8 @@ using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chain
   /* the bins j of the groups of four from first (first, first + 4, ... below end) strictly above both neighbours on each side, in order, into peaks; */ \
   /* returns their number; m readable from first - 2 to end + 4, peaks with room for ceil((end - first) / 3) + 4 (peaks lie three bins apart at least) */ \
   X(200, PeakGroups, int32_t, (int32_t* peaks, const float* m, int32_t first, int32_t end), (peaks, m, first, end)) \
-  X(201, ClipPairPeak, float, (float* left, float* right, int32_t n, float level, float peak), (left, right, n, level, peak))
+  X(201, ClipPairPeak, float, (float* left, float* right, int32_t n, float level, float peak), (left, right, n, level, peak)) \
+  /* the distortion destroyer's Reducer, sample and hold and whole-bit Crusher (the stages set in stages) and the clamp to [-1, 1] on a stereo pair in place, */ \
+  /* memory the stages' floats (ydestroyer_kernels.h); returns the hold's countdown after the block */ \
+  X(202, DestroyerTailPair, int32_t, (float* left, float* right, float* memory, int32_t n, int32_t stages, int32_t countdown, int32_t length, float rate, float amount, float grid, float inverse), (left, right, memory, n, stages, countdown, length, rate, amount, grid, inverse))
 // clang-format on
