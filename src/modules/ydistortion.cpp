@@ -427,11 +427,12 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
   for (int32_t first = 0, buffer = 0; first < n; first += kStretch, buffer ^= 1) {
     double* const v = levels[buffer];
     const int32_t m = std::min(kStretch, n - first);
-    // The channels' mean power of each sample.
+    // The channels' mean power of each sample, times the detector's weight of the new power
+    // (the product the recursion's step takes, ready before the step).
     if (channels == 1) {
       for (int32_t j = 0; j < m; ++j) {
         const double x = in[0][first + j];
-        v[j] = x * x;
+        v[j] = newWeight * (x * x);
       }
     } else if (channels == 2) {
       // Four samples a step, each lane the float products and sum of its sample and the
@@ -439,31 +440,34 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
       const float* const left = in[0] + first;
       const float* const right = in[1] + first;
       const __m128d half = _mm_set1_pd(0.5);
+      const __m128d weight = _mm_set1_pd(newWeight);
       int32_t j = 0;
       for (; j + 4 <= m; j += 4) {
         const __m128 l = _mm_loadu_ps(left + j);
         const __m128 r = _mm_loadu_ps(right + j);
         const __m128 p = _mm_add_ps(_mm_mul_ps(l, l), _mm_mul_ps(r, r));
-        _mm_storeu_pd(v + j, _mm_mul_pd(half, _mm_cvtps_pd(p)));
-        _mm_storeu_pd(v + j + 2, _mm_mul_pd(half, _mm_cvtps_pd(_mm_movehl_ps(p, p))));
+        _mm_storeu_pd(v + j, _mm_mul_pd(weight, _mm_mul_pd(half, _mm_cvtps_pd(p))));
+        _mm_storeu_pd(v + j + 2, _mm_mul_pd(weight, _mm_mul_pd(half, _mm_cvtps_pd(_mm_movehl_ps(p, p)))));
       }
       for (; j < m; ++j) {
         const float l = left[j];
         const float r = right[j];
-        v[j] = 0.5 * static_cast<double>(l * l + r * r);
+        v[j] = newWeight * (0.5 * static_cast<double>(l * l + r * r));
       }
     } else {
       for (int32_t j = 0; j < m; ++j) {
         double p = 0;
         for (int32_t c = 0; c < channels; ++c) p += static_cast<double>(in[c][first + j] * in[c][first + j]);
-        v[j] = p / channels;
+        v[j] = newWeight * (p / channels);
       }
     }
     // In locals, so that the chains never go through memory (the state may share it). The two
     // recursions share one loop, so that each runs while the other waits on its last step.
     // The choice between attack and release is a mask: the level crosses its input at random.
     // The mask picks the step's factor while the difference is worked out, so that the
-    // product waits on neither; the factor's product and sum are the ones of the step picked.
+    // product waits on neither; the factor's product and sum are the ones of the step picked,
+    // and the factor is the release's with the bits that differ in the attack's flipped where
+    // the level rises.
     // Every value sits in both lanes of a vector and every step is a whole-vector one: a
     // one-lane step keeps the register's other lane, and the moves that kept it stood in the
     // level's chain, as did the runtime's test of the power before its root (the power is
@@ -471,15 +475,14 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
     __m128d power = _mm_set1_pd(meanSquare);
     __m128d smoothed = _mm_set1_pd(level);
     const __m128d oldLane = _mm_set1_pd(oldWeight);
-    const __m128d newLane = _mm_set1_pd(newWeight);
-    const __m128d riseLane = _mm_set1_pd(rise);
     const __m128d fallLane = _mm_set1_pd(fall);
+    const __m128d flipLane = _mm_xor_pd(_mm_set1_pd(rise), fallLane);
     auto detect = [&](int32_t j) __attribute__((always_inline)) {
-      power = _mm_add_pd(_mm_mul_pd(oldLane, power), _mm_mul_pd(newLane, _mm_set1_pd(v[j])));
+      power = _mm_add_pd(_mm_mul_pd(oldLane, power), _mm_set1_pd(v[j]));
       const __m128d root = _mm_sqrt_pd(power);
       const __m128d rising = _mm_cmpgt_pd(root, smoothed);
       const __m128d difference = _mm_sub_pd(smoothed, root);
-      const __m128d factor = _mm_or_pd(_mm_and_pd(rising, riseLane), _mm_andnot_pd(rising, fallLane));
+      const __m128d factor = _mm_xor_pd(fallLane, _mm_and_pd(rising, flipLane));
       smoothed = _mm_add_pd(root, _mm_mul_pd(difference, factor));
       _mm_store_sd(v + j, smoothed);
     };
