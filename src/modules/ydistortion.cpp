@@ -288,7 +288,7 @@ double YDistortionGate::Gain(double v) { return v > kEqual ? evaluator.GetValue(
 
 // Gain(v[j]) for each j < m (m at most 64), with the evaluator's search from segment to
 // segment as GetValue makes it, the straight segments (most of the curve) worked out here as
-// their own evaluation does, and the divisions two at a time.
+// their own evaluation does, and the divisions two or four at a time.
 bool YDistortionGate::Gains(double* v, int32_t m) {
   alignas(16) double curve[64];
   const int32_t count = evaluator.Segments.count;
@@ -298,46 +298,22 @@ bool YDistortionGate::Gains(double* v, int32_t m) {
   // A stretch whose levels all stay in the straight segment where the search last ended (a
   // signal above the gate's knees, as a rule) is that segment's for every level, which the
   // search would only confirm level by level: the values and gains are worked out as below,
-  // two at a time.
-  bool within = count > 0 && m > 0 && s >= 0 && segments[s].GetKind() == YSegmentKind::Linear;
-  if (within) {
+  // through the kernel table (four at a time in its wide build).
+  if (count > 0 && m > 0 && s >= 0 && segments[s].GetKind() == YSegmentKind::Linear) {
     // The walk keeps s for a level above kEqual at or above the segment's start and below its
     // end; ordered comparisons, so a NaN level fails them and takes the walk.
     const double start = s >= 1 ? segments[s - 1].EndX : -__builtin_inf();
     const double end = s < count - 1 ? segments[s].EndX : __builtin_inf();
-    const __m128d equal = _mm_set1_pd(kEqual);
-    const __m128d from = _mm_set1_pd(start);
-    const __m128d to = _mm_set1_pd(end);
-    __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
-    int32_t j = 0;
-    for (; j + 2 <= m; j += 2) {
-      const __m128d x = _mm_loadu_pd(v + j);
-      inside = _mm_and_pd(inside, _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(x, equal), _mm_cmpge_pd(x, from)),
-                                             _mm_cmplt_pd(x, to)));
-    }
-    within = _mm_movemask_pd(inside) == 3;
-    for (; within && j < m; ++j) within = v[j] > kEqual && v[j] >= start && v[j] < end;
-  }
-  if (within) {
     const double slope = segments[s].Numbers[2];
     const double offset = segments[s].Numbers[1];
-    evaluator.LastSegment = s;
-    evaluator.LastX = v[m - 1];
-    // On the curve's identity line (above its upper knee) every gain is (v + 0) / v, which is 1
-    // for each level the test above let through (finite and above kEqual).
-    if (slope == 1.0 && offset == 0.0) {
-      std::fill(v, v + m, 1.0);
-      return true;
+    const double last = v[m - 1];
+    if (YVectorKernels::StraightGains(v, m, kEqual, start, end, slope, offset)) {
+      evaluator.LastSegment = s;
+      evaluator.LastX = last;
+      // On the curve's identity line (above its upper knee) every gain is (v + 0) / v, which is
+      // 1 for each level the test let through (finite and above kEqual).
+      return slope == 1.0 && offset == 0.0;
     }
-    const __m128d slopes = _mm_set1_pd(slope);
-    const __m128d offsets = _mm_set1_pd(offset);
-    int32_t j = 0;
-    for (; j + 2 <= m; j += 2) {
-      const __m128d x = _mm_loadu_pd(v + j);
-      _mm_storeu_pd(v + j, _mm_div_pd(_mm_add_pd(_mm_mul_pd(slopes, x), offsets), x));
-    }
-    for (; j < m; ++j) v[j] = (slope * v[j] + offset) / v[j];
-    return false;
   }
   for (int32_t j = 0; j < m; ++j) {
     const double x = v[j];

@@ -292,5 +292,8 @@ using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chain
   X(201, ClipPairPeak, float, (float* left, float* right, int32_t n, float level, float peak), (left, right, n, level, peak)) \
   /* the distortion destroyer's Reducer, sample and hold and whole-bit Crusher (the stages set in stages) and the clamp to [-1, 1] on a stereo pair in place, */ \
   /* memory the stages' floats (ydestroyer_kernels.h); returns the hold's countdown after the block */ \
-  X(202, DestroyerTailPair, int32_t, (float* left, float* right, float* memory, int32_t n, int32_t stages, int32_t countdown, int32_t length, float rate, float amount, float grid, float inverse), (left, right, memory, n, stages, countdown, length, rate, amount, grid, inverse))
+  X(202, DestroyerTailPair, int32_t, (float* left, float* right, float* memory, int32_t n, int32_t stages, int32_t countdown, int32_t length, float rate, float amount, float grid, float inverse), (left, right, memory, n, stages, countdown, length, rate, amount, grid, inverse)) \
+  /* gains on one straight segment of a curve: when every v[j] (j < m) lies above floor, at or above start and below end (NaN lies nowhere), */ \
+  /* v[j] = (slope x v[j] + offset) / v[j] for each and true; else false and v as it was */ \
+  X(203, StraightGains, bool, (double* v, int32_t m, double floor, double start, double end, double slope, double offset), (v, m, floor, start, end, slope, offset))
 // clang-format on

@@ -91,6 +91,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::GeneratorDraws, {kBase, 199}, {kAvx2, 199}, {kAvx2, 199}},
       {slot::PeakGroups, {kBase, 200}, {kAvx2, 200}, {kAvx2, 200}},
       {slot::DestroyerTailPair, {kBase, 202}, {kAvx2, 202}, {kAvx2, 202}},
+      {slot::StraightGains, {kBase, 203}, {kAvx2, 203}, {kAvx2, 203}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -172,7 +173,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(200), std::string("PeakGroups"));
   EXPECT_EQ(kt::SlotName(201), std::string("ClipPairPeak"));
   EXPECT_EQ(kt::SlotName(202), std::string("DestroyerTailPair"));
-  EXPECT_EQ(kt::SlotName(203), nullptr);
+  EXPECT_EQ(kt::SlotName(203), std::string("StraightGains"));
+  EXPECT_EQ(kt::SlotName(204), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
