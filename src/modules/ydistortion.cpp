@@ -538,6 +538,7 @@ void YDistortionState::Prepare(YDistortion& module) {
     }
     line.position = 0;
   }
+  linesFinite = true;
   curves.assign(c, YDistortionCurve{});
   held.assign(c, 0.0f);
   reducers.assign(c, Reducer{});
@@ -846,7 +847,10 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
   // without a reset.
   const int32_t delay = static_cast<int32_t>(0.01 * rate);
   for (int32_t c = 0; c < channels && c < state.delayCount; ++c) {
-    if (state.delays[static_cast<size_t>(c)].GetRequested() != delay) state.delays[static_cast<size_t>(c)].SetDelay(delay);
+    if (state.delays[static_cast<size_t>(c)].GetRequested() != delay) {
+      state.delays[static_cast<size_t>(c)].SetDelay(delay);
+      state.linesFinite = false;
+    }
   }
   // A NaN or infinite sample would stay in every filter, detector and feedback memory of the
   // chain: it enters as silence. The kernel's look over a block finds a finite one at a glance,
@@ -1041,7 +1045,8 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
     for (int32_t l = 0; l < 2 && plain; ++l) {
       if (pair.x[l] != nullptr) plain = finite(pair.x[l], n);
       const int32_t length = pair.length[l];
-      if (length <= 0 || !plain) continue;
+      // A line known to be finite needs no look.
+      if (length <= 0 || !plain || state.linesFinite) continue;
       // The values this block reads from before it.
       const int32_t reads = std::min(n, length);
       const int32_t head = std::min(reads, length - pair.position[l]);
@@ -1245,6 +1250,8 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
     }
   }
   if (!ran) runAs(std::false_type{});
+  // A block that is not plain may have fed a NaN or an infinity back into a line.
+  if (!plain) state.linesFinite = false;
   for (int32_t p = 0; p < kPairs; ++p) {
     AmpPair& pair = pairs[p];
     alignas(16) double x1[2];
@@ -1315,7 +1322,8 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
   }
   // One channel's loop: each sample waits for the one before it through the feedback, so
   // channels run two at a time, their two chains side by side in one loop, each computed
-  // exactly as alone.
+  // exactly as alone. It makes no test of its values, so the lines are no longer known finite.
+  state.linesFinite = false;
   struct Channel {
     YDistortionCurve& curve;
     YDistortionCurveLanes lanes;

@@ -122,6 +122,10 @@ class YDistortionState : public YModuleState {
   std::vector<double> feedback;
   std::unique_ptr<YDelayBuffer[]> delays;
   int32_t delayCount = 0;
+  // Every value of every line is finite: true from the preparation's silence on, while only
+  // blocks the amp's loop ran as plain (finite memory and inputs, so finite feedback) wrote
+  // them.
+  bool linesFinite = false;
   std::vector<YBiquadState> toneFilters[6];   // B4 to B9
   std::vector<YBiquadState> styleFilters[6];  // the style's sections
   std::vector<YDistortionCurve> curves;
