@@ -1499,198 +1499,37 @@ bool YDistortion::PlanPairTail(const YDistortionState& state, float** buffers, i
   return true;
 }
 
-// Rounding is monotonic, so a stage's float result is no larger than its exact arithmetic on
-// the largest magnitude M it reads, rounded: the Reducer's previous + (latched - previous) *
-// phase, with phase in [0, 1), stays within 3M, the hold's v + amount * (held - v) within
-// (1 + 2|amount|) M. The phase keeps to [0, 2) from a start there on: below 1 it takes a step
-// under 1, from 1 on it loses 1 first, exactly. Each bound has a margin for its rounding, and
-// every sample and memory is held to the limit of the first stage (a held value, read by the
-// later stage, to a lower one than it needs).
-bool YDistortion::CrushStaysInFloats(const YDistortionState& state, const PairTail& tail, const float* left,
-                                     const float* right, int32_t n) {
-  const double margin = 1.0 + 1.0 / 1024;
-  double growth = margin;
-  if (tail.reduce) growth *= 3 * margin;
-  if (tail.hold) growth *= (1 + 2 * std::fabs(static_cast<double>(tail.amount))) * margin;
-  // CrushWholeSamples takes its float steps below 2^25.
-  const double limit = 33554432.0 / growth;
-  if (!(limit >= 1)) return false;
-  const float top = static_cast<float>(limit);
-  // Every test fails for a NaN.
-  auto below = [top](float v) { return std::fabs(v) < top; };
-  if (tail.reduce) {
-    const YDistortionState::Reducer& a = state.reducers[0];
-    const YDistortionState::Reducer& b = state.reducers[1];
-    if (!(a.phase >= 0 && a.phase < 2 && tail.rate >= 0)) return false;
-    if (!(below(a.previous) && below(a.latched) && below(b.previous) && below(b.latched))) return false;
-  }
-  if (tail.hold && !(below(state.held[0]) && below(state.held[1]))) return false;
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  const __m128 bound = _mm_set1_ps(top);
-  __m128 outside = _mm_setzero_ps();
-  int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 l = _mm_cmpnlt_ps(_mm_and_ps(_mm_loadu_ps(left + i), magnitude), bound);
-    const __m128 r = _mm_cmpnlt_ps(_mm_and_ps(_mm_loadu_ps(right + i), magnitude), bound);
-    outside = _mm_or_ps(outside, _mm_or_ps(l, r));
-  }
-  bool inside = _mm_movemask_ps(outside) == 0;
-  for (; i < n; ++i) inside = inside && below(left[i]) && below(right[i]);
-  return inside;
-}
-
 // Each pass on its own waited on a chain of its own from sample to sample (the Reducer's
 // phase, the hold's countdown) with a channel at a time or two scalar chains side by side;
-// here the chains are one for both channels (the kernel's wide build then takes the samples
-// eight at a time along time), and every step on the samples is the float arithmetic of its
-// stage.
+// in the kernel the chains are one for both channels (its wide build then takes the samples
+// eight at a time along time), and every step on the samples is the arithmetic of its stage.
 void YDistortion::ProcessPairTail(YDistortionState& state, const PairTail& tail, float** buffers, int32_t n) {
-  float* const left = buffers[0];
-  float* const right = buffers[1];
+  using namespace ydestroyer;
   YDistortionState::Reducer& a = state.reducers[0];
   YDistortionState::Reducer& b = state.reducers[1];
-  float phase = a.phase;
-  __m128 previous = _mm_setr_ps(a.previous, b.previous, 0.0f, 0.0f);
-  __m128 latched = _mm_setr_ps(a.latched, b.latched, 0.0f, 0.0f);
-  // (latched - previous), which changes only at a latch.
-  __m128 span = _mm_sub_ps(latched, previous);
-  __m128 holding = _mm_setr_ps(state.held[0], state.held[1], 0.0f, 0.0f);
-  int32_t countdown = state.holdCountdown;
-  const float rate = tail.rate;
-  const __m128 amount = _mm_set1_ps(tail.amount);
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  const __m128 bound = _mm_set1_ps(33554432.0f);
-  const __m128 grid = _mm_set1_ps(static_cast<float>(tail.q));
-  const __m128 inverse = _mm_set1_ps(static_cast<float>(tail.reciprocal));
-  const __m128 lowest = _mm_set1_ps(-1.0f);
-  const __m128 highest = _mm_set1_ps(1.0f);
-  const bool bounded = tail.crush && CrushStaysInFloats(state, tail, left, right, n);
-  if (!tail.crush || bounded) {
-    // No sample reaches the crusher's double blend: the kernel's float steps, whose wide
-    // build takes the samples along time.
-    using namespace ydestroyer;
-    alignas(16) float memory[kMemorySize] = {};
-    memory[kPhase] = phase;
-    memory[kPrevious] = a.previous;
-    memory[kPrevious + 1] = b.previous;
-    memory[kLatched] = a.latched;
-    memory[kLatched + 1] = b.latched;
-    memory[kHeld] = state.held[0];
-    memory[kHeld + 1] = state.held[1];
-    const int32_t stages = (tail.reduce ? kReduce : 0) | (tail.hold ? kHold : 0) | (tail.crush ? kCrush : 0);
-    countdown = YVectorKernels::DestroyerTailPair(left, right, memory, n, stages, countdown, tail.length, rate,
-                                                  tail.amount, static_cast<float>(tail.q),
-                                                  static_cast<float>(tail.reciprocal));
-    if (tail.reduce) {
-      a.phase = b.phase = memory[kPhase];
-      a.previous = memory[kPrevious];
-      b.previous = memory[kPrevious + 1];
-      a.latched = memory[kLatched];
-      b.latched = memory[kLatched + 1];
-      a.step = b.step = rate;
-    }
-    if (tail.hold) {
-      state.held[0] = memory[kHeld];
-      state.held[1] = memory[kHeld + 1];
-      state.holdCountdown = countdown;
-    }
-    return;
-  }
-  using Yes = std::true_type;
-  using No = std::false_type;
-  // The stages that run, known to the loop; kCheck when a sample may reach the crusher's
-  // double blend.
-  auto run = [&](auto reduceTag, auto holdTag, auto crushTag, auto checkTag) __attribute__((always_inline)) {
-    constexpr bool kReduce = decltype(reduceTag)::value;
-    constexpr bool kHold = decltype(holdTag)::value;
-    constexpr bool kCrush = decltype(crushTag)::value;
-    constexpr bool kCheck = decltype(checkTag)::value;
-    // One sample; kCapture at the hold's capture, which keeps its sample.
-    auto sample = [&](int32_t i, auto captureTag) __attribute__((always_inline)) {
-      constexpr bool kCapture = decltype(captureTag)::value;
-      __m128 v = _mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i));
-      if constexpr (kReduce) {
-        // ReduceSample.
-        if (phase >= 1) {
-          previous = latched;
-          latched = v;
-          span = _mm_sub_ps(latched, previous);
-          phase -= 1;
-        }
-        v = _mm_add_ps(previous, _mm_mul_ps(span, _mm_set1_ps(phase)));
-        phase += rate;
-      }
-      if constexpr (kHold) {
-        // ProcessSampleAndHold: a capture keeps its sample, every other one moves to the held
-        // value.
-        if constexpr (kCapture) {
-          holding = v;
-        } else {
-          v = _mm_add_ps(v, _mm_mul_ps(amount, _mm_sub_ps(holding, v)));
-        }
-      }
-      if constexpr (kCrush) {
-        // CrushWholeSamples' float steps, or its blend in doubles from 2^25 on.
-        if (kCheck && (_mm_movemask_ps(_mm_cmpnlt_ps(_mm_and_ps(v, magnitude), bound)) & 3) != 0) {
-          alignas(16) float pair[4];
-          _mm_store_ps(pair, v);
-          CrushSamples<true>(pair, 2, tail.q, tail.reciprocal, 1.0, 0.0);
-          v = _mm_load_ps(pair);
-        } else {
-          v = _mm_mul_ps(_mm_cvtepi32_ps(_mm_cvtps_epi32(_mm_mul_ps(v, grid))), inverse);
-        }
-      }
-      // The clamp's kernel: the maximum of the minimum, a NaN becoming the upper end.
-      v = _mm_max_ps(_mm_min_ps(v, highest), lowest);
-      _mm_store_ss(left + i, v);
-      _mm_store_ss(right + i, _mm_shuffle_ps(v, v, 0x55));
-    };
-    if constexpr (kHold) {
-      // The hold's runs between captures, each without a test of its countdown.
-      int32_t i = 0;
-      while (i < n) {
-        if (countdown <= 0) {
-          sample(i++, Yes{});
-          countdown = tail.length;
-          continue;
-        }
-        const int32_t stretch = std::min(countdown, n - i);
-        for (const int32_t end = i + stretch; i < end; ++i) sample(i, No{});
-        countdown -= stretch;
-      }
-    } else {
-      for (int32_t i = 0; i < n; ++i) sample(i, No{});
-    }
-  };
-  // A loop for each mix of the stages with the crusher's check.
-  auto pick = [&](auto reduceTag) {
-    if (tail.hold) {
-      run(reduceTag, Yes{}, Yes{}, Yes{});
-    } else {
-      run(reduceTag, No{}, Yes{}, Yes{});
-    }
-  };
+  alignas(16) float memory[kMemorySize] = {};
+  memory[kPhase] = a.phase;
+  memory[kPrevious] = a.previous;
+  memory[kPrevious + 1] = b.previous;
+  memory[kLatched] = a.latched;
+  memory[kLatched + 1] = b.latched;
+  memory[kHeld] = state.held[0];
+  memory[kHeld + 1] = state.held[1];
+  const int32_t stages = (tail.reduce ? kReduce : 0) | (tail.hold ? kHold : 0) | (tail.crush ? kCrush : 0);
+  const int32_t countdown = YVectorKernels::DestroyerTailPair(buffers[0], buffers[1], memory, n, stages,
+                                                              state.holdCountdown, tail.length, tail.rate,
+                                                              tail.amount, tail.q, tail.reciprocal);
   if (tail.reduce) {
-    pick(Yes{});
-  } else {
-    pick(No{});
-  }
-  if (tail.reduce) {
-    alignas(16) float lanes[2][4];
-    _mm_store_ps(lanes[0], previous);
-    _mm_store_ps(lanes[1], latched);
-    a.phase = b.phase = phase;
-    a.previous = lanes[0][0];
-    b.previous = lanes[0][1];
-    a.latched = lanes[1][0];
-    b.latched = lanes[1][1];
-    a.step = b.step = rate;
+    a.phase = b.phase = memory[kPhase];
+    a.previous = memory[kPrevious];
+    b.previous = memory[kPrevious + 1];
+    a.latched = memory[kLatched];
+    b.latched = memory[kLatched + 1];
+    a.step = b.step = tail.rate;
   }
   if (tail.hold) {
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, holding);
-    state.held[0] = lanes[0];
-    state.held[1] = lanes[1];
+    state.held[0] = memory[kHeld];
+    state.held[1] = memory[kHeld + 1];
     state.holdCountdown = countdown;
   }
 }

@@ -290,13 +290,8 @@ class YDistortion : public YAudioPlugin {
   // Reducer, with the two channels' phases alike, the sample and hold, and the Crusher at its
   // whole amount on whole bits, none of them ramping); false when the block takes the passes.
   bool PlanPairTail(const YDistortionState& state, float** buffers, int32_t n, PairTail& tail);
-  // True when no sample of the block can reach the Crusher's blend in doubles, by a bound on
-  // what the Reducer and the hold make of the block's samples and their memories.
-  static bool CrushStaysInFloats(const YDistortionState& state, const PairTail& tail, const float* left,
-                                 const float* right, int32_t n);
-  // Those stages and the clamp in one pass over the two channels: through the kernel table's
-  // DestroyerTailPair when no sample can reach the Crusher's blend in doubles, else a channel a
-  // lane with that blend where a sample reaches it.
+  // Those stages and the clamp in one pass over the two channels, through the kernel table's
+  // DestroyerTailPair.
   void ProcessPairTail(YDistortionState& state, const PairTail& tail, float** buffers, int32_t n);
   void ProcessDevastator(YDistortionState& state, float** buffers, int32_t n);
   void ProcessAnnihilator(YDistortionState& state, float** buffers, int32_t n);

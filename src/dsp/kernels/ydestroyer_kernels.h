@@ -16,9 +16,9 @@ inline constexpr int32_t kMemorySize = 8;
 // The stages the kernel runs, before its clamp to [-1, 1].
 inline constexpr int32_t kReduce = 1;
 inline constexpr int32_t kHold = 2;
-// The Crusher at its whole amount on a whole-bit grid, by its float steps: every sample the
-// hold hands it lies below 2^25 in magnitude (the caller's bound), where those steps are the
-// double blend's.
+// The Crusher at its whole amount on a whole-bit grid: by its float steps where the hold hands
+// it a sample below 2^25 in magnitude (there those steps are its blend in doubles), by that
+// blend elsewhere.
 inline constexpr int32_t kCrush = 4;
 
 }  // namespace ydestroyer

@@ -20,6 +20,48 @@ namespace ykernels::avx2 {
 
 namespace {
 
+// The Crusher's blend in doubles, x + 1 (S(x) - x), of one sample, as the module's pass works
+// it out for a sample at 2^25 or beyond, or not finite (where its float steps are not that
+// blend): S(x) the step count of grid x by the sum and difference of 1.5 2^52, held to the
+// 32-bit range (a NaN passes), times the grid's exact reciprocal.
+float CrushBlend(float x, double grid, double inverse) {
+  const __m128d v = _mm_cvtss_sd(_mm_setzero_pd(), _mm_set_ss(x));
+  const __m128d shift = _mm_set_sd(6755399441055744.0);
+  __m128d steps = _mm_sub_sd(_mm_add_sd(_mm_mul_sd(_mm_set_sd(grid), v), shift), shift);
+  steps = _mm_min_sd(_mm_set_sd(2147483647.0), _mm_max_sd(_mm_set_sd(-2147483648.0), steps));
+  const __m128d crushed = _mm_mul_sd(steps, _mm_set_sd(inverse));
+  const __m128d y = _mm_add_sd(v, _mm_mul_sd(_mm_set_sd(1.0), _mm_sub_sd(crushed, v)));
+  return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), y));
+}
+
+// Both lanes of a pair by the float steps, or by the blend when either lies at 2^25 or beyond.
+[[gnu::always_inline]] inline __m128 CrushPair(__m128 v, __m128 gridLane, __m128 inverseLane, double grid,
+                                               double inverse) {
+  const __m128 outside = _mm_cmpnlt_ps(_mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))),
+                                       _mm_set1_ps(33554432.0f));
+  if ((_mm_movemask_ps(outside) & 3) != 0) {
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    for (int32_t l = 0; l < 2; ++l) lanes[l] = CrushBlend(lanes[l], grid, inverse);
+    return _mm_load_ps(lanes);
+  }
+  return _mm_mul_ps(_mm_cvtepi32_ps(_mm_cvtps_epi32(_mm_mul_ps(v, gridLane))), inverseLane);
+}
+
+// A group's lanes at 2^25 or beyond, or not finite, by the blend; the others keep their float
+// steps, which are the blend there. Rare, and out of line.
+[[gnu::noinline]] __m256 CrushOutside(__m256 v, __m256 stepped, __m256 outside, double grid, double inverse) {
+  alignas(32) float in[8];
+  alignas(32) float out[8];
+  _mm256_store_ps(in, v);
+  _mm256_store_ps(out, stepped);
+  const int32_t lanes = _mm256_movemask_ps(outside);
+  for (int32_t l = 0; l < 8; ++l) {
+    if (((lanes >> l) & 1) != 0) out[l] = CrushBlend(in[l], grid, inverse);
+  }
+  return _mm256_load_ps(out);
+}
+
 constexpr int32_t kStretch = 64;
 
 // The lanes from k on: the eight entries from 8 - k on (none for k = 8). The lane k alone: the
@@ -48,7 +90,7 @@ struct Lanes {
 template <bool kReduce, bool kHold, bool kCrush>
 [[gnu::noinline]] Lanes BaselineSteps(Lanes lanes, float* left, float* right, int32_t first, int32_t end, int32_t at,
                                       const Phases& phases, int32_t& countdown, int32_t length, float amount,
-                                      float grid, float inverse) {
+                                      double grid, double inverse) {
   auto pair = [](const __m256 (&v)[2]) {
     return _mm_unpacklo_ps(_mm256_castps256_ps128(v[0]), _mm256_castps256_ps128(v[1]));
   };
@@ -57,8 +99,8 @@ template <bool kReduce, bool kHold, bool kCrush>
   __m128 s = pair(lanes.span);
   __m128 h = pair(lanes.holding);
   const __m128 amountLane = _mm_set1_ps(amount);
-  const __m128 gridLane = _mm_set1_ps(grid);
-  const __m128 inverseLane = _mm_set1_ps(inverse);
+  const __m128 gridLane = _mm_set1_ps(static_cast<float>(grid));
+  const __m128 inverseLane = _mm_set1_ps(static_cast<float>(inverse));
   const __m128 lowest = _mm_set1_ps(-1.0f);
   const __m128 highest = _mm_set1_ps(1.0f);
   int32_t remaining = countdown;
@@ -81,7 +123,7 @@ template <bool kReduce, bool kHold, bool kCrush>
         --remaining;
       }
     }
-    if constexpr (kCrush) v = _mm_mul_ps(_mm_cvtepi32_ps(_mm_cvtps_epi32(_mm_mul_ps(v, gridLane))), inverseLane);
+    if constexpr (kCrush) v = CrushPair(v, gridLane, inverseLane, grid, inverse);
     v = _mm_max_ps(_mm_min_ps(v, highest), lowest);
     _mm_store_ss(left + i, v);
     _mm_store_ss(right + i, _mm_shuffle_ps(v, v, 0x55));
@@ -100,7 +142,7 @@ template <bool kReduce, bool kHold, bool kCrush>
 
 template <bool kReduce, bool kHold, bool kCrush>
 int32_t RunTail(float* left, float* right, float* memory, int32_t n, int32_t countdown, int32_t length, float rate,
-                float amount, float grid, float inverse) {
+                float amount, double grid, double inverse) {
   using namespace ydestroyer;
   float phase = memory[kPhase];
   Lanes lanes;
@@ -123,10 +165,12 @@ int32_t RunTail(float* left, float* right, float* memory, int32_t n, int32_t cou
                  {holdingLeft, holdingRight}};
   };
   const __m256 amountLanes = _mm256_set1_ps(amount);
-  const __m256 gridLanes = _mm256_set1_ps(grid);
-  const __m256 inverseLanes = _mm256_set1_ps(inverse);
+  const __m256 gridLanes = _mm256_set1_ps(static_cast<float>(grid));
+  const __m256 inverseLanes = _mm256_set1_ps(static_cast<float>(inverse));
   const __m256 lowest = _mm256_set1_ps(-1.0f);
   const __m256 highest = _mm256_set1_ps(1.0f);
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 bound = _mm256_set1_ps(33554432.0f);
   Phases phases;
   phases.latches = 0;
   // One channel's group of eight at x, with the group's latch and capture (when it has them)
@@ -161,7 +205,10 @@ int32_t RunTail(float* left, float* right, float* memory, int32_t n, int32_t cou
       }
     }
     if constexpr (kCrush) {
-      v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtps_epi32(_mm256_mul_ps(v, gridLanes))), inverseLanes);
+      const __m256 outside = _mm256_cmp_ps(_mm256_and_ps(v, magnitude), bound, _CMP_NLT_UQ);
+      const __m256 stepped =
+          _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtps_epi32(_mm256_mul_ps(v, gridLanes))), inverseLanes);
+      v = _mm256_movemask_ps(outside) != 0 ? CrushOutside(v, stepped, outside, grid, inverse) : stepped;
     }
     _mm256_storeu_ps(x, _mm256_max_ps(_mm256_min_ps(v, highest), lowest));
   };
@@ -255,10 +302,10 @@ int32_t RunTail(float* left, float* right, float* memory, int32_t n, int32_t cou
 }  // namespace
 
 int32_t DestroyerTailPair(float* left, float* right, float* memory, int32_t n, int32_t stages, int32_t countdown,
-                          int32_t length, float rate, float amount, float grid, float inverse) {
+                          int32_t length, float rate, float amount, double grid, double inverse) {
   if (n <= 0) return countdown;
   using namespace ydestroyer;
-  using Run = int32_t (*)(float*, float*, float*, int32_t, int32_t, int32_t, float, float, float, float);
+  using Run = int32_t (*)(float*, float*, float*, int32_t, int32_t, int32_t, float, float, double, double);
   static constexpr Run kRuns[8] = {RunTail<false, false, false>, RunTail<true, false, false>,
                                    RunTail<false, true, false>,  RunTail<true, true, false>,
                                    RunTail<false, false, true>,  RunTail<true, false, true>,

@@ -27,8 +27,9 @@ struct TailCase {
   int32_t length;
   int32_t countdown;
   float amount;
-  float grid;
+  double grid;
   std::vector<int32_t> runs;  // the block in runs of these lengths (the rest in one more)
+  float loudness = 1;         // the samples' scale
 };
 
 struct TailRun {
@@ -39,17 +40,26 @@ struct TailRun {
 
 TailRun Start(const TailCase& c, uint32_t seed) {
   TailRun r;
-  r.left = kerneltest::Uniform(static_cast<size_t>(c.n), seed, -1.5f, 1.5f);
-  r.right = kerneltest::Uniform(static_cast<size_t>(c.n), seed + 1, -1.5f, 1.5f);
+  r.left = kerneltest::Uniform(static_cast<size_t>(c.n), seed, -1.5f * c.loudness, 1.5f * c.loudness);
+  r.right = kerneltest::Uniform(static_cast<size_t>(c.n), seed + 1, -1.5f * c.loudness, 1.5f * c.loudness);
   const float start[kMemorySize] = {0.95f, 0.3f, -0.6f, -0.2f, 0.7f, 0.45f, -0.8f, 0.0f};
   std::memcpy(r.memory, start, sizeof(start));
   r.countdown = c.countdown;
   return r;
 }
 
+// The Crusher's blend in doubles, v + 1 (S(v) - v), S(v) the grid's steps of v (rounded to
+// even by the sum and difference of 1.5 2^52, held to the 32-bit range) over the grid.
+float CrushBlend(float x, double grid) {
+  const double v = x;
+  const double steps = std::clamp((grid * v + 6755399441055744.0) - 6755399441055744.0, -2147483648.0, 2147483647.0);
+  return static_cast<float>(v + 1.0 * (steps * (1 / grid) - v));
+}
+
 // The destroyer's passes one after another over the whole block, each channel on its own, as
 // the module's stage by stage passes work them out: the Reducer, the sample and hold, the
-// Crusher's float steps and the clamp.
+// Crusher (its float steps below 2^25, where they are its blend, the blend beyond) and the
+// clamp.
 TailRun Reference(const TailCase& c, uint32_t seed) {
   TailRun r = Start(c, seed);
   float* const x[2] = {r.left.data(), r.right.data()};
@@ -89,7 +99,12 @@ TailRun Reference(const TailCase& c, uint32_t seed) {
   for (int32_t ch = 0; ch < 2; ++ch) {
     for (int32_t i = 0; i < c.n; ++i) {
       float v = x[ch][i];
-      if ((c.stages & kCrush) != 0) v = static_cast<float>(static_cast<int32_t>(std::nearbyint(v * c.grid))) * (1 / c.grid);
+      if ((c.stages & kCrush) != 0) {
+        const float grid = static_cast<float>(c.grid);
+        v = std::fabs(v) < 33554432.0f ? static_cast<float>(static_cast<int32_t>(std::nearbyint(v * grid))) *
+                                             static_cast<float>(1 / c.grid)
+                                       : CrushBlend(v, c.grid);
+      }
       x[ch][i] = std::max(std::min(v, 1.0f), -1.0f);
     }
   }
@@ -124,7 +139,8 @@ std::vector<std::pair<std::string, Tail*>> Builds() {
 // Every build gives the stage by stage passes' samples, memory and countdown bit for bit, and a
 // block in runs what one run gives: Redux's rate and hold, latches and captures close enough to
 // fall twice in eight samples, holds of no length, countdowns long and spent, a hold that
-// blends and one that pushes past its value, each stage alone and none.
+// blends and one that pushes past its value, each stage alone and none, and samples on both
+// sides of 2^25 and far beyond, where the Crusher blends in doubles.
 TEST(DestroyerTailPairTest, BuildsAgreeWithTheStagesOneAfterAnother) {
   constexpr float kRedux = 4000.0f / 48000.0f;
   const TailCase cases[] = {
@@ -142,6 +158,9 @@ TEST(DestroyerTailPairTest, BuildsAgreeWithTheStagesOneAfterAnother) {
       {kCrush, 13, kRedux, 11, 0, 1.0f, 4.0f, {}},
       {0, 19, kRedux, 11, 0, 1.0f, 32.0f, {}},
       {kReduce | kHold | kCrush, 1, kRedux, 11, 0, 1.0f, 32.0f, {}},
+      {kReduce | kHold | kCrush, 256, kRedux, 11, 3, 1.0f, 32.0f, {100}, 1.0e8f},
+      {kReduce | kHold | kCrush, 200, 0.3f, 3, 0, 0.37f, 2.0f, {}, 1.0e10f},
+      {kCrush, 77, kRedux, 11, 0, 1.0f, 32.0f, {}, 1.0e8f},
   };
   uint32_t seed = 11;
   for (const TailCase& c : cases) {
