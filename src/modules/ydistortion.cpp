@@ -14,6 +14,7 @@
 #include "dsp/envelope/yenvelopesegment.h"
 #include "dsp/kernels/yamp_kernels.h"
 #include "dsp/kernels/yamp_segments_sse2.h"
+#include "dsp/kernels/ydestroyer_kernels.h"
 #include "dsp/kernels/ykernels.h"
 #include "dsp/yblockmath.h"
 #include "modules/ymodulefactory.h"
@@ -287,7 +288,7 @@ double YDistortionGate::Gain(double v) { return v > kEqual ? evaluator.GetValue(
 
 // Gain(v[j]) for each j < m (m at most 64), with the evaluator's search from segment to
 // segment as GetValue makes it, the straight segments (most of the curve) worked out here as
-// their own evaluation does, and the divisions two at a time.
+// their own evaluation does, and the divisions two or four at a time.
 bool YDistortionGate::Gains(double* v, int32_t m) {
   alignas(16) double curve[64];
   const int32_t count = evaluator.Segments.count;
@@ -297,46 +298,22 @@ bool YDistortionGate::Gains(double* v, int32_t m) {
   // A stretch whose levels all stay in the straight segment where the search last ended (a
   // signal above the gate's knees, as a rule) is that segment's for every level, which the
   // search would only confirm level by level: the values and gains are worked out as below,
-  // two at a time.
-  bool within = count > 0 && m > 0 && s >= 0 && segments[s].GetKind() == YSegmentKind::Linear;
-  if (within) {
+  // through the kernel table (four at a time in its wide build).
+  if (count > 0 && m > 0 && s >= 0 && segments[s].GetKind() == YSegmentKind::Linear) {
     // The walk keeps s for a level above kEqual at or above the segment's start and below its
     // end; ordered comparisons, so a NaN level fails them and takes the walk.
     const double start = s >= 1 ? segments[s - 1].EndX : -__builtin_inf();
     const double end = s < count - 1 ? segments[s].EndX : __builtin_inf();
-    const __m128d equal = _mm_set1_pd(kEqual);
-    const __m128d from = _mm_set1_pd(start);
-    const __m128d to = _mm_set1_pd(end);
-    __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
-    int32_t j = 0;
-    for (; j + 2 <= m; j += 2) {
-      const __m128d x = _mm_loadu_pd(v + j);
-      inside = _mm_and_pd(inside, _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(x, equal), _mm_cmpge_pd(x, from)),
-                                             _mm_cmplt_pd(x, to)));
-    }
-    within = _mm_movemask_pd(inside) == 3;
-    for (; within && j < m; ++j) within = v[j] > kEqual && v[j] >= start && v[j] < end;
-  }
-  if (within) {
     const double slope = segments[s].Numbers[2];
     const double offset = segments[s].Numbers[1];
-    evaluator.LastSegment = s;
-    evaluator.LastX = v[m - 1];
-    // On the curve's identity line (above its upper knee) every gain is (v + 0) / v, which is 1
-    // for each level the test above let through (finite and above kEqual).
-    if (slope == 1.0 && offset == 0.0) {
-      std::fill(v, v + m, 1.0);
-      return true;
+    const double last = v[m - 1];
+    if (YVectorKernels::StraightGains(v, m, kEqual, start, end, slope, offset)) {
+      evaluator.LastSegment = s;
+      evaluator.LastX = last;
+      // On the curve's identity line (above its upper knee) every gain is (v + 0) / v, which is
+      // 1 for each level the test let through (finite and above kEqual).
+      return slope == 1.0 && offset == 0.0;
     }
-    const __m128d slopes = _mm_set1_pd(slope);
-    const __m128d offsets = _mm_set1_pd(offset);
-    int32_t j = 0;
-    for (; j + 2 <= m; j += 2) {
-      const __m128d x = _mm_loadu_pd(v + j);
-      _mm_storeu_pd(v + j, _mm_div_pd(_mm_add_pd(_mm_mul_pd(slopes, x), offsets), x));
-    }
-    for (; j < m; ++j) v[j] = (slope * v[j] + offset) / v[j];
-    return false;
   }
   for (int32_t j = 0; j < m; ++j) {
     const double x = v[j];
@@ -426,11 +403,12 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
   for (int32_t first = 0, buffer = 0; first < n; first += kStretch, buffer ^= 1) {
     double* const v = levels[buffer];
     const int32_t m = std::min(kStretch, n - first);
-    // The channels' mean power of each sample.
+    // The channels' mean power of each sample, times the detector's weight of the new power
+    // (the product the recursion's step takes, ready before the step).
     if (channels == 1) {
       for (int32_t j = 0; j < m; ++j) {
         const double x = in[0][first + j];
-        v[j] = x * x;
+        v[j] = newWeight * (x * x);
       }
     } else if (channels == 2) {
       // Four samples a step, each lane the float products and sum of its sample and the
@@ -438,31 +416,34 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
       const float* const left = in[0] + first;
       const float* const right = in[1] + first;
       const __m128d half = _mm_set1_pd(0.5);
+      const __m128d weight = _mm_set1_pd(newWeight);
       int32_t j = 0;
       for (; j + 4 <= m; j += 4) {
         const __m128 l = _mm_loadu_ps(left + j);
         const __m128 r = _mm_loadu_ps(right + j);
         const __m128 p = _mm_add_ps(_mm_mul_ps(l, l), _mm_mul_ps(r, r));
-        _mm_storeu_pd(v + j, _mm_mul_pd(half, _mm_cvtps_pd(p)));
-        _mm_storeu_pd(v + j + 2, _mm_mul_pd(half, _mm_cvtps_pd(_mm_movehl_ps(p, p))));
+        _mm_storeu_pd(v + j, _mm_mul_pd(weight, _mm_mul_pd(half, _mm_cvtps_pd(p))));
+        _mm_storeu_pd(v + j + 2, _mm_mul_pd(weight, _mm_mul_pd(half, _mm_cvtps_pd(_mm_movehl_ps(p, p)))));
       }
       for (; j < m; ++j) {
         const float l = left[j];
         const float r = right[j];
-        v[j] = 0.5 * static_cast<double>(l * l + r * r);
+        v[j] = newWeight * (0.5 * static_cast<double>(l * l + r * r));
       }
     } else {
       for (int32_t j = 0; j < m; ++j) {
         double p = 0;
         for (int32_t c = 0; c < channels; ++c) p += static_cast<double>(in[c][first + j] * in[c][first + j]);
-        v[j] = p / channels;
+        v[j] = newWeight * (p / channels);
       }
     }
     // In locals, so that the chains never go through memory (the state may share it). The two
     // recursions share one loop, so that each runs while the other waits on its last step.
     // The choice between attack and release is a mask: the level crosses its input at random.
     // The mask picks the step's factor while the difference is worked out, so that the
-    // product waits on neither; the factor's product and sum are the ones of the step picked.
+    // product waits on neither; the factor's product and sum are the ones of the step picked,
+    // and the factor is the release's with the bits that differ in the attack's flipped where
+    // the level rises.
     // Every value sits in both lanes of a vector and every step is a whole-vector one: a
     // one-lane step keeps the register's other lane, and the moves that kept it stood in the
     // level's chain, as did the runtime's test of the power before its root (the power is
@@ -470,15 +451,14 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
     __m128d power = _mm_set1_pd(meanSquare);
     __m128d smoothed = _mm_set1_pd(level);
     const __m128d oldLane = _mm_set1_pd(oldWeight);
-    const __m128d newLane = _mm_set1_pd(newWeight);
-    const __m128d riseLane = _mm_set1_pd(rise);
     const __m128d fallLane = _mm_set1_pd(fall);
+    const __m128d flipLane = _mm_xor_pd(_mm_set1_pd(rise), fallLane);
     auto detect = [&](int32_t j) __attribute__((always_inline)) {
-      power = _mm_add_pd(_mm_mul_pd(oldLane, power), _mm_mul_pd(newLane, _mm_set1_pd(v[j])));
+      power = _mm_add_pd(_mm_mul_pd(oldLane, power), _mm_set1_pd(v[j]));
       const __m128d root = _mm_sqrt_pd(power);
       const __m128d rising = _mm_cmpgt_pd(root, smoothed);
       const __m128d difference = _mm_sub_pd(smoothed, root);
-      const __m128d factor = _mm_or_pd(_mm_and_pd(rising, riseLane), _mm_andnot_pd(rising, fallLane));
+      const __m128d factor = _mm_xor_pd(fallLane, _mm_and_pd(rising, flipLane));
       smoothed = _mm_add_pd(root, _mm_mul_pd(difference, factor));
       _mm_store_sd(v + j, smoothed);
     };
@@ -558,6 +538,7 @@ void YDistortionState::Prepare(YDistortion& module) {
     }
     line.position = 0;
   }
+  linesFinite = true;
   curves.assign(c, YDistortionCurve{});
   held.assign(c, 0.0f);
   reducers.assign(c, Reducer{});
@@ -866,7 +847,10 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
   // without a reset.
   const int32_t delay = static_cast<int32_t>(0.01 * rate);
   for (int32_t c = 0; c < channels && c < state.delayCount; ++c) {
-    if (state.delays[static_cast<size_t>(c)].GetRequested() != delay) state.delays[static_cast<size_t>(c)].SetDelay(delay);
+    if (state.delays[static_cast<size_t>(c)].GetRequested() != delay) {
+      state.delays[static_cast<size_t>(c)].SetDelay(delay);
+      state.linesFinite = false;
+    }
   }
   // A NaN or infinite sample would stay in every filter, detector and feedback memory of the
   // chain: it enters as silence. The kernel's look over a block finds a finite one at a glance,
@@ -1061,7 +1045,8 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
     for (int32_t l = 0; l < 2 && plain; ++l) {
       if (pair.x[l] != nullptr) plain = finite(pair.x[l], n);
       const int32_t length = pair.length[l];
-      if (length <= 0 || !plain) continue;
+      // A line known to be finite needs no look.
+      if (length <= 0 || !plain || state.linesFinite) continue;
       // The values this block reads from before it.
       const int32_t reads = std::min(n, length);
       const int32_t head = std::min(reads, length - pair.position[l]);
@@ -1265,6 +1250,8 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
     }
   }
   if (!ran) runAs(std::false_type{});
+  // A block that is not plain may have fed a NaN or an infinity back into a line.
+  if (!plain) state.linesFinite = false;
   for (int32_t p = 0; p < kPairs; ++p) {
     AmpPair& pair = pairs[p];
     alignas(16) double x1[2];
@@ -1335,7 +1322,8 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
   }
   // One channel's loop: each sample waits for the one before it through the feedback, so
   // channels run two at a time, their two chains side by side in one loop, each computed
-  // exactly as alone.
+  // exactly as alone. It makes no test of its values, so the lines are no longer known finite.
+  state.linesFinite = false;
   struct Channel {
     YDistortionCurve& curve;
     YDistortionCurveLanes lanes;
@@ -1511,174 +1499,37 @@ bool YDistortion::PlanPairTail(const YDistortionState& state, float** buffers, i
   return true;
 }
 
-// Rounding is monotonic, so a stage's float result is no larger than its exact arithmetic on
-// the largest magnitude M it reads, rounded: the Reducer's previous + (latched - previous) *
-// phase, with phase in [0, 1), stays within 3M, the hold's v + amount * (held - v) within
-// (1 + 2|amount|) M. The phase keeps to [0, 2) from a start there on: below 1 it takes a step
-// under 1, from 1 on it loses 1 first, exactly. Each bound has a margin for its rounding, and
-// every sample and memory is held to the limit of the first stage (a held value, read by the
-// later stage, to a lower one than it needs).
-bool YDistortion::CrushStaysInFloats(const YDistortionState& state, const PairTail& tail, const float* left,
-                                     const float* right, int32_t n) {
-  const double margin = 1.0 + 1.0 / 1024;
-  double growth = margin;
-  if (tail.reduce) growth *= 3 * margin;
-  if (tail.hold) growth *= (1 + 2 * std::fabs(static_cast<double>(tail.amount))) * margin;
-  // CrushWholeSamples takes its float steps below 2^25.
-  const double limit = 33554432.0 / growth;
-  if (!(limit >= 1)) return false;
-  const float top = static_cast<float>(limit);
-  // Every test fails for a NaN.
-  auto below = [top](float v) { return std::fabs(v) < top; };
-  if (tail.reduce) {
-    const YDistortionState::Reducer& a = state.reducers[0];
-    const YDistortionState::Reducer& b = state.reducers[1];
-    if (!(a.phase >= 0 && a.phase < 2 && tail.rate >= 0)) return false;
-    if (!(below(a.previous) && below(a.latched) && below(b.previous) && below(b.latched))) return false;
-  }
-  if (tail.hold && !(below(state.held[0]) && below(state.held[1]))) return false;
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  const __m128 bound = _mm_set1_ps(top);
-  __m128 outside = _mm_setzero_ps();
-  int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 l = _mm_cmpnlt_ps(_mm_and_ps(_mm_loadu_ps(left + i), magnitude), bound);
-    const __m128 r = _mm_cmpnlt_ps(_mm_and_ps(_mm_loadu_ps(right + i), magnitude), bound);
-    outside = _mm_or_ps(outside, _mm_or_ps(l, r));
-  }
-  bool inside = _mm_movemask_ps(outside) == 0;
-  for (; i < n; ++i) inside = inside && below(left[i]) && below(right[i]);
-  return inside;
-}
-
 // Each pass on its own waited on a chain of its own from sample to sample (the Reducer's
 // phase, the hold's countdown) with a channel at a time or two scalar chains side by side;
-// here the chains are one for both channels, and every step on the samples is a vector step
-// on the two, each lane the float arithmetic of its stage.
+// in the kernel the chains are one for both channels (its wide build then takes the samples
+// eight at a time along time), and every step on the samples is the arithmetic of its stage.
 void YDistortion::ProcessPairTail(YDistortionState& state, const PairTail& tail, float** buffers, int32_t n) {
-  float* const left = buffers[0];
-  float* const right = buffers[1];
+  using namespace ydestroyer;
   YDistortionState::Reducer& a = state.reducers[0];
   YDistortionState::Reducer& b = state.reducers[1];
-  float phase = a.phase;
-  __m128 previous = _mm_setr_ps(a.previous, b.previous, 0.0f, 0.0f);
-  __m128 latched = _mm_setr_ps(a.latched, b.latched, 0.0f, 0.0f);
-  // (latched - previous), which changes only at a latch.
-  __m128 span = _mm_sub_ps(latched, previous);
-  __m128 holding = _mm_setr_ps(state.held[0], state.held[1], 0.0f, 0.0f);
-  int32_t countdown = state.holdCountdown;
-  const float rate = tail.rate;
-  const __m128 amount = _mm_set1_ps(tail.amount);
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  const __m128 bound = _mm_set1_ps(33554432.0f);
-  const __m128 grid = _mm_set1_ps(static_cast<float>(tail.q));
-  const __m128 inverse = _mm_set1_ps(static_cast<float>(tail.reciprocal));
-  const __m128 lowest = _mm_set1_ps(-1.0f);
-  const __m128 highest = _mm_set1_ps(1.0f);
-  const bool bounded = tail.crush && CrushStaysInFloats(state, tail, left, right, n);
-  using Yes = std::true_type;
-  using No = std::false_type;
-  // The stages that run, known to the loop; kCheck when a sample may reach the crusher's
-  // double blend.
-  auto run = [&](auto reduceTag, auto holdTag, auto crushTag, auto checkTag) __attribute__((always_inline)) {
-    constexpr bool kReduce = decltype(reduceTag)::value;
-    constexpr bool kHold = decltype(holdTag)::value;
-    constexpr bool kCrush = decltype(crushTag)::value;
-    constexpr bool kCheck = decltype(checkTag)::value;
-    // One sample; kCapture at the hold's capture, which keeps its sample.
-    auto sample = [&](int32_t i, auto captureTag) __attribute__((always_inline)) {
-      constexpr bool kCapture = decltype(captureTag)::value;
-      __m128 v = _mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i));
-      if constexpr (kReduce) {
-        // ReduceSample.
-        if (phase >= 1) {
-          previous = latched;
-          latched = v;
-          span = _mm_sub_ps(latched, previous);
-          phase -= 1;
-        }
-        v = _mm_add_ps(previous, _mm_mul_ps(span, _mm_set1_ps(phase)));
-        phase += rate;
-      }
-      if constexpr (kHold) {
-        // ProcessSampleAndHold: a capture keeps its sample, every other one moves to the held
-        // value.
-        if constexpr (kCapture) {
-          holding = v;
-        } else {
-          v = _mm_add_ps(v, _mm_mul_ps(amount, _mm_sub_ps(holding, v)));
-        }
-      }
-      if constexpr (kCrush) {
-        // CrushWholeSamples' float steps, or its blend in doubles from 2^25 on.
-        if (kCheck && (_mm_movemask_ps(_mm_cmpnlt_ps(_mm_and_ps(v, magnitude), bound)) & 3) != 0) {
-          alignas(16) float pair[4];
-          _mm_store_ps(pair, v);
-          CrushSamples<true>(pair, 2, tail.q, tail.reciprocal, 1.0, 0.0);
-          v = _mm_load_ps(pair);
-        } else {
-          v = _mm_mul_ps(_mm_cvtepi32_ps(_mm_cvtps_epi32(_mm_mul_ps(v, grid))), inverse);
-        }
-      }
-      // The clamp's kernel: the maximum of the minimum, a NaN becoming the upper end.
-      v = _mm_max_ps(_mm_min_ps(v, highest), lowest);
-      _mm_store_ss(left + i, v);
-      _mm_store_ss(right + i, _mm_shuffle_ps(v, v, 0x55));
-    };
-    if constexpr (kHold) {
-      // The hold's runs between captures, each without a test of its countdown.
-      int32_t i = 0;
-      while (i < n) {
-        if (countdown <= 0) {
-          sample(i++, Yes{});
-          countdown = tail.length;
-          continue;
-        }
-        const int32_t stretch = std::min(countdown, n - i);
-        for (const int32_t end = i + stretch; i < end; ++i) sample(i, No{});
-        countdown -= stretch;
-      }
-    } else {
-      for (int32_t i = 0; i < n; ++i) sample(i, No{});
-    }
-  };
-  // A loop for each mix of the stages.
-  auto pick = [&](auto reduceTag) {
-    if (tail.hold && tail.crush && bounded) {
-      run(reduceTag, Yes{}, Yes{}, No{});
-    } else if (tail.hold && tail.crush) {
-      run(reduceTag, Yes{}, Yes{}, Yes{});
-    } else if (tail.hold) {
-      run(reduceTag, Yes{}, No{}, No{});
-    } else if (tail.crush && bounded) {
-      run(reduceTag, No{}, Yes{}, No{});
-    } else if (tail.crush) {
-      run(reduceTag, No{}, Yes{}, Yes{});
-    } else {
-      run(reduceTag, No{}, No{}, No{});
-    }
-  };
+  alignas(16) float memory[kMemorySize] = {};
+  memory[kPhase] = a.phase;
+  memory[kPrevious] = a.previous;
+  memory[kPrevious + 1] = b.previous;
+  memory[kLatched] = a.latched;
+  memory[kLatched + 1] = b.latched;
+  memory[kHeld] = state.held[0];
+  memory[kHeld + 1] = state.held[1];
+  const int32_t stages = (tail.reduce ? kReduce : 0) | (tail.hold ? kHold : 0) | (tail.crush ? kCrush : 0);
+  const int32_t countdown = YVectorKernels::DestroyerTailPair(buffers[0], buffers[1], memory, n, stages,
+                                                              state.holdCountdown, tail.length, tail.rate,
+                                                              tail.amount, tail.q, tail.reciprocal);
   if (tail.reduce) {
-    pick(Yes{});
-  } else {
-    pick(No{});
-  }
-  if (tail.reduce) {
-    alignas(16) float lanes[2][4];
-    _mm_store_ps(lanes[0], previous);
-    _mm_store_ps(lanes[1], latched);
-    a.phase = b.phase = phase;
-    a.previous = lanes[0][0];
-    b.previous = lanes[0][1];
-    a.latched = lanes[1][0];
-    b.latched = lanes[1][1];
-    a.step = b.step = rate;
+    a.phase = b.phase = memory[kPhase];
+    a.previous = memory[kPrevious];
+    b.previous = memory[kPrevious + 1];
+    a.latched = memory[kLatched];
+    b.latched = memory[kLatched + 1];
+    a.step = b.step = tail.rate;
   }
   if (tail.hold) {
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, holding);
-    state.held[0] = lanes[0];
-    state.held[1] = lanes[1];
+    state.held[0] = memory[kHeld];
+    state.held[1] = memory[kHeld + 1];
     state.holdCountdown = countdown;
   }
 }

@@ -122,6 +122,10 @@ class YDistortionState : public YModuleState {
   std::vector<double> feedback;
   std::unique_ptr<YDelayBuffer[]> delays;
   int32_t delayCount = 0;
+  // Every value of every line is finite: true from the preparation's silence on, while only
+  // blocks the amp's loop ran as plain (finite memory and inputs, so finite feedback) wrote
+  // them.
+  bool linesFinite = false;
   std::vector<YBiquadState> toneFilters[6];   // B4 to B9
   std::vector<YBiquadState> styleFilters[6];  // the style's sections
   std::vector<YDistortionCurve> curves;
@@ -286,11 +290,8 @@ class YDistortion : public YAudioPlugin {
   // Reducer, with the two channels' phases alike, the sample and hold, and the Crusher at its
   // whole amount on whole bits, none of them ramping); false when the block takes the passes.
   bool PlanPairTail(const YDistortionState& state, float** buffers, int32_t n, PairTail& tail);
-  // True when no sample of the block can reach the Crusher's blend in doubles, by a bound on
-  // what the Reducer and the hold make of the block's samples and their memories.
-  static bool CrushStaysInFloats(const YDistortionState& state, const PairTail& tail, const float* left,
-                                 const float* right, int32_t n);
-  // Those stages and the clamp in one pass over the two channels, a channel a lane.
+  // Those stages and the clamp in one pass over the two channels, through the kernel table's
+  // DestroyerTailPair.
   void ProcessPairTail(YDistortionState& state, const PairTail& tail, float** buffers, int32_t n);
   void ProcessDevastator(YDistortionState& state, float** buffers, int32_t n);
   void ProcessAnnihilator(YDistortionState& state, float** buffers, int32_t n);

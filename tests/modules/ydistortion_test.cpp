@@ -896,6 +896,40 @@ TEST(YDistortion, EachChannelOfTheAmpSoundsAsItWouldAlone) {
   }
 }
 
+TEST(YDistortion, TheLinesCountAsFiniteOnlyWhileEveryBlockThatWroteThemWasPlain) {
+  // The amp's loop leaves out its look over the lines' values while they are known finite: from
+  // the preparation's silence on, through blocks of finite memory and inputs, until a block
+  // that is not (here a NaN in the fed-back value, which that block's loop carries into the
+  // line) may have fed a NaN back. Its output is the one of a loop that looks at the lines
+  // every block, bit for bit, before and after that block.
+  const std::vector<float> x = Sine(330, 48000, 6 * 512, 0.6);
+  auto configure = [](Rig& rig) {
+    SetByValue(rig.D().AmpSimulator, 1);
+    SetByValue(rig.D().Feedback, 80);
+    SetByValue(rig.D().Character, 40);
+    rig.plugin->UpdateIfParametersChanged();
+    rig.plugin->ResetProcessing();
+  };
+  Rig known;
+  Rig looked;
+  configure(known);
+  configure(looked);
+  EXPECT_TRUE(known.D().ownState.linesFinite);
+  for (int32_t b = 0; b < 6; ++b) {
+    const std::vector<float> block(x.begin() + b * 512, x.begin() + (b + 1) * 512);
+    if (b == 2) {
+      for (Rig* r : {&known, &looked}) r->D().ownState.feedback[1] = std::numeric_limits<double>::quiet_NaN();
+    }
+    looked.D().ownState.linesFinite = false;
+    const std::vector<float> a = known.Run(block);
+    const std::vector<float> c = looked.Run(block);
+    EXPECT_EQ(std::memcmp(a.data(), c.data(), a.size() * sizeof(float)), 0) << "block " << b;
+    EXPECT_EQ(known.D().ownState.linesFinite, b < 2) << "block " << b;
+  }
+  known.plugin->ResetProcessing();
+  EXPECT_TRUE(known.D().ownState.linesFinite);
+}
+
 TEST(YDistortion, TheAmpsLoopLetsADifferenceInItsMemoryDieAway) {
   // Where a share is fed straight back, the amp's loop sums in another order than a one-channel
   // step, which holds only while the feedback lets a difference it carries die away. A memory

@@ -291,5 +291,11 @@ using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chain
   X(200, PeakGroups, int32_t, (int32_t* peaks, const float* m, int32_t first, int32_t end), (peaks, m, first, end)) \
   X(201, ClipPairPeak, float, (float* left, float* right, int32_t n, float level, float peak), (left, right, n, level, peak)) \
   /* PowerAmplitudes with LogFloats' logarithms of the offset copies in logs (where PowerAmplitudes writes the copies) */ \
-  X(202, PowerAmplitudeLogs, void, (float* x, float* logs, int32_t n, float offset), (x, logs, n, offset))
+  X(202, PowerAmplitudeLogs, void, (float* x, float* logs, int32_t n, float offset), (x, logs, n, offset)) \
+  /* the distortion destroyer's Reducer, sample and hold and whole-bit Crusher (grid a power of two, inverse its reciprocal; the stages set in stages) and the clamp to [-1, 1] on a stereo pair in place, */ \
+  /* memory the stages' floats (ydestroyer_kernels.h); returns the hold's countdown after the block */ \
+  X(203, DestroyerTailPair, int32_t, (float* left, float* right, float* memory, int32_t n, int32_t stages, int32_t countdown, int32_t length, float rate, float amount, double grid, double inverse), (left, right, memory, n, stages, countdown, length, rate, amount, grid, inverse)) \
+  /* gains on one straight segment of a curve: when every v[j] (j < m) lies above floor, at or above start and below end (NaN lies nowhere), */ \
+  /* v[j] = (slope x v[j] + offset) / v[j] for each and true; else false and v as it was */ \
+  X(204, StraightGains, bool, (double* v, int32_t m, double floor, double start, double end, double slope, double offset), (v, m, floor, start, end, slope, offset))
 // clang-format on

@@ -90,6 +90,8 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::AmpLoopPair, {kBase, 197}, {kAvx2, 197}, {kAvx2, 197}},
       {slot::GeneratorDraws, {kBase, 199}, {kAvx2, 199}, {kAvx2, 199}},
       {slot::PeakGroups, {kBase, 200}, {kAvx2, 200}, {kAvx2, 200}},
+      {slot::DestroyerTailPair, {kBase, 203}, {kAvx2, 203}, {kAvx2, 203}},
+      {slot::StraightGains, {kBase, 204}, {kAvx2, 204}, {kAvx2, 204}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -171,7 +173,9 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(200), std::string("PeakGroups"));
   EXPECT_EQ(kt::SlotName(201), std::string("ClipPairPeak"));
   EXPECT_EQ(kt::SlotName(202), std::string("PowerAmplitudeLogs"));
-  EXPECT_EQ(kt::SlotName(203), nullptr);
+  EXPECT_EQ(kt::SlotName(203), std::string("DestroyerTailPair"));
+  EXPECT_EQ(kt::SlotName(204), std::string("StraightGains"));
+  EXPECT_EQ(kt::SlotName(205), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/ysystem.h"
+#include "dsp/kernels/ykernels.h"
+#include "dsp/kernels/ysignal_kernels_test_util.h"
+
+namespace {
+
+using Gains = ykernels::StraightGainsFn;
+
+std::vector<std::pair<std::string, Gains*>> Builds() {
+  std::vector<std::pair<std::string, Gains*>> builds = {{"baseline", &ykernels::baseline::StraightGains}};
+  if (GetProcessorLevel() >= 8) builds.emplace_back("avx2", &ykernels::avx2::StraightGains);
+  return builds;
+}
+
+constexpr double kFloor = 1e-10;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct GainsCase {
+  const char* what;
+  int32_t m;
+  double start, end;
+  int32_t at;    // the level replaced, or -1
+  double level;  // its value
+  bool within;
+};
+
+// Every build gives each level's (slope v + offset) / v when all lie in the segment, and leaves
+// every level as it was when one does not, wherever that one lies (in the vector steps or the
+// ones after them): below the floor, below the start, at the end, a NaN; open ends let any
+// finite level above the floor through.
+TEST(StraightGainsTest, GainsOnlyWhenEveryLevelLiesInTheSegment) {
+  const GainsCase cases[] = {
+      {"all inside", 64, 0.001, 0.5, -1, 0, true},
+      {"all inside, a few after the vectors", 7, 0.001, 0.5, -1, 0, true},
+      {"one level", 1, 0.001, 0.5, -1, 0, true},
+      {"open ends", 63, -kInf, kInf, 62, 1e30, true},
+      {"at the start", 64, 0.001, 0.5, 10, 0.001, true},
+      {"at the end", 64, 0.001, 0.5, 10, 0.5, false},
+      {"below the start", 64, 0.001, 0.5, 0, 0.000999, false},
+      {"below the floor with an open start", 64, -kInf, 0.5, 33, 1e-11, false},
+      {"a NaN in the vectors", 64, 0.001, 0.5, 5, kNaN, false},
+      {"a NaN after the vectors", 7, 0.001, 0.5, 6, kNaN, false},
+      {"an infinity with an open end", 9, 0.001, kInf, 8, kInf, false},
+  };
+  const double slope = 0.8;
+  const double offset = 3e-4;
+  uint32_t seed = 3;
+  for (const GainsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> levels(static_cast<size_t>(c.m));
+    const std::vector<float> u = kerneltest::Uniform(levels.size(), seed++, 0.0f, 1.0f);
+    for (size_t j = 0; j < levels.size(); ++j) levels[j] = 0.002 + 0.49 * static_cast<double>(u[j]);
+    if (c.at >= 0) levels[static_cast<size_t>(c.at)] = c.level;
+    std::vector<double> expected = levels;
+    if (c.within) {
+      for (double& x : expected) x = (slope * x + offset) / x;
+    }
+    for (const auto& [name, gains] : Builds()) {
+      SCOPED_TRACE(name);
+      std::vector<double> v = levels;
+      EXPECT_EQ(gains(v.data(), c.m, kFloor, c.start, c.end, slope, offset), c.within);
+      EXPECT_EQ(std::memcmp(v.data(), expected.data(), v.size() * sizeof(double)), 0);
+    }
+  }
+}
+
+}  // namespace
