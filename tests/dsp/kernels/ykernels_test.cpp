@@ -90,6 +90,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::AmpLoopPair, {kBase, 197}, {kAvx2, 197}, {kAvx2, 197}},
       {slot::GeneratorDraws, {kBase, 199}, {kAvx2, 199}, {kAvx2, 199}},
       {slot::PeakGroups, {kBase, 200}, {kAvx2, 200}, {kAvx2, 200}},
+      {slot::PeakMoves, {kBase, 202}, {kAvx2, 202}, {kAvx2, 202}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -170,7 +171,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(199), std::string("GeneratorDraws"));
   EXPECT_EQ(kt::SlotName(200), std::string("PeakGroups"));
   EXPECT_EQ(kt::SlotName(201), std::string("ClipPairPeak"));
-  EXPECT_EQ(kt::SlotName(202), nullptr);
+  EXPECT_EQ(kt::SlotName(202), std::string("PeakMoves"));
+  EXPECT_EQ(kt::SlotName(203), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
