@@ -881,9 +881,8 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   // and add nothing but a zero to the output, so their sines and cosines are not formed.
   int32_t lowest = half;
   int32_t highest = 1;
-  // One partial the one-by-one way: every setting the groups below do not take, the partials
-  // left after the last group, and a group one of whose targets the runtime's functions must
-  // form again.
+  // One partial the one-by-one way: every setting the groups below do not take, and the
+  // partials left after the last group.
   const auto onePartial = [&](int32_t i) __attribute__((always_inline)) {
     const int32_t K = peaks[i];
     const int32_t lo = bounds[i];
@@ -1004,8 +1003,8 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   };
   // Where every partial's move goes to the list and its target comes from the frame's
   // targets, the kernel takes the partials four at a time, in the same operations on each: the
-  // checks become masks and a partial that fails one adds no move. A group with a target the
-  // runtime's functions must form again comes back here, and the loop above takes it.
+  // checks become masks and a partial that fails one adds no move. A target the runtime's
+  // functions must form again comes from mapped's steps, through the kernel's mapping.
   int32_t next = 0;
   if (rotate && blockTargets && !v.envelopeOn && !(v.pitchGate && pitchKnown) && (drawsAhead || !varied)) {
     double record[ypeakmoves::kRecordSize];
@@ -1020,16 +1019,24 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     record[ypeakmoves::kKeepAbove] = v.keepAbove ? 1.0 : 0.0;
     record[ypeakmoves::kVaried] = varied ? 1.0 : 0.0;
     record[ypeakmoves::kVariation] = v.variation;
-    const int32_t grouped = peakCount & ~(ypeakmoves::kGroup - 1);
-    while (next < grouped) {
-      int32_t counts[2] = {moveCount, drawn};
-      next = YVectorKernels::PeakMoves(moveBins, moveLevels, counts, peaks, bounds, frequency, targets, levels, draws,
-                                       previous, phase, record, moveRoom, next, grouped);
-      moveCount = counts[0];
-      drawn = counts[1];
-      if (next == grouped) break;
-      for (const int32_t last = next + ypeakmoves::kGroup; next < last; ++next) onePartial(next);
-    }
+    record[ypeakmoves::kRoom] = moveRoom;
+    // mapped's steps on a copy of the line: with the frame's own line behind the context's
+    // address, the loops over the frame would read it from memory again after every store.
+    struct Mapping {
+      YStraightCurve line;
+      YEnvelopeEvaluator* evaluator;
+    } context{transformLine, &transformEvaluator};
+    const YPeakMapping mapping = [](void* from, double f) {
+      const Mapping& map = *static_cast<const Mapping*>(from);
+      const double x = std::log10(f);
+      return std::pow(10.0, map.line.straight ? map.line.At(x) : map.evaluator->GetValue(x));
+    };
+    int32_t counts[2] = {moveCount, drawn};
+    next = YVectorKernels::PeakMoves(moveBins, moveLevels, counts, peaks, bounds, frequency, targets, levels, draws,
+                                     previous, phase, record, mapping, &context, 0,
+                                     peakCount & ~(ypeakmoves::kGroup - 1));
+    moveCount = counts[0];
+    drawn = counts[1];
   }
   for (; next < peakCount; ++next) onePartial(next);
 

@@ -31,6 +31,10 @@
 // coefficient.
 using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chains);
 
+// What PeakMoves calls for a partial whose target the runtime's functions must form: (context,
+// the partial's frequency f), 10^map(log10 f) for the transformer's map.
+using YPeakMapping = double (*)(void* context, double frequency);
+
 // clang-format off
 #define YKERNEL_LIST(X) \
   /* wavetable reads and wavetable oscillators */ \
@@ -290,7 +294,6 @@ using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chain
   /* returns their number; m readable from first - 2 to end + 4, peaks with room for ceil((end - first) / 3) + 4 (peaks lie three bins apart at least) */ \
   X(200, PeakGroups, int32_t, (int32_t* peaks, const float* m, int32_t first, int32_t end), (peaks, m, first, end)) \
   X(201, ClipPairPeak, float, (float* left, float* right, int32_t n, float level, float peak), (left, right, n, level, peak)) \
-  /* the transformer's partials first .. end - 1 to its move list, groups of four at a time (ypeak_moves.h); returns the first partial not taken, */ \
-  /* the start of a group one of whose targets the runtime's functions must form (nothing of it taken), or where the groups end */ \
-  X(202, PeakMoves, int32_t, (int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds, const double* frequency, const double* targets, const double* levels, const uint32_t* draws, const double* previous, const float* phase, const double* record, int32_t room, int32_t first, int32_t end), (moves, values, counts, peaks, bounds, frequency, targets, levels, draws, previous, phase, record, room, first, end))
+  /* the transformer's partials from first to its move list, groups of four at a time while one fits below end (ypeak_moves.h); returns where the groups end */ \
+  X(202, PeakMoves, int32_t, (int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds, const double* frequency, const double* targets, const double* levels, const uint32_t* draws, const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context, int32_t first, int32_t end), (moves, values, counts, peaks, bounds, frequency, targets, levels, draws, previous, phase, record, mapping, context, first, end))
 // clang-format on

@@ -78,10 +78,10 @@ struct PairLanes {
 
 int32_t PeakMoves(int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds,
                   const double* frequency, const double* targets, const double* levels, const uint32_t* draws,
-                  const double* previous, const float* phase, const double* record, int32_t room, int32_t first,
-                  int32_t end) {
+                  const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context,
+                  int32_t first, int32_t end) {
   return PeakMoveLanes<PairLanes>::Run(moves, values, counts, peaks, bounds, frequency, targets, levels, draws,
-                                       previous, phase, record, room, first, end);
+                                       previous, phase, record, mapping, context, first, end);
 }
 
 }  // namespace ykernels::baseline

@@ -35,7 +35,7 @@ struct PeakMoveLanes {
   struct Frame {
     V zero, one, ten, highestTarget, aboveKept, amount, ratio, offset, perHz, spreadBound, quarter, farthest,
         nearest, width, advance, half, variation, perHalfTurn, tiny, most, turn;
-    double variationValue;
+    double variationValue, amountValue, ratioValue, offsetValue;
     bool varied;
     explicit Frame(const double* record) {
       using namespace ypeakmoves;
@@ -56,6 +56,9 @@ struct PeakMoveLanes {
       advance = L::Set(record[kAdvance]);
       half = L::Set(record[kHalf]);
       variationValue = record[kVariation];
+      amountValue = record[kAmount];
+      ratioValue = record[kRatio];
+      offsetValue = record[kOffset];
       variation = L::Set(variationValue);
       perHalfTurn = L::Set(1 / 3.14159265358979323846);
       tiny = L::Set(0x1p-50);
@@ -104,12 +107,12 @@ struct PeakMoveLanes {
     return L::Load(lanes);
   }
 
-  // The targets of partials i .. i + kLanes - 1, taking their factors from draws[drawn] on;
-  // whether any lane's target must come from the runtime's functions instead (the rest is
-  // then of no use).
-  static bool TargetsOf(const Frame& c, Targets& t, const int32_t* peaks, const int32_t* bounds,
+  // The targets of partials i .. i + kLanes - 1, taking their factors from draws[drawn] on; a
+  // lane whose target the runtime's functions must form takes its mapped frequency from the
+  // caller's mapping, and the rest of its steps from there as the one-by-one loop takes them.
+  static void TargetsOf(const Frame& c, Targets& t, const int32_t* peaks, const int32_t* bounds,
                         const double* frequency, const double* targets, const uint32_t* draws, int32_t& drawn,
-                        int32_t i) {
+                        YPeakMapping mapping, void* context, int32_t i) {
     t.K = L::Ints(peaks + i);
     t.lo = L::Ints(bounds + i);
     t.hi = L::Ints(bounds + i + 1);
@@ -167,7 +170,28 @@ struct PeakMoveLanes {
       }
       wrong = L::Or(wrong, L::AndNot(settled, unsure));
     }
-    return L::Mask(wrong) != 0;
+    if (const int32_t again = L::Mask(wrong)) {
+      alignas(32) double lanes[kLanes];
+      alignas(32) double frequencies[kLanes];
+      alignas(32) double factorLanes[kLanes];
+      L::Store(lanes, t.T);
+      L::Store(frequencies, f);
+      L::Store(factorLanes, factor);
+      Retarget(c, lanes, frequencies, factorLanes, again, mapping, context);
+      t.T = L::Load(lanes);
+    }
+  }
+
+  // The targets of the lanes again formed from the mapping. Apart from the lanes' steps, as it
+  // is rarely taken and its calls would make the loop keep its constants in memory.
+  __attribute__((noinline, cold)) static void Retarget(const Frame& c, double* lanes, const double* frequencies,
+                                                       const double* factors, int32_t again, YPeakMapping mapping,
+                                                       void* context) {
+    for (int32_t j = 0; j < kLanes; ++j) {
+      if (!(again >> j & 1)) continue;
+      const double G = frequencies[j] + (mapping(context, frequencies[j]) - frequencies[j]) * c.amountValue;
+      lanes[j] = (c.varied ? G * factors[j] : G) * c.ratioValue + c.offsetValue;
+    }
   }
 
   // The moves of partials i .. i + kLanes - 1 from their targets, appended from moveCount on.
@@ -233,32 +257,24 @@ struct PeakMoveLanes {
     }
   }
 
-  // The kernel: groups of four from first while one fits below end; returns the first partial
-  // not taken, the start of a group one of whose targets the caller forms (nothing of that
-  // group is taken), or where the groups end.
+  // The kernel: groups of four from first while one fits below end; returns where they end.
   static int32_t Run(int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds,
                      const double* frequency, const double* targets, const double* levels, const uint32_t* draws,
-                     const double* previous, const float* phase, const double* record, int32_t room, int32_t first,
-                     int32_t end) {
+                     const double* previous, const float* phase, const double* record, YPeakMapping mapping,
+                     void* context, int32_t first, int32_t end) {
     constexpr int32_t kSteps = ypeakmoves::kGroup / kLanes;
     static_assert(kSteps * kLanes == ypeakmoves::kGroup);
     const Frame c(record);
     double* moveLevels = values;
-    double* moveTurns = values + room;
+    double* moveTurns = values + static_cast<int64_t>(record[ypeakmoves::kRoom]);
     int32_t moveCount = counts[0];
     int32_t drawn = counts[1];
     int32_t i = first;
     for (; i + ypeakmoves::kGroup <= end; i += ypeakmoves::kGroup) {
-      Targets t[kSteps];
-      int32_t drawnAfter = drawn;
-      bool again = false;
       for (int32_t s = 0; s < kSteps; ++s) {
-        again |= TargetsOf(c, t[s], peaks, bounds, frequency, targets, draws, drawnAfter, i + s * kLanes);
-      }
-      if (again) break;
-      drawn = drawnAfter;
-      for (int32_t s = 0; s < kSteps; ++s) {
-        MovesOf(c, t[s], moves, moveLevels, moveTurns, moveCount, peaks, levels, previous, phase, i + s * kLanes);
+        Targets t;
+        TargetsOf(c, t, peaks, bounds, frequency, targets, draws, drawn, mapping, context, i + s * kLanes);
+        MovesOf(c, t, moves, moveLevels, moveTurns, moveCount, peaks, levels, previous, phase, i + s * kLanes);
       }
     }
     counts[0] = moveCount;

@@ -1,6 +1,6 @@
 // The wide build of the transformer's move list kernel against its baseline build (harness:
 // ywide_kernel_harness.h), to the bit: the moves with their wrapped turns, the draws taken, and
-// where each stops for a target the caller must form. The frames hold partials below 10 Hz, above 20 kHz and at
+// the targets formed again through the caller's mapping. The frames hold partials below 10 Hz, above 20 kHz and at
 // NaN frequencies, regions that narrow and widen, moves off either end of the frame, targets
 // with and without a factor, and (in the variants with a wide spread) groups that come back.
 #include <algorithm>
@@ -18,11 +18,11 @@ using widetest::Call;
 using widetest::Exact;
 using widetest::Fill;
 
-// One frame of c.n partials and the kernel's calls over it; variant bit 0 varies the targets
-// by factors, bit 1 keeps partials above 20 kHz, widens the targets' spread so that one group
-// in a few comes back to the caller and takes some of the phases the moves reach past 2^30
-// half turns (where the turns are wrapped one by one), bit 2 puts NaNs and infinities among
-// the frequencies.
+// One frame of c.n partials and the kernel's call over it; variant bit 0 varies the targets by
+// factors, bit 1 keeps partials above 20 kHz, widens the targets' spread so that one target in
+// a few is formed again through the mapping, and takes some of the phases the moves reach past
+// 2^30 half turns (where the turns are wrapped one by one), bit 2 puts NaNs and infinities
+// among the frequencies.
 template <typename Kernel>
 int32_t RunFrame(Kernel kernel, Arena& m, const Call& c) {
   const int32_t count = c.n;
@@ -86,19 +86,18 @@ int32_t RunFrame(Kernel kernel, Arena& m, const Call& c) {
   int32_t* moves = m.Block<int32_t>(3 * room, Fill::Zero);
   double* values = m.Block<double>(2 * room, Fill::Zero);
   int32_t* counts = m.Block<int32_t>(2, Fill::Zero);
-  // A group that comes back is passed over, as if the caller took it, until the groups end.
-  const int32_t grouped = count & ~(ypeakmoves::kGroup - 1);
-  int32_t next = 0;
-  int32_t back = 0;
-  while (next < grouped) {
-    next = kernel(moves, values, counts, peaks, bounds, frequency, targets, levels, draws, previous, phase, record,
-                  room, next, grouped);
-    if (next < grouped) {
-      ++back;
-      next += ypeakmoves::kGroup;
-    }
-  }
-  return back * 65536 + next;
+  record[ypeakmoves::kRoom] = room;
+  // The mapping counts its calls, which both builds must make alike.
+  struct Mapped {
+    int32_t calls = 0;
+  } mapped;
+  const YPeakMapping mapping = [](void* context, double f) {
+    ++static_cast<Mapped*>(context)->calls;
+    return f * 1.25 + 7;
+  };
+  const int32_t next = kernel(moves, values, counts, peaks, bounds, frequency, targets, levels, draws, previous, phase,
+                              record, mapping, &mapped, 0, count & ~(ypeakmoves::kGroup - 1));
+  return mapped.calls * 65536 + next;
 }
 
 const widetest::WideCase kCases[] = {
