@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "algorithm/yalgorithmpitch.h"
+#include "dsp/kernels/ykernels.h"
+#include "dsp/kernels/ypeak_moves.h"
 #include "dsp/yblockmath.h"
 #include "dsp/yvectorprimitives.h"
 #include "modules/ymodulefactory.h"
@@ -84,62 +86,7 @@ void WidenFloatsClearing(double* out, const float* x, double* cleared, int32_t n
   }
 }
 
-// Into the range -pi to pi by whole turns: the half turns counted as the truncated p / pi.
-// The product by 1 / pi is within two units of the last place of the quotient, so it truncates
-// to the same count unless a whole number lies that close to it; there the quotient is formed.
-double WrapToPi(double p) {
-  const double q = std::fabs(p) * (1 / kPi);
-  const double whole = std::trunc(q);
-  const double margin = q * 0x1p-50;
-  if (q - whole > margin && whole + 1 - q > margin && q < 0x1p52) {
-    const double turns = static_cast<double>((static_cast<int64_t>(whole) + 1) / 2);
-    return p > 0 ? p - 2 * kPi * turns : p + 2 * kPi * turns;
-  }
-  if (p > 0) {
-    const int64_t k = static_cast<int64_t>(p / kPi);
-    return p - 2 * kPi * static_cast<double>((k + 1) / 2);
-  }
-  const int64_t k = static_cast<int64_t>(-p / kPi);
-  return p + 2 * kPi * static_cast<double>((k + 1) / 2);
-}
-
-// WrapToPi of n values in place, each less the matching value of less after it (the turns of
-// the moves from the phases they reach), two at a time where the quick form holds for both (a
-// half-turn count below 2^30, which the conversions to 32 bits hold), with the same steps; the
-// rest one by one.
-void WrapAllToPiLess(double* p, const double* less, int32_t n) {
-  const __m128d perHalfTurn = _mm_set1_pd(1 / kPi);
-  const __m128d sign = _mm_set1_pd(-0.0);
-  const __m128d tiny = _mm_set1_pd(0x1p-50);
-  const __m128d one = _mm_set1_pd(1.0);
-  const __m128d most = _mm_set1_pd(0x1p30);
-  const __m128d turn = _mm_set1_pd(2 * kPi);
-  const __m128d zero = _mm_setzero_pd();
-  int32_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    const __m128d x = _mm_loadu_pd(p + i);
-    const __m128d q = _mm_mul_pd(_mm_andnot_pd(sign, x), perHalfTurn);
-    const __m128d inRange = _mm_cmplt_pd(q, most);
-    // Out of range the count is not used: the pair goes the scalar way.
-    const __m128i count = _mm_cvttpd_epi32(_mm_and_pd(inRange, q));
-    const __m128d whole = _mm_cvtepi32_pd(count);
-    const __m128d margin = _mm_mul_pd(q, tiny);
-    const __m128d quick = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(_mm_sub_pd(q, whole), margin),
-                                                _mm_cmpgt_pd(_mm_sub_pd(_mm_add_pd(whole, one), q), margin)),
-                                     inRange);
-    if (_mm_movemask_pd(quick) != 3) {
-      p[i] = WrapToPi(p[i]) - less[i];
-      p[i + 1] = WrapToPi(p[i + 1]) - less[i + 1];
-      continue;
-    }
-    const __m128d turns = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_add_epi32(count, _mm_set1_epi32(1)), 1));
-    const __m128d step = _mm_mul_pd(turn, turns);
-    const __m128d up = _mm_cmpgt_pd(x, zero);
-    const __m128d wrapped = _mm_or_pd(_mm_and_pd(up, _mm_sub_pd(x, step)), _mm_andnot_pd(up, _mm_add_pd(x, step)));
-    _mm_storeu_pd(p + i, _mm_sub_pd(wrapped, _mm_loadu_pd(less + i)));
-  }
-  for (; i < n; ++i) p[i] = WrapToPi(p[i]) - less[i];
-}
+#include "dsp/kernels/ywrap_turns.h"
 
 // The smoothed magnitudes that the envelope ratios read: three pairs of one-pole passes whose
 // width in Hz is the same at every frame size and rate, a backward pass of unit gain and a
@@ -927,13 +874,13 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   }
   // The variation's draws, one for every partial that reaches it (one whose frequency the
   // range checks keep), taken in one run of the generator before the loop: the same values in
-  // the same order. The sines' and cosines' rows of the moves are free until after the loop.
+  // the same order, into the cosines' row of the moves, which is free until after the loop.
   const bool varied = v.variation > 1e-10;
   const bool drawsAhead = varied && peakCount <= moveRoom;
-  double* factors = moveCosines;
+  uint32_t* draws = reinterpret_cast<uint32_t*>(moveCosines);
   int32_t drawn = 0;
   if (drawsAhead) {
-    int32_t draws = 0;
+    int32_t drawCount = 0;
     int32_t i = 0;
     {
       const __m128d ten = _mm_set1_pd(10.0);
@@ -943,245 +890,42 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
         const __m128d f = _mm_loadh_pd(_mm_load_sd(frequency + peaks[i]), frequency + peaks[i + 1]);
         const int32_t reaches = _mm_movemask_pd(_mm_and_pd(
             _mm_cmpge_pd(f, ten), _mm_or_pd(aboveKept, _mm_cmpngt_pd(f, highestTarget))));
-        draws += (reaches & 1) + (reaches >> 1);
+        drawCount += (reaches & 1) + (reaches >> 1);
       }
     }
     for (; i < peakCount; ++i) {
       const double f = frequency[peaks[i]];
-      draws += static_cast<int32_t>(f >= 10 && (v.keepAbove || !(f > 20000)));
+      drawCount += static_cast<int32_t>(f >= 10 && (v.keepAbove || !(f > 20000)));
     }
-    uint32_t* raw = reinterpret_cast<uint32_t*>(moveSines);
-    NextRandoms(raw, draws);
-    // Two at a time, the same steps: r as a double from its bits less 2^31 as a signed int,
-    // plus 2^31 (exact), and the largest draw chosen apart.
-    const __m128d variation = _mm_set1_pd(v.variation);
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128i allOnes = _mm_set1_epi32(-1);
-    for (i = 0; i + 2 <= draws; i += 2) {
-      const __m128i r = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(raw + i));
-      const __m128d x = _mm_add_pd(
-          _mm_cvtepi32_pd(_mm_xor_si128(r, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)))),
-          _mm_set1_pd(2147483648.0));
-      const __m128d top =
-          _mm_castsi128_pd(_mm_shuffle_epi32(_mm_cmpeq_epi32(r, allOnes), _MM_SHUFFLE(1, 1, 0, 0)));
-      const __m128d u = _mm_sub_pd(_mm_mul_pd(x, _mm_set1_pd(1.0 / 2147483648.0)), one);
-      const __m128d signedDraw =
-          _mm_or_pd(_mm_and_pd(top, _mm_set1_pd(-1.0)), _mm_andnot_pd(top, u));
-      _mm_storeu_pd(factors + i, _mm_add_pd(one, _mm_mul_pd(signedDraw, variation)));
-    }
-    for (; i < draws; ++i) {
-      const uint32_t r = raw[i];
-      factors[i] = 1 + (r == 4294967295u ? -1.0 : r * (1.0 / 2147483648.0) - 1.0) * v.variation;
-    }
+    NextRandoms(draws, drawCount);
   }
   // The bins any region writes lie within lowest .. highest - 1; the others keep magnitude 0
   // and add nothing but a zero to the output, so their sines and cosines are not formed.
   int32_t lowest = half;
   int32_t highest = 1;
-  // Where every partial's move goes to the list and its target comes from the frame's
-  // targets, two partials take the loop's steps at once, in the same operations on each: the
-  // checks become masks and a partial that fails one adds no move. Only a target the runtime's
-  // functions must form again leaves the lanes. The loop below takes the odd one left over.
-  int32_t inPairs = 0;
-  if (rotate && blockTargets && !v.envelopeOn && !(v.pitchGate && pitchKnown) &&
-      (drawsAhead || !varied)) {
-    inPairs = peakCount & ~1;
-    // The whole numbers are held as doubles: where a partial is kept each lies well within
-    // 2^31, and the doubles' sums, differences, comparisons, smaller and larger of two are
-    // those of the ints exactly.
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d ten = _mm_set1_pd(10.0);
-    const __m128d highestTarget = _mm_set1_pd(20000.0);
-    const __m128d aboveKept = _mm_castsi128_pd(_mm_set1_epi32(v.keepAbove ? -1 : 0));
-    const __m128d amount = _mm_set1_pd(v.transformAmount);
-    const __m128d ratio = _mm_set1_pd(v.pitchRatio);
-    const __m128d offset = _mm_set1_pd(v.offset);
-    const __m128d perHz = _mm_set1_pd(binsPerHz);
-    const __m128d spreadBound = _mm_set1_pd(bound);
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d quarter = _mm_set1_pd(0.25);
-    const __m128d farthest = _mm_set1_pd(1e9);
-    const __m128d nearest = _mm_set1_pd(-1e9);
-    const __m128d width = _mm_set1_pd(binWidth);
-    const __m128d advance = _mm_set1_pd(theta);
-    const __m128d halfLanes = _mm_set1_pd(half);
-    // RoundToEven's sum and difference.
-    const auto rounded = [](__m128d x) {
-      const __m128d shift = _mm_set1_pd(6755399441055744.0);
-      return _mm_sub_pd(_mm_add_pd(x, shift), shift);
-    };
-    const auto choose = [](__m128d mask, __m128d x, __m128d y) {
-      return _mm_or_pd(_mm_and_pd(mask, x), _mm_andnot_pd(mask, y));
-    };
-    const auto pairAt = [](const int32_t* x) {
-      return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x)));
-    };
-    const auto storeInts = [](int32_t* to, __m128d x) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_cvttpd_epi32(x));
-    };
-    for (int32_t i = 0; i < inPairs; i += 2) {
-      const __m128d K = pairAt(peaks + i);
-      const __m128d lo = pairAt(bounds + i);
-      const __m128d hi = pairAt(bounds + i + 1);
-      const __m128d f = _mm_loadh_pd(_mm_load_sd(frequency + peaks[i]), frequency + peaks[i + 1]);
-      const __m128d atLeastTen = _mm_cmpge_pd(f, ten);
-      const __m128d notAbove = _mm_cmpngt_pd(f, highestTarget);
-      const __m128d reaches = _mm_and_pd(atLeastTen, _mm_or_pd(aboveKept, notAbove));
-      const __m128d fromBlock = _mm_and_pd(atLeastTen, notAbove);
-      const __m128d g = _mm_loadu_pd(targets + i);
-      const __m128d F = choose(fromBlock, _mm_add_pd(f, _mm_mul_pd(_mm_sub_pd(g, f), amount)), f);
-      __m128d factor = one;
-      if (drawsAhead) {
-        const int32_t draws = _mm_movemask_pd(reaches);
-        const double low = draws & 1 ? factors[drawn] : 1.0;
-        drawn += draws & 1;
-        const double high = draws & 2 ? factors[drawn] : 1.0;
-        drawn += draws >> 1;
-        factor = _mm_set_pd(high, low);
-      }
-      const auto targetOf = [&](__m128d G) {
-        return _mm_add_pd(_mm_mul_pd(varied ? _mm_mul_pd(G, factor) : G, ratio), offset);
-      };
-      __m128d T = targetOf(F);
-      // SameWholeNumbers at both ends of the spread, its ratios only where a lane needs them.
-      const __m128d spread =
-          _mm_mul_pd(spreadBound, _mm_add_pd(_mm_andnot_pd(sign, g), _mm_andnot_pd(sign, F)));
-      const __m128d a = targetOf(_mm_sub_pd(F, spread));
-      const __m128d b = targetOf(_mm_add_pd(F, spread));
-      const __m128d differ = _mm_or_pd(
-          _mm_or_pd(_mm_xor_pd(_mm_cmpge_pd(a, one), _mm_cmpge_pd(b, one)),
-                    _mm_xor_pd(_mm_cmpgt_pd(a, highestTarget), _mm_cmpgt_pd(b, highestTarget))),
-          _mm_or_pd(_mm_xor_pd(_mm_cmpge_pd(_mm_mul_pd(a, perHz), one),
-                               _mm_cmpge_pd(_mm_mul_pd(b, perHz), one)),
-                    _mm_cmpneq_pd(rounded(_mm_mul_pd(_mm_sub_pd(a, f), perHz)),
-                                  rounded(_mm_mul_pd(_mm_sub_pd(b, f), perHz)))));
-      __m128d wrong = _mm_and_pd(fromBlock, differ);
-      const __m128d unsure = _mm_andnot_pd(differ, _mm_and_pd(fromBlock, _mm_cmpgt_pd(f, a)));
-      if (_mm_movemask_pd(unsure)) {
-        const __m128d low = _mm_sub_pd(lo, K);
-        const __m128d high = _mm_sub_pd(hi, K);
-        const __m128d reach =
-            _mm_max_pd(_mm_max_pd(_mm_andnot_pd(sign, low), _mm_andnot_pd(sign, high)), one);
-        __m128d settled =
-            _mm_and_pd(_mm_cmple_pd(a, b),
-                       _mm_cmple_pd(_mm_mul_pd(_mm_sub_pd(f, a), reach), _mm_mul_pd(quarter, f)));
-        if (_mm_movemask_pd(_mm_andnot_pd(settled, unsure))) {
-          const __m128d rhoA = _mm_div_pd(a, f);
-          const __m128d rhoB = choose(_mm_cmpgt_pd(f, b), _mm_div_pd(b, f), one);
-          settled = _mm_or_pd(
-              settled,
-              _mm_and_pd(
-                  _mm_cmpeq_pd(rounded(_mm_mul_pd(low, rhoA)), rounded(_mm_mul_pd(low, rhoB))),
-                  _mm_cmpeq_pd(rounded(_mm_mul_pd(high, rhoA)), rounded(_mm_mul_pd(high, rhoB)))));
-        }
-        wrong = _mm_or_pd(wrong, _mm_andnot_pd(settled, unsure));
-      }
-      if (const int32_t again = _mm_movemask_pd(wrong)) {
-        alignas(16) double lanes[2];
-        alignas(16) double frequencies[2];
-        alignas(16) double factorLanes[2];
-        _mm_store_pd(lanes, T);
-        _mm_store_pd(frequencies, f);
-        _mm_store_pd(factorLanes, factor);
-        for (int32_t j = 0; j < 2; ++j) {
-          if (!(again >> j & 1)) continue;
-          const double G =
-              frequencies[j] + (mapped(frequencies[j]) - frequencies[j]) * v.transformAmount;
-          lanes[j] = (varied ? G * factorLanes[j] : G) * v.pitchRatio + v.offset;
-        }
-        T = _mm_load_pd(lanes);
-      }
-      const __m128d targetKept =
-          _mm_and_pd(_mm_and_pd(reaches, _mm_cmpge_pd(T, one)),
-                     _mm_and_pd(_mm_or_pd(aboveKept, _mm_cmpngt_pd(T, highestTarget)),
-                                _mm_cmpge_pd(_mm_mul_pd(T, perHz), one)));
-      const __m128d d =
-          rounded(_mm_max_pd(_mm_min_pd(_mm_mul_pd(_mm_sub_pd(T, f), perHz), farthest), nearest));
-      const __m128d U = _mm_add_pd(K, d);
-      __m128d kept =
-          _mm_and_pd(_mm_and_pd(targetKept, _mm_cmpge_pd(U, one)),
-                     _mm_and_pd(_mm_cmpgt_pd(_mm_add_pd(hi, d), zero), _mm_cmplt_pd(U, halfLanes)));
-      __m128d W = _mm_add_pd(lo, d);
-      __m128d V = lo;
-      __m128d S = hi;
-      // Downwards the region narrows with the ratio.
-      const __m128d narrows = _mm_cmpgt_pd(f, T);
-      if (_mm_movemask_pd(narrows)) {
-        const __m128d rho = _mm_div_pd(T, _mm_max_pd(f, one));
-        const __m128d narrowW = _mm_add_pd(U, rounded(_mm_mul_pd(_mm_sub_pd(lo, K), rho)));
-        W = choose(narrows, narrowW, W);
-        V = choose(narrows, _mm_sub_pd(narrowW, d), V);
-        S = choose(narrows, _mm_add_pd(K, rounded(_mm_mul_pd(_mm_sub_pd(hi, K), rho))), S);
-      }
-      S = _mm_min_pd(S, _mm_sub_pd(halfLanes, d));
-      // W >= 2 ? W : 1, for a whole number W.
-      const __m128d t0 = _mm_max_pd(W, one);
-      const __m128d s0 = choose(_mm_cmpgt_pd(W, zero), V, _mm_add_pd(_mm_sub_pd(V, W), one));
-      const __m128d first = _mm_max_pd(_mm_max_pd(zero, _mm_sub_pd(one, s0)), _mm_sub_pd(one, t0));
-      const __m128d end = _mm_min_pd(_mm_min_pd(_mm_sub_pd(S, s0), _mm_sub_pd(halfLanes, s0)),
-                                     _mm_sub_pd(halfLanes, t0));
-      kept = _mm_and_pd(kept, _mm_and_pd(_mm_cmplt_pd(s0, S), _mm_cmpgt_pd(end, first)));
-      const int32_t moves = _mm_movemask_pd(kept);
-      if (moves == 0) continue;
-      const __m128d turned = _mm_mul_pd(
-          _mm_add_pd(U, _mm_mul_pd(_mm_sub_pd(T, _mm_mul_pd(U, width)), perHz)), advance);
-      alignas(16) int32_t to[4];
-      alignas(16) int32_t from[4];
-      alignas(16) int32_t counts[4];
-      alignas(16) int32_t moved[4];
-      storeInts(to, _mm_add_pd(t0, first));
-      storeInts(from, _mm_add_pd(s0, first));
-      storeInts(counts, _mm_sub_pd(end, first));
-      storeInts(moved, U);
-      if (moves == 3) {
-        int32_t* bins = moveBins + 3 * moveCount;
-        bins[0] = to[0];
-        bins[1] = from[0];
-        bins[2] = counts[0];
-        bins[3] = to[1];
-        bins[4] = from[1];
-        bins[5] = counts[1];
-        _mm_storeu_pd(moveLevels + moveCount, _mm_loadu_pd(levels + i));
-        _mm_storeu_pd(moveTurns + moveCount,
-                      _mm_add_pd(turned, _mm_loadh_pd(_mm_load_sd(previous + moved[0]),
-                                                      previous + moved[1])));
-        _mm_storeu_pd(moveSines + moveCount,
-                      _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(phase + peaks[i]),
-                                                   _mm_load_ss(phase + peaks[i + 1]))));
-        moveCount += 2;
-        continue;
-      }
-      alignas(16) double turns[2];
-      _mm_store_pd(turns, turned);
-      for (int32_t j = 0; j < 2; ++j) {
-        if (!(moves >> j & 1)) continue;
-        moveBins[3 * moveCount] = to[j];
-        moveBins[3 * moveCount + 1] = from[j];
-        moveBins[3 * moveCount + 2] = counts[j];
-        moveLevels[moveCount] = levels[i + j];
-        moveTurns[moveCount] = turns[j] + previous[moved[j]];
-        moveSines[moveCount] = phase[peaks[i + j]];
-        ++moveCount;
-      }
-    }
-  }
-  for (int32_t i = inPairs; i < peakCount; ++i) {
+  // One partial the one-by-one way: every setting the groups below do not take, and the
+  // partials left after the last group.
+  const auto onePartial = [&](int32_t i) __attribute__((always_inline)) {
     const int32_t K = peaks[i];
     const int32_t lo = bounds[i];
     const int32_t hi = bounds[i + 1];
     const double f = frequency[K];
-    if (!(f >= 10)) continue;
+    if (!(f >= 10)) return;
     double F = f;
     bool fromBlock = false;
     if (f > 20000) {
-      if (!v.keepAbove) continue;
+      if (!v.keepAbove) return;
     } else if (v.transformAmount > 1e-10) {
       fromBlock = blockTargets;
       const double g = fromBlock ? targets[i] : mapped(f);
       F = f + (g - f) * v.transformAmount;
     }
-    const double factor = drawsAhead ? factors[drawn++] : varied ? 1 + SignedDraw() * v.variation : 1.0;
+    // A draw r of the run gives 1 + (r == 2^32 - 1 ? -1 : r / 2^31 - 1) x variation, as the
+    // kernel's lanes and SignedDraw give it.
+    const auto drawnFactor = [&](uint32_t r) {
+      return 1 + (r == 4294967295u ? -1.0 : r * (1.0 / 2147483648.0) - 1.0) * v.variation;
+    };
+    const double factor = drawsAhead ? drawnFactor(draws[drawn++]) : varied ? 1 + SignedDraw() * v.variation : 1.0;
     const auto targetOf = [&](double G) { return (varied ? G * factor : G) * v.pitchRatio + v.offset; };
     double T = targetOf(F);
     if (fromBlock) {
@@ -1190,7 +934,7 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
         T = targetOf(f + (mapped(f) - f) * v.transformAmount);
       }
     }
-    if (!(T >= 1) || (T > 20000 && !v.keepAbove)) continue;
+    if (!(T >= 1) || (T > 20000 && !v.keepAbove)) return;
 
     double level = levels[i];
     if (v.envelopeOn) {
@@ -1202,7 +946,7 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
       level *= std::min(10.0, std::max(0.1, static_cast<double>(here / there)));
     }
     if (v.pitchGate && pitchKnown && pitchBin > K) {
-      if (v.kill) continue;
+      if (v.kill) return;
       T = f;
     }
 
@@ -1213,11 +957,11 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     // overlapping out of step, beat at the frame rate (sidebands 45 dB down at 93.75 Hz from
     // 100 Hz moved to 200 Hz, 61 dB down now).
     const double r = T * binsPerHz;
-    if (!(r >= 1)) continue;
+    if (!(r >= 1)) return;
     const int32_t d = static_cast<int32_t>(RoundToEven(std::clamp((T - f) * binsPerHz, -1e9, 1e9)));
     const int32_t U = K + d;
-    if (U < 1) continue;
-    if (hi + d <= 0 || U >= half) continue;
+    if (U < 1) return;
+    if (hi + d <= 0 || U >= half) return;
     int32_t W = lo + d;
     int32_t V = lo;
     int32_t S = hi;
@@ -1235,21 +979,20 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     // would drop the top partial of a sparse sound (a lone sine) at any upward shift.
     S = std::min(S, half - d);
     const double advanced = (U + (T - U * binWidth) * binsPerHz) * theta + previous[U];
-    if (s0 >= S) continue;
+    if (s0 >= S) return;
     const int32_t length = S - s0;
     if (unitRatios) {
       // Bins 1 .. N/2 - 1 on both sides, as the general loop's checks keep them.
       const int32_t first = std::max({0, 1 - s0, 1 - t0});
       const int32_t end = std::min({length, half - s0, half - t0});
       if (end > first && rotate) {
-        // The turn is formed for all moves after the loop, from the phase it reaches and the
-        // peak's own phase (kept in the sines' row until then).
+        // The move's turn from the phase it reaches and the peak's own phase; its sine and
+        // cosine are formed for all moves after the loop.
         moveBins[3 * moveCount] = t0 + first;
         moveBins[3 * moveCount + 1] = s0 + first;
         moveBins[3 * moveCount + 2] = end - first;
         moveLevels[moveCount] = level;
-        moveTurns[moveCount] = advanced;
-        moveSines[moveCount] = phase[K];
+        moveTurns[moveCount] = WrapToPi(advanced) - phase[K];
         ++moveCount;
       } else if (end > first) {
         const double delta = WrapToPi(advanced) - phase[K];
@@ -1258,7 +1001,7 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
         lowest = std::min(lowest, t0 + first);
         highest = std::max(highest, t0 + end);
       }
-      continue;
+      return;
     }
     const double delta = WrapToPi(advanced) - phase[K];
     lowest = std::min(lowest, std::max(t0, 1));
@@ -1279,14 +1022,51 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
         newPhase[t] = phase[s] + delta;
       }
     }
+  };
+  // Where every partial's move goes to the list and its target comes from the frame's
+  // targets, the kernel takes the partials four at a time, in the same operations on each: the
+  // checks become masks and a partial that fails one adds no move. A target the runtime's
+  // functions must form again comes from mapped's steps, through the kernel's mapping.
+  int32_t next = 0;
+  if (rotate && blockTargets && !v.envelopeOn && !(v.pitchGate && pitchKnown) && (drawsAhead || !varied)) {
+    double record[ypeakmoves::kRecordSize];
+    record[ypeakmoves::kAmount] = v.transformAmount;
+    record[ypeakmoves::kRatio] = v.pitchRatio;
+    record[ypeakmoves::kOffset] = v.offset;
+    record[ypeakmoves::kPerHz] = binsPerHz;
+    record[ypeakmoves::kSpread] = bound;
+    record[ypeakmoves::kWidth] = binWidth;
+    record[ypeakmoves::kAdvance] = theta;
+    record[ypeakmoves::kHalf] = half;
+    record[ypeakmoves::kKeepAbove] = v.keepAbove ? 1.0 : 0.0;
+    record[ypeakmoves::kVaried] = varied ? 1.0 : 0.0;
+    record[ypeakmoves::kVariation] = v.variation;
+    record[ypeakmoves::kRoom] = moveRoom;
+    // mapped's steps on a copy of the line: with the frame's own line behind the context's
+    // address, the loops over the frame would read it from memory again after every store.
+    struct Mapping {
+      YStraightCurve line;
+      YEnvelopeEvaluator* evaluator;
+    } context{transformLine, &transformEvaluator};
+    const YPeakMapping mapping = [](void* from, double f) {
+      const Mapping& map = *static_cast<const Mapping*>(from);
+      const double x = std::log10(f);
+      return std::pow(10.0, map.line.straight ? map.line.At(x) : map.evaluator->GetValue(x));
+    };
+    int32_t counts[2] = {moveCount, drawn};
+    next = YVectorKernels::PeakMoves(moveBins, moveLevels, counts, peaks, bounds, frequency, targets, levels, draws,
+                                     previous, phase, record, mapping, &context, 0,
+                                     peakCount & ~(ypeakmoves::kGroup - 1));
+    moveCount = counts[0];
+    drawn = counts[1];
   }
+  for (; next < peakCount; ++next) onePartial(next);
 
   if (rotate) {
     // The cosines and sines now hold the real and imaginary parts of the output where a
     // partial lands, which its magnitude there marks (above 0); elsewhere they are not read.
     double* re = cosines;
     double* im = sines;
-    WrapAllToPiLess(moveTurns, moveSines, moveCount);
     SineCosineDoubles(moveSines, moveCosines, moveTurns, moveCount);
     MoveLouderPairList(outMagnitude, newPhase, re, im, magnitude, phase, w, moveBins, moveLevels, moveTurns, moveCosines,
                        moveSines, moveCount);

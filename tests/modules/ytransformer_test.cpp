@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "core/yevent.h"
+#include "core/ysystem.h"
 #include "core/yvalueformat.h"
+#include "dsp/kernels/ykernels.h"
 #include "dsp/yblockmath.h"
 #include "module_rig.h"
 #include "noise.h"
@@ -289,6 +291,61 @@ TEST(YTransformer, VariationSpreadsEachPartialEvenlyAboutItsPlace) {
       EXPECT_NEAR(deviation, expected, 10 + 0.25 * expected) << f << " at " << variate;
     }
   }
+}
+
+// Through a straight map the partials go to the move list four at a time in the kernel's
+// lanes: its baseline and AVX2 builds must give the same output to the bit, over shifts up
+// and down (where regions narrow), offsets that drop the lowest partials, variation, content
+// above 20 kHz kept, a lifted line and a level graph of its own.
+TEST(YTransformer, TheMoveListsGroupsGiveTheSameOutputAtEveryKernelLevel) {
+  if (GetProcessorLevel() < 8) GTEST_SKIP() << "this processor cannot run the AVX2 builds";
+  const double rate = 48000;
+  const double lo = YTransformer::kLogMin;
+  const double hi = YTransformer::kLogMax;
+  std::vector<float> in = Sawtooth(140, 0.3, 24000, rate);
+  const std::vector<float> noise = Noise(0.05, in.size());
+  for (size_t i = 0; i < in.size(); ++i) in[i] += noise[i];
+  struct Case {
+    double semitones;
+    double shift;  // the stored frequency shift
+    double variate;
+    bool keepAbove;
+    double start;  // the line's value at the bottom of the range
+    double transform;
+    double quietest;  // the level graph's value at the bottom
+  } cases[] = {{5, 0, 0, false, lo, 1, 0},        {-7, 0, 0, false, lo, 1, 0},         {0, -0.5, 0, false, lo, 1, 0},
+               {3, 0, 0.4, false, lo, 1, 0},      {-3, 0.2, 0, true, lo, 1, 0},        {0, 0, 0, false, lo + 0.3, 0.7, 0},
+               {-12, 0, 0.2, true, lo + 0.3, 1, 0}, {4, 0, 0, false, lo, 1, 0.6},      {-5, 0, 0.3, false, lo + 0.3, 1, 0.4}};
+  const int32_t before = ykernels::testing::BindingLevel();
+  for (const Case& c : cases) {
+    std::vector<float> outs[2];
+    for (int32_t wide = 0; wide < 2; ++wide) {
+      ykernels::testing::ForceLevel(wide == 1 ? 8 : 2);
+      TransformerRig rig(rate);
+      YTransformerSTFT& t = rig.T();
+      SetValue(t.PitchShift, c.semitones);
+      SetValue(t.FrequencyShift, c.shift);
+      SetValue(t.Variate, c.variate);
+      SetValue(t.Transform, c.transform);
+      t.KeepAbove20k.SetOn(c.keepAbove);
+      ResetGraphToLine(t.LevelGraph, 0, 1, 0, 1, c.quietest, 1);
+      ResetGraphToLine(t.TransformGraph, lo, hi, lo, hi, c.start, hi);
+      outs[wide] = RunModule(rig, in, 512);
+    }
+    const std::string name = std::to_string(c.semitones) + " st, shift " + std::to_string(c.shift) + ", variate " +
+                             std::to_string(c.variate) + (c.keepAbove ? ", kept above" : "") + ", from " +
+                             std::to_string(c.start) + ", level from " + std::to_string(c.quietest);
+    ASSERT_EQ(outs[0].size(), outs[1].size()) << name;
+    double peak = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < outs[0].size(); ++i) {
+      peak = std::max(peak, std::fabs(static_cast<double>(outs[0][i])));
+      differing += std::bit_cast<uint32_t>(outs[0][i]) != std::bit_cast<uint32_t>(outs[1][i]);
+    }
+    EXPECT_GT(peak, 0.05) << name;
+    EXPECT_EQ(differing, 0u) << name;
+  }
+  ykernels::testing::ForceLevel(before < GetProcessorLevel() ? before : -1);
 }
 
 TEST(YTransformer, AMovedPartialHasNoSidebandsAtTheFrameRate) {

@@ -31,6 +31,10 @@
 // coefficient.
 using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chains);
 
+// What PeakMoves calls for a partial whose target the runtime's functions must form: (context,
+// the partial's frequency f), 10^map(log10 f) for the transformer's map.
+using YPeakMapping = double (*)(void* context, double frequency);
+
 // clang-format off
 #define YKERNEL_LIST(X) \
   /* wavetable reads and wavetable oscillators */ \
@@ -297,5 +301,7 @@ using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chain
   X(203, DestroyerTailPair, int32_t, (float* left, float* right, float* memory, int32_t n, int32_t stages, int32_t countdown, int32_t length, float rate, float amount, double grid, double inverse), (left, right, memory, n, stages, countdown, length, rate, amount, grid, inverse)) \
   /* gains on one straight segment of a curve: when every v[j] (j < m) lies above floor, at or above start and below end (NaN lies nowhere), */ \
   /* v[j] = (slope x v[j] + offset) / v[j] for each and true; else false and v as it was */ \
-  X(204, StraightGains, bool, (double* v, int32_t m, double floor, double start, double end, double slope, double offset), (v, m, floor, start, end, slope, offset))
+  X(204, StraightGains, bool, (double* v, int32_t m, double floor, double start, double end, double slope, double offset), (v, m, floor, start, end, slope, offset)) \
+  /* the transformer's partials from first to its move list, groups of four at a time while one fits below end (ypeak_moves.h); returns where the groups end */ \
+  X(205, PeakMoves, int32_t, (int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds, const double* frequency, const double* targets, const double* levels, const uint32_t* draws, const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context, int32_t first, int32_t end), (moves, values, counts, peaks, bounds, frequency, targets, levels, draws, previous, phase, record, mapping, context, first, end))
 // clang-format on

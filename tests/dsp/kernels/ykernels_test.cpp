@@ -92,6 +92,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::PeakGroups, {kBase, 200}, {kAvx2, 200}, {kAvx2, 200}},
       {slot::DestroyerTailPair, {kBase, 203}, {kAvx2, 203}, {kAvx2, 203}},
       {slot::StraightGains, {kBase, 204}, {kAvx2, 204}, {kAvx2, 204}},
+      {slot::PeakMoves, {kBase, 205}, {kAvx2, 205}, {kAvx2, 205}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -175,7 +176,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(202), std::string("PowerAmplitudeLogs"));
   EXPECT_EQ(kt::SlotName(203), std::string("DestroyerTailPair"));
   EXPECT_EQ(kt::SlotName(204), std::string("StraightGains"));
-  EXPECT_EQ(kt::SlotName(205), nullptr);
+  EXPECT_EQ(kt::SlotName(205), std::string("PeakMoves"));
+  EXPECT_EQ(kt::SlotName(206), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 

@@ -1,0 +1,99 @@
+// AVX2 build of the transformer's move list kernel (ypeak_moves.h): a group of four partials
+// in one register, each lane taking the baseline's steps in its order (no fused steps: the
+// kernels keep two roundings), so the moves are the baseline's bit for bit. The three-operand
+// forms leave out the copies that the two-operand ones need for every value used twice.
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "dsp/kernels/ykernels.h"
+#include "dsp/kernels/ypeak_moves.h"
+
+namespace ykernels::avx2 {
+
+#include "dsp/kernels/ypeak_moves_lanes.h"
+
+namespace {
+
+struct QuadLanes {
+  using V = __m256d;
+  static constexpr int32_t kLanes = 4;
+
+  static V Set(double x) { return _mm256_set1_pd(x); }
+  static V Add(V a, V b) { return _mm256_add_pd(a, b); }
+  static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+  static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  static V Div(V a, V b) { return _mm256_div_pd(a, b); }
+  static V Min(V a, V b) { return _mm256_min_pd(a, b); }
+  static V Max(V a, V b) { return _mm256_max_pd(a, b); }
+  static V And(V a, V b) { return _mm256_and_pd(a, b); }
+  static V Or(V a, V b) { return _mm256_or_pd(a, b); }
+  static V AndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
+  static V Xor(V a, V b) { return _mm256_xor_pd(a, b); }
+  static V Abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+  // The masks are all bits or none in each lane, so the blend gives the logic steps' bits.
+  static V Choose(V mask, V yes, V no) { return _mm256_blendv_pd(no, yes, mask); }
+  static V Ge(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+  static V Gt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  static V Lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  static V Le(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+  static V Eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+  static V NotGt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NGT_UQ); }
+  static V NotEq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ); }
+  static int32_t Mask(V a) { return _mm256_movemask_pd(a); }
+  static V Load(const double* p) { return _mm256_loadu_pd(p); }
+  static void Store(double* p, V a) { _mm256_storeu_pd(p, a); }
+  static V Ints(const int32_t* p) { return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+  // Four loads, which cost less here than the gather instruction.
+  static V Gather(const double* base, const int32_t* index) {
+    const __m128d low = _mm_loadh_pd(_mm_load_sd(base + index[0]), base + index[1]);
+    const __m128d high = _mm_loadh_pd(_mm_load_sd(base + index[2]), base + index[3]);
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
+  }
+  static V GatherFloats(const float* base, const int32_t* index) {
+    const __m128 low = _mm_unpacklo_ps(_mm_load_ss(base + index[0]), _mm_load_ss(base + index[1]));
+    const __m128 high = _mm_unpacklo_ps(_mm_load_ss(base + index[2]), _mm_load_ss(base + index[3]));
+    return _mm256_cvtps_pd(_mm_movelh_ps(low, high));
+  }
+  static void StoreInts(int32_t* to, V a) { _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(a)); }
+  static void Halves(V q, V& whole, V& turns) {
+    const __m128i count = _mm256_cvttpd_epi32(q);
+    whole = _mm256_cvtepi32_pd(count);
+    turns = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_add_epi32(count, _mm_set1_epi32(1)), 1));
+  }
+  // r less 2^31 as a signed int, plus 2^31 (exact).
+  static void Draws(const uint32_t* r, V& x, V& top) {
+    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+    x = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(bits, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)))),
+                      _mm256_set1_pd(2147483648.0));
+    top = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(bits, _mm_set1_epi32(-1))));
+  }
+  // The four moves' bins (t0 f0 c0 t1 | f1 c1 t2 f2 | c2 t3 f3 c3) in three stores.
+  static void Append(int32_t* bins, double* levelsOut, double* turnsOut, const int32_t* to, const int32_t* from,
+                     const int32_t* counts, const double* levels, V turns) {
+    const __m128 t = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(to)));
+    const __m128 f = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(from)));
+    const __m128 c = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(counts)));
+    const __m128 first = _mm_shuffle_ps(_mm_unpacklo_ps(t, f), _mm_unpacklo_ps(c, t), _MM_SHUFFLE(3, 0, 1, 0));
+    const __m128 second = _mm_shuffle_ps(_mm_unpacklo_ps(f, c), _mm_unpackhi_ps(t, f), _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128 third = _mm_shuffle_ps(_mm_unpackhi_ps(c, t), _mm_unpackhi_ps(f, c), _MM_SHUFFLE(3, 2, 3, 0));
+    _mm_storeu_ps(reinterpret_cast<float*>(bins), first);
+    _mm_storeu_ps(reinterpret_cast<float*>(bins + 4), second);
+    _mm_storeu_ps(reinterpret_cast<float*>(bins + 8), third);
+    _mm256_storeu_pd(levelsOut, _mm256_loadu_pd(levels));
+    _mm256_storeu_pd(turnsOut, turns);
+  }
+};
+
+}  // namespace
+
+int32_t PeakMoves(int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds,
+                  const double* frequency, const double* targets, const double* levels, const uint32_t* draws,
+                  const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context,
+                  int32_t first, int32_t end) {
+  return PeakMoveLanes<QuadLanes>::Run(moves, values, counts, peaks, bounds, frequency, targets, levels, draws,
+                                       previous, phase, record, mapping, context, first, end);
+}
+
+}  // namespace ykernels::avx2
