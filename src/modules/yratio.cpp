@@ -6,6 +6,7 @@
 #include "dsp/ycrossfade.h"
 #include "dsp/yscratchbuffer.h"
 #include "modules/ymodulefactory.h"
+#include "modules/yvolumepanorama.h"
 
 namespace {
 
@@ -137,23 +138,22 @@ void YRatio::Merge(float** outputs, float** side, int32_t n, const float* gainSi
   for (int32_t c = 0; c < channels; ++c) YVectorKernels::MixIntoVarying(outputs[c], side[c], n, gainMain, gainSide);
 }
 
-void YRatio::CrossfadeGains(uint32_t mode, double ratio, float& gainSide, float& gainMain) {
-  // A curve the crossfade does not know leaves the caller's gains as they were.
+void YRatio::RefreshCrossfadeGains(uint32_t mode, double ratio, float& gainSide, float& gainMain) {
+  // A curve the crossfade does not know leaves the caller's gains as they were, and is never
+  // kept (gainsMode stays a known curve or the initial none).
   if (mode > 7) {
     GetCrossfadeGains(mode, ratio, gainSide, gainMain);
     return;
   }
-  if (mode != gainsMode || !(ratio == gainsRatio)) {
-    float side = 0;
-    float main = 1;
-    GetCrossfadeGains(mode, ratio, side, main);
-    gainsMode = mode;
-    gainsRatio = ratio;
-    gainsSide = side;
-    gainsMain = main;
-  }
-  gainSide = gainsSide;
-  gainMain = gainsMain;
+  float side = 0;
+  float main = 1;
+  GetCrossfadeGains(mode, ratio, side, main);
+  gainsMode = mode;
+  gainsRatio = ratio;
+  gainsSide = side;
+  gainsMain = main;
+  gainSide = side;
+  gainMain = main;
 }
 
 void YRatio::MergeConstant(float** outputs, float** side, int32_t n, double ratio) {
@@ -190,14 +190,22 @@ void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   // copy or merge would change what the next one reads).
   const int32_t channels = GetInternalChannelCount();
   bool crossed = false;
-  for (int32_t c = 0; c < channels; ++c) {
-    for (int32_t k = 0; k < channels; ++k) {
-      crossed = crossed || (k != c && (outputs[c] == inputs[k] || outputs[c] == outputs[k]));
+  if (channels == 2) {
+    // The pair's four checks without the loops (a stereo chain asks on every block).
+    crossed = outputs[0] == inputs[1] || outputs[0] == outputs[1] || outputs[1] == inputs[0];
+  } else {
+    for (int32_t c = 0; c < channels; ++c) {
+      for (int32_t k = 0; k < channels; ++k) {
+        crossed = crossed || (k != c && (outputs[c] == inputs[k] || outputs[c] == outputs[k]));
+      }
     }
   }
   bool copyPending = false;
   if (side != nullptr && waitSamples <= 0 && !crossed) {
-    if (ApplyGainPanRampUnlessCopy(Volume, Panorama, inputs, outputs, n, 1.0, 0.0)) {
+    // Volume, pan and gain at rest leave the copy pending without their helpers.
+    if (PanRestsCentred(Panorama) && GainRestsAtUnity(Volume) && GainRestsAtUnity(Gain)) {
+      copyPending = true;
+    } else if (ApplyGainPanRampUnlessCopy(Volume, Panorama, inputs, outputs, n, 1.0, 0.0)) {
       copyPending = ApplyGainRampToPendingCopy(Gain, inputs, outputs, n, 1.0);
     } else {
       ApplyGainRamp(Gain, outputs, n, 1.0);

@@ -54,8 +54,17 @@ class YRatio : public YAudioPlugin {
   void MergeSpan(float** outputs, float** side, int32_t n, double from, double to);
   int32_t CurrentMode() const;
   // GetCrossfadeGains of the mode and ratio; the last pair's gains are kept, since the host's
-  // unheard-path walk and the merge ask for the same ones on every block. Audio thread.
-  void CrossfadeGains(uint32_t mode, double ratio, float& gainSide, float& gainMain);
+  // unheard-path walk and the merge ask for the same ones on every block, and handed out here
+  // without a call. Audio thread.
+  void CrossfadeGains(uint32_t mode, double ratio, float& gainSide, float& gainMain) {
+    if (mode == gainsMode && ratio == gainsRatio) {
+      gainSide = gainsSide;
+      gainMain = gainsMain;
+      return;
+    }
+    RefreshCrossfadeGains(mode, ratio, gainSide, gainMain);
+  }
+  void RefreshCrossfadeGains(uint32_t mode, double ratio, float& gainSide, float& gainMain);
 
   // The ratio of the last block, where the next ramp starts.
   double lastRatio = 0.5;

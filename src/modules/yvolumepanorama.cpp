@@ -54,12 +54,21 @@ void YSFVolumePanorama::CreateParameters() {
 void YSFVolumePanorama::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (inputs == nullptr || outputs == nullptr || n <= 0) return;
   const int32_t channels = GetInternalChannelCount();
-  ApplyGainRampTo(Gain, inputs, outputs, n, 1.0, false);
-  ApplyGainRamp(Volume, outputs, n, 1.0);
-  ApplyGainRampToBuffer(GainLeft, outputs[0], outputs[0], n, 1.0, false);
+  // The stages after the first work on the outputs in place: one at rest would leave them as
+  // they are and is passed by, and the first at rest is the copy.
+  if (GainRestsAtUnity(Gain)) {
+    CopyChannelsIfDistinct(inputs, outputs, n);
+  } else {
+    ApplyGainRampTo(Gain, inputs, outputs, n, 1.0, false);
+  }
+  if (!GainRestsAtUnity(Volume)) ApplyGainRamp(Volume, outputs, n, 1.0);
+  if (!GainRestsAtUnity(GainLeft)) ApplyGainRampToBuffer(GainLeft, outputs[0], outputs[0], n, 1.0, false);
   if (channels < 2) return;
-  ApplyGainRampToBuffer(GainRight, outputs[1], outputs[1], n, 1.0, false);
-  ApplyPanLawRamp(Panorama, PanoramaLaw, outputs[0], outputs[1], outputs[0], outputs[1], n, false);
+  if (!GainRestsAtUnity(GainRight)) ApplyGainRampToBuffer(GainRight, outputs[1], outputs[1], n, 1.0, false);
+  // A centred pan's law is not worked out (an exponential each block) for a copy onto itself.
+  if (!PanRestsCentred(Panorama)) {
+    ApplyPanLawRamp(Panorama, PanoramaLaw, outputs[0], outputs[1], outputs[0], outputs[1], n, false);
+  }
   // The widening with its normalisation, gliding per sample from the last block's value.
   const double w = Widening.GetProcessing();
   const double previous = Widening.previous;

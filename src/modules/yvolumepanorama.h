@@ -1,6 +1,7 @@
 #pragma once
 // The volume and panorama module: output gain, square-law volume, left and right gains, a
 // panorama with an adjustable pan law and a stereo widening. No audio state, no latency.
+#include <cmath>
 #include <cstdint>
 
 #include "modules/yeffectparameters.h"
@@ -34,5 +35,28 @@ class YSFVolumePanorama : public YAudioPlugin {
   YDecibelParameter GainRight;
   YWidthParameter Widening;
 };
+
+// Whether a gain's ramp over the coming block would be unity and steady, which leaves a buffer
+// as it is and moves none of the parameter's state: a chain's gain stages rest there on most
+// blocks, and then need neither the helper nor its ramp. The conditions are those of the
+// steady branches of YDecibelParameter::GetGainRamp (e^0 is 1) and
+// YRampedGainParameter::GetGainRamp (g^2 rounded to a float), at scale 1; anything else is
+// left to the helper.
+inline bool GainRestsAtUnity(const YDecibelParameter& gain) {
+  const double target = gain.GetProcessing();
+  return !(std::fabs(target - gain.previous) >= 1e-10) && target * 0.11512925464970228 == 0;
+}
+inline bool GainRestsAtUnity(const YRampedGainParameter& gain) {
+  const double target = gain.GetProcessing();
+  return !(std::fabs(target - gain.previous) >= 1e-10) &&
+         !(std::fabs(static_cast<double>(static_cast<float>(target * target)) - 1) >= 1e-10);
+}
+// A pan steady at the centre, where the pan and pan-law helpers only copy a pair onto
+// itself (or leave the gain alone to decide).
+template <class P>
+inline bool PanRestsCentred(const P& pan) {
+  const double q = pan.GetProcessing();
+  return !(std::fabs(q - pan.previous) >= 1e-10) && std::fabs(q) < 1e-10;
+}
 
 YAudioPlugin* CreateVolumePanorama(const YPluginCreationContext& context);

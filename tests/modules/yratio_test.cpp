@@ -213,3 +213,80 @@ TEST(YRatio, AMergeAtRestGivesTheBitsOfTheCopyAndTheMergeInEveryLayout) {
     EXPECT_EQ(gotRight, right) << "layout " << layout;
   }
 }
+
+// Volume, pan and gain at rest are passed by: a change of any one after a block at rest must
+// still ramp the main input over the next block and hold after it, and a return to rest must
+// ramp back to the plain merge.
+TEST(YRatio, AnInputControlChangeFromRestRampsAndReturns) {
+  const int32_t n = 64;
+  const double up = std::pow(10.0, 6.0 / 20);
+  // The linear curve halfway: half of each input, side-chains 10 and 20, main inputs 1 and 2.
+  auto merged = [](double main, double side) { return 0.5 * side + 0.5 * main; };
+  struct Case {
+    const char* name;
+    void (*set)(YRatio&, bool moved);
+    double mainL;
+    double mainR;
+  } cases[] = {
+      {"gain", [](YRatio& r, bool moved) { SetValue(r.Gain, moved ? 6 : 0); }, up, 2 * up},
+      {"volume", [](YRatio& r, bool moved) { SetValue(r.Volume, moved ? 0.5 : 1); }, 0.25, 0.5},
+      {"panorama", [](YRatio& r, bool moved) { SetValue(r.Panorama, moved ? 0.5 : 0); }, 0.5, 2.5},
+  };
+  for (const Case& c : cases) {
+    RatioRig rig;
+    rig.R().Mode.value.SetStep(1);
+    SetValue(rig.R().Ratio, 0.5);
+    rig.Run(n);
+    const auto rest = rig.Run(n);
+    const double restL = merged(1, 10);
+    const double restR = merged(2, 20);
+    const double movedL = merged(c.mainL, 10);
+    const double movedR = merged(c.mainR, 20);
+    auto expectRamp = [&](double fromL, double fromR, double toL, double toR) {
+      const auto out = rig.Run(n);
+      for (int32_t i = 0; i < n; i += 5) {
+        const double x = static_cast<double>(i) / n;
+        ASSERT_NEAR(out[0][i], fromL + (toL - fromL) * x, std::fabs(toL - fromL) / n + 1e-5) << c.name << " " << i;
+        ASSERT_NEAR(out[1][i], fromR + (toR - fromR) * x, std::fabs(toR - fromR) / n + 1e-5) << c.name << " " << i;
+      }
+    };
+    c.set(rig.R(), true);
+    expectRamp(restL, restR, movedL, movedR);
+    const auto held = rig.Run(n);
+    EXPECT_NEAR(held[0][n / 2], movedL, 1e-5) << c.name;
+    EXPECT_NEAR(held[1][n / 2], movedR, 1e-5) << c.name;
+    c.set(rig.R(), false);
+    expectRamp(movedL, movedR, restL, restR);
+    EXPECT_EQ(rig.Run(n), rest) << c.name;
+  }
+}
+
+// The merge gains are kept from block to block: on one module every change of curve or ratio
+// must reach the merge and the unheard marks, and a ratio that is still to glide marks neither
+// input unheard.
+TEST(YRatio, KeptGainsFollowEveryCurveAndRatioChange) {
+  const int32_t n = 32;
+  struct Step {
+    int32_t mode;
+    double ratio;
+    double gainMain;
+    double gainSide;
+  } steps[] = {{1, 0.0, 1, 0},   {1, 0.5, 0.5, 0.5}, {0, 0.5, 0.25, 0.25}, {2, 0.5, std::sqrt(0.5), std::sqrt(0.5)},
+               {2, 1.0, 0, 1},   {0, 1.0, 0, 1},     {6, 0.25, 1, 1},      {1, 0.25, 0.75, 0.25},
+               {1, 0.0, 1, 0},   {4, 0.5, 1, 1}};
+  RatioRig rig;
+  for (const Step& s : steps) {
+    const bool glides = !(s.ratio == rig.R().Ratio.value.Get());
+    rig.R().Mode.value.SetStep(s.mode);
+    SetValue(rig.R().Ratio, s.ratio);
+    if (glides) {
+      EXPECT_FALSE(rig.R().IsInputUnheard(0)) << s.mode << " " << s.ratio;
+      EXPECT_FALSE(rig.R().IsInputUnheard(1)) << s.mode << " " << s.ratio;
+    }
+    rig.Run(n);
+    const auto out = rig.Run(n);
+    EXPECT_NEAR(out[0][0], s.gainMain + 10 * s.gainSide, 1e-5) << s.mode << " " << s.ratio;
+    EXPECT_EQ(rig.R().IsInputUnheard(1), s.gainSide == 0) << s.mode << " " << s.ratio;
+    EXPECT_EQ(rig.R().IsInputUnheard(0), s.gainMain == 0) << s.mode << " " << s.ratio;
+  }
+}

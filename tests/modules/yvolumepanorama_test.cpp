@@ -151,3 +151,53 @@ TEST(YSFVolumePanorama, InPlaceEqualsOutOfPlace) {
   EXPECT_EQ(shared[0], out[0]);
   EXPECT_EQ(shared[1], out[1]);
 }
+
+// The stages at rest are passed by: a change of any one of them after a block at rest must
+// still ramp over the next block and hold the new value after it, and a return to rest must
+// ramp back and then give the input's own bits.
+TEST(YSFVolumePanorama, AChangeFromRestRampsAndAReturnToRestPassesTheInput) {
+  const int32_t n = 64;
+  const float l = 0.3f;
+  const float r = 0.5f;
+  const double up = std::pow(10.0, 6.0 / 20);
+  struct Case {
+    const char* name;
+    void (*set)(YSFVolumePanorama&, bool moved);
+    double outL;
+    double outR;
+  } cases[] = {
+      {"gain", [](YSFVolumePanorama& v, bool moved) { SetValue(v.Gain, moved ? 6 : 0); }, l * up, r * up},
+      {"volume", [](YSFVolumePanorama& v, bool moved) { SetValue(v.Volume, moved ? 0.5 : 1); }, l * 0.25, r * 0.25},
+      {"gain left", [](YSFVolumePanorama& v, bool moved) { SetValue(v.GainLeft, moved ? 6 : 0); }, l * up, r},
+      {"gain right", [](YSFVolumePanorama& v, bool moved) { SetValue(v.GainRight, moved ? 6 : 0); }, l, r * up},
+      {"panorama", [](YSFVolumePanorama& v, bool moved) { SetValue(v.Panorama, moved ? 0.5 : 0); }, l * 0.5,
+       r + 0.5 * l},
+  };
+  for (const Case& c : cases) {
+    VolPanRig rig;
+    rig.Run(l, r, n);
+    ModuleRig::Buses in(1, n), out(1, n);
+    std::fill(in[0].begin(), in[0].end(), l);
+    std::fill(in[1].begin(), in[1].end(), r);
+    // Each ramp runs between the rest and the moved outputs, linear in the sample, within
+    // one step of the ideal line whichever sample it counts from.
+    auto expectRamp = [&](double fromL, double fromR, double toL, double toR) {
+      rig.Process(in.Get(), out.Get(), n);
+      for (int32_t i = 0; i < n; i += 5) {
+        const double x = static_cast<double>(i) / n;
+        ASSERT_NEAR(out[0][i], fromL + (toL - fromL) * x, std::fabs(toL - fromL) / n + 1e-6) << c.name << " " << i;
+        ASSERT_NEAR(out[1][i], fromR + (toR - fromR) * x, std::fabs(toR - fromR) / n + 1e-6) << c.name << " " << i;
+      }
+    };
+    c.set(rig.V(), true);
+    expectRamp(l, r, c.outL, c.outR);
+    rig.Process(in.Get(), out.Get(), n);
+    EXPECT_NEAR(out[0][n / 2], c.outL, 1e-6) << c.name;
+    EXPECT_NEAR(out[1][n / 2], c.outR, 1e-6) << c.name;
+    c.set(rig.V(), false);
+    expectRamp(c.outL, c.outR, l, r);
+    rig.Process(in.Get(), out.Get(), n);
+    EXPECT_EQ(out[0], in[0]) << c.name;
+    EXPECT_EQ(out[1], in[1]) << c.name;
+  }
+}
