@@ -291,5 +291,7 @@ using YLevelFollowerUpdate = void (*)(void* context, int32_t* due, double* chain
   X(200, PeakGroups, int32_t, (int32_t* peaks, const float* m, int32_t first, int32_t end), (peaks, m, first, end)) \
   X(201, ClipPairPeak, float, (float* left, float* right, int32_t n, float level, float peak), (left, right, n, level, peak)) \
   /* PowerAmplitudes with LogFloats' logarithms of the offset copies in logs (where PowerAmplitudes writes the copies) */ \
-  X(202, PowerAmplitudeLogs, void, (float* x, float* logs, int32_t n, float offset), (x, logs, n, offset))
+  X(202, PowerAmplitudeLogs, void, (float* x, float* logs, int32_t n, float offset), (x, logs, n, offset)) \
+  /* PowerAmplitudeLogs of a into logA and of b into logB (two blocks apart), then LevelFollowerPair of those amplitudes and logarithms */ \
+  X(203, LevelFollowerPowerPair, void, (float* a, float* b, float* logA, float* logB, double* chains, int32_t* due, int32_t n, float offset, YLevelFollowerUpdate update, void* context), (a, b, logA, logB, chains, due, n, offset, update, context))
 // clang-format on

@@ -171,7 +171,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(200), std::string("PeakGroups"));
   EXPECT_EQ(kt::SlotName(201), std::string("ClipPairPeak"));
   EXPECT_EQ(kt::SlotName(202), std::string("PowerAmplitudeLogs"));
-  EXPECT_EQ(kt::SlotName(203), nullptr);
+  EXPECT_EQ(kt::SlotName(203), std::string("LevelFollowerPowerPair"));
+  EXPECT_EQ(kt::SlotName(204), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
