@@ -301,8 +301,9 @@ inline __attribute__((always_inline)) __m128 LevelFollowerStep(__m128d X, __m128
 // Inputs that are there from the start: the amplitudes and logarithms the caller formed.
 struct GivenFollowerInputs {
   inline __attribute__((always_inline)) void Ahead(int32_t) {}
-  inline __attribute__((always_inline)) void AheadA(int32_t) {}
-  inline __attribute__((always_inline)) void AheadB(int32_t) {}
+  inline __attribute__((always_inline)) bool Due(int32_t) const { return false; }
+  inline __attribute__((always_inline)) void FormA() {}
+  inline __attribute__((always_inline)) void FormB() {}
 };
 
 // The steps read element i of a, b, logA and logB only after inputs.Ahead(e) with e > i, so
@@ -348,6 +349,7 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
       __m128 peaks4 = _mm_movelh_ps(peaks, peaks);
       for (; i + 4 <= end; i += 4) {
         inputs.Ahead(std::min(i + 4, n));
+        const bool form = inputs.Due(std::min(i + 12, n));
         const __m128 va = _mm_loadu_ps(a + i);
         const __m128 vb = _mm_loadu_ps(b + i);
         const __m128 la = _mm_loadu_ps(logA + i);
@@ -358,13 +360,13 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
         const __m128 l23 = _mm_unpackhi_ps(la, lb);
         const __m128 s0 = LevelFollowerStep(_mm_cvtps_pd(x01), _mm_cvtps_pd(l01), h, L,
                                             attackCoefficients, releaseCoefficients, q);
-        inputs.AheadA(std::min(i + 12, n));
+        if (form) inputs.FormA();
         const __m128 s1 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x01, x01)),
                                             _mm_cvtps_pd(_mm_movehl_ps(l01, l01)), h, L,
                                             attackCoefficients, releaseCoefficients, q);
         const __m128 s2 = LevelFollowerStep(_mm_cvtps_pd(x23), _mm_cvtps_pd(l23), h, L,
                                             attackCoefficients, releaseCoefficients, q);
-        inputs.AheadB(std::min(i + 12, n));
+        if (form) inputs.FormB();
         const __m128 s3 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x23, x23)),
                                             _mm_cvtps_pd(_mm_movehl_ps(l23, l23)), h, L,
                                             attackCoefficients, releaseCoefficients, q);
@@ -568,27 +570,31 @@ struct PowerFollowerInputs {
   float* logB;
   int32_t n;
   float offset;
-  int32_t formedA = 0;
-  int32_t formedB = 0;
+  int32_t formed = 0;
 
-  // Forms the groups up to end (at most n), eight elements at a time: of a, of b, or of both.
-  inline __attribute__((always_inline)) void AheadA(int32_t end) { Form(a, logA, formedA, end); }
-  inline __attribute__((always_inline)) void AheadB(int32_t end) { Form(b, logB, formedB, end); }
+  // Forms the groups up to end (at most n), eight elements of both blocks at a time.
   inline __attribute__((always_inline)) void Ahead(int32_t end) {
-    AheadA(end);
-    AheadB(end);
-  }
-
-  inline __attribute__((always_inline)) void Form(float* x, float* logs, int32_t& formed,
-                                                  int32_t end) {
     while (formed < end) {
-      if (formed + 8 <= n) {
-        FormEight(x + formed, logs + formed);
-        formed += 8;
-      } else {
-        FormRest(x + formed, logs + formed, n - formed);
-        formed = n;
-      }
+      FormA();
+      FormB();
+    }
+  }
+  // Whether the groups up to end are still to form: then FormA and FormB form the next eight.
+  inline __attribute__((always_inline)) bool Due(int32_t end) const { return formed < end; }
+  inline __attribute__((always_inline)) void FormA() {
+    if (formed + 8 <= n) {
+      FormEight(a + formed, logA + formed);
+    } else {
+      FormRest(a + formed, logA + formed, n - formed);
+    }
+  }
+  inline __attribute__((always_inline)) void FormB() {
+    if (formed + 8 <= n) {
+      FormEight(b + formed, logB + formed);
+      formed += 8;
+    } else {
+      FormRest(b + formed, logB + formed, n - formed);
+      formed = n;
     }
   }
 
