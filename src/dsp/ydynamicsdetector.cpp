@@ -920,12 +920,17 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
     // (The set-up never leaves a window's hold without a hold length; PeakAmplitudes offsets
     // nothing with one.)
     offset[k] = n <= kLogChunk && PlainPeaks(d) && !d.windowHold;
+    if (offset[k] && states[k]->detector == nullptr) states[k]->detector = &d;
+  }
+  // Both chains' amplitudes and logarithms are then formed in the kernel of their steps (see
+  // below), else each one's here.
+  const bool formedInSteps = offset[0] && offset[1] && xa != xb;
+  for (int32_t k = 0; k < 2 && !formedInSteps; ++k) {
     if (offset[k]) {
       // PeakAmplitudes with its offset copies' logarithms.
-      if (states[k]->detector == nullptr) states[k]->detector = &d;
       YVectorKernels::PowerAmplitudeLogs(blocks[k], logs[k], n, kLogOffsetFloat);
     } else {
-      d.Amplitudes(*states[k], blocks[k], n);
+      detectors[k]->Amplitudes(*states[k], blocks[k], n);
     }
   }
   // The logarithms of the levels are first taken where a release needs them; the block peaks
@@ -955,7 +960,12 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
       due[k] = std::max(kReleaseUpdatePeriod - states[k]->releaseUpdateCounter, 1);
     }
   }
-  for (int32_t start = 0; start < n; start += kLogChunk) {
+  if (formedInSteps) {
+    // One chunk (offset is set only for a block of one).
+    YVectorKernels::LevelFollowerPowerPair(xa, xb, logA, logB, chains, due, n, kLogOffsetFloat,
+                                           UpdateReleases, &updates);
+  }
+  for (int32_t start = 0; start < n && !formedInSteps; start += kLogChunk) {
     const int32_t m = std::min(kLogChunk, n - start);
     for (int32_t k = 0; k < 2; ++k) {
       if (!offset[k]) InputLogarithms(blocks[k] + start, logs[k], m);

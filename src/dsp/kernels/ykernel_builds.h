@@ -228,6 +228,7 @@
   X(MeanSquarePair) \
   X(PowerAmplitudes) \
   X(PowerAmplitudeLogs) \
+  X(LevelFollowerPowerPair) \
   X(MoveLouderPairList) \
   X(AddTakenPairs)
 

@@ -144,4 +144,12 @@ void PowerAmplitudeLogs(float* x, float* logs, int32_t n, float offset) {
   LogFloats(logs, logs, n);
 }
 
+void LevelFollowerPowerPair(float* a, float* b, float* logA, float* logB, double* chains,
+                            int32_t* due, int32_t n, float offset, YLevelFollowerUpdate update,
+                            void* context) {
+  PowerAmplitudeLogs(a, logA, n, offset);
+  PowerAmplitudeLogs(b, logB, n, offset);
+  LevelFollowerPair(a, b, logA, logB, chains, due, n, update, context);
+}
+
 }  // namespace ykernels::baseline

@@ -15,7 +15,8 @@ namespace ykernels::avx2 {
 
 void LevelFollowerPair(float* a, float* b, const float* logA, const float* logB, double* chains,
                        int32_t* due, int32_t n, YLevelFollowerUpdate update, void* context) {
-  LevelFollowerPairSteps(a, b, logA, logB, chains, due, n, update, context);
+  LevelFollowerPairSteps(a, b, logA, logB, chains, due, n, update, context,
+                         GivenFollowerInputs{});
 }
 
 }  // namespace ykernels::avx2

@@ -298,9 +298,20 @@ inline __attribute__((always_inline)) __m128 LevelFollowerStep(__m128d X, __m128
   return _mm_cvtpd_ps(h);
 }
 
+// Inputs that are there from the start: the amplitudes and logarithms the caller formed.
+struct GivenFollowerInputs {
+  inline __attribute__((always_inline)) void Ahead(int32_t) {}
+  inline __attribute__((always_inline)) bool Due(int32_t) const { return false; }
+  inline __attribute__((always_inline)) void FormA() {}
+  inline __attribute__((always_inline)) void FormB() {}
+};
+
+// The steps read element i of a, b, logA and logB only after inputs.Ahead(e) with e > i, so
+// that inputs formed by the kernel itself are there in time (see PowerFollowerInputs).
+template <typename Inputs>
 void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* logB,
                             double* chains, int32_t* due, int32_t n, YLevelFollowerUpdate update,
-                            void* context) {
+                            void* context, Inputs inputs) {
   if (n <= 0) return;
   using W = LevelFollowerLanes;
   const __m128d offset = _mm_set1_pd(1e-15);
@@ -337,6 +348,8 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
     if (i + 4 <= end) {
       __m128 peaks4 = _mm_movelh_ps(peaks, peaks);
       for (; i + 4 <= end; i += 4) {
+        inputs.Ahead(std::min(i + 4, n));
+        const bool form = inputs.Due(std::min(i + 12, n));
         const __m128 va = _mm_loadu_ps(a + i);
         const __m128 vb = _mm_loadu_ps(b + i);
         const __m128 la = _mm_loadu_ps(logA + i);
@@ -347,11 +360,13 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
         const __m128 l23 = _mm_unpackhi_ps(la, lb);
         const __m128 s0 = LevelFollowerStep(_mm_cvtps_pd(x01), _mm_cvtps_pd(l01), h, L,
                                             attackCoefficients, releaseCoefficients, q);
+        if (form) inputs.FormA();
         const __m128 s1 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x01, x01)),
                                             _mm_cvtps_pd(_mm_movehl_ps(l01, l01)), h, L,
                                             attackCoefficients, releaseCoefficients, q);
         const __m128 s2 = LevelFollowerStep(_mm_cvtps_pd(x23), _mm_cvtps_pd(l23), h, L,
                                             attackCoefficients, releaseCoefficients, q);
+        if (form) inputs.FormB();
         const __m128 s3 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x23, x23)),
                                             _mm_cvtps_pd(_mm_movehl_ps(l23, l23)), h, L,
                                             attackCoefficients, releaseCoefficients, q);
@@ -364,6 +379,7 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
       peaks = _mm_max_ps(_mm_movehl_ps(peaks4, peaks4), peaks4);
     }
     for (; i < end; ++i) {
+      inputs.Ahead(i + 1);
       const __m128 levels = LevelFollowerStep(W::Pair(a, b, i), W::Pair(logA, logB, i), h, L,
                                               attackCoefficients, releaseCoefficients, q);
       peaks = _mm_blendv_ps(peaks, levels, _mm_cmplt_ps(peaks, levels));
@@ -536,6 +552,79 @@ void PowerAmplitudeLogsLanes(float* x, float* logs, int32_t n, float offset) {
   LogFloats(logs + i, logs + i, n - i);
 }
 
+// The inputs of LevelFollowerPowerPair: a's and b's powers become their amplitudes, and the
+// logarithms of the amplitudes' offset copies go into logA and logB, eight elements of a block
+// at a time and at least four steps before the steps read them. The steps wait on the chains'
+// e^x and ln x and leave the ports free, so this work hides under them, where as a pass of its
+// own ahead of the steps it was about a twentieth of the mode's time. It hides best spread
+// among the steps: a's eight after the first step of a group of four and b's after the third,
+// in every other group. The logarithms are PowerAmplitudeLogs' to the bit: the groups of four
+// run from a and b as LogFloats' do, whatever runs the updates end, and each goes through the
+// lanes when all its copies are positive normal floats and through LogFloats itself when not;
+// what is left after the whole eights goes through PowerAmplitudes and LogFloats as there
+// (every lane of these operations depends on its own element only, so the width cannot show).
+struct PowerFollowerInputs {
+  float* a;
+  float* b;
+  float* logA;
+  float* logB;
+  int32_t n;
+  float offset;
+  int32_t formed = 0;
+
+  // Forms the groups up to end (at most n), eight elements of both blocks at a time.
+  inline __attribute__((always_inline)) void Ahead(int32_t end) {
+    while (formed < end) {
+      FormA();
+      FormB();
+    }
+  }
+  // Whether the groups up to end are still to form: then FormA and FormB form the next eight.
+  inline __attribute__((always_inline)) bool Due(int32_t end) const { return formed < end; }
+  inline __attribute__((always_inline)) void FormA() {
+    if (formed + 8 <= n) {
+      FormEight(a + formed, logA + formed);
+    } else {
+      FormRest(a + formed, logA + formed, n - formed);
+    }
+  }
+  inline __attribute__((always_inline)) void FormB() {
+    if (formed + 8 <= n) {
+      FormEight(b + formed, logB + formed);
+      formed += 8;
+    } else {
+      FormRest(b + formed, logB + formed, n - formed);
+      formed = n;
+    }
+  }
+
+  inline __attribute__((always_inline)) void FormEight(float* x, float* logs) {
+    using F = Float8Lanes;
+    const F::V v = F::Load(x);
+    const F::V largest = F::Set(FLT_MAX);
+    const F::V zero = F::Zero();
+    const F::V finite = F::GreaterEqual(largest, F::Abs(v));
+    const F::V replaced = F::And(F::Greater(v, zero), largest);
+    const F::V good = F::Or(F::And(finite, v), F::AndNot(finite, replaced));
+    const F::V amplitude = F::Sqrt(F::Max(zero, good));
+    F::Store(x, amplitude);
+    const F::V o = F::Add(amplitude, F::Set(offset));
+    const F::V inside = F::And(F::GreaterEqual(o, F::Set(1.17549435e-38f)),
+                               F::GreaterEqual(F::Set(3.40282347e+38f), o));
+    if (__builtin_expect(F::All(inside), 1)) {
+      F::Store(logs, BlockLogLanes<F>(o));
+    } else {
+      F::Store(logs, o);
+      LogFloats(logs, logs, 8);
+    }
+  }
+
+  __attribute__((noinline)) void FormRest(float* x, float* logs, int32_t count) {
+    PowerAmplitudesLanes(x, logs, count, offset);
+    LogFloats(logs, logs, count);
+  }
+};
+
 }  // namespace
 
 // The slots' own builds.
@@ -554,4 +643,11 @@ void PowerAmplitudes(float* x, float* offsets, int32_t n, float offset) {
 
 void PowerAmplitudeLogs(float* x, float* logs, int32_t n, float offset) {
   PowerAmplitudeLogsLanes(x, logs, n, offset);
+}
+
+void LevelFollowerPowerPair(float* a, float* b, float* logA, float* logB, double* chains,
+                            int32_t* due, int32_t n, float offset, YLevelFollowerUpdate update,
+                            void* context) {
+  LevelFollowerPairSteps(a, b, logA, logB, chains, due, n, update, context,
+                         PowerFollowerInputs{a, b, logA, logB, n, offset});
 }

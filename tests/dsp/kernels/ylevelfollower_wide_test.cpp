@@ -81,6 +81,39 @@ const widetest::WideCase kCases[] = {
                  kernel(a, b, logA, logB, chains, due, c.n, c.variant == 2 ? nullptr : RecordingUpdate,
                         c.variant == 2 ? nullptr : &updates);
                }),
+    // The same steps from the chains' powers, whose amplitudes and logarithms the kernel forms
+    // itself: powers with NaN, infinities and negative values among them, and updates that end runs inside the groups of
+    // four. (The groups that go through the runtime's logarithm are ExpectFormedAsByTheirPass'
+    // below: their logarithms of copies below the normal floats send releases so far down that
+    // the approximations' drift from the baseline outgrows the bound.)
+    YWIDE_CASE(LevelFollowerPowerPair, widetest::Drift(8, 0, 0.5), ({}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* a = m.Block<float>(c.n, Fill::Specials, 0.0, 1.0);
+                 float* b = m.Block<float>(c.n, Fill::Specials, 0.0, 1.0);
+                 float* logA = m.Block<float>(c.n, Fill::Zero);
+                 float* logB = m.Block<float>(c.n, Fill::Zero);
+                 for (int32_t i = 0; i < c.n; ++i) {
+                   if ((i / 40) % 3 == 2) a[i] *= 1e-4f;
+                 }
+                 double* chains = m.Block<double>(10, Fill::Zero);
+                 chains[0] = 0.3;
+                 chains[1] = 0.02;
+                 chains[2] = __builtin_nan("");
+                 chains[3] = std::log(0.02 + 1e-15);
+                 chains[4] = std::exp(-1.0 / 96.0);
+                 chains[5] = std::exp(-1.0 / 960.0);
+                 chains[6] = std::exp(-1.0 / 960.0);
+                 chains[7] = std::exp(-1.0 / 48.0);
+                 chains[8] = -__builtin_huge_val();
+                 chains[9] = 0.0;
+                 int32_t* due = m.Block<int32_t>(2, Fill::Zero);
+                 due[0] = 3;
+                 due[1] = 2;
+                 Updates updates;
+                 updates.perChain = c.n;
+                 updates.seen = m.Block<double>(2 * updates.perChain, Fill::Zero);
+                 kernel(a, b, logA, logB, chains, due, c.n, 1e-15f, RecordingUpdate, &updates);
+               }),
     // The gains of the three modes (variant modulo 3), applied to a stereo pair (variants 0 to
     // 2) or only formed (3 to 5), from levels far below the floor to far above the range, NaN
     // and infinities among them.
@@ -280,6 +313,108 @@ TEST(LevelFollowerPairAvx2, RunsAsOneCall) {
 TEST(LevelFollowerPairAvx512, RunsAsOneCall) {
   YWIDE_SKIP_BELOW_LEVEL(9);
   ExpectRunsAsOneCall(&ykernels::avx512::LevelFollowerPair);
+}
+
+using PowerPairKernel = void (*)(float*, float*, float*, float*, double*, int32_t*, int32_t,
+                                 float, YLevelFollowerUpdate, void*);
+using PowerLogsKernel = void (*)(float*, float*, int32_t, float);
+
+// The steps that form their amplitudes and logarithms from the powers as they go give what the
+// build's own pass over the powers and its steps give, to the bit (the modes' sound depends on
+// it, where the baseline comparison allows a drift): the amplitudes, the logarithms, the
+// levels, the chains and the updates, for blocks whose length leaves every remainder, updates
+// that end runs at every offset within a group of four, and groups that the lanes take or hand
+// to the runtime's logarithm (the zeros' copies with an offset below the normal floats, and
+// NaN, infinities and negative values among the powers).
+void ExpectFormedAsByTheirPass(PowerPairKernel formed, PairKernel steps, PowerLogsKernel pass) {
+  struct Case {
+    int32_t count;
+    float offset;
+    int32_t due[2];
+    int32_t zeroEvery;  // 0 for none
+    bool oddValues;  // NaN, infinities and negative values among a's powers
+  };
+  const Case kCases[] = {
+      {256, 1e-15f, {16, 16}, 0, false}, {256, 1e-15f, {3, 10}, 0, false},
+      {255, 1e-15f, {1, 7}, 0, true},    {254, 1e-40f, {5, 2}, 11, false},
+      {253, 1e-40f, {9, INT32_MAX}, 3, true}, {3, 1e-15f, {2, 1}, 0, false},
+      {6, 1e-40f, {INT32_MAX, INT32_MAX}, 2, false}, {1, 1e-15f, {1, 1}, 0, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "count " << c.count << ", offset " << c.offset
+                                    << ", due " << c.due[0] << " " << c.due[1]);
+    const int32_t n = c.count;
+    std::vector<float> a(n), b(n);
+    uint32_t seed = 777;
+    auto next = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    const float kOdd[] = {__builtin_nanf(""), __builtin_inff(), -0.0f, -0.5f, 1e30f};
+    for (int32_t i = 0; i < n; ++i) {
+      const float u = next();
+      a[i] = u * u * ((i / 30) % 3 == 2 ? 1e-5f : 1.0f);
+      b[i] = next() * ((i / 21) % 2 == 0 ? 0.04f : 1e-9f);
+      if (c.zeroEvery != 0 && i % c.zeroEvery == 1) b[i] = 0.0f;
+      if (c.oddValues && i % 29 == 4) a[i] = kOdd[(i / 29) % 5];
+    }
+    const double start[10] = {0.3, 0.0, __builtin_nan(""), __builtin_nan(""),
+                              std::exp(-1.0 / 96.0), std::exp(-1.0 / 960.0),
+                              std::exp(-1.0 / 960.0), std::exp(-1.0 / 48.0),
+                              -__builtin_huge_val(), 0.0};
+    struct Run {
+      std::vector<float> a, b, logA, logB;
+      double chains[10];
+      int32_t due[2];
+      Updates updates;
+      std::vector<double> seenLevels;
+    };
+    auto prepare = [&](Run& r) {
+      r.a = a;
+      r.b = b;
+      r.logA.assign(n, 0.0f);
+      r.logB.assign(n, 0.0f);
+      std::memcpy(r.chains, start, sizeof(start));
+      r.due[0] = c.due[0];
+      r.due[1] = c.due[1];
+      r.seenLevels.assign(2 * n, 0.0);
+      r.updates.seen = r.seenLevels.data();
+      r.updates.perChain = n;
+    };
+    Run byPass, inSteps;
+    prepare(byPass);
+    prepare(inSteps);
+    pass(byPass.a.data(), byPass.logA.data(), n, c.offset);
+    pass(byPass.b.data(), byPass.logB.data(), n, c.offset);
+    steps(byPass.a.data(), byPass.b.data(), byPass.logA.data(), byPass.logB.data(), byPass.chains,
+          byPass.due, n, RecordingUpdate, &byPass.updates);
+    formed(inSteps.a.data(), inSteps.b.data(), inSteps.logA.data(), inSteps.logB.data(),
+           inSteps.chains, inSteps.due, n, c.offset, RecordingUpdate, &inSteps.updates);
+    EXPECT_EQ(std::memcmp(inSteps.a.data(), byPass.a.data(), sizeof(float) * n), 0);
+    EXPECT_EQ(std::memcmp(inSteps.b.data(), byPass.b.data(), sizeof(float) * n), 0);
+    EXPECT_EQ(std::memcmp(inSteps.logA.data(), byPass.logA.data(), sizeof(float) * n), 0);
+    EXPECT_EQ(std::memcmp(inSteps.logB.data(), byPass.logB.data(), sizeof(float) * n), 0);
+    EXPECT_EQ(std::memcmp(inSteps.chains, byPass.chains, sizeof(start)), 0);
+    EXPECT_EQ(std::memcmp(inSteps.due, byPass.due, sizeof(inSteps.due)), 0);
+    EXPECT_EQ(std::memcmp(inSteps.updates.calls, byPass.updates.calls,
+                          sizeof(inSteps.updates.calls)), 0);
+    EXPECT_EQ(std::memcmp(inSteps.seenLevels.data(), byPass.seenLevels.data(),
+                          sizeof(double) * 2 * n), 0);
+  }
+}
+
+TEST(LevelFollowerPowerPairAvx2, FormsItsInputsAsTheirPass) {
+  YWIDE_SKIP_BELOW_LEVEL(8);
+  ExpectFormedAsByTheirPass(&ykernels::avx2::LevelFollowerPowerPair,
+                            &ykernels::avx2::LevelFollowerPair,
+                            &ykernels::avx2::PowerAmplitudeLogs);
+}
+
+TEST(LevelFollowerPowerPairAvx512, FormsItsInputsAsTheirPass) {
+  YWIDE_SKIP_BELOW_LEVEL(9);
+  ExpectFormedAsByTheirPass(&ykernels::avx512::LevelFollowerPowerPair,
+                            &ykernels::avx512::LevelFollowerPair,
+                            &ykernels::avx512::PowerAmplitudeLogs);
 }
 
 }  // namespace
