@@ -658,9 +658,10 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* const* rows, c
         for (int32_t u = 0; u < U; ++u) vectorAt(i + u * W);
         continue;
       }
+      // Every exponent here lies in -700 .. 700, so every power is a positive normal number
+      // and so is their sum: 0 + p is p, and the sum needs no test before the division.
       V p[U][kFixed];
       V sum[U];
-      for (int32_t u = 0; u < U; ++u) sum[u] = D::Zero();
       // Of two bands a bin outside the fade between them has one exponent 0 and its power
       // exactly 1, so a step none of whose bins lies in the fade needs the exponentials of its
       // smaller exponents alone (the levels of a level split mostly lie apart from its splits).
@@ -669,13 +670,16 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* const* rows, c
       // taken where the levels cross the fade now and then, as a transient split's do.
       bool flat = false;
       if constexpr (kFixed == 2) {
-        V spread = zero;
+        // No exponent is NaN here, so the least and the greatest of the larger ones tell.
+        V least = D::Max(x[0][0], x[0][1]);
+        V greatest = least;
 #pragma GCC unroll 4
-        for (int32_t u = 0; u < U; ++u) {
+        for (int32_t u = 1; u < U; ++u) {
           const V top = D::Max(x[u][0], x[u][1]);
-          spread = D::Or(spread, D::Or(D::Less(top, zero), D::Greater(top, zero)));
+          least = D::Min(least, top);
+          greatest = D::Max(greatest, top);
         }
-        flat = !D::Any(spread);
+        flat = !D::Any(D::Or(D::Less(least, zero), D::Greater(greatest, zero)));
       }
       if (flat) {
 #pragma GCC unroll 4
@@ -684,7 +688,8 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* const* rows, c
           const V first = D::GreaterEqual(x[u][1], x[u][0]);
           p[u][0] = D::Select(first, lesser, one);
           p[u][1] = D::Select(first, one, lesser);
-          sum[u] = D::Add(D::Add(sum[u], p[u][0]), p[u][1]);
+          // Whichever band has the 1: a sum of two is the same in either order.
+          sum[u] = D::Add(lesser, one);
         }
       } else {
 #pragma GCC unroll 4
@@ -692,7 +697,7 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* const* rows, c
 #pragma GCC unroll 4
           for (int32_t u = 0; u < U; ++u) {
             p[u][d] = BlockExpDoubleLanes<D>(x[u][d]);
-            sum[u] = D::Add(sum[u], p[u][d]);
+            sum[u] = d == 0 ? p[u][d] : D::Add(sum[u], p[u][d]);
           }
         }
       }
@@ -700,8 +705,7 @@ inline __attribute__((always_inline)) void BandSharesBlock(float* const* rows, c
       // rounded share is the double product rounded once, as the vector way rounds it.
 #pragma GCC unroll 4
       for (int32_t u = 0; u < U; ++u) {
-        const typename D::Floats share =
-            D::ToFloatLanes(D::Select(D::Greater(sum[u], zero), D::Div(one, sum[u]), one));
+        const typename D::Floats share = D::ToFloatLanes(D::Div(one, sum[u]));
 #pragma GCC unroll 4
         for (int32_t d = 0; d < kFixed; ++d) {
           if (row[d] != nullptr) {

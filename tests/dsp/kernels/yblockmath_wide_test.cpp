@@ -51,6 +51,21 @@ struct Moved {
   const float* pairs;
 };
 
+// Levels in the first fade (-90 .. -80 dB) or either side of it, step by step of 16 bins: the
+// first 17 steps have their first 0 .. 16 bins in the fade, the later ones each four-bin group
+// of a step a fade pattern of its own, every pattern at every group position in turn.
+const float* FadeMix(Arena& m, const Call& c) {
+  float* level = m.Block<float>(c.n, Fill::Zero);
+  for (int32_t k = 0; k < c.n; ++k) {
+    const int32_t step = k / 16;
+    const int32_t lane = k % 16;
+    const bool fade =
+        step < 17 ? lane < step : ((((step + 7 * (lane / 4)) % 16) >> (lane % 4)) & 1) != 0;
+    level[k] = fade ? -89.0f + float(k % 9) : ((k / 3) % 2 != 0 ? -100.0f : -60.0f);
+  }
+  return level;
+}
+
 // In place, the output block is filled as an input and passed as both.
 const widetest::WideCase kCases[] = {
     YWIDE_CASE(LogFloats, Exact(), ({.inPlace = true, .variants = {0, 1}}),
@@ -283,7 +298,7 @@ const widetest::WideCase kCases[] = {
                      apart[k] -= 110.0f;
                    }
                  }
-                 for (const float* levels : {level, static_cast<const float*>(apart)}) {
+                 for (const float* levels : {level, static_cast<const float*>(apart), FadeMix(m, c)}) {
                    for (int32_t bands : {1, 2, 3, 4, 6}) {
                      for (double slope : {1.35, 0.0, 10.0}) {
                        kernel(m.Block<float>(int64_t{bands} * c.n, Fill::Zero), levels, kUpper, kLower, c.n, bands,
@@ -292,7 +307,8 @@ const widetest::WideCase kCases[] = {
                    }
                  }
                }),
-    // BandShares' inputs into rows of their own, one of them left out now and then.
+    // BandShares' inputs into rows of their own, one of them left out now and then, and levels
+    // with every mix of bins in and out of the fade at every lane of a step.
     YWIDE_CASE(BandShareRows, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
                  static const double kUpper[5] = {-80.0, -40.0, -20.0, -6.0, 0.0};
@@ -306,7 +322,7 @@ const widetest::WideCase kCases[] = {
                      apart[k] -= 110.0f;
                    }
                  }
-                 for (const float* levels : {level, static_cast<const float*>(apart)}) {
+                 for (const float* levels : {level, static_cast<const float*>(apart), FadeMix(m, c)}) {
                    for (int32_t bands : {1, 2, 3, 4, 6}) {
                      for (int32_t left : {-1, 0, bands - 1}) {
                        float* rows[16] = {};
