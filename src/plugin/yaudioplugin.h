@@ -445,6 +445,9 @@ class YAudioPlugin : public YAudioPluginBase {
   // The controllers' block step, the settings update when a parameter changed, the DSP and
   // the analyzer hand-over of one sub-block. Never throws.
   void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
+  // ProcessAudio's body, defined in ysubblockrun.h: the block driver takes it in, since every
+  // nested module runs it on every block and the call's frame was a third of its cost.
+  inline void RunSubBlock(float** inputs, float** outputs, int32_t sampleCount);
   void ProcessAudio_Prepare(float** inputs, int32_t sampleCount);
   void ProcessAudio_Finish(int32_t sampleCount);
   void FeedAnalyzers();

@@ -10,6 +10,7 @@
 #include "dsp/yscratchbuffer.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/ychannelmodekeep.h"
+#include "plugin/ysubblockrun.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTranspor
   PrepareBlock(inputs, outputs, n);
   ModulationGridPhase = phase;
   SubBlockOffset = 0;
-  ProcessAudio(InputBusCount > 0 ? inputs : nullptr, outputs, n);
+  RunSubBlock(InputBusCount > 0 ? inputs : nullptr, outputs, n);
   ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
   SubBlockOffset = 0;
   if (!ScheduleIdle(schedule)) InterpolationFinish();
@@ -500,7 +501,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
   if (whole) {
     DispatchDueMIDIEvents(n, false);
     if (!ScheduleIdle(schedule)) InterpolationProcess(n, n);
-    ProcessAudio(in, out, n);
+    RunSubBlock(in, out, n);
     ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
   } else {
     float* localIn[kMaximumSlots];
@@ -514,7 +515,7 @@ void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n) 
       // An event or point at the current position cannot make an empty sub-block.
       len = std::max(1, std::min(len, remaining));
       limit = ScheduleIdle(schedule) ? limitVariable : InterpolationProcess(len, limitVariable);
-      ProcessAudio(in != nullptr ? localIn : nullptr, localOut, len);
+      RunSubBlock(in != nullptr ? localIn : nullptr, localOut, len);
       ModulationGridPhase = WrapToGrid(ModulationGridPhase + len, grid);
       remaining -= len;
       if (remaining > 0) {

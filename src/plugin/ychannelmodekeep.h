@@ -17,9 +17,15 @@ inline bool KeepsEveryChannel(const YAudioPlugin& plugin) {
   const int32_t volumeCount = surround.channelVolumes.GetCount();
   const uint8_t* enabled = surround.workingEnabled.GetData();
   const double* volumes = surround.channelVolumes.GetData();
-  for (int32_t c = 0; c < processed; ++c) {
-    if (c < flagCount && enabled[c] == 0) return false;
-    if (c < volumeCount && static_cast<float>(volumes[c]) != 1.0f) return false;
+  // Each array up to the shorter of its count and the processed channels: a loop each, with
+  // no bound to look at per channel.
+  const int32_t flags = flagCount < processed ? flagCount : processed;
+  const int32_t gains = volumeCount < processed ? volumeCount : processed;
+  for (int32_t c = 0; c < flags; ++c) {
+    if (enabled[c] == 0) return false;
+  }
+  for (int32_t c = 0; c < gains; ++c) {
+    if (static_cast<float>(volumes[c]) != 1.0f) return false;
   }
   return true;
 }

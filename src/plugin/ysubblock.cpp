@@ -6,6 +6,7 @@
 #include "control/ylfo.h"
 #include "core/yexception.h"
 #include "plugin/yaudioplugin.h"
+#include "plugin/ysubblockrun.h"
 
 namespace {
 
@@ -16,22 +17,7 @@ void BeginPhaseBlock(YPluginSettingsRecord* shared) {
 
 }  // namespace
 
-void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n) {
-  GuardedRun("YAudioPlugin::ProcessAudio", [&] {
-    // Most modules of a chain have no controllers, arpeggiator or analyzers of their own and
-    // share their root's phases: then the two stages around the DSP have nothing to do.
-    if (Parent == nullptr || Parent->settings != settings || modulationRunning || meterMultiParameters ||
-        multiParametersActive || Arp) {
-      ProcessAudio_Prepare(inputs, n);
-    }
-    if ((flagsB & kParametersChanged) != 0) {
-      flagsB &= static_cast<uint8_t>(~kParametersChanged);
-      UpdateParameters();
-    }
-    ProcessBasicPlugin(inputs, outputs, n);
-    if ((ParameterFeatures & (1 << 6)) != 0 || Analyzers != nullptr) ProcessAudio_Finish(n);
-  });
-}
+void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n) { RunSubBlock(inputs, outputs, n); }
 
 void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n) {
   GuardedRun("YAudioPlugin::ProcessAudio_Prepare", [&] {

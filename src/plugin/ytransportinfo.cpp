@@ -1,6 +1,5 @@
 #include "plugin/ytransportinfo.h"
 
-#include <atomic>
 #include <cmath>
 
 double YTransportInfo::GetBarLength() const {
@@ -25,10 +24,3 @@ void YTransportInfo::Reset() {
   cycleEnd = -1;
   flags = static_cast<uint8_t>(flags & ~kAllFlags);
 }
-
-namespace {
-std::atomic<double> lastHostTempo{120.0};
-}  // namespace
-
-double GetLastHostTempo() { return lastHostTempo.load(std::memory_order_relaxed); }
-void SetLastHostTempo(double bpm) { lastHostTempo.store(bpm, std::memory_order_relaxed); }

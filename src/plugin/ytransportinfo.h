@@ -1,6 +1,7 @@
 #pragma once
 // The host's time information for one block. Adapters reset the record and fill in what their
 // host supplies; a negative value means the host gave none.
+#include <atomic>
 #include <cstdint>
 
 struct YTransportInfo {
@@ -35,7 +36,12 @@ struct YTransportInfo {
   void Reset();
 };
 
+namespace ytransport {
+inline std::atomic<double> lastHostTempo{120.0};
+}  // namespace ytransport
+
 // The tempo the host last reported to any plug-in of the process, in beats per minute: 120
 // until one reports. The audio thread stores it while processing; the GUI only reads it.
-double GetLastHostTempo();
-void SetLastHostTempo(double bpm);
+// Inline: every nested module's block stores it.
+inline double GetLastHostTempo() { return ytransport::lastHostTempo.load(std::memory_order_relaxed); }
+inline void SetLastHostTempo(double bpm) { ytransport::lastHostTempo.store(bpm, std::memory_order_relaxed); }

@@ -202,6 +202,45 @@ TEST(ChannelModes, SurroundVolumesApplyWithEveryChannelEnabled) {
   EXPECT_EQ(outR[4], 1.0f);
 }
 
+// The driver keeps a multichannel block on its own arrays only when every processed channel
+// is enabled at unity; a channel past either array counts as enabled at unity, and a volume
+// counts as unity when it is 1 as a float (the gain the conversion would apply).
+TEST(ChannelModes, MultichannelBlockIsKeptOnlyWithEveryProcessedChannelEnabledAtUnity) {
+  struct KeepCase {
+    const char* name;
+    int32_t processed;  // bus channels, within the stride of 4
+    std::vector<uint8_t> enabled;
+    std::vector<double> volumes;
+    bool keeps;
+  };
+  const KeepCase cases[] = {
+      {"all unity", 4, {1, 1, 1, 1}, {1.0, 1.0, 1.0, 1.0}, true},
+      {"last disabled", 4, {1, 1, 1, 0}, {1.0, 1.0, 1.0, 1.0}, false},
+      {"first volume", 4, {1, 1, 1, 1}, {0.5, 1.0, 1.0, 1.0}, false},
+      {"last volume", 4, {1, 1, 1, 1}, {1.0, 1.0, 1.0, 0.25}, false},
+      {"short arrays", 4, {1, 1}, {1.0}, true},
+      {"no arrays", 3, {}, {}, true},
+      {"flags shorter than volumes", 4, {1}, {1.0, 1.0, 1.0, 0.75}, false},
+      {"volumes shorter than flags", 4, {1, 1, 1, 0}, {1.0}, false},
+      {"disabled past processed", 2, {1, 1, 0, 0}, {1.0, 1.0, 0.5, 0.5}, true},
+      {"volume one as a float", 2, {1, 1}, {1.0, 1.0 + 1e-12}, true},
+      {"volume not one as a float", 2, {1, 1}, {1.0, 1.0 + 1e-6}, false},
+  };
+  for (const KeepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoublingPlugin plugin;
+    plugin.EffectiveChannelMode = kChannelModeSurround;
+    plugin.ChannelStride = 4;
+    plugin.ProcessChannelCount = c.processed;
+    YSurroundSettings& surround = plugin.SurroundSettings;
+    surround.workingEnabled.Clear();
+    for (const uint8_t flag : c.enabled) surround.workingEnabled.Add(flag);
+    surround.channelVolumes.Clear();
+    for (const double volume : c.volumes) surround.channelVolumes.Add(volume);
+    EXPECT_EQ(plugin.ChannelModeKeepsBlock(), c.keeps);
+  }
+}
+
 TEST(ChannelModes, SetUpResolvesAmbisonicsAndHoldsStoredCountsInRange) {
   struct Case {
     int32_t maxChannels, bus, order, custom;
