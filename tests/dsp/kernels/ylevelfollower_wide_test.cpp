@@ -85,8 +85,12 @@ const widetest::WideCase kCases[] = {
     // itself: powers with NaN, infinities and negative values among them, and updates that end runs inside the groups of
     // four. (The groups that go through the runtime's logarithm are ExpectFormedAsByTheirPass'
     // below: their logarithms of copies below the normal floats send releases so far down that
-    // the approximations' drift from the baseline outgrows the bound.)
-    YWIDE_CASE(LevelFollowerPowerPair, widetest::Drift(8, 0, 0.5), ({}),
+    // the approximations' drift from the baseline outgrows the bound.) The specials' large
+    // powers take levels up to about 1e17, and a level's error is its logarithm's times its
+    // size: their steps drift from the baseline's by up to about 130 units of the last place,
+    // which the plain pair's bound above, met by its one set of draws, would not cover for every
+    // seed. Any step worked out wrong still lies orders of magnitude outside this one.
+    YWIDE_CASE(LevelFollowerPowerPair, widetest::Drift(512, 1, 2), ({}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* a = m.Block<float>(c.n, Fill::Specials, 0.0, 1.0);
                  float* b = m.Block<float>(c.n, Fill::Specials, 0.0, 1.0);
