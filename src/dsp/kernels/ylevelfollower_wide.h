@@ -478,7 +478,18 @@ void MeanSquarePairLanes(float* out, const float* a, const float* b, int32_t n, 
       [&](int32_t i) { MeanSquarePairAt(out, a, b, i, scale); });
 }
 
+// A power's amplitude, as PowerAmplitudeAt forms it: the square root of the power, an
+// infinity or NaN taken as the largest float where it is above zero and as zero otherwise.
 // The maximum with zero first keeps a negative zero, as std::max(v, 0.0f) does.
+template <typename F>
+inline __attribute__((always_inline)) typename F::V AmplitudeLanes(typename F::V v, typename F::V largest,
+                                                                  typename F::V zero) {
+  const typename F::V finite = F::GreaterEqual(largest, F::Abs(v));
+  const typename F::V replaced = F::And(F::Greater(v, zero), largest);
+  const typename F::V good = F::Or(F::And(finite, v), F::AndNot(finite, replaced));
+  return F::Sqrt(F::Max(zero, good));
+}
+
 void PowerAmplitudesLanes(float* x, float* offsets, int32_t n, float offset) {
   using F = FloatLanes;
   const F::V largest = F::Set(FLT_MAX);
@@ -486,10 +497,7 @@ void PowerAmplitudesLanes(float* x, float* offsets, int32_t n, float offset) {
   const F::V offsetLanes = F::Set(offset);
   auto amplitudes = [&](int32_t i) {
     const F::V v = F::Load(x + i);
-    const F::V finite = F::GreaterEqual(largest, F::Abs(v));
-    const F::V replaced = F::And(F::Greater(v, zero), largest);
-    const F::V good = F::Or(F::And(finite, v), F::AndNot(finite, replaced));
-    const F::V amplitude = F::Sqrt(F::Max(zero, good));
+    const F::V amplitude = AmplitudeLanes<F>(v, largest, zero);
     F::Store(x + i, amplitude);
     return amplitude;
   };
@@ -519,10 +527,7 @@ void PowerAmplitudeLogsLanes(float* x, float* logs, int32_t n, float offset) {
   const F::V high = F::Set(3.40282347e+38f);
   auto copy = [&](int32_t i) {
     const F::V v = F::Load(x + i);
-    const F::V finite = F::GreaterEqual(largest, F::Abs(v));
-    const F::V replaced = F::And(F::Greater(v, zero), largest);
-    const F::V good = F::Or(F::And(finite, v), F::AndNot(finite, replaced));
-    const F::V amplitude = F::Sqrt(F::Max(zero, good));
+    const F::V amplitude = AmplitudeLanes<F>(v, largest, zero);
     F::Store(x + i, amplitude);
     return F::Add(amplitude, offsets);
   };
@@ -603,10 +608,7 @@ struct PowerFollowerInputs {
     const F::V v = F::Load(x);
     const F::V largest = F::Set(FLT_MAX);
     const F::V zero = F::Zero();
-    const F::V finite = F::GreaterEqual(largest, F::Abs(v));
-    const F::V replaced = F::And(F::Greater(v, zero), largest);
-    const F::V good = F::Or(F::And(finite, v), F::AndNot(finite, replaced));
-    const F::V amplitude = F::Sqrt(F::Max(zero, good));
+    const F::V amplitude = AmplitudeLanes<F>(v, largest, zero);
     F::Store(x, amplitude);
     const F::V o = F::Add(amplitude, F::Set(offset));
     const F::V inside = F::And(F::GreaterEqual(o, F::Set(1.17549435e-38f)),
