@@ -340,6 +340,20 @@ double YTransformer::UnitDraw() { return YSmearSlots::Unit(NextRandom()); }
 
 void YTransformer::NextRandoms(uint32_t* r, int32_t n) { RandomState = GeneratorDraws(r, RandomState, n); }
 
+uint64_t YTransformer::RandomStateAfter(uint64_t state, int32_t n) {
+  // The steps are powers of one map s -> a s + c, which commute: the map of 2^k steps,
+  // squared from bit to bit, applies for every bit of n that is set. Modulo 2^64 as the
+  // products wrap, of which the 48 bits kept are the same.
+  uint64_t factor = 25214903917ull;
+  uint64_t term = 11ull;
+  for (uint32_t left = static_cast<uint32_t>(std::max(n, 0)); left != 0; left >>= 1) {
+    if (left & 1) state = state * factor + term;
+    term = term * factor + term;
+    factor *= factor;
+  }
+  return state & ((uint64_t{1} << 48) - 1);
+}
+
 double YTransformer::SignedDraw() {
   const uint32_t r = NextRandom();
   return r == 4294967295u ? -1.0 : r * (1.0 / 2147483648.0) - 1.0;

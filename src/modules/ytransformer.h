@@ -138,6 +138,8 @@ class YTransformer : public YSpectralModule {
   double SignedDraw();
   // n generator values into r, as n calls of NextRandom give them.
   void NextRandoms(uint32_t* r, int32_t n);
+  // The generator's state as n calls of NextRandom from state leave it, in a step per bit of n.
+  static uint64_t RandomStateAfter(uint64_t state, int32_t n);
 
   // The history frames for a "Length" at the current rate and hop (1 below two hops), and
   // the most the set-up made room for.

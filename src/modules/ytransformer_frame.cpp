@@ -8,6 +8,7 @@
 
 #include "algorithm/yalgorithmpitch.h"
 #include "dsp/kernels/ykernels.h"
+#include "dsp/kernels/ypeak_levels.h"
 #include "dsp/kernels/ypeak_moves.h"
 #include "dsp/yblockmath.h"
 #include "dsp/yvectorprimitives.h"
@@ -305,15 +306,6 @@ inline bool SameWholeNumbers(double a, double b, double f, int32_t K, int32_t lo
   const double rhoB = f > b ? b / f : 1.0;
   return RoundToEven((lo - K) * rhoA) == RoundToEven((lo - K) * rhoB) &&
          RoundToEven((hi - K) * rhoA) == RoundToEven((hi - K) * rhoB);
-}
-
-// YStraightCurve::At for two values.
-__m128d StraightAt(const YStraightCurve& curve, __m128d x) {
-  const __m128d beforeLine = _mm_cmpnge_pd(x, _mm_set1_pd(curve.lineFrom));
-  const __m128d onLine = _mm_cmplt_pd(x, _mm_set1_pd(curve.lineTo));
-  const __m128d value = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(curve.slope), x), _mm_set1_pd(curve.offset));
-  const __m128d lineOrAbove = _mm_or_pd(_mm_and_pd(onLine, value), _mm_andnot_pd(onLine, _mm_set1_pd(curve.above)));
-  return _mm_or_pd(_mm_and_pd(beforeLine, _mm_set1_pd(curve.below)), _mm_andnot_pd(beforeLine, lineOrAbove));
 }
 
 }  // namespace
@@ -769,61 +761,6 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   const int32_t* bounds = channel.bounds.data();
   const double m = largest;
 
-  // Every peak's level from the level graph, formed before the partials are placed: the
-  // divisions and square roots two peaks at a time, the graph (whose segment search does not
-  // depend on the order of its calls) peak by peak. The sines and cosines take their places
-  // after the last partial.
-  double* shares = cosines;
-  double* levels = sines;
-  {
-    const __m128d largestPair = _mm_set1_pd(m);
-    const __m128d smallest = _mm_set1_pd(1e-10);
-    const __m128d amount = _mm_set1_pd(v.levelAmount);
-    const __m128d wet = _mm_set1_pd(v.wetScale);
-    const auto shareOf = [&](int32_t i) {
-      const __m128d x = _mm_div_pd(_mm_set_pd(magnitude[peaks[i + 1]], magnitude[peaks[i]]), largestPair);
-      // std::max(x, 1e-10): 1e-10 only where x lies below it.
-      const __m128d below = _mm_cmplt_pd(x, smallest);
-      return _mm_or_pd(_mm_and_pd(below, smallest), _mm_andnot_pd(below, x));
-    };
-    const auto levelOf = [&](__m128d x, __m128d y) {
-      const __m128d sum = _mm_add_pd(x, _mm_mul_pd(amount, _mm_sub_pd(_mm_mul_pd(y, y), x)));
-      return _mm_div_pd(_mm_mul_pd(sum, wet), x);
-    };
-    const YStraightCurve levelLine(levelEvaluator);
-    int32_t i = 0;
-    // A straight graph takes each pair through every step at once; the shares are not kept.
-    if (levelLine.straight) {
-      for (; i + 2 <= peakCount; i += 2) {
-        const __m128d share = shareOf(i);
-        _mm_storeu_pd(levels + i, levelOf(share, StraightAt(levelLine, _mm_sqrt_pd(share))));
-      }
-    }
-    const int32_t start = i;
-    for (; i + 2 <= peakCount; i += 2) {
-      const __m128d share = shareOf(i);
-      _mm_storeu_pd(shares + i, share);
-      _mm_storeu_pd(levels + i, _mm_sqrt_pd(share));
-    }
-    for (; i < peakCount; ++i) {
-      shares[i] = std::max(magnitude[peaks[i]] / m, 1e-10);
-      levels[i] = std::sqrt(shares[i]);
-    }
-    if (levelLine.straight) {
-      for (i = start; i < peakCount; ++i) levels[i] = levelLine.At(levels[i]);
-    } else {
-      for (i = start; i < peakCount; ++i) levels[i] = levelEvaluator.GetValue(levels[i]);
-    }
-    for (i = start; i + 2 <= peakCount; i += 2) {
-      _mm_storeu_pd(levels + i, levelOf(_mm_loadu_pd(shares + i), _mm_loadu_pd(levels + i)));
-    }
-    for (; i < peakCount; ++i) {
-      const double x = shares[i];
-      const double y = levels[i];
-      levels[i] = (x + v.levelAmount * (y * y - x)) * v.wetScale / x;
-    }
-  }
-
   const YStraightCurve transformLine(transformEvaluator);
   const auto mapped = [&](double f) {
     const double x = std::log10(f);
@@ -837,8 +774,73 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   // those ties changed Pitch's renders by up to 3 dB. Elsewhere only the phase of the target
   // moves, by a few parts in 10^14.
   const bool blockTargets = v.transformAmount > 1e-10 && transformLine.straight && peakCount > 0;
-  double* targets = shares;
   const double bound = 1e-13 * (1 + std::fabs(transformLine.slope));
+
+  // Every peak's level from the level graph, formed before the partials are placed. A straight
+  // graph takes each peak through every step in the kernel's lanes, which form the targets from
+  // the frequencies too (one the loop passes over, not finite or 0 and below, takes the
+  // runtime's ln); any other graph takes the divisions and square roots two peaks at a time, the
+  // graph (whose segment search does not depend on the order of its calls) peak by peak, and the
+  // kernel the targets alone. The sines and cosines take their places after the last partial.
+  double* shares = cosines;
+  double* levels = sines;
+  double* targets = shares;
+  const int32_t frequencyCount = blockTargets ? targetCount : 0;
+  const YStraightCurve levelLine(levelEvaluator);
+  double levelRecord[ypeaklevels::kRecordSize] = {};
+  levelRecord[ypeaklevels::kMapFrom] = transformLine.lineFrom;
+  levelRecord[ypeaklevels::kMapTo] = transformLine.lineTo;
+  levelRecord[ypeaklevels::kMapBelow] = transformLine.below;
+  levelRecord[ypeaklevels::kMapAbove] = transformLine.above;
+  levelRecord[ypeaklevels::kMapSlope] = transformLine.slope;
+  levelRecord[ypeaklevels::kMapOffset] = transformLine.offset;
+  if (levelLine.straight) {
+    levelRecord[ypeaklevels::kLargest] = m;
+    levelRecord[ypeaklevels::kAmount] = v.levelAmount;
+    levelRecord[ypeaklevels::kWet] = v.wetScale;
+    levelRecord[ypeaklevels::kFrom] = levelLine.lineFrom;
+    levelRecord[ypeaklevels::kTo] = levelLine.lineTo;
+    levelRecord[ypeaklevels::kBelow] = levelLine.below;
+    levelRecord[ypeaklevels::kAbove] = levelLine.above;
+    levelRecord[ypeaklevels::kSlope] = levelLine.slope;
+    levelRecord[ypeaklevels::kOffset] = levelLine.offset;
+    YVectorKernels::PeakLevels(levels, targets, magnitude, frequency, peaks, levelRecord, peakCount, frequencyCount);
+  } else {
+    const __m128d largestPair = _mm_set1_pd(m);
+    const __m128d smallest = _mm_set1_pd(1e-10);
+    const __m128d amount = _mm_set1_pd(v.levelAmount);
+    const __m128d wet = _mm_set1_pd(v.wetScale);
+    int32_t i = 0;
+    for (; i + 2 <= peakCount; i += 2) {
+      const __m128d x = _mm_div_pd(_mm_set_pd(magnitude[peaks[i + 1]], magnitude[peaks[i]]), largestPair);
+      // std::max(x, 1e-10): 1e-10 only where x lies below it.
+      const __m128d below = _mm_cmplt_pd(x, smallest);
+      const __m128d share = _mm_or_pd(_mm_and_pd(below, smallest), _mm_andnot_pd(below, x));
+      _mm_storeu_pd(shares + i, share);
+      _mm_storeu_pd(levels + i, _mm_sqrt_pd(share));
+    }
+    for (; i < peakCount; ++i) {
+      shares[i] = std::max(magnitude[peaks[i]] / m, 1e-10);
+      levels[i] = std::sqrt(shares[i]);
+    }
+    for (i = 0; i < peakCount; ++i) levels[i] = levelEvaluator.GetValue(levels[i]);
+    for (i = 0; i + 2 <= peakCount; i += 2) {
+      const __m128d x = _mm_loadu_pd(shares + i);
+      const __m128d y = _mm_loadu_pd(levels + i);
+      const __m128d sum = _mm_add_pd(x, _mm_mul_pd(amount, _mm_sub_pd(_mm_mul_pd(y, y), x)));
+      _mm_storeu_pd(levels + i, _mm_div_pd(_mm_mul_pd(sum, wet), x));
+    }
+    for (; i < peakCount; ++i) {
+      const double x = shares[i];
+      const double y = levels[i];
+      levels[i] = (x + v.levelAmount * (y * y - x)) * v.wetScale / x;
+    }
+    // The shares are no longer needed.
+    if (frequencyCount > 0) {
+      YVectorKernels::PeakLevels(levels, targets, magnitude, frequency, peaks, levelRecord, 0, frequencyCount);
+    }
+  }
+
   // Where every bin keeps its own magnitude (read from the working spectrum itself), a moved
   // bin's output a (cos(phi + delta), sin(phi + delta)), with a = |w| x level and phi the
   // bin's phase, is level x w x e^(i delta): its pair rotated by the partial's turn. The moves
@@ -854,51 +856,17 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   double* moveSines = moveTurns + moveRoom;
   double* moveCosines = moveSines + moveRoom;
   int32_t moveCount = 0;
-  if (blockTargets) {
-    // A frequency the loop passes over (not finite, or 0 and below) takes the runtime's ln.
-    int32_t i = 0;
-    for (; i + 2 <= targetCount; i += 2) {
-      _mm_storeu_pd(targets + i, _mm_loadh_pd(_mm_load_sd(frequency + peaks[i]), frequency + peaks[i + 1]));
-    }
-    for (; i < targetCount; ++i) targets[i] = frequency[peaks[i]];
-    LogDoubles(targets, targets, targetCount);
-    const __m128d log10e = _mm_set1_pd(0.43429448190325182);
-    const __m128d ln10 = _mm_set1_pd(2.302585092994046);
-    i = 0;
-    for (; i + 2 <= targetCount; i += 2) {
-      const __m128d x = _mm_mul_pd(_mm_loadu_pd(targets + i), log10e);
-      _mm_storeu_pd(targets + i, _mm_mul_pd(StraightAt(transformLine, x), ln10));
-    }
-    for (; i < targetCount; ++i) targets[i] = transformLine.At(targets[i] * 0.43429448190325182) * 2.302585092994046;
-    ExpDoubles(targets, targets, targetCount);
-  }
   // The variation's draws, one for every partial that reaches it (one whose frequency the
   // range checks keep), taken in one run of the generator before the loop: the same values in
   // the same order, into the cosines' row of the moves, which is free until after the loop.
+  // The run has a value for every partial, as nearly all of them reach it; the generator then
+  // goes on from where the draws taken leave it, as if only those had been drawn.
   const bool varied = v.variation > 1e-10;
   const bool drawsAhead = varied && peakCount <= moveRoom;
   uint32_t* draws = reinterpret_cast<uint32_t*>(moveCosines);
   int32_t drawn = 0;
-  if (drawsAhead) {
-    int32_t drawCount = 0;
-    int32_t i = 0;
-    {
-      const __m128d ten = _mm_set1_pd(10.0);
-      const __m128d highestTarget = _mm_set1_pd(20000.0);
-      const __m128d aboveKept = _mm_castsi128_pd(_mm_set1_epi32(v.keepAbove ? -1 : 0));
-      for (; i + 2 <= peakCount; i += 2) {
-        const __m128d f = _mm_loadh_pd(_mm_load_sd(frequency + peaks[i]), frequency + peaks[i + 1]);
-        const int32_t reaches = _mm_movemask_pd(_mm_and_pd(
-            _mm_cmpge_pd(f, ten), _mm_or_pd(aboveKept, _mm_cmpngt_pd(f, highestTarget))));
-        drawCount += (reaches & 1) + (reaches >> 1);
-      }
-    }
-    for (; i < peakCount; ++i) {
-      const double f = frequency[peaks[i]];
-      drawCount += static_cast<int32_t>(f >= 10 && (v.keepAbove || !(f > 20000)));
-    }
-    NextRandoms(draws, drawCount);
-  }
+  const uint64_t stateBeforeDraws = RandomState;
+  if (drawsAhead) NextRandoms(draws, peakCount);
   // The bins any region writes lie within lowest .. highest - 1; the others keep magnitude 0
   // and add nothing but a zero to the output, so their sines and cosines are not formed.
   int32_t lowest = half;
@@ -1061,6 +1029,7 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     drawn = counts[1];
   }
   for (; next < peakCount; ++next) onePartial(next);
+  if (drawsAhead && drawn != peakCount) RandomState = RandomStateAfter(stateBeforeDraws, drawn);
 
   if (rotate) {
     // The cosines and sines now hold the real and imaginary parts of the output where a

@@ -737,6 +737,8 @@ TEST(YTransformer, GeneratorValuesInBlocksFollowTheGeneratorStepByStep) {
     for (int32_t i = 0; i < c.count; ++i) ASSERT_EQ(block[static_cast<size_t>(i)], t.NextRandom()) << c.count << " " << i;
     EXPECT_EQ(block.back(), 17u) << c.count;
     EXPECT_EQ(after, t.RandomState) << c.count;
+    // The state those values leave, formed without them, as a frame does for the draws it takes.
+    EXPECT_EQ(YTransformer::RandomStateAfter(c.state, c.count), after) << c.count;
   }
 }
 
