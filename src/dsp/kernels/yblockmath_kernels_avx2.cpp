@@ -97,33 +97,61 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
 
 uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
   // Eight chains of the generator side by side in two rows of four 64-bit lanes, each a step
-  // of eight at once; a lane's product modulo 2^64 from three 32 x 32-bit ones, the high
-  // halves' product left out as it lies wholly above bit 63.
-  const auto times = [](__m256i x, __m256i low, __m256i high) {
-    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), low), _mm256_mul_epu32(x, high));
-    return _mm256_add_epi64(_mm256_mul_epu32(x, low), _mm256_slli_epi64(cross, 32));
+  // of eight at once; a lane's product modulo 2^64 from the 32 x 32-bit product of the low
+  // halves and the cross products' low halves, the two of them in one multiply of 32-bit
+  // lanes by the factor's halves swapped (the high halves' product lies wholly above bit 63).
+  const auto times = [](__m256i x, __m256i low, __m256i swapped, __m256i highHalves) {
+    const __m256i cross = _mm256_mullo_epi32(x, swapped);
+    const __m256i sum = _mm256_add_epi64(_mm256_slli_epi64(cross, 32), _mm256_and_si256(cross, highHalves));
+    return _mm256_add_epi64(_mm256_mul_epu32(x, low), sum);
   };
   int32_t i = 0;
   if (n >= 8) {
-    alignas(32) uint64_t first[8];
-    uint64_t s = state;
-    for (uint64_t& f : first) f = s = s * kGeneratorFactor + kGeneratorTerm;
-    __m256i row0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(first));
-    __m256i row1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(first + 4));
-    constexpr uint64_t a8 = GeneratorFactorOf(8);
-    const __m256i low = _mm256_set1_epi64x(static_cast<int64_t>(a8 & 0xFFFFFFFFu));
-    const __m256i high = _mm256_set1_epi64x(static_cast<int64_t>(a8 >> 32));
+    // The first row holds steps 1, 2, 5 and 6 of each eight, the second 3, 4, 7 and 8, so
+    // that one shuffle of their bits 16 .. 47 puts the eight in their order; the first eight
+    // come from the state by those steps' own factors and terms.
+    const auto row = [](uint64_t a0, uint64_t a1, uint64_t a2, uint64_t a3) {
+      return _mm256_setr_epi64x(static_cast<int64_t>(a0), static_cast<int64_t>(a1), static_cast<int64_t>(a2),
+                                static_cast<int64_t>(a3));
+    };
+    constexpr uint64_t kLow = 0xFFFFFFFFu;
+    constexpr uint64_t f1 = GeneratorFactorOf(1), f2 = GeneratorFactorOf(2), f3 = GeneratorFactorOf(3);
+    constexpr uint64_t f4 = GeneratorFactorOf(4), f5 = GeneratorFactorOf(5), f6 = GeneratorFactorOf(6);
+    constexpr uint64_t f7 = GeneratorFactorOf(7), f8 = GeneratorFactorOf(8);
+    const auto swap = [](uint64_t a) { return (a << 32) | (a >> 32); };
+    const __m256i highHalves = _mm256_set1_epi64x(static_cast<int64_t>(0xFFFFFFFF00000000u));
+    const __m256i from = _mm256_set1_epi64x(static_cast<int64_t>(state));
+    __m256i row0 = _mm256_add_epi64(times(from, row(f1 & kLow, f2 & kLow, f5 & kLow, f6 & kLow),
+                                          row(swap(f1), swap(f2), swap(f5), swap(f6)), highHalves),
+                                    row(GeneratorTermOf(1), GeneratorTermOf(2), GeneratorTermOf(5), GeneratorTermOf(6)));
+    __m256i row1 = _mm256_add_epi64(times(from, row(f3 & kLow, f4 & kLow, f7 & kLow, f8 & kLow),
+                                          row(swap(f3), swap(f4), swap(f7), swap(f8)), highHalves),
+                                    row(GeneratorTermOf(3), GeneratorTermOf(4), GeneratorTermOf(7), GeneratorTermOf(8)));
+    const __m256i low = _mm256_set1_epi64x(static_cast<int64_t>(f8 & kLow));
+    const __m256i swapped = _mm256_set1_epi64x(static_cast<int64_t>(swap(f8)));
     const __m256i c8 = _mm256_set1_epi64x(static_cast<int64_t>(GeneratorTermOf(8)));
-    // Bits 16 .. 47 of the first row's lanes in the even 32-bit places, of the second's in
-    // the odd ones, and then in their order.
-    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    for (;;) {
-      const __m256i both = _mm256_blend_epi32(_mm256_srli_epi64(row0, 16), _mm256_slli_epi64(row1, 16), 0xAA);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(both, order));
+    const auto store = [&](int32_t at) {
+      const __m256 both = _mm256_shuffle_ps(_mm256_castsi256_ps(_mm256_srli_epi64(row0, 16)),
+                                            _mm256_castsi256_ps(_mm256_srli_epi64(row1, 16)), _MM_SHUFFLE(2, 0, 2, 0));
+      _mm256_storeu_ps(reinterpret_cast<float*>(out + at), both);
+    };
+    const auto step = [&] {
+      row0 = _mm256_add_epi64(times(row0, low, swapped, highHalves), c8);
+      row1 = _mm256_add_epi64(times(row1, low, swapped, highHalves), c8);
+    };
+    store(0);
+    i = 8;
+    // Two steps a turn, the loop's own steps once for sixteen draws.
+    for (; i + 16 <= n; i += 16) {
+      step();
+      store(i);
+      step();
+      store(i + 8);
+    }
+    if (i + 8 <= n) {
+      step();
+      store(i);
       i += 8;
-      if (i + 8 > n) break;
-      row0 = _mm256_add_epi64(times(row0, low, high), c8);
-      row1 = _mm256_add_epi64(times(row1, low, high), c8);
     }
     state = static_cast<uint64_t>(_mm256_extract_epi64(row1, 3)) & kGeneratorMask;
   }
