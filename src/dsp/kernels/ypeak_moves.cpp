@@ -29,7 +29,7 @@ struct PairLanes {
   static V Or(V a, V b) { return _mm_or_pd(a, b); }
   static V AndNot(V a, V b) { return _mm_andnot_pd(a, b); }
   static V Xor(V a, V b) { return _mm_xor_pd(a, b); }
-  static V Abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+  static V Abs(V a) { return _mm_and_pd(a, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF))); }
   static V Choose(V mask, V yes, V no) { return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no)); }
   static V Ge(V a, V b) { return _mm_cmpge_pd(a, b); }
   static V Gt(V a, V b) { return _mm_cmpgt_pd(a, b); }
@@ -54,15 +54,20 @@ struct PairLanes {
     whole = _mm_cvtepi32_pd(count);
     turns = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_add_epi32(count, _mm_set1_epi32(1)), 1));
   }
-  // r less 2^31 as a signed int, plus 2^31 (exact).
+  // r less 2^31 as a signed int.
   static void Draws(const uint32_t* r, V& x, V& top) {
     const __m128i bits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r));
-    x = _mm_add_pd(_mm_cvtepi32_pd(_mm_xor_si128(bits, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)))),
-                   _mm_set1_pd(2147483648.0));
+    x = _mm_cvtepi32_pd(_mm_xor_si128(bits, _mm_set1_epi32(static_cast<int32_t>(0x80000000u))));
     top = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_cmpeq_epi32(bits, _mm_set1_epi32(-1)), _MM_SHUFFLE(1, 1, 0, 0)));
   }
-  static void Append(int32_t* bins, double* levelsOut, double* turnsOut, const int32_t* to, const int32_t* from,
-                     const int32_t* counts, const double* levels, V turns) {
+  static void Append(int32_t* bins, double* levelsOut, double* turnsOut, V toBins, V fromBins, V lengths,
+                     const double* levels, V turns) {
+    alignas(16) int32_t to[4];
+    alignas(16) int32_t from[4];
+    alignas(16) int32_t counts[4];
+    StoreInts(to, toBins);
+    StoreInts(from, fromBins);
+    StoreInts(counts, lengths);
     bins[0] = to[0];
     bins[1] = from[0];
     bins[2] = counts[0];

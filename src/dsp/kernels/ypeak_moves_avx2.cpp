@@ -31,7 +31,7 @@ struct QuadLanes {
   static V Or(V a, V b) { return _mm256_or_pd(a, b); }
   static V AndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
   static V Xor(V a, V b) { return _mm256_xor_pd(a, b); }
-  static V Abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+  static V Abs(V a) { return _mm256_and_pd(a, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF))); }
   // The masks are all bits or none in each lane, so the blend gives the logic steps' bits.
   static V Choose(V mask, V yes, V no) { return _mm256_blendv_pd(no, yes, mask); }
   static V Ge(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
@@ -62,19 +62,18 @@ struct QuadLanes {
     whole = _mm256_cvtepi32_pd(count);
     turns = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_add_epi32(count, _mm_set1_epi32(1)), 1));
   }
-  // r less 2^31 as a signed int, plus 2^31 (exact).
+  // r less 2^31 as a signed int.
   static void Draws(const uint32_t* r, V& x, V& top) {
     const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
-    x = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(bits, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)))),
-                      _mm256_set1_pd(2147483648.0));
+    x = _mm256_cvtepi32_pd(_mm_xor_si128(bits, _mm_set1_epi32(static_cast<int32_t>(0x80000000u))));
     top = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(bits, _mm_set1_epi32(-1))));
   }
   // The four moves' bins (t0 f0 c0 t1 | f1 c1 t2 f2 | c2 t3 f3 c3) in three stores.
-  static void Append(int32_t* bins, double* levelsOut, double* turnsOut, const int32_t* to, const int32_t* from,
-                     const int32_t* counts, const double* levels, V turns) {
-    const __m128 t = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(to)));
-    const __m128 f = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(from)));
-    const __m128 c = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(counts)));
+  static void Append(int32_t* bins, double* levelsOut, double* turnsOut, V to, V from, V counts, const double* levels,
+                     V turns) {
+    const __m128 t = _mm_castsi128_ps(_mm256_cvttpd_epi32(to));
+    const __m128 f = _mm_castsi128_ps(_mm256_cvttpd_epi32(from));
+    const __m128 c = _mm_castsi128_ps(_mm256_cvttpd_epi32(counts));
     const __m128 first = _mm_shuffle_ps(_mm_unpacklo_ps(t, f), _mm_unpacklo_ps(c, t), _MM_SHUFFLE(3, 0, 1, 0));
     const __m128 second = _mm_shuffle_ps(_mm_unpacklo_ps(f, c), _mm_unpackhi_ps(t, f), _MM_SHUFFLE(1, 0, 3, 2));
     const __m128 third = _mm_shuffle_ps(_mm_unpackhi_ps(c, t), _mm_unpackhi_ps(f, c), _MM_SHUFFLE(3, 2, 3, 0));

@@ -11,8 +11,8 @@
 // and NotEq (true where unordered), Mask (the lanes' sign bits), Load, Ints (kLanes ints as
 // doubles), Gather (base[index[k]]), GatherFloats, StoreInts (truncated), Halves (the truncated
 // count of a whole number of half turns below 2^30 and its turns, (count + 1) / 2), Draws (the
-// lanes' generator values as doubles, exactly, and where each is the largest) and Append (the
-// moves of a group whose lanes all move, in order).
+// lanes' generator values less 2^31 as doubles, exactly, and where each is the largest) and
+// Append (the moves of a group whose lanes all move, in order, their bins as whole doubles).
 #pragma once
 
 namespace {
@@ -34,7 +34,7 @@ struct PeakMoveLanes {
   // The frame's constants.
   struct Frame {
     V zero, one, ten, highestTarget, aboveKept, amount, ratio, offset, perHz, spreadBound, quarter, farthest,
-        nearest, width, advance, half, variation, perHalfTurn, tiny, most, turn;
+        nearest, width, advance, half, variation, perHalfTurn, tiny, most, turn, drawScale, minusOne;
     double variationValue, amountValue, ratioValue, offsetValue;
     bool varied;
     explicit Frame(const double* record) {
@@ -64,6 +64,8 @@ struct PeakMoveLanes {
       tiny = L::Set(0x1p-50);
       most = L::Set(0x1p30);
       turn = L::Set(2 * 3.14159265358979323846);
+      drawScale = L::Set(1.0 / 2147483648.0);
+      minusOne = L::Set(-1.0);
       varied = record[kVaried] > 0.5;
     }
   };
@@ -128,12 +130,13 @@ struct PeakMoveLanes {
     if (c.varied) {
       const int32_t takes = L::Mask(t.reaches);
       if (takes == kAll) {
-        // r as a double and the largest draw chosen apart, as Factor does it.
+        // r less 2^31 times 2^-31 is r / 2^31 - 1 exactly, as Factor forms it; the largest
+        // draw chosen apart.
         V x;
         V top;
         L::Draws(draws + drawn, x, top);
-        const V u = L::Sub(L::Mul(x, L::Set(1.0 / 2147483648.0)), c.one);
-        factor = L::Add(c.one, L::Mul(L::Choose(top, L::Set(-1.0), u), c.variation));
+        const V u = L::Mul(x, c.drawScale);
+        factor = L::Add(c.one, L::Mul(L::Choose(top, c.minusOne, u), c.variation));
         drawn += kLanes;
       } else {
         alignas(32) double lanes[kLanes];
@@ -230,26 +233,29 @@ struct PeakMoveLanes {
     const int32_t moves = L::Mask(kept);
     if (moves == 0) return;
     const V turned = L::Mul(L::Add(U, L::Mul(L::Sub(T, L::Mul(U, c.width)), c.perHz)), c.advance);
-    alignas(16) int32_t to[4];
-    alignas(16) int32_t from[4];
-    alignas(16) int32_t counts[4];
+    const V to = L::Add(t0, first);
+    const V from = L::Add(s0, first);
+    const V length = L::Sub(end, first);
     alignas(16) int32_t moved[4];
-    L::StoreInts(to, L::Add(t0, first));
-    L::StoreInts(from, L::Add(s0, first));
-    L::StoreInts(counts, L::Sub(end, first));
     L::StoreInts(moved, U);
     if (moves == kAll) {
-      L::Append(moveBins + 3 * moveCount, moveLevels + moveCount, moveTurns + moveCount, to, from, counts, levels + i,
+      L::Append(moveBins + 3 * moveCount, moveLevels + moveCount, moveTurns + moveCount, to, from, length, levels + i,
                 WrapLess(c, L::Add(turned, L::Gather(previous, moved)), L::GatherFloats(phase, peaks + i)));
       moveCount += kLanes;
       return;
     }
+    alignas(16) int32_t toBins[4];
+    alignas(16) int32_t fromBins[4];
+    alignas(16) int32_t counts[4];
+    L::StoreInts(toBins, to);
+    L::StoreInts(fromBins, from);
+    L::StoreInts(counts, length);
     alignas(32) double turns[kLanes];
     L::Store(turns, turned);
     for (int32_t j = 0; j < kLanes; ++j) {
       if (!(moves >> j & 1)) continue;
-      moveBins[3 * moveCount] = to[j];
-      moveBins[3 * moveCount + 1] = from[j];
+      moveBins[3 * moveCount] = toBins[j];
+      moveBins[3 * moveCount + 1] = fromBins[j];
       moveBins[3 * moveCount + 2] = counts[j];
       moveLevels[moveCount] = levels[i + j];
       moveTurns[moveCount] = WrapToPi(turns[j] + previous[moved[j]]) - phase[peaks[i + j]];
