@@ -315,6 +315,8 @@ void YAudioPluginModular::Setup_Locked() {
   fit(SilentBuffer, RowLength);
   std::fill(SilentBuffer.begin(), SilentBuffer.end(), 0.0f);
   fit(InputCopies, static_cast<int64_t>(std::max(InputBusCount, 1)) * slots * RowLength);
+  // The blocks' memo of their host buffers points into these.
+  hostBinding.shape = 0;
   const int32_t outputSlots = std::max(OutputBusCount, 1) * std::max(ChannelStride, 1);
   fit(lastOutputs, outputSlots);
   fit(declickOffsets, outputSlots);

@@ -134,6 +134,10 @@ struct YRoutingBlock {
   int32_t OutputSlots = 0;
   // Only when a state record brings its own row buffers.
   YRowBufferTable* RowBuffers = nullptr;
+  // The host's count of the host buffers its chunks were handed (see hostBinding): a node
+  // that bound its host slots at this count finds them bound still. 0: not known, every node
+  // binds.
+  uint64_t Binding = 0;
 };
 
 // One row channel's delay. A rebuild that changes the delay while blocks run (a mode switch
@@ -272,6 +276,10 @@ struct YRoutingNode {
   // Where the inputs of a node that may be left out rise from silence when it comes back:
   // RowLength samples for each routed input channel, made by the rebuild.
   YFloatArray ReturnInputs;
+  // The block's Binding and routed slots the host slots were last pointed at with.
+  uint64_t BoundBinding = 0;
+  int32_t BoundInputs = -1;
+  int32_t BoundOutputs = -1;
 };
 
 // After the nodes have run, the row buffer (Row, Side) is added to output bus OutputRow mod O.
@@ -481,6 +489,20 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // left out clears its outputs then. Audio thread.
   int64_t routingBlocks = 0;
   bool rowsShared = false;
+  // The host buffers the last chunk was handed, and which of its input slots share a buffer
+  // with an output: a host hands the same buffers block after block, and then neither the
+  // search for shared inputs nor any node's binding of its host slots changes anything.
+  // count rises whenever they differ. Audio thread.
+  static constexpr int32_t kBindingSlots = 16;
+  struct HostBinding {
+    uint64_t count = 0;
+    // The slots, channels and stride packed; 0 while nothing is remembered.
+    uint64_t shape = 0;
+    uint64_t shared = 0;
+    float* inputs[kBindingSlots] = {};
+    float* outputs[kBindingSlots] = {};
+  };
+  HostBinding hostBinding;
   // Shared by the processors' note-off triggers, by note number.
   float NoteOnVelocities[128] = {};
   uint64_t NoteOnTimes[128] = {};

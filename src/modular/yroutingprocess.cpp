@@ -141,21 +141,30 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   // Beyond the host's slots only a mono block's second channels are filled in (as copies of
   // the first), so most nodes have no pointer to set.
   const bool listed = ch >= 2 && S == node.BoundStride;
-  if (listed && (node.InputBuses | node.OutputBuses) != 0) {
-    // The routed buses among the bound ones, every channel of each.
-    auto routed = [](uint32_t buses, int32_t count) {
-      return count >= 32 ? buses : count <= 0 ? 0 : buses & ((uint32_t{1} << count) - 1);
-    };
-    for (uint32_t left = routed(node.InputBuses, routedInputs); left != 0; left &= left - 1) {
-      const int32_t base = std::countr_zero(left) * S;
-      for (int32_t j = 0; j < ch; ++j) inputs[base + j] = HostInput(block, node.InputSources[base + j], ModularHost->SilentBuffer.GetData());
+  // The chunk was handed the buffers this node's slots were pointed at last, and the slots
+  // are the same: nothing to point again.
+  const bool bound = block.Binding != 0 && node.BoundBinding == block.Binding && node.BoundInputs == routedInputs &&
+                     node.BoundOutputs == routedOutputs;
+  if (!bound) {
+    if (listed && (node.InputBuses | node.OutputBuses) != 0) {
+      // The routed buses among the bound ones, every channel of each.
+      auto routed = [](uint32_t buses, int32_t count) {
+        return count >= 32 ? buses : count <= 0 ? 0 : buses & ((uint32_t{1} << count) - 1);
+      };
+      for (uint32_t left = routed(node.InputBuses, routedInputs); left != 0; left &= left - 1) {
+        const int32_t base = std::countr_zero(left) * S;
+        for (int32_t j = 0; j < ch; ++j) inputs[base + j] = HostInput(block, node.InputSources[base + j], ModularHost->SilentBuffer.GetData());
+      }
+      for (uint32_t left = routed(node.OutputBuses, routedOutputs); left != 0; left &= left - 1) {
+        const int32_t base = std::countr_zero(left) * S;
+        for (int32_t j = 0; j < ch; ++j) outputs[base + j] = HostOutput(block, node.OutputTargets[base + j], ModularHost->ScratchBuffer.GetData());
+      }
+    } else if (!listed && (node.HostInputs || node.HostOutputs || (ch == 1 && S >= 2))) {
+      BindHostSlots(node, block, routedInputs, routedOutputs);
     }
-    for (uint32_t left = routed(node.OutputBuses, routedOutputs); left != 0; left &= left - 1) {
-      const int32_t base = std::countr_zero(left) * S;
-      for (int32_t j = 0; j < ch; ++j) outputs[base + j] = HostOutput(block, node.OutputTargets[base + j], ModularHost->ScratchBuffer.GetData());
-    }
-  } else if (!listed && (node.HostInputs || node.HostOutputs || (ch == 1 && S >= 2))) {
-    BindHostSlots(node, block, routedInputs, routedOutputs);
+    node.BoundBinding = block.Binding;
+    node.BoundInputs = routedInputs;
+    node.BoundOutputs = routedOutputs;
   }
 
   const bool hasInputs = routedInputs > 0 && node.InputPointers.count > 0;
@@ -619,23 +628,60 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   // writes straight to that output while later modules still read it.
   float* in[kMaximumChunkSlots];
   const int32_t inputSlots = std::min(inputBuses * S, kMaximumChunkSlots);
-  int32_t copies = 0;
-  for (int32_t k = 0; k < inputSlots; ++k) {
-    in[k] = inputs[k];
-    if (in[k] == nullptr || nodes.count == 0) continue;
-    bool shared = false;
-    for (int32_t o = 0; o < O * S && !shared; ++o) shared = outputs[o] == in[k];
-    const int64_t room = static_cast<int64_t>(copies + 1) * RowLength;
-    if (shared && room <= InputCopies.count) {
-      float* copy = InputCopies.GetData() + static_cast<int64_t>(copies) * RowLength;
-      std::memcpy(copy, in[k], static_cast<std::size_t>(n) * sizeof(float));
-      in[k] = copy;
-      ++copies;
+  const int32_t outputSlots = O * S;
+  HostBinding& memo = hostBinding;
+  // The set-up, which alone moves the copies, the silence and the scratch, forgets the memo.
+  const bool memoFits = inputSlots <= kBindingSlots && outputSlots <= kBindingSlots;
+  const uint64_t shape = memoFits ? static_cast<uint64_t>(inputSlots) | static_cast<uint64_t>(outputSlots) << 8 |
+                                        static_cast<uint64_t>(static_cast<uint32_t>(ch) & 0xFFFFFF) << 16 |
+                                        static_cast<uint64_t>(static_cast<uint32_t>(S)) << 40
+                                  : 0;
+  // Every slot compared without a branch: a host hands the same buffers nearly always.
+  uint64_t differ = memo.shape ^ shape;
+  if (memoFits) {
+    for (int32_t k = 0; k < inputSlots; ++k) {
+      differ |= reinterpret_cast<uintptr_t>(inputs[k]) ^ reinterpret_cast<uintptr_t>(memo.inputs[k]);
+    }
+    for (int32_t o = 0; o < outputSlots; ++o) {
+      differ |= reinterpret_cast<uintptr_t>(outputs[o]) ^ reinterpret_cast<uintptr_t>(memo.outputs[o]);
     }
   }
-  float** blockInputs = inputBuses > 0 ? in : nullptr;
+  const bool same = memoFits && differ == 0;
+  uint64_t sharedSlots = same ? memo.shared : 0;
+  if (!same) {
+    for (int32_t k = 0; k < inputSlots; ++k) {
+      if (inputs[k] == nullptr) continue;
+      bool shared = false;
+      for (int32_t o = 0; o < outputSlots && !shared; ++o) shared = outputs[o] == inputs[k];
+      if (shared) sharedSlots |= uint64_t{1} << k;
+    }
+    ++memo.count;
+    memo.shape = shape;
+    if (memoFits) {
+      std::copy(inputs, inputs + inputSlots, memo.inputs);
+      std::copy(outputs, outputs + outputSlots, memo.outputs);
+      memo.shared = sharedSlots;
+    }
+  }
+  // Without a shared input the chunk reads the host's own list.
+  float** blockInputs = inputBuses > 0 ? inputs : nullptr;
+  if (sharedSlots != 0 && nodes.count != 0 && blockInputs != nullptr) {
+    int32_t copies = 0;
+    for (int32_t k = 0; k < inputSlots; ++k) {
+      in[k] = inputs[k];
+      if (in[k] == nullptr || ((sharedSlots >> k) & 1) == 0) continue;
+      const int64_t room = static_cast<int64_t>(copies + 1) * RowLength;
+      if (room <= InputCopies.count) {
+        float* copy = InputCopies.GetData() + static_cast<int64_t>(copies) * RowLength;
+        std::memcpy(copy, in[k], static_cast<std::size_t>(n) * sizeof(float));
+        in[k] = copy;
+        ++copies;
+      }
+    }
+    blockInputs = in;
+  }
   if (direct) {
-    for (int32_t j = 0; j < ch; ++j) Copy(inputBuses > 0 ? in[j] : nullptr, outputs[j], n);
+    for (int32_t j = 0; j < ch; ++j) Copy(blockInputs != nullptr ? blockInputs[j] : nullptr, outputs[j], n);
   }
   if (routing.clearBeforeMix == 0) {
     for (int32_t b = 0; b < O; ++b) {
@@ -651,7 +697,8 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   block.ChannelCount = ch;
   block.Stride = S;
   block.InputSlots = blockInputs != nullptr ? inputSlots : 0;
-  block.OutputSlots = O * S;
+  block.OutputSlots = outputSlots;
+  block.Binding = memo.count;
   MarkUnheardNodes(nodes);
   // The last node run, and whether it left its clip's channels as the clip measured them.
   const YRoutingNode* last = nullptr;

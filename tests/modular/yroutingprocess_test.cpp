@@ -209,6 +209,47 @@ TEST_F(ModularTest, AProcessorReadsAndWritesTheBuffersTheHostHandsEachBlock) {
   }
 }
 
+TEST_F(ModularTest, NodesFollowTheHostBuffersBackAndForthAndInPlace) {
+  // Two slots in a row, the first reading host input 0, the second writing host output 0:
+  // a host that hands one set of buffers, another, the first again, then the first in place
+  // (each input its output, twice) and the first once more gets each block's own input times
+  // six.
+  auto host = MakeHost();
+  Slot(*host, 0, 0, 2.0);
+  Slot(*host, 0, 1, 3.0);
+  host->Setup();
+  const int32_t S = host->ChannelStride;
+  const int32_t ch = std::clamp(host->InternalChannelCount, 1, S);
+  constexpr int32_t n = 16;
+  Block sets[2] = {Block(*host, n), Block(*host, n)};
+  struct Step {
+    int32_t set;
+    bool inPlace;
+  };
+  const Step steps[] = {{0, false}, {1, false}, {0, false}, {0, true}, {0, true}, {0, false}, {1, true}, {1, false}};
+  float scale = 1.0f;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "set " << step.set << (step.inPlace ? " in place" : "") << " x" << scale);
+    Block& block = sets[step.set];
+    for (std::size_t k = 0; k < block.inputs.size(); ++k) {
+      const float value = scale * (static_cast<float>(1 + k / S) + 0.1f * (k % S));
+      std::fill(block.inputs[k].begin(), block.inputs[k].end(), value);
+    }
+    for (auto& out : block.outputs) std::fill(out.begin(), out.end(), 7.0f);
+    std::vector<float*> in;
+    std::vector<float*> out;
+    for (auto& v : block.inputs) in.push_back(v.data());
+    for (std::size_t k = 0; k < block.outputs.size(); ++k) {
+      out.push_back(step.inPlace && k < block.inputs.size() ? block.inputs[k].data() : block.outputs[k].data());
+    }
+    YAudioPluginBase::ProcessCore(host.get(), in.data(), out.data(), n, YTransportInfo());
+    for (int32_t j = 0; j < ch; ++j) {
+      for (int32_t i = 0; i < n; ++i) ASSERT_NEAR(out[j][i], 6.0f * scale * (1.0f + 0.1f * j), 1e-4) << j << " " << i;
+    }
+    scale += 1.0f;
+  }
+}
+
 TEST_F(ModularTest, TapsTakeTheScaledFirstOutputAndASecondWriterOfTheSameLengthReplacesIt) {
   auto host = MakeHost();
   auto* a = Slot(*host, 0, 0, 0.5);
