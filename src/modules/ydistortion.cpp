@@ -486,9 +486,12 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
         outRight[j] = static_cast<float>(inRight[j] * gains[j]);
       }
     }
-    for (; j < m; ++j) detect(j);
-    meanSquare = _mm_cvtsd_f64(power);
-    level = _mm_cvtsd_f64(smoothed);
+    // The steps with nothing beside them go to the kernel table, whose wide build takes the
+    // same steps in fewer instructions.
+    double detector[2] = {_mm_cvtsd_f64(power), _mm_cvtsd_f64(smoothed)};
+    if (j < m) YVectorKernels::GateDetector(v + j, m - j, detector, oldWeight, rise, fall);
+    meanSquare = detector[0];
+    level = detector[1];
     if (pending != nullptr) apply(pendingFirst, carried, pendingCount, pending, pendingOnes);
     const bool ones = Gains(v, m);
     if (carry) {

@@ -1,6 +1,7 @@
-// AVX2 build of a gate curve's gains on one straight segment: the baseline's test and
-// quotients four at a time, each lane the baseline's multiply, add and division in its order
-// (no fused steps), so every gain is the baseline's, bit for bit.
+// AVX2 builds of the gate's kernels. A curve's gains on one straight segment: the baseline's
+// test and quotients four at a time, each lane the baseline's multiply, add and division in
+// its order (no fused steps), so every gain is the baseline's, bit for bit. The detector: the
+// baseline's steps, each the same operation on one lane.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -34,6 +35,29 @@ bool StraightGains(double* v, int32_t m, double floor, double start, double end,
   }
   for (; j < m; ++j) v[j] = (slope * v[j] + offset) / v[j];
   return true;
+}
+
+// One-lane steps: their three-operand encoding takes the other lane from a source, so nothing
+// is moved to keep it and no step waits on a register outside the chains (the comparison too,
+// in its own encoding rather than the swapped one of _mm_cmpgt_sd, which moves the lane
+// back). The factor is a blend (one step where the baseline takes two), rise where the level
+// rises.
+void GateDetector(double* v, int32_t m, double* state, double weight, double rise, double fall) {
+  __m128d power = _mm_set_sd(state[0]);
+  __m128d level = _mm_set_sd(state[1]);
+  const __m128d weights = _mm_set_sd(weight);
+  const __m128d rises = _mm_set_sd(rise);
+  const __m128d falls = _mm_set_sd(fall);
+#pragma GCC unroll 4
+  for (int32_t j = 0; j < m; ++j) {
+    power = _mm_add_sd(_mm_mul_sd(weights, power), _mm_load_sd(v + j));
+    const __m128d root = _mm_sqrt_sd(power, power);
+    const __m128d factor = _mm_blendv_pd(falls, rises, _mm_cmp_sd(root, level, _CMP_GT_OS));
+    level = _mm_add_sd(root, _mm_mul_sd(_mm_sub_sd(level, root), factor));
+    _mm_store_sd(v + j, level);
+  }
+  state[0] = _mm_cvtsd_f64(power);
+  state[1] = _mm_cvtsd_f64(level);
 }
 
 }  // namespace ykernels::avx2

@@ -305,5 +305,8 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* the transformer's partials from first to its move list, groups of four at a time while one fits below end (ypeak_moves.h); returns where the groups end */ \
   X(205, PeakMoves, int32_t, (int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds, const double* frequency, const double* targets, const double* levels, const uint32_t* draws, const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context, int32_t first, int32_t end), (moves, values, counts, peaks, bounds, frequency, targets, levels, draws, previous, phase, record, mapping, context, first, end)) \
   /* PowerAmplitudeLogs of a into logA and of b into logB (two blocks apart), then LevelFollowerPair of those amplitudes and logarithms */ \
-  X(206, LevelFollowerPowerPair, void, (float* a, float* b, float* logA, float* logB, double* chains, int32_t* due, int32_t n, float offset, YLevelFollowerUpdate update, void* context), (a, b, logA, logB, chains, due, n, offset, update, context))
+  X(206, LevelFollowerPowerPair, void, (float* a, float* b, float* logA, float* logB, double* chains, int32_t* due, int32_t n, float offset, YLevelFollowerUpdate update, void* context), (a, b, logA, logB, chains, due, n, offset, update, context)) \
+  /* the gate's detector over m weighted powers v[j] in place, state[0] its mean square and state[1] its level before and after: each step */ \
+  /* mean square = weight x mean square + v[j], root r its square root, level = r + (level - r) x (rise where r > level, else fall), v[j] = level */ \
+  X(207, GateDetector, void, (double* v, int32_t m, double* state, double weight, double rise, double fall), (v, m, state, weight, rise, fall))
 // clang-format on

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,74 @@ TEST(StraightGainsTest, GainsOnlyWhenEveryLevelLiesInTheSegment) {
       std::vector<double> v = levels;
       EXPECT_EQ(gains(v.data(), c.m, kFloor, c.start, c.end, slope, offset), c.within);
       EXPECT_EQ(std::memcmp(v.data(), expected.data(), v.size() * sizeof(double)), 0);
+    }
+  }
+}
+
+using Detector = ykernels::GateDetectorFn;
+
+std::vector<std::pair<std::string, Detector*>> DetectorBuilds() {
+  std::vector<std::pair<std::string, Detector*>> builds = {{"baseline", &ykernels::baseline::GateDetector}};
+  if (GetProcessorLevel() >= 8) builds.emplace_back("avx2", &ykernels::avx2::GateDetector);
+  return builds;
+}
+
+struct DetectorCase {
+  const char* what;
+  int32_t m;
+  double power, level;  // the state before
+  int32_t at;           // the weighted power replaced, or -1
+  double value;         // its value
+};
+
+// Every build's levels and state are the one-sample steps', bit for bit (a NaN where those
+// give one), over counts that leave from none to three steps after the unrolled ones, with
+// bursts that make the level rise and decays that make it fall.
+TEST(GateDetectorTest, StepsAreTheOneSampleSteps) {
+  const DetectorCase cases[] = {
+      {"a stretch", 64, 0.01, 0.1, -1, 0},
+      {"one step", 1, 0.2, 0.01, -1, 0},
+      {"three steps", 3, 0.0, 0.0, -1, 0},
+      {"five steps", 5, 1e-6, 0.5, -1, 0},
+      {"from silence into silence", 7, 0.0, 0.0, 2, 0.0},
+      {"a NaN power", 13, 0.01, 0.1, 6, kNaN},
+      {"an infinite power", 12, 0.01, 0.1, 11, kInf},
+  };
+  const double weight = 0.9990234375;
+  const double rise = 0.9977349953069204;
+  const double fall = 0.9997732683378947;
+  uint32_t seed = 11;
+  for (const DetectorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t count = static_cast<size_t>(c.m);
+    const std::vector<float> u = kerneltest::Uniform(count, seed++, 0.0f, 1.0f);
+    std::vector<double> powers(count);
+    // Loud and quiet stretches of eight, so that the level crosses its input both ways.
+    for (size_t j = 0; j < count; ++j) {
+      const double x = static_cast<double>(u[j]) * ((j / 8) % 2 == 0 ? 1.0 : 1e-3);
+      powers[j] = (1 - weight) * (x * x);
+    }
+    if (c.at >= 0) powers[static_cast<size_t>(c.at)] = c.value;
+    std::vector<double> expected = powers;
+    double power = c.power;
+    double level = c.level;
+    for (double& x : expected) {
+      power = weight * power + x;
+      const double root = std::sqrt(power);
+      level = root + (level - root) * (root > level ? rise : fall);
+      x = level;
+    }
+    const auto same = [](double a, double b) {
+      return std::isnan(a) ? std::isnan(b) : std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
+    for (const auto& [name, detect] : DetectorBuilds()) {
+      SCOPED_TRACE(name);
+      std::vector<double> v = powers;
+      double state[2] = {c.power, c.level};
+      detect(v.data(), c.m, state, weight, rise, fall);
+      for (size_t j = 0; j < count; ++j) EXPECT_TRUE(same(v[j], expected[j])) << j << ": " << v[j];
+      EXPECT_TRUE(same(state[0], power));
+      EXPECT_TRUE(same(state[1], level));
     }
   }
 }
