@@ -403,8 +403,12 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
   for (int32_t first = 0, buffer = 0; first < n; first += kStretch, buffer ^= 1) {
     double* const v = levels[buffer];
     const int32_t m = std::min(kStretch, n - first);
+    // The detector's steps beside the gains of the stretch before.
+    const int32_t carried = pending != nullptr && !pendingOnes ? std::min(m, pendingCount) : 0;
     // The channels' mean power of each sample, times the detector's weight of the new power
-    // (the product the recursion's step takes, ready before the step).
+    // (the product the recursion's step takes, ready before the step). A pair's powers after
+    // the carried steps form in the kernel beside its steps.
+    const int32_t formed = channels == 2 ? carried : m;
     if (channels == 1) {
       for (int32_t j = 0; j < m; ++j) {
         const double x = in[0][first + j];
@@ -418,14 +422,14 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
       const __m128d half = _mm_set1_pd(0.5);
       const __m128d weight = _mm_set1_pd(newWeight);
       int32_t j = 0;
-      for (; j + 4 <= m; j += 4) {
+      for (; j + 4 <= formed; j += 4) {
         const __m128 l = _mm_loadu_ps(left + j);
         const __m128 r = _mm_loadu_ps(right + j);
         const __m128 p = _mm_add_ps(_mm_mul_ps(l, l), _mm_mul_ps(r, r));
         _mm_storeu_pd(v + j, _mm_mul_pd(weight, _mm_mul_pd(half, _mm_cvtps_pd(p))));
         _mm_storeu_pd(v + j + 2, _mm_mul_pd(weight, _mm_mul_pd(half, _mm_cvtps_pd(_mm_movehl_ps(p, p)))));
       }
-      for (; j < m; ++j) {
+      for (; j < formed; ++j) {
         const float l = left[j];
         const float r = right[j];
         v[j] = newWeight * (0.5 * static_cast<double>(l * l + r * r));
@@ -463,10 +467,8 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
       _mm_store_sd(v + j, smoothed);
     };
     int32_t j = 0;
-    int32_t carried = 0;
-    if (pending != nullptr && !pendingOnes) {
+    if (carried > 0) {
       // The stretch before's gains on its samples, a sample of each channel a step.
-      carried = std::min(m, pendingCount);
       const double* const gains = pending;
       const float* const inLeft = in[0] + pendingFirst;
       const float* const inRight = in[1] + pendingFirst;
@@ -489,7 +491,11 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
     // The steps with nothing beside them go to the kernel table, whose wide build takes the
     // same steps in fewer instructions.
     double detector[2] = {_mm_cvtsd_f64(power), _mm_cvtsd_f64(smoothed)};
-    if (j < m) YVectorKernels::GateDetector(v + j, m - j, detector, oldWeight, rise, fall);
+    if (j < m) {
+      const float* const left = channels == 2 ? in[0] + first + j : nullptr;
+      const float* const right = channels == 2 ? in[1] + first + j : nullptr;
+      YVectorKernels::GateDetector(v + j, left, right, m - j, detector, newWeight, oldWeight, rise, fall);
+    }
     meanSquare = detector[0];
     level = detector[1];
     if (pending != nullptr) apply(pendingFirst, carried, pendingCount, pending, pendingOnes);

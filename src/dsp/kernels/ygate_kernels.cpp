@@ -23,6 +23,15 @@ bool StraightGains(double* v, int32_t m, double floor, double start, double end,
   bool within = _mm_movemask_pd(inside) == 3;
   for (; within && j < m; ++j) within = v[j] > floor && v[j] >= start && v[j] < end;
   if (!within) return false;
+  if (slope == 1.0 && offset == 0.0 && floor >= 0.0) {
+    // The identity line's gain (1 v + 0) / v is exactly 1 for every level the test let through
+    // (finite and above a floor of 0 or more), so no division.
+    const __m128d ones = _mm_set1_pd(1.0);
+    j = 0;
+    for (; j + 2 <= m; j += 2) _mm_storeu_pd(v + j, ones);
+    for (; j < m; ++j) v[j] = 1.0;
+    return true;
+  }
   const __m128d slopes = _mm_set1_pd(slope);
   const __m128d offsets = _mm_set1_pd(offset);
   j = 0;
@@ -39,7 +48,15 @@ bool StraightGains(double* v, int32_t m, double floor, double start, double end,
 // level's chain. The choice between rise and fall is a mask, the level crossing its input at
 // random: the factor is the fall's with the bits that differ in the rise's flipped where the
 // level rises.
-void GateDetector(double* v, int32_t m, double* state, double weight, double rise, double fall) {
+void GateDetector(double* v, const float* pairLeft, const float* pairRight, int32_t m, double* state, double share,
+                  double weight, double rise, double fall) {
+  if (pairLeft != nullptr) {
+    for (int32_t j = 0; j < m; ++j) {
+      const float l = pairLeft[j];
+      const float r = pairRight[j];
+      v[j] = share * (0.5 * static_cast<double>(l * l + r * r));
+    }
+  }
   __m128d power = _mm_set1_pd(state[0]);
   __m128d level = _mm_set1_pd(state[1]);
   const __m128d weights = _mm_set1_pd(weight);

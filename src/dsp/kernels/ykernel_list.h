@@ -306,7 +306,8 @@ using YPeakMapping = double (*)(void* context, double frequency);
   X(205, PeakMoves, int32_t, (int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds, const double* frequency, const double* targets, const double* levels, const uint32_t* draws, const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context, int32_t first, int32_t end), (moves, values, counts, peaks, bounds, frequency, targets, levels, draws, previous, phase, record, mapping, context, first, end)) \
   /* PowerAmplitudeLogs of a into logA and of b into logB (two blocks apart), then LevelFollowerPair of those amplitudes and logarithms */ \
   X(206, LevelFollowerPowerPair, void, (float* a, float* b, float* logA, float* logB, double* chains, int32_t* due, int32_t n, float offset, YLevelFollowerUpdate update, void* context), (a, b, logA, logB, chains, due, n, offset, update, context)) \
-  /* the gate's detector over m weighted powers v[j] in place, state[0] its mean square and state[1] its level before and after: each step */ \
-  /* mean square = weight x mean square + v[j], root r its square root, level = r + (level - r) x (rise where r > level, else fall), v[j] = level */ \
-  X(207, GateDetector, void, (double* v, int32_t m, double* state, double weight, double rise, double fall), (v, m, state, weight, rise, fall))
+  /* the gate's detector over m weighted powers v[j] in place, state[0] its mean square and state[1] its level before and after; where pairLeft is not null, */ \
+  /* each v[j] is first share x (0.5 x (pairLeft[j] pairLeft[j] + pairRight[j] pairRight[j] in floats)). Each step: mean square = weight x mean square + v[j], */ \
+  /* root r its square root, level = r + (level - r) x (rise where r > level, else fall), v[j] = level */ \
+  X(207, GateDetector, void, (double* v, const float* pairLeft, const float* pairRight, int32_t m, double* state, double share, double weight, double rise, double fall), (v, pairLeft, pairRight, m, state, share, weight, rise, fall))
 // clang-format on

@@ -238,8 +238,8 @@ static inline auto CallSlot(const std::atomic<Fn*>* slotAddress, Args... args) {
 // cascades also by `stageCount`, the FIR's `h` by `taps`, the channel list by `channelCount`
 // and the resampler's `source` by `limit`; an array is needed when all its counts are
 // positive, and always in a call that has none. Only the balance kernels' per-sample gain `v`,
-// the level matcher's stereo pair (`pairLeft`, `pairRight`) and the amplitudes' offset copies
-// (`offsets`) may be null.
+// the stereo pairs of the level matcher and the gate's detector (`pairLeft`, `pairRight`) and
+// the amplitudes' offset copies (`offsets`) may be null.
 namespace arguments {
 
 inline constexpr int32_t kMaxArguments = 16;
