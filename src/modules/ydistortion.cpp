@@ -794,13 +794,14 @@ void YDistortion::RunFilter(YBiquad& biquad, std::vector<YBiquadState>& states, 
   }
 }
 
-void YDistortion::RunCascade(std::initializer_list<int32_t> sections, std::vector<YBiquadState>* states,
+bool YDistortion::RunCascade(std::initializer_list<int32_t> sections, std::vector<YBiquadState>* states,
                              int32_t first, float** buffers, int32_t n) {
   const int32_t channels = GetInternalChannelCount();
   YBiquad* stages[9];
   YBiquadState* memories[2][9];
   int32_t count = 0;
   for (const int32_t k : sections) stages[count++] = &filters[k];
+  bool every = count > 0;
   // A channel runs when every section has its state.
   const auto gather = [&](int32_t c, YBiquadState** into) {
     int32_t j = 0;
@@ -813,6 +814,7 @@ void YDistortion::RunCascade(std::initializer_list<int32_t> sections, std::vecto
   };
   for (int32_t c = 0; c < channels;) {
     if (!gather(c, memories[0])) {
+      every = false;
       ++c;
       continue;
     }
@@ -828,6 +830,7 @@ void YDistortion::RunCascade(std::initializer_list<int32_t> sections, std::vecto
     YVectorKernels::ProcessBiquadCascadeIndirect(stages, memories[0], count, buffers[c], buffers[c], n, false);
     ++c;
   }
+  return every;
 }
 
 float** YDistortion::DryInputs(YDistortionState& state, float** in, float** out, int32_t n, float** room) {
@@ -876,8 +879,8 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
     } else {
       ApplyGainRamp(Drive, out, n, 14.0);
     }
-    RunCascade({1, 0}, state.inputFilters, 0, out, n);
-    ProcessAmp(state, out, n);
+    const bool held = RunCascade({1, 0}, state.inputFilters, 0, out, n);
+    ProcessAmp(state, out, n, held);
   }
   PairTail tail;
   if (Destroyer.IsOn() && channels == 2 && PlanPairTail(state, out, n, tail)) {
@@ -955,7 +958,8 @@ void YDistortion::BuildCurve(YDistortionCurve& curve, int32_t channel, const Dri
 
 template <int32_t kPairs>
 void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int32_t n, int32_t first,
-                                  int32_t channels, double t, double delayed, double wet, double step) {
+                                  int32_t channels, double t, double delayed, double wet, double step,
+                                  bool held) {
   const YBiquad& f = filters[2];
   // With a share fed straight back (t not 0) each sample waits on the one before it through
   // the curve and the feedback section, and the loop reorders that chain's steps to shorten
@@ -1052,7 +1056,8 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
     _mm_store_pd(memory + 8, pair.y2);
     for (const double v : memory) plain = plain && std::fabs(v) <= std::numeric_limits<double>::max();
     for (int32_t l = 0; l < 2 && plain; ++l) {
-      if (pair.x[l] != nullptr) plain = finite(pair.x[l], n);
+      // A block held by the input cascade is finite without a look.
+      if (pair.x[l] != nullptr && !held) plain = finite(pair.x[l], n);
       const int32_t length = pair.length[l];
       // A line known to be finite needs no look.
       if (length <= 0 || !plain || state.linesFinite) continue;
@@ -1288,7 +1293,7 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
   }
 }
 
-void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n) {
+void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n, bool held) {
   const double harshness = Harshness.GetProcessing();
   const double o = std::sqrt(std::max(Feedback.GetProcessing(), 0.0)) * (0.8 - 0.3 * harshness) *
                    (1 - 0.4 * std::fabs(Bias.GetProcessing()));
@@ -1325,8 +1330,8 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
   }
   if (apart) {
     int32_t c = 0;
-    for (; c + 2 < channels; c += 4) ProcessAmpLanes<2>(state, buffers, n, c, channels, t, delayed, wet, step);
-    if (c < channels) ProcessAmpLanes<1>(state, buffers, n, c, channels, t, delayed, wet, step);
+    for (; c + 2 < channels; c += 4) ProcessAmpLanes<2>(state, buffers, n, c, channels, t, delayed, wet, step, held);
+    if (c < channels) ProcessAmpLanes<1>(state, buffers, n, c, channels, t, delayed, wet, step, held);
     return;
   }
   // One channel's loop: each sample waits for the one before it through the feedback, so
