@@ -403,8 +403,12 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
   for (int32_t first = 0, buffer = 0; first < n; first += kStretch, buffer ^= 1) {
     double* const v = levels[buffer];
     const int32_t m = std::min(kStretch, n - first);
+    // The detector's steps beside the gains of the stretch before.
+    const int32_t carried = pending != nullptr && !pendingOnes ? std::min(m, pendingCount) : 0;
     // The channels' mean power of each sample, times the detector's weight of the new power
-    // (the product the recursion's step takes, ready before the step).
+    // (the product the recursion's step takes, ready before the step). A pair's powers after
+    // the carried steps form in the kernel beside its steps.
+    const int32_t formed = channels == 2 ? carried : m;
     if (channels == 1) {
       for (int32_t j = 0; j < m; ++j) {
         const double x = in[0][first + j];
@@ -418,14 +422,14 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
       const __m128d half = _mm_set1_pd(0.5);
       const __m128d weight = _mm_set1_pd(newWeight);
       int32_t j = 0;
-      for (; j + 4 <= m; j += 4) {
+      for (; j + 4 <= formed; j += 4) {
         const __m128 l = _mm_loadu_ps(left + j);
         const __m128 r = _mm_loadu_ps(right + j);
         const __m128 p = _mm_add_ps(_mm_mul_ps(l, l), _mm_mul_ps(r, r));
         _mm_storeu_pd(v + j, _mm_mul_pd(weight, _mm_mul_pd(half, _mm_cvtps_pd(p))));
         _mm_storeu_pd(v + j + 2, _mm_mul_pd(weight, _mm_mul_pd(half, _mm_cvtps_pd(_mm_movehl_ps(p, p)))));
       }
-      for (; j < m; ++j) {
+      for (; j < formed; ++j) {
         const float l = left[j];
         const float r = right[j];
         v[j] = newWeight * (0.5 * static_cast<double>(l * l + r * r));
@@ -463,10 +467,8 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
       _mm_store_sd(v + j, smoothed);
     };
     int32_t j = 0;
-    int32_t carried = 0;
-    if (pending != nullptr && !pendingOnes) {
+    if (carried > 0) {
       // The stretch before's gains on its samples, a sample of each channel a step.
-      carried = std::min(m, pendingCount);
       const double* const gains = pending;
       const float* const inLeft = in[0] + pendingFirst;
       const float* const inRight = in[1] + pendingFirst;
@@ -486,9 +488,16 @@ void YDistortionGate::Process(double& meanSquare, double& level, float** in, flo
         outRight[j] = static_cast<float>(inRight[j] * gains[j]);
       }
     }
-    for (; j < m; ++j) detect(j);
-    meanSquare = _mm_cvtsd_f64(power);
-    level = _mm_cvtsd_f64(smoothed);
+    // The steps with nothing beside them go to the kernel table, whose wide build takes the
+    // same steps in fewer instructions.
+    double detector[2] = {_mm_cvtsd_f64(power), _mm_cvtsd_f64(smoothed)};
+    if (j < m) {
+      const float* const left = channels == 2 ? in[0] + first + j : nullptr;
+      const float* const right = channels == 2 ? in[1] + first + j : nullptr;
+      YVectorKernels::GateDetector(v + j, left, right, m - j, detector, newWeight, oldWeight, rise, fall);
+    }
+    meanSquare = detector[0];
+    level = detector[1];
     if (pending != nullptr) apply(pendingFirst, carried, pendingCount, pending, pendingOnes);
     const bool ones = Gains(v, m);
     if (carry) {
@@ -785,13 +794,14 @@ void YDistortion::RunFilter(YBiquad& biquad, std::vector<YBiquadState>& states, 
   }
 }
 
-void YDistortion::RunCascade(std::initializer_list<int32_t> sections, std::vector<YBiquadState>* states,
+bool YDistortion::RunCascade(std::initializer_list<int32_t> sections, std::vector<YBiquadState>* states,
                              int32_t first, float** buffers, int32_t n) {
   const int32_t channels = GetInternalChannelCount();
   YBiquad* stages[9];
   YBiquadState* memories[2][9];
   int32_t count = 0;
   for (const int32_t k : sections) stages[count++] = &filters[k];
+  bool every = count > 0;
   // A channel runs when every section has its state.
   const auto gather = [&](int32_t c, YBiquadState** into) {
     int32_t j = 0;
@@ -804,6 +814,7 @@ void YDistortion::RunCascade(std::initializer_list<int32_t> sections, std::vecto
   };
   for (int32_t c = 0; c < channels;) {
     if (!gather(c, memories[0])) {
+      every = false;
       ++c;
       continue;
     }
@@ -819,6 +830,7 @@ void YDistortion::RunCascade(std::initializer_list<int32_t> sections, std::vecto
     YVectorKernels::ProcessBiquadCascadeIndirect(stages, memories[0], count, buffers[c], buffers[c], n, false);
     ++c;
   }
+  return every;
 }
 
 float** YDistortion::DryInputs(YDistortionState& state, float** in, float** out, int32_t n, float** room) {
@@ -867,8 +879,8 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
     } else {
       ApplyGainRamp(Drive, out, n, 14.0);
     }
-    RunCascade({1, 0}, state.inputFilters, 0, out, n);
-    ProcessAmp(state, out, n);
+    const bool held = RunCascade({1, 0}, state.inputFilters, 0, out, n);
+    ProcessAmp(state, out, n, held);
   }
   PairTail tail;
   if (Destroyer.IsOn() && channels == 2 && PlanPairTail(state, out, n, tail)) {
@@ -946,7 +958,8 @@ void YDistortion::BuildCurve(YDistortionCurve& curve, int32_t channel, const Dri
 
 template <int32_t kPairs>
 void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int32_t n, int32_t first,
-                                  int32_t channels, double t, double delayed, double wet, double step) {
+                                  int32_t channels, double t, double delayed, double wet, double step,
+                                  bool held) {
   const YBiquad& f = filters[2];
   // With a share fed straight back (t not 0) each sample waits on the one before it through
   // the curve and the feedback section, and the loop reorders that chain's steps to shorten
@@ -1043,7 +1056,8 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
     _mm_store_pd(memory + 8, pair.y2);
     for (const double v : memory) plain = plain && std::fabs(v) <= std::numeric_limits<double>::max();
     for (int32_t l = 0; l < 2 && plain; ++l) {
-      if (pair.x[l] != nullptr) plain = finite(pair.x[l], n);
+      // A block held by the input cascade is finite without a look.
+      if (pair.x[l] != nullptr && !held) plain = finite(pair.x[l], n);
       const int32_t length = pair.length[l];
       // A line known to be finite needs no look.
       if (length <= 0 || !plain || state.linesFinite) continue;
@@ -1279,7 +1293,7 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
   }
 }
 
-void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n) {
+void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n, bool held) {
   const double harshness = Harshness.GetProcessing();
   const double o = std::sqrt(std::max(Feedback.GetProcessing(), 0.0)) * (0.8 - 0.3 * harshness) *
                    (1 - 0.4 * std::fabs(Bias.GetProcessing()));
@@ -1316,8 +1330,8 @@ void YDistortion::ProcessAmp(YDistortionState& state, float** buffers, int32_t n
   }
   if (apart) {
     int32_t c = 0;
-    for (; c + 2 < channels; c += 4) ProcessAmpLanes<2>(state, buffers, n, c, channels, t, delayed, wet, step);
-    if (c < channels) ProcessAmpLanes<1>(state, buffers, n, c, channels, t, delayed, wet, step);
+    for (; c + 2 < channels; c += 4) ProcessAmpLanes<2>(state, buffers, n, c, channels, t, delayed, wet, step, held);
+    if (c < channels) ProcessAmpLanes<1>(state, buffers, n, c, channels, t, delayed, wet, step, held);
     return;
   }
   // One channel's loop: each sample waits for the one before it through the feedback, so

@@ -265,12 +265,14 @@ class YDistortion : public YAudioPlugin {
   // host's blocks begin.
   struct DriftClock;
   void BuildCurve(YDistortionCurve& curve, int32_t channel, const DriftClock& clock);
-  void ProcessAmp(YDistortionState& state, float** buffers, int32_t n);
+  // held: every channel's block came through the input cascade, whose sections hold each
+  // output within their limit (a NaN becomes the upper end), so every sample is finite.
+  void ProcessAmp(YDistortionState& state, float** buffers, int32_t n, bool held);
   // The amp's loop on the kPairs pairs of channels from first on (a lane past the last channel
   // carries none), their buffers all apart: each pair in the lanes of a vector.
   template <int32_t kPairs>
   void ProcessAmpLanes(YDistortionState& state, float** buffers, int32_t n, int32_t first, int32_t channels,
-                       double t, double delayed, double wet, double step);
+                       double t, double delayed, double wet, double step, bool held);
   // The destroyer stages in their order; the Fatalizer, the Demolisher, the Reducer and the
   // sample and hold are steps of the chain itself.
   void ProcessDestroyer(YDistortionState& state, float** buffers, int32_t n);
@@ -304,8 +306,8 @@ class YDistortion : public YAudioPlugin {
   void ProcessBlended(YIntPercentParameter& amount, double& last, float** buffers, int32_t n, Shape shape);
   void RunFilter(YBiquad& biquad, std::vector<YBiquadState>& states, float** buffers, int32_t n);
   // The filters of the given indices as one cascade on every channel; states[k - first] holds
-  // the channels' states of filter k.
-  void RunCascade(std::initializer_list<int32_t> sections, std::vector<YBiquadState>* states, int32_t first,
+  // the channels' states of filter k. True when every channel ran through at least one section.
+  bool RunCascade(std::initializer_list<int32_t> sections, std::vector<YBiquadState>* states, int32_t first,
                   float** buffers, int32_t n);
   // The dry input for the final mix: the input itself, or a copy when run in place.
   float** DryInputs(YDistortionState& state, float** in, float** out, int32_t n, float** room);

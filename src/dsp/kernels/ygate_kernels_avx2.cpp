@@ -1,6 +1,8 @@
-// AVX2 build of a gate curve's gains on one straight segment: the baseline's test and
-// quotients four at a time, each lane the baseline's multiply, add and division in its order
-// (no fused steps), so every gain is the baseline's, bit for bit.
+// AVX2 builds of the gate's kernels. A curve's gains on one straight segment: the baseline's
+// test and quotients four at a time, each lane the baseline's multiply, add and division in
+// its order (no fused steps), so every gain is the baseline's, bit for bit. The detector: the
+// baseline's steps, each the same operation on one lane, and a pair's powers by the baseline's
+// float and double products four at a time.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -25,6 +27,15 @@ bool StraightGains(double* v, int32_t m, double floor, double start, double end,
   bool within = _mm256_movemask_pd(inside) == 15;
   for (; within && j < m; ++j) within = v[j] > floor && v[j] >= start && v[j] < end;
   if (!within) return false;
+  if (slope == 1.0 && offset == 0.0 && floor >= 0.0) {
+    // The identity line's gain (1 v + 0) / v is exactly 1 for every level the test let through
+    // (finite and above a floor of 0 or more), so no division.
+    const __m256d ones = _mm256_set1_pd(1.0);
+    j = 0;
+    for (; j + 4 <= m; j += 4) _mm256_storeu_pd(v + j, ones);
+    for (; j < m; ++j) v[j] = 1.0;
+    return true;
+  }
   const __m256d slopes = _mm256_set1_pd(slope);
   const __m256d offsets = _mm256_set1_pd(offset);
   j = 0;
@@ -34,6 +45,56 @@ bool StraightGains(double* v, int32_t m, double floor, double start, double end,
   }
   for (; j < m; ++j) v[j] = (slope * v[j] + offset) / v[j];
   return true;
+}
+
+// One-lane steps: their three-operand encoding takes the other lane from a source, so nothing
+// is moved to keep it and no step waits on a register outside the chains (the comparison too,
+// in its own encoding rather than the swapped one of _mm_cmpgt_sd, which moves the lane
+// back). The factor is a blend (one step where the baseline takes two), rise where the level
+// rises. A pair's powers form four at a time beside the steps, which wait on their chains
+// meanwhile, and reach them in registers.
+void GateDetector(double* v, const float* pairLeft, const float* pairRight, int32_t m, double* state, double share,
+                  double weight, double rise, double fall) {
+  __m128d power = _mm_set_sd(state[0]);
+  __m128d level = _mm_set_sd(state[1]);
+  const __m128d weights = _mm_set_sd(weight);
+  const __m128d rises = _mm_set_sd(rise);
+  const __m128d falls = _mm_set_sd(fall);
+  // One step on the weighted power in x's low lane.
+  const auto step = [&](__m128d x, int32_t j) __attribute__((always_inline)) {
+    power = _mm_add_sd(_mm_mul_sd(weights, power), x);
+    const __m128d root = _mm_sqrt_sd(power, power);
+    const __m128d factor = _mm_blendv_pd(falls, rises, _mm_cmp_sd(root, level, _CMP_GT_OS));
+    level = _mm_add_sd(root, _mm_mul_sd(_mm_sub_sd(level, root), factor));
+    _mm_store_sd(v + j, level);
+  };
+  int32_t j = 0;
+  if (pairLeft != nullptr) {
+    const __m256d halves = _mm256_set1_pd(0.5);
+    const __m256d shares = _mm256_set1_pd(share);
+    for (; j + 4 <= m; j += 4) {
+      const __m128 l = _mm_loadu_ps(pairLeft + j);
+      const __m128 r = _mm_loadu_ps(pairRight + j);
+      const __m128 p = _mm_add_ps(_mm_mul_ps(l, l), _mm_mul_ps(r, r));
+      const __m256d x = _mm256_mul_pd(shares, _mm256_mul_pd(halves, _mm256_cvtps_pd(p)));
+      const __m128d low = _mm256_castpd256_pd128(x);
+      const __m128d high = _mm256_extractf128_pd(x, 1);
+      step(low, j);
+      step(_mm_unpackhi_pd(low, low), j + 1);
+      step(high, j + 2);
+      step(_mm_unpackhi_pd(high, high), j + 3);
+    }
+    for (; j < m; ++j) {
+      const float l = pairLeft[j];
+      const float r = pairRight[j];
+      step(_mm_set_sd(share * (0.5 * static_cast<double>(l * l + r * r))), j);
+    }
+  } else {
+#pragma GCC unroll 4
+    for (; j < m; ++j) step(_mm_load_sd(v + j), j);
+  }
+  state[0] = _mm_cvtsd_f64(power);
+  state[1] = _mm_cvtsd_f64(level);
 }
 
 }  // namespace ykernels::avx2

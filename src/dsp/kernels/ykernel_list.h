@@ -307,5 +307,9 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* PowerAmplitudeLogs of a into logA and of b into logB (two blocks apart), then LevelFollowerPair of those amplitudes and logarithms */ \
   X(206, LevelFollowerPowerPair, void, (float* a, float* b, float* logA, float* logB, double* chains, int32_t* due, int32_t n, float offset, YLevelFollowerUpdate update, void* context), (a, b, logA, logB, chains, due, n, offset, update, context)) \
   /* the transformer's peak levels (ypeak_levels.h) of peaks 0 .. n - 1 into levels, and the targets of partials 0 .. count - 1 from their frequencies through its straight map into frequencies */ \
-  X(207, PeakLevels, void, (double* levels, double* frequencies, const float* magnitude, const double* frequency, const int32_t* peaks, const double* record, int32_t n, int32_t count), (levels, frequencies, magnitude, frequency, peaks, record, n, count))
+  X(207, PeakLevels, void, (double* levels, double* frequencies, const float* magnitude, const double* frequency, const int32_t* peaks, const double* record, int32_t n, int32_t count), (levels, frequencies, magnitude, frequency, peaks, record, n, count)) \
+  /* the gate's detector over m weighted powers v[j] in place, state[0] its mean square and state[1] its level before and after; where pairLeft is not null, */ \
+  /* each v[j] is first share x (0.5 x (pairLeft[j] pairLeft[j] + pairRight[j] pairRight[j] in floats)). Each step: mean square = weight x mean square + v[j], */ \
+  /* root r its square root, level = r + (level - r) x (rise where r > level, else fall), v[j] = level */ \
+  X(208, GateDetector, void, (double* v, const float* pairLeft, const float* pairRight, int32_t m, double* state, double share, double weight, double rise, double fall), (v, pairLeft, pairRight, m, state, share, weight, rise, fall))
 // clang-format on

@@ -1,5 +1,5 @@
 #pragma once
-// The vector kernel table: one process-wide record of 208 function pointers, one slot per
+// The vector kernel table: one process-wide record of 209 function pointers, one slot per
 // operation, through which every block operation of the system runs.
 //
 // A slot starts out holding its binder, a function with exactly the slot's signature, in the
@@ -37,6 +37,7 @@
 //   204 StraightGains           level 9 takes the AVX2 build
 //   205 PeakMoves               level 9 takes the AVX2 build
 //   207 PeakLevels              level 9 takes the AVX2 build
+//   208 GateDetector            level 9 takes the AVX2 build
 // and a chosen AVX-512 build that does not exist yet falls back to the slot's level-8 choice when
 // that is an AVX2 build that exists; any other missing build falls back to the baseline build.
 //
@@ -57,7 +58,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 208;
+inline constexpr int32_t kSlotCount = 209;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;
@@ -152,6 +153,7 @@ static_assert(!kHasAvx512Build[slot::MapLinearSegment] &&
                   !kHasAvx512Build[slot::StraightGains] &&
                   !kHasAvx512Build[slot::PeakMoves] &&
                   !kHasAvx512Build[slot::PeakLevels] &&
+                  !kHasAvx512Build[slot::GateDetector] &&
                   !kHasAvx512Build[slot::ScrambleBytes],
               "these slots have no AVX-512 build");
 
@@ -194,6 +196,7 @@ static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
     case slot::StraightGains:
     case slot::PeakMoves:
     case slot::PeakLevels:
+    case slot::GateDetector:
       if (build == YKernelBuild::Avx512) build = YKernelBuild::Avx2;
       break;
     case slot::FixedPositionRamp:
@@ -238,8 +241,8 @@ static inline auto CallSlot(const std::atomic<Fn*>* slotAddress, Args... args) {
 // cascades also by `stageCount`, the FIR's `h` by `taps`, the channel list by `channelCount`
 // and the resampler's `source` by `limit`; an array is needed when all its counts are
 // positive, and always in a call that has none. Only the balance kernels' per-sample gain `v`,
-// the level matcher's stereo pair (`pairLeft`, `pairRight`) and the amplitudes' offset copies
-// (`offsets`) may be null.
+// the stereo pairs of the level matcher and the gate's detector (`pairLeft`, `pairRight`) and
+// the amplitudes' offset copies (`offsets`) may be null.
 namespace arguments {
 
 inline constexpr int32_t kMaxArguments = 16;
