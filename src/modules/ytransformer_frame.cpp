@@ -134,6 +134,22 @@ double TimeConcentration(const float* w, int32_t half) {
 // energy farther than that from its floor) decides as the sums in order would, and the rest
 // are formed in order.
 bool ConcentrationAbove(const float* w, int32_t half, double threshold) {
+  // Nearly every frame lies far from the threshold (a steady sound near 2/3), which the sums
+  // in floats show at a sixth of the cost of those in doubles. Each of the three lies within
+  // g x E of its exact value (E the energy, g = (2 half + 8) 2^-24, the float underflows
+  // below 1e-11 of an energy above 1e-20), and the lag sum's size is at most E, so the
+  // concentration read from them lies within (1 + sqrt 2) g / (1 - g) < 3g of the exact one;
+  // beyond that and 1e-8 more from the threshold every form of the test decides alike.
+  const double g = (2.0 * half + 8) * 0x1p-24;
+  if (g < 0.01) {
+    double rough[3];
+    YVectorKernels::RoughLagSums(rough, w, half);
+    const double e = rough[0];
+    if (e > 1e-20 && std::isfinite(e) && std::isfinite(rough[1]) && std::isfinite(rough[2])) {
+      const double value = std::sqrt(rough[1] * rough[1] + rough[2] * rough[2]) / e;
+      if (std::fabs(value - threshold) > 3 * g + 1e-8) return value > threshold;
+    }
+  }
   double sums[12];
   int32_t k = LagProductSums(sums, w, half);
   double* energy = sums;

@@ -10,7 +10,7 @@
 // `MultiplyAdd`) and `FixedPositionRamp` (one build at every level); never in the AVX-512
 // list: `MapLinearSegment`, `MapLinearSegmentDouble`, `ComputeBiquadMatrix`, `LagProductSums`,
 // `AddPolarPairs`, `DrawCells`, `WholeSlots`, `MoveLouderPairs`, `AmpLoopPair`, `GeneratorDraws`,
-// `PeakGroups`, `DestroyerTailPair`, `StraightGains`, `PeakMoves` (level 9 takes their AVX2 build) and `ScrambleBytes` (level 9 takes its baseline build).
+// `PeakGroups`, `DestroyerTailPair`, `StraightGains`, `PeakMoves`, `RoughLagSums` (level 9 takes their AVX2 build) and `ScrambleBytes` (level 9 takes its baseline build).
 // ykernels.h checks this at compile time.
 
 // clang-format off
@@ -250,7 +250,8 @@
   X(PeakGroups) \
   X(DestroyerTailPair) \
   X(StraightGains) \
-  X(PeakMoves)
+  X(PeakMoves) \
+  X(RoughLagSums)
 
 #define YKERNEL_AVX512_BUILDS(X) YKERNEL_WIDE_BUILDS(X)
 // clang-format on

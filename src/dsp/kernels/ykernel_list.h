@@ -305,5 +305,9 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* the transformer's partials from first to its move list, groups of four at a time while one fits below end (ypeak_moves.h); returns where the groups end */ \
   X(205, PeakMoves, int32_t, (int32_t* moves, double* values, int32_t* counts, const int32_t* peaks, const int32_t* bounds, const double* frequency, const double* targets, const double* levels, const uint32_t* draws, const double* previous, const float* phase, const double* record, YPeakMapping mapping, void* context, int32_t first, int32_t end), (moves, values, counts, peaks, bounds, frequency, targets, levels, draws, previous, phase, record, mapping, context, first, end)) \
   /* PowerAmplitudeLogs of a into logA and of b into logB (two blocks apart), then LevelFollowerPair of those amplitudes and logarithms */ \
-  X(206, LevelFollowerPowerPair, void, (float* a, float* b, float* logA, float* logB, double* chains, int32_t* due, int32_t n, float offset, YLevelFollowerUpdate update, void* context), (a, b, logA, logB, chains, due, n, offset, update, context))
+  X(206, LevelFollowerPowerPair, void, (float* a, float* b, float* logA, float* logB, double* chains, int32_t* due, int32_t n, float offset, YLevelFollowerUpdate update, void* context), (a, b, logA, logB, chains, due, n, offset, update, context)) \
+  /* the click test's sums of bins 1 .. n - 1 of pairs in floats, in any order: sums[0] the energy, sums[1] and sums[2] the real and imaginary */ \
+  /* parts of the sum of each bin k + 1 times the conjugate of bin k (k from 1 to n - 2); each within (2n + 8) 2^-24 of the energy plus */ \
+  /* (4n + 16) 2^-126, not finite where a float sum overflows or a value is not finite */ \
+  X(207, RoughLagSums, void, (double* sums, const float* pairs, int32_t n), (sums, pairs, n))
 // clang-format on

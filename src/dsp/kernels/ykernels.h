@@ -1,5 +1,5 @@
 #pragma once
-// The vector kernel table: one process-wide record of 207 function pointers, one slot per
+// The vector kernel table: one process-wide record of 208 function pointers, one slot per
 // operation, through which every block operation of the system runs.
 //
 // A slot starts out holding its binder, a function with exactly the slot's signature, in the
@@ -36,6 +36,7 @@
 //   203 DestroyerTailPair       level 9 takes the AVX2 build
 //   204 StraightGains           level 9 takes the AVX2 build
 //   205 PeakMoves               level 9 takes the AVX2 build
+//   207 RoughLagSums            level 9 takes the AVX2 build
 // and a chosen AVX-512 build that does not exist yet falls back to the slot's level-8 choice when
 // that is an AVX2 build that exists; any other missing build falls back to the baseline build.
 //
@@ -56,7 +57,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 207;
+inline constexpr int32_t kSlotCount = 208;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;
@@ -150,6 +151,7 @@ static_assert(!kHasAvx512Build[slot::MapLinearSegment] &&
                   !kHasAvx512Build[slot::DestroyerTailPair] &&
                   !kHasAvx512Build[slot::StraightGains] &&
                   !kHasAvx512Build[slot::PeakMoves] &&
+                  !kHasAvx512Build[slot::RoughLagSums] &&
                   !kHasAvx512Build[slot::ScrambleBytes],
               "these slots have no AVX-512 build");
 
@@ -191,6 +193,7 @@ static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
     case slot::DestroyerTailPair:
     case slot::StraightGains:
     case slot::PeakMoves:
+    case slot::RoughLagSums:
       if (build == YKernelBuild::Avx512) build = YKernelBuild::Avx2;
       break;
     case slot::FixedPositionRamp:

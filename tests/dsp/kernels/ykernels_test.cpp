@@ -93,6 +93,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::DestroyerTailPair, {kBase, 203}, {kAvx2, 203}, {kAvx2, 203}},
       {slot::StraightGains, {kBase, 204}, {kAvx2, 204}, {kAvx2, 204}},
       {slot::PeakMoves, {kBase, 205}, {kAvx2, 205}, {kAvx2, 205}},
+      {slot::RoughLagSums, {kBase, 207}, {kAvx2, 207}, {kAvx2, 207}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -178,7 +179,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(204), std::string("StraightGains"));
   EXPECT_EQ(kt::SlotName(205), std::string("PeakMoves"));
   EXPECT_EQ(kt::SlotName(206), std::string("LevelFollowerPowerPair"));
-  EXPECT_EQ(kt::SlotName(207), nullptr);
+  EXPECT_EQ(kt::SlotName(207), std::string("RoughLagSums"));
+  EXPECT_EQ(kt::SlotName(208), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
