@@ -309,5 +309,10 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* the click test's sums of bins 1 .. n - 1 of pairs in floats, in any order: sums[0] the energy, sums[1] and sums[2] the real and imaginary */ \
   /* parts of the sum of each bin k + 1 times the conjugate of bin k (k from 1 to n - 2); each within (2n + 8) 2^-24 of the energy plus */ \
   /* (4n + 16) 2^-126, not finite where a float sum overflows or a value is not finite */ \
-  X(207, RoughLagSums, void, (double* sums, const float* pairs, int32_t n), (sums, pairs, n))
+  X(207, RoughLagSums, void, (double* sums, const float* pairs, int32_t n), (sums, pairs, n)) \
+  /* out[i] = x[i] widened and cleared[i] = 0 for i < n; returns whether every m[i] (i < n) is 0 or lies within 1e-20 .. 1e20 (a NaN does not) */ \
+  X(208, WidenClearingPlain, bool, (double* out, double* cleared, const float* x, const float* m, int32_t n), (out, cleared, x, m, n)) \
+  /* the phase-vocoder frequency of each of the count bins peaks[i] into frequency[peaks[i]] from its phase and previous phase, */ \
+  /* as the pitch detector's BinFrequencies forms it (the peaks distinct) */ \
+  X(209, PeakFrequencies, void, (double* frequency, const double* previous, const float* phase, const int32_t* peaks, int32_t count, double advance, double binWidth), (frequency, previous, phase, peaks, count, advance, binWidth))
 // clang-format on

@@ -1,5 +1,5 @@
 #pragma once
-// The vector kernel table: one process-wide record of 208 function pointers, one slot per
+// The vector kernel table: one process-wide record of 210 function pointers, one slot per
 // operation, through which every block operation of the system runs.
 //
 // A slot starts out holding its binder, a function with exactly the slot's signature, in the
@@ -37,6 +37,8 @@
 //   204 StraightGains           level 9 takes the AVX2 build
 //   205 PeakMoves               level 9 takes the AVX2 build
 //   207 RoughLagSums            level 9 takes the AVX2 build
+//   208 WidenClearingPlain      level 9 takes the AVX2 build
+//   209 PeakFrequencies         level 9 takes the AVX2 build
 // and a chosen AVX-512 build that does not exist yet falls back to the slot's level-8 choice when
 // that is an AVX2 build that exists; any other missing build falls back to the baseline build.
 //
@@ -57,7 +59,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 208;
+inline constexpr int32_t kSlotCount = 210;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;
@@ -152,6 +154,8 @@ static_assert(!kHasAvx512Build[slot::MapLinearSegment] &&
                   !kHasAvx512Build[slot::StraightGains] &&
                   !kHasAvx512Build[slot::PeakMoves] &&
                   !kHasAvx512Build[slot::RoughLagSums] &&
+                  !kHasAvx512Build[slot::WidenClearingPlain] &&
+                  !kHasAvx512Build[slot::PeakFrequencies] &&
                   !kHasAvx512Build[slot::ScrambleBytes],
               "these slots have no AVX-512 build");
 
@@ -194,6 +198,8 @@ static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
     case slot::StraightGains:
     case slot::PeakMoves:
     case slot::RoughLagSums:
+    case slot::WidenClearingPlain:
+    case slot::PeakFrequencies:
       if (build == YKernelBuild::Avx512) build = YKernelBuild::Avx2;
       break;
     case slot::FixedPositionRamp:

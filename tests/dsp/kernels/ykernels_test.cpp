@@ -94,6 +94,8 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::StraightGains, {kBase, 204}, {kAvx2, 204}, {kAvx2, 204}},
       {slot::PeakMoves, {kBase, 205}, {kAvx2, 205}, {kAvx2, 205}},
       {slot::RoughLagSums, {kBase, 207}, {kAvx2, 207}, {kAvx2, 207}},
+      {slot::WidenClearingPlain, {kBase, 208}, {kAvx2, 208}, {kAvx2, 208}},
+      {slot::PeakFrequencies, {kBase, 209}, {kAvx2, 209}, {kAvx2, 209}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -180,7 +182,9 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(205), std::string("PeakMoves"));
   EXPECT_EQ(kt::SlotName(206), std::string("LevelFollowerPowerPair"));
   EXPECT_EQ(kt::SlotName(207), std::string("RoughLagSums"));
-  EXPECT_EQ(kt::SlotName(208), nullptr);
+  EXPECT_EQ(kt::SlotName(208), std::string("WidenClearingPlain"));
+  EXPECT_EQ(kt::SlotName(209), std::string("PeakFrequencies"));
+  EXPECT_EQ(kt::SlotName(210), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
