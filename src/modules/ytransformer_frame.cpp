@@ -333,7 +333,18 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     // but those of the few cells an edge passes through.
     DrawCells(slots, raw, cellSlot, m, 32 - kCellBits);
     int32_t j = 0;
-    // Eight slots looked at in one test: nearly all groups have no draw at an edge.
+    // Sixteen slots looked at in one test, then eight: nearly all groups have no draw at an
+    // edge, and a stretch has about one.
+    const auto group = [&](int32_t at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + at));
+    };
+    for (; j + 16 <= m; j += 16) {
+      const __m128i s = _mm_or_si128(_mm_or_si128(group(j), group(j + 4)), _mm_or_si128(group(j + 8), group(j + 12)));
+      if (_mm_movemask_ps(_mm_castsi128_ps(s)) == 0) continue;
+      for (int32_t k = j; k < j + 16; ++k) {
+        if (slots[k] < 0) slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
+      }
+    }
     for (; j + 8 <= m; j += 8) {
       const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + j)),
                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + j + 4)));
