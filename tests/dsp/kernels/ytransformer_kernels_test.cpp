@@ -84,7 +84,9 @@ TEST(RoughLagSumsTest, EachSumLiesWithinItsBoundOfTheExactOne) {
       double got[3] = {-1, -1, -1};
       sums(got, pairs.data(), c.n);
       for (int32_t s = 0; s < 3; ++s) EXPECT_LE(std::fabs(got[s] - exact[s]), bound) << s;
-      if (c.click) EXPECT_GT(std::hypot(got[1], got[2]) / got[0], 0.99);
+      if (c.click) {
+        EXPECT_GT(std::hypot(got[1], got[2]) / got[0], 0.99);
+      }
     }
   }
 }
