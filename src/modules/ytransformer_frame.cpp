@@ -69,24 +69,6 @@ void WidenFloats(double* out, const float* x, int32_t n) {
   for (; i < n; ++i) out[i] = x[i];
 }
 
-// WidenFloats, and n doubles of cleared (another array) set to 0 in the same pass: the frame's
-// output magnitudes are cleared where the phases are kept, rather than by a pass of their own.
-void WidenFloatsClearing(double* out, const float* x, double* cleared, int32_t n) {
-  const __m128d zero = _mm_setzero_pd();
-  int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 v = _mm_loadu_ps(x + i);
-    _mm_storeu_pd(out + i, _mm_cvtps_pd(v));
-    _mm_storeu_pd(out + i + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
-    _mm_storeu_pd(cleared + i, zero);
-    _mm_storeu_pd(cleared + i + 2, zero);
-  }
-  for (; i < n; ++i) {
-    out[i] = x[i];
-    cleared[i] = 0.0;
-  }
-}
-
 #include "dsp/kernels/ywrap_turns.h"
 
 // The smoothed magnitudes that the envelope ratios read: three pairs of one-pole passes whose
@@ -135,6 +117,22 @@ double TimeConcentration(const float* w, int32_t half) {
 // energy farther than that from its floor) decides as the sums in order would, and the rest
 // are formed in order.
 bool ConcentrationAbove(const float* w, int32_t half, double threshold) {
+  // Nearly every frame lies far from the threshold (a steady sound near 2/3), which the sums
+  // in floats show at a sixth of the cost of those in doubles. Each of the three lies within
+  // g x E of its exact value (E the energy, g = (2 half + 8) 2^-24, the float underflows
+  // below 1e-11 of an energy above 1e-20), and the lag sum's size is at most E, so the
+  // concentration read from them lies within (1 + sqrt 2) g / (1 - g) < 3g of the exact one;
+  // beyond that and 1e-8 more from the threshold every form of the test decides alike.
+  const double g = (2.0 * half + 8) * 0x1p-24;
+  if (g < 0.01) {
+    double rough[3];
+    YVectorKernels::RoughLagSums(rough, w, half);
+    const double e = rough[0];
+    if (e > 1e-20 && std::isfinite(e) && std::isfinite(rough[1]) && std::isfinite(rough[2])) {
+      const double value = std::sqrt(rough[1] * rough[1] + rough[2] * rough[2]) / e;
+      if (std::fabs(value - threshold) > 3 * g + 1e-8) return value > threshold;
+    }
+  }
   double sums[12];
   int32_t k = LagProductSums(sums, w, half);
   double* energy = sums;
@@ -214,64 +212,6 @@ bool MagnitudesInPlainRange(const float* m, int32_t n) {
     outside |= static_cast<int32_t>(v != 0.0f) & ~static_cast<int32_t>((v >= 1e-20f) & (v <= 1e20f));
   }
   return outside == 0;
-}
-
-// The phase-vocoder frequency of bin k as BinFrequencies gives it (the same steps), from its
-// phase in this frame and the one before, which is left as it is.
-double BinFrequencyAt(double previous, float phase, int32_t k, double advance, double binWidth) {
-  constexpr double kTurn = 2.0 * kPi;
-  const double d = phase - (previous + k * advance);
-  double wrapped;
-  if (!(std::fabs(d) < 1e15)) {
-    wrapped = __builtin_nan("");
-  } else if (d <= 0.0) {
-    wrapped = d + kTurn * static_cast<double>((static_cast<int64_t>(-d / kPi) + 1) / 2);
-  } else {
-    wrapped = d - kTurn * static_cast<double>((static_cast<int64_t>(d / kPi) + 1) / 2);
-  }
-  return (wrapped / advance + k) * binWidth;
-}
-
-// BinFrequencyAt for the bins of count peaks into frequency, two at a time where both steps d
-// lie within 2^30 half turns (the conversions to 32 bits then truncate as those to 64 do),
-// with the same steps; the rest one by one.
-void PeakFrequencies(double* frequency, const double* previous, const float* phase, const int32_t* peaks, int32_t count,
-                     double advance, double binWidth) {
-  const __m128d sign = _mm_set1_pd(-0.0);
-  const __m128d most = _mm_set1_pd(0x1p30);
-  const __m128d turn = _mm_set1_pd(2.0 * kPi);
-  const __m128d step = _mm_set1_pd(advance);
-  const __m128d width = _mm_set1_pd(binWidth);
-  const __m128d zero = _mm_setzero_pd();
-  int32_t i = 0;
-  for (; i + 2 <= count; i += 2) {
-    const int32_t K0 = peaks[i];
-    const int32_t K1 = peaks[i + 1];
-    const __m128d k = _mm_set_pd(K1, K0);
-    const __m128d p = _mm_set_pd(phase[K1], phase[K0]);
-    const __m128d d = _mm_sub_pd(p, _mm_add_pd(_mm_set_pd(previous[K1], previous[K0]), _mm_mul_pd(k, step)));
-    // |d| / pi is -d / pi for d <= 0 and d / pi above; a NaN fails the bound, and so does an
-    // infinity (beyond 1e15, where the runtime's form gives NaN).
-    const __m128d q = _mm_div_pd(_mm_andnot_pd(sign, d), _mm_set1_pd(kPi));
-    const __m128d inRange = _mm_cmplt_pd(q, most);
-    if (_mm_movemask_pd(inRange) != 3) {
-      frequency[K0] = BinFrequencyAt(previous[K0], phase[K0], K0, advance, binWidth);
-      frequency[K1] = BinFrequencyAt(previous[K1], phase[K1], K1, advance, binWidth);
-      continue;
-    }
-    const __m128i count32 = _mm_cvttpd_epi32(q);
-    const __m128d turns = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_add_epi32(count32, _mm_set1_epi32(1)), 1));
-    const __m128d wrap = _mm_mul_pd(turn, turns);
-    const __m128d down = _mm_cmple_pd(d, zero);
-    const __m128d wrapped = _mm_or_pd(_mm_and_pd(down, _mm_add_pd(d, wrap)), _mm_andnot_pd(down, _mm_sub_pd(d, wrap)));
-    const __m128d f = _mm_mul_pd(_mm_add_pd(_mm_div_pd(wrapped, step), k), width);
-    _mm_storel_pd(frequency + K0, f);
-    _mm_storeh_pd(frequency + K1, f);
-  }
-  for (; i < count; ++i) {
-    const int32_t K = peaks[i];
-    frequency[K] = BinFrequencyAt(previous[K], phase[K], K, advance, binWidth);
-  }
 }
 
 // The first bin (below half) whose phase-vocoder frequency lies above 20 kHz whatever its
@@ -385,7 +325,18 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     // but those of the few cells an edge passes through.
     DrawCells(slots, raw, cellSlot, m, 32 - kCellBits);
     int32_t j = 0;
-    // Eight slots looked at in one test: nearly all groups have no draw at an edge.
+    // Sixteen slots looked at in one test, then eight: nearly all groups have no draw at an
+    // edge, and a stretch has about one.
+    const auto group = [&](int32_t at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + at));
+    };
+    for (; j + 16 <= m; j += 16) {
+      const __m128i s = _mm_or_si128(_mm_or_si128(group(j), group(j + 4)), _mm_or_si128(group(j + 8), group(j + 12)));
+      if (_mm_movemask_ps(_mm_castsi128_ps(s)) == 0) continue;
+      for (int32_t k = j; k < j + 16; ++k) {
+        if (slots[k] < 0) slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
+      }
+    }
     for (; j + 8 <= m; j += 8) {
       const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + j)),
                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + j + 4)));
@@ -674,10 +625,14 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   // Every output magnitude starts the frame at 0, as each move keeps the louder of what a bin
   // holds and its own: bin 0 and the pass that keeps the phases clear them, or one of their own.
   double* outMagnitude = detector.extraDoubles[0].data;
+  // With the phases kept, the pass that widens them (which clears the output magnitudes) also
+  // tests the range of the magnitudes above bin 0 for the smoothing below.
+  bool plainAbove0 = false;
   if (peakFrequencies) {
-    PeakFrequencies(detector.frequency.data, detector.previousPhase.data, detector.phase.data, peaks, formed,
-                    detector.phaseAdvance, detector.binWidth);
-    WidenFloatsClearing(detector.previousPhase.data + 1, detector.phase.data + 1, outMagnitude + 1, half - 1);
+    YVectorKernels::PeakFrequencies(detector.frequency.data, detector.previousPhase.data, detector.phase.data, peaks,
+                                    formed, detector.phaseAdvance, detector.binWidth);
+    plainAbove0 = YVectorKernels::WidenClearingPlain(detector.previousPhase.data + 1, outMagnitude + 1,
+                                                     detector.phase.data + 1, magnitude + 1, half - 1);
     outMagnitude[0] = 0.0;
   } else {
     std::fill(outMagnitude, outMagnitude + half, 0.0);
@@ -691,7 +646,9 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   // A bin whose envelope ratio reads its own smoothed magnitude gets exactly 1 from it when
   // that is a positive finite float (and nothing at all when its magnitude is 0), so the
   // smoothing is left out when no bin could give anything else.
-  const bool unitRatios = v.ownEnvelope && MagnitudesInPlainRange(magnitude, half);
+  const bool unitRatios =
+      v.ownEnvelope && (peakFrequencies ? plainAbove0 && MagnitudesInPlainRange(magnitude, 1)
+                                        : MagnitudesInPlainRange(magnitude, half));
   if (!unitRatios) SmoothMagnitudes(magnitude, detector.extraFloats[0].data, half, v.rate);
   // The largest magnitude, at least 1e-10: without product passes the detector's peak is that
   // of the same bins, and gives what PeakMagnitude(magnitude, half, 1e-10f) gives.

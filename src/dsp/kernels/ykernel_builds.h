@@ -10,7 +10,9 @@
 // `MultiplyAdd`) and `FixedPositionRamp` (one build at every level); never in the AVX-512
 // list: `MapLinearSegment`, `MapLinearSegmentDouble`, `ComputeBiquadMatrix`, `LagProductSums`,
 // `AddPolarPairs`, `DrawCells`, `WholeSlots`, `MoveLouderPairs`, `AmpLoopPair`, `GeneratorDraws`,
-// `PeakGroups`, `DestroyerTailPair`, `StraightGains`, `PeakMoves`, `PeakLevels`, `GateDetector` (level 9 takes their AVX2 build) and `ScrambleBytes` (level 9 takes its baseline build).
+// `PeakGroups`, `DestroyerTailPair`, `StraightGains`, `PeakMoves`, `PeakLevels`, `GateDetector`,
+// `RoughLagSums`, `WidenClearingPlain`, `PeakFrequencies` (level 9 takes their AVX2 build) and
+// `ScrambleBytes` (level 9 takes its baseline build).
 // ykernels.h checks this at compile time.
 
 // clang-format off
@@ -252,7 +254,10 @@
   X(StraightGains) \
   X(PeakMoves) \
   X(PeakLevels) \
-  X(GateDetector)
+  X(GateDetector) \
+  X(RoughLagSums) \
+  X(WidenClearingPlain) \
+  X(PeakFrequencies)
 
 #define YKERNEL_AVX512_BUILDS(X) YKERNEL_WIDE_BUILDS(X)
 // clang-format on

@@ -311,5 +311,14 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* the gate's detector over m weighted powers v[j] in place, state[0] its mean square and state[1] its level before and after; where pairLeft is not null, */ \
   /* each v[j] is first share x (0.5 x (pairLeft[j] pairLeft[j] + pairRight[j] pairRight[j] in floats)). Each step: mean square = weight x mean square + v[j], */ \
   /* root r its square root, level = r + (level - r) x (rise where r > level, else fall), v[j] = level */ \
-  X(208, GateDetector, void, (double* v, const float* pairLeft, const float* pairRight, int32_t m, double* state, double share, double weight, double rise, double fall), (v, pairLeft, pairRight, m, state, share, weight, rise, fall))
+  X(208, GateDetector, void, (double* v, const float* pairLeft, const float* pairRight, int32_t m, double* state, double share, double weight, double rise, double fall), (v, pairLeft, pairRight, m, state, share, weight, rise, fall)) \
+  /* the click test's sums of bins 1 .. n - 1 of pairs in floats, in any order: sums[0] the energy, sums[1] and sums[2] the real and imaginary */ \
+  /* parts of the sum of each bin k + 1 times the conjugate of bin k (k from 1 to n - 2); each within (2n + 8) 2^-24 of the energy plus */ \
+  /* (4n + 16) 2^-126, not finite where a float sum overflows or a value is not finite */ \
+  X(209, RoughLagSums, void, (double* sums, const float* pairs, int32_t n), (sums, pairs, n)) \
+  /* out[i] = x[i] widened and cleared[i] = 0 for i < n; returns whether every m[i] (i < n) is 0 or lies within 1e-20 .. 1e20 (a NaN does not) */ \
+  X(210, WidenClearingPlain, bool, (double* out, double* cleared, const float* x, const float* m, int32_t n), (out, cleared, x, m, n)) \
+  /* the phase-vocoder frequency of each of the count bins peaks[i] into frequency[peaks[i]] from its phase and previous phase, */ \
+  /* as the pitch detector's BinFrequencies forms it (the peaks distinct) */ \
+  X(211, PeakFrequencies, void, (double* frequency, const double* previous, const float* phase, const int32_t* peaks, int32_t count, double advance, double binWidth), (frequency, previous, phase, peaks, count, advance, binWidth))
 // clang-format on

@@ -95,6 +95,9 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::PeakMoves, {kBase, 205}, {kAvx2, 205}, {kAvx2, 205}},
       {slot::PeakLevels, {kBase, 207}, {kAvx2, 207}, {kAvx2, 207}},
       {slot::GateDetector, {kBase, 208}, {kAvx2, 208}, {kAvx2, 208}},
+      {slot::RoughLagSums, {kBase, 209}, {kAvx2, 209}, {kAvx2, 209}},
+      {slot::WidenClearingPlain, {kBase, 210}, {kAvx2, 210}, {kAvx2, 210}},
+      {slot::PeakFrequencies, {kBase, 211}, {kAvx2, 211}, {kAvx2, 211}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -182,7 +185,10 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(206), std::string("LevelFollowerPowerPair"));
   EXPECT_EQ(kt::SlotName(207), std::string("PeakLevels"));
   EXPECT_EQ(kt::SlotName(208), std::string("GateDetector"));
-  EXPECT_EQ(kt::SlotName(209), nullptr);
+  EXPECT_EQ(kt::SlotName(209), std::string("RoughLagSums"));
+  EXPECT_EQ(kt::SlotName(210), std::string("WidenClearingPlain"));
+  EXPECT_EQ(kt::SlotName(211), std::string("PeakFrequencies"));
+  EXPECT_EQ(kt::SlotName(212), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
