@@ -767,7 +767,8 @@ void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated,
   int32_t k = 0;
   for (; k + 2 <= n; k += 2) {
     const __m128d taken = _mm_cmpgt_pd(_mm_loadu_pd(magnitudes + k), zero);
-    const __m128 both = _mm_castpd_ps(_mm_and_pd(taken, _mm_loadu_pd(reinterpret_cast<const double*>(rotated + 2 * k))));
+    const __m128d pair = _mm_loadu_pd(reinterpret_cast<const double*>(rotated + 2 * k));
+    const __m128 both = _mm_castpd_ps(_mm_and_pd(taken, pair));
     float* out = pairs + 2 * k;
     _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), both));
   }
