@@ -721,24 +721,58 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
   MoveLouderPairsTail(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, j, n);
 }
 
-void MoveLouderPairList(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+// MoveLouderPairs' two bins a step for the list, the rotated pairs rounded to float beside each
+// other as (re, im), so that one 64-bit lane holds a bin's and the bin's mask selects it whole.
+static void MoveLouderRotated(double* magnitudes, double* phases, float* rotated, const float* magnitude,
+                              const float* phase, const float* pairs, double gain, double turn, double c, double s,
+                              int32_t n) {
+  const __m128d g = _mm_set1_pd(gain);
+  const __m128d t = _mm_set1_pd(turn);
+  const __m128d cosine = _mm_set1_pd(c);
+  const __m128d sine = _mm_set1_pd(s);
+  const auto select = [](__m128d mask, __m128d yes, __m128d no) {
+    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+  };
+  int32_t j = 0;
+  for (; j + 2 <= n; j += 2) {
+    const __m128d a =
+        _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(magnitude + j)))), g);
+    const __m128d before = _mm_loadu_pd(magnitudes + j);
+    const __m128d larger = _mm_cmpgt_pd(a, before);
+    _mm_storeu_pd(magnitudes + j, select(larger, a, before));
+    const __m128d moved =
+        _mm_add_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phase + j)))), t);
+    _mm_storeu_pd(phases + j, select(larger, moved, _mm_loadu_pd(phases + j)));
+    const __m128 p = _mm_loadu_ps(pairs + 2 * j);
+    const __m128d x = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128 r = _mm_cvtpd_ps(_mm_sub_pd(_mm_mul_pd(x, cosine), _mm_mul_pd(y, sine)));
+    const __m128 i = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(x, sine), _mm_mul_pd(y, cosine)));
+    double* to = reinterpret_cast<double*>(rotated + 2 * j);
+    _mm_storeu_pd(to, select(larger, _mm_castps_pd(_mm_unpacklo_ps(r, i)), _mm_loadu_pd(to)));
+  }
+  MoveLouderRotatedTail(magnitudes, phases, rotated, magnitude, phase, pairs, gain, turn, c, s, j, n);
+}
+
+void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, const float* magnitude,
                         const float* phase, const float* pairs, const int32_t* moves, const double* levels,
                         const double* turns, const double* cosines, const double* sines, int32_t count) {
-  EachLouderMove(MoveLouderPairs, magnitudes, phases, re, im, magnitude, phase, pairs, moves, levels, turns, cosines,
+  EachLouderMove(MoveLouderRotated, magnitudes, phases, rotated, magnitude, phase, pairs, moves, levels, turns, cosines,
                  sines, count);
 }
 
-void AddTakenPairs(float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n) {
+// A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere.
+void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
   const __m128d zero = _mm_setzero_pd();
   int32_t k = 0;
   for (; k + 2 <= n; k += 2) {
     const __m128d taken = _mm_cmpgt_pd(_mm_loadu_pd(magnitudes + k), zero);
-    const __m128 x = _mm_cvtpd_ps(_mm_and_pd(taken, _mm_loadu_pd(re + k)));
-    const __m128 y = _mm_cvtpd_ps(_mm_and_pd(taken, _mm_loadu_pd(im + k)));
+    const __m128d pair = _mm_loadu_pd(reinterpret_cast<const double*>(rotated + 2 * k));
+    const __m128 both = _mm_castpd_ps(_mm_and_pd(taken, pair));
     float* out = pairs + 2 * k;
-    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(x, y)));
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), both));
   }
-  AddTakenPairsTail(pairs, magnitudes, re, im, k, n);
+  AddTakenPairsTail(pairs, magnitudes, rotated, k, n);
 }
 
 void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
@@ -846,15 +880,15 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
   YVectorKernels::MoveLouderPairs(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, n);
 }
 
-void MoveLouderPairList(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, const float* magnitude,
                         const float* phase, const float* pairs, const int32_t* moves, const double* levels,
                         const double* turns, const double* cosines, const double* sines, int32_t count) {
-  YVectorKernels::MoveLouderPairList(magnitudes, phases, re, im, magnitude, phase, pairs, moves, levels, turns,
+  YVectorKernels::MoveLouderPairList(magnitudes, phases, rotated, magnitude, phase, pairs, moves, levels, turns,
                                      cosines, sines, count);
 }
 
-void AddTakenPairs(float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n) {
-  YVectorKernels::AddTakenPairs(pairs, magnitudes, re, im, n);
+void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
+  YVectorKernels::AddTakenPairs(pairs, magnitudes, rotated, n);
 }
 
 void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {

@@ -101,17 +101,20 @@ int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end);
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
                      const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n);
 // MoveLouderPairs for each of count moves in their order (a later move meets what the earlier
-// ones left): move i takes moves[3i + 2] bins from bin moves[3i + 1] of magnitude, phase and
-// pairs onto those from bin moves[3i] of magnitudes, phases, re and im, with the gain
-// levels[i], the turn turns[i] and the rotation levels[i] x (cosines[i], sines[i]). One call
-// for a frame's moves, which are a few bins each.
-void MoveLouderPairList(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+// ones left), with each taken bin's rotated pair rounded to float and stored beside each other:
+// move i takes moves[3i + 2] bins from bin moves[3i + 1] of magnitude, phase and pairs onto
+// those from bin moves[3i] of magnitudes, phases and rotated (bin j's pair at rotated[2j] and
+// rotated[2j + 1], float(x c - y s) and float(x s + y c) as MoveLouderPairs forms them), with
+// the gain levels[i], the turn turns[i] and the rotation levels[i] x (cosines[i], sines[i]).
+// One call for a frame's moves, which are a few bins each. rotated is written as bytes, so it
+// may lie in storage that holds doubles at other times; it may not overlap the other arrays.
+void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, const float* magnitude,
                         const float* phase, const float* pairs, const int32_t* moves, const double* levels,
                         const double* turns, const double* cosines, const double* sines, int32_t count);
 // The rotated moves' values into the output where a bin was taken (its magnitude is above 0):
-// pairs[2i] += float(re[i]) and pairs[2i + 1] += float(im[i]) there, and +0 elsewhere (re and
-// im are not read as numbers there).
-void AddTakenPairs(float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n);
+// pairs[2i] += rotated[2i] and pairs[2i + 1] += rotated[2i + 1] there, and +0 elsewhere
+// (rotated is not read as numbers there).
+void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n);
 // The magnitude of each of n complex values stored as (re, im) pairs, sqrt(re^2 + im^2) in
 // single precision (the squares can overflow or underflow where the runtime's hypotf would
 // not). magnitude may not overlap pairs.

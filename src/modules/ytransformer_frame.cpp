@@ -989,22 +989,24 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   if (drawsAhead && drawn != peakCount) RandomState = RandomStateAfter(stateBeforeDraws, drawn);
 
   if (rotate) {
-    // The cosines and sines now hold the real and imaginary parts of the output where a
-    // partial lands, which its magnitude there marks (above 0); elsewhere they are not read.
-    double* re = cosines;
-    double* im = sines;
+    // The cosines' storage now holds the output's (re, im) in float where a partial lands,
+    // which its magnitude there marks (above 0); elsewhere it is not read. The kernels write
+    // and read it as bytes.
+    float* rotated = reinterpret_cast<float*>(cosines);
     SineCosineDoubles(moveSines, moveCosines, moveTurns, moveCount);
-    MoveLouderPairList(outMagnitude, newPhase, re, im, magnitude, phase, w, moveBins, moveLevels, moveTurns, moveCosines,
-                       moveSines, moveCount);
+    MoveLouderPairList(outMagnitude, newPhase, rotated, magnitude, phase, w, moveBins, moveLevels, moveTurns,
+                       moveCosines, moveSines, moveCount);
     if (!phasesInPlace) std::swap(channel.phases.phases, channel.nextPhases);
     // Bins 1 .. N/2 - 1 in pairs, each adding +0 where it was not taken, and an odd one left
     // over only where it was.
     const int32_t paired = std::max(half - 1, 0) & ~1;
-    AddTakenPairs(output + 2, outMagnitude + 1, re + 1, im + 1, paired);
+    AddTakenPairs(output + 2, outMagnitude + 1, rotated + 2, paired);
     for (int32_t k = 1 + paired; k < half; ++k) {
       if (outMagnitude[k] > 0) {
-        output[2 * k] += static_cast<float>(re[k]);
-        output[2 * k + 1] += static_cast<float>(im[k]);
+        float taken[2];
+        std::memcpy(taken, rotated + 2 * k, sizeof(taken));
+        output[2 * k] += taken[0];
+        output[2 * k + 1] += taken[1];
       }
     }
     return;

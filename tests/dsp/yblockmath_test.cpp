@@ -746,23 +746,26 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
       EXPECT_EQ(out[size_t(2 * i + 1)], pairs[size_t(2 * i + 1)] + float(magnitude[size_t(i)] * sine[size_t(i)]));
     }
 
-    // A taken bin (magnitude above 0) adds its re and im; any other adds +0, which leaves a
-    // value but turns -0 into +0.
-    std::vector<double> takenMagnitude(count), takenRe(count), takenIm(count);
+    // A taken bin (magnitude above 0) adds its rotated pair; any other adds +0, which leaves a
+    // value but turns -0 into +0, whatever its pair holds (a NaN included).
+    std::vector<double> takenMagnitude(count);
+    std::vector<float> takenPairs(2 * count);
     for (int32_t i = 0; i < n; ++i) {
       takenMagnitude[size_t(i)] = i % 4 == 0 ? 0.0 : i % 4 == 1 ? -1.0 : i % 4 == 2 ? std::nan("") : 0.5 * i;
       if (i % 9 == 4) takenMagnitude[size_t(i)] = 1.0;
-      takenRe[size_t(i)] = 0.3 * i - 2.0;
-      takenIm[size_t(i)] = 1e-3 * i;
+      takenPairs[size_t(2 * i)] = i % 4 == 0 && i % 9 != 4 ? std::nanf("") : float(0.3 * i - 2.0);
+      takenPairs[size_t(2 * i + 1)] = float(1e-3 * i);
     }
     std::vector<float> added(pairs.begin(), pairs.begin() + 2 * n);
     if (n > 1) added[2] = -0.0f;
     const std::vector<float> before(added);
-    AddTakenPairs(added.data(), takenMagnitude.data(), takenRe.data(), takenIm.data(), n);
+    AddTakenPairs(added.data(), takenMagnitude.data(), takenPairs.data(), n);
     for (int32_t i = 0; i < n; ++i) {
       const bool taken = takenMagnitude[size_t(i)] > 0;
-      EXPECT_EQ(added[size_t(2 * i)], before[size_t(2 * i)] + float(taken ? takenRe[size_t(i)] : 0.0)) << i;
-      EXPECT_EQ(added[size_t(2 * i + 1)], before[size_t(2 * i + 1)] + float(taken ? takenIm[size_t(i)] : 0.0)) << i;
+      for (int32_t part = 0; part < 2; ++part) {
+        const size_t j = size_t(2 * i + part);
+        EXPECT_EQ(added[j], before[j] + (taken ? takenPairs[j] : 0.0f)) << i;
+      }
     }
     if (n > 1) {
       EXPECT_FALSE(std::signbit(added[2]));
@@ -800,11 +803,18 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
       cosines.push_back(std::cos(0.7 * i));
       sines.push_back(std::sin(0.7 * i));
     }
+    // Its rotated pairs are those values rounded to float, side by side, and a bin that no move
+    // takes keeps what its pair held.
     const int32_t moveCount = static_cast<int32_t>(levels.size());
-    std::vector<double> listHeld(held), listPhase(heldPhase), listRe(re), listIm(im);
-    MoveLouderPairList(listHeld.data(), listPhase.data(), listRe.data(), listIm.data(), moved.data(),
-                       movedPhase.data(), pairs.data(), moves.data(), levels.data(), turns.data(), cosines.data(),
-                       sines.data(), moveCount);
+    std::vector<double> listHeld(held), listPhase(heldPhase);
+    std::vector<float> listRotated(2 * count);
+    for (int32_t i = 0; i < n; ++i) {
+      listRotated[size_t(2 * i)] = float(re[size_t(i)]);
+      listRotated[size_t(2 * i + 1)] = float(im[size_t(i)]);
+    }
+    MoveLouderPairList(listHeld.data(), listPhase.data(), listRotated.data(), moved.data(), movedPhase.data(),
+                       pairs.data(), moves.data(), levels.data(), turns.data(), cosines.data(), sines.data(),
+                       moveCount);
     for (int32_t i = 0; i < moveCount; ++i) {
       const int32_t t = moves[size_t(3 * i)], s = moves[size_t(3 * i + 1)];
       const double level = levels[size_t(i)];
@@ -814,8 +824,10 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
     }
     EXPECT_EQ(listHeld, held);
     EXPECT_EQ(listPhase, heldPhase);
-    EXPECT_EQ(listRe, re);
-    EXPECT_EQ(listIm, im);
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_EQ(listRotated[size_t(2 * i)], float(re[size_t(i)])) << i;
+      EXPECT_EQ(listRotated[size_t(2 * i + 1)], float(im[size_t(i)])) << i;
+    }
 
     std::vector<uint32_t> draws(count);
     for (int32_t i = 0; i < n; ++i) {

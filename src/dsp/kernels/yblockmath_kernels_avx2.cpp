@@ -191,17 +191,26 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
   MoveLouderPairsByFours(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, n);
 }
 
-void AddTakenPairs(float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n) {
+// A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere; eight
+// bins a turn of the loop, whose own steps were a third of the four bins' work.
+void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
   const __m256d zero = _mm256_setzero_pd();
-  int32_t k = 0;
-  for (; k + 4 <= n; k += 4) {
+  const auto four = [&](int32_t k) {
     const __m256d taken = _mm256_cmp_pd(_mm256_loadu_pd(magnitudes + k), zero, _CMP_GT_OQ);
-    const __m128 x = _mm256_cvtpd_ps(_mm256_and_pd(taken, _mm256_loadu_pd(re + k)));
-    const __m128 y = _mm256_cvtpd_ps(_mm256_and_pd(taken, _mm256_loadu_pd(im + k)));
+    const __m256 both =
+        _mm256_castpd_ps(_mm256_and_pd(taken, _mm256_loadu_pd(reinterpret_cast<const double*>(rotated + 2 * k))));
     float* out = pairs + 2 * k;
-    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(x, y)));
-    _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_unpackhi_ps(x, y)));
+    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), both));
+  };
+  int32_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    four(k);
+    four(k + 4);
   }
-  AddTakenPairsTail(pairs, magnitudes, re, im, k, n);
+  if (k + 4 <= n) {
+    four(k);
+    k += 4;
+  }
+  AddTakenPairsTail(pairs, magnitudes, rotated, k, n);
 }
 }  // namespace ykernels::avx2

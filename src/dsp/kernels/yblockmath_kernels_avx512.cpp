@@ -17,20 +17,17 @@ namespace ykernels::avx512 {
 #include "dsp/kernels/yblockmath_wide.h"
 #include "dsp/kernels/ylouder_moves_avx2.h"
 
-void AddTakenPairs(float* pairs, const double* magnitudes, const double* re, const double* im, int32_t n) {
+// A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere.
+void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
   const __m512d zero = _mm512_setzero_pd();
-  // Eight pairs' parts interleaved: the real part of pair j at 2j, its imaginary part at 2j + 1.
-  const __m512i interleave = _mm512_set_epi32(15, 7, 14, 6, 13, 5, 12, 4, 11, 3, 10, 2, 9, 1, 8, 0);
   int32_t k = 0;
   for (; k + 8 <= n; k += 8) {
     const __mmask8 taken = _mm512_cmp_pd_mask(_mm512_loadu_pd(magnitudes + k), zero, _CMP_GT_OQ);
-    const __m256 x = _mm512_cvtpd_ps(_mm512_maskz_mov_pd(taken, _mm512_loadu_pd(re + k)));
-    const __m256 y = _mm512_cvtpd_ps(_mm512_maskz_mov_pd(taken, _mm512_loadu_pd(im + k)));
     const __m512 both = _mm512_castpd_ps(
-        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(x)), _mm256_castps_pd(y), 1));
+        _mm512_maskz_mov_pd(taken, _mm512_loadu_pd(reinterpret_cast<const double*>(rotated + 2 * k))));
     float* out = pairs + 2 * k;
-    _mm512_storeu_ps(out, _mm512_add_ps(_mm512_loadu_ps(out), _mm512_permutexvar_ps(interleave, both)));
+    _mm512_storeu_ps(out, _mm512_add_ps(_mm512_loadu_ps(out), both));
   }
-  AddTakenPairsTail(pairs, magnitudes, re, im, k, n);
+  AddTakenPairsTail(pairs, magnitudes, rotated, k, n);
 }
 }  // namespace ykernels::avx512

@@ -23,29 +23,52 @@ inline void MoveLouderPairsTail(double* magnitudes, double* phases, double* re, 
   }
 }
 
+// A bin's rotated pair rounded to float, (x c - y s, x s + y c) formed as MoveLouderPairs forms
+// it, at rotated[0] and rotated[1]: stored as bytes, as the list's callers may lend it storage
+// that holds doubles at other times.
+inline void StoreRotatedPair(float* rotated, double x, double y, double c, double s) {
+  const float both[2] = {static_cast<float>(x * c - y * s), static_cast<float>(x * s + y * c)};
+  std::memcpy(rotated, both, sizeof(both));
+}
+
+// MoveLouderPairList's bins from j on of one move: where the moved magnitude is larger, it, the
+// moved phase and the rotated pair in float.
+inline void MoveLouderRotatedTail(double* magnitudes, double* phases, float* rotated, const float* magnitude,
+                                  const float* phase, const float* pairs, double gain, double turn, double c, double s,
+                                  int32_t j, int32_t n) {
+  for (; j < n; ++j) {
+    const double a = magnitude[j] * gain;
+    if (a > magnitudes[j]) {
+      magnitudes[j] = a;
+      phases[j] = phase[j] + turn;
+      StoreRotatedPair(rotated + 2 * j, pairs[2 * j], pairs[2 * j + 1], c, s);
+    }
+  }
+}
+
 // MoveLouderPairList's moves in their order, each made by the build's own move of one region
 // (a later move meets the magnitudes that the earlier ones left).
 template <typename Move>
-inline void EachLouderMove(Move move, double* magnitudes, double* phases, double* re, double* im,
-                           const float* magnitude, const float* phase, const float* pairs, const int32_t* moves,
-                           const double* levels, const double* turns, const double* cosines, const double* sines,
-                           int32_t count) {
+inline void EachLouderMove(Move move, double* magnitudes, double* phases, float* rotated, const float* magnitude,
+                           const float* phase, const float* pairs, const int32_t* moves, const double* levels,
+                           const double* turns, const double* cosines, const double* sines, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t t = moves[3 * i];
-    const int32_t s = moves[3 * i + 1];
+    const std::ptrdiff_t t = moves[3 * i];
+    const std::ptrdiff_t s = moves[3 * i + 1];
     const double level = levels[i];
-    move(magnitudes + t, phases + t, re + t, im + t, magnitude + s, phase + s, pairs + 2 * s, level, turns[i],
+    move(magnitudes + t, phases + t, rotated + 2 * t, magnitude + s, phase + s, pairs + 2 * s, level, turns[i],
          level * cosines[i], level * sines[i], moves[3 * i + 2]);
   }
 }
 
-// AddTakenPairs' bins from k on.
-inline void AddTakenPairsTail(float* pairs, const double* magnitudes, const double* re, const double* im, int32_t k,
-                              int32_t n) {
+// AddTakenPairs' bins from k on (the rotated pairs read as bytes, as they are stored).
+inline void AddTakenPairsTail(float* pairs, const double* magnitudes, const float* rotated, int32_t k, int32_t n) {
   for (; k < n; ++k) {
+    float both[2];
+    std::memcpy(both, rotated + 2 * k, sizeof(both));
     const bool taken = magnitudes[k] > 0;
-    pairs[2 * k] += static_cast<float>(taken ? re[k] : 0.0);
-    pairs[2 * k + 1] += static_cast<float>(taken ? im[k] : 0.0);
+    pairs[2 * k] += taken ? both[0] : 0.0f;
+    pairs[2 * k + 1] += taken ? both[1] : 0.0f;
   }
 }
 

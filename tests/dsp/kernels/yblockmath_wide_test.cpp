@@ -189,9 +189,8 @@ const widetest::WideCase kCases[] = {
                [](auto kernel, Arena& m, const Call& c) {
                  float* pairs = Pairs(m, c);
                  const double* magnitudes = Inputs<double>(m, c, -1.0, 1.0, -1.0, 1.0);
-                 const double* re = Inputs<double>(m, c, -1e30, 1e30, -2.0, 2.0);
-                 const double* im = Inputs<double>(m, c, -1e30, 1e30, -2.0, 2.0);
-                 kernel(pairs, magnitudes, re, im, c.n);
+                 const float* rotated = Pairs(m, c);
+                 kernel(pairs, magnitudes, rotated, c.n);
                }),
     // A frame's moves of every length up to the block's (the short ones through the narrower
     // steps), over bins that earlier moves took too, so that later moves meet what those left.
@@ -210,8 +209,9 @@ const widetest::WideCase kCases[] = {
                  const double* turns = m.Block<double>(count, Fill::Noise, -4.0, 4.0);
                  const double* cosines = m.Block<double>(count, Fill::Noise, -1.0, 1.0);
                  const double* sines = m.Block<double>(count, Fill::Noise, -1.0, 1.0);
-                 kernel(b.magnitudes, b.phases, b.re, b.im, b.magnitude, b.phase, b.pairs, moves, levels, turns,
-                        cosines, sines, count);
+                 float* rotated = m.Block<float>(2 * c.n, Fill::Noise, -1.0, 1.0);
+                 kernel(b.magnitudes, b.phases, rotated, b.magnitude, b.phase, b.pairs, moves, levels, turns, cosines,
+                        sines, count);
                }),
     // Frames overlap-added one after another at hops from one sample to the whole frame, with
     // and without the gain and the window, specials among the frames' samples in variant 0.
