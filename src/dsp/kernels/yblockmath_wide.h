@@ -868,12 +868,42 @@ void OverlapAddFrame(float* accumulator, float* data, const float* window, int32
   const bool scaled = gain != 1.0f;
   const L::V g = L::Set(gain);
   int32_t i = 0;
-  for (; i + W <= n; i += W) {
-    L::V v = L::Load(data + i);
-    if (scaled) v = L::Mul(v, g);
-    if (windowed != 0) v = L::Mul(v, L::Load(window + i));
-    L::Store(data + i, v);
-    L::Store(accumulator + i, L::Add(L::Load(accumulator + i + hop), v));
+  // One loop for each choice of gain and window, so that no test is left in the loop; two
+  // vectors a step, the accumulator loads of both ahead of their stores (each reads hop past
+  // where it writes, so the order changes no value).
+  const auto run = [&](auto withGain, auto withWindow) __attribute__((always_inline)) {
+    const auto frame = [&](int32_t at) __attribute__((always_inline)) {
+      L::V v = L::Load(data + at);
+      if constexpr (decltype(withGain)::value) v = L::Mul(v, g);
+      if constexpr (decltype(withWindow)::value) v = L::Mul(v, L::Load(window + at));
+      return v;
+    };
+    for (; i + 2 * W <= n; i += 2 * W) {
+      const L::V v0 = frame(i);
+      const L::V v1 = frame(i + W);
+      const L::V a0 = L::Load(accumulator + i + hop);
+      const L::V a1 = L::Load(accumulator + i + W + hop);
+      L::Store(data + i, v0);
+      L::Store(data + i + W, v1);
+      L::Store(accumulator + i, L::Add(a0, v0));
+      L::Store(accumulator + i + W, L::Add(a1, v1));
+    }
+    for (; i + W <= n; i += W) {
+      const L::V v = frame(i);
+      L::Store(data + i, v);
+      L::Store(accumulator + i, L::Add(L::Load(accumulator + i + hop), v));
+    }
+  };
+  if (scaled) {
+    if (windowed != 0) {
+      run(std::true_type{}, std::true_type{});
+    } else {
+      run(std::true_type{}, std::false_type{});
+    }
+  } else if (windowed != 0) {
+    run(std::false_type{}, std::true_type{});
+  } else {
+    run(std::false_type{}, std::false_type{});
   }
   OverlapAddFrameTail(accumulator, data, window, i, n, hop, gain, scaled, windowed);
 }
