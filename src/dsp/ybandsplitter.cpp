@@ -238,6 +238,14 @@ void YBinTransientBank::Process(float* level) {
   if (++position >= length) position = 0;
 }
 
+void YBinTransientBank::ProcessToLogs(float* level, float floor, float scale) {
+  if (length < 1 || binCount < 1) return;
+  if (position < 0 || position >= length) position = 0;
+  TransientRiseLogs(level, window.data + int64_t{position} * binCount, sum.data, held.data, binCount,
+                    reciprocalLength, rateFactor, threshold, decay, static_cast<double>(kLevelFloor), floor, scale);
+  if (++position >= length) position = 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // YSpectralSplitter
 
@@ -357,10 +365,13 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
       YVectorKernels::MovingAverage(work, level, bins, settings.smoothing, true);
       std::memcpy(level, work, sizeof(float) * static_cast<size_t>(bins));
     }
-    // In transient mode a bin's level becomes its held rise.
-    if (transient && c < detectors.count && detectors[c]->binCount == bins) detectors[c]->Process(level);
-    // Clipped from below (about -300 dB), to dB.
-    FlooredLogFloats(level, level, bins, kLevelFloor, kNepersToDb);
+    // In transient mode a bin's level becomes its held rise. Clipped from below (about -300
+    // dB), to dB: in the detectors' pass over the bins where they run.
+    if (transient && c < detectors.count && detectors[c]->binCount == bins) {
+      detectors[c]->ProcessToLogs(level, kLevelFloor, kNepersToDb);
+    } else {
+      FlooredLogFloats(level, level, bins, kLevelFloor, kNepersToDb);
+    }
     WriteBands(level, bins, c, outSpectra);
     if (!weighted) {
       for (int32_t d = 0; d < outputGroups; ++d) {

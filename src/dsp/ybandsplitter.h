@@ -117,6 +117,9 @@ struct YBinTransientBank {
   // rises, at most 1. A level that is not finite enters the ring as 0, so that a running sum
   // never becomes NaN for good.
   void Process(float* level);
+  // Process, then the floored logarithms of the held rises times scale in their place, as
+  // FlooredLogFloats(level, level, bins, floor, scale) gives them after it.
+  void ProcessToLogs(float* level, float floor, float scale);
 
   // The detection threshold for an averaging time in seconds, a polynomial fit.
   static double Threshold(double seconds);

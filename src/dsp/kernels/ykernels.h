@@ -56,7 +56,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 207;
+inline constexpr int32_t kSlotCount = 208;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;

@@ -178,7 +178,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(204), std::string("StraightGains"));
   EXPECT_EQ(kt::SlotName(205), std::string("PeakMoves"));
   EXPECT_EQ(kt::SlotName(206), std::string("LevelFollowerPowerPair"));
-  EXPECT_EQ(kt::SlotName(207), nullptr);
+  EXPECT_EQ(kt::SlotName(207), std::string("TransientRiseLogs"));
+  EXPECT_EQ(kt::SlotName(208), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
