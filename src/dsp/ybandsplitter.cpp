@@ -327,6 +327,37 @@ void YSpectralSplitter::Process(int32_t band, const float* const* inputs, float*
   }
 }
 
+bool YSpectralSplitter::ProcessBands(const float* const* inputs, float* const* outputs, int32_t outputStride,
+                                     int32_t count) {
+  constexpr int32_t kDirectRows = 64;
+  const int64_t rowCount = int64_t{outputGroups} * stride;
+  if (outputs == nullptr || count < 1 || outputGroups < 1 || channels < 1 || stride < channels ||
+      outputStride < channels || rowCount > kDirectRows) {
+    return false;
+  }
+  // An output that overlapped another would keep the samples of whichever the frames write
+  // last, where the calls of Process leave each band's own in it after the band's call.
+  float* targets[kDirectRows];
+  uintptr_t starts[kDirectRows];
+  int32_t given = 0;
+  const uintptr_t span = sizeof(float) * static_cast<size_t>(count);
+  std::fill(targets, targets + rowCount, nullptr);
+  for (int32_t d = 0; d < outputGroups; ++d) {
+    for (int32_t c = 0; c < channels; ++c) {
+      float* out = outputs[d * outputStride + c];
+      if (out == nullptr) return false;
+      const auto at = reinterpret_cast<uintptr_t>(out);
+      for (int32_t k = 0; k < given; ++k) {
+        if (at < starts[k] + span && starts[k] < at + span) return false;
+      }
+      starts[given++] = at;
+      targets[d * stride + c] = out;
+    }
+  }
+  YSTFTProcessor::Process(inputs, targets, count);
+  return true;
+}
+
 void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectra, int32_t n) {
   if (n < 2) {
     weightedOutputs = false;
