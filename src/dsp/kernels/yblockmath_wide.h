@@ -810,7 +810,8 @@ struct RiseLanes {
   // Bins from i to n: whole vectors, then the last bins through padded copies whose padding's
   // results are never stored.
   template <bool kFused>
-  void Rest(float* level, float* ring, double* sum, double* held, int32_t i, int32_t n) const {
+  __attribute__((always_inline)) void Rest(float* level, float* ring, double* sum, double* held, int32_t i,
+                                           int32_t n) const {
     for (; i + W <= n; i += W) {
       D::StoreFloats(level + i, Step<kFused>(level + i, ring + i, sum + i, held + i));
     }
@@ -852,34 +853,45 @@ void TransientRise(float* level, float* ring, double* sum, double* held, int32_t
   }
 }
 
-// The rises of two double vectors make one float vector whose logarithms follow at once. A
-// level the rise leaves is at most 1 and never NaN (a NaN held value is dropped as 0), so with
-// a floor within the normal floats every floored level lies in the range where
-// FlooredLogFloats takes the lanes' logarithm: no group goes to the runtime's, and the lanes
-// give its bits. The bins past the last whole float vector take the two passes, whose groups
-// of four start where the whole block's do.
+// The rises of a stretch of bins, then their logarithms while the stretch is still in the first
+// cache, each pass with its own chains side by side (one pass whose every vector waited on its
+// division, then on its logarithm, ran slower than the two). A level the rise leaves is at
+// most 1 and never NaN (a NaN held value is dropped as 0), so with a floor within the normal
+// floats every floored level lies in the range where FlooredLogFloats takes the lanes'
+// logarithm: the logarithms need no range test, and the lanes give its bits. Other floors and
+// the bins past the last whole stretch take the two passes, whose groups of four start where
+// the whole block's do.
 void TransientRiseLogs(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
                        double rateFactor, double threshold, double decay, double floor, float logFloor,
                        float logScale) {
   using F = FloatLanes;
-  constexpr int32_t W = RiseLanes::W;
+  constexpr int32_t V = F::kLanes;
+  constexpr int32_t kStretch = 16 * V;
   const RiseLanes lanes(reciprocalLength, rateFactor, threshold, decay, floor);
   int32_t i = 0;
   if (logFloor >= 1.17549435e-38f && logFloor <= 3.40282347e+38f) {
     const F::V floors = F::Set(logFloor);
     const F::V scales = F::Set(logScale);
-    const auto run = [&](auto fused) __attribute__((always_inline)) {
-      for (; i + 2 * W <= n; i += 2 * W) {
-        const auto low = lanes.Step<decltype(fused)::value>(level + i, ring + i, sum + i, held + i);
-        const auto high = lanes.Step<decltype(fused)::value>(level + i + W, ring + i + W, sum + i + W, held + i + W);
-        const F::V v = F::Max(floors, FloatRampLanes::ToFloats(low, high));
-        F::Store(level + i, F::Mul(BlockLogLanes<F>(v), scales));
-      }
+    const auto logOf = [&](const float* x) __attribute__((always_inline)) {
+      return F::Mul(BlockLogLanes<F>(F::Max(floors, F::Load(x))), scales);
     };
-    if (lanes.corrected) {
-      run(std::true_type{});
-    } else {
-      run(std::false_type{});
+    for (; i + kStretch <= n; i += kStretch) {
+      if (lanes.corrected) {
+        lanes.Rest<true>(level, ring, sum, held, i, i + kStretch);
+      } else {
+        lanes.Rest<false>(level, ring, sum, held, i, i + kStretch);
+      }
+      float* x = level + i;
+      for (int32_t k = 0; k < kStretch; k += 4 * V) {
+        const F::V y0 = logOf(x + k);
+        const F::V y1 = logOf(x + k + V);
+        const F::V y2 = logOf(x + k + 2 * V);
+        const F::V y3 = logOf(x + k + 3 * V);
+        F::Store(x + k, y0);
+        F::Store(x + k + V, y1);
+        F::Store(x + k + 2 * V, y2);
+        F::Store(x + k + 3 * V, y3);
+      }
     }
   }
   if (i < n) {
