@@ -238,6 +238,14 @@ void YBinTransientBank::Process(float* level) {
   if (++position >= length) position = 0;
 }
 
+void YBinTransientBank::ProcessToLogs(float* level, float floor, float scale) {
+  if (length < 1 || binCount < 1) return;
+  if (position < 0 || position >= length) position = 0;
+  TransientRiseLogs(level, window.data + int64_t{position} * binCount, sum.data, held.data, binCount,
+                    reciprocalLength, rateFactor, threshold, decay, static_cast<double>(kLevelFloor), floor, scale);
+  if (++position >= length) position = 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // YSpectralSplitter
 
@@ -319,6 +327,37 @@ void YSpectralSplitter::Process(int32_t band, const float* const* inputs, float*
   }
 }
 
+bool YSpectralSplitter::ProcessBands(const float* const* inputs, float* const* outputs, int32_t outputStride,
+                                     int32_t count) {
+  constexpr int32_t kDirectRows = 64;
+  const int64_t rowCount = int64_t{outputGroups} * stride;
+  if (outputs == nullptr || count < 1 || outputGroups < 1 || channels < 1 || stride < channels ||
+      outputStride < channels || rowCount > kDirectRows) {
+    return false;
+  }
+  // An output that overlapped another would keep the samples of whichever the frames write
+  // last, where the calls of Process leave each band's own in it after the band's call.
+  float* targets[kDirectRows];
+  uintptr_t starts[kDirectRows];
+  int32_t given = 0;
+  const uintptr_t span = sizeof(float) * static_cast<size_t>(count);
+  std::fill(targets, targets + rowCount, nullptr);
+  for (int32_t d = 0; d < outputGroups; ++d) {
+    for (int32_t c = 0; c < channels; ++c) {
+      float* out = outputs[d * outputStride + c];
+      if (out == nullptr) return false;
+      const auto at = reinterpret_cast<uintptr_t>(out);
+      for (int32_t k = 0; k < given; ++k) {
+        if (at < starts[k] + span && starts[k] < at + span) return false;
+      }
+      starts[given++] = at;
+      targets[d * stride + c] = out;
+    }
+  }
+  YSTFTProcessor::Process(inputs, targets, count);
+  return true;
+}
+
 void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectra, int32_t n) {
   if (n < 2) {
     weightedOutputs = false;
@@ -357,10 +396,13 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
       YVectorKernels::MovingAverage(work, level, bins, settings.smoothing, true);
       std::memcpy(level, work, sizeof(float) * static_cast<size_t>(bins));
     }
-    // In transient mode a bin's level becomes its held rise.
-    if (transient && c < detectors.count && detectors[c]->binCount == bins) detectors[c]->Process(level);
-    // Clipped from below (about -300 dB), to dB.
-    FlooredLogFloats(level, level, bins, kLevelFloor, kNepersToDb);
+    // In transient mode a bin's level becomes its held rise. Clipped from below (about -300
+    // dB), to dB: in the detectors' pass over the bins where they run.
+    if (transient && c < detectors.count && detectors[c]->binCount == bins) {
+      detectors[c]->ProcessToLogs(level, kLevelFloor, kNepersToDb);
+    } else {
+      FlooredLogFloats(level, level, bins, kLevelFloor, kNepersToDb);
+    }
     WriteBands(level, bins, c, outSpectra);
     if (!weighted) {
       for (int32_t d = 0; d < outputGroups; ++d) {

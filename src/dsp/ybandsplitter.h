@@ -117,6 +117,9 @@ struct YBinTransientBank {
   // rises, at most 1. A level that is not finite enters the ring as 0, so that a running sum
   // never becomes NaN for good.
   void Process(float* level);
+  // Process, then the floored logarithms of the held rises times scale in their place, as
+  // FlooredLogFloats(level, level, bins, floor, scale) gives them after it.
+  void ProcessToLogs(float* level, float floor, float scale);
 
   // The detection threshold for an averaging time in seconds, a polynomial fit.
   static double Threshold(double seconds);
@@ -153,6 +156,12 @@ class YSpectralSplitter : public YSTFTProcessor {
   // rows to outputs[c] for each channel c. inputs[c] are the channels' input samples. A band
   // outside 0 .. B-1, or samples beyond what band 0 produced, come out as silence.
   void Process(int32_t band, const float* const* inputs, float* const* outputs, int32_t count);
+  // Every band's block in one call, the frames writing band d's channel c straight into
+  // outputs[d x outputStride + c], without the rows the calls of Process copy from: the same
+  // samples as Process for every band in turn. Returns false, and does nothing, unless every
+  // one of those outputs is given, no two of them overlap and the layout fits; Process for
+  // every band is then the way.
+  bool ProcessBands(const float* const* inputs, float* const* outputs, int32_t outputStride, int32_t count);
 
   void OnFrame(float* const* inSpectra, float* const* outSpectra, int32_t n) override;
 

@@ -598,6 +598,13 @@ void TransientRise(float* level, float* ring, double* sum, double* held, int32_t
   }
 }
 
+void TransientRiseLogs(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                       double rateFactor, double threshold, double decay, double floor, float logFloor,
+                       float logScale) {
+  TransientRise(level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor);
+  FlooredLogFloats(level, level, n, logFloor, logScale);
+}
+
 void MultiplyPackedSpectraDouble(double* x, const double* h, int32_t n) {
   if (n < 1) return;
   x[0] *= h[0];
@@ -928,4 +935,11 @@ void MultiplyPackedSpectraDouble(double* x, const double* h, int32_t n) {
 void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
                    double rateFactor, double threshold, double decay, double floor) {
   YVectorKernels::TransientRise(level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor);
+}
+
+void TransientRiseLogs(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                       double rateFactor, double threshold, double decay, double floor, float logFloor,
+                       float logScale) {
+  YVectorKernels::TransientRiseLogs(level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor,
+                                    logFloor, logScale);
 }

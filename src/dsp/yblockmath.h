@@ -143,6 +143,11 @@ void BandShareRows(float* const* rows, const float* levelDb, const double* upper
 // is NaN), and level[k] becomes min(held, 1). Each width gives the baseline's bits.
 void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
                    double rateFactor, double threshold, double decay, double floor);
+// TransientRise, then FlooredLogFloats(level, level, n, logFloor, logScale), in one pass over
+// the bins where the wide builds can: the same bits as the two calls.
+void TransientRiseLogs(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                       double rateFactor, double threshold, double decay, double floor, float logFloor,
+                       float logScale);
 // x times h, both spectra of 2n doubles in the packed layout of a real transform (x[0] and
 // x[1] the real values at 0 and at the Nyquist frequency, then bins 1 .. n - 1 as (re, im)
 // pairs): the first two element by element, each bin by the complex product (re = a c - b d,

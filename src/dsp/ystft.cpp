@@ -48,6 +48,13 @@ void CopyOrZero(float* destination, const float* source, int32_t n) {
   }
 }
 
+// CopyOrZero of n samples into a ring of size samples from place at (0 <= at < size, n <= size).
+void CopyIntoRing(float* ring, int32_t size, int32_t at, const float* source, int32_t n) {
+  const int32_t first = std::min(n, size - at);
+  CopyOrZero(ring + at, source, first);
+  CopyOrZero(ring, source != nullptr ? source + first : nullptr, n - first);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -198,6 +205,7 @@ bool YSTFTProcessor::IsLaidOut() const {
 
 void YSTFTProcessor::Reset() {
   YFFTFrameBase::Reset();
+  frameStart = 0;
   Zero(inputFrameStorage);
   Zero(outputAccumulatorStorage);
   std::fill(silentFrames.begin(), silentFrames.end(), 0);
@@ -229,14 +237,16 @@ void YSTFTProcessor::Process(const float* const* inputs, float* const* outputs, 
   const int32_t kept = keptSamples;
   const int32_t hop = n - kept;
   const float* w = window.coefficients.data;
+  if (frameStart < 0 || frameStart >= n) frameStart = 0;
   int32_t done = 0;
   while (done < count) {
     const int32_t take = std::min(count - done, n - fill);
+    const int32_t at = frameStart + fill < n ? frameStart + fill : frameStart + fill - n;
     for (int32_t g = 0; g < inputGroups; ++g) {
       for (int32_t c = 0; c < channels; ++c) {
         const int32_t index = g * stride + c;
         const float* source = inputs != nullptr ? inputs[index] : nullptr;
-        CopyOrZero(inputFrames[index] + fill, source != nullptr ? source + done : nullptr, take);
+        CopyIntoRing(inputFrames[index], n, at, source != nullptr ? source + done : nullptr, take);
       }
     }
     if (outputs != nullptr) {
@@ -262,8 +272,10 @@ void YSTFTProcessor::Process(const float* const* inputs, float* const* outputs, 
         const float* frame = inputFrames[index];
         float* spectrum = inputSpectra[index];
         // The windowed frame through the wide product (times a gain of 1, which keeps every
-        // product's bits).
-        YVectorKernels::MultiplyScaled(spectrum, frame, w, n, 1.0f);
+        // product's bits), in the ring's two runs: each product is the same one either way.
+        const int32_t s = frameStart;
+        YVectorKernels::MultiplyScaled(spectrum, frame + s, w, n - s, 1.0f);
+        if (s > 0) YVectorKernels::MultiplyScaled(spectrum + (n - s), frame, w + (n - s), s, 1.0f);
         fft.Forward(spectrum);
       }
     }
@@ -302,12 +314,8 @@ void YSTFTProcessor::Process(const float* const* inputs, float* const* outputs, 
       }
     }
     outputPosition -= hop;
-    for (int32_t g = 0; g < inputGroups; ++g) {
-      for (int32_t c = 0; c < channels; ++c) {
-        float* frame = inputFrames[g * stride + c];
-        MoveBytesDown(frame, frame + hop, sizeof(float) * static_cast<size_t>(kept));
-      }
-    }
+    // The next frame starts H samples on; its first K samples are where they were.
+    frameStart = frameStart + hop < n ? frameStart + hop : frameStart + hop - n;
     fill = kept;
   }
 }

@@ -735,6 +735,12 @@ void YCrossover::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) 
       // latency to be the full synthesis again, and fades in over them.
       const uint64_t bands = bandCount < 64 ? (uint64_t{1} << bandCount) - 1 : ~uint64_t{0};
       splitter.silentGroups = unheardOutputs & bands;
+      // The frames write every band's buses themselves where they can; a muted band's are
+      // cleared after them.
+      if (splitter.outputGroups == bandCount && splitter.ProcessBands(inputs, outputs, ChannelStride, n)) {
+        for (int32_t k = 0; k < bandCount; ++k) ApplyBandGain(k, outputs, n);
+        return;
+      }
       for (int32_t k = 0; k < bandCount; ++k) {
         // Band 0 runs the frames; a muted band 0 still drives the split of the others.
         if (k == 0 || Mute[k] == 0) {

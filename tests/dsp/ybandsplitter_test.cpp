@@ -390,6 +390,36 @@ TEST(YSpectralSplitterTest, BandZeroInTheInputsArraysGivesTheSameStreams) {
       EXPECT_EQ(shared[ch], expected.bands[0][ch]) << "band 0, channel " << ch;
       for (int32_t d = 1; d < c.bands; ++d) EXPECT_EQ(others[d][ch], expected.bands[d][ch]) << "band " << d;
     }
+
+    // All bands in one call, band 0 again in the inputs' arrays, the buses a stride of three
+    // apart as a module's are: the same streams. Two buses that overlap are refused.
+    YSpectralSplitter atOnce;
+    atOnce.Configure(MakeSettings(c));
+    shared = input;
+    for (auto& band : others) {
+      for (auto& channel : band) std::fill(channel.begin(), channel.end(), -9.0f);
+    }
+    constexpr int32_t kBusStride = 3;
+    std::vector<float*> buses(static_cast<size_t>(c.bands * kBusStride), nullptr);
+    at = 0;
+    for (int32_t block : blocks) {
+      for (int32_t ch = 0; ch < c.channels; ++ch) in[ch] = shared[ch].data() + at;
+      for (int32_t d = 0; d < c.bands; ++d) {
+        for (int32_t ch = 0; ch < c.channels; ++ch) {
+          buses[d * kBusStride + ch] = d == 0 ? shared[ch].data() + at : others[d][ch].data() + at;
+        }
+      }
+      ASSERT_TRUE(atOnce.ProcessBands(in.data(), buses.data(), kBusStride, block));
+      at += static_cast<size_t>(block);
+    }
+    for (int32_t ch = 0; ch < c.channels; ++ch) {
+      EXPECT_EQ(shared[ch], expected.bands[0][ch]) << "at once, band 0, channel " << ch;
+      for (int32_t d = 1; d < c.bands; ++d) {
+        EXPECT_EQ(others[d][ch], expected.bands[d][ch]) << "at once, band " << d;
+      }
+    }
+    buses[kBusStride] = buses[0] + 1;
+    EXPECT_FALSE(atOnce.ProcessBands(in.data(), buses.data(), kBusStride, 2));
   }
 }
 

@@ -2,6 +2,7 @@
 // stereo splits, mute flags and rates from 8 kHz to 192 kHz.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "module_rig.h"
@@ -245,7 +246,9 @@ TEST(YCrossover, MuteGainAndStoredFlags) {
 
 TEST(YCrossover, InPlaceEqualsOutOfPlace) {
   const int32_t n = 300;
-  for (int32_t type : {0, 2, 4, 6}) {
+  // The spectral types (level and transient) see ten blocks, enough for their frame of latency
+  // to pass.
+  for (int32_t type : {0, 2, 4, 6, 7, 8}) {
     CrossoverRig a(3), b(3);
     a.Type(type);
     b.Type(type);
@@ -254,10 +257,16 @@ TEST(YCrossover, InPlaceEqualsOutOfPlace) {
       in[0][i] = std::sin(0.3f * i);
       in[1][i] = std::sin(0.01f * i);
     }
-    shared[0] = in[0];
-    shared[1] = in[1];
-    a.Process(in.Get(), out.Get(), n);
-    b.Process(shared.Get(), shared.Get(), n);
+    const int32_t blocks = type >= 7 ? 10 : 1;
+    for (int32_t block = 0; block < blocks; ++block) {
+      shared[0] = in[0];
+      shared[1] = in[1];
+      a.Process(in.Get(), out.Get(), n);
+      b.Process(shared.Get(), shared.Get(), n);
+    }
+    if (type >= 7) {
+      EXPECT_TRUE(std::any_of(out[2].begin(), out[2].end(), [](float v) { return v != 0.0f; })) << type;
+    }
     for (int c = 0; c < 6; ++c) EXPECT_EQ(shared[c], out[c]) << type << " " << c;
   }
 }

@@ -748,61 +748,74 @@ void BandShares(float* gains, const float* levelDb, const double* upper, const d
   BandShareRows(rows, levelDb, upper, lower, n, bandCount, slope, scale);
 }
 
+namespace {
+
 // The steps of the baseline's loop, lane for lane: std::max(a, b) and std::min(a, b) ("a < b ?
 // b : a", "b < a ? b : a") as the maximum and minimum instructions with b first, which return
 // the second operand for NaN as the selections do; a selection of 0 is a mask. Under the
 // denormal flags such an instruction returns a denormal operand as 0 where a selection keeps
 // its bits: that operand is a held value or rise, which then meets a floor above the denormals
 // and becomes 0 either way.
-void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
-                   double rateFactor, double threshold, double decay, double floor) {
+struct RiseLanes {
   using D = DoubleLanes;
-  constexpr int32_t W = D::kLanes;
-  const D::V tiny = D::Set(1e-8);
-  const D::V one = D::Set(1.0);
-  const D::V scale = D::Set(reciprocalLength);
-  const D::V largest = D::Set(3.4028234663852886e+38);
-  const D::V thresholds = D::Set(threshold);
-  const D::V inverse = D::Set(1.0 / threshold);
-  // The rise's quotient by the threshold without a second division: with y the rounded
-  // reciprocal of the threshold t and q the rounded product y c, the remainder c - q t is exact
-  // in one fused step, and q + (c - q t) y rounded is the rounded quotient c / t (Markstein's
-  // theorem) as long as no step leaves the normal range. A rising lane's dividend lies between
-  // 2^-52 times a positive rate factor and the threshold (or is the threshold), so factors
-  // within 2^+-400 keep every step normal; the quotients of the lanes that do not rise are
-  // masked away. Other factors take the division.
-  const auto moderate = [](double v) {
-    return std::fabs(v) >= 0x1p-400 && std::fabs(v) <= 0x1p400;
-  };
-  const bool corrected = moderate(threshold) && rateFactor >= 0x1p-400 && rateFactor <= 0x1p400;
-  const auto step = [&](auto fused, float* l, float* r, double* s, double* h) {
+  static constexpr int32_t W = D::kLanes;
+
+  RiseLanes(double reciprocalLength, double rateFactor, double threshold, double decayFactor, double floorLevel)
+      : scale(D::Set(reciprocalLength)),
+        thresholds(D::Set(threshold)),
+        inverse(D::Set(1.0 / threshold)),
+        rate(D::Set(rateFactor)),
+        decay(D::Set(decayFactor)),
+        floor(D::Set(floorLevel)) {
+    // The rise's quotient by the threshold without a second division: with y the rounded
+    // reciprocal of the threshold t and q the rounded product y c, the remainder c - q t is
+    // exact in one fused step, and q + (c - q t) y rounded is the rounded quotient c / t
+    // (Markstein's theorem) as long as no step leaves the normal range. A rising lane's
+    // dividend lies between 2^-52 times a positive rate factor and the threshold (or is the
+    // threshold), so factors within 2^+-400 keep every step normal; the quotients of the lanes
+    // that do not rise are masked away. Other factors take the division.
+    const auto moderate = [](double v) { return std::fabs(v) >= 0x1p-400 && std::fabs(v) <= 0x1p400; };
+    corrected = moderate(threshold) && rateFactor >= 0x1p-400 && rateFactor <= 0x1p400;
+  }
+
+  // One vector of bins: the ring, the sum and the held value move on, and min(held, 1) comes
+  // back for the level.
+  template <bool kFused>
+  __attribute__((always_inline)) D::V Step(const float* l, float* r, double* s, double* h) const {
+    const D::V tiny = D::Set(1e-8);
+    const D::V one = D::Set(1.0);
     const D::V in = D::LoadFloats(l);
-    const D::V x = D::And(D::GreaterEqual(largest, D::Abs(in)), in);
+    const D::V x = D::And(D::GreaterEqual(D::Set(3.4028234663852886e+38), D::Abs(in)), in);
     const D::V oldMean = D::Max(tiny, D::Mul(D::Load(s), scale));
     const D::V total = D::Add(D::Load(s), D::Sub(x, D::LoadFloats(r)));
     D::Store(s, total);
     D::StoreFloats(r, x);
     const D::V ratio = D::Div(D::Max(tiny, D::Mul(total, scale)), oldMean);
-    const D::V excess = D::Mul(D::Sub(ratio, one), D::Set(rateFactor));
+    const D::V excess = D::Mul(D::Sub(ratio, one), rate);
     const D::V capped = D::Min(thresholds, excess);
     D::V quotient;
-    if constexpr (decltype(fused)::value) {
+    if constexpr (kFused) {
       const D::V q = D::Mul(capped, inverse);
       quotient = D::MulAdd(D::NegMulAdd(q, thresholds, capped), inverse, q);
     } else {
       quotient = D::Div(capped, thresholds);
     }
     const D::V rise = D::And(D::Greater(ratio, one), quotient);
-    const D::V kept = D::Max(rise, D::Mul(D::Load(h), D::Set(decay)));
-    const D::V live = D::And(D::GreaterEqual(kept, D::Set(floor)), kept);
+    const D::V kept = D::Max(rise, D::Mul(D::Load(h), decay));
+    const D::V live = D::And(D::GreaterEqual(kept, floor), kept);
     D::Store(h, live);
-    D::StoreFloats(l, D::Min(one, live));
-  };
-  const auto run = [&](auto fused) {
-    int32_t i = 0;
-    for (; i + W <= n; i += W) step(fused, level + i, ring + i, sum + i, held + i);
+    return D::Min(one, live);
+  }
+
+  // Bins from i to n: whole vectors, then the last bins through padded copies whose padding's
+  // results are never stored.
+  template <bool kFused>
+  __attribute__((always_inline)) void Rest(float* level, float* ring, double* sum, double* held, int32_t i,
+                                           int32_t n) const {
+    for (; i + W <= n; i += W) {
+      D::StoreFloats(level + i, Step<kFused>(level + i, ring + i, sum + i, held + i));
+    }
     if (i < n) {
-      // The last bins through padded copies; the padding's results are never stored.
       alignas(64) float l[W] = {};
       alignas(64) float r[W] = {};
       alignas(64) double s[W] = {};
@@ -814,7 +827,7 @@ void TransientRise(float* level, float* ring, double* sum, double* held, int32_t
         s[k] = sum[i + k];
         h[k] = held[i + k];
       }
-      step(fused, l, r, s, h);
+      D::StoreFloats(l, Step<kFused>(l, r, s, h));
       for (int32_t k = 0; k < rest; ++k) {
         level[i + k] = l[k];
         ring[i + k] = r[k];
@@ -822,11 +835,72 @@ void TransientRise(float* level, float* ring, double* sum, double* held, int32_t
         held[i + k] = h[k];
       }
     }
-  };
-  if (corrected) {
-    run(std::true_type{});
+  }
+
+  D::V scale, thresholds, inverse, rate, decay, floor;
+  bool corrected = false;
+};
+
+}  // namespace
+
+void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                   double rateFactor, double threshold, double decay, double floor) {
+  const RiseLanes lanes(reciprocalLength, rateFactor, threshold, decay, floor);
+  if (lanes.corrected) {
+    lanes.Rest<true>(level, ring, sum, held, 0, n);
   } else {
-    run(std::false_type{});
+    lanes.Rest<false>(level, ring, sum, held, 0, n);
+  }
+}
+
+// The rises of a stretch of bins, then their logarithms while the stretch is still in the first
+// cache, each pass with its own chains side by side (one pass whose every vector waited on its
+// division, then on its logarithm, ran slower than the two). A level the rise leaves is at
+// most 1 and never NaN (a NaN held value is dropped as 0), so with a floor within the normal
+// floats every floored level lies in the range where FlooredLogFloats takes the lanes'
+// logarithm: the logarithms need no range test, and the lanes give its bits. Other floors and
+// the bins past the last whole stretch take the two passes, whose groups of four start where
+// the whole block's do.
+void TransientRiseLogs(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
+                       double rateFactor, double threshold, double decay, double floor, float logFloor,
+                       float logScale) {
+  using F = FloatLanes;
+  constexpr int32_t V = F::kLanes;
+  constexpr int32_t kStretch = 16 * V;
+  const RiseLanes lanes(reciprocalLength, rateFactor, threshold, decay, floor);
+  int32_t i = 0;
+  if (logFloor >= 1.17549435e-38f && logFloor <= 3.40282347e+38f) {
+    const F::V floors = F::Set(logFloor);
+    const F::V scales = F::Set(logScale);
+    const auto logOf = [&](const float* x) __attribute__((always_inline)) {
+      return F::Mul(BlockLogLanes<F>(F::Max(floors, F::Load(x))), scales);
+    };
+    for (; i + kStretch <= n; i += kStretch) {
+      if (lanes.corrected) {
+        lanes.Rest<true>(level, ring, sum, held, i, i + kStretch);
+      } else {
+        lanes.Rest<false>(level, ring, sum, held, i, i + kStretch);
+      }
+      float* x = level + i;
+      for (int32_t k = 0; k < kStretch; k += 4 * V) {
+        const F::V y0 = logOf(x + k);
+        const F::V y1 = logOf(x + k + V);
+        const F::V y2 = logOf(x + k + 2 * V);
+        const F::V y3 = logOf(x + k + 3 * V);
+        F::Store(x + k, y0);
+        F::Store(x + k + V, y1);
+        F::Store(x + k + 2 * V, y2);
+        F::Store(x + k + 3 * V, y3);
+      }
+    }
+  }
+  if (i < n) {
+    if (lanes.corrected) {
+      lanes.Rest<true>(level, ring, sum, held, i, n);
+    } else {
+      lanes.Rest<false>(level, ring, sum, held, i, n);
+    }
+    FlooredLogFloats(level + i, level + i, n - i, logFloor, logScale);
   }
 }
 
@@ -868,12 +942,42 @@ void OverlapAddFrame(float* accumulator, float* data, const float* window, int32
   const bool scaled = gain != 1.0f;
   const L::V g = L::Set(gain);
   int32_t i = 0;
-  for (; i + W <= n; i += W) {
-    L::V v = L::Load(data + i);
-    if (scaled) v = L::Mul(v, g);
-    if (windowed != 0) v = L::Mul(v, L::Load(window + i));
-    L::Store(data + i, v);
-    L::Store(accumulator + i, L::Add(L::Load(accumulator + i + hop), v));
+  // One loop for each choice of gain and window, so that no test is left in the loop; two
+  // vectors a step, the accumulator loads of both ahead of their stores (each reads hop past
+  // where it writes, so the order changes no value).
+  const auto run = [&](auto withGain, auto withWindow) __attribute__((always_inline)) {
+    const auto frame = [&](int32_t at) __attribute__((always_inline)) {
+      L::V v = L::Load(data + at);
+      if constexpr (decltype(withGain)::value) v = L::Mul(v, g);
+      if constexpr (decltype(withWindow)::value) v = L::Mul(v, L::Load(window + at));
+      return v;
+    };
+    for (; i + 2 * W <= n; i += 2 * W) {
+      const L::V v0 = frame(i);
+      const L::V v1 = frame(i + W);
+      const L::V a0 = L::Load(accumulator + i + hop);
+      const L::V a1 = L::Load(accumulator + i + W + hop);
+      L::Store(data + i, v0);
+      L::Store(data + i + W, v1);
+      L::Store(accumulator + i, L::Add(a0, v0));
+      L::Store(accumulator + i + W, L::Add(a1, v1));
+    }
+    for (; i + W <= n; i += W) {
+      const L::V v = frame(i);
+      L::Store(data + i, v);
+      L::Store(accumulator + i, L::Add(L::Load(accumulator + i + hop), v));
+    }
+  };
+  if (scaled) {
+    if (windowed != 0) {
+      run(std::true_type{}, std::true_type{});
+    } else {
+      run(std::true_type{}, std::false_type{});
+    }
+  } else if (windowed != 0) {
+    run(std::false_type{}, std::true_type{});
+  } else {
+    run(std::false_type{}, std::false_type{});
   }
   OverlapAddFrameTail(accumulator, data, window, i, n, hop, gain, scaled, windowed);
 }

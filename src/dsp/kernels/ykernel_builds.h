@@ -212,6 +212,7 @@
   X(BandShares) \
   X(BandShareRows) \
   X(TransientRise) \
+  X(TransientRiseLogs) \
   /* the spectrum product of the double-precision FFT convolution */ \
   X(MultiplyPackedSpectraDouble) \
   /* the output clip with its peak meter */ \

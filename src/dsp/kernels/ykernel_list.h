@@ -320,5 +320,7 @@ using YPeakMapping = double (*)(void* context, double frequency);
   X(210, WidenClearingPlain, bool, (double* out, double* cleared, const float* x, const float* m, int32_t n), (out, cleared, x, m, n)) \
   /* the phase-vocoder frequency of each of the count bins peaks[i] into frequency[peaks[i]] from its phase and previous phase, */ \
   /* as the pitch detector's BinFrequencies forms it (the peaks distinct) */ \
-  X(211, PeakFrequencies, void, (double* frequency, const double* previous, const float* phase, const int32_t* peaks, int32_t count, double advance, double binWidth), (frequency, previous, phase, peaks, count, advance, binWidth))
+  X(211, PeakFrequencies, void, (double* frequency, const double* previous, const float* phase, const int32_t* peaks, int32_t count, double advance, double binWidth), (frequency, previous, phase, peaks, count, advance, binWidth)) \
+  /* TransientRise, then FlooredLogFloats of the levels it leaves (level in place, floor logFloor, scale logScale) */ \
+  X(212, TransientRiseLogs, void, (float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength, double rateFactor, double threshold, double decay, double floor, float logFloor, float logScale), (level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor, logFloor, logScale))
 // clang-format on

@@ -348,6 +348,21 @@ const widetest::WideCase kCases[] = {
                    kernel(level, ring, sum, held, c.n, 1.0 / 6, 0.068, threshold, 1e-20, 1e-15);
                  }
                }),
+    // The same rises with their floored logarithms, at floors of 1e-15 and the largest float
+    // (the fused pass) and of 0 and a denormal (the two passes, 0's logarithm the runtime's).
+    YWIDE_CASE(TransientRiseLogs, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 for (double threshold : {0.0039, 0.0}) {
+                   for (float floor : {1e-15f, 3.40282347e+38f, 0.0f, 1e-40f}) {
+                     float* level = Inputs<float>(m, c, -1.0, 4.0, 0.0, 4.0);
+                     float* ring = m.Block<float>(c.n, Fill::Noise, 0.0, 2.0);
+                     double* sum = m.Block<double>(c.n, Fill::Noise, 0.0, 12.0);
+                     double* held = m.Block<double>(c.n, Fill::Noise, 0.0, 1.5);
+                     kernel(level, ring, sum, held, c.n, 1.0 / 6, 0.068, threshold, 0.967, 1e-15, floor, 8.68588924f);
+                     kernel(level, ring, sum, held, c.n, 1.0 / 6, 0.068, threshold, 1e-20, 1e-15, floor, 8.68588924f);
+                   }
+                 }
+               }),
     // Spectra of every size, with specials among them in variant 0.
     YWIDE_CASE(MultiplyPackedSpectraDouble, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {

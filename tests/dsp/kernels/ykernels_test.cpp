@@ -188,7 +188,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(209), std::string("RoughLagSums"));
   EXPECT_EQ(kt::SlotName(210), std::string("WidenClearingPlain"));
   EXPECT_EQ(kt::SlotName(211), std::string("PeakFrequencies"));
-  EXPECT_EQ(kt::SlotName(212), nullptr);
+  EXPECT_EQ(kt::SlotName(212), std::string("TransientRiseLogs"));
+  EXPECT_EQ(kt::SlotName(213), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
