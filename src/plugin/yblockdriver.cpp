@@ -202,7 +202,7 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTranspor
   const int32_t grid = std::max(ModulationSubBlockSize, 1);
   const int32_t phase = WrapToGrid(ModulationGridPhase, grid);
   if (GridSubBlocks && grid - phase < n) return false;
-  if (!ychannelmodes::KeepsBlock(*this)) return false;
+  if (!ychannelmodes::KeepsBlock(*this, true)) return false;
   const int32_t stride = ChannelStride;
   const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
   const int32_t processed = std::min(ProcessChannelCount, stride);
