@@ -422,6 +422,10 @@ class YAudioPlugin : public YAudioPluginBase {
   // nothing, when it needs one of them.
   // Inline, defined beside its one caller.
   inline bool ProcessPlainBlock(float** inputs, float** outputs, int32_t sampleCount);
+  // The bus channels past the processed ones, passed through their bypass lines.
+  void PassUnprocessedChannels(float** inputs, float** outputs, int32_t sampleCount);
+  // Every block that is not plain: the dry copy, oversampling, the sub-blocks and the end.
+  void ProcessFullBlock(float** inputs, float** outputs, int32_t sampleCount);
   // The end of every processed block, plain or not: the output stage on the outputs, then
   // the dry lines fed or the bypass crossfade mixed from the dry inputs.
   // Inline, defined beside its two callers.

@@ -587,8 +587,15 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         if (known && measure && std::isnan(plugin->clippedOutputPeak)) known = false;
         float peak = known ? plugin->clippedOutputPeak : measure ? 0.0f : std::numeric_limits<float>::quiet_NaN();
         // Two channels a call where both are there, in the channels' order: a clip alone
-        // passes a NaN peak, which comes back NaN.
-        for (int32_t bus = known ? 1 : 0; bus < outputBuses; ++bus) {
+        // passes a NaN peak, which comes back NaN. Nearly every module has one stereo output
+        // bus, whose pair is the one call without the walk.
+        const bool pair = !known && outputBuses == 1 && clipped == 2 && outputs[0] != nullptr &&
+                          outputs[1] != nullptr;
+        if (pair) {
+          const float pairPeak = ClipPairPeak(outputs[0], outputs[1], n, YAudioPlugin::kOutputClip, peak);
+          if (measure) peak = pairPeak;
+        }
+        for (int32_t bus = pair ? outputBuses : known ? 1 : 0; bus < outputBuses; ++bus) {
           float* const* channels = outputs + static_cast<std::ptrdiff_t>(bus) * stride;
           const bool measured = bus == 0 && measure;
           int32_t k = 0;

@@ -202,7 +202,7 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTranspor
   const int32_t grid = std::max(ModulationSubBlockSize, 1);
   const int32_t phase = WrapToGrid(ModulationGridPhase, grid);
   if (GridSubBlocks && grid - phase < n) return false;
-  if (!ychannelmodes::KeepsBlock(*this)) return false;
+  if (!ychannelmodes::KeepsBlock(*this, true)) return false;
   const int32_t stride = ChannelStride;
   const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
   const int32_t processed = std::min(ProcessChannelCount, stride);
@@ -238,10 +238,6 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   AdvanceTransport(*this, info);
   previousBlockLength = n;
   if (outputs == nullptr || n <= 0) return;
-  const int32_t stride = ChannelStride;
-  const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
-  const int32_t shared = std::min(inBuses, OutputBusCount);
-  const int32_t processed = std::min(ProcessChannelCount, stride);
 
   // The bypass state follows the switch; every change restarts the crossfade.
   const bool bypassed = Bypass.IsOn();
@@ -253,9 +249,30 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
 
   // The bus channels beyond the processed ones pass through, as late as the processed ones.
   // Nearly every module has none, and its buses are not walked.
+  const int32_t processed = std::min(ProcessChannelCount, ChannelStride);
+  if (BusChannelCount > processed && ChannelStride > processed) PassUnprocessedChannels(inputs, outputs, n);
+
+  if (bypassState && (!SmartBypass || (DryDelayLines.count == 0 && bypassRamp >= kRampComplete))) {
+    MixBypass(inputs, outputs, n, true);
+    // No sub-block runs: the arpeggiator's notes that sound end here.
+    ProcessArp(n);
+    return;
+  }
+
+  CheckModulatorsActive(n);
+  if (ProcessPlainBlock(inputs, outputs, n)) return;
+  ProcessFullBlock(inputs, outputs, n);
+}
+
+// Out of line, as is the full road below: the plain block of every nested module then runs in
+// a small frame, without the stack arrays and the registers that only these need.
+[[gnu::noinline]] void YAudioPlugin::PassUnprocessedChannels(float** inputs, float** outputs, int32_t n) {
+  const int32_t stride = ChannelStride;
+  const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
+  const int32_t shared = std::min(inBuses, OutputBusCount);
+  const int32_t processed = std::min(ProcessChannelCount, stride);
   int32_t line = 0;
-  const bool passing = BusChannelCount > processed && stride > processed;
-  for (int32_t bus = 0; passing && bus < OutputBusCount; ++bus) {
+  for (int32_t bus = 0; bus < OutputBusCount; ++bus) {
     for (int32_t k = processed; k < BusChannelCount && k < stride; ++k) {
       const std::ptrdiff_t slot = static_cast<std::ptrdiff_t>(bus) * stride + k;
       float* out = outputs[slot];
@@ -275,16 +292,12 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
       }
     }
   }
+}
 
-  if (bypassState && (!SmartBypass || (DryDelayLines.count == 0 && bypassRamp >= kRampComplete))) {
-    MixBypass(inputs, outputs, n, true);
-    // No sub-block runs: the arpeggiator's notes that sound end here.
-    ProcessArp(n);
-    return;
-  }
-
-  CheckModulatorsActive(n);
-  if (ProcessPlainBlock(inputs, outputs, n)) return;
+[[gnu::noinline]] void YAudioPlugin::ProcessFullBlock(float** inputs, float** outputs, int32_t n) {
+  const int32_t stride = ChannelStride;
+  const int32_t inBuses = inputs != nullptr ? InputBusCount : 0;
+  const int32_t processed = std::min(ProcessChannelCount, stride);
   // The output stage and the audition are off in nearly every module of a chain: their flags
   // are looked at here rather than in a call per module and block.
   if (AGCOn) ProcessOutputStageInput(inputs, n);

@@ -30,11 +30,26 @@ inline bool KeepsEveryChannel(const YAudioPlugin& plugin) {
   return true;
 }
 
-// YAudioPlugin::ChannelModeKeepsBlock.
-inline bool KeepsBlock(const YAudioPlugin& plugin) {
+// KeepsEveryChannel as the block driver asks it: the flags and volumes change only with a
+// set-up or a load, which count the surround settings' revision on, so the answer for the
+// same processed channels at the same revision is the one taken before.
+[[gnu::always_inline]] inline bool KeepsEveryChannelRemembered(const YAudioPlugin& plugin) {
+  const int32_t processed = plugin.ProcessChannelCount < plugin.ChannelStride ? plugin.ProcessChannelCount : plugin.ChannelStride;
+  const YSurroundSettings& surround = plugin.SurroundSettings;
+  YSurroundSettings::KeepMemo& memo = surround.keepMemo;
+  if (memo.channels == processed && memo.revision == surround.revision) return memo.keeps;
+  memo.keeps = KeepsEveryChannel(plugin);
+  memo.channels = processed;
+  memo.revision = surround.revision;
+  return memo.keeps;
+}
+
+// YAudioPlugin::ChannelModeKeepsBlock. The plain block, which asks on every block, takes the
+// remembered answer; the conversion and ChannelModeKeepsBlock read the arrays.
+[[gnu::always_inline]] inline bool KeepsBlock(const YAudioPlugin& plugin, bool remembered = false) {
   const int32_t mode = plugin.EffectiveChannelMode;
   // The multichannel modes first: every nested module's block asks in one of them.
-  if (mode >= kChannelModeSurround) return KeepsEveryChannel(plugin);
+  if (mode >= kChannelModeSurround) return remembered ? KeepsEveryChannelRemembered(plugin) : KeepsEveryChannel(plugin);
   const bool stereo = plugin.ProcessChannelCount == 2 && plugin.ChannelStride >= 2 && mode >= kChannelModeLeft &&
                       mode <= kChannelModeStereoZeroMono;
   return !stereo;

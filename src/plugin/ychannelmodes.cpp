@@ -73,6 +73,7 @@ void YSurroundSettings::Resize(int32_t channelCount) {
 void YSurroundSettings::RefreshWorkingCopy() {
   FillArray<uint8_t>(workingEnabled, channelsEnabled.GetCount(), 1);
   for (int32_t c = 0; c < channelsEnabled.GetCount(); ++c) workingEnabled[c] = channelsEnabled[c];
+  NoteChanged();
 }
 
 int32_t YSurroundSettings::GetAmbisonicsChannelCount() const {
@@ -122,6 +123,7 @@ void YAudioPlugin::ResolveChannelMode() {
     for (int32_t c = 0; c < ProcessChannelCount; ++c) enabled += SurroundSettings.IsWorkingEnabled(c) ? 1 : 0;
     if (enabled == 0) {
       if (SurroundSettings.workingEnabled.GetCount() > 0) SurroundSettings.workingEnabled[0] = 1;
+      SurroundSettings.NoteChanged();
       enabled = 1;
     }
     EnabledChannelCount = enabled;
@@ -402,11 +404,15 @@ void YAudioPlugin::StoreSurroundSettings(YSurroundSettings& surround, YArchive& 
   const YString volumeName("SurroundVolume");
   YXmlItem* volumes = item->GetOrAddSubItem(volumeName);
   YArchive child = archive.ForChild(volumes);
+  // A load that failed after its first volumes has changed those all the same.
+  const bool loading = !archive.IsStoring();
   try {
     StoreChannelVolumes(child, surround.channelVolumes, YString("Channel"), 0, 1.0);
   } catch (...) {
+    if (loading) surround.NoteChanged();
     if (volumes->attributes.count == 0 && volumes->subItems.count == 0) volumes->Delete();
     throw;
   }
+  if (loading) surround.NoteChanged();
   if (volumes->attributes.count == 0 && volumes->subItems.count == 0) volumes->Delete();
 }

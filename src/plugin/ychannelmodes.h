@@ -65,6 +65,20 @@ struct YSurroundSettings {
   YArray<double, 8> channelVolumes;
   int32_t ambisonicsOrder = 0;
   int32_t ambisonicsCustomChannels = kDefaultCustomChannels;
+
+  // Every change of the working flags or the volumes (the set-up's, a load's) counts one
+  // on, so that the answer the block driver remembers from them (see ychannelmodekeep.h)
+  // is asked again from the arrays.
+  void NoteChanged() { ++revision; }
+  uint32_t revision = 0;
+  // Whether the first `channels` channels were all enabled at unity at `revision`. Only the
+  // audio thread's block writes it.
+  struct KeepMemo {
+    int32_t channels = -1;
+    uint32_t revision = 0;
+    bool keeps = false;
+  };
+  mutable KeepMemo keepMemo;
 };
 
 // The channel pointers of one block while the channel mode has them converted: the arrays

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "automation_fixture.h"
 #include "fake_window.h"
+#include "io/yarchive.h"
 #include "test_host.h"
 
 using testhost::GainPlugin;
@@ -381,6 +383,70 @@ TEST(YBlockDriver, AMultichannelModuleNeverRunsOnInputsItsOutputsOverwrite) {
       for (int32_t i = 0; i < kN; ++i) {
         ASSERT_EQ(outs[0][i], dryLeft[i] * 0.5f) << block << " " << i;
         ASSERT_EQ(outs[1][i], dryRight[i] * 0.5f) << block << " " << i;
+      }
+    }
+  }
+}
+
+TEST(YBlockDriver, AMultichannelModuleTakesEachSurroundChangeFromTheNextBlock) {
+  // A block whose channels are all enabled at unity runs on the driver's arrays, an answer the
+  // driver keeps from block to block: every change of the volumes (a load) or of the enabled
+  // channels (a set-up) must send the next block through the conversion again.
+  constexpr int32_t kN = 64;
+  const std::vector<float> dryLeft = Ramp(kN, 0.001f), dryRight = Ramp(kN, -0.0007f);
+  RecordingHost host;
+  auto* plugin = new ProbePlugin(0.5f);
+  plugin->MaxChannelCount = 8;
+  plugin->ChannelMode = kChannelModeSurround;
+  host.AttachPlugin(plugin, YString("Host"));
+  host.SetSampleRate(kRate);
+  host.SetChannelCounts(2, 2);
+  host.UpdateChannelConfiguration(false);
+  plugin->Setup();
+  ASSERT_EQ(plugin->EffectiveChannelMode, kChannelModeSurround);
+  // A load of the volumes as another instance stored them.
+  const auto loadVolumes = [&](double right) {
+    YSurroundSettings stored;
+    stored.Resize(8);
+    stored.channelVolumes[1] = right;
+    YXmlItem tree;
+    YArchive save{YArchive::Storing, &tree};
+    plugin->StoreSurroundSettings(stored, save);
+    YArchive load{0, &tree};
+    plugin->StoreSurroundSettings(plugin->SurroundSettings, load);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    // Of each input in its output.
+    float leftGain;
+    float rightGain;
+  };
+  const Step steps[] = {
+      {"every channel at unity", [] {}, 0.5f, 0.5f},
+      {"the right volume loaded", [&] { loadVolumes(0.25); }, 0.5f, 0.125f},
+      {"unity loaded again", [&] { loadVolumes(1.0); }, 0.5f, 0.5f},
+      // The disabled channel passes dry (no latency here); the enabled one moves to the first
+      // place, which the module processes.
+      {"the left channel set up disabled",
+       [&] {
+         plugin->SurroundSettings.channelsEnabled[0] = 0;
+         plugin->Setup();
+       },
+       1.0f, 0.5f},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    std::vector<float> left = dryLeft, right = dryRight, outLeft(kN, 7.0f), outRight(kN, 7.0f);
+    float* ins[2] = {left.data(), right.data()};
+    float* outs[2] = {outLeft.data(), outRight.data()};
+    // Two blocks: the first after a change and one on the answer it left.
+    for (int32_t block = 0; block < 2; ++block) {
+      plugin->ProcessAudio_Locked(ins, outs, kN, host.GetTransport());
+      for (int32_t i = 0; i < kN; ++i) {
+        ASSERT_EQ(outLeft[i], dryLeft[i] * step.leftGain) << block << " " << i;
+        ASSERT_EQ(outRight[i], dryRight[i] * step.rightGain) << block << " " << i;
       }
     }
   }
