@@ -697,6 +697,26 @@ void MoveLouderBins(double* magnitudes, double* phases, const float* magnitude, 
   }
 }
 
+// yes where the mask is set, no elsewhere.
+static inline __m128d SelectPairs(__m128d mask, __m128d yes, __m128d no) {
+  return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+}
+
+// The two bins from j of a move: where the moved magnitude (magnitude x gain) is larger than
+// the one in place, it and the moved phase (phase + turn) take the bin. Returns the bins taken.
+static inline __m128d MoveLouderTwo(double* magnitudes, double* phases, const float* magnitude, const float* phase,
+                                    __m128d g, __m128d t, int32_t j) {
+  const __m128d a =
+      _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(magnitude + j)))), g);
+  const __m128d before = _mm_loadu_pd(magnitudes + j);
+  const __m128d larger = _mm_cmpgt_pd(a, before);
+  _mm_storeu_pd(magnitudes + j, SelectPairs(larger, a, before));
+  const __m128d moved =
+      _mm_add_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phase + j)))), t);
+  _mm_storeu_pd(phases + j, SelectPairs(larger, moved, _mm_loadu_pd(phases + j)));
+  return larger;
+}
+
 // MoveLouderBins' two bins a step, with the pairs' rotation selected by the same mask.
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
                      const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n) {
@@ -704,26 +724,16 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
   const __m128d t = _mm_set1_pd(turn);
   const __m128d cosine = _mm_set1_pd(c);
   const __m128d sine = _mm_set1_pd(s);
-  const auto select = [](__m128d mask, __m128d yes, __m128d no) {
-    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
-  };
   int32_t j = 0;
   for (; j + 2 <= n; j += 2) {
-    const __m128d a =
-        _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(magnitude + j)))), g);
-    const __m128d before = _mm_loadu_pd(magnitudes + j);
-    const __m128d larger = _mm_cmpgt_pd(a, before);
-    _mm_storeu_pd(magnitudes + j, select(larger, a, before));
-    const __m128d moved =
-        _mm_add_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phase + j)))), t);
-    _mm_storeu_pd(phases + j, select(larger, moved, _mm_loadu_pd(phases + j)));
+    const __m128d larger = MoveLouderTwo(magnitudes, phases, magnitude, phase, g, t, j);
     const __m128 p = _mm_loadu_ps(pairs + 2 * j);
     const __m128d x = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 0, 2, 0)));
     const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 1, 3, 1)));
     const __m128d r = _mm_sub_pd(_mm_mul_pd(x, cosine), _mm_mul_pd(y, sine));
     const __m128d i = _mm_add_pd(_mm_mul_pd(x, sine), _mm_mul_pd(y, cosine));
-    _mm_storeu_pd(re + j, select(larger, r, _mm_loadu_pd(re + j)));
-    _mm_storeu_pd(im + j, select(larger, i, _mm_loadu_pd(im + j)));
+    _mm_storeu_pd(re + j, SelectPairs(larger, r, _mm_loadu_pd(re + j)));
+    _mm_storeu_pd(im + j, SelectPairs(larger, i, _mm_loadu_pd(im + j)));
   }
   MoveLouderPairsTail(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, j, n);
 }
@@ -737,26 +747,16 @@ static void MoveLouderRotated(double* magnitudes, double* phases, float* rotated
   const __m128d t = _mm_set1_pd(turn);
   const __m128d cosine = _mm_set1_pd(c);
   const __m128d sine = _mm_set1_pd(s);
-  const auto select = [](__m128d mask, __m128d yes, __m128d no) {
-    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
-  };
   int32_t j = 0;
   for (; j + 2 <= n; j += 2) {
-    const __m128d a =
-        _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(magnitude + j)))), g);
-    const __m128d before = _mm_loadu_pd(magnitudes + j);
-    const __m128d larger = _mm_cmpgt_pd(a, before);
-    _mm_storeu_pd(magnitudes + j, select(larger, a, before));
-    const __m128d moved =
-        _mm_add_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phase + j)))), t);
-    _mm_storeu_pd(phases + j, select(larger, moved, _mm_loadu_pd(phases + j)));
+    const __m128d larger = MoveLouderTwo(magnitudes, phases, magnitude, phase, g, t, j);
     const __m128 p = _mm_loadu_ps(pairs + 2 * j);
     const __m128d x = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 0, 2, 0)));
     const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 1, 3, 1)));
     const __m128 r = _mm_cvtpd_ps(_mm_sub_pd(_mm_mul_pd(x, cosine), _mm_mul_pd(y, sine)));
     const __m128 i = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(x, sine), _mm_mul_pd(y, cosine)));
     double* to = reinterpret_cast<double*>(rotated + 2 * j);
-    _mm_storeu_pd(to, select(larger, _mm_castps_pd(_mm_unpacklo_ps(r, i)), _mm_loadu_pd(to)));
+    _mm_storeu_pd(to, SelectPairs(larger, _mm_castps_pd(_mm_unpacklo_ps(r, i)), _mm_loadu_pd(to)));
   }
   MoveLouderRotatedTail(magnitudes, phases, rotated, magnitude, phase, pairs, gain, turn, c, s, j, n);
 }

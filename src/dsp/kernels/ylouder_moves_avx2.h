@@ -27,6 +27,20 @@ inline __attribute__((always_inline)) __m128d LouderBlend(__m128d no, __m128d ye
 #endif
 }
 
+// The four bins from j of a move: where the moved magnitude (magnitude x gain) is larger than
+// the one in place, it and the moved phase (phase + turn) take the bin. Returns the bins taken.
+inline __attribute__((always_inline)) __m256d MoveLouderFour(double* magnitudes, double* phases,
+                                                             const float* magnitude, const float* phase, __m256d g,
+                                                             __m256d t, int32_t j) {
+  const __m256d a = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(magnitude + j)), g);
+  const __m256d before = _mm256_loadu_pd(magnitudes + j);
+  const __m256d larger = _mm256_cmp_pd(a, before, _CMP_GT_OQ);
+  _mm256_storeu_pd(magnitudes + j, LouderBlend(before, a, larger));
+  const __m256d moved = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(phase + j)), t);
+  _mm256_storeu_pd(phases + j, LouderBlend(_mm256_loadu_pd(phases + j), moved, larger));
+  return larger;
+}
+
 // Four bins a step, the same steps as the baseline's (no fused products), so each bin gets its
 // bits. The moves of a noisy frame are a few bins long, and a tail of 0 to 3 bins taken one by
 // one mispredicted its count nearly every call: the last step covers the last four bins again,
@@ -40,12 +54,7 @@ inline void MoveLouderPairsByFours(double* magnitudes, double* phases, double* r
     const __m256d cosine = _mm256_set1_pd(c);
     const __m256d sine = _mm256_set1_pd(s);
     const auto step = [&](int32_t j) {
-      const __m256d a = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(magnitude + j)), g);
-      const __m256d before = _mm256_loadu_pd(magnitudes + j);
-      const __m256d larger = _mm256_cmp_pd(a, before, _CMP_GT_OQ);
-      _mm256_storeu_pd(magnitudes + j, LouderBlend(before, a, larger));
-      const __m256d moved = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(phase + j)), t);
-      _mm256_storeu_pd(phases + j, LouderBlend(_mm256_loadu_pd(phases + j), moved, larger));
+      const __m256d larger = MoveLouderFour(magnitudes, phases, magnitude, phase, g, t, j);
       const __m128 p01 = _mm_loadu_ps(pairs + 2 * j);
       const __m128 p23 = _mm_loadu_ps(pairs + 2 * j + 4);
       const __m256d x = _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -85,12 +94,7 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(double* magn
     const __m256d g = _mm256_set1_pd(gain);
     const __m256d t = _mm256_set1_pd(turn);
     const auto step = [&](int32_t j) {
-      const __m256d a = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(magnitude + j)), g);
-      const __m256d before = _mm256_loadu_pd(magnitudes + j);
-      const __m256d larger = _mm256_cmp_pd(a, before, _CMP_GT_OQ);
-      _mm256_storeu_pd(magnitudes + j, LouderBlend(before, a, larger));
-      const __m256d moved = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(phase + j)), t);
-      _mm256_storeu_pd(phases + j, LouderBlend(_mm256_loadu_pd(phases + j), moved, larger));
+      const __m256d larger = MoveLouderFour(magnitudes, phases, magnitude, phase, g, t, j);
       const __m256 both =
           _mm256_insertf128_ps(_mm256_castps128_ps256(rotate(pairs + 2 * j)), rotate(pairs + 2 * j + 4), 1);
       double* to = reinterpret_cast<double*>(rotated + 2 * j);

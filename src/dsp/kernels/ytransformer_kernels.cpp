@@ -12,6 +12,7 @@
 
 namespace ykernels::baseline {
 #include "dsp/kernels/ybin_frequency.h"
+#include "dsp/kernels/ylag_sums_tail.h"
 
 void RoughLagSums(double* sums, const float* pairs, int32_t n) {
   __m128 e = _mm_setzero_ps();
@@ -34,18 +35,7 @@ void RoughLagSums(double* sums, const float* pairs, int32_t n) {
   float energy = (le[0] + le[1]) + (le[2] + le[3]);
   float re = (lr[0] + lr[1]) + (lr[2] + lr[3]);
   float im = (li[0] + li[2]) - (li[1] + li[3]);
-  for (; k < n; ++k) {
-    const float a = pairs[2 * k], b = pairs[2 * k + 1];
-    energy += a * a + b * b;
-    if (k + 1 < n) {
-      const float c = pairs[2 * k + 2], d = pairs[2 * k + 3];
-      re += c * a + d * b;
-      im += d * a - c * b;
-    }
-  }
-  sums[0] = energy;
-  sums[1] = re;
-  sums[2] = im;
+  FinishRoughLagSums(sums, pairs, k, n, energy, re, im);
 }
 
 bool WidenClearingPlain(double* out, double* cleared, const float* x, const float* m, int32_t n) {

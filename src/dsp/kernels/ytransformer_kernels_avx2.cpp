@@ -11,6 +11,7 @@
 
 namespace ykernels::avx2 {
 #include "dsp/kernels/ybin_frequency.h"
+#include "dsp/kernels/ylag_sums_tail.h"
 
 namespace {
 
@@ -46,18 +47,7 @@ void RoughLagSums(double* sums, const float* pairs, int32_t n) {
   float energy = LaneSum(_mm256_add_ps(e0, e1));
   float re = LaneSum(_mm256_add_ps(r0, r1));
   float im = LaneSum(_mm256_xor_ps(_mm256_add_ps(i0, i1), odd));
-  for (; k < n; ++k) {
-    const float a = pairs[2 * k], b = pairs[2 * k + 1];
-    energy += a * a + b * b;
-    if (k + 1 < n) {
-      const float c = pairs[2 * k + 2], d = pairs[2 * k + 3];
-      re += c * a + d * b;
-      im += d * a - c * b;
-    }
-  }
-  sums[0] = energy;
-  sums[1] = re;
-  sums[2] = im;
+  FinishRoughLagSums(sums, pairs, k, n, energy, re, im);
 }
 
 bool WidenClearingPlain(double* out, double* cleared, const float* x, const float* m, int32_t n) {
