@@ -1,6 +1,7 @@
 // The phase-vocoder frequency of one bin, included inside each build's namespace so that every
 // build has its own copy (none compiled for a wider processor reaches the linker as shared).
-// No include guard: each build's file includes it once, in its own namespace.
+// No include guard: each build's file includes it once (through ylag_sums_tail.h), in its own
+// namespace.
 
 // The frequency of bin k as the pitch detector's BinFrequencies gives it (the same steps), from
 // its phase in this frame and the one before.

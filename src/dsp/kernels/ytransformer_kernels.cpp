@@ -11,7 +11,6 @@
 #include "dsp/kernels/ykernels.h"
 
 namespace ykernels::baseline {
-#include "dsp/kernels/ybin_frequency.h"
 #include "dsp/kernels/ylag_sums_tail.h"
 
 void RoughLagSums(double* sums, const float* pairs, int32_t n) {
@@ -48,10 +47,6 @@ bool WidenClearingPlain(double* out, double* cleared, const float* x, const floa
     _mm_storeu_pd(cleared + i, zeros);
     _mm_storeu_pd(cleared + i + 2, zeros);
   }
-  for (; i < n; ++i) {
-    out[i] = x[i];
-    cleared[i] = 0.0;
-  }
   // A NaN is not 0 and fails both bounds.
   __m128 strays = _mm_setzero_ps();
   const __m128 zero = _mm_setzero_ps();
@@ -63,12 +58,8 @@ bool WidenClearingPlain(double* out, double* cleared, const float* x, const floa
     strays = _mm_or_ps(strays, _mm_andnot_ps(_mm_and_ps(_mm_cmpge_ps(v, least), _mm_cmple_ps(v, most)),
                                              _mm_cmpneq_ps(v, zero)));
   }
-  int32_t outside = _mm_movemask_ps(strays);
-  for (; i < n; ++i) {
-    const float v = m[i];
-    outside |= static_cast<int32_t>(v != 0.0f) & ~static_cast<int32_t>((v >= 1e-20f) & (v <= 1e20f));
-  }
-  return outside == 0;
+  // Both loops stop at the same bin, from which the rest goes one by one.
+  return FinishWidenClearingPlain(out, cleared, x, m, i, n, _mm_movemask_ps(strays));
 }
 
 // Two peaks at a time where both steps d lie within 2^30 half turns (the conversions to 32
@@ -94,8 +85,7 @@ void PeakFrequencies(double* frequency, const double* previous, const float* pha
     const __m128d q = _mm_div_pd(_mm_andnot_pd(sign, d), _mm_set1_pd(kPi));
     const __m128d inRange = _mm_cmplt_pd(q, most);
     if (_mm_movemask_pd(inRange) != 3) {
-      frequency[K0] = BinFrequencyAt(previous[K0], phase[K0], K0, advance, binWidth);
-      frequency[K1] = BinFrequencyAt(previous[K1], phase[K1], K1, advance, binWidth);
+      PeakFrequenciesOneByOne(frequency, previous, phase, peaks, i, i + 2, advance, binWidth);
       continue;
     }
     const __m128i count32 = _mm_cvttpd_epi32(q);
@@ -107,10 +97,7 @@ void PeakFrequencies(double* frequency, const double* previous, const float* pha
     _mm_storel_pd(frequency + K0, f);
     _mm_storeh_pd(frequency + K1, f);
   }
-  for (; i < count; ++i) {
-    const int32_t K = peaks[i];
-    frequency[K] = BinFrequencyAt(previous[K], phase[K], K, advance, binWidth);
-  }
+  PeakFrequenciesOneByOne(frequency, previous, phase, peaks, i, count, advance, binWidth);
 }
 
 }  // namespace ykernels::baseline

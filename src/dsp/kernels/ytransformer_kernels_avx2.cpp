@@ -10,7 +10,6 @@
 #include "dsp/kernels/ykernels.h"
 
 namespace ykernels::avx2 {
-#include "dsp/kernels/ybin_frequency.h"
 #include "dsp/kernels/ylag_sums_tail.h"
 
 namespace {
@@ -67,14 +66,7 @@ bool WidenClearingPlain(double* out, double* cleared, const float* x, const floa
     _mm256_storeu_pd(cleared + i, zeros);
     _mm256_storeu_pd(cleared + i + 4, zeros);
   }
-  int32_t outside = _mm256_movemask_ps(strays);
-  for (; i < n; ++i) {
-    out[i] = x[i];
-    cleared[i] = 0.0;
-    const float v = m[i];
-    outside |= static_cast<int32_t>(v != 0.0f) & ~static_cast<int32_t>((v >= 1e-20f) & (v <= 1e20f));
-  }
-  return outside == 0;
+  return FinishWidenClearingPlain(out, cleared, x, m, i, n, _mm256_movemask_ps(strays));
 }
 
 // The baseline's steps four peaks at a time, each lane the same unfused operations; the
@@ -98,10 +90,7 @@ void PeakFrequencies(double* frequency, const double* previous, const float* pha
     const __m256d d = _mm256_sub_pd(p, _mm256_add_pd(before, _mm256_mul_pd(k, step)));
     const __m256d q = _mm256_div_pd(_mm256_andnot_pd(sign, d), pi);
     if (_mm256_movemask_pd(_mm256_cmp_pd(q, most, _CMP_LT_OQ)) != 15) {
-      frequency[K0] = BinFrequencyAt(previous[K0], phase[K0], K0, advance, binWidth);
-      frequency[K1] = BinFrequencyAt(previous[K1], phase[K1], K1, advance, binWidth);
-      frequency[K2] = BinFrequencyAt(previous[K2], phase[K2], K2, advance, binWidth);
-      frequency[K3] = BinFrequencyAt(previous[K3], phase[K3], K3, advance, binWidth);
+      PeakFrequenciesOneByOne(frequency, previous, phase, peaks, i, i + 4, advance, binWidth);
       continue;
     }
     const __m128i count32 = _mm256_cvttpd_epi32(q);
@@ -117,10 +106,7 @@ void PeakFrequencies(double* frequency, const double* previous, const float* pha
     _mm_storel_pd(frequency + K2, high);
     _mm_storeh_pd(frequency + K3, high);
   }
-  for (; i < count; ++i) {
-    const int32_t K = peaks[i];
-    frequency[K] = BinFrequencyAt(previous[K], phase[K], K, advance, binWidth);
-  }
+  PeakFrequenciesOneByOne(frequency, previous, phase, peaks, i, count, advance, binWidth);
 }
 
 }  // namespace ykernels::avx2
