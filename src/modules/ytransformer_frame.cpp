@@ -248,6 +248,24 @@ inline bool SameWholeNumbers(double a, double b, double f, int32_t K, int32_t lo
          RoundToEven((hi - K) * rhoA) == RoundToEven((hi - K) * rhoB);
 }
 
+// A straight curve into the peak level record at the level curve's fields (from kFrom) or at
+// the map's (from kMapFrom), which lie in the same order.
+void PutStraightCurve(double* record, int32_t from, const YStraightCurve& curve) {
+  namespace pl = ypeaklevels;
+  static_assert(pl::kMapTo - pl::kMapFrom == pl::kTo - pl::kFrom &&
+                pl::kMapBelow - pl::kMapFrom == pl::kBelow - pl::kFrom &&
+                pl::kMapAbove - pl::kMapFrom == pl::kAbove - pl::kFrom &&
+                pl::kMapSlope - pl::kMapFrom == pl::kSlope - pl::kFrom &&
+                pl::kMapOffset - pl::kMapFrom == pl::kOffset - pl::kFrom);
+  double* fields = record + (from - pl::kFrom);
+  fields[pl::kFrom] = curve.lineFrom;
+  fields[pl::kTo] = curve.lineTo;
+  fields[pl::kBelow] = curve.below;
+  fields[pl::kAbove] = curve.above;
+  fields[pl::kSlope] = curve.slope;
+  fields[pl::kOffset] = curve.offset;
+}
+
 }  // namespace
 
 YStraightCurve::YStraightCurve(const YEnvelopeEvaluator& curve) {
@@ -745,22 +763,12 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
   const int32_t frequencyCount = blockTargets ? targetCount : 0;
   const YStraightCurve levelLine(levelEvaluator);
   double levelRecord[ypeaklevels::kRecordSize] = {};
-  levelRecord[ypeaklevels::kMapFrom] = transformLine.lineFrom;
-  levelRecord[ypeaklevels::kMapTo] = transformLine.lineTo;
-  levelRecord[ypeaklevels::kMapBelow] = transformLine.below;
-  levelRecord[ypeaklevels::kMapAbove] = transformLine.above;
-  levelRecord[ypeaklevels::kMapSlope] = transformLine.slope;
-  levelRecord[ypeaklevels::kMapOffset] = transformLine.offset;
+  PutStraightCurve(levelRecord, ypeaklevels::kMapFrom, transformLine);
   if (levelLine.straight) {
     levelRecord[ypeaklevels::kLargest] = m;
     levelRecord[ypeaklevels::kAmount] = v.levelAmount;
     levelRecord[ypeaklevels::kWet] = v.wetScale;
-    levelRecord[ypeaklevels::kFrom] = levelLine.lineFrom;
-    levelRecord[ypeaklevels::kTo] = levelLine.lineTo;
-    levelRecord[ypeaklevels::kBelow] = levelLine.below;
-    levelRecord[ypeaklevels::kAbove] = levelLine.above;
-    levelRecord[ypeaklevels::kSlope] = levelLine.slope;
-    levelRecord[ypeaklevels::kOffset] = levelLine.offset;
+    PutStraightCurve(levelRecord, ypeaklevels::kFrom, levelLine);
     YVectorKernels::PeakLevels(levels, targets, magnitude, frequency, peaks, levelRecord, peakCount, frequencyCount);
   } else {
     const __m128d largestPair = _mm_set1_pd(m);
