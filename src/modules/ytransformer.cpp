@@ -285,7 +285,9 @@ void YTransformer::ResetProcessing() {
   const double rate = SampleRate > 0 ? SampleRate : 48000;
   for (auto& channel : channels) {
     // The frame routine works in the smoothed magnitudes and in the output magnitudes, cosines
-    // and sines: the detector's other extra arrays would be zeroed memory nobody reads.
+    // and sines: the detector's other extra arrays would be zeroed memory nobody reads. The
+    // rotated moves take their float pairs in the cosines' row alone, but the sines' row holds
+    // every frame's peak levels, and the sines of the frames whose moves do not rotate.
     channel->detector.Setup(FrameOverlap, rate, n, 3, 1, false);
     channel->phases.Reset(n);
     channel->nextPhases.assign(channel->phases.phases.size(), 0.0);
