@@ -56,14 +56,16 @@ class YAudioPluginWithFX : public YAudioPlugin {
     void UpdateOutputMeters(float** channels, int32_t n, int32_t channelCount) {
       if (!MetersOut.IsResting() || !MetersOutDb.IsResting()) UpdateMeters(channels, n, channelCount, kUnmeasured, MetersOut, MetersOutDb);
     }
-    // The same from the peak the module's clip measured over those channels (for the inputs,
-    // the clip of the module that wrote them).
-    // A peak that is NaN was not measured (nothing was to read it then): the channels are.
-    void UpdateOutputMetersFromPeak(float** channels, int32_t n, int32_t channelCount, double peak) {
-      if (!MetersOut.IsResting() || !MetersOutDb.IsResting()) UpdateMeters(channels, n, channelCount, peak, MetersOut, MetersOutDb);
+    // The same for meters that the host found may be read (MayBeRead) just before this block,
+    // without asking again: the modular host asks for every slot on every block, and the
+    // measurement's own start leaves a meter that has gone to rest since as it is. peak: the
+    // one the module's clip measured over those channels (for the inputs, the clip of the
+    // module that wrote them); NaN, not measured (nothing was to read it then): the channels are.
+    void UpdateReadInputMeters(float** channels, int32_t n, int32_t channelCount, double peak = kUnmeasured) {
+      UpdateMeters(channels, n, channelCount, peak, MetersIn, MetersInDb);
     }
-    void UpdateInputMetersFromPeak(float** channels, int32_t n, int32_t channelCount, double peak) {
-      if (!MetersIn.IsResting() || !MetersInDb.IsResting()) UpdateMeters(channels, n, channelCount, peak, MetersIn, MetersInDb);
+    void UpdateReadOutputMeters(float** channels, int32_t n, int32_t channelCount, double peak = kUnmeasured) {
+      UpdateMeters(channels, n, channelCount, peak, MetersOut, MetersOutDb);
     }
     // Whether the coming block measures the input or the output meters (see YMeterParameter).
     // Inline: the host asks for every slot on every block.

@@ -173,10 +173,10 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   // afterwards.
   float* saved[kMaximumChunkSlots];
   const int32_t fadedSlots = routedInputs * S;
-  const bool fadeInputs = ReturnWeight < 1.0 && fadedSlots <= kMaximumChunkSlots &&
-                          fadedSlots <= node.InputPointers.count &&
-                          static_cast<int64_t>(routedInputs) * ch * n <= node.ReturnInputs.count;
+  bool fadeInputs = false;
   if (ReturnWeight < 1.0) {
+    fadeInputs = fadedSlots <= kMaximumChunkSlots && fadedSlots <= node.InputPointers.count &&
+                 static_cast<int64_t>(routedInputs) * ch * n <= node.ReturnInputs.count;
     float* silent = ModularHost->SilentBuffer.GetData();
     const double step = ModularHost->SwitchFadeStep();
     double weight = ReturnWeight;
@@ -197,10 +197,11 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
   GuardedRun("YAudioPluginModular::Processor::Process plugin", [&] {
     if (!bypassed && hasInputs && (meters & kInputMetersLive) != 0) {
       const YRoutingNode* measured = ModularHost->measuredNode;
+      // The block's meter flags are the slot's meters found read just before.
       if (ReadsMeasuredOutputs(measured, inputs, ch)) {
-        UpdateInputMetersFromPeak(inputs, n, ch, static_cast<const Processor*>(measured->Processor)->Module->clippedOutputPeak);
+        UpdateReadInputMeters(inputs, n, ch, static_cast<const Processor*>(measured->Processor)->Module->clippedOutputPeak);
       } else {
-        UpdateInputMeters(inputs, n, ch);
+        UpdateReadInputMeters(inputs, n, ch);
       }
     }
     const YTransportInfo& transport = m->Parent != nullptr ? m->Parent->transport : ModularHost->transport;
@@ -213,9 +214,9 @@ void YAudioPluginModular::Processor::Process(YRoutingNode& node, const YRoutingB
     if (!bypassed && routedOutputs > 0 && (meters & kOutputMetersLive) != 0) {
       // The clip after the module measured these channels already, unless they were muted since.
       if (!Mute && m->clippedPeakChannels == ch) {
-        UpdateOutputMetersFromPeak(outputs, n, ch, m->clippedOutputPeak);
+        UpdateReadOutputMeters(outputs, n, ch, m->clippedOutputPeak);
       } else {
-        UpdateOutputMeters(outputs, n, ch);
+        UpdateReadOutputMeters(outputs, n, ch);
       }
     }
   });

@@ -5,6 +5,7 @@
 #include "core/yglobals.h"
 #include "core/yvalueformat.h"
 #include "dsp/kernels/ykernels.h"
+#include "dsp/yvectorprimitives.h"
 #include "modules/ymodulefactory.h"
 
 namespace {
@@ -57,7 +58,9 @@ void YSFVolumePanorama::ProcessBasicPlugin(float** inputs, float** outputs, int3
   // The stages after the first work on the outputs in place: one at rest would leave them as
   // they are and is passed by, and the first at rest is the copy.
   if (GainRestsAtUnity(Gain)) {
-    CopyChannelsIfDistinct(inputs, outputs, n);
+    // CopyChannelsIfDistinct with the channel count in hand: every chain's input and output
+    // stages rest here on most blocks.
+    for (int32_t c = 0; c < channels; ++c) CopyFloats(outputs[c], inputs[c], n);
   } else {
     ApplyGainRampTo(Gain, inputs, outputs, n, 1.0, false);
   }

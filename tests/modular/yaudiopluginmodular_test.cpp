@@ -177,18 +177,28 @@ TEST_F(ModularTest, InputAndOutputMetersShowTheBlockPeak) {
 
 // A meter is measured only while something reads it, and one that nobody read for a while
 // rests at the reading of silence: a reader that comes back sees the level of the blocks after
-// its read, never an old peak decayed by one block.
+// its read, never an old peak decayed by one block. The modular host's road, which does not ask
+// whether the meter rests before it measures, must leave a resting meter as it is too.
 TEST_F(ModularTest, AMeterIsMeasuredOnlyWhileSomethingReadsIt) {
   enum Reader { kNone, kNormalized, kText, kDisplay };
   const struct {
     const char* name;
     Reader reader;
-  } cases[] = {{"nobody", kNone}, {"a link", kNormalized}, {"a text", kText}, {"a display", kDisplay}};
+  } readers[] = {{"nobody", kNone}, {"a link", kNormalized}, {"a text", kText}, {"a display", kDisplay}};
   struct Display : YEventReceiver {
     void On(YEventArgs*) {}
   };
+  struct Case {
+    const char* name;
+    Reader reader;
+    bool asked;
+  };
+  std::vector<Case> cases;
+  for (bool asked : {true, false}) {
+    for (const auto& r : readers) cases.push_back({r.name, r.reader, asked});
+  }
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (c.asked ? ", asked" : ", not asked"));
     auto host = MakeHost();
     host->EffectOptions |= YAudioPluginWithFX::MetersEnabled;
     auto* slot = Place(*host, 0, 0, "Ratio");
@@ -201,7 +211,11 @@ TEST_F(ModularTest, AMeterIsMeasuredOnlyWhileSomethingReadsIt) {
     // A block of the host: its meters' clock, then the slot's meters.
     const auto update = [&](float** channels, int32_t n) {
       host->meterClock += n;
-      slot->UpdateOutputMeters(channels, n, 1);
+      if (c.asked) {
+        slot->UpdateOutputMeters(channels, n, 1);
+      } else {
+        slot->UpdateReadOutputMeters(channels, n, 1);
+      }
     };
     // The table's build read every row once: that read has passed.
     for (int32_t k = 0; k < 2; ++k) update(loudChannels, YMeterParameter::kIdleSamples);
