@@ -1016,8 +1016,7 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
   const __m128d stateHigh = _mm_set1_pd(100000.0);
   const __m128d feedbackLow = _mm_set1_pd(-1000.0);
   const __m128d feedbackHigh = _mm_set1_pd(1000.0);
-  __m128d edges[8] = {};
-  for (int32_t k = 1; k < 8; ++k) edges[k] = _mm_set1_pd(kSegmentEdges.at[k]);
+  __m128d edges[8];  // set where the loop below runs (the kernel's record holds its own)
   const __m128d delayedLane = _mm_set1_pd(delayed);
   const __m128d signBit = _mm_set1_pd(-0.0);
   const __m128d doubleMax = _mm_set1_pd(std::numeric_limits<double>::max());
@@ -1126,6 +1125,8 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
       return;
     }
     for (AmpPair& pair : pairs) pair.Take(f.b0, reordered);
+    edges[0] = _mm_setzero_pd();
+    for (int32_t k = 1; k < 8; ++k) edges[k] = _mm_set1_pd(kSegmentEdges.at[k]);
     for (int32_t i = 0; i < n; ++i) {
       if (clock.Tick()) {
         for (int32_t p = 0; p < kPairs; ++p) {
