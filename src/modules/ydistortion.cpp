@@ -148,14 +148,20 @@ struct AmpPair {
   // cubics out and keeps the one of u's segment. For the reordered chain each cubic comes times
   // the curve's gain and b0, the feedback section's first coefficient, so that the curve's
   // value goes into the section's sum as it is (the curve's own value is that over b0).
-  void Take(double b0, bool reordered) {
+  void Take(double b0, bool reordered) { TakeInto(reinterpret_cast<double*>(&c[0][0]), b0, reordered); }
+  // The same into `into` laid out as c (an entry's two lanes in order), which the kernel's
+  // record takes as it is: two coefficients of a segment a vector, scaled, then paired up.
+  void TakeInto(double* into, double b0, bool reordered) {
     const YDistortionCurve& a = *curves[0];
     const YDistortionCurve& b = curves[1] != nullptr ? *curves[1] : a;
-    const double scaleA = reordered ? b0 * a.gain : 1.0;
-    const double scaleB = reordered ? b0 * b.gain : 1.0;
-    for (int32_t j = 0; j < 4; ++j) {
-      for (int32_t k = 0; k < 8; ++k) {
-        c[j][k] = _mm_set_pd(scaleB * b.coefficients[k][j], scaleA * a.coefficients[k][j]);
+    const __m128d scaleA = _mm_set1_pd(reordered ? b0 * a.gain : 1.0);
+    const __m128d scaleB = _mm_set1_pd(reordered ? b0 * b.gain : 1.0);
+    for (int32_t k = 0; k < 8; ++k) {
+      for (int32_t j = 0; j < 4; j += 2) {
+        const __m128d ta = _mm_mul_pd(scaleA, _mm_loadu_pd(&a.coefficients[k][j]));
+        const __m128d tb = _mm_mul_pd(scaleB, _mm_loadu_pd(&b.coefficients[k][j]));
+        _mm_storeu_pd(into + (j * 8 + k) * 2, _mm_unpacklo_pd(ta, tb));
+        _mm_storeu_pd(into + ((j + 1) * 8 + k) * 2, _mm_unpackhi_pd(ta, tb));
       }
     }
     gain = _mm_set_pd(b.gain, a.gain);
@@ -798,39 +804,36 @@ bool YDistortion::RunCascade(std::initializer_list<int32_t> sections, std::vecto
                              int32_t first, float** buffers, int32_t n) {
   const int32_t channels = GetInternalChannelCount();
   YBiquad* stages[9];
+  YBiquadState* lists[9];
   YBiquadState* memories[2][9];
   int32_t count = 0;
-  for (const int32_t k : sections) stages[count++] = &filters[k];
-  bool every = count > 0;
-  // A channel runs when every section has its state.
-  const auto gather = [&](int32_t c, YBiquadState** into) {
-    int32_t j = 0;
-    for (const int32_t k : sections) {
-      std::vector<YBiquadState>& list = states[k - first];
-      if (c >= static_cast<int32_t>(list.size())) return false;
-      into[j++] = &list[static_cast<size_t>(c)];
-    }
-    return true;
-  };
-  for (int32_t c = 0; c < channels;) {
-    if (!gather(c, memories[0])) {
-      every = false;
-      ++c;
-      continue;
-    }
-    // The sections one after another on each sample in double precision, side by side in the
-    // kernel's lanes, rather than each over the whole block with a float buffer between them;
-    // the two channels of a pair share the kernel's steps.
-    if (c + 1 < channels && gather(c + 1, memories[1])) {
-      YVectorKernels::ProcessBiquadCascadeIndirectPair(stages, memories[0], memories[1], count, buffers[c],
-                                                       buffers[c], buffers[c + 1], buffers[c + 1], n, false);
-      c += 2;
-      continue;
-    }
-    YVectorKernels::ProcessBiquadCascadeIndirect(stages, memories[0], count, buffers[c], buffers[c], n, false);
-    ++c;
+  // A channel runs when every section has its state: the channels below the shortest list.
+  int64_t ready = channels;
+  for (const int32_t k : sections) {
+    std::vector<YBiquadState>& list = states[k - first];
+    stages[count] = &filters[k];
+    lists[count++] = list.data();
+    ready = std::min(ready, static_cast<int64_t>(list.size()));
   }
-  return every;
+  if (count == 0) return false;
+  const auto gather = [&](int32_t c, YBiquadState** into) {
+    for (int32_t j = 0; j < count; ++j) into[j] = lists[j] + c;
+  };
+  int32_t c = 0;
+  // The sections one after another on each sample in double precision, side by side in the
+  // kernel's lanes, rather than each over the whole block with a float buffer between them;
+  // the two channels of a pair share the kernel's steps.
+  for (; c + 1 < ready; c += 2) {
+    gather(c, memories[0]);
+    gather(c + 1, memories[1]);
+    YVectorKernels::ProcessBiquadCascadeIndirectPair(stages, memories[0], memories[1], count, buffers[c], buffers[c],
+                                                     buffers[c + 1], buffers[c + 1], n, false);
+  }
+  if (c < ready) {
+    gather(c, memories[0]);
+    YVectorKernels::ProcessBiquadCascadeIndirect(stages, memories[0], count, buffers[c], buffers[c], n, false);
+  }
+  return ready >= channels;
 }
 
 float** YDistortion::DryInputs(YDistortionState& state, float** in, float** out, int32_t n, float** room) {
@@ -999,7 +1002,7 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
     pair.y1 = _mm_loadu_pd(y1);
     pair.y2 = _mm_loadu_pd(y2);
     pair.fb = _mm_loadu_pd(fb);
-    pair.Take(f.b0, reordered);
+    // (The curves go in where the loop takes them: the kernel's record or the pair's c.)
   }
   const __m128d tLane = _mm_set1_pd(t);
   const __m128d b0 = _mm_set1_pd(f.b0);
@@ -1013,8 +1016,7 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
   const __m128d stateHigh = _mm_set1_pd(100000.0);
   const __m128d feedbackLow = _mm_set1_pd(-1000.0);
   const __m128d feedbackHigh = _mm_set1_pd(1000.0);
-  __m128d edges[8] = {};
-  for (int32_t k = 1; k < 8; ++k) edges[k] = _mm_set1_pd(kSegmentEdges.at[k]);
+  __m128d edges[8];  // set where the loop below runs (the kernel's record holds its own)
   const __m128d delayedLane = _mm_set1_pd(delayed);
   const __m128d signBit = _mm_set1_pd(-0.0);
   const __m128d doubleMax = _mm_set1_pd(std::numeric_limits<double>::max());
@@ -1048,13 +1050,12 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
   };
   for (const AmpPair& pair : pairs) {
     if (!plain) break;
-    alignas(16) double memory[10];
-    _mm_store_pd(memory, pair.fb);
-    _mm_store_pd(memory + 2, pair.x1);
-    _mm_store_pd(memory + 4, pair.x2);
-    _mm_store_pd(memory + 6, pair.y1);
-    _mm_store_pd(memory + 8, pair.y2);
-    for (const double v : memory) plain = plain && std::fabs(v) <= std::numeric_limits<double>::max();
+    // The memory finite, by v - v as finite() looks (a NaN for an infinity or a NaN).
+    const __m128d fbAndX = _mm_or_pd(_mm_sub_pd(pair.fb, pair.fb),
+                                     _mm_or_pd(_mm_sub_pd(pair.x1, pair.x1), _mm_sub_pd(pair.x2, pair.x2)));
+    const __m128d ys = _mm_or_pd(_mm_sub_pd(pair.y1, pair.y1), _mm_sub_pd(pair.y2, pair.y2));
+    const __m128d any = _mm_or_pd(fbAndX, ys);
+    plain = _mm_movemask_pd(_mm_cmpunord_pd(any, any)) == 0;
     for (int32_t l = 0; l < 2 && plain; ++l) {
       // A block held by the input cascade is finite without a look.
       if (pair.x[l] != nullptr && !held) plain = finite(pair.x[l], n);
@@ -1084,15 +1085,13 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
       // wider registers: the pair's curves and section in a record, and the block in runs
       // between the drift clock's steps, each run on the curves of its first sample.
       AmpPair& pair = pairs[0];
-      alignas(32) double record[yamp::kRecordSize] = {};
+      // (Every entry is set below but edge 0 and the padding at the end.)
+      alignas(32) double record[yamp::kRecordSize];
       alignas(16) double memory[yamp::kMemorySize];
-      const auto takeCurves = [&]() {
-        for (int32_t j = 0; j < 4; ++j) {
-          for (int32_t k = 0; k < 8; ++k) _mm_storeu_pd(record + yamp::kCoefficients + (j * 8 + k) * 2, pair.c[j][k]);
-        }
-      };
-      takeCurves();
+      pair.TakeInto(record + yamp::kCoefficients, f.b0, reordered);
+      record[yamp::kEdges] = 0.0;
       for (int32_t k = 1; k < 8; ++k) record[yamp::kEdges + k] = kSegmentEdges.at[k];
+      for (int32_t k = yamp::kFa2 + 1; k < yamp::kRecordSize; ++k) record[k] = 0.0;
       record[yamp::kDirect] = t;
       record[yamp::kDelayed] = delayed;
       record[yamp::kOverB0] = 1 / f.b0;
@@ -1108,8 +1107,7 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
       for (int32_t i = 0; i < n;) {
         if (clock.Tick()) {
           for (int32_t l = 0; l < 2; ++l) BuildCurve(*pair.curves[l], first + l, clock);
-          pair.Take(f.b0, reordered);
-          takeCurves();
+          pair.TakeInto(record + yamp::kCoefficients, f.b0, reordered);
         }
         // This sample and the ones before the clock's next step, whose Ticks move nothing.
         const int32_t span = std::min(n - i, clock.countdown + 1);
@@ -1126,6 +1124,9 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
       pairs[0].position[0] = pairs[0].position[1] = place;
       return;
     }
+    for (AmpPair& pair : pairs) pair.Take(f.b0, reordered);
+    edges[0] = _mm_setzero_pd();
+    for (int32_t k = 1; k < 8; ++k) edges[k] = _mm_set1_pd(kSegmentEdges.at[k]);
     for (int32_t i = 0; i < n; ++i) {
       if (clock.Tick()) {
         for (int32_t p = 0; p < kPairs; ++p) {

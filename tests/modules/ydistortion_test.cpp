@@ -930,6 +930,44 @@ TEST(YDistortion, TheLinesCountAsFiniteOnlyWhileEveryBlockThatWroteThemWasPlain)
   EXPECT_TRUE(known.D().ownState.linesFinite);
 }
 
+TEST(YDistortion, ANonFiniteValueInAnyOfTheLoopsMemoryMakesItsBlockNotPlain) {
+  // The loop's look at its memory before a block: the fed-back value and the feedback
+  // section's four history values of either channel. One that is not finite makes the block
+  // not plain (and so the lines no longer known finite); the largest finite value does not.
+  struct Case {
+    int32_t field;  // 0 the fed-back value, 1 .. 4 the section's x1, x2, y1, y2
+    int32_t channel;
+    double value;
+    bool plain;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double largest = std::numeric_limits<double>::max();
+  const Case cases[] = {{0, 0, inf, false},     {0, 1, -inf, false},   {1, 0, nan, false},    {1, 1, inf, false},
+                        {2, 0, -inf, false},    {2, 1, nan, false},    {3, 0, inf, false},    {3, 1, -inf, false},
+                        {4, 0, nan, false},     {4, 1, inf, false},    {0, 1, largest, true}, {4, 0, -largest, true},
+                        {2, 1, 1e-310, true}};
+  const std::vector<float> x = Sine(330, 48000, 512, 0.6);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "field " << k.field << ", channel " << k.channel << ", value " << k.value);
+    Rig rig;
+    SetByValue(rig.D().AmpSimulator, 1);
+    SetByValue(rig.D().Feedback, 80);
+    SetByValue(rig.D().Character, 40);
+    rig.plugin->UpdateIfParametersChanged();
+    rig.plugin->ResetProcessing();
+    rig.Run(x);
+    ASSERT_TRUE(rig.D().ownState.linesFinite);
+    YDistortionState& state = rig.D().ownState;
+    const size_t c = static_cast<size_t>(k.channel);
+    YBiquadState& section = state.inputFilters[2][c];
+    double* const fields[5] = {&state.feedback[c], &section.x1, &section.x2, &section.y1, &section.y2};
+    *fields[k.field] = k.value;
+    rig.Run(x);
+    EXPECT_EQ(state.linesFinite, k.plain);
+  }
+}
+
 TEST(YDistortion, TheAmpsLoopLetsADifferenceInItsMemoryDieAway) {
   // Where a share is fed straight back, the amp's loop sums in another order than a one-channel
   // step, which holds only while the feedback lets a difference it carries die away. A memory

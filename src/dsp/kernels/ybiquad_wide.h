@@ -460,9 +460,17 @@ struct LaneCascade {
 
   template <typename Stages>
   void Load(const Stages& stages, const Unit* list, int32_t count) {
-    double kb[kOrder + 1][kSlots] = {}, kfa[kOrder + 1][kSlots] = {}, merged[kSlots] = {};
-    for (int32_t j = 0; j < kOrder; ++j) {
-      for (int32_t s = 0; s < kSlots; ++s) hx[j][s] = hy[j][s] = 0.0;
+    // With kPair, every slot holds a single section (4 R units, none padded or merged), so
+    // the loads below write every entry that is read: nothing to clear first.
+    double kb[kOrder + 1][kSlots], kfa[kOrder + 1][kSlots], merged[kSlots];
+    if constexpr (!kPair) {
+      for (int32_t j = 0; j <= kOrder; ++j) {
+        for (int32_t s = 0; s < kSlots; ++s) kb[j][s] = kfa[j][s] = 0.0;
+      }
+      for (int32_t s = 0; s < kSlots; ++s) merged[s] = 0.0;
+      for (int32_t j = 0; j < kOrder; ++j) {
+        for (int32_t s = 0; s < kSlots; ++s) hx[j][s] = hy[j][s] = 0.0;
+      }
     }
     real = count;
     units = (count + R - 1) / R * R;
@@ -506,7 +514,7 @@ struct LaneCascade {
       // divisions of Slot cost more than the copies).
       #pragma GCC unroll 16
       for (int32_t u = 0; u < kSlots; ++u) {
-        if (u >= units) break;
+        if (!kPair && u >= units) break;
         load(u);
       }
     } else {
@@ -515,7 +523,7 @@ struct LaneCascade {
     for (int32_t r = 0; r < R; ++r) {
       for (int32_t j = 0; j <= kOrder; ++j) {
         b[r][j] = FL::Load(&kb[j][4 * r]);
-        fa[r][j] = FL::Load(&kfa[j][4 * r]);
+        fa[r][j] = j == 0 ? FL::Zero() : FL::Load(&kfa[j][4 * r]);
       }
       // The partial sums from the history, by the steps that took its inputs, oldest first.
       for (int32_t j = 0; j < kOrder; ++j) q[r][j] = FL::Zero();
@@ -524,7 +532,7 @@ struct LaneCascade {
         Advance(b[r], fa[r], q[r], FL::Load(&hx[k - 1][4 * r]), own);
       }
       y[r] = FL::Load(&hy[0][4 * r]);
-      restarts[r] = FL::Load(&merged[4 * r]);
+      restarts[r] = kPair ? FL::Zero() : FL::Load(&merged[4 * r]);
       restartLanes[r] = FL::Zero();
     }
     for (int32_t j = 0; j + 1 < kLag; ++j) back[j] = FL::Zero();
@@ -569,7 +577,7 @@ struct LaneCascade {
       // (Written out as in Load.)
       #pragma GCC unroll 16
       for (int32_t u = 0; u < kSlots; ++u) {
-        if (u >= count) break;
+        if (!kPair && u >= count) break;
         store(u);
       }
     } else {
@@ -1331,7 +1339,7 @@ struct LaneCascade {
       // - 1 - j of the tail, and no older history is read.
       #pragma GCC unroll 16
       for (int32_t u = 0; u < kSlots; ++u) {
-        if (u >= real) break;
+        if (!kPair && u >= real) break;
         const int32_t slot = Slot(u);
         #pragma GCC unroll 4
         for (int32_t j = 0; j < kOrder; ++j) {
@@ -1345,7 +1353,9 @@ struct LaneCascade {
           } else {
             fed = tail[(Delay(Slot(u - 1)) + age) * kSlots + Slot(u - 1)];
           }
-          const bool cleared = restartSample[slot] >= 0 && int64_t{n} - 1 - j <= restartSample[slot];
+          // (Only merged pairs restart.)
+          const bool cleared =
+              kOrder == 4 && restartSample[slot] >= 0 && int64_t{n} - 1 - j <= restartSample[slot];
           hx[j][slot] = cleared ? 0.0 : fed;
           hy[j][slot] = cleared ? 0.0 : recorded;
         }
@@ -1582,6 +1592,23 @@ void RunCascade(const Stages& stages, int32_t stageCount, const Sample* in, Samp
   }
 }
 
+// Two channels' stages as one cascade's: the first channel's kHalf, then the second's. (A
+// view rather than copied lists, so that the lanes' loads, written out with each stage known
+// at compile time, go straight to the channel's own.)
+template <typename Stages, int32_t kHalf>
+struct PairedStages {
+  const Stages& first;
+  const Stages& second;
+  YBiquad* Filter(int32_t k) const { return k < kHalf ? first.Filter(k) : second.Filter(k - kHalf); }
+  YBiquadState* State(int32_t k) const { return k < kHalf ? first.State(k) : second.State(k - kHalf); }
+};
+
+// Units 0 .. 15 as single sections, stage k in unit k.
+constexpr Unit kSingleUnits[kMaxLaneUnits] = {{0, false},  {1, false},  {2, false},  {3, false},
+                                              {4, false},  {5, false},  {6, false},  {7, false},
+                                              {8, false},  {9, false},  {10, false}, {11, false},
+                                              {12, false}, {13, false}, {14, false}, {15, false}};
+
 // The two channels' 2 R sections each (units 0 .. 4 R - 1 of stages) side by side.
 template <int32_t R, typename Stages, typename Sample>
 void RunPairLanes(const Stages& stages, const Unit* units, const Sample* in, Sample* out, const Sample* pairedIn,
@@ -1621,23 +1648,12 @@ void RunCascadePair(const Stages& first, const Stages& second, int32_t stageCoun
     RunCascade(second, stageCount, pairedIn, pairedOut, n, allowPairing);
     return;
   }
-  YBiquad* filters[16];
-  YBiquadState* states[16];
-  Unit units[16] = {};
-  for (int32_t k = 0; k < stageCount; ++k) {
-    filters[k] = first.Filter(k);
-    states[k] = first.State(k);
-    filters[stageCount + k] = second.Filter(k);
-    states[stageCount + k] = second.State(k);
-  }
-  for (int32_t u = 0; u < 2 * stageCount; ++u) units[u] = Unit{u, false};
-  const IndirectStages both{filters, states};
   if (stageCount == 4) {
-    RunPairLanes<2>(both, units, in, out, pairedIn, pairedOut, n);
+    RunPairLanes<2>(PairedStages<Stages, 4>{first, second}, kSingleUnits, in, out, pairedIn, pairedOut, n);
   } else if (stageCount == 6) {
-    RunPairLanes<3>(both, units, in, out, pairedIn, pairedOut, n);
+    RunPairLanes<3>(PairedStages<Stages, 6>{first, second}, kSingleUnits, in, out, pairedIn, pairedOut, n);
   } else {
-    RunPairLanes<4>(both, units, in, out, pairedIn, pairedOut, n);
+    RunPairLanes<4>(PairedStages<Stages, 8>{first, second}, kSingleUnits, in, out, pairedIn, pairedOut, n);
   }
 }
 

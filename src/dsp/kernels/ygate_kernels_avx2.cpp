@@ -12,17 +12,27 @@
 namespace ykernels::avx2 {
 
 bool StraightGains(double* v, int32_t m, double floor, double start, double end, double slope, double offset) {
-  // Ordered comparisons: a NaN level fails them.
-  const __m256d floors = _mm256_set1_pd(floor);
-  const __m256d from = _mm256_set1_pd(start);
-  const __m256d to = _mm256_set1_pd(end);
+  // Every level of the vectors lies inside when the least lies above the floor and at or above
+  // the start and the largest below the end, and none is a NaN (which the least and largest
+  // may drop, so it is looked for apart). The least and largest are levels of the block, which
+  // the ordered comparisons then see as they see that level (a denormal as the level, flushed
+  // or not), so each test is the one of every level.
   __m256d inside = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
   int32_t j = 0;
-  for (; j + 4 <= m; j += 4) {
-    const __m256d x = _mm256_loadu_pd(v + j);
-    inside = _mm256_and_pd(inside, _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, floors, _CMP_GT_OQ),
-                                                               _mm256_cmp_pd(x, from, _CMP_GE_OQ)),
-                                                 _mm256_cmp_pd(x, to, _CMP_LT_OQ)));
+  if (m >= 4) {
+    __m256d least = _mm256_loadu_pd(v);
+    __m256d largest = least;
+    __m256d ordered = _mm256_cmp_pd(least, least, _CMP_ORD_Q);
+    for (j = 4; j + 4 <= m; j += 4) {
+      const __m256d x = _mm256_loadu_pd(v + j);
+      least = _mm256_min_pd(least, x);
+      largest = _mm256_max_pd(largest, x);
+      ordered = _mm256_and_pd(ordered, _mm256_cmp_pd(x, x, _CMP_ORD_Q));
+    }
+    // Ordered comparisons: a NaN fails them.
+    inside = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(least, _mm256_set1_pd(floor), _CMP_GT_OQ),
+                                         _mm256_cmp_pd(least, _mm256_set1_pd(start), _CMP_GE_OQ)),
+                           _mm256_and_pd(_mm256_cmp_pd(largest, _mm256_set1_pd(end), _CMP_LT_OQ), ordered));
   }
   bool within = _mm256_movemask_pd(inside) == 15;
   for (; within && j < m; ++j) within = v[j] > floor && v[j] >= start && v[j] < end;

@@ -52,6 +52,9 @@ TEST(StraightGainsTest, GainsOnlyWhenEveryLevelLiesInTheSegment) {
       {"below the start", 64, 0.001, 0.5, 0, 0.000999, false},
       {"below the floor with an open start", 64, -kInf, 0.5, 33, 1e-11, false},
       {"a NaN in the vectors", 64, 0.001, 0.5, 5, kNaN, false},
+      {"a NaN first", 64, 0.001, 0.5, 0, kNaN, false},
+      {"above the end in the last vector", 64, 0.001, 0.5, 63, 0.7, false},
+      {"minus infinity with an open start", 12, -kInf, 0.5, 11, -kInf, false},
       {"a NaN after the vectors", 7, 0.001, 0.5, 6, kNaN, false},
       {"an infinity with an open end", 9, 0.001, kInf, 8, kInf, false},
   };
