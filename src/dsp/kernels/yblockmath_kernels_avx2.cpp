@@ -18,6 +18,7 @@ namespace ykernels::avx2 {
 #include "dsp/kernels/yblockmath_wide.h"
 #include "dsp/kernels/yslotdraws.h"
 #include "dsp/kernels/ypeak_groups.h"
+#include "dsp/kernels/ypeak_valleys.h"
 
 // The four parts in the four lanes of one vector, each summing its bins in the baseline's
 // order with the same steps.
@@ -193,6 +194,38 @@ int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
     bins = _mm256_add_epi32(bins, _mm256_set1_epi32(8));
   }
   return static_cast<int32_t>(PeakGroupsOfFour(out, m, j, end) - peaks);
+}
+
+// A valley's eight bins in one register: one maximum with the outside, a minimum of the
+// halves and one compare for the lanes at the smallest, where the baseline takes two of each.
+// A valley of up to sixteen bins takes two registers, where the baseline scans it bin by bin.
+void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count) {
+  const auto smallestOf = [](__m128 low) {
+    low = _mm_min_ps(low, _mm_permute_ps(low, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_min_ps(low, _mm_permute_ps(low, _MM_SHUFFLE(2, 3, 0, 1)));
+  };
+  const auto lanesAt = [](__m256 v, __m128 low) {
+    return _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_broadcastss_ps(low), _CMP_EQ_OQ));
+  };
+  // Equal magnitudes (0 and -0 among them) keep the first, as the strict comparison does.
+  const __m128 lowest = _mm_set_ss(-__builtin_inff());
+  const auto shortest = [&](const float* first, int64_t length) {
+    const __m256 v = _mm256_max_ps(_mm256_loadu_ps(first), _mm256_loadu_ps(kValleyOutside + 8 - length));
+    const __m128 low = smallestOf(_mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)));
+    if (_mm_comieq_ss(low, lowest)) return -1;
+    return __builtin_ctz(static_cast<unsigned>(lanesAt(v, low)));
+  };
+  // The first eight bins of a longer valley all lie in it: their maximum with -infinity only
+  // turns a NaN into it.
+  const auto longer = [&](const float* first, int64_t length) {
+    const __m256 v0 = _mm256_max_ps(_mm256_loadu_ps(first), _mm256_loadu_ps(kValleyOutside));
+    const __m256 v1 = _mm256_max_ps(_mm256_loadu_ps(first + 8), _mm256_loadu_ps(kValleyOutside + 16 - length));
+    const __m256 both = _mm256_min_ps(v0, v1);
+    const __m128 low = smallestOf(_mm_min_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1)));
+    if (_mm_comieq_ss(low, lowest)) return -1;
+    return __builtin_ctz(static_cast<unsigned>(lanesAt(v0, low) | lanesAt(v1, low) << 8));
+  };
+  WalkValleys<16>(valleys, m, peaks, found, count, shortest, longer);
 }
 
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
