@@ -467,6 +467,7 @@ struct BaselineDoubleLanes {
 
 #include "dsp/kernels/yslotdraws.h"
 #include "dsp/kernels/ypeak_groups.h"
+#include "dsp/kernels/ypeak_valleys.h"
 #include "dsp/kernels/yframetails.h"
 
 }  // namespace
@@ -852,6 +853,23 @@ int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
   return static_cast<int32_t>(PeakGroupsOfFour(peaks, m, first, end) - peaks);
 }
 
+void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count) {
+  const auto shortest = [](const float* first, int64_t length) {
+    const float* outside = kValleyOutside + 8 - length;
+    const __m128 v0 = _mm_max_ps(_mm_loadu_ps(first), _mm_loadu_ps(outside));
+    const __m128 v1 = _mm_max_ps(_mm_loadu_ps(first + 4), _mm_loadu_ps(outside + 4));
+    // The integer shuffle turns the lanes into a copy, where the float one turns them in place.
+    __m128 low = _mm_min_ps(v0, v1);
+    low = _mm_min_ps(low, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(low), _MM_SHUFFLE(1, 0, 3, 2))));
+    low = _mm_min_ps(low, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(low), _MM_SHUFFLE(2, 3, 0, 1))));
+    if (_mm_comieq_ss(low, _mm_set_ss(-__builtin_inff()))) return -1;
+    // Equal magnitudes (0 and -0 among them) keep the first, as the strict comparison does.
+    const int32_t bits = _mm_movemask_ps(_mm_cmpeq_ps(v0, low)) | _mm_movemask_ps(_mm_cmpeq_ps(v1, low)) << 4;
+    return __builtin_ctz(static_cast<unsigned>(bits));
+  };
+  WalkValleys<8>(valleys, m, peaks, found, count, shortest, shortest);
+}
+
 }  // namespace ykernels::baseline
 
 void BinAngles(float* angle, const float* pairs, int32_t n) { YVectorKernels::BinAngles(angle, pairs, n); }
@@ -910,6 +928,10 @@ uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) { return YVect
 
 int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
   return YVectorKernels::PeakGroups(peaks, m, first, end);
+}
+
+void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count) {
+  YVectorKernels::PeakValleys(valleys, m, peaks, found, count);
 }
 
 void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::PairMagnitudes(magnitude, pairs, n); }

@@ -94,6 +94,12 @@ uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n);
 // number. m is read from first - 2 to end + 4; peaks needs room for ceil((end - first) / 3) + 4
 // (two such bins lie three apart at least, so that many are never found).
 int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end);
+// valleys[0] = 1, valleys[i] (0 < i < found) the first of the smallest bins between peaks[i - 1]
+// and peaks[i] (the scan "if (m[b] < m[lowest]) lowest = b" from peaks[i - 1] + 1 on), and
+// valleys[found] = count (valleys[0] too without a peak): peaks rising within 2 .. count - 3,
+// each strictly above its two neighbours on each side, as the peak search finds them. valleys
+// has room for found + 1.
+void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count);
 // MoveLouderBins, and where a bin takes the moved magnitude, re[i] and im[i] take the complex
 // value (x, y) = (pairs[2i], pairs[2i + 1]) rotated and scaled by (c, s): x c - y s and
 // x s + y c in double precision. The same to the bit at every width. The float arrays may not

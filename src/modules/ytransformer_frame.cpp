@@ -342,33 +342,31 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     // which are raised as the general form raises them. The cells give the slot of all draws
     // but those of the few cells an edge passes through.
     DrawCells(slots, raw, cellSlot, m, 32 - kCellBits);
-    int32_t j = 0;
-    // Sixteen slots looked at in one test, then eight: nearly all groups have no draw at an
-    // edge, and a stretch has about one.
+    // Nearly all groups have no draw at an edge, and a stretch has about one: the sign bits of
+    // sixteen slots come out as one bit each, packed to bytes (the packs keep the sign), and
+    // lead straight to the draws to raise, which are raised in their order.
     const auto group = [&](int32_t at) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + at));
     };
+    const auto atEdges = [&](int32_t at) {
+      const __m128i low = _mm_packs_epi32(group(at), group(at + 4));
+      const __m128i high = _mm_packs_epi32(group(at + 8), group(at + 12));
+      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    };
+    const auto raise = [&](int32_t at, uint32_t bits) {
+      for (; bits != 0; bits &= bits - 1) {
+        const int32_t k = at + __builtin_ctz(bits);
+        slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
+      }
+    };
+    int32_t j = 0;
+    for (; j + 32 <= m; j += 32) {
+      const uint32_t bits = atEdges(j) | atEdges(j + 16) << 16;
+      if (bits != 0) raise(j, bits);
+    }
     for (; j + 16 <= m; j += 16) {
-      const __m128i s = _mm_or_si128(_mm_or_si128(group(j), group(j + 4)), _mm_or_si128(group(j + 8), group(j + 12)));
-      if (_mm_movemask_ps(_mm_castsi128_ps(s)) == 0) continue;
-      for (int32_t k = j; k < j + 16; ++k) {
-        if (slots[k] < 0) slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
-      }
-    }
-    for (; j + 8 <= m; j += 8) {
-      const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + j)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + j + 4)));
-      if (_mm_movemask_ps(_mm_castsi128_ps(s)) == 0) continue;
-      for (int32_t k = j; k < j + 8; ++k) {
-        if (slots[k] < 0) slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
-      }
-    }
-    for (; j + 4 <= m; j += 4) {
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + j));
-      if (_mm_movemask_ps(_mm_castsi128_ps(s)) == 0) continue;
-      for (int32_t k = j; k < j + 4; ++k) {
-        if (slots[k] < 0) slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
-      }
+      const uint32_t bits = atEdges(j);
+      if (bits != 0) raise(j, bits);
     }
     for (; j < m; ++j) {
       if (slots[j] < 0) slots[j] = SlotByEdges(raw, j, m, raw[j] == 4294967295u ? 0u : raw[j]);

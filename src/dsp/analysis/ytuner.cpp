@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "dsp/yblockmath.h"
 
@@ -221,34 +220,6 @@ void YTuner::OnSpectrum(int32_t n, float* spectrum) {
 namespace {
 #include "dsp/kernels/ypeak_groups.h"
 
-// Where the first of the smallest among magnitudes first[0] .. first[length - 1] lies after
-// first (length up to 8, eight bins readable from first), as the scan "if (m[b] < m[lowest])
-// lowest = b" finds it, or -1
-// where a NaN or -infinity among them leaves that to the scan itself. The loop over a valley of
-// a few bins mispredicted its end nearly every time.
-inline int32_t FirstSmallestOfEight(const float* first, int64_t length) {
-  // Read from 8 - length on, the first length lanes are -infinity and the rest +infinity: the
-  // lanes' maximum with them keeps the bins of the valley as they are and makes those past it
-  // +infinity (the first bin still wins when every magnitude is), a NaN among either included,
-  // as the maximum gives its second operand for one. A NaN in the valley so becomes -infinity,
-  // which sends the valley to the scan.
-  constexpr float kInfinity = std::numeric_limits<float>::infinity();
-  alignas(16) static constexpr float kOutside[16] = {-kInfinity, -kInfinity, -kInfinity, -kInfinity,
-                                                     -kInfinity, -kInfinity, -kInfinity, -kInfinity,
-                                                     kInfinity,  kInfinity,  kInfinity,  kInfinity,
-                                                     kInfinity,  kInfinity,  kInfinity,  kInfinity};
-  const float* outside = kOutside + 8 - length;
-  const __m128 v0 = _mm_max_ps(_mm_loadu_ps(first), _mm_loadu_ps(outside));
-  const __m128 v1 = _mm_max_ps(_mm_loadu_ps(first + 4), _mm_loadu_ps(outside + 4));
-  // The integer shuffle turns the lanes into a copy, where the float one turns them in place.
-  __m128 low = _mm_min_ps(v0, v1);
-  low = _mm_min_ps(low, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(low), _MM_SHUFFLE(1, 0, 3, 2))));
-  low = _mm_min_ps(low, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(low), _MM_SHUFFLE(2, 3, 0, 1))));
-  if (_mm_comieq_ss(low, _mm_set_ss(-kInfinity))) return -1;
-  // Equal magnitudes (0 and -0 among them) keep the first, as the strict comparison does.
-  const int32_t bits = _mm_movemask_ps(_mm_cmpeq_ps(v0, low)) | _mm_movemask_ps(_mm_cmpeq_ps(v1, low)) << 4;
-  return __builtin_ctz(static_cast<unsigned>(bits));
-}
 }  // namespace
 
 int32_t FindSpectralPeaks(const float* m, int32_t count, int32_t* peaks, int32_t* valleys,
@@ -293,34 +264,7 @@ int32_t FindSpectralPeaks(const float* m, int32_t count, int32_t* peaks, int32_t
     const float v = m[j];
     if (v > m[j - 1] && v > m[j + 1] && v > m[j - 2] && v > m[j + 2]) peaks[found++] = j;
   }
-  if (valleys != nullptr) {
-    valleys[0] = 1;
-    // The first smallest of a valley of a peak a few bins away comes from its eight bins where
-    // they lie inside, which holds for all but the last few peaks: those take the check.
-    int32_t inside = found;
-    while (inside > 1 && peaks[inside - 2] + 9 > count) --inside;
-    const auto scan = [m](int32_t lowest, int32_t end) {
-      for (int32_t b = lowest + 1; b < end; ++b) {
-        if (m[b] < m[lowest]) lowest = b;
-      }
-      return lowest;
-    };
-    int64_t i = 1;
-    for (int64_t before = found > 0 ? peaks[0] : 0; i < inside; ++i) {
-      const int64_t lowest = before + 1;
-      before = peaks[i];
-      const int64_t length = before - lowest;
-      const int32_t smallest = length <= 8 ? FirstSmallestOfEight(m + lowest, length) : -1;
-      valleys[i] = static_cast<int32_t>(smallest >= 0 ? lowest + smallest : scan(static_cast<int32_t>(lowest), static_cast<int32_t>(before)));
-    }
-    for (; i < found; ++i) {
-      const int32_t lowest = peaks[i - 1] + 1;
-      const int32_t length = peaks[i] - lowest;
-      const int32_t smallest = length <= 8 && lowest + 8 <= count ? FirstSmallestOfEight(m + lowest, length) : -1;
-      valleys[i] = smallest >= 0 ? lowest + smallest : scan(lowest, peaks[i]);
-    }
-    valleys[found] = count;
-  }
+  if (valleys != nullptr) PeakValleys(valleys, m, peaks, found, count);
   return found;
 }
 

@@ -18,6 +18,7 @@ namespace ykernels::avx2 {
 #include "dsp/kernels/yblockmath_wide.h"
 #include "dsp/kernels/yslotdraws.h"
 #include "dsp/kernels/ypeak_groups.h"
+#include "dsp/kernels/ypeak_valleys.h"
 
 // The four parts in the four lanes of one vector, each summing its bins in the baseline's
 // order with the same steps.
@@ -76,22 +77,29 @@ void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_
 }
 
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
-  const __m256i factor = _mm256_set1_epi32(top);
-  const __m256i bias = _mm256_set1_epi64x(0x7FFFFFFF);
-  const __m256i lowBit = _mm256_set1_epi64x(1);
+  // d x top / 2^32 (below 2^53 for top up to 2^21) is exact in double precision: d - 2^31,
+  // a signed lane, times top / 2^32 plus top / 2 in one fused step has an exact result to
+  // round, and the conversion rounds it to even in the default rounding mode, which
+  // RoundToEven takes as well. A few steps fewer than the whole numbers' products.
+  const __m256d scale = _mm256_set1_pd(top * (1.0 / 4294967296.0));
+  const __m256d half = _mm256_set1_pd(top * 0.5);
+  const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
   const __m256i largest = _mm256_set1_epi32(-1);
-  const auto rounded = [&](__m256i p) {
-    const __m256i odd = _mm256_and_si256(_mm256_srli_epi64(p, 32), lowBit);
-    return _mm256_srli_epi64(_mm256_add_epi64(_mm256_add_epi64(p, bias), odd), 32);
+  const auto slots = [&](__m128i d) { return _mm256_cvtpd_epi32(_mm256_fmadd_pd(_mm256_cvtepi32_pd(d), scale, half)); };
+  const auto eight = [&](int32_t at) {
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(draws + at));
+    d = _mm256_xor_si256(_mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d), sign);
+    const __m128i low = slots(_mm256_castsi256_si128(d));
+    const __m128i high = slots(_mm256_extracti128_si256(d, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1));
   };
   int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(draws + i));
-    d = _mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d);
-    const __m256i even = rounded(_mm256_mul_epu32(d, factor));
-    const __m256i odd = rounded(_mm256_mul_epu32(_mm256_srli_epi64(d, 32), factor));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(even, _mm256_slli_epi64(odd, 32)));
+  // Sixteen a turn, the loop's own steps once for sixteen draws.
+  for (; i + 16 <= n; i += 16) {
+    eight(i);
+    eight(i + 8);
   }
+  for (; i + 8 <= n; i += 8) eight(i);
   for (; i < n; ++i) out[i] = WholeSlotOf(draws[i], top);
 }
 
@@ -100,6 +108,8 @@ uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
   // of eight at once; a lane's product modulo 2^64 from the 32 x 32-bit product of the low
   // halves and the cross products' low halves, the two of them in one multiply of 32-bit
   // lanes by the factor's halves swapped (the high halves' product lies wholly above bit 63).
+  // The lanes hold each state times 2^16, whose steps are the state's own steps times 2^16
+  // modulo 2^64 (a term of c 2^16), so that a draw is the high half of its lane as it stands.
   const auto times = [](__m256i x, __m256i low, __m256i swapped, __m256i highHalves) {
     const __m256i cross = _mm256_mullo_epi32(x, swapped);
     const __m256i sum = _mm256_add_epi64(_mm256_slli_epi64(cross, 32), _mm256_and_si256(cross, highHalves));
@@ -108,7 +118,7 @@ uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
   int32_t i = 0;
   if (n >= 8) {
     // The first row holds steps 1, 2, 5 and 6 of each eight, the second 3, 4, 7 and 8, so
-    // that one shuffle of their bits 16 .. 47 puts the eight in their order; the first eight
+    // that one shuffle of their high halves puts the eight in their order; the first eight
     // come from the state by those steps' own factors and terms.
     const auto row = [](uint64_t a0, uint64_t a1, uint64_t a2, uint64_t a3) {
       return _mm256_setr_epi64x(static_cast<int64_t>(a0), static_cast<int64_t>(a1), static_cast<int64_t>(a2),
@@ -119,20 +129,20 @@ uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
     constexpr uint64_t f4 = GeneratorFactorOf(4), f5 = GeneratorFactorOf(5), f6 = GeneratorFactorOf(6);
     constexpr uint64_t f7 = GeneratorFactorOf(7), f8 = GeneratorFactorOf(8);
     const auto swap = [](uint64_t a) { return (a << 32) | (a >> 32); };
+    const auto term = [](int32_t k) { return GeneratorTermOf(k) << 16; };
     const __m256i highHalves = _mm256_set1_epi64x(static_cast<int64_t>(0xFFFFFFFF00000000u));
-    const __m256i from = _mm256_set1_epi64x(static_cast<int64_t>(state));
+    const __m256i from = _mm256_set1_epi64x(static_cast<int64_t>(state << 16));
     __m256i row0 = _mm256_add_epi64(times(from, row(f1 & kLow, f2 & kLow, f5 & kLow, f6 & kLow),
                                           row(swap(f1), swap(f2), swap(f5), swap(f6)), highHalves),
-                                    row(GeneratorTermOf(1), GeneratorTermOf(2), GeneratorTermOf(5), GeneratorTermOf(6)));
+                                    row(term(1), term(2), term(5), term(6)));
     __m256i row1 = _mm256_add_epi64(times(from, row(f3 & kLow, f4 & kLow, f7 & kLow, f8 & kLow),
                                           row(swap(f3), swap(f4), swap(f7), swap(f8)), highHalves),
-                                    row(GeneratorTermOf(3), GeneratorTermOf(4), GeneratorTermOf(7), GeneratorTermOf(8)));
+                                    row(term(3), term(4), term(7), term(8)));
     const __m256i low = _mm256_set1_epi64x(static_cast<int64_t>(f8 & kLow));
     const __m256i swapped = _mm256_set1_epi64x(static_cast<int64_t>(swap(f8)));
-    const __m256i c8 = _mm256_set1_epi64x(static_cast<int64_t>(GeneratorTermOf(8)));
+    const __m256i c8 = _mm256_set1_epi64x(static_cast<int64_t>(term(8)));
     const auto store = [&](int32_t at) {
-      const __m256 both = _mm256_shuffle_ps(_mm256_castsi256_ps(_mm256_srli_epi64(row0, 16)),
-                                            _mm256_castsi256_ps(_mm256_srli_epi64(row1, 16)), _MM_SHUFFLE(2, 0, 2, 0));
+      const __m256 both = _mm256_shuffle_ps(_mm256_castsi256_ps(row0), _mm256_castsi256_ps(row1), _MM_SHUFFLE(3, 1, 3, 1));
       _mm256_storeu_ps(reinterpret_cast<float*>(out + at), both);
     };
     const auto step = [&] {
@@ -153,7 +163,7 @@ uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
       store(i);
       i += 8;
     }
-    state = static_cast<uint64_t>(_mm256_extract_epi64(row1, 3)) & kGeneratorMask;
+    state = static_cast<uint64_t>(_mm256_extract_epi64(row1, 3)) >> 16;
   }
   return GeneratorTail(out, state, i, n);
 }
@@ -184,6 +194,38 @@ int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
     bins = _mm256_add_epi32(bins, _mm256_set1_epi32(8));
   }
   return static_cast<int32_t>(PeakGroupsOfFour(out, m, j, end) - peaks);
+}
+
+// A valley's eight bins in one register: one maximum with the outside, a minimum of the
+// halves and one compare for the lanes at the smallest, where the baseline takes two of each.
+// A valley of up to sixteen bins takes two registers, where the baseline scans it bin by bin.
+void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count) {
+  const auto smallestOf = [](__m128 low) {
+    low = _mm_min_ps(low, _mm_permute_ps(low, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_min_ps(low, _mm_permute_ps(low, _MM_SHUFFLE(2, 3, 0, 1)));
+  };
+  const auto lanesAt = [](__m256 v, __m128 low) {
+    return _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_broadcastss_ps(low), _CMP_EQ_OQ));
+  };
+  // Equal magnitudes (0 and -0 among them) keep the first, as the strict comparison does.
+  const __m128 lowest = _mm_set_ss(-__builtin_inff());
+  const auto shortest = [&](const float* first, int64_t length) {
+    const __m256 v = _mm256_max_ps(_mm256_loadu_ps(first), _mm256_loadu_ps(kValleyOutside + 8 - length));
+    const __m128 low = smallestOf(_mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)));
+    if (_mm_comieq_ss(low, lowest)) return -1;
+    return __builtin_ctz(static_cast<unsigned>(lanesAt(v, low)));
+  };
+  // The first eight bins of a longer valley all lie in it: their maximum with -infinity only
+  // turns a NaN into it.
+  const auto longer = [&](const float* first, int64_t length) {
+    const __m256 v0 = _mm256_max_ps(_mm256_loadu_ps(first), _mm256_loadu_ps(kValleyOutside));
+    const __m256 v1 = _mm256_max_ps(_mm256_loadu_ps(first + 8), _mm256_loadu_ps(kValleyOutside + 16 - length));
+    const __m256 both = _mm256_min_ps(v0, v1);
+    const __m128 low = smallestOf(_mm_min_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1)));
+    if (_mm_comieq_ss(low, lowest)) return -1;
+    return __builtin_ctz(static_cast<unsigned>(lanesAt(v0, low) | lanesAt(v1, low) << 8));
+  };
+  WalkValleys<16>(valleys, m, peaks, found, count, shortest, longer);
 }
 
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,

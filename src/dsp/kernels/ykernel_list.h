@@ -322,5 +322,8 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* as the pitch detector's BinFrequencies forms it (the peaks distinct) */ \
   X(211, PeakFrequencies, void, (double* frequency, const double* previous, const float* phase, const int32_t* peaks, int32_t count, double advance, double binWidth), (frequency, previous, phase, peaks, count, advance, binWidth)) \
   /* TransientRise, then FlooredLogFloats of the levels it leaves (level in place, floor logFloor, scale logScale) */ \
-  X(212, TransientRiseLogs, void, (float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength, double rateFactor, double threshold, double decay, double floor, float logFloor, float logScale), (level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor, logFloor, logScale))
+  X(212, TransientRiseLogs, void, (float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength, double rateFactor, double threshold, double decay, double floor, float logFloor, float logScale), (level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor, logFloor, logScale)) \
+  /* valleys[0] = 1, valleys[i] the first smallest bin between peaks[i - 1] and peaks[i] (0 < i < found), valleys[found] = count; */ \
+  /* the peaks rising within 2 .. count - 3, each strictly above both neighbours on each side, as the peak search finds them */ \
+  X(213, PeakValleys, void, (int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count), (valleys, m, peaks, found, count))
 // clang-format on

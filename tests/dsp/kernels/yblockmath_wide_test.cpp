@@ -268,6 +268,30 @@ const widetest::WideCase kCases[] = {
                  int32_t* peaks = m.Block<int32_t>((c.n + 2) / 3 + 4, Fill::Zero);
                  return kernel(peaks, x, 2, c.n + 2);
                }),
+    // Valleys of 2 to 21 bins, a V of noise between places 3 to 22 bins apart, with specials
+    // among them in variant 0 (which move, add and take away peaks) and few levels in variant
+    // 1 (ties at the smallest), between the peaks the plain search finds, the last of them near
+    // the end of the bins.
+    YWIDE_CASE(PeakValleys, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 const int32_t count = c.n + 5;
+                 float* x = m.Block<float>(count, c.variant == 0 ? Fill::Specials : Fill::Noise, 0.0, 4.0);
+                 for (int32_t k = 0, at = 0, gap = 3; k < count; ++k) {
+                   if (k == at + gap) {
+                     at = k;
+                     gap = gap % 20 + 3;
+                   }
+                   const float v = c.variant == 1 ? std::floor(x[k]) : x[k];
+                   x[k] = v + 200.0f - 8.0f * static_cast<float>(std::min(k - at, at + gap - k));
+                 }
+                 int32_t* peaks = m.Block<int32_t>(count, Fill::Zero);
+                 int32_t found = 0;
+                 for (int32_t j = 2; j <= count - 3; ++j) {
+                   const float v = x[j];
+                   if (v > x[j - 1] && v > x[j + 1] && v > x[j - 2] && v > x[j + 2]) peaks[found++] = j;
+                 }
+                 kernel(m.Block<int32_t>(found + 1, Fill::Zero), x, peaks, found, count);
+               }),
     // Pairs of every size, with zeros, denormals, infinities and NaN among them in variant 0.
     YWIDE_CASE(PairMagnitudes, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
