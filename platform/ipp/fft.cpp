@@ -65,7 +65,7 @@ struct PlanSet {
   typename Fftw<T>::Plan forwardUnaligned = nullptr;
   typename Fftw<T>::Plan inverse = nullptr;
   typename Fftw<T>::Plan inverseUnaligned = nullptr;
-  std::unique_ptr<T[]> twiddles;  // real and imaginary parts, interleaved
+  std::unique_ptr<T[]> twiddles;  // MakeTwiddles: the pairs, then the lanes' rows of real and imaginary parts
 
   ~PlanSet() {
     for (auto plan : {forward, forwardUnaligned, inverse, inverseUnaligned}) {
@@ -75,11 +75,13 @@ struct PlanSet {
 };
 
 // exp(-2 pi i k / n) for k = 0 .. n/4, in long double so that both precisions get them
-// correctly rounded; the quarter turn is exact.
+// correctly rounded; the quarter turn is exact. Behind them the same factors as the wide
+// builds' lanes take them (fft_halves.h): the real parts, each twice, then the imaginary parts,
+// each twice, so that a step loads its factors instead of shuffling them out of the pairs.
 template <typename T>
 std::unique_ptr<T[]> MakeTwiddles(int32_t n) {
   const int32_t count = n / 4 + 1;
-  std::unique_ptr<T[]> table(new (std::nothrow) T[2 * static_cast<size_t>(count)]);
+  std::unique_ptr<T[]> table(new (std::nothrow) T[6 * static_cast<size_t>(count)]);
   if (table == nullptr) return table;
   const long double step = -2.0L * 3.14159265358979323846264338327950288L / n;
   for (int32_t k = 0; k < count; ++k) {
@@ -89,6 +91,12 @@ std::unique_ptr<T[]> MakeTwiddles(int32_t n) {
   if (4 * (count - 1) == n) {
     table[2 * (count - 1)] = T(0);
     table[2 * (count - 1) + 1] = T(-1);
+  }
+  T* real = table.get() + 2 * count;
+  T* imaginary = real + 2 * count;
+  for (int32_t k = 0; k < count; ++k) {
+    real[2 * k] = real[2 * k + 1] = table[2 * k];
+    imaginary[2 * k] = imaginary[2 * k + 1] = table[2 * k + 1];
   }
   return table;
 }

@@ -24,12 +24,23 @@ inline __m256 RealSigns() {
 // Each complex value with its real and imaginary parts swapped.
 inline __m256 Swapped(__m256 v) { return _mm256_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
 
+// The twiddle factors' real parts, each twice, and their imaginary parts, each twice, as the
+// table behind the pairs holds them (fft_halves.h), from factor k on.
+struct Twiddles {
+  Twiddles(const float* w, int32_t half) : real(w + 2 * (half / 2 + 1)), imaginary(real + 2 * (half / 2 + 1)) {}
+  __m256 Real(int32_t k) const { return _mm256_loadu_ps(real + 2 * k); }
+  __m256 Imaginary(int32_t k) const { return _mm256_loadu_ps(imaginary + 2 * k); }
+  const float* real;
+  const float* imaginary;
+};
+
 }  // namespace
 
 int32_t SplitSpectrumLanes(float* out, const float* z, const float* w, int32_t half) {
   const __m256 halfOf = _mm256_set1_ps(0.5f);
   const __m256 conjugate = ImaginarySigns();
   const __m256 negateReal = RealSigns();
+  const Twiddles twiddles(w, half);
   int32_t k = 1;
   for (; 2 * k + 6 < half; k += 4) {
     const int32_t j = half - k - 3;  // partners of k + 3 down to k
@@ -38,9 +49,8 @@ int32_t SplitSpectrumLanes(float* out, const float* z, const float* w, int32_t h
     const __m256 e = _mm256_mul_ps(_mm256_add_ps(a, b), halfOf);
     const __m256 d = _mm256_mul_ps(_mm256_sub_ps(a, b), halfOf);
     const __m256 o = _mm256_xor_ps(Swapped(d), conjugate);
-    const __m256 tw = _mm256_loadu_ps(w + 2 * k);
-    const __m256 re = _mm256_shuffle_ps(tw, tw, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m256 im = _mm256_shuffle_ps(tw, tw, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m256 re = twiddles.Real(k);
+    const __m256 im = twiddles.Imaginary(k);
     const __m256 t =
         _mm256_add_ps(_mm256_mul_ps(re, o), _mm256_xor_ps(_mm256_mul_ps(im, Swapped(o)), negateReal));
     _mm256_storeu_ps(out + 2 * k, _mm256_add_ps(e, t));
@@ -58,6 +68,7 @@ int32_t MergeLanes(float* z, const float* x, const float* gains, const float* w,
   const __m256 negateReal = RealSigns();
   // The gains of bins m .. m + 3, each twice: for the real and the imaginary value.
   const __m256i doubled = _mm256_set_epi32(3, 3, 2, 2, 1, 1, 0, 0);
+  const Twiddles twiddles(w, half);
   const auto pairGains = [gains, doubled](int32_t m) {
     return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_loadu_ps(gains + m)), doubled);
   };
@@ -73,9 +84,8 @@ int32_t MergeLanes(float* z, const float* x, const float* gains, const float* w,
     const __m256 b = _mm256_xor_ps(Reversed(back), conjugate);
     const __m256 sum = _mm256_add_ps(a, b);
     const __m256 diff = _mm256_sub_ps(a, b);
-    const __m256 tw = _mm256_loadu_ps(w + 2 * k);
-    const __m256 re = _mm256_shuffle_ps(tw, tw, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m256 im = _mm256_shuffle_ps(tw, tw, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m256 re = twiddles.Real(k);
+    const __m256 im = twiddles.Imaginary(k);
     const __m256 o =
         _mm256_add_ps(_mm256_mul_ps(re, diff), _mm256_xor_ps(_mm256_mul_ps(im, Swapped(diff)), conjugate));
     const __m256 io = _mm256_xor_ps(Swapped(o), negateReal);

@@ -5,6 +5,9 @@
 // fft.cpp's scalar steps finish from there. Every build gives each bin the scalar steps'
 // operations in their order, without fused multiply-adds, so all builds agree bit for bit.
 //
+// w is the table of fft.cpp's MakeTwiddles: the N/4 + 1 factors as pairs, then their real
+// parts each twice and their imaginary parts each twice, which the wide builds read.
+//
 // The wide builds are compiled for their own instruction set (platform/CMakeLists.txt) and
 // run only when FftBindLanes was given a level that has it.
 #include <cstdint>

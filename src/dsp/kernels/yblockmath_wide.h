@@ -139,12 +139,77 @@ void LogFloats(float* out, const float* x, int32_t n) {
                          [](float v) { return std::log(v); });
 }
 
-void FlooredLogFloats(float* out, const float* x, int32_t n, float floor, float scale) {
+namespace {
+
+// FlooredLogFloats the whole way, each group of four tested on its own.
+__attribute__((noinline)) void FlooredLogGroups(float* out, const float* x, int32_t n, float floor, float scale) {
   const FloatLanes::V scales = FloatLanes::Set(scale);
   BlockApply<FloatLanes>(
       out, x, n, 1.17549435e-38f, 3.40282347e+38f,
       [scales](FloatLanes::V v) { return FloatLanes::Mul(BlockLogLanes<FloatLanes>(v), scales); },
       [scale](float v) { return std::log(v) * scale; }, BlockFloor{FloatLanes::Set(floor), floor});
+}
+
+// The scaled logarithms of four vectors of floored levels, every one of them within the lanes'
+// range, into out: four chains side by side.
+inline __attribute__((always_inline)) void StoreScaledLogs(float* out, FloatLanes::V m0, FloatLanes::V m1,
+                                                           FloatLanes::V m2, FloatLanes::V m3, FloatLanes::V scales) {
+  using F = FloatLanes;
+  constexpr int32_t W = F::kLanes;
+  const F::V y0 = F::Mul(BlockLogLanes<F>(m0), scales);
+  const F::V y1 = F::Mul(BlockLogLanes<F>(m1), scales);
+  const F::V y2 = F::Mul(BlockLogLanes<F>(m2), scales);
+  const F::V y3 = F::Mul(BlockLogLanes<F>(m3), scales);
+  F::Store(out, y0);
+  F::Store(out + W, y1);
+  F::Store(out + 2 * W, y2);
+  F::Store(out + 3 * W, y3);
+}
+
+// The floored, scaled logarithms of a stretch of kLogStretch floats whose floored values all
+// lie within the lanes' range, from x into out (which may be x).
+constexpr int32_t kLogStretch = 16 * FloatLanes::kLanes;
+inline __attribute__((always_inline)) void StoreStretchLogs(float* out, const float* x, FloatLanes::V floors,
+                                                            FloatLanes::V scales) {
+  using F = FloatLanes;
+  constexpr int32_t W = F::kLanes;
+  const auto floored = [&](const float* v) __attribute__((always_inline)) { return F::Max(floors, F::Load(v)); };
+  for (int32_t k = 0; k < kLogStretch; k += 4 * W) {
+    StoreScaledLogs(out + k, floored(x + k), floored(x + k + W), floored(x + k + 2 * W), floored(x + k + 3 * W),
+                    scales);
+  }
+}
+
+}  // namespace
+
+// With a floor within the normal floats every floored level is at or above the least normal
+// one, so only NaN and +infinity, which both fail "at most the largest float", leave the lanes'
+// range: one test a vector instead of two, all of a stretch's tests before its logarithms,
+// whose loop then holds no call and keeps its constants where the steps read them (the
+// general loop kept them on the stack). A stretch with such a level goes the general way,
+// whose groups of four start where the whole block's do.
+void FlooredLogFloats(float* out, const float* x, int32_t n, float floor, float scale) {
+  using F = FloatLanes;
+  constexpr int32_t W = F::kLanes;
+  int32_t i = 0;
+  if (floor >= 1.17549435e-38f && floor <= 3.40282347e+38f) {
+    const F::V floors = F::Set(floor);
+    const F::V scales = F::Set(scale);
+    const F::V highest = F::Set(3.40282347e+38f);
+    for (; i + kLogStretch <= n; i += kLogStretch) {
+      F::V in = F::GreaterEqual(highest, F::Max(floors, F::Load(x + i)));
+#pragma GCC unroll 16
+      for (int32_t k = W; k < kLogStretch; k += W) {
+        in = F::And(in, F::GreaterEqual(highest, F::Max(floors, F::Load(x + i + k))));
+      }
+      if (F::All(in)) {
+        StoreStretchLogs(out + i, x + i, floors, scales);
+      } else {
+        FlooredLogGroups(out + i, x + i, kLogStretch, floor, scale);
+      }
+    }
+  }
+  if (i < n) FlooredLogGroups(out + i, x + i, n - i, floor, scale);
 }
 
 void ExpFloats(float* out, const float* x, int32_t n) {
@@ -807,11 +872,16 @@ struct RiseLanes {
     return D::Min(one, live);
   }
 
-  // Bins from i to n: whole vectors, then the last bins through padded copies whose padding's
+  // Bins from i to n: whole vectors, two a turn (the loop's count and test were a seventh of a
+  // lone vector's instructions), then the last bins through padded copies whose padding's
   // results are never stored.
   template <bool kFused>
   __attribute__((always_inline)) void Rest(float* level, float* ring, double* sum, double* held, int32_t i,
                                            int32_t n) const {
+    for (; i + 2 * W <= n; i += 2 * W) {
+      D::StoreFloats(level + i, Step<kFused>(level + i, ring + i, sum + i, held + i));
+      D::StoreFloats(level + i + W, Step<kFused>(level + i + W, ring + i + W, sum + i + W, held + i + W));
+    }
     for (; i + W <= n; i += W) {
       D::StoreFloats(level + i, Step<kFused>(level + i, ring + i, sum + i, held + i));
     }
@@ -865,33 +935,18 @@ void TransientRiseLogs(float* level, float* ring, double* sum, double* held, int
                        double rateFactor, double threshold, double decay, double floor, float logFloor,
                        float logScale) {
   using F = FloatLanes;
-  constexpr int32_t V = F::kLanes;
-  constexpr int32_t kStretch = 16 * V;
   const RiseLanes lanes(reciprocalLength, rateFactor, threshold, decay, floor);
   int32_t i = 0;
   if (logFloor >= 1.17549435e-38f && logFloor <= 3.40282347e+38f) {
     const F::V floors = F::Set(logFloor);
     const F::V scales = F::Set(logScale);
-    const auto logOf = [&](const float* x) __attribute__((always_inline)) {
-      return F::Mul(BlockLogLanes<F>(F::Max(floors, F::Load(x))), scales);
-    };
-    for (; i + kStretch <= n; i += kStretch) {
+    for (; i + kLogStretch <= n; i += kLogStretch) {
       if (lanes.corrected) {
-        lanes.Rest<true>(level, ring, sum, held, i, i + kStretch);
+        lanes.Rest<true>(level, ring, sum, held, i, i + kLogStretch);
       } else {
-        lanes.Rest<false>(level, ring, sum, held, i, i + kStretch);
+        lanes.Rest<false>(level, ring, sum, held, i, i + kLogStretch);
       }
-      float* x = level + i;
-      for (int32_t k = 0; k < kStretch; k += 4 * V) {
-        const F::V y0 = logOf(x + k);
-        const F::V y1 = logOf(x + k + V);
-        const F::V y2 = logOf(x + k + 2 * V);
-        const F::V y3 = logOf(x + k + 3 * V);
-        F::Store(x + k, y0);
-        F::Store(x + k + V, y1);
-        F::Store(x + k + 2 * V, y2);
-        F::Store(x + k + 3 * V, y3);
-      }
+      StoreStretchLogs(level + i, level + i, floors, scales);
     }
   }
   if (i < n) {

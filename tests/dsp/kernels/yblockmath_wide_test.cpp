@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "dsp/kernels/ywide_kernel_harness.h"
 
@@ -74,13 +75,21 @@ const widetest::WideCase kCases[] = {
                  kernel(out, c.inPlace ? out : Inputs<float>(m, c, -0.5, 4.0, 1e-6, 4.0), c.n);
                }),
     // Levels on both sides of floors of 1e-15, 0 (whose logarithm is the runtime's), a denormal
-    // and the largest float, with specials among them in variant 0.
-    YWIDE_CASE(FlooredLogFloats, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+    // and the largest float, with specials among them in variant 0; in variant 2 a block of
+    // levels within the range but for one NaN or infinity, once for each of its places in
+    // steps of 11, so that a run of whole vectors meets it in every vector and lane.
+    YWIDE_CASE(FlooredLogFloats, Exact(), ({.inPlace = true, .variants = {0, 1, 2}}),
                [](auto kernel, Arena& m, const Call& c) {
-                 for (float floor : {1e-15f, 0.0f, 1e-40f, 3.40282347e+38f}) {
-                   float* out = Inputs<float>(m, c, -0.5, 4.0, -1.0, 4.0);
-                   kernel(out, c.inPlace ? out : Inputs<float>(m, c, -0.5, 4.0, -1.0, 4.0), c.n,
-                          floor, 8.68588924f);
+                 for (int32_t at = 5; at < (c.variant == 2 ? c.n : 6); at += 11) {
+                   for (float floor : {1e-15f, 0.0f, 1e-40f, 3.40282347e+38f}) {
+                     float* out = Inputs<float>(m, c, -0.5, 4.0, -1.0, 4.0);
+                     float* in = c.inPlace ? out : Inputs<float>(m, c, -0.5, 4.0, -1.0, 4.0);
+                     if (c.variant == 2) {
+                       in[at] = at % 2 != 0 ? std::numeric_limits<float>::quiet_NaN()
+                                            : std::numeric_limits<float>::infinity();
+                     }
+                     kernel(out, in, c.n, floor, 8.68588924f);
+                   }
                  }
                }),
     YWIDE_CASE(ExpFloats, Exact(), ({.inPlace = true, .variants = {0, 1}}),
