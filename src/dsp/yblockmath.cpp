@@ -764,8 +764,11 @@ static void MoveLouderRotated(double* magnitudes, double* phases, float* rotated
 void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, const float* magnitude,
                         const float* phase, const float* pairs, const int32_t* moves, const double* levels,
                         const double* turns, const double* cosines, const double* sines, int32_t count) {
-  EachLouderMove(MoveLouderRotated, magnitudes, phases, rotated, magnitude, phase, pairs, moves, levels, turns, cosines,
-                 sines, count);
+  const auto move = [&](std::ptrdiff_t t, std::ptrdiff_t f, double gain, double turn, double c, double s, int32_t n) {
+    MoveLouderRotated(magnitudes + t, phases + t, rotated + 2 * t, magnitude + f, phase + f, pairs + 2 * f, gain, turn,
+                      c, s, n);
+  };
+  EachLouderMove(move, moves, levels, turns, cosines, sines, count);
 }
 
 // A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere.
