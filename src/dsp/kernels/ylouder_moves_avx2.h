@@ -4,28 +4,7 @@
 // compiled with other instruction sets, so each gets its own copy).
 #pragma once
 
-// yes where the mask's sign is set, else no, as the blend instruction selects. Through the
-// intrinsic, the compiler formed the signs of the comparison's mask once more (a second
-// comparison) before the blends of each step, though the blend reads no more than the sign bit
-// the first one set. (The emulated builds, without AVX, take the intrinsic's portable form.)
-inline __attribute__((always_inline)) __m256d LouderBlend(__m256d no, __m256d yes, __m256d mask) {
-#if defined(__AVX__)
-  __m256d r;
-  __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(no), "x"(yes), "x"(mask));
-  return r;
-#else
-  return _mm256_blendv_pd(no, yes, mask);
-#endif
-}
-inline __attribute__((always_inline)) __m128d LouderBlend(__m128d no, __m128d yes, __m128d mask) {
-#if defined(__AVX__)
-  __m128d r;
-  __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(no), "x"(yes), "x"(mask));
-  return r;
-#else
-  return _mm_blendv_pd(no, yes, mask);
-#endif
-}
+#include "dsp/kernels/ysign_blend.h"
 
 // The four bins from j of a move: where the moved magnitude (magnitude x gain) is larger than
 // the one in place, it and the moved phase (phase + turn) take the bin. Returns the bins taken.
@@ -35,9 +14,9 @@ inline __attribute__((always_inline)) __m256d MoveLouderFour(double* magnitudes,
   const __m256d a = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(magnitude + j)), g);
   const __m256d before = _mm256_loadu_pd(magnitudes + j);
   const __m256d larger = _mm256_cmp_pd(a, before, _CMP_GT_OQ);
-  _mm256_storeu_pd(magnitudes + j, LouderBlend(before, a, larger));
+  _mm256_storeu_pd(magnitudes + j, SignBlend(before, a, larger));
   const __m256d moved = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(phase + j)), t);
-  _mm256_storeu_pd(phases + j, LouderBlend(_mm256_loadu_pd(phases + j), moved, larger));
+  _mm256_storeu_pd(phases + j, SignBlend(_mm256_loadu_pd(phases + j), moved, larger));
   return larger;
 }
 
@@ -61,8 +40,8 @@ inline void MoveLouderPairsByFours(double* magnitudes, double* phases, double* r
       const __m256d y = _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
       const __m256d r = _mm256_sub_pd(_mm256_mul_pd(x, cosine), _mm256_mul_pd(y, sine));
       const __m256d i = _mm256_add_pd(_mm256_mul_pd(x, sine), _mm256_mul_pd(y, cosine));
-      _mm256_storeu_pd(re + j, LouderBlend(_mm256_loadu_pd(re + j), r, larger));
-      _mm256_storeu_pd(im + j, LouderBlend(_mm256_loadu_pd(im + j), i, larger));
+      _mm256_storeu_pd(re + j, SignBlend(_mm256_loadu_pd(re + j), r, larger));
+      _mm256_storeu_pd(im + j, SignBlend(_mm256_loadu_pd(im + j), i, larger));
     };
     for (int32_t j = 0; j + 4 < n; j += 4) step(j);
     step(n - 4);
@@ -123,7 +102,7 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const Louder
       const __m256 both = _mm256_insertf128_ps(_mm256_castps128_ps256(RotateTwoPairs(rows.pairs + 2 * f, cc, ss)),
                                                RotateTwoPairs(rows.pairs + 2 * f + 4, cc, ss), 1);
       double* at = reinterpret_cast<double*>(rows.rotated + 2 * t);
-      _mm256_storeu_pd(at, LouderBlend(_mm256_loadu_pd(at), _mm256_castps_pd(both), larger));
+      _mm256_storeu_pd(at, SignBlend(_mm256_loadu_pd(at), _mm256_castps_pd(both), larger));
     };
     const std::ptrdiff_t lastTo = to + n - 4;
     const std::ptrdiff_t lastFrom = from + n - 4;
@@ -142,12 +121,12 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const Louder
       const __m128d a = _mm_mul_pd(_mm_cvtps_pd(m), g);
       const __m128d before = _mm_loadu_pd(rows.magnitudes + t);
       const __m128d larger = _mm_cmpgt_pd(a, before);
-      _mm_storeu_pd(rows.magnitudes + t, LouderBlend(before, a, larger));
+      _mm_storeu_pd(rows.magnitudes + t, SignBlend(before, a, larger));
       const __m128d moved = _mm_add_pd(
           _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.phase + f)))), u);
-      _mm_storeu_pd(rows.phases + t, LouderBlend(_mm_loadu_pd(rows.phases + t), moved, larger));
+      _mm_storeu_pd(rows.phases + t, SignBlend(_mm_loadu_pd(rows.phases + t), moved, larger));
       double* at = reinterpret_cast<double*>(rows.rotated + 2 * t);
-      _mm_storeu_pd(at, LouderBlend(_mm_loadu_pd(at), _mm_castps_pd(RotateTwoPairs(rows.pairs + 2 * f, cc, ss)),
+      _mm_storeu_pd(at, SignBlend(_mm_loadu_pd(at), _mm_castps_pd(RotateTwoPairs(rows.pairs + 2 * f, cc, ss)),
                                     larger));
     };
     step(to, from);
