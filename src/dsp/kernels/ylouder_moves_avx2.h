@@ -78,15 +78,6 @@ inline __attribute__((always_inline)) __m128 RotateTwoPairs(const float* p, __m2
   return _mm256_cvtpd_ps(_mm256_addsub_pd(_mm256_mul_pd(xy, c), _mm256_permute_pd(_mm256_mul_pd(xy, s), 0x5)));
 }
 
-// A move of no bin or one, kept out of the move's own steps: inlined there, the pointers it
-// takes were formed for every move of two or three bins.
-__attribute__((noinline)) inline void MoveLouderRotatedFew(const LouderMoveRows& rows, std::ptrdiff_t to,
-                                                           std::ptrdiff_t from, double gain, double turn, double c,
-                                                           double s, int32_t n) {
-  MoveLouderRotatedTail(rows.magnitudes + to, rows.phases + to, rows.rotated + 2 * to, rows.magnitude + from,
-                        rows.phase + from, rows.pairs + 2 * from, gain, turn, c, s, 0, n);
-}
-
 // The n bins of the rows from to (the target's) and from (the source's).
 inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const LouderMoveRows& rows, std::ptrdiff_t to,
                                                                    std::ptrdiff_t from, double gain, double turn,
@@ -133,7 +124,26 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const Louder
     if (n > 2) step(to + 1, from + 1);
     return;
   }
-  MoveLouderRotatedFew(rows, to, from, gain, turn, c, s, n);
+  if (n == 1) {
+    // One bin (a tenth of the pitch mode's moves) in the low lanes the same way, rather than by
+    // the scalar move's branch on its comparison.
+    const __m128d g = _mm_set_sd(gain);
+    const __m128d a = _mm_mul_pd(_mm_cvtps_pd(_mm_load_ss(rows.magnitude + from)), g);
+    const __m128d before = _mm_load_sd(rows.magnitudes + to);
+    const __m128d larger = _mm_cmpgt_pd(a, before);
+    _mm_store_sd(rows.magnitudes + to, SignBlend(before, a, larger));
+    const __m128d moved = _mm_add_pd(_mm_cvtps_pd(_mm_load_ss(rows.phase + from)), _mm_set_sd(turn));
+    _mm_store_sd(rows.phases + to, SignBlend(_mm_load_sd(rows.phases + to), moved, larger));
+    const __m128d xy =
+        _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.pairs + 2 * from))));
+    const __m128d product = _mm_mul_pd(xy, _mm256_castpd256_pd128(ss));
+    const __m128 both =
+        _mm_cvtpd_ps(_mm_addsub_pd(_mm_mul_pd(xy, _mm256_castpd256_pd128(cc)), _mm_shuffle_pd(product, product, 1)));
+    // As bytes: the storage holds floats, not always 8-byte aligned.
+    __m128i* at = reinterpret_cast<__m128i*>(rows.rotated + 2 * to);
+    const __m128d kept = _mm_castsi128_pd(_mm_loadl_epi64(at));
+    _mm_storel_epi64(at, _mm_castpd_si128(SignBlend(kept, _mm_castps_pd(both), larger)));
+  }
 }
 
 void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, const float* magnitude,
