@@ -7,22 +7,19 @@
 // first one set. The emulated builds, without AVX, take the intrinsic's portable form.
 #pragma once
 
-// yes where the mask's sign is set, else no, as the blend instruction selects.
-inline __attribute__((always_inline)) __m128d SignBlend(__m128d no, __m128d yes, __m128d mask) {
+// yes where the mask's sign is set, else no, as the blend instruction selects, for __m128d and
+// __m256d alike.
+template <typename Vector>
+inline __attribute__((always_inline)) Vector SignBlend(Vector no, Vector yes, Vector mask) {
 #if defined(__AVX__)
-  __m128d r;
+  Vector r;
   __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(no), "x"(yes), "x"(mask));
   return r;
 #else
-  return _mm_blendv_pd(no, yes, mask);
-#endif
-}
-inline __attribute__((always_inline)) __m256d SignBlend(__m256d no, __m256d yes, __m256d mask) {
-#if defined(__AVX__)
-  __m256d r;
-  __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(no), "x"(yes), "x"(mask));
-  return r;
-#else
-  return _mm256_blendv_pd(no, yes, mask);
+  if constexpr (sizeof(Vector) == sizeof(__m128d)) {
+    return _mm_blendv_pd(no, yes, mask);
+  } else {
+    return _mm256_blendv_pd(no, yes, mask);
+  }
 #endif
 }
