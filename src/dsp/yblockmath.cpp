@@ -718,6 +718,20 @@ static inline __m128d MoveLouderTwo(double* magnitudes, double* phases, const fl
   return larger;
 }
 
+// The rotation of bins j and j + 1 (the four floats from p): x c - y s and x s + y c of each
+// pair (x, y).
+struct RotatedTwo {
+  __m128d re;
+  __m128d im;
+};
+static inline RotatedTwo RotateTwo(const float* p, __m128d cosine, __m128d sine) {
+  const __m128 q = _mm_loadu_ps(p);
+  const __m128d x = _mm_cvtps_pd(_mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 1, 3, 1)));
+  return {_mm_sub_pd(_mm_mul_pd(x, cosine), _mm_mul_pd(y, sine)),
+          _mm_add_pd(_mm_mul_pd(x, sine), _mm_mul_pd(y, cosine))};
+}
+
 // MoveLouderBins' two bins a step, with the pairs' rotation selected by the same mask.
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
                      const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n) {
@@ -728,13 +742,9 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
   int32_t j = 0;
   for (; j + 2 <= n; j += 2) {
     const __m128d larger = MoveLouderTwo(magnitudes, phases, magnitude, phase, g, t, j);
-    const __m128 p = _mm_loadu_ps(pairs + 2 * j);
-    const __m128d x = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m128d r = _mm_sub_pd(_mm_mul_pd(x, cosine), _mm_mul_pd(y, sine));
-    const __m128d i = _mm_add_pd(_mm_mul_pd(x, sine), _mm_mul_pd(y, cosine));
-    _mm_storeu_pd(re + j, SelectPairs(larger, r, _mm_loadu_pd(re + j)));
-    _mm_storeu_pd(im + j, SelectPairs(larger, i, _mm_loadu_pd(im + j)));
+    const RotatedTwo r = RotateTwo(pairs + 2 * j, cosine, sine);
+    _mm_storeu_pd(re + j, SelectPairs(larger, r.re, _mm_loadu_pd(re + j)));
+    _mm_storeu_pd(im + j, SelectPairs(larger, r.im, _mm_loadu_pd(im + j)));
   }
   MoveLouderPairsTail(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, j, n);
 }
@@ -751,13 +761,10 @@ static void MoveLouderRotated(double* magnitudes, double* phases, float* rotated
   int32_t j = 0;
   for (; j + 2 <= n; j += 2) {
     const __m128d larger = MoveLouderTwo(magnitudes, phases, magnitude, phase, g, t, j);
-    const __m128 p = _mm_loadu_ps(pairs + 2 * j);
-    const __m128d x = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m128 r = _mm_cvtpd_ps(_mm_sub_pd(_mm_mul_pd(x, cosine), _mm_mul_pd(y, sine)));
-    const __m128 i = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(x, sine), _mm_mul_pd(y, cosine)));
+    const RotatedTwo r = RotateTwo(pairs + 2 * j, cosine, sine);
+    const __m128 both = _mm_unpacklo_ps(_mm_cvtpd_ps(r.re), _mm_cvtpd_ps(r.im));
     double* to = reinterpret_cast<double*>(rotated + 2 * j);
-    _mm_storeu_pd(to, SelectPairs(larger, _mm_castps_pd(_mm_unpacklo_ps(r, i)), _mm_loadu_pd(to)));
+    _mm_storeu_pd(to, SelectPairs(larger, _mm_castps_pd(both), _mm_loadu_pd(to)));
   }
   MoveLouderRotatedTail(magnitudes, phases, rotated, magnitude, phase, pairs, gain, turn, c, s, j, n);
 }
@@ -765,8 +772,11 @@ static void MoveLouderRotated(double* magnitudes, double* phases, float* rotated
 void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, const float* magnitude,
                         const float* phase, const float* pairs, const int32_t* moves, const double* levels,
                         const double* turns, const double* cosines, const double* sines, int32_t count) {
-  EachLouderMove(MoveLouderRotated, magnitudes, phases, rotated, magnitude, phase, pairs, moves, levels, turns, cosines,
-                 sines, count);
+  const auto move = [&](std::ptrdiff_t t, std::ptrdiff_t f, double gain, double turn, double c, double s, int32_t n) {
+    MoveLouderRotated(magnitudes + t, phases + t, rotated + 2 * t, magnitude + f, phase + f, pairs + 2 * f, gain, turn,
+                      c, s, n);
+  };
+  EachLouderMove(move, moves, levels, turns, cosines, sines, count);
 }
 
 // A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere.

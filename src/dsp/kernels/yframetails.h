@@ -46,18 +46,16 @@ inline void MoveLouderRotatedTail(double* magnitudes, double* phases, float* rot
   }
 }
 
-// MoveLouderPairList's moves in their order, each made by the build's own move of one region
-// (a later move meets the magnitudes that the earlier ones left).
+// MoveLouderPairList's moves in their order (a later move meets the magnitudes that the earlier
+// ones left), each made by the build's own move(to, from, gain, turn, c, s, n) of n bins from
+// bin to of the targets' arrays and bin from of the sources'.
 template <typename Move>
-inline void EachLouderMove(Move move, double* magnitudes, double* phases, float* rotated, const float* magnitude,
-                           const float* phase, const float* pairs, const int32_t* moves, const double* levels,
-                           const double* turns, const double* cosines, const double* sines, int32_t count) {
+inline void EachLouderMove(Move move, const int32_t* moves, const double* levels, const double* turns,
+                           const double* cosines, const double* sines, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    const std::ptrdiff_t t = moves[3 * i];
-    const std::ptrdiff_t s = moves[3 * i + 1];
     const double level = levels[i];
-    move(magnitudes + t, phases + t, rotated + 2 * t, magnitude + s, phase + s, pairs + 2 * s, level, turns[i],
-         level * cosines[i], level * sines[i], moves[3 * i + 2]);
+    move(std::ptrdiff_t{moves[3 * i]}, std::ptrdiff_t{moves[3 * i + 1]}, level, turns[i], level * cosines[i],
+         level * sines[i], moves[3 * i + 2]);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "dsp/kernels/yblocklog_lanes.h"
 #include "dsp/kernels/ylevelmatch_tails.h"
+#include "dsp/kernels/ysign_blend.h"
 #include "dsp/kernels/ywide_loops.h"
 
 namespace {
@@ -206,20 +207,10 @@ struct LevelFollowerLanes {
     const double* high = table + _mm_extract_epi64(j, 1);
     return _mm_loadh_pd(_mm_load_sd(low), high);
   }
-  // b where the mask's sign is set, else a, as the blend instruction selects. Through the
-  // intrinsic, the compiler formed the signs of the comparison's mask once more (a second
-  // comparison) before each blend of the steps, though the blend reads no more than the sign
-  // bit the first one set. (The emulated builds, without AVX, take the intrinsic's portable
-  // form.)
+  // b where the mask's sign is set, else a.
   static inline __attribute__((always_inline)) __m128d Select(__m128d a, __m128d b,
                                                               __m128d mask) {
-#if defined(__AVX__)
-    __m128d r;
-    __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
-    return r;
-#else
-    return _mm_blendv_pd(a, b, mask);
-#endif
+    return SignBlend(a, b, mask);
   }
   // A constant of LevelFollowerConstants as a register.
   static inline __attribute__((always_inline)) __m128d D(const double (&c)[2]) {

@@ -4,28 +4,7 @@
 // compiled with other instruction sets, so each gets its own copy).
 #pragma once
 
-// yes where the mask's sign is set, else no, as the blend instruction selects. Through the
-// intrinsic, the compiler formed the signs of the comparison's mask once more (a second
-// comparison) before the blends of each step, though the blend reads no more than the sign bit
-// the first one set. (The emulated builds, without AVX, take the intrinsic's portable form.)
-inline __attribute__((always_inline)) __m256d LouderBlend(__m256d no, __m256d yes, __m256d mask) {
-#if defined(__AVX__)
-  __m256d r;
-  __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(no), "x"(yes), "x"(mask));
-  return r;
-#else
-  return _mm256_blendv_pd(no, yes, mask);
-#endif
-}
-inline __attribute__((always_inline)) __m128d LouderBlend(__m128d no, __m128d yes, __m128d mask) {
-#if defined(__AVX__)
-  __m128d r;
-  __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(no), "x"(yes), "x"(mask));
-  return r;
-#else
-  return _mm_blendv_pd(no, yes, mask);
-#endif
-}
+#include "dsp/kernels/ysign_blend.h"
 
 // The four bins from j of a move: where the moved magnitude (magnitude x gain) is larger than
 // the one in place, it and the moved phase (phase + turn) take the bin. Returns the bins taken.
@@ -35,9 +14,9 @@ inline __attribute__((always_inline)) __m256d MoveLouderFour(double* magnitudes,
   const __m256d a = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(magnitude + j)), g);
   const __m256d before = _mm256_loadu_pd(magnitudes + j);
   const __m256d larger = _mm256_cmp_pd(a, before, _CMP_GT_OQ);
-  _mm256_storeu_pd(magnitudes + j, LouderBlend(before, a, larger));
+  _mm256_storeu_pd(magnitudes + j, SignBlend(before, a, larger));
   const __m256d moved = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(phase + j)), t);
-  _mm256_storeu_pd(phases + j, LouderBlend(_mm256_loadu_pd(phases + j), moved, larger));
+  _mm256_storeu_pd(phases + j, SignBlend(_mm256_loadu_pd(phases + j), moved, larger));
   return larger;
 }
 
@@ -61,8 +40,8 @@ inline void MoveLouderPairsByFours(double* magnitudes, double* phases, double* r
       const __m256d y = _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
       const __m256d r = _mm256_sub_pd(_mm256_mul_pd(x, cosine), _mm256_mul_pd(y, sine));
       const __m256d i = _mm256_add_pd(_mm256_mul_pd(x, sine), _mm256_mul_pd(y, cosine));
-      _mm256_storeu_pd(re + j, LouderBlend(_mm256_loadu_pd(re + j), r, larger));
-      _mm256_storeu_pd(im + j, LouderBlend(_mm256_loadu_pd(im + j), i, larger));
+      _mm256_storeu_pd(re + j, SignBlend(_mm256_loadu_pd(re + j), r, larger));
+      _mm256_storeu_pd(im + j, SignBlend(_mm256_loadu_pd(im + j), i, larger));
     };
     for (int32_t j = 0; j + 4 < n; j += 4) step(j);
     step(n - 4);
@@ -74,34 +53,52 @@ inline void MoveLouderPairsByFours(double* magnitudes, double* phases, double* r
 // MoveLouderPairsByFours for the list, each taken bin's rotated pair rounded to float beside
 // each other, (re, im) in one 64-bit lane that the bin's mask selects whole: the sum of the
 // taken pairs then reads one vector for four bins rather than two and takes them apart no more.
-// The pairs are rotated as they lie: each bin's x and y copied into both lanes of its pair and
-// multiplied by (c, s) and (s, c), the alternating difference and sum giving x c - y s and
-// x s + y c in the same products and order as the single move's.
-inline __attribute__((always_inline)) void MoveLouderRotatedByFours(double* magnitudes, double* phases,
-                                                                   float* rotated, const float* magnitude,
-                                                                   const float* phase, const float* pairs, double gain,
-                                                                   double turn, double c, double s, int32_t n) {
-  const __m256d cs = _mm256_setr_pd(c, s, c, s);
-  const __m256d sc = _mm256_setr_pd(s, c, s, c);
-  // Two bins' pairs (four floats from p) rotated and rounded to float.
-  const auto rotate = [&](const float* p) {
-    const __m256d xy = _mm256_cvtps_pd(_mm_loadu_ps(p));
-    const __m256d xx = _mm256_movedup_pd(xy);
-    const __m256d yy = _mm256_permute_pd(xy, 0xF);
-    return _mm256_cvtpd_ps(_mm256_addsub_pd(_mm256_mul_pd(xx, cs), _mm256_mul_pd(yy, sc)));
-  };
+// The pairs are rotated as they lie: (x, y) times c and times s, the latter's lanes swapped,
+// and the alternating difference and sum give x c - y s and y c + x s: the single move's
+// products and difference, and its sum with the terms swapped, which rounds the same (where
+// both terms are NaN, the sum may carry the other one's payload, which no comparison tells
+// apart).
+//
+// The move's bins are reached from the list's arrays by index (to for the targets', from for
+// the sources'), each step adding to the two indices: with a pointer into every array for
+// each move, the list's own arrays no longer fitted the registers, and every move read five
+// of them back from the stack and formed six pointers.
+struct LouderMoveRows {
+  double* magnitudes;
+  double* phases;
+  float* rotated;
+  const float* magnitude;
+  const float* phase;
+  const float* pairs;
+};
+
+// Two bins' pairs (four floats from p) rotated and rounded to float.
+inline __attribute__((always_inline)) __m128 RotateTwoPairs(const float* p, __m256d c, __m256d s) {
+  const __m256d xy = _mm256_cvtps_pd(_mm_loadu_ps(p));
+  return _mm256_cvtpd_ps(_mm256_addsub_pd(_mm256_mul_pd(xy, c), _mm256_permute_pd(_mm256_mul_pd(xy, s), 0x5)));
+}
+
+// The n bins of the rows from to (the target's) and from (the source's).
+inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const LouderMoveRows& rows, std::ptrdiff_t to,
+                                                                   std::ptrdiff_t from, double gain, double turn,
+                                                                   double c, double s, int32_t n) {
+  const __m256d cc = _mm256_set1_pd(c);
+  const __m256d ss = _mm256_set1_pd(s);
   if (n >= 4) {
     const __m256d g = _mm256_set1_pd(gain);
-    const __m256d t = _mm256_set1_pd(turn);
-    const auto step = [&](int32_t j) {
-      const __m256d larger = MoveLouderFour(magnitudes, phases, magnitude, phase, g, t, j);
-      const __m256 both =
-          _mm256_insertf128_ps(_mm256_castps128_ps256(rotate(pairs + 2 * j)), rotate(pairs + 2 * j + 4), 1);
-      double* to = reinterpret_cast<double*>(rotated + 2 * j);
-      _mm256_storeu_pd(to, LouderBlend(_mm256_loadu_pd(to), _mm256_castps_pd(both), larger));
+    const __m256d u = _mm256_set1_pd(turn);
+    const auto step = [&](std::ptrdiff_t t, std::ptrdiff_t f) {
+      const __m256d larger =
+          MoveLouderFour(rows.magnitudes + t, rows.phases + t, rows.magnitude + f, rows.phase + f, g, u, 0);
+      const __m256 both = _mm256_insertf128_ps(_mm256_castps128_ps256(RotateTwoPairs(rows.pairs + 2 * f, cc, ss)),
+                                               RotateTwoPairs(rows.pairs + 2 * f + 4, cc, ss), 1);
+      double* at = reinterpret_cast<double*>(rows.rotated + 2 * t);
+      _mm256_storeu_pd(at, SignBlend(_mm256_loadu_pd(at), _mm256_castps_pd(both), larger));
     };
-    for (int32_t j = 0; j + 4 < n; j += 4) step(j);
-    step(n - 4);
+    const std::ptrdiff_t lastTo = to + n - 4;
+    const std::ptrdiff_t lastFrom = from + n - 4;
+    for (; to < lastTo; to += 4, from += 4) step(to, from);
+    step(lastTo, lastFrom);
     return;
   }
   if (n >= 2) {
@@ -109,34 +106,55 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(double* magn
     // three covering the middle bin again as the four-bin steps do, rather than one bin at a
     // time, whose branch on each comparison went the wrong way about every other bin.
     const __m128d g = _mm_set1_pd(gain);
-    const __m128d t = _mm_set1_pd(turn);
-    const auto step = [&](int32_t j) {
-      const __m128 m = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(magnitude + j)));
+    const __m128d u = _mm_set1_pd(turn);
+    const auto step = [&](std::ptrdiff_t t, std::ptrdiff_t f) {
+      const __m128 m = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.magnitude + f)));
       const __m128d a = _mm_mul_pd(_mm_cvtps_pd(m), g);
-      const __m128d before = _mm_loadu_pd(magnitudes + j);
+      const __m128d before = _mm_loadu_pd(rows.magnitudes + t);
       const __m128d larger = _mm_cmpgt_pd(a, before);
-      _mm_storeu_pd(magnitudes + j, LouderBlend(before, a, larger));
-      const __m128d moved =
-          _mm_add_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phase + j)))), t);
-      _mm_storeu_pd(phases + j, LouderBlend(_mm_loadu_pd(phases + j), moved, larger));
-      double* to = reinterpret_cast<double*>(rotated + 2 * j);
-      _mm_storeu_pd(to, LouderBlend(_mm_loadu_pd(to), _mm_castps_pd(rotate(pairs + 2 * j)), larger));
+      _mm_storeu_pd(rows.magnitudes + t, SignBlend(before, a, larger));
+      const __m128d moved = _mm_add_pd(
+          _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.phase + f)))), u);
+      _mm_storeu_pd(rows.phases + t, SignBlend(_mm_loadu_pd(rows.phases + t), moved, larger));
+      double* at = reinterpret_cast<double*>(rows.rotated + 2 * t);
+      _mm_storeu_pd(at, SignBlend(_mm_loadu_pd(at), _mm_castps_pd(RotateTwoPairs(rows.pairs + 2 * f, cc, ss)),
+                                    larger));
     };
-    step(0);
-    if (n > 2) step(1);
+    step(to, from);
+    if (n > 2) step(to + 1, from + 1);
     return;
   }
-  MoveLouderRotatedTail(magnitudes, phases, rotated, magnitude, phase, pairs, gain, turn, c, s, 0, n);
+  if (n == 1) {
+    // One bin (a tenth of the pitch mode's moves) in the low lanes the same way, rather than by
+    // the scalar move's branch on its comparison.
+    const __m128d g = _mm_set_sd(gain);
+    const __m128d a = _mm_mul_pd(_mm_cvtps_pd(_mm_load_ss(rows.magnitude + from)), g);
+    const __m128d before = _mm_load_sd(rows.magnitudes + to);
+    const __m128d larger = _mm_cmpgt_pd(a, before);
+    _mm_store_sd(rows.magnitudes + to, SignBlend(before, a, larger));
+    const __m128d moved = _mm_add_pd(_mm_cvtps_pd(_mm_load_ss(rows.phase + from)), _mm_set_sd(turn));
+    _mm_store_sd(rows.phases + to, SignBlend(_mm_load_sd(rows.phases + to), moved, larger));
+    const __m128d xy =
+        _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.pairs + 2 * from))));
+    const __m128d product = _mm_mul_pd(xy, _mm256_castpd256_pd128(ss));
+    const __m128 both =
+        _mm_cvtpd_ps(_mm_addsub_pd(_mm_mul_pd(xy, _mm256_castpd256_pd128(cc)), _mm_shuffle_pd(product, product, 1)));
+    // As bytes: the storage holds floats, not always 8-byte aligned.
+    __m128i* at = reinterpret_cast<__m128i*>(rows.rotated + 2 * to);
+    const __m128d kept = _mm_castsi128_pd(_mm_loadl_epi64(at));
+    _mm_storel_epi64(at, _mm_castpd_si128(SignBlend(kept, _mm_castps_pd(both), larger)));
+  }
 }
 
 void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, const float* magnitude,
                         const float* phase, const float* pairs, const int32_t* moves, const double* levels,
                         const double* turns, const double* cosines, const double* sines, int32_t count) {
+  const LouderMoveRows rows{magnitudes, phases, rotated, magnitude, phase, pairs};
   // Through a lambda, so that the move (made larger by its short steps) is inlined in every
-  // build, the sanitizer's included: a function's address left the call indirect there.
-  const auto move = [](auto... arguments) __attribute__((always_inline)) {
-    MoveLouderRotatedByFours(arguments...);
+  // build, the sanitizer's included.
+  const auto move = [&rows](std::ptrdiff_t to, std::ptrdiff_t from, double gain, double turn, double c, double s,
+                            int32_t n) __attribute__((always_inline)) {
+    MoveLouderRotatedByFours(rows, to, from, gain, turn, c, s, n);
   };
-  EachLouderMove(move, magnitudes, phases, rotated, magnitude, phase, pairs, moves, levels, turns, cosines, sines,
-                 count);
+  EachLouderMove(move, moves, levels, turns, cosines, sines, count);
 }
