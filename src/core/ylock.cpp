@@ -10,38 +10,28 @@
 // ---------------------------------------------------------------------------------------
 // YCriticalSection
 
-YCriticalSection::YCriticalSection() { platform::InitializeCriticalSection(&section); }
+YCriticalSection::YCriticalSection() : YLockable(true) { platform::InitializeCriticalSection(&section); }
 
 YCriticalSection::~YCriticalSection() { platform::DeleteCriticalSection(&section); }
 
 #if defined(OMBRIVOX_ASSERTS)
 bool YCriticalSection::Lock(bool wait, bool, bool) {
+  if (!wait) return TryEnter();
   const uint64_t self = platform::GetCurrentThreadId();
-  if (wait) {
-    if (holder.load(std::memory_order_acquire) != self) yrealtime::ReportWait("critical section");
-    platform::EnterCriticalSection(&section);
-  } else if (!platform::TryEnterCriticalSection(&section)) {
-    return false;
-  }
+  if (holder.load(std::memory_order_acquire) != self) yrealtime::ReportWait("critical section");
+  platform::EnterCriticalSection(&section);
   if (depth++ == 0) holder.store(self, std::memory_order_release);
   return true;
 }
-
-void YCriticalSection::Unlock(bool) {
-  if (--depth == 0) holder.store(0, std::memory_order_release);
-  platform::LeaveCriticalSection(&section);
-}
 #else
 bool YCriticalSection::Lock(bool wait, bool, bool) {
-  if (wait) {
-    platform::EnterCriticalSection(&section);
-    return true;
-  }
-  return platform::TryEnterCriticalSection(&section);
+  if (!wait) return TryEnter();
+  platform::EnterCriticalSection(&section);
+  return true;
 }
-
-void YCriticalSection::Unlock(bool) { platform::LeaveCriticalSection(&section); }
 #endif
+
+void YCriticalSection::Unlock(bool) { Leave(); }
 
 // ---------------------------------------------------------------------------------------
 // YReaderTable

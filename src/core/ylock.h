@@ -20,14 +20,22 @@ class YLockable {
   virtual void Unlock(bool exclusive) = 0;
 
   // One attempt that never waits and never throws: the form for the audio thread, which
-  // only ever tries locks.
-  bool TryLock(bool exclusive) { return Lock(false, exclusive, false); }
+  // only ever tries locks. A critical section takes it inline, without the virtual call:
+  // the audio thread tries two for every module of a chain on every block.
+  inline bool TryLock(bool exclusive);
+  // Unlock, inline for a critical section likewise.
+  inline void Release(bool exclusive);
 
  protected:
   YLockable() = default;
+  explicit YLockable(bool criticalSection) : isCriticalSection(criticalSection) {}
   ~YLockable() = default;
   YLockable(const YLockable&) = delete;
   YLockable& operator=(const YLockable&) = delete;
+
+ private:
+  // Set only by YCriticalSection, which is final: the inline forms may then cast to it.
+  const bool isCriticalSection = false;
 };
 
 // Re-entrant: the holder may lock it again and must unlock it as often. The mode and
@@ -41,6 +49,23 @@ class YCriticalSection final : public YLockable {
   bool Lock(bool wait, bool exclusive, bool keepSpinning) override;
   void Unlock(bool exclusive) override;
 
+  // Lock with wait false and Unlock, without the virtual call; the overrides run these too.
+  bool TryEnter() {
+#if defined(OMBRIVOX_ASSERTS)
+    if (!platform::TryEnterCriticalSection(&section)) return false;
+    if (depth++ == 0) holder.store(platform::GetCurrentThreadId(), std::memory_order_release);
+    return true;
+#else
+    return platform::TryEnterCriticalSection(&section);
+#endif
+  }
+  void Leave() {
+#if defined(OMBRIVOX_ASSERTS)
+    if (--depth == 0) holder.store(0, std::memory_order_release);
+#endif
+    platform::LeaveCriticalSection(&section);
+  }
+
  private:
   platform::CRITICAL_SECTION section;
 #if defined(OMBRIVOX_ASSERTS)
@@ -49,6 +74,19 @@ class YCriticalSection final : public YLockable {
   int32_t depth = 0;
 #endif
 };
+
+inline bool YLockable::TryLock(bool exclusive) {
+  if (isCriticalSection) return static_cast<YCriticalSection*>(this)->TryEnter();
+  return Lock(false, exclusive, false);
+}
+
+inline void YLockable::Release(bool exclusive) {
+  if (isCriticalSection) {
+    static_cast<YCriticalSection*>(this)->Leave();
+  } else {
+    Unlock(exclusive);
+  }
+}
 
 // The SRW lock type the framework's scopes hold exclusively.
 using YSRWLock = platform::SRWLOCK;
@@ -180,7 +218,7 @@ class YTryLock {
       : lock(target != nullptr && target->TryLock(true) ? target : nullptr),
         held(target == nullptr || lock != nullptr) {}
   ~YTryLock() {
-    if (lock != nullptr) lock->Unlock(true);
+    if (lock != nullptr) lock->Release(true);
   }
 
   YTryLock(const YTryLock&) = delete;
@@ -203,7 +241,7 @@ class YShortLock {
   explicit YShortLock(YLockable* target);
   ~YShortLock() { Release(); }
   void Release() {
-    if (lock != nullptr) lock->Unlock(true);
+    if (lock != nullptr) lock->Release(true);
     lock = nullptr;
   }
   YShortLock(const YShortLock&) = delete;

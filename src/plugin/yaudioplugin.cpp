@@ -109,23 +109,32 @@ bool YAudioPlugin::RecheckLatency(bool resetup, bool force) {
 }
 
 
+namespace {
+
+// The multiparameters' walk, out of line: nearly every module of a chain has none active, and
+// its check then runs in a frame that keeps no registers for the walk.
+[[gnu::noinline]] bool ScanMultiParameters(YAudioPlugin& plugin) {
+  bool activity = false;
+  for (int32_t i = 0; i < plugin.MultiParameters.count; ++i) {
+    YMultiParameter* multi = plugin.MultiParameters[i];
+    if (multi->IsMoving()) {
+      plugin.multiParametersActive = true;
+      plugin.meterMultiParameters = true;
+      activity = true;
+    }
+    if (multi->GetKind() == YMultiParameter::kMeterKind) plugin.meterMultiParameters = true;
+  }
+  return activity;
+}
+
+}  // namespace
+
 void YAudioPlugin::CheckModulatorsActive(int32_t sampleCount) {
   static_cast<void>(sampleCount);
   modulationRunning = ModulatorsCreated && modulatorActivity;
   multiParametersActive = false;
   meterMultiParameters = false;
-  bool activity = false;
-  if (multiParametersActivity) {
-    for (int32_t i = 0; i < MultiParameters.count; ++i) {
-      YMultiParameter* multi = MultiParameters[i];
-      if (multi->IsMoving()) {
-        multiParametersActive = true;
-        meterMultiParameters = true;
-        activity = true;
-      }
-      if (multi->GetKind() == YMultiParameter::kMeterKind) meterMultiParameters = true;
-    }
-  }
+  const bool activity = multiParametersActivity && ScanMultiParameters(*this);
   int32_t limit = settings->MaxLFOBlockSize;
   if ((ModeFlags & kOffline) != 0 && settings->MaxLFOBlockSizeOffline < limit) {
     limit = settings->MaxLFOBlockSizeOffline;

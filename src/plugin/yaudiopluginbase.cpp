@@ -562,7 +562,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
           YTryLock data(plugin->GetDataLock());
           if (data.IsHeld()) plugin->ProcessArp(scaled);
         });
-        if (lock != nullptr) lock->Unlock(false);
+        if (lock != nullptr) lock->Release(false);
       }
       return;
     }
@@ -619,7 +619,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         plugin->clippedPeakChannels = outputBuses > 0 && clipped > 0 ? clipped : 0;
         if (maySleep) plugin->DetectSilence(inputs, outputs, n);
       });
-      if (lock != nullptr) lock->Unlock(false);
+      if (lock != nullptr) lock->Release(false);
       if (processed) return;
     }
     // A set-up or a load holds a lock: the block passes through dry on every channel of the
@@ -658,7 +658,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         bool settled = false;
         if (rootLock == nullptr || rootLock->TryLock(false)) {
           settled = host->IsLatencySettled();
-          if (rootLock != nullptr) rootLock->Unlock(false);
+          if (rootLock != nullptr) rootLock->Release(false);
         }
         if (!settled) host->RequestLatencyRecheck();
       }

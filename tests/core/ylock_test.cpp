@@ -221,6 +221,60 @@ TEST(YLockTest, KeepsTheModeForUnlock) {
   EXPECT_TRUE(CanLock(writer, lock, true));
 }
 
+// TryLock and Release through the interface: a critical section takes them inline, another
+// lock through its Lock and Unlock. Either way they pair with Lock and Unlock in any mix.
+TEST(YLockableTest, TryLockAndReleasePairWithLockAndUnlock) {
+  struct Kind {
+    const char* name;
+    std::function<std::unique_ptr<YLockable, void (*)(YLockable*)>()> make;
+  };
+  const Kind kinds[] = {
+      {"critical section",
+       [] {
+         return std::unique_ptr<YLockable, void (*)(YLockable*)>(
+             new YCriticalSection, [](YLockable* l) { delete static_cast<YCriticalSection*>(l); });
+       }},
+      {"read-write lock",
+       [] {
+         return std::unique_ptr<YLockable, void (*)(YLockable*)>(
+             new YReadWriteLock, [](YLockable* l) { delete static_cast<YReadWriteLock*>(l); });
+       }},
+  };
+  Actor other;
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    auto owned = kind.make();
+    YLockable& lock = *owned;
+    ASSERT_TRUE(lock.TryLock(true));
+    ASSERT_TRUE(lock.TryLock(true)) << "the holder may try again";
+    EXPECT_FALSE(CanLock(other, lock, true));
+    lock.Release(true);
+    EXPECT_FALSE(CanLock(other, lock, true)) << "still held once";
+    lock.Release(true);
+    EXPECT_TRUE(CanLock(other, lock, true));
+
+    // A try that fails holds nothing: the holder's one release frees the lock.
+    other.Run([&] { lock.Lock(true, true, false); });
+    EXPECT_FALSE(lock.TryLock(true));
+    other.Run([&] { lock.Release(true); });
+    EXPECT_TRUE(CanLock(other, lock, true));
+
+    // The inline forms and the virtual ones count the same holds.
+    ASSERT_TRUE(lock.Lock(true, true, false));
+    ASSERT_TRUE(lock.TryLock(true));
+    lock.Unlock(true);
+    EXPECT_FALSE(CanLock(other, lock, true));
+    lock.Release(true);
+    EXPECT_TRUE(CanLock(other, lock, true));
+    {
+      YTryLock scope(&lock);
+      ASSERT_TRUE(scope.IsHeld());
+      EXPECT_FALSE(CanLock(other, lock, true));
+    }
+    EXPECT_TRUE(CanLock(other, lock, true)) << "the try scope's end released it";
+  }
+}
+
 TEST(YReadWriteLockTest, WriterIsReentrant) {
   YReadWriteLock lock;
   Actor other;

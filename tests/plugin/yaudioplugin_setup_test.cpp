@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 #include "control/ymultiparameter.h"
 #include "plugin/yconfiguration.h"
@@ -85,6 +86,68 @@ TEST(YAudioPluginSetup, ControllerLimitsAndMultiparametersFromTheFactory) {
   GainPlugin without;
   without.Initialize();
   EXPECT_EQ(without.MultiParameters.count, 0);
+}
+
+// The modulation check's choice of road for the block: short sub-blocks while modulators or a
+// moving multiparameter run, the modulation grid only with running modulators and a short
+// limit below the longest sub-block, the multiparameters' stages only when their activity is
+// on. Every answer is the block's own, whatever the one before was.
+TEST(YAudioPluginSetup, TheModulationCheckPicksTheBlockRoad) {
+  struct Case {
+    bool created, modulators, multiActivity, moving, meter, offline;
+    int32_t lfo, lfoOffline, maxSub;
+    bool running, active, meters;
+    int32_t subBlock, modulationBlock;
+    bool grid;
+  } cases[] = {
+      {false, false, false, false, false, false, 32, 2048, 1024, false, false, false, 1024, 32, false},
+      {true, false, false, false, false, false, 32, 2048, 1024, false, false, false, 1024, 32, false},
+      {false, true, false, false, false, false, 32, 2048, 1024, false, false, false, 1024, 32, false},
+      {true, true, false, false, false, false, 32, 2048, 1024, true, false, false, 32, 32, true},
+      {true, true, false, false, false, false, 32, 2048, 16, true, false, false, 16, 16, false},
+      {false, false, true, true, false, false, 32, 2048, 1024, false, true, true, 32, 32, false},
+      {false, false, false, true, false, false, 32, 2048, 1024, false, false, false, 1024, 32, false},
+      {false, false, true, false, false, false, 32, 2048, 1024, false, false, false, 1024, 32, false},
+      {false, false, true, false, true, false, 32, 2048, 1024, false, false, true, 1024, 32, false},
+      {false, false, false, false, true, false, 32, 2048, 1024, false, false, false, 1024, 32, false},
+      {true, true, true, true, true, false, 64, 2048, 1024, true, true, true, 64, 64, true},
+      {true, true, false, false, false, true, 64, 16, 1024, true, false, false, 16, 16, true},
+      {true, true, false, false, false, true, 64, 128, 1024, true, false, false, 64, 64, true},
+      {false, false, true, true, false, true, 64, 8, 1024, false, true, true, 8, 8, false},
+  };
+  const YMultiParameterFactory previous = SetMultiParameterFactory(&MakeMulti);
+  int32_t row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(row++);
+    GainPlugin p;
+    p.Initialize();
+    ASSERT_GE(p.MultiParameters.count, 2);
+    p.ModulatorsCreated = c.created;
+    p.modulatorActivity = c.modulators;
+    p.multiParametersActivity = c.multiActivity;
+    // The last multiparameter moves or stands; the first is a meter or a still one, as are
+    // the others.
+    for (int32_t i = 0; i < p.MultiParameters.count; ++i) {
+      p.MultiParameters[i]->CurrentValue = p.MultiParameters[i]->GetTarget();
+    }
+    YMultiParameter* last = p.MultiParameters[p.MultiParameters.count - 1];
+    last->CurrentValue = last->GetTarget() + (c.moving ? 0.25 : 0.0);
+    if (c.meter) p.MultiParameters[0]->Mode = YMultiParameter::kMeter;
+    if (c.offline) p.ModeFlags |= YAudioPlugin::kOffline;
+    p.settings->MaxLFOBlockSize = c.lfo;
+    p.settings->MaxLFOBlockSizeOffline = c.lfoOffline;
+    p.MaxSubBlockSize = c.maxSub;
+    p.modulationRunning = !c.running;
+    p.multiParametersActive = !c.active;
+    p.meterMultiParameters = !c.meters;
+    p.GridSubBlocks = !c.grid;
+    p.CheckModulatorsActive(256);
+    // Running, active, metering, the sub-block, the modulation block and the grid.
+    EXPECT_EQ(std::make_tuple(p.modulationRunning, p.multiParametersActive, p.meterMultiParameters,
+                              p.SubBlockSize, p.ModulationSubBlockSize, p.GridSubBlocks),
+              std::make_tuple(c.running, c.active, c.meters, c.subBlock, c.modulationBlock, c.grid));
+  }
+  SetMultiParameterFactory(previous);
 }
 
 TEST(YAudioPluginSetup, ChannelResolutionPerModeAndCaps) {
