@@ -164,6 +164,9 @@ class YCompensationLine {
   YCompensationLine& operator=(const YCompensationLine&) = delete;
 
   void ProcessInPlace(float* buffer, int32_t count);
+  // The same delay of `input` into `output` (distinct buffers; the input is left as it was):
+  // a settled line moves each sample once into the ring and once out of it.
+  void ProcessInto(const float* input, float* output, int32_t count);
   int32_t GetDelay() const { return delay; }
   // Empties the ring and ends a crossfade in progress at the current delay.
   void Silence();
@@ -171,6 +174,8 @@ class YCompensationLine {
  private:
   // The rest of a block once the crossfade is over, now being the delay's read position.
   void DelaySteadily(float* buffer, int32_t count, int32_t now);
+  // The read position of the current delay.
+  int32_t ReadPosition() const;
   // The ring a take-over of `from` at this length needs, and the delay it goes on at.
   static int32_t TakenDelay(const YCompensationLine& from);
   static int32_t RingToTakeOver(const YCompensationLine& from, int32_t length);

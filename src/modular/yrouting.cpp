@@ -688,13 +688,42 @@ void YCompensationLine::Silence() {
   weight = 1.0;
 }
 
+int32_t YCompensationLine::ReadPosition() const {
+  const int32_t size = ring.count;
+  const int32_t now = position + size - delay;
+  return now >= size ? now - size : now;
+}
+
+void YCompensationLine::ProcessInto(const float* input, float* output, int32_t count) {
+  const int32_t size = ring.count;
+  if (input == nullptr || output == nullptr || count <= 0) return;
+  if (weight < 1.0 || delay <= 0 || size <= 0) {
+    std::memcpy(output, input, sizeof(float) * static_cast<size_t>(count));
+    ProcessInPlace(output, count);
+    return;
+  }
+  // As in DelaySteadily, a stretch no longer than the delay reads only history written before
+  // it, so its reads go first; with the input apart, no stretch needs a place to hold them.
+  float* r = ring.GetData();
+  int32_t now = ReadPosition();
+  for (int32_t i = 0; i < count;) {
+    const int32_t m = std::min({delay, count - i, size - position, size - now});
+    std::memcpy(output + i, r + now, sizeof(float) * static_cast<size_t>(m));
+    std::memcpy(r + position, input + i, sizeof(float) * static_cast<size_t>(m));
+    i += m;
+    position += m;
+    if (position >= size) position = 0;
+    now += m;
+    if (now >= size) now = 0;
+  }
+}
+
 void YCompensationLine::ProcessInPlace(float* buffer, int32_t count) {
   const int32_t size = ring.count;
   if (buffer == nullptr || size <= 0) return;
   float* r = ring.GetData();
   // The read positions of the two delays, kept in step with the write position.
-  int32_t now = position + size - delay;
-  if (now >= size) now -= size;
+  int32_t now = ReadPosition();
   int32_t then = position + size - previousDelay;
   if (then >= size) then -= size;
   for (int32_t i = 0; i < count; ++i) {
@@ -723,7 +752,7 @@ void YCompensationLine::ProcessInPlace(float* buffer, int32_t count) {
 // before it and writes nowhere it reads, so its reads can all go first, and it ends before
 // either position wraps.
 void YCompensationLine::DelaySteadily(float* buffer, int32_t count, int32_t now) {
-  constexpr int32_t kStretch = 64;
+  constexpr int32_t kStretch = 256;
   const int32_t size = ring.count;
   float* r = ring.GetData();
   float held[kStretch];
@@ -751,17 +780,21 @@ void YLatencyCompensation::Apply(const YRoutingBlock& block) {
     const int32_t bus = InputBuses[l];
     for (int32_t j = 0; j < ch; ++j) {
       float* row = RowPointers[l * ChannelCount + j];
-      if (row == nullptr) continue;
+      YCompensationLine* line = DelayLines[l * ChannelCount + j];
+      // A row that no later column and no output reads has no line, and nothing to fill.
+      if (row == nullptr || line == nullptr) continue;
       if (bus >= 0) {
         const int32_t index = bus * block.Stride + j;
         const float* input = block.Inputs != nullptr && index < block.InputSlots ? block.Inputs[index] : nullptr;
         if (input == nullptr) {
           std::fill(row, row + n, 0.0f);
         } else if (input != row) {
-          std::copy(input, input + n, row);
+          // The row starts as the host's input, so the line delays that straight into it.
+          line->ProcessInto(input, row, n);
+          continue;
         }
       }
-      if (YCompensationLine* line = DelayLines[l * ChannelCount + j]) line->ProcessInPlace(row, n);
+      line->ProcessInPlace(row, n);
     }
   }
 }

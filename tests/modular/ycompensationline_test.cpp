@@ -82,4 +82,43 @@ TEST(CompensationLine, ASettledLineGivesEverySampleTheDelayLater) {
   }
 }
 
+// A line that delays a row straight from the host's input gives what the same line gives
+// when the input is first copied into the row: through the ring's wrap inside a block, a
+// crossfade to another delay, and blocks shorter and longer than the delay; the input is
+// left as it was.
+TEST(CompensationLine, DelayingIntoAnotherBufferGivesWhatDelayingInPlaceGives) {
+  constexpr double kStep = 1.0 / 300;
+  struct Case {
+    int32_t from;  // -2: made at its length; -1: the row ran undelayed; else the old delay
+    int32_t delay;
+  } cases[] = {{-2, 1}, {-2, 255}, {-2, 256}, {-2, 257}, {-2, 1000}, {-2, 4096},
+               {-1, 300}, {2048, 512}, {100, 700}, {3000, 0}};
+  for (const Case& c : cases) {
+    for (int32_t block : {1, 255, 256, 4096}) {
+      YCompensationLine before(std::max(c.from, 0));
+      Feed(before, 0, 5000, 256);
+      auto make = [&] {
+        return c.from == -2   ? YCompensationLine(c.delay)
+               : c.from == -1 ? YCompensationLine(c.delay, kStep)
+                              : YCompensationLine(before, c.delay, kStep);
+      };
+      YCompensationLine inPlace = make();
+      YCompensationLine into = make();
+      const int64_t length = 3 * (std::max(c.from, 0) + c.delay) + 2 * block + 900;
+      for (int64_t first = 0; first < length; first += block) {
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(block, length - first));
+        std::vector<float> input(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) input[static_cast<size_t>(i)] = Tone(first + i);
+        const std::vector<float> kept = input;
+        std::vector<float> row = input;
+        inPlace.ProcessInPlace(row.data(), n);
+        std::vector<float> out(static_cast<size_t>(n), -1.0f);
+        into.ProcessInto(input.data(), out.data(), n);
+        ASSERT_EQ(input, kept) << c.from << " to " << c.delay << " in blocks of " << block << " at " << first;
+        ASSERT_EQ(out, row) << c.from << " to " << c.delay << " in blocks of " << block << " at " << first;
+      }
+    }
+  }
+}
+
 }  // namespace
