@@ -189,6 +189,10 @@ class YCompensationLine {
   int32_t hold = 0;
   double weight = 1.0;
   double step = 1.0;
+  // How many of the latest samples the ring holds are known to be +0 (at most its size; 0
+  // when unsure): a left-out path's rows are silence block after block, and a ring of
+  // silence delaying silence has nothing to move.
+  int32_t silentRun = 0;
 };
 
 // The row delays after a column whose modules have latency.

@@ -669,6 +669,7 @@ void YCompensationLine::TakeOver(const YCompensationLine& from, int32_t length, 
   previousDelay = TakenDelay(from);
   const int32_t size = std::max(delay, previousDelay) + 1;
   ring.count = size;
+  silentRun = 0;
   std::fill(ring.GetData(), ring.GetData() + size, 0.0f);
   position = 0;
   // The old history, newest last, with position back at 0.
@@ -683,10 +684,24 @@ void YCompensationLine::TakeOver(const YCompensationLine& from, int32_t length, 
 
 void YCompensationLine::Silence() {
   if (ring.count > 0) std::fill(ring.GetData(), ring.GetData() + ring.count, 0.0f);
+  silentRun = ring.count;
   previousDelay = delay;
   hold = 0;
   weight = 1.0;
 }
+
+namespace {
+
+// Whether every sample is +0 bit for bit (-0 and the tiniest value count as signal): every
+// sample equals the next and the first is +0.
+bool IsPositiveSilence(const float* x, int32_t n) {
+  if (n <= 0) return true;
+  uint32_t first = 0;
+  std::memcpy(&first, x, sizeof(first));
+  return first == 0 && std::memcmp(x, x + 1, sizeof(float) * static_cast<size_t>(n - 1)) == 0;
+}
+
+}  // namespace
 
 int32_t YCompensationLine::ReadPosition() const {
   const int32_t size = ring.count;
@@ -705,6 +720,7 @@ void YCompensationLine::ProcessInto(const float* input, float* output, int32_t c
   // As in DelaySteadily, a stretch no longer than the delay reads only history written before
   // it, so its reads go first; with the input apart, no stretch needs a place to hold them.
   float* r = ring.GetData();
+  silentRun = 0;
   int32_t now = ReadPosition();
   for (int32_t i = 0; i < count;) {
     const int32_t m = std::min({delay, count - i, size - position, size - now});
@@ -726,6 +742,11 @@ void YCompensationLine::ProcessInPlace(float* buffer, int32_t count) {
   int32_t now = ReadPosition();
   int32_t then = position + size - previousDelay;
   if (then >= size) then -= size;
+  if (weight >= 1.0 && delay > 0) {
+    DelaySteadily(buffer, count, now);
+    return;
+  }
+  silentRun = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (weight >= 1.0 && delay > 0) {
       DelaySteadily(buffer + i, count - i, now);
@@ -754,6 +775,13 @@ void YCompensationLine::ProcessInPlace(float* buffer, int32_t count) {
 void YCompensationLine::DelaySteadily(float* buffer, int32_t count, int32_t now) {
   constexpr int32_t kStretch = 256;
   const int32_t size = ring.count;
+  const bool silent = IsPositiveSilence(buffer, count);
+  if (silent && silentRun >= size) {
+    // Silence in, silence out, and the ring stays silence: only the position moves on.
+    position = static_cast<int32_t>((int64_t{position} + count) % size);
+    return;
+  }
+  silentRun = !silent ? 0 : count >= size - silentRun ? size : silentRun + count;
   float* r = ring.GetData();
   float held[kStretch];
   for (int32_t i = 0; i < count;) {

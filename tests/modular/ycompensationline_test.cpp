@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "modular/yaudiopluginmodular.h"
@@ -116,6 +118,48 @@ TEST(CompensationLine, DelayingIntoAnotherBufferGivesWhatDelayingInPlaceGives) {
         into.ProcessInto(input.data(), out.data(), n);
         ASSERT_EQ(input, kept) << c.from << " to " << c.delay << " in blocks of " << block << " at " << first;
         ASSERT_EQ(out, row) << c.from << " to " << c.delay << " in blocks of " << block << " at " << first;
+      }
+    }
+  }
+}
+
+// A row that falls silent for stretches shorter and longer than the ring, then carries a
+// signal again, comes out bit for bit the delay later: a -0 or the tiniest value inside the
+// silence is signal too, and a line silenced between blocks starts again from silence.
+TEST(CompensationLine, SilenceAndSignalAfterItKeepEveryBit) {
+  auto input = [](int64_t n) {
+    const bool silent = (n / 1500) % 3 == 1 || (n / 100) % 7 == 3;
+    if (!silent) return Tone(n);
+    if (n % 997 == 0) return -0.0f;
+    if (n % 1999 == 0) return std::numeric_limits<float>::denorm_min();
+    return 0.0f;
+  };
+  struct Case {
+    int32_t from;  // the ring's old delay, -1 for a line made at its length
+    int32_t delay;
+  } cases[] = {{-1, 1}, {-1, 255}, {-1, 256}, {-1, 1000}, {-1, 4096}, {3000, 100}};
+  for (const Case& c : cases) {
+    for (int32_t block : {1, 255, 256, 4096}) {
+      YCompensationLine before(std::max(c.from, 0));
+      YCompensationLine line = c.from < 0 ? YCompensationLine(c.delay) : YCompensationLine(before, c.delay, 1.0);
+      const int64_t length = 3 * (std::max(c.from, 0) + c.delay) + 12000;
+      // Silenced at the first block boundary past two thirds.
+      const int64_t silenced = (2 * length / 3 + block - 1) / block * block;
+      for (int64_t first = 0; first < length; first += block) {
+        if (first == silenced) line.Silence();
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(block, length - first));
+        std::vector<float> x(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) x[static_cast<size_t>(i)] = input(first + i);
+        line.ProcessInPlace(x.data(), n);
+        for (int32_t i = 0; i < n; ++i) {
+          const int64_t at = first + i;
+          // A line taken over reads the old ring's silence until its history is long enough.
+          if (c.from >= 0 && at <= c.delay) continue;
+          const int64_t source = at - c.delay;
+          const float expected = source >= (at >= silenced ? silenced : 0) ? input(source) : 0.0f;
+          ASSERT_EQ(std::bit_cast<uint32_t>(x[static_cast<size_t>(i)]), std::bit_cast<uint32_t>(expected))
+              << c.from << " to " << c.delay << " in blocks of " << block << " at " << at;
+        }
       }
     }
   }
