@@ -373,7 +373,7 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     }
     return;
   }
-  if (exponent == 1.0 && frames <= (1 << 21)) {
+  if (Whole()) {
     // At a blur of 100 % the exponent is exactly 1 and the draws are their own powers: u x top
     // is r x top / 2^32 exactly (below 2^53), so its rounding to even is that of the whole
     // numbers.
@@ -554,10 +554,15 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
       }
       for (; j < m; ++j) out[j] = in[j] * (1 - s) + element(j) * s;
     };
+    const bool whole = v.slots->Whole();
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
-      NextRandoms(drawn, m);
-      v.slots->Pick(drawn, m, picked);
+      if (whole) {
+        RandomState = GeneratorSlots(picked, RandomState, m, v.slots->Top());
+      } else {
+        NextRandoms(drawn, m);
+        v.slots->Pick(drawn, m, picked);
+      }
       if (tabled) {
         readStretch([&](int32_t slot) { return rows[slot]; }, start, m);
       } else {
