@@ -859,6 +859,18 @@ uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
   return GeneratorTail(out, state, i, n);
 }
 
+uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
+  // The draws of a run of them wait in the cache between the two kernels.
+  constexpr int32_t kRun = 64;
+  uint32_t draws[kRun];
+  for (int32_t start = 0; start < n; start += kRun) {
+    const int32_t count = n - start < kRun ? n - start : kRun;
+    state = GeneratorDraws(draws, state, count);
+    WholeSlots(out + start, draws, count, top);
+  }
+  return state;
+}
+
 int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
   return static_cast<int32_t>(PeakGroupsOfFour(peaks, m, first, end) - peaks);
 }
@@ -935,6 +947,10 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
 }
 
 uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) { return YVectorKernels::GeneratorDraws(out, state, n); }
+
+uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
+  return YVectorKernels::GeneratorSlots(out, state, n, top);
+}
 
 int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
   return YVectorKernels::PeakGroups(peaks, m, first, end);

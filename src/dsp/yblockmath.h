@@ -89,6 +89,9 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top);
 // n steps of the 48-bit generator s = (s x 25214903917 + 11) mod 2^48 from state (below 2^48):
 // out[i] holds bits 16 .. 47 of the state after step i + 1; returns the last state.
 uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n);
+// GeneratorDraws of n draws from state followed by WholeSlots of them at top (0 to 2^21) into
+// out, the same slots and last state, without the draws' own array.
+uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top);
 // The bins j of the groups of four from first (first, first + 4, ... below end) whose magnitude
 // m[j] is strictly above m[j - 2], m[j - 1], m[j + 1] and m[j + 2], in order, into peaks; their
 // number. m is read from first - 2 to end + 4; peaks needs room for ceil((end - first) / 3) + 4

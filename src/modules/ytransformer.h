@@ -65,6 +65,10 @@ class YSmearSlots {
   void Prepare(double blurExponent, int32_t historyFrames);
   // The slots of a stretch of m generator values.
   void Pick(const uint32_t* raw, int32_t m, int32_t* slots) const;
+  // Whether Pick gives each draw its whole slot at Top() (at a blur of 100 %), which the
+  // generator's own lanes can make without the draws: no other use of them then needs them.
+  bool Whole() const { return !cells && exponent == 1.0 && frames <= (1 << 21); }
+  int32_t Top() const { return frames - 1; }
 
  private:
   double exponent = 1.0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "algorithm/yalgorithmpitch.h"
@@ -302,6 +303,10 @@ void YSmearSlots::Prepare(double blurExponent, int32_t historyFrames) {
       above[j] = RawBelow(edge * (1 + kEdgeMargin));
     }
     edgeCount = frames - 1;
+    // Past the last edge, edges no value lies above, so that the edges are counted four at a
+    // time.
+    static_assert(kMostEdges % 4 == 0, "the edges are read in fours");
+    for (int32_t j = edgeCount; j < kMostEdges; ++j) below[j] = above[j] = INT32_MAX;
     // The edges rise with j, so the number of them below a value grows with it: a cell
     // whose lowest and highest values have the same count of sure and possible edges below
     // them has that slot throughout. The four counts move up the edges as the cells do.
@@ -325,12 +330,18 @@ void YSmearSlots::Prepare(double blurExponent, int32_t historyFrames) {
 
 int32_t YSmearSlots::SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u) const {
   const int32_t o = static_cast<int32_t>(u ^ 0x80000000u);
-  int32_t sure = 0;
-  int32_t may = 0;
-  for (int32_t e = 0; e < edgeCount; ++e) {
-    sure += o > above[e];
-    may += o > below[e];
+  const __m128i value = _mm_set1_epi32(o);
+  __m128i sures = _mm_setzero_si128();
+  __m128i mays = _mm_setzero_si128();
+  for (int32_t e = 0; e < edgeCount; e += 4) {
+    sures = _mm_sub_epi32(sures, _mm_cmpgt_epi32(value, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + e))));
+    mays = _mm_sub_epi32(mays, _mm_cmpgt_epi32(value, _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + e))));
   }
+  // Both counts' lanes summed at once, the sure ones in the low half.
+  __m128i both = _mm_add_epi32(_mm_unpacklo_epi64(sures, mays), _mm_unpackhi_epi64(sures, mays));
+  both = _mm_add_epi32(both, _mm_shuffle_epi32(both, _MM_SHUFFLE(2, 3, 0, 1)));
+  const int32_t sure = _mm_cvtsi128_si32(both);
+  const int32_t may = _mm_cvtsi128_si32(_mm_unpackhi_epi64(both, both));
   return sure != may ? std::clamp(ExactSlot(raw, j, m, exponent, frames - 1), 0, frames - 1) : sure;
 }
 
@@ -373,7 +384,7 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     }
     return;
   }
-  if (exponent == 1.0 && frames <= (1 << 21)) {
+  if (Whole()) {
     // At a blur of 100 % the exponent is exactly 1 and the draws are their own powers: u x top
     // is r x top / 2^32 exactly (below 2^53), so its rounding to even is that of the whole
     // numbers.
@@ -554,10 +565,15 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
       }
       for (; j < m; ++j) out[j] = in[j] * (1 - s) + element(j) * s;
     };
+    const bool whole = v.slots->Whole();
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
-      NextRandoms(drawn, m);
-      v.slots->Pick(drawn, m, picked);
+      if (whole) {
+        RandomState = GeneratorSlots(picked, RandomState, m, v.slots->Top());
+      } else {
+        NextRandoms(drawn, m);
+        v.slots->Pick(drawn, m, picked);
+      }
       if (tabled) {
         readStretch([&](int32_t slot) { return rows[slot]; }, start, m);
       } else {

@@ -787,6 +787,8 @@ TEST(YTransformer, SmearingSlotsAreTheRoundedPowersOfTheDraws) {
     double exponent;
     int32_t frames;
   } cases[] = {{1.0, 9}, {1.0, 28}, {diffuser, 5}, {50.0, 9}, {3.3, 33}, {7.07, 2}, {diffuser, 34}, {50.0, 94}};
+  // One set of slots prepared for every case in turn as well, so that fewer edges follow more.
+  YSmearSlots reused;
   for (const Case& c : cases) {
     const double top = c.frames - 1;
     std::vector<uint32_t> raw;
@@ -805,8 +807,9 @@ TEST(YTransformer, SmearingSlotsAreTheRoundedPowersOfTheDraws) {
         raw.push_back(static_cast<uint32_t>(std::clamp(at, 0.0, 4294967295.0)));
       }
     }
-    YSmearSlots slots;
-    slots.Prepare(c.exponent, c.frames);
+    YSmearSlots fresh;
+    fresh.Prepare(c.exponent, c.frames);
+    reused.Prepare(c.exponent, c.frames);
     const int32_t total = static_cast<int32_t>(raw.size());
     for (int32_t start = 0; start < total; start += 256) {
       const int32_t m = std::min(256, total - start);
@@ -817,12 +820,15 @@ TEST(YTransformer, SmearingSlotsAreTheRoundedPowersOfTheDraws) {
         for (double& p : powers) p *= c.exponent;
         ExpDoubles(powers.data(), powers.data(), m);
       }
-      std::vector<int32_t> picked(static_cast<size_t>(m), -1);
-      slots.Pick(raw.data() + start, m, picked.data());
-      for (int32_t j = 0; j < m; ++j) {
-        const int32_t expected = std::clamp(static_cast<int32_t>(std::nearbyint(powers[j] * top)), 0, c.frames - 1);
-        ASSERT_EQ(picked[static_cast<size_t>(j)], expected)
-            << c.exponent << " " << c.frames << " value " << raw[static_cast<size_t>(start + j)];
+      for (const YSmearSlots* slots : {&fresh, &reused}) {
+        std::vector<int32_t> picked(static_cast<size_t>(m), -1);
+        slots->Pick(raw.data() + start, m, picked.data());
+        for (int32_t j = 0; j < m; ++j) {
+          const int32_t expected = std::clamp(static_cast<int32_t>(std::nearbyint(powers[j] * top)), 0, c.frames - 1);
+          ASSERT_EQ(picked[static_cast<size_t>(j)], expected) << c.exponent << " " << c.frames << " value "
+                                                              << raw[static_cast<size_t>(start + j)]
+                                                              << (slots == &reused ? " reused" : "");
+        }
       }
     }
   }

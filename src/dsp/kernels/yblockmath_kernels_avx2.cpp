@@ -76,22 +76,32 @@ void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_
   for (; i < n; ++i) out[i] = table[FoldedDraw(draws[i]) >> shift];
 }
 
-void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
-  // d x top / 2^32 (below 2^53 for top up to 2^21) is exact in double precision: d - 2^31,
-  // a signed lane, times top / 2^32 plus top / 2 in one fused step has an exact result to
-  // round, and the conversion rounds it to even in the default rounding mode, which
-  // RoundToEven takes as well. A few steps fewer than the whole numbers' products.
-  const __m256d scale = _mm256_set1_pd(top * (1.0 / 4294967296.0));
-  const __m256d half = _mm256_set1_pd(top * 0.5);
-  const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
-  const __m256i largest = _mm256_set1_epi32(-1);
-  const auto slots = [&](__m128i d) { return _mm256_cvtpd_epi32(_mm256_fmadd_pd(_mm256_cvtepi32_pd(d), scale, half)); };
-  const auto eight = [&](int32_t at) {
-    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(draws + at));
+// d x top / 2^32 (below 2^53 for top up to 2^21) is exact in double precision: d - 2^31,
+// a signed lane, times top / 2^32 plus top / 2 in one fused step has an exact result to
+// round, and the conversion rounds it to even in the default rounding mode, which
+// RoundToEven takes as well. A few steps fewer than the whole numbers' products.
+struct WholeSlotLanes {
+  explicit WholeSlotLanes(int32_t top)
+      : scale(_mm256_set1_pd(top * (1.0 / 4294967296.0))), half(_mm256_set1_pd(top * 0.5)) {}
+  // The slots of eight draws.
+  __m256i operator()(__m256i d) const {
     d = _mm256_xor_si256(_mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d), sign);
-    const __m128i low = slots(_mm256_castsi256_si128(d));
-    const __m128i high = slots(_mm256_extracti128_si256(d, 1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1));
+    const __m128i low = Four(_mm256_castsi256_si128(d));
+    const __m128i high = Four(_mm256_extracti128_si256(d, 1));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+  }
+  __m128i Four(__m128i d) const { return _mm256_cvtpd_epi32(_mm256_fmadd_pd(_mm256_cvtepi32_pd(d), scale, half)); }
+  __m256d scale;
+  __m256d half;
+  __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
+  __m256i largest = _mm256_set1_epi32(-1);
+};
+
+void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
+  const WholeSlotLanes slots(top);
+  const auto eight = [&](int32_t at) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(draws + at));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), slots(d));
   };
   int32_t i = 0;
   // Sixteen a turn, the loop's own steps once for sixteen draws.
@@ -103,13 +113,17 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
   for (; i < n; ++i) out[i] = WholeSlotOf(draws[i], top);
 }
 
-uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
-  // Eight chains of the generator side by side in two rows of four 64-bit lanes, each a step
-  // of eight at once; a lane's product modulo 2^64 from the 32 x 32-bit product of the low
-  // halves and the cross products' low halves, the two of them in one multiply of 32-bit
-  // lanes by the factor's halves swapped (the high halves' product lies wholly above bit 63).
-  // The lanes hold each state times 2^16, whose steps are the state's own steps times 2^16
-  // modulo 2^64 (a term of c 2^16), so that a draw is the high half of its lane as it stands.
+// The generator's draws in groups of eight, while a group fits in n, each handed in its order
+// to take(at, eight draws); the state after them and the number drawn in *drawn.
+//
+// Eight chains of the generator side by side in two rows of four 64-bit lanes, each a step
+// of eight at once; a lane's product modulo 2^64 from the 32 x 32-bit product of the low
+// halves and the cross products' low halves, the two of them in one multiply of 32-bit
+// lanes by the factor's halves swapped (the high halves' product lies wholly above bit 63).
+// The lanes hold each state times 2^16, whose steps are the state's own steps times 2^16
+// modulo 2^64 (a term of c 2^16), so that a draw is the high half of its lane as it stands.
+template <typename Take>
+[[gnu::always_inline]] inline uint64_t GeneratorGroups(uint64_t state, int32_t n, int32_t* drawn, Take take) {
   const auto times = [](__m256i x, __m256i low, __m256i swapped, __m256i highHalves) {
     const __m256i cross = _mm256_mullo_epi32(x, swapped);
     const __m256i sum = _mm256_add_epi64(_mm256_slli_epi64(cross, 32), _mm256_and_si256(cross, highHalves));
@@ -141,31 +155,50 @@ uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
     const __m256i low = _mm256_set1_epi64x(static_cast<int64_t>(f8 & kLow));
     const __m256i swapped = _mm256_set1_epi64x(static_cast<int64_t>(swap(f8)));
     const __m256i c8 = _mm256_set1_epi64x(static_cast<int64_t>(term(8)));
-    const auto store = [&](int32_t at) {
+    const auto hand = [&](int32_t at) {
       const __m256 both = _mm256_shuffle_ps(_mm256_castsi256_ps(row0), _mm256_castsi256_ps(row1), _MM_SHUFFLE(3, 1, 3, 1));
-      _mm256_storeu_ps(reinterpret_cast<float*>(out + at), both);
+      take(at, _mm256_castps_si256(both));
     };
     const auto step = [&] {
       row0 = _mm256_add_epi64(times(row0, low, swapped, highHalves), c8);
       row1 = _mm256_add_epi64(times(row1, low, swapped, highHalves), c8);
     };
-    store(0);
+    hand(0);
     i = 8;
     // Two steps a turn, the loop's own steps once for sixteen draws.
     for (; i + 16 <= n; i += 16) {
       step();
-      store(i);
+      hand(i);
       step();
-      store(i + 8);
+      hand(i + 8);
     }
     if (i + 8 <= n) {
       step();
-      store(i);
+      hand(i);
       i += 8;
     }
     state = static_cast<uint64_t>(_mm256_extract_epi64(row1, 3)) >> 16;
   }
+  *drawn = i;
+  return state;
+}
+
+uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) {
+  int32_t i = 0;
+  state = GeneratorGroups(state, n, &i, [&](int32_t at, __m256i d) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), d);
+  });
   return GeneratorTail(out, state, i, n);
+}
+
+uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
+  // Each group of draws goes straight from the generator's lanes to the slots' lanes.
+  const WholeSlotLanes slots(top);
+  int32_t i = 0;
+  state = GeneratorGroups(state, n, &i, [&](int32_t at, __m256i d) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), slots(d));
+  });
+  return GeneratorSlotTail(out, state, i, n, top);
 }
 
 int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {

@@ -1,6 +1,6 @@
 // The AVX-512 builds of the block logarithm and exponentials, the output clipping and the peak
 // magnitude, and of the spectral transformer's list of rotated moves (in four-bin steps: the
-// moves are a few bins long) and their sum.
+// moves are a few bins long) and their sum, and the smearing's slots straight from its generator.
 #include "dsp/kernels/ywide_avx512_intrinsics.h"
 
 #include <cmath>
@@ -16,6 +16,7 @@ namespace ykernels::avx512 {
 #include "dsp/kernels/yframetails.h"
 #include "dsp/kernels/yblockmath_wide.h"
 #include "dsp/kernels/ylouder_moves_avx2.h"
+#include "dsp/kernels/yslotdraws.h"
 
 // A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere.
 void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
@@ -29,5 +30,48 @@ void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated,
     _mm512_storeu_ps(out, _mm512_add_ps(_mm512_loadu_ps(out), both));
   }
   AddTakenPairsTail(pairs, magnitudes, rotated, k, n);
+}
+uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
+  // Sixteen chains of the generator side by side, steps 1 .. 8 of each sixteen in one row and
+  // 9 .. 16 in the other, each a step of sixteen at once; the products wrap modulo 2^64, of
+  // which the 48 bits kept are the same, so the states go unmasked until the last. A row's
+  // draws, its lanes' bits 16 .. 47, become slots as the AVX2 build forms them: d - 2^31
+  // times top / 2^32 plus top / 2 is exact, and the conversion rounds it to even.
+  const __m512d scale = _mm512_set1_pd(top * (1.0 / 4294967296.0));
+  const __m512d half = _mm512_set1_pd(top * 0.5);
+  const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
+  const __m256i largest = _mm256_set1_epi32(-1);
+  const auto slots = [&](int32_t at, __m512i states) {
+    __m256i d = _mm512_cvtepi64_epi32(_mm512_srli_epi64(states, 16));
+    d = _mm256_xor_si256(_mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d), sign);
+    const __m256i whole = _mm512_cvtpd_epi32(_mm512_fmadd_pd(_mm512_cvtepi32_pd(d), scale, half));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), whole);
+  };
+  const auto lanes = [](uint64_t (*of)(int32_t), int32_t first) {
+    return _mm512_setr_epi64(static_cast<int64_t>(of(first)), static_cast<int64_t>(of(first + 1)),
+                             static_cast<int64_t>(of(first + 2)), static_cast<int64_t>(of(first + 3)),
+                             static_cast<int64_t>(of(first + 4)), static_cast<int64_t>(of(first + 5)),
+                             static_cast<int64_t>(of(first + 6)), static_cast<int64_t>(of(first + 7)));
+  };
+  const auto factorOf = [](int32_t k) { return GeneratorFactorOf(k); };
+  const auto termOf = [](int32_t k) { return GeneratorTermOf(k); };
+  int32_t i = 0;
+  if (n >= 16) {
+    const __m512i from = _mm512_set1_epi64(static_cast<int64_t>(state));
+    __m512i first = _mm512_add_epi64(_mm512_mullo_epi64(from, lanes(factorOf, 1)), lanes(termOf, 1));
+    __m512i second = _mm512_add_epi64(_mm512_mullo_epi64(from, lanes(factorOf, 9)), lanes(termOf, 9));
+    const __m512i a16 = _mm512_set1_epi64(static_cast<int64_t>(GeneratorFactorOf(16)));
+    const __m512i c16 = _mm512_set1_epi64(static_cast<int64_t>(GeneratorTermOf(16)));
+    slots(0, first);
+    slots(8, second);
+    for (i = 16; i + 16 <= n; i += 16) {
+      first = _mm512_add_epi64(_mm512_mullo_epi64(first, a16), c16);
+      second = _mm512_add_epi64(_mm512_mullo_epi64(second, a16), c16);
+      slots(i, first);
+      slots(i + 8, second);
+    }
+    state = static_cast<uint64_t>(_mm256_extract_epi64(_mm512_extracti64x4_epi64(second, 1), 3)) & kGeneratorMask;
+  }
+  return GeneratorSlotTail(out, state, i, n, top);
 }
 }  // namespace ykernels::avx512

@@ -325,5 +325,7 @@ using YPeakMapping = double (*)(void* context, double frequency);
   X(212, TransientRiseLogs, void, (float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength, double rateFactor, double threshold, double decay, double floor, float logFloor, float logScale), (level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor, logFloor, logScale)) \
   /* valleys[0] = 1, valleys[i] the first smallest bin between peaks[i - 1] and peaks[i] (0 < i < found), valleys[found] = count; */ \
   /* the peaks rising within 2 .. count - 3, each strictly above both neighbours on each side, as the peak search finds them */ \
-  X(213, PeakValleys, void, (int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count), (valleys, m, peaks, found, count))
+  X(213, PeakValleys, void, (int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count), (valleys, m, peaks, found, count)) \
+  /* GeneratorDraws of n draws from state, then WholeSlots of them at top (0 to 2^21) into out, the draws themselves kept nowhere; returns the last state */ \
+  X(214, GeneratorSlots, uint64_t, (int32_t* out, uint64_t state, int32_t n, int32_t top), (out, state, n, top))
 // clang-format on

@@ -44,3 +44,13 @@ inline uint64_t GeneratorTail(uint32_t* out, uint64_t state, int32_t i, int32_t 
   }
   return state;
 }
+
+// Slots i .. n - 1 of draws made one step at a time, as GeneratorTail and WholeSlotOf make
+// them; the last state.
+inline uint64_t GeneratorSlotTail(int32_t* out, uint64_t state, int32_t i, int32_t n, int32_t top) {
+  for (; i < n; ++i) {
+    state = (state * kGeneratorFactor + kGeneratorTerm) & kGeneratorMask;
+    out[i] = WholeSlotOf(static_cast<uint32_t>(state >> 16), top);
+  }
+  return state;
+}

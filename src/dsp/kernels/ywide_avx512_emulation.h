@@ -65,6 +65,9 @@ inline simde__m512d EmulatedCvtPsPd(simde__m256 a) {
 inline simde__m256i EmulatedCvttPdEpi32(simde__m512d a) {
   return simde_mm256_set_m128i(simde_mm256_cvttpd_epi32(EmulatedHigh(a)), simde_mm256_cvttpd_epi32(EmulatedLow(a)));
 }
+inline simde__m256i EmulatedCvtPdEpi32(simde__m512d a) {
+  return simde_mm256_set_m128i(simde_mm256_cvtpd_epi32(EmulatedHigh(a)), simde_mm256_cvtpd_epi32(EmulatedLow(a)));
+}
 inline simde__m512i EmulatedCvttPsEpi32(simde__m512 a) {
   return EmulatedJoin(simde_mm256_cvttps_epi32(EmulatedLow(a)), simde_mm256_cvttps_epi32(EmulatedHigh(a)));
 }
@@ -111,6 +114,7 @@ inline simde__m512 EmulatedRcp14Ps(simde__m512 a) { return simde_mm512_div_ps(si
 #define _mm512_cvtpd_ps EmulatedCvtPdPs
 #define _mm512_cvtps_pd EmulatedCvtPsPd
 #define _mm512_cvttpd_epi32 EmulatedCvttPdEpi32
+#define _mm512_cvtpd_epi32 EmulatedCvtPdEpi32
 #define _mm512_cvttps_epi32 EmulatedCvttPsEpi32
 #define _mm512_permute_pd EmulatedPermutePd
 #define _mm512_rcp14_ps EmulatedRcp14Ps

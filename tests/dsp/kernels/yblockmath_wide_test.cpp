@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "dsp/kernels/ywide_kernel_harness.h"
 
@@ -18,6 +19,14 @@ using widetest::Arena;
 using widetest::Call;
 using widetest::Exact;
 using widetest::Fill;
+
+// Every run of the smearing's slots to 40 long, and longer ones of a stretch and either side.
+std::vector<int32_t> RunsOfSlots() {
+  std::vector<int32_t> counts;
+  for (int32_t n = 0; n <= 40; ++n) counts.push_back(n);
+  for (int32_t n : {255, 256, 257, 300, 457}) counts.push_back(n);
+  return counts;
+}
 
 // A block of inputs: variant 0 specials among values partly past the lanes' range (lo .. hi),
 // variant 1 values within it only (inLo .. inHi).
@@ -263,6 +272,29 @@ const widetest::WideCase kCases[] = {
                  double states = 0.0;
                  for (uint64_t state : {uint64_t{0}, (uint64_t{1} << 48) - 1, drawn & ((uint64_t{1} << 48) - 1)}) {
                    states += static_cast<double>(kernel(m.Block<uint32_t>(c.n, Fill::Zero), state, c.n));
+                 }
+                 return states;
+               }),
+    // Runs of every size to 40 and a few hundred long from states of 0, the largest below 2^48
+    // and one drawn at random, at tops of 1, 2, an odd and an even one, 2^21 - 1 and 2^21:
+    // the slots and the last state GeneratorDraws followed by WholeSlots give in the baseline;
+    // the last states' sum returned.
+    YWIDE_CASE(GeneratorSlots, Exact(), ({.counts = RunsOfSlots()}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 const uint64_t drawn = static_cast<uint64_t>(m.Scalar(0.0, 281474976710656.0));
+                 std::vector<uint32_t> draws(static_cast<size_t>(c.n));
+                 std::vector<int32_t> slots(static_cast<size_t>(c.n));
+                 double states = 0.0;
+                 for (uint64_t state : {uint64_t{0}, (uint64_t{1} << 48) - 1, drawn & ((uint64_t{1} << 48) - 1)}) {
+                   for (int32_t top : {1, 2, 7, 12, 2097151, 2097152}) {
+                     int32_t* out = m.Block<int32_t>(c.n, Fill::Zero);
+                     const uint64_t last = kernel(out, state, c.n, top);
+                     EXPECT_EQ(last, ykernels::baseline::GeneratorDraws(draws.data(), state, c.n));
+                     ykernels::baseline::WholeSlots(slots.data(), draws.data(), c.n, top);
+                     // The first slot that differs, if any.
+                     EXPECT_EQ(std::mismatch(out, out + c.n, slots.begin()).first - out, c.n) << "top " << top;
+                     states += static_cast<double>(last);
+                   }
                  }
                  return states;
                }),

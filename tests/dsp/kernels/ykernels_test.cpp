@@ -99,6 +99,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::WidenClearingPlain, {kBase, 210}, {kAvx2, 210}, {kAvx2, 210}},
       {slot::PeakFrequencies, {kBase, 211}, {kAvx2, 211}, {kAvx2, 211}},
       {slot::PeakValleys, {kBase, 213}, {kAvx2, 213}, {kAvx2, 213}},
+      {slot::GeneratorSlots, {kBase, 214}, {kAvx2, 214}, {kAvx512, 214}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -191,7 +192,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(211), std::string("PeakFrequencies"));
   EXPECT_EQ(kt::SlotName(212), std::string("TransientRiseLogs"));
   EXPECT_EQ(kt::SlotName(213), std::string("PeakValleys"));
-  EXPECT_EQ(kt::SlotName(214), nullptr);
+  EXPECT_EQ(kt::SlotName(214), std::string("GeneratorSlots"));
+  EXPECT_EQ(kt::SlotName(215), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
