@@ -233,7 +233,8 @@
   X(PowerAmplitudeLogs) \
   X(LevelFollowerPowerPair) \
   X(MoveLouderPairList) \
-  X(AddTakenPairs)
+  X(AddTakenPairs) \
+  X(BinAnglesMagnitudes)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

@@ -325,5 +325,7 @@ using YPeakMapping = double (*)(void* context, double frequency);
   X(212, TransientRiseLogs, void, (float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength, double rateFactor, double threshold, double decay, double floor, float logFloor, float logScale), (level, ring, sum, held, n, reciprocalLength, rateFactor, threshold, decay, floor, logFloor, logScale)) \
   /* valleys[0] = 1, valleys[i] the first smallest bin between peaks[i - 1] and peaks[i] (0 < i < found), valleys[found] = count; */ \
   /* the peaks rising within 2 .. count - 3, each strictly above both neighbours on each side, as the peak search finds them */ \
-  X(213, PeakValleys, void, (int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count), (valleys, m, peaks, found, count))
+  X(213, PeakValleys, void, (int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count), (valleys, m, peaks, found, count)) \
+  /* BinAngles and BinMagnitudes of the same pairs in one pass, each output to the bit what its own slot gives */ \
+  X(214, BinAnglesMagnitudes, void, (float* angle, float* magnitude, const float* pairs, int32_t n), (angle, magnitude, pairs, n))
 // clang-format on

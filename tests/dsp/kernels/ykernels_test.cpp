@@ -191,7 +191,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(211), std::string("PeakFrequencies"));
   EXPECT_EQ(kt::SlotName(212), std::string("TransientRiseLogs"));
   EXPECT_EQ(kt::SlotName(213), std::string("PeakValleys"));
-  EXPECT_EQ(kt::SlotName(214), nullptr);
+  EXPECT_EQ(kt::SlotName(214), std::string("BinAnglesMagnitudes"));
+  EXPECT_EQ(kt::SlotName(215), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
