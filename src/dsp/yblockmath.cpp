@@ -474,7 +474,15 @@ struct BaselineDoubleLanes {
 
 namespace ykernels::baseline {
 
-void BinAngles(float* angle, const float* pairs, int32_t n) { AngleBlock<BaselineFloatLanes>(angle, pairs, n); }
+void BinAngles(float* angle, const float* pairs, int32_t n) {
+  AngleBlock<BaselineFloatLanes>(angle, pairs, n, [](int32_t, int32_t) {});
+}
+
+void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
+  AngleBlock<BaselineFloatLanes>(angle, pairs, n, [&](int32_t i, int32_t m) {
+    BinMagnitudeBlock<BaselineDoubleLanes>(magnitude + i, pairs + 2 * i, m);
+  });
+}
 
 void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n) {
   SineCosineBlock<BaselineDoubleLanes>(sine, cosine, x, n);
@@ -908,6 +916,9 @@ void BinFrequencies(double* frequency, double* previous, const float* phase, int
 }
 
 void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::BinMagnitudes(magnitude, pairs, n); }
+void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
+  YVectorKernels::BinAnglesMagnitudes(angle, magnitude, pairs, n);
+}
 
 int32_t LagProductSums(double* sums, const float* pairs, int32_t n) {
   return YVectorKernels::LagProductSums(sums, pairs, n);

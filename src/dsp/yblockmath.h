@@ -62,6 +62,9 @@ void BinFrequencies(double* frequency, double* previous, const float* phase, int
 // The magnitude of each of n (re, im) pairs, sqrt(re^2 + im^2) in double precision rounded to
 // float, as the scalar steps give it at every width.
 void BinMagnitudes(float* magnitude, const float* pairs, int32_t n);
+// BinAngles(angle, pairs, n) and BinMagnitudes(magnitude, pairs, n) in one pass over the pairs,
+// to the bit what the two give. angle and magnitude may not overlap pairs or each other.
+void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n);
 // The sums of a spectrum's energy and of each bin times the conjugate of the one below, over
 // bins 1, 2, ... of n (re, im) pairs while four more lie above the bin, in four interleaved
 // parts formed in double precision: part p takes the bins 1 + p, 5 + p, ... in rising order,

@@ -189,7 +189,8 @@ void YPitchDetector::AnalyzeSpectrum(const float* spectrum, int32_t firstBin, in
   if (spectrum == nullptr || half < 1) return;
 
   float* ph = phase.data;
-  BinAngles(ph, spectrum, half);
+  float* m = magnitude.data;
+  BinAnglesMagnitudes(ph, m, spectrum, half);
 
   // The phase step beyond the one the bin's own frequency explains moves the estimate off the
   // bin centre; a hop of H samples resolves deviations up to N / (2H) bins.
@@ -201,8 +202,6 @@ void YPitchDetector::AnalyzeSpectrum(const float* spectrum, int32_t firstBin, in
   }
   if (analysedFrames < 2) ++analysedFrames;
 
-  float* m = magnitude.data;
-  BinMagnitudes(m, spectrum, half);
   peak = PeakMagnitude(m, half, 0.0f);
 
   // Each pass folds bins 2k and 2k+1 onto bin k, so a fundamental gains from its octave; the

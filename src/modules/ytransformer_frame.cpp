@@ -501,12 +501,14 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   float* w = working.get() + offset;
   const float s = v.smear;
 
-  // Without smearing or feedback W is the input as the history keeps it, and is read there.
-  const bool historyIsW = s <= 1e-8f && !(v.feedback > 1e-10f);
-  if (historyIsW) {
-    w = history[static_cast<size_t>(HistoryIndex)].data() + offset;
-    MoveBytesDown(w, input, sizeof(float) * n);
-  } else if (s <= 1e-8f) {
+  // Wherever the history keeps W, W is formed and read there rather than copied to it. Each
+  // element of W is formed from the elements at its own place alone (the input's, its draw's
+  // row's, the feedback's), read before it is written, so the draws that fall on the row being
+  // replaced read the frame it held, as they would from a copy. A frame smeared all the way
+  // keeps the row as it was.
+  const bool historyIsW = 1 - s > 1e-8f;
+  if (historyIsW) w = history[static_cast<size_t>(HistoryIndex)].data() + offset;
+  if (s <= 1e-8f) {
     MoveBytesDown(w, input, sizeof(float) * n);
   } else if (v.frames <= 1) {
     MixFloats(w, input, 1 - s, history[0].data() + offset, s, n);
@@ -595,10 +597,6 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
       const float scale = before / after;
       ScaleFloats(w, w, n, scale);
     }
-  }
-
-  if (1 - s > 1e-8f && !historyIsW) {
-    MoveBytesDown(history[static_cast<size_t>(HistoryIndex)].data() + offset, w, sizeof(float) * n);
   }
 
   // Without the pitch gate a frame reads the frequencies of its peak bins only: they are

@@ -402,6 +402,43 @@ TEST(YBlockMath, BinAnglesMatchTheRuntime) {
   }
 }
 
+// The one pass gives the bits of the two: every kind of pair the angles leave to the runtime,
+// in the lanes and in the last short vector, at lengths about each width.
+TEST(YBlockMath, BinAnglesMagnitudesGiveTheBitsOfBothPasses) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float parts[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -3.0f, 1e-20f, -1e20f, 1e-40f, 3e38f, inf, -inf, nan};
+  std::vector<float> pairs;
+  for (int32_t i = 0; i < 120; ++i) {
+    pairs.push_back(float(std::cos(0.37 * i) * std::pow(10.0, (i % 9) - 4.0)));
+    pairs.push_back(float(std::sin(0.37 * i)));
+  }
+  for (float re : parts) {
+    for (float im : parts) pairs.insert(pairs.end(), {re, im});
+  }
+  const int32_t total = int32_t(pairs.size() / 2);
+  const auto bits = [](float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return b;
+  };
+  for (int32_t length : {1, 3, 4, 7, 8, 9, 15, 16, 17, 33, total}) {
+    for (int32_t start = 0; start + length <= total; start += length) {
+      const float* from = pairs.data() + 2 * start;
+      std::vector<float> angle(size_t(length), 9.0f), magnitude(size_t(length), 9.0f);
+      std::vector<float> wantAngle(size_t(length), 7.0f), wantMagnitude(size_t(length), 7.0f);
+      BinAnglesMagnitudes(angle.data(), magnitude.data(), from, length);
+      BinAngles(wantAngle.data(), from, length);
+      BinMagnitudes(wantMagnitude.data(), from, length);
+      for (int32_t k = 0; k < length; ++k) {
+        SCOPED_TRACE(testing::Message() << from[2 * k] << ", " << from[2 * k + 1] << " of " << length);
+        EXPECT_EQ(bits(angle[size_t(k)]), bits(wantAngle[size_t(k)]));
+        EXPECT_EQ(bits(magnitude[size_t(k)]), bits(wantMagnitude[size_t(k)]));
+      }
+    }
+  }
+}
+
 // A pair the vector lanes must leave to the runtime (a zero, subnormal, infinite or NaN part,
 // x of 1, parts 2^58 or more apart) among pairs they take, at every place of a block, gives the
 // bits it gives alone, and leaves those of its neighbours alone; with denormals flushed too.

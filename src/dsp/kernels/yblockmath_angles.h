@@ -188,9 +188,11 @@ inline __attribute__((always_inline)) typename D::V LogDoubleLanes(typename D::V
 }
 
 // The blocks, a vector of D::kLanes elements at a time and the last elements in a padded one;
-// the elements the lanes do not take are put right after each vector.
-template <typename F>
-inline void AngleBlock(float* angle, const float* pairs, int32_t n) {
+// the elements the lanes do not take are put right after each vector. beside(i, m) is called
+// for each vector's m pairs from pair i on, while they are in the cache: the magnitudes take
+// them there rather than in a pass of their own.
+template <typename F, typename Beside>
+inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside beside) {
   constexpr int32_t W = F::kLanes;
   alignas(64) float re[W];
   alignas(64) float im[W];
@@ -234,6 +236,7 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n) {
     const typename F::V x = F::Evens(both, next);
     const typename F::V y = F::Odds(both, next);
     const typename F::V a = AngleLanes<F>(y, x);
+    beside(i, W);
     if (lanesTakeAll(x, y)) {
       F::Store(angle + i, a);
       continue;
@@ -245,6 +248,7 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n) {
   }
   if (i < n) {
     const int32_t m = n - i;
+    beside(i, m);
     for (int32_t k = 0; k < W; ++k) {
       re[k] = k < m ? pairs[2 * (i + k)] : 2.0f;
       im[k] = k < m ? pairs[2 * (i + k) + 1] : 1.0f;

@@ -530,7 +530,15 @@ void MoveLouderBins(double* magnitudes, double* phases, const float* magnitude, 
 
 #include "dsp/kernels/yblockmath_angles.h"
 
-void BinAngles(float* angle, const float* pairs, int32_t n) { AngleBlock<FloatLanes>(angle, pairs, n); }
+void BinAngles(float* angle, const float* pairs, int32_t n) {
+  AngleBlock<FloatLanes>(angle, pairs, n, [](int32_t, int32_t) {});
+}
+
+void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
+  AngleBlock<FloatLanes>(angle, pairs, n, [&](int32_t i, int32_t m) {
+    BinMagnitudeBlock<DoubleLanes>(magnitude + i, pairs + 2 * i, m);
+  });
+}
 
 void SineCosineDoubles(double* sine, double* cosine, const double* x, int32_t n) {
   SineCosineBlock<DoubleLanes>(sine, cosine, x, n);

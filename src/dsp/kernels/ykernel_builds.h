@@ -234,7 +234,8 @@
   X(LevelFollowerPowerPair) \
   X(MoveLouderPairList) \
   X(AddTakenPairs) \
-  X(GeneratorSlots)
+  X(GeneratorSlots) \
+  X(BinAnglesMagnitudes)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

@@ -327,5 +327,7 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* the peaks rising within 2 .. count - 3, each strictly above both neighbours on each side, as the peak search finds them */ \
   X(213, PeakValleys, void, (int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count), (valleys, m, peaks, found, count)) \
   /* GeneratorDraws of n draws from state, then WholeSlots of them at top (0 to 2^21) into out, the draws themselves kept nowhere; returns the last state */ \
-  X(214, GeneratorSlots, uint64_t, (int32_t* out, uint64_t state, int32_t n, int32_t top), (out, state, n, top))
+  X(214, GeneratorSlots, uint64_t, (int32_t* out, uint64_t state, int32_t n, int32_t top), (out, state, n, top)) \
+  /* BinAngles and BinMagnitudes of the same pairs in one pass, each output to the bit what its own slot gives */ \
+  X(215, BinAnglesMagnitudes, void, (float* angle, float* magnitude, const float* pairs, int32_t n), (angle, magnitude, pairs, n))
 // clang-format on

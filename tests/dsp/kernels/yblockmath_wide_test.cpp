@@ -456,6 +456,14 @@ const widetest::WideCase kCases[] = {
                                                      : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
                  kernel(magnitude, pairs, c.n);
                }),
+    YWIDE_CASE(BinAnglesMagnitudes, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* angle = m.Block<float>(c.n, Fill::Zero);
+                 float* magnitude = m.Block<float>(c.n, Fill::Zero);
+                 const float* pairs = c.variant == 0 ? m.Block<float>(2 * c.n, Fill::Specials, -1e6, 1e6)
+                                                     : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
+                 kernel(angle, magnitude, pairs, c.n);
+               }),
 };
 
 }  // namespace
