@@ -740,9 +740,12 @@ static inline RotatedTwo RotateTwo(const float* p, __m128d cosine, __m128d sine)
           _mm_add_pd(_mm_mul_pd(x, sine), _mm_mul_pd(y, cosine))};
 }
 
-// MoveLouderBins' two bins a step, with the pairs' rotation selected by the same mask.
-void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
-                     const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n) {
+// A louder move's two bins a step, each step's bins taken and rotated pairs handed to
+// store(j, larger, rotated); returns the first bin left for the tail.
+template <typename StoreTwo>
+static inline int32_t MoveLouderSteps(double* magnitudes, double* phases, const float* magnitude, const float* phase,
+                                      const float* pairs, double gain, double turn, double c, double s, int32_t n,
+                                      StoreTwo store) {
   const __m128d g = _mm_set1_pd(gain);
   const __m128d t = _mm_set1_pd(turn);
   const __m128d cosine = _mm_set1_pd(c);
@@ -750,10 +753,19 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
   int32_t j = 0;
   for (; j + 2 <= n; j += 2) {
     const __m128d larger = MoveLouderTwo(magnitudes, phases, magnitude, phase, g, t, j);
-    const RotatedTwo r = RotateTwo(pairs + 2 * j, cosine, sine);
-    _mm_storeu_pd(re + j, SelectPairs(larger, r.re, _mm_loadu_pd(re + j)));
-    _mm_storeu_pd(im + j, SelectPairs(larger, r.im, _mm_loadu_pd(im + j)));
+    store(j, larger, RotateTwo(pairs + 2 * j, cosine, sine));
   }
+  return j;
+}
+
+// MoveLouderBins' two bins a step, with the pairs' rotation selected by the same mask.
+void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+                     const float* phase, const float* pairs, double gain, double turn, double c, double s, int32_t n) {
+  const int32_t j = MoveLouderSteps(magnitudes, phases, magnitude, phase, pairs, gain, turn, c, s, n,
+                                    [&](int32_t k, __m128d larger, const RotatedTwo& r) {
+                                      _mm_storeu_pd(re + k, SelectPairs(larger, r.re, _mm_loadu_pd(re + k)));
+                                      _mm_storeu_pd(im + k, SelectPairs(larger, r.im, _mm_loadu_pd(im + k)));
+                                    });
   MoveLouderPairsTail(magnitudes, phases, re, im, magnitude, phase, pairs, gain, turn, c, s, j, n);
 }
 
@@ -762,18 +774,12 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
 static void MoveLouderRotated(double* magnitudes, double* phases, float* rotated, const float* magnitude,
                               const float* phase, const float* pairs, double gain, double turn, double c, double s,
                               int32_t n) {
-  const __m128d g = _mm_set1_pd(gain);
-  const __m128d t = _mm_set1_pd(turn);
-  const __m128d cosine = _mm_set1_pd(c);
-  const __m128d sine = _mm_set1_pd(s);
-  int32_t j = 0;
-  for (; j + 2 <= n; j += 2) {
-    const __m128d larger = MoveLouderTwo(magnitudes, phases, magnitude, phase, g, t, j);
-    const RotatedTwo r = RotateTwo(pairs + 2 * j, cosine, sine);
-    const __m128 both = _mm_unpacklo_ps(_mm_cvtpd_ps(r.re), _mm_cvtpd_ps(r.im));
-    double* to = reinterpret_cast<double*>(rotated + 2 * j);
-    _mm_storeu_pd(to, SelectPairs(larger, _mm_castps_pd(both), _mm_loadu_pd(to)));
-  }
+  const int32_t j = MoveLouderSteps(magnitudes, phases, magnitude, phase, pairs, gain, turn, c, s, n,
+                                    [&](int32_t k, __m128d larger, const RotatedTwo& r) {
+                                      const __m128 both = _mm_unpacklo_ps(_mm_cvtpd_ps(r.re), _mm_cvtpd_ps(r.im));
+                                      double* to = reinterpret_cast<double*>(rotated + 2 * k);
+                                      _mm_storeu_pd(to, SelectPairs(larger, _mm_castps_pd(both), _mm_loadu_pd(to)));
+                                    });
   MoveLouderRotatedTail(magnitudes, phases, rotated, magnitude, phase, pairs, gain, turn, c, s, j, n);
 }
 

@@ -5,22 +5,29 @@
 // copy rather than one inline function for all).
 #pragma once
 
-// MoveLouderPairs' bins from j on: where the moved magnitude is larger, it, the moved phase
-// and the rotated pair.
-inline void MoveLouderPairsTail(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
-                                const float* phase, const float* pairs, double gain, double turn, double c, double s,
-                                int32_t j, int32_t n) {
+// A louder move's bins from j on: where the moved magnitude is larger, it and the moved phase
+// take the bin, and store(j, x, y) puts the bin's rotated pair (x, y) where the caller keeps it.
+template <typename Store>
+inline void MoveLouderTail(double* magnitudes, double* phases, const float* magnitude, const float* phase,
+                           const float* pairs, double gain, double turn, int32_t j, int32_t n, Store store) {
   for (; j < n; ++j) {
     const double a = magnitude[j] * gain;
     if (a > magnitudes[j]) {
       magnitudes[j] = a;
       phases[j] = phase[j] + turn;
-      const double x = pairs[2 * j];
-      const double y = pairs[2 * j + 1];
-      re[j] = x * c - y * s;
-      im[j] = x * s + y * c;
+      store(j, double{pairs[2 * j]}, double{pairs[2 * j + 1]});
     }
   }
+}
+
+// MoveLouderPairs' bins from j on, the rotated pair in two rows of doubles.
+inline void MoveLouderPairsTail(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,
+                                const float* phase, const float* pairs, double gain, double turn, double c, double s,
+                                int32_t j, int32_t n) {
+  MoveLouderTail(magnitudes, phases, magnitude, phase, pairs, gain, turn, j, n, [&](int32_t k, double x, double y) {
+    re[k] = x * c - y * s;
+    im[k] = x * s + y * c;
+  });
 }
 
 // A bin's rotated pair rounded to float, (x c - y s, x s + y c) formed as MoveLouderPairs forms
@@ -31,19 +38,12 @@ inline void StoreRotatedPair(float* rotated, double x, double y, double c, doubl
   std::memcpy(rotated, both, sizeof(both));
 }
 
-// MoveLouderPairList's bins from j on of one move: where the moved magnitude is larger, it, the
-// moved phase and the rotated pair in float.
+// MoveLouderPairList's bins from j on of one move, the rotated pair in float.
 inline void MoveLouderRotatedTail(double* magnitudes, double* phases, float* rotated, const float* magnitude,
                                   const float* phase, const float* pairs, double gain, double turn, double c, double s,
                                   int32_t j, int32_t n) {
-  for (; j < n; ++j) {
-    const double a = magnitude[j] * gain;
-    if (a > magnitudes[j]) {
-      magnitudes[j] = a;
-      phases[j] = phase[j] + turn;
-      StoreRotatedPair(rotated + 2 * j, pairs[2 * j], pairs[2 * j + 1], c, s);
-    }
-  }
+  MoveLouderTail(magnitudes, phases, magnitude, phase, pairs, gain, turn, j, n,
+                 [&](int32_t k, double x, double y) { StoreRotatedPair(rotated + 2 * k, x, y, c, s); });
 }
 
 // MoveLouderPairList's moves in their order (a later move meets the magnitudes that the earlier
