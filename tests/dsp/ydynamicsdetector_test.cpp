@@ -420,6 +420,9 @@ TEST(DynamicsDetector, PairRunsAsEachAlone) {
       {fast(0.002, 0.05, kReleaseManual), fast(0.02, 0.3, kReleaseAutomatic), false},
       {fast(0.002, 0.05, kReleaseLinear1), slow, false},
       {floored, fast(0.001, 0.01, kReleaseLinear2), false},
+      // The follower mode's release time (linear above the threshold) in the steps of one
+      // kernel beside another function.
+      {fast(0.005, 0.08, kReleaseLinear2), fast(0.02, 0.3, kReleaseAutomaticFast), false},
   };
   for (size_t c = 0; c < std::size(cases); ++c) {
     YDynamicsDetector pairA;

@@ -336,33 +336,41 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
     // levels meet cannot show, since no NaN enters and no level is a negative zero (the levels
     // are e^x or attacks towards larger amplitudes, from levels at or above zero, which are
     // all a detector's state holds).
+    //
+    // Each group forms the next eight of the inputs while they are fewer than twelve ahead of
+    // it, so that from the second group on they are at least four ahead without a test: a
+    // group that finds them four ahead leaves them twelve ahead (or all formed).
     if (i + 4 <= end) {
       __m128 peaks4 = _mm_movelh_ps(peaks, peaks);
+      inputs.Ahead(std::min(i + 4, n));
       for (; i + 4 <= end; i += 4) {
-        inputs.Ahead(std::min(i + 4, n));
         const bool form = inputs.Due(std::min(i + 12, n));
-        const __m128 va = _mm_loadu_ps(a + i);
-        const __m128 vb = _mm_loadu_ps(b + i);
-        const __m128 la = _mm_loadu_ps(logA + i);
-        const __m128 lb = _mm_loadu_ps(logB + i);
-        const __m128 x01 = _mm_unpacklo_ps(va, vb);
-        const __m128 x23 = _mm_unpackhi_ps(va, vb);
-        const __m128 l01 = _mm_unpacklo_ps(la, lb);
-        const __m128 l23 = _mm_unpackhi_ps(la, lb);
-        const __m128 s0 = LevelFollowerStep(_mm_cvtps_pd(x01), _mm_cvtps_pd(l01), h, L,
-                                            attackCoefficients, releaseCoefficients, q);
+        // The widenings are exact: four floats of a block at once, paired with the other's as
+        // the steps take them (lanes 0 and 1 of each half: steps 0 and 2, and steps 1 and 3).
+        const __m256d xa = _mm256_cvtps_pd(_mm_loadu_ps(a + i));
+        const __m256d xb = _mm256_cvtps_pd(_mm_loadu_ps(b + i));
+        const __m256d la = _mm256_cvtps_pd(_mm_loadu_ps(logA + i));
+        const __m256d lb = _mm256_cvtps_pd(_mm_loadu_ps(logB + i));
+        const __m256d x02 = _mm256_unpacklo_pd(xa, xb);
+        const __m256d x13 = _mm256_unpackhi_pd(xa, xb);
+        const __m256d l02 = _mm256_unpacklo_pd(la, lb);
+        const __m256d l13 = _mm256_unpackhi_pd(la, lb);
+        LevelFollowerStep(_mm256_castpd256_pd128(x02), _mm256_castpd256_pd128(l02), h, L,
+                          attackCoefficients, releaseCoefficients, q);
+        const __m128d h0 = h;
         if (form) inputs.FormA();
-        const __m128 s1 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x01, x01)),
-                                            _mm_cvtps_pd(_mm_movehl_ps(l01, l01)), h, L,
-                                            attackCoefficients, releaseCoefficients, q);
-        const __m128 s2 = LevelFollowerStep(_mm_cvtps_pd(x23), _mm_cvtps_pd(l23), h, L,
-                                            attackCoefficients, releaseCoefficients, q);
+        LevelFollowerStep(_mm256_castpd256_pd128(x13), _mm256_castpd256_pd128(l13), h, L,
+                          attackCoefficients, releaseCoefficients, q);
+        const __m128d h1 = h;
+        LevelFollowerStep(_mm256_extractf128_pd(x02, 1), _mm256_extractf128_pd(l02, 1), h, L,
+                          attackCoefficients, releaseCoefficients, q);
+        const __m128d h2 = h;
         if (form) inputs.FormB();
-        const __m128 s3 = LevelFollowerStep(_mm_cvtps_pd(_mm_movehl_ps(x23, x23)),
-                                            _mm_cvtps_pd(_mm_movehl_ps(l23, l23)), h, L,
-                                            attackCoefficients, releaseCoefficients, q);
-        const __m128 s01 = _mm_movelh_ps(s0, s1);
-        const __m128 s23 = _mm_movelh_ps(s2, s3);
+        LevelFollowerStep(_mm256_extractf128_pd(x13, 1), _mm256_extractf128_pd(l13, 1), h, L,
+                          attackCoefficients, releaseCoefficients, q);
+        // Two steps' levels narrowed at once: the same floats as one step's at a time.
+        const __m128 s01 = _mm256_cvtpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(h0), h1, 1));
+        const __m128 s23 = _mm256_cvtpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(h2), h, 1));
         peaks4 = _mm_max_ps(s23, _mm_max_ps(s01, peaks4));
         _mm_storeu_ps(a + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(2, 0, 2, 0)));
         _mm_storeu_ps(b + i, _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(3, 1, 3, 1)));
@@ -605,7 +613,11 @@ struct PowerFollowerInputs {
     const F::V inside = F::And(F::GreaterEqual(o, F::Set(1.17549435e-38f)),
                                F::GreaterEqual(F::Set(3.40282347e+38f), o));
     if (__builtin_expect(F::All(inside), 1)) {
-      F::Store(logs, BlockLogLanes<F>(o));
+      // The steps hold the registers: the logarithm's constants are read where they are used
+      // (the empty statement keeps the compiler from making registers of them again).
+      const BlockLogRows* rows = &kBlockLogRows;
+      __asm__("" : "+r"(rows));
+      F::Store(logs, BlockLogLanes<F>(o, BlockLogRowConstants<F>{rows}));
     } else {
       F::Store(logs, o);
       LogFloats(logs, logs, 8);
