@@ -333,10 +333,17 @@ float ClipPairPeak(float* left, float* right, int32_t n, float level, float peak
   return ClipSamplesPeak(right, n, level, ClipSamplesPeak(left, n, level, peak));
 }
 
+namespace {
+#include "dsp/kernels/yfinite_tails.h"
+}  // namespace
+
 // x - x is +0 for every finite x and a NaN for an infinity or a NaN, so the bits of the
 // differences ORed together are zero exactly when the block is finite: a subtraction and an
-// OR per four samples, in four chains.
-void ZeroNonFiniteSamples(float* x, int32_t n) {
+// OR per four samples, in four chains. With kCopy each vector is stored to out on the way (out
+// lies apart from x), so that the copy takes the look without a second read; only a block with
+// a non-finite sample is read again.
+template <bool kCopy>
+void FiniteSamples(float* out, const float* x, int32_t n) {
   __m128 a = _mm_setzero_ps();
   __m128 b = a;
   __m128 c = a;
@@ -347,18 +354,25 @@ void ZeroNonFiniteSamples(float* x, int32_t n) {
     const __m128 p = _mm_loadu_ps(x + done + 4);
     const __m128 y = _mm_loadu_ps(x + done + 8);
     const __m128 z = _mm_loadu_ps(x + done + 12);
+    if constexpr (kCopy) {
+      _mm_storeu_ps(out + done, w);
+      _mm_storeu_ps(out + done + 4, p);
+      _mm_storeu_ps(out + done + 8, y);
+      _mm_storeu_ps(out + done + 12, z);
+    }
     a = _mm_or_ps(a, _mm_sub_ps(w, w));
     b = _mm_or_ps(b, _mm_sub_ps(p, p));
     c = _mm_or_ps(c, _mm_sub_ps(y, y));
     d = _mm_or_ps(d, _mm_sub_ps(z, z));
   }
   const __m128i all = _mm_castps_si128(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d)));
-  bool finite = _mm_movemask_epi8(_mm_cmpeq_epi32(all, _mm_setzero_si128())) == 0xFFFF;
-  for (; finite && done < n; ++done) finite = std::fabs(x[done]) <= 3.40282347e+38f;
-  if (finite) return;
-  for (int32_t i = 0; i < n; ++i) {
-    if (!(std::fabs(x[i]) <= 3.40282347e+38f)) x[i] = 0.0f;
-  }
+  FinishFiniteSamples<kCopy>(out, x, done, n,
+                             _mm_movemask_epi8(_mm_cmpeq_epi32(all, _mm_setzero_si128())) == 0xFFFF);
+}
+
+void ZeroNonFiniteSamples(float* x, int32_t n) { FiniteSamples<false>(x, x, n); }
+void CopyFiniteSamples(float* out, const float* x, int32_t n) {
+  out == x ? FiniteSamples<false>(out, x, n) : FiniteSamples<true>(out, x, n);
 }
 
 }  // namespace ykernels::baseline
@@ -366,6 +380,9 @@ void ZeroNonFiniteSamples(float* x, int32_t n) {
 void ClipSamples(float* x, int32_t n, float level) { YVectorKernels::ClipSamples(x, n, level); }
 
 void ZeroNonFiniteSamples(float* x, int32_t n) { YVectorKernels::ZeroNonFiniteSamples(x, n); }
+void CopyFiniteSamples(float* out, const float* x, int32_t n) {
+  YVectorKernels::CopyFiniteSamples(out, x, n);
+}
 
 float ClipSamplesPeak(float* x, int32_t n, float level, float peak) {
   return YVectorKernels::ClipSamplesPeak(x, n, level, peak);

@@ -40,6 +40,8 @@ float ClipPairPeak(float* left, float* right, int32_t n, float level, float peak
 // and -0 included). Nearly every block holds none: it is only read, in vector lanes at the
 // processor's width through the kernel table, and written only when it does.
 void ZeroNonFiniteSamples(float* x, int32_t n);
+// ZeroNonFiniteSamples of a copy of x in out, in one pass; out is x or lies apart from it.
+void CopyFiniteSamples(float* out, const float* x, int32_t n);
 // The angle of each of n complex values stored as (re, im) pairs, atan2(im, re) in [-pi, pi],
 // in single precision by the steps of the runtime's atan2f (the classic one, within 1 ulp of
 // the true angle), so that on this runtime it gives its bits; a pair with a zero, subnormal,

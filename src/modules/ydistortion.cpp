@@ -869,10 +869,18 @@ void YDistortion::Process(void* context, YDistortionState& state, float** in, fl
   }
   // A NaN or infinite sample would stay in every filter, detector and feedback memory of the
   // chain: it enters as silence. The kernel's look over a block finds a finite one at a glance,
-  // where a test and a choice of each sample took a scalar step each.
+  // where a test and a choice of each sample took a scalar step each, and takes the copy to the
+  // outputs on its way rather than a pass of its own.
   for (int32_t c = 0; c < channels; ++c) {
-    if (out[c] != in[c]) std::memmove(out[c], in[c], static_cast<size_t>(n) * sizeof(float));
-    YVectorKernels::ZeroNonFiniteSamples(out[c], n);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(out[c]);
+    const uintptr_t from = reinterpret_cast<uintptr_t>(in[c]);
+    const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(float);
+    if (to == from || to + bytes <= from || from + bytes <= to) {
+      YVectorKernels::CopyFiniteSamples(out[c], in[c], n);
+    } else {
+      std::memmove(out[c], in[c], static_cast<size_t>(n) * sizeof(float));
+      YVectorKernels::ZeroNonFiniteSamples(out[c], n);
+    }
   }
   if (gateActive) gate.Process(state.meanSquare, state.level, out, out, n, channels);
   const bool amp = AmpSimulator.IsOn();

@@ -216,32 +216,52 @@ TEST(YBlockMath, ClipSamplesFindsALoneSampleToClipAnywhere) {
 // A NaN or an infinity of either sign, in each place of the block (each lane group and the
 // scalar rest), is made 0 and every other sample keeps its bits: denormals, -0 and the largest
 // finite floats among them, with and without the flush mode; a finite block is left as it is.
+// The copying form gives the same samples in a buffer of its own (over whatever it held) and
+// leaves its source as it was, and in place it is the plain form.
 TEST(YBlockMath, ZeroNonFiniteSamplesZeroesOnlyNaNAndInfinity) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const float specials[] = {std::nanf(""), -std::nanf(""), kInf, -kInf};
   const float ordinary[] = {0.25f, -0.0f, 1e-40f, -1e-40f, 3.40282347e+38f, -3.40282347e+38f, 1e30f};
+  enum class Form { InPlace, Copy, CopyInPlace };
+  // x's samples as the form leaves them; x itself must stay as it was when copied from.
+  const auto run = [](Form form, std::vector<float>& x) {
+    if (form == Form::InPlace) {
+      ZeroNonFiniteSamples(x.data(), static_cast<int32_t>(x.size()));
+    } else if (form == Form::CopyInPlace) {
+      CopyFiniteSamples(x.data(), x.data(), static_cast<int32_t>(x.size()));
+    } else {
+      const std::vector<float> source = x;
+      std::vector<float> out(x.size(), std::nanf(""));
+      CopyFiniteSamples(out.data(), x.data(), static_cast<int32_t>(x.size()));
+      EXPECT_TRUE(x.empty() || std::memcmp(x.data(), source.data(), x.size() * sizeof(float)) == 0);
+      x = out;
+    }
+  };
   const unsigned int mode = _mm_getcsr();
-  for (const bool flush : {false, true}) {
-    _mm_setcsr(flush ? (mode | 0x8040u) : (mode & ~0x8040u));
-    for (const int32_t n : {0, 3, 16, 37, 70}) {
-      std::vector<float> plain(static_cast<size_t>(n));
-      for (int32_t i = 0; i < n; ++i) plain[size_t(i)] = ordinary[size_t(i) % std::size(ordinary)];
-      std::vector<float> x = plain;
-      ZeroNonFiniteSamples(x.data(), n);
-      if (n > 0) {
-        EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0) << n << (flush ? " flushing" : "");
-      }
-      for (const float special : specials) {
-        for (int32_t at = 0; at < n; ++at) {
-          x = plain;
-          x[size_t(at)] = special;
-          if (at + 7 < n) x[size_t(at + 7)] = special;
-          ZeroNonFiniteSamples(x.data(), n);
-          std::vector<float> want = plain;
-          want[size_t(at)] = 0.0f;
-          if (at + 7 < n) want[size_t(at + 7)] = 0.0f;
-          EXPECT_EQ(std::memcmp(x.data(), want.data(), want.size() * sizeof(float)), 0)
-              << special << " at " << at << " of " << n << (flush ? " flushing" : "");
+  for (const Form form : {Form::InPlace, Form::Copy, Form::CopyInPlace}) {
+    SCOPED_TRACE(static_cast<int>(form));
+    for (const bool flush : {false, true}) {
+      _mm_setcsr(flush ? (mode | 0x8040u) : (mode & ~0x8040u));
+      for (const int32_t n : {0, 3, 16, 37, 70}) {
+        std::vector<float> plain(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) plain[size_t(i)] = ordinary[size_t(i) % std::size(ordinary)];
+        std::vector<float> x = plain;
+        run(form, x);
+        if (n > 0) {
+          EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0) << n << (flush ? " flushing" : "");
+        }
+        for (const float special : specials) {
+          for (int32_t at = 0; at < n; ++at) {
+            x = plain;
+            x[size_t(at)] = special;
+            if (at + 7 < n) x[size_t(at + 7)] = special;
+            run(form, x);
+            std::vector<float> want = plain;
+            want[size_t(at)] = 0.0f;
+            if (at + 7 < n) want[size_t(at + 7)] = 0.0f;
+            EXPECT_EQ(std::memcmp(x.data(), want.data(), want.size() * sizeof(float)), 0)
+                << special << " at " << at << " of " << n << (flush ? " flushing" : "");
+          }
         }
       }
     }

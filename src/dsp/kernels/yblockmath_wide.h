@@ -9,6 +9,7 @@
 #pragma once
 
 #include "dsp/kernels/yblocklog_lanes.h"
+#include "dsp/kernels/yfinite_tails.h"
 
 namespace {
 
@@ -274,11 +275,18 @@ inline float FinishPeakChains(typename L::V a, typename L::V b, typename L::V c,
 // chain (an integer maximum waits one cycle, so one chain keeps up with the loads); end is
 // where the whole vectors stop. A magnitude's bits order as the magnitude does, an infinity's
 // lie above every finite one and a NaN's above those.
-template <typename L>
-inline typename L::I TopMagnitudeBits(const float* x, int32_t n, int32_t& end) {
+// With kCopy the whole vectors are stored to copy on the way, so that a copy takes the look
+// without a second read.
+template <typename L, bool kCopy = false>
+inline typename L::I TopMagnitudeBits(const float* x, int32_t n, int32_t& end,
+                                      float* copy = nullptr) {
   constexpr int32_t W = L::kLanes;
   const typename L::I magnitude = L::IntSet(0x7fffffff);
-  auto bits = [&](int32_t at) { return L::IntAnd(L::Bits(L::Load(x + at)), magnitude); };
+  auto bits = [&](int32_t at) {
+    const typename L::V v = L::Load(x + at);
+    if constexpr (kCopy) L::Store(copy + at, v);
+    return L::IntAnd(L::Bits(v), magnitude);
+  };
   typename L::I top = L::IntSet(0);
   int32_t i = 0;
   // Eight vectors a step while they last: the loop's own count and branch, paid per step, are
@@ -491,16 +499,19 @@ float ClipPairPeak(float* left, float* right, int32_t n, float level, float peak
 // The largest magnitude bits of the block: an infinity's and a NaN's lie above every finite
 // magnitude's, so one integer maximum per vector tells whether the block is finite. One that
 // is not has its NaNs and infinities made 0, as the baseline makes them.
-void ZeroNonFiniteSamples(float* x, int32_t n) {
+// out = x with every NaN and infinity as +0; out is x or lies apart from it. The look over
+// the block finds a finite one at a glance; only a block with a non-finite sample is read again.
+template <bool kCopy>
+inline void FiniteSamples(float* out, const float* x, int32_t n) {
   using L = FloatLanes;
   int32_t i = 0;
-  const L::I top = TopMagnitudeBits<L>(x, n, i);
-  bool finite = L::All(L::IntLess(top, L::IntSet(0x7f800000)));
-  for (; finite && i < n; ++i) finite = std::fabs(x[i]) <= 3.40282347e+38f;
-  if (finite) return;
-  for (int32_t k = 0; k < n; ++k) {
-    if (!(std::fabs(x[k]) <= 3.40282347e+38f)) x[k] = 0.0f;
-  }
+  const L::I top = TopMagnitudeBits<L, kCopy>(x, n, i, out);
+  FinishFiniteSamples<kCopy>(out, x, i, n, L::All(L::IntLess(top, L::IntSet(0x7f800000))));
+}
+
+void ZeroNonFiniteSamples(float* x, int32_t n) { FiniteSamples<false>(x, x, n); }
+void CopyFiniteSamples(float* out, const float* x, int32_t n) {
+  out == x ? FiniteSamples<false>(out, x, n) : FiniteSamples<true>(out, x, n);
 }
 
 // The baseline's mask and selection, a vector of bins at a time; its scalar tail takes the

@@ -154,6 +154,12 @@ const widetest::WideCase kCases[] = {
     // Variant 0 has NaNs and infinities to zero among the other specials, variant 1 none.
     YWIDE_CASE(ZeroNonFiniteSamples, Exact(), ({.inPlace = true, .variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) { kernel(Inputs<float>(m, c, -3.0, 3.0, -1.5, 1.5), c.n); }),
+    // The same samples copied to a buffer of their own, or in place.
+    YWIDE_CASE(CopyFiniteSamples, Exact(), ({.inPlace = true, .variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 float* x = Inputs<float>(m, c, -3.0, 3.0, -1.5, 1.5);
+                 kernel(c.inPlace ? x : m.Block<float>(c.n, Fill::Zero), x, c.n);
+               }),
     // Pairs of every sign and size, zeros and specials among them in variant 0.
     YWIDE_CASE(BinAngles, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
