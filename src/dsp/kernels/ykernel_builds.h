@@ -235,7 +235,8 @@
   X(MoveLouderPairList) \
   X(AddTakenPairs) \
   X(GeneratorSlots) \
-  X(BinAnglesMagnitudes)
+  X(BinAnglesMagnitudes) \
+  X(PairMagnitudesScaled)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

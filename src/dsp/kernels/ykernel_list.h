@@ -329,5 +329,7 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* GeneratorDraws of n draws from state, then WholeSlots of them at top (0 to 2^21) into out, the draws themselves kept nowhere; returns the last state */ \
   X(214, GeneratorSlots, uint64_t, (int32_t* out, uint64_t state, int32_t n, int32_t top), (out, state, n, top)) \
   /* BinAngles and BinMagnitudes of the same pairs in one pass, each output to the bit what its own slot gives */ \
-  X(215, BinAnglesMagnitudes, void, (float* angle, float* magnitude, const float* pairs, int32_t n), (angle, magnitude, pairs, n))
+  X(215, BinAnglesMagnitudes, void, (float* angle, float* magnitude, const float* pairs, int32_t n), (angle, magnitude, pairs, n)) \
+  /* PairMagnitudes times g, each magnitude rounded before its product as the two passes round them */ \
+  X(216, PairMagnitudesScaled, void, (float* magnitude, const float* pairs, int32_t n, float g), (magnitude, pairs, n, g))
 // clang-format on

@@ -62,7 +62,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 216;
+inline constexpr int32_t kSlotCount = 217;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;
