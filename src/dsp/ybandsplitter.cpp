@@ -384,9 +384,8 @@ void YSpectralSplitter::OnFrame(float* const* inSpectra, float* const* outSpectr
   for (int32_t c = 0; c < channels; ++c) {
     const float* spectrum = inSpectra[c];
     // The level of each of the N/2 values of the packed layout (DC and Nyquist form the
-    // first pair, so they share one level and one gain).
-    PairMagnitudes(level, spectrum, bins);
-    ScaleFloats(level, level, bins, normalise);
+    // first pair, so they share one level and one gain), normalised.
+    PairMagnitudesScaled(level, spectrum, bins, normalise);
     // The tone tilts the levels before they are measured.
     if (std::abs(settings.tone) >= 1e-10) {
       YVectorKernels::SpectralTilt(level, level, bins, settings.tone, settings.sampleRate);

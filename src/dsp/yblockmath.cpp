@@ -516,20 +516,35 @@ void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) {
   BinMagnitudeBlock<BaselineDoubleLanes>(magnitude, pairs, n);
 }
 
-void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) {
+namespace {
+
+// The magnitudes, with kScaled each then multiplied by g.
+template <bool kScaled>
+void PairMagnitudeBlock(float* magnitude, const float* pairs, int32_t n, float g) {
+  const __m128 gains = _mm_set1_ps(g);
   int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128 a = _mm_loadu_ps(pairs + 2 * i);
     const __m128 b = _mm_loadu_ps(pairs + 2 * i + 4);
     const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-    _mm_storeu_ps(magnitude + i, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+    const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im)));
+    _mm_storeu_ps(magnitude + i, kScaled ? _mm_mul_ps(m, gains) : m);
   }
   for (; i < n; ++i) {
     const float re = pairs[2 * i];
     const float im = pairs[2 * i + 1];
-    magnitude[i] = std::sqrt(re * re + im * im);
+    const float m = std::sqrt(re * re + im * im);
+    magnitude[i] = kScaled ? m * g : m;
   }
+}
+
+}  // namespace
+
+void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) { PairMagnitudeBlock<false>(magnitude, pairs, n, 1.0f); }
+
+void PairMagnitudesScaled(float* magnitude, const float* pairs, int32_t n, float g) {
+  PairMagnitudeBlock<true>(magnitude, pairs, n, g);
 }
 
 void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n) {
@@ -995,6 +1010,10 @@ void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t
 }
 
 void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) { YVectorKernels::PairMagnitudes(magnitude, pairs, n); }
+
+void PairMagnitudesScaled(float* magnitude, const float* pairs, int32_t n, float g) {
+  YVectorKernels::PairMagnitudesScaled(magnitude, pairs, n, g);
+}
 
 void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n) {
   YVectorKernels::ScalePairs(out, pairs, gain, n);

@@ -133,6 +133,9 @@ void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated,
 // single precision (the squares can overflow or underflow where the runtime's hypotf would
 // not). magnitude may not overlap pairs.
 void PairMagnitudes(float* magnitude, const float* pairs, int32_t n);
+// PairMagnitudes times g: each magnitude as PairMagnitudes gives it, times g in single
+// precision, the bits of the two passes. magnitude may not overlap pairs.
+void PairMagnitudesScaled(float* magnitude, const float* pairs, int32_t n, float g);
 // Each of n (re, im) pairs times its gain: out[2i] = pairs[2i] gain[i], out[2i + 1] =
 // pairs[2i + 1] gain[i]. out may be pairs.
 void ScalePairs(float* out, const float* pairs, const float* gain, int32_t n);

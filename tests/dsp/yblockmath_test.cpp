@@ -506,7 +506,8 @@ TEST(YBlockMath, BinAnglesOfAPairDoNotDependOnItsPlace) {
 }
 
 // Magnitudes of pairs of every size against the runtime's hypot (2 ulp where the squares stay
-// normal), and the pairs scaled by their gains exactly as the products, in place too.
+// normal), the scaled magnitudes exactly as the magnitudes' products, and the pairs scaled by
+// their gains exactly as the products, in place too.
 TEST(YBlockMath, PairMagnitudesAndScaledPairsMatchTheScalarSteps) {
   std::vector<float> pairs;
   const float parts[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -3.0f, 1e-15f, -1e15f};
@@ -526,6 +527,9 @@ TEST(YBlockMath, PairMagnitudesAndScaledPairsMatchTheScalarSteps) {
       const float* p = pairs.data() + 2 * start;
       std::vector<float> magnitude(size_t(length), 9.0f);
       PairMagnitudes(magnitude.data(), p, length);
+      const float normalise = 0.0220970869f * float(1 + start % 3);
+      std::vector<float> scaledMagnitude(size_t(length), 9.0f);
+      PairMagnitudesScaled(scaledMagnitude.data(), p, length, normalise);
       std::vector<float> scaled(size_t(2 * length));
       ScalePairs(scaled.data(), p, gain.data() + start, length);
       std::vector<float> inPlace(p, p + 2 * length);
@@ -539,6 +543,7 @@ TEST(YBlockMath, PairMagnitudesAndScaledPairsMatchTheScalarSteps) {
         } else {
           EXPECT_LE(UlpDistance(magnitude[size_t(k)], want), 2) << re << ", " << im;
         }
+        EXPECT_EQ(scaledMagnitude[size_t(k)], magnitude[size_t(k)] * normalise) << re << ", " << im;
         const float g = gain[size_t(start + k)];
         for (int32_t part = 0; part < 2; ++part) {
           EXPECT_EQ(scaled[size_t(2 * k + part)], p[2 * k + part] * g);

@@ -564,24 +564,40 @@ void BinFrequencies(double* frequency, double* previous, const float* phase, int
 
 void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) { BinMagnitudeBlock<DoubleLanes>(magnitude, pairs, n); }
 
+namespace {
+
 // Every step rounds as the baseline's scalar one does (no fused multiply-add), so each width
-// gives its bits.
-void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) {
+// gives its bits; with kScaled each magnitude is then multiplied by g.
+template <bool kScaled>
+inline __attribute__((always_inline)) void PairMagnitudeBlock(float* magnitude, const float* pairs, int32_t n, float g) {
   using L = FloatLanes;
   constexpr int32_t W = L::kLanes;
+  const L::V gains = L::Set(g);
   int32_t i = 0;
   for (; i + W <= n; i += W) {
     const L::V a = L::Load(pairs + 2 * i);
     const L::V b = L::Load(pairs + 2 * i + W);
     const L::V re = L::Evens(a, b);
     const L::V im = L::Odds(a, b);
-    L::Store(magnitude + i, L::Sqrt(L::Add(L::Mul(re, re), L::Mul(im, im))));
+    const L::V m = L::Sqrt(L::Add(L::Mul(re, re), L::Mul(im, im)));
+    L::Store(magnitude + i, kScaled ? L::Mul(m, gains) : m);
   }
   for (; i < n; ++i) {
     const float re = pairs[2 * i];
     const float im = pairs[2 * i + 1];
-    magnitude[i] = std::sqrt(re * re + im * im);
+    const float m = std::sqrt(re * re + im * im);
+    magnitude[i] = kScaled ? m * g : m;
   }
+}
+
+}  // namespace
+
+void PairMagnitudes(float* magnitude, const float* pairs, int32_t n) {
+  PairMagnitudeBlock<false>(magnitude, pairs, n, 1.0f);
+}
+
+void PairMagnitudesScaled(float* magnitude, const float* pairs, int32_t n, float g) {
+  PairMagnitudeBlock<true>(magnitude, pairs, n, g);
 }
 
 // One min(x, 0) term of a band gain, a NaN (0 x infinity) taking -6 dB.

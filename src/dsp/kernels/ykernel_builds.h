@@ -236,7 +236,8 @@
   X(AddTakenPairs) \
   X(GeneratorSlots) \
   X(BinAnglesMagnitudes) \
-  X(CopyFiniteSamples)
+  X(CopyFiniteSamples) \
+  X(PairMagnitudesScaled)
 
 // Both wide lists: the slots built at both widths, and the AVX2 builds that level 9 uses too
 // (or, for the scrambler, passes over).

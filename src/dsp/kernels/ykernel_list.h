@@ -331,5 +331,7 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* BinAngles and BinMagnitudes of the same pairs in one pass, each output to the bit what its own slot gives */ \
   X(215, BinAnglesMagnitudes, void, (float* angle, float* magnitude, const float* pairs, int32_t n), (angle, magnitude, pairs, n)) \
   /* out = x with every NaN and infinity as +0 (ZeroNonFiniteSamples of a copy, in one pass); out is x or lies apart from it */ \
-  X(216, CopyFiniteSamples, void, (float* out, const float* x, int32_t n), (out, x, n))
+  X(216, CopyFiniteSamples, void, (float* out, const float* x, int32_t n), (out, x, n)) \
+  /* PairMagnitudes times g, each magnitude rounded before its product as the two passes round them */ \
+  X(217, PairMagnitudesScaled, void, (float* magnitude, const float* pairs, int32_t n, float g), (magnitude, pairs, n, g))
 // clang-format on

@@ -1,5 +1,5 @@
 #pragma once
-// The vector kernel table: one process-wide record of 217 function pointers, one slot per
+// The vector kernel table: one process-wide record of 218 function pointers, one slot per
 // operation, through which every block operation of the system runs.
 //
 // A slot starts out holding its binder, a function with exactly the slot's signature, in the
@@ -62,7 +62,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 217;
+inline constexpr int32_t kSlotCount = 218;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;

@@ -345,6 +345,15 @@ const widetest::WideCase kCases[] = {
                  float* magnitude = m.Block<float>(c.n, Fill::Zero);
                  kernel(magnitude, Pairs(m, c), c.n);
                }),
+    // The same pairs' magnitudes times gains that round them, that overflow and underflow
+    // them, and of -0 and NaN.
+    YWIDE_CASE(PairMagnitudesScaled, Exact(), ({.variants = {0, 1}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 const float* pairs = Pairs(m, c);
+                 for (float g : {0.0220970869f, 1.0f, 3e30f, 1e-30f, -0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+                   kernel(m.Block<float>(c.n, Fill::Zero), pairs, c.n, g);
+                 }
+               }),
     YWIDE_CASE(ScalePairs, Exact(), ({.inPlace = true, .variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* out = Pairs(m, c);

@@ -195,7 +195,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(214), std::string("GeneratorSlots"));
   EXPECT_EQ(kt::SlotName(215), std::string("BinAnglesMagnitudes"));
   EXPECT_EQ(kt::SlotName(216), std::string("CopyFiniteSamples"));
-  EXPECT_EQ(kt::SlotName(217), nullptr);
+  EXPECT_EQ(kt::SlotName(217), std::string("PairMagnitudesScaled"));
+  EXPECT_EQ(kt::SlotName(218), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
