@@ -201,30 +201,40 @@ uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
   return GeneratorSlotTail(out, state, i, n, top);
 }
 
+// For each mask of eight bins the positions of its set bits, first to last, as bytes: one
+// widening load gives a step's eight lanes of peaks.
+struct PeakOctets {
+  alignas(8) uint8_t order[256][8] = {};
+  constexpr PeakOctets() {
+    for (int32_t bits = 0; bits < 256; ++bits) {
+      int32_t count = 0;
+      for (int32_t lane = 0; lane < 8; ++lane) {
+        if ((bits >> lane & 1) != 0) order[bits][count++] = static_cast<uint8_t>(lane);
+      }
+    }
+  }
+};
+constexpr PeakOctets kPeakOctets;
+
 int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
   // Eight bins a step, the comparisons reading their neighbours straight from memory, and the
-  // two groups of four stored one after the other; twelve bins before the end the last eight
-  // have room for their peaks (as many as three in four of twelve bins fewer), and groups of
-  // four take the rest.
+  // step's peaks in one store of eight lanes; twelve bins before the end the eight lanes have
+  // room (as many as three in four of twelve bins fewer), and groups of four take the rest.
+  // The lanes past the step's peaks hold whatever the table gives, as the groups of four's do,
+  // and the next step or the search overwrites them.
   int32_t* out = peaks;
   int32_t j = first;
-  __m256i bins = _mm256_setr_epi32(j, j, j, j, j + 4, j + 4, j + 4, j + 4);
   for (; j < end - 12; j += 8) {
     const __m256 v = _mm256_loadu_ps(m + j);
     const __m256 inner = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_loadu_ps(m + j - 1), _CMP_GT_OQ),
                                        _mm256_cmp_ps(v, _mm256_loadu_ps(m + j + 1), _CMP_GT_OQ));
     const __m256 outer = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_loadu_ps(m + j - 2), _CMP_GT_OQ),
                                        _mm256_cmp_ps(v, _mm256_loadu_ps(m + j + 2), _CMP_GT_OQ));
-    const int32_t bits = _mm256_movemask_ps(_mm256_and_ps(inner, outer));
-    const int32_t low = bits & 15;
-    const int32_t high = bits >> 4;
-    const __m128i lowOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(kPeakLanes.order[low]));
-    const __m128i highOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(kPeakLanes.order[high]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(lowOrder, _mm256_castsi256_si128(bins)));
-    out += kPeakLanes.count[low];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(highOrder, _mm256_extracti128_si256(bins, 1)));
-    out += kPeakLanes.count[high];
-    bins = _mm256_add_epi32(bins, _mm256_set1_epi32(8));
+    const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_and_ps(inner, outer)));
+    const __m256i order =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPeakOctets.order[bits])));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi32(order, _mm256_set1_epi32(j)));
+    out += __builtin_popcount(bits);
   }
   return static_cast<int32_t>(PeakGroupsOfFour(out, m, j, end) - peaks);
 }
