@@ -243,19 +243,22 @@ int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
 // halves and one compare for the lanes at the smallest, where the baseline takes two of each.
 // A valley of up to sixteen bins takes two registers, where the baseline scans it bin by bin.
 void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count) {
-  const auto smallestOf = [](__m128 low) {
-    low = _mm_min_ps(low, _mm_permute_ps(low, _MM_SHUFFLE(1, 0, 3, 2)));
-    return _mm_min_ps(low, _mm_permute_ps(low, _MM_SHUFFLE(2, 3, 0, 1)));
+  // The smallest in every lane, so that the lanes at it are found without a broadcast: the
+  // first lane's steps are those of the baseline's four lanes, and as the maximum with the
+  // outside leaves no NaN, every lane holds the same value (but for the sign of a zero, which
+  // the comparison does not tell apart).
+  const auto smallestOf = [](__m256 v) {
+    v = _mm256_min_ps(v, _mm256_permute2f128_ps(v, v, 1));
+    v = _mm256_min_ps(v, _mm256_permute_ps(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm256_min_ps(v, _mm256_permute_ps(v, _MM_SHUFFLE(2, 3, 0, 1)));
   };
-  const auto lanesAt = [](__m256 v, __m128 low) {
-    return _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_broadcastss_ps(low), _CMP_EQ_OQ));
-  };
+  const auto lanesAt = [](__m256 v, __m256 low) { return _mm256_movemask_ps(_mm256_cmp_ps(v, low, _CMP_EQ_OQ)); };
   // Equal magnitudes (0 and -0 among them) keep the first, as the strict comparison does.
   const __m128 lowest = _mm_set_ss(-__builtin_inff());
   const auto shortest = [&](const float* first, int64_t length) {
     const __m256 v = _mm256_max_ps(_mm256_loadu_ps(first), _mm256_loadu_ps(kValleyOutside + 8 - length));
-    const __m128 low = smallestOf(_mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)));
-    if (_mm_comieq_ss(low, lowest)) return -1;
+    const __m256 low = smallestOf(v);
+    if (_mm_comieq_ss(_mm256_castps256_ps128(low), lowest)) return -1;
     return __builtin_ctz(static_cast<unsigned>(lanesAt(v, low)));
   };
   // The first eight bins of a longer valley all lie in it: their maximum with -infinity only
@@ -263,9 +266,8 @@ void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t
   const auto longer = [&](const float* first, int64_t length) {
     const __m256 v0 = _mm256_max_ps(_mm256_loadu_ps(first), _mm256_loadu_ps(kValleyOutside));
     const __m256 v1 = _mm256_max_ps(_mm256_loadu_ps(first + 8), _mm256_loadu_ps(kValleyOutside + 16 - length));
-    const __m256 both = _mm256_min_ps(v0, v1);
-    const __m128 low = smallestOf(_mm_min_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1)));
-    if (_mm_comieq_ss(low, lowest)) return -1;
+    const __m256 low = smallestOf(_mm256_min_ps(v0, v1));
+    if (_mm_comieq_ss(_mm256_castps256_ps128(low), lowest)) return -1;
     return __builtin_ctz(static_cast<unsigned>(lanesAt(v0, low) | lanesAt(v1, low) << 8));
   };
   WalkValleys<16>(valleys, m, peaks, found, count, shortest, longer);
