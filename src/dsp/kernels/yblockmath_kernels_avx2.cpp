@@ -201,30 +201,40 @@ uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
   return GeneratorSlotTail(out, state, i, n, top);
 }
 
+// For each mask of eight bins the positions of its set bits, first to last, as bytes: one
+// widening load gives a step's eight lanes of peaks.
+struct PeakOctets {
+  alignas(8) uint8_t order[256][8] = {};
+  constexpr PeakOctets() {
+    for (int32_t bits = 0; bits < 256; ++bits) {
+      int32_t count = 0;
+      for (int32_t lane = 0; lane < 8; ++lane) {
+        if ((bits >> lane & 1) != 0) order[bits][count++] = static_cast<uint8_t>(lane);
+      }
+    }
+  }
+};
+constexpr PeakOctets kPeakOctets;
+
 int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
   // Eight bins a step, the comparisons reading their neighbours straight from memory, and the
-  // two groups of four stored one after the other; twelve bins before the end the last eight
-  // have room for their peaks (as many as three in four of twelve bins fewer), and groups of
-  // four take the rest.
+  // step's peaks in one store of eight lanes; twelve bins before the end the eight lanes have
+  // room (as many as three in four of twelve bins fewer), and groups of four take the rest.
+  // The lanes past the step's peaks hold whatever the table gives, as the groups of four's do,
+  // and the next step or the search overwrites them.
   int32_t* out = peaks;
   int32_t j = first;
-  __m256i bins = _mm256_setr_epi32(j, j, j, j, j + 4, j + 4, j + 4, j + 4);
   for (; j < end - 12; j += 8) {
     const __m256 v = _mm256_loadu_ps(m + j);
     const __m256 inner = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_loadu_ps(m + j - 1), _CMP_GT_OQ),
                                        _mm256_cmp_ps(v, _mm256_loadu_ps(m + j + 1), _CMP_GT_OQ));
     const __m256 outer = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_loadu_ps(m + j - 2), _CMP_GT_OQ),
                                        _mm256_cmp_ps(v, _mm256_loadu_ps(m + j + 2), _CMP_GT_OQ));
-    const int32_t bits = _mm256_movemask_ps(_mm256_and_ps(inner, outer));
-    const int32_t low = bits & 15;
-    const int32_t high = bits >> 4;
-    const __m128i lowOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(kPeakLanes.order[low]));
-    const __m128i highOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(kPeakLanes.order[high]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(lowOrder, _mm256_castsi256_si128(bins)));
-    out += kPeakLanes.count[low];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(highOrder, _mm256_extracti128_si256(bins, 1)));
-    out += kPeakLanes.count[high];
-    bins = _mm256_add_epi32(bins, _mm256_set1_epi32(8));
+    const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_and_ps(inner, outer)));
+    const __m256i order =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPeakOctets.order[bits])));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi32(order, _mm256_set1_epi32(j)));
+    out += __builtin_popcount(bits);
   }
   return static_cast<int32_t>(PeakGroupsOfFour(out, m, j, end) - peaks);
 }
@@ -233,19 +243,22 @@ int32_t PeakGroups(int32_t* peaks, const float* m, int32_t first, int32_t end) {
 // halves and one compare for the lanes at the smallest, where the baseline takes two of each.
 // A valley of up to sixteen bins takes two registers, where the baseline scans it bin by bin.
 void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count) {
-  const auto smallestOf = [](__m128 low) {
-    low = _mm_min_ps(low, _mm_permute_ps(low, _MM_SHUFFLE(1, 0, 3, 2)));
-    return _mm_min_ps(low, _mm_permute_ps(low, _MM_SHUFFLE(2, 3, 0, 1)));
+  // The smallest in every lane, so that the lanes at it are found without a broadcast: the
+  // first lane's steps are those of the baseline's four lanes, and as the maximum with the
+  // outside leaves no NaN, every lane holds the same value (but for the sign of a zero, which
+  // the comparison does not tell apart).
+  const auto smallestOf = [](__m256 v) {
+    v = _mm256_min_ps(v, _mm256_permute2f128_ps(v, v, 1));
+    v = _mm256_min_ps(v, _mm256_permute_ps(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm256_min_ps(v, _mm256_permute_ps(v, _MM_SHUFFLE(2, 3, 0, 1)));
   };
-  const auto lanesAt = [](__m256 v, __m128 low) {
-    return _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_broadcastss_ps(low), _CMP_EQ_OQ));
-  };
+  const auto lanesAt = [](__m256 v, __m256 low) { return _mm256_movemask_ps(_mm256_cmp_ps(v, low, _CMP_EQ_OQ)); };
   // Equal magnitudes (0 and -0 among them) keep the first, as the strict comparison does.
   const __m128 lowest = _mm_set_ss(-__builtin_inff());
   const auto shortest = [&](const float* first, int64_t length) {
     const __m256 v = _mm256_max_ps(_mm256_loadu_ps(first), _mm256_loadu_ps(kValleyOutside + 8 - length));
-    const __m128 low = smallestOf(_mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)));
-    if (_mm_comieq_ss(low, lowest)) return -1;
+    const __m256 low = smallestOf(v);
+    if (_mm_comieq_ss(_mm256_castps256_ps128(low), lowest)) return -1;
     return __builtin_ctz(static_cast<unsigned>(lanesAt(v, low)));
   };
   // The first eight bins of a longer valley all lie in it: their maximum with -infinity only
@@ -253,9 +266,8 @@ void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t
   const auto longer = [&](const float* first, int64_t length) {
     const __m256 v0 = _mm256_max_ps(_mm256_loadu_ps(first), _mm256_loadu_ps(kValleyOutside));
     const __m256 v1 = _mm256_max_ps(_mm256_loadu_ps(first + 8), _mm256_loadu_ps(kValleyOutside + 16 - length));
-    const __m256 both = _mm256_min_ps(v0, v1);
-    const __m128 low = smallestOf(_mm_min_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1)));
-    if (_mm_comieq_ss(low, lowest)) return -1;
+    const __m256 low = smallestOf(_mm256_min_ps(v0, v1));
+    if (_mm_comieq_ss(_mm256_castps256_ps128(low), lowest)) return -1;
     return __builtin_ctz(static_cast<unsigned>(lanesAt(v0, low) | lanesAt(v1, low) << 8));
   };
   WalkValleys<16>(valleys, m, peaks, found, count, shortest, longer);

@@ -48,10 +48,12 @@ inline void MoveLouderRotatedTail(double* magnitudes, double* phases, float* rot
 
 // MoveLouderPairList's moves in their order (a later move meets the magnitudes that the earlier
 // ones left), each made by the build's own move(to, from, gain, turn, c, s, n) of n bins from
-// bin to of the targets' arrays and bin from of the sources'.
+// bin to of the targets' arrays and bin from of the sources'. Inlined, so that the rows the
+// move reaches stay in registers: called, the walk read them back from memory at every step.
 template <typename Move>
-inline void EachLouderMove(Move move, const int32_t* moves, const double* levels, const double* turns,
-                           const double* cosines, const double* sines, int32_t count) {
+inline __attribute__((always_inline)) void EachLouderMove(Move move, const int32_t* moves, const double* levels,
+                                                          const double* turns, const double* cosines,
+                                                          const double* sines, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const double level = levels[i];
     move(std::ptrdiff_t{moves[3 * i]}, std::ptrdiff_t{moves[3 * i + 1]}, level, turns[i], level * cosines[i],

@@ -78,27 +78,43 @@ inline __attribute__((always_inline)) __m128 RotateTwoPairs(const float* p, __m2
   return _mm256_cvtpd_ps(_mm256_addsub_pd(_mm256_mul_pd(xy, c), _mm256_permute_pd(_mm256_mul_pd(xy, s), 0x5)));
 }
 
-// The n bins of the rows from to (the target's) and from (the source's).
+// The n bins of the rows from to (the target's) and from (the source's). The last step of four
+// (or of two) covers bins of the step before it again, and reading them back from that step's
+// stores stalled it, the loads spanning stores they only partly lie in: it reads the bins
+// before the first step instead. A bin both steps take gets from the last the very values the
+// one before stored, formed from the same values it held before the move.
 inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const LouderMoveRows& rows, std::ptrdiff_t to,
                                                                    std::ptrdiff_t from, double gain, double turn,
                                                                    double c, double s, int32_t n) {
   const __m256d cc = _mm256_set1_pd(c);
   const __m256d ss = _mm256_set1_pd(s);
+  const auto rotatedAt = [&rows](std::ptrdiff_t t) { return reinterpret_cast<double*>(rows.rotated + 2 * t); };
   if (n >= 4) {
     const __m256d g = _mm256_set1_pd(gain);
     const __m256d u = _mm256_set1_pd(turn);
-    const auto step = [&](std::ptrdiff_t t, std::ptrdiff_t f) {
-      const __m256d larger =
-          MoveLouderFour(rows.magnitudes + t, rows.phases + t, rows.magnitude + f, rows.phase + f, g, u, 0);
+    // The target's four bins as they were before: magnitudes, phases and rotated pairs.
+    struct Before {
+      __m256d magnitudes, phases, rotated;
+    };
+    const auto before = [&](std::ptrdiff_t t) {
+      return Before{_mm256_loadu_pd(rows.magnitudes + t), _mm256_loadu_pd(rows.phases + t),
+                    _mm256_loadu_pd(rotatedAt(t))};
+    };
+    const auto step = [&](std::ptrdiff_t t, std::ptrdiff_t f, const Before& held) {
+      const __m256d a = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(rows.magnitude + f)), g);
+      const __m256d larger = _mm256_cmp_pd(a, held.magnitudes, _CMP_GT_OQ);
+      _mm256_storeu_pd(rows.magnitudes + t, SignBlend(held.magnitudes, a, larger));
+      const __m256d moved = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(rows.phase + f)), u);
+      _mm256_storeu_pd(rows.phases + t, SignBlend(held.phases, moved, larger));
       const __m256 both = _mm256_insertf128_ps(_mm256_castps128_ps256(RotateTwoPairs(rows.pairs + 2 * f, cc, ss)),
                                                RotateTwoPairs(rows.pairs + 2 * f + 4, cc, ss), 1);
-      double* at = reinterpret_cast<double*>(rows.rotated + 2 * t);
-      _mm256_storeu_pd(at, SignBlend(_mm256_loadu_pd(at), _mm256_castps_pd(both), larger));
+      _mm256_storeu_pd(rotatedAt(t), SignBlend(held.rotated, _mm256_castps_pd(both), larger));
     };
     const std::ptrdiff_t lastTo = to + n - 4;
     const std::ptrdiff_t lastFrom = from + n - 4;
-    for (; to < lastTo; to += 4, from += 4) step(to, from);
-    step(lastTo, lastFrom);
+    const Before last = before(lastTo);
+    for (; to < lastTo; to += 4, from += 4) step(to, from, before(to));
+    step(lastTo, lastFrom, last);
     return;
   }
   if (n >= 2) {
@@ -107,21 +123,27 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const Louder
     // time, whose branch on each comparison went the wrong way about every other bin.
     const __m128d g = _mm_set1_pd(gain);
     const __m128d u = _mm_set1_pd(turn);
-    const auto step = [&](std::ptrdiff_t t, std::ptrdiff_t f) {
+    struct Before {
+      __m128d magnitudes, phases, rotated;
+    };
+    const auto before = [&](std::ptrdiff_t t) {
+      return Before{_mm_loadu_pd(rows.magnitudes + t), _mm_loadu_pd(rows.phases + t), _mm_loadu_pd(rotatedAt(t))};
+    };
+    const auto step = [&](std::ptrdiff_t t, std::ptrdiff_t f, const Before& held) {
       const __m128 m = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.magnitude + f)));
       const __m128d a = _mm_mul_pd(_mm_cvtps_pd(m), g);
-      const __m128d before = _mm_loadu_pd(rows.magnitudes + t);
-      const __m128d larger = _mm_cmpgt_pd(a, before);
-      _mm_storeu_pd(rows.magnitudes + t, SignBlend(before, a, larger));
+      const __m128d larger = _mm_cmpgt_pd(a, held.magnitudes);
+      _mm_storeu_pd(rows.magnitudes + t, SignBlend(held.magnitudes, a, larger));
       const __m128d moved = _mm_add_pd(
           _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.phase + f)))), u);
-      _mm_storeu_pd(rows.phases + t, SignBlend(_mm_loadu_pd(rows.phases + t), moved, larger));
-      double* at = reinterpret_cast<double*>(rows.rotated + 2 * t);
-      _mm_storeu_pd(at, SignBlend(_mm_loadu_pd(at), _mm_castps_pd(RotateTwoPairs(rows.pairs + 2 * f, cc, ss)),
-                                    larger));
+      _mm_storeu_pd(rows.phases + t, SignBlend(held.phases, moved, larger));
+      _mm_storeu_pd(rotatedAt(t), SignBlend(held.rotated, _mm_castps_pd(RotateTwoPairs(rows.pairs + 2 * f, cc, ss)),
+                                            larger));
     };
-    step(to, from);
-    if (n > 2) step(to + 1, from + 1);
+    const std::ptrdiff_t lastTo = to + n - 2;
+    const Before last = before(lastTo);
+    if (n > 2) step(to, from, before(to));
+    step(lastTo, from + n - 2, last);
     return;
   }
   if (n == 1) {

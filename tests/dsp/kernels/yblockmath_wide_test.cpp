@@ -305,15 +305,21 @@ const widetest::WideCase kCases[] = {
                  return states;
                }),
     // Peaks among bins of every count, with specials among them in variant 0 and few levels
-    // (ties and plateaus) in variant 1, the room the peaks may take and no more.
+    // (ties and plateaus) in variant 1, the room the peaks may take and no more. Past the
+    // peaks found the room is scratch that the builds fill with steps of their own widths and
+    // that no caller reads (the search goes on writing from the count, and its users read the
+    // peaks below the count it returns): it is cleared before the blocks are compared.
     YWIDE_CASE(PeakGroups, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* x = m.Block<float>(c.n + 7, c.variant == 0 ? Fill::Specials : Fill::Noise, 0.0, 4.0);
                  if (c.variant == 1) {
                    for (int32_t i = 0; i < c.n + 7; ++i) x[i] = std::floor(x[i]);
                  }
-                 int32_t* peaks = m.Block<int32_t>((c.n + 2) / 3 + 4, Fill::Zero);
-                 return kernel(peaks, x, 2, c.n + 2);
+                 const int32_t room = (c.n + 2) / 3 + 4;
+                 int32_t* peaks = m.Block<int32_t>(room, Fill::Zero);
+                 const int32_t found = kernel(peaks, x, 2, c.n + 2);
+                 std::fill(peaks + std::clamp(found, 0, room), peaks + room, 0);
+                 return found;
                }),
     // Valleys of 2 to 21 bins, a V of noise between places 3 to 22 bins apart, with specials
     // among them in variant 0 (which move, add and take away peaks) and few levels in variant
