@@ -248,7 +248,8 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* the click test's sums, the output products and the smearing cells of the spectral transformer's frames */ \
   X(181, LagProductSums, int32_t, (double* sums, const float* pairs, int32_t n), (sums, pairs, n)) \
   X(182, AddPolarPairs, void, (float* pairs, const double* magnitude, const double* cosine, const double* sine, int32_t n), (pairs, magnitude, cosine, sine, n)) \
-  X(183, DrawCells, void, (int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift), (out, draws, table, n, shift)) \
+  /* DrawCells also sets bit b of edges[w] where out[32 w + b] is negative, over (n + 31) / 32 words */ \
+  X(183, DrawCells, void, (int32_t* out, uint32_t* edges, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift), (out, edges, draws, table, n, shift)) \
   X(184, WholeSlots, void, (int32_t* out, const uint32_t* draws, int32_t n, int32_t top), (out, draws, n, top)) \
   /* the host entry's look at its input channels for NaN and infinity */ \
   X(185, ZeroNonFiniteSamples, void, (float* x, int32_t n), (x, n)) \
@@ -329,5 +330,8 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* GeneratorDraws of n draws from state, then WholeSlots of them at top (0 to 2^21) into out, the draws themselves kept nowhere; returns the last state */ \
   X(214, GeneratorSlots, uint64_t, (int32_t* out, uint64_t state, int32_t n, int32_t top), (out, state, n, top)) \
   /* BinAngles and BinMagnitudes of the same pairs in one pass, each output to the bit what its own slot gives */ \
-  X(215, BinAnglesMagnitudes, void, (float* angle, float* magnitude, const float* pairs, int32_t n), (angle, magnitude, pairs, n))
+  X(215, BinAnglesMagnitudes, void, (float* angle, float* magnitude, const float* pairs, int32_t n), (angle, magnitude, pairs, n)) \
+  /* the smearing's reads mixed with the input: out[at + j] = in[at + j] kept + rows[picked[j]][at + j] smeared for j below n, */ \
+  /* each element as a float product, a float product and their sum (out may be in or a row, every element read before it is written) */ \
+  X(216, MixDrawnRows, void, (float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at, int32_t n, float kept, float smeared), (out, in, rows, picked, at, n, kept, smeared))
 // clang-format on

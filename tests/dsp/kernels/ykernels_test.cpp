@@ -100,6 +100,7 @@ TEST(KernelBindingRuleTest, LevelsPickTheBuildOfTheirWidthWithTheExceptions) {
       {slot::PeakFrequencies, {kBase, 211}, {kAvx2, 211}, {kAvx2, 211}},
       {slot::PeakValleys, {kBase, 213}, {kAvx2, 213}, {kAvx2, 213}},
       {slot::GeneratorSlots, {kBase, 214}, {kAvx2, 214}, {kAvx512, 214}},
+      {slot::MixDrawnRows, {kBase, 216}, {kAvx2, 216}, {kAvx2, 216}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kt::SlotName(row.slot));
@@ -194,7 +195,8 @@ TEST(KernelBindingRuleTest, EverySlotBindsAndUnbindsAtEveryLevel) {
   EXPECT_EQ(kt::SlotName(213), std::string("PeakValleys"));
   EXPECT_EQ(kt::SlotName(214), std::string("GeneratorSlots"));
   EXPECT_EQ(kt::SlotName(215), std::string("BinAnglesMagnitudes"));
-  EXPECT_EQ(kt::SlotName(216), nullptr);
+  EXPECT_EQ(kt::SlotName(216), std::string("MixDrawnRows"));
+  EXPECT_EQ(kt::SlotName(217), nullptr);
   EXPECT_EQ(kt::HeldBuild(-1), std::nullopt);
 }
 
