@@ -839,19 +839,47 @@ void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated,
   AddTakenPairsTail(pairs, magnitudes, rotated, k, n);
 }
 
-void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
+void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
   const __m128i largest = _mm_set1_epi32(-1);
   const __m128i bits = _mm_cvtsi32_si128(shift);
   int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(draws + i));
-    d = _mm_srl_epi32(_mm_andnot_si128(_mm_cmpeq_epi32(d, largest), d), bits);
-    out[i] = table[_mm_cvtsi128_si32(d)];
-    out[i + 1] = table[_mm_cvtsi128_si32(_mm_shuffle_epi32(d, _MM_SHUFFLE(1, 1, 1, 1)))];
-    out[i + 2] = table[_mm_cvtsi128_si32(_mm_shuffle_epi32(d, _MM_SHUFFLE(2, 2, 2, 2)))];
-    out[i + 3] = table[_mm_cvtsi128_si32(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 3, 3, 3)))];
+  for (; i + 32 <= n; i += 32) {
+    uint32_t negative = 0;
+    for (int32_t g = 0; g < 32; g += 4) {
+      const int32_t k = i + g;
+      __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(draws + k));
+      d = _mm_srl_epi32(_mm_andnot_si128(_mm_cmpeq_epi32(d, largest), d), bits);
+      const __m128i cells = _mm_setr_epi32(table[_mm_cvtsi128_si32(d)],
+                                           table[_mm_cvtsi128_si32(_mm_shuffle_epi32(d, _MM_SHUFFLE(1, 1, 1, 1)))],
+                                           table[_mm_cvtsi128_si32(_mm_shuffle_epi32(d, _MM_SHUFFLE(2, 2, 2, 2)))],
+                                           table[_mm_cvtsi128_si32(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 3, 3, 3)))]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), cells);
+      negative |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(cells))) << g;
+    }
+    edges[i / 32] = negative;
   }
-  for (; i < n; ++i) out[i] = table[FoldedDraw(draws[i]) >> shift];
+  DrawCellsTail(out, edges, draws, table, i, n, shift);
+}
+
+void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+                  int32_t n, float kept, float smeared) {
+  // Eight reads before their stores: fewer instructions between the misses lets more of them
+  // wait at once, and the loop's own steps come once for eight.
+  const __m128 keptLanes = _mm_set1_ps(kept);
+  const __m128 smearedLanes = _mm_set1_ps(smeared);
+  const auto element = [&](int32_t j) { return rows[picked[j]][at + j]; };
+  const auto mixed = [&](int32_t j, __m128 x) {
+    _mm_storeu_ps(out + at + j,
+                  _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(in + at + j), keptLanes), _mm_mul_ps(x, smearedLanes)));
+  };
+  int32_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const float v0 = element(j), v1 = element(j + 1), v2 = element(j + 2), v3 = element(j + 3);
+    const float v4 = element(j + 4), v5 = element(j + 5), v6 = element(j + 6), v7 = element(j + 7);
+    mixed(j, _mm_setr_ps(v0, v1, v2, v3));
+    mixed(j + 4, _mm_setr_ps(v4, v5, v6, v7));
+  }
+  MixDrawnRowsTail(out, in, rows, picked, at, j, n, kept, smeared);
 }
 
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
@@ -987,12 +1015,17 @@ void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated,
   YVectorKernels::AddTakenPairs(pairs, magnitudes, rotated, n);
 }
 
-void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
-  YVectorKernels::DrawCells(out, draws, table, n, shift);
+void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
+  YVectorKernels::DrawCells(out, edges, draws, table, n, shift);
 }
 
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
   YVectorKernels::WholeSlots(out, draws, n, top);
+}
+
+void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+                  int32_t n, float kept, float smeared) {
+  YVectorKernels::MixDrawnRows(out, in, rows, picked, at, n, kept, smeared);
 }
 
 uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) { return YVectorKernels::GeneratorDraws(out, state, n); }

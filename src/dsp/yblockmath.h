@@ -86,11 +86,18 @@ void MoveLouderBins(double* magnitudes, double* phases, const float* magnitude, 
                     double turn, int32_t n);
 // The entry of each of n generator draws in a table of 2^(32 - shift) entries by its top bits,
 // table[d >> shift], where the largest draw, 2^32 - 1, counts as 0 (a unit draw wraps it to
-// 0). shift is 1 to 31.
-void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift);
+// 0). shift is 1 to 31. Bit b of edges[w] is set where out[32 w + b] is negative (an entry
+// that marks a cell an edge passes through), for the (n + 31) / 32 words, the last one's bits
+// past n clear.
+void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift);
 // Each of n generator draws d (2^32 - 1 counting as 0) times top over 2^32, rounded to the
 // nearest whole number, ties to even; top is 0 to 2^21.
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top);
+// out[at + j] = in[at + j] x kept + rows[picked[j]][at + j] x smeared for j below n, the
+// smearing's reads of the frames its slots picked mixed with the input, as two float products
+// and their sum; out may be in or one of the rows (each element is read before it is written).
+void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+                  int32_t n, float kept, float smeared);
 // n steps of the 48-bit generator s = (s x 25214903917 + 11) mod 2^48 from state (below 2^48):
 // out[i] holds bits 16 .. 47 of the state after step i + 1; returns the last state.
 uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n);

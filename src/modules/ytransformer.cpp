@@ -309,6 +309,7 @@ void YTransformer::ResetProcessing() {
   // a second of frames at every rate for every transformer, most of which never smear.
   history.resize(static_cast<size_t>(HistoryFramesWithin(Processing(Length), frame)));
   for (auto& set : history) set.assign(frame, 0.0f);
+  historyWrittenFrames = 0;
   HistoryIndex = 0;
   RandomState = 0;
 }

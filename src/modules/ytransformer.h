@@ -236,6 +236,9 @@ class YTransformer : public YSpectralModule {
   std::unique_ptr<float[]> working;
   size_t workingSize = 0;
   std::vector<std::vector<float>> history;
+  // How many frame sets, from the first, a frame may have written since the set-up cleared
+  // them all (a frame writes only those below its "Length"'s count); the rest hold silence.
+  int32_t historyWrittenFrames = 0;
   int32_t channelCount = 0;
   // The analyzer's settings, kept as they were loaded so that a save never drops them.
   YXmlItem analyzer;

@@ -352,35 +352,19 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
     // margin and those that may lie below it agree for all but the few draws at an edge,
     // which are raised as the general form raises them. The cells give the slot of all draws
     // but those of the few cells an edge passes through.
-    DrawCells(slots, raw, cellSlot, m, 32 - kCellBits);
-    // Nearly all groups have no draw at an edge, and a stretch has about one: the sign bits of
-    // sixteen slots come out as one bit each, packed to bytes (the packs keep the sign), and
-    // lead straight to the draws to raise, which are raised in their order.
-    const auto group = [&](int32_t at) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + at));
-    };
-    const auto atEdges = [&](int32_t at) {
-      const __m128i low = _mm_packs_epi32(group(at), group(at + 4));
-      const __m128i high = _mm_packs_epi32(group(at + 8), group(at + 12));
-      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
-    };
-    const auto raise = [&](int32_t at, uint32_t bits) {
-      for (; bits != 0; bits &= bits - 1) {
-        const int32_t k = at + __builtin_ctz(bits);
-        slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
+    // The sign bits of the cells come back with them, one bit a draw, and lead straight to
+    // the draws to raise (a stretch has about one), which are raised in their order.
+    constexpr int32_t kRun = 256;
+    uint32_t edges[kRun / 32];
+    for (int32_t start = 0; start < m; start += kRun) {
+      const int32_t count = std::min(kRun, m - start);
+      DrawCells(slots + start, edges, raw + start, cellSlot, count, 32 - kCellBits);
+      for (int32_t word = 0; word < (count + 31) / 32; ++word) {
+        for (uint32_t bits = edges[word]; bits != 0; bits &= bits - 1) {
+          const int32_t k = start + 32 * word + __builtin_ctz(bits);
+          slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
+        }
       }
-    };
-    int32_t j = 0;
-    for (; j + 32 <= m; j += 32) {
-      const uint32_t bits = atEdges(j) | atEdges(j + 16) << 16;
-      if (bits != 0) raise(j, bits);
-    }
-    for (; j + 16 <= m; j += 16) {
-      const uint32_t bits = atEdges(j);
-      if (bits != 0) raise(j, bits);
-    }
-    for (; j < m; ++j) {
-      if (slots[j] < 0) slots[j] = SlotByEdges(raw, j, m, raw[j] == 4294967295u ? 0u : raw[j]);
     }
     return;
   }
@@ -476,10 +460,15 @@ void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* out
   // The history was made at set-up for the longest "Length": a longer one than its memory
   // budget allows uses what is there.
   const int32_t h = std::clamp(HistoryFramesFor(Processing(Length)), 1, HistoryCapacity());
+  // The frames a longer "Length" takes in again start from silence; those no frame has
+  // written since the set-up cleared them hold it already.
   if (h > HistoryFrames) {
-    for (int32_t i = std::max(HistoryFrames, 0); i < h; ++i) std::fill(history[i].begin(), history[i].end(), 0.0f);
+    for (int32_t i = std::max(HistoryFrames, 0); i < std::min(h, historyWrittenFrames); ++i) {
+      std::fill(history[i].begin(), history[i].end(), 0.0f);
+    }
   }
   HistoryFrames = h;
+  historyWrittenFrames = std::max(historyWrittenFrames, h);
   v.frames = h;
   if (s > 1e-8f && h > 1) smearSlots.Prepare(v.blurExponent, h);
   v.slots = &smearSlots;
@@ -539,33 +528,11 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
         }
         return;
       }
-      // Each element is mixed with the input as it is read, MixFloats' steps on the same
-      // lanes, rather than in a pass of its own over the frame.
-      float* out = w + start;
-      const float* in = input + start;
-      const __m128 kept = _mm_set1_ps(1 - s);
-      const __m128 smeared = _mm_set1_ps(s);
-      const auto mixed = [&](int32_t j, __m128 x) {
-        _mm_storeu_ps(out + j, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(in + j), kept), _mm_mul_ps(x, smeared)));
-      };
-      const auto element = [&](int32_t j) { return row(picked[j])[start + j]; };
-      // Eight reads before their stores: fewer instructions between the misses lets more of
-      // them wait at once, and the loop's own steps come once for eight.
-      int32_t j = 0;
-      for (; j + 8 <= m; j += 8) {
-        const float v0 = element(j), v1 = element(j + 1), v2 = element(j + 2), v3 = element(j + 3);
-        const float v4 = element(j + 4), v5 = element(j + 5), v6 = element(j + 6), v7 = element(j + 7);
-        mixed(j, _mm_setr_ps(v0, v1, v2, v3));
-        mixed(j + 4, _mm_setr_ps(v4, v5, v6, v7));
-      }
-      for (; j + 4 <= m; j += 4) {
-        const float v0 = element(j);
-        const float v1 = element(j + 1);
-        const float v2 = element(j + 2);
-        const float v3 = element(j + 3);
-        mixed(j, _mm_setr_ps(v0, v1, v2, v3));
-      }
-      for (; j < m; ++j) out[j] = in[j] * (1 - s) + element(j) * s;
+      // Past the rows' table (a history of many frames) the reads go to a stretch of their own,
+      // mixed with the input after them in MixDrawnRows' steps.
+      float read[kStretch];
+      for (int32_t j = 0; j < m; ++j) read[j] = row(picked[j])[start + j];
+      MixFloats(w + start, input + start, 1 - s, read, s, m);
     };
     const bool whole = v.slots->Whole();
     for (int32_t start = 0; start < draws; start += kStretch) {
@@ -576,7 +543,10 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
         NextRandoms(drawn, m);
         v.slots->Pick(drawn, m, picked);
       }
-      if (tabled) {
+      if (tabled && !v.keepPhase) {
+        // Each element mixed with the input as it is read, in the kernel's lanes.
+        MixDrawnRows(w, input, rows, picked, start, m, 1 - s, s);
+      } else if (tabled) {
         readStretch([&](int32_t slot) { return rows[slot]; }, start, m);
       } else {
         readStretch([&](int32_t slot) { return history[static_cast<size_t>(slot)].data() + offset; }, start, m);

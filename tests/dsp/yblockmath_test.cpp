@@ -898,10 +898,17 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
     std::vector<int32_t> table(1024);
     for (int32_t i = 0; i < 1024; ++i) table[size_t(i)] = i % 3 == 0 ? -1 : i / 37;
     std::vector<int32_t> cells(count, 99);
-    DrawCells(cells.data(), draws.data(), table.data(), n, 22);
+    std::vector<uint32_t> edges(size_t(n + 31) / 32, 0xA5A5A5A5u);
+    DrawCells(cells.data(), edges.data(), draws.data(), table.data(), n, 22);
     for (int32_t i = 0; i < n; ++i) {
       const uint32_t d = draws[size_t(i)] == 4294967295u ? 0u : draws[size_t(i)];
       EXPECT_EQ(cells[size_t(i)], table[d >> 22]) << i;
+    }
+    // One bit a cell, set where it is negative, and none past the last cell.
+    for (int32_t word = 0; word < (n + 31) / 32; ++word) {
+      uint32_t expected = 0;
+      for (int32_t b = 0; b < 32 && 32 * word + b < n; ++b) expected |= uint32_t(cells[size_t(32 * word + b)] < 0) << b;
+      EXPECT_EQ(edges[size_t(word)], expected) << word;
     }
     // d x top / 2^32 is exact in double precision, and nearbyint rounds it to even.
     for (int32_t top : {1, 7, 12, 2097152}) {
@@ -912,5 +919,28 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
         EXPECT_EQ(slots[size_t(i)], int32_t(std::nearbyint(double(d) * top / 4294967296.0))) << i << " " << top;
       }
     }
+    // The smearing's reads from three rows at an offset, into a separate output and into the
+    // row the draws read too, whose elements are each read before they are written.
+    constexpr int32_t kAt = 5;
+    std::vector<std::vector<float>> rows(3, std::vector<float>(size_t(kAt + n)));
+    for (size_t r = 0; r < rows.size(); ++r) {
+      for (int32_t i = 0; i < kAt + n; ++i) rows[r][size_t(i)] = float(0.25 * i - 3.0 * double(r)) + 0.1f;
+    }
+    std::vector<float> input(size_t(kAt + n));
+    for (int32_t i = 0; i < kAt + n; ++i) input[size_t(i)] = pairs[size_t(i)];
+    std::vector<int32_t> picked(count);
+    for (int32_t i = 0; i < n; ++i) picked[size_t(i)] = int32_t((draws[size_t(i)] >> 7) % 3);
+    const float kept = 1 - 0.6f;
+    std::vector<float> expected(size_t(kAt + n), -7.0f);
+    for (int32_t i = 0; i < n; ++i) {
+      expected[size_t(kAt + i)] = input[size_t(kAt + i)] * kept + rows[size_t(picked[size_t(i)])][size_t(kAt + i)] * 0.6f;
+    }
+    std::vector<float> mixed(size_t(kAt + n), -7.0f);
+    const float* rowPointers[3] = {rows[0].data(), rows[1].data(), rows[2].data()};
+    MixDrawnRows(mixed.data(), input.data(), rowPointers, picked.data(), kAt, n, kept, 0.6f);
+    EXPECT_EQ(mixed, expected);
+    for (int32_t i = 0; i < kAt; ++i) expected[size_t(i)] = rows[1][size_t(i)];
+    MixDrawnRows(rows[1].data(), input.data(), rowPointers, picked.data(), kAt, n, kept, 0.6f);
+    EXPECT_EQ(rows[1], expected);
   }
 }

@@ -708,15 +708,25 @@ TEST(YTransformer, PartialSmearingMixesTheInputIntoEveryFrame) {
   std::vector<float> in(24000, 0.0f);
   const std::vector<float> tone = Sine(1000, 0.5, 24000, 48000);
   in.insert(in.end(), tone.begin(), tone.end());
-  for (double length : {0.1, 0.015}) {
+  // The last length at the finest resolution keeps 1000 frames, more than the rows' table
+  // of the reads holds.
+  const struct {
+    double length;
+    double resolution;
+  } cases[] = {{0.1, 0.025}, {0.015, 0.025}, {1.0, 0.001}};
+  for (const auto& c : cases) {
     for (bool keepPhase : {false, true}) {
       TransformerRig rig;
       YTransformerSTFT& t = rig.T();
+      t.Frame.Resolution.value.Set(c.resolution);
+      t.Setup();
       SetValue(t.Smearing, 0.5);
-      SetValue(t.Length, length);
+      SetValue(t.Length, c.length);
+      GlobalEventQueue.ExecutePendingEvents();
       t.KeepPhase.SetOn(keepPhase);
       const std::vector<float> out = RunModule(rig, in, 512);
-      EXPECT_GT(AmplitudeAt(out, 36000, 8192, 1000, 48000), 0.05) << length << " " << keepPhase;
+      EXPECT_GT(AmplitudeAt(out, 36000, 8192, 1000, 48000), 0.05) << c.length << " " << keepPhase;
+      if (c.length == 1.0) EXPECT_EQ(t.HistoryFrames, 1000);
     }
   }
 }

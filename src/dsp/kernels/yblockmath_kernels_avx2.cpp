@@ -64,16 +64,59 @@ void AddPolarPairs(float* pairs, const double* magnitude, const double* cosine, 
   }
 }
 
-void DrawCells(int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
+void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
   const __m256i largest = _mm256_set1_epi32(-1);
   const __m128i bits = _mm_cvtsi32_si128(shift);
-  int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(draws + i));
+  // The sign bits of each eight cells as they are gathered, four eights to a word.
+  const auto eight = [&](int32_t at) __attribute__((always_inline)) {
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(draws + at));
     d = _mm256_srl_epi32(_mm256_andnot_si256(_mm256_cmpeq_epi32(d, largest), d), bits);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(table, d, 4));
+    const __m256i cells = _mm256_i32gather_epi32(table, d, 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), cells);
+    return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(cells)));
+  };
+  int32_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    edges[i / 32] = eight(i) | eight(i + 8) << 8 | eight(i + 16) << 16 | eight(i + 24) << 24;
   }
-  for (; i < n; ++i) out[i] = table[FoldedDraw(draws[i]) >> shift];
+  DrawCellsTail(out, edges, draws, table, i, n, shift);
+}
+
+void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+                  int32_t n, float kept, float smeared) {
+  // Each read goes straight into its lane as the bits of a whole number (an insert from
+  // memory), rather than through a register of its own and two shuffles per pair as the
+  // baseline's lanes take them; the eight reads of a step come before its store, so their
+  // misses wait side by side.
+  const __m256 keptLanes = _mm256_set1_ps(kept);
+  const __m256 smearedLanes = _mm256_set1_ps(smeared);
+  const auto element = [&](int32_t j) __attribute__((always_inline)) {
+    int32_t bits;
+    std::memcpy(&bits, rows[picked[j]] + at + j, sizeof(bits));
+    return bits;
+  };
+  const auto four = [&](int32_t j) __attribute__((always_inline)) {
+    __m128i x = _mm_cvtsi32_si128(element(j));
+    x = _mm_insert_epi32(x, element(j + 1), 1);
+    x = _mm_insert_epi32(x, element(j + 2), 2);
+    return _mm_castsi128_ps(_mm_insert_epi32(x, element(j + 3), 3));
+  };
+  const auto eight = [&](int32_t j) __attribute__((always_inline)) {
+    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(four(j)), four(j + 4), 1);
+    _mm256_storeu_ps(out + at + j, _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(in + at + j), keptLanes),
+                                                 _mm256_mul_ps(x, smearedLanes)));
+  };
+  // Sixteen a step, so that the loop's own steps come once for sixteen reads.
+  int32_t j = 0;
+  for (; j + 16 <= n; j += 16) {
+    eight(j);
+    eight(j + 8);
+  }
+  if (j + 8 <= n) {
+    eight(j);
+    j += 8;
+  }
+  MixDrawnRowsTail(out, in, rows, picked, at, j, n, kept, smeared);
 }
 
 // d x top / 2^32 (below 2^53 for top up to 2^21) is exact in double precision: d - 2^31,

@@ -248,7 +248,8 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* the click test's sums, the output products and the smearing cells of the spectral transformer's frames */ \
   X(181, LagProductSums, int32_t, (double* sums, const float* pairs, int32_t n), (sums, pairs, n)) \
   X(182, AddPolarPairs, void, (float* pairs, const double* magnitude, const double* cosine, const double* sine, int32_t n), (pairs, magnitude, cosine, sine, n)) \
-  X(183, DrawCells, void, (int32_t* out, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift), (out, draws, table, n, shift)) \
+  /* DrawCells also sets bit b of edges[w] where out[32 w + b] is negative, over (n + 31) / 32 words */ \
+  X(183, DrawCells, void, (int32_t* out, uint32_t* edges, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift), (out, edges, draws, table, n, shift)) \
   X(184, WholeSlots, void, (int32_t* out, const uint32_t* draws, int32_t n, int32_t top), (out, draws, n, top)) \
   /* the host entry's look at its input channels for NaN and infinity */ \
   X(185, ZeroNonFiniteSamples, void, (float* x, int32_t n), (x, n)) \
@@ -333,5 +334,8 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* out = x with every NaN and infinity as +0 (ZeroNonFiniteSamples of a copy, in one pass); out is x or lies apart from it */ \
   X(216, CopyFiniteSamples, void, (float* out, const float* x, int32_t n), (out, x, n)) \
   /* PairMagnitudes times g, each magnitude rounded before its product as the two passes round them */ \
-  X(217, PairMagnitudesScaled, void, (float* magnitude, const float* pairs, int32_t n, float g), (magnitude, pairs, n, g))
+  X(217, PairMagnitudesScaled, void, (float* magnitude, const float* pairs, int32_t n, float g), (magnitude, pairs, n, g)) \
+  /* the smearing's reads mixed with the input: out[at + j] = in[at + j] kept + rows[picked[j]][at + j] smeared for j below n, */ \
+  /* each element as a float product, a float product and their sum (out may be in or a row, every element read before it is written) */ \
+  X(218, MixDrawnRows, void, (float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at, int32_t n, float kept, float smeared), (out, in, rows, picked, at, n, kept, smeared))
 // clang-format on

@@ -1,5 +1,5 @@
 #pragma once
-// The vector kernel table: one process-wide record of 218 function pointers, one slot per
+// The vector kernel table: one process-wide record of 219 function pointers, one slot per
 // operation, through which every block operation of the system runs.
 //
 // A slot starts out holding its binder, a function with exactly the slot's signature, in the
@@ -42,6 +42,7 @@
 //   210 WidenClearingPlain      level 9 takes the AVX2 build
 //   211 PeakFrequencies         level 9 takes the AVX2 build
 //   213 PeakValleys             level 9 takes the AVX2 build
+//   218 MixDrawnRows            level 9 takes the AVX2 build
 // and a chosen AVX-512 build that does not exist yet falls back to the slot's level-8 choice when
 // that is an AVX2 build that exists; any other missing build falls back to the baseline build.
 //
@@ -62,7 +63,7 @@
 
 namespace ykernels {
 
-inline constexpr int32_t kSlotCount = 218;
+inline constexpr int32_t kSlotCount = 219;
 
 // The function type of each slot: ykernels::MultiplyAddFn and so on.
 #define YKERNEL_FUNCTION_TYPE(slot, name, result, params, args) using name##Fn = result params;
@@ -162,6 +163,7 @@ static_assert(!kHasAvx512Build[slot::MapLinearSegment] &&
                   !kHasAvx512Build[slot::WidenClearingPlain] &&
                   !kHasAvx512Build[slot::PeakFrequencies] &&
                   !kHasAvx512Build[slot::PeakValleys] &&
+                  !kHasAvx512Build[slot::MixDrawnRows] &&
                   !kHasAvx512Build[slot::ScrambleBytes],
               "these slots have no AVX-512 build");
 
@@ -209,6 +211,7 @@ static constexpr YKernelChoice ChooseBuild(int32_t slotIndex, int32_t level) {
     case slot::WidenClearingPlain:
     case slot::PeakFrequencies:
     case slot::PeakValleys:
+    case slot::MixDrawnRows:
       if (build == YKernelBuild::Avx512) build = YKernelBuild::Avx2;
       break;
     case slot::FixedPositionRamp:

@@ -9,6 +9,20 @@ inline uint32_t FoldedDraw(uint32_t draw) {
   return draw == 4294967295u ? 0u : draw;
 }
 
+// Cells i .. n - 1 (i a multiple of 32) and their words of sign bits, one cell at a time.
+inline void DrawCellsTail(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32_t* table, int32_t i,
+                          int32_t n, int32_t shift) {
+  for (; i < n; i += 32) {
+    const int32_t end = n - i < 32 ? n : i + 32;
+    uint32_t negative = 0;
+    for (int32_t k = i; k < end; ++k) {
+      out[k] = table[FoldedDraw(draws[k]) >> shift];
+      negative |= (static_cast<uint32_t>(out[k]) >> 31) << (k - i);
+    }
+    edges[i / 32] = negative;
+  }
+}
+
 // d x top / 2^32 rounded to even: below 2^53, the whole part and the rest of the product
 // decide it exactly.
 inline int32_t WholeSlotOf(uint32_t draw, int32_t top) {
@@ -53,4 +67,11 @@ inline uint64_t GeneratorSlotTail(int32_t* out, uint64_t state, int32_t i, int32
     out[i] = WholeSlotOf(static_cast<uint32_t>(state >> 16), top);
   }
   return state;
+}
+
+// Elements j .. n - 1 of the smearing's mixed reads, in the lanes' steps: the input times kept
+// plus the drawn row's element times smeared, two float products and their sum.
+inline void MixDrawnRowsTail(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+                             int32_t j, int32_t n, float kept, float smeared) {
+  for (; j < n; ++j) out[at + j] = in[at + j] * kept + rows[picked[j]][at + j] * smeared;
 }

@@ -253,15 +253,37 @@ const widetest::WideCase kCases[] = {
                    kernel(accumulator, data, window, c.n, step.hop, step.gain, step.windowed ? 1 : 0);
                  }
                }),
-    // Draws of every size, the largest among them, through tables of 1024, 16 and 2 entries.
-    YWIDE_CASE(DrawCells, Exact(), ({.variants = {0, 1}}),
+    // Draws of every size, the largest among them, through tables of 1024, 16 and 2 entries
+    // (a few of their entries negative), their sign bits into words that start out as noise.
+    YWIDE_CASE(DrawCells, Exact(), ({.variants = {0, 1}, .counts = RunsOfSlots()}),
                [](auto kernel, Arena& m, const Call& c) {
                  uint32_t* draws = m.Block<uint32_t>(c.n, Fill::Noise, 0.0, 4294967296.0);
                  for (int32_t i = c.variant; i < c.n; i += 7) draws[i] = 4294967295u;
                  for (int32_t shift : {22, 28, 31}) {
-                   const int32_t* table = m.Block<int32_t>(int64_t{1} << (32 - shift), Fill::Noise, -1.0, 40.0);
-                   kernel(m.Block<int32_t>(c.n, Fill::Zero), draws, table, c.n, shift);
+                   const int32_t* table = m.Block<int32_t>(int64_t{1} << (32 - shift), Fill::Noise, -8.0, 40.0);
+                   uint32_t* edges = m.Block<uint32_t>((c.n + 31) / 32, Fill::Noise, 0.0, 4294967296.0);
+                   kernel(m.Block<int32_t>(c.n, Fill::Zero), edges, draws, table, c.n, shift);
                  }
+               }),
+    // Reads of every size from five rows at an offset, with specials among the rows and the
+    // input in variant 0; in variant 2 the output is one of the rows the reads take, whose
+    // elements are each read before they are written.
+    YWIDE_CASE(MixDrawnRows, Exact(), ({.inPlace = true, .variants = {0, 1, 2}}),
+               [](auto kernel, Arena& m, const Call& c) {
+                 constexpr int32_t kAt = 3;
+                 const int32_t length = kAt + c.n;
+                 float* own[5];
+                 const float* rows[5];
+                 for (int32_t r = 0; r < 5; ++r) {
+                   own[r] = c.variant == 0 ? m.Block<float>(length, Fill::Specials, -4.0, 4.0)
+                                           : m.Block<float>(length, Fill::Noise, -2.0, 2.0);
+                   rows[r] = own[r];
+                 }
+                 float* in = c.variant == 0 ? m.Block<float>(length, Fill::Specials, -4.0, 4.0)
+                                            : m.Block<float>(length, Fill::Noise, -2.0, 2.0);
+                 const int32_t* picked = m.Block<int32_t>(c.n, Fill::Noise, 0.0, 5.0);
+                 float* out = c.variant == 2 ? own[2] : c.inPlace ? in : m.Block<float>(length, Fill::Zero);
+                 kernel(out, in, rows, picked, kAt, c.n, 1 - 0.6f, 0.6f);
                }),
     // Draws of every size, the largest among them, at tops of 0, 1, odd, even and 2^21.
     YWIDE_CASE(WholeSlots, Exact(), ({.variants = {0, 1}}),
