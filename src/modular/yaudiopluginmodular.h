@@ -382,6 +382,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   bool AcceptsMIDIEvent(int32_t index, const YMIDINoteEvent& event) override;
   // Runs the routing nodes (yroutingprocess.cpp).
   void ProcessBasicPlugin(float** inputs, float** outputs, int32_t sampleCount) override;
+  // The outputs of measuredNode, while the node after it runs.
+  bool ClippedInputPeak(const float* left, const float* right, int32_t n, float& peak) const override;
   void ProcessUpdate() override;
   // The latency re-check's preparation: the routing measured again when the processing lock
   // can be had at once; false to try later.
@@ -493,6 +495,8 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // them (null otherwise): a module that reads exactly those buffers meters its inputs with
   // that peak instead of measuring them again. Audio thread.
   const YRoutingNode* measuredNode = nullptr;
+  // The samples of the chunk whose nodes are running, which measuredNode's clip covered.
+  int32_t measuredSampleCount = 0;
   // The blocks (chunks of a longer block) the routings have run, and whether an outgoing
   // routing runs beside the current one in this one, writing the same row buffers: every node
   // left out clears its outputs then. Audio thread.

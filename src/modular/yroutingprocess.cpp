@@ -84,6 +84,18 @@ bool TakesNothing(const YRoutingReader& reader) {
 
 }  // namespace
 
+bool YAudioPluginModular::ClippedInputPeak(const float* left, const float* right, int32_t n, float& peak) const {
+  const YRoutingNode* measured = measuredNode;
+  if (measured == nullptr || measured->OutputPointers.count < 2 || measured->OutputPointers[0] != left ||
+      measured->OutputPointers[1] != right || left == nullptr || n != measuredSampleCount) {
+    return false;
+  }
+  const YAudioPlugin* module = static_cast<const Processor*>(measured->Processor)->Module;
+  if (module == nullptr || module->clippedPeakChannels != 2) return false;
+  peak = module->clippedOutputPeak;
+  return true;
+}
+
 // ---- one processor slot ----
 
 void YAudioPluginModular::Processor::BindHostSlots(YRoutingNode& node, const YRoutingBlock& block, int32_t routedInputs,
@@ -705,6 +717,7 @@ void YAudioPluginModular::ProcessChunk(const RoutingView& routing, float** input
   const YRoutingNode* last = nullptr;
   bool lastIntact = false;
   measuredNode = nullptr;
+  measuredSampleCount = n;
   // Whether a slot's meters rest in this block, asked once a slot: the next slot's input meters
   // decide the clip's measurement of this one's outputs, and then its own block.
   auto inputsLive = [](const Processor* q) { return q->MetersIn.MayBeRead() || q->MetersInDb.MayBeRead(); };

@@ -57,20 +57,32 @@ void YSFVolumePanorama::ProcessBasicPlugin(float** inputs, float** outputs, int3
   const int32_t channels = GetInternalChannelCount();
   // The stages after the first work on the outputs in place: one at rest would leave them as
   // they are and is passed by, and the first at rest is the copy.
-  if (GainRestsAtUnity(Gain)) {
+  // Whether every stage so far left the outputs as copies of the inputs.
+  bool copies = GainRestsAtUnity(Gain);
+  if (copies) {
     // CopyChannelsIfDistinct with the channel count in hand: every chain's input and output
     // stages rest here on most blocks.
     for (int32_t c = 0; c < channels; ++c) CopyFloats(outputs[c], inputs[c], n);
   } else {
     ApplyGainRampTo(Gain, inputs, outputs, n, 1.0, false);
   }
-  if (!GainRestsAtUnity(Volume)) ApplyGainRamp(Volume, outputs, n, 1.0);
-  if (!GainRestsAtUnity(GainLeft)) ApplyGainRampToBuffer(GainLeft, outputs[0], outputs[0], n, 1.0, false);
+  if (!GainRestsAtUnity(Volume)) {
+    ApplyGainRamp(Volume, outputs, n, 1.0);
+    copies = false;
+  }
+  if (!GainRestsAtUnity(GainLeft)) {
+    ApplyGainRampToBuffer(GainLeft, outputs[0], outputs[0], n, 1.0, false);
+    copies = false;
+  }
   if (channels < 2) return;
-  if (!GainRestsAtUnity(GainRight)) ApplyGainRampToBuffer(GainRight, outputs[1], outputs[1], n, 1.0, false);
+  if (!GainRestsAtUnity(GainRight)) {
+    ApplyGainRampToBuffer(GainRight, outputs[1], outputs[1], n, 1.0, false);
+    copies = false;
+  }
   // A centred pan's law is not worked out (an exponential each block) for a copy onto itself.
   if (!PanRestsCentred(Panorama)) {
     ApplyPanLawRamp(Panorama, PanoramaLaw, outputs[0], outputs[1], outputs[0], outputs[1], n, false);
+    copies = false;
   }
   // The widening with its normalisation, gliding per sample from the last block's value.
   const double w = Widening.GetProcessing();
@@ -81,6 +93,10 @@ void YSFVolumePanorama::ProcessBasicPlugin(float** inputs, float** outputs, int3
                               true);
   } else if (std::fabs(w) >= kEqual) {
     YVectorKernels::Width(outputs[0], outputs[1], outputs[0], outputs[1], n, static_cast<float>(w + 1), true);
+  } else if (copies && channels == 2) {
+    // A stage of a stereo chain at rest, nearly always behind a module whose clip its copies
+    // then keep.
+    MarkCopiesOfClippedInputs(inputs, outputs, n);
   }
 }
 

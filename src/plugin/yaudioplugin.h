@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "control/yarp.h"
@@ -63,6 +64,21 @@ class YAudioPlugin : public YAudioPluginBase {
 
   explicit YAudioPlugin(const YPluginCreationContext& context);
   ~YAudioPlugin() override;
+
+  // For a module's block whose first two outputs are copies of its first two inputs, n samples
+  // each: where its host knows those inputs as a clip left them (ClippedInputPeak), the block
+  // carries that clip's mark and peak, which spares the core a clip that would change nothing
+  // and measure the same. Outputs that share a buffer with the other channel may not hold the
+  // copies, and take the clip.
+  void MarkCopiesOfClippedInputs(float* const* inputs, float* const* outputs, int32_t n) {
+    float peak = 0.0f;
+    if (Parent == nullptr || !Parent->ClippedInputPeak(inputs[0], inputs[1], n, peak) || outputs[0] == inputs[1] ||
+        outputs[0] == outputs[1] || outputs[1] == inputs[0]) {
+      return;
+    }
+    clippedOutputPeak = measureClipPeak ? peak : std::numeric_limits<float>::quiet_NaN();
+    clippedPeakChannels = -2;
+  }
 
   // Own latency (oversampled samples) over the oversampling factor, plus the oversampler's.
   int32_t GetTotalLatency();
@@ -181,6 +197,16 @@ class YAudioPlugin : public YAudioPluginBase {
   // mix is exactly 0): a modular host then leaves out the modules that only feed that bus.
   virtual bool IsInputUnheard(int32_t bus) {
     static_cast<void>(bus);
+    return false;
+  }
+  // Whether the n samples of the two buffers are, in the block this plug-in is running its
+  // modules through, a module's outputs as its core's clip left them, with that clip's peak
+  // (NaN when it was not measured). Only a modular host knows such buffers.
+  virtual bool ClippedInputPeak(const float* left, const float* right, int32_t n, float& peak) const {
+    static_cast<void>(left);
+    static_cast<void>(right);
+    static_cast<void>(n);
+    static_cast<void>(peak);
     return false;
   }
   // An unheard input bus comes back, restarted from silence, with `samples` samples before

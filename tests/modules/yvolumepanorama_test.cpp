@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <utility>
+#include <vector>
 
+#include "modular/yaudiopluginmodular.h"
+#include "modular/yprocessor.h"
 #include "module_rig.h"
+#include "modules/yeffectmodules.h"
 #include "modules/yvolumepanorama.h"
 #include "text_util.h"
 
@@ -199,5 +205,85 @@ TEST(YSFVolumePanorama, AChangeFromRestRampsAndAReturnToRestPassesTheInput) {
     rig.Process(in.Get(), out.Get(), n);
     EXPECT_EQ(out[0], in[0]) << c.name;
     EXPECT_EQ(out[1], in[1]) << c.name;
+  }
+}
+
+// In a chain the stage at rest behind another module keeps that module's clip in its copies
+// and takes its measured peak instead of clipping again: whatever the stages and meters, the
+// outputs and the peak the host reads are those of a clip of the last stage's own outputs.
+TEST(YSFVolumePanorama, InAChainItsOutputsAndPeakAreTheClipsOfWhatItWrites) {
+  struct Case {
+    const char* name;
+    bool first;          // a stage before it, 20 dB up, whose clip takes the spike and the NaN
+    double gain;         // of the stage under test, dB
+    bool inputMetered;   // its input meters read, so that the stage before measures its clip
+    bool hostMeasures;   // the host's own peak asked for
+    float spike;         // the output where the input holds 1e9
+    float peak;          // the host's measured peak, NaN when not measured
+  };
+  const float clip = YAudioPlugin::kOutputClip;
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"at rest behind a measured clip", true, 0, true, true, clip, clip},
+      {"at rest behind a clip nobody measured", true, 0, false, true, clip, clip},
+      {"at rest behind a clip, nothing measured", true, 0, true, false, clip, none},
+      {"with a cut behind a clip", true, -6, true, true, 50118.723f, 50118.723f},
+      {"at rest on the host's input", false, 0, true, true, clip, clip},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegisterEffectModules();
+    auto host = std::make_unique<YAudioPluginModular>(moduletest::Context(), false);
+    host->RowCount = 2;
+    host->Initialize();
+    host->SampleRate = 48000;
+    host->Setup();
+    auto place = [&](int32_t column, double gain) {
+      auto* slot = host->CreateProcessor(0, column, host->FindCatalogEntry(YString::ConstructFromAscii("VolPan")));
+      EXPECT_NE(slot, nullptr);
+      auto* module = slot != nullptr ? dynamic_cast<YSFVolumePanorama*>(slot->Module) : nullptr;
+      EXPECT_NE(module, nullptr);
+      if (module != nullptr) SetValue(module->Gain, gain);
+      return slot;
+    };
+    if (c.first) place(0, 20);
+    auto* stage = place(1, c.gain);
+    ASSERT_NE(stage, nullptr);
+    ASSERT_NE(dynamic_cast<YSFVolumePanorama*>(stage->Module), nullptr);
+    host->Setup();
+    host->EffectOptions |= YAudioPluginWithFX::MetersEnabled;
+    host->measureClipPeak = c.hostMeasures;
+    const int32_t n = 64;
+    const int32_t S = host->ChannelStride;
+    std::vector<std::vector<float>> in(static_cast<size_t>(host->InputBusCount * S), std::vector<float>(n, 0.25f));
+    std::vector<std::vector<float>> out(static_cast<size_t>(host->OutputBusCount * S), std::vector<float>(n, 7.0f));
+    std::vector<float*> ip;
+    std::vector<float*> op;
+    for (auto& v : in) ip.push_back(v.data());
+    for (auto& v : out) op.push_back(v.data());
+    in[0][3] = 1e9f;
+    in[1][5] = std::nanf("");
+    // The gains settle over the first blocks; the last one is the one looked at.
+    for (int32_t block = 0; block < 6; ++block) {
+      if (c.inputMetered) stage->MetersIn.NoteRead();
+      YAudioPluginBase::ProcessCore(host.get(), ip.data(), op.data(), n, YTransportInfo());
+    }
+    const float level = static_cast<float>(0.25 * (c.first ? std::pow(10.0, 20.0 / 20) : 1.0));
+    const float scale = static_cast<float>(std::pow(10.0, c.gain / 20));
+    EXPECT_NEAR(out[0][3], c.spike, c.spike * 1e-6f);
+    EXPECT_EQ(out[1][5], 0.0f);
+    EXPECT_NEAR(out[0][4], level * scale, 1e-5f);
+    EXPECT_NEAR(out[1][4], level * scale, 1e-5f);
+    for (const auto& channel : out) {
+      for (float x : channel) ASSERT_TRUE(std::fabs(x) <= clip);
+    }
+    const YAudioPlugin* module = stage->Module;
+    EXPECT_EQ(module->clippedPeakChannels, 2);
+    if (std::isnan(c.peak)) {
+      EXPECT_TRUE(std::isnan(host->clippedOutputPeak));
+    } else {
+      EXPECT_NEAR(host->clippedOutputPeak, c.peak, c.peak * 1e-6f);
+      EXPECT_EQ(module->clippedOutputPeak, host->clippedOutputPeak);
+    }
   }
 }
