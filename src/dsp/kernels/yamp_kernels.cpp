@@ -24,17 +24,8 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
   }
   __m128d edges[8] = {};
   for (int32_t k = 1; k < 8; ++k) edges[k] = _mm_set1_pd(record[kEdges + k]);
-  const __m128d tLane = _mm_set1_pd(record[kDirect]);
-  const __m128d delayedLane = _mm_set1_pd(record[kDelayed]);
-  const __m128d overB0 = _mm_set1_pd(record[kOverB0]);
-  const __m128d b1 = _mm_set1_pd(record[kB1]);
-  const __m128d b2 = _mm_set1_pd(record[kB2]);
-  const __m128d fa1 = _mm_set1_pd(record[kFa1]);
-  const __m128d fa2 = _mm_set1_pd(record[kFa2]);
-  const __m128d stateLow = _mm_set1_pd(-100000.0);
-  const __m128d stateHigh = _mm_set1_pd(100000.0);
-  const __m128d feedbackLow = _mm_set1_pd(-1000.0);
-  const __m128d feedbackHigh = _mm_set1_pd(1000.0);
+  const auto [tLane, delayedLane, overB0, b1, b2, fa1, fa2, stateLow, stateHigh, feedbackLow, feedbackHigh] =
+      SectionOf<__m128d>(record, [](double v) { return _mm_set1_pd(v); });
   __m128d fb = _mm_loadu_pd(memory + kFeedback);
   __m128d x1 = _mm_loadu_pd(memory + kX1);
   __m128d x2 = _mm_loadu_pd(memory + kX2);

@@ -30,4 +30,18 @@ inline constexpr int32_t kY1 = 6;
 inline constexpr int32_t kY2 = 8;
 inline constexpr int32_t kMemorySize = 10;
 
+// The section's values and the clamps of its state and of the fed-back value, each in every
+// lane of a V as set spreads it: what each build's loop holds beside its curves.
+template <typename V>
+struct SectionLanes {
+  V direct, delayed, overB0, b1, b2, fa1, fa2, stateLow, stateHigh, feedbackLow, feedbackHigh;
+};
+
+template <typename V, typename Set>
+SectionLanes<V> SectionOf(const double* record, Set set) {
+  return {set(record[kDirect]), set(record[kDelayed]), set(record[kOverB0]), set(record[kB1]),
+          set(record[kB2]),     set(record[kFa1]),     set(record[kFa2]),    set(-100000.0),
+          set(100000.0),        set(-1000.0),          set(1000.0)};
+}
+
 }  // namespace yamp

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +113,41 @@ TEST(AmpLoopPairTest, BuildsAndRunsAgreeBitForBit) {
       ExpectSame(RunBlock(loop, c, record, seed), reference);
     }
     seed += 10;
+  }
+}
+
+// Samples right on the edges pick the segment the baseline picks, and a channel's NaNs and
+// infinities give the baseline's bits and stay out of the other channel: the curve's input is
+// the sample itself (no feedback), the edges at quarters so that floats land on them.
+TEST(AmpLoopPairTest, EdgesAndNonFiniteSamplesAgreeBitForBit) {
+  std::vector<double> record = Record(0.0, 0.0, 1.0, 5);
+  for (int32_t k = 1; k < 8; ++k) record[static_cast<size_t>(yamp::kEdges + k)] = (k - 4) / 4.0;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> samples;
+  for (int32_t k = 1; k < 8; ++k) {
+    const float edge = static_cast<float>((k - 4) / 4.0);
+    samples.insert(samples.end(), {edge, std::nextafter(edge, -inf), std::nextafter(edge, inf)});
+  }
+  samples.insert(samples.end(), {-0.0f, 0.0f, 1e30f, -1e30f});
+  const int32_t n = static_cast<int32_t>(samples.size()) + 4;
+  std::vector<float> left = samples, right(samples.rbegin(), samples.rend());
+  left.insert(left.end(), {0.1f, 0.2f, 0.3f, 0.4f});
+  right.insert(right.end(), {nan, inf, -inf, 0.5f});
+  std::vector<std::pair<std::string, AmpLoop*>> builds;
+  if (GetProcessorLevel() >= 8) builds.emplace_back("avx2", &ykernels::avx2::AmpLoopPair);
+  const auto run = [&](AmpLoop* loop) {
+    LoopRun r{left, right, std::vector<float>(8, 0.0f), std::vector<float>(8, 0.0f), {}, 0};
+    r.place = loop(r.left.data(), r.right.data(), r.ringLeft.data(), r.ringRight.data(), r.memory, record.data(), n,
+                   0, 8, 0, 1.0, 0.0);
+    return r;
+  };
+  const LoopRun reference = run(&ykernels::baseline::AmpLoopPair);
+  for (int32_t i = 0; i < n; ++i) EXPECT_FALSE(std::isnan(reference.left[static_cast<size_t>(i)])) << i;
+  EXPECT_TRUE(std::isnan(reference.right[static_cast<size_t>(n - 1)]));
+  for (const auto& [name, loop] : builds) {
+    SCOPED_TRACE(name);
+    ExpectSame(run(loop), reference);
   }
 }
 
