@@ -49,8 +49,14 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
   const __m256d edge2 = _mm256_set1_pd(record[kEdges + 2]);
   const __m256d flipFirst = _mm256_castsi256_pd(_mm256_setr_epi64x(-1, 0, -1, 0));
   const __m256d second = _mm256_castsi256_pd(_mm256_set1_epi64x(2));
-  const auto [tLane, delayedLane, overB0, b1, b2, fa1, fa2, stateLow, stateHigh, feedbackLow, feedbackHigh] =
+  // Named locals rather than a structured binding: the per-sample lambda below captures them,
+  // which not every compiler the project builds with accepts of a binding.
+  const SectionLanes<__m256d> section =
       SectionOf<__m256d>(record, [](double v) { return _mm256_set1_pd(v); });
+  const __m256d tLane = section.direct, delayedLane = section.delayed, overB0 = section.overB0;
+  const __m256d b1 = section.b1, b2 = section.b2, fa1 = section.fa1, fa2 = section.fa2;
+  const __m256d stateLow = section.stateLow, stateHigh = section.stateHigh;
+  const __m256d feedbackLow = section.feedbackLow, feedbackHigh = section.feedbackHigh;
   const auto fetch = [memory](int32_t at) {
     return _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(memory + at)), 0x50);
   };
