@@ -858,6 +858,7 @@ namespace {
 // and becomes 0 either way.
 struct RiseLanes {
   using D = DoubleLanes;
+  using F = FloatLanes;
   static constexpr int32_t W = D::kLanes;
 
   RiseLanes(double reciprocalLength, double rateFactor, double threshold, double decayFactor, double floorLevel)
@@ -876,20 +877,41 @@ struct RiseLanes {
     // that do not rise are masked away. Other factors take the division.
     const auto moderate = [](double v) { return std::fabs(v) >= 0x1p-400 && std::fabs(v) <= 0x1p400; };
     corrected = moderate(threshold) && rateFactor >= 0x1p-400 && rateFactor <= 0x1p400;
+    // A lane that does not rise has a ratio of at most 1, so with a positive threshold and a
+    // rate factor that is not negative its quotient is at most 0 or NaN: the maximum with the
+    // decayed value then gives that value, as the masked 0 does, or a value at most 0 where the
+    // masked one is 0, and a positive floor drops both. The mask is then left out.
+    unmasked = floorLevel > 0.0 && threshold > 0.0 && !(rateFactor < 0.0);
   }
 
-  // One vector of bins: the ring, the sum and the held value move on, and min(held, 1) comes
-  // back for the level.
-  template <bool kFused>
-  __attribute__((always_inline)) D::V Step(const float* l, float* r, double* s, double* h) const {
+  // Two vectors of bins: the ring, the sums and the held values move on, and min(held, 1) of
+  // each bin comes back for its level. A level that is not finite enters as 0; the test works
+  // on the floats, whose bits the ring keeps (under the denormal flags a denormal level stays
+  // one in the ring where a round trip through double made it 0, and it is read as 0 there).
+  template <bool kFused, bool kMasked>
+  __attribute__((always_inline)) void Pair(float* l, float* r, double* s, double* h) const {
+    const F::V in = F::Load(l);
+    const F::V finite = F::And(F::GreaterEqual(F::Set(3.40282347e+38f), F::Abs(in)), in);
+    const D::V old0 = D::LoadFloats(r);
+    const D::V old1 = D::LoadFloats(r + W);
+    F::Store(r, finite);
+    D::V x0;
+    D::V x1;
+    FloatRampLanes::Widen(finite, x0, x1);
+    const D::V y0 = Step<kFused, kMasked>(x0, old0, s, h);
+    const D::V y1 = Step<kFused, kMasked>(x1, old1, s + W, h + W);
+    D::StoreFloats(l, y0);
+    D::StoreFloats(l + W, y1);
+  }
+
+  // One vector of bins whose finite levels x and ring values old are given.
+  template <bool kFused, bool kMasked>
+  __attribute__((always_inline)) D::V Step(D::V x, D::V old, double* s, double* h) const {
     const D::V tiny = D::Set(1e-8);
     const D::V one = D::Set(1.0);
-    const D::V in = D::LoadFloats(l);
-    const D::V x = D::And(D::GreaterEqual(D::Set(3.4028234663852886e+38), D::Abs(in)), in);
     const D::V oldMean = D::Max(tiny, D::Mul(D::Load(s), scale));
-    const D::V total = D::Add(D::Load(s), D::Sub(x, D::LoadFloats(r)));
+    const D::V total = D::Add(D::Load(s), D::Sub(x, old));
     D::Store(s, total);
-    D::StoreFloats(r, x);
     const D::V ratio = D::Div(D::Max(tiny, D::Mul(total, scale)), oldMean);
     const D::V excess = D::Mul(D::Sub(ratio, one), rate);
     const D::V capped = D::Min(thresholds, excess);
@@ -900,31 +922,25 @@ struct RiseLanes {
     } else {
       quotient = D::Div(capped, thresholds);
     }
-    const D::V rise = D::And(D::Greater(ratio, one), quotient);
+    const D::V rise = kMasked ? D::And(D::Greater(ratio, one), quotient) : quotient;
     const D::V kept = D::Max(rise, D::Mul(D::Load(h), decay));
     const D::V live = D::And(D::GreaterEqual(kept, floor), kept);
     D::Store(h, live);
     return D::Min(one, live);
   }
 
-  // Bins from i to n: whole vectors, two a turn (the loop's count and test were a seventh of a
+  // Bins from i to n: whole pairs of vectors (the loop's count and test were a seventh of a
   // lone vector's instructions), then the last bins through padded copies whose padding's
   // results are never stored.
-  template <bool kFused>
+  template <bool kFused, bool kMasked>
   __attribute__((always_inline)) void Rest(float* level, float* ring, double* sum, double* held, int32_t i,
                                            int32_t n) const {
-    for (; i + 2 * W <= n; i += 2 * W) {
-      D::StoreFloats(level + i, Step<kFused>(level + i, ring + i, sum + i, held + i));
-      D::StoreFloats(level + i + W, Step<kFused>(level + i + W, ring + i + W, sum + i + W, held + i + W));
-    }
-    for (; i + W <= n; i += W) {
-      D::StoreFloats(level + i, Step<kFused>(level + i, ring + i, sum + i, held + i));
-    }
+    for (; i + 2 * W <= n; i += 2 * W) Pair<kFused, kMasked>(level + i, ring + i, sum + i, held + i);
     if (i < n) {
-      alignas(64) float l[W] = {};
-      alignas(64) float r[W] = {};
-      alignas(64) double s[W] = {};
-      alignas(64) double h[W] = {};
+      alignas(64) float l[2 * W] = {};
+      alignas(64) float r[2 * W] = {};
+      alignas(64) double s[2 * W] = {};
+      alignas(64) double h[2 * W] = {};
       const int32_t rest = n - i;
       for (int32_t k = 0; k < rest; ++k) {
         l[k] = level[i + k];
@@ -932,7 +948,7 @@ struct RiseLanes {
         s[k] = sum[i + k];
         h[k] = held[i + k];
       }
-      D::StoreFloats(l, Step<kFused>(l, r, s, h));
+      Pair<kFused, kMasked>(l, r, s, h);
       for (int32_t k = 0; k < rest; ++k) {
         level[i + k] = l[k];
         ring[i + k] = r[k];
@@ -942,8 +958,23 @@ struct RiseLanes {
     }
   }
 
+  // Rest with the build the settings take.
+  __attribute__((always_inline)) void Run(float* level, float* ring, double* sum, double* held, int32_t i,
+                                          int32_t n) const {
+    if (corrected && unmasked) {
+      Rest<true, false>(level, ring, sum, held, i, n);
+    } else if (corrected) {
+      Rest<true, true>(level, ring, sum, held, i, n);
+    } else if (unmasked) {
+      Rest<false, false>(level, ring, sum, held, i, n);
+    } else {
+      Rest<false, true>(level, ring, sum, held, i, n);
+    }
+  }
+
   D::V scale, thresholds, inverse, rate, decay, floor;
   bool corrected = false;
+  bool unmasked = false;
 };
 
 }  // namespace
@@ -951,11 +982,7 @@ struct RiseLanes {
 void TransientRise(float* level, float* ring, double* sum, double* held, int32_t n, double reciprocalLength,
                    double rateFactor, double threshold, double decay, double floor) {
   const RiseLanes lanes(reciprocalLength, rateFactor, threshold, decay, floor);
-  if (lanes.corrected) {
-    lanes.Rest<true>(level, ring, sum, held, 0, n);
-  } else {
-    lanes.Rest<false>(level, ring, sum, held, 0, n);
-  }
+  lanes.Run(level, ring, sum, held, 0, n);
 }
 
 // The rises of a stretch of bins, then their logarithms while the stretch is still in the first
@@ -976,20 +1003,12 @@ void TransientRiseLogs(float* level, float* ring, double* sum, double* held, int
     const F::V floors = F::Set(logFloor);
     const F::V scales = F::Set(logScale);
     for (; i + kLogStretch <= n; i += kLogStretch) {
-      if (lanes.corrected) {
-        lanes.Rest<true>(level, ring, sum, held, i, i + kLogStretch);
-      } else {
-        lanes.Rest<false>(level, ring, sum, held, i, i + kLogStretch);
-      }
+      lanes.Run(level, ring, sum, held, i, i + kLogStretch);
       StoreStretchLogs(level + i, level + i, floors, scales);
     }
   }
   if (i < n) {
-    if (lanes.corrected) {
-      lanes.Rest<true>(level, ring, sum, held, i, n);
-    } else {
-      lanes.Rest<false>(level, ring, sum, held, i, n);
-    }
+    lanes.Run(level, ring, sum, held, i, n);
     FlooredLogFloats(level + i, level + i, n - i, logFloor, logScale);
   }
 }

@@ -444,7 +444,9 @@ const widetest::WideCase kCases[] = {
                }),
     // Levels rising and falling against the ring's, with specials among them in variant 0; a
     // cap reached and not, a held value that decays past the floor, and a threshold of 0 whose
-    // rises are NaN.
+    // rises are NaN. Then held values below 0 as well, against settings whose falling lanes
+    // keep their mask (a negative threshold or rate factor, a floor of 0 or below) and those
+    // that leave it out.
     YWIDE_CASE(TransientRise, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
                  for (double threshold : {0.0039, 0.0}) {
@@ -454,6 +456,20 @@ const widetest::WideCase kCases[] = {
                    double* held = m.Block<double>(c.n, Fill::Noise, 0.0, 1.5);
                    kernel(level, ring, sum, held, c.n, 1.0 / 6, 0.068, threshold, 0.967, 1e-15);
                    kernel(level, ring, sum, held, c.n, 1.0 / 6, 0.068, threshold, 1e-20, 1e-15);
+                 }
+                 struct Setting {
+                   double threshold, rate, floor;
+                 };
+                 for (const Setting& s : {Setting{0.0039, 0.068, 1e-15}, Setting{-0.0039, 0.068, 1e-15},
+                                          Setting{0.0039, -0.068, 1e-15}, Setting{0.0039, 0.0, 1e-15},
+                                          Setting{0.0039, 0.068, 0.0}, Setting{0.0039, 0.068, -0.25},
+                                          Setting{0.0039, 1e300, 1e-15}}) {
+                   float* level = Inputs<float>(m, c, -1.0, 4.0, 0.0, 4.0);
+                   float* ring = m.Block<float>(c.n, Fill::Noise, 0.0, 2.0);
+                   double* sum = m.Block<double>(c.n, Fill::Noise, 0.0, 12.0);
+                   double* held = m.Block<double>(c.n, Fill::Noise, -0.5, 1.5);
+                   kernel(level, ring, sum, held, c.n, 1.0 / 6, s.rate, s.threshold, 0.967, s.floor);
+                   kernel(level, ring, sum, held, c.n, 1.0 / 6, s.rate, s.threshold, -0.5, s.floor);
                  }
                }),
     // The same rises with their floored logarithms, at floors of 1e-15 and the largest float
