@@ -935,7 +935,10 @@ struct RiseLanes {
   template <bool kFused, bool kMasked>
   __attribute__((always_inline)) void Rest(float* level, float* ring, double* sum, double* held, int32_t i,
                                            int32_t n) const {
-    for (; i + 2 * W <= n; i += 2 * W) Pair<kFused, kMasked>(level + i, ring + i, sum + i, held + i);
+    // The pairs counted before the loop, whose test is then the count's alone.
+    for (int32_t pairs = i < n ? (n - i) / (2 * W) : 0; pairs > 0; --pairs, i += 2 * W) {
+      Pair<kFused, kMasked>(level + i, ring + i, sum + i, held + i);
+    }
     if (i < n) {
       alignas(64) float l[2 * W] = {};
       alignas(64) float r[2 * W] = {};
