@@ -129,6 +129,8 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
 // the gain levels[i], the turn turns[i] and the rotation levels[i] x (cosines[i], sines[i]).
 // One call for a frame's moves, which are a few bins each. rotated is written as bytes, so it
 // may lie in storage that holds doubles at other times; it may not overlap the other arrays.
+// Every array holds its rows from bin 0 on: a short move may read the bins just before it and
+// write them back unchanged.
 void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, const float* magnitude,
                         const float* phase, const float* pairs, const int32_t* moves, const double* levels,
                         const double* turns, const double* cosines, const double* sines, int32_t count);

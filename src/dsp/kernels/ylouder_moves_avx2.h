@@ -78,6 +78,10 @@ inline __attribute__((always_inline)) __m128 RotateTwoPairs(const float* p, __m2
   return _mm256_cvtpd_ps(_mm256_addsub_pd(_mm256_mul_pd(xy, c), _mm256_permute_pd(_mm256_mul_pd(xy, s), 0x5)));
 }
 
+// The four lanes from kShortMoveLanes + n - 1 are set from lane 4 - n on: a step of four's last
+// n, for a move of n = 1 to 3 bins.
+alignas(64) inline constexpr int64_t kShortMoveLanes[6] = {0, 0, 0, -1, -1, -1};
+
 // The n bins of the rows from to (the target's) and from (the source's). The last step of four
 // (or of two) covers bins of the step before it again, and reading them back from that step's
 // stores stalled it, the loads spanning stores they only partly lie in: it reads the bins
@@ -89,47 +93,60 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const Louder
   const __m256d cc = _mm256_set1_pd(c);
   const __m256d ss = _mm256_set1_pd(s);
   const auto rotatedAt = [&rows](std::ptrdiff_t t) { return reinterpret_cast<double*>(rows.rotated + 2 * t); };
+  // The target's four bins as they were before: magnitudes, phases and rotated pairs.
+  struct Before {
+    __m256d magnitudes, phases, rotated;
+  };
+  const auto before = [&](std::ptrdiff_t t) {
+    return Before{_mm256_loadu_pd(rows.magnitudes + t), _mm256_loadu_pd(rows.phases + t),
+                  _mm256_loadu_pd(rotatedAt(t))};
+  };
+  // Four bins, those outside live kept as held (stored back as they were).
+  const auto step = [&](std::ptrdiff_t t, std::ptrdiff_t f, const Before& held, __m256d g, __m256d u, auto live) {
+    const __m256d a = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(rows.magnitude + f)), g);
+    const __m256d larger = live(_mm256_cmp_pd(a, held.magnitudes, _CMP_GT_OQ));
+    _mm256_storeu_pd(rows.magnitudes + t, SignBlend(held.magnitudes, a, larger));
+    const __m256d moved = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(rows.phase + f)), u);
+    _mm256_storeu_pd(rows.phases + t, SignBlend(held.phases, moved, larger));
+    const __m256 both = _mm256_insertf128_ps(_mm256_castps128_ps256(RotateTwoPairs(rows.pairs + 2 * f, cc, ss)),
+                                             RotateTwoPairs(rows.pairs + 2 * f + 4, cc, ss), 1);
+    _mm256_storeu_pd(rotatedAt(t), SignBlend(held.rotated, _mm256_castps_pd(both), larger));
+  };
+  const auto all = [](__m256d larger) { return larger; };
   if (n >= 4) {
     const __m256d g = _mm256_set1_pd(gain);
     const __m256d u = _mm256_set1_pd(turn);
-    // The target's four bins as they were before: magnitudes, phases and rotated pairs.
-    struct Before {
-      __m256d magnitudes, phases, rotated;
-    };
-    const auto before = [&](std::ptrdiff_t t) {
-      return Before{_mm256_loadu_pd(rows.magnitudes + t), _mm256_loadu_pd(rows.phases + t),
-                    _mm256_loadu_pd(rotatedAt(t))};
-    };
-    const auto step = [&](std::ptrdiff_t t, std::ptrdiff_t f, const Before& held) {
-      const __m256d a = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(rows.magnitude + f)), g);
-      const __m256d larger = _mm256_cmp_pd(a, held.magnitudes, _CMP_GT_OQ);
-      _mm256_storeu_pd(rows.magnitudes + t, SignBlend(held.magnitudes, a, larger));
-      const __m256d moved = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(rows.phase + f)), u);
-      _mm256_storeu_pd(rows.phases + t, SignBlend(held.phases, moved, larger));
-      const __m256 both = _mm256_insertf128_ps(_mm256_castps128_ps256(RotateTwoPairs(rows.pairs + 2 * f, cc, ss)),
-                                               RotateTwoPairs(rows.pairs + 2 * f + 4, cc, ss), 1);
-      _mm256_storeu_pd(rotatedAt(t), SignBlend(held.rotated, _mm256_castps_pd(both), larger));
-    };
     const std::ptrdiff_t lastTo = to + n - 4;
     const std::ptrdiff_t lastFrom = from + n - 4;
     const Before last = before(lastTo);
-    for (; to < lastTo; to += 4, from += 4) step(to, from, before(to));
-    step(lastTo, lastFrom, last);
+    for (; to < lastTo; to += 4, from += 4) step(to, from, before(to), g, u, all);
+    step(lastTo, lastFrom, last, g, u, all);
+    return;
+  }
+  if (n > 0 && (to < from ? to : from) + n >= 4) {
+    // One to three bins (a fifth of a noisy frame's moves) in the last lanes of one step of
+    // four that ends with the move, the bins before it (inside the rows, as the move starts
+    // at least 4 - n bins in) stored back as they were: one road for every short move, where
+    // the steps of two and of one branched on the length again and three bins took two.
+    const __m256d live = _mm256_castsi256_pd(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kShortMoveLanes + (n - 1))));
+    step(to + n - 4, from + n - 4, before(to + n - 4), _mm256_set1_pd(gain), _mm256_set1_pd(turn),
+         [live](__m256d larger) { return _mm256_and_pd(larger, live); });
     return;
   }
   if (n >= 2) {
-    // Two or three bins (a fifth of a noisy frame's moves) in two-bin steps, the second of
-    // three covering the middle bin again as the four-bin steps do, rather than one bin at a
-    // time, whose branch on each comparison went the wrong way about every other bin.
+    // Two or three bins of a move near the rows' start in two-bin steps, the second of three
+    // covering the middle bin again as the four-bin steps do, rather than one bin at a time,
+    // whose branch on each comparison went the wrong way about every other bin.
     const __m128d g = _mm_set1_pd(gain);
     const __m128d u = _mm_set1_pd(turn);
-    struct Before {
+    struct HeldTwo {
       __m128d magnitudes, phases, rotated;
     };
-    const auto before = [&](std::ptrdiff_t t) {
-      return Before{_mm_loadu_pd(rows.magnitudes + t), _mm_loadu_pd(rows.phases + t), _mm_loadu_pd(rotatedAt(t))};
+    const auto heldTwo = [&](std::ptrdiff_t t) {
+      return HeldTwo{_mm_loadu_pd(rows.magnitudes + t), _mm_loadu_pd(rows.phases + t), _mm_loadu_pd(rotatedAt(t))};
     };
-    const auto step = [&](std::ptrdiff_t t, std::ptrdiff_t f, const Before& held) {
+    const auto stepTwo = [&](std::ptrdiff_t t, std::ptrdiff_t f, const HeldTwo& held) {
       const __m128 m = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.magnitude + f)));
       const __m128d a = _mm_mul_pd(_mm_cvtps_pd(m), g);
       const __m128d larger = _mm_cmpgt_pd(a, held.magnitudes);
@@ -141,19 +158,19 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const Louder
                                             larger));
     };
     const std::ptrdiff_t lastTo = to + n - 2;
-    const Before last = before(lastTo);
-    if (n > 2) step(to, from, before(to));
-    step(lastTo, from + n - 2, last);
+    const HeldTwo last = heldTwo(lastTo);
+    if (n > 2) stepTwo(to, from, heldTwo(to));
+    stepTwo(lastTo, from + n - 2, last);
     return;
   }
   if (n == 1) {
-    // One bin (a tenth of the pitch mode's moves) in the low lanes the same way, rather than by
-    // the scalar move's branch on its comparison.
+    // One bin near the rows' start in the low lanes the same way, rather than by the scalar
+    // move's branch on its comparison.
     const __m128d g = _mm_set_sd(gain);
     const __m128d a = _mm_mul_pd(_mm_cvtps_pd(_mm_load_ss(rows.magnitude + from)), g);
-    const __m128d before = _mm_load_sd(rows.magnitudes + to);
-    const __m128d larger = _mm_cmpgt_pd(a, before);
-    _mm_store_sd(rows.magnitudes + to, SignBlend(before, a, larger));
+    const __m128d held = _mm_load_sd(rows.magnitudes + to);
+    const __m128d larger = _mm_cmpgt_pd(a, held);
+    _mm_store_sd(rows.magnitudes + to, SignBlend(held, a, larger));
     const __m128d moved = _mm_add_pd(_mm_cvtps_pd(_mm_load_ss(rows.phase + from)), _mm_set_sd(turn));
     _mm_store_sd(rows.phases + to, SignBlend(_mm_load_sd(rows.phases + to), moved, larger));
     const __m128d xy =
