@@ -416,6 +416,7 @@ struct BaselineFloatLanes {
   static V SignBit() { return _mm_set1_ps(-0.0f); }
   static V Abs(V a) { return _mm_andnot_ps(SignBit(), a); }
   static V Less(V a, V b) { return _mm_cmplt_ps(a, b); }
+  static V NotEqual(V a, V b) { return _mm_cmpneq_ps(a, b); }
   static V Select(V mask, V yes, V no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
   static bool All(V mask) { return _mm_movemask_ps(mask) == 0xF; }
   // The even (odd) floats of the eight in a, b, in order.
@@ -492,11 +493,11 @@ struct BaselineDoubleLanes {
 namespace ykernels::baseline {
 
 void BinAngles(float* angle, const float* pairs, int32_t n) {
-  AngleBlock<BaselineFloatLanes>(angle, pairs, n, [](int32_t, int32_t) {});
+  AngleBlock<BaselineFloatLanes>(angle, pairs, n, [](int32_t, int32_t, __m128, __m128) {});
 }
 
 void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
-  AngleBlock<BaselineFloatLanes>(angle, pairs, n, [&](int32_t i, int32_t m) {
+  AngleBlock<BaselineFloatLanes>(angle, pairs, n, [&](int32_t i, int32_t m, __m128, __m128) {
     BinMagnitudeBlock<BaselineDoubleLanes>(magnitude + i, pairs + 2 * i, m);
   });
 }

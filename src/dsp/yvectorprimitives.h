@@ -32,19 +32,28 @@ inline void CopyFloats(float* to, const float* from, int32_t n) {
 inline void MoveBytesDown(void* to, const void* from, size_t bytes) {
   auto* d = static_cast<char*>(to);
   const auto* s = static_cast<const char*>(from);
-  size_t i = 0;
-  // Each group of four is read before any of it is written.
-  for (; i + 64 <= bytes; i += 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
-    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+  // Each group is read before any of it is written: eight moves while they fit, then four.
+  // The groups of eight count one index up to the end of theirs, where a group of four a step
+  // with the index kept for after the loop took two more steps per 64 bytes.
+  const auto group = [](char* out, const char* in, auto... offsets) __attribute__((always_inline)) {
+    const __m128i values[] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + offsets))...};
+    size_t k = 0;
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(out + offsets), values[k++]), ...);
+  };
+  const size_t eights = bytes & ~size_t{127};
+  d += eights;
+  s += eights;
+  for (ptrdiff_t k = -static_cast<ptrdiff_t>(eights); k != 0; k += 128) {
+    group(d + k, s + k, 0, 16, 32, 48, 64, 80, 96, 112);
   }
-  if (i < bytes) std::memmove(d + i, s + i, bytes - i);
+  size_t rest = bytes - eights;
+  if (rest >= 64) {
+    group(d, s, 0, 16, 32, 48);
+    d += 64;
+    s += 64;
+    rest -= 64;
+  }
+  if (rest > 0) std::memmove(d, s, rest);
 }
 
 // out = x g, through the kernel table's widest build: a plain loop stays scalar, because the

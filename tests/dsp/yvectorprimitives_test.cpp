@@ -18,11 +18,12 @@ std::vector<uint8_t> Pattern(size_t n) {
   return v;
 }
 
-// Every length around the 64-byte steps and the tail, apart and moved down over itself by
-// distances below, at and above one step, gives what memmove gives and touches nothing else.
+// Every length around the 128- and 64-byte steps and the tail, apart and moved down over
+// itself by distances below, at and above each step, gives what memmove gives and touches
+// nothing else.
 TEST(MoveBytesDown, GivesWhatMemmoveGivesApartAndOverlapping) {
-  const size_t lengths[] = {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 200, 4096, 16384 + 12};
-  const size_t distances[] = {0, 1, 4, 16, 60, 64, 100, 1000, 20000};
+  const size_t lengths[] = {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 191, 192, 200, 255, 256, 4096, 16384 + 12};
+  const size_t distances[] = {0, 1, 4, 16, 60, 64, 100, 128, 200, 1000, 20000};
   for (const size_t length : lengths) {
     for (const size_t distance : distances) {
       // distance 20000 is farther than any length: the blocks lie apart.

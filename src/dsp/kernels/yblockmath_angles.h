@@ -28,11 +28,12 @@ inline __attribute__((always_inline)) typename D::V AngleSelect(typename D::V ma
   return D::Select(mask, a, b);
 }
 
-// Whether a lanes policy looks a value up in a four-entry table by lane indices (its integer
-// lanes F::I): a concept of its own, as some compilers reject a requires-expression whose
-// parameter names a type the policy lacks instead of finding it unsatisfied.
+// Whether a lanes policy looks a value up in an eight-entry table by the low three bits of
+// lane indices (its integer lanes F::I): a concept of its own, as some compilers reject a
+// requires-expression whose parameter names a type the policy lacks instead of finding it
+// unsatisfied.
 template <typename F>
-concept HasLookup4 = requires(const float* table, typename F::I index) { F::Lookup4(table, index); };
+concept HasLookup8 = requires(const float* table, typename F::I index) { F::Lookup8(table, index); };
 
 // atan2(y, x) for normal y and x (neither zero, subnormal, infinite or NaN), x not 1 and
 // |y / x| between 2^-58 and 2^58, in single precision as the runtime's function works it
@@ -58,22 +59,30 @@ inline __attribute__((always_inline)) typename F::V AngleLanes(typename F::V y, 
   V denominator;
   V high;
   V low;
-  if constexpr (HasLookup4<F>) {
-    // 0 below 0.6875, 1 below 1.1875, 2 below 2.4375 and 3 from there (or for NaN): the number
-    // of the three bounds t is not below, each mask being all bits (-1) or none.
-    const auto index = F::IntAdd(F::IntAdd(F::Bits(range1), F::Bits(range2)), F::IntAdd(F::Bits(range3), F::IntSet(3)));
-    alignas(16) static constexpr float kScale[4] = {2.0f, 1.0f, 1.0f, 0.0f};
-    alignas(16) static constexpr float kOffset[4] = {1.0f, 1.0f, 1.5f, 1.0f};
-    alignas(16) static constexpr float kHigh[4] = {4.6364760399e-01f, 7.8539812565e-01f, 9.8279368877e-01f,
-                                                   1.5707962513e+00f};
-    alignas(16) static constexpr float kLow[4] = {5.0121582440e-09f, 3.7748947079e-08f, 3.4473217170e-08f,
-                                                  7.5497894159e-08f};
-    const V scale = F::Lookup4(kScale, index);
-    const V offset = F::Lookup4(kOffset, index);
+  if constexpr (HasLookup8<F>) {
+    // The first range is a table entry too: s 1 and o 0 give u = t / 1 = t, and with high and
+    // low 0 the other ranges' form 0 - ((u sum - 0) - u) is u - u sum to the bit (a difference
+    // and its reverse are exact negatives, and equal terms give +0 both ways), so no select
+    // is left. The sum of the four masks (each all bits, -1, or none) is 0 from 2.4375 on (or
+    // for NaN), -1 from 1.1875, -2 from 0.6875, -3 from 0.4375 and -4 below it, whose low
+    // three bits are the entries 0, 7, 6, 5 and 4: the tables read the sum as it is, whole
+    // tables straight from memory. Entries 1 to 3 are never read.
+    const auto index =
+        F::IntAdd(F::IntAdd(F::Bits(range0), F::Bits(range1)), F::IntAdd(F::Bits(range2), F::Bits(range3)));
+    alignas(32) static constexpr float kScale[8] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 2.0f, 1.0f, 1.0f};
+    alignas(32) static constexpr float kOffset[8] = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.5f};
+    alignas(32) static constexpr float kHigh[8] = {1.5707962513e+00f, 1.5707962513e+00f, 1.5707962513e+00f,
+                                                   1.5707962513e+00f, 0.0f,              4.6364760399e-01f,
+                                                   7.8539812565e-01f, 9.8279368877e-01f};
+    alignas(32) static constexpr float kLow[8] = {7.5497894159e-08f, 7.5497894159e-08f, 7.5497894159e-08f,
+                                                  7.5497894159e-08f, 0.0f,              5.0121582440e-09f,
+                                                  3.7748947079e-08f, 3.4473217170e-08f};
+    const V scale = F::Lookup8(kScale, index);
+    const V offset = F::Lookup8(kOffset, index);
     numerator = F::Sub(F::Mul(scale, t), offset);
     denominator = F::Add(scale, F::Mul(offset, t));
-    high = F::Lookup4(kHigh, index);
-    low = F::Lookup4(kLow, index);
+    high = F::Lookup8(kHigh, index);
+    low = F::Lookup8(kLow, index);
   } else {
     const V two = F::Set(2.0f);
     const V threeHalves = F::Set(1.5f);
@@ -86,7 +95,8 @@ inline __attribute__((always_inline)) typename F::V AngleLanes(typename F::V y, 
     low = AngleSelect<F>(range1, F::Set(5.0121582440e-09f),
                          AngleSelect<F>(range2, F::Set(3.7748947079e-08f), AngleSelect<F>(range3, F::Set(3.4473217170e-08f), F::Set(7.5497894159e-08f))));
   }
-  const V u = AngleSelect<F>(range0, t, F::Div(numerator, denominator));
+  const V quotient = F::Div(numerator, denominator);
+  const V u = HasLookup8<F> ? quotient : AngleSelect<F>(range0, t, quotient);
   const V z = F::Mul(u, u);
   const V w = F::Mul(z, z);
   const auto term = [&](float c, V rest) { return F::Add(F::Set(c), F::Mul(w, rest)); };
@@ -95,7 +105,8 @@ inline __attribute__((always_inline)) typename F::V AngleLanes(typename F::V y, 
   const V s2 = F::Mul(w, term(-2.0000000298e-01f, term(-1.1111110449e-01f, term(-7.6918758452e-02f,
                           term(-5.8335702866e-02f, F::Set(-3.6531571299e-02f))))));
   const V sum = F::Add(s1, s2);
-  V r = AngleSelect<F>(range0, F::Sub(u, F::Mul(u, sum)), F::Sub(high, F::Sub(F::Sub(F::Mul(u, sum), low), u)));
+  const V far = F::Sub(high, F::Sub(F::Sub(F::Mul(u, sum), low), u));
+  V r = HasLookup8<F> ? far : AngleSelect<F>(range0, F::Sub(u, F::Mul(u, sum)), far);
   // Below 2^-29 atan t is t; from 2^25 on it is pi/2 in two parts.
   r = AngleSelect<F>(F::Less(t, F::Set(1.8626451492e-09f)), t, r);
   r = AngleSelect<F>(F::Less(t, F::Set(33554432.0f)), r, F::Add(F::Set(1.5707962513e+00f), F::Set(7.5497894159e-08f)));
@@ -188,9 +199,10 @@ inline __attribute__((always_inline)) typename D::V LogDoubleLanes(typename D::V
 }
 
 // The blocks, a vector of D::kLanes elements at a time and the last elements in a padded one;
-// the elements the lanes do not take are put right after each vector. beside(i, m) is called
-// for each vector's m pairs from pair i on, while they are in the cache: the magnitudes take
-// them there rather than in a pass of their own.
+// the elements the lanes do not take are put right after each vector. beside(i, m, x, y) is
+// called for each vector's m pairs from pair i on, while they are in the cache, with their
+// real and imaginary lanes where m is a whole vector: the magnitudes take them there rather
+// than in a pass of their own.
 template <typename F, typename Beside>
 inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside beside) {
   constexpr int32_t W = F::kLanes;
@@ -218,7 +230,8 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
     using V = typename F::V;
     const V infinity = F::Set(__builtin_inff());
     const V one = F::Set(1.0f);
-    const V notOne = F::Or(F::Less(x, one), F::Less(one, x));
+    // Unequal also where x is NaN, which the bounds below turn away.
+    const V notOne = F::NotEqual(x, one);
     // The powers compared by products rather than their quotient, which the dividers that
     // the angle itself keeps busy would wait for.
     const V powerY = F::And(y, infinity);
@@ -236,7 +249,7 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
     const typename F::V x = F::Evens(both, next);
     const typename F::V y = F::Odds(both, next);
     const typename F::V a = AngleLanes<F>(y, x);
-    beside(i, W);
+    beside(i, W, x, y);
     if (lanesTakeAll(x, y)) {
       F::Store(angle + i, a);
       continue;
@@ -248,12 +261,14 @@ inline void AngleBlock(float* angle, const float* pairs, int32_t n, Beside besid
   }
   if (i < n) {
     const int32_t m = n - i;
-    beside(i, m);
     for (int32_t k = 0; k < W; ++k) {
       re[k] = k < m ? pairs[2 * (i + k)] : 2.0f;
       im[k] = k < m ? pairs[2 * (i + k) + 1] : 1.0f;
     }
-    F::Store(out, AngleLanes<F>(F::Load(im), F::Load(re)));
+    const typename F::V x = F::Load(re);
+    const typename F::V y = F::Load(im);
+    beside(i, m, x, y);
+    F::Store(out, AngleLanes<F>(y, x));
     for (int32_t k = 0; k < m; ++k) angle[i + k] = lanesTake(re[k], im[k]) ? out[k] : std::atan2(im[k], re[k]);
   }
 }

@@ -542,12 +542,28 @@ void MoveLouderBins(double* magnitudes, double* phases, const float* magnitude, 
 #include "dsp/kernels/yblockmath_angles.h"
 
 void BinAngles(float* angle, const float* pairs, int32_t n) {
-  AngleBlock<FloatLanes>(angle, pairs, n, [](int32_t, int32_t) {});
+  AngleBlock<FloatLanes>(angle, pairs, n, [](int32_t, int32_t, FloatLanes::V, FloatLanes::V) {});
 }
 
 void BinAnglesMagnitudes(float* angle, float* magnitude, const float* pairs, int32_t n) {
-  AngleBlock<FloatLanes>(angle, pairs, n, [&](int32_t i, int32_t m) {
-    BinMagnitudeBlock<DoubleLanes>(magnitude + i, pairs + 2 * i, m);
+  using F = FloatLanes;
+  using D = DoubleLanes;
+  AngleBlock<F>(angle, pairs, n, [&](int32_t i, int32_t m, F::V x, F::V y) {
+    if (m < F::kLanes) {
+      BinMagnitudeBlock<D>(magnitude + i, pairs + 2 * i, m);
+      return;
+    }
+    // The x and y lanes the angles read, widened as they stand: BinMagnitudeBlock's steps on
+    // the same doubles, with one store of the whole vector.
+    D::V xLow;
+    D::V xHigh;
+    D::V yLow;
+    D::V yHigh;
+    FloatRampLanes::Widen(x, xLow, xHigh);
+    FloatRampLanes::Widen(y, yLow, yHigh);
+    const D::V low = D::Sqrt(D::Add(D::Mul(xLow, xLow), D::Mul(yLow, yLow)));
+    const D::V high = D::Sqrt(D::Add(D::Mul(xHigh, xHigh), D::Mul(yHigh, yHigh)));
+    F::Store(magnitude + i, FloatRampLanes::ToFloats(low, high));
   });
 }
 

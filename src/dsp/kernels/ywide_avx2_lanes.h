@@ -47,11 +47,12 @@ struct Float8Lanes {
   static V Reciprocal(V a) { return _mm256_rcp_ps(a); }
   // All ones where a < b (ordered), and the lanes of yes there, of no elsewhere.
   static V Less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+  // All ones where a != b or either is NaN.
+  static V NotEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
   static V Select(V mask, V yes, V no) { return _mm256_blendv_ps(no, yes, mask); }
-  // table[index] per lane, for indices 0 .. 3: one permute where a chain of selects took three.
-  static V Lookup4(const float* table, __m256i index) {
-    return _mm256_permutevar8x32_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(table)), index);
-  }
+  // table[index & 7] per lane (the permute reads the low three bits alone): one permute, its
+  // table read from memory, where a chain of selects took three.
+  static V Lookup8(const float* table, __m256i index) { return _mm256_permutevar8x32_ps(_mm256_loadu_ps(table), index); }
   // Lanes first, first + 1, ... as floats.
   static V Iota(int32_t first) {
     return _mm256_add_ps(_mm256_set1_ps(static_cast<float>(first)),

@@ -64,6 +64,7 @@ struct Float16Lanes {
   // The 14-bit reciprocal estimate, for divisions refined by one Newton step.
   static V Reciprocal(V a) { return _mm512_rcp14_ps(a); }
   static V Less(V a, V b) { return FromMask(_mm512_cmp_ps_mask(a, b, _CMP_LT_OQ)); }
+  static V NotEqual(V a, V b) { return FromMask(_mm512_cmp_ps_mask(a, b, _CMP_NEQ_UQ)); }
   static V Greater(V a, V b) { return FromMask(_mm512_cmp_ps_mask(a, b, _CMP_GT_OQ)); }
   static V GreaterEqual(V a, V b) { return FromMask(_mm512_cmp_ps_mask(a, b, _CMP_GE_OQ)); }
   static V Unordered(V a, V b) { return FromMask(_mm512_cmp_ps_mask(a, b, _CMP_UNORD_Q)); }

@@ -40,6 +40,25 @@ float* Pairs(Arena& m, const Call& c) {
   return c.variant == 0 ? m.Block<float>(2 * c.n, Fill::Specials, -1e20, 1e20) : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
 }
 
+// The pairs of the angle cases: specials in variant 0, noise in variant 1, and in variant 2
+// ratios |y / x| on each bound of the arc tangent's ranges and a float step either side, in
+// every quadrant (x is 2 or -2, so that y / x is exact), where a range's constants swap.
+float* AnglePairs(Arena& m, const Call& c) {
+  if (c.variant != 2) {
+    return c.variant == 0 ? m.Block<float>(2 * c.n, Fill::Specials, -1e6, 1e6) : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
+  }
+  static constexpr float kBounds[] = {1.8626451492e-09f, 0.4375f, 0.6875f, 1.1875f, 2.4375f, 33554432.0f};
+  float* pairs = m.Block<float>(2 * c.n, Fill::Zero);
+  for (int32_t i = 0; i < c.n; ++i) {
+    const float bound = kBounds[(i / 12) % 6];
+    const float t = i % 3 == 0 ? std::nextafter(bound, 0.0f) : i % 3 == 1 ? bound : std::nextafter(bound, 1e30f);
+    const int32_t quadrant = (i / 3) % 4;
+    pairs[2 * i] = quadrant & 1 ? -2.0f : 2.0f;
+    pairs[2 * i + 1] = quadrant & 2 ? -2.0f * t : 2.0f * t;
+  }
+  return pairs;
+}
+
 // The blocks of the rotated moves: the bins' magnitudes, phases and values that a move may
 // take, and the moved bins' magnitudes, phases and pairs, with specials among those in
 // variant 0.
@@ -161,12 +180,10 @@ const widetest::WideCase kCases[] = {
                  kernel(c.inPlace ? x : m.Block<float>(c.n, Fill::Zero), x, c.n);
                }),
     // Pairs of every sign and size, zeros and specials among them in variant 0.
-    YWIDE_CASE(BinAngles, Exact(), ({.variants = {0, 1}}),
+    YWIDE_CASE(BinAngles, Exact(), ({.variants = {0, 1, 2}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* angle = m.Block<float>(c.n, Fill::Zero);
-                 const float* pairs = c.variant == 0 ? m.Block<float>(2 * c.n, Fill::Specials, -1e6, 1e6)
-                                                     : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
-                 kernel(angle, pairs, c.n);
+                 kernel(angle, AnglePairs(m, c), c.n);
                }),
     // Phases a few turns either way, and beyond the lanes' range in variant 0.
     YWIDE_CASE(SineCosineDoubles, Exact(), ({.inPlace = true, .variants = {0, 1}}),
@@ -515,13 +532,11 @@ const widetest::WideCase kCases[] = {
                                                      : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
                  kernel(magnitude, pairs, c.n);
                }),
-    YWIDE_CASE(BinAnglesMagnitudes, Exact(), ({.variants = {0, 1}}),
+    YWIDE_CASE(BinAnglesMagnitudes, Exact(), ({.variants = {0, 1, 2}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* angle = m.Block<float>(c.n, Fill::Zero);
                  float* magnitude = m.Block<float>(c.n, Fill::Zero);
-                 const float* pairs = c.variant == 0 ? m.Block<float>(2 * c.n, Fill::Specials, -1e6, 1e6)
-                                                     : m.Block<float>(2 * c.n, Fill::Noise, -2.0, 2.0);
-                 kernel(angle, magnitude, pairs, c.n);
+                 kernel(angle, magnitude, AnglePairs(m, c), c.n);
                }),
 };
 
