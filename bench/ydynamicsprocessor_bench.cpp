@@ -102,7 +102,9 @@ BENCHMARK(BM_DynamicsProcessor)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::k
 // power of two noises as above, in blocks of 256: their choice between attack and release
 // changes at nearly every other sample. Argument 0 runs them one after the other, 1 side by
 // side (ProcessPair), 2 through the kernel table's paired steps (FollowPair, as the module
-// runs them). The time per iteration is the time per second of audio.
+// runs them), 3 as 2 with the manual release time, whose coefficient no update recomputes:
+// the paired steps' own time, without the opto function's powers. The time per iteration is
+// the time per second of audio.
 void BM_LevelFollowers(benchmark::State& state) {
   FlushDenormals();
   constexpr int32_t kBlock = 256;
@@ -110,7 +112,8 @@ void BM_LevelFollowers(benchmark::State& state) {
   settings.SampleRate = kRate;
   settings.Attack = 0.02;
   settings.Release = 0.02;
-  settings.ReleaseTimeMode = kReleaseOpto;
+  const int64_t form = state.range(0);
+  settings.ReleaseTimeMode = form == 3 ? kReleaseManual : kReleaseOpto;
   settings.AttackMode = kDetectorFast;
   settings.ReleaseMode = kDetectorFast;
   YDynamicsDetector detector;
@@ -125,13 +128,12 @@ void BM_LevelFollowers(benchmark::State& state) {
       power[k][static_cast<size_t>(i)] = x[static_cast<size_t>(i)] * x[static_cast<size_t>(i)];
   }
   std::vector<float> level[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-  const int64_t form = state.range(0);
   for (auto _ : state) {
     for (int32_t start = 0; start + kBlock <= kLength; start += kBlock) {
       for (int32_t k = 0; k < 2; ++k) {
         std::copy(power[k].begin() + start, power[k].begin() + start + kBlock, level[k].begin());
       }
-      if (form == 2) {
+      if (form >= 2) {
         YDynamicsDetector::FollowPair(detector, followers[0], level[0].data(), detector,
                                       followers[1], level[1].data(), kBlock);
       } else if (form == 1) {
@@ -147,7 +149,7 @@ void BM_LevelFollowers(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * (kLength / kBlock) * kBlock * 2);
 }
-BENCHMARK(BM_LevelFollowers)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFollowers)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 #ifdef OMBRIVOX_BENCH_LADSPA
 // The same compressor in blocks of 512 beside the SC4 compressor of swh-plugins with the same

@@ -162,6 +162,24 @@ constexpr LevelFollowerScaleBits ScaleBitsOf(const LevelFollowerTables& t) {
 inline constexpr LevelFollowerScaleBits kLevelFollowerScaleBits =
     ScaleBitsOf(kLevelFollowerTables);
 
+// The reciprocal and the logarithm of each interval's centre side by side, so that ln x takes
+// both with one load of each lane (and two shuffles), where one table of each took two loads
+// and two merges.
+struct alignas(16) LevelFollowerCentres {
+  double entries[128][2];
+};
+
+constexpr LevelFollowerCentres CentresOf(const LevelFollowerTables& t) {
+  LevelFollowerCentres c{};
+  for (int j = 0; j < 128; ++j) {
+    c.entries[j][0] = t.reciprocals[j];
+    c.entries[j][1] = t.logarithms[j];
+  }
+  return c;
+}
+
+inline constexpr LevelFollowerCentres kLevelFollowerCentres = CentresOf(kLevelFollowerTables);
+
 // The constants of e^x, ln x and the steps, each in both lanes. The steps read them through a
 // pointer the compiler cannot follow (see LevelFollowerStep), so that they stay operands in
 // memory: held in registers for the whole kernel, most of them were spilled to the stack and
@@ -186,7 +204,6 @@ struct alignas(16) LevelFollowerConstants {
   double ln2High[2] = {0.693147180369123816490, 0.693147180369123816490};
   double ln2Low[2] = {1.90821492927058770002e-10, 1.90821492927058770002e-10};
   double offset[2] = {1e-15, 1e-15};
-  long long index[2] = {127, 127};
   long long mantissa[2] = {0x000FFFFFFFFFFFFFLL, 0x000FFFFFFFFFFFFFLL};
   long long one[2] = {0x3FF0000000000000LL, 0x3FF0000000000000LL};
 };
@@ -201,11 +218,15 @@ inline constexpr LevelFollowerConstants kLevelFollowerConstants{};
 // about once per step, which cost more than the exponential and logarithm a step now takes for
 // the path it does not follow.
 struct LevelFollowerLanes {
-  // table[j] of each lane's index, lane by lane (faster here than the gather instruction).
-  static inline __attribute__((always_inline)) __m128d Pick(const double* table, __m128i j) {
-    const double* low = table + _mm_cvtsi128_si64(j);
-    const double* high = table + _mm_extract_epi64(j, 1);
-    return _mm_loadh_pd(_mm_load_sd(low), high);
+  // The tables' indices of the two lanes, (v >> kShift) & 127 of each lane's bits v, in the
+  // general registers: the moves there are needed for the addresses anyway, and the shifts and
+  // masks then run on units the steps leave idle instead of on the vector ones, which the
+  // steps keep busy (faster here than the gather instruction).
+  template <int kShift>
+  static inline __attribute__((always_inline)) void Indices(__m128i v, uint64_t& j0,
+                                                            uint64_t& j1) {
+    j0 = (static_cast<uint64_t>(_mm_cvtsi128_si64(v)) >> kShift) & 127;
+    j1 = (static_cast<uint64_t>(_mm_extract_epi64(v, 1)) >> kShift) & 127;
   }
   // b where the mask's sign is set, else a.
   static inline __attribute__((always_inline)) __m128d Select(__m128d a, __m128d b,
@@ -231,9 +252,13 @@ struct LevelFollowerLanes {
     // the low seven bits, and the shift by 45 leaves nothing of the former, only k in the
     // exponent field and j below it, which kLevelFollowerScaleBits' entry takes off again.
     const __m128i sum = _mm_castpd_si128(_mm_add_pd(n, D(q.expShift)));
-    const __m128i j = _mm_and_si128(sum, I(q.index));
-    const __m128d scale = _mm_castsi128_pd(_mm_add_epi64(
-        _mm_castpd_si128(Pick(kLevelFollowerScaleBits.powers, j)), _mm_slli_epi64(sum, 45)));
+    uint64_t j0;
+    uint64_t j1;
+    Indices<0>(sum, j0, j1);
+    const __m128d entry = _mm_loadh_pd(_mm_load_sd(kLevelFollowerScaleBits.powers + j0),
+                                       kLevelFollowerScaleBits.powers + j1);
+    const __m128d scale =
+        _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(entry), _mm_slli_epi64(sum, 45)));
     const __m128d r2 = _mm_mul_pd(r, r);
     const __m128d high = _mm_fmadd_pd(r, D(q.exp5), D(q.exp4));
     const __m128d low = _mm_fmadd_pd(r, D(q.exp3), D(q.exp2));
@@ -249,18 +274,21 @@ struct LevelFollowerLanes {
     const __m128i bits = _mm_castpd_si128(x);
     const __m128d k = _mm_sub_pd(
         _mm_castsi128_pd(_mm_or_si128(_mm_srli_epi64(bits, 52), I(q.logBig))), D(q.logBiased));
-    const __m128i j = _mm_and_si128(_mm_srli_epi64(bits, 45), I(q.index));
+    uint64_t j0;
+    uint64_t j1;
+    Indices<45>(bits, j0, j1);
+    const __m128d centre0 = _mm_load_pd(kLevelFollowerCentres.entries[j0]);
+    const __m128d centre1 = _mm_load_pd(kLevelFollowerCentres.entries[j1]);
     const __m128d m = _mm_castsi128_pd(
         _mm_or_si128(_mm_and_si128(bits, I(q.mantissa)), I(q.one)));
-    const __m128d r =
-        _mm_fmadd_pd(m, Pick(kLevelFollowerTables.reciprocals, j), D(q.minusOne));
+    const __m128d r = _mm_fmadd_pd(m, _mm_unpacklo_pd(centre0, centre1), D(q.minusOne));
     const __m128d r2 = _mm_mul_pd(r, r);
     // ln(1 + r) = r - r^2/2 + r^3/3 - r^4/4 + r^5/5 - r^6/6
     const __m128d a = _mm_fmadd_pd(r, D(q.log3), D(q.log2));
     const __m128d b = _mm_fmadd_pd(r, D(q.log5), D(q.log4));
     const __m128d c = _mm_fmadd_pd(r2, D(q.log6), b);
     const __m128d p = _mm_fmadd_pd(r2, _mm_fmadd_pd(r2, c, a), r);
-    const __m128d head = _mm_fmadd_pd(k, D(q.ln2High), Pick(kLevelFollowerTables.logarithms, j));
+    const __m128d head = _mm_fmadd_pd(k, D(q.ln2High), _mm_unpackhi_pd(centre0, centre1));
     return _mm_add_pd(head, _mm_fmadd_pd(k, D(q.ln2Low), p));
   }
   // Element i of a and of b as the two lanes.
