@@ -210,10 +210,11 @@ void YDistortionCurve::Build(YDistortionCurve& curve, double harshness, double b
                              double s1, double s2) {
   const bool even = !(std::fabs(imperfection) >= kEqual);
   // Every drift step rebuilt the curves from a dozen sines even where none of them counts.
-  if (even && curve.even && harshness == curve.builtHarshness && bias == curve.builtBias) return;
+  if (Keeps(curve, harshness, bias, imperfection)) return;
   curve.builtHarshness = harshness;
   curve.builtBias = bias;
   curve.even = even;
+  ++curve.builds;
   const double a = harshness * harshness;
   const double h = 1.5707963266948965 * a + 1e-10;
   // Knots at -1, -2/3, -1/3, 0, 1/3, 2/3, 1.
@@ -259,6 +260,11 @@ void YDistortionCurve::Build(YDistortionCurve& curve, double harshness, double b
   }
   FitLineSegment(curve.coefficients[0], YSegmentPoint{-1, y[0]}, s[0]);
   FitLineSegment(curve.coefficients[7], YSegmentPoint{1, y[6]}, s[6]);
+}
+
+bool YDistortionCurve::Keeps(const YDistortionCurve& curve, double harshness, double bias, double imperfection) {
+  const bool even = !(std::fabs(imperfection) >= kEqual);
+  return even && curve.even && harshness == curve.builtHarshness && bias == curve.builtBias;
 }
 
 void YDistortionCurveLanes::Take(const YDistortionCurve& curve) {
@@ -555,6 +561,8 @@ void YDistortionState::Prepare(YDistortion& module) {
   }
   linesFinite = true;
   curves.assign(c, YDistortionCurve{});
+  // New curves may lie where the last ones lay, at the same build counts.
+  recordCurves[0] = recordCurves[1] = nullptr;
   held.assign(c, 0.0f);
   reducers.assign(c, Reducer{});
   const size_t room = static_cast<size_t>(std::max(module.MaxSubBlockSize, 1));
@@ -963,8 +971,14 @@ struct YDistortion::DriftClock {
 
 void YDistortion::BuildCurve(YDistortionCurve& curve, int32_t channel, const DriftClock& clock) {
   const double k = static_cast<double>(channel);
-  YDistortionCurve::Build(curve, Harshness.GetProcessing(), Bias.GetProcessing(), Imperfection.GetProcessing(),
-                          std::sin(clock.phase1 + k), std::sin(clock.phase2 + k));
+  const double harshness = Harshness.GetProcessing();
+  const double bias = Bias.GetProcessing();
+  const double imperfection = Imperfection.GetProcessing();
+  // A curve that Build would keep needs no drift sines (two library calls a channel at every
+  // step of the clock).
+  if (YDistortionCurve::Keeps(curve, harshness, bias, imperfection)) return;
+  YDistortionCurve::Build(curve, harshness, bias, imperfection, std::sin(clock.phase1 + k),
+                          std::sin(clock.phase2 + k));
 }
 
 template <int32_t kPairs>
@@ -1093,13 +1107,26 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
       // wider registers: the pair's curves and section in a record, and the block in runs
       // between the drift clock's steps, each run on the curves of its first sample.
       AmpPair& pair = pairs[0];
-      // (Every entry is set below but edge 0 and the padding at the end.)
-      alignas(32) double record[yamp::kRecordSize];
+      static_assert(sizeof(state.ampRecord) == yamp::kRecordSize * sizeof(double), "the record's size");
+      double* const record = state.ampRecord;
       alignas(16) double memory[yamp::kMemorySize];
-      pair.TakeInto(record + yamp::kCoefficients, f.b0, reordered);
-      record[yamp::kEdges] = 0.0;
-      for (int32_t k = 1; k < 8; ++k) record[yamp::kEdges + k] = kSegmentEdges.at[k];
-      for (int32_t k = yamp::kFa2 + 1; k < yamp::kRecordSize; ++k) record[k] = 0.0;
+      const auto keep = [&] {
+        for (int32_t l = 0; l < 2; ++l) {
+          state.recordCurves[l] = pair.curves[l];
+          state.recordBuilds[l] = pair.curves[l]->builds;
+        }
+        state.recordB0 = f.b0;
+      };
+      // (b0 compared by its bits: the record holds the curves scaled by it.)
+      if (state.recordCurves[0] != pair.curves[0] || state.recordCurves[1] != pair.curves[1] ||
+          state.recordBuilds[0] != pair.curves[0]->builds || state.recordBuilds[1] != pair.curves[1]->builds ||
+          __builtin_bit_cast(uint64_t, state.recordB0) != __builtin_bit_cast(uint64_t, f.b0)) {
+        pair.TakeInto(record + yamp::kCoefficients, f.b0, reordered);
+        record[yamp::kEdges] = 0.0;
+        for (int32_t k = 1; k < 8; ++k) record[yamp::kEdges + k] = kSegmentEdges.at[k];
+        for (int32_t k = yamp::kFa2 + 1; k < yamp::kRecordSize; ++k) record[k] = 0.0;
+        keep();
+      }
       record[yamp::kDirect] = t;
       record[yamp::kDelayed] = delayed;
       record[yamp::kOverB0] = 1 / f.b0;
@@ -1115,7 +1142,11 @@ void YDistortion::ProcessAmpLanes(YDistortionState& state, float** buffers, int3
       for (int32_t i = 0; i < n;) {
         if (clock.Tick()) {
           for (int32_t l = 0; l < 2; ++l) BuildCurve(*pair.curves[l], first + l, clock);
-          pair.TakeInto(record + yamp::kCoefficients, f.b0, reordered);
+          // A curve without imperfections drifts by no bit, and its build keeps it.
+          if (pair.curves[0]->builds != state.recordBuilds[0] || pair.curves[1]->builds != state.recordBuilds[1]) {
+            pair.TakeInto(record + yamp::kCoefficients, f.b0, reordered);
+            keep();
+          }
         }
         // This sample and the ones before the clock's next step, whose Ticks move nothing.
         const int32_t span = std::min(n - i, clock.countdown + 1);

@@ -33,6 +33,8 @@ struct YDistortionCurve {
   // it would build again bit for bit.
   static void Build(YDistortionCurve& curve, double harshness, double bias, double imperfection, double s1,
                     double s2);
+  // Whether Build keeps the curve as it is, whatever the drift sines.
+  static bool Keeps(const YDistortionCurve& curve, double harshness, double bias, double imperfection);
   // The segment of u; a NaN input takes the middle segment, so no input ever reads outside
   // the eight.
   // Selections rather than branches: an amp's input crosses the curve's ends at random, and
@@ -69,6 +71,9 @@ struct YDistortionCurve {
   double builtHarshness = 0;
   double builtBias = 0;
   bool even = false;
+  // Counts the builds, so that a copy of the coefficients taken at one count is known to hold
+  // them while the count stays.
+  uint32_t builds = 0;
 };
 
 // One curve in vector lanes for the amp's loop: each coefficient of the eight segments in four
@@ -139,6 +144,14 @@ class YDistortionState : public YModuleState {
   std::vector<Reducer> reducers;
   // The dry input of a block run in place, kept before the chain overwrites it.
   std::vector<std::vector<float>> dry;
+  // The stereo amp loop's record (yamp_kernels.h) from its last block, and what its curves'
+  // part was taken from: the pair's curves at their build counts and the feedback section's
+  // b0. A block of the same takes the record as it stands rather than scaling and pairing the
+  // curves' coefficients again.
+  double ampRecord[80] = {};
+  const YDistortionCurve* recordCurves[2] = {};
+  uint32_t recordBuilds[2] = {};
+  double recordB0 = 0;
 };
 
 // The level-dependent gate: a mean-square detector with attack and release on its root, and a

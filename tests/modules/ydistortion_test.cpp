@@ -896,6 +896,34 @@ TEST(YDistortion, EachChannelOfTheAmpSoundsAsItWouldAlone) {
   }
 }
 
+TEST(YDistortion, AResetAmpHearsItsNewCurvesAtOnce) {
+  // The stereo loop keeps its curves' record from block to block; a reset builds new curves
+  // where the old ones lay, which the run after it hears as the one-channel loop (which keeps
+  // no record) hears them, bit for bit.
+  // (A drive that stays short of full scale, where the curves would give one square wave.)
+  const std::vector<float> x = Sine(220, 48000, 4 * 512, 0.1);
+  auto configure = [](Rig& rig, double harshness) {
+    SetByValue(rig.D().AmpSimulator, 1);
+    SetByValue(rig.D().Drive, 0);
+    SetByValue(rig.D().Feedback, 20);
+    SetByValue(rig.D().Character, 100);
+    SetByValue(rig.D().Harshness, harshness);
+    rig.plugin->UpdateIfParametersChanged();
+    rig.plugin->ResetProcessing();
+  };
+  Rig stereo;
+  Rig mono(48000, 1);
+  std::vector<float> heard[2][2];  // [run][rig]
+  for (int32_t run = 0; run < 2; ++run) {
+    configure(stereo, run == 0 ? 0.9 : 0.3);
+    configure(mono, run == 0 ? 0.9 : 0.3);
+    heard[run][0] = stereo.Run(x);
+    heard[run][1] = mono.Run(x);
+    EXPECT_EQ(std::memcmp(heard[run][0].data(), heard[run][1].data(), x.size() * sizeof(float)), 0) << run;
+  }
+  EXPECT_NE(std::memcmp(heard[0][0].data(), heard[1][0].data(), x.size() * sizeof(float)), 0);
+}
+
 TEST(YDistortion, TheLinesCountAsFiniteOnlyWhileEveryBlockThatWroteThemWasPlain) {
   // The amp's loop leaves out its look over the lines' values while they are known finite: from
   // the preparation's silence on, through blocks of finite memory and inputs, until a block

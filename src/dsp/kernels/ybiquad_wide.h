@@ -1507,6 +1507,20 @@ void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, S
       // One group of both channels. With kShared, a later unit's history of inputs is taken
       // to be the unit before's history of outputs, as it is after the first group: the two
       // are one value then, which the compiler does not carry from group to group twice.
+      // Unit u's group of both channels, on inputs x and z.
+      const auto unitGroup = [&](int32_t u, FV x, FV z, FV& ya, FV& yb) __attribute__((always_inline)) {
+        ya = sa[u].Sums(x);
+        yb = sb[u].Sums(z);
+        // One test of both channels' groups for the rare one at the limit (and those exactly
+        // at it, which Limited leaves as they are).
+        const FV bits = FL::LargerBits(FL::MagnitudeBits(ya), FL::MagnitudeBits(yb));
+        if (__builtin_expect(FL::AnyAtLeast(bits, kLimit), 0)) {
+          ya = sa[u].Limited(x, ya);
+          yb = sb[u].Limited(z, yb);
+        }
+        sa[u].Take(x, ya);
+        sb[u].Take(z, yb);
+      };
       const auto group = [&](int32_t at, auto sharedTag) __attribute__((always_inline)) {
         if constexpr (decltype(sharedTag)::value) {
           #pragma GCC unroll 2
@@ -1518,26 +1532,51 @@ void RunUnitsPair(const Stages& first, const Stages& second, const Sample* in, S
         FV x = FL::Load(x0 + at);
         FV z = FL::Load(z0 + at);
         #pragma GCC unroll 2
-        for (int32_t u = 0; u < kUnits; ++u) {
-          FV ya = sa[u].Sums(x);
-          FV yb = sb[u].Sums(z);
-          // One test of both channels' groups for the rare one at the limit (and those exactly
-          // at it, which Limited leaves as they are).
-          const FV bits = FL::LargerBits(FL::MagnitudeBits(ya), FL::MagnitudeBits(yb));
-          if (__builtin_expect(FL::AnyAtLeast(bits, kLimit), 0)) {
-            ya = sa[u].Limited(x, ya);
-            yb = sb[u].Limited(z, yb);
-          }
-          sa[u].Take(x, ya);
-          sb[u].Take(z, yb);
-          x = ya;
-          z = yb;
-        }
+        for (int32_t u = 0; u < kUnits; ++u) unitGroup(u, x, z, x, z);
         FL::Store(x1 + at, x);
         FL::Store(z1 + at, z);
       };
-      group(0, std::false_type{});
-      for (i = 4; i < blocked; i += 4) group(i, std::true_type{});
+      if constexpr (kUnits == 2) {
+        // The second unit a group behind the first: its group waits on the first unit's
+        // outputs of that group through every step of its sums, a chain several groups long,
+        // which in one group's order stalled each group until it ended. A turn now starts the
+        // first unit's next group (on its own short chain) beside the second unit's group
+        // before it, whose inputs are ready. Every unit takes its groups in their order, as
+        // above, and its history of inputs is its own (the shared value the loop above
+        // carries once).
+        const auto lead = [&](int32_t at, FV& ya, FV& yb) __attribute__((always_inline)) {
+          unitGroup(0, FL::Load(x0 + at), FL::Load(z0 + at), ya, yb);
+        };
+        const auto follow = [&](int32_t at, FV x, FV z) __attribute__((always_inline)) {
+          FV ya;
+          FV yb;
+          unitGroup(1, x, z, ya, yb);
+          FL::Store(x1 + at, ya);
+          FL::Store(z1 + at, yb);
+        };
+        // Two groups a turn, so that the first unit's outputs trade registers by their names.
+        FV pa;
+        FV pb;
+        FV na;
+        FV nb;
+        lead(0, pa, pb);
+        for (i = 4; i + 4 < blocked; i += 8) {
+          lead(i, na, nb);
+          follow(i - 4, pa, pb);
+          lead(i + 4, pa, pb);
+          follow(i, na, nb);
+        }
+        if (i < blocked) {
+          lead(i, na, nb);
+          follow(i - 4, pa, pb);
+          follow(i, na, nb);
+        } else {
+          follow(i - 4, pa, pb);
+        }
+      } else {
+        group(0, std::false_type{});
+        for (i = 4; i < blocked; i += 4) group(i, std::true_type{});
+      }
       i = blocked;
       for (int32_t u = 0; u < kUnits; ++u) {
         sa[u].Close();

@@ -580,8 +580,9 @@ TEST_P(BiquadPairTest, EachChannelGetsTheBitsOfItsOwnCascade) {
 
 // The same over every call length from 1 to 48 and around a block of 256, one after another:
 // the first and last steps of the side-by-side cascades of a pair run in ways of their own,
-// and the length decides where the ones between stop and how many steps the last ones are,
-// with and without a section at the limit, in place and not.
+// and so do the first and last groups of a pair's two sections (the second a group behind the
+// first), and the length decides where the ones between stop and how many steps the last ones
+// are, with and without a section at the limit, in place and not.
 TEST_P(BiquadPairTest, EveryCallLengthGivesEachChannelTheBitsOfItsOwnCascade) {
   const PairBuild& build = GetParam();
   std::vector<int32_t> lengths;
@@ -589,7 +590,7 @@ TEST_P(BiquadPairTest, EveryCallLengthGivesEachChannelTheBitsOfItsOwnCascade) {
   for (int32_t length = 250; length <= 262; ++length) lengths.push_back(length);
   int32_t total = 0;
   for (const int32_t length : lengths) total += length;
-  for (const int32_t stages : {4, 6, 8}) {
+  for (const int32_t stages : {2, 4, 6, 8}) {
     for (const bool inPlace : {false, true}) {
       for (const bool unstable : {false, true}) {
         SCOPED_TRACE(::testing::Message() << stages << " stages" << (inPlace ? ", in place" : "")
