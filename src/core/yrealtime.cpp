@@ -10,8 +10,6 @@ extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 
 namespace {
 
-thread_local int32_t tAudioThreadDepth = 0;
-
 std::atomic<int64_t> gWaits{0};
 std::atomic<int64_t> gHostCalls{0};
 std::atomic<const char*> gLastWait{nullptr};
@@ -19,12 +17,13 @@ std::atomic<const char*> gLastHostCall{nullptr};
 
 }  // namespace
 
-YAudioThreadScope::YAudioThreadScope() { ++tAudioThreadDepth; }
-YAudioThreadScope::~YAudioThreadScope() { --tAudioThreadDepth; }
-bool YAudioThreadScope::IsAudioThread() { return tAudioThreadDepth > 0; }
+constinit thread_local int32_t YAudioThreadScope::depth = 0;
 
-YAudioThreadPause::YAudioThreadPause() : depth(tAudioThreadDepth) { tAudioThreadDepth = 0; }
-YAudioThreadPause::~YAudioThreadPause() { tAudioThreadDepth = depth; }
+YAudioThreadScope::YAudioThreadScope() { ++depth; }
+YAudioThreadScope::~YAudioThreadScope() { --depth; }
+
+YAudioThreadPause::YAudioThreadPause() : depth(YAudioThreadScope::depth) { YAudioThreadScope::depth = 0; }
+YAudioThreadPause::~YAudioThreadPause() { YAudioThreadScope::depth = depth; }
 
 namespace yrealtime {
 
@@ -59,14 +58,14 @@ void Trace(const char* kind, const char* what) {
 }  // namespace
 
 void ReportWait(const char* what) {
-  if (tAudioThreadDepth <= 0) return;
+  if (!YAudioThreadScope::IsAudioThread()) return;
   Trace("wait", what);
   gLastWait.store(what, std::memory_order_release);
   gWaits.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void ReportHostCall(const char* what) {
-  if (tAudioThreadDepth <= 0) return;
+  if (!YAudioThreadScope::IsAudioThread()) return;
   Trace("host call", what);
   gLastHostCall.store(what, std::memory_order_release);
   gHostCalls.fetch_add(1, std::memory_order_acq_rel);

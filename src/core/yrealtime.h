@@ -20,7 +20,13 @@ class YAudioThreadScope {
   YAudioThreadScope(const YAudioThreadScope&) = delete;
   YAudioThreadScope& operator=(const YAudioThreadScope&) = delete;
 
-  static bool IsAudioThread();
+  // Inline: every nested module's block asks, under its root's mark.
+  static bool IsAudioThread() { return depth > 0; }
+
+ private:
+  friend class YAudioThreadPause;
+  // Constant-initialised, so that a read from another file needs no thread-local wrapper call.
+  static constinit thread_local int32_t depth;
 };
 
 // Lifts the mark for a scope on a marked thread: for work that the processing entry hands to

@@ -489,44 +489,50 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
       plugin->schedule.GetNextTime() == YParameterSchedule::kEndOfBlock &&
       !plugin->schedule.HasEndOfBlockMark() &&
       (inputBuses + outputBuses) * stride <= kMaxSplitChannels) {
-    int32_t cut = 0;
-    const bool waking = plugin->asleep.load(std::memory_order_acquire);
-    if (waking) {
-      cut = FirstSignal(inputs, inputBuses, stride, busChannels, n);
-    } else if ((plugin->SilenceFlags & YAudioPlugin::kTailWaitBegun) != 0 && inputBuses > 0 &&
-               !BusesHaveSignal(inputs, inputBuses, stride, busChannels, n)) {
-      // After a set-up the first 10 ms of silence are processed, so that the glides of the
-      // values set before the first block run on them, whatever the host's blocks.
-      if (plugin->SilenceCountdown == YAudioPlugin::kAsleepCountdown) {
-        plugin->SilenceCountdown = static_cast<int32_t>(std::lround(plugin->SampleRate / 100));
-      }
-      cut = plugin->SilenceCountdown;
-    }
-    if (cut > 0 && cut < n) {
-      std::array<float*, kMaxSplitChannels> in{};
-      std::array<float*, kMaxSplitChannels> out{};
-      const int32_t inCount = inputBuses * stride;
-      const int32_t outCount = outputBuses * stride;
-      ProcessCore(plugin, inputs, outputs, cut, info);
-      for (int32_t k = 0; k < inCount; ++k) in[k] = inputs[k] != nullptr ? inputs[k] + cut : nullptr;
-      for (int32_t k = 0; k < outCount; ++k) out[k] = outputs[k] != nullptr ? outputs[k] + cut : nullptr;
-      // The sound after a wake is processed at its own position; the silent rest of a block
-      // after a set-up only advances the controllers and keeps the host's block record.
-      YTransportInfo rest = info;
+    // Out of line with its two stack arrays, which nearly no block needs: every nested module's
+    // block then runs in a smaller frame.
+    const auto splitAtSleepEdge = [&]() __attribute__((noinline)) {
+      int32_t cut = 0;
+      const bool waking = plugin->asleep.load(std::memory_order_acquire);
       if (waking) {
-        if (rest.samplePosition >= 0) rest.samplePosition += cut;
-        if (rest.position >= 0 && rest.tempo > 0 && plugin->SampleRate > 0) {
-          rest.position += cut * rest.tempo / (60.0 * plugin->SampleRate);
+        cut = FirstSignal(inputs, inputBuses, stride, busChannels, n);
+      } else if ((plugin->SilenceFlags & YAudioPlugin::kTailWaitBegun) != 0 && inputBuses > 0 &&
+                 !BusesHaveSignal(inputs, inputBuses, stride, busChannels, n)) {
+        // After a set-up the first 10 ms of silence are processed, so that the glides of the
+        // values set before the first block run on them, whatever the host's blocks.
+        if (plugin->SilenceCountdown == YAudioPlugin::kAsleepCountdown) {
+          plugin->SilenceCountdown = static_cast<int32_t>(std::lround(plugin->SampleRate / 100));
         }
-        rest.flags &= static_cast<uint8_t>(
-            ~(YTransportInfo::kPositionJumped | YTransportInfo::kTransportChanged));
+        cut = plugin->SilenceCountdown;
       }
-      ProcessCore(plugin, inputs != nullptr ? in.data() : nullptr,
-                  outputs != nullptr ? out.data() : nullptr, n - cut, rest);
-      // Each side of the cut measured only its own samples.
-      plugin->clippedPeakChannels = 0;
-      return;
-    }
+      if (cut > 0 && cut < n) {
+        std::array<float*, kMaxSplitChannels> in{};
+        std::array<float*, kMaxSplitChannels> out{};
+        const int32_t inCount = inputBuses * stride;
+        const int32_t outCount = outputBuses * stride;
+        ProcessCore(plugin, inputs, outputs, cut, info);
+        for (int32_t k = 0; k < inCount; ++k) in[k] = inputs[k] != nullptr ? inputs[k] + cut : nullptr;
+        for (int32_t k = 0; k < outCount; ++k) out[k] = outputs[k] != nullptr ? outputs[k] + cut : nullptr;
+        // The sound after a wake is processed at its own position; the silent rest of a block
+        // after a set-up only advances the controllers and keeps the host's block record.
+        YTransportInfo rest = info;
+        if (waking) {
+          if (rest.samplePosition >= 0) rest.samplePosition += cut;
+          if (rest.position >= 0 && rest.tempo > 0 && plugin->SampleRate > 0) {
+            rest.position += cut * rest.tempo / (60.0 * plugin->SampleRate);
+          }
+          rest.flags &= static_cast<uint8_t>(
+              ~(YTransportInfo::kPositionJumped | YTransportInfo::kTransportChanged));
+        }
+        ProcessCore(plugin, inputs != nullptr ? in.data() : nullptr,
+                    outputs != nullptr ? out.data() : nullptr, n - cut, rest);
+        // Each side of the cut measured only its own samples.
+        plugin->clippedPeakChannels = 0;
+        return true;
+      }
+      return false;
+    };
+    if (splitAtSleepEdge()) return;
   }
   // Host changes that found the locks busy land before the block; only they can change
   // whether the plug-in may sleep.
