@@ -513,7 +513,7 @@ inline __attribute__((always_inline)) typename F::V AmplitudeLanes(typename F::V
                                                                   typename F::V zero) {
   const typename F::V finite = F::GreaterEqual(largest, F::Abs(v));
   const typename F::V replaced = F::And(F::Greater(v, zero), largest);
-  const typename F::V good = F::Or(F::And(finite, v), F::AndNot(finite, replaced));
+  const typename F::V good = F::Select(finite, v, replaced);
   return F::Sqrt(F::Max(zero, good));
 }
 
@@ -595,6 +595,17 @@ void PowerAmplitudeLogsLanes(float* x, float* logs, int32_t n, float offset) {
 // lanes when all its copies are positive normal floats and through LogFloats itself when not;
 // what is left after the whole eights goes through PowerAmplitudes and LogFloats as there
 // (every lane of these operations depends on its own element only, so the width cannot show).
+//
+// With kNormalOffset (an offset that is a positive normal float, which OffsetKeepsCopiesNormal
+// tests once a call), every copy is one too without a test: an amplitude is the square root of
+// a finite float of at least zero (or of -0), so it lies in [-0, 2^64], and a copy, rounded
+// from it plus the offset, in [offset, FLT_MAX] (2^64 is below half a unit in the last place of
+// FLT_MAX, so even the largest offset rounds back to it).
+inline bool OffsetKeepsCopiesNormal(float offset) {
+  return offset >= 1.17549435e-38f && offset <= 3.40282347e+38f;
+}
+
+template <bool kNormalOffset>
 struct PowerFollowerInputs {
   float* a;
   float* b;
@@ -638,9 +649,12 @@ struct PowerFollowerInputs {
     const F::V amplitude = AmplitudeLanes<F>(v, largest, zero);
     F::Store(x, amplitude);
     const F::V o = F::Add(amplitude, F::Set(offset));
-    const F::V inside = F::And(F::GreaterEqual(o, F::Set(1.17549435e-38f)),
-                               F::GreaterEqual(F::Set(3.40282347e+38f), o));
-    if (__builtin_expect(F::All(inside), 1)) {
+    bool normal = true;
+    if constexpr (!kNormalOffset) {
+      normal = F::All(F::And(F::GreaterEqual(o, F::Set(1.17549435e-38f)),
+                             F::GreaterEqual(F::Set(3.40282347e+38f), o)));
+    }
+    if (__builtin_expect(normal, 1)) {
       // The steps hold the registers: the logarithm's constants are read where they are used
       // (the empty statement keeps the compiler from making registers of them again).
       const BlockLogRows* rows = &kBlockLogRows;
@@ -681,6 +695,11 @@ void PowerAmplitudeLogs(float* x, float* logs, int32_t n, float offset) {
 void LevelFollowerPowerPair(float* a, float* b, float* logA, float* logB, double* chains,
                             int32_t* due, int32_t n, float offset, YLevelFollowerUpdate update,
                             void* context) {
-  LevelFollowerPairSteps(a, b, logA, logB, chains, due, n, update, context,
-                         PowerFollowerInputs{a, b, logA, logB, n, offset});
+  if (OffsetKeepsCopiesNormal(offset)) {
+    LevelFollowerPairSteps(a, b, logA, logB, chains, due, n, update, context,
+                           PowerFollowerInputs<true>{a, b, logA, logB, n, offset});
+  } else {
+    LevelFollowerPairSteps(a, b, logA, logB, chains, due, n, update, context,
+                           PowerFollowerInputs<false>{a, b, logA, logB, n, offset});
+  }
 }

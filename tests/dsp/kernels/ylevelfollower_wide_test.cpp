@@ -343,6 +343,10 @@ void ExpectFormedAsByTheirPass(PowerPairKernel formed, PairKernel steps, PowerLo
       {255, 1e-15f, {1, 7}, 0, true},    {254, 1e-40f, {5, 2}, 11, false},
       {253, 1e-40f, {9, INT32_MAX}, 3, true}, {3, 1e-15f, {2, 1}, 0, false},
       {6, 1e-40f, {INT32_MAX, INT32_MAX}, 2, false}, {1, 1e-15f, {1, 1}, 0, false},
+      // Offsets at the ends of the normal floats and beyond them: the largest keeps every
+      // copy normal even beside the largest amplitude; zero and infinity do not.
+      {64, 1.17549435e-38f, {5, 7}, 3, true}, {64, 3.40282347e+38f, {5, 7}, 0, true},
+      {40, 0.0f, {7, 2}, 5, false}, {40, __builtin_inff(), {3, 3}, 0, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "count " << c.count << ", offset " << c.offset
