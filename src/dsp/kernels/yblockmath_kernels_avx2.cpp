@@ -319,19 +319,20 @@ void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t
   // took three of its own. As no NaN is left, the minima come out the same in any order. A
   // longer valley's eight bins then go unused, and it is taken alone after the group.
   const auto groups = [&](int64_t i, int64_t inside, auto one) {
-    const __m128i most = _mm_set1_epi32(8);
+    const __m128i nine = _mm_set1_epi32(9);
     const __m256 lowestLanes = _mm256_set1_ps(-__builtin_inff());
     for (; i + 4 <= inside; i += 4) {
       const int32_t* p = peaks + i - 1;
-      const __m128i lengths = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)),
-                                            _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                                          _mm_set1_epi32(1)));
-      const int32_t beyond = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(lengths, most)));
+      // Where the valleys' outside lanes start, 8 less their lengths: below 0 past eight bins,
+      // where the first eight are taken.
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      const __m128i starts = _mm_sub_epi32(_mm_add_epi32(before, nine), after);
+      const int32_t beyond = _mm_movemask_ps(_mm_castsi128_ps(starts));
+      alignas(16) int32_t outside[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(outside), _mm_max_epi32(starts, _mm_setzero_si128()));
       const auto valley = [&](int32_t k) {
-        const int64_t before = p[k];
-        const int64_t outside = 9 + before - p[k + 1];
-        return _mm256_max_ps(_mm256_loadu_ps(m + before + 1),
-                             _mm256_loadu_ps(kValleyOutside + (outside > 0 ? outside : 0)));
+        return _mm256_max_ps(_mm256_loadu_ps(m + p[k] + 1), _mm256_loadu_ps(kValleyOutside + outside[k]));
       };
       const __m256 v0 = valley(0);
       const __m256 v1 = valley(1);
