@@ -964,7 +964,7 @@ void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t
     const int32_t bits = _mm_movemask_ps(_mm_cmpeq_ps(v0, low)) | _mm_movemask_ps(_mm_cmpeq_ps(v1, low)) << 4;
     return __builtin_ctz(static_cast<unsigned>(bits));
   };
-  WalkValleys<8>(valleys, m, peaks, found, count, shortest, shortest);
+  WalkValleys<8>(valleys, m, peaks, found, count, shortest, shortest, [](int64_t i, int64_t, auto) { return i; });
 }
 
 }  // namespace ykernels::baseline

@@ -313,7 +313,55 @@ void PeakValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t
     if (_mm_comieq_ss(_mm256_castps256_ps128(low), lowest)) return -1;
     return __builtin_ctz(static_cast<unsigned>(lanesAt(v0, low) | lanesAt(v1, low) << 8));
   };
-  WalkValleys<16>(valleys, m, peaks, found, count, shortest, longer);
+  // Four valleys at a time, eight bins of each (the whole of all but a few valleys of a noisy
+  // frame): their smallest in two steps of minima over the four registers at once (halves
+  // against halves, then pairs against pairs) and one within each lane pair, where each valley
+  // took three of its own. As no NaN is left, the minima come out the same in any order. A
+  // longer valley's eight bins then go unused, and it is taken alone after the group.
+  const auto groups = [&](int64_t i, int64_t inside, auto one) {
+    const __m128i nine = _mm_set1_epi32(9);
+    const __m256 lowestLanes = _mm256_set1_ps(-__builtin_inff());
+    for (; i + 4 <= inside; i += 4) {
+      const int32_t* p = peaks + i - 1;
+      // Where the valleys' outside lanes start, 8 less their lengths: below 0 past eight bins,
+      // where the first eight are taken.
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      const __m128i starts = _mm_sub_epi32(_mm_add_epi32(before, nine), after);
+      const int32_t beyond = _mm_movemask_ps(_mm_castsi128_ps(starts));
+      alignas(16) int32_t outside[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(outside), _mm_max_epi32(starts, _mm_setzero_si128()));
+      const auto valley = [&](int32_t k) {
+        return _mm256_max_ps(_mm256_loadu_ps(m + p[k] + 1), _mm256_loadu_ps(kValleyOutside + outside[k]));
+      };
+      const __m256 v0 = valley(0);
+      const __m256 v1 = valley(1);
+      const __m256 v2 = valley(2);
+      const __m256 v3 = valley(3);
+      const __m256 a = _mm256_min_ps(_mm256_permute2f128_ps(v0, v1, 0x20), _mm256_permute2f128_ps(v0, v1, 0x31));
+      const __m256 b = _mm256_min_ps(_mm256_permute2f128_ps(v2, v3, 0x20), _mm256_permute2f128_ps(v2, v3, 0x31));
+      const __m256 c = _mm256_min_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0)),
+                                     _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 3, 2)));
+      // (s0 s0 s2 s2 | s1 s1 s3 s3), s the valleys' smallest.
+      const __m256 d = _mm256_min_ps(c, _mm256_permute_ps(c, _MM_SHUFFLE(2, 3, 0, 1)));
+      if (_mm256_movemask_ps(_mm256_cmp_ps(d, lowestLanes, _CMP_EQ_OQ)) != 0) {
+        for (int64_t k = i; k < i + 4; ++k) one(k);
+        continue;
+      }
+      const __m256 low = _mm256_permute2f128_ps(d, d, 0x00);
+      const __m256 high = _mm256_permute2f128_ps(d, d, 0x11);
+      const auto first = [&](int32_t k, __m256 v, __m256 smallest) {
+        valleys[i + k] = p[k] + 1 + __builtin_ctz(static_cast<unsigned>(lanesAt(v, smallest)));
+      };
+      first(0, v0, _mm256_permute_ps(low, 0x00));
+      first(1, v1, _mm256_permute_ps(high, 0x00));
+      first(2, v2, _mm256_permute_ps(low, 0xAA));
+      first(3, v3, _mm256_permute_ps(high, 0xAA));
+      for (int32_t bits = beyond; bits != 0; bits &= bits - 1) one(i + __builtin_ctz(static_cast<unsigned>(bits)));
+    }
+    return i;
+  };
+  WalkValleys<16>(valleys, m, peaks, found, count, shortest, longer, groups);
 }
 
 void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im, const float* magnitude,

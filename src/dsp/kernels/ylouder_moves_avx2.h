@@ -79,19 +79,19 @@ inline __attribute__((always_inline)) __m128 RotateTwoPairs(const float* p, __m2
 }
 
 // The four lanes from kShortMoveLanes + n - 1 are set from lane 4 - n on: a step of four's last
-// n, for a move of n = 1 to 3 bins.
-alignas(64) inline constexpr int64_t kShortMoveLanes[6] = {0, 0, 0, -1, -1, -1};
+// n, for a move of n = 1 to 4 bins.
+alignas(64) inline constexpr int64_t kShortMoveLanes[7] = {0, 0, 0, -1, -1, -1, -1};
 
 // The n bins of the rows from to (the target's) and from (the source's). The last step of four
 // (or of two) covers bins of the step before it again, and reading them back from that step's
 // stores stalled it, the loads spanning stores they only partly lie in: it reads the bins
 // before the first step instead. A bin both steps take gets from the last the very values the
 // one before stored, formed from the same values it held before the move.
+//
+// The move's gain, turn and rotation (gain x cosine, gain x sine) come in every lane.
 inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const LouderMoveRows& rows, std::ptrdiff_t to,
-                                                                   std::ptrdiff_t from, double gain, double turn,
-                                                                   double c, double s, int32_t n) {
-  const __m256d cc = _mm256_set1_pd(c);
-  const __m256d ss = _mm256_set1_pd(s);
+                                                                   std::ptrdiff_t from, __m256d g, __m256d u,
+                                                                   __m256d cc, __m256d ss, int32_t n) {
   const auto rotatedAt = [&rows](std::ptrdiff_t t) { return reinterpret_cast<double*>(rows.rotated + 2 * t); };
   // The target's four bins as they were before: magnitudes, phases and rotated pairs.
   struct Before {
@@ -102,7 +102,7 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const Louder
                   _mm256_loadu_pd(rotatedAt(t))};
   };
   // Four bins, those outside live kept as held (stored back as they were).
-  const auto step = [&](std::ptrdiff_t t, std::ptrdiff_t f, const Before& held, __m256d g, __m256d u, auto live) {
+  const auto step = [&](std::ptrdiff_t t, std::ptrdiff_t f, const Before& held, auto live) {
     const __m256d a = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(rows.magnitude + f)), g);
     const __m256d larger = live(_mm256_cmp_pd(a, held.magnitudes, _CMP_GT_OQ));
     _mm256_storeu_pd(rows.magnitudes + t, SignBlend(held.magnitudes, a, larger));
@@ -113,33 +113,37 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const Louder
     _mm256_storeu_pd(rotatedAt(t), SignBlend(held.rotated, _mm256_castps_pd(both), larger));
   };
   const auto all = [](__m256d larger) { return larger; };
-  if (n >= 4) {
-    const __m256d g = _mm256_set1_pd(gain);
-    const __m256d u = _mm256_set1_pd(turn);
+  if (n > 4) {
+    // The first step is always taken: a move of five to eight bins (nearly half of a noisy
+    // frame's) tests the length once more only at the loop's end.
     const std::ptrdiff_t lastTo = to + n - 4;
     const std::ptrdiff_t lastFrom = from + n - 4;
     const Before last = before(lastTo);
-    for (; to < lastTo; to += 4, from += 4) step(to, from, before(to), g, u, all);
-    step(lastTo, lastFrom, last, g, u, all);
+    do {
+      step(to, from, before(to), all);
+      to += 4;
+      from += 4;
+    } while (to < lastTo);
+    step(lastTo, lastFrom, last, all);
     return;
   }
   if (n > 0 && (to < from ? to : from) + n >= 4) {
-    // One to three bins (a fifth of a noisy frame's moves) in the last lanes of one step of
+    // One to four bins (two fifths of a noisy frame's moves) in the last lanes of one step of
     // four that ends with the move, the bins before it (inside the rows, as the move starts
     // at least 4 - n bins in) stored back as they were: one road for every short move, where
-    // the steps of two and of one branched on the length again and three bins took two.
+    // the steps of two and of one branched on the length again, three bins took two and the
+    // four bins' road split from the longer moves' at their loop, mispredicted as often.
     const __m256d live = _mm256_castsi256_pd(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kShortMoveLanes + (n - 1))));
-    step(to + n - 4, from + n - 4, before(to + n - 4), _mm256_set1_pd(gain), _mm256_set1_pd(turn),
-         [live](__m256d larger) { return _mm256_and_pd(larger, live); });
+    step(to + n - 4, from + n - 4, before(to + n - 4), [live](__m256d larger) { return _mm256_and_pd(larger, live); });
     return;
   }
+  const __m128d g2 = _mm256_castpd256_pd128(g);
+  const __m128d u2 = _mm256_castpd256_pd128(u);
   if (n >= 2) {
     // Two or three bins of a move near the rows' start in two-bin steps, the second of three
     // covering the middle bin again as the four-bin steps do, rather than one bin at a time,
     // whose branch on each comparison went the wrong way about every other bin.
-    const __m128d g = _mm_set1_pd(gain);
-    const __m128d u = _mm_set1_pd(turn);
     struct HeldTwo {
       __m128d magnitudes, phases, rotated;
     };
@@ -148,11 +152,11 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const Louder
     };
     const auto stepTwo = [&](std::ptrdiff_t t, std::ptrdiff_t f, const HeldTwo& held) {
       const __m128 m = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.magnitude + f)));
-      const __m128d a = _mm_mul_pd(_mm_cvtps_pd(m), g);
+      const __m128d a = _mm_mul_pd(_mm_cvtps_pd(m), g2);
       const __m128d larger = _mm_cmpgt_pd(a, held.magnitudes);
       _mm_storeu_pd(rows.magnitudes + t, SignBlend(held.magnitudes, a, larger));
       const __m128d moved = _mm_add_pd(
-          _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.phase + f)))), u);
+          _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.phase + f)))), u2);
       _mm_storeu_pd(rows.phases + t, SignBlend(held.phases, moved, larger));
       _mm_storeu_pd(rotatedAt(t), SignBlend(held.rotated, _mm_castps_pd(RotateTwoPairs(rows.pairs + 2 * f, cc, ss)),
                                             larger));
@@ -165,13 +169,12 @@ inline __attribute__((always_inline)) void MoveLouderRotatedByFours(const Louder
   }
   if (n == 1) {
     // One bin near the rows' start in the low lanes the same way, rather than by the scalar
-    // move's branch on its comparison.
-    const __m128d g = _mm_set_sd(gain);
-    const __m128d a = _mm_mul_pd(_mm_cvtps_pd(_mm_load_ss(rows.magnitude + from)), g);
+    // move's branch on its comparison (the high lanes' results are not stored).
+    const __m128d a = _mm_mul_pd(_mm_cvtps_pd(_mm_load_ss(rows.magnitude + from)), g2);
     const __m128d held = _mm_load_sd(rows.magnitudes + to);
     const __m128d larger = _mm_cmpgt_pd(a, held);
     _mm_store_sd(rows.magnitudes + to, SignBlend(held, a, larger));
-    const __m128d moved = _mm_add_pd(_mm_cvtps_pd(_mm_load_ss(rows.phase + from)), _mm_set_sd(turn));
+    const __m128d moved = _mm_add_pd(_mm_cvtps_pd(_mm_load_ss(rows.phase + from)), u2);
     _mm_store_sd(rows.phases + to, SignBlend(_mm_load_sd(rows.phases + to), moved, larger));
     const __m128d xy =
         _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.pairs + 2 * from))));
@@ -193,7 +196,8 @@ void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, cons
   // build, the sanitizer's included.
   const auto move = [&rows](std::ptrdiff_t to, std::ptrdiff_t from, double gain, double turn, double c, double s,
                             int32_t n) __attribute__((always_inline)) {
-    MoveLouderRotatedByFours(rows, to, from, gain, turn, c, s, n);
+    MoveLouderRotatedByFours(rows, to, from, _mm256_set1_pd(gain), _mm256_set1_pd(turn), _mm256_set1_pd(c),
+                             _mm256_set1_pd(s), n);
   };
   EachLouderMove(move, moves, levels, turns, cosines, sines, count);
 }

@@ -22,9 +22,11 @@ alignas(32) inline constexpr float kValleyOutside[16] = {
 // the scan itself; longer(first, length) the same for a length of 9 up to kReach (8 for none).
 // Either may read kReach bins from first. The loop over a valley of a few bins mispredicted its
 // end nearly every time; the longer valleys are few, and the few bins' test comes first.
-template <int32_t kReach, typename Shortest, typename Longer>
+// groups(i, inside, one) may take valleys i on in groups of its own, up to inside (whose
+// valleys lie kReach bins inside), and returns where it ends; one(i) takes valley i alone.
+template <int32_t kReach, typename Shortest, typename Longer, typename Groups>
 inline void WalkValleys(int32_t* valleys, const float* m, const int32_t* peaks, int32_t found, int32_t count,
-                        Shortest shortest, Longer longer) {
+                        Shortest shortest, Longer longer, Groups groups) {
   const auto firstSmallest = [&](const float* first, int64_t length) {
     if (length <= 8) return shortest(first, length);
     return length <= kReach ? longer(first, length) : -1;
@@ -40,15 +42,14 @@ inline void WalkValleys(int32_t* valleys, const float* m, const int32_t* peaks, 
     }
     return lowest;
   };
-  int64_t i = 1;
-  for (int64_t before = found > 0 ? peaks[0] : 0; i < inside; ++i) {
-    const int64_t lowest = before + 1;
-    before = peaks[i];
-    const int64_t length = before - lowest;
-    const int32_t smallest = firstSmallest(m + lowest, length);
+  const auto one = [&](int64_t i) __attribute__((always_inline)) {
+    const int64_t lowest = peaks[i - 1] + 1;
+    const int32_t smallest = firstSmallest(m + lowest, peaks[i] - lowest);
     valleys[i] = static_cast<int32_t>(smallest >= 0 ? lowest + smallest
-                                                    : scan(static_cast<int32_t>(lowest), static_cast<int32_t>(before)));
-  }
+                                                    : scan(static_cast<int32_t>(lowest), peaks[i]));
+  };
+  int64_t i = groups(int64_t{1}, int64_t{inside}, one);
+  for (; i < inside; ++i) one(i);
   for (; i < found; ++i) {
     const int32_t lowest = peaks[i - 1] + 1;
     const int32_t length = peaks[i] - lowest;

@@ -257,6 +257,48 @@ TEST(FindSpectralPeaks, AnyLengthAndLimitGiveThePlainScansPeaks) {
   }
 }
 
+// Peaks 3 to 26 bins apart, so that the valleys between them, taken four at a time, mix short
+// ones with ones past eight and past sixteen bins. Each valley falls to a floor of equal bins
+// (the first of which is its first smallest); some hold a NaN, an infinity below every bin or
+// both zeros, in either order.
+TEST(FindSpectralPeaks, ValleysOfEveryWidthAmongManyPeaksAreThePlainScans) {
+  std::vector<float> m = {0.0f, 1.0f};
+  for (int32_t i = 0; i < 120; ++i) {
+    m.push_back(1000.0f);
+    const int32_t width = 2 + (i * 7) % 24;
+    const size_t start = m.size();
+    for (int32_t b = 0; b < width; ++b) {
+      m.push_back(100.0f - 4.0f * static_cast<float>(std::min({b, width - 1 - b, 3})));
+    }
+    // Two bins from the peaks, which a NaN beside them would unmake.
+    if (i % 5 == 1 && width >= 5) m[start + size_t(width / 2)] = std::nanf("");
+    if (i % 7 == 3) m[start + size_t(width / 3)] = -std::numeric_limits<float>::infinity();
+    if (i % 6 == 2 || i % 6 == 5) {
+      m[start + size_t(width / 2)] = i % 6 == 2 ? 0.0f : -0.0f;
+      m[start + size_t(width / 2 + 1) % size_t(width)] = i % 6 == 2 ? -0.0f : 0.0f;
+    }
+  }
+  for (const float v : {1000.0f, 1.0f, 0.0f}) m.push_back(v);
+  const int32_t count = static_cast<int32_t>(m.size());
+  std::vector<int32_t> plain;
+  for (int32_t j = 2; j <= count - 3; ++j) {
+    const float v = m[size_t(j)];
+    if (v > m[size_t(j - 1)] && v > m[size_t(j + 1)] && v > m[size_t(j - 2)] && v > m[size_t(j + 2)]) plain.push_back(j);
+  }
+  ASSERT_EQ(plain.size(), 121u);
+  std::vector<int32_t> peaks(size_t(count), -1);
+  std::vector<int32_t> valleys(size_t(count) + 1, -1);
+  ASSERT_EQ(FindSpectralPeaks(m.data(), count, peaks.data(), valleys.data(), count), 121);
+  for (size_t i = 1; i < plain.size(); ++i) {
+    ASSERT_EQ(peaks[i], plain[i]);
+    int32_t lowest = plain[i - 1] + 1;
+    for (int32_t b = lowest + 1; b < plain[i]; ++b) {
+      if (m[size_t(b)] < m[size_t(lowest)]) lowest = b;
+    }
+    EXPECT_EQ(valleys[i], lowest) << i;
+  }
+}
+
 TEST(SmoothSpectrum, KeepsAConstantsShapeAndSmoothsASpike) {
   std::vector<float> spike(256, 0.0f), out(256);
   spike[128] = 1.0f;
