@@ -42,6 +42,8 @@ int32_t SplitSpectrumLanes(float* out, const float* z, const float* w, int32_t h
   const __m256 negateReal = RealSigns();
   const Twiddles twiddles(w, half);
   int32_t k = 1;
+  // Four steps a pass: the loop's count, test and moves of its indices were a fifth of a step.
+#pragma GCC unroll 4
   for (; 2 * k + 6 < half; k += 4) {
     const int32_t j = half - k - 3;  // partners of k + 3 down to k
     const __m256 a = _mm256_loadu_ps(z + 2 * k);
@@ -73,6 +75,8 @@ int32_t MergeLanes(float* z, const float* x, const float* gains, const float* w,
     return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_loadu_ps(gains + m)), doubled);
   };
   int32_t k = 1;
+  // Four steps a pass, as in the split.
+#pragma GCC unroll 4
   for (; 2 * k + 6 < half; k += 4) {
     const int32_t j = half - k - 3;
     __m256 a = _mm256_loadu_ps(x + 2 * k);

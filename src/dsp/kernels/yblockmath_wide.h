@@ -582,6 +582,25 @@ void BinMagnitudes(float* magnitude, const float* pairs, int32_t n) { BinMagnitu
 
 namespace {
 
+// Whether a float lanes policy forms the pairs' squared magnitudes in order itself
+// (kPairSquares and PairSquares).
+template <typename L, typename = void>
+struct HasPairSquares : std::false_type {};
+template <typename L>
+struct HasPairSquares<L, std::void_t<decltype(L::kPairSquares)>> : std::bool_constant<L::kPairSquares> {};
+
+// re^2 + im^2 of the pairs in a, b, in order.
+template <typename L>
+inline __attribute__((always_inline)) typename L::V PairSquaresOf(typename L::V a, typename L::V b) {
+  if constexpr (HasPairSquares<L>::value) {
+    return L::PairSquares(a, b);
+  } else {
+    const typename L::V re = L::Evens(a, b);
+    const typename L::V im = L::Odds(a, b);
+    return L::Add(L::Mul(re, re), L::Mul(im, im));
+  }
+}
+
 // Every step rounds as the baseline's scalar one does (no fused multiply-add), so each width
 // gives its bits; with kScaled each magnitude is then multiplied by g.
 template <bool kScaled>
@@ -590,12 +609,12 @@ inline __attribute__((always_inline)) void PairMagnitudeBlock(float* magnitude, 
   constexpr int32_t W = L::kLanes;
   const L::V gains = L::Set(g);
   int32_t i = 0;
+  // Four vectors a pass: the loop's steps were a fifth of a vector's instructions.
+#pragma GCC unroll 4
   for (; i + W <= n; i += W) {
     const L::V a = L::Load(pairs + 2 * i);
     const L::V b = L::Load(pairs + 2 * i + W);
-    const L::V re = L::Evens(a, b);
-    const L::V im = L::Odds(a, b);
-    const L::V m = L::Sqrt(L::Add(L::Mul(re, re), L::Mul(im, im)));
+    const L::V m = L::Sqrt(PairSquaresOf<L>(a, b));
     L::Store(magnitude + i, kScaled ? L::Mul(m, gains) : m);
   }
   for (; i < n; ++i) {
@@ -1080,6 +1099,8 @@ void OverlapAddFrame(float* accumulator, float* data, const float* window, int32
       if constexpr (decltype(withWindow)::value) v = L::Mul(v, L::Load(window + at));
       return v;
     };
+    // Two steps a pass, which halves the loop's share of a frame's instructions.
+#pragma GCC unroll 2
     for (; i + 2 * W <= n; i += 2 * W) {
       const L::V v0 = frame(i);
       const L::V v1 = frame(i + W);

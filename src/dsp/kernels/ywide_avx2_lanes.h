@@ -72,6 +72,14 @@ struct Float8Lanes {
     return _mm256_castpd_ps(_mm256_permute4x64_pd(
         _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
   }
+  // re^2 + im^2 of the eight (re, im) pairs in a, b, in order, each product and the sum
+  // rounded as Mul and Add round them: the horizontal sums take the pairs' squares as they lie
+  // (a0 a1 b0 b1 | a2 a3 b2 b3 in pairs), and one move puts them in order.
+  static constexpr bool kPairSquares = true;
+  static V PairSquares(V a, V b) {
+    const V sums = _mm256_hadd_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b));
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(sums), _MM_SHUFFLE(3, 1, 2, 0)));
+  }
   // Interleaved (re, im) pairs of a, b split into real and imaginary lanes, in an order that
   // JoinPairs undoes.
   static void SplitPairs(V a, V b, V& re, V& im) {
