@@ -131,10 +131,17 @@ namespace {
 
 void YAudioPlugin::CheckModulatorsActive(int32_t sampleCount) {
   static_cast<void>(sampleCount);
-  modulationRunning = ModulatorsCreated && modulatorActivity;
+  const bool running = ModulatorsCreated && modulatorActivity;
+  const bool moving = multiParametersActivity;
+  // With every controller still, what follows depends only on the limits, which the stamp
+  // follows: the results of the last look stand, as nearly every module of a chain finds.
+  const uint32_t stamp = SteadyStamp();
+  if (!running && !moving && controllersStillAt == stamp) return;
+  controllersStillAt = running || moving ? stamp - 1 : stamp;
+  modulationRunning = running;
   multiParametersActive = false;
   meterMultiParameters = false;
-  const bool activity = multiParametersActivity && ScanMultiParameters(*this);
+  const bool activity = moving && ScanMultiParameters(*this);
   int32_t limit = settings->MaxLFOBlockSize;
   if ((ModeFlags & kOffline) != 0 && settings->MaxLFOBlockSizeOffline < limit) {
     limit = settings->MaxLFOBlockSizeOffline;

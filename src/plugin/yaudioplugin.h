@@ -28,6 +28,12 @@ class YGeneratorWorkspace;
 struct YLevelSharesMemo;
 struct YFollowPairMemo;
 
+namespace ysteady {
+// Counted on by every load of a settings record's limits, which modules share: a module's
+// steady stamp is its own count plus this one.
+inline std::atomic<uint32_t> settingsEpoch{0};
+}  // namespace ysteady
+
 // The argument of a plug-in's parameter-changed event: the row and its normalized value.
 struct YParameterChangedArgs {
   YEventQueue* queue = nullptr;
@@ -334,6 +340,30 @@ class YAudioPlugin : public YAudioPluginBase {
   bool modulatorActivity = false;
   bool modulationRunning = false;
 
+  // ---- the steady road ----
+  // Every block of every module would otherwise look again at what only a set-up, a latency
+  // re-check, an attach, the offline switch or a settings load changes: the output stage,
+  // oversampling, audition and smart bypass, the dry lines, the channel mode's class and the
+  // controllers' sub-block limits. Whatever changes one of them counts steadyEpoch on after
+  // the change (NoteSteadyChange; a load of a settings record's limits, which modules share,
+  // counts the process-wide count on); a block that finds the stamp it last looked at them at
+  // takes what it found then. Atomic, as the offline switch and a settings load change them
+  // beside the blocks: the audio thread never waits for it.
+  void NoteSteadyChange() { steadyEpoch.fetch_add(1, std::memory_order_acq_rel); }
+  static void NoteSteadySettingsChange() { ysteady::settingsEpoch.fetch_add(1, std::memory_order_acq_rel); }
+  uint32_t SteadyStamp() const {
+    return steadyEpoch.load(std::memory_order_acquire) + ysteady::settingsEpoch.load(std::memory_order_acquire);
+  }
+  // Whether the set-up's choices make this block's stages the plain ones: looked at again
+  // only when the stamp moved on.
+  inline bool SteadyChoices();
+  std::atomic<uint32_t> steadyEpoch{1};
+  // The audio thread's: the stamp of its last look at the choices and what it found, and the
+  // stamp at which CheckModulatorsActive last found every controller still.
+  uint32_t steadyCheckedAt = 0;
+  bool steadyChoices = false;
+  uint32_t controllersStillAt = 0;
+
   // ---- the lifecycle's and set-up's members ----
 
   static constexpr int32_t kOversamplingItems = 15;
@@ -447,7 +477,8 @@ class YAudioPlugin : public YAudioPluginBase {
   // conversion, a cut, the output stage) runs straight as one sub-block; false, having done
   // nothing, when it needs one of them.
   // Inline, defined beside its one caller.
-  inline bool ProcessPlainBlock(float** inputs, float** outputs, int32_t sampleCount);
+  // steady: the set-up's choices checked (SteadyChoices) leave only the block's own tests.
+  inline bool ProcessPlainBlock(float** inputs, float** outputs, int32_t sampleCount, bool steady);
   // The bus channels past the processed ones, passed through their bypass lines.
   void PassUnprocessedChannels(float** inputs, float** outputs, int32_t sampleCount);
   // Every block that is not plain: the dry copy, oversampling, the sub-blocks and the end.
@@ -455,7 +486,7 @@ class YAudioPlugin : public YAudioPluginBase {
   // The end of every processed block, plain or not: the output stage on the outputs, then
   // the dry lines fed or the bypass crossfade mixed from the dry inputs.
   // Inline, defined beside its two callers.
-  inline void FinishBlockOutputs(float** dry, float** outputs, int32_t sampleCount);
+  inline void FinishBlockOutputs(float** dry, float** outputs, int32_t sampleCount, bool steady);
   // Keeps the dry delay lines current with the block's inputs while their output is unused.
   void FeedDryDelayLines(float** inputs, int32_t sampleCount);
   // The bypass crossfade of the processed output with the dry input, aligned through the

@@ -70,7 +70,9 @@ void YAudioPlugin::OnLatencyChanged(YPluginEventArgs* args) {
 
 void YAudioPlugin::OnBlockSizeEvent(YPluginEventArgs* args) {
   static_cast<void>(args);
+  // After the overrides' own limits too.
   UpdateMaxBlockSize();
+  NoteSteadyChange();
 }
 
 void YAudioPlugin::Initialize() {
@@ -92,6 +94,7 @@ void YAudioPlugin::Initialize() {
     }
   }
   UpdateMaxBlockSize();
+  NoteSteadyChange();
   if (Parent == nullptr) undoSuspension.exchange(0, std::memory_order_acq_rel);
   StateFlags |= kInitialized;
 }
@@ -170,6 +173,8 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool relayLatency) {
   if (child == nullptr) return;
   child->Parent = this;
   if ((child->flagsB & kSharesSettingsRecord) != 0) child->settings = settings;
+  // The settings record's limits may be another's now.
+  child->NoteSteadyChange();
   child->guiStateSettings = guiStateSettings;
   child->flagsA |= kNestedChild;
   child->undoSuspension.exchange(1, std::memory_order_acq_rel);

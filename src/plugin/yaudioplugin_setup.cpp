@@ -107,6 +107,8 @@ void YAudioPlugin::Setup_Locked() {
       UpdateParameters();
     }
   });
+  // Whatever the steps above chose, or a throw left half chosen, the next block looks again.
+  NoteSteadyChange();
 }
 
 void YAudioPlugin::EnsureOversampler(bool configure) {
@@ -182,6 +184,8 @@ void YAudioPlugin::SetupLatencyBuffers() {
     DryDelayLines.Clear(false, true);
   }
   AGCOn = AGC;
+  // A latency re-check runs this without the rest of a set-up.
+  NoteSteadyChange();
 }
 
 void YAudioPlugin::SetupAndReportLatency() {
@@ -212,6 +216,7 @@ void YAudioPlugin::UpdateOversampling() {
   int32_t item = OversamplingNormal.value.Get();
   if ((ModeFlags & kOffline) != 0) item = std::max(item, OversamplingOffline.value.Get());
   OversamplingFactor = kOversamplingFactors[std::clamp(item, 0, kOversamplingItems - 1)];
+  NoteSteadyChange();
 }
 
 void YAudioPlugin::SetOversamplingFactor(int32_t factor) {
@@ -272,6 +277,7 @@ bool YAudioPlugin::PropagateSetupToChild(YAudioPlugin* child, bool runSetup) {
   } else {
     child->ModeFlags &= static_cast<uint8_t>(~kOffline);
   }
+  child->NoteSteadyChange();
   if (runSetup) {
     child->Setup();
     return true;

@@ -227,6 +227,8 @@ bool YAudioPluginInterface::SetOfflineFlag(bool offline) {
   } else {
     plugin->ModeFlags &= static_cast<uint8_t>(~YAudioPlugin::kOffline);
   }
+  // The offline limit of the controllers' sub-blocks applies or not from the next block on.
+  plugin->NoteSteadyChange();
   return true;
 }
 

@@ -172,15 +172,31 @@ constexpr double kJumpQuarterNotes = 2.0;
 
 void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTransport(*this, info); }
 
+// The set-up's side of a plain block, looked at again only when a change counted the stamp on
+// (see NoteSteadyChange): a steady block then tests only what moves between blocks, the bypass
+// switch and its ramp, MIDI, the schedule, the grid, the channels kept and the buffers.
+[[gnu::always_inline]] inline bool YAudioPlugin::SteadyChoices() {
+  const uint32_t stamp = SteadyStamp();
+  if (steadyCheckedAt != stamp) {
+    steadyCheckedAt = stamp;
+    steadyChoices = SmartBypass && !AGCOn && !LimiterOn && OversamplingFactor < 2 && !AuditionDifference &&
+                    DryDelayLines.count == 0 &&
+                    (EffectiveChannelMode == 0 || EffectiveChannelMode >= kChannelModeSurround);
+  }
+  return steadyChoices;
+}
+
 // Taken in by both of its callers, for the same reason as the plain block; so is the dry
-// lines' count, which nearly every module has none of.
-[[gnu::always_inline]] inline void YAudioPlugin::FinishBlockOutputs(float** dry, float** outputs, int32_t n) {
-  if (AGCOn || LimiterOn) {
+// lines' count, which nearly every module has none of. A steady block has no output stage and
+// no dry lines.
+[[gnu::always_inline]] inline void YAudioPlugin::FinishBlockOutputs(float** dry, float** outputs, int32_t n,
+                                                                    bool steady) {
+  if (!steady && (AGCOn || LimiterOn)) {
     clippedPeakChannels = 0;
     ProcessOutputStageOutput(outputs, n);
   }
   if (!bypassState && bypassRamp >= kRampComplete) {
-    if (DryDelayLines.count > 0) FeedDryDelayLines(dry, n);
+    if (!steady && DryDelayLines.count > 0) FeedDryDelayLines(dry, n);
   } else {
     clippedPeakChannels = 0;
     MixBypass(dry, outputs, n, true);
@@ -189,14 +205,17 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTranspor
 
 // Its one caller takes it in: the call and its frame were a tenth of a nested module's
 // share of the driver.
-[[gnu::always_inline]] inline bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n) {
+[[gnu::always_inline]] inline bool YAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t n,
+                                                                   bool steady) {
   // Most blocks of most modules of a chain are plain: not bypassed nor fading, no output
   // stage, no oversampling, no channel conversion or audition, nothing queued or scheduled
   // within the block and no modulation grid cell ending inside it. Such a block is the one
-  // sub-block that ProcessSubBlocks would run, without the driver's stages around it.
-  if (bypassState || bypassRamp < kRampComplete || AGCOn || LimiterOn || OversamplingFactor >= 2 ||
-      AuditionDifference || midiEventQueue.count != 0 || (tableFlags & kFlushScheduledAutomation) != 0 ||
-      !ScheduleIdle(schedule) || SubBlockSize < n) {
+  // sub-block that ProcessSubBlocks would run, without the driver's stages around it. A steady
+  // module's set-up chose no output stage, oversampling or audition.
+  if (bypassState || bypassRamp < kRampComplete ||
+      (!steady && (AGCOn || LimiterOn || OversamplingFactor >= 2 || AuditionDifference)) ||
+      midiEventQueue.count != 0 || (tableFlags & kFlushScheduledAutomation) != 0 || !ScheduleIdle(schedule) ||
+      SubBlockSize < n) {
     return false;
   }
   const int32_t grid = std::max(ModulationSubBlockSize, 1);
@@ -211,7 +230,7 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTranspor
     // The driver would copy the inputs for the dry signal: the full road does that.
     if (inputs[0] == outputs[0]) return false;
     if (EffectiveChannelMode != 0) {
-      if (EffectiveChannelMode < kChannelModeSurround) return false;
+      if (!steady && EffectiveChannelMode < kChannelModeSurround) return false;
       if (SharesBuffer(inputs, inputSlots, outputs, OutputBusCount * stride)) return false;
     }
   }
@@ -225,11 +244,11 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTranspor
   ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
   SubBlockOffset = 0;
   if (!ScheduleIdle(schedule)) InterpolationFinish();
-  if (AuditionDifference) {
+  if (!steady && AuditionDifference) {
     clippedPeakChannels = 0;
     ApplyAuditionDifference(inputs, outputs, n);
   }
-  FinishBlockOutputs(inputs, outputs, n);
+  FinishBlockOutputs(inputs, outputs, n, steady);
   return true;
 }
 
@@ -245,7 +264,8 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
     bypassState = bypassed;
     bypassRamp = 0.0f;
   }
-  if (!SmartBypass) bypassRamp = 1.0f;
+  const bool steady = SteadyChoices();
+  if (!steady && !SmartBypass) bypassRamp = 1.0f;
 
   // The bus channels beyond the processed ones pass through, as late as the processed ones.
   // Nearly every module has none, and its buses are not walked.
@@ -260,7 +280,7 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   }
 
   CheckModulatorsActive(n);
-  if (ProcessPlainBlock(inputs, outputs, n)) return;
+  if (ProcessPlainBlock(inputs, outputs, n, steady)) return;
   ProcessFullBlock(inputs, outputs, n);
 }
 
@@ -370,7 +390,7 @@ void YAudioPlugin::ProcessAudio_Locked(float** inputs, float** outputs, int32_t 
   } else {
     ProcessSubBlocks(in, outputs, n);
   }
-  FinishBlockOutputs(in, outputs, n);
+  FinishBlockOutputs(in, outputs, n, false);
 }
 
 void YAudioPlugin::FeedDryDelayLines(float** inputs, int32_t n) {

@@ -69,6 +69,7 @@ void BalancePerSample(float* outL, float* outR, const float* inL, const float* i
 
 void YAudioPlugin::SetupLimiter() {
   LimiterOn = Limiter;
+  NoteSteadyChange();
   if (!LimiterOn) return;
   LimiterRelease = std::fabs(0.01 * SampleRate) < kEqual ? 0.0 : std::exp(-100.0 / SampleRate);
   const int32_t count = ProcessChannelCount > 0 ? ProcessChannelCount : 0;

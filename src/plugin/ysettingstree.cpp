@@ -137,6 +137,8 @@ void YAudioPlugin::StoreProcessingOptions(YArchive& archive) {
     if (settings->MaxLFOBlockSize != 256) SetIntAttribute(item, "MaxLFOBlockSize", settings->MaxLFOBlockSize);
   } else if (!IsPresetTree(archive)) {
     settings->MaxLFOBlockSize = GetIntAttribute(item, "MaxLFOBlockSize", 256);
+    // Every module sharing the record looks at its limits again.
+    NoteSteadySettingsChange();
   }
   StoreBoolAttribute(archive, "SampleAccurateEvents", sampleAccurateEvents, true);
   const bool thruGate = (flagsA & kNestedChild) == 0 && (InputBusCount == 0 || (PluginFlags & 0x02) != 0);

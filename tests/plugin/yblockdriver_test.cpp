@@ -14,6 +14,8 @@
 #include "automation_fixture.h"
 #include "fake_window.h"
 #include "io/yarchive.h"
+#include "io/yarchivefields.h"
+#include "io/yxmlitem.h"
 #include "test_host.h"
 
 using testhost::GainPlugin;
@@ -315,6 +317,98 @@ TEST(YBlockDriver, APlainBlockEndsAsTheSubBlockRoadWouldLeaveIt) {
   for (size_t i = 0; i < done; ++i) {
     ASSERT_EQ(pl[i], fl[i]) << i;
     ASSERT_EQ(pr[i], fr[i]) << i;
+  }
+}
+
+TEST(YBlockDriver, EveryChangeToTheSetUpsChoicesReachesTheNextBlock) {
+  // Each change runs on three plug-ins with the same history: one that keeps its look at the
+  // set-up's choices between blocks (steady), one that is made to look again before every
+  // block (fresh) and one that is not changed. The blocks after the change must be the fresh
+  // one's, and must differ from the unchanged one's, so that the change is seen at all.
+  struct Case {
+    const char* name;
+    std::function<void(Rig&)> before;
+    std::function<void(Rig&)> change;
+  } cases[] = {
+      {"limiter set up", nullptr, [](Rig& rig) {
+         rig.plugin->Limiter = true;
+         rig.plugin->Setup();
+       }},
+      {"gain matching set up", nullptr, [](Rig& rig) {
+         rig.plugin->AGC = true;
+         rig.plugin->Setup();
+       }},
+      {"oversampling set up", nullptr, [](Rig& rig) {
+         rig.plugin->SetOversamplingFactor(2);
+         rig.plugin->Setup();
+       }},
+      {"shorter sub-blocks set up", nullptr, [](Rig& rig) {
+         rig.plugin->RequestedBlockSize = 128;
+         rig.plugin->Setup();
+       }},
+      {"latency re-check", nullptr, [](Rig& rig) {
+         rig.plugin->latency = 64;
+         rig.plugin->RecheckLatency(true, true);
+       }},
+      {"offline switch", [](Rig& rig) { rig.plugin->settings->MaxLFOBlockSizeOffline = 8; },
+       [](Rig& rig) { rig.host.SetOfflineFlag(true); }},
+      {"settings load", nullptr, [](Rig& rig) {
+         YXmlItem item;
+         SetIntAttribute(item, "MaxLFOBlockSize", 64);
+         YArchive load{0, &item};
+         rig.plugin->StoreProcessingOptions(load);
+       }},
+      {"modulators stop", [](Rig& rig) {
+         rig.plugin->ModulatorsCreated = true;
+         rig.plugin->modulatorActivity = true;
+       }, [](Rig& rig) { rig.plugin->modulatorActivity = false; }},
+      {"modulators start", [](Rig& rig) { rig.plugin->ModulatorsCreated = true; },
+       [](Rig& rig) { rig.plugin->modulatorActivity = true; }},
+  };
+  const std::vector<float> x = Ramp(4096, 0.004f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig steady(0.5f), fresh(0.5f), unchanged(0.5f);
+    struct Seen {
+      std::vector<float> l, r;
+      std::vector<int32_t> lengths;
+      std::vector<int32_t> limits;
+    } seen[3];
+    Rig* rigs[3] = {&steady, &fresh, &unchanged};
+    size_t done = 0;
+    auto run = [&](int32_t n, bool record) {
+      for (int k = 0; k < 3; ++k) {
+        if (k == 1) fresh.plugin->NoteSteadyChange();
+        std::vector<float> l, r;
+        const size_t before = rigs[k]->plugin->lengths.size();
+        rigs[k]->Run(x, x, done, n, l, r);
+        if (!record) continue;
+        ProbePlugin& p = *rigs[k]->plugin;
+        seen[k].l.insert(seen[k].l.end(), l.begin(), l.end());
+        seen[k].r.insert(seen[k].r.end(), r.begin(), r.end());
+        seen[k].lengths.insert(seen[k].lengths.end(), p.lengths.begin() + static_cast<long>(before), p.lengths.end());
+        seen[k].limits.insert(seen[k].limits.end(), {p.SubBlockSize, p.ModulationSubBlockSize, p.GridSubBlocks ? 1 : 0});
+      }
+      done += static_cast<size_t>(n);
+    };
+    for (Rig* rig : rigs) {
+      if (c.before) c.before(*rig);
+    }
+    for (int b = 0; b < 3; ++b) run(256, false);
+    c.change(steady);
+    c.change(fresh);
+    run(512, true);
+    // The bypass fade shows the dry lines that the blocks before it kept.
+    for (Rig* rig : rigs) rig->plugin->Bypass.SetOn(true);
+    run(512, true);
+    EXPECT_EQ(seen[0].lengths, seen[1].lengths);
+    EXPECT_EQ(seen[0].limits, seen[1].limits);
+    ASSERT_EQ(seen[0].l.size(), seen[1].l.size());
+    for (size_t i = 0; i < seen[0].l.size(); ++i) {
+      ASSERT_EQ(seen[0].l[i], seen[1].l[i]) << i;
+      ASSERT_EQ(seen[0].r[i], seen[1].r[i]) << i;
+    }
+    EXPECT_TRUE(seen[1].l != seen[2].l || seen[1].lengths != seen[2].lengths || seen[1].limits != seen[2].limits);
   }
 }
 
