@@ -211,6 +211,8 @@ void YAudioPlugin::StoreGlobal(YArchive& archive) {
     if (!storing) {
       HQOversampling.SetOn(hq);
       UpdateOversampling();
+      // The offline limit loaded above sits in the record that nested modules share.
+      NoteSteadySettingsChange();
     }
     StoreMIDIControllerAssignments(archive);
   });
