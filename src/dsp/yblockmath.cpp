@@ -862,13 +862,13 @@ void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32
   DrawCellsTail(out, edges, draws, table, i, n, shift);
 }
 
-void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+void MixDrawnRows(float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at,
                   int32_t n, float kept, float smeared) {
   // Eight reads before their stores: fewer instructions between the misses lets more of them
   // wait at once, and the loop's own steps come once for eight.
   const __m128 keptLanes = _mm_set1_ps(kept);
   const __m128 smearedLanes = _mm_set1_ps(smeared);
-  const auto element = [&](int32_t j) { return rows[picked[j]][at + j]; };
+  const auto element = [&](int32_t j) { return rows[picked[j] * stride + at + j]; };
   const auto mixed = [&](int32_t j, __m128 x) {
     _mm_storeu_ps(out + at + j,
                   _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(in + at + j), keptLanes), _mm_mul_ps(x, smearedLanes)));
@@ -880,7 +880,7 @@ void MixDrawnRows(float* out, const float* in, const float* const* rows, const i
     mixed(j, _mm_setr_ps(v0, v1, v2, v3));
     mixed(j + 4, _mm_setr_ps(v4, v5, v6, v7));
   }
-  MixDrawnRowsTail(out, in, rows, picked, at, j, n, kept, smeared);
+  MixDrawnRowsTail(out, in, rows, stride, picked, at, j, n, kept, smeared);
 }
 
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
@@ -1024,9 +1024,9 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
   YVectorKernels::WholeSlots(out, draws, n, top);
 }
 
-void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+void MixDrawnRows(float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at,
                   int32_t n, float kept, float smeared) {
-  YVectorKernels::MixDrawnRows(out, in, rows, picked, at, n, kept, smeared);
+  YVectorKernels::MixDrawnRows(out, in, rows, stride, picked, at, n, kept, smeared);
 }
 
 uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) { return YVectorKernels::GeneratorDraws(out, state, n); }

@@ -93,10 +93,11 @@ void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32
 // Each of n generator draws d (2^32 - 1 counting as 0) times top over 2^32, rounded to the
 // nearest whole number, ties to even; top is 0 to 2^21.
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top);
-// out[at + j] = in[at + j] x kept + rows[picked[j]][at + j] x smeared for j below n, the
-// smearing's reads of the frames its slots picked mixed with the input, as two float products
-// and their sum; out may be in or one of the rows (each element is read before it is written).
-void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+// out[at + j] = in[at + j] x kept + rows[picked[j] x stride + at + j] x smeared for j below n,
+// the smearing's reads of the frames its slots picked (rows of one block, stride floats apart)
+// mixed with the input, as two float products and their sum; out may be in or one of the rows
+// (each element is read before it is written). picked[j] x stride + at + j lies below 2^31.
+void MixDrawnRows(float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at,
                   int32_t n, float kept, float smeared);
 // n steps of the 48-bit generator s = (s x 25214903917 + 11) mod 2^48 from state (below 2^48):
 // out[i] holds bits 16 .. 47 of the state after step i + 1; returns the last state.

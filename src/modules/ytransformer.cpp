@@ -307,8 +307,9 @@ void YTransformer::ResetProcessing() {
   // memory budget, so that the frame routine never allocates; a longer "Length" set later
   // grows it off the audio thread (OnLengthChanged). Made for the longest one it would take
   // a second of frames at every rate for every transformer, most of which never smear.
-  history.resize(static_cast<size_t>(HistoryFramesWithin(Processing(Length), frame)));
-  for (auto& set : history) set.assign(frame, 0.0f);
+  historySets = HistoryFramesWithin(Processing(Length), frame);
+  // Made anew, so that the block holds no more than the sets it has.
+  std::vector<float>(static_cast<size_t>(historySets) * frame, 0.0f).swap(history);
   historyWrittenFrames = 0;
   HistoryIndex = 0;
   RandomState = 0;
@@ -330,8 +331,13 @@ void YTransformer::OnLengthChanged(YEventArgs* args) {
   if (frame == 0) return;
   // The value set may not have reached processing yet.
   const double length = std::max(Processing(Length), Length.value.Get());
-  const size_t wanted = static_cast<size_t>(HistoryFramesWithin(length, frame));
-  while (history.size() < wanted) history.emplace_back(frame, 0.0f);
+  const int32_t wanted = HistoryFramesWithin(length, frame);
+  if (wanted <= historySets) return;
+  // The sets written so far keep their places; the block holds the new ones and no more.
+  std::vector<float> grown(static_cast<size_t>(wanted) * frame, 0.0f);
+  std::copy(history.begin(), history.end(), grown.begin());
+  history.swap(grown);
+  historySets = wanted;
 }
 
 uint32_t YTransformer::NextRandom() {

@@ -80,14 +80,16 @@ class YSmearSlots {
   int32_t below[kMostEdges] = {};
   int32_t above[kMostEdges] = {};
   int32_t edgeCount = 0;
-  // With edges, the slot of every generator value whose top kCellBits bits are c, or -1 where
-  // an edge lies among them: nearly every draw takes its slot from here. In 32 bits, which
-  // the wide builds read eight draws' cells at a time in one gather.
+  // With edges, the slot of every generator value whose top kCellBits bits are c, or where an
+  // edge lies among them -1 - e, e the edges that lie surely below all of them (the edges
+  // rise, so a draw's counts start there): nearly every draw takes its slot from here. In 32
+  // bits, which the wide builds read eight draws' cells at a time in one gather.
   static constexpr int32_t kCellBits = 10;
   int32_t cellSlot[1 << kCellBits] = {};
   bool cells = false;
-  // The slot of one value u (the largest already made 0) of draw j of a stretch by the edges.
-  int32_t SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u) const;
+  // The slot of one value u (the largest already made 0) of draw j of a stretch by the edges,
+  // the first `from` of which lie surely below it.
+  int32_t SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u, int32_t from) const;
 };
 
 // A curve of one straight segment between two flat ones (a graph of two points, as the
@@ -152,7 +154,7 @@ class YTransformer : public YSpectralModule {
   int32_t HistoryFramesWithin(double length, size_t frame) const;
   // Grows the history to what a longer "Length" asks for.
   void OnLengthChanged(YEventArgs* args);
-  int32_t HistoryCapacity() const { return static_cast<int32_t>(history.size()); }
+  int32_t HistoryCapacity() const { return historySets; }
 
   YPercentParameter DryWet;
   YDecibelParameter Gain;
@@ -235,7 +237,12 @@ class YTransformer : public YSpectralModule {
   // history).
   std::unique_ptr<float[]> working;
   size_t workingSize = 0;
-  std::vector<std::vector<float>> history;
+  // The smearing history: historySets frame sets of workingSize floats each, one after the
+  // other in one block, so that a draw's element lies at its slot times the set's length
+  // from the first set's and no set's address is loaded.
+  std::vector<float> history;
+  int32_t historySets = 0;
+  float* HistorySet(int32_t i) { return history.data() + static_cast<size_t>(i) * workingSize; }
   // How many frame sets, from the first, a frame may have written since the set-up cleared
   // them all (a frame writes only those below its "Length"'s count); the rest hold silence.
   int32_t historyWrittenFrames = 0;

@@ -82,27 +82,19 @@ void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32
   DrawCellsTail(out, edges, draws, table, i, n, shift);
 }
 
-void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+void MixDrawnRows(float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at,
                   int32_t n, float kept, float smeared) {
-  // Each read goes straight into its lane as the bits of a whole number (an insert from
-  // memory), rather than through a register of its own and two shuffles per pair as the
-  // baseline's lanes take them; the eight reads of a step come before its store, so their
-  // misses wait side by side.
+  // The rows lie in one block, so a step's eight reads are one gather at the picked rows'
+  // places: no row's address is loaded, and the eight misses wait side by side.
   const __m256 keptLanes = _mm256_set1_ps(kept);
   const __m256 smearedLanes = _mm256_set1_ps(smeared);
-  const auto element = [&](int32_t j) __attribute__((always_inline)) {
-    int32_t bits;
-    std::memcpy(&bits, rows[picked[j]] + at + j, sizeof(bits));
-    return bits;
-  };
-  const auto four = [&](int32_t j) __attribute__((always_inline)) {
-    __m128i x = _mm_cvtsi32_si128(element(j));
-    x = _mm_insert_epi32(x, element(j + 1), 1);
-    x = _mm_insert_epi32(x, element(j + 2), 2);
-    return _mm_castsi128_ps(_mm_insert_epi32(x, element(j + 3), 3));
-  };
+  const __m256i strideLanes = _mm256_set1_epi32(stride);
+  const __m256i eightLanes = _mm256_set1_epi32(8);
+  __m256i place = _mm256_add_epi32(_mm256_set1_epi32(at), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   const auto eight = [&](int32_t j) __attribute__((always_inline)) {
-    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(four(j)), four(j + 4), 1);
+    const __m256i picks = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picked + j));
+    const __m256 x = _mm256_i32gather_ps(rows, _mm256_add_epi32(_mm256_mullo_epi32(picks, strideLanes), place), 4);
+    place = _mm256_add_epi32(place, eightLanes);
     _mm256_storeu_ps(out + at + j, _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(in + at + j), keptLanes),
                                                  _mm256_mul_ps(x, smearedLanes)));
   };
@@ -116,7 +108,7 @@ void MixDrawnRows(float* out, const float* in, const float* const* rows, const i
     eight(j);
     j += 8;
   }
-  MixDrawnRowsTail(out, in, rows, picked, at, j, n, kept, smeared);
+  MixDrawnRowsTail(out, in, rows, stride, picked, at, j, n, kept, smeared);
 }
 
 // d x top / 2^32 (below 2^53 for top up to 2^21) is exact in double precision: d - 2^31,

@@ -335,7 +335,8 @@ using YPeakMapping = double (*)(void* context, double frequency);
   X(216, CopyFiniteSamples, void, (float* out, const float* x, int32_t n), (out, x, n)) \
   /* PairMagnitudes times g, each magnitude rounded before its product as the two passes round them */ \
   X(217, PairMagnitudesScaled, void, (float* magnitude, const float* pairs, int32_t n, float g), (magnitude, pairs, n, g)) \
-  /* the smearing's reads mixed with the input: out[at + j] = in[at + j] kept + rows[picked[j]][at + j] smeared for j below n, */ \
-  /* each element as a float product, a float product and their sum (out may be in or a row, every element read before it is written) */ \
-  X(218, MixDrawnRows, void, (float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at, int32_t n, float kept, float smeared), (out, in, rows, picked, at, n, kept, smeared))
+  /* the smearing's reads mixed with the input: out[at + j] = in[at + j] kept + rows[picked[j] stride + at + j] smeared for j below n, */ \
+  /* each element as a float product, a float product and their sum (out may be in or a row, every element read before it is written; */ \
+  /* picked[j] stride + at + j below 2^31) */ \
+  X(218, MixDrawnRows, void, (float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at, int32_t n, float kept, float smeared), (out, in, rows, stride, picked, at, n, kept, smeared))
 // clang-format on

@@ -282,25 +282,22 @@ const widetest::WideCase kCases[] = {
                    kernel(m.Block<int32_t>(c.n, Fill::Zero), edges, draws, table, c.n, shift);
                  }
                }),
-    // Reads of every size from five rows at an offset, with specials among the rows and the
-    // input in variant 0; in variant 2 the output is one of the rows the reads take, whose
-    // elements are each read before they are written.
+    // Reads of every size from five rows of one block at an offset, a few floats more than the
+    // reads apart, with specials among the rows and the input in variant 0; in variant 2 the
+    // output is one of the rows the reads take, whose elements are each read before they are
+    // written.
     YWIDE_CASE(MixDrawnRows, Exact(), ({.inPlace = true, .variants = {0, 1, 2}}),
                [](auto kernel, Arena& m, const Call& c) {
                  constexpr int32_t kAt = 3;
                  const int32_t length = kAt + c.n;
-                 float* own[5];
-                 const float* rows[5];
-                 for (int32_t r = 0; r < 5; ++r) {
-                   own[r] = c.variant == 0 ? m.Block<float>(length, Fill::Specials, -4.0, 4.0)
-                                           : m.Block<float>(length, Fill::Noise, -2.0, 2.0);
-                   rows[r] = own[r];
-                 }
+                 const int32_t stride = length + 5;
+                 float* rows = c.variant == 0 ? m.Block<float>(5 * stride, Fill::Specials, -4.0, 4.0)
+                                              : m.Block<float>(5 * stride, Fill::Noise, -2.0, 2.0);
                  float* in = c.variant == 0 ? m.Block<float>(length, Fill::Specials, -4.0, 4.0)
                                             : m.Block<float>(length, Fill::Noise, -2.0, 2.0);
                  const int32_t* picked = m.Block<int32_t>(c.n, Fill::Noise, 0.0, 5.0);
-                 float* out = c.variant == 2 ? own[2] : c.inPlace ? in : m.Block<float>(length, Fill::Zero);
-                 kernel(out, in, rows, picked, kAt, c.n, 1 - 0.6f, 0.6f);
+                 float* out = c.variant == 2 ? rows + 2 * stride : c.inPlace ? in : m.Block<float>(length, Fill::Zero);
+                 kernel(out, in, rows, stride, picked, kAt, c.n, 1 - 0.6f, 0.6f);
                }),
     // Draws of every size, the largest among them, at tops of 0, 1, odd, even and 2^21.
     YWIDE_CASE(WholeSlots, Exact(), ({.variants = {0, 1}}),
