@@ -827,17 +827,20 @@ void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, cons
 }
 
 // A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere.
-void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
+void AddTakenPairs(float* pairs, float* copy, const float* dry, float scale, const double* magnitudes,
+                   const float* rotated, int32_t n) {
   const __m128d zero = _mm_setzero_pd();
+  const __m128 scales = _mm_set1_ps(scale);
   int32_t k = 0;
   for (; k + 2 <= n; k += 2) {
     const __m128d taken = _mm_cmpgt_pd(_mm_loadu_pd(magnitudes + k), zero);
     const __m128d pair = _mm_loadu_pd(reinterpret_cast<const double*>(rotated + 2 * k));
     const __m128 both = _mm_castpd_ps(_mm_and_pd(taken, pair));
-    float* out = pairs + 2 * k;
-    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), both));
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(dry + 2 * k), scales), both);
+    _mm_storeu_ps(pairs + 2 * k, sum);
+    _mm_storeu_ps(copy + 2 * k, sum);
   }
-  AddTakenPairsTail(pairs, magnitudes, rotated, k, n);
+  AddTakenPairsTail(pairs, copy, dry, scale, magnitudes, rotated, k, n);
 }
 
 void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
@@ -1012,8 +1015,9 @@ void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, cons
                                      cosines, sines, count);
 }
 
-void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
-  YVectorKernels::AddTakenPairs(pairs, magnitudes, rotated, n);
+void AddTakenPairs(float* pairs, float* copy, const float* dry, float scale, const double* magnitudes,
+                   const float* rotated, int32_t n) {
+  YVectorKernels::AddTakenPairs(pairs, copy, dry, scale, magnitudes, rotated, n);
 }
 
 void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {

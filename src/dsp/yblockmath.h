@@ -135,10 +135,12 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
 void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, const float* magnitude,
                         const float* phase, const float* pairs, const int32_t* moves, const double* levels,
                         const double* turns, const double* cosines, const double* sines, int32_t count);
-// The rotated moves' values into the output where a bin was taken (its magnitude is above 0):
-// pairs[2i] += rotated[2i] and pairs[2i + 1] += rotated[2i + 1] there, and +0 elsewhere
-// (rotated is not read as numbers there).
-void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n);
+// The output of n bins from the dry share and the rotated moves' values where a bin was taken
+// (its magnitude is above 0): pairs[2i + p] = dry[2i + p] x scale + rotated[2i + p] there, and
+// + (+0) elsewhere (rotated is not read as numbers there), a float product and a sum; copy
+// gets the same values. pairs may be dry.
+void AddTakenPairs(float* pairs, float* copy, const float* dry, float scale, const double* magnitudes,
+                   const float* rotated, int32_t n);
 // The magnitude of each of n complex values stored as (re, im) pairs, sqrt(re^2 + im^2) in
 // single precision (the squares can overflow or underflow where the runtime's hypotf would
 // not). magnitude may not overlap pairs.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <new>
 
 #include "core/ylock.h"
 #include "core/yvalueformat.h"
@@ -307,9 +308,10 @@ void YTransformer::ResetProcessing() {
   // memory budget, so that the frame routine never allocates; a longer "Length" set later
   // grows it off the audio thread (OnLengthChanged). Made for the longest one it would take
   // a second of frames at every rate for every transformer, most of which never smear.
-  historySets = HistoryFramesWithin(Processing(Length), frame);
-  // Made anew, so that the block holds no more than the sets it has.
-  std::vector<float>(static_cast<size_t>(historySets) * frame, 0.0f).swap(history);
+  // None of the old sets are kept (a failed resize leaves none in use).
+  historySets = 0;
+  ResizeHistory(HistoryFramesWithin(Processing(Length), frame));
+  std::fill(HistorySet(0), HistorySet(historySets), 0.0f);
   historyWrittenFrames = 0;
   HistoryIndex = 0;
   RandomState = 0;
@@ -334,10 +336,23 @@ void YTransformer::OnLengthChanged(YEventArgs* args) {
   const int32_t wanted = HistoryFramesWithin(length, frame);
   if (wanted <= historySets) return;
   // The sets written so far keep their places; the block holds the new ones and no more.
-  std::vector<float> grown(static_cast<size_t>(wanted) * frame, 0.0f);
-  std::copy(history.begin(), history.end(), grown.begin());
-  history.swap(grown);
-  historySets = wanted;
+  const int32_t kept = historySets;
+  ResizeHistory(wanted);
+  std::fill(HistorySet(kept), HistorySet(wanted), 0.0f);
+}
+
+void YTransformer::ResizeHistory(int32_t sets) {
+  const size_t bytes = static_cast<size_t>(std::max(sets, 0)) * workingSize * sizeof(float);
+  if (bytes == 0) {
+    history.reset();
+  } else {
+    // On failure the old block stays as it was, and so do the sets.
+    void* block = std::realloc(history.get(), bytes);
+    if (block == nullptr) throw std::bad_alloc();
+    static_cast<void>(history.release());
+    history.reset(static_cast<float*>(block));
+  }
+  historySets = sets;
 }
 
 uint32_t YTransformer::NextRandom() {

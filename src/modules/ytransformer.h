@@ -11,6 +11,7 @@
 // builds YTransformerSTFT, which adds the framing of YSpectralFrame.
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -219,9 +220,11 @@ class YTransformer : public YSpectralModule {
   static bool RotatesMoves(const Channel& channel, bool unitRatios, int32_t peakCount);
   // The first peakCount partials; the targets of the first targetCount (at least as many) are
   // formed together. With phasesInPlace (only where RotatesMoves holds) the new phases are
-  // written over the previous ones, else into nextPhases.
-  void MapPartials(Channel& channel, const float* w, float* output, int32_t n, int32_t peakCount, int32_t targetCount,
-                   float largest, bool unitRatios, bool phasesInPlace, const FrameValues& v);
+  // written over the previous ones, else into nextPhases. The output is the input's dry share
+  // and the moves (input may be output), and back gets a copy of it.
+  void MapPartials(Channel& channel, const float* w, const float* input, float* output, float* back, int32_t n,
+                   int32_t peakCount, int32_t targetCount, float largest, bool unitRatios, bool phasesInPlace,
+                   const FrameValues& v);
   void ResetSwitchPartner(YSwitchParameter& other);
 
   // The smearing picks of the current exponent and history, kept from frame to frame.
@@ -239,10 +242,17 @@ class YTransformer : public YSpectralModule {
   size_t workingSize = 0;
   // The smearing history: historySets frame sets of workingSize floats each, one after the
   // other in one block, so that a draw's element lies at its slot times the set's length
-  // from the first set's and no set's address is loaded.
-  std::vector<float> history;
+  // from the first set's and no set's address is loaded. Resized in place where the heap
+  // can (a large block is remapped), so that a longer "Length" never leaves the shorter
+  // block's pages behind beside the new one, as a new block and a copy did.
+  struct FreeFloats {
+    void operator()(float* p) const { std::free(p); }
+  };
+  std::unique_ptr<float, FreeFloats> history;
   int32_t historySets = 0;
-  float* HistorySet(int32_t i) { return history.data() + static_cast<size_t>(i) * workingSize; }
+  float* HistorySet(int32_t i) { return history.get() + static_cast<size_t>(i) * workingSize; }
+  // historySets = sets, the sets below both counts kept and the others undefined.
+  void ResizeHistory(int32_t sets);
   // How many frame sets, from the first, a frame may have written since the set-up cleared
   // them all (a frame writes only those below its "Length"'s count); the rest hold silence.
   int32_t historyWrittenFrames = 0;

@@ -533,12 +533,12 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     if (v.keepPhase) MixFloats(w, input, 1 - s, w, s, n);
   }
 
-  // The dry share; the input may be the output array itself, and W is read from its own copy.
-  ScaleFloats(output, input, n, v.dryScale);
+  // The dry share goes into the output where the frame writes it: the input may be the output
+  // array itself, and W is read from its own copy, so nothing reads the input after this.
+  float* back = feedback.data() + offset;
 
   if (v.feedback > 1e-10f) {
     const float before = LargestAbsolute(w, n);
-    const float* back = feedback.data() + offset;
     AddScaledFloats(w, back, v.feedback, n);
     const float after = LargestAbsolute(w, n);
     if (after > before && before > 1e-10f) {
@@ -560,8 +560,8 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     // A NaN or an infinity in the input would stay in the feedback, the history and the
     // phases for good: this channel's state starts again from silence and the frame has no
     // wet signal.
-    std::fill(feedback.begin() + static_cast<std::ptrdiff_t>(offset),
-              feedback.begin() + static_cast<std::ptrdiff_t>(offset + n), 0.0f);
+    ScaleFloats(output, input, n, v.dryScale);
+    std::fill(back, back + n, 0.0f);
     for (int32_t i = 0; i < historySets; ++i) std::fill(HistorySet(i) + offset, HistorySet(i) + offset + n, 0.0f);
     channel.phases.Reset(n);
     std::fill(detector.previousPhase.begin(), detector.previousPhase.end(), 0.0);
@@ -571,8 +571,9 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   YPhaseArray& phases = channel.phases;
   if (ConcentrationAbove(w, half, kClickConcentration)) {
     keepPhases();
+    ScaleFloats(output, input, n, v.dryScale);
     PassClick(channel, w, output, n, v);
-    MoveBytesDown(feedback.data() + offset, output, sizeof(float) * n);
+    MoveBytesDown(back, output, sizeof(float) * n);
     return;
   }
   int32_t* peaks = channel.peaks.data();
@@ -643,8 +644,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     phases.silent = false;
     std::fill(phases.phases.begin(), phases.phases.end(), 0.0);
   }
-  MapPartials(channel, w, output, n, moved, formed, largest, unitRatios, phasesInPlace, v);
-  MoveBytesDown(feedback.data() + offset, output, sizeof(float) * n);
+  MapPartials(channel, w, input, output, back, n, moved, formed, largest, unitRatios, phasesInPlace, v);
 }
 
 void YTransformer::PassClick(Channel& channel, const float* w, float* output, int32_t n, const FrameValues& v) {
@@ -671,9 +671,9 @@ bool YTransformer::RotatesMoves(const Channel& channel, bool unitRatios, int32_t
          peakCount <= static_cast<int32_t>(channel.moveBins.size() / 3);
 }
 
-void YTransformer::MapPartials(Channel& channel, const float* w, float* output, int32_t n, int32_t peakCount,
-                               int32_t targetCount, float largest, bool unitRatios, bool phasesInPlace,
-                               const FrameValues& v) {
+void YTransformer::MapPartials(Channel& channel, const float* w, const float* input, float* output, float* back,
+                               int32_t n, int32_t peakCount, int32_t targetCount, float largest, bool unitRatios,
+                               bool phasesInPlace, const FrameValues& v) {
   YPitchDetector& detector = channel.detector;
   const int32_t half = n / 2;
   const float* magnitude = detector.magnitude.data;
@@ -963,25 +963,30 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     MoveLouderPairList(outMagnitude, newPhase, rotated, magnitude, phase, w, moveBins, moveLevels, moveTurns,
                        moveCosines, moveSines, moveCount);
     if (!phasesInPlace) std::swap(channel.phases.phases, channel.nextPhases);
-    // Bins 1 .. N/2 - 1 in pairs, each adding +0 where it was not taken, and an odd one left
-    // over only where it was.
+    // The dry share with bins 1 .. N/2 - 1 in pairs, each adding +0 where it was not taken,
+    // and an odd one left over only where it was, as the passes of the dry share, the moves
+    // and the feedback's copy formed them one after another.
     const int32_t paired = std::max(half - 1, 0) & ~1;
-    AddTakenPairs(output + 2, outMagnitude + 1, rotated + 2, paired);
-    for (int32_t k = 1 + paired; k < half; ++k) {
-      if (outMagnitude[k] > 0) {
-        float taken[2];
-        std::memcpy(taken, rotated + 2 * k, sizeof(taken));
-        output[2 * k] += taken[0];
-        output[2 * k + 1] += taken[1];
+    const float dry = v.dryScale;
+    AddTakenPairs(output + 2, back + 2, input + 2, dry, outMagnitude + 1, rotated + 2, paired);
+    for (int32_t j = 0; j < n; j = j == 1 ? 2 * (1 + paired) : j + 1) {
+      output[j] = input[j] * dry;
+      if (j >= 2 && j < 2 * half && outMagnitude[j / 2] > 0) {
+        float taken;
+        std::memcpy(&taken, rotated + j, sizeof(taken));
+        output[j] += taken;
       }
+      back[j] = output[j];
     }
     return;
   }
   // The new phases are the previous ones of the next frame.
   std::swap(channel.phases.phases, channel.nextPhases);
+  ScaleFloats(output, input, n, v.dryScale);
   if (highest > lowest) {
     const int32_t count = highest - lowest;
     SineCosineDoubles(sines + lowest, cosines + lowest, newPhase + lowest, count);
     AddPolarPairs(output + 2 * lowest, outMagnitude + lowest, cosines + lowest, sines + lowest, count);
   }
+  MoveBytesDown(back, output, sizeof(float) * n);
 }

@@ -808,8 +808,9 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
       EXPECT_EQ(out[size_t(2 * i + 1)], pairs[size_t(2 * i + 1)] + float(magnitude[size_t(i)] * sine[size_t(i)]));
     }
 
-    // A taken bin (magnitude above 0) adds its rotated pair; any other adds +0, which leaves a
-    // value but turns -0 into +0, whatever its pair holds (a NaN included).
+    // The dry share's product and, where a bin was taken (magnitude above 0), its rotated pair;
+    // any other adds +0, which leaves a value but turns -0 into +0, whatever its pair holds (a
+    // NaN included). In place over the dry values, and into a copy alike.
     std::vector<double> takenMagnitude(count);
     std::vector<float> takenPairs(2 * count);
     for (int32_t i = 0; i < n; ++i) {
@@ -821,14 +822,18 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
     std::vector<float> added(pairs.begin(), pairs.begin() + 2 * n);
     if (n > 1) added[2] = -0.0f;
     const std::vector<float> before(added);
-    AddTakenPairs(added.data(), takenMagnitude.data(), takenPairs.data(), n);
+    std::vector<float> copied(size_t(2 * n), 5.0f);
+    const float dryScale = 0.75f;
+    AddTakenPairs(added.data(), copied.data(), added.data(), dryScale, takenMagnitude.data(), takenPairs.data(), n);
     for (int32_t i = 0; i < n; ++i) {
       const bool taken = takenMagnitude[size_t(i)] > 0;
       for (int32_t part = 0; part < 2; ++part) {
         const size_t j = size_t(2 * i + part);
-        EXPECT_EQ(added[j], before[j] + (taken ? takenPairs[j] : 0.0f)) << i;
+        const float product = before[j] * dryScale;
+        EXPECT_EQ(added[j], product + (taken ? takenPairs[j] : 0.0f)) << i;
       }
     }
+    if (n > 0) EXPECT_EQ(std::memcmp(copied.data(), added.data(), sizeof(float) * size_t(2 * n)), 0);
     if (n > 1) {
       EXPECT_FALSE(std::signbit(added[2]));
     }

@@ -315,14 +315,18 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
 
 // A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere; eight
 // bins a turn of the loop, whose own steps were a third of the four bins' work.
-void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
+void AddTakenPairs(float* pairs, float* copy, const float* dry, float scale, const double* magnitudes,
+                   const float* rotated, int32_t n) {
   const __m256d zero = _mm256_setzero_pd();
+  const __m256 scales = _mm256_set1_ps(scale);
   const auto four = [&](int32_t k) {
     const __m256d taken = _mm256_cmp_pd(_mm256_loadu_pd(magnitudes + k), zero, _CMP_GT_OQ);
     const __m256 both =
         _mm256_castpd_ps(_mm256_and_pd(taken, _mm256_loadu_pd(reinterpret_cast<const double*>(rotated + 2 * k))));
-    float* out = pairs + 2 * k;
-    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), both));
+    // The product rounded before the sum, as the dry share's own pass rounds it.
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(dry + 2 * k), scales), both);
+    _mm256_storeu_ps(pairs + 2 * k, sum);
+    _mm256_storeu_ps(copy + 2 * k, sum);
   };
   int32_t k = 0;
   for (; k + 8 <= n; k += 8) {
@@ -333,6 +337,6 @@ void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated,
     four(k);
     k += 4;
   }
-  AddTakenPairsTail(pairs, magnitudes, rotated, k, n);
+  AddTakenPairsTail(pairs, copy, dry, scale, magnitudes, rotated, k, n);
 }
 }  // namespace ykernels::avx2

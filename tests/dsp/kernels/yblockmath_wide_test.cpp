@@ -224,14 +224,17 @@ const widetest::WideCase kCases[] = {
                  const Moved b(m, c);
                  kernel(b.magnitudes, b.phases, b.re, b.im, b.magnitude, b.phase, b.pairs, 1.25, 0.75, 0.6, -0.8, c.n);
                  }),
-    // The taken bins' values into the output, about half of the magnitudes above 0, specials
-    // among them and among the values in variant 0.
+    // The dry share and the taken bins' values into the output and its copy, about half of the
+    // magnitudes above 0, specials among them and among the values in variant 0; in place
+    // over the dry values in variant 1.
     YWIDE_CASE(AddTakenPairs, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* pairs = Pairs(m, c);
+                 float* copy = m.Block<float>(2 * c.n, Fill::Zero);
+                 const float* dry = c.variant == 1 ? pairs : Pairs(m, c);
                  const double* magnitudes = Inputs<double>(m, c, -1.0, 1.0, -1.0, 1.0);
                  const float* rotated = Pairs(m, c);
-                 kernel(pairs, magnitudes, rotated, c.n);
+                 kernel(pairs, copy, dry, 0.3f, magnitudes, rotated, c.n);
                }),
     // A frame's moves of every length up to the block's (the short ones through the narrower
     // steps), over bins that earlier moves took too, so that later moves meet what those left.
