@@ -827,17 +827,20 @@ void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, cons
 }
 
 // A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere.
-void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
+void AddTakenPairs(float* pairs, float* copy, const float* dry, float scale, const double* magnitudes,
+                   const float* rotated, int32_t n) {
   const __m128d zero = _mm_setzero_pd();
+  const __m128 scales = _mm_set1_ps(scale);
   int32_t k = 0;
   for (; k + 2 <= n; k += 2) {
     const __m128d taken = _mm_cmpgt_pd(_mm_loadu_pd(magnitudes + k), zero);
     const __m128d pair = _mm_loadu_pd(reinterpret_cast<const double*>(rotated + 2 * k));
     const __m128 both = _mm_castpd_ps(_mm_and_pd(taken, pair));
-    float* out = pairs + 2 * k;
-    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), both));
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(dry + 2 * k), scales), both);
+    _mm_storeu_ps(pairs + 2 * k, sum);
+    _mm_storeu_ps(copy + 2 * k, sum);
   }
-  AddTakenPairsTail(pairs, magnitudes, rotated, k, n);
+  AddTakenPairsTail(pairs, copy, dry, scale, magnitudes, rotated, k, n);
 }
 
 void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
@@ -862,13 +865,13 @@ void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32
   DrawCellsTail(out, edges, draws, table, i, n, shift);
 }
 
-void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+void MixDrawnRows(float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at,
                   int32_t n, float kept, float smeared) {
   // Eight reads before their stores: fewer instructions between the misses lets more of them
   // wait at once, and the loop's own steps come once for eight.
   const __m128 keptLanes = _mm_set1_ps(kept);
   const __m128 smearedLanes = _mm_set1_ps(smeared);
-  const auto element = [&](int32_t j) { return rows[picked[j]][at + j]; };
+  const auto element = [&](int32_t j) { return rows[picked[j] * stride + at + j]; };
   const auto mixed = [&](int32_t j, __m128 x) {
     _mm_storeu_ps(out + at + j,
                   _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(in + at + j), keptLanes), _mm_mul_ps(x, smearedLanes)));
@@ -880,7 +883,7 @@ void MixDrawnRows(float* out, const float* in, const float* const* rows, const i
     mixed(j, _mm_setr_ps(v0, v1, v2, v3));
     mixed(j + 4, _mm_setr_ps(v4, v5, v6, v7));
   }
-  MixDrawnRowsTail(out, in, rows, picked, at, j, n, kept, smeared);
+  MixDrawnRowsTail(out, in, rows, stride, picked, at, j, n, kept, smeared);
 }
 
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
@@ -1012,8 +1015,9 @@ void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, cons
                                      cosines, sines, count);
 }
 
-void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
-  YVectorKernels::AddTakenPairs(pairs, magnitudes, rotated, n);
+void AddTakenPairs(float* pairs, float* copy, const float* dry, float scale, const double* magnitudes,
+                   const float* rotated, int32_t n) {
+  YVectorKernels::AddTakenPairs(pairs, copy, dry, scale, magnitudes, rotated, n);
 }
 
 void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32_t* table, int32_t n, int32_t shift) {
@@ -1024,9 +1028,9 @@ void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top) {
   YVectorKernels::WholeSlots(out, draws, n, top);
 }
 
-void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+void MixDrawnRows(float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at,
                   int32_t n, float kept, float smeared) {
-  YVectorKernels::MixDrawnRows(out, in, rows, picked, at, n, kept, smeared);
+  YVectorKernels::MixDrawnRows(out, in, rows, stride, picked, at, n, kept, smeared);
 }
 
 uint64_t GeneratorDraws(uint32_t* out, uint64_t state, int32_t n) { return YVectorKernels::GeneratorDraws(out, state, n); }

@@ -93,10 +93,11 @@ void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32
 // Each of n generator draws d (2^32 - 1 counting as 0) times top over 2^32, rounded to the
 // nearest whole number, ties to even; top is 0 to 2^21.
 void WholeSlots(int32_t* out, const uint32_t* draws, int32_t n, int32_t top);
-// out[at + j] = in[at + j] x kept + rows[picked[j]][at + j] x smeared for j below n, the
-// smearing's reads of the frames its slots picked mixed with the input, as two float products
-// and their sum; out may be in or one of the rows (each element is read before it is written).
-void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+// out[at + j] = in[at + j] x kept + rows[picked[j] x stride + at + j] x smeared for j below n,
+// the smearing's reads of the frames its slots picked (rows of one block, stride floats apart)
+// mixed with the input, as two float products and their sum; out may be in or one of the rows
+// (each element is read before it is written). picked[j] x stride + at + j lies below 2^31.
+void MixDrawnRows(float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at,
                   int32_t n, float kept, float smeared);
 // n steps of the 48-bit generator s = (s x 25214903917 + 11) mod 2^48 from state (below 2^48):
 // out[i] holds bits 16 .. 47 of the state after step i + 1; returns the last state.
@@ -134,10 +135,12 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
 void MoveLouderPairList(double* magnitudes, double* phases, float* rotated, const float* magnitude,
                         const float* phase, const float* pairs, const int32_t* moves, const double* levels,
                         const double* turns, const double* cosines, const double* sines, int32_t count);
-// The rotated moves' values into the output where a bin was taken (its magnitude is above 0):
-// pairs[2i] += rotated[2i] and pairs[2i + 1] += rotated[2i + 1] there, and +0 elsewhere
-// (rotated is not read as numbers there).
-void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n);
+// The output of n bins from the dry share and the rotated moves' values where a bin was taken
+// (its magnitude is above 0): pairs[2i + p] = dry[2i + p] x scale + rotated[2i + p] there, and
+// + (+0) elsewhere (rotated is not read as numbers there), a float product and a sum; copy
+// gets the same values. pairs may be dry.
+void AddTakenPairs(float* pairs, float* copy, const float* dry, float scale, const double* magnitudes,
+                   const float* rotated, int32_t n);
 // The magnitude of each of n complex values stored as (re, im) pairs, sqrt(re^2 + im^2) in
 // single precision (the squares can overflow or underflow where the runtime's hypotf would
 // not). magnitude may not overlap pairs.

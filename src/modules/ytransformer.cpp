@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <new>
 
 #include "core/ylock.h"
 #include "core/yvalueformat.h"
@@ -307,8 +308,10 @@ void YTransformer::ResetProcessing() {
   // memory budget, so that the frame routine never allocates; a longer "Length" set later
   // grows it off the audio thread (OnLengthChanged). Made for the longest one it would take
   // a second of frames at every rate for every transformer, most of which never smear.
-  history.resize(static_cast<size_t>(HistoryFramesWithin(Processing(Length), frame)));
-  for (auto& set : history) set.assign(frame, 0.0f);
+  // None of the old sets are kept (a failed resize leaves none in use).
+  historySets = 0;
+  ResizeHistory(HistoryFramesWithin(Processing(Length), frame));
+  std::fill(HistorySet(0), HistorySet(historySets), 0.0f);
   historyWrittenFrames = 0;
   HistoryIndex = 0;
   RandomState = 0;
@@ -330,8 +333,26 @@ void YTransformer::OnLengthChanged(YEventArgs* args) {
   if (frame == 0) return;
   // The value set may not have reached processing yet.
   const double length = std::max(Processing(Length), Length.value.Get());
-  const size_t wanted = static_cast<size_t>(HistoryFramesWithin(length, frame));
-  while (history.size() < wanted) history.emplace_back(frame, 0.0f);
+  const int32_t wanted = HistoryFramesWithin(length, frame);
+  if (wanted <= historySets) return;
+  // The sets written so far keep their places; the block holds the new ones and no more.
+  const int32_t kept = historySets;
+  ResizeHistory(wanted);
+  std::fill(HistorySet(kept), HistorySet(wanted), 0.0f);
+}
+
+void YTransformer::ResizeHistory(int32_t sets) {
+  const size_t bytes = static_cast<size_t>(std::max(sets, 0)) * workingSize * sizeof(float);
+  if (bytes == 0) {
+    history.reset();
+  } else {
+    // On failure the old block stays as it was, and so do the sets.
+    void* block = std::realloc(history.get(), bytes);
+    if (block == nullptr) throw std::bad_alloc();
+    static_cast<void>(history.release());
+    history.reset(static_cast<float*>(block));
+  }
+  historySets = sets;
 }
 
 uint32_t YTransformer::NextRandom() {

@@ -11,6 +11,7 @@
 // builds YTransformerSTFT, which adds the framing of YSpectralFrame.
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -80,14 +81,16 @@ class YSmearSlots {
   int32_t below[kMostEdges] = {};
   int32_t above[kMostEdges] = {};
   int32_t edgeCount = 0;
-  // With edges, the slot of every generator value whose top kCellBits bits are c, or -1 where
-  // an edge lies among them: nearly every draw takes its slot from here. In 32 bits, which
-  // the wide builds read eight draws' cells at a time in one gather.
+  // With edges, the slot of every generator value whose top kCellBits bits are c, or where an
+  // edge lies among them -1 - e, e the edges that lie surely below all of them (the edges
+  // rise, so a draw's counts start there): nearly every draw takes its slot from here. In 32
+  // bits, which the wide builds read eight draws' cells at a time in one gather.
   static constexpr int32_t kCellBits = 10;
   int32_t cellSlot[1 << kCellBits] = {};
   bool cells = false;
-  // The slot of one value u (the largest already made 0) of draw j of a stretch by the edges.
-  int32_t SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u) const;
+  // The slot of one value u (the largest already made 0) of draw j of a stretch by the edges,
+  // the first `from` of which lie surely below it.
+  int32_t SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u, int32_t from) const;
 };
 
 // A curve of one straight segment between two flat ones (a graph of two points, as the
@@ -152,7 +155,7 @@ class YTransformer : public YSpectralModule {
   int32_t HistoryFramesWithin(double length, size_t frame) const;
   // Grows the history to what a longer "Length" asks for.
   void OnLengthChanged(YEventArgs* args);
-  int32_t HistoryCapacity() const { return static_cast<int32_t>(history.size()); }
+  int32_t HistoryCapacity() const { return historySets; }
 
   YPercentParameter DryWet;
   YDecibelParameter Gain;
@@ -217,9 +220,11 @@ class YTransformer : public YSpectralModule {
   static bool RotatesMoves(const Channel& channel, bool unitRatios, int32_t peakCount);
   // The first peakCount partials; the targets of the first targetCount (at least as many) are
   // formed together. With phasesInPlace (only where RotatesMoves holds) the new phases are
-  // written over the previous ones, else into nextPhases.
-  void MapPartials(Channel& channel, const float* w, float* output, int32_t n, int32_t peakCount, int32_t targetCount,
-                   float largest, bool unitRatios, bool phasesInPlace, const FrameValues& v);
+  // written over the previous ones, else into nextPhases. The output is the input's dry share
+  // and the moves (input may be output), and back gets a copy of it.
+  void MapPartials(Channel& channel, const float* w, const float* input, float* output, float* back, int32_t n,
+                   int32_t peakCount, int32_t targetCount, float largest, bool unitRatios, bool phasesInPlace,
+                   const FrameValues& v);
   void ResetSwitchPartner(YSwitchParameter& other);
 
   // The smearing picks of the current exponent and history, kept from frame to frame.
@@ -235,7 +240,19 @@ class YTransformer : public YSpectralModule {
   // history).
   std::unique_ptr<float[]> working;
   size_t workingSize = 0;
-  std::vector<std::vector<float>> history;
+  // The smearing history: historySets frame sets of workingSize floats each, one after the
+  // other in one block, so that a draw's element lies at its slot times the set's length
+  // from the first set's and no set's address is loaded. Resized in place where the heap
+  // can (a large block is remapped), so that a longer "Length" never leaves the shorter
+  // block's pages behind beside the new one, as a new block and a copy did.
+  struct FreeFloats {
+    void operator()(float* p) const { std::free(p); }
+  };
+  std::unique_ptr<float, FreeFloats> history;
+  int32_t historySets = 0;
+  float* HistorySet(int32_t i) { return history.get() + static_cast<size_t>(i) * workingSize; }
+  // historySets = sets, the sets below both counts kept and the others undefined.
+  void ResizeHistory(int32_t sets);
   // How many frame sets, from the first, a frame may have written since the set-up cleared
   // them all (a frame writes only those below its "Length"'s count); the rest hold silence.
   int32_t historyWrittenFrames = 0;

@@ -322,26 +322,21 @@ void YSmearSlots::Prepare(double blurExponent, int32_t historyFrames) {
       while (mayLow < edgeCount && low > below[mayLow]) ++mayLow;
       while (mayHigh < edgeCount && high > below[mayHigh]) ++mayHigh;
       const bool one = sureLow == sureHigh && mayLow == mayHigh && sureLow == mayLow;
-      cellSlot[c] = one ? sureLow : -1;
+      cellSlot[c] = one ? sureLow : -1 - sureLow;
     }
     cells = true;
   }
 }
 
-int32_t YSmearSlots::SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u) const {
+int32_t YSmearSlots::SlotByEdges(const uint32_t* raw, int32_t j, int32_t m, uint32_t u, int32_t from) const {
+  // The edges rise with their index, so the count of those below the value is the index of
+  // the first that is not; past `from` a draw's cell holds one edge or two, which the counts
+  // pass in a step or two, where a count over all edges took eight.
   const int32_t o = static_cast<int32_t>(u ^ 0x80000000u);
-  const __m128i value = _mm_set1_epi32(o);
-  __m128i sures = _mm_setzero_si128();
-  __m128i mays = _mm_setzero_si128();
-  for (int32_t e = 0; e < edgeCount; e += 4) {
-    sures = _mm_sub_epi32(sures, _mm_cmpgt_epi32(value, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + e))));
-    mays = _mm_sub_epi32(mays, _mm_cmpgt_epi32(value, _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + e))));
-  }
-  // Both counts' lanes summed at once, the sure ones in the low half.
-  __m128i both = _mm_add_epi32(_mm_unpacklo_epi64(sures, mays), _mm_unpackhi_epi64(sures, mays));
-  both = _mm_add_epi32(both, _mm_shuffle_epi32(both, _MM_SHUFFLE(2, 3, 0, 1)));
-  const int32_t sure = _mm_cvtsi128_si32(both);
-  const int32_t may = _mm_cvtsi128_si32(_mm_unpackhi_epi64(both, both));
+  int32_t sure = from;
+  while (sure < edgeCount && o > above[sure]) ++sure;
+  int32_t may = sure;
+  while (may < edgeCount && o > below[may]) ++may;
   return sure != may ? std::clamp(ExactSlot(raw, j, m, exponent, frames - 1), 0, frames - 1) : sure;
 }
 
@@ -362,7 +357,7 @@ void YSmearSlots::Pick(const uint32_t* raw, int32_t m, int32_t* slots) const {
       for (int32_t word = 0; word < (count + 31) / 32; ++word) {
         for (uint32_t bits = edges[word]; bits != 0; bits &= bits - 1) {
           const int32_t k = start + 32 * word + __builtin_ctz(bits);
-          slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k]);
+          slots[k] = SlotByEdges(raw, k, m, raw[k] == 4294967295u ? 0u : raw[k], -1 - slots[k]);
         }
       }
     }
@@ -418,7 +413,7 @@ struct YTransformer::FrameValues {
 void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* outputSpectra, int32_t n) {
   const int32_t count = std::min(ProcessChannelCount, channelCount);
   const size_t frame = static_cast<size_t>(channelCount) * static_cast<size_t>(std::max(n, 0));
-  if (n != FrameSize || n < 8 || workingSize < frame || history.empty()) {
+  if (n != FrameSize || n < 8 || workingSize < frame || historySets < 1) {
     // Not set up for this frame size: the frame passes unchanged.
     for (int32_t c = 0; c < count; ++c) {
       if (inputSpectra[c] != outputSpectra[c]) std::memcpy(outputSpectra[c], inputSpectra[c], sizeof(float) * n);
@@ -463,9 +458,9 @@ void YTransformer::ProcessSpectrum(float* const* inputSpectra, float* const* out
   // The frames a longer "Length" takes in again start from silence; those no frame has
   // written since the set-up cleared them hold it already.
   if (h > HistoryFrames) {
-    for (int32_t i = std::max(HistoryFrames, 0); i < std::min(h, historyWrittenFrames); ++i) {
-      std::fill(history[i].begin(), history[i].end(), 0.0f);
-    }
+    const int32_t from = std::max(HistoryFrames, 0);
+    const int32_t to = std::min(h, historyWrittenFrames);
+    if (to > from) std::fill(HistorySet(from), HistorySet(to), 0.0f);
   }
   HistoryFrames = h;
   historyWrittenFrames = std::max(historyWrittenFrames, h);
@@ -496,44 +491,24 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   // replaced read the frame it held, as they would from a copy. A frame smeared all the way
   // keeps the row as it was.
   const bool historyIsW = 1 - s > 1e-8f;
-  if (historyIsW) w = history[static_cast<size_t>(HistoryIndex)].data() + offset;
+  if (historyIsW) w = HistorySet(HistoryIndex) + offset;
   if (s <= 1e-8f) {
     MoveBytesDown(w, input, sizeof(float) * n);
   } else if (v.frames <= 1) {
-    MixFloats(w, input, 1 - s, history[0].data() + offset, s, n);
+    MixFloats(w, input, 1 - s, HistorySet(0) + offset, s, n);
   } else {
     // Each element comes from a frame drawn at random, nearly always a cache miss: the draws
     // of a stretch are made first and its reads after them, so the reads wait side by side
-    // instead of one after another between the draws. The draws keep their order.
-    constexpr int32_t kStretch = 256;
+    // instead of one after another between the draws. The draws keep their order. A stretch
+    // takes a frame of 1024 bins whole, so that the kernels' set-up comes once or twice a
+    // frame; the powers and cells go in groups that start at the same draws whatever it is.
+    constexpr int32_t kStretch = 1024;
     uint32_t drawn[kStretch];
     int32_t picked[kStretch];
-    // Each frame set's row of this channel, read straight from a table where it fits: one
-    // load fewer per element than through the history's vectors.
-    constexpr int32_t kRowTable = 256;
-    const float* rows[kRowTable];
-    const bool tabled = v.frames <= kRowTable;
-    if (tabled) {
-      for (int32_t i = 0; i < v.frames; ++i) rows[i] = history[static_cast<size_t>(i)].data() + offset;
-    }
+    // This channel's row of frame set 0; the set of slot j lies j x stride floats on.
+    const float* rows = HistorySet(0) + offset;
+    const int32_t stride = static_cast<int32_t>(workingSize);
     const int32_t draws = v.keepPhase ? half : n;
-    // The reads of a stretch, from the rows that row(slot) gives.
-    const auto readStretch = [&](auto row, int32_t start, int32_t m) {
-      if (v.keepPhase) {
-        for (int32_t j = 0; j < m; ++j) {
-          const int32_t k = start + j;
-          const float* from = row(picked[j]);
-          w[2 * k] = from[2 * k];
-          w[2 * k + 1] = from[2 * k + 1];
-        }
-        return;
-      }
-      // Past the rows' table (a history of many frames) the reads go to a stretch of their own,
-      // mixed with the input after them in MixDrawnRows' steps.
-      float read[kStretch];
-      for (int32_t j = 0; j < m; ++j) read[j] = row(picked[j])[start + j];
-      MixFloats(w + start, input + start, 1 - s, read, s, m);
-    };
     const bool whole = v.slots->Whole();
     for (int32_t start = 0; start < draws; start += kStretch) {
       const int32_t m = std::min(kStretch, draws - start);
@@ -543,24 +518,27 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
         NextRandoms(drawn, m);
         v.slots->Pick(drawn, m, picked);
       }
-      if (tabled && !v.keepPhase) {
+      if (!v.keepPhase) {
         // Each element mixed with the input as it is read, in the kernel's lanes.
-        MixDrawnRows(w, input, rows, picked, start, m, 1 - s, s);
-      } else if (tabled) {
-        readStretch([&](int32_t slot) { return rows[slot]; }, start, m);
-      } else {
-        readStretch([&](int32_t slot) { return history[static_cast<size_t>(slot)].data() + offset; }, start, m);
+        MixDrawnRows(w, input, rows, stride, picked, start, m, 1 - s, s);
+        continue;
+      }
+      for (int32_t j = 0; j < m; ++j) {
+        const int32_t k = start + j;
+        const float* from = rows + static_cast<std::ptrdiff_t>(picked[j]) * stride;
+        w[2 * k] = from[2 * k];
+        w[2 * k + 1] = from[2 * k + 1];
       }
     }
     if (v.keepPhase) MixFloats(w, input, 1 - s, w, s, n);
   }
 
-  // The dry share; the input may be the output array itself, and W is read from its own copy.
-  ScaleFloats(output, input, n, v.dryScale);
+  // The dry share goes into the output where the frame writes it: the input may be the output
+  // array itself, and W is read from its own copy, so nothing reads the input after this.
+  float* back = feedback.data() + offset;
 
   if (v.feedback > 1e-10f) {
     const float before = LargestAbsolute(w, n);
-    const float* back = feedback.data() + offset;
     AddScaledFloats(w, back, v.feedback, n);
     const float after = LargestAbsolute(w, n);
     if (after > before && before > 1e-10f) {
@@ -582,11 +560,9 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     // A NaN or an infinity in the input would stay in the feedback, the history and the
     // phases for good: this channel's state starts again from silence and the frame has no
     // wet signal.
-    std::fill(feedback.begin() + static_cast<std::ptrdiff_t>(offset),
-              feedback.begin() + static_cast<std::ptrdiff_t>(offset + n), 0.0f);
-    for (auto& set : history) {
-      std::fill(set.begin() + static_cast<std::ptrdiff_t>(offset), set.begin() + static_cast<std::ptrdiff_t>(offset + n), 0.0f);
-    }
+    ScaleFloats(output, input, n, v.dryScale);
+    std::fill(back, back + n, 0.0f);
+    for (int32_t i = 0; i < historySets; ++i) std::fill(HistorySet(i) + offset, HistorySet(i) + offset + n, 0.0f);
     channel.phases.Reset(n);
     std::fill(detector.previousPhase.begin(), detector.previousPhase.end(), 0.0);
     return;
@@ -595,8 +571,9 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
   YPhaseArray& phases = channel.phases;
   if (ConcentrationAbove(w, half, kClickConcentration)) {
     keepPhases();
+    ScaleFloats(output, input, n, v.dryScale);
     PassClick(channel, w, output, n, v);
-    MoveBytesDown(feedback.data() + offset, output, sizeof(float) * n);
+    MoveBytesDown(back, output, sizeof(float) * n);
     return;
   }
   int32_t* peaks = channel.peaks.data();
@@ -667,8 +644,7 @@ void YTransformer::ProcessChannel(int32_t c, const float* input, float* output, 
     phases.silent = false;
     std::fill(phases.phases.begin(), phases.phases.end(), 0.0);
   }
-  MapPartials(channel, w, output, n, moved, formed, largest, unitRatios, phasesInPlace, v);
-  MoveBytesDown(feedback.data() + offset, output, sizeof(float) * n);
+  MapPartials(channel, w, input, output, back, n, moved, formed, largest, unitRatios, phasesInPlace, v);
 }
 
 void YTransformer::PassClick(Channel& channel, const float* w, float* output, int32_t n, const FrameValues& v) {
@@ -695,9 +671,9 @@ bool YTransformer::RotatesMoves(const Channel& channel, bool unitRatios, int32_t
          peakCount <= static_cast<int32_t>(channel.moveBins.size() / 3);
 }
 
-void YTransformer::MapPartials(Channel& channel, const float* w, float* output, int32_t n, int32_t peakCount,
-                               int32_t targetCount, float largest, bool unitRatios, bool phasesInPlace,
-                               const FrameValues& v) {
+void YTransformer::MapPartials(Channel& channel, const float* w, const float* input, float* output, float* back,
+                               int32_t n, int32_t peakCount, int32_t targetCount, float largest, bool unitRatios,
+                               bool phasesInPlace, const FrameValues& v) {
   YPitchDetector& detector = channel.detector;
   const int32_t half = n / 2;
   const float* magnitude = detector.magnitude.data;
@@ -987,25 +963,30 @@ void YTransformer::MapPartials(Channel& channel, const float* w, float* output, 
     MoveLouderPairList(outMagnitude, newPhase, rotated, magnitude, phase, w, moveBins, moveLevels, moveTurns,
                        moveCosines, moveSines, moveCount);
     if (!phasesInPlace) std::swap(channel.phases.phases, channel.nextPhases);
-    // Bins 1 .. N/2 - 1 in pairs, each adding +0 where it was not taken, and an odd one left
-    // over only where it was.
+    // The dry share with bins 1 .. N/2 - 1 in pairs, each adding +0 where it was not taken,
+    // and an odd one left over only where it was, as the passes of the dry share, the moves
+    // and the feedback's copy formed them one after another.
     const int32_t paired = std::max(half - 1, 0) & ~1;
-    AddTakenPairs(output + 2, outMagnitude + 1, rotated + 2, paired);
-    for (int32_t k = 1 + paired; k < half; ++k) {
-      if (outMagnitude[k] > 0) {
-        float taken[2];
-        std::memcpy(taken, rotated + 2 * k, sizeof(taken));
-        output[2 * k] += taken[0];
-        output[2 * k + 1] += taken[1];
+    const float dry = v.dryScale;
+    AddTakenPairs(output + 2, back + 2, input + 2, dry, outMagnitude + 1, rotated + 2, paired);
+    for (int32_t j = 0; j < n; j = j == 1 ? 2 * (1 + paired) : j + 1) {
+      output[j] = input[j] * dry;
+      if (j >= 2 && j < 2 * half && outMagnitude[j / 2] > 0) {
+        float taken;
+        std::memcpy(&taken, rotated + j, sizeof(taken));
+        output[j] += taken;
       }
+      back[j] = output[j];
     }
     return;
   }
   // The new phases are the previous ones of the next frame.
   std::swap(channel.phases.phases, channel.nextPhases);
+  ScaleFloats(output, input, n, v.dryScale);
   if (highest > lowest) {
     const int32_t count = highest - lowest;
     SineCosineDoubles(sines + lowest, cosines + lowest, newPhase + lowest, count);
     AddPolarPairs(output + 2 * lowest, outMagnitude + lowest, cosines + lowest, sines + lowest, count);
   }
+  MoveBytesDown(back, output, sizeof(float) * n);
 }

@@ -808,8 +808,9 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
       EXPECT_EQ(out[size_t(2 * i + 1)], pairs[size_t(2 * i + 1)] + float(magnitude[size_t(i)] * sine[size_t(i)]));
     }
 
-    // A taken bin (magnitude above 0) adds its rotated pair; any other adds +0, which leaves a
-    // value but turns -0 into +0, whatever its pair holds (a NaN included).
+    // The dry share's product and, where a bin was taken (magnitude above 0), its rotated pair;
+    // any other adds +0, which leaves a value but turns -0 into +0, whatever its pair holds (a
+    // NaN included). In place over the dry values, and into a copy alike.
     std::vector<double> takenMagnitude(count);
     std::vector<float> takenPairs(2 * count);
     for (int32_t i = 0; i < n; ++i) {
@@ -821,14 +822,18 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
     std::vector<float> added(pairs.begin(), pairs.begin() + 2 * n);
     if (n > 1) added[2] = -0.0f;
     const std::vector<float> before(added);
-    AddTakenPairs(added.data(), takenMagnitude.data(), takenPairs.data(), n);
+    std::vector<float> copied(size_t(2 * n), 5.0f);
+    const float dryScale = 0.75f;
+    AddTakenPairs(added.data(), copied.data(), added.data(), dryScale, takenMagnitude.data(), takenPairs.data(), n);
     for (int32_t i = 0; i < n; ++i) {
       const bool taken = takenMagnitude[size_t(i)] > 0;
       for (int32_t part = 0; part < 2; ++part) {
         const size_t j = size_t(2 * i + part);
-        EXPECT_EQ(added[j], before[j] + (taken ? takenPairs[j] : 0.0f)) << i;
+        const float product = before[j] * dryScale;
+        EXPECT_EQ(added[j], product + (taken ? takenPairs[j] : 0.0f)) << i;
       }
     }
+    if (n > 0) EXPECT_EQ(std::memcmp(copied.data(), added.data(), sizeof(float) * size_t(2 * n)), 0);
     if (n > 1) {
       EXPECT_FALSE(std::signbit(added[2]));
     }
@@ -919,12 +924,14 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
         EXPECT_EQ(slots[size_t(i)], int32_t(std::nearbyint(double(d) * top / 4294967296.0))) << i << " " << top;
       }
     }
-    // The smearing's reads from three rows at an offset, into a separate output and into the
-    // row the draws read too, whose elements are each read before they are written.
+    // The smearing's reads from three rows of one block at an offset, rows a few floats longer
+    // than the reads apart, into a separate output and into the row the draws read too, whose
+    // elements are each read before they are written.
     constexpr int32_t kAt = 5;
-    std::vector<std::vector<float>> rows(3, std::vector<float>(size_t(kAt + n)));
-    for (size_t r = 0; r < rows.size(); ++r) {
-      for (int32_t i = 0; i < kAt + n; ++i) rows[r][size_t(i)] = float(0.25 * i - 3.0 * double(r)) + 0.1f;
+    const int32_t stride = kAt + n + 3;
+    std::vector<float> rows(size_t(3 * stride));
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t i = 0; i < stride; ++i) rows[size_t(r * stride + i)] = float(0.25 * i - 3.0 * double(r)) + 0.1f;
     }
     std::vector<float> input(size_t(kAt + n));
     for (int32_t i = 0; i < kAt + n; ++i) input[size_t(i)] = pairs[size_t(i)];
@@ -933,14 +940,15 @@ TEST(YBlockMath, FrameSumsProductsCellsAndSlotsFollowTheirScalarSteps) {
     const float kept = 1 - 0.6f;
     std::vector<float> expected(size_t(kAt + n), -7.0f);
     for (int32_t i = 0; i < n; ++i) {
-      expected[size_t(kAt + i)] = input[size_t(kAt + i)] * kept + rows[size_t(picked[size_t(i)])][size_t(kAt + i)] * 0.6f;
+      expected[size_t(kAt + i)] = input[size_t(kAt + i)] * kept + rows[size_t(picked[size_t(i)] * stride + kAt + i)] * 0.6f;
     }
     std::vector<float> mixed(size_t(kAt + n), -7.0f);
-    const float* rowPointers[3] = {rows[0].data(), rows[1].data(), rows[2].data()};
-    MixDrawnRows(mixed.data(), input.data(), rowPointers, picked.data(), kAt, n, kept, 0.6f);
+    MixDrawnRows(mixed.data(), input.data(), rows.data(), stride, picked.data(), kAt, n, kept, 0.6f);
     EXPECT_EQ(mixed, expected);
-    for (int32_t i = 0; i < kAt; ++i) expected[size_t(i)] = rows[1][size_t(i)];
-    MixDrawnRows(rows[1].data(), input.data(), rowPointers, picked.data(), kAt, n, kept, 0.6f);
-    EXPECT_EQ(rows[1], expected);
+    for (int32_t i = 0; i < kAt; ++i) expected[size_t(i)] = rows[size_t(stride + i)];
+    std::vector<float> after = rows;
+    std::copy(expected.begin(), expected.end(), after.begin() + stride);
+    MixDrawnRows(rows.data() + stride, input.data(), rows.data(), stride, picked.data(), kAt, n, kept, 0.6f);
+    EXPECT_EQ(rows, after);
   }
 }

@@ -699,6 +699,13 @@ TEST(YTransformer, TheSmearingHistoryFollowsTheLengthAndFreezesTheSpectrumAtFull
   SetValue(t.Smearing, 1.0);
   const std::vector<float> out = RunModule(rig, std::vector<float>(in.begin() + 24000, in.end()), 512);
   EXPECT_GT(AmplitudeAt(out, 12000, 8192, 1000, 48000), 0.1);
+  // A longer "Length" while frozen keeps the frames held so far in their places among the new,
+  // silent ones, so the tone goes on from them (lost, they would leave nothing to draw from).
+  SetValue(t.Length, 1.0);
+  GlobalEventQueue.ExecutePendingEvents();
+  ASSERT_EQ(t.HistoryCapacity(), 93);
+  const std::vector<float> grown = RunModule(rig, std::vector<float>(24000, 0.0f), 512);
+  EXPECT_GT(AmplitudeAt(grown, 12000, 8192, 1000, 48000), 1e-3);
 }
 
 TEST(YTransformer, PartialSmearingMixesTheInputIntoEveryFrame) {
@@ -708,8 +715,8 @@ TEST(YTransformer, PartialSmearingMixesTheInputIntoEveryFrame) {
   std::vector<float> in(24000, 0.0f);
   const std::vector<float> tone = Sine(1000, 0.5, 24000, 48000);
   in.insert(in.end(), tone.begin(), tone.end());
-  // The last length at the finest resolution keeps 1000 frames, more than the rows' table
-  // of the reads holds.
+  // The last length at the finest resolution keeps 1000 frames, whose reads lie far apart in
+  // the history's block.
   const struct {
     double length;
     double resolution;

@@ -82,27 +82,19 @@ void DrawCells(int32_t* out, uint32_t* edges, const uint32_t* draws, const int32
   DrawCellsTail(out, edges, draws, table, i, n, shift);
 }
 
-void MixDrawnRows(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
+void MixDrawnRows(float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at,
                   int32_t n, float kept, float smeared) {
-  // Each read goes straight into its lane as the bits of a whole number (an insert from
-  // memory), rather than through a register of its own and two shuffles per pair as the
-  // baseline's lanes take them; the eight reads of a step come before its store, so their
-  // misses wait side by side.
+  // The rows lie in one block, so a step's eight reads are one gather at the picked rows'
+  // places: no row's address is loaded, and the eight misses wait side by side.
   const __m256 keptLanes = _mm256_set1_ps(kept);
   const __m256 smearedLanes = _mm256_set1_ps(smeared);
-  const auto element = [&](int32_t j) __attribute__((always_inline)) {
-    int32_t bits;
-    std::memcpy(&bits, rows[picked[j]] + at + j, sizeof(bits));
-    return bits;
-  };
-  const auto four = [&](int32_t j) __attribute__((always_inline)) {
-    __m128i x = _mm_cvtsi32_si128(element(j));
-    x = _mm_insert_epi32(x, element(j + 1), 1);
-    x = _mm_insert_epi32(x, element(j + 2), 2);
-    return _mm_castsi128_ps(_mm_insert_epi32(x, element(j + 3), 3));
-  };
+  const __m256i strideLanes = _mm256_set1_epi32(stride);
+  const __m256i eightLanes = _mm256_set1_epi32(8);
+  __m256i place = _mm256_add_epi32(_mm256_set1_epi32(at), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   const auto eight = [&](int32_t j) __attribute__((always_inline)) {
-    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(four(j)), four(j + 4), 1);
+    const __m256i picks = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picked + j));
+    const __m256 x = _mm256_i32gather_ps(rows, _mm256_add_epi32(_mm256_mullo_epi32(picks, strideLanes), place), 4);
+    place = _mm256_add_epi32(place, eightLanes);
     _mm256_storeu_ps(out + at + j, _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(in + at + j), keptLanes),
                                                  _mm256_mul_ps(x, smearedLanes)));
   };
@@ -116,7 +108,7 @@ void MixDrawnRows(float* out, const float* in, const float* const* rows, const i
     eight(j);
     j += 8;
   }
-  MixDrawnRowsTail(out, in, rows, picked, at, j, n, kept, smeared);
+  MixDrawnRowsTail(out, in, rows, stride, picked, at, j, n, kept, smeared);
 }
 
 // d x top / 2^32 (below 2^53 for top up to 2^21) is exact in double precision: d - 2^31,
@@ -371,14 +363,18 @@ void MoveLouderPairs(double* magnitudes, double* phases, double* re, double* im,
 
 // A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere; eight
 // bins a turn of the loop, whose own steps were a third of the four bins' work.
-void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
+void AddTakenPairs(float* pairs, float* copy, const float* dry, float scale, const double* magnitudes,
+                   const float* rotated, int32_t n) {
   const __m256d zero = _mm256_setzero_pd();
+  const __m256 scales = _mm256_set1_ps(scale);
   const auto four = [&](int32_t k) {
     const __m256d taken = _mm256_cmp_pd(_mm256_loadu_pd(magnitudes + k), zero, _CMP_GT_OQ);
     const __m256 both =
         _mm256_castpd_ps(_mm256_and_pd(taken, _mm256_loadu_pd(reinterpret_cast<const double*>(rotated + 2 * k))));
-    float* out = pairs + 2 * k;
-    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), both));
+    // The product rounded before the sum, as the dry share's own pass rounds it.
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(dry + 2 * k), scales), both);
+    _mm256_storeu_ps(pairs + 2 * k, sum);
+    _mm256_storeu_ps(copy + 2 * k, sum);
   };
   int32_t k = 0;
   for (; k + 8 <= n; k += 8) {
@@ -389,6 +385,6 @@ void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated,
     four(k);
     k += 4;
   }
-  AddTakenPairsTail(pairs, magnitudes, rotated, k, n);
+  AddTakenPairsTail(pairs, copy, dry, scale, magnitudes, rotated, k, n);
 }
 }  // namespace ykernels::avx2

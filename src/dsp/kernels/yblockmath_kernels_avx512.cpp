@@ -19,17 +19,20 @@ namespace ykernels::avx512 {
 #include "dsp/kernels/yslotdraws.h"
 
 // A bin's rotated pair is one 64-bit lane, kept where its mask is set and +0 elsewhere.
-void AddTakenPairs(float* pairs, const double* magnitudes, const float* rotated, int32_t n) {
+void AddTakenPairs(float* pairs, float* copy, const float* dry, float scale, const double* magnitudes,
+                   const float* rotated, int32_t n) {
   const __m512d zero = _mm512_setzero_pd();
+  const __m512 scales = _mm512_set1_ps(scale);
   int32_t k = 0;
   for (; k + 8 <= n; k += 8) {
     const __mmask8 taken = _mm512_cmp_pd_mask(_mm512_loadu_pd(magnitudes + k), zero, _CMP_GT_OQ);
     const __m512 both = _mm512_castpd_ps(
         _mm512_maskz_mov_pd(taken, _mm512_loadu_pd(reinterpret_cast<const double*>(rotated + 2 * k))));
-    float* out = pairs + 2 * k;
-    _mm512_storeu_ps(out, _mm512_add_ps(_mm512_loadu_ps(out), both));
+    const __m512 sum = _mm512_add_ps(_mm512_mul_ps(_mm512_loadu_ps(dry + 2 * k), scales), both);
+    _mm512_storeu_ps(pairs + 2 * k, sum);
+    _mm512_storeu_ps(copy + 2 * k, sum);
   }
-  AddTakenPairsTail(pairs, magnitudes, rotated, k, n);
+  AddTakenPairsTail(pairs, copy, dry, scale, magnitudes, rotated, k, n);
 }
 uint64_t GeneratorSlots(int32_t* out, uint64_t state, int32_t n, int32_t top) {
   // Sixteen chains of the generator side by side, steps 1 .. 8 of each sixteen in one row and

@@ -62,13 +62,17 @@ inline __attribute__((always_inline)) void EachLouderMove(Move move, const int32
 }
 
 // AddTakenPairs' bins from k on (the rotated pairs read as bytes, as they are stored).
-inline void AddTakenPairsTail(float* pairs, const double* magnitudes, const float* rotated, int32_t k, int32_t n) {
+inline void AddTakenPairsTail(float* pairs, float* copy, const float* dry, float scale, const double* magnitudes,
+                              const float* rotated, int32_t k, int32_t n) {
   for (; k < n; ++k) {
     float both[2];
     std::memcpy(both, rotated + 2 * k, sizeof(both));
     const bool taken = magnitudes[k] > 0;
-    pairs[2 * k] += taken ? both[0] : 0.0f;
-    pairs[2 * k + 1] += taken ? both[1] : 0.0f;
+    for (int32_t p = 0; p < 2; ++p) {
+      const float sum = dry[2 * k + p] * scale + (taken ? both[p] : 0.0f);
+      pairs[2 * k + p] = sum;
+      copy[2 * k + p] = sum;
+    }
   }
 }
 

@@ -279,8 +279,9 @@ using YPeakMapping = double (*)(void* context, double frequency);
   /* MoveLouderPairs for each of count moves in order: move i takes bins moves[3i] on (target), moves[3i + 1] on (source), moves[3i + 2] of them, */ \
   /* with gain levels[i], turn turns[i], c = levels[i] x cosines[i] and s = levels[i] x sines[i]; a taken bin j's (re, im) in float at rotated[2j], rotated[2j + 1] */ \
   X(194, MoveLouderPairList, void, (double* magnitudes, double* phases, float* rotated, const float* magnitude, const float* phase, const float* pairs, const int32_t* moves, const double* levels, const double* turns, const double* cosines, const double* sines, int32_t count), (magnitudes, phases, rotated, magnitude, phase, pairs, moves, levels, turns, cosines, sines, count)) \
-  /* the rotated moves' values added where a bin was taken: pairs[j] += magnitudes[j / 2] > 0 ? rotated[j] : +0 */ \
-  X(195, AddTakenPairs, void, (float* pairs, const double* magnitudes, const float* rotated, int32_t n), (pairs, magnitudes, rotated, n)) \
+  /* the dry share and the rotated moves' values where a bin was taken: pairs[j] = dry[j] x scale + (magnitudes[j / 2] > 0 ? rotated[j] : +0), */ \
+  /* as a float product and a sum, into copy[j] too (pairs may be dry) */ \
+  X(195, AddTakenPairs, void, (float* pairs, float* copy, const float* dry, float scale, const double* magnitudes, const float* rotated, int32_t n), (pairs, copy, dry, scale, magnitudes, rotated, n)) \
   /* levels to scaled logarithms: out[i] = ln(max(x[i], floor)) x scale, the maximum as the instruction gives it (NaN stays), */ \
   /* the logarithm grouped as LogFloats groups it (of the floored values), the product rounded once; out may be x */ \
   X(196, FlooredLogFloats, void, (float* out, const float* x, int32_t n, float floor, float scale), (out, x, n, floor, scale)) \
@@ -335,7 +336,8 @@ using YPeakMapping = double (*)(void* context, double frequency);
   X(216, CopyFiniteSamples, void, (float* out, const float* x, int32_t n), (out, x, n)) \
   /* PairMagnitudes times g, each magnitude rounded before its product as the two passes round them */ \
   X(217, PairMagnitudesScaled, void, (float* magnitude, const float* pairs, int32_t n, float g), (magnitude, pairs, n, g)) \
-  /* the smearing's reads mixed with the input: out[at + j] = in[at + j] kept + rows[picked[j]][at + j] smeared for j below n, */ \
-  /* each element as a float product, a float product and their sum (out may be in or a row, every element read before it is written) */ \
-  X(218, MixDrawnRows, void, (float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at, int32_t n, float kept, float smeared), (out, in, rows, picked, at, n, kept, smeared))
+  /* the smearing's reads mixed with the input: out[at + j] = in[at + j] kept + rows[picked[j] stride + at + j] smeared for j below n, */ \
+  /* each element as a float product, a float product and their sum (out may be in or a row, every element read before it is written; */ \
+  /* picked[j] stride + at + j below 2^31) */ \
+  X(218, MixDrawnRows, void, (float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked, int32_t at, int32_t n, float kept, float smeared), (out, in, rows, stride, picked, at, n, kept, smeared))
 // clang-format on

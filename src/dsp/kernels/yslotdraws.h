@@ -71,7 +71,7 @@ inline uint64_t GeneratorSlotTail(int32_t* out, uint64_t state, int32_t i, int32
 
 // Elements j .. n - 1 of the smearing's mixed reads, in the lanes' steps: the input times kept
 // plus the drawn row's element times smeared, two float products and their sum.
-inline void MixDrawnRowsTail(float* out, const float* in, const float* const* rows, const int32_t* picked, int32_t at,
-                             int32_t j, int32_t n, float kept, float smeared) {
-  for (; j < n; ++j) out[at + j] = in[at + j] * kept + rows[picked[j]][at + j] * smeared;
+inline void MixDrawnRowsTail(float* out, const float* in, const float* rows, int32_t stride, const int32_t* picked,
+                             int32_t at, int32_t j, int32_t n, float kept, float smeared) {
+  for (; j < n; ++j) out[at + j] = in[at + j] * kept + rows[picked[j] * stride + at + j] * smeared;
 }

@@ -224,14 +224,17 @@ const widetest::WideCase kCases[] = {
                  const Moved b(m, c);
                  kernel(b.magnitudes, b.phases, b.re, b.im, b.magnitude, b.phase, b.pairs, 1.25, 0.75, 0.6, -0.8, c.n);
                  }),
-    // The taken bins' values into the output, about half of the magnitudes above 0, specials
-    // among them and among the values in variant 0.
+    // The dry share and the taken bins' values into the output and its copy, about half of the
+    // magnitudes above 0, specials among them and among the values in variant 0; in place
+    // over the dry values in variant 1.
     YWIDE_CASE(AddTakenPairs, Exact(), ({.variants = {0, 1}}),
                [](auto kernel, Arena& m, const Call& c) {
                  float* pairs = Pairs(m, c);
+                 float* copy = m.Block<float>(2 * c.n, Fill::Zero);
+                 const float* dry = c.variant == 1 ? pairs : Pairs(m, c);
                  const double* magnitudes = Inputs<double>(m, c, -1.0, 1.0, -1.0, 1.0);
                  const float* rotated = Pairs(m, c);
-                 kernel(pairs, magnitudes, rotated, c.n);
+                 kernel(pairs, copy, dry, 0.3f, magnitudes, rotated, c.n);
                }),
     // A frame's moves of every length up to the block's (the short ones through the narrower
     // steps), over bins that earlier moves took too, so that later moves meet what those left.
@@ -282,25 +285,22 @@ const widetest::WideCase kCases[] = {
                    kernel(m.Block<int32_t>(c.n, Fill::Zero), edges, draws, table, c.n, shift);
                  }
                }),
-    // Reads of every size from five rows at an offset, with specials among the rows and the
-    // input in variant 0; in variant 2 the output is one of the rows the reads take, whose
-    // elements are each read before they are written.
+    // Reads of every size from five rows of one block at an offset, a few floats more than the
+    // reads apart, with specials among the rows and the input in variant 0; in variant 2 the
+    // output is one of the rows the reads take, whose elements are each read before they are
+    // written.
     YWIDE_CASE(MixDrawnRows, Exact(), ({.inPlace = true, .variants = {0, 1, 2}}),
                [](auto kernel, Arena& m, const Call& c) {
                  constexpr int32_t kAt = 3;
                  const int32_t length = kAt + c.n;
-                 float* own[5];
-                 const float* rows[5];
-                 for (int32_t r = 0; r < 5; ++r) {
-                   own[r] = c.variant == 0 ? m.Block<float>(length, Fill::Specials, -4.0, 4.0)
-                                           : m.Block<float>(length, Fill::Noise, -2.0, 2.0);
-                   rows[r] = own[r];
-                 }
+                 const int32_t stride = length + 5;
+                 float* rows = c.variant == 0 ? m.Block<float>(5 * stride, Fill::Specials, -4.0, 4.0)
+                                              : m.Block<float>(5 * stride, Fill::Noise, -2.0, 2.0);
                  float* in = c.variant == 0 ? m.Block<float>(length, Fill::Specials, -4.0, 4.0)
                                             : m.Block<float>(length, Fill::Noise, -2.0, 2.0);
                  const int32_t* picked = m.Block<int32_t>(c.n, Fill::Noise, 0.0, 5.0);
-                 float* out = c.variant == 2 ? own[2] : c.inPlace ? in : m.Block<float>(length, Fill::Zero);
-                 kernel(out, in, rows, picked, kAt, c.n, 1 - 0.6f, 0.6f);
+                 float* out = c.variant == 2 ? rows + 2 * stride : c.inPlace ? in : m.Block<float>(length, Fill::Zero);
+                 kernel(out, in, rows, stride, picked, kAt, c.n, 1 - 0.6f, 0.6f);
                }),
     // Draws of every size, the largest among them, at tops of 0, 1, odd, even and 2^21.
     YWIDE_CASE(WholeSlots, Exact(), ({.variants = {0, 1}}),
