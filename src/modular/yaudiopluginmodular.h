@@ -645,6 +645,15 @@ class YAudioPluginModular : public YAudioPluginModularBase {
   // processing lock write them.
   std::atomic<uint64_t> playingModes{0};
   std::atomic<uint64_t> routedModes{0};
+  // The Enabled marks the last block read, and what they were read under: the switches' moves
+  // (yswitchmoves) and the processor list, which changes only under the processing lock, with
+  // a new processor's switch bound (a move) or the count changed. A block that finds all three
+  // as they were takes the marks without reading the switches again. Written under the
+  // processing lock (the audio thread's block, the drive's switch).
+  uint64_t enabledModes = 0;
+  uint32_t enabledMoves = 0;
+  int32_t enabledCount = -1;
+  const void* enabledList = nullptr;
   // Processors the drive must not set up ahead: in the playing or the outgoing routing.
   std::atomic<uint64_t> busyModes{0};
   // The last switch the audio thread made, for the drive to settle: its processor's index + 1

@@ -18,6 +18,7 @@
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
 #include "plugin/yaudioplugininterface.h"
+#include "plugin/yswitchmoves.h"
 
 namespace {
 
@@ -255,12 +256,21 @@ bool YAudioPluginModular::PrepareNextMode() {
 void YAudioPluginModular::TakePreparedRouting(bool byBlock) {
   std::atomic<PreparedRouting*>* slots = prepared.load(std::memory_order_acquire);
   if (slots == nullptr) return;
-  uint64_t modes = 0;
   const int32_t count = std::min(Effects.count, kMaximumModes);
   Effect* const* effects = Effects.GetData();
-  for (int32_t i = 0; i < count; ++i) {
-    modes |= static_cast<uint64_t>(static_cast<const Processor*>(effects[i])->Enabled.IsOn()) << i;
+  // Every block of a row of modes asks; the switches move only now and then.
+  const uint32_t moves = yswitchmoves::Current();
+  if (moves != enabledMoves || count != enabledCount || effects != enabledList) {
+    uint64_t read = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      read |= static_cast<uint64_t>(static_cast<const Processor*>(effects[i])->Enabled.IsOn()) << i;
+    }
+    enabledModes = read;
+    enabledMoves = moves;
+    enabledCount = count;
+    enabledList = effects;
   }
+  const uint64_t modes = enabledModes;
   const bool finished = fadeWeight >= 1.0 && !fading.nodes.IsEmpty();
   if (modes == playingModes.load(std::memory_order_relaxed)) {
     if (finished) RetireFinishedFade();

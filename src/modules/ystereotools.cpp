@@ -1,10 +1,14 @@
 #include "modules/ystereotools.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 #include "dsp/kernels/ykernels.h"
+#include "dsp/yblockmath.h"
 #include "modules/ymodulefactory.h"
+#include "plugin/yclipmarks.h"
 
 namespace {
 
@@ -72,17 +76,39 @@ bool Distinct(std::initializer_list<const float*> buffers) {
   return true;
 }
 
+// The core clips both channels of both buses after the block, each bus's second channel a copy
+// of its first: a split that the clip follows straight clips the two first channels before it
+// copies them instead, the same samples for half the clip, and marks the block as clipped on
+// every bus, with the first bus's peak where the host measures it. Only where the core's clip
+// takes these four channels and no others.
+void ClipFirstChannels(YAudioPlugin& module, float* first, float* second, int32_t n) {
+  if (module.clippedPeakChannels != yclipmarks::kClipFollows || module.OutputBusCount != 2 ||
+      std::min(module.ProcessChannelCount, module.ChannelStride) != 2) {
+    return;
+  }
+  constexpr float kUnmeasured = std::numeric_limits<float>::quiet_NaN();
+  if (module.measureClipPeak) {
+    module.clippedOutputPeak = ClipSamplesPeak(first, n, YAudioPlugin::kOutputClip, 0.0f);
+    ClipSamples(second, n, YAudioPlugin::kOutputClip);
+  } else {
+    ClipPairPeak(first, second, n, YAudioPlugin::kOutputClip, kUnmeasured);
+    module.clippedOutputPeak = kUnmeasured;
+  }
+  module.clippedPeakChannels = yclipmarks::kEveryBusClipped;
+}
+
 // The split into mid and side through the kernel table, then each onto its bus's second
 // channel: the same sums and products as the runs, a pass over each buffer fewer. The kernel
 // reads both inputs of a sample before it writes either output, so an output may share an
 // input's buffer; the outputs must not share one among themselves.
-bool SplitMidSideWhole(float** inputs, float** outputs, int32_t stride, int32_t n) {
+bool SplitMidSideWhole(YAudioPlugin& module, float** inputs, float** outputs, int32_t stride, int32_t n) {
   float* a0 = outputs[0];
   float* a1 = outputs[1];
   float* b0 = outputs[stride];
   float* b1 = outputs[stride + 1];
   if (!Distinct({a0, a1, b0, b1})) return false;
   YVectorKernels::EncodeMidSide(a0, b0, inputs[0], inputs[1], n);
+  ClipFirstChannels(module, a0, b0, n);
   Copy(a1, a0, n);
   Copy(b1, b0, n);
   return true;
@@ -90,14 +116,15 @@ bool SplitMidSideWhole(float** inputs, float** outputs, int32_t stride, int32_t 
 
 // Left and right each onto both channels of their bus as whole-block copies, when no buffer
 // is shared.
-bool SplitChannelsWhole(float** inputs, float** outputs, int32_t stride, int32_t n) {
+bool SplitChannelsWhole(YAudioPlugin& module, float** inputs, float** outputs, int32_t stride, int32_t n) {
   const float* l = inputs[0];
   const float* r = inputs[1];
   if (!Distinct({l, r, outputs[0], outputs[1], outputs[stride], outputs[stride + 1]})) return false;
   Copy(outputs[0], l, n);
-  Copy(outputs[1], l, n);
   Copy(outputs[stride], r, n);
-  Copy(outputs[stride + 1], r, n);
+  ClipFirstChannels(module, outputs[0], outputs[stride], n);
+  Copy(outputs[1], outputs[0], n);
+  Copy(outputs[stride + 1], outputs[stride], n);
   return true;
 }
 
@@ -137,7 +164,7 @@ YLR2LandR::YLR2LandR(const YPluginCreationContext& context) : YStereoTool(contex
 void YLR2LandR::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (n <= 0) return;
   if (GetInternalChannelCount() == 2 && OutputBusCount >= 2) {
-    if (SplitChannelsWhole(inputs, outputs, ChannelStride, n)) return;
+    if (SplitChannelsWhole(*this, inputs, outputs, ChannelStride, n)) return;
     SplitPair(inputs, outputs, ChannelStride, n, [](float&, float&) {});
     return;
   }
@@ -167,7 +194,7 @@ YLR2MS::YLR2MS(const YPluginCreationContext& context) : YStereoTool(context, "YL
 void YLR2MS::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) {
   if (n <= 0) return;
   if (GetInternalChannelCount() == 2 && OutputBusCount >= 2) {
-    if (SplitMidSideWhole(inputs, outputs, ChannelStride, n)) return;
+    if (SplitMidSideWhole(*this, inputs, outputs, ChannelStride, n)) return;
     SplitPair(inputs, outputs, ChannelStride, n, [](float& l, float& r) {
       const float mid = (l + r) * 0.5f;
       const float side = (l - r) * 0.5f;

@@ -16,6 +16,7 @@
 #include "gui/description/yguidescription.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/yaudioplugininterface.h"
+#include "plugin/yclipmarks.h"
 #include "plugin/ymoduleloadattach.h"
 #include "plugin/yparameterclasses.h"
 
@@ -586,11 +587,19 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
         const int32_t clipped = std::min(plugin->ProcessChannelCount, stride);
         // A modular host whose last module wrote its outputs straight, nothing after it, marks
         // the block with that module's clip and peak (clippedPeakChannels = -channels, the peak
-        // in clippedOutputPeak): clipped once, the channels pass a second clip unchanged.
+        // in clippedOutputPeak): clipped once, the channels pass a second clip unchanged. That
+        // mark stands for the first bus; a module that clipped every bus itself (the split tools,
+        // whose buses carry each channel twice) marks them all (yclipmarks), the peak still the
+        // first bus's.
         const bool measure = plugin->measureClipPeak;
-        bool known = outputBuses > 0 && clipped > 0 && plugin->clippedPeakChannels == -clipped;
+        int32_t knownBuses = 0;
+        if (outputBuses > 0 && clipped > 0) {
+          const int32_t mark = plugin->clippedPeakChannels;
+          knownBuses = mark == -clipped ? 1 : mark == yclipmarks::kEveryBusClipped ? outputBuses : 0;
+        }
         // A last module that measured nothing is clipped again here, to no change, for the peak.
-        if (known && measure && std::isnan(plugin->clippedOutputPeak)) known = false;
+        if (knownBuses > 0 && measure && std::isnan(plugin->clippedOutputPeak)) knownBuses = 0;
+        const bool known = knownBuses > 0;
         float peak = known ? plugin->clippedOutputPeak : measure ? 0.0f : std::numeric_limits<float>::quiet_NaN();
         // Two channels a call where both are there, in the channels' order: a clip alone
         // passes a NaN peak, which comes back NaN. Nearly every module has one stereo output
@@ -601,7 +610,7 @@ void YAudioPluginBase::ProcessCore(YAudioPlugin* plugin, float** inputs, float**
           const float pairPeak = ClipPairPeak(outputs[0], outputs[1], n, YAudioPlugin::kOutputClip, peak);
           if (measure) peak = pairPeak;
         }
-        for (int32_t bus = pair ? outputBuses : known ? 1 : 0; bus < outputBuses; ++bus) {
+        for (int32_t bus = pair ? outputBuses : knownBuses; bus < outputBuses; ++bus) {
           float* const* channels = outputs + static_cast<std::ptrdiff_t>(bus) * stride;
           const bool measured = bus == 0 && measure;
           int32_t k = 0;

@@ -10,6 +10,7 @@
 #include "dsp/yscratchbuffer.h"
 #include "plugin/yaudioplugin.h"
 #include "plugin/ychannelmodekeep.h"
+#include "plugin/yclipmarks.h"
 #include "plugin/ysubblockrun.h"
 
 namespace {
@@ -240,6 +241,8 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& info) { AdvanceTranspor
   PrepareBlock(inputs, outputs, n);
   ModulationGridPhase = phase;
   SubBlockOffset = 0;
+  // Nothing comes between this block and the core's clip.
+  clippedPeakChannels = yclipmarks::kClipFollows;
   RunSubBlock(InputBusCount > 0 ? inputs : nullptr, outputs, n);
   ModulationGridPhase = WrapToGrid(ModulationGridPhase + n, grid);
   SubBlockOffset = 0;

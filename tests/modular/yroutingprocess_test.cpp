@@ -12,6 +12,7 @@
 
 #include "core/ylock.h"
 #include "core/yrandom.h"
+#include "io/yxmlitem.h"
 #include "modular/yaudiopluginmodular.h"
 #include "modular/yprocessor.h"
 #include "modular_fixture.h"
@@ -533,6 +534,63 @@ TEST(Crossfade, GivesThePlainLoopsSamplesAndWeight) {
     EXPECT_EQ(reached, weight);
     // The sample past the block stays as it was.
     EXPECT_EQ(std::memcmp(out.data(), expected.data(), length * sizeof(float)), 0);
+  }
+}
+
+// The block reads the processors' Enabled switches again only after a switch moved: whichever
+// way the marks change, the block after the change takes the routing made ready for the new
+// mode, as the drive's switch would.
+TEST_F(ModularTest, TheBlockAfterAnyChangeOfTheEnabledMarksTakesTheReadyRouting) {
+  using Processor = YAudioPluginModular::Processor;
+  struct Case {
+    const char* name;
+    void (*change)(Processor& from, Processor& to);
+  };
+  const Case cases[] = {
+      {"SetOn",
+       [](Processor& from, Processor& to) {
+         from.Enabled.SetOn(false);
+         to.Enabled.SetOn(true);
+       }},
+      {"SetNormalized",
+       [](Processor& from, Processor& to) {
+         from.Enabled.SetNormalized(0);
+         to.Enabled.SetNormalized(1);
+       }},
+      {"ProcessorSettingsLoaded",
+       [](Processor& from, Processor& to) {
+         // As a chain's processor settings carry the mark: the incoming one's off state stored
+         // switches the outgoing one off, and settings without it load the default, on.
+         YXmlItem off;
+         YArchive store{YArchive::Storing | YArchive::HashKeys, &off};
+         to.Enabled.TransferBool(store, YString("Enabled"), true);
+         YArchive loadOff{YArchive::HashKeys, &off};
+         from.Enabled.TransferBool(loadOff, YString("Enabled"), true);
+         YXmlItem empty;
+         YArchive loadDefault{YArchive::HashKeys, &empty};
+         to.Enabled.TransferBool(loadDefault, YString("Enabled"), true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Switcher s(0);
+    s.Run(640);
+    for (int32_t round = 0; round < 8 && s.host->PrepareNextMode(); ++round) {
+    }
+    ASSERT_TRUE(s.host->IsModePrepared(s.second));
+    // A block with the marks as they were keeps the playing routing.
+    s.Run(64);
+    ASSERT_TRUE(s.host->IsModePrepared(s.second));
+    ASSERT_FALSE(s.host->IsSwitchFading());
+    c.change(*s.first, *s.second);
+    ASSERT_FALSE(s.first->Enabled.IsOn());
+    ASSERT_TRUE(s.second->Enabled.IsOn());
+    s.Run(64);
+    EXPECT_FALSE(s.host->IsModePrepared(s.second));
+    EXPECT_TRUE(s.host->IsSwitchFading());
+    GlobalEventQueue.ExecutePendingEvents();
+    const std::vector<float> out = s.Run(3200);
+    EXPECT_FLOAT_EQ(out.back(), 2.0f);
   }
 }
 

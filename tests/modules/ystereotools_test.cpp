@@ -2,11 +2,14 @@
 // round trip through mid/side.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "module_rig.h"
 #include "modules/ystereotools.h"
+#include "plugin/ytransportinfo.h"
 
 using moduletest::ModuleRig;
 
@@ -208,6 +211,67 @@ TEST(YStereoTools, SharedBuffersGiveEachOutputItsValue) {
     for (int32_t k = 0; k < slots; ++k) {
       const size_t b = static_cast<size_t>(c.outputs[k]);
       EXPECT_EQ(pool[b], expected[b]) << c.row << " output slot " << k << " on buffer " << b;
+    }
+  }
+}
+
+// Through the core, as the modular host runs them: each bus of a split comes out as the core's
+// clip leaves the converted block (held at the clip level beyond it, NaN made silence), both of
+// its channels alike, with the first bus's peak where a meter reads it. A state record's block,
+// which no clip follows, keeps what the conversion gives.
+TEST(YStereoTools, ASplitThroughTheCoreComesOutClippedOnEveryBus) {
+  const int32_t n = 37;
+  const float level = YAudioPlugin::kOutputClip;
+  const auto clip = [level](float x) { return std::isnan(x) ? 0.0f : std::fmin(std::fmax(x, -level), level); };
+  const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
+  for (const char* row : {"LR to MS", "LR to L and R"}) {
+    const bool midSide = std::string(row) == "LR to MS";
+    for (bool measure : {true, false}) {
+      SCOPED_TRACE(testing::Message() << row << (measure ? " measured" : " unmeasured"));
+      ModuleRig rig(row);
+      ModuleRig::Buses in(1, n), out(2, n), state(2, n);
+      in[0] = Noise(n, 31);
+      in[1] = Noise(n, 32);
+      in[0][3] = 3e5f;
+      in[1][3] = 1e5f;
+      in[0][9] = -4e5f;
+      in[1][20] = std::nanf("");
+      in[0][30] = 2.5e5f;
+      in[1][30] = -2.5e5f;
+      const auto convert = [&](int32_t bus, int32_t i) {
+        const float l = in[0][static_cast<size_t>(i)];
+        const float r = in[1][static_cast<size_t>(i)];
+        if (!midSide) return bus == 0 ? l : r;
+        return bus == 0 ? (l + r) * 0.5f : (l - r) * 0.5f;
+      };
+      rig.plugin->measureClipPeak = measure;
+      YAudioPluginBase::ProcessCore(rig.plugin, in.Get(), out.Get(), n, YTransportInfo());
+      float peak = 0.0f;
+      for (int32_t bus = 0; bus < 2; ++bus) {
+        for (int32_t i = 0; i < n; ++i) {
+          const float expected = clip(convert(bus, i));
+          if (bus == 0) peak = std::fmax(peak, std::fabs(expected));
+          for (int32_t c = 0; c < 2; ++c) {
+            ASSERT_TRUE(same(out[static_cast<size_t>(bus * 2 + c)][static_cast<size_t>(i)], expected))
+                << "bus " << bus << " channel " << c << " sample " << i;
+          }
+        }
+      }
+      EXPECT_EQ(rig.plugin->clippedPeakChannels, 2);
+      if (measure) {
+        EXPECT_EQ(rig.plugin->clippedOutputPeak, peak);
+      } else {
+        EXPECT_TRUE(std::isnan(rig.plugin->clippedOutputPeak));
+      }
+      rig.plugin->ProcessBlock(nullptr, nullptr, in.Get(), state.Get(), n, false);
+      for (int32_t bus = 0; bus < 2; ++bus) {
+        for (int32_t i = 0; i < n; ++i) {
+          for (int32_t c = 0; c < 2; ++c) {
+            ASSERT_TRUE(same(state[static_cast<size_t>(bus * 2 + c)][static_cast<size_t>(i)], convert(bus, i)))
+                << "state block, bus " << bus << " channel " << c << " sample " << i;
+          }
+        }
+      }
     }
   }
 }

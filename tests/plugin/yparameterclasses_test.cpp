@@ -6,6 +6,7 @@
 
 #include "core/yrandom.h"
 #include "io/yxmlitem.h"
+#include "plugin/yswitchmoves.h"
 
 namespace {
 
@@ -221,6 +222,55 @@ TEST(YSwitchParameter, StoresABooleanAndBindsToAnOwnerVariable) {
   YArchive load{YArchive::HashKeys, &empty};
   s.Store(load, false);
   EXPECT_EQ(flag, 1);
+}
+
+// A reader that keeps what it read of some switches while the moves' count stays (the modular
+// host's row of modes) needs every store of a state and every binding to count it on.
+TEST(YSwitchParameter, EveryStoreOfAStateAndEveryBindingCountsTheMovesOn) {
+  struct Case {
+    const char* name;
+    void (*change)(YSwitchParameter& s, YOnOffParameter& o);
+  };
+  static uint8_t owner = 0;
+  const Case cases[] = {
+      {"SetOn", [](YSwitchParameter& s, YOnOffParameter&) { s.SetOn(!s.IsOn()); }},
+      {"SetNormalized", [](YSwitchParameter& s, YOnOffParameter&) { s.SetNormalized(s.IsOn() ? 0 : 1); }},
+      {"Bind", [](YSwitchParameter& s, YOnOffParameter&) { s.Bind(&owner); }},
+      {"StoredStateLoaded",
+       [](YSwitchParameter& s, YOnOffParameter&) {
+         YXmlItem empty;
+         YArchive load{YArchive::HashKeys, &empty};
+         s.Store(load, false);
+       }},
+      {"TransferredBool",
+       [](YSwitchParameter& s, YOnOffParameter&) {
+         YXmlItem empty;
+         YArchive load{YArchive::HashKeys, &empty};
+         s.TransferBool(load, T("On"), !s.IsOn());
+       }},
+      {"InitializeSwitch",
+       [](YSwitchParameter& s, YOnOffParameter&) { s.InitializeSwitch(nullptr, T("Link"), YString(), YString(), true); }},
+      {"OnOffStoredStateLoaded",
+       [](YSwitchParameter&, YOnOffParameter& o) {
+         YXmlItem empty;
+         YArchive load{YArchive::HashKeys, &empty};
+         o.Store(load, false);
+       }},
+      {"InitializeOnOff",
+       [](YSwitchParameter&, YOnOffParameter& o) { o.InitializeOnOff(nullptr, T("Band"), YString(), YString(), true, true); }},
+      {"InitializeOnOffButton",
+       [](YSwitchParameter&, YOnOffParameter& o) { o.InitializeOnOffButton(nullptr, T("Reset"), YString(), YString(), false); }},
+  };
+  for (const Case& c : cases) {
+    YSwitchParameter s;
+    s.InitializeSwitch(nullptr, T("Link"), YString(), YString(), false);
+    YOnOffParameter o;
+    o.InitializeOnOff(nullptr, T("Band"), YString(), YString(), true, false);
+    const uint32_t before = yswitchmoves::Current();
+    c.change(s, o);
+    EXPECT_NE(yswitchmoves::Current(), before) << c.name;
+  }
+  GlobalEventQueue.ExecutePendingEvents();
 }
 
 TEST(YOnOffParameter, StoresStateCollapsedStateAndNothingForButtons) {
