@@ -7,7 +7,6 @@
 #include "gui/control/ycontrol.h"
 #include "io/ycurrentpreset.h"
 #include "io/yxmlitem.h"
-#include "plugin/yswitchmoves.h"
 
 namespace {
 
@@ -205,17 +204,6 @@ void YChoiceParameter::InitializeChoice(YAudioPlugin* newOwner, const YString& n
 
 // ---- switch and on/off ----
 
-namespace {
-
-// Every store of a state goes through here: a reader that keeps what it read of some states
-// until the moves' count changes (yswitchmoves) must see each one.
-void StoreCounted(YBinaryParameter& parameter, uint8_t state) {
-  parameter.StoreState(state);
-  yswitchmoves::Note();
-}
-
-}  // namespace
-
 void YBinaryParameter::Bind(uint8_t* ownerVariable) {
   variable = ownerVariable != nullptr ? ownerVariable : &own;
   yswitchmoves::Note();
@@ -224,14 +212,14 @@ void YBinaryParameter::Bind(uint8_t* ownerVariable) {
 void YBinaryParameter::SetOn(bool on) {
   const uint8_t state = on ? 1 : 0;
   if (IsOn() == on) return;
-  StoreCounted(*this, state);
+  StoreState(state);
   changed = 1;
 }
 
 bool YBinaryParameter::SetNormalized(double x) {
   const bool on = x >= 0.5;
   if (on == IsOn()) return false;
-  StoreCounted(*this, on ? 1 : 0);
+  StoreState(on ? 1 : 0);
   changed = 1;
   PostChange(x);
   if (NotifiesAtOnce()) NotifyChange();
@@ -269,7 +257,7 @@ void YBinaryParameter::StoreState(YArchive& archive, const YString& keyText, boo
   }
   const bool on = archive.item->HasAttribute(key) ? archive.item->GetAttribute().ToInt() != 0
                                                   : defaultOn != 0;
-  StoreCounted(*this, on ? 1 : 0);
+  StoreState(on ? 1 : 0);
   changed = 1;
 }
 
@@ -285,7 +273,7 @@ void YBinaryParameter::TransferBool(YArchive& archive, YString key, bool def) {
   }
   const bool on =
       archive.item->HasAttribute(hashedKey) ? archive.item->GetAttribute().ToBool() != 0 : def;
-  StoreCounted(*this, on ? 1 : 0);
+  StoreState(on ? 1 : 0);
 }
 
 void YSwitchParameter::Store(YArchive& archive, bool force) {
@@ -301,7 +289,7 @@ void YSwitchParameter::InitializeSwitch(YAudioPlugin* newOwner, const YString& n
   SetNames(newOwner, newName, newShortName, newHelpText);
   optionsA |= kImmediate;
   defaultOn = on ? 1 : 0;
-  StoreCounted(*this, defaultOn);
+  StoreState(defaultOn);
   changed = 1;
   extraNumber = number;
   extraFlag = flag;
@@ -325,7 +313,7 @@ void YOnOffParameter::InitializeOnOff(YAudioPlugin* newOwner, const YString& new
   ResetOptions(groupFlag, true);
   optionsA |= kImmediate;
   defaultOn = on ? 1 : 0;
-  StoreCounted(*this, defaultOn);
+  StoreState(defaultOn);
   changed = 1;
 }
 
@@ -335,7 +323,7 @@ void YOnOffParameter::InitializeOnOffButton(YAudioPlugin* newOwner, const YStrin
   SetNames(newOwner, newName, newShortName, newHelpText);
   ResetOptions(groupFlag, false);
   defaultOn = 0;
-  StoreCounted(*this, 0);
+  StoreState(0);
   changed = 1;
   optionsA |= kImmediate | kMomentary;
 }

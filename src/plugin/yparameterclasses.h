@@ -8,6 +8,7 @@
 
 #include "plugin/yparameter.h"
 #include "plugin/yparametergrouppresets.h"
+#include "plugin/yswitchmoves.h"
 #include "plugin/yvalue.h"
 
 class YIntParameter : public YParameter {
@@ -113,7 +114,12 @@ class YBinaryParameter : public YParameter {
 
   uint8_t own = 0;
   uint8_t* variable = &own;
-  void StoreState(uint8_t state) { std::atomic_ref<uint8_t>(*variable).store(state, std::memory_order_relaxed); }
+  // Counts the switches' moves on after the store (yswitchmoves): readers that keep what they
+  // read of states until the count changes must see every store.
+  void StoreState(uint8_t state) {
+    std::atomic_ref<uint8_t>(*variable).store(state, std::memory_order_relaxed);
+    yswitchmoves::Note();
+  }
   uint8_t changed = 0;
   uint8_t defaultOn = 0;
 
