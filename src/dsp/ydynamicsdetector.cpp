@@ -884,16 +884,42 @@ struct ReleaseUpdates {
   YDynamicsDetectorState* states[2];
 };
 
-void UpdateReleases(void* context, int32_t* due, double* chains) {
+// kShared is the function of both chains where the caller knows it, else null (each chain's
+// own, through its pointer). A known function folds into the update, the count it starts from
+// with it; through the pointer, each update was a call with the count stored and read back.
+template <YReleaseTimeFunction kShared = nullptr>
+__attribute__((flatten)) void UpdateReleases(void* context, int32_t* due, double* chains) {
   const ReleaseUpdates& updates = *static_cast<const ReleaseUpdates*>(context);
   for (int32_t k = 0; k < 2; ++k) {
     if (due[k] != 0) continue;
     YDynamicsDetectorState& s = *updates.states[k];
     // The call that the function counts as its kReleaseUpdatePeriod-th.
     s.releaseUpdateCounter = static_cast<int8_t>(kReleaseUpdatePeriod - 1);
-    chains[6 + k] = updates.functions[k](*updates.parameters[k], s, chains[6 + k], chains[k]);
+    const YReleaseTimeFunction function = kShared != nullptr ? kShared : updates.functions[k];
+    chains[6 + k] = function(*updates.parameters[k], s, chains[6 + k], chains[k]);
     due[k] = std::max(kReleaseUpdatePeriod - s.releaseUpdateCounter, 1);
   }
+}
+
+// The updates for two chains of one release-time function (the usual pair: a module's two
+// followers take their times alike).
+YLevelFollowerUpdate UpdatesFor(const ReleaseUpdates& updates) {
+  static constexpr struct {
+    YReleaseTimeFunction function;
+    YLevelFollowerUpdate update;
+  } kKnown[] = {
+      {ReleaseTimeAutomatic, UpdateReleases<ReleaseTimeAutomatic>},
+      {ReleaseTimeAutomaticFast, UpdateReleases<ReleaseTimeAutomaticFast>},
+      {ReleaseTimeLinear1, UpdateReleases<ReleaseTimeLinear1>},
+      {ReleaseTimeLinearAbove, UpdateReleases<ReleaseTimeLinearAbove>},
+      {ReleaseTimeLinearFromZero, UpdateReleases<ReleaseTimeLinearFromZero>},
+  };
+  if (updates.functions[0] == updates.functions[1]) {
+    for (const auto& known : kKnown) {
+      if (known.function == updates.functions[0]) return known.update;
+    }
+  }
+  return UpdateReleases<>;
 }
 
 }  // namespace
@@ -960,10 +986,11 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
       due[k] = std::max(kReleaseUpdatePeriod - states[k]->releaseUpdateCounter, 1);
     }
   }
+  const YLevelFollowerUpdate update = UpdatesFor(updates);
   if (formedInSteps) {
     // One chunk (offset is set only for a block of one).
     YVectorKernels::LevelFollowerPowerPair(xa, xb, logA, logB, chains, due, n, kLogOffsetFloat,
-                                           UpdateReleases, &updates);
+                                           update, &updates);
   }
   for (int32_t start = 0; start < n && !formedInSteps; start += kLogChunk) {
     const int32_t m = std::min(kLogChunk, n - start);
@@ -971,7 +998,7 @@ void YDynamicsDetector::FollowPair(YDynamicsDetector& a, YDynamicsDetectorState&
       if (!offset[k]) InputLogarithms(blocks[k] + start, logs[k], m);
     }
     YVectorKernels::LevelFollowerPair(xa + start, xb + start, logA, logB, chains, due, m,
-                                      UpdateReleases, &updates);
+                                      update, &updates);
   }
   for (int32_t k = 0; k < 2; ++k) {
     states[k]->level = chains[k];

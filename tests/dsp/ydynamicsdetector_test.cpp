@@ -411,6 +411,11 @@ TEST(DynamicsDetector, PairRunsAsEachAlone) {
   slow.ReleaseMode = kDetectorSlow;
   YDynamicsDetectorSettings floored = fast(0.002, 0.05, kReleaseOpto);
   floored.MinimumLevel = 1e-3;
+  // Linear from zero (no threshold), where the other opto releases are linear above it.
+  YDynamicsDetectorSettings fromZero = fast(0.003, 0.04, kReleaseOpto);
+  fromZero.Threshold = 0.0;
+  YDynamicsDetectorSettings fromZeroSlower = fast(0.01, 0.25, kReleaseLinear2);
+  fromZeroSlower.Threshold = 0.0;
   const struct {
     YDynamicsDetectorSettings a;
     YDynamicsDetectorSettings b;
@@ -423,6 +428,13 @@ TEST(DynamicsDetector, PairRunsAsEachAlone) {
       // The follower mode's release time (linear above the threshold) in the steps of one
       // kernel beside another function.
       {fast(0.005, 0.08, kReleaseLinear2), fast(0.02, 0.3, kReleaseAutomaticFast), false},
+      // Both chains of one release-time function with times of their own, as a module's two
+      // followers: every function so.
+      {fast(0.002, 0.05, kReleaseAutomatic), fast(0.02, 0.3, kReleaseAutomatic), false},
+      {fast(0.002, 0.05, kReleaseAutomaticFast), fast(0.02, 0.3, kReleaseAutomaticFast), false},
+      {fast(0.002, 0.05, kReleaseLinear1), fast(0.01, 0.2, kReleaseLinear1), false},
+      {fast(0.005, 0.08, kReleaseLinear2), fast(0.02, 0.3, kReleaseOpto), false},
+      {fromZero, fromZeroSlower, false},
   };
   for (size_t c = 0; c < std::size(cases); ++c) {
     YDynamicsDetector pairA;

@@ -317,6 +317,28 @@ inline __attribute__((always_inline)) __m128 LevelFollowerStep(__m128d X, __m128
   return _mm_cvtpd_ps(h);
 }
 
+// The release coefficients an update left in chains[6] and chains[7], where u holds the ones
+// before it. An update seldom changes them once the level settles, so the steps go on with u
+// unless a branch finds other bits: the branch is predicted, and the next steps do not wait
+// for the update, which waits on the level its call was handed (through the call, the
+// coefficients had been a load of the update's two stores, which waited for both to leave the
+// core, and so put the update on the chains' path at every one). The same bits either way.
+inline __attribute__((always_inline)) void ReleaseCoefficientsAfter(const double* chains,
+                                                                    __m128d& u) {
+  // Each lane a load of its own store (one load of both waits for the two stores to leave).
+  // (The empty statement keeps the compiler from making one load of the two.)
+  const double* second = chains + 7;
+  const __m128d first = _mm_load_sd(chains + 6);
+  __asm__("" : "+r"(second));
+  const __m128i after = _mm_castpd_si128(_mm_loadh_pd(first, second));
+  if (__builtin_expect(_mm_testc_si128(_mm_cmpeq_epi64(after, _mm_castpd_si128(u)),
+                                       _mm_set1_epi64x(-1)) == 0, 0)) {
+    // Kept a branch: as a selection, the steps would wait on the update again.
+    __asm__ volatile("");
+    u = _mm_castsi128_pd(after);
+  }
+}
+
 // Inputs that are there from the start: the amplitudes and logarithms the caller formed.
 struct GivenFollowerInputs {
   inline __attribute__((always_inline)) void Ahead(int32_t) {}
@@ -418,7 +440,7 @@ void LevelFollowerPairSteps(float* a, float* b, const float* logA, const float* 
     if (due[0] == 0 || due[1] == 0) {
       _mm_storeu_pd(chains, h);
       update(context, due, chains);
-      releaseCoefficients = _mm_loadu_pd(chains + 6);
+      ReleaseCoefficientsAfter(chains, releaseCoefficients);
     }
   }
   _mm_storeu_pd(chains, h);
