@@ -57,7 +57,6 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
   const __m256d ends = edges(1, 7);
   const __m256d edge2 = _mm256_set1_pd(record[kEdges + 2]);
   const __m256d flipFirst = _mm256_castsi256_pd(_mm256_setr_epi64x(-1, 0, -1, 0));
-  const __m256d second = _mm256_castsi256_pd(_mm256_set1_epi64x(2));
   const __m256d signBit = _mm256_set1_pd(-0.0);
   // Named locals rather than a structured binding: the per-sample lambda below captures them,
   // which not every compiler the project builds with accepts of a binding.
@@ -129,10 +128,11 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
       const __m256d s = _mm256_blendv_pd(inner, rim, _mm256_or_pd(at3, outer));
       const __m256d odd = _mm256_xor_pd(at2, at3);
       // Per channel, in both its lanes: the second lane holds u's segment. Its bit 1 takes that
-      // lane's value into both, one step on the chain instead of a swap and a blend.
+      // lane's value into both, one step on the chain instead of a swap and a blend (the
+      // choice reads no other bit of the mask, so the mask goes in as it is).
       const __m256d upper = _mm256_xor_pd(_mm256_xor_pd(odd, _mm256_permute_pd(odd, 0x5)),
                                           _mm256_cmp_pd(u, edge2, _CMP_GE_OQ));
-      const __m256d picked = _mm256_permutevar_pd(s, _mm256_castpd_si256(_mm256_and_pd(upper, second)));
+      const __m256d picked = _mm256_permutevar_pd(s, _mm256_castpd_si256(upper));
       const __m256d y = _mm256_mul_pd(picked, overB0);
       const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b1, x1), _mm256_mul_pd(b2, x2)),
                                         _mm256_add_pd(_mm256_mul_pd(fa1, y1), _mm256_mul_pd(fa2, y2)));
@@ -168,31 +168,15 @@ int32_t AmpLoopPair(float* left, float* right, float* ringLeft, float* ringRight
       _mm_store_ss(backLeft + k, back);
       _mm_store_ss(backRight + k, _mm_movehl_ps(back, back));
     };
-    // Two samples a turn, so that the section's memories trade registers by their names.
+    // Two samples a turn, so that the section's memories trade registers by their names: w as
+    // it is up to the first w beyond +-1000, then that sample's clamps and the clamped steps.
     int32_t k = 0;
-    bool kept = true;
-    for (; k + 2 <= run; k += 2) {
-      if (__builtin_expect(!sample(k, std::true_type{}), 0)) {
-        clampAt(k);
-        k += 1;
-        kept = false;
-        break;
-      }
-      if (__builtin_expect(!sample(k + 1, std::true_type{}), 0)) {
-        clampAt(k + 1);
-        k += 2;
-        kept = false;
-        break;
-      }
+#pragma GCC unroll 2
+    for (; k < run; ++k) {
+      if (__builtin_expect(!sample(k, std::true_type{}), 0)) break;
     }
-    if (kept && k < run) {
-      if (!sample(k, std::true_type{})) {
-        clampAt(k);
-        kept = false;
-      }
-      k += 1;
-    }
-    if (!kept) {
+    if (k < run) {
+      clampAt(k++);
       for (; k + 2 <= run; k += 2) {
         sample(k, std::false_type{});
         sample(k + 1, std::false_type{});
